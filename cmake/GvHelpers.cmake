@@ -1,0 +1,40 @@
+# Common compile settings for every target of the project.
+add_library(gv_options INTERFACE)
+target_include_directories(gv_options INTERFACE ${PROJECT_SOURCE_DIR})
+target_compile_options(gv_options INTERFACE
+  -Wall -Wextra -Wno-unused-parameter -ffp-contract=off
+  $<$<BOOL:${GV_WERROR}>:-Werror>)
+target_link_libraries(gv_options INTERFACE Threads::Threads)
+if(GV_SANITIZE)
+  target_compile_options(gv_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(gv_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# gv_library(<name> [DEPS <targets...>])
+# A static library made of every .cpp in the calling folder (not its subfolders).
+# Static libraries may depend on each other in a cycle; the framework layers do.
+function(gv_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  if(NOT srcs)
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${stub} "// ${name} has no sources yet.\n")
+    set(srcs ${stub})
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_link_libraries(${name} PUBLIC gv_options ${ARG_DEPS})
+endfunction()
+
+# gv_test_suite(<name> [DEPS <targets...>])
+# One GoogleTest executable made of every .cpp in the calling folder.
+function(gv_test_suite name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE gv_options gv_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "GV_BACKEND=headless")
+endfunction()

@@ -1,0 +1,57 @@
+// Stand-in for libFuzzer when the compiler has none: feeds every file of the corpus
+// folders given on the command line, then a fixed number of seeded mutations of them,
+// to LLVMFuzzerTestOneInput. A crash or sanitizer report fails the test.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+int main(int argc, char** argv)
+{
+    std::vector<std::vector<uint8_t>> seeds;
+    for (int i = 1; i < argc; ++i) {
+        std::filesystem::path p(argv[i]);
+        std::error_code ec;
+        if (std::filesystem::is_directory(p, ec)) {
+            for (auto& e : std::filesystem::directory_iterator(p)) {
+                std::ifstream in(e.path(), std::ios::binary);
+                seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+        } else if (std::filesystem::is_regular_file(p, ec)) {
+            std::ifstream in(p, std::ios::binary);
+            seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    if (seeds.empty())
+        seeds.emplace_back();
+    for (auto& s : seeds)
+        LLVMFuzzerTestOneInput(s.data(), s.size());
+
+    uint32_t state = 12345;
+    auto next = [&state]() { state = state * 1103515245u + 12345u; return state >> 8; };
+    const int rounds = 3000;
+    for (int r = 0; r < rounds; ++r) {
+        std::vector<uint8_t> buf = seeds[next() % seeds.size()];
+        int edits = 1 + next() % 8;
+        for (int e = 0; e < edits; ++e) {
+            uint32_t kind = next() % 4;
+            if (kind == 0 && !buf.empty())
+                buf[next() % buf.size()] ^= uint8_t(1u << (next() % 8));
+            else if (kind == 1 && !buf.empty())
+                buf[next() % buf.size()] = uint8_t(next());
+            else if (kind == 2)
+                buf.insert(buf.begin() + (buf.empty() ? 0 : next() % buf.size()), uint8_t(next()));
+            else if (!buf.empty())
+                buf.resize(next() % buf.size());
+        }
+        LLVMFuzzerTestOneInput(buf.data(), buf.size());
+    }
+    std::printf("replayed %zu seeds and %d mutations\n", seeds.size(), rounds);
+    return 0;
+}

@@ -1,0 +1,27 @@
+#include "platform/Clock.h"
+
+#include <chrono>
+#include <thread>
+
+namespace platform {
+
+namespace {
+SystemClock gSystemClock;
+std::atomic<Clock*> gClock{&gSystemClock};
+
+int64_t SteadyMicroseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+uint32_t SystemClock::TickCount() { return uint32_t(SteadyMicroseconds() / 1000); }
+int64_t SystemClock::PerformanceCounter() { return SteadyMicroseconds(); }
+int64_t SystemClock::PerformanceFrequency() { return 1000000; }
+void SystemClock::Sleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+void SetClock(Clock* clock) { gClock = clock ? clock : &gSystemClock; }
+Clock& GetClock() { return *gClock.load(); }
+
+} // namespace platform

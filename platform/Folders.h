@@ -1,0 +1,15 @@
+#pragma once
+// Where the program finds and keeps its files. Each folder can be overridden by an
+// environment variable so tests never touch the real home:
+//   GV_PROGRAM_DIR, GV_USER_DATA_DIR, GV_DOCUMENTS_DIR, GV_CONFIG_DIR, GV_RUNTIME_DIR.
+#include <filesystem>
+
+namespace platform {
+
+std::filesystem::path ProgramFolder();   // folder of the executable (/proc/self/exe)
+std::filesystem::path UserDataFolder();  // $XDG_DATA_HOME or ~/.local/share
+std::filesystem::path DocumentsFolder(); // XDG documents folder, else ~/Documents
+std::filesystem::path ConfigFolder();    // $XDG_CONFIG_HOME or ~/.config, + "gravenmoor"
+std::filesystem::path RuntimeFolder();   // $XDG_RUNTIME_DIR, else the temp folder
+
+} // namespace platform
