@@ -1,0 +1,403 @@
+#include "platform/Registry.h"
+
+#include "platform/Folders.h"
+#include "platform/Log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+struct RegKey {
+    std::string path;  // upper-cased, backslash separated; empty for the root
+    uint32_t access = 0;
+};
+
+namespace {
+
+RegKey gCurrentUser{"", KEY_ALL_ACCESS};
+
+struct Value {
+    std::string name;  // as first written
+    uint32_t type = REG_NONE;
+    std::vector<uint8_t> data;
+};
+
+struct Key {
+    std::string path;  // as first written
+    std::map<std::string, Value> values;  // by upper-cased name
+};
+
+struct Store {
+    std::mutex mutex;
+    bool loaded = false;
+    std::map<std::string, Key> keys;  // by upper-cased path
+    std::atomic<bool> failWrites{false};
+};
+
+Store& GetStore()
+{
+    static Store s;
+    return s;
+}
+
+std::string Upper(std::string s)
+{
+    for (char& c : s)
+        c = char(std::toupper((unsigned char)c));
+    return s;
+}
+
+std::string Normalise(const std::string& path)
+{
+    std::string out;
+    for (char c : path) {
+        char d = c == '/' ? '\\' : c;
+        if (d == '\\' && (out.empty() || out.back() == '\\'))
+            continue;
+        out += d;
+    }
+    while (!out.empty() && out.back() == '\\')
+        out.pop_back();
+    return out;
+}
+
+std::string Join(const std::string& a, const std::string& b)
+{
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    return a + "\\" + b;
+}
+
+std::filesystem::path StoreFile()
+{
+    if (const char* f = std::getenv("GV_REGISTRY_FILE"); f && *f)
+        return f;
+    return ConfigFolder() / "registry.dat";
+}
+
+std::string Hex(const std::vector<uint8_t>& d)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string s;
+    for (uint8_t b : d) {
+        s += digits[b >> 4];
+        s += digits[b & 15];
+    }
+    return s;
+}
+
+bool Unhex(const std::string& s, std::vector<uint8_t>& out)
+{
+    if (s.size() % 2)
+        return false;
+    auto nib = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    out.clear();
+    for (size_t i = 0; i < s.size(); i += 2) {
+        int h = nib(s[i]), l = nib(s[i + 1]);
+        if (h < 0 || l < 0)
+            return false;
+        out.push_back(uint8_t(h * 16 + l));
+    }
+    return true;
+}
+
+// File format, one record a line:
+//   GVREG 1
+//   K <hex of key path>
+//   V <hex of value name> <type> <hex of data>
+void Load(Store& s)
+{
+    if (s.loaded)
+        return;
+    s.loaded = true;
+    s.keys.clear();
+    std::ifstream in(StoreFile());
+    if (!in)
+        return;
+    std::string line;
+    std::getline(in, line);
+    bool ok = line == "GVREG 1";
+    Key* current = nullptr;
+    std::map<std::string, Key> keys;
+    while (ok && std::getline(in, line)) {
+        std::istringstream ls(line);
+        std::string tag, a, b, c;
+        ls >> tag >> a;
+        std::vector<uint8_t> raw;
+        if (tag == "K" && Unhex(a, raw)) {
+            std::string path(raw.begin(), raw.end());
+            current = &keys[Upper(path)];
+            current->path = path;
+        } else if (tag == "V" && current && Unhex(a, raw) && (ls >> b)) {
+            ls >> c;  // empty data is allowed
+            Value v;
+            v.name.assign(raw.begin(), raw.end());
+            char* end = nullptr;
+            unsigned long t = std::strtoul(b.c_str(), &end, 10);
+            if (!end || *end || !Unhex(c, v.data)) {
+                ok = false;
+                break;
+            }
+            v.type = uint32_t(t);
+            current->values[Upper(v.name)] = std::move(v);
+        } else if (!line.empty()) {
+            ok = false;
+        }
+    }
+    if (!ok) {
+        // Keep the damaged file for inspection; start from an empty store.
+        std::error_code ec;
+        std::filesystem::rename(StoreFile(), StoreFile().string() + ".damaged", ec);
+        OutputDebugString("Registry file was damaged and has been set aside; settings start from defaults.\n");
+        return;
+    }
+    s.keys = std::move(keys);
+}
+
+bool Save(Store& s)
+{
+    if (s.failWrites)
+        return false;
+    const std::filesystem::path file = StoreFile();
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    const std::string tmp = file.string() + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        out << "GVREG 1\n";
+        for (const auto& [k, key] : s.keys) {
+            out << "K " << Hex(std::vector<uint8_t>(key.path.begin(), key.path.end())) << "\n";
+            for (const auto& [n, v] : key.values)
+                out << "V " << Hex(std::vector<uint8_t>(v.name.begin(), v.name.end())) << " " << v.type << " "
+                    << Hex(v.data) << "\n";
+        }
+        out.flush();
+        if (!out) {
+            std::filesystem::remove(tmp, ec);
+            return false;
+        }
+    }
+    std::filesystem::rename(tmp, file, ec);
+    if (ec) {
+        std::filesystem::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+bool KeyExists(Store& s, const std::string& upperPath)
+{
+    return upperPath.empty() || s.keys.count(upperPath) > 0;
+}
+
+} // namespace
+
+const HKEY HKEY_CURRENT_USER = &gCurrentUser;
+
+RegResult RegOpenKeyEx(HKEY root, const std::string& subKey, uint32_t, uint32_t access, HKEY* result)
+{
+    if (!root || !result)
+        return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    Store& s = GetStore();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    Load(s);
+    const std::string path = Join(root->path, Upper(Normalise(subKey)));
+    if (!KeyExists(s, path))
+        return ERROR_FILE_NOT_FOUND;
+    *result = new RegKey{path, access};
+    return ERROR_SUCCESS;
+}
+
+RegResult RegCreateKeyEx(HKEY root, const std::string& subKey, const std::string&, uint32_t, uint32_t access,
+                         HKEY* result, uint32_t* disposition)
+{
+    if (!root || !result)
+        return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    Store& s = GetStore();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    Load(s);
+    const std::string given = Normalise(subKey);
+    const std::string path = Join(root->path, Upper(given));
+    if (KeyExists(s, path)) {
+        if (disposition)
+            *disposition = REG_OPENED_EXISTING_KEY;
+        *result = new RegKey{path, access};
+        return ERROR_SUCCESS;
+    }
+    if (s.failWrites)
+        return ERROR_ACCESS_DENIED;
+    // Every missing parent is created as well.
+    std::string built = root->path;
+    std::string display;
+    size_t start = 0;
+    while (start <= given.size()) {
+        size_t cut = given.find('\\', start);
+        std::string part = given.substr(start, cut == std::string::npos ? std::string::npos : cut - start);
+        built = Join(built, Upper(part));
+        display = Join(display, part);
+        Key& k = s.keys[built];
+        if (k.path.empty())
+            k.path = display;
+        if (cut == std::string::npos)
+            break;
+        start = cut + 1;
+    }
+    if (!Save(s)) {
+        s.loaded = false;  // drop what could not be stored
+        return ERROR_WRITE_FAULT;
+    }
+    if (disposition)
+        *disposition = REG_CREATED_NEW_KEY;
+    *result = new RegKey{path, access};
+    return ERROR_SUCCESS;
+}
+
+RegResult RegSetValueEx(HKEY key, const std::string& name, uint32_t type, const uint8_t* data, uint32_t length)
+{
+    if (!key || key == HKEY_CURRENT_USER)
+        return ERROR_INVALID_HANDLE;
+    if ((key->access & KEY_WRITE & ~0x20000u) == 0)
+        return ERROR_ACCESS_DENIED;
+    if (length && !data)
+        return ERROR_INVALID_PARAMETER;
+    Store& s = GetStore();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    Load(s);
+    auto it = s.keys.find(key->path);
+    if (it == s.keys.end())
+        return ERROR_FILE_NOT_FOUND;
+    Value v;
+    v.name = name;
+    v.type = type;
+    v.data.assign(data, data + length);
+    auto& slot = it->second.values[Upper(name)];
+    Value previous = slot;
+    const bool existed = !previous.name.empty() || previous.type != REG_NONE || !previous.data.empty();
+    slot = std::move(v);
+    if (!Save(s)) {
+        if (existed)
+            slot = std::move(previous);
+        else
+            it->second.values.erase(Upper(name));
+        return ERROR_WRITE_FAULT;
+    }
+    return ERROR_SUCCESS;
+}
+
+RegResult RegQueryValueEx(HKEY key, const std::string& name, uint32_t* type, uint8_t* data, uint32_t* length)
+{
+    if (!key)
+        return ERROR_INVALID_HANDLE;
+    Store& s = GetStore();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    Load(s);
+    auto it = s.keys.find(key->path);
+    if (it == s.keys.end())
+        return ERROR_FILE_NOT_FOUND;
+    auto vit = it->second.values.find(Upper(name));
+    if (vit == it->second.values.end())
+        return ERROR_FILE_NOT_FOUND;
+    const Value& v = vit->second;
+    if (type)
+        *type = v.type;
+    if (!length)
+        return data ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
+    const uint32_t size = uint32_t(v.data.size());
+    if (data) {
+        if (*length < size) {
+            *length = size;
+            return ERROR_MORE_DATA;
+        }
+        std::copy(v.data.begin(), v.data.end(), data);
+    }
+    *length = size;
+    return ERROR_SUCCESS;
+}
+
+RegResult RegDeleteValue(HKEY key, const std::string& name)
+{
+    if (!key || key == HKEY_CURRENT_USER)
+        return ERROR_INVALID_HANDLE;
+    Store& s = GetStore();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    Load(s);
+    auto it = s.keys.find(key->path);
+    if (it == s.keys.end())
+        return ERROR_FILE_NOT_FOUND;
+    auto vit = it->second.values.find(Upper(name));
+    if (vit == it->second.values.end())
+        return ERROR_FILE_NOT_FOUND;
+    Value previous = vit->second;
+    it->second.values.erase(vit);
+    if (!Save(s)) {
+        it->second.values[Upper(name)] = std::move(previous);
+        return ERROR_WRITE_FAULT;
+    }
+    return ERROR_SUCCESS;
+}
+
+RegResult RegDeleteKey(HKEY root, const std::string& subKey)
+{
+    if (!root)
+        return ERROR_INVALID_PARAMETER;
+    Store& s = GetStore();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    Load(s);
+    const std::string path = Join(root->path, Upper(Normalise(subKey)));
+    if (path.empty() || !s.keys.count(path))
+        return ERROR_FILE_NOT_FOUND;
+    // Like the system call: a key with sub-keys is not deleted.
+    const std::string prefix = path + "\\";
+    for (const auto& [k, key] : s.keys)
+        if (k.rfind(prefix, 0) == 0)
+            return ERROR_ACCESS_DENIED;
+    Key previous = s.keys[path];
+    s.keys.erase(path);
+    if (!Save(s)) {
+        s.keys[path] = std::move(previous);
+        return ERROR_WRITE_FAULT;
+    }
+    return ERROR_SUCCESS;
+}
+
+RegResult RegCloseKey(HKEY key)
+{
+    if (!key)
+        return ERROR_INVALID_HANDLE;
+    if (key != HKEY_CURRENT_USER)
+        delete key;
+    return ERROR_SUCCESS;
+}
+
+void RegistryFailWrites(bool fail) { GetStore().failWrites = fail; }
+
+void RegistryReload()
+{
+    Store& s = GetStore();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.loaded = false;
+    s.keys.clear();
+}
+
+} // namespace platform
