@@ -1,0 +1,202 @@
+#include "platform/ddraw/DDAdapter.h"
+
+#include <cstring>
+
+namespace platform {
+
+DDAdapter& DDAdapter::Get()
+{
+    static DDAdapter adapter;
+    return adapter;
+}
+
+DDAdapter::DDAdapter() { Reset(); }
+
+void DDAdapter::Reset()
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_config = DDAdapterConfig();
+    for (auto& f : m_failures)
+        f = Failure();
+    for (auto& c : m_calls)
+        c = 0;
+    m_modeSet = false;
+    m_videoUsed = 0;
+    m_presentHook = nullptr;
+    m_clientRectHook = nullptr;
+    m_frame = PresentedFrame();
+    m_presentCount = 0;
+}
+
+void DDAdapter::FailNext(DDOp op, HRESULT result, int times, int skip)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_failures[int(op)] = Failure{result, times, skip};
+}
+
+void DDAdapter::ClearFailures()
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    for (auto& f : m_failures)
+        f = Failure();
+}
+
+HRESULT DDAdapter::TakeFailure(DDOp op)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_calls[int(op)]++;
+    Failure& f = m_failures[int(op)];
+    if (f.times <= 0)
+        return DD_OK;
+    if (f.skip > 0) {
+        f.skip--;
+        return DD_OK;
+    }
+    f.times--;
+    return f.result;
+}
+
+int DDAdapter::CallCount(DDOp op) const
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_calls[int(op)];
+}
+
+int DDAdapter::ModeWidth() const
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_modeSet ? m_modeWidth : m_config.desktopWidth;
+}
+
+int DDAdapter::ModeHeight() const
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_modeSet ? m_modeHeight : m_config.desktopHeight;
+}
+
+DDPIXELFORMAT DDAdapter::ModeFormat() const
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_modeSet ? m_modeFormat : m_config.desktopFormat;
+}
+
+void DDAdapter::SetMode(int width, int height, const DDPIXELFORMAT& format)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_modeSet = true;
+    m_modeWidth = width;
+    m_modeHeight = height;
+    m_modeFormat = format;
+}
+
+void DDAdapter::RestoreMode()
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_modeSet = false;
+}
+
+bool DDAdapter::ModeChanged() const
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_modeSet;
+}
+
+bool DDAdapter::AllocateVideoMemory(uint32_t bytes)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    if (bytes > m_config.videoMemoryBytes - m_videoUsed)
+        return false;
+    m_videoUsed += bytes;
+    return true;
+}
+
+void DDAdapter::FreeVideoMemory(uint32_t bytes)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_videoUsed = bytes > m_videoUsed ? 0 : m_videoUsed - bytes;
+}
+
+uint32_t DDAdapter::VideoMemoryFree() const
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_config.videoMemoryBytes > m_videoUsed ? m_config.videoMemoryBytes - m_videoUsed : 0;
+}
+
+void DDAdapter::SetPresentHook(PresentHook hook)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_presentHook = std::move(hook);
+}
+
+void DDAdapter::SetClientRectHook(ClientRectHook hook)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_clientRectHook = std::move(hook);
+}
+
+bool DDAdapter::ClientRect(DDWindow window, RECT& out) const
+{
+    ClientRectHook hook;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        hook = m_clientRectHook;
+    }
+    return hook && window && hook(window, out);
+}
+
+void DDAdapter::ClientToScreen(DDWindow window, int& x, int& y) const
+{
+    RECT r;
+    if (ClientRect(window, r)) {
+        x = r.left;
+        y = r.top;
+    } else {
+        x = 0;
+        y = 0;
+    }
+}
+
+void DDAdapter::Present(const PresentSource& src)
+{
+    PresentHook hook;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_presentCount++;
+        hook = m_presentHook;
+    }
+    if (hook) {
+        hook(src);
+        return;
+    }
+    PresentedFrame frame;
+    frame.window = src.window;
+    frame.width = src.width;
+    frame.height = src.height;
+    frame.pixels.resize(size_t(src.width > 0 ? src.width : 0) * size_t(src.height > 0 ? src.height : 0));
+    int bpp = BytesPerPixel(src.format);
+    for (int y = 0; y < src.height; y++) {
+        const uint8_t* row = src.pixels + size_t(y) * size_t(src.pitch);
+        for (int x = 0; x < src.width; x++) {
+            uint32_t raw = 0;
+            std::memcpy(&raw, row + size_t(x) * size_t(bpp), size_t(bpp));
+            frame.pixels[size_t(y) * size_t(src.width) + size_t(x)] =
+                0xFF000000u | PixelToARGB(raw, src.format, src.palette);
+        }
+    }
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_frame = std::move(frame);
+}
+
+PresentedFrame DDAdapter::LastFrame() const
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_frame;
+}
+
+int DDAdapter::PresentCount() const
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_presentCount;
+}
+
+} // namespace platform

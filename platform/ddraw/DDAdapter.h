@@ -1,0 +1,164 @@
+#pragma once
+// The simulated display adapter behind the DirectDraw stand-in: the desktop and its pixel
+// format, the display modes, monitor frequency, video memory, device identity, which entry
+// points the library offers, failures injected by tests, and where finished frames go.
+//
+// Presentation: every Blt onto a primary surface and every Flip hands the visible picture
+// to the present hook (the window stand-in shows it in its SDL window). Without a hook the
+// picture is kept as a 32-bit frame that tests read back.
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/ddraw/DDTypes.h"
+
+namespace platform {
+
+enum class DDOp {
+    DirectDrawCreate,
+    DirectDrawCreateEx,
+    QueryInterface,
+    SetCooperativeLevel,
+    SetDisplayMode,
+    CreateSurface,
+    CreateClipper,
+    CreatePalette,
+    ClipperSetHWnd,
+    SetClipper,
+    GetAttachedSurface,
+    Lock,
+    Blt,
+    Flip,
+    SetColorKey,
+    GetSurfaceDesc,
+    GetDC,
+    GetMonitorFrequency,
+    WaitForVerticalBlank,
+    GetAvailableVidMem,
+    GetDeviceIdentifier,
+    FlipToGDISurface,
+    Count
+};
+
+struct DDAdapterConfig {
+    int desktopWidth = 1024;
+    int desktopHeight = 768;
+    DDPIXELFORMAT desktopFormat = PixelFormat32();
+    // Pixel format of a 16-bit display mode set by SetDisplayMode.
+    DDPIXELFORMAT mode16Format = PixelFormat565();
+    // Depths SetDisplayMode accepts.
+    std::vector<uint32_t> modeDepths{16, 32};
+    uint32_t monitorFrequency = 60;
+    uint32_t videoMemoryBytes = 64u << 20;
+    bool hasDirectDrawCreateEx = true;
+    // Extra bytes at the end of every surface row, so that code assuming pitch = width
+    // times pixel size is caught.
+    int pitchPadding = 0;
+    std::string driver = "gvdisplay.drv";
+    std::string description = "Gravenmoor software display adapter";
+    uint32_t vendorId = 0x1234;
+    uint32_t deviceId = 0x0001;
+};
+
+// The picture handed to presentation: the visible part of a primary surface.
+struct PresentSource {
+    DDWindow window = nullptr;
+    const uint8_t* pixels = nullptr;  // first visible pixel
+    int width = 0;
+    int height = 0;
+    int pitch = 0;
+    DDPIXELFORMAT format;
+    const uint32_t* palette = nullptr;  // 256 entries 0x00RRGGBB for 8-bit formats
+};
+
+// A presented frame kept in memory: pixels 0xFFRRGGBB, rows without gaps.
+struct PresentedFrame {
+    DDWindow window = nullptr;
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+class DDAdapter {
+public:
+    using PresentHook = std::function<void(const PresentSource&)>;
+    // Client area of a window in screen coordinates; false when unknown.
+    using ClientRectHook = std::function<bool(DDWindow, RECT&)>;
+
+    static DDAdapter& Get();
+
+    // Configuration: set by tests before the DirectDraw objects are created.
+    DDAdapterConfig& Config() { return m_config; }
+    // Defaults again: configuration, display mode, failures, counters, kept frame.
+    void Reset();
+
+    // Failure injection: the next `times` calls of op after `skip` successful ones
+    // return `result`.
+    void FailNext(DDOp op, HRESULT result, int times = 1, int skip = 0);
+    void ClearFailures();
+    // Called by the stand-in at the start of each operation; DD_OK unless a failure is due.
+    HRESULT TakeFailure(DDOp op);
+    int CallCount(DDOp op) const;
+
+    // The current display mode (the desktop unless a full-screen mode was set).
+    int ModeWidth() const;
+    int ModeHeight() const;
+    DDPIXELFORMAT ModeFormat() const;
+    void SetMode(int width, int height, const DDPIXELFORMAT& format);
+    void RestoreMode();
+    bool ModeChanged() const;
+
+    // Video memory accounting.
+    bool AllocateVideoMemory(uint32_t bytes);
+    void FreeVideoMemory(uint32_t bytes);
+    uint32_t VideoMemoryFree() const;
+
+    // Window bridge.
+    void SetPresentHook(PresentHook hook);
+    void SetClientRectHook(ClientRectHook hook);
+    bool ClientRect(DDWindow window, RECT& out) const;
+    // Client origin on the screen; (0, 0) when the window is unknown.
+    void ClientToScreen(DDWindow window, int& x, int& y) const;
+
+    void Present(const PresentSource& src);
+    PresentedFrame LastFrame() const;
+    int PresentCount() const;
+
+private:
+    DDAdapter();
+
+    struct Failure {
+        HRESULT result = 0;
+        int times = 0;
+        int skip = 0;
+    };
+
+    mutable std::mutex m_mutex;
+    DDAdapterConfig m_config;
+    Failure m_failures[int(DDOp::Count)];
+    int m_calls[int(DDOp::Count)] = {};
+    bool m_modeSet = false;
+    int m_modeWidth = 0;
+    int m_modeHeight = 0;
+    DDPIXELFORMAT m_modeFormat;
+    uint32_t m_videoUsed = 0;
+    PresentHook m_presentHook;
+    ClientRectHook m_clientRectHook;
+    PresentedFrame m_frame;
+    int m_presentCount = 0;
+};
+
+// Resets the adapter on construction and destruction (tests).
+class ScopedDDAdapter {
+public:
+    ScopedDDAdapter() { DDAdapter::Get().Reset(); }
+    ~ScopedDDAdapter() { DDAdapter::Get().Reset(); }
+    ScopedDDAdapter(const ScopedDDAdapter&) = delete;
+    ScopedDDAdapter& operator=(const ScopedDDAdapter&) = delete;
+    DDAdapterConfig& Config() { return DDAdapter::Get().Config(); }
+    DDAdapter& Adapter() { return DDAdapter::Get(); }
+};
+
+} // namespace platform

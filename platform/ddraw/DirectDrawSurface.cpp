@@ -1,0 +1,378 @@
+#include "platform/ddraw/DirectDrawSurface.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/ddraw/DDAdapter.h"
+#include "platform/ddraw/DirectDrawClipper.h"
+#include "platform/ddraw/DirectDrawPalette.h"
+
+namespace platform {
+
+namespace {
+
+bool Inside(const RECT& r, int width, int height)
+{
+    return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height;
+}
+
+bool Empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+RECT Intersect(const RECT& a, const RECT& b)
+{
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    if (Empty(r))
+        return RECT{};
+    return r;
+}
+
+uint32_t ReadRaw(const uint8_t* p, int bytes)
+{
+    uint32_t v = 0;
+    std::memcpy(&v, p, size_t(bytes));
+    return v;
+}
+
+void WriteRaw(uint8_t* p, int bytes, uint32_t v) { std::memcpy(p, &v, size_t(bytes)); }
+
+} // namespace
+
+DirectDrawSurface::DirectDrawSurface(int width, int height, const DDPIXELFORMAT& format, uint32_t caps,
+                                     uint32_t caps2, DDWindow window, uint32_t videoBytes, int pitchPadding)
+    : m_width(width), m_height(height), m_format(format), m_caps(caps), m_caps2(caps2), m_window(window),
+      m_videoBytes(videoBytes)
+{
+    int rowBytes = width * BytesPerPixel(format);
+    m_pitch = ((rowBytes + 3) & ~3) + std::max(pitchPadding, 0);
+    m_memory.assign(size_t(m_pitch) * size_t(std::max(height, 0)), 0);
+}
+
+DirectDrawSurface::~DirectDrawSurface()
+{
+    if (m_videoBytes)
+        DDAdapter::Get().FreeVideoMemory(m_videoBytes);
+}
+
+HRESULT DirectDrawSurface::GetSurfaceDesc(DDSURFACEDESC2& desc) const
+{
+    if (HRESULT hr = DDAdapter::Get().TakeFailure(DDOp::GetSurfaceDesc); Failed(hr))
+        return hr;
+    desc = DDSURFACEDESC2();
+    desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
+    desc.width = uint32_t(m_width);
+    desc.height = uint32_t(m_height);
+    desc.pitch = m_pitch;
+    desc.pixelFormat = m_format;
+    desc.caps.caps = m_caps;
+    desc.caps.caps2 = m_caps2;
+    if (m_hasKey) {
+        desc.flags |= DDSD_CKSRCBLT;
+        desc.ckSrcBlt = m_key;
+    }
+    if (m_backBuffer) {
+        desc.flags |= DDSD_BACKBUFFERCOUNT;
+        desc.backBufferCount = 1;
+    }
+    return DD_OK;
+}
+
+HRESULT DirectDrawSurface::GetSurfaceDesc(DDSURFACEDESC& desc) const
+{
+    DDSURFACEDESC2 d2;
+    HRESULT hr = GetSurfaceDesc(d2);
+    if (Failed(hr))
+        return hr;
+    desc = DDSURFACEDESC();
+    desc.flags = d2.flags & ~DDSD_CKSRCBLT;
+    desc.width = d2.width;
+    desc.height = d2.height;
+    desc.pitch = d2.pitch;
+    desc.backBufferCount = d2.backBufferCount;
+    desc.pixelFormat = d2.pixelFormat;
+    desc.caps = d2.caps.caps;
+    return DD_OK;
+}
+
+HRESULT DirectDrawSurface::GetPixelFormat(DDPIXELFORMAT& format) const
+{
+    format = m_format;
+    return DD_OK;
+}
+
+HRESULT DirectDrawSurface::GetCaps(DDSCAPS2& caps) const
+{
+    caps = DDSCAPS2{m_caps, m_caps2, 0, 0};
+    return DD_OK;
+}
+
+HRESULT DirectDrawSurface::Lock(const RECT* rect, DDSURFACEDESC2& desc, uint32_t)
+{
+    if (HRESULT hr = DDAdapter::Get().TakeFailure(DDOp::Lock); Failed(hr))
+        return hr;
+    if (m_lost)
+        return DDERR_SURFACELOST;
+    if (IsLocked())
+        return DDERR_SURFACEBUSY;
+    RECT r = rect ? *rect : RECT{0, 0, m_width, m_height};
+    if (Empty(r) || !Inside(r, m_width, m_height))
+        return DDERR_INVALIDRECT;
+    desc = DDSURFACEDESC2();
+    desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT | DDSD_LPSURFACE;
+    desc.width = uint32_t(m_width);
+    desc.height = uint32_t(m_height);
+    desc.pitch = m_pitch;
+    desc.pixelFormat = m_format;
+    desc.caps.caps = m_caps;
+    desc.caps.caps2 = m_caps2;
+    desc.surface = Row(r.top) + size_t(r.left) * size_t(BytesPerPixel(m_format));
+    if (m_hasKey) {
+        desc.flags |= DDSD_CKSRCBLT;
+        desc.ckSrcBlt = m_key;
+    }
+    m_locked = true;
+    return DD_OK;
+}
+
+HRESULT DirectDrawSurface::Unlock(const RECT*)
+{
+    if (!m_locked)
+        return DDERR_NOTLOCKED;
+    m_locked = false;
+    return DD_OK;
+}
+
+const uint32_t* DirectDrawSurface::PaletteWords() const { return m_palette ? m_palette->Words() : nullptr; }
+
+HRESULT DirectDrawSurface::Blt(const RECT* dstRect, DirectDrawSurface* src, const RECT* srcRect, uint32_t flags,
+                               const DDBLTFX* fx)
+{
+    if (HRESULT hr = DDAdapter::Get().TakeFailure(DDOp::Blt); Failed(hr))
+        return hr;
+    if (m_lost || (src && src->m_lost))
+        return DDERR_SURFACELOST;
+    if (IsLocked() || (src && src->IsLocked()))
+        return DDERR_SURFACEBUSY;
+
+    RECT d = dstRect ? *dstRect : RECT{0, 0, m_width, m_height};
+    if (Empty(d))
+        return DDERR_INVALIDRECT;
+    RECT visible = d;
+    RECT bounds{0, 0, m_width, m_height};
+    if (m_clipper) {
+        RECT clip;
+        if (m_clipper->ClipRect(clip))
+            bounds = Intersect(bounds, clip);
+        visible = Intersect(d, bounds);
+    } else if (!Inside(d, m_width, m_height)) {
+        return DDERR_INVALIDRECT;
+    }
+
+    const int dstBytes = BytesPerPixel(m_format);
+    if (flags & DDBLT_COLORFILL) {
+        if (!fx)
+            return DDERR_INVALIDPARAMS;
+        for (int y = visible.top; y < visible.bottom; y++)
+            for (int x = visible.left; x < visible.right; x++)
+                WriteRaw(Row(y) + size_t(x) * size_t(dstBytes), dstBytes, fx->fillColor);
+        if (IsPrimary())
+            PresentPrimary();
+        return DD_OK;
+    }
+
+    if (!src)
+        return DDERR_INVALIDPARAMS;
+    RECT s = srcRect ? *srcRect : RECT{0, 0, src->m_width, src->m_height};
+    if (Empty(s) || !Inside(s, src->m_width, src->m_height))
+        return DDERR_INVALIDRECT;
+    const bool keyed = (flags & DDBLT_KEYSRC) != 0;
+    if (keyed && !src->m_hasKey)
+        return DDERR_NOCOLORKEY;
+
+    // A Blt within one surface reads from a copy, so that overlapping areas come out right.
+    std::vector<uint8_t> copy;
+    const uint8_t* srcBase = src->m_memory.data();
+    if (src == this) {
+        copy = m_memory;
+        srcBase = copy.data();
+    }
+    const int srcBytes = BytesPerPixel(src->m_format);
+    const bool sameFormat = src->m_format == m_format && srcBytes == dstBytes;
+    const int64_t dw = d.right - d.left, dh = d.bottom - d.top;
+    const int64_t sw = s.right - s.left, sh = s.bottom - s.top;
+    const uint32_t keyLow = src->m_key.low, keyHigh = src->m_key.high;
+    const uint32_t* srcPalette = src->PaletteWords();
+
+    for (int y = visible.top; y < visible.bottom; y++) {
+        int sy = int(s.top + (int64_t(y - d.top) * sh) / dh);
+        const uint8_t* srow = srcBase + size_t(sy) * size_t(src->m_pitch);
+        uint8_t* drow = Row(y);
+        for (int x = visible.left; x < visible.right; x++) {
+            int sx = int(s.left + (int64_t(x - d.left) * sw) / dw);
+            uint32_t raw = ReadRaw(srow + size_t(sx) * size_t(srcBytes), srcBytes);
+            if (keyed && raw >= keyLow && raw <= keyHigh)
+                continue;
+            if (!sameFormat)
+                raw = ARGBToPixel(PixelToARGB(raw, src->m_format, srcPalette), m_format);
+            WriteRaw(drow + size_t(x) * size_t(dstBytes), dstBytes, raw);
+        }
+    }
+    if (IsPrimary())
+        PresentPrimary();
+    return DD_OK;
+}
+
+HRESULT DirectDrawSurface::Flip(DirectDrawSurface*, uint32_t)
+{
+    if (HRESULT hr = DDAdapter::Get().TakeFailure(DDOp::Flip); Failed(hr))
+        return hr;
+    if (!IsPrimary() || !m_backBuffer)
+        return DDERR_NOTFLIPPABLE;
+    if (m_lost)
+        return DDERR_SURFACELOST;
+    if (IsLocked() || m_backBuffer->IsLocked())
+        return DDERR_SURFACEBUSY;
+    std::swap(m_memory, m_backBuffer->m_memory);
+    PresentPrimary();
+    return DD_OK;
+}
+
+HRESULT DirectDrawSurface::GetAttachedSurface(const DDSCAPS2& caps, std::shared_ptr<DirectDrawSurface>& out)
+{
+    out.reset();
+    if (HRESULT hr = DDAdapter::Get().TakeFailure(DDOp::GetAttachedSurface); Failed(hr))
+        return hr;
+    if ((caps.caps & DDSCAPS_BACKBUFFER) && m_backBuffer) {
+        out = m_backBuffer;
+        return DD_OK;
+    }
+    return DDERR_NOTFOUND;
+}
+
+HRESULT DirectDrawSurface::SetColorKey(uint32_t flags, const DDCOLORKEY* key)
+{
+    if (HRESULT hr = DDAdapter::Get().TakeFailure(DDOp::SetColorKey); Failed(hr))
+        return hr;
+    if (!(flags & DDCKEY_SRCBLT))
+        return DDERR_INVALIDPARAMS;
+    m_hasKey = key != nullptr;
+    m_key = key ? *key : DDCOLORKEY();
+    return DD_OK;
+}
+
+HRESULT DirectDrawSurface::GetColorKey(uint32_t flags, DDCOLORKEY& key) const
+{
+    if (!(flags & DDCKEY_SRCBLT))
+        return DDERR_INVALIDPARAMS;
+    if (!m_hasKey)
+        return DDERR_NOCOLORKEY;
+    key = m_key;
+    return DD_OK;
+}
+
+HRESULT DirectDrawSurface::SetClipper(std::shared_ptr<DirectDrawClipper> clipper)
+{
+    if (HRESULT hr = DDAdapter::Get().TakeFailure(DDOp::SetClipper); Failed(hr))
+        return hr;
+    m_clipper = std::move(clipper);
+    return DD_OK;
+}
+
+HRESULT DirectDrawSurface::GetClipper(std::shared_ptr<DirectDrawClipper>& out) const
+{
+    out = m_clipper;
+    return m_clipper ? DD_OK : DDERR_NOCLIPPERATTACHED;
+}
+
+HRESULT DirectDrawSurface::SetPalette(std::shared_ptr<DirectDrawPalette> palette)
+{
+    m_palette = std::move(palette);
+    return DD_OK;
+}
+
+HRESULT DirectDrawSurface::GetPalette(std::shared_ptr<DirectDrawPalette>& out) const
+{
+    out = m_palette;
+    return m_palette ? DD_OK : DDERR_NOPALETTEATTACHED;
+}
+
+HRESULT DirectDrawSurface::GetDC(SurfaceDC& dc)
+{
+    if (HRESULT hr = DDAdapter::Get().TakeFailure(DDOp::GetDC); Failed(hr))
+        return hr;
+    if (m_lost)
+        return DDERR_SURFACELOST;
+    if (m_dcOut)
+        return DDERR_DCALREADYCREATED;
+    if (m_locked)
+        return DDERR_SURFACEBUSY;
+    dc.bits = m_memory.data();
+    dc.width = m_width;
+    dc.height = m_height;
+    dc.pitch = m_pitch;
+    dc.format = m_format;
+    m_dcOut = true;
+    return DD_OK;
+}
+
+HRESULT DirectDrawSurface::ReleaseDC()
+{
+    if (!m_dcOut)
+        return DDERR_NODC;
+    m_dcOut = false;
+    return DD_OK;
+}
+
+HRESULT DirectDrawSurface::IsLost() const { return m_lost ? DDERR_SURFACELOST : DD_OK; }
+
+HRESULT DirectDrawSurface::Restore()
+{
+    m_lost = false;
+    return DD_OK;
+}
+
+uint32_t DirectDrawSurface::RawPixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return 0;
+    int b = BytesPerPixel(m_format);
+    return ReadRaw(Row(y) + size_t(x) * size_t(b), b);
+}
+
+uint32_t DirectDrawSurface::PixelARGB(int x, int y) const
+{
+    return PixelToARGB(RawPixel(x, y), m_format, PaletteWords());
+}
+
+void DirectDrawSurface::SetRawPixel(int x, int y, uint32_t value)
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return;
+    int b = BytesPerPixel(m_format);
+    WriteRaw(Row(y) + size_t(x) * size_t(b), b, value);
+}
+
+void DirectDrawSurface::PresentPrimary()
+{
+    DDAdapter& adapter = DDAdapter::Get();
+    PresentSource ps;
+    ps.window = m_window;
+    if (m_clipper) {
+        DDWindow w = nullptr;
+        if (Succeeded(m_clipper->GetHWnd(w)))
+            ps.window = w;
+    }
+    RECT area{0, 0, m_width, m_height};
+    RECT client;
+    // A windowed primary is the whole desktop; the window shows its client area of it.
+    if (!(m_caps & DDSCAPS_FLIP) && adapter.ClientRect(ps.window, client))
+        area = Intersect(area, client);
+    ps.pixels = Row(area.top) + size_t(area.left) * size_t(BytesPerPixel(m_format));
+    ps.width = area.right - area.left;
+    ps.height = area.bottom - area.top;
+    ps.pitch = m_pitch;
+    ps.format = m_format;
+    ps.palette = PaletteWords();
+    adapter.Present(ps);
+}
+
+} // namespace platform
