@@ -1,0 +1,402 @@
+#include "graphics/swtri/TriangleFillers.h"
+
+#include "graphics/swtri/FillerPixelOps.h"
+
+#include <algorithm>
+#include <type_traits>
+#include <utility>
+
+namespace Fw {
+
+TriangleFiller TriangleFillerTable[128] = {};
+
+namespace {
+
+using namespace swtri;
+
+enum class Dest { ARGB, RGB, R565, R555 };
+
+// Offsets of the carried quantities inside FillerVertex, in carrying order.
+constexpr int kFieldA = 2;
+constexpr int kFieldR = 3;
+constexpr int kFieldG = 4;
+constexpr int kFieldB = 5;
+constexpr int kFieldU = 6;
+constexpr int kFieldV = 7;
+
+inline int32_t Field(const FillerVertex& v, int index)
+{
+    switch (index) {
+    case kFieldA: return v.a;
+    case kFieldR: return v.r;
+    case kFieldG: return v.g;
+    case kFieldB: return v.b;
+    case kFieldU: return v.u;
+    default: return v.v;
+    }
+}
+
+// The edge walker. Stage supplies the pixel type, which quantities it carries
+// (kCarried / kFields), an optional per-span adjustment and the per-pixel operation.
+template <class Stage>
+inline void WalkTriangle(const FillerVertex* vertices, void* destination, int32_t pitch, const FillerClip& clip,
+                         const Stage& stage)
+{
+    using Pixel = typename Stage::Pixel;
+    constexpr int NC = Stage::kCarried;
+    constexpr int P = int(sizeof(Pixel));
+
+    if (destination == nullptr || clip.x0 > clip.x1 || clip.y0 > clip.y1)
+        return;
+
+    const FillerVertex* T = &vertices[0];
+    const FillerVertex* M = &vertices[1];
+    const FillerVertex* B = &vertices[2];
+    if (T->y > M->y)
+        std::swap(T, M);
+    if (M->y > B->y)
+        std::swap(M, B);
+    if (T->y > M->y)
+        std::swap(T, M);
+
+    const int32_t F = int32_t((int64_t(T->y) + 0xFFFF) >> 16);
+    const int32_t E = int32_t((int64_t(B->y) + 0xFFFF) >> 16);
+    const int32_t Mr = int32_t((int64_t(M->y) + 0xFFFF) >> 16);
+    if (F == E)
+        return;
+
+    const int32_t dyL = Wrap(int64_t(B->y) - T->y);
+    const int64_t rL = Reciprocal(dyL);
+    const int32_t sxL = MulHigh32(Wrap(int64_t(B->x) - T->x), rL);
+    const int32_t dyM = Wrap(int64_t(M->y) - T->y);
+    const int32_t xM = Wrap(int64_t(T->x) + FixedMul(sxL, dyM));
+    if (xM == M->x)
+        return;
+    const bool longLeft = xM < M->x;
+
+    const int32_t pT = Wrap((int64_t(F) << 16) - T->y);
+    uint32_t xL = uint32_t(Wrap(int64_t(T->x) + FixedMul(sxL, pT)));
+
+    uint32_t cL[NC > 0 ? NC : 1] = {};
+    uint32_t scL[NC > 0 ? NC : 1] = {};
+    uint32_t gc[NC > 0 ? NC : 1] = {};
+    if constexpr (NC > 0) {
+        const int64_t rW = Reciprocal(Wrap(int64_t(M->x) - xM));
+        for (int i = 0; i < NC; ++i) {
+            const int f = Stage::kFields[i];
+            const int32_t tc = Field(*T, f);
+            const int32_t s = MulHigh32(Wrap(int64_t(Field(*B, f)) - tc), rL);
+            scL[i] = uint32_t(s);
+            cL[i] = uint32_t(Wrap(int64_t(tc) + FixedMul(s, pT)));
+            const int64_t dc = int64_t(Field(*M, f)) - int64_t(tc) - ((int64_t(s) * int64_t(dyM)) >> 16);
+            gc[i] = uint32_t(MulHigh32(dc, rW));
+        }
+    }
+
+    // Rows step by the pitch rounded down to whole pixels.
+    const int64_t rowStep = int64_t(pitch / P) * P;
+    const int64_t cx0 = clip.x0;
+    const int64_t cx1 = int64_t(clip.x1) + 1;
+
+    uint32_t xS = 0;
+    uint32_t sxS = 0;
+
+    // Runs rows y .. y + n - 1 of one half, skipping (but stepping over) rows outside the clip.
+    // Returns false once the walk has passed the clip's last row.
+    auto runRows = [&](int32_t y, int32_t n) -> bool {
+        int64_t first = y;
+        const int64_t last = int64_t(y) + n; // exclusive
+        if (first < clip.y0) {
+            const uint32_t skip = uint32_t(std::min<int64_t>(int64_t(clip.y0) - first, n));
+            xL += skip * uint32_t(sxL);
+            xS += skip * sxS;
+            for (int i = 0; i < NC; ++i)
+                cL[i] += skip * scL[i];
+            first += skip;
+        }
+        const int64_t stop = std::min<int64_t>(last, int64_t(clip.y1) + 1);
+        auto* row = static_cast<unsigned char*>(destination) + first * rowStep;
+        for (int64_t yy = first; yy < stop; ++yy, row += rowStep) {
+            const uint32_t xl = longLeft ? xL : xS;
+            const uint32_t xr = longLeft ? xS : xL;
+            const uint32_t start = (xl + 0xFFFFu) & 0xFFFF0000u;
+            const uint32_t end = (xr + 0xFFFFu) & 0xFFFF0000u;
+            const int32_t count = int32_t(end - start) >> 16;
+            if (count > 0) {
+                const int64_t col = int32_t(start) >> 16;
+                const int64_t lo = std::max(col, cx0);
+                const int64_t hi = std::min(col + count, cx1);
+                if (lo < hi) {
+                    uint32_t c[NC > 0 ? NC : 1];
+                    const int32_t sub = int32_t(start - xL);
+                    const uint32_t skip = uint32_t(lo - col);
+                    for (int i = 0; i < NC; ++i)
+                        c[i] = cL[i] + uint32_t(FixedMul(int32_t(gc[i]), sub)) + skip * gc[i];
+                    stage.BeginSpan(c);
+                    Pixel* p = reinterpret_cast<Pixel*>(row) + lo;
+                    for (int64_t k = hi - lo; k > 0; --k, ++p) {
+                        stage.Plot(p, c);
+                        for (int i = 0; i < NC; ++i)
+                            c[i] += gc[i];
+                    }
+                }
+            }
+            xL += uint32_t(sxL);
+            xS += sxS;
+            for (int i = 0; i < NC; ++i)
+                cL[i] += scL[i];
+        }
+        if (last > stop)
+            return false;
+        return true;
+    };
+
+    const int32_t nT = Mr - F;
+    if (nT != 0) {
+        sxS = uint32_t(Slope(dyM == 0 ? 1 : Wrap(int64_t(M->x) - T->x), dyM == 0 ? 1 : dyM));
+        xS = uint32_t(Wrap(int64_t(T->x) + FixedMul(int32_t(sxS), pT)));
+        if (!runRows(F, nT))
+            return;
+    }
+    const int32_t nB = E - Mr;
+    if (nB == 0)
+        return;
+    const int32_t dyB = Wrap(int64_t(B->y) - M->y);
+    sxS = uint32_t(Slope(dyB == 0 ? 1 : Wrap(int64_t(B->x) - M->x), dyB == 0 ? 1 : dyB));
+    const int32_t pM = Wrap((int64_t(Mr) << 16) - M->y);
+    xS = uint32_t(Wrap(int64_t(M->x) + FixedMul(int32_t(sxS), pM)));
+    runRows(Mr, nB);
+}
+
+// Untextured stage: the source is the interpolated vertex colour a, r, g, b (8.16).
+template <Dest D>
+struct ColourStage {
+    using Pixel = std::conditional_t<D == Dest::R565 || D == Dest::R555, uint16_t, uint32_t>;
+    static constexpr int kCarried = 4;
+    static constexpr int kFields[4] = {kFieldA, kFieldR, kFieldG, kFieldB};
+
+    void BeginSpan(uint32_t*) const {}
+
+    inline void Plot(Pixel* p, const uint32_t* c) const
+    {
+        const uint32_t a = c[0], r = c[1], g = c[2], b = c[3];
+        // An alpha stepped slightly below zero next to a transparent vertex draws nothing.
+        if (int32_t(a) < 0 || a <= 0x80000u)
+            return;
+        if (a > 0xF00000u) {
+            if constexpr (D == Dest::ARGB || D == Dest::RGB)
+                *p = 0xFF000000u | (r & 0xFF0000u) | ((g >> 8) & 0xFF00u) | ((b >> 16) & 0xFFu);
+            else if constexpr (D == Dest::R565)
+                *p = Pixel(((r >> 8) & 0xF800u) | ((g >> 13) & 0x07E0u) | ((b >> 19) & 0x001Fu));
+            else
+                *p = Pixel(((r >> 9) & 0x7C00u) | ((g >> 14) & 0x03E0u) | ((b >> 19) & 0x001Fu));
+            return;
+        }
+        const uint32_t A = a >> 16;
+        if constexpr (D == Dest::ARGB) {
+            *p = Blend8888(*p, A, ((r * A) >> 24) & 0xFFu, (((g >> 8) * A) >> 16) & 0xFFu,
+                           (((b >> 16) * A) >> 8) & 0xFFu);
+        } else if constexpr (D == Dest::RGB) {
+            const uint32_t src = (r & 0xFF0000u) | ((g >> 8) & 0xFF00u) | ((b >> 16) & 0xFFu);
+            *p = Blend888(*p, Premultiply(src, A), A);
+        } else {
+            const uint32_t rb = ((((r & 0xFF0000u) | (b >> 16)) * A) >> 8) & 0xFF00FFu;
+            if constexpr (D == Dest::R565) {
+                const uint32_t s = ((rb >> 8) & 0xF800u) | ((((g & 0xFF0000u) * A) >> 21) & 0x07E0u) |
+                                   ((rb >> 3) & 0x001Fu);
+                *p = Blend565(*p, s, A);
+            } else {
+                const uint32_t s = ((rb >> 9) & 0x7C00u) | ((((g & 0xFF0000u) * A) >> 22) & 0x03E0u) |
+                                   ((rb >> 3) & 0x001Fu);
+                *p = Blend555(*p, s, A);
+            }
+        }
+    }
+};
+
+// Textured stage: fetch, modulation and the store of the destination format.
+template <Dest D, bool Blended, bool VertexColours, bool Tinted, bool Bilinear>
+struct TextureStage {
+    using Pixel = std::conditional_t<D == Dest::R565 || D == Dest::R555, uint16_t, uint32_t>;
+    static constexpr int kCarried = VertexColours ? 6 : 2;
+    static constexpr int kFields[6] = {kFieldU, kFieldV, kFieldA, kFieldR, kFieldG, kFieldB};
+    static constexpr bool kModulated = VertexColours || Tinted;
+
+    const uint32_t* texels;
+    uint32_t width;
+    uint32_t count;
+    uint32_t ta, tr, tg, tb;
+
+    // The bilinear fetch's half-texel shift is made once per span.
+    inline void BeginSpan(uint32_t* c) const
+    {
+        if constexpr (Bilinear) {
+            c[0] -= 0x8000u;
+            c[1] -= 0x8000u;
+        }
+    }
+
+    inline void Plot(Pixel* p, const uint32_t* c) const
+    {
+        const uint32_t s = Bilinear ? FetchTexelBilinearShifted(texels, width, count, c[0], c[1])
+                                    : FetchTexelPoint(texels, width, count, c[0], c[1]);
+        const uint32_t alphaS = Blended ? (s >> 24) : 255u;
+        if constexpr (Blended) {
+            if (alphaS <= 8)
+                return;
+        }
+        uint32_t colour, A;
+        if constexpr (!kModulated) {
+            colour = s & 0xFFFFFFu;
+            A = alphaS;
+            if constexpr (!Blended) {
+                Store(p, colour, 255u);
+                return;
+            }
+        } else {
+            uint32_t ka, kr, kg, kb;
+            if constexpr (VertexColours && Tinted) {
+                ka = (c[2] * ta) >> 24;
+                kr = (c[3] * tr) >> 24;
+                kg = (c[4] * tg) >> 24;
+                kb = (c[5] * tb) >> 24;
+            } else if constexpr (VertexColours) {
+                ka = c[2] >> 16;
+                kr = c[3] >> 16;
+                kg = c[4] >> 16;
+                kb = c[5] >> 16;
+            } else {
+                ka = ta;
+                kr = tr;
+                kg = tg;
+                kb = tb;
+            }
+            colour = ModulateRgb(s, kr, kg, kb);
+            if constexpr (Bilinear)
+                colour = ModulateRgb(colour, ka, ka, ka);
+            A = (alphaS * ka) >> 8;
+        }
+        Store(p, colour, A);
+    }
+
+    inline void Store(Pixel* p, uint32_t colour, uint32_t A) const
+    {
+        if (A >= 240u) {
+            if constexpr (D == Dest::ARGB || D == Dest::RGB)
+                *p = 0xFF000000u | colour;
+            else if constexpr (D == Dest::R565)
+                *p = Pixel(Pack565(colour));
+            else
+                *p = Pixel(Pack555(colour));
+            return;
+        }
+        if constexpr (D == Dest::ARGB) {
+            const uint32_t src = Bilinear ? colour : ModulateRgb(colour, A, A, A);
+            *p = Blend8888(*p, A, (src >> 16) & 0xFFu, (src >> 8) & 0xFFu, src & 0xFFu);
+        } else if constexpr (D == Dest::RGB) {
+            *p = Blend888(*p, Bilinear ? colour : Premultiply(colour, A), A);
+        } else if constexpr (D == Dest::R565) {
+            *p = Blend565(*p, Pack565(Bilinear ? colour : Premultiply(colour, A)), A);
+        } else {
+            *p = Blend555(*p, Pack555(Bilinear ? colour : Premultiply(colour, A)), A);
+        }
+    }
+};
+
+template <Dest D, bool Tinted>
+void UntexturedFiller(FillerVertex* vertices, void* destination, int32_t pitch, const FillerTexture*,
+                      const FillerTint* tint, const FillerClip* clip)
+{
+    if constexpr (Tinted) {
+        // The draw colour is folded into the vertex colours once, on a copy of the records.
+        FillerVertex folded[3] = {vertices[0], vertices[1], vertices[2]};
+        const uint32_t ta = uint32_t(tint->alpha), tr = uint32_t(tint->red), tg = uint32_t(tint->green),
+                       tb = uint32_t(tint->blue);
+        for (FillerVertex& v : folded) {
+            v.a = int32_t((uint32_t(v.a) * ta) >> 8);
+            v.r = int32_t((uint32_t(v.r) * tr) >> 8);
+            v.g = int32_t((uint32_t(v.g) * tg) >> 8);
+            v.b = int32_t((uint32_t(v.b) * tb) >> 8);
+        }
+        WalkTriangle(folded, destination, pitch, *clip, ColourStage<D>{});
+    } else {
+        WalkTriangle(vertices, destination, pitch, *clip, ColourStage<D>{});
+    }
+}
+
+template <Dest D, bool Blended, bool VertexColours, bool Tinted, bool Bilinear>
+void TexturedFiller(FillerVertex* vertices, void* destination, int32_t pitch, const FillerTexture* texture,
+                    const FillerTint* tint, const FillerClip* clip)
+{
+    TextureStage<D, Blended, VertexColours, Tinted, Bilinear> stage{};
+    stage.texels = texture->pixels;
+    stage.width = uint32_t(texture->width);
+    stage.count = texture->pixels != nullptr && texture->texelCount > 0 ? uint32_t(texture->texelCount) : 0u;
+    if constexpr (Tinted) {
+        stage.ta = uint32_t(tint->alpha);
+        stage.tr = uint32_t(tint->red);
+        stage.tg = uint32_t(tint->green);
+        stage.tb = uint32_t(tint->blue);
+    }
+    WalkTriangle(vertices, destination, pitch, *clip, stage);
+}
+
+// The body that serves table entry I.
+template <int I>
+constexpr TriangleFiller FillerFor()
+{
+    constexpr int block = I >> 5;
+    constexpr bool bilinear = I & 1, tinted = I & 2, vertexColours = I & 4, blended = I & 8, textured = I & 16;
+    constexpr Dest dest = block == 0 ? Dest::ARGB : block == 1 ? Dest::RGB : block == 2 ? Dest::R565 : Dest::R555;
+    if constexpr (!textured && !vertexColours) {
+        return &NullTriangleFiller;
+    } else if constexpr (!textured) {
+        return &UntexturedFiller<dest, tinted>;
+    } else if constexpr (dest == Dest::RGB && !blended && !vertexColours && !tinted) {
+        // Plain opaque copies store the same word into both 32-bit layouts.
+        return &TexturedFiller<Dest::ARGB, false, false, false, bilinear>;
+    } else {
+        return &TexturedFiller<dest, blended, vertexColours, tinted, bilinear>;
+    }
+}
+
+template <int... I>
+constexpr std::array<TriangleFiller, sizeof...(I)> MakeTable(std::integer_sequence<int, I...>)
+{
+    return {FillerFor<I>()...};
+}
+
+constexpr std::array<TriangleFiller, 128> kFillers = MakeTable(std::make_integer_sequence<int, 128>{});
+
+} // namespace
+
+void NullTriangleFiller(FillerVertex*, void*, int32_t, const FillerTexture*, const FillerTint*, const FillerClip*) {}
+
+void InitTriangleFillers()
+{
+    std::copy(kFillers.begin(), kFillers.end(), TriangleFillerTable);
+}
+
+int TriangleFillerIndex(bool textured, bool blended, bool vertexColours, bool tinted, bool bilinear, int32_t format)
+{
+    int index = 16 * textured + 8 * blended + 4 * vertexColours + 2 * tinted + int(bilinear);
+    if (format == kFormatRGB888)
+        index += 0x20;
+    else if (format == kFormatRGB565)
+        index += 0x40;
+    else if (format == kFormatRGB555)
+        index += 0x60;
+    return index;
+}
+
+void SelectTriangleFiller(bool textured, bool blended, bool vertexColours, bool tinted, bool bilinear, int32_t format,
+                          FillerVertex* vertices, void* destination, int32_t pitch, const FillerTexture* texture,
+                          const FillerTint* tint, const FillerClip* clip)
+{
+    const TriangleFiller filler =
+        TriangleFillerTable[TriangleFillerIndex(textured, blended, vertexColours, tinted, bilinear, format)];
+    if (filler != nullptr)
+        filler(vertices, destination, pitch, texture, tint, clip);
+}
+
+} // namespace Fw
