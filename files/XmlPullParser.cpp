@@ -1,0 +1,326 @@
+#include "files/XmlPullParser.h"
+
+#include <vector>
+
+#include "app/Utils.h"
+#include "files/ImageReaderFile.h"
+#include "platform/CodePage.h"
+
+namespace Fw {
+
+namespace {
+
+bool IsBlank(char16_t c)
+{
+    // Judged on the low byte, as the scanner always has.
+    switch (c & 0xFF) {
+    case ' ': case '\t': case '\n': case '\v': case '\f': case '\r': return true;
+    default: return false;
+    }
+}
+
+bool EndsWith(const std::u16string& s, const char* tail)
+{
+    size_t n = 0;
+    while (tail[n])
+        ++n;
+    if (s.size() < n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (s[s.size() - n + i] != static_cast<char16_t>(tail[i]))
+            return false;
+    return true;
+}
+
+// Decodes UTF-8 up to the first sequence that is not valid (or lies outside 16 bits).
+bool DecodeUtf8(const std::string& in, size_t start, std::u16string& out)
+{
+    for (size_t i = start; i < in.size();) {
+        const unsigned char b = static_cast<unsigned char>(in[i]);
+        unsigned cp, extra;
+        if (b < 0x80) {
+            cp = b;
+            extra = 0;
+        } else if ((b & 0xE0) == 0xC0) {
+            cp = b & 0x1F;
+            extra = 1;
+        } else if ((b & 0xF0) == 0xE0) {
+            cp = b & 0x0F;
+            extra = 2;
+        } else {
+            return false;
+        }
+        if (in.size() - i - 1 < extra)
+            return false;
+        for (unsigned k = 1; k <= extra; ++k) {
+            const unsigned char cb = static_cast<unsigned char>(in[i + k]);
+            if ((cb & 0xC0) != 0x80)
+                return false;
+            cp = cp << 6 | (cb & 0x3F);
+        }
+        if ((extra == 1 && cp < 0x80) || (extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))))
+            return false;
+        out += static_cast<char16_t>(cp);
+        i += 1 + extra;
+    }
+    return true;
+}
+
+} // namespace
+
+void XmlPullParser::SetText(const std::u16string& text, const std::string& fileName)
+{
+    m_fileName = fileName;
+    m_input = text;
+    m_pos = 0;
+    m_illegalAtEnd = false;
+    m_illegal = false;
+    m_hasInput = true;
+    m_pushBack.clear();
+    m_section.clear();
+    m_error.clear();
+    m_failed = false;
+    m_line = 1;
+}
+
+void XmlPullParser::SetBytes(const std::string& bytes, const std::string& fileName)
+{
+    std::u16string text;
+    bool complete = true;
+    const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
+        const bool little = at(0) == 0xFF;
+        size_t i = 2;
+        for (; i + 1 < bytes.size(); i += 2)
+            text += static_cast<char16_t>(little ? at(i) | at(i + 1) << 8 : at(i) << 8 | at(i + 1));
+        complete = i == bytes.size();
+    } else if (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+        complete = DecodeUtf8(bytes, 3, text);
+    } else if (platform::IsValidUtf8(bytes)) {
+        complete = DecodeUtf8(bytes, 0, text);
+    } else {
+        text = platform::AnsiToWide(bytes);
+    }
+    SetText(text, fileName);
+    m_illegalAtEnd = !complete;
+}
+
+bool XmlPullParser::OpenFile(const std::string& path)
+{
+    auto file = ImageLib::ImageReaderFile::Open(path);
+    std::vector<uint8_t> data;
+    if (!file || !file->ReadAll(data))
+        return false;
+    SetBytes(std::string(data.begin(), data.end()), path);
+    return true;
+}
+
+bool XmlPullParser::SetError(const std::string& text)
+{
+    m_error = text;
+    m_failed = true;
+    return false;
+}
+
+bool XmlPullParser::NextChar(char16_t& c)
+{
+    if (!m_pushBack.empty()) {
+        c = m_pushBack.back();
+        m_pushBack.pop_back();
+        return true;
+    }
+    if (!m_hasInput || m_pos >= m_input.size()) {
+        m_illegal = m_illegalAtEnd;
+        return false;
+    }
+    c = m_input[m_pos++];
+    return true;
+}
+
+bool XmlPullParser::NextElement(XmlItem* item)
+{
+    for (;;) {
+        item->Clear();
+        item->section = m_section;
+        std::u16string name, instruction, attrName, attrValue;
+        bool quote = false, blankSeen = false, attrsBegun = false, inValue = false, quotedValue = false;
+        std::string lastAdded;
+
+        auto addAttribute = [&]() {
+            if (attrName.empty())
+                return;
+            const std::string n = ToNarrowString(DecodeXmlEntitiesW(attrName));
+            item->AddAttribute(n, ToNarrowString(DecodeXmlEntitiesW(attrValue)));
+            lastAdded = n;
+            attrName.clear();
+            attrValue.clear();
+            inValue = false;
+            quotedValue = false;
+        };
+
+        bool finished = false;
+        while (!finished) {
+            char16_t c;
+            if (!NextChar(c)) {
+                if (m_illegal)
+                    SetError("Illegal Character");
+                if (item->kind != XmlItem::None)
+                    SetError("Unexpected End of File");
+                return false;
+            }
+            if (c == '\n')
+                ++m_line;
+
+            if (item->kind == XmlItem::Comment) {
+                instruction += c;
+                if (c == '>' && EndsWith(instruction, "-->")) {
+                    instruction.erase(instruction.size() - 3);
+                    finished = true;
+                }
+                continue;
+            }
+            if (item->kind == XmlItem::Instruction) {
+                std::u16string& target = (instruction.empty() && !IsBlank(c)) ? name : instruction;
+                target += c;
+                if (c == '>' && EndsWith(target, "?>")) {
+                    target.erase(target.size() - 2);
+                    finished = true;
+                }
+                continue;
+            }
+
+            const bool inTag = item->kind == XmlItem::StartTag || item->kind == XmlItem::EndTag;
+            bool ordinary = false;
+            if (c == '"') {
+                quote = !quote;
+                if (!inTag) {
+                    ordinary = true;
+                } else {
+                    if (!quote)
+                        quotedValue = true;
+                    continue;
+                }
+            } else if (quote) {
+                ordinary = true;
+            }
+
+            if (!ordinary) {
+                if (c == '<') {
+                    if (item->kind == XmlItem::Text) {
+                        m_pushBack.push_back(c);
+                        finished = true;
+                        continue;
+                    }
+                    if (item->kind == XmlItem::None) {
+                        item->kind = XmlItem::StartTag;
+                        continue;
+                    }
+                    return SetError("Unexpected '<'");
+                }
+                if (c == '>') {
+                    if (item->kind == XmlItem::StartTag) {
+                        bool empty = false;
+                        if (attrName == u"/") {
+                            empty = true;
+                            attrName.clear();
+                            attrValue.clear();
+                        } else {
+                            addAttribute();
+                        }
+                        if (!item->attributes.empty()) {
+                            auto it = item->attributes.find(lastAdded);
+                            if (it != item->attributes.end() && !it->second.empty() && it->second.back() == '/') {
+                                it->second.pop_back();
+                                empty = true;
+                            }
+                        } else if (!name.empty() && name.back() == '/') {
+                            name.pop_back();
+                            empty = true;
+                        }
+                        if (empty) {
+                            // The next call yields the end tag.
+                            std::u16string close = u"</" + name + u">";
+                            for (auto r = close.rbegin(); r != close.rend(); ++r)
+                                m_pushBack.push_back(*r);
+                        }
+                        if (!m_section.empty())
+                            m_section += '/';
+                        m_section += ToNarrowString(name);
+                        finished = true;
+                        continue;
+                    }
+                    if (item->kind == XmlItem::EndTag) {
+                        const size_t slash = m_section.rfind('/');
+                        const std::string part = slash == std::string::npos ? m_section : m_section.substr(slash + 1);
+                        if (m_section.empty())
+                            return SetError("Unexpected End");
+                        const std::string narrow = ToNarrowString(name);
+                        if (part != narrow)
+                            return SetError("End '" + narrow + "' Doesn't Match Start '" + part + "'");
+                        m_section.erase(slash == std::string::npos ? 0 : slash);
+                        finished = true;
+                        continue;
+                    }
+                    return SetError("Unexpected '>'");
+                }
+                if (item->kind == XmlItem::StartTag && name.empty() && c == '/') {
+                    item->kind = XmlItem::EndTag;
+                    continue;
+                }
+                if (item->kind == XmlItem::StartTag && name.empty() && c == '?') {
+                    item->kind = XmlItem::Instruction;
+                    continue;
+                }
+                if (IsBlank(c)) {
+                    if (!name.empty())
+                        blankSeen = true;
+                    if (item->kind == XmlItem::StartTag && name == u"!--")
+                        item->kind = XmlItem::Comment;
+                    continue;
+                }
+                if (c <= 0x20)
+                    return SetError("Illegal Character");
+            }
+
+            // An ordinary character.
+            if (item->kind == XmlItem::None)
+                item->kind = XmlItem::Text;
+            if (item->kind == XmlItem::StartTag) {
+                if (blankSeen) {
+                    if (!attrsBegun) {
+                        attrsBegun = true;
+                    } else if ((!inValue && !attrName.empty() && c != '=') ||
+                               (inValue && (!attrValue.empty() || quotedValue))) {
+                        addAttribute();
+                    }
+                    blankSeen = false;
+                }
+                if (!attrsBegun)
+                    name += c;
+                else if (c == '=' && !quote && !inValue) {
+                    inValue = true;
+                    quotedValue = false;
+                } else if (inValue)
+                    attrValue += c;
+                else
+                    attrName += c;
+            } else {
+                if (blankSeen) {
+                    name += u' ';
+                    blankSeen = false;
+                }
+                name += c;
+            }
+        }
+
+        // Finish the item.
+        addAttribute();
+        item->name = DecodeXmlEntities(ToNarrowString(name));
+        item->instructionText = ToNarrowString(instruction);
+        if (item->kind == XmlItem::Comment && !m_passComments)
+            continue;
+        return true;
+    }
+}
+
+} // namespace Fw
