@@ -1,0 +1,534 @@
+#include "files/FileIndex.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "files/FileIndexState.h"
+#include "files/GrpArchive.h"
+#include "files/GrpFile.h"
+#include "files/OsFile.h"
+#include "platform/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace fileindex {
+
+State& Globals()
+{
+    static State s;
+    return s;
+}
+
+int FindLocked(const State& s, std::string_view upperName)
+{
+    if (s.entries.empty())
+        return -1;
+    auto begin = s.entries.begin();
+    auto end = begin + std::ptrdiff_t(s.sortedCount);
+    auto it = std::lower_bound(begin, end, upperName,
+                               [](const FileIndexEntry& e, std::string_view n) { return std::string_view(e.name) < n; });
+    if (it != end && it->name == upperName)
+        return int(it - begin);
+    for (size_t i = s.sortedCount; i < s.entries.size(); ++i)
+        if (s.entries[i].name == upperName)
+            return int(i);
+    return -1;
+}
+
+} // namespace fileindex
+
+using fileindex::Globals;
+using fileindex::State;
+
+namespace {
+
+void DefaultMessage(const char* caption, const char* text)
+{
+    platform::OutputDebugString(std::string(caption) + ": " + text + "\n");
+}
+
+FileIndexMessageHandler gMessageHandler = &DefaultMessage;
+
+struct ListingRecord {
+    std::string name; // index name
+    fs::path diskPath;
+    int32_t baseOffset = 0;
+    int32_t size = 0;
+    uint32_t timeStamp = 0;
+    uint8_t archive = 0;
+};
+
+bool IsSoundName(std::string_view upperName)
+{
+    return upperName.find(".WAV") != std::string_view::npos || upperName.find(".OGG") != std::string_view::npos;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z')
+            x = char(x - 32);
+        if (y >= 'a' && y <= 'z')
+            y = char(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool StatFile(const fs::path& p, struct stat& st) { return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode); }
+
+SoundHeader ReadHeaderFromFile(const OsFile& file, uint64_t baseOffset, uint64_t size)
+{
+    return ReadSoundHeader([&](uint64_t off, void* buf, size_t n) { return file.ReadAt(baseOffset + off, buf, n); },
+                           size);
+}
+
+void WarnNonEnglishName(const std::string& folder, const std::string& name)
+{
+    for (unsigned char c : name) {
+        if (c >= 0x80) {
+            std::string text = "Incorrect filename <" + folder + name +
+                               ">! Please, remove this file, it contains non-english symbols and may cause the problems";
+            gMessageHandler("Error", text.c_str());
+            return;
+        }
+    }
+}
+
+// Loose files below the base folder; folders whose name begins with '.' are not entered.
+void ListLooseFiles(const fs::path& folder, const std::string& folderText, const std::string& relPrefix,
+                    std::vector<ListingRecord>& listing)
+{
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec), end;
+    std::vector<std::pair<std::string, bool>> names;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        std::error_code tec;
+        bool isDir = it->is_directory(tec) && !it->is_symlink(tec);
+        bool isFile = it->is_regular_file(tec);
+        if (!isDir && !isFile)
+            continue;
+        names.emplace_back(std::move(name), isDir);
+    }
+    // Directory order is arbitrary here; a fixed order keeps builds reproducible.
+    std::sort(names.begin(), names.end());
+    for (auto& [name, isDir] : names) {
+        WarnNonEnglishName(folderText, name);
+        if (isDir) {
+            if (name[0] == '.')
+                continue;
+            ListLooseFiles(folder / name, folderText + name + "/", relPrefix + name + "\\", listing);
+            continue;
+        }
+        fs::path p = folder / name;
+        struct stat st;
+        if (!StatFile(p, st))
+            continue;
+        if (uint64_t(st.st_size) > uint64_t(INT32_MAX)) {
+            platform::OutputDebugString("File index: " + p.string() + " is too large and is left out\n");
+            continue;
+        }
+        ListingRecord r;
+        r.name = FileIndexName(relPrefix + name);
+        r.diskPath = p;
+        r.size = int32_t(st.st_size);
+        r.timeStamp = FileIndexTimeStamp(st.st_mtim.tv_sec);
+        listing.push_back(std::move(r));
+    }
+}
+
+std::vector<SndListRecord> LoadSndListCache(const fs::path& path)
+{
+    std::vector<SndListRecord> records;
+    auto file = OsFile::OpenRead(path);
+    if (!file)
+        return records;
+    uint64_t size = file->Size();
+    if (size > (uint64_t(1) << 30)) {
+        platform::OutputDebugString("Sound header cache " + path.string() + " is too large; ignored\n");
+        return records;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    std::string error;
+    if (file->ReadAt(0, bytes.data(), bytes.size()) != bytes.size())
+        error = "short read";
+    else if (ParseSndList(bytes.data(), bytes.size(), records, error))
+        std::stable_sort(records.begin(), records.end(),
+                         [](const SndListRecord& a, const SndListRecord& b) { return a.name < b.name; });
+    if (!error.empty()) {
+        records.clear();
+        platform::OutputDebugString("Sound header cache " + path.string() + " is damaged (" + error +
+                                    "); the headers are read from the sound files\n");
+    }
+    return records;
+}
+
+void WriteFileAtomically(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+    fs::path tmp = path;
+    tmp += ".tmp";
+    FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f)
+        return;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = (std::fclose(f) == 0) && ok;
+    std::error_code ec;
+    if (ok)
+        fs::rename(tmp, path, ec);
+    if (!ok || ec)
+        fs::remove(tmp, ec);
+}
+
+void FreeLocked(State& s)
+{
+    s.built = false;
+    s.entries.clear();
+    s.entries.shrink_to_fit();
+    s.sortedCount = 0;
+}
+
+} // namespace
+
+void SetFileIndexMessageHandler(FileIndexMessageHandler handler) { gMessageHandler = handler ? handler : &DefaultMessage; }
+
+std::string FileIndexName(std::string_view name)
+{
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 32);
+    return out;
+}
+
+uint32_t FileIndexTimeStamp(int64_t unixSeconds)
+{
+    constexpr int64_t kSeconds1601To1970 = 11644473600;
+    return uint32_t(uint64_t(unixSeconds + kSeconds1601To1970));
+}
+
+bool IsNewerTimeStamp(uint32_t a, uint32_t b) { return int32_t(a - b) > 0; }
+
+namespace {
+
+fs::path ResolveUnder(const std::string& baseFolder, std::string_view name)
+{
+    fs::path p = baseFolder.empty() ? fs::path(".") : fs::path(baseFolder);
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('\\', start);
+        if (end == std::string_view::npos)
+            end = name.size();
+        std::string part(name.substr(start, end - start));
+        start = end + 1;
+        if (part.empty())
+            continue;
+        std::error_code ec;
+        fs::path exact = p / part;
+        if (!fs::exists(exact, ec)) {
+            fs::directory_iterator it(p, ec), last;
+            for (; !ec && it != last; it.increment(ec)) {
+                std::string cand = it->path().filename().string();
+                if (EqualNoCase(cand, part)) {
+                    exact = p / cand;
+                    break;
+                }
+            }
+        }
+        p = exact;
+    }
+    return p;
+}
+
+} // namespace
+
+fs::path ResolveFileIndexPath(std::string_view name) { return ResolveUnder(GetFileIndexBaseFolder(), name); }
+
+void FreeFileIndex()
+{
+    State& s = Globals();
+    std::lock_guard<std::mutex> lock(s.lock);
+    FreeLocked(s);
+}
+
+bool IsFileIndexBuilt()
+{
+    State& s = Globals();
+    std::lock_guard<std::mutex> lock(s.lock);
+    return s.built;
+}
+
+std::string GetFileIndexBaseFolder()
+{
+    State& s = Globals();
+    std::lock_guard<std::mutex> lock(s.lock);
+    return s.baseFolder;
+}
+
+std::vector<fs::path> GetGroupArchivePaths()
+{
+    State& s = Globals();
+    std::lock_guard<std::mutex> lock(s.lock);
+    return s.archives;
+}
+
+void BuildFileIndex(const std::string& folder)
+{
+    State& s = Globals();
+    std::lock_guard<std::mutex> lock(s.lock);
+    FreeLocked(s);
+    s.archives.clear();
+    s.baseFolder = folder;
+    if (s.baseFolder.empty() || s.baseFolder.back() != '/')
+        s.baseFolder += '/';
+    const fs::path base(s.baseFolder);
+
+    std::vector<ListingRecord> listing;
+
+    // Archives in the base folder itself; their members come before the loose files.
+    std::vector<std::string> archiveNames;
+    {
+        std::error_code ec;
+        fs::directory_iterator it(base, ec), end;
+        for (; !ec && it != end; it.increment(ec)) {
+            std::string name = it->path().filename().string();
+            std::error_code tec;
+            if (name.size() >= 4 && EqualNoCase(std::string_view(name).substr(name.size() - 4), ".grp") &&
+                it->is_regular_file(tec))
+                archiveNames.push_back(name);
+        }
+        std::sort(archiveNames.begin(), archiveNames.end());
+    }
+    std::vector<std::shared_ptr<OsFile>> archiveFiles;
+    for (auto& name : archiveNames) {
+        fs::path path = base / name;
+        if (s.archives.size() >= size_t(kMaxGroupArchives)) {
+            platform::OutputDebugString("File index: more than " + std::to_string(kMaxGroupArchives) +
+                                        " group archives; " + path.string() + " is left out\n");
+            continue;
+        }
+        s.archives.push_back(path);
+        archiveFiles.push_back(nullptr);
+        uint8_t slot = uint8_t(s.archives.size());
+        auto file = OsFile::OpenRead(path);
+        if (!file)
+            continue;
+        std::vector<GrpDirEntry> dir;
+        std::string error;
+        if (!ReadGroupArchiveDirectory(*file, dir, error)) {
+            platform::OutputDebugString("Group archive " + path.string() + " is refused: " + error + "\n");
+            continue;
+        }
+        archiveFiles.back() = file;
+        for (auto& d : dir) {
+            ListingRecord r;
+            r.name = FileIndexName(d.name);
+            r.diskPath = path;
+            r.baseOffset = int32_t(d.offset);
+            r.size = int32_t(d.size);
+            r.timeStamp = d.timeStamp;
+            r.archive = slot;
+            listing.push_back(std::move(r));
+        }
+    }
+
+    ListLooseFiles(base, s.baseFolder, "", listing);
+
+    s.entries.reserve(listing.size() + kFileIndexSpareEntries);
+    s.entries.resize(listing.size());
+
+    fs::path cachePath = ResolveUnder(s.baseFolder, kSndListCacheName);
+    std::vector<SndListRecord> cache = LoadSndListCache(cachePath);
+    size_t searchable = cache.size();
+    bool cacheChanged = false;
+
+    for (size_t i = 0; i < listing.size(); ++i) {
+        ListingRecord& r = listing[i];
+        FileIndexEntry& e = s.entries[i];
+        e.name = std::move(r.name);
+        e.size = r.size;
+        e.timeStamp = r.timeStamp;
+        e.archive = r.archive;
+        e.baseOffset = r.baseOffset;
+        e.diskPath = std::move(r.diskPath);
+        e.generation = s.nextGeneration++;
+        if (!IsSoundName(e.name))
+            continue;
+        auto first = cache.begin();
+        auto last = cache.begin() + std::ptrdiff_t(searchable);
+        auto it = std::lower_bound(first, last, e.name,
+                                   [](const SndListRecord& c, const std::string& n) { return c.name < n; });
+        if (it != last && it->name == e.name) {
+            if (it->timeStamp == e.timeStamp) {
+                e.soundHeader = it->header;
+                continue;
+            }
+            cache.erase(it);
+            --searchable;
+        }
+        std::shared_ptr<OsFile> file = e.archive ? archiveFiles[e.archive - 1] : OsFile::OpenRead(e.diskPath);
+        if (file)
+            e.soundHeader = ReadHeaderFromFile(*file, uint64_t(e.baseOffset), uint64_t(e.size));
+        else
+            platform::OutputDebugString("File index: cannot read the sound header of " + e.diskPath.string() + "\n");
+        SndListRecord rec;
+        rec.header = e.soundHeader;
+        rec.name = e.name;
+        rec.timeStamp = e.timeStamp;
+        cache.push_back(std::move(rec));
+        cacheChanged = true;
+    }
+
+    // Sort by name; of equal names keep the newest.
+    std::stable_sort(s.entries.begin(), s.entries.end(),
+                     [](const FileIndexEntry& a, const FileIndexEntry& b) { return a.name < b.name; });
+    size_t out = 0;
+    for (size_t i = 0; i < s.entries.size();) {
+        size_t j = i + 1, best = i;
+        while (j < s.entries.size() && s.entries[j].name == s.entries[i].name) {
+            if (IsNewerTimeStamp(s.entries[j].timeStamp, s.entries[best].timeStamp))
+                best = j;
+            ++j;
+        }
+        if (out != best)
+            s.entries[out] = std::move(s.entries[best]);
+        ++out;
+        i = j;
+    }
+    s.entries.resize(out);
+
+    if (cacheChanged) {
+        std::stable_sort(cache.begin(), cache.end(),
+                         [](const SndListRecord& a, const SndListRecord& b) { return a.name < b.name; });
+        std::error_code ec;
+        // The program never creates the cache folder; without it the cache is not kept.
+        if (fs::is_directory(cachePath.parent_path(), ec))
+            WriteFileAtomically(cachePath, SerializeSndList(cache));
+    }
+
+    s.sortedCount = s.entries.size();
+    s.built = true;
+}
+
+int FindFileIndexEntry(std::string_view name)
+{
+    State& s = Globals();
+    std::lock_guard<std::mutex> lock(s.lock);
+    if (!s.built)
+        return -1;
+    return fileindex::FindLocked(s, FileIndexName(name));
+}
+
+int GetFileIndexEntryCount()
+{
+    State& s = Globals();
+    std::lock_guard<std::mutex> lock(s.lock);
+    return int(s.entries.size());
+}
+
+const FileIndexEntry* GetFileIndexEntry(int n)
+{
+    State& s = Globals();
+    std::lock_guard<std::mutex> lock(s.lock);
+    if (n < 0 || size_t(n) >= s.entries.size())
+        return nullptr;
+    return &s.entries[size_t(n)];
+}
+
+std::shared_ptr<const std::vector<uint8_t>> GetFileIndexMemoryCopy(int n)
+{
+    State& s = Globals();
+    std::lock_guard<std::mutex> lock(s.lock);
+    if (n < 0 || size_t(n) >= s.entries.size())
+        return nullptr;
+    return s.entries[size_t(n)].memory;
+}
+
+int GrpRegisterLooseFile(std::string_view name)
+{
+    State& s = Globals();
+    std::lock_guard<std::mutex> lock(s.lock);
+    if (!s.built)
+        return -1;
+    std::string upper = FileIndexName(name);
+    int n = fileindex::FindLocked(s, upper);
+    if (n < 0 && s.entries.size() >= s.entries.capacity()) {
+        platform::OutputDebugString("File index is full; " + std::string(name) + " is not added\n");
+        return -1;
+    }
+    fs::path disk = ResolveUnder(s.baseFolder, name);
+    auto file = OsFile::OpenRead(disk);
+    if (!file)
+        return -1;
+    struct stat st;
+    if (::fstat(file->Descriptor(), &st) != 0 || uint64_t(st.st_size) > uint64_t(INT32_MAX))
+        return -1;
+    if (n < 0) {
+        n = int(s.entries.size());
+        s.entries.emplace_back();
+        s.entries.back().name = upper;
+    }
+    FileIndexEntry& e = s.entries[size_t(n)];
+    e.size = int32_t(st.st_size);
+    e.timeStamp = FileIndexTimeStamp(st.st_mtim.tv_sec);
+    e.soundHeader = IsSoundName(upper) ? ReadHeaderFromFile(*file, 0, uint64_t(e.size)) : SoundHeader{};
+    e.baseOffset = 0;
+    e.osHandle.reset();
+    e.openCount = 0;
+    e.archive = 0;
+    e.memory.reset();
+    e.diskPath = disk;
+    e.generation = s.nextGeneration++;
+    return n;
+}
+
+void GrpPreloadEntry(int n)
+{
+    std::string name;
+    uint32_t generation;
+    {
+        State& s = Globals();
+        std::lock_guard<std::mutex> lock(s.lock);
+        if (n < 0 || size_t(n) >= s.entries.size() || s.entries[size_t(n)].memory)
+            return;
+        name = s.entries[size_t(n)].name;
+        generation = s.entries[size_t(n)].generation;
+    }
+    GrpFile* f = GrpOpen(name);
+    if (!f)
+        return;
+    auto buffer = std::make_shared<std::vector<uint8_t>>(size_t(f->size) + 1, uint8_t(0));
+    uint32_t got = GrpRead(buffer->data(), f, uint32_t(f->size));
+    bool complete = got == uint32_t(f->size);
+    GrpClose(f);
+    if (!complete) {
+        platform::OutputDebugString("File index: " + name + " could not be read whole; not preloaded\n");
+        return;
+    }
+    State& s = Globals();
+    std::lock_guard<std::mutex> lock(s.lock);
+    if (size_t(n) < s.entries.size() && s.entries[size_t(n)].generation == generation && !s.entries[size_t(n)].memory)
+        s.entries[size_t(n)].memory = std::move(buffer);
+}
+
+void GrpPreloadMatching(std::string_view text)
+{
+    std::string upper = FileIndexName(text);
+    std::vector<int> matches;
+    {
+        State& s = Globals();
+        std::lock_guard<std::mutex> lock(s.lock);
+        for (size_t i = 0; i < s.entries.size(); ++i)
+            if (s.entries[i].name.find(upper) != std::string::npos)
+                matches.push_back(int(i));
+    }
+    for (int n : matches)
+        GrpPreloadEntry(n);
+}

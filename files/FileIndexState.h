@@ -1,0 +1,29 @@
+#pragma once
+// Module state of the file index, shared by the index and the group file access.
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/FileIndex.h"
+
+namespace fileindex {
+
+struct State {
+    std::mutex lock;
+    bool built = false;
+    std::string baseFolder;
+    std::vector<std::filesystem::path> archives;
+    // Capacity is fixed at the build, so entry addresses stay put while entries are added.
+    std::vector<FileIndexEntry> entries;
+    size_t sortedCount = 0;
+    uint32_t nextGeneration = 1;
+};
+
+State& Globals();
+// Looks up an index name (already upper-cased); the caller holds the lock.
+int FindLocked(const State& s, std::string_view upperName);
+
+} // namespace fileindex

@@ -1,0 +1,275 @@
+#include "files/GrpFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "files/FileIndexState.h"
+#include "files/OsFile.h"
+
+using fileindex::Globals;
+using fileindex::State;
+
+namespace {
+
+// The entry's shared memory copy, remembered in the handle once it exists.
+const std::vector<uint8_t>* SharedCopy(GrpFile* f)
+{
+    if (!f->sharedMemory) {
+        State& s = Globals();
+        std::lock_guard<std::mutex> lock(s.lock);
+        if (f->entry >= 0 && size_t(f->entry) < s.entries.size() &&
+            s.entries[size_t(f->entry)].generation == f->generation)
+            f->sharedMemory = s.entries[size_t(f->entry)].memory;
+    }
+    return f->sharedMemory.get();
+}
+
+// Folder masks: '?' any character; '*' skips name characters up to the mask character
+// after it but never a backslash unless that character is one; a match as soon as either
+// text ends.
+bool MatchFolderMask(std::string_view mask, std::string_view name)
+{
+    size_t m = 0, n = 0;
+    while (m < mask.size() && n < name.size()) {
+        char c = mask[m];
+        if (c == '?') {
+            ++m;
+            ++n;
+        } else if (c == '*') {
+            char after = m + 1 < mask.size() ? mask[m + 1] : '\0';
+            while (n < name.size() && name[n] != after) {
+                if (name[n] == '\\')
+                    return false;
+                ++n;
+            }
+            ++m;
+        } else {
+            if (c != name[n])
+                return false;
+            ++m;
+            ++n;
+        }
+    }
+    return true;
+}
+
+int FindFolder(GrpFolderFind& find, size_t start, bool skipPrevious)
+{
+    State& s = Globals();
+    std::lock_guard<std::mutex> lock(s.lock);
+    size_t slash = find.pattern.rfind('\\');
+    size_t prefix = slash == std::string::npos ? 0 : slash + 1;
+    std::string_view mask = std::string_view(find.pattern).substr(prefix);
+    std::string previous = find.foundName;
+    for (size_t i = start; i < s.entries.size(); ++i) {
+        const std::string& name = s.entries[i].name;
+        if (name.size() < prefix)
+            continue;
+        bool same = true;
+        for (size_t k = 0; k < prefix && same; ++k)
+            same = std::tolower(static_cast<unsigned char>(name[k])) ==
+                   std::tolower(static_cast<unsigned char>(find.pattern[k]));
+        if (!same)
+            continue;
+        size_t end = name.find('\\', prefix);
+        if (end == std::string::npos)
+            continue; // a file directly in the folder
+        std::string_view sub = std::string_view(name).substr(prefix, end - prefix);
+        if (skipPrevious && sub.size() == previous.size() &&
+            std::equal(sub.begin(), sub.end(), previous.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            }))
+            continue;
+        if (!MatchFolderMask(mask, sub))
+            continue;
+        find.foundName.assign(sub);
+        find.next = int(i);
+        return 1;
+    }
+    find.foundName.clear();
+    find.next = int(s.entries.size()) + 1;
+    return 0;
+}
+
+} // namespace
+
+GrpFile* GrpOpen(std::string_view name)
+{
+    State& s = Globals();
+    std::lock_guard<std::mutex> lock(s.lock);
+    if (!s.built)
+        return nullptr;
+    int n = fileindex::FindLocked(s, FileIndexName(name));
+    if (n < 0)
+        return nullptr;
+    FileIndexEntry& e = s.entries[size_t(n)];
+    if (e.osHandle) {
+        ++e.openCount;
+    } else {
+        auto file = OsFile::OpenRead(e.diskPath);
+        if (!file)
+            return nullptr;
+        e.osHandle = std::move(file);
+        e.openCount = 1;
+    }
+    auto* f = new GrpFile;
+    f->osHandle = e.osHandle;
+    f->baseOffset = e.baseOffset;
+    f->size = e.size;
+    f->entry = n;
+    f->generation = e.generation;
+    f->sharedMemory = e.memory;
+    return f;
+}
+
+GrpFile* GrpOpenStripped(std::string_view path)
+{
+    std::string base = GetFileIndexBaseFolder();
+    if (!base.empty() && path.size() > base.size() && path.substr(0, base.size()) == base) {
+        std::string rest(path.substr(base.size()));
+        std::replace(rest.begin(), rest.end(), '/', '\\');
+        return GrpOpen(rest);
+    }
+    return GrpOpen(path);
+}
+
+void GrpClose(GrpFile* file)
+{
+    if (!file)
+        return;
+    {
+        State& s = Globals();
+        std::lock_guard<std::mutex> lock(s.lock);
+        if (file->entry >= 0 && size_t(file->entry) < s.entries.size()) {
+            FileIndexEntry& e = s.entries[size_t(file->entry)];
+            // A handle of an entry that was made anew since it was opened only holds its own file.
+            if (e.generation == file->generation && --e.openCount < 1) {
+                e.openCount = 0;
+                e.osHandle.reset();
+            }
+        }
+    }
+    delete file;
+}
+
+int32_t GrpSeek(GrpFile* file, int32_t offset, int origin)
+{
+    if (!file)
+        return 0;
+    int64_t target;
+    switch (origin) {
+    case 0: target = offset; break;
+    case 1: target = int64_t(file->position) + offset; break;
+    case 2: target = int64_t(file->size) + offset; break;
+    default: return file->position;
+    }
+    target = std::clamp<int64_t>(target, 0, file->size);
+    file->position = int32_t(target);
+    return file->position;
+}
+
+int32_t GrpTell(const GrpFile* file) { return file ? file->position : 0; }
+int32_t GrpGetSize(const GrpFile* file) { return file ? file->size : 0; }
+
+size_t GrpReadAt(const OsFile& file, uint64_t offset, void* buffer, size_t count)
+{
+    return file.ReadAt(offset, buffer, count);
+}
+
+uint32_t GrpRead(void* buffer, GrpFile* file, uint32_t count)
+{
+    if (!file || !buffer)
+        return 0;
+    uint32_t left = uint32_t(file->size - file->position);
+    if (count > left)
+        count = left;
+    if (count == 0)
+        return 0;
+    const uint8_t* source = nullptr;
+    if (file->hasMemory)
+        source = file->memory.data();
+    else if (const std::vector<uint8_t>* shared = SharedCopy(file); shared && shared->size() >= size_t(file->size))
+        source = shared->data();
+    if (source) {
+        std::memcpy(buffer, source + file->position, count);
+        file->position += int32_t(count);
+        return count;
+    }
+    if (!file->osHandle)
+        return 0;
+    size_t got = GrpReadAt(*file->osHandle, uint64_t(file->baseOffset) + uint64_t(file->position), buffer, count);
+    file->position += int32_t(got);
+    return uint32_t(got);
+}
+
+void GrpReadLine(std::string& line, GrpFile* file)
+{
+    line.clear();
+    if (!file)
+        return;
+    int32_t start = file->position;
+    char buf[kGrpLineMax];
+    uint32_t got = GrpRead(buf, file, kGrpLineMax);
+    const char* lf = static_cast<const char*>(std::memchr(buf, '\n', got));
+    int64_t lineEnd; // characters before the line feed
+    if (lf) {
+        lineEnd = lf - buf;
+        line.assign(buf, size_t(lineEnd));
+    } else {
+        line.assign(buf, got);
+        lineEnd = got;
+        if (got == kGrpLineMax) {
+            // Longer than a line may be: skip to the line feed.
+            char scratch[kGrpLineMax];
+            for (;;) {
+                uint32_t n = GrpRead(scratch, file, kGrpLineMax);
+                if (n == 0)
+                    break;
+                const char* f = static_cast<const char*>(std::memchr(scratch, '\n', n));
+                if (f) {
+                    lineEnd += f - scratch;
+                    break;
+                }
+                lineEnd += n;
+            }
+        }
+    }
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.pop_back();
+    file->position = int32_t(std::clamp<int64_t>(int64_t(start) + lineEnd + 1, 0, file->size));
+}
+
+void GrpReadLine(char* buffer, GrpFile* file)
+{
+    if (!buffer)
+        return;
+    std::string line;
+    GrpReadLine(line, file);
+    std::memcpy(buffer, line.data(), line.size());
+    buffer[line.size()] = '\0';
+}
+
+void GrpLoadIntoMemory(GrpFile* file)
+{
+    if (!file || file->hasMemory || SharedCopy(file) || !file->osHandle)
+        return;
+    std::vector<uint8_t> copy(size_t(file->size));
+    if (GrpReadAt(*file->osHandle, uint64_t(file->baseOffset), copy.data(), copy.size()) != copy.size())
+        return; // keep reading from disk, where a short read shows
+    file->memory = std::move(copy);
+    file->hasMemory = true;
+}
+
+int GrpFindFirstFolder(GrpFolderFind& find)
+{
+    find.foundName.clear();
+    return FindFolder(find, 0, false);
+}
+
+int GrpFindNextFolder(GrpFolderFind& find)
+{
+    if (find.next < 0)
+        return FindFolder(find, 0, true);
+    return FindFolder(find, size_t(find.next) + 1, true);
+}

@@ -1,0 +1,11 @@
+#include "files/StringToUpper.h"
+
+#include <cctype>
+
+std::string StringToUpper(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}

@@ -1,0 +1,389 @@
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "files/FileIndex.h"
+#include "files/GrpFile.h"
+#include "files/SndList.h"
+#include "tests/files/GrpTestSupport.h"
+
+using namespace grptest;
+
+namespace {
+
+std::string ReadAll(const std::string& name)
+{
+    GrpFile* f = GrpOpen(name);
+    if (!f)
+        return "<missing>";
+    std::string s(size_t(GrpGetSize(f)), '\0');
+    s.resize(GrpRead(s.data(), f, uint32_t(s.size())));
+    GrpClose(f);
+    return s;
+}
+
+const FileIndexEntry* Entry(const std::string& name) { return GetFileIndexEntry(FindFileIndexEntry(name)); }
+
+class FileIndexTest : public ::testing::Test {
+protected:
+    void TearDown() override { FreeFileIndex(); }
+    gvtest::TempDir dir;
+};
+
+TEST_F(FileIndexTest, NamesMatchInAnyLetterCaseButOnlyWithBackslashes)
+{
+    Put(dir / "Images" / "Back.PNG", "pixels");
+    Put(dir / "screen" / "Menu" / "layout.xml", "<x/>");
+    BuildFileIndex(dir.Path().string());
+
+    struct Case {
+        const char* name;
+        bool found;
+    } cases[] = {
+        {"images\\back.png", true},       {"IMAGES\\BACK.PNG", true},
+        {"Images\\Back.PNG", true},       {"SCREEN\\menu\\LAYOUT.xml", true},
+        {"images/back.png", false},       {"Images/Back.PNG", false},
+        {"images\\back", false},          {"\\images\\back.png", false},
+        {"images\\.\\back.png", false},   {"", false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int n = FindFileIndexEntry(c.name);
+        EXPECT_EQ(n >= 0, c.found);
+        if (c.found) {
+            EXPECT_EQ(n, FindFileIndexEntry(FileIndexName(c.name)));
+            EXPECT_NE(ReadAll(c.name), "<missing>"); // opens by its real, mixed-case path
+        }
+    }
+    EXPECT_EQ(Entry("images\\back.png")->name, "IMAGES\\BACK.PNG");
+    EXPECT_EQ(ReadAll("screen\\menu\\layout.xml"), "<x/>");
+}
+
+TEST_F(FileIndexTest, BaseFolderWithOrWithoutSeparatorGivesTheSameIndex)
+{
+    Put(dir / "a.txt", "a");
+    Put(dir / "sub" / "b.txt", "bb");
+    BuildFileIndex(dir.Path().string());
+    std::vector<std::string> plain;
+    for (int i = 0; i < GetFileIndexEntryCount(); ++i)
+        plain.push_back(GetFileIndexEntry(i)->name);
+    EXPECT_EQ(GetFileIndexBaseFolder(), dir.Path().string() + "/");
+
+    BuildFileIndex(dir.Path().string() + "/");
+    std::vector<std::string> slashed;
+    for (int i = 0; i < GetFileIndexEntryCount(); ++i)
+        slashed.push_back(GetFileIndexEntry(i)->name);
+    EXPECT_EQ(GetFileIndexBaseFolder(), dir.Path().string() + "/");
+    EXPECT_EQ(plain, slashed);
+    EXPECT_EQ(plain, (std::vector<std::string>{"A.TXT", "SUB\\B.TXT"}));
+}
+
+TEST_F(FileIndexTest, EmptyFolderAndUnbuiltIndexAnswerMinusOne)
+{
+    EXPECT_EQ(FindFileIndexEntry("a.txt"), -1);
+    EXPECT_EQ(GrpOpen("a.txt"), nullptr);
+    BuildFileIndex(dir.Path().string());
+    EXPECT_EQ(GetFileIndexEntryCount(), 0);
+    EXPECT_EQ(FindFileIndexEntry("a.txt"), -1);
+    EXPECT_EQ(GetFileIndexEntry(0), nullptr);
+}
+
+TEST_F(FileIndexTest, HiddenFoldersAreNotListedButTheArchivesThemselvesAre)
+{
+    Put(dir / ".svn" / "entries", "x");
+    Put(dir / ".hidden.txt", "h");
+    Put(dir / "data.grp", ArchiveBytes({{"inner.txt", "in", 5}}));
+    BuildFileIndex(dir.Path().string());
+    EXPECT_EQ(FindFileIndexEntry(".svn\\entries"), -1);
+    EXPECT_GE(FindFileIndexEntry(".hidden.txt"), 0);
+    EXPECT_GE(FindFileIndexEntry("DATA.GRP"), 0);
+    EXPECT_EQ(ReadAll("inner.txt"), "in");
+    EXPECT_EQ(Entry("inner.txt")->archive, 1);
+}
+
+TEST_F(FileIndexTest, NewestStampWinsBetweenLooseFileAndArchiveAcrossTheWrap)
+{
+    // Stamps count seconds since 1601 in 32 bits and wrapped in April 2009: a file of
+    // 2008 has a large stamp, one of 2010 a small one. The later file must still win.
+    const int64_t y2008 = UnixDay(2008, 6, 1), y2009a = UnixDay(2009, 1, 10), y2009b = UnixDay(2009, 2, 1),
+                  y2010 = UnixDay(2010, 6, 1);
+    ASSERT_GT(FileIndexTimeStamp(y2008), FileIndexTimeStamp(y2010));
+
+    struct Case {
+        int64_t loose, packed;
+        const char* served;
+    } cases[] = {
+        {y2010, y2008, "loose"},  {y2008, y2010, "packed"}, {y2009b, y2009a, "loose"},
+        {y2009a, y2009b, "packed"}, {y2010, y2009a, "loose"}, {y2009b, y2010, "packed"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string("loose ") + std::to_string(c.loose) + " packed " + std::to_string(c.packed));
+        gvtest::TempDir base;
+        Put(base / "pack.grp", ArchiveBytes({{"SCREEN\\X.TXT", "packed", FileIndexTimeStamp(c.packed)}}));
+        Put(base / "Screen" / "x.txt", "loose", c.loose);
+        BuildFileIndex(base.Path().string());
+        EXPECT_EQ(ReadAll("screen\\x.txt"), c.served);
+        EXPECT_EQ(GetFileIndexEntryCount(), 2); // the archive file and one X.TXT
+    }
+}
+
+TEST_F(FileIndexTest, OfTwoArchivesTheNewerMemberIsServed)
+{
+    Put(dir / "a.grp", ArchiveBytes({{"m.txt", "from a", FileIndexTimeStamp(UnixDay(2008, 1, 1))}}));
+    Put(dir / "b.grp", ArchiveBytes({{"M.TXT", "from b", FileIndexTimeStamp(UnixDay(2011, 1, 1))}}));
+    BuildFileIndex(dir.Path().string());
+    EXPECT_EQ(ReadAll("m.txt"), "from b");
+    EXPECT_EQ(Entry("m.txt")->archive, 2);
+    ASSERT_EQ(GetGroupArchivePaths().size(), 2u);
+}
+
+TEST_F(FileIndexTest, NonEnglishNamesAreReportedAndStillIndexed)
+{
+    static std::string messages;
+    messages.clear();
+    SetFileIndexMessageHandler([](const char* caption, const char* text) {
+        messages += caption;
+        messages += '|';
+        messages += text;
+    });
+    Put(dir / "caf\xc3\xa9.txt", "c");
+    BuildFileIndex(dir.Path().string());
+    SetFileIndexMessageHandler(nullptr);
+    EXPECT_NE(messages.find("Error|Incorrect filename <"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("caf\xc3\xa9.txt>! Please, remove this file"), std::string::npos) << messages;
+    EXPECT_GE(FindFileIndexEntry("CAF\xc3\xa9.TXT"), 0);
+}
+
+TEST_F(FileIndexTest, RegisterLooseFileAddsOrRefreshesEntries)
+{
+    Put(dir / "pack.grp", ArchiveBytes({{"SAVE\\A.XML", "packed", 7}}));
+    Put(dir / "old.txt", "old");
+    BuildFileIndex(dir.Path().string());
+    int packed = FindFileIndexEntry("save\\a.xml");
+    ASSERT_GE(packed, 0);
+    EXPECT_EQ(GrpRegisterLooseFile("nothing\\here.xml"), -1);
+
+    // An archive member becomes a loose file served from disk.
+    Put(dir / "save" / "A.xml", "loose now");
+    EXPECT_EQ(GrpRegisterLooseFile("Save\\a.XML"), packed);
+    EXPECT_EQ(Entry("save\\a.xml")->archive, 0);
+    EXPECT_EQ(ReadAll("save\\a.xml"), "loose now");
+
+    // A new file is appended after the sorted entries and found by any case.
+    int count = GetFileIndexEntryCount();
+    Put(dir / "loc.xml", "<loc/>");
+    EXPECT_EQ(GrpRegisterLooseFile("loc.xml"), count);
+    EXPECT_EQ(GetFileIndexEntryCount(), count + 1);
+    EXPECT_EQ(FindFileIndexEntry("LOC.XML"), count);
+    EXPECT_EQ(ReadAll("Loc.Xml"), "<loc/>");
+    EXPECT_EQ(GrpRegisterLooseFile("LOC.xml"), count); // refreshed, not added twice
+    EXPECT_EQ(GetFileIndexEntryCount(), count + 1);
+}
+
+TEST_F(FileIndexTest, RefreshingAnOpenEntryLeavesTheOpenHandleReadingItsFile)
+{
+    Put(dir / "f.txt", "first");
+    BuildFileIndex(dir.Path().string());
+    GrpFile* before = GrpOpen("f.txt");
+    ASSERT_NE(before, nullptr);
+    fs::remove(dir / "f.txt");
+    Put(dir / "f.txt", "second!");
+    GrpRegisterLooseFile("f.txt");
+    GrpFile* after = GrpOpen("f.txt");
+    ASSERT_NE(after, nullptr);
+    GrpClose(before); // must not close the new entry's file
+    char buf[16] = {};
+    EXPECT_EQ(GrpRead(buf, after, sizeof buf), 7u);
+    EXPECT_STREQ(buf, "second!");
+    EXPECT_EQ(Entry("f.txt")->openCount, 1);
+    GrpClose(after);
+    EXPECT_EQ(Entry("f.txt")->osHandle, nullptr);
+}
+
+TEST_F(FileIndexTest, PreloadedFilesAreReadFromMemory)
+{
+    Put(dir / "screen" / "s1" / "a.png", "AAAA");
+    Put(dir / "screen" / "s2" / "b.png", "BBBBBB");
+    Put(dir / "music" / "m.ogg", "OggS");
+    Put(dir / "pack.grp", ArchiveBytes({{"SCREEN\\S1\\C.XML", "<c/>", 3}}));
+    BuildFileIndex(dir.Path().string());
+    GrpPreloadMatching("Screen\\S1");
+    auto a = GetFileIndexMemoryCopy(FindFileIndexEntry("screen\\s1\\a.png"));
+    auto c = GetFileIndexMemoryCopy(FindFileIndexEntry("screen\\s1\\c.xml"));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(std::string(a->begin(), a->end() - 1), "AAAA");
+    EXPECT_EQ(std::string(c->begin(), c->end() - 1), "<c/>");
+    EXPECT_EQ(GetFileIndexMemoryCopy(FindFileIndexEntry("screen\\s2\\b.png")), nullptr);
+
+    // The file changes on disk after preloading; reads keep coming from the copy.
+    Put(dir / "screen" / "s1" / "a.png", "ZZZZ");
+    GrpFile* f = GrpOpen("screen\\s1\\a.png");
+    ASSERT_NE(f, nullptr);
+    char buf[4];
+    EXPECT_EQ(GrpRead(buf, f, 4), 4u);
+    EXPECT_EQ(std::string(buf, 4), "AAAA");
+    GrpClose(f);
+}
+
+TEST_F(FileIndexTest, PreloadOnAWorkerWhileTheMainThreadReads)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) {
+        std::string body(1000 + i, char('a' + i % 26));
+        Put(dir / "screen" / ("f" + std::to_string(i) + ".bin"), body);
+        Put(dir / "other" / ("g" + std::to_string(i) + ".bin"), body);
+    }
+    BuildFileIndex(dir.Path().string());
+    std::thread worker([] { GrpPreloadMatching("screen\\"); });
+    for (int round = 0; round < 5; ++round)
+        for (int i = 0; i < 40; ++i) {
+            std::string want(1000 + i, char('a' + i % 26));
+            ASSERT_EQ(ReadAll("screen\\f" + std::to_string(i) + ".bin"), want);
+            ASSERT_EQ(ReadAll("other\\g" + std::to_string(i) + ".bin"), want);
+        }
+    worker.join();
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_NE(GetFileIndexMemoryCopy(FindFileIndexEntry("screen\\f" + std::to_string(i) + ".bin")), nullptr);
+        EXPECT_EQ(Entry("screen\\f" + std::to_string(i) + ".bin")->openCount, 0);
+    }
+}
+
+// --- sound headers ---
+
+std::string Payload(size_t n) { return std::string(n, '\x11'); }
+
+TEST_F(FileIndexTest, WaveHeaderLocatesTheDataChunk)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> chunks;
+        uint32_t dataSize;
+        bool hasData;
+    } cases[] = {
+        {"plain.wav", {{"data", Payload(100)}}, 100, true},
+        {"list.wav", {{"LIST", Payload(26)}, {"data", Payload(64)}}, 64, true},
+        {"third.wav", {{"LIST", Payload(4)}, {"fact", Payload(4)}, {"data", Payload(8)}}, 8, true},
+        {"fourth.wav", {{"LIST", Payload(4)}, {"fact", Payload(4)}, {"junk", Payload(4)}, {"data", Payload(8)}}, 0, false},
+        {"none.wav", {{"LIST", Payload(4)}}, 0, false},
+    };
+    for (auto& c : cases)
+        Put(dir / "sound" / c.name, WaveBytes(c.chunks));
+    // A data chunk that claims more than the file holds is cut to what is there.
+    std::string lying = WaveBytes({{"data", Payload(10)}});
+    lying[40] = char(0xE8), lying[41] = char(0x03); // claims 1000 bytes
+    Put(dir / "sound" / "lying.wav", lying);
+    Put(dir / "pack.grp", ArchiveBytes({{"SOUND\\PACKED.WAV", WaveBytes({{"LIST", Payload(6)}, {"data", Payload(12)}}), 9},
+                                        {"SOUND\\Z.TXT", "after", 9}}));
+    BuildFileIndex(dir.Path().string());
+
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileIndexEntry* e = Entry(std::string("sound\\") + c.name);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(SoundHeaderU32(e->soundHeader, kSoundHeaderSampleRate), 22050u);
+        EXPECT_EQ(SoundHeaderU32(e->soundHeader, kSoundHeaderByteRate), 88200u);
+        EXPECT_EQ(std::memcmp(e->soundHeader.data() + kSoundHeaderDataId, "data", 4) == 0, c.hasData);
+        EXPECT_EQ(SoundHeaderU32(e->soundHeader, kSoundHeaderDataSize), c.dataSize);
+    }
+    EXPECT_EQ(SoundHeaderU32(Entry("sound\\lying.wav")->soundHeader, kSoundHeaderDataSize), 10u);
+    EXPECT_EQ(SoundHeaderU32(Entry("sound\\packed.wav")->soundHeader, kSoundHeaderDataSize), 12u);
+    EXPECT_EQ(Entry("sound\\z.txt")->soundHeader, SoundHeader{});
+}
+
+TEST_F(FileIndexTest, ShortSoundFilesGetAnEmptyHeader)
+{
+    Put(dir / "a.wav", "RIFF");
+    Put(dir / "b.ogg", "");
+    BuildFileIndex(dir.Path().string());
+    EXPECT_EQ(Entry("a.wav")->soundHeader, SoundHeader{});
+    EXPECT_EQ(Entry("b.ogg")->soundHeader, SoundHeader{});
+}
+
+std::vector<SndListRecord> ReadCache(const fs::path& p)
+{
+    std::string bytes = gvtest::ReadFile(p);
+    std::vector<SndListRecord> records;
+    std::string error;
+    EXPECT_TRUE(ParseSndList(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), records, error)) << error;
+    return records;
+}
+
+TEST_F(FileIndexTest, SoundHeaderCacheIsWrittenReusedAndRefreshed)
+{
+    const int64_t t1 = UnixDay(2012, 3, 4), t2 = UnixDay(2013, 3, 4);
+    Put(dir / "sfx" / "b.wav", WaveBytes({{"data", Payload(30)}}), t1);
+    Put(dir / "sfx" / "a.wav", WaveBytes({{"data", Payload(20)}}), t1);
+    Put(dir / "music.ogg", "OggS-not-really-a-header-but-44-bytes-long....", t1);
+    fs::path cache = dir / "cache" / "sndlist.dat";
+
+    // Without the cache folder nothing is written.
+    BuildFileIndex(dir.Path().string());
+    EXPECT_FALSE(fs::exists(cache));
+
+    fs::create_directories(dir / "cache");
+    BuildFileIndex(dir.Path().string());
+    auto records = ReadCache(cache);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].name, "MUSIC.OGG");
+    EXPECT_EQ(records[1].name, "SFX\\A.WAV");
+    EXPECT_EQ(records[2].name, "SFX\\B.WAV");
+    EXPECT_EQ(records[1].header, Entry("sfx\\a.wav")->soundHeader);
+    EXPECT_EQ(records[2].timeStamp, FileIndexTimeStamp(t1));
+
+    // Nothing changed: the cache file is left as it is.
+    SetModified(cache, t1);
+    BuildFileIndex(dir.Path().string());
+    struct stat st;
+    ASSERT_EQ(::stat(cache.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, t1);
+
+    // A header in the cache with the file's stamp is used without reading the file.
+    records[1].header[kSoundHeaderDataSize] = 99;
+    std::vector<uint8_t> planted = SerializeSndList(records);
+    gvtest::WriteFile(cache, std::string(planted.begin(), planted.end()));
+    BuildFileIndex(dir.Path().string());
+    EXPECT_EQ(SoundHeaderU32(Entry("sfx\\a.wav")->soundHeader, kSoundHeaderDataSize), 99u);
+
+    // A changed file (new stamp) is read again and the cache rewritten.
+    Put(dir / "sfx" / "a.wav", WaveBytes({{"data", Payload(24)}}), t2);
+    BuildFileIndex(dir.Path().string());
+    EXPECT_EQ(SoundHeaderU32(Entry("sfx\\a.wav")->soundHeader, kSoundHeaderDataSize), 24u);
+    records = ReadCache(cache);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1].timeStamp, FileIndexTimeStamp(t2));
+    EXPECT_EQ(SoundHeaderU32(records[1].header, kSoundHeaderDataSize), 24u);
+}
+
+TEST_F(FileIndexTest, DamagedSoundHeaderCacheIsDiscarded)
+{
+    Put(dir / "a.wav", WaveBytes({{"data", Payload(20)}}));
+    fs::create_directories(dir / "cache");
+    BuildFileIndex(dir.Path().string());
+    std::string good = gvtest::ReadFile(dir / "cache" / "sndlist.dat");
+    ASSERT_FALSE(good.empty());
+
+    std::string hugeCount = good;
+    hugeCount[3] = char(0x7F);
+    std::string longName = good;
+    longName[4] = char(0xFF), longName[5] = char(0xFF);
+    std::string cut = good.substr(0, good.size() - 3);
+    std::string trailing = good + "xx";
+    for (const std::string& bad : {hugeCount, longName, cut, trailing, std::string("\x01")}) {
+        std::vector<SndListRecord> records;
+        std::string error;
+        EXPECT_FALSE(ParseSndList(reinterpret_cast<const uint8_t*>(bad.data()), bad.size(), records, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(records.empty());
+
+        gvtest::WriteFile(dir / "cache" / "sndlist.dat", bad);
+        BuildFileIndex(dir.Path().string());
+        EXPECT_EQ(SoundHeaderU32(Entry("a.wav")->soundHeader, kSoundHeaderDataSize), 20u);
+        EXPECT_EQ(gvtest::ReadFile(dir / "cache" / "sndlist.dat"), good); // rebuilt from the file
+    }
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "files/FileIndex.h"
+#include "files/GrpFile.h"
+#include "tests/files/GrpTestSupport.h"
+
+using namespace grptest;
+
+namespace {
+
+std::string Digits(size_t n)
+{
+    std::string s;
+    for (size_t i = 0; i < n; ++i)
+        s += char('0' + i % 10);
+    return s;
+}
+
+class GrpFileTest : public ::testing::Test {
+protected:
+    void TearDown() override { FreeFileIndex(); }
+    gvtest::TempDir dir;
+};
+
+TEST_F(GrpFileTest, SeekClampsIntoTheFile)
+{
+    Put(dir / "hundred.bin", Digits(100));
+    BuildFileIndex(dir.Path().string());
+    struct Case {
+        int32_t start, offset;
+        int origin;
+        int32_t expected;
+    } cases[] = {
+        {0, -10, 2, 90}, {0, 10, 2, 100}, {0, -5, 0, 0},  {0, 40, 0, 40},  {0, 140, 0, 100},
+        {50, 25, 1, 75}, {50, -80, 1, 0}, {50, 60, 1, 100}, {50, 0, 1, 50}, {0, -200, 2, 0},
+        {30, 5, 3, 30},  {30, 5, -1, 30}, {0, INT32_MAX, 1, 100}, {99, INT32_MIN, 1, 0},
+    };
+    GrpFile* f = GrpOpen("hundred.bin");
+    ASSERT_NE(f, nullptr);
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " " + std::to_string(c.offset) + " " + std::to_string(c.origin));
+        GrpSeek(f, c.start, 0);
+        EXPECT_EQ(GrpSeek(f, c.offset, c.origin), c.expected);
+        EXPECT_EQ(GrpTell(f), c.expected);
+    }
+    GrpClose(f);
+    EXPECT_EQ(GrpSeek(nullptr, 5, 0), 0);
+    EXPECT_EQ(GrpTell(nullptr), 0);
+    EXPECT_EQ(GrpGetSize(nullptr), 0);
+}
+
+TEST_F(GrpFileTest, ReadsStopAtTheEndOfTheFile)
+{
+    Put(dir / "loose.bin", Digits(100));
+    Put(dir / "pack.grp", ArchiveBytes({{"A.BIN", "xxxxx", 1}, {"PACKED.BIN", Digits(100), 1}, {"Z.BIN", "zzzz", 1}}));
+    BuildFileIndex(dir.Path().string());
+    struct Case {
+        int32_t position;
+        uint32_t count, delivered;
+    } cases[] = {
+        {90, 100, 10}, {100, 1, 0}, {0, 100, 100}, {0, 0, 0}, {99, 1, 1}, {5, UINT32_MAX, 95}, {50, 0x80000000u, 50},
+    };
+    for (const char* name : {"loose.bin", "packed.bin"}) {
+        GrpFile* f = GrpOpen(name);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(GrpGetSize(f), 100);
+        for (auto& c : cases) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(c.position) + " count " + std::to_string(c.count));
+            std::vector<char> buf(128, '#');
+            GrpSeek(f, c.position, 0);
+            EXPECT_EQ(GrpRead(buf.data(), f, c.count), c.delivered);
+            EXPECT_EQ(GrpTell(f), c.position + int32_t(c.delivered));
+            EXPECT_EQ(std::string(buf.data(), c.delivered), Digits(100).substr(size_t(c.position), c.delivered));
+            EXPECT_EQ(buf[c.delivered], '#'); // nothing beyond the member
+        }
+        GrpClose(f);
+    }
+    char b;
+    EXPECT_EQ(GrpRead(&b, nullptr, 1), 0u);
+}
+
+TEST_F(GrpFileTest, TwoHandlesOfOneMemberShareTheArchiveFile)
+{
+    Put(dir / "pack.grp", ArchiveBytes({{"M.TXT", "0123456789", 1}, {"N.TXT", "abcdefghij", 1}}));
+    BuildFileIndex(dir.Path().string());
+    for (bool closeFirstOpenedFirst : {true, false}) {
+        SCOPED_TRACE(closeFirstOpenedFirst);
+        GrpFile* a = GrpOpen("m.txt");
+        GrpFile* b = GrpOpen("M.TXT");
+        GrpFile* other = GrpOpen("n.txt");
+        ASSERT_TRUE(a && b && other);
+        const FileIndexEntry* e = GetFileIndexEntry(FindFileIndexEntry("m.txt"));
+        EXPECT_EQ(e->openCount, 2);
+        EXPECT_EQ(a->osHandle, b->osHandle);
+        char x[4] = {}, y[4] = {}, z[4] = {};
+        GrpSeek(b, 6, 0);
+        GrpRead(x, a, 3);
+        GrpRead(z, other, 3);
+        GrpRead(y, b, 3);
+        EXPECT_EQ(std::string(x, 3), "012");
+        EXPECT_EQ(std::string(y, 3), "678");
+        EXPECT_EQ(std::string(z, 3), "abc");
+        GrpClose(closeFirstOpenedFirst ? a : b);
+        GrpFile* still = closeFirstOpenedFirst ? b : a;
+        EXPECT_EQ(e->openCount, 1);
+        EXPECT_NE(e->osHandle, nullptr);
+        GrpSeek(still, 9, 0);
+        EXPECT_EQ(GrpRead(x, still, 4), 1u);
+        EXPECT_EQ(x[0], '9');
+        GrpClose(still);
+        EXPECT_EQ(e->openCount, 0);
+        EXPECT_EQ(e->osHandle, nullptr);
+        GrpClose(other);
+    }
+    GrpClose(nullptr);
+}
+
+TEST_F(GrpFileTest, ShortDiskReadsAreReported)
+{
+    Put(dir / "shrinks.bin", Digits(100));
+    BuildFileIndex(dir.Path().string());
+    GrpFile* f = GrpOpen("shrinks.bin");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(::truncate((dir / "shrinks.bin").c_str(), 60), 0);
+    char buf[100];
+    GrpSeek(f, 50, 0);
+    EXPECT_EQ(GrpRead(buf, f, 30), 10u);
+    EXPECT_EQ(GrpTell(f), 60);
+    EXPECT_EQ(GrpRead(buf, f, 30), 0u);
+    // A private copy is taken only of the whole file, so the shortage keeps showing.
+    GrpLoadIntoMemory(f);
+    EXPECT_FALSE(f->hasMemory);
+    GrpClose(f);
+}
+
+TEST_F(GrpFileTest, PrivateCopyServesReadsAfterTheDiskChanges)
+{
+    Put(dir / "img.png", Digits(40));
+    BuildFileIndex(dir.Path().string());
+    GrpFile* f = GrpOpen("img.png");
+    ASSERT_NE(f, nullptr);
+    GrpLoadIntoMemory(f);
+    EXPECT_TRUE(f->hasMemory);
+    Put(dir / "img.png", std::string(40, 'X'));
+    char buf[40];
+    EXPECT_EQ(GrpRead(buf, f, 40), 40u);
+    EXPECT_EQ(std::string(buf, 40), Digits(40));
+    GrpClose(f);
+    GrpLoadIntoMemory(nullptr);
+}
+
+std::vector<std::string> Lines(const std::string& name, int calls)
+{
+    std::vector<std::string> out;
+    GrpFile* f = GrpOpen(name);
+    for (int i = 0; i < calls; ++i) {
+        std::string line = "garbage";
+        GrpReadLine(line, f);
+        out.push_back(line);
+    }
+    GrpClose(f);
+    return out;
+}
+
+TEST_F(GrpFileTest, ReadLineHandlesEndingsAndLongLines)
+{
+    const std::string longLine = Digits(600);
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"crlf.txt", "first line\r\nsecond", {"first line", "second", ""}},
+        {"lf.txt", "a\nb\n", {"a", "b", ""}},
+        {"blank.txt", "\r\n\nx\r\r\n", {"", "", "x", ""}},
+        {"long.txt", longLine + "\r\nnext\n", {longLine.substr(0, 511), "next", ""}},
+        {"longlast.txt", longLine, {longLine.substr(0, 511), ""}},
+        {"exact.txt", Digits(511) + "\nnext", {Digits(511), "next", ""}},
+        {"cr.txt", "one\rtwo\n", {"one\rtwo", ""}},
+        {"empty.txt", "", {"", ""}},
+    };
+    for (auto& c : cases)
+        Put(dir / c.name, c.content);
+    BuildFileIndex(dir.Path().string());
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Lines(c.name, int(c.lines.size())), c.lines);
+    }
+
+    // The buffer form, and the position after an over-long line.
+    GrpFile* f = GrpOpen("long.txt");
+    char buffer[512];
+    GrpReadLine(buffer, f);
+    EXPECT_EQ(std::string(buffer), longLine.substr(0, 511));
+    EXPECT_EQ(GrpTell(f), 602);
+    GrpClose(f);
+    GrpReadLine(buffer, nullptr);
+    EXPECT_STREQ(buffer, "");
+}
+
+TEST_F(GrpFileTest, OpenStrippedAcceptsPathsUnderTheBaseFolder)
+{
+    Put(dir / "images" / "a.png", "png");
+    BuildFileIndex(dir.Path().string());
+    const std::string base = GetFileIndexBaseFolder();
+    for (const std::string& path : {base + "images/a.png", base + "images\\a.png", std::string("images\\a.png"),
+                                    std::string("IMAGES\\A.PNG")}) {
+        SCOPED_TRACE(path);
+        GrpFile* f = GrpOpenStripped(path);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->entry, FindFileIndexEntry("images\\a.png"));
+        GrpClose(f);
+    }
+    EXPECT_EQ(GrpOpenStripped("images/a.png"), nullptr);
+    EXPECT_EQ(GrpOpenStripped("/elsewhere/images/a.png"), nullptr);
+}
+
+TEST_F(GrpFileTest, FolderFindListsEachSubFolderOnce)
+{
+    Put(dir / "screen" / "a" / "layout.xml", "1");
+    Put(dir / "screen" / "a" / "x.png", "2");
+    Put(dir / "screen" / "b" / "layout.xml", "3");
+    Put(dir / "screen" / "c.txt", "4");
+    Put(dir / "pack.grp", ArchiveBytes({{"SCREEN\\D\\E\\F.XML", "5", 1}, {"SCREENSHOT\\G\\H.PNG", "6", 1}}));
+    BuildFileIndex(dir.Path().string());
+
+    auto all = [](const std::string& pattern) {
+        std::vector<std::string> found;
+        GrpFolderFind find;
+        find.pattern = pattern;
+        for (int ok = GrpFindFirstFolder(find); ok; ok = GrpFindNextFolder(find))
+            found.push_back(find.foundName);
+        EXPECT_EQ(find.foundName, "");
+        return found;
+    };
+    EXPECT_EQ(all("screen\\*"), (std::vector<std::string>{"A", "B", "D"}));
+    EXPECT_EQ(all("Screen\\*.*"), (std::vector<std::string>{"A", "B", "D"}));
+    EXPECT_EQ(all("SCREEN\\B*"), (std::vector<std::string>{"B"}));
+    EXPECT_EQ(all("screen\\d\\*"), (std::vector<std::string>{"E"}));
+    EXPECT_EQ(all("nothing\\*"), (std::vector<std::string>{}));
+    // Byte order puts "SCREENSHOT\\" before "SCREEN\\" (S sorts below the backslash).
+    EXPECT_EQ(all("*"), (std::vector<std::string>{"SCREENSHOT", "SCREEN"}));
+}
+
+} // namespace
