@@ -1,0 +1,471 @@
+#include "platform/window/SdlWindowBackend.h"
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/Log.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowSystem.h"
+
+namespace platform {
+
+namespace {
+
+struct SdlNative final : Window::NativeData {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int texWidth = 0, texHeight = 0;
+    uint32_t texFormat = 0;
+    ~SdlNative() override
+    {
+        if (texture)
+            SDL_DestroyTexture(texture);
+        if (renderer)
+            SDL_DestroyRenderer(renderer);
+        if (window)
+            SDL_DestroyWindow(window);
+    }
+};
+
+SdlNative* NativeOf(Window& w) { return static_cast<SdlNative*>(w.Native().get()); }
+
+SDL_SystemCursor SystemCursorFor(int id)
+{
+    switch (id) {
+    case IDC_IBEAM: return SDL_SYSTEM_CURSOR_IBEAM;
+    case IDC_WAIT: return SDL_SYSTEM_CURSOR_WAIT;
+    case IDC_CROSS: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case IDC_SIZENWSE: return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case IDC_SIZENESW: return SDL_SYSTEM_CURSOR_SIZENESW;
+    case IDC_SIZEWE: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case IDC_SIZENS: return SDL_SYSTEM_CURSOR_SIZENS;
+    case IDC_SIZEALL: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case IDC_NO: return SDL_SYSTEM_CURSOR_NO;
+    case IDC_HAND: return SDL_SYSTEM_CURSOR_HAND;
+    case IDC_APPSTARTING: return SDL_SYSTEM_CURSOR_WAITARROW;
+    default: return SDL_SYSTEM_CURSOR_ARROW;
+    }
+}
+
+const char* ButtonText(int id)
+{
+    switch (id) {
+    case IDOK: return "OK";
+    case IDCANCEL: return "Cancel";
+    case IDABORT: return "Abort";
+    case IDRETRY: return "Retry";
+    case IDIGNORE: return "Ignore";
+    case IDYES: return "Yes";
+    case IDNO: return "No";
+    default: return "?";
+    }
+}
+
+} // namespace
+
+std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(std::string& error)
+{
+    // Closing the window is the program's decision, not SDL's.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The click that activates a window also reaches it, as on the system it was made for.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_StartTextInput();
+    return std::unique_ptr<SdlWindowBackend>(new SdlWindowBackend());
+}
+
+SdlWindowBackend::~SdlWindowBackend()
+{
+    SDL_SetCursor(SDL_GetDefaultCursor());
+    for (auto& [key, entry] : m_cursors)
+        SDL_FreeCursor(entry.second);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool SdlWindowBackend::CreateNative(Window& w)
+{
+    auto native = std::make_unique<SdlNative>();
+    uint32_t flags = SDL_WINDOW_HIDDEN;
+    if (w.IsFullScreen())
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+    else if ((w.Style() & WS_CAPTION) != WS_CAPTION)
+        flags |= SDL_WINDOW_BORDERLESS;
+    const WinRect c = w.ClientRect();
+    const Point o = w.ClientOrigin();
+    native->window = SDL_CreateWindow(w.TitleUtf8().c_str(), o.x, o.y, c.Width() > 0 ? c.Width() : 1,
+                                      c.Height() > 0 ? c.Height() : 1, flags);
+    if (!native->window) {
+        OutputDebugString(std::string("SDL_CreateWindow failed: ") + SDL_GetError() + "\n");
+        return false;
+    }
+    SDL_SetWindowData(native->window, "gv", &w);
+    w.Native() = std::move(native);
+    return true;
+}
+
+void SdlWindowBackend::DestroyNative(Window& w) { w.Native().reset(); }
+
+void SdlWindowBackend::SyncNative(Window& w)
+{
+    SdlNative* n = NativeOf(w);
+    if (!n)
+        return;
+    const uint32_t flags = SDL_GetWindowFlags(n->window);
+    if (!w.IsVisible()) {
+        if (flags & SDL_WINDOW_SHOWN)
+            SDL_HideWindow(n->window);
+        return;
+    }
+    if (w.IsFullScreen()) {
+        if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != SDL_WINDOW_FULLSCREEN_DESKTOP)
+            SDL_SetWindowFullscreen(n->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        if (flags & SDL_WINDOW_FULLSCREEN)
+            SDL_SetWindowFullscreen(n->window, 0);
+        SDL_SetWindowBordered(n->window, (w.Style() & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
+    }
+    if (!(flags & SDL_WINDOW_SHOWN))
+        SDL_ShowWindow(n->window);
+    if (w.IsMinimized()) {
+        if (!(flags & SDL_WINDOW_MINIMIZED))
+            SDL_MinimizeWindow(n->window);
+        return;
+    }
+    if (flags & SDL_WINDOW_MINIMIZED)
+        SDL_RestoreWindow(n->window);
+    if (w.IsMaximized()) {
+        if (!(flags & SDL_WINDOW_MAXIMIZED))
+            SDL_MaximizeWindow(n->window);
+        return;
+    }
+    if (flags & SDL_WINDOW_MAXIMIZED)
+        SDL_RestoreWindow(n->window);
+    if (!w.IsFullScreen()) {
+        const WinRect c = w.ClientRect();
+        const Point o = w.ClientOrigin();
+        SDL_SetWindowSize(n->window, c.Width(), c.Height());
+        SDL_SetWindowPosition(n->window, o.x, o.y);
+    }
+}
+
+void SdlWindowBackend::SetTitle(Window& w)
+{
+    if (SdlNative* n = NativeOf(w))
+        SDL_SetWindowTitle(n->window, w.TitleUtf8().c_str());
+}
+
+void SdlWindowBackend::Raise(Window& w)
+{
+    if (SdlNative* n = NativeOf(w))
+        SDL_RaiseWindow(n->window);
+}
+
+bool SdlWindowBackend::Present(Window& w, const FrameView& frame)
+{
+    SdlNative* n = NativeOf(w);
+    if (!n)
+        return false;
+    if (!n->renderer) {
+        n->renderer = SDL_CreateRenderer(n->window, -1, 0);
+        if (!n->renderer)
+            n->renderer = SDL_CreateRenderer(n->window, -1, SDL_RENDERER_SOFTWARE);
+        if (!n->renderer) {
+            OutputDebugString(std::string("SDL_CreateRenderer failed: ") + SDL_GetError() + "\n");
+            return false;
+        }
+    }
+    const uint32_t format = frame.format == FrameView::Format::Xrgb8888 ? SDL_PIXELFORMAT_RGB888
+                            : frame.format == FrameView::Format::Rgb565 ? SDL_PIXELFORMAT_RGB565
+                                                                         : SDL_PIXELFORMAT_RGB555;
+    if (!n->texture || n->texWidth != frame.width || n->texHeight != frame.height || n->texFormat != format) {
+        if (n->texture)
+            SDL_DestroyTexture(n->texture);
+        n->texture = SDL_CreateTexture(n->renderer, format, SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
+        if (!n->texture)
+            return false;
+        n->texWidth = frame.width;
+        n->texHeight = frame.height;
+        n->texFormat = format;
+    }
+    if (SDL_UpdateTexture(n->texture, nullptr, frame.pixels, frame.pitch) != 0)
+        return false;
+    SDL_SetRenderDrawColor(n->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(n->renderer);
+    SDL_RenderCopy(n->renderer, n->texture, nullptr, nullptr);
+    SDL_RenderPresent(n->renderer);
+    return true;
+}
+
+Window* SdlWindowBackend::FindWindow(WindowSystem& ws, uint32_t sdlWindowId)
+{
+    SDL_Window* sw = SDL_GetWindowFromID(sdlWindowId);
+    if (!sw)
+        return nullptr;
+    auto* w = static_cast<Window*>(SDL_GetWindowData(sw, "gv"));
+    return ws.IsWindow(w) ? w : nullptr;
+}
+
+int SdlWindowBackend::VirtualKey(int key, int scancode)
+{
+    if (key >= SDLK_a && key <= SDLK_z)
+        return 'A' + (key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9)
+        return '0' + (key - SDLK_0);
+    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
+        return VK_F1 + (scancode - SDL_SCANCODE_F1);
+    if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9)
+        return VK_NUMPAD0 + 1 + (scancode - SDL_SCANCODE_KP_1);
+    // Letters and digits by position when the layout gives no Latin key.
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
+        return 'A' + (scancode - SDL_SCANCODE_A);
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
+        return '1' + (scancode - SDL_SCANCODE_1);
+    switch (scancode) {
+    case SDL_SCANCODE_0: return '0';
+    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return VK_RETURN;
+    case SDL_SCANCODE_ESCAPE: return VK_ESCAPE;
+    case SDL_SCANCODE_BACKSPACE: return VK_BACK;
+    case SDL_SCANCODE_TAB: return VK_TAB;
+    case SDL_SCANCODE_SPACE: return VK_SPACE;
+    case SDL_SCANCODE_LEFT: return VK_LEFT;
+    case SDL_SCANCODE_RIGHT: return VK_RIGHT;
+    case SDL_SCANCODE_UP: return VK_UP;
+    case SDL_SCANCODE_DOWN: return VK_DOWN;
+    case SDL_SCANCODE_INSERT: return VK_INSERT;
+    case SDL_SCANCODE_DELETE: return VK_DELETE;
+    case SDL_SCANCODE_HOME: return VK_HOME;
+    case SDL_SCANCODE_END: return VK_END;
+    case SDL_SCANCODE_PAGEUP: return VK_PRIOR;
+    case SDL_SCANCODE_PAGEDOWN: return VK_NEXT;
+    case SDL_SCANCODE_PAUSE: return VK_PAUSE;
+    case SDL_SCANCODE_CAPSLOCK: return VK_CAPITAL;
+    case SDL_SCANCODE_NUMLOCKCLEAR: return VK_NUMLOCK;
+    case SDL_SCANCODE_SCROLLLOCK: return VK_SCROLL;
+    case SDL_SCANCODE_PRINTSCREEN: return VK_SNAPSHOT;
+    case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: return VK_CONTROL;
+    case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: return VK_SHIFT;
+    case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: return VK_MENU;
+    case SDL_SCANCODE_LGUI: return VK_LWIN;
+    case SDL_SCANCODE_RGUI: return VK_RWIN;
+    case SDL_SCANCODE_APPLICATION: return VK_APPS;
+    case SDL_SCANCODE_KP_0: return VK_NUMPAD0;
+    case SDL_SCANCODE_KP_MULTIPLY: return VK_MULTIPLY;
+    case SDL_SCANCODE_KP_PLUS: return VK_ADD;
+    case SDL_SCANCODE_KP_MINUS: return VK_SUBTRACT;
+    case SDL_SCANCODE_KP_PERIOD: return VK_DECIMAL;
+    case SDL_SCANCODE_KP_DIVIDE: return VK_DIVIDE;
+    case SDL_SCANCODE_SEMICOLON: return VK_OEM_1;
+    case SDL_SCANCODE_EQUALS: return VK_OEM_PLUS;
+    case SDL_SCANCODE_COMMA: return VK_OEM_COMMA;
+    case SDL_SCANCODE_MINUS: return VK_OEM_MINUS;
+    case SDL_SCANCODE_PERIOD: return VK_OEM_PERIOD;
+    case SDL_SCANCODE_SLASH: return VK_OEM_2;
+    case SDL_SCANCODE_GRAVE: return VK_OEM_3;
+    case SDL_SCANCODE_LEFTBRACKET: return VK_OEM_4;
+    case SDL_SCANCODE_BACKSLASH: return VK_OEM_5;
+    case SDL_SCANCODE_RIGHTBRACKET: return VK_OEM_6;
+    case SDL_SCANCODE_APOSTROPHE: return VK_OEM_7;
+    case SDL_SCANCODE_NONUSBACKSLASH: return VK_OEM_102;
+    default: return 0;
+    }
+}
+
+void SdlWindowBackend::HandleEvent(WindowSystem& ws, const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (int vk = VirtualKey(e.key.keysym.sym, e.key.keysym.scancode))
+            ws.OnKey(vk, e.type == SDL_KEYDOWN, int(e.key.keysym.scancode));
+        break;
+    case SDL_TEXTINPUT: {
+        // Alt and Ctrl combinations make system keys and control characters instead.
+        const bool alt = ws.KeyDown(VK_MENU), ctrl = ws.KeyDown(VK_CONTROL);
+        if (alt == ctrl)
+            ws.OnText(e.text.text);
+        break;
+    }
+    case SDL_MOUSEMOTION:
+        if (Window* w = FindWindow(ws, e.motion.windowID))
+            ws.OnMouseMove(w, {e.motion.x, e.motion.y});
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        Window* w = FindWindow(ws, e.button.windowID);
+        if (!w)
+            break;
+        MouseButton b;
+        if (e.button.button == SDL_BUTTON_LEFT)
+            b = MouseButton::Left;
+        else if (e.button.button == SDL_BUTTON_RIGHT)
+            b = MouseButton::Right;
+        else if (e.button.button == SDL_BUTTON_MIDDLE)
+            b = MouseButton::Middle;
+        else
+            break;
+        ws.OnMouseButton(w, b, e.type == SDL_MOUSEBUTTONDOWN, {e.button.x, e.button.y});
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        int y = e.wheel.y;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+            y = -y;
+        if (y)
+            ws.OnMouseWheel(FindWindow(ws, e.wheel.windowID), y * WHEEL_DELTA);
+        break;
+    }
+    case SDL_WINDOWEVENT: {
+        Window* w = FindWindow(ws, e.window.windowID);
+        if (!w)
+            break;
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: ws.OnActivate(w); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (ws.ActiveWindow() == w)
+                ws.OnActivate(nullptr);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED: ws.OnUserMinimize(w); break;
+        case SDL_WINDOWEVENT_MAXIMIZED: ws.OnUserMaximize(w); break;
+        case SDL_WINDOWEVENT_RESTORED: ws.OnUserRestore(w); break;
+        case SDL_WINDOWEVENT_MOVED: ws.OnUserMoved(w, {e.window.data1, e.window.data2}); break;
+        case SDL_WINDOWEVENT_EXPOSED: ws.OnExposed(w); break;
+        case SDL_WINDOWEVENT_CLOSE: ws.OnUserClose(w); break;
+        case SDL_WINDOWEVENT_LEAVE: ws.OnPointerLeft(w); break;
+        default: break;
+        }
+        break;
+    }
+    case SDL_DISPLAYEVENT: ws.OnDisplayChanged(); break;
+    case SDL_QUIT: ws.OnEndSession(); break; // a signal or the session ending
+    default: break;
+    }
+}
+
+void SdlWindowBackend::PumpEvents(WindowSystem& ws)
+{
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        HandleEvent(ws, e);
+}
+
+WinRect SdlWindowBackend::Desktop()
+{
+    SDL_Rect r;
+    if (SDL_GetDisplayBounds(0, &r) != 0)
+        return {0, 0, 1024, 768};
+    return {r.x, r.y, r.x + r.w, r.y + r.h};
+}
+
+WinRect SdlWindowBackend::WorkArea()
+{
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0)
+        return Desktop();
+    return {r.x, r.y, r.x + r.w, r.y + r.h};
+}
+
+int SdlWindowBackend::DesktopBitsPerPixel()
+{
+    SDL_DisplayMode m;
+    if (SDL_GetDesktopDisplayMode(0, &m) != 0)
+        return 32;
+    const int bits = int(SDL_BITSPERPIXEL(m.format));
+    return bits == 24 ? 32 : bits; // x8r8g8b8 counts as 32-bit
+}
+
+int SdlWindowBackend::RefreshRate()
+{
+    SDL_DisplayMode m;
+    if (SDL_GetDesktopDisplayMode(0, &m) != 0)
+        return 0;
+    return m.refresh_rate;
+}
+
+void SdlWindowBackend::ShowCursor(const CursorPtr& cursor)
+{
+    if (!cursor) {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    auto it = m_cursors.find(cursor.get());
+    SDL_Cursor* native = it == m_cursors.end() ? nullptr : it->second.second;
+    if (!native) {
+        if (cursor->GetKind() == Cursor::Kind::System) {
+            native = SDL_CreateSystemCursor(SystemCursorFor(cursor->SystemId()));
+        } else {
+            // SDL's pairs (data, mask): (1,1) black, (0,1) white, (0,0) transparent, (1,0) inverted.
+            const size_t n = cursor->AndMask().size();
+            std::vector<uint8_t> data(n), mask(n);
+            for (size_t i = 0; i < n; ++i) {
+                const uint8_t a = cursor->AndMask()[i], x = cursor->XorMask()[i];
+                mask[i] = uint8_t(~a);
+                data[i] = uint8_t((~a & ~x) | (a & x));
+            }
+            native = SDL_CreateCursor(data.data(), mask.data(), cursor->Width(), cursor->Height(), cursor->HotX(),
+                                      cursor->HotY());
+        }
+        if (!native)
+            return;
+        m_cursors[cursor.get()] = {cursor, native};
+    }
+    SDL_SetCursor(native);
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+void SdlWindowBackend::CaptureMouse(bool on) { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
+
+void SdlWindowBackend::SetClipboardText(const std::string& utf8) { SDL_SetClipboardText(utf8.c_str()); }
+
+std::optional<std::string> SdlWindowBackend::GetClipboardText()
+{
+    if (!SDL_HasClipboardText())
+        return std::nullopt;
+    char* text = SDL_GetClipboardText();
+    if (!text)
+        return std::nullopt;
+    std::string out(text);
+    SDL_free(text);
+    return out;
+}
+
+int SdlWindowBackend::MessageBox(Window* owner, std::string_view textUtf8, std::string_view captionUtf8,
+                                 uint32_t type)
+{
+    const std::vector<int> ids = MessageBoxButtons(type);
+    const int def = DefaultMessageBoxAnswer(type);
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    for (int id : ids) {
+        uint32_t flags = 0;
+        if (id == def)
+            flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (id == IDCANCEL || (ids.size() == 1 && id == IDOK))
+            flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        buttons.push_back({flags, id, ButtonText(id)});
+    }
+    const std::string text(textUtf8), caption(captionUtf8);
+    SDL_MessageBoxData data{};
+    const uint32_t icon = type & MB_ICONMASK;
+    data.flags = icon == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR
+                 : icon == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
+                                          : SDL_MESSAGEBOX_INFORMATION;
+    SdlNative* n = owner ? NativeOf(*owner) : nullptr;
+    data.window = n ? n->window : nullptr;
+    data.title = caption.c_str();
+    data.message = text.c_str();
+    data.numbuttons = int(buttons.size());
+    data.buttons = buttons.data();
+    int answer = 0;
+    if (SDL_ShowMessageBox(&data, &answer) != 0 || answer <= 0) {
+        OutputDebugString("MessageBox [" + caption + "] " + text + "\n");
+        return def;
+    }
+    return answer;
+}
+
+} // namespace platform
