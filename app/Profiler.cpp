@@ -73,7 +73,14 @@ int64_t CalibrateCpuTicks()
         return 0;
     const int64_t end = platform::QueryPerformanceCounter() + f / 100;
     const uint64_t t0 = platform::ReadTimeStampCounter();
-    while (platform::QueryPerformanceCounter() < end) {
+    // A counter that stands still (a stopped clock) must not hang the caller.
+    int64_t last = 0;
+    long stalled = 0;
+    for (int64_t now; (now = platform::QueryPerformanceCounter()) < end;) {
+        stalled = now == last ? stalled + 1 : 0;
+        last = now;
+        if (stalled > 10000000)
+            return 0;
     }
     const uint64_t t1 = platform::ReadTimeStampCounter();
     return int64_t(t1 - t0) * 100;

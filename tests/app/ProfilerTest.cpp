@@ -40,6 +40,9 @@ TEST(Profiler, StoppedWithoutSectionsReportsOnlyTheTotal)
 {
     platform::FakeClock clock;
     platform::ScopedClock scope(clock);
+    clock.SetAutoStepMicroseconds(1);
+    GetCpuTicksPerSecond();
+    clock.SetAutoStepMicroseconds(0);
     StartProfiler();
     clock.Advance(4);
     StopProfiler();
