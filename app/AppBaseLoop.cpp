@@ -1,0 +1,380 @@
+// The main loop of the application object: message pumping, fixed-step updates with
+// catch-up, vsync stepping, drawing and presentation, and the deferred widget deletes.
+#include "app/AppBase.h"
+
+#include "app/Widget.h"
+#include "app/WidgetManager.h"
+#include "platform/Clock.h"
+#include "sound/TrackManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Fw {
+
+namespace {
+
+// Keeps the nesting depth of loop steps for the deferred deletes.
+class LoopDepthScope {
+public:
+    explicit LoopDepthScope(int& depth) : m_depth(depth) { ++m_depth; }
+    ~LoopDepthScope() { --m_depth; }
+    LoopDepthScope(const LoopDepthScope&) = delete;
+    LoopDepthScope& operator=(const LoopDepthScope&) = delete;
+
+private:
+    int& m_depth;
+};
+
+} // namespace
+
+void AppBase::RunMainLoop()
+{
+    while (!shuttingDown) {
+        leaveLoop = false;
+        RunUntilUpdated();
+    }
+}
+
+bool AppBase::RunUntilUpdated()
+{
+    for (;;) {
+        bool updated = false;
+        if (!RunLoopStep(&updated))
+            return false;
+        if (updated)
+            return true;
+    }
+}
+
+bool AppBase::RunLoopStep(bool* updated)
+{
+    if (updated)
+        *updated = false;
+    if (leaveLoop)
+        return false;
+    if (loopPhase == 3)
+        loopPhase = 0;
+    LoopDepthScope depth(loopDepth);
+
+    if (loopPhase == 0) {
+        PumpWindowMessages();
+        ProcessDemoPlayback();
+        ProcessDeferredMessage();
+        if (messageQueue.empty())
+            loopPhase = 1;
+        return true;
+    }
+
+    switch (stepMode) {
+    case 0: {
+        const int before = updateCount;
+        RunTimedStep(true);
+        if (updated)
+            *updated = updateCount != before;
+        break;
+    }
+    case 1:
+        stepMode = 2;
+        Update();
+        UpdateFrac(1.0f);
+        DrawFrame();
+        break;
+    default:
+        platform::Sleep(uint32_t(frameTimeMs));
+        loopPhase = 3;
+        break;
+    }
+    return true;
+}
+
+bool AppBase::RunTimedStep(bool allowSleep)
+{
+    if (shutdownRequested)
+        Shutdown();
+
+    const bool vsync = !playingDemo && vsyncStepping && !lastDrawSkipped && !vsyncSteppingFailed &&
+                       (!isWindowed || (waitForVSync && !windowedVSyncBySleep));
+    double step = 0.0;
+    double multiplier = 1.0;
+    if (vsyncStepping) {
+        step = 1000.0 / refreshRate / speedFactor;
+        multiplier = double(float(1000.0 / (double(frameTimeMs) * refreshRate)));
+    } else {
+        step = frameTimeMs / speedFactor;
+    }
+
+    if (playingDemo) {
+        if (updateCount < demoJumpTarget || demoFastForward) {
+            if (!demoJumpMuted && !demoStepDraw) {
+                Mute(true);
+                demoJumpMuted = true;
+            }
+            if (!demoLastShownTaken) {
+                demoLastShownTick = platform::GetTickCount();
+                demoLastShownTaken = true;
+            }
+            while (updateCount < demoJumpTarget || demoFastForward) {
+                const int before = updateCount;
+                lastTimeSample = platform::GetTickCount();
+                timeAccumulator = 0.0;
+                if (Update()) {
+                    updateRemainder += multiplier - 1.0;
+                    ProcessDeferredDeletes();
+                    while (updateRemainder >= 1.0) {
+                        ProcessDemoPlayback();
+                        if (!Update())
+                            break;
+                        ProcessDeferredDeletes();
+                        updateRemainder -= 1.0;
+                    }
+                    UpdateFrac(float(multiplier));
+                    ProcessDeferredDeletes();
+                }
+                if (updateCount == before)
+                    return true;
+                const uint32_t now = platform::GetTickCount();
+                if (now - demoLastShownTick >= 1000 || demoStepDraw) {
+                    demoStepDraw = false;
+                    demoLastShownTick = now;
+                    DrawFrame();
+                    return true;
+                }
+            }
+        }
+        if (demoJumpMuted) {
+            Unmute(true);
+            demoJumpMuted = false;
+        }
+    }
+
+    if (demoPaused || speedFactor <= 0.0) {
+        ProcessDeferredDeletes();
+        return true;
+    }
+
+    const uint32_t now = platform::GetTickCount();
+    uint32_t slept = 0;
+    if (!vsync)
+        UpdateTimeAccumulator();
+
+    bool drawOrWait = false;
+    if (loopPhase == 1) {
+        ++updatesInRow;
+        bool due = false;
+        // Up to ceil(10 x speed) updates run between two draws; the counter already holds
+        // this one, so the limit is passed only by the update after the last allowed one.
+        if (updatesInRow > int(std::ceil(speedFactor * 10.0)) && gameStarted) {
+            drawOrWait = true; // enough catching up: a frame comes first
+        } else {
+            if (vsync)
+                due = !updatedSinceDraw || timeAccumulator >= double(int(0.75 * step));
+            else
+                due = timeAccumulator >= step;
+            if (!due) {
+                drawOrWait = true;
+            } else {
+                if (!playingDemo && speedFactor == 1.0) {
+                    ++fastSecondUpdates;
+                    if (fastSecondUpdates >= (frameTimeMs + 999) / frameTimeMs) {
+                        if (now - fastSecondCheckTick > 800) {
+                            fastSecondStrikes = 0;
+                        } else if (++fastSecondStrikes >= 3) {
+                            vsyncSteppingFailed = true;
+                        }
+                        fastSecondCheckTick = now;
+                        fastSecondUpdates = 0;
+                    }
+                }
+                if (Update())
+                    loopPhase = 2;
+                updatedSinceDraw = true;
+            }
+        }
+    } else if (loopPhase == 2) {
+        loopPhase = 3;
+        updateRemainder += multiplier - 1.0;
+        ProcessDeferredDeletes();
+        while (updateRemainder >= 1.0) {
+            ProcessDemoPlayback();
+            ++updatesInRow;
+            if (!Update())
+                break;
+            ProcessDeferredDeletes();
+            updateRemainder -= 1.0;
+        }
+        UpdateFrac(float(multiplier));
+        ProcessDeferredDeletes();
+        timeAccumulator -= step;
+        if (vsync)
+            timeAccumulator = std::max(0.0, timeAccumulator - double(0.2f));
+        if (noCatchUpMs > 0)
+            timeAccumulator = 0.0;
+    } else {
+        drawOrWait = true;
+    }
+
+    if (drawOrWait) {
+        loopPhase = 3;
+        updatesInRow = 0;
+        if (updatedSinceDraw) {
+            DrawFrame();
+        } else {
+            const int ms = int(step - timeAccumulator);
+            if (ms > 0) {
+                if (!allowSleep)
+                    return false;
+                ++sleepCount;
+                platform::Sleep(uint32_t(ms));
+                slept = uint32_t(ms);
+            }
+        }
+    }
+
+    if (loadingThrottle) {
+        int t = 2 * int(platform::GetTickCount() - slept - now) - int(slept);
+        if (t > 250)
+            t = 250;
+        if (t >= 0) {
+            if (!allowSleep)
+                return false;
+            platform::Sleep(uint32_t(t));
+        }
+    }
+
+    ProcessDeferredDeletes();
+    return true;
+}
+
+void AppBase::UpdateTimeAccumulator()
+{
+    const uint32_t now = platform::GetTickCount();
+    if (!timeSampled) {
+        timeSampled = true;
+        lastTimeSample = now;
+        return;
+    }
+    const uint32_t elapsed = now - lastTimeSample;
+    timeAccumulator = std::min(timeAccumulator + double(elapsed), 200.0);
+    lastTimeSample = now;
+    if (noCatchUpMs > 0) {
+        noCatchUpMs -= int(elapsed);
+        if (noCatchUpMs < 1)
+            noCatchUpMs = 0;
+    }
+}
+
+bool AppBase::Update()
+{
+    if (idlePaused)
+        return false;
+    if (playingDemo) {
+        if (loadingDone && !gameStarted && demoLoadingDone) {
+            gameStarted = true;
+            loadingThrottle = false;
+            StartGame();
+        }
+        if (gameStarted != demoLoadingDone || updateCount == demoNextUpdate)
+            return false;
+    } else if (loadingDone && !gameStarted) {
+        gameStarted = true;
+        loadingThrottle = false;
+        StartGame();
+        if (recordingDemo)
+            RecordDemoLoadingDone();
+    }
+    UpdateManagers();
+    return true;
+}
+
+void AppBase::UpdateManagers()
+{
+    ++updateCount;
+    if (!minimized)
+        widgetManager->UpdateFrame();
+    musicTracks->UpdateMusic();
+    ambienceTracks->UpdateAmbient();
+    CleanSharedImages();
+}
+
+void AppBase::UpdateFrac(float fraction)
+{
+    OnFrame();
+    if (vsyncStepping && !minimized)
+        widgetManager->UpdatePartialStep(fraction);
+}
+
+bool AppBase::DrawFrame()
+{
+    if (displayLost) {
+        Redraw(nullptr);
+        updatedSinceDraw = false;
+        lastDrawSkipped = true;
+        return false;
+    }
+    // The idle pause follows the system's screen-saver settings, which this system does not
+    // offer to programs; it therefore never starts here, and is only honoured when set.
+    const uint32_t start = platform::GetTickCount();
+    if (idlePaused) {
+        updatedSinceDraw = false;
+        lastDrawSkipped = true;
+        return false;
+    }
+
+    drawing = true;
+    const bool drew = widgetManager->DrawScreen();
+    drawing = false;
+    const uint32_t drawn = platform::GetTickCount();
+
+    const bool wantPresent = drew || drawn - lastPresentTick >= 1000 || forceRedraw;
+    const bool tooEarly = int32_t(drawn - nextDrawTick) < 0;
+    if (!wantPresent || tooEarly) {
+        updatedSinceDraw = false;
+        lastDrawSkipped = true;
+        return false;
+    }
+
+    ++drawCount;
+    lastDrawSkipped = false;
+    totalDrawTime += int(drawn - start);
+    // Pacing a windowed frame by sleep needs the display's refresh period; without a
+    // display there is nothing to pace.
+
+    const uint32_t presentStart = platform::GetTickCount();
+    lastPresentTick = presentStart;
+    Redraw(nullptr);
+    UpdateTimeAccumulator();
+    const uint32_t presentEnd = platform::GetTickCount();
+    lastBlitMs = int(presentEnd - presentStart);
+    if (loadingStarted && !loadingDone) {
+        // Gives the loading thread room: frames at least 50 ms apart.
+        nextDrawTick += uint32_t(std::max(int(presentEnd - start), 15) + 35);
+        if (int32_t(nextDrawTick - presentEnd) <= 0)
+            nextDrawTick = presentEnd;
+    } else {
+        nextDrawTick = presentEnd;
+    }
+    updatedSinceDraw = false;
+    forceRedraw = false;
+    return true;
+}
+
+void AppBase::DeferWidgetDelete(Widget* widget)
+{
+    deferredDeletes.emplace_back(loopDepth, widget);
+}
+
+void AppBase::ProcessDeferredDeletes()
+{
+    for (auto it = deferredDeletes.begin(); it != deferredDeletes.end();) {
+        if (it->first >= loopDepth) {
+            Widget* widget = it->second;
+            it = deferredDeletes.erase(it);
+            delete widget;
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace Fw

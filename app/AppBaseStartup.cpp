@@ -1,0 +1,211 @@
+// Start-up, the run and shut-down of the application object.
+#include "app/AppBase.h"
+
+#include "app/Profiler.h"
+#include "app/Utils.h"
+#include "app/WidgetManager.h"
+#include "platform/Clock.h"
+#include "platform/Folders.h"
+#include "platform/Random.h"
+#include "platform/SingleInstance.h"
+#include "sound/SoundEngine.h"
+
+#include <chrono>
+#include <filesystem>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace Fw {
+
+namespace {
+
+uint32_t CurrentThreadId()
+{
+    return uint32_t(syscall(SYS_gettid));
+}
+
+// The id of the message between instances, as a registered window message would give it.
+uint32_t RegisterMessageName(const std::string& name)
+{
+    uint32_t hash = 2166136261u;
+    for (char c : name)
+        hash = (hash ^ uint8_t(c)) * 16777619u;
+    return 0xC000u + (hash % 0x4000u);
+}
+
+} // namespace
+
+void AppBase::Init()
+{
+    // The crash handler and the DPI setting have no counterpart on this system.
+    GetUserDataFolder();
+
+    mainThreadId = CurrentThreadId();
+    if (shuttingDown)
+        return;
+
+    OnBeforeReadSettings();
+    LoadRegistrySettings();
+
+    // The shared data folder: <user data>/<vendor>/<product>/.
+    std::filesystem::path dataFolder = platform::UserDataFolder();
+    if (!vendorName.empty())
+        dataFolder /= vendorName;
+    if (!productName.empty())
+        dataFolder /= productName;
+    SetAppDataFolder(AddTrailingSlash(dataFolder.string()));
+    if (!IsAbsolutePath(demoFileName))
+        demoFileName = GetAppDataFolder() + demoFileName;
+
+    if (!commandLineParsed)
+        ParseCommandLine();
+    if (wideLayouts)
+        ApplyAspectRatio();
+    if (screenSaverMode)
+        singleInstance = false;
+
+    if (!HandleChangeDirectory(startFolder)) {
+        std::error_code ec;
+        std::filesystem::current_path(startFolder, ec);
+    }
+
+    notifyMessage = RegisterMessageName("Notify" + productName);
+    if (!instanceMutex) {
+        instanceMutex = new platform::SingleInstance(productName + "Mutex");
+        if (instanceMutex->AlreadyExisted())
+            NotifyRunningInstance();
+    }
+
+    randomSeed = platform::GetTickCount();
+    SeedRandomGenerator(randomSeed);
+
+    if (playingDemo) {
+        std::string error;
+        if (!ReadDemoFile(&error)) {
+            playingDemo = false;
+            ShowFatalError(error);
+            ExitWithDisplayRestore(0);
+            return;
+        }
+    }
+    platform::SRand(platform::GetTickCount());
+    unicodeWindow = false;
+
+    OnBeforeWindowCreated();
+    widgetManager->Resize(Rect(0, 0, width, height), Rect(0, 0, width, height));
+    CreateMainWindow();
+
+    SndShutdown();
+    SndInit(hwnd);
+    SetSfxVolume(sfxVolume);
+    SetMusicVolume(musicVolume);
+    if (screenSaverMode) {
+        cursorKind = 11;
+        OnSetCursor();
+    }
+    OnInitDone();
+    initialized = true;
+}
+
+void AppBase::NotifyRunningInstance()
+{
+    if (!singleInstance)
+        return;
+    if (instanceMutex)
+        instanceMutex->Notify(0, 0);
+    ExitWithDisplayRestore(0);
+}
+
+void AppBase::OnInstanceNotify(uintptr_t wparam, intptr_t lparam)
+{
+    if (wparam != 0)
+        return;
+    // Restoring and raising the window belongs to the window layer; without a window
+    // there is nothing to bring forward.
+    if (minimized || minimizedNow)
+        minimizedNow = false;
+}
+
+void AppBase::ExitWithDisplayRestore(int code)
+{
+    ExitHandler handler = SetExitHandler(nullptr);
+    SetExitHandler(handler);
+    handler(code);
+    std::exit(code); // a handler that returns does not keep a fatal path alive
+}
+
+void AppBase::Start()
+{
+    if (shuttingDown)
+        return;
+    if (!cursorThreadRunning) {
+        cursorThreadRunning = true;
+        cursorThread = std::thread([this] { CursorThreadProc(); });
+    }
+    if (useLoadingThread)
+        StartLoadingThread();
+
+    const uint32_t t0 = platform::GetTickCount();
+    inMainLoop = true;
+    lastInputTick = t0;
+    lastTimerTick = t0;
+    RunMainLoop();
+    ProcessDeferredDeletes();
+    inMainLoop = false;
+    WaitForLoadingThread();
+
+    const double seconds = double(platform::GetTickCount() - t0) / 1000.0;
+    DebugOut("Seconds       = %g\r\n", seconds);
+    DebugOut("Sleep Count   = %d\r\n", sleepCount);
+    DebugOut("Update Count  = %d\r\n", updateCount);
+    DebugOut("Draw Count    = %d\r\n", drawCount.load());
+    DebugOut("Draw Time     = %d\r\n", totalDrawTime);
+    DebugOut("Screen Blt    = %d\r\n", lastBlitMs);
+    if (lastBlitMs + totalDrawTime > 0)
+        DebugOut("Avg FPS       = %d\r\n", drawCount.load() * 1000 / (lastBlitMs + totalDrawTime));
+
+    OnRunFinished();
+    SaveRegistrySettings();
+}
+
+void AppBase::StartLoadingThread()
+{
+    if (loadingStarted)
+        return;
+    loadingThrottle = true;
+    loadingStarted = true;
+    loadingThread = std::thread([this] { LoadingThreadProc(); });
+}
+
+void AppBase::LoadingThreadProc()
+{
+    RunLoadingThread();
+    DebugOut("Resource Loading Time: %d\r\n", int(platform::GetTickCount() - createdTick));
+    loadingDone = true;
+}
+
+void AppBase::Shutdown()
+{
+    if (mainThreadId != 0 && CurrentThreadId() != mainThreadId) {
+        shutdownRequested = true;
+        return;
+    }
+    if (shuttingDown)
+        return;
+    leaveLoop = true;
+    shuttingDown = true;
+    OnShutdown();
+    if (playingDemo) {
+        SetMusicVolume(savedMusicVolume);
+        SetSfxVolume(savedSfxVolume);
+    }
+    // The cursor thread sees shuttingDown within one of its 10 ms periods.
+    while (cursorThreadRunning)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (cursorThread.joinable() && cursorThread.get_id() != std::this_thread::get_id())
+        cursorThread.join();
+    if (saveSettingsAtShutdown)
+        SaveRegistrySettings();
+}
+
+} // namespace Fw

@@ -1,0 +1,180 @@
+#include "app/Widget.h"
+
+#include "app/AppBase.h"
+#include "app/WidgetManager.h"
+
+namespace Fw {
+
+namespace {
+
+const Color kSharedBlack(0, 0, 0, 255);
+
+} // namespace
+
+Widget::Widget() = default;
+
+void Widget::SetVisible(bool isVisible)
+{
+    if (visible == isVisible)
+        return;
+    visible = isVisible;
+    if (visible)
+        Invalidate();
+    else
+        InvalidateFull();
+    if (manager)
+        manager->RefreshMouseOver();
+}
+
+void Widget::SetColorTableRGBA(const int (*table)[4], int count)
+{
+    colors.clear();
+    for (int i = 0; i < count; ++i)
+        SetColor(i, Color(table[i][0], table[i][1], table[i][2], table[i][3]));
+    Invalidate();
+}
+
+void Widget::SetColorTableRGB(const int (*table)[3], int count)
+{
+    colors.clear();
+    for (int i = 0; i < count; ++i)
+        SetColor(i, Color(table[i][0], table[i][1], table[i][2], 255));
+    Invalidate();
+}
+
+void Widget::SetColor(int index, const Color& color)
+{
+    if (index < 0)
+        return;
+    if (size_t(index) >= colors.size())
+        colors.resize(size_t(index) + 1, Color(0, 0, 0, 255));
+    colors[size_t(index)] = color;
+    Invalidate();
+}
+
+Color Widget::GetColorOr(int index, const Color& fallback)
+{
+    if (index < 0 || size_t(index) >= colors.size())
+        return fallback;
+    return colors[size_t(index)];
+}
+
+const Color& Widget::GetColor(int index)
+{
+    if (index < 0 || size_t(index) >= colors.size())
+        return kSharedBlack;
+    return colors[size_t(index)];
+}
+
+void Widget::SetDisabled(bool isDisabled)
+{
+    if (disabled == isDisabled)
+        return;
+    disabled = isDisabled;
+    if (disabled && manager)
+        manager->ReleaseWidget(this);
+    Invalidate();
+    if (!disabled && manager && Contains(manager->lastMouseX, manager->lastMouseY))
+        manager->SetMousePosition(manager->lastMouseX, manager->lastMouseY);
+}
+
+void Widget::ShowHandCursor(bool on)
+{
+    // The same for on and off: the application decides which cursor kind 11 shows.
+    if (!manager || !manager->app)
+        return;
+    manager->app->cursorKind = 11;
+    manager->app->OnSetCursor();
+}
+
+void Widget::ResizeToRect(const Rect& rect)
+{
+    Resize(float(rect.x), float(rect.y), rect.width, rect.height);
+}
+
+void Widget::Resize(float newX, float newY, int newWidth, int newHeight)
+{
+    if (newX == x && newY == y && newWidth == width && newHeight == height)
+        return;
+    InvalidateFull();
+    x = newX;
+    y = newY;
+    width = newWidth;
+    height = newHeight;
+    Invalidate();
+    if (manager)
+        manager->RefreshMouseOver();
+}
+
+void Widget::Move(float newX, float newY)
+{
+    Resize(newX, newY, width, height);
+}
+
+void Widget::KeyDown(int key)
+{
+    if (key != 9 || !manager)
+        return;
+    Widget* target = manager->keyDown[16] ? tabPrev : tabNext;
+    if (target)
+        manager->SetFocus(target);
+}
+
+void Widget::DecodeClickCount(int clickCount, int* button, int* clicks)
+{
+    if (clickCount == 3) {
+        *button = 2;
+        *clicks = 1;
+    } else if (clickCount < 0) {
+        *button = 1;
+        *clicks = -clickCount;
+    } else {
+        *button = 0;
+        *clicks = clickCount;
+    }
+}
+
+void Widget::MouseDown(int localX, int localY, int clickCount)
+{
+    int button = 0;
+    int clicks = 0;
+    DecodeClickCount(clickCount, &button, &clicks);
+    MouseDownButton(localX, localY, button, clicks);
+}
+
+void Widget::MouseUp(int localX, int localY, int clickCount)
+{
+    MouseUpAt(localX, localY);
+    int button = 0;
+    int clicks = 0;
+    DecodeClickCount(clickCount, &button, &clicks);
+    MouseUpButton(localX, localY, button, clicks);
+}
+
+int Widget::GetNumDigits(int n)
+{
+    int digits = 1;
+    for (long long power = 10; power <= n; power *= 10)
+        ++digits;
+    return digits;
+}
+
+bool Widget::Contains(int px, int py)
+{
+    return float(px) >= x && float(px) < x + float(width) && float(py) >= y && float(py) < y + float(height);
+}
+
+Rect Widget::GetInnerRect()
+{
+    return Rect(int(x + offsetX + float(mouseInsetLeft)), int(y + offsetY + float(mouseInsetTop)),
+                width - mouseInsetRight - mouseInsetLeft, height - mouseInsetBottom - mouseInsetTop);
+}
+
+void Widget::GetDrawTransform(float* outX, float* outY, float* outScale)
+{
+    *outX = x;
+    *outY = y;
+    *outScale = 1.0f;
+}
+
+} // namespace Fw

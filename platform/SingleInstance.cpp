@@ -1,0 +1,124 @@
+#include "platform/SingleInstance.h"
+
+#include "platform/Folders.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::string SafeName(const std::string& name)
+{
+    std::string out;
+    for (char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        out += (u < 0x80 && (isalnum(u) || c == '-' || c == '_' || c == '.')) ? c : '_';
+    }
+    return out.empty() ? std::string("_") : out;
+}
+
+bool MakeAddress(const std::string& path, sockaddr_un* addr)
+{
+    std::memset(addr, 0, sizeof(*addr));
+    addr->sun_family = AF_UNIX;
+    if (path.size() >= sizeof(addr->sun_path))
+        return false; // too long for a socket address: the guard still works, without messages
+    std::memcpy(addr->sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(const std::string& name)
+{
+    const std::string base = (RuntimeFolder() / SafeName(name)).string();
+    m_lockPath = base + ".lock";
+    m_socketPath = base + ".sock";
+
+    // A lock taken with open file description semantics is released when the process ends
+    // for any reason, and conflicts between two guards of one process as well.
+    m_lockFd = open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_lockFd < 0)
+        return; // no runtime folder: run without a guard rather than refuse to start
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    if (fcntl(m_lockFd, F_OFD_SETLK, &fl) != 0) {
+        m_alreadyExisted = errno == EAGAIN || errno == EACCES;
+        close(m_lockFd);
+        m_lockFd = -1;
+        return;
+    }
+
+    sockaddr_un addr;
+    if (!MakeAddress(m_socketPath, &addr))
+        return;
+    unlink(m_socketPath.c_str()); // left over by an instance that did not end cleanly
+    m_listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (m_listenFd < 0)
+        return;
+    if (bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(m_listenFd, 4) != 0) {
+        close(m_listenFd);
+        m_listenFd = -1;
+    }
+}
+
+SingleInstance::~SingleInstance()
+{
+    if (m_listenFd >= 0) {
+        close(m_listenFd);
+        unlink(m_socketPath.c_str());
+    }
+    if (m_lockFd >= 0)
+        close(m_lockFd);
+}
+
+bool SingleInstance::Notify(uint32_t wparam, uint32_t lparam)
+{
+    sockaddr_un addr;
+    if (!MakeAddress(m_socketPath, &addr))
+        return false;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    bool sent = false;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) {
+        uint32_t message[2] = {wparam, lparam};
+        sent = send(fd, message, sizeof(message), MSG_NOSIGNAL) == ssize_t(sizeof(message));
+    }
+    close(fd);
+    return sent;
+}
+
+bool SingleInstance::Poll(uint32_t* wparam, uint32_t* lparam)
+{
+    if (m_listenFd < 0)
+        return false;
+    for (;;) {
+        int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            return false;
+        // The sender writes its 8 bytes before it closes; a short or stray connection is
+        // dropped, and one that sends nothing cannot hold the main loop for long.
+        timeval timeout = {0, 100000};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+        uint32_t message[2] = {0, 0};
+        ssize_t got = recv(fd, message, sizeof(message), MSG_WAITALL);
+        close(fd);
+        if (got == ssize_t(sizeof(message))) {
+            *wparam = message[0];
+            *lparam = message[1];
+            return true;
+        }
+    }
+}
+
+} // namespace platform
