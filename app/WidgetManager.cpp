@@ -2,9 +2,9 @@
 
 #include "app/AppBase.h"
 #include "app/Widget.h"
-#if __has_include("graphics/Graphics.h")
+// The draw walks are compiled once the drawing context is in (GV_HAVE_GRAPHICS).
+#ifdef GV_HAVE_GRAPHICS
 #include "graphics/Graphics.h"
-#define GV_HAVE_GRAPHICS 1
 #endif
 
 #include <algorithm>
