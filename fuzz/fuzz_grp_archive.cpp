@@ -1,0 +1,58 @@
+// Group archive directories. The input is an archive whose directory is given plain: it is
+// scrambled for the input's size before parsing, so mutations reach the entry checks
+// instead of dying in the scramble. The raw input is parsed as well.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "files/GrpArchive.h"
+#include "files/SndList.h"
+
+namespace {
+
+uint32_t LoadU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+void CheckEntries(const std::vector<GrpDirEntry>& entries, const uint8_t* data, size_t size)
+{
+    uint64_t dataStart = kGrpHeaderSize + uint64_t(LoadU32(data + 12));
+    for (auto& e : entries) {
+        if (e.name.empty() || e.offset < dataStart || uint64_t(e.offset) + e.size > size)
+            std::abort();
+        // Members are read only inside themselves, as the index reads sound headers.
+        const uint8_t* member = data + e.offset;
+        uint64_t memberSize = e.size;
+        ReadSoundHeader(
+            [&](uint64_t off, void* buf, size_t n) -> size_t {
+                if (off > memberSize || n > memberSize - off)
+                    std::abort();
+                std::copy_n(member + off, n, static_cast<uint8_t*>(buf));
+                return n;
+            },
+            memberSize);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::vector<GrpDirEntry> entries;
+    std::string error;
+    if (ParseGroupArchiveDirectory(data, size, size, entries, error))
+        CheckEntries(entries, data, size);
+    else if (!entries.empty() || error.empty())
+        std::abort();
+
+    if (size < kGrpHeaderSize)
+        return 0;
+    std::vector<uint8_t> archive(data, data + size);
+    size_t dirBytes = std::min<size_t>(LoadU32(archive.data() + 12), size - kGrpHeaderSize);
+    ScrambleGroupDirectory(uint32_t(size), archive.data() + kGrpHeaderSize, dirBytes);
+    if (ParseGroupArchiveDirectory(archive.data(), archive.size(), archive.size(), entries, error))
+        CheckEntries(entries, archive.data(), archive.size());
+    else if (!entries.empty() || error.empty())
+        std::abort();
+    return 0;
+}
