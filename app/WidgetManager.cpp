@@ -141,7 +141,14 @@ bool WidgetManager::MouseDown(int px, int py, int clickCount)
 {
     const int bit = ButtonBit(clickCount);
     buttonsDown |= bit;
-    SetMousePosition(px, py);
+    // While a drag holds the capture, hover stays with the capture widget: a further
+    // button must not make the widget under the pointer hovered before the release.
+    if (captureWidget) {
+        lastMouseX = px;
+        lastMouseY = py;
+    } else {
+        SetMousePosition(px, py);
+    }
     if (popupWidget && !popupWidget->Contains(px, py)) {
         Widget* popup = popupWidget;
         popupWidget = nullptr;
@@ -197,7 +204,13 @@ bool WidgetManager::MouseUp(int px, int py, int clickCount)
     } else {
         heldButtons &= ~bit;
     }
-    SetMousePosition(px, py);
+    if (captureWidget) {
+        // Other buttons still hold the capture: hover waits for the last release.
+        lastMouseX = px;
+        lastMouseY = py;
+    } else {
+        SetMousePosition(px, py);
+    }
     return true;
 }
 
