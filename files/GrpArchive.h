@@ -57,3 +57,9 @@ bool WriteGroupArchive(std::vector<GrpPackRecord> records, const std::filesystem
 // "newgrp.grp" in the output folder (by default the working directory). The file index
 // must be built. False when nothing was written.
 bool MakeGroupArchive(const std::filesystem::path& outputFolder = std::filesystem::current_path());
+
+// The "-packscr" tool: copies the "screen" folder tree into "SCREEN_PACKED" in the output
+// folder (by default the working directory), writing each PNG image as a JPEG colour file
+// NAME.JPG (quality 90 when fully opaque, else 96 plus a greyscale alpha file NAME_.PNG).
+// Each source name is written to standard output. The file index must be built.
+void PackScreens(const std::filesystem::path& outputFolder = std::filesystem::current_path());

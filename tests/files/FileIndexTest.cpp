@@ -8,6 +8,7 @@
 #include "files/FileIndex.h"
 #include "files/GrpFile.h"
 #include "files/SndList.h"
+#include "platform/Log.h"
 #include "tests/files/GrpTestSupport.h"
 
 using namespace grptest;
@@ -380,7 +381,9 @@ TEST_F(FileIndexTest, DamagedSoundHeaderCacheIsDiscarded)
         EXPECT_TRUE(records.empty());
 
         gvtest::WriteFile(dir / "cache" / "sndlist.dat", bad);
+        platform::ScopedLogCapture log;
         BuildFileIndex(dir.Path().string());
+        EXPECT_NE(log.Text().find("sndlist.dat is damaged"), std::string::npos) << log.Text();
         EXPECT_EQ(SoundHeaderU32(Entry("a.wav")->soundHeader, kSoundHeaderDataSize), 20u);
         EXPECT_EQ(gvtest::ReadFile(dir / "cache" / "sndlist.dat"), good); // rebuilt from the file
     }

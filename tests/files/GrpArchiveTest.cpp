@@ -7,6 +7,7 @@
 #include "files/FileIndex.h"
 #include "files/GrpArchive.h"
 #include "files/GrpFile.h"
+#include "files/ImageLib.h"
 #include "platform/Log.h"
 #include "tests/files/GrpTestSupport.h"
 
@@ -234,6 +235,42 @@ TEST_F(GrpArchiveTest, MissingGroupListWritesNothing)
     BuildFileIndex(src.Path().string());
     EXPECT_FALSE(MakeGroupArchive(out.Path()));
     EXPECT_FALSE(fs::exists(out / "newgrp.grp"));
+}
+
+TEST_F(GrpArchiveTest, PackScreensSplitsTranslucentImagesIntoColourAndAlpha)
+{
+    auto writePng = [](const fs::path& p, uint32_t alphaOfSecondPixel) {
+        fs::create_directories(p.parent_path());
+        ImageLib::Image img(2, 1);
+        img.bits[0] = 0xFF102030u;
+        img.bits[1] = (alphaOfSecondPixel << 24) | 0x405060u;
+        ASSERT_TRUE(ImageLib::WritePNGImage(p.string(), &img));
+    };
+    writePng(src / "screen" / "Room" / "opaque.png", 0xFF);
+    writePng(src / "screen" / "Room" / "glass.png", 0x40);
+    Put(src / "screen" / "Room" / "layout.xml", "<layout/>");
+    Put(src / "screen" / "photo.jpg", "jpeg bytes");
+    Put(out / "SCREEN_PACKED" / "PHOTO.JPG", "stale copy");
+    BuildFileIndex(src.Path().string());
+
+    testing::internal::CaptureStdout();
+    PackScreens(out.Path());
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "SCREEN\\PHOTO.JPG\nSCREEN\\ROOM\\GLASS.PNG\nSCREEN\\ROOM\\LAYOUT.XML\nSCREEN\\ROOM\\OPAQUE.PNG\n");
+
+    fs::path packed = out / "SCREEN_PACKED";
+    EXPECT_EQ(gvtest::ReadFile(packed / "PHOTO.JPG"), "jpeg bytes");
+    EXPECT_EQ(gvtest::ReadFile(packed / "ROOM" / "LAYOUT.XML"), "<layout/>");
+    EXPECT_TRUE(fs::exists(packed / "ROOM" / "OPAQUE.JPG"));
+    EXPECT_FALSE(fs::exists(packed / "ROOM" / "OPAQUE_.PNG"));
+    EXPECT_TRUE(fs::exists(packed / "ROOM" / "GLASS.JPG"));
+    std::unique_ptr<ImageLib::Image> alpha(ImageLib::ReadPNGImage((packed / "ROOM" / "GLASS_.PNG").string()));
+    ASSERT_TRUE(alpha && alpha->width == 2 && alpha->height == 1);
+    EXPECT_EQ(alpha->bits[0], 0xFFFFFFFFu);
+    EXPECT_EQ(alpha->bits[1], 0xFF404040u);
+    std::unique_ptr<ImageLib::Image> colour(ImageLib::ReadJPEGImage((packed / "ROOM" / "GLASS.JPG").string()));
+    ASSERT_TRUE(colour && colour->width == 2);
+    EXPECT_EQ(colour->bits[0] >> 24, 0xFFu);
 }
 
 } // namespace

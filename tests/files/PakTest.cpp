@@ -7,6 +7,7 @@
 #include "files/FileIndex.h"
 #include "files/PakInterface.h"
 #include "files/StringToUpper.h"
+#include "platform/Log.h"
 #include "tests/files/GrpTestSupport.h"
 
 using namespace grptest;
@@ -99,7 +100,9 @@ TEST_F(PakTest, BadPakFilesAreRefused)
         Put(dir / "main.pak", c.bytes);
         BuildFileIndex(dir.Path().string());
         PakInterface pak;
+        platform::ScopedLogCapture log;
         EXPECT_EQ(pak.MountPakFile("main.pak"), c.ok);
+        EXPECT_EQ(log.Text().find("is refused") != std::string::npos, c.entries == 1 && !c.ok);
         EXPECT_EQ(pak.PakEntryCount(), c.entries);
         EXPECT_EQ(pak.FindPakEntry("abc") != nullptr, c.entries > 1);
     }
