@@ -1,5 +1,6 @@
 #include "app/Utils.h"
 
+#include "files/GrpFile.h"
 #include "platform/CodePage.h"
 #include "platform/Log.h"
 
@@ -428,6 +429,8 @@ bool StringLessNoCase::operator()(const std::string& a, const std::string& b) co
 {
     return CompareNoCase(a.c_str(), b.c_str()) < 0;
 }
+
+bool GrpEof(const GrpFile* file) { return !file || file->position == file->size; }
 
 void CollapseWhitespace(std::string& text)
 {

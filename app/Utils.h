@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+struct GrpFile;
+
 namespace Fw {
 
 // This program runs on neither Windows 9x nor an older NT: the answers are fixed.
@@ -52,6 +54,9 @@ int FindSubstringNoCase(const char* text, const char* pattern);
 struct StringLessNoCase {
     bool operator()(const std::string& a, const std::string& b) const;
 };
+
+// True when the handle is null or at its end.
+bool GrpEof(const GrpFile* file);
 
 void CollapseWhitespace(std::string& text);
 int GetNthWord(const std::string& text, std::string& word, int n);

@@ -1,4 +1,5 @@
 #include "app/Utils.h"
+#include "files/GrpFile.h"
 #include "platform/Log.h"
 #include "tests/support/TestSupport.h"
 
@@ -202,4 +203,15 @@ TEST(Utils, FileModificationTimeAndTextLines)
     EXPECT_FALSE(ReadTextLine(line, f));
     EXPECT_EQ(line, "");
     std::fclose(f);
+}
+
+TEST(Utils, GrpEof)
+{
+    EXPECT_TRUE(GrpEof(nullptr));
+    GrpFile f;
+    f.size = 3;
+    f.position = 1;
+    EXPECT_FALSE(GrpEof(&f));
+    f.position = 3;
+    EXPECT_TRUE(GrpEof(&f));
 }
