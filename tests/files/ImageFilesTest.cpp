@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "files/FileIndex.h"
 #include "files/HitMask.h"
 #include "files/ImageLib.h"
 #include "files/J2kCodec.h"
@@ -24,6 +25,12 @@ using ImageLib::Image;
 namespace {
 
 using Pixels = std::vector<uint32_t>;
+
+// The readers open through the file index: index the folder once its files are written.
+void Index(const fs::path& dir)
+{
+    BuildFileIndex(dir.string());
+}
 using ImagePtr = std::unique_ptr<Image>;
 
 // The real ImageMagick; a "convert" found first on the PATH may be something else.
@@ -231,6 +238,7 @@ TEST_P(ToolMadeFiles, DecodeToTheReferencePixels)
     fs::path file = Make(src, w, h, c.options, c.name);
     Pixels ref;
     ASSERT_TRUE(ReferenceDecode(m_tool, file, w, h, ref));
+    Index(m_dir.Path());
     if (file.extension() == ".j2k" || file.extension() == ".jp2") {
         ImageLib::SetJ2KLibrary(ImageLib::J2kLoadLibrary("j2k-codec.dll"));
         for (uint32_t& v : ref)
@@ -279,6 +287,7 @@ TEST_P(ToolMadeJpeg, DecodesLikeLibjpeg)
     fs::path file = Make(MakePicture(w, h, false, false), w, h, GetParam().options, GetParam().name);
     JpegRef ref;
     ASSERT_TRUE(LibjpegDecode(file, ref));
+    Index(m_dir.Path());
     ImagePtr img(ImageLib::GetImage(file.string(), false));
     EXPECT_TRUE(SamePixels(img.get(), ref.px, w, h, false));
 }
@@ -294,6 +303,7 @@ TEST_F(WithConvert, BottomLeftTgaIsRefused)
 {
     // ImageMagick's default TGA origin is bottom-left, which the reader does not take.
     fs::path file = Make(MakePicture(8, 4, true, false), 8, 4, "-compress None", "bottom.tga");
+    Index(m_dir.Path());
     ImagePtr img(ImageLib::ReadTGAImage(file.string()));
     EXPECT_EQ(img, nullptr);
     EXPECT_NE(ImageLib::LastError().find("descriptor 0x08"), std::string::npos) << ImageLib::LastError();
@@ -394,6 +404,9 @@ TEST(GetImage, ExtensionOrderAndExplicitExtension)
     gvtest::TempDir dir;
     WriteJpg(dir / "back.jpg", 4, 4, 0xFFFF0000u);
     WritePng(dir / "back.png", 4, 4, 0xFF0000FFu);
+    fs::create_directories(dir / "v1.2");
+    WritePng(dir / "v1.2" / "pic.png", 2, 2, 0xFF00FF00u);
+    Index(dir.Path());
     ImagePtr any(ImageLib::GetImage((dir / "back").string(), false));
     ASSERT_TRUE(any);
     EXPECT_TRUE(Near(any->bits[0], 0xFFFF0000u)) << std::hex << any->bits[0]; // .jpg comes before .png
@@ -406,8 +419,6 @@ TEST(GetImage, ExtensionOrderAndExplicitExtension)
     for (const char* ext : {".jpeg", ".bmp"})
         EXPECT_EQ(ImagePtr(ImageLib::GetImage((dir / ("back" + std::string(ext))).string(), false)), nullptr) << ext;
     // A dot in a folder name is not an extension.
-    fs::create_directories(dir / "v1.2");
-    WritePng(dir / "v1.2" / "pic.png", 2, 2, 0xFF00FF00u);
     EXPECT_TRUE(ImagePtr(ImageLib::GetImage((dir / "v1.2" / "pic").string(), false)));
 }
 
@@ -416,6 +427,7 @@ TEST(GetImage, JpegWithUnderscorePngAlpha)
     gvtest::TempDir dir;
     WriteJpg(dir / "bg.jpg", 6, 5, 0xFF2050F0u);
     WritePng(dir / "bg_.png", 6, 5, 0xFF7F7F7Fu); // grey 0x7F: the blue byte is the alpha
+    Index(dir.Path());
     ImagePtr img(ImageLib::LoadImageWithAlpha((dir / "bg").string()));
     ASSERT_TRUE(img);
     EXPECT_EQ(img->bits[0] >> 24, 0x7Fu);
@@ -433,6 +445,7 @@ TEST(GetImage, PrefixedUnderscoreCompanionIsFoundFirst)
     WritePng(dir / "_pic.jpg.png", 3, 3, 0xFF000011u); // never looked at: ".jpg.png" is no reader's name
     WriteJpg(dir / "_pic.jpg", 3, 3, 0xFF404040u);     // folder + "_" + file name
     WritePng(dir / "pic.jpg_.png", 3, 3, 0xFF000022u); // only tried when the first is absent
+    Index(dir.Path());
     ImagePtr img(ImageLib::LoadImageWithAlpha((dir / "pic.jpg").string()));
     ASSERT_TRUE(img);
     EXPECT_TRUE(Near(img->bits[0] >> 24, 0x40)) << std::hex << img->bits[0];
@@ -442,6 +455,7 @@ TEST(GetImage, AlphaOnlyCompanionTakesTheAlphaOnlyColour)
 {
     gvtest::TempDir dir;
     WritePng(dir / "glow_.png", 5, 2, 0xFF3A3A3Au);
+    Index(dir.Path());
     ImagePtr white(ImageLib::LoadImageWithAlpha((dir / "glow").string()));
     ASSERT_TRUE(white);
     EXPECT_EQ(white->bits[0], 0x3AFFFFFFu);
@@ -457,6 +471,7 @@ TEST(GetImage, CompanionOfAnotherSizeLeavesAlphaAlone)
     gvtest::TempDir dir;
     WritePng(dir / "door.png", 4, 4, 0x80112233u);
     WritePng(dir / "door_.png", 4, 5, 0xFF000000u);
+    Index(dir.Path());
     ImagePtr img(ImageLib::LoadImageWithAlpha((dir / "door").string()));
     ASSERT_TRUE(img);
     EXPECT_EQ(img->bits[0], 0x80112233u);
@@ -465,9 +480,10 @@ TEST(GetImage, CompanionOfAnotherSizeLeavesAlphaAlone)
 TEST(GetImage, NothingFoundGivesNullWithReason)
 {
     gvtest::TempDir dir;
+    gvtest::WriteFile(dir / "broken.png", "\x89PNG\r\n\x1a\n garbage");
+    Index(dir.Path());
     EXPECT_EQ(ImagePtr(ImageLib::LoadImageWithAlpha((dir / "nothing").string())), nullptr);
     EXPECT_NE(ImageLib::LastError().find("cannot open"), std::string::npos);
-    gvtest::WriteFile(dir / "broken.png", "\x89PNG\r\n\x1a\n garbage");
     EXPECT_EQ(ImagePtr(ImageLib::GetImage((dir / "broken").string(), true)), nullptr);
     EXPECT_EQ(ImageLib::LastError().rfind("PNG: ", 0), 0u) << ImageLib::LastError();
 }
@@ -735,17 +751,19 @@ TEST(Jpeg, EmptyAndTruncatedFiles)
 {
     gvtest::TempDir dir;
     gvtest::WriteFile(dir / "empty.jpg", "");
+    Index(dir.Path());
     EXPECT_EQ(ImagePtr(ImageLib::ReadJPEGImage((dir / "empty.jpg").string())), nullptr);
     EXPECT_NE(ImageLib::LastError().find("JPEG: "), std::string::npos);
     WriteJpg(dir / "full.jpg", 64, 64, 0xFF336699u);
     std::string bytes = gvtest::ReadFile(dir / "full.jpg");
     // Cut inside the entropy data: the library finishes with a fake end of image.
     gvtest::WriteFile(dir / "cut.jpg", bytes.substr(0, bytes.size() - 30));
+    gvtest::WriteFile(dir / "head.jpg", bytes.substr(0, 30));
+    Index(dir.Path());
     ImagePtr cut(ImageLib::ReadJPEGImage((dir / "cut.jpg").string()));
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->width, 64);
     // Cut inside the header: no image.
-    gvtest::WriteFile(dir / "head.jpg", bytes.substr(0, 30));
     EXPECT_EQ(ImagePtr(ImageLib::ReadJPEGImage((dir / "head.jpg").string())), nullptr);
 }
 
@@ -760,6 +778,7 @@ TEST(J2k, UnusableLibraryIsFreedAndStaysUnusable)
 {
     gvtest::TempDir dir;
     gvtest::WriteFile(dir / "x.j2k", "\xFF\x4F\xFF\x51");
+    Index(dir.Path());
     ImageLib::SetJ2KLibrary(nullptr);
     EXPECT_EQ(ImagePtr(ImageLib::ReadJ2KImage((dir / "x.j2k").string())), nullptr);
 
@@ -784,9 +803,11 @@ TEST(J2k, DamagedFileGivesNullWithReason)
     gvtest::TempDir dir;
     ImageLib::SetJ2KLibrary(ImageLib::J2kLoadLibrary("j2k-codec.dll"));
     gvtest::WriteFile(dir / "bad.jp2", "not a jpeg-2000 file at all");
+    Index(dir.Path());
     EXPECT_EQ(ImagePtr(ImageLib::ReadJ2KImage((dir / "bad.jp2").string())), nullptr);
     EXPECT_NE(ImageLib::LastError().find("not a JPEG-2000 file"), std::string::npos) << ImageLib::LastError();
     gvtest::WriteFile(dir / "cut.j2k", std::string("\xFF\x4F\xFF\x51\x00\x29", 6));
+    Index(dir.Path());
     EXPECT_EQ(ImagePtr(ImageLib::ReadJ2KImage((dir / "cut.j2k").string())), nullptr);
     EXPECT_NE(ImageLib::LastError().find("header"), std::string::npos) << ImageLib::LastError();
 }

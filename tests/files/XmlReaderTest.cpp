@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "files/FileIndex.h"
 #include "files/XmlPullParser.h"
 #include "tests/support/TestSupport.h"
 
@@ -126,6 +127,7 @@ TEST(XmlPullParser, OpensFiles)
 {
     gvtest::TempDir dir;
     gvtest::WriteFile(dir / "r.xml", "<r/>");
+    BuildFileIndex(dir.Path().string());
     Fw::XmlPullParser p;
     ASSERT_TRUE(p.OpenFile((dir / "r.xml").string()));
     Fw::XmlItem item;
