@@ -1,9 +1,446 @@
 #include "files/ResourceManager.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "app/AppBase.h"
+#include "app/Utils.h"
+#include "files/ImageLib.h"
+#include "files/XmlItem.h"
+#include "files/XmlPullParser.h"
+
 namespace Fw {
+
+namespace {
+
+enum { kAnimNone = 0, kAnimOnce = 1, kAnimPingPong = 2, kAnimLoop = 3 };
+
+bool Has(const XmlItem& item, const char* name)
+{
+    return item.attributes.count(name) != 0;
+}
+
+std::string Get(const XmlItem& item, const char* name)
+{
+    auto it = item.attributes.find(name);
+    return it == item.attributes.end() ? std::string() : it->second;
+}
+
+int GetInt(const XmlItem& item, const char* name, int fallback)
+{
+    int v = fallback;
+    if (Has(item, name))
+        std::sscanf(Get(item, name).c_str(), "%d", &v);
+    return v;
+}
+
+std::vector<int> GetIntList(const XmlItem& item, const char* name)
+{
+    std::vector<int> out;
+    const std::string text = Get(item, name);
+    for (size_t pos = 0; pos < text.size();) {
+        size_t comma = text.find(',', pos);
+        if (comma == std::string::npos)
+            comma = text.size();
+        int v = 0;
+        std::sscanf(text.substr(pos, comma - pos).c_str(), "%d", &v);
+        out.push_back(v);
+        pos = comma + 1;
+    }
+    return out;
+}
+
+std::string WithoutTrailingSlash(std::string s)
+{
+    if (!s.empty() && (s.back() == '\\' || s.back() == '/'))
+        s.pop_back();
+    return s;
+}
+
+} // namespace
+
+void ResourceManager::ImageRes::DeleteResource()
+{
+    if (image.sharedImage) {
+        if (image.sharedImage->refCount > 0 && --image.sharedImage->refCount == 0 && app)
+            app->sharedImagesDirty = true;
+    }
+    image = SharedImageHandle();
+}
+
+void ResourceManager::FontRes::DeleteResource()
+{
+    // No font is made here until the font classes are in (see LoadFontResource).
+    font = nullptr;
+}
 
 ResourceManager::ResourceManager(AppBase* app) : m_app(app) {}
 
-ResourceManager::~ResourceManager() = default;
+ResourceManager::~ResourceManager()
+{
+    for (ResMap* map : {&m_imageMap, &m_soundMap, &m_fontMap})
+        for (auto& [id, res] : *map) {
+            res->DeleteResource();
+            delete res;
+        }
+}
+
+void ResourceManager::SetCurrentGroup(const std::string& group)
+{
+    m_currentGroup = group;
+    m_currentList = &m_groups[group];
+}
+
+void ResourceManager::ClearError()
+{
+    m_error.clear();
+    m_hasFailed = false;
+}
+
+bool ResourceManager::SetError(const std::string& text)
+{
+    if (m_hasFailed)
+        return false;
+    m_hasFailed = true;
+    m_error = text;
+    if (m_parser) {
+        if (m_parser->GetLineNumber() > 0)
+            m_error += " on Line " + std::to_string(m_parser->GetLineNumber());
+        if (!m_parser->GetFileName().empty())
+            m_error += " in File '" + m_parser->GetFileName() + "'";
+    }
+    return false;
+}
+
+bool ResourceManager::ParseResourceAttributes(XmlItem& item, BaseRes* res, ResMap& map)
+{
+    m_hadAlreadyDefinedError = false;
+    std::string path = Get(item, "path");
+    if (path.empty())
+        return SetError("No path specified.");
+    res->attributes = item.attributes;
+    res->program = false;
+    if (path[0] == '!') {
+        if (path == "!program")
+            res->program = true;
+    } else {
+        path = m_defaultPath + path;
+    }
+    res->path = path;
+    const std::string id = m_defaultIdPrefix + (Has(item, "id") ? Get(item, "id") : GetFileNameNoExt(path));
+    res->group = m_currentGroup;
+    res->id = id;
+    if (map.emplace(id, res).second) {
+        if (!m_currentList)
+            SetCurrentGroup(m_currentGroup);
+        m_currentList->push_back(res);
+        return true;
+    }
+    m_hadAlreadyDefinedError = true;
+    return SetError("Resource already defined.");
+}
+
+template <typename Res>
+Res* ResourceManager::ReadEntry(XmlItem& item, ResMap& map)
+{
+    Res* res = new Res;
+    if (ParseResourceAttributes(item, res, map))
+        return res;
+    if (!(m_hadAlreadyDefinedError && allowRedefinition)) {
+        delete res;
+        return nullptr;
+    }
+    ClearError();
+    auto* existing = static_cast<Res*>(map[res->id]);
+    existing->path = res->path;
+    existing->attributes = res->attributes;
+    delete res;
+    return existing;
+}
+
+bool ResourceManager::ReadSoundEntry(XmlItem& item)
+{
+    auto* res = ReadEntry<SoundRes>(item, m_soundMap);
+    if (!res)
+        return false;
+    if (Has(item, "volume"))
+        std::sscanf(Get(item, "volume").c_str(), "%lf", &res->volume);
+    if (Has(item, "pan"))
+        std::sscanf(Get(item, "pan").c_str(), "%d", &res->pan);
+    return true;
+}
+
+bool ResourceManager::ReadImageEntry(XmlItem& item)
+{
+    auto* res = ReadEntry<ImageRes>(item, m_imageMap);
+    if (!res)
+        return false;
+    res->palettise = !Has(item, "nopal");
+    res->a4r4g4b4 = Has(item, "a4r4g4b4");
+    res->ddSurface = Has(item, "ddsurface");
+    res->a8r8g8b8 = Has(item, "a8r8g8b8");
+    res->minSubdivide = Has(item, "minsubdivide");
+    res->findAlpha = !Has(item, "noalpha");
+    res->purgeBits = Has(item, "nobits") || (m_has3D ? Has(item, "nobits3d") : Has(item, "nobits2d"));
+    if (Has(item, "alphaimage"))
+        res->alphaImagePath = m_defaultPath + Get(item, "alphaimage");
+    if (Has(item, "alphagrid"))
+        res->alphaGridPath = m_defaultPath + Get(item, "alphagrid");
+    res->alphaColor = 0xFFFFFF;
+    if (Has(item, "alphacolor")) {
+        unsigned v = 0xFFFFFF;
+        std::sscanf(Get(item, "alphacolor").c_str(), "%x", &v);
+        res->alphaColor = v;
+    }
+    res->variant = Get(item, "variant");
+    res->rows = GetInt(item, "rows", 1);
+    res->cols = GetInt(item, "cols", 1);
+
+    int type = kAnimNone;
+    if (Has(item, "anim")) {
+        const std::string anim = Get(item, "anim");
+        if (strcasecmp(anim.c_str(), "none") == 0)
+            type = kAnimNone;
+        else if (strcasecmp(anim.c_str(), "once") == 0)
+            type = kAnimOnce;
+        else if (strcasecmp(anim.c_str(), "loop") == 0)
+            type = kAnimLoop;
+        else if (strcasecmp(anim.c_str(), "pingpong") == 0)
+            type = kAnimPingPong;
+        else
+            return SetError("Invalid animation type.");
+    }
+    res->animation.type = type;
+    if (type != kAnimNone) {
+        res->animation.frames = std::max(res->rows, res->cols);
+        res->animation.frameDelay = GetInt(item, "framedelay", res->animation.frameDelay);
+        res->animation.beginDelay = GetInt(item, "begindelay", 0);
+        res->animation.endDelay = GetInt(item, "enddelay", 0);
+        if (Has(item, "perframedelay"))
+            res->animation.perFrameDelays = GetIntList(item, "perframedelay");
+        if (Has(item, "framemap"))
+            res->animation.frameMap = GetIntList(item, "framemap");
+    }
+    return true;
+}
+
+bool ResourceManager::ReadFontEntry(XmlItem& item)
+{
+    auto* res = ReadEntry<FontRes>(item, m_fontMap);
+    if (!res)
+        return false;
+    res->imagePath = Get(item, "image");
+    res->tags = Get(item, "tags");
+    if (res->path.rfind("!sys:", 0) == 0) {
+        res->sysFont = true;
+        res->path.erase(0, 5);
+        res->pointSize = GetInt(item, "size", 0);
+        if (!Has(item, "size") || res->pointSize < 1)
+            return SetError("SysFont needs point size");
+        res->bold = Has(item, "bold");
+        res->italic = Has(item, "italic");
+        res->shadow = Has(item, "shadow");
+        res->underline = Has(item, "underline");
+    }
+    return true;
+}
+
+bool ResourceManager::ReadDefaultsEntry(XmlItem& item)
+{
+    m_defaultPath = WithoutTrailingSlash(Get(item, "path"));
+    if (!m_defaultPath.empty())
+        m_defaultPath += '/';
+    m_defaultIdPrefix = WithoutTrailingSlash(Get(item, "idprefix"));
+    return true;
+}
+
+bool ResourceManager::ReadResourceSection()
+{
+    if (!m_parser)
+        return false;
+    XmlItem item;
+    for (;;) {
+        if (!m_parser->NextElement(&item)) {
+            // A broken description is an error of the description, not a quiet stop.
+            if (m_parser->HasFailed())
+                SetError(m_parser->GetErrorText());
+            return false;
+        }
+        if (item.kind == XmlItem::StartTag) {
+            bool ok;
+            if (item.name == "Image")
+                ok = ReadImageEntry(item);
+            else if (item.name == "Sound")
+                ok = ReadSoundEntry(item);
+            else if (item.name == "Font")
+                ok = ReadFontEntry(item);
+            else if (item.name == "SetDefaults")
+                ok = ReadDefaultsEntry(item);
+            else
+                return SetError("Invalid Section '" + item.name + "'");
+            if (!ok)
+                return false;
+            const std::string name = item.name;
+            if (!m_parser->NextElement(&item)) {
+                if (m_parser->HasFailed())
+                    return SetError(m_parser->GetErrorText());
+                return SetError("Unexpected element found.");
+            }
+            if (item.kind != XmlItem::EndTag || item.name != name)
+                return SetError("Unexpected element found.");
+        } else if (item.kind == XmlItem::Text) {
+            return SetError("Element Not Expected '" + item.name + "'");
+        } else if (item.kind == XmlItem::EndTag) {
+            return true;
+        }
+    }
+}
+
+void ResourceManager::UnloadMap(ResMap& map, const std::string& group)
+{
+    for (auto& [id, res] : map)
+        if (group.empty() || res->group == group)
+            res->DeleteResource();
+}
+
+void ResourceManager::UnloadGroup(const std::string& group)
+{
+    UnloadMap(m_imageMap, group);
+    UnloadMap(m_soundMap, group);
+    UnloadMap(m_fontMap, group);
+    m_loadedGroups.erase(group);
+}
+
+void ResourceManager::BeginGroupLoad(const std::string& group)
+{
+    ClearError();
+    SetCurrentGroup(group);
+    m_nextRecord = 0;
+}
+
+bool ResourceManager::LoadPendingResource()
+{
+    if (m_hasFailed || !m_currentList)
+        return false;
+    while (m_nextRecord < m_currentList->size()) {
+        BaseRes* res = (*m_currentList)[m_nextRecord++];
+        if (res->program)
+            continue;
+        switch (res->type) {
+        case ResImage: {
+            auto* r = static_cast<ImageRes*>(res);
+            if (r->HasImage())
+                continue;
+            return LoadImageResource(r);
+        }
+        case ResSound: {
+            auto* r = static_cast<SoundRes*>(res);
+            if (r->soundId != -1)
+                continue;
+            return LoadSoundResource(r);
+        }
+        case ResFont: {
+            auto* r = static_cast<FontRes*>(res);
+            if (r->font)
+                continue;
+            return LoadFontResource(r);
+        }
+        default: continue;
+        }
+    }
+    return false;
+}
+
+bool ResourceManager::LoadGroup(const std::string& group)
+{
+    ClearError();
+    BeginGroupLoad(group);
+    while (LoadPendingResource()) {
+    }
+    if (m_hasFailed)
+        return false;
+    m_loadedGroups.insert(group);
+    return true;
+}
+
+bool ResourceManager::LoadImageResource(ImageRes* res)
+{
+    ImageLib::SetAlphaOnlyColor(res->alphaColor);
+    bool isNew = false;
+    SharedImageHandle image;
+    if (m_app)
+        image = m_app->GetSharedImage(res->path, res->variant, &isNew);
+    ImageLib::SetAlphaOnlyColor(0xFFFFFF);
+    if (!image.sharedImage && !image.unsharedImage)
+        return SetError("Failed to load image: " + res->path);
+    // The alpha image and grid, the alpha analysis and the storage flags act on the image
+    // object itself; they come with the display image class.
+    res->app = m_app;
+    res->image = image;
+    OnResourceLoaded(res);
+    return true;
+}
+
+bool ResourceManager::LoadSoundResource(SoundRes* res)
+{
+    // This application frame has no sound manager, so no sound id can be had.
+    return SetError("Out of free sound ids");
+}
+
+bool ResourceManager::LoadFontResource(FontRes* res)
+{
+    if (!res->sysFont && res->imagePath.empty() && res->path.rfind("!ref:", 0) == 0) {
+        const std::string ref = res->path.substr(5);
+        auto it = m_fontMap.find(ref);
+        if (it == m_fontMap.end() || !static_cast<FontRes*>(it->second)->font)
+            return SetError("Ref font not found: " + ref);
+    }
+    // System and image fonts are made by the font classes, which this build does not have yet.
+    return SetError("Failed to load font: " + res->path);
+}
+
+SharedImageHandle ResourceManager::GetImageOrThrow(const std::string& id)
+{
+    auto it = m_imageMap.find(id);
+    auto* res = it == m_imageMap.end() ? nullptr : static_cast<ImageRes*>(it->second);
+    if (res && res->HasImage()) {
+        // A new handle adds a reference.
+        if (res->image.sharedImage)
+            ++res->image.sharedImage->refCount;
+        SharedImageHandle h = res->image;
+        h.ownsUnshared = false;
+        return h;
+    }
+    if (res && res->program && allowMissingProgramResources)
+        return SharedImageHandle();
+    SetError("Image resource not found: " + id);
+    throw ResourceManagerException(m_error);
+}
+
+int ResourceManager::GetSoundOrThrow(const std::string& id)
+{
+    auto it = m_soundMap.find(id);
+    auto* res = it == m_soundMap.end() ? nullptr : static_cast<SoundRes*>(it->second);
+    if (res && res->soundId != -1)
+        return res->soundId;
+    if (res && res->program && allowMissingProgramResources)
+        return -1;
+    SetError("Sound resource not found: " + id);
+    throw ResourceManagerException(m_error);
+}
+
+Font* ResourceManager::GetFontOrThrow(const std::string& id)
+{
+    auto it = m_fontMap.find(id);
+    auto* res = it == m_fontMap.end() ? nullptr : static_cast<FontRes*>(it->second);
+    if (res && res->font)
+        return res->font;
+    if (res && res->program && allowMissingProgramResources)
+        return nullptr;
+    SetError("Font resource not found: " + id);
+    throw ResourceManagerException(m_error);
+}
 
 } // namespace Fw
