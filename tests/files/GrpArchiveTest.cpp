@@ -264,6 +264,7 @@ TEST_F(GrpArchiveTest, PackScreensSplitsTranslucentImagesIntoColourAndAlpha)
     EXPECT_TRUE(fs::exists(packed / "ROOM" / "OPAQUE.JPG"));
     EXPECT_FALSE(fs::exists(packed / "ROOM" / "OPAQUE_.PNG"));
     EXPECT_TRUE(fs::exists(packed / "ROOM" / "GLASS.JPG"));
+    BuildFileIndex(out.Path().string()); // the image readers open through the file index
     std::unique_ptr<ImageLib::Image> alpha(ImageLib::ReadPNGImage((packed / "ROOM" / "GLASS_.PNG").string()));
     ASSERT_TRUE(alpha && alpha->width == 2 && alpha->height == 1);
     EXPECT_EQ(alpha->bits[0], 0xFFFFFFFFu);
