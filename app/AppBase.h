@@ -437,6 +437,12 @@ public:
     bool timeSampled = false;        // UpdateTimeAccumulator has taken its first sample
     uint32_t demoLastShownTick = 0;  // demo catch-up's once-a-second frame
     bool demoLastShownTaken = false;
+
+    // ---- window state shared with the cursor thread ----
+    std::atomic<int> windowClientX{0}; // screen position of the main window's client origin
+    std::atomic<int> windowClientY{0};
+    std::atomic<int> cursorThreadX{-1}; // pointer in client coordinates, as the cursor thread last saw it
+    std::atomic<int> cursorThreadY{-1};
 };
 
 // The one application object, set by its constructor and cleared by its destructor.

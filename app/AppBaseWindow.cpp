@@ -1,40 +1,205 @@
-// The window side of the application object: window creation, the message pump and the
-// input queue, message boxes, screen modes and presentation. Until the window layer is
-// built on the back ends this is the headless behaviour: no window exists, message boxes
-// are logged and answered with their default, and nothing is presented.
+// Window creation, screen modes and message boxes of the application object: the main
+// window framed (windowed) or as a top-most popup over the desktop (full screen), made
+// again whenever the mode changes, the fit into the work area, the widening of a 4:3 screen
+// for wide desktops, system popups and the screen-saver error log.
 #include "app/AppBase.h"
 
+#include "app/NeighbourServices.h"
 #include "app/Utils.h"
 #include "app/WidgetManager.h"
+#include "app/WindowProcState.h"
 #include "platform/Clock.h"
+#include "platform/CodePage.h"
 #include "platform/Log.h"
-#include "platform/SingleInstance.h"
+#include "platform/window/DisplayBridge.h"
+#include "platform/window/WindowSystem.h"
 #include "sound/SoundEngine.h"
 #include "sound/TrackManager.h"
 
-#include <chrono>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <thread>
+#include <ctime>
 
 namespace Fw {
+
+using namespace platform;
+
+namespace {
+
+// Popup, clip children, caption, system menu, minimise box.
+constexpr uint32_t kFramedStyle = 0x82CA0000;
+// Popup, visible; with the top-most extended style.
+constexpr uint32_t kFullScreenStyle = 0x90000000;
+constexpr uintptr_t kFrameTimerId = 100;
+
+// The first logged error of a run empties the log.
+std::atomic<bool> gErrorLogOpened{false};
+
+platform::Window* AsWindow(WindowHandle h) { return static_cast<platform::Window*>(h); }
+
+const char* DisplayResultName(int r)
+{
+    switch (r) {
+    case 0: return "RESULT_OK";
+    case 1: return "RESULT_FAIL";
+    case 2: return "RESULT_DD_CREATE_FAIL";
+    case 3: return "RESULT_SURFACE_FAIL";
+    case 4: return "RESULT_EXCLUSIVE_FAIL";
+    case 5: return "RESULT_DISPCHANGE_FAIL";
+    case 6: return "RESULT_INVALID_COLORDEPTH";
+    default: return "RESULT_UNKNOWN";
+    }
+}
+
+// The procedure of the class "MainWindow": the object linked to the window handles its
+// messages; before the link only the screen-saver filter looks at them.
+LResult MainWindowProc(platform::Window* w, uint32_t message, WParam wparam, LParam lparam)
+{
+    AppBase* app = static_cast<AppBase*>(w->UserData());
+    if (!app && gAppBase && gAppBase->screenSaverMode)
+        app = gAppBase;
+    if (app)
+        return app->WindowProc(w, message, wparam, lparam);
+    return WindowSystem::Current().DefWindowProc(w, message, wparam, lparam);
+}
+
+} // namespace
 
 void AppBase::CreateMainWindow()
 {
     std::lock_guard<std::recursive_mutex> timing(MusicTimingLock());
+    WindowSystem& ws = WindowSystem::Current();
+    ws.RegisterClass("MainWindow", CS_DBLCLKS, MainWindowProc);
+    if (!handCursor)
+        handCursor = const_cast<Cursor*>(Cursor::PointingHand().get());
+    if (!draggingCursor)
+        draggingCursor = const_cast<Cursor*>(Cursor::OpenHand().get());
+    ConnectDisplayToWindows();
+
     if (hwnd) {
         SndReleaseDevice();
         DestroyMainWindow();
+    } else {
+        ResetScreenSaverFilter(this);
     }
+
     const bool framed = playingDemo || (windowedSetting && !desktopModeSwitch);
-    clientWidth = width;
-    clientHeight = height;
-    isWindowed = framed;
+    platform::Window* w = nullptr;
+    const uint8_t language = GetLocLanguage();
+    auto create = [&](uint32_t style, uint32_t exStyle, int x, int y, int ow, int oh) {
+        if (language == 5 || language == 6)
+            return ws.CreateWindowWide("MainWindow", Utf8ToWide(title), style, exStyle, x, y, ow, oh);
+        return ws.CreateWindow("MainWindow", title, style, exStyle, x, y, ow, oh);
+    };
+    if (framed) {
+        const uint32_t style = kFramedStyle | (hasMaximizeBox ? WS_MAXIMIZEBOX : 0);
+        const WinRect work = ws.WorkArea();
+        // The largest client of the same shape whose framed window fits the work area.
+        WinRect outer;
+        for (int k = 0;; ++k) {
+            clientHeight = height - k;
+            clientWidth = k == 0 ? width : width * clientHeight / height;
+            outer = platform::Window::AdjustRect({0, 0, clientWidth, clientHeight}, style, 0);
+            if ((outer.Width() <= work.Width() && outer.Height() <= work.Height()) || clientHeight <= 1)
+                break;
+        }
+        const int ow = outer.Width(), oh = outer.Height();
+        int x = 64, y = 64;
+        if (preferredX != -1) {
+            x = std::max(preferredX, work.left + 4);
+            y = std::max(preferredY, work.top + 4);
+            if (x + ow > work.right - 4)
+                x = work.right - 4 - ow;
+            if (y + oh > work.bottom - 4)
+                y = work.bottom - 4 - oh;
+        }
+        w = create(style, 0, x, y, ow, oh);
+        if (w && preferredX == -1)
+            w->Move(work.left + (work.Width() - ow) / 2, work.top + int(0.382 * (work.Height() - oh)), ow, oh);
+        isWindowed = true;
+    } else {
+        clientWidth = width;
+        clientHeight = height;
+        w = create(kFullScreenStyle, WS_EX_TOPMOST, 0, 0, width, height);
+        isWindowed = false;
+    }
+    if (!w) {
+        ShowFatalError(GetLocalizedText("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") +
+                       "RESULT_FAIL window");
+        ExitWithDisplayRestore(1);
+        return;
+    }
+    w->SetUserData(this);
+    hwnd = w;
+    const Point origin = w->ClientOrigin();
+    windowClientX = origin.x;
+    windowClientY = origin.y;
+    // A framed window is made hidden; it is shown at once, so that it is the active
+    // window when the focus is evaluated below.
+    if (framed && !w->IsVisible()) {
+        if (urlOpenPending) {
+            w->Show(SW_SHOWNOACTIVATE);
+        } else {
+            w->Show(SW_SHOWNORMAL);
+            ws.SetForegroundWindow(w);
+        }
+    }
+
+    const int r = InitDisplay();
+    if (r != 0) {
+        if (windowedSetting && r == 6) {
+            if (forcedWindowed) {
+                ShowFatalError(GetLocalizedText("PLEASE_SET_COLOR_DEPTH", "Please set your desktop color depth to 16 bit."));
+                ExitWithDisplayRestore(1);
+                return;
+            }
+            forcedFullScreen = true;
+            SetWindowedMode(false);
+            return;
+        }
+        if (!windowedSetting && (r == 4 || r == 5)) {
+            forcedWindowed = true;
+            SetWindowedMode(true);
+        } else if (r == 7) {
+            Set3DAcceleration(false, true);
+            return;
+        } else {
+            ShowFatalError(GetLocalizedText("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") +
+                           DisplayResultName(r) + " ");
+            ExitWithDisplayRestore(1);
+            return;
+        }
+    }
+
+    const bool wasActive = active;
+    active = ws.ActiveWindow() == w;
     minimizedNow = false;
+    if (minimized) {
+        if (autoMute)
+            Unmute(true);
+        minimized = false;
+        UpdateFocusState();
+    }
+    if (active != wasActive)
+        UpdateFocusState();
+    CommitAllImages();
+    widgetManager->InvalidateAll();
+    if (ws.IsWindow(w))
+        w->SetTimer(kFrameTimerId, uint32_t(frameTimeMs > 0 ? frameTimeMs : 1));
 }
 
 void AppBase::DestroyMainWindow()
 {
+    WindowSystem& ws = WindowSystem::Current();
+    platform::Window* w = AsWindow(hwnd);
     hwnd = nullptr;
+    if (ws.IsWindow(w)) {
+        w->SetUserData(nullptr);
+        ws.DestroyWindow(w);
+    }
+    if (widgetManager)
+        widgetManager->screenImage = nullptr;
 }
 
 void AppBase::DestroyDisplay()
@@ -46,6 +211,7 @@ int AppBase::InitDisplay()
 {
     OnBeforeDisplayInit();
     DropImageDisplayCaches();
+    SetRefreshRate(refreshRate);
     OnAfterDisplayInit();
     return 0;
 }
@@ -56,97 +222,14 @@ void AppBase::Redraw(const Rect* clip)
         platform::Sleep(100);
     if (drawing || shuttingDown || idlePaused)
         return;
-    // Presentation goes through the display, which the window creates; without one there
-    // is nothing to present and nothing that can be lost.
-}
-
-void AppBase::PumpWindowMessages()
-{
-    // Messages of a second instance arrive through the single-instance guard.
-    uint32_t wparam = 0;
-    uint32_t lparam = 0;
-    while (!shuttingDown && instanceMutex && instanceMutex->Poll(&wparam, &lparam))
-        OnInstanceNotify(wparam, intptr_t(lparam));
-}
-
-bool AppBase::ProcessDeferredMessage()
-{
-    if (messageQueue.empty())
-        return false;
-    // Routing of the queued input comes with the window procedure.
-    messageQueue.pop_front();
-    return !messageQueue.empty();
-}
-
-intptr_t AppBase::WindowProc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
-{
-    return 0;
-}
-
-void AppBase::UpdateFocusState()
-{
-    const bool focus = active && !minimized;
-    if (focus == hasFocus)
-        return;
-    hasFocus = focus;
-    if (focus)
-        OnFocusGained();
-    else
-        OnFocusLost();
-}
-
-void AppBase::ClearKeyStates()
-{
-    for (bool& down : widgetManager->keyDown)
-        down = false;
-    ctrlDown = false;
-    altDown = false;
-}
-
-bool AppBase::SwallowsSysChar(int ch)
-{
-    return ch == 13 || ch == 'r' || ch == 'R';
-}
-
-void AppBase::HandleDebugKey(int vk) {}
-
-bool AppBase::ScreenSaverInputFilter()
-{
-    return false;
-}
-
-void AppBase::CursorThreadProc()
-{
-    CursorThreadLoop();
-    cursorThreadRunning = false;
-}
-
-void AppBase::CursorThreadLoop()
-{
-    // Moves the display's software cursor every 10 ms; there is no display yet. Real time:
-    // the thread must not move a test's fake clock.
-    while (!shuttingDown)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
-
-void AppBase::SetStandardCursor(int id) {}
-void AppBase::SetCursorByName(const std::string& name) {}
-
-void AppBase::SetCustomCursorMode(bool on)
-{
-    customCursor = on;
-}
-
-void AppBase::CopyToClipboard(const std::string& text) {}
-
-std::string AppBase::GetClipboardText()
-{
-    return std::string();
+    // Presentation goes through the display, which shows its frames in the main window.
 }
 
 void AppBase::HideApp()
 {
     SetMusicVolume(0.0);
+    if (platform::Window* w = AsWindow(hwnd); WindowSystem::Current().IsWindow(w))
+        w->Show(SW_HIDE);
     hidden = true;
     OnSetCursor();
 }
@@ -161,11 +244,23 @@ void AppBase::ChangeScreenMode(bool windowed, bool use3D, bool force)
     }
     windowedSetting = windowed;
     CreateMainWindow();
+    WindowSystem& ws = WindowSystem::Current();
+    platform::Window* w = AsWindow(hwnd);
+    if (!ws.IsWindow(w))
+        return;
+    if (urlOpenPending) {
+        w->Show(SW_SHOWNOACTIVATE);
+    } else {
+        w->Show(SW_SHOWNORMAL);
+        ws.SetForegroundWindow(w);
+    }
 }
 
 void AppBase::SetWindowedMode(bool windowed)
 {
-    if (display)
+    // Nothing to change before the first window (and its display) exists. The 3D flag is
+    // the display's; without one 3D stays off.
+    if (hwnd)
         ChangeScreenMode(windowed, false, false);
 }
 
@@ -177,30 +272,62 @@ void AppBase::ReapplyScreenMode()
 void AppBase::ToggleFullScreen()
 {
     SetWindowedMode(!windowedSetting);
-    ClearKeyStates();
+    ClearKeyStates(); // the Alt key's release is lost with the window
 }
 
 void AppBase::Set3DAcceleration(bool on, bool reinit) {}
 
 void AppBase::UseSecondarySurface(bool on)
 {
+    if (on == useSecondarySurface)
+        return;
     useSecondarySurface = on;
+    widgetManager->InvalidateAll();
 }
 
-void AppBase::ApplyAspectRatio() {}
+void AppBase::ApplyAspectRatio()
+{
+    if (width != 1024 || height != 768 || switch4x3)
+        return;
+    if (switch16x10) {
+        width = 1280;
+    } else if (switch16x9) {
+        width = 1360;
+    } else {
+        const WinRect desktop = WindowSystem::Current().Desktop();
+        if (desktop.Height() <= 0)
+            return;
+        const double x = 768.0 / desktop.Height() * desktop.Width();
+        if (std::fabs(x - 1280.0) < 60.0 || std::fabs(x - 1360.0) < 60.0)
+            width = 1280;
+    }
+}
+
+// Taskbar thumbnails of the desktop window manager have no counterpart here.
 void AppBase::EnableDwmThumbnails(WindowHandle window) {}
 void AppBase::SendDwmThumbnail(int thumbWidth, int thumbHeight) {}
 void AppBase::SendDwmLivePreview(WindowHandle window) {}
 
 void AppBase::BeginSystemPopup()
 {
-    systemPopupShown = true;
+    if (!isWindowed && display)
+        systemPopupShown = true;
 }
 
 void AppBase::EndSystemPopup()
 {
-    systemPopupShown = false;
+    if (!isWindowed)
+        systemPopupShown = false;
     ResetFrameTiming();
+    ClearKeyStates();
+    if (widgetManager->heldButtons && widgetManager->captureWidget) {
+        Widget* pressed = widgetManager->captureWidget;
+        const int buttons = widgetManager->heldButtons;
+        widgetManager->heldButtons = 0;
+        widgetManager->captureWidget = nullptr;
+        widgetManager->SendMouseUps(pressed, buttons);
+        WindowSystem::Current().ReleaseCapture();
+    }
 }
 
 int AppBase::ShowMessageBox(const std::string& text, const std::string& caption, unsigned type)
@@ -210,34 +337,63 @@ int AppBase::ShowMessageBox(const std::string& text, const std::string& caption,
         return kIdOk;
     }
     BeginSystemPopup();
-    platform::OutputDebugString("MessageBox [" + caption + "]: " + text + "\n");
+    const int answer = WindowSystem::Current().MessageBox(AsWindow(hwnd), text, caption, type);
     EndSystemPopup();
-    return kIdOk;
+    return answer;
 }
 
 int AppBase::ShowMessageBoxWide(const std::u16string& text, const std::u16string& caption, unsigned type)
 {
-    return ShowMessageBox(ToNarrowString(text), ToNarrowString(caption), type);
+    if (screenSaverMode) {
+        LogErrorToFile(WideToAnsi(text));
+        return kIdOk;
+    }
+    BeginSystemPopup();
+    const int answer = WindowSystem::Current().MessageBoxWide(AsWindow(hwnd), text, caption, type);
+    EndSystemPopup();
+    return answer;
 }
 
 void AppBase::ShowFatalError(const std::string& text)
 {
-    ShowMessageBox(text, GetLocalizedText("FATAL_ERROR", "FATAL ERROR"), kMbOk | kMbIconError);
+    if (screenSaverMode) {
+        LogErrorToFile(text);
+        return;
+    }
+    BeginSystemPopup();
+    if (!shuttingDown)
+        WindowSystem::Current().MessageBox(AsWindow(hwnd), text, GetLocalizedText("FATAL_ERROR", "FATAL ERROR"),
+                                           kMbOk | kMbIconError);
+    EndSystemPopup();
 }
 
 void AppBase::ShowFatalErrorWide(const std::u16string& text)
 {
-    ShowFatalError(ToNarrowString(text));
+    if (screenSaverMode) {
+        LogErrorToFile(WideToAnsi(text));
+        return;
+    }
+    BeginSystemPopup();
+    if (!shuttingDown)
+        WindowSystem::Current().MessageBoxWide(AsWindow(hwnd), text,
+                                               AnsiToWide(GetLocalizedText("FATAL_ERROR", "FATAL ERROR")),
+                                               kMbOk | kMbIconError);
+    EndSystemPopup();
 }
 
 void AppBase::LogErrorToFile(const std::string& text)
 {
-    const std::string path = GetAppDataFolder() + "ScrError.txt";
-    if (std::FILE* f = std::fopen(path.c_str(), "ab")) {
-        std::fputs(text.c_str(), f);
-        std::fputs("\r\n", f);
-        std::fclose(f);
-    }
+    const bool first = !gErrorLogOpened.exchange(true);
+    std::FILE* f = std::fopen("ScrError.txt", first ? "w" : "a+");
+    if (!f)
+        return;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char clock[16];
+    std::strftime(clock, sizeof(clock), "%H:%M:%S", &local);
+    std::fprintf(f, "%s %s %u\n", text.c_str(), clock, unsigned(platform::GetTickCount()));
+    std::fclose(f);
 }
 
 } // namespace Fw
