@@ -1,0 +1,211 @@
+// Window creation and screen modes: the fit into the work area, preferred and centred
+// positions, full screen over the desktop, widening for wide desktops, re-creation, and
+// the message boxes with their screen-saver log.
+#include "WindowAppFixture.h"
+
+#include "platform/window/WindowCodes.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+using namespace platform;
+using gvtest::WindowAppFixture;
+
+TEST_F(WindowAppFixture, FramedWindowGeometry)
+{
+    struct Case {
+        const char* name;
+        WinRect work;
+        int preferredX, preferredY;
+        int clientW, clientH;
+        WinRect window;
+    };
+    // Frames add 3 pixels on three sides and 25 on top: 1024 x 768 is 1030 x 796 outside.
+    const Case cases[] = {
+        {"fits, centred with 38.2% above", {0, 0, 1920, 1040}, -1, -1, 1024, 768, {445, 93, 1475, 889}},
+        {"work area 1024 x 740: largest 4:3 client", {0, 0, 1024, 740}, -1, -1, 949, 712, {34, 0, 989, 740}},
+        {"work area beside a left taskbar", {60, 0, 1920, 1080}, -1, -1, 1024, 768, {475, 108, 1505, 904}},
+        {"preferred position kept", {0, 0, 1920, 1040}, 100, 200, 1024, 768, {100, 200, 1130, 996}},
+        {"preferred off the right and bottom edges", {0, 0, 1920, 1040}, 5000, 5000, 1024, 768, {886, 240, 1916, 1036}},
+        {"preferred off the left and top edges", {0, 30, 1920, 1040}, -200, 0, 1024, 768, {4, 34, 1034, 830}},
+    };
+    for (const Case& c : cases) {
+        Headless().SetDesktop({0, 0, 1920, 1080}, c.work);
+        app = std::make_unique<gvtest::TestApp>();
+        app->width = 1024;
+        app->height = 768;
+        app->windowedSetting = true;
+        app->preferredX = c.preferredX;
+        app->preferredY = c.preferredY;
+        app->CreateMainWindow();
+        EXPECT_EQ(app->clientWidth, c.clientW) << c.name;
+        EXPECT_EQ(app->clientHeight, c.clientH) << c.name;
+        EXPECT_EQ(Main()->WindowRect(), c.window) << c.name;
+        EXPECT_EQ(Main()->ClientRect(), (WinRect{0, 0, c.clientW, c.clientH})) << c.name;
+        EXPECT_TRUE(app->isWindowed);
+        EXPECT_EQ(Main()->Style(), 0x82CA0000u);
+        app.reset();
+    }
+}
+
+TEST_F(WindowAppFixture, FullScreenCoversTheDesktopWithoutAModeChange)
+{
+    Headless().SetDesktop({0, 0, 1680, 1050}, {0, 0, 1680, 1010});
+    MakeApp(false);
+    EXPECT_FALSE(app->isWindowed);
+    EXPECT_EQ(app->clientWidth, 1024);
+    EXPECT_EQ(app->clientHeight, 768);
+    EXPECT_TRUE(Main()->IsFullScreen());
+    EXPECT_EQ(Main()->WindowRect(), (WinRect{0, 0, 1680, 1050}));
+    EXPECT_EQ(Main()->ExStyle() & WS_EX_TOPMOST, WS_EX_TOPMOST);
+    EXPECT_TRUE(app->active);
+    EXPECT_TRUE(app->hasFocus);
+}
+
+TEST_F(WindowAppFixture, PlayingADemoAlwaysMakesAFramedWindow)
+{
+    app = std::make_unique<gvtest::TestApp>();
+    app->playingDemo = true;
+    app->windowedSetting = false;
+    app->CreateMainWindow();
+    EXPECT_TRUE(app->isWindowed);
+    EXPECT_FALSE(Main()->IsFullScreen());
+}
+
+TEST_F(WindowAppFixture, WideningForWideDesktops)
+{
+    struct Case {
+        const char* name;
+        int desktopW, desktopH;
+        bool s4x3, s16x9, s16x10;
+        int startW, startH;
+        int width;
+    };
+    const Case cases[] = {
+        {"1920 x 1080 becomes 1280", 1920, 1080, false, false, false, 1024, 768, 1280},
+        {"1366 x 768 near 1360 also becomes 1280", 1366, 768, false, false, false, 1024, 768, 1280},
+        {"1680 x 1050 near 1280", 1680, 1050, false, false, false, 1024, 768, 1280},
+        {"1280 x 1024 stays", 1280, 1024, false, false, false, 1024, 768, 1024},
+        {"1024 x 768 stays", 1024, 768, false, false, false, 1024, 768, 1024},
+        {"-16:9", 1280, 1024, false, true, false, 1024, 768, 1360},
+        {"-16:10 wins over -16:9", 1280, 1024, false, true, true, 1024, 768, 1280},
+        {"-4:3 keeps 4:3", 1920, 1080, true, false, false, 1024, 768, 1024},
+        {"only a 1024 x 768 screen widens", 1920, 1080, false, false, false, 800, 600, 800},
+    };
+    for (const Case& c : cases) {
+        Headless().SetDesktop({0, 0, c.desktopW, c.desktopH}, {0, 0, c.desktopW, c.desktopH});
+        gvtest::TestApp a;
+        a.width = c.startW;
+        a.height = c.startH;
+        a.switch4x3 = c.s4x3;
+        a.switch16x9 = c.s16x9;
+        a.switch16x10 = c.s16x10;
+        a.ApplyAspectRatio();
+        EXPECT_EQ(a.width, c.width) << c.name;
+        EXPECT_EQ(a.height, c.startH) << c.name;
+    }
+}
+
+TEST_F(WindowAppFixture, ModeChangesMakeTheWindowAgainWithItsTimer)
+{
+    MakeApp(true);
+    platform::Window* first = Main();
+    app->ChangeScreenMode(true, false, false); // same mode, no force: nothing to make
+    EXPECT_EQ(Main(), first);
+    app->ReapplyScreenMode();
+    EXPECT_NE(Main(), first);
+    EXPECT_FALSE(ws->IsWindow(first));
+    EXPECT_TRUE(app->isWindowed);
+    EXPECT_EQ(ws->ActiveWindow(), Main());
+    app->messageQueue.clear();
+    clock.Advance(uint32_t(app->frameTimeMs));
+    Pump();
+    ASSERT_FALSE(app->messageQueue.empty());
+    EXPECT_EQ(app->messageQueue.back().message, WM_TIMER);
+    EXPECT_EQ(app->messageQueue.back().hwnd, app->hwnd);
+
+    // A forced full screen turns every later request for windowed mode into full screen.
+    app->forcedFullScreen = true;
+    app->SetWindowedMode(true);
+    EXPECT_FALSE(app->isWindowed);
+    app->SetWindowedMode(true);
+    EXPECT_FALSE(app->windowedSetting);
+}
+
+TEST_F(WindowAppFixture, ReCreationAfterMinimisingRestoresFocusAndSound)
+{
+    MakeApp(true);
+    Main()->Show(SW_MINIMIZE);
+    PumpAndDrain();
+    ASSERT_TRUE(app->minimized);
+    ASSERT_TRUE(app->IsMuted());
+    app->ReapplyScreenMode();
+    EXPECT_FALSE(app->minimized);
+    EXPECT_FALSE(app->minimizedNow);
+    EXPECT_TRUE(app->hasFocus);
+    EXPECT_FALSE(app->IsMuted());
+}
+
+TEST_F(WindowAppFixture, MessageBoxesShowTheirTextsAndAnswer)
+{
+    MakeApp(true);
+    EXPECT_EQ(app->ShowMessageBox("Question?", "Title", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    Headless().QueueMessageBoxAnswer(IDYES);
+    EXPECT_EQ(app->ShowMessageBoxWide(u"Sure?", u"Title", MB_YESNO), IDYES);
+    app->ShowFatalError("Broken \xE9");
+    const auto& boxes = Headless().MessageBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].ownerId, Main()->Id());
+    EXPECT_EQ(boxes[2].caption, "FATAL ERROR");
+    EXPECT_EQ(boxes[2].text, "Broken \xC3\xA9");
+    EXPECT_EQ(boxes[2].type, MB_OK | MB_ICONERROR);
+    EXPECT_FALSE(app->systemPopupShown);
+    // No fatal box once shutting down.
+    app->shuttingDown = true;
+    app->ShowFatalError("late");
+    EXPECT_EQ(Headless().MessageBoxes().size(), 3u);
+}
+
+TEST_F(WindowAppFixture, ScreenSaverModeLogsInsteadOfShowingBoxes)
+{
+    gvtest::TempDir dir;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    MakeApp(false);
+    app->screenSaverMode = true;
+    EXPECT_EQ(app->ShowMessageBox("first", "T", MB_YESNO | MB_DEFBUTTON2), 1);
+    app->ShowFatalError("second");
+    app->ShowMessageBoxWide(u"third", u"T", MB_OK);
+    EXPECT_TRUE(Headless().MessageBoxes().empty());
+    std::ifstream in(dir / "ScrError.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    std::filesystem::current_path(before);
+    // The log may hold lines of earlier tests of this run; ours are the last three.
+    ASSERT_GE(lines.size(), 3u);
+    const std::regex form(R"(^(first|second|third) \d\d:\d\d:\d\d \d+$)");
+    for (size_t i = lines.size() - 3; i < lines.size(); ++i)
+        EXPECT_TRUE(std::regex_match(lines[i], form)) << lines[i];
+    EXPECT_EQ(lines[lines.size() - 3].substr(0, 6), "first ");
+    EXPECT_EQ(lines.back().substr(0, 6), "third ");
+    EXPECT_NE(lines.back().find(" " + std::to_string(clock.TickCount())), std::string::npos);
+}
+
+TEST_F(WindowAppFixture, EndingTheSessionShutsDownAtOnce)
+{
+    MakeApp(true);
+    ws->OnEndSession();
+    EXPECT_TRUE(app->shuttingDown);
+}
+
+TEST_F(WindowAppFixture, DestroyingTheApplicationDestroysItsWindow)
+{
+    MakeApp(true);
+    platform::Window* w = Main();
+    app.reset();
+    EXPECT_FALSE(ws->IsWindow(w));
+}
