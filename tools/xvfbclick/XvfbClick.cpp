@@ -1,11 +1,15 @@
-// Opens the 1024 x 768 game window through the SDL back end, shows a frame with one
-// target area, clicks the middle of that area through the X server (XTest) and waits
-// until the click arrives as WM_LBUTTONDOWN and WM_LBUTTONUP at the right client
-// position. Exit code 0 on success, 1 on failure.
+// Runs the framework's application object on an X server through the SDL back end: the
+// 1024 x 768 main window opens, the main loop runs, a click on a widget is made through
+// the X server (XTest), and when the widget has received it Alt+F4 is pressed the same
+// way, which closes the window and ends the run. Exit code 0 when the widget got the
+// click at the right place and the run ended through the window; 1 otherwise.
 #include <cstdio>
-
+#include <string>
 #include <vector>
 
+#include "app/AppBase.h"
+#include "app/Widget.h"
+#include "app/WidgetManager.h"
 #include "platform/Backend.h"
 #include "platform/Clock.h"
 #include "platform/window/SdlWindowBackend.h"
@@ -14,42 +18,55 @@
 #ifdef GV_HAVE_XTEST
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #else
 #include <SDL.h>
 #endif
 
-using namespace platform;
-
 namespace {
 
-constexpr WinRect kTarget{400, 300, 624, 468};
+constexpr int kX = 400, kY = 300, kW = 224, kH = 168;
 
-struct State {
-    bool painted = false;
-    bool down = false;
-    bool up = false;
-    bool closed = false;
-    Point downAt, upAt;
+// The target: a widget that remembers where it was pressed and released.
+class TargetWidget : public Fw::Widget {
+public:
+    void MouseDown(int lx, int ly, int clicks) override
+    {
+        ++downs;
+        downAt = {lx, ly};
+        downClicks = clicks;
+    }
+    void MouseUp(int lx, int ly, int clicks) override { ++ups; }
+    int downs = 0, ups = 0, downClicks = 0;
+    platform::Point downAt;
 };
 
-bool InjectClick(platform::Window& w, Point client)
-{
-    const Point screen = w.ClientToScreen(client);
 #ifdef GV_HAVE_XTEST
+bool WithDisplay(const auto& action)
+{
     Display* d = XOpenDisplay(nullptr);
     if (!d)
         return false;
     int ev, er, major, minor;
-    if (!XTestQueryExtension(d, &ev, &er, &major, &minor)) {
-        XCloseDisplay(d);
-        return false;
+    const bool ok = XTestQueryExtension(d, &ev, &er, &major, &minor);
+    if (ok) {
+        action(d);
+        XFlush(d);
     }
-    XTestFakeMotionEvent(d, -1, screen.x, screen.y, 0);
-    XTestFakeButtonEvent(d, 1, True, 0);
-    XTestFakeButtonEvent(d, 1, False, 0);
-    XFlush(d);
     XCloseDisplay(d);
-    return true;
+    return ok;
+}
+#endif
+
+bool InjectClick(platform::Point screen, platform::Point client)
+{
+#ifdef GV_HAVE_XTEST
+    (void)client;
+    return WithDisplay([&](Display* d) {
+        XTestFakeMotionEvent(d, -1, screen.x, screen.y, 0);
+        XTestFakeButtonEvent(d, 1, True, 0);
+        XTestFakeButtonEvent(d, 1, False, 0);
+    });
 #else
     (void)screen;
     for (bool down : {true, false}) {
@@ -65,82 +82,105 @@ bool InjectClick(platform::Window& w, Point client)
 #endif
 }
 
+bool InjectAltF4()
+{
+#ifdef GV_HAVE_XTEST
+    return WithDisplay([](Display* d) {
+        const KeyCode alt = XKeysymToKeycode(d, XK_Alt_L), f4 = XKeysymToKeycode(d, XK_F4);
+        XTestFakeKeyEvent(d, alt, True, 0);
+        XTestFakeKeyEvent(d, f4, True, 0);
+        XTestFakeKeyEvent(d, f4, False, 0);
+        XTestFakeKeyEvent(d, alt, False, 0);
+    });
+#else
+    for (auto [sym, sc, down] : {std::tuple{SDLK_LALT, SDL_SCANCODE_LALT, true}, {SDLK_F4, SDL_SCANCODE_F4, true},
+                                 {SDLK_F4, SDL_SCANCODE_F4, false}, {SDLK_LALT, SDL_SCANCODE_LALT, false}}) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = sc;
+        SDL_PushEvent(&e);
+    }
+    return true;
+#endif
+}
+
+class ClickApp : public Fw::AppBase {
+public:
+    ClickApp()
+    {
+        commandLineParsed = true;
+        useLoadingThread = false;
+        width = 1024;
+        height = 768;
+        windowedSetting = true;
+        title = "xvfbclick";
+        frame.assign(size_t(width) * size_t(height), 0x00303030);
+        for (int y = kY; y < kY + kH; ++y)
+            for (int x = kX; x < kX + kW; ++x)
+                frame[size_t(y) * size_t(width) + size_t(x)] = 0x00C02020;
+    }
+
+    void OnFrame() override
+    {
+        auto* w = static_cast<platform::Window*>(hwnd);
+        if (!platform::WindowSystem::Current().IsWindow(w) || shuttingDown)
+            return;
+        w->Present({frame.data(), width, height, width * 4, platform::FrameView::Format::Xrgb8888});
+        ++frames;
+        const platform::Point centre{kX + kW / 2, kY + kH / 2};
+        if (frames == 20)
+            clickSent = InjectClick(w->ClientToScreen(centre), centre);
+        if (target.ups > 0 && !closeSent)
+            closeSent = InjectAltF4();
+        // A few seconds of frames at most: the X server answers in milliseconds.
+        if (frames > 600) {
+            std::fprintf(stderr, "xvfbclick: gave up waiting (click sent %d, close sent %d)\n", clickSent, closeSent);
+            Shutdown();
+        }
+    }
+
+    TargetWidget target;
+    std::vector<uint32_t> frame;
+    int frames = 0;
+    bool clickSent = false;
+    bool closeSent = false;
+};
+
 } // namespace
 
 int main()
 {
-    SetBackend(Backend::Sdl);
-    WindowSystem& ws = WindowSystem::Current();
-    if (!dynamic_cast<SdlWindowBackend*>(&ws.GetBackend())) {
+    platform::SetBackend(platform::Backend::Sdl);
+    if (!dynamic_cast<platform::SdlWindowBackend*>(&platform::WindowSystem::Current().GetBackend())) {
         std::fprintf(stderr, "xvfbclick: SDL video could not start\n");
         return 1;
     }
-    State st;
-    ws.RegisterClass("MainWindow", CS_DBLCLKS, [&](platform::Window* w, uint32_t m, WParam wp, LParam lp) -> LResult {
-        switch (m) {
-        case WM_PAINT: st.painted = true; break;
-        case WM_LBUTTONDOWN:
-            st.down = true;
-            st.downAt = {SignedLo(uintptr_t(lp)), SignedHi(uintptr_t(lp))};
-            break;
-        case WM_LBUTTONUP:
-            st.up = true;
-            st.upAt = {SignedLo(uintptr_t(lp)), SignedHi(uintptr_t(lp))};
-            break;
-        case WM_DESTROY: st.closed = true; break;
-        default: break;
-        }
-        return ws.DefWindowProc(w, m, wp, lp);
-    });
-    const uint32_t style = 0x82CA0000; // popup, clip children, caption, system menu, minimise box
-    const WinRect outer = platform::Window::AdjustRect({0, 0, 1024, 768}, style, 0);
-    platform::Window* w = ws.CreateWindow("MainWindow", "xvfbclick", style, 0, 64, 64, outer.Width(), outer.Height());
-    if (!w) {
-        std::fprintf(stderr, "xvfbclick: the window could not be created\n");
-        return 1;
-    }
-    w->Show(SW_SHOWNORMAL);
-    if (w->ClientRect() != WinRect{0, 0, 1024, 768}) {
-        std::fprintf(stderr, "xvfbclick: client area is %dx%d\n", w->ClientRect().Width(), w->ClientRect().Height());
-        return 1;
-    }
-
-    std::vector<uint32_t> frame(1024 * 768, 0x00303030);
-    for (int y = kTarget.top; y < kTarget.bottom; ++y)
-        for (int x = kTarget.left; x < kTarget.right; ++x)
-            frame[size_t(y) * 1024 + size_t(x)] = 0x00C02020;
-
-    const Point centre{(kTarget.left + kTarget.right) / 2, (kTarget.top + kTarget.bottom) / 2};
-    bool clicked = false;
-    // At most about five seconds of real time: the X server answers in milliseconds.
-    for (int step = 0; step < 500 && !st.up; ++step) {
-        Msg m;
-        while (ws.PeekMessage(m)) {
-            ws.TranslateMessage(m);
-            ws.DispatchMessage(m);
-        }
-        if (!w->Present({frame.data(), 1024, 768, 1024 * 4, FrameView::Format::Xrgb8888})) {
-            std::fprintf(stderr, "xvfbclick: presenting failed\n");
+    int rc = 1;
+    {
+        ClickApp app;
+        app.widgetManager->Resize(Fw::Rect(0, 0, 1024, 768), Fw::Rect(0, 0, 1024, 768));
+        app.target.Resize(float(kX), float(kY), kW, kH);
+        app.widgetManager->AddChild(&app.target);
+        app.CreateMainWindow();
+        auto* w = static_cast<platform::Window*>(app.hwnd);
+        if (!w || w->ClientRect() != platform::WinRect{0, 0, 1024, 768}) {
+            std::fprintf(stderr, "xvfbclick: the 1024x768 window did not open\n");
             return 1;
         }
-        if (st.painted && !clicked && step >= 5)
-            clicked = InjectClick(*w, centre);
-        Sleep(10);
+        app.Start();
+        const bool clickOk = app.target.downs == 1 && app.target.ups == 1 && app.target.downClicks == 1 &&
+                             app.target.downAt == platform::Point{kW / 2, kH / 2};
+        if (!clickOk)
+            std::fprintf(stderr, "xvfbclick: widget saw %d presses (at %d,%d) and %d releases\n", app.target.downs,
+                         app.target.downAt.x, app.target.downAt.y, app.target.ups);
+        else if (!app.closedByWindow)
+            std::fprintf(stderr, "xvfbclick: the run did not end through the window\n");
+        else
+            rc = 0;
+        app.widgetManager->RemoveChild(&app.target);
     }
-    if (!clicked) {
-        std::fprintf(stderr, "xvfbclick: could not inject the click\n");
-        return 1;
-    }
-    if (!st.down || !st.up || !kTarget.Contains(st.downAt) || st.downAt != centre || st.upAt != centre) {
-        std::fprintf(stderr, "xvfbclick: click not received (down %d at %d,%d; up %d at %d,%d)\n", st.down,
-                     st.downAt.x, st.downAt.y, st.up, st.upAt.x, st.upAt.y);
-        return 1;
-    }
-    ws.OnUserClose(w); // as the close button does: WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY
-    if (!st.closed || ws.IsWindow(w)) {
-        std::fprintf(stderr, "xvfbclick: the window did not close\n");
-        return 1;
-    }
-    std::printf("xvfbclick: click at %d,%d received; window closed\n", centre.x, centre.y);
-    return 0;
+    if (rc == 0)
+        std::printf("xvfbclick: the widget received the click; Alt+F4 closed the window\n");
+    return rc;
 }
