@@ -8,6 +8,7 @@
 #include "platform/Folders.h"
 #include "platform/Random.h"
 #include "platform/SingleInstance.h"
+#include "platform/window/WindowSystem.h"
 #include "sound/SoundEngine.h"
 
 #include <chrono>
@@ -95,6 +96,8 @@ void AppBase::Init()
     widgetManager->Resize(Rect(0, 0, width, height), Rect(0, 0, width, height));
     CreateMainWindow();
 
+    if (auto* w = static_cast<platform::Window*>(hwnd))
+        platform::WindowSystem::Current().SetForegroundWindow(w);
     SndShutdown();
     SndInit(hwnd);
     SetSfxVolume(sfxVolume);
@@ -120,10 +123,13 @@ void AppBase::OnInstanceNotify(uintptr_t wparam, intptr_t lparam)
 {
     if (wparam != 0)
         return;
-    // Restoring and raising the window belongs to the window layer; without a window
-    // there is nothing to bring forward.
-    if (minimized || minimizedNow)
-        minimizedNow = false;
+    platform::WindowSystem& ws = platform::WindowSystem::Current();
+    auto* w = static_cast<platform::Window*>(hwnd);
+    if (!ws.IsWindow(w))
+        return;
+    if (w->IsMinimized())
+        w->Show(platform::SW_RESTORE);
+    ws.SetForegroundWindow(w);
 }
 
 void AppBase::ExitWithDisplayRestore(int code)
@@ -144,6 +150,11 @@ void AppBase::Start()
     }
     if (useLoadingThread)
         StartLoadingThread();
+
+    if (auto* w = static_cast<platform::Window*>(hwnd); platform::WindowSystem::Current().IsWindow(w)) {
+        w->Show(platform::SW_SHOW);
+        platform::WindowSystem::Current().SetForegroundWindow(w);
+    }
 
     const uint32_t t0 = platform::GetTickCount();
     inMainLoop = true;
@@ -204,6 +215,8 @@ void AppBase::Shutdown()
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (cursorThread.joinable() && cursorThread.get_id() != std::this_thread::get_id())
         cursorThread.join();
+    if (auto* w = static_cast<platform::Window*>(hwnd); platform::WindowSystem::Current().IsWindow(w))
+        w->Show(platform::SW_HIDE);
     if (saveSettingsAtShutdown)
         SaveRegistrySettings();
 }

@@ -357,3 +357,18 @@ TEST_F(WindowAppFixture, ClipboardTextsOfAnyLengthSurviveCopyAndPaste)
     EXPECT_EQ(app->GetClipboardText(), "");
     app->playingDemo = false;
 }
+
+TEST_F(WindowAppFixture, ASecondInstanceBringsTheWindowBack)
+{
+    MakeApp();
+    app->notifyMessage = 0xC123;
+    Main()->Show(SW_MINIMIZE);
+    ws->OnActivate(nullptr);
+    Main()->Send(0xC123, 1, 0); // another kind of notification: ignored
+    EXPECT_TRUE(Main()->IsMinimized());
+    Main()->Send(0xC123, 0, 0);
+    EXPECT_EQ(app->notifications, (std::vector<int>{1, 0}));
+    EXPECT_FALSE(Main()->IsMinimized());
+    EXPECT_EQ(ws->ActiveWindow(), Main());
+    EXPECT_TRUE(app->messageQueue.size() >= 1); // the size changes wait in the queue
+}
