@@ -40,7 +40,7 @@ inline int32_t Field(const FillerVertex& v, int index)
 // (kCarried / kFields), an optional per-span adjustment and the per-pixel operation.
 template <class Stage>
 inline void WalkTriangle(const FillerVertex* vertices, void* destination, int32_t pitch, const FillerClip& clip,
-                         const Stage& stage)
+                         const Stage stage)
 {
     using Pixel = typename Stage::Pixel;
     constexpr int NC = Stage::kCarried;
@@ -177,7 +177,7 @@ struct ColourStage {
 
     void BeginSpan(uint32_t*) const {}
 
-    inline void Plot(Pixel* p, const uint32_t* c) const
+    SWTRI_ALWAYS_INLINE void Plot(Pixel* p, const uint32_t* c) const
     {
         const uint32_t a = c[0], r = c[1], g = c[2], b = c[3];
         // An alpha stepped slightly below zero next to a transparent vertex draws nothing.
@@ -194,8 +194,9 @@ struct ColourStage {
         }
         const uint32_t A = a >> 16;
         if constexpr (D == Dest::ARGB) {
-            *p = Blend8888(*p, A, ((r * A) >> 24) & 0xFFu, (((g >> 8) * A) >> 16) & 0xFFu,
-                           (((b >> 16) * A) >> 8) & 0xFFu);
+            *p = Blend8888(*p, A,
+                           (((r * A) >> 8) & 0xFF0000u) | ((((g >> 8) * A) >> 8) & 0xFF00u) |
+                               ((((b >> 16) * A) >> 8) & 0xFFu));
         } else if constexpr (D == Dest::RGB) {
             const uint32_t src = (r & 0xFF0000u) | ((g >> 8) & 0xFF00u) | ((b >> 16) & 0xFFu);
             *p = Blend888(*p, Premultiply(src, A), A);
@@ -228,7 +229,7 @@ struct TextureStage {
     uint32_t ta, tr, tg, tb;
 
     // The bilinear fetch's half-texel shift is made once per span.
-    inline void BeginSpan(uint32_t* c) const
+    SWTRI_ALWAYS_INLINE void BeginSpan(uint32_t* c) const
     {
         if constexpr (Bilinear) {
             c[0] -= 0x8000u;
@@ -236,7 +237,7 @@ struct TextureStage {
         }
     }
 
-    inline void Plot(Pixel* p, const uint32_t* c) const
+    SWTRI_ALWAYS_INLINE void Plot(Pixel* p, const uint32_t* c) const
     {
         const uint32_t s = Bilinear ? FetchTexelBilinearShifted(texels, width, count, c[0], c[1])
                                     : FetchTexelPoint(texels, width, count, c[0], c[1]);
@@ -279,7 +280,7 @@ struct TextureStage {
         Store(p, colour, A);
     }
 
-    inline void Store(Pixel* p, uint32_t colour, uint32_t A) const
+    SWTRI_ALWAYS_INLINE void Store(Pixel* p, uint32_t colour, uint32_t A) const
     {
         if (A >= 240u) {
             if constexpr (D == Dest::ARGB || D == Dest::RGB)
@@ -292,7 +293,7 @@ struct TextureStage {
         }
         if constexpr (D == Dest::ARGB) {
             const uint32_t src = Bilinear ? colour : ModulateRgb(colour, A, A, A);
-            *p = Blend8888(*p, A, (src >> 16) & 0xFFu, (src >> 8) & 0xFFu, src & 0xFFu);
+            *p = Blend8888(*p, A, src);
         } else if constexpr (D == Dest::RGB) {
             *p = Blend888(*p, Bilinear ? colour : Premultiply(colour, A), A);
         } else if constexpr (D == Dest::R565) {

@@ -47,7 +47,7 @@ TEST(SwtriPixelOps, Blend8888CompositesOverTheDestinationAlpha)
         {0x00123456, 0, 0, 0x00123456},     // A = 0 over alpha 0: no divisor, pixel kept
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Blend8888(c.dest, c.weight, c.s, c.s, c.s), c.expected) << std::hex << c.dest << " " << c.weight;
+        EXPECT_EQ(Blend8888(c.dest, c.weight, c.s * 0x010101u), c.expected) << std::hex << c.dest << " " << c.weight;
 }
 
 TEST(SwtriPixelOps, Blend888IsAPlainWeightedSum)
