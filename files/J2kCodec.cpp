@@ -131,6 +131,15 @@ void* OpenCustom(void* user, const J2kCallbacks* cb)
         Fail(kHeaderFailed);
         return nullptr;
     }
+    // Only the first four components are used; decoding the others would only cost memory.
+    if (d->image->numcomps > 4) {
+        const OPJ_UINT32 first[4] = {0, 1, 2, 3};
+        if (!opj_set_decoded_components(d->codec, 4, first, OPJ_FALSE)) {
+            Destroy(d);
+            Fail(kHeaderFailed);
+            return nullptr;
+        }
+    }
     t_lastError = kOk;
     return d;
 }

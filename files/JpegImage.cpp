@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "app/Utils.h"
 #include "files/ImageLib.h"
 #include "files/ImageReaderFile.h"
 
@@ -201,7 +202,9 @@ bool WriteJPEGImage(const std::string& path, const Image* image, int quality)
         SetLastError("JPEG: no image to write to " + path);
         return false;
     }
-    const std::string temp = path + ".tmp";
+    // Program paths may use backslashes between folders.
+    const std::string native = Fw::NativePath(path);
+    const std::string temp = native + ".tmp";
     std::FILE* file = std::fopen(temp.c_str(), "wb");
     if (!file) {
         SetLastError("JPEG: cannot create " + temp);
@@ -212,7 +215,7 @@ bool WriteJPEGImage(const std::string& path, const Image* image, int quality)
     ok = std::fclose(file) == 0 && ok;
     std::error_code ec;
     if (ok) {
-        std::filesystem::rename(temp, path, ec);
+        std::filesystem::rename(temp, native, ec);
         if (!ec) {
             SetLastError({});
             return true;

@@ -8,6 +8,7 @@
 
 #include <png.h>
 
+#include "app/Utils.h"
 #include "files/ImageLib.h"
 #include "files/ImageReaderFile.h"
 
@@ -171,7 +172,9 @@ bool WritePNGImage(const std::string& path, const Image* image)
         SetLastError("PNG: no image to write to " + path);
         return false;
     }
-    const std::string temp = path + ".tmp";
+    // Program paths may use backslashes between folders.
+    const std::string native = Fw::NativePath(path);
+    const std::string temp = native + ".tmp";
     PngWriteState st;
     st.file = std::fopen(temp.c_str(), "wb");
     if (!st.file) {
@@ -182,7 +185,7 @@ bool WritePNGImage(const std::string& path, const Image* image)
     ok = std::fclose(st.file) == 0 && ok;
     std::error_code ec;
     if (ok) {
-        std::filesystem::rename(temp, path, ec);
+        std::filesystem::rename(temp, native, ec);
         if (!ec) {
             SetLastError({});
             return true;

@@ -265,7 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ToolCase{"transparent.gif", "", true, true, true},
                       ToolCase{"topleft.tga", "-orient TopLeft -compress None", true, false, false},
                       ToolCase{"lossless.jp2", "-quality 100", false, false, false},
-                      ToolCase{"codestream.j2k", "-quality 100", false, false, false}),
+                      ToolCase{"codestream.j2k", "-quality 100", false, false, false},
+                      ToolCase{"withalpha.jp2", "-quality 100", true, false, false}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n)
@@ -352,6 +353,18 @@ TEST(ImageWriters, JpegWrittenReadsBackThroughLibjpeg)
         for (int s = 0; s < 24; s += 8)
             total += std::abs(int((src[i] >> s) & 0xFF) - int((ref.px[i] >> s) & 0xFF));
     EXPECT_LT(double(total) / (src.size() * 3), 2.0);
+}
+
+TEST(ImageWriters, BackslashesSeparateFolders)
+{
+    gvtest::TempDir dir;
+    fs::create_directories(dir / "shots");
+    Image img(2, 2);
+    std::fill(img.bits, img.bits + 4, 0xFF445566u);
+    EXPECT_TRUE(ImageLib::WritePNGImage(dir.Path().string() + "\\shots\\a.png", &img));
+    EXPECT_TRUE(ImageLib::WriteJPEGImage(dir.Path().string() + "\\shots\\a.jpg", &img, 80));
+    EXPECT_TRUE(fs::exists(dir / "shots" / "a.png"));
+    EXPECT_TRUE(fs::exists(dir / "shots" / "a.jpg"));
 }
 
 TEST(ImageWriters, FailedWriteLeavesTheOldFileAndNoTemporary)
