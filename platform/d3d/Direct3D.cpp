@@ -95,7 +95,7 @@ HRESULT Direct3D7::CreateDevice(const GUID& type, std::shared_ptr<DirectDrawSurf
     if (!(target->Caps() & DDSCAPS_3DDEVICE))
         return D3DERR_INVALID_DEVICE;
     const int bits = int(target->Format().rgbBitCount);
-    if (bits != 16 && bits != 32)
+    if (bits != 16 && bits != 24 && bits != 32)
         return DDERR_INVALIDPIXELFORMAT;
     (void)type;
     out = std::make_shared<Direct3DDevice7>(std::move(target));
@@ -159,7 +159,7 @@ HRESULT Direct3DDevice7::SetRenderTarget(std::shared_ptr<DirectDrawSurface> targ
     if (!target || !(target->Caps() & DDSCAPS_3DDEVICE))
         return DDERR_INVALIDPARAMS;
     const int bits = int(target->Format().rgbBitCount);
-    if (bits != 16 && bits != 32)
+    if (bits != 16 && bits != 24 && bits != 32)
         return DDERR_INVALIDPIXELFORMAT;
     m_target = std::move(target);
     return D3D_OK;
