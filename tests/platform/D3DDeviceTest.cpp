@@ -260,7 +260,7 @@ TEST_F(D3DDevice, FailuresAndInvalidCalls)
     EXPECT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLELIST, 0x40, v, 3, 0), D3DERR_INVALIDVERTEXTYPE);
     dev->EndScene();
 
-    // Render targets must be 3D surfaces of 16 or 32 bits.
+    // Render targets must be 3D surfaces of 16, 24 or 32 bits.
     DDSURFACEDESC2 d;
     d.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
     d.width = d.height = 4;
@@ -269,8 +269,11 @@ TEST_F(D3DDevice, FailuresAndInvalidCalls)
     ASSERT_EQ(m_dd->CreateSurface(d, plain), DD_OK);
     std::shared_ptr<Direct3DDevice7> none;
     EXPECT_NE(m_d3d->CreateDevice(IID_IDirect3DHALDevice, plain, none), D3D_OK);
-    auto t24 = Target(4, 4, PixelFormat24());
-    EXPECT_EQ(m_d3d->CreateDevice(IID_IDirect3DHALDevice, t24, none), DDERR_INVALIDPIXELFORMAT);
+    DDPIXELFORMAT pal8;
+    pal8.flags = DDPF_RGB | DDPF_PALETTEINDEXED8;
+    pal8.rgbBitCount = 8;
+    auto t8 = Target(4, 4, pal8);
+    EXPECT_EQ(m_d3d->CreateDevice(IID_IDirect3DHALDevice, t8, none), DDERR_INVALIDPIXELFORMAT);
 
     D3DSystem::Get().Config().available = false;
     std::shared_ptr<Direct3D7> d3d;
