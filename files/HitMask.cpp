@@ -27,6 +27,11 @@ HitMask* CreateHitMaskFromImage(HitMask* mask, const ImageLib::Image* image)
     return mask;
 }
 
+HitMask* CreateHitMaskFromImage(const ImageLib::Image* image)
+{
+    return CreateHitMaskFromImage(new HitMask, image);
+}
+
 HitMask* CreateFilledHitMask(int width, int height, HitMask* mask)
 {
     if (width < 0)

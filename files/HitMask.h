@@ -17,6 +17,8 @@ struct HitMask {
 };
 
 HitMask* CreateHitMaskFromImage(HitMask* mask, const ImageLib::Image* image);
+// A new mask for the image, owned by the caller.
+HitMask* CreateHitMaskFromImage(const ImageLib::Image* image);
 HitMask* CreateFilledHitMask(int width, int height, HitMask* mask);
 // Coordinates outside the mask count as hits.
 bool TestHitMaskBit(int x, int y, const HitMask* mask);

@@ -852,6 +852,8 @@ TEST(HitMaskTest, AlphaThresholdAndBitLayout)
     EXPECT_TRUE(TestHitMaskBit(36, 1, &mask));
     for (auto [x, y] : {std::pair{-1, 0}, {37, 0}, {0, -1}, {0, 2}})
         EXPECT_TRUE(TestHitMaskBit(x, y, &mask)) << x << "," << y;
+    std::unique_ptr<HitMask> made(CreateHitMaskFromImage(&img));
+    EXPECT_EQ(made->bits, mask.bits);
 }
 
 TEST(HitMaskTest, FilledMaskHitsEverywhere)
