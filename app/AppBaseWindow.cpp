@@ -262,6 +262,8 @@ void AppBase::SetWindowedMode(bool windowed)
     // the display's; without one 3D stays off.
     if (hwnd)
         ChangeScreenMode(windowed, false, false);
+    // Nobody touches the input while a full-screen game plays; the display must stay on.
+    WindowSystem::Current().KeepDisplayOn(!windowed);
 }
 
 void AppBase::ReapplyScreenMode()

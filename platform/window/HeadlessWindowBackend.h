@@ -49,6 +49,7 @@ public:
     std::optional<std::string> GetClipboardText() override { return m_clipboard; }
     int MessageBox(Window* owner, std::string_view textUtf8, std::string_view captionUtf8, uint32_t type) override;
     void Beep() override { ++m_beeps; }
+    void KeepDisplayOn(bool on) override { m_keepDisplayOn = on; }
 
     // Test controls.
     void SetDesktop(WinRect desktop, WinRect workArea) { m_desktop = desktop; m_workArea = workArea; }
@@ -60,6 +61,7 @@ public:
     const CursorPtr& ShownCursor() const { return m_cursor; }
     bool MouseCaptured() const { return m_captured; }
     int BeepCount() const { return m_beeps; }
+    bool DisplayKeptOn() const { return m_keepDisplayOn; }
     std::optional<std::string> ClipboardText() const { return m_clipboard; }
 
 private:
@@ -74,6 +76,7 @@ private:
     std::vector<MessageBoxRecord> m_boxes;
     std::deque<int> m_answers;
     int m_beeps = 0;
+    bool m_keepDisplayOn = false;
 };
 
 } // namespace platform

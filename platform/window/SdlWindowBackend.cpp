@@ -418,6 +418,14 @@ void SdlWindowBackend::ShowCursor(const CursorPtr& cursor)
     SDL_ShowCursor(SDL_ENABLE);
 }
 
+void SdlWindowBackend::KeepDisplayOn(bool on)
+{
+    if (on)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
+}
+
 void SdlWindowBackend::CaptureMouse(bool on) { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
 
 void SdlWindowBackend::SetClipboardText(const std::string& utf8) { SDL_SetClipboardText(utf8.c_str()); }

@@ -36,6 +36,7 @@ public:
     std::optional<std::string> GetClipboardText() override;
     int MessageBox(Window* owner, std::string_view textUtf8, std::string_view captionUtf8, uint32_t type) override;
     void Beep() override {}
+    void KeepDisplayOn(bool on) override;
 
     // The window-system key code for an SDL key (0 when there is none).
     static int VirtualKey(int sdlKeycode, int sdlScancode);

@@ -58,6 +58,8 @@ public:
     virtual int MessageBox(Window* owner, std::string_view textUtf8, std::string_view captionUtf8,
                            uint32_t type) = 0;
     virtual void Beep() = 0;
+    // Keeps the screen saver and display power saving away (full screen) or lets them be.
+    virtual void KeepDisplayOn(bool on) = 0;
 };
 
 // The answer a message box gives when nobody can press a button: its default button.

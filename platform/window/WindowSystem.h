@@ -121,6 +121,7 @@ public:
     int MessageBox(Window* owner, std::string_view text, std::string_view caption, uint32_t type);
     int MessageBoxWide(Window* owner, std::u16string_view text, std::u16string_view caption, uint32_t type);
     void MessageBeep();
+    void KeepDisplayOn(bool on) { m_backend->KeepDisplayOn(on); }
 
     // Screen.
     int GetSystemMetrics(int index);

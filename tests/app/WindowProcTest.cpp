@@ -101,6 +101,7 @@ TEST_F(WindowAppFixture, AltEnterTogglesFullScreenAndBack)
     EXPECT_FALSE(ws->IsWindow(first)); // made again for the new mode
     EXPECT_TRUE(Main()->IsFullScreen());
     EXPECT_EQ(Main()->WindowRect(), (WinRect{0, 0, 1920, 1080})); // the desktop, no mode change
+    EXPECT_TRUE(Headless().DisplayKeptOn());
     EXPECT_FALSE(app->altDown);
     for (bool down : app->widgetManager->keyDown)
         EXPECT_FALSE(down);
@@ -115,6 +116,7 @@ TEST_F(WindowAppFixture, AltEnterTogglesFullScreenAndBack)
     EXPECT_TRUE(app->windowedSetting);
     EXPECT_TRUE(app->isWindowed);
     EXPECT_FALSE(Main()->IsFullScreen());
+    EXPECT_FALSE(Headless().DisplayKeptOn());
     for (bool down : app->widgetManager->keyDown)
         EXPECT_FALSE(down);
     EXPECT_EQ(Headless().BeepCount(), 0); // Alt+Enter makes no system beep
