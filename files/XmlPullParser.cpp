@@ -171,6 +171,13 @@ bool XmlPullParser::NextElement(XmlItem* item)
             if (c == '\n')
                 ++m_line;
 
+            // "<!--" opens a comment whatever follows it; a comment without a blank after
+            // its opening would otherwise be read as an element and open a section.
+            if (item->kind == XmlItem::StartTag && !quote && name == u"!--") {
+                item->kind = XmlItem::Comment;
+                if (IsBlank(c))
+                    continue;
+            }
             if (item->kind == XmlItem::Comment) {
                 instruction += c;
                 if (c == '>' && EndsWith(instruction, "-->")) {

@@ -63,6 +63,7 @@ TEST(XmlPullParser, ItemStreams)
         {"entities in text and values", "<a v=\"&lt;&amp;&quot;\">x &gt; y</a>", "<a v=<&\">@ T(x > y) </a>@a"},
         {"declaration keeps its body", "<?xml version=\"1.0\"?><r/>", "?xml( version=\"1.0\") <r>@ </r>@r"},
         {"comments are skipped", "<r><!-- note --></r>", "<r>@ </r>@r"},
+        {"comment without blanks", "<r><!--note--><!----></r>", "<r>@ </r>@r"},
         {"repeated attribute is listed twice", "<a k=\"1\" k=\"2\"></a>", "<a k=2 k=2>@ </a>@a"},
         {"end of input between items", "<a></a>  \n ", "<a>@ </a>@a"},
     };
@@ -73,6 +74,7 @@ TEST(XmlPullParser, ItemStreams)
 TEST(XmlPullParser, CommentsPassedOnRequest)
 {
     EXPECT_EQ(Scan("<r><!-- a -- b --></r>", true), "<r>@ !(a -- b ) </r>@r");
+    EXPECT_EQ(Scan("<r><!--tight--></r>", true), "<r>@ !(tight) </r>@r");
 }
 
 TEST(XmlPullParser, ErrorTexts)
