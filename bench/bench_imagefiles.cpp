@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,11 +153,40 @@ void BM_LibjpegDirect(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
-BENCHMARK(BM_ReadPNGImage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibpngDirect)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadJPEGImage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibjpegDirect)->Unit(benchmark::kMillisecond);
+// Console output as usual, plus each run's time kept for the ratio table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
+                times[r.benchmark_name()] = r.GetAdjustedCPUTime();
+    }
+    std::map<std::string, double> times;
+};
 
 } // namespace
 
-BENCHMARK_MAIN();
+// Registration: "<workload>/<decoder>".
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("png_1024x768/ours", BM_ReadPNGImage)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("png_1024x768/libpng", BM_LibpngDirect)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("jpeg_1024x768/ours", BM_ReadJPEGImage)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("jpeg_1024x768/libjpeg", BM_LibjpegDirect)->Unit(benchmark::kMillisecond);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\nlibrary time / our time, CPU (above 1: ours is faster)\n");
+    for (const auto& [workload, peer] : {std::pair{"png_1024x768", "libpng"}, {"jpeg_1024x768", "libjpeg"}}) {
+        auto ours = reporter.times.find(std::string(workload) + "/ours");
+        auto other = reporter.times.find(std::string(workload) + "/" + peer);
+        if (ours != reporter.times.end() && other != reporter.times.end() && ours->second > 0)
+            std::printf("  %-16s vs %-8s %6.2fx\n", workload, peer, other->second / ours->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
