@@ -52,9 +52,10 @@ SWTRI_ALWAYS_INLINE uint32_t FetchTexelPoint(const uint32_t* texels, uint32_t wi
     return index < count ? texels[index] : 0u;
 }
 
-// u and v are the sample point already moved half a texel up and to the left.
-SWTRI_ALWAYS_INLINE uint32_t FetchTexelBilinearShifted(const uint32_t* texels, uint32_t width, uint32_t count,
-                                                       uint32_t u, uint32_t v)
+#if defined(__SSE2__)
+// The filtered texel as 16-bit lanes: blue, green, red, alpha in lanes 0 to 3.
+SWTRI_ALWAYS_INLINE __m128i FetchTexelBilinearLanes(const uint32_t* texels, uint32_t width, uint32_t count, uint32_t u,
+                                                    uint32_t v)
 {
     const uint32_t x0 = uint32_t(int32_t(u) >> 16);
     const uint32_t y0 = uint32_t(int32_t(v) >> 16);
@@ -64,7 +65,7 @@ SWTRI_ALWAYS_INLINE uint32_t FetchTexelBilinearShifted(const uint32_t* texels, u
     const uint32_t ifv = 0x10000u - fv;
     const uint32_t i = y0 * width + x0;
     const bool inside = count > width + 1 && i < count - width - 1;
-#if defined(__SSE2__)
+
     // Two texels per 64-bit half, channels widened to 16 bits. Every step is exact: the
     // weights' high halves are the high words of 16 x 16-bit products, and no channel sum
     // reaches 65536.
@@ -97,9 +98,27 @@ SWTRI_ALWAYS_INLINE uint32_t FetchTexelBilinearShifted(const uint32_t* texels, u
     b16 = _mm_or_si128(_mm_andnot_si128(alphaLanes, b16), alphaOne);
     __m128i sum = _mm_add_epi16(_mm_mullo_epi16(t16, tWeight), _mm_mullo_epi16(b16, bWeight));
     sum = _mm_add_epi16(sum, _mm_srli_si128(sum, 8));
-    sum = _mm_srli_epi16(sum, 8);
-    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+    return _mm_srli_epi16(sum, 8);
+}
+#endif
+
+// u and v are the sample point already moved half a texel up and to the left.
+SWTRI_ALWAYS_INLINE uint32_t FetchTexelBilinearShifted(const uint32_t* texels, uint32_t width, uint32_t count,
+                                                       uint32_t u, uint32_t v)
+{
+#if defined(__SSE2__)
+    const __m128i lanes = FetchTexelBilinearLanes(texels, width, count, u, v);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(lanes, lanes)));
 #else
+    const uint32_t x0 = uint32_t(int32_t(u) >> 16);
+    const uint32_t y0 = uint32_t(int32_t(v) >> 16);
+    const uint32_t fu = (u & 0xFFFFu) | 1u;
+    const uint32_t fv = (v & 0xFFFFu) | 1u;
+    const uint32_t ifu = 0x10000u - fu;
+    const uint32_t ifv = 0x10000u - fv;
+    const uint32_t i = y0 * width + x0;
+    const bool inside = count > width + 1 && i < count - width - 1;
+
     uint32_t t00, t10, t01, t11;
     if (inside) {
         t00 = texels[i];

@@ -239,6 +239,12 @@ struct TextureStage {
 
     SWTRI_ALWAYS_INLINE void Plot(Pixel* p, const uint32_t* c) const
     {
+#if defined(__SSE2__)
+        if constexpr (Bilinear && kModulated) {
+            PlotFilteredModulated(p, c);
+            return;
+        }
+#endif
         const uint32_t s = Bilinear ? FetchTexelBilinearShifted(texels, width, count, c[0], c[1])
                                     : FetchTexelPoint(texels, width, count, c[0], c[1]);
         const uint32_t alphaS = Blended ? (s >> 24) : 255u;
@@ -256,22 +262,7 @@ struct TextureStage {
             }
         } else {
             uint32_t ka, kr, kg, kb;
-            if constexpr (VertexColours && Tinted) {
-                ka = (c[2] * ta) >> 24;
-                kr = (c[3] * tr) >> 24;
-                kg = (c[4] * tg) >> 24;
-                kb = (c[5] * tb) >> 24;
-            } else if constexpr (VertexColours) {
-                ka = c[2] >> 16;
-                kr = c[3] >> 16;
-                kg = c[4] >> 16;
-                kb = c[5] >> 16;
-            } else {
-                ka = ta;
-                kr = tr;
-                kg = tg;
-                kb = tb;
-            }
+            Factors(c, ka, kr, kg, kb);
             colour = ModulateRgb(s, kr, kg, kb);
             if constexpr (Bilinear)
                 colour = ModulateRgb(colour, ka, ka, ka);
@@ -279,6 +270,53 @@ struct TextureStage {
         }
         Store(p, colour, A);
     }
+
+    SWTRI_ALWAYS_INLINE void Factors(const uint32_t* c, uint32_t& ka, uint32_t& kr, uint32_t& kg, uint32_t& kb) const
+    {
+        if constexpr (VertexColours && Tinted) {
+            ka = (c[2] * ta) >> 24;
+            kr = (c[3] * tr) >> 24;
+            kg = (c[4] * tg) >> 24;
+            kb = (c[5] * tb) >> 24;
+        } else if constexpr (VertexColours) {
+            ka = c[2] >> 16;
+            kr = c[3] >> 16;
+            kg = c[4] >> 16;
+            kb = c[5] >> 16;
+        } else {
+            ka = ta;
+            kr = tr;
+            kg = tg;
+            kb = tb;
+        }
+    }
+
+#if defined(__SSE2__)
+    // The filtered channels stay in 16-bit lanes through both modulations while every factor
+    // is a byte, where the lane products are exact; other factors take the word path.
+    SWTRI_ALWAYS_INLINE void PlotFilteredModulated(Pixel* p, const uint32_t* c) const
+    {
+        const __m128i lanes = FetchTexelBilinearLanes(texels, width, count, c[0], c[1]);
+        const uint32_t alphaS = Blended ? uint32_t(_mm_extract_epi16(lanes, 3)) : 255u;
+        if constexpr (Blended) {
+            if (alphaS <= 8)
+                return;
+        }
+        uint32_t ka, kr, kg, kb;
+        Factors(c, ka, kr, kg, kb);
+        uint32_t colour;
+        if ((ka | kr | kg | kb) <= 255u) {
+            __m128i m = _mm_mullo_epi16(lanes, _mm_set_epi16(0, 0, 0, 0, 0, short(kr), short(kg), short(kb)));
+            m = _mm_srli_epi16(m, 8);
+            m = _mm_srli_epi16(_mm_mullo_epi16(m, _mm_set1_epi16(short(ka))), 8);
+            colour = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(m, m)));
+        } else {
+            const uint32_t s = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(lanes, lanes)));
+            colour = ModulateRgb(ModulateRgb(s, kr, kg, kb), ka, ka, ka);
+        }
+        Store(p, colour, (alphaS * ka) >> 8);
+    }
+#endif
 
     SWTRI_ALWAYS_INLINE void Store(Pixel* p, uint32_t colour, uint32_t A) const
     {

@@ -66,6 +66,8 @@ Fw::FillerTint RandomTint(Rng& rng)
 {
     if (rng.Chance(20))
         return Fw::FillerTint{255, 255, 255, 255};
+    if (rng.Chance(10)) // out of range: both sides must wrap alike
+        return Fw::FillerTint{rng.Int(-300, 700), rng.Int(-300, 700), rng.Int(-300, 700), rng.Int(-300, 700)};
     return Fw::FillerTint{int32_t(rng.Alpha()), rng.Int(0, 255), rng.Int(0, 255), rng.Int(0, 255)};
 }
 
