@@ -24,6 +24,7 @@ void DDAdapter::Reset()
     m_videoUsed = 0;
     m_presentHook = nullptr;
     m_clientRectHook = nullptr;
+    m_desktopHook = nullptr;
     m_frame = PresentedFrame();
     m_presentCount = 0;
 }
@@ -62,22 +63,54 @@ int DDAdapter::CallCount(DDOp op) const
     return m_calls[int(op)];
 }
 
+DesktopMode DDAdapter::Desktop() const
+{
+    DesktopHook hook;
+    DesktopMode mode;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        hook = m_desktopHook;
+        mode.width = m_config.desktopWidth;
+        mode.height = m_config.desktopHeight;
+        mode.format = m_config.desktopFormat;
+        mode.refreshRate = m_config.monitorFrequency;
+    }
+    DesktopMode real;
+    if (hook && hook(real))
+        return real;
+    return mode;
+}
+
+uint32_t DDAdapter::MonitorFrequency() const { return Desktop().refreshRate; }
+
 int DDAdapter::ModeWidth() const
 {
-    std::lock_guard<std::mutex> g(m_mutex);
-    return m_modeSet ? m_modeWidth : m_config.desktopWidth;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        if (m_modeSet)
+            return m_modeWidth;
+    }
+    return Desktop().width;
 }
 
 int DDAdapter::ModeHeight() const
 {
-    std::lock_guard<std::mutex> g(m_mutex);
-    return m_modeSet ? m_modeHeight : m_config.desktopHeight;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        if (m_modeSet)
+            return m_modeHeight;
+    }
+    return Desktop().height;
 }
 
 DDPIXELFORMAT DDAdapter::ModeFormat() const
 {
-    std::lock_guard<std::mutex> g(m_mutex);
-    return m_modeSet ? m_modeFormat : m_config.desktopFormat;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        if (m_modeSet)
+            return m_modeFormat;
+    }
+    return Desktop().format;
 }
 
 void DDAdapter::SetMode(int width, int height, const DDPIXELFORMAT& format)
@@ -126,6 +159,12 @@ void DDAdapter::SetPresentHook(PresentHook hook)
 {
     std::lock_guard<std::mutex> g(m_mutex);
     m_presentHook = std::move(hook);
+}
+
+void DDAdapter::SetDesktopHook(DesktopHook hook)
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_desktopHook = std::move(hook);
 }
 
 void DDAdapter::SetClientRectHook(ClientRectHook hook)

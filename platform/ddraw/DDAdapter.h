@@ -73,6 +73,14 @@ struct PresentSource {
     const uint32_t* palette = nullptr;  // 256 entries 0x00RRGGBB for 8-bit formats
 };
 
+// The desktop as the window system sees it.
+struct DesktopMode {
+    int width = 0;
+    int height = 0;
+    DDPIXELFORMAT format;
+    uint32_t refreshRate = 0;  // Hz, 0 when unknown
+};
+
 // A presented frame kept in memory: pixels 0xFFRRGGBB, rows without gaps.
 struct PresentedFrame {
     DDWindow window = nullptr;
@@ -86,6 +94,8 @@ public:
     using PresentHook = std::function<void(const PresentSource&)>;
     // Client area of a window in screen coordinates; false when unknown.
     using ClientRectHook = std::function<bool(DDWindow, RECT&)>;
+    // The real desktop; false leaves the configured one.
+    using DesktopHook = std::function<bool(DesktopMode&)>;
 
     static DDAdapter& Get();
 
@@ -102,6 +112,9 @@ public:
     HRESULT TakeFailure(DDOp op);
     int CallCount(DDOp op) const;
 
+    // The desktop: from the desktop hook when one is installed, else the configuration.
+    DesktopMode Desktop() const;
+    uint32_t MonitorFrequency() const;
     // The current display mode (the desktop unless a full-screen mode was set).
     int ModeWidth() const;
     int ModeHeight() const;
@@ -118,6 +131,7 @@ public:
     // Window bridge.
     void SetPresentHook(PresentHook hook);
     void SetClientRectHook(ClientRectHook hook);
+    void SetDesktopHook(DesktopHook hook);
     bool ClientRect(DDWindow window, RECT& out) const;
     // Client origin on the screen; (0, 0) when the window is unknown.
     void ClientToScreen(DDWindow window, int& x, int& y) const;
@@ -146,6 +160,7 @@ private:
     uint32_t m_videoUsed = 0;
     PresentHook m_presentHook;
     ClientRectHook m_clientRectHook;
+    DesktopHook m_desktopHook;
     PresentedFrame m_frame;
     int m_presentCount = 0;
 };

@@ -94,7 +94,7 @@ HRESULT DirectDraw::GetDisplayMode(DDSURFACEDESC2& desc) const
     desc.width = uint32_t(adapter.ModeWidth());
     desc.height = uint32_t(adapter.ModeHeight());
     desc.pixelFormat = adapter.ModeFormat();
-    desc.refreshRate = adapter.Config().monitorFrequency;
+    desc.refreshRate = adapter.MonitorFrequency();
     return DD_OK;
 }
 
@@ -217,7 +217,7 @@ HRESULT DirectDraw::GetMonitorFrequency(uint32_t& hz)
     DDAdapter& adapter = DDAdapter::Get();
     if (HRESULT hr = adapter.TakeFailure(DDOp::GetMonitorFrequency); Failed(hr))
         return hr;
-    hz = adapter.Config().monitorFrequency;
+    hz = adapter.MonitorFrequency();
     return DD_OK;
 }
 

@@ -52,18 +52,35 @@ bool ClientRectOf(DDWindow window, RECT& out)
     return true;
 }
 
+// The desktop the display sets itself up on is the window system's.
+bool DesktopOf(DesktopMode& out)
+{
+    WindowBackend& backend = WindowSystem::Current().GetBackend();
+    const WinRect d = backend.Desktop();
+    out.width = d.Width();
+    out.height = d.Height();
+    const int bits = backend.DesktopBitsPerPixel();
+    out.format = bits == 16 ? PixelFormat565() : bits == 15 ? PixelFormat555() : bits == 24 ? PixelFormat24()
+                                                                                            : PixelFormat32();
+    const int hz = backend.RefreshRate();
+    out.refreshRate = hz > 0 ? uint32_t(hz) : 0;
+    return out.width > 0 && out.height > 0;
+}
+
 } // namespace
 
 void ConnectDisplayToWindows()
 {
     DDAdapter::Get().SetPresentHook(PresentToWindow);
     DDAdapter::Get().SetClientRectHook(ClientRectOf);
+    DDAdapter::Get().SetDesktopHook(DesktopOf);
 }
 
 void DisconnectDisplayFromWindows()
 {
     DDAdapter::Get().SetPresentHook(nullptr);
     DDAdapter::Get().SetClientRectHook(nullptr);
+    DDAdapter::Get().SetDesktopHook(nullptr);
 }
 
 } // namespace platform

@@ -344,3 +344,27 @@ TEST_F(DDrawFixture, PalettedSurfaceReadsThroughItsPalette)
     ASSERT_EQ(dst->Blt(nullptr, s.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
     EXPECT_EQ(dst->RawPixel(1, 0), 0x102030u);
 }
+
+TEST_F(DDrawFixture, DesktopHookReplacesTheConfiguredDesktop)
+{
+    adapter.Adapter().SetDesktopHook([](DesktopMode& m) {
+        m.width = 1280;
+        m.height = 720;
+        m.format = PixelFormat565();
+        m.refreshRate = 75;
+        return true;
+    });
+    auto dd = MakeDD();
+    DDSURFACEDESC2 mode;
+    ASSERT_EQ(dd->GetDisplayMode(mode), DD_OK);
+    EXPECT_EQ(mode.width, 1280u);
+    EXPECT_EQ(mode.pixelFormat.gBitMask, 0x07E0u);
+    uint32_t hz = 0;
+    dd->GetMonitorFrequency(hz);
+    EXPECT_EQ(hz, 75u);
+    // A full-screen mode still wins while it is set.
+    ASSERT_EQ(dd->SetCooperativeLevel(FakeWindow(4), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    ASSERT_EQ(dd->SetDisplayMode(640, 480, 32), DD_OK);
+    EXPECT_EQ(adapter.Adapter().ModeWidth(), 640);
+    EXPECT_EQ(adapter.Adapter().Desktop().width, 1280);
+}
