@@ -52,7 +52,7 @@ void DefaultMessage(const char* caption, const char* text)
 
 FileIndexMessageHandler gMessageHandler = &DefaultMessage;
 
-struct ListingRecord {
+struct FileListingRecord {
     std::string name; // index name
     fs::path diskPath;
     int32_t baseOffset = 0;
@@ -104,7 +104,7 @@ void WarnNonEnglishName(const std::string& folder, const std::string& name)
 
 // Loose files below the base folder; folders whose name begins with '.' are not entered.
 void ListLooseFiles(const fs::path& folder, const std::string& folderText, const std::string& relPrefix,
-                    std::vector<ListingRecord>& listing)
+                    std::vector<FileListingRecord>& listing)
 {
     std::error_code ec;
     fs::directory_iterator it(folder, ec), end;
@@ -136,7 +136,7 @@ void ListLooseFiles(const fs::path& folder, const std::string& folderText, const
             platform::OutputDebugString("File index: " + p.string() + " is too large and is left out\n");
             continue;
         }
-        ListingRecord r;
+        FileListingRecord r;
         r.name = FileIndexName(relPrefix + name);
         r.diskPath = p;
         r.size = int32_t(st.st_size);
@@ -290,7 +290,7 @@ void BuildFileIndex(const std::string& folder)
         s.baseFolder += '/';
     const fs::path base(s.baseFolder);
 
-    std::vector<ListingRecord> listing;
+    std::vector<FileListingRecord> listing;
 
     // Archives in the base folder itself; their members come before the loose files.
     std::vector<std::string> archiveNames;
@@ -328,7 +328,7 @@ void BuildFileIndex(const std::string& folder)
         }
         archiveFiles.back() = file;
         for (auto& d : dir) {
-            ListingRecord r;
+            FileListingRecord r;
             r.name = FileIndexName(d.name);
             r.diskPath = path;
             r.baseOffset = int32_t(d.offset);
@@ -350,7 +350,7 @@ void BuildFileIndex(const std::string& folder)
     bool cacheChanged = false;
 
     for (size_t i = 0; i < listing.size(); ++i) {
-        ListingRecord& r = listing[i];
+        FileListingRecord& r = listing[i];
         FileIndexEntry& e = s.entries[i];
         e.name = std::move(r.name);
         e.size = r.size;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "app/Utils.h"
 #include "files/FileIndex.h"
 #include "files/OsFile.h"
 #include "platform/Log.h"
@@ -60,25 +61,6 @@ bool MatchPackMask(std::string_view mask, std::string_view name)
 }
 
 bool SortsBefore(const GrpPackRecord& a, const GrpPackRecord& b) { return a.name < b.name; }
-
-std::string CollapseBlanks(const std::string& line)
-{
-    std::string out;
-    bool blank = false;
-    for (char c : line) {
-        if (c == '\r' || c == '\n')
-            continue;
-        if (c == ' ' || c == '\t') {
-            blank = true;
-            continue;
-        }
-        if (blank && !out.empty())
-            out += ' ';
-        blank = false;
-        out += c;
-    }
-    return out;
-}
 
 } // namespace
 
@@ -325,12 +307,14 @@ bool MakeGroupArchive(const fs::path& outputFolder)
     std::vector<GrpPackRecord> listing;
     std::string line;
     while (std::getline(cfg, line)) {
-        line = CollapseBlanks(line);
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.pop_back();
+        Fw::CollapseWhitespace(line);
         if (line.empty())
             break;
-        size_t blank = line.find(' ');
-        std::string pattern = line.substr(0, blank);
-        bool recursive = blank != std::string::npos && blank + 1 < line.size() && line[blank + 1] == 'r';
+        std::string pattern, second;
+        Fw::GetNthWord(line, pattern, 0);
+        bool recursive = Fw::GetNthWord(line, second, 1) && !second.empty() && second[0] == 'r';
         ListFilesForPacking(listing, pattern, recursive);
     }
     std::string error;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "app/Utils.h"
 #include "files/FileIndexState.h"
 #include "files/OsFile.h"
 
@@ -23,35 +24,6 @@ const std::vector<uint8_t>* SharedCopy(GrpFile* f)
             f->sharedMemory = s.entries[size_t(f->entry)].memory;
     }
     return f->sharedMemory.get();
-}
-
-// Folder masks: '?' any character; '*' skips name characters up to the mask character
-// after it but never a backslash unless that character is one; a match as soon as either
-// text ends.
-bool MatchFolderMask(std::string_view mask, std::string_view name)
-{
-    size_t m = 0, n = 0;
-    while (m < mask.size() && n < name.size()) {
-        char c = mask[m];
-        if (c == '?') {
-            ++m;
-            ++n;
-        } else if (c == '*') {
-            char after = m + 1 < mask.size() ? mask[m + 1] : '\0';
-            while (n < name.size() && name[n] != after) {
-                if (name[n] == '\\')
-                    return false;
-                ++n;
-            }
-            ++m;
-        } else {
-            if (c != name[n])
-                return false;
-            ++m;
-            ++n;
-        }
-    }
-    return true;
 }
 
 int FindFolder(GrpFolderFind& find, size_t start, bool skipPrevious)
@@ -81,7 +53,7 @@ int FindFolder(GrpFolderFind& find, size_t start, bool skipPrevious)
                 return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
             }))
             continue;
-        if (!MatchFolderMask(mask, sub))
+        if (!Fw::MatchFileMask(std::string(mask).c_str(), std::string(sub).c_str()))
             continue;
         find.foundName.assign(sub);
         find.next = int(i);

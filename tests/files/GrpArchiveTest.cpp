@@ -167,7 +167,7 @@ TEST_F(GrpArchiveTest, GroupListStopsAtTheFirstEmptyLineAndHonoursRecursion)
     Put(src / "images" / "deep" / "d.png", "deep");
     Put(src / "images" / "note.txt", "note");
     Put(src / "sounds" / "s.wav", "wave");
-    Put(src / "group.cfg", "  images\\*.png \t \nsounds\\*.*\n");
+    Put(src / "group.cfg", "  images\\*.png \t \r\nsounds\\*.*\n");
     BuildFileIndex(src.Path().string());
     ASSERT_TRUE(MakeGroupArchive(out.Path()));
     BuildFileIndex(out.Path().string());
