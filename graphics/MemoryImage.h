@@ -1,0 +1,186 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "graphics/DisplayChannels.h"
+#include "graphics/Image.h"
+#include "graphics/RectDouble.h"
+
+namespace Fw {
+
+class AppBase;
+class ImageTextureSet;
+class MemoryImage;
+
+// The application side of memory images, connected by the application layer: the image
+// set every memory image joins while it lives, the display's channel data, whether the
+// display draws through the 3D renderer, and the renderer's texture operations. Unset
+// hooks behave as "no application": nothing is registered, the display is 32-bit ARGB
+// drawn in software, and there are no textures.
+struct MemoryImageHooks {
+    AppBase* (*globalApp)() = nullptr;
+    void (*registerImage)(AppBase* app, MemoryImage* image) = nullptr;
+    void (*unregisterImage)(AppBase* app, MemoryImage* image) = nullptr;
+    const DisplayChannels* (*displayChannels)(AppBase* app) = nullptr;
+    bool (*drawsWith3D)(AppBase* app) = nullptr;
+    void (*removeTexture)(AppBase* app, MemoryImage* image) = nullptr;
+    // Copies the image's texture into pixels (width x height words); false when stale.
+    bool (*readTexture)(AppBase* app, MemoryImage* image, uint32_t* pixels) = nullptr;
+};
+void SetMemoryImageHooks(const MemoryImageHooks& hooks);
+const MemoryImageHooks& GetMemoryImageHooks();
+
+// Chroma-key record of the keyed video conversion: the caller fills the key colour,
+// tolerance, gain and mode; Prepare derives the rest.
+struct ChromaKey {
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    int unused = 0;
+    float tolerance = 0;
+    float gain = 0;
+    int mode = 0; // 1: alpha carried in the frame instead of keyed
+    float acceptAngle = 0; // degrees
+    int keyLuma = 0;
+    int kb = 0;
+    int kr = 0;
+    int lumaFactor = 0;
+    int slope = 0;
+    int inverseSlope = 0;
+    int gainFactor = 0;
+
+    void Prepare();
+};
+
+// The software image: 32-bit ARGB pixels (0xAARRGGBB, rows without gaps) or 8-bit indices
+// into a 256-colour table, with caches derived from them (display-format copy with
+// premultiplied colour, run-length tables, the renderer's texture).
+class MemoryImage : public Image {
+public:
+    static constexpr uint32_t kGuardWord = 0x4BEEFADE;
+    enum TextureHint { HintMinSubdivide = 1, HintA4R4G4B4 = 4, HintA8R8G8B8 = 8 };
+
+    int changeCount = 0;                  // raised at every change of the pixels
+    ImageTextureSet* texture = nullptr;   // owned by the 3D renderer
+    int textureHints = 0;
+    bool alphaFlagsFixed = false;
+    bool hasTransparency = false;         // some pixel has alpha 0
+    bool hasPartialAlpha = false;         // some pixel has alpha 1..254
+    bool paletteDrawing = false;
+    bool purgeWanted = false;
+    bool palettiseWanted = false;
+    bool alphaAnalysisDue = true;         // nothing analysed yet
+    AppBase* app = nullptr;
+
+    MemoryImage();
+    explicit MemoryImage(AppBase* application);
+    MemoryImage(const MemoryImage& other);
+    MemoryImage& operator=(const MemoryImage&) = delete;
+    ~MemoryImage() override;
+
+    // Drawing (software, 32-bit ARGB).
+    void FillRect(const Rect& rect, const Color& color, int drawMode) override;
+    void ClearRect(const Rect& rect) override;
+    void DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) override;
+    void DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, int drawMode) override;
+    void FillSpansCoverage(const Span* spans, int count, const Color& color, int drawMode, const uint8_t* mask,
+                           int maskX, int maskY, int maskStride, int passThrough = 0) override;
+    void BlitImage(Image& src, int x, int y, const Rect& srcRect, const Color& color, int drawMode) override;
+    void BlitImageF(Image& src, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
+                    int drawMode) override;
+    void BlitImageRotated(Image& src, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
+                          int drawMode, double angle, float centerX, float centerY) override;
+    void BlitImageStretched(Image& src, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                            const Color& color, int drawMode, bool fastStretch) override;
+    void BlitImageMatrix(Image& src, float x, float y, const Matrix3x3& matrix, const Rect& clip, const Color& color,
+                         int drawMode, const Rect& srcRect, bool bilinear) override;
+    void BlitTriangles(Image& src, const TexturedVertex* triangles, int triangleCount, const Rect& clip,
+                       const Color& color, int drawMode, float offsetX, float offsetY, bool bilinear) override;
+
+    // Caches.
+    virtual const uint32_t* GetDisplayFormatPixels(const DisplayChannels& display);
+    virtual const uint8_t* GetAlphaRunLengths();
+    virtual const uint8_t* GetAdditiveRunLengths(const DisplayChannels& display);
+    virtual void PurgePixels();
+    virtual void DropSoftwareCaches();
+    virtual void DropTexture();
+    virtual void DropAllCaches();
+    virtual void CommitPixels();
+    virtual void OnPixelsChanged();
+    virtual void AnalyseAlpha();
+    virtual void DropDisplayFormatCaches();
+
+    // Pixels.
+    virtual void Clear();
+    virtual void SetPixels(const uint32_t* pixels, int w, int h, bool analyse);
+    virtual void SetPixelsFromYUV(int w, int h, const uint8_t* yPlane, int yStride, const uint8_t* uPlane,
+                                  int uStride, const uint8_t* vPlane, int vStride);
+    virtual void SetPixelsFromYUVWithAlpha(int w, int h, const uint8_t* yPlane, int yStride, const uint8_t* uPlane,
+                                           int uStride, const uint8_t* vPlane, int vStride);
+    virtual void SetPixelsFromYUVKeyed(int w, int h, const uint8_t* yPlane, int yStride, const uint8_t* uPlane,
+                                       int uStride, const uint8_t* vPlane, int vStride, ChromaKey& key);
+    virtual void Allocate(int w, int h);
+    // The 32-bit pixels (width x height words plus the guard word), created when missing.
+    virtual uint32_t* GetPixels();
+    virtual void SetAlphaFlags(bool transparency, bool partialAlpha);
+    virtual void SetPaletteDrawing(bool flag);
+    // To the palettised form when the picture has at most 256 distinct values.
+    virtual bool ConvertToPalette();
+
+    // Present forms, without creating anything (null when absent).
+    uint32_t* PixelData() const { return m_pixels.get(); }
+    const uint32_t* ColorTable() const { return m_colorTable.get(); }
+    const uint8_t* PaletteIndices() const { return m_indices.get(); }
+    const uint32_t* DisplayFormatData() const { return m_displayPixels.get(); }
+    bool IsPalettised() const { return m_colorTable != nullptr; }
+
+    // Helpers shared with the display image's own drawing.
+    // Clipped destination and the matching source area of a stretch.
+    static bool StretchMapping(const Rect& dest, const Rect& src, const Rect& clip, Rect& clipped, RectDouble& area);
+    // The same with the source mirrored left to right.
+    static bool StretchMappingMirrored(const Rect& dest, const Rect& src, const Rect& clip, Rect& clipped,
+                                       RectDouble& area);
+    // Destination box of a rotated source rect, clipped.
+    static bool RotatedBounds(const Rect& srcRect, const Rect& clip, double angle, float x, float y, float centerX,
+                              float centerY, RectDouble& box);
+    // The smooth (filtered) stretch of a source area into the rect dest of this image.
+    void StretchSmoothArea(MemoryImage& src, const RectDouble& area, const Rect& dest);
+    // One quad or a list of triangles through the software triangle rasteriser, into
+    // destination memory of the given format code (0x8888, 0x888, 0x565, 0x555).
+    static void DrawMatrixQuad(MemoryImage& src, const Rect& srcRect, const Matrix3x3& matrix, float x, float y,
+                               const Rect& clip, const Color& color, void* destPixels, int destPitch, int format,
+                               bool bilinear);
+    static void DrawTriangleList(MemoryImage& src, const TexturedVertex* triangles, int triangleCount,
+                                 const Rect& clip, const Color& color, float offsetX, float offsetY,
+                                 void* destPixels, int destPitch, int format, bool bilinear);
+
+protected:
+    // New width x height + 1 word array with the guard written; contents undefined.
+    uint32_t* AllocatePixelArray();
+    void FreePixels();
+    void FreePalette();            // colour table and indices
+    void FreeDisplayFormatPixels();
+    void FreeRunLengths();         // both tables
+    void FreeAdditiveRunLengths();
+    const DisplayChannels& Display() const;
+    void WriteGuard();
+
+private:
+    // The destination's pixels with its alpha analysis current; null for an empty image.
+    uint32_t* BeginDraw();
+    // Ends a drawing operation; keepOpaque: the operation wrote only opaque pixels.
+    void EndDraw(bool wasOpaque);
+    void BlendPixel(uint32_t& d, uint32_t s, int a);
+    void BlitNormal(MemoryImage& src, int x, int y, const Rect& r, const Color& color);
+    void BlitAdditive(MemoryImage& src, int x, int y, const Rect& r, const Color& color);
+    void YUVResize(int w, int h);
+
+    std::unique_ptr<uint32_t[]> m_pixels;
+    std::unique_ptr<uint32_t[]> m_colorTable;
+    std::unique_ptr<uint8_t[]> m_indices;
+    std::unique_ptr<uint32_t[]> m_displayPixels;
+    std::unique_ptr<uint8_t[]> m_alphaRuns;
+    std::unique_ptr<uint8_t[]> m_additiveRuns;
+};
+
+} // namespace Fw
