@@ -1,46 +1,996 @@
+// Software drawing of the memory image onto its 32-bit ARGB pixels.
 #include "graphics/MemoryImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "graphics/swtri/SoftwareRasteriser.h"
+#include "graphics/swtri/TriangleFillers.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Fw {
 
-void MemoryImage::FillRect(const Rect&, const Color&, int) {}
-void MemoryImage::ClearRect(const Rect&) {}
-void MemoryImage::DrawLine(double, double, double, double, const Color&, int) {}
-void MemoryImage::DrawLineSmooth(double, double, double, double, const Color&, int) {}
-void MemoryImage::FillSpansCoverage(const Span*, int, const Color&, int, const uint8_t*, int, int, int, int) {}
-void MemoryImage::BlitImage(Image&, int, int, const Rect&, const Color&, int) {}
-void MemoryImage::BlitImageF(Image&, float, float, const Rect&, const Rect&, const Color&, int) {}
-void MemoryImage::BlitImageRotated(Image&, float, float, const Rect&, const Rect&, const Color&, int, double, float,
-                                   float)
+namespace {
+
+// x / 255 for 0 <= x <= 65535, by multiply and shift.
+constexpr uint32_t Div255(uint32_t x)
 {
+    return (x * 0x8081u) >> 23;
 }
-void MemoryImage::BlitImageStretched(Image&, const Rect&, const Rect&, const Rect&, const Color&, int, bool) {}
-void MemoryImage::BlitImageMatrix(Image&, float, float, const Matrix3x3&, const Rect&, const Color&, int,
-                                  const Rect&, bool)
+
+constexpr bool CheckDiv255()
 {
+    for (uint32_t x = 0; x <= 65535; ++x)
+        if (Div255(x) != x / 255)
+            return false;
+    return true;
 }
-void MemoryImage::BlitTriangles(Image&, const TexturedVertex*, int, const Rect&, const Color&, int, float, float,
-                                bool)
+static_assert(CheckDiv255(), "Div255 must be exact over its range");
+
+// a x 255 / A for the composite's colour weight, a <= A (0 when A is 0).
+struct WeightTable {
+    uint8_t w[256][256];
+    WeightTable()
+    {
+        for (int a = 0; a < 256; ++a)
+            for (int A = 0; A < 256; ++A)
+                w[a][A] = uint8_t(A == 0 ? 0 : std::min(255, a * 255 / A));
+    }
+};
+const WeightTable& Weights()
 {
+    static const WeightTable table;
+    return table;
 }
-bool MemoryImage::StretchMapping(const Rect&, const Rect&, const Rect&, Rect&, RectDouble&) { return false; }
-bool MemoryImage::StretchMappingMirrored(const Rect&, const Rect&, const Rect&, Rect&, RectDouble&) { return false; }
-bool MemoryImage::RotatedBounds(const Rect&, const Rect&, double, float, float, float, float, RectDouble&)
+
+inline uint32_t Sat(uint32_t v)
 {
-    return false;
+    return v > 255 ? 255 : v;
 }
-void MemoryImage::StretchSmoothArea(MemoryImage&, const RectDouble&, const Rect&) {}
-void MemoryImage::DrawMatrixQuad(MemoryImage&, const Rect&, const Matrix3x3&, float, float, const Rect&, const Color&,
-                                 void*, int, int, bool)
+
+// Composites a straight colour (r, g, b) with effective alpha a (1..255) onto d.
+inline uint32_t Over(uint32_t d, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
 {
+    const uint32_t dA = d >> 24;
+    uint32_t A, w;
+    if (dA == 255) {
+        A = 255;
+        w = a;
+    } else {
+        A = dA + Div255((255 - dA) * a);
+        w = Weights().w[a][A];
+    }
+    const uint32_t iw = 256 - w;
+    const uint32_t outR = (((d >> 16) & 0xFF) * iw + r * w) >> 8;
+    const uint32_t outG = (((d >> 8) & 0xFF) * iw + g * w) >> 8;
+    const uint32_t outB = (((d & 0xFF) * iw) >> 8) + ((b * w) >> 8);
+    return (A << 24) | (outR << 16) | (outG << 8) | outB;
 }
-void MemoryImage::DrawTriangleList(MemoryImage&, const TexturedVertex*, int, const Rect&, const Color&, float, float,
-                                   void*, int, int, bool)
+
+inline uint32_t OverPixel(uint32_t d, uint32_t s, uint32_t a)
 {
+    return Over(d, (s >> 16) & 0xFF, (s >> 8) & 0xFF, s & 0xFF, a);
 }
-uint32_t* MemoryImage::BeginDraw() { return GetPixels(); }
-void MemoryImage::EndDraw(bool) { OnPixelsChanged(); }
-void MemoryImage::BlendPixel(uint32_t&, uint32_t, int) {}
-void MemoryImage::BlitNormal(MemoryImage&, int, int, const Rect&, const Color&) {}
-void MemoryImage::BlitAdditive(MemoryImage&, int, int, const Rect&, const Color&) {}
+
+// (d (256 - a) + s a) / 256 per channel onto an opaque pixel; red and blue share one product.
+inline uint32_t BlendOpaque(uint32_t d, uint32_t s, uint32_t a)
+{
+    const uint32_t ia = 256 - a;
+    const uint32_t rb = (((d & 0xFF00FF) * ia + (s & 0xFF00FF) * a) >> 8) & 0xFF00FF;
+    const uint32_t g = (((d & 0xFF00) * ia + (s & 0xFF00) * a) >> 8) & 0xFF00;
+    return 0xFF000000u | rb | g;
+}
+
+// Read access to a source in either form.
+struct SourceView {
+    const uint32_t* pixels = nullptr;
+    const uint32_t* table = nullptr;
+    const uint8_t* indices = nullptr;
+    int width = 0;
+
+    uint32_t At(int x, int y) const
+    {
+        const size_t i = size_t(y) * size_t(width) + size_t(x);
+        return pixels ? pixels[i] : table[indices[i]];
+    }
+    // n pixels of row y from column x: a pointer into the pixels, or expanded into scratch.
+    const uint32_t* Row(int x, int y, int n, uint32_t* scratch) const
+    {
+        const size_t i = size_t(y) * size_t(width) + size_t(x);
+        if (pixels)
+            return pixels + i;
+        for (int k = 0; k < n; ++k)
+            scratch[k] = table[indices[i + size_t(k)]];
+        return scratch;
+    }
+};
+
+SourceView ViewOf(MemoryImage& src)
+{
+    SourceView v;
+    v.width = src.width;
+    if (src.IsPalettised() && src.PaletteIndices()) {
+        v.table = src.ColorTable();
+        v.indices = src.PaletteIndices();
+    } else {
+        v.pixels = src.GetPixels();
+    }
+    return v;
+}
+
+// The part of rect r that lies inside a w x h image.
+Rect InsideImage(const Rect& r, int w, int h)
+{
+    return Rect::Intersection(r, Rect(0, 0, w, h));
+}
+
+} // namespace
+
+// --- frame of every operation -----------------------------------------------------------
+
+uint32_t* MemoryImage::BeginDraw()
+{
+    return GetPixels();
+}
+
+void MemoryImage::EndDraw(bool wasOpaque)
+{
+    OnPixelsChanged();
+    // An opaque picture stays opaque under an operation that writes only opaque pixels;
+    // the analysis would find the same flags again.
+    if (wasOpaque)
+        alphaAnalysisDue = false;
+}
+
+void MemoryImage::BlendPixel(uint32_t& d, uint32_t s, int a)
+{
+    if (a > 0)
+        d = OverPixel(d, s, uint32_t(a));
+}
+
+// --- fills ------------------------------------------------------------------------------
+
+void MemoryImage::FillRect(const Rect& rect, const Color& color, int)
+{
+    const bool wasOpaque = !alphaAnalysisDue && !hasTransparency && !hasPartialAlpha;
+    uint32_t* px = BeginDraw();
+    const Rect r = InsideImage(rect, width, height);
+    const uint32_t a = uint32_t(std::clamp(color.alpha, 0, 255));
+    if (!r.IsEmpty() && a > 0) {
+        const uint32_t cr = uint32_t(color.red & 0xFF), cg = uint32_t(color.green & 0xFF),
+                       cb = uint32_t(color.blue & 0xFF);
+        const uint32_t packed = 0xFF000000u | (cr << 16) | (cg << 8) | cb;
+        for (int y = r.y; y < r.y + r.height; ++y) {
+            uint32_t* row = px + size_t(y) * size_t(width) + size_t(r.x);
+            if (a == 255) {
+                std::fill(row, row + r.width, packed);
+            } else {
+                for (int x = 0; x < r.width; ++x)
+                    row[x] = Over(row[x], cr, cg, cb, a);
+            }
+        }
+    }
+    EndDraw(wasOpaque);
+}
+
+void MemoryImage::ClearRect(const Rect& rect)
+{
+    uint32_t* px = BeginDraw();
+    const Rect r = InsideImage(rect, width, height);
+    for (int y = r.y; y < r.y + r.height && !r.IsEmpty(); ++y)
+        std::memset(px + size_t(y) * size_t(width) + size_t(r.x), 0, size_t(r.width) * sizeof(uint32_t));
+    EndDraw(false);
+}
+
+void MemoryImage::FillSpansCoverage(const Span* spans, int count, const Color& color, int, const uint8_t* mask,
+                                    int maskX, int maskY, int maskStride, int)
+{
+    const bool wasOpaque = !alphaAnalysisDue && !hasTransparency && !hasPartialAlpha;
+    uint32_t* px = BeginDraw();
+    const uint32_t ca = uint32_t(std::clamp(color.alpha, 0, 255));
+    const uint32_t cr = uint32_t(color.red & 0xFF), cg = uint32_t(color.green & 0xFF), cb = uint32_t(color.blue & 0xFF);
+    for (int i = 0; i < count && mask; ++i) {
+        const Span& s = spans[i];
+        if (s.y < 0 || s.y >= height)
+            continue;
+        const int x0 = std::max(s.x, 0);
+        const int x1 = std::min(s.x + s.width, width);
+        uint32_t* row = px + size_t(s.y) * size_t(width);
+        const uint8_t* m = mask + ptrdiff_t(s.y - maskY) * maskStride - maskX;
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t a = (ca * (uint32_t(m[x]) + 1)) >> 8;
+            if (a >= 1)
+                row[x] = Over(row[x], cr, cg, cb, a);
+        }
+    }
+    EndDraw(wasOpaque);
+}
+
+// --- lines ------------------------------------------------------------------------------
+
+namespace {
+
+// The Bresenham walk shared by both modes; plot(x, y) writes one pixel.
+template <typename Plot>
+void WalkLine(double x1, double y1, double x2, double y2, bool fractionalStart, Plot plot)
+{
+    const bool yMajor = std::fabs(y2 - y1) >= std::fabs(x2 - x1);
+    double ma1 = yMajor ? y1 : x1, mi1 = yMajor ? x1 : y1;
+    double ma2 = yMajor ? y2 : x2, mi2 = yMajor ? x2 : y2;
+    if (ma2 < ma1) {
+        std::swap(ma1, ma2);
+        std::swap(mi1, mi2);
+    }
+    const double dMajor = std::fabs(ma2 - ma1);
+    const double dMinor = std::fabs(mi2 - mi1);
+    const int minorStep = mi2 >= mi1 ? 1 : -1;
+    const double boxMinorLo = std::min(mi1, mi2), boxMinorHi = std::max(mi1, mi2);
+    const double boxMajorLo = ma1, boxMajorHi = ma2;
+    int major = int(ma1);
+    int minor = int(mi1);
+    const int twoMinor = int(2 * dMinor);
+    const int base = int(2 * dMinor - dMajor);
+    int error;
+    if (fractionalStart) {
+        const double frac = mi1 - double(int(mi1));
+        error = int(frac * double(twoMinor) + double(base));
+    } else {
+        error = base;
+    }
+    const int stepUp = int(2 * (dMinor - dMajor));
+    auto emit = [&](int ma, int mi) {
+        if (yMajor)
+            plot(mi, ma);
+        else
+            plot(ma, mi);
+    };
+    emit(major, minor);
+    const int last = int(ma2);
+    while (major < last) {
+        ++major;
+        if (error > 0) {
+            minor += minorStep;
+            error += stepUp;
+            if (double(minor) < boxMinorLo || double(minor) > boxMinorHi || double(major) < boxMajorLo ||
+                double(major) > boxMajorHi)
+                return;
+        } else {
+            error += twoMinor;
+        }
+        emit(major, minor);
+    }
+}
+
+} // namespace
+
+void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
+{
+    if (y1 == y2) {
+        const int lo = int(std::min(x1, x2)), hi = int(std::max(x1, x2));
+        MemoryImage::FillRect(Rect(lo, int(y1), hi - lo + 1, 1), color, drawMode);
+        return;
+    }
+    if (x1 == x2) {
+        const int lo = int(std::min(y1, y2)), hi = int(std::max(y1, y2));
+        MemoryImage::FillRect(Rect(int(x1), lo, 1, hi - lo + 1), color, drawMode);
+        return;
+    }
+    const bool wasOpaque = !alphaAnalysisDue && !hasTransparency && !hasPartialAlpha;
+    uint32_t* px = BeginDraw();
+    const uint32_t cr = uint32_t(color.red & 0xFF), cg = uint32_t(color.green & 0xFF), cb = uint32_t(color.blue & 0xFF);
+    const uint32_t a = uint32_t(std::clamp(color.alpha, 0, 255));
+    const int w = width, h = height;
+    if (drawMode == 0) {
+        uint32_t sr, sg, sb;
+        if (a == 255) {
+            sr = (cr * 255 + 127) >> 8;
+            sg = (cg * 255 + 127) >> 8;
+            sb = (cb * 255 + 127) >> 8;
+        } else {
+            sr = (((cr * a + 128) >> 8) * 255 + 127) >> 8;
+            sg = (((cg * a + 128) >> 8) * 255 + 127) >> 8;
+            sb = (((cb * a + 128) >> 8) * 255 + 127) >> 8;
+        }
+        const uint32_t ia = 256 - a;
+        WalkLine(x1, y1, x2, y2, true, [&](int x, int y) {
+            if (x < 0 || y < 0 || x >= w || y >= h)
+                return;
+            uint32_t& d = px[size_t(y) * size_t(w) + size_t(x)];
+            if (a == 255) {
+                d = 0xFF000000u | (sr << 16) | (sg << 8) | sb;
+                return;
+            }
+            const uint32_t r = sr + ((((d >> 16) & 0xFF) * ia + 127) >> 8);
+            const uint32_t g = sg + ((((d >> 8) & 0xFF) * ia + 127) >> 8);
+            const uint32_t b = sb + (((d & 0xFF) * ia + 127) >> 8);
+            d = 0xFF000000u | (Sat(r) << 16) | (Sat(g) << 8) | Sat(b);
+        });
+    } else if (drawMode == 1) {
+        const uint32_t ar = Div255(cr * a), ag = Div255(cg * a), ab = Div255(cb * a);
+        WalkLine(x1, y1, x2, y2, false, [&](int x, int y) {
+            if (x < 0 || y < 0 || x >= w || y >= h)
+                return;
+            uint32_t& d = px[size_t(y) * size_t(w) + size_t(x)];
+            d = 0xFF000000u | (Sat(((d >> 16) & 0xFF) + ar) << 16) | (Sat(((d >> 8) & 0xFF) + ag) << 8) |
+                Sat((d & 0xFF) + ab);
+        });
+    }
+    EndDraw(wasOpaque);
+}
+
+void MemoryImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
+{
+    if (y1 == y2 || x1 == x2) {
+        MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
+        return;
+    }
+    const bool wasOpaque = !alphaAnalysisDue && !hasTransparency && !hasPartialAlpha;
+    uint32_t* px = BeginDraw();
+    if (drawMode == 0) {
+        if (int(y2) < int(y1)) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+        const int ix1 = int(x1), iy1 = int(y1), ix2 = int(x2), iy2 = int(y2);
+        const int dir = ix2 >= ix1 ? 1 : -1;
+        const int dx = std::abs(ix2 - ix1);
+        const int rows = iy2 - iy1;
+        const bool yMajor = dx < rows;
+        const double ddx = std::fabs(x2 - x1), ddy = y2 - y1;
+        uint32_t acc = uint32_t(std::fabs(y1 - iy1) * std::fabs(x1 - ix1) * 65536.0);
+        const uint32_t slope = uint32_t(yMajor ? 65536.0 * ddx / ddy : 65536.0 * ddy / ddx);
+        const uint32_t cr = uint32_t(color.red & 0xFF), cg = uint32_t(color.green & 0xFF),
+                       cb = uint32_t(color.blue & 0xFF);
+        const uint32_t ca = uint32_t(std::clamp(color.alpha, 0, 255));
+        auto plot = [&](int x, int y, uint32_t coverage) {
+            if (x < 0 || y < 0 || x >= width || y >= height)
+                return;
+            const uint32_t a = ca == 255 ? coverage : ((ca + 1) * coverage) >> 8;
+            if (a == 0)
+                return;
+            uint32_t& d = px[size_t(y) * size_t(width) + size_t(x)];
+            d = Over(d, cr, cg, cb, a);
+        };
+        uint32_t f = (acc >> 8) & 255;
+        plot(ix1, iy1, 255 - (acc >> 8 > 255 ? 255 : acc >> 8));
+        int x = ix1, y = iy1;
+        const int steps = yMajor ? rows - 1 : dx - 1;
+        for (int k = 0; k < steps; ++k) {
+            acc += slope;
+            if (yMajor) {
+                ++y;
+                if (acc > 0xFFFF) {
+                    x += dir;
+                    acc &= 0xFFFF;
+                }
+                f = (acc >> 8) & 255;
+                plot(x, y, 255 - f);
+                const int nx = x + dir;
+                if (nx >= 0 && nx < width)
+                    plot(nx, y, f);
+            } else {
+                x += dir;
+                if (acc > 0xFFFF) {
+                    ++y;
+                    acc &= 0xFFFF;
+                }
+                f = (acc >> 8) & 255;
+                plot(x, y, 255 - f);
+                if (y + 1 < height)
+                    plot(x, y + 1, f);
+            }
+        }
+        plot(ix2, iy2, 255 - f);
+    }
+    EndDraw(wasOpaque && drawMode == 0);
+}
+
+// --- blits ------------------------------------------------------------------------------
+
+void MemoryImage::BlitImage(Image& srcImage, int x, int y, const Rect& srcRect, const Color& color, int drawMode)
+{
+    srcImage.usedAsSource = true;
+    auto* src = dynamic_cast<MemoryImage*>(&srcImage);
+    if (!src || (drawMode != 0 && drawMode != 1))
+        return;
+    // Keep both rectangles inside their images.
+    Rect r = InsideImage(srcRect, src->width, src->height);
+    int dx = x + (r.x - srcRect.x), dy = y + (r.y - srcRect.y);
+    const Rect d = InsideImage(Rect(dx, dy, r.width, r.height), width, height);
+    r = Rect(r.x + (d.x - dx), r.y + (d.y - dy), d.width, d.height);
+    dx = d.x;
+    dy = d.y;
+    if (r.IsEmpty())
+        return;
+    if (drawMode == 0)
+        BlitNormal(*src, dx, dy, r, color);
+    else
+        BlitAdditive(*src, dx, dy, r, color);
+}
+
+void MemoryImage::BlitNormal(MemoryImage& src, int x, int y, const Rect& r, const Color& color)
+{
+    AnalyseAlpha();
+    const bool wasOpaque = !hasTransparency && !hasPartialAlpha;
+    const bool tinted = !(color == Color::White);
+    const bool selfBlit = &src == this;
+    std::vector<uint32_t> selfCopy;
+    uint32_t* px = BeginDraw();
+    const uint8_t* runs = (!tinted && wasOpaque) ? src.GetAlphaRunLengths() : nullptr;
+    SourceView view = ViewOf(src);
+    if (selfBlit && view.pixels) {
+        selfCopy.assign(view.pixels, view.pixels + size_t(width) * size_t(height));
+        view.pixels = selfCopy.data();
+    }
+    std::vector<uint32_t> scratch(size_t(r.width));
+
+    if (tinted) {
+        const uint32_t ca = uint32_t(std::clamp(color.alpha, 0, 255));
+        const uint32_t tr = uint32_t(color.red & 0xFF), tg = uint32_t(color.green & 0xFF),
+                       tb = uint32_t(color.blue & 0xFF);
+        for (int i = 0; i < r.height; ++i) {
+            const uint32_t* s = view.Row(r.x, r.y + i, r.width, scratch.data());
+            uint32_t* d = px + size_t(y + i) * size_t(width) + size_t(x);
+            for (int j = 0; j < r.width; ++j) {
+                const uint32_t p = s[j];
+                const uint32_t a = Div255(ca * (p >> 24));
+                if (a == 0)
+                    continue;
+                d[j] = Over(d[j], (((p >> 16) & 0xFF) * tr) >> 8, (((p >> 8) & 0xFF) * tg) >> 8, ((p & 0xFF) * tb) >> 8,
+                            a);
+            }
+        }
+    } else if (!wasOpaque) {
+        for (int i = 0; i < r.height; ++i) {
+            const uint32_t* s = view.Row(r.x, r.y + i, r.width, scratch.data());
+            uint32_t* d = px + size_t(y + i) * size_t(width) + size_t(x);
+            for (int j = 0; j < r.width; ++j) {
+                const uint32_t p = s[j];
+                const uint32_t a = p >> 24;
+                if (a != 0)
+                    d[j] = OverPixel(d[j], p, a);
+            }
+        }
+    } else {
+        for (int i = 0; i < r.height; ++i) {
+            const uint32_t* s = view.Row(r.x, r.y + i, r.width, scratch.data());
+            const uint8_t* run = runs + size_t(r.y + i) * size_t(src.width) + size_t(r.x);
+            uint32_t* d = px + size_t(y + i) * size_t(width) + size_t(x);
+            int j = 0;
+            while (j < r.width) {
+                const int n = std::min(int(run[j]), r.width - j);
+                const uint32_t a0 = s[j] >> 24;
+                if (a0 == 255) {
+                    std::memmove(d + j, s + j, size_t(n) * sizeof(uint32_t));
+                } else if (a0 != 0) {
+                    for (int k = j; k < j + n; ++k)
+                        d[k] = BlendOpaque(d[k], s[k], s[k] >> 24);
+                }
+                j += n;
+            }
+        }
+    }
+    EndDraw(wasOpaque);
+}
+
+void MemoryImage::BlitAdditive(MemoryImage& src, int x, int y, const Rect& r, const Color& color)
+{
+    const bool wasOpaque = !alphaAnalysisDue && !hasTransparency && !hasPartialAlpha;
+    src.AnalyseAlpha();
+    const bool partial = src.hasPartialAlpha;
+    const bool tinted = !(color == Color::White);
+    std::vector<uint32_t> selfCopy;
+    uint32_t* px = BeginDraw();
+    SourceView view = ViewOf(src);
+    if (&src == this && view.pixels) {
+        selfCopy.assign(view.pixels, view.pixels + size_t(width) * size_t(height));
+        view.pixels = selfCopy.data();
+    }
+    std::vector<uint32_t> scratch(size_t(r.width));
+    const uint32_t ca = uint32_t(std::clamp(color.alpha, 0, 255));
+    const uint32_t tr = Div255(uint32_t(color.red & 0xFF) * ca), tg = Div255(uint32_t(color.green & 0xFF) * ca),
+                   tb = Div255(uint32_t(color.blue & 0xFF) * ca);
+    for (int i = 0; i < r.height; ++i) {
+        const uint32_t* s = view.Row(r.x, r.y + i, r.width, scratch.data());
+        uint32_t* d = px + size_t(y + i) * size_t(width) + size_t(x);
+        int j = 0;
+        if (!tinted && !partial) {
+#if defined(__SSE2__)
+            const __m128i colourBits = _mm_set1_epi32(0x00FFFFFF);
+            for (; j + 4 <= r.width; j += 4) {
+                const __m128i sv = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j)), colourBits);
+                const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), _mm_adds_epu8(dv, sv));
+            }
+#endif
+            for (; j < r.width; ++j) {
+                const uint32_t p = s[j], q = d[j];
+                d[j] = (q & 0xFF000000u) | (Sat(((q >> 16) & 0xFF) + ((p >> 16) & 0xFF)) << 16) |
+                       (Sat(((q >> 8) & 0xFF) + ((p >> 8) & 0xFF)) << 8) | Sat((q & 0xFF) + (p & 0xFF));
+            }
+            continue;
+        }
+        for (; j < r.width; ++j) {
+            const uint32_t p = s[j], q = d[j];
+            const uint32_t a = p >> 24;
+            uint32_t ar = (p >> 16) & 0xFF, ag = (p >> 8) & 0xFF, ab = p & 0xFF;
+            if (!tinted) {
+                ar = (ar * a) >> 8;
+                ag = (ag * a) >> 8;
+                ab = (ab * a) >> 8;
+            } else if (partial) {
+                ar = (ar * tr * a) >> 16;
+                ag = (ag * tg * a) >> 16;
+                ab = (ab * tb * a) >> 16;
+            } else {
+                ar = (ar * tr) >> 8;
+                ag = (ag * tg) >> 8;
+                ab = (ab * tb) >> 8;
+            }
+            d[j] = (q & 0xFF000000u) | (Sat(((q >> 16) & 0xFF) + ar) << 16) | (Sat(((q >> 8) & 0xFF) + ag) << 8) |
+                   Sat((q & 0xFF) + ab);
+        }
+    }
+    EndDraw(wasOpaque);
+}
+
+void MemoryImage::BlitImageF(Image& src, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
+                             int drawMode)
+{
+    BlitImageRotated(src, x, y, srcRect, clip, color, drawMode, 0.0, 0.0f, 0.0f);
+}
+
+// --- rotation ---------------------------------------------------------------------------
+
+bool MemoryImage::RotatedBounds(const Rect& s, const Rect& clip, double angle, float x, float y, float cx, float cy,
+                                RectDouble& box)
+{
+    const float c = float(std::cos(angle));
+    const float sn = float(std::sin(angle));
+    const float w = float(s.width), h = float(s.height);
+    const float corners[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    float minX = 10000000.0f, minY = 10000000.0f, maxX = -10000000.0f, maxY = -10000000.0f;
+    for (const auto& p : corners) {
+        const float X = (p[0] - cx) * c + (p[1] - cy) * sn + cx + x;
+        const float Y = (p[1] - cy) * c - (p[0] - cx) * sn + cy + y;
+        minX = std::min(minX, X);
+        maxX = std::max(maxX, X);
+        minY = std::min(minY, Y);
+        maxY = std::max(maxY, Y);
+    }
+    box = RectDouble::Intersection(RectDouble(minX, minY, double(maxX) - minX, double(maxY) - minY),
+                                   RectDouble(clip.x, clip.y, clip.width, clip.height));
+    return box.width > 0 && box.height > 0;
+}
+
+namespace {
+
+// First and last step k (0-based) at which a 16.16 position p0 + k step keeps the 2 x 2
+// footprint inside a source extent of `size` pixels; first > last when none.
+void RunLimits(int64_t p0, int64_t step, int size, bool isX, int64_t& first, int64_t& last)
+{
+    const int64_t one = 65536;
+    const int64_t n = int64_t(size) * one;
+    if (step > 0) {
+        const int64_t lo = one, hi = n - 98304; // 1.0 and size - 1.5
+        first = p0 >= lo ? 0 : (lo - p0 + step - 1) / step;
+        last = p0 > hi ? -1 : (hi - p0) / step;
+    } else if (step < 0) {
+        const int64_t hi = n - 163840;          // size - 2.5
+        const int64_t lo = isX ? 32768 : 0;     // 0.5 or 0
+        const int64_t st = -step;
+        first = p0 <= hi ? 0 : (p0 - hi + st - 1) / st;
+        last = p0 < lo ? -1 : (p0 - lo) / st;
+    } else {
+        const bool inside = p0 >= 0 && p0 < n - one;
+        first = inside ? 0 : 1;
+        last = inside ? INT64_MAX / 2 : 0;
+    }
+}
+
+} // namespace
+
+void MemoryImage::BlitImageRotated(Image& srcImage, float x, float y, const Rect& srcRect, const Rect& clip,
+                                   const Color& color, int drawMode, double angle, float centerX, float centerY)
+{
+    srcImage.usedAsSource = true;
+    auto* src = dynamic_cast<MemoryImage*>(&srcImage);
+    if (!src || (drawMode != 0 && drawMode != 1))
+        return;
+    const Rect sr = InsideImage(srcRect, src->width, src->height);
+    if (sr.IsEmpty())
+        return;
+    RectDouble box;
+    if (!RotatedBounds(sr, clip, angle, x, y, centerX, centerY, box))
+        return;
+    const bool wasOpaque = !alphaAnalysisDue && !hasTransparency && !hasPartialAlpha;
+    std::unique_ptr<MemoryImage> selfCopy;
+    if (src == this) {
+        selfCopy = std::make_unique<MemoryImage>(*this);
+        src = selfCopy.get();
+    }
+    uint32_t* px = BeginDraw();
+    SourceView view = ViewOf(*src);
+
+    const double ca = std::cos(angle), sa = std::sin(angle);
+    const int32_t stepX = int32_t(ca * 65536.0), stepY = int32_t(sa * 65536.0);
+    const int row0 = int(box.y);
+    const int rowCount = int(std::ceil(box.height));
+    const int col0 = int(box.x);
+    const int colCount = int(box.width - 1) + 1;
+    const bool tinted = !(color == Color::White);
+    const uint32_t tA = uint32_t(std::clamp(color.alpha, 0, 255));
+    const uint32_t tR = uint32_t(color.red & 0xFF), tG = uint32_t(color.green & 0xFF), tB = uint32_t(color.blue & 0xFF);
+    const uint32_t addR = Div255(tR * tA), addG = Div255(tG * tA), addB = Div255(tB * tA);
+
+    for (int row = row0; row < row0 + rowCount; ++row) {
+        if (row < 0 || row >= height)
+            continue;
+        const double ddx = double(col0) - x - centerX;
+        const double ddy = double(row) - y - centerY;
+        const int64_t sx0 = int64_t((centerX + ca * ddx - sa * ddy) * 65536.0);
+        const int64_t sy0 = int64_t((centerY + sa * ddx + ca * ddy) * 65536.0);
+        int64_t fx0, lx0, fy0, ly0;
+        RunLimits(sx0, stepX, sr.width, true, fx0, lx0);
+        RunLimits(sy0, stepY, sr.height, false, fy0, ly0);
+        int64_t first = std::max<int64_t>({fx0, fy0, 0});
+        int64_t last = std::min<int64_t>({lx0, ly0, int64_t(colCount) - 1});
+        // Stay inside the destination row.
+        first = std::max<int64_t>(first, -int64_t(col0));
+        last = std::min<int64_t>(last, int64_t(width) - 1 - col0);
+        if (first > last)
+            continue;
+        int64_t sx = sx0 + first * stepX, sy = sy0 + first * stepY;
+        uint32_t* d = px + size_t(row) * size_t(width) + size_t(col0 + first);
+        for (int64_t k = first; k <= last; ++k, ++d, sx += stepX, sy += stepY) {
+            const int ix = int(sx >> 16), iy = int(sy >> 16);
+            const uint32_t fx = uint32_t(sx & 0xFFFF) | 1u, fy = uint32_t(sy & 0xFFFF) | 1u;
+            const uint32_t p00 = view.At(sr.x + ix, sr.y + iy), p10 = view.At(sr.x + ix + 1, sr.y + iy);
+            const uint32_t p01 = view.At(sr.x + ix, sr.y + iy + 1), p11 = view.At(sr.x + ix + 1, sr.y + iy + 1);
+            const uint32_t bw00 = ((65536 - fx) * (65536 - fy)) >> 16, bw10 = (fx * (65536 - fy)) >> 16;
+            const uint32_t bw01 = ((65536 - fx) * fy) >> 16, bw11 = (fx * fy) >> 16;
+            uint32_t w00 = (bw00 * (p00 >> 24)) >> 16, w10 = (bw10 * (p10 >> 24)) >> 16;
+            uint32_t w01 = (bw01 * (p01 >> 24)) >> 16, w11 = (bw11 * (p11 >> 24)) >> 16;
+            if (tinted && drawMode == 0) {
+                w00 = (w00 * tA) >> 8;
+                w10 = (w10 * tA) >> 8;
+                w01 = (w01 * tA) >> 8;
+                w11 = (w11 * tA) >> 8;
+            }
+            const uint32_t S = w00 + w10 + w01 + w11;
+            if (S == 0)
+                continue;
+            auto sum = [&](int shift) {
+                return w00 * ((p00 >> shift) & 0xFF) + w10 * ((p10 >> shift) & 0xFF) + w01 * ((p01 >> shift) & 0xFF) +
+                       w11 * ((p11 >> shift) & 0xFF);
+            };
+            uint32_t sR = sum(16), sG = sum(8), sB = sum(0);
+            const uint32_t q = *d;
+            if (drawMode == 0) {
+                if (tinted) {
+                    sR = (sR * (tR + 1)) >> 8;
+                    sG = (sG * (tG + 1)) >> 8;
+                    sB = (sB * (tB + 1)) >> 8;
+                }
+                if (S >= 251) {
+                    *d = 0xFF000000u | (Sat(sR >> 8) << 16) | (Sat(sG >> 8) << 8) | Sat(sB >> 8);
+                } else {
+                    const uint32_t dA = q >> 24;
+                    const uint32_t e = 256 - (((256 - dA) * (256 - S)) >> 8);
+                    const uint32_t keep = 256 - S;
+                    const uint32_t r = (sR + ((((q >> 16) & 0xFF) * dA) >> 8) * keep) / e;
+                    const uint32_t g = (sG + ((((q >> 8) & 0xFF) * dA) >> 8) * keep) / e;
+                    const uint32_t b = (sB + (((q & 0xFF) * dA) >> 8) * keep) / e;
+                    *d = ((e - 1) << 24) | (Sat(r) << 16) | (Sat(g) << 8) | Sat(b);
+                }
+            } else {
+                uint32_t aR = sR >> 8, aG = sG >> 8, aB = sB >> 8;
+                if (tinted) {
+                    aR = (aR * addR) >> 8;
+                    aG = (aG * addG) >> 8;
+                    aB = (aB * addB) >> 8;
+                }
+                *d = (q & 0xFF000000u) | (Sat(((q >> 16) & 0xFF) + aR) << 16) | (Sat(((q >> 8) & 0xFF) + aG) << 8) |
+                     Sat((q & 0xFF) + aB);
+            }
+        }
+    }
+    EndDraw(wasOpaque);
+}
+
+// --- stretching -------------------------------------------------------------------------
+
+bool MemoryImage::StretchMapping(const Rect& dest, const Rect& src, const Rect& clip, Rect& c, RectDouble& area)
+{
+    c = Rect::Intersection(dest, clip);
+    if (c.IsEmpty() || dest.width <= 0 || dest.height <= 0)
+        return false;
+    const double sx = double(src.width) / dest.width, sy = double(src.height) / dest.height;
+    area.x = (c.x - dest.x) * sx + src.x;
+    area.y = (c.y - dest.y) * sy + src.y;
+    area.width = (c.width - dest.width) * sx + src.width;
+    area.height = (c.height - dest.height) * sy + src.height;
+    return area.width > 0 && area.height > 0;
+}
+
+bool MemoryImage::StretchMappingMirrored(const Rect& dest, const Rect& src, const Rect& clip, Rect& c,
+                                         RectDouble& area)
+{
+    if (!StretchMapping(dest, src, clip, c, area))
+        return false;
+    area.x = (dest.x + dest.width - c.x - c.width) * (double(src.width) / dest.width) + src.x;
+    return true;
+}
+
+void MemoryImage::BlitImageStretched(Image& srcImage, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                                     const Color& color, int, bool fastStretch)
+{
+    srcImage.usedAsSource = true;
+    auto* src = dynamic_cast<MemoryImage*>(&srcImage);
+    if (!src)
+        return;
+    Rect c;
+    RectDouble area;
+    if (!StretchMapping(destRect, srcRect, clip, c, area))
+        return;
+    if (!fastStretch) {
+        StretchSmoothArea(*src, area, c);
+        return;
+    }
+    if (!(color == Color::White))
+        return;
+    const Rect inside = InsideImage(c, width, height);
+    if (inside.IsEmpty())
+        return;
+    const bool wasOpaque = !alphaAnalysisDue && !hasTransparency && !hasPartialAlpha;
+    std::unique_ptr<MemoryImage> selfCopy;
+    if (src == this) {
+        selfCopy = std::make_unique<MemoryImage>(*this);
+        src = selfCopy.get();
+    }
+    uint32_t* px = BeginDraw();
+    const SourceView view = ViewOf(*src);
+    std::vector<int> columns(size_t(inside.width));
+    for (int j = 0; j < inside.width; ++j)
+        columns[size_t(j)] =
+            std::clamp(int(area.x + (j + inside.x - c.x) * area.width / c.width), 0, src->width - 1);
+    for (int i = 0; i < inside.height; ++i) {
+        const int sy = std::clamp(int(area.y + (i + inside.y - c.y) * area.height / c.height), 0, src->height - 1);
+        uint32_t* d = px + size_t(inside.y + i) * size_t(width) + size_t(inside.x);
+        for (int j = 0; j < inside.width; ++j) {
+            const uint32_t p = view.At(columns[size_t(j)], sy);
+            const uint32_t a = p >> 24;
+            if (a != 0)
+                d[j] = OverPixel(d[j], p, a);
+        }
+    }
+    EndDraw(wasOpaque);
+}
+
+void MemoryImage::StretchSmoothArea(MemoryImage& srcIn, const RectDouble& A, const Rect& cIn)
+{
+    MemoryImage* src = &srcIn;
+    const Rect c = cIn;
+    if (c.width <= 0 || c.height <= 0 || !(A.width > 0) || !(A.height > 0))
+        return;
+    // Source pixels touched by the area, cut to the image.
+    const int x0 = int(std::floor(A.x)), y0 = int(std::floor(A.y));
+    int cols = int(std::ceil(A.x - x0 + A.width)), rows = int(std::ceil(A.y - y0 + A.height));
+    const int sx0 = std::max(x0, 0), sy0 = std::max(y0, 0);
+    const int sx1 = std::min(x0 + cols, src->width), sy1 = std::min(y0 + rows, src->height);
+    if (sx1 <= sx0 || sy1 <= sy0)
+        return;
+    cols = sx1 - sx0;
+    rows = sy1 - sy0;
+
+    const bool wasOpaque = !alphaAnalysisDue && !hasTransparency && !hasPartialAlpha;
+    std::unique_ptr<MemoryImage> selfCopy;
+    if (src == this) {
+        selfCopy = std::make_unique<MemoryImage>(*this);
+        src = selfCopy.get();
+    }
+    uint32_t* px = BeginDraw();
+    const SourceView view = ViewOf(*src);
+
+    const int stride = c.width + 4; // accumulator columns per row
+    // Horizontal pass: weights in 257ths.
+    std::vector<uint32_t> hbuf(size_t(rows) * size_t(stride) * 4, 0);
+    struct Tap {
+        int cell;
+        int src; // column relative to sx0
+        uint32_t weight;
+    };
+    auto buildTaps = [&](double aPos, double aSize, int cells, int first, int count, int unit, bool clampPast) {
+        std::vector<Tap> out;
+        if (aSize >= cells) {
+            const double step = double(cells) / aSize;
+            auto boundary = [&](int k) {
+                const double p = (double(first + k) - aPos) * step * unit;
+                return std::clamp<int64_t>(std::llround(p), 0, int64_t(cells) * unit);
+            };
+            for (int k = 0; k < count; ++k) {
+                const int64_t b0 = boundary(k), b1 = boundary(k + 1);
+                if (b1 <= b0)
+                    continue;
+                for (int64_t cell = b0 / unit; cell * unit < b1 && cell < cells; ++cell) {
+                    const int64_t lo = std::max<int64_t>(b0, cell * unit), hi = std::min<int64_t>(b1, (cell + 1) * unit);
+                    if (hi > lo)
+                        out.push_back({int(cell), k, uint32_t(hi - lo)});
+                }
+            }
+        } else {
+            for (int i = 0; i < cells; ++i) {
+                const double pos = cells == 1 ? aPos + i * aSize / cells : aPos + i * (aSize - 1) / (cells - 1);
+                const double fl = std::floor(pos);
+                int p = int(fl) - first;
+                const uint32_t wb = uint32_t(std::clamp<int64_t>(std::llround((pos - fl) * unit), 0, unit));
+                p = std::clamp(p, 0, count - 1);
+                int q = p + 1;
+                if (q > count - 1)
+                    q = clampPast ? count - 1 : count - 1;
+                out.push_back({i, p, uint32_t(unit) - wb});
+                out.push_back({i, q, wb});
+            }
+        }
+        return out;
+    };
+    const std::vector<Tap> htaps = buildTaps(A.x, A.width, c.width, sx0, cols, 257, true);
+    const std::vector<Tap> vtaps = buildTaps(A.y, A.height, c.height, sy0, rows, 256, true);
+    std::vector<uint32_t> scratch(static_cast<size_t>(cols));
+    for (int r = 0; r < rows; ++r) {
+        const uint32_t* s = view.Row(sx0, sy0 + r, cols, scratch.data());
+        uint32_t* acc = hbuf.data() + size_t(r) * size_t(stride) * 4;
+        for (const Tap& t : htaps) {
+            const uint32_t p = s[t.src];
+            uint32_t* cell = acc + size_t(t.cell) * 4;
+            cell[0] += ((p >> 16) & 0xFF) * t.weight;
+            cell[1] += ((p >> 8) & 0xFF) * t.weight;
+            cell[2] += (p & 0xFF) * t.weight;
+            cell[3] += (p >> 24) * t.weight;
+        }
+    }
+    // Vertical pass: weights in 256ths.
+    std::vector<uint32_t> vbuf(size_t(c.height) * size_t(stride) * 4, 0);
+    for (const Tap& t : vtaps) {
+        const uint32_t* from = hbuf.data() + size_t(t.src) * size_t(stride) * 4;
+        uint32_t* to = vbuf.data() + size_t(t.cell) * size_t(stride) * 4;
+        for (int k = 0; k < c.width * 4; ++k)
+            to[k] += from[k] * t.weight;
+    }
+    // Write.
+    for (int i = 0; i < c.height; ++i) {
+        const int dy = c.y + i;
+        if (dy < 0 || dy >= height)
+            continue;
+        const uint32_t* acc = vbuf.data() + size_t(i) * size_t(stride) * 4;
+        uint32_t* d = px + size_t(dy) * size_t(width);
+        for (int j = 0; j < c.width; ++j) {
+            const int dx = c.x + j;
+            if (dx < 0 || dx >= width)
+                continue;
+            const uint32_t* cell = acc + size_t(j) * 4;
+            const uint32_t w = Sat(cell[3] >> 16);
+            if (w == 0)
+                continue;
+            const uint32_t q = d[dx];
+            const uint32_t dA = q >> 24;
+            const uint32_t r = ((((q >> 16) & 0xFF) * (256 - w)) >> 8) + ((Sat(cell[0] >> 16) * w) >> 8);
+            const uint32_t g = ((((q >> 8) & 0xFF) * (256 - w)) >> 8) + ((Sat(cell[1] >> 16) * w) >> 8);
+            const uint32_t b = (((q & 0xFF) * (256 - w)) >> 8) + ((Sat(cell[2] >> 16) * w) >> 8);
+            const uint32_t a = dA + Div255((255 - dA) * w);
+            d[dx] = (a << 24) | (Sat(r) << 16) | (Sat(g) << 8) | Sat(b);
+        }
+    }
+    EndDraw(wasOpaque);
+}
+
+// --- through the triangle rasteriser ----------------------------------------------------
+
+namespace {
+
+// The filler table is normally filled at start-up; images drawn before (or without) an
+// application fill it themselves, once.
+void EnsureFillers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { InitTriangleFillers(); });
+}
+
+SwTextureSource TextureOf(MemoryImage& src)
+{
+    EnsureFillers();
+    src.AnalyseAlpha();
+    SwTextureSource t;
+    t.pixels = src.GetPixels();
+    t.width = src.width;
+    t.height = src.height;
+    t.pitch = src.width * 4;
+    t.hasTransparent = src.hasTransparency;
+    t.hasPartialAlpha = src.hasPartialAlpha;
+    return t;
+}
+
+int DestinationFormat(const MemoryImage& img)
+{
+    return (img.alphaFlagsFixed && !img.hasTransparency && !img.hasPartialAlpha) ? 0x888 : 0x8888;
+}
+
+} // namespace
+
+void MemoryImage::DrawMatrixQuad(MemoryImage& src, const Rect& r, const Matrix3x3& matrix, float x, float y,
+                                 const Rect& clip, const Color& color, void* destPixels, int destPitch, int format,
+                                 bool bilinear)
+{
+    if (src.width <= 0 || src.height <= 0)
+        return;
+    const float hw = float(r.width) * 0.5f, hh = float(r.height) * 0.5f;
+    const float corners[4][2] = {{-hw, -hh}, {hw, -hh}, {-hw, hh}, {hw, hh}};
+    const float u0 = float(r.x) / float(src.width), u1 = float(r.x + r.width) / float(src.width);
+    const float v0 = float(r.y) / float(src.height), v1 = float(r.y + r.height) / float(src.height);
+    const float uv[4][2] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
+    TexturedVertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        float tx, ty;
+        matrix.Apply(corners[i][0], corners[i][1], tx, ty);
+        v[i].x = tx + (x - 0.5f);
+        v[i].y = ty + (y - 0.5f);
+        v[i].u = uv[i][0];
+        v[i].v = uv[i][1];
+        v[i].color = 0xFFFFFFFFu;
+    }
+    const SwTextureSource tex = TextureOf(src);
+    RasteriseTriangleStrip(clip, color, v, 4, &tex, destPixels, destPitch, format, bilinear, false);
+}
+
+void MemoryImage::DrawTriangleList(MemoryImage& src, const TexturedVertex* triangles, int count, const Rect& clip,
+                                   const Color& color, float ox, float oy, void* destPixels, int destPitch, int format,
+                                   bool bilinear)
+{
+    const SwTextureSource tex = TextureOf(src);
+    for (int t = 0; t < count; ++t) {
+        TexturedVertex v[3];
+        bool vertexColours = false;
+        for (int k = 0; k < 3; ++k) {
+            v[k] = triangles[t * 3 + k];
+            v[k].x += ox;
+            v[k].y += oy;
+            vertexColours = vertexColours || v[k].color != 0;
+        }
+        RasteriseTriangleStrip(clip, color, v, 3, &tex, destPixels, destPitch, format, bilinear, vertexColours);
+    }
+}
+
+void MemoryImage::BlitImageMatrix(Image& srcImage, float x, float y, const Matrix3x3& matrix, const Rect& clip,
+                                  const Color& color, int, const Rect& srcRect, bool bilinear)
+{
+    srcImage.usedAsSource = true;
+    auto* src = dynamic_cast<MemoryImage*>(&srcImage);
+    if (!src)
+        return;
+    uint32_t* px = BeginDraw();
+    const Rect inside = InsideImage(clip, width, height);
+    DrawMatrixQuad(*src, srcRect, matrix, x, y, inside, color, px, width * 4, DestinationFormat(*this), bilinear);
+    EndDraw(false);
+}
+
+void MemoryImage::BlitTriangles(Image& srcImage, const TexturedVertex* triangles, int count, const Rect& clip,
+                                const Color& color, int, float offsetX, float offsetY, bool bilinear)
+{
+    srcImage.usedAsSource = true;
+    auto* src = dynamic_cast<MemoryImage*>(&srcImage);
+    if (!src)
+        return;
+    uint32_t* px = BeginDraw();
+    const Rect inside = InsideImage(clip, width, height);
+    DrawTriangleList(*src, triangles, count, inside, color, offsetX, offsetY, px, width * 4, DestinationFormat(*this),
+                     bilinear);
+    EndDraw(false);
+}
 
 } // namespace Fw

@@ -349,4 +349,429 @@ TEST(MemoryImageYUV, ChromaKeySmoothsOnlyEvenFramesOfAtLeastFour)
     }
 }
 
+
+// --- drawing ----------------------------------------------------------------------------
+
+MemoryImage Solid(int w, int h, uint32_t pixel)
+{
+    MemoryImage img;
+    img.SetPixels(std::vector<uint32_t>(size_t(w) * size_t(h), pixel).data(), w, h, true);
+    return img;
+}
+
+TEST(MemoryImageDraw, FillRectValues)
+{
+    struct Case {
+        uint32_t dest;
+        Color color;
+        int mode;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {0x00000000, Color(10, 20, 30, 255), 0, 0xFF0A141E},   // opaque fill over transparent
+        {0x00000000, Color(255, 255, 255, 128), 0, 0x80FEFEFE}, // w = 255: colour x 255 / 256
+        {0x00000000, Color(255, 255, 255, 128), 1, 0x80FEFEFE}, // additive mode fills the same way
+        {0xFF000000, Color(255, 255, 255, 128), 0, 0xFF7F7F7F},
+        {0xFF102030, Color(255, 0, 0, 0), 0, 0xFF102030},       // alpha 0 leaves the pixel
+        {0x80FF0000, Color(0, 0, 255, 128), 0, 0xBF5500A9},     // A = 191, w = 170
+    };
+    for (const Case& c : cases) {
+        MemoryImage img = Solid(3, 2, c.dest);
+        img.FillRect(Rect(1, 0, 2, 2), c.color, c.mode);
+        EXPECT_EQ(PixelsOf(img), (std::vector<uint32_t>{c.dest, c.expected, c.expected, c.dest, c.expected,
+                                                        c.expected}))
+            << std::hex << c.dest << " " << c.color.ToARGB();
+    }
+}
+
+TEST(MemoryImageDraw, FillRectAndClearStayInsideTheImage)
+{
+    MemoryImage img = Solid(2, 2, 0xFF000000);
+    img.FillRect(Rect(-5, -5, 100, 6), Color(1, 2, 3), 0);
+    img.ClearRect(Rect(1, 1, 50, 50));
+    EXPECT_EQ(PixelsOf(img), (std::vector<uint32_t>{0xFF010203, 0xFF010203, 0xFF000000, 0}));
+    EXPECT_EQ(img.GetPixels()[4], MemoryImage::kGuardWord);
+}
+
+TEST(MemoryImageDraw, AxisParallelLinesBecomeFills)
+{
+    MemoryImage img = Solid(8, 3, 0xFF000000);
+    img.DrawLine(5.7, 1.0, 2.2, 1.0, Color(255, 0, 0), 0);
+    img.DrawLine(7.0, 0.4, 7.0, 2.9, Color(0, 255, 0), 0);
+    const auto px = PixelsOf(img);
+    for (int x = 0; x < 8; ++x) {
+        const uint32_t expected = x == 7 ? 0xFF00FF00 : (x >= 2 && x <= 5 ? 0xFFFF0000 : 0xFF000000);
+        EXPECT_EQ(px[size_t(8 + x)], expected) << x;
+    }
+    EXPECT_EQ(px[7], 0xFF00FF00u);
+    EXPECT_EQ(px[23], 0xFF00FF00u);
+}
+
+TEST(MemoryImageDraw, DiagonalLineValues)
+{
+    // Opaque white rounds to 254; the line walks one pixel per row on a 45 degree slope.
+    MemoryImage img = Solid(4, 4, 0x00000000);
+    img.DrawLine(0.0, 0.0, 3.0, 3.0, Color(255, 255, 255, 255), 0);
+    auto px = PixelsOf(img);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(px[size_t(i * 5)], 0xFFFEFEFEu) << i;
+    EXPECT_EQ(px[1], 0u);
+
+    // Translucent: (((c a + 128) >> 8) 255 + 127) >> 8 plus (d (256 - a) + 127) >> 8.
+    MemoryImage half = Solid(4, 4, 0xFF6432C8);
+    half.DrawLine(0.0, 0.0, 3.0, 3.0, Color(200, 100, 0, 128), 0);
+    const uint32_t r = ((((200 * 128 + 128) >> 8) * 255 + 127) >> 8) + ((100 * 128 + 127) >> 8);
+    const uint32_t g = ((((100 * 128 + 128) >> 8) * 255 + 127) >> 8) + ((50 * 128 + 127) >> 8);
+    const uint32_t b = ((200 * 128 + 127) >> 8);
+    EXPECT_EQ(PixelsOf(half)[5], 0xFF000000u | r << 16 | g << 8 | b);
+
+    // Additive: sat(d + c a / 255), alpha 255.
+    MemoryImage add = Solid(4, 4, 0x10F00010);
+    add.DrawLine(0.0, 0.0, 3.0, 3.0, Color(255, 255, 0, 255), 1);
+    EXPECT_EQ(PixelsOf(add)[10], 0xFFFFFF10u);
+
+    // Other modes draw nothing for diagonal lines.
+    MemoryImage other = Solid(4, 4, 0x10F00010);
+    other.DrawLine(0.0, 0.0, 3.0, 3.0, Color(255, 255, 0, 255), 2);
+    EXPECT_EQ(PixelsOf(other), std::vector<uint32_t>(16, 0x10F00010));
+}
+
+TEST(MemoryImageDraw, ShallowLineStepsOnceAcrossItsLength)
+{
+    MemoryImage img = Solid(8, 2, 0xFF000000);
+    img.DrawLine(0.0, 0.0, 7.0, 1.0, Color(255, 255, 255), 0);
+    const auto px = PixelsOf(img);
+    int onTop = 0, onBottom = 0;
+    for (int x = 0; x < 8; ++x) {
+        const bool top = px[size_t(x)] != 0xFF000000;
+        const bool bottom = px[size_t(8 + x)] != 0xFF000000;
+        EXPECT_NE(top, bottom) << x; // exactly one pixel per column
+        onTop += top;
+        onBottom += bottom;
+    }
+    EXPECT_TRUE(px[0] != 0xFF000000 && px[15] != 0xFF000000);
+    EXPECT_GT(onTop, 0);
+    EXPECT_GT(onBottom, 0);
+}
+
+TEST(MemoryImageDraw, SmoothLine)
+{
+    MemoryImage add = Solid(6, 6, 0xFF000000);
+    add.DrawLineSmooth(0.0, 0.0, 5.0, 4.0, Color(255, 255, 255), 1);
+    EXPECT_EQ(PixelsOf(add), std::vector<uint32_t>(36, 0xFF000000)); // additive diagonal: nothing
+
+    // A 45 degree line from whole pixels: full coverage on the walk, none beside it.
+    MemoryImage img = Solid(5, 5, 0xFF000000);
+    img.DrawLineSmooth(0.0, 0.0, 4.0, 4.0, Color(255, 255, 255), 0);
+    const auto px = PixelsOf(img);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(px[size_t(i * 6)], 0xFFFEFEFEu) << i; // coverage 255 composites with w = 255
+    EXPECT_EQ(px[1], 0xFF000000u);
+
+    // Half-way slope: the walk and its neighbour share the coverage.
+    MemoryImage shallow = Solid(5, 3, 0xFF000000);
+    shallow.DrawLineSmooth(0.0, 0.0, 4.0, 2.0, Color(255, 255, 255), 0);
+    const auto s = PixelsOf(shallow);
+    EXPECT_EQ(s[0], 0xFFFEFEFEu);
+    EXPECT_EQ(s[1], 0xFF7E7E7Eu); // f = 128: coverage 127 on the walk
+    EXPECT_EQ(s[6], 0xFF7F7F7Fu); // and 128 below it
+}
+
+TEST(MemoryImageDraw, BlitOntoOpaqueSkipsBlendsAndCopies)
+{
+    MemoryImage src;
+    Load(src, 3, 1, {0x00FFFFFF, 0x80FFFFFF, 0xFF102030});
+    MemoryImage dst = Solid(3, 1, 0xFF000000);
+    dst.BlitImage(src, 0, 0, Rect(0, 0, 3, 1), Color::White, 0);
+    EXPECT_EQ(PixelsOf(dst), (std::vector<uint32_t>{0xFF000000, 0xFF7F7F7F, 0xFF102030}));
+    EXPECT_TRUE(src.usedAsSource);
+    dst.AnalyseAlpha();
+    EXPECT_FALSE(dst.hasTransparency || dst.hasPartialAlpha);
+
+    // Onto a transparent destination the same pixels are composited.
+    MemoryImage clear = Solid(3, 1, 0x00000000);
+    clear.BlitImage(src, 0, 0, Rect(0, 0, 3, 1), Color::White, 0);
+    EXPECT_EQ(PixelsOf(clear), (std::vector<uint32_t>{0x00000000, 0x80FEFEFE, 0xFF0F1F2F}));
+
+    // Any other mode draws nothing.
+    MemoryImage other = Solid(3, 1, 0xFF000000);
+    other.BlitImage(src, 0, 0, Rect(0, 0, 3, 1), Color::White, 5);
+    EXPECT_EQ(PixelsOf(other), std::vector<uint32_t>(3, 0xFF000000));
+}
+
+TEST(MemoryImageDraw, TintedBlit)
+{
+    MemoryImage src;
+    Load(src, 2, 1, {0xFFFFFFFF, 0x80FF8000});
+    MemoryImage dst = Solid(2, 1, 0xFF000000);
+    dst.BlitImage(src, 0, 0, Rect(0, 0, 2, 1), Color(128, 64, 255, 255), 0);
+    // s' = s x colour / 256, then composited: opaque pixel with w = 255.
+    const uint32_t r0 = ((255 * 128) >> 8) * 255 >> 8, g0 = ((255 * 64) >> 8) * 255 >> 8, b0 = ((255 * 255) >> 8) * 255 >> 8;
+    const uint32_t r1 = ((255 * 128) >> 8) * 128 >> 8, g1 = ((128 * 64) >> 8) * 128 >> 8;
+    EXPECT_EQ(PixelsOf(dst), (std::vector<uint32_t>{0xFF000000 | r0 << 16 | g0 << 8 | b0, 0xFF000000 | r1 << 16 | g1 << 8}));
+
+    MemoryImage none = Solid(2, 1, 0xFF000000);
+    none.BlitImage(src, 0, 0, Rect(0, 0, 2, 1), Color(255, 255, 255, 0), 0);
+    EXPECT_EQ(PixelsOf(none), std::vector<uint32_t>(2, 0xFF000000));
+}
+
+TEST(MemoryImageDraw, AdditiveBlit)
+{
+    MemoryImage black = Solid(2, 2, 0x00000000);
+    for (uint32_t dest : {0x00000000u, 0x80102030u, 0xFFFFFFFFu}) {
+        MemoryImage dst = Solid(2, 2, dest);
+        dst.BlitImage(black, 0, 0, Rect(0, 0, 2, 2), Color::White, 1);
+        EXPECT_EQ(PixelsOf(dst), std::vector<uint32_t>(4, dest)) << std::hex << dest;
+    }
+
+    MemoryImage src;
+    Load(src, 2, 1, {0xFF808080, 0x00404040}); // no partial alpha: colour added as it is
+    MemoryImage dst = Solid(2, 1, 0x40A0A0A0);
+    dst.BlitImage(src, 0, 0, Rect(0, 0, 2, 1), Color::White, 1);
+    EXPECT_EQ(PixelsOf(dst), (std::vector<uint32_t>{0x40FFFFFF, 0x40E0E0E0}));
+
+    MemoryImage partial;
+    Load(partial, 1, 1, {0x80808080});
+    MemoryImage d2 = Solid(1, 1, 0xFF000000);
+    d2.BlitImage(partial, 0, 0, Rect(0, 0, 1, 1), Color::White, 1);
+    EXPECT_EQ(PixelsOf(d2)[0], 0xFF404040u); // s a / 256
+    MemoryImage d3 = Solid(1, 1, 0xFF000000);
+    d3.BlitImage(partial, 0, 0, Rect(0, 0, 1, 1), Color(255, 0, 128, 255), 1);
+    EXPECT_EQ(PixelsOf(d3)[0], 0xFF000000u | ((128u * 255 * 128) >> 16) << 16 | ((128u * 128 * 128) >> 16));
+}
+
+// The fast paths must match the plain formulas pixel for pixel.
+TEST(MemoryImageDraw, BlitPathsMatchThePlainFormulas)
+{
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    auto randomPixel = [&] {
+        const uint32_t alphaPick = next() % 4;
+        const uint32_t a = alphaPick == 0 ? 0 : alphaPick == 1 ? 255 : next() & 0xFF;
+        return (a << 24) | (next() & 0xFFFFFF);
+    };
+    const int w = 37, h = 5;
+    std::vector<uint32_t> s(size_t(w * h)), d(size_t(w * h));
+    for (auto& p : s)
+        p = randomPixel();
+    for (auto& p : d)
+        p = 0xFF000000 | (next() & 0xFFFFFF);
+    MemoryImage src;
+    Load(src, w, h, s);
+    MemoryImage palettised;
+    Load(palettised, 16, 1, std::vector<uint32_t>(s.begin(), s.begin() + 16));
+    ASSERT_TRUE(palettised.ConvertToPalette());
+
+    // Opaque destination, white.
+    MemoryImage dst;
+    Load(dst, w, h, d);
+    dst.BlitImage(src, 0, 0, Rect(0, 0, w, h), Color::White, 0);
+    auto got = PixelsOf(dst);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const uint32_t a = s[i] >> 24;
+        uint32_t e = d[i];
+        if (a == 255) {
+            e = s[i];
+        } else if (a != 0) {
+            e = 0xFF000000;
+            for (int sh : {16, 8, 0})
+                e |= ((((d[i] >> sh) & 0xFF) * (256 - a) + ((s[i] >> sh) & 0xFF) * a) / 256) << sh;
+        }
+        ASSERT_EQ(got[i], e) << i;
+    }
+
+    // Additive onto a translucent destination (saturating, alpha kept).
+    std::vector<uint32_t> opaqueSrc(s);
+    for (auto& p : opaqueSrc)
+        p |= 0xFF000000;
+    MemoryImage addSrc;
+    Load(addSrc, w, h, opaqueSrc);
+    MemoryImage add;
+    std::vector<uint32_t> dt(d);
+    for (auto& p : dt)
+        p = (p & 0xFFFFFF) | 0x7F000000;
+    Load(add, w, h, dt);
+    add.BlitImage(addSrc, 0, 0, Rect(0, 0, w, h), Color::White, 1);
+    got = PixelsOf(add);
+    for (size_t i = 0; i < s.size(); ++i) {
+        uint32_t e = 0x7F000000;
+        for (int sh : {16, 8, 0})
+            e |= std::min(255u, ((dt[i] >> sh) & 0xFF) + ((s[i] >> sh) & 0xFF)) << sh;
+        ASSERT_EQ(got[i], e) << i;
+    }
+
+    // A palettised source draws like its 32-bit form.
+    MemoryImage same32;
+    Load(same32, 16, 1, std::vector<uint32_t>(s.begin(), s.begin() + 16));
+    for (int mode : {0, 1}) {
+        for (Color c : {Color::White, Color(100, 200, 50, 180)}) {
+            MemoryImage a, b;
+            Load(a, 16, 1, std::vector<uint32_t>(d.begin(), d.begin() + 16));
+            Load(b, 16, 1, std::vector<uint32_t>(d.begin(), d.begin() + 16));
+            a.BlitImage(palettised, 0, 0, Rect(0, 0, 16, 1), c, mode);
+            b.BlitImage(same32, 0, 0, Rect(0, 0, 16, 1), c, mode);
+            EXPECT_EQ(PixelsOf(a), PixelsOf(b)) << mode;
+        }
+    }
+}
+
+TEST(MemoryImageDraw, BlitFSamplesBilinearly)
+{
+    // 4 x 3 source whose columns 1 and 2 are 0x40 and 0xC0 grey, opaque.
+    MemoryImage src;
+    Load(src, 4, 3,
+         {0xFF000000, 0xFF404040, 0xFFC0C0C0, 0xFFFFFFFF, 0xFF000000, 0xFF404040, 0xFFC0C0C0, 0xFFFFFFFF, 0xFF000000,
+          0xFF404040, 0xFFC0C0C0, 0xFFFFFFFF});
+    MemoryImage dst = Solid(8, 4, 0xFF000000);
+    dst.BlitImageF(src, 2.5f, 0.0f, Rect(0, 0, 4, 3), Rect(0, 0, 8, 4), Color::White, 0);
+    const auto px = PixelsOf(dst);
+    // Column 4 samples the source at x = 1.5: half of 0x40 and half of 0xC0.
+    // Weights (65536 - fx) and fx with fx = 0x8001, times alpha 255, >> 16: 127 each.
+    EXPECT_EQ(px[4] & 0xFF, (127u * 0x40 + 127u * 0xC0) >> 8);
+    EXPECT_EQ(px[4] >> 24, 0xFFu);
+    // Column 3 would sample x = 0.5, which lies outside the footprint limits.
+    EXPECT_EQ(px[3], 0xFF000000u);
+    EXPECT_TRUE(src.usedAsSource);
+
+    // Whole-pixel placement: one neighbour of weight 254 (the forced low fraction bit).
+    MemoryImage exact = Solid(8, 4, 0xFF000000);
+    exact.BlitImageF(src, 2.0f, 0.0f, Rect(0, 0, 4, 3), Rect(0, 0, 8, 4), Color::White, 0);
+    const auto e = PixelsOf(exact);
+    EXPECT_EQ(e[3], 0xFF3F3F3Fu);
+    EXPECT_EQ(e[4], 0xFFBEBEBEu);
+    EXPECT_EQ(e[2], 0xFF000000u); // the first column lies below 1.0
+}
+
+TEST(MemoryImageDraw, RotatedBlitOfQuarterTurn)
+{
+    // A vertical bar rotated a quarter turn lies horizontally.
+    std::vector<uint32_t> px(100, 0x00000000);
+    for (int y = 0; y < 10; ++y)
+        px[size_t(y * 10 + 4)] = px[size_t(y * 10 + 5)] = 0xFFFFFFFF;
+    MemoryImage src;
+    Load(src, 10, 10, px);
+    MemoryImage dst = Solid(20, 20, 0xFF000000);
+    dst.BlitImageRotated(src, 5.0f, 5.0f, Rect(0, 0, 10, 10), Rect(0, 0, 20, 20), Color::White, 0,
+                         3.14159265358979 / 2, 5.0f, 5.0f);
+    const auto out = PixelsOf(dst);
+    EXPECT_GT(out[size_t(10 * 20 + 10)] & 0xFF, 0x80u); // centre stays lit
+    EXPECT_EQ(out[size_t(5 * 20 + 10)], 0xFF000000u);   // above the centre: dark
+    EXPECT_GT(out[size_t(10 * 20 + 13)] & 0xFF, 0x80u); // along the horizontal bar
+
+    Fw::RectDouble box;
+    ASSERT_TRUE(MemoryImage::RotatedBounds(Rect(0, 0, 10, 4), Rect(0, 0, 100, 100), 3.14159265358979 / 2, 50.0f,
+                                           50.0f, 0.0f, 0.0f, box));
+    EXPECT_NEAR(box.x, 50.0, 1e-4);
+    EXPECT_NEAR(box.y, 40.0, 1e-4);
+    EXPECT_NEAR(box.width, 4.0, 1e-4);
+    EXPECT_NEAR(box.height, 10.0, 1e-4);
+}
+
+TEST(MemoryImageDraw, StretchMappingClipsTheSource)
+{
+    Rect c;
+    Fw::RectDouble a;
+    ASSERT_TRUE(MemoryImage::StretchMapping(Rect(10, 10, 20, 20), Rect(0, 0, 10, 10), Rect(15, 0, 100, 100), c, a));
+    EXPECT_EQ(c, Rect(15, 10, 15, 20));
+    EXPECT_DOUBLE_EQ(a.x, 2.5);
+    EXPECT_DOUBLE_EQ(a.width, 7.5);
+    ASSERT_TRUE(
+        MemoryImage::StretchMappingMirrored(Rect(10, 10, 20, 20), Rect(0, 0, 10, 10), Rect(15, 0, 100, 100), c, a));
+    EXPECT_DOUBLE_EQ(a.x, 0.0); // clipping the left removes the right of the source
+    EXPECT_FALSE(MemoryImage::StretchMapping(Rect(10, 10, -20, 20), Rect(0, 0, 10, 10), Rect(0, 0, 99, 99), c, a));
+    EXPECT_FALSE(MemoryImage::StretchMapping(Rect(10, 10, 20, 20), Rect(0, 0, 10, 10), Rect(50, 0, 9, 99), c, a));
+}
+
+TEST(MemoryImageDraw, FastStretch)
+{
+    MemoryImage src;
+    Load(src, 2, 1, {0xFFFF0000, 0x0000FF00});
+    MemoryImage tinted = Solid(4, 2, 0xFF000000);
+    tinted.BlitImageStretched(src, Rect(0, 0, 4, 2), Rect(0, 0, 2, 1), Rect(0, 0, 4, 2), Color(255, 255, 255, 254), 0,
+                              true);
+    EXPECT_EQ(PixelsOf(tinted), std::vector<uint32_t>(8, 0xFF000000)); // a tinted fast stretch draws nothing
+
+    MemoryImage dst = Solid(4, 2, 0xFF000000);
+    dst.BlitImageStretched(src, Rect(0, 0, 4, 2), Rect(0, 0, 2, 1), Rect(0, 0, 4, 2), Color::White, 0, true);
+    const uint32_t red = 0xFFFE0000; // composited with w = 255
+    EXPECT_EQ(PixelsOf(dst), (std::vector<uint32_t>{red, red, 0xFF000000, 0xFF000000, red, red, 0xFF000000, 0xFF000000}));
+}
+
+TEST(MemoryImageDraw, SmoothStretchIgnoresTintAndKeepsFlatColour)
+{
+    MemoryImage src = Solid(5, 3, 0xFFFFFFFF);
+    for (Rect dest : {Rect(0, 0, 12, 7), Rect(1, 1, 3, 2), Rect(0, 0, 5, 3)}) {
+        MemoryImage dst = Solid(12, 7, 0x00000000);
+        dst.BlitImageStretched(src, dest, Rect(0, 0, 5, 3), Rect(0, 0, 12, 7), Color(0, 0, 0, 255), 0, false);
+        const auto px = PixelsOf(dst);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 12; ++x) {
+                const bool inside = dest.Contains(x, y);
+                // filtered alpha 255 over transparent black: 255 x 255 >> 8 per channel
+                ASSERT_EQ(px[size_t(y * 12 + x)], inside ? 0xFFFEFEFEu : 0u) << x << "," << y << " " << dest.width;
+            }
+    }
+}
+
+TEST(MemoryImageDraw, SmoothStretchInterpolatesWhenEnlarging)
+{
+    MemoryImage src;
+    Load(src, 2, 1, {0xFF000000, 0xFFFFFFFF});
+    MemoryImage dst = Solid(5, 1, 0xFF000000);
+    dst.BlitImageStretched(src, Rect(0, 0, 5, 1), Rect(0, 0, 2, 1), Rect(0, 0, 5, 1), Color::White, 0, false);
+    const auto px = PixelsOf(dst);
+    uint32_t previous = 0;
+    for (int x = 0; x < 5; ++x) {
+        const uint32_t v = px[size_t(x)] & 0xFF;
+        EXPECT_GE(v, previous) << x;
+        previous = v;
+    }
+    EXPECT_EQ(px[0], 0xFF000000u);
+    EXPECT_GE(px[4] & 0xFF, 0xFEu);
+}
+
+TEST(MemoryImageDraw, CoverageSpans)
+{
+    MemoryImage img = Solid(4, 1, 0xFF000000);
+    const uint8_t mask[4] = {0, 255, 127, 0};
+    const Fw::Span span{0, 0, 4};
+    img.FillSpansCoverage(&span, 1, Color(255, 255, 255, 255), 0, mask, 0, 0, 4);
+    // Coverage 0 gives (255 x 1) >> 8 = 0: untouched; 255 gives the full colour alpha.
+    EXPECT_EQ(PixelsOf(img), (std::vector<uint32_t>{0xFF000000, 0xFFFEFEFE, 0xFF7E7E7E, 0xFF000000}));
+
+    MemoryImage offset = Solid(4, 2, 0xFF000000);
+    const uint8_t big[6] = {9, 9, 9, 9, 255, 255};
+    const Fw::Span s2{1, 2, 2};
+    offset.FillSpansCoverage(&s2, 1, Color(255, 0, 0, 255), 0, big, 1, 0, 3);
+    const auto px = PixelsOf(offset);
+    EXPECT_EQ(px[6], 0xFFFE0000u);
+    EXPECT_EQ(px[7], 0xFFFE0000u);
+    EXPECT_EQ(px[5], 0xFF000000u);
+}
+
+TEST(MemoryImageDraw, MatrixAndTriangleBlitsReachTheRasteriser)
+{
+    MemoryImage src = Solid(4, 4, 0xFF00FF00);
+    MemoryImage dst = Solid(16, 16, 0xFF000000);
+    Fw::Matrix3x3 m; // identity: the quad is centred on (x, y)
+    dst.BlitImageMatrix(src, 8.0f, 8.0f, m, Rect(0, 0, 16, 16), Color::White, 0, Rect(0, 0, 4, 4), false);
+    const auto px = PixelsOf(dst);
+    EXPECT_EQ(px[size_t(7 * 16 + 7)], 0xFF00FF00u);
+    EXPECT_EQ(px[0], 0xFF000000u);
+    EXPECT_TRUE(src.usedAsSource);
+
+    MemoryImage tri = Solid(16, 16, 0xFF000000);
+    Fw::TexturedVertex v[3];
+    v[0] = {0, 0, 0, 0, 0};
+    v[1] = {12, 0, 1, 0, 0};
+    v[2] = {0, 12, 0, 1, 0};
+    tri.BlitTriangles(src, v, 1, Rect(0, 0, 16, 16), Color::White, 0, 2.0f, 2.0f, false);
+    const auto t = PixelsOf(tri);
+    EXPECT_EQ(t[size_t(4 * 16 + 4)], 0xFF00FF00u);
+    EXPECT_EQ(t[size_t(15 * 16 + 15)], 0xFF000000u);
+}
+
 } // namespace
