@@ -87,6 +87,114 @@ inline uint32_t BlendOpaque(uint32_t d, uint32_t s, uint32_t a)
     return 0xFF000000u | rb | g;
 }
 
+// x / 255 for 0 <= x <= 65025 in a form that vectorises without overflowing 16 bits.
+constexpr uint32_t Div255Alt(uint32_t x)
+{
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
+constexpr bool CheckDiv255Alt()
+{
+    for (uint32_t x = 0; x <= 65025; ++x)
+        if (Div255Alt(x) != x / 255)
+            return false;
+    return true;
+}
+static_assert(CheckDiv255Alt(), "Div255Alt must be exact over its range");
+
+// The composite onto an opaque pixel (w = a), of a source scaled by a tint: channel
+// (c x t) >> 8 and alpha (colour alpha x source alpha) / 255. A tint of 256 with colour
+// alpha 255 leaves the source as it is. Red and green are truncated once, blue per product.
+inline uint32_t OverOpaqueDest(uint32_t d, uint32_t s, uint32_t tr, uint32_t tg, uint32_t tb, uint32_t ca)
+{
+    const uint32_t a = Div255(ca * (s >> 24));
+    const uint32_t iw = 256 - a;
+    const uint32_t r = ((((s >> 16) & 0xFF) * tr) >> 8) * a;
+    const uint32_t g = ((((s >> 8) & 0xFF) * tg) >> 8) * a;
+    const uint32_t b = (((s & 0xFF) * tb) >> 8) * a;
+    const uint32_t outR = (((d >> 16) & 0xFF) * iw + r) >> 8;
+    const uint32_t outG = (((d >> 8) & 0xFF) * iw + g) >> 8;
+    const uint32_t outB = (((d & 0xFF) * iw) >> 8) + (b >> 8);
+    return 0xFF000000u | (outR << 16) | (outG << 8) | outB;
+}
+
+#if defined(__SSE2__)
+// The alpha of four pixels (one per 32-bit lane) spread over the 16-bit channel lanes of
+// pixels 0-1 (lo) and 2-3 (hi).
+inline void AlphaLanes(__m128i a32, __m128i& lo, __m128i& hi)
+{
+    const __m128i a16 = _mm_packs_epi32(a32, a32);
+    const __m128i pairs = _mm_unpacklo_epi16(a16, a16);
+    lo = _mm_unpacklo_epi32(pairs, pairs);
+    hi = _mm_unpackhi_epi32(pairs, pairs);
+}
+#endif
+
+// d[i] := BlendOpaque(d[i], s[i], alpha of s[i]) for n pixels.
+inline void BlendRunOpaque(uint32_t* d, const uint32_t* s, int n)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c256 = _mm_set1_epi16(256);
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i aLo, aHi;
+        AlphaLanes(_mm_srli_epi32(sv, 24), aLo, aHi);
+        const __m128i lo = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_sub_epi16(c256, aLo)),
+                          _mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), aLo)),
+            8);
+        const __m128i hi = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_sub_epi16(c256, aHi)),
+                          _mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), aHi)),
+            8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = BlendOpaque(d[i], s[i], s[i] >> 24);
+}
+
+// d[i] := OverOpaqueDest(d[i], s[i], tint) for n pixels.
+inline void OverRunOpaqueDest(uint32_t* d, const uint32_t* s, int n, uint32_t tr, uint32_t tg, uint32_t tb,
+                              uint32_t ca)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c256 = _mm_set1_epi16(256);
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i tint = _mm_set_epi16(0, short(tr), short(tg), short(tb), 0, short(tr), short(tg), short(tb));
+    const __m128i caLanes = _mm_set1_epi32(int(ca));
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i blueLanes = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    auto half = [&](__m128i d16, __m128i s16, __m128i a16) {
+        const __m128i st = _mm_srli_epi16(_mm_mullo_epi16(s16, tint), 8);
+        const __m128i x = _mm_mullo_epi16(d16, _mm_sub_epi16(c256, a16));
+        const __m128i y = _mm_mullo_epi16(st, a16);
+        const __m128i once = _mm_srli_epi16(_mm_add_epi16(x, y), 8);
+        const __m128i each = _mm_add_epi16(_mm_srli_epi16(x, 8), _mm_srli_epi16(y, 8));
+        return _mm_or_si128(_mm_andnot_si128(blueLanes, once), _mm_and_si128(blueLanes, each));
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i prod = _mm_mullo_epi16(_mm_srli_epi32(sv, 24), caLanes);
+        const __m128i a32 = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(prod, one), _mm_srli_epi32(prod, 8)), 8);
+        __m128i aLo, aHi;
+        AlphaLanes(a32, aLo, aHi);
+        const __m128i lo = half(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero), aLo);
+        const __m128i hi = half(_mm_unpackhi_epi8(dv, zero), _mm_unpackhi_epi8(sv, zero), aHi);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = OverOpaqueDest(d[i], s[i], tr, tg, tb, ca);
+}
+
 // Read access to a source in either form.
 struct SourceView {
     const uint32_t* pixels = nullptr;
@@ -430,7 +538,16 @@ void MemoryImage::BlitNormal(MemoryImage& src, int x, int y, const Rect& r, cons
     }
     std::vector<uint32_t> scratch(size_t(r.width));
 
-    if (tinted) {
+    // Fixed flags may not describe the pixels; the shortcut needs analysed ones.
+    if (tinted && wasOpaque && !alphaFlagsFixed) {
+        const uint32_t ca = uint32_t(std::clamp(color.alpha, 0, 255));
+        for (int i = 0; i < r.height; ++i) {
+            const uint32_t* s = view.Row(r.x, r.y + i, r.width, scratch.data());
+            uint32_t* d = px + size_t(y + i) * size_t(width) + size_t(x);
+            OverRunOpaqueDest(d, s, r.width, uint32_t(color.red & 0xFF), uint32_t(color.green & 0xFF),
+                              uint32_t(color.blue & 0xFF), ca);
+        }
+    } else if (tinted) {
         const uint32_t ca = uint32_t(std::clamp(color.alpha, 0, 255));
         const uint32_t tr = uint32_t(color.red & 0xFF), tg = uint32_t(color.green & 0xFF),
                        tb = uint32_t(color.blue & 0xFF);
@@ -469,8 +586,7 @@ void MemoryImage::BlitNormal(MemoryImage& src, int x, int y, const Rect& r, cons
                 if (a0 == 255) {
                     std::memmove(d + j, s + j, size_t(n) * sizeof(uint32_t));
                 } else if (a0 != 0) {
-                    for (int k = j; k < j + n; ++k)
-                        d[k] = BlendOpaque(d[k], s[k], s[k] >> 24);
+                    BlendRunOpaque(d + j, s + j, n);
                 }
                 j += n;
             }
@@ -629,77 +745,89 @@ void MemoryImage::BlitImageRotated(Image& srcImage, float x, float y, const Rect
     const uint32_t tR = uint32_t(color.red & 0xFF), tG = uint32_t(color.green & 0xFF), tB = uint32_t(color.blue & 0xFF);
     const uint32_t addR = Div255(tR * tA), addG = Div255(tG * tA), addB = Div255(tB * tA);
 
-    for (int row = row0; row < row0 + rowCount; ++row) {
-        if (row < 0 || row >= height)
-            continue;
-        const double ddx = double(col0) - x - centerX;
-        const double ddy = double(row) - y - centerY;
-        const int64_t sx0 = int64_t((centerX + ca * ddx - sa * ddy) * 65536.0);
-        const int64_t sy0 = int64_t((centerY + sa * ddx + ca * ddy) * 65536.0);
-        int64_t fx0, lx0, fy0, ly0;
-        RunLimits(sx0, stepX, sr.width, true, fx0, lx0);
-        RunLimits(sy0, stepY, sr.height, false, fy0, ly0);
-        int64_t first = std::max<int64_t>({fx0, fy0, 0});
-        int64_t last = std::min<int64_t>({lx0, ly0, int64_t(colCount) - 1});
-        // Stay inside the destination row.
-        first = std::max<int64_t>(first, -int64_t(col0));
-        last = std::min<int64_t>(last, int64_t(width) - 1 - col0);
-        if (first > last)
-            continue;
-        int64_t sx = sx0 + first * stepX, sy = sy0 + first * stepY;
-        uint32_t* d = px + size_t(row) * size_t(width) + size_t(col0 + first);
-        for (int64_t k = first; k <= last; ++k, ++d, sx += stepX, sy += stepY) {
-            const int ix = int(sx >> 16), iy = int(sy >> 16);
-            const uint32_t fx = uint32_t(sx & 0xFFFF) | 1u, fy = uint32_t(sy & 0xFFFF) | 1u;
-            const uint32_t p00 = view.At(sr.x + ix, sr.y + iy), p10 = view.At(sr.x + ix + 1, sr.y + iy);
-            const uint32_t p01 = view.At(sr.x + ix, sr.y + iy + 1), p11 = view.At(sr.x + ix + 1, sr.y + iy + 1);
-            const uint32_t bw00 = ((65536 - fx) * (65536 - fy)) >> 16, bw10 = (fx * (65536 - fy)) >> 16;
-            const uint32_t bw01 = ((65536 - fx) * fy) >> 16, bw11 = (fx * fy) >> 16;
-            uint32_t w00 = (bw00 * (p00 >> 24)) >> 16, w10 = (bw10 * (p10 >> 24)) >> 16;
-            uint32_t w01 = (bw01 * (p01 >> 24)) >> 16, w11 = (bw11 * (p11 >> 24)) >> 16;
-            if (tinted && drawMode == 0) {
-                w00 = (w00 * tA) >> 8;
-                w10 = (w10 * tA) >> 8;
-                w01 = (w01 * tA) >> 8;
-                w11 = (w11 * tA) >> 8;
-            }
-            const uint32_t S = w00 + w10 + w01 + w11;
-            if (S == 0)
+    const int srcWidth = src->width;
+    auto rows = [&](auto fetch) {
+        for (int row = row0; row < row0 + rowCount; ++row) {
+            if (row < 0 || row >= height)
                 continue;
-            auto sum = [&](int shift) {
-                return w00 * ((p00 >> shift) & 0xFF) + w10 * ((p10 >> shift) & 0xFF) + w01 * ((p01 >> shift) & 0xFF) +
-                       w11 * ((p11 >> shift) & 0xFF);
-            };
-            uint32_t sR = sum(16), sG = sum(8), sB = sum(0);
-            const uint32_t q = *d;
-            if (drawMode == 0) {
-                if (tinted) {
-                    sR = (sR * (tR + 1)) >> 8;
-                    sG = (sG * (tG + 1)) >> 8;
-                    sB = (sB * (tB + 1)) >> 8;
+            const double ddx = double(col0) - x - centerX;
+            const double ddy = double(row) - y - centerY;
+            const int64_t sx0 = int64_t((centerX + ca * ddx - sa * ddy) * 65536.0);
+            const int64_t sy0 = int64_t((centerY + sa * ddx + ca * ddy) * 65536.0);
+            int64_t fx0, lx0, fy0, ly0;
+            RunLimits(sx0, stepX, sr.width, true, fx0, lx0);
+            RunLimits(sy0, stepY, sr.height, false, fy0, ly0);
+            int64_t first = std::max<int64_t>({fx0, fy0, 0});
+            int64_t last = std::min<int64_t>({lx0, ly0, int64_t(colCount) - 1});
+            // Stay inside the destination row.
+            first = std::max<int64_t>(first, -int64_t(col0));
+            last = std::min<int64_t>(last, int64_t(width) - 1 - col0);
+            if (first > last)
+                continue;
+            int64_t sx = sx0 + first * stepX, sy = sy0 + first * stepY;
+            uint32_t* d = px + size_t(row) * size_t(width) + size_t(col0 + first);
+            for (int64_t k = first; k <= last; ++k, ++d, sx += stepX, sy += stepY) {
+                const int ix = int(sx >> 16), iy = int(sy >> 16);
+                const uint32_t fx = uint32_t(sx & 0xFFFF) | 1u, fy = uint32_t(sy & 0xFFFF) | 1u;
+                const size_t at = size_t(sr.y + iy) * size_t(srcWidth) + size_t(sr.x + ix);
+                const uint32_t p00 = fetch(at), p10 = fetch(at + 1);
+                const uint32_t p01 = fetch(at + size_t(srcWidth)), p11 = fetch(at + size_t(srcWidth) + 1);
+                const uint32_t bw00 = ((65536 - fx) * (65536 - fy)) >> 16, bw10 = (fx * (65536 - fy)) >> 16;
+                const uint32_t bw01 = ((65536 - fx) * fy) >> 16, bw11 = (fx * fy) >> 16;
+                uint32_t w00 = (bw00 * (p00 >> 24)) >> 16, w10 = (bw10 * (p10 >> 24)) >> 16;
+                uint32_t w01 = (bw01 * (p01 >> 24)) >> 16, w11 = (bw11 * (p11 >> 24)) >> 16;
+                if (tinted && drawMode == 0) {
+                    w00 = (w00 * tA) >> 8;
+                    w10 = (w10 * tA) >> 8;
+                    w01 = (w01 * tA) >> 8;
+                    w11 = (w11 * tA) >> 8;
                 }
-                if (S >= 251) {
-                    *d = 0xFF000000u | (Sat(sR >> 8) << 16) | (Sat(sG >> 8) << 8) | Sat(sB >> 8);
+                const uint32_t S = w00 + w10 + w01 + w11;
+                if (S == 0)
+                    continue;
+                auto sum = [&](int shift) {
+                    return w00 * ((p00 >> shift) & 0xFF) + w10 * ((p10 >> shift) & 0xFF) + w01 * ((p01 >> shift) & 0xFF) +
+                           w11 * ((p11 >> shift) & 0xFF);
+                };
+                uint32_t sR = sum(16), sG = sum(8), sB = sum(0);
+                const uint32_t q = *d;
+                if (drawMode == 0) {
+                    if (tinted) {
+                        sR = (sR * (tR + 1)) >> 8;
+                        sG = (sG * (tG + 1)) >> 8;
+                        sB = (sB * (tB + 1)) >> 8;
+                    }
+                    if (S >= 251) {
+                        *d = 0xFF000000u | (Sat(sR >> 8) << 16) | (Sat(sG >> 8) << 8) | Sat(sB >> 8);
+                    } else {
+                        const uint32_t dA = q >> 24;
+                        const uint32_t e = 256 - (((256 - dA) * (256 - S)) >> 8);
+                        const uint32_t keep = 256 - S;
+                        const uint32_t r = (sR + ((((q >> 16) & 0xFF) * dA) >> 8) * keep) / e;
+                        const uint32_t g = (sG + ((((q >> 8) & 0xFF) * dA) >> 8) * keep) / e;
+                        const uint32_t b = (sB + (((q & 0xFF) * dA) >> 8) * keep) / e;
+                        *d = ((e - 1) << 24) | (Sat(r) << 16) | (Sat(g) << 8) | Sat(b);
+                    }
                 } else {
-                    const uint32_t dA = q >> 24;
-                    const uint32_t e = 256 - (((256 - dA) * (256 - S)) >> 8);
-                    const uint32_t keep = 256 - S;
-                    const uint32_t r = (sR + ((((q >> 16) & 0xFF) * dA) >> 8) * keep) / e;
-                    const uint32_t g = (sG + ((((q >> 8) & 0xFF) * dA) >> 8) * keep) / e;
-                    const uint32_t b = (sB + (((q & 0xFF) * dA) >> 8) * keep) / e;
-                    *d = ((e - 1) << 24) | (Sat(r) << 16) | (Sat(g) << 8) | Sat(b);
+                    uint32_t aR = sR >> 8, aG = sG >> 8, aB = sB >> 8;
+                    if (tinted) {
+                        aR = (aR * addR) >> 8;
+                        aG = (aG * addG) >> 8;
+                        aB = (aB * addB) >> 8;
+                    }
+                    *d = (q & 0xFF000000u) | (Sat(((q >> 16) & 0xFF) + aR) << 16) | (Sat(((q >> 8) & 0xFF) + aG) << 8) |
+                         Sat((q & 0xFF) + aB);
                 }
-            } else {
-                uint32_t aR = sR >> 8, aG = sG >> 8, aB = sB >> 8;
-                if (tinted) {
-                    aR = (aR * addR) >> 8;
-                    aG = (aG * addG) >> 8;
-                    aB = (aB * addB) >> 8;
-                }
-                *d = (q & 0xFF000000u) | (Sat(((q >> 16) & 0xFF) + aR) << 16) | (Sat(((q >> 8) & 0xFF) + aG) << 8) |
-                     Sat((q & 0xFF) + aB);
             }
         }
+    };
+    if (view.pixels) {
+        const uint32_t* p = view.pixels;
+        rows([p](size_t i) { return p[i]; });
+    } else {
+        const uint32_t* table = view.table;
+        const uint8_t* idx = view.indices;
+        rows([table, idx](size_t i) { return table[idx[i]]; });
     }
     EndDraw(wasOpaque);
 }
@@ -760,9 +888,16 @@ void MemoryImage::BlitImageStretched(Image& srcImage, const Rect& destRect, cons
     for (int j = 0; j < inside.width; ++j)
         columns[size_t(j)] =
             std::clamp(int(area.x + (j + inside.x - c.x) * area.width / c.width), 0, src->width - 1);
+    std::vector<uint32_t> row(static_cast<size_t>(inside.width));
     for (int i = 0; i < inside.height; ++i) {
         const int sy = std::clamp(int(area.y + (i + inside.y - c.y) * area.height / c.height), 0, src->height - 1);
         uint32_t* d = px + size_t(inside.y + i) * size_t(width) + size_t(inside.x);
+        if (wasOpaque && !alphaFlagsFixed) {
+            for (int j = 0; j < inside.width; ++j)
+                row[size_t(j)] = view.At(columns[size_t(j)], sy);
+            OverRunOpaqueDest(d, row.data(), inside.width, 256, 256, 256, 255);
+            continue;
+        }
         for (int j = 0; j < inside.width; ++j) {
             const uint32_t p = view.At(columns[size_t(j)], sy);
             const uint32_t a = p >> 24;
@@ -799,14 +934,14 @@ void MemoryImage::StretchSmoothArea(MemoryImage& srcIn, const RectDouble& A, con
     const SourceView view = ViewOf(*src);
 
     const int stride = c.width + 4; // accumulator columns per row
-    // Horizontal pass: weights in 257ths.
-    std::vector<uint32_t> hbuf(size_t(rows) * size_t(stride) * 4, 0);
+    // Weights are in 257ths horizontally and 256ths vertically, so that a full channel
+    // of 255 comes out of the upper 16 bits of the accumulator as 255.
     struct Tap {
         int cell;
         int src; // column relative to sx0
         uint32_t weight;
     };
-    auto buildTaps = [&](double aPos, double aSize, int cells, int first, int count, int unit, bool clampPast) {
+    auto buildTaps = [&](double aPos, double aSize, int cells, int first, int count, int unit) {
         std::vector<Tap> out;
         if (aSize >= cells) {
             const double step = double(cells) / aSize;
@@ -831,21 +966,36 @@ void MemoryImage::StretchSmoothArea(MemoryImage& srcIn, const RectDouble& A, con
                 int p = int(fl) - first;
                 const uint32_t wb = uint32_t(std::clamp<int64_t>(std::llround((pos - fl) * unit), 0, unit));
                 p = std::clamp(p, 0, count - 1);
-                int q = p + 1;
-                if (q > count - 1)
-                    q = clampPast ? count - 1 : count - 1;
+                // The neighbour past the last source pixel is the last pixel again.
+                const int q = std::min(p + 1, count - 1);
                 out.push_back({i, p, uint32_t(unit) - wb});
                 out.push_back({i, q, wb});
             }
         }
         return out;
     };
-    const std::vector<Tap> htaps = buildTaps(A.x, A.width, c.width, sx0, cols, 257, true);
-    const std::vector<Tap> vtaps = buildTaps(A.y, A.height, c.height, sy0, rows, 256, true);
+    const std::vector<Tap> htaps = buildTaps(A.x, A.width, c.width, sx0, cols, 257);
+    const std::vector<Tap> vtaps = buildTaps(A.y, A.height, c.height, sy0, rows, 256);
+
+    // Horizontal pass of one source row, kept for the two most recent rows (the vertical
+    // taps visit source rows in non-decreasing order).
+    const size_t rowWords = size_t(stride) * 4;
     std::vector<uint32_t> scratch(static_cast<size_t>(cols));
-    for (int r = 0; r < rows; ++r) {
+    std::vector<uint32_t> hrows[2] = {std::vector<uint32_t>(rowWords), std::vector<uint32_t>(rowWords)};
+    int hrowIndex[2] = {-1, -1};
+    int lastUsed = 0;
+    auto horizontal = [&](int r) -> const uint32_t* {
+        for (int k = 0; k < 2; ++k)
+            if (hrowIndex[k] == r) {
+                lastUsed = k;
+                return hrows[k].data();
+            }
+        const int slot = 1 - lastUsed;
+        lastUsed = slot;
+        hrowIndex[slot] = r;
+        uint32_t* acc = hrows[slot].data();
+        std::fill(acc, acc + rowWords, 0u);
         const uint32_t* s = view.Row(sx0, sy0 + r, cols, scratch.data());
-        uint32_t* acc = hbuf.data() + size_t(r) * size_t(stride) * 4;
         for (const Tap& t : htaps) {
             const uint32_t p = s[t.src];
             uint32_t* cell = acc + size_t(t.cell) * 4;
@@ -854,27 +1004,21 @@ void MemoryImage::StretchSmoothArea(MemoryImage& srcIn, const RectDouble& A, con
             cell[2] += (p & 0xFF) * t.weight;
             cell[3] += (p >> 24) * t.weight;
         }
-    }
-    // Vertical pass: weights in 256ths.
-    std::vector<uint32_t> vbuf(size_t(c.height) * size_t(stride) * 4, 0);
-    for (const Tap& t : vtaps) {
-        const uint32_t* from = hbuf.data() + size_t(t.src) * size_t(stride) * 4;
-        uint32_t* to = vbuf.data() + size_t(t.cell) * size_t(stride) * 4;
-        for (int k = 0; k < c.width * 4; ++k)
-            to[k] += from[k] * t.weight;
-    }
-    // Write.
-    for (int i = 0; i < c.height; ++i) {
+        return acc;
+    };
+
+    // Vertical pass into one output row at a time, then written.
+    std::vector<uint32_t> out(rowWords);
+    auto write = [&](int i) {
         const int dy = c.y + i;
         if (dy < 0 || dy >= height)
-            continue;
-        const uint32_t* acc = vbuf.data() + size_t(i) * size_t(stride) * 4;
+            return;
         uint32_t* d = px + size_t(dy) * size_t(width);
         for (int j = 0; j < c.width; ++j) {
             const int dx = c.x + j;
             if (dx < 0 || dx >= width)
                 continue;
-            const uint32_t* cell = acc + size_t(j) * 4;
+            const uint32_t* cell = out.data() + size_t(j) * 4;
             const uint32_t w = Sat(cell[3] >> 16);
             if (w == 0)
                 continue;
@@ -886,7 +1030,26 @@ void MemoryImage::StretchSmoothArea(MemoryImage& srcIn, const RectDouble& A, con
             const uint32_t a = dA + Div255((255 - dA) * w);
             d[dx] = (a << 24) | (Sat(r) << 16) | (Sat(g) << 8) | Sat(b);
         }
+    };
+    int current = -1;
+    const size_t used = size_t(c.width) * 4;
+    for (const Tap& t : vtaps) {
+        if (t.cell != current) {
+            if (current >= 0)
+                write(current);
+            std::fill(out.begin(), out.end(), 0u);
+            current = t.cell;
+        }
+        if (t.weight == 0)
+            continue;
+        const uint32_t* from = horizontal(t.src);
+        uint32_t* to = out.data();
+        const uint32_t wv = t.weight;
+        for (size_t k = 0; k < used; ++k)
+            to[k] += from[k] * wv;
     }
+    if (current >= 0)
+        write(current);
     EndDraw(wasOpaque);
 }
 

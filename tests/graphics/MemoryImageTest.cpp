@@ -618,6 +618,63 @@ TEST(MemoryImageDraw, BlitPathsMatchThePlainFormulas)
     }
 }
 
+// The composite of the drawing code, written out plainly: out alpha, colour weight, then
+// red and green truncated once and blue once per product.
+uint32_t Composite(uint32_t d, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+{
+    if (a == 0)
+        return d;
+    const uint32_t dA = d >> 24;
+    const uint32_t A = dA + (255 - dA) * a / 255;
+    const uint32_t w = a * 255 / A;
+    const uint32_t R = (((d >> 16) & 0xFF) * (256 - w) + r * w) / 256;
+    const uint32_t G = (((d >> 8) & 0xFF) * (256 - w) + g * w) / 256;
+    const uint32_t B = ((d & 0xFF) * (256 - w)) / 256 + (b * w) / 256;
+    return A << 24 | R << 16 | G << 8 | B;
+}
+
+TEST(MemoryImageDraw, TintedAndStretchedPathsMatchTheComposite)
+{
+    uint32_t seed = 777;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const int w = 41;
+    std::vector<uint32_t> s(size_t(w) * 3), opaqueDest(s.size()), mixedDest(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        s[i] = (uint32_t(i * 13 % 256) << 24) | (next() & 0xFFFFFF); // every alpha value turns up
+        opaqueDest[i] = 0xFF000000 | (next() & 0xFFFFFF);
+        mixedDest[i] = next();
+    }
+    MemoryImage src;
+    Load(src, w, 3, s);
+    for (const auto* dest : {&opaqueDest, &mixedDest}) {
+        for (Color c : {Color(200, 150, 100, 200), Color(77, 77, 77, 255), Color(255, 255, 255, 3)}) {
+            MemoryImage dst;
+            Load(dst, w, 3, *dest);
+            dst.BlitImage(src, 0, 0, Rect(0, 0, w, 3), c, 0);
+            const auto got = PixelsOf(dst);
+            for (size_t i = 0; i < s.size(); ++i) {
+                const uint32_t p = s[i];
+                const uint32_t a = uint32_t(c.alpha) * (p >> 24) / 255;
+                const uint32_t e = Composite((*dest)[i], ((p >> 16) & 0xFF) * uint32_t(c.red) / 256,
+                                             ((p >> 8) & 0xFF) * uint32_t(c.green) / 256,
+                                             (p & 0xFF) * uint32_t(c.blue) / 256, a);
+                ASSERT_EQ(got[i], e) << i << " tint " << std::hex << c.ToARGB();
+            }
+        }
+        // Fast stretch at scale 1 is a composite of each pixel.
+        MemoryImage dst;
+        Load(dst, w, 3, *dest);
+        dst.BlitImageStretched(src, Rect(0, 0, w, 3), Rect(0, 0, w, 3), Rect(0, 0, w, 3), Color::White, 0, true);
+        const auto got = PixelsOf(dst);
+        for (size_t i = 0; i < s.size(); ++i)
+            ASSERT_EQ(got[i], Composite((*dest)[i], (s[i] >> 16) & 0xFF, (s[i] >> 8) & 0xFF, s[i] & 0xFF, s[i] >> 24))
+                << i;
+    }
+}
+
 TEST(MemoryImageDraw, BlitFSamplesBilinearly)
 {
     // 4 x 3 source whose columns 1 and 2 are 0x40 and 0xC0 grey, opaque.
