@@ -158,7 +158,9 @@ inline void BlendRunOpaque(uint32_t* d, const uint32_t* s, int n)
         d[i] = BlendOpaque(d[i], s[i], s[i] >> 24);
 }
 
-// d[i] := OverOpaqueDest(d[i], s[i], tint) for n pixels.
+// d[i] := OverOpaqueDest(d[i], s[i], tint) for n pixels; Tinted false means the tint
+// (256, 256, 256) with colour alpha 255, which leaves the source as it is.
+template <bool Tinted>
 inline void OverRunOpaqueDest(uint32_t* d, const uint32_t* s, int n, uint32_t tr, uint32_t tg, uint32_t tb,
                               uint32_t ca)
 {
@@ -172,7 +174,7 @@ inline void OverRunOpaqueDest(uint32_t* d, const uint32_t* s, int n, uint32_t tr
     const __m128i one = _mm_set1_epi32(1);
     const __m128i blueLanes = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
     auto half = [&](__m128i d16, __m128i s16, __m128i a16) {
-        const __m128i st = _mm_srli_epi16(_mm_mullo_epi16(s16, tint), 8);
+        const __m128i st = Tinted ? _mm_srli_epi16(_mm_mullo_epi16(s16, tint), 8) : s16;
         const __m128i x = _mm_mullo_epi16(d16, _mm_sub_epi16(c256, a16));
         const __m128i y = _mm_mullo_epi16(st, a16);
         const __m128i once = _mm_srli_epi16(_mm_add_epi16(x, y), 8);
@@ -182,8 +184,13 @@ inline void OverRunOpaqueDest(uint32_t* d, const uint32_t* s, int n, uint32_t tr
     for (; i + 4 <= n; i += 4) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i prod = _mm_mullo_epi16(_mm_srli_epi32(sv, 24), caLanes);
-        const __m128i a32 = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(prod, one), _mm_srli_epi32(prod, 8)), 8);
+        __m128i a32 = _mm_srli_epi32(sv, 24);
+        if (Tinted) {
+            const __m128i prod = _mm_mullo_epi16(a32, caLanes);
+            a32 = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(prod, one), _mm_srli_epi32(prod, 8)), 8);
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a32, zero)) == 0xFFFF)
+            continue; // alpha 0 everywhere leaves the four pixels as they are
         __m128i aLo, aHi;
         AlphaLanes(a32, aLo, aHi);
         const __m128i lo = half(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero), aLo);
@@ -544,7 +551,7 @@ void MemoryImage::BlitNormal(MemoryImage& src, int x, int y, const Rect& r, cons
         for (int i = 0; i < r.height; ++i) {
             const uint32_t* s = view.Row(r.x, r.y + i, r.width, scratch.data());
             uint32_t* d = px + size_t(y + i) * size_t(width) + size_t(x);
-            OverRunOpaqueDest(d, s, r.width, uint32_t(color.red & 0xFF), uint32_t(color.green & 0xFF),
+            OverRunOpaqueDest<true>(d, s, r.width, uint32_t(color.red & 0xFF), uint32_t(color.green & 0xFF),
                               uint32_t(color.blue & 0xFF), ca);
         }
     } else if (tinted) {
@@ -893,9 +900,15 @@ void MemoryImage::BlitImageStretched(Image& srcImage, const Rect& destRect, cons
         const int sy = std::clamp(int(area.y + (i + inside.y - c.y) * area.height / c.height), 0, src->height - 1);
         uint32_t* d = px + size_t(inside.y + i) * size_t(width) + size_t(inside.x);
         if (wasOpaque && !alphaFlagsFixed) {
-            for (int j = 0; j < inside.width; ++j)
-                row[size_t(j)] = view.At(columns[size_t(j)], sy);
-            OverRunOpaqueDest(d, row.data(), inside.width, 256, 256, 256, 255);
+            if (view.pixels) {
+                const uint32_t* srcRow = view.pixels + size_t(sy) * size_t(src->width);
+                for (int j = 0; j < inside.width; ++j)
+                    row[size_t(j)] = srcRow[columns[size_t(j)]];
+            } else {
+                for (int j = 0; j < inside.width; ++j)
+                    row[size_t(j)] = view.At(columns[size_t(j)], sy);
+            }
+            OverRunOpaqueDest<false>(d, row.data(), inside.width, 256, 256, 256, 255);
             continue;
         }
         for (int j = 0; j < inside.width; ++j) {
@@ -979,12 +992,13 @@ void MemoryImage::StretchSmoothArea(MemoryImage& srcIn, const RectDouble& A, con
 
     // Horizontal pass of one source row, kept for the two most recent rows (the vertical
     // taps visit source rows in non-decreasing order).
+    // Cell sums stay within 255 x 257, so 16 bits hold them.
     const size_t rowWords = size_t(stride) * 4;
     std::vector<uint32_t> scratch(static_cast<size_t>(cols));
-    std::vector<uint32_t> hrows[2] = {std::vector<uint32_t>(rowWords), std::vector<uint32_t>(rowWords)};
+    std::vector<uint16_t> hrows[2] = {std::vector<uint16_t>(rowWords), std::vector<uint16_t>(rowWords)};
     int hrowIndex[2] = {-1, -1};
     int lastUsed = 0;
-    auto horizontal = [&](int r) -> const uint32_t* {
+    auto horizontal = [&](int r) -> const uint16_t* {
         for (int k = 0; k < 2; ++k)
             if (hrowIndex[k] == r) {
                 lastUsed = k;
@@ -993,40 +1007,69 @@ void MemoryImage::StretchSmoothArea(MemoryImage& srcIn, const RectDouble& A, con
         const int slot = 1 - lastUsed;
         lastUsed = slot;
         hrowIndex[slot] = r;
-        uint32_t* acc = hrows[slot].data();
-        std::fill(acc, acc + rowWords, 0u);
+        uint16_t* acc = hrows[slot].data();
+        std::fill(acc, acc + rowWords, uint16_t(0));
         const uint32_t* s = view.Row(sx0, sy0 + r, cols, scratch.data());
         for (const Tap& t : htaps) {
             const uint32_t p = s[t.src];
-            uint32_t* cell = acc + size_t(t.cell) * 4;
-            cell[0] += ((p >> 16) & 0xFF) * t.weight;
-            cell[1] += ((p >> 8) & 0xFF) * t.weight;
-            cell[2] += (p & 0xFF) * t.weight;
-            cell[3] += (p >> 24) * t.weight;
+            uint16_t* cell = acc + size_t(t.cell) * 4;
+#if defined(__SSE2__)
+            // Lanes in the order of the pixel's bytes: blue, green, red, alpha.
+            const __m128i px16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), _mm_setzero_si128());
+            const __m128i sum = _mm_add_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cell)),
+                                              _mm_mullo_epi16(px16, _mm_set1_epi16(short(t.weight))));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(cell), sum);
+#else
+            cell[0] = uint16_t(cell[0] + (p & 0xFF) * t.weight);
+            cell[1] = uint16_t(cell[1] + ((p >> 8) & 0xFF) * t.weight);
+            cell[2] = uint16_t(cell[2] + ((p >> 16) & 0xFF) * t.weight);
+            cell[3] = uint16_t(cell[3] + (p >> 24) * t.weight);
+#endif
         }
         return acc;
     };
 
-    // Vertical pass into one output row at a time, then written.
+    // Vertical pass into one output row at a time, then written. Cells hold blue, green,
+    // red, alpha.
     std::vector<uint32_t> out(rowWords);
+    const bool opaqueDest = wasOpaque && !alphaFlagsFixed;
     auto write = [&](int i) {
         const int dy = c.y + i;
         if (dy < 0 || dy >= height)
             return;
         uint32_t* d = px + size_t(dy) * size_t(width);
-        for (int j = 0; j < c.width; ++j) {
+        int j = std::max(0, -c.x);
+        const int jEnd = std::min(c.width, width - c.x);
+#if defined(__SSE2__)
+        if (opaqueDest) {
+            // Two pixels at a time; on an opaque pixel the alpha stays 255 and w = 0 leaves it.
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i c255 = _mm_set1_epi16(255), c256 = _mm_set1_epi16(256);
+            const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+            for (; j + 2 <= jEnd; j += 2) {
+                const __m128i c0 = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out.data() + size_t(j) * 4)), 16);
+                const __m128i c1 = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out.data() + size_t(j) * 4 + 4)), 16);
+                const __m128i f = _mm_min_epi16(_mm_packs_epi32(c0, c1), c255);
+                const __m128i w = _mm_shufflehi_epi16(_mm_shufflelo_epi16(f, 0xFF), 0xFF);
+                uint32_t* dp = d + c.x + j;
+                const __m128i d16 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dp)), zero);
+                const __m128i r = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(c256, w)), 8),
+                                                _mm_srli_epi16(_mm_mullo_epi16(f, w), 8));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(dp), _mm_or_si128(_mm_packus_epi16(r, r), opaque));
+            }
+        }
+#endif
+        for (; j < jEnd; ++j) {
             const int dx = c.x + j;
-            if (dx < 0 || dx >= width)
-                continue;
             const uint32_t* cell = out.data() + size_t(j) * 4;
             const uint32_t w = Sat(cell[3] >> 16);
             if (w == 0)
                 continue;
             const uint32_t q = d[dx];
             const uint32_t dA = q >> 24;
-            const uint32_t r = ((((q >> 16) & 0xFF) * (256 - w)) >> 8) + ((Sat(cell[0] >> 16) * w) >> 8);
+            const uint32_t r = ((((q >> 16) & 0xFF) * (256 - w)) >> 8) + ((Sat(cell[2] >> 16) * w) >> 8);
             const uint32_t g = ((((q >> 8) & 0xFF) * (256 - w)) >> 8) + ((Sat(cell[1] >> 16) * w) >> 8);
-            const uint32_t b = (((q & 0xFF) * (256 - w)) >> 8) + ((Sat(cell[2] >> 16) * w) >> 8);
+            const uint32_t b = (((q & 0xFF) * (256 - w)) >> 8) + ((Sat(cell[0] >> 16) * w) >> 8);
             const uint32_t a = dA + Div255((255 - dA) * w);
             d[dx] = (a << 24) | (Sat(r) << 16) | (Sat(g) << 8) | Sat(b);
         }
@@ -1042,11 +1085,22 @@ void MemoryImage::StretchSmoothArea(MemoryImage& srcIn, const RectDouble& A, con
         }
         if (t.weight == 0)
             continue;
-        const uint32_t* from = horizontal(t.src);
+        const uint16_t* from = horizontal(t.src);
         uint32_t* to = out.data();
         const uint32_t wv = t.weight;
-        for (size_t k = 0; k < used; ++k)
-            to[k] += from[k] * wv;
+        size_t k = 0;
+#if defined(__SSE2__)
+        const __m128i w16 = _mm_set1_epi16(short(wv));
+        for (; k + 8 <= used; k += 8) {
+            const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+            const __m128i lo = _mm_mullo_epi16(h, w16), hi = _mm_mulhi_epu16(h, w16);
+            __m128i* o = reinterpret_cast<__m128i*>(to + k);
+            _mm_storeu_si128(o, _mm_add_epi32(_mm_loadu_si128(o), _mm_unpacklo_epi16(lo, hi)));
+            _mm_storeu_si128(o + 1, _mm_add_epi32(_mm_loadu_si128(o + 1), _mm_unpackhi_epi16(lo, hi)));
+        }
+#endif
+        for (; k < used; ++k)
+            to[k] += uint32_t(from[k]) * wv;
     }
     if (current >= 0)
         write(current);

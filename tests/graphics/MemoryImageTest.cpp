@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "graphics/MemoryImage.h"
@@ -675,6 +676,48 @@ TEST(MemoryImageDraw, TintedAndStretchedPathsMatchTheComposite)
     }
 }
 
+// Opaque layers take shortcuts; an image whose flags are fixed takes the general path.
+// Both must give the same pixels.
+TEST(MemoryImageDraw, OpaqueShortcutsMatchTheGeneralPath)
+{
+    uint32_t seed = 99;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const int sw = 23, sh = 9, dw = 61, dh = 27;
+    std::vector<uint32_t> s(size_t(sw * sh)), d(size_t(dw * dh));
+    for (size_t i = 0; i < s.size(); ++i) {
+        const uint32_t pick = next() % 3;
+        s[i] = ((pick == 0 ? 0 : pick == 1 ? 255 : next() & 0xFF) << 24) | (next() & 0xFFFFFF);
+    }
+    for (auto& p : d)
+        p = 0xFF000000 | (next() & 0xFFFFFF);
+    MemoryImage src;
+    Load(src, sw, sh, s);
+    struct Op {
+        const char* name;
+        std::function<void(MemoryImage&)> draw;
+    };
+    const Rect clip(3, 2, 50, 20);
+    const std::vector<Op> ops = {
+        {"tinted", [&](MemoryImage& m) { m.BlitImage(src, 5, 4, Rect(1, 1, 21, 7), Color(90, 180, 255, 240), 0); }},
+        {"fast enlarge", [&](MemoryImage& m) { m.BlitImageStretched(src, Rect(-4, 0, 70, 31), Rect(0, 0, sw, sh), clip, Color::White, 0, true); }},
+        {"smooth enlarge", [&](MemoryImage& m) { m.BlitImageStretched(src, Rect(-4, 0, 70, 31), Rect(0, 0, sw, sh), clip, Color::White, 0, false); }},
+        {"smooth shrink", [&](MemoryImage& m) { m.BlitImageStretched(src, Rect(7, 3, 13, 5), Rect(0, 0, sw, sh), clip, Color::White, 0, false); }},
+    };
+    for (const Op& op : ops) {
+        MemoryImage shortcut, general;
+        Load(shortcut, dw, dh, d);
+        Load(general, dw, dh, d);
+        general.SetAlphaFlags(false, false);
+        op.draw(shortcut);
+        op.draw(general);
+        EXPECT_EQ(PixelsOf(shortcut), PixelsOf(general)) << op.name;
+        EXPECT_NE(PixelsOf(shortcut), d) << op.name;
+    }
+}
+
 TEST(MemoryImageDraw, BlitFSamplesBilinearly)
 {
     // 4 x 3 source whose columns 1 and 2 are 0x40 and 0xC0 grey, opaque.
@@ -779,15 +822,12 @@ TEST(MemoryImageDraw, SmoothStretchInterpolatesWhenEnlarging)
     Load(src, 2, 1, {0xFF000000, 0xFFFFFFFF});
     MemoryImage dst = Solid(5, 1, 0xFF000000);
     dst.BlitImageStretched(src, Rect(0, 0, 5, 1), Rect(0, 0, 2, 1), Rect(0, 0, 5, 1), Color::White, 0, false);
+    // Cell i samples x = i / 4 with weights in 257ths (0, 64, 129, 193, then the last pixel
+    // again); the result is taken from the upper bits and written over opaque black.
+    const uint32_t grey[5] = {0, 62, 127, 191, 254};
     const auto px = PixelsOf(dst);
-    uint32_t previous = 0;
-    for (int x = 0; x < 5; ++x) {
-        const uint32_t v = px[size_t(x)] & 0xFF;
-        EXPECT_GE(v, previous) << x;
-        previous = v;
-    }
-    EXPECT_EQ(px[0], 0xFF000000u);
-    EXPECT_GE(px[4] & 0xFF, 0xFEu);
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(px[size_t(x)], 0xFF000000u | grey[x] * 0x010101u) << x;
 }
 
 TEST(MemoryImageDraw, CoverageSpans)
