@@ -581,6 +581,12 @@ void MemoryImage::BlitNormal(MemoryImage& src, int x, int y, const Rect& r, cons
                     d[j] = OverPixel(d[j], p, a);
             }
         }
+    } else if (!src.alphaFlagsFixed && !src.hasTransparency && !src.hasPartialAlpha) {
+        // Every run of an analysed opaque source is a copy.
+        for (int i = 0; i < r.height; ++i) {
+            const uint32_t* s = view.Row(r.x, r.y + i, r.width, scratch.data());
+            std::memcpy(px + size_t(y + i) * size_t(width) + size_t(x), s, size_t(r.width) * sizeof(uint32_t));
+        }
     } else {
         for (int i = 0; i < r.height; ++i) {
             const uint32_t* s = view.Row(r.x, r.y + i, r.width, scratch.data());
@@ -588,10 +594,15 @@ void MemoryImage::BlitNormal(MemoryImage& src, int x, int y, const Rect& r, cons
             uint32_t* d = px + size_t(y + i) * size_t(width) + size_t(x);
             int j = 0;
             while (j < r.width) {
-                const int n = std::min(int(run[j]), r.width - j);
+                int n = std::min(int(run[j]), r.width - j);
                 const uint32_t a0 = s[j] >> 24;
+                if (a0 == 255 || a0 == 0) {
+                    // Runs are capped at 255 pixels: take the following runs of the same class along.
+                    while (j + n < r.width && (s[j + n] >> 24) == a0)
+                        n = std::min(n + int(run[j + n]), r.width - j);
+                }
                 if (a0 == 255) {
-                    std::memmove(d + j, s + j, size_t(n) * sizeof(uint32_t));
+                    std::memcpy(d + j, s + j, size_t(n) * sizeof(uint32_t)); // a self-blit reads a copy
                 } else if (a0 != 0) {
                     BlendRunOpaque(d + j, s + j, n);
                 }
@@ -626,6 +637,15 @@ void MemoryImage::BlitAdditive(MemoryImage& src, int x, int y, const Rect& r, co
         if (!tinted && !partial) {
 #if defined(__SSE2__)
             const __m128i colourBits = _mm_set1_epi32(0x00FFFFFF);
+            for (; j + 8 <= r.width; j += 8) {
+                const __m128i s0 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j)), colourBits);
+                const __m128i s1 =
+                    _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j + 4)), colourBits);
+                const __m128i d0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
+                const __m128i d1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j + 4));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), _mm_adds_epu8(d0, s0));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j + 4), _mm_adds_epu8(d1, s1));
+            }
             for (; j + 4 <= r.width; j += 4) {
                 const __m128i sv = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j)), colourBits);
                 const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));

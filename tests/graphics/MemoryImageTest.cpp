@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #include "graphics/MemoryImage.h"
@@ -566,23 +567,40 @@ TEST(MemoryImageDraw, BlitPathsMatchThePlainFormulas)
     Load(palettised, 16, 1, std::vector<uint32_t>(s.begin(), s.begin() + 16));
     ASSERT_TRUE(palettised.ConvertToPalette());
 
-    // Opaque destination, white.
-    MemoryImage dst;
-    Load(dst, w, h, d);
-    dst.BlitImage(src, 0, 0, Rect(0, 0, w, h), Color::White, 0);
-    auto got = PixelsOf(dst);
-    for (size_t i = 0; i < s.size(); ++i) {
-        const uint32_t a = s[i] >> 24;
-        uint32_t e = d[i];
-        if (a == 255) {
-            e = s[i];
-        } else if (a != 0) {
-            e = 0xFF000000;
-            for (int sh : {16, 8, 0})
-                e |= ((((d[i] >> sh) & 0xFF) * (256 - a) + ((s[i] >> sh) & 0xFF) * a) / 256) << sh;
-        }
-        ASSERT_EQ(got[i], e) << i;
+    // Opaque destination, white: short runs, and runs longer than the 255 a run byte holds.
+    std::vector<uint32_t> wide(700 * 2);
+    for (size_t i = 0; i < wide.size(); ++i) {
+        const size_t x = i % 700;
+        const uint32_t a = x < 300 ? 255 : x < 600 ? 0 : uint32_t(1 + x % 250);
+        wide[i] = (a << 24) | (next() & 0xFFFFFF);
     }
+    std::vector<uint32_t> allOpaque(s);
+    for (auto& p : allOpaque)
+        p |= 0xFF000000;
+    for (const auto& [pixels, pw, ph] :
+         {std::tuple{s, w, h}, std::tuple{wide, 700, 2}, std::tuple{allOpaque, w, h}}) {
+        std::vector<uint32_t> under(pixels.size());
+        for (auto& p : under)
+            p = 0xFF000000 | (next() & 0xFFFFFF);
+        MemoryImage from, dst;
+        Load(from, pw, ph, pixels);
+        Load(dst, pw, ph, under);
+        dst.BlitImage(from, 0, 0, Rect(0, 0, pw, ph), Color::White, 0);
+        const auto out = PixelsOf(dst);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const uint32_t a = pixels[i] >> 24;
+            uint32_t e = under[i];
+            if (a == 255) {
+                e = pixels[i];
+            } else if (a != 0) {
+                e = 0xFF000000;
+                for (int sh : {16, 8, 0})
+                    e |= ((((under[i] >> sh) & 0xFF) * (256 - a) + ((pixels[i] >> sh) & 0xFF) * a) / 256) << sh;
+            }
+            ASSERT_EQ(out[i], e) << i;
+        }
+    }
+    std::vector<uint32_t> got;
 
     // Additive onto a translucent destination (saturating, alpha kept).
     std::vector<uint32_t> opaqueSrc(s);
