@@ -1,6 +1,7 @@
-// Hot blits of the memory image onto a 1360 x 768 32-bit layer, measured beside pixman's
-// equivalent composite in the same run. Rates count destination-area pixels, so the
-// ratio of two rates is the inverse ratio of their times.
+// Hot blits of the memory image (and the translucent full-screen fill of fades) onto a
+// 1360 x 768 32-bit layer, measured beside pixman's equivalent composite in the same run.
+// Rates count destination-area pixels, so the ratio of two rates is the inverse ratio of
+// their times.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -150,7 +151,16 @@ void Ours_StretchedFast(benchmark::State& state)
     SetRate(state);
 }
 
+void Ours_TranslucentFill(benchmark::State& state)
+{
+    auto& dst = Destination();
+    for (auto _ : state)
+        dst.FillRect(kFull, Fw::Color(0, 0, 0, 100), 0);
+    SetRate(state);
+}
+
 BENCHMARK(Ours_OpaqueCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_TranslucentFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_AlphaBlend)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_SpriteBlend)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_Tinted)->Unit(benchmark::kMillisecond);
@@ -290,7 +300,18 @@ void Pixman_StretchedFast(benchmark::State& state)
     PixmanStretch(state, PIXMAN_FILTER_NEAREST);
 }
 
+void Pixman_TranslucentFill(benchmark::State& state)
+{
+    const pixman_color_t c = {0, 0, 0, uint16_t(100 * 257)};
+    pixman_image_t* solid = pixman_image_create_solid_fill(&c);
+    for (auto _ : state)
+        Composite(PIXMAN_OP_OVER, solid, nullptr);
+    pixman_image_unref(solid);
+    SetRate(state);
+}
+
 BENCHMARK(Pixman_OpaqueCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(Pixman_TranslucentFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(Pixman_AlphaBlend)->Unit(benchmark::kMillisecond);
 BENCHMARK(Pixman_SpriteBlend)->Unit(benchmark::kMillisecond);
 BENCHMARK(Pixman_Tinted)->Unit(benchmark::kMillisecond);

@@ -202,6 +202,40 @@ inline void OverRunOpaqueDest(uint32_t* d, const uint32_t* s, int n, uint32_t tr
         d[i] = OverOpaqueDest(d[i], s[i], tr, tg, tb, ca);
 }
 
+// d[i] := the composite of the colour (r, g, b) at alpha a (1..254) onto opaque pixels.
+inline void FillRunOpaqueDest(uint32_t* d, int n, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+{
+    const uint32_t iw = 256 - a;
+    const uint32_t ra = r * a, ga = g * a, ba = b * a;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i inv = _mm_set1_epi16(short(iw));
+    const __m128i colour = _mm_set_epi16(0, short(ra), short(ga), short(ba), 0, short(ra), short(ga), short(ba));
+    const __m128i colourEach = _mm_srli_epi16(colour, 8);
+    const __m128i blueLanes = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    auto half = [&](__m128i d16) {
+        const __m128i x = _mm_mullo_epi16(d16, inv);
+        const __m128i once = _mm_srli_epi16(_mm_add_epi16(x, colour), 8);
+        const __m128i each = _mm_add_epi16(_mm_srli_epi16(x, 8), colourEach);
+        return _mm_or_si128(_mm_andnot_si128(blueLanes, once), _mm_and_si128(blueLanes, each));
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i out = _mm_packus_epi16(half(_mm_unpacklo_epi8(dv, zero)), half(_mm_unpackhi_epi8(dv, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(out, opaque));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t q = d[i];
+        const uint32_t outR = (((q >> 16) & 0xFF) * iw + ra) >> 8;
+        const uint32_t outG = (((q >> 8) & 0xFF) * iw + ga) >> 8;
+        const uint32_t outB = (((q & 0xFF) * iw) >> 8) + (ba >> 8);
+        d[i] = 0xFF000000u | (outR << 16) | (outG << 8) | outB;
+    }
+}
+
 // Read access to a source in either form.
 struct SourceView {
     const uint32_t* pixels = nullptr;
@@ -285,6 +319,8 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, int)
             uint32_t* row = px + size_t(y) * size_t(width) + size_t(r.x);
             if (a == 255) {
                 std::fill(row, row + r.width, packed);
+            } else if (wasOpaque && !alphaFlagsFixed) {
+                FillRunOpaqueDest(row, r.width, cr, cg, cb, a);
             } else {
                 for (int x = 0; x < r.width; ++x)
                     row[x] = Over(row[x], cr, cg, cb, a);

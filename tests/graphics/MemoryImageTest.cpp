@@ -719,6 +719,7 @@ TEST(MemoryImageDraw, OpaqueShortcutsMatchTheGeneralPath)
     };
     const Rect clip(3, 2, 50, 20);
     const std::vector<Op> ops = {
+        {"fill", [&](MemoryImage& m) { m.FillRect(Rect(2, 1, 45, 20), Color(250, 128, 3, 77), 0); }},
         {"tinted", [&](MemoryImage& m) { m.BlitImage(src, 5, 4, Rect(1, 1, 21, 7), Color(90, 180, 255, 240), 0); }},
         {"fast enlarge", [&](MemoryImage& m) { m.BlitImageStretched(src, Rect(-4, 0, 70, 31), Rect(0, 0, sw, sh), clip, Color::White, 0, true); }},
         {"smooth enlarge", [&](MemoryImage& m) { m.BlitImageStretched(src, Rect(-4, 0, 70, 31), Rect(0, 0, sw, sh), clip, Color::White, 0, false); }},
