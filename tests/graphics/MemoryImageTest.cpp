@@ -891,3 +891,54 @@ TEST(MemoryImageDraw, MatrixAndTriangleBlitsReachTheRasteriser)
 }
 
 } // namespace
+
+namespace {
+
+// Callers are meant to clip; drawing with arguments that reach past the images must still
+// leave every write inside the destination (the guard word after the last pixel survives).
+TEST(MemoryImageDraw, WildArgumentsStayInsideTheImages)
+{
+    uint32_t seed = 4242;
+    auto next = [&](int lo, int hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + int((seed >> 8) % uint32_t(hi - lo + 1));
+    };
+    MemoryImage src;
+    std::vector<uint32_t> s(7 * 5);
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = uint32_t(i) * 0x07050301u;
+    Load(src, 7, 5, s);
+    MemoryImage pal;
+    Load(pal, 7, 5, s);
+    ASSERT_TRUE(pal.ConvertToPalette());
+    for (int round = 0; round < 400; ++round) {
+        MemoryImage dst = Solid(9, 6, round % 2 ? 0xFF000000 : 0x40102030);
+        MemoryImage& from = round % 3 ? src : pal;
+        const Rect r(next(-12, 12), next(-12, 12), next(-3, 25), next(-3, 25));
+        const Rect clip(next(-12, 12), next(-12, 12), next(-3, 25), next(-3, 25));
+        const Color c(next(0, 255), next(0, 255), next(0, 255), next(0, 255));
+        const int mode = next(0, 2);
+        switch (round % 9) {
+        case 0: dst.FillRect(r, c, mode); break;
+        case 1: dst.ClearRect(r); break;
+        case 2: dst.DrawLine(next(-20, 20), next(-20, 20), next(-20, 20), next(-20, 20), c, mode); break;
+        case 3: dst.DrawLineSmooth(next(-20, 20) + 0.3, next(-20, 20) + 0.6, next(-20, 20), next(-20, 20), c, mode); break;
+        case 4: dst.BlitImage(from, next(-10, 10), next(-10, 10), r, c, mode); break;
+        case 5:
+            dst.BlitImageRotated(from, float(next(-10, 10)), float(next(-10, 10)), r, clip, c, mode, next(0, 628) / 100.0,
+                                 float(next(-5, 5)), float(next(-5, 5)));
+            break;
+        case 6: dst.BlitImageStretched(from, Rect(next(-10, 10), next(-10, 10), next(-2, 30), next(-2, 30)), r, clip, c, mode, false); break;
+        case 7: dst.BlitImageStretched(from, Rect(next(-10, 10), next(-10, 10), next(-2, 30), next(-2, 30)), r, clip, Color::White, mode, true); break;
+        case 8: {
+            const uint8_t mask[64 * 64] = {};
+            const Fw::Span spans[2] = {{next(-3, 8), next(-12, 12), next(-3, 25)}, {next(-3, 8), next(-12, 12), next(-3, 25)}};
+            dst.FillSpansCoverage(spans, 2, c, mode, mask + 32 * 64 + 32, 0, 0, 64);
+            break;
+        }
+        }
+        ASSERT_EQ(dst.GetPixels()[9 * 6], MemoryImage::kGuardWord) << round;
+    }
+}
+
+} // namespace
