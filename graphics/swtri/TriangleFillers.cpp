@@ -134,6 +134,14 @@ inline void WalkTriangle(const FillerVertex* vertices, void* destination, int32_
                         c[i] = cL[i] + uint32_t(FixedMul(int32_t(gc[i]), sub)) + skip * gc[i];
                     stage.BeginSpan(c);
                     Pixel* p = reinterpret_cast<Pixel*>(row) + lo;
+                    // The next row's span lies just below this one; small triangles spend
+                    // much of their time waiting for those destination lines.
+                    if (yy + 1 < stop) {
+                        const unsigned char* next = reinterpret_cast<const unsigned char*>(p) + rowStep;
+                        __builtin_prefetch(next);
+                        __builtin_prefetch(next + 64);
+                        __builtin_prefetch(next + 128);
+                    }
                     for (int64_t k = hi - lo; k > 0; --k, ++p) {
                         stage.Plot(p, c);
                         for (int i = 0; i < NC; ++i)
