@@ -168,9 +168,9 @@ protected:
 private:
     // The destination's pixels with its alpha analysis current; null for an empty image.
     uint32_t* BeginDraw();
-    // Ends a drawing operation; keepOpaque: the operation wrote only opaque pixels.
+    // Ends a drawing operation; wasOpaque: the picture was analysed as opaque before an
+    // operation that writes only opaque pixels onto opaque ones, so it still is.
     void EndDraw(bool wasOpaque);
-    void BlendPixel(uint32_t& d, uint32_t s, int a);
     void BlitNormal(MemoryImage& src, int x, int y, const Rect& r, const Color& color);
     void BlitAdditive(MemoryImage& src, int x, int y, const Rect& r, const Color& color);
     void YUVResize(int w, int h);

@@ -297,12 +297,6 @@ void MemoryImage::EndDraw(bool wasOpaque)
         alphaAnalysisDue = false;
 }
 
-void MemoryImage::BlendPixel(uint32_t& d, uint32_t s, int a)
-{
-    if (a > 0)
-        d = OverPixel(d, s, uint32_t(a));
-}
-
 // --- fills ------------------------------------------------------------------------------
 
 void MemoryImage::FillRect(const Rect& rect, const Color& color, int)
