@@ -942,3 +942,36 @@ TEST(MemoryImageDraw, WildArgumentsStayInsideTheImages)
 }
 
 } // namespace
+
+namespace {
+
+// One source pixel sampled at a whole position (weight 254 after the forced low fraction
+// bit) through the rotated blit's blend, additive and tint formulas.
+TEST(MemoryImageDraw, RotatedBlitPixelFormulas)
+{
+    struct Case {
+        const char* what;
+        uint32_t source;
+        uint32_t dest;
+        Color color;
+        int mode;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"opaque", 0xFF808080, 0xFF000000, Color::White, 0, 0xFF7F7F7F},
+        {"partial onto opaque", 0x80FFFFFF, 0xFF000000, Color::White, 0, 0xFF7E7E7E},
+        {"partial onto clear", 0x80FFFFFF, 0x00000000, Color::White, 0, 0x7EFFFFFF},
+        {"tinted", 0xFF808080, 0xFF000000, Color(255, 128, 0, 255), 0, 0xFF7E3F00},
+        {"additive", 0xFF808080, 0x40101010, Color::White, 1, 0x408F8F8F},
+        {"additive tinted", 0xFF808080, 0xFF000000, Color(255, 0, 128, 255), 1, 0xFF7E003F},
+        {"other mode", 0xFF808080, 0xFF000000, Color::White, 2, 0xFF000000},
+    };
+    for (const Case& c : cases) {
+        MemoryImage src = Solid(3, 3, c.source);
+        MemoryImage dst = Solid(6, 3, c.dest);
+        dst.BlitImageF(src, 2.0f, 0.0f, Rect(0, 0, 3, 3), Rect(0, 0, 6, 3), c.color, c.mode);
+        EXPECT_EQ(PixelsOf(dst)[3], c.expected) << c.what;
+    }
+}
+
+} // namespace
