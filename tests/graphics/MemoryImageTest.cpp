@@ -975,3 +975,41 @@ TEST(MemoryImageDraw, RotatedBlitPixelFormulas)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MemoryImageStorage, CommitAppliesPaletteAndPurgeWishes)
+{
+    const std::vector<uint32_t> px = {0xFF0000FF, 0x80FF0000, 0xFF0000FF, 0x00000000};
+    MemoryImage img;
+    Load(img, 2, 2, px);
+    img.palettiseWanted = true;
+    img.purgeWanted = true;
+    img.CommitPixels();
+    EXPECT_TRUE(img.IsPalettised());
+    EXPECT_EQ(img.PixelData(), nullptr);
+    ASSERT_NE(img.DisplayFormatData(), nullptr); // one word per table entry
+    EXPECT_EQ(img.DisplayFormatData()[1], 0x80800000u);
+    EXPECT_EQ(PixelsOf(img), px);
+
+    MemoryImage purged;
+    Load(purged, 2, 2, px);
+    purged.PurgePixels();
+    ASSERT_EQ(purged.PixelData(), nullptr);
+    purged.DropSoftwareCaches(); // the picture survives the loss of its only copy
+    EXPECT_EQ(purged.DisplayFormatData(), nullptr);
+    ASSERT_NE(purged.PixelData(), nullptr);
+    EXPECT_EQ(purged.PixelData()[0], 0xFF0000FFu);
+    EXPECT_EQ(purged.PixelData()[1] >> 24, 0x80u);
+}
+
+TEST(MemoryImageDraw, AxisParallelLinesDrawInEveryMode)
+{
+    for (int mode : {0, 1, 7}) {
+        MemoryImage img = Solid(4, 1, 0xFF000000);
+        img.DrawLineSmooth(0.0, 0.0, 3.0, 0.0, Color(255, 255, 255, 255), mode);
+        EXPECT_EQ(PixelsOf(img), std::vector<uint32_t>(4, 0xFFFFFFFF)) << mode;
+    }
+}
+
+} // namespace
