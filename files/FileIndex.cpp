@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,16 +104,23 @@ void WarnNonEnglishName(const std::string& folder, const std::string& name)
 }
 
 // Loose files below the base folder; folders whose name begins with '.' are not entered.
+// Folders already walked, by device and inode: a linked folder is entered once, so a link
+// that points back up the tree cannot make the walk go round.
+using FolderIds = std::set<std::pair<dev_t, ino_t>>;
+
 void ListLooseFiles(const fs::path& folder, const std::string& folderText, const std::string& relPrefix,
-                    std::vector<FileListingRecord>& listing)
+                    std::vector<FileListingRecord>& listing, FolderIds& walked)
 {
+    struct stat fst;
+    if (::stat(folder.c_str(), &fst) != 0 || !walked.insert({fst.st_dev, fst.st_ino}).second)
+        return;
     std::error_code ec;
     fs::directory_iterator it(folder, ec), end;
     std::vector<std::pair<std::string, bool>> names;
     for (; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
         std::error_code tec;
-        bool isDir = it->is_directory(tec) && !it->is_symlink(tec);
+        bool isDir = it->is_directory(tec);
         bool isFile = it->is_regular_file(tec);
         if (!isDir && !isFile)
             continue;
@@ -125,7 +133,7 @@ void ListLooseFiles(const fs::path& folder, const std::string& folderText, const
         if (isDir) {
             if (name[0] == '.')
                 continue;
-            ListLooseFiles(folder / name, folderText + name + "/", relPrefix + name + "\\", listing);
+            ListLooseFiles(folder / name, folderText + name + "/", relPrefix + name + "\\", listing, walked);
             continue;
         }
         fs::path p = folder / name;
@@ -339,7 +347,8 @@ void BuildFileIndex(const std::string& folder)
         }
     }
 
-    ListLooseFiles(base, s.baseFolder, "", listing);
+    FolderIds walked;
+    ListLooseFiles(base, s.baseFolder, "", listing, walked);
 
     s.entries.reserve(listing.size() + kFileIndexSpareEntries);
     s.entries.resize(listing.size());

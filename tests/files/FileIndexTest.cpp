@@ -105,6 +105,18 @@ TEST_F(FileIndexTest, HiddenFoldersAreNotListedButTheArchivesThemselvesAre)
     EXPECT_EQ(Entry("inner.txt")->archive, 1);
 }
 
+TEST_F(FileIndexTest, LinkedFoldersAreWalkedOnce)
+{
+    gvtest::TempDir data;
+    Put(data / "layout.xml", "<l/>");
+    fs::create_directory_symlink(data.Path(), dir / "screen");
+    fs::create_directories(dir / "deep");
+    fs::create_directory_symlink(dir.Path(), dir / "deep" / "up"); // points back at the base
+    BuildFileIndex(dir.Path().string());
+    EXPECT_EQ(ReadAll("screen\\layout.xml"), "<l/>");
+    EXPECT_EQ(GetFileIndexEntryCount(), 1);
+}
+
 TEST_F(FileIndexTest, NewestStampWinsBetweenLooseFileAndArchiveAcrossTheWrap)
 {
     // Stamps count seconds since 1601 in 32 bits and wrapped in April 2009: a file of
