@@ -1,6 +1,9 @@
 #include "graphics/DescParser.h"
 
 #include "app/Utils.h"
+#include "files/FileIndex.h"
+#include "files/GrpFile.h"
+#include "files/StringToUpper.h"
 
 #include <cctype>
 
@@ -10,10 +13,7 @@ namespace {
 
 std::string Upper(const std::string& s)
 {
-    std::string r(s);
-    for (char& c : r)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return r;
+    return StringToUpper(s);
 }
 
 bool IsSeparator(char c)
@@ -53,6 +53,29 @@ int DescParser::Depth(const DataElement& element)
     for (const auto& c : static_cast<const ListDataElement&>(element).children)
         deepest = std::max(deepest, Depth(*c));
     return deepest + 1;
+}
+
+bool DescParser::ParseFile(const std::string& path)
+{
+    commandLine = 0;
+    errorText.clear();
+    std::string name = path;
+    if (name.find(":\\") != std::string::npos)
+        name.erase(0, std::min(name.size(), GetFileIndexBaseFolder().size()));
+    GrpFile* file = GrpOpen(name);
+    if (!file)
+        return false;
+    bool ok = ReadCommands([file]() -> int {
+        if (file->position >= file->size)
+            return -1;
+        unsigned char byte = 0;
+        // A read that delivers nothing before the end (a failing disk) ends the file here.
+        if (GrpRead(&byte, file, 1) != 1)
+            return -1;
+        return byte;
+    });
+    GrpClose(file);
+    return ok;
 }
 
 bool DescParser::ParseBytes(std::string_view data)
