@@ -160,9 +160,10 @@ inline void BlendRunOpaque(uint32_t* d, const uint32_t* s, int n)
 
 // d[i] := OverOpaqueDest(d[i], s[i], tint) for n pixels; Tinted false means the tint
 // (256, 256, 256) with colour alpha 255, which leaves the source as it is.
-template <bool Tinted>
-inline void OverRunOpaqueDest(uint32_t* d, const uint32_t* s, int n, uint32_t tr, uint32_t tg, uint32_t tb,
-                              uint32_t ca)
+// The source pixels come from at(i); four of them at once from at4(i) where SSE2 is used.
+template <bool Tinted, typename At, typename At4>
+inline void OverOpaqueDestFrom(uint32_t* d, At at, [[maybe_unused]] At4 at4, int n, uint32_t tr, uint32_t tg,
+                               uint32_t tb, uint32_t ca)
 {
     int i = 0;
 #if defined(__SSE2__)
@@ -182,8 +183,7 @@ inline void OverRunOpaqueDest(uint32_t* d, const uint32_t* s, int n, uint32_t tr
         return _mm_or_si128(_mm_andnot_si128(blueLanes, once), _mm_and_si128(blueLanes, each));
     };
     for (; i + 4 <= n; i += 4) {
-        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i sv = at4(i);
         __m128i a32 = _mm_srli_epi32(sv, 24);
         if (Tinted) {
             const __m128i prod = _mm_mullo_epi16(a32, caLanes);
@@ -191,6 +191,7 @@ inline void OverRunOpaqueDest(uint32_t* d, const uint32_t* s, int n, uint32_t tr
         }
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(a32, zero)) == 0xFFFF)
             continue; // alpha 0 everywhere leaves the four pixels as they are
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
         __m128i aLo, aHi;
         AlphaLanes(a32, aLo, aHi);
         const __m128i lo = half(_mm_unpacklo_epi8(dv, zero), _mm_unpacklo_epi8(sv, zero), aLo);
@@ -199,7 +200,21 @@ inline void OverRunOpaqueDest(uint32_t* d, const uint32_t* s, int n, uint32_t tr
     }
 #endif
     for (; i < n; ++i)
-        d[i] = OverOpaqueDest(d[i], s[i], tr, tg, tb, ca);
+        d[i] = OverOpaqueDest(d[i], at(i), tr, tg, tb, ca);
+}
+
+template <bool Tinted>
+inline void OverRunOpaqueDest(uint32_t* d, const uint32_t* s, int n, uint32_t tr, uint32_t tg, uint32_t tb,
+                              uint32_t ca)
+{
+    OverOpaqueDestFrom<Tinted>(
+        d, [s](int i) { return s[i]; },
+#if defined(__SSE2__)
+        [s](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)); },
+#else
+        0,
+#endif
+        n, tr, tg, tb, ca);
 }
 
 // d[i] := the composite of the colour (r, g, b) at alpha a (1..254) onto opaque pixels.
@@ -952,8 +967,19 @@ void MemoryImage::BlitImageStretched(Image& srcImage, const Rect& destRect, cons
         if (wasOpaque && !alphaFlagsFixed) {
             if (view.pixels) {
                 const uint32_t* srcRow = view.pixels + size_t(sy) * size_t(src->width);
-                for (int j = 0; j < inside.width; ++j)
-                    row[size_t(j)] = srcRow[columns[size_t(j)]];
+                const int* col = columns.data();
+                OverOpaqueDestFrom<false>(
+                    d, [srcRow, col](int j) { return srcRow[col[j]]; },
+#if defined(__SSE2__)
+                    [srcRow, col](int j) {
+                        return _mm_set_epi32(int(srcRow[col[j + 3]]), int(srcRow[col[j + 2]]), int(srcRow[col[j + 1]]),
+                                             int(srcRow[col[j]]));
+                    },
+#else
+                    0,
+#endif
+                    inside.width, 256, 256, 256, 255);
+                continue;
             } else {
                 for (int j = 0; j < inside.width; ++j)
                     row[size_t(j)] = view.At(columns[size_t(j)], sy);

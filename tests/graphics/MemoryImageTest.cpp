@@ -711,29 +711,34 @@ TEST(MemoryImageDraw, OpaqueShortcutsMatchTheGeneralPath)
     }
     for (auto& p : d)
         p = 0xFF000000 | (next() & 0xFFFFFF);
-    MemoryImage src;
-    Load(src, sw, sh, s);
-    struct Op {
-        const char* name;
-        std::function<void(MemoryImage&)> draw;
-    };
-    const Rect clip(3, 2, 50, 20);
-    const std::vector<Op> ops = {
-        {"fill", [&](MemoryImage& m) { m.FillRect(Rect(2, 1, 45, 20), Color(250, 128, 3, 77), 0); }},
-        {"tinted", [&](MemoryImage& m) { m.BlitImage(src, 5, 4, Rect(1, 1, 21, 7), Color(90, 180, 255, 240), 0); }},
-        {"fast enlarge", [&](MemoryImage& m) { m.BlitImageStretched(src, Rect(-4, 0, 70, 31), Rect(0, 0, sw, sh), clip, Color::White, 0, true); }},
-        {"smooth enlarge", [&](MemoryImage& m) { m.BlitImageStretched(src, Rect(-4, 0, 70, 31), Rect(0, 0, sw, sh), clip, Color::White, 0, false); }},
-        {"smooth shrink", [&](MemoryImage& m) { m.BlitImageStretched(src, Rect(7, 3, 13, 5), Rect(0, 0, sw, sh), clip, Color::White, 0, false); }},
-    };
-    for (const Op& op : ops) {
-        MemoryImage shortcut, general;
-        Load(shortcut, dw, dh, d);
-        Load(general, dw, dh, d);
-        general.SetAlphaFlags(false, false);
-        op.draw(shortcut);
-        op.draw(general);
-        EXPECT_EQ(PixelsOf(shortcut), PixelsOf(general)) << op.name;
-        EXPECT_NE(PixelsOf(shortcut), d) << op.name;
+    MemoryImage src32, pal;
+    Load(src32, sw, sh, s);
+    Load(pal, sw, sh, s);
+    ASSERT_TRUE(pal.ConvertToPalette());
+    for (MemoryImage* from : {&src32, &pal}) {
+        MemoryImage& src = *from;
+        struct Op {
+            const char* name;
+            std::function<void(MemoryImage&)> draw;
+        };
+        const Rect clip(3, 2, 50, 20);
+        const std::vector<Op> ops = {
+            {"fill", [&](MemoryImage& m) { m.FillRect(Rect(2, 1, 45, 20), Color(250, 128, 3, 77), 0); }},
+            {"tinted", [&](MemoryImage& m) { m.BlitImage(src, 5, 4, Rect(1, 1, 21, 7), Color(90, 180, 255, 240), 0); }},
+            {"fast enlarge", [&](MemoryImage& m) { m.BlitImageStretched(src, Rect(-4, 0, 70, 31), Rect(0, 0, sw, sh), clip, Color::White, 0, true); }},
+            {"smooth enlarge", [&](MemoryImage& m) { m.BlitImageStretched(src, Rect(-4, 0, 70, 31), Rect(0, 0, sw, sh), clip, Color::White, 0, false); }},
+            {"smooth shrink", [&](MemoryImage& m) { m.BlitImageStretched(src, Rect(7, 3, 13, 5), Rect(0, 0, sw, sh), clip, Color::White, 0, false); }},
+        };
+        for (const Op& op : ops) {
+            MemoryImage shortcut, general;
+            Load(shortcut, dw, dh, d);
+            Load(general, dw, dh, d);
+            general.SetAlphaFlags(false, false);
+            op.draw(shortcut);
+            op.draw(general);
+            EXPECT_EQ(PixelsOf(shortcut), PixelsOf(general)) << op.name;
+            EXPECT_NE(PixelsOf(shortcut), d) << op.name;
+        }
     }
 }
 
