@@ -353,11 +353,6 @@ void BuildFileIndex(const std::string& folder)
     s.entries.reserve(listing.size() + kFileIndexSpareEntries);
     s.entries.resize(listing.size());
 
-    fs::path cachePath = ResolveUnder(s.baseFolder, kSndListCacheName);
-    std::vector<SndListRecord> cache = LoadSndListCache(cachePath);
-    size_t searchable = cache.size();
-    bool cacheChanged = false;
-
     for (size_t i = 0; i < listing.size(); ++i) {
         FileListingRecord& r = listing[i];
         FileIndexEntry& e = s.entries[i];
@@ -368,6 +363,32 @@ void BuildFileIndex(const std::string& folder)
         e.baseOffset = r.baseOffset;
         e.diskPath = std::move(r.diskPath);
         e.generation = s.nextGeneration++;
+    }
+
+    // Sort by name; of equal names keep the newest. Shadowed copies are dropped before the
+    // sound headers are read, so their headers are neither read nor cached.
+    std::stable_sort(s.entries.begin(), s.entries.end(),
+                     [](const FileIndexEntry& a, const FileIndexEntry& b) { return a.name < b.name; });
+    size_t out = 0;
+    for (size_t i = 0; i < s.entries.size();) {
+        size_t j = i + 1, best = i;
+        while (j < s.entries.size() && s.entries[j].name == s.entries[i].name) {
+            if (IsNewerTimeStamp(s.entries[j].timeStamp, s.entries[best].timeStamp))
+                best = j;
+            ++j;
+        }
+        if (out != best)
+            s.entries[out] = std::move(s.entries[best]);
+        ++out;
+        i = j;
+    }
+    s.entries.resize(out);
+
+    fs::path cachePath = ResolveUnder(s.baseFolder, kSndListCacheName);
+    std::vector<SndListRecord> cache = LoadSndListCache(cachePath);
+    size_t searchable = cache.size();
+    bool cacheChanged = false;
+    for (FileIndexEntry& e : s.entries) {
         if (!IsSoundName(e.name))
             continue;
         auto first = cache.begin();
@@ -394,24 +415,6 @@ void BuildFileIndex(const std::string& folder)
         cache.push_back(std::move(rec));
         cacheChanged = true;
     }
-
-    // Sort by name; of equal names keep the newest.
-    std::stable_sort(s.entries.begin(), s.entries.end(),
-                     [](const FileIndexEntry& a, const FileIndexEntry& b) { return a.name < b.name; });
-    size_t out = 0;
-    for (size_t i = 0; i < s.entries.size();) {
-        size_t j = i + 1, best = i;
-        while (j < s.entries.size() && s.entries[j].name == s.entries[i].name) {
-            if (IsNewerTimeStamp(s.entries[j].timeStamp, s.entries[best].timeStamp))
-                best = j;
-            ++j;
-        }
-        if (out != best)
-            s.entries[out] = std::move(s.entries[best]);
-        ++out;
-        i = j;
-    }
-    s.entries.resize(out);
 
     if (cacheChanged) {
         std::stable_sort(cache.begin(), cache.end(),

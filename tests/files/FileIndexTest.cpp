@@ -371,6 +371,26 @@ TEST_F(FileIndexTest, SoundHeaderCacheIsWrittenReusedAndRefreshed)
     EXPECT_EQ(SoundHeaderU32(records[1].header, kSoundHeaderDataSize), 24u);
 }
 
+TEST_F(FileIndexTest, ShadowedSoundCopiesStayOutOfTheCache)
+{
+    const int64_t t = UnixDay(2012, 1, 1);
+    Put(dir / "pack.grp", ArchiveBytes({{"SFX\\A.WAV", WaveBytes({{"data", Payload(8)}}), FileIndexTimeStamp(t - 60)}}));
+    Put(dir / "sfx" / "a.wav", WaveBytes({{"data", Payload(16)}}), t);
+    fs::create_directories(dir / "cache");
+    BuildFileIndex(dir.Path().string());
+    EXPECT_EQ(SoundHeaderU32(Entry("sfx\\a.wav")->soundHeader, kSoundHeaderDataSize), 16u);
+    auto records = ReadCache(dir / "cache" / "sndlist.dat");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].timeStamp, FileIndexTimeStamp(t));
+
+    // The next start finds everything current and leaves the cache alone.
+    SetModified(dir / "cache" / "sndlist.dat", t);
+    BuildFileIndex(dir.Path().string());
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "cache" / "sndlist.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, t);
+}
+
 TEST_F(FileIndexTest, DamagedSoundHeaderCacheIsDiscarded)
 {
     Put(dir / "a.wav", WaveBytes({{"data", Payload(20)}}));
