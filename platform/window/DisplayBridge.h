@@ -5,7 +5,15 @@
 // pointers of the current window system.
 namespace platform {
 
+struct PresentSource;
+
+// With a real back end frames go to the windows; headless, the display keeps its last
+// frame itself, where its tests read it. Client rectangles come from the windows in both.
 void ConnectDisplayToWindows();
 void DisconnectDisplayFromWindows();
+
+// Shows a presented picture (32-bit, 16-bit or palettised) in its window; false when the
+// window is gone or the format is not one a screen has.
+bool PresentToWindow(const PresentSource& src);
 
 } // namespace platform
