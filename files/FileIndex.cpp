@@ -11,7 +11,9 @@
 #include "files/GrpArchive.h"
 #include "files/GrpFile.h"
 #include "files/OsFile.h"
+#include "platform/CodePage.h"
 #include "platform/Log.h"
+#include "platform/window/WindowSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -45,13 +47,6 @@ using fileindex::Globals;
 using fileindex::State;
 
 namespace {
-
-void DefaultMessage(const char* caption, const char* text)
-{
-    platform::OutputDebugString(std::string(caption) + ": " + text + "\n");
-}
-
-FileIndexMessageHandler gMessageHandler = &DefaultMessage;
 
 struct FileListingRecord {
     std::string name; // index name
@@ -95,9 +90,13 @@ void WarnNonEnglishName(const std::string& folder, const std::string& name)
 {
     for (unsigned char c : name) {
         if (c >= 0x80) {
-            std::string text = "Incorrect filename <" + folder + name +
+            // Names on disk are UTF-8; the message is program text in the 8-bit code page.
+            std::string path = folder + name;
+            if (platform::IsValidUtf8(path))
+                path = platform::Utf8ToAnsi(path);
+            std::string text = "Incorrect filename <" + path +
                                ">! Please, remove this file, it contains non-english symbols and may cause the problems";
-            gMessageHandler("Error", text.c_str());
+            platform::WindowSystem::Current().MessageBox(nullptr, text, "Error", platform::MB_OK);
             return;
         }
     }
@@ -204,8 +203,6 @@ void FreeLocked(State& s)
 }
 
 } // namespace
-
-void SetFileIndexMessageHandler(FileIndexMessageHandler handler) { gMessageHandler = handler ? handler : &DefaultMessage; }
 
 std::string FileIndexName(std::string_view name)
 {

@@ -80,8 +80,3 @@ uint32_t FileIndexTimeStamp(int64_t unixSeconds);
 // 2009), so they are compared by their distance, which is right for any two files
 // written within 68 years of each other.
 bool IsNewerTimeStamp(uint32_t a, uint32_t b);
-
-// Receives the index's warnings to the user (caption, text); by default they go to the
-// debugger output. The application installs its message box here.
-using FileIndexMessageHandler = void (*)(const char* caption, const char* text);
-void SetFileIndexMessageHandler(FileIndexMessageHandler handler);

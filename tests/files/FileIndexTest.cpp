@@ -155,19 +155,13 @@ TEST_F(FileIndexTest, OfTwoArchivesTheNewerMemberIsServed)
 
 TEST_F(FileIndexTest, NonEnglishNamesAreReportedAndStillIndexed)
 {
-    static std::string messages;
-    messages.clear();
-    SetFileIndexMessageHandler([](const char* caption, const char* text) {
-        messages += caption;
-        messages += '|';
-        messages += text;
-    });
-    Put(dir / "caf\xc3\xa9.txt", "c");
+    Put(dir / "caf\xc3\xa9" / "menu.txt", "c");
+    platform::ScopedLogCapture log;
     BuildFileIndex(dir.Path().string());
-    SetFileIndexMessageHandler(nullptr);
-    EXPECT_NE(messages.find("Error|Incorrect filename <"), std::string::npos) << messages;
-    EXPECT_NE(messages.find("caf\xc3\xa9.txt>! Please, remove this file"), std::string::npos) << messages;
-    EXPECT_GE(FindFileIndexEntry("CAF\xc3\xa9.TXT"), 0);
+    const std::string expected = "MessageBox [Error] Incorrect filename <" + dir.Path().string() +
+                                 "/caf\xc3\xa9>! Please, remove this file, it contains non-english symbols";
+    EXPECT_NE(log.Text().find(expected), std::string::npos) << log.Text();
+    EXPECT_GE(FindFileIndexEntry("CAF\xc3\xa9\\MENU.TXT"), 0); // reported, and still walked
 }
 
 TEST_F(FileIndexTest, RegisterLooseFileAddsOrRefreshesEntries)
