@@ -435,6 +435,28 @@ TEST(GetImage, ExtensionOrderAndExplicitExtension)
     EXPECT_TRUE(ImagePtr(ImageLib::GetImage((dir / "v1.2" / "pic").string(), false)));
 }
 
+TEST(GetImage, RelativeNamesThroughTheIndexIgnoreLetterCase)
+{
+    gvtest::TempDir dir;
+    fs::create_directories(dir / "images");
+    fs::create_directories(dir / "screen" / "x");
+    WriteJpg(dir / "images" / "BACK.JPG", 4, 4, 0xFFFF0000u);
+    WritePng(dir / "images" / "BACK.PNG", 4, 4, 0xFF0000FFu);
+    WriteJpg(dir / "screen" / "x" / "BG.JPG", 2, 2, 0xFF00FF00u);
+    WritePng(dir / "screen" / "x" / "BG_.PNG", 2, 2, 0xFF909090u);
+    Index(dir.Path());
+    ImagePtr any(ImageLib::GetImage("images\\back", false));
+    ASSERT_TRUE(any);
+    EXPECT_TRUE(Near(any->bits[0], 0xFFFF0000u));
+    ImagePtr png(ImageLib::GetImage("images\\back.png", false));
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->bits[0], 0xFF0000FFu);
+    ImagePtr bg(ImageLib::LoadImageWithAlpha("screen\\x\\bg"));
+    ASSERT_TRUE(bg);
+    EXPECT_EQ(bg->bits[0] >> 24, 0x90u);
+    EXPECT_TRUE(Near(bg->bits[0] | 0xFF000000u, 0xFF00FF00u));
+}
+
 TEST(GetImage, JpegWithUnderscorePngAlpha)
 {
     gvtest::TempDir dir;
