@@ -341,3 +341,29 @@ TEST(SwtriFrontEnd, HugeClipRectanglesAreCutToTheFixedPointRange)
 }
 
 } // namespace
+
+namespace {
+
+// A clipped, tinted, vertex-coloured triangle becomes several fan triangles that share P(0);
+// each must see the vertex colours tinted once, so a flat colour stays flat across the fan.
+TEST(SwtriFrontEnd, EveryFanTriangleSeesTheTintOnce)
+{
+    InitTriangleFillers();
+    for (int32_t format : {kFormatARGB8888, kFormatRGB888}) {
+        const std::vector<TexturedVertex> strip = {V(-10, 6, 0, 0, 0xFFC8C8C8), V(40, -20, 0, 0, 0xFFC8C8C8),
+                                                   V(30, 40, 0, 0, 0xFFC8C8C8)};
+        std::vector<uint32_t> d(256, 0);
+        RasteriseTriangleStrip(Rect(0, 0, 16, 16), Color(128, 128, 128, 255), strip.data(), 3, nullptr, d.data(), 64,
+                               format, false, true);
+        int drawn = 0;
+        for (uint32_t px : d) {
+            if (px == 0)
+                continue;
+            ++drawn;
+            EXPECT_EQ(px, 0xFF646464u) << format; // 200 * 128 / 256 = 100; folded twice it would be 50
+        }
+        EXPECT_GT(drawn, 150) << format;
+    }
+}
+
+} // namespace
