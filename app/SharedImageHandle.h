@@ -1,14 +1,33 @@
 #pragma once
-// A counted reference to an image shared by (file name, variant), or to an unshared image.
+// Counted reference to an image shared by (file name, variant) through the application's
+// shared-image table, or to an unshared image that the handle may own.
 namespace Fw {
 
 struct SharedImage;
-class DDImage;
+class MemoryImage;
 
 class SharedImageHandle {
 public:
-    SharedImage* sharedImage = nullptr;
-    DDImage* unsharedImage = nullptr;
+    SharedImageHandle() = default;
+    // A copy takes another reference to the shared entry (not the unshared image).
+    SharedImageHandle(const SharedImageHandle& other);
+    SharedImageHandle& operator=(const SharedImageHandle& other);
+    SharedImageHandle(SharedImageHandle&& other) noexcept;
+    SharedImageHandle& operator=(SharedImageHandle&& other) noexcept;
+    ~SharedImageHandle();
+
+    // Deletes an owned unshared image and drops the shared reference; at the last one the
+    // application cleans the entry up after its next update.
+    void Release();
+    void Assign(const SharedImageHandle& other);
+    void SetUnsharedImage(MemoryImage* image);
+    MemoryImage* GetImage() const;
+
+    // Takes one reference of the entry; used by the application's table.
+    void TakeEntry(SharedImage* entry);
+
+    SharedImage* entry = nullptr;
+    MemoryImage* unshared = nullptr;
     bool ownsUnshared = false;
 };
 
