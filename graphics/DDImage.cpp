@@ -48,8 +48,18 @@ inline int Trunc(double v)
 
 } // namespace
 
-DDImage::DDImage(DDInterface* displayInterface)
-    : MemoryImage(displayInterface ? displayInterface->app : nullptr), display(displayInterface)
+namespace {
+// Images made before the display exists belong to the global application.
+AppBase* ApplicationOf(DDInterface* display)
+{
+    if (display)
+        return display->app;
+    const MemoryImageHooks& hooks = GetMemoryImageHooks();
+    return hooks.globalApp ? hooks.globalApp() : nullptr;
+}
+} // namespace
+
+DDImage::DDImage(DDInterface* displayInterface) : MemoryImage(ApplicationOf(displayInterface)), display(displayInterface)
 {
     if (display)
         display->RegisterImage(this);
@@ -89,7 +99,9 @@ bool DDImage::CreateSurfaceFromPixels()
     if (hasPartialAlpha)
         return false;
     surfaceWanted = true;
-    if (ColorTable())
+    // Palettised or purged pictures come back as 32-bit pixels first, so that the surface
+    // never stands for a picture it does not hold.
+    if (!PixelData())
         GetPixels();
     if (width <= 0 || height <= 0)
         return false;

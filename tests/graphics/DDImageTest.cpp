@@ -99,10 +99,8 @@ TEST_F(DDImageFixture, ReadBackKeepsChannelPrecisionAndTransparency)
 {
     ASSERT_EQ(InitWindowed(PixelFormat565()), 0);
     auto image = Make(2, 1, {0xFF123456, 0x00ABCDEF});
+    ASSERT_TRUE(image->BuildSurface());
     image->PurgePixels();  // 2D with a wanted surface: the surface becomes the only copy
-    ASSERT_TRUE(image->surfaceWanted || image->surface);
-    image->BuildSurface();
-    image->PurgePixels();
     ASSERT_TRUE(image->surface);
     EXPECT_EQ(image->PixelData(), nullptr);
     uint32_t* p = image->GetPixels();
@@ -295,8 +293,8 @@ TEST_F(DDImageFixture, SmoothLineBlendsNeighbours)
 {
     ASSERT_EQ(InitWindowed(PixelFormat32()), 0);
     auto image = Solid(8, 8, 0xFF000000);
-    // A 45-degree line from pixel centres: every step moves one column; full weight on
-    // the line, nothing on the neighbour.
+    // A 45-degree line through whole pixel positions: each step moves one column and one
+    // row, so the line pixels get the full weight and their neighbours none.
     image->DrawLineSmooth(1.0, 1.0, 5.0, 5.0, Color(255, 255, 255), 0);
     ASSERT_TRUE(image->surface);
     EXPECT_EQ(image->surface->RawPixel(1, 1), 0xFDFDFDu);

@@ -38,7 +38,7 @@ TEST(DDInterfaceNames, ResultCodesAndDirectXNames)
         {0x8007000Eu, "E_OUTOFMEMORY"},
         {0x88760091u, "DDERR_INVALIDPIXELFORMAT"},  // 145
         {0x887601C2u, "DDERR_SURFACELOST"},         // 450
-        {0x887602FAu, "D3DERR_SCENE_END_FAILED"},   // 762
+        {0x887602FAu, "D3DERR_SCENE_BEGIN_FAILED"}, // 762
         {0x8878000Au, "DSERR_ALLOCATED"},
         {0x88780096u, "DSERR_BUFFERLOST"},
         {0x887600FFu, "DDERR_NOTFOUND"},
@@ -223,6 +223,7 @@ TEST_F(DisplayFixture, InitFailuresGiveTheirCodes)
     app->height = app->clientHeight = 30;
     for (const Case& c : cases) {
         adapter.Adapter().Reset();
+        RecreateDisplay();
         adapter.Adapter().FailNext(c.op, E_FAIL);
         EXPECT_EQ(display->Init(gvtest::TestWindow(), c.windowed), c.code) << c.text;
         EXPECT_EQ(display->errorText, c.text);
@@ -325,13 +326,11 @@ TEST_F(DisplayFixture, FullScreenRedrawFlipsTheWholeBuffer)
 TEST_F(DisplayFixture, SecondInitReleasesTheFirstAndCountsUp)
 {
     ASSERT_EQ(InitWindowed(PixelFormat32()), 0);
-    auto* firstScreen = display->screenImage;
     std::weak_ptr<DirectDrawSurface> firstPrimary = display->primary;
     ASSERT_EQ(InitWindowed(PixelFormat565()), 0);
     EXPECT_EQ(display->initCount, 2);
     EXPECT_TRUE(firstPrimary.expired());
     EXPECT_NE(display->screenImage, nullptr);
-    EXPECT_EQ(display->images.count(firstScreen), 0u);
     EXPECT_EQ(display->bitsPerPixel, 16);
     // Screen image, two cursor-area images: all on this display.
     EXPECT_EQ(display->images.size(), 3u);

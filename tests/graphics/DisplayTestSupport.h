@@ -39,6 +39,14 @@ protected:
         delete display;
         app.reset();
     }
+    // A fresh display object, as a new window would get.
+    void RecreateDisplay()
+    {
+        app->display = nullptr;
+        delete display;
+        display = new Fw::DDInterface(app.get());
+        app->display = display;
+    }
     platform::DDAdapterConfig& Config() { return adapter.Config(); }
 
     // Sets the display up windowed with the given desktop format and draw size.
