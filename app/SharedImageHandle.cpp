@@ -8,31 +8,38 @@
 
 namespace Fw {
 
-SharedImageHandle::SharedImageHandle(const SharedImageHandle& other) { Assign(other); }
+SharedImageHandle::SharedImageHandle(const SharedImageHandle& other)
+{
+    Assign(other);
+    unsharedImage = other.unsharedImage;
+}
 
 SharedImageHandle& SharedImageHandle::operator=(const SharedImageHandle& other)
 {
-    if (this != &other)
+    if (this != &other) {
         Assign(other);
+        unsharedImage = other.unsharedImage;
+        ownsUnshared = false;
+    }
     return *this;
 }
 
 SharedImageHandle::SharedImageHandle(SharedImageHandle&& other) noexcept
-    : entry(other.entry), unshared(other.unshared), ownsUnshared(other.ownsUnshared)
+    : sharedImage(other.sharedImage), unsharedImage(other.unsharedImage), ownsUnshared(other.ownsUnshared)
 {
-    other.entry = nullptr;
-    other.unshared = nullptr;
+    other.sharedImage = nullptr;
+    other.unsharedImage = nullptr;
 }
 
 SharedImageHandle& SharedImageHandle::operator=(SharedImageHandle&& other) noexcept
 {
     if (this != &other) {
         Release();
-        entry = other.entry;
-        unshared = other.unshared;
+        sharedImage = other.sharedImage;
+        unsharedImage = other.unsharedImage;
         ownsUnshared = other.ownsUnshared;
-        other.entry = nullptr;
-        other.unshared = nullptr;
+        other.sharedImage = nullptr;
+        other.unsharedImage = nullptr;
     }
     return *this;
 }
@@ -42,13 +49,13 @@ SharedImageHandle::~SharedImageHandle() { Release(); }
 void SharedImageHandle::Release()
 {
     if (ownsUnshared)
-        delete unshared;
-    unshared = nullptr;
-    if (entry) {
+        delete unsharedImage;
+    unsharedImage = nullptr;
+    if (sharedImage) {
         std::lock_guard<std::recursive_mutex> g(DDInterface::Mutex());
-        if (entry->refCount > 0 && --entry->refCount == 0 && gAppBase)
+        if (sharedImage->refCount > 0 && --sharedImage->refCount == 0 && gAppBase)
             gAppBase->sharedImagesDirty = true;
-        entry = nullptr;
+        sharedImage = nullptr;
     }
 }
 
@@ -58,36 +65,36 @@ void SharedImageHandle::TakeEntry(SharedImage* e)
         return;
     std::lock_guard<std::recursive_mutex> g(DDInterface::Mutex());
     e->refCount++;
-    entry = e;
+    sharedImage = e;
 }
 
 void SharedImageHandle::Assign(const SharedImageHandle& other)
 {
-    SharedImage* e = other.entry;
+    SharedImage* e = other.sharedImage;
     if (e) {
         // Held across the release so that the entry cannot be cleaned up in between.
         std::lock_guard<std::recursive_mutex> g(DDInterface::Mutex());
         e->refCount++;
         Release();
-        entry = e;
+        sharedImage = e;
     } else {
         Release();
     }
 }
 
-void SharedImageHandle::SetUnsharedImage(MemoryImage* image)
+void SharedImageHandle::SetUnsharedImage(DDImage* image)
 {
     Release();
-    unshared = image;
+    unsharedImage = image;
 }
 
-MemoryImage* SharedImageHandle::GetImage() const
+DDImage* SharedImageHandle::GetImage() const
 {
-    if (unshared)
-        return unshared;
-    if (entry) {
+    if (unsharedImage)
+        return unsharedImage;
+    if (sharedImage) {
         std::lock_guard<std::recursive_mutex> g(DDInterface::Mutex());
-        return entry->image;
+        return sharedImage->image;
     }
     return nullptr;
 }

@@ -4,12 +4,13 @@
 namespace Fw {
 
 struct SharedImage;
-class MemoryImage;
+class DDImage;
 
 class SharedImageHandle {
 public:
     SharedImageHandle() = default;
-    // A copy takes another reference to the shared entry (not the unshared image).
+    // A copy takes another reference to the shared entry and refers to the unshared image
+    // without owning it.
     SharedImageHandle(const SharedImageHandle& other);
     SharedImageHandle& operator=(const SharedImageHandle& other);
     SharedImageHandle(SharedImageHandle&& other) noexcept;
@@ -20,14 +21,15 @@ public:
     // application cleans the entry up after its next update.
     void Release();
     void Assign(const SharedImageHandle& other);
-    void SetUnsharedImage(MemoryImage* image);
-    MemoryImage* GetImage() const;
+    void SetUnsharedImage(DDImage* image);
+    DDImage* GetImage() const;
 
     // Takes one reference of the entry; used by the application's table.
     void TakeEntry(SharedImage* entry);
 
-    SharedImage* entry = nullptr;
-    MemoryImage* unshared = nullptr;
+    // The shared entry (null when none), the unshared image (null when none).
+    SharedImage* sharedImage = nullptr;
+    DDImage* unsharedImage = nullptr;
     bool ownsUnshared = false;
 };
 

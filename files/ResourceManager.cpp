@@ -63,11 +63,7 @@ std::string WithoutTrailingSlash(std::string s)
 
 void ResourceManager::ImageRes::DeleteResource()
 {
-    if (image.sharedImage) {
-        if (image.sharedImage->refCount > 0 && --image.sharedImage->refCount == 0 && app)
-            app->sharedImagesDirty = true;
-    }
-    image = SharedImageHandle();
+    image.Release();
 }
 
 void ResourceManager::FontRes::DeleteResource()
@@ -407,8 +403,6 @@ SharedImageHandle ResourceManager::GetImageOrThrow(const std::string& id)
     auto* res = it == m_imageMap.end() ? nullptr : static_cast<ImageRes*>(it->second);
     if (res && res->HasImage()) {
         // A new handle adds a reference.
-        if (res->image.sharedImage)
-            ++res->image.sharedImage->refCount;
         SharedImageHandle h = res->image;
         h.ownsUnshared = false;
         return h;

@@ -209,8 +209,9 @@ int DDInterface::Init(WindowHandle windowHandle, bool windowedMode)
     drawWidth = app->width;
     drawHeight = app->height;
     Reduce(drawWidth, drawHeight, drawAspectX, drawAspectY);
-    desktopWidth = DDAdapter::Get().ModeWidth();
-    desktopHeight = DDAdapter::Get().ModeHeight();
+    const DesktopMode desktop = DDAdapter::Get().Desktop();
+    desktopWidth = desktop.width;
+    desktopHeight = desktop.height;
     Reduce(desktopWidth, desktopHeight, desktopAspectX, desktopAspectY);
     displayWidth = drawWidth;
     displayHeight = drawHeight;

@@ -77,8 +77,8 @@ TEST_F(ImageRegistryFixture, NamesAreSharedWithoutRegardToCase)
     ASSERT_NE(a.GetImage(), nullptr);
     EXPECT_EQ(a.GetImage(), b.GetImage());
     EXPECT_NE(c.GetImage(), a.GetImage());
-    EXPECT_EQ(a.entry, b.entry);
-    EXPECT_EQ(a.entry->refCount, 2u);
+    EXPECT_EQ(a.sharedImage, b.sharedImage);
+    EXPECT_EQ(a.sharedImage->refCount, 2u);
     EXPECT_EQ(app.sharedImages.size(), 2u);
     EXPECT_EQ(app.loads.size(), 2u);
     EXPECT_EQ(a.GetImage()->width, 2);
@@ -91,9 +91,9 @@ TEST_F(ImageRegistryFixture, LastReleaseFreesTheImageAtTheNextUpdate)
     bool isNew = false;
     Fw::SharedImageHandle h = app.GetSharedImage(path, "", &isNew);
     Fw::SharedImageHandle copy = h;
-    Fw::MemoryImage* image = h.GetImage();
+    Fw::DDImage* image = h.GetImage();
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(h.entry->refCount, 2u);
+    EXPECT_EQ(h.sharedImage->refCount, 2u);
     h.Release();
     EXPECT_FALSE(app.sharedImagesDirty);
     copy.Release();
@@ -127,14 +127,14 @@ TEST_F(ImageRegistryFixture, BangNamesGiveAnEmptyImageAndMissingFilesNone)
     Fw::SharedImageHandle missing = app.GetSharedImage((dir / "none.png").string(), "", &isNew);
     EXPECT_TRUE(isNew);
     EXPECT_EQ(missing.GetImage(), nullptr);
-    ASSERT_NE(missing.entry, nullptr);
-    EXPECT_EQ(missing.entry->refCount, 1u);
+    ASSERT_NE(missing.sharedImage, nullptr);
+    EXPECT_EQ(missing.sharedImage->refCount, 1u);
 }
 
 TEST_F(ImageRegistryFixture, HandlesOwnUnsharedImagesOnlyWhenTold)
 {
     auto* owned = new Fw::DDImage(nullptr);
-    Fw::MemoryImage borrowed;
+    Fw::DDImage borrowed(nullptr);
     {
         Fw::SharedImageHandle h;
         h.ownsUnshared = true;
@@ -156,7 +156,7 @@ TEST_F(ImageRegistryFixture, HandlesOwnUnsharedImagesOnlyWhenTold)
 TEST_F(ImageRegistryFixture, ASecondThreadWaitsForTheImageBeingLoaded)
 {
     std::string path = WriteFixture(dir, "c.png");
-    Fw::MemoryImage* seen = nullptr;
+    Fw::DDImage* seen = nullptr;
     std::mutex m;
     std::condition_variable cv;
     bool secondDone = false;
