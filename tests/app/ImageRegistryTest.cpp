@@ -1,5 +1,6 @@
 #include "app/AppBase.h"
 #include "app/SharedImageHandle.h"
+#include "files/FileIndex.h"
 #include "files/HitMask.h"
 #include "files/ImageLib.h"
 #include "graphics/DDImage.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <chrono>
 #include <condition_variable>
@@ -37,21 +39,25 @@ public:
     std::function<void()> duringLoad;
 };
 
-// A 2 x 2 PNG: red, transparent, green, blue.
-std::string WriteFixture(const gvtest::TempDir& dir, const std::string& name)
-{
-    ImageLib::Image img(2, 2);
-    img.bits[0] = 0xFFFF0000;
-    img.bits[1] = 0x00000000;
-    img.bits[2] = 0xFF00FF00;
-    img.bits[3] = 0xFF0000FF;
-    std::string path = (dir / name).string();
-    EXPECT_TRUE(ImageLib::WritePNGImage(path, &img));
-    return path;
-}
-
 class ImageRegistryFixture : public ::testing::Test {
 protected:
+    ~ImageRegistryFixture() override { FreeFileIndex(); }
+
+    // A 2 x 2 PNG (red, transparent, green, blue) under images\, indexed; returns its
+    // data name.
+    std::string WriteFixture(const std::string& name)
+    {
+        ImageLib::Image img(2, 2);
+        img.bits[0] = 0xFFFF0000;
+        img.bits[1] = 0x00000000;
+        img.bits[2] = 0xFF00FF00;
+        img.bits[3] = 0xFF0000FF;
+        std::filesystem::create_directories(dir / "images");
+        EXPECT_TRUE(ImageLib::WritePNGImage((dir / "images" / name).string(), &img));
+        BuildFileIndex(dir.Path().string());
+        return "images\\" + name;
+    }
+
     platform::ScopedDDAdapter adapter;
     RegistryApp app;
     gvtest::TempDir dir;
@@ -61,12 +67,8 @@ protected:
 
 TEST_F(ImageRegistryFixture, NamesAreSharedWithoutRegardToCase)
 {
-    std::string path = WriteFixture(dir, "a.png");
-    std::string upper = path;
-    for (char& c : upper)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    // The upper-cased name only reaches the table; the file is loaded by the name given
-    // first, so the case of the stored key does not matter to the loader.
+    std::string path = WriteFixture("a.png");
+    std::string upper = "IMAGES\\A.PNG";
     bool firstNew = false, secondNew = true, otherNew = false;
     Fw::SharedImageHandle a = app.GetSharedImage(path, "", &firstNew);
     Fw::SharedImageHandle b = app.GetSharedImage(upper, "", &secondNew);
@@ -87,7 +89,7 @@ TEST_F(ImageRegistryFixture, NamesAreSharedWithoutRegardToCase)
 
 TEST_F(ImageRegistryFixture, LastReleaseFreesTheImageAtTheNextUpdate)
 {
-    std::string path = WriteFixture(dir, "b.png");
+    std::string path = WriteFixture("b.png");
     bool isNew = false;
     Fw::SharedImageHandle h = app.GetSharedImage(path, "", &isNew);
     Fw::SharedImageHandle copy = h;
@@ -124,7 +126,7 @@ TEST_F(ImageRegistryFixture, BangNamesGiveAnEmptyImageAndMissingFilesNone)
     EXPECT_EQ(bang.GetImage()->width, 0);
     EXPECT_TRUE(app.loads.empty());
 
-    Fw::SharedImageHandle missing = app.GetSharedImage((dir / "none.png").string(), "", &isNew);
+    Fw::SharedImageHandle missing = app.GetSharedImage("images\\none.png", "", &isNew);
     EXPECT_TRUE(isNew);
     EXPECT_EQ(missing.GetImage(), nullptr);
     ASSERT_NE(missing.sharedImage, nullptr);
@@ -155,7 +157,7 @@ TEST_F(ImageRegistryFixture, HandlesOwnUnsharedImagesOnlyWhenTold)
 
 TEST_F(ImageRegistryFixture, ASecondThreadWaitsForTheImageBeingLoaded)
 {
-    std::string path = WriteFixture(dir, "c.png");
+    std::string path = WriteFixture("c.png");
     Fw::DDImage* seen = nullptr;
     std::mutex m;
     std::condition_variable cv;
@@ -188,7 +190,7 @@ TEST_F(ImageRegistryFixture, ASecondThreadWaitsForTheImageBeingLoaded)
 
 TEST_F(ImageRegistryFixture, FilesLoadIntoDisplayImagesWithHitMasks)
 {
-    std::string path = WriteFixture(dir, "d.png");
+    std::string path = WriteFixture("d.png");
     Fw::DDImage* image = app.CreateImageFromFile(path, true);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->filePath, path);
@@ -196,7 +198,7 @@ TEST_F(ImageRegistryFixture, FilesLoadIntoDisplayImagesWithHitMasks)
     EXPECT_FALSE(image->hasPartialAlpha);
     EXPECT_EQ(app.memoryImages.count(image), 1u);
     delete image;
-    EXPECT_EQ(app.CreateImageFromFile((dir / "none.png").string(), true), nullptr);
+    EXPECT_EQ(app.CreateImageFromFile("images\\none.png", true), nullptr);
 
     Fw::DDImage* loaded = nullptr;
     void* mask = nullptr;
@@ -210,7 +212,7 @@ TEST_F(ImageRegistryFixture, FilesLoadIntoDisplayImagesWithHitMasks)
     delete loaded;
 
     void* untouched = &app;
-    EXPECT_FALSE(app.LoadImageWithHitMask((dir / "none.png").string(), &loaded, &untouched));
+    EXPECT_FALSE(app.LoadImageWithHitMask("images\\none.png", &loaded, &untouched));
     EXPECT_EQ(loaded, nullptr);
     EXPECT_EQ(untouched, &app);
 }
