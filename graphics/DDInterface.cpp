@@ -68,8 +68,8 @@ bool DDInterface::StandardChannelOrder() { return gStandardChannelOrder.load(); 
 
 DDInterface::DDInterface(AppBase* application) : app(application)
 {
-    // The renderer, the hardware test and the scaling blitter attach here; until they do,
-    // the display draws in 2D and its blitter stays inactive.
+    // The renderer and the hardware test attach here; until they do, the display draws
+    // in 2D.
 }
 
 DDInterface::~DDInterface()
@@ -708,12 +708,16 @@ std::string DDInterface::RendererLastError() const { return is3D && !renderer ? 
 
 void DDInterface::RendererCleanup() {}
 
-bool DDInterface::BlitterInit() { return false; }
+bool DDInterface::BlitterInit() { return blitter.SetUp(directDraw7 ? directDraw7 : directDraw, secondary, drawSurface); }
 
-bool DDInterface::BlitterActive() const { return false; }
+bool DDInterface::BlitterActive() const { return blitter.active; }
 
-DirectDrawSurface* DDInterface::BlitterRender() { return nullptr; }
+DirectDrawSurface* DDInterface::BlitterRender()
+{
+    blitter.Render(drawSurface);
+    return blitter.outputSurface.get();
+}
 
-void DDInterface::BlitterRelease() {}
+void DDInterface::BlitterRelease() { blitter.Release(); }
 
 } // namespace Fw

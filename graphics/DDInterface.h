@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graphics/DisplayChannels.h"
+#include "graphics/hxBliter.h"
 #include "graphics/Rect.h"
 #include "platform/ddraw/DDTypes.h"
 
@@ -149,6 +150,7 @@ public:
     DDImage* savedAreaImage = nullptr;
     DDImage* compositionImage = nullptr;
     std::string errorText;
+    hxBliter blitter;
     DisplayChannels channels;
 
 private:
