@@ -80,6 +80,19 @@ DDImage::~DDImage()
         display->UnregisterImage(this);
 }
 
+void DDImage::DetachDisplay()
+{
+    if (externalSurface) {
+        if (surface && lockCount > 0)
+            surface->Unlock(nullptr);
+        lockCount = 0;
+        surface.reset();
+    } else {
+        ReleaseSurface();
+    }
+    display = nullptr;
+}
+
 bool DDImage::DisplayIn3D() const { return display && display->is3D; }
 
 bool DDImage::Is3DTarget() const

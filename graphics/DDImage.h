@@ -39,6 +39,8 @@ public:
     void DropMemoryCopies();
     // The surface is the 3D renderer's draw target.
     bool Is3DTarget() const;
+    // The display goes away before this image: the picture moves back into memory.
+    void DetachDisplay();
 
     // Drawing.
     bool FillPoly(const int* points, int count, const Rect* clip, const Color& color, int drawMode, float offsetX,

@@ -79,7 +79,11 @@ DDInterface::~DDInterface()
     greenSaturation.clear();
     blueSaturation.clear();
     Cleanup();
-    images.clear();
+    // Images that outlive the display keep their pictures in memory and forget it.
+    std::set<DDImage*> left;
+    left.swap(images);
+    for (DDImage* image : left)
+        image->DetachDisplay();
 }
 
 std::string DDInterface::ResultName(int code)

@@ -302,3 +302,18 @@ TEST_F(DDImageFixture, SmoothLineBlendsNeighbours)
     EXPECT_EQ(image->surface->RawPixel(5, 5), 0xFDFDFDu);
     EXPECT_EQ(image->surface->RawPixel(3, 2), 0u);
 }
+
+TEST_F(DDImageFixture, ImagesOutlivingTheDisplayKeepTheirPictures)
+{
+    ASSERT_EQ(InitWindowed(PixelFormat32()), 0);
+    auto image = Solid(2, 2, 0xFF204060);
+    ASSERT_TRUE(image->BuildSurface());
+    image->PurgePixels();
+    ASSERT_EQ(image->PixelData(), nullptr);
+    RecreateDisplay();  // the old display is deleted
+    EXPECT_EQ(image->display, nullptr);
+    EXPECT_FALSE(image->surface);
+    ASSERT_NE(image->PixelData(), nullptr);
+    EXPECT_EQ(image->PixelData()[3], 0xFF204060u);
+    image.reset();  // no longer reaches the deleted display
+}
