@@ -162,20 +162,27 @@ SharedImageHandle AppBase::GetSharedImage(const std::string& name, const std::st
         return handle;
     }
 
-    DDImage* image = nullptr;
-    if (!name.empty() && name[0] == '!')
-        image = new DDImage(display);
-    else
-        image = CreateImageFromFile(name, false);
-    {
-        std::lock_guard<std::recursive_mutex> g(DDInterface::Mutex());
-        entry->image = image;
+    // Waiting threads are released however the load ends.
+    auto publish = [entry](DDImage* image) {
+        {
+            std::lock_guard<std::recursive_mutex> g(DDInterface::Mutex());
+            entry->image = image;
+        }
+        {
+            std::lock_guard<std::mutex> lg(gLoadMutex);
+            gLoading.erase(entry);
+        }
+        gLoadDone.notify_all();
+    };
+    try {
+        if (!name.empty() && name[0] == '!')
+            publish(new DDImage(display));
+        else
+            publish(CreateImageFromFile(name, false));
+    } catch (...) {
+        publish(nullptr);
+        throw;
     }
-    {
-        std::lock_guard<std::mutex> lg(gLoadMutex);
-        gLoading.erase(entry);
-    }
-    gLoadDone.notify_all();
     return handle;
 }
 
