@@ -202,6 +202,19 @@ HRESULT DirectDrawSurface::Blt(const RECT* dstRect, DirectDrawSurface* src, cons
     const uint32_t keyLow = src->m_key.low, keyHigh = src->m_key.high;
     const uint32_t* srcPalette = src->PaletteWords();
 
+    if (sameFormat && !keyed && sw == dw && sh == dh) {
+        // One to one: whole rows at a time.
+        const size_t bytes = size_t(visible.right - visible.left) * size_t(dstBytes);
+        for (int y = visible.top; y < visible.bottom; y++) {
+            const int sy = int(s.top + (y - d.top));
+            const int sx = int(s.left + (visible.left - d.left));
+            std::memmove(Row(y) + size_t(visible.left) * size_t(dstBytes),
+                         srcBase + size_t(sy) * size_t(src->m_pitch) + size_t(sx) * size_t(srcBytes), bytes);
+        }
+        if (IsPrimary())
+            PresentPrimary();
+        return DD_OK;
+    }
     for (int y = visible.top; y < visible.bottom; y++) {
         int sy = int(s.top + (int64_t(y - d.top) * sh) / dh);
         const uint8_t* srow = srcBase + size_t(sy) * size_t(src->m_pitch);

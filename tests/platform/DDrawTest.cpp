@@ -173,6 +173,16 @@ TEST_F(DDrawFixture, BltRectanglesAreCheckedUnlessAClipperClips)
     EXPECT_EQ(written, 16);
     EXPECT_EQ(dst->RawPixel(2, 2), 0xABCDEFu);
     EXPECT_EQ(dst->RawPixel(5, 5), 0xABCDEFu);
+
+    // A clipped copy keeps each pixel's source position.
+    auto pattern = Offscreen(*dd, 8, 8);
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 8; x++)
+            pattern->SetRawPixel(x, y, uint32_t(y * 16 + x));
+    ASSERT_EQ(dst->Blt(nullptr, pattern.get(), nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(dst->RawPixel(2, 2), 0x22u);
+    EXPECT_EQ(dst->RawPixel(5, 3), 0x35u);
+    EXPECT_EQ(dst->RawPixel(1, 1), 0u);  // outside the clip area: untouched (0x11 if copied)
 }
 
 TEST_F(DDrawFixture, BltConvertsBetweenFormats)
