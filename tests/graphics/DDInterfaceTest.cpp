@@ -351,3 +351,32 @@ TEST_F(DisplayFixture, SecondarySurfaceCarriesTheScreenImage)
     display->UseSecondarySurface(false);
     EXPECT_EQ(display->screenImage->surface, display->drawSurface);
 }
+
+TEST_F(DisplayFixture, SoftwareCursorAreaIsSavedAndRestoredAroundThePresent)
+{
+    ASSERT_EQ(InitWindowed(PixelFormat32(), 128, 96), 0);
+    // Without a cursor image nothing is saved.
+    display->cursorX = 40;
+    display->cursorY = 30;
+    ASSERT_TRUE(display->Redraw(nullptr));
+    EXPECT_FALSE(display->cursorDrawn);
+
+    for (int y = 0; y < 96; y++)
+        for (int x = 0; x < 128; x++)
+            display->drawSurface->SetRawPixel(x, y, uint32_t(y << 8 | x));
+    Fw::MemoryImage cursor;
+    std::vector<uint32_t> px(16 * 16, 0xFFFF0000);
+    cursor.SetPixels(px.data(), 16, 16, true);
+    display->cursorImage = &cursor;
+    ASSERT_TRUE(display->Redraw(nullptr));
+    EXPECT_TRUE(display->cursorDrawn);
+    EXPECT_EQ(display->drawnCursorX, 40);
+    // The saved area holds the 64 x 64 block around the cursor, clipped at the top left.
+    EXPECT_EQ(display->savedAreaSurface->RawPixel(0, 0), uint32_t(0 << 8 | 8));
+    EXPECT_EQ(display->savedAreaSurface->RawPixel(10, 5), uint32_t(5 << 8 | 18));
+    // After the present the draw surface is as the frame left it.
+    for (int y = 0; y < 96; y += 7)
+        for (int x = 0; x < 128; x += 5)
+            ASSERT_EQ(display->drawSurface->RawPixel(x, y), uint32_t(y << 8 | x)) << x << "," << y;
+    display->cursorImage = nullptr;
+}
