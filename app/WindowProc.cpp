@@ -622,9 +622,14 @@ std::string AppBase::GetClipboardText()
             ws.CloseClipboard();
         }
     }
-    // Only a demo stores or replays the text; outside one it is returned whole.
-    if (recordingDemo || playingDemo)
-        DemoSyncString(text);
+    // A demo stores or replays the text as plain bytes with a 32-bit count: a string field
+    // of the bit buffer carries at most 32,767 characters, and longer texts must survive too.
+    if (recordingDemo || playingDemo) {
+        Buffer bytes;
+        bytes.WriteBytes(reinterpret_cast<const uint8_t*>(text.data()), int(text.size()));
+        DemoSyncBuffer(bytes);
+        text.assign(bytes.data.begin(), bytes.data.begin() + (bytes.dataBitCount() + 7) / 8);
+    }
     return text;
 }
 

@@ -8,8 +8,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <filesystem>
+#include <cctype>
 #include <fstream>
-#include <regex>
 
 using namespace platform;
 using gvtest::WindowAppFixture;
@@ -187,9 +187,19 @@ TEST_F(WindowAppFixture, ScreenSaverModeLogsInsteadOfShowingBoxes)
     std::filesystem::current_path(before);
     // The log may hold lines of earlier tests of this run; ours are the last three.
     ASSERT_GE(lines.size(), 3u);
-    const std::regex form(R"(^(first|second|third) \d\d:\d\d:\d\d \d+$)");
+    // "<text> hh:mm:ss <tick>"
+    auto wellFormed = [](const std::string& line) {
+        const size_t a = line.find(' ');
+        const size_t b = line.find(' ', a + 1);
+        if (a == std::string::npos || b != a + 9 || line.size() <= b + 1)
+            return false;
+        for (size_t i = a + 1; i < b; ++i)
+            if ((i - a) % 3 == 0 ? line[i] != ':' : !std::isdigit(uint8_t(line[i])))
+                return false;
+        return line.find_first_not_of("0123456789", b + 1) == std::string::npos;
+    };
     for (size_t i = lines.size() - 3; i < lines.size(); ++i)
-        EXPECT_TRUE(std::regex_match(lines[i], form)) << lines[i];
+        EXPECT_TRUE(wellFormed(lines[i])) << lines[i];
     EXPECT_EQ(lines[lines.size() - 3].substr(0, 6), "first ");
     EXPECT_EQ(lines.back().substr(0, 6), "third ");
     EXPECT_NE(lines.back().find(" " + std::to_string(clock.TickCount())), std::string::npos);

@@ -352,6 +352,13 @@ TEST_F(WindowAppFixture, ClipboardTextsOfAnyLengthSurviveCopyAndPaste)
     EXPECT_EQ(ws->GetClipboardData(CF_UNICODETEXT), std::string("c\0a\0f\0\xE9\0\0\0", 10));
     ws->CloseClipboard();
     EXPECT_EQ(Headless().ClipboardText(), "caf\xC3\xA9");
+    // While recording a demo the text is stored for playback and comes back whole.
+    app->recordingDemo = true;
+    const std::string long70k(70000, 'z');
+    app->CopyToClipboard(long70k);
+    EXPECT_EQ(app->GetClipboardText(), long70k);
+    app->recordingDemo = false;
+    app->CopyToClipboard("caf\xE9");
     // During playback the live clipboard is left alone and reads as empty.
     app->playingDemo = true;
     app->CopyToClipboard("other");
