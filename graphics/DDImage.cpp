@@ -422,7 +422,8 @@ void DDImage::Allocate(int w, int h)
 bool DDImage::DrawsInMemory()
 {
     AnalyseAlpha();
-    return hasPartialAlpha || hasTransparency || DisplayIn3D();
+    // Without a display there is no surface to draw on.
+    return hasPartialAlpha || hasTransparency || DisplayIn3D() || !display;
 }
 
 bool DDImage::FillPoly(const int*, int, const Rect*, const Color&, int, float, float)

@@ -317,3 +317,16 @@ TEST_F(DDImageFixture, ImagesOutlivingTheDisplayKeepTheirPictures)
     EXPECT_EQ(image->PixelData()[3], 0xFF204060u);
     image.reset();  // no longer reaches the deleted display
 }
+
+TEST_F(DDImageFixture, WithoutADisplayDrawingGoesToTheMemoryPixels)
+{
+    DDImage image(nullptr);
+    std::vector<uint32_t> black(4, 0xFF000000);
+    image.SetPixels(black.data(), 2, 2, true);
+    image.FillRect(Rect(0, 0, 1, 2), Color(255, 255, 255), 0);
+    image.DrawLine(1.0, 0.0, 1.0, 1.0, Color(0, 0, 255), 0);
+    EXPECT_FALSE(image.surface);
+    ASSERT_NE(image.PixelData(), nullptr);
+    EXPECT_EQ(image.PixelData()[2], 0xFFFFFFFFu);
+    EXPECT_EQ(image.PixelData()[3], 0xFF0000FFu);
+}
