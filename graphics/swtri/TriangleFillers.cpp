@@ -159,9 +159,10 @@ inline void WalkTriangle(const FillerVertex* vertices, void* destination, int32_
         return true;
     };
 
+    // A half with a row has vertices of different y, so its slope's divisor is not 0.
     const int32_t nT = Mr - F;
     if (nT != 0) {
-        sxS = uint32_t(Slope(dyM == 0 ? 1 : Wrap(int64_t(M->x) - T->x), dyM == 0 ? 1 : dyM));
+        sxS = uint32_t(Slope(Wrap(int64_t(M->x) - T->x), dyM));
         xS = uint32_t(Wrap(int64_t(T->x) + FixedMul(int32_t(sxS), pT)));
         if (!runRows(F, nT))
             return;
@@ -170,7 +171,7 @@ inline void WalkTriangle(const FillerVertex* vertices, void* destination, int32_
     if (nB == 0)
         return;
     const int32_t dyB = Wrap(int64_t(B->y) - M->y);
-    sxS = uint32_t(Slope(dyB == 0 ? 1 : Wrap(int64_t(B->x) - M->x), dyB == 0 ? 1 : dyB));
+    sxS = uint32_t(Slope(Wrap(int64_t(B->x) - M->x), dyB));
     const int32_t pM = Wrap((int64_t(Mr) << 16) - M->y);
     xS = uint32_t(Wrap(int64_t(M->x) + FixedMul(int32_t(sxS), pM)));
     runRows(Mr, nB);
