@@ -4,6 +4,7 @@
 #include "app/Utils.h"
 #include "files/StringToUpper.h"
 #include "graphics/DDImage.h"
+#include "graphics/MemoryImage.h"
 
 #include <cctype>
 #include <cstdio>
@@ -47,9 +48,9 @@ void DefaultImageLoader(FontData& data, const std::string& path, SharedImageHand
         return;
     bool isNew = false;
     SharedImageHandle h = data.application->GetSharedImage(path, "", &isNew);
-    if (isNew && h.GetImage())
-        h.GetImage()->ConvertToPalette();
-    handle.Assign(h);
+    if (isNew && HandleImage(h))
+        static_cast<MemoryImage*>(HandleImage(h))->ConvertToPalette();
+    HandleTake(handle, h);
 }
 
 enum class Cmd {
@@ -201,7 +202,7 @@ bool FontData::LoadLegacyWidths(DDImage* image, const std::string& path)
         return false;
     auto layer = std::make_unique<GlyphLayer>(this);
     layer->image.ownsUnshared = false;
-    layer->image.SetUnsharedImage(image);
+    HandleSetUnshared(layer->image, image);
     int imageHeight = image ? image->GetHeight() : 0;
     layer->defaultHeight = imageHeight;
     layer->ascent = imageHeight;
@@ -470,12 +471,7 @@ bool FontData::HandleCommand(ListDataElement& command)
             loader(*this, path, handle);
         else
             DefaultImageLoader(*this, path, handle);
-        l->image.Assign(handle);
-        if (handle.unsharedImage) {
-            l->image.ownsUnshared = handle.ownsUnshared;
-            handle.ownsUnshared = false;
-            l->image.SetUnsharedImage(handle.unsharedImage);
-        }
+        HandleTake(l->image, handle);
         if (!l->GetImage())
             return Error("Failed to Load Image");
         return true;

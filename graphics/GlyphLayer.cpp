@@ -1,8 +1,55 @@
 #include "graphics/GlyphLayer.h"
 
+#include "app/AppBase.h"
 #include "graphics/DDImage.h"
 
 namespace Fw {
+
+// The handle operations of the shared-image table, on the handle's fields: a handle
+// counts for one reference of its shared entry and may own its unshared image.
+Image* HandleImage(const SharedImageHandle& h)
+{
+    if (h.unsharedImage)
+        return h.unsharedImage;
+    return h.sharedImage ? h.sharedImage->image : nullptr;
+}
+
+void HandleRelease(SharedImageHandle& h)
+{
+    if (h.ownsUnshared)
+        delete h.unsharedImage;
+    h.unsharedImage = nullptr;
+    if (h.sharedImage) {
+        if (h.sharedImage->refCount > 0 && --h.sharedImage->refCount == 0 && gAppBase)
+            gAppBase->sharedImagesDirty = true;
+        h.sharedImage = nullptr;
+    }
+}
+
+void HandleAssign(SharedImageHandle& h, const SharedImageHandle& other)
+{
+    HandleRelease(h);
+    h.sharedImage = other.sharedImage;
+    if (h.sharedImage)
+        ++h.sharedImage->refCount;
+}
+
+void HandleSetUnshared(SharedImageHandle& h, DDImage* image)
+{
+    HandleRelease(h);
+    h.unsharedImage = image;
+}
+
+void HandleTake(SharedImageHandle& h, SharedImageHandle& from)
+{
+    HandleRelease(h);
+    h.sharedImage = from.sharedImage;
+    h.unsharedImage = from.unsharedImage;
+    h.ownsUnshared = from.ownsUnshared;
+    from.sharedImage = nullptr;
+    from.unsharedImage = nullptr;
+    from.ownsUnshared = false;
+}
 
 GlyphLayer::GlyphLayer(FontData* owner_) : owner(owner_), glyphs(256) {}
 
@@ -28,21 +75,21 @@ GlyphLayer::GlyphLayer(const GlyphLayer& other)
       baseOrder(other.baseOrder)
 {
     // A new reference to the same shared image; an unshared image is referred to only.
-    image.Assign(other.image);
+    HandleAssign(image, other.image);
     if (other.image.unsharedImage) {
         image.ownsUnshared = false;
-        image.SetUnsharedImage(other.image.unsharedImage);
+        HandleSetUnshared(image, other.image.unsharedImage);
     }
 }
 
 GlyphLayer::~GlyphLayer()
 {
-    image.Release();
+    HandleRelease(image);
 }
 
 Image* GlyphLayer::GetImage() const
 {
-    return image.GetImage();
+    return HandleImage(image);
 }
 
 GlyphInfo* GlyphLayer::Glyph(unsigned code, bool create)

@@ -7,6 +7,8 @@
 #include "graphics/MemoryImage.h"
 #include "platform/ddraw/DirectDrawSurface.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -35,10 +37,10 @@ gdi::HDC WindowDC(AppBase*)
 gdi::PixelLayout LayoutOf(const platform::DDPIXELFORMAT& f)
 {
     gdi::PixelLayout l;
-    l.bitsPerPixel = int(f.dwRGBBitCount);
-    l.redMask = f.dwRBitMask;
-    l.greenMask = f.dwGBitMask;
-    l.blueMask = f.dwBBitMask;
+    l.bitsPerPixel = int(f.rgbBitCount);
+    l.redMask = f.rBitMask;
+    l.greenMask = f.gBitMask;
+    l.blueMask = f.bBitMask;
     return l;
 }
 
@@ -133,8 +135,6 @@ void SysFont::DrawOnSurface(Graphics& graphics, DDImage& image, int x, int y, co
     bool relock = image.lockCount > 0;
     if (relock)
         surface->Unlock(nullptr);
-    if (image.display && image.display->Draw3DSurface() == surface.get())
-        image.display->RendererEndScene();
     platform::SurfaceDC sdc;
     if (surface->GetDC(sdc) == platform::DD_OK) {
         gdi::HDC dc = gdi::CreatePixelDC(sdc.bits, sdc.pitch, sdc.width, sdc.height, LayoutOf(sdc.format));
@@ -165,6 +165,29 @@ void SysFont::DrawOnSurface(Graphics& graphics, DDImage& image, int x, int y, co
         platform::DDSURFACEDESC2 desc;
         surface->Lock(nullptr, desc, platform::DDLOCK_WAIT);
     }
+}
+
+uint32_t SysFont::CombinePixel(uint32_t onWhite, uint32_t onBlack)
+{
+    const uint32_t W = onWhite & 0xFFFFFF, K = onBlack & 0xFFFFFF;
+    if (W == K)
+        return 0xFF000000u | W;
+    if (W == 0xFFFFFF && K == 0)
+        return 0;
+    // The text's coverage is how far the two backgrounds were pulled together:
+    // a = K - W + 255 per channel; the colour is K scaled back up by it.
+    uint32_t pixel = 0;
+    int alpha = 255;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int k = int((K >> shift) & 0xFF), w = int((W >> shift) & 0xFF);
+        const int a = k - w + 255;
+        // A channel that went fully apart while the others did not would divide by zero;
+        // it holds no colour.
+        const int value = a > 0 ? std::min(255, k * 255 / a) : 0;
+        pixel |= uint32_t(value) << shift;
+        alpha = std::min(alpha, a);
+    }
+    return (uint32_t(std::max(alpha, 0)) << 24) | pixel;
 }
 
 void SysFont::DrawInMemory(Graphics& graphics, int x, int y, const std::string& text, const Color& color)
@@ -217,27 +240,8 @@ void SysFont::DrawInMemory(Graphics& graphics, int x, int y, const std::string& 
         const uint32_t* pw = static_cast<const uint32_t*>(bitsW);
         const uint32_t* pk = static_cast<const uint32_t*>(bitsK);
         for (size_t i = 0; i < size_t(w) * size_t(h); ++i) {
-            uint32_t W = pw[i] & 0xFFFFFF, K = pk[i] & 0xFFFFFF;
-            if (W == K) {
-                out[i] = 0xFF000000u | W;
-            } else if (W == 0xFFFFFF && K == 0) {
-                out[i] = 0;
-            } else {
-                // The text's coverage is how far the two backgrounds were pulled together:
-                // a = K - W + 255 per channel; the colour is K scaled back up by it.
-                uint32_t pixel = 0;
-                int alpha = 255;
-                for (int shift = 0; shift <= 16; shift += 8) {
-                    int k = int((K >> shift) & 0xFF), wv = int((W >> shift) & 0xFF);
-                    int a = k - wv + 255;
-                    // A channel that went fully apart while others did not would divide by
-                    // zero; it holds no colour.
-                    int c = a > 0 ? std::min(255, k * 255 / a) : 0;
-                    pixel |= uint32_t(c) << shift;
-                    alpha = std::min(alpha, a);
-                }
-                out[i] = (uint32_t(std::max(alpha, 0)) << 24) | pixel;
-            }
+            const uint32_t W = pw[i] & 0xFFFFFF, K = pk[i] & 0xFFFFFF;
+            out[i] = CombinePixel(W, K);
         }
         image.OnPixelsChanged();
         graphics.DrawImageAt(&image, x, y - ascent);

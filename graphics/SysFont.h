@@ -27,6 +27,11 @@ public:
                   const Rect& clip) override;
     Font* Clone() override;
 
+    // One pixel of the memory path from the text drawn on white and on black (24 colour
+    // bits each): opaque where they agree, transparent where the backgrounds show, else
+    // the colour and coverage that produce both.
+    static uint32_t CombinePixel(uint32_t onWhite, uint32_t onBlack);
+
     platform::gdi::HFONT fontHandle = nullptr;
     AppBase* application = nullptr;
     bool dropShadow = false;   // a black copy one pixel right and down first
