@@ -48,9 +48,10 @@ void DefaultImageLoader(FontData& data, const std::string& path, SharedImageHand
         return;
     bool isNew = false;
     SharedImageHandle h = data.application->GetSharedImage(path, "", &isNew);
-    if (isNew && HandleImage(h))
-        static_cast<MemoryImage*>(HandleImage(h))->ConvertToPalette();
-    HandleTake(handle, h);
+    if (isNew && h.GetImage())
+        h.GetImage()->ConvertToPalette();
+    handle.Release();
+    handle = std::move(h);
 }
 
 enum class Cmd {
@@ -202,7 +203,7 @@ bool FontData::LoadLegacyWidths(DDImage* image, const std::string& path)
         return false;
     auto layer = std::make_unique<GlyphLayer>(this);
     layer->image.ownsUnshared = false;
-    HandleSetUnshared(layer->image, image);
+    layer->image.SetUnsharedImage(image);
     int imageHeight = image ? image->GetHeight() : 0;
     layer->defaultHeight = imageHeight;
     layer->ascent = imageHeight;
@@ -471,7 +472,8 @@ bool FontData::HandleCommand(ListDataElement& command)
             loader(*this, path, handle);
         else
             DefaultImageLoader(*this, path, handle);
-        HandleTake(l->image, handle);
+        l->image.Release();
+        l->image = std::move(handle);
         if (!l->GetImage())
             return Error("Failed to Load Image");
         return true;

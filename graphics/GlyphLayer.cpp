@@ -1,55 +1,8 @@
 #include "graphics/GlyphLayer.h"
 
-#include "app/AppBase.h"
 #include "graphics/DDImage.h"
 
 namespace Fw {
-
-// The handle operations of the shared-image table, on the handle's fields: a handle
-// counts for one reference of its shared entry and may own its unshared image.
-Image* HandleImage(const SharedImageHandle& h)
-{
-    if (h.unsharedImage)
-        return h.unsharedImage;
-    return h.sharedImage ? h.sharedImage->image : nullptr;
-}
-
-void HandleRelease(SharedImageHandle& h)
-{
-    if (h.ownsUnshared)
-        delete h.unsharedImage;
-    h.unsharedImage = nullptr;
-    if (h.sharedImage) {
-        if (h.sharedImage->refCount > 0 && --h.sharedImage->refCount == 0 && gAppBase)
-            gAppBase->sharedImagesDirty = true;
-        h.sharedImage = nullptr;
-    }
-}
-
-void HandleAssign(SharedImageHandle& h, const SharedImageHandle& other)
-{
-    HandleRelease(h);
-    h.sharedImage = other.sharedImage;
-    if (h.sharedImage)
-        ++h.sharedImage->refCount;
-}
-
-void HandleSetUnshared(SharedImageHandle& h, DDImage* image)
-{
-    HandleRelease(h);
-    h.unsharedImage = image;
-}
-
-void HandleTake(SharedImageHandle& h, SharedImageHandle& from)
-{
-    HandleRelease(h);
-    h.sharedImage = from.sharedImage;
-    h.unsharedImage = from.unsharedImage;
-    h.ownsUnshared = from.ownsUnshared;
-    from.sharedImage = nullptr;
-    from.unsharedImage = nullptr;
-    from.ownsUnshared = false;
-}
 
 GlyphLayer::GlyphLayer(FontData* owner_) : owner(owner_), glyphs(256) {}
 
@@ -75,21 +28,19 @@ GlyphLayer::GlyphLayer(const GlyphLayer& other)
       baseOrder(other.baseOrder)
 {
     // A new reference to the same shared image; an unshared image is referred to only.
-    HandleAssign(image, other.image);
-    if (other.image.unsharedImage) {
-        image.ownsUnshared = false;
-        HandleSetUnshared(image, other.image.unsharedImage);
-    }
+    // A copied handle takes a new reference to the shared entry and refers to an unshared
+    // image without owning it.
+    image = other.image;
 }
 
 GlyphLayer::~GlyphLayer()
 {
-    HandleRelease(image);
+    image.Release();
 }
 
-Image* GlyphLayer::GetImage() const
+MemoryImage* GlyphLayer::GetImage() const
 {
-    return HandleImage(image);
+    return image.GetImage();
 }
 
 GlyphInfo* GlyphLayer::Glyph(unsigned code, bool create)

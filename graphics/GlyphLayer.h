@@ -10,19 +10,11 @@
 
 namespace Fw {
 
-class DDImage;
 class FontData;
-class Image;
+class MemoryImage;
 
 using GlyphPage = std::array<GlyphInfo, 256>;
 
-// Operations on a shared-image handle used by the font layers.
-Image* HandleImage(const SharedImageHandle& h);
-void HandleRelease(SharedImageHandle& h);
-void HandleAssign(SharedImageHandle& h, const SharedImageHandle& other);
-void HandleSetUnshared(SharedImageHandle& h, DDImage* image);
-// Moves the reference (and ownership) of another handle into this one.
-void HandleTake(SharedImageHandle& h, SharedImageHandle& from);
 
 // One named layer of a font descriptor: a glyph image with its glyphs and the colour,
 // mode, sizes and tags that decide when and how it is drawn.
@@ -35,7 +27,7 @@ public:
     GlyphLayer& operator=(const GlyphLayer&) = delete;
     ~GlyphLayer();
 
-    Image* GetImage() const;
+    MemoryImage* GetImage() const;
     // The glyph of a 16-bit code: below 256 the main table, else the page of the high
     // byte (created when asked to).
     GlyphInfo* Glyph(unsigned code, bool create);

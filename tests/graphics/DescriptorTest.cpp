@@ -239,3 +239,223 @@ TEST(DescReader, ConversionsDereferenceDefines)
     EXPECT_EQ(p.GetDefine("GREETING"), p.GetDefine("greeting"));
     EXPECT_EQ(p.GetDefine("nothing"), nullptr);
 }
+
+// ---------------------------------------------------------------------------------------
+// The font descriptor commands.
+
+#include "graphics/DDImage.h"
+#include "graphics/FontData.h"
+
+namespace {
+
+// Runs descriptor text through a FontData, collecting the messages it reports (without
+// the header and the command line part), with layer images made in memory.
+class DescriptorRun {
+public:
+    FontData data;
+    std::vector<std::string> messages;
+    std::vector<std::string> imagePaths;
+
+    DescriptorRun()
+    {
+        m_prevErr = FontData::SetErrorHandler([this](AppBase*, const std::string& m) {
+            std::string s = m.substr(m.find("\r\n") + 2);
+            messages.push_back(s.substr(0, s.find(" on Line ")));
+        });
+        m_prevLoader = FontData::SetImageLoader([this](FontData&, const std::string& path, SharedImageHandle& h) {
+            imagePaths.push_back(path);
+            if (path.find("missing") != std::string::npos)
+                return;
+            auto* img = new DDImage(nullptr);
+            img->Allocate(16, 8);
+            img->GetPixels();
+            h.ownsUnshared = true;
+            h.SetUnsharedImage(img);
+        });
+        data.errorHeader = "Font Descriptor Error in test.txt\r\n";
+        data.sourcePath = "fonts\\LANG0\\test.txt";
+    }
+    ~DescriptorRun()
+    {
+        FontData::SetErrorHandler(m_prevErr);
+        FontData::SetImageLoader(m_prevLoader);
+    }
+    bool Run(const std::string& text) { return data.ParseBytes(text); }
+    GlyphLayer* Layer(const std::string& name)
+    {
+        auto it = data.layerIndex.find(name);
+        return it == data.layerIndex.end() ? nullptr : it->second;
+    }
+
+private:
+    FontData::ErrorHandler m_prevErr;
+    FontData::ImageLoader m_prevLoader;
+};
+
+} // namespace
+
+TEST(FontDescriptor, EveryErrorHasItsMessage)
+{
+    const std::string layer = "CreateLayer L;";
+    const std::string imaged = "CreateLayer L;LayerSetImage L 'glyphs.png';";
+    struct Case {
+        std::string text;
+        Strings messages;
+    } cases[] = {
+        {"Bogus 1", {"Unknown Command"}},
+        {"CreateLayer", {"Invalid Number of Parameters"}},
+        {layer + "LayerSetAscent L 1 2", {"Invalid Number of Parameters"}},
+        {layer + "createlayer l", {"Layer Already Exists"}},
+        {layer + "CreateLayerFrom L L", {"Layer Already Exists"}},
+        {"LayerSetAscent Nope 3", {"Undefined Layer", "Invalid Paramater Type"}},
+        {"CreateLayerFrom X Nope", {"Undefined Layer", "Invalid Paramater Type"}},
+        {layer + "LayerSetDrawMode L 2", {"Invalid Paramater Type"}},
+        {layer + "LayerSetAscent L x", {"Invalid Paramater Type"}},
+        {layer + "LayerSetAscent (L) 1", {"Invalid Paramater Type"}},
+        {layer + "LayerSetOffset L (1 2 3)", {"Invalid Paramater Type"}},
+        {layer + "LayerSetColorMult L (1 1 1)", {"Invalid Paramater Type"}},
+        {layer + "LayerSetColorAdd L 0xZZ", {"Invalid Paramater Type"}},
+        {layer + "LayerSetCharWidths L ('a' 'b') (1)", {"List Size Mismatch"}},
+        {layer + "LayerSetCharWidths L (a) (1)", {"Unable to Dereference \"a\"", "Invalid Paramater Type"}},
+        {"LayerSetCharWidths Nope ('a') (1 2)", {"Undefined Layer", "Invalid Paramater Type"}},
+        {layer + "LayerSetCharOrders L ('ab') (1)", {"Invalid Paramater Type"}},
+        {layer + "LayerSetCharOffsets L ('a') ((1 2 3))", {"Invalid Paramater Type"}},
+        {layer + "LayerSetKerningPairs L ('a') (1)", {"Invalid Paramater Type"}},
+        {layer + "LayerSetImageMap L ('a') ((0 0 1 1))", {"Layer image not set"}},
+        {layer + "LayerSetImage L 'missing.png'", {"Failed to Load Image"}},
+        {imaged + "LayerSetImageMap L ('a') ((8 0 9 8))", {"Image rectangle out of bounds"}},
+        {imaged + "LayerSetImageMap L ('a') ((0 1 16 8))", {"Image rectangle out of bounds"}},
+        {imaged + "LayerSetImageMap L ('a') ((-1 0 2 2))", {"Image rectangle out of bounds"}},
+        {imaged + "LayerSetImageMap L ('a') ((4 0 -2 2))", {"Image rectangle out of bounds"}},
+        {imaged + "LayerSetImageMap L ('a') ((0 0 1))", {"Invalid Paramater Type"}},
+        {imaged + "LayerSetImageMap L ('U+4E00') ((0 0 1))", {"Invalid Paramater Type"}},
+        {"Define 1abc 3", {"Invalid Paramater Type"}},
+        {"Define (x) 3", {"Invalid Paramater Type"}},
+        {"Define X (a)", {"Unable to Dereference \"a\""}},
+        {"SetDefaultPointSize 1.5", {"Invalid Paramater Type"}},
+        {"SetCharMap ('a' 'b') ('x')", {"List Size Mismatch"}},
+        {"CreateHorzSpanRectList R (1 2 3) (4)", {"Invalid Paramater Type"}},
+        {"(x) y", {"Missing Command"}},
+    };
+    for (const Case& c : cases) {
+        DescriptorRun run;
+        EXPECT_FALSE(run.Run(c.text + ";LayerSetAscent L 77")) << c.text;
+        EXPECT_EQ(run.messages, c.messages) << c.text;
+        if (GlyphLayer* l = run.Layer("L")) {
+            EXPECT_NE(l->ascent, 77) << c.text; // the parse stopped at the failure
+        }
+    }
+}
+
+TEST(FontDescriptor, AcceptedCommandsFillTheLayers)
+{
+    DescriptorRun run;
+    ASSERT_TRUE(run.Run(R"(
+        createlayer Main; SETDEFAULTPOINTSIZE 14;
+        LayerSetImage main 'img/glyphs.png';
+        LayerSetImageMap MAIN ('a' 'U+4E00' '0x0041') ((0 0 5 8) (5 0 11 8 99) (15 0 1 8));
+        LayerSetCharWidths Main ('a' 'U+4E8C') (6 12);
+        LayerSetCharOffsets Main ('a') ((1 -2));
+        LayerSetCharOrders Main ('a') (3);
+        LayerSetKerningPairs Main ('aV' 'ab') (-300 5);
+        LayerSetColorMult Main 0x00FF0000; LayerSetColorAdd Main (1 0.5 0 1);
+        LayerSetDrawMode Main 1; LayerSetOffset Main (2 -3); LayerSetSpacing Main 4;
+        LayerPointRange Main 10 -1; LayerSetPointSize Main 12; LayerSetHeight Main 9;
+        LayerSetAscent Main 7; LayerSetAscentPadding Main 2; LayerSetLineSpacingOffset Main -1;
+        LayerSetBaseOrder Main -5;
+        LayerRequireTags Main ('bold' 'Big'); LayerExcludeTags Main ('thin');
+        CreateLayerFrom Copy Main;
+        SetCharMap ('x' 'y') ('a' 'a');
+    )")) << run.messages.at(0);
+    ASSERT_EQ(run.imagePaths, (Strings{"fonts\\LANG0\\img\\glyphs.png"}));
+    GlyphLayer* m = run.Layer("MAIN");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(run.data.defaultPointSize, 14);
+    EXPECT_EQ(m->glyphs['a'].imageRect, Rect(0, 0, 5, 8));
+    EXPECT_EQ(m->glyphs['A'].imageRect, Rect(15, 0, 1, 8)); // four characters: code 0x41
+    ASSERT_NE(m->pages[0x4E], nullptr);                      // page 78
+    EXPECT_EQ((*m->pages[0x4E])[0x00].imageRect, Rect(5, 0, 11, 8));
+    EXPECT_EQ((*m->pages[0x4E])[0x8C].width, 12);
+    EXPECT_EQ(m->glyphs['a'].width, 6);
+    EXPECT_EQ(m->glyphs['a'].offsetX, 1);
+    EXPECT_EQ(m->glyphs['a'].offsetY, -2);
+    EXPECT_EQ(m->glyphs['a'].order, 3);
+    EXPECT_EQ(m->glyphs['a'].kerning['V'], int8_t(-44)); // -300 truncated to 8 bits
+    EXPECT_EQ(m->glyphs['a'].kerning['b'], 5);
+    EXPECT_EQ(m->defaultHeight, 8); // computed before the offsets were set
+    EXPECT_EQ(m->colorMult, Color(255, 0, 0, 255));
+    EXPECT_EQ(m->colorAdd, Color(255, 127, 0, 255));
+    EXPECT_EQ(m->drawMode, 1);
+    EXPECT_EQ(m->offsetX, 2);
+    EXPECT_EQ(m->offsetY, -3);
+    EXPECT_EQ(m->spacing, 4);
+    EXPECT_EQ(m->minPointSize, 10);
+    EXPECT_EQ(m->maxPointSize, -1);
+    EXPECT_EQ(m->pointSize, 12);
+    EXPECT_EQ(m->height, 9);
+    EXPECT_EQ(m->ascent, 7);
+    EXPECT_EQ(m->ascentPadding, 2);
+    EXPECT_EQ(m->lineSpacingOffset, -1);
+    EXPECT_EQ(m->baseOrder, -5);
+    EXPECT_EQ(m->requiredTags, (Strings{"BOLD", "BIG"}));
+    EXPECT_EQ(m->excludedTags, (Strings{"THIN"}));
+    EXPECT_EQ(run.data.charMap[static_cast<unsigned char>('x')], 'a');
+    EXPECT_EQ(run.data.charMap[static_cast<unsigned char>('z')], 'z');
+
+    GlyphLayer* c = run.Layer("COPY");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->glyphs['a'].kerning['V'], int8_t(-44));
+    EXPECT_EQ(c->baseOrder, -5);
+    EXPECT_EQ(c->requiredTags, m->requiredTags);
+    EXPECT_EQ(c->GetImage(), m->GetImage()); // referred to, not copied
+    EXPECT_EQ(c->pages[0x4E], nullptr);      // 16-bit pages are not copied
+    ASSERT_EQ(run.data.layers.size(), 2u);
+    EXPECT_EQ(run.data.layers[0].get(), m);
+}
+
+TEST(FontDescriptor, DefinesAndSpanLists)
+{
+    DescriptorRun run;
+    ASSERT_TRUE(run.Run(R"(
+        Define A 'x'; Define B a; Define A A;
+        Define Chars ('p' b 7);
+        CreateHorzSpanRectList Spans (4 7 99 12) (10 20 5);
+    )")) << run.messages.at(0);
+    auto text = [&](const char* n) { return DescParser::ElementAsDisplayText(*run.data.GetDefine(n)); };
+    EXPECT_EQ(text("B"), "'x'");  // a copy of the define it named
+    EXPECT_EQ(text("a"), "A");    // the old A was deleted before its name was looked up
+    EXPECT_EQ(text("chars"), "(p, 'x', 7)"); // quotes stripped, defines copied in
+    EXPECT_EQ(text("SPANS"), "((4, 7, 10, 12), (14, 7, 20, 12), (34, 7, 5, 12))");
+}
+
+TEST(FontDescriptor, ColoursReadFromWordsAndLists)
+{
+    struct Case {
+        const char* value;
+        Color colour;
+    } cases[] = {
+        {"0x00FF0000", Color(255, 0, 0, 255)},  // top byte 0 is opaque
+        {"0x80FF0000", Color(255, 0, 0, 128)},
+        {"0x01020304", Color(2, 3, 4, 1)},
+        {"(1 0.5 0 1)", Color(255, 127, 0, 255)},
+        {"(2 -1 0 0)", Color(510, -255, 0, 0)}, // not clamped
+        {"255", Color(0, 0, 255, 255)},
+    };
+    for (const Case& c : cases) {
+        DescriptorRun run;
+        ASSERT_TRUE(run.Run(std::string("CreateLayer L; LayerSetColorMult L ") + c.value)) << c.value;
+        EXPECT_EQ(run.Layer("L")->colorMult, c.colour) << c.value;
+    }
+}
+
+TEST(FontDescriptor, FailedEntriesDoNotStopTheOthers)
+{
+    DescriptorRun run;
+    EXPECT_FALSE(run.Run("SetCharMap ('a' 'bc' 'd') ('x' 'y' 'z')"));
+    EXPECT_EQ(run.messages, (Strings{"Invalid Paramater Type"}));
+    EXPECT_EQ(run.data.charMap[static_cast<unsigned char>('a')], 'x');
+    EXPECT_EQ(run.data.charMap[static_cast<unsigned char>('d')], 'z');
+    DescriptorRun sizes;
+    EXPECT_FALSE(sizes.Run("CreateLayer L; LayerSetCharWidths L ('a' 'b') (1 2 3)"));
+    EXPECT_EQ(sizes.Layer("L")->glyphs['a'].width, 0); // a size mismatch stores nothing
+}
