@@ -110,6 +110,20 @@ void DrawBuckets(Graphics& g, float angle)
     }
 }
 
+// Truncation toward zero of a scaled value; absurd scales saturate instead of overflowing.
+int Trunc(double v)
+{
+    constexpr double kLimit = 1 << 30;
+    if (!(v > -kLimit))
+        return v != v ? 0 : -(1 << 30);
+    if (v > kLimit)
+        return 1 << 30;
+    return int(v);
+}
+
+// A rescaled glyph image larger than this many pixels is not made; its layer draws nothing.
+constexpr int64_t kMaxScaledPixels = int64_t(1) << 26;
+
 // Scale factor of a layer in measuring: n / d.
 void Factor(const GlyphLayer& layer, int pointSize, double scale, double& n, double& d)
 {
@@ -228,7 +242,7 @@ void ImageFont::RebuildActiveLayers()
                 d = L.pointSize;
             }
         }
-        auto S = [&](int v) { return int(v * n * (1.0 / d)); };
+        auto S = [&](int v) { return Trunc(v * n * (1.0 / d)); };
 
         if (!rescale) {
             active->image = L.GetImage();
@@ -253,9 +267,10 @@ void ImageFont::RebuildActiveLayers()
                 Rect source;
             };
             std::vector<Slot> slots;
-            int x = 0, maxH = 0;
+            int64_t x = 0;
+            int maxH = 0;
             auto place = [&](const GlyphInfo& g) {
-                Rect slot(x, 0, S(g.imageRect.width), S(g.imageRect.height));
+                Rect slot(int(std::min<int64_t>(x, 1 << 30)), 0, S(g.imageRect.width), S(g.imageRect.height));
                 x += slot.width;
                 maxH = std::max(maxH, slot.height);
                 slots.push_back({slot, g.imageRect});
@@ -281,8 +296,8 @@ void ImageFont::RebuildActiveLayers()
             // Width-list fonts have no application of their own: the global one serves.
             AppBase* app = fontData->application ? fontData->application : gAppBase;
             auto* scaled = new MemoryImage(app);
-            if (x > 0 && maxH > 0) {
-                scaled->Allocate(x, maxH);
+            if (x > 0 && maxH > 0 && x * maxH <= kMaxScaledPixels) {
+                scaled->Allocate(int(x), maxH);
                 if (Image* src = L.GetImage()) {
                     Graphics g(scaled);
                     g.color = Color::White;
@@ -330,8 +345,8 @@ int ImageFont::MeasureCharPair(int character, int previousCharacter)
         const GlyphLayer& L = *a->layer;
         double n, d;
         Factor(L, pointSize, scale, n, d);
-        int w = int(L.glyphs[c].width * n / d);
-        int k = prev ? int((L.glyphs[prev].kerning[c] + L.spacing) * n / d) : 0;
+        int w = Trunc(L.glyphs[c].width * n / d);
+        int k = prev ? Trunc((L.glyphs[prev].kerning[c] + L.spacing) * n / d) : 0;
         best = std::max(best, k + w);
     }
     return best;
@@ -352,7 +367,7 @@ int ImageFont::MeasureCharWide(char16_t character)
         const GlyphInfo& g = (page == 0 || !L.pages[page]) ? L.glyphs[index] : (*L.pages[page])[index];
         double n, d;
         Factor(L, pointSize, scale, n, d);
-        best = std::max(best, int(g.width * n / d));
+        best = std::max(best, Trunc(g.width * n / d));
     }
     return best;
 }
@@ -415,10 +430,10 @@ void ImageFont::DrawTextNarrow(Graphics& graphics, int x, int y, float angle, co
                 w = g.width;
                 k = next ? g.kerning[next] + L.spacing : 0;
             } else {
-                rec.x = int(ox * f + L.offsetX) + pen;
-                rec.y = y - int((L.ascent - L.offsetY - g.offsetY) * f);
-                w = int(g.width * f);
-                k = next ? int((g.kerning[next] + L.spacing) * f) : 0;
+                rec.x = Trunc(ox * f + L.offsetX) + pen;
+                rec.y = y - Trunc((L.ascent - L.offsetY - g.offsetY) * f);
+                w = Trunc(g.width * f);
+                k = next ? Trunc((g.kerning[next] + L.spacing) * f) : 0;
             }
             rec.color = LayerColor(L, color);
             rec.image = a->image;
@@ -465,9 +480,9 @@ void ImageFont::DrawTextWide(Graphics& graphics, int x, int y, float angle, cons
                 rec.y = y + g.offsetY + L.offsetY - L.ascent;
                 w = g.width;
             } else {
-                rec.x = int((L.offsetX + g.offsetX) * f) + pen;
-                rec.y = y - int((L.ascent - L.offsetY - g.offsetY) * f);
-                w = int(g.width * f);
+                rec.x = Trunc((L.offsetX + g.offsetX) * f) + pen;
+                rec.y = y - Trunc((L.ascent - L.offsetY - g.offsetY) * f);
+                w = Trunc(g.width * f);
             }
             rec.color = LayerColor(L, color);
             rec.image = a->image;

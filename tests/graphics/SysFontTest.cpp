@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -204,4 +205,101 @@ TEST(SysFont, CombiningTheTwoRenderingsNeverDividesByZero)
     };
     for (const Case& c : cases)
         EXPECT_EQ(SysFont::CombinePixel(c.onWhite, c.onBlack), c.result) << std::hex << c.onWhite;
+}
+
+// ---------------------------------------------------------------------------------------
+// The display path: GDI text straight onto the image's surface.
+
+#include "graphics/DDImage.h"
+#include "graphics/DDInterface.h"
+#include "platform/ddraw/DirectDrawSurface.h"
+#include "tests/graphics/DisplayTestSupport.h"
+
+namespace {
+
+class SysFontDisplay : public gvtest::DisplayFixture {
+protected:
+    // A grey image of the display with its surface.
+    std::unique_ptr<DDImage> GreyImage(int w, int h)
+    {
+        auto img = std::make_unique<DDImage>(display);
+        img->Allocate(w, h);
+        uint32_t* p = img->GetPixels();
+        for (int i = 0; i < w * h; ++i)
+            p[i] = 0xFF808080u;
+        img->OnPixelsChanged();
+        EXPECT_TRUE(img->CreateSurfaceFromPixels());
+        return img;
+    }
+};
+
+} // namespace
+
+TEST_F(SysFontDisplay, FourPassesLandWhereGdiDrawsThem)
+{
+    const platform::DDPIXELFORMAT formats[] = {platform::PixelFormat32(), platform::PixelFormat565()};
+    for (const auto& format : formats) {
+        RecreateDisplay();
+        ASSERT_EQ(InitWindowed(format, 64, 48), 0);
+        auto img = GreyImage(80, 40);
+        ASSERT_TRUE(img->surface);
+        SysFont f("Arial", 12, false, false, false);
+        f.dropShadow = true;
+        f.doubleStrike = true;
+        Graphics g(img.get());
+        g.translateX = 3;
+        g.translateY = 1;
+        f.DrawText(g, 10, 30, 0, "Hi", Color(255, 255, 0), Rect(0, 0, 80, 40));
+
+        // The same passes by hand: shadow at +1 and +2, text at 0 and +1; the top of the
+        // text one pixel below y - ascent.
+        const int bpp = platform::BytesPerPixel(format);
+        const int pitch = 80 * bpp;
+        std::vector<uint8_t> ref(size_t(pitch) * 40);
+        const uint32_t grey = platform::ARGBToPixel(0xFF808080u, format);
+        for (int i = 0; i < 80 * 40; ++i)
+            std::memcpy(&ref[size_t(i) * size_t(bpp)], &grey, size_t(bpp));
+        gdi::PixelLayout layout{bpp * 8, format.rBitMask, format.gBitMask, format.bBitMask};
+        gdi::HDC dc = gdi::CreatePixelDC(ref.data(), pitch, 80, 40, layout);
+        gdi::SelectObject(dc, f.fontHandle);
+        gdi::SetBkMode(dc, gdi::TRANSPARENT);
+        const int top = 30 - f.GetAscent() + 1 + 1, left = 10 + 3;
+        gdi::SetTextColor(dc, gdi::RGB(0, 0, 0));
+        gdi::TextOutA(dc, left + 1, top + 1, "Hi", 2);
+        gdi::TextOutA(dc, left + 2, top + 1, "Hi", 2);
+        gdi::SetTextColor(dc, gdi::RGB(255, 255, 0));
+        gdi::TextOutA(dc, left, top, "Hi", 2);
+        gdi::TextOutA(dc, left + 1, top, "Hi", 2);
+        gdi::DeleteDC(dc);
+
+        int changed = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 80; ++x) {
+                uint32_t want = 0;
+                std::memcpy(&want, &ref[size_t(y) * size_t(pitch) + size_t(x) * size_t(bpp)], size_t(bpp));
+                ASSERT_EQ(img->surface->RawPixel(x, y), want) << x << "," << y;
+                changed += want != grey;
+            }
+        EXPECT_GT(changed, 20);
+    }
+}
+
+TEST_F(SysFontDisplay, ClipRectangleBoundsTheSurfaceDrawing)
+{
+    ASSERT_EQ(InitWindowed(platform::PixelFormat32(), 64, 48), 0);
+    auto img = GreyImage(80, 40);
+    SysFont f("Arial", 14, true, false, false);
+    Graphics g(img.get());
+    f.DrawText(g, 0, 30, 0, "MMMM", Color(255, 255, 255), Rect(10, 0, 10, 40));
+    const uint32_t grey = img->surface->RawPixel(0, 0);
+    bool inside = false;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 80; ++x) {
+            if (x < 10 || x >= 20) {
+                ASSERT_EQ(img->surface->RawPixel(x, y), grey) << x << "," << y;
+            } else {
+                inside = inside || img->surface->RawPixel(x, y) != grey;
+            }
+        }
+    EXPECT_TRUE(inside);
 }
