@@ -161,10 +161,8 @@ void SysFont::DrawOnSurface(Graphics& graphics, DDImage& image, int x, int y, co
         surface->ReleaseDC();
         image.DropMemoryCopies();
     }
-    if (relock) {
-        platform::DDSURFACEDESC2 desc;
-        surface->Lock(nullptr, desc, platform::DDLOCK_WAIT);
-    }
+    if (relock)
+        surface->Lock(nullptr, image.lockDesc, platform::DDLOCK_WAIT);
 }
 
 uint32_t SysFont::CombinePixel(uint32_t onWhite, uint32_t onBlack)
