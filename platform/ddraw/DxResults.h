@@ -50,7 +50,6 @@ inline constexpr HRESULT D3D_OK = 0;
     X(DDERR_NOFLIPHW, MakeDDResult(230))                                       \
     X(DDERR_NOGDI, MakeDDResult(240))                                          \
     X(DDERR_NOMIRRORHW, MakeDDResult(250))                                     \
-    X(DDERR_NOTFOUND, MakeDDResult(255))                                       \
     X(DDERR_NOOVERLAYHW, MakeDDResult(260))                                    \
     X(DDERR_OVERLAPPINGRECTS, MakeDDResult(270))                               \
     X(DDERR_NORASTEROPHW, MakeDDResult(280))                                   \
@@ -236,6 +235,9 @@ inline constexpr HRESULT D3D_OK = 0;
 #define GV_DX_DEFINE_RESULT(name, value) inline constexpr HRESULT name = value;
 GV_DX_RESULT_LIST(GV_DX_DEFINE_RESULT)
 #undef GV_DX_DEFINE_RESULT
+
+// Not among the names the display reports: it shows this code in hexadecimal.
+inline constexpr HRESULT DDERR_NOTFOUND = MakeDDResult(255);
 
 // Aliases: the same code under the other interfaces' names.
 inline constexpr HRESULT DDERR_GENERIC = DSERR_GENERIC;

@@ -41,8 +41,7 @@ TEST(DDInterfaceNames, ResultCodesAndDirectXNames)
         {0x887602FAu, "D3DERR_SCENE_BEGIN_FAILED"}, // 762
         {0x8878000Au, "DSERR_ALLOCATED"},
         {0x88780096u, "DSERR_BUFFERLOST"},
-        {0x887600FFu, "DDERR_NOTFOUND"},
-        {0x887600FEu, "887600fe"},
+        {0x887600FFu, "887600ff"},
         {0x12345u, "12345"},
         {0u, "0"},
     };
