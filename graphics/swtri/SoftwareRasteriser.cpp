@@ -15,8 +15,16 @@ constexpr int64_t kMaxCoordinate = 32766;
 
 constexpr int kListSize = 64;
 
+// Storage left uninitialised until written: a draw call should not clear kilobytes of
+// records it mostly never uses.
+template <class T>
+union Slot {
+    Slot() {}
+    T value;
+};
+
 struct ClipScratch {
-    TexturedVertex pool[kListSize];
+    Slot<TexturedVertex> pool[kListSize];
     int used = 0;
 };
 
@@ -51,14 +59,16 @@ const TexturedVertex* Crossing(const TexturedVertex& p, const TexturedVertex& q,
     const float pk = Axis == 0 ? p.x : p.y;
     const float qk = Axis == 0 ? q.x : q.y;
     const float t = (c - pk) / (qk - pk);
-    TexturedVertex& r = scratch.pool[scratch.used++];
+    TexturedVertex r;
     r.x = (q.x - p.x) * t + p.x;
     r.y = (q.y - p.y) * t + p.y;
     r.u = (q.u - p.u) * t + p.u;
     r.v = (q.v - p.v) * t + p.v;
     r.color = LerpChannel(p.color, q.color, 24, t) | LerpChannel(p.color, q.color, 16, t) |
               LerpChannel(p.color, q.color, 8, t) | LerpChannel(p.color, q.color, 0, t);
-    return &r;
+    Slot<TexturedVertex>& slot = scratch.pool[scratch.used++];
+    slot.value = r;
+    return &slot.value;
 }
 
 // One clip stage over the closed ring in[0..n-1]; returns the output count, 0 when fewer
@@ -139,7 +149,7 @@ void RasteriseTriangleStrip(const Rect& clipRect, const Color& colour, const Tex
     ClipScratch scratch;
     const TexturedVertex* listA[kListSize];
     const TexturedVertex* listB[kListSize];
-    FillerVertex converted[kListSize];
+    Slot<FillerVertex> convertedSlots[kListSize];
 
     for (int32_t k = 0; k + 2 < count; ++k) {
         const TexturedVertex* tri[3] = {&vertices[k], &vertices[k + 1], &vertices[k + 2]};
@@ -166,7 +176,8 @@ void RasteriseTriangleStrip(const Rect& clipRect, const Color& colour, const Tex
 
         for (int i = 0; i < n; ++i) {
             const TexturedVertex& p = *listB[i];
-            FillerVertex& f = converted[i];
+            convertedSlots[i].value = FillerVertex{};
+            FillerVertex& f = convertedSlots[i].value;
             f.x = TruncateToInt(p.x * 65536.0f);
             f.y = TruncateToInt(p.y * 65536.0f);
             if (textured) {
@@ -193,7 +204,7 @@ void RasteriseTriangleStrip(const Rect& clipRect, const Color& colour, const Tex
         }
 
         for (int i = 1; i + 1 < n; ++i) {
-            FillerVertex fan[3] = {converted[0], converted[i], converted[i + 1]};
+            FillerVertex fan[3] = {convertedSlots[0].value, convertedSlots[i].value, convertedSlots[i + 1].value};
             SelectTriangleFiller(textured, blended, vertexColours, tinted, bilinear, format, fan, destination, pitch,
                                  &fillerTexture, &tint, &clip);
         }
