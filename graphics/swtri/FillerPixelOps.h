@@ -102,14 +102,11 @@ SWTRI_ALWAYS_INLINE __m128i FetchTexelBilinearLanes(const uint32_t* texels, uint
 }
 #endif
 
-// u and v are the sample point already moved half a texel up and to the left.
-SWTRI_ALWAYS_INLINE uint32_t FetchTexelBilinearShifted(const uint32_t* texels, uint32_t width, uint32_t count,
-                                                       uint32_t u, uint32_t v)
+// The portable form of the filtered fetch; u and v are already moved half a texel up and to
+// the left.
+SWTRI_ALWAYS_INLINE uint32_t FetchTexelBilinearShiftedScalar(const uint32_t* texels, uint32_t width, uint32_t count,
+                                                             uint32_t u, uint32_t v)
 {
-#if defined(__SSE2__)
-    const __m128i lanes = FetchTexelBilinearLanes(texels, width, count, u, v);
-    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(lanes, lanes)));
-#else
     const uint32_t x0 = uint32_t(int32_t(u) >> 16);
     const uint32_t y0 = uint32_t(int32_t(v) >> 16);
     const uint32_t fu = (u & 0xFFFFu) | 1u;
@@ -140,6 +137,17 @@ SWTRI_ALWAYS_INLINE uint32_t FetchTexelBilinearShifted(const uint32_t* texels, u
                         (t11 & 0xFF00FFu) * w11;
     const uint32_t g = (t00 & 0xFF00u) * w00 + (t10 & 0xFF00u) * w10 + (t01 & 0xFF00u) * w01 + (t11 & 0xFF00u) * w11;
     return ((w00 + w10 + w01 + w11) << 24) | ((rb >> 8) & 0xFF00FFu) | ((g >> 8) & 0xFF00u);
+}
+
+// u and v are the sample point already moved half a texel up and to the left.
+SWTRI_ALWAYS_INLINE uint32_t FetchTexelBilinearShifted(const uint32_t* texels, uint32_t width, uint32_t count,
+                                                       uint32_t u, uint32_t v)
+{
+#if defined(__SSE2__)
+    const __m128i lanes = FetchTexelBilinearLanes(texels, width, count, u, v);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(lanes, lanes)));
+#else
+    return FetchTexelBilinearShiftedScalar(texels, width, count, u, v);
 #endif
 }
 

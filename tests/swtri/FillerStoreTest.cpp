@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -99,6 +100,24 @@ TEST(SwtriTexelFetch, BilinearWeightsCarryTheTexelAlphas)
     EXPECT_EQ(FetchTexelBilinear(mixed, 2, 4, 0x10000, 0x10000), 0xBD3E3E3Eu);
     // Along the bottom border the lower texels read 0, so alpha falls.
     EXPECT_LT(FetchTexelBilinear(white.data(), 4, 16, 0x18000, 0x3F000) >> 24, 0xFEu);
+}
+
+TEST(SwtriTexelFetch, PortableAndVectorBilinearFetchesAgree)
+{
+    std::mt19937 rng(99);
+    for (int round = 0; round < 2000; ++round) {
+        const uint32_t w = rng() % 9 + 1, h = rng() % 9 + 1;
+        std::vector<uint32_t> t(w * h);
+        for (auto& texel : t)
+            texel = (rng() % 3 == 0 ? (rng() % 2) * 0xFF000000u : rng() & 0xFF000000u) | (rng() & 0xFFFFFF);
+        for (int k = 0; k < 20; ++k) {
+            const uint32_t u = uint32_t(int32_t(rng() % ((w + 4) << 16)) - (2 << 16));
+            const uint32_t v = uint32_t(int32_t(rng() % ((h + 4) << 16)) - (2 << 16));
+            ASSERT_EQ(FetchTexelBilinearShifted(t.data(), w, w * h, u, v),
+                      FetchTexelBilinearShiftedScalar(t.data(), w, w * h, u, v))
+                << w << "x" << h << " at " << std::hex << u << "," << v;
+        }
+    }
 }
 
 // Fills a triangle over the 8 x 8 destination whose every vertex carries the same texture
