@@ -10,12 +10,22 @@
 #include "files/ImageLib.h"
 #include "files/XmlItem.h"
 #include "files/XmlPullParser.h"
+#include "graphics/DDImage.h"
+#include "graphics/DDInterface.h"
 
 namespace Fw {
 
 namespace {
 
-enum { kAnimNone = 0, kAnimOnce = 1, kAnimPingPong = 2, kAnimLoop = 3 };
+// The blue byte of each alpha pixel becomes the alpha of the target pixel.
+void CopyBlueToAlpha(uint32_t* dst, int dstPitch, const uint32_t* src, int w, int h)
+{
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t& d = dst[static_cast<size_t>(y) * dstPitch + x];
+            d = (d & 0x00FFFFFFu) | (src[static_cast<size_t>(y) * w + x] << 24);
+        }
+}
 
 bool Has(const XmlItem& item, const char* name)
 {
@@ -60,11 +70,6 @@ std::string WithoutTrailingSlash(std::string s)
 }
 
 } // namespace
-
-void ResourceManager::ImageRes::DeleteResource()
-{
-    image.Release();
-}
 
 void ResourceManager::FontRes::DeleteResource()
 {
@@ -179,7 +184,8 @@ bool ResourceManager::ReadImageEntry(XmlItem& item)
     res->a8r8g8b8 = Has(item, "a8r8g8b8");
     res->minSubdivide = Has(item, "minsubdivide");
     res->findAlpha = !Has(item, "noalpha");
-    res->purgeBits = Has(item, "nobits") || (m_has3D ? Has(item, "nobits3d") : Has(item, "nobits2d"));
+    const bool has3D = m_app && m_app->display && m_app->display->Is3D();
+    res->purgeBits = Has(item, "nobits") || (has3D ? Has(item, "nobits3d") : Has(item, "nobits2d"));
     if (Has(item, "alphaimage"))
         res->alphaImagePath = m_defaultPath + Get(item, "alphaimage");
     if (Has(item, "alphagrid"))
@@ -194,30 +200,34 @@ bool ResourceManager::ReadImageEntry(XmlItem& item)
     res->rows = GetInt(item, "rows", 1);
     res->cols = GetInt(item, "cols", 1);
 
-    int type = kAnimNone;
+    int type = CelAnimation::None;
     if (Has(item, "anim")) {
         const std::string anim = Get(item, "anim");
         if (strcasecmp(anim.c_str(), "none") == 0)
-            type = kAnimNone;
+            type = CelAnimation::None;
         else if (strcasecmp(anim.c_str(), "once") == 0)
-            type = kAnimOnce;
+            type = CelAnimation::Once;
         else if (strcasecmp(anim.c_str(), "loop") == 0)
-            type = kAnimLoop;
+            type = CelAnimation::Loop;
         else if (strcasecmp(anim.c_str(), "pingpong") == 0)
-            type = kAnimPingPong;
+            type = CelAnimation::PingPong;
         else
             return SetError("Invalid animation type.");
     }
     res->animation.type = type;
-    if (type != kAnimNone) {
-        res->animation.frames = std::max(res->rows, res->cols);
+    if (type != CelAnimation::None) {
+        const int frames = std::max(res->rows, res->cols);
         res->animation.frameDelay = GetInt(item, "framedelay", res->animation.frameDelay);
-        res->animation.beginDelay = GetInt(item, "begindelay", 0);
-        res->animation.endDelay = GetInt(item, "enddelay", 0);
-        if (Has(item, "perframedelay"))
-            res->animation.perFrameDelays = GetIntList(item, "perframedelay");
+        const int begin = GetInt(item, "begindelay", 0);
+        const int end = GetInt(item, "enddelay", 0);
+        if (Has(item, "perframedelay")) {
+            const std::vector<int> delays = GetIntList(item, "perframedelay");
+            for (size_t i = 0; i < delays.size(); ++i)
+                res->animation.SetCelDelay(static_cast<int>(i), delays[i]);
+        }
         if (Has(item, "framemap"))
             res->animation.frameMap = GetIntList(item, "framemap");
+        res->animation.Compute(frames, begin, end);
     }
     return true;
 }
@@ -365,16 +375,68 @@ bool ResourceManager::LoadImageResource(ImageRes* res)
 {
     ImageLib::SetAlphaOnlyColor(res->alphaColor);
     bool isNew = false;
-    SharedImageHandle image;
+    SharedImageHandle handle;
     if (m_app)
-        image = m_app->GetSharedImage(res->path, res->variant, &isNew);
+        handle = m_app->GetSharedImage(res->path, res->variant, &isNew);
     ImageLib::SetAlphaOnlyColor(0xFFFFFF);
-    if (!image.sharedImage && !image.unsharedImage)
+    DDImage* image = handle.GetImage();
+    if (!image)
         return SetError("Failed to load image: " + res->path);
-    // The alpha image and grid, the alpha analysis and the storage flags act on the image
-    // object itself; they come with the display image class.
-    res->app = m_app;
-    res->image = image;
+
+    if (isNew && (!res->alphaImagePath.empty() || !res->alphaGridPath.empty())) {
+        uint32_t* pixels = image->GetPixels();
+        if (!res->alphaImagePath.empty()) {
+            std::unique_ptr<ImageLib::Image> alpha(ImageLib::LoadImageWithAlpha(res->alphaImagePath));
+            if (!alpha)
+                return SetError("Failed to load image: " + res->alphaImagePath);
+            if (!pixels || alpha->width != image->width || alpha->height != image->height)
+                return SetError("AlphaImage size mismatch between " + res->path + " and " + res->alphaImagePath);
+            CopyBlueToAlpha(pixels, image->width, alpha->bits, alpha->width, alpha->height);
+        } else {
+            std::unique_ptr<ImageLib::Image> grid(ImageLib::LoadImageWithAlpha(res->alphaGridPath));
+            if (!grid)
+                return SetError("Failed to load image: " + res->alphaGridPath);
+            const int cellW = res->cols > 0 ? image->width / res->cols : 0;
+            const int cellH = res->rows > 0 ? image->height / res->rows : 0;
+            if (!pixels || grid->width != cellW || grid->height != cellH)
+                return SetError("GridAlphaImage size mismatch between " + res->path + " and " + res->alphaGridPath);
+            for (int r = 0; r < res->rows; ++r)
+                for (int c = 0; c < res->cols; ++c)
+                    CopyBlueToAlpha(pixels + static_cast<size_t>(r) * cellH * image->width + static_cast<size_t>(c) * cellW,
+                                    image->width, grid->bits, cellW, cellH);
+        }
+        image->OnPixelsChanged();
+    }
+
+    image->AnalyseAlpha();
+    res->image = std::move(handle);
+    image->purgeWanted = res->purgeBits;
+    if (res->ddSurface) {
+        // Images with partial alpha never get a display surface.
+        image->AnalyseAlpha();
+        if (!image->surfaceWanted && !image->hasPartialAlpha) {
+            image->surfaceWanted = true;
+            image->purgeWanted = true;
+        }
+    }
+    if (res->palettise) {
+        if (image->surface)
+            image->palettiseWanted = true;
+        else
+            image->ConvertToPalette();
+    }
+    if (res->a4r4g4b4)
+        image->textureHints |= MemoryImage::HintA4R4G4B4;
+    if (res->a8r8g8b8)
+        image->textureHints |= MemoryImage::HintA8R8G8B8;
+    if (res->minSubdivide)
+        image->textureHints |= MemoryImage::HintMinSubdivide;
+    if (res->animation.type != CelAnimation::None)
+        image->celAnimation = std::make_unique<CelAnimation>(res->animation);
+    image->celRows = res->rows;
+    image->celCols = res->cols;
+    if (image->purgeWanted)
+        image->PurgePixels();
     OnResourceLoaded(res);
     return true;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/SharedImageHandle.h"
+#include "graphics/CelAnimation.h"
 
 namespace Fw {
 
@@ -47,10 +48,9 @@ public:
     class ImageRes : public BaseRes {
     public:
         ImageRes() { type = ResImage; }
-        void DeleteResource() override;
-        bool HasImage() const { return image.sharedImage || image.unsharedImage; }
+        void DeleteResource() override { image.Release(); }
+        bool HasImage() const { return image.GetImage() != nullptr; }
 
-        AppBase* app = nullptr; // told when a shared image is released
         SharedImageHandle image;
         std::string alphaImagePath;
         std::string alphaGridPath;
@@ -65,16 +65,7 @@ public:
         int rows = 1;
         int cols = 1;
         uint32_t alphaColor = 0xFFFFFF;
-        // The cel animation as described: type 0 none, 1 once, 2 ping-pong, 3 loop.
-        struct Animation {
-            int type = 0;
-            int frames = 1;
-            int frameDelay = 1;
-            int beginDelay = 0;
-            int endDelay = 0;
-            std::vector<int> perFrameDelays;
-            std::vector<int> frameMap;
-        } animation;
+        CelAnimation animation;
     };
 
     class SoundRes : public BaseRes {
@@ -161,7 +152,6 @@ protected:
     ResList* m_currentList = nullptr;
     size_t m_nextRecord = 0;
     bool m_hadAlreadyDefinedError = false;
-    bool m_has3D = false; // the display runs with 3-D acceleration ("nobits3d" instead of "nobits2d")
 
 private:
     void ClearError();

@@ -1,12 +1,19 @@
 // The framework resource manager: resource descriptions, their error texts, group loading
 // and the getters' exceptions.
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/AppBase.h"
+#include "files/FileIndex.h"
+#include "files/ImageLib.h"
 #include "files/ResourceManager.h"
 #include "files/XmlPullParser.h"
+#include "graphics/DDImage.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -128,7 +135,7 @@ TEST(ResourceManager, ImageSoundAndFontAttributes)
     ASSERT_TRUE(d.Read(mgr, "g",
                        "<SetDefaults path=\"img\"/>"
                        "<Image id=\"i\" path=\"strip.png\" nopal=\"\" ddsurface=\"\" nobits=\"\" alphacolor=\"ff8000\""
-                       " alphaimage=\"strip_a.png\" rows=\"2\" cols=\"5\" anim=\"PingPong\" framedelay=\"7\""
+                       " alphaimage=\"strip_a.png\" rows=\"2\" cols=\"5\" anim=\"LOOP\" framedelay=\"7\""
                        " begindelay=\"3\" enddelay=\"4\" perframedelay=\"1,2,3\" framemap=\"0,2,4\"/>"
                        "<Image id=\"j\" path=\"plain.png\" nobits2d=\"\" a4r4g4b4=\"\" noalpha=\"\"/>"
                        "<Sound id=\"s\" path=\"a.ogg\" volume=\"0.25\" pan=\"-300\"/>"
@@ -146,13 +153,13 @@ TEST(ResourceManager, ImageSoundAndFontAttributes)
     EXPECT_EQ(i->alphaImagePath, "img/strip_a.png");
     EXPECT_EQ(i->rows, 2);
     EXPECT_EQ(i->cols, 5);
-    EXPECT_EQ(i->animation.type, 2);
-    EXPECT_EQ(i->animation.frames, 5);
+    // Loop over the frame map's three frames; begin and end delays replace the first and last.
+    EXPECT_EQ(i->animation.type, Fw::CelAnimation::Loop);
     EXPECT_EQ(i->animation.frameDelay, 7);
-    EXPECT_EQ(i->animation.beginDelay, 3);
-    EXPECT_EQ(i->animation.endDelay, 4);
-    EXPECT_EQ(i->animation.perFrameDelays, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(i->animation.frameCount, 3);
+    EXPECT_EQ(i->animation.perFrameDelays, (std::vector<int>{3, 2, 4}));
     EXPECT_EQ(i->animation.frameMap, (std::vector<int>{0, 2, 4}));
+    EXPECT_EQ(i->animation.cycleTime, 9);
     auto* j = static_cast<ResourceManager::ImageRes*>(list[1]);
     EXPECT_TRUE(j->purgeBits); // "nobits2d" without 3-D acceleration
     EXPECT_TRUE(j->a4r4g4b4);
@@ -160,7 +167,7 @@ TEST(ResourceManager, ImageSoundAndFontAttributes)
     EXPECT_TRUE(j->palettise);
     EXPECT_EQ(j->alphaColor, 0xFFFFFFu);
     EXPECT_EQ(j->rows, 1);
-    EXPECT_EQ(j->animation.type, 0);
+    EXPECT_EQ(j->animation.type, Fw::CelAnimation::None);
     auto* s = static_cast<ResourceManager::SoundRes*>(list[2]);
     EXPECT_DOUBLE_EQ(s->volume, 0.25);
     EXPECT_EQ(s->pan, -300);
@@ -262,6 +269,153 @@ TEST(ResourceManager, BaseLoadersReportWhatTheyCannotLoad)
         mgr.SetParser(nullptr);
         EXPECT_FALSE(mgr.LoadGroup("g"));
         EXPECT_EQ(mgr.GetErrorText(), c.error);
+    }
+}
+
+} // namespace
+
+// ---- Loading images through the application's shared images -----------------------------
+
+namespace {
+
+class ImageApp : public Fw::AppBase {
+public:
+    ImageApp()
+    {
+        commandLineParsed = true;
+        useLoadingThread = false;
+    }
+    void OnFrame() override {}
+};
+
+class ResourceImages : public ::testing::Test {
+protected:
+    ~ResourceImages() override { FreeFileIndex(); }
+
+    void Png(const std::string& name, int w, int h, uint32_t argb)
+    {
+        ImageLib::Image img(w, h);
+        std::fill(img.bits, img.bits + static_cast<size_t>(w) * h, argb);
+        std::filesystem::create_directories(dir / "img");
+        ASSERT_TRUE(ImageLib::WritePNGImage((dir / "img" / name).string(), &img));
+    }
+
+    // Reads the group from the description and loads it; the error text, or "".
+    std::string Load(const std::string& body)
+    {
+        BuildFileIndex(dir.Path().string());
+        Description d;
+        EXPECT_TRUE(d.Read(mgr, "g", body)) << mgr.GetErrorText();
+        mgr.SetParser(nullptr);
+        return mgr.LoadGroup("g") ? std::string() : mgr.GetErrorText();
+    }
+
+    Fw::DDImage* Image(const std::string& id)
+    {
+        handles.push_back(mgr.GetImageOrThrow(id));
+        return handles.back().GetImage();
+    }
+
+    gvtest::TempDir dir;
+    ImageApp app;
+    ResourceManager mgr{&app};
+    std::vector<Fw::SharedImageHandle> handles;
+};
+
+TEST_F(ResourceImages, AlphaImageCelsAndAnimationReachTheImage)
+{
+    Png("strip.png", 4, 2, 0xFF102030u);
+    Png("strip_a.png", 4, 2, 0xFF404040u);
+    ASSERT_EQ(Load("<Image id=\"s\" path=\"img\\strip.png\" alphaimage=\"img\\strip_a.png\" nopal=\"\" rows=\"1\" cols=\"2\""
+                   " anim=\"once\" framedelay=\"5\"/>"),
+              "");
+    Fw::DDImage* img = Image("s");
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->GetPixels()[0], 0x40102030u);
+    EXPECT_EQ(img->celCols, 2);
+    EXPECT_EQ(img->celRows, 1);
+    ASSERT_TRUE(img->celAnimation);
+    EXPECT_EQ(img->celAnimation->type, Fw::CelAnimation::Once);
+    EXPECT_EQ(img->celAnimation->cycleTime, 10);
+    EXPECT_TRUE(img->hasPartialAlpha);
+}
+
+TEST_F(ResourceImages, GridAlphaFillsEveryCell)
+{
+    Png("sheet.png", 6, 2, 0xFF0000FFu);
+    ImageLib::Image cell(3, 2);
+    for (int i = 0; i < 6; ++i)
+        cell.bits[i] = 0xFF000000u | (i * 0x20u);
+    std::filesystem::create_directories(dir / "img");
+    ASSERT_TRUE(ImageLib::WritePNGImage((dir / "img" / "cell.png").string(), &cell));
+    ASSERT_EQ(Load("<Image id=\"g\" path=\"img\\sheet.png\" alphagrid=\"img\\cell.png\" cols=\"2\" nopal=\"\"/>"), "");
+    Fw::DDImage* img = Image("g");
+    ASSERT_TRUE(img);
+    const uint32_t* px = img->GetPixels();
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(px[y * 6 + x] >> 24, uint32_t((y * 3 + x % 3) * 0x20)) << x << "," << y;
+}
+
+TEST_F(ResourceImages, AlphaOnlyImageTakesTheRecordsColour)
+{
+    Png("glow_.png", 2, 2, 0xFF808080u);
+    ASSERT_EQ(Load("<Image id=\"glow\" path=\"img\\glow\" alphacolor=\"ff0000\" nopal=\"\"/>"), "");
+    Fw::DDImage* img = Image("glow");
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->GetPixels()[0], 0x80FF0000u);
+    EXPECT_EQ(ImageLib::GetAlphaOnlyColor(), 0xFFFFFFu); // restored after the load
+}
+
+TEST_F(ResourceImages, StorageFlagsAndHints)
+{
+    Png("flat.png", 4, 4, 0xFF336699u);
+    Png("soft.png", 4, 4, 0x80336699u);
+    ASSERT_EQ(Load("<Image id=\"pal\" path=\"img\\flat.png\" a4r4g4b4=\"\" minsubdivide=\"\"/>"
+                   "<Image id=\"dd\" path=\"img\\flat.png\" variant=\"dd\" ddsurface=\"\" nopal=\"\"/>"
+                   "<Image id=\"soft\" path=\"img\\soft.png\" ddsurface=\"\" nopal=\"\" a8r8g8b8=\"\"/>"),
+              "");
+    Fw::DDImage* pal = Image("pal");
+    ASSERT_TRUE(pal);
+    EXPECT_TRUE(pal->IsPalettised());
+    EXPECT_EQ(pal->textureHints, Fw::MemoryImage::HintA4R4G4B4 | Fw::MemoryImage::HintMinSubdivide);
+    Fw::DDImage* dd = Image("dd");
+    ASSERT_TRUE(dd);
+    EXPECT_NE(dd, pal); // another variant is another image
+    EXPECT_TRUE(dd->surfaceWanted);
+    EXPECT_TRUE(dd->purgeWanted);
+    EXPECT_FALSE(dd->IsPalettised());
+    Fw::DDImage* soft = Image("soft");
+    ASSERT_TRUE(soft);
+    EXPECT_FALSE(soft->surfaceWanted); // partial alpha keeps it in memory
+    EXPECT_FALSE(soft->purgeWanted);
+    EXPECT_EQ(soft->textureHints, Fw::MemoryImage::HintA8R8G8B8);
+}
+
+TEST_F(ResourceImages, LoadErrors)
+{
+    Png("a.png", 4, 4, 0xFF000000u);
+    Png("small.png", 2, 2, 0xFF000000u);
+    struct Case {
+        const char* body;
+        const char* error;
+    } cases[] = {
+        {"<Image id=\"x\" path=\"img\\none.png\"/>", "Failed to load image: img\\none.png"},
+        {"<Image id=\"x\" path=\"img\\a.png\" alphaimage=\"img\\none.png\"/>", "Failed to load image: img\\none.png"},
+        {"<Image id=\"x\" path=\"img\\a.png\" alphaimage=\"img\\small.png\"/>",
+         "AlphaImage size mismatch between img\\a.png and img\\small.png"},
+        {"<Image id=\"x\" path=\"img\\a.png\" alphagrid=\"img\\small.png\" cols=\"4\"/>",
+         "GridAlphaImage size mismatch between img\\a.png and img\\small.png"},
+    };
+    for (const auto& c : cases) {
+        ImageApp fresh;
+        ResourceManager m(&fresh);
+        BuildFileIndex(dir.Path().string());
+        Description d;
+        ASSERT_TRUE(d.Read(m, "g", c.body));
+        m.SetParser(nullptr);
+        EXPECT_FALSE(m.LoadGroup("g")) << c.body;
+        EXPECT_EQ(m.GetErrorText(), c.error);
     }
 }
 
