@@ -38,8 +38,9 @@ CursorPtr FromArt(int hotX, int hotY, const std::array<std::string_view, 32>& ro
 
 CursorPtr Cursor::System(int id)
 {
-    static std::mutex lock;
-    static std::map<int, CursorPtr> made;
+    // Never destroyed: windows and back ends may still ask for cursors while the program ends.
+    static std::mutex& lock = *new std::mutex;
+    static std::map<int, CursorPtr>& made = *new std::map<int, CursorPtr>;
     bool known = false;
     for (int s : kStandardIds)
         known = known || s == id;

@@ -80,7 +80,6 @@ WindowSystem::~WindowSystem()
             m_backend->DestroyNative(*w);
         }
     }
-    m_backend->ShowCursor(Cursor::System(IDC_ARROW));
 }
 
 std::unique_ptr<WindowBackend> WindowSystem::MakeBackend(Backend which)
