@@ -12,6 +12,9 @@
 #include "files/XmlPullParser.h"
 #include "graphics/DDImage.h"
 #include "graphics/DDInterface.h"
+#include "graphics/FontData.h"
+#include "graphics/ImageFont.h"
+#include "graphics/SysFont.h"
 
 namespace Fw {
 
@@ -71,10 +74,17 @@ std::string WithoutTrailingSlash(std::string s)
 
 } // namespace
 
+ResourceManager::FontRes::~FontRes()
+{
+    DeleteResource();
+}
+
 void ResourceManager::FontRes::DeleteResource()
 {
-    // No font is made here until the font classes are in (see LoadFontResource).
+    delete font;
     font = nullptr;
+    delete image;
+    image = nullptr;
 }
 
 ResourceManager::ResourceManager(AppBase* app) : m_app(app) {}
@@ -449,14 +459,53 @@ bool ResourceManager::LoadSoundResource(SoundRes* res)
 
 bool ResourceManager::LoadFontResource(FontRes* res)
 {
-    if (!res->sysFont && res->imagePath.empty() && res->path.rfind("!ref:", 0) == 0) {
+    std::unique_ptr<Font> font;
+    if (res->sysFont) {
+        // Windows 9x could not be asked for bold; the font then draws it itself.
+        const bool askBold = res->bold && !IsWindows9x();
+        auto* sys = new SysFont(res->path, res->pointSize, askBold, res->italic, res->underline);
+        sys->doubleStrike = res->bold && !askBold;
+        sys->dropShadow = res->shadow;
+        font.reset(sys);
+    } else if (!res->imagePath.empty()) {
+        DDImage* image = m_app ? m_app->CreateImageFromFile(res->imagePath, true) : nullptr;
+        if (!image)
+            return SetError("Failed to load image: " + res->imagePath);
+        delete res->image;
+        res->image = image;
+        font.reset(new ImageFont(image, res->path));
+    } else if (res->path.rfind("!ref:", 0) == 0) {
         const std::string ref = res->path.substr(5);
         auto it = m_fontMap.find(ref);
-        if (it == m_fontMap.end() || !static_cast<FontRes*>(it->second)->font)
+        Font* other = it == m_fontMap.end() ? nullptr : static_cast<FontRes*>(it->second)->font;
+        if (!other)
             return SetError("Ref font not found: " + ref);
+        font.reset(other->Clone());
+    } else {
+        font.reset(new ImageFont(res->path, m_app));
     }
-    // System and image fonts are made by the font classes, which this build does not have yet.
-    return SetError("Failed to load font: " + res->path);
+
+    if (auto* imageFont = dynamic_cast<ImageFont*>(font.get())) {
+        if (!imageFont->fontData || !imageFont->fontData->loaded)
+            return SetError("Failed to load font: " + res->path);
+        if (!res->tags.empty()) {
+            size_t pos = 0;
+            while (pos < res->tags.size()) {
+                const size_t end = res->tags.find_first_of(", \r\n\t", pos);
+                const std::string tag = res->tags.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+                if (!tag.empty())
+                    imageFont->AddTag(tag);
+                if (end == std::string::npos)
+                    break;
+                pos = end + 1;
+            }
+            imageFont->Prepare();
+        }
+    }
+    delete res->font;
+    res->font = font.release();
+    OnResourceLoaded(res);
+    return true;
 }
 
 SharedImageHandle ResourceManager::GetImageOrThrow(const std::string& id)

@@ -15,6 +15,7 @@
 namespace Fw {
 
 class AppBase;
+class DDImage;
 class Font;
 class XmlItem;
 class XmlPullParser;
@@ -81,9 +82,11 @@ public:
     class FontRes : public BaseRes {
     public:
         FontRes() { type = ResFont; }
+        ~FontRes() override;
         void DeleteResource() override;
 
-        Font* font = nullptr; // owned
+        Font* font = nullptr;     // owned
+        DDImage* image = nullptr; // owned; the strip of an image font given an "image"
         std::string imagePath;
         std::string tags;
         bool sysFont = false;

@@ -13,6 +13,7 @@
 #include "files/ResourceManager.h"
 #include "files/XmlPullParser.h"
 #include "graphics/DDImage.h"
+#include "graphics/SysFont.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -392,6 +393,23 @@ TEST_F(ResourceImages, StorageFlagsAndHints)
     EXPECT_EQ(soft->textureHints, Fw::MemoryImage::HintA8R8G8B8);
 }
 
+TEST_F(ResourceImages, SystemFontsAndReferences)
+{
+    ASSERT_EQ(Load("<Font id=\"sys\" path=\"!sys:DejaVu Sans\" size=\"12\" shadow=\"\" italic=\"\"/>"
+                   "<Font id=\"copy\" path=\"!ref:sys\"/>"),
+              "");
+    auto* sys = dynamic_cast<Fw::SysFont*>(mgr.GetFontOrThrow("sys"));
+    ASSERT_TRUE(sys);
+    EXPECT_TRUE(sys->dropShadow);
+    EXPECT_GT(sys->GetHeight(), 0);
+    Fw::Font* copy = mgr.GetFontOrThrow("copy");
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy, sys);
+    EXPECT_EQ(copy->GetHeight(), sys->GetHeight());
+    mgr.UnloadGroup("g");
+    EXPECT_THROW(mgr.GetFontOrThrow("sys"), Fw::ResourceManagerException);
+}
+
 TEST_F(ResourceImages, LoadErrors)
 {
     Png("a.png", 4, 4, 0xFF000000u);
@@ -404,6 +422,8 @@ TEST_F(ResourceImages, LoadErrors)
         {"<Image id=\"x\" path=\"img\\a.png\" alphaimage=\"img\\none.png\"/>", "Failed to load image: img\\none.png"},
         {"<Image id=\"x\" path=\"img\\a.png\" alphaimage=\"img\\small.png\"/>",
          "AlphaImage size mismatch between img\\a.png and img\\small.png"},
+        {"<Font id=\"f\" path=\"fonts\\none.txt\"/>", "Failed to load font: fonts\\none.txt"},
+        {"<Font id=\"f\" path=\"fonts\\w.txt\" image=\"img\\none.png\"/>", "Failed to load image: img\\none.png"},
         {"<Image id=\"x\" path=\"img\\a.png\" alphagrid=\"img\\small.png\" cols=\"4\"/>",
          "GridAlphaImage size mismatch between img\\a.png and img\\small.png"},
     };
