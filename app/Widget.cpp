@@ -3,6 +3,16 @@
 #include "app/AppBase.h"
 #include "app/WidgetManager.h"
 
+// The text helpers are compiled once the drawing context is in (GV_HAVE_GRAPHICS).
+#ifdef GV_HAVE_GRAPHICS
+#include "graphics/Font.h"
+#include "graphics/Graphics.h"
+#include "graphics/Image.h"
+#endif
+
+#include <algorithm>
+#include <cstdlib>
+
 namespace Fw {
 
 namespace {
@@ -158,6 +168,102 @@ int Widget::GetNumDigits(int n)
         ++digits;
     return digits;
 }
+
+#ifdef GV_HAVE_GRAPHICS
+
+Rect Widget::DrawCenteredTextLine(Graphics& g, int textY, const std::string& text)
+{
+    Font* font = g.font;
+    const int w = font->MeasureText(text);
+    const int textX = (width - w) / 2;
+    g.DrawText(text, textX, textY);
+    return Rect(textX, textY - font->GetAscent(), w, font->GetHeight());
+}
+
+Rect Widget::DrawCenteredTextLineShadowed(Graphics& g, int textY, const std::string& text, const Color& color,
+                                          const Color& shadowColor, int shadowX, int shadowY)
+{
+    Font* font = g.font;
+    const int w = font->MeasureText(text);
+    const int textX = (width - w) / 2;
+    g.color = shadowColor;
+    g.DrawText(text, textX + shadowX, textY + shadowY);
+    g.color = color;
+    g.DrawText(text, textX, textY);
+    return Rect(textX + std::min(shadowX, 0), textY + std::min(shadowY, 0) - font->GetAscent(), w + std::abs(shadowX),
+                font->GetHeight() + std::abs(shadowY));
+}
+
+int Widget::WriteString(Graphics& g, const std::string& text, int textX, int textY, float angle, int lineWidth,
+                        int justification, bool draw, int offset, int length)
+{
+    const bool escapes = g.colorEscapes;
+    g.colorEscapes = true;
+    const int result = g.DrawTextLine(text, textX, textY, angle, lineWidth, justification, draw, offset, length, -1);
+    g.colorEscapes = escapes;
+    return result;
+}
+
+int Widget::DrawWrappedText(Graphics& g, const Rect& rect, const std::string& text, int lineSpacing, int justification)
+{
+    const bool escapes = g.colorEscapes;
+    g.colorEscapes = true;
+    const int result = g.DrawTextWrapped(rect, text, lineSpacing, justification);
+    g.colorEscapes = escapes;
+    return result;
+}
+
+int Widget::MeasureWrappedTextHeight(Graphics& g, int textWidth, const std::string& text, int lineSpacing)
+{
+    return g.MeasureWrappedHeight(textWidth, text, lineSpacing);
+}
+
+void Widget::WriteNumberFromStrip(Graphics& g, int number, int numberX, int numberY, Image* strip, int spacing)
+{
+    if (!strip || number < 0)
+        return;
+    const int cellWidth = strip->width / 10;
+    const int digits = GetNumDigits(number);
+    long long divisor = 1;
+    for (int i = 0; i < digits; ++i)
+        divisor *= 10;
+    for (int i = 0; i < digits; ++i) {
+        divisor /= 10;
+        const int digit = int((number / divisor) % 10);
+        const int cellX = numberX + i * (cellWidth + spacing);
+        Graphics cell(g);
+        cell.IntersectClip(cellX, numberY, cellWidth, strip->height);
+        cell.DrawImageAt(strip, cellX - digit * cellWidth, numberY);
+    }
+}
+
+#else
+
+Rect Widget::DrawCenteredTextLine(Graphics& g, int textY, const std::string& text)
+{
+    return Rect();
+}
+Rect Widget::DrawCenteredTextLineShadowed(Graphics& g, int textY, const std::string& text, const Color& color,
+                                          const Color& shadowColor, int shadowX, int shadowY)
+{
+    return Rect();
+}
+int Widget::WriteString(Graphics& g, const std::string& text, int textX, int textY, float angle, int lineWidth,
+                        int justification, bool draw, int offset, int length)
+{
+    return 0;
+}
+int Widget::DrawWrappedText(Graphics& g, const Rect& rect, const std::string& text, int lineSpacing, int justification)
+{
+    return 0;
+}
+int Widget::MeasureWrappedTextHeight(Graphics& g, int textWidth, const std::string& text, int lineSpacing)
+{
+    return 0;
+}
+void Widget::WriteNumberFromStrip(Graphics& g, int number, int numberX, int numberY, Image* strip, int spacing) {}
+
+#endif
 
 bool Widget::Contains(int px, int py)
 {

@@ -9,6 +9,8 @@
 
 namespace Fw {
 
+class Image;
+
 class Widget : public WidgetContainer {
 public:
     Widget();
@@ -45,7 +47,20 @@ public:
     virtual void MouseDrag(int localX, int localY) {}
     virtual void MouseWheel(int delta) {}
     virtual bool HitTest(int localX, int localY) { return true; }
+    // Text helpers: they draw with the graphics' current font, which must be set. The
+    // returned rectangles are in the widget's coordinates.
+    virtual Rect DrawCenteredTextLineShadowed(Graphics& g, int textY, const std::string& text, const Color& color,
+                                              const Color& shadowColor, int shadowX, int shadowY);
+    virtual Rect DrawCenteredTextLine(Graphics& g, int textY, const std::string& text);
+    virtual int WriteString(Graphics& g, const std::string& text, int textX, int textY, float angle = 0.0f,
+                            int lineWidth = -1, int justification = -1, bool draw = true, int offset = 0,
+                            int length = -1);
+    virtual int DrawWrappedText(Graphics& g, const Rect& rect, const std::string& text, int lineSpacing = -1,
+                                int justification = -1);
+    virtual int MeasureWrappedTextHeight(Graphics& g, int textWidth, const std::string& text, int lineSpacing = -1);
     virtual int GetNumDigits(int n);
+    // Draws a non-negative number from a strip of the ten digit cells 0 to 9.
+    virtual void WriteNumberFromStrip(Graphics& g, int number, int numberX, int numberY, Image* strip, int spacing);
     virtual bool Contains(int px, int py);
     virtual Rect GetInnerRect();
     virtual std::string GetName() { return std::string(); }

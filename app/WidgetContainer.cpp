@@ -376,7 +376,8 @@ void WidgetContainer::DrawAll(ModalFlags& flags, Graphics& g)
         float unusedScale = 1.0f;
         child->GetDrawTransform(&tx, &ty, &unusedScale);
         Graphics copy(g);
-        copy.Translate(tx, ty);
+        copy.translateX += tx;
+        copy.translateY += ty;
         child->DrawAll(flags, copy);
         child->dirty = false;
     }

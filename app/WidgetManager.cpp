@@ -488,8 +488,9 @@ bool WidgetManager::DrawScreen()
     bool drewSomething = false;
     if (dirtyCount > 0) {
         Graphics base(screen);
-        base.Translate(float(-mouseDestRect.x), float(-mouseDestRect.y));
-        const bool is3D = base.Is3D();
+        base.translateX -= float(mouseDestRect.x);
+        base.translateY -= float(mouseDestRect.y);
+        const bool is3D = base.is3D;
         // Copied: a widget's drawing may not change the list, but a removal must not crash.
         const ChildList top = children;
         for (Widget* w : top) {
@@ -498,9 +499,10 @@ bool WidgetManager::DrawScreen()
             if (!w->dirty || !w->visible)
                 continue;
             Graphics copy(base);
-            copy.SetFastStretch(!is3D);
-            copy.SetBilinear(is3D);
-            copy.Translate(w->x, w->y);
+            copy.fastStretch = !is3D;
+            copy.bilinear = is3D;
+            copy.translateX += w->x;
+            copy.translateY += w->y;
             w->DrawAll(walk, copy);
             w->dirty = false;
             drewSomething = true;
@@ -540,10 +542,11 @@ void WidgetManager::DrawDeferredOverlays(int limit)
                 overlayQueue[i].drawn = true;
                 if (currentGraphics) {
                     Graphics context(*currentGraphics);
-                    context.Translate(-float(mouseDestRect.x) + w->x, -float(mouseDestRect.y) + w->y);
-                    const bool is3D = context.Is3D();
-                    context.SetFastStretch(!is3D);
-                    context.SetBilinear(is3D);
+                    context.translateX += -float(mouseDestRect.x) + w->x;
+                    context.translateY += -float(mouseDestRect.y) + w->y;
+                    const bool is3D = context.is3D;
+                    context.fastStretch = !is3D;
+                    context.bilinear = is3D;
                     w->DrawOverlayForPriority(context, entryPriority);
                 }
             } else {
