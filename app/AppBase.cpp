@@ -127,6 +127,9 @@ AppBase::AppBase()
 AppBase::~AppBase()
 {
     Shutdown();
+    // Destroyed on another thread, Shutdown only raised the request: the threads that
+    // watch the flag must still end before the object goes.
+    shuttingDown = true;
     FreeDialogs();
     delete widgetManager;
     widgetManager = nullptr;

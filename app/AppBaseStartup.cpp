@@ -4,6 +4,7 @@
 #include "app/Profiler.h"
 #include "app/Utils.h"
 #include "app/WidgetManager.h"
+#include "files/PakInterface.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/Random.h"
@@ -69,6 +70,9 @@ void AppBase::Init()
         std::error_code ec;
         std::filesystem::current_path(startFolder, ec);
     }
+
+    if (gPakInterface)
+        gPakInterface->AddPakFile("main.pak"); // optional: loose files and group archives serve otherwise
 
     notifyMessage = RegisterMessageName("Notify" + productName);
     if (!instanceMutex) {
