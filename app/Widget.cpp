@@ -3,12 +3,9 @@
 #include "app/AppBase.h"
 #include "app/WidgetManager.h"
 
-// The text helpers are compiled once the drawing context is in (GV_HAVE_GRAPHICS).
-#ifdef GV_HAVE_GRAPHICS
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
-#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -169,7 +166,6 @@ int Widget::GetNumDigits(int n)
     return digits;
 }
 
-#ifdef GV_HAVE_GRAPHICS
 
 Rect Widget::DrawCenteredTextLine(Graphics& g, int textY, const std::string& text)
 {
@@ -237,33 +233,6 @@ void Widget::WriteNumberFromStrip(Graphics& g, int number, int numberX, int numb
     }
 }
 
-#else
-
-Rect Widget::DrawCenteredTextLine(Graphics& g, int textY, const std::string& text)
-{
-    return Rect();
-}
-Rect Widget::DrawCenteredTextLineShadowed(Graphics& g, int textY, const std::string& text, const Color& color,
-                                          const Color& shadowColor, int shadowX, int shadowY)
-{
-    return Rect();
-}
-int Widget::WriteString(Graphics& g, const std::string& text, int textX, int textY, float angle, int lineWidth,
-                        int justification, bool draw, int offset, int length)
-{
-    return 0;
-}
-int Widget::DrawWrappedText(Graphics& g, const Rect& rect, const std::string& text, int lineSpacing, int justification)
-{
-    return 0;
-}
-int Widget::MeasureWrappedTextHeight(Graphics& g, int textWidth, const std::string& text, int lineSpacing)
-{
-    return 0;
-}
-void Widget::WriteNumberFromStrip(Graphics& g, int number, int numberX, int numberY, Image* strip, int spacing) {}
-
-#endif
 
 bool Widget::Contains(int px, int py)
 {

@@ -3,10 +3,7 @@
 #include "app/AppBase.h"
 #include "app/Widget.h"
 #include "app/WidgetManager.h"
-// The draw walks are compiled once the drawing context is in (GV_HAVE_GRAPHICS).
-#ifdef GV_HAVE_GRAPHICS
 #include "graphics/Graphics.h"
-#endif
 
 #include <algorithm>
 
@@ -338,7 +335,6 @@ void WidgetContainer::UpdateFracAll(ModalFlags& flags, float fraction)
     walkChanged = true;
 }
 
-#ifdef GV_HAVE_GRAPHICS
 void WidgetContainer::DrawAll(ModalFlags& flags, Graphics& g)
 {
     if (manager && manager->lowestOverlayPriority < priority)
@@ -383,9 +379,6 @@ void WidgetContainer::DrawAll(ModalFlags& flags, Graphics& g)
     }
 }
 
-#else
-void WidgetContainer::DrawAll(ModalFlags& flags, Graphics& g) {}
-#endif
 
 void WidgetContainer::SystemSettingsChangedAll()
 {

@@ -2,10 +2,8 @@
 
 #include "app/AppBase.h"
 #include "app/Widget.h"
-// The draw walks are compiled once the drawing context is in (GV_HAVE_GRAPHICS).
-#ifdef GV_HAVE_GRAPHICS
+#include "graphics/DDImage.h"
 #include "graphics/Graphics.h"
-#endif
 
 #include <algorithm>
 
@@ -471,7 +469,6 @@ bool WidgetManager::UpdatePartialStep(float fraction)
     return dirty;
 }
 
-#ifdef GV_HAVE_GRAPHICS
 bool WidgetManager::DrawScreen()
 {
     ModalFlags walk = MakeWalkFlags();
@@ -485,6 +482,8 @@ bool WidgetManager::DrawScreen()
 
     Graphics screen(screenImage);
     currentGraphics = &screen;
+    DDImage* surfaceImage = dynamic_cast<DDImage*>(screenImage);
+    const bool locked = surfaceImage && surfaceImage->LockSurface();
     bool drewSomething = false;
     if (dirtyCount > 0) {
         Graphics base(screen);
@@ -509,16 +508,12 @@ bool WidgetManager::DrawScreen()
         }
     }
     DrawDeferredOverlays(INT_MAX);
+    if (locked)
+        surfaceImage->UnlockSurface();
     currentGraphics = nullptr;
     return drewSomething;
 }
 
-#else
-bool WidgetManager::DrawScreen()
-{
-    return false;
-}
-#endif
 
 void WidgetManager::QueueOverlayDraw(Widget* w, int overlayPriority)
 {
@@ -527,7 +522,6 @@ void WidgetManager::QueueOverlayDraw(Widget* w, int overlayPriority)
     target->lowestOverlayPriority = std::min(target->lowestOverlayPriority, overlayPriority);
 }
 
-#ifdef GV_HAVE_GRAPHICS
 void WidgetManager::DrawDeferredOverlays(int limit)
 {
     for (;;) {
@@ -563,12 +557,5 @@ void WidgetManager::DrawDeferredOverlays(int limit)
     }
 }
 
-#else
-void WidgetManager::DrawDeferredOverlays(int limit)
-{
-    overlayQueue.clear();
-    lowestOverlayPriority = INT_MAX;
-}
-#endif
 
 } // namespace Fw

@@ -267,3 +267,131 @@ TEST(WidgetManagerMapping, InputBeforeTheFirstResizeIsLeftAlone)
 }
 
 } // namespace
+
+#include "graphics/Graphics.h"
+#include "graphics/MemoryImage.h"
+
+namespace {
+
+// Records its draws (with the context's translation and clip) and queues overlays.
+class DrawWidget : public RecWidget {
+public:
+    using RecWidget::RecWidget;
+    void Draw(Fw::Graphics& g) override
+    {
+        Record("draw " + Pt(int(g.translateX), int(g.translateY)));
+        lastClip = g.clipRect;
+        g.color = Fw::Color(1, 2, 3, 4); // must not reach the children
+        for (auto [w, p] : overlays)
+            manager->QueueOverlayDraw(w, p);
+    }
+    void DrawOverlay(Fw::Graphics& g) override { Record("overlay " + Pt(int(g.translateX), int(g.translateY))); }
+    std::vector<std::pair<Fw::Widget*, int>> overlays;
+    Fw::Rect lastClip;
+};
+
+class ColorProbe : public DrawWidget {
+public:
+    using DrawWidget::DrawWidget;
+    void Draw(Fw::Graphics& g) override
+    {
+        sawColor = g.color;
+        DrawWidget::Draw(g);
+    }
+    Fw::Color sawColor;
+};
+
+struct DrawFixture : ::testing::Test {
+    TestApp app;
+    Fw::WidgetManager& mgr = *app.widgetManager;
+    Fw::MemoryImage screen{&app};
+    Events log;
+
+    DrawFixture()
+    {
+        std::vector<uint32_t> pixels(640 * 480, 0);
+        screen.SetPixels(pixels.data(), 640, 480, false);
+        mgr.screenImage = &screen;
+        mgr.Resize(Fw::Rect(0, 0, 640, 480), Fw::Rect(0, 0, 640, 480));
+    }
+    // The widgets are locals of the tests: they leave the tree before they go.
+    struct Detach {
+        Fw::WidgetManager& mgr;
+        ~Detach() { mgr.RemoveAllWidgets(false, true); }
+    };
+    Events Take()
+    {
+        Events out;
+        out.swap(log);
+        return out;
+    }
+};
+
+TEST_F(DrawFixture, OnlyDirtyTopLevelWidgetsAreDrawnWithTheirWholeSubtree)
+{
+    DrawWidget a("A", &log, 10, 20, 100, 100);
+    ColorProbe a1("A1", &log, 5, 5, 10, 10);
+    DrawWidget hidden("H", &log, 0, 0, 10, 10);
+    DrawWidget b("B", &log, 300, 0, 50, 50);
+    Detach detach{mgr};
+    mgr.AddChild(&a);
+    a.AddChild(&a1);
+    a.AddChild(&hidden);
+    hidden.SetVisible(false);
+    mgr.AddChild(&b);
+    EXPECT_TRUE(mgr.DrawScreen());
+    EXPECT_EQ(Take(), (Events{"A:draw 10,20", "A1:draw 15,25", "B:draw 300,0"}));
+    EXPECT_EQ(a1.sawColor, Fw::Color(0, 0, 0, 255)) << "the parent's state changes stay with the parent";
+    EXPECT_EQ(a1.lastClip, Fw::Rect(15, 25, 10, 10));
+
+    EXPECT_FALSE(mgr.DrawScreen());
+    EXPECT_EQ(Take(), Events{});
+    a1.Invalidate();
+    EXPECT_TRUE(mgr.DrawScreen());
+    EXPECT_EQ(Take(), (Events{"A:draw 10,20", "A1:draw 15,25"}));
+}
+
+TEST_F(DrawFixture, OverlaysComeOutLowestPriorityFirstAndBeforeHigherWidgets)
+{
+    DrawWidget queuer("Q", &log, 0, 0, 10, 10);
+    DrawWidget o5("O5", &log, 7, 8, 1, 1);
+    DrawWidget o10("O10", &log, 0, 0, 1, 1);
+    DrawWidget o3("O3", &log, 0, 0, 1, 1);
+    DrawWidget late("W", &log, 50, 0, 10, 10);
+    late.priority = 10;
+    queuer.overlays = {{&o10, 10}, {&o5, 5}, {&o3, 5}};
+    Detach detach{mgr};
+    mgr.AddChild(&queuer);
+    mgr.AddChild(&late);
+    mgr.DrawScreen();
+    EXPECT_EQ(Take(), (Events{"Q:draw 0,0", "O5:overlay 7,8", "O3:overlay 0,0", "W:draw 50,0", "O10:overlay 0,0"}));
+    EXPECT_TRUE(mgr.overlayQueue.empty());
+    EXPECT_EQ(mgr.lowestOverlayPriority, INT_MAX);
+}
+
+TEST_F(DrawFixture, ContentAreaOffsetMovesTheDrawing)
+{
+    DrawWidget a("A", &log, 200, 10, 10, 10);
+    DrawWidget overlay("O", &log, 200, 10, 1, 1);
+    a.overlays = {{&overlay, 1}};
+    Detach detach{mgr};
+    mgr.AddChild(&a);
+    mgr.Resize(Fw::Rect(128, 0, 384, 480), Fw::Rect(0, 0, 384, 480));
+    mgr.DrawScreen();
+    EXPECT_EQ(Take(), (Events{"A:draw 72,10", "O:overlay 72,10"}));
+}
+
+TEST_F(DrawFixture, TheDrawBitOfTheWalkDecidesWhetherANodeDraws)
+{
+    DrawWidget panel("P", &log, 0, 0, 100, 100);
+    DrawWidget child("C", &log, 0, 0, 10, 10);
+    Detach detach{mgr};
+    mgr.AddChild(&panel);
+    panel.AddChild(&child);
+    panel.flagsMod.removeFlags = Fw::kWidgetFlagDraw; // the node's own Draw is skipped
+    child.flagsMod.addFlags = Fw::kWidgetFlagDraw;    // its children are walked either way
+    mgr.DrawScreen();
+    EXPECT_EQ(Take(), (Events{"C:draw 0,0"}));
+}
+
+} // namespace

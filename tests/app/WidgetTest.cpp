@@ -331,3 +331,69 @@ TEST(WidgetClicks, SignedClickCountsDecodeToButtonAndClicks)
 }
 
 } // namespace
+
+#include "graphics/Font.h"
+#include "graphics/Graphics.h"
+#include "graphics/MemoryImage.h"
+
+namespace {
+
+// Six pixels per character, ascent 8, height 10; records what it draws.
+class LogFont : public Fw::Font {
+public:
+    int GetAscent() override { return 8; }
+    int GetHeight() override { return 10; }
+    int MeasureText(const std::string& text) override { return 6 * int(text.size()); }
+    void DrawText(Fw::Graphics& g, int x, int y, float, const std::string& text, const Fw::Color& color,
+                  const Fw::Rect&) override
+    {
+        drawn.push_back(text + "@" + RecWidget::Pt(x, y) + " " + std::to_string(color.red));
+    }
+    Fw::Font* Clone() override { return new LogFont(*this); }
+    std::vector<std::string> drawn;
+};
+
+TEST(WidgetText, CenteredLinesAndTheirShadowsReportTheCoveredRectangle)
+{
+    LogFont font;
+    Fw::Graphics g(nullptr);
+    g.font = &font;
+    Fw::Widget w;
+    w.width = 100;
+    EXPECT_EQ(w.DrawCenteredTextLine(g, 30, "abcd"), Fw::Rect(38, 22, 24, 10));
+    EXPECT_EQ(w.DrawCenteredTextLineShadowed(g, 30, "abcd", Fw::Color(200, 0, 0), Fw::Color(1, 1, 1), 2, 3),
+              Fw::Rect(38, 22, 26, 13));
+    EXPECT_EQ(w.DrawCenteredTextLineShadowed(g, 30, "abcd", Fw::Color(200, 0, 0), Fw::Color(1, 1, 1), -2, -3),
+              Fw::Rect(36, 19, 26, 13));
+    EXPECT_EQ(font.drawn, (std::vector<std::string>{"abcd@38,30 0", "abcd@40,33 1", "abcd@38,30 200", "abcd@36,27 1",
+                                                    "abcd@38,30 200"}));
+    EXPECT_EQ(g.color, Fw::Color(200, 0, 0)) << "the context keeps the text colour";
+    w.width = 5; // wider text than the widget: centred to the left of it
+    EXPECT_EQ(w.DrawCenteredTextLine(g, 0, "abc").x, -6);
+}
+
+TEST(WidgetText, NumbersFromAStripShowOneDigitCellEach)
+{
+    TestApp app;
+    // Ten cells of 10 x 1 pixels; cell d is blue (d + 1) x 20 (blending may round by one).
+    std::vector<uint32_t> strip(100);
+    for (int i = 0; i < 100; ++i)
+        strip[size_t(i)] = 0xFF000000u | uint32_t((i / 10 + 1) * 20);
+    Fw::MemoryImage stripImage(&app);
+    stripImage.SetPixels(strip.data(), 100, 1, true);
+    Fw::MemoryImage target(&app);
+    std::vector<uint32_t> blank(40, 0);
+    target.SetPixels(blank.data(), 40, 1, false);
+
+    Fw::Graphics g(&target);
+    Fw::Widget w;
+    w.WriteNumberFromStrip(g, 120, 1, 0, &stripImage, 2);
+    const uint32_t* out = target.GetPixels();
+    std::string digits;
+    for (int x = 0; x < 40; ++x)
+        digits += out[x] == 0 ? '.' : char('0' + (int(out[x] & 0xFF) + 10) / 20 - 1);
+    EXPECT_EQ(digits, ".1111111111..2222222222..0000000000.....");
+    EXPECT_EQ(g.clipRect, Fw::Rect(0, 0, 40, 1)) << "each cell clips a copy, not the caller's context";
+}
+
+} // namespace
