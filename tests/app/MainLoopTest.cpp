@@ -237,3 +237,41 @@ TEST(DeferredDeletes, WaitUntilTheLoopIsBackAtTheDepthTheyWereQueuedAt)
 }
 
 } // namespace
+
+namespace {
+
+// Each update costs 3 ms of real time, so a long jump spans several seconds.
+class JumpApp : public TestApp {
+public:
+    explicit JumpApp(platform::FakeClock& c) : clock(c) {}
+    void UpdateManagers() override
+    {
+        clock.Advance(3);
+        mutedDuringUpdates = mutedDuringUpdates && IsMuted();
+        TestApp::UpdateManagers();
+    }
+    platform::FakeClock& clock;
+    bool mutedDuringUpdates = true;
+};
+
+TEST_F(LoopFixture, ADemoJumpRunsAheadMutedAndShowsAFrameOncePerSecond)
+{
+    JumpApp app(clock);
+    app.playingDemo = true;
+    app.demoNextUpdate = -1; // no demo event is waiting
+    app.demoJumpTarget = 1000;
+    int steps = 0;
+    while (app.updateCount < 1000 && steps++ < 100)
+        app.RunTimedStep(true);
+    EXPECT_EQ(app.updateCount, 1000);
+    EXPECT_TRUE(app.mutedDuringUpdates);
+    // 1000 updates of 3 ms: a frame after each full second, not one per update.
+    EXPECT_GE(app.drawCalls.size(), 2u);
+    EXPECT_LE(app.drawCalls.size(), 3u);
+    app.RunTimedStep(true); // the jump is over: sound comes back
+    EXPECT_FALSE(app.IsMuted());
+    EXPECT_FALSE(app.demoJumpMuted);
+    app.playingDemo = false;
+}
+
+} // namespace
