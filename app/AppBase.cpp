@@ -87,6 +87,14 @@ ExitHandler SetExitHandler(ExitHandler handler)
     return gExitHandler.exchange(handler ? handler : &DefaultExit);
 }
 
+void AppBase::ExitWithDisplayRestore(int code)
+{
+    // The desktop's display mode is never changed on this system (full screen is a
+    // desktop-sized window), so there is no mode to restore.
+    gExitHandler.load()(code);
+    std::exit(code); // a handler that returns does not keep a fatal path alive
+}
+
 AppBase::AppBase()
 {
     // 1. tables and containers

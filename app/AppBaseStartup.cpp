@@ -136,14 +136,6 @@ void AppBase::OnInstanceNotify(uintptr_t wparam, intptr_t lparam)
     ws.SetForegroundWindow(w);
 }
 
-void AppBase::ExitWithDisplayRestore(int code)
-{
-    ExitHandler handler = SetExitHandler(nullptr);
-    SetExitHandler(handler);
-    handler(code);
-    std::exit(code); // a handler that returns does not keep a fatal path alive
-}
-
 void AppBase::Start()
 {
     if (shuttingDown)
