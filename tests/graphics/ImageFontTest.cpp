@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,18 @@ public:
     void BlitImage(Image& src, int x, int y, const Rect& srcRect, const Color& color, int mode) override
     {
         blits.push_back({&src, x, y, srcRect, color, mode});
+    }
+    struct Rotated {
+        float x, y;
+        Rect rect;
+        double angle;
+        float cx, cy;
+    };
+    std::vector<Rotated> rotated;
+    void BlitImageRotated(Image&, float x, float y, const Rect& srcRect, const Rect&, const Color&, int,
+                          double angle, float cx, float cy) override
+    {
+        rotated.push_back({x, y, srcRect, angle, cx, cy});
     }
 };
 
@@ -296,6 +309,27 @@ TEST_F(ImageFontTest, DrawRecordsFollowTheLayersAndTheirOrderBuckets)
     EXPECT_TRUE(Draw(*f, "").empty());
 }
 
+TEST_F(ImageFontTest, RotatedTextTurnsEachGlyphCentreAboutTheOrigin)
+{
+    Data({{"fonts\\LANG0\\test.txt", kTwoLayers}});
+    auto f = Font("fonts\\test.txt");
+    f->AddTag("plain");
+    RecordingImage dest;
+    Graphics g(&dest);
+    f->DrawText(g, 10, 30, 90.0f, "A", Color::White, g.clipRect);
+    ASSERT_TRUE(dest.blits.empty());
+    ASSERT_EQ(dest.rotated.size(), 1u);
+    // The glyph at (10, 22), 6 x 8, has its centre (13, 26); turned by -90 degrees about
+    // the origin it lies at (26, -13); the rotated blit takes its top left and centre.
+    const auto& r = dest.rotated[0];
+    EXPECT_NEAR(r.x, 26 - 3 + 0.5, 1e-3);
+    EXPECT_NEAR(r.y, -13 - 4 + 0.5, 1e-3);
+    EXPECT_NEAR(r.angle, 1.5707963, 1e-5);
+    EXPECT_EQ(r.cx, 3);
+    EXPECT_EQ(r.cy, 4);
+    EXPECT_EQ(r.rect, Rect(0, 0, 6, 8));
+}
+
 TEST_F(ImageFontTest, OrdersOutsideTheBucketsAreClamped)
 {
     // Higher orders draw later whatever their position; beyond -128 and 127 the order
@@ -447,4 +481,36 @@ TEST_F(ImageFontTest, WidthListFontsMapMissingCase)
         EXPECT_EQ(none.MeasureText("AB"), 0);
     }
     delete strip; // the fonts referred to it without owning it
+}
+
+// ---------------------------------------------------------------------------------------
+// Through the application: layer images from its shared images, errors in its box.
+
+#include "files/ImageLib.h"
+#include "tests/graphics/DisplayTestSupport.h"
+
+TEST_F(ImageFontTest, LayerImagesComeFromTheApplicationsSharedImages)
+{
+    FontData::SetImageLoader(nullptr); // the application's shared images
+    gvtest::DisplayTestApp app;
+    {
+        ImageLib::Image strip(24, 8);
+        for (int i = 0; i < 24 * 8; ++i)
+            strip.bits[i] = (i % 24) < 6 ? 0xFFFF0000u : 0x80FFFFFFu; // few colours: palettises
+        std::filesystem::create_directories(dir / "fonts/LANG0");
+        ASSERT_TRUE(ImageLib::WritePNGImage((dir / "fonts/LANG0/strip.png").string(), &strip));
+    }
+    Data({{"fonts\\LANG0\\test.txt", kTwoLayers}});
+    ImageFont f("fonts\\test.txt", &app);
+    ASSERT_TRUE(f.fontData->loaded) << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(f.fontData->application, &app);
+    GlyphLayer* main = f.fontData->layerIndex.at("MAIN");
+    GlyphLayer* shadow = f.fontData->layerIndex.at("SHADOW");
+    ASSERT_NE(main->GetImage(), nullptr);
+    EXPECT_EQ(shadow->GetImage(), main->GetImage()); // one shared image, two references
+    EXPECT_EQ(main->GetImage()->GetWidth(), 24);
+    EXPECT_TRUE(main->GetImage()->IsPalettised()); // loaded by the request: palettised
+    auto blits = Draw(f, "A");
+    ASSERT_EQ(blits.size(), 2u);
+    EXPECT_EQ(blits[0].source, main->GetImage());
 }
