@@ -476,6 +476,16 @@ TEST_F(ImageFontTest, WidthListFontsMapMissingCase)
         EXPECT_EQ(blits[0].y, 30 - 6);
         EXPECT_EQ(blits[1].x, 17);
 
+        // Rescaling a width-list font works without an application of its own.
+        std::unique_ptr<Fw::Font> big(f.Clone());
+        auto* b = static_cast<ImageFont*>(big.get());
+        EXPECT_EQ(b->activeLayers[0]->image, strip); // the strip is shared, not copied
+        b->SetScale(2.0);
+        EXPECT_EQ(b->MeasureText("ab v"), 2 * 22);
+        ASSERT_EQ(b->activeLayers.size(), 1u);
+        EXPECT_NE(b->activeLayers[0]->image, strip);
+        EXPECT_EQ(b->GetHeight(), 16);
+
         ImageFont none(strip, (dir / "fonts/absent.txt").string());
         EXPECT_FALSE(none.fontData->loaded);
         EXPECT_EQ(none.MeasureText("AB"), 0);
@@ -513,4 +523,29 @@ TEST_F(ImageFontTest, LayerImagesComeFromTheApplicationsSharedImages)
     auto blits = Draw(f, "A");
     ASSERT_EQ(blits.size(), 2u);
     EXPECT_EQ(blits[0].source, main->GetImage());
+}
+
+namespace {
+class FatalErrorApp : public gvtest::DisplayTestApp {
+public:
+    std::vector<std::string> shown;
+    void ShowFatalError(const std::string& text) override { shown.push_back(text); }
+};
+} // namespace
+
+TEST_F(ImageFontTest, DescriptorErrorsGoToTheApplicationsFatalErrorBox)
+{
+    FontData::SetErrorHandler(nullptr); // the default: the application's box
+    FatalErrorApp app;
+    Data({{"fonts\\LANG0\\bad.txt", "CreateLayer A;\nLayerSetAscent Nope 1;\n"}});
+    ImageFont f("fonts\\bad.txt", &app);
+    EXPECT_FALSE(f.fontData->loaded);
+    ASSERT_EQ(app.shown.size(), 2u); // one box per message
+    EXPECT_EQ(app.shown[0], "Font Descriptor Error in fonts\\LANG0\\bad.txt\r\nUndefined Layer on Line 2:\r\n\r\n"
+                            "LayerSetAscent Nope 1");
+    EXPECT_EQ(app.shown[1].substr(app.shown[1].find("\r\n") + 2, 22), "Invalid Paramater Type");
+    FontData quiet; // without an application nothing is shown
+    EXPECT_FALSE(quiet.Load(nullptr, "fonts\\LANG0\\bad.txt"));
+    EXPECT_EQ(app.shown.size(), 2u);
+    EXPECT_TRUE(errors.empty());
 }
