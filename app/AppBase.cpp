@@ -5,6 +5,7 @@
 #include "app/Utils.h"
 #include "app/Widget.h"
 #include "app/WidgetManager.h"
+#include "files/J2kCodec.h"
 #include "files/ResourceManager.h"
 #include "platform/Backend.h"
 #include "platform/Clock.h"
@@ -129,6 +130,8 @@ AppBase::AppBase()
     // 6. the widget manager and the resource manager
     widgetManager = new WidgetManager(this);
     resourceManager = new ResourceManager(this);
+    // the JPEG-2000 codec library, for the image reader
+    ImageLib::SetJ2KLibrary(ImageLib::J2kLoadLibrary("j2k-codec.dll"));
     // 7. this system reports no Tablet PC
 }
 

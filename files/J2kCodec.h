@@ -41,8 +41,8 @@ J2kModule* J2kLoadLibrary(const char* name);
 void* J2kGetProcAddress(J2kModule* module, const char* name);
 void J2kFreeLibrary(J2kModule* module);
 
-// The module the application frame loaded at start (null when absent); the reader looks
-// its functions up on first use after this is set.
+// The module the application frame loaded at start (null when absent); the reader owns it
+// from then on (freeing one set before) and looks its functions up on first use.
 void SetJ2KLibrary(J2kModule* module);
 J2kModule* GetJ2KLibrary();
 

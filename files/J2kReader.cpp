@@ -83,6 +83,9 @@ void SetJ2KLibrary(J2kModule* module)
 {
     J2kLibrary& lib = Library();
     std::lock_guard<std::mutex> hold(lib.lock);
+    // The reader owns the module from now on; one set earlier is freed.
+    if (lib.module != module)
+        J2kFreeLibrary(lib.module);
     lib.module = module;
     lib.firstUse = true;
 }

@@ -10,6 +10,7 @@
 #include "app/AppBase.h"
 #include "files/FileIndex.h"
 #include "files/ImageLib.h"
+#include "files/J2kCodec.h"
 #include "files/ResourceManager.h"
 #include "files/XmlPullParser.h"
 #include "graphics/DDImage.h"
@@ -408,6 +409,11 @@ TEST_F(ResourceImages, SystemFontsAndReferences)
     EXPECT_EQ(copy->GetHeight(), sys->GetHeight());
     mgr.UnloadGroup("g");
     EXPECT_THROW(mgr.GetFontOrThrow("sys"), Fw::ResourceManagerException);
+}
+
+TEST_F(ResourceImages, ApplicationLoadsTheJpeg2000Codec)
+{
+    EXPECT_NE(ImageLib::GetJ2KLibrary(), nullptr);
 }
 
 TEST_F(ResourceImages, LoadErrors)
