@@ -129,8 +129,9 @@ public:
         w->Present({frame.data(), width, height, width * 4, platform::FrameView::Format::Xrgb8888});
         ++frames;
         const platform::Point centre{kX + kW / 2, kY + kH / 2};
-        if (frames == 20)
-            clickSent = InjectClick(w->ClientToScreen(centre), centre);
+        // Clicks again now and then in case the server had not mapped the window yet.
+        if (frames % 100 == 20 && target.downs == 0)
+            clickSent = InjectClick(w->ClientToScreen(centre), centre) || clickSent;
         if (target.ups > 0 && !closeSent)
             closeSent = InjectAltF4();
         // A few seconds of frames at most: the X server answers in milliseconds.
@@ -169,7 +170,7 @@ int main()
             return 1;
         }
         app.Start();
-        const bool clickOk = app.target.downs == 1 && app.target.ups == 1 && app.target.downClicks == 1 &&
+        const bool clickOk = app.target.downs >= 1 && app.target.ups == app.target.downs && app.target.downClicks == 1 &&
                              app.target.downAt == platform::Point{kW / 2, kH / 2};
         if (!clickOk)
             std::fprintf(stderr, "xvfbclick: widget saw %d presses (at %d,%d) and %d releases\n", app.target.downs,
