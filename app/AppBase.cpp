@@ -146,6 +146,7 @@ AppBase::~AppBase()
     widgetManager = nullptr;
     delete resourceManager;
     resourceManager = nullptr;
+    FreeDebugOverlay();
     FreeSharedImages();
     DestroyDisplay();
     soundManager = nullptr;

@@ -210,6 +210,11 @@ public:
 
     // ---- main loop ----
     void ProcessDeferredDeletes();
+    // The developer overlay: refreshed before a frame is drawn, drawn onto the screen image
+    // before it is presented.
+    void RefreshDebugOverlay();
+    void DrawDebugOverlay();
+    void FreeDebugOverlay();
     void UpdateTimeAccumulator();
     void ResetFrameTiming();
 
@@ -436,6 +441,12 @@ public:
     std::thread cursorThread;
     bool timeSampled = false;        // UpdateTimeAccumulator has taken its first sample
     uint32_t demoLastShownTick = 0;  // demo catch-up's once-a-second frame
+    MemoryImage* overlayImage = nullptr;  // frames per second or mouse position, owned
+    MemoryImage* demoTimeImage = nullptr; // time left of a played demo, owned
+    int overlayFrames = 0;
+    int64_t overlayStopwatchStart = 0;
+    bool overlayReset = false;            // F3 restarts the frame count
+    uint32_t demoTimeWriteTick = 0;
     bool demoLastShownTaken = false;
 
     // ---- window state shared with the cursor thread ----

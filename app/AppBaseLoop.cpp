@@ -312,6 +312,8 @@ bool AppBase::DrawFrame()
         lastDrawSkipped = true;
         return false;
     }
+    if (showDebugOverlay)
+        RefreshDebugOverlay();
     // The idle pause follows the system's screen-saver settings, which this system does not
     // offer to programs; it therefore never starts here, and is only honoured when set.
     const uint32_t start = platform::GetTickCount();
@@ -337,6 +339,8 @@ bool AppBase::DrawFrame()
     ++drawCount;
     lastDrawSkipped = false;
     totalDrawTime += int(drawn - start);
+    if (showDebugOverlay)
+        DrawDebugOverlay();
     // Pacing a windowed frame by sleep needs the display's refresh period; without a
     // display there is nothing to pace.
 

@@ -275,3 +275,43 @@ TEST_F(LoopFixture, ADemoJumpRunsAheadMutedAndShowsAFrameOncePerSecond)
 }
 
 } // namespace
+
+#include "graphics/MemoryImage.h"
+
+namespace {
+
+TEST(DebugOverlay, IsDrawnTenPixelsFromTheBottomRightCornerOfTheFrame)
+{
+    platform::FakeClock clock(5000);
+    platform::ScopedClock scoped(clock);
+    for (int mode : {0, 1}) {
+        TestApp app;
+        Fw::MemoryImage screen(&app);
+        std::vector<uint32_t> white(200 * 100, 0xFFFFFFFFu);
+        screen.SetPixels(white.data(), 200, 100, false);
+        app.widgetManager->screenImage = &screen;
+        app.showDebugOverlay = true;
+        app.debugOverlayMode = mode;
+        app.forceRedraw = true;
+        ASSERT_TRUE(app.DrawFrame());
+        ASSERT_NE(app.overlayImage, nullptr);
+        const int w = app.overlayImage->width;
+        const int h = app.overlayImage->height;
+        EXPECT_EQ(w, 50);
+        const uint32_t* px = screen.GetPixels();
+        auto at = [&](int x, int y) { return px[y * 200 + x] & 0xFFFFFFu; };
+        const int left = 200 - 10 - w;
+        const int top = 100 - 10 - h;
+        EXPECT_EQ(at(left, top), 0u) << "black background, mode " << mode;
+        EXPECT_EQ(at(left - 1, top), 0xFFFFFFu);
+        EXPECT_EQ(at(left + w, top + h), 0xFFFFFFu) << "10-pixel margin";
+        int lit = 0;
+        for (int y = top; y < top + h; ++y)
+            for (int x = left; x < left + w; ++x)
+                lit += at(x, y) != 0 ? 1 : 0;
+        EXPECT_GT(lit, 10) << "the text shows, mode " << mode;
+        app.widgetManager->screenImage = nullptr;
+    }
+}
+
+} // namespace
