@@ -10,6 +10,7 @@
 #include "files/ImageLib.h"
 #include "files/StringToUpper.h"
 #include "graphics/DDImage.h"
+#include "graphics/D3DInterface.h"
 #include "graphics/DDInterface.h"
 #include "graphics/Graphics.h"
 
@@ -32,6 +33,15 @@ const DisplayChannels* HookChannels(AppBase* app)
     return app->display && app->display->bitsPerPixel ? &app->display->Channels() : nullptr;
 }
 bool HookDrawsWith3D(AppBase* app) { return app->display && app->display->is3D; }
+void HookRemoveTexture(AppBase* app, MemoryImage* image)
+{
+    if (app->display && app->display->renderer)
+        app->display->renderer->RemoveImage(image);
+}
+bool HookReadTexture(AppBase* app, MemoryImage* image, uint32_t* pixels)
+{
+    return app->display && app->display->renderer && app->display->renderer->ReadTextureToPixels(*image, pixels);
+}
 bool HookIs3DTarget(Image* image)
 {
     auto* dd = dynamic_cast<DDImage*>(image);
@@ -47,6 +57,8 @@ struct HookInstaller {
         hooks.unregisterImage = &HookUnregister;
         hooks.displayChannels = &HookChannels;
         hooks.drawsWith3D = &HookDrawsWith3D;
+        hooks.removeTexture = &HookRemoveTexture;
+        hooks.readTexture = &HookReadTexture;
         SetMemoryImageHooks(hooks);
         Graphics::SetIs3DTargetHook(&HookIs3DTarget);
     }
@@ -66,7 +78,8 @@ void AppBase::RemoveMemoryImage(MemoryImage* image)
 {
     std::lock_guard<std::recursive_mutex> g(DDInterface::Mutex());
     memoryImages.erase(image);
-    // The 3D renderer drops the image's textures here once it exists.
+    if (display && display->renderer)
+        display->renderer->RemoveImage(image);
 }
 
 void AppBase::DropImageDisplayCaches()

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "graphics/D3DInterface.h"
 #include "graphics/DDInterface.h"
 #include "platform/ddraw/DirectDrawSurface.h"
 
@@ -426,16 +427,23 @@ bool DDImage::DrawsInMemory()
     return hasPartialAlpha || hasTransparency || DisplayIn3D() || !display;
 }
 
-bool DDImage::FillPoly(const int*, int, const Rect*, const Color&, int, float, float)
+bool DDImage::FillPoly(const int* points, int count, const Rect* clip, const Color& color, int drawMode,
+                       float offsetX, float offsetY)
 {
     // Only the 3D renderer fills polygons on a display image.
-    return false;
+    if (!Is3DTarget() || !display->renderer)
+        return false;
+    display->renderer->FillPoly(color, points, count, clip, drawMode, offsetX, offsetY);
+    return true;
 }
 
 void DDImage::FillRect(const Rect& rect, const Color& color, int drawMode)
 {
-    if (Is3DTarget())
-        return;  // drawn by the 3D renderer
+    if (Is3DTarget()) {
+        if (display->renderer)
+            display->renderer->FillRect(color, rect, drawMode);
+        return;
+    }
     if (DrawsInMemory()) {
         MemoryImage::FillRect(rect, color, drawMode);
         return;
@@ -466,8 +474,11 @@ bool DDImage::AxisLineRect(double x1, double y1, double x2, double y2, Rect& out
 
 void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
 {
-    if (Is3DTarget())
-        return;  // drawn by the 3D renderer
+    if (Is3DTarget()) {
+        if (display->renderer)
+            display->renderer->DrawLine(color, drawMode, x1, y1, x2, y2);
+        return;
+    }
     if (DrawsInMemory()) {
         MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
         return;
@@ -489,8 +500,11 @@ void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& 
 
 void DDImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
 {
-    if (Is3DTarget())
-        return;  // drawn by the 3D renderer
+    if (Is3DTarget()) {
+        if (display->renderer)
+            display->renderer->DrawLine(color, drawMode, x1, y1, x2, y2);
+        return;
+    }
     if (DrawsInMemory()) {
         MemoryImage::DrawLineSmooth(x1, y1, x2, y2, color, drawMode);
         return;

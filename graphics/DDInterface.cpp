@@ -6,6 +6,8 @@
 #include <unordered_map>
 
 #include "app/AppBase.h"
+#include "graphics/D3DInterface.h"
+#include "graphics/D3DTester.h"
 #include "graphics/DDImage.h"
 #include "platform/Log.h"
 #include "platform/ddraw/DDAdapter.h"
@@ -66,11 +68,7 @@ std::recursive_mutex& DDInterface::Mutex()
 
 bool DDInterface::StandardChannelOrder() { return gStandardChannelOrder.load(); }
 
-DDInterface::DDInterface(AppBase* application) : app(application)
-{
-    // The renderer and the hardware test attach here; until they do, the display draws
-    // in 2D.
-}
+DDInterface::DDInterface(AppBase* application) : app(application), renderer(new D3DInterface()) {}
 
 DDInterface::~DDInterface()
 {
@@ -79,6 +77,10 @@ DDInterface::~DDInterface()
     greenSaturation.clear();
     blueSaturation.clear();
     Cleanup();
+    delete renderer;
+    renderer = nullptr;
+    delete tester;
+    tester = nullptr;
     // Images that outlive the display keep their pictures in memory and forget it.
     std::set<DDImage*> left;
     left.swap(images);
@@ -204,7 +206,7 @@ int DDInterface::Init(WindowHandle windowHandle, bool windowedMode)
 
     // 3.
     if (!tester && (app->test3D || app->force3DTest)) {
-        if (RunHardwareTest() && app->test3D)
+        if (RunHardwareTest(windowHandle) && app->test3D)
             is3D = true;
     }
 
@@ -702,15 +704,40 @@ void DDInterface::SetCursorPos(int x, int y)
 
 // ---- call points of the 3D renderer, the hardware test and the scaling blitter ----
 
-bool DDInterface::RunHardwareTest() { return false; }
+bool DDInterface::RunHardwareTest(WindowHandle forWindow)
+{
+    tester = new D3DTester();
+    tester->minVideoMemory = unsigned(app->minVideoMemory3D);
+    tester->recVideoMemory = unsigned(app->recVideoMemory3D);
+    tester->Test(forWindow, directDraw7);
+    if (tester->resultIsNew)
+        app->OnNew3DTestResult();
+    return true;
+}
 
-bool DDInterface::RendererInit() { return false; }
+bool DDInterface::RendererInit()
+{
+    return renderer && drawSurface && renderer->Init(*this);
+}
 
-void DDInterface::RendererEndScene() {}
+void DDInterface::RendererEndScene()
+{
+    if (renderer)
+        renderer->EndScene();
+}
 
-std::string DDInterface::RendererLastError() const { return is3D && !renderer ? "no Direct3D renderer" : ""; }
+std::string DDInterface::RendererLastError() const
+{
+    if (is3D && !renderer)
+        return "no Direct3D renderer";
+    return D3DLastErrorText();
+}
 
-void DDInterface::RendererCleanup() {}
+void DDInterface::RendererCleanup()
+{
+    if (renderer)
+        renderer->Cleanup();
+}
 
 bool DDInterface::BlitterInit() { return blitter.SetUp(directDraw7 ? directDraw7 : directDraw, secondary, drawSurface); }
 

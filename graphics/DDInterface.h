@@ -170,7 +170,7 @@ private:
     void DrawCursorImage(DDImage* target, int x, int y);
 
     // Call points of the 3D renderer, the 3D hardware test and the scaling blitter.
-    bool RunHardwareTest();
+    bool RunHardwareTest(WindowHandle forWindow);
     bool RendererInit();
     void RendererEndScene();
     std::string RendererLastError() const;

@@ -1,6 +1,8 @@
 #include "graphics/DDInterface.h"
 
+#include "graphics/D3DInterface.h"
 #include "graphics/DDImage.h"
+#include "platform/d3d/Direct3D.h"
 #include "platform/ddraw/DDAdapter.h"
 #include "platform/ddraw/DirectDrawSurface.h"
 #include "tests/graphics/DisplayTestSupport.h"
@@ -247,14 +249,36 @@ TEST_F(DisplayFixture, InitFailuresGiveTheirCodes)
     EXPECT_EQ(display->errorText, "DirectDrawCreate: DDERR_NODIRECTDRAWHW");
 }
 
-TEST_F(DisplayFixture, ThreeDWithoutARendererFailsWithCodeSeven)
+TEST_F(DisplayFixture, ThreeDInitFailureGivesCodeSeven)
 {
+    platform::ScopedD3DSystem d3d;
     display->is3D = true;  // as the application switches it
+    EXPECT_EQ(InitWindowed(PixelFormat32()), 0);
+    ASSERT_NE(display->Draw3DSurface(), nullptr);
+
+    platform::D3DSystem::Get().FailNext(platform::D3DOp::CreateDevice, DDERR_OUTOFVIDEOMEMORY);
     EXPECT_EQ(InitWindowed(PixelFormat32()), 7);
-    EXPECT_EQ(display->errorText.rfind("3D init error: ", 0), 0u);
+    EXPECT_EQ(display->errorText, "3D init error: CreateDevice IID_IDirect3DHALDevice: DDERR_OUTOFVIDEOMEMORY");
     display->is3D = false;
     EXPECT_EQ(InitWindowed(PixelFormat32()), 0);
-    EXPECT_EQ(display->initCount, 1);
+}
+
+TEST_F(DisplayFixture, ThreeDFramesAndARecordedFailureSwitchThreeDOff)
+{
+    platform::ScopedD3DSystem d3d;
+    display->is3D = true;
+    ASSERT_EQ(InitWindowed(PixelFormat32()), 0);
+    Fw::DDImage& screen = *display->screenImage;
+    screen.FillRect(Fw::Rect(2, 3, 4, 5), Fw::Color(255, 0, 0), 0);  // through the renderer
+    EXPECT_TRUE(display->renderer->sceneBegun);
+    EXPECT_TRUE(display->Redraw(nullptr));
+    EXPECT_FALSE(display->renderer->sceneBegun);
+    EXPECT_EQ(display->drawSurface->PixelARGB(3, 4) & 0xFFFFFF, 0xFF0000u);
+
+    platform::D3DSystem::Get().FailNext(platform::D3DOp::DrawPrimitive, DDERR_SURFACELOST);
+    screen.FillRect(Fw::Rect(0, 0, 4, 4), Fw::Color(0, 255, 0), 0);
+    EXPECT_FALSE(display->Redraw(nullptr));  // the recorded failure ends 3D
+    EXPECT_FALSE(display->is3D);
 }
 
 TEST_F(DisplayFixture, WindowedRedrawPresentsTheScreenImage)
