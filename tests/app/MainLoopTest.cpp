@@ -315,3 +315,58 @@ TEST(DebugOverlay, IsDrawnTenPixelsFromTheBottomRightCornerOfTheFrame)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LoopFixture, NoCatchUpDiscardsTheTimeOwedAfterEachUpdate)
+{
+    TestApp app;
+    app.gameStarted = true;
+    RunForMs(app, 300);
+    UpdatesUntilNextDraw(app);
+    app.noCatchUpMs = 500;
+    clock.Advance(50);
+    EXPECT_EQ(UpdatesUntilNextDraw(app), 1) << "the stall is not caught up";
+    RunForMs(app, 600); // the window runs out with the elapsed time
+    EXPECT_EQ(app.noCatchUpMs, 0);
+    UpdatesUntilNextDraw(app);
+    clock.Advance(50);
+    EXPECT_GE(UpdatesUntilNextDraw(app), 5);
+}
+
+TEST_F(LoopFixture, SingleStepRunsOneUpdateAndFrameThenPauses)
+{
+    TestApp app;
+    app.loopPhase = 1;
+    app.stepMode = 1;
+    app.RunLoopStep();
+    EXPECT_EQ(app.updateCount, 1);
+    EXPECT_EQ(app.frameCalls, 1);
+    EXPECT_EQ(app.fractions.back(), 1.0f);
+    EXPECT_EQ(app.drawCalls.size(), 1u);
+    EXPECT_EQ(app.stepMode, 2);
+    const uint32_t before = clock.TickCount();
+    for (int i = 0; i < 10; ++i)
+        app.RunLoopStep();
+    EXPECT_EQ(app.updateCount, 1) << "paused";
+    EXPECT_GE(clock.TickCount() - before, 50u) << "the paused loop sleeps a frame time per step";
+}
+
+TEST(MainLoopClock, RunsOnAcrossTheWrapOfTheMillisecondTicks)
+{
+    platform::FakeClock clock(0xFFFFFFFFu - 500u);
+    platform::ScopedClock scoped(clock);
+    TestApp app;
+    bool wrapped = false;
+    for (int i = 0; i < 100000 && !(wrapped && clock.TickCount() >= 1000u); ++i) {
+        clock.AdvanceMicroseconds(kStepCostUs);
+        app.RunLoopStep();
+        wrapped = wrapped || clock.TickCount() < 1000u;
+    }
+    // Half a second before the wrap and a second after it: 150 steps of 10 ms.
+    ASSERT_TRUE(wrapped);
+    EXPECT_NEAR(app.updateCount, 150, 5);
+    EXPECT_LE(app.timeAccumulator, 20.0);
+}
+
+} // namespace
