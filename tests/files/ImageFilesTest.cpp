@@ -260,9 +260,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ToolCase{"rgb16.png", "-depth 16 PNG48:", false, false, false},
                       ToolCase{"interlaced.png", "-interlace PNG PNG32:", true, false, false},
                       ToolCase{"interlaced16.png", "-interlace PNG -depth 16 PNG64:", true, false, false},
-                      ToolCase{"plain.gif", "", false, true, true},
-                      ToolCase{"interlaced.gif", "-interlace GIF", false, true, true},
-                      ToolCase{"transparent.gif", "", true, true, true},
+                      ToolCase{"plain.gif", "+dither -colors 32", false, true, true},
+                      ToolCase{"interlaced.gif", "+dither -colors 32 -interlace GIF", false, true, true},
+                      ToolCase{"transparent.gif", "+dither -colors 32", true, true, true},
                       ToolCase{"topleft.tga", "-orient TopLeft -compress None", true, false, false},
                       ToolCase{"lossless.jp2", "-quality 100", false, false, false},
                       ToolCase{"codestream.j2k", "-quality 100", false, false, false},
@@ -375,6 +375,12 @@ TEST(ImageWriters, FailedWriteLeavesTheOldFileAndNoTemporary)
     EXPECT_FALSE(ImageLib::WritePNGImage((dir / "missing" / "a.png").string(), &img));
     EXPECT_FALSE(ImageLib::WriteJPEGImage((dir / "missing" / "a.jpg").string(), &img, 80));
     EXPECT_FALSE(ImageLib::LastError().empty());
+    // An existing file survives a write that fails.
+    gvtest::WriteFile(dir / "old.png", "previous");
+    Image empty;
+    EXPECT_FALSE(ImageLib::WritePNGImage((dir / "old.png").string(), &empty));
+    EXPECT_FALSE(ImageLib::WriteJPEGImage((dir / "old.png").string(), nullptr, 80));
+    EXPECT_EQ(gvtest::ReadFile(dir / "old.png"), "previous");
     // A write that cannot replace the target (a folder stands there) keeps it and cleans up.
     fs::create_directories(dir / "taken.png" / "x");
     EXPECT_FALSE(ImageLib::WritePNGImage((dir / "taken.png").string(), &img));
