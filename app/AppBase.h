@@ -59,6 +59,12 @@ struct SharedImage {
     uint32_t refCount = 0;
 };
 
+// Command events of the demo stream written outside the demo code (the pointer watch).
+enum : int {
+    kDemoMouseEntered = 7,
+    kDemoMouseLeft = 8,
+};
+
 // Message box types and answers used by the framework.
 enum : unsigned {
     kMbOk = 0x0,
@@ -269,6 +275,24 @@ public:
     void ProcessDemoPlayback();
     void RecordDemoLoadingDone();
     void SetRefreshRate(int hz);
+    // Recording: the events of one queued window message, and a command event without payload.
+    void RecordDemoMessage(const QueuedMessage& message);
+    void RecordDemoCommand(int kind);
+    // Playback: Init takes the display event recorded at the first display set-up.
+    void TakeFirstDemoDisplayEvent();
+    // A named position at the current update, kept in the file's marker block.
+    void AddDemoMarker(const std::string& name);
+
+    // ---- demo playback controls and developer keys ----
+    void HandleDemoControlChar(int ch);
+    void ToggleDemoSound();
+    void ShowMarkerListDialog();
+    void ShowJumpToTimeDialog();
+    void ShowVideoStats();
+
+    // ---- screenshots and the image dump ----
+    void TakeScreenshot();
+    void DumpImageList();
 
     // ---- application services ----
     static bool RestoreDesktopWindowsProc(WindowHandle hwnd, int mode);

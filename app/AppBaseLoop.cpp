@@ -131,8 +131,11 @@ bool AppBase::RunTimedStep(bool allowSleep)
                     UpdateFrac(float(multiplier));
                     ProcessDeferredDeletes();
                 }
-                if (updateCount == before)
+                // An event not yet applied holds the updates back: the message phase plays it.
+                if (updateCount == before) {
+                    loopPhase = 3;
                     return true;
+                }
                 const uint32_t now = platform::GetTickCount();
                 if (now - demoLastShownTick >= 1000 || demoStepDraw) {
                     demoStepDraw = false;

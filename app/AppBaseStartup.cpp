@@ -99,6 +99,7 @@ void AppBase::Init()
     OnBeforeWindowCreated();
     widgetManager->Resize(Rect(0, 0, width, height), Rect(0, 0, width, height));
     CreateMainWindow();
+    TakeFirstDemoDisplayEvent();
 
     if (auto* w = static_cast<platform::Window*>(hwnd))
         platform::WindowSystem::Current().SetForegroundWindow(w);

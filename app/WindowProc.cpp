@@ -100,6 +100,7 @@ void HandleMouseMessage(AppBase& app, const QueuedMessage& q)
     widgetManager->MouseMove(x, y);
     if (!app.mouseInWindow) {
         app.mouseInWindow = true;
+        app.RecordDemoCommand(kDemoMouseEntered);
         app.OnSetCursor();
     }
     app.OnMouseMessage(q);
@@ -160,6 +161,7 @@ void HandleTimerTick(AppBase& app)
                         c.y < area.Height();
     if (inside == app.mouseInWindow)
         return;
+    app.RecordDemoCommand(inside ? kDemoMouseEntered : kDemoMouseLeft);
     if (!inside) {
         int x = c.x, y = c.y;
         widgetManager->TranslateMousePosition(&x, &y);
@@ -287,6 +289,8 @@ intptr_t AppBase::WindowProc(WindowHandle window, uint32_t message, uintptr_t wp
     }
     if (playingDemo && message == WM_KEYDOWN)
         HandleDebugKey(int(wparam));
+    if (playingDemo && message == WM_CHAR)
+        HandleDemoControlChar(int(wparam));
 
     bool drop = false;
     if (!messageQueue.empty()) {
@@ -340,6 +344,7 @@ bool AppBase::ProcessDeferredMessage()
     WindowSystem& ws = WindowSystem::Current();
     platform::Window* main = AsWindow(hwnd);
     const bool toMain = q.hwnd == hwnd && ws.IsWindow(main);
+    RecordDemoMessage(q);
 
     if (!playingDemo) {
         switch (q.message) {
@@ -453,8 +458,6 @@ bool AppBase::SwallowsSysChar(int ch)
 {
     return ch == 13 || ch == 'r' || ch == 'R';
 }
-
-void AppBase::HandleDebugKey(int vk) {}
 
 bool AppBase::ScreenSaverInputFilter()
 {

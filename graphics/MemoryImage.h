@@ -133,6 +133,8 @@ public:
     const uint8_t* PaletteIndices() const { return m_indices.get(); }
     const uint32_t* DisplayFormatData() const { return m_displayPixels.get(); }
     bool IsPalettised() const { return m_colorTable != nullptr; }
+    bool HasAlphaRunLengths() const { return m_alphaRuns != nullptr; }
+    bool HasAdditiveRunLengths() const { return m_additiveRuns != nullptr; }
 
     // Helpers shared with the display image's own drawing.
     // Clipped destination and the matching source area of a stretch.

@@ -1,0 +1,1 @@
+gv_fuzzer(fuzz_demo SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_demo.cpp DEPS gv_app)
