@@ -494,9 +494,9 @@ protected:
         out.registryReads = reads;
         app->widgetManager->RemoveChild(paint.get());
         app->widgetManager->screenImage = nullptr;
-        app.reset(); // writes the file while recording
+        screen.reset(); // images leave the application's registry before it goes
+        app.reset();    // writes the file while recording
         paint.reset();
-        screen.reset();
     }
     // The game's side: an update that asks the registry.
     void GameUpdate()

@@ -359,7 +359,9 @@ TEST_F(WindowAppFixture, ClipboardTextsOfAnyLengthSurviveCopyAndPaste)
     EXPECT_EQ(app->GetClipboardText(), long70k);
     app->recordingDemo = false;
     app->CopyToClipboard("caf\xE9");
-    // During playback the live clipboard is left alone and reads as empty.
+    // During playback the live clipboard is left alone; the text comes from the demo
+    // stream, here one without events.
+    app->demoBuffer.Clear();
     app->playingDemo = true;
     app->CopyToClipboard("other");
     EXPECT_EQ(Headless().ClipboardText(), "caf\xC3\xA9");
