@@ -27,6 +27,9 @@ function(gv_library name)
   endif()
   add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC gv_options ${ARG_DEPS})
+  # The framework libraries depend on each other in a cycle; repeat the group enough
+  # times for any executable to resolve every symbol.
+  set_target_properties(${name} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
 
 # gv_test_suite(<name> [DEPS <targets...>])

@@ -502,22 +502,115 @@ void Direct3DDevice7::DrawTriangle(const Vertex& a, const Vertex& b0, const Vert
     const int y1 = int(std::min<double>(t.maxY, std::floor(maxYf)));
     if (x0 > x1 || y0 > y1)
         return;
+    // Attributes as planes over the screen: value = base + dx * x + dy * y.
     const double inv = 1.0 / area;
+    struct Plane {
+        float base, dx, dy;
+    };
+    auto plane = [&](float Vertex::*m) {
+        // Barycentric weights are the edge functions over the area; each is linear in x, y.
+        const double a0 = p0->*m, a1 = p1->*m, a2 = p2->*m;
+        const double e0x = -(double(p2->y) - p1->y), e0y = double(p2->x) - p1->x;
+        const double e1x = -(double(p0->y) - p2->y), e1y = double(p0->x) - p2->x;
+        const double e2x = -(double(p1->y) - p0->y), e2y = double(p1->x) - p0->x;
+        const double dx = (a0 * e0x + a1 * e1x + a2 * e2x) * inv;
+        const double dy = (a0 * e0y + a1 * e1y + a2 * e2y) * inv;
+        const double base = a0 - dx * p0->x - dy * p0->y;
+        return Plane{float(base), float(dx), float(dy)};
+    };
+    const Plane pr = plane(&Vertex::r), pg = plane(&Vertex::g), pb = plane(&Vertex::b), pa = plane(&Vertex::a);
+    const Plane pu = plane(&Vertex::u), pv = plane(&Vertex::v);
+    // Edge functions step by a constant per pixel along a row.
+    const double s0 = -(double(p2->y) - p1->y), s1 = -(double(p0->y) - p2->y), s2 = -(double(p1->y) - p0->y);
+    const bool fast = FastPathApplies(t);
     for (int y = y0; y <= y1; ++y) {
-        for (int x = x0; x <= x1; ++x) {
-            const double w0 = edge(*p1, *p2, x, y);
-            const double w1 = edge(*p2, *p0, x, y);
-            const double w2 = edge(*p0, *p1, x, y);
+        // The covered span of this row, widened by one pixel each side; the exact test
+        // below decides the pixels at its ends.
+        double lo = x0, hi = x1;
+        const double w0s = edge(*p1, *p2, x0, y), w1s = edge(*p2, *p0, x0, y), w2s = edge(*p0, *p1, x0, y);
+        bool empty = false;
+        for (const auto& [w, step] : {std::pair{w0s, s0}, std::pair{w1s, s1}, std::pair{w2s, s2}}) {
+            if (step > 0)
+                lo = std::max(lo, x0 + std::floor(-w / step) - 1);
+            else if (step < 0)
+                hi = std::min(hi, x0 + std::ceil(-w / step) + 1);
+            else if (w < 0)
+                empty = true;
+        }
+        if (empty || lo > hi)
+            continue;
+        const int xs = int(lo), xe = int(hi);
+        double w0 = w0s + s0 * (xs - x0), w1 = w1s + s1 * (xs - x0), w2 = w2s + s2 * (xs - x0);
+        const float fy = float(y);
+        float r = pr.base + pr.dy * fy + pr.dx * float(xs), g = pg.base + pg.dy * fy + pg.dx * float(xs);
+        float b = pb.base + pb.dy * fy + pb.dx * float(xs), a = pa.base + pa.dy * fy + pa.dx * float(xs);
+        float u = pu.base + pu.dy * fy + pu.dx * float(xs), v = pv.base + pv.dy * fy + pv.dx * float(xs);
+        for (int x = xs; x <= xe; ++x, w0 += s0, w1 += s1, w2 += s2, r += pr.dx, g += pg.dx, b += pb.dx, a += pa.dx,
+                 u += pu.dx, v += pv.dx) {
             if (w0 < 0 || w1 < 0 || w2 < 0)
                 continue;
             if ((w0 == 0 && !tl0) || (w1 == 0 && !tl1) || (w2 == 0 && !tl2))
                 continue;
-            const float l0 = float(w0 * inv), l1 = float(w1 * inv), l2 = float(w2 * inv);
-            auto lerp = [&](float Vertex::*m) { return p0->*m * l0 + p1->*m * l1 + p2->*m * l2; };
-            ShadePixel(t, x, y, lerp(&Vertex::r), lerp(&Vertex::g), lerp(&Vertex::b), lerp(&Vertex::a),
-                       lerp(&Vertex::u), lerp(&Vertex::v));
+            if (fast)
+                ShadePixelFast(t, x, y, r, g, b, a, u, v);
+            else
+                ShadePixel(t, x, y, r, g, b, a, u, v);
         }
     }
+}
+
+bool Direct3DDevice7::FastPathApplies(const Target& t) const
+{
+    const bool texOk = !t.tex || t.texArgb32;
+    const bool colorOk = t.colorOp == D3DTOP_MODULATE && (t.colorArg1 & 0xF) == D3DTA_TEXTURE &&
+                         (t.colorArg2 & 0xF) != D3DTA_TEXTURE;
+    const bool alphaOk = (t.alphaOp == D3DTOP_MODULATE && (t.alphaArg1 & 0xF) == D3DTA_TEXTURE &&
+                          (t.alphaArg2 & 0xF) != D3DTA_TEXTURE) ||
+                         (t.alphaOp == D3DTOP_SELECTARG1 && (t.alphaArg1 & 0xF) == D3DTA_TEXTURE);
+    const bool blendOk = !t.blend || (t.srcBlend == D3DBLEND_SRCALPHA &&
+                                      (t.dstBlend == D3DBLEND_INVSRCALPHA || t.dstBlend == D3DBLEND_ONE));
+    return t.argb32 && texOk && !t.bilinear && colorOk && alphaOk && blendOk;
+}
+
+// The common case in integers: 32-bit target, 32-bit or no texture, point sampling,
+// colour and alpha modulated, alpha or additive blending.
+void Direct3DDevice7::ShadePixelFast(Target& t, int x, int y, float r, float g, float b, float a, float u, float v)
+{
+    uint32_t tr = 255, tg = 255, tb = 255, ta = 255;
+    if (t.tex) {
+        const float fu = std::floor(u * float(t.texW)), fv = std::floor(v * float(t.texH));
+        const int tx = WrapOrClamp(fu > 1e9f ? 1000000000 : (fu < -1e9f ? -1000000000 : int(fu)), t.texW, t.wrapU);
+        const int ty = WrapOrClamp(fv > 1e9f ? 1000000000 : (fv < -1e9f ? -1000000000 : int(fv)), t.texH, t.wrapV);
+        uint32_t texel;
+        std::memcpy(&texel, t.tex + size_t(ty) * size_t(t.texPitch) + size_t(tx) * 4, 4);
+        ta = texel >> 24;
+        tr = (texel >> 16) & 0xFF;
+        tg = (texel >> 8) & 0xFF;
+        tb = texel & 0xFF;
+    }
+    auto byte = [](float f) -> uint32_t { return f <= 0 ? 0u : (f >= 255 ? 255u : uint32_t(f + 0.5f)); };
+    const uint32_t dr = byte(r), dg = byte(g), db = byte(b), da = byte(a);
+    const uint32_t sr = (tr * dr + 127) / 255, sg = (tg * dg + 127) / 255, sb = (tb * db + 127) / 255;
+    const uint32_t sa = t.alphaOp == D3DTOP_MODULATE ? (ta * da + 127) / 255 : ta;
+    uint32_t* p = reinterpret_cast<uint32_t*>(t.pixels + size_t(y) * size_t(t.pitch)) + x;
+    if (!t.blend) {
+        *p = sa << 24 | sr << 16 | sg << 8 | sb;
+        return;
+    }
+    uint32_t d = *p;
+    if (!(t.format.flags & DDPF_ALPHAPIXELS))
+        d |= 0xFF000000u;
+    const uint32_t pa = d >> 24, pr = (d >> 16) & 0xFF, pg = (d >> 8) & 0xFF, pb = d & 0xFF;
+    uint32_t out;
+    if (t.dstBlend == D3DBLEND_INVSRCALPHA) {
+        const uint32_t inv = 255 - sa;
+        out = ((sa * sa + pa * inv + 127) / 255) << 24 | ((sr * sa + pr * inv + 127) / 255) << 16 |
+              ((sg * sa + pg * inv + 127) / 255) << 8 | ((sb * sa + pb * inv + 127) / 255);
+    } else {
+        auto add = [sa](uint32_t s, uint32_t dd) { return std::min<uint32_t>(255, (s * sa + 127) / 255 + dd); };
+        out = add(sa, pa) << 24 | add(sr, pr) << 16 | add(sg, pg) << 8 | add(sb, pb);
+    }
+    *p = out;
 }
 
 void Direct3DDevice7::DrawLine(const Vertex& s, const Vertex& e, Target& t)

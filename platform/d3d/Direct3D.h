@@ -130,6 +130,8 @@ private:
     void DrawTriangle(const Vertex& v0, const Vertex& v1, const Vertex& v2, Target& t);
     void DrawLine(const Vertex& v0, const Vertex& v1, Target& t);
     void ShadePixel(Target& t, int x, int y, float r, float g, float b, float a, float u, float v);
+    void ShadePixelFast(Target& t, int x, int y, float r, float g, float b, float a, float u, float v);
+    bool FastPathApplies(const Target& t) const;
 
     std::shared_ptr<DirectDrawSurface> m_target;
     std::shared_ptr<DirectDrawSurface> m_texture;
