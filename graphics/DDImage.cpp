@@ -810,12 +810,4 @@ void DDImage::DrawLineSmoothNormal(double x1, double y1, double x2, double y2, c
 
 void DDImage::DrawLineSmoothAdditive(double, double, double, double, const Color&) {}
 
-void DDImage::BlitImageNormal(Image&, int, int, const Rect&, const Color&) {}
-
-void DDImage::BlitImageAdditive(Image&, int, int, const Rect&, const Color&) {}
-
-void DDImage::BlitImageFlippedNormal(Image&, int, int, const Rect&, const Color&) {}
-
-void DDImage::BlitImageFlippedAdditive(Image&, int, int, const Rect&, const Color&) {}
-
 } // namespace Fw

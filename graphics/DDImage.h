@@ -48,6 +48,22 @@ public:
     void FillRect(const Rect& rect, const Color& color, int drawMode) override;
     void DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) override;
     void DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, int drawMode) override;
+    void FillSpansCoverage(const Span* spans, int count, const Color& color, int drawMode, const uint8_t* mask,
+                           int maskX, int maskY, int maskStride, int passThrough = 0) override;
+    void BlitImage(Image& src, int x, int y, const Rect& srcRect, const Color& color, int drawMode) override;
+    void BlitImageFlipped(Image& src, int x, int y, const Rect& srcRect, const Color& color, int drawMode) override;
+    void BlitImageF(Image& src, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
+                    int drawMode) override;
+    void BlitImageRotated(Image& src, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
+                          int drawMode, double angle, float centerX, float centerY) override;
+    void BlitImageStretched(Image& src, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                            const Color& color, int drawMode, bool fastStretch) override;
+    void BlitImageStretchedFlipped(Image& src, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                                   const Color& color, int drawMode, bool fastStretch) override;
+    void BlitImageMatrix(Image& src, float x, float y, const Matrix3x3& matrix, const Rect& clip, const Color& color,
+                         int drawMode, const Rect& srcRect, bool bilinear) override;
+    void BlitTriangles(Image& src, const TexturedVertex* triangles, int triangleCount, const Rect& clip,
+                       const Color& color, int drawMode, float offsetX, float offsetY, bool bilinear) override;
 
     // Storage.
     void PurgePixels() override;
@@ -64,7 +80,7 @@ public:
     virtual bool BuildSurface();
     virtual void FillRectNormal(const Rect& rect, const Color& color);
     virtual void FillRectAdditive(const Rect& rect, const Color& color);
-    // Software blit loops onto the locked surface; the blit dispatch lands with them.
+    // Software blit loops onto the locked surface.
     virtual void BlitImageNormal(Image& src, int x, int y, const Rect& srcRect, const Color& color);
     virtual void BlitImageAdditive(Image& src, int x, int y, const Rect& srcRect, const Color& color);
     virtual void DrawLineNormal(double x1, double y1, double x2, double y2, const Color& color);
@@ -87,6 +103,16 @@ private:
     void WriteSurfacePixels();
     void ReadSurfaceInto(uint32_t* pixels);
     void DrawLineSoftware(double x1, double y1, double x2, double y2, const Color& color, bool additive);
+    // Software blits.
+    void BltFrom(DDImage& src, int dl, int dt, int dr, int db, int sl, int st, int sr, int sb);
+    void RunLengthBlit(MemoryImage& src, int x, int y, const Rect& srcRect, const Color& color, bool additive,
+                       bool mirrored);
+    void PaletteDrawBlit(MemoryImage& src, int x, int y, const Rect& srcRect);
+    void PlainCopyBlit(MemoryImage& src, int x, int y, const Rect& srcRect);
+    void NearestStretch(MemoryImage& src, const Rect& clipped, const RectDouble& area, const Color& color,
+                        int drawMode, bool mirrored);
+    void MirroredInMemory(MemoryImage& src, int x, int y, const Rect& srcRect, const Color& color, int drawMode);
+    int RasteriserFormat() const;
 };
 
 } // namespace Fw

@@ -1,0 +1,294 @@
+// Software blits onto display surfaces: bit-exact results of each loop family on every
+// destination layout, run-length walking, mirroring, rotation, stretching and coverage.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/DDImage.h"
+#include "graphics/DDInterface.h"
+#include "platform/ddraw/DDAdapter.h"
+#include "platform/ddraw/DirectDrawSurface.h"
+#include "tests/graphics/DisplayTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using Fw::Color;
+using Fw::DDImage;
+using Fw::MemoryImage;
+using Fw::Rect;
+
+namespace {
+
+struct Layout {
+    const char* name;
+    DDPIXELFORMAT format;
+};
+
+// 5-6-5, 5-5-5, 8-8-8 and a 4-4-4 layout that only the mask forms handle.
+std::vector<Layout> Layouts()
+{
+    return {{"565", PixelFormat565()},
+            {"555", PixelFormat555()},
+            {"32", PixelFormat32()},
+            {"444", PixelFormatRGB(16, 0xF000, 0x0F00, 0x00F0)}};
+}
+
+class BlitFixture : public gvtest::DisplayFixture {
+protected:
+    std::unique_ptr<DDImage> Dest(int w, int h, uint32_t argb)
+    {
+        auto image = std::make_unique<DDImage>(display);
+        std::vector<uint32_t> px(size_t(w) * size_t(h), argb);
+        image->SetPixels(px.data(), w, h, true);
+        EXPECT_TRUE(image->CreateSurfaceFromPixels());
+        return image;
+    }
+    std::unique_ptr<MemoryImage> Source(int w, int h, const std::vector<uint32_t>& px)
+    {
+        auto image = std::make_unique<MemoryImage>(app.get());
+        image->SetPixels(px.data(), w, h, true);
+        return image;
+    }
+    std::vector<uint32_t> Row(DDImage& image, int y, int n)
+    {
+        std::vector<uint32_t> out;
+        for (int x = 0; x < n; x++)
+            out.push_back(image.surface->RawPixel(x, y));
+        return out;
+    }
+};
+
+// Destination 0xFF4080C0; source pixels opaque 0xFF102030, transparent, and 0x80F0E0D0.
+struct FormulaCase {
+    const char* layout;
+    Color color;
+    int mode;
+    uint32_t dest;
+    std::vector<uint32_t> want;
+};
+
+TEST_F(BlitFixture, RunLengthLoopsAreBitExactOnEveryLayout)
+{
+    const Color grey{255, 255, 255, 128}, tint{255, 0, 128, 255}, warm{255, 128, 0, 255};
+    const std::vector<FormulaCase> cases = {
+        // white: copy, skip, blend
+        {"565", Color::White, 0, 0xFF4080C0, {0x1106, 0x4418, 0x9D99}},
+        {"555", Color::White, 0, 0xFF4080C0, {0x0886, 0x2218, 0x4ED9}},
+        {"32", Color::White, 0, 0xFF4080C0, {0xFF102030, 0x4080C0, 0x8098B0C8}},
+        {"444", Color::White, 0, 0xFF4080C0, {0x1230, 0x48C0, 0x9BC0}},
+        // grey colour (k = 128)
+        {"565", grey, 0, 0xFF4080C0, {0x2A8F, 0x4418, 0x6CD8}},
+        {"555", grey, 0, 0xFF4080C0, {0x154F, 0x2218, 0x3678}},
+        {"32", grey, 0, 0xFF4080C0, {0x285078, 0x4080C0, 0x6C98C4}},
+        {"444", grey, 0, 0xFF4080C0, {0x2570, 0x48C0, 0x69C0}},
+        // other colour
+        {"565", tint, 0, 0xFF4080C0, {0x0803, 0x4418, 0x9212}},
+        {"555", tint, 0, 0xFF4080C0, {0x0403, 0x2218, 0x4912}},
+        {"32", tint, 0, 0xFF4080C0, {0x0F0018, 0x4080C0, 0x974094}},
+        {"444", tint, 0, 0xFF4080C0, {0x0010, 0x48C0, 0x8490}},
+        // additive white saturates
+        {"565", Color::White, 1, 0xFFF0F0F0, {0xFFFF, 0xF79E, 0xFFFF}},
+        {"555", Color::White, 1, 0xFFF0F0F0, {0x7FFF, 0x7BDE, 0x7FFF}},
+        {"32", Color::White, 1, 0xFFF0F0F0, {0xFFFFFF, 0xF0F0F0, 0xFFFFFF}},
+        {"444", Color::White, 1, 0xFFF0F0F0, {0xFFF0, 0xFFF0, 0xFFF0}},
+        // additive colourised
+        {"565", warm, 1, 0xFF4080C0, {0x4C98, 0x4418, 0xB5D8}},
+        {"555", warm, 1, 0xFF4080C0, {0x2658, 0x2218, 0x5AF8}},
+        {"32", warm, 1, 0xFF4080C0, {0x4F90C0, 0x4080C0, 0xB7B8C0}},
+        {"444", warm, 1, 0xFF4080C0, {0x49C0, 0x48C0, 0xABC0}},
+    };
+    for (const Layout& layout : Layouts()) {
+        RecreateDisplay();
+        ASSERT_EQ(InitWindowed(layout.format), 0) << layout.name;
+        auto src = Source(3, 1, {0xFF102030, 0x00FFFFFF, 0x80F0E0D0});
+        for (const FormulaCase& c : cases) {
+            if (std::string(c.layout) != layout.name)
+                continue;
+            auto dest = Dest(3, 1, c.dest);
+            dest->BlitImage(*src, 0, 0, Rect(0, 0, 3, 1), c.color, c.mode);
+            EXPECT_EQ(Row(*dest, 0, 3), c.want) << c.layout << " mode " << c.mode << " colour " << int(c.color.green)
+                                                << "/" << int(c.color.alpha);
+            // The mirrored loop writes the same values right to left.
+            auto mirrored = Dest(3, 1, c.dest);
+            mirrored->BlitImageFlipped(*src, 0, 0, Rect(0, 0, 3, 1), c.color, c.mode);
+            EXPECT_EQ(Row(*mirrored, 0, 3), (std::vector<uint32_t>{c.want[2], c.want[1], c.want[0]})) << c.layout;
+        }
+    }
+}
+
+TEST_F(BlitFixture, ColourAlphaZeroLeavesTheDestination)
+{
+    for (const Layout& layout : Layouts()) {
+        RecreateDisplay();
+        ASSERT_EQ(InitWindowed(layout.format), 0);
+        auto src = Source(3, 1, {0xFF102030, 0x00FFFFFF, 0x80F0E0D0});
+        for (int mode : {0, 1}) {
+            auto dest = Dest(3, 1, 0xFF4080C0);
+            const std::vector<uint32_t> before = Row(*dest, 0, 3);
+            dest->BlitImage(*src, 0, 0, Rect(0, 0, 3, 1), Color{200, 100, 50, 0}, mode);
+            EXPECT_EQ(Row(*dest, 0, 3), before) << layout.name << " mode " << mode;
+            dest->BlitImageStretched(*src, Rect(0, 0, 3, 1), Rect(0, 0, 3, 1), Rect(0, 0, 3, 1),
+                                     Color{200, 100, 50, 0}, mode, true);
+            EXPECT_EQ(Row(*dest, 0, 3), before) << layout.name << " stretched mode " << mode;
+        }
+    }
+}
+
+TEST_F(BlitFixture, LongRunsAndStartsInsideARun)
+{
+    ASSERT_EQ(InitWindowed(PixelFormat32()), 0);
+    // 600 opaque pixels (runs of 255, 255 and 90) followed by one partial pixel, so that the
+    // run-length loop is taken.
+    std::vector<uint32_t> px(601);
+    for (int i = 0; i < 600; i++)
+        px[size_t(i)] = 0xFF000000u | uint32_t(i);
+    px[600] = 0x80FFFFFF;
+    auto src = Source(601, 1, px);
+    for (int start : {0, 10, 254, 255, 300}) {
+        auto dest = Dest(601, 1, 0xFF000000);
+        dest->BlitImage(*src, start, 0, Rect(start, 0, 601 - start, 1), Color::White, 0);
+        for (int x = 0; x < 601; x++) {
+            const uint32_t want = x < start ? 0 : x < 600 ? px[size_t(x)] : 0x80808080;
+            ASSERT_EQ(dest->surface->RawPixel(x, 0), want) << "start " << start << " x " << x;
+        }
+    }
+}
+
+TEST_F(BlitFixture, OnePixelMirroredBlitEqualsThePlainBlit)
+{
+    for (const Layout& layout : Layouts()) {
+        RecreateDisplay();
+        ASSERT_EQ(InitWindowed(layout.format), 0);
+        auto src = Source(3, 2, {0xFF102030, 0x80F0E0D0, 0xFF00FF00, 0x40FFFFFF, 0xFF808080, 0x00000000});
+        for (int mode : {0, 1}) {
+            auto plain = Dest(5, 3, 0xFF4080C0);
+            auto mirrored = Dest(5, 3, 0xFF4080C0);
+            plain->BlitImage(*src, 2, 1, Rect(1, 0, 1, 2), Color::White, mode);
+            mirrored->BlitImageFlipped(*src, 2, 1, Rect(1, 0, 1, 2), Color::White, mode);
+            for (int y = 0; y < 3; y++)
+                EXPECT_EQ(Row(*mirrored, y, 5), Row(*plain, y, 5)) << layout.name << " mode " << mode;
+        }
+    }
+}
+
+TEST_F(BlitFixture, BlitsReachingPastTheSurfaceAreCut)
+{
+    ASSERT_EQ(InitWindowed(PixelFormat565()), 0);
+    auto src = Source(4, 1, {0xFF0000FF, 0x80FF0000, 0xFF00FF00, 0xFFFFFFFF});
+    auto dest = Dest(3, 1, 0xFF000000);
+    // Columns -1 and 3 lie outside; only the middle three source pixels land.
+    dest->BlitImageFlipped(*src, -1, 0, Rect(0, 0, 4, 1), Color::White, 0);
+    // Mirrored: destination -1..2 receive source 3, 2, 1, 0.
+    EXPECT_EQ(Row(*dest, 0, 3), (std::vector<uint32_t>{0x07E0, 0x8000, 0x001F}));
+}
+
+TEST_F(BlitFixture, PaletteDrawingBlendsStraightColour)
+{
+    struct Case {
+        DDPIXELFORMAT format;
+        uint32_t want;
+    };
+    // Alpha 255 white onto black: 5-6-5 stops 1/32 short (5-bit alpha 31).
+    const std::vector<Case> cases = {{PixelFormat565(), 0xF7BE}, {PixelFormat555(), 0x7BDE}, {PixelFormat32(), 0xFEFEFE}};
+    for (const Case& c : cases) {
+        RecreateDisplay();
+        ASSERT_EQ(InitWindowed(c.format), 0);
+        auto src = Source(2, 1, {0xFFFFFFFF, 0x00FFFFFF});
+        src->SetPaletteDrawing(true);
+        auto dest = Dest(2, 1, 0xFF000000);
+        dest->BlitImage(*src, 0, 0, Rect(0, 0, 2, 1), Color::White, 0);
+        EXPECT_EQ(dest->surface->RawPixel(0, 0), c.want);
+        EXPECT_EQ(dest->surface->RawPixel(1, 0), 0u) << "alpha 0 leaves the pixel";
+    }
+}
+
+TEST_F(BlitFixture, RotatedAtAngleZeroKeepsItsEdgesAndCeiling)
+{
+    ASSERT_EQ(InitWindowed(PixelFormat32()), 0);
+    auto src = Source(4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF));
+    auto dest = Dest(6, 6, 0xFF000000);
+    dest->BlitImageF(*src, 1.0f, 1.0f, Rect(0, 0, 4, 4), Rect(0, 0, 6, 6), Color::White, 0);
+    // Columns 2..3 and rows 1..3 of the box are drawn; an opaque 255 arrives as 253.
+    for (int y = 0; y < 6; y++)
+        for (int x = 0; x < 6; x++) {
+            const bool drawn = x >= 2 && x <= 3 && y >= 1 && y <= 3;
+            EXPECT_EQ(dest->surface->RawPixel(x, y), drawn ? 0xFDFDFDu : 0u) << x << "," << y;
+        }
+}
+
+TEST_F(BlitFixture, RotatedOnePixelWideSourceDrawsNothing)
+{
+    for (const Layout& layout : Layouts()) {
+        RecreateDisplay();
+        ASSERT_EQ(InitWindowed(layout.format), 0);
+        auto src = Source(1, 4, std::vector<uint32_t>(4, 0xFFFFFFFF));
+        auto dest = Dest(8, 8, 0xFF000000);
+        for (double angle : {0.0, 0.5, 1.5707963267948966, 3.0})
+            for (int mode : {0, 1})
+                dest->BlitImageRotated(*src, 3.0f, 2.0f, Rect(0, 0, 1, 4), Rect(0, 0, 8, 8), Color::White, mode,
+                                       angle, 0.5f, 2.0f);
+        for (int y = 0; y < 8; y++)
+            EXPECT_EQ(Row(*dest, y, 8), std::vector<uint32_t>(8, 0u)) << layout.name;
+    }
+}
+
+TEST_F(BlitFixture, NearestStretchRepeatsAndSkipsPixels)
+{
+    ASSERT_EQ(InitWindowed(PixelFormat32()), 0);
+    auto src = Source(6, 1, {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004, 0xFF000005, 0xFF000006});
+    auto dest = Dest(6, 2, 0xFF000000);
+    // Doubling: every pixel twice, every row twice.
+    dest->BlitImageStretched(*src, Rect(0, 0, 6, 2), Rect(0, 0, 3, 1), Rect(0, 0, 6, 2), Color::White, 0, true);
+    const std::vector<uint32_t> twice = {0xFF000001, 0xFF000001, 0xFF000002, 0xFF000002, 0xFF000003, 0xFF000003};
+    EXPECT_EQ(Row(*dest, 0, 6), twice);
+    EXPECT_EQ(Row(*dest, 1, 6), twice);
+    // Shrinking by 3: every third pixel, starting with the first.
+    auto small = Dest(2, 1, 0xFF000000);
+    small->BlitImageStretched(*src, Rect(0, 0, 2, 1), Rect(0, 0, 6, 1), Rect(0, 0, 2, 1), Color::White, 0, true);
+    EXPECT_EQ(Row(*small, 0, 2), (std::vector<uint32_t>{0xFF000001, 0xFF000004}));
+    // Mirrored with the left half clipped away: the right-hand part of the source is dropped.
+    auto mirrored = Dest(6, 1, 0xFF000000);
+    mirrored->BlitImageStretchedFlipped(*src, Rect(0, 0, 6, 1), Rect(0, 0, 6, 1), Rect(3, 0, 3, 1), Color::White,
+                                        0, true);
+    EXPECT_EQ(Row(*mirrored, 0, 6),
+              (std::vector<uint32_t>{0, 0, 0, 0xFF000003, 0xFF000002, 0xFF000001}));
+}
+
+TEST_F(BlitFixture, CoverageWeights)
+{
+    ASSERT_EQ(InitWindowed(PixelFormat32()), 0);
+    auto dest = Dest(3, 1, 0xFF204060);
+    const uint8_t mask[3] = {0, 255, 128};
+    Fw::Span span{0, 0, 3};
+    dest->FillSpansCoverage(&span, 1, Color{255, 255, 255, 255}, 0, mask, 0, 0, 3);
+    // Coverage 0: unchanged. 255 at alpha 255: s = 255, the destination keeps weight 1
+    // (white in the display format is 0xFE per channel: (mask * 255) >> 8).
+    EXPECT_EQ(dest->surface->RawPixel(0, 0), 0x204060u);
+    EXPECT_EQ(dest->surface->RawPixel(1, 0), 0xFDFDFDu);
+    // 128: s = 128, halfway between destination and 0xFE.
+    EXPECT_EQ(dest->surface->RawPixel(2, 0), 0x8F9FAFu);
+}
+
+TEST_F(BlitFixture, MirroredBlitOntoAnImageWithoutSurfaceDraws)
+{
+    ASSERT_EQ(InitWindowed(PixelFormat32()), 0);
+    // Partial alpha keeps the destination without a surface.
+    auto dest = std::make_unique<DDImage>(display);
+    std::vector<uint32_t> px(2, 0x80000000);
+    dest->SetPixels(px.data(), 2, 1, true);
+    auto src = Source(2, 1, {0xFFFF0000, 0xFF0000FF});
+    dest->BlitImageFlipped(*src, 0, 0, Rect(0, 0, 2, 1), Color::White, 0);
+    ASSERT_FALSE(dest->surface);
+    // The same as the memory blit of the mirrored picture.
+    MemoryImage reference(app.get());
+    reference.SetPixels(px.data(), 2, 1, true);
+    auto mirrored = Source(2, 1, {0xFF0000FF, 0xFFFF0000});
+    reference.BlitImage(*mirrored, 0, 0, Rect(0, 0, 2, 1), Color::White, 0);
+    const uint32_t* out = dest->GetPixels();
+    EXPECT_EQ(out[0], reference.GetPixels()[0]);
+    EXPECT_EQ(out[1], reference.GetPixels()[1]);
+    EXPECT_EQ(out[0] & 0x00FFFF00u, 0u);
+}
+
+} // namespace
