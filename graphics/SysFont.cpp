@@ -1,6 +1,7 @@
 #include "graphics/SysFont.h"
 
 #include "app/AppBase.h"
+#include "graphics/D3DInterface.h"
 #include "graphics/DDImage.h"
 #include "graphics/DDInterface.h"
 #include "graphics/Graphics.h"
@@ -131,6 +132,10 @@ void SysFont::DrawOnSurface(Graphics& graphics, DDImage& image, int x, int y, co
         image.CreateSurfaceFromPixels();
     if (!image.surface)
         return;
+    // Text goes onto the 3D draw surface directly: what the renderer drew so far must be
+    // finished first.
+    if (image.Is3DTarget() && image.display->renderer)
+        image.display->renderer->EndScene();
     DDImage::Surface surface = image.surface;
     bool relock = image.lockCount > 0;
     if (relock)
