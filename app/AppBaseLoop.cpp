@@ -377,6 +377,10 @@ void AppBase::ProcessDeferredDeletes()
         if (it->first >= loopDepth) {
             Widget* widget = it->second;
             it = deferredDeletes.erase(it);
+            // A widget still in the tree would leave the tree and the manager pointing at
+            // freed memory: it leaves first.
+            if (widget->parent)
+                widget->parent->RemoveChild(widget);
             delete widget;
         } else {
             ++it;

@@ -234,6 +234,17 @@ TEST(DeferredDeletes, WaitUntilTheLoopIsBackAtTheDepthTheyWereQueuedAt)
     app.ProcessDeferredDeletes();
     EXPECT_TRUE(outerDeleted);
     EXPECT_TRUE(app.deferredDeletes.empty());
+
+    // One still in the tree leaves it before it is deleted.
+    auto* hovered = new gvtest::RecWidget("hovered", nullptr, 0, 0, 50, 50);
+    app.widgetManager->Resize(Fw::Rect(0, 0, 100, 100), Fw::Rect(0, 0, 100, 100));
+    app.widgetManager->AddChild(hovered);
+    app.widgetManager->MouseMove(10, 10);
+    ASSERT_EQ(app.widgetManager->overWidget, hovered);
+    app.DeferWidgetDelete(hovered);
+    app.ProcessDeferredDeletes();
+    EXPECT_TRUE(app.widgetManager->children.empty());
+    EXPECT_EQ(app.widgetManager->overWidget, nullptr);
 }
 
 } // namespace
