@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/D3DInterface.h"
 #include "graphics/DDImage.h"
 #include "graphics/DDImageBlitPixels.h"
 #include "graphics/DDInterface.h"
@@ -212,8 +213,9 @@ void DDImage::BlitImage(Image& src, int x, int y, const Rect& srcRect, const Col
             Rect sr = srcRect;
             if (ClipBlit(sr, x, y, ds->width, ds->height, width, height, false))
                 BltFrom(*ds, x, y, x + sr.width, y + sr.height, sr.x, sr.y, sr.x + sr.width, sr.y + sr.height);
+        } else if (auto* m = dynamic_cast<MemoryImage*>(&src); m && display->renderer) {
+            display->renderer->Blit(*m, float(x), float(y), srcRect, color, drawMode, false);
         }
-        // Everything else is drawn by the 3D renderer.
         return;
     }
     const bool cursorArea = display && (this == display->savedAreaImage || this == display->compositionImage);
@@ -234,8 +236,11 @@ void DDImage::BlitImage(Image& src, int x, int y, const Rect& srcRect, const Col
 void DDImage::BlitImageFlipped(Image& src, int x, int y, const Rect& srcRect, const Color& color, int drawMode)
 {
     src.usedAsSource = true;
-    if (Is3DTarget())
-        return;  // drawn by the 3D renderer
+    if (Is3DTarget()) {
+        if (auto* m = dynamic_cast<MemoryImage*>(&src); m && display->renderer)
+            display->renderer->BlitMirrored(srcRect, *m, float(x), float(y), color, drawMode);
+        return;
+    }
     if (drawMode != 0 && drawMode != 1)
         return;
     // Without a surface to draw on (no display, or a picture with partial alpha, which never
@@ -279,8 +284,18 @@ void DDImage::BlitImageF(Image& src, float x, float y, const Rect& srcRect, cons
                          int drawMode)
 {
     src.usedAsSource = true;
-    if (Is3DTarget())
-        return;  // drawn by the 3D renderer
+    if (Is3DTarget()) {
+        auto* m = dynamic_cast<MemoryImage*>(&src);
+        if (!m || !display->renderer)
+            return;
+        const RectDouble placed(x, y, srcRect.width, srcRect.height);
+        const RectDouble inside = RectDouble::Intersection(placed, RectDouble(clip.x, clip.y, clip.width, clip.height));
+        if (inside.width == placed.width && inside.height == placed.height)
+            display->renderer->Blit(*m, x, y, srcRect, color, drawMode, true);
+        else if (inside.width != 0 && inside.height != 0)
+            display->renderer->BlitF(*m, x, y, srcRect, clip, color, drawMode);
+        return;
+    }
     BlitImageRotated(src, x, y, srcRect, clip, color, drawMode, 0.0, 0.0f, 0.0f);
 }
 
@@ -538,8 +553,11 @@ void DDImage::BlitImageStretched(Image& src, const Rect& destRect, const Rect& s
 {
     src.usedAsSource = true;
     AnalyseAlpha();
-    if (Is3DTarget())
-        return;  // drawn by the 3D renderer
+    if (Is3DTarget()) {
+        if (auto* m = dynamic_cast<MemoryImage*>(&src); m && display->renderer)
+            display->renderer->BlitStretched(destRect, *m, srcRect, clip, color, drawMode, fastStretch, false);
+        return;
+    }
     // The clip is held to the image so that the loops stay inside the surface.
     const Rect bounded = Rect::Intersection(clip, Rect(0, 0, width, height));
     Rect c;
@@ -584,12 +602,15 @@ void DDImage::BlitImageStretched(Image& src, const Rect& destRect, const Rect& s
 }
 
 void DDImage::BlitImageStretchedFlipped(Image& src, const Rect& destRect, const Rect& srcRect, const Rect& clip,
-                                        const Color& color, int drawMode, bool)
+                                        const Color& color, int drawMode, bool fastStretch)
 {
     src.usedAsSource = true;
     AnalyseAlpha();
-    if (Is3DTarget())
-        return;  // drawn by the 3D renderer
+    if (Is3DTarget()) {
+        if (auto* m = dynamic_cast<MemoryImage*>(&src); m && display->renderer)
+            display->renderer->BlitStretched(destRect, *m, srcRect, clip, color, drawMode, fastStretch, true);
+        return;
+    }
     const Rect bounded = Rect::Intersection(clip, Rect(0, 0, width, height));
     Rect c;
     RectDouble area;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "graphics/D3DInterface.h"
 #include "graphics/DDImage.h"
 #include "graphics/DDInterface.h"
 
@@ -55,8 +56,12 @@ void DDImage::BlitImageMatrix(Image& src, float x, float y, const Matrix3x3& mat
                               const Color& color, int drawMode, const Rect& srcRect, bool bilinear)
 {
     src.usedAsSource = true;
-    if (Is3DTarget())
-        return;  // drawn by the 3D renderer
+    if (Is3DTarget()) {
+        // The quad is centred on the source rect, as the software path draws it.
+        if (auto* m = dynamic_cast<MemoryImage*>(&src); m && display->renderer)
+            display->renderer->BlitTransformed(*m, &clip, color, drawMode, srcRect, matrix, bilinear, x, y, true);
+        return;
+    }
     if (!display) {
         MemoryImage::BlitImageMatrix(src, x, y, matrix, clip, color, drawMode, srcRect, bilinear);
         return;
@@ -77,8 +82,12 @@ void DDImage::BlitTriangles(Image& src, const TexturedVertex* triangles, int tri
                             const Color& color, int drawMode, float offsetX, float offsetY, bool bilinear)
 {
     src.usedAsSource = true;
-    if (Is3DTarget())
-        return;  // drawn by the 3D renderer
+    if (Is3DTarget()) {
+        if (auto* m = dynamic_cast<MemoryImage*>(&src); m && triangles && display->renderer)
+            display->renderer->DrawTriangles(triangles, triangleCount, color, drawMode, *m, offsetX, offsetY,
+                                             bilinear);
+        return;
+    }
     if (!display) {
         MemoryImage::BlitTriangles(src, triangles, triangleCount, clip, color, drawMode, offsetX, offsetY, bilinear);
         return;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "graphics/D3DInterface.h"
 #include "graphics/DDImage.h"
 #include "graphics/DDImageBlitPixels.h"
 #include "graphics/DDInterface.h"
@@ -232,8 +233,11 @@ void DDImage::BlitImageRotated(Image& src, float x, float y, const Rect& srcRect
     if (noLock)
         return;
     AnalyseAlpha();
-    if (Is3DTarget())
-        return;  // drawn by the 3D renderer
+    if (Is3DTarget()) {
+        if (auto* m = dynamic_cast<MemoryImage*>(&src); m && display->renderer)
+            display->renderer->BlitRotated(*m, x, y, srcRect, clip, color, drawMode, angle, centerX, centerY);
+        return;
+    }
     if (hasPartialAlpha || hasTransparency || DisplayIn3D() || !display) {
         MemoryImage::BlitImageRotated(src, x, y, srcRect, clip, color, drawMode, angle, centerX, centerY);
         return;

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "graphics/D3DInterface.h"
 #include "graphics/DDImage.h"
 #include "graphics/DDInterface.h"
+#include "platform/d3d/Direct3D.h"
 #include "platform/ddraw/DDAdapter.h"
 #include "platform/ddraw/DirectDrawSurface.h"
 #include "tests/graphics/DisplayTestSupport.h"
@@ -289,6 +291,27 @@ TEST_F(BlitFixture, MirroredBlitOntoAnImageWithoutSurfaceDraws)
     EXPECT_EQ(out[0], reference.GetPixels()[0]);
     EXPECT_EQ(out[1], reference.GetPixels()[1]);
     EXPECT_EQ(out[0] & 0x00FFFF00u, 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BlitFixture, OnTheThreeDDrawSurfaceTheRendererDraws)
+{
+    platform::ScopedD3DSystem d3d;
+    display->is3D = true;
+    ASSERT_EQ(InitWindowed(PixelFormat32()), 0);
+    ASSERT_NE(display->renderer, nullptr);
+    DDImage& screen = *display->screenImage;
+    ASSERT_TRUE(screen.Is3DTarget());
+    auto src = Source(4, 4, std::vector<uint32_t>(16, 0xFF00FF00));
+    screen.BlitImage(*src, 3, 2, Rect(0, 0, 4, 4), Color::White, 0);
+    EXPECT_TRUE(display->renderer->sceneBegun);
+    EXPECT_TRUE(src->usedAsSource);
+    EXPECT_TRUE(display->Redraw(nullptr));
+    EXPECT_EQ(display->drawSurface->PixelARGB(4, 3) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(display->drawSurface->PixelARGB(0, 0) & 0xFFFFFF, 0u);
 }
 
 } // namespace
