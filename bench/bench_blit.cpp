@@ -1,7 +1,9 @@
 // Hot blits of the memory image (and the translucent full-screen fill of fades) onto a
 // 1360 x 768 32-bit layer, measured beside pixman's equivalent composite in the same run.
-// Rates count destination-area pixels, so the ratio of two rates is the inverse ratio of
-// their times.
+// The same workloads drawn onto 32-bit and 16-bit (5-6-5) display surfaces by the display
+// image's software loops are measured beside pixman and, where it can express the case,
+// SDL2's software blitter. Rates count destination-area pixels, so the ratio of two rates
+// is the inverse ratio of their times.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,7 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "app/AppBase.h"
+#include "graphics/DDImage.h"
+#include "graphics/DDInterface.h"
 #include "graphics/MemoryImage.h"
+#include "platform/ddraw/DDAdapter.h"
+
+#include <SDL2/SDL.h>
+#include <cstdlib>
+#include <functional>
 
 #if defined(GV_HAVE_PIXMAN)
 #include <pixman.h>
@@ -322,6 +332,224 @@ BENCHMARK(Pixman_StretchedFast)->Unit(benchmark::kMillisecond);
 
 #endif
 
+// ---- the same workloads onto display surfaces ----
+
+enum class Work { OpaqueCopy, AlphaBlend, SpriteBlend, Tinted, Additive, RotatedBilinear, StretchedSmooth, StretchedFast };
+const std::vector<std::pair<Work, const char*>> kWorks = {
+    {Work::OpaqueCopy, "OpaqueCopy"},       {Work::AlphaBlend, "AlphaBlend"},
+    {Work::SpriteBlend, "SpriteBlend"},     {Work::Tinted, "Tinted"},
+    {Work::Additive, "Additive"},           {Work::RotatedBilinear, "RotatedBilinear"},
+    {Work::StretchedSmooth, "StretchedSmooth"}, {Work::StretchedFast, "StretchedFast"}};
+
+class BenchApp : public Fw::AppBase {
+public:
+    BenchApp()
+    {
+        commandLineParsed = true;
+        useLoadingThread = false;
+    }
+    void OnFrame() override {}
+};
+
+// A windowed display on the simulated adapter with the given desktop depth, and an opaque
+// display image of the layer's size with its surface built.
+struct SurfaceRig {
+    platform::ScopedDDAdapter adapter;
+    BenchApp app;
+    Fw::DDInterface* display = nullptr;
+    std::unique_ptr<Fw::DDImage> dest;
+    explicit SurfaceRig(int bits)
+    {
+        adapter.Config().desktopFormat = bits == 16 ? platform::PixelFormat565() : platform::PixelFormat32();
+        display = new Fw::DDInterface(&app);
+        app.display = display;
+        app.width = app.clientWidth = kW;
+        app.height = app.clientHeight = kH;
+        display->Init(reinterpret_cast<void*>(uintptr_t(0xB1A7)), true);
+        dest = std::make_unique<Fw::DDImage>(display);
+        const auto px = MakePixels(kW, kH, Alpha::Opaque);
+        dest->SetPixels(px.data(), kW, kH, true);
+        dest->CreateSurfaceFromPixels();
+    }
+    ~SurfaceRig()
+    {
+        dest.reset();
+        app.display = nullptr;
+        delete display;
+    }
+};
+
+void Surface(benchmark::State& state, int bits, Work work)
+{
+    SurfaceRig rig(bits);
+    if (!rig.dest->surface) {
+        state.SkipWithError("no display surface");
+        return;
+    }
+    // Images made while the application lives join its image set, so the sources are made
+    // here and go before it; their display-format caches then also match this depth.
+    auto make = [](int w, int h, Alpha kind) {
+        auto image = std::make_unique<Fw::MemoryImage>();
+        const auto px = MakePixels(w, h, kind);
+        image->SetPixels(px.data(), w, h, true);
+        return image;
+    };
+    auto opaquePtr = make(kW, kH, Alpha::Opaque), partialPtr = make(kW, kH, Alpha::Partial);
+    auto spritePtr = make(kW, kH, Alpha::Sprite), halfPtr = make(kW / 2, kH / 2, Alpha::Sprite);
+    Fw::MemoryImage &opaque = *opaquePtr, &partial = *partialPtr, &sprite = *spritePtr, &half = *halfPtr;
+    Fw::DDImage& dst = *rig.dest;
+    const Fw::Rect halfRect(0, 0, kW / 2, kH / 2);
+    for (auto _ : state) {
+        switch (work) {
+        case Work::OpaqueCopy: dst.BlitImage(opaque, 0, 0, kFull, Fw::Color::White, 0); break;
+        case Work::AlphaBlend: dst.BlitImage(partial, 0, 0, kFull, Fw::Color::White, 0); break;
+        case Work::SpriteBlend: dst.BlitImage(sprite, 0, 0, kFull, Fw::Color::White, 0); break;
+        case Work::Tinted: dst.BlitImage(sprite, 0, 0, kFull, kTint, 0); break;
+        case Work::Additive: dst.BlitImage(opaque, 0, 0, kFull, Fw::Color::White, 1); break;
+        case Work::RotatedBilinear:
+            dst.BlitImageRotated(sprite, 0, 0, kFull, kFull, Fw::Color::White, 0, kAngle, kW / 2.0f, kH / 2.0f);
+            break;
+        case Work::StretchedSmooth:
+            dst.BlitImageStretched(half, kFull, halfRect, kFull, Fw::Color::White, 0, false);
+            break;
+        case Work::StretchedFast:
+            dst.BlitImageStretched(half, kFull, halfRect, kFull, Fw::Color::White, 0, true);
+            break;
+        }
+    }
+    SetRate(state);
+}
+
+// SDL2's software blitter on straight-alpha ARGB sources; it has no rotation and no
+// filtered stretch.
+void SdlSurface(benchmark::State& state, int bits, Work work)
+{
+    if (work == Work::RotatedBilinear || work == Work::StretchedSmooth) {
+        state.SkipWithError("not expressible");
+        return;
+    }
+    const bool small = work == Work::StretchedFast;
+    const Alpha kind = work == Work::OpaqueCopy || work == Work::Additive ? Alpha::Opaque
+                       : work == Work::AlphaBlend                         ? Alpha::Partial
+                                                                          : Alpha::Sprite;
+    const int sw = small ? kW / 2 : kW, sh = small ? kH / 2 : kH;
+    std::vector<uint32_t> spx = MakePixels(sw, sh, kind);
+    std::vector<uint32_t> dpx = MakePixels(kW, kH, Alpha::Opaque);
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(spx.data(), sw, sh, 32, sw * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* dst32 = SDL_CreateRGBSurfaceWithFormatFrom(dpx.data(), kW, kH, 32, kW * 4, SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* dst = bits == 16 ? SDL_ConvertSurfaceFormat(dst32, SDL_PIXELFORMAT_RGB565, 0) : dst32;
+    if (!src || !dst) {
+        state.SkipWithError("SDL surface creation failed");
+        return;
+    }
+    SDL_SetSurfaceBlendMode(src, work == Work::OpaqueCopy ? SDL_BLENDMODE_NONE
+                                 : work == Work::Additive ? SDL_BLENDMODE_ADD
+                                                          : SDL_BLENDMODE_BLEND);
+    if (work == Work::Tinted) {
+        SDL_SetSurfaceColorMod(src, Uint8(kTint.red), Uint8(kTint.green), Uint8(kTint.blue));
+        SDL_SetSurfaceAlphaMod(src, Uint8(kTint.alpha));
+    }
+    SDL_Rect full{0, 0, kW, kH};
+    for (auto _ : state) {
+        SDL_Rect to = full;
+        if (small)
+            SDL_BlitScaled(src, nullptr, dst, &to);
+        else
+            SDL_BlitSurface(src, nullptr, dst, &to);
+    }
+    if (dst != dst32)
+        SDL_FreeSurface(dst);
+    SDL_FreeSurface(dst32);
+    SDL_FreeSurface(src);
+    SetRate(state);
+}
+
+#if defined(GV_HAVE_PIXMAN)
+// pixman composites onto an x8r8g8b8 or r5g6b5 layer.
+void PixmanSurface(benchmark::State& state, int bits, Work work)
+{
+    std::vector<uint32_t> dpx = MakePixels(kW, kH, Alpha::Opaque);
+    pixman_image_t* dst = bits == 16 ? pixman_image_create_bits(PIXMAN_r5g6b5, kW, kH, nullptr, 0)
+                                     : pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, dpx.data(), kW * 4);
+    auto& opaque = PImage("opaque", kW, kH, Alpha::Opaque);
+    auto& partial = PImage("partial", kW, kH, Alpha::Partial);
+    auto& sprite = PImage("sprite", kW, kH, Alpha::Sprite);
+    auto& half = PImage("half", kW / 2, kH / 2, Alpha::Sprite);
+    pixman_image_t* src = sprite.image;
+    pixman_image_t* mask = nullptr;
+    pixman_op_t op = PIXMAN_OP_OVER;
+    switch (work) {
+    case Work::OpaqueCopy: src = opaque.image; op = PIXMAN_OP_SRC; break;
+    case Work::AlphaBlend: src = partial.image; break;
+    case Work::SpriteBlend: break;
+    case Work::Tinted: {
+        const pixman_color_t c = {uint16_t(kTint.red * kTint.alpha / 255 * 257),
+                                  uint16_t(kTint.green * kTint.alpha / 255 * 257),
+                                  uint16_t(kTint.blue * kTint.alpha / 255 * 257), uint16_t(kTint.alpha * 257)};
+        mask = pixman_image_create_solid_fill(&c);
+        pixman_image_set_component_alpha(mask, 1);
+        break;
+    }
+    case Work::Additive: src = opaque.image; op = PIXMAN_OP_ADD; break;
+    case Work::RotatedBilinear: {
+        const double c = std::cos(kAngle), s = std::sin(kAngle), cx = kW / 2.0, cy = kH / 2.0;
+        pixman_f_transform_t f;
+        pixman_f_transform_init_identity(&f);
+        f.m[0][0] = c;
+        f.m[0][1] = -s;
+        f.m[0][2] = cx - (c * cx - s * cy);
+        f.m[1][0] = s;
+        f.m[1][1] = c;
+        f.m[1][2] = cy - (s * cx + c * cy);
+        pixman_transform_t t;
+        pixman_transform_from_pixman_f_transform(&t, &f);
+        pixman_image_set_transform(src, &t);
+        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        break;
+    }
+    case Work::StretchedSmooth:
+    case Work::StretchedFast: {
+        src = half.image;
+        pixman_transform_t t;
+        pixman_transform_init_scale(&t, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
+        pixman_image_set_transform(src, &t);
+        pixman_image_set_filter(src, work == Work::StretchedFast ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR,
+                                nullptr, 0);
+        break;
+    }
+    }
+    for (auto _ : state)
+        pixman_image_composite32(op, src, mask, dst, 0, 0, 0, 0, 0, 0, kW, kH);
+    pixman_image_set_transform(src, nullptr);
+    pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    if (mask)
+        pixman_image_unref(mask);
+    pixman_image_unref(dst);
+    SetRate(state);
+}
+#endif
+
+const int kSurfaceBenchmarks = [] {
+    for (int bits : {32, 16})
+        for (const auto& [work, name] : kWorks) {
+            const std::string suffix = std::to_string(bits) + "_" + name;
+            const Work w = work;
+            benchmark::RegisterBenchmark(("Surf" + suffix).c_str(),
+                                         [bits, w](benchmark::State& s) { Surface(s, bits, w); })
+                ->Unit(benchmark::kMillisecond);
+#if defined(GV_HAVE_PIXMAN)
+            benchmark::RegisterBenchmark(("PixSurf" + suffix).c_str(),
+                                         [bits, w](benchmark::State& s) { PixmanSurface(s, bits, w); })
+                ->Unit(benchmark::kMillisecond);
+#endif
+            if (w != Work::RotatedBilinear && w != Work::StretchedSmooth)
+                benchmark::RegisterBenchmark(("SdlSurf" + suffix).c_str(),
+                                             [bits, w](benchmark::State& s) { SdlSurface(s, bits, w); })
+                    ->Unit(benchmark::kMillisecond);
+        }
+    return 0;
+}();
+
 // Prints the usual table, then our rate over pixman's for each case.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -341,6 +569,8 @@ public:
 
 int main(int argc, char** argv)
 {
+    // The display runs on the simulated adapter, without a window system.
+    setenv("GV_BACKEND", "headless", 0);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -357,6 +587,24 @@ int main(int argc, char** argv)
             continue;
         }
         std::printf("%-20s %12.1f %12.1f %8.2f\n", what.c_str(), rate, peer->second, rate / peer->second);
+    }
+    std::printf("\n%-24s %10s %12s %8s %10s %8s\n", "surface blit", "ours MP/s", "pixman MP/s", "ratio",
+                "SDL MP/s", "ratio");
+    for (const auto& [name, rate] : reporter.rates) {
+        if (name.rfind("Surf", 0) != 0)
+            continue;
+        const std::string what = name.substr(4);
+        auto pix = reporter.rates.find("PixSurf" + what);
+        auto sdl = reporter.rates.find("SdlSurf" + what);
+        std::printf("%-24s %10.1f", what.c_str(), rate);
+        if (pix != reporter.rates.end())
+            std::printf(" %12.1f %8.2f", pix->second, rate / pix->second);
+        else
+            std::printf(" %12s %8s", "-", "-");
+        if (sdl != reporter.rates.end())
+            std::printf(" %10.1f %8.2f\n", sdl->second, rate / sdl->second);
+        else
+            std::printf(" %10s %8s\n", "-", "-");
     }
     benchmark::Shutdown();
     return 0;
