@@ -7,6 +7,7 @@
 #include "graphics/D3DInterface.h"
 #include "graphics/DDImage.h"
 #include "graphics/DDInterface.h"
+#include "graphics/Matrix3x3.h"
 #include "platform/d3d/Direct3D.h"
 #include "platform/ddraw/DDAdapter.h"
 #include "platform/ddraw/DirectDrawSurface.h"
@@ -312,6 +313,145 @@ TEST_F(BlitFixture, OnTheThreeDDrawSurfaceTheRendererDraws)
     EXPECT_TRUE(display->Redraw(nullptr));
     EXPECT_EQ(display->drawSurface->PixelARGB(4, 3) & 0xFFFFFF, 0x00FF00u);
     EXPECT_EQ(display->drawSurface->PixelARGB(0, 0) & 0xFFFFFF, 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Results of the rotated loop (at angle 0, one sample with weight (alpha * 0xFFFE) >> 16)
+// and of the nearest-neighbour loop (1:1) for the four colour/mode combinations: white,
+// tint (255, 0, 128, 255), additive white, additive (255, 128, 0, 255).
+struct LoopCase {
+    const char* layout;
+    std::vector<std::vector<uint32_t>> want;  // per combination
+};
+
+const Color kTint{255, 0, 128, 255};
+const Color kWarm{255, 128, 0, 255};
+const std::pair<Color, int> kCombos[4] = {{Color::White, 0}, {kTint, 0}, {Color::White, 1}, {kWarm, 1}};
+
+TEST_F(BlitFixture, RotatedLoopsAreBitExactOnEveryLayout)
+{
+    const std::vector<LoopCase> cases = {
+        {"565", {{0x08E5, 0x9578}, {0x0802, 0x9212}, {0x44FD, 0xAF7F}, {0x4478, 0xADB8}}},
+        {"555", {{0x0465, 0x4AB8}, {0x0402, 0x4912}, {0x227D, 0x57BF}, {0x2238, 0x56D8}}},
+        {"32", {{0x0F2030, 0x97AFC7}, {0x0F0119, 0x964194}, {0x4E9FEF, 0xB6EEFF}, {0x4E8FC0, 0xB6B7C0}}},
+        {"444", {{0x0120, 0x9AC0}, {0x0010, 0x9490}, {0x49E0, 0xAEF0}, {0x48C0, 0xABC0}}},
+    };
+    for (const Layout& layout : Layouts()) {
+        RecreateDisplay();
+        ASSERT_EQ(InitWindowed(layout.format), 0);
+        // Column 1 carries the samples; the transparent neighbours weigh nothing.
+        auto src = Source(3, 3, {0, 0xFF102030, 0, 0, 0x80F0E0D0, 0, 0, 0, 0});
+        for (const LoopCase& c : cases) {
+            if (std::string(c.layout) != layout.name)
+                continue;
+            for (int k = 0; k < 4; k++) {
+                auto dest = Dest(3, 3, 0xFF4080C0);
+                const uint32_t before = dest->surface->RawPixel(0, 0);
+                dest->BlitImageF(*src, 0.0f, 0.0f, Rect(0, 0, 3, 3), Rect(0, 0, 3, 3), kCombos[k].first,
+                                 kCombos[k].second);
+                EXPECT_EQ(dest->surface->RawPixel(1, 0), c.want[size_t(k)][0]) << c.layout << " combo " << k;
+                EXPECT_EQ(dest->surface->RawPixel(1, 1), c.want[size_t(k)][1]) << c.layout << " combo " << k;
+                // Edge columns and the last row are not drawn at angle 0.
+                for (int y = 0; y < 3; y++) {
+                    EXPECT_EQ(dest->surface->RawPixel(0, y), before);
+                    EXPECT_EQ(dest->surface->RawPixel(2, y), before);
+                }
+                EXPECT_EQ(dest->surface->RawPixel(1, 2), before);
+            }
+        }
+    }
+}
+
+TEST_F(BlitFixture, NearestStretchLoopsAreBitExactOnEveryLayout)
+{
+    const std::vector<LoopCase> cases = {
+        {"565", {{0x1106, 0x4418, 0x9D99}, {0x1003, 0x4418, 0x9212}, {0x551E, 0x4418, 0xBF9F}, {0x4C98, 0x4418, 0xB5D8}}},
+        {"555", {{0x0886, 0x2218, 0x4ED9}, {0x0803, 0x2218, 0x4912}, {0x2A9E, 0x2218, 0x5FDF}, {0x2658, 0x2218, 0x5AF8}}},
+        {"32",
+         {{0xFF102030, 0x4080C0, 0x8098B0C8},
+          {0x100018, 0x4080C0, 0x974094},
+          {0x50A0F0, 0x4080C0, 0xB8F0FF},
+          {0x4F90C0, 0x4080C0, 0xB7B8C0}}},
+        {"444", {{0x1230, 0x48C0, 0x9BC0}, {0x1010, 0x48C0, 0x8490}, {0x5AF0, 0x48C0, 0xBFF0}, {0x49C0, 0x48C0, 0xABC0}}},
+    };
+    for (const Layout& layout : Layouts()) {
+        RecreateDisplay();
+        ASSERT_EQ(InitWindowed(layout.format), 0);
+        auto src = Source(3, 1, {0xFF102030, 0x00FFFFFF, 0x80F0E0D0});
+        for (const LoopCase& c : cases) {
+            if (std::string(c.layout) != layout.name)
+                continue;
+            for (int k = 0; k < 4; k++) {
+                auto dest = Dest(3, 1, 0xFF4080C0);
+                dest->BlitImageStretched(*src, Rect(0, 0, 3, 1), Rect(0, 0, 3, 1), Rect(0, 0, 3, 1), kCombos[k].first,
+                                         kCombos[k].second, true);
+                EXPECT_EQ(Row(*dest, 0, 3), c.want[size_t(k)]) << c.layout << " combo " << k;
+                auto mirrored = Dest(3, 1, 0xFF4080C0);
+                mirrored->BlitImageStretchedFlipped(*src, Rect(0, 0, 3, 1), Rect(0, 0, 3, 1), Rect(0, 0, 3, 1),
+                                                    kCombos[k].first, kCombos[k].second, true);
+                const std::vector<uint32_t>& w = c.want[size_t(k)];
+                EXPECT_EQ(Row(*mirrored, 0, 3), (std::vector<uint32_t>{w[2], w[1], w[0]})) << c.layout;
+            }
+        }
+    }
+}
+
+TEST_F(BlitFixture, PlainCopyKeepsTransparentPixelsAndPalettisedSourcesMatch)
+{
+    ASSERT_EQ(InitWindowed(PixelFormat565()), 0);
+    const std::vector<uint32_t> px = {0xFFFF0000, 0x00000000, 0xFF0000FF, 0xFF00FF00};
+    auto src = Source(4, 1, px);
+    auto palettised = Source(4, 1, px);
+    ASSERT_TRUE(palettised->ConvertToPalette());
+    for (MemoryImage* s : {src.get(), palettised.get()}) {
+        auto dest = Dest(4, 1, 0xFFFFFFFF);
+        dest->BlitImage(*s, 0, 0, Rect(0, 0, 4, 1), Color::White, 0);
+        EXPECT_EQ(Row(*dest, 0, 4), (std::vector<uint32_t>{0xF800, 0xFFFF, 0x001F, 0x07E0}));
+        // The memory copies are gone; the surface holds the picture.
+        EXPECT_EQ(dest->PixelData(), nullptr);
+    }
+}
+
+TEST_F(BlitFixture, MatrixAndTriangleBlitsDrawOnTheSurface)
+{
+    for (const Layout& layout : Layouts()) {
+        RecreateDisplay();
+        ASSERT_EQ(InitWindowed(layout.format), 0);
+        auto src = Source(4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF));
+        auto dest = Dest(8, 8, 0xFF000000);
+        const uint32_t black = dest->surface->RawPixel(0, 0);
+        // Identity matrix, quad centred on (4, 4), in additive mode (drawn as normal).
+        dest->BlitImageMatrix(*src, 4.0f, 4.0f, Fw::Matrix3x3(), Rect(0, 0, 8, 8), Color::White, 1, Rect(0, 0, 4, 4),
+                              false);
+        const bool writer = std::string(layout.name) != "444";
+        // The 4-4-4 layout has no rasteriser writer and is left alone.
+        EXPECT_EQ(dest->surface->RawPixel(4, 4) != black, writer) << layout.name;
+        EXPECT_EQ(dest->surface->RawPixel(0, 0), black) << layout.name;
+    }
+}
+
+TEST_F(BlitFixture, CoverageOnTheThreeDSurfaceMovesTheSpans)
+{
+    platform::ScopedD3DSystem d3d;
+    display->is3D = true;
+    ASSERT_EQ(InitWindowed(PixelFormat32()), 0);
+    DDImage& screen = *display->screenImage;
+    ASSERT_TRUE(screen.Is3DTarget());
+    std::vector<uint8_t> mask(40 * 40, 255);
+    Fw::Span span{10, 20, 5};
+    screen.FillSpansCoverage(&span, 1, Color{255, 0, 0, 255}, 0, mask.data(), 0, 0, 40);
+    EXPECT_EQ(span.y, 0);
+    EXPECT_EQ(span.x, 0);
+    EXPECT_EQ(span.width, 5);
+    EXPECT_TRUE(display->Redraw(nullptr));
+    // The 5x1 temporary image lands at (20, 10).
+    EXPECT_NE(display->drawSurface->PixelARGB(20, 10) & 0xFF0000, 0u);
+    EXPECT_NE(display->drawSurface->PixelARGB(24, 10) & 0xFF0000, 0u);
+    EXPECT_EQ(display->drawSurface->PixelARGB(19, 10) & 0xFFFFFF, 0u);
+    EXPECT_EQ(display->drawSurface->PixelARGB(25, 10) & 0xFFFFFF, 0u);
 }
 
 } // namespace
