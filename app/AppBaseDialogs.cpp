@@ -1,13 +1,17 @@
-// The dialog map of the application object. The stock dialog class is not in yet: no
-// dialog can be made, so the map stays empty.
+// The dialog map of the application object: dialogs shown by id, sized and placed when
+// they come without a size, modal ones shutting out the widgets below them.
 #include "app/AppBase.h"
+#include "app/Dialog.h"
+#include "app/WidgetManager.h"
+
+#include <algorithm>
 
 namespace Fw {
 
 Dialog* AppBase::NewDialog(int id, bool modal, const std::string& header, const std::string& lines,
                            const std::string& footer, int buttonMode)
 {
-    return nullptr;
+    return new Dialog(id, modal, header, lines, footer, buttonMode);
 }
 
 Dialog* AppBase::ShowDialog(int id, bool modal, const std::string& header, const std::string& lines,
@@ -26,12 +30,33 @@ Dialog* AppBase::GetDialog(int id)
     return it == dialogMap.end() ? nullptr : it->second;
 }
 
-void AppBase::AddDialog(Dialog* dialog) {}
-void AppBase::AddDialogWithId(int id, Dialog* dialog) {}
+void AppBase::AddDialog(Dialog* dialog)
+{
+    AddDialogWithId(dialog->id, dialog);
+}
+
+void AppBase::AddDialogWithId(int id, Dialog* dialog)
+{
+    KillDialogWithId(id);
+    if (dialog->width == 0) {
+        const int dialogWidth = width / 2;
+        const int dialogHeight = dialog->GetPreferredHeight(dialogWidth);
+        dialog->ResizeWithButtons((width - dialogWidth) / 2, height / 5, dialogWidth, dialogHeight);
+    }
+    dialogMap[id] = dialog;
+    dialogList.push_back(dialog);
+    if (widgetManager) {
+        widgetManager->AddChild(dialog);
+        if (dialog->IsModal()) {
+            widgetManager->PushModalLayer(dialog, widgetManager->defaultBelowModalMod);
+            OnModalOpen();
+        }
+    }
+}
 
 bool AppBase::KillDialog(Dialog* dialog)
 {
-    return false;
+    return KillDialogWithId(dialog->id);
 }
 
 bool AppBase::KillDialogWithId(int id)
@@ -41,7 +66,24 @@ bool AppBase::KillDialogWithId(int id)
 
 bool AppBase::RemoveDialog(int id, bool removeWidget, bool deleteWidget)
 {
-    return false;
+    auto it = dialogMap.find(id);
+    if (it == dialogMap.end())
+        return false;
+    Dialog* dialog = it->second;
+    if (dialog->result == -1)
+        dialog->result = 0;
+    dialogList.remove(dialog);
+    dialogMap.erase(it);
+    if (widgetManager && (removeWidget || deleteWidget))
+        widgetManager->RemoveChild(dialog);
+    if (dialog->IsModal()) {
+        OnModalClose();
+        if (widgetManager)
+            widgetManager->PopModalLayer(dialog);
+    }
+    if (deleteWidget)
+        DeferWidgetDelete(dialog);
+    return true;
 }
 
 int AppBase::GetDialogCount()
