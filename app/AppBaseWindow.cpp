@@ -8,6 +8,9 @@
 #include "app/Utils.h"
 #include "app/WidgetManager.h"
 #include "app/WindowProcState.h"
+#include "graphics/DDImage.h"
+#include "graphics/DDInterface.h"
+#include "platform/ddraw/DirectDraw.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/Log.h"
@@ -35,6 +38,8 @@ constexpr uintptr_t kFrameTimerId = 100;
 
 // The first logged error of a run empties the log.
 std::atomic<bool> gErrorLogOpened{false};
+// Last attempt to set a lost display up again.
+uint32_t gDisplayRetryTick = 0;
 
 platform::Window* AsWindow(WindowHandle h) { return static_cast<platform::Window*>(h); }
 
@@ -146,6 +151,8 @@ void AppBase::CreateMainWindow()
         }
     }
 
+    if (!display)
+        display = new DDInterface(this);
     const int r = InitDisplay();
     if (r != 0) {
         if (windowedSetting && r == 6) {
@@ -165,8 +172,12 @@ void AppBase::CreateMainWindow()
             Set3DAcceleration(false, true);
             return;
         } else {
+            if (display->is3D) {
+                Set3DAcceleration(false, true);
+                return;
+            }
             ShowFatalError(GetLocalizedText("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") +
-                           DisplayResultName(r) + " ");
+                           DisplayResultName(r) + " " + display->errorText);
             ExitWithDisplayRestore(1);
             return;
         }
@@ -184,6 +195,7 @@ void AppBase::CreateMainWindow()
     if (active != wasActive)
         UpdateFocusState();
     CommitAllImages();
+    widgetManager->screenImage = display->screenImage;
     widgetManager->InvalidateAll();
     if (ws.IsWindow(w))
         w->SetTimer(kFrameTimerId, uint32_t(frameTimeMs > 0 ? frameTimeMs : 1));
@@ -204,6 +216,7 @@ void AppBase::DestroyMainWindow()
 
 void AppBase::DestroyDisplay()
 {
+    delete display;
     display = nullptr;
 }
 
@@ -211,7 +224,17 @@ int AppBase::InitDisplay()
 {
     OnBeforeDisplayInit();
     DropImageDisplayCaches();
-    SetRefreshRate(refreshRate);
+    if (!display)
+        return DDInterface::RESULT_FAIL;
+    const int r = display->Init(hwnd, isWindowed);
+    SetRefreshRate(display->refreshRate);
+    if (r != 0)
+        return r;
+    // The widgets keep their width x height layout, centred in the draw buffer; the mouse
+    // comes from where the buffer is shown.
+    const Rect area((width - display->drawWidth) / 2, (height - display->drawHeight) / 2, display->drawWidth,
+                    display->drawHeight);
+    widgetManager->Resize(area, display->presentationRect);
     OnAfterDisplayInit();
     return 0;
 }
@@ -220,9 +243,34 @@ void AppBase::Redraw(const Rect* clip)
 {
     if (!active)
         platform::Sleep(100);
-    if (drawing || shuttingDown || idlePaused)
+    if (drawing || shuttingDown || idlePaused || !display)
         return;
-    // Presentation goes through the display, which shows its frames in the main window.
+    if (display->Redraw(clip)) {
+        displayLost = false;
+        gDisplayRetryTick = 0;
+        return;
+    }
+    displayLost = true;
+    const uint32_t now = platform::GetTickCount();
+    auto* w = AsWindow(hwnd);
+    const bool iconic = minimized || (WindowSystem::Current().IsWindow(w) && w->IsMinimized());
+    if (!(active || (now - gDisplayRetryTick > 1000 && isWindowed)) || iconic)
+        return;
+    gDisplayRetryTick = now;
+    widgetManager->screenImage = nullptr;
+    const int r = InitDisplay();
+    if (r == DDInterface::RESULT_INVALID_COLORDEPTH && windowedSetting) {
+        if (active) {
+            SetWindowedMode(false);
+            forcedFullScreen = true;
+        }
+    } else if (r == DDInterface::RESULT_3D_INIT_FAIL) {
+        Set3DAcceleration(false, true);
+    } else if (r == 0) {
+        CommitAllImages();
+        widgetManager->screenImage = display->screenImage;
+        widgetManager->InvalidateAll();
+    }
 }
 
 void AppBase::HideApp()
@@ -242,6 +290,8 @@ void AppBase::ChangeScreenMode(bool windowed, bool use3D, bool force)
         Set3DAcceleration(use3D, true);
         return;
     }
+    if (display)
+        display->is3D = use3D;
     windowedSetting = windowed;
     CreateMainWindow();
     WindowSystem& ws = WindowSystem::Current();
@@ -258,17 +308,15 @@ void AppBase::ChangeScreenMode(bool windowed, bool use3D, bool force)
 
 void AppBase::SetWindowedMode(bool windowed)
 {
-    // Nothing to change before the first window (and its display) exists. The 3D flag is
-    // the display's; without one 3D stays off.
-    if (hwnd)
-        ChangeScreenMode(windowed, false, false);
+    if (display)
+        ChangeScreenMode(windowed, display->is3D, false);
     // Nobody touches the input while a full-screen game plays; the display must stay on.
     WindowSystem::Current().KeepDisplayOn(!windowed);
 }
 
 void AppBase::ReapplyScreenMode()
 {
-    ChangeScreenMode(windowedSetting, false, true);
+    ChangeScreenMode(windowedSetting, display && display->is3D, true);
 }
 
 void AppBase::ToggleFullScreen()
@@ -277,13 +325,38 @@ void AppBase::ToggleFullScreen()
     ClearKeyStates(); // the Alt key's release is lost with the window
 }
 
-void AppBase::Set3DAcceleration(bool on, bool reinit) {}
+void AppBase::Set3DAcceleration(bool on, bool reinit)
+{
+    if (!display || on == display->is3D)
+        return;
+    display->is3D = on;
+    if (!reinit)
+        return;
+    const int r = InitDisplay();
+    if (r != 0) {
+        if (on) {
+            Set3DAcceleration(false, reinit);
+            return;
+        }
+        ShowFatalError(GetLocalizedText("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") +
+                       DisplayResultName(r) + " " + display->errorText);
+        ExitWithDisplayRestore(1);
+        return;
+    }
+    CommitAllImages();
+    widgetManager->screenImage = display->screenImage;
+    widgetManager->InvalidateAll();
+}
 
 void AppBase::UseSecondarySurface(bool on)
 {
     if (on == useSecondarySurface)
         return;
     useSecondarySurface = on;
+    if (display) {
+        display->UseSecondarySurface(on);
+        widgetManager->screenImage = display->screenImage;
+    }
     widgetManager->InvalidateAll();
 }
 
@@ -312,8 +385,10 @@ void AppBase::SendDwmLivePreview(WindowHandle window) {}
 
 void AppBase::BeginSystemPopup()
 {
-    if (!isWindowed && display)
+    if (!isWindowed && display && display->directDraw) {
+        display->directDraw->FlipToGDISurface();
         systemPopupShown = true;
+    }
 }
 
 void AppBase::EndSystemPopup()

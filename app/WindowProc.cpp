@@ -7,6 +7,7 @@
 #include "app/NeighbourServices.h"
 #include "app/Utils.h"
 #include "app/WindowProcState.h"
+#include "graphics/DDInterface.h"
 #include "app/Widget.h"
 #include "app/WidgetManager.h"
 #include "platform/Clock.h"
@@ -547,6 +548,8 @@ void AppBase::CursorThreadLoop()
 {
     // Real time: the thread must not move a test's fake clock.
     WindowSystem& ws = WindowSystem::Current();
+    int seenDraws = drawCount.load();
+    auto lastDraw = std::chrono::steady_clock::now();
     while (!shuttingDown) {
         int x, y;
         if (playingDemo) {
@@ -557,10 +560,22 @@ void AppBase::CursorThreadLoop()
             x = screen.x - windowClientX.load();
             y = screen.y - windowClientY.load();
         }
-        // The display picks the position up for its software cursor.
-        if (x != cursorThreadX.load() || y != cursorThreadY.load()) {
-            cursorThreadX = x;
-            cursorThreadY = y;
+        cursorThreadX = x;
+        cursorThreadY = y;
+        const auto now = std::chrono::steady_clock::now();
+        if (drawCount.load() != seenDraws) {
+            seenDraws = drawCount.load();
+            lastDraw = now;
+        }
+        if (DDInterface* d = display; d && seenDraws != 0 && (x != d->cursorX.load() || y != d->cursorY.load())) {
+            // With no frame due soon the cursor is drawn at once; else the next frame shows it.
+            const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastDraw).count();
+            if (idle > d->frameDuration + 5) {
+                d->SetCursorPos(x, y);
+            } else {
+                d->cursorX = x;
+                d->cursorY = y;
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

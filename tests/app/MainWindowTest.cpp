@@ -3,6 +3,9 @@
 // the message boxes with their screen-saver log.
 #include "WindowAppFixture.h"
 
+#include "graphics/DDImage.h"
+#include "graphics/DDInterface.h"
+#include "platform/ddraw/DDAdapter.h"
 #include "platform/window/WindowCodes.h"
 
 #include "tests/support/TestSupport.h"
@@ -218,4 +221,23 @@ TEST_F(WindowAppFixture, DestroyingTheApplicationDestroysItsWindow)
     platform::Window* w = Main();
     app.reset();
     EXPECT_FALSE(ws->IsWindow(w));
+}
+
+TEST_F(WindowAppFixture, TheDisplayPresentsIntoTheWindowAndMapsTheMouse)
+{
+    // A work area too small for 1024 x 768: the client is 949 x 712 and the mouse is
+    // scaled back onto the 1024 x 768 widget area.
+    Headless().SetDesktop({0, 0, 1024, 768}, {0, 0, 1024, 740});
+    MakeApp(true);
+    ASSERT_NE(app->display, nullptr);
+    EXPECT_EQ(app->widgetManager->screenImage, static_cast<Fw::Image*>(app->display->screenImage));
+    AddWidget("w", 0, 0, 1024, 768);
+    Click(MouseButton::Left, {474, 356});
+    PumpAndDrain();
+    EXPECT_EQ(Events("w:down"), (std::vector<std::string>{"w:down 511,384 1"}));
+
+    const int presented = platform::DDAdapter::Get().PresentCount();
+    app->Redraw(nullptr);
+    EXPECT_EQ(platform::DDAdapter::Get().PresentCount(), presented + 1);
+    EXPECT_FALSE(Fw::displayLost);
 }

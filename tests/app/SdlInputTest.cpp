@@ -30,7 +30,9 @@ protected:
         app = std::make_unique<gvtest::TestApp>();
         app->width = 1024;
         app->height = 768;
-        app->windowedSetting = true;
+        // Full screen on the dummy driver's 1024 x 768 desktop: window and widget
+        // coordinates are the same.
+        app->windowedSetting = false;
         app->widgetManager->Resize(Fw::Rect(0, 0, 1024, 768), Fw::Rect(0, 0, 1024, 768));
         app->CreateMainWindow();
         button = std::make_unique<RecWidget>("button", &log, 400, 300, 224, 168);
@@ -130,16 +132,18 @@ TEST_F(SdlAppFixture, AltEnterTogglesFullScreen)
     Push(Key(SDLK_LALT, SDL_SCANCODE_LALT, true));
     Push(Key(SDLK_RETURN, SDL_SCANCODE_RETURN, true));
     Run();
-    EXPECT_FALSE(app->isWindowed);
+    EXPECT_TRUE(app->isWindowed);
     auto* w = static_cast<platform::Window*>(app->hwnd);
-    EXPECT_TRUE(w->IsFullScreen());
-    EXPECT_EQ(w->WindowRect(), system->Desktop());
+    EXPECT_FALSE(w->IsFullScreen());
     Push(Key(SDLK_RETURN, SDL_SCANCODE_RETURN, false));
     Push(Key(SDLK_LALT, SDL_SCANCODE_LALT, false));
     Push(Key(SDLK_LALT, SDL_SCANCODE_LALT, true));
     Push(Key(SDLK_RETURN, SDL_SCANCODE_RETURN, true));
     Run();
-    EXPECT_TRUE(app->isWindowed);
+    EXPECT_FALSE(app->isWindowed);
+    w = static_cast<platform::Window*>(app->hwnd);
+    EXPECT_TRUE(w->IsFullScreen());
+    EXPECT_EQ(w->WindowRect(), system->Desktop());
 }
 
 TEST_F(SdlAppFixture, TheCloseButtonEndsTheRun)
