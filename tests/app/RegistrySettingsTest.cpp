@@ -208,4 +208,5 @@ TEST_F(RegistrySettings, RecordingAppendsOutcomes)
     ASSERT_TRUE(app.ReadRegistryValue("A", &type, (uint8_t*)&read, &len));
     // A read event carries outcome, type, length and the 4 bytes after its header.
     EXPECT_EQ(app.demoBuffer.dataBitCount() - afterWrite - (afterWrite - 1), 1 + 32 + 32 + 32);
+    app.recordingDemo = false; // no demo file to leave behind
 }
