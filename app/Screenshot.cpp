@@ -6,6 +6,8 @@
 #include "app/Utils.h"
 #include "app/WidgetManager.h"
 #include "files/ImageLib.h"
+#include "graphics/DDImage.h"
+#include "graphics/DDInterface.h"
 #include "graphics/ImageTextureSet.h"
 #include "graphics/MemoryImage.h"
 
@@ -109,18 +111,41 @@ ImageMemoryUse MeasureImageMemory(const MemoryImage& image)
 
 void AppBase::TakeScreenshot()
 {
-    // The screen image stands for the display's draw surface.
+    // The display's draw surface; the 3D renderer draws into the same surface, so this
+    // holds in both modes. Without a display the widget manager's screen image stands in.
     auto* screen = widgetManager ? dynamic_cast<MemoryImage*>(widgetManager->screenImage) : nullptr;
-    if (!screen)
+    const bool fromSurface = display && display->drawSurface;
+    if (!fromSurface && (!screen || dynamic_cast<DDImage*>(screen)))
         return;
     const std::string folder = GetAppDataFolder() + "_screenshots";
     CreateDirectories(AddTrailingSlash(folder));
     const std::string prefix = folder + "/";
     const int n = NextScreenshotNumber(prefix);
-    const uint32_t* pixels = screen->GetPixels();
-    if (!pixels || screen->width <= 0 || screen->height <= 0)
+
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    if (fromSurface) {
+        DDInterface::Surface surface = std::move(display->drawSurface);
+        {
+            DDImage wrapper(display);
+            if (wrapper.AdoptSurface(surface) == platform::DD_OK) {
+                if (const uint32_t* p = wrapper.GetPixels()) {
+                    w = wrapper.width;
+                    h = wrapper.height;
+                    pixels.assign(p, p + size_t(w) * size_t(h));
+                }
+                wrapper.ReleaseSurface();
+            }
+        }
+        display->drawSurface = std::move(surface);
+    } else if (const uint32_t* p = screen->GetPixels()) {
+        w = screen->width;
+        h = screen->height;
+        pixels.assign(p, p + size_t(std::max(w, 0)) * size_t(std::max(h, 0)));
+    }
+    if (pixels.empty() || w <= 0 || h <= 0)
         return;
-    WritePixels(prefix + "image" + FormatString("%d.png", n), pixels, screen->width, screen->height, false);
+    WritePixels(prefix + "image" + FormatString("%d.png", n), pixels.data(), w, h, false);
     ResetFrameTiming();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The short names of tuning sites, for the sources that use them: M(value), and M1( to
-// M9( for sites the developer wants to tell apart. Included only where wanted, since the
-// names are short.
+// M9( for sites the developer wants to tell apart. Included only where wanted and after
+// every other header, since the names are short.
 #include "app/ValueTuning.h"
 
 #define M(v) GV_MODVAL_SITE(v)
