@@ -74,6 +74,7 @@ public:
     void DropDisplayFormatCaches() override;
     void Allocate(int w, int h) override;
     uint32_t* GetPixels() override;
+    bool ConvertToPalette() override;
 
     // Own operations.
     virtual void SetVideoMemory(bool flag);

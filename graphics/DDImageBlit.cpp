@@ -172,6 +172,34 @@ void NearestWalkAny(bool mirrored, const uint8_t* idx, const uint32_t* q, int sr
     }
 }
 
+// The plain copy: display-format words stored as they are; keyed sources skip their
+// transparent pixels.
+template <class Pix, bool Keyed>
+void CopyWalk(const uint8_t* idx, const uint32_t* q, int srcW, const Rect& sr, uint8_t* base, int pitch, int x, int y)
+{
+    for (int row = 0; row < sr.height; row++) {
+        const size_t pos = size_t(sr.y + row) * size_t(srcW) + size_t(sr.x);
+        Pix* __restrict d = RowAt<Pix>(base, pitch, y + row) + x;
+        if (idx) {
+            const uint8_t* in = idx + pos;
+            for (int i = 0; i < sr.width; i++) {
+                const uint32_t v = q[in[i]];
+                if (!Keyed || v >= 0x01000000)
+                    d[i] = Pix(v);
+            }
+        } else if (!Keyed && sizeof(Pix) == 4) {
+            std::memcpy(d, q + pos, size_t(sr.width) * 4);
+        } else {
+            const uint32_t* __restrict in = q + pos;
+            for (int i = 0; i < sr.width; i++) {
+                const uint32_t v = in[i];
+                if (!Keyed || v >= 0x01000000)
+                    d[i] = Pix(v);
+            }
+        }
+    }
+}
+
 const uint8_t* IndicesOf(const MemoryImage& m)
 {
     return m.ColorTable() && m.PaletteIndices() ? m.PaletteIndices() : nullptr;
@@ -332,8 +360,13 @@ void DDImage::RunLengthBlit(MemoryImage& m, int x, int y, const Rect& srcRect, c
             RunWalkAny<uint32_t>(mirrored, s, sr, base, pitch, x, y, op);
     };
     const ColourMask colourMask{{pf.r, pf.g, pf.b}, {t.k[0], t.k[1], t.k[2]}, t.a};
+    const bool is888 = bits == 32 && pf.r == 0x00FF0000 && pf.g == 0x0000FF00 && pf.b == 0x000000FF &&
+                       display->channels.redSaturation.size() == 511 && display->channels.greenSaturation.size() == 511 &&
+                       display->channels.blueSaturation.size() == 511;
     if (additive) {
-        if (white)
+        if (white && is888)
+            go(AddWhite888{});
+        else if (white)
             go(AddWhite{&fmt});
         else
             go(AddColour{&fmt, {t.k[0], t.k[1], t.k[2]}});
@@ -401,19 +434,17 @@ void DDImage::PlainCopyBlit(MemoryImage& m, int x, int y, const Rect& srcRect)
     const uint8_t* idx = IndicesOf(m);
     if (!q)
         return;
-    const bool keyed = m.hasTransparency;
     uint8_t* base = static_cast<uint8_t*>(lockDesc.surface);
-    for (int row = 0; row < sr.height; row++) {
-        const size_t pos = size_t(sr.y + row) * size_t(m.width) + size_t(sr.x);
-        for (int i = 0; i < sr.width; i++) {
-            const uint32_t v = idx ? q[idx[pos + size_t(i)]] : q[pos + size_t(i)];
-            if (keyed && v < 0x01000000)
-                continue;
-            if (bits == 16)
-                RowAt<uint16_t>(base, lockDesc.pitch, y + row)[x + i] = uint16_t(v);
-            else
-                RowAt<uint32_t>(base, lockDesc.pitch, y + row)[x + i] = v;
-        }
+    const bool keyed = m.hasTransparency;
+    if (bits == 16) {
+        if (keyed)
+            CopyWalk<uint16_t, true>(idx, q, m.width, sr, base, lockDesc.pitch, x, y);
+        else
+            CopyWalk<uint16_t, false>(idx, q, m.width, sr, base, lockDesc.pitch, x, y);
+    } else if (keyed) {
+        CopyWalk<uint32_t, true>(idx, q, m.width, sr, base, lockDesc.pitch, x, y);
+    } else {
+        CopyWalk<uint32_t, false>(idx, q, m.width, sr, base, lockDesc.pitch, x, y);
     }
 }
 

@@ -39,6 +39,17 @@ void CoverageSpans(const Span* spans, int count, const uint8_t* mask, int maskX,
 
 } // namespace
 
+bool DDImage::ConvertToPalette()
+{
+    if (!MemoryImage::ConvertToPalette())
+        return false;
+    // The palettised form is drawn from memory; the surface goes (an adopted one stays).
+    if (surface && !externalSurface) {
+        ReleaseSurface();
+    }
+    return true;
+}
+
 int DDImage::RasteriserFormat() const
 {
     const auto& pf = lockDesc.pixelFormat;

@@ -172,6 +172,22 @@ struct AddWhite {
     }
 };
 
+// F14 on 8-8-8: the saturation table is min(i, 255), so the three byte sums saturate
+// in two lanes each without a lookup.
+struct AddWhite888 {
+    int Classify(uint32_t q) const { return (q & 0x00FFFFFF) == 0 ? Skip : Each; }
+    uint32_t Opaque(uint32_t d, uint32_t q) const { return Blend(d, q); }
+    uint32_t Blend(uint32_t d, uint32_t q) const
+    {
+        uint32_t rb = (d & 0x00FF00FF) + (q & 0x00FF00FF);
+        uint32_t g = (d & 0x0000FF00) + (q & 0x0000FF00);
+        const uint32_t orb = rb & 0x01000100, og = g & 0x00010000;
+        rb = (rb | (orb - (orb >> 8))) & 0x00FF00FF;
+        g = (g | (og - (og >> 8))) & 0x0000FF00;
+        return rb | g;
+    }
+};
+
 struct AddColour {
     const Format* fmt;
     uint32_t k[3];

@@ -415,6 +415,17 @@ TEST_F(BlitFixture, PlainCopyKeepsTransparentPixelsAndPalettisedSourcesMatch)
     }
 }
 
+TEST_F(BlitFixture, PlainCopyOnThirtyTwoBitsKeepsTheSourceAlphaByte)
+{
+    ASSERT_EQ(InitWindowed(PixelFormat32()), 0);
+    auto src = Source(3, 2, {0xFF123456, 0xFF654321, 0xFF0000FF, 0xFFABCDEF, 0xFF010203, 0xFF000000});
+    auto dest = Dest(4, 3, 0xFF808080);
+    dest->BlitImage(*src, 1, 1, Rect(1, 0, 2, 2), Color::White, 0);
+    EXPECT_EQ(Row(*dest, 0, 4), (std::vector<uint32_t>(4, 0x808080)));
+    EXPECT_EQ(Row(*dest, 1, 4), (std::vector<uint32_t>{0x808080, 0xFF654321, 0xFF0000FF, 0x808080}));
+    EXPECT_EQ(Row(*dest, 2, 4), (std::vector<uint32_t>{0x808080, 0xFF010203, 0xFF000000, 0x808080}));
+}
+
 TEST_F(BlitFixture, MatrixAndTriangleBlitsDrawOnTheSurface)
 {
     for (const Layout& layout : Layouts()) {
@@ -430,6 +441,15 @@ TEST_F(BlitFixture, MatrixAndTriangleBlitsDrawOnTheSurface)
         // The 4-4-4 layout has no rasteriser writer and is left alone.
         EXPECT_EQ(dest->surface->RawPixel(4, 4) != black, writer) << layout.name;
         EXPECT_EQ(dest->surface->RawPixel(0, 0), black) << layout.name;
+
+        auto tri = Dest(8, 8, 0xFF000000);
+        Fw::TexturedVertex v[3];
+        v[0].x = 0.0f; v[0].y = 0.0f; v[0].u = 0.0f; v[0].v = 0.0f;
+        v[1].x = 7.0f; v[1].y = 0.0f; v[1].u = 1.0f; v[1].v = 0.0f;
+        v[2].x = 0.0f; v[2].y = 7.0f; v[2].u = 0.0f; v[2].v = 1.0f;
+        tri->BlitTriangles(*src, v, 1, Rect(0, 0, 8, 8), Color::White, 1, 0.5f, 0.5f, false);
+        EXPECT_EQ(tri->surface->RawPixel(2, 2) != black, writer) << layout.name;
+        EXPECT_EQ(tri->surface->RawPixel(7, 7), black) << layout.name;
     }
 }
 
@@ -452,6 +472,27 @@ TEST_F(BlitFixture, CoverageOnTheThreeDSurfaceMovesTheSpans)
     EXPECT_NE(display->drawSurface->PixelARGB(24, 10) & 0xFF0000, 0u);
     EXPECT_EQ(display->drawSurface->PixelARGB(19, 10) & 0xFFFFFF, 0u);
     EXPECT_EQ(display->drawSurface->PixelARGB(25, 10) & 0xFFFFFF, 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BlitFixture, PaletteConversionGivesUpTheSurface)
+{
+    ASSERT_EQ(InitWindowed(PixelFormat32()), 0);
+    auto image = Dest(2, 2, 0xFF336699);
+    ASSERT_TRUE(image->surface);
+    // A blit leaves the surface as the only copy; the conversion reads it back first.
+    auto src = Source(1, 1, {0xFF0000FF});
+    image->BlitImage(*src, 1, 1, Rect(0, 0, 1, 1), Color::White, 0);
+    ASSERT_EQ(image->PixelData(), nullptr);
+    EXPECT_TRUE(image->ConvertToPalette());
+    EXPECT_FALSE(image->surface);
+    ASSERT_TRUE(image->IsPalettised());
+    const uint32_t* px = image->GetPixels();
+    EXPECT_EQ(px[0], 0xFF336699u);
+    EXPECT_EQ(px[3], 0xFF0000FFu);
 }
 
 } // namespace
