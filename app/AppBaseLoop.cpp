@@ -4,6 +4,7 @@
 
 #include "app/Widget.h"
 #include "app/WidgetManager.h"
+#include "graphics/DDInterface.h"
 #include "platform/Clock.h"
 #include "sound/TrackManager.h"
 
@@ -344,8 +345,13 @@ bool AppBase::DrawFrame()
     totalDrawTime += int(drawn - start);
     if (showDebugOverlay)
         DrawDebugOverlay();
-    // Pacing a windowed frame by sleep needs the display's refresh period; without a
-    // display there is nothing to pace.
+    if (isWindowed && waitForVSync && windowedVSyncBySleep && display) {
+        // A window cannot wait for the vertical blank: frames are paced by sleeping out
+        // the rest of the display's refresh period.
+        const uint32_t since = platform::GetTickCount() - lastPresentTick;
+        if (display->frameDuration > 0 && since < uint32_t(display->frameDuration))
+            platform::Sleep(uint32_t(display->frameDuration) - since);
+    }
 
     const uint32_t presentStart = platform::GetTickCount();
     lastPresentTick = presentStart;

@@ -381,3 +381,34 @@ TEST(MainLoopClock, RunsOnAcrossTheWrapOfTheMillisecondTicks)
 }
 
 } // namespace
+
+#include "graphics/DDInterface.h"
+
+namespace {
+
+TEST_F(LoopFixture, WindowedFramesArePacedToTheRefreshPeriodBySleeping)
+{
+    PresentRecorder app(clock);
+    auto display = std::make_unique<Fw::DDInterface>(&app);
+    display->frameDuration = 16;
+    app.display = display.get();
+    app.isWindowed = true;
+    app.waitForVSync = true;
+    app.windowedVSyncBySleep = true;
+    for (int i = 0; i < 5; ++i) {
+        clock.Advance(3);
+        app.forceRedraw = true;
+        ASSERT_TRUE(app.DrawFrame());
+    }
+    for (size_t i = 1; i < app.presentTicks.size(); ++i)
+        EXPECT_EQ(app.presentTicks[i] - app.presentTicks[i - 1], 16u) << i;
+
+    app.windowedVSyncBySleep = false; // the display waits for the blank itself
+    const uint32_t before = clock.TickCount();
+    app.forceRedraw = true;
+    app.DrawFrame();
+    EXPECT_EQ(clock.TickCount(), before);
+    app.display = nullptr;
+}
+
+} // namespace
