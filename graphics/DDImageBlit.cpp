@@ -78,7 +78,17 @@ void RunWalk(const RunSource& s, const Rect& sr, uint8_t* base, int pitch, int x
             const uint32_t* q = s.q;
             auto word = [&](size_t i) { return Pal ? q[s.idx[i]] : q[i]; };
             const int kind = op.Classify(word(pos));
-            if (kind == Whole) {
+            if constexpr (!Pal && !Mirror) {
+                // Source and surface never overlap; saying so lets the loop be vectorised.
+                const uint32_t* __restrict in = q + pos;
+                Pix* __restrict out = d;
+                if (kind == Whole)
+                    for (int i = 0; i < n; i++)
+                        out[i] = Pix(op.Opaque(out[i], in[i]));
+                else if (kind == Each)
+                    for (int i = 0; i < n; i++)
+                        out[i] = Pix(op.Blend(out[i], in[i]));
+            } else if (kind == Whole) {
                 for (int i = 0; i < n; i++) {
                     Pix& px = Mirror ? d[-i] : d[i];
                     px = Pix(op.Opaque(px, word(pos + size_t(i))));
