@@ -37,7 +37,11 @@ void AppBase::AddDialog(Dialog* dialog)
 
 void AppBase::AddDialogWithId(int id, Dialog* dialog)
 {
-    KillDialogWithId(id);
+    // Adding the dialog that is already shown under the id must not delete it.
+    if (GetDialog(id) == dialog)
+        RemoveDialog(id, true, false);
+    else
+        KillDialogWithId(id);
     if (dialog->width == 0) {
         const int dialogWidth = width / 2;
         const int dialogHeight = dialog->GetPreferredHeight(dialogWidth);

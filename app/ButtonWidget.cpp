@@ -105,7 +105,8 @@ void ButtonWidget::MouseDownButton(int localX, int localY, int button, int click
 void ButtonWidget::MouseUpButton(int localX, int localY, int button, int clicks)
 {
     // Releasing off the button, or while another program has the focus, is no click.
-    if (isOver && manager && manager->appHasFocus)
+    const bool appHasFocus = manager && (manager->app ? manager->app->hasFocus : manager->appHasFocus);
+    if (isOver && appHasFocus)
         listener->ButtonDepress(id);
     Invalidate();
 }

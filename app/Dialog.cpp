@@ -123,7 +123,7 @@ void Dialog::OrderInParentChanged()
 
 int Dialog::WaitForResult(bool autoKill)
 {
-    while (gAppBase && gAppBase->RunLoopStep() && manager && result == kNoResult) {
+    while (result == kNoResult && manager && gAppBase && gAppBase->RunLoopStep()) {
     }
     if (autoKill && gAppBase)
         gAppBase->KillDialogWithId(id);

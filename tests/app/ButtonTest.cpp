@@ -68,19 +68,19 @@ TEST_F(ButtonFixture, AClickIsAPressAndARelease)
         SCOPED_TRACE(c.what);
         mgr.MouseMove(120, 110);
         listener.Take();
-        mgr.appHasFocus = true;
+        app.hasFocus = true;
         mgr.MouseDown(120, 110, c.clickCount);
         if (c.releaseX != 120)
             mgr.MouseMove(c.releaseX, 110);
         if (c.appLosesFocus)
-            mgr.appHasFocus = false;
+            app.hasFocus = false;
         mgr.MouseUp(c.releaseX, 110, c.clickCount);
         Events got;
         for (const std::string& e : listener.Take())
             if (e.rfind("press", 0) == 0 || e.rfind("depress", 0) == 0)
                 got.push_back(e);
         EXPECT_EQ(got, c.expected);
-        mgr.appHasFocus = true;
+        app.hasFocus = true;
         mgr.MouseMove(500, 400);
     }
 }

@@ -149,6 +149,29 @@ TEST(Dialog, ShowingUnderAUsedIdReplacesAndAGivenSizeIsKept)
     EXPECT_EQ(d->GetRect(), Fw::Rect(10, 20, 300, 150));
 }
 
+TEST(Dialog, AddingTheShownDialogAgainKeepsIt)
+{
+    struct Flagged : Fw::Dialog {
+        Flagged(bool* flag) : Fw::Dialog(7, true, "H", "L", "", 1), deleted(flag) {}
+        ~Flagged() override { *deleted = true; }
+        bool* deleted;
+    };
+    DialogApp app;
+    bool deleted = false;
+    auto* d = new Flagged(&deleted);
+    app.AddDialog(d);
+    app.AddDialog(d);
+    app.ProcessDeferredDeletes();
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(app.GetDialog(7), d);
+    EXPECT_EQ(app.GetDialogCount(), 1);
+    EXPECT_TRUE(app.widgetManager->HasWidget(d));
+    EXPECT_EQ(app.modalOpens - app.modalCloses, 1) << "one modal layer";
+    app.KillDialog(d);
+    app.ProcessDeferredDeletes();
+    EXPECT_TRUE(deleted);
+}
+
 TEST(Dialog, DraggingStopsEightPixelsPastTheEdgesAndTheButtonsFollow)
 {
     DialogApp app;
