@@ -210,6 +210,13 @@ void CopyWalk(const uint8_t* idx, const uint32_t* q, int srcW, const Rect& sr, u
     }
 }
 
+// The source can give its display-format words: it holds them, is palettised, or has (or
+// can read back) its pixels. A display image whose surface may not be locked has none.
+bool Readable(MemoryImage& m)
+{
+    return m.DisplayFormatData() || (m.ColorTable() && m.PaletteIndices()) || m.GetPixels();
+}
+
 const uint8_t* IndicesOf(const MemoryImage& m)
 {
     return m.ColorTable() && m.PaletteIndices() ? m.PaletteIndices() : nullptr;
@@ -347,6 +354,8 @@ void DDImage::RunLengthBlit(MemoryImage& m, int x, int y, const Rect& srcRect, c
     if ((bits != 16 && bits != 32) || !display ||
         !ClipBlit(sr, x, y, m.width, m.height, int(lockDesc.width), int(lockDesc.height), mirrored))
         return;
+    if (!Readable(m))
+        return;
     RunSource s;
     s.runs = additive ? m.GetAdditiveRunLengths(display->channels) : m.GetAlphaRunLengths();
     s.q = m.GetDisplayFormatPixels(display->channels);
@@ -439,6 +448,8 @@ void DDImage::PlainCopyBlit(MemoryImage& m, int x, int y, const Rect& srcRect)
     Rect sr = srcRect;
     if ((bits != 16 && bits != 32) || !display ||
         !ClipBlit(sr, x, y, m.width, m.height, int(lockDesc.width), int(lockDesc.height), false))
+        return;
+    if (!Readable(m))
         return;
     const uint32_t* q = m.GetDisplayFormatPixels(display->channels);
     const uint8_t* idx = IndicesOf(m);
@@ -545,7 +556,7 @@ void DDImage::NearestStretch(MemoryImage& m, const Rect& c, const RectDouble& ar
     if ((bits != 16 && bits != 32) || !display || m.width <= 0 || m.height <= 0)
         return;
     const Rect inside = Rect::Intersection(c, Rect(0, 0, int(lockDesc.width), int(lockDesc.height)));
-    if (inside.IsEmpty() || inside.width != c.width || inside.height != c.height)
+    if (inside.IsEmpty() || inside.width != c.width || inside.height != c.height || !Readable(m))
         return;
     const uint32_t* q = m.GetDisplayFormatPixels(display->channels);
     const uint8_t* idx = IndicesOf(m);

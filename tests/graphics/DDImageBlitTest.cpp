@@ -496,3 +496,26 @@ TEST_F(BlitFixture, PaletteConversionGivesUpTheSurface)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BlitFixture, SourceWhosePictureCannotBeReadDrawsNothing)
+{
+    ASSERT_EQ(InitWindowed(PixelFormat32()), 0);
+    // A display image holding its picture only in a surface that may not be locked.
+    auto source = Dest(2, 1, 0xFF112233);
+    auto dot = Source(1, 1, {0xFF445566});
+    source->BlitImage(*dot, 0, 0, Rect(0, 0, 1, 1), Color::White, 0);
+    ASSERT_EQ(source->PixelData(), nullptr);
+    source->noLock = true;
+    auto dest = Dest(2, 1, 0xFF000000);
+    const Color tint{10, 20, 30, 128};
+    dest->BlitImage(*source, 0, 0, Rect(0, 0, 2, 1), tint, 0);
+    dest->BlitImage(*source, 0, 0, Rect(0, 0, 2, 1), Color::White, 1);
+    dest->BlitImageFlipped(*source, 0, 0, Rect(0, 0, 2, 1), tint, 0);
+    dest->BlitImageStretched(*source, Rect(0, 0, 2, 1), Rect(0, 0, 2, 1), Rect(0, 0, 2, 1), tint, 0, true);
+    dest->BlitImageRotated(*source, 0, 0, Rect(0, 0, 2, 1), Rect(0, 0, 2, 1), tint, 0, 0.1, 1, 0);
+    EXPECT_EQ(Row(*dest, 0, 2), (std::vector<uint32_t>{0, 0}));
+}
+
+} // namespace
