@@ -519,3 +519,34 @@ TEST_F(BlitFixture, SourceWhosePictureCannotBeReadDrawsNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BlitFixture, SurfaceToSurfaceCopiesHonourTheColourKey)
+{
+    ASSERT_EQ(InitWindowed(PixelFormat32()), 0);
+    for (bool sourceInVideoMemory : {false, true}) {
+        auto source = std::make_unique<DDImage>(display);
+        const std::vector<uint32_t> px = {0xFFFF0000, 0x00000000, 0xFF0000FF};
+        source->SetPixels(px.data(), 3, 1, true);
+        source->SetVideoMemory(sourceInVideoMemory);
+        ASSERT_TRUE(source->CreateSurfaceFromPixels());
+        auto dest = Dest(4, 1, 0xFFFFFFFF);
+        // A destination locked by its caller stays locked across the Blt.
+        ASSERT_TRUE(dest->LockSurface());
+        dest->BlitImage(*source, 1, 0, Rect(0, 0, 3, 1), Color::White, 0);
+        EXPECT_EQ(dest->lockCount, 1);
+        EXPECT_TRUE(dest->surface->IsLocked());
+        dest->UnlockSurface();
+        // The Blt copies surface values; the plain copy (video-memory source onto a
+        // system-memory surface) writes the display-format words with their alpha byte.
+        std::vector<uint32_t> row = Row(*dest, 0, 4);
+        for (uint32_t& v : row)
+            v &= 0xFFFFFF;
+        EXPECT_EQ(row, (std::vector<uint32_t>{0xFFFFFF, 0xFF0000, 0xFFFFFF, 0x0000FF}))
+            << "video memory source " << sourceInVideoMemory;
+        EXPECT_EQ(dest->surface->RawPixel(1, 0) >> 24, sourceInVideoMemory ? 0xFFu : 0u);
+    }
+}
+
+} // namespace
