@@ -550,3 +550,25 @@ TEST_F(BlitFixture, SurfaceToSurfaceCopiesHonourTheColourKey)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BlitFixture, FractionalBoxCountsColumnsDownAndRowsUp)
+{
+    ASSERT_EQ(InitWindowed(PixelFormat32()), 0);
+    auto src = Source(20, 20, std::vector<uint32_t>(400, 0xFFFFFFFF));
+    auto dest = Dest(16, 16, 0xFF000000);
+    // Box (0.5, 0.5, 10.5, 10.5) after the clip: 10 columns (0..9) and 11 rows (0..10) are
+    // considered; column 0 and row 0 fall before the first source pixel pair.
+    dest->BlitImageF(*src, 0.5f, 0.5f, Rect(0, 0, 20, 20), Rect(0, 0, 11, 11), Color::White, 0);
+    struct Probe {
+        int x, y;
+        bool drawn;
+    };
+    const Probe probes[] = {{1, 1, true}, {9, 5, true}, {10, 5, false}, {5, 10, true},
+                            {5, 11, false}, {0, 5, false}, {5, 0, false}};
+    for (const Probe& p : probes)
+        EXPECT_EQ(dest->surface->RawPixel(p.x, p.y) != 0, p.drawn) << p.x << "," << p.y;
+}
+
+} // namespace
