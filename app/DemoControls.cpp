@@ -7,10 +7,12 @@
 #include "app/Utils.h"
 #include "app/ValueTuning.h"
 #include "app/WidgetManager.h"
+#include "graphics/DDInterface.h"
 #include "graphics/ImageTextureSet.h"
 #include "graphics/MemoryImage.h"
 #include "platform/Clock.h"
 #include "platform/Registry.h"
+#include "platform/ddraw/DirectDraw.h"
 #include "platform/window/WindowCodes.h"
 #include "platform/window/WindowSystem.h"
 
@@ -195,11 +197,16 @@ void AppBase::ShowJumpToTimeDialog()
 
 void AppBase::ShowVideoStats()
 {
-    // No display object reports video memory on this system yet: both counts stay 0.
-    const int64_t totalVideo = 0;
-    const int64_t freeVideo = 0;
-    const bool has3D = false;
-    const bool hasTester = false;
+    uint32_t totalVideo = 0;
+    uint32_t freeVideo = 0;
+    if (display && display->directDraw) {
+        DDSCAPS2 caps;
+        caps.caps = DDSCAPS_VIDEOMEMORY;
+        if (display->directDraw->GetAvailableVidMem(caps, &totalVideo, &freeVideo) != DD_OK)
+            totalVideo = freeVideo = 0;
+    }
+    const bool has3D = display && display->is3D;
+    const bool hasTester = display && display->tester;
     int64_t textureTotal = 0;
     struct FormatSum {
         int count = 0;
@@ -217,7 +224,7 @@ void AppBase::ShowVideoStats()
     std::string text = FormatString("3D-Mode is %s (3D is %s on this system)\r\n\r\n", has3D ? "On" : "Off",
                                     hasTester ? "Recommended" : "Unsupported");
     text += FormatString("Num Images: %d\r\n", int(memoryImages.size()));
-    text += FormatString("Video Memory: %s/%s KB\r\n", KbText(totalVideo - freeVideo).c_str(), KbText(totalVideo).c_str());
+    text += FormatString("Video Memory: %s/%s KB\r\n", KbText(int64_t(totalVideo) - int64_t(freeVideo)).c_str(), KbText(totalVideo).c_str());
     text += FormatString("Texture Memory: %s KB\r\n", KbText(textureTotal).c_str());
     const std::pair<int, const char*> formats[] = {{1, "A8R8G8B8"}, {2, "A4R4G4B4"}, {4, "R5G6B5"}, {8, "Palette8"}};
     for (const auto& [format, name] : formats) {
@@ -260,9 +267,8 @@ void AppBase::HandleDebugKey(int vk)
         break;
     case VK_F8:
         if (shift) {
-            // Without a display object the 3D flag stays off.
-            const bool on = false;
-            Set3DAcceleration(!on, true);
+            Set3DAcceleration(!(display && display->is3D), true);
+            const bool on = display && display->is3D;
             ShowMessageBox(FormatString("3D-Mode: %s", on ? "ON" : "OFF"), "Mode Switch", kMbOk);
         } else {
             ShowVideoStats();

@@ -7,6 +7,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "platform/Registry.h"
+#include "platform/window/HeadlessWindowBackend.h"
 #include "platform/window/WindowCodes.h"
 #include "tests/support/TestSupport.h"
 
@@ -598,6 +599,165 @@ TEST_F(DemoSession, JumpToTheEndAndFastForwardReachTheSameState)
     EXPECT_EQ(forwarded.updates, recorded.updates);
     EXPECT_EQ(forwarded.registryReads, recorded.registryReads);
     EXPECT_TRUE(forwarded.frame == recorded.frame);
+}
+
+} // namespace
+
+// ---- the playback remote control and the developer keys ----
+
+namespace {
+
+class ScriptedDialogs : public Fw::DemoDialogPresenter {
+public:
+    int RunMarkerList(const std::vector<Fw::DemoMarkerItem>& items) override
+    {
+        shownItems = items;
+        return markerChoice;
+    }
+    bool RunJumpToTime(std::string& text) override
+    {
+        shownTexts.push_back(text);
+        text = typed;
+        return pressOk;
+    }
+    std::vector<Fw::DemoMarkerItem> shownItems;
+    std::vector<std::string> shownTexts;
+    int markerChoice = -1;
+    std::string typed;
+    bool pressOk = true;
+};
+
+class DemoControls : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app.demoLength = 5000;
+        app.registryKey = "GravenmoorDemoControls";
+        previous = Fw::SetDemoDialogPresenter(&dialogs);
+    }
+    void TearDown() override { Fw::SetDemoDialogPresenter(previous); }
+    void Keys(const std::string& keys)
+    {
+        for (char c : keys)
+            app.HandleDemoControlChar(c);
+    }
+    platform::HeadlessWindowBackend& Headless()
+    {
+        return static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend());
+    }
+
+    ScopedWindowSystem ws{Backend::Headless};
+    TestApp app;
+    ScriptedDialogs dialogs;
+    Fw::DemoDialogPresenter* previous = nullptr;
+};
+
+TEST_F(DemoControls, SpeedJumpStepPauseAndSound)
+{
+    Keys("++");
+    EXPECT_DOUBLE_EQ(app.speedFactor, 2.25);
+    Keys("-");
+    EXPECT_DOUBLE_EQ(app.speedFactor, 1.5);
+    Keys("=");
+    EXPECT_DOUBLE_EQ(app.speedFactor, 1.0);
+    struct Jump {
+        char key;
+        int target;
+    };
+    for (const Jump& j : {Jump{'0', 5000}, Jump{'4', -7000}, Jump{'7', 2000}, Jump{'8', 4000}, Jump{'9', 4500}}) {
+        app.HandleDemoControlChar(j.key);
+        EXPECT_EQ(app.demoJumpTarget, j.target) << j.key;
+    }
+    app.updateCount = 77;
+    Keys("n");
+    EXPECT_EQ(app.demoJumpTarget, 78);
+    EXPECT_TRUE(app.demoStepDraw);
+    Keys("P");
+    EXPECT_TRUE(app.demoPaused);
+    Keys("p");
+    EXPECT_FALSE(app.demoPaused);
+    Keys("m");
+    EXPECT_TRUE(app.demoFastForward);
+    app.musicVolume = 0.5;
+    app.sfxVolume = 0.25;
+    Keys("s");
+    EXPECT_EQ(app.musicVolume, 0.0);
+    EXPECT_EQ(app.sfxVolume, 0.0);
+    Keys("S");
+    EXPECT_EQ(app.musicVolume, 0.5);
+    EXPECT_EQ(app.sfxVolume, 0.25);
+}
+
+TEST_F(DemoControls, JumpToTimeCountsTheTimeLeftAndRemembersIt)
+{
+    struct Case {
+        const char* text;
+        int seconds;
+    };
+    for (const Case& c : {Case{"1:30", 90}, Case{"90", 90}, Case{"0:05", 5}, Case{"1:0:0", 3600}, Case{"", 0},
+                          Case{"soon", 0}}) {
+        EXPECT_EQ(Fw::ParseDemoJumpSeconds(c.text), c.seconds) << c.text;
+    }
+    // The dialog keeps its text only under an existing key.
+    const uint8_t one[4] = {1, 0, 0, 0};
+    ASSERT_TRUE(app.WriteRegistryValue("Created", REG_DWORD, one, 4));
+    dialogs.typed = "0:05";
+    Keys("j");
+    EXPECT_EQ(app.demoJumpTarget, 5000 - 600); // the time entered plus one second
+    dialogs.typed = "9:99";
+    dialogs.pressOk = false;
+    Keys("J");
+    EXPECT_EQ(app.demoJumpTarget, 4400);
+    ASSERT_EQ(dialogs.shownTexts.size(), 2u);
+    EXPECT_EQ(dialogs.shownTexts[1], "0:05");
+}
+
+TEST_F(DemoControls, MarkerListShowsMarkersAheadWithTheirTimeLeft)
+{
+    app.frameTimeMs = 10;
+    app.demoLength = 400000;
+    app.updateCount = 50;
+    app.demoMarkers = {{"start", 5}, {"here", 50}, {"bridge", 200}, {"end", 39000}};
+    dialogs.markerChoice = 1;
+    Keys("l");
+    ASSERT_EQ(dialogs.shownItems.size(), 2u);
+    EXPECT_EQ(dialogs.shownItems[0].text, "bridge (01:06:38)");
+    EXPECT_EQ(dialogs.shownItems[1].text, "end (01:00:10)");
+    EXPECT_EQ(app.demoJumpTarget, 39000);
+}
+
+TEST_F(DemoControls, DeveloperKeys)
+{
+    Fw::WidgetManager& wm = *app.widgetManager;
+    app.HandleDebugKey(VK_F10);
+    EXPECT_EQ(app.stepMode, 1);
+    wm.keyDown[VK_SHIFT] = true;
+    app.HandleDebugKey(VK_F10);
+    EXPECT_EQ(app.stepMode, 0);
+    app.HandleDebugKey(VK_F3);
+    EXPECT_TRUE(app.showDebugOverlay);
+    EXPECT_EQ(app.debugOverlayMode, 1);
+    app.HandleDebugKey(VK_F3);
+    EXPECT_TRUE(app.showDebugOverlay);
+    EXPECT_EQ(app.debugOverlayMode, 0);
+    wm.keyDown[VK_SHIFT] = false;
+    app.HandleDebugKey(VK_F3);
+    EXPECT_FALSE(app.showDebugOverlay);
+    wm.keyDown[VK_CONTROL] = true;
+    app.HandleDebugKey(VK_F10);
+    EXPECT_EQ(app.speedFactor, 0.25);
+    app.HandleDebugKey(VK_F10);
+    EXPECT_EQ(app.speedFactor, 1.0);
+    wm.keyDown[VK_CONTROL] = false;
+
+    // (F2 is left out: the profiler's tick rate is calibrated once per process.)
+    const size_t before = Headless().MessageBoxes().size();
+    app.HandleDebugKey(VK_F8);
+    const auto& boxes = Headless().MessageBoxes();
+    ASSERT_EQ(boxes.size(), before + 1);
+    EXPECT_EQ(boxes[before].caption, "Video Stats");
+    EXPECT_NE(boxes[before].text.find("Num Images: "), std::string::npos);
+    EXPECT_NE(boxes[before].text.find("Palette8: 0 - 0 KB\r\n"), std::string::npos);
 }
 
 } // namespace
