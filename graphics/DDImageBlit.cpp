@@ -2,6 +2,7 @@
 // Blt, the memory pixels and the software loops, and the run-length, straight-colour and
 // nearest-neighbour loops themselves.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -30,6 +31,11 @@ inline Pix* RowAt(uint8_t* base, int pitch, int y)
 bool ClipBlit(Rect& sr, int& x, int& y, int srcW, int srcH, int dstW, int dstH, bool mirrored)
 {
     if (sr.width <= 0 || sr.height <= 0)
+        return false;
+    // Far-off positions would overflow the sums below; nothing of them is visible anyway.
+    constexpr int kFar = 1 << 28;
+    if (std::abs(sr.x) > kFar || std::abs(sr.y) > kFar || sr.width > kFar || sr.height > kFar ||
+        std::abs(x) > kFar || std::abs(y) > kFar)
         return false;
     int l = std::max(0, -sr.x), r = std::max(0, sr.x + sr.width - srcW);
     int t = std::max(0, -sr.y), b = std::max(0, sr.y + sr.height - srcH);

@@ -572,3 +572,21 @@ TEST_F(BlitFixture, FractionalBoxCountsColumnsDownAndRowsUp)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BlitFixture, FarOffPositionsDrawNothing)
+{
+    ASSERT_EQ(InitWindowed(PixelFormat565()), 0);
+    auto src = Source(2, 1, {0x80FFFFFF, 0xFFFFFFFF});
+    auto dest = Dest(2, 1, 0xFF000000);
+    const int positions[][2] = {{INT32_MAX - 1, 0}, {0, INT32_MIN + 1}, {-2, 0}, {2, 0}};
+    for (const auto& p : positions) {
+        dest->BlitImage(*src, p[0], p[1], Rect(0, 0, 2, 1), Color::White, 0);
+        dest->BlitImageFlipped(*src, p[0], p[1], Rect(0, 0, 2, 1), Color::White, 1);
+    }
+    dest->BlitImage(*src, 0, 0, Rect(INT32_MAX - 1, 0, 2, 1), Color::White, 0);
+    EXPECT_EQ(Row(*dest, 0, 2), (std::vector<uint32_t>{0, 0}));
+}
+
+} // namespace
