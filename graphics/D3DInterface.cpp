@@ -73,6 +73,31 @@ RenderVertex Intersect(const RenderVertex& p, const RenderVertex& c, int coordin
     return r;
 }
 
+// Walks the source rect piece part by piece part, rows of pieces outer: fn(texture, offset
+// x, offset y from the rect's corner, width, height, left u, top v, right u, bottom v).
+template <class Fn>
+void ForEachPiecePart(const ImageTextureSet& set, const Rect& src, Fn&& fn)
+{
+    int oy = 0;
+    for (int sy = src.y; sy < src.y + src.height;) {
+        int ox = 0;
+        int rowHeight = 0;
+        for (int sx = src.x; sx < src.x + src.width;) {
+            int w = src.x + src.width - sx, h = src.y + src.height - sy;
+            float l, t, r, b;
+            DirectDrawSurface* tex = set.GetPiece(sx, sy, w, h, l, t, r, b);
+            if (w <= 0 || h <= 0)
+                return;
+            fn(tex ? tex->shared_from_this() : std::shared_ptr<DirectDrawSurface>(), ox, oy, w, h, l, t, r, b);
+            sx += w;
+            ox += w;
+            rowHeight = h;
+        }
+        sy += rowHeight;
+        oy += rowHeight;
+    }
+}
+
 } // namespace
 
 D3DInterface::D3DInterface()
@@ -463,32 +488,16 @@ void D3DInterface::Blit(MemoryImage& image, float x, float y, const Rect& src, c
     SetLinearFilter(linear);
     if (src.width <= 0 || src.height <= 0)
         return;
-    const ImageTextureSet& set = *image.texture;
     const uint32_t diffuse = color.ToARGB();
-    float dy = y;
-    for (int sy = src.y; sy < src.y + src.height;) {
-        float dx = x;
-        int rowHeight = 0;
-        for (int sx = src.x; sx < src.x + src.width;) {
-            int w = src.x + src.width - sx, h = src.y + src.height - sy;
-            float l, t, r, b;
-            DirectDrawSurface* tex = set.GetPiece(sx, sy, w, h, l, t, r, b);
-            if (w <= 0 || h <= 0)
-                return;
-            const float x0 = dx - 0.5f, y0 = dy - 0.5f;
-            const RenderVertex quad[4] = {Vertex(x0, y0, diffuse, l, t), Vertex(x0, y0 + float(h), diffuse, l, b),
-                                          Vertex(x0 + float(w), y0, diffuse, r, t),
-                                          Vertex(x0 + float(w), y0 + float(h), diffuse, r, b)};
-            std::shared_ptr<DirectDrawSurface> texture = tex ? tex->shared_from_this() : nullptr;
-            CheckD3DResult("SetTexture gTexture", m_device->SetTexture(0, texture));
-            CheckD3DResult("DrawPrimitive (Tri) 1", m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kFvf, quad, 4, 0));
-            sx += w;
-            dx += float(w);
-            rowHeight = h;
-        }
-        sy += rowHeight;
-        dy += float(rowHeight);
-    }
+    ForEachPiecePart(*image.texture, src, [&](std::shared_ptr<DirectDrawSurface> texture, int ox, int oy, int w, int h,
+                                              float l, float t, float r, float b) {
+        const float x0 = x + float(ox) - 0.5f, y0 = y + float(oy) - 0.5f;
+        const RenderVertex quad[4] = {Vertex(x0, y0, diffuse, l, t), Vertex(x0, y0 + float(h), diffuse, l, b),
+                                      Vertex(x0 + float(w), y0, diffuse, r, t),
+                                      Vertex(x0 + float(w), y0 + float(h), diffuse, r, b)};
+        CheckD3DResult("SetTexture gTexture", m_device->SetTexture(0, texture));
+        CheckD3DResult("DrawPrimitive (Tri) 1", m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kFvf, quad, 4, 0));
+    });
 }
 
 void D3DInterface::BlitTransformed(MemoryImage& image, const Rect* clip, const Color& color, int mode, const Rect& src,
@@ -500,7 +509,6 @@ void D3DInterface::BlitTransformed(MemoryImage& image, const Rect* clip, const C
     SetLinearFilter(linear);
     if (src.width <= 0 || src.height <= 0)
         return;
-    const ImageTextureSet& set = *image.texture;
     const uint32_t diffuse = color.ToARGB();
     const float startX = center ? -float(src.width) / 2 : 0.0f;
     const float startY = center ? -float(src.height) / 2 : 0.0f;
@@ -512,39 +520,25 @@ void D3DInterface::BlitTransformed(MemoryImage& image, const Rect* clip, const C
         return v.x >= float(clip->x) && v.x < float(clip->x + clip->width) && v.y >= float(clip->y) &&
                v.y < float(clip->y + clip->height);
     };
-    float ly = startY;
-    for (int sy = src.y; sy < src.y + src.height;) {
-        float lx = startX;
-        int rowHeight = 0;
-        for (int sx = src.x; sx < src.x + src.width;) {
-            int w = src.x + src.width - sx, h = src.y + src.height - sy;
-            float l, t, r, b;
-            DirectDrawSurface* tex = set.GetPiece(sx, sy, w, h, l, t, r, b);
-            if (w <= 0 || h <= 0)
-                return;
-            const RenderVertex lt = transform(lx, ly, l, t), lb = transform(lx, ly + float(h), l, b);
-            const RenderVertex rt = transform(lx + float(w), ly, r, t), rb = transform(lx + float(w), ly + float(h), r, b);
-            std::shared_ptr<DirectDrawSurface> texture = tex ? tex->shared_from_this() : nullptr;
-            if (!clip || (inside(lt) && inside(lb) && inside(rt) && inside(rb))) {
-                const RenderVertex quad[4] = {lt, lb, rt, rb};
-                CheckD3DResult("SetTexture gTexture", m_device->SetTexture(0, texture));
-                CheckD3DResult("DrawPrimitive (Tri) 3", m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kFvf, quad, 4, 0));
-            } else {
-                VertexList poly{lt, lb, rb, rt};
-                ClipToRect(poly, *clip);
-                if (poly.size() >= 3) {
-                    CheckD3DResult("SetTexture gTexture", m_device->SetTexture(0, texture));
-                    CheckD3DResult("DrawPrimitive (Tri) 2", m_device->DrawPrimitive(D3DPT_TRIANGLEFAN, kFvf, poly.data(),
-                                                                                    uint32_t(poly.size()), 0));
-                }
-            }
-            sx += w;
-            lx += float(w);
-            rowHeight = h;
+    ForEachPiecePart(*image.texture, src, [&](std::shared_ptr<DirectDrawSurface> texture, int ox, int oy, int w, int h,
+                                              float l, float t, float r, float b) {
+        const float lx = startX + float(ox), ly = startY + float(oy);
+        const RenderVertex lt = transform(lx, ly, l, t), lb = transform(lx, ly + float(h), l, b);
+        const RenderVertex rt = transform(lx + float(w), ly, r, t), rb = transform(lx + float(w), ly + float(h), r, b);
+        if (!clip || (inside(lt) && inside(lb) && inside(rt) && inside(rb))) {
+            const RenderVertex quad[4] = {lt, lb, rt, rb};
+            CheckD3DResult("SetTexture gTexture", m_device->SetTexture(0, texture));
+            CheckD3DResult("DrawPrimitive (Tri) 3", m_device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kFvf, quad, 4, 0));
+            return;
         }
-        sy += rowHeight;
-        ly += float(rowHeight);
-    }
+        VertexList poly{lt, lb, rb, rt};
+        ClipToRect(poly, *clip);
+        if (poly.size() >= 3) {
+            CheckD3DResult("SetTexture gTexture", m_device->SetTexture(0, texture));
+            CheckD3DResult("DrawPrimitive (Tri) 2",
+                           m_device->DrawPrimitive(D3DPT_TRIANGLEFAN, kFvf, poly.data(), uint32_t(poly.size()), 0));
+        }
+    });
 }
 
 void D3DInterface::BlitMirrored(const Rect& src, MemoryImage& image, float x, float y, const Color& color, int mode)

@@ -404,9 +404,8 @@ void D3DTester::ColourCheck(uint32_t expected, int& wrong, bool& uniform) const
         }
 }
 
-bool D3DTester::BlendTest(uint32_t srcBlend, uint32_t dstBlend, bool modulateAlpha, uint32_t image1, uint32_t color1,
-                          uint32_t image2, uint32_t color2, uint32_t expected, const char* failure,
-                          const char* notUniform)
+bool D3DTester::RunScene(uint32_t srcBlend, uint32_t dstBlend, bool modulateAlpha,
+                         const std::function<void()>& draw)
 {
     try {
         Check("", m_device->BeginScene());
@@ -423,11 +422,9 @@ bool D3DTester::BlendTest(uint32_t srcBlend, uint32_t dstBlend, bool modulateAlp
             if (modulateAlpha)
                 Check("D3DTSS_ALPHAOP, D3DTOP_MODULATE",
                       m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE));
-            Check("D3DRENDERSTATE_CULLMODE, D3DCULL_NONE", m_device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE));
-            const std::vector<uint32_t> first(size_t(kTexture) * kTexture, image1);
-            const std::vector<uint32_t> second(size_t(kTexture) * kTexture, image2);
-            DrawTestImage(first, kTexture, kTexture, 0, 0, color1);
-            DrawTestImage(second, kTexture, kTexture, 0, 0, color2);
+            Check("D3DRENDERSTATE_CULLMODE, D3DCULL_NONE",
+                  m_device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE));
+            draw();
         } catch (...) {
             m_device->EndScene();
             throw;
@@ -438,6 +435,21 @@ bool D3DTester::BlendTest(uint32_t srcBlend, uint32_t dstBlend, bool modulateAlp
         failureReason = e.text;
         return false;
     }
+    return true;
+}
+
+bool D3DTester::BlendTest(uint32_t srcBlend, uint32_t dstBlend, bool modulateAlpha, uint32_t image1, uint32_t color1,
+                          uint32_t image2, uint32_t color2, uint32_t expected, const char* failure,
+                          const char* notUniform)
+{
+    const bool drawn = RunScene(srcBlend, dstBlend, modulateAlpha, [&] {
+        const std::vector<uint32_t> first(size_t(kTexture) * kTexture, image1);
+        const std::vector<uint32_t> second(size_t(kTexture) * kTexture, image2);
+        DrawTestImage(first, kTexture, kTexture, 0, 0, color1);
+        DrawTestImage(second, kTexture, kTexture, 0, 0, color2);
+    });
+    if (!drawn)
+        return false;
     int wrong = 0;
     bool uniform = true;
     ColourCheck(expected, wrong, uniform);
@@ -452,32 +464,15 @@ bool D3DTester::BlendTest(uint32_t srcBlend, uint32_t dstBlend, bool modulateAlp
 
 bool D3DTester::ClipTest()
 {
-    try {
-        Check("", m_device->BeginScene());
-        try {
-            Check("Clear", m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0));
-            Check("D3DRENDERSTATE_ALPHABLENDENABLE, TRUE",
-                  m_device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1));
-            Check("D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA",
-                  m_device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA));
-            Check("D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA",
-                  m_device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA));
-            Check("D3DRENDERSTATE_CULLMODE, D3DCULL_NONE", m_device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE));
-            std::vector<uint32_t> columns(size_t(kTexture) * kTexture);
-            for (int y = 0; y < kTexture; ++y)
-                for (int x = 0; x < kTexture; ++x)
-                    columns[size_t(y) * kTexture + size_t(x)] = (x % 2) ? 0xFFFFFFFFu : 0xFF000000u;
-            DrawTestImage(columns, kTexture, kTexture, -2, -2, 0xFFFFFFFF);
-        } catch (...) {
-            m_device->EndScene();
-            throw;
-        }
-        Check("", m_device->EndScene());
-        ReadBack();
-    } catch (const TestException& e) {
-        failureReason = e.text;
+    const bool drawn = RunScene(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false, [&] {
+        std::vector<uint32_t> columns(size_t(kTexture) * kTexture);
+        for (int y = 0; y < kTexture; ++y)
+            for (int x = 0; x < kTexture; ++x)
+                columns[size_t(y) * kTexture + size_t(x)] = (x % 2) ? 0xFFFFFFFFu : 0xFF000000u;
+        DrawTestImage(columns, kTexture, kTexture, -2, -2, 0xFFFFFFFF);
+    });
+    if (!drawn)
         return false;
-    }
     for (int y = 0; y < 62; ++y)
         for (int x = 0; x < 62; ++x) {
             const uint32_t p = capture.pixels[size_t(y) * size_t(capture.width) + size_t(x)];

@@ -6,6 +6,7 @@
 // recorded into or replayed from demos.
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +86,9 @@ private:
     bool BlendTest(uint32_t srcBlend, uint32_t dstBlend, bool modulateAlpha, uint32_t image1, uint32_t color1,
                    uint32_t image2, uint32_t color2, uint32_t expected, const char* failure, const char* notUniform);
     bool ClipTest();
+    // Begins a scene with the blend states, draws, ends it and reads the target back;
+    // false (with the failure reason) when a call failed.
+    bool RunScene(uint32_t srcBlend, uint32_t dstBlend, bool modulateAlpha, const std::function<void()>& draw);
 
     std::shared_ptr<platform::DirectDraw> m_ddraw;
     std::shared_ptr<platform::DirectDrawSurface> m_target;

@@ -253,6 +253,17 @@ bool StandardArgb32(const DDPIXELFORMAT& f)
 
 } // namespace
 
+Direct3DDevice7::Target Direct3DDevice7::LockedTarget(const DDSURFACEDESC2& desc)
+{
+    Target t;
+    t.pixels = static_cast<uint8_t*>(desc.surface);
+    t.pitch = desc.pitch;
+    t.format = desc.pixelFormat;
+    t.argb32 = StandardArgb32(t.format);
+    t.bytes = BytesPerPixel(t.format);
+    return t;
+}
+
 HRESULT Direct3DDevice7::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, uint32_t color, float, uint32_t)
 {
     if (HRESULT hr = D3DSystem::Get().TakeFailure(D3DOp::Clear); Failed(hr))
@@ -262,12 +273,7 @@ HRESULT Direct3DDevice7::Clear(uint32_t count, const D3DRECT* rects, uint32_t fl
     DDSURFACEDESC2 desc;
     if (HRESULT hr = m_target->Lock(nullptr, desc, 0); Failed(hr))
         return hr;
-    Target t;
-    t.pixels = static_cast<uint8_t*>(desc.surface);
-    t.pitch = desc.pitch;
-    t.format = desc.pixelFormat;
-    t.argb32 = StandardArgb32(t.format);
-    t.bytes = BytesPerPixel(t.format);
+    Target t = LockedTarget(desc);
     auto fill = [&](int x1, int y1, int x2, int y2) {
         x1 = std::max<int>(x1, int(m_viewport.x));
         y1 = std::max<int>(y1, int(m_viewport.y));
@@ -693,12 +699,7 @@ HRESULT Direct3DDevice7::DrawPrimitive(uint32_t type, uint32_t fvf, const void* 
     DDSURFACEDESC2 desc;
     if (HRESULT hr = m_target->Lock(nullptr, desc, 0); Failed(hr))
         return hr;
-    Target t;
-    t.pixels = static_cast<uint8_t*>(desc.surface);
-    t.pitch = desc.pitch;
-    t.format = desc.pixelFormat;
-    t.argb32 = StandardArgb32(t.format);
-    t.bytes = BytesPerPixel(t.format);
+    Target t = LockedTarget(desc);
     t.minX = int(m_viewport.x);
     t.minY = int(m_viewport.y);
     t.maxX = std::min<int>(int(m_viewport.x + m_viewport.width), m_target->Width()) - 1;

@@ -126,6 +126,7 @@ private:
         float u, v;
     };
     struct Target;
+    static Target LockedTarget(const DDSURFACEDESC2& desc);
 
     void DrawTriangle(const Vertex& v0, const Vertex& v1, const Vertex& v2, Target& t);
     void DrawLine(const Vertex& v0, const Vertex& v1, Target& t);
