@@ -246,4 +246,38 @@ TEST_F(EditFixture, ClicksPlaceTheCaretAndADoubleClickSelectsTheWord)
     EXPECT_EQ(edit.caretPos, 11);
 }
 
+TEST_F(EditFixture, DrawsTheCaretOrSelectionBandInTheSelectionColours)
+{
+    edit.centred = false;
+    edit.GotFocus();
+    struct Case {
+        const char* what;
+        int caret, anchor;
+        bool caretVisible;
+        Fw::Rect band;
+    };
+    // text y band: (30 - 20) / 2 = 5, font height 20
+    const Case cases[] = {
+        {"caret alone is two pixels", 1, -1, true, Fw::Rect(14, 5, 2, 20)},
+        {"blinked-off caret has no width", 1, -1, false, Fw::Rect(16, 5, 0, 20)},
+        {"selection spans its characters", 2, 0, true, Fw::Rect(4, 5, 20, 20)},
+    };
+    for (const Case& c : cases) {
+        Place("abc", c.caret, c.anchor);
+        edit.caretVisible = c.caretVisible;
+        gvtest::RecImage target(400, 30);
+        Fw::Graphics g(&target);
+        font.drawn->clear();
+        edit.Draw(g);
+        ASSERT_EQ(font.drawn->size(), 2u) << c.what;
+        const auto& pass1 = (*font.drawn)[1];
+        EXPECT_EQ(pass1.clip.x, c.band.x) << c.what;
+        EXPECT_EQ(pass1.clip.width, c.band.width) << c.what;
+        EXPECT_EQ(pass1.clip.y, c.band.y) << c.what;
+        EXPECT_EQ(pass1.color, Fw::Color(255, 255, 255)) << c.what;
+        EXPECT_EQ((*font.drawn)[0].x, 4);
+        EXPECT_EQ((*font.drawn)[0].y, 5 + 16);
+    }
+}
+
 } // namespace
