@@ -3,6 +3,7 @@
 // that hands recorded input back to the widget manager at the recorded update numbers.
 #include "app/AppBase.h"
 
+#include "app/Globals.h"
 #include "app/Profiler.h"
 #include "app/WidgetManager.h"
 #include "platform/window/WindowCodes.h"
@@ -41,6 +42,10 @@ constexpr int kCmdSync = 18;
 constexpr int kCmdWheel = 21;
 constexpr int kCmdDisplay = 23;
 constexpr int kCmdFiller = 31;
+
+// Every program with an application object links the program-wide objects, which the
+// demo's random seed and the developer tools rely on.
+[[maybe_unused]] const bool kProgramGlobals = ProgramGlobalsReady();
 
 // A move of this many pixels on either axis is stored as an absolute position.
 constexpr int kAbsoluteMoveDistance = 32;
