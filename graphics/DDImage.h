@@ -113,6 +113,8 @@ private:
     void NearestStretch(MemoryImage& src, const Rect& clipped, const RectDouble& area, const Color& color,
                         int drawMode, bool mirrored);
     void MirroredInMemory(MemoryImage& src, int x, int y, const Rect& srcRect, const Color& color, int drawMode);
+    void MirroredStretchInMemory(MemoryImage& src, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                                 const Color& color, int drawMode, bool fastStretch);
     int RasteriserFormat() const;
 };
 

@@ -309,6 +309,22 @@ void DDImage::BlitImageFlipped(Image& src, int x, int y, const Rect& srcRect, co
         DropMemoryCopies();
 }
 
+namespace {
+// The pixels of a source rect (inside the source) mirrored left to right.
+bool MirroredPixels(MemoryImage& src, const Rect& sr, std::vector<uint32_t>& out)
+{
+    const uint32_t* p = src.GetPixels();
+    if (!p || sr.IsEmpty())
+        return false;
+    out.assign(size_t(sr.width) * size_t(sr.height), 0);
+    for (int row = 0; row < sr.height; row++)
+        for (int i = 0; i < sr.width; i++)
+            out[size_t(row) * size_t(sr.width) + size_t(sr.width - 1 - i)] =
+                p[size_t(sr.y + row) * size_t(src.width) + size_t(sr.x + i)];
+    return true;
+}
+} // namespace
+
 void DDImage::MirroredInMemory(MemoryImage& src, int x, int y, const Rect& srcRect, const Color& color, int drawMode)
 {
     Rect sr = srcRect;
@@ -316,19 +332,30 @@ void DDImage::MirroredInMemory(MemoryImage& src, int x, int y, const Rect& srcRe
     const int l = std::max(0, -sr.x), r = std::max(0, sr.x + sr.width - src.width);
     const int t = std::max(0, -sr.y), b = std::max(0, sr.y + sr.height - src.height);
     sr = Rect(sr.x + l, sr.y + t, sr.width - l - r, sr.height - t - b);
-    if (sr.IsEmpty())
+    std::vector<uint32_t> mirrored;
+    if (!MirroredPixels(src, sr, mirrored))
         return;
-    const uint32_t* p = src.GetPixels();
-    if (!p)
-        return;
-    std::vector<uint32_t> mirrored(size_t(sr.width) * size_t(sr.height));
-    for (int row = 0; row < sr.height; row++)
-        for (int i = 0; i < sr.width; i++)
-            mirrored[size_t(row) * size_t(sr.width) + size_t(sr.width - 1 - i)] =
-                p[size_t(sr.y + row) * size_t(src.width) + size_t(sr.x + i)];
     MemoryImage temp(app);
     temp.SetPixels(mirrored.data(), sr.width, sr.height, true);
     MemoryImage::BlitImage(temp, x + r, y + t, Rect(0, 0, sr.width, sr.height), color, drawMode);
+}
+
+void DDImage::MirroredStretchInMemory(MemoryImage& src, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                                      const Color& color, int drawMode, bool fastStretch)
+{
+    // A source rect reaching outside the source would change the scale when cut; it draws
+    // nothing here.
+    if (srcRect.x < 0 || srcRect.y < 0 || srcRect.x + srcRect.width > src.width ||
+        srcRect.y + srcRect.height > src.height)
+        return;
+    std::vector<uint32_t> mirrored;
+    if (!MirroredPixels(src, srcRect, mirrored))
+        return;
+    // Stretching the mirrored picture is the mirrored stretch of the picture.
+    MemoryImage temp(app);
+    temp.SetPixels(mirrored.data(), srcRect.width, srcRect.height, true);
+    MemoryImage::BlitImageStretched(temp, destRect, Rect(0, 0, srcRect.width, srcRect.height), clip, color, drawMode,
+                                    fastStretch);
 }
 
 void DDImage::BlitImageF(Image& src, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
@@ -669,12 +696,18 @@ void DDImage::BlitImageStretchedFlipped(Image& src, const Rect& destRect, const 
             display->renderer->BlitStretched(destRect, *m, srcRect, clip, color, drawMode, fastStretch, true);
         return;
     }
+    auto* m = dynamic_cast<MemoryImage*>(&src);
+    // Without a surface to draw on (no display, or a picture with partial alpha) the mirrored
+    // stretch goes into the memory pixels instead.
+    if (m && (!display || (!surface && !CreateSurfaceFromPixels()))) {
+        MirroredStretchInMemory(*m, destRect, srcRect, clip, color, drawMode, fastStretch);
+        return;
+    }
     const Rect bounded = Rect::Intersection(clip, Rect(0, 0, width, height));
     Rect c;
     RectDouble area;
     if (!StretchMappingMirrored(destRect, srcRect, bounded, c, area))
         return;
-    auto* m = dynamic_cast<MemoryImage*>(&src);
     if (m && display) {
         m->AnalyseAlpha();
         if (!LockSurface())

@@ -292,6 +292,21 @@ TEST_F(BlitFixture, MirroredBlitOntoAnImageWithoutSurfaceDraws)
     EXPECT_EQ(out[0], reference.GetPixels()[0]);
     EXPECT_EQ(out[1], reference.GetPixels()[1]);
     EXPECT_EQ(out[0] & 0x00FFFF00u, 0u);
+
+    // The mirrored stretch likewise: doubled, blue first.
+    auto wide = std::make_unique<DDImage>(display);
+    std::vector<uint32_t> four(4, 0x80000000);
+    wide->SetPixels(four.data(), 4, 1, true);
+    MemoryImage wideReference(app.get());
+    wideReference.SetPixels(four.data(), 4, 1, true);
+    wide->BlitImageStretchedFlipped(*src, Rect(0, 0, 4, 1), Rect(0, 0, 2, 1), Rect(0, 0, 4, 1), Color::White, 0, true);
+    wideReference.BlitImageStretched(*mirrored, Rect(0, 0, 4, 1), Rect(0, 0, 2, 1), Rect(0, 0, 4, 1), Color::White, 0,
+                                     true);
+    ASSERT_FALSE(wide->surface);
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(wide->GetPixels()[i], wideReference.GetPixels()[i]) << i;
+    EXPECT_EQ(wide->GetPixels()[0] & 0x00FFFF00u, 0u);
+    EXPECT_EQ(wide->GetPixels()[3] & 0x0000FFFFu, 0u);
 }
 
 } // namespace
