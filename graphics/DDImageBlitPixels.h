@@ -75,7 +75,7 @@ struct Tint {
 // Run kinds of the run-length walk.
 enum Kind { Skip = 0, Whole = 1, Each = 2 };
 
-// ---- display-format words, white (copy / F6 F7 / F8 / F9) ----
+// ---- display-format words, white: copy, skip or fade the destination and add ----
 
 template <class L>
 struct WhitePacked {
@@ -109,7 +109,7 @@ struct White32 {
     }
 };
 
-// ---- display-format words, colourised (F10 F11 / F12 / F13) ----
+// ---- display-format words, colourised ----
 
 template <class L>
 struct GreyPacked {
@@ -156,7 +156,7 @@ struct ColourMask {
     }
 };
 
-// ---- additive (F14 / F15) ----
+// ---- additive, saturating through the display's tables ----
 
 struct AddWhite {
     const Format* fmt;
@@ -172,7 +172,7 @@ struct AddWhite {
     }
 };
 
-// F14 on 8-8-8: the saturation table is min(i, 255), so the three byte sums saturate
+// White additive on 8-8-8: the saturation table is min(i, 255), so the three byte sums saturate
 // in two lanes each without a lookup.
 struct AddWhite888 {
     int Classify(uint32_t q) const { return (q & 0x00FFFFFF) == 0 ? Skip : Each; }
@@ -203,7 +203,7 @@ struct AddColour {
     }
 };
 
-// ---- straight colour of the palette-drawing case (F1 F2 / F3 / F4 / F5) ----
+// ---- straight colour of the palette-drawing case ----
 
 template <class L>
 struct StraightPacked {
@@ -250,7 +250,7 @@ struct StraightMask32 {
     }
 };
 
-// ---- nearest-neighbour stretch (N1 / N2 / N3 / N4) ----
+// ---- nearest-neighbour stretch ----
 
 struct NearestWhite {
     uint32_t m[3];

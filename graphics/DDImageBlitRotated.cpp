@@ -54,7 +54,7 @@ inline Sums Weigh(const Samples& s, uint32_t alpha = 256)
 
 inline uint32_t Fade(uint32_t d, uint32_t m, uint32_t W) { return ((d & m) * (256 - W)) >> 8 & m; }
 
-// R1, R2: the spread 5-6-5 / 5-5-5 form.
+// White on 5-6-5 / 5-5-5 in the spread form.
 template <class L>
 struct RotWhitePacked {
     uint32_t Pixel(uint32_t d, const Samples& s) const
@@ -66,7 +66,7 @@ struct RotWhitePacked {
     }
 };
 
-// R3, R5: any mask layout.
+// White on any mask layout.
 struct RotWhiteMask {
     const Format* f;
     uint32_t Pixel(uint32_t d, const Samples& s) const
@@ -79,7 +79,7 @@ struct RotWhiteMask {
     }
 };
 
-// R4: 8-8-8 with the byte-pair trick.
+// White on 8-8-8 with the byte-pair trick.
 struct RotWhite32 {
     uint32_t Pixel(uint32_t d, const Samples& s) const
     {
@@ -90,7 +90,7 @@ struct RotWhite32 {
     }
 };
 
-// R6: colourised.
+// Colourised, every layout.
 struct RotColour {
     const Format* f;
     uint32_t r, g, b, a;
@@ -104,7 +104,7 @@ struct RotColour {
     }
 };
 
-// R7: additive, saturating.
+// Additive, saturating, every layout.
 struct RotAdd {
     const Format* f;
     uint32_t k[3];
