@@ -9,6 +9,7 @@
 #include "app/WidgetManager.h"
 #include "app/WindowProcState.h"
 #include "graphics/DDImage.h"
+#include "graphics/D3DTester.h"
 #include "graphics/DDInterface.h"
 #include "platform/ddraw/DirectDraw.h"
 #include "platform/Clock.h"
@@ -154,6 +155,9 @@ void AppBase::CreateMainWindow()
     if (!display)
         display = new DDInterface(this);
     const int r = InitDisplay();
+    // A new verdict of the hardware test makes the stored 3D choice stale.
+    if (display->tester && display->tester->resultIsNew)
+        DeleteRegistryValue("Is3D");
     if (r != 0) {
         if (windowedSetting && r == 6) {
             if (forcedWindowed) {

@@ -3,8 +3,10 @@
 // the message boxes with their screen-saver log.
 #include "WindowAppFixture.h"
 
+#include "graphics/D3DTester.h"
 #include "graphics/DDImage.h"
 #include "graphics/DDInterface.h"
+#include "platform/Registry.h"
 #include "platform/ddraw/DDAdapter.h"
 #include "platform/window/WindowCodes.h"
 
@@ -12,6 +14,7 @@
 
 #include <filesystem>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 
 using namespace platform;
@@ -240,4 +243,28 @@ TEST_F(WindowAppFixture, TheDisplayPresentsIntoTheWindowAndMapsTheMouse)
     app->Redraw(nullptr);
     EXPECT_EQ(platform::DDAdapter::Get().PresentCount(), presented + 1);
     EXPECT_FALSE(Fw::displayLost);
+}
+
+TEST_F(WindowAppFixture, NewHardwareTestVerdictErasesTheStoredThreeDChoice)
+{
+    gvtest::TempDir dir;
+    ::setenv("GV_REGISTRY_FILE", (dir / "registry.dat").c_str(), 1);
+    platform::RegistryReload();
+    app = std::make_unique<gvtest::TestApp>();
+    app->registryKey = "Game";
+    const uint32_t one = 1;
+    ASSERT_TRUE(app->WriteRegistryValue("Is3D", platform::REG_DWORD, reinterpret_cast<const uint8_t*>(&one), 4));
+    app->width = 1024;
+    app->height = 768;
+    app->windowedSetting = true;
+    app->test3D = true;
+    app->CreateMainWindow();
+    ASSERT_NE(app->display, nullptr);
+    ASSERT_NE(app->display->tester, nullptr);
+    EXPECT_TRUE(app->display->tester->resultIsNew);
+    uint32_t type = 0, value = 0, len = 4;
+    EXPECT_FALSE(app->ReadRegistryValue("Is3D", &type, reinterpret_cast<uint8_t*>(&value), &len));
+    app.reset();
+    ::unsetenv("GV_REGISTRY_FILE");
+    platform::RegistryReload();
 }
