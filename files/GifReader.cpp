@@ -304,20 +304,7 @@ Image* DecodeGIF(const uint8_t* data, size_t size)
 
 Image* ReadGIFImage(const std::string& path)
 {
-    auto file = ImageReaderFile::Open(path);
-    if (!file) {
-        SetOpenError(path);
-        return nullptr;
-    }
-    std::vector<uint8_t> data;
-    if (!file->ReadAll(data)) {
-        SetLastError("GIF: cannot read " + path);
-        return nullptr;
-    }
-    Image* img = DecodeGIF(data.data(), data.size());
-    if (!img)
-        SetLastError(LastError() + " in " + path);
-    return img;
+    return ReadWholeFileAndDecode(path, "GIF", &DecodeGIF);
 }
 
 } // namespace ImageLib

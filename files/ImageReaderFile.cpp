@@ -1,6 +1,7 @@
 #include "files/ImageReaderFile.h"
 
 #include "files/GrpFile.h"
+#include "files/ImageLib.h"
 
 namespace ImageLib {
 
@@ -45,6 +46,25 @@ bool ImageReaderFile::ReadAll(std::vector<uint8_t>& out)
     out.resize(static_cast<size_t>(m_size));
     Seek(0);
     return m_size == 0 || Read(out.data(), static_cast<uint32_t>(m_size)) == static_cast<uint32_t>(m_size);
+}
+
+Image* ReadWholeFileAndDecode(const std::string& path, const char* format,
+                              Image* (*decode)(const uint8_t* data, size_t size))
+{
+    auto file = ImageReaderFile::Open(path);
+    if (!file) {
+        SetOpenError(path);
+        return nullptr;
+    }
+    std::vector<uint8_t> data;
+    if (!file->ReadAll(data)) {
+        SetLastError(std::string(format) + ": cannot read " + path);
+        return nullptr;
+    }
+    Image* img = decode(data.data(), data.size());
+    if (!img)
+        SetLastError(LastError() + " in " + path);
+    return img;
 }
 
 } // namespace ImageLib

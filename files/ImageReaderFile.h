@@ -8,6 +8,8 @@
 
 namespace ImageLib {
 
+class Image;
+
 class ImageReaderFile {
 public:
     // Null when the file is absent or cannot be opened.
@@ -32,5 +34,10 @@ private:
     int32_t m_size = 0;
     int32_t m_position = 0;
 };
+
+// Reads the whole file and decodes it; on failure the last error names the format
+// ("GIF", "TGA", ...) and the path.
+Image* ReadWholeFileAndDecode(const std::string& path, const char* format,
+                              Image* (*decode)(const uint8_t* data, size_t size));
 
 } // namespace ImageLib

@@ -111,20 +111,7 @@ Image* DecodePNG(const uint8_t* data, size_t size)
 
 Image* ReadPNGImage(const std::string& path)
 {
-    auto file = ImageReaderFile::Open(path);
-    if (!file) {
-        SetOpenError(path);
-        return nullptr;
-    }
-    std::vector<uint8_t> data;
-    if (!file->ReadAll(data)) {
-        SetLastError("PNG: cannot read " + path);
-        return nullptr;
-    }
-    Image* img = DecodePNG(data.data(), data.size());
-    if (!img)
-        SetLastError(LastError() + " in " + path);
-    return img;
+    return ReadWholeFileAndDecode(path, "PNG", &DecodePNG);
 }
 
 namespace {

@@ -68,20 +68,7 @@ Image* DecodeTGA(const uint8_t* data, size_t size)
 
 Image* ReadTGAImage(const std::string& path)
 {
-    auto file = ImageReaderFile::Open(path);
-    if (!file) {
-        SetOpenError(path);
-        return nullptr;
-    }
-    std::vector<uint8_t> data;
-    if (!file->ReadAll(data)) {
-        SetLastError("TGA: cannot read " + path);
-        return nullptr;
-    }
-    Image* img = DecodeTGA(data.data(), data.size());
-    if (!img)
-        SetLastError(LastError() + " in " + path);
-    return img;
+    return ReadWholeFileAndDecode(path, "TGA", &DecodeTGA);
 }
 
 } // namespace ImageLib
