@@ -159,13 +159,12 @@ bool D3DTester::SetUp(DDWindow window, std::shared_ptr<DirectDraw> ddraw)
             Check("DirectDrawCreateEx", create(nullptr, m_ddraw));
         }
 
-        if (!IdentifyThroughDirect3D8()) {
-            DDDEVICEIDENTIFIER2 id;
-            Check("GetDeviceIdentifier", m_ddraw->GetDeviceIdentifier(id, 0));
-            displayGUID = id.deviceIdentifier;
-            driver = id.driver;
-            description = id.description;
-        }
+        // There is no Direct3D 8 library here: the adapter is identified through DirectDraw.
+        DDDEVICEIDENTIFIER2 id;
+        Check("GetDeviceIdentifier", m_ddraw->GetDeviceIdentifier(id, 0));
+        displayGUID = id.deviceIdentifier;
+        driver = id.driver;
+        description = id.description;
 
         // Video memory: the visible screen plus what the adapter reports as free.
         const DDAdapter& adapter = DDAdapter::Get();
@@ -241,12 +240,6 @@ bool D3DTester::SetUp(DDWindow window, std::shared_ptr<DirectDraw> ddraw)
         failureReason = e.text;
         return false;
     }
-}
-
-bool D3DTester::IdentifyThroughDirect3D8()
-{
-    // There is no Direct3D 8 library here; the DirectDraw identity is used.
-    return false;
 }
 
 bool D3DTester::ReadCache()

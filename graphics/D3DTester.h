@@ -78,7 +78,6 @@ private:
     bool ReadCache();
     void WriteCache();
     std::string CacheKeyPath() const;
-    bool IdentifyThroughDirect3D8();
     void Check(const char* operation, platform::HRESULT result);
     void DrawTestImage(const std::vector<uint32_t>& image, int w, int h, int x, int y, uint32_t color);
     void ReadBack();

@@ -474,31 +474,15 @@ bool DDImage::AxisLineRect(double x1, double y1, double x2, double y2, Rect& out
 
 void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
 {
-    if (Is3DTarget()) {
-        if (display->renderer)
-            display->renderer->DrawLine(color, drawMode, x1, y1, x2, y2);
-        return;
-    }
-    if (DrawsInMemory()) {
-        MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
-        return;
-    }
-    Rect r;
-    if (AxisLineRect(x1, y1, x2, y2, r)) {
-        FillRect(r, color, drawMode);
-        return;
-    }
-    if (drawMode == 0)
-        DrawLineNormal(x1, y1, x2, y2, color);
-    else if (drawMode == 1)
-        DrawLineAdditive(x1, y1, x2, y2, color);
-    else
-        return;
-    if (surface)
-        DropMemoryCopies();
+    DrawAnyLine(x1, y1, x2, y2, color, drawMode, false);
 }
 
 void DDImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
+{
+    DrawAnyLine(x1, y1, x2, y2, color, drawMode, true);
+}
+
+void DDImage::DrawAnyLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode, bool smooth)
 {
     if (Is3DTarget()) {
         if (display->renderer)
@@ -506,7 +490,10 @@ void DDImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const C
         return;
     }
     if (DrawsInMemory()) {
-        MemoryImage::DrawLineSmooth(x1, y1, x2, y2, color, drawMode);
+        if (smooth)
+            MemoryImage::DrawLineSmooth(x1, y1, x2, y2, color, drawMode);
+        else
+            MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
         return;
     }
     Rect r;
@@ -514,12 +501,19 @@ void DDImage::DrawLineSmooth(double x1, double y1, double x2, double y2, const C
         FillRect(r, color, drawMode);
         return;
     }
-    if (drawMode == 0)
-        DrawLineSmoothNormal(x1, y1, x2, y2, color);
-    else if (drawMode == 1)
-        DrawLineSmoothAdditive(x1, y1, x2, y2, color);
-    else
+    if (drawMode == 0) {
+        if (smooth)
+            DrawLineSmoothNormal(x1, y1, x2, y2, color);
+        else
+            DrawLineNormal(x1, y1, x2, y2, color);
+    } else if (drawMode == 1) {
+        if (smooth)
+            DrawLineSmoothAdditive(x1, y1, x2, y2, color);
+        else
+            DrawLineAdditive(x1, y1, x2, y2, color);
+    } else {
         return;
+    }
     if (surface)
         DropMemoryCopies();
 }

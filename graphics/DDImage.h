@@ -104,6 +104,8 @@ private:
     void WriteSurfacePixels();
     void ReadSurfaceInto(uint32_t* pixels);
     void DrawLineSoftware(double x1, double y1, double x2, double y2, const Color& color, bool additive);
+    // The routing shared by the plain and the anti-aliased line.
+    void DrawAnyLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode, bool smooth);
     // Software blits.
     void BltFrom(DDImage& src, int dl, int dt, int dr, int db, int sl, int st, int sr, int sb);
     void RunLengthBlit(MemoryImage& src, int x, int y, const Rect& srcRect, const Color& color, bool additive,

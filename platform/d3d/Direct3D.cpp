@@ -424,7 +424,6 @@ void Direct3DDevice7::ShadePixel(Target& t, int x, int y, float r, float g, floa
 {
     float tr = 255, tg = 255, tb = 255, ta = 255;
     if (t.tex) {
-        uint32_t texel;
         if (t.bilinear) {
             const float fu = u * float(t.texW) - 0.5f, fv = v * float(t.texH) - 0.5f;
             const float bu = std::floor(fu), bv = std::floor(fv);
@@ -441,11 +440,10 @@ void Direct3DDevice7::ShadePixel(Target& t, int x, int y, float r, float g, floa
             tr = mix(16);
             tg = mix(8);
             tb = mix(0);
-            (void)texel;
         } else {
             const int tx = WrapOrClamp(int(std::floor(u * float(t.texW))), t.texW, t.wrapU);
             const int ty = WrapOrClamp(int(std::floor(v * float(t.texH))), t.texH, t.wrapV);
-            texel = t.Texel(tx, ty);
+            const uint32_t texel = t.Texel(tx, ty);
             ta = float(texel >> 24);
             tr = float((texel >> 16) & 0xFF);
             tg = float((texel >> 8) & 0xFF);
