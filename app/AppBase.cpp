@@ -1,6 +1,7 @@
 // Construction, destruction, volumes, localised default texts and the application
 // services of the application object.
 #include "app/AppBase.h"
+#include "app/NeighbourServices.h"
 
 #include "app/Utils.h"
 #include "app/Widget.h"
@@ -106,8 +107,10 @@ AppBase::AppBase()
     // 2. track managers: the music manager starts its timing thread at once
     musicTracks = new TrackManager(true);
     ambienceTracks = new TrackManager(false);
-    // 3. the global application pointer
+    // 3. the global application pointer; the sound engine reads the clock and the
+    // current main window through it (the studio layer's game clock adds the game time)
     gAppBase = this;
+    SndSetHostHooks({&GetClockTime, nullptr, [] { return gAppBase ? static_cast<void*>(gAppBase->hwnd) : nullptr; }});
     // 4. product version and start folder from the program file
     versionText = GetProductVersion(ProgramFilePath());
     startFolder = platform::ProgramFolder().string();

@@ -227,11 +227,7 @@ intptr_t AppBase::WindowProc(WindowHandle window, uint32_t message, uintptr_t wp
             return defaultProc();
         if (!playingDemo && window == hwnd)
             active = wparam != 0;
-        gSndAppActive = LoWord(wparam) != 0;
-        if (wparam)
-            gSndActivationTime = GetClockTime();
-        else
-            gSndDeviceResetRequested = true;
+        SndNotifyActivation(LoWord(wparam) != 0, GetClockTime());
         OnAppActivate(wparam != 0);
         DebugOut("WM_ACTIVATEAPP = %d %d\n", int(wparam), int(lparam));
         return 0;
@@ -482,11 +478,7 @@ bool AppBase::ScreenSaverInputFilter()
     case WM_NCACTIVATE:
     case WM_ACTIVATEAPP:
         if (message == WM_ACTIVATEAPP) {
-            gSndAppActive = LoWord(wparam) != 0;
-            if (wparam)
-                gSndActivationTime = GetClockTime();
-            else
-                gSndDeviceResetRequested = true;
+            SndNotifyActivation(LoWord(wparam) != 0, GetClockTime());
             OnAppActivate(wparam != 0);
         }
         if (wparam != 0)

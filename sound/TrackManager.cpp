@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "sound/SoundEngine.h"
+
 std::recursive_mutex& MusicTimingLock()
 {
     static std::recursive_mutex lock;
@@ -68,6 +70,8 @@ void TrackManager::TimingThreadProc()
         {
             std::lock_guard<std::recursive_mutex> timing(MusicTimingLock());
             ++m_wakeCount;
+            if (SndClockTime() > SndLastUpdateTime.load() + 0.1f)
+                SndUpdate();
         }
         lock.lock();
     }
