@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -78,8 +79,16 @@ protected:
 
 TEST_F(Engine, FreeIdsRunOneTo127AndWrapToAStoppedOne)
 {
+    // The rotating cursor lives for the process, so the run may start anywhere; it takes
+    // every id of 1..127 once, in order from the cursor with a wrap from 127 to 1.
+    std::vector<int> ids;
     for (int i = 1; i <= 127; ++i)
-        ASSERT_EQ(SndOpenChannel(nullptr, kEffectFlags), i);
+        ids.push_back(SndOpenChannel(nullptr, kEffectFlags));
+    for (size_t i = 1; i < ids.size(); ++i)
+        ASSERT_EQ(ids[i], ids[i - 1] == 127 ? 1 : ids[i - 1] + 1);
+    std::sort(ids.begin(), ids.end());
+    for (int i = 1; i <= 127; ++i)
+        ASSERT_EQ(ids[size_t(i) - 1], i);
     SndStop(5);
     EXPECT_EQ(SndGetChannel(5), nullptr);
     EXPECT_EQ(SndOpenChannel("again", kEffectFlags), 5);
@@ -87,10 +96,10 @@ TEST_F(Engine, FreeIdsRunOneTo127AndWrapToAStoppedOne)
     EXPECT_NE(SndGetChannel(6), nullptr);
 
     const int a = SndOpenChannel(nullptr, SndFlagStream | SndFlag2D);
-    EXPECT_EQ(a, 128);
+    EXPECT_GE(a, 128) << "sequential ids start at 128 (earlier tests may have used some)";
     EXPECT_EQ(SndGetChannel(a)->name, "STREAM: ");
     SndStop(a);
-    EXPECT_EQ(SndOpenChannel("b", SndFlagStream), 129) << "sequential ids are never reused";
+    EXPECT_EQ(SndOpenChannel("b", SndFlagStream), a + 1) << "sequential ids are never reused";
     EXPECT_EQ(SndOpenChannel(nullptr, 0), 0);
     EXPECT_EQ(SndOpenChannel("missing.wav", 0), 0) << "a static sound must be in the file index";
     SndStreamFormat.bitsPerSample = 0;
