@@ -109,6 +109,19 @@ std::string LocGetCommonString(const std::string& text);
 std::optional<TLocEntry> LocFindEntry(std::string_view text, std::string_view section);
 size_t LocFindEntryNode(std::string_view text, std::string_view section);
 
+// The forms in which sources hand texts to the table; the export scan finds them by these
+// names, so every text a scene shows is written out as a literal in one of them.
+#define LOC_GET_STRING(text) LocGetString(__FILE__, text)
+#define LOC_GET_HOITEM(text) LocGetFileString(__FILE__, text)
+#define LOC_GET_HOPICITEM(widget, text) LocGetFileString(__FILE__, text)
+#define LOC_GET_PICITEM(widget, text) LocGetInventory(text)
+#define LOC_GET_SCRSTRING(section, text) LocGet(LocSourceText(text), section)
+struct TLocCommonAccess {
+    std::string Get(const std::string& text) const { return LocGetCommonString(text); }
+    std::string GetC(std::string_view text) const { return LocGetCommon(text); }
+};
+inline constexpr TLocCommonAccess Loc{};
+
 // Sections (registration order) and the order in which loc.ini and the single-sheet
 // workbooks walk them.
 void LocRegisterSection(const std::string& name, const std::string& comment);

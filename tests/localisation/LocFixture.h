@@ -4,6 +4,16 @@
 
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <ostream>
+
+inline void PrintTo(const TLocEntry& e, std::ostream* os)
+{
+    *os << "{";
+    for (size_t i = 0; i < e.columns.size(); ++i)
+        if (!e[i].empty())
+            *os << " [" << i << "]=\"" << e[i] << "\"";
+    *os << " }";
+}
 
 class LocFixture : public ::testing::Test {
 protected:
