@@ -39,6 +39,7 @@ public:
     // Empties the queue and returns what it held, in strcmp order.
     std::set<std::string> TakeChangedPaths();
     bool HasChangedPaths();
+    bool IsQueued(const std::string& name);
 
     // Localisation reload requests; Take... answers whether one was raised and clears it.
     bool TakeLocXmlReloadRequest() { return m_locXmlReload.exchange(false); }
