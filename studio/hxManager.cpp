@@ -24,6 +24,33 @@ std::map<std::string, hxCreator>& ClassRegistry()
     return registry;
 }
 
+// Notices the system sends to the editor; no widget class answers them, so the walk
+// over the widgets is skipped (a widget created per layout element would otherwise make
+// loading quadratic).
+bool IsEditorNotice(int code)
+{
+    switch (code) {
+    case kMsgClassName:
+    case kMsgMousePress:
+    case kMsgMouseRelease:
+    case kMsgMouseDrag:
+    case kMsgSelected:
+    case kMsgDeselected:
+    case kMsgPropertyReport:
+    case kMsgPropertyChanged:
+    case kMsgWidgetReport:
+    case kMsgWidgetCreated:
+    case kMsgWidgetDeleted:
+    case kMsgRenamed:
+    case kMsgAnimationChanged:
+    case kMsgRanges:
+    case kMsgKeyReport:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Keeps a walk position known to the manager while a walk over the name map runs.
 class WalkGuard {
 public:
@@ -92,6 +119,8 @@ int hxManager::SendMessage(const hxMessage* message, int flags, const char* name
     }
     if (int r = hxDetail::AnimationBus(message))
         return r;
+    if (IsEditorNotice(hxMessageCodeOf(message)))
+        return 0;
     // Exactly "the named widget": one look-up instead of comparing every name.
     if (flags == kBusNamed) {
         if (!name)

@@ -89,6 +89,9 @@ public:
     bool CreateWidgetFromElement(const TiXmlElement* element, hxWidgetSet* set, bool allScreenProperties,
                                  const char* layoutPath);
     bool LoadWidgetFromLayout(const TiXmlDocument* document, const std::string& name);
+    // The loading steps after the document was read (also used by the fuzz target).
+    bool LoadLayoutDocument(const TiXmlDocument* document, const std::string& file, bool allScreenProperties,
+                            double startTime = 0.0);
     bool SaveLayout(const std::string& file);
     static hxCreator FindClass(const std::string& className);
 

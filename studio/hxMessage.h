@@ -44,6 +44,7 @@ enum hxMessageCode : int {
     kMsgNewAnimation = 33,
     kMsgPathDisplay = 34,
     kMsgRanges = 40,
+    kMsgKeyReport = 46,
     kMsgSetEditorHidden = 42,
     kMsgSetEditorFrozen = 43,
     kMsgKeyPressed = 44,

@@ -1,5 +1,6 @@
 // Start and end of the studio layer.
 #include "app/AppBase.h"
+#include "studio/WidgetLayout.h"
 #include "studio/hxManager.h"
 #include "studio/hxWidgetClasses.h"
 #include "studio/hxWidgetEx.h"
@@ -23,6 +24,7 @@ void hxInit(Fw::AppBase* app, bool editorMode)
     hxRegisterWidgetClasses();
     if (!hxManager::s_instance)
         hxManager::s_instance = new hxManager(app, editorMode);
+    hxLayoutCache::Create();
     hxManager* m = hxManager::s_instance;
     m->m_app = app;
     m->m_editorMode = editorMode;
@@ -44,6 +46,7 @@ void hxShutdown()
     Fw::AppBase* app = m->GetApp();
     delete m;
     hxManager::s_instance = nullptr;
+    hxLayoutCache::Destroy();
     if (app)
         app->ProcessDeferredDeletes();
 }
