@@ -4,6 +4,20 @@
 
 #include <filesystem>
 
+namespace {
+std::string gLibrarySetting;
+}
+
+void hxEditorBridge::SetLibrarySetting(const std::string& path)
+{
+    gLibrarySetting = path;
+}
+
+const std::string& hxEditorBridge::GetLibrarySetting()
+{
+    return gLibrarySetting;
+}
+
 std::string hxEditorBridge::LibraryPath(const std::string& setting, const std::string& programFolder)
 {
     namespace fs = std::filesystem;

@@ -27,8 +27,10 @@ void hxParticleSim::RemoveExpired(double t)
 
 void hxParticleSim::Emit(double t)
 {
-    if (clock == 0)
+    if (!started) {
         clock = t;
+        started = true;
+    }
     const float rate = params.birthSpeed;
     if (rate <= 0) {
         clock = t;

@@ -47,7 +47,8 @@ class hxParticleSim {
 public:
     hxParticleParams params;
     std::vector<hxParticle> particles;
-    double clock = 0;          // 0: not started
+    double clock = 0;
+    bool started = false;      // a game time of 0 is a time like any other
     double countdown = 0;      // start delay still to run
     float prevX = -1e10f, prevY = -1e10f;
 

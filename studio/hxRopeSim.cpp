@@ -77,8 +77,10 @@ void hxRopeSim::Step()
 
 int hxRopeSim::Simulate(double now)
 {
-    if (clock == 0)
+    if (!started) {
         clock = now;
+        started = true;
+    }
     if (now - clock > 1.0)
         clock = now - 1.0;
     Pin();

@@ -18,7 +18,8 @@ public:
     float worldG = 0, frictionK = 30.0f, stopD = 3.0f, mass = 3.0f;
     std::vector<hxRopeNode> nodes;
     float segmentLength = 0;
-    double clock = 0; // 0: not started
+    double clock = 0;
+    bool started = false; // a game time of 0 is a time like any other
 
     // imageW/imageH: the segment image's size, 0 without an image.
     void Build(int imageW, int imageH);

@@ -1,11 +1,14 @@
 #include "studio/hxEditorBridge.h"
 
+#include "studio/hxMessage.h"
+#include "tests/studio/StudioTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 int gRequests = 0;
-int Bus(void* message, int, const char*)
+int Bus(const hxMessage*, int, const char*)
 {
     ++gRequests;
     return 0;
@@ -37,10 +40,30 @@ TEST(EditorBridge, StartHandsOverTheBusAndGetsTheHandler)
     ASSERT_TRUE(hxEditorBridge::Start(GV_TEST_EDITOR, nullptr, &Bus, &slot, &error)) << error;
     EXPECT_EQ(gRequests, 1);
     ASSERT_NE(slot, nullptr);
-    int message[1] = {99};
-    EXPECT_EQ(slot(message, 0, nullptr), 7);
-    message[0] = 5;
-    EXPECT_EQ(slot(message, 0, nullptr), 0);
+    EXPECT_EQ(slot(hxMessageWriter(99).Get(), 0, nullptr), 7);
+    EXPECT_EQ(slot(hxMessageWriter(5).Get(), 0, nullptr), 0);
+}
+
+class EditorStart : public studiotest::StudioTest {
+protected:
+    void TearDown() override
+    {
+        hxEditorBridge::SetLibrarySetting("");
+        StudioTest::TearDown();
+    }
+};
+
+TEST_F(EditorStart, ManagerJoinsTheEditorToTheBus)
+{
+    // No editor library in the program folder: the game goes on without one.
+    EXPECT_FALSE(Mgr().StartExternalEditor());
+    EXPECT_EQ(Mgr().editorCallback, nullptr);
+
+    hxEditorBridge::SetLibrarySetting(GV_TEST_EDITOR);
+    ASSERT_TRUE(Mgr().StartExternalEditor());
+    ASSERT_NE(Mgr().editorCallback, nullptr);
+    // The editor's answer ends the delivery.
+    EXPECT_EQ(Mgr().SendMessage(hxMessageWriter(99).Get(), kBusAll, nullptr), 7);
 }
 
 } // namespace

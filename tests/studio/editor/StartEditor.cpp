@@ -1,13 +1,14 @@
 // Stands in for the external editor in tests: StartEditor fills the slot with a handler
 // that answers message code 99 with 7 and sends one request back through the bus.
-using BusFn = int (*)(void* message, int flags, const char* name);
+struct hxMessage;
+using BusFn = int (*)(const hxMessage* message, int flags, const char* name);
 
 namespace {
 BusFn gBus = nullptr;
 
-int Handler(void* message, int flags, const char* name)
+int Handler(const hxMessage* message, int flags, const char* name)
 {
-    const int code = *static_cast<const int*>(message);
+    const int code = *reinterpret_cast<const int*>(message);
     return code == 99 ? 7 : 0;
 }
 } // namespace
@@ -17,5 +18,5 @@ extern "C" __attribute__((visibility("default"))) void StartEditor(void* window,
     gBus = bus;
     *slot = &Handler;
     int hello[2] = {18, 0};
-    bus(hello, 0, nullptr);
+    bus(reinterpret_cast<const hxMessage*>(hello), 0, nullptr);
 }
