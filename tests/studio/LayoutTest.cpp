@@ -3,6 +3,7 @@
 #include "files/FileIndex.h"
 #include "platform/Log.h"
 #include "studio/WidgetLayout.h"
+#include "studio/hxWidgetClasses.h"
 #include "studio/hxXml.h"
 #include "tests/support/TestSupport.h"
 
@@ -283,7 +284,11 @@ TEST_F(LayoutFiles, PartialLoadAppliesOnlyOverlayColorToScreen)
 
 TEST_F(LayoutFiles, SaveThenLoadInAFreshManagerReproducesEveryText)
 {
-    Put("screen\\a\\layout.xml", kScreenFirstLayout);
+    // A class that keeps every text and raw data block it is given, in the order set.
+    hxRegisterClass("Keeper", &hxCreatePlaceholder);
+    std::string layout = kScreenFirstLayout;
+    layout.replace(layout.find("class=\"Bitmap\""), 14, "class=\"Keeper\"");
+    Put("screen\\a\\layout.xml", layout);
     ASSERT_TRUE(Mgr().LoadLayout("screen\\a\\layout.xml", true));
     hxWidget* alpha = Mgr().FindWidget("alpha");
     alpha->SetRawData(0, "1,2;3,4");
@@ -387,10 +392,10 @@ TEST_F(LayoutFiles, ParticlePresetsAreNumberedCopiesOfTheTailEmitters)
 {
     Put(kParticleTailLayout, R"(<WidgetLayout version="1">
   <Widget class="Screen" name="Screen"/>
-  <Widget class="Particle Source" name="sparkA"><Rate value="10"/></Widget>
+  <Widget class="Particle Source" name="sparkA"><ParticleBirthSpeed value="10"/></Widget>
   <Widget class="Bitmap" name="picture"/>
   <Widget class="Particle Source" name="SCREEN"/>
-  <Widget class="Particle Source" name="sparkB"><Rate value="20"/></Widget>
+  <Widget class="Particle Source" name="sparkB"><ParticleBirthSpeed value="20"/></Widget>
 </WidgetLayout>)");
     EXPECT_EQ(Mgr().SpawnParticlePreset(), 1);
     EXPECT_EQ(Mgr().SpawnParticlePreset(), 2);
@@ -401,8 +406,8 @@ TEST_F(LayoutFiles, ParticlePresetsAreNumberedCopiesOfTheTailEmitters)
     EXPECT_NE(Mgr().FindWidget("PARTICLE_2_2_sparkB"), nullptr);
     EXPECT_EQ(Mgr().FindWidget("Screen"), nullptr) << "only emitters are copied";
     std::string rate;
-    a->GetPropertyTextByName("Rate", rate);
-    EXPECT_EQ(rate, "10");
+    a->GetPropertyTextByName("ParticleBirthSpeed", rate);
+    EXPECT_EQ(rate, "10.000000");
     Mgr().RemoveParticlePreset(1);
     EXPECT_EQ(Mgr().FindWidget("PARTICLE_1_1_sparkA"), nullptr);
     Mgr().RemoveParticlePreset(0);
