@@ -264,6 +264,11 @@ void AppBase::HandleDebugKey(int vk)
         }
         if (widgetManager)
             widgetManager->InvalidateAll();
+        if (showDebugOverlay) {
+            overlayFrames = 0;
+            overlayStopwatchStart = platform::QueryPerformanceCounter();
+            overlayReset = true;
+        }
         break;
     case VK_F8:
         if (shift) {

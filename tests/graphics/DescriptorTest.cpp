@@ -2,6 +2,9 @@
 // conversions, through a handler that records what it is given.
 #include "graphics/DescParser.h"
 
+#include "files/FileIndex.h"
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -458,4 +461,22 @@ TEST(FontDescriptor, FailedEntriesDoNotStopTheOthers)
     DescriptorRun sizes;
     EXPECT_FALSE(sizes.Run("CreateLayer L; LayerSetCharWidths L ('a' 'b') (1 2 3)"));
     EXPECT_EQ(sizes.Layer("L")->glyphs['a'].width, 0); // a size mismatch stores nothing
+}
+
+TEST(DescReader, ParseFileTakesDataNamesAndAbsolutePathsUnderTheBaseFolder)
+{
+    gvtest::TempDir dir;
+    gvtest::WriteFile(dir / "fonts" / "one.txt", "Define A 1;");
+    BuildFileIndex(dir.Path().string());
+    const std::string base = GetFileIndexBaseFolder();
+    ASSERT_FALSE(base.empty());
+    for (const std::string& path : {std::string("fonts\\one.txt"), std::string("FONTS\\ONE.TXT"), base + "fonts/one.txt",
+                                    base + "fonts\\one.txt"}) {
+        Recorder r;
+        EXPECT_TRUE(r.ParseFile(path)) << path;
+        EXPECT_EQ(r.Texts(), Strings{"(Define, A, 1)"}) << path;
+    }
+    Recorder missing;
+    EXPECT_FALSE(missing.ParseFile(base + "fonts/two.txt"));
+    EXPECT_TRUE(missing.commands.empty());
 }
