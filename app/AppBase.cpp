@@ -1,12 +1,13 @@
 // Construction, destruction, volumes, localised default texts and the application
 // services of the application object.
 #include "app/AppBase.h"
+#include "app/AppGraphicsServices.h"
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "app/Widget.h"
 #include "app/WidgetManager.h"
 #include "files/J2kCodec.h"
-#include "files/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "platform/Backend.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
@@ -106,8 +107,10 @@ AppBase::AppBase()
     // 2. track managers: the music manager starts its timing thread at once
     musicTracks = new TrackManager(true);
     ambienceTracks = new TrackManager(false);
-    // 3. the global application pointer
+    // 3. the global application pointer; the display, images and fonts reach the
+    // application through its graphics services from now on
     gAppBase = this;
+    previousGraphicsServices = SetGraphicsServices(&ApplicationGraphicsServices());
     // 4. product version and start folder from the program file
     versionText = GetProductVersion(ProgramFilePath());
     startFolder = platform::ProgramFolder().string();
@@ -173,6 +176,8 @@ AppBase::~AppBase()
     ambienceTracks = nullptr;
     SndShutdown();
     SndCompactLists();
+    if (&GetGraphicsServices() == &ApplicationGraphicsServices())
+        SetGraphicsServices(previousGraphicsServices);
 }
 
 void AppBase::DialogButtonPress(int dialogId, int buttonId)

@@ -8,6 +8,7 @@
 #include "app/ButtonListener.h"
 #include "app/DialogListener.h"
 #include "graphics/Rect.h"
+#include "graphics/SharedImageHandle.h"
 
 #include <atomic>
 #include <cstdint>
@@ -38,6 +39,7 @@ class MemoryImage;
 class Image;
 class ResourceManager;
 class SharedImageHandle;
+class GraphicsServices;
 
 // Opaque handles of the window system; the window layer gives them their meaning.
 using WindowHandle = void*;
@@ -54,11 +56,6 @@ struct QueuedMessage {
 };
 
 // One entry of the shared-image table, keyed by (upper-case name, upper-case variant).
-struct SharedImage {
-    DDImage* image = nullptr;
-    uint32_t refCount = 0;
-};
-
 // Command events of the demo stream written outside the demo code (the pointer watch).
 enum : int {
     kDemoMouseEntered = 7,
@@ -367,6 +364,7 @@ public:
     std::set<MemoryImage*> memoryImages;
     std::map<std::pair<std::string, std::string>, SharedImage> sharedImages;
     bool sharedImagesDirty = false;
+    GraphicsServices* previousGraphicsServices = nullptr; // installed before this object's
     int updatesInRow = 0;
     int frameTimeMs = 10;
     bool drawing = false;

@@ -4,7 +4,7 @@
 
 #include "app/AppBase.h"
 #include "app/Profiler.h"
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "app/ValueTuning.h"
 #include "app/WidgetManager.h"
 #include "graphics/DDInterface.h"

@@ -4,8 +4,7 @@
 // screen-saver input filter, the cursor thread, cursors and the clipboard.
 #include "app/AppBase.h"
 
-#include "app/NeighbourServices.h"
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "app/WindowProcState.h"
 #include "graphics/DDInterface.h"
 #include "app/Widget.h"
@@ -25,6 +24,13 @@ namespace Fw {
 using namespace platform;
 
 namespace {
+
+// The game clock in seconds: the performance counter, which keeps running while the game is
+// paused. The sound engine stamps its activation time with it.
+float ClockTimeSeconds()
+{
+    return float(double(QueryPerformanceCounter()) / double(QueryPerformanceFrequency()));
+}
 
 // Tick of the last monitor power command; the screen-saver filter ignores input right after.
 std::atomic<uint32_t> monitorPowerTick{0};
@@ -227,11 +233,7 @@ intptr_t AppBase::WindowProc(WindowHandle window, uint32_t message, uintptr_t wp
             return defaultProc();
         if (!playingDemo && window == hwnd)
             active = wparam != 0;
-        gSndAppActive = LoWord(wparam) != 0;
-        if (wparam)
-            gSndActivationTime = GetClockTime();
-        else
-            gSndDeviceResetRequested = true;
+        SndNotifyActivation(LoWord(wparam) != 0, ClockTimeSeconds());
         OnAppActivate(wparam != 0);
         DebugOut("WM_ACTIVATEAPP = %d %d\n", int(wparam), int(lparam));
         return 0;
@@ -482,11 +484,7 @@ bool AppBase::ScreenSaverInputFilter()
     case WM_NCACTIVATE:
     case WM_ACTIVATEAPP:
         if (message == WM_ACTIVATEAPP) {
-            gSndAppActive = LoWord(wparam) != 0;
-            if (wparam)
-                gSndActivationTime = GetClockTime();
-            else
-                gSndDeviceResetRequested = true;
+            SndNotifyActivation(LoWord(wparam) != 0, ClockTimeSeconds());
             OnAppActivate(wparam != 0);
         }
         if (wparam != 0)

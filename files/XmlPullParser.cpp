@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "files/ImageReaderFile.h"
 #include "platform/CodePage.h"
 

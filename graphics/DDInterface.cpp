@@ -5,7 +5,7 @@
 #include <numeric>
 #include <unordered_map>
 
-#include "app/AppBase.h"
+#include "graphics/GraphicsServices.h"
 #include "graphics/D3DInterface.h"
 #include "graphics/D3DTester.h"
 #include "graphics/DDImage.h"
@@ -59,6 +59,8 @@ DDSURFACEDESC2 CapsDesc(uint32_t caps, int width = 0, int height = 0)
 } // namespace
 
 NativeDisplay::~NativeDisplay() = default;
+
+DisplaySettings DDInterface::Settings() const { return GetGraphicsServices().Settings(app); }
 
 std::recursive_mutex& DDInterface::Mutex()
 {
@@ -205,15 +207,15 @@ int DDInterface::Init(WindowHandle windowHandle, bool windowedMode)
     }
 
     // 3.
-    if (!tester && (app->test3D || app->force3DTest)) {
-        if (RunHardwareTest(windowHandle) && app->test3D)
+    if (!tester && (Settings().test3D || Settings().force3DTest)) {
+        if (RunHardwareTest(windowHandle) && Settings().test3D)
             is3D = true;
     }
 
     // 4.
     window = windowHandle;
-    drawWidth = app->width;
-    drawHeight = app->height;
+    drawWidth = Settings().width;
+    drawHeight = Settings().height;
     Reduce(drawWidth, drawHeight, drawAspectX, drawAspectY);
     const DesktopMode desktop = DDAdapter::Get().Desktop();
     desktopWidth = desktop.width;
@@ -224,7 +226,7 @@ int DDInterface::Init(WindowHandle windowHandle, bool windowedMode)
     displayAspectX = drawAspectX;
     displayAspectY = drawAspectY;
     presentationRect = Rect(0, 0, drawWidth, drawHeight);
-    colorDepth = app->fullScreenBits;
+    colorDepth = Settings().fullScreenBits;
     windowed = windowedMode;
     cursorDrawn = false;
     DebugLine("Application requests %4lu x %4lu [%2d:%2d]\n", drawWidth, drawHeight, drawAspectX, drawAspectY);
@@ -233,8 +235,8 @@ int DDInterface::Init(WindowHandle windowHandle, bool windowedMode)
 
     if (windowed) {
         // 5.
-        displayWidth = app->clientWidth;
-        displayHeight = app->clientHeight;
+        displayWidth = Settings().clientWidth;
+        displayHeight = Settings().clientHeight;
         presentationRect = Rect(0, 0, displayWidth, displayHeight);
         DebugLine("Window is            %4lu x %4lu [%2d:%2d]\n", displayWidth, displayHeight, drawAspectX,
                   drawAspectY);
@@ -298,7 +300,7 @@ int DDInterface::Init(WindowHandle windowHandle, bool windowedMode)
             return RESULT_FAIL;
         if (Succeeded(clipper->SetHWnd(0, window)))
             primary->SetClipper(clipper);
-        if (!app->notTabletPc)
+        if (!Settings().notTabletPc)
             directDraw->FlipToGDISurface();
     }
 
@@ -348,10 +350,10 @@ int DDInterface::Init(WindowHandle windowHandle, bool windowedMode)
 
 void DDInterface::FullScreenLayout()
 {
-    if (app->fillDesktop) {
+    if (Settings().fillDesktop) {
         drawAspectX = desktopAspectX;
         drawAspectY = desktopAspectY;
-        if (!app->wideLayouts && desktopAspectY > 0)
+        if (!Settings().wideLayouts && desktopAspectY > 0)
             drawWidth = desktopAspectX * drawHeight / desktopAspectY;
         presentationRect = Rect(0, 0, desktopWidth, desktopHeight);
     } else {
@@ -366,10 +368,10 @@ void DDInterface::ReadRefreshRate()
     HRESULT hr = directDraw->GetMonitorFrequency(hz);
     if (Failed(hr) || hz < 60) {
         refreshRate = 60;
-        app->vsyncSteppingFailed = true;
+        GetGraphicsServices().VsyncSteppingFailed(app);
     } else if (hz > 100) {
         refreshRate = 100;
-        app->vsyncSteppingFailed = true;
+        GetGraphicsServices().VsyncSteppingFailed(app);
     } else {
         refreshRate = int(hz);
     }
@@ -511,7 +513,7 @@ bool DDInterface::Redraw(const Rect* rect)
         drawSurface->Unlock(nullptr);
 
     bool failed = false;
-    const bool vblankWait = app->waitForVSync && !app->windowedVSyncBySleep;
+    const bool vblankWait = Settings().waitForVSync && !Settings().windowedVSyncBySleep;
     if (windowed) {
         HRESULT hr;
         if (!useSecondary) {
@@ -534,7 +536,7 @@ bool DDInterface::Redraw(const Rect* rect)
             hr = primary->Blt(&dst, secondary.get(), &src, DDBLT_WAIT, nullptr);
         }
         failed = CheckDXError(hr, "Redraw Windowed");
-    } else if (!app->systemPopupShown && app->notTabletPc) {
+    } else if (!Settings().systemPopupShown && Settings().notTabletPc) {
         if (!useSecondary) {
             if (BlitterActive()) {
                 if (DirectDrawSurface* out = BlitterRender())
@@ -707,11 +709,11 @@ void DDInterface::SetCursorPos(int x, int y)
 bool DDInterface::RunHardwareTest(WindowHandle forWindow)
 {
     tester = new D3DTester();
-    tester->minVideoMemory = unsigned(app->minVideoMemory3D);
-    tester->recVideoMemory = unsigned(app->recVideoMemory3D);
+    tester->minVideoMemory = unsigned(Settings().minVideoMemory3D);
+    tester->recVideoMemory = unsigned(Settings().recVideoMemory3D);
     tester->Test(forWindow, directDraw7);
     if (tester->resultIsNew)
-        app->OnNew3DTestResult();
+        GetGraphicsServices().New3DTestResult(app);
     return true;
 }
 

@@ -23,8 +23,9 @@ class DirectDrawSurface;
 
 namespace Fw {
 
-class AppBase;
+class AppBase; // the application; its settings come through the graphics services
 class DDImage;
+struct DisplaySettings;
 class Image;
 class D3DInterface;
 class D3DTester;
@@ -154,6 +155,8 @@ public:
     DisplayChannels channels;
 
 private:
+    // The application's settings as they are now.
+    DisplaySettings Settings() const;
     void Cleanup();
     void FullScreenLayout();
     void ReadRefreshRate();

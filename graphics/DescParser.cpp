@@ -1,9 +1,9 @@
 #include "graphics/DescParser.h"
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "files/FileIndex.h"
 #include "files/GrpFile.h"
-#include "files/StringToUpper.h"
+#include "base/StringToUpper.h"
 
 #include <cctype>
 

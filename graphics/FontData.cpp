@@ -1,8 +1,8 @@
 #include "graphics/FontData.h"
 
-#include "app/AppBase.h"
-#include "app/Utils.h"
-#include "files/StringToUpper.h"
+#include "graphics/GraphicsServices.h"
+#include "base/Utils.h"
+#include "base/StringToUpper.h"
 #include "graphics/DDImage.h"
 #include "graphics/MemoryImage.h"
 
@@ -15,10 +15,6 @@
 namespace Fw {
 
 namespace {
-
-std::mutex gHookMutex;
-FontData::ErrorHandler gErrorHandler;
-FontData::ImageLoader gImageLoader;
 
 std::string Upper(const std::string& s)
 {
@@ -34,24 +30,6 @@ bool SameNoCase(const std::string& a, const char* b)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
-}
-
-void DefaultErrorHandler(AppBase* app, const std::string& message)
-{
-    if (app)
-        app->ShowFatalError(message);
-}
-
-void DefaultImageLoader(FontData& data, const std::string& path, SharedImageHandle& handle)
-{
-    if (!data.application)
-        return;
-    bool isNew = false;
-    SharedImageHandle h = data.application->GetSharedImage(path, "", &isNew);
-    if (isNew && h.GetImage())
-        h.GetImage()->ConvertToPalette();
-    handle.Release();
-    handle = std::move(h);
 }
 
 enum class Cmd {
@@ -136,22 +114,6 @@ bool CharCode(const std::string& text, bool allowWide, unsigned& code)
 
 } // namespace
 
-FontData::ErrorHandler FontData::SetErrorHandler(ErrorHandler handler)
-{
-    std::lock_guard<std::mutex> lock(gHookMutex);
-    ErrorHandler prev = std::move(gErrorHandler);
-    gErrorHandler = std::move(handler);
-    return prev;
-}
-
-FontData::ImageLoader FontData::SetImageLoader(ImageLoader loader)
-{
-    std::lock_guard<std::mutex> lock(gHookMutex);
-    ImageLoader prev = std::move(gImageLoader);
-    gImageLoader = std::move(loader);
-    return prev;
-}
-
 FontData::FontData()
 {
     for (int i = 0; i < 256; ++i)
@@ -170,15 +132,7 @@ bool FontData::Error(const std::string& message)
     std::string text = errorHeader + message;
     if (!commandText.empty())
         text += " on Line " + FormatString("%d:\r\n\r\n", commandLine) + commandText;
-    ErrorHandler handler;
-    {
-        std::lock_guard<std::mutex> lock(gHookMutex);
-        handler = gErrorHandler;
-    }
-    if (handler)
-        handler(application, text);
-    else
-        DefaultErrorHandler(application, text);
+    GetGraphicsServices().ShowFatalError(application, text);
     return false;
 }
 
@@ -462,16 +416,8 @@ bool FontData::HandleCommand(ListDataElement& command)
         if (bad)
             return finish();
         std::string path = ResolveRelativePath(GetFileFolder(sourcePath), file);
-        ImageLoader loader;
-        {
-            std::lock_guard<std::mutex> lock(gHookMutex);
-            loader = gImageLoader;
-        }
         SharedImageHandle handle;
-        if (loader)
-            loader(*this, path, handle);
-        else
-            DefaultImageLoader(*this, path, handle);
+        GetGraphicsServices().LoadFontImage(application, path, handle);
         l->image.Release();
         l->image = std::move(handle);
         if (!l->GetImage())

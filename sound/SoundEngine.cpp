@@ -6,6 +6,15 @@ std::atomic<bool> gSndAppActive{true};
 std::atomic<float> gSndActivationTime{0.0f};
 std::atomic<bool> gSndDeviceResetRequested{false};
 
+void SndNotifyActivation(bool active, float clockTime)
+{
+    gSndAppActive = active;
+    if (active)
+        gSndActivationTime = clockTime;
+    else
+        gSndDeviceResetRequested = true;
+}
+
 namespace {
 
 // Guards the channels and the voices; the device release runs under it.

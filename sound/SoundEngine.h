@@ -19,7 +19,12 @@ bool SndIsRunning();
 // The window the engine was started for, null when it is not running.
 void* SndGetWindow();
 
-// Activity flags: set by the window procedure, read by the engine's update, which
+// The application's activation, told by the window procedure: active marks the application
+// active and records the activation time (game-clock seconds); inactive marks it inactive
+// and requests a device reset.
+void SndNotifyActivation(bool active, float clockTime);
+
+// Activity flags: set through SndNotifyActivation, read by the engine's update, which
 // re-creates the device some time after the application becomes active again.
 extern std::atomic<bool> gSndAppActive;
 extern std::atomic<float> gSndActivationTime; // game-clock seconds of the last activation
