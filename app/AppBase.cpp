@@ -111,6 +111,9 @@ AppBase::AppBase()
     // application through its graphics services from now on
     gAppBase = this;
     previousGraphicsServices = SetGraphicsServices(&ApplicationGraphicsServices());
+    // the sound engine takes the current main window from the application; its clock is
+    // the performance counter until the studio layer's game clock adds the game time
+    SndSetHostHooks({nullptr, nullptr, [] { return gAppBase ? static_cast<void*>(gAppBase->hwnd) : nullptr; }});
     // 4. product version and start folder from the program file
     versionText = GetProductVersion(ProgramFilePath());
     startFolder = platform::ProgramFolder().string();

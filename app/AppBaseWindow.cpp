@@ -426,7 +426,7 @@ int AppBase::ShowMessageBox(const std::string& text, const std::string& caption,
 int AppBase::ShowMessageBoxWide(const std::u16string& text, const std::u16string& caption, unsigned type)
 {
     if (screenSaverMode) {
-        LogErrorToFile(WideToAnsi(text));
+        LogErrorToFile(platform::WideToAnsi(text));
         return kIdOk;
     }
     BeginSystemPopup();
@@ -451,13 +451,13 @@ void AppBase::ShowFatalError(const std::string& text)
 void AppBase::ShowFatalErrorWide(const std::u16string& text)
 {
     if (screenSaverMode) {
-        LogErrorToFile(WideToAnsi(text));
+        LogErrorToFile(platform::WideToAnsi(text));
         return;
     }
     BeginSystemPopup();
     if (!shuttingDown)
         WindowSystem::Current().MessageBoxWide(AsWindow(hwnd), text,
-                                               AnsiToWide(GetLocalizedText("FATAL_ERROR", "FATAL ERROR")),
+                                               platform::AnsiToWide(GetLocalizedText("FATAL_ERROR", "FATAL ERROR")),
                                                kMbOk | kMbIconError);
     EndSystemPopup();
 }

@@ -4,7 +4,232 @@
 
 TLocTable gLocTable;
 
-std::u16string Utf8ToWide(std::string_view text)
+namespace {
+
+// The default "C" classification: the lookups must not change with the user's locale.
+constexpr bool CountsSlow(unsigned char c)
 {
-    return platform::Utf8ToWide(text);
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-' ||
+           c == '(' || c == ')' || c == '+' || c == '=';
 }
+
+constexpr unsigned char LowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+// Each byte lower-cased when it counts, 0 when it is skipped.
+struct FoldTable {
+    unsigned char fold[256];
+    constexpr FoldTable() : fold()
+    {
+        for (int c = 0; c < 256; ++c)
+            fold[c] = CountsSlow((unsigned char)c) ? LowerAscii((unsigned char)c) : 0;
+    }
+};
+constexpr FoldTable kFold;
+
+inline bool Counts(unsigned char c) { return kFold.fold[c] != 0; }
+
+constexpr uint64_t kFnvBasis = 1469598103934665603ull;
+constexpr uint64_t kFnvPrime = 1099511628211ull;
+
+// Hash of the characters that count, lower-cased: equal for texts that match loosely.
+uint64_t LooseHash(std::string_view text)
+{
+    uint64_t h = kFnvBasis;
+    for (char ch : text) {
+        const unsigned char c = kFold.fold[(unsigned char)ch];
+        if (c)
+            h = (h ^ c) * kFnvPrime;
+    }
+    return h;
+}
+
+uint64_t SectionHash(uint64_t keyHash, std::string_view section)
+{
+    uint64_t h = keyHash ^ 0x9E3779B97F4A7C15ull;
+    for (char c : section)
+        h = (h ^ (unsigned char)c) * kFnvPrime;
+    return (h ^ section.size()) * kFnvPrime;
+}
+
+const std::string& ShownColumn(const TLocTable& t, const TLocEntry& e)
+{
+    const size_t col = size_t(t.language) + 1;
+    if (t.editorMode || col >= kLocColumns || e[col].empty())
+        return e[kLocColKey];
+    return e[col];
+}
+
+bool IsAscii(std::string_view s)
+{
+    for (char c : s)
+        if ((unsigned char)c >= 0x80)
+            return false;
+    return true;
+}
+
+// Runs `f` on the literal in the table's 8-bit form, copying only when it must convert.
+template <class F>
+std::string WithSourceText(std::string_view literal, F f)
+{
+    if (IsAscii(literal) || !platform::IsValidUtf8(literal))
+        return f(literal);
+    const std::string converted = platform::Utf8ToAnsi(literal, platform::CodePage::Cp1252);
+    return f(std::string_view(converted));
+}
+
+std::string InSectionOrAsGiven(std::string_view text, std::string_view section)
+{
+    const size_t pos = gLocTable.FindNode(text, section);
+    return pos == gLocTable.entries.size() ? std::string(text) : gLocTable.Shown(pos);
+}
+
+} // namespace
+
+bool LocTextsMatch(std::string_view a, std::string_view b)
+{
+    if (a == b)
+        return true;
+    size_t i = 0, j = 0;
+    for (;;) {
+        while (i < a.size() && !Counts((unsigned char)a[i]))
+            ++i;
+        while (j < b.size() && !Counts((unsigned char)b[j]))
+            ++j;
+        if (i == a.size())
+            return j == b.size();
+        if (j == b.size())
+            return false;
+        if (kFold.fold[(unsigned char)a[i]] != kFold.fold[(unsigned char)b[j]])
+            return false;
+        ++i;
+        ++j;
+    }
+}
+
+const TLocTable::Index& TLocTable::CurrentIndex() const
+{
+    if (m_index.generation == m_generation && m_index.size == entries.size())
+        return m_index;
+    m_index.any.clear();
+    m_index.bySection.clear();
+    m_index.any.reserve(entries.size());
+    m_index.bySection.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const uint64_t h = LooseHash(entries[i][kLocColKey]);
+        m_index.any[h].push_back(uint32_t(i));
+        m_index.bySection[SectionHash(h, entries[i][kLocColSection])].push_back(uint32_t(i));
+    }
+    m_index.generation = m_generation;
+    m_index.size = entries.size();
+    return m_index;
+}
+
+size_t TLocTable::FindNode(std::string_view text, std::string_view section) const
+{
+    if (m_cache.empty())
+        m_cache.resize(kCacheSlots);
+    const size_t h = std::hash<std::string_view>()(text) * 31 + std::hash<std::string_view>()(section);
+    CacheSlot& slot = m_cache[h % kCacheSlots];
+    if (slot.generation == m_generation && slot.size == entries.size() && slot.text == text && slot.section == section)
+        return slot.pos;
+    const size_t pos = FindNodeIndexed(text, section);
+    slot.generation = m_generation;
+    slot.size = entries.size();
+    slot.text.assign(text);
+    slot.section.assign(section);
+    slot.pos = pos;
+    return pos;
+}
+
+size_t TLocTable::FindNodeIndexed(std::string_view text, std::string_view section) const
+{
+    const Index& index = CurrentIndex();
+    const uint64_t h = LooseHash(text);
+    if (section.empty()) {
+        auto it = index.any.find(h);
+        if (it != index.any.end())
+            for (uint32_t pos : it->second)
+                if (LocTextsMatch(entries[pos][kLocColKey], text))
+                    return pos;
+        return entries.size();
+    }
+    auto it = index.bySection.find(SectionHash(h, section));
+    if (it != index.bySection.end())
+        for (uint32_t pos : it->second)
+            if (entries[pos][kLocColSection] == section && LocTextsMatch(entries[pos][kLocColKey], text))
+                return pos;
+    return entries.size();
+}
+
+const std::string& TLocTable::Shown(size_t pos) const { return ShownColumn(*this, entries[pos]); }
+
+std::string LocSourceBaseName(std::string_view path)
+{
+    const size_t slash = path.find_last_of("\\/");
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return {};
+    std::string out;
+    for (char c : name.substr(0, dot))
+        if (c != '.')
+            out += char(LowerAscii((unsigned char)c));
+    return out;
+}
+
+std::string LocSourceText(std::string_view literal)
+{
+    if (IsAscii(literal) || !platform::IsValidUtf8(literal))
+        return std::string(literal);
+    return platform::Utf8ToAnsi(literal, platform::CodePage::Cp1252);
+}
+
+std::string LocGet(std::string_view text, std::string_view section)
+{
+    if (text.empty())
+        return {};
+    const TLocTable& t = gLocTable;
+    size_t pos = t.FindNode(text, section);
+    if (pos == t.entries.size() && !section.empty())
+        pos = t.FindNode(text, {});
+    return pos == t.entries.size() ? std::string(text) : t.Shown(pos);
+}
+
+std::string LocGetString(std::string_view sourceFile, std::string_view text)
+{
+    const std::string section = LocSourceBaseName(sourceFile) + "_msg";
+    return WithSourceText(text, [&](std::string_view t) { return LocGet(t, section); });
+}
+
+std::string LocGetFileString(std::string_view sourceFile, std::string_view text)
+{
+    const std::string section = LocSourceBaseName(sourceFile);
+    return WithSourceText(text, [&](std::string_view t) { return LocGet(t, section); });
+}
+
+std::string LocGetInventory(std::string_view text)
+{
+    return WithSourceText(text, [](std::string_view t) { return InSectionOrAsGiven(t, "inventory"); });
+}
+
+std::string LocGetCommon(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    return WithSourceText(text, [](std::string_view t) { return InSectionOrAsGiven(t, {}); });
+}
+
+std::string LocGetCommonString(const std::string& text)
+{
+    return WithSourceText(text, [](std::string_view t) { return InSectionOrAsGiven(t, {}); });
+}
+
+std::optional<TLocEntry> LocFindEntry(std::string_view text, std::string_view section)
+{
+    const size_t pos = gLocTable.FindNode(text, section);
+    if (pos == gLocTable.entries.size())
+        return std::nullopt;
+    return gLocTable.entries[pos];
+}
+
+size_t LocFindEntryNode(std::string_view text, std::string_view section) { return gLocTable.FindNode(text, section); }

@@ -1,20 +1,139 @@
 #pragma once
-// The localisation table. So far it holds what the framework reads of it: the current
-// language number (languages 5 and 6 keep their texts in UTF-8), the editor mode and the
-// workbook format.
+// The text table: every text the player reads, keyed by its English text as written in the
+// sources and layouts, with one column per language. Lookups hand in the English text and
+// the section of the caller and get the text of the current language back, or the key text
+// when the table has nothing better.
+//
+// Texts are 8-bit: code page 1252 for most columns, 1251 for the Russian column, UTF-8 for
+// the Korean and Japanese columns. Our sources are UTF-8, so the lookups meant for source
+// literals (all but LocGet) turn a literal with non-ASCII letters into code page 1252 first.
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "localisation/LocEncoding.h"
+
+constexpr int kLocColumns = 20;
+constexpr int kLocColKey = 0;
+constexpr int kLocColEnglish = 1;
+constexpr int kLocColRussian = 2;
+constexpr int kLocColSection = 17;
+constexpr int kLocColNote = 18;
+constexpr int kLocColUsage = 19;
+
+// One text: column 0 the key text, 1..16 the languages (language n in column n + 1),
+// 17 the section, 18 the picture note, 19 the usage mark ("C" when the last export met it).
+struct TLocEntry {
+    std::array<std::string, kLocColumns> columns;
+
+    std::string& operator[](size_t i) { return columns[i]; }
+    const std::string& operator[](size_t i) const { return columns[i]; }
+    bool operator==(const TLocEntry&) const = default;
+};
+
+struct TLocSection {
+    std::string name;
+    std::string comment;
+};
 
 class TLocTable {
 public:
+    // Every text in insertion order; searches take the first hit from the front.
+    // Whoever adds, removes or reorders entries, or changes column 0 or 17, calls Touch().
+    std::vector<TLocEntry> entries;
     uint8_t language = 0;
     bool editorMode = false;
     int workbookFormat = 1;
+    std::vector<TLocSection> sections;
+
+    void Touch() { ++m_generation; }
+
+    // Position of the first entry whose key matches `text` loosely and whose section fits
+    // (an empty section fits every entry); entries.size() when there is none.
+    size_t FindNode(std::string_view text, std::string_view section) const;
+    // The text shown for the entry at `pos`.
+    const std::string& Shown(size_t pos) const;
+
+private:
+    struct Index {
+        uint64_t generation = ~uint64_t(0);
+        size_t size = 0;
+        // Positions, in table order, of the entries with one normalised key ...
+        std::unordered_map<uint64_t, std::vector<uint32_t>> any;
+        // ... and of those with one normalised key in one section.
+        std::unordered_map<uint64_t, std::vector<uint32_t>> bySection;
+    };
+    const Index& CurrentIndex() const;
+    size_t FindNodeIndexed(std::string_view text, std::string_view section) const;
+
+    // Recent lookups by their exact bytes: callers repeat the same literals every frame,
+    // and comparing bytes is much cheaper than the loose comparison.
+    struct CacheSlot {
+        uint64_t generation = ~uint64_t(0);
+        size_t size = 0;
+        std::string text;
+        std::string section;
+        size_t pos = 0;
+    };
+    static constexpr size_t kCacheSlots = 4096;
+
+    uint64_t m_generation = 0;
+    mutable Index m_index;
+    mutable std::vector<CacheSlot> m_cache;
 };
 
 // The one global table.
 extern TLocTable gLocTable;
 
-// UTF-8 to 16-bit text; empty when the text is not valid UTF-8.
-std::u16string Utf8ToWide(std::string_view text);
+// The loose comparison: letters, digits and _ - ( ) + = count, case ignored, the rest skipped.
+bool LocTextsMatch(std::string_view a, std::string_view b);
+
+// The lower-cased base name of a source file ("...\Screen_08H1.cpp" gives screen_08h1);
+// "\" and "/" both separate folders. A name without a dot gives "".
+std::string LocSourceBaseName(std::string_view path);
+
+// A UTF-8 source literal in the table's 8-bit form (code page 1252); other text unchanged.
+std::string LocSourceText(std::string_view literal);
+
+std::string LocGet(std::string_view text, std::string_view section);
+std::string LocGetString(std::string_view sourceFile, std::string_view text);
+std::string LocGetFileString(std::string_view sourceFile, std::string_view text);
+std::string LocGetInventory(std::string_view text);
+std::string LocGetCommon(std::string_view text);
+std::string LocGetCommonString(const std::string& text);
+std::optional<TLocEntry> LocFindEntry(std::string_view text, std::string_view section);
+size_t LocFindEntryNode(std::string_view text, std::string_view section);
+
+// The forms in which sources hand texts to the table; the export scan finds them by these
+// names, so every text a scene shows is written out as a literal in one of them.
+#define LOC_GET_STRING(text) LocGetString(__FILE__, text)
+#define LOC_GET_HOITEM(text) LocGetFileString(__FILE__, text)
+#define LOC_GET_HOPICITEM(widget, text) LocGetFileString(__FILE__, text)
+#define LOC_GET_PICITEM(widget, text) LocGetInventory(text)
+#define LOC_GET_SCRSTRING(section, text) LocGet(LocSourceText(text), section)
+struct TLocCommonAccess {
+    std::string Get(const std::string& text) const { return LocGetCommonString(text); }
+    std::string GetC(std::string_view text) const { return LocGetCommon(text); }
+};
+inline constexpr TLocCommonAccess Loc{};
+
+// Sections (registration order) and the order in which loc.ini and the single-sheet
+// workbooks walk them.
+void LocRegisterSection(const std::string& name, const std::string& comment);
+// The game's own list of sections.
+void LocRegisterGameSections();
+struct TLocSectionPair {
+    std::string name;
+    std::string title; // "Common" for the common section
+};
+std::vector<TLocSectionPair> LocOrderedSections(TLocTable& table);
+
+// The English column in an ini file, one ini section per text section.
+bool ExportLocIni(const std::string& path);
+void LoadLocIni(const std::string& path);
+void LocReloadIni(const std::string& path);

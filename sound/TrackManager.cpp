@@ -1,6 +1,12 @@
 #include "sound/TrackManager.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+
+#include "files/GrpFile.h"
+#include "sound/SoundEngine.h"
+#include "sound/engine/SndDecode.h"
 
 std::recursive_mutex& MusicTimingLock()
 {
@@ -17,7 +23,7 @@ std::recursive_mutex& AmbienceLock()
 TrackManager::TrackManager(bool startTimingThread)
 {
     if (startTimingThread)
-        m_thread = std::thread([this] { TimingThreadProc(); });
+        m_thread = std::thread([this] { UpdateThreadProc(); });
 }
 
 TrackManager::~TrackManager()
@@ -25,14 +31,169 @@ TrackManager::~TrackManager()
     Shutdown();
 }
 
+uint16_t TrackManager::AddTrack(const std::string& path, float volume, bool once)
+{
+    GrpFile* f = GrpOpen(path);
+    if (!f)
+        return 0;
+    TrackRecord r;
+    const int32_t size = std::max(0, GrpGetSize(f));
+    r.bytes = std::make_unique<uint8_t[]>(size_t(size) + 1);
+    r.size = int(GrpRead(r.bytes.get(), f, uint32_t(size)));
+    GrpClose(f);
+    SndWavHeader h;
+    SndReadWavHeader(h, r.bytes.get(), size_t(r.size));
+    const uint32_t byteRate = SndHeaderByteRate(h);
+    r.duration = byteRate ? float(double(SndHeaderDataSize(h)) / double(byteRate)) : 0.0f;
+    r.volume = volume;
+    r.sampleRate = SndHeaderSampleRate(h);
+    r.bitsPerSample = uint8_t(SndHeaderBits(h));
+    r.stereo = SndHeaderChannels(h) == 2;
+    r.once = once;
+    m_tracks.push_back(std::move(r));
+    return uint16_t(m_tracks.size());
+}
+
+uint16_t TrackManager::AddMusicTrack(const std::string& path, float volume, bool once)
+{
+    return AddTrack(path, volume, once);
+}
+
+uint16_t TrackManager::AddAmbientTrack(const std::string& path, float volume)
+{
+    return AddTrack(path, volume, false);
+}
+
+void TrackManager::SelectMusicTrack(uint16_t n)
+{
+    if (n == 0 || n > m_tracks.size())
+        return;
+    if (n == m_currentTrack)
+        return;
+    if (n == m_incomingTrack && m_incomingChannel)
+        return;
+    m_fadeDuration = Track(n).once ? 0.1f : 2.0f;
+    if (!m_currentTrack) {
+        m_fadeEnd = 0;
+        m_fadeDuration = 0;
+        StartChannel(n, false, true);
+        return;
+    }
+    if (m_incomingChannel) {
+        SndStop(m_currentChannel);
+        m_currentChannel = m_incomingChannel;
+        m_currentTrack = m_incomingTrack;
+        m_incomingChannel = 0;
+        m_incomingTrack = 0;
+    }
+    m_fadeEnd = SndClockTime() + m_fadeDuration;
+    StartChannel(n, true, true);
+}
+
+void TrackManager::SelectAmbientTrack(uint16_t n)
+{
+    if (n == 0 || n > m_tracks.size())
+        return;
+    // While fading away from the current track, selecting it again fades it back in.
+    if (n == m_currentTrack && !m_incomingChannel)
+        return;
+    if (n == m_incomingTrack && m_incomingChannel)
+        return;
+    m_fadeDuration = Track(n).once ? 1.0f : 2.0f;
+    if (!m_currentTrack) {
+        m_fadeEnd = 0;
+        m_fadeDuration = 0;
+        StartChannel(n, false, false);
+        return;
+    }
+    if (m_incomingChannel) {
+        SndStop(m_currentChannel);
+        m_currentChannel = m_incomingChannel;
+        m_currentTrack = m_incomingTrack;
+        m_incomingChannel = 0;
+        m_incomingTrack = 0;
+    }
+    m_fadeEnd = SndClockTime() + m_fadeDuration;
+    StartChannel(n, true, false);
+}
+
+void TrackManager::StartChannel(uint16_t n, bool incoming, bool music)
+{
+    const float now = SndClockTime();
+    const TrackRecord& t = Track(n);
+    SndStreamFormat.sampleRate = int32_t(t.sampleRate);
+    SndStreamFormat.bitsPerSample = t.bitsPerSample;
+    uint32_t flags = SndFlagFreeId | SndFlag20 | SndFlagStream | SndFlag2D;
+    if (t.stereo)
+        flags |= SndFlagStereoOut;
+    const int channel = SndOpenChannel(music ? "MUSIC TRACK" : "AMBIENT TRACK", flags);
+    const bool loop = !music || !t.once;
+    if (SndChannel* ch = SndGetChannel(channel)) {
+        ch->volumeClass = music ? 1 : 0;
+        ch->priority = 20;
+        ch->soundClass = music ? 3 : 0;
+        if (loop)
+            SndQueueLoopStart(channel);
+        SndQueueOgg(channel, t.bytes.get(), t.size);
+        if (loop)
+            SndQueueLoopEnd(channel);
+        ch->volume = 0;
+        float offset = 0;
+        if (t.duration > 0 && loop)
+            offset = now - std::floor(now / t.duration) * t.duration;
+        SndStart(channel, SndFlagLoop, offset);
+    }
+    if (incoming) {
+        m_incomingChannel = channel;
+        m_incomingTrack = n;
+    } else {
+        m_currentChannel = channel;
+        m_currentTrack = n;
+    }
+}
+
+void TrackManager::EndFinishedFade()
+{
+    const float t = SndClockTime();
+    if (m_fadeEnd != 0 && m_fadeEnd < t) {
+        SndStop(m_currentChannel);
+        m_currentChannel = m_incomingChannel;
+        m_currentTrack = m_incomingTrack;
+        m_incomingChannel = 0;
+        m_incomingTrack = 0;
+        m_fadeEnd = 0;
+    }
+    UpdateFade();
+}
+
 void TrackManager::UpdateMusic()
 {
-    // No track is registered yet, so no cross-fade can be running.
+    EndFinishedFade();
 }
 
 void TrackManager::UpdateAmbient()
 {
     std::lock_guard<std::recursive_mutex> guard(AmbienceLock());
+    EndFinishedFade();
+}
+
+void TrackManager::UpdateFade()
+{
+    const float t = SndClockTime();
+    auto setVolume = [](int channel, float v) {
+        if (SndChannel* ch = SndGetChannel(channel))
+            ch->volume = std::max(0.0f, v);
+    };
+    if (!(m_fadeEnd > t)) {
+        if (m_currentTrack)
+            setVolume(m_currentChannel, Track(m_currentTrack).volume);
+        return;
+    }
+    const float r = m_fadeDuration > 0 ? std::clamp((m_fadeEnd - t) / m_fadeDuration, 0.0f, 1.0f) : 0.0f;
+    if (m_currentTrack)
+        setVolume(m_currentChannel, Track(m_currentTrack).volume * r);
+    if (m_incomingTrack)
+        setVolume(m_incomingChannel, Track(m_incomingTrack).volume * (1 - r));
 }
 
 void TrackManager::Shutdown()
@@ -44,19 +205,28 @@ void TrackManager::Shutdown()
         }
         m_stopSignal.notify_all();
         m_thread.join();
+        std::lock_guard<std::mutex> guard(m_stopMutex);
+        m_stop = false;
     }
     FreeTracks();
 }
 
 void TrackManager::FreeTracks()
 {
-    // No tracks are held yet.
+    if (m_currentChannel)
+        SndStop(m_currentChannel);
+    if (m_incomingChannel)
+        SndStop(m_incomingChannel);
+    m_currentChannel = m_incomingChannel = 0;
+    m_currentTrack = m_incomingTrack = 0;
+    m_fadeEnd = 0;
+    m_tracks.clear();
 }
 
-void TrackManager::TimingThreadProc()
+void TrackManager::UpdateThreadProc()
 {
     // Waits on real time, not on the program clock: the thread must not move a test's
-    // fake clock, and a stop request must end the wait at once.
+    // fake clock, and a quit request must end the wait at once.
     std::unique_lock<std::mutex> lock(m_stopMutex);
     while (!m_stop) {
         m_stopSignal.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_stop; });
@@ -68,6 +238,10 @@ void TrackManager::TimingThreadProc()
         {
             std::lock_guard<std::recursive_mutex> timing(MusicTimingLock());
             ++m_wakeCount;
+            if (SndClockTime() > SndLastUpdateTime.load() + 0.1f) {
+                SndUpdate();
+                ++m_updateCount;
+            }
         }
         lock.lock();
     }

@@ -248,12 +248,12 @@ TEST_F(WindowAppFixture, ActivationSetsActiveAndTheSoundFlagsOnly)
     EXPECT_TRUE(app->active);
     ws->OnActivate(nullptr);
     EXPECT_FALSE(app->active);
-    EXPECT_FALSE(gSndAppActive);
-    EXPECT_TRUE(gSndDeviceResetRequested);
+    EXPECT_FALSE(SndAppActive);
+    EXPECT_TRUE(SndResetRequested);
     EXPECT_TRUE(app->hasFocus); // only minimising and re-creation evaluate the focus
     ws->OnActivate(Main());
     EXPECT_TRUE(app->active);
-    EXPECT_TRUE(gSndAppActive);
+    EXPECT_TRUE(SndAppActive);
 }
 
 TEST_F(WindowAppFixture, PointerLeavingIsNoticedByTheTimerTick)

@@ -1,0 +1,44 @@
+// The WAV header walk: the data chunk search, the header copy, and a stream channel that
+// queues the image and feeds it into a ring buffer on the null device.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/dsound/DirectSound.h"
+#include "sound/SoundEngine.h"
+#include "sound/engine/SndDecode.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool started = [] {
+        platform::dsound::SetAudioBackend(platform::dsound::AudioBackend::Null);
+        static int window = 0;
+        SndInit(&window);
+        return true;
+    }();
+    (void)started;
+
+    const SndDataChunk chunk = SndFindDataChunk(data, size);
+    if (chunk.found && (chunk.offset > size || chunk.size > size - chunk.offset))
+        std::abort();
+    SndWavHeader h;
+    SndReadWavHeader(h, data, size);
+
+    // The image must outlive the channel.
+    std::vector<uint8_t> image(data, data + size);
+    SndStreamFormat.sampleRate = int32_t(SndHeaderSampleRate(h) % 200000);
+    SndStreamFormat.bitsPerSample = SndHeaderBits(h) == 8 ? 8 : 16;
+    const uint32_t stereo = SndHeaderChannels(h) == 2 ? SndFlagStereoOut : 0;
+    const int id = SndOpenChannel("fuzz", SndFlagStream | SndFlag2D | stereo);
+    if (id) {
+        SndQueueLoopStart(id);
+        SndQueueWav(id, image.data(), int32_t(image.size()));
+        SndQueueLoopEnd(id);
+        SndStart(id, SndFlagLoop, 0.5f);
+        SndUpdate();
+        if (auto d = platform::dsound::LastCreatedDevice())
+            d->Advance(512);
+        SndStop(id);
+    }
+    return 0;
+}

@@ -1,0 +1,1 @@
+gv_fuzzer(fuzz_sound_wav SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_sound_wav.cpp DEPS gv_sound gv_files gv_platform)

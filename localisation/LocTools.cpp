@@ -1,0 +1,170 @@
+#include "localisation/LocTools.h"
+
+#include "localisation/LocScan.h"
+#include "localisation/LocTable.h"
+#include "localisation/LocWorkbook.h"
+#include "platform/PrivateProfile.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+namespace {
+
+bool Has(const std::string& commandLine, const char* sw) { return commandLine.find(sw) != std::string::npos; }
+
+void Say(const TLocStartupOptions& o, const std::string& line)
+{
+    if (o.console)
+        o.console(line);
+    else
+        std::cout << line << std::flush;
+}
+
+std::string Folder(const TLocStartupOptions& o)
+{
+    std::string f = o.programFolder;
+    if (!f.empty() && f.back() != '/')
+        f += '/';
+    return f;
+}
+
+void AppendDuplicateLine(std::string& out, int count, const TLocEntry& e)
+{
+    out += "count = " + std::to_string(count) + ", original=\"" + e[kLocColKey] + "\" editor=\"" +
+           e[kLocColEnglish] + "\"\n";
+}
+
+int RunExport(const TLocStartupOptions& o)
+{
+    const std::string folder = Folder(o);
+    const std::string root = o.sourceRoot.empty() ? LocDefaultSourceRoot() : o.sourceRoot;
+    std::error_code ec;
+    // Without sources every text they hand in would look unused and be dropped with its
+    // translations, so the table is left alone.
+    if (root.empty() || !std::filesystem::is_directory(root, ec) || std::filesystem::is_empty(root, ec)) {
+        Say(o, "Source folder \"" + root + "\" is missing or empty; nothing exported.\n");
+        return 2;
+    }
+    Say(o, "Exporting...\n");
+    LocSetScanDataFolder(folder);
+    LocClearUsageMarks();
+    Say(o, "Parse Source Files...\n");
+    ScanSourceFolder(root);
+    Say(o, "Parse Screen Files...\n");
+    ScanScreenFolder(folder + "screen/");
+    LocRemoveUnusedEntries();
+    if (!ExportWorkbook(folder + "loc.xml")) {
+        Say(o, "Cannot write " + folder + "loc.xml\n");
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string LocDefaultSourceRoot()
+{
+    if (const char* env = std::getenv("GV_SOURCE_ROOT"); env && *env)
+        return env;
+#ifdef GV_SOURCE_DIR
+    std::error_code ec;
+    if (std::filesystem::is_directory(GV_SOURCE_DIR, ec))
+        return GV_SOURCE_DIR;
+#endif
+    return {};
+}
+
+void LocPrepare(const std::string& commandLine, const TLocStartupOptions& options)
+{
+    const std::string folder = Folder(options);
+    gLocTable.workbookFormat = 3;
+    gLocTable.sections.clear();
+    LocRegisterGameSections();
+    LoadLocWorkbook(folder + "loc.xml");
+    LoadLocIni(folder + "loc.ini");
+    if (Has(commandLine, "-editor")) {
+        gLocTable.editorMode = true;
+        gLocTable.language = 0;
+        return;
+    }
+    const int value = platform::GetPrivateProfileInt("Game", "Language", 0, folder + "game.ini");
+    const unsigned low = unsigned(value) & 0xFF;
+    // 16 and 17 would show the section names and picture notes as a language.
+    gLocTable.language = low < 16 ? uint8_t(low) : 0;
+}
+
+std::optional<int> LocRunTool(const std::string& commandLine, const TLocStartupOptions& options)
+{
+    const std::string folder = Folder(options);
+    if (Has(commandLine, "-exportini")) {
+        if (!ExportLocIni(folder + "loc.ini")) {
+            Say(options, "Cannot write " + folder + "loc.ini\n");
+            return 1;
+        }
+        return 0;
+    }
+    if (Has(commandLine, "-export"))
+        return RunExport(options);
+    if (Has(commandLine, "-import")) {
+        ImportWorkbook(folder + "loc_rus.xml");
+        if (!ExportWorkbook(folder + "loc.xml")) {
+            Say(options, "Cannot write " + folder + "loc.xml\n");
+            return 1;
+        }
+        return 0;
+    }
+    if (Has(commandLine, "-showdup")) {
+        std::FILE* f = std::fopen((folder + "dupeslist.txt").c_str(), "wt");
+        if (!f) {
+            Say(options, "Cannot create " + folder + "dupeslist.txt\n");
+            return 1;
+        }
+        WriteDuplicates(f);
+        const bool ok = std::fclose(f) == 0;
+        return ok ? 0 : 1;
+    }
+    if (Has(commandLine, "-decipher")) {
+        gLocTable.workbookFormat = 2;
+        if (!ExportWorkbook(folder + "loc_decipher.xml")) {
+            Say(options, "Cannot write " + folder + "loc_decipher.xml\n");
+            return 1;
+        }
+        return 0;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> LocStartUp(const std::string& commandLine, const TLocStartupOptions& options)
+{
+    LocPrepare(commandLine, options);
+    return LocRunTool(commandLine, options);
+}
+
+std::string LocDuplicatesText()
+{
+    std::string out;
+    std::string runKey;
+    int count = 1;
+    const TLocEntry* previous = nullptr;
+    for (const TLocEntry& e : gLocTable.entries) {
+        if (LocTextsMatch(e[kLocColKey], runKey)) {
+            ++count;
+        } else {
+            if (count > 1 && previous)
+                AppendDuplicateLine(out, count, *previous);
+            runKey = e[kLocColKey];
+            count = 1;
+        }
+        previous = &e;
+    }
+    if (count > 1 && previous)
+        AppendDuplicateLine(out, count, *previous);
+    return out;
+}
+
+void WriteDuplicates(std::FILE* file)
+{
+    const std::string text = LocDuplicatesText();
+    std::fwrite(text.data(), 1, text.size(), file);
+}

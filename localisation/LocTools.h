@@ -1,0 +1,34 @@
+#pragma once
+// Localisation start-up and the content tools the program entry runs by switch:
+// "-exportini", "-export", "-import", "-showdup", "-decipher" (the first one present, in
+// this order), and "-editor". Switches count wherever their text occurs in the command line.
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+
+struct TLocStartupOptions {
+    // The data folder holding loc.xml, loc.ini, game.ini and screen/ (ends with '/').
+    std::string programFolder;
+    // Where "-export" finds the sources; empty means LocDefaultSourceRoot().
+    std::string sourceRoot;
+    // Progress and error lines of the tools (default: standard output).
+    std::function<void(const std::string&)> console;
+};
+
+// $GV_SOURCE_ROOT, else the source folder this program was built from when it still exists,
+// else "".
+std::string LocDefaultSourceRoot();
+
+// Start-up steps before any tool: format 3, the sections, loc.xml, loc.ini, editor mode or
+// the language from game.ini.
+void LocPrepare(const std::string& commandLine, const TLocStartupOptions& options);
+// Runs the tool the command line asks for; nullopt when it asks for none (the game starts).
+// Otherwise the program's exit code: 0 on success.
+std::optional<int> LocRunTool(const std::string& commandLine, const TLocStartupOptions& options);
+// LocPrepare, then LocRunTool.
+std::optional<int> LocStartUp(const std::string& commandLine, const TLocStartupOptions& options);
+
+// The duplicates list: one line per run of neighbouring entries whose keys match loosely.
+std::string LocDuplicatesText();
+void WriteDuplicates(std::FILE* file);

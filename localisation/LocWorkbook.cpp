@@ -1,0 +1,515 @@
+#include "localisation/LocWorkbook.h"
+
+#include "files/FileIndex.h"
+#include "files/GrpFile.h"
+#include "localisation/LocTable.h"
+#include "platform/Log.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char kKeyHeading12[] = "Original (DONT EDIT!!!)";
+const char kKeyHeading3[] = "GAME KEY (DONT EDIT)";
+const char kBannerStars[] = "*******************************************";
+const char* const kLanguageHeadings[13] = {"ENGLISH",    "RUSSIAN",    "GERMAN",  "FRENCH",   "DUTCH",
+                                           "KOREAN",     "JAPANESE",   "SPANISH", "PORTUGUESE", "ITALIEN",
+                                           "SWEDISCH",   "NORWEGIAN",  "FINNISH"};
+
+int Format() { return gLocTable.workbookFormat == 1 ? 1 : gLocTable.workbookFormat == 2 ? 2 : 3; }
+
+std::string LowerAscii(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return s;
+}
+
+// ---------------------------------------------------------------- writing
+
+// The library's escaping, except that '&' is always escaped: the library passes "&#x"
+// through as it stands, which would turn a text holding "&#x41;" into "A" on reading.
+void Escape(std::string& out, const std::string& text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    for (char ch : text) {
+        const unsigned char c = (unsigned char)ch;
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default:
+            if (c < 32) {
+                out += "&#x";
+                out += kHex[c >> 4];
+                out += kHex[c & 15];
+                out += ';';
+            } else {
+                out += ch;
+            }
+        }
+    }
+}
+
+std::string CellText(const TLocEntry& e, int col)
+{
+    if (col == 6 || col == 7)
+        return e[col];
+    return WideToUtf8(CodePageToWide(e[col], col == kLocColRussian ? 1 : 0));
+}
+
+struct Writer {
+    std::string out;
+
+    void Line(int depth, const std::string& text)
+    {
+        out.append(size_t(depth) * 4, ' ');
+        out += text;
+        out += '\n';
+    }
+    void Cell(int depth, const std::string& utf8, const char* style, const std::string* href = nullptr)
+    {
+        std::string open = "<Cell";
+        if (style) {
+            open += " ss:StyleID=\"";
+            open += style;
+            open += '"';
+        }
+        if (href) {
+            open += " ss:HRef=\"";
+            Escape(open, *href);
+            open += '"';
+        }
+        open += '>';
+        Line(depth, open);
+        if (utf8.empty()) {
+            Line(depth + 1, "<Data ss:Type=\"String\" />");
+        } else {
+            std::string data = "<Data ss:Type=\"String\">";
+            Escape(data, utf8);
+            data += "</Data>";
+            Line(depth + 1, data);
+        }
+        Line(depth, "</Cell>");
+    }
+    void HeaderRow(int depth, const char* keyHeading)
+    {
+        Line(depth, "<Row>");
+        Cell(depth + 1, keyHeading, "s63");
+        for (const char* h : kLanguageHeadings)
+            Cell(depth + 1, h, "s63");
+        Line(depth, "</Row>");
+    }
+    void BannerRow(int depth, const std::string& utf8)
+    {
+        Line(depth, "<Row>");
+        Cell(depth + 1, "", "s63");
+        Cell(depth + 1, utf8, "s63");
+        Line(depth, "</Row>");
+    }
+    void DataRow(int depth, const TLocEntry& e, bool scramble, const std::string* sectionCell)
+    {
+        Line(depth, "<Row>");
+        std::string key = CellText(e, kLocColKey);
+        if (scramble)
+            key = LocScrambleKey(key);
+        const std::string note = CellText(e, kLocColNote);
+        Cell(depth + 1, key, nullptr, e[kLocColNote].empty() ? nullptr : &note);
+        for (int col = 1; col <= kLocColNote; ++col) {
+            if (col == kLocColSection && sectionCell)
+                Cell(depth + 1, *sectionCell, nullptr);
+            else
+                Cell(depth + 1, CellText(e, col), nullptr);
+        }
+        Line(depth, "</Row>");
+    }
+};
+
+void WriteBanner(Writer& w, const std::string& title)
+{
+    w.BannerRow(3, "");
+    w.BannerRow(3, kBannerStars);
+    w.BannerRow(3, WideToUtf8(CodePageToWide(title, 0)));
+    w.BannerRow(3, kBannerStars);
+    w.BannerRow(3, "");
+}
+
+std::string SheetAttr(const std::string& name)
+{
+    std::string s = "<Worksheet ss:Name=\"";
+    Escape(s, WideToUtf8(CodePageToWide(name, 0)));
+    return s + "\">";
+}
+
+// ---------------------------------------------------------------- reading
+
+struct CellText8 {
+    int column;
+    std::string text;
+};
+
+// What one row of a sheet yields before it becomes an entry.
+struct ReadRow {
+    std::vector<std::string> columns; // at most kLocColumns
+    bool hasSectionText = false;
+    std::string sectionText;
+};
+
+bool IntAttribute(const TiXmlElement* e, const char* name, int& value)
+{
+    const char* s = e->Attribute(name);
+    if (!s)
+        return false;
+    char* end = nullptr;
+    const long long v = std::strtoll(s, &end, 10);
+    if (end == s)
+        return false;
+    value = int(std::clamp<long long>(v, INT_MIN / 2, INT_MAX / 2));
+    return true;
+}
+
+std::string DataText(const TiXmlElement* data)
+{
+    const char* t = data ? data->GetText() : nullptr;
+    return t ? std::string(t) : std::string();
+}
+
+std::string ReplaceAll(std::string s, const std::string& what, const std::string& with)
+{
+    for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + with.size()))
+        s.replace(p, what.size(), with);
+    return s;
+}
+
+std::string ConvertCell(const std::string& utf8, int column)
+{
+    if (column == kLocColKey)
+        return WideToCodePage(Utf8ToWide(utf8), 0);
+    if (column == 6 || column == 7) {
+        std::u16string out;
+        for (char16_t c : Utf8ToWide(utf8)) {
+            if (c == u'\u2026')
+                out += u"...";
+            else
+                out += c;
+        }
+        return WideToUtf8(out);
+    }
+    std::string s = WideToCodePage(Utf8ToWide(utf8), column == kLocColRussian ? 1 : 0);
+    s = ReplaceAll(s, "\x85", "...");
+    for (char& c : s)
+        if (c == '\x92')
+            c = '\'';
+    return s;
+}
+
+enum class Walk { Load, Import };
+
+// Collects the column texts of one row by the format's cell walk.
+ReadRow ReadCells(const TiXmlElement* row, int format, Walk walk)
+{
+    ReadRow r;
+    std::vector<CellText8> texts;
+    auto padTo = [&](int target) {
+        // Columns past the twentieth are dropped in the end: never pad further.
+        const int capped = std::min(target, kLocColumns);
+        while (int(texts.size()) < capped)
+            texts.push_back({int(texts.size()), {}});
+    };
+    if (format != 1) {
+        int col = 0;
+        for (const TiXmlElement* c = row->FirstChildElement("Cell"); c; c = c->NextSiblingElement("Cell")) {
+            int idx;
+            if (IntAttribute(c, "ss:Index", idx))
+                col = idx - 1;
+            if (col == 17) {
+                if (const TiXmlElement* d = c->FirstChildElement("Data")) {
+                    r.hasSectionText = true;
+                    r.sectionText = DataText(d);
+                }
+                break;
+            }
+            ++col;
+        }
+    }
+    int col = 0;
+    for (const TiXmlElement* c = row->FirstChildElement("Cell"); c; c = c->NextSiblingElement("Cell")) {
+        const TiXmlElement* d = c->FirstChildElement("Data");
+        int idx;
+        const bool honourIndex = walk == Walk::Import || (format != 1 && d);
+        if (honourIndex && IntAttribute(c, "ss:Index", idx) && idx - 1 > col) {
+            padTo(idx - 1);
+            col = idx - 1;
+        }
+        if (d && int(texts.size()) < kLocColumns)
+            texts.push_back({col, DataText(d)});
+        if (col < INT_MAX / 2)
+            ++col;
+    }
+    for (const CellText8& t : texts)
+        r.columns.push_back(ConvertCell(t.text, t.column));
+    if (r.hasSectionText)
+        r.sectionText = ConvertCell(r.sectionText, kLocColSection);
+    return r;
+}
+
+bool ParseWorkbook(const std::string& bytes, TiXmlDocument& doc)
+{
+    const bool condense = TiXmlBase::IsWhiteSpaceCondensed();
+    TiXmlBase::SetCondenseWhiteSpace(false); // cell texts keep their blanks
+    doc.Parse(bytes.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    TiXmlBase::SetCondenseWhiteSpace(condense);
+    if (doc.Error()) {
+        platform::OutputDebugString("Workbook not read: " + std::string(doc.ErrorDesc()) + " at line " +
+                                    std::to_string(doc.ErrorRow()) + "\n");
+        return false;
+    }
+    return true;
+}
+
+// Walks every usable row of a workbook; `take` gets the finished 20 columns and, for
+// formats 2 and 3, whether the row named the common section.
+template <class Take>
+bool WalkWorkbook(const std::string& bytes, Walk walk, Take take)
+{
+    TiXmlDocument doc;
+    if (!ParseWorkbook(bytes, doc))
+        return false;
+    const TiXmlElement* book = doc.FirstChildElement("Workbook");
+    if (!book)
+        return false;
+    const int format = Format();
+    const std::string heading = format == 3 ? kKeyHeading3 : kKeyHeading12;
+    for (const TiXmlElement* sheet = book->FirstChildElement("Worksheet"); sheet;
+         sheet = sheet->NextSiblingElement("Worksheet")) {
+        const TiXmlElement* table = sheet->FirstChildElement("Table");
+        if (!table)
+            break;
+        const char* name = sheet->Attribute("ss:Name");
+        if (format == 1 && !name)
+            continue; // a sheet without a name has no section
+        const std::string sheetName = name ? LowerAscii(ConvertCell(name, kLocColSection)) : std::string();
+        for (const TiXmlElement* row = table->FirstChildElement("Row"); row; row = row->NextSiblingElement("Row")) {
+            ReadRow r = ReadCells(row, format, walk);
+            if (format != 1 && (!r.hasSectionText || r.sectionText.empty()))
+                continue;
+            if (r.columns.empty() || r.columns[0] == heading || r.columns[0].empty())
+                continue;
+            TLocEntry e;
+            for (size_t i = 0; i < r.columns.size() && i < size_t(kLocColumns); ++i)
+                e[i] = std::move(r.columns[i]);
+            if (format == 3)
+                e[kLocColKey] = LocScrambleKey(e[kLocColKey]);
+            if (format == 1) {
+                const bool common = sheetName.find("common") != std::string::npos;
+                if (walk == Walk::Import)
+                    e[kLocColSection] = common ? std::string() : sheetName;
+                else if (!common)
+                    e[kLocColSection] = sheetName;
+            } else {
+                e[kLocColSection] = r.sectionText == "Common" ? std::string() : r.sectionText;
+            }
+            take(std::move(e));
+        }
+    }
+    return true;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& text)
+{
+    const std::string tmp = path + ".tmp" + std::to_string(::getpid());
+    std::error_code ec;
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        out.write(text.data(), std::streamsize(text.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            std::filesystem::remove(tmp, ec);
+            return false;
+        }
+    }
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        std::filesystem::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+// A file written under the data folder replaces what the file index knows of it.
+void RegisterWithIndex(const std::string& path)
+{
+    if (!IsFileIndexBuilt())
+        return;
+    const std::string base = GetFileIndexBaseFolder();
+    std::error_code ec;
+    const std::string full = std::filesystem::absolute(path, ec).lexically_normal().string();
+    if (base.empty() || full.compare(0, base.size(), base) != 0)
+        return;
+    std::string rel = full.substr(base.size());
+    std::replace(rel.begin(), rel.end(), '/', '\\');
+    GrpRegisterLooseFile(rel);
+}
+
+} // namespace
+
+std::string LocScrambleKey(const std::string& text)
+{
+    // ROT13: each letter to the one 13 places on, so a second pass restores it.
+    std::string out = text;
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z')
+            c = char('a' + (c - 'a' + 13) % 26);
+        else if (c >= 'A' && c <= 'Z')
+            c = char('A' + (c - 'A' + 13) % 26);
+    }
+    return out;
+}
+
+std::string WorkbookText()
+{
+    Writer w;
+    w.out += "<?xml version=\"1.0\" ?>\n";
+    w.out += "<?mso-application progid=\"Excel.Sheet\"?>\n";
+    w.Line(0, "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\">");
+    w.Line(1, "<Styles>");
+    w.Line(2, "<Style ss:ID=\"s62\">");
+    w.Line(3, "<Alignment ss:Vertical=\"Bottom\" ss:WrapText=\"1\" />");
+    w.Line(2, "</Style>");
+    w.Line(2, "<Style ss:ID=\"s63\">");
+    w.Line(3, "<Font ss:Bold=\"1\" />");
+    w.Line(2, "</Style>");
+    w.Line(1, "</Styles>");
+    const int format = Format();
+    const char kPlainColumn[] = "<Column ss:Width=\"300\" ss:StyleID=\"s62\" />";
+    if (format == 1) {
+        std::set<std::string> names;
+        for (const TLocEntry& e : gLocTable.entries)
+            names.insert(e[kLocColSection]);
+        for (const std::string& name : names) {
+            w.Line(1, SheetAttr(name.empty() ? "Common" : name));
+            w.Line(2, "<Table>");
+            for (int i = 0; i < 4; ++i)
+                w.Line(3, kPlainColumn);
+            w.HeaderRow(3, kKeyHeading12);
+            for (const TLocEntry& e : gLocTable.entries)
+                if (e[kLocColSection] == name)
+                    w.DataRow(3, e, false, nullptr);
+            w.Line(2, "</Table>");
+            w.Line(1, "</Worksheet>");
+        }
+    } else {
+        w.Line(1, SheetAttr("LocKit"));
+        w.Line(2, "<Table>");
+        if (format == 2) {
+            for (int i = 0; i < 4; ++i)
+                w.Line(3, kPlainColumn);
+        } else {
+            w.Line(3, "<Column ss:Width=\"300\" ss:StyleID=\"s62\" ss:Hidden=\"1\" ss:AutoFitWidth=\"0\" />");
+            for (int i = 0; i < 6; ++i)
+                w.Line(3, kPlainColumn);
+        }
+        w.HeaderRow(3, format == 3 ? kKeyHeading3 : kKeyHeading12);
+        for (const TLocSectionPair& p : LocOrderedSections(gLocTable)) {
+            if (format == 2 && p.name == "gamemenu_layout")
+                continue;
+            WriteBanner(w, p.title);
+            const std::string sectionCell = WideToUtf8(CodePageToWide(p.name.empty() ? "Common" : p.name, 0));
+            for (TLocEntry& e : gLocTable.entries) {
+                if (e[kLocColSection] != p.name)
+                    continue;
+                if (format == 2 && e[kLocColEnglish].empty())
+                    e[kLocColEnglish] = e[kLocColKey];
+                w.DataRow(3, e, format == 3, &sectionCell);
+            }
+        }
+        w.Line(2, "</Table>");
+        w.Line(1, "</Worksheet>");
+    }
+    w.Line(0, "</Workbook>");
+    return w.out;
+}
+
+bool ExportWorkbook(const std::string& path)
+{
+    if (!WriteFileAtomically(path, WorkbookText()))
+        return false;
+    RegisterWithIndex(path);
+    return true;
+}
+
+bool LocReadDataFile(const std::string& path, std::string& bytes)
+{
+    if (IsFileIndexBuilt()) {
+        if (GrpFile* f = GrpOpenStripped(path)) {
+            bytes.resize(size_t(GrpGetSize(f)));
+            const uint32_t got = bytes.empty() ? 0 : GrpRead(bytes.data(), f, uint32_t(bytes.size()));
+            GrpClose(f);
+            if (got == bytes.size())
+                return true;
+        }
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    bytes = ss.str();
+    return !in.bad();
+}
+
+bool LoadLocWorkbookBytes(const std::string& bytes)
+{
+    const bool ok = WalkWorkbook(bytes, Walk::Load, [](TLocEntry&& e) { gLocTable.entries.push_back(std::move(e)); });
+    gLocTable.Touch();
+    return ok;
+}
+
+bool LoadLocWorkbook(const std::string& path)
+{
+    std::string bytes;
+    return LocReadDataFile(path, bytes) && LoadLocWorkbookBytes(bytes);
+}
+
+bool ImportWorkbookBytes(const std::string& bytes)
+{
+    return WalkWorkbook(bytes, Walk::Import, [](TLocEntry&& row) {
+        auto& entries = gLocTable.entries;
+        for (size_t pos = LocFindEntryNode(row[kLocColKey], row[kLocColSection]);
+             pos < entries.size() && entries[pos][kLocColKey] == row[kLocColKey]; ++pos)
+            entries[pos][kLocColRussian] = row[kLocColRussian];
+    });
+}
+
+bool ImportWorkbook(const std::string& path)
+{
+    std::string bytes;
+    return LocReadDataFile(path, bytes) && ImportWorkbookBytes(bytes);
+}
+
+void LocReloadWorkbook(const std::string& path)
+{
+    std::vector<TLocEntry> previous;
+    previous.swap(gLocTable.entries);
+    gLocTable.Touch();
+    LoadLocWorkbook(path);
+    if (gLocTable.entries.empty())
+        gLocTable.entries.swap(previous);
+    gLocTable.Touch();
+}

@@ -1,0 +1,219 @@
+#include "sound/SoundEffects.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "files/GrpFile.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "sound/SoundEngine.h"
+
+namespace {
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return s;
+}
+
+// The trace lines are formatted into 256 characters, as the debugger output takes them.
+void TraceKey(const std::string& key)
+{
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, "PlaySound = %s\n", key.c_str());
+    platform::OutputDebugString(buffer);
+}
+
+void TraceTotal(int total)
+{
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, "total_size = %d\n", total);
+    platform::OutputDebugString(buffer);
+}
+
+} // namespace
+
+TSoundEffect::TSoundEffect(const std::string& f, float v, int c, TSoundEffects* owner)
+    : volume(v), soundClass(c), file(Lower(f)), m_owner(owner)
+{
+}
+
+TSoundEffect::~TSoundEffect()
+{
+    if (channel)
+        SndStop(channel);
+}
+
+bool TSoundEffect::IsIdle() const
+{
+    const SndChannel* ch = channel ? SndGetChannel(channel) : nullptr;
+    return !ch || !(ch->flags & SndFlagPlaying);
+}
+
+void TSoundEffect::Unload()
+{
+    if (SndGetChannel(channel))
+        SndHalt(channel);
+    SndStop(channel);
+    channel = 0;
+    cachedBytes.reset();
+    cachedSize = 0;
+}
+
+void TSoundEffect::Play(bool loop)
+{
+    lastPlayTime = SndClockTime();
+    if (SndGetChannel(channel))
+        SndHalt(channel);
+    PrepareChannel(loop, loop != looped);
+    looped = loop;
+    if (channel)
+        SndStart(channel, SndFlagNoCatchUp | SndFlagLoop, 0.0f);
+}
+
+void TSoundEffect::PrepareChannel(bool loop, bool recreate)
+{
+    if (!cachedBytes) {
+        GrpFile* f = GrpOpen("sounds\\" + file);
+        if (!f) {
+            platform::OutputDebugString("sound file missing: sounds\\" + file + "\n");
+            return;
+        }
+        const int32_t size = std::max(0, GrpGetSize(f));
+        auto bytes = std::make_unique<uint8_t[]>(size_t(size) + 1);
+        const uint32_t got = GrpRead(bytes.get(), f, uint32_t(size));
+        GrpClose(f);
+        cachedBytes = std::move(bytes);
+        cachedSize = int(got);
+        SndReadWavHeader(header, cachedBytes.get(), size_t(cachedSize));
+    }
+    if (SndGetChannel(channel))
+        SndHalt(channel);
+    if (channel && !recreate)
+        return;
+    if (recreate) {
+        if (channel)
+            SndStop(channel);
+        channel = 0;
+    }
+    if (!cachedBytes)
+        return;
+    SndStreamFormat.sampleRate = int32_t(SndHeaderSampleRate(header));
+    SndStreamFormat.bitsPerSample = SndHeaderBits(header);
+    uint32_t flags = SndFlagFreeId | SndFlag20 | SndFlagStream | SndFlag2D;
+    if (SndHeaderChannels(header) == 2)
+        flags |= SndFlagStereoOut;
+    channel = SndOpenChannel(file.c_str(), flags);
+    // Every free id is held: the idle effect played longest ago gives its channel up.
+    const bool formatUsable = SndStreamFormat.sampleRate > 0 && SndStreamFormat.bitsPerSample >= 8;
+    if (channel == 0 && formatUsable && m_owner && m_owner->ReclaimChannel(this))
+        channel = SndOpenChannel(file.c_str(), flags);
+    SndChannel* ch = SndGetChannel(channel);
+    if (!ch)
+        return;
+    ch->volumeClass = 0;
+    ch->priority = 10;
+    if (soundClass >= 0 && soundClass < 16)
+        ch->soundClass = uint8_t(soundClass);
+    ch->volume = std::max(0.0f, volume);
+    if (loop)
+        SndQueueLoopStart(channel);
+    if (file.find(".wav") != std::string::npos)
+        SndQueueWav(channel, cachedBytes.get(), cachedSize);
+    else
+        SndQueueOgg(channel, cachedBytes.get(), cachedSize);
+    if (loop)
+        SndQueueLoopEnd(channel);
+}
+
+void TSoundEffects::AddEffect(const std::string& key, const std::string& file, float volume, int soundClass)
+{
+    m_table.emplace(key, std::make_unique<TSoundEffect>(file, volume, soundClass, this));
+}
+
+void TSoundEffects::BuildTable()
+{
+    for (int i = 0; i < kSoundEffectRowCount; ++i) {
+        const TSoundEffectRow& r = kSoundEffectRows[i];
+        AddEffect(r.key, r.file, r.volume, r.soundClass);
+    }
+}
+
+TSoundEffect* TSoundEffects::Find(const std::string& key)
+{
+    auto it = m_table.find(key);
+    return it == m_table.end() ? nullptr : it->second.get();
+}
+
+void TSoundEffects::PlaySound(const std::string& key, bool loop)
+{
+    TSoundEffect* e = Find(key);
+    if (!e)
+        return;
+    TrimCache();
+    e->Play(loop);
+    TraceKey(key);
+}
+
+void TSoundEffects::StopSound(const std::string& key)
+{
+    TSoundEffect* e = Find(key);
+    if (e && SndGetChannel(e->channel))
+        SndHalt(e->channel);
+}
+
+void TSoundEffects::StopLooped()
+{
+    for (auto& [key, e] : m_table)
+        if (e->looped)
+            StopSound(key);
+}
+
+void TSoundEffects::PlayRandomSuccess()
+{
+    static const char* const keys[3] = {"SE_SUCCESS1", "SE_SUCCESS2", "SE_SUCCESS3"};
+    PlaySound(keys[platform::Rand() % 3], false);
+}
+
+int TSoundEffects::TotalCachedSize() const
+{
+    int64_t total = 0;
+    for (const auto& [key, e] : m_table)
+        total += e->cachedSize;
+    return int(std::min<int64_t>(total, 0x7FFFFFFF));
+}
+
+void TSoundEffects::TrimCache()
+{
+    const int total = TotalCachedSize();
+    TraceTotal(total);
+    if (total <= kCacheBudget)
+        return;
+    TSoundEffect* victim = nullptr;
+    for (auto& [key, e] : m_table) {
+        if (!e->cachedBytes || !e->IsIdle())
+            continue;
+        if (!victim || e->lastPlayTime < victim->lastPlayTime)
+            victim = e.get();
+    }
+    if (victim)
+        victim->Unload();
+}
+
+bool TSoundEffects::ReclaimChannel(const TSoundEffect* except)
+{
+    TSoundEffect* victim = nullptr;
+    for (auto& [key, e] : m_table) {
+        if (e.get() == except || !SndGetChannel(e->channel) || !e->IsIdle())
+            continue;
+        if (!victim || e->lastPlayTime < victim->lastPlayTime)
+            victim = e.get();
+    }
+    if (!victim)
+        return false;
+    SndStop(victim->channel);
+    victim->channel = 0;
+    return true;
+}

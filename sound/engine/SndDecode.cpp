@@ -1,0 +1,310 @@
+#include "sound/engine/SndDecode.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "files/GrpFile.h"
+#include "sound/SoundEngine.h"
+
+namespace {
+
+uint16_t U16(const uint8_t* p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
+
+uint32_t U32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+void PutU32(uint8_t* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(v >> (8 * i));
+}
+
+// A decoded image larger than this is refused: a damaged header must not make the engine
+// allocate gigabytes.
+constexpr uint32_t kMaxDecodedBytes = 0x10000000;
+
+std::map<std::string, SndSample>* gCache = nullptr;
+
+} // namespace
+
+uint16_t SndHeaderChannels(const SndWavHeader& h) { return U16(h.data() + 22); }
+uint32_t SndHeaderSampleRate(const SndWavHeader& h) { return U32(h.data() + 24); }
+uint32_t SndHeaderByteRate(const SndWavHeader& h) { return U32(h.data() + 28); }
+uint16_t SndHeaderBlockAlign(const SndWavHeader& h) { return U16(h.data() + 32); }
+uint16_t SndHeaderBits(const SndWavHeader& h) { return U16(h.data() + 34); }
+uint32_t SndHeaderDataSize(const SndWavHeader& h) { return U32(h.data() + 40); }
+
+SndDataChunk SndFindDataChunk(const uint8_t* image, size_t imageSize)
+{
+    SndDataChunk r;
+    if (!image || imageSize < 20)
+        return r;
+    uint64_t pos = 20 + uint64_t(U32(image + 16));
+    for (int i = 0; i < 4; ++i) {
+        if (pos + 8 > imageSize)
+            return r;
+        const uint32_t size = U32(image + pos + 4);
+        if (std::memcmp(image + pos, "data", 4) == 0 || i == 3) {
+            r.found = true;
+            r.offset = size_t(pos + 8);
+            r.size = uint32_t(std::min<uint64_t>(size, imageSize - r.offset));
+            return r;
+        }
+        pos += uint64_t(size) + 8;
+    }
+    return r;
+}
+
+void SndReadWavHeader(SndWavHeader& out, const uint8_t* image, size_t imageSize)
+{
+    out.fill(0);
+    if (!image)
+        return;
+    std::memcpy(out.data(), image, std::min(imageSize, kSndWavHeaderBytes));
+    if (imageSize < 20)
+        return;
+    // The data chunk's id and size as the file states them: for the Ogg form the size is
+    // that of the decoded PCM, which the image itself does not hold.
+    uint64_t pos = 20 + uint64_t(U32(image + 16));
+    for (int i = 0; i < 4; ++i) {
+        if (pos + 8 > imageSize)
+            return;
+        std::memcpy(out.data() + 36, image + pos, 4);
+        PutU32(out.data() + 40, U32(image + pos + 4));
+        if (std::memcmp(image + pos, "data", 4) == 0)
+            return;
+        pos += uint64_t(U32(image + pos + 4)) + 8;
+    }
+}
+
+// ---- Ogg over memory ----------------------------------------------------------------------
+
+size_t OggMemRead(void* dst, size_t elementSize, size_t count, void* stream)
+{
+    auto* s = static_cast<OggMemStream*>(stream);
+    if (!s || !dst)
+        return 0;
+    const size_t n = elementSize * count;
+    const size_t avail = s->position < s->size ? s->size - s->position : 0;
+    const size_t copied = std::min(n, avail);
+    if (copied)
+        std::memcpy(dst, s->data + s->position, copied);
+    s->position += copied;
+    return copied;
+}
+
+int OggMemSeek(void* stream, ogg_int64_t offset, int whence)
+{
+    auto* s = static_cast<OggMemStream*>(stream);
+    if (!s)
+        return -1;
+    int64_t pos = int64_t(s->position);
+    switch (whence) {
+    case SEEK_SET:
+        pos = offset;
+        break;
+    case SEEK_CUR:
+        pos += offset;
+        break;
+    case SEEK_END:
+        pos = int64_t(s->size);
+        break;
+    default:
+        break;
+    }
+    s->position = size_t(std::clamp<int64_t>(pos, 0, int64_t(s->size)));
+    return 0;
+}
+
+long OggMemTell(void* stream)
+{
+    auto* s = static_cast<OggMemStream*>(stream);
+    return s ? long(s->position) : 0;
+}
+
+OggMemStream* OpenOggFromMemory(const uint8_t* data, size_t size)
+{
+    if (!data)
+        return nullptr;
+    auto* s = new OggMemStream;
+    s->data = data;
+    s->size = size;
+    s->position = 0;
+    ov_callbacks cb{};
+    cb.read_func = OggMemRead;
+    cb.seek_func = OggMemSeek;
+    cb.close_func = nullptr;
+    cb.tell_func = OggMemTell;
+    if (ov_open_callbacks(s, &s->vf, nullptr, 0, cb) < 0) {
+        delete s;
+        return nullptr;
+    }
+    return s;
+}
+
+void CloseOggStream(OggMemStream* stream)
+{
+    if (!stream)
+        return;
+    ov_clear(&stream->vf);
+    delete stream;
+}
+
+size_t OggReadPcm(size_t n, uint8_t* dst, OggMemStream* stream)
+{
+    if (!stream || !dst)
+        return 0;
+    size_t total = 0;
+    while (n > 0) {
+        int section = 0;
+        const int want = int(std::min<size_t>(n, 1 << 20));
+        const long got = ov_read(&stream->vf, reinterpret_cast<char*>(dst), want, 0, 2, 1, &section);
+        if (got <= 0)
+            break;
+        dst += got;
+        n -= size_t(got);
+        total += size_t(got);
+    }
+    return total;
+}
+
+void DecodeOggToWav(size_t outSize, uint8_t* out, const uint8_t* in, size_t inSize)
+{
+    if (!out || outSize == 0)
+        return;
+    const size_t head = std::min({outSize, inSize, kSndWavHeaderBytes});
+    std::memset(out, 0, outSize);
+    if (in)
+        std::memcpy(out, in, head);
+    if (outSize <= kSndWavHeaderBytes)
+        return;
+    SndWavHeader h{};
+    std::memcpy(h.data(), out, head);
+    // Whatever the stream does not deliver stays silent.
+    std::memset(out + kSndWavHeaderBytes, SndHeaderBits(h) == 8 ? 0x80 : 0, outSize - kSndWavHeaderBytes);
+    if (!in || inSize <= kSndWavHeaderBytes)
+        return;
+    OggMemStream* s = OpenOggFromMemory(in + kSndWavHeaderBytes, inSize - kSndWavHeaderBytes);
+    size_t done = 0;
+    while (s && done < outSize - kSndWavHeaderBytes) {
+        const size_t got = OggReadPcm(outSize - kSndWavHeaderBytes - done, out + kSndWavHeaderBytes + done, s);
+        if (got == 0)
+            break;
+        done += got;
+    }
+    CloseOggStream(s);
+}
+
+// ---- sample cache -------------------------------------------------------------------------
+
+void SndSampleCacheCreate()
+{
+    delete gCache;
+    gCache = new std::map<std::string, SndSample>;
+}
+
+void SndSampleCacheDelete()
+{
+    delete gCache;
+    gCache = nullptr;
+}
+
+bool SndSampleCacheExists()
+{
+    return gCache != nullptr;
+}
+
+int64_t SndSampleCacheBytes()
+{
+    int64_t sum = 0;
+    if (gCache)
+        for (const auto& [k, s] : *gCache)
+            sum += s.size;
+    return sum;
+}
+
+size_t SndSampleCacheCount()
+{
+    return gCache ? gCache->size() : 0;
+}
+
+SndSample* SndSampleCacheFind(const std::string& name)
+{
+    if (!gCache)
+        return nullptr;
+    auto it = gCache->find(name);
+    if (it == gCache->end())
+        return nullptr;
+    it->second.lastUse = SndGameTime();
+    return &it->second;
+}
+
+void SndSampleCacheInsertForTest(const std::string& name, int32_t size, float lastUse)
+{
+    if (!gCache)
+        SndSampleCacheCreate();
+    SndSample s;
+    s.name = name;
+    s.size = size;
+    s.lastUse = lastUse;
+    (*gCache)[name] = std::move(s);
+}
+
+void SndLoadSample(const std::string& name)
+{
+    if (!gCache)
+        return;
+    std::string path = name.substr(0, 511);
+    for (char& c : path)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('\\');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        path.resize(dot);
+
+    if (auto it = gCache->find(name); it != gCache->end()) {
+        it->second.lastUse = SndGameTime();
+        return;
+    }
+    while (SndSampleCacheBytes() > kSndSampleCacheBudget && !gCache->empty()) {
+        auto victim = gCache->begin();
+        for (auto it = gCache->begin(); it != gCache->end(); ++it)
+            if (it->second.lastUse < victim->second.lastUse)
+                victim = it;
+        gCache->erase(victim);
+    }
+
+    std::vector<uint8_t> data;
+    if (GrpFile* f = GrpOpen(path + ".wav")) {
+        data.resize(size_t(std::max(0, GrpGetSize(f))));
+        data.resize(GrpRead(data.data(), f, uint32_t(data.size())));
+        GrpClose(f);
+    } else if (GrpFile* g = GrpOpen(path + ".ogg")) {
+        std::vector<uint8_t> file(size_t(std::max(0, GrpGetSize(g))));
+        file.resize(GrpRead(file.data(), g, uint32_t(file.size())));
+        GrpClose(g);
+        SndWavHeader h;
+        SndReadWavHeader(h, file.data(), file.size());
+        const uint32_t pcm = SndHeaderDataSize(h);
+        if (file.size() < kSndWavHeaderBytes || pcm > kMaxDecodedBytes)
+            return;
+        data.resize(size_t(pcm) + kSndWavHeaderBytes);
+        DecodeOggToWav(data.size(), data.data(), file.data(), file.size());
+    } else {
+        return;
+    }
+    SndSample s;
+    s.name = name;
+    s.size = int32_t(data.size());
+    SndReadWavHeader(s.header, data.data(), data.size());
+    s.data = std::move(data);
+    s.lastUse = SndGameTime();
+    gCache->emplace(name, std::move(s));
+}

@@ -1,0 +1,80 @@
+#pragma once
+// Turning sound file bytes into PCM: the WAV header and its data chunk, the Ogg Vorbis
+// decoder over a memory block, whole-file decoding into a WAV image and the decoded-sample
+// cache of static channels (64 MiB, least recently used dropped first).
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <vorbis/vorbisfile.h>
+
+constexpr size_t kSndWavHeaderBytes = 44;
+using SndWavHeader = std::array<uint8_t, kSndWavHeaderBytes>;
+
+// Field readers of a 44-byte header (little-endian).
+uint16_t SndHeaderChannels(const SndWavHeader& h);
+uint32_t SndHeaderSampleRate(const SndWavHeader& h);
+uint32_t SndHeaderByteRate(const SndWavHeader& h);
+uint16_t SndHeaderBlockAlign(const SndWavHeader& h);
+uint16_t SndHeaderBits(const SndWavHeader& h);
+uint32_t SndHeaderDataSize(const SndWavHeader& h);
+
+// Where a WAV image's data chunk lies: the payload offset and its size, both within the
+// image. Found by walking up to three chunks after the format chunk.
+struct SndDataChunk {
+    bool found = false; // false: the walk left the image
+    size_t offset = 0;
+    uint32_t size = 0;
+};
+SndDataChunk SndFindDataChunk(const uint8_t* image, size_t imageSize);
+
+// The first 44 bytes (zero-padded when the image is shorter) with the data chunk's id
+// and size put into place, the size cut to what the image holds.
+void SndReadWavHeader(SndWavHeader& out, const uint8_t* image, size_t imageSize);
+
+struct OggMemStream {
+    OggVorbis_File vf{};
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t position = 0;
+};
+
+// A decoder over the bytes (not copied), or null when vorbisfile cannot open them.
+OggMemStream* OpenOggFromMemory(const uint8_t* data, size_t size);
+// ov_clear and delete; null is fine.
+void CloseOggStream(OggMemStream* stream);
+// Decodes up to n bytes of 16-bit little-endian signed PCM; returns the bytes decoded.
+size_t OggReadPcm(size_t n, uint8_t* dst, OggMemStream* stream);
+size_t OggMemRead(void* dst, size_t elementSize, size_t count, void* stream);
+int OggMemSeek(void* stream, ogg_int64_t offset, int whence);
+long OggMemTell(void* stream);
+
+// Decodes a header-plus-Ogg image into a WAV image of outSize bytes (header copied, PCM
+// after it). Bytes the stream does not deliver are silence (0x80 for 8-bit data).
+void DecodeOggToWav(size_t outSize, uint8_t* out, const uint8_t* in, size_t inSize);
+
+struct SndSample {
+    std::string name;
+    std::vector<uint8_t> data; // a whole WAV image
+    int32_t size = 0;
+    SndWavHeader header{};
+    float lastUse = 0;
+};
+
+// The cache of decoded samples (exact names as keys).
+void SndSampleCacheCreate();
+void SndSampleCacheDelete();
+bool SndSampleCacheExists();
+// Makes sure the cache holds the named sample (read as "<name>.wav", else decoded from
+// "<name>.ogg", the extension cut off and the name lower-cased).
+void SndLoadSample(const std::string& name);
+// The cached sample (its last use stamped), or null.
+SndSample* SndSampleCacheFind(const std::string& name);
+int64_t SndSampleCacheBytes();
+size_t SndSampleCacheCount();
+constexpr int64_t kSndSampleCacheBudget = 0x4000000;
+// Tests: puts a sample of the given size under a name with a chosen last use.
+void SndSampleCacheInsertForTest(const std::string& name, int32_t size, float lastUse);

@@ -1,0 +1,171 @@
+#include "LocFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include "files/FileIndex.h"
+#include "localisation/LocScan.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+// Source forms are assembled so this file holds none of them whole.
+const std::string kString = std::string("LOC_GET_") + "STRING";
+const std::string kHoItem = std::string("LOC_GET_") + "HOITEM";
+const std::string kHoPicItem = std::string("LOC_GET_") + "HOPICITEM";
+const std::string kPicItem = std::string("LOC_GET_") + "PICITEM";
+const std::string kScrString = std::string("LOC_GET_") + "SCRSTRING";
+const std::string kGet = std::string("Loc.") + "Get(";
+} // namespace
+
+class LocScanTest : public LocFixture {
+protected:
+    void SetUp() override
+    {
+        LocFixture::SetUp();
+        m_data = m_dir.Path() / "data";
+        fs::create_directories(m_data);
+        LocSetScanDataFolder(m_data.string() + "/");
+    }
+    void TearDown() override
+    {
+        FreeFileIndex();
+        LocSetScanDataFolder({});
+        LocFixture::TearDown();
+    }
+    void Write(const fs::path& p, const std::string& text)
+    {
+        fs::create_directories(p.parent_path());
+        gvtest::WriteFile(p, text);
+    }
+    const TLocEntry* Find(const std::string& key) const
+    {
+        for (const TLocEntry& e : gLocTable.entries)
+            if (e[0] == key)
+                return &e;
+        return nullptr;
+    }
+    gvtest::TempDir m_dir;
+    fs::path m_data;
+};
+
+TEST_F(LocScanTest, AddScannedTextFilesOrTakesOver)
+{
+    Add("Hello there", "screen_01_msg", {"Hello there", "Privet"});
+    AddScannedText("  hello\r\nthere  ", "", "note");
+    ASSERT_EQ(gLocTable.entries.size(), 1u);
+    EXPECT_EQ(gLocTable.entries[0][17], "");  // moved into the common section
+    EXPECT_EQ(gLocTable.entries[0][0], "Hello there");
+    EXPECT_EQ(gLocTable.entries[0][2], "Privet");
+    EXPECT_EQ(gLocTable.entries[0][18], "note");
+    EXPECT_EQ(gLocTable.entries[0][19], "C");
+    AddScannedText("Hello there", "screen_01_msg", {});
+    AddScannedText("Hello, there", "screen_02_msg", {});
+    AddScannedText("   ", "x", {});
+    // The entry now sits in the common section, which a scene section does not fit; two
+    // scene texts of different sections that match loosely stay two entries.
+    ASSERT_EQ(gLocTable.entries.size(), 3u);
+    EXPECT_EQ(gLocTable.entries[1][17], "screen_01_msg");
+    EXPECT_EQ(gLocTable.entries[2][0], "Hello, there");
+    EXPECT_EQ(gLocTable.entries[2][1], "Hello, there");
+    EXPECT_EQ(gLocTable.entries[2][17], "screen_02_msg");
+}
+
+TEST_F(LocScanTest, SourceForms)
+{
+    const fs::path src = m_dir.Path() / "src";
+    Write(src / "scenes" / "Screen_48H1.cpp",
+          "//#*#screen_48h1\n"
+          "void A() { Say(" + kString + "(\"A line\")); }\n"
+          "void B() { Say(" + kString + "(\n \"Next line\")); }\n"
+          "void C() { Say(" + kString + "(\"Two\nlines\")); }\n"
+          "void D() { Say(" + kString + "(\"Back\\\"slash\")); }\n"
+          "void E() { x = " + kHoItem + "(\"Not in a call\"); }\n"
+          "void F() { AddHiddenObject(\"rope_w\", " + kHoItem + "(\"Rope\")); }\n"
+          "void G() { " + kHoPicItem + "(\"lamp_w\", \"Lamp\"); }\n"
+          "void H() { " + kPicItem + "(\"key_w\", \"Key\"); }\n"
+          "void I() { " + kScrString + "(\"credits\",\n \"Thanks\"); }\n"
+          "void J() { " + kGet + "\"Common text\"); }\n");
+    Write(src / ".hidden" / "Skip.cpp", kString + "(\"Hidden\")\n");
+    Write(src / "Notes.txt", kString + "(\"Not a source\")\n");
+    // A picture of the hidden-object scene's folder and of the inventory.
+    Write(m_data / "screen" / "screen_48h1" / "layout.xml",
+          "<WidgetLayout version=\"1\"><Widget name=\"rope_w\"><Image value=\"screen\\screen_48h1\\rope\"/></Widget>"
+          "<Widget name=\"lamp_w\"><Image value=\"screen\\screen_48h1\\lamp\"/></Widget></WidgetLayout>");
+    Write(m_data / "screen" / "screen_48h1" / "rope.png", "png");
+    Write(m_data / "screen" / "inventory" / "sub" / "layout.xml",
+          "<WidgetLayout version=\"1\"><Widget name=\"key_w\"><Image value=\"screen\\inventory\\key\"/></Widget></WidgetLayout>");
+    BuildFileIndex(m_data.string());
+
+    ScanSourceFolder(src.string());
+    const std::string base = "screen_48h1";
+    ASSERT_NE(Find("A line"), nullptr);
+    EXPECT_EQ((*Find("A line"))[17], base + "_msg");
+    EXPECT_EQ(Find("Next line"), nullptr);
+    ASSERT_NE(Find("Two lines"), nullptr);
+    EXPECT_NE(Find("Back\\"), nullptr);
+    EXPECT_EQ(Find("Not in a call"), nullptr);
+    ASSERT_NE(Find("Rope"), nullptr);
+    EXPECT_EQ((*Find("Rope"))[17], base);
+    EXPECT_EQ((*Find("Rope"))[18], m_data.string() + "/screen/screen_48h1/rope.png");
+    ASSERT_NE(Find("Lamp"), nullptr);
+    EXPECT_EQ((*Find("Lamp"))[17], "screen_48h1");
+    EXPECT_EQ((*Find("Lamp"))[18], m_data.string() + "/screen/screen_48h1/lamp.jpg");
+    ASSERT_NE(Find("Key"), nullptr);
+    EXPECT_EQ((*Find("Key"))[17], "inventory");
+    EXPECT_EQ((*Find("Key"))[18], m_data.string() + "/screen/inventory/key.jpg");
+    ASSERT_NE(Find("Thanks"), nullptr);
+    EXPECT_EQ((*Find("Thanks"))[17], "credits");
+    ASSERT_NE(Find("Common text"), nullptr);
+    EXPECT_EQ((*Find("Common text"))[17], "");
+    EXPECT_EQ(Find("Hidden"), nullptr);
+    EXPECT_EQ(Find("Not a source"), nullptr);
+}
+
+TEST_F(LocScanTest, FolderBaseAppliesOnlyToPictureItems)
+{
+    const fs::path src = m_dir.Path() / "src";
+    Write(src / "Screen_48.cpp", "//#*#screen_48h1\r\n" + kHoPicItem + "(\"w\", \"Cup\");\n" + kString + "(\"Hi\");\n" +
+                                    kHoItem + "(\"x\");\n");
+    ScanSourceFile((src / "Screen_48.cpp").string(), "screen_48");
+    ASSERT_EQ(gLocTable.entries.size(), 2u);
+    EXPECT_EQ((*Find("Cup"))[17], "screen_48h1");
+    EXPECT_EQ((*Find("Hi"))[17], "screen_48_msg");
+}
+
+TEST_F(LocScanTest, LayoutsAndPhraseFiles)
+{
+    Write(m_data / "screen" / "Screen_01" / "layout.xml",
+          "<?xml version=\"1.0\"?><WidgetLayout version=\"1\">"
+          "<Widget name=\"a\"><Text value=\"Caf\xC3\xA9\"/></Widget>"
+          "<Widget name=\"b\"><Widget name=\"nested\"><Text value=\"Nested\"/></Widget></Widget>"
+          "<Widget name=\"c\"><Text/></Widget></WidgetLayout>");
+    Write(m_data / "screen" / "Screen_01" / "broken.xml", "<WidgetLayout><Widget");
+    Write(m_data / "screen" / "trailer_01_1" / "TEXT", "0\nFirst phrase\r\n1\n2\n3\nSecond phrase\n7\n");
+    Write(m_data / "screen" / "trailers" / "deep" / "text", "x\nDeep\n");
+    Write(m_data / "screen" / "trailer_02" / "Text.txt", "x\nNot a phrase file\n");
+    ScanScreenFolder((m_data / "screen").string() + "/");
+    ASSERT_NE(Find("Caf\xE9"), nullptr);
+    EXPECT_EQ((*Find("Caf\xE9"))[17], "screen_01_layout");
+    EXPECT_EQ(Find("Nested"), nullptr);
+    ASSERT_NE(Find("First phrase"), nullptr);
+    EXPECT_EQ((*Find("First phrase"))[17], "trailer_trailer_01_1");
+    ASSERT_NE(Find("Second phrase"), nullptr);
+    EXPECT_EQ(Find("3"), nullptr);
+    EXPECT_EQ((*Find("Deep"))[17], "trailer_trailers_deep");
+    EXPECT_EQ(Find("Not a phrase file"), nullptr);
+    EXPECT_EQ(LocLayoutSection("layouts\\menu.xml"), "");
+    EXPECT_EQ(LocLayoutSection("Screen\\GameMenu\\layout.xml"), "gamemenu_layout");
+}
+
+TEST_F(LocScanTest, UnusedEntriesAreRemovedWhateverTheirTranslations)
+{
+    Add("Gone", "a", {"Gone", "Ushel", "Weg"});
+    Add("Stays", "a", {"Stays"});
+    LocClearUsageMarks();
+    AddScannedText("Stays", "a", {});
+    LocRemoveUnusedEntries();
+    ASSERT_EQ(gLocTable.entries.size(), 1u);
+    EXPECT_EQ(gLocTable.entries[0][0], "Stays");
+    EXPECT_EQ(LocGet("Gone", "a"), "Gone");
+}

@@ -1,0 +1,144 @@
+#include "LocFixture.h"
+
+TEST(LocTextsMatchTest, LooseComparison)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool match;
+    };
+    const Case cases[] = {
+        {"Hello, world!", "hello world", true},
+        {"HELLO-WORLD", "hello world", false},
+        {"Where is the key ?", "where is the key?", true},
+        {"...!?", "", true},
+        {"", "", true},
+        {"a(1)+b=c_d", "A (1) + B = C _ D", true},
+        {"abc", "abcd", false},
+        {"abcd", "abc", false},
+        {"caf\xe9", "cafe", false},   // bytes above 127 never count
+        {"caf\xe9", "caf", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LocTextsMatch(c.a, c.b), c.match) << c.a << " | " << c.b;
+        EXPECT_EQ(LocTextsMatch(c.b, c.a), c.match) << c.b << " | " << c.a;
+    }
+}
+
+TEST(LocSourceBaseNameTest, BaseNames)
+{
+    EXPECT_EQ(LocSourceBaseName("d:\\work\\game\\Screen_08H1.cpp"), "screen_08h1");
+    EXPECT_EQ(LocSourceBaseName("/work/game/scenes/opening/Screen_01.cpp"), "screen_01");
+    EXPECT_EQ(LocSourceBaseName("noext"), "");
+    EXPECT_EQ(LocSourceBaseName("dir.d/My.Screen.cpp"), "myscreen");
+    EXPECT_EQ(LocSourceBaseName("Screen_16.cpp"), "screen_16");
+}
+
+class LocLookupTest : public LocFixture {};
+
+TEST_F(LocLookupTest, LocGetPrefersTheSectionThenAnySection)
+{
+    Add("Open the door", "screen_01_msg", {"Open the door", "", "Tuer oeffnen"});
+    Add("Open the door", "screen_02_msg", {"", "", "Die Tuer"});
+    Add("Only elsewhere", "other", {"", "", "Anderswo"});
+    gLocTable.language = 2;
+    EXPECT_EQ(LocGet("open the door!", "screen_01_msg"), "Tuer oeffnen");
+    EXPECT_EQ(LocGet("Open the door", "screen_02_msg"), "Die Tuer");
+    EXPECT_EQ(LocGet("Only elsewhere", "screen_01_msg"), "Anderswo"); // step 3
+    EXPECT_EQ(LocGet("Not there", "screen_01_msg"), "Not there");
+    EXPECT_EQ(LocGet("", "screen_01_msg"), "");
+    EXPECT_EQ(LocGetCommon("OPEN THE DOOR"), "Tuer oeffnen"); // first in table order
+    // An empty language column shows the key text, never an empty text.
+    gLocTable.language = 1;
+    EXPECT_EQ(LocGet("Open the door", "screen_02_msg"), "Open the door");
+    // A spare column.
+    gLocTable.language = 14;
+    EXPECT_EQ(LocGet("Open the door", "screen_02_msg"), "Open the door");
+    // Editor mode shows the key text, the search in other sections included.
+    gLocTable.language = 2;
+    gLocTable.editorMode = true;
+    EXPECT_EQ(LocGet("only elsewhere", "screen_01_msg"), "Only elsewhere");
+}
+
+TEST_F(LocLookupTest, SourceFileLookupsUseTheBaseName)
+{
+    Add("Hi", "Screen_01_msg", {"", "", "Spelled differently"});
+    Add("Hi", "screen_01_msg", {"", "", "Hallo"});
+    Add("Rope", "screen_02h1", {"", "", "Seil"});
+    gLocTable.language = 2;
+    EXPECT_EQ(LocGetString("/src/scenes/opening/Screen_01.cpp", "Hi"), "Hallo");
+    EXPECT_EQ(LocGetFileString("c:\\src\\Screen_02H1.cpp", "rope"), "Seil");
+    // Only a differently spelt section: found through the search over every section.
+    gLocTable.entries.erase(gLocTable.entries.begin() + 1);
+    gLocTable.Touch();
+    EXPECT_EQ(LocGetString("/src/Screen_01.cpp", "Hi"), "Spelled differently");
+}
+
+TEST_F(LocLookupTest, InventoryHasNoFallback)
+{
+    Add("Key", "screen_01", {"", "", "Schluessel"});
+    Add("...", "inventory", {"", "", "Punkte"});
+    Add("Key", "inventory", {"", "", "Der Schluessel"});
+    gLocTable.language = 2;
+    EXPECT_EQ(LocGetInventory("key"), "Der Schluessel");
+    gLocTable.entries.pop_back();
+    gLocTable.Touch();
+    EXPECT_EQ(LocGetInventory("Key"), "Key");
+    // No special case for the empty text: the first inventory key without letters or digits.
+    EXPECT_EQ(LocGetInventory(""), "Punkte");
+    EXPECT_EQ(LocGetCommonString(""), "Punkte");
+    EXPECT_EQ(LocGetCommon(""), "");
+}
+
+TEST_F(LocLookupTest, FindEntryAndNode)
+{
+    Add("A", "x");
+    Add("B", "y", {"bee"});
+    Add("B", "");
+    EXPECT_EQ(LocFindEntryNode("b", "y"), 1u);
+    EXPECT_EQ(LocFindEntryNode("b", ""), 1u);
+    EXPECT_EQ(LocFindEntryNode("b", "z"), 3u);
+    ASSERT_TRUE(LocFindEntry("B!", "y").has_value());
+    EXPECT_EQ((*LocFindEntry("B!", "y"))[1], "bee");
+    EXPECT_FALSE(LocFindEntry("C", "").has_value());
+}
+
+TEST_F(LocLookupTest, ResultsOutliveAReloadAndTheIndexFollowsChanges)
+{
+    Add("Door", "s", {"", "", "Tuer"});
+    gLocTable.language = 2;
+    const std::string before = LocGet("Door", "s");
+    gLocTable.entries.clear();
+    gLocTable.Touch();
+    EXPECT_EQ(before, "Tuer");
+    EXPECT_EQ(LocGet("Door", "s"), "Door");
+    Add("Door", "s", {"", "", "Pforte"});
+    EXPECT_EQ(LocGet("Door", "s"), "Pforte");
+    // A same-size change of key or section, announced with Touch.
+    gLocTable.entries[0][kLocColKey] = "Gate";
+    gLocTable.Touch();
+    EXPECT_EQ(LocGet("Door", "s"), "Door");
+    EXPECT_EQ(LocGet("gate", "s"), "Pforte");
+}
+
+TEST_F(LocLookupTest, SourceLiteralsAreTurnedIntoCodePage1252)
+{
+    Add("Caf\xe9", "screen_01_msg", {"", "", "Kaffee"});
+    gLocTable.language = 2;
+    EXPECT_EQ(LocGetString("Screen_01.cpp", "Caf\xc3\xa9"), "Kaffee");
+    // Untranslated: the caller's text in the table's 8-bit form.
+    EXPECT_EQ(LocGetString("Screen_01.cpp", "Cr\xc3\xa8me"), "Cr\xe8me");
+    // Already 8-bit text passes through.
+    EXPECT_EQ(LocGetInventory("Cr\xe8me"), "Cr\xe8me");
+}
+
+TEST_F(LocLookupTest, LargeTableFindsFirstInOrder)
+{
+    for (int i = 0; i < 5000; ++i)
+        Add("Text number " + std::to_string(i), "s" + std::to_string(i % 7), {"en" + std::to_string(i)});
+    Add("Text number 42", "s0", {"late duplicate"});
+    EXPECT_EQ(LocGet("text number 42", "s0"), "en42");
+    EXPECT_EQ(LocGet("text number 4999", "s1"), "en4999"); // 4999 % 7 == 1
+    EXPECT_EQ(LocGet("text number 4999", "s2"), "en4999"); // step 3
+    EXPECT_EQ(LocFindEntryNode("Text number 4998", "s0"), 4998u);
+}

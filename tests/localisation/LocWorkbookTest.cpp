@@ -1,0 +1,251 @@
+#include "LocFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include "localisation/LocWorkbook.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+std::string DataDir() { return GV_LOC_TEST_DATA; }
+
+// A workbook of one sheet with the given rows (each a run of raw <Cell> elements).
+std::string Sheet(const std::vector<std::string>& rows, const std::string& name = "LocKit")
+{
+    std::string s = "<?xml version=\"1.0\" ?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\">"
+                    "<Worksheet ss:Name=\"" + name + "\"><Table>";
+    for (const std::string& r : rows)
+        s += "<Row>" + r + "</Row>";
+    return s + "</Table></Worksheet></Workbook>";
+}
+
+std::string Cell(const std::string& text, const std::string& attrs = "")
+{
+    return "<Cell" + attrs + "><Data ss:Type=\"String\">" + text + "</Data></Cell>";
+}
+
+// A data row of a single-sheet workbook: the given first cells, then the section in cell 17.
+std::string Row(const std::vector<std::string>& cells, const std::string& section)
+{
+    std::string r;
+    for (const std::string& c : cells)
+        r += Cell(c);
+    return r + Cell(section, " ss:Index=\"18\"");
+}
+
+} // namespace
+
+class LocWorkbookTest : public LocFixture {
+protected:
+    void SmallTable()
+    {
+        LocRegisterSection("Screen_01_msg", "Start Screen (BBT)");
+        LocRegisterSection("gamemenu_layout", "Game menu");
+        Add("Open the Door 2!", "screen_01_msg", {"Open the door, 2!", "\xCE\xF2\xEA\xF0\xFB\xF2\xFC", "T\xFCr \x85"});
+        TLocEntry& e = Add("Rope & <knot>", "", {"", "", "Seil", "Corde \x92" "a", "", "\xEB\x81\x88 \xE2\x80\xA6"});
+        e[kLocColNote] = "/data/screen/inventory/rope.png";
+        e[kLocColUsage] = "C";
+        Add("Menu", "gamemenu_layout", {"Menu"});
+    }
+    gvtest::TempDir m_dir;
+};
+
+TEST_F(LocWorkbookTest, Format3MatchesTheGoldenFileAndRoundTrips)
+{
+    SmallTable();
+    gLocTable.workbookFormat = 3;
+    const std::string text = WorkbookText();
+    if (std::getenv("GV_UPDATE_GOLDEN"))
+        gvtest::WriteFile(DataDir() + "golden_format3.xml", text);
+    EXPECT_EQ(text, gvtest::ReadFile(DataDir() + "golden_format3.xml"));
+    const auto before = gLocTable.entries;
+    gLocTable.entries.clear();
+    ASSERT_TRUE(LoadLocWorkbookBytes(text));
+    ASSERT_EQ(gLocTable.entries.size(), before.size());
+    // Rows come back in section order: the registered sections first, then the common one.
+    const size_t order[] = {0, 2, 1};
+    for (size_t i = 0; i < before.size(); ++i) {
+        TLocEntry want = before[order[i]];
+        want[kLocColUsage].clear();
+        // Ellipses and closing quotes come back as full stops and apostrophes.
+        for (std::string& c : want.columns) {
+            size_t p;
+            while ((p = c.find('\x85')) != std::string::npos)
+                c.replace(p, 1, "...");
+            while ((p = c.find("\xE2\x80\xA6")) != std::string::npos)
+                c.replace(p, 3, "...");
+            std::replace(c.begin(), c.end(), '\x92', '\'');
+        }
+        EXPECT_EQ(gLocTable.entries[i], want) << i;
+    }
+}
+
+TEST_F(LocWorkbookTest, ScrambleKeepsTheShapeOfTheKey)
+{
+    const std::string s = LocScrambleKey("Open the Door 2!");
+    ASSERT_EQ(s.size(), 16u);
+    EXPECT_NE(s, "Open the Door 2!");
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char o = "Open the Door 2!"[i];
+        EXPECT_EQ(bool(std::isupper((unsigned char)s[i])), bool(std::isupper((unsigned char)o)));
+        EXPECT_EQ(bool(std::islower((unsigned char)s[i])), bool(std::islower((unsigned char)o)));
+        if (!std::isalpha((unsigned char)o)) {
+            EXPECT_EQ(s[i], o);
+        }
+    }
+    EXPECT_EQ(LocScrambleKey(s), "Open the Door 2!");
+    EXPECT_EQ(LocScrambleKey("\xC3\xA9 9"), "\xC3\xA9 9");
+}
+
+TEST_F(LocWorkbookTest, Format2FillsEnglishAndLeavesOutTheGameMenu)
+{
+    SmallTable();
+    gLocTable.workbookFormat = 2;
+    const std::string text = WorkbookText();
+    EXPECT_EQ(gLocTable.entries[1][kLocColEnglish], "Rope & <knot>"); // filled in the table too
+    EXPECT_EQ(text.find("gamemenu_layout"), std::string::npos);
+    EXPECT_EQ(text.find("Game menu"), std::string::npos);
+    EXPECT_NE(text.find("<Data ss:Type=\"String\">Original (DONT EDIT!!!)</Data>"), std::string::npos);
+    EXPECT_NE(text.find("<Data ss:Type=\"String\">Open the Door 2!</Data>"), std::string::npos);
+    gLocTable.entries.clear();
+    ASSERT_TRUE(LoadLocWorkbookBytes(text));
+    ASSERT_EQ(gLocTable.entries.size(), 2u);
+    EXPECT_EQ(gLocTable.entries[0][kLocColKey], "Open the Door 2!");
+    EXPECT_EQ(gLocTable.entries[0][kLocColSection], "screen_01_msg");
+    EXPECT_EQ(gLocTable.entries[1][kLocColSection], "");
+    EXPECT_EQ(gLocTable.entries[1][kLocColRussian + 1], "Seil");
+}
+
+TEST_F(LocWorkbookTest, Format1SheetPerSectionLowerCased)
+{
+    SmallTable();
+    gLocTable.entries[0][kLocColSection] = "Screen_01_MSG";
+    gLocTable.workbookFormat = 1;
+    const std::string text = WorkbookText();
+    EXPECT_NE(text.find("<Worksheet ss:Name=\"Common\">"), std::string::npos);
+    EXPECT_NE(text.find("<Worksheet ss:Name=\"Screen_01_MSG\">"), std::string::npos);
+    gLocTable.entries.clear();
+    ASSERT_TRUE(LoadLocWorkbookBytes(text));
+    ASSERT_EQ(gLocTable.entries.size(), 3u);
+    // Byte order of the sheets: "" (Common) < "Screen_01_MSG" < "gamemenu_layout".
+    EXPECT_EQ(gLocTable.entries[0][kLocColKey], "Rope & <knot>");
+    EXPECT_EQ(gLocTable.entries[0][kLocColSection], "");
+    EXPECT_EQ(gLocTable.entries[1][kLocColSection], "screen_01_msg");
+    EXPECT_EQ(gLocTable.entries[2][kLocColSection], "gamemenu_layout");
+}
+
+TEST_F(LocWorkbookTest, CellWalkOfTheReaders)
+{
+    gLocTable.workbookFormat = 3;
+    const std::string key = LocScrambleKey("Key");
+    // The third cell jumps to column 6 (ss:Index is counted from 1).
+    const std::string jump = Cell(key) + Cell("English") + Cell("Fifth", " ss:Index=\"6\"") +
+                             Cell("sec", " ss:Index=\"18\"");
+    // A cell without Data moves the column on but adds no text.
+    const std::string gap = Cell(key) + "<Cell ss:Index=\"9\"/>" + Cell("After gap") + Cell("sec", " ss:Index=\"18\"");
+    const std::string huge = Cell(key) + Cell("Far", " ss:Index=\"2000000000\"") + Cell("sec", " ss:Index=\"18\"");
+    std::string many = Cell(key);
+    for (int i = 1; i < 40; ++i)
+        many += Cell(i == 17 ? std::string("sec") : "c" + std::to_string(i));
+    const std::string noSection = Cell(key) + Cell("No section");
+    ASSERT_TRUE(LoadLocWorkbookBytes(Sheet({jump, gap, huge, many, noSection})));
+    ASSERT_EQ(gLocTable.entries.size(), 4u);
+    const TLocEntry& a = gLocTable.entries[0];
+    EXPECT_EQ(a[0], "Key");
+    EXPECT_EQ(a[1], "English");
+    EXPECT_EQ(a[2], "");
+    EXPECT_EQ(a[3], "");
+    EXPECT_EQ(a[4], "");
+    EXPECT_EQ(a[5], "Fifth");
+    EXPECT_EQ(a[17], "sec");
+    EXPECT_EQ(gLocTable.entries[1][1], "After gap");
+    EXPECT_EQ(gLocTable.entries[2][1], "");
+    EXPECT_EQ(gLocTable.entries[2][17], "sec");
+    EXPECT_EQ(gLocTable.entries[3][19], "c19");
+}
+
+TEST_F(LocWorkbookTest, CellConversions)
+{
+    gLocTable.workbookFormat = 2;
+    ASSERT_TRUE(LoadLocWorkbookBytes(Sheet({Row({"Caf\xC3\xA9", "a\xE2\x80\xA6", "\xD0\x90\xE2\x80\xA6", "", "l\xE2\x80\x99" "a",
+                                                 "", "\xEB\x81\x88\xE2\x80\xA6", "\xE4\xB8\x80"},
+                                                "Common")})));
+    ASSERT_EQ(gLocTable.entries.size(), 1u);
+    const TLocEntry& e = gLocTable.entries[0];
+    EXPECT_EQ(e[0], "Caf\xE9");
+    EXPECT_EQ(e[1], "a...");
+    EXPECT_EQ(e[2], "\xC0...");
+    EXPECT_EQ(e[4], "l'a");
+    EXPECT_EQ(e[6], "\xEB\x81\x88...");
+    EXPECT_EQ(e[7], "\xE4\xB8\x80");
+    EXPECT_EQ(e[17], "");
+}
+
+TEST_F(LocWorkbookTest, DamagedWorkbooksLeaveTheTableAlone)
+{
+    Add("Kept", "s", {"Kept"});
+    const std::string good = Sheet({Row({"A", "B"}, "s")});
+    const std::string path = (m_dir / "loc.xml").string();
+    for (const std::string& bad : {good.substr(0, good.size() / 2), std::string("not xml at all"),
+                                   std::string("<Other/>"), std::string()}) {
+        gvtest::WriteFile(path, bad);
+        LocReloadWorkbook(path);
+        ASSERT_EQ(gLocTable.entries.size(), 1u);
+        EXPECT_EQ(gLocTable.entries[0][0], "Kept");
+        EXPECT_EQ(LocGet("kept", "s"), "Kept");
+    }
+    LocReloadWorkbook((m_dir / "missing.xml").string());
+    EXPECT_EQ(gLocTable.entries.size(), 1u);
+    // A good one replaces the table.
+    gLocTable.workbookFormat = 2;
+    gvtest::WriteFile(path, good);
+    LocReloadWorkbook(path);
+    ASSERT_EQ(gLocTable.entries.size(), 1u);
+    EXPECT_EQ(gLocTable.entries[0][0], "A");
+    // A sheet without a table ends the read; what came before stays.
+    gLocTable.entries.clear();
+    const std::string twoSheets = "<Workbook><Worksheet ss:Name=\"x\"><Table><Row>" + Row({"One"}, "s") +
+                                  "</Row></Table></Worksheet><Worksheet ss:Name=\"y\"/>"
+                                  "<Worksheet ss:Name=\"z\"><Table><Row>" + Row({"Two"}, "s") +
+                                  "</Row></Table></Worksheet></Workbook>";
+    ASSERT_TRUE(LoadLocWorkbookBytes(twoSheets));
+    ASSERT_EQ(gLocTable.entries.size(), 1u);
+    EXPECT_EQ(gLocTable.entries[0][0], "One");
+}
+
+TEST_F(LocWorkbookTest, ImportCopiesRussianAlongByteEqualRuns)
+{
+    gLocTable.workbookFormat = 2;
+    Add("Door", "a", {"Door", "old"});
+    Add("Door", "b", {"Door", "old"});
+    Add("door", "a", {"door", "old"});
+    Add("Window", "a", {"Window", "old"});
+    Add("Lamp", "a", {"Lamp", "old"});
+    const std::string book = Sheet({Row({"Door", "Door", "\xD0\x94\xD0\xB2\xD0\xB5\xD1\x80\xD1\x8C"}, "a"),
+                                    Row({"Window!", "Window", "\xD0\x9E"}, "a"), Row({"Lamp", "Lamp"}, "a")});
+    ASSERT_TRUE(ImportWorkbookBytes(book));
+    EXPECT_EQ(gLocTable.entries[0][2], "\xC4\xE2\xE5\xF0\xFC");
+    EXPECT_EQ(gLocTable.entries[1][2], "\xC4\xE2\xE5\xF0\xFC"); // the run goes on across sections
+    EXPECT_EQ(gLocTable.entries[2][2], "old");                   // not byte-equal: the run ends
+    EXPECT_EQ(gLocTable.entries[3][2], "old");                   // found only loosely
+    EXPECT_EQ(gLocTable.entries[4][2], "");                      // a missing cell empties it
+    EXPECT_EQ(gLocTable.entries.size(), 5u);
+    EXPECT_EQ(gLocTable.entries[0][1], "Door");
+}
+
+TEST_F(LocWorkbookTest, ExportWritesAtomically)
+{
+    SmallTable();
+    gLocTable.workbookFormat = 3;
+    const std::string path = (m_dir / "loc.xml").string();
+    ASSERT_TRUE(ExportWorkbook(path));
+    gLocTable.entries.clear();
+    ASSERT_TRUE(LoadLocWorkbook(path));
+    EXPECT_EQ(gLocTable.entries.size(), 3u);
+    std::filesystem::create_directory(m_dir / "dir.xml");
+    EXPECT_FALSE(ExportWorkbook((m_dir / "dir.xml").string()));
+    EXPECT_FALSE(ExportWorkbook((m_dir / "no" / "such" / "loc.xml").string()));
+}

@@ -1,0 +1,438 @@
+#include "sound/RandomSoundGroups.h"
+#include "sound/SoundEffects.h"
+#include "sound/SoundEngine.h"
+#include "sound/TrackManager.h"
+#include "sound/Voice.h"
+#include "sound/engine/SndList.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+
+#include "files/FileIndex.h"
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "platform/dsound/DirectSound.h"
+#include "tests/sound/SoundFiles.h"
+#include "tests/support/TestSupport.h"
+
+namespace ds = platform::dsound;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<float> gGameTime{0};
+float TestGameTime()
+{
+    return gGameTime;
+}
+
+// The engine on the null device, a fake clock at 100 s, and a data folder indexed for
+// GrpOpen.
+class GameSound : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ds::SetAudioBackend(ds::AudioBackend::Null);
+        SndSetHostHooks({});
+        SndShutdown();
+        ASSERT_TRUE(SndInit(&window));
+        device = ds::LastCreatedDevice();
+    }
+    void TearDown() override
+    {
+        SndShutdown();
+        SndSetHostHooks({});
+        FreeFileIndex();
+        ds::ClearAudioBackendOverride();
+    }
+
+    void Put(const std::string& relative, const std::vector<uint8_t>& bytes)
+    {
+        std::string p = relative;
+        for (char& c : p)
+            if (c == '\\')
+                c = '/';
+        fs::create_directories((dir.Path() / p).parent_path());
+        gvtest::WriteFile(dir.Path() / p, std::string(bytes.begin(), bytes.end()));
+    }
+    void Index() { BuildFileIndex(dir.Path().string()); }
+
+    static std::vector<uint8_t> ShortWav() { return soundtest::WavImage(1, 22050, std::vector<int16_t>(2205, 700)); }
+    static std::vector<uint8_t> ShortOgg(int channels = 1)
+    {
+        return soundtest::GameOgg(soundtest::Sine(4410, channels, 44100, 300), channels, 44100, 0.1f);
+    }
+    // A track whose header says it lasts `seconds` (the stream itself is short).
+    static std::vector<uint8_t> TrackOgg(double seconds)
+    {
+        auto v = ShortOgg(2);
+        soundtest::PutU32(v, 40, uint32_t(seconds * 176400));
+        return v;
+    }
+
+    void Step(double seconds)
+    {
+        const int steps = int(seconds * 10 + 0.5);
+        for (int i = 0; i < steps; ++i) {
+            if (device)
+                device->Advance(4410);
+            clock.AdvanceMicroseconds(100000);
+            SndUpdate();
+        }
+    }
+
+    platform::FakeClock clock{100000};
+    platform::ScopedClock scoped{clock};
+    gvtest::TempDir dir;
+    int window = 0;
+    std::shared_ptr<ds::Device> device;
+};
+
+TEST(SoundEffectTable, HoldsEveryRowWithItsFileVolumeAndClass)
+{
+    TSoundEffects table;
+    table.BuildTable();
+    EXPECT_EQ(table.Size(), 445u);
+    struct Row {
+        const char* key;
+        const char* file;
+        float volume;
+        int soundClass;
+    } rows[] = {
+        {"SE_x1_dog_eat", "train\\x1_dog_eat.ogg", 0.6f, 0},
+        {"SE_CLICK_HO", "click\\click1.wav", 1.0f, 2},
+        {"SE_OVER_MAINMENU", "click\\btn_over.wav", 1.0f, 2},
+        {"SE_WIND", "amb\\wind_noise.ogg", 0.4f, 0},
+        {"SE_options_music", "train\\options_music.ogg", 1.0f, 3},
+        {"SE_HINT_USED", "menu\\_hintused.ogg", 1.0f, 0},
+        {"SE_Olivia_help_me_scr02_z2", "voices\\lang00\\olivia_help_me_scr02_z2.ogg", 1.0f, 0},
+        {"SE_dovetakeoff_tiny", "objects\\dove_takeoff.ogg", 0.1f, 0},
+        {"SE_CLICK_PICKABLE", "click\\takeobj.wav", 0.65f, 2},
+    };
+    for (const Row& r : rows) {
+        const TSoundEffect* e = table.Find(r.key);
+        ASSERT_NE(e, nullptr) << r.key;
+        EXPECT_EQ(e->file, r.file) << r.key;
+        EXPECT_FLOAT_EQ(e->volume, r.volume) << r.key;
+        EXPECT_EQ(e->soundClass, r.soundClass) << r.key;
+        EXPECT_EQ(e->channel, 0);
+    }
+    EXPECT_EQ(table.Find("SE_NOT_THERE"), nullptr);
+    EXPECT_EQ(table.Find("se_click_ho"), nullptr) << "keys are exact";
+}
+
+TEST_F(GameSound, PcmClickIsQueuedAsWavInItsClassAndReplaysOnItsChannel)
+{
+    Put("sounds\\click\\click1.wav", ShortWav());
+    Index();
+    TSoundEffects table;
+    table.BuildTable();
+    platform::ScopedLogCapture log;
+    table.PlaySound("SE_CLICK_HO", false);
+    EXPECT_NE(log.Text().find("PlaySound = SE_CLICK_HO\n"), std::string::npos);
+    EXPECT_NE(log.Text().find("total_size = 0\n"), std::string::npos);
+    TSoundEffect* e = table.Find("SE_CLICK_HO");
+    ASSERT_NE(e->channel, 0);
+    SndChannel* ch = SndGetChannel(e->channel);
+    ASSERT_NE(ch, nullptr);
+    EXPECT_EQ(ch->soundClass, 2);
+    EXPECT_EQ(ch->priority, 10);
+    EXPECT_EQ(ch->sampleRate, 22050);
+    ASSERT_TRUE(ch->segments);
+    const auto* seg = static_cast<SndSegment*>(SndListLiveFrom(ch->segments->head.load())->data);
+    EXPECT_EQ(seg->type, SndSegData);
+    EXPECT_NE(seg->pcm, nullptr) << "queued as PCM";
+    EXPECT_EQ(seg->decoder, nullptr);
+    EXPECT_TRUE(ch->flags & SndFlagPlaying);
+
+    const int first = e->channel;
+    table.PlaySound("SE_CLICK_HO", false);
+    EXPECT_EQ(e->channel, first) << "replaying reuses the channel";
+    table.PlaySound("SE_CLICK_HO", true);
+    EXPECT_NE(e->channel, first) << "a changed loop flag opens a new channel";
+    EXPECT_EQ(SndGetChannel(first), nullptr);
+    EXPECT_TRUE(e->looped);
+    table.StopLooped();
+    EXPECT_FALSE(SndGetChannel(e->channel)->flags & SndFlagPlaying);
+    EXPECT_NE(e->cachedSize, 0) << "stopping keeps bytes and channel";
+
+    log.Text();
+    table.PlaySound("SE_NOT_THERE", false);
+}
+
+TEST_F(GameSound, OggEffectIsDecodedWhilePlayingAndMissingFilesStaySilent)
+{
+    Put("sounds\\amb\\wind_noise.ogg", ShortOgg());
+    Index();
+    TSoundEffects table;
+    table.BuildTable();
+    table.PlaySound("SE_WIND", true);
+    TSoundEffect* e = table.Find("SE_WIND");
+    ASSERT_NE(e->channel, 0);
+    const SndChannel* ch = SndGetChannel(e->channel);
+    EXPECT_FLOAT_EQ(ch->volume, 0.4f);
+    const auto* seg = static_cast<SndSegment*>(SndListLiveFrom(SndListLiveFrom(ch->segments->head.load())->next.load())->data);
+    EXPECT_NE(seg->decoder, nullptr) << "loop start, then the Ogg segment";
+
+    platform::ScopedLogCapture log;
+    table.PlaySound("SE_FIREPLACE", false);
+    EXPECT_EQ(table.Find("SE_FIREPLACE")->channel, 0);
+    EXPECT_EQ(table.Find("SE_FIREPLACE")->cachedSize, 0);
+    EXPECT_NE(log.Text().find("missing"), std::string::npos) << "a missing file is logged";
+}
+
+TEST_F(GameSound, TrimFreesTheOldestIdleEffectOnlyAboveTheBudget)
+{
+    TSoundEffects table;
+    table.AddEffect("SE_A", "a.ogg", 1, 0);
+    table.AddEffect("SE_B", "b.ogg", 1, 0);
+    table.AddEffect("SE_C", "c.ogg", 1, 0);
+    auto load = [&](const char* key, int size, float played) {
+        TSoundEffect* e = table.Find(key);
+        e->cachedBytes = std::make_unique<uint8_t[]>(1);
+        e->cachedSize = size;
+        e->lastPlayTime = played;
+    };
+    load("SE_A", 0x200000, 5);
+    load("SE_B", 0x100000, 3);
+    load("SE_C", 0x100000, 4);
+    table.TrimCache();
+    EXPECT_EQ(table.TotalCachedSize(), 0x400000) << "exactly the budget frees nothing";
+    table.Find("SE_A")->cachedSize += 1;
+    table.TrimCache();
+    EXPECT_EQ(table.Find("SE_B")->cachedSize, 0) << "the oldest idle effect goes";
+    EXPECT_FALSE(table.Find("SE_B")->cachedBytes);
+    EXPECT_EQ(table.Find("SE_C")->cachedSize, 0x100000);
+    table.TrimCache();
+    EXPECT_EQ(table.TotalCachedSize(), 0x300001) << "back within the budget: nothing more goes";
+}
+
+TEST_F(GameSound, PlayingEffectsAreNeverTrimmedAndTiesGoInKeyOrder)
+{
+    Put("sounds\\x.wav", ShortWav());
+    Index();
+    TSoundEffects table;
+    table.AddEffect("SE_P", "x.wav", 1, 0);
+    table.AddEffect("SE_Q", "x.wav", 1, 0);
+    table.AddEffect("SE_R", "x.wav", 1, 0);
+    table.PlaySound("SE_P", true);
+    table.Find("SE_P")->cachedSize = 0x300000;
+    for (const char* k : {"SE_Q", "SE_R"}) {
+        TSoundEffect* e = table.Find(k);
+        e->cachedBytes = std::make_unique<uint8_t[]>(1);
+        e->cachedSize = 0x100000;
+        e->lastPlayTime = 7;
+    }
+    table.TrimCache();
+    EXPECT_EQ(table.Find("SE_Q")->cachedSize, 0) << "equal times: the first key";
+    EXPECT_EQ(table.Find("SE_R")->cachedSize, 0x100000);
+    table.TrimCache();
+    table.TrimCache();
+    EXPECT_EQ(table.Find("SE_P")->cachedSize, 0x300000) << "a looping effect plays on";
+}
+
+TEST_F(GameSound, RunningOutOfFreeIdsReclaimsTheOldestIdleEffectChannel)
+{
+    Put("sounds\\x.wav", ShortWav());
+    Index();
+    TSoundEffects table;
+    for (int i = 0; i < 128; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "SE_%03d", i);
+        table.AddEffect(key, "x.wav", 1, 0);
+    }
+    for (int i = 0; i < 127; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "SE_%03d", i);
+        table.PlaySound(key, false);
+        clock.AdvanceMicroseconds(1000);
+        table.StopSound(key);
+        ASSERT_NE(table.Find(key)->channel, 0) << key;
+    }
+    table.PlaySound("SE_127", false);
+    EXPECT_NE(table.Find("SE_127")->channel, 0);
+    EXPECT_EQ(table.Find("SE_000")->channel, 0) << "the idle effect played longest ago gave its id";
+    EXPECT_NE(table.Find("SE_000")->cachedSize, 0) << "its bytes stay";
+    table.PlaySound("SE_000", false);
+    EXPECT_NE(table.Find("SE_000")->channel, 0);
+}
+
+TEST_F(GameSound, RandomGroupPlaysAfterItsIntervalOfGameTimeOnly)
+{
+    gGameTime = 50;
+    SndSetHostHooks({nullptr, &TestGameTime, nullptr});
+    Put("sounds\\amb\\fear_amb1.ogg", ShortOgg());
+    Index();
+    TSoundEffects table;
+    table.BuildTable();
+    TRandomSoundGroups groups(&table);
+    const std::string keys[] = {"SE_FEAR_AMB1"};
+    groups.AddGroup(keys, 1, 8, 8);
+    groups.ScheduleAll();
+    EXPECT_FLOAT_EQ(groups.Groups()[0].nextTime, 58);
+    platform::ScopedLogCapture log;
+    gGameTime = 58;
+    groups.Update();
+    EXPECT_EQ(log.Text().find("PlaySound"), std::string::npos) << "due only strictly after";
+    gGameTime = 58.01f;
+    groups.Update();
+    EXPECT_NE(log.Text().find("PlaySound = SE_FEAR_AMB1"), std::string::npos);
+    EXPECT_FLOAT_EQ(groups.Groups()[0].nextTime, 66.01f);
+    // Paused: the game time stands while the clock runs on.
+    const std::string before = log.Text();
+    for (int i = 0; i < 30; ++i) {
+        clock.AdvanceMicroseconds(1000000);
+        groups.Update();
+    }
+    EXPECT_EQ(log.Text(), before);
+
+    TRandomSoundGroups unscheduled(&table);
+    unscheduled.AddGroup(keys, 1, 10, 30);
+    unscheduled.Update();
+    EXPECT_GT(unscheduled.Groups()[0].nextTime, 0) << "an unscheduled group plays on its first frame";
+    EXPECT_GE(unscheduled.Groups()[0].nextTime, 58.01f + 10);
+    EXPECT_LE(unscheduled.Groups()[0].nextTime, 58.01f + 30);
+}
+
+TEST_F(GameSound, VoiceLineCutsThePreviousOneAndOpensEvenWithoutAFile)
+{
+    Put("sounds\\voices\\LANG00\\intro1.ogg", ShortOgg(2));
+    Index();
+    TVoice voice;
+    voice.Play("intro1", true, 0.78f);
+    const int first = voice.Channel();
+    ASSERT_GE(first, 128) << "a sequential id";
+    const SndChannel* ch = SndGetChannel(first);
+    EXPECT_TRUE(ch->flags & SndFlagStereoOut);
+    EXPECT_FLOAT_EQ(ch->volume, 0.78f);
+    EXPECT_EQ(ch->priority, 20);
+    EXPECT_GT(voice.Size(), 44);
+    voice.Play("missing_line", false, -1.0f);
+    EXPECT_EQ(SndGetChannel(first), nullptr);
+    ASSERT_NE(voice.Channel(), 0);
+    EXPECT_NE(SndGetChannel(voice.Channel()), nullptr);
+    EXPECT_FLOAT_EQ(SndGetChannel(voice.Channel())->volume, 0.0f);
+    EXPECT_EQ(voice.Size(), 0);
+    voice.Stop();
+    EXPECT_EQ(voice.Channel(), 0);
+}
+
+TEST_F(GameSound, MusicCrossFadesLinearlyAndIgnoresTheCurrentTrack)
+{
+    Put("music\\a.ogg", TrackOgg(30));
+    Put("music\\b.ogg", TrackOgg(30));
+    Put("music\\c.ogg", TrackOgg(30));
+    Index();
+    TrackManager music(false);
+    EXPECT_EQ(music.AddMusicTrack("music\\a.ogg", 1.0f, false), 1);
+    EXPECT_EQ(music.AddMusicTrack("music\\missing.ogg", 1.0f, false), 0);
+    EXPECT_EQ(music.AddMusicTrack("music\\b.ogg", 0.8f, false), 2) << "numbers shift past a missing file";
+    EXPECT_EQ(music.AddMusicTrack("music\\c.ogg", 0.6f, true), 3);
+    EXPECT_FLOAT_EQ(music.Track(1).duration, 30.0f);
+    music.SelectMusicTrack(0);
+    music.SelectMusicTrack(4);
+    EXPECT_EQ(music.CurrentTrack(), 0);
+
+    music.SelectMusicTrack(1);
+    const int a = music.CurrentChannel();
+    ASSERT_NE(a, 0);
+    EXPECT_EQ(music.IncomingChannel(), 0) << "the first selection starts at once";
+    EXPECT_EQ(SndGetChannel(a)->volumeClass, 1);
+    EXPECT_EQ(SndGetChannel(a)->soundClass, 3);
+    EXPECT_EQ(SndGetChannel(a)->priority, 20);
+    music.UpdateMusic();
+    EXPECT_FLOAT_EQ(SndGetChannel(a)->volume, 1.0f);
+
+    music.SelectMusicTrack(2);
+    const int b = music.IncomingChannel();
+    ASSERT_NE(b, 0);
+    Step(1.0);
+    music.UpdateMusic();
+    EXPECT_NEAR(SndGetChannel(a)->volume, 0.5f, 1e-4);
+    EXPECT_NEAR(SndGetChannel(b)->volume, 0.4f, 1e-4);
+    music.SelectMusicTrack(1);
+    EXPECT_EQ(music.IncomingChannel(), b) << "the current track again does nothing";
+    EXPECT_EQ(music.CurrentChannel(), a);
+    music.SelectMusicTrack(2);
+    EXPECT_EQ(music.IncomingChannel(), b);
+
+    music.SelectMusicTrack(3);
+    EXPECT_EQ(SndGetChannel(a), nullptr) << "a third selection stops the outgoing track";
+    EXPECT_EQ(music.CurrentChannel(), b);
+    const int c = music.IncomingChannel();
+    music.UpdateMusic();
+    EXPECT_NEAR(SndGetChannel(b)->volume, 0.8f, 1e-3) << "fading out from full volume";
+    Step(0.2);
+    music.UpdateMusic();
+    EXPECT_EQ(SndGetChannel(b), nullptr) << "a once track cross-fades in 0.1 s";
+    EXPECT_EQ(music.CurrentChannel(), c);
+    EXPECT_FLOAT_EQ(SndGetChannel(c)->volume, 0.6f);
+    music.FreeTracks();
+    EXPECT_EQ(SndGetChannel(c), nullptr);
+}
+
+TEST_F(GameSound, AmbienceReselectedMidFadeComesBackOnANewChannel)
+{
+    Put("sounds\\amb\\one.ogg", TrackOgg(20));
+    Put("sounds\\amb\\two.ogg", TrackOgg(20));
+    Index();
+    TrackManager ambience(false);
+    ambience.AddAmbientTrack("sounds\\amb\\one.ogg", 1.0f);
+    ambience.AddAmbientTrack("sounds\\amb\\two.ogg", 0.5f);
+    ambience.SelectAmbientTrack(1);
+    const int one = ambience.CurrentChannel();
+    EXPECT_EQ(SndGetChannel(one)->volumeClass, 0);
+    EXPECT_EQ(SndGetChannel(one)->soundClass, 0);
+    ambience.SelectAmbientTrack(2);
+    const int two = ambience.IncomingChannel();
+    Step(0.5);
+    ambience.SelectAmbientTrack(1);
+    EXPECT_EQ(SndGetChannel(one), nullptr);
+    EXPECT_EQ(ambience.CurrentChannel(), two);
+    EXPECT_EQ(ambience.IncomingTrack(), 1);
+    EXPECT_NE(ambience.IncomingChannel(), one);
+    EXPECT_FLOAT_EQ(ambience.FadeEnd(), SndClockTime() + 2.0f);
+    ambience.UpdateAmbient();
+    EXPECT_NEAR(SndGetChannel(two)->volume, 0.5f, 1e-4);
+}
+
+TEST_F(GameSound, LoopingTrackStartsAtTheClockModuloItsDuration)
+{
+    Put("music\\long.ogg", TrackOgg(100));
+    Index();
+    clock.SetMs(250000);
+    TrackManager music(false);
+    music.AddMusicTrack("music\\long.ogg", 1.0f, false);
+    music.SelectMusicTrack(1);
+    const SndChannel* ch = SndGetChannel(music.CurrentChannel());
+    ASSERT_NE(ch, nullptr);
+    EXPECT_NEAR(ch->startTime, 200.0, 1e-3) << "50 s into the track";
+}
+
+TEST_F(GameSound, UpdateThreadRunsTheEngineAtMostEveryTenthOfASecond)
+{
+    TrackManager music(true);
+    ASSERT_TRUE(music.IsTimingThreadRunning());
+    auto waitWakes = [&](int n) {
+        const int target = music.TimingWakeCount() + n;
+        while (music.TimingWakeCount() < target)
+            std::this_thread::yield();
+    };
+    waitWakes(3);
+    const int updates = music.UpdateRunCount();
+    EXPECT_LE(updates, 1);
+    waitWakes(10);
+    EXPECT_EQ(music.UpdateRunCount(), updates) << "the clock stands still";
+    clock.AdvanceMicroseconds(150000);
+    waitWakes(3);
+    EXPECT_EQ(music.UpdateRunCount(), updates + 1);
+    waitWakes(3);
+    EXPECT_EQ(music.UpdateRunCount(), updates + 1);
+    music.Shutdown();
+    EXPECT_FALSE(music.IsTimingThreadRunning());
+}
+
+} // namespace
