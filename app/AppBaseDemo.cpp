@@ -385,6 +385,10 @@ void AppBase::DemoSyncBuffer(Buffer& buffer)
 
 void AppBase::DemoSyncString(std::string& text)
 {
+    // Outside a demo nothing is recorded or replayed, so the text stays whole even where
+    // the buffer's 16-bit length could not carry it.
+    if (!playingDemo && !recordingDemo)
+        return;
     Buffer b;
     b.WriteString(text);
     DemoSyncBuffer(b);

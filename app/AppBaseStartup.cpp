@@ -2,7 +2,7 @@
 #include "app/AppBase.h"
 
 #include "app/Profiler.h"
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "app/WidgetManager.h"
 #include "files/PakInterface.h"
 #include "platform/Clock.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sys/stat.h>
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "files/FileIndex.h"
 #include "files/OsFile.h"
 #include "platform/Log.h"

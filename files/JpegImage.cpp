@@ -9,7 +9,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "files/ImageLib.h"
 #include "files/ImageReaderFile.h"
 

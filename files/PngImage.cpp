@@ -8,7 +8,7 @@
 
 #include <png.h>
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "files/ImageLib.h"
 #include "files/ImageReaderFile.h"
 

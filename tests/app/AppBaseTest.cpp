@@ -1,6 +1,6 @@
 #include "TestApp.h"
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/Log.h"

@@ -6,6 +6,7 @@
 #include "app/DemoControls.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
+#include "platform/Clock.h"
 #include "platform/Registry.h"
 #include "platform/window/HeadlessWindowBackend.h"
 #include "platform/window/WindowCodes.h"
@@ -141,6 +142,20 @@ TEST_F(DemoEncoding, DisplayAndSynchronisationEvents)
     ExpectStream(app.demoBuffer, Cmd(0, 23) + Fields{{8, 1}, {8, 300 & 0xFF}} + Cmd(0, 18) +
                                      Fields{{32, 4}, {8, 2}, {8, 0}, {8, 'a'}, {8, 'b'}});
     EXPECT_EQ(text, "ab");
+}
+
+TEST_F(DemoEncoding, OutsideADemoSynchronisationLeavesTextsWhole)
+{
+    app.recordingDemo = false;
+    app.playingDemo = false;
+    for (size_t n : {size_t(0), size_t(5), size_t(0x7FFF), size_t(0x8000), size_t(70000)}) {
+        std::string text(n, 'x');
+        if (n > 0)
+            text.back() = 'y';
+        const std::string before = text;
+        app.DemoSyncString(text);
+        EXPECT_EQ(text, before) << n;
+    }
 }
 
 // ---- the file ----
@@ -724,6 +739,35 @@ TEST_F(DemoControls, MarkerListShowsMarkersAheadWithTheirTimeLeft)
     EXPECT_EQ(dialogs.shownItems[0].text, "bridge (01:06:38)");
     EXPECT_EQ(dialogs.shownItems[1].text, "end (01:00:10)");
     EXPECT_EQ(app.demoJumpTarget, 39000);
+}
+
+TEST_F(DemoControls, F3TurningTheOverlayOnRestartsTheFrameCount)
+{
+    platform::FakeClock clock(5000);
+    platform::ScopedClock useClock(clock);
+    Fw::WidgetManager& wm = *app.widgetManager;
+    for (bool shift : {false, true}) {
+        SCOPED_TRACE(shift ? "Shift+F3" : "F3");
+        app.showDebugOverlay = false;
+        app.overlayFrames = 42;
+        app.overlayStopwatchStart = 1;
+        app.overlayReset = false;
+        clock.Advance(250);
+        wm.keyDown[VK_SHIFT] = shift;
+        app.HandleDebugKey(VK_F3);
+        ASSERT_TRUE(app.showDebugOverlay);
+        EXPECT_EQ(app.overlayFrames, 0);
+        EXPECT_EQ(app.overlayStopwatchStart, platform::QueryPerformanceCounter());
+        EXPECT_TRUE(app.overlayReset);
+    }
+    wm.keyDown[VK_SHIFT] = false;
+    // Turning it off leaves the counter alone.
+    app.overlayFrames = 7;
+    app.overlayReset = false;
+    app.HandleDebugKey(VK_F3);
+    EXPECT_FALSE(app.showDebugOverlay);
+    EXPECT_EQ(app.overlayFrames, 7);
+    EXPECT_FALSE(app.overlayReset);
 }
 
 TEST_F(DemoControls, DeveloperKeys)
