@@ -262,13 +262,45 @@ TEST_F(DemoFile, DamagedOrForeignFilesAreRefused)
     }
 }
 
-TEST_F(DemoFile, MissingFileIsNamed)
+TEST_F(DemoFile, MissingFileOrAFolderIsNamed)
 {
-    TestApp play;
-    play.demoFileName = (dir / "none.dmo").string();
-    std::string error;
-    EXPECT_FALSE(play.ReadDemoFile(&error));
-    EXPECT_EQ(error, "Demo file not found: " + play.demoFileName);
+    std::filesystem::create_directory(dir / "folder.dmo");
+    for (const char* name : {"none.dmo", "folder.dmo"}) {
+        TestApp play;
+        play.demoFileName = (dir / name).string();
+        std::string error;
+        EXPECT_FALSE(play.ReadDemoFile(&error));
+        EXPECT_EQ(error, "Demo file not found: " + play.demoFileName);
+    }
+}
+
+TEST_F(DemoFile, RecordingOntoAFullDiskKeepsThePreviousDemo)
+{
+    const std::string path = (dir / "rec.dmo").string();
+    gvtest::WriteFile(path, "previous recording");
+    {
+        TestApp rec;
+        rec.recordingDemo = true;
+        rec.demoFileName = path;
+        rec.RecordDemoCommand(9);
+        gvtest::ScopedFullDisk full;
+        rec.WriteDemoFile();
+        rec.recordingDemo = false;
+    }
+    EXPECT_EQ(gvtest::ReadFile(path), "previous recording");
+    EXPECT_EQ(gvtest::ListFolder(dir.Path()), std::vector<std::string>{"rec.dmo"}); // no temporary file left
+}
+
+TEST_F(DemoFile, RecordingIntoAMissingFolderCreatesIt)
+{
+    const std::filesystem::path path = dir / "new" / "folder" / "rec.dmo";
+    {
+        TestApp rec;
+        rec.recordingDemo = true;
+        rec.demoFileName = path.string();
+        rec.RecordDemoCommand(9);
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
 }
 
 // ---- playback of single events ----
