@@ -27,6 +27,14 @@ private:
     int& m_depth;
 };
 
+// Playback has nothing left to apply: the update count can never move on (a damaged demo may
+// end anywhere, before its loading-done event too).
+bool DemoUsedUp(const AppBase& app)
+{
+    return app.playingDemo && app.demoHeaderPending && app.demoBuffer.BitsLeft() == 0 &&
+           app.updateCount == app.demoNextUpdate;
+}
+
 } // namespace
 
 void AppBase::RunMainLoop()
@@ -106,7 +114,7 @@ bool AppBase::RunTimedStep(bool allowSleep)
     }
 
     if (playingDemo) {
-        if (updateCount < demoJumpTarget || demoFastForward) {
+        if (!DemoUsedUp(*this) && (updateCount < demoJumpTarget || demoFastForward)) {
             if (!demoJumpMuted && !demoStepDraw) {
                 Mute(true);
                 demoJumpMuted = true;
@@ -190,9 +198,19 @@ bool AppBase::RunTimedStep(bool allowSleep)
                         fastSecondUpdates = 0;
                     }
                 }
-                if (Update())
+                if (Update()) {
                     loopPhase = 2;
-                updatedSinceDraw = true;
+                    updatedSinceDraw = true;
+                } else if (DemoUsedUp(*this)) {
+                    // Nothing will change any more: wait a step per turn, still pumping messages,
+                    // so the window can be closed and no core is kept busy.
+                    timeAccumulator = 0.0;
+                    drawOrWait = true;
+                } else {
+                    // Held back until the message phase plays the due event: let it run next.
+                    loopPhase = 3;
+                    updatedSinceDraw = true;
+                }
             }
         }
     } else if (loopPhase == 2) {
