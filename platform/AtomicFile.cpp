@@ -56,16 +56,38 @@ pid_t TempOwner(const std::string& name, const std::string& prefix)
 
 } // namespace
 
+namespace {
+
+int OpenTemp(const fs::path& target, std::string& temp, unsigned mode)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = target.string() + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(gTempCounter++);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+std::FILE* CreateTempBeside(const fs::path& target, std::string& tempPath, unsigned mode)
+{
+    const int fd = OpenTemp(target, tempPath, mode);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        ::close(fd);
+        ::unlink(tempPath.c_str());
+    }
+    return f;
+}
+
 bool WriteFileAtomically(const fs::path& target, std::string_view bytes, unsigned mode)
 {
     std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target.string() + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(gTempCounter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
+    const int fd = OpenTemp(target, temp, mode);
     if (fd < 0)
         return false;
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
