@@ -24,10 +24,12 @@ void Load(MemoryImage& img, int w, int h, const std::vector<uint32_t>& pixels)
     img.SetPixels(pixels.data(), w, h, true);
 }
 
-// Installs hooks for one test and removes them afterwards.
+// Installs hooks for one test and puts the application's back afterwards (later tests
+// rely on them, e.g. for images leaving the renderer).
 struct ScopedHooks {
-    explicit ScopedHooks(const Fw::MemoryImageHooks& h) { Fw::SetMemoryImageHooks(h); }
-    ~ScopedHooks() { Fw::SetMemoryImageHooks({}); }
+    explicit ScopedHooks(const Fw::MemoryImageHooks& h) : saved(Fw::GetMemoryImageHooks()) { Fw::SetMemoryImageHooks(h); }
+    ~ScopedHooks() { Fw::SetMemoryImageHooks(saved); }
+    Fw::MemoryImageHooks saved;
 };
 
 TEST(MemoryImageStorage, AlphaClasses)
