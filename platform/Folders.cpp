@@ -93,6 +93,8 @@ fs::path XdgDocuments()
 
 } // namespace
 
+fs::path AbsoluteFromStart(const fs::path& p) { return Absolute(p); }
+
 fs::path ProgramFolder()
 {
     if (const char* v = Env("GV_PROGRAM_DIR"))

@@ -14,4 +14,7 @@ std::filesystem::path DocumentsFolder(); // XDG documents folder, else ~/Documen
 std::filesystem::path ConfigFolder();    // $XDG_CONFIG_HOME or ~/.config, + "gravenmoor"
 std::filesystem::path RuntimeFolder();   // $XDG_RUNTIME_DIR, else a private per-user folder in the temp folder
 
+// A path from outside made absolute against the working folder the process started in.
+std::filesystem::path AbsoluteFromStart(const std::filesystem::path& p);
+
 } // namespace platform

@@ -85,7 +85,7 @@ std::string Join(const std::string& a, const std::string& b)
 std::filesystem::path StoreFile()
 {
     if (const char* f = std::getenv("GV_REGISTRY_FILE"); f && *f)
-        return f;
+        return AbsoluteFromStart(f);
     return ConfigFolder() / "registry.dat";
 }
 

@@ -196,3 +196,30 @@ TEST_F(RegistryTest, SaveOnAFullDiskKeepsTheFileAndLeavesNoTempFile)
     EXPECT_EQ(gvtest::ReadFile(m_dir / "registry.dat"), before);
     EXPECT_EQ(gvtest::ListFolder(m_dir.Path()), std::vector<std::string>{"registry.dat"});
 }
+
+TEST_F(RegistryTest, ARelativeConfigFolderIsTheSameAfterTheWorkingFolderChanges)
+{
+    ::unsetenv("GV_REGISTRY_FILE");
+    const char* oldConfig = std::getenv("GV_CONFIG_DIR");
+    const std::string savedConfig = oldConfig ? oldConfig : "";
+    const std::filesystem::path start = std::filesystem::current_path();
+    ::setenv("GV_CONFIG_DIR", std::filesystem::relative(m_dir / "relcfg", start).c_str(), 1);
+    RegistryReload();
+    HKEY k = Create("SOFTWARE\\Game");
+    const uint32_t seven = 7;
+    EXPECT_EQ(RegSetValueEx(k, "V", REG_DWORD, (const uint8_t*)&seven, 4), ERROR_SUCCESS);
+    RegCloseKey(k);
+
+    gvtest::TempDir elsewhere;
+    std::filesystem::current_path(elsewhere.Path()); // as start-up does
+    RegistryReload();
+    HKEY r = nullptr;
+    uint32_t v = 0, len = 4;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Game", 0, KEY_READ, &r), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueEx(r, "V", nullptr, (uint8_t*)&v, &len), ERROR_SUCCESS);
+    EXPECT_EQ(v, 7u);
+    RegCloseKey(r);
+    std::filesystem::current_path(start);
+    ::setenv("GV_CONFIG_DIR", savedConfig.c_str(), 1);
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "relcfg" / "registry.dat"));
+}
