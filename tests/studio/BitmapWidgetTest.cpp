@@ -388,4 +388,25 @@ TEST_F(BitmapWidget, DistortedImageGoesThroughTrianglesAndCornersDrag)
     EXPECT_FLOAT_EQ(w->distortion[5], 0);
 }
 
+TEST_F(BitmapWidget, VideoFrameRequestsRepeatUntilTheVideoStopsStepping)
+{
+    hxBitmapWidget* w = Make();
+    w->SetPropertyTextByName("Image", "movies\\intro.ogg", 0);
+    w->SetPropertyTextByName("TileAnimFrameIndex", "42", 0);
+    res.requests.clear();
+    res.pendingVideoSteps = 3;
+    w->UpdateVideoFrame();
+    ASSERT_EQ(res.requests.size(), 4u);
+    EXPECT_EQ(res.requests.back(), (std::pair<std::string, int>("movies\\intro.ogg", 42)));
+    // Hidden or still images are left alone.
+    res.requests.clear();
+    w->SetPropertyTextByName("Visible", "0", 0);
+    w->UpdateVideoFrame();
+    w->SetPropertyTextByName("Visible", "1", 0); // becoming visible loads the video once
+    EXPECT_EQ(res.requests.size(), 1u);
+    w->SetPropertyTextByName("Image", "pics\\still", 0);
+    w->UpdateVideoFrame();
+    EXPECT_EQ(res.requests.size(), 1u);
+}
+
 } // namespace
