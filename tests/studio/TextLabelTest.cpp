@@ -269,4 +269,28 @@ TEST_F(TextLabel, MouseOverColourAndClicks)
     hxRegisterCallback::UnregisterCallback("labelClick");
 }
 
+TEST_F(TextLabel, BorderShadowAndVerticalCentring)
+{
+    hxTextLabel* l = Label();
+    l->SetPropertyTextByName("Text", "ab", 0);
+    l->SetPropertyTextByName("Border", "1", 0);
+    l->SetPropertyTextByName("Color", "0x80ffffff", 0);
+    Draw(l);
+    std::vector<DrawCall> t = Texts();
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[0].color, Fw::Color(0, 0, 0, 128)); // the shadow first, in black
+    EXPECT_EQ(t[0].dest.x, t[1].dest.x + 1);
+    EXPECT_EQ(t[0].dest.y, t[1].dest.y + 1);
+    EXPECT_EQ(t[1].color.alpha, 128);
+    const int topBaseline = t[1].dest.y;
+
+    dest.calls.clear();
+    l->SetPropertyTextByName("Border", "0", 0);
+    l->SetPropertyTextByName("VJustification", "0", 0); // (100 - 20) / 2 lower
+    Draw(l);
+    t = Texts();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].dest.y - topBaseline, 40);
+}
+
 } // namespace
