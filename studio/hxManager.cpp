@@ -87,6 +87,9 @@ hxCreator hxManager::FindClass(const std::string& className)
 
 hxManager::hxManager(Fw::AppBase* app, bool editorMode) : m_app(app), m_editorMode(editorMode)
 {
+    // Generations of successive managers never meet.
+    static uint64_t managers = 0;
+    widgetGeneration = ++managers << 32;
     ResetAllLayerRects();
 }
 
@@ -223,6 +226,7 @@ hxWidget* hxManager::CreateWidget(const char* className, const char* name, hxWid
         m_app->widgetManager->AddChild(fw);
     auto inserted = m_widgets.emplace(info.name, w).first;
     w->SetNameKey(&inserted->first);
+    ++widgetGeneration;
     SendMessage(hxMessageWriter(kMsgWidgetCreated)
                     .PutText(info.name.c_str())
                     .Put(info.parent)
@@ -246,6 +250,7 @@ void hxManager::EraseFromMap(NameMap::iterator it)
             ++*walk;
     it->second->SetNameKey(nullptr);
     m_widgets.erase(it);
+    ++widgetGeneration;
 }
 
 void hxManager::DeleteWidget(const std::string& name)
@@ -278,6 +283,7 @@ void hxManager::RenameWidget(const std::string& oldName, const std::string& newN
     EraseFromMap(it);
     auto inserted = m_widgets.emplace(newName, w).first;
     w->SetNameKey(&inserted->first);
+    ++widgetGeneration;
     SendMessage(hxMessageWriter(kMsgRenamed).Get(), -1, nullptr);
 }
 
