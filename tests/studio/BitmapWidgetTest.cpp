@@ -170,6 +170,8 @@ TEST(DistortionQuad, CornerDragWithinThirtyPixels)
 // ---- the widget ----------------------------------------------------------------------
 
 #include "localisation/LocTable.h"
+#include "studio/hxAnimation.h"
+#include "studio/hxAnimationManager.h"
 #include "studio/hxBitmapWidget.h"
 #include "studio/hxCallbacks.h"
 #include "tests/studio/WidgetTestKit.h"
@@ -407,6 +409,26 @@ TEST_F(BitmapWidget, VideoFrameRequestsRepeatUntilTheVideoStopsStepping)
     w->SetPropertyTextByName("Image", "pics\\still", 0);
     w->UpdateVideoFrame();
     EXPECT_EQ(res.requests.size(), 1u);
+}
+
+TEST_F(BitmapWidget, HoverAnimationPlaysWhileTheMouseIsOver)
+{
+    hxAnimation* hover = hxAnimationManager::Get()->CreateAnimation("anims\\hover.xml");
+    hover->AddKey("Scale", "pic", 3, 0, "1");
+    hover->AddKey("Scale", "pic", 3, 10, "2");
+    hxBitmapWidget* w = Make();
+    w->SetPropertyTextByName("HoverAnimation", "anims\\hover.xml", 0);
+    w->SetPropertyTextByName("HoverAnimationEndFrame", "10", 0);
+    w->MouseEnter();
+    EXPECT_TRUE(hover->IsPlaying());
+    EXPECT_TRUE(hover->IsLooping());
+    w->MouseLeave();
+    EXPECT_FALSE(hover->IsPlaying());
+    EXPECT_EQ(hover->GetCurrentWholeFrame(), 0);
+    // With flag 8 the registered animation is forgotten, to be read from its file again.
+    w->SetPropertyTextByName("HoverAnimation", "anims\\hover.xml", kPropFlagAutoSize);
+    EXPECT_FALSE(hxAnimationManager::Get()->IsRegistered("anims\\hover.xml"));
+    w->MouseEnter(); // a missing file plays nothing
 }
 
 } // namespace
