@@ -232,7 +232,8 @@ void hxResourceCache::TouchEntry(hxCacheEntry& entry)
 
 hxCacheEntry* hxResourceCache::Find(const std::string& name)
 {
-    if (hxCacheEntry* entry = m_lookup->Find(m_key, LowerInto(name, m_key)))
+    const uint64_t hash = LowerInto(name, m_key);
+    if (hxCacheEntry* entry = m_lookup->Find(m_key, hash))
         return entry;
     const size_t length = m_key.size();
     for (const char* extension : {".png", ".jpg"}) {
