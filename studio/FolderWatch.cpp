@@ -97,6 +97,7 @@ bool FolderWatch::Start(const fs::path& folder)
         ::close(fd);
         std::lock_guard<std::mutex> g(m_lock);
         m_changed.clear();
+        m_pending = false;
         return false;
     }
     watches[top] = std::string();
@@ -139,13 +140,14 @@ std::set<std::string> FolderWatch::TakeChangedPaths()
     std::lock_guard<std::mutex> g(m_lock);
     std::set<std::string> taken;
     taken.swap(m_changed);
+    m_pending.store(false, std::memory_order_release);
     return taken;
 }
 
-bool FolderWatch::HasChangedPaths()
+bool FolderWatch::IsQueued(const std::string& name)
 {
     std::lock_guard<std::mutex> g(m_lock);
-    return !m_changed.empty();
+    return m_changed.count(name) > 0;
 }
 
 void FolderWatch::Record(const std::string& relativePath)
@@ -159,6 +161,7 @@ void FolderWatch::Record(const std::string& relativePath)
     m_lastChangeTick = platform::GetTickCount();
     std::lock_guard<std::mutex> g(m_lock);
     m_changed.insert(std::move(name));
+    m_pending.store(true, std::memory_order_release);
 }
 
 void FolderWatch::RecordFilesBelow(const fs::path& folder, const std::string& relative)
@@ -201,6 +204,8 @@ void FolderWatch::Run(int fd, int wake, fs::path folder, std::map<int, std::stri
             failed = true;
             break;
         }
+        // Folders moved away; those not moved back in within the same batch left the tree.
+        std::map<uint32_t, std::string> movedAway;
         for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= got;) {
             const auto* ev = reinterpret_cast<const inotify_event*>(buffer + at);
             at += ssize_t(sizeof(inotify_event)) + ssize_t(ev->len);
@@ -215,23 +220,29 @@ void FolderWatch::Run(int fd, int wake, fs::path folder, std::map<int, std::stri
                 continue;
             const std::string relative = Join(dir->second, ev->name);
             if (ev->mask & IN_ISDIR) {
-                // Folder names are not changes of data; only keep the watches in step.
-                if (ev->mask & (IN_CREATE | IN_MOVED_TO))
+                // Folder names are not changes of data; only keep the watches in step. A
+                // folder moved within the tree keeps its watches, which take the new name.
+                if (ev->mask & IN_MOVED_FROM)
+                    movedAway[ev->cookie] = relative;
+                if (ev->mask & (IN_CREATE | IN_MOVED_TO)) {
+                    movedAway.erase(ev->cookie);
                     AddTree(fd, folder / relative, relative, watches);
+                }
                 // Files written into a new folder before its watch stood are changes too.
                 if (ev->mask & IN_CREATE)
                     RecordFilesBelow(folder, relative);
-                else if (ev->mask & IN_MOVED_FROM)
-                    RemoveTree(fd, relative, watches);
                 continue;
             }
             Record(relative);
         }
+        for (const auto& [cookie, relative] : movedAway)
+            RemoveTree(fd, relative, watches);
     }
     if (failed) {
         // No later change will be seen; what is queued would never be complete.
         std::lock_guard<std::mutex> g(m_lock);
         m_changed.clear();
+        m_pending = false;
     }
     ::close(fd);
     m_running = false;
