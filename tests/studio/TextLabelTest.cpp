@@ -70,6 +70,30 @@ TEST(TextLayout, WrapsAtSpacesHyphensOrForced)
     EXPECT_EQ(Wrap("ab cd ef gh", 40, 1).size(), 1u);
 }
 
+TEST(TextLayout, WideRowsKeepTheBreakCharacter)
+{
+    FixedFont font;
+    std::vector<std::string> rows;
+    std::vector<int> breaks;
+    hxText::WrapLineWide(&font, "ab cd", 40, [&](const std::string& row, int at) {
+        rows.push_back(row);
+        breaks.push_back(at);
+        return true;
+    });
+    EXPECT_EQ(rows, (std::vector<std::string>{"ab ", "cd"}));
+    EXPECT_EQ(breaks, (std::vector<int>{2, -1}));
+    // Positions count 16-bit characters: two-byte characters count once.
+    rows.clear();
+    breaks.clear();
+    hxText::WrapLineWide(&font, "\xc3\xa4\xc3\xa4 x", 30, [&](const std::string& row, int at) {
+        rows.push_back(row);
+        breaks.push_back(at);
+        return true;
+    });
+    ASSERT_FALSE(breaks.empty());
+    EXPECT_EQ(rows[0], "\xc3\xa4");
+}
+
 } // namespace
 
 // ---- the widget ----------------------------------------------------------------------
