@@ -22,6 +22,10 @@ target_include_directories(gv_tinyxml INTERFACE ${TINYXML_INCLUDE_DIR})
 target_link_libraries(gv_tinyxml INTERFACE ${TINYXML_LIBRARY})
 target_compile_definitions(gv_tinyxml INTERFACE TIXML_USE_STL)
 
+# The video tests and benchmark write their clips with libtheora's encoder.
+if(GV_TESTS OR GV_BENCH)
+  pkg_check_modules(THEORAENC REQUIRED IMPORTED_TARGET theoraenc)
+endif()
 if(GV_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)

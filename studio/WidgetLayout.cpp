@@ -1,0 +1,295 @@
+// Layout files ("WidgetLayout"), the layout-document cache and particle presets.
+#include "studio/WidgetLayout.h"
+#include "studio/hxAnimation.h"
+
+#include "base/Utils.h"
+#include "studio/hxGameClock.h"
+#include "studio/hxManager.h"
+#include "studio/hxXml.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+using Fw::DebugOut;
+
+namespace {
+
+hxLayoutCache* g_layoutCache = nullptr;
+
+const char* Attr(const TiXmlElement* e, const char* name)
+{
+    return e->Attribute(name);
+}
+
+bool IsScreenClass(const TiXmlElement* e)
+{
+    const char* cls = Attr(e, "class");
+    return cls && std::strcmp(cls, "Screen") == 0;
+}
+
+void ApplyEditorFlags(hxWidget* w, const TiXmlElement* e)
+{
+    if (const char* hidden = Attr(e, "editorHidden"))
+        w->SetEditorHidden(std::strtol(hidden, nullptr, 10) != 0);
+    if (const char* frozen = Attr(e, "editorFrozen"))
+        w->SetEditorFrozen(std::strtol(frozen, nullptr, 10) != 0);
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+} // namespace
+
+hxLayoutCache* hxLayoutCache::Get()
+{
+    return g_layoutCache;
+}
+
+void hxLayoutCache::Create()
+{
+    if (!g_layoutCache)
+        g_layoutCache = new hxLayoutCache();
+}
+
+void hxLayoutCache::Destroy()
+{
+    delete g_layoutCache;
+    g_layoutCache = nullptr;
+}
+
+TiXmlDocument* hxLayoutCache::GetDocument(const std::string& name)
+{
+    auto it = m_documents.find(name);
+    if (it != m_documents.end())
+        return it->second.get();
+    auto doc = std::make_unique<TiXmlDocument>();
+    if (!LoadXmlFile(*doc, name))
+        doc->Clear();
+    return m_documents.emplace(name, std::move(doc)).first->second.get();
+}
+
+bool hxManager::LoadLayout(const std::string& file, bool allScreenProperties)
+{
+    const double start = GetGameTime();
+    std::unique_ptr<TiXmlDocument> fresh;
+    TiXmlDocument* doc = nullptr;
+    if (m_editorMode || !hxLayoutCache::Get()) {
+        fresh = std::make_unique<TiXmlDocument>();
+        if (!LoadXmlFile(*fresh, file))
+            return false;
+        doc = fresh.get();
+    } else {
+        doc = hxLayoutCache::Get()->GetDocument(file);
+    }
+    return LoadLayoutDocument(doc, file, allScreenProperties, start);
+}
+
+bool hxManager::LoadLayoutDocument(const TiXmlDocument* doc, const std::string& file, bool allScreenProperties,
+                                   double start)
+{
+    const TiXmlElement* root = doc ? doc->FirstChildElement("WidgetLayout") : nullptr;
+    if (!root) {
+        DebugOut("LoadLayout(%s): no WidgetLayout root\n", file.c_str());
+        return false;
+    }
+    if (!root->Attribute("version")) {
+        DebugOut("LoadLayout(%s): no version\n", file.c_str());
+        ClearWidgets();
+        return false;
+    }
+    hxWidgetSet created;
+    // "Screen" widgets first, so that parentless widgets attach below them.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const TiXmlElement* e = root->FirstChildElement("Widget"); e; e = e->NextSiblingElement("Widget")) {
+            if (pass == 0 && !IsScreenClass(e))
+                continue;
+            if (!CreateWidgetFromElement(e, &created, allScreenProperties, file.c_str())) {
+                DebugOut("LoadLayout(%s): bad widget element on line %d\n", file.c_str(), e->Row());
+                ClearWidgets();
+                return false;
+            }
+        }
+    }
+    m_layouts.emplace(file, std::move(created));
+    ApplyAllPositions();
+    DebugOut("%s", ("LoadLayout(" + file + ") took " + FloatToString(GetGameTime() - start) + " s\n").c_str());
+    return true;
+}
+
+bool hxManager::CreateWidgetFromElement(const TiXmlElement* element, hxWidgetSet* set, bool allScreenProperties,
+                                        const char* layoutPath)
+{
+    if (!element)
+        return false;
+    const char* cls = Attr(element, "class");
+    const char* name = Attr(element, "name");
+    if (!cls || !name)
+        return false;
+    hxWidget* parent = nullptr;
+    if (const char* parentName = Attr(element, "parent"))
+        parent = FindWidget(parentName);
+    hxWidget* w = FindWidget(name);
+    if (!w) {
+        w = CreateWidget(cls, name, parent, layoutPath);
+        if (!w) {
+            // A class nobody registered: the element is skipped, the rest loads.
+            DebugOut("Layout: widget \"%s\" of unknown class \"%s\" skipped\n", name, cls);
+            for (const TiXmlElement* c = element->FirstChildElement(); c; c = c->NextSiblingElement())
+                if (!c->Attribute("value"))
+                    return false;
+            return true;
+        }
+        AddWidgetToSet(set, w);
+    }
+    ApplyEditorFlags(w, element);
+    const bool isScreenName = w->GetNameRef() == "Screen";
+    for (const TiXmlElement* c = element->FirstChildElement(); c; c = c->NextSiblingElement()) {
+        const char* value = c->Attribute("value");
+        if (!value)
+            return false;
+        const std::string& property = c->ValueStr();
+        if (property.find("ZZZRAWData") != std::string::npos) {
+            w->SetRawData(int(std::strtol(property.c_str() + 10, nullptr, 10)), value);
+        } else if (allScreenProperties || !isScreenName || property.find("OverlayColor") != std::string::npos) {
+            w->SetPropertyTextByName(property.c_str(), value, 0);
+        }
+    }
+    return true;
+}
+
+bool hxManager::LoadWidgetFromLayout(const TiXmlDocument* document, const std::string& name)
+{
+    const double start = GetGameTime();
+    const TiXmlElement* root = document ? document->FirstChildElement("WidgetLayout") : nullptr;
+    if (!root || !root->Attribute("version"))
+        return false;
+    for (const TiXmlElement* e = root->FirstChildElement("Widget"); e; e = e->NextSiblingElement("Widget")) {
+        const char* n = Attr(e, "name");
+        if (name != (n ? n : ""))
+            continue;
+        hxWidgetSet scratch;
+        CreateWidgetFromElement(e, &scratch, false, kInventoryLayout);
+        if (hxWidget* w = FindWidget(name))
+            w->ApplyPosition();
+        break;
+    }
+    DebugOut("%s", (std::string("Load widget(") + kInventoryLayout + ") took " + FloatToString(GetGameTime() - start) +
+                    " s\n")
+                       .c_str());
+    return true;
+}
+
+bool hxManager::SaveLayout(const std::string& file)
+{
+    TiXmlDocument doc;
+    doc.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
+    auto* root = new TiXmlElement("WidgetLayout");
+    root->SetAttribute("version", 1);
+    doc.LinkEndChild(root);
+    for (auto& [name, w] : m_widgets) {
+        auto* e = new TiXmlElement("Widget");
+        e->SetAttribute("class", w->GetClassName());
+        e->SetAttribute("name", name);
+        e->SetAttribute("editorHidden", w->IsEditorHidden() ? 1 : 0);
+        e->SetAttribute("editorFrozen", w->IsEditorFrozen() ? 1 : 0);
+        if (hxWidget* parent = w->GetParent())
+            e->SetAttribute("parent", parent->GetNameRef());
+        for (int i = 0; i < w->GetPropertyCount(); ++i) {
+            std::string text;
+            w->GetPropertyText(i, text);
+            auto* p = new TiXmlElement(w->GetPropertyName(i));
+            p->SetAttribute("value", text);
+            e->LinkEndChild(p);
+        }
+        for (int i = 0; i < w->GetRawDataCount(); ++i) {
+            auto* p = new TiXmlElement("ZZZRAWData" + std::to_string(i));
+            p->SetAttribute("value", w->GetRawData(i));
+            e->LinkEndChild(p);
+        }
+        root->LinkEndChild(e);
+    }
+    return SaveXmlFile(doc, file);
+}
+
+int hxManager::SpawnParticlePreset()
+{
+    const int n = particlePresetCounter;
+    DebugOut("fileName = %s %d\n", kParticleTailLayout, n);
+    TiXmlDocument doc;
+    if (!LoadXmlFile(doc, kParticleTailLayout))
+        return 0;
+    const TiXmlElement* root = doc.FirstChildElement("WidgetLayout");
+    if (!root)
+        return 0;
+    if (!root->Attribute("version")) {
+        ClearWidgets();
+        return 0;
+    }
+    const std::string key = "PARTICLE_" + std::to_string(n);
+    hxWidgetSet created;
+    int k = 1;
+    for (const TiXmlElement* e = root->FirstChildElement("Widget"); e; e = e->NextSiblingElement("Widget")) {
+        const char* cls = Attr(e, "class");
+        const char* name = Attr(e, "name");
+        if (!cls || !name) {
+            ClearWidgets();
+            return 0;
+        }
+        if (std::strcmp(cls, "Particle Source") != 0 || Lower(name) == "screen")
+            continue;
+        hxWidget* parent = nullptr;
+        if (const char* parentName = Attr(e, "parent"))
+            parent = FindWidget(parentName);
+        const std::string newName = key + "_" + std::to_string(k) + "_" + name;
+        ++k;
+        hxWidget* w = CreateWidget("Particle Source", newName.c_str(), parent, "");
+        if (!w)
+            continue;
+        AddWidgetToSet(&created, w);
+        ApplyEditorFlags(w, e);
+        for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
+            const char* value = c->Attribute("value");
+            if (!value) {
+                ClearWidgets();
+                return 0;
+            }
+            w->SetPropertyTextByName(c->Value(), value, 0);
+        }
+    }
+    m_layouts.emplace(key, std::move(created));
+    particlePresetCounter = n + 1;
+    return n;
+}
+
+void hxManager::RemoveParticlePreset(int n)
+{
+    if (n <= 0)
+        return;
+    CloseLayout("PARTICLE_" + std::to_string(n));
+}
+
+void hxManager::RemoveAllParticlePresets()
+{
+    for (;;) {
+        auto it = m_layouts.begin();
+        while (it != m_layouts.end() && it->first.find("PARTICLE_") == std::string::npos)
+            ++it;
+        if (it == m_layouts.end())
+            return;
+        CloseLayout(it->first);
+    }
+}
+
+void hxManager::AddParticlePresetKey(const char* property, const char* value, int n, hxAnimation* animation, int frame)
+{
+    hxWidgetSet* set = GetLayout("PARTICLE_" + std::to_string(n));
+    if (!set || !animation)
+        return;
+    for (hxWidget* w : *set)
+        animation->AddKey(property, w->GetNameRef().c_str(), kPropInt, frame, value);
+}

@@ -1,0 +1,155 @@
+#pragma once
+// hxManager: the one registry of all studio widgets. It owns the name map through which
+// every part of the game finds a widget, creates widgets of registered classes, deletes
+// and renames them, remembers which widgets each layout created, keeps the fourteen
+// display layers and their scrolling, and carries the studio message bus.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "graphics/Rect.h"
+#include "studio/hxMessage.h"
+#include "studio/hxWidget.h"
+
+namespace Fw {
+class AppBase;
+}
+class TiXmlElement;
+class TiXmlDocument;
+class hxAnimation;
+
+using hxWidgetSet = std::set<hxWidget*>;
+using hxCreator = hxWidget* (*)(const hxCreateInfo& info);
+
+constexpr int kLayerCount = 14;
+constexpr int kBaseLayoutWidth = 1024;
+
+// What game code hooks in when widgets are cleared outside editor mode (the hint
+// manager's skip mode, the inventory's flights, the journal flag).
+using hxClearWidgetsHook = void (*)();
+
+class hxManager {
+public:
+    using NameMap = std::map<std::string, hxWidget*>;
+    using LayoutMap = std::map<std::string, hxWidgetSet>;
+    using EditorCallback = int (*)(const hxMessage* message, int flags, const char* name);
+
+    hxManager(Fw::AppBase* app, bool editorMode);
+    ~hxManager();
+
+    // The process-wide manager made by hxInit; null before.
+    static hxManager* Get() { return s_instance; }
+
+    bool IsEditorMode() const { return m_editorMode; }
+    void SetEditorMode(bool on) { m_editorMode = on; }
+    Fw::AppBase* GetApp() const { return m_app; }
+
+    // The bus: the manager first (its answer does not stop the delivery), then the editor
+    // callback, the animation manager and the addressed widgets; the first non-zero
+    // answer among these ends the delivery. flags: kBusSelected, kBusAll, kBusNamed.
+    int SendMessage(const hxMessage* message, int flags, const char* name);
+    int HandleMessage(const hxMessage* message);
+
+    // Widgets. A name that is already taken keeps its widget and nothing new is made: the
+    // existing widget comes back when its class is the one asked for, else null.
+    hxWidget* CreateWidget(const char* className, const char* name, hxWidget* parent, const char* layoutPath);
+    hxWidget* FindWidget(const std::string& name) const;
+    // Also removes the widget from every layout set, so closing its layout later is safe.
+    void DeleteWidget(const std::string& name);
+    void RenameWidget(const std::string& oldName, const std::string& newName);
+    void ClearWidgets();
+    const NameMap& GetWidgets() const { return m_widgets; }
+
+    // Layout sets.
+    void CloseLayout(const std::string& key);
+    hxWidgetSet* GetLayout(const std::string& key);
+    void DetachWidgetFromLayouts(const std::string& name);
+    std::string FindLayoutOfWidget(const std::string& name) const;
+    const LayoutMap& GetLayouts() const { return m_layouts; }
+
+    // Layers (index 0..13; others do nothing or give 0).
+    float GetLayerOffsetX(int i) const;
+    float GetLayerOffsetY(int i) const;
+    float GetLayerScrollX(int i) const;
+    void SetLayerRect(int i, const Fw::Rect& rect);
+    void GetLayerRect(Fw::Rect* out, int i) const;
+    void ResetLayerRect(int i);
+    void ResetAllLayerRects();
+    int GetLayerWidth(int i);
+    int GetWidestLayer();
+    int GetScrollRange();
+    void ScrollLayers(float position);
+    int GetScreenMarginX() const;
+    void ApplyAllPositions();
+    void UpdateVideoFrames();
+
+    // Layout files.
+    bool LoadLayout(const std::string& file, bool allScreenProperties);
+    bool CreateWidgetFromElement(const TiXmlElement* element, hxWidgetSet* set, bool allScreenProperties,
+                                 const char* layoutPath);
+    bool LoadWidgetFromLayout(const TiXmlDocument* document, const std::string& name);
+    // The loading steps after the document was read (also used by the fuzz target).
+    bool LoadLayoutDocument(const TiXmlDocument* document, const std::string& file, bool allScreenProperties,
+                            double startTime = 0.0);
+    bool SaveLayout(const std::string& file);
+    static hxCreator FindClass(const std::string& className);
+
+    // Particle presets: numbered copies of the particle-tail layout's emitters.
+    int SpawnParticlePreset();
+    void RemoveParticlePreset(int n);
+    void RemoveAllParticlePresets();
+    void AddParticlePresetKey(const char* property, const char* value, int n, hxAnimation* animation, int frame);
+
+    // Starts the external editor (editor mode only); false when it is not available.
+    bool StartExternalEditor();
+
+    void* editorModule = nullptr;
+    EditorCallback editorCallback = nullptr;
+    int particlePresetCounter = 1;
+    // Changes whenever a name enters or leaves the name map, so that a cached look-up
+    // (an animation track's widget) knows it is still good.
+    uint64_t widgetGeneration = 0;
+    int baseWidth = kBaseLayoutWidth;
+    hxClearWidgetsHook clearWidgetsHook = nullptr;
+
+private:
+    friend void hxInit(Fw::AppBase* app, bool editorMode);
+    friend void hxShutdown();
+    static hxManager* s_instance;
+
+    hxWidget* DeliverNamed(const char* name) const;
+    void EraseFromMap(NameMap::iterator it);
+
+    Fw::AppBase* m_app;
+    bool m_editorMode;
+    NameMap m_widgets;
+    LayoutMap m_layouts;
+    float m_layerOffsetX[kLayerCount] = {};
+    float m_layerOffsetY[kLayerCount] = {};
+    Fw::Rect m_layerRects[kLayerCount];
+    // Positions of the walks over the name map that are running (bus deliveries, update
+    // walks); erasing the entry under one moves it on.
+    std::vector<NameMap::iterator*> m_walks;
+};
+
+// Layout coordinates of the mouse.
+int GetMouseX();
+int GetMouseY();
+
+void SetLayoutProperty(hxWidgetSet* set, const char* property, const std::string& text);
+void AddWidgetToSet(hxWidgetSet* set, hxWidget* widget);
+void RemoveWidgetFromSet(hxWidget* widget, hxWidgetSet* set);
+
+// The class registry; the first registration of a name wins.
+void hxRegisterClass(const char* className, hxCreator creator);
+const std::map<std::string, hxCreator>& hxGetClassRegistry();
+// Registers the ten widget classes in their fixed order.
+void hxRegisterWidgetClasses();
+
+// Starts the studio layer: classes, resource cache, animation manager, widget manager,
+// layout-document cache; editor start in editor mode.
+void hxInit(Fw::AppBase* app, bool editorMode);
+// Ends it (tests and orderly exit): every widget, animation and cached document goes.
+void hxShutdown();

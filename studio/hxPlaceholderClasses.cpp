@@ -1,0 +1,3 @@
+#include "studio/hxPlaceholderWidget.h"
+#include "studio/hxWidgetClasses.h"
+

@@ -1,0 +1,165 @@
+#include "studio/hxScreen.h"
+
+#include "app/AppBase.h"
+#include "app/WidgetManager.h"
+#include "studio/hxManager.h"
+
+namespace {
+
+const hxPropertyInfo kScreenProperties[] = {
+    {"Color", kPropColor},          {"OverlayColor", kPropColor},    {"Layer0Width", kPropFloat},
+    {"Layer1Width", kPropFloat},    {"Layer2Width", kPropFloat},     {"Layer3Width", kPropFloat},
+    {"Layer4Width", kPropFloat},    {"Layer5Width", kPropFloat},     {"Layer6Width", kPropFloat},
+    {"Layer7Width", kPropFloat},    {"Layer8Width", kPropFloat},     {"Layer9Width", kPropFloat},
+    {"ScalePointX", kPropFloat},    {"ScalePointY", kPropFloat},     {"Scale", kPropFloat},
+    {"Layer0OffsetX", kPropFloat},  {"Layer0OffsetY", kPropFloat},   {"Layer1OffsetX", kPropFloat},
+    {"Layer1OffsetY", kPropFloat},  {"Layer2OffsetX", kPropFloat},   {"Layer2OffsetY", kPropFloat},
+    {"Layer3OffsetX", kPropFloat},  {"Layer3OffsetY", kPropFloat},   {"Layer4OffsetX", kPropFloat},
+    {"Layer4OffsetY", kPropFloat},  {"Layer5OffsetX", kPropFloat},   {"Layer5OffsetY", kPropFloat},
+    {"Layer6OffsetX", kPropFloat},  {"Layer6OffsetY", kPropFloat},   {"Layer7OffsetX", kPropFloat},
+    {"Layer7OffsetY", kPropFloat},  {"Layer8OffsetX", kPropFloat},   {"Layer8OffsetY", kPropFloat},
+    {"Layer9OffsetX", kPropFloat},  {"Layer9OffsetY", kPropFloat},   {"Layer10OffsetX", kPropFloat},
+    {"Layer10OffsetY", kPropFloat}, {"Layer11OffsetX", kPropFloat},  {"Layer11OffsetY", kPropFloat},
+    {"Layer12OffsetX", kPropFloat}, {"Layer12OffsetY", kPropFloat},  {"Layer13OffsetX", kPropFloat},
+    {"Layer13OffsetY", kPropFloat}, {nullptr, 0},
+};
+static_assert(sizeof(kScreenProperties) / sizeof(kScreenProperties[0]) == hxScreen::kPropertyCount + 1);
+
+Fw::AppBase* App()
+{
+    hxManager* m = hxManager::Get();
+    return (m && m->GetApp()) ? m->GetApp() : Fw::gAppBase;
+}
+
+} // namespace
+
+hxScreen::hxScreen(const hxCreateInfo& info) : hxWidgetEx<Fw::Widget>(kScreenProperties, info)
+{
+    FillScreen();
+}
+
+void hxScreen::FillScreen()
+{
+    Fw::AppBase* app = App();
+    const int w = app ? app->width : kBaseLayoutWidth;
+    const int h = app ? app->height : 768;
+    if (x == 0.0f && y == 0.0f && width == w && height == h)
+        return;
+    Resize(0.0f, 0.0f, w, h);
+}
+
+static float* FloatSlot(hxScreen& s, int i)
+{
+    if (i == 12)
+        return &s.scalePointX;
+    if (i == 13)
+        return &s.scalePointY;
+    if (i == 14)
+        return &s.scale;
+    if (i >= 15 && i < hxScreen::kPropertyCount) {
+        const int k = (i - 15) / 2;
+        return ((i - 15) % 2 == 0) ? &s.layerOffsetX[k] : &s.layerOffsetY[k];
+    }
+    return nullptr;
+}
+
+void hxScreen::GetPropertyText(int i, std::string& out)
+{
+    if (i == 0)
+        out = hxColorText(screenColor);
+    else if (i == 1)
+        out = hxColorText(overlayColor);
+    else if (i >= 2 && i < 2 + kLayerWidthProperties)
+        out = hxIntText(layerWidths[i - 2]);
+    else if (float* f = FloatSlot(*this, i))
+        out = hxPositionText(*f);
+}
+
+void hxScreen::SetPropertyText(int i, const std::string& text, int flags)
+{
+    if (i == 0) {
+        screenColor = ColorFromText(text, this, i, screenColor, flags);
+    } else if (i == 1) {
+        overlayColor = ColorFromText(text, this, i, overlayColor, flags);
+    } else if (i >= 2 && i < 2 + kLayerWidthProperties) {
+        layerWidths[i - 2] = IntFromText(text, this, i, layerWidths[i - 2], flags);
+        if (hxManager* m = hxManager::Get())
+            m->ApplyAllPositions();
+    } else if (float* f = FloatSlot(*this, i)) {
+        *f = FloatFromText(text, this, i, *f, flags);
+    }
+}
+
+void hxScreen::SetLeft(float)
+{
+    m_layoutLeft = 0.0f;
+}
+
+void hxScreen::SetTop(float)
+{
+    m_layoutTop = 0.0f;
+}
+
+void hxScreen::ApplyPosition()
+{
+    Move(0.0f, 0.0f);
+}
+
+void hxScreen::SetWidth(int)
+{
+    Fw::AppBase* app = App();
+    Resize(0.0f, 0.0f, app ? app->width : width, app ? app->height : height);
+}
+
+void hxScreen::SetHeight(int h)
+{
+    SetWidth(h);
+}
+
+void hxScreen::Update()
+{
+    hxWidgetEx<Fw::Widget>::Update();
+    Invalidate();
+}
+
+void hxScreen::DrawContent(Fw::Graphics& g)
+{
+    g.color = screenColor;
+    g.FillRect(0, 0, width, height);
+    if (overlayColor.alpha != 0)
+        hxDetail::QueueOverlay(this, 254);
+}
+
+void hxScreen::DrawOverlayContent(Fw::Graphics& g)
+{
+    g.color = overlayColor;
+    g.FillRect(0, 0, width, height);
+}
+
+void hxScreen::GetScreenTransform(float* centerX, float* centerY, float* outScale, float* offsetsX, float* offsetsY)
+{
+    hxManager* m = hxManager::Get();
+    hxWidget* w = m ? m->FindWidget("Screen") : nullptr;
+    hxScreen* s = w ? dynamic_cast<hxScreen*>(w) : nullptr;
+    const int margin = m ? m->GetScreenMarginX() : 0;
+    float sc = s ? s->scale : 1.0f;
+    if (sc < 0.01f)
+        sc = 1.0f;
+    if (centerX)
+        *centerX = (s ? s->scalePointX : 0.0f) + float(margin);
+    if (centerY)
+        *centerY = s ? s->scalePointY : 0.0f;
+    if (outScale)
+        *outScale = sc;
+    for (int i = 0; i < 16; ++i) {
+        if (offsetsX)
+            offsetsX[i] = s ? s->layerOffsetX[i] : 0.0f;
+        if (offsetsY)
+            offsetsY[i] = s ? s->layerOffsetY[i] : 0.0f;
+    }
+}
+
+hxWidget* hxCreateScreen(const hxCreateInfo& info)
+{
+    return new hxScreen(info);
+}

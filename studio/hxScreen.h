@@ -1,0 +1,49 @@
+#pragma once
+// hxScreen: the root widget of every scene (class "Screen"). Covers the whole application
+// screen, paints the background colour, lays an overlay colour over everything, and holds
+// the scene's view settings: layer widths (scrolling), per-layer parallax offsets and the
+// zoom of layer 0.
+#include "studio/hxWidgetEx.h"
+
+class hxScreen : public hxWidgetEx<Fw::Widget> {
+public:
+    static constexpr int kPropertyCount = 43;
+    static constexpr int kLayerWidthProperties = 10;
+
+    explicit hxScreen(const hxCreateInfo& info);
+
+    void GetPropertyText(int i, std::string& out) override;
+    void SetPropertyText(int i, const std::string& text, int flags) override;
+
+    void SetLeft(float) override;
+    void SetTop(float) override;
+    void ApplyPosition() override;
+    void SetWidth(int) override;
+    void SetHeight(int) override;
+    float GetLayerOffsetX() override { return 0.0f; }
+    float GetLayerOffsetY() override { return 0.0f; }
+    int ReportIfInRect(const hxMessage*) override { return 0; }
+    void Update() override;
+    void DrawContent(Fw::Graphics& g) override;
+    void DrawOverlayContent(Fw::Graphics& g) override;
+
+    // The view transform the application hands to every widget: the centre and zoom of
+    // layer 0 and the 16 layer offsets, from the widget named "Screen" (defaults without
+    // one). The game's GetScreenTransform returns this.
+    static void GetScreenTransform(float* centerX, float* centerY, float* scale, float* offsetsX,
+                                   float* offsetsY);
+
+    Fw::Color screenColor{0, 0, 0, 255};
+    Fw::Color overlayColor{0, 0, 0, 0};
+    int layerWidths[14] = {};
+    float scalePointX = 0.0f;
+    float scalePointY = 0.0f;
+    float scale = 1.0f;
+    float layerOffsetX[16] = {};
+    float layerOffsetY[16] = {};
+
+private:
+    void FillScreen();
+};
+
+hxWidget* hxCreateScreen(const hxCreateInfo& info);

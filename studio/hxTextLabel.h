@@ -1,0 +1,77 @@
+#pragma once
+// The studio text widget ("TextLabel"): a text in an image font of the resource cache with
+// justification, word wrap, a font scale fitted to the width, a teletype reveal with
+// fading characters, a one-pixel shadow border, strike-out, a mouse-over colour and scale,
+// rotation and a click callback. Layout texts are English; the label stores the
+// translation found under its layout's section.
+#include "app/Widget.h"
+#include "studio/hxMotion.h"
+#include "studio/hxWidgetEx.h"
+
+#include <string>
+
+namespace Fw {
+class Font;
+}
+
+// The localisation lookup the labels use. Without one installed a text stands for itself.
+class hxTextTable {
+public:
+    virtual ~hxTextTable() = default;
+    // The translation of text in section, or the text itself when there is none.
+    virtual std::string LocGet(const std::string& text, const std::string& section) = 0;
+};
+// Null: texts are shown as written. The caller keeps ownership.
+void hxSetTextTable(hxTextTable* table);
+std::string hxLocGet(const std::string& text, const std::string& section);
+
+class hxTextLabel : public hxWidgetEx<Fw::Widget> {
+public:
+    static constexpr int kPropertyCount = 28;
+    static const hxPropertyInfo kProperties[];
+
+    explicit hxTextLabel(const hxCreateInfo& info);
+    ~hxTextLabel() override;
+
+    void UpdateFrac(float fraction) override;
+    void MouseEnter() override { isMouseOver = true; }
+    void MouseLeave() override { isMouseOver = false; }
+    bool HasClickAction() override { return !onClick.empty(); }
+    void DrawContent(Fw::Graphics& g) override;
+    void OnClick(int x, int y, int button, int clicks) override;
+    void GetPropertyText(int i, std::string& out) override;
+    void SetPropertyText(int i, const std::string& text, int flags) override;
+
+    void FitTextToWidth();
+    int LayoutLine(Fw::Graphics& g, Fw::Font* font, const std::string& line, int y, int budget, bool measureOnly);
+    void DrawRow(Fw::Graphics& g, Fw::Font* font, const std::string& row, int y, int budget, float rotation);
+
+    // ---- properties ----
+    Fw::Color colour = Fw::Color::White;
+    std::string fontName;
+    std::string onClick;
+    std::string text;
+    float fontScale = 1.0f;
+    int justification = -1;
+    bool strikeOut = false;
+    float teletype = 1.0f;
+    bool scaleOnMouseOver = false;
+    bool wrapping = false;
+    bool border = false;
+    bool fitBox = false;
+    Fw::Color mouseOverColor = Fw::Color::FromARGB(0x00ffffff);
+    int vJustification = -1;
+    float animScale = 1.0f;
+    Fw::Color animColor = Fw::Color::White;
+    float rotate = 0;
+    bool noClipping = false;
+
+    // ---- state ----
+    std::string layoutSection;
+    hxSpring hoverSpring;
+    int fitOffsetY = 0;
+    float textLeft = 0;
+    float textTop = 0;
+    bool isMouseOver = false;
+    int strikeOutLength = 0; // above 0: the strike-out covers only that many characters
+};

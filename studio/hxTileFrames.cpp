@@ -1,0 +1,132 @@
+#include "studio/hxTileFrames.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace hxTile {
+
+std::vector<int> ParseFrameList(const std::string& text)
+{
+    std::vector<int> frames;
+    const char* p = text.c_str();
+    char separator = 0;
+    while (*p) {
+        // Digits only: a minus sign is always a range separator.
+        const char* q = p;
+        while (*q == ' ')
+            ++q;
+        int value = 0;
+        for (; *q >= '0' && *q <= '9'; ++q)
+            value = value * 10 + (*q - '0');
+        if (separator == '-' && !frames.empty()) {
+            const int first = frames.back();
+            frames.pop_back();
+            const int step = value >= first ? 1 : -1;
+            int v = first;
+            for (int n = 0; n < 200; ++n) {
+                frames.push_back(v);
+                if (v == value)
+                    break;
+                v += step;
+            }
+        } else {
+            frames.push_back(value);
+        }
+        while (*p && *p != ',' && *p != '-')
+            ++p;
+        if (!*p)
+            break;
+        separator = *p++;
+    }
+    return frames;
+}
+
+Fw::Rect Cell(int frame, int count, int lineCount, int imageW, int imageH)
+{
+    const int n = std::max(1, std::abs(count));
+    if (lineCount < 1)
+        return Fw::Rect(int(double(frame) * imageW / n), 0, imageW / n, imageH);
+    const int rows = (n + lineCount - 1) / lineCount;
+    const double cw = double(imageW) / lineCount;
+    const double ch = double(imageH) / rows;
+    return Fw::Rect(int((frame % lineCount) * cw), int((frame / lineCount) * ch), int(cw), int(ch));
+}
+
+float Ease(int mode, float t)
+{
+    switch (mode) {
+    case 3:
+    case 4:
+        return 4.5f * t * t - 8 * t * t * t + 7.5f * t * t * t * t - 3 * t * t * t * t * t;
+    case 5:
+    case 6:
+        return float((std::sin(M_PI * t - M_PI / 2) + 1) * 0.5);
+    case 7:
+    case 8:
+        return 6 * t * t * t * t * t - 15 * t * t * t * t + 10 * t * t * t;
+    default:
+        return t;
+    }
+}
+
+Fw::Color Multiply(const Fw::Color& a, const Fw::Color& b)
+{
+    return Fw::Color(a.red * b.red / 255, a.green * b.green / 255, a.blue * b.blue / 255, a.alpha * b.alpha / 255);
+}
+
+FramePick PickFrames(float frameIndex, int count, const std::vector<int>& list)
+{
+    const int n = std::max(1, std::abs(count));
+    const int whole = int(frameIndex);
+    const int i = std::max(0, whole);
+    FramePick pick;
+    pick.fraction = frameIndex - float(whole);
+    if (list.empty()) {
+        pick.current = i % n;
+        pick.next = (i + 1) % n;
+    } else {
+        const int m = int(list.size());
+        pick.current = std::clamp(list[size_t(i % m)], 0, n - 1);
+        pick.next = std::clamp(list[size_t((i + 1) % m)], 0, n - 1);
+    }
+    return pick;
+}
+
+int ParseInt(const std::string& text)
+{
+    return int(std::strtol(text.c_str(), nullptr, 0));
+}
+
+Fw::Color ParseColor(const std::string& text)
+{
+    return Fw::Color::FromARGB(uint32_t(std::strtoul(text.c_str(), nullptr, 0)));
+}
+
+float ParseFloat(const std::string& text)
+{
+    return float(std::strtod(text.c_str(), nullptr));
+}
+
+std::string ColorText(const Fw::Color& c)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08x", c.ToARGB());
+    return buf;
+}
+
+std::string Format(const char* fmt, double value)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, fmt, value);
+    return buf;
+}
+
+std::string Format(const char* fmt, int value)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, fmt, value);
+    return buf;
+}
+
+} // namespace hxTile

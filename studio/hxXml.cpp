@@ -1,0 +1,255 @@
+#include "studio/hxXml.h"
+
+#include "base/Utils.h"
+#include "files/FileIndex.h"
+#include "files/GrpFile.h"
+#include "platform/Folders.h"
+#include "platform/window/WindowCodes.h"
+#include "platform/window/WindowSystem.h"
+
+#include <algorithm>
+#include <cctype>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+using Fw::DebugOut;
+using Fw::FormatString;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsAbsolute(const std::string& name)
+{
+    return !name.empty() && name[0] == '/';
+}
+
+// The name relative to the base folder for an absolute path inside it; empty otherwise.
+std::string RelativeToBase(const std::string& name)
+{
+    if (!IsAbsolute(name))
+        return name;
+    const std::string base = GetFileIndexBaseFolder();
+    if (base.empty() || name.size() <= base.size() || name.compare(0, base.size(), base) != 0)
+        return std::string();
+    std::string rest = name.substr(base.size());
+    std::replace(rest.begin(), rest.end(), '/', '\\');
+    return rest;
+}
+
+fs::path DiskPath(const std::string& name)
+{
+    if (IsAbsolute(name))
+        return fs::path(name);
+    if (IsFileIndexBuilt())
+        return ResolveFileIndexPath(name);
+    std::string p = name;
+    std::replace(p.begin(), p.end(), '\\', '/');
+    return fs::path(p);
+}
+
+bool ParseBytes(TiXmlDocument& doc, std::string text)
+{
+    // Line ends as the library's own file loading leaves them.
+    std::string normal;
+    normal.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            normal += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            normal += text[i];
+        }
+    }
+    doc.Parse(normal.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    return !doc.Error();
+}
+
+void LogFailure(const TiXmlDocument& doc, const std::string& name)
+{
+    DebugOut("XML: cannot load \"%s\": %s (line %d)\n", name.c_str(), doc.ErrorDesc() ? doc.ErrorDesc() : "",
+             doc.ErrorRow());
+}
+
+} // namespace
+
+GrpFile* TiXmlOpenIndexed(const std::string& name)
+{
+    GrpFile* file = GrpOpenStripped(name);
+    if (file)
+        GrpLoadIntoMemory(file);
+    return file;
+}
+
+bool LoadXmlFromGrpFile(TiXmlDocument& doc, GrpFile* file)
+{
+    doc.Clear();
+    doc.ClearError();
+    if (!file)
+        return false;
+    const int32_t size = GrpGetSize(file);
+    if (size <= 0) {
+        doc.SetError(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return false;
+    }
+    std::string bytes(size_t(size), '\0');
+    GrpSeek(file, 0, 0);
+    if (GrpRead(bytes.data(), file, uint32_t(size)) != uint32_t(size)) {
+        doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return false;
+    }
+    return ParseBytes(doc, std::move(bytes));
+}
+
+bool LoadXmlFile(TiXmlDocument& doc, const std::string& name)
+{
+    doc.SetValue(name);
+    bool ok = false;
+    if (GrpFile* file = TiXmlOpenIndexed(name)) {
+        ok = LoadXmlFromGrpFile(doc, file);
+        GrpClose(file);
+    } else {
+        doc.Clear();
+        doc.ClearError();
+        std::FILE* f = std::fopen(DiskPath(name).c_str(), "rb");
+        if (!f) {
+            doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        } else {
+            std::string bytes;
+            char buffer[65536];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+                bytes.append(buffer, n);
+            const bool readError = std::ferror(f) != 0;
+            std::fclose(f);
+            if (readError)
+                doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+            else if (bytes.empty())
+                doc.SetError(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+            else
+                ok = ParseBytes(doc, std::move(bytes));
+        }
+    }
+    doc.SetValue(name);
+    if (!ok)
+        LogFailure(doc, name);
+    return ok;
+}
+
+bool SaveXmlFile(const TiXmlDocument& doc, const std::string& name)
+{
+    const fs::path target = DiskPath(name);
+    fs::path temp = target;
+    temp += ".tmp";
+    std::FILE* f = std::fopen(temp.c_str(), "w");
+    if (!f) {
+        DebugOut("XML: cannot write \"%s\"\n", name.c_str());
+        return false;
+    }
+    doc.Print(f);
+    bool ok = std::fflush(f) == 0 && std::ferror(f) == 0;
+    ok = (std::fclose(f) == 0) && ok;
+    std::error_code ec;
+    if (ok) {
+        fs::rename(temp, target, ec);
+        ok = !ec;
+    }
+    if (!ok) {
+        fs::remove(temp, ec);
+        DebugOut("XML: cannot write \"%s\"\n", name.c_str());
+        return false;
+    }
+    const std::string relative = RelativeToBase(name);
+    if (!relative.empty() && IsFileIndexBuilt())
+        GrpRegisterLooseFile(relative);
+    return true;
+}
+
+void ReadXmlIntAttribute(const TiXmlElement* element, const char* name, int* out)
+{
+    *out = 0;
+    const char* text = element ? element->Attribute(name) : nullptr;
+    if (text)
+        *out = int(std::strtol(text, nullptr, 10));
+}
+
+void ReadXmlBoolAttribute(const TiXmlElement* element, const char* name, bool* out)
+{
+    int v = 0;
+    ReadXmlIntAttribute(element, name, &v);
+    *out = v != 0;
+}
+
+void ReadXmlFloatAttribute(const TiXmlElement* element, const char* name, float* out)
+{
+    *out = 0.0f;
+    const char* text = element ? element->Attribute(name) : nullptr;
+    if (text)
+        *out = float(std::strtod(text, nullptr));
+}
+
+void ReadXmlStringAttribute(const TiXmlElement* element, std::string* out, const char* name)
+{
+    out->clear();
+    const char* text = element ? element->Attribute(name) : nullptr;
+    if (text)
+        out->assign(text, strnlen(text, kXmlStringAttributeMax));
+}
+
+void RemoveXmlChildElement(const char* name, TiXmlNode* node)
+{
+    if (!node)
+        return;
+    if (TiXmlElement* child = node->FirstChildElement(name))
+        node->RemoveChild(child);
+}
+
+bool QueryXmlLeadingInt(const TiXmlElement* element, const char* name, int* out)
+{
+    const char* text = element ? element->Attribute(name) : nullptr;
+    if (!text)
+        return false;
+    *out = int(std::strtol(text, nullptr, 10));
+    return true;
+}
+
+bool IsCtrlKeyDown()
+{
+    const platform::WindowSystem& ws = platform::WindowSystem::Current();
+    return ws.KeyDown(platform::VK_LCONTROL) || ws.KeyDown(platform::VK_RCONTROL) ||
+           ws.KeyDown(platform::VK_CONTROL);
+}
+
+char* DuplicateString(const char* text)
+{
+    if (!text)
+        return nullptr;
+    const size_t n = std::strlen(text) + 1;
+    char* copy = new char[n];
+    std::memcpy(copy, text, n);
+    return copy;
+}
+
+std::string GetModuleFolder()
+{
+    std::string folder = platform::ProgramFolder().string();
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+void SetCtypeLocaleFromUser()
+{
+    // The user's language comes from the environment here; "C" when none is set.
+    std::setlocale(LC_CTYPE, "");
+}
+
+bool EndsWith(const std::string& suffix, const std::string& text)
+{
+    return text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}

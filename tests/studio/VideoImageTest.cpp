@@ -1,0 +1,399 @@
+#include "studio/hxVideoImage.h"
+
+#include "graphics/MemoryImage.h"
+#include "platform/Log.h"
+#include "tests/studio/TheoraClipWriter.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// Which frame of the default grey pattern the image shows, by its centre pixel: the
+// frame whose grey level converts nearest to it.
+int ShownFrame(Fw::MemoryImage& image, int frames = 30)
+{
+    const uint32_t pixel = image.GetPixels()[size_t(image.height / 2) * size_t(image.width) + size_t(image.width / 2)];
+    const int green = int((pixel >> 8) & 0xFF);
+    int best = -1, bestDistance = 1 << 30;
+    for (int f = 0; f < frames; ++f) {
+        Fw::MemoryImage ref;
+        uint8_t y[4];
+        uint8_t u = 128, v = 128;
+        std::memset(y, gvtest::FrameLuma(f), sizeof(y));
+        ref.SetPixelsFromYUV(2, 2, y, 2, &u, 1, &v, 1);
+        const int distance = std::abs(int((ref.GetPixels()[0] >> 8) & 0xFF) - green);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = f;
+        }
+    }
+    return best;
+}
+
+std::string Clip(int frames = 30, int width = 64, int height = 48)
+{
+    gvtest::TheoraClipOptions o;
+    o.frames = frames;
+    o.width = width;
+    o.height = height;
+    return gvtest::MakeTheoraClip(o);
+}
+
+std::unique_ptr<hxVideoController> Controller(const std::string& bytes)
+{
+    return std::make_unique<hxVideoController>(new std::istringstream(bytes, std::ios::in | std::ios::binary), true);
+}
+
+// The text a construction throws, or "" when it succeeds.
+std::string ConstructionError(const std::string& bytes)
+{
+    try {
+        Controller(bytes);
+    } catch (const char* text) {
+        return text;
+    }
+    return std::string();
+}
+
+#define ASSERT_CONSTRUCTS(bytes) ASSERT_EQ(ConstructionError(bytes), "")
+
+// Offset of the n-th Ogg page (from 0).
+size_t PageOffset(const std::string& bytes, int n)
+{
+    size_t at = 0;
+    for (int i = 0; i < n; ++i)
+        at = bytes.find("OggS", at + 1);
+    return at;
+}
+
+class ScopedEditorMode {
+public:
+    explicit ScopedEditorMode(bool on) : m_prev(hxIsVideoEditorMode()) { hxSetVideoEditorMode(on); }
+    ~ScopedEditorMode() { hxSetVideoEditorMode(m_prev); }
+
+private:
+    bool m_prev;
+};
+
+class VideoControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clip = Clip();
+        video = Controller(clip);
+    }
+    int Request(int n, const hxChromaKeyParams* params = nullptr)
+    {
+        return video->DecodeFrame(n, &image, params, &out);
+    }
+
+    std::string clip;
+    std::unique_ptr<hxVideoController> video;
+    Fw::MemoryImage image;
+    int out = -99;
+};
+
+} // namespace
+
+TEST_F(VideoControllerTest, DecodesForwardAtMostTenFramesPerRequest)
+{
+    EXPECT_EQ(video->GetDecoder()->GetFrameWidth(), 64);
+    EXPECT_EQ(video->GetDecoder()->GetFrameHeight(), 48);
+    EXPECT_DOUBLE_EQ(video->GetDecoder()->GetFps(), 30.0);
+
+    EXPECT_EQ(Request(0), 1);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(image.width, 64);
+    EXPECT_EQ(image.height, 48);
+    EXPECT_EQ(ShownFrame(image), 0);
+
+    platform::ScopedLogCapture log;
+    EXPECT_EQ(Request(25), 0);
+    EXPECT_EQ(out, 10);
+    EXPECT_EQ(video->GetDecoder()->GetFrameIndex(), 10);
+    EXPECT_EQ(ShownFrame(image), 10);
+    EXPECT_NE(log.Text().find("ogg skip = 25\n"), std::string::npos);
+
+    EXPECT_EQ(Request(25), 0);
+    EXPECT_EQ(out, 20);
+    EXPECT_EQ(Request(25), 1);
+    EXPECT_EQ(out, 25);
+    EXPECT_EQ(ShownFrame(image), 25);
+    EXPECT_EQ(video->GetFrameCount(), -1);
+}
+
+TEST_F(VideoControllerTest, EditorModeDecodesTheWholeWay)
+{
+    ScopedEditorMode editor(true);
+    ASSERT_EQ(Request(0), 1);
+    platform::ScopedLogCapture log;
+    EXPECT_EQ(Request(25), 1);
+    EXPECT_EQ(out, 25);
+    EXPECT_EQ(ShownFrame(image), 25);
+    EXPECT_EQ(log.Text().find("ogg skip"), std::string::npos);
+}
+
+TEST_F(VideoControllerTest, RewindsForAFrameBehindAndReconvertsTheSameFrame)
+{
+    ASSERT_EQ(Request(7), 1);
+    EXPECT_EQ(ShownFrame(image), 7);
+    EXPECT_EQ(Request(3), 1);
+    EXPECT_EQ(out, 3);
+    EXPECT_EQ(video->GetDecoder()->GetFrameIndex(), 3);
+    EXPECT_EQ(ShownFrame(image), 3);
+
+    // The same frame again with a chroma block: converted anew, nothing decoded.
+    const int changes = image.changeCount;
+    hxChromaKeyParams key;
+    key.green = 255;
+    key.alpha = 255;
+    EXPECT_EQ(Request(3, &key), 1);
+    EXPECT_EQ(video->GetDecoder()->GetFrameIndex(), 3);
+    EXPECT_GT(image.changeCount, changes);
+    EXPECT_TRUE(image.hasTransparency);
+}
+
+TEST(VideoController, TheEndOfTheStreamSetsTheFrameCount)
+{
+    Fw::MemoryImage image;
+    auto video = Controller(Clip(5));
+    int out = 0;
+    EXPECT_EQ(video->DecodeFrame(8, &image, nullptr, &out), -1);
+    EXPECT_EQ(out, 4);
+    EXPECT_EQ(video->GetFrameCount(), 5);
+    EXPECT_EQ(ShownFrame(image), 4);
+
+    // Once the count is known, a request at or past it decodes nothing.
+    const int changes = image.changeCount;
+    for (int n : {5, 9, -1}) {
+        out = 0;
+        EXPECT_EQ(video->DecodeFrame(n, &image, nullptr, &out), -1) << n;
+        EXPECT_EQ(out, -1) << n;
+    }
+    EXPECT_EQ(image.changeCount, changes);
+    EXPECT_EQ(video->DecodeFrame(2, &image, nullptr, &out), 1);
+    EXPECT_EQ(ShownFrame(image), 2);
+}
+
+TEST(VideoController, CopiesStreamsOfUpToTwoMegabytesIntoMemory)
+{
+    gvtest::TempDir dir;
+    const std::string clip = Clip(4);
+    struct Case {
+        size_t size;
+        bool copied;
+    } cases[] = {{2097152, true}, {2097153, false}};
+    for (const Case& c : cases) {
+        // Zero bytes after the last page are skipped by the demultiplexer.
+        std::string bytes = clip;
+        bytes.resize(c.size, '\0');
+        const auto path = dir / ("clip" + std::to_string(c.size) + ".ogg");
+        gvtest::WriteFile(path, bytes);
+        hxVideoController video(new std::ifstream(path, std::ios::binary), false);
+        EXPECT_EQ(video.HoldsMemoryCopy(), c.copied) << c.size;
+        EXPECT_EQ(video.GetStreamSize(), int(c.size));
+        Fw::MemoryImage image;
+        int out = 0;
+        EXPECT_EQ(video.DecodeFrame(2, &image, nullptr, &out), 1);
+        EXPECT_EQ(video.DecodeFrame(1, &image, nullptr, &out), 1); // rewind through the source
+        EXPECT_EQ(ShownFrame(image), 1);
+    }
+}
+
+TEST(VideoController, AlphaAtRightHalvesTheWidth)
+{
+    gvtest::TheoraClipOptions o;
+    o.width = 640;
+    o.height = 240;
+    o.frames = 2;
+    // Left half grey, right half its alpha: white at the top, black at the bottom.
+    o.pixel = [](int, int x, int y, uint8_t& Y, uint8_t& U, uint8_t& V) {
+        U = V = 128;
+        Y = x < 320 ? 120 : (y < 120 ? 235 : 16);
+    };
+    auto video = Controller(gvtest::MakeTheoraClip(o));
+    Fw::MemoryImage image;
+    hxChromaKeyParams params;
+    params.alphaAtRight = 1;
+    int out = 0;
+    ASSERT_EQ(video->DecodeFrame(0, &image, &params, &out), 1);
+    EXPECT_EQ(image.width, 320);
+    EXPECT_EQ(image.height, 240);
+    const uint32_t* p = image.GetPixels();
+    EXPECT_EQ(p[size_t(40) * 320 + 160] >> 24, 255u);
+    EXPECT_EQ(p[size_t(200) * 320 + 160] >> 24, 0u);
+}
+
+TEST(VideoController, ChromaKeyClearsTheKeyColour)
+{
+    gvtest::TheoraClipOptions o;
+    o.frames = 1;
+    // Saturated green on the left, grey on the right.
+    o.pixel = [](int, int x, int, uint8_t& Y, uint8_t& U, uint8_t& V) {
+        if (x < 32) {
+            Y = 145, U = 54, V = 34;
+        } else {
+            Y = 128, U = V = 128;
+        }
+    };
+    auto video = Controller(gvtest::MakeTheoraClip(o));
+    Fw::MemoryImage image;
+    hxChromaKeyParams key;
+    key.green = 255;
+    key.alpha = 255;
+    int out = 0;
+    ASSERT_EQ(video->DecodeFrame(0, &image, &key, &out), 1);
+    const uint32_t* p = image.GetPixels();
+    EXPECT_EQ(p[size_t(24) * 64 + 10] >> 24, 0u);
+    EXPECT_GT(p[size_t(24) * 64 + 50] >> 24, 250u);
+}
+
+TEST(VideoController, BadStreamsAreRefusedWithTheirReason)
+{
+    const std::string clip = Clip(3);
+    const size_t second = PageOffset(clip, 1);
+    std::string badHeader = clip;
+    // The comment header packet begins at the body of the second page: break its type.
+    const size_t body = second + 27 + size_t(uint8_t(clip[second + 26]));
+    badHeader[body] = 0x7F;
+
+    gvtest::TheoraClipOptions odd;
+    odd.width = 62 + 1;
+    odd.frames = 2;
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* error;
+    } cases[] = {
+        {"empty", "", "No Theora stream found in Ogg file"},
+        {"not ogg", std::string(5000, 'x'), "No Theora stream found in Ogg file"},
+        {"first page not bos", clip.substr(second), "No Theora stream found in Ogg file"},
+        {"cut in the headers", clip.substr(0, second + 40), "End of file reached while searching for Theora headers."},
+        {"no frames", Clip(0), "End of file reached while searching for Theora headers."},
+        {"bad comment header", badHeader, "Error parsing Theora stream headers; corrupt stream?"},
+        {"odd width", gvtest::MakeTheoraClip(odd), "The decoder doesn't support odd picture size or offset."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ConstructionError(c.bytes), c.error) << c.what;
+
+    try {
+        hxVideoController video(nullptr, true);
+        ADD_FAILURE() << "a null stream was accepted";
+    } catch (const char* text) {
+        EXPECT_STREQ(text, "No input data stream attached to video controller.");
+    }
+}
+
+TEST(VideoController, OddHeightWithEvenWidthAndOffsetsPlays)
+{
+    gvtest::TheoraClipOptions o;
+    o.width = 64;
+    o.height = 47;
+    o.frames = 2;
+    const std::string clip = gvtest::MakeTheoraClip(o);
+    ASSERT_CONSTRUCTS(clip);
+    auto video = Controller(clip);
+    EXPECT_EQ(video->GetDecoder()->GetFrameHeight(), 47);
+    Fw::MemoryImage image;
+    int out = 0;
+    EXPECT_EQ(video->DecodeFrame(1, &image, nullptr, &out), 1);
+    EXPECT_EQ(image.height, 47);
+}
+
+TEST(VideoController, ACutStreamEndsEarlyWithoutHarm)
+{
+    gvtest::TheoraClipOptions o;
+    o.width = 128;
+    o.height = 96;
+    o.pixel = [](int f, int x, int y, uint8_t& Y, uint8_t& U, uint8_t& V) {
+        Y = uint8_t((uint32_t(x * 37 + y * 91 + f * 53) * 2654435761u) >> 24);
+        U = uint8_t(x + f);
+        V = uint8_t(y * 3);
+    };
+    const std::string clip = gvtest::MakeTheoraClip(o);
+    // Half-way through the frame pages (the headers take the first two).
+    const size_t frames = PageOffset(clip, 2);
+    const std::string cut = clip.substr(0, frames + (clip.size() - frames) / 2);
+    ASSERT_CONSTRUCTS(cut);
+    auto video = Controller(cut);
+    Fw::MemoryImage image;
+    int out = 0;
+    int result = 0;
+    ScopedEditorMode editor(true);
+    result = video->DecodeFrame(29, &image, nullptr, &out);
+    EXPECT_EQ(result, -1);
+    EXPECT_GT(video->GetFrameCount(), 0);
+    EXPECT_LT(video->GetFrameCount(), 30);
+    EXPECT_EQ(out, video->GetFrameCount() - 1);
+}
+
+TEST(VideoController, AFailedRewindStopsTheVideoAndLogs)
+{
+    auto* stream = new std::istringstream(Clip(), std::ios::in | std::ios::binary);
+    hxVideoController video(stream, true);
+    Fw::MemoryImage image;
+    int out = 0;
+    ASSERT_EQ(video.DecodeFrame(6, &image, nullptr, &out), 1);
+    stream->str("this is no longer a video");
+
+    platform::ScopedLogCapture log;
+    EXPECT_EQ(video.DecodeFrame(2, &image, nullptr, &out), -1);
+    EXPECT_EQ(out, 6);
+    EXPECT_TRUE(video.IsStopped());
+    EXPECT_NE(log.Text().find("video stopped: No Theora stream found in Ogg file"), std::string::npos);
+    EXPECT_EQ(ShownFrame(image), 6);
+    ASSERT_NE(video.GetDecoder(), nullptr);
+    EXPECT_DOUBLE_EQ(video.GetDecoder()->GetFps(), 30.0);
+    // Later requests settle on the frame shown.
+    EXPECT_EQ(video.GetFrameCount(), 7);
+    EXPECT_EQ(video.DecodeFrame(9, &image, nullptr, &out), -1);
+    EXPECT_EQ(out, -1);
+}
+
+TEST(VideoController, NothingIsConvertedBeforeAPacketDecodes)
+{
+    // The first frame packet made into a header packet: the decoder refuses it.
+    std::string clip = Clip(6);
+    const size_t page = PageOffset(clip, 2);
+    const size_t segments = uint8_t(clip[page + 26]);
+    size_t bodyLength = 0;
+    for (size_t k = 0; k < segments; ++k)
+        bodyLength += uint8_t(clip[page + 27 + k]);
+    clip[page + 27 + segments] = char(0x80);
+    ogg_page header;
+    header.header = reinterpret_cast<unsigned char*>(&clip[page]);
+    header.header_len = long(27 + segments);
+    header.body = reinterpret_cast<unsigned char*>(&clip[page + 27 + segments]);
+    header.body_len = long(bodyLength);
+    ogg_page_checksum_set(&header);
+
+    auto video = Controller(clip);
+    Fw::MemoryImage image;
+    int out = 0;
+    EXPECT_EQ(video->DecodeFrame(0, &image, nullptr, &out), 1);
+    EXPECT_EQ(image.changeCount, 0);
+    EXPECT_FALSE(video->IsStopped());
+    EXPECT_EQ(video->DecodeFrame(3, &image, nullptr, &out), 1);
+    EXPECT_EQ(image.width, 64);
+}
+
+TEST(VideoChromaKey, ComparesTheSixLeadingFieldsOnly)
+{
+    hxChromaKeyParams a, b;
+    EXPECT_TRUE(hxSameChromaKey(a, b));
+    b.alphaAtRight = 1;
+    EXPECT_TRUE(hxSameChromaKey(a, b));
+    b.threshold = 0.25f;
+    EXPECT_FALSE(hxSameChromaKey(a, b));
+    b = a;
+    b.alpha = 1;
+    EXPECT_FALSE(hxSameChromaKey(a, b));
+}
