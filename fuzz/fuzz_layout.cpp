@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "studio/hxAnimationManager.h"
 #include "studio/hxManager.h"
+#include "studio/hxXml.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     hxManager& mgr = *hxManager::Get();
     {
         TiXmlDocument doc;
-        doc.Parse(bytes.c_str());
+        ParseXmlText(doc, bytes);
         if (doc.FirstChildElement("AnimationContainer"))
             ExerciseAnimation(mgr, doc, size);
         else

@@ -121,6 +121,7 @@ private:
 
     hxWidget* DeliverNamed(const char* name) const;
     void EraseFromMap(NameMap::iterator it);
+    void DeleteEntry(NameMap::iterator it, bool fixParents);
 
     Fw::AppBase* m_app;
     bool m_editorMode;
