@@ -27,6 +27,14 @@ private:
     int& m_depth;
 };
 
+// Playback has nothing left to apply: the update count can never move on (a damaged demo may
+// end anywhere, before its loading-done event too).
+bool DemoUsedUp(const AppBase& app)
+{
+    return app.playingDemo && app.demoHeaderPending && app.demoBuffer.BitsLeft() == 0 &&
+           app.updateCount == app.demoNextUpdate;
+}
+
 } // namespace
 
 void AppBase::RunMainLoop()
@@ -105,13 +113,25 @@ bool AppBase::RunTimedStep(bool allowSleep)
     uint32_t slept = 0;
     if (!timing.vsync)
         UpdateTimeAccumulator();
-    const TimedAction action = NextTimedAction(timing);
+    TimedAction action = NextTimedAction(timing);
+    if (action.kind == TimedAction::Update) {
+        WatchUpdateRate(now);
+        if (Update()) {
+            loopPhase = 2;
+            updatedSinceDraw = true;
+        } else if (DemoUsedUp(*this)) {
+            // Nothing will change any more: wait a step per turn, still pumping messages,
+            // so the window can be closed and no core is kept busy.
+            timeAccumulator = 0.0;
+            action = DrawOrWait(timing);
+        } else {
+            // Held back until the message phase plays the due event: let it run next.
+            loopPhase = 3;
+            updatedSinceDraw = true;
+        }
+    }
     switch (action.kind) {
     case TimedAction::Update:
-        WatchUpdateRate(now);
-        if (Update())
-            loopPhase = 2;
-        updatedSinceDraw = true;
         break;
     case TimedAction::CatchUp:
         RunCatchUpUpdates(timing);
@@ -179,7 +199,7 @@ AppBase::TimedAction AppBase::DrawOrWait(const FrameTiming& timing)
 
 bool AppBase::RunDemoJump(const FrameTiming& timing)
 {
-    if (updateCount < demoJumpTarget || demoFastForward) {
+    if (!DemoUsedUp(*this) && (updateCount < demoJumpTarget || demoFastForward)) {
         if (!demoJumpMuted && !demoStepDraw) {
             Mute(true);
             demoJumpMuted = true;

@@ -55,7 +55,7 @@ void AppBase::Init()
         dataFolder /= vendorName;
     if (!productName.empty())
         dataFolder /= productName;
-    SetAppDataFolder(AddTrailingSlash(dataFolder.string()));
+    SetAppDataFolder(dataFolder.string()); // gains the native separator there
     if (!IsAbsolutePath(demoFileName))
         demoFileName = GetAppDataFolder() + demoFileName;
 

@@ -10,7 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/SharedImageHandle.h"
+#include "graphics/GraphicsServices.h"
+#include "graphics/SharedImageHandle.h"
 #include "files/FileIndex.h"
 #include "graphics/DDImage.h"
 #include "graphics/FontData.h"
@@ -72,6 +73,15 @@ struct World {
     std::unique_ptr<Fw::ImageFont> font;
     std::unique_ptr<Fw::DDImage> sprite;
     std::unique_ptr<Fw::DDImage> frame;
+    // The font's glyph picture is made here instead of read from a file.
+    struct FontImages : Fw::GraphicsServices {
+        void LoadFontImage(Fw::AppBase*, const std::string&, Fw::SharedImageHandle& h) override
+        {
+            h.ownsUnshared = true;
+            h.SetUnsharedImage(MakeImage(400, 12, 0xffffffff));
+        }
+    } fontImages;
+    Fw::GraphicsServices* previousServices = nullptr;
 
     World()
     {
@@ -81,10 +91,7 @@ struct World {
         fs::create_directories(folder);
         std::ofstream(folder / "font.txt") << FontDescriptor();
         BuildFileIndex(folder.string());
-        Fw::FontData::SetImageLoader([](Fw::FontData&, const std::string&, Fw::SharedImageHandle& h) {
-            h.ownsUnshared = true;
-            h.SetUnsharedImage(MakeImage(400, 12, 0xffffffff));
-        });
+        previousServices = Fw::SetGraphicsServices(&fontImages);
         font = std::make_unique<Fw::ImageFont>("font.txt", nullptr);
         sprite.reset(MakeImage(16, 16, 0x80ffc080));
         frame.reset(MakeImage(1360, 768, 0xff000000));
@@ -95,6 +102,8 @@ struct World {
     ~World()
     {
         hxSetWidgetResources(nullptr);
+        font.reset();
+        Fw::SetGraphicsServices(previousServices);
         FreeFileIndex();
         std::error_code ec;
         fs::remove_all(folder, ec);

@@ -9,6 +9,11 @@ if(GV_SANITIZE)
   target_compile_options(gv_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(gv_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(GV_FUZZ)
+  # Coverage for the libraries under test too, or the fuzzers only see their own entry file;
+  # the fuzz targets add the libFuzzer runtime themselves.
+  target_compile_options(gv_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 
 # gv_library(<name> [DEPS <targets...>])
 # A static library made of every .cpp in the calling folder (with RECURSE, its subfolders too).

@@ -281,6 +281,7 @@ bool D3DInterface::PrepareTexture(MemoryImage& image)
     bool purge = false;
     if (!image.texture) {
         image.texture = new ImageTextureSet();
+        image.texture->renderer = this;
         created = true;
         purge = image.purgeWanted;
         std::lock_guard<std::recursive_mutex> lock(*m_displayLock);

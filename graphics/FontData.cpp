@@ -257,10 +257,15 @@ bool CreateHorzSpanRectList(CommandArgs& a)
     if (a.bad)
         return a.Finish();
     auto list = std::make_unique<ListDataElement>();
-    int x = rect[0];
+    int64_t x = rect[0];
     for (int w : widths) {
+        // A span that starts outside the integer range is a bad list, not a wrapped one.
+        if (x < INT32_MIN || x > INT32_MAX) {
+            a.bad = true;
+            return a.Finish();
+        }
         auto r = std::make_unique<ListDataElement>();
-        for (int v : {x, rect[1], w, rect[3]})
+        for (int64_t v : {x, int64_t(rect[1]), int64_t(w), int64_t(rect[3])})
             r->children.push_back(std::make_unique<SingleDataElement>(std::to_string(v)));
         list->children.push_back(std::move(r));
         x += w;

@@ -1,6 +1,8 @@
 #include "graphics/MemoryImage.h"
 
+#include "graphics/D3DInterface.h"
 #include "graphics/GraphicsServices.h"
+#include "graphics/ImageTextureSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,6 +134,10 @@ MemoryImage::~MemoryImage()
 {
     if (app)
         GetGraphicsServices().UnregisterImage(app, this);
+    // An image without an application (made before it, or drawn by a renderer the
+    // application does not know) still leaves the renderer's list of textured images.
+    if (texture && texture->renderer)
+        texture->renderer->RemoveImage(this);
 }
 
 // --- storage helpers --------------------------------------------------------------------

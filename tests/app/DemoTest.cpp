@@ -277,13 +277,45 @@ TEST_F(DemoFile, DamagedOrForeignFilesAreRefused)
     }
 }
 
-TEST_F(DemoFile, MissingFileIsNamed)
+TEST_F(DemoFile, MissingFileOrAFolderIsNamed)
 {
-    TestApp play;
-    play.demoFileName = (dir / "none.dmo").string();
-    std::string error;
-    EXPECT_FALSE(play.ReadDemoFile(&error));
-    EXPECT_EQ(error, "Demo file not found: " + play.demoFileName);
+    std::filesystem::create_directory(dir / "folder.dmo");
+    for (const char* name : {"none.dmo", "folder.dmo"}) {
+        TestApp play;
+        play.demoFileName = (dir / name).string();
+        std::string error;
+        EXPECT_FALSE(play.ReadDemoFile(&error));
+        EXPECT_EQ(error, "Demo file not found: " + play.demoFileName);
+    }
+}
+
+TEST_F(DemoFile, RecordingOntoAFullDiskKeepsThePreviousDemo)
+{
+    const std::string path = (dir / "rec.dmo").string();
+    gvtest::WriteFile(path, "previous recording");
+    {
+        TestApp rec;
+        rec.recordingDemo = true;
+        rec.demoFileName = path;
+        rec.RecordDemoCommand(9);
+        gvtest::ScopedFullDisk full;
+        rec.WriteDemoFile();
+        rec.recordingDemo = false;
+    }
+    EXPECT_EQ(gvtest::ReadFile(path), "previous recording");
+    EXPECT_EQ(gvtest::ListFolder(dir.Path()), std::vector<std::string>{"rec.dmo"}); // no temporary file left
+}
+
+TEST_F(DemoFile, RecordingIntoAMissingFolderCreatesIt)
+{
+    const std::filesystem::path path = dir / "new" / "folder" / "rec.dmo";
+    {
+        TestApp rec;
+        rec.recordingDemo = true;
+        rec.demoFileName = path.string();
+        rec.RecordDemoCommand(9);
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
 }
 
 // ---- playback of single events ----
@@ -419,6 +451,84 @@ TEST_F(DemoPlayback, SynchronisedTextsComeBackAndDamagedCountsStayInTheStream)
     other.DemoSyncBuffer(out);
     EXPECT_LE(out.data.size(), 2u);
     EXPECT_EQ(out.data.at(0), 'x');
+}
+
+// ---- a damaged demo can always be closed ----
+
+class DamagedDemoLoop : public gvtest::WindowAppFixture {
+protected:
+    // Plays a stream recorded by `record` (which starts with the display event).
+    void Play(const std::function<void(TestApp&)>& record)
+    {
+        std::vector<uint8_t> stream;
+        {
+            TestApp rec;
+            rec.recordingDemo = true;
+            rec.SetRefreshRate(60);
+            record(rec);
+            stream = rec.demoBuffer.data;
+            rec.recordingDemo = false;
+        }
+        MakeApp();
+        app->playingDemo = true;
+        app->demoBuffer.Assign(stream.data(), stream.size());
+        app->demoBuffer.setReadBitPos(0);
+        app->demoNextUpdate = 0;
+        app->demoHeaderPending = true;
+        app->TakeFirstDemoDisplayEvent();
+        app->loadingDone = true; // the loader has finished; the demo decides when the game starts
+    }
+    // Runs loop steps for `ms` of program time (each step costs 0.1 ms); false if it never got there.
+    bool RunForMs(uint32_t ms)
+    {
+        const uint32_t end = clock.TickCount() + ms;
+        for (int i = 0; i < 200000; ++i) {
+            if (int32_t(clock.TickCount() - end) >= 0)
+                return true;
+            clock.AdvanceMicroseconds(100);
+            app->RunLoopStep();
+        }
+        return false;
+    }
+    // Closes the window and runs the loop until it ends; false if it did not.
+    bool CloseEndsTheLoop()
+    {
+        ws->OnUserClose(Main());
+        for (int i = 0; i < 1000 && !app->shuttingDown; ++i) {
+            clock.AdvanceMicroseconds(100);
+            app->RunLoopStep();
+        }
+        return app->shuttingDown;
+    }
+};
+
+TEST_F(DamagedDemoLoop, EndingBeforeLoadingDoneKeepsPumpingAndSleeps)
+{
+    Play([](TestApp& rec) { rec.updateCount = 2; rec.RecordDemoMessage({nullptr, WM_KEYDOWN, 0x20, 0}); });
+    ASSERT_TRUE(RunForMs(1000));
+    EXPECT_EQ(app->updateCount, 2);
+    EXPECT_FALSE(app->gameStarted);
+    EXPECT_GE(app->sleepCount, 50); // paced by sleeping, not spinning
+    EXPECT_LE(app->drawCalls.size(), 5u);
+    EXPECT_TRUE(CloseEndsTheLoop());
+}
+
+TEST_F(DamagedDemoLoop, EndingAfterTheStartWaitsInsteadOfRedrawing)
+{
+    Play([](TestApp& rec) {
+        rec.RecordDemoLoadingDone();
+        rec.updateCount = 30;
+        rec.RecordDemoMessage({nullptr, WM_KEYDOWN, 0x20, 0});
+    });
+    ASSERT_TRUE(RunForMs(1000));
+    EXPECT_TRUE(app->gameStarted);
+    EXPECT_EQ(app->updateCount, 30);
+    const size_t draws = app->drawCalls.size();
+    const int sleeps = app->sleepCount;
+    ASSERT_TRUE(RunForMs(1000));
+    EXPECT_LE(app->drawCalls.size() - draws, 2u); // at most the frame a second forced by the display
+    EXPECT_GE(app->sleepCount - sleeps, 50);
+    EXPECT_TRUE(CloseEndsTheLoop());
 }
 
 // ---- a recorded session replays to the same state ----

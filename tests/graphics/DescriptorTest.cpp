@@ -346,6 +346,7 @@ TEST(FontDescriptor, EveryErrorHasItsMessage)
         {"SetDefaultPointSize 1.5", {"Invalid Paramater Type"}},
         {"SetCharMap ('a' 'b') ('x')", {"List Size Mismatch"}},
         {"CreateHorzSpanRectList R (1 2 3) (4)", {"Invalid Paramater Type"}},
+        {"CreateHorzSpanRectList R (0 0 1 1) (2000000000 2000000000 2000000000)", {"Invalid Paramater Type"}},
         {"(x) y", {"Missing Command"}},
     };
     for (const Case& c : cases) {
@@ -431,12 +432,15 @@ TEST(FontDescriptor, DefinesAndSpanLists)
         Define A 'x'; Define B a; Define A A;
         Define Chars ('p' b 7);
         CreateHorzSpanRectList Spans (4 7 99 12) (10 20 5);
+        CreateHorzSpanRectList Big (0 0 1 1) (2000000000 2000000000);
     )")) << run.messages.at(0);
     auto text = [&](const char* n) { return DescParser::ElementAsDisplayText(*run.data.GetDefine(n)); };
     EXPECT_EQ(text("B"), "'x'");  // a copy of the define it named
     EXPECT_EQ(text("a"), "A");    // the old A was deleted before its name was looked up
     EXPECT_EQ(text("chars"), "(p, 'x', 7)"); // quotes stripped, defines copied in
     EXPECT_EQ(text("SPANS"), "((4, 7, 10, 12), (14, 7, 20, 12), (34, 7, 5, 12))");
+    // The end of the last span is never needed, so it may lie past the integer range.
+    EXPECT_EQ(text("BIG"), "((0, 0, 2000000000, 1), (2000000000, 0, 2000000000, 1))");
 }
 
 TEST(FontDescriptor, ColoursReadFromWordsAndLists)

@@ -1,7 +1,7 @@
 #include "studio/hxResourceCache.h"
+#include "graphics/GraphicsServices.h"
 
 #include "files/HitMask.h"
-#include "graphics/GraphicsServices.h"
 #include "graphics/DDImage.h"
 #include "graphics/FontData.h"
 #include "graphics/ImageFont.h"
@@ -67,6 +67,23 @@ TEST_F(ResourceCacheTest, KeysIgnoreLetterCaseAndFindPngAndJpgFallbacks)
     EXPECT_EQ(cache.ImageCount(), 3u);
 }
 
+TEST(ResourceCacheKeys, OnlyLettersAToZChangeCase)
+{
+    // Every byte value, at every position of an eight-byte word and in the tail.
+    for (int c = 0; c < 256; ++c) {
+        for (size_t length : {1u, 7u, 8u, 9u, 23u}) {
+            for (size_t at = 0; at < length; ++at) {
+                std::string name(length, 'Q');
+                name[at] = char(c);
+                std::string expected(length, 'q');
+                expected[at] = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+                ASSERT_EQ(hxResourceCache::KeyOf(name), expected) << c << " " << length << " " << at;
+            }
+        }
+    }
+    EXPECT_EQ(hxResourceCache::KeyOf(""), "");
+}
+
 TEST_F(ResourceCacheTest, MissingImagesCacheNothingAndAreTriedAgain)
 {
     EXPECT_EQ(cache.GetImage("pics\\late.png"), nullptr);
@@ -97,7 +114,8 @@ TEST_F(ResourceCacheTest, HitMasksComeWithTheImage)
 
 TEST_F(ResourceCacheTest, FontNamesKeepTheirLetterCase)
 {
-    struct Quiet : Fw::GraphicsServices {
+    // A font file that is missing is reported as a fatal error: keep it quiet here.
+    struct QuietFontErrors : Fw::GraphicsServices {
         void ShowFatalError(Fw::AppBase*, const std::string&) override {}
     } quiet;
     Fw::ScopedGraphicsServices scoped(&quiet);
