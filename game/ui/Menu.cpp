@@ -85,8 +85,12 @@ int TMenu::SaveProfile()
 
 void TMenu::OnPlay()
 {
-    if (GameApp* app = GetGameApp())
+    if (GameApp* app = GetGameApp()) {
+        // The save game's loader begins by leaving every screen: the intro states keep the
+        // current screen, and the menu would otherwise enter again over the intro.
+        app->SwitchState(STATE_NONE, false);
         app->SwitchState(m_login.m_bBonusChapter ? STATE_SCREEN_40 : STATE_INTRO2, false);
+    }
 }
 
 void TMenu::OnExit()
