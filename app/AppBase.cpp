@@ -1,13 +1,13 @@
 // Construction, destruction, volumes, localised default texts and the application
 // services of the application object.
 #include "app/AppBase.h"
-#include "app/NeighbourServices.h"
+#include "app/AppGraphicsServices.h"
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "app/Widget.h"
 #include "app/WidgetManager.h"
 #include "files/J2kCodec.h"
-#include "files/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "platform/Backend.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
@@ -107,10 +107,13 @@ AppBase::AppBase()
     // 2. track managers: the music manager starts its timing thread at once
     musicTracks = new TrackManager(true);
     ambienceTracks = new TrackManager(false);
-    // 3. the global application pointer; the sound engine reads the clock and the
-    // current main window through it (the studio layer's game clock adds the game time)
+    // 3. the global application pointer; the display, images and fonts reach the
+    // application through its graphics services from now on
     gAppBase = this;
-    SndSetHostHooks({&GetClockTime, nullptr, [] { return gAppBase ? static_cast<void*>(gAppBase->hwnd) : nullptr; }});
+    previousGraphicsServices = SetGraphicsServices(&ApplicationGraphicsServices());
+    // the sound engine takes the current main window from the application; its clock is
+    // the performance counter until the studio layer's game clock adds the game time
+    SndSetHostHooks({nullptr, nullptr, [] { return gAppBase ? static_cast<void*>(gAppBase->hwnd) : nullptr; }});
     // 4. product version and start folder from the program file
     versionText = GetProductVersion(ProgramFilePath());
     startFolder = platform::ProgramFolder().string();
@@ -176,6 +179,8 @@ AppBase::~AppBase()
     ambienceTracks = nullptr;
     SndShutdown();
     SndCompactLists();
+    if (&GetGraphicsServices() == &ApplicationGraphicsServices())
+        SetGraphicsServices(previousGraphicsServices);
 }
 
 void AppBase::DialogButtonPress(int dialogId, int buttonId)

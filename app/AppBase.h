@@ -8,6 +8,7 @@
 #include "app/ButtonListener.h"
 #include "app/DialogListener.h"
 #include "graphics/Rect.h"
+#include "graphics/SharedImageHandle.h"
 
 #include <atomic>
 #include <cstdint>
@@ -38,6 +39,7 @@ class MemoryImage;
 class Image;
 class ResourceManager;
 class SharedImageHandle;
+class GraphicsServices;
 
 // Opaque handles of the window system; the window layer gives them their meaning.
 using WindowHandle = void*;
@@ -54,11 +56,6 @@ struct QueuedMessage {
 };
 
 // One entry of the shared-image table, keyed by (upper-case name, upper-case variant).
-struct SharedImage {
-    DDImage* image = nullptr;
-    uint32_t refCount = 0;
-};
-
 // Command events of the demo stream written outside the demo code (the pointer watch).
 enum : int {
     kDemoMouseEntered = 7,
@@ -224,6 +221,31 @@ public:
     void UpdateTimeAccumulator();
     void ResetFrameTiming();
 
+    // The frame timer of RunTimedStep: the step length, the updates one step carries and
+    // whether the loop steps with the display's refresh, then what the step does next.
+    struct FrameTiming {
+        bool vsync = false;
+        double step = 0.0;       // ms of game time per step
+        double multiplier = 1.0; // updates carried by one step
+    };
+    struct TimedAction {
+        enum Kind { Update, CatchUp, Draw, Sleep, Wait } kind = Wait;
+        int sleepMs = 0;
+    };
+    FrameTiming CurrentFrameTiming() const;
+    TimedAction NextTimedAction(const FrameTiming& timing);
+    TimedAction DrawOrWait(const FrameTiming& timing);
+    // Fast-forwards a played demo to its jump target; true when the step ends there.
+    bool RunDemoJump(const FrameTiming& timing);
+    // Runs the extra updates that one step carries after its first, with the demo events
+    // due in between.
+    void RunCarriedUpdates(const FrameTiming& timing);
+    void RunCatchUpUpdates(const FrameTiming& timing);
+    // Updates at normal speed that keep coming too fast mean the vsync stepping is broken.
+    void WatchUpdateRate(uint32_t now);
+    // Gives the loading thread time; false when a sleep is due but not allowed.
+    bool ThrottleForLoading(uint32_t stepStart, uint32_t slept, bool allowSleep);
+
     // ---- localised default texts ----
     std::string GetLocalizedText(const std::string& key, const std::string& fallback) const;
     void SetLocalizedText(const std::u16string& text, const std::string& key);
@@ -367,6 +389,7 @@ public:
     std::set<MemoryImage*> memoryImages;
     std::map<std::pair<std::string, std::string>, SharedImage> sharedImages;
     bool sharedImagesDirty = false;
+    GraphicsServices* previousGraphicsServices = nullptr; // installed before this object's
     int updatesInRow = 0;
     int frameTimeMs = 10;
     bool drawing = false;

@@ -1,7 +1,7 @@
 // The command line of the application object: the grammar and the framework's switches.
 #include "app/AppBase.h"
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 
 #include <filesystem>
 #include <fstream>

@@ -6,6 +6,7 @@
 #include "app/Globals.h"
 #include "app/Profiler.h"
 #include "app/WidgetManager.h"
+#include "platform/AtomicFile.h"
 #include "platform/window/WindowCodes.h"
 
 #include <cstdio>
@@ -257,6 +258,10 @@ bool AppBase::ReadDemoFile(std::string* error)
             *error = text;
         return false;
     };
+    // A folder opens like a file here, and reading it throws.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(demoFileName), ec))
+        return fail("Demo file not found: " + demoFileName);
     std::ifstream in(std::filesystem::path(demoFileName), std::ios::binary);
     if (!in)
         return fail("Demo file not found: " + demoFileName);
@@ -340,23 +345,13 @@ void AppBase::WriteDemoFile()
     WriteLe32(out, uint32_t(updateCount));
     out.insert(out.end(), demoBuffer.data.begin(), demoBuffer.data.end());
 
-    // Written beside the target and renamed over it, so an interrupted write leaves no
-    // half file under the demo's name.
+    // Written beside the target and renamed over it only once every byte is on disk, so a
+    // full disk or an interrupted write leaves the previous recording as it was.
     const std::filesystem::path target(demoFileName);
-    std::filesystem::path temp = target;
-    temp += ".tmp";
-    {
-        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-        if (!file)
-            return;
-        file.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
-        if (!file)
-            return;
-    }
     std::error_code ec;
-    std::filesystem::rename(temp, target, ec);
-    if (ec)
-        std::filesystem::remove(temp, ec);
+    if (target.has_parent_path())
+        std::filesystem::create_directories(target.parent_path(), ec);
+    platform::WriteFileAtomically(target, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
 }
 
 void AppBase::DemoSyncBuffer(Buffer& buffer)
@@ -385,6 +380,10 @@ void AppBase::DemoSyncBuffer(Buffer& buffer)
 
 void AppBase::DemoSyncString(std::string& text)
 {
+    // Outside a demo nothing is recorded or replayed, so the text stays whole even where
+    // the buffer's 16-bit length could not carry it.
+    if (!playingDemo && !recordingDemo)
+        return;
     Buffer b;
     b.WriteString(text);
     DemoSyncBuffer(b);

@@ -5,6 +5,7 @@
 #include "app/WidgetManager.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace Fw {
 
@@ -97,8 +98,19 @@ int AppBase::GetDialogCount()
 
 void AppBase::FreeDialogs()
 {
+    // The application owns the dialogs still shown: each leaves the manager and goes, with
+    // its buttons and fonts. One dialog shown under two ids is deleted once.
+    std::vector<Dialog*> shown;
+    for (const auto& [id, dialog] : dialogMap)
+        if (std::find(shown.begin(), shown.end(), dialog) == shown.end())
+            shown.push_back(dialog);
     dialogMap.clear();
     dialogList.clear();
+    for (Dialog* dialog : shown) {
+        if (widgetManager)
+            widgetManager->RemoveChild(dialog);
+        delete dialog;
+    }
 }
 
 } // namespace Fw

@@ -27,6 +27,14 @@ private:
     int& m_depth;
 };
 
+// Playback has nothing left to apply: the update count can never move on (a damaged demo may
+// end anywhere, before its loading-done event too).
+bool DemoUsedUp(const AppBase& app)
+{
+    return app.playingDemo && app.demoHeaderPending && app.demoBuffer.BitsLeft() == 0 &&
+           app.updateCount == app.demoNextUpdate;
+}
+
 } // namespace
 
 void AppBase::RunMainLoop()
@@ -93,65 +101,9 @@ bool AppBase::RunTimedStep(bool allowSleep)
 {
     if (shutdownRequested)
         Shutdown();
-
-    const bool vsync = !playingDemo && vsyncStepping && !lastDrawSkipped && !vsyncSteppingFailed &&
-                       (!isWindowed || (waitForVSync && !windowedVSyncBySleep));
-    double step = 0.0;
-    double multiplier = 1.0;
-    if (vsyncStepping) {
-        step = 1000.0 / refreshRate / speedFactor;
-        multiplier = double(float(1000.0 / (double(frameTimeMs) * refreshRate)));
-    } else {
-        step = frameTimeMs / speedFactor;
-    }
-
-    if (playingDemo) {
-        if (updateCount < demoJumpTarget || demoFastForward) {
-            if (!demoJumpMuted && !demoStepDraw) {
-                Mute(true);
-                demoJumpMuted = true;
-            }
-            if (!demoLastShownTaken) {
-                demoLastShownTick = platform::GetTickCount();
-                demoLastShownTaken = true;
-            }
-            while (updateCount < demoJumpTarget || demoFastForward) {
-                const int before = updateCount;
-                lastTimeSample = platform::GetTickCount();
-                timeAccumulator = 0.0;
-                if (Update()) {
-                    updateRemainder += multiplier - 1.0;
-                    ProcessDeferredDeletes();
-                    while (updateRemainder >= 1.0) {
-                        ProcessDemoPlayback();
-                        if (!Update())
-                            break;
-                        ProcessDeferredDeletes();
-                        updateRemainder -= 1.0;
-                    }
-                    UpdateFrac(float(multiplier));
-                    ProcessDeferredDeletes();
-                }
-                // An event not yet applied holds the updates back: the message phase plays it.
-                if (updateCount == before) {
-                    loopPhase = 3;
-                    return true;
-                }
-                const uint32_t now = platform::GetTickCount();
-                if (now - demoLastShownTick >= 1000 || demoStepDraw) {
-                    demoStepDraw = false;
-                    demoLastShownTick = now;
-                    DrawFrame();
-                    return true;
-                }
-            }
-        }
-        if (demoJumpMuted) {
-            Unmute(true);
-            demoJumpMuted = false;
-        }
-    }
-
+    const FrameTiming timing = CurrentFrameTiming();
+    if (playingDemo && RunDemoJump(timing))
+        return true;
     if (demoPaused || speedFactor <= 0.0) {
         ProcessDeferredDeletes();
         return true;
@@ -159,94 +111,192 @@ bool AppBase::RunTimedStep(bool allowSleep)
 
     const uint32_t now = platform::GetTickCount();
     uint32_t slept = 0;
-    if (!vsync)
+    if (!timing.vsync)
         UpdateTimeAccumulator();
-
-    bool drawOrWait = false;
-    if (loopPhase == 1) {
-        ++updatesInRow;
-        bool due = false;
-        // Up to ceil(10 x speed) updates run between two draws; the counter already holds
-        // this one, so the limit is passed only by the update after the last allowed one.
-        if (updatesInRow > int(std::ceil(speedFactor * 10.0)) && gameStarted) {
-            drawOrWait = true; // enough catching up: a frame comes first
-        } else {
-            if (vsync)
-                due = !updatedSinceDraw || timeAccumulator >= double(int(0.75 * step));
-            else
-                due = timeAccumulator >= step;
-            if (!due) {
-                drawOrWait = true;
-            } else {
-                if (!playingDemo && speedFactor == 1.0) {
-                    ++fastSecondUpdates;
-                    if (fastSecondUpdates >= (frameTimeMs + 999) / frameTimeMs) {
-                        if (now - fastSecondCheckTick > 800) {
-                            fastSecondStrikes = 0;
-                        } else if (++fastSecondStrikes >= 3) {
-                            vsyncSteppingFailed = true;
-                        }
-                        fastSecondCheckTick = now;
-                        fastSecondUpdates = 0;
-                    }
-                }
-                if (Update())
-                    loopPhase = 2;
-                updatedSinceDraw = true;
-            }
-        }
-    } else if (loopPhase == 2) {
-        loopPhase = 3;
-        updateRemainder += multiplier - 1.0;
-        ProcessDeferredDeletes();
-        while (updateRemainder >= 1.0) {
-            ProcessDemoPlayback();
-            ++updatesInRow;
-            if (!Update())
-                break;
-            ProcessDeferredDeletes();
-            updateRemainder -= 1.0;
-        }
-        UpdateFrac(float(multiplier));
-        ProcessDeferredDeletes();
-        timeAccumulator -= step;
-        if (vsync)
-            timeAccumulator = std::max(0.0, timeAccumulator - double(0.2f));
-        if (noCatchUpMs > 0)
+    TimedAction action = NextTimedAction(timing);
+    if (action.kind == TimedAction::Update) {
+        WatchUpdateRate(now);
+        if (Update()) {
+            loopPhase = 2;
+            updatedSinceDraw = true;
+        } else if (DemoUsedUp(*this)) {
+            // Nothing will change any more: wait a step per turn, still pumping messages,
+            // so the window can be closed and no core is kept busy.
             timeAccumulator = 0.0;
-    } else {
-        drawOrWait = true;
-    }
-
-    if (drawOrWait) {
-        loopPhase = 3;
-        updatesInRow = 0;
-        if (updatedSinceDraw) {
-            DrawFrame();
+            action = DrawOrWait(timing);
         } else {
-            const int ms = int(step - timeAccumulator);
-            if (ms > 0) {
-                if (!allowSleep)
-                    return false;
-                ++sleepCount;
-                platform::Sleep(uint32_t(ms));
-                slept = uint32_t(ms);
+            // Held back until the message phase plays the due event: let it run next.
+            loopPhase = 3;
+            updatedSinceDraw = true;
+        }
+    }
+    switch (action.kind) {
+    case TimedAction::Update:
+        break;
+    case TimedAction::CatchUp:
+        RunCatchUpUpdates(timing);
+        break;
+    case TimedAction::Draw:
+        DrawFrame();
+        break;
+    case TimedAction::Sleep:
+        if (!allowSleep)
+            return false;
+        ++sleepCount;
+        platform::Sleep(uint32_t(action.sleepMs));
+        slept = uint32_t(action.sleepMs);
+        break;
+    case TimedAction::Wait:
+        break;
+    }
+    if (loadingThrottle && !ThrottleForLoading(now, slept, allowSleep))
+        return false;
+    ProcessDeferredDeletes();
+    return true;
+}
+
+AppBase::FrameTiming AppBase::CurrentFrameTiming() const
+{
+    FrameTiming t;
+    t.vsync = !playingDemo && vsyncStepping && !lastDrawSkipped && !vsyncSteppingFailed &&
+              (!isWindowed || (waitForVSync && !windowedVSyncBySleep));
+    if (vsyncStepping) {
+        t.step = 1000.0 / refreshRate / speedFactor;
+        t.multiplier = double(float(1000.0 / (double(frameTimeMs) * refreshRate)));
+    } else {
+        t.step = frameTimeMs / speedFactor;
+    }
+    return t;
+}
+
+AppBase::TimedAction AppBase::NextTimedAction(const FrameTiming& timing)
+{
+    if (loopPhase == 2)
+        return {TimedAction::CatchUp};
+    if (loopPhase != 1)
+        return DrawOrWait(timing);
+    ++updatesInRow;
+    // Up to ceil(10 x speed) updates run between two draws; the counter already holds this
+    // one, so the limit is passed only by the update after the last allowed one.
+    if (updatesInRow > int(std::ceil(speedFactor * 10.0)) && gameStarted)
+        return DrawOrWait(timing); // enough catching up: a frame comes first
+    const bool due = timing.vsync ? !updatedSinceDraw || timeAccumulator >= double(int(0.75 * timing.step))
+                                  : timeAccumulator >= timing.step;
+    return due ? TimedAction{TimedAction::Update} : DrawOrWait(timing);
+}
+
+AppBase::TimedAction AppBase::DrawOrWait(const FrameTiming& timing)
+{
+    loopPhase = 3;
+    updatesInRow = 0;
+    if (updatedSinceDraw)
+        return {TimedAction::Draw};
+    const int ms = int(timing.step - timeAccumulator);
+    if (ms > 0)
+        return {TimedAction::Sleep, ms};
+    return {TimedAction::Wait};
+}
+
+bool AppBase::RunDemoJump(const FrameTiming& timing)
+{
+    if (!DemoUsedUp(*this) && (updateCount < demoJumpTarget || demoFastForward)) {
+        if (!demoJumpMuted && !demoStepDraw) {
+            Mute(true);
+            demoJumpMuted = true;
+        }
+        if (!demoLastShownTaken) {
+            demoLastShownTick = platform::GetTickCount();
+            demoLastShownTaken = true;
+        }
+        while (updateCount < demoJumpTarget || demoFastForward) {
+            const int before = updateCount;
+            lastTimeSample = platform::GetTickCount();
+            timeAccumulator = 0.0;
+            if (Update())
+                RunCarriedUpdates(timing);
+            // An event not yet applied holds the updates back: the message phase plays it.
+            if (updateCount == before) {
+                loopPhase = 3;
+                return true;
+            }
+            const uint32_t now = platform::GetTickCount();
+            if (now - demoLastShownTick >= 1000 || demoStepDraw) {
+                demoStepDraw = false;
+                demoLastShownTick = now;
+                DrawFrame();
+                return true;
             }
         }
     }
-
-    if (loadingThrottle) {
-        int t = 2 * int(platform::GetTickCount() - slept - now) - int(slept);
-        if (t > 250)
-            t = 250;
-        if (t >= 0) {
-            if (!allowSleep)
-                return false;
-            platform::Sleep(uint32_t(t));
-        }
+    if (demoJumpMuted) {
+        Unmute(true);
+        demoJumpMuted = false;
     }
+    return false;
+}
 
+void AppBase::RunCarriedUpdates(const FrameTiming& timing)
+{
+    updateRemainder += timing.multiplier - 1.0;
     ProcessDeferredDeletes();
+    while (updateRemainder >= 1.0) {
+        ProcessDemoPlayback();
+        if (!Update())
+            break;
+        ProcessDeferredDeletes();
+        updateRemainder -= 1.0;
+    }
+    UpdateFrac(float(timing.multiplier));
+    ProcessDeferredDeletes();
+}
+
+void AppBase::RunCatchUpUpdates(const FrameTiming& timing)
+{
+    loopPhase = 3;
+    updateRemainder += timing.multiplier - 1.0;
+    ProcessDeferredDeletes();
+    while (updateRemainder >= 1.0) {
+        ProcessDemoPlayback();
+        ++updatesInRow;
+        if (!Update())
+            break;
+        ProcessDeferredDeletes();
+        updateRemainder -= 1.0;
+    }
+    UpdateFrac(float(timing.multiplier));
+    ProcessDeferredDeletes();
+    timeAccumulator -= timing.step;
+    if (timing.vsync)
+        timeAccumulator = std::max(0.0, timeAccumulator - double(0.2f));
+    if (noCatchUpMs > 0)
+        timeAccumulator = 0.0;
+}
+
+void AppBase::WatchUpdateRate(uint32_t now)
+{
+    if (playingDemo || speedFactor != 1.0)
+        return;
+    ++fastSecondUpdates;
+    if (fastSecondUpdates >= (frameTimeMs + 999) / frameTimeMs) {
+        if (now - fastSecondCheckTick > 800)
+            fastSecondStrikes = 0;
+        else if (++fastSecondStrikes >= 3)
+            vsyncSteppingFailed = true;
+        fastSecondCheckTick = now;
+        fastSecondUpdates = 0;
+    }
+}
+
+bool AppBase::ThrottleForLoading(uint32_t stepStart, uint32_t slept, bool allowSleep)
+{
+    int t = 2 * int(platform::GetTickCount() - slept - stepStart) - int(slept);
+    if (t > 250)
+        t = 250;
+    if (t >= 0) {
+        if (!allowSleep)
+            return false;
+        platform::Sleep(uint32_t(t));
+    }
     return true;
 }
 

@@ -2,7 +2,7 @@
 // during demo playback the time left, drawn into the bottom right corner of each frame.
 #include "app/AppBase.h"
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "app/WidgetManager.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"

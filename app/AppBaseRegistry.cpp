@@ -2,7 +2,7 @@
 // During demo playback the registry is not touched: outcomes recorded in the demo stream
 // are replayed instead.
 #include "app/AppBase.h"
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "platform/Registry.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 #include "app/AppBase.h"
 
 #include "app/Profiler.h"
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "app/WidgetManager.h"
 #include "files/PakInterface.h"
 #include "platform/Clock.h"
@@ -55,7 +55,7 @@ void AppBase::Init()
         dataFolder /= vendorName;
     if (!productName.empty())
         dataFolder /= productName;
-    SetAppDataFolder(AddTrailingSlash(dataFolder.string()));
+    SetAppDataFolder(dataFolder.string()); // gains the native separator there
     if (!IsAbsolutePath(demoFileName))
         demoFileName = GetAppDataFolder() + demoFileName;
 

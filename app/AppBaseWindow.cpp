@@ -3,9 +3,9 @@
 // again whenever the mode changes, the fit into the work area, the widening of a 4:3 screen
 // for wide desktops, system popups and the screen-saver error log.
 #include "app/AppBase.h"
+#include "localisation/LocTable.h"
 
-#include "app/NeighbourServices.h"
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "app/WidgetManager.h"
 #include "app/WindowProcState.h"
 #include "graphics/DDImage.h"
@@ -92,10 +92,10 @@ void AppBase::CreateMainWindow()
 
     const bool framed = playingDemo || (windowedSetting && !desktopModeSwitch);
     platform::Window* w = nullptr;
-    const uint8_t language = GetLocLanguage();
+    const uint8_t language = gLocTable.language;
     auto create = [&](uint32_t style, uint32_t exStyle, int x, int y, int ow, int oh) {
         if (language == 5 || language == 6)
-            return ws.CreateWindowWide("MainWindow", Utf8ToWide(title), style, exStyle, x, y, ow, oh);
+            return ws.CreateWindowWide("MainWindow", platform::Utf8ToWide(title), style, exStyle, x, y, ow, oh);
         return ws.CreateWindow("MainWindow", title, style, exStyle, x, y, ow, oh);
     };
     if (framed) {
@@ -426,7 +426,7 @@ int AppBase::ShowMessageBox(const std::string& text, const std::string& caption,
 int AppBase::ShowMessageBoxWide(const std::u16string& text, const std::u16string& caption, unsigned type)
 {
     if (screenSaverMode) {
-        LogErrorToFile(WideToAnsi(text));
+        LogErrorToFile(platform::WideToAnsi(text));
         return kIdOk;
     }
     BeginSystemPopup();
@@ -451,13 +451,13 @@ void AppBase::ShowFatalError(const std::string& text)
 void AppBase::ShowFatalErrorWide(const std::u16string& text)
 {
     if (screenSaverMode) {
-        LogErrorToFile(WideToAnsi(text));
+        LogErrorToFile(platform::WideToAnsi(text));
         return;
     }
     BeginSystemPopup();
     if (!shuttingDown)
         WindowSystem::Current().MessageBoxWide(AsWindow(hwnd), text,
-                                               AnsiToWide(GetLocalizedText("FATAL_ERROR", "FATAL ERROR")),
+                                               platform::AnsiToWide(GetLocalizedText("FATAL_ERROR", "FATAL ERROR")),
                                                kMbOk | kMbIconError);
     EndSystemPopup();
 }

@@ -4,7 +4,7 @@
 
 #include "app/AppBase.h"
 #include "app/Profiler.h"
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "app/ValueTuning.h"
 #include "app/WidgetManager.h"
 #include "graphics/DDInterface.h"
@@ -264,6 +264,11 @@ void AppBase::HandleDebugKey(int vk)
         }
         if (widgetManager)
             widgetManager->InvalidateAll();
+        if (showDebugOverlay) {
+            overlayFrames = 0;
+            overlayStopwatchStart = platform::QueryPerformanceCounter();
+            overlayReset = true;
+        }
         break;
     case VK_F8:
         if (shift) {

@@ -201,130 +201,180 @@ void EditWidget::ProcessKey(int key, char ch)
 {
     if (key == kKeyShift || key == kKeyControl)
         return;
-    const bool shift = manager && manager->keyDown[kKeyShift];
-    const bool ctrl = manager && manager->keyDown[kKeyControl];
-    bool clearSelection = !shift;
-    bool changed = false;
-    if (shift && selectionAnchor == -1)
+    KeyContext k;
+    k.shift = manager && manager->keyDown[kKeyShift];
+    k.ctrl = manager && manager->keyDown[kKeyControl];
+    k.ch = ch;
+    KeyOutcome out;
+    out.clearSelection = !k.shift;
+    if (k.shift && selectionAnchor == -1)
         selectionAnchor = caretPos;
 
     const std::string oldText = text;
     const int oldCaret = caretPos;
     const int oldAnchor = selectionAnchor;
 
-    if (ch == kCharCopy || ch == kCharCut) {
-        if (HasSelection()) {
-            const int from = std::min(caretPos, selectionAnchor);
-            const int to = std::max(caretPos, selectionAnchor);
-            // A password box hands out its mask characters, never the text.
-            if (gAppBase)
-                gAppBase->CopyToClipboard(GetDisplayString().substr(size_t(from), size_t(to - from)));
-            if (ch == kCharCopy) {
-                clearSelection = false;
-            } else {
-                DeleteSelection();
-                changed = true;
-            }
-        }
-    } else if (ch == kCharPaste) {
-        if (Paste())
-            changed = true;
-    } else if (ch == kCharUndo) {
-        lastChangePos = -1;
-        std::swap(text, undoText);
-        std::swap(caretPos, undoCaretPos);
-        std::swap(selectionAnchor, undoSelectionAnchor);
-        clearSelection = false;
-    } else {
-        const std::string& shown = GetDisplayString();
-        const int length = int(shown.size());
-        switch (key) {
-        case kKeyBack:
-            if (!text.empty()) {
-                if (HasSelection()) {
-                    DeleteSelection();
-                    changed = true;
-                } else {
-                    if (caretPos > 0 && caretPos <= int(text.size()))
-                        text.erase(size_t(caretPos - 1), 1);
-                    --caretPos;
-                    selectionAnchor = -1;
-                    changed = oldCaret != lastChangePos + 1;
-                    lastChangePos = oldCaret - 2;
-                }
-            }
-            break;
-        case kKeyReturn:
-            listener->EditTextEntered(id, text);
-            break;
-        case kKeyEnd:
-            caretPos = int(text.size());
-            break;
-        case kKeyHome:
-            caretPos = 0;
-            break;
-        case kKeyLeft:
-            if (ctrl) {
-                while (caretPos > 0 && caretPos <= length && !IsPartOfWord(shown[size_t(caretPos - 1)]))
-                    --caretPos;
-                while (caretPos > 0 && caretPos <= length && IsPartOfWord(shown[size_t(caretPos - 1)]))
-                    --caretPos;
-            } else if (shift || selectionAnchor == -1) {
-                --caretPos;
-            } else {
-                caretPos = std::min(caretPos, selectionAnchor);
-            }
-            break;
-        case kKeyRight:
-            if (ctrl) {
-                while (caretPos >= 0 && caretPos < length - 1 && IsPartOfWord(shown[size_t(caretPos + 1)]))
-                    ++caretPos;
-                while (caretPos >= 0 && caretPos < length - 1 && !IsPartOfWord(shown[size_t(caretPos + 1)]))
-                    ++caretPos;
-            }
-            if (shift || selectionAnchor == -1)
-                ++caretPos;
-            else
-                caretPos = std::max(caretPos, selectionAnchor);
-            break;
-        case kKeyDelete:
-            if (!text.empty()) {
-                if (HasSelection()) {
-                    DeleteSelection();
-                    changed = true;
-                } else {
-                    if (caretPos >= 0 && caretPos < int(text.size()))
-                        text.erase(size_t(caretPos), 1);
-                    changed = caretPos != lastChangePos;
-                    lastChangePos = caretPos;
-                }
-            }
-            break;
-        default: {
-            const auto code = static_cast<unsigned char>(ch);
-            const bool allowed8Bit = !gAppBase || gAppBase->allow8BitChars;
-            if (code > 31 && (allowed8Bit || code <= 127) && HasWidth(ch) && listener->AllowChar(id, ch)) {
-                caretPos = std::clamp(caretPos, 0, int(text.size()));
-                if (!HasSelection()) {
-                    text.insert(size_t(caretPos), 1, ch);
-                    changed = caretPos != lastChangePos + 1;
-                    lastChangePos = caretPos;
-                } else {
-                    DeleteSelection();
-                    text.insert(size_t(caretPos), 1, ch);
-                    changed = true;
-                }
-                ++caretPos;
-                selectionAnchor = -1;
-                FocusCursor(false);
-            } else {
-                clearSelection = false;
-            }
-            break;
-        }
-        }
-    }
+    KeyCommand command = nullptr;
+    if (ch == kCharCopy || ch == kCharCut)
+        command = &EditWidget::CopyOrCutSelection;
+    else if (ch == kCharPaste)
+        command = &EditWidget::PasteCommand;
+    else if (ch == kCharUndo)
+        command = &EditWidget::UndoCommand;
+    else
+        command = CommandForKey(key);
+    (this->*command)(k, out);
+    FinishKey(oldText, oldCaret, oldAnchor, out);
+}
 
+EditWidget::KeyCommand EditWidget::CommandForKey(int key)
+{
+    static const struct {
+        int key;
+        KeyCommand command;
+    } kCommands[] = {
+        {kKeyBack, &EditWidget::BackspaceCommand}, {kKeyReturn, &EditWidget::ReturnCommand},
+        {kKeyEnd, &EditWidget::EndCommand},        {kKeyHome, &EditWidget::HomeCommand},
+        {kKeyLeft, &EditWidget::LeftCommand},      {kKeyRight, &EditWidget::RightCommand},
+        {kKeyDelete, &EditWidget::DeleteCommand},
+    };
+    for (const auto& entry : kCommands)
+        if (entry.key == key)
+            return entry.command;
+    return &EditWidget::TypeCharacter;
+}
+
+void EditWidget::CopyOrCutSelection(const KeyContext& key, KeyOutcome& out)
+{
+    if (!HasSelection())
+        return;
+    const int from = std::min(caretPos, selectionAnchor);
+    const int to = std::max(caretPos, selectionAnchor);
+    // A password box hands out its mask characters, never the text.
+    if (gAppBase)
+        gAppBase->CopyToClipboard(GetDisplayString().substr(size_t(from), size_t(to - from)));
+    if (key.ch == kCharCopy) {
+        out.clearSelection = false;
+    } else {
+        DeleteSelection();
+        out.changed = true;
+    }
+}
+
+void EditWidget::PasteCommand(const KeyContext&, KeyOutcome& out)
+{
+    if (Paste())
+        out.changed = true;
+}
+
+void EditWidget::UndoCommand(const KeyContext&, KeyOutcome& out)
+{
+    lastChangePos = -1;
+    std::swap(text, undoText);
+    std::swap(caretPos, undoCaretPos);
+    std::swap(selectionAnchor, undoSelectionAnchor);
+    out.clearSelection = false;
+}
+
+void EditWidget::BackspaceCommand(const KeyContext&, KeyOutcome& out)
+{
+    if (text.empty())
+        return;
+    if (HasSelection()) {
+        DeleteSelection();
+        out.changed = true;
+        return;
+    }
+    const int oldCaret = caretPos;
+    if (caretPos > 0 && caretPos <= int(text.size()))
+        text.erase(size_t(caretPos - 1), 1);
+    --caretPos;
+    selectionAnchor = -1;
+    // Characters removed one after another make one undo step.
+    out.changed = oldCaret != lastChangePos + 1;
+    lastChangePos = oldCaret - 2;
+}
+
+void EditWidget::ReturnCommand(const KeyContext&, KeyOutcome&) { listener->EditTextEntered(id, text); }
+
+void EditWidget::EndCommand(const KeyContext&, KeyOutcome&) { caretPos = int(text.size()); }
+
+void EditWidget::HomeCommand(const KeyContext&, KeyOutcome&) { caretPos = 0; }
+
+void EditWidget::LeftCommand(const KeyContext& key, KeyOutcome&)
+{
+    const std::string& shown = GetDisplayString();
+    const int length = int(shown.size());
+    if (key.ctrl) {
+        while (caretPos > 0 && caretPos <= length && !IsPartOfWord(shown[size_t(caretPos - 1)]))
+            --caretPos;
+        while (caretPos > 0 && caretPos <= length && IsPartOfWord(shown[size_t(caretPos - 1)]))
+            --caretPos;
+    } else if (key.shift || selectionAnchor == -1) {
+        --caretPos;
+    } else {
+        caretPos = std::min(caretPos, selectionAnchor);
+    }
+}
+
+void EditWidget::RightCommand(const KeyContext& key, KeyOutcome&)
+{
+    const std::string& shown = GetDisplayString();
+    const int length = int(shown.size());
+    if (key.ctrl) {
+        while (caretPos >= 0 && caretPos < length - 1 && IsPartOfWord(shown[size_t(caretPos + 1)]))
+            ++caretPos;
+        while (caretPos >= 0 && caretPos < length - 1 && !IsPartOfWord(shown[size_t(caretPos + 1)]))
+            ++caretPos;
+    }
+    if (key.shift || selectionAnchor == -1)
+        ++caretPos;
+    else
+        caretPos = std::max(caretPos, selectionAnchor);
+}
+
+void EditWidget::DeleteCommand(const KeyContext&, KeyOutcome& out)
+{
+    if (text.empty())
+        return;
+    if (HasSelection()) {
+        DeleteSelection();
+        out.changed = true;
+        return;
+    }
+    if (caretPos >= 0 && caretPos < int(text.size()))
+        text.erase(size_t(caretPos), 1);
+    out.changed = caretPos != lastChangePos;
+    lastChangePos = caretPos;
+}
+
+void EditWidget::TypeCharacter(const KeyContext& key, KeyOutcome& out)
+{
+    const char ch = key.ch;
+    const auto code = static_cast<unsigned char>(ch);
+    const bool allowed8Bit = !gAppBase || gAppBase->allow8BitChars;
+    if (!(code > 31 && (allowed8Bit || code <= 127) && HasWidth(ch) && listener->AllowChar(id, ch))) {
+        out.clearSelection = false;
+        return;
+    }
+    caretPos = std::clamp(caretPos, 0, int(text.size()));
+    if (!HasSelection()) {
+        text.insert(size_t(caretPos), 1, ch);
+        // Characters typed one after another make one undo step.
+        out.changed = caretPos != lastChangePos + 1;
+        lastChangePos = caretPos;
+    } else {
+        DeleteSelection();
+        text.insert(size_t(caretPos), 1, ch);
+        out.changed = true;
+    }
+    ++caretPos;
+    selectionAnchor = -1;
+    FocusCursor(false);
+}
+
+void EditWidget::FinishKey(const std::string& oldText, int oldCaret, int oldAnchor, const KeyOutcome& out)
+{
     if (maxChars != -1 && int(text.size()) > maxChars)
         text.resize(size_t(maxChars));
     EnforceMaxPixels();
@@ -335,7 +385,7 @@ void EditWidget::ProcessKey(int key, char ch)
         caretVisible = true;
     }
     FocusCursor(true);
-    if (clearSelection || selectionAnchor == caretPos)
+    if (out.clearSelection || selectionAnchor == caretPos)
         selectionAnchor = -1;
     if (selectionAnchor > int(text.size()))
         selectionAnchor = int(text.size());
@@ -344,7 +394,7 @@ void EditWidget::ProcessKey(int key, char ch)
         text = oldText;
         caretPos = oldCaret;
         selectionAnchor = oldAnchor;
-    } else if (changed) {
+    } else if (out.changed) {
         undoText = oldText;
         undoCaretPos = oldCaret;
         undoSelectionAnchor = oldAnchor;

@@ -89,6 +89,33 @@ private:
     void EnsureFont();
     // Inserts the filtered clipboard text, as much of it as the limits allow.
     bool Paste();
+
+    // The commands of ProcessKey, one per key. Each says whether the text changed (an undo
+    // step) and whether the selection ends; ProcessKey then applies the limits, moves the
+    // caret into the text and lets the listener veto the result.
+    struct KeyOutcome {
+        bool changed = false;
+        bool clearSelection = true;
+    };
+    struct KeyContext {
+        bool shift = false;
+        bool ctrl = false;
+        char ch = 0;
+    };
+    using KeyCommand = void (EditWidget::*)(const KeyContext& key, KeyOutcome& out);
+    static KeyCommand CommandForKey(int key);
+    void CopyOrCutSelection(const KeyContext& key, KeyOutcome& out);
+    void PasteCommand(const KeyContext& key, KeyOutcome& out);
+    void UndoCommand(const KeyContext& key, KeyOutcome& out);
+    void BackspaceCommand(const KeyContext& key, KeyOutcome& out);
+    void ReturnCommand(const KeyContext& key, KeyOutcome& out);
+    void EndCommand(const KeyContext& key, KeyOutcome& out);
+    void HomeCommand(const KeyContext& key, KeyOutcome& out);
+    void LeftCommand(const KeyContext& key, KeyOutcome& out);
+    void RightCommand(const KeyContext& key, KeyOutcome& out);
+    void DeleteCommand(const KeyContext& key, KeyOutcome& out);
+    void TypeCharacter(const KeyContext& key, KeyOutcome& out);
+    void FinishKey(const std::string& oldText, int oldCaret, int oldAnchor, const KeyOutcome& out);
 };
 
 } // namespace Fw

@@ -5,7 +5,7 @@
 #include "app/Globals.h"
 
 #include "app/Profiler.h"
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "app/ValueTuning.h"
 #include "graphics/D3DInterface.h"
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/AppBase.h"
-#include "app/SharedImageHandle.h"
+#include "graphics/SharedImageHandle.h"
 #include "files/HitMask.h"
 #include "files/ImageLib.h"
-#include "files/StringToUpper.h"
+#include "base/StringToUpper.h"
 #include "graphics/DDImage.h"
 #include "graphics/D3DInterface.h"
 #include "graphics/DDInterface.h"
@@ -23,46 +23,6 @@ namespace {
 std::mutex gLoadMutex;
 std::condition_variable gLoadDone;
 std::set<const SharedImage*> gLoading;
-
-// Connects memory images to the application and its display.
-AppBase* HookGlobalApp() { return gAppBase; }
-void HookRegister(AppBase* app, MemoryImage* image) { app->AddMemoryImage(image); }
-void HookUnregister(AppBase* app, MemoryImage* image) { app->RemoveMemoryImage(image); }
-const DisplayChannels* HookChannels(AppBase* app)
-{
-    return app->display && app->display->bitsPerPixel ? &app->display->Channels() : nullptr;
-}
-bool HookDrawsWith3D(AppBase* app) { return app->display && app->display->is3D; }
-void HookRemoveTexture(AppBase* app, MemoryImage* image)
-{
-    if (app->display && app->display->renderer)
-        app->display->renderer->RemoveImage(image);
-}
-bool HookReadTexture(AppBase* app, MemoryImage* image, uint32_t* pixels)
-{
-    return app->display && app->display->renderer && app->display->renderer->ReadTextureToPixels(*image, pixels);
-}
-bool HookIs3DTarget(Image* image)
-{
-    auto* dd = dynamic_cast<DDImage*>(image);
-    return dd && dd->Is3DTarget();
-}
-
-struct HookInstaller {
-    HookInstaller()
-    {
-        MemoryImageHooks hooks;
-        hooks.globalApp = &HookGlobalApp;
-        hooks.registerImage = &HookRegister;
-        hooks.unregisterImage = &HookUnregister;
-        hooks.displayChannels = &HookChannels;
-        hooks.drawsWith3D = &HookDrawsWith3D;
-        hooks.removeTexture = &HookRemoveTexture;
-        hooks.readTexture = &HookReadTexture;
-        SetMemoryImageHooks(hooks);
-        Graphics::SetIs3DTargetHook(&HookIs3DTarget);
-    }
-} gHookInstaller;
 
 std::vector<MemoryImage*> Snapshot(const std::set<MemoryImage*>& images) { return {images.begin(), images.end()}; }
 

@@ -1,6 +1,6 @@
 #include "app/Profiler.h"
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "platform/Clock.h"
 
 #include <map>

@@ -3,7 +3,7 @@
 #include "app/Screenshot.h"
 
 #include "app/AppBase.h"
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "app/WidgetManager.h"
 #include "files/ImageLib.h"
 #include "graphics/DDImage.h"

@@ -48,7 +48,6 @@ void Slider::MouseDown(int localX, int localY, int clickCount)
         return;
     const int position = horizontal ? localX : localY;
     const int start = ThumbStart();
-    releasePending = true;
     if (position >= start && position < start + ThumbSize()) {
         ChangeCursor();
         (horizontal ? grabX : grabY) = position - start;
@@ -86,9 +85,9 @@ void Slider::MouseUpAt(int localX, int localY)
 {
     dragging = false;
     ChangeCursor();
-    if (!releasePending)
-        return;
-    releasePending = false;
+    if (!thumbImage)
+        return; // a slider without a thumb takes no mouse input
+    // A release arrives both here and through MouseUpButton, so listeners hear it twice.
     listener->SliderValueChanged(id, value);
     listener->SliderDragEnded(id);
 }

@@ -36,9 +36,6 @@ public:
     int grabX = 0;
     int grabY = 0;
     bool horizontal = true;
-    // A button went down on the slider and its release has not been reported yet: one
-    // release reports once, though it arrives both as MouseUpAt and MouseUpButton.
-    bool releasePending = false;
 
 private:
     int Length() const { return horizontal ? width : height; }

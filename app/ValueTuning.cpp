@@ -1,7 +1,7 @@
 // Developer value tuning: the registry of tuning sites and the re-reading of the sources.
 #include "app/ValueTuning.h"
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "platform/window/WindowCodes.h"
 #include "platform/window/WindowSystem.h"
 

@@ -4,8 +4,7 @@
 // screen-saver input filter, the cursor thread, cursors and the clipboard.
 #include "app/AppBase.h"
 
-#include "app/NeighbourServices.h"
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "app/WindowProcState.h"
 #include "graphics/DDInterface.h"
 #include "app/Widget.h"
@@ -25,6 +24,13 @@ namespace Fw {
 using namespace platform;
 
 namespace {
+
+// The game clock in seconds: the performance counter, which keeps running while the game is
+// paused. The sound engine stamps its activation time with it.
+float ClockTimeSeconds()
+{
+    return float(double(QueryPerformanceCounter()) / double(QueryPerformanceFrequency()));
+}
 
 // Tick of the last monitor power command; the screen-saver filter ignores input right after.
 std::atomic<uint32_t> monitorPowerTick{0};
@@ -182,139 +188,233 @@ void ResetScreenSaverFilter(const AppBase* owner)
     gSaver.owner = owner;
 }
 
+namespace {
+
+// One message as the window procedure received it.
+struct WindowMessage {
+    WindowHandle window;
+    platform::Window* w;
+    uint32_t message;
+    uintptr_t wparam;
+    intptr_t lparam;
+    bool attached; // the window is linked to the application object
+    intptr_t Default() const { return WindowSystem::Current().DefWindowProc(w, message, wparam, lparam); }
+};
+
+// ---- messages handled at once, never queued ----
+
+intptr_t OnDestroy(AppBase&, const WindowMessage& m)
+{
+    DebugOut("DESTROYED HWND: %d\r\n", WindowSystem::Current().IsWindow(m.w) ? m.w->Id() : 0);
+    return m.Default();
+}
+
+intptr_t OnEnable(AppBase& app, const WindowMessage& m)
+{
+    if (m.attached)
+        app.windowDisabled = m.wparam == 0;
+    return m.Default();
+}
+
+intptr_t OnPaint(AppBase& app, const WindowMessage& m)
+{
+    if (!(m.attached && app.initialized && !app.hidden))
+        return m.Default();
+    m.w->Validate();
+    if (app.inMainLoop)
+        app.Redraw(nullptr);
+    return 0;
+}
+
+intptr_t OnQueryOpen(AppBase& app, const WindowMessage& m)
+{
+    if (m.attached && !app.AllowsRestoreFromIcon())
+        return 0;
+    return m.Default();
+}
+
+intptr_t OnEraseBackground(AppBase&, const WindowMessage&) { return 1; }
+
+intptr_t OnEndSession(AppBase& app, const WindowMessage& m)
+{
+    if (m.attached)
+        app.Shutdown();
+    return m.Default();
+}
+
+intptr_t OnActivateApp(AppBase& app, const WindowMessage& m)
+{
+    if (!m.attached)
+        return m.Default();
+    if (!app.playingDemo && m.window == app.hwnd)
+        app.active = m.wparam != 0;
+    SndNotifyActivation(LoWord(m.wparam) != 0, ClockTimeSeconds());
+    app.OnAppActivate(m.wparam != 0);
+    DebugOut("WM_ACTIVATEAPP = %d %d\n", int(m.wparam), int(m.lparam));
+    return 0;
+}
+
+intptr_t OnSetCursorMessage(AppBase& app, const WindowMessage& m)
+{
+    if (m.attached && !app.hidden)
+        app.OnSetCursor();
+    return 1;
+}
+
+intptr_t OnHitTest(AppBase& app, const WindowMessage& m)
+{
+    if (m.attached)
+        app.OnNonClientHitTest();
+    return m.Default();
+}
+
+intptr_t OnNonClientButtonDown(AppBase& app, const WindowMessage& m)
+{
+    const intptr_t r = m.Default();
+    if (m.attached)
+        app.ResetFrameTiming();
+    return r;
+}
+
+intptr_t OnSysChar(AppBase& app, const WindowMessage& m)
+{
+    if (m.attached && app.SwallowsSysChar(int(m.wparam)))
+        return 0;
+    return m.Default();
+}
+
+intptr_t OnSysCommand(AppBase& app, const WindowMessage& m)
+{
+    if (!m.attached)
+        return m.Default();
+    const uintptr_t command = m.wparam & 0xFFF0;
+    if (command == SC_MONITORPOWER) {
+        monitorPowerTick = GetTickCount();
+        if (!(app.allowMonitorPowerOff && app.gameStarted))
+            return 0;
+    } else if (command == SC_SCREENSAVE) {
+        if (!(app.gameStarted && app.isWindowed))
+            return 0;
+    } else {
+        app.OnSystemCommand();
+    }
+    return m.Default();
+}
+
+intptr_t OnMenuChar(AppBase&, const WindowMessage&) { return 0x10000; } // close the menu, no beep
+
+using MessageHandler = intptr_t (*)(AppBase& app, const WindowMessage& m);
+
+const struct {
+    uint32_t message;
+    MessageHandler handler;
+} kImmediateHandlers[] = {
+    {WM_DESTROY, &OnDestroy},
+    {WM_ENABLE, &OnEnable},
+    {WM_PAINT, &OnPaint},
+    {WM_QUERYOPEN, &OnQueryOpen},
+    {WM_ERASEBKGND, &OnEraseBackground},
+    {WM_ENDSESSION, &OnEndSession},
+    {WM_ACTIVATEAPP, &OnActivateApp},
+    {WM_SETCURSOR, &OnSetCursorMessage},
+    {WM_NCHITTEST, &OnHitTest},
+    {WM_NCLBUTTONDOWN, &OnNonClientButtonDown},
+    {WM_SYSCHAR, &OnSysChar},
+    {WM_SYSCOMMAND, &OnSysCommand},
+    {WM_MENUCHAR, &OnMenuChar},
+};
+
+MessageHandler ImmediateHandler(uint32_t message)
+{
+    for (const auto& entry : kImmediateHandlers)
+        if (entry.message == message)
+            return entry.handler;
+    return nullptr;
+}
+
+// ---- input and window events, queued for the loop ----
+
+// Keeps the Ctrl and Alt state and offers key presses to the program first; true when it
+// took the key.
+bool TakesRawKey(AppBase& app, const WindowMessage& m)
+{
+    const uint32_t msg = m.message;
+    if (msg != WM_KEYDOWN && msg != WM_SYSKEYDOWN && msg != WM_KEYUP && msg != WM_SYSKEYUP)
+        return false;
+    const bool down = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
+    if (int(m.wparam) == VK_CONTROL)
+        app.ctrlDown = down;
+    if (int(m.wparam) == VK_MENU)
+        app.altDown = down;
+    return down && app.OnRawKeyDown(int(m.wparam), app.ctrlDown, app.altDown);
+}
+
+// Nothing follows a close; timer ticks and settings changes wait in the queue once.
+bool DropsFromQueue(const std::deque<QueuedMessage>& queue, uint32_t message)
+{
+    if (queue.empty())
+        return false;
+    const uint32_t last = queue.back().message;
+    if (last == WM_CLOSE)
+        return true;
+    if (message == WM_TIMER && last == WM_TIMER)
+        return true;
+    if (IsSettingsChange(message))
+        for (const QueuedMessage& q : queue)
+            if (IsSettingsChange(q.message))
+                return true;
+    return false;
+}
+
+// What the window system gets back for a message that was queued.
+intptr_t AnswerQueued(AppBase& app, const WindowMessage& m)
+{
+    switch (m.message) {
+    case WM_SIZE:
+        app.minimizedNow = m.wparam == SIZE_MINIMIZED;
+        return m.Default();
+    case WM_SYSKEYDOWN:
+        return int(m.wparam) == VK_F4 ? m.Default() : 0; // Alt+F4 still closes
+    case WM_CLOSE:
+        app.OnWindowClose();
+        return 0;
+    default:
+        return m.Default();
+    }
+}
+
+} // namespace
+
 intptr_t AppBase::WindowProc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam)
 {
-    WindowSystem& ws = WindowSystem::Current();
-    platform::Window* w = AsWindow(window);
     if (screenSaverMode) {
         gFilterInput = {window, message, wparam, lparam};
         gSaverResult = 0;
         if (ScreenSaverInputFilter())
             return gSaverResult;
     }
+    WindowSystem& ws = WindowSystem::Current();
+    platform::Window* w = AsWindow(window);
     // Messages before the window is linked to the object (or after) get the defaults.
-    const bool attached = ws.IsWindow(w) && w->UserData() == this;
-    auto defaultProc = [&] { return ws.DefWindowProc(w, message, wparam, lparam); };
+    const WindowMessage m{window, w, message, wparam, lparam, ws.IsWindow(w) && w->UserData() == this};
 
-    switch (message) {
-    case WM_DESTROY:
-        DebugOut("DESTROYED HWND: %d\r\n", ws.IsWindow(w) ? w->Id() : 0);
-        return defaultProc();
-    case WM_ENABLE:
-        if (attached)
-            windowDisabled = wparam == 0;
-        return defaultProc();
-    case WM_PAINT:
-        if (attached && initialized && !hidden) {
-            w->Validate();
-            if (inMainLoop)
-                Redraw(nullptr);
-            return 0;
-        }
-        return defaultProc();
-    case WM_QUERYOPEN:
-        if (attached && !AllowsRestoreFromIcon())
-            return 0;
-        return defaultProc();
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_ENDSESSION:
-        if (attached)
-            Shutdown();
-        return defaultProc();
-    case WM_ACTIVATEAPP:
-        if (!attached)
-            return defaultProc();
-        if (!playingDemo && window == hwnd)
-            active = wparam != 0;
-        SndNotifyActivation(LoWord(wparam) != 0, GetClockTime());
-        OnAppActivate(wparam != 0);
-        DebugOut("WM_ACTIVATEAPP = %d %d\n", int(wparam), int(lparam));
-        return 0;
-    case WM_SETCURSOR:
-        if (attached && !hidden)
-            OnSetCursor();
-        return 1;
-    case WM_NCHITTEST:
-        if (attached)
-            OnNonClientHitTest();
-        return defaultProc();
-    case WM_NCLBUTTONDOWN: {
-        const intptr_t r = defaultProc();
-        if (attached)
-            ResetFrameTiming();
-        return r;
-    }
-    case WM_SYSCHAR:
-        if (attached && SwallowsSysChar(int(wparam)))
-            return 0;
-        return defaultProc();
-    case WM_SYSCOMMAND:
-        if (!attached)
-            return defaultProc();
-        if ((wparam & 0xFFF0) == SC_MONITORPOWER) {
-            monitorPowerTick = GetTickCount();
-            if (!(allowMonitorPowerOff && gameStarted))
-                return 0;
-        } else if ((wparam & 0xFFF0) == SC_SCREENSAVE) {
-            if (!(gameStarted && isWindowed))
-                return 0;
-        } else {
-            OnSystemCommand();
-        }
-        return defaultProc();
-    case WM_MENUCHAR:
-        return 0x10000;
-    default:
-        break;
-    }
-    if (attached && notifyMessage != 0 && message == notifyMessage && window == hwnd) {
+    if (MessageHandler handler = ImmediateHandler(message))
+        return handler(*this, m);
+    if (m.attached && notifyMessage != 0 && message == notifyMessage && window == hwnd) {
         OnInstanceNotify(wparam, lparam);
         return 0;
     }
-    if (!IsQueuedMessage(message) || !attached || systemPopupShown)
-        return defaultProc();
-
-    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_KEYUP || message == WM_SYSKEYUP) {
-        const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-        if (int(wparam) == VK_CONTROL)
-            ctrlDown = down;
-        if (int(wparam) == VK_MENU)
-            altDown = down;
-        if (down && OnRawKeyDown(int(wparam), ctrlDown, altDown))
-            return 0;
-    }
+    if (!IsQueuedMessage(message) || !m.attached || systemPopupShown)
+        return m.Default();
+    if (TakesRawKey(*this, m))
+        return 0;
     if (playingDemo && message == WM_KEYDOWN)
         HandleDebugKey(int(wparam));
     if (playingDemo && message == WM_CHAR)
         HandleDemoControlChar(int(wparam));
-
-    bool drop = false;
-    if (!messageQueue.empty()) {
-        const uint32_t last = messageQueue.back().message;
-        if (last == WM_CLOSE)
-            drop = true;
-        else if (message == WM_TIMER && last == WM_TIMER)
-            drop = true;
-        else if (IsSettingsChange(message))
-            for (const QueuedMessage& q : messageQueue)
-                drop = drop || IsSettingsChange(q.message);
-    }
-    if (!drop)
+    if (!DropsFromQueue(messageQueue, message))
         messageQueue.push_back({window, message, wparam, lparam});
-
-    switch (message) {
-    case WM_SIZE:
-        minimizedNow = wparam == SIZE_MINIMIZED;
-        return defaultProc();
-    case WM_SYSKEYDOWN:
-        return int(wparam) == VK_F4 ? defaultProc() : 0; // Alt+F4 still closes
-    case WM_CLOSE:
-        OnWindowClose();
-        return 0;
-    default:
-        return defaultProc();
-    }
+    return AnswerQueued(*this, m);
 }
 
 void AppBase::PumpWindowMessages()
@@ -478,7 +578,7 @@ bool AppBase::ScreenSaverInputFilter()
     case WM_NCACTIVATE:
     case WM_ACTIVATEAPP:
         if (message == WM_ACTIVATEAPP) {
-            SndNotifyActivation(LoWord(wparam) != 0, GetClockTime());
+            SndNotifyActivation(LoWord(wparam) != 0, ClockTimeSeconds());
             OnAppActivate(wparam != 0);
         }
         if (wparam != 0)

@@ -10,7 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/SharedImageHandle.h"
+#include "graphics/GraphicsServices.h"
+#include "graphics/SharedImageHandle.h"
 #include "files/FileIndex.h"
 #include "graphics/DDImage.h"
 #include "graphics/FontData.h"
@@ -73,6 +74,15 @@ struct World {
     std::unique_ptr<Fw::DDImage> sprite;
     std::unique_ptr<Fw::DDImage> frame;
 
+    // Font layer images are made in memory.
+    struct Services : Fw::GraphicsServices {
+        void LoadFontImage(Fw::AppBase*, const std::string&, Fw::SharedImageHandle& h) override
+        {
+            h.ownsUnshared = true;
+            h.SetUnsharedImage(MakeImage(400, 12, 0xffffffff));
+        }
+    } services;
+
     World()
     {
         platform::SetLogSink([](std::string_view) {});
@@ -81,10 +91,7 @@ struct World {
         fs::create_directories(folder);
         std::ofstream(folder / "font.txt") << FontDescriptor();
         BuildFileIndex(folder.string());
-        Fw::FontData::SetImageLoader([](Fw::FontData&, const std::string&, Fw::SharedImageHandle& h) {
-            h.ownsUnshared = true;
-            h.SetUnsharedImage(MakeImage(400, 12, 0xffffffff));
-        });
+        Fw::SetGraphicsServices(&services);
         font = std::make_unique<Fw::ImageFont>("font.txt", nullptr);
         sprite.reset(MakeImage(16, 16, 0x80ffc080));
         frame.reset(MakeImage(1360, 768, 0xff000000));
@@ -95,6 +102,7 @@ struct World {
     ~World()
     {
         hxSetWidgetResources(nullptr);
+        Fw::SetGraphicsServices(nullptr);
         FreeFileIndex();
         std::error_code ec;
         fs::remove_all(folder, ec);

@@ -9,10 +9,15 @@ if(GV_SANITIZE)
   target_compile_options(gv_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(gv_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(GV_FUZZ)
+  # Coverage for the libraries under test too, or the fuzzers only see their own entry file;
+  # the fuzz targets add the libFuzzer runtime themselves.
+  target_compile_options(gv_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 
 # gv_library(<name> [DEPS <targets...>])
 # A static library made of every .cpp in the calling folder (with RECURSE, its subfolders too).
-# Static libraries may depend on each other in a cycle; the framework layers do.
+# DEPS lists every library it uses, each of a lower layer: there are no cyclic link groups.
 function(gv_library name)
   cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
   if(ARG_RECURSE)
@@ -27,9 +32,6 @@ function(gv_library name)
   endif()
   add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC gv_options ${ARG_DEPS})
-  # The framework libraries depend on each other in a cycle; repeat the group enough
-  # times for any executable to resolve every symbol.
-  set_target_properties(${name} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
 
 # gv_test_suite(<name> [DEPS <targets...>])

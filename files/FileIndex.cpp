@@ -80,10 +80,10 @@ bool EqualNoCase(std::string_view a, std::string_view b)
 
 bool StatFile(const fs::path& p, struct stat& st) { return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode); }
 
-SoundHeader ReadHeaderFromFile(const OsFile& file, uint64_t baseOffset, uint64_t size)
+SoundHeader ReadHeaderFromFile(const OsFile& file, uint64_t baseOffset, uint64_t size, bool keepFourthChunk = false)
 {
     return ReadSoundHeader([&](uint64_t off, void* buf, size_t n) { return file.ReadAt(baseOffset + off, buf, n); },
-                           size);
+                           size, keepFourthChunk);
 }
 
 void WarnNonEnglishName(const std::string& folder, const std::string& name)
@@ -487,7 +487,9 @@ int GrpRegisterLooseFile(std::string_view name)
     FileIndexEntry& e = s.entries[size_t(n)];
     e.size = int32_t(st.st_size);
     e.timeStamp = FileIndexTimeStamp(st.st_mtim.tv_sec);
-    e.soundHeader = IsSoundName(upper) ? ReadHeaderFromFile(*file, 0, uint64_t(e.size)) : SoundHeader{};
+    // Only wave files get their header here; an Ogg file registered during the run has none.
+    e.soundHeader = upper.find(".WAV") != std::string::npos ? ReadHeaderFromFile(*file, 0, uint64_t(e.size), true)
+                                                             : SoundHeader{};
     e.baseOffset = 0;
     e.osHandle.reset();
     e.openCount = 0;

@@ -266,7 +266,7 @@ Image* DecodeGIF(const uint8_t* data, size_t size)
     const bool interlaced = (flags & 0x40) != 0;
 
     const int minCodeSize = c.Byte();
-    if (minCodeSize < 1 || minCodeSize > 8) {
+    if (minCodeSize < 1 || minCodeSize > 11) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "invalid LZW code size %d", minCodeSize);
         return Fail(buf);

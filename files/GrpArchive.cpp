@@ -7,9 +7,10 @@
 #include <fstream>
 #include <sys/stat.h>
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "files/FileIndex.h"
 #include "files/OsFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 
@@ -161,6 +162,23 @@ bool ReadGroupArchiveDirectory(const OsFile& file, std::vector<GrpDirEntry>& out
     return ParseGroupArchiveDirectory(bytes.data(), bytes.size(), archiveSize, out, error);
 }
 
+namespace {
+
+bool IsInside(const fs::path& path, const fs::path& folder)
+{
+    auto f = folder.begin();
+    auto p = path.begin();
+    for (; f != folder.end(); ++f, ++p) {
+        if (f->empty())
+            continue; // the trailing separator of a folder
+        if (p == path.end() || *p != *f)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void ListFilesForPacking(std::vector<GrpPackRecord>& listing, std::string_view pattern, bool recursive)
 {
     size_t slash = pattern.rfind('\\');
@@ -182,6 +200,8 @@ void ListFilesForPacking(std::vector<GrpPackRecord>& listing, std::string_view p
             found.emplace_back(std::move(name), false);
     }
     std::sort(found.begin(), found.end());
+    std::error_code bec;
+    const fs::path base = fs::weakly_canonical(ResolveFileIndexPath(""), bec);
     for (auto& [name, isDir] : found) {
         if (isDir)
             continue;
@@ -189,6 +209,13 @@ void ListFilesForPacking(std::vector<GrpPackRecord>& listing, std::string_view p
         fs::path p = folder / name;
         if (::stat(p.c_str(), &st) != 0)
             continue;
+        // A link may name a file anywhere; only what lies under the base folder is packed.
+        std::error_code cec;
+        const fs::path real = fs::canonical(p, cec);
+        if (cec || bec || !IsInside(real, base)) {
+            platform::OutputDebugString("Error: file " + folderPart + name + " lies outside the base folder\n");
+            continue;
+        }
         GrpPackRecord r;
         r.name = FileIndexName(folderPart + name);
         r.size = uint32_t(uint64_t(st.st_size));
@@ -249,11 +276,10 @@ bool WriteGroupArchive(std::vector<GrpPackRecord> records, const fs::path& path,
     }
     ScrambleGroupDirectory(uint32_t(total), head.data() + kGrpHeaderSize, size_t(dirSize));
 
-    fs::path tmp = path;
-    tmp += ".tmp";
-    FILE* out = std::fopen(tmp.c_str(), "wb");
+    std::string tmp;
+    FILE* out = platform::CreateTempBeside(path, tmp); // never through a planted link
     if (!out) {
-        error = "cannot create " + tmp.string();
+        error = "cannot create a temporary file beside " + path.string();
         return false;
     }
     auto fail = [&](const std::string& why) {
@@ -264,7 +290,7 @@ bool WriteGroupArchive(std::vector<GrpPackRecord> records, const fs::path& path,
         return false;
     };
     if (std::fwrite(head.data(), 1, head.size(), out) != head.size())
-        return fail("cannot write " + tmp.string());
+        return fail("cannot write " + tmp);
     std::vector<char> buffer(1 << 16);
     for (auto& r : records) {
         auto in = OsFile::OpenRead(r.diskPath);
@@ -277,7 +303,7 @@ bool WriteGroupArchive(std::vector<GrpPackRecord> records, const fs::path& path,
             if (got == 0)
                 return fail("file " + r.name + " became shorter while it was packed");
             if (std::fwrite(buffer.data(), 1, got, out) != got)
-                return fail("cannot write " + tmp.string());
+                return fail("cannot write " + tmp);
             done += got;
         }
         if (in->Size() != r.size)
@@ -286,7 +312,7 @@ bool WriteGroupArchive(std::vector<GrpPackRecord> records, const fs::path& path,
     if (std::fclose(out) != 0) {
         std::error_code ec;
         fs::remove(tmp, ec);
-        error = "cannot write " + tmp.string();
+        error = "cannot write " + tmp;
         return false;
     }
     std::error_code ec;

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "files/FileIndexState.h"
 #include "files/OsFile.h"
 
@@ -245,3 +245,9 @@ int GrpFindNextFolder(GrpFolderFind& find)
         return FindFolder(find, 0, true);
     return FindFolder(find, size_t(find.next) + 1, true);
 }
+
+namespace Fw {
+
+bool GrpEof(const GrpFile* file) { return !file || file->position == file->size; }
+
+} // namespace Fw

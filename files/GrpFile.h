@@ -31,6 +31,11 @@ GrpFile* GrpOpen(std::string_view name);
 GrpFile* GrpOpenStripped(std::string_view path);
 void GrpClose(GrpFile* file);
 
+namespace Fw {
+// True when the handle is null or at its end.
+bool GrpEof(const GrpFile* file);
+} // namespace Fw
+
 // Origin 0 from the start, 1 from the position, 2 from the end; the result is clamped to
 // 0..size and returned. Another origin leaves the position as it is.
 int32_t GrpSeek(GrpFile* file, int32_t offset, int origin);

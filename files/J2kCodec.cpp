@@ -1,6 +1,7 @@
 #include "files/J2kCodec.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,7 +11,24 @@ namespace ImageLib {
 
 namespace {
 
-enum J2kErrorCode { kOk = 0, kBadArgument, kUnknownFormat, kHeaderFailed, kDecodeFailed, kBufferTooSmall };
+enum J2kErrorCode {
+    kOk = 0,
+    kBadArgument,
+    kUnknownFormat,
+    kHeaderFailed,
+    kDecodeFailed,
+    kBufferTooSmall,
+    kImageTooLarge,
+    kTooManyTiles,
+};
+
+// OpenJPEG sets up every tile and every tile's components while it reads the header, so a
+// few bytes that declare a huge picture or a dense tile grid cost hundreds of megabytes
+// before any size check could run. The size marker is read first and such files refused.
+constexpr uint64_t kMaxSide = 16384;
+constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
+constexpr uint64_t kMaxTiles = 4096;
+constexpr uint64_t kMaxTileComponents = 16384; // tiles x components
 
 thread_local int t_lastError = kOk;
 
@@ -63,6 +81,74 @@ OPJ_BOOL StreamSeek(OPJ_OFF_T offset, void* data)
 
 void QuietHandler(const char*, void*) {}
 
+uint32_t Be(const unsigned char* p, int n)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+bool ReadAt(const J2kCallbacks& cb, void* user, int64_t pos, unsigned char* out, int n)
+{
+    if (pos < 0 || pos > INT_MAX - n || cb.seek(user, int(pos)) != pos)
+        return false;
+    return cb.read(out, n, user) == n;
+}
+
+// Where the codestream begins: 0 for a raw codestream, the contents of the "jp2c" box of a
+// JP2 file; -1 when it cannot be found.
+int64_t CodestreamStart(const J2kCallbacks& cb, void* user, OPJ_CODEC_FORMAT format)
+{
+    if (format == OPJ_CODEC_J2K)
+        return 0;
+    int64_t pos = 0;
+    for (int box = 0; box < 64; ++box) {
+        unsigned char h[16];
+        if (!ReadAt(cb, user, pos, h, 8))
+            return -1;
+        uint64_t length = Be(h, 4);
+        int64_t header = 8;
+        if (length == 1) {
+            if (!ReadAt(cb, user, pos + 8, h + 8, 8))
+                return -1;
+            length = uint64_t(Be(h + 8, 4)) << 32 | Be(h + 12, 4);
+            header = 16;
+        }
+        if (std::memcmp(h + 4, "jp2c", 4) == 0)
+            return pos + header;
+        if (length < uint64_t(header) || length > uint64_t(INT_MAX))
+            return -1; // a box to the end of the file, or a damaged length
+        pos += int64_t(length);
+    }
+    return -1;
+}
+
+// Checks what the size marker declares. Files whose marker cannot be read are left to the
+// decoder, which refuses them itself.
+int CheckDeclaredSize(const J2kCallbacks& cb, void* user, OPJ_CODEC_FORMAT format)
+{
+    const int64_t start = CodestreamStart(cb, user, format);
+    unsigned char siz[44];
+    if (start < 0 || !ReadAt(cb, user, start, siz, int(sizeof siz)) || Be(siz, 2) != 0xFF4F || Be(siz + 2, 2) != 0xFF51)
+        return kOk;
+    const uint64_t xsiz = Be(siz + 8, 4), ysiz = Be(siz + 12, 4);
+    const uint64_t xo = Be(siz + 16, 4), yo = Be(siz + 20, 4);
+    const uint64_t xt = Be(siz + 24, 4), yt = Be(siz + 28, 4);
+    const uint64_t xto = Be(siz + 32, 4), yto = Be(siz + 36, 4);
+    const uint64_t components = Be(siz + 40, 2);
+    if (xo >= xsiz || yo >= ysiz || xt == 0 || yt == 0 || xto >= xsiz || yto >= ysiz)
+        return kOk;
+    const uint64_t width = xsiz - xo, height = ysiz - yo;
+    if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels)
+        return kImageTooLarge;
+    const uint64_t across = (xsiz - xto + xt - 1) / xt, down = (ysiz - yto + yt - 1) / yt;
+    if (across > kMaxTiles || down > kMaxTiles || across * down > kMaxTiles ||
+        across * down * components > kMaxTileComponents)
+        return kTooManyTiles;
+    return kOk;
+}
+
 void Destroy(Decoder* d)
 {
     if (d->image)
@@ -108,6 +194,12 @@ void* OpenCustom(void* user, const J2kCallbacks* cb)
         Fail(kUnknownFormat);
         return nullptr;
     }
+    if (const int refused = CheckDeclaredSize(*cb, user, format); refused != kOk) {
+        Destroy(d);
+        Fail(refused);
+        return nullptr;
+    }
+    cb->seek(user, 0);
     d->stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
     d->codec = opj_create_decompress(format);
     if (!d->stream || !d->codec) {
@@ -273,6 +365,8 @@ const char* GetErrorStr(int code)
     case kHeaderFailed: return "cannot read the JPEG-2000 header";
     case kDecodeFailed: return "cannot decode the JPEG-2000 data";
     case kBufferTooSmall: return "output buffer is too small";
+    case kImageTooLarge: return "the declared image is too large";
+    case kTooManyTiles: return "the image declares too many tiles";
     default: return "unknown error";
     }
 }

@@ -9,9 +9,10 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "files/ImageLib.h"
 #include "files/ImageReaderFile.h"
+#include "platform/AtomicFile.h"
 
 namespace ImageLib {
 
@@ -204,10 +205,10 @@ bool WriteJPEGImage(const std::string& path, const Image* image, int quality)
     }
     // Program paths may use backslashes between folders.
     const std::string native = Fw::NativePath(path);
-    const std::string temp = native + ".tmp";
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
+    std::string temp;
+    std::FILE* file = platform::CreateTempBeside(native, temp); // never through a planted link
     if (!file) {
-        SetLastError("JPEG: cannot create " + temp);
+        SetLastError("JPEG: cannot create a temporary file beside " + native);
         return false;
     }
     JpegError err{};

@@ -1,13 +1,32 @@
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "files/GrpArchive.h"
 #include "files/ImageLib.h"
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The output name of a listed file, or empty when a part of it would climb out of (or
+// stay at) its folder: names come from the disk, where a backslash is an ordinary character.
+std::string SafeDataName(const std::string& name)
+{
+    size_t start = 0;
+    for (;;) {
+        const size_t cut = name.find_first_of("\\/", start);
+        const std::string part = name.substr(start, cut == std::string::npos ? std::string::npos : cut - start);
+        if (part.empty() || part == "." || part == "..")
+            return {};
+        if (cut == std::string::npos)
+            return name;
+        start = cut + 1;
+    }
+}
 
 fs::path Native(const fs::path& folder, const std::string& name)
 {
@@ -20,17 +39,13 @@ fs::path Native(const fs::path& folder, const std::string& name)
 
 bool CopyReplacing(const fs::path& from, const fs::path& to)
 {
-    fs::path tmp = to;
-    tmp += ".tmp";
-    std::error_code ec;
-    fs::copy_file(from, tmp, fs::copy_options::overwrite_existing, ec);
-    if (!ec)
-        fs::rename(tmp, to, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
+    std::ifstream in(from, std::ios::binary);
+    if (!in)
         return false;
-    }
-    return true;
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad())
+        return false;
+    return platform::WriteFileAtomically(to, bytes);
 }
 
 } // namespace
@@ -43,7 +58,12 @@ void PackScreens(const fs::path& outputFolder)
         std::printf("%s\n", r.name.c_str());
         std::fflush(stdout);
 
-        std::string dest = "SCREEN_PACKED\\" + (r.name.size() > 7 ? r.name.substr(7) : std::string());
+        const std::string inner = SafeDataName(r.name.size() > 7 ? r.name.substr(7) : std::string());
+        if (inner.empty()) {
+            platform::OutputDebugString("Error: file " + r.name + " has a name that leaves its folder\n");
+            continue;
+        }
+        std::string dest = "SCREEN_PACKED\\" + inner;
         size_t slash = dest.rfind('\\');
         std::string folder = dest.substr(0, slash + 1);
         std::string file = dest.substr(slash + 1);

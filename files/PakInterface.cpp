@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "files/StringToUpper.h"
+#include "base/StringToUpper.h"
 #include "platform/Log.h"
 
 namespace {

@@ -8,9 +8,10 @@
 
 #include <png.h>
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "files/ImageLib.h"
 #include "files/ImageReaderFile.h"
+#include "platform/AtomicFile.h"
 
 namespace ImageLib {
 
@@ -161,11 +162,11 @@ bool WritePNGImage(const std::string& path, const Image* image)
     }
     // Program paths may use backslashes between folders.
     const std::string native = Fw::NativePath(path);
-    const std::string temp = native + ".tmp";
+    std::string temp;
     PngWriteState st;
-    st.file = std::fopen(temp.c_str(), "wb");
+    st.file = platform::CreateTempBeside(native, temp); // never through a planted link
     if (!st.file) {
-        SetLastError("PNG: cannot create " + temp);
+        SetLastError("PNG: cannot create a temporary file beside " + native);
         return false;
     }
     bool ok = EncodePngTo(&st, image);

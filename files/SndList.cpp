@@ -23,7 +23,7 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v)
 
 uint32_t SoundHeaderU32(const SoundHeader& h, size_t offset) { return LoadU32(h.data() + offset); }
 
-SoundHeader ReadSoundHeader(const SoundByteReader& read, uint64_t fileSize)
+SoundHeader ReadSoundHeader(const SoundByteReader& read, uint64_t fileSize, bool keepFourthChunk)
 {
     SoundHeader h{};
     if (fileSize < kSoundHeaderSize || read(0, h.data(), kSoundHeaderSize) != kSoundHeaderSize)
@@ -34,23 +34,26 @@ SoundHeader ReadSoundHeader(const SoundByteReader& read, uint64_t fileSize)
         return pos <= fileSize && fileSize - pos >= 8 && read(pos, chunk, 8) == 8;
     };
 
+    const int maxMoves = keepFourthChunk ? 3 : 2;
     uint64_t pos = 20 + uint64_t(SoundHeaderU32(h, kSoundHeaderFormatSize));
     uint8_t chunk[8];
     bool found = false;
+    bool fourthRead = false;
     uint64_t chunkPos = pos;
     if (chunkAt(pos, chunk)) {
         int moves = 0;
         found = std::memcmp(chunk, "data", 4) == 0;
-        while (!found && moves < 2) {
+        while (!found && moves < maxMoves) {
             pos += 8 + uint64_t(LoadU32(chunk + 4));
             ++moves;
             if (!chunkAt(pos, chunk))
                 break;
             chunkPos = pos;
             found = std::memcmp(chunk, "data", 4) == 0;
+            fourthRead = moves == 3;
         }
     }
-    if (!found) {
+    if (!found && !fourthRead) {
         // No data chunk among the first three: the sound has no samples we can locate.
         std::memset(h.data() + kSoundHeaderDataId, 0, 8);
         return h;

@@ -25,7 +25,9 @@ using SoundByteReader = std::function<size_t(uint64_t offset, void* buffer, size
 // size of the data chunk when it is the first, second or third chunk after the format chunk
 // (size 0 otherwise). Nothing is read at or beyond fileSize; a data size that runs past the
 // end of the file is cut to what the file holds. A file too short for a header gives zeros.
-SoundHeader ReadSoundHeader(const SoundByteReader& read, uint64_t fileSize);
+// With keepFourthChunk (a file registered during the run) the walk goes one chunk further
+// and keeps the id and size of the fourth chunk after the format chunk, whatever it is.
+SoundHeader ReadSoundHeader(const SoundByteReader& read, uint64_t fileSize, bool keepFourthChunk = false);
 
 uint32_t SoundHeaderU32(const SoundHeader& h, size_t offset);
 

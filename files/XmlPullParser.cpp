@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "files/ImageReaderFile.h"
 #include "platform/CodePage.h"
 
@@ -137,29 +137,36 @@ bool XmlPullParser::NextChar(char16_t& c)
     return true;
 }
 
+struct XmlPullParser::ItemScan {
+    explicit ItemScan(XmlItem* target) : item(target) {}
+    XmlItem* item;
+    std::u16string name, instruction, attrName, attrValue;
+    bool quote = false, blankSeen = false, attrsBegun = false, inValue = false, quotedValue = false;
+    std::string lastAdded;
+
+    int Kind() const { return item->kind; }
+    void AddAttribute()
+    {
+        if (attrName.empty())
+            return;
+        const std::string n = ToNarrowString(DecodeXmlEntitiesW(attrName));
+        item->AddAttribute(n, ToNarrowString(DecodeXmlEntitiesW(attrValue)));
+        lastAdded = n;
+        attrName.clear();
+        attrValue.clear();
+        inValue = false;
+        quotedValue = false;
+    }
+};
+
 bool XmlPullParser::NextElement(XmlItem* item)
 {
     for (;;) {
         item->Clear();
         item->section = m_section;
-        std::u16string name, instruction, attrName, attrValue;
-        bool quote = false, blankSeen = false, attrsBegun = false, inValue = false, quotedValue = false;
-        std::string lastAdded;
-
-        auto addAttribute = [&]() {
-            if (attrName.empty())
-                return;
-            const std::string n = ToNarrowString(DecodeXmlEntitiesW(attrName));
-            item->AddAttribute(n, ToNarrowString(DecodeXmlEntitiesW(attrValue)));
-            lastAdded = n;
-            attrName.clear();
-            attrValue.clear();
-            inValue = false;
-            quotedValue = false;
-        };
-
-        bool finished = false;
-        while (!finished) {
+        ItemScan s(item);
+        ScanStep step = ScanStep::More;
+        while (step == ScanStep::More) {
             char16_t c;
             if (!NextChar(c)) {
                 if (m_illegal)
@@ -170,164 +177,205 @@ bool XmlPullParser::NextElement(XmlItem* item)
             }
             if (c == '\n')
                 ++m_line;
-
-            // "<!--" opens a comment whatever follows it; a comment without a blank after
-            // its opening would otherwise be read as an element and open a section.
-            if (item->kind == XmlItem::StartTag && !quote && name == u"!--") {
-                item->kind = XmlItem::Comment;
-                if (IsBlank(c))
-                    continue;
-            }
-            if (item->kind == XmlItem::Comment) {
-                instruction += c;
-                if (c == '>' && EndsWith(instruction, "-->")) {
-                    instruction.erase(instruction.size() - 3);
-                    finished = true;
-                }
-                continue;
-            }
-            if (item->kind == XmlItem::Instruction) {
-                std::u16string& target = (instruction.empty() && !IsBlank(c)) ? name : instruction;
-                target += c;
-                if (c == '>' && EndsWith(target, "?>")) {
-                    target.erase(target.size() - 2);
-                    finished = true;
-                }
-                continue;
-            }
-
-            const bool inTag = item->kind == XmlItem::StartTag || item->kind == XmlItem::EndTag;
-            bool ordinary = false;
-            if (c == '"') {
-                quote = !quote;
-                if (!inTag) {
-                    ordinary = true;
-                } else {
-                    if (!quote)
-                        quotedValue = true;
-                    continue;
-                }
-            } else if (quote) {
-                ordinary = true;
-            }
-
-            if (!ordinary) {
-                if (c == '<') {
-                    if (item->kind == XmlItem::Text) {
-                        m_pushBack.push_back(c);
-                        finished = true;
-                        continue;
-                    }
-                    if (item->kind == XmlItem::None) {
-                        item->kind = XmlItem::StartTag;
-                        continue;
-                    }
-                    return SetError("Unexpected '<'");
-                }
-                if (c == '>') {
-                    if (item->kind == XmlItem::StartTag) {
-                        bool empty = false;
-                        if (attrName == u"/") {
-                            empty = true;
-                            attrName.clear();
-                            attrValue.clear();
-                        } else {
-                            addAttribute();
-                        }
-                        if (!item->attributes.empty()) {
-                            auto it = item->attributes.find(lastAdded);
-                            if (it != item->attributes.end() && !it->second.empty() && it->second.back() == '/') {
-                                it->second.pop_back();
-                                empty = true;
-                            }
-                        } else if (!name.empty() && name.back() == '/') {
-                            name.pop_back();
-                            empty = true;
-                        }
-                        if (empty) {
-                            // The next call yields the end tag.
-                            std::u16string close = u"</" + name + u">";
-                            for (auto r = close.rbegin(); r != close.rend(); ++r)
-                                m_pushBack.push_back(*r);
-                        }
-                        if (!m_section.empty())
-                            m_section += '/';
-                        m_section += ToNarrowString(name);
-                        finished = true;
-                        continue;
-                    }
-                    if (item->kind == XmlItem::EndTag) {
-                        const size_t slash = m_section.rfind('/');
-                        const std::string part = slash == std::string::npos ? m_section : m_section.substr(slash + 1);
-                        if (m_section.empty())
-                            return SetError("Unexpected End");
-                        const std::string narrow = ToNarrowString(name);
-                        if (part != narrow)
-                            return SetError("End '" + narrow + "' Doesn't Match Start '" + part + "'");
-                        m_section.erase(slash == std::string::npos ? 0 : slash);
-                        finished = true;
-                        continue;
-                    }
-                    return SetError("Unexpected '>'");
-                }
-                if (item->kind == XmlItem::StartTag && name.empty() && c == '/') {
-                    item->kind = XmlItem::EndTag;
-                    continue;
-                }
-                if (item->kind == XmlItem::StartTag && name.empty() && c == '?') {
-                    item->kind = XmlItem::Instruction;
-                    continue;
-                }
-                if (IsBlank(c)) {
-                    if (!name.empty())
-                        blankSeen = true;
-                    if (item->kind == XmlItem::StartTag && name == u"!--")
-                        item->kind = XmlItem::Comment;
-                    continue;
-                }
-                if (c <= 0x20)
-                    return SetError("Illegal Character");
-            }
-
-            // An ordinary character.
-            if (item->kind == XmlItem::None)
-                item->kind = XmlItem::Text;
-            if (item->kind == XmlItem::StartTag) {
-                if (blankSeen) {
-                    if (!attrsBegun) {
-                        attrsBegun = true;
-                    } else if ((!inValue && !attrName.empty() && c != '=') ||
-                               (inValue && (!attrValue.empty() || quotedValue))) {
-                        addAttribute();
-                    }
-                    blankSeen = false;
-                }
-                if (!attrsBegun)
-                    name += c;
-                else if (c == '=' && !quote && !inValue) {
-                    inValue = true;
-                    quotedValue = false;
-                } else if (inValue)
-                    attrValue += c;
-                else
-                    attrName += c;
-            } else {
-                if (blankSeen) {
-                    name += u' ';
-                    blankSeen = false;
-                }
-                name += c;
-            }
+            step = Step(s, c);
         }
-
-        // Finish the item.
-        addAttribute();
-        item->name = DecodeXmlEntities(ToNarrowString(name));
-        item->instructionText = ToNarrowString(instruction);
+        if (step == ScanStep::Failed)
+            return false;
+        s.AddAttribute();
+        item->name = DecodeXmlEntities(ToNarrowString(s.name));
+        item->instructionText = ToNarrowString(s.instruction);
         if (item->kind == XmlItem::Comment && !m_passComments)
             continue;
         return true;
     }
+}
+
+XmlPullParser::ScanStep XmlPullParser::Step(ItemScan& s, char16_t c)
+{
+    // "<!--" opens a comment whatever follows it; a comment without a blank after its
+    // opening would otherwise be read as an element and open a section.
+    if (s.Kind() == XmlItem::StartTag && !s.quote && s.name == u"!--") {
+        s.item->kind = XmlItem::Comment;
+        if (IsBlank(c))
+            return ScanStep::More;
+    }
+    switch (s.Kind()) {
+    case XmlItem::Comment: return StepComment(s, c);
+    case XmlItem::Instruction: return StepInstruction(s, c);
+    default: return StepMarkup(s, c);
+    }
+}
+
+XmlPullParser::ScanStep XmlPullParser::StepComment(ItemScan& s, char16_t c)
+{
+    s.instruction += c;
+    if (c == '>' && EndsWith(s.instruction, "-->")) {
+        s.instruction.erase(s.instruction.size() - 3);
+        return ScanStep::Done;
+    }
+    return ScanStep::More;
+}
+
+XmlPullParser::ScanStep XmlPullParser::StepInstruction(ItemScan& s, char16_t c)
+{
+    std::u16string& target = (s.instruction.empty() && !IsBlank(c)) ? s.name : s.instruction;
+    target += c;
+    if (c == '>' && EndsWith(target, "?>")) {
+        target.erase(target.size() - 2);
+        return ScanStep::Done;
+    }
+    return ScanStep::More;
+}
+
+XmlPullParser::ScanStep XmlPullParser::StepMarkup(ItemScan& s, char16_t c)
+{
+    const bool inTag = s.Kind() == XmlItem::StartTag || s.Kind() == XmlItem::EndTag;
+    // Inside quotes every character is text; a quote in a tag only delimits a value (so an
+    // "=" inside a quoted value stays part of it).
+    if (c == '"') {
+        s.quote = !s.quote;
+        if (inTag) {
+            if (!s.quote)
+                s.quotedValue = true;
+            return ScanStep::More;
+        }
+        AddOrdinary(s, c);
+        return ScanStep::More;
+    }
+    if (s.quote) {
+        AddOrdinary(s, c);
+        return ScanStep::More;
+    }
+    if (c == '<')
+        return OpenAngle(s, c);
+    if (c == '>')
+        return CloseAngle(s);
+    if (s.Kind() == XmlItem::StartTag && s.name.empty() && c == '/') {
+        s.item->kind = XmlItem::EndTag;
+        return ScanStep::More;
+    }
+    if (s.Kind() == XmlItem::StartTag && s.name.empty() && c == '?') {
+        s.item->kind = XmlItem::Instruction;
+        return ScanStep::More;
+    }
+    if (IsBlank(c)) {
+        if (!s.name.empty())
+            s.blankSeen = true;
+        if (s.Kind() == XmlItem::StartTag && s.name == u"!--")
+            s.item->kind = XmlItem::Comment;
+        return ScanStep::More;
+    }
+    if (c <= 0x20) {
+        SetError("Illegal Character");
+        return ScanStep::Failed;
+    }
+    AddOrdinary(s, c);
+    return ScanStep::More;
+}
+
+XmlPullParser::ScanStep XmlPullParser::OpenAngle(ItemScan& s, char16_t c)
+{
+    if (s.Kind() == XmlItem::Text) {
+        m_pushBack.push_back(c); // the text ends before the next tag
+        return ScanStep::Done;
+    }
+    if (s.Kind() == XmlItem::None) {
+        s.item->kind = XmlItem::StartTag;
+        return ScanStep::More;
+    }
+    SetError("Unexpected '<'");
+    return ScanStep::Failed;
+}
+
+XmlPullParser::ScanStep XmlPullParser::CloseAngle(ItemScan& s)
+{
+    if (s.Kind() == XmlItem::StartTag)
+        return CloseStartTag(s);
+    if (s.Kind() == XmlItem::EndTag)
+        return CloseEndTag(s);
+    SetError("Unexpected '>'");
+    return ScanStep::Failed;
+}
+
+XmlPullParser::ScanStep XmlPullParser::CloseStartTag(ItemScan& s)
+{
+    XmlItem* item = s.item;
+    bool empty = false;
+    if (s.attrName == u"/") {
+        empty = true;
+        s.attrName.clear();
+        s.attrValue.clear();
+    } else {
+        s.AddAttribute();
+    }
+    if (!item->attributes.empty()) {
+        auto it = item->attributes.find(s.lastAdded);
+        if (it != item->attributes.end() && !it->second.empty() && it->second.back() == '/') {
+            it->second.pop_back();
+            empty = true;
+        }
+    } else if (!s.name.empty() && s.name.back() == '/') {
+        s.name.pop_back();
+        empty = true;
+    }
+    if (empty) {
+        // The next call yields the end tag.
+        std::u16string close = u"</" + s.name + u">";
+        for (auto r = close.rbegin(); r != close.rend(); ++r)
+            m_pushBack.push_back(*r);
+    }
+    if (!m_section.empty())
+        m_section += '/';
+    m_section += ToNarrowString(s.name);
+    return ScanStep::Done;
+}
+
+XmlPullParser::ScanStep XmlPullParser::CloseEndTag(ItemScan& s)
+{
+    const size_t slash = m_section.rfind('/');
+    const std::string part = slash == std::string::npos ? m_section : m_section.substr(slash + 1);
+    if (m_section.empty()) {
+        SetError("Unexpected End");
+        return ScanStep::Failed;
+    }
+    const std::string narrow = ToNarrowString(s.name);
+    if (part != narrow) {
+        SetError("End '" + narrow + "' Doesn't Match Start '" + part + "'");
+        return ScanStep::Failed;
+    }
+    m_section.erase(slash == std::string::npos ? 0 : slash);
+    return ScanStep::Done;
+}
+
+void XmlPullParser::AddOrdinary(ItemScan& s, char16_t c)
+{
+    if (s.Kind() == XmlItem::None)
+        s.item->kind = XmlItem::Text;
+    if (s.Kind() != XmlItem::StartTag) {
+        if (s.blankSeen) {
+            s.name += u' ';
+            s.blankSeen = false;
+        }
+        s.name += c;
+        return;
+    }
+    if (s.blankSeen) {
+        if (!s.attrsBegun)
+            s.attrsBegun = true;
+        else if ((!s.inValue && !s.attrName.empty() && c != '=') ||
+                 (s.inValue && (!s.attrValue.empty() || s.quotedValue)))
+            s.AddAttribute();
+        s.blankSeen = false;
+    }
+    if (!s.attrsBegun)
+        s.name += c;
+    else if (c == '=' && !s.quote && !s.inValue) {
+        s.inValue = true;
+        s.quotedValue = false;
+    } else if (s.inValue)
+        s.attrValue += c;
+    else
+        s.attrName += c;
 }
 
 } // namespace Fw

@@ -34,6 +34,21 @@ private:
     bool NextChar(char16_t& c);
     bool SetError(const std::string& text);
 
+    // Reading one item is a small state machine: its state is the kind of item begun (none
+    // yet, text, start tag, end tag, comment, instruction) with the quote flag and the
+    // name, attribute and text read so far. Each character is one step.
+    struct ItemScan;
+    enum class ScanStep { More, Done, Failed };
+    ScanStep Step(ItemScan& s, char16_t c);
+    ScanStep StepComment(ItemScan& s, char16_t c);
+    ScanStep StepInstruction(ItemScan& s, char16_t c);
+    ScanStep StepMarkup(ItemScan& s, char16_t c);
+    ScanStep OpenAngle(ItemScan& s, char16_t c);
+    ScanStep CloseAngle(ItemScan& s);
+    ScanStep CloseStartTag(ItemScan& s);
+    ScanStep CloseEndTag(ItemScan& s);
+    void AddOrdinary(ItemScan& s, char16_t c);
+
     std::string m_fileName;
     std::string m_error;
     bool m_failed = false;

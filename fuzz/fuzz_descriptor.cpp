@@ -1,9 +1,10 @@
 // Font descriptor text of any shape: the reader, the element splitter, defines and every
 // command must fail cleanly, never crash, recurse without bound or touch memory they do
 // not own. Layer images are small strips made in memory.
-#include "app/SharedImageHandle.h"
+#include "graphics/SharedImageHandle.h"
 #include "graphics/DDImage.h"
 #include "graphics/FontData.h"
+#include "graphics/GraphicsServices.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,18 +12,19 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool hooked = [] {
-        Fw::FontData::SetErrorHandler([](Fw::AppBase*, const std::string&) {});
-        Fw::FontData::SetImageLoader([](Fw::FontData&, const std::string&, Fw::SharedImageHandle& h) {
+    // Errors go nowhere; layer images are strips made in memory.
+    struct Services : Fw::GraphicsServices {
+        void LoadFontImage(Fw::AppBase*, const std::string&, Fw::SharedImageHandle& h) override
+        {
             auto* img = new Fw::DDImage(nullptr);
             img->Allocate(64, 16);
             img->GetPixels();
             h.ownsUnshared = true;
             h.SetUnsharedImage(img);
-        });
-        return true;
-    }();
-    (void)hooked;
+        }
+    };
+    static Services services;
+    Fw::SetGraphicsServices(&services);
     Fw::FontData font;
     font.errorHeader = "Font Descriptor Error in fuzz\r\n";
     font.sourcePath = "fonts\\fuzz.txt";

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "files/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "files/XmlPullParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -1,1 +1,1 @@
-gv_fuzzer(fuzz_xml SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_xml.cpp DEPS gv_files)
+gv_fuzzer(fuzz_xml SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_xml.cpp DEPS gv_app)

@@ -1,6 +1,6 @@
 // The per-frame work, the developer keys, the loading stage, the intros and the input
 // that GameApp handles itself.
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "app/WidgetManager.h"
 #include "files/FileIndex.h"
 #include "files/GrpFile.h"

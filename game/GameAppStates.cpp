@@ -7,7 +7,7 @@
 #include "game/ui/Menu.h"
 #include "game/ui/Trailer.h"
 #include "game/ui/ZoomScreenFrame.h"
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "sound/SoundEffects.h"
 #include "sound/TrackManager.h"
 #include "sound/Voice.h"

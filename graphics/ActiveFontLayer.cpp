@@ -1,6 +1,6 @@
 #include "graphics/ActiveFontLayer.h"
 
-#include "app/AppBase.h"
+#include "graphics/GraphicsServices.h"
 #include "graphics/DDImage.h"
 #include "graphics/FontData.h"
 #include "graphics/GlyphLayer.h"
@@ -16,9 +16,12 @@ ActiveFontLayer::ActiveFontLayer(const ActiveFontLayer& other)
             rectPages[p] = std::make_unique<RectPage>(*other.rectPages[p]);
     if (ownsImage && other.image) {
         // Width-list fonts have no application of their own: the global one copies.
-        AppBase* app = layer && layer->owner && layer->owner->application ? layer->owner->application : gAppBase;
+        GraphicsServices& services = GetGraphicsServices();
+        AppBase* app = layer && layer->owner && layer->owner->application ? layer->owner->application
+                                                                           : services.GlobalApplication();
         if (app)
-            image = app->CopyImageRect(Rect(0, 0, other.image->GetWidth(), other.image->GetHeight()), other.image);
+            image = services.CopyImageRect(app, Rect(0, 0, other.image->GetWidth(), other.image->GetHeight()),
+                                           other.image);
         else if (auto* mem = dynamic_cast<MemoryImage*>(other.image))
             image = new MemoryImage(*mem);
         else

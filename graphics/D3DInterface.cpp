@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/AppBase.h"
-#include "app/Utils.h"
+#include "graphics/GraphicsServices.h"
+#include "base/Utils.h"
 #include "graphics/D3DTextureFormat.h"
 #include "graphics/DDInterface.h"
 #include "graphics/ImageTextureSet.h"
@@ -113,11 +113,9 @@ bool D3DInterface::CheckD3DResult(const char* message, HRESULT result)
     if (!Failed(result))
         return false;
     D3DLastErrorText() = std::string(message) + ": " + DDInterface::GetDirectXErrorName(result);
-    if (gAppBase) {
-        const std::string& t = D3DLastErrorText();
-        gAppBase->WriteRegistryValue("Test3D\\RuntimeError", REG_SZ, reinterpret_cast<const uint8_t*>(t.c_str()),
-                                     uint32_t(t.size() + 1));
-    }
+    GraphicsServices& services = GetGraphicsServices();
+    if (AppBase* app = services.GlobalApplication())
+        services.WriteRegistryText(app, "Test3D\\RuntimeError", D3DLastErrorText());
     return true;
 }
 
@@ -184,7 +182,9 @@ bool D3DInterface::InitDevice()
 
 bool D3DInterface::BeginScene()
 {
-    if (gAppBase && gAppBase->minimized)
+    GraphicsServices& services = GetGraphicsServices();
+    AppBase* app = services.GlobalApplication();
+    if (app && services.Settings(app).minimized)
         return false;
     if (sceneBegun)
         return true;
@@ -281,6 +281,7 @@ bool D3DInterface::PrepareTexture(MemoryImage& image)
     bool purge = false;
     if (!image.texture) {
         image.texture = new ImageTextureSet();
+        image.texture->renderer = this;
         created = true;
         purge = image.purgeWanted;
         std::lock_guard<std::recursive_mutex> lock(*m_displayLock);

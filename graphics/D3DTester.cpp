@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sys/stat.h>
 
-#include "app/AppBase.h"
-#include "app/Utils.h"
+#include "graphics/GraphicsServices.h"
+#include "base/Utils.h"
 #include "graphics/D3DTextureFormat.h"
 #include "graphics/DDInterface.h"
 #include "platform/d3d/Direct3D.h"
@@ -94,7 +94,9 @@ void D3DTester::Release()
 
 std::string D3DTester::CacheKeyPath() const
 {
-    const std::string key = gAppBase ? gAppBase->registryKey : std::string();
+    GraphicsServices& services = GetGraphicsServices();
+    AppBase* app = services.GlobalApplication();
+    const std::string key = app ? services.Settings(app).registryKey : std::string();
     return RemoveTrailingSlash("SOFTWARE\\" + key) + "\\Test3D";
 }
 
@@ -106,7 +108,9 @@ void D3DTester::Check(const char* operation, HRESULT result)
 
 void D3DTester::Test(DDWindow window, std::shared_ptr<DirectDraw> ddraw)
 {
-    if (!(gAppBase && gAppBase->playingDemo)) {
+    GraphicsServices& services = GetGraphicsServices();
+    AppBase* app = services.GlobalApplication();
+    if (!(app && services.Settings(app).playingDemo)) {
         writeCache = false;
         bool ok = SetUp(window, std::move(ddraw));
         if (ok) {
@@ -130,10 +134,10 @@ void D3DTester::Test(DDWindow window, std::shared_ptr<DirectDraw> ddraw)
             WriteCache();
         Release();
     }
-    if (gAppBase) {
-        gAppBase->DemoSyncString(failureReason);
-        gAppBase->DemoSyncString(warning);
-        gAppBase->DemoSyncBool(resultIsNew);
+    if (app) {
+        services.DemoSyncString(app, failureReason);
+        services.DemoSyncString(app, warning);
+        services.DemoSyncBool(app, resultIsNew);
     }
 }
 

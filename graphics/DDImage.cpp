@@ -1,5 +1,7 @@
 #include "graphics/DDImage.h"
 
+#include "graphics/GraphicsServices.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -55,8 +57,7 @@ AppBase* ApplicationOf(DDInterface* display)
 {
     if (display)
         return display->app;
-    const MemoryImageHooks& hooks = GetMemoryImageHooks();
-    return hooks.globalApp ? hooks.globalApp() : nullptr;
+    return GetGraphicsServices().GlobalApplication();
 }
 } // namespace
 

@@ -5,7 +5,7 @@
 #include <numeric>
 #include <unordered_map>
 
-#include "app/AppBase.h"
+#include "graphics/GraphicsServices.h"
 #include "graphics/D3DInterface.h"
 #include "graphics/D3DTester.h"
 #include "graphics/DDImage.h"
@@ -59,6 +59,8 @@ DDSURFACEDESC2 CapsDesc(uint32_t caps, int width = 0, int height = 0)
 } // namespace
 
 NativeDisplay::~NativeDisplay() = default;
+
+DisplaySettings DDInterface::Settings() const { return GetGraphicsServices().Settings(app); }
 
 std::recursive_mutex& DDInterface::Mutex()
 {
@@ -186,34 +188,65 @@ void DDInterface::ClientOrigin(int& x, int& y) const { DDAdapter::Get().ClientTo
 int DDInterface::Init(WindowHandle windowHandle, bool windowedMode)
 {
     std::lock_guard<std::recursive_mutex> g(Mutex());
-
-    // 1.
+    // Each failing step returns at once; nothing made so far is released until the next Init
+    // or the destructor.
     initialized = false;
     Cleanup();
+    HRESULT firstGenerationResult = DD_OK;
+    bool firstGenerationOnly = false;
+    if (!CreateDirectDrawObjects(firstGenerationResult, firstGenerationOnly))
+        return RESULT_DD_CREATE_FAIL;
+    RunHardwareTestOnce(windowHandle);
+    TakeSizes(windowHandle, windowedMode);
+    if (firstGenerationOnly && CheckDXError(firstGenerationResult, "DirectDrawCreate"))
+        return RESULT_DD_CREATE_FAIL;
+    int result = windowed ? CreateWindowedSurfaces() : CreateFullScreenSurfaces();
+    if (result != RESULT_OK)
+        return result;
+    DebugLine("Draw buffer is       %4lu x %4lu [%2d:%2d]\n", drawWidth, drawHeight, drawAspectX, drawAspectY);
+    ReadRefreshRate();
+    if ((result = CreateCursorImages()) != RESULT_OK || (result = ReadPrimaryFormat()) != RESULT_OK)
+        return result;
+    UseSecondarySurface(useSecondary);
+    if (is3D && !RendererInit()) {
+        errorText = "3D init error: " + RendererLastError();
+        return RESULT_3D_INIT_FAIL;
+    }
+    if (!windowed)
+        BlitterInit();
+    initCount++;
+    initialized = true;
+    return RESULT_OK;
+}
 
-    // 2.
-    HRESULT createResult = DD_OK;
-    bool checkCreateLater = false;
+bool DDInterface::CreateDirectDrawObjects(HRESULT& firstGenerationResult, bool& firstGenerationOnly)
+{
+    // Without the version-7 entry point the first-generation object is made now and its
+    // result checked once the sizes are taken.
     if (DirectDrawCreateFn createEx = LookupDirectDrawCreateEx()) {
         if (CheckDXError(createEx(nullptr, directDraw7), "DirectDrawCreateEx"))
-            return RESULT_DD_CREATE_FAIL;
-        if (CheckDXError(directDraw7->QueryFirstGeneration(directDraw), "QueryrInterface IID_IDirectDraw"))
-            return RESULT_DD_CREATE_FAIL;
-    } else {
-        createResult = LookupDirectDrawCreate()(nullptr, directDraw);
-        checkCreateLater = true;
+            return false;
+        return !CheckDXError(directDraw7->QueryFirstGeneration(directDraw), "QueryrInterface IID_IDirectDraw");
     }
+    firstGenerationResult = LookupDirectDrawCreate()(nullptr, directDraw);
+    firstGenerationOnly = true;
+    return true;
+}
 
-    // 3.
-    if (!tester && (app->test3D || app->force3DTest)) {
-        if (RunHardwareTest(windowHandle) && app->test3D)
+void DDInterface::RunHardwareTestOnce(WindowHandle windowHandle)
+{
+    if (!tester && (Settings().test3D || Settings().force3DTest)) {
+        if (RunHardwareTest(windowHandle) && Settings().test3D)
             is3D = true;
     }
+}
 
-    // 4.
+void DDInterface::TakeSizes(WindowHandle windowHandle, bool windowedMode)
+{
+    const DisplaySettings settings = Settings();
     window = windowHandle;
-    drawWidth = app->width;
-    drawHeight = app->height;
+    drawWidth = settings.width;
+    drawHeight = settings.height;
     Reduce(drawWidth, drawHeight, drawAspectX, drawAspectY);
     const DesktopMode desktop = DDAdapter::Get().Desktop();
     desktopWidth = desktop.width;
@@ -224,90 +257,92 @@ int DDInterface::Init(WindowHandle windowHandle, bool windowedMode)
     displayAspectX = drawAspectX;
     displayAspectY = drawAspectY;
     presentationRect = Rect(0, 0, drawWidth, drawHeight);
-    colorDepth = app->fullScreenBits;
+    colorDepth = settings.fullScreenBits;
     windowed = windowedMode;
     cursorDrawn = false;
     DebugLine("Application requests %4lu x %4lu [%2d:%2d]\n", drawWidth, drawHeight, drawAspectX, drawAspectY);
-    if (checkCreateLater && CheckDXError(createResult, "DirectDrawCreate"))
-        return RESULT_DD_CREATE_FAIL;
+}
 
-    if (windowed) {
-        // 5.
-        displayWidth = app->clientWidth;
-        displayHeight = app->clientHeight;
-        presentationRect = Rect(0, 0, displayWidth, displayHeight);
-        DebugLine("Window is            %4lu x %4lu [%2d:%2d]\n", displayWidth, displayHeight, drawAspectX,
-                  drawAspectY);
-        directDraw->SetCooperativeLevel(window, DDSCL_NORMAL);
-        uint32_t caps = DDSCAPS_PRIMARYSURFACE | (is3D ? DDSCAPS_3DDEVICE : 0);
-        HRESULT hr = CreateSurface(CapsDesc(caps), primary);
-        if (hr == DDERR_INVALIDPIXELFORMAT) {
-            CheckDXError(hr, "CreateSurface Windowed Primary");
-            return RESULT_INVALID_COLORDEPTH;
-        }
-        if (CheckDXError(hr, "CreateSurface Windowed Primary"))
-            return RESULT_SURFACE_FAIL;
-        uint32_t drawCaps = is3D ? (DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY | DDSCAPS_3DDEVICE)
-                                 : (DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY);
-        if (CheckDXError(CreateSurface(CapsDesc(drawCaps, drawWidth, drawHeight), drawSurface),
-                         "CreateSurface Windowed DrawSurface"))
-            return RESULT_SURFACE_FAIL;
-        std::shared_ptr<DirectDrawClipper> clipper;
-        if (CheckDXError(directDraw->CreateClipper(0, clipper), "CreateClipper Windowed"))
-            return RESULT_FAIL;
-        if (Succeeded(clipper->SetHWnd(0, window)))
-            primary->SetClipper(clipper);
-    } else {
-        // 6.
-        DebugLine("Desktop is           %4lu x %4lu [%2d:%2d]\n", desktopWidth, desktopHeight, desktopAspectX,
-                  desktopAspectY);
-        displayWidth = desktopWidth;
-        displayHeight = desktopHeight;
-        displayAspectX = desktopAspectX;
-        displayAspectY = desktopAspectY;
-        fullScreenLayout = true;
-        FullScreenLayout();
-        DebugLine("Display is           %4lu x %4lu [%2d:%2d]\n", desktopWidth, desktopHeight, desktopAspectX,
-                  desktopAspectY);
-        if (CheckDXError(directDraw->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN),
-                         "SetCooperativeLevel FullScreen"))
-            return RESULT_EXCLUSIVE_FAIL;
-        if (CheckDXError(directDraw->SetDisplayMode(uint32_t(displayWidth), uint32_t(displayHeight),
-                                                    uint32_t(colorDepth)),
-                         "SetDisplayMode FullScreen"))
-            return RESULT_DISPCHANGE_FAIL;
-        DDSURFACEDESC2 pd = CapsDesc(DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX |
-                                     (is3D ? DDSCAPS_3DDEVICE : 0));
-        pd.flags |= DDSD_BACKBUFFERCOUNT;
-        pd.backBufferCount = 1;
-        if (CheckDXError(CreateSurface(pd, primary), "CreateSurface FullScreen Primary"))
-            return RESULT_SURFACE_FAIL;
-        DDSCAPS2 backCaps;
-        backCaps.caps = DDSCAPS_BACKBUFFER;
-        if (CheckDXError(primary->GetAttachedSurface(backCaps, secondary), "GetAttachedSurface"))
-            return RESULT_SURFACE_FAIL;
-        ClearSurface(primary.get());
-        ClearSurface(secondary.get());
-        uint32_t drawCaps = is3D ? (DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY | DDSCAPS_3DDEVICE)
-                                 : (DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY);
-        if (CheckDXError(CreateSurface(CapsDesc(drawCaps, drawWidth, drawHeight), drawSurface),
-                         "CreateSurface FullScreen DrawSurface"))
-            return RESULT_SURFACE_FAIL;
-        std::shared_ptr<DirectDrawClipper> clipper;
-        if (CheckDXError(directDraw->CreateClipper(0, clipper), "CreateClipper FullScreen"))
-            return RESULT_FAIL;
-        if (Succeeded(clipper->SetHWnd(0, window)))
-            primary->SetClipper(clipper);
-        if (!app->notTabletPc)
-            directDraw->FlipToGDISurface();
+uint32_t DDInterface::DrawSurfaceCaps() const
+{
+    return is3D ? (DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY | DDSCAPS_3DDEVICE)
+                : (DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY);
+}
+
+int DDInterface::AttachClipper(const char* operation)
+{
+    std::shared_ptr<DirectDrawClipper> clipper;
+    if (CheckDXError(directDraw->CreateClipper(0, clipper), operation))
+        return RESULT_FAIL;
+    if (Succeeded(clipper->SetHWnd(0, window)))
+        primary->SetClipper(clipper);
+    return RESULT_OK;
+}
+
+int DDInterface::CreateWindowedSurfaces()
+{
+    const DisplaySettings settings = Settings();
+    displayWidth = settings.clientWidth;
+    displayHeight = settings.clientHeight;
+    presentationRect = Rect(0, 0, displayWidth, displayHeight);
+    DebugLine("Window is            %4lu x %4lu [%2d:%2d]\n", displayWidth, displayHeight, drawAspectX, drawAspectY);
+    directDraw->SetCooperativeLevel(window, DDSCL_NORMAL);
+    uint32_t caps = DDSCAPS_PRIMARYSURFACE | (is3D ? DDSCAPS_3DDEVICE : 0);
+    HRESULT hr = CreateSurface(CapsDesc(caps), primary);
+    if (hr == DDERR_INVALIDPIXELFORMAT) {
+        CheckDXError(hr, "CreateSurface Windowed Primary");
+        return RESULT_INVALID_COLORDEPTH;
     }
+    if (CheckDXError(hr, "CreateSurface Windowed Primary"))
+        return RESULT_SURFACE_FAIL;
+    if (CheckDXError(CreateSurface(CapsDesc(DrawSurfaceCaps(), drawWidth, drawHeight), drawSurface),
+                     "CreateSurface Windowed DrawSurface"))
+        return RESULT_SURFACE_FAIL;
+    return AttachClipper("CreateClipper Windowed");
+}
 
-    // 7.
-    DebugLine("Draw buffer is       %4lu x %4lu [%2d:%2d]\n", drawWidth, drawHeight, drawAspectX, drawAspectY);
-    // 8.
-    ReadRefreshRate();
+int DDInterface::CreateFullScreenSurfaces()
+{
+    DebugLine("Desktop is           %4lu x %4lu [%2d:%2d]\n", desktopWidth, desktopHeight, desktopAspectX,
+              desktopAspectY);
+    displayWidth = desktopWidth;
+    displayHeight = desktopHeight;
+    displayAspectX = desktopAspectX;
+    displayAspectY = desktopAspectY;
+    fullScreenLayout = true;
+    FullScreenLayout();
+    DebugLine("Display is           %4lu x %4lu [%2d:%2d]\n", desktopWidth, desktopHeight, desktopAspectX,
+              desktopAspectY);
+    if (CheckDXError(directDraw->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN),
+                     "SetCooperativeLevel FullScreen"))
+        return RESULT_EXCLUSIVE_FAIL;
+    if (CheckDXError(directDraw->SetDisplayMode(uint32_t(displayWidth), uint32_t(displayHeight), uint32_t(colorDepth)),
+                     "SetDisplayMode FullScreen"))
+        return RESULT_DISPCHANGE_FAIL;
+    DDSURFACEDESC2 pd =
+        CapsDesc(DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | (is3D ? DDSCAPS_3DDEVICE : 0));
+    pd.flags |= DDSD_BACKBUFFERCOUNT;
+    pd.backBufferCount = 1;
+    if (CheckDXError(CreateSurface(pd, primary), "CreateSurface FullScreen Primary"))
+        return RESULT_SURFACE_FAIL;
+    DDSCAPS2 backCaps;
+    backCaps.caps = DDSCAPS_BACKBUFFER;
+    if (CheckDXError(primary->GetAttachedSurface(backCaps, secondary), "GetAttachedSurface"))
+        return RESULT_SURFACE_FAIL;
+    ClearSurface(primary.get());
+    ClearSurface(secondary.get());
+    if (CheckDXError(CreateSurface(CapsDesc(DrawSurfaceCaps(), drawWidth, drawHeight), drawSurface),
+                     "CreateSurface FullScreen DrawSurface"))
+        return RESULT_SURFACE_FAIL;
+    if (const int result = AttachClipper("CreateClipper FullScreen"); result != RESULT_OK)
+        return result;
+    if (!Settings().notTabletPc)
+        directDraw->FlipToGDISurface();
+    return RESULT_OK;
+}
 
-    // 9.
+int DDInterface::CreateCursorImages()
+{
     if (CheckDXError(CreateCursorSurface(savedAreaSurface), "CreateSurface OldCursorArea"))
         return RESULT_SURFACE_FAIL;
     if (CheckDXError(CreateCursorSurface(compositionSurface), "CreateSurface NewCursorArea"))
@@ -318,40 +353,27 @@ int DDInterface::Init(WindowHandle windowHandle, bool windowedMode)
     compositionImage = new DDImage(this);
     compositionImage->AdoptSurface(compositionSurface);
     compositionImage->SetAlphaFlags(false, false);
+    return RESULT_OK;
+}
 
-    // 10.
-    if (primary) {
-        DDSURFACEDESC2 pd;
-        primary->GetSurfaceDesc(pd);
-        if (pd.pixelFormat.rgbBitCount != 16 && pd.pixelFormat.rgbBitCount != 32)
-            return RESULT_INVALID_COLORDEPTH;
-        AnalysePixelFormat(pd);
-    }
-
-    // 11.
-    UseSecondarySurface(useSecondary);
-
-    // 12.
-    if (is3D && !RendererInit()) {
-        errorText = "3D init error: " + RendererLastError();
-        return RESULT_3D_INIT_FAIL;
-    }
-    // 13.
-    if (!windowed)
-        BlitterInit();
-
-    // 14.
-    initCount++;
-    initialized = true;
+int DDInterface::ReadPrimaryFormat()
+{
+    if (!primary)
+        return RESULT_OK;
+    DDSURFACEDESC2 pd;
+    primary->GetSurfaceDesc(pd);
+    if (pd.pixelFormat.rgbBitCount != 16 && pd.pixelFormat.rgbBitCount != 32)
+        return RESULT_INVALID_COLORDEPTH;
+    AnalysePixelFormat(pd);
     return RESULT_OK;
 }
 
 void DDInterface::FullScreenLayout()
 {
-    if (app->fillDesktop) {
+    if (Settings().fillDesktop) {
         drawAspectX = desktopAspectX;
         drawAspectY = desktopAspectY;
-        if (!app->wideLayouts && desktopAspectY > 0)
+        if (!Settings().wideLayouts && desktopAspectY > 0)
             drawWidth = desktopAspectX * drawHeight / desktopAspectY;
         presentationRect = Rect(0, 0, desktopWidth, desktopHeight);
     } else {
@@ -366,10 +388,10 @@ void DDInterface::ReadRefreshRate()
     HRESULT hr = directDraw->GetMonitorFrequency(hz);
     if (Failed(hr) || hz < 60) {
         refreshRate = 60;
-        app->vsyncSteppingFailed = true;
+        GetGraphicsServices().VsyncSteppingFailed(app);
     } else if (hz > 100) {
         refreshRate = 100;
-        app->vsyncSteppingFailed = true;
+        GetGraphicsServices().VsyncSteppingFailed(app);
     } else {
         refreshRate = int(hz);
     }
@@ -511,7 +533,7 @@ bool DDInterface::Redraw(const Rect* rect)
         drawSurface->Unlock(nullptr);
 
     bool failed = false;
-    const bool vblankWait = app->waitForVSync && !app->windowedVSyncBySleep;
+    const bool vblankWait = Settings().waitForVSync && !Settings().windowedVSyncBySleep;
     if (windowed) {
         HRESULT hr;
         if (!useSecondary) {
@@ -534,7 +556,7 @@ bool DDInterface::Redraw(const Rect* rect)
             hr = primary->Blt(&dst, secondary.get(), &src, DDBLT_WAIT, nullptr);
         }
         failed = CheckDXError(hr, "Redraw Windowed");
-    } else if (!app->systemPopupShown && app->notTabletPc) {
+    } else if (!Settings().systemPopupShown && Settings().notTabletPc) {
         if (!useSecondary) {
             if (BlitterActive()) {
                 if (DirectDrawSurface* out = BlitterRender())
@@ -707,11 +729,11 @@ void DDInterface::SetCursorPos(int x, int y)
 bool DDInterface::RunHardwareTest(WindowHandle forWindow)
 {
     tester = new D3DTester();
-    tester->minVideoMemory = unsigned(app->minVideoMemory3D);
-    tester->recVideoMemory = unsigned(app->recVideoMemory3D);
+    tester->minVideoMemory = unsigned(Settings().minVideoMemory3D);
+    tester->recVideoMemory = unsigned(Settings().recVideoMemory3D);
     tester->Test(forWindow, directDraw7);
     if (tester->resultIsNew)
-        app->OnNew3DTestResult();
+        GetGraphicsServices().New3DTestResult(app);
     return true;
 }
 

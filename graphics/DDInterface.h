@@ -23,8 +23,9 @@ class DirectDrawSurface;
 
 namespace Fw {
 
-class AppBase;
+class AppBase; // the application; its settings come through the graphics services
 class DDImage;
+struct DisplaySettings;
 class Image;
 class D3DInterface;
 class D3DTester;
@@ -154,6 +155,19 @@ public:
     DisplayChannels channels;
 
 private:
+    // The application's settings as they are now.
+    DisplaySettings Settings() const;
+
+    // The steps of Init; those returning int give a Result code (RESULT_OK: go on).
+    bool CreateDirectDrawObjects(platform::HRESULT& firstGenerationResult, bool& firstGenerationOnly);
+    void RunHardwareTestOnce(WindowHandle windowHandle);
+    void TakeSizes(WindowHandle windowHandle, bool windowedMode);
+    int CreateWindowedSurfaces();
+    int CreateFullScreenSurfaces();
+    int CreateCursorImages();
+    int ReadPrimaryFormat();
+    uint32_t DrawSurfaceCaps() const;
+    int AttachClipper(const char* operation);
     void Cleanup();
     void FullScreenLayout();
     void ReadRefreshRate();

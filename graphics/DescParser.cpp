@@ -1,9 +1,9 @@
 #include "graphics/DescParser.h"
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "files/FileIndex.h"
 #include "files/GrpFile.h"
-#include "files/StringToUpper.h"
+#include "base/StringToUpper.h"
 
 #include <cctype>
 
@@ -59,10 +59,11 @@ bool DescParser::ParseFile(const std::string& path)
 {
     commandLine = 0;
     errorText.clear();
-    std::string name = path;
-    if (name.find(":\\") != std::string::npos)
-        name.erase(0, std::min(name.size(), GetFileIndexBaseFolder().size()));
-    GrpFile* file = GrpOpen(name);
+    GrpFile* file = nullptr;
+    if (path.find(":\\") != std::string::npos)
+        file = GrpOpen(path.substr(std::min(path.size(), GetFileIndexBaseFolder().size())));
+    else
+        file = GrpOpenStripped(path); // an absolute path under the base folder, or a data name
     if (!file)
         return false;
     bool ok = ReadCommands([file]() -> int {

@@ -1,8 +1,8 @@
 #include "graphics/FontData.h"
 
-#include "app/AppBase.h"
-#include "app/Utils.h"
-#include "files/StringToUpper.h"
+#include "graphics/GraphicsServices.h"
+#include "base/Utils.h"
+#include "base/StringToUpper.h"
 #include "graphics/DDImage.h"
 #include "graphics/MemoryImage.h"
 
@@ -15,10 +15,6 @@
 namespace Fw {
 
 namespace {
-
-std::mutex gHookMutex;
-FontData::ErrorHandler gErrorHandler;
-FontData::ImageLoader gImageLoader;
 
 std::string Upper(const std::string& s)
 {
@@ -36,89 +32,6 @@ bool SameNoCase(const std::string& a, const char* b)
     return true;
 }
 
-void DefaultErrorHandler(AppBase* app, const std::string& message)
-{
-    if (app)
-        app->ShowFatalError(message);
-}
-
-void DefaultImageLoader(FontData& data, const std::string& path, SharedImageHandle& handle)
-{
-    if (!data.application)
-        return;
-    bool isNew = false;
-    SharedImageHandle h = data.application->GetSharedImage(path, "", &isNew);
-    if (isNew && h.GetImage())
-        h.GetImage()->ConvertToPalette();
-    handle.Release();
-    handle = std::move(h);
-}
-
-enum class Cmd {
-    Define,
-    CreateHorzSpanRectList,
-    SetDefaultPointSize,
-    SetCharMap,
-    CreateLayer,
-    CreateLayerFrom,
-    LayerRequireTags,
-    LayerExcludeTags,
-    LayerPointRange,
-    LayerSetPointSize,
-    LayerSetHeight,
-    LayerSetImage,
-    LayerSetDrawMode,
-    LayerSetColorMult,
-    LayerSetColorAdd,
-    LayerSetAscent,
-    LayerSetAscentPadding,
-    LayerSetLineSpacingOffset,
-    LayerSetOffset,
-    LayerSetCharWidths,
-    LayerSetSpacing,
-    LayerSetImageMap,
-    LayerSetCharOffsets,
-    LayerSetKerningPairs,
-    LayerSetBaseOrder,
-    LayerSetCharOrders,
-};
-
-struct CommandInfo {
-    const char* name;
-    Cmd cmd;
-    size_t elements;
-};
-
-// Matched in this order, without regard to case; the element count includes the name.
-const CommandInfo kCommands[] = {
-    {"Define", Cmd::Define, 3},
-    {"CreateHorzSpanRectList", Cmd::CreateHorzSpanRectList, 4},
-    {"SetDefaultPointSize", Cmd::SetDefaultPointSize, 2},
-    {"SetCharMap", Cmd::SetCharMap, 3},
-    {"CreateLayer", Cmd::CreateLayer, 2},
-    {"CreateLayerFrom", Cmd::CreateLayerFrom, 3},
-    {"LayerRequireTags", Cmd::LayerRequireTags, 3},
-    {"LayerExcludeTags", Cmd::LayerExcludeTags, 3},
-    {"LayerPointRange", Cmd::LayerPointRange, 4},
-    {"LayerSetPointSize", Cmd::LayerSetPointSize, 3},
-    {"LayerSetHeight", Cmd::LayerSetHeight, 3},
-    {"LayerSetImage", Cmd::LayerSetImage, 3},
-    {"LayerSetDrawMode", Cmd::LayerSetDrawMode, 3},
-    {"LayerSetColorMult", Cmd::LayerSetColorMult, 3},
-    {"LayerSetColorAdd", Cmd::LayerSetColorAdd, 3},
-    {"LayerSetAscent", Cmd::LayerSetAscent, 3},
-    {"LayerSetAscentPadding", Cmd::LayerSetAscentPadding, 3},
-    {"LayerSetLineSpacingOffset", Cmd::LayerSetLineSpacingOffset, 3},
-    {"LayerSetOffset", Cmd::LayerSetOffset, 3},
-    {"LayerSetCharWidths", Cmd::LayerSetCharWidths, 4},
-    {"LayerSetSpacing", Cmd::LayerSetSpacing, 3},
-    {"LayerSetImageMap", Cmd::LayerSetImageMap, 4},
-    {"LayerSetCharOffsets", Cmd::LayerSetCharOffsets, 4},
-    {"LayerSetKerningPairs", Cmd::LayerSetKerningPairs, 4},
-    {"LayerSetBaseOrder", Cmd::LayerSetBaseOrder, 3},
-    {"LayerSetCharOrders", Cmd::LayerSetCharOrders, 4},
-};
-
 // A character entry: one character is its byte; a longer text is a 16-bit code written
 // in hexadecimal after two leading characters. An empty entry has no code.
 bool CharCode(const std::string& text, bool allowWide, unsigned& code)
@@ -135,22 +48,6 @@ bool CharCode(const std::string& text, bool allowWide, unsigned& code)
 }
 
 } // namespace
-
-FontData::ErrorHandler FontData::SetErrorHandler(ErrorHandler handler)
-{
-    std::lock_guard<std::mutex> lock(gHookMutex);
-    ErrorHandler prev = std::move(gErrorHandler);
-    gErrorHandler = std::move(handler);
-    return prev;
-}
-
-FontData::ImageLoader FontData::SetImageLoader(ImageLoader loader)
-{
-    std::lock_guard<std::mutex> lock(gHookMutex);
-    ImageLoader prev = std::move(gImageLoader);
-    gImageLoader = std::move(loader);
-    return prev;
-}
 
 FontData::FontData()
 {
@@ -170,15 +67,7 @@ bool FontData::Error(const std::string& message)
     std::string text = errorHeader + message;
     if (!commandText.empty())
         text += " on Line " + FormatString("%d:\r\n\r\n", commandLine) + commandText;
-    ErrorHandler handler;
-    {
-        std::lock_guard<std::mutex> lock(gHookMutex);
-        handler = gErrorHandler;
-    }
-    if (handler)
-        handler(application, text);
-    else
-        DefaultErrorHandler(application, text);
+    GetGraphicsServices().ShowFatalError(application, text);
     return false;
 }
 
@@ -276,309 +165,384 @@ bool FontData::ParseColor(const DataElement& element, Color& out)
     return true;
 }
 
-bool FontData::HandleCommand(ListDataElement& command)
-{
-    auto& a = command.children;
-    const std::string& name = static_cast<const SingleDataElement&>(*a[0]).text;
-    const CommandInfo* info = nullptr;
-    for (const CommandInfo& c : kCommands)
-        if (SameNoCase(name, c.name)) {
-            info = &c;
-            break;
-        }
-    if (!info)
-        return Error("Unknown Command");
-    if (a.size() != info->elements)
-        return Error("Invalid Number of Parameters");
+namespace {
 
-    bool bad = false;
-    auto word = [&](size_t i) -> std::string {
+// The arguments of one command with the readers its handler uses. A reader that fails
+// marks the command bad; Finish reports that once the handler has done what it could.
+class CommandArgs {
+public:
+    CommandArgs(FontData& font, ListDataElement& command) : f(font), a(command.children) {}
+
+    DataElement& operator[](size_t i) { return *a[i]; }
+    std::string Word(size_t i)
+    {
         if (a[i]->isList) {
             bad = true;
             return {};
         }
         return static_cast<const SingleDataElement&>(*a[i]).text;
-    };
-    auto integer = [&](size_t i) -> int {
+    }
+    int Integer(size_t i)
+    {
         int v = 0;
         if (a[i]->isList || !ParseInteger(static_cast<const SingleDataElement&>(*a[i]).text, v))
             bad = true;
         return v;
-    };
-    auto layerArg = [&](size_t i) -> GlyphLayer* {
-        GlyphLayer* l = FindLayer(*a[i]);
+    }
+    GlyphLayer* Layer(size_t i)
+    {
+        GlyphLayer* l = f.FindLayer(*a[i]);
         if (!l)
             bad = true;
         return l;
-    };
-    auto texts = [&](size_t i) {
+    }
+    std::vector<std::string> Texts(size_t i)
+    {
         std::vector<std::string> v;
-        if (!ElementAsTextList(*a[i], v))
+        if (!f.ElementAsTextList(*a[i], v))
             bad = true;
         return v;
-    };
-    auto ints = [&](size_t i) {
+    }
+    std::vector<int> Ints(size_t i)
+    {
         std::vector<int> v;
-        if (!ElementAsIntList(*a[i], v))
+        if (!f.ElementAsIntList(*a[i], v))
             bad = true;
         return v;
-    };
-    auto colour = [&](size_t i) {
+    }
+    Color Colour(size_t i)
+    {
         Color c;
-        if (!ParseColor(*a[i], c))
+        if (!f.ParseColor(*a[i], c))
             bad = true;
         return c;
-    };
-    auto finish = [&]() { return bad ? Error("Invalid Paramater Type") : true; };
+    }
+    bool Finish() { return bad ? f.Error("Invalid Paramater Type") : true; }
     // Two sequences that must match: a failed argument is reported before the sizes.
-    auto mismatch = [&](size_t x, size_t y) { return !bad && x != y; };
+    bool Mismatch(size_t x, size_t y) const { return !bad && x != y; }
 
-    switch (info->cmd) {
-    case Cmd::Define: {
-        std::string n = word(1);
-        if (!bad && IsLiteral(n))
-            bad = true;
-        if (bad)
-            return finish();
-        defines.erase(Upper(n));
-        if (a[2]->isList) {
-            auto value = std::make_unique<ListDataElement>();
-            if (!ExpandList(static_cast<const ListDataElement&>(*a[2]), *value))
-                return false;
-            SetDefine(n, std::move(value));
+    FontData& f;
+    std::vector<std::unique_ptr<DataElement>>& a;
+    bool bad = false;
+};
+
+bool Define(CommandArgs& a)
+{
+    FontData& f = a.f;
+    std::string n = a.Word(1);
+    if (!a.bad && DescParser::IsLiteral(n))
+        a.bad = true;
+    if (a.bad)
+        return a.Finish();
+    f.defines.erase(Upper(n));
+    if (a[2].isList) {
+        auto value = std::make_unique<ListDataElement>();
+        if (!f.ExpandList(static_cast<const ListDataElement&>(a[2]), *value))
+            return false;
+        f.SetDefine(n, std::move(value));
+    } else {
+        const DataElement* named = f.GetDefine(static_cast<const SingleDataElement&>(a[2]).text);
+        f.SetDefine(n, named ? named->Clone() : a[2].Clone());
+    }
+    return true;
+}
+
+bool CreateHorzSpanRectList(CommandArgs& a)
+{
+    std::string n = a.Word(1);
+    std::vector<int> rect = a.Ints(2);
+    std::vector<int> widths = a.Ints(3);
+    if (rect.size() != 4)
+        a.bad = true;
+    if (a.bad)
+        return a.Finish();
+    auto list = std::make_unique<ListDataElement>();
+    int64_t x = rect[0];
+    for (int w : widths) {
+        // A span that starts outside the integer range is a bad list, not a wrapped one.
+        if (x < INT32_MIN || x > INT32_MAX) {
+            a.bad = true;
+            return a.Finish();
+        }
+        auto r = std::make_unique<ListDataElement>();
+        for (int64_t v : {x, int64_t(rect[1]), int64_t(w), int64_t(rect[3])})
+            r->children.push_back(std::make_unique<SingleDataElement>(std::to_string(v)));
+        list->children.push_back(std::move(r));
+        x += w;
+    }
+    a.f.SetDefine(n, std::move(list));
+    return true;
+}
+
+bool SetDefaultPointSize(CommandArgs& a)
+{
+    int v = a.Integer(1);
+    if (!a.bad)
+        a.f.defaultPointSize = v;
+    return a.Finish();
+}
+
+bool SetCharMap(CommandArgs& a)
+{
+    auto from = a.Texts(1);
+    auto to = a.Texts(2);
+    if (a.Mismatch(from.size(), to.size()))
+        return a.f.Error("List Size Mismatch");
+    if (a.bad)
+        return a.Finish();
+    for (size_t i = 0; i < from.size(); ++i) {
+        if (from[i].size() != 1 || to[i].size() != 1) {
+            a.bad = true;
+            continue;
+        }
+        a.f.charMap[static_cast<unsigned char>(from[i][0])] = static_cast<uint8_t>(to[i][0]);
+    }
+    return a.Finish();
+}
+
+bool MakeLayer(CommandArgs& a, bool fromSource)
+{
+    FontData& f = a.f;
+    std::string n = a.Word(1);
+    GlyphLayer* source = fromSource ? a.Layer(2) : nullptr;
+    if (a.bad)
+        return a.Finish();
+    std::string key = Upper(n);
+    if (f.layerIndex.count(key))
+        return f.Error("Layer Already Exists");
+    auto layer = source ? std::make_unique<GlyphLayer>(*source) : std::make_unique<GlyphLayer>(&f);
+    f.layerIndex[key] = layer.get();
+    f.layers.push_back(std::move(layer));
+    return true;
+}
+
+bool CreateLayer(CommandArgs& a) { return MakeLayer(a, false); }
+bool CreateLayerFrom(CommandArgs& a) { return MakeLayer(a, true); }
+
+template <std::vector<std::string> GlyphLayer::*Tags>
+bool AddLayerTags(CommandArgs& a)
+{
+    GlyphLayer* l = a.Layer(1);
+    auto tags = a.Texts(2);
+    if (a.bad)
+        return a.Finish();
+    for (const std::string& t : tags)
+        (l->*Tags).push_back(Upper(t));
+    return true;
+}
+
+bool LayerPointRange(CommandArgs& a)
+{
+    GlyphLayer* l = a.Layer(1);
+    int lo = a.Integer(2), hi = a.Integer(3);
+    if (a.bad)
+        return a.Finish();
+    l->minPointSize = lo;
+    l->maxPointSize = hi;
+    return true;
+}
+
+template <int GlyphLayer::*Field>
+bool SetLayerInteger(CommandArgs& a)
+{
+    GlyphLayer* l = a.Layer(1);
+    int v = a.Integer(2);
+    if (a.bad)
+        return a.Finish();
+    l->*Field = v;
+    return true;
+}
+
+bool LayerSetDrawMode(CommandArgs& a)
+{
+    GlyphLayer* l = a.Layer(1);
+    int v = a.Integer(2);
+    if (v != 0 && v != 1)
+        a.bad = true;
+    if (a.bad)
+        return a.Finish();
+    l->drawMode = v;
+    return true;
+}
+
+bool LayerSetImage(CommandArgs& a)
+{
+    FontData& f = a.f;
+    GlyphLayer* l = a.Layer(1);
+    std::string file;
+    if (!f.ElementAsText(a[2], file))
+        a.bad = true;
+    if (a.bad)
+        return a.Finish();
+    std::string path = ResolveRelativePath(GetFileFolder(f.sourcePath), file);
+    SharedImageHandle handle;
+    GetGraphicsServices().LoadFontImage(f.application, path, handle);
+    l->image.Release();
+    l->image = std::move(handle);
+    if (!l->GetImage())
+        return f.Error("Failed to Load Image");
+    return true;
+}
+
+template <Color GlyphLayer::*Field>
+bool SetLayerColour(CommandArgs& a)
+{
+    GlyphLayer* l = a.Layer(1);
+    Color c = a.Colour(2);
+    if (a.bad)
+        return a.Finish();
+    l->*Field = c;
+    return true;
+}
+
+bool LayerSetOffset(CommandArgs& a)
+{
+    GlyphLayer* l = a.Layer(1);
+    auto v = a.Ints(2);
+    if (v.size() != 2)
+        a.bad = true;
+    if (a.bad)
+        return a.Finish();
+    l->offsetX = v[0];
+    l->offsetY = v[1];
+    return true;
+}
+
+// Per-character values: widths and draw orders by character, kerning by character pair.
+enum class CharValue { Width, Order, Kerning };
+
+template <CharValue What>
+bool SetCharValues(CommandArgs& a)
+{
+    GlyphLayer* l = a.Layer(1);
+    auto chars = a.Texts(2);
+    auto values = a.Ints(3);
+    if (a.Mismatch(chars.size(), values.size()))
+        return a.f.Error("List Size Mismatch");
+    if (a.bad)
+        return a.Finish();
+    for (size_t i = 0; i < chars.size(); ++i) {
+        if constexpr (What == CharValue::Kerning) {
+            if (chars[i].size() != 2) {
+                a.bad = true;
+                continue;
+            }
+            l->glyphs[static_cast<unsigned char>(chars[i][0])].kerning[static_cast<unsigned char>(chars[i][1])] =
+                int8_t(values[i]);
         } else {
-            const DataElement* named = GetDefine(static_cast<const SingleDataElement&>(*a[2]).text);
-            SetDefine(n, named ? named->Clone() : a[2]->Clone());
-        }
-        return true;
-    }
-    case Cmd::CreateHorzSpanRectList: {
-        std::string n = word(1);
-        std::vector<int> rect = ints(2);
-        std::vector<int> widths = ints(3);
-        if (rect.size() != 4)
-            bad = true;
-        if (bad)
-            return finish();
-        auto list = std::make_unique<ListDataElement>();
-        int x = rect[0];
-        for (int w : widths) {
-            auto r = std::make_unique<ListDataElement>();
-            for (int v : {x, rect[1], w, rect[3]})
-                r->children.push_back(std::make_unique<SingleDataElement>(std::to_string(v)));
-            list->children.push_back(std::move(r));
-            x += w;
-        }
-        SetDefine(n, std::move(list));
-        return true;
-    }
-    case Cmd::SetDefaultPointSize: {
-        int v = integer(1);
-        if (!bad)
-            defaultPointSize = v;
-        return finish();
-    }
-    case Cmd::SetCharMap: {
-        auto from = texts(1);
-        auto to = texts(2);
-        if (mismatch(from.size(), to.size()))
-            return Error("List Size Mismatch");
-        if (bad)
-            return finish();
-        for (size_t i = 0; i < from.size(); ++i) {
-            if (from[i].size() != 1 || to[i].size() != 1) {
-                bad = true;
-                continue;
-            }
-            charMap[static_cast<unsigned char>(from[i][0])] = static_cast<uint8_t>(to[i][0]);
-        }
-        return finish();
-    }
-    case Cmd::CreateLayer:
-    case Cmd::CreateLayerFrom: {
-        std::string n = word(1);
-        GlyphLayer* source = info->cmd == Cmd::CreateLayerFrom ? layerArg(2) : nullptr;
-        if (bad)
-            return finish();
-        std::string key = Upper(n);
-        if (layerIndex.count(key))
-            return Error("Layer Already Exists");
-        auto layer = source ? std::make_unique<GlyphLayer>(*source) : std::make_unique<GlyphLayer>(this);
-        layerIndex[key] = layer.get();
-        layers.push_back(std::move(layer));
-        return true;
-    }
-    case Cmd::LayerRequireTags:
-    case Cmd::LayerExcludeTags: {
-        GlyphLayer* l = layerArg(1);
-        auto tags = texts(2);
-        if (bad)
-            return finish();
-        auto& target = info->cmd == Cmd::LayerRequireTags ? l->requiredTags : l->excludedTags;
-        for (const std::string& t : tags)
-            target.push_back(Upper(t));
-        return true;
-    }
-    case Cmd::LayerPointRange: {
-        GlyphLayer* l = layerArg(1);
-        int lo = integer(2), hi = integer(3);
-        if (bad)
-            return finish();
-        l->minPointSize = lo;
-        l->maxPointSize = hi;
-        return true;
-    }
-    case Cmd::LayerSetPointSize:
-    case Cmd::LayerSetHeight:
-    case Cmd::LayerSetAscent:
-    case Cmd::LayerSetAscentPadding:
-    case Cmd::LayerSetLineSpacingOffset:
-    case Cmd::LayerSetSpacing:
-    case Cmd::LayerSetBaseOrder:
-    case Cmd::LayerSetDrawMode: {
-        GlyphLayer* l = layerArg(1);
-        int v = integer(2);
-        if (info->cmd == Cmd::LayerSetDrawMode && v != 0 && v != 1)
-            bad = true;
-        if (bad)
-            return finish();
-        switch (info->cmd) {
-        case Cmd::LayerSetPointSize: l->pointSize = v; break;
-        case Cmd::LayerSetHeight: l->height = v; break;
-        case Cmd::LayerSetAscent: l->ascent = v; break;
-        case Cmd::LayerSetAscentPadding: l->ascentPadding = v; break;
-        case Cmd::LayerSetLineSpacingOffset: l->lineSpacingOffset = v; break;
-        case Cmd::LayerSetSpacing: l->spacing = v; break;
-        case Cmd::LayerSetBaseOrder: l->baseOrder = v; break;
-        default: l->drawMode = v; break;
-        }
-        return true;
-    }
-    case Cmd::LayerSetImage: {
-        GlyphLayer* l = layerArg(1);
-        std::string file;
-        if (!ElementAsText(*a[2], file))
-            bad = true;
-        if (bad)
-            return finish();
-        std::string path = ResolveRelativePath(GetFileFolder(sourcePath), file);
-        ImageLoader loader;
-        {
-            std::lock_guard<std::mutex> lock(gHookMutex);
-            loader = gImageLoader;
-        }
-        SharedImageHandle handle;
-        if (loader)
-            loader(*this, path, handle);
-        else
-            DefaultImageLoader(*this, path, handle);
-        l->image.Release();
-        l->image = std::move(handle);
-        if (!l->GetImage())
-            return Error("Failed to Load Image");
-        return true;
-    }
-    case Cmd::LayerSetColorMult:
-    case Cmd::LayerSetColorAdd: {
-        GlyphLayer* l = layerArg(1);
-        Color c = colour(2);
-        if (bad)
-            return finish();
-        (info->cmd == Cmd::LayerSetColorMult ? l->colorMult : l->colorAdd) = c;
-        return true;
-    }
-    case Cmd::LayerSetOffset: {
-        GlyphLayer* l = layerArg(1);
-        auto v = ints(2);
-        if (v.size() != 2)
-            bad = true;
-        if (bad)
-            return finish();
-        l->offsetX = v[0];
-        l->offsetY = v[1];
-        return true;
-    }
-    case Cmd::LayerSetCharWidths:
-    case Cmd::LayerSetCharOrders:
-    case Cmd::LayerSetKerningPairs: {
-        GlyphLayer* l = layerArg(1);
-        auto chars = texts(2);
-        auto values = ints(3);
-        if (mismatch(chars.size(), values.size()))
-            return Error("List Size Mismatch");
-        if (bad)
-            return finish();
-        for (size_t i = 0; i < chars.size(); ++i) {
-            if (info->cmd == Cmd::LayerSetKerningPairs) {
-                if (chars[i].size() != 2) {
-                    bad = true;
-                    continue;
-                }
-                l->glyphs[static_cast<unsigned char>(chars[i][0])].kerning[static_cast<unsigned char>(chars[i][1])] =
-                    int8_t(values[i]);
-                continue;
-            }
             unsigned code = 0;
-            if (!CharCode(chars[i], info->cmd == Cmd::LayerSetCharWidths, code)) {
-                bad = true;
+            if (!CharCode(chars[i], What == CharValue::Width, code)) {
+                a.bad = true;
                 continue;
             }
             GlyphInfo* g = l->Glyph(code, true);
-            if (info->cmd == Cmd::LayerSetCharWidths)
+            if (What == CharValue::Width)
                 g->width = values[i];
             else
                 g->order = values[i];
         }
-        return finish();
     }
-    case Cmd::LayerSetImageMap:
-    case Cmd::LayerSetCharOffsets: {
-        bool map = info->cmd == Cmd::LayerSetImageMap;
-        GlyphLayer* l = layerArg(1);
-        auto chars = texts(2);
-        ListDataElement rects;
-        if (!ElementAsList(*a[3], rects))
-            bad = true;
-        if (mismatch(chars.size(), rects.children.size()))
-            return Error("List Size Mismatch");
-        if (bad)
-            return finish();
-        Image* image = l->GetImage();
-        if (map && !image)
-            return Error("Layer image not set");
-        for (size_t i = 0; i < chars.size(); ++i) {
-            std::vector<int> v;
-            unsigned code = 0;
-            if (!ElementAsIntList(*rects.children[i], v) || !CharCode(chars[i], map, code)) {
-                bad = true;
-                continue;
-            }
-            size_t want = map ? 4 : 2;
-            bool one = chars[i].size() == 1;
-            if ((one && v.size() != want) || (!one && v.size() < want)) {
-                bad = true;
-                continue;
-            }
-            if (!map) {
-                GlyphInfo* g = l->Glyph(code, true);
-                g->offsetX = v[0];
-                g->offsetY = v[1];
-                continue;
-            }
-            int64_t right = int64_t(v[0]) + v[2], bottom = int64_t(v[1]) + v[3];
-            if (v[0] < 0 || v[1] < 0 || v[2] < 0 || v[3] < 0 || right > image->GetWidth() ||
-                bottom > image->GetHeight())
-                return Error("Image rectangle out of bounds");
-            l->Glyph(code, true)->imageRect = Rect(v[0], v[1], v[2], v[3]);
+    return a.Finish();
+}
+
+// Per-character rectangles: the glyph's place in the layer image (a map) or its offset.
+template <bool Map>
+bool SetCharRects(CommandArgs& a)
+{
+    FontData& f = a.f;
+    GlyphLayer* l = a.Layer(1);
+    auto chars = a.Texts(2);
+    ListDataElement rects;
+    if (!f.ElementAsList(a[3], rects))
+        a.bad = true;
+    if (a.Mismatch(chars.size(), rects.children.size()))
+        return f.Error("List Size Mismatch");
+    if (a.bad)
+        return a.Finish();
+    Image* image = l->GetImage();
+    if (Map && !image)
+        return f.Error("Layer image not set");
+    for (size_t i = 0; i < chars.size(); ++i) {
+        std::vector<int> v;
+        unsigned code = 0;
+        if (!f.ElementAsIntList(*rects.children[i], v) || !CharCode(chars[i], Map, code)) {
+            a.bad = true;
+            continue;
         }
-        if (map) {
-            int h = 0;
-            for (const GlyphInfo& g : l->glyphs)
-                h = std::max(h, g.imageRect.height + g.offsetY);
-            l->defaultHeight = h;
+        const size_t want = Map ? 4 : 2;
+        const bool one = chars[i].size() == 1;
+        if ((one && v.size() != want) || (!one && v.size() < want)) {
+            a.bad = true;
+            continue;
         }
-        return finish();
+        if (!Map) {
+            GlyphInfo* g = l->Glyph(code, true);
+            g->offsetX = v[0];
+            g->offsetY = v[1];
+            continue;
+        }
+        int64_t right = int64_t(v[0]) + v[2], bottom = int64_t(v[1]) + v[3];
+        if (v[0] < 0 || v[1] < 0 || v[2] < 0 || v[3] < 0 || right > image->GetWidth() || bottom > image->GetHeight())
+            return f.Error("Image rectangle out of bounds");
+        l->Glyph(code, true)->imageRect = Rect(v[0], v[1], v[2], v[3]);
     }
+    if (Map) {
+        int h = 0;
+        for (const GlyphInfo& g : l->glyphs)
+            h = std::max(h, g.imageRect.height + g.offsetY);
+        l->defaultHeight = h;
+    }
+    return a.Finish();
+}
+
+struct CommandInfo {
+    const char* name;
+    size_t elements; // including the name
+    bool (*handler)(CommandArgs& args);
+};
+
+// Matched in this order, without regard to case.
+const CommandInfo kCommands[] = {
+    {"Define", 3, &Define},
+    {"CreateHorzSpanRectList", 4, &CreateHorzSpanRectList},
+    {"SetDefaultPointSize", 2, &SetDefaultPointSize},
+    {"SetCharMap", 3, &SetCharMap},
+    {"CreateLayer", 2, &CreateLayer},
+    {"CreateLayerFrom", 3, &CreateLayerFrom},
+    {"LayerRequireTags", 3, &AddLayerTags<&GlyphLayer::requiredTags>},
+    {"LayerExcludeTags", 3, &AddLayerTags<&GlyphLayer::excludedTags>},
+    {"LayerPointRange", 4, &LayerPointRange},
+    {"LayerSetPointSize", 3, &SetLayerInteger<&GlyphLayer::pointSize>},
+    {"LayerSetHeight", 3, &SetLayerInteger<&GlyphLayer::height>},
+    {"LayerSetImage", 3, &LayerSetImage},
+    {"LayerSetDrawMode", 3, &LayerSetDrawMode},
+    {"LayerSetColorMult", 3, &SetLayerColour<&GlyphLayer::colorMult>},
+    {"LayerSetColorAdd", 3, &SetLayerColour<&GlyphLayer::colorAdd>},
+    {"LayerSetAscent", 3, &SetLayerInteger<&GlyphLayer::ascent>},
+    {"LayerSetAscentPadding", 3, &SetLayerInteger<&GlyphLayer::ascentPadding>},
+    {"LayerSetLineSpacingOffset", 3, &SetLayerInteger<&GlyphLayer::lineSpacingOffset>},
+    {"LayerSetOffset", 3, &LayerSetOffset},
+    {"LayerSetCharWidths", 4, &SetCharValues<CharValue::Width>},
+    {"LayerSetSpacing", 3, &SetLayerInteger<&GlyphLayer::spacing>},
+    {"LayerSetImageMap", 4, &SetCharRects<true>},
+    {"LayerSetCharOffsets", 4, &SetCharRects<false>},
+    {"LayerSetKerningPairs", 4, &SetCharValues<CharValue::Kerning>},
+    {"LayerSetBaseOrder", 3, &SetLayerInteger<&GlyphLayer::baseOrder>},
+    {"LayerSetCharOrders", 4, &SetCharValues<CharValue::Order>},
+};
+
+} // namespace
+
+bool FontData::HandleCommand(ListDataElement& command)
+{
+    const std::string& name = static_cast<const SingleDataElement&>(*command.children[0]).text;
+    for (const CommandInfo& c : kCommands) {
+        if (!SameNoCase(name, c.name))
+            continue;
+        if (command.children.size() != c.elements)
+            return Error("Invalid Number of Parameters");
+        CommandArgs args(*this, command);
+        return c.handler(args);
     }
     return Error("Unknown Command");
 }

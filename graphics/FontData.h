@@ -20,18 +20,8 @@ class DDImage;
 
 class FontData : public DescParser {
 public:
-    // Where descriptor errors go. The default shows the application's fatal-error box,
-    // and nothing when the data has no application; tests install their own.
-    using ErrorHandler = std::function<void(AppBase* application, const std::string& message)>;
-    // Returns the previous handler; an empty one restores the default.
-    static ErrorHandler SetErrorHandler(ErrorHandler handler);
-
-    // Where "LayerSetImage" gets its images: by default the application's shared images
-    // (an image loaded by the request is palettised). The handle is left without an image
-    // when there is none.
-    using ImageLoader = std::function<void(FontData& data, const std::string& path, SharedImageHandle& handle)>;
-    static ImageLoader SetImageLoader(ImageLoader loader);
-
+    // Descriptor errors go to the graphics services' fatal-error box, and layer images come
+    // from their font images (graphics/GraphicsServices.h), both with the data's application.
     FontData();
     ~FontData() override;
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/SharedImageHandle.h"
+#include "graphics/SharedImageHandle.h"
 #include "graphics/Color.h"
 #include "graphics/GlyphInfo.h"
 

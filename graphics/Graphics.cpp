@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "graphics/DDImage.h"
 #include "graphics/Font.h"
 #include "graphics/Image.h"
 
@@ -9,7 +10,12 @@ namespace Fw {
 
 namespace {
 
-Graphics::Is3DTargetFn g_is3DTarget = nullptr;
+// Whether the image is the display's draw surface while 3D drawing is active.
+bool Is3DTarget(Image* image)
+{
+    auto* surfaceImage = dynamic_cast<DDImage*>(image);
+    return surfaceImage && surfaceImage->Is3DTarget();
+}
 
 Image& EmptyImage()
 {
@@ -30,16 +36,11 @@ int HexDigit(char c)
 
 } // namespace
 
-void Graphics::SetIs3DTargetHook(Is3DTargetFn fn)
-{
-    g_is3DTarget = fn;
-}
-
 Graphics::Graphics(Image* image)
 {
     destination = image ? image : &EmptyImage();
     clipRect = Rect(0, 0, destination->width, destination->height);
-    is3D = image && g_is3DTarget && g_is3DTarget(image);
+    is3D = Is3DTarget(image);
 }
 
 Graphics::Graphics(const Graphics& other) : GraphicsState(other) {}
@@ -262,7 +263,7 @@ void Graphics::DrawImageWithTransform(Image* image, Transform2D& t, const Rect& 
         return;
     const float hw = float(s.width) * 0.5f;
     const float hh = float(s.height) * 0.5f;
-    const bool threeD = g_is3DTarget && g_is3DTarget(destination);
+    const bool threeD = Is3DTarget(destination);
     if (t.complex || threeD) {
         t.UpdateMatrix();
         DrawImageWithMatrix(image, t.matrix, s, x, y);

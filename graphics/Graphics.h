@@ -37,11 +37,6 @@ struct GraphicsState {
 // ("^RRGGBB^", "^oldclr^", "^^"), word wrap and justification, and draws tiled frames.
 class Graphics : public GraphicsState {
 public:
-    // Tells whether an image is the display's draw surface while 3D drawing is active;
-    // connected by the display layer.
-    using Is3DTargetFn = bool (*)(Image* image);
-    static void SetIs3DTargetHook(Is3DTargetFn fn);
-
     explicit Graphics(Image* image = nullptr);
     Graphics(const Graphics& other); // the other's state, an empty stack
     Graphics& operator=(const Graphics&) = delete;

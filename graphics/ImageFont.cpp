@@ -1,7 +1,7 @@
 #include "graphics/ImageFont.h"
 
-#include "app/AppBase.h"
-#include "files/StringToUpper.h"
+#include "graphics/GraphicsServices.h"
+#include "base/StringToUpper.h"
 #include "graphics/DDImage.h"
 #include "graphics/FontData.h"
 #include "graphics/GlyphLayer.h"
@@ -294,7 +294,7 @@ void ImageFont::RebuildActiveLayers()
                 }
             }
             // Width-list fonts have no application of their own: the global one serves.
-            AppBase* app = fontData->application ? fontData->application : gAppBase;
+            AppBase* app = fontData->application ? fontData->application : GetGraphicsServices().GlobalApplication();
             auto* scaled = new MemoryImage(app);
             if (x > 0 && maxH > 0 && x * maxH <= kMaxScaledPixels) {
                 scaled->Allocate(int(x), maxH);

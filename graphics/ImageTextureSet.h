@@ -28,8 +28,11 @@ struct D3DTextureSettings {
 };
 D3DTextureSettings& TextureSettings();
 
+class D3DInterface;
+
 class ImageTextureSet {
 public:
+    D3DInterface* renderer = nullptr;  // the one that made the set and lists its image
     std::vector<TexturePiece> pieces;  // row-major
     std::shared_ptr<platform::DirectDrawPalette> palette;
     int imageWidth = 0;

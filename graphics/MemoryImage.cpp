@@ -1,5 +1,9 @@
 #include "graphics/MemoryImage.h"
 
+#include "graphics/D3DInterface.h"
+#include "graphics/GraphicsServices.h"
+#include "graphics/ImageTextureSet.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,12 +12,6 @@
 namespace Fw {
 
 namespace {
-
-MemoryImageHooks& Hooks()
-{
-    static MemoryImageHooks hooks;
-    return hooks;
-}
 
 inline int Clamp255(int v)
 {
@@ -56,16 +54,6 @@ inline int AlphaClass(uint32_t p)
 
 } // namespace
 
-void SetMemoryImageHooks(const MemoryImageHooks& hooks)
-{
-    Hooks() = hooks;
-}
-
-const MemoryImageHooks& GetMemoryImageHooks()
-{
-    return Hooks();
-}
-
 void ChromaKey::Prepare()
 {
     int yk = int(0.299 * red + 0.587 * green + 0.114 * blue);
@@ -90,12 +78,12 @@ void ChromaKey::Prepare()
 
 // --- construction -----------------------------------------------------------------------
 
-MemoryImage::MemoryImage() : MemoryImage(Hooks().globalApp ? Hooks().globalApp() : nullptr) {}
+MemoryImage::MemoryImage() : MemoryImage(GetGraphicsServices().GlobalApplication()) {}
 
 MemoryImage::MemoryImage(AppBase* application) : app(application)
 {
-    if (Hooks().registerImage && app)
-        Hooks().registerImage(app, this);
+    if (app)
+        GetGraphicsServices().RegisterImage(app, this);
 }
 
 MemoryImage::MemoryImage(const MemoryImage& other)
@@ -138,26 +126,28 @@ MemoryImage::MemoryImage(const MemoryImage& other)
         m_additiveRuns = std::make_unique_for_overwrite<uint8_t[]>(std::max<size_t>(count, 1));
         std::memcpy(m_additiveRuns.get(), source.m_additiveRuns.get(), count);
     }
-    if (Hooks().registerImage && app)
-        Hooks().registerImage(app, this);
+    if (app)
+        GetGraphicsServices().RegisterImage(app, this);
 }
 
 MemoryImage::~MemoryImage()
 {
-    if (Hooks().unregisterImage && app)
-        Hooks().unregisterImage(app, this);
+    if (app)
+        GetGraphicsServices().UnregisterImage(app, this);
+    // An image without an application (made before it, or drawn by a renderer the
+    // application does not know) still leaves the renderer's list of textured images.
+    if (texture && texture->renderer)
+        texture->renderer->RemoveImage(this);
 }
 
 // --- storage helpers --------------------------------------------------------------------
 
 const DisplayChannels& MemoryImage::Display() const
 {
-    if (Hooks().displayChannels) {
-        AppBase* a = app ? app : (Hooks().globalApp ? Hooks().globalApp() : nullptr);
-        if (a)
-            if (const DisplayChannels* d = Hooks().displayChannels(a))
-                return *d;
-    }
+    GraphicsServices& services = GetGraphicsServices();
+    if (AppBase* a = app ? app : services.GlobalApplication())
+        if (const DisplayChannels* d = services.Channels(a))
+            return *d;
     return DisplayChannels::Default();
 }
 
@@ -234,7 +224,7 @@ uint32_t* MemoryImage::GetPixels()
             }
             p[i] = out;
         }
-    } else if (texture && Hooks().readTexture && app && Hooks().readTexture(app, this, p)) {
+    } else if (texture && app && GetGraphicsServices().ReadTexture(app, this, p)) {
         // the renderer filled the pixels from the texture
     } else {
         std::memset(p, 0, count * sizeof(uint32_t));
@@ -364,7 +354,7 @@ const uint8_t* MemoryImage::GetAdditiveRunLengths(const DisplayChannels& d)
 void MemoryImage::PurgePixels()
 {
     purgeWanted = true;
-    const bool threeD = Hooks().drawsWith3D && app && Hooks().drawsWith3D(app);
+    const bool threeD = app && GetGraphicsServices().DrawsWith3D(app);
     if (!threeD) {
         if (!m_pixels && !m_indices)
             return;
@@ -411,8 +401,8 @@ void MemoryImage::DropDisplayFormatCaches()
 
 void MemoryImage::DropTexture()
 {
-    if (Hooks().removeTexture && app)
-        Hooks().removeTexture(app, this);
+    if (app)
+        GetGraphicsServices().RemoveTexture(app, this);
 }
 
 void MemoryImage::DropAllCaches()

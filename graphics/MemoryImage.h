@@ -12,24 +12,6 @@ class AppBase;
 class ImageTextureSet;
 class MemoryImage;
 
-// The application side of memory images, connected by the application layer: the image
-// set every memory image joins while it lives, the display's channel data, whether the
-// display draws through the 3D renderer, and the renderer's texture operations. Unset
-// hooks behave as "no application": nothing is registered, the display is 32-bit ARGB
-// drawn in software, and there are no textures.
-struct MemoryImageHooks {
-    AppBase* (*globalApp)() = nullptr;
-    void (*registerImage)(AppBase* app, MemoryImage* image) = nullptr;
-    void (*unregisterImage)(AppBase* app, MemoryImage* image) = nullptr;
-    const DisplayChannels* (*displayChannels)(AppBase* app) = nullptr;
-    bool (*drawsWith3D)(AppBase* app) = nullptr;
-    void (*removeTexture)(AppBase* app, MemoryImage* image) = nullptr;
-    // Copies the image's texture into pixels (width x height words); false when stale.
-    bool (*readTexture)(AppBase* app, MemoryImage* image, uint32_t* pixels) = nullptr;
-};
-void SetMemoryImageHooks(const MemoryImageHooks& hooks);
-const MemoryImageHooks& GetMemoryImageHooks();
-
 // Chroma-key record of the keyed video conversion: the caller fills the key colour,
 // tolerance, gain and mode; Prepare derives the rest.
 struct ChromaKey {

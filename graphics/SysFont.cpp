@@ -1,6 +1,6 @@
 #include "graphics/SysFont.h"
 
-#include "app/AppBase.h"
+#include "graphics/GraphicsServices.h"
 #include "graphics/D3DInterface.h"
 #include "graphics/DDImage.h"
 #include "graphics/DDInterface.h"
@@ -49,7 +49,7 @@ gdi::PixelLayout LayoutOf(const platform::DDPIXELFORMAT& f)
 
 SysFont::SysFont(const std::string& face, int points, bool bold, bool italic, bool underline)
 {
-    Create(gAppBase, face, points, bold, italic, underline, gdi::ANSI_CHARSET, false);
+    Create(GetGraphicsServices().GlobalApplication(), face, points, bold, italic, underline, gdi::ANSI_CHARSET, false);
 }
 
 SysFont::SysFont(AppBase* app, const std::string& face, int points, int charSet)

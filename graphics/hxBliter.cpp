@@ -1,6 +1,6 @@
 #include "graphics/hxBliter.h"
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "platform/d3d/Direct3D.h"
 #include "platform/ddraw/DirectDraw.h"
 #include "platform/ddraw/DirectDrawSurface.h"

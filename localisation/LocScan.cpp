@@ -196,7 +196,8 @@ void ScanSourceFolder(const std::string& folder)
 void ScanSourceFile(const std::string& path, const std::string& fileBase)
 {
     std::string file;
-    if (!ReadWhole(path, file))
+    // A name like "x.cpp.o" passes the name test; a file holding zero bytes is no source.
+    if (!ReadWhole(path, file) || file.find('\0') != std::string::npos)
         return;
     std::string folderBase = fileBase;
     {

@@ -1,8 +1,10 @@
 #include "platform/Folders.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -11,17 +13,61 @@ namespace fs = std::filesystem;
 
 namespace {
 
+fs::path WorkingFolderAtStart()
+{
+    std::error_code ec;
+    fs::path p = fs::current_path(ec);
+    return ec ? fs::path("/") : p;
+}
+
+// Taken before main: the program changes its working folder during start-up, and a relative
+// folder setting must name the same folder before and after.
+const fs::path gStartFolder = WorkingFolderAtStart();
+
+fs::path Absolute(const fs::path& p)
+{
+    if (p.empty() || p.is_absolute())
+        return p;
+    return (gStartFolder / p).lexically_normal();
+}
+
 const char* Env(const char* name)
 {
     const char* v = std::getenv(name);
     return (v && *v) ? v : nullptr;
 }
 
+// $TMPDIR when it names a folder, else /tmp; never throws.
+fs::path TempFolder()
+{
+    if (const char* t = Env("TMPDIR")) {
+        std::error_code ec;
+        fs::path p = Absolute(t);
+        if (fs::is_directory(p, ec))
+            return p;
+    }
+    return "/tmp";
+}
+
 fs::path Home()
 {
     if (const char* h = Env("HOME"))
-        return h;
-    return fs::temp_directory_path();
+        return Absolute(h);
+    return TempFolder();
+}
+
+// A folder only this user can enter: created with mode 0700, or an existing one that is a
+// real folder (not a link) owned by this user, tightened to 0700.
+bool PrivateFolder(const fs::path& p)
+{
+    if (::mkdir(p.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    if ((st.st_mode & 077) != 0 && ::chmod(p.c_str(), 0700) != 0)
+        return false;
+    return true;
 }
 
 // Reads XDG_DOCUMENTS_DIR from user-dirs.dirs ("$HOME/..." or an absolute path).
@@ -47,51 +93,61 @@ fs::path XdgDocuments()
 
 } // namespace
 
+fs::path AbsoluteFromStart(const fs::path& p) { return Absolute(p); }
+
 fs::path ProgramFolder()
 {
     if (const char* v = Env("GV_PROGRAM_DIR"))
-        return v;
+        return Absolute(v);
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec)
-        return fs::current_path();
+        return gStartFolder;
     return exe.parent_path();
 }
 
 fs::path UserDataFolder()
 {
     if (const char* v = Env("GV_USER_DATA_DIR"))
-        return v;
+        return Absolute(v);
     if (const char* v = Env("XDG_DATA_HOME"))
-        return v;
+        return Absolute(v);
     return Home() / ".local" / "share";
 }
 
 fs::path DocumentsFolder()
 {
     if (const char* v = Env("GV_DOCUMENTS_DIR"))
-        return v;
+        return Absolute(v);
     fs::path p = XdgDocuments();
     if (!p.empty())
-        return p;
+        return Absolute(p);
     return Home() / "Documents";
 }
 
 fs::path ConfigFolder()
 {
     if (const char* v = Env("GV_CONFIG_DIR"))
-        return v;
-    fs::path base = Env("XDG_CONFIG_HOME") ? fs::path(Env("XDG_CONFIG_HOME")) : Home() / ".config";
+        return Absolute(v);
+    fs::path base = Env("XDG_CONFIG_HOME") ? Absolute(Env("XDG_CONFIG_HOME")) : Home() / ".config";
     return base / "gravenmoor";
 }
 
 fs::path RuntimeFolder()
 {
     if (const char* v = Env("GV_RUNTIME_DIR"))
-        return v;
+        return Absolute(v);
     if (const char* v = Env("XDG_RUNTIME_DIR"))
-        return v;
-    return fs::temp_directory_path();
+        return Absolute(v);
+    // The shared temp folder is open to every user: a fixed name there could be taken by
+    // another one first. Keep to a private folder named after the user.
+    const fs::path own = TempFolder() / ("gravenmoor-" + std::to_string(::getuid()));
+    if (PrivateFolder(own))
+        return own;
+    std::error_code ec;
+    const fs::path config = ConfigFolder();
+    fs::create_directories(config, ec);
+    return config;
 }
 
 } // namespace platform

@@ -2,6 +2,8 @@
 // Where the program finds and keeps its files. Each folder can be overridden by an
 // environment variable so tests never touch the real home:
 //   GV_PROGRAM_DIR, GV_USER_DATA_DIR, GV_DOCUMENTS_DIR, GV_CONFIG_DIR, GV_RUNTIME_DIR.
+// Every answer is absolute (a relative setting is taken from the working folder the process
+// started in) and no lookup throws.
 #include <filesystem>
 
 namespace platform {
@@ -10,6 +12,9 @@ std::filesystem::path ProgramFolder();   // folder of the executable (/proc/self
 std::filesystem::path UserDataFolder();  // $XDG_DATA_HOME or ~/.local/share
 std::filesystem::path DocumentsFolder(); // XDG documents folder, else ~/Documents
 std::filesystem::path ConfigFolder();    // $XDG_CONFIG_HOME or ~/.config, + "gravenmoor"
-std::filesystem::path RuntimeFolder();   // $XDG_RUNTIME_DIR, else the temp folder
+std::filesystem::path RuntimeFolder();   // $XDG_RUNTIME_DIR, else a private per-user folder in the temp folder
+
+// A path from outside made absolute against the working folder the process started in.
+std::filesystem::path AbsoluteFromStart(const std::filesystem::path& p);
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/Registry.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 #include "platform/Log.h"
 
@@ -84,7 +85,7 @@ std::string Join(const std::string& a, const std::string& b)
 std::filesystem::path StoreFile()
 {
     if (const char* f = std::getenv("GV_REGISTRY_FILE"); f && *f)
-        return f;
+        return AbsoluteFromStart(f);
     return ConfigFolder() / "registry.dat";
 }
 
@@ -119,21 +120,27 @@ bool Unhex(const std::string& s, std::vector<uint8_t>& out)
 }
 
 // File format, one record a line:
-//   GVREG 1
+//   GVREG 2
 //   K <hex of key path>
 //   V <hex of value name> <type> <hex of data>
+//   E <number of K and V records>
+// The end record makes a file cut at a line end detectable. Files of format 1 have none.
 void Load(Store& s)
 {
     if (s.loaded)
         return;
     s.loaded = true;
     s.keys.clear();
+    RemoveStaleTempFiles(StoreFile());
     std::ifstream in(StoreFile());
     if (!in)
         return;
     std::string line;
     std::getline(in, line);
-    bool ok = line == "GVREG 1";
+    const bool hasEnd = line == "GVREG 2";
+    bool ok = hasEnd || line == "GVREG 1";
+    bool ended = false;
+    unsigned long records = 0;
     Key* current = nullptr;
     std::map<std::string, Key> keys;
     while (ok && std::getline(in, line)) {
@@ -141,11 +148,20 @@ void Load(Store& s)
         std::string tag, a, b, c;
         ls >> tag >> a;
         std::vector<uint8_t> raw;
-        if (tag == "K" && Unhex(a, raw)) {
+        if (ended) {
+            ok = line.empty();
+        } else if (hasEnd && tag == "E") {
+            char* end = nullptr;
+            const unsigned long n = std::strtoul(a.c_str(), &end, 10);
+            ok = !a.empty() && end && !*end && n == records;
+            ended = true;
+        } else if (tag == "K" && Unhex(a, raw)) {
+            ++records;
             std::string path(raw.begin(), raw.end());
             current = &keys[Upper(path)];
             current->path = path;
         } else if (tag == "V" && current && Unhex(a, raw) && (ls >> b)) {
+            ++records;
             ls >> c;  // empty data is allowed
             Value v;
             v.name.assign(raw.begin(), raw.end());
@@ -161,6 +177,8 @@ void Load(Store& s)
             ok = false;
         }
     }
+    if (hasEnd && !ended)
+        ok = false;  // cut short: the records after the cut would be lost silently
     if (!ok) {
         // Keep the damaged file for inspection; start from an empty store.
         std::error_code ec;
@@ -178,30 +196,20 @@ bool Save(Store& s)
     const std::filesystem::path file = StoreFile();
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    const std::string tmp = file.string() + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << "GVREG 1\n";
-        for (const auto& [k, key] : s.keys) {
-            out << "K " << Hex(std::vector<uint8_t>(key.path.begin(), key.path.end())) << "\n";
-            for (const auto& [n, v] : key.values)
-                out << "V " << Hex(std::vector<uint8_t>(v.name.begin(), v.name.end())) << " " << v.type << " "
-                    << Hex(v.data) << "\n";
-        }
-        out.flush();
-        if (!out) {
-            std::filesystem::remove(tmp, ec);
-            return false;
+    std::ostringstream out;
+    out << "GVREG 2\n";
+    unsigned long records = 0;
+    for (const auto& [k, key] : s.keys) {
+        out << "K " << Hex(std::vector<uint8_t>(key.path.begin(), key.path.end())) << "\n";
+        ++records;
+        for (const auto& [n, v] : key.values) {
+            out << "V " << Hex(std::vector<uint8_t>(v.name.begin(), v.name.end())) << " " << v.type << " "
+                << Hex(v.data) << "\n";
+            ++records;
         }
     }
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    out << "E " << records << "\n";
+    return WriteFileAtomically(file, out.str(), 0600);
 }
 
 bool KeyExists(Store& s, const std::string& upperPath)

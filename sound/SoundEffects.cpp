@@ -107,7 +107,8 @@ void TSoundEffect::PrepareChannel(bool loop, bool recreate)
         flags |= SndFlagStereoOut;
     channel = SndOpenChannel(file.c_str(), flags);
     // Every free id is held: the idle effect played longest ago gives its channel up.
-    if (channel == 0 && m_owner && m_owner->ReclaimChannel(this))
+    const bool formatUsable = SndStreamFormat.sampleRate > 0 && SndStreamFormat.bitsPerSample >= 8;
+    if (channel == 0 && formatUsable && m_owner && m_owner->ReclaimChannel(this))
         channel = SndOpenChannel(file.c_str(), flags);
     SndChannel* ch = SndGetChannel(channel);
     if (!ch)

@@ -1,7 +1,7 @@
 // Layout files ("WidgetLayout"), the layout-document cache and particle presets.
 #include "studio/WidgetLayout.h"
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "studio/hxGameClock.h"
 #include "studio/hxManager.h"
 #include "studio/hxXml.h"

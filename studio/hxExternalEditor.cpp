@@ -1,6 +1,6 @@
 // The hand-over to the external layout and animation editor.
 #include "app/AppBase.h"
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "platform/Folders.h"
 #include "studio/hxEditorBridge.h"
 #include "studio/hxManager.h"

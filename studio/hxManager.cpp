@@ -1,7 +1,7 @@
 #include "studio/hxManager.h"
 
 #include "app/AppBase.h"
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "app/Widget.h"
 #include "app/WidgetManager.h"
 #include "studio/hxScreen.h"

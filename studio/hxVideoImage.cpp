@@ -1,6 +1,6 @@
 #include "studio/hxVideoImage.h"
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "graphics/MemoryImage.h"
 
 #include <ogg/ogg.h>

@@ -2,7 +2,7 @@
 #include "studio/hxWidgetEx.h"
 
 #include "app/AppBase.h"
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "app/WidgetManager.h"
 #include "platform/Clock.h"
 #include "studio/hxManager.h"

@@ -1,6 +1,6 @@
 #include "studio/hxXml.h"
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "files/FileIndex.h"
 #include "files/GrpFile.h"
 #include "platform/Folders.h"

@@ -11,7 +11,7 @@ namespace {
 
 // Positions are 16.16 in 32 bits, so the clip is kept within what that can express.
 constexpr int64_t kMinCoordinate = -32767;
-constexpr int64_t kMaxCoordinate = 32766;
+constexpr int64_t kMaxCoordinate = 32767;
 
 constexpr int kListSize = 64;
 

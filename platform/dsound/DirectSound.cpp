@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@ std::mutex gConfigMutex;
 std::optional<AudioBackend> gBackendOverride;
 std::filesystem::path gWavPath;
 std::weak_ptr<Device> gLastDevice;
+std::atomic<bool> gManualAdvance{false};
 
 bool TakeFailure(FailOp op)
 {
@@ -476,6 +478,21 @@ bool Device::OpenOutput()
             std::remove(m_wavTempPath.c_str());
             return false;
         }
+        if (!gManualAdvance)
+            m_pump = std::thread([this] {
+                // Real time, in steps of about 10 ms, whatever the program clock does.
+                const auto start = std::chrono::steady_clock::now();
+                uint64_t done = 0;
+                while (!m_pumpStop) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                    const uint64_t due = uint64_t(seconds * kOutputRate);
+                    if (due > done) {
+                        Advance(uint32_t(std::min<uint64_t>(due - done, kOutputRate)));
+                        done = due;
+                    }
+                }
+            });
         return true;
     }
     case AudioBackend::Sdl: {
@@ -510,6 +527,10 @@ bool Device::OpenOutput()
 
 void Device::CloseOutput()
 {
+    if (m_pump.joinable()) {
+        m_pumpStop = true;
+        m_pump.join();
+    }
     if (m_sdlDevice) {
         SDL_CloseAudioDevice(m_sdlDevice); // waits for a running callback
         m_sdlDevice = 0;
@@ -679,6 +700,11 @@ void SetWavOutputPath(const std::filesystem::path& path)
 {
     std::lock_guard<std::mutex> guard(gConfigMutex);
     gWavPath = path;
+}
+
+void SetManualAdvance(bool manual)
+{
+    gManualAdvance = manual;
 }
 
 void FailNext(FailOp op, int count)

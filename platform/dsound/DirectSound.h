@@ -7,8 +7,9 @@
 // Output back ends (chosen like the window back end; see AudioBackend):
 //  - SDL2 audio: the real one; SDL's audio thread pulls the mix.
 //  - Null: nothing pulls; tests and headless runs move time on with Device::Advance.
-//  - WAV file: Device::Advance writes the mix into a RIFF WAV file, finished when the
-//    device goes (written beside the target and renamed over it).
+//  - WAV file: the mix goes into a RIFF WAV file, finished when the device goes (written
+//    beside the target and renamed over it). A thread renders it in real time, unless
+//    SetManualAdvance is on, in which case Device::Advance alone moves it (tests).
 // Objects are shared through std::shared_ptr; "releasing" an interface drops a pointer.
 // 3-D values are stored and read back but do not change the mix: the engine attenuates
 // and pans by itself.
@@ -16,7 +17,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/ddraw/DxResults.h"
@@ -196,6 +199,8 @@ private:
     std::FILE* m_wavFile = nullptr;
     std::filesystem::path m_wavPath, m_wavTempPath;
     uint64_t m_wavDataBytes = 0;
+    std::thread m_pump;
+    std::atomic<bool> m_pumpStop{false};
 };
 
 // The device of the chosen back end, or null (result set) when none can be opened or a
@@ -209,6 +214,8 @@ AudioBackend GetAudioBackend();
 void SetAudioBackend(AudioBackend b);
 void ClearAudioBackendOverride();
 void SetWavOutputPath(const std::filesystem::path& path);
+// WAV-file devices made afterwards render only through Device::Advance.
+void SetManualAdvance(bool manual);
 
 // Failure injection: the next `count` calls of the operation fail.
 enum class FailOp { CreateDevice, PriorityLevel, CreatePrimary, CreateBuffer, Lock, PlayLost, Count };

@@ -261,7 +261,8 @@ void WriteSegmentBytes(FeedContext& fc, SndSegment& seg, double cursor, int offs
     const size_t got = OggReadPcm(size_t(count), tmp, seg.decoder);
     // A decoder that delivers less than asked leaves silence, never stale bytes.
     if (got < size_t(count))
-        std::memset(tmp + got, fc.ch.frameBytes == 1 ? 0x80 : 0, size_t(count) - got);
+        std::memset(tmp + got, fc.ch.frameBytes == ((fc.ch.flags & SndFlagStereoOut) ? 2 : 1) ? 0x80 : 0,
+                    size_t(count) - got);
     DsWriteStream(v, tmp, count);
 }
 

@@ -1,6 +1,6 @@
 #include "TestApp.h"
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/Log.h"
@@ -298,6 +298,30 @@ TEST(AppBase, ADemoThatCannotBeReadIsAFatalError)
     EXPECT_FALSE(app.playingDemo);
     EXPECT_NE(log.Text().find("FATAL ERROR"), std::string::npos);
     Fw::SetAppDataFolder("");
+}
+
+TEST(AppBase, NumberedRecordingsGoIntoTheDataFolderAndCountOnward)
+{
+    const std::filesystem::path folder = platform::UserDataFolder() / "Studio" / "RecNum";
+    std::filesystem::remove_all(folder);
+    for (int expected = 1; expected <= 3; ++expected) {
+        TestApp app;
+        app.vendorName = "Studio";
+        app.productName = "RecNum";
+        app.commandLineParsed = false;
+        Fw::SetProcessCommandLine("game -recnum=2");
+        app.Init();
+        Fw::SetProcessCommandLine("game");
+        EXPECT_EQ(app.demoFileName, (folder / ("fwapp" + std::to_string(expected) + ".dmo")).string());
+        EXPECT_TRUE(app.recordingDemo);
+        app.Shutdown();
+    } // each run writes its recording as it ends
+    Fw::SetAppDataFolder("");
+    // -recnum=2 keeps the newest recordings and numbers the next one past them.
+    EXPECT_FALSE(std::filesystem::exists(folder / "fwapp1.dmo"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "fwapp2.dmo"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "fwapp3.dmo"));
+    std::filesystem::remove_all(platform::UserDataFolder() / "Studio");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "TestApp.h"
 
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "platform/Log.h"
 #include "tests/support/TestSupport.h"
 

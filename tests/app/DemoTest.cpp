@@ -6,6 +6,7 @@
 #include "app/DemoControls.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
+#include "platform/Clock.h"
 #include "platform/Registry.h"
 #include "platform/window/HeadlessWindowBackend.h"
 #include "platform/window/WindowCodes.h"
@@ -143,6 +144,20 @@ TEST_F(DemoEncoding, DisplayAndSynchronisationEvents)
     EXPECT_EQ(text, "ab");
 }
 
+TEST_F(DemoEncoding, OutsideADemoSynchronisationLeavesTextsWhole)
+{
+    app.recordingDemo = false;
+    app.playingDemo = false;
+    for (size_t n : {size_t(0), size_t(5), size_t(0x7FFF), size_t(0x8000), size_t(70000)}) {
+        std::string text(n, 'x');
+        if (n > 0)
+            text.back() = 'y';
+        const std::string before = text;
+        app.DemoSyncString(text);
+        EXPECT_EQ(text, before) << n;
+    }
+}
+
 // ---- the file ----
 
 std::string Le32(uint32_t v)
@@ -262,13 +277,45 @@ TEST_F(DemoFile, DamagedOrForeignFilesAreRefused)
     }
 }
 
-TEST_F(DemoFile, MissingFileIsNamed)
+TEST_F(DemoFile, MissingFileOrAFolderIsNamed)
 {
-    TestApp play;
-    play.demoFileName = (dir / "none.dmo").string();
-    std::string error;
-    EXPECT_FALSE(play.ReadDemoFile(&error));
-    EXPECT_EQ(error, "Demo file not found: " + play.demoFileName);
+    std::filesystem::create_directory(dir / "folder.dmo");
+    for (const char* name : {"none.dmo", "folder.dmo"}) {
+        TestApp play;
+        play.demoFileName = (dir / name).string();
+        std::string error;
+        EXPECT_FALSE(play.ReadDemoFile(&error));
+        EXPECT_EQ(error, "Demo file not found: " + play.demoFileName);
+    }
+}
+
+TEST_F(DemoFile, RecordingOntoAFullDiskKeepsThePreviousDemo)
+{
+    const std::string path = (dir / "rec.dmo").string();
+    gvtest::WriteFile(path, "previous recording");
+    {
+        TestApp rec;
+        rec.recordingDemo = true;
+        rec.demoFileName = path;
+        rec.RecordDemoCommand(9);
+        gvtest::ScopedFullDisk full;
+        rec.WriteDemoFile();
+        rec.recordingDemo = false;
+    }
+    EXPECT_EQ(gvtest::ReadFile(path), "previous recording");
+    EXPECT_EQ(gvtest::ListFolder(dir.Path()), std::vector<std::string>{"rec.dmo"}); // no temporary file left
+}
+
+TEST_F(DemoFile, RecordingIntoAMissingFolderCreatesIt)
+{
+    const std::filesystem::path path = dir / "new" / "folder" / "rec.dmo";
+    {
+        TestApp rec;
+        rec.recordingDemo = true;
+        rec.demoFileName = path.string();
+        rec.RecordDemoCommand(9);
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
 }
 
 // ---- playback of single events ----
@@ -404,6 +451,84 @@ TEST_F(DemoPlayback, SynchronisedTextsComeBackAndDamagedCountsStayInTheStream)
     other.DemoSyncBuffer(out);
     EXPECT_LE(out.data.size(), 2u);
     EXPECT_EQ(out.data.at(0), 'x');
+}
+
+// ---- a damaged demo can always be closed ----
+
+class DamagedDemoLoop : public gvtest::WindowAppFixture {
+protected:
+    // Plays a stream recorded by `record` (which starts with the display event).
+    void Play(const std::function<void(TestApp&)>& record)
+    {
+        std::vector<uint8_t> stream;
+        {
+            TestApp rec;
+            rec.recordingDemo = true;
+            rec.SetRefreshRate(60);
+            record(rec);
+            stream = rec.demoBuffer.data;
+            rec.recordingDemo = false;
+        }
+        MakeApp();
+        app->playingDemo = true;
+        app->demoBuffer.Assign(stream.data(), stream.size());
+        app->demoBuffer.setReadBitPos(0);
+        app->demoNextUpdate = 0;
+        app->demoHeaderPending = true;
+        app->TakeFirstDemoDisplayEvent();
+        app->loadingDone = true; // the loader has finished; the demo decides when the game starts
+    }
+    // Runs loop steps for `ms` of program time (each step costs 0.1 ms); false if it never got there.
+    bool RunForMs(uint32_t ms)
+    {
+        const uint32_t end = clock.TickCount() + ms;
+        for (int i = 0; i < 200000; ++i) {
+            if (int32_t(clock.TickCount() - end) >= 0)
+                return true;
+            clock.AdvanceMicroseconds(100);
+            app->RunLoopStep();
+        }
+        return false;
+    }
+    // Closes the window and runs the loop until it ends; false if it did not.
+    bool CloseEndsTheLoop()
+    {
+        ws->OnUserClose(Main());
+        for (int i = 0; i < 1000 && !app->shuttingDown; ++i) {
+            clock.AdvanceMicroseconds(100);
+            app->RunLoopStep();
+        }
+        return app->shuttingDown;
+    }
+};
+
+TEST_F(DamagedDemoLoop, EndingBeforeLoadingDoneKeepsPumpingAndSleeps)
+{
+    Play([](TestApp& rec) { rec.updateCount = 2; rec.RecordDemoMessage({nullptr, WM_KEYDOWN, 0x20, 0}); });
+    ASSERT_TRUE(RunForMs(1000));
+    EXPECT_EQ(app->updateCount, 2);
+    EXPECT_FALSE(app->gameStarted);
+    EXPECT_GE(app->sleepCount, 50); // paced by sleeping, not spinning
+    EXPECT_LE(app->drawCalls.size(), 5u);
+    EXPECT_TRUE(CloseEndsTheLoop());
+}
+
+TEST_F(DamagedDemoLoop, EndingAfterTheStartWaitsInsteadOfRedrawing)
+{
+    Play([](TestApp& rec) {
+        rec.RecordDemoLoadingDone();
+        rec.updateCount = 30;
+        rec.RecordDemoMessage({nullptr, WM_KEYDOWN, 0x20, 0});
+    });
+    ASSERT_TRUE(RunForMs(1000));
+    EXPECT_TRUE(app->gameStarted);
+    EXPECT_EQ(app->updateCount, 30);
+    const size_t draws = app->drawCalls.size();
+    const int sleeps = app->sleepCount;
+    ASSERT_TRUE(RunForMs(1000));
+    EXPECT_LE(app->drawCalls.size() - draws, 2u); // at most the frame a second forced by the display
+    EXPECT_GE(app->sleepCount - sleeps, 50);
+    EXPECT_TRUE(CloseEndsTheLoop());
 }
 
 // ---- a recorded session replays to the same state ----
@@ -724,6 +849,35 @@ TEST_F(DemoControls, MarkerListShowsMarkersAheadWithTheirTimeLeft)
     EXPECT_EQ(dialogs.shownItems[0].text, "bridge (01:06:38)");
     EXPECT_EQ(dialogs.shownItems[1].text, "end (01:00:10)");
     EXPECT_EQ(app.demoJumpTarget, 39000);
+}
+
+TEST_F(DemoControls, F3TurningTheOverlayOnRestartsTheFrameCount)
+{
+    platform::FakeClock clock(5000);
+    platform::ScopedClock useClock(clock);
+    Fw::WidgetManager& wm = *app.widgetManager;
+    for (bool shift : {false, true}) {
+        SCOPED_TRACE(shift ? "Shift+F3" : "F3");
+        app.showDebugOverlay = false;
+        app.overlayFrames = 42;
+        app.overlayStopwatchStart = 1;
+        app.overlayReset = false;
+        clock.Advance(250);
+        wm.keyDown[VK_SHIFT] = shift;
+        app.HandleDebugKey(VK_F3);
+        ASSERT_TRUE(app.showDebugOverlay);
+        EXPECT_EQ(app.overlayFrames, 0);
+        EXPECT_EQ(app.overlayStopwatchStart, platform::QueryPerformanceCounter());
+        EXPECT_TRUE(app.overlayReset);
+    }
+    wm.keyDown[VK_SHIFT] = false;
+    // Turning it off leaves the counter alone.
+    app.overlayFrames = 7;
+    app.overlayReset = false;
+    app.HandleDebugKey(VK_F3);
+    EXPECT_FALSE(app.showDebugOverlay);
+    EXPECT_EQ(app.overlayFrames, 7);
+    EXPECT_FALSE(app.overlayReset);
 }
 
 TEST_F(DemoControls, DeveloperKeys)

@@ -220,3 +220,23 @@ TEST(Dialog, WaitForResultEndsWhenTheDialogIsKilledMeanwhile)
 }
 
 } // namespace
+
+TEST(Dialog, DialogsStillShownAtExitAreDeletedWithTheApplication)
+{
+    struct Flagged : Fw::Dialog {
+        Flagged(int id, bool modal, int* count) : Fw::Dialog(id, modal, "H", "L", "", 1), deletions(count) {}
+        ~Flagged() override { ++*deletions; }
+        int* deletions;
+    };
+    int deletions = 0;
+    {
+        gvtest::WidgetApp app; // no clean-up of its own
+        app.AddDialog(new Flagged(1, true, &deletions));
+        app.AddDialog(new Flagged(2, false, &deletions));
+        auto* twice = new Flagged(3, false, &deletions);
+        app.AddDialogWithId(3, twice);
+        app.AddDialogWithId(4, twice);
+        ASSERT_EQ(app.GetDialogCount(), 4);
+    }
+    EXPECT_EQ(deletions, 3);
+}

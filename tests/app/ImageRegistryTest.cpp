@@ -1,5 +1,5 @@
 #include "app/AppBase.h"
-#include "app/SharedImageHandle.h"
+#include "graphics/SharedImageHandle.h"
 #include "files/FileIndex.h"
 #include "files/HitMask.h"
 #include "files/ImageLib.h"

@@ -2,7 +2,7 @@
 #include "TestApp.h"
 
 #include "app/Screenshot.h"
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "app/WidgetManager.h"
 #include "graphics/MemoryImage.h"
 #include "platform/window/WindowCodes.h"

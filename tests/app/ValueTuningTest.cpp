@@ -115,8 +115,19 @@ TEST(ModValParse, ASiteTakesItsCompiledValueUntilReRead)
 
 class ModValReparse : public ::testing::Test {
 protected:
-    void SetUp() override { Fw::ResetModValRegistry(); }
-    void TearDown() override { Fw::ResetModValRegistry(); }
+    // The sites of this program register once, on first use: what they registered is put
+    // back afterwards, so tests of compiled sites pass in any order.
+    void SetUp() override
+    {
+        saved = Fw::GetModValRegistry();
+        Fw::ResetModValRegistry();
+    }
+    void TearDown() override
+    {
+        Fw::ResetModValRegistry();
+        Fw::GetModValRegistry() = saved;
+    }
+    Fw::ModValRegistry saved;
     // Writes the source and dates it after everything seen so far.
     void WriteSource(const std::string& text)
     {

@@ -301,6 +301,40 @@ TEST_F(FileIndexTest, WaveHeaderLocatesTheDataChunk)
     EXPECT_EQ(Entry("sound\\z.txt")->soundHeader, SoundHeader{});
 }
 
+TEST_F(FileIndexTest, RegisteredWaveFilesKeepTheFourthChunkAndOggFilesGetNoHeader)
+{
+    BuildFileIndex(dir.Path().string());
+    const std::string ogg = WaveBytes({{"data", Payload(20)}}); // any 44 bytes: only the name counts
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* id;
+        uint32_t size;
+    } cases[] = {
+        {"third.wav", WaveBytes({{"LIST", Payload(4)}, {"fact", Payload(4)}, {"data", Payload(8)}}), "data", 8},
+        {"fourth.wav", WaveBytes({{"LIST", Payload(4)}, {"fact", Payload(4)}, {"junk", Payload(4)}, {"data", Payload(8)}}),
+         "data", 8},
+        {"other.wav", WaveBytes({{"LIST", Payload(4)}, {"fact", Payload(4)}, {"junk", Payload(4)}, {"cue ", Payload(6)}}),
+         "cue ", 6},
+        {"fifth.wav",
+         WaveBytes({{"LIST", Payload(4)}, {"fact", Payload(4)}, {"junk", Payload(4)}, {"pad ", Payload(2)},
+                    {"data", Payload(8)}}),
+         "pad ", 2},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put(dir / "sound" / c.name, c.bytes);
+        const int n = GrpRegisterLooseFile(std::string("sound\\") + c.name);
+        ASSERT_GE(n, 0);
+        const FileIndexEntry* e = Entry(std::string("sound\\") + c.name);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(e->soundHeader.data() + kSoundHeaderDataId), 4), c.id);
+        EXPECT_EQ(SoundHeaderU32(e->soundHeader, kSoundHeaderDataSize), c.size);
+    }
+    Put(dir / "sound" / "music.ogg", ogg);
+    ASSERT_GE(GrpRegisterLooseFile("sound\\music.ogg"), 0);
+    EXPECT_EQ(Entry("sound\\music.ogg")->soundHeader, SoundHeader{});
+}
+
 TEST_F(FileIndexTest, ShortSoundFilesGetAnEmptyHeader)
 {
     Put(dir / "a.wav", "RIFF");

@@ -274,4 +274,53 @@ TEST_F(GrpArchiveTest, PackScreensSplitsTranslucentImagesIntoColourAndAlpha)
     EXPECT_EQ(colour->bits[0] >> 24, 0xFFu);
 }
 
+TEST_F(GrpArchiveTest, PackScreensKeepsEveryOutputInsideItsFolderAndNeverWritesThroughLinks)
+{
+    // On this file system a backslash is an ordinary character of a file name.
+    Put(src / "screen" / "..\\..\\evil.txt", "climbs out");
+    Put(src / "screen" / "photo.jpg", "jpeg bytes");
+    ImageLib::Image img(1, 1);
+    img.bits[0] = 0xFF102030u;
+    fs::create_directories(src / "screen" / "room");
+    ASSERT_TRUE(ImageLib::WritePNGImage((src / "screen" / "room" / "wall.png").string(), &img));
+    BuildFileIndex(src.Path().string());
+
+    const fs::path dest = out / "a" / "b";
+    const fs::path victim = out / "victim.txt";
+    Put(victim, "untouched");
+    fs::create_directories(dest / "SCREEN_PACKED" / "ROOM");
+    // Links planted at every temporary name the old writers used.
+    fs::create_symlink(victim, dest / "SCREEN_PACKED" / "PHOTO.JPG.tmp");
+    fs::create_symlink(victim, dest / "SCREEN_PACKED" / "ROOM" / "WALL.JPG.tmp");
+
+    platform::ScopedLogCapture log;
+    testing::internal::CaptureStdout();
+    PackScreens(dest);
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(gvtest::ReadFile(victim), "untouched");
+    EXPECT_EQ(gvtest::ReadFile(dest / "SCREEN_PACKED" / "PHOTO.JPG"), "jpeg bytes");
+    EXPECT_TRUE(fs::is_regular_file(dest / "SCREEN_PACKED" / "ROOM" / "WALL.JPG"));
+    for (const auto& e : fs::recursive_directory_iterator(out.Path()))
+        EXPECT_EQ(e.path().filename().string().find("EVIL"), std::string::npos) << e.path();
+    EXPECT_NE(log.Text().find("leaves its folder"), std::string::npos) << log.Text();
+}
+
+TEST_F(GrpArchiveTest, MakeGroupPacksNoLinkThatLeadsOutOfTheBaseFolder)
+{
+    gvtest::TempDir outside;
+    Put(outside / "secret.txt", "SECRET CONTENT");
+    Put(src / "data.bin", "DATA CONTENT");
+    fs::create_symlink(outside / "secret.txt", src / "leak.txt");
+    fs::create_symlink(src / "data.bin", src / "alias.bin"); // stays inside: packed
+    Put(src / "group.cfg", "*.txt\r\n*.bin\r\n");
+    BuildFileIndex(src.Path().string());
+    platform::ScopedLogCapture log;
+    ASSERT_TRUE(MakeGroupArchive(out.Path()));
+    const std::string grp = gvtest::ReadFile(out / "newgrp.grp");
+    EXPECT_EQ(grp.find("SECRET CONTENT"), std::string::npos);
+    EXPECT_NE(grp.find("DATA CONTENTDATA CONTENT"), std::string::npos); // alias.bin and data.bin
+    EXPECT_NE(log.Text().find("leak.txt lies outside the base folder"), std::string::npos) << log.Text();
+}
+
 } // namespace

@@ -247,3 +247,14 @@ TEST_F(GrpFileTest, FolderFindListsEachSubFolderOnce)
 }
 
 } // namespace
+
+TEST(GrpFileEof, NullOrAtTheEnd)
+{
+    EXPECT_TRUE(Fw::GrpEof(nullptr));
+    GrpFile f;
+    f.size = 3;
+    f.position = 1;
+    EXPECT_FALSE(Fw::GrpEof(&f));
+    f.position = 3;
+    EXPECT_TRUE(Fw::GrpEof(&f));
+}

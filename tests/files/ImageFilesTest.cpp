@@ -724,6 +724,21 @@ TEST(Gif, FullTableWithoutClearStopsDecoding)
     EXPECT_EQ(img->bits[w * h - 1], 0u);
 }
 
+TEST(Gif, MinimumCodeSizesUpToElevenDecode)
+{
+    const int w = 40, h = 30;
+    std::vector<uint8_t> idx(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < idx.size(); ++i)
+        idx[i] = static_cast<uint8_t>((i * 7 + i / 13) % 16);
+    for (int m : {4, 8, 9, 10, 11}) {
+        SCOPED_TRACE(m);
+        ImagePtr img = DecodeGif(GifWriter(m).Build(w, h, idx, 4, false));
+        ASSERT_TRUE(img) << ImageLib::LastError();
+        for (size_t i = 0; i < idx.size(); ++i)
+            ASSERT_EQ(img->bits[i], GifColour(idx[i])) << "pixel " << i;
+    }
+}
+
 TEST(Gif, IndicesBeyondTheColourTableAreOpaqueBlack)
 {
     std::vector<uint8_t> idx = {3, 9};
@@ -851,6 +866,50 @@ TEST(J2k, DamagedFileGivesNullWithReason)
     Index(dir.Path());
     EXPECT_EQ(ImagePtr(ImageLib::ReadJ2KImage((dir / "cut.j2k").string())), nullptr);
     EXPECT_NE(ImageLib::LastError().find("header"), std::string::npos) << ImageLib::LastError();
+}
+
+// A codestream that holds only its size marker, declaring the given picture and tile grid.
+std::string J2kSizeMarker(uint32_t width, uint32_t height, uint32_t tileW, uint32_t tileH, int components)
+{
+    std::string s("\xFF\x4F\xFF\x51", 4);
+    auto be = [&s](uint32_t v, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i)
+            s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    be(uint32_t(38 + 3 * components), 2);
+    be(0, 2);
+    for (uint32_t v : {width, height, 0u, 0u, tileW, tileH, 0u, 0u})
+        be(v, 4);
+    be(uint32_t(components), 2);
+    for (int c = 0; c < components; ++c)
+        s += std::string("\x07\x01\x01", 3);
+    return s + std::string(64, '\0');
+}
+
+TEST(J2k, HugeDeclaredImagesAndTileGridsAreRefusedFromTheSizeMarker)
+{
+    gvtest::TempDir dir;
+    ImageLib::SetJ2KLibrary(ImageLib::J2kLoadLibrary("j2k-codec.dll"));
+    const std::string jp2Boxes = std::string("\0\0\0\x0CjP  \x0D\x0A\x87\x0A", 12) +
+                                 std::string("\0\0\0\x14" "ftypjp2 \0\0\0\0jp2 ", 20) + std::string("\0\0\0\0jp2c", 8);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"wide.j2k", J2kSizeMarker(100000, 16, 100000, 16, 3), "too large"},
+        {"area.j2k", J2kSizeMarker(16384, 16384, 16384, 16384, 1), "too large"},
+        {"tiles.j2k", J2kSizeMarker(8192, 8192, 32, 32, 3), "too many tiles"},
+        {"components.j2k", J2kSizeMarker(4096, 4096, 512, 512, 300), "too many tiles"},
+        {"tiles.jp2", jp2Boxes + J2kSizeMarker(8000, 8000, 16, 16, 3), "too many tiles"},
+    };
+    for (const auto& c : cases)
+        gvtest::WriteFile(dir / c.name, c.bytes);
+    Index(dir.Path());
+    for (const auto& c : cases) {
+        EXPECT_EQ(ImagePtr(ImageLib::ReadJ2KImage((dir / c.name).string())), nullptr) << c.name;
+        EXPECT_NE(ImageLib::LastError().find(c.reason), std::string::npos) << c.name << ": " << ImageLib::LastError();
+    }
 }
 
 // ---- Hit masks ---------------------------------------------------------------------------

@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+
+#include <memory>
 #include <vector>
 
 using namespace platform;
@@ -104,6 +106,21 @@ TEST_F(Renderer, PlainBlitCoversItsPixelsAndRecordsFailures)
     r.RemoveImage(&img);
     EXPECT_EQ(img.texture, nullptr);
     EXPECT_EQ(r.texturedImages.count(&img), 0u);
+}
+
+TEST_F(Renderer, AnImageWithoutApplicationLeavesTheRendererWhenDestroyed)
+{
+    Fw::D3DInterface r;
+    ASSERT_TRUE(Init(r));
+    auto img = std::make_unique<Fw::MemoryImage>(nullptr); // made before any application
+    Solid(*img, 8, 8, 0xFF00FF00);
+    r.Blit(*img, 0, 0, Rect(0, 0, 8, 8), Color::White, 0, false);
+    r.EndScene();
+    const Fw::MemoryImage* gone = img.get();
+    ASSERT_EQ(r.texturedImages.count(const_cast<Fw::MemoryImage*>(gone)), 1u);
+    img.reset();
+    EXPECT_EQ(r.texturedImages.count(const_cast<Fw::MemoryImage*>(gone)), 0u);
+    r.Cleanup(); // would touch the destroyed image had it stayed listed
 }
 
 TEST_F(Renderer, DeviceTextureLimits)

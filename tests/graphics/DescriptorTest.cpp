@@ -1,6 +1,10 @@
 // The descriptor language: command reading, element splitting, quoting, defines and
 // conversions, through a handler that records what it is given.
 #include "graphics/DescParser.h"
+#include "graphics/GraphicsServices.h"
+
+#include "files/FileIndex.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -258,27 +262,13 @@ public:
 
     DescriptorRun()
     {
-        m_prevErr = FontData::SetErrorHandler([this](AppBase*, const std::string& m) {
-            std::string s = m.substr(m.find("\r\n") + 2);
-            messages.push_back(s.substr(0, s.find(" on Line ")));
-        });
-        m_prevLoader = FontData::SetImageLoader([this](FontData&, const std::string& path, SharedImageHandle& h) {
-            imagePaths.push_back(path);
-            if (path.find("missing") != std::string::npos)
-                return;
-            auto* img = new DDImage(nullptr);
-            img->Allocate(16, 8);
-            img->GetPixels();
-            h.ownsUnshared = true;
-            h.SetUnsharedImage(img);
-        });
+        m_prevServices = SetGraphicsServices(&m_services);
         data.errorHeader = "Font Descriptor Error in test.txt\r\n";
         data.sourcePath = "fonts\\LANG0\\test.txt";
     }
     ~DescriptorRun()
     {
-        FontData::SetErrorHandler(m_prevErr);
-        FontData::SetImageLoader(m_prevLoader);
+        SetGraphicsServices(m_prevServices);
     }
     bool Run(const std::string& text) { return data.ParseBytes(text); }
     GlyphLayer* Layer(const std::string& name)
@@ -288,8 +278,29 @@ public:
     }
 
 private:
-    FontData::ErrorHandler m_prevErr;
-    FontData::ImageLoader m_prevLoader;
+    // Messages without the header and the command line part; layer images made in memory.
+    struct Services : GraphicsServices {
+        explicit Services(DescriptorRun& r) : run(r) {}
+        void ShowFatalError(AppBase*, const std::string& m) override
+        {
+            std::string s = m.substr(m.find("\r\n") + 2);
+            run.messages.push_back(s.substr(0, s.find(" on Line ")));
+        }
+        void LoadFontImage(AppBase*, const std::string& path, SharedImageHandle& h) override
+        {
+            run.imagePaths.push_back(path);
+            if (path.find("missing") != std::string::npos)
+                return;
+            auto* img = new DDImage(nullptr);
+            img->Allocate(16, 8);
+            img->GetPixels();
+            h.ownsUnshared = true;
+            h.SetUnsharedImage(img);
+        }
+        DescriptorRun& run;
+    };
+    Services m_services{*this};
+    GraphicsServices* m_prevServices = nullptr;
 };
 
 } // namespace
@@ -335,6 +346,7 @@ TEST(FontDescriptor, EveryErrorHasItsMessage)
         {"SetDefaultPointSize 1.5", {"Invalid Paramater Type"}},
         {"SetCharMap ('a' 'b') ('x')", {"List Size Mismatch"}},
         {"CreateHorzSpanRectList R (1 2 3) (4)", {"Invalid Paramater Type"}},
+        {"CreateHorzSpanRectList R (0 0 1 1) (2000000000 2000000000 2000000000)", {"Invalid Paramater Type"}},
         {"(x) y", {"Missing Command"}},
     };
     for (const Case& c : cases) {
@@ -420,12 +432,15 @@ TEST(FontDescriptor, DefinesAndSpanLists)
         Define A 'x'; Define B a; Define A A;
         Define Chars ('p' b 7);
         CreateHorzSpanRectList Spans (4 7 99 12) (10 20 5);
+        CreateHorzSpanRectList Big (0 0 1 1) (2000000000 2000000000);
     )")) << run.messages.at(0);
     auto text = [&](const char* n) { return DescParser::ElementAsDisplayText(*run.data.GetDefine(n)); };
     EXPECT_EQ(text("B"), "'x'");  // a copy of the define it named
     EXPECT_EQ(text("a"), "A");    // the old A was deleted before its name was looked up
     EXPECT_EQ(text("chars"), "(p, 'x', 7)"); // quotes stripped, defines copied in
     EXPECT_EQ(text("SPANS"), "((4, 7, 10, 12), (14, 7, 20, 12), (34, 7, 5, 12))");
+    // The end of the last span is never needed, so it may lie past the integer range.
+    EXPECT_EQ(text("BIG"), "((0, 0, 2000000000, 1), (2000000000, 0, 2000000000, 1))");
 }
 
 TEST(FontDescriptor, ColoursReadFromWordsAndLists)
@@ -458,4 +473,22 @@ TEST(FontDescriptor, FailedEntriesDoNotStopTheOthers)
     DescriptorRun sizes;
     EXPECT_FALSE(sizes.Run("CreateLayer L; LayerSetCharWidths L ('a' 'b') (1 2 3)"));
     EXPECT_EQ(sizes.Layer("L")->glyphs['a'].width, 0); // a size mismatch stores nothing
+}
+
+TEST(DescReader, ParseFileTakesDataNamesAndAbsolutePathsUnderTheBaseFolder)
+{
+    gvtest::TempDir dir;
+    gvtest::WriteFile(dir / "fonts" / "one.txt", "Define A 1;");
+    BuildFileIndex(dir.Path().string());
+    const std::string base = GetFileIndexBaseFolder();
+    ASSERT_FALSE(base.empty());
+    for (const std::string& path : {std::string("fonts\\one.txt"), std::string("FONTS\\ONE.TXT"), base + "fonts/one.txt",
+                                    base + "fonts\\one.txt"}) {
+        Recorder r;
+        EXPECT_TRUE(r.ParseFile(path)) << path;
+        EXPECT_EQ(r.Texts(), Strings{"(Define, A, 1)"}) << path;
+    }
+    Recorder missing;
+    EXPECT_FALSE(missing.ParseFile(base + "fonts/two.txt"));
+    EXPECT_TRUE(missing.commands.empty());
 }

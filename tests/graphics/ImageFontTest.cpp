@@ -1,11 +1,12 @@
 // Image fonts over a generated glyph strip: descriptor paths per language, layer
 // selection, metrics, kerning, draw records and their order buckets, rescaling, 16-bit
 // text, width lists.
-#include "app/SharedImageHandle.h"
+#include "graphics/SharedImageHandle.h"
 #include "files/FileIndex.h"
 #include "graphics/DDImage.h"
 #include "graphics/FontData.h"
 #include "graphics/Graphics.h"
+#include "graphics/GraphicsServices.h"
 #include "graphics/ImageFont.h"
 #include "localisation/LocTable.h"
 #include "tests/support/TestSupport.h"
@@ -117,18 +118,12 @@ protected:
     {
         m_language = gLocTable.language;
         gLocTable.language = 0;
-        m_prevErr = FontData::SetErrorHandler([this](AppBase*, const std::string& m) { errors.push_back(m); });
-        m_prevLoader = FontData::SetImageLoader([this](FontData&, const std::string& path, SharedImageHandle& h) {
-            imagePaths.push_back(path);
-            h.ownsUnshared = true;
-            h.SetUnsharedImage(MakeStrip(24, 8));
-        });
+        m_prevServices = SetGraphicsServices(&m_services);
     }
     void TearDown() override
     {
         gLocTable.language = m_language;
-        FontData::SetErrorHandler(m_prevErr);
-        FontData::SetImageLoader(m_prevLoader);
+        SetGraphicsServices(m_prevServices);
         FreeFileIndex();
     }
     // Writes data files (relative names with backslashes) and indexes the folder.
@@ -159,8 +154,20 @@ protected:
 
 private:
     uint8_t m_language = 0;
-    FontData::ErrorHandler m_prevErr;
-    FontData::ImageLoader m_prevLoader;
+    // Errors are collected; layer images are strips made in memory.
+    struct Services : GraphicsServices {
+        explicit Services(ImageFontTest& t) : test(t) {}
+        void ShowFatalError(AppBase*, const std::string& m) override { test.errors.push_back(m); }
+        void LoadFontImage(AppBase*, const std::string& path, SharedImageHandle& h) override
+        {
+            test.imagePaths.push_back(path);
+            h.ownsUnshared = true;
+            h.SetUnsharedImage(MakeStrip(24, 8));
+        }
+        ImageFontTest& test;
+    };
+    Services m_services{*this};
+    GraphicsServices* m_prevServices = nullptr;
 };
 
 } // namespace
@@ -501,8 +508,7 @@ TEST_F(ImageFontTest, WidthListFontsMapMissingCase)
 
 TEST_F(ImageFontTest, LayerImagesComeFromTheApplicationsSharedImages)
 {
-    FontData::SetImageLoader(nullptr); // the application's shared images
-    gvtest::DisplayTestApp app;
+    gvtest::DisplayTestApp app; // installs the application's services
     {
         ImageLib::Image strip(24, 8);
         for (int i = 0; i < 24 * 8; ++i)
@@ -535,8 +541,7 @@ public:
 
 TEST_F(ImageFontTest, DescriptorErrorsGoToTheApplicationsFatalErrorBox)
 {
-    FontData::SetErrorHandler(nullptr); // the default: the application's box
-    FatalErrorApp app;
+    FatalErrorApp app; // installs the application's services
     Data({{"fonts\\LANG0\\bad.txt", "CreateLayer A;\nLayerSetAscent Nope 1;\n"}});
     ImageFont f("fonts\\bad.txt", &app);
     EXPECT_FALSE(f.fontData->loaded);

@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "graphics/GraphicsServices.h"
 #include "graphics/MemoryImage.h"
 
 namespace {
@@ -24,11 +25,6 @@ void Load(MemoryImage& img, int w, int h, const std::vector<uint32_t>& pixels)
     img.SetPixels(pixels.data(), w, h, true);
 }
 
-// Installs hooks for one test and removes them afterwards.
-struct ScopedHooks {
-    explicit ScopedHooks(const Fw::MemoryImageHooks& h) { Fw::SetMemoryImageHooks(h); }
-    ~ScopedHooks() { Fw::SetMemoryImageHooks({}); }
-};
 
 TEST(MemoryImageStorage, AlphaClasses)
 {
@@ -147,11 +143,12 @@ TEST(MemoryImageStorage, PurgeKeepsPictureAtDisplayPrecision)
 {
     static Fw::DisplayChannels rgb565;
     rgb565.SetFormat(16, 0xF800, 0x07E0, 0x001F);
-    Fw::MemoryImageHooks hooks;
     static int fakeApp;
-    hooks.globalApp = [] { return reinterpret_cast<Fw::AppBase*>(&fakeApp); };
-    hooks.displayChannels = [](Fw::AppBase*) { return static_cast<const Fw::DisplayChannels*>(&rgb565); };
-    ScopedHooks scoped(hooks);
+    struct Services : Fw::GraphicsServices {
+        Fw::AppBase* GlobalApplication() override { return reinterpret_cast<Fw::AppBase*>(&fakeApp); }
+        const Fw::DisplayChannels* Channels(Fw::AppBase*) override { return &rgb565; }
+    } services;
+    Fw::ScopedGraphicsServices scoped(&services);
 
     MemoryImage img;
     Load(img, 2, 1, {0xFF8743C5, 0xFFFFFFFF});
@@ -215,14 +212,16 @@ TEST(MemoryImageStorage, RegistersWithTheApplicationWhileAlive)
     static std::vector<std::pair<bool, MemoryImage*>> calls;
     static int appA;
     calls.clear();
-    Fw::MemoryImageHooks hooks;
-    hooks.globalApp = [] { return reinterpret_cast<Fw::AppBase*>(&appA); };
-    hooks.registerImage = [](Fw::AppBase* a, MemoryImage* i) {
-        EXPECT_EQ(a, reinterpret_cast<Fw::AppBase*>(&appA));
-        calls.push_back({true, i});
-    };
-    hooks.unregisterImage = [](Fw::AppBase*, MemoryImage* i) { calls.push_back({false, i}); };
-    ScopedHooks scoped(hooks);
+    struct Services : Fw::GraphicsServices {
+        Fw::AppBase* GlobalApplication() override { return reinterpret_cast<Fw::AppBase*>(&appA); }
+        void RegisterImage(Fw::AppBase* a, MemoryImage* i) override
+        {
+            EXPECT_EQ(a, reinterpret_cast<Fw::AppBase*>(&appA));
+            calls.push_back({true, i});
+        }
+        void UnregisterImage(Fw::AppBase*, MemoryImage* i) override { calls.push_back({false, i}); }
+    } services;
+    Fw::ScopedGraphicsServices scoped(&services);
     MemoryImage* first = nullptr;
     MemoryImage* second = nullptr;
     {

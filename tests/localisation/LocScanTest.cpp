@@ -88,6 +88,8 @@ TEST_F(LocScanTest, SourceForms)
           "void J() { " + kGet + "\"Common text\"); }\n");
     Write(src / ".hidden" / "Skip.cpp", kString + "(\"Hidden\")\n");
     Write(src / "Notes.txt", kString + "(\"Not a source\")\n");
+    Write(src / "build" / "Screen_01.cpp.o", std::string("\x7f" "ELF\0\0", 6) + kString + "(\"Object\")\n");
+    Write(src / "Old.CPP.bak", kString + "(\"Backup\")\n");
     // A picture of the hidden-object scene's folder and of the inventory.
     Write(m_data / "screen" / "screen_48h1" / "layout.xml",
           "<WidgetLayout version=\"1\"><Widget name=\"rope_w\"><Image value=\"screen\\screen_48h1\\rope\"/></Widget>"
@@ -120,6 +122,9 @@ TEST_F(LocScanTest, SourceForms)
     EXPECT_EQ((*Find("Common text"))[17], "");
     EXPECT_EQ(Find("Hidden"), nullptr);
     EXPECT_EQ(Find("Not a source"), nullptr);
+    EXPECT_EQ(Find("Object"), nullptr);
+    ASSERT_NE(Find("Backup"), nullptr); // any name holding ".cpp" is a source
+    EXPECT_EQ((*Find("Backup"))[17], "old_msg");
 }
 
 TEST_F(LocScanTest, FolderBaseAppliesOnlyToPictureItems)

@@ -182,6 +182,16 @@ TEST_F(LocWorkbookTest, CellConversions)
     EXPECT_EQ(e[6], "\xEB\x81\x88...");
     EXPECT_EQ(e[7], "\xE4\xB8\x80");
     EXPECT_EQ(e[17], "");
+    // Bytes that are not UTF-8: the XML parser refuses the document or the cell converts
+    // to nothing; a key that converts to nothing is no row.
+    for (const char* bad : {"\xFF", "\xC3", "\xED\xA0\x80", "\xC0\x80"}) {
+        gLocTable.entries.clear();
+        const bool read = LoadLocWorkbookBytes(Sheet({Row({"Ok", std::string("bad ") + bad}, "s"), Row({bad}, "s")}));
+        ASSERT_EQ(gLocTable.entries.size(), read ? 1u : 0u);
+        if (read) {
+            EXPECT_EQ(gLocTable.entries[0][1], "") << bad;
+        }
+    }
 }
 
 TEST_F(LocWorkbookTest, DamagedWorkbooksLeaveTheTableAlone)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 #include "tests/support/TestSupport.h"
 
@@ -169,6 +170,7 @@ TEST(DirectSoundDevice, WavFileDeviceWritesTheMixAsOneSecondOfData)
     const auto path = dir / "mix.wav";
     ds::SetAudioBackend(ds::AudioBackend::WavFile);
     ds::SetWavOutputPath(path);
+    ds::SetManualAdvance(true);
     {
         auto device = ds::CreateDevice();
         ASSERT_TRUE(device);
@@ -189,6 +191,7 @@ TEST(DirectSoundDevice, WavFileDeviceWritesTheMixAsOneSecondOfData)
         EXPECT_FALSE(std::filesystem::exists(path)) << "the file appears whole when the device goes";
     }
     ds::SetWavOutputPath({});
+    ds::SetManualAdvance(false);
     ds::ClearAudioBackendOverride();
     const std::string bytes = gvtest::ReadFile(path);
     ASSERT_EQ(bytes.size(), 44u + 176400u);
@@ -199,6 +202,27 @@ TEST(DirectSoundDevice, WavFileDeviceWritesTheMixAsOneSecondOfData)
     int16_t s;
     std::memcpy(&s, bytes.data() + 44 + 1000, 2);
     EXPECT_EQ(s, 1234);
+}
+
+TEST(DirectSoundDevice, WavFileDeviceRendersInRealTimeByItself)
+{
+    gvtest::TempDir dir;
+    const auto path = dir / "live.wav";
+    ds::SetAudioBackend(ds::AudioBackend::WavFile);
+    ds::SetWavOutputPath(path);
+    {
+        auto device = ds::CreateDevice();
+        ASSERT_TRUE(device);
+        while (device->FramesRendered() < 4410)
+            std::this_thread::yield();
+    }
+    ds::SetWavOutputPath({});
+    ds::ClearAudioBackendOverride();
+    const std::string bytes = gvtest::ReadFile(path);
+    ASSERT_GE(bytes.size(), 44u + 4410u * 4);
+    uint32_t dataSize;
+    std::memcpy(&dataSize, bytes.data() + 40, 4);
+    EXPECT_EQ(dataSize, bytes.size() - 44);
 }
 
 } // namespace

@@ -245,6 +245,7 @@ TEST(Gdi, OpaqueModeFillsTheCellWithTheBackground)
     TextOutA(dib.dc, 0, 0, ".", 1);
     EXPECT_EQ(dib.At(0, 0), 0xFFFFFFu);
     EXPECT_EQ(dib.At(0, tm.tmHeight), 0u);
+    DeleteObject(f);
 }
 
 TEST(Gdi, UnderlineDrawsBelowTheBaseline)

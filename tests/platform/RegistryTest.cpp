@@ -2,6 +2,9 @@
 #include "tests/support/TestSupport.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -116,4 +119,107 @@ TEST_F(RegistryTest, DamagedFileIsSetAsideNotLost)
     HKEY r = nullptr;
     EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE", 0, KEY_READ, &r), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(gvtest::ReadFile(m_dir.Path() / "registry.dat.damaged"), "GVREG 1\nK zz-not-hex\n");
+}
+
+TEST_F(RegistryTest, FileCutAtAnyLineIsSetAside)
+{
+    HKEY k = Create("SOFTWARE\\Game");
+    const uint32_t one = 1;
+    ASSERT_EQ(RegSetValueEx(k, "A", REG_DWORD, (const uint8_t*)&one, 4), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueEx(k, "B", REG_DWORD, (const uint8_t*)&one, 4), ERROR_SUCCESS);
+    RegCloseKey(k);
+    const std::string whole = gvtest::ReadFile(m_dir / "registry.dat");
+    // Every cut after the header: at a line end (later records missing) or inside a record.
+    // Only the final line end may go: nothing is lost then.
+    for (size_t cut = whole.find('\n') + 1; cut + 1 < whole.size(); ++cut) {
+        gvtest::WriteFile(m_dir / "registry.dat", whole.substr(0, cut));
+        std::filesystem::remove(m_dir / "registry.dat.damaged");
+        RegistryReload();
+        HKEY r = nullptr;
+        uint32_t v = 0, len = 4;
+        const bool readB = RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Game", 0, KEY_READ, &r) == ERROR_SUCCESS &&
+                           RegQueryValueEx(r, "B", nullptr, (uint8_t*)&v, &len) == ERROR_SUCCESS;
+        RegCloseKey(r);
+        EXPECT_FALSE(readB) << "cut at " << cut;
+        EXPECT_EQ(gvtest::ReadFile(m_dir / "registry.dat.damaged"), whole.substr(0, cut)) << "cut at " << cut;
+    }
+    gvtest::WriteFile(m_dir / "registry.dat", whole);
+    RegistryReload();
+    HKEY r = nullptr;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Game", 0, KEY_READ, &r), ERROR_SUCCESS);
+    RegCloseKey(r);
+}
+
+TEST_F(RegistryTest, FilesWithoutEndRecordFromEarlierVersionsStillLoad)
+{
+    gvtest::WriteFile(m_dir / "registry.dat", "GVREG 1\nK 4b\nV 41 4 01000000\n");
+    RegistryReload();
+    HKEY r = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "K", 0, KEY_READ, &r), ERROR_SUCCESS);
+    uint32_t v = 0, len = 4;
+    EXPECT_EQ(RegQueryValueEx(r, "A", nullptr, (uint8_t*)&v, &len), ERROR_SUCCESS);
+    EXPECT_EQ(v, 1u);
+    RegCloseKey(r);
+}
+
+TEST_F(RegistryTest, TempFilesOfKilledSavesAreCleanedAtStart)
+{
+    // A process that has ended: its pid names a save that can never finish.
+    const pid_t dead = ::fork();
+    if (dead == 0)
+        ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ::waitpid(dead, nullptr, 0);
+    const std::string base = "registry.dat.tmp";
+    const std::string stale1 = base + std::to_string(dead);
+    const std::string stale2 = base + std::to_string(dead) + "-3";
+    const std::string live = base + std::to_string(::getppid()) + "-0"; // a running writer
+    for (const std::string& n : {stale1, stale2, live, std::string("registry.dat.tmpnotes")})
+        gvtest::WriteFile(m_dir / n, "x");
+    RegistryReload();
+    HKEY r = nullptr;
+    RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE", 0, KEY_READ, &r);
+    EXPECT_EQ(gvtest::ListFolder(m_dir.Path()), (std::vector<std::string>{live, "registry.dat.tmpnotes"}));
+}
+
+TEST_F(RegistryTest, SaveOnAFullDiskKeepsTheFileAndLeavesNoTempFile)
+{
+    HKEY k = Create("SOFTWARE\\Game");
+    const uint32_t one = 1, two = 2;
+    ASSERT_EQ(RegSetValueEx(k, "A", REG_DWORD, (const uint8_t*)&one, 4), ERROR_SUCCESS);
+    const std::string before = gvtest::ReadFile(m_dir / "registry.dat");
+    {
+        gvtest::ScopedFullDisk full;
+        EXPECT_EQ(RegSetValueEx(k, "A", REG_DWORD, (const uint8_t*)&two, 4), ERROR_WRITE_FAULT);
+    }
+    RegCloseKey(k);
+    EXPECT_EQ(gvtest::ReadFile(m_dir / "registry.dat"), before);
+    EXPECT_EQ(gvtest::ListFolder(m_dir.Path()), std::vector<std::string>{"registry.dat"});
+}
+
+TEST_F(RegistryTest, ARelativeConfigFolderIsTheSameAfterTheWorkingFolderChanges)
+{
+    ::unsetenv("GV_REGISTRY_FILE");
+    const char* oldConfig = std::getenv("GV_CONFIG_DIR");
+    const std::string savedConfig = oldConfig ? oldConfig : "";
+    const std::filesystem::path start = std::filesystem::current_path();
+    ::setenv("GV_CONFIG_DIR", std::filesystem::relative(m_dir / "relcfg", start).c_str(), 1);
+    RegistryReload();
+    HKEY k = Create("SOFTWARE\\Game");
+    const uint32_t seven = 7;
+    EXPECT_EQ(RegSetValueEx(k, "V", REG_DWORD, (const uint8_t*)&seven, 4), ERROR_SUCCESS);
+    RegCloseKey(k);
+
+    gvtest::TempDir elsewhere;
+    std::filesystem::current_path(elsewhere.Path()); // as start-up does
+    RegistryReload();
+    HKEY r = nullptr;
+    uint32_t v = 0, len = 4;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Game", 0, KEY_READ, &r), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueEx(r, "V", nullptr, (uint8_t*)&v, &len), ERROR_SUCCESS);
+    EXPECT_EQ(v, 7u);
+    RegCloseKey(r);
+    std::filesystem::current_path(start);
+    ::setenv("GV_CONFIG_DIR", savedConfig.c_str(), 1);
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "relcfg" / "registry.dat"));
 }

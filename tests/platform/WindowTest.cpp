@@ -25,9 +25,10 @@ struct Seen {
 // unless the test swallows some messages.
 class WindowFixture : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { RegisterTestClass(); }
+    // Registers (again) the recording class with the current class style.
+    void RegisterTestClass()
     {
-        clockGuard = std::make_unique<ScopedClock>(clock);
         ws->RegisterClass("Test", classStyle, [this](Window* w, uint32_t m, WParam wp, LParam lp) -> LResult {
             seen.push_back({m, wp, lp});
             if (swallowSysKeys && m == WM_SYSKEYDOWN && int(wp) != VK_F4)
@@ -64,7 +65,7 @@ protected:
     HeadlessWindowBackend& Headless() { return static_cast<HeadlessWindowBackend&>(ws->GetBackend()); }
 
     FakeClock clock{1000};
-    std::unique_ptr<ScopedClock> clockGuard;
+    ScopedClock clockGuard{clock};
     ScopedWindowSystem ws{Backend::Headless};
     uint32_t classStyle = CS_DBLCLKS;
     bool swallowSysKeys = false;
@@ -259,7 +260,7 @@ TEST_F(WindowFixture, DoubleClicks)
 TEST_F(WindowFixture, NoDoubleClicksWithoutTheClassStyle)
 {
     classStyle = 0;
-    SetUp();
+    RegisterTestClass();
     Window* w = Make();
     for (int i = 0; i < 2; ++i) {
         ws->OnMouseButton(w, MouseButton::Left, true, {5, 5});

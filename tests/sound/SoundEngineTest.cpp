@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/FileIndex.h"
 #include "platform/Clock.h"
 #include "platform/dsound/DirectSound.h"
 #include "tests/sound/SoundFiles.h"
+#include "tests/support/TestSupport.h"
 
 namespace ds = platform::dsound;
 
@@ -311,6 +313,38 @@ TEST_F(Engine, OggStreamPlaysTheDecodedSamples)
         ASSERT_EQ(out[2 * i], pcm[2 * i]) << i;
     for (size_t i = 44100 + 1000; i < 44100 * 3 / 2; i += 97)
         ASSERT_NEAR(out[2 * i + 1], pcm[2 * (i - 44100) + 1], 2) << "looped through a seek, frame " << i;
+}
+
+TEST_F(Engine, StaticChannelPlaysItsCachedSampleAndHaltsAtItsDuration)
+{
+    gvtest::TempDir dir;
+    std::filesystem::create_directories(dir / "sounds");
+    const auto src = soundtest::DistinctSamples(22050, 1);
+    const auto wav = soundtest::WavImage(1, 44100, src);
+    gvtest::WriteFile(dir / "sounds" / "boom.wav", std::string(wav.begin(), wav.end()));
+    const auto zero = soundtest::WavImage(1, 0, src);
+    gvtest::WriteFile(dir / "sounds" / "zero.wav", std::string(zero.begin(), zero.end()));
+    BuildFileIndex(dir.Path().string());
+
+    EXPECT_EQ(SndOpenChannel("zero.wav", SndFlag2D), 0) << "a header with rate 0 is refused";
+    const int id = SndOpenChannel("Boom.wav", SndFlag2D);
+    ASSERT_NE(id, 0);
+    SndChannel* ch = SndGetChannel(id);
+    EXPECT_EQ(ch->name, "sounds\\Boom.wav");
+    EXPECT_DOUBLE_EQ(ch->duration, 0.5);
+    EXPECT_EQ(ch->frameBytes, 2);
+    SndStart(id, 0, 0);
+    ASSERT_GE(ch->voice, 0);
+    EXPECT_NE(SndSampleCacheFind("sounds\\Boom.wav"), nullptr) << "decoded into the cache under the exact name";
+    std::vector<int16_t> out;
+    Step(5, &out);
+    for (size_t i = 0; i < 22050; ++i)
+        ASSERT_EQ(out[2 * i], src[i]) << i;
+    for (size_t i = 22050; i < out.size() / 2; ++i)
+        ASSERT_EQ(out[2 * i], 0) << i;
+    EXPECT_FALSE(ch->flags & SndFlagPlaying) << "halted at its duration";
+    SndStop(id);
+    FreeFileIndex();
 }
 
 TEST(SoundDecode, DataChunkIsFoundBehindAListChunk)

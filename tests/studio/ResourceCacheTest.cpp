@@ -1,6 +1,7 @@
 #include "studio/hxResourceCache.h"
 
 #include "files/HitMask.h"
+#include "graphics/GraphicsServices.h"
 #include "graphics/DDImage.h"
 #include "graphics/FontData.h"
 #include "graphics/ImageFont.h"
@@ -96,14 +97,16 @@ TEST_F(ResourceCacheTest, HitMasksComeWithTheImage)
 
 TEST_F(ResourceCacheTest, FontNamesKeepTheirLetterCase)
 {
-    auto previous = Fw::FontData::SetErrorHandler([](Fw::AppBase*, const std::string&) {});
+    struct Quiet : Fw::GraphicsServices {
+        void ShowFatalError(Fw::AppBase*, const std::string&) override {}
+    } quiet;
+    Fw::ScopedGraphicsServices services(&quiet);
     Fw::ImageFont* lower = cache.GetFont("fonts\\none.txt");
     Fw::ImageFont* upper = cache.GetFont("FONTS\\NONE.txt");
     ASSERT_NE(lower, nullptr);
     EXPECT_NE(lower, upper);
     EXPECT_EQ(cache.GetFont("fonts\\none.txt"), lower);
     EXPECT_EQ(cache.FontCount(), 2u);
-    Fw::FontData::SetErrorHandler(previous);
 }
 
 // Each 512 x 256 image counts 1 MB for its pixels and 16 KB for its mask.

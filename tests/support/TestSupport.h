@@ -2,6 +2,7 @@
 // Helpers shared by every test executable.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace gvtest {
 
@@ -22,6 +23,23 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// While alive, every write that would grow a file fails as on a full disk (the file size
+// limit is set to 0 and its signal ignored).
+class ScopedFullDisk {
+public:
+    ScopedFullDisk();
+    ~ScopedFullDisk();
+    ScopedFullDisk(const ScopedFullDisk&) = delete;
+    ScopedFullDisk& operator=(const ScopedFullDisk&) = delete;
+
+private:
+    unsigned long long m_soft = 0;
+    void (*m_handler)(int) = nullptr;
+};
+
+// The names in a folder, sorted.
+std::vector<std::string> ListFolder(const std::filesystem::path& folder);
 
 void WriteFile(const std::filesystem::path& p, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& p);

@@ -1,6 +1,6 @@
 // The image classes' entry: alpha analysis, lazy pixel fetch and the texture's alpha facts.
 #include "graphics/MemoryImage.h"
-#include "graphics/swtri/DrawTrianglesSW.h"
+#include "graphics/DrawTrianglesSW.h"
 #include "graphics/swtri/SoftwareRasteriser.h"
 #include "graphics/swtri/TriangleFillers.h"
 

@@ -367,3 +367,23 @@ TEST(SwtriFrontEnd, EveryFanTriangleSeesTheTintOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SwtriFrontEnd, AClipEndingAtTheLastExpressibleColumnReachesIt)
+{
+    // 32700 + 68 - 1 = 32767, the largest position 16.16 holds: the clip stops there.
+    RecordingTable table;
+    Draw({V(32600, 32600), V(33000, 32600), V(32600, 33000)}, 3, Rect(32700, 32700, 68, 68));
+    ASSERT_FALSE(gCalls.empty());
+    int32_t maxX = std::numeric_limits<int32_t>::min(), maxY = maxX;
+    for (const Recorded& r : gCalls)
+        for (const FillerVertex& v : r.v) {
+            maxX = std::max(maxX, v.x);
+            maxY = std::max(maxY, v.y);
+        }
+    EXPECT_EQ(maxX, Fx(32767));
+    EXPECT_EQ(maxY, Fx(32767));
+}
+
+} // namespace

@@ -397,6 +397,11 @@ private:
 // A screenshot passes when it is a whole frame with a picture on it, not one flat colour.
 int Verify(const std::string& path)
 {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) { // reading a folder would throw
+        std::fprintf(stderr, "showcase: %s is not a readable PNG\n", path.c_str());
+        return 1;
+    }
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::unique_ptr<ImageLib::Image> image(bytes.empty() ? nullptr : ImageLib::DecodePNG(bytes.data(), bytes.size()));

@@ -1,12 +1,10 @@
 #pragma once
-// String, path and system helpers shared by the whole program. 8-bit texts are in the
+// String, path and format helpers under every layer of the program. 8-bit texts are in the
 // program's ANSI code page (platform/CodePage.h).
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-
-struct GrpFile;
 
 namespace Fw {
 
@@ -54,9 +52,6 @@ int FindSubstringNoCase(const char* text, const char* pattern);
 struct StringLessNoCase {
     bool operator()(const std::string& a, const std::string& b) const;
 };
-
-// True when the handle is null or at its end.
-bool GrpEof(const GrpFile* file);
 
 void CollapseWhitespace(std::string& text);
 int GetNthWord(const std::string& text, std::string& word, int n);

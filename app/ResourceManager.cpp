@@ -1,4 +1,4 @@
-#include "files/ResourceManager.h"
+#include "app/ResourceManager.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <strings.h>
 
 #include "app/AppBase.h"
-#include "app/Utils.h"
+#include "base/Utils.h"
 #include "files/ImageLib.h"
 #include "files/XmlItem.h"
 #include "files/XmlPullParser.h"

@@ -11,7 +11,7 @@
 #include "files/FileIndex.h"
 #include "files/ImageLib.h"
 #include "files/J2kCodec.h"
-#include "files/ResourceManager.h"
+#include "app/ResourceManager.h"
 #include "files/XmlPullParser.h"
 #include "graphics/DDImage.h"
 #include "graphics/SysFont.h"

@@ -1,10 +1,10 @@
-#include "app/SharedImageHandle.h"
+#include "graphics/SharedImageHandle.h"
 
 #include <mutex>
 
-#include "app/AppBase.h"
 #include "graphics/DDImage.h"
 #include "graphics/DDInterface.h"
+#include "graphics/GraphicsServices.h"
 
 namespace Fw {
 
@@ -53,8 +53,8 @@ void SharedImageHandle::Release()
     unsharedImage = nullptr;
     if (sharedImage) {
         std::lock_guard<std::recursive_mutex> g(DDInterface::Mutex());
-        if (sharedImage->refCount > 0 && --sharedImage->refCount == 0 && gAppBase)
-            gAppBase->sharedImagesDirty = true;
+        if (sharedImage->refCount > 0 && --sharedImage->refCount == 0)
+            GetGraphicsServices().SharedImageReleased();
         sharedImage = nullptr;
     }
 }

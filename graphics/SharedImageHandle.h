@@ -1,10 +1,18 @@
 #pragma once
 // Counted reference to an image shared by (file name, variant) through the application's
-// shared-image table, or to an unshared image that the handle may own.
+// shared-image table, or to an unshared image that the handle may own. The table that gives
+// handles out belongs to the application; counts change under the display's lock.
+#include <cstdint>
+
 namespace Fw {
 
-struct SharedImage;
 class DDImage;
+
+// One entry of the shared-image table.
+struct SharedImage {
+    DDImage* image = nullptr;
+    uint32_t refCount = 0;
+};
 
 class SharedImageHandle {
 public:

@@ -1,5 +1,4 @@
-#include "app/Utils.h"
-#include "files/GrpFile.h"
+#include "base/Utils.h"
 #include "platform/Log.h"
 #include "tests/support/TestSupport.h"
 
@@ -205,13 +204,3 @@ TEST(Utils, FileModificationTimeAndTextLines)
     std::fclose(f);
 }
 
-TEST(Utils, GrpEof)
-{
-    EXPECT_TRUE(GrpEof(nullptr));
-    GrpFile f;
-    f.size = 3;
-    f.position = 1;
-    EXPECT_FALSE(GrpEof(&f));
-    f.position = 3;
-    EXPECT_TRUE(GrpEof(&f));
-}

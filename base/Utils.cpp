@@ -1,6 +1,5 @@
-#include "app/Utils.h"
+#include "base/Utils.h"
 
-#include "files/GrpFile.h"
 #include "platform/CodePage.h"
 #include "platform/Log.h"
 
@@ -429,8 +428,6 @@ bool StringLessNoCase::operator()(const std::string& a, const std::string& b) co
 {
     return CompareNoCase(a.c_str(), b.c_str()) < 0;
 }
-
-bool GrpEof(const GrpFile* file) { return !file || file->position == file->size; }
 
 void CollapseWhitespace(std::string& text)
 {

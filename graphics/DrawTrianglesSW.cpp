@@ -1,4 +1,4 @@
-#include "graphics/swtri/DrawTrianglesSW.h"
+#include "graphics/DrawTrianglesSW.h"
 
 #include "graphics/MemoryImage.h"
 #include "graphics/swtri/SoftwareRasteriser.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SharedImageHandle.h"
+#include "graphics/SharedImageHandle.h"
 #include "graphics/CelAnimation.h"
 
 namespace Fw {

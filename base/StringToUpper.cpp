@@ -1,4 +1,4 @@
-#include "files/StringToUpper.h"
+#include "base/StringToUpper.h"
 
 #include <cctype>
 

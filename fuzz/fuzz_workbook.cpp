@@ -1,0 +1,64 @@
+// Any bytes read as a translation workbook, in each format, end in entries with a key or
+// in nothing, never in a crash; a format-3 table written and read again keeps its keys.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "localisation/LocTable.h"
+#include "localisation/LocWorkbook.h"
+
+namespace {
+
+std::vector<std::string> Keys()
+{
+    std::vector<std::string> keys;
+    for (const TLocEntry& e : gLocTable.entries)
+        keys.push_back(e[kLocColKey]);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+void Fresh(int format)
+{
+    gLocTable.entries.clear();
+    gLocTable.Touch();
+    gLocTable.workbookFormat = format;
+    TLocEntry e;
+    e[kLocColKey] = "Door";
+    e[kLocColSection] = "screen_01_msg";
+    gLocTable.entries.push_back(e);
+    gLocTable.Touch();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    for (int format = 1; format <= 3; ++format) {
+        Fresh(format);
+        ImportWorkbookBytes(bytes);
+        if (gLocTable.entries.size() != 1 || gLocTable.entries[0][kLocColKey] != "Door")
+            std::abort();
+        gLocTable.entries.clear();
+        gLocTable.Touch();
+        LoadLocWorkbookBytes(bytes);
+        for (const TLocEntry& e : gLocTable.entries)
+            if (e[kLocColKey].empty())
+                std::abort();
+        if (format == 3) {
+            const std::vector<std::string> before = Keys();
+            const std::string text = WorkbookText();
+            gLocTable.entries.clear();
+            gLocTable.Touch();
+            if (!LoadLocWorkbookBytes(text) || Keys() != before)
+                std::abort();
+        }
+        LocGet("Door", "screen_01_msg");
+    }
+    gLocTable.entries.clear();
+    gLocTable.Touch();
+    return 0;
+}

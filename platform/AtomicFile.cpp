@@ -1,0 +1,118 @@
+#include "platform/AtomicFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<unsigned> gTempCounter{0};
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// The pid of a name "<target name>.tmp<pid>" or "<target name>.tmp<pid>-<n>", or 0.
+pid_t TempOwner(const std::string& name, const std::string& prefix)
+{
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+        return 0;
+    long pid = 0;
+    size_t i = prefix.size();
+    for (; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) {
+        pid = pid * 10 + (name[i] - '0');
+        if (pid > 0x7FFFFFFF)
+            return 0;
+    }
+    if (i == prefix.size())
+        return 0;
+    if (i < name.size()) {
+        if (name[i] != '-' || i + 1 == name.size())
+            return 0;
+        for (size_t j = i + 1; j < name.size(); ++j)
+            if (name[j] < '0' || name[j] > '9')
+                return 0;
+    }
+    return pid_t(pid);
+}
+
+} // namespace
+
+namespace {
+
+int OpenTemp(const fs::path& target, std::string& temp, unsigned mode)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = target.string() + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(gTempCounter++);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+std::FILE* CreateTempBeside(const fs::path& target, std::string& tempPath, unsigned mode)
+{
+    const int fd = OpenTemp(target, tempPath, mode);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        ::close(fd);
+        ::unlink(tempPath.c_str());
+    }
+    return f;
+}
+
+bool WriteFileAtomically(const fs::path& target, std::string_view bytes, unsigned mode)
+{
+    std::string temp;
+    const int fd = OpenTemp(target, temp, mode);
+    if (fd < 0)
+        return false;
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    if (::close(fd) != 0)
+        ok = false;
+    if (ok && ::rename(temp.c_str(), target.c_str()) == 0)
+        return true;
+    ::unlink(temp.c_str());
+    return false;
+}
+
+void RemoveStaleTempFiles(const fs::path& target)
+{
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string prefix = target.filename().string() + ".tmp";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const pid_t pid = TempOwner(it->path().filename().string(), prefix);
+        if (pid <= 0)
+            continue;
+        if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) {
+            std::error_code rec;
+            fs::remove(it->path(), rec);
+        }
+    }
+}
+
+} // namespace platform
