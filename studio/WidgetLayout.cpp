@@ -1,5 +1,6 @@
 // Layout files ("WidgetLayout"), the layout-document cache and particle presets.
 #include "studio/WidgetLayout.h"
+#include "studio/hxAnimation.h"
 
 #include "base/Utils.h"
 #include "studio/hxGameClock.h"
@@ -282,4 +283,13 @@ void hxManager::RemoveAllParticlePresets()
             return;
         CloseLayout(it->first);
     }
+}
+
+void hxManager::AddParticlePresetKey(const char* property, const char* value, int n, hxAnimation* animation, int frame)
+{
+    hxWidgetSet* set = GetLayout("PARTICLE_" + std::to_string(n));
+    if (!set || !animation)
+        return;
+    for (hxWidget* w : *set)
+        animation->AddKey(property, w->GetNameRef().c_str(), kPropInt, frame, value);
 }

@@ -87,6 +87,9 @@ hxCreator hxManager::FindClass(const std::string& className)
 
 hxManager::hxManager(Fw::AppBase* app, bool editorMode) : m_app(app), m_editorMode(editorMode)
 {
+    // Generations of successive managers never meet.
+    static uint64_t managers = 0;
+    widgetGeneration = ++managers << 32;
     ResetAllLayerRects();
 }
 
@@ -223,6 +226,7 @@ hxWidget* hxManager::CreateWidget(const char* className, const char* name, hxWid
         m_app->widgetManager->AddChild(fw);
     auto inserted = m_widgets.emplace(info.name, w).first;
     w->SetNameKey(&inserted->first);
+    ++widgetGeneration;
     SendMessage(hxMessageWriter(kMsgWidgetCreated)
                     .PutText(info.name.c_str())
                     .Put(info.parent)
@@ -246,19 +250,25 @@ void hxManager::EraseFromMap(NameMap::iterator it)
             ++*walk;
     it->second->SetNameKey(nullptr);
     m_widgets.erase(it);
+    ++widgetGeneration;
 }
 
 void hxManager::DeleteWidget(const std::string& name)
 {
     auto it = m_widgets.find(name);
-    if (it == m_widgets.end())
-        return;
+    if (it != m_widgets.end())
+        DeleteEntry(it, true);
+}
+
+void hxManager::DeleteEntry(NameMap::iterator it, bool fixParents)
+{
     hxWidget* w = it->second;
     Fw::Widget* fw = w->GetFwWidget();
     hxDetail::DetachFromTree(fw);
-    for (auto& [key, other] : m_widgets)
-        if (other->GetParent() == w)
-            other->SetParentWidget(nullptr);
+    if (fixParents)
+        for (auto& [key, other] : m_widgets)
+            if (other->GetParent() == w)
+                other->SetParentWidget(nullptr);
     for (auto& [key, set] : m_layouts)
         set.erase(w);
     EraseFromMap(it);
@@ -278,6 +288,7 @@ void hxManager::RenameWidget(const std::string& oldName, const std::string& newN
     EraseFromMap(it);
     auto inserted = m_widgets.emplace(newName, w).first;
     w->SetNameKey(&inserted->first);
+    ++widgetGeneration;
     SendMessage(hxMessageWriter(kMsgRenamed).Get(), -1, nullptr);
 }
 
@@ -287,13 +298,19 @@ void hxManager::ClearWidgets()
     NameMap::iterator it = m_widgets.begin();
     {
         WalkGuard guard(m_walks, &it);
+        std::set<hxWidget*> deleted;
         while (it != m_widgets.end()) {
-            hxWidget* w = it->second;
-            const std::string name = it->first;
-            ++it;
-            if (std::strcmp(w->GetClassName(), "Screen") != 0)
-                DeleteWidget(name);
+            NameMap::iterator current = it++;
+            hxWidget* w = current->second;
+            if (std::strcmp(w->GetClassName(), "Screen") != 0) {
+                deleted.insert(w);
+                DeleteEntry(current, false);
+            }
         }
+        // One pass for the survivors instead of one per deleted widget.
+        for (auto& [key, w] : m_widgets)
+            if (deleted.count(w->GetParent()))
+                w->SetParentWidget(nullptr);
     }
     ResetAllLayerRects();
     if (!m_editorMode && clearWidgetsHook)
@@ -311,8 +328,9 @@ void hxManager::CloseLayout(const std::string& key)
     // Deleting removes each widget from the sets, so work on a copy.
     const hxWidgetSet widgets = it->second;
     for (hxWidget* w : widgets) {
-        auto found = std::find_if(m_widgets.begin(), m_widgets.end(), [w](auto& e) { return e.second == w; });
-        if (found != m_widgets.end())
+        // A widget in the map is found by its current name.
+        auto found = m_widgets.find(w->GetNameRef());
+        if (found != m_widgets.end() && found->second == w)
             DeleteWidget(found->first);
     }
     m_layouts.erase(key);

@@ -3,6 +3,7 @@
 // every part of the game finds a widget, creates widgets of registered classes, deletes
 // and renames them, remembers which widgets each layout created, keeps the fourteen
 // display layers and their scrolling, and carries the studio message bus.
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -107,6 +108,9 @@ public:
     void* editorModule = nullptr;
     EditorCallback editorCallback = nullptr;
     int particlePresetCounter = 1;
+    // Changes whenever a name enters or leaves the name map, so that a cached look-up
+    // (an animation track's widget) knows it is still good.
+    uint64_t widgetGeneration = 0;
     int baseWidth = kBaseLayoutWidth;
     hxClearWidgetsHook clearWidgetsHook = nullptr;
 
@@ -117,6 +121,7 @@ private:
 
     hxWidget* DeliverNamed(const char* name) const;
     void EraseFromMap(NameMap::iterator it);
+    void DeleteEntry(NameMap::iterator it, bool fixParents);
 
     Fw::AppBase* m_app;
     bool m_editorMode;

@@ -1,6 +1,7 @@
 // Start and end of the studio layer.
 #include "app/AppBase.h"
 #include "studio/WidgetLayout.h"
+#include "studio/hxAnimationManager.h"
 #include "studio/hxManager.h"
 #include "studio/hxWidgetClasses.h"
 #include "studio/hxWidgetEx.h"
@@ -24,6 +25,7 @@ void hxInit(Fw::AppBase* app, bool editorMode)
     hxRegisterWidgetClasses();
     if (!hxManager::s_instance)
         hxManager::s_instance = new hxManager(app, editorMode);
+    hxAnimationManager::Create();
     hxLayoutCache::Create();
     hxManager* m = hxManager::s_instance;
     m->m_app = app;
@@ -47,22 +49,7 @@ void hxShutdown()
     delete m;
     hxManager::s_instance = nullptr;
     hxLayoutCache::Destroy();
+    hxAnimationManager::Destroy();
     if (app)
         app->ProcessDeferredDeletes();
 }
-
-namespace hxDetail {
-
-int AnimationBus(const hxMessage*)
-{
-    return 0;
-}
-
-bool PathDisplayOn()
-{
-    return false;
-}
-
-void DrawEditorPath(hxWidget*, Fw::Widget*, Fw::Graphics&) {}
-
-} // namespace hxDetail

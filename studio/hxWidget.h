@@ -102,6 +102,18 @@ public:
     virtual int GetLayer() = 0;
 };
 
+// Truncation toward zero that stays defined for any value (data may hold 1e30 or nan).
+inline int hxToInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return 2147483647;
+    if (v <= -2147483648.0)
+        return -2147483647 - 1;
+    return int(v);
+}
+
 // Text conversions of the property types. Parsing is lenient: it stops at the first
 // character that does not fit, and a text that does not parse gives 0.
 int hxParseInt(const std::string& text);         // signed, base from the prefix

@@ -112,8 +112,8 @@ public:
     float GetTop() override { return m_layoutTop; }
     int GetWidth() override { return this->width; }
     int GetHeight() override { return this->height; }
-    int GetBottom() override { return int(m_layoutTop + float(this->height)); }
-    int GetRight() override { return int(m_layoutLeft + float(this->width)); }
+    int GetBottom() override { return hxToInt(double(m_layoutTop) + this->height); }
+    int GetRight() override { return hxToInt(double(m_layoutLeft) + this->width); }
     float GetLayerOffsetX() override { return hxDetail::LayerOffsetX(LayerIndex()); }
     float GetLayerOffsetY() override { return hxDetail::LayerOffsetY(LayerIndex()); }
     void SetLeft(float x) override
@@ -253,16 +253,16 @@ public:
         T::MouseDownButton(x, y, button, clicks);
         hxDetail::MouseDownDebug(m_className, m_name->c_str(), x, y);
         if (hxDetail::EditorMode()) {
-            const int px = int(this->x + float(x));
-            const int py = int(this->y + float(y));
+            const int px = hxToInt(double(this->x) + x);
+            const int py = hxToInt(double(this->y) + y);
             hxDetail::SendToAll(hxMessageWriter(kMsgMousePress)
                                     .Put(px)
                                     .Put(py)
                                     .Put(button)
                                     .Put(clicks)
                                     .PutByte(hxDetail::CtrlDown())
-                                    .Put(int(m_layoutLeft + float(x) + 0.5f))
-                                    .Put(int(m_layoutTop + float(y) + 0.5f)));
+                                    .Put(hxToInt(double(m_layoutLeft) + x + 0.5))
+                                    .Put(hxToInt(double(m_layoutTop) + y + 0.5)));
             m_mouseDown = true;
             m_dragX = px;
             m_dragY = py;
@@ -274,16 +274,16 @@ public:
     {
         T::MouseUpButton(x, y, button, clicks);
         if (hxDetail::EditorMode()) {
-            const int px = int(this->x + float(x));
-            const int py = int(this->y + float(y));
+            const int px = hxToInt(double(this->x) + x);
+            const int py = hxToInt(double(this->y) + y);
             hxDetail::SendToAll(hxMessageWriter(kMsgMouseRelease)
                                     .Put(px)
                                     .Put(py)
                                     .Put(button)
                                     .Put(clicks)
                                     .PutByte(hxDetail::CtrlDown())
-                                    .Put(int(m_layoutLeft + float(x) + 0.5f))
-                                    .Put(int(m_layoutTop + float(y) + 0.5f)));
+                                    .Put(hxToInt(double(m_layoutLeft) + x + 0.5))
+                                    .Put(hxToInt(double(m_layoutTop) + y + 0.5)));
             m_mouseDown = false;
         } else {
             OnMouseUp(x, y, button, clicks);
@@ -295,8 +295,8 @@ public:
         if (hxDetail::EditorMode()) {
             if (!m_mouseDown)
                 return;
-            const int px = int(this->x + float(x));
-            const int py = int(this->y + float(y));
+            const int px = hxToInt(double(this->x) + x);
+            const int py = hxToInt(double(this->y) + y);
             hxDetail::SendToAll(
                 hxMessageWriter(kMsgMouseDrag).Put(px - m_dragX).Put(py - m_dragY).Put(px).Put(py));
             m_dragX = px;
@@ -316,7 +316,8 @@ public:
         GetDrawTransform(&x, &y, &s);
         x -= float(hxDetail::ScreenMargin());
         const Fw::Rect r = hxDetail::LayerRect(LayerIndex());
-        g.IntersectClip(r.x - int(x), r.y - int(y), int(float(r.width) * s), int(float(r.height) * s));
+        g.IntersectClip(hxToInt(double(r.x) - hxToInt(x)), hxToInt(double(r.y) - hxToInt(y)), hxToInt(double(r.width) * s),
+                       hxToInt(double(r.height) * s));
     }
     virtual void DrawContent(Fw::Graphics&) {}
     virtual void DrawOverlayContent(Fw::Graphics&) {}
@@ -434,8 +435,8 @@ int hxWidgetEx<T>::ReportIfInRect(const hxMessage* message)
         return 0;
     hxMessageReader r(message);
     const int rx = r.Get<int>(), ry = r.Get<int>(), rw = r.Get<int>(), rh = r.Get<int>();
-    const int wx = int(this->x), wy = int(this->y);
-    if (rx + rw > wx && ry + rh > wy && rx < wx + this->width && ry < wy + this->height) {
+    const int64_t wx = hxToInt(this->x), wy = hxToInt(this->y);
+    if (int64_t(rx) + rw > wx && int64_t(ry) + rh > wy && rx < wx + this->width && ry < wy + this->height) {
         hxDetail::SendToAll(hxMessageWriter(kMsgWidgetReport)
                                 .PutText(m_name->c_str())
                                 .PutText(m_parent ? m_parent->GetNameRef().c_str() : nullptr)

@@ -52,7 +52,9 @@ fs::path DiskPath(const std::string& name)
     return fs::path(p);
 }
 
-bool ParseBytes(TiXmlDocument& doc, std::string text)
+} // namespace
+
+bool ParseXmlText(TiXmlDocument& doc, const std::string& text)
 {
     // Line ends as the library's own file loading leaves them.
     std::string normal;
@@ -66,9 +68,14 @@ bool ParseBytes(TiXmlDocument& doc, std::string text)
             normal += text[i];
         }
     }
+    // The library's name reader can step over the terminator by the length of a UTF-8
+    // sequence when a damaged file ends in a lead byte; a few spare zeros keep it inside.
+    normal.append(8, '\0');
     doc.Parse(normal.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
     return !doc.Error();
 }
+
+namespace {
 
 void LogFailure(const TiXmlDocument& doc, const std::string& name)
 {
@@ -103,7 +110,7 @@ bool LoadXmlFromGrpFile(TiXmlDocument& doc, GrpFile* file)
         doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         return false;
     }
-    return ParseBytes(doc, std::move(bytes));
+    return ParseXmlText(doc, bytes);
 }
 
 bool LoadXmlFile(TiXmlDocument& doc, const std::string& name)
@@ -132,7 +139,7 @@ bool LoadXmlFile(TiXmlDocument& doc, const std::string& name)
             else if (bytes.empty())
                 doc.SetError(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
             else
-                ok = ParseBytes(doc, std::move(bytes));
+                ok = ParseXmlText(doc, bytes);
         }
     }
     doc.SetValue(name);

@@ -15,6 +15,9 @@ GrpFile* TiXmlOpenIndexed(const std::string& name);
 // Parses the document from an open indexed file. An empty file gives false with the
 // library's document-empty error.
 bool LoadXmlFromGrpFile(TiXmlDocument& doc, GrpFile* file);
+// Parses text held in memory the way files are parsed (line ends normalised; a damaged
+// text is never read past its end). False when the text is empty or not well formed.
+bool ParseXmlText(TiXmlDocument& doc, const std::string& text);
 // Loads by data name: through the file index, else as an operating-system file. The
 // document's value becomes the name. False (and a logged reason) when the file is
 // missing, empty or not well formed.

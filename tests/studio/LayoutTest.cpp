@@ -159,6 +159,32 @@ TEST_F(WidgetManagerTest, WidgetDeletingItselfDuringTheUpdateWalkIsSafe)
     EXPECT_NE(Mgr().FindWidget("stays"), nullptr);
 }
 
+// Deletes the widget after it in name order when asked to report itself.
+class NeighbourDeleting : public TestLeaf {
+public:
+    using TestLeaf::TestLeaf;
+    int HandleMessage(const hxMessage* m, int flags, const char* name) override
+    {
+        if (hxMessageCodeOf(m) == kMsgReportYourself)
+            hxManager::Get()->DeleteWidget(GetName() + "x");
+        return TestLeaf::HandleMessage(m, flags, name);
+    }
+};
+
+TEST_F(WidgetManagerTest, BusWalkSurvivesDeletionOfTheNextWidget)
+{
+    hxRegisterClass("NeighbourDeleting",
+                    [](const hxCreateInfo& info) -> hxWidget* { return new NeighbourDeleting(info); });
+    for (const char* n : {"a", "b", "c"}) {
+        Mgr().CreateWidget("NeighbourDeleting", n, nullptr, "");
+        MakeLeaf(std::string(n) + "x");
+    }
+    Mgr().SendMessage(hxMessageWriter(kMsgReportYourself).Get(), kBusAll, nullptr);
+    EXPECT_EQ(Mgr().GetWidgets().size(), 3u);
+    Mgr().ClearWidgets();
+    app->ProcessDeferredDeletes();
+}
+
 // ---- layout files ----
 
 class LayoutFiles : public StudioTest {

@@ -79,6 +79,17 @@ TEST_F(XmlAccess, MissingEmptyAndBrokenFilesGiveFalse)
     EXPECT_NE(log.Text().find("missing.xml"), std::string::npos);
 }
 
+TEST(XmlText, DamagedTextEndingInALeadByteFailsCleanly)
+{
+    // Names and attribute names cut off inside a UTF-8 sequence.
+    for (const char* text : {"<a \xF0", "<a b\xF4", "<\xEF", "<a><b \xC3"}) {
+        TiXmlDocument doc;
+        EXPECT_FALSE(ParseXmlText(doc, text)) << text;
+    }
+    TiXmlDocument doc;
+    EXPECT_TRUE(ParseXmlText(doc, "<a>\r\n<b/>\r</a>"));
+}
+
 TEST(XmlAttributes, ShortcutsAndHelpers)
 {
     TiXmlElement e("E");
