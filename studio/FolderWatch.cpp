@@ -97,6 +97,7 @@ bool FolderWatch::Start(const fs::path& folder)
         ::close(fd);
         std::lock_guard<std::mutex> g(m_lock);
         m_changed.clear();
+        m_pending = false;
         return false;
     }
     watches[top] = std::string();
@@ -139,13 +140,8 @@ std::set<std::string> FolderWatch::TakeChangedPaths()
     std::lock_guard<std::mutex> g(m_lock);
     std::set<std::string> taken;
     taken.swap(m_changed);
+    m_pending.store(false, std::memory_order_release);
     return taken;
-}
-
-bool FolderWatch::HasChangedPaths()
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    return !m_changed.empty();
 }
 
 bool FolderWatch::IsQueued(const std::string& name)
@@ -165,6 +161,7 @@ void FolderWatch::Record(const std::string& relativePath)
     m_lastChangeTick = platform::GetTickCount();
     std::lock_guard<std::mutex> g(m_lock);
     m_changed.insert(std::move(name));
+    m_pending.store(true, std::memory_order_release);
 }
 
 void FolderWatch::RecordFilesBelow(const fs::path& folder, const std::string& relative)
@@ -245,6 +242,7 @@ void FolderWatch::Run(int fd, int wake, fs::path folder, std::map<int, std::stri
         // No later change will be seen; what is queued would never be complete.
         std::lock_guard<std::mutex> g(m_lock);
         m_changed.clear();
+        m_pending = false;
     }
     ::close(fd);
     m_running = false;

@@ -38,7 +38,7 @@ public:
 
     // Empties the queue and returns what it held, in strcmp order.
     std::set<std::string> TakeChangedPaths();
-    bool HasChangedPaths();
+    bool HasChangedPaths() const { return m_pending.load(std::memory_order_acquire); }
     bool IsQueued(const std::string& name);
 
     // Localisation reload requests; Take... answers whether one was raised and clears it.
@@ -62,4 +62,5 @@ private:
     std::atomic<bool> m_locIniReload{false};
     std::mutex m_lock;
     std::set<std::string> m_changed;
+    std::atomic<bool> m_pending{false}; // m_changed is not empty
 };

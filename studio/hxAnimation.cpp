@@ -535,18 +535,7 @@ int hxAnimation::LoadState(const char* elementName, TiXmlNode* node, ThxFunctorB
     return 1;
 }
 
-int hxAnimation::HandleEditorMessage(const hxMessage* message)
-{
-    // The key-editing operations of the external editor are not built here; the editor
-    // animation only moves to a frame when asked.
-    hxMessageReader r(message);
-    if (r.Code() == kMsgSetFrame) {
-        const int frame = r.Get<int>();
-        const int ms = r.Get<int>();
-        SetFrame(frame, ms, r.Byte());
-    }
-    return 0;
-}
+// HandleEditorMessage: hxAnimationEditing.cpp.
 
 hxAnimationHandle hxAnimation::GetHandle() const
 {

@@ -203,12 +203,7 @@ int hxAnimationManager::HandleMessage(const hxMessage* message)
     return 0;
 }
 
-void hxAnimationManager::GetEditorPath(const char*, std::vector<hxPathPoint>& out)
-{
-    // The editor's path display needs the animation editing operations, which are not
-    // built; no path is shown.
-    out.clear();
-}
+// GetEditorPath: hxAnimationEditing.cpp.
 
 namespace hxDetail {
 

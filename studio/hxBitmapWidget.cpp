@@ -388,7 +388,6 @@ void hxBitmapWidget::DrawContent(Fw::Graphics& g)
             DrawFrame(g, img, hxTile::Cell(pick.next, tileCount, tileLineCount, img->width, img->height), second,
                       distorted, localClip);
         }
-        (void)n;
     }
     g.drawMode = 0;
 

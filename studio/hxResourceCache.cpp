@@ -12,7 +12,7 @@
 #include "platform/Folders.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -21,11 +21,72 @@ hxResourceCache* gResourceCache = nullptr;
 
 namespace {
 
+constexpr uint64_t kBytes01 = 0x0101010101010101ull;
+constexpr uint64_t kBytes80 = 0x8080808080808080ull;
+
+// Letters A to Z only, as the C library's tolower in the "C" locale; eight bytes at a time,
+// since names are lowered on every draw.
+inline uint64_t LowerWord(uint64_t w)
+{
+    const uint64_t low7 = w & ~kBytes80;
+    const uint64_t atLeastA = low7 + (0x80 - 'A') * kBytes01;
+    const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kBytes01;
+    const uint64_t upper = atLeastA & ~pastZ & ~w & kBytes80;
+    return w | (upper >> 2);
+}
+
+inline uint64_t HashStep(uint64_t h, uint64_t word)
+{
+    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 32);
+}
+
+inline uint64_t HashEnd(uint64_t h, uint64_t tail)
+{
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 29);
+}
+
+// Keys are paths of some 20 to 60 characters.
+uint64_t HashKey(std::string_view key)
+{
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ key.size();
+    size_t i = 0;
+    for (; i + 8 <= key.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, key.data() + i, 8);
+        h = HashStep(h, word);
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, key.data() + i, key.size() - i);
+    return HashEnd(h, tail);
+}
+
+// out = text lower-cased; returns HashKey(out).
+uint64_t LowerInto(std::string_view text, std::string& out)
+{
+    out.resize(text.size());
+    char* dest = out.data();
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        word = LowerWord(word);
+        std::memcpy(dest + i, &word, 8);
+        h = HashStep(h, word);
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, text.data() + i, text.size() - i);
+    tail = LowerWord(tail);
+    std::memcpy(dest + i, &tail, text.size() - i);
+    return HashEnd(h, tail);
+}
+
 std::string Lower(std::string_view text)
 {
-    std::string out(text);
-    for (char& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+    std::string out;
+    LowerInto(text, out);
     return out;
 }
 
@@ -40,6 +101,79 @@ double DefaultTime()
 }
 
 } // namespace
+
+// Open addressing over a power-of-two table. Keys point at the ordered table's own key
+// strings, which stay put while their entries live; an erased slot keeps its place (no
+// entry) until the next rehash so that probe runs stay whole.
+class hxResourceCache::KeyIndex {
+public:
+    hxCacheEntry* Find(std::string_view key, uint64_t hash) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
+            const Slot& slot = m_slots[i];
+            if (!slot.key)
+                return nullptr;
+            if (slot.hash == hash && slot.entry && *slot.key == key)
+                return slot.entry;
+        }
+    }
+    void Insert(const std::string* key, uint64_t hash, hxCacheEntry* entry)
+    {
+        if ((m_used + 1) * 2 > m_slots.size())
+            Rehash();
+        const size_t mask = m_slots.size() - 1;
+        size_t i = size_t(hash) & mask;
+        while (m_slots[i].key)
+            i = (i + 1) & mask;
+        m_slots[i] = Slot{hash, key, entry};
+        ++m_used;
+    }
+    void Erase(std::string_view key, uint64_t hash)
+    {
+        if (m_slots.empty())
+            return;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = size_t(hash) & mask; m_slots[i].key; i = (i + 1) & mask) {
+            Slot& slot = m_slots[i];
+            if (slot.hash == hash && slot.entry && *slot.key == key) {
+                slot.entry = nullptr;
+                return;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        uint64_t hash = 0;
+        const std::string* key = nullptr; // null: never used
+        hxCacheEntry* entry = nullptr;    // null with a key: erased
+    };
+    void Rehash()
+    {
+        std::vector<Slot> live;
+        for (const Slot& slot : m_slots)
+            if (slot.key && slot.entry)
+                live.push_back(slot);
+        size_t size = 16;
+        while (size < live.size() * 4)
+            size *= 2;
+        m_slots.assign(size, Slot{});
+        m_used = 0;
+        for (const Slot& slot : live) {
+            size_t i = size_t(slot.hash) & (size - 1);
+            while (m_slots[i].key)
+                i = (i + 1) & (size - 1);
+            m_slots[i] = slot;
+            ++m_used;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_used = 0; // slots with a key, erased ones included
+};
 
 // ---- entries ---------------------------------------------------------------------------
 
@@ -61,7 +195,7 @@ void hxCacheEntry::Touch(float time, int state)
 // ---- the cache -------------------------------------------------------------------------
 
 hxResourceCache::hxResourceCache(Fw::AppBase* app, const std::filesystem::path& watchFolder)
-    : m_app(app), m_timeSource(&DefaultTime)
+    : m_app(app), m_lookup(std::make_unique<KeyIndex>()), m_timeSource(&DefaultTime)
 {
     if (!watchFolder.empty())
         m_watch.Start(watchFolder);
@@ -74,6 +208,11 @@ hxResourceCache::~hxResourceCache()
     m_watch.Stop();
     if (gResourceCache == this)
         gResourceCache = nullptr;
+}
+
+std::string hxResourceCache::KeyOf(std::string_view name)
+{
+    return Lower(name);
 }
 
 std::filesystem::path hxResourceCache::DefaultWatchFolder()
@@ -91,14 +230,29 @@ void hxResourceCache::TouchEntry(hxCacheEntry& entry)
     entry.Touch(float(m_timeSource()), m_gameState);
 }
 
-hxResourceCache::ImageTable::iterator hxResourceCache::Find(const std::string& key)
+hxCacheEntry* hxResourceCache::Find(const std::string& name)
 {
-    auto it = m_images.find(key);
-    if (it == m_images.end())
-        it = m_images.find(key + ".png");
-    if (it == m_images.end())
-        it = m_images.find(key + ".jpg");
-    return it;
+    const uint64_t hash = LowerInto(name, m_key);
+    if (hxCacheEntry* entry = m_lookup->Find(m_key, hash))
+        return entry;
+    const size_t length = m_key.size();
+    for (const char* extension : {".png", ".jpg"}) {
+        m_key.append(extension);
+        hxCacheEntry* entry = m_lookup->Find(m_key, HashKey(m_key));
+        m_key.resize(length);
+        if (entry)
+            return entry;
+    }
+    return nullptr;
+}
+
+void hxResourceCache::Store(std::unique_ptr<hxCacheEntry> entry)
+{
+    hxCacheEntry* raw = entry.get();
+    const uint64_t hash = HashKey(m_key);
+    m_lookup->Erase(m_key, hash);
+    auto it = m_images.insert_or_assign(m_key, std::move(entry)).first;
+    m_lookup->Insert(&it->first, hash, raw);
 }
 
 const hxCacheEntry* hxResourceCache::FindEntry(const std::string& name) const
@@ -112,18 +266,15 @@ Fw::DDImage* hxResourceCache::GetImage(const std::string& name, int frame, const
     if (name.empty())
         return nullptr;
     ApplyFolderChanges();
-    const std::string key = Lower(name);
-    auto it = Find(key);
-    if (it != m_images.end()) {
-        hxCacheEntry& entry = *it->second;
-        TouchEntry(entry);
-        if (entry.video && frame != -1)
-            BringToFrame(entry, frame, params, false);
-        return entry.image.get();
+    if (hxCacheEntry* found = Find(name)) {
+        TouchEntry(*found);
+        if (found->video && frame != -1)
+            BringToFrame(*found, frame, params, false);
+        return found->image.get();
     }
 
     auto entry = std::make_unique<hxCacheEntry>();
-    if (EndsWith(key, ".ogg")) {
+    if (EndsWith(Lower(name), ".ogg")) {
         OpenVideoImage(*entry, name, frame, params);
     } else if (m_app) {
         Fw::DDImage* image = nullptr;
@@ -136,7 +287,8 @@ Fw::DDImage* hxResourceCache::GetImage(const std::string& name, int frame, const
         return nullptr;
     TouchEntry(*entry);
     Fw::DDImage* image = entry->image.get();
-    m_images[key] = std::move(entry);
+    LowerInto(name, m_key); // loading may have made requests of its own
+    Store(std::move(entry));
     return image;
 }
 
@@ -145,11 +297,9 @@ HitMask* hxResourceCache::GetHitMask(const std::string& name)
     if (name.empty())
         return nullptr;
     ApplyFolderChanges();
-    const std::string key = Lower(name);
-    auto it = Find(key);
-    if (it != m_images.end()) {
-        TouchEntry(*it->second);
-        return it->second->hitMask.get();
+    if (hxCacheEntry* found = Find(name)) {
+        TouchEntry(*found);
+        return found->hitMask.get();
     }
     if (!m_app)
         return nullptr;
@@ -163,7 +313,8 @@ HitMask* hxResourceCache::GetHitMask(const std::string& name)
         return nullptr;
     TouchEntry(*entry);
     HitMask* result = entry->hitMask.get();
-    m_images[key] = std::move(entry);
+    LowerInto(name, m_key);
+    Store(std::move(entry));
     return result;
 }
 
@@ -294,7 +445,10 @@ void hxResourceCache::TrimCache()
 
 void hxResourceCache::ReleaseImage(const std::string& name)
 {
-    m_images.erase(Lower(name));
+    // The key may be one of the table's own strings: drop the index entry first.
+    const std::string key = Lower(name);
+    m_lookup->Erase(key, HashKey(key));
+    m_images.erase(key);
 }
 
 hxVideoController* hxResourceCache::GetVideoController(const std::string& name)
@@ -305,6 +459,10 @@ hxVideoController* hxResourceCache::GetVideoController(const std::string& name)
 
 void hxResourceCache::ApplyFolderChanges()
 {
+    // Nothing queued: the tick an empty batch would note is overtaken by the stamp of the
+    // next change anyway, which the watch writes before it queues the name.
+    if (!m_watch.HasChangedPaths())
+        return;
     const uint32_t now = platform::GetTickCount();
     if (now - m_watch.LastChangeTick() < kQuietMilliseconds)
         return;

@@ -32,6 +32,7 @@
 #include <set>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace Fw {
 class AppBase;
@@ -72,6 +73,8 @@ public:
     ~hxResourceCache(); // stops and joins the watch thread
 
     static std::filesystem::path DefaultWatchFolder(); // the program folder
+    // The key of an image name: letters A to Z lower-cased, every other byte kept.
+    static std::string KeyOf(std::string_view name);
 
     // The cached or newly loaded image of name; for a video image and a frame other than
     // -1 the image is first brought to that frame. params may be null.
@@ -112,7 +115,9 @@ public:
 private:
     using ImageTable = std::map<std::string, std::unique_ptr<hxCacheEntry>>;
 
-    ImageTable::iterator Find(const std::string& key);
+    // The entry under the lower-cased name, its ".png" or its ".jpg" form.
+    hxCacheEntry* Find(const std::string& name);
+    void Store(std::unique_ptr<hxCacheEntry> entry); // under m_key
     void TouchEntry(hxCacheEntry& entry);
     void BringToFrame(hxCacheEntry& entry, int frame, const hxChromaKeyParams* params, bool always);
     void OpenVideoImage(hxCacheEntry& entry, const std::string& name, int frame, const hxChromaKeyParams* params);
@@ -121,6 +126,11 @@ private:
 
     Fw::AppBase* m_app;
     ImageTable m_images;
+    // The same entries hashed by key for the lookups of every draw; the ordered table
+    // keeps the order that trimming and refreshing go by.
+    class KeyIndex;
+    std::unique_ptr<KeyIndex> m_lookup;
+    std::string m_key; // reused for the keys of requests
     std::map<std::string, std::unique_ptr<Fw::ImageFont>> m_fonts;
     uint32_t m_videoStepCount = 0;
     TimeSource m_timeSource;

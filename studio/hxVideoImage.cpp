@@ -62,6 +62,9 @@ struct hxVideoDecoder::State {
     theora_comment comment{};
     theora_state decoder{};
     bool decoderReady = false;
+    // libtheora leaves its output picture undefined until a packet decodes; until then
+    // there is nothing to convert.
+    bool havePicture = false;
 
     State()
     {
@@ -231,7 +234,8 @@ int hxVideoDecoder::DecodeFrames(int count, Fw::MemoryImage* image, const hxChro
                 s.QueuePage(&page);
         }
         // A packet the decoder refuses leaves the previous picture; the frame still counts.
-        theora_decode_packetin(&s.decoder, &packet);
+        if (theora_decode_packetin(&s.decoder, &packet) >= 0)
+            s.havePicture = true;
     }
     Convert(image, params);
     m_frameIndex += count;
@@ -240,7 +244,7 @@ int hxVideoDecoder::DecodeFrames(int count, Fw::MemoryImage* image, const hxChro
 
 void hxVideoDecoder::Convert(Fw::MemoryImage* image, const hxChromaKeyParams* params)
 {
-    if (!image)
+    if (!image || !m_state->havePicture)
         return;
     image->SetAlphaFlags(params != nullptr, false);
     yuv_buffer yuv;

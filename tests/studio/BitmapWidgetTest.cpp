@@ -170,6 +170,8 @@ TEST(DistortionQuad, CornerDragWithinThirtyPixels)
 // ---- the widget ----------------------------------------------------------------------
 
 #include "localisation/LocTable.h"
+#include "studio/hxAnimation.h"
+#include "studio/hxAnimationManager.h"
 #include "studio/hxBitmapWidget.h"
 #include "studio/hxCallbacks.h"
 #include "tests/studio/WidgetTestKit.h"
@@ -386,6 +388,47 @@ TEST_F(BitmapWidget, DistortedImageGoesThroughTrianglesAndCornersDrag)
     w->HandleMessage(hxMessageWriter(kMsgDragCorner).Put(wx + 200 - 29).Put(wy + 100).Get(), 0, nullptr);
     EXPECT_NEAR(w->distortion[4], 0.145f, 1e-5);
     EXPECT_FLOAT_EQ(w->distortion[5], 0);
+}
+
+TEST_F(BitmapWidget, VideoFrameRequestsRepeatUntilTheVideoStopsStepping)
+{
+    hxBitmapWidget* w = Make();
+    w->SetPropertyTextByName("Image", "movies\\intro.ogg", 0);
+    w->SetPropertyTextByName("TileAnimFrameIndex", "42", 0);
+    res.requests.clear();
+    res.pendingVideoSteps = 3;
+    w->UpdateVideoFrame();
+    ASSERT_EQ(res.requests.size(), 4u);
+    EXPECT_EQ(res.requests.back(), (std::pair<std::string, int>("movies\\intro.ogg", 42)));
+    // Hidden or still images are left alone.
+    res.requests.clear();
+    w->SetPropertyTextByName("Visible", "0", 0);
+    w->UpdateVideoFrame();
+    w->SetPropertyTextByName("Visible", "1", 0); // becoming visible loads the video once
+    EXPECT_EQ(res.requests.size(), 1u);
+    w->SetPropertyTextByName("Image", "pics\\still", 0);
+    w->UpdateVideoFrame();
+    EXPECT_EQ(res.requests.size(), 1u);
+}
+
+TEST_F(BitmapWidget, HoverAnimationPlaysWhileTheMouseIsOver)
+{
+    hxAnimation* hover = hxAnimationManager::Get()->CreateAnimation("anims\\hover.xml");
+    hover->AddKey("Scale", "pic", 3, 0, "1");
+    hover->AddKey("Scale", "pic", 3, 10, "2");
+    hxBitmapWidget* w = Make();
+    w->SetPropertyTextByName("HoverAnimation", "anims\\hover.xml", 0);
+    w->SetPropertyTextByName("HoverAnimationEndFrame", "10", 0);
+    w->MouseEnter();
+    EXPECT_TRUE(hover->IsPlaying());
+    EXPECT_TRUE(hover->IsLooping());
+    w->MouseLeave();
+    EXPECT_FALSE(hover->IsPlaying());
+    EXPECT_EQ(hover->GetCurrentWholeFrame(), 0);
+    // With flag 8 the registered animation is forgotten, to be read from its file again.
+    w->SetPropertyTextByName("HoverAnimation", "anims\\hover.xml", kPropFlagAutoSize);
+    EXPECT_FALSE(hxAnimationManager::Get()->IsRegistered("anims\\hover.xml"));
+    w->MouseEnter(); // a missing file plays nothing
 }
 
 } // namespace

@@ -67,6 +67,23 @@ TEST_F(ResourceCacheTest, KeysIgnoreLetterCaseAndFindPngAndJpgFallbacks)
     EXPECT_EQ(cache.ImageCount(), 3u);
 }
 
+TEST(ResourceCacheKeys, OnlyLettersAToZChangeCase)
+{
+    // Every byte value, at every position of an eight-byte word and in the tail.
+    for (int c = 0; c < 256; ++c) {
+        for (size_t length : {1u, 7u, 8u, 9u, 23u}) {
+            for (size_t at = 0; at < length; ++at) {
+                std::string name(length, 'Q');
+                name[at] = char(c);
+                std::string expected(length, 'q');
+                expected[at] = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+                ASSERT_EQ(hxResourceCache::KeyOf(name), expected) << c << " " << length << " " << at;
+            }
+        }
+    }
+    EXPECT_EQ(hxResourceCache::KeyOf(""), "");
+}
+
 TEST_F(ResourceCacheTest, MissingImagesCacheNothingAndAreTriedAgain)
 {
     EXPECT_EQ(cache.GetImage("pics\\late.png"), nullptr);

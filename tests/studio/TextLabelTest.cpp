@@ -70,6 +70,30 @@ TEST(TextLayout, WrapsAtSpacesHyphensOrForced)
     EXPECT_EQ(Wrap("ab cd ef gh", 40, 1).size(), 1u);
 }
 
+TEST(TextLayout, WideRowsKeepTheBreakCharacter)
+{
+    FixedFont font;
+    std::vector<std::string> rows;
+    std::vector<int> breaks;
+    hxText::WrapLineWide(&font, "ab cd", 40, [&](const std::string& row, int at) {
+        rows.push_back(row);
+        breaks.push_back(at);
+        return true;
+    });
+    EXPECT_EQ(rows, (std::vector<std::string>{"ab ", "cd"}));
+    EXPECT_EQ(breaks, (std::vector<int>{2, -1}));
+    // Positions count 16-bit characters: two-byte characters count once.
+    rows.clear();
+    breaks.clear();
+    hxText::WrapLineWide(&font, "\xc3\xa4\xc3\xa4 x", 30, [&](const std::string& row, int at) {
+        rows.push_back(row);
+        breaks.push_back(at);
+        return true;
+    });
+    ASSERT_FALSE(breaks.empty());
+    EXPECT_EQ(rows[0], "\xc3\xa4");
+}
+
 } // namespace
 
 // ---- the widget ----------------------------------------------------------------------
@@ -267,6 +291,30 @@ TEST_F(TextLabel, MouseOverColourAndClicks)
     l->MouseDownButton(1, 1, 0, 1);
     EXPECT_EQ(rec.n, 1);
     hxRegisterCallback::UnregisterCallback("labelClick");
+}
+
+TEST_F(TextLabel, BorderShadowAndVerticalCentring)
+{
+    hxTextLabel* l = Label();
+    l->SetPropertyTextByName("Text", "ab", 0);
+    l->SetPropertyTextByName("Border", "1", 0);
+    l->SetPropertyTextByName("Color", "0x80ffffff", 0);
+    Draw(l);
+    std::vector<DrawCall> t = Texts();
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[0].color, Fw::Color(0, 0, 0, 128)); // the shadow first, in black
+    EXPECT_EQ(t[0].dest.x, t[1].dest.x + 1);
+    EXPECT_EQ(t[0].dest.y, t[1].dest.y + 1);
+    EXPECT_EQ(t[1].color.alpha, 128);
+    const int topBaseline = t[1].dest.y;
+
+    dest.calls.clear();
+    l->SetPropertyTextByName("Border", "0", 0);
+    l->SetPropertyTextByName("VJustification", "0", 0); // (100 - 20) / 2 lower
+    Draw(l);
+    t = Texts();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].dest.y - topBaseline, 40);
 }
 
 } // namespace

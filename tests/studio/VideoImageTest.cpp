@@ -358,6 +358,33 @@ TEST(VideoController, AFailedRewindStopsTheVideoAndLogs)
     EXPECT_EQ(out, -1);
 }
 
+TEST(VideoController, NothingIsConvertedBeforeAPacketDecodes)
+{
+    // The first frame packet made into a header packet: the decoder refuses it.
+    std::string clip = Clip(6);
+    const size_t page = PageOffset(clip, 2);
+    const size_t segments = uint8_t(clip[page + 26]);
+    size_t bodyLength = 0;
+    for (size_t k = 0; k < segments; ++k)
+        bodyLength += uint8_t(clip[page + 27 + k]);
+    clip[page + 27 + segments] = char(0x80);
+    ogg_page header;
+    header.header = reinterpret_cast<unsigned char*>(&clip[page]);
+    header.header_len = long(27 + segments);
+    header.body = reinterpret_cast<unsigned char*>(&clip[page + 27 + segments]);
+    header.body_len = long(bodyLength);
+    ogg_page_checksum_set(&header);
+
+    auto video = Controller(clip);
+    Fw::MemoryImage image;
+    int out = 0;
+    EXPECT_EQ(video->DecodeFrame(0, &image, nullptr, &out), 1);
+    EXPECT_EQ(image.changeCount, 0);
+    EXPECT_FALSE(video->IsStopped());
+    EXPECT_EQ(video->DecodeFrame(3, &image, nullptr, &out), 1);
+    EXPECT_EQ(image.width, 64);
+}
+
 TEST(VideoChromaKey, ComparesTheSixLeadingFieldsOnly)
 {
     hxChromaKeyParams a, b;

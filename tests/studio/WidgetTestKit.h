@@ -122,6 +122,8 @@ public:
     std::map<std::string, std::unique_ptr<HitMask>> masks;
     std::map<std::string, Fw::Font*> fonts;
     std::vector<std::pair<std::string, int>> requests; // name, frame
+    unsigned videoSteps = 0;
+    int pendingVideoSteps = 0; // requests that still step the video
 
     TestResources() { hxSetWidgetResources(this); }
     ~TestResources() override { hxSetWidgetResources(nullptr); }
@@ -151,6 +153,10 @@ public:
     Fw::Image* GetImage(const std::string& name, int frame, const hxChromaKeyParams*) override
     {
         requests.emplace_back(name, frame);
+        if (pendingVideoSteps > 0) {
+            --pendingVideoSteps;
+            ++videoSteps;
+        }
         auto it = images.find(name);
         return it == images.end() ? nullptr : it->second.get();
     }
@@ -164,7 +170,7 @@ public:
         auto it = fonts.find(name);
         return it == fonts.end() ? nullptr : it->second;
     }
-    unsigned GetVideoStepCount() override { return 0; }
+    unsigned GetVideoStepCount() override { return videoSteps; }
 };
 
 // The studio fixture with a recording destination and in-memory resources.
