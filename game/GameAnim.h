@@ -21,7 +21,5 @@ float CurrentFrame(const std::string& file);
 void StopAll();
 // Advances every playing animation to the game time; completions run here.
 void UpdateAll();
-// Forgets every animation (shut-down and tests).
-void Reset();
 
 } // namespace GameAnim

@@ -1,6 +1,5 @@
 #include "game/GameApp.h"
 
-#include "game/GameAnim.h"
 #include "game/GameFunctor.h"
 #include "game/HiddenObjectGame.h"
 #include "game/SceneCatalogue.h"
@@ -187,7 +186,6 @@ GameApp::~GameApp()
     m_pCurrentScreen = nullptr;
     delete m_pMenu;
     m_pMenu = nullptr;
-    GameAnim::Reset();
     if (gGameApp == this)
         gGameApp = nullptr;
 }

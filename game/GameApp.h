@@ -89,6 +89,8 @@ public:
 
     // Called with the name of each step of OnFrame before it runs (diagnostics).
     std::function<void(const char* step)> frameProbe;
+    // Called with the state each SwitchState call asks for (diagnostics).
+    std::function<void(int state)> stateProbe;
 
     // ---- members ----
     TMenu* m_pMenu = nullptr;
@@ -144,6 +146,7 @@ private:
     void ShowLoadingProgress();
     // false when the animation is missing and the chain already moved on to next.
     bool StartLogo(const char* layout, const char* animation, int next);
+    void SetState(int state);
     void Probe(const char* step)
     {
         if (frameProbe)

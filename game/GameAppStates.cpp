@@ -64,8 +64,17 @@ bool GameApp::StartLogo(const char* layout, const char* animation, int next)
     return true;
 }
 
+void GameApp::SetState(int state)
+{
+    m_iState = state;
+    if (gResourceCache)
+        gResourceCache->SetGameState(state);
+}
+
 void GameApp::SwitchState(int state, bool noAutoSave)
 {
+    if (stateProbe)
+        stateProbe(state);
     const int old = m_iState;
     if (state != old) {
         for (TZoomScreenFrame* frame : {m_pZoomFrame, m_pMiniZoomFrame})
@@ -133,7 +142,7 @@ void GameApp::SwitchState(int state, bool noAutoSave)
         if (!GameAnim::Play(kIntro2Animation, MakeFunctor([this](hxCallbackArgs*) { OnIntro2Done(); }), false)) {
             // Without the intro the story starts at once.
             Fw::DebugOut("SwitchState: missing animation %s\n", kIntro2Animation);
-            m_iState = STATE_INTRO2;
+            SetState(STATE_INTRO2);
             OnIntro2Done();
             return;
         }
@@ -146,9 +155,7 @@ void GameApp::SwitchState(int state, bool noAutoSave)
     case STATE_TRAILER3: {
         TTrailer* trailer = state == STATE_TRAILER1 ? m_pTrailer1 : state == STATE_TRAILER2 ? m_pTrailer2 : m_pTrailer3;
         m_pCurrentScreen = nullptr;
-        m_iState = state;
-        if (gResourceCache)
-            gResourceCache->SetGameState(state);
+        SetState(state);
         if (trailer)
             trailer->Start(nullptr);
         return;
@@ -165,9 +172,7 @@ void GameApp::SwitchState(int state, bool noAutoSave)
     }
 
     const bool realChange = state != old && !noAutoSave;
-    m_iState = state;
-    if (gResourceCache)
-        gResourceCache->SetGameState(state);
+    SetState(state);
     if (m_pCurrentScreen) {
         m_pCurrentScreen->Enter();
         if (realChange)

@@ -166,7 +166,6 @@ void StartStudio(GameApp& app, bool editor, const std::filesystem::path& watchFo
 
 void StopStudio()
 {
-    GameAnim::Reset();
     hxShutdown();
     hxUseResourceCache(nullptr);
     delete gResourceCache;
