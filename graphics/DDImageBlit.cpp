@@ -68,6 +68,12 @@ struct RunSource {
     int width;
 };
 
+template <class Op, class Pix>
+concept HasRows = requires(const Op& op, Pix* d, const uint32_t* q, int n) {
+    op.OpaqueRow(d, q, n);
+    op.BlendRow(d, q, n);
+};
+
 // Walks the rows of the source rect run by run; the run class is taken from the run's first
 // pixel, so skipped runs cost nothing and opaque runs take the cheaper form.
 template <class Pix, bool Pal, bool Mirror, class Op>
@@ -84,7 +90,15 @@ void RunWalk(const RunSource& s, const Rect& sr, uint8_t* base, int pitch, int x
             const uint32_t* q = s.q;
             auto word = [&](size_t i) { return Pal ? q[s.idx[i]] : q[i]; };
             const int kind = op.Classify(word(pos));
-            if constexpr (!Pal && !Mirror) {
+            if constexpr (!Pal && !Mirror && HasRows<Op, Pix>) {
+                // Runs are capped at 255 pixels: the following runs of the same class go along.
+                while (n < remaining && op.Classify(q[pos + size_t(n)]) == kind)
+                    n = std::min(n + std::max<int>(s.runs[pos + size_t(n)], 1), remaining);
+                if (kind == Whole)
+                    op.OpaqueRow(d, q + pos, n);
+                else if (kind == Each)
+                    op.BlendRow(d, q + pos, n);
+            } else if constexpr (!Pal && !Mirror) {
                 // Source and surface never overlap; saying so lets the loop be vectorised.
                 const uint32_t* __restrict in = q + pos;
                 Pix* __restrict out = d;
@@ -420,6 +434,8 @@ void DDImage::RunLengthBlit(MemoryImage& m, int x, int y, const Rect& srcRect, c
             go(AddWhite888{});
         else if (white)
             go(AddWhite{&fmt});
+        else if (is888)
+            go(AddColour888{{t.k[0], t.k[1], t.k[2]}});
         else
             go(AddColour{&fmt, {t.k[0], t.k[1], t.k[2]}});
     } else if (white) {
@@ -440,6 +456,8 @@ void DDImage::RunLengthBlit(MemoryImage& m, int x, int y, const Rect& srcRect, c
             go(GreyPacked<L555>{t.k[0], t.a});
         else
             go(colourMask);
+    } else if (bits == 32 && pf.r == 0x00FF0000 && pf.g == 0x0000FF00 && pf.b == 0x000000FF) {
+        go(Colour888{{t.k[0], t.k[1], t.k[2]}, t.a});
     } else {
         go(colourMask);
     }

@@ -2,10 +2,18 @@
 // Per-pixel formulas of the display image's software blits. Every blit loop is one template
 // over the destination pixel type and one of these small formula records, so that the inner
 // loop holds no format or mode test. All arithmetic is unsigned 32-bit and wraps.
+// Records that also have OpaqueRow / BlendRow give the run loop a whole run at once; those
+// row forms compute exactly what the per-pixel forms do (the per-pixel form is their
+// reference) and use SSE2 where the compiler targets it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "graphics/Color.h"
 #include "graphics/DisplayChannels.h"
@@ -61,6 +69,118 @@ struct Format {
     uint32_t Sat(int c, uint32_t i) const { return uint32_t(t[c][std::min(i, tmax[c])]); }
 };
 
+#if defined(__SSE2__)
+namespace sse {
+
+inline __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+inline void Store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+
+// Four 32-bit lane values (each below 32768) repeated over the four 16-bit channel lanes of
+// their pixel: pixels 0-1 in lo, 2-3 in hi.
+inline void Spread(__m128i v32, __m128i& lo, __m128i& hi)
+{
+    const __m128i v16 = _mm_packs_epi32(v32, v32);
+    const __m128i pairs = _mm_unpacklo_epi16(v16, v16);
+    lo = _mm_unpacklo_epi32(pairs, pairs);
+    hi = _mm_unpackhi_epi32(pairs, pairs);
+}
+
+// x / 255 for 0 <= x <= 65025 in 32-bit lanes.
+inline __m128i Div255(__m128i x)
+{
+    return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, _mm_set1_epi32(1)), _mm_srli_epi32(x, 8)), 8);
+}
+
+// The factor 256 - A(q) * a / 255 of four display words, per 32-bit lane.
+inline __m128i Fade(__m128i q, __m128i a32)
+{
+    const __m128i prod = _mm_mullo_epi16(_mm_srli_epi32(q, 24), a32); // both below 256: the low half holds it
+    return _mm_sub_epi32(_mm_set1_epi32(256), Div255(prod));
+}
+
+// Channel factors (blue, green, red, none) twice, for the 16-bit lanes of two pixels.
+inline __m128i Factors(uint32_t r, uint32_t g, uint32_t b)
+{
+    return _mm_set_epi16(0, short(r), short(g), short(b), 0, short(r), short(g), short(b));
+}
+
+} // namespace sse
+#endif
+
+// The 8-8-8 colour factors: (d c f + q c k) >> 8 per channel; for display words the sum
+// never passes 16 bits (q c <= A(q) and k <= a), so 16-bit lanes give the same result.
+// Alpha comes out 0.
+inline void Tint888Rows(uint32_t* d, const uint32_t* q, int n, uint32_t kr, uint32_t kg, uint32_t kb, uint32_t a,
+                        bool opaque)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k = sse::Factors(kr, kg, kb);
+    const __m128i a32 = _mm_set1_epi32(int(a));
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i qv = sse::Load(q + i);
+        __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(qv, zero), k);
+        __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(qv, zero), k);
+        if (!opaque) {
+            const __m128i dv = sse::Load(d + i);
+            __m128i fLo, fHi;
+            sse::Spread(sse::Fade(qv, a32), fLo, fHi);
+            lo = _mm_add_epi16(lo, _mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), fLo));
+            hi = _mm_add_epi16(hi, _mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), fHi));
+        }
+        const __m128i out = _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
+        sse::Store(d + i, _mm_and_si128(out, colour));
+    }
+#endif
+    const uint32_t kc[3] = {kr, kg, kb};
+    for (; i < n; ++i) {
+        const uint32_t qq = q[i], dd = d[i];
+        const uint32_t f = opaque ? 0 : 256 - A(qq) * a / 255;
+        uint32_t v = 0;
+        for (int c = 0; c < 3; c++) {
+            const int sh = 16 - 8 * c;
+            v |= (((((dd >> sh) & 0xFF) * f + ((qq >> sh) & 0xFF) * kc[c]) >> 8) & 0xFF) << sh;
+        }
+        d[i] = v;
+    }
+}
+
+// 8-8-8 additive with the standard saturation (min(i, 255)): d + (q c k >> 8) per channel,
+// alpha 0. White is k = 256, which adds q as it is.
+inline void Add888Rows(uint32_t* d, const uint32_t* q, int n, uint32_t kr, uint32_t kg, uint32_t kb)
+{
+    const bool white = kr == 256 && kg == 256 && kb == 256;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i k = sse::Factors(kr, kg, kb);
+    for (; i + 4 <= n; i += 4) {
+        __m128i qv = sse::Load(q + i);
+        if (!white) {
+            const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(qv, zero), k), 8);
+            const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(qv, zero), k), 8);
+            qv = _mm_packus_epi16(lo, hi);
+        }
+        const __m128i dv = sse::Load(d + i);
+        sse::Store(d + i, _mm_adds_epu8(_mm_and_si128(dv, colour), _mm_and_si128(qv, colour)));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t qq = q[i], dd = d[i];
+        const uint32_t kc[3] = {kr, kg, kb};
+        uint32_t v = 0;
+        for (int c = 0; c < 3; c++) {
+            const int sh = 16 - 8 * c;
+            const uint32_t add = white ? (qq >> sh) & 0xFF : (((qq >> sh) & 0xFF) * kc[c]) >> 8;
+            v |= std::min<uint32_t>(((dd >> sh) & 0xFF) + add, 255) << sh;
+        }
+        d[i] = v;
+    }
+}
+
 // Colour factors of a call: kC = component * alpha / 255.
 struct Tint {
     uint32_t r, g, b, a, k[3];
@@ -107,6 +227,27 @@ struct White32 {
         const uint32_t f = 256 - A(q);
         return ((d & 0x00FF00FF) * f >> 8 & 0x00FF00FF) + ((d & 0x0000FF00) * f >> 8 & 0x0000FF00) + q;
     }
+    void OpaqueRow(uint32_t* d, const uint32_t* q, int n) const { std::memcpy(d, q, size_t(n) * 4); }
+    void BlendRow(uint32_t* d, const uint32_t* q, int n) const
+    {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i c256 = _mm_set1_epi32(256);
+        const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i qv = sse::Load(q + i), dv = sse::Load(d + i);
+            __m128i fLo, fHi;
+            sse::Spread(_mm_sub_epi32(c256, _mm_srli_epi32(qv, 24)), fLo, fHi);
+            const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), fLo), 8);
+            const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), fHi), 8);
+            // The word sum carries across channels exactly as the per-pixel form does.
+            sse::Store(d + i, _mm_add_epi32(_mm_and_si128(_mm_packus_epi16(lo, hi), colour), qv));
+        }
+#endif
+        for (; i < n; ++i)
+            d[i] = Blend(d[i], q[i]);
+    }
 };
 
 // ---- display-format words, colourised ----
@@ -136,6 +277,28 @@ struct Grey32 {
         return (((d & 0x00FF00FF) * f + (q & 0x00FF00FF) * k) >> 8 & 0x00FF00FF) |
                (((d & 0x0000FF00) * f + (q & 0x0000FF00) * k) >> 8 & 0x0000FF00);
     }
+    void OpaqueRow(uint32_t* d, const uint32_t* q, int n) const { Tint888Rows(d, q, n, k, k, k, a, true); }
+    void BlendRow(uint32_t* d, const uint32_t* q, int n) const { Tint888Rows(d, q, n, k, k, k, a, false); }
+};
+
+// Any colour on 8-8-8: the mask form's arithmetic with the layout fixed.
+struct Colour888 {
+    uint32_t k[3], a;
+    int Classify(uint32_t q) const { return A(q) == 0 ? Skip : (A(q) == 255 && a == 255) ? Whole : Each; }
+    uint32_t Opaque(uint32_t d, uint32_t q) const
+    {
+        uint32_t v = d;
+        Tint888Rows(&v, &q, 1, k[0], k[1], k[2], a, true);
+        return v;
+    }
+    uint32_t Blend(uint32_t d, uint32_t q) const
+    {
+        uint32_t v = d;
+        Tint888Rows(&v, &q, 1, k[0], k[1], k[2], a, false);
+        return v;
+    }
+    void OpaqueRow(uint32_t* d, const uint32_t* q, int n) const { Tint888Rows(d, q, n, k[0], k[1], k[2], a, true); }
+    void BlendRow(uint32_t* d, const uint32_t* q, int n) const { Tint888Rows(d, q, n, k[0], k[1], k[2], a, false); }
 };
 
 struct ColourMask {
@@ -186,6 +349,23 @@ struct AddWhite888 {
         g = (g | (og - (og >> 8))) & 0x0000FF00;
         return rb | g;
     }
+    void OpaqueRow(uint32_t* d, const uint32_t* q, int n) const { Add888Rows(d, q, n, 256, 256, 256); }
+    void BlendRow(uint32_t* d, const uint32_t* q, int n) const { Add888Rows(d, q, n, 256, 256, 256); }
+};
+
+// Colourised additive on 8-8-8 with the standard saturation tables.
+struct AddColour888 {
+    uint32_t k[3];
+    int Classify(uint32_t q) const { return (q & 0x00FFFFFF) == 0 ? Skip : Each; }
+    uint32_t Opaque(uint32_t d, uint32_t q) const { return Blend(d, q); }
+    uint32_t Blend(uint32_t d, uint32_t q) const
+    {
+        uint32_t v = d;
+        Add888Rows(&v, &q, 1, k[0], k[1], k[2]);
+        return v;
+    }
+    void OpaqueRow(uint32_t* d, const uint32_t* q, int n) const { Add888Rows(d, q, n, k[0], k[1], k[2]); }
+    void BlendRow(uint32_t* d, const uint32_t* q, int n) const { Add888Rows(d, q, n, k[0], k[1], k[2]); }
 };
 
 struct AddColour {

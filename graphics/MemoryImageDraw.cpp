@@ -704,6 +704,28 @@ void MemoryImage::BlitAdditive(MemoryImage& src, int x, int y, const Rect& r, co
             }
             continue;
         }
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+        const __m128i tint = _mm_set_epi16(0, short(tr), short(tg), short(tb), 0, short(tr), short(tg), short(tb));
+        // The addend of one half (two pixels) in 16-bit lanes, alpha lane 0.
+        auto addend = [&](__m128i s16, __m128i a16) {
+            if (!tinted)
+                return _mm_srli_epi16(_mm_mullo_epi16(s16, _mm_and_si128(a16, colourLanes)), 8);
+            const __m128i st = _mm_mullo_epi16(s16, tint);
+            return partial ? _mm_mulhi_epu16(st, a16) : _mm_srli_epi16(st, 8);
+        };
+        for (; j + 4 <= r.width; j += 4) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j));
+            __m128i aLo = zero, aHi = zero;
+            if (partial)
+                AlphaLanes(_mm_srli_epi32(sv, 24), aLo, aHi);
+            const __m128i add = _mm_packus_epi16(addend(_mm_unpacklo_epi8(sv, zero), aLo),
+                                                 addend(_mm_unpackhi_epi8(sv, zero), aHi));
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), _mm_adds_epu8(dv, add));
+        }
+#endif
         for (; j < r.width; ++j) {
             const uint32_t p = s[j], q = d[j];
             const uint32_t a = p >> 24;

@@ -1,6 +1,7 @@
 // Software blits onto display surfaces: bit-exact results of each loop family on every
 // destination layout, run-length walking, mirroring, rotation, stretching and coverage.
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,55 @@ TEST_F(BlitFixture, OnePixelMirroredBlitEqualsThePlainBlit)
             for (int y = 0; y < 3; y++)
                 EXPECT_EQ(Row(*mirrored, y, 5), Row(*plain, y, 5)) << layout.name << " mode " << mode;
         }
+    }
+}
+
+// The mirrored loops go pixel by pixel through the plain formulas; the forward loops take
+// whole runs (merged past the 255-pixel cap) through the row forms. Drawing a picture forward
+// and its mirror image mirrored must give the same surface, on random pictures with long runs.
+TEST_F(BlitFixture, RunLoopsMatchThePixelByPixelMirroredLoopOnRandomPictures)
+{
+    std::mt19937 rng(5);
+    const int w = 700, h = 3;
+    std::vector<uint32_t> px(size_t(w) * h), flipped(px.size()), under(px.size());
+    for (int y = 0; y < h; y++) {
+        int x = 0;
+        while (x < w) {
+            // Runs of one alpha class, some longer than 255 pixels.
+            const int n = std::min(w - x, int(rng() % 3 == 0 ? 260 + rng() % 200 : 1 + rng() % 40));
+            const uint32_t kind = rng() % 3;
+            for (int i = 0; i < n; i++, x++) {
+                const uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : 1 + rng() % 254;
+                px[size_t(y * w + x)] = a << 24 | (rng() & 0xFFFFFF);
+            }
+        }
+        for (int i = 0; i < w; i++)
+            flipped[size_t(y * w + i)] = px[size_t(y * w + w - 1 - i)];
+    }
+    for (uint32_t& u : under)
+        u = 0xFF000000u | (rng() & 0xFFFFFF);
+    const Color colours[] = {Color::White, Color(128, 128, 128, 255), Color(255, 255, 255, 100),
+                             Color(200, 150, 100, 200), Color(255, 128, 0, 255)};
+    for (const Layout& layout : Layouts()) {
+        RecreateDisplay();
+        ASSERT_EQ(InitWindowed(layout.format, w, h), 0) << layout.name;
+        auto src = Source(w, h, px);
+        auto mirrorSrc = Source(w, h, flipped);
+        for (const Color& c : colours)
+            for (int mode : {0, 1}) {
+                auto forward = std::make_unique<DDImage>(display);
+                forward->SetPixels(under.data(), w, h, true);
+                ASSERT_TRUE(forward->CreateSurfaceFromPixels());
+                auto mirrored = std::make_unique<DDImage>(display);
+                mirrored->SetPixels(under.data(), w, h, true);
+                ASSERT_TRUE(mirrored->CreateSurfaceFromPixels());
+                forward->BlitImage(*src, 0, 0, Rect(0, 0, w, h), c, mode);
+                mirrored->BlitImageFlipped(*mirrorSrc, 0, 0, Rect(0, 0, w, h), c, mode);
+                for (int y = 0; y < h; y++)
+                    ASSERT_EQ(Row(*forward, y, w), Row(*mirrored, y, w))
+                        << layout.name << " mode " << mode << " colour " << c.red << "," << c.green << "," << c.blue
+                        << "," << c.alpha << " row " << y;
+            }
     }
 }
 

@@ -1,0 +1,163 @@
+// The vectorised blit paths against the plain per-pixel formulas on random input: the row
+// forms of the surface loops against their records' per-pixel forms (and the generic mask
+// forms), and the memory image's blits against scalar references written out here.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "graphics/DDImageBlitPixels.h"
+#include "graphics/MemoryImage.h"
+
+namespace {
+
+using namespace Fw::blitpx;
+using Fw::Color;
+using Fw::MemoryImage;
+using Fw::Rect;
+
+// Random straight ARGB with every alpha class well represented.
+std::vector<uint32_t> RandomPixels(std::mt19937& rng, size_t n)
+{
+    std::vector<uint32_t> px(n);
+    for (uint32_t& p : px) {
+        const uint32_t rgb = rng() & 0xFFFFFF;
+        const uint32_t pick = rng() % 4;
+        const uint32_t a = pick == 0 ? 0 : pick == 1 ? 255 : rng() % 256;
+        p = a << 24 | rgb;
+    }
+    return px;
+}
+
+// Display-format words of the default 8-8-8 display, as the source caches hold them.
+std::vector<uint32_t> DisplayWords(const std::vector<uint32_t>& argb)
+{
+    MemoryImage img;
+    img.SetPixels(argb.data(), int(argb.size()), 1, true);
+    const uint32_t* q = img.GetDisplayFormatPixels(Fw::DisplayChannels::Default());
+    return std::vector<uint32_t>(q, q + argb.size());
+}
+
+constexpr int kLength = 203;
+
+// Runs every row form over random lengths and offsets and checks each pixel against the
+// per-pixel reference ref.Opaque / ref.Blend.
+template <class Op, class Ref>
+void ExpectRowsMatch(const Op& op, const Ref& ref, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    const std::vector<uint32_t> q = DisplayWords(RandomPixels(rng, kLength));
+    for (int round = 0; round < 200; ++round) {
+        const int at = int(rng() % 40), n = int(rng() % uint32_t(kLength - at));
+        std::vector<uint32_t> d(kLength);
+        for (uint32_t& v : d)
+            v = rng();
+        for (bool opaque : {false, true}) {
+            std::vector<uint32_t> got = d, want = d;
+            if (opaque)
+                op.OpaqueRow(got.data() + at, q.data() + at, n);
+            else
+                op.BlendRow(got.data() + at, q.data() + at, n);
+            for (int i = at; i < at + n; ++i)
+                want[size_t(i)] = opaque ? ref.Opaque(d[size_t(i)], q[size_t(i)]) : ref.Blend(d[size_t(i)], q[size_t(i)]);
+            ASSERT_EQ(got, want) << "round " << round << (opaque ? " opaque" : " blend") << " at " << at << " n " << n;
+        }
+    }
+}
+
+const Format& Format888()
+{
+    static const Format fmt(Fw::DisplayChannels::Default(), 0xFF0000, 0xFF00, 0xFF);
+    return fmt;
+}
+
+TEST(SurfaceRows, WhiteBlendAndCopyMatchThePixelForm)
+{
+    ExpectRowsMatch(White32{}, White32{}, 1);
+}
+
+TEST(SurfaceRows, ColourFactorsMatchTheMaskForm)
+{
+    const Color colours[] = {Color(255, 255, 255, 128), Color(200, 150, 100, 200), Color(255, 0, 128, 255),
+                             Color(1, 254, 77, 3), Color(90, 90, 90, 255)};
+    uint32_t seed = 10;
+    for (const Color& c : colours) {
+        const Tint t(c);
+        const ColourMask mask{{0xFF0000, 0xFF00, 0xFF}, {t.k[0], t.k[1], t.k[2]}, t.a};
+        ExpectRowsMatch(Colour888{{t.k[0], t.k[1], t.k[2]}, t.a}, mask, seed++);
+        if (t.Grey()) {
+            ExpectRowsMatch(Grey32{t.k[0], t.a}, Grey32{t.k[0], t.a}, seed++);
+            ExpectRowsMatch(Grey32{t.k[0], t.a}, mask, seed++);
+        }
+    }
+}
+
+TEST(SurfaceRows, AdditiveMatchesTheTableForm)
+{
+    ExpectRowsMatch(AddWhite888{}, AddWhite{&Format888()}, 20);
+    const Color colours[] = {Color(255, 128, 0, 255), Color(200, 150, 100, 200), Color(255, 255, 255, 254)};
+    uint32_t seed = 30;
+    for (const Color& c : colours) {
+        const Tint t(c);
+        ExpectRowsMatch(AddColour888{{t.k[0], t.k[1], t.k[2]}}, AddColour{&Format888(), {t.k[0], t.k[1], t.k[2]}},
+                        seed++);
+    }
+}
+
+// ---- memory image ----
+
+uint32_t Sat(uint32_t v) { return v > 255 ? 255 : v; }
+
+// The additive blit, pixel by pixel.
+uint32_t AdditiveReference(uint32_t q, uint32_t p, const Color& color, bool partial)
+{
+    const bool tinted = !(color == Color::White);
+    const uint32_t ca = uint32_t(color.alpha);
+    const uint32_t t[3] = {uint32_t(color.red) * ca / 255, uint32_t(color.green) * ca / 255,
+                           uint32_t(color.blue) * ca / 255};
+    const uint32_t a = p >> 24;
+    uint32_t out = q & 0xFF000000u;
+    for (int c = 0; c < 3; ++c) {
+        const int sh = 16 - 8 * c;
+        uint32_t v = (p >> sh) & 0xFF;
+        if (!tinted && partial)
+            v = (v * a) >> 8;
+        else if (tinted && partial)
+            v = (v * t[c] * a) >> 16;
+        else if (tinted)
+            v = (v * t[c]) >> 8;
+        out |= Sat(((q >> sh) & 0xFF) + v) << sh;
+    }
+    return out;
+}
+
+TEST(MemoryImageFastPaths, AdditiveMatchesTheFormulaOnRandomPictures)
+{
+    std::mt19937 rng(99);
+    const int w = 37, h = 9;
+    const Color colours[] = {Color::White, Color(200, 150, 100, 200), Color(255, 0, 128, 255)};
+    for (bool partial : {true, false}) {
+        std::vector<uint32_t> src = RandomPixels(rng, size_t(w) * h);
+        if (!partial)
+            for (uint32_t& p : src)
+                p |= 0xFF000000u;
+        const std::vector<uint32_t> dst = RandomPixels(rng, size_t(w) * h);
+        for (const Color& c : colours) {
+            MemoryImage s, d;
+            s.SetPixels(src.data(), w, h, true);
+            d.SetPixels(dst.data(), w, h, true);
+            // Offsets so that the rows start unaligned and end with a tail.
+            d.BlitImage(s, 3, 1, Rect(1, 0, w - 1, h), c, 1);
+            const uint32_t* got = d.GetPixels();
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    uint32_t want = dst[size_t(y * w + x)];
+                    if (x >= 3 && y >= 1)
+                        want = AdditiveReference(want, src[size_t((y - 1) * w + x - 3 + 1)], c, partial);
+                    ASSERT_EQ(got[y * w + x], want) << "x " << x << " y " << y << " partial " << partial;
+                }
+        }
+    }
+}
+
+} // namespace
