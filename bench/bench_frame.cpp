@@ -20,7 +20,9 @@
 #include "app/AppBase.h"
 #include "graphics/DDImage.h"
 #include "graphics/DDInterface.h"
+#include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
+#include "graphics/SysFont.h"
 #include "platform/ddraw/DDAdapter.h"
 
 #if defined(GV_HAVE_PIXMAN)
@@ -207,6 +209,39 @@ BENCHMARK(Frame_Memory)->Unit(benchmark::kMillisecond);
 BENCHMARK(Frame_Surface32)->Unit(benchmark::kMillisecond);
 BENCHMARK(Frame_Surface565)->Unit(benchmark::kMillisecond);
 
+// One 51-character line of system-font text (the stock buttons' and resources' font).
+const char kLine[] = "The lantern flickers; a key glints under the stair.";
+static_assert(sizeof(kLine) - 1 == 51);
+
+void SysText_Memory(benchmark::State& state)
+{
+    Fw::MemoryImage dst;
+    dst.SetPixels(TheArt().background.data(), kW, kH, true);
+    Fw::SysFont font("Arial", 12, false, false, false);
+    Fw::Graphics g(&dst);
+    for (auto _ : state)
+        font.DrawText(g, 100, 400, 0.0f, kLine, Fw::Color(250, 240, 200), kFull);
+}
+
+void SysTextOnSurface(benchmark::State& state, int bits)
+{
+    SurfaceRig rig(bits);
+    if (!rig.dest->surface) {
+        state.SkipWithError("no display surface");
+        return;
+    }
+    Fw::SysFont font("Arial", 12, false, false, false);
+    Fw::Graphics g(rig.dest.get());
+    for (auto _ : state)
+        font.DrawText(g, 100, 400, 0.0f, kLine, Fw::Color(250, 240, 200), kFull);
+}
+void SysText_Surface32(benchmark::State& state) { SysTextOnSurface(state, 32); }
+void SysText_Surface565(benchmark::State& state) { SysTextOnSurface(state, 16); }
+
+BENCHMARK(SysText_Memory)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SysText_Surface32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SysText_Surface565)->Unit(benchmark::kMicrosecond);
+
 #if defined(GV_HAVE_PIXMAN)
 
 // pixman works on premultiplied colour.
@@ -358,6 +393,10 @@ int main(int argc, char** argv)
             std::printf("%-18s %10.3f %14s %10s %8s\n", p.ours + 6, ours, "-", "-", "-");
     }
     std::printf("(speed: pixman's median time over ours; above 1 is faster than pixman)\n");
+    std::printf("\n51-character system-font line, median ms:");
+    for (const char* name : {"SysText_Memory", "SysText_Surface32", "SysText_Surface565"})
+        std::printf("  %s %.4f", name + 8, reporter.Median(name));
+    std::printf("\n");
     benchmark::Shutdown();
     return 0;
 }

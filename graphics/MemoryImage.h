@@ -173,7 +173,7 @@ private:
     // Ends a drawing operation; wasOpaque: the picture was analysed as opaque before an
     // operation that writes only opaque pixels onto opaque ones, so it still is.
     void EndDraw(bool wasOpaque);
-    void BlitNormal(MemoryImage& src, int x, int y, const Rect& r, const Color& color);
+    void BlitNormal(MemoryImage& src, int x, int y, const Rect& r, const Color& color, bool drawnBefore);
     void BlitAdditive(MemoryImage& src, int x, int y, const Rect& r, const Color& color);
     void YUVResize(int w, int h);
 

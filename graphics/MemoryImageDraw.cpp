@@ -251,6 +251,44 @@ inline void FillRunOpaqueDest(uint32_t* d, int n, uint32_t r, uint32_t g, uint32
     }
 }
 
+// The end of the run of pixels from k (below end) whose alpha is of one class: Cls 0 and
+// 255 are those values, any other Cls stands for 1..254.
+template <uint32_t Cls>
+inline int ClassRunEnd(const uint32_t* s, int k, int end)
+{
+#if defined(__SSE2__)
+    // Alpha bytes compared four pixels at a time; the lanes that leave the class show in
+    // the mask.
+    const __m128i top = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 4 <= end; k += 4) {
+        const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k)), top);
+        int out;
+        if constexpr (Cls == 0)
+            out = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, zero))) ^ 0xF;
+        else if constexpr (Cls == 255)
+            out = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, top))) ^ 0xF;
+        else
+            out = _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(_mm_cmpeq_epi32(a, zero), _mm_cmpeq_epi32(a, top))));
+        if (out)
+            return k + __builtin_ctz(unsigned(out));
+    }
+#endif
+    for (; k < end; ++k) {
+        const uint32_t a = s[k] >> 24;
+        if (Cls == 0 || Cls == 255 ? a != Cls : (a == 0 || a == 255))
+            break;
+    }
+    return k;
+}
+
+inline int SameClassRun(const uint32_t* s, int j, int end)
+{
+    const uint32_t a0 = s[j] >> 24;
+    return a0 == 0 ? ClassRunEnd<0>(s, j + 1, end) : a0 == 255 ? ClassRunEnd<255>(s, j + 1, end)
+                                                             : ClassRunEnd<1>(s, j + 1, end);
+}
+
 // Read access to a source in either form.
 struct SourceView {
     const uint32_t* pixels = nullptr;
@@ -555,6 +593,7 @@ void MemoryImage::DrawLineSmooth(double x1, double y1, double x2, double y2, con
 
 void MemoryImage::BlitImage(Image& srcImage, int x, int y, const Rect& srcRect, const Color& color, int drawMode)
 {
+    const bool drawnBefore = srcImage.usedAsSource;
     srcImage.usedAsSource = true;
     auto* src = dynamic_cast<MemoryImage*>(&srcImage);
     if (!src || (drawMode != 0 && drawMode != 1))
@@ -569,12 +608,12 @@ void MemoryImage::BlitImage(Image& srcImage, int x, int y, const Rect& srcRect, 
     if (r.IsEmpty())
         return;
     if (drawMode == 0)
-        BlitNormal(*src, dx, dy, r, color);
+        BlitNormal(*src, dx, dy, r, color, drawnBefore);
     else
         BlitAdditive(*src, dx, dy, r, color);
 }
 
-void MemoryImage::BlitNormal(MemoryImage& src, int x, int y, const Rect& r, const Color& color)
+void MemoryImage::BlitNormal(MemoryImage& src, int x, int y, const Rect& r, const Color& color, bool drawnBefore)
 {
     AnalyseAlpha();
     const bool wasOpaque = !hasTransparency && !hasPartialAlpha;
@@ -582,7 +621,11 @@ void MemoryImage::BlitNormal(MemoryImage& src, int x, int y, const Rect& r, cons
     const bool selfBlit = &src == this;
     std::vector<uint32_t> selfCopy;
     uint32_t* px = BeginDraw();
-    const uint8_t* runs = (!tinted && wasOpaque) ? src.GetAlphaRunLengths() : nullptr;
+    // A source drawn again gets its run table; one drawn for the first time (such as a line
+    // of text, drawn once) has its runs found by scanning, which costs less than the table.
+    const uint8_t* runs = (!tinted && wasOpaque && (drawnBefore || src.HasAlphaRunLengths()))
+                              ? src.GetAlphaRunLengths()
+                              : nullptr;
     SourceView view = ViewOf(src);
     if (selfBlit && view.pixels) {
         selfCopy.assign(view.pixels, view.pixels + size_t(width) * size_t(height));
@@ -635,13 +678,13 @@ void MemoryImage::BlitNormal(MemoryImage& src, int x, int y, const Rect& r, cons
     } else {
         for (int i = 0; i < r.height; ++i) {
             const uint32_t* s = view.Row(r.x, r.y + i, r.width, scratch.data());
-            const uint8_t* run = runs + size_t(r.y + i) * size_t(src.width) + size_t(r.x);
+            const uint8_t* run = runs ? runs + size_t(r.y + i) * size_t(src.width) + size_t(r.x) : nullptr;
             uint32_t* d = px + size_t(y + i) * size_t(width) + size_t(x);
             int j = 0;
             while (j < r.width) {
-                int n = std::min(int(run[j]), r.width - j);
                 const uint32_t a0 = s[j] >> 24;
-                if (a0 == 255 || a0 == 0) {
+                int n = run ? std::min(int(run[j]), r.width - j) : SameClassRun(s, j, r.width) - j;
+                if (run && (a0 == 255 || a0 == 0)) {
                     // Runs are capped at 255 pixels: take the following runs of the same class along.
                     while (j + n < r.width && (s[j + n] >> 24) == a0)
                         n = std::min(n + int(run[j + n]), r.width - j);
@@ -718,8 +761,12 @@ void MemoryImage::BlitAdditive(MemoryImage& src, int x, int y, const Rect& r, co
         for (; j + 4 <= r.width; j += 4) {
             const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j));
             __m128i aLo = zero, aHi = zero;
-            if (partial)
-                AlphaLanes(_mm_srli_epi32(sv, 24), aLo, aHi);
+            if (partial) {
+                const __m128i a32 = _mm_srli_epi32(sv, 24);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(a32, zero)) == 0xFFFF)
+                    continue; // nothing to add to these four
+                AlphaLanes(a32, aLo, aHi);
+            }
             const __m128i add = _mm_packus_epi16(addend(_mm_unpacklo_epi8(sv, zero), aLo),
                                                  addend(_mm_unpackhi_epi8(sv, zero), aHi));
             const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));

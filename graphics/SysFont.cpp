@@ -170,6 +170,27 @@ void SysFont::DrawOnSurface(Graphics& graphics, DDImage& image, int x, int y, co
         surface->Lock(nullptr, image.lockDesc, platform::DDLOCK_WAIT);
 }
 
+namespace {
+
+// x / a for 0 <= x < 65536 and 1 <= a <= 510 by a multiply with a rounded-up reciprocal,
+// which is exact over that range (the rounding error stays below 1 / a).
+struct Reciprocals {
+    uint64_t m[511] = {};
+    Reciprocals()
+    {
+        for (uint64_t a = 1; a < 511; ++a)
+            m[a] = (uint64_t(1) << 32) / a + 1;
+    }
+};
+
+inline int DivideSmall(int x, int a)
+{
+    static const Reciprocals r;
+    return int((uint64_t(x) * r.m[a]) >> 32);
+}
+
+} // namespace
+
 uint32_t SysFont::CombinePixel(uint32_t onWhite, uint32_t onBlack)
 {
     const uint32_t W = onWhite & 0xFFFFFF, K = onBlack & 0xFFFFFF;
@@ -186,7 +207,7 @@ uint32_t SysFont::CombinePixel(uint32_t onWhite, uint32_t onBlack)
         const int a = k - w + 255;
         // A channel that went fully apart while the others did not would divide by zero;
         // it holds no colour.
-        const int value = a > 0 ? std::min(255, k * 255 / a) : 0;
+        const int value = a > 0 ? std::min(255, DivideSmall(k * 255, a)) : 0;
         pixel |= uint32_t(value) << shift;
         alpha = std::min(alpha, a);
     }

@@ -8,6 +8,7 @@
 
 #include "graphics/DDImageBlitPixels.h"
 #include "graphics/MemoryImage.h"
+#include "graphics/SysFont.h"
 
 namespace {
 
@@ -157,6 +158,41 @@ TEST(MemoryImageFastPaths, AdditiveMatchesTheFormulaOnRandomPictures)
                     ASSERT_EQ(got[y * w + x], want) << "x " << x << " y " << y << " partial " << partial;
                 }
         }
+    }
+}
+
+// The memory path of system-font text: one pixel from the text on white and on black.
+uint32_t CombineReference(uint32_t onWhite, uint32_t onBlack)
+{
+    const uint32_t W = onWhite & 0xFFFFFF, K = onBlack & 0xFFFFFF;
+    if (W == K)
+        return 0xFF000000u | W;
+    if (W == 0xFFFFFF && K == 0)
+        return 0;
+    uint32_t pixel = 0;
+    int alpha = 255;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int k = int((K >> shift) & 0xFF), w = int((W >> shift) & 0xFF);
+        const int a = k - w + 255;
+        const int value = a > 0 ? std::min(255, k * 255 / a) : 0;
+        pixel |= uint32_t(value) << shift;
+        alpha = std::min(alpha, a);
+    }
+    return (uint32_t(std::max(alpha, 0)) << 24) | pixel;
+}
+
+TEST(SysFontFastPaths, CombineMatchesTheFormulaForEveryChannelPair)
+{
+    // Every (on white, on black) pair of one channel, the others fixed, then random pixels.
+    for (uint32_t w = 0; w < 256; ++w)
+        for (uint32_t k = 0; k < 256; ++k) {
+            const uint32_t W = 0x804000u | w, K = 0x804000u | k;
+            ASSERT_EQ(Fw::SysFont::CombinePixel(W, K), CombineReference(W, K)) << w << " " << k;
+        }
+    std::mt19937 rng(7);
+    for (int i = 0; i < 100000; ++i) {
+        const uint32_t W = rng(), K = rng();
+        ASSERT_EQ(Fw::SysFont::CombinePixel(W, K), CombineReference(W, K));
     }
 }
 
