@@ -161,6 +161,53 @@ TEST(MemoryImageFastPaths, AdditiveMatchesTheFormulaOnRandomPictures)
     }
 }
 
+// A straight-alpha source over an opaque picture: copied where opaque, kept where
+// transparent, else (d (256 - a) + s a) / 256 per channel.
+uint32_t OverOpaqueReference(uint32_t d, uint32_t p)
+{
+    const uint32_t a = p >> 24;
+    if (a == 255)
+        return p;
+    if (a == 0)
+        return d;
+    uint32_t out = 0xFF000000u;
+    for (int sh = 0; sh <= 16; sh += 8)
+        out |= (((d >> sh & 0xFF) * (256 - a) + (p >> sh & 0xFF) * a) >> 8) << sh;
+    return out;
+}
+
+TEST(MemoryImageFastPaths, SpriteBlendScannedAndTabledRunsMatchTheFormula)
+{
+    std::mt19937 rng(12);
+    const int w = 600, h = 4;
+    // Long runs of each alpha class so that both the scan and the 255-capped table are walked.
+    std::vector<uint32_t> src(size_t(w) * h);
+    for (size_t i = 0; i < src.size();) {
+        const size_t n = std::min(src.size() - i, size_t(rng() % 3 == 0 ? 300 : 1 + rng() % 9));
+        const uint32_t kind = rng() % 3;
+        for (size_t k = 0; k < n; ++k, ++i)
+            src[i] = (kind == 0 ? 0u : kind == 1 ? 255u : 1 + rng() % 254) << 24 | (rng() & 0xFFFFFF);
+    }
+    std::vector<uint32_t> dst(src.size());
+    for (uint32_t& v : dst)
+        v = 0xFF000000u | rng();
+    MemoryImage s;
+    s.SetPixels(src.data(), w, h, true);
+    for (int pass = 0; pass < 2; ++pass) { // the first draw scans, the second uses the table
+        MemoryImage d;
+        d.SetPixels(dst.data(), w, h, true);
+        d.BlitImage(s, 2, 0, Rect(0, 0, w, h), Color::White, 0);
+        const uint32_t* got = d.GetPixels();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const size_t i = size_t(y * w + x);
+                const uint32_t want = x < 2 ? dst[i] : OverOpaqueReference(dst[i], src[i - 2]);
+                ASSERT_EQ(got[i], want) << "pass " << pass << " x " << x << " y " << y;
+            }
+        EXPECT_EQ(s.HasAlphaRunLengths(), pass == 1);
+    }
+}
+
 // The memory path of system-font text: one pixel from the text on white and on black.
 uint32_t CombineReference(uint32_t onWhite, uint32_t onBlack)
 {
