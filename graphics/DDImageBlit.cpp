@@ -219,6 +219,8 @@ void CopyWalk(const uint8_t* idx, const uint32_t* q, int srcW, const Rect& sr, u
             }
         } else if (!Keyed && sizeof(Pix) == 4) {
             std::memcpy(d, q + pos, size_t(sr.width) * 4);
+        } else if constexpr (!Keyed && sizeof(Pix) == 2) {
+            CopyLow16(d, q + pos, sr.width);
         } else {
             const uint32_t* __restrict in = q + pos;
             for (int i = 0; i < sr.width; i++) {
@@ -429,8 +431,17 @@ void DDImage::RunLengthBlit(MemoryImage& m, int x, int y, const Rect& srcRect, c
     const bool is888 = bits == 32 && pf.r == 0x00FF0000 && pf.g == 0x0000FF00 && pf.b == 0x000000FF &&
                        display->channels.redSaturation.size() == 511 && display->channels.greenSaturation.size() == 511 &&
                        display->channels.blueSaturation.size() == 511;
+    const DisplayChannels& ch = display->channels;
+    const bool sameMasks = ch.redMask == pf.r && ch.greenMask == pf.g && ch.blueMask == pf.b;
+    const bool is565 = bits == 16 && sameMasks && pf.r == 0xF800 && pf.g == 0x07E0 && pf.b == 0x001F;
+    const bool is555 = bits == 16 && sameMasks && pf.r == 0x7C00 && pf.g == 0x03E0 && pf.b == 0x001F;
     if (additive) {
-        if (white && is888)
+        const uint32_t kw[3] = {white ? 256 : t.k[0], white ? 256 : t.k[1], white ? 256 : t.k[2]};
+        if (is565)
+            go(AddPacked<L565>{{kw[0], kw[1], kw[2]}});
+        else if (is555)
+            go(AddPacked<L555>{{kw[0], kw[1], kw[2]}});
+        else if (white && is888)
             go(AddWhite888{});
         else if (white)
             go(AddWhite{&fmt});

@@ -25,12 +25,14 @@ inline uint32_t A(uint32_t v) { return v >> 24; }
 // The 5-6-5 and 5-5-5 layouts in their spread form: green moved to the upper half so that
 // one multiply scales all three channels.
 struct L565 {
+    static constexpr int RS = 11, GS = 5, RMax = 31, GMax = 63, BMax = 31;
     static constexpr uint32_t K = 0x07E0F81F;
     static uint32_t S(uint32_t d) { return (d | d << 16) & K; }
     static uint32_t Q(uint32_t q) { return ((q << 16) | (q & 0xF81F)) & K; }
     static uint32_t E(uint32_t p) { return ((p & 0xFC00) << 11) | ((p >> 3) & 0x1F) | ((p >> 8) & 0xF800); }
 };
 struct L555 {
+    static constexpr int RS = 10, GS = 5, RMax = 31, GMax = 31, BMax = 31;
     static constexpr uint32_t K = 0x03E07C1F;
     static uint32_t S(uint32_t d) { return (d | d << 16) & K; }
     static uint32_t Q(uint32_t q) { return ((q << 16) | (q & 0x7C1F)) & K; }
@@ -104,8 +106,34 @@ inline __m128i Factors(uint32_t r, uint32_t g, uint32_t b)
     return _mm_set_epi16(0, short(r), short(g), short(b), 0, short(r), short(g), short(b));
 }
 
+// The low halves of eight display words (two loads) as eight 16-bit lanes.
+inline __m128i Low16(const uint32_t* q)
+{
+    const __m128i a = _mm_srai_epi32(_mm_slli_epi32(Load(q), 16), 16);
+    const __m128i b = _mm_srai_epi32(_mm_slli_epi32(Load(q + 4), 16), 16);
+    return _mm_packs_epi32(a, b);
+}
+
+// The alpha bytes of eight display words as eight 16-bit lanes.
+inline __m128i Alpha16(const uint32_t* q)
+{
+    return _mm_packs_epi32(_mm_srli_epi32(Load(q), 24), _mm_srli_epi32(Load(q + 4), 24));
+}
+
 } // namespace sse
 #endif
+
+// Display words stored into 16-bit pixels: the low half of each.
+inline void CopyLow16(uint16_t* d, const uint32_t* q, int n)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8)
+        sse::Store(d + i, sse::Low16(q + i));
+#endif
+    for (; i < n; ++i)
+        d[i] = uint16_t(q[i]);
+}
 
 // The 8-8-8 colour factors: (d c f + q c k) >> 8 per channel; for display words the sum
 // never passes 16 bits (q c <= A(q) and k <= a), so 16-bit lanes give the same result.
@@ -205,6 +233,75 @@ struct WhitePacked {
     {
         const uint32_t r = (L::S(d) * ((256 - A(q)) >> 3)) >> 5 & L::K;
         return Fold(r) + q;
+    }
+    void OpaqueRow(uint16_t* d, const uint32_t* q, int n) const { CopyLow16(d, q, n); }
+    // In the spread form the three products never overlap, so each channel is
+    // (c f) >> 5 on its own; the sum with q then wraps in 16 bits as the store does.
+    void BlendRow(uint16_t* d, const uint32_t* q, int n) const
+    {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i c256 = _mm_set1_epi16(256);
+        const __m128i bMask = _mm_set1_epi16(0x1F), gMask = _mm_set1_epi16(short(L::GMax));
+        for (; i + 8 <= n; i += 8) {
+            const __m128i dv = sse::Load(d + i);
+            const __m128i f = _mm_srli_epi16(_mm_sub_epi16(c256, sse::Alpha16(q + i)), 3);
+            const __m128i b = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(dv, bMask), f), 5);
+            const __m128i g =
+                _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(dv, L::GS), gMask), f), 5);
+            const __m128i r =
+                _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(dv, L::RS), bMask), f), 5);
+            const __m128i v = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, L::RS), _mm_slli_epi16(g, L::GS)), b);
+            sse::Store(d + i, _mm_add_epi16(v, sse::Low16(q + i)));
+        }
+#endif
+        for (; i < n; ++i)
+            d[i] = uint16_t(Blend(d[i], q[i]));
+    }
+};
+
+// Additive on 5-6-5 or 5-5-5 with the standard saturation tables (min(i, max)): per
+// channel d + (q k >> 8), held at the channel's maximum; bits outside the channels come
+// out 0. White is k = 256, which adds q's channel as it is.
+template <class L>
+struct AddPacked {
+    uint32_t k[3];
+    int Classify(uint32_t q) const { return (q & 0x00FFFFFF) == 0 ? Skip : Each; }
+    uint32_t Opaque(uint32_t d, uint32_t q) const { return Blend(d, q); }
+    uint32_t Blend(uint32_t d, uint32_t q) const
+    {
+        const int sh[3] = {L::RS, L::GS, 0};
+        const uint32_t mx[3] = {uint32_t(L::RMax), uint32_t(L::GMax), uint32_t(L::BMax)};
+        uint32_t v = 0;
+        for (int c = 0; c < 3; c++) {
+            const uint32_t dc = (d >> sh[c]) & mx[c], qc = (q >> sh[c]) & mx[c];
+            v |= std::min(dc + ((qc * k[c]) >> 8), mx[c]) << sh[c];
+        }
+        return v;
+    }
+    void OpaqueRow(uint16_t* d, const uint32_t* q, int n) const { BlendRow(d, q, n); }
+    void BlendRow(uint16_t* d, const uint32_t* q, int n) const
+    {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i rMax = _mm_set1_epi16(short(L::RMax)), gMax = _mm_set1_epi16(short(L::GMax)),
+                      bMax = _mm_set1_epi16(short(L::BMax));
+        const __m128i kr = _mm_set1_epi16(short(k[0])), kg = _mm_set1_epi16(short(k[1])),
+                      kb = _mm_set1_epi16(short(k[2]));
+        auto channel = [](__m128i dv, __m128i qv, int shift, __m128i mx, __m128i kc) {
+            const __m128i dc = _mm_and_si128(_mm_srli_epi16(dv, shift), mx);
+            const __m128i qc = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(qv, shift), mx), kc), 8);
+            return _mm_slli_epi16(_mm_min_epi16(_mm_add_epi16(dc, qc), mx), shift);
+        };
+        for (; i + 8 <= n; i += 8) {
+            const __m128i dv = sse::Load(d + i), qv = sse::Low16(q + i);
+            const __m128i v = _mm_or_si128(_mm_or_si128(channel(dv, qv, L::RS, rMax, kr), channel(dv, qv, L::GS, gMax, kg)),
+                                           channel(dv, qv, 0, bMax, kb));
+            sse::Store(d + i, v);
+        }
+#endif
+        for (; i < n; ++i)
+            d[i] = uint16_t(Blend(d[i], q[i]));
     }
 };
 

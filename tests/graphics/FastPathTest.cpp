@@ -30,37 +30,46 @@ std::vector<uint32_t> RandomPixels(std::mt19937& rng, size_t n)
     return px;
 }
 
-// Display-format words of the default 8-8-8 display, as the source caches hold them.
-std::vector<uint32_t> DisplayWords(const std::vector<uint32_t>& argb)
+// Display-format words of a display, as the source caches hold them.
+std::vector<uint32_t> DisplayWords(const std::vector<uint32_t>& argb,
+                                   const Fw::DisplayChannels& channels = Fw::DisplayChannels::Default())
 {
     MemoryImage img;
     img.SetPixels(argb.data(), int(argb.size()), 1, true);
-    const uint32_t* q = img.GetDisplayFormatPixels(Fw::DisplayChannels::Default());
+    const uint32_t* q = img.GetDisplayFormatPixels(channels);
     return std::vector<uint32_t>(q, q + argb.size());
+}
+
+Fw::DisplayChannels Channels(uint32_t r, uint32_t g, uint32_t b)
+{
+    Fw::DisplayChannels c;
+    c.SetFormat(16, r, g, b);
+    return c;
 }
 
 constexpr int kLength = 203;
 
 // Runs every row form over random lengths and offsets and checks each pixel against the
 // per-pixel reference ref.Opaque / ref.Blend.
-template <class Op, class Ref>
-void ExpectRowsMatch(const Op& op, const Ref& ref, uint32_t seed)
+template <class Pix = uint32_t, class Op, class Ref>
+void ExpectRowsMatch(const Op& op, const Ref& ref, uint32_t seed,
+                     const Fw::DisplayChannels& channels = Fw::DisplayChannels::Default())
 {
     std::mt19937 rng(seed);
-    const std::vector<uint32_t> q = DisplayWords(RandomPixels(rng, kLength));
+    const std::vector<uint32_t> q = DisplayWords(RandomPixels(rng, kLength), channels);
     for (int round = 0; round < 200; ++round) {
         const int at = int(rng() % 40), n = int(rng() % uint32_t(kLength - at));
-        std::vector<uint32_t> d(kLength);
-        for (uint32_t& v : d)
-            v = rng();
+        std::vector<Pix> d(kLength);
+        for (Pix& v : d)
+            v = Pix(rng());
         for (bool opaque : {false, true}) {
-            std::vector<uint32_t> got = d, want = d;
+            std::vector<Pix> got = d, want = d;
             if (opaque)
                 op.OpaqueRow(got.data() + at, q.data() + at, n);
             else
                 op.BlendRow(got.data() + at, q.data() + at, n);
             for (int i = at; i < at + n; ++i)
-                want[size_t(i)] = opaque ? ref.Opaque(d[size_t(i)], q[size_t(i)]) : ref.Blend(d[size_t(i)], q[size_t(i)]);
+                want[size_t(i)] = Pix(opaque ? ref.Opaque(d[size_t(i)], q[size_t(i)]) : ref.Blend(d[size_t(i)], q[size_t(i)]));
             ASSERT_EQ(got, want) << "round " << round << (opaque ? " opaque" : " blend") << " at " << at << " n " << n;
         }
     }
@@ -102,6 +111,29 @@ TEST(SurfaceRows, AdditiveMatchesTheTableForm)
         const Tint t(c);
         ExpectRowsMatch(AddColour888{{t.k[0], t.k[1], t.k[2]}}, AddColour{&Format888(), {t.k[0], t.k[1], t.k[2]}},
                         seed++);
+    }
+}
+
+TEST(SurfaceRows, SixteenBitWhiteBlendAndCopyMatchThePixelForm)
+{
+    const auto c565 = Channels(0xF800, 0x07E0, 0x1F), c555 = Channels(0x7C00, 0x03E0, 0x1F);
+    ExpectRowsMatch<uint16_t>(WhitePacked<L565>{}, WhitePacked<L565>{}, 40, c565);
+    ExpectRowsMatch<uint16_t>(WhitePacked<L555>{}, WhitePacked<L555>{}, 41, c555);
+}
+
+TEST(SurfaceRows, SixteenBitAdditiveMatchesTheTableForm)
+{
+    const auto c565 = Channels(0xF800, 0x07E0, 0x1F), c555 = Channels(0x7C00, 0x03E0, 0x1F);
+    const Format f565(c565, 0xF800, 0x07E0, 0x1F), f555(c555, 0x7C00, 0x03E0, 0x1F);
+    ExpectRowsMatch<uint16_t>(AddPacked<L565>{{256, 256, 256}}, AddWhite{&f565}, 50, c565);
+    ExpectRowsMatch<uint16_t>(AddPacked<L555>{{256, 256, 256}}, AddWhite{&f555}, 51, c555);
+    uint32_t seed = 52;
+    for (const Color& c : {Color(255, 128, 0, 255), Color(200, 150, 100, 200), Color(3, 255, 254, 77)}) {
+        const Tint t(c);
+        ExpectRowsMatch<uint16_t>(AddPacked<L565>{{t.k[0], t.k[1], t.k[2]}},
+                                  AddColour{&f565, {t.k[0], t.k[1], t.k[2]}}, seed++, c565);
+        ExpectRowsMatch<uint16_t>(AddPacked<L555>{{t.k[0], t.k[1], t.k[2]}},
+                                  AddColour{&f555, {t.k[0], t.k[1], t.k[2]}}, seed++, c555);
     }
 }
 
