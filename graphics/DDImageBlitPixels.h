@@ -561,4 +561,61 @@ struct NearestAdd {
     uint32_t Pixel(uint32_t d, uint32_t q) const { return q == 0 ? d : add.Blend(d, q); }
 };
 
+// ---- rotated bilinear ----
+
+// The four samples of one destination pixel: straight ARGB values and their bilinear
+// factors (top-left, top-right, bottom-left, bottom-right).
+struct Samples {
+    uint32_t p[4];
+    uint32_t b[4];
+};
+
+struct Sums {
+    uint32_t W = 0, SRB = 0, SG = 0, SR8 = 0, SB8 = 0;
+};
+
+inline Sums Weigh(const Samples& s, uint32_t alpha = 256)
+{
+    Sums r;
+    for (int i = 0; i < 4; i++) {
+        uint32_t w = (A(s.p[i]) * s.b[i]) >> 16;
+        if (alpha != 256)
+            w = (w * alpha) >> 8;
+        r.W += w;
+        r.SRB += (s.p[i] & 0x00FF00FF) * w;
+        r.SG += (s.p[i] & 0x0000FF00) * w;
+        r.SR8 += (s.p[i] & 0x00FF0000) * w;
+        r.SB8 += (s.p[i] & 0xFF) * w;
+    }
+    return r;
+}
+
+inline uint32_t Fade(uint32_t d, uint32_t m, uint32_t W) { return ((d & m) * (256 - W)) >> 8 & m; }
+
+// White on 5-6-5 / 5-5-5 in the spread form.
+template <class L>
+struct RotWhitePacked {
+    uint32_t Pixel(uint32_t d, const Samples& s) const
+    {
+        const Sums t = Weigh(s);
+        const uint32_t C = ((t.SRB & 0xFF00FF00) | (t.SG & 0x00FF0000)) >> 8;
+        const uint32_t r = ((L::S(d) * ((256 - t.W) >> 3)) >> 5 & L::K) + L::E(C);
+        return Fold(r);
+    }
+    // What Pixel gives when all four samples are transparent (every sum 0).
+    uint32_t Empty(uint32_t d) const { return Fold(L::S(d)); }
+};
+
+// White on 8-8-8 with the byte-pair trick.
+struct RotWhite32 {
+    uint32_t Pixel(uint32_t d, const Samples& s) const
+    {
+        const Sums t = Weigh(s);
+        return ((((d & 0x00FF00FF) * (256 - t.W) + (t.SRB & 0xFF00FF00)) & 0xFF00FF00) |
+                (((d & 0x0000FF00) * (256 - t.W) + (t.SG & 0xFFFF0000)) & 0x00FF0000)) >>
+               8;
+    }
+    uint32_t Empty(uint32_t d) const { return d & 0x00FFFFFF; }
+};
+
 } // namespace Fw::blitpx

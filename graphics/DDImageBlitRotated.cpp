@@ -25,47 +25,6 @@ inline int Trunc32(double v)
     return int(std::clamp(v, -2147483648.0, 2147483647.0));
 }
 
-// The four samples of one destination pixel: straight ARGB values and their bilinear
-// factors (top-left, top-right, bottom-left, bottom-right).
-struct Samples {
-    uint32_t p[4];
-    uint32_t b[4];
-};
-
-struct Sums {
-    uint32_t W = 0, SRB = 0, SG = 0, SR8 = 0, SB8 = 0;
-};
-
-inline Sums Weigh(const Samples& s, uint32_t alpha = 256)
-{
-    Sums r;
-    for (int i = 0; i < 4; i++) {
-        uint32_t w = (A(s.p[i]) * s.b[i]) >> 16;
-        if (alpha != 256)
-            w = (w * alpha) >> 8;
-        r.W += w;
-        r.SRB += (s.p[i] & 0x00FF00FF) * w;
-        r.SG += (s.p[i] & 0x0000FF00) * w;
-        r.SR8 += (s.p[i] & 0x00FF0000) * w;
-        r.SB8 += (s.p[i] & 0xFF) * w;
-    }
-    return r;
-}
-
-inline uint32_t Fade(uint32_t d, uint32_t m, uint32_t W) { return ((d & m) * (256 - W)) >> 8 & m; }
-
-// White on 5-6-5 / 5-5-5 in the spread form.
-template <class L>
-struct RotWhitePacked {
-    uint32_t Pixel(uint32_t d, const Samples& s) const
-    {
-        const Sums t = Weigh(s);
-        const uint32_t C = ((t.SRB & 0xFF00FF00) | (t.SG & 0x00FF0000)) >> 8;
-        const uint32_t r = ((L::S(d) * ((256 - t.W) >> 3)) >> 5 & L::K) + L::E(C);
-        return Fold(r);
-    }
-};
-
 // White on any mask layout.
 struct RotWhiteMask {
     const Format* f;
@@ -76,17 +35,6 @@ struct RotWhiteMask {
         return (Shl(Shr(t.SR8, 32 - F.b[0]), F.s[0]) + Fade(d, F.m[0], t.W)) |
                (Shl(Shr(t.SG, 24 - F.b[1]), F.s[1]) + Fade(d, F.m[1], t.W)) |
                (Shl(Shr(t.SB8, 16 - F.b[2]), F.s[2]) + Fade(d, F.m[2], t.W));
-    }
-};
-
-// White on 8-8-8 with the byte-pair trick.
-struct RotWhite32 {
-    uint32_t Pixel(uint32_t d, const Samples& s) const
-    {
-        const Sums t = Weigh(s);
-        return ((((d & 0x00FF00FF) * (256 - t.W) + (t.SRB & 0xFF00FF00)) & 0xFF00FF00) |
-                (((d & 0x0000FF00) * (256 - t.W) + (t.SG & 0xFFFF0000)) & 0x00FF0000)) >>
-               8;
     }
 };
 
@@ -204,6 +152,15 @@ void RotatedRows(const RotSource& src, const RotGeometry& g, uint8_t* base, int 
             s.p[1] = fetch(sx + 1, sy);
             s.p[2] = fetch(sx, sy + 1);
             s.p[3] = fetch(sx + 1, sy + 1);
+            if constexpr (requires { op.Empty(uint32_t(0)); }) {
+                // Transparent corners of a rotated sprite: no sums to form.
+                if (((s.p[0] | s.p[1] | s.p[2] | s.p[3]) >> 24) == 0) {
+                    *d = Pix(op.Empty(*d));
+                    u += uint32_t(g.du);
+                    v += uint32_t(g.dv);
+                    continue;
+                }
+            }
             s.b[0] = ((0x10000 - fu) * (0x10000 - fv)) >> 16;
             s.b[1] = (fu * (0x10000 - fv)) >> 16;
             s.b[2] = ((0x10000 - fu) * fv) >> 16;

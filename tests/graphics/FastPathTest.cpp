@@ -137,6 +137,24 @@ TEST(SurfaceRows, SixteenBitAdditiveMatchesTheTableForm)
     }
 }
 
+// Rotated blits skip the sums where all four samples are transparent; Empty must be what
+// the full formula gives there.
+TEST(SurfaceRows, RotatedTransparentFootprintMatchesTheFullFormula)
+{
+    std::mt19937 rng(60);
+    for (int i = 0; i < 20000; ++i) {
+        Samples s;
+        for (int k = 0; k < 4; ++k) {
+            s.p[k] = rng() & 0x00FFFFFF;
+            s.b[k] = rng() % 65537;
+        }
+        const uint32_t d32 = rng(), d16 = rng() & 0xFFFF;
+        ASSERT_EQ(RotWhite32{}.Empty(d32), RotWhite32{}.Pixel(d32, s));
+        ASSERT_EQ(RotWhitePacked<L565>{}.Empty(d16), RotWhitePacked<L565>{}.Pixel(d16, s));
+        ASSERT_EQ(RotWhitePacked<L555>{}.Empty(d16), RotWhitePacked<L555>{}.Pixel(d16, s));
+    }
+}
+
 // ---- memory image ----
 
 uint32_t Sat(uint32_t v) { return v > 255 ? 255 : v; }
