@@ -14,6 +14,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define GV_BLIT_AVX2 1
+#include <immintrin.h>
+#else
+#define GV_BLIT_AVX2 0
+#endif
 
 #include "graphics/Color.h"
 #include "graphics/DisplayChannels.h"
@@ -121,6 +127,37 @@ inline __m128i Alpha16(const uint32_t* q)
 }
 
 } // namespace sse
+#endif
+
+#if GV_BLIT_AVX2
+// AVX2 forms of the busiest rows, taken where the processor has it.
+inline bool HasAvx2()
+{
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+// White32::Blend eight pixels at a time; returns how many pixels it did.
+__attribute__((target("avx2"))) inline int White32BlendAvx2(uint32_t* d, const uint32_t* q, int n)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c256 = _mm256_set1_epi32(256);
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i qv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        // Factors spread as the byte unpacks lay out pixels within each 128-bit half.
+        const __m256i f16 = _mm256_packs_epi32(_mm256_sub_epi32(c256, _mm256_srli_epi32(qv, 24)), zero);
+        const __m256i pairs = _mm256_unpacklo_epi16(f16, f16);
+        const __m256i fLo = _mm256_unpacklo_epi32(pairs, pairs), fHi = _mm256_unpackhi_epi32(pairs, pairs);
+        const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), fLo), 8);
+        const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), fHi), 8);
+        const __m256i v = _mm256_and_si256(_mm256_packus_epi16(lo, hi), colour);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_add_epi32(v, qv));
+    }
+    return i;
+}
 #endif
 
 // Display words stored into 16-bit pixels: the low half of each.
@@ -328,6 +365,10 @@ struct White32 {
     void BlendRow(uint32_t* d, const uint32_t* q, int n) const
     {
         int i = 0;
+#if GV_BLIT_AVX2
+        if (n >= 8 && HasAvx2())
+            i = White32BlendAvx2(d, q, n);
+#endif
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
         const __m128i c256 = _mm_set1_epi32(256);

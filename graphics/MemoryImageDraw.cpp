@@ -13,10 +13,26 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define GV_AVX2_PATHS 1
+#include <immintrin.h>
+#else
+#define GV_AVX2_PATHS 0
+#endif
 
 namespace Fw {
 
 namespace {
+
+#if GV_AVX2_PATHS
+// AVX2 variants of the hot rows are taken where the processor has it; their lanes do the
+// same arithmetic as the SSE2 forms.
+bool HasAvx2()
+{
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
 
 // x / 255 for 0 <= x <= 65535, by multiply and shift.
 constexpr uint32_t Div255(uint32_t x)
@@ -130,10 +146,84 @@ inline void AlphaLanes(__m128i a32, __m128i& lo, __m128i& hi)
 }
 #endif
 
+#if GV_AVX2_PATHS
+// The same lanes as AlphaLanes in each 128-bit half of a 256-bit register: pixels 0-1 and
+// 4-5 in lo, 2-3 and 6-7 in hi, matching the halves of the byte unpacks.
+__attribute__((target("avx2"))) inline void AlphaLanes8(__m256i a32, __m256i& lo, __m256i& hi)
+{
+    const __m256i a16 = _mm256_packs_epi32(a32, a32);
+    const __m256i pairs = _mm256_unpacklo_epi16(a16, a16);
+    lo = _mm256_unpacklo_epi32(pairs, pairs);
+    hi = _mm256_unpackhi_epi32(pairs, pairs);
+}
+
+// BlendRunOpaque eight pixels at a time; returns how many pixels it did.
+__attribute__((target("avx2"))) int BlendRunOpaqueAvx2(uint32_t* d, const uint32_t* s, int n)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c256 = _mm256_set1_epi16(256);
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        __m256i aLo, aHi;
+        AlphaLanes8(_mm256_srli_epi32(sv, 24), aLo, aHi);
+        const __m256i lo = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_sub_epi16(c256, aLo)),
+                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(sv, zero), aLo)),
+            8);
+        const __m256i hi = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_sub_epi16(c256, aHi)),
+                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(sv, zero), aHi)),
+            8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
+    }
+    return i;
+}
+
+// The additive row of BlitAdditive eight pixels at a time (see there); returns how many
+// pixels it did.
+__attribute__((target("avx2"))) int AddRowAvx2(uint32_t* d, const uint32_t* s, int n, bool tinted, bool partial,
+                                               uint32_t tr, uint32_t tg, uint32_t tb)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i colourLanes = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+    const __m256i tint = _mm256_set_epi16(0, short(tr), short(tg), short(tb), 0, short(tr), short(tg), short(tb), 0,
+                                          short(tr), short(tg), short(tb), 0, short(tr), short(tg), short(tb));
+    auto addend = [&](__m256i s16, __m256i a16) __attribute__((target("avx2"))) {
+        if (!tinted)
+            return _mm256_srli_epi16(_mm256_mullo_epi16(s16, _mm256_and_si256(a16, colourLanes)), 8);
+        const __m256i st = _mm256_mullo_epi16(s16, tint);
+        return partial ? _mm256_mulhi_epu16(st, a16) : _mm256_srli_epi16(st, 8);
+    };
+    int j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + j));
+        __m256i aLo = zero, aHi = zero;
+        if (partial) {
+            const __m256i a32 = _mm256_srli_epi32(sv, 24);
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a32, zero)) == -1)
+                continue; // nothing to add to these eight
+            AlphaLanes8(a32, aLo, aHi);
+        }
+        const __m256i add = _mm256_packus_epi16(addend(_mm256_unpacklo_epi8(sv, zero), aLo),
+                                                addend(_mm256_unpackhi_epi8(sv, zero), aHi));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + j));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + j), _mm256_adds_epu8(dv, add));
+    }
+    return j;
+}
+#endif
+
 // d[i] := BlendOpaque(d[i], s[i], alpha of s[i]) for n pixels.
 inline void BlendRunOpaque(uint32_t* d, const uint32_t* s, int n)
 {
     int i = 0;
+#if GV_AVX2_PATHS
+    if (n >= 8 && HasAvx2())
+        i = BlendRunOpaqueAvx2(d, s, n);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i c256 = _mm_set1_epi16(256);
@@ -722,6 +812,10 @@ void MemoryImage::BlitAdditive(MemoryImage& src, int x, int y, const Rect& r, co
         const uint32_t* s = view.Row(r.x, r.y + i, r.width, scratch.data());
         uint32_t* d = px + size_t(y + i) * size_t(width) + size_t(x);
         int j = 0;
+#if GV_AVX2_PATHS
+        if ((tinted || partial) && r.width >= 8 && HasAvx2())
+            j = AddRowAvx2(d, s, r.width, tinted, partial, tr, tg, tb);
+#endif
         if (!tinted && !partial) {
 #if defined(__SSE2__)
             const __m128i colourBits = _mm_set1_epi32(0x00FFFFFF);
@@ -913,6 +1007,9 @@ void MemoryImage::BlitImageRotated(Image& srcImage, float x, float y, const Rect
                 const size_t at = size_t(sr.y + iy) * size_t(srcWidth) + size_t(sr.x + ix);
                 const uint32_t p00 = fetch(at), p10 = fetch(at + 1);
                 const uint32_t p01 = fetch(at + size_t(srcWidth)), p11 = fetch(at + size_t(srcWidth) + 1);
+                if (((p00 | p10 | p01 | p11) >> 24) == 0)
+                    continue; // every weight 0: nothing drawn
+
                 const uint32_t bw00 = ((65536 - fx) * (65536 - fy)) >> 16, bw10 = (fx * (65536 - fy)) >> 16;
                 const uint32_t bw01 = ((65536 - fx) * fy) >> 16, bw11 = (fx * fy) >> 16;
                 uint32_t w00 = (bw00 * (p00 >> 24)) >> 16, w10 = (bw10 * (p10 >> 24)) >> 16;
