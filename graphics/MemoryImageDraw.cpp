@@ -307,12 +307,45 @@ inline void OverRunOpaqueDest(uint32_t* d, const uint32_t* s, int n, uint32_t tr
         n, tr, tg, tb, ca);
 }
 
+#if GV_AVX2_PATHS
+// FillRunOpaqueDest eight pixels at a time (see there); returns how many pixels it did.
+__attribute__((target("avx2"))) int FillRunOpaqueDestAvx2(uint32_t* d, int n, uint32_t iw, uint32_t ra, uint32_t ga,
+                                                          uint32_t ba)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i inv = _mm256_set1_epi16(short(iw));
+    const __m256i colour = _mm256_set_epi16(0, short(ra), short(ga), short(ba), 0, short(ra), short(ga), short(ba), 0,
+                                            short(ra), short(ga), short(ba), 0, short(ra), short(ga), short(ba));
+    const __m256i colourEach = _mm256_srli_epi16(colour, 8);
+    const __m256i blueLanes = _mm256_set_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    auto half = [&](__m256i d16) __attribute__((target("avx2"))) {
+        const __m256i x = _mm256_mullo_epi16(d16, inv);
+        const __m256i once = _mm256_srli_epi16(_mm256_add_epi16(x, colour), 8);
+        const __m256i each = _mm256_add_epi16(_mm256_srli_epi16(x, 8), colourEach);
+        return _mm256_or_si256(_mm256_andnot_si256(blueLanes, once), _mm256_and_si256(blueLanes, each));
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i out =
+            _mm256_packus_epi16(half(_mm256_unpacklo_epi8(dv, zero)), half(_mm256_unpackhi_epi8(dv, zero)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_or_si256(out, opaque));
+    }
+    return i;
+}
+#endif
+
 // d[i] := the composite of the colour (r, g, b) at alpha a (1..254) onto opaque pixels.
 inline void FillRunOpaqueDest(uint32_t* d, int n, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
 {
     const uint32_t iw = 256 - a;
     const uint32_t ra = r * a, ga = g * a, ba = b * a;
     int i = 0;
+#if GV_AVX2_PATHS
+    if (n >= 8 && HasAvx2())
+        i = FillRunOpaqueDestAvx2(d, n, iw, ra, ga, ba);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i inv = _mm_set1_epi16(short(iw));

@@ -258,6 +258,31 @@ TEST(MemoryImageFastPaths, SpriteBlendScannedAndTabledRunsMatchTheFormula)
     }
 }
 
+TEST(MemoryImageFastPaths, TranslucentFillMatchesTheFormula)
+{
+    std::mt19937 rng(13);
+    const int w = 45, h = 3;
+    std::vector<uint32_t> dst(size_t(w) * h);
+    for (uint32_t& v : dst)
+        v = 0xFF000000u | rng();
+    for (const Color& c : {Color(0, 0, 0, 100), Color(255, 128, 7, 1), Color(13, 250, 99, 254)}) {
+        MemoryImage d;
+        d.SetPixels(dst.data(), w, h, true);
+        d.FillRect(Rect(1, 0, w - 2, h), c, 0);
+        const uint32_t a = uint32_t(c.alpha), iw = 256 - a;
+        const uint32_t* got = d.GetPixels();
+        for (int i = 0; i < w * h; ++i) {
+            const uint32_t q = dst[size_t(i)];
+            uint32_t want = q;
+            if (i % w >= 1 && i % w < w - 1)
+                want = 0xFF000000u | ((((q >> 16) & 0xFF) * iw + uint32_t(c.red) * a) >> 8) << 16 |
+                       ((((q >> 8) & 0xFF) * iw + uint32_t(c.green) * a) >> 8) << 8 |
+                       ((((q & 0xFF) * iw) >> 8) + ((uint32_t(c.blue) * a) >> 8));
+            ASSERT_EQ(got[i], want) << i;
+        }
+    }
+}
+
 // The memory path of system-font text: one pixel from the text on white and on black.
 uint32_t CombineReference(uint32_t onWhite, uint32_t onBlack)
 {
