@@ -173,6 +173,17 @@ template <class Pix, bool Pal, bool Mirror, class Op>
 void NearestWalk(const uint8_t* idx, const uint32_t* q, int srcW, const std::vector<int>& cols,
                  const std::vector<int>& rows, uint8_t* base, int pitch, const Rect& c, const Op& op)
 {
+    if constexpr (!Pal && !Mirror && requires(Pix* d, const uint32_t* q) { op.Row(d, q, 0); }) {
+        // Gather the row's source words, then one row form over them.
+        std::vector<uint32_t> gathered(cols.size());
+        for (size_t r = 0; r < rows.size(); r++) {
+            const uint32_t* line = q + size_t(rows[r]) * size_t(srcW);
+            for (size_t i = 0; i < cols.size(); i++)
+                gathered[i] = line[cols[i]];
+            op.Row(RowAt<Pix>(base, pitch, c.y + int(r)) + c.x, gathered.data(), int(cols.size()));
+        }
+        return;
+    }
     for (size_t r = 0; r < rows.size(); r++) {
         const size_t line = size_t(rows[r]) * size_t(srcW);
         Pix* d = RowAt<Pix>(base, pitch, c.y + int(r)) + (Mirror ? c.x + c.width - 1 : c.x);
@@ -651,7 +662,9 @@ void DDImage::NearestStretch(MemoryImage& m, const Rect& c, const RectDouble& ar
             NearestWalkAny<uint32_t>(mirrored, idx, q, m.width, cols, rows, base, lockDesc.pitch, c, op);
     };
     if (drawMode == 0) {
-        if (white)
+        if (white && bits == 32 && rm == 0x00FF0000 && gm == 0x0000FF00 && bm == 0x000000FF)
+            go(NearestWhite32{});
+        else if (white)
             go(NearestWhite{{rm, gm, bm}});
         else
             go(NearestColour{{rm, gm, bm}, {t.k[0], t.k[1], t.k[2]}, t.a});

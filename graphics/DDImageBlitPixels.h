@@ -581,6 +581,35 @@ struct NearestWhite {
     }
 };
 
+// White on 8-8-8: the mask form with the layout fixed, a row at a time.
+struct NearestWhite32 {
+    uint32_t Pixel(uint32_t d, uint32_t q) const { return q <= 0x00FFFFFF ? d : White32{}.Blend(d, q); }
+    void Row(uint32_t* d, const uint32_t* q, int n) const
+    {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i c256 = _mm_set1_epi32(256);
+        const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i qv = sse::Load(q + i), dv = sse::Load(d + i);
+            const __m128i a = _mm_srli_epi32(qv, 24);
+            const __m128i keep = _mm_cmpeq_epi32(a, zero);
+            if (_mm_movemask_epi8(keep) == 0xFFFF)
+                continue;
+            __m128i fLo, fHi;
+            sse::Spread(_mm_sub_epi32(c256, a), fLo, fHi);
+            const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), fLo), 8);
+            const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), fHi), 8);
+            const __m128i blend = _mm_add_epi32(_mm_and_si128(_mm_packus_epi16(lo, hi), colour), qv);
+            sse::Store(d + i, _mm_or_si128(_mm_and_si128(keep, dv), _mm_andnot_si128(keep, blend)));
+        }
+#endif
+        for (; i < n; ++i)
+            d[i] = Pixel(d[i], q[i]);
+    }
+};
+
 struct NearestColour {
     uint32_t m[3], k[3], a;
     uint32_t Pixel(uint32_t d, uint32_t q) const

@@ -137,6 +137,24 @@ TEST(SurfaceRows, SixteenBitAdditiveMatchesTheTableForm)
     }
 }
 
+TEST(SurfaceRows, NearestWhiteRowMatchesTheMaskForm)
+{
+    std::mt19937 rng(70);
+    const std::vector<uint32_t> q = DisplayWords(RandomPixels(rng, kLength));
+    const NearestWhite mask{{0xFF0000, 0xFF00, 0xFF}};
+    for (int round = 0; round < 100; ++round) {
+        const int n = int(rng() % kLength);
+        std::vector<uint32_t> d(size_t(n) + 1);
+        for (uint32_t& v : d)
+            v = rng();
+        std::vector<uint32_t> want = d;
+        for (int i = 0; i < n; ++i)
+            want[size_t(i)] = mask.Pixel(d[size_t(i)], q[size_t(i)]);
+        NearestWhite32{}.Row(d.data(), q.data(), n);
+        ASSERT_EQ(d, want) << n;
+    }
+}
+
 // Rotated blits skip the sums where all four samples are transparent; Empty must be what
 // the full formula gives there.
 TEST(SurfaceRows, RotatedTransparentFootprintMatchesTheFullFormula)
