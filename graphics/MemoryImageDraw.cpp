@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -1196,31 +1197,31 @@ void MemoryImage::BlitImageStretched(Image& srcImage, const Rect& destRect, cons
     EndDraw(wasOpaque);
 }
 
-void MemoryImage::StretchSmoothArea(MemoryImage& srcIn, const RectDouble& A, const Rect& cIn)
+namespace {
+
+// Source pixels touched by a stretch area, cut to a w x h source; false when none.
+bool StretchSpan(const RectDouble& A, int w, int h, int& sx0, int& sy0, int& cols, int& rows)
 {
-    MemoryImage* src = &srcIn;
-    const Rect c = cIn;
-    if (c.width <= 0 || c.height <= 0 || !(A.width > 0) || !(A.height > 0))
-        return;
-    // Source pixels touched by the area, cut to the image.
     const int x0 = int(std::floor(A.x)), y0 = int(std::floor(A.y));
-    int cols = int(std::ceil(A.x - x0 + A.width)), rows = int(std::ceil(A.y - y0 + A.height));
-    const int sx0 = std::max(x0, 0), sy0 = std::max(y0, 0);
-    const int sx1 = std::min(x0 + cols, src->width), sy1 = std::min(y0 + rows, src->height);
+    cols = int(std::ceil(A.x - x0 + A.width));
+    rows = int(std::ceil(A.y - y0 + A.height));
+    sx0 = std::max(x0, 0);
+    sy0 = std::max(y0, 0);
+    const int sx1 = std::min(x0 + cols, w), sy1 = std::min(y0 + rows, h);
     if (sx1 <= sx0 || sy1 <= sy0)
-        return;
+        return false;
     cols = sx1 - sx0;
     rows = sy1 - sy0;
+    return true;
+}
 
-    const bool wasOpaque = !alphaAnalysisDue && !hasTransparency && !hasPartialAlpha;
-    std::unique_ptr<MemoryImage> selfCopy;
-    if (src == this) {
-        selfCopy = std::make_unique<MemoryImage>(*this);
-        src = selfCopy.get();
-    }
-    uint32_t* px = BeginDraw();
-    const SourceView view = ViewOf(*src);
-
+// The filtered stretch of area A into c.width x c.height cells: write(i, out) receives the
+// accumulators of every output row i the area reaches (four per cell: blue, green, red,
+// alpha, each channel x 255 in its upper 16 bits).
+template <class Write>
+void StretchSmoothCells(const SourceView& view, const RectDouble& A, const Rect& c, int sx0, int sy0, int cols,
+                        int rows, Write write)
+{
     const int stride = c.width + 4; // accumulator columns per row
     // Weights are in 257ths horizontally and 256ths vertically, so that a full channel
     // of 255 comes out of the upper 16 bits of the accumulator as 255.
@@ -1304,57 +1305,13 @@ void MemoryImage::StretchSmoothArea(MemoryImage& srcIn, const RectDouble& A, con
         return acc;
     };
 
-    // Vertical pass into one output row at a time, then written. Cells hold blue, green,
-    // red, alpha.
     std::vector<uint32_t> out(rowWords);
-    const bool opaqueDest = wasOpaque && !alphaFlagsFixed;
-    auto write = [&](int i) {
-        const int dy = c.y + i;
-        if (dy < 0 || dy >= height)
-            return;
-        uint32_t* d = px + size_t(dy) * size_t(width);
-        int j = std::max(0, -c.x);
-        const int jEnd = std::min(c.width, width - c.x);
-#if defined(__SSE2__)
-        if (opaqueDest) {
-            // Two pixels at a time; on an opaque pixel the alpha stays 255 and w = 0 leaves it.
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i c255 = _mm_set1_epi16(255), c256 = _mm_set1_epi16(256);
-            const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
-            for (; j + 2 <= jEnd; j += 2) {
-                const __m128i c0 = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out.data() + size_t(j) * 4)), 16);
-                const __m128i c1 = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out.data() + size_t(j) * 4 + 4)), 16);
-                const __m128i f = _mm_min_epi16(_mm_packs_epi32(c0, c1), c255);
-                const __m128i w = _mm_shufflehi_epi16(_mm_shufflelo_epi16(f, 0xFF), 0xFF);
-                uint32_t* dp = d + c.x + j;
-                const __m128i d16 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dp)), zero);
-                const __m128i r = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(c256, w)), 8),
-                                                _mm_srli_epi16(_mm_mullo_epi16(f, w), 8));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(dp), _mm_or_si128(_mm_packus_epi16(r, r), opaque));
-            }
-        }
-#endif
-        for (; j < jEnd; ++j) {
-            const int dx = c.x + j;
-            const uint32_t* cell = out.data() + size_t(j) * 4;
-            const uint32_t w = Sat(cell[3] >> 16);
-            if (w == 0)
-                continue;
-            const uint32_t q = d[dx];
-            const uint32_t dA = q >> 24;
-            const uint32_t r = ((((q >> 16) & 0xFF) * (256 - w)) >> 8) + ((Sat(cell[2] >> 16) * w) >> 8);
-            const uint32_t g = ((((q >> 8) & 0xFF) * (256 - w)) >> 8) + ((Sat(cell[1] >> 16) * w) >> 8);
-            const uint32_t b = (((q & 0xFF) * (256 - w)) >> 8) + ((Sat(cell[0] >> 16) * w) >> 8);
-            const uint32_t a = dA + Div255((255 - dA) * w);
-            d[dx] = (a << 24) | (Sat(r) << 16) | (Sat(g) << 8) | Sat(b);
-        }
-    };
     int current = -1;
     const size_t used = size_t(c.width) * 4;
     for (const Tap& t : vtaps) {
         if (t.cell != current) {
             if (current >= 0)
-                write(current);
+                write(current, out.data());
             std::fill(out.begin(), out.end(), 0u);
             current = t.cell;
         }
@@ -1378,8 +1335,100 @@ void MemoryImage::StretchSmoothArea(MemoryImage& srcIn, const RectDouble& A, con
             to[k] += uint32_t(from[k]) * wv;
     }
     if (current >= 0)
-        write(current);
+        write(current, out.data());
+}
+
+} // namespace
+
+void MemoryImage::StretchSmoothArea(MemoryImage& srcIn, const RectDouble& A, const Rect& cIn)
+{
+    MemoryImage* src = &srcIn;
+    const Rect c = cIn;
+    if (c.width <= 0 || c.height <= 0 || !(A.width > 0) || !(A.height > 0))
+        return;
+    int sx0, sy0, cols, rows;
+    if (!StretchSpan(A, src->width, src->height, sx0, sy0, cols, rows))
+        return;
+
+    const bool wasOpaque = !alphaAnalysisDue && !hasTransparency && !hasPartialAlpha;
+    std::unique_ptr<MemoryImage> selfCopy;
+    if (src == this) {
+        selfCopy = std::make_unique<MemoryImage>(*this);
+        src = selfCopy.get();
+    }
+    uint32_t* px = BeginDraw();
+    const SourceView view = ViewOf(*src);
+
+    // Vertical pass into one output row at a time, then written. Cells hold blue, green,
+    // red, alpha.
+    const bool opaqueDest = wasOpaque && !alphaFlagsFixed;
+    auto write = [&](int i, const uint32_t* out) {
+        const int dy = c.y + i;
+        if (dy < 0 || dy >= height)
+            return;
+        uint32_t* d = px + size_t(dy) * size_t(width);
+        int j = std::max(0, -c.x);
+        const int jEnd = std::min(c.width, width - c.x);
+#if defined(__SSE2__)
+        if (opaqueDest) {
+            // Two pixels at a time; on an opaque pixel the alpha stays 255 and w = 0 leaves it.
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i c255 = _mm_set1_epi16(255), c256 = _mm_set1_epi16(256);
+            const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+            for (; j + 2 <= jEnd; j += 2) {
+                const __m128i c0 = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + size_t(j) * 4)), 16);
+                const __m128i c1 = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + size_t(j) * 4 + 4)), 16);
+                const __m128i f = _mm_min_epi16(_mm_packs_epi32(c0, c1), c255);
+                const __m128i w = _mm_shufflehi_epi16(_mm_shufflelo_epi16(f, 0xFF), 0xFF);
+                uint32_t* dp = d + c.x + j;
+                const __m128i d16 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dp)), zero);
+                const __m128i r = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(c256, w)), 8),
+                                                _mm_srli_epi16(_mm_mullo_epi16(f, w), 8));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(dp), _mm_or_si128(_mm_packus_epi16(r, r), opaque));
+            }
+        }
+#endif
+        for (; j < jEnd; ++j) {
+            const int dx = c.x + j;
+            const uint32_t* cell = out + size_t(j) * 4;
+            const uint32_t w = Sat(cell[3] >> 16);
+            if (w == 0)
+                continue;
+            const uint32_t q = d[dx];
+            const uint32_t dA = q >> 24;
+            const uint32_t r = ((((q >> 16) & 0xFF) * (256 - w)) >> 8) + ((Sat(cell[2] >> 16) * w) >> 8);
+            const uint32_t g = ((((q >> 8) & 0xFF) * (256 - w)) >> 8) + ((Sat(cell[1] >> 16) * w) >> 8);
+            const uint32_t b = (((q & 0xFF) * (256 - w)) >> 8) + ((Sat(cell[0] >> 16) * w) >> 8);
+            const uint32_t a = dA + Div255((255 - dA) * w);
+            d[dx] = (a << 24) | (Sat(r) << 16) | (Sat(g) << 8) | Sat(b);
+        }
+    };
+    StretchSmoothCells(view, A, c, sx0, sy0, cols, rows, write);
     EndDraw(wasOpaque);
+}
+
+void MemoryImage::StretchSmoothRows(MemoryImage& src, const RectDouble& A, int w, int h,
+                                    const std::function<void(int, const uint32_t*)>& row)
+{
+    if (w <= 0 || h <= 0 || !(A.width > 0) || !(A.height > 0))
+        return;
+    int sx0, sy0, cols, rows;
+    if (!StretchSpan(A, src.width, src.height, sx0, sy0, cols, rows))
+        return;
+    const SourceView view = ViewOf(src);
+    std::vector<uint32_t> line(static_cast<size_t>(w));
+    // The composite onto transparent black: the coverage becomes the alpha and each channel
+    // is scaled by it, as the general composite gives on a pixel of alpha 0.
+    StretchSmoothCells(view, A, Rect(0, 0, w, h), sx0, sy0, cols, rows, [&](int i, const uint32_t* out) {
+        for (int j = 0; j < w; ++j) {
+            const uint32_t* cell = out + size_t(j) * 4;
+            const uint32_t a = Sat(cell[3] >> 16);
+            line[size_t(j)] = a == 0 ? 0
+                                     : a << 24 | ((Sat(cell[2] >> 16) * a) >> 8) << 16 |
+                                           ((Sat(cell[1] >> 16) * a) >> 8) << 8 | ((Sat(cell[0] >> 16) * a) >> 8);
+        }
+        row(i, line.data());
+    });
 }
 
 // --- through the triangle rasteriser ----------------------------------------------------

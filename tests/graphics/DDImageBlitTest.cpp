@@ -225,6 +225,51 @@ TEST_F(BlitFixture, RunLoopsMatchThePixelByPixelMirroredLoopOnRandomPictures)
     }
 }
 
+// The filtered stretch onto a surface streams its rows through the run loops; it must give
+// what blitting the whole stretched picture (made on transparent black) gives.
+TEST_F(BlitFixture, SmoothStretchMatchesBlittingTheStretchedPicture)
+{
+    std::mt19937 rng(8);
+    const int sw = 23, sh = 17, w = 61, h = 40;
+    std::vector<uint32_t> px(size_t(sw) * sh), under(size_t(w) * h);
+    for (uint32_t& p : px) {
+        const uint32_t pick = rng() % 3;
+        p = (pick == 0 ? 0u : pick == 1 ? 255u : rng() % 256) << 24 | (rng() & 0xFFFFFF);
+    }
+    for (uint32_t& u : under)
+        u = 0xFF000000u | (rng() & 0xFFFFFF);
+    const Color colours[] = {Color::White, Color(200, 150, 100, 200), Color(128, 128, 128, 255)};
+    const Rect dests[] = {Rect(3, 2, 50, 33), Rect(-7, 5, 70, 20), Rect(10, 10, 12, 9)};
+    for (const Layout& layout : Layouts()) {
+        RecreateDisplay();
+        ASSERT_EQ(InitWindowed(layout.format, w, h), 0) << layout.name;
+        auto src = Source(sw, sh, px);
+        for (const Color& c : colours)
+            for (int mode : {0, 1})
+                for (const Rect& to : dests) {
+                    auto streamed = std::make_unique<DDImage>(display);
+                    streamed->SetPixels(under.data(), w, h, true);
+                    ASSERT_TRUE(streamed->CreateSurfaceFromPixels());
+                    auto whole = std::make_unique<DDImage>(display);
+                    whole->SetPixels(under.data(), w, h, true);
+                    ASSERT_TRUE(whole->CreateSurfaceFromPixels());
+                    const Rect from(2, 1, sw - 4, sh - 2), clip(0, 0, w - 3, h);
+                    streamed->BlitImageStretched(*src, to, from, clip, c, mode, false);
+                    Rect cut;
+                    Fw::RectDouble area;
+                    ASSERT_TRUE(MemoryImage::StretchMapping(to, from, Rect::Intersection(clip, Rect(0, 0, w, h)), cut,
+                                                            area));
+                    MemoryImage picture(app.get());
+                    picture.Allocate(cut.width, cut.height);
+                    picture.StretchSmoothArea(*src, area, Rect(0, 0, cut.width, cut.height));
+                    whole->BlitImage(picture, cut.x, cut.y, Rect(0, 0, cut.width, cut.height), c, mode);
+                    for (int y = 0; y < h; y++)
+                        ASSERT_EQ(Row(*streamed, y, w), Row(*whole, y, w))
+                            << layout.name << " mode " << mode << " colour " << c.red << " row " << y;
+                }
+    }
+}
+
 TEST_F(BlitFixture, BlitsReachingPastTheSurfaceAreCut)
 {
     ASSERT_EQ(InitWindowed(PixelFormat565()), 0);
