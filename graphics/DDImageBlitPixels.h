@@ -158,6 +158,29 @@ __attribute__((target("avx2"))) inline int White32BlendAvx2(uint32_t* d, const u
     }
     return i;
 }
+
+// Add888Rows eight pixels at a time; returns how many pixels it did.
+__attribute__((target("avx2"))) inline int Add888Avx2(uint32_t* d, const uint32_t* q, int n, uint32_t kr, uint32_t kg,
+                                                      uint32_t kb, bool white)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i k = _mm256_set_epi16(0, short(kr), short(kg), short(kb), 0, short(kr), short(kg), short(kb), 0,
+                                       short(kr), short(kg), short(kb), 0, short(kr), short(kg), short(kb));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i qv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + i));
+        if (!white) {
+            const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(qv, zero), k), 8);
+            const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(qv, zero), k), 8);
+            qv = _mm256_packus_epi16(lo, hi);
+        }
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                            _mm256_adds_epu8(_mm256_and_si256(dv, colour), _mm256_and_si256(qv, colour)));
+    }
+    return i;
+}
 #endif
 
 // Display words stored into 16-bit pixels: the low half of each.
@@ -218,6 +241,10 @@ inline void Add888Rows(uint32_t* d, const uint32_t* q, int n, uint32_t kr, uint3
 {
     const bool white = kr == 256 && kg == 256 && kb == 256;
     int i = 0;
+#if GV_BLIT_AVX2
+    if (n >= 8 && HasAvx2())
+        i = Add888Avx2(d, q, n, kr, kg, kb, white);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i colour = _mm_set1_epi32(0x00FFFFFF);

@@ -270,6 +270,42 @@ TEST_F(BlitFixture, SmoothStretchMatchesBlittingTheStretchedPicture)
     }
 }
 
+// The rotated loop of a palettised source goes pixel by pixel; the plain source's loop may
+// take eight pixels at once. The same picture in both forms must draw the same.
+TEST_F(BlitFixture, RotatedWideLoopMatchesThePixelLoop)
+{
+    std::mt19937 rng(21);
+    const int sw = 61, sh = 47, w = 90, h = 80;
+    std::vector<uint32_t> palette(200);
+    for (uint32_t& c : palette) {
+        const uint32_t pick = rng() % 3;
+        c = (pick == 0 ? 0u : pick == 1 ? 255u : rng() % 256) << 24 | (rng() & 0xFFFFFF);
+    }
+    std::vector<uint32_t> px(size_t(sw) * sh), under(size_t(w) * h);
+    for (uint32_t& p : px)
+        p = palette[rng() % palette.size()];
+    for (uint32_t& u : under)
+        u = rng();
+    ASSERT_EQ(InitWindowed(PixelFormat32(), w, h), 0);
+    auto plain = Source(sw, sh, px);
+    auto indexed = Source(sw, sh, px);
+    ASSERT_TRUE(indexed->ConvertToPalette());
+    for (double angle : {0.0, 0.37, -1.2, 2.9}) {
+        auto a = Dest(w, h, 0xFF000000);
+        auto b = Dest(w, h, 0xFF000000);
+        for (auto* d : {a.get(), b.get()})
+            for (int y = 0; y < h; y++)
+                for (int x = 0; x < w; x++)
+                    d->surface->SetRawPixel(x, y, under[size_t(y * w + x)]);
+        a->BlitImageRotated(*plain, 12.25f, 9.5f, Rect(1, 2, sw - 3, sh - 2), Rect(0, 0, w, h), Color::White, 0,
+                            angle, 30.0f, 20.0f);
+        b->BlitImageRotated(*indexed, 12.25f, 9.5f, Rect(1, 2, sw - 3, sh - 2), Rect(0, 0, w, h), Color::White, 0,
+                            angle, 30.0f, 20.0f);
+        for (int y = 0; y < h; y++)
+            ASSERT_EQ(Row(*a, y, w), Row(*b, y, w)) << "angle " << angle << " row " << y;
+    }
+}
+
 TEST_F(BlitFixture, BlitsReachingPastTheSurfaceAreCut)
 {
     ASSERT_EQ(InitWindowed(PixelFormat565()), 0);
