@@ -13,6 +13,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Fw {
 
 namespace gdi = platform::gdi;
@@ -263,10 +267,26 @@ void SysFont::DrawInMemory(Graphics& graphics, int x, int y, const std::string& 
         uint32_t* out = image.GetPixels();
         const uint32_t* pw = static_cast<const uint32_t*>(bitsW);
         const uint32_t* pk = static_cast<const uint32_t*>(bitsK);
-        for (size_t i = 0; i < size_t(w) * size_t(h); ++i) {
-            const uint32_t W = pw[i] & 0xFFFFFF, K = pk[i] & 0xFFFFFF;
-            out[i] = CombinePixel(W, K);
+        const size_t count = size_t(w) * size_t(h);
+        size_t i = 0;
+#if defined(__SSE2__)
+        // Most of the picture is background (white on the one, black on the other): four
+        // such pixels at once come out transparent.
+        const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+        for (; i + 4 <= count; i += 4) {
+            const __m128i W = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pw + i)), colour);
+            const __m128i K = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pk + i)), colour);
+            const __m128i background = _mm_and_si128(_mm_cmpeq_epi32(W, colour), _mm_cmpeq_epi32(K, _mm_setzero_si128()));
+            if (_mm_movemask_epi8(background) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_setzero_si128());
+                continue;
+            }
+            for (size_t k = i; k < i + 4; ++k)
+                out[k] = CombinePixel(pw[k] & 0xFFFFFF, pk[k] & 0xFFFFFF);
         }
+#endif
+        for (; i < count; ++i)
+            out[i] = CombinePixel(pw[i] & 0xFFFFFF, pk[i] & 0xFFFFFF);
         image.OnPixelsChanged();
         graphics.DrawImageAt(&image, x, y - ascent);
     }

@@ -680,12 +680,16 @@ bool TextOutA(HDC hdc, int x, int y, const char* text, int count)
             const uint8_t* cov = g.coverage.data() + size_t(row) * size_t(g.width);
             if (dc->argb32) {
                 uint32_t* p = reinterpret_cast<uint32_t*>(dc->bits + ptrdiff_t(py) * dc->pitch) + gx;
+                const int sr = GetRValue(dc->textColour), sg = GetGValue(dc->textColour),
+                          sb = GetBValue(dc->textColour);
                 for (int col = c0; col < c1; ++col) {
                     const int c = cov[col];
+                    const uint32_t d = p[col];
                     if (c == 255)
-                        p[col] = (p[col] & 0xFF000000u) | solid; // full coverage gives the colour itself
+                        p[col] = (d & 0xFF000000u) | solid; // full coverage gives the colour itself
                     else if (c > 0)
-                        BlendPixel(*dc, gx + col, py, dc->textColour, c);
+                        p[col] = (d & 0xFF000000u) | uint32_t(Mix(int((d >> 16) & 0xFF), sr, c)) << 16 |
+                                 uint32_t(Mix(int((d >> 8) & 0xFF), sg, c)) << 8 | uint32_t(Mix(int(d & 0xFF), sb, c));
                 }
             } else {
                 for (int col = c0; col < c1; ++col)
