@@ -201,6 +201,13 @@ __attribute__((target("avx2"))) int AddRowAvx2(uint32_t* d, const uint32_t* s, i
     int j = 0;
     for (; j + 8 <= n; j += 8) {
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + j));
+        if (!tinted && !partial) {
+            // Opaque and white: the colour bytes add as they are.
+            const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+            const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + j));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + j), _mm256_adds_epu8(dv, _mm256_and_si256(sv, colour)));
+            continue;
+        }
         __m256i aLo = zero, aHi = zero;
         if (partial) {
             const __m256i a32 = _mm256_srli_epi32(sv, 24);
@@ -847,7 +854,7 @@ void MemoryImage::BlitAdditive(MemoryImage& src, int x, int y, const Rect& r, co
         uint32_t* d = px + size_t(y + i) * size_t(width) + size_t(x);
         int j = 0;
 #if GV_AVX2_PATHS
-        if ((tinted || partial) && r.width >= 8 && HasAvx2())
+        if (r.width >= 8 && HasAvx2())
             j = AddRowAvx2(d, s, r.width, tinted, partial, tr, tg, tb);
 #endif
         if (!tinted && !partial) {
