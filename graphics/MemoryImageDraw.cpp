@@ -301,10 +301,62 @@ inline void OverOpaqueDestFrom(uint32_t* d, At at, [[maybe_unused]] At4 at4, int
         d[i] = OverOpaqueDest(d[i], at(i), tr, tg, tb, ca);
 }
 
+#if GV_AVX2_PATHS
+// OverOpaqueDest over a contiguous source eight pixels at a time (the lanes of
+// OverOpaqueDestFrom); returns how many pixels it did.
+template <bool Tinted>
+__attribute__((target("avx2"))) int OverRunOpaqueDestAvx2(uint32_t* d, const uint32_t* s, int n, uint32_t tr,
+                                                          uint32_t tg, uint32_t tb, uint32_t ca)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c256 = _mm256_set1_epi16(256);
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i tint = _mm256_set_epi16(0, short(tr), short(tg), short(tb), 0, short(tr), short(tg), short(tb), 0,
+                                          short(tr), short(tg), short(tb), 0, short(tr), short(tg), short(tb));
+    const __m256i caLanes = _mm256_set1_epi32(int(ca));
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i blueLanes = _mm256_set_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
+    auto half = [&](__m256i d16, __m256i s16, __m256i a16) __attribute__((target("avx2"))) {
+        const __m256i st = Tinted ? _mm256_srli_epi16(_mm256_mullo_epi16(s16, tint), 8) : s16;
+        const __m256i x = _mm256_mullo_epi16(d16, _mm256_sub_epi16(c256, a16));
+        const __m256i y = _mm256_mullo_epi16(st, a16);
+        const __m256i once = _mm256_srli_epi16(_mm256_add_epi16(x, y), 8);
+        const __m256i each = _mm256_add_epi16(_mm256_srli_epi16(x, 8), _mm256_srli_epi16(y, 8));
+        return _mm256_or_si256(_mm256_andnot_si256(blueLanes, once), _mm256_and_si256(blueLanes, each));
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        __m256i a32 = _mm256_srli_epi32(sv, 24);
+        if (Tinted) {
+            const __m256i prod = _mm256_mullo_epi16(a32, caLanes);
+            a32 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(prod, one), _mm256_srli_epi32(prod, 8)), 8);
+        }
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a32, zero)) == -1)
+            continue; // alpha 0 everywhere leaves the eight pixels as they are
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        __m256i aLo, aHi;
+        AlphaLanes8(a32, aLo, aHi);
+        const __m256i lo = half(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero), aLo);
+        const __m256i hi = half(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero), aHi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
+    }
+    return i;
+}
+#endif
+
 template <bool Tinted>
 inline void OverRunOpaqueDest(uint32_t* d, const uint32_t* s, int n, uint32_t tr, uint32_t tg, uint32_t tb,
                               uint32_t ca)
 {
+#if GV_AVX2_PATHS
+    if (n >= 8 && HasAvx2()) {
+        const int done = OverRunOpaqueDestAvx2<Tinted>(d, s, n, tr, tg, tb, ca);
+        d += done;
+        s += done;
+        n -= done;
+    }
+#endif
     OverOpaqueDestFrom<Tinted>(
         d, [s](int i) { return s[i]; },
 #if defined(__SSE2__)

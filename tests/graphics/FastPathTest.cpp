@@ -276,6 +276,39 @@ TEST(MemoryImageFastPaths, SpriteBlendScannedAndTabledRunsMatchTheFormula)
     }
 }
 
+TEST(MemoryImageFastPaths, TintedBlendMatchesTheFormula)
+{
+    std::mt19937 rng(14);
+    const int w = 53, h = 5;
+    const std::vector<uint32_t> src = RandomPixels(rng, size_t(w) * h);
+    std::vector<uint32_t> dst(src.size());
+    for (uint32_t& v : dst)
+        v = 0xFF000000u | rng();
+    for (const Color& c : {Color(200, 150, 100, 200), Color(160, 160, 160, 220), Color(255, 0, 128, 255)}) {
+        MemoryImage s, d;
+        s.SetPixels(src.data(), w, h, true);
+        d.SetPixels(dst.data(), w, h, true);
+        d.BlitImage(s, 2, 0, Rect(0, 0, w, h), c, 0);
+        const uint32_t ca = uint32_t(c.alpha), t[3] = {uint32_t(c.red), uint32_t(c.green), uint32_t(c.blue)};
+        const uint32_t* got = d.GetPixels();
+        for (int i = 0; i < w * h; ++i) {
+            const uint32_t q = dst[size_t(i)];
+            uint32_t want = q;
+            if (i % w >= 2) {
+                const uint32_t p = src[size_t(i - 2)];
+                const uint32_t a = ca * (p >> 24) / 255, iw = 256 - a;
+                want = 0xFF000000u;
+                for (int k = 0; k < 3; ++k) {
+                    const int sh = 16 - 8 * k;
+                    const uint32_t v = ((((p >> sh) & 0xFF) * t[k]) >> 8) * a, dc = (q >> sh) & 0xFF;
+                    want |= (k < 2 ? (dc * iw + v) >> 8 : ((dc * iw) >> 8) + (v >> 8)) << sh;
+                }
+            }
+            ASSERT_EQ(got[i], want) << i;
+        }
+    }
+}
+
 TEST(MemoryImageFastPaths, TranslucentFillMatchesTheFormula)
 {
     std::mt19937 rng(13);
