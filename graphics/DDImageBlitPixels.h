@@ -159,6 +159,30 @@ __attribute__((target("avx2"))) inline int White32BlendAvx2(uint32_t* d, const u
     return i;
 }
 
+// NearestWhite32 eight pixels at a time: the white blend, the destination kept where the
+// source alpha is 0; returns how many pixels it did.
+__attribute__((target("avx2"))) inline int NearestWhite32Avx2(uint32_t* d, const uint32_t* q, int n)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c256 = _mm256_set1_epi32(256);
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i qv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i a = _mm256_srli_epi32(qv, 24);
+        const __m256i keep = _mm256_cmpeq_epi32(a, zero);
+        const __m256i f16 = _mm256_packs_epi32(_mm256_sub_epi32(c256, a), zero);
+        const __m256i pairs = _mm256_unpacklo_epi16(f16, f16);
+        const __m256i fLo = _mm256_unpacklo_epi32(pairs, pairs), fHi = _mm256_unpackhi_epi32(pairs, pairs);
+        const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), fLo), 8);
+        const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), fHi), 8);
+        const __m256i blend = _mm256_add_epi32(_mm256_and_si256(_mm256_packus_epi16(lo, hi), colour), qv);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(blend, dv, keep));
+    }
+    return i;
+}
+
 // Add888Rows eight pixels at a time; returns how many pixels it did.
 __attribute__((target("avx2"))) inline int Add888Avx2(uint32_t* d, const uint32_t* q, int n, uint32_t kr, uint32_t kg,
                                                       uint32_t kb, bool white)
@@ -614,6 +638,10 @@ struct NearestWhite32 {
     void Row(uint32_t* d, const uint32_t* q, int n) const
     {
         int i = 0;
+#if GV_BLIT_AVX2
+        if (n >= 8 && HasAvx2())
+            i = NearestWhite32Avx2(d, q, n);
+#endif
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
         const __m128i c256 = _mm_set1_epi32(256);

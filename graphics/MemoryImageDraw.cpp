@@ -1225,20 +1225,10 @@ void MemoryImage::BlitImageStretched(Image& srcImage, const Rect& destRect, cons
         uint32_t* d = px + size_t(inside.y + i) * size_t(width) + size_t(inside.x);
         if (wasOpaque && !alphaFlagsFixed) {
             if (view.pixels) {
+                // The row's source pixels gathered, then the contiguous blend.
                 const uint32_t* srcRow = view.pixels + size_t(sy) * size_t(src->width);
-                const int* col = columns.data();
-                OverOpaqueDestFrom<false>(
-                    d, [srcRow, col](int j) { return srcRow[col[j]]; },
-#if defined(__SSE2__)
-                    [srcRow, col](int j) {
-                        return _mm_set_epi32(int(srcRow[col[j + 3]]), int(srcRow[col[j + 2]]), int(srcRow[col[j + 1]]),
-                                             int(srcRow[col[j]]));
-                    },
-#else
-                    0,
-#endif
-                    inside.width, 256, 256, 256, 255);
-                continue;
+                for (int j = 0; j < inside.width; ++j)
+                    row[size_t(j)] = srcRow[columns[size_t(j)]];
             } else {
                 for (int j = 0; j < inside.width; ++j)
                     row[size_t(j)] = view.At(columns[size_t(j)], sy);

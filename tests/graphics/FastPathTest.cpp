@@ -3,6 +3,7 @@
 // forms), and the memory image's blits against scalar references written out here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -307,6 +308,42 @@ TEST(MemoryImageFastPaths, TintedBlendMatchesTheFormula)
             ASSERT_EQ(got[i], want) << i;
         }
     }
+}
+
+TEST(MemoryImageFastPaths, NearestStretchMatchesTheFormula)
+{
+    std::mt19937 rng(15);
+    const int sw = 31, sh = 17, w = 70, h = 40;
+    const std::vector<uint32_t> src = RandomPixels(rng, size_t(sw) * sh);
+    std::vector<uint32_t> dst(size_t(w) * h);
+    for (uint32_t& v : dst)
+        v = 0xFF000000u | rng();
+    MemoryImage s, d;
+    s.SetPixels(src.data(), sw, sh, true);
+    d.SetPixels(dst.data(), w, h, true);
+    const Rect to(-3, 2, 66, 35), from(1, 1, sw - 2, sh - 3), clip(0, 0, w, h);
+    d.BlitImageStretched(s, to, from, clip, Color::White, 0, true);
+    Rect c;
+    Fw::RectDouble area;
+    ASSERT_TRUE(MemoryImage::StretchMapping(to, from, clip, c, area));
+    const uint32_t* got = d.GetPixels();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t q = dst[size_t(y * w + x)];
+            uint32_t want = q;
+            if (x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height) {
+                const int sx = std::clamp(int(area.x + (x - c.x) * area.width / c.width), 0, sw - 1);
+                const int sy = std::clamp(int(area.y + (y - c.y) * area.height / c.height), 0, sh - 1);
+                const uint32_t p = src[size_t(sy * sw + sx)], a = p >> 24, iw = 256 - a;
+                want = 0xFF000000u;
+                for (int k = 0; k < 3; ++k) {
+                    const int sh8 = 16 - 8 * k;
+                    const uint32_t v = ((p >> sh8) & 0xFF) * a, dc = (q >> sh8) & 0xFF;
+                    want |= (k < 2 ? (dc * iw + v) >> 8 : ((dc * iw) >> 8) + (v >> 8)) << sh8;
+                }
+            }
+            ASSERT_EQ(got[y * w + x], want) << x << "," << y;
+        }
 }
 
 TEST(MemoryImageFastPaths, TranslucentFillMatchesTheFormula)
