@@ -74,6 +74,22 @@ TEST(PlaythroughHarness, MissingNamesAndStatesFailWithTheName)
     }
 }
 
+// The scripts of scripts/grouped/ run on the data with a group archive added, which makes
+// the game show its loading stage.
+TEST(PlaythroughGrouped, ScriptsPass)
+{
+    gvtest::TempDir data;
+    contentkit::Manifests m;
+    std::string error;
+    ASSERT_TRUE(contentkit::ReadManifestFolder(GV_CONTENT_DIR, m, error)) << error;
+    m.archives.push_back("newgrp.grp");
+    ASSERT_TRUE(contentkit::WriteDataFolder(m, data.Path().string(), error)) << error;
+    for (const auto& e : fs::directory_iterator(fs::path(GV_SCRIPT_DIR) / "grouped")) {
+        const Result r = RunScript(data.Path().string(), gvtest::ReadFile(e.path()), e.path().filename().string());
+        EXPECT_TRUE(r.passed) << Describe(r);
+    }
+}
+
 // Data without the kestova logo's animation: the game logs the lookup and goes on, the
 // harness fails the script with the file's name.
 TEST(PlaythroughHarness, DataLackingAnAnimationFailWithItsName)
