@@ -1,0 +1,180 @@
+#pragma once
+// The game's one application object: it sets the framework up for the game, owns every
+// game-wide manager, window and scene, and runs the state machine of screens.
+#include "app/AppBase.h"
+#include "game/GameCursor.h"
+#include "game/GameScreen.h"
+#include "game/GameStates.h"
+#include "game/HiddenObjectsList.h"
+#include "game/ui/Dialogs.h"
+#include "game/ui/EffectsManager.h"
+#include "game/ui/HintManager.h"
+#include "game/ui/HintWindow.h"
+#include "game/ui/InGameMenu.h"
+#include "game/ui/Inventory.h"
+#include "game/ui/TutorialWindow.h"
+#include "studio/hxWidget.h"
+
+#include <tinyxml.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+class TMenu;
+class TTrailer;
+class TVoice;
+class TZoomScreenFrame;
+class TSoundEffects;
+class THiddenObjectGame;
+class ThxFunctorBase;
+struct hxCallbackArgs;
+
+class GameApp : public Fw::AppBase {
+public:
+    GameApp();
+    ~GameApp() override;
+
+    // ---- framework operations the game replaces ----
+    void StartGame() override;
+    void OnFrame() override;
+    void OnShutdown() override;
+    bool OnRawKeyDown(int vk, bool ctrl, bool alt) override;
+    void Redraw(const Fw::Rect* clip) override;
+    void SetStandardCursor(int id) override {}
+    bool OnMouseDown(int x, int y, int button, int clicks) override;
+    void OnMouseMove(int x, int y) override;
+    bool OnMouseUp(int x, int y, int button, int clicks) override;
+    void OnMouseMessage(const Fw::QueuedMessage& message) override;
+    void GetScreenTransform(float* x, float* y, float* scale, float* matrix, float* inverse) override;
+    std::string GetUserDataFolder() override;
+
+    // ---- the game's own ----
+    void InitGame(bool editor, int startScreen);
+    void SwitchState(int state, bool noAutoSave);
+    void AutoSave();
+    void CreateScenes();
+    void DestroyScenes();
+    void ResetSaveDocument();
+    TiXmlElement* GetSaveRootElement();
+
+    // The scene object of a state, null when the state has none.
+    THiddenObjectGame* GetScene(int state) const;
+    // The scene objects in creation order.
+    const std::vector<THiddenObjectGame*>& Scenes() const { return m_scenes; }
+
+    // Loading stage and intros.
+    void StartLoading();
+    void StartIntro1();
+    void OnIntro1Done();
+    void OnIntro2Done();
+    void OnIntro1Skip();
+    void OnIntro2Skip();
+    // Waits for the loading worker (shut-down and tests).
+    void JoinLoadingWorker();
+
+    // Journal tasks and small services.
+    void ResetJournalTasks();
+    int GetFrameCount() const { return m_iFrameCount; }
+    void RequestLocXmlReload() { m_bReloadLocXml = true; }
+    void RequestLocIniReload() { m_bReloadLocIni = true; }
+
+    // Developer profiles (names from the program folder's game.ini).
+    bool IsDeveloperProfile() const;
+    bool IsQuickSaveProfile() const;
+    void SetDeveloperNames(std::vector<std::string> cheats, std::vector<std::string> quickSave);
+
+    // Called with the name of each step of OnFrame before it runs (diagnostics).
+    std::function<void(const char* step)> frameProbe;
+    // Called with the state each SwitchState call asks for (diagnostics).
+    std::function<void(int state)> stateProbe;
+
+    // ---- members ----
+    TMenu* m_pMenu = nullptr;
+    TTrailer* m_pTrailer1 = nullptr;
+    TTrailer* m_pTrailer2 = nullptr;
+    TTrailer* m_pTrailer3 = nullptr;
+    TVoice* m_pVoice = nullptr;
+    int m_iStartScreen = 0;
+    TDlgYN m_dlgYesNo;
+    TDlgOK m_dlgOK;
+    bool m_bShowDebugOutlines = false;
+    bool m_bSSPresent = false;
+    bool m_bMapPresent = false;
+    std::atomic<bool> m_bReloadLocXml{false};
+    std::atomic<bool> m_bReloadLocIni{false};
+    float m_fLastQuickSaveTime = 0.0f;
+    bool m_bSEFinished = false;
+    int m_iCurrentGuidePage = 0;
+    std::vector<std::string> m_loadList;
+    std::atomic<int> m_iLoadedCount{0};
+    bool m_bLoading = false;
+    int m_iLastLoadEffectFrame = 0;
+    std::atomic<bool> m_bWaitForKey{false};
+    TiXmlDocument m_saveDoc;
+    int m_iFrameCount = 0;
+    std::vector<std::string> m_journalTasks;
+    TVideoPlayer m_videoPlayer;
+    bool m_bIntro1Skipped = false;
+    bool m_bIntro2Skipped = false;
+    int m_iState = STATE_NONE;
+    TGameScreen* m_pCurrentScreen = nullptr;
+    bool m_bEditor = false;
+    std::vector<THiddenObjectGame*> m_scenes;
+    std::vector<int> m_sceneStates; // the catalogue state of each entry of m_scenes
+    THiddenObjectsList m_hoList;
+    THiddenObjectsListPic m_hoListPic;
+    THiddenObjectsListDummy m_hoListDummy;
+    TInventory m_inventory;
+    TGameCursor m_cursor;
+    THintManager m_hintManager;
+    TEffectsManager m_effects;
+    TInGameMenu m_inGameMenu;
+    THintWindow m_hintWindow;
+    THOFoundWindow m_foundWindow;
+    TTutorialWindow m_tutorialWindow;
+    TZoomScreenFrame* m_pZoomFrame = nullptr;
+    TZoomScreenFrame* m_pMiniZoomFrame = nullptr;
+    TZoomScreenFrame* m_pGuideZoomFrame = nullptr;
+    TSoundEffects* m_pSoundEffects = nullptr;
+
+private:
+    void LoadingWorker();
+    void ShowLoadingProgress();
+    // false when the animation is missing and the chain already moved on to next.
+    bool StartLogo(const char* layout, const char* animation, int next);
+    void SetState(int state);
+    void Probe(const char* step)
+    {
+        if (frameProbe)
+            frameProbe(step);
+    }
+
+    std::thread m_loadingWorker;
+    std::unique_ptr<ThxFunctorBase> m_introSkip1;
+    std::unique_ptr<ThxFunctorBase> m_introSkip2;
+    std::unique_ptr<ThxFunctorBase> m_mainMenuPlayClick;
+    std::unique_ptr<ThxFunctorBase> m_introSkipClick;
+    std::vector<std::string> m_developerNames;
+    std::vector<std::string> m_quickSaveNames;
+};
+
+// The one application object, null before it is made and after it is gone.
+GameApp* GetGameApp();
+int GetGameState();
+
+THiddenObjectsListInterface* GetHiddenObjectsList();
+THiddenObjectsListInterface* GetHiddenObjectsListPic();
+TInventoryInterface* GetInventory();
+TCursorInterface* GetGameCursor();
+THintInterface* GetHintManager();
+
+// IntToString and FloatToString come with the studio layer (studio/hxWidget.h).
+
+// Reads the developer profile names of the program folder's game.ini: section "Developer",
+// keys "CheatProfiles" (cheat keys) and "QuickSaveProfiles" (cheat keys and the quick-save),
+// each a comma-separated list; an ordinary install has none.
+std::vector<std::string> ReadDeveloperNames(const std::string& iniPath, const char* key);

@@ -1,0 +1,412 @@
+// The per-frame work, the developer keys, the loading stage, the intros and the input
+// that GameApp handles itself.
+#include "base/Utils.h"
+#include "app/WidgetManager.h"
+#include "files/FileIndex.h"
+#include "files/GrpFile.h"
+#include "game/GameAnim.h"
+#include "game/GameApp.h"
+#include "game/GameFunctor.h"
+#include "game/HiddenObjectGame.h"
+#include "game/ui/Menu.h"
+#include "game/ui/Trailer.h"
+#include "game/ui/ZoomScreenFrame.h"
+#include "graphics/Graphics.h"
+#include "localisation/LocTable.h"
+#include "localisation/LocWorkbook.h"
+#include "platform/window/WindowSystem.h"
+#include "sound/SoundEffects.h"
+#include "sound/TrackManager.h"
+#include "sound/Voice.h"
+#include "studio/hxGameClock.h"
+#include "studio/hxManager.h"
+#include "studio/hxResourceCache.h"
+#include "studio/hxScreen.h"
+#include "studio/hxXml.h"
+
+#include <ctime>
+#include <set>
+
+namespace {
+
+constexpr const char* kLoadingLayout = "screen\\loading\\layout.xml";
+constexpr const char* kLoadingEffect = "screen\\loading\\effect.xml";
+constexpr const char* kIntro1Layout = "screen\\Intro1\\layout.xml";
+constexpr const char* kIntro1Animation = "screen\\Intro1\\animation.xml";
+constexpr const char* kIntro2Animation = "screen\\Intro2\\animation.xml";
+constexpr const char* kFadeOut = "screen\\fadeinfadeout\\fadeout_animation.xml";
+constexpr int kVkTab = 9;
+constexpr int kVkSpace = 32;
+constexpr int kVkH = 72;
+constexpr int kVkS = 83;
+constexpr int kVkF1 = 0x70;
+
+void SetWidgetProperty(const char* widget, const char* property, const std::string& value)
+{
+    hxManager* m = hxManager::Get();
+    if (hxWidget* w = m ? m->FindWidget(widget) : nullptr)
+        w->SetPropertyTextByName(property, value.c_str(), 0);
+}
+
+void ClearWidgetsAndCursor(TGameCursor& cursor)
+{
+    if (hxManager* m = hxManager::Get())
+        m->ClearWidgets();
+    cursor.LoadLayout();
+    cursor.ApplyKind();
+}
+
+} // namespace
+
+void GameApp::OnFrame()
+{
+    Probe("quicksave");
+    if (m_iState >= STATE_SCREEN_01 && platform::WindowSystem::Current().KeyDown(kVkF1)) {
+        const float now = float(GetGameTime());
+        if (now > m_fLastQuickSaveTime + 1.0f && IsQuickSaveProfile()) {
+            const std::time_t t = std::time(nullptr);
+            std::tm local{};
+            localtime_r(&t, &local);
+            m_fLastQuickSaveTime = now;
+            const std::string name = Fw::FormatString("%02d%02d_%02d%02d%02d.xml", local.tm_mon + 1, local.tm_mday,
+                                                      local.tm_hour, local.tm_min, local.tm_sec);
+            SaveXmlFile(m_saveDoc, GetUserDataFolder() + name);
+        }
+    }
+
+    Probe("reload");
+    if (gResourceCache) {
+        if (gResourceCache->TakeLocXmlReloadRequest())
+            m_bReloadLocXml = true;
+        if (gResourceCache->TakeLocIniReloadRequest())
+            m_bReloadLocIni = true;
+    }
+    if (m_bReloadLocXml.exchange(false)) {
+        GrpRegisterLooseFile("loc.xml");
+        LocReloadWorkbook(GetFileIndexBaseFolder() + "loc.xml");
+    }
+    if (m_bReloadLocIni.exchange(false))
+        LocReloadIni(GetFileIndexBaseFolder() + "loc.ini");
+
+    Probe("count");
+    ++m_iFrameCount;
+
+    Probe("trim");
+    if (gResourceCache)
+        gResourceCache->TrimCache();
+
+    Probe("boxes");
+    m_dlgYesNo.Update();
+    m_dlgOK.Update();
+
+    Probe("menu-dialogs");
+    if (m_pMenu)
+        m_pMenu->UpdateDialogs();
+
+    Probe("found-window");
+    m_foundWindow.Update();
+
+    Probe("frame-message");
+    if (hxManager* m = hxManager::Get()) {
+        hxMessageWriter frame(kMsgFrame);
+        m->SendMessage(frame.Get(), kBusAll, nullptr);
+    }
+
+    Probe("animations");
+    GameAnim::UpdateAll();
+
+    Probe("video");
+    m_videoPlayer.Update();
+
+    Probe("screen");
+    if (m_pCurrentScreen)
+        m_pCurrentScreen->Update();
+
+    Probe("menu");
+    if (m_pMenu)
+        m_pMenu->Update();
+
+    Probe("interface");
+    m_inGameMenu.Update();
+    m_inventory.Update();
+    m_cursor.ResolvePendingDrop();
+    m_tutorialWindow.Update();
+    m_hintWindow.Update();
+
+    Probe("zoom-clips");
+    if (m_pMiniZoomFrame)
+        m_pMiniZoomFrame->UpdateLayerClip();
+    if (m_pZoomFrame)
+        m_pZoomFrame->UpdateLayerClip();
+
+    Probe("trailer");
+    if (m_iState == STATE_TRAILER1 && m_pTrailer1)
+        m_pTrailer1->Update();
+    else if (m_iState == STATE_TRAILER2 && m_pTrailer2)
+        m_pTrailer2->Update();
+    else if (m_iState == STATE_TRAILER3 && m_pTrailer3)
+        m_pTrailer3->Update();
+
+    Probe("pause");
+    if (m_inGameMenu.m_bFastMenuShown)
+        hxGameClock::Pause();
+
+    Probe("loading");
+    if (m_bLoading)
+        ShowLoadingProgress();
+}
+
+void GameApp::ShowLoadingProgress()
+{
+    const int count = int(m_loadList.size());
+    const int loaded = m_iLoadedCount.load();
+    if (loaded < count || m_bWaitForKey) {
+        const float progress = count > 0 ? float(loaded) / float(count) : 0.0f;
+        SetWidgetProperty("LOADING_TEXT", "Text", Fw::FormatString("Loading: %d%%", int(progress * 100.0f)));
+        SetWidgetProperty("LOADING_progress", "Width", FloatToString(progress * 380.0f));
+        SetWidgetProperty("LOADING_PRESSKEY", "Visible", m_bWaitForKey ? "1" : "0");
+    } else {
+        if (hxManager* m = hxManager::Get())
+            m->CloseLayout(kLoadingLayout);
+        m_bLoading = false;
+        JoinLoadingWorker();
+        StartIntro1();
+    }
+    const int frame = int(GameAnim::CurrentFrame(kLoadingEffect));
+    if (frame >= 90 && m_iLastLoadEffectFrame < 90 && m_pSoundEffects)
+        m_pSoundEffects->PlaySound("SE_x0_mystichit", false);
+    m_iLastLoadEffectFrame = frame;
+}
+
+bool GameApp::OnRawKeyDown(int vk, bool ctrl, bool alt)
+{
+    if (hxManager* m = hxManager::Get()) {
+        hxMessageWriter key(kMsgKeyPressed);
+        key.Put(vk).PutByte(ctrl).PutByte(alt);
+        m->SendMessage(key.Get(), kBusAll, nullptr);
+    }
+    if (IsDeveloperProfile() && m_pCurrentScreen && m_iState != STATE_MAIN_MENU) {
+        switch (vk) {
+        case kVkTab:
+            m_bShowDebugOutlines = !m_bShowDebugOutlines;
+            break;
+        case kVkSpace:
+            m_pCurrentScreen->CheatComplete();
+            break;
+        case kVkH:
+            m_hintManager.ForceHint();
+            break;
+        case kVkS:
+            m_hintManager.ForceSkip();
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// ---- loading stage ----
+
+void GameApp::StartLoading()
+{
+    if (FindFileIndexEntry("newgrp.grp") < 0) {
+        StartIntro1();
+        return;
+    }
+    if (musicTracks)
+        musicTracks->SelectMusicTrack(4);
+    ClearWidgetsAndCursor(m_cursor);
+    if (hxManager* m = hxManager::Get())
+        m->LoadLayout(kLoadingLayout, true);
+    GameAnim::Play("screen\\loading\\press_loop.xml", nullptr, true);
+    GameAnim::Play(kLoadingEffect, nullptr, true);
+    GameAnim::Play("screen\\mainmenu\\fadein.xml", nullptr, false);
+
+    JoinLoadingWorker();
+    m_loadList.clear();
+    std::set<std::string> seen;
+    GrpFolderFind find;
+    find.pattern = "screen\\*";
+    for (int found = GrpFindFirstFolder(find); found; found = GrpFindNextFolder(find)) {
+        std::string upper = find.foundName;
+        for (char& c : upper)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (seen.insert(upper).second)
+            m_loadList.push_back("screen\\" + find.foundName + "\\");
+    }
+    m_iLoadedCount = 0;
+    m_bWaitForKey = false;
+    m_bLoading = true;
+    m_loadingWorker = std::thread([this] { LoadingWorker(); });
+}
+
+void GameApp::LoadingWorker()
+{
+    const int count = int(m_loadList.size());
+    while (m_iLoadedCount.load() < count && !shuttingDown) {
+        const int at = m_iLoadedCount.load();
+        GrpPreloadMatching(m_loadList[size_t(at)]);
+        if (at + 1 >= count)
+            m_bWaitForKey = true;
+        m_iLoadedCount = at + 1;
+    }
+}
+
+void GameApp::JoinLoadingWorker()
+{
+    if (m_loadingWorker.joinable())
+        m_loadingWorker.join();
+}
+
+void GameApp::StartIntro1()
+{
+    if (musicTracks)
+        musicTracks->SelectMusicTrack(2);
+    if (m_pVoice)
+        m_pVoice->Play("intro1", true, 0.78f);
+    ClearWidgetsAndCursor(m_cursor);
+    if (hxManager* m = hxManager::Get())
+        m->LoadLayout(kIntro1Layout, true);
+    if (!GameAnim::Play(kIntro1Animation, MakeFunctor([this](hxCallbackArgs*) { OnIntro1Done(); }), false)) {
+        // Without the intro the main menu comes at once.
+        Fw::DebugOut("StartIntro1: missing animation %s\n", kIntro1Animation);
+        OnIntro1Done();
+    }
+}
+
+void GameApp::OnIntro1Done()
+{
+    if (m_pVoice)
+        m_pVoice->Stop();
+    if (!m_bIntro1Skipped)
+        SwitchState(STATE_MAIN_MENU, false);
+}
+
+void GameApp::OnIntro2Done()
+{
+    if (m_pVoice)
+        m_pVoice->Stop();
+    if (!m_bIntro2Skipped)
+        SwitchState(STATE_SCREEN_01, false);
+}
+
+void GameApp::OnIntro1Skip()
+{
+    if (m_pSoundEffects)
+        m_pSoundEffects->PlaySound("SE_CLICK_MAINMENU", false);
+    if (musicTracks)
+        musicTracks->SelectMusicTrack(3);
+    if (m_pVoice)
+        m_pVoice->Stop();
+    m_bIntro1Skipped = true;
+    auto done = [this](hxCallbackArgs*) {
+        GameAnim::Stop(kIntro1Animation);
+        SwitchState(STATE_MAIN_MENU, false);
+    };
+    if (!GameAnim::Play(kFadeOut, MakeFunctor(done), false))
+        done(nullptr);
+}
+
+void GameApp::OnIntro2Skip()
+{
+    if (m_pSoundEffects)
+        m_pSoundEffects->PlaySound("SE_CLICK_MAINMENU", false);
+    if (musicTracks)
+        musicTracks->SelectMusicTrack(4);
+    if (m_pVoice)
+        m_pVoice->Stop();
+    m_bIntro2Skipped = true;
+    auto done = [this](hxCallbackArgs*) {
+        GameAnim::Stop(kIntro2Animation);
+        SwitchState(STATE_SCREEN_01, false);
+    };
+    if (!GameAnim::Play(kFadeOut, MakeFunctor(done), false))
+        done(nullptr);
+}
+
+// ---- input, drawing and shut-down ----
+
+bool GameApp::OnMouseDown(int x, int y, int button, int clicks)
+{
+    if (m_iState == STATE_INIT || m_iState == STATE_KESTOVA_LOGO || m_iState == STATE_BRENQUIST_LOGO) {
+        static const char* const kLogoAnimations[] = {"Logo\\Publisher\\animation.xml", "Logo\\kestova\\animation.xml",
+                                                      "Logo\\brenquist\\animation.xml"};
+        static const int kNext[] = {STATE_KESTOVA_LOGO, STATE_BRENQUIST_LOGO, STATE_LOADING};
+        const int i = m_iState - STATE_INIT;
+        GameAnim::Stop(kLogoAnimations[i]);
+        SwitchState(kNext[i], false);
+        return false;
+    }
+    if (m_bWaitForKey) {
+        m_bWaitForKey = false;
+        return false;
+    }
+    if (!m_pCurrentScreen)
+        return false;
+    hxManager* m = hxManager::Get();
+    const bool handled = m_pCurrentScreen->OnMouseDown(x - (m ? m->GetScreenMarginX() : 0), y, button, clicks);
+    m_cursor.ScheduleDropCheck();
+    return handled;
+}
+
+void GameApp::OnMouseMove(int x, int y)
+{
+    if (m_pCurrentScreen)
+        m_pCurrentScreen->OnMouseMove(x, y);
+}
+
+bool GameApp::OnMouseUp(int x, int y, int button, int clicks)
+{
+    return m_pCurrentScreen ? m_pCurrentScreen->OnMouseUp(x, y, button, clicks) : false;
+}
+
+void GameApp::OnMouseMessage(const Fw::QueuedMessage& message)
+{
+    switch (message.message) {
+    case 513: case 515: case 516: case 518: case 519:
+        m_hintWindow.HideOnClick();
+        break;
+    default:
+        break;
+    }
+}
+
+void GameApp::Redraw(const Fw::Rect* clip)
+{
+    if (m_pCurrentScreen && widgetManager && widgetManager->screenImage) {
+        Fw::Graphics g(widgetManager->screenImage);
+        m_pCurrentScreen->DrawOverlay(g);
+        if (m_bShowDebugOutlines)
+            if (THiddenObjectGame* scene = m_pCurrentScreen->GetGame())
+                scene->DrawDebugOutlines(g);
+    }
+    Fw::AppBase::Redraw(clip);
+}
+
+void GameApp::GetScreenTransform(float* x, float* y, float* scale, float* matrix, float* inverse)
+{
+    hxManager* m = hxManager::Get();
+    if (m && m->FindWidget("Screen")) {
+        hxScreen::GetScreenTransform(x, y, scale, matrix, inverse);
+        return;
+    }
+    Fw::AppBase::GetScreenTransform(x, y, scale, matrix, inverse);
+}
+
+void GameApp::OnShutdown()
+{
+    JoinLoadingWorker();
+    if (m_foundWindow.IsOpen())
+        return;
+    if (m_pCurrentScreen)
+        if (THiddenObjectGame* scene = m_pCurrentScreen->GetGame(); scene && scene->IsAnyHiddenObjectFlying())
+            return;
+    for (TZoomScreenFrame* frame : {m_pZoomFrame, m_pMiniZoomFrame})
+        if (frame && frame->IsParticleTailPlaying())
+            return;
+    hxManager* m = hxManager::Get();
+    if (!m || !m->FindWidget("GAMEMENU_menu_button") || m_inventory.IsHudHidden())
+        return;
+    AutoSave();
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The inventory bar (least form: no items yet).
+class TInventoryInterface {
+public:
+    virtual ~TInventoryInterface() = default;
+    virtual bool IsHudHidden() const = 0;
+};
+
+class TInventory : public TInventoryInterface {
+public:
+    void Update() {}
+    void Reset() {}
+    void Clear() {}
+    void OnEnterComplete() {}
+    bool IsHudHidden() const override { return false; }
+};

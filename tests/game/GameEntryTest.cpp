@@ -1,0 +1,138 @@
+// The program entry: switches, language and the checks before the game starts.
+#include "game/GameMain.h"
+#include "game/GameStates.h"
+#include "game/ui/Menu.h"
+
+#include "files/FileIndex.h"
+#include "localisation/LocTable.h"
+#include "localisation/LocTools.h"
+#include "platform/window/HeadlessWindowBackend.h"
+#include "platform/window/WindowSystem.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace gvtest;
+
+namespace {
+
+TEST(GameEntryTest, GroupToolsMakegroupBeatsPackscr)
+{
+    EXPECT_EQ(FindEntryTool("-makegroup -packscr"), TEntryTool::MakeGroup);
+    EXPECT_EQ(FindEntryTool("-packscr -makegroup"), TEntryTool::MakeGroup);
+    EXPECT_EQ(FindEntryTool("x-packscrx"), TEntryTool::PackScreens);
+    EXPECT_EQ(FindEntryTool("-screen5 -editor"), TEntryTool::None);
+    EXPECT_EQ(FindEntryTool("-MAKEGROUP"), TEntryTool::None); // case counts
+}
+
+TEST(GameEntryTest, StartScreenNumber)
+{
+    struct Case {
+        const char* line;
+        int screen;
+    };
+    for (const Case& c : {Case{"", 0}, Case{"-editor", 0}, Case{"-screen", 0}, Case{"-screen abc", 0},
+                          Case{"-screen12", 12}, Case{"-screen 7 -editor", 7}, Case{"-screen\t 9x", 9},
+                          Case{"-screen-3", -3}, Case{"-screen+4", 4}, Case{"my-screens5", 0},
+                          Case{"my-screen5s", 5}, Case{"-screen99999999999", 0}}) {
+        EXPECT_EQ(ParseStartScreen(c.line), c.screen) << c.line;
+    }
+}
+
+TEST(GameEntryTest, StartScreenNumberToState)
+{
+    EXPECT_EQ(StartScreenState(0), STATE_NONE);
+    EXPECT_EQ(StartScreenState(1), STATE_SCREEN_01);
+    EXPECT_EQ(StartScreenState(7), STATE_SCREEN_07);
+    EXPECT_EQ(StartScreenState(40), STATE_SCREEN_40);
+    EXPECT_EQ(StartScreenState(39), STATE_NONE); // no scene 39
+    EXPECT_EQ(StartScreenState(-2), STATE_NONE);
+}
+
+class GameEntryFolderTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        gLocTable.language = 0;
+        gLocTable.editorMode = false;
+        FreeFileIndex();
+    }
+    std::string Base() const { return data.Path().string() + "/"; }
+    TempDir data;
+};
+
+TEST_F(GameEntryFolderTest, LanguageFromGameIni)
+{
+    struct Case {
+        const char* value;
+        const char* commandLine;
+        int language;
+    };
+    // 16 and 17 would pick the section and picture-note columns, so they give 0 too.
+    for (const Case& c : {Case{"3", "", 3}, Case{"15", "", 15}, Case{"17", "", 0}, Case{"18", "", 0},
+                          Case{"256", "", 0}, Case{"259", "", 3}, Case{"5", "-editor", 0}}) {
+        gLocTable.language = 0;
+        gLocTable.editorMode = false;
+        WriteFile(data / "game.ini", std::string("[Game]\nLanguage=") + c.value + "\n");
+        TLocStartupOptions options;
+        options.programFolder = Base();
+        LocPrepare(c.commandLine, options);
+        EXPECT_EQ(int(gLocTable.language), c.language) << c.value << " " << c.commandLine;
+        EXPECT_EQ(gLocTable.editorMode, std::string(c.commandLine) == "-editor");
+    }
+    EXPECT_EQ(gLocTable.sections.size(), 183u);
+}
+
+TEST_F(GameEntryFolderTest, ExportiniBeatsExport)
+{
+    TLocStartupOptions options;
+    options.programFolder = Base();
+    options.console = [](const std::string&) {};
+    EXPECT_EQ(LocStartUp("-export -exportini", options), std::optional<int>(0));
+    EXPECT_TRUE(std::filesystem::exists(data / "loc.ini"));
+    EXPECT_FALSE(std::filesystem::exists(data / "loc.xml"));
+    EXPECT_EQ(LocStartUp("-screen3", options), std::nullopt);
+}
+
+TEST_F(GameEntryFolderTest, MissingStartFileIsNamed)
+{
+    for (const char* name : {"Logo/kestova/layout.xml", "Logo/kestova/animation.xml", "Logo/brenquist/layout.xml",
+                             "Logo/brenquist/animation.xml", "screen/Intro1/layout.xml",
+                             "screen/Intro1/animation.xml"})
+        WriteFile(data / name, "<x/>");
+    BuildFileIndex(Base());
+    EXPECT_EQ(FindMissingStartFile(), "screen\\mainmenu\\layout.xml");
+    WriteFile(data / "Screen/MainMenu/Layout.xml", "<x/>"); // letter case is free
+    BuildFileIndex(Base());
+    EXPECT_EQ(FindMissingStartFile(), "");
+}
+
+// The whole program without data: a clear message that names the missing file, a clean end.
+TEST_F(GameEntryFolderTest, ProgramWithoutDataShowsAMessageAndEnds)
+{
+    platform::ScopedWindowSystem ws{platform::Backend::Headless};
+    auto& headless = static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend());
+    struct Case {
+        std::string folder;
+        const char* named;
+    };
+    WriteFile(data / "Logo/kestova/layout.xml", "<x/>");
+    for (const Case& c : {Case{(data / "none").string(), "Logo\\kestova\\layout.xml"},
+                          Case{data.Path().string(), "Logo\\kestova\\animation.xml"}}) {
+        std::vector<std::string> args = {"gravenmoor", "--data", c.folder};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        const size_t before = headless.MessageBoxes().size();
+        EXPECT_EQ(GameMain(int(argv.size()), argv.data()), 1);
+        ASSERT_EQ(headless.MessageBoxes().size(), before + 1);
+        EXPECT_NE(headless.MessageBoxes().back().text.find(c.named), std::string::npos)
+            << headless.MessageBoxes().back().text;
+    }
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+#pragma once
+// Starts GameApp headless on a data folder of small fixture files, with the fake clock;
+// steps frames and injects input through the window system and the real input queue.
+#include "files/FileIndex.h"
+#include "game/GameAnim.h"
+#include "game/GameApp.h"
+#include "game/GameMain.h"
+#include "game/HiddenObjectGame.h"
+#include "game/SceneCatalogue.h"
+#include "game/ui/Menu.h"
+#include "platform/Clock.h"
+#include "scenes/Scenes.h"
+#include "platform/window/HeadlessWindowBackend.h"
+#include "platform/window/WindowSystem.h"
+#include "studio/hxCallbacks.h"
+#include "studio/hxGameClock.h"
+#include "studio/hxManager.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gvtest {
+
+// A layout with the root widget and, optionally, text labels of the given names.
+inline std::string LayoutXml(const std::vector<std::string>& labels = {})
+{
+    std::string xml = "<?xml version=\"1.0\" ?>\n<WidgetLayout version=\"1\">\n"
+                      "  <Widget class=\"Screen\" name=\"Screen\"><Color value=\"0xff203040\" /></Widget>\n";
+    for (const std::string& name : labels)
+        xml += "  <Widget class=\"TextLabel\" name=\"" + name + "\"><Text value=\"\" /></Widget>\n";
+    return xml + "</WidgetLayout>\n";
+}
+
+// An animation file whose play covers the given number of frames (30 a second).
+inline std::string AnimationXml(int frames)
+{
+    return "<?xml version=\"1.0\" ?>\n<AnimationContainer version=\"1\">\n  <WorkingRange start=\"0\" end=\"" +
+           std::to_string(frames) + "\" />\n  <TotalRange start=\"0\" end=\"" + std::to_string(frames) +
+           "\" />\n</AnimationContainer>\n";
+}
+
+class GameFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend())
+            .SetDesktop({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
+        hxGameClock::Start();
+    }
+
+    void TearDown() override
+    {
+        if (app) {
+            app->JoinLoadingWorker();
+            StopStudio();
+            app.reset();
+        }
+        FreeFileIndex();
+        SetSceneCatalogue({});
+    }
+
+    // A data file under the data folder; name uses backslashes like the game's names.
+    void Put(const std::string& name, const std::string& bytes)
+    {
+        std::string path = name;
+        for (char& c : path)
+            if (c == '\\')
+                c = '/';
+        WriteFile(data / path, bytes);
+    }
+
+    // The files of a normal start: the logos (the publisher's when asked), both intros,
+    // the main menu and the fade-out.
+    void PutStartFiles(bool publisher = true, int frames = 30)
+    {
+        std::vector<std::string> folders = {"Logo\\kestova", "Logo\\brenquist", "screen\\Intro1", "screen\\Intro2"};
+        if (publisher)
+            folders.push_back("Logo\\Publisher");
+        for (const std::string& f : folders) {
+            Put(f + "\\layout.xml", LayoutXml());
+            Put(f + "\\animation.xml", AnimationXml(frames));
+        }
+        Put("screen\\mainmenu\\layout.xml", LayoutXml());
+        Put("screen\\fadeinfadeout\\fadeout_animation.xml", AnimationXml(10));
+    }
+
+    // Builds the file index over the data folder and starts the game up to its first
+    // update (which runs StartGame).
+    void StartApp(bool firstFrame = true)
+    {
+        std::string base = data.Path().string() + "/";
+        BuildFileIndex(base);
+        app = std::make_unique<GameApp>();
+        app->commandLineParsed = true;
+        app->useLoadingThread = false;
+        app->singleInstance = false;
+        app->startFolder = base;
+        app->stateProbe = [this](int s) { states.push_back(s); };
+        app->InitGame(false, 0);
+        StartStudio(*app, false, {});
+        app->loadingDone = true;
+        if (firstFrame)
+            Frames(1);
+    }
+
+    // One update step each: the clock moves on, the window system's input is taken, the
+    // deferred queue is drained, then the update and the per-frame work run.
+    void Frames(int n, uint32_t ms = 34)
+    {
+        for (int i = 0; i < n; ++i) {
+            clock.Advance(ms);
+            app->PumpWindowMessages();
+            while (app->ProcessDeferredMessage()) {
+            }
+            app->Update();
+            app->UpdateFrac(1.0f);
+        }
+    }
+
+    // Runs frames until the state is reached (at most limit frames); whether it was.
+    bool RunUntilState(int state, int limit = 600)
+    {
+        for (int i = 0; i < limit && app->m_iState != state; ++i)
+            Frames(1);
+        return app->m_iState == state;
+    }
+
+    // The game's own scene catalogue.
+    void InstallScenes() { InstallGameScenes(); }
+
+    platform::Window* Main() const { return static_cast<platform::Window*>(app->hwnd); }
+    void Click(int x, int y)
+    {
+        ws->OnMouseButton(Main(), platform::MouseButton::Left, true, {x, y});
+        ws->OnMouseButton(Main(), platform::MouseButton::Left, false, {x, y});
+    }
+    void Key(int vk)
+    {
+        ws->OnKey(vk, true);
+        ws->OnKey(vk, false);
+    }
+    std::string WidgetText(const char* widget, const char* property)
+    {
+        std::string out;
+        if (hxWidget* w = hxManager::Get()->FindWidget(widget))
+            w->GetPropertyTextByName(property, out);
+        return out;
+    }
+
+    platform::FakeClock clock{100000};
+    platform::ScopedClock scopedClock{clock};
+    platform::ScopedWindowSystem ws{platform::Backend::Headless};
+    TempDir data;
+    std::unique_ptr<GameApp> app;
+    std::vector<int> states;
+};
+
+} // namespace gvtest

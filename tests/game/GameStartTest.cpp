@@ -1,0 +1,168 @@
+// The start of the game: logos, loading stage, intros and the main menu.
+#include "GameFixture.h"
+
+#include "localisation/LocTable.h"
+
+using namespace gvtest;
+
+namespace {
+
+class GameStartTest : public GameFixture {};
+
+TEST_F(GameStartTest, LogosThenLoadingThenIntroOneThenMainMenuOnCompletions)
+{
+    PutStartFiles(true);
+    StartApp();
+    ASSERT_TRUE(RunUntilState(STATE_MAIN_MENU));
+    EXPECT_EQ(states, (std::vector<int>{1, 2, 3, 7, 5, 4}));
+    EXPECT_EQ(app->m_pCurrentScreen, static_cast<TGameScreen*>(app->m_pMenu));
+    // Intro 1 ran in state 5 and ended on its own.
+    EXPECT_FALSE(app->m_bIntro1Skipped);
+}
+
+TEST_F(GameStartTest, WithoutPublisherAnimationTheStartGoesStraightToTheFirstStudioLogo)
+{
+    PutStartFiles(false);
+    StartApp();
+    // State 1 was asked for but never stored.
+    EXPECT_EQ(app->m_iState, STATE_KESTOVA_LOGO);
+    ASSERT_TRUE(RunUntilState(STATE_MAIN_MENU));
+    EXPECT_EQ(states, (std::vector<int>{1, 2, 3, 7, 5, 4}));
+}
+
+TEST_F(GameStartTest, AClickSkipsEachLogoEvenWhenItsAnimationIsLong)
+{
+    PutStartFiles(true, 3000);
+    StartApp();
+    ASSERT_EQ(app->m_iState, STATE_INIT);
+    for (int expected : {STATE_KESTOVA_LOGO, STATE_BRENQUIST_LOGO}) {
+        Click(500, 400);
+        Frames(1);
+        EXPECT_EQ(app->m_iState, expected);
+    }
+    Click(500, 400);
+    Frames(1);
+    // Third logo: on to 7, which goes to 5 at once; intro 1 plays (3000 frames).
+    EXPECT_EQ(app->m_iState, STATE_INTRO1);
+    EXPECT_TRUE(GameAnim::IsPlaying("screen\\Intro1\\animation.xml"));
+    EXPECT_EQ(states, (std::vector<int>{1, 2, 3, 7, 5}));
+}
+
+TEST_F(GameStartTest, IntroOneSkipFadesOutToTheMainMenuAndItsEndDoesNotSwitchAgain)
+{
+    PutStartFiles(true, 3000);
+    StartApp();
+    for (int i = 0; i < 3; ++i) {
+        Click(500, 400);
+        Frames(1);
+    }
+    ASSERT_EQ(app->m_iState, STATE_INTRO1);
+    hxRegisterCallback::Run("INTRO_SKIP_1", nullptr);
+    EXPECT_TRUE(app->m_bIntro1Skipped);
+    ASSERT_TRUE(RunUntilState(STATE_MAIN_MENU, 30));
+    EXPECT_FALSE(GameAnim::IsPlaying("screen\\Intro1\\animation.xml"));
+}
+
+TEST_F(GameStartTest, LoadingStageCountsUpWaitsForAClickThenStartsIntroOne)
+{
+    PutStartFiles(true, 3000);
+    Put("screen\\loading\\layout.xml", LayoutXml({"LOADING_TEXT", "LOADING_progress", "LOADING_PRESSKEY"}));
+    Put("screen\\loading\\effect.xml", AnimationXml(120));
+    Put("screen\\loading\\press_loop.xml", AnimationXml(30));
+    Put("newgrp.grp", "not read: only its presence counts");
+    StartApp(false);
+    GrpRegisterLooseFile("newgrp.grp");
+    Frames(1);
+    for (int i = 0; i < 3; ++i) {
+        Click(500, 400);
+        Frames(1);
+    }
+    ASSERT_EQ(app->m_iState, STATE_INTRO1);
+    ASSERT_TRUE(app->m_bLoading);
+    // screen\fadeinfadeout, Intro1, Intro2, loading, mainmenu
+    ASSERT_EQ(app->m_loadList.size(), 5u);
+    app->JoinLoadingWorker();
+    EXPECT_EQ(app->m_iLoadedCount.load(), 5);
+    EXPECT_TRUE(app->m_bWaitForKey);
+
+    // The display follows the two counters; the percentage is cut, never rounded up.
+    struct Case {
+        int loaded;
+        bool wait;
+        const char* text;
+        const char* visible;
+    };
+    for (const Case& c : {Case{0, false, "Loading: 0%", "0"}, Case{2, false, "Loading: 40%", "0"},
+                          Case{4, false, "Loading: 80%", "0"}, Case{5, true, "Loading: 100%", "1"}}) {
+        app->m_iLoadedCount = c.loaded;
+        app->m_bWaitForKey = c.wait;
+        Frames(1);
+        EXPECT_EQ(WidgetText("LOADING_TEXT", "Text"), c.text);
+        EXPECT_EQ(WidgetText("LOADING_PRESSKEY", "Visible"), c.visible);
+        EXPECT_TRUE(app->m_bLoading);
+    }
+    EXPECT_FALSE(GameAnim::IsPlaying("screen\\Intro1\\animation.xml"));
+
+    Click(500, 400); // a mouse-down closes the waiting screen
+    Frames(1);
+    EXPECT_FALSE(app->m_bWaitForKey);
+    EXPECT_FALSE(app->m_bLoading);
+    EXPECT_EQ(hxManager::Get()->FindWidget("LOADING_TEXT"), nullptr);
+    EXPECT_TRUE(GameAnim::IsPlaying("screen\\Intro1\\animation.xml"));
+    EXPECT_EQ(app->m_iState, STATE_INTRO1);
+}
+
+TEST_F(GameStartTest, WithoutTheGroupArchiveIntroOneStartsAtOnce)
+{
+    PutStartFiles(true, 3000);
+    StartApp();
+    for (int i = 0; i < 3; ++i) {
+        Click(500, 400);
+        Frames(1);
+    }
+    EXPECT_FALSE(app->m_bLoading);
+    EXPECT_TRUE(app->m_loadList.empty());
+    EXPECT_TRUE(GameAnim::IsPlaying("screen\\Intro1\\animation.xml"));
+}
+
+TEST_F(GameStartTest, EmptyLoadListEndsTheStageAtTheNextFrameWithoutWaiting)
+{
+    Put("newgrp.grp", "x");
+    StartApp(false);
+    GrpRegisterLooseFile("newgrp.grp");
+    app->StartLoading();
+    app->JoinLoadingWorker();
+    EXPECT_TRUE(app->m_loadList.empty());
+    EXPECT_FALSE(app->m_bWaitForKey);
+    EXPECT_TRUE(app->m_bLoading);
+    Frames(1);
+    EXPECT_FALSE(app->m_bLoading);
+}
+
+TEST_F(GameStartTest, MainMenuPlayRunsIntroTwoThenTheFirstScene)
+{
+    PutStartFiles(true, 10);
+    InstallScenes();
+    StartApp();
+    ASSERT_TRUE(RunUntilState(STATE_MAIN_MENU));
+    hxRegisterCallback::Run("MenuPlay", nullptr);
+    EXPECT_EQ(app->m_iState, STATE_INTRO2);
+    ASSERT_TRUE(RunUntilState(STATE_SCREEN_01));
+    ASSERT_NE(app->m_pCurrentScreen, nullptr);
+    EXPECT_EQ(app->m_pCurrentScreen->GetStateId(), STATE_SCREEN_01);
+    hxRegisterCallback::Run("MainMenuPlayClick", nullptr);
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_02);
+}
+
+TEST_F(GameStartTest, MenuExitEndsTheProgram)
+{
+    PutStartFiles(true, 10);
+    StartApp();
+    ASSERT_TRUE(RunUntilState(STATE_MAIN_MENU));
+    hxRegisterCallback::Run("MenuExit", nullptr);
+    EXPECT_EQ(app->m_iState, STATE_EXIT);
+    EXPECT_TRUE(app->shutdownRequested);
+    EXPECT_EQ(app->m_pCurrentScreen, static_cast<TGameScreen*>(app->m_pMenu));
+}
+
+} // namespace
