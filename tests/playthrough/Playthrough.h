@@ -15,7 +15,8 @@
 //
 // States are numbers or their names (STATE_MAIN_MENU). Input goes through the window
 // system's queue like a player's. A widget, animation, layout, sound or text that the game
-// or the script looks up and the data lack fails the script with its name.
+// or the script looks up and the data lack fails the script with its name. With
+// GV_PLAYTHROUGH_TRACE set, the game time and state go to stderr once a game second.
 #include <string>
 #include <vector>
 
