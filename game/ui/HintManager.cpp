@@ -417,7 +417,9 @@ void THintManager::UpdateFlight(int n, float now)
 
 void THintManager::UpdateRecharge(float now)
 {
-    if (m_bSkipMode && m_fSkipStartTime > 0.0f) {
+    // A skip start before game time 0 (a saved elapsed time larger than the game time so
+    // far) is still a running recharge.
+    if (m_bSkipMode && m_fSkipStartTime != 0.0f) {
         const float p = std::min(1.0f, (now - m_fSkipStartTime) / GetSkipRechargeTime());
         if (!HintDownPlaying())
             SetHintFrame(hxToInt(p * 100.0f));

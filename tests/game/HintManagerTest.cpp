@@ -84,7 +84,7 @@ TEST_F(HintManagerTest, AHintAnsweredFalseStaysAvailableAndSkipModeRunsItsCallba
     TGameFunctor skip([&](hxCallbackArgs*) { ++skips; });
     hxRegisterCallback::RegisterCallback("s_test_skip", &skip);
     app->m_pMenu->m_difficulty = 1;
-    clock.Advance(100000);
+    ASSERT_LT(Now(), 40.0f); // the recharge started before game time 0
     Hints().EnterSkipMode("s_test_skip", 40.0f);
     Click();
     EXPECT_EQ(skips, 0); // 40 of 45 s
