@@ -222,4 +222,36 @@ TEST_F(InventoryTest, HideHudThenShowHudFinishesTheFadeOutFirst)
     EXPECT_FALSE(Inv().IsHudHidden());
 }
 
+TEST_F(InventoryTest, OpenPagesHideTheBarAndAPendingFinalActionHoldsItOpen)
+{
+    LoadLayout(TInventory::kHudLayout);
+    Add("item0");
+    Inv().ShowPanel();
+    Updates(1);
+    EXPECT_EQ(Text("item0", "Visible"), "1");
+    EXPECT_EQ(Text("GAMEMENU_inventory_label", "Visible"), "1");
+
+    app->m_inGameMenu.m_bJournalOpen = true;
+    Updates(1);
+    EXPECT_FALSE(Inv().IsPanelShown());
+    EXPECT_EQ(Text("item0", "Visible"), "0");
+    EXPECT_EQ(Text("GAMEMENU_lock_open", "Visible"), "0");
+    EXPECT_EQ(Text("GAMEMENU_inventory_label", "Visible"), "0");
+    Inv().ShowPanel();
+    EXPECT_FALSE(Inv().IsPanelShown()); // only the touch time is renewed
+
+    app->m_inGameMenu.m_bJournalOpen = false;
+    app->m_inGameMenu.m_strFinalAction = "Use the key on the door";
+    Updates(1);
+    EXPECT_TRUE(Inv().IsPanelShown());
+    EXPECT_EQ(Text("GameMenuAction", "Text"), ""); // shown once the panel is fully open
+    Updates(1);
+    EXPECT_EQ(Text("GameMenuAction", "Text"), "Use the key on the door");
+    EXPECT_EQ(Text("GAMEMENU_action_label", "Visible"), "1");
+    EXPECT_EQ(Text("GAMEMENU_inventory_label", "Visible"), "0");
+    EXPECT_EQ(Text("item0", "Visible"), "0");
+    Inv().HidePanel();
+    EXPECT_TRUE(Inv().IsPanelShown());
+}
+
 } // namespace
