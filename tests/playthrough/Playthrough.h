@@ -10,7 +10,7 @@
 //   drag <widget> <widget>            press on the first, move in steps, release on the second
 //   key <key>                         press and release (a number or SPACE, ESCAPE, RETURN, F1..F12)
 //   expect-prop <widget> <Property> <value ...>
-//   expect-item <name>                the inventory holds the item
+//   expect-item <name>                the inventory holds the item (by its inventory widget name)
 //   expect-saved <element> <attribute> <value ...>   in the current save file
 //
 // States are numbers or their names (STATE_MAIN_MENU). Input goes through the window
