@@ -246,6 +246,12 @@ void GameApp::StartGame()
         m->CreateWidget("Screen", "Screen", nullptr, nullptr);
     m_cursor.AddToWidgetManager();
     m_hintManager.RegisterCallbacks();
+    // Unloading every widget on a change of screen closes the journal without animation.
+    if (!m->clearWidgetsHook)
+        m->clearWidgetsHook = [] {
+            if (GameApp* app = GetGameApp())
+                app->m_inGameMenu.MarkJournalClosed();
+        };
     if (!m->IsEditorMode())
         SwitchState(STATE_INIT, false);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The game cursor (least form: the kind only).
+class hxWidget;
 class TCursorInterface {
 public:
     virtual ~TCursorInterface() = default;
@@ -16,7 +17,11 @@ public:
     void ResolvePendingDrop() {}
     void ScheduleDropCheck() {}
     void AddToWidgetManager() {}
+    hxWidget* GetAttachment() const { return m_attachment; }
+    void AttachWidget(hxWidget* widget, int a, int b) { m_attachment = widget; }
+    void SetKind(int kind) { m_kind = kind; }
 
 private:
     int m_kind = 1;
+    hxWidget* m_attachment = nullptr;
 };

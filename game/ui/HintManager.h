@@ -29,6 +29,8 @@ public:
     void ForceSkip() override { ++forcedSkips; }
     void Update() override {}
     void LeaveSkipMode() {}
+    void ShowButtonReady() {}
+    void InitWidgets() {}
 
     bool callbacksRegistered = false;
     int forcedHints = 0;

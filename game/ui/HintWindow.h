@@ -21,5 +21,6 @@ private:
 class THOFoundWindow {
 public:
     void Update() {}
-    bool IsOpen() const { return false; }
+    bool IsOpen() const { return m_bOpen; }
+    bool m_bOpen = false;
 };

@@ -13,4 +13,9 @@ public:
     void Clear() {}
     void OnEnterComplete() {}
     bool IsHudHidden() const override { return false; }
+    bool IsLocked() const { return m_bLocked; }
+    void ShowPanel() { ++showPanelCalls; }
+    void OnInitWidgets() {}
+    bool m_bLocked = false;
+    int showPanelCalls = 0;
 };

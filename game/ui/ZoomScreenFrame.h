@@ -13,6 +13,18 @@ public:
     void UpdateLayerClip() {}
     bool IsAnimating() const { return false; }
     bool IsParticleTailPlaying() const { return false; }
+    // What the strategy guide drives (least forms that keep the set-up).
+    void LoadLayout() { m_bLoaded = true; }
+    void CloseLayout() { m_bLoaded = false; }
+    void SetOrigin(int x, int y) { originX = x; originY = y; }
+    void SetContent(const std::string& layout) { content = layout; }
+    void PlayAppearAnimation(bool zoomScreen) { appeared = true; }
+    void PlayDisappearAnimation(bool zoomScreen) { appeared = false; }
+    void SetCloseCallback(const std::string& name) { closeCallback = name; }
+    bool m_bLoaded = false;
+    int originX = 0, originY = 0;
+    bool appeared = false;
+    std::string content, closeCallback;
 
     const std::string& Layout() const { return m_layout; }
     int cancelCount = 0;
