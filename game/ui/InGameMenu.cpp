@@ -165,21 +165,8 @@ void SlidePanelBackIfLocked()
         app->m_inventory.ShowPanel();
 }
 
-std::vector<std::string> VisibleTasks()
-{
-    std::vector<std::string> out;
-    if (GameApp* app = GetGameApp())
-        for (const std::string& t : app->m_journalTasks)
-            if (t.find("_p2") == std::string::npos)
-                out.push_back(t);
-    return out;
-}
-
-bool HasTask(const std::string& name)
-{
-    GameApp* app = GetGameApp();
-    return app && std::find(app->m_journalTasks.begin(), app->m_journalTasks.end(), name) != app->m_journalTasks.end();
-}
+std::vector<std::string> VisibleTasks() { return GetVisibleJournalTasks(); }
+bool HasTask(const std::string& name) { return HasJournalTask(name); }
 
 // Every widget of the layout whose name holds both texts gets "Visible" "0".
 void HideLayoutWidgetsWith(const std::string& layout, const char* a, const char* b)
@@ -226,6 +213,35 @@ int ShiftWidget(const char* name, float by)
 }
 
 } // namespace
+
+void AddJournalTask(const std::string& task)
+{
+    GameApp* app = GetGameApp();
+    if (!app || HasJournalTask(task))
+        return;
+    auto empty = std::find(app->m_journalTasks.begin(), app->m_journalTasks.end(), "task_empty");
+    if (empty != app->m_journalTasks.end())
+        *empty = task;
+    else
+        app->m_journalTasks.push_back(task);
+    app->m_inGameMenu.PlayBookRenew();
+}
+
+bool HasJournalTask(const std::string& task)
+{
+    GameApp* app = GetGameApp();
+    return app && std::find(app->m_journalTasks.begin(), app->m_journalTasks.end(), task) != app->m_journalTasks.end();
+}
+
+std::vector<std::string> GetVisibleJournalTasks()
+{
+    std::vector<std::string> out;
+    if (GameApp* app = GetGameApp())
+        for (const std::string& t : app->m_journalTasks)
+            if (t.find("_p2") == std::string::npos)
+                out.push_back(t);
+    return out;
+}
 
 const int kGuideChapterPages[14] = {1, 2, 4, 11, 13, 19, 20, 30, 32, 40, 42, 50, 52, 59};
 

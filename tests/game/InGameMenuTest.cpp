@@ -361,6 +361,21 @@ TEST_F(InGameMenuTest, JournalPartsShowWithTheirTasks)
     EXPECT_FALSE(Loaded("screen\\Journal\\loc_03_key\\layout.xml"));
 }
 
+TEST_F(InGameMenuTest, NewTasksFillTheEmptyEntryThenAppendAndRenewTheBook)
+{
+    Put("screen\\GameMenu\\animations\\book_renew.xml", AnimationXml(6));
+    Put("screen\\GameMenu\\animations\\book_loop.xml", AnimationXml(30));
+    ASSERT_EQ(app->m_journalTasks, std::vector<std::string>{"task_empty"});
+    AddJournalTask("task_loc_01_start");
+    AddJournalTask("task_loc_01_start_p2");
+    AddJournalTask("task_loc_01_start");
+    EXPECT_EQ(app->m_journalTasks, (std::vector<std::string>{"task_loc_01_start", "task_loc_01_start_p2"}));
+    EXPECT_EQ(GetVisibleJournalTasks(), std::vector<std::string>{"task_loc_01_start"});
+    EXPECT_TRUE(GameAnim::IsPlaying("screen\\GameMenu\\animations\\book_renew.xml"));
+    Frames(8); // the renew ends and the attention loop takes over until the journal opens
+    EXPECT_TRUE(GameAnim::IsPlaying("screen\\GameMenu\\animations\\book_loop.xml"));
+}
+
 TEST_F(InGameMenuTest, GuideTurnsAroundAndJumpsToChapters)
 {
     Put(GuidePageLayout(0), Layout({{"g0"}}));
