@@ -376,6 +376,48 @@ TEST_F(InGameMenuTest, NewTasksFillTheEmptyEntryThenAppendAndRenewTheBook)
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\GameMenu\\animations\\book_loop.xml"));
 }
 
+TEST_F(InGameMenuTest, APageAndItsFirstPartShowOnceWhenTurning)
+{
+    for (const char* page : {"a", "b"})
+        Put(std::string("screen\\Journal\\") + page + "\\layout.xml", Layout({{"journal_pagenumber"}}));
+    app->m_journalTasks = {"task_a", "task_a_p1", "task_b"};
+    TMapScene* scene = Enter(1);
+    scene->clue = "task_a";
+    menu->OpenJournal();
+    EXPECT_EQ(menu->m_iJournalPage, 0);
+    menu->NextJournalPage();
+    EXPECT_EQ(menu->m_iJournalPage, 2);
+    EXPECT_EQ(menu->m_strJournalPage, "task_b");
+    menu->PrevJournalPage();
+    EXPECT_EQ(menu->m_iJournalPage, 1);
+    EXPECT_EQ(menu->m_strJournalPage, "task_a");
+    menu->NextJournalPage();
+    EXPECT_EQ(menu->m_iJournalPage, 2);
+    menu->NextJournalPage(); // the last page: nothing
+    EXPECT_EQ(menu->m_iJournalPage, 2);
+    scene->clue.clear();
+}
+
+TEST_F(InGameMenuTest, MapButtonHoverEasesTheAnimationToFrameTenAndBack)
+{
+    const char* over = "screen\\gamemenu\\animations\\map_button_over.xml";
+    Put(over, AnimationXml(10));
+    Enter(1);
+    hxRegisterCallback::Run("OnMenuMapButtonEnter", nullptr);
+    EXPECT_EQ(menu->m_mapButtonSpring.target, 1.0f);
+    float last = -1.0f;
+    for (int i = 0; i < 60; ++i) {
+        Frames(1);
+        const float f = GameAnim::CurrentFrame(over);
+        EXPECT_GE(f, last - 1e-3f) << i;
+        last = f;
+    }
+    EXPECT_NEAR(last, 10.0f, 0.05f);
+    hxRegisterCallback::Run("OnMenuMapButtonLeave", nullptr);
+    Frames(60);
+    EXPECT_NEAR(GameAnim::CurrentFrame(over), 0.0f, 0.05f);
+}
+
 TEST_F(InGameMenuTest, GuideTurnsAroundAndJumpsToChapters)
 {
     Put(GuidePageLayout(0), Layout({{"g0"}}));
