@@ -1,6 +1,7 @@
 // The story cut-scene player and its folder: phrase list, timing, clicks, skip, music path.
 #include "GameFixture.h"
 
+#include "app/Widget.h"
 #include "game/GameFunctor.h"
 #include "game/ui/Trailer.h"
 
@@ -167,4 +168,33 @@ TEST_F(TrailerTest, WithoutPhrasesTheCommonFadeOutEndsAStandAloneCutScene)
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\fadeinfadeout\\fadeout_animation.xml"));
     EXPECT_TRUE(RunUntilState(STATE_MAIN_MENU, 40));
     EXPECT_FALSE(app->m_pTrailer2->IsRunning());
+}
+
+TEST_F(TrailerTest, PhraseWidgetsClicksAndTheContinueMark)
+{
+    Put("screen\\Trailer_09_1\\text", "a\nFirst\n\n\nb\nSecond\n\n\n");
+    Put("screen\\Trailer_09_1\\layout.xml", LayoutXml({"a", "b", "Phrasea", "Phraseb", "TrailerContinue"}));
+    Put("screen\\Trailer_09_1\\phrase1.xml", AnimationXml(30));
+    Put("screen\\Trailer_09_1\\fadeout.xml", AnimationXml(30));
+    Start();
+    auto shown = [](const char* name) {
+        hxWidget* w = hxManager::Get()->FindWidget(name);
+        return w && w->GetFwWidget() && w->GetFwWidget()->visible;
+    };
+    TTrailer t(F, 0, 1095, false, "");
+    t.Start(nullptr);
+    EXPECT_EQ(WidgetText("a", "OnClickCallback"), "TrailerClick1095");
+    EXPECT_TRUE(shown("a"));
+    EXPECT_FALSE(shown("b"));
+    EXPECT_FALSE(shown("TrailerContinue"));
+    Step(t, 10);
+    EXPECT_TRUE(shown("TrailerContinue"));
+    hxRegisterCallback::Run("TrailerClick1095", nullptr);
+    EXPECT_FALSE(shown("a"));
+    EXPECT_TRUE(shown("b"));
+    EXPECT_EQ(WidgetText("Phraseb", "Text"), "Second");
+    hxRegisterCallback::Run("TrailerClick1095", nullptr); // the end: the last phrase stays in view
+    EXPECT_EQ(t.PhraseIndex(), 3);
+    EXPECT_TRUE(shown("b"));
+    EXPECT_TRUE(GameAnim::IsPlaying("screen\\Trailer_09_1\\fadeout.xml"));
 }
