@@ -74,6 +74,7 @@ struct Manifests {
     std::vector<KitSound> sounds;
     std::vector<KitText> texts;
     std::vector<KitIni> inis;
+    std::vector<std::string> archives; // empty group archives (their presence is what counts)
     // Length of every sound of the engine's sound-effect table; negative when no manifest
     // asks for the table.
     double soundTableSeconds = -1.0;

@@ -4,6 +4,7 @@
 #include "tools/contentkit/ContentKit.h"
 
 #include "app/AppBase.h"
+#include "files/GrpArchive.h"
 #include "files/ImageLib.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
@@ -606,6 +607,9 @@ bool WriteDataFolder(const Manifests& m, const std::string& outFolder, std::stri
             if (!WriteSound(name, m.soundTableSeconds, outFolder, error))
                 return false;
         }
+    for (const std::string& a : m.archives)
+        if (!WriteGroupArchive({}, DataPath(outFolder, a), error))
+            return false;
     if (!WriteTexts(m, outFolder, error))
         return false;
     return WriteInis(m, outFolder, error);

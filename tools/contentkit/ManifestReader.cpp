@@ -13,6 +13,7 @@
 //   soundtable <seconds>
 //   text <section> <key ...> [= <english ...>]
 //   ini <file> <section> <key> <value ...>
+//   archive <path>                      an empty group archive
 //
 // A word holding blanks is written in double quotes ("Particle Source").
 #include "tools/contentkit/ContentKit.h"
@@ -231,6 +232,10 @@ bool ParseManifest(const std::string& text, const std::string& file, Manifests& 
             if (t.key.empty())
                 return fail("empty text key");
             into.texts.push_back(t);
+        } else if (kw == "archive") {
+            if (w.size() != 2)
+                return fail("archive takes one path");
+            into.archives.push_back(w[1]);
         } else if (kw == "ini") {
             if (w.size() < 4)
                 return fail("ini takes a file, a section, a key and a value");
