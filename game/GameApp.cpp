@@ -246,11 +246,13 @@ void GameApp::StartGame()
         m->CreateWidget("Screen", "Screen", nullptr, nullptr);
     m_cursor.AddToWidgetManager();
     m_hintManager.RegisterCallbacks();
-    // Clearing every widget ends the skip mode and forgets the item flights.
+    // Clearing every widget ends the skip mode, forgets the item flights and closes the
+    // journal without animation.
     m->clearWidgetsHook = [] {
         if (gGameApp) {
             gGameApp->m_hintManager.LeaveSkipMode();
             gGameApp->m_inventory.ClearFlights();
+            gGameApp->m_inGameMenu.MarkJournalClosed();
         }
     };
     if (!m->IsEditorMode())

@@ -1,29 +1,149 @@
 #pragma once
-// The in-game menu bar (least form).
+// The heads-up display around every scene: menu button, journal book, second-sight lens,
+// strategy guide, hint and skip, map button. It owns the HUD's named callbacks and the
+// journal, chapter map, strategy guide and fast (pause) menu pages.
+#include "studio/hxMotion.h"
+
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 class TInGameMenuListener;
+class ThxFunctorBase;
+class TiXmlElement;
+struct hxCallbackArgs;
 
 class TInGameMenu {
 public:
-    void Update() {}
-    void SetListener(TInGameMenuListener* listener) { m_listener = listener; }
-    TInGameMenuListener* GetListener() const { return m_listener; }
-    void OpenFastMenu() { m_bFastMenuShown = true; }
-    void PlayBookRenew() {}
+    TInGameMenu();
+    virtual ~TInGameMenu();
+    TInGameMenu(const TInGameMenu&) = delete;
+    TInGameMenu& operator=(const TInGameMenu&) = delete;
+
+    virtual void Update();
+
+    void SetListener(TInGameMenuListener* listener) { m_pListener = listener; }
+    TInGameMenuListener* GetListener() const { return m_pListener; }
+    static void LoadLayout();
+    void Save(TiXmlElement* parent) const;
+    void Load(TiXmlElement* sceneState);
+    void SetFinalAction(const std::string& text) { m_strFinalAction = text; }
+    std::string GetFinalAction() const { return m_strFinalAction; }
     bool IsJournalOpen() const { return m_bJournalOpen; }
     bool IsMapOpen() const { return m_bMapOpen; }
     bool IsGuideOpen() const { return m_bGuideOpen; }
-    // The current puzzle's instruction; pending when not empty.
-    std::string GetFinalAction() const { return m_strFinalAction; }
 
-    // Set while a page of the menu holds the game.
+    // ---- HUD callbacks ----
+    void OnExitToMenuButtonClick(hxCallbackArgs* args);
+    void OnBookButtonClick(hxCallbackArgs* args);
+    void OnBookMouseEnter(hxCallbackArgs* args);
+    void OnBookMouseLeave(hxCallbackArgs* args);
+    void OnMapButtonClick(hxCallbackArgs* args);
+    void OnMapButtonEnter(hxCallbackArgs* args);
+    void OnMapButtonLeave(hxCallbackArgs* args);
+    void OnBookOrGuideMouseEnter(hxCallbackArgs* args);
+    void OnCursorReset(hxCallbackArgs* args);
+    void OnLensButtonClick(hxCallbackArgs* args);
+    void OnLensButtonEnter(hxCallbackArgs* args);
+    void OnLensButtonLeave(hxCallbackArgs* args);
+    void OnGuideButtonClick(hxCallbackArgs* args);
+
+    // ---- journal ----
+    void OpenJournal();
+    void CloseJournal();
+    void OnJournalCloseDone();
+    void MarkJournalClosed();
+    void NextJournalPage();
+    void PrevJournalPage();
+    void UpdateJournalArrows();
+    void RefreshPages();
+    void PlayBookRenew();
+    void OnBookRenewDone();
+
+    // ---- chapter map ----
+    void OpenMap();
+    void CloseMap();
+    void OnMapCloseClick();
+    void OnMapGotoClick(hxCallbackArgs* args);
+    void OnMapTravel();
+    void RefreshMapTargets();
+
+    // ---- strategy guide ----
+    void OpenGuide();
+    void CloseGuide();
+    void ShowGuidePage(int page);
+    void CloseGuidePage(int page);
+    void OpenGuideZoom(int k);
+    void CloseGuideZoom(int k);
+    void NextGuidePage();
+    void PrevGuidePage();
+    static int GetGuideLastPage() { return 70; }
+
+    // ---- fast menu ----
+    void OpenFastMenu();
+    void OnFastMenuShown();
+    void OnFastMenuResume();
+    void OnFastMenuOptions();
+    void OnFastMenuCredits();
+    void OnFastMenuExit();
+
+    // The 4:3 adjustment of the HUD for a screen of this size; the number of widgets moved.
+    static int ShiftHudForScreen(int width, int height);
+
+    // ---- data ----
     bool m_bFastMenuShown = false;
+    std::string m_strFinalAction;
+    TInGameMenuListener* m_pListener = nullptr;
+    int m_iJournalPage = 0;
     bool m_bJournalOpen = false;
     bool m_bMapOpen = false;
+    int m_iMapTarget = 0;
     bool m_bGuideOpen = false;
-    std::string m_strFinalAction;
+    bool m_bBookHighlighted = false;
+    bool m_bLensOverTarget = false;
+    std::string m_strJournalPage;
+    float m_fMapOpenTime = 0.0f;
+    hxSpring m_mapButtonSpring;
+    float m_fSpringTime = 0.0f;
 
 private:
-    TInGameMenuListener* m_listener = nullptr;
+    void Register(const std::string& name, std::function<void(hxCallbackArgs*)> handler);
+    void UpdateLens();
+    void UpdateInventoryBackground();
+    void LoadJournalPage(bool allScreenProperties);
+
+    std::vector<std::string> m_registered; // names this object registered (and still holds)
+    std::vector<std::unique_ptr<ThxFunctorBase>> m_functors;
 };
+
+constexpr const char* kHudLayout = "screen\\GameMenu\\layout.xml";
+std::string GetHudLayoutPath();
+
+// The journal task list GameApp keeps: adds a name unless present (into the first
+// "task_empty" entry, else at the end) and plays the book's renew animation.
+void AddJournalTask(const std::string& task);
+bool HasJournalTask(const std::string& task);
+// The list without the second parts ("_p2") of pages.
+std::vector<std::string> GetVisibleJournalTasks();
+
+// The journal page of a task: the name without its "_p1"/"_p2" part marker.
+std::string JournalPageOfTask(const std::string& task);
+// The folder of a journal page: "screen\Journal\" and the page name after "task_".
+std::string JournalPageFolder(const std::string& page);
+
+// The chapter map for the story progress; the scenes' story code installs the chooser.
+std::string GetMapLayoutPath();
+void SetMapLayoutPathProvider(std::function<std::string()> provider);
+
+// The location table of the map: the state of location nn (1..38), else 0.
+int MapTargetState(int nn);
+class THiddenObjectGame;
+THiddenObjectGame* MapTargetScene(int nn);
+bool MapTargetHasPendingActions(int nn);
+
+// The layout of a strategy guide page and of its pictures (k 1..3).
+std::string GuidePageLayout(int page);
+std::string GuideZoomLayout(int page, int k);
+// The guide page each chapter button opens ("GUIDE_CHAPTER_0".."13").
+extern const int kGuideChapterPages[14];

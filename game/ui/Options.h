@@ -7,4 +7,6 @@ public:
     void LoadSettings();
     void SaveSettings() {}
     void RefreshFullscreenCheckbox() {}
+    void Show() { ++showCalls; }
+    int showCalls = 0;
 };

@@ -53,6 +53,10 @@ public:
 
     const std::string& Layout() const { return m_layout; }
     int Serial() const { return m_serial; }
+    float OriginX() const { return m_originX; }
+    float OriginY() const { return m_originY; }
+    const std::string& ContentFile() const { return m_content; }
+    const std::string& CloseCallback() const { return m_closeCallback; }
     const std::string& HoverCallbackName(int i) const { return m_hoverNames[i]; }
     int ClipLayer() const { return m_clipLayer; }
     int AnimationLength() const { return m_length; }

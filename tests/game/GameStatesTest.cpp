@@ -142,9 +142,9 @@ TEST_F(GameStatesTest, CutSceneStatesStartTheirPlayerAndEnterNoScreen)
     EXPECT_EQ(app->m_iState, STATE_TRAILER1);
     ASSERT_NE(app->m_pTrailer1, nullptr);
     EXPECT_TRUE(app->m_pTrailer1->IsRunning());
-    // The skip button ends it in the state given at its creation.
+    // The skip button ends it, after the fade-out, in the state given at its creation.
     hxRegisterCallback::Run("TrailerSkipBtn1", nullptr);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_01);
+    EXPECT_TRUE(RunUntilState(STATE_SCREEN_01, 40));
 }
 
 TEST_F(GameStatesTest, LeavingStopsAnimationsAndTheEffects)
@@ -295,7 +295,7 @@ TEST_F(SceneCatalogueTest, EveryStateHasItsSceneAndPuzzlesReportStateZero)
         EXPECT_EQ(screen->GetStateId(), puzzle ? 0 : state) << GetStateName(state);
         app->SwitchState(state, false);
         EXPECT_EQ(app->m_pCurrentScreen, screen);
-        EXPECT_EQ(app->m_inGameMenu.GetListener(), dynamic_cast<TInGameMenuListener*>(scene));
+        EXPECT_EQ(app->m_inGameMenu.GetListener(), dynamic_cast<TInGameMenuListener*>(scene)) << GetStateName(state);
     }
     EXPECT_EQ(puzzles, 20);
     // TScreen_17P1 is made before TScreen_17H1.
