@@ -1,5 +1,6 @@
 #pragma once
 // The game cursor (least form: the kind only).
+class TiXmlElement;
 class TCursorInterface {
 public:
     virtual ~TCursorInterface() = default;
@@ -16,6 +17,8 @@ public:
     void ResolvePendingDrop() {}
     void ScheduleDropCheck() {}
     void AddToWidgetManager() {}
+    void Save(TiXmlElement* root) {}
+    void Load(TiXmlElement* root) {}
 
 private:
     int m_kind = 1;

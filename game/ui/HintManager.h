@@ -1,5 +1,6 @@
 #pragma once
 // The hint and skip controller (least form: it keeps what it was asked to do).
+class TiXmlElement;
 class THintMakerInterface {
 public:
     virtual ~THintMakerInterface() = default;
@@ -29,6 +30,8 @@ public:
     void ForceSkip() override { ++forcedSkips; }
     void Update() override {}
     void LeaveSkipMode() {}
+    void Save(TiXmlElement* root) {}
+    void Load(TiXmlElement* root) {}
 
     bool callbacksRegistered = false;
     int forcedHints = 0;

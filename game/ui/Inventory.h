@@ -1,5 +1,6 @@
 #pragma once
 // The inventory bar (least form: no items yet).
+class TiXmlElement;
 class TInventoryInterface {
 public:
     virtual ~TInventoryInterface() = default;
@@ -13,4 +14,6 @@ public:
     void Clear() {}
     void OnEnterComplete() {}
     bool IsHudHidden() const override { return false; }
+    void Save(TiXmlElement* root) {}
+    void Load(TiXmlElement* root) {}
 };

@@ -4,6 +4,7 @@
 #include "game/GameAnim.h"
 #include "game/GameFunctor.h"
 #include "game/GameStates.h"
+#include "game/SaveGame.h"
 #include "sound/IniFile.h"
 #include "studio/hxCallbacks.h"
 #include "studio/hxManager.h"
@@ -14,14 +15,14 @@ constexpr const char* kMenuLayout = "screen\\mainmenu\\layout.xml";
 
 std::string TLogin::GetIniPath() const
 {
-    if (m_playerName.empty() || !GetGameApp())
+    if (!IsSafePlayerName(m_playerName) || !GetGameApp())
         return std::string();
     return GetGameApp()->GetUserDataFolder() + m_playerName + ".ini";
 }
 
 std::string TLogin::GetSaveFilePath() const
 {
-    if (m_playerName.empty() || !GetGameApp())
+    if (!IsSafePlayerName(m_playerName) || !GetGameApp())
         return std::string();
     return GetGameApp()->GetUserDataFolder() + m_playerName + (m_bBonusChapter ? "_ce" : "_se") + ".xml";
 }
