@@ -9,9 +9,14 @@
 
 #include <tinyxml.h>
 
+#include <memory>
+
 namespace {
 
 constexpr const char* kElement = "HiddenObjectGame";
+// No scene comes near this many objects of one kind; a file holding more is damaged or
+// hostile, and reading it further would only cost time.
+constexpr size_t kMaxListEntries = 1000;
 
 void SetFlag(TiXmlElement* e, const char* name, bool value)
 {
@@ -188,7 +193,8 @@ void THiddenObjectGame::Load(TiXmlElement* element, bool fieldsOnly)
     if (e->Attribute("bGameEndCalled"))
         bGameEndCalled = Flag(e, "bGameEndCalled");
 
-    for (TiXmlElement* h = e->FirstChildElement("HiddenObject"); h; h = h->NextSiblingElement("HiddenObject")) {
+    for (TiXmlElement* h = e->FirstChildElement("HiddenObject"); h && m_hiddenObjects.size() < kMaxListEntries;
+         h = h->NextSiblingElement("HiddenObject")) {
         const int count = Int(h, "count");
         const std::string displayName = LocTextFromUtf8(Text(h, "displayName"));
         const int sortOrder = Int(h, "sortOrder");
@@ -207,26 +213,37 @@ void THiddenObjectGame::Load(TiXmlElement* element, bool fieldsOnly)
             const int sub = m_hiddenObjects[size_t(entry)].count - 1;
             FlyOutHiddenObject(entry, sub);
             THiddenSubObject& so = m_hiddenObjects[size_t(entry)].subObjects[size_t(sub)];
-            if (so.flightAnimation)
-                so.flightAnimation->LoadState("Animation", s,
-                                              MakeFunctor([this](hxCallbackArgs* a) { OnObjectFlightEnd(a); }));
-            if (so.trailAnimation)
-                so.trailAnimation->LoadState("PAnimation", s,
-                                             MakeFunctor([this](hxCallbackArgs* a) { OnTrailEnd(a); }));
+            // An animation that finds no state of its own leaves the completion with us.
+            if (so.flightAnimation) {
+                std::unique_ptr<ThxFunctorBase> done(MakeFunctor([this](hxCallbackArgs* a) { OnObjectFlightEnd(a); }));
+                if (so.flightAnimation->LoadState("Animation", s, done.get()))
+                    done.release();
+            }
+            if (so.trailAnimation) {
+                std::unique_ptr<ThxFunctorBase> done(MakeFunctor([this](hxCallbackArgs* a) { OnTrailEnd(a); }));
+                if (so.trailAnimation->LoadState("PAnimation", s, done.get()))
+                    done.release();
+            }
         }
     }
-    for (TiXmlElement* x = e->FirstChildElement("TargetObject"); x; x = x->NextSiblingElement("TargetObject"))
+    for (TiXmlElement* x = e->FirstChildElement("TargetObject"); x && m_targets.size() < kMaxListEntries;
+         x = x->NextSiblingElement("TargetObject"))
         AddTargetObject(Text(x, "Widget"), Int(x, "Cursor"));
-    for (TiXmlElement* x = e->FirstChildElement("HideObject"); x; x = x->NextSiblingElement("HideObject"))
+    for (TiXmlElement* x = e->FirstChildElement("HideObject"); x && m_hideList.size() < kMaxListEntries;
+         x = x->NextSiblingElement("HideObject"))
         m_hideList.push_back({Text(x, "Widget")});
-    for (TiXmlElement* x = e->FirstChildElement("StencilObject"); x; x = x->NextSiblingElement("StencilObject"))
+    for (TiXmlElement* x = e->FirstChildElement("StencilObject"); x && m_stencils.size() < kMaxListEntries;
+         x = x->NextSiblingElement("StencilObject"))
         AddStencilObject(Text(x, "InventoryWidget"), Text(x, "Widget"));
-    for (TiXmlElement* x = e->FirstChildElement("PickableObject"); x; x = x->NextSiblingElement("PickableObject"))
+    for (TiXmlElement* x = e->FirstChildElement("PickableObject"); x && m_pickables.size() < kMaxListEntries;
+         x = x->NextSiblingElement("PickableObject"))
         AddPickableObject(Text(x, "widgetName"), Text(x, "invWidgetName"), LocTextFromUtf8(Text(x, "invName")),
                           Text(x, "particleName"), Flag(x, "bVisible"), Flag(x, "bHidden"));
-    for (TiXmlElement* x = e->FirstChildElement("TaskObject"); x; x = x->NextSiblingElement("TaskObject"))
+    for (TiXmlElement* x = e->FirstChildElement("TaskObject"); x && m_tasks.size() < kMaxListEntries;
+         x = x->NextSiblingElement("TaskObject"))
         AddTaskObject(Text(x, "widgetName"), Text(x, "taskItemName"), Flag(x, "bVisible"), Flag(x, "bHidden"));
-    for (TiXmlElement* x = e->FirstChildElement("UsableObject"); x; x = x->NextSiblingElement("UsableObject"))
+    for (TiXmlElement* x = e->FirstChildElement("UsableObject"); x && m_usables.size() < kMaxListEntries;
+         x = x->NextSiblingElement("UsableObject"))
         AddUsableObject(Text(x, "widgetName"), Text(x, "onWidgetName"), Flag(x, "bVisible"), Int(x, "cursor_kind"),
                         Flag(x, "bHidden"), Flag(x, "bTargetHidden"));
     RefreshObjectWidgets();
