@@ -82,7 +82,11 @@ void TMenu::Leave()
 int TMenu::SaveProfile()
 {
     ++saveProfileCalls;
-    return 0;
+    GameApp* app = GetGameApp();
+    const std::string path = GetSaveFilePath();
+    if (!app || path.empty() || !IsSceneState(app->m_iState))
+        return 0;
+    return app->SaveGame(path) ? 1 : 0;
 }
 
 int StartScreenState(int screen)
