@@ -85,6 +85,8 @@ public:
     int ComputeCurrentChapter();
     // Whether the last refused LoadGame moved a damaged save aside to "<name>.bad".
     bool LastLoadSetSaveAside() const { return m_bSaveSetAside; }
+    // True while LoadGame runs: the profile save writes nothing then.
+    bool IsLoadingSave() const { return m_bLoadingSave; }
 
     // Journal tasks and small services (GameServices.cpp).
     void ResetJournalTasks();
@@ -182,6 +184,7 @@ private:
     std::vector<std::string> m_developerNames;
     std::vector<std::string> m_quickSaveNames;
     bool m_bSaveSetAside = false;
+    bool m_bLoadingSave = false;
 };
 
 // The one application object, null before it is made and after it is gone.

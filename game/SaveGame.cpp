@@ -223,7 +223,14 @@ bool GameApp::SaveGame(const std::string& path)
 bool GameApp::LoadGame(const std::string& path)
 {
     m_bSaveSetAside = false;
-    SwitchState(STATE_NONE, false);
+    // No autosave while loading: leaving a running scene would write the game in memory over
+    // the very file about to be read.
+    struct LoadingScope {
+        bool& flag;
+        explicit LoadingScope(bool& f) : flag(f) { flag = true; }
+        ~LoadingScope() { flag = false; }
+    } loading(m_bLoadingSave);
+    SwitchState(STATE_NONE, true);
 
     TiXmlDocument doc;
     bool ok = ReadSaveDocument(doc, path);

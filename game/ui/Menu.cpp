@@ -84,7 +84,7 @@ int TMenu::SaveProfile()
     ++saveProfileCalls;
     GameApp* app = GetGameApp();
     const std::string path = GetSaveFilePath();
-    if (!app || path.empty() || !IsSceneState(app->m_iState))
+    if (!app || path.empty() || !IsSceneState(app->m_iState) || app->IsLoadingSave())
         return 0;
     return app->SaveGame(path) ? 1 : 0;
 }

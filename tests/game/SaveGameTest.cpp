@@ -163,6 +163,19 @@ TEST_F(SaveGameTest, SavingTwiceLeavesSingleElementsAndTheRoundTripRestores)
     EXPECT_EQ(app->m_journalTasks, (std::vector<std::string>{"a", "task_empty", "b"}));
 }
 
+TEST_F(SaveGameTest, LoadingFromARunningSceneDoesNotSaveOverTheFile)
+{
+    app->m_journalTasks = {"a"};
+    app->SwitchState(STATE_SCREEN_06, true);
+    ASSERT_TRUE(app->SaveGame(SavePath()));
+    const std::string saved = ReadFile(SavePath());
+    app->SwitchState(STATE_SCREEN_07, true);
+    app->m_journalTasks = {"other"};
+    ASSERT_TRUE(app->LoadGame(SavePath()));
+    EXPECT_EQ(app->m_journalTasks, (std::vector<std::string>{"a"}));
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_06);
+}
+
 TEST_F(SaveGameTest, OtherVersionsAndDamagedFilesAreRefusedAndSetAside)
 {
     struct Case {
