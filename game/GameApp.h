@@ -76,8 +76,31 @@ public:
     // Waits for the loading worker (shut-down and tests).
     void JoinLoadingWorker();
 
-    // Journal tasks and small services.
+    // Save game (SaveGame.cpp).
+    bool SaveGame(const std::string& path);
+    bool LoadGame(const std::string& path);
+    void ResetProgress();
+    void ReadMainStoryProgress(bool& seFinished, bool& progressScr1, bool& progressScr7);
+    int ReadCurrentChapter();
+    int ComputeCurrentChapter();
+    // Whether the last refused LoadGame moved a damaged save aside to "<name>.bad".
+    bool LastLoadSetSaveAside() const { return m_bSaveSetAside; }
+    // True while LoadGame runs: the profile save writes nothing then.
+    bool IsLoadingSave() const { return m_bLoadingSave; }
+
+    // Journal tasks and small services (GameServices.cpp).
     void ResetJournalTasks();
+    bool HasJournalTask(const std::string& name) const;
+    void AddJournalTask(const std::string& name);
+    std::vector<std::string> GetVisibleJournalTasks() const;
+    int GetDifficulty() const;
+    void NotifyInventoryItemAdded(const std::string& name) {}
+    bool IsTrainMoving() const;
+    std::string GetCityBackgroundPath(const std::string& folder) const;
+    std::string GetMapLayoutPath() const;
+    void ShowRandomSecondSightHint();
+    // A click finds a clickable widget up to 10 pixels away.
+    Fw::Widget* GetWidgetAt(int x, int y, int* localX, int* localY) override;
     int GetFrameCount() const { return m_iFrameCount; }
     void RequestLocXmlReload() { m_bReloadLocXml = true; }
     void RequestLocIniReload() { m_bReloadLocIni = true; }
@@ -160,6 +183,8 @@ private:
     std::unique_ptr<ThxFunctorBase> m_introSkipClick;
     std::vector<std::string> m_developerNames;
     std::vector<std::string> m_quickSaveNames;
+    bool m_bSaveSetAside = false;
+    bool m_bLoadingSave = false;
 };
 
 // The one application object, null before it is made and after it is gone.

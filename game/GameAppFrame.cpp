@@ -6,6 +6,7 @@
 #include "files/GrpFile.h"
 #include "game/GameAnim.h"
 #include "game/GameApp.h"
+#include "game/SaveGame.h"
 #include "game/GameFunctor.h"
 #include "game/HiddenObjectGame.h"
 #include "game/ui/Menu.h"
@@ -68,9 +69,7 @@ void GameApp::OnFrame()
             std::tm local{};
             localtime_r(&t, &local);
             m_fLastQuickSaveTime = now;
-            const std::string name = Fw::FormatString("%02d%02d_%02d%02d%02d.xml", local.tm_mon + 1, local.tm_mday,
-                                                      local.tm_hour, local.tm_min, local.tm_sec);
-            SaveXmlFile(m_saveDoc, GetUserDataFolder() + name);
+            SaveGame(GetUserDataFolder() + QuickSaveFileName(local));
         }
     }
 

@@ -2,6 +2,8 @@
 // The game cursor (least form: the kind and the carried widget only).
 class hxWidget;
 
+
+class TiXmlElement;
 class TCursorInterface {
 public:
     virtual ~TCursorInterface() = default;
@@ -22,6 +24,8 @@ public:
     void ResolvePendingDrop() {}
     void ScheduleDropCheck() {}
     void AddToWidgetManager() {}
+    void Save(TiXmlElement* root) {}
+    void Load(TiXmlElement* root) {}
 
 private:
     int m_kind = 1;

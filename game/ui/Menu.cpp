@@ -4,6 +4,7 @@
 #include "game/GameAnim.h"
 #include "game/GameFunctor.h"
 #include "game/GameStates.h"
+#include "game/SaveGame.h"
 #include "base/Utils.h"
 #include "sound/IniFile.h"
 #include "studio/hxCallbacks.h"
@@ -15,14 +16,14 @@ constexpr const char* kMenuLayout = "screen\\mainmenu\\layout.xml";
 
 std::string TLogin::GetIniPath() const
 {
-    if (m_playerName.empty() || !GetGameApp())
+    if (!IsSafePlayerName(m_playerName) || !GetGameApp())
         return std::string();
     return GetGameApp()->GetUserDataFolder() + m_playerName + ".ini";
 }
 
 std::string TLogin::GetSaveFilePath() const
 {
-    if (m_playerName.empty() || !GetGameApp())
+    if (!IsSafePlayerName(m_playerName) || !GetGameApp())
         return std::string();
     return GetGameApp()->GetUserDataFolder() + m_playerName + (m_bBonusChapter ? "_ce" : "_se") + ".xml";
 }
@@ -81,7 +82,11 @@ void TMenu::Leave()
 int TMenu::SaveProfile()
 {
     ++saveProfileCalls;
-    return 0;
+    GameApp* app = GetGameApp();
+    const std::string path = GetSaveFilePath();
+    if (!app || path.empty() || !IsSceneState(app->m_iState) || app->IsLoadingSave())
+        return 0;
+    return app->SaveGame(path) ? 1 : 0;
 }
 
 int StartScreenState(int screen)

@@ -11,6 +11,7 @@
 #include "localisation/LocTable.h"
 #include "localisation/LocTools.h"
 #include "platform/Clock.h"
+#include "scenes/Scenes.h"
 #include "platform/Log.h"
 #include "platform/window/WindowCodes.h"
 #include "platform/window/WindowSystem.h"
@@ -413,6 +414,13 @@ private:
             m_input.push_back([&ws, win, p] { ws.OnMouseButton(win, platform::MouseButton::Left, false, p); });
             return true;
         }
+        if (op == "profile") {
+            if (n != 2)
+                return usage("profile <name>");
+            if (app.m_pMenu)
+                app.m_pMenu->m_login.SetPlayerName(c.words[1]);
+            return true;
+        }
         if (op == "key") {
             if (n != 2)
                 return usage("key <key>");
@@ -564,6 +572,7 @@ Result RunScript(const std::string& dataFolder, const std::string& script, const
     const Fw::ExitHandler previousExit = Fw::SetExitHandler([](int code) { throw ExitCalled{code}; });
     Fw::SetProcessCommandLine("gravenmoor");
     try {
+        InstallGameScenes(); // the game's own scenes, as the program entry installs them
         PlayApp app(runner);
         app.startFolder = base;
         app.InitGame(false, 0);

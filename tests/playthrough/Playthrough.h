@@ -12,6 +12,7 @@
 //   expect-prop <widget> <Property> <value ...>
 //   expect-item <name>                the inventory holds the item (by its inventory widget name)
 //   expect-saved <element> <attribute> <value ...>   in the current save file
+//   profile <name>                    the current player profile (its save file and settings)
 //
 // States are numbers or their names (STATE_MAIN_MENU). Input goes through the window
 // system's queue like a player's. A widget, animation, layout, sound or text that the game

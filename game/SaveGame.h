@@ -1,0 +1,38 @@
+#pragma once
+// Writing and reading save documents on disk, and the checks that keep a player name from
+// steering a path. The save game itself (SaveGame, LoadGame and the progress readers) are
+// members of GameApp.
+#include <ctime>
+#include <functional>
+#include <string>
+
+class TiXmlDocument;
+
+// The save game format version; files of any other version are refused.
+constexpr int kSaveGameVersion = 18;
+// Larger files are refused unread: no real save comes near it.
+constexpr long long kMaxSaveFileBytes = 16ll << 20;
+// An unreadable save of at least this size is set aside instead of being treated as new.
+constexpr long long kMinDamagedSaveBytes = 10;
+
+// The profile dialog's name rules, checked again wherever a name becomes a path: not
+// empty, at most 64 bytes, no "..", no path separators or drive colon, no control
+// characters, no leading or trailing space or dot.
+bool IsSafePlayerName(const std::string& name);
+
+// Writes the document as the XML library prints it into a temporary file beside path,
+// flushed to disk and renamed over path; false (and path untouched) on any failure.
+bool WriteSaveDocument(const TiXmlDocument& doc, const std::string& path);
+// Called once by WriteSaveDocument after part of the bytes reached the temporary file
+// (tests interrupt the writer there).
+extern std::function<void()> gSaveWriteProbe;
+
+// Reads path into doc: false when it is missing, larger than kMaxSaveFileBytes, empty or
+// not well formed.
+bool ReadSaveDocument(TiXmlDocument& doc, const std::string& path);
+// Moves an unreadable save of kMinDamagedSaveBytes or more to "<path>.bad" (replacing an
+// older one); true when it was moved.
+bool SetDamagedSaveAside(const std::string& path);
+
+// The developer quick-save's file name from a local time: "MMDD_hhmmss.xml".
+std::string QuickSaveFileName(const std::tm& local);

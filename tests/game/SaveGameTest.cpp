@@ -1,0 +1,406 @@
+// The save game: root attributes, refused versions, single elements after repeated saves,
+// the progress readers, the chapter table, interrupted writes and damaged files.
+#include "GameFixture.h"
+
+#include "game/GameServices.h"
+#include "game/SaveGame.h"
+#include "sound/IniFile.h"
+#include "studio/hxXml.h"
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace gvtest;
+
+namespace {
+
+TStoryFlags gFlags;
+TStoryFlags ReadTestFlags()
+{
+    return gFlags;
+}
+
+// A scene that saves the way the real ones do: an outer state element replaced on every
+// save, an inner element with its own attribute, then the base element.
+class TSaveScene : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
+public:
+    explicit TSaveScene(int state) : m_state(state), m_name("Screen_" + std::to_string(state) + "State") {}
+    void Init() override {}
+    void Enter() override { LoadState(false); }
+    void Update() override {}
+    void FlushState() override { SaveState(); }
+    void SaveState() override
+    {
+        TiXmlElement* root = GetGameApp()->GetSaveRootElement();
+        RemoveXmlChildElement(m_name.c_str(), root);
+        TiXmlElement* outer = root->LinkEndChild(new TiXmlElement(m_name))->ToElement();
+        TiXmlElement* inner = outer->LinkEndChild(new TiXmlElement(m_name))->ToElement();
+        inner->SetAttribute("version", 1);
+        inner->SetAttribute("m_iOwn", m_iOwn);
+        Save(inner);
+    }
+    void LoadState(bool fieldsOnly) override
+    {
+        TiXmlElement* root = GetGameApp()->GetSaveRootElement();
+        TiXmlElement* outer = root ? root->FirstChildElement(m_name) : nullptr;
+        TiXmlElement* inner = outer ? outer->FirstChildElement(m_name) : nullptr;
+        if (!inner)
+            return;
+        Load(inner, fieldsOnly);
+        ReadXmlIntAttribute(inner, "m_iOwn", &m_iOwn);
+    }
+    THiddenObjectGame* GetGame() override { return this; }
+    int GetStateId() override { return m_state; }
+    void OnExitToMenu() override {}
+
+    int m_iOwn = 0;
+
+private:
+    int m_state;
+    std::string m_name;
+};
+
+template <int State>
+THiddenObjectGame* MakeSave()
+{
+    return new TSaveScene(State);
+}
+
+int CountChildren(const TiXmlElement* e, const char* name)
+{
+    int n = 0;
+    for (const TiXmlElement* c = e->FirstChildElement(name); c; c = c->NextSiblingElement(name))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+class SaveGameTest : public GameFixture {
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        gFlags = TStoryFlags{};
+        InstallStoryFlagReader(&ReadTestFlags);
+        SetSceneCatalogue({{STATE_SCREEN_01, &MakeSave<STATE_SCREEN_01>},
+                           {STATE_SCREEN_06, &MakeSave<STATE_SCREEN_06>},
+                           {STATE_SCREEN_06P1, &MakeSave<STATE_SCREEN_06P1>},
+                           {STATE_SCREEN_07, &MakeSave<STATE_SCREEN_07>},
+                           {STATE_SCREEN_40, &MakeSave<STATE_SCREEN_40>}});
+        PutStartFiles(true, 3000);
+        StartApp();
+        app->m_pMenu->m_login.SetPlayerName("Ann");
+        app->CreateScenes();
+    }
+    void TearDown() override
+    {
+        InstallStoryFlagReader(nullptr);
+        GameFixture::TearDown();
+    }
+    TSaveScene* Scene(int state) { return static_cast<TSaveScene*>(app->GetScene(state)); }
+    std::string SavePath() { return app->m_pMenu->GetSaveFilePath(); }
+};
+
+TEST_F(SaveGameTest, RootAttributesInOrderWithTheirValues)
+{
+    Scene(STATE_SCREEN_01)->m_iCurState = 3;
+    Scene(STATE_SCREEN_06P1)->m_iCurState = 3;
+    gFlags.coinTaken07 = true;
+    app->m_bMapPresent = true;
+    app->m_iCurrentGuidePage = 7;
+    app->m_pMenu->m_difficulty = 3;
+    app->SwitchState(STATE_SCREEN_06, true);
+    ASSERT_TRUE(app->SaveGame(SavePath()));
+
+    const std::string text = ReadFile(SavePath());
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" ?>", 0), 0u) << text;
+    TiXmlDocument doc;
+    ASSERT_TRUE(ReadSaveDocument(doc, SavePath()));
+    const TiXmlElement* root = doc.FirstChildElement("GameApp");
+    ASSERT_NE(root, nullptr);
+    std::vector<std::pair<std::string, std::string>> attrs;
+    for (const TiXmlAttribute* a = root->FirstAttribute(); a; a = a->Next())
+        attrs.emplace_back(a->Name(), a->Value());
+    EXPECT_EQ(attrs, (std::vector<std::pair<std::string, std::string>>{
+                         {"version", "18"},
+                         {"state", "20"},
+                         {"SEFinished", "0"},
+                         {"CurrentChapter", "2"},
+                         {"ProgressScr1", "1"},
+                         {"ProgressScr7", "1"},
+                         {"stateStr", "STATE_SCREEN_06"},
+                         {"m_bSSPresent", "0"},
+                         {"m_bMapPresent", "1"},
+                         {"m_iCurrentGuidePage", "7"}}));
+    // The current scene was flushed into the document, and the difficulty went to the profile.
+    EXPECT_NE(root->FirstChildElement("Screen_20State"), nullptr);
+    EXPECT_EQ(GetIniInt("Game", "Difficulty", 0, app->m_pMenu->m_login.GetIniPath()), 3);
+}
+
+TEST_F(SaveGameTest, SavingTwiceLeavesSingleElementsAndTheRoundTripRestores)
+{
+    app->m_journalTasks = {"a", "task_empty", "b"};
+    app->SwitchState(STATE_SCREEN_06, true);
+    Scene(STATE_SCREEN_06)->m_iCurState = 4;
+    Scene(STATE_SCREEN_06)->m_iOwn = 9;
+    ASSERT_TRUE(app->SaveGame(SavePath()));
+    ASSERT_TRUE(app->SaveGame(SavePath()));
+    TiXmlDocument doc;
+    ASSERT_TRUE(ReadSaveDocument(doc, SavePath()));
+    const TiXmlElement* root = doc.FirstChildElement("GameApp");
+    EXPECT_EQ(CountChildren(root, "Screen_20State"), 1);
+    EXPECT_EQ(CountChildren(root, "taskObjectsFoundList"), 1);
+    EXPECT_EQ(CountChildren(root->FirstChildElement("Screen_20State")->FirstChildElement(), "HiddenObjectGame"), 1);
+
+    app->CreateScenes(); // a fresh run
+    app->m_journalTasks.clear();
+    ASSERT_TRUE(app->LoadGame(SavePath()));
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_06);
+    EXPECT_EQ(Scene(STATE_SCREEN_06)->m_iCurState, 4);
+    EXPECT_EQ(Scene(STATE_SCREEN_06)->m_iOwn, 9);
+    EXPECT_EQ(app->m_journalTasks, (std::vector<std::string>{"a", "task_empty", "b"}));
+}
+
+TEST_F(SaveGameTest, LoadingFromARunningSceneDoesNotSaveOverTheFile)
+{
+    app->m_journalTasks = {"a"};
+    app->SwitchState(STATE_SCREEN_06, true);
+    ASSERT_TRUE(app->SaveGame(SavePath()));
+    const std::string saved = ReadFile(SavePath());
+    app->SwitchState(STATE_SCREEN_07, true);
+    app->m_journalTasks = {"other"};
+    ASSERT_TRUE(app->LoadGame(SavePath()));
+    EXPECT_EQ(app->m_journalTasks, (std::vector<std::string>{"a"}));
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_06);
+}
+
+TEST_F(SaveGameTest, OtherVersionsAndDamagedFilesAreRefusedAndSetAside)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool setAside;
+    };
+    const std::vector<Case> cases = {
+        {"version 17", "<GameApp version=\"17\" state=\"20\"><taskObjectsFoundList><task name=\"x\"/></taskObjectsFoundList></GameApp>", true},
+        {"version 19", "<GameApp version=\"19\" state=\"20\" />", true},
+        {"no version", "<GameApp state=\"20\" />", true},
+        {"other root", "<Profile version=\"18\" state=\"20\" />", true},
+        {"not well formed", "<GameApp version=\"18\" state=\"20\"><open>", true},
+        {"short", "<Game", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(SavePath() + ".bad");
+        app->GetSaveRootElement()->LinkEndChild(new TiXmlElement("Leftover"));
+        app->m_journalTasks = {"kept"};
+        WriteFile(SavePath(), c.text);
+        EXPECT_FALSE(app->LoadGame(SavePath()));
+        EXPECT_EQ(app->GetSaveRootElement()->FirstChild(), nullptr); // the document was reset
+        EXPECT_EQ(app->m_journalTasks, (std::vector<std::string>{"kept"})); // nothing of it was read
+        EXPECT_EQ(app->LastLoadSetSaveAside(), c.setAside);
+        EXPECT_EQ(std::filesystem::exists(SavePath() + ".bad"), c.setAside);
+        if (c.setAside) {
+            EXPECT_EQ(ReadFile(SavePath() + ".bad"), c.text);
+            EXPECT_FALSE(std::filesystem::exists(SavePath()));
+        } else {
+            EXPECT_EQ(ReadFile(SavePath()), c.text); // never overwritten before the player saves
+        }
+    }
+    // A new save is written beside the one set aside.
+    WriteFile(SavePath(), "<GameApp version=\"19\" />");
+    EXPECT_FALSE(app->LoadGame(SavePath()));
+    ASSERT_TRUE(app->SaveGame(SavePath()));
+    EXPECT_TRUE(std::filesystem::exists(SavePath() + ".bad"));
+    TiXmlDocument doc;
+    EXPECT_TRUE(ReadSaveDocument(doc, SavePath()));
+}
+
+TEST_F(SaveGameTest, StateStrIsNeverReadAndAMissingListGivesAnEmptyJournal)
+{
+    WriteFile(SavePath(), "<?xml version=\"1.0\" ?><GameApp version=\"18\" state=\"22\" stateStr=\"STATE_SCREEN_06\" "
+                          "m_bSSPresent=\"5\" />");
+    app->m_journalTasks = {"old"};
+    ASSERT_TRUE(app->LoadGame(SavePath()));
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_07);
+    EXPECT_TRUE(app->m_bSSPresent);
+    EXPECT_TRUE(app->m_journalTasks.empty());
+}
+
+TEST_F(SaveGameTest, AHostileStateDoesNotQuitTheGame)
+{
+    WriteFile(SavePath(), "<GameApp version=\"18\" state=\"95\" />");
+    ASSERT_TRUE(app->LoadGame(SavePath()));
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_01);
+}
+
+TEST_F(SaveGameTest, MainStoryProgressAlwaysReadsTheSeFile)
+{
+    const std::string folder = app->GetUserDataFolder();
+    WriteFile(folder + "Ann_se.xml", "<GameApp version=\"18\" SEFinished=\"1\" ProgressScr1=\"0\" ProgressScr7=\"2\" />");
+    WriteFile(folder + "Ann_ce.xml", "<GameApp version=\"18\" SEFinished=\"0\" ProgressScr1=\"1\" CurrentChapter=\"10\" />");
+    app->m_pMenu->m_login.m_bBonusChapter = true;
+    bool se = false, p1 = true, p7 = false;
+    app->ReadMainStoryProgress(se, p1, p7);
+    EXPECT_TRUE(se);
+    EXPECT_FALSE(p1);
+    EXPECT_TRUE(p7);
+    EXPECT_EQ(app->ReadCurrentChapter(), 10); // the active file: the bonus chapter's
+    app->m_pMenu->m_login.m_bBonusChapter = false;
+    EXPECT_EQ(app->ReadCurrentChapter(), 0); // no attribute
+    std::filesystem::remove(folder + "Ann_se.xml");
+    app->ReadMainStoryProgress(se, p1, p7);
+    EXPECT_FALSE(se || p1 || p7);
+}
+
+TEST_F(SaveGameTest, ChapterTable)
+{
+    struct Case {
+        int r, scene06, scene40;
+        bool flag; // the flag the row looks at
+        int chapter;
+    };
+    const Case cases[] = {
+        {0, 0, 0, false, 0},  {1, 0, 0, false, 0},  {2, 1, 0, false, 1}, {2, 2, 0, false, 2},
+        {3, 0, 0, false, 2},  {4, 0, 0, false, 3},  {4, 0, 0, true, 4},  {5, 0, 0, false, 4},
+        {6, 0, 0, false, 5},  {6, 0, 0, true, 6},   {7, 0, 0, false, 6}, {8, 0, 0, false, 7},
+        {8, 0, 0, true, 8},   {9, 0, 0, false, 8},  {10, 0, 0, false, 9}, {11, 0, 1, false, 10},
+        {11, 0, 0, false, 0}, {-1, 0, 1, false, 10}, {-1, 0, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "R " << c.r << " flag " << c.flag);
+        Scene(STATE_SCREEN_06P1)->m_iCurState = c.r;
+        Scene(STATE_SCREEN_06)->m_iCurState = c.scene06;
+        Scene(STATE_SCREEN_40)->m_iCurState = c.scene40;
+        gFlags = TStoryFlags{};
+        gFlags.catchMorvaynePlayed06 = c.r == 4 && c.flag;
+        gFlags.luringPipeUsed21 = c.r == 6 && c.flag;
+        gFlags.trailer1Played30 = c.r == 8 && c.flag;
+        EXPECT_EQ(app->ComputeCurrentChapter(), c.chapter);
+    }
+}
+
+TEST_F(SaveGameTest, ResetProgressEmptiesTheActiveFile)
+{
+    ASSERT_TRUE(app->SaveGame(SavePath()));
+    app->GetSaveRootElement()->LinkEndChild(new TiXmlElement("X"));
+    app->ResetProgress();
+    EXPECT_EQ(ReadFile(SavePath()), "");
+    EXPECT_EQ(app->GetSaveRootElement()->FirstChild(), nullptr);
+    // An emptied file starts a new game without being set aside.
+    EXPECT_FALSE(app->LoadGame(SavePath()));
+    EXPECT_FALSE(app->LastLoadSetSaveAside());
+}
+
+// ---- writing and names, without the application ----
+
+TEST(SaveFileTest, KillingTheWriterLeavesThePreviousSaveIntact)
+{
+    TempDir dir;
+    const std::string path = (dir / "Ann_se.xml").string();
+    TiXmlDocument oldDoc;
+    ASSERT_TRUE(ParseXmlText(oldDoc, "<GameApp version=\"18\" state=\"20\" />"));
+    ASSERT_TRUE(WriteSaveDocument(oldDoc, path));
+    const std::string before = ReadFile(path);
+
+    TiXmlDocument newDoc;
+    std::string big = "<GameApp version=\"18\" state=\"22\">";
+    for (int i = 0; i < 2000; ++i)
+        big += "<task name=\"task_" + std::to_string(i) + "\" />";
+    ASSERT_TRUE(ParseXmlText(newDoc, big + "</GameApp>"));
+
+    int pipeFd[2];
+    ASSERT_EQ(::pipe(pipeFd), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFd[0]);
+        gSaveWriteProbe = [&] {
+            char c = 'w';
+            (void)!::write(pipeFd[1], &c, 1);
+            for (;;)
+                ::pause(); // killed here, half written
+        };
+        WriteSaveDocument(newDoc, path);
+        ::_exit(0);
+    }
+    ::close(pipeFd[1]);
+    char c = 0;
+    ASSERT_EQ(::read(pipeFd[0], &c, 1), 1);
+    ::close(pipeFd[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    EXPECT_EQ(ReadFile(path), before);
+    int temps = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        temps += entry.path().filename().string() != "Ann_se.xml";
+    EXPECT_EQ(temps, 1); // the half-written temporary file, never under the save's name
+
+    // The next save clears what the killed writer left and replaces the file whole.
+    ASSERT_TRUE(WriteSaveDocument(newDoc, path));
+    int left = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        left += entry.path().filename().string() != "Ann_se.xml";
+    EXPECT_EQ(left, 0);
+    TiXmlDocument back;
+    ASSERT_TRUE(ReadSaveDocument(back, path));
+    EXPECT_EQ(CountChildren(back.FirstChildElement("GameApp"), "task"), 2000);
+}
+
+TEST(SaveFileTest, AFullDiskKeepsTheOldSave)
+{
+    TempDir dir;
+    const std::string path = (dir / "Ann_se.xml").string();
+    WriteFile(path, "<GameApp version=\"18\" />");
+    TiXmlDocument doc;
+    ASSERT_TRUE(ParseXmlText(doc, "<GameApp version=\"18\" state=\"22\" />"));
+    {
+        ScopedFullDisk full;
+        EXPECT_FALSE(WriteSaveDocument(doc, path));
+    }
+    EXPECT_EQ(ReadFile(path), "<GameApp version=\"18\" />");
+}
+
+TEST(SaveFileTest, HugeFilesAreRefusedUnread)
+{
+    TempDir dir;
+    const std::string path = (dir / "big.xml").string();
+    WriteFile(path, "<GameApp version=\"18\">" + std::string(size_t(kMaxSaveFileBytes), ' ') + "</GameApp>");
+    TiXmlDocument doc;
+    EXPECT_FALSE(ReadSaveDocument(doc, path));
+}
+
+TEST(SaveFileTest, PlayerNameRules)
+{
+    for (const char* good : {"Ann", "Player 2", "\xc3\x89lise", "a.b"})
+        EXPECT_TRUE(IsSafePlayerName(good)) << good;
+    for (const std::string& bad : std::vector<std::string>{"", "..", "a/b", "a\\b", "../x", "C:", "tab\there", std::string("nul\0x", 5),
+                                  ".hidden", "trailing.", " lead", std::string(65, 'a')})
+        EXPECT_FALSE(IsSafePlayerName(bad)) << bad;
+}
+
+TEST(SaveFileTest, QuickSaveName)
+{
+    std::tm t{};
+    t.tm_mon = 0;
+    t.tm_mday = 5;
+    t.tm_hour = 7;
+    t.tm_min = 8;
+    t.tm_sec = 9;
+    EXPECT_EQ(QuickSaveFileName(t), "0105_070809.xml");
+}
+
+TEST_F(SaveGameTest, AnUnsafeNameReachesNoPath)
+{
+    app->m_pMenu->m_login.SetPlayerName("../../evil");
+    EXPECT_EQ(app->m_pMenu->GetSaveFilePath(), "");
+    EXPECT_EQ(app->m_pMenu->m_login.GetIniPath(), "");
+    bool a = true, b = true, c = true;
+    app->ReadMainStoryProgress(a, b, c);
+    EXPECT_FALSE(a || b || c);
+}
