@@ -96,6 +96,18 @@ int TMenu::StartScreenState(int screen)
     return -1;
 }
 
+int StartScreenState(int screen)
+{
+    if (screen <= 0)
+        return STATE_NONE;
+    char name[32];
+    std::snprintf(name, sizeof name, "STATE_SCREEN_%02d", screen);
+    for (int state = STATE_SCREEN_01; state <= STATE_SCREEN_54; ++state)
+        if (name == std::string(GetStateName(state)))
+            return state;
+    return STATE_NONE;
+}
+
 TMenu::TMenu()
 {
     m_callbacks.Add("MenuPlay", [this] { OnPlay(); });
@@ -347,7 +359,11 @@ void TMenu::StartAfterFadeOut()
     GameApp* app = App();
     if (!app)
         return;
-    if (const int state = StartScreenState(app->m_iStartScreen); state >= 0) {
+    // The start-screen table first, then a plain scene number.
+    int state = StartScreenState(app->m_iStartScreen);
+    if (state < 0)
+        state = ::StartScreenState(app->m_iStartScreen);
+    if (state > 0) {
         app->SwitchState(state, false);
         return;
     }

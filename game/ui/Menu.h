@@ -13,6 +13,10 @@
 
 #include <string>
 
+// The scene state of a plain scene number ("-screen7" gives STATE_SCREEN_07); STATE_NONE
+// when no scene has that number.
+int StartScreenState(int screen);
+
 class TMenu : public TGameScreen {
 public:
     TMenu();
