@@ -203,6 +203,10 @@ void TMenu::Leave()
 
 void TMenu::UpdateDialogs()
 {
+    if (m_bStartPending) {
+        m_bStartPending = false;
+        StartAfterFadeOut();
+    }
     m_options.Update();
     m_login.Update();
     m_selPlr.Update();
@@ -349,7 +353,9 @@ void TMenu::StartStory()
 void TMenu::PlayStartFadeOut()
 {
     m_bBusy = true;
-    if (!GameAnim::Play(kFadeOut, MakeFunctor([this](hxCallbackArgs*) { StartAfterFadeOut(); }), false))
+    // The end of the fade-out only marks the start: leaving the menu stops every animation,
+    // which must not happen inside the animation update that runs the completion.
+    if (!GameAnim::Play(kFadeOut, MakeFunctor([this](hxCallbackArgs*) { m_bStartPending = true; }), false))
         StartAfterFadeOut();
 }
 
@@ -376,5 +382,7 @@ void TMenu::StartAfterFadeOut()
         SetAsideDamagedSave(path);
         return;
     }
+    // The intro is no screen of its own: leave the menu first, or it would enter again.
+    app->SwitchState(STATE_NONE, false);
     app->SwitchState(m_login.IsBonusChapter() ? STATE_SCREEN_40 : STATE_INTRO2, false);
 }

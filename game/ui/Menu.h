@@ -74,6 +74,7 @@ public:
     TDlgBonus m_dlgBonus;
     bool m_bMainStoryCompleted = false;
     bool m_bBonusChapterCompleted = false;
+    bool m_bStartPending = false; // the fade-out ended: start at the next update
     int saveProfileCalls = 0; // how often SaveProfile ran
 
 private:

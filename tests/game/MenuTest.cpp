@@ -6,6 +6,7 @@
 #include "sound/IniFile.h"
 #include "sound/SoundEngine.h"
 #include "studio/hxFrameworkWidgets.h"
+#include "app/WidgetManager.h"
 #include "tests/game/GameFixture.h"
 
 #include <cctype>

@@ -413,6 +413,14 @@ private:
             m_input.push_back([&ws, win, p] { ws.OnMouseButton(win, platform::MouseButton::Left, false, p); });
             return true;
         }
+        if (op == "type") {
+            if (n < 2)
+                return usage("type <text>");
+            const std::string text = c.rest(1);
+            auto& ws = platform::WindowSystem::Current();
+            m_input.push_back([&ws, text] { ws.OnText(text); });
+            return true;
+        }
         if (op == "key") {
             if (n != 2)
                 return usage("key <key>");
