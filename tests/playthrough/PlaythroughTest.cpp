@@ -67,11 +67,30 @@ TEST(PlaythroughHarness, MissingNamesAndStatesFailWithTheName)
         {"until-state STATE_MAIN_MENU 1\n", "t.play:1: state 4 STATE_MAIN_MENU not reached; the game is in"},
         {"wait 0.1\nexpect-state 7\n", "t.play:2: expected state 7 STATE_LOADING, the game is in 1 STATE_INIT"},
         {"teleport 3\n", "t.play:1: unknown command 'teleport'"},
+        {"wait 0.1\nexpect-saved GameApp state 11\n", "t.play:2: no save file to read"},
+        {"wait 0.1\nexpect-item key\n", "t.play:2: the inventory does not hold \"key\""},
+        {"wait 0.1\nclick-at 512\n", "t.play:2: usage: click-at <x> <y>"},
     };
     for (const auto& c : cases) {
         const Result r = RunScript(GV_DATA_DIR, c.script, "t.play");
         EXPECT_FALSE(r.passed) << c.script;
         EXPECT_EQ(r.failure.rfind(c.failure, 0), 0u) << c.script << "\ngave: " << r.failure;
+    }
+}
+
+// The scripts of scripts/grouped/ run on the data with a group archive added, which makes
+// the game show its loading stage.
+TEST(PlaythroughGrouped, ScriptsPass)
+{
+    gvtest::TempDir data;
+    contentkit::Manifests m;
+    std::string error;
+    ASSERT_TRUE(contentkit::ReadManifestFolder(GV_CONTENT_DIR, m, error)) << error;
+    m.archives.push_back("newgrp.grp");
+    ASSERT_TRUE(contentkit::WriteDataFolder(m, data.Path().string(), error)) << error;
+    for (const auto& e : fs::directory_iterator(fs::path(GV_SCRIPT_DIR) / "grouped")) {
+        const Result r = RunScript(data.Path().string(), gvtest::ReadFile(e.path()), e.path().filename().string());
+        EXPECT_TRUE(r.passed) << Describe(r);
     }
 }
 
