@@ -4,6 +4,7 @@
 #include "game/SaveGame.h"
 #include "game/ui/Menu.h"
 #include "sound/IniFile.h"
+#include "sound/SoundEffects.h"
 #include "sound/SoundEngine.h"
 #include "studio/hxFrameworkWidgets.h"
 #include "app/WidgetManager.h"
@@ -508,6 +509,27 @@ TEST_F(MenuTest, MoreGamesOpensOnlyWebAddressesFromGameIni)
     Put("game.ini", "[Game]\nYLM_URL=/bin/sh\n");
     hxRegisterCallback::Run("MORE_Target_goto_web_Ylm1", nullptr);
     EXPECT_EQ(app->pendingUrl, "");
+}
+
+} // namespace
+} // namespace gvtest
+
+namespace gvtest {
+namespace {
+
+TEST_F(MenuTest, ASliderDragPlaysItsPreviewLooped)
+{
+    StartToMenu();
+    ASSERT_NE(app->m_pSoundEffects, nullptr);
+    TSoundEffect* music = app->m_pSoundEffects->Find("SE_options_music");
+    TSoundEffect* sfx = app->m_pSoundEffects->Find("SE_options_sfx");
+    ASSERT_TRUE(music && sfx);
+    Menu().m_options.SliderDragStarted(1);
+    EXPECT_TRUE(music->looped);
+    EXPECT_FALSE(sfx->looped);
+    Menu().m_options.SliderDragEnded(1);
+    Menu().m_options.SliderDragStarted(2);
+    EXPECT_TRUE(sfx->looped);
 }
 
 } // namespace
