@@ -246,6 +246,13 @@ void GameApp::StartGame()
         m->CreateWidget("Screen", "Screen", nullptr, nullptr);
     m_cursor.AddToWidgetManager();
     m_hintManager.RegisterCallbacks();
+    // Clearing every widget ends the skip mode and forgets the item flights.
+    m->clearWidgetsHook = [] {
+        if (gGameApp) {
+            gGameApp->m_hintManager.LeaveSkipMode();
+            gGameApp->m_inventory.ClearFlights();
+        }
+    };
     if (!m->IsEditorMode())
         SwitchState(STATE_INIT, false);
 }

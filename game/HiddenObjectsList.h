@@ -3,8 +3,14 @@
 class THiddenObjectsListInterface {
 public:
     virtual ~THiddenObjectsListInterface() = default;
+    // Whether the list holds no entry (the picture list: whether it is not shown).
+    virtual bool IsEmpty() const { return true; }
 };
 
-class THiddenObjectsList : public THiddenObjectsListInterface {};
+class THiddenObjectsList : public THiddenObjectsListInterface {
+public:
+    void ShowItemWidgets() {}
+    void HideItemWidgets() {}
+};
 class THiddenObjectsListPic : public THiddenObjectsListInterface {};
 class THiddenObjectsListDummy : public THiddenObjectsListInterface {};

@@ -10,6 +10,12 @@ public:
     virtual ~TDifficulty() = default;
     TDifficulty(const TDifficulty&) = delete;
     TDifficulty& operator=(const TDifficulty&) = delete;
+    // The level is read and written directly by the hint manager, the options and the save.
+    TDifficulty& operator=(int level)
+    {
+        m_iLevel = level;
+        return *this;
+    }
     // changeOnly false: a new game (fresh scenes, level 1); true: a change from the options.
     virtual void Show(bool changeOnly);
     void CheckboxChecked(int id, bool checked) override;

@@ -1,25 +1,68 @@
 #pragma once
-// The message window at the top of the screen and the item-found window (least form).
+// The message window at the top of the screen (the one line through which the game talks
+// to the player) and the found window of a finished hidden-object search.
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
+
+class ThxFunctorBase;
+class TiXmlNode;
+struct hxCallbackArgs;
 
 class THintWindow {
 public:
-    void Update() {}
-    void ShowText(const std::string& text, const std::string& colour)
-    {
-        m_text = text;
-        m_colour = colour;
-    }
-    void HideOnClick() {}
+    THintWindow();
+    virtual ~THintWindow();
+    THintWindow(const THintWindow&) = delete;
+    THintWindow& operator=(const THintWindow&) = delete;
+
+    virtual void Update();
+    void LoadLayout();
+    // The text is already localised; colour is hexadecimal ARGB text ("0xFFFFFFFF").
+    void ShowText(const std::string& text, const std::string& colour);
+    // A mouse press hides the text, but not within its first 0.1 s.
+    void HideOnClick();
+    // The time the current text came in; 0 without a text.
+    float GetShownTime() const;
+    void Save(TiXmlNode* parent) const;
+    void Load(TiXmlNode* parent);
+
     const std::string& Text() const { return m_text; }
+    bool IsVisible() const { return m_visible; }
 
 private:
+    void ApplyVisibility();
+    void Hide();
+    void OnHideAnimationEnd(hxCallbackArgs*);
+    void Nothing(hxCallbackArgs*) {}
+
+    bool m_visible = false;
     std::string m_text;
-    std::string m_colour;
+    float m_shownTime = 0.0f;
+    std::unique_ptr<ThxFunctorBase> m_tutorialBack;
+    std::unique_ptr<ThxFunctorBase> m_hintMap;
 };
 
 class THOFoundWindow {
 public:
-    void Update() {}
-    bool IsOpen() const { return false; }
+    using Awards = std::vector<std::pair<std::string, std::string>>;
+
+    THOFoundWindow();
+    ~THOFoundWindow();
+    THOFoundWindow(const THOFoundWindow&) = delete;
+    THOFoundWindow& operator=(const THOFoundWindow&) = delete;
+
+    // awards: (inventory widget name, localised display name); only the first is shown.
+    // The continuation is not owned; it runs once on OK. A later Show replaces it unrun.
+    void Show(const Awards& awards, ThxFunctorBase* continuation);
+    void Update();
+    bool IsOpen() const { return m_open; }
+    void OnOkClick(hxCallbackArgs*);
+
+private:
+    ThxFunctorBase* m_continuation = nullptr;
+    bool m_open = false;
+    float m_openTime = 0.0f;
+    std::unique_ptr<ThxFunctorBase> m_okClick;
 };

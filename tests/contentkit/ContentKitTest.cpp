@@ -85,6 +85,22 @@ TEST(ContentKit, RefusesMalformedManifestsWithFileAndLine)
     }
 }
 
+TEST(ContentKit, ValuesRunToTheLineEndAndLoseOuterQuotes)
+{
+    Manifests m;
+    std::string error;
+    m.layouts.push_back({});
+    ASSERT_TRUE(ParseManifest("layout a\\l.xml\nwidget TextLabel t 0 0 9 9\n  Text two words\n  FontName \"\"\n"
+                              "widget \"Particle Source\" p\nanimation a.xml\n  t|Text 3 \" padded \"\n",
+                              "v.kit", m, error))
+        << error;
+    const KitWidget& t = m.layouts.back().widgets[0];
+    EXPECT_EQ(t.properties[0], (std::pair<std::string, std::string>("Text", "two words")));
+    EXPECT_EQ(t.properties[1], (std::pair<std::string, std::string>("FontName", "")));
+    EXPECT_EQ(m.layouts.back().widgets[1].className, "Particle Source");
+    EXPECT_EQ(m.animations[0].tracks["t|Text"][0].value, " padded ");
+}
+
 TEST(ContentKit, SoundsDecodeAsTheEngineReadsThem)
 {
     const std::vector<uint8_t> ogg = MakeOggImage(0.5, 7);

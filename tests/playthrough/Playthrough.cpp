@@ -450,8 +450,9 @@ private:
         if (op == "expect-item") {
             if (n != 2)
                 return usage("expect-item <name>");
-            // The inventory's items come with the inventory panel; until then it holds none.
-            return !Fail("the inventory does not hold \"" + c.words[1] + "\"");
+            if (!app.m_inventory.HasItem(c.words[1]))
+                return !Fail("the inventory does not hold \"" + c.words[1] + "\"");
+            return true;
         }
         if (op == "expect-saved") {
             if (n < 4)

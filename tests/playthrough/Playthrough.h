@@ -11,12 +11,13 @@
 //   key <key>                         press and release (a number or SPACE, ESCAPE, RETURN, F1..F12)
 //   type <text ...>                   text input to the widget with the keyboard focus
 //   expect-prop <widget> <Property> <value ...>
-//   expect-item <name>                the inventory holds the item
+//   expect-item <name>                the inventory holds the item (by its inventory widget name)
 //   expect-saved <element> <attribute> <value ...>   in the current save file
 //
 // States are numbers or their names (STATE_MAIN_MENU). Input goes through the window
 // system's queue like a player's. A widget, animation, layout, sound or text that the game
-// or the script looks up and the data lack fails the script with its name.
+// or the script looks up and the data lack fails the script with its name. With
+// GV_PLAYTHROUGH_TRACE set, the game time and state go to stderr once a game second.
 #include <string>
 #include <vector>
 

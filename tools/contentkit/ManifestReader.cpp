@@ -3,7 +3,7 @@
 //
 //   layout <path>
 //   widget <Class> <Name> [<left> <top> <width> <height>]
-//       <Property> <value ...>          (value to the end of the line, may be empty)
+//       <Property> <value ...>          (value to the end of the line, may be empty or "quoted")
 //       @parent <name>
 //   animation <path> [<start> <end>]
 //       <widget>|<Property> <frame> <value ...>
@@ -76,6 +76,15 @@ bool Split(const std::string& text, std::vector<std::string>& words, std::string
     return true;
 }
 
+// A value to the end of the line; one wholly in double quotes stands without them, which
+// is how an empty value or one with outer blanks is written.
+std::string Unquote(const std::string& v)
+{
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
 bool ToInt(const std::string& s, int& out)
 {
     if (s.empty())
@@ -135,7 +144,7 @@ bool ParseManifest(const std::string& text, const std::string& file, Manifests& 
                 } else if (kw[0] == '@') {
                     return fail("unknown widget setting '" + kw + "'");
                 } else {
-                    widget.properties.emplace_back(kw, rest);
+                    widget.properties.emplace_back(kw, Unquote(rest));
                 }
                 continue;
             }
@@ -150,7 +159,7 @@ bool ParseManifest(const std::string& text, const std::string& file, Manifests& 
                 const size_t at = rest.find_first_of(" \t");
                 if (at != std::string::npos)
                     value = rest.substr(rest.find_first_not_of(" \t", at));
-                a.tracks[kw].push_back({frame, value});
+                a.tracks[kw].push_back({frame, Unquote(value)});
                 continue;
             }
             return fail("indented line outside a widget or an animation");
