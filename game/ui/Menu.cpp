@@ -141,6 +141,7 @@ void TMenu::Enter()
     m_fNextSteamTime = static_cast<float>(GetClockTime()) + 4.0f;
     m->ClearWidgets();
     app->m_cursor.LoadLayout();
+    app->m_hintWindow.LoadLayout();
     ui::LoadOverlay(kMenuLayout, true);
     for (const char* loop : kLoops)
         GameAnim::Play(loop, nullptr, true);
