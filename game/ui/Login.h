@@ -1,20 +1,96 @@
 #pragma once
-// The current player profile (least form: the name).
+// Player profiles: the current profile and its files in the per-user data folder, the
+// name-entry screen (first profile, new profile, rename) and the player list.
+#include "app/EditListener.h"
+#include "game/ui/UiCommon.h"
+
 #include <string>
+
+struct PlayerProfile {
+    bool m_bBonusChapter = false;
+    std::string m_strPlayerName;
+};
+
+class TLogin;
+
+// The rules of a typed profile name: letters, digits and blanks, at most 12 characters.
+class TLoginNameListener : public Fw::EditListener {
+public:
+    explicit TLoginNameListener(TLogin* login) : m_pLogin(login) {}
+    bool AllowKey(int id, int key) override { return true; }
+    bool AllowChar(int id, char ch) override;
+    bool AllowText(int id, const std::string& text) override;
+    void EditClicked() override;
+
+private:
+    TLogin* m_pLogin;
+};
+
+// Whether a name could have been typed into the name box; names read back from files pass
+// it before they become part of a path.
+bool IsValidProfileName(const std::string& name);
 
 class TLogin {
 public:
+    TLogin();
     virtual ~TLogin() = default;
+    TLogin(const TLogin&) = delete;
+    TLogin& operator=(const TLogin&) = delete;
+    // mode 0 first profile (only while there is none), 1 rename, 2 new profile.
+    virtual void Show(int mode);
     virtual void Init() {}
-    const std::string& GetPlayerName() const { return m_playerName; }
-    void SetPlayerName(const std::string& name) { m_playerName = name; }
-    // The profile settings file: user data folder, player name, ".ini"; empty without a name.
-    std::string GetIniPath() const;
-    // The save game: user data folder, player name, "_ce" or "_se", ".xml"; empty without a name.
-    std::string GetSaveFilePath() const;
+    void Update();
 
-    bool m_bBonusChapter = false;
+    std::string GetPlayerName() const { return m_profile.m_strPlayerName; }
+    void SetPlayerName(const std::string& name) { m_profile.m_strPlayerName = name; }
+    void SetBonusChapter(bool on) { m_profile.m_bBonusChapter = on; }
+    bool IsBonusChapter() const { return m_profile.m_bBonusChapter; }
+    // User data folder + name + ".ini"; empty without a name.
+    std::string GetIniPath() const;
+    // User data folder + name + "_ce.xml" or "_se.xml"; empty without a name.
+    std::string GetSaveFilePath() const;
+    void LoadPlayerName();
+    void SavePlayerName();
+
+    void OnOK();
+    void OnRenameCancel();
+
+    float m_fFadeStart = 0.0f;
+    TLoginNameListener m_nameListener;
+    PlayerProfile m_profile;
+    std::string m_strEditText;
+    bool m_bShown = false;
+    int m_iMode = 0;
 
 private:
-    std::string m_playerName;
+    ui::CallbackSet m_callbacks;
+};
+
+class TSelPlr {
+public:
+    TSelPlr();
+    virtual ~TSelPlr() = default;
+    TSelPlr(const TSelPlr&) = delete;
+    TSelPlr& operator=(const TSelPlr&) = delete;
+    virtual void Show();
+    virtual void Init() {}
+    void Update();
+
+    void OnOK();
+    void OnNew();
+    void OnEdit();
+    void OnDelete();
+    void DeleteProfile();
+
+    // Whether a profile of that name, in any letter case, has a save file.
+    static bool ProfileExists(const std::string& name);
+    static void ApplyLoginResult(int mode, const std::string& name);
+    // The profile names of the save files in a folder, in byte order, each once.
+    static std::vector<std::string> ListProfiles(const std::string& folder);
+
+    bool m_bShown = false;
+    float m_fFadeStart = 0.0f;
+
+private:
+    ui::CallbackSet m_callbacks;
 };

@@ -145,7 +145,12 @@ TEST_F(GameStartTest, MainMenuPlayRunsIntroTwoThenTheFirstScene)
     InstallScenes();
     StartApp();
     ASSERT_TRUE(RunUntilState(STATE_MAIN_MENU));
+    // Play, the main story, then the difficulty of a new game: the menu fades out into
+    // the intro.
     hxRegisterCallback::Run("MenuPlay", nullptr);
+    hxRegisterCallback::Run("SECE_Normal", nullptr);
+    EXPECT_EQ(app->m_iState, STATE_MAIN_MENU);
+    hxRegisterCallback::Run("DifficultyOnOK", nullptr);
     EXPECT_EQ(app->m_iState, STATE_INTRO2);
     ASSERT_TRUE(RunUntilState(STATE_SCREEN_01));
     ASSERT_NE(app->m_pCurrentScreen, nullptr);
@@ -160,6 +165,8 @@ TEST_F(GameStartTest, MenuExitEndsTheProgram)
     StartApp();
     ASSERT_TRUE(RunUntilState(STATE_MAIN_MENU));
     hxRegisterCallback::Run("MenuExit", nullptr);
+    EXPECT_EQ(app->m_iState, STATE_MAIN_MENU); // the question comes first
+    hxRegisterCallback::Run("YN_Yes", nullptr);
     EXPECT_EQ(app->m_iState, STATE_EXIT);
     EXPECT_TRUE(app->shutdownRequested);
     EXPECT_EQ(app->m_pCurrentScreen, static_cast<TGameScreen*>(app->m_pMenu));

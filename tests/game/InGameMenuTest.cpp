@@ -502,7 +502,7 @@ TEST_F(InGameMenuTest, AButtonBeforeTheOpeningEndsCancelsThePause)
     menu->OpenFastMenu();
     Frames(1);
     hxRegisterCallback::Run("FastMenuOptions", nullptr);
-    EXPECT_EQ(app->m_pMenu->m_options.showCalls, 1);
+    EXPECT_TRUE(app->m_pMenu->m_options.m_bShown);
     Frames(12);
     EXPECT_FALSE(menu->m_bFastMenuShown);
     EXPECT_FALSE(hxGameClock::IsPaused());

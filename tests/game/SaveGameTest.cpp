@@ -241,14 +241,14 @@ TEST_F(SaveGameTest, MainStoryProgressAlwaysReadsTheSeFile)
     const std::string folder = app->GetUserDataFolder();
     WriteFile(folder + "Ann_se.xml", "<GameApp version=\"18\" SEFinished=\"1\" ProgressScr1=\"0\" ProgressScr7=\"2\" />");
     WriteFile(folder + "Ann_ce.xml", "<GameApp version=\"18\" SEFinished=\"0\" ProgressScr1=\"1\" CurrentChapter=\"10\" />");
-    app->m_pMenu->m_login.m_bBonusChapter = true;
+    app->m_pMenu->m_login.SetBonusChapter(true);
     bool se = false, p1 = true, p7 = false;
     app->ReadMainStoryProgress(se, p1, p7);
     EXPECT_TRUE(se);
     EXPECT_FALSE(p1);
     EXPECT_TRUE(p7);
     EXPECT_EQ(app->ReadCurrentChapter(), 10); // the active file: the bonus chapter's
-    app->m_pMenu->m_login.m_bBonusChapter = false;
+    app->m_pMenu->m_login.SetBonusChapter(false);
     EXPECT_EQ(app->ReadCurrentChapter(), 0); // no attribute
     std::filesystem::remove(folder + "Ann_se.xml");
     app->ReadMainStoryProgress(se, p1, p7);

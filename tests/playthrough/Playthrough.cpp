@@ -421,6 +421,14 @@ private:
                 app.m_pMenu->m_login.SetPlayerName(c.words[1]);
             return true;
         }
+        if (op == "type") {
+            if (n < 2)
+                return usage("type <text>");
+            const std::string text = c.rest(1);
+            auto& ws = platform::WindowSystem::Current();
+            m_input.push_back([&ws, text] { ws.OnText(text); });
+            return true;
+        }
         if (op == "key") {
             if (n != 2)
                 return usage("key <key>");

@@ -9,6 +9,7 @@
 //   click-at <x> <y>                  the same at layout coordinates
 //   drag <widget> <widget>            press on the first, move in steps, release on the second
 //   key <key>                         press and release (a number or SPACE, ESCAPE, RETURN, F1..F12)
+//   type <text ...>                   text input to the widget with the keyboard focus
 //   expect-prop <widget> <Property> <value ...>
 //   expect-item <name>                the inventory holds the item (by its inventory widget name)
 //   expect-saved <element> <attribute> <value ...>   in the current save file

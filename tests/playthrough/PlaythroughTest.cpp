@@ -29,6 +29,10 @@ class Playthrough : public ::testing::TestWithParam<std::string> {};
 TEST_P(Playthrough, ScriptPasses)
 {
     const fs::path script = fs::path(GV_SCRIPT_DIR) / GetParam();
+    // Each script starts as a first run: no profiles, no settings.
+    std::error_code ec;
+    fs::remove_all(gvtest::ScratchRoot() / "userdata", ec);
+    fs::create_directories(gvtest::ScratchRoot() / "userdata", ec);
     const Result r = RunScript(GV_DATA_DIR, gvtest::ReadFile(script), GetParam());
     EXPECT_TRUE(r.passed) << Describe(r);
 }

@@ -1,0 +1,103 @@
+#include "game/ui/Dialogs.h"
+
+#include "app/Widget.h"
+#include "studio/hxCallbacks.h"
+#include "studio/hxGameClock.h"
+#include "studio/hxManager.h"
+#include "studio/hxWidget.h"
+
+namespace {
+constexpr const char* kOkLayout = "screen\\OK\\layout.xml";
+constexpr const char* kYnLayout = "screen\\YesNo\\layout.xml";
+constexpr float kFadeSeconds = 0.5f;
+constexpr float kFadeRate = 2.0f;
+
+float Now()
+{
+    return static_cast<float>(GetGameTime());
+}
+
+void SetIntIfThere(const char* widget, const char* property, int value)
+{
+    if (hxWidget* w = ui::Find(widget))
+        w->SetPropertyIntByName(property, value, 1);
+}
+} // namespace
+
+TDlgOK::TDlgOK()
+{
+    m_callbacks.Add("OK_button", [this] { OnOKClick(); });
+}
+
+TDlgOK::~TDlgOK() = default;
+
+void TDlgOK::Show(std::string text, ThxFunctorBase* onOK)
+{
+    m_onOK.reset(onOK);
+    ui::LoadOverlay(kOkLayout, true);
+    m_fOpenTime = Now();
+    ui::SetText("OK_Text", text);
+    Update();
+}
+
+void TDlgOK::Update()
+{
+    m_fOpenTime = ui::FadeStep(kOkLayout, m_fOpenTime, Now(), kFadeSeconds, kFadeRate);
+}
+
+void TDlgOK::OnOKClick()
+{
+    ui::PlaySound("SE_CLICK_MENU");
+    ui::CloseLayout(kOkLayout);
+    if (std::shared_ptr<ThxFunctorBase> run = m_onOK)
+        run->Call(nullptr);
+}
+
+TDlgYN::TDlgYN()
+{
+    m_callbacks.Add("YN_Yes", [this] { OnYesClick(); });
+    m_callbacks.Add("YN_No", [this] { OnNoClick(); });
+}
+
+TDlgYN::~TDlgYN() = default;
+
+void TDlgYN::Show(int variant, std::string text, ThxFunctorBase* onYes, ThxFunctorBase* onNo)
+{
+    m_iVariant = variant;
+    m_onYes.reset(onYes);
+    m_onNo.reset(onNo);
+    ui::LoadOverlay(kYnLayout, true);
+    m_fOpenTime = Now();
+    ui::SetText("YN_Text", text);
+    if (hxWidget* back = ui::Find("YN_Back1"))
+        back->GetFwWidget()->visible = true;
+    SetIntIfThere("YN_TextDelPlr", "Visible", variant == 0 ? 1 : 0);
+    SetIntIfThere("YN_TextExit", "Visible", variant == 1 ? 1 : 0);
+    SetIntIfThere("YN_TextTutorial", "Visible", variant == 2 ? 1 : 0);
+    if (variant == 3)
+        SetIntIfThere("YN_Text", "Top", 270);
+    Update();
+}
+
+void TDlgYN::Update()
+{
+    m_fOpenTime = ui::FadeStep(kYnLayout, m_fOpenTime, Now(), kFadeSeconds, kFadeRate);
+}
+
+void TDlgYN::Answer(const std::shared_ptr<ThxFunctorBase>& continuation)
+{
+    ui::PlaySound("SE_CLICK_MENU");
+    ui::CloseLayout(kYnLayout);
+    if (std::shared_ptr<ThxFunctorBase> run = continuation)
+        run->Call(nullptr);
+}
+
+void TDlgYN::OnYesClick()
+{
+    Answer(m_onYes);
+}
+
+void TDlgYN::OnNoClick()
+{
+    Answer(m_onNo);
+}

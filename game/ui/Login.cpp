@@ -1,0 +1,429 @@
+#include "game/ui/Login.h"
+
+#include "game/SaveGame.h"
+
+#include "app/AppBase.h"
+#include "app/EditWidget.h"
+#include "app/ListWidget.h"
+#include "app/WidgetManager.h"
+#include "base/Utils.h"
+#include "game/GameApp.h"
+#include "game/GameFunctor.h"
+#include "game/ui/Menu.h"
+#include "localisation/LocTable.h"
+#include "sound/IniFile.h"
+#include "studio/hxAnimationManager.h"
+#include "studio/hxFrameworkWidgets.h"
+#include "studio/hxGameClock.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <system_error>
+
+namespace {
+constexpr const char* kLoginLayout = "screen\\Login\\layout.xml";
+constexpr const char* kListLayout = "screen\\SelectPlayer\\layout.xml";
+constexpr size_t kMaxNameLength = 12;
+constexpr float kFadeSeconds = 0.3f;
+constexpr float kFadeRate = 3.3333333f;
+
+std::string Placeholder()
+{
+    return LocGetCommonString("Enter your name");
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+bool IsNameChar(char ch)
+{
+    const unsigned char c = static_cast<unsigned char>(ch);
+    return c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+Fw::EditWidget* NameBox()
+{
+    return dynamic_cast<hxEditWidget*>(ui::Find("LoginName"));
+}
+
+Fw::ListWidget* PlayersList()
+{
+    return dynamic_cast<hxListWidget*>(ui::Find("PlayersList"));
+}
+
+bool HasSelection(Fw::ListWidget* list)
+{
+    return list && list->selectedLine >= 0 && list->selectedLine < list->GetLineCount();
+}
+
+void CreateEmptyFile(const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+}
+
+void RemoveFile(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+void RenameFile(const std::string& from, const std::string& to)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(to, ec))
+        std::filesystem::rename(from, to, ec);
+}
+
+// The names of the "*.xml" entries of a folder.
+std::vector<std::string> XmlFiles(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > 4 && Lower(name.substr(name.size() - 4)) == ".xml")
+            names.push_back(name);
+    }
+    return names;
+}
+
+TMenu* Menu()
+{
+    GameApp* app = GetGameApp();
+    return app ? app->m_pMenu : nullptr;
+}
+} // namespace
+
+bool IsValidProfileName(const std::string& name)
+{
+    if (name.empty() || name.size() > kMaxNameLength)
+        return false;
+    for (char c : name)
+        if (!IsNameChar(c))
+            return false;
+    return name.find_first_not_of(' ') != std::string::npos;
+}
+
+// ---- the name rules ----
+
+bool TLoginNameListener::AllowChar(int id, char ch)
+{
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c == 3 || c == 22 || c == 24 || c == 26)
+        return true;
+    if (c == 13) {
+        m_pLogin->OnOK();
+        return false;
+    }
+    return IsNameChar(ch);
+}
+
+bool TLoginNameListener::AllowText(int id, const std::string& text)
+{
+    const std::string placeholder = Placeholder();
+    if (!placeholder.empty() && text.find(placeholder) != std::string::npos)
+        return false;
+    return text.size() <= kMaxNameLength;
+}
+
+void TLoginNameListener::EditClicked()
+{
+    Fw::EditWidget* box = NameBox();
+    const std::string placeholder = Placeholder();
+    if (box && !placeholder.empty() && box->text.find(placeholder) != std::string::npos)
+        box->SetText(std::string(), false);
+}
+
+// ---- the current profile ----
+
+TLogin::TLogin() : m_nameListener(this)
+{
+    m_callbacks.Add("LoginOnOK", [this] { OnOK(); });
+    m_callbacks.Add("LoginRenameOnOK", [this] { OnOK(); });
+    m_callbacks.Add("LoginRenameOnCancel", [this] { OnRenameCancel(); });
+    LoadPlayerName();
+}
+
+std::string TLogin::GetIniPath() const
+{
+    // A name that could leave the user folder never becomes part of a path.
+    if (!IsSafePlayerName(m_profile.m_strPlayerName) || !GetGameApp())
+        return std::string();
+    return ui::UserFolder() + m_profile.m_strPlayerName + ".ini";
+}
+
+std::string TLogin::GetSaveFilePath() const
+{
+    if (!IsSafePlayerName(m_profile.m_strPlayerName) || !GetGameApp())
+        return std::string();
+    return ui::UserFolder() + m_profile.m_strPlayerName + (m_profile.m_bBonusChapter ? "_ce" : "_se") + ".xml";
+}
+
+void TLogin::LoadPlayerName()
+{
+    if (!GetGameApp())
+        return;
+    std::string name = GetIniString("Game", "PlayerName", "", ui::UserFolder() + "game.ini");
+    // The file is outside input: a name that could not have been typed never becomes a path.
+    m_profile.m_strPlayerName = IsValidProfileName(name) ? name : std::string();
+}
+
+void TLogin::SavePlayerName()
+{
+    if (GetGameApp())
+        WriteIniString("Game", "PlayerName", m_profile.m_strPlayerName, ui::UserFolder() + "game.ini");
+}
+
+void TLogin::Show(int mode)
+{
+    m_iMode = mode;
+    m_fFadeStart = static_cast<float>(GetGameTime());
+    if (mode == 0 && !m_profile.m_strPlayerName.empty())
+        return;
+    if (mode == 0 || mode == 2)
+        m_strEditText = Placeholder();
+    ui::LoadOverlay(kLoginLayout, true);
+    if (Fw::EditWidget* box = NameBox()) {
+        box->text = m_strEditText;
+        box->listener = &m_nameListener;
+        box->caretPos = static_cast<int>(box->text.size());
+        box->selectionAnchor = mode == 1 ? box->caretPos : 0;
+        if (GameApp* app = GetGameApp(); app && app->widgetManager)
+            app->widgetManager->SetFocus(box);
+    }
+    ui::SetVisible("Login_welcome_text", mode == 0);
+    ui::SetVisible("Login_changename_text", mode == 1);
+    ui::SetVisible("Login_newplayer_text", mode == 2);
+    for (const char* w : {"Login_renamebutton_cancel", "Login_renamebutton_cancel_text", "Login_renamebutton_ok",
+                          "Login_renamebutton_ok_text"})
+        ui::SetVisible(w, mode == 1);
+    ui::SetVisible("Login_button_ok", mode != 1);
+    ui::SetVisible("Login_button_ok_text", mode != 1);
+    m_bShown = true;
+}
+
+void TLogin::OnOK()
+{
+    const std::string before = m_strEditText;
+    if (Fw::EditWidget* box = NameBox()) {
+        if (!m_nameListener.AllowText(box->id, box->text))
+            return;
+        std::string text = box->text;
+        Fw::CollapseWhitespace(text);
+        m_strEditText = text;
+    }
+    if (m_strEditText.empty())
+        return;
+    // A name that did not come through the box (a placeholder left in place, a changed
+    // edit text) is held to the same rules.
+    if (!IsValidProfileName(m_strEditText))
+        return;
+    if (TSelPlr::ProfileExists(m_strEditText)) {
+        ui::ShowMessage(LocGetString("Login", "Such profile already exists..."));
+        return;
+    }
+    ui::PlaySound("SE_CLICK_MENU");
+    const std::string folder = ui::UserFolder();
+    if (m_iMode == 0) {
+        m_profile.m_strPlayerName = m_strEditText;
+        if (!std::ifstream(folder + "game.ini")) {
+            CreateEmptyFile(folder + m_strEditText + "_se.xml");
+            CreateEmptyFile(folder + m_strEditText + "_ce.xml");
+            if (TMenu* menu = Menu())
+                menu->m_options.SaveSettings();
+        }
+        SavePlayerName();
+        ui::CloseLayout(kLoginLayout);
+        if (TMenu* menu = Menu())
+            menu->RefreshPlayerName();
+    } else if (m_iMode == 1) {
+        if (IsValidProfileName(before))
+            RenameFile(folder + before + ".ini", folder + m_strEditText + ".ini");
+        ui::CloseLayout(kLoginLayout);
+        TSelPlr::ApplyLoginResult(1, m_strEditText);
+    } else if (m_iMode == 2) {
+        ui::CloseLayout(kLoginLayout);
+        TSelPlr::ApplyLoginResult(2, m_strEditText);
+    }
+    m_bShown = false;
+}
+
+void TLogin::OnRenameCancel()
+{
+    ui::CloseLayout(kLoginLayout);
+    m_bShown = false;
+}
+
+void TLogin::Update()
+{
+    m_fFadeStart = ui::FadeStep(kLoginLayout, m_fFadeStart, static_cast<float>(GetGameTime()), kFadeSeconds, kFadeRate);
+}
+
+// ---- the player list ----
+
+TSelPlr::TSelPlr()
+{
+    m_callbacks.Add("SelPlr_OK", [this] { OnOK(); });
+    m_callbacks.Add("SelPlr_New", [this] { OnNew(); });
+    m_callbacks.Add("SelPlr_Edit", [this] { OnEdit(); });
+    m_callbacks.Add("SelPlr_Delete", [this] { OnDelete(); });
+}
+
+std::vector<std::string> TSelPlr::ListProfiles(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const std::string& file : XmlFiles(folder)) {
+        const std::string lower = Lower(file);
+        if (lower.size() <= 7)
+            continue;
+        const std::string tail = lower.substr(lower.size() - 7);
+        if (tail != "_se.xml" && tail != "_ce.xml")
+            continue;
+        const std::string name = file.substr(0, file.size() - 7);
+        if (IsValidProfileName(name))
+            names.insert(name);
+    }
+    return {names.begin(), names.end()};
+}
+
+bool TSelPlr::ProfileExists(const std::string& name)
+{
+    const std::string wanted = Lower(name);
+    for (const std::string& file : XmlFiles(ui::UserFolder())) {
+        std::string lower = Lower(file);
+        if (size_t at = lower.find("_se.xml"); at != std::string::npos)
+            lower.resize(at);
+        if (size_t at = lower.find("_ce.xml"); at != std::string::npos)
+            lower.resize(at);
+        if (lower == wanted)
+            return true;
+    }
+    return false;
+}
+
+void TSelPlr::Show()
+{
+    ui::LoadOverlay(kListLayout, true);
+    m_fFadeStart = static_cast<float>(GetGameTime());
+    if (Fw::ListWidget* list = PlayersList()) {
+        list->RemoveAll();
+        list->SetSelect(0);
+        const std::string current = Menu() ? Lower(Menu()->GetPlayerName()) : std::string();
+        int select = 0;
+        for (const std::string& name : ListProfiles(ui::UserFolder())) {
+            const int line = list->AddLine(name, false);
+            if (Lower(name) == current)
+                select = line;
+        }
+        list->SetSelect(select);
+    }
+    m_bShown = true;
+    Update();
+}
+
+void TSelPlr::Update()
+{
+    m_fFadeStart = ui::FadeStep(kListLayout, m_fFadeStart, static_cast<float>(GetGameTime()), kFadeSeconds, kFadeRate);
+}
+
+void TSelPlr::OnOK()
+{
+    TMenu* menu = Menu();
+    if (!menu)
+        return;
+    Fw::ListWidget* list = PlayersList();
+    if (HasSelection(list)) {
+        ui::PlaySound("SE_CLICK_MENU");
+        menu->m_login.SetPlayerName(list->GetStringAt(list->selectedLine));
+        menu->m_login.SavePlayerName();
+        ui::CloseLayout(kListLayout);
+    }
+    menu->RefreshPlayerName();
+    menu->m_options.LoadSettings();
+    menu->m_options.SaveSettings();
+    if (hxAnimationManager* anims = hxAnimationManager::Get())
+        anims->PurgeAnimations();
+    if (GameApp* app = GetGameApp())
+        app->CreateScenes();
+    if (hxAnimationManager* anims = hxAnimationManager::Get())
+        anims->PurgeAnimations();
+    m_bShown = false;
+}
+
+void TSelPlr::OnNew()
+{
+    Fw::ListWidget* list = PlayersList();
+    if (list && list->GetLineCount() > 6)
+        return;
+    ui::PlaySound("SE_CLICK_MENU");
+    if (TMenu* menu = Menu())
+        menu->m_login.Show(2);
+}
+
+void TSelPlr::OnEdit()
+{
+    Fw::ListWidget* list = PlayersList();
+    TMenu* menu = Menu();
+    if (!HasSelection(list) || !menu)
+        return;
+    ui::PlaySound("SE_CLICK_MENU");
+    menu->m_login.m_strEditText = list->GetStringAt(list->selectedLine);
+    menu->m_login.Show(1);
+}
+
+void TSelPlr::OnDelete()
+{
+    ui::PlaySound("SE_CLICK_MENU");
+    Fw::ListWidget* list = PlayersList();
+    GameApp* app = GetGameApp();
+    if (!HasSelection(list) || !app)
+        return;
+    app->m_dlgYesNo.Show(0, list->GetStringAt(list->selectedLine), MakeFunctor([this](hxCallbackArgs*) { DeleteProfile(); }),
+                         nullptr);
+}
+
+void TSelPlr::DeleteProfile()
+{
+    Fw::ListWidget* list = PlayersList();
+    if (!HasSelection(list))
+        return;
+    const std::string name = list->GetStringAt(list->selectedLine);
+    if (IsValidProfileName(name)) {
+        const std::string folder = ui::UserFolder();
+        RemoveFile(folder + name + "_se.xml");
+        RemoveFile(folder + name + "_ce.xml");
+        RemoveFile(folder + name + ".ini");
+    }
+    list->RemoveLine(list->selectedLine);
+    list->SetSelect(0);
+    if (list->GetLineCount() == 0)
+        OnNew();
+}
+
+void TSelPlr::ApplyLoginResult(int mode, const std::string& name)
+{
+    Fw::ListWidget* list = PlayersList();
+    if (!list || !IsValidProfileName(name))
+        return;
+    const std::string folder = ui::UserFolder();
+    if (mode == 1) {
+        if (!HasSelection(list))
+            return;
+        const std::string old = list->GetStringAt(list->selectedLine);
+        if (IsValidProfileName(old)) {
+            RenameFile(folder + old + "_se.xml", folder + name + "_se.xml");
+            RenameFile(folder + old + "_ce.xml", folder + name + "_ce.xml");
+        }
+        list->SetLine(list->selectedLine, name);
+    } else if (mode == 2) {
+        list->AddLine(name, false);
+        CreateEmptyFile(folder + name + "_se.xml");
+        list->SetSelect(list->GetLineCount() - 1);
+    }
+}

@@ -1,0 +1,126 @@
+#include "game/ui/UiCommon.h"
+
+#include "game/GameApp.h"
+#include "game/GameFunctor.h"
+#include "sound/SoundEffects.h"
+#include "studio/hxCallbacks.h"
+#include "studio/hxGameClock.h"
+#include "studio/hxManager.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace ui {
+
+hxWidget* Find(const std::string& name)
+{
+    hxManager* m = hxManager::Get();
+    return m ? m->FindWidget(name) : nullptr;
+}
+
+void SetText(const std::string& widget, const std::string& text)
+{
+    if (hxWidget* w = Find(widget))
+        w->SetPropertyTextByName("Text", text, 1);
+}
+
+void SetVisible(const std::string& widget, bool on)
+{
+    if (hxWidget* w = Find(widget))
+        w->SetPropertyTextByName("Visible", on ? "1" : "0", 1);
+}
+
+bool LoadOverlay(const std::string& layout, bool allScreenProperties)
+{
+    hxManager* m = hxManager::Get();
+    if (!m || !m->LoadLayout(layout, allScreenProperties))
+        return false;
+    SetLayoutProperty(m->GetLayout(layout), "Layer", "12");
+    return true;
+}
+
+void CloseLayout(const std::string& layout)
+{
+    if (hxManager* m = hxManager::Get())
+        m->CloseLayout(layout);
+}
+
+bool IsLoaded(const std::string& layout)
+{
+    hxManager* m = hxManager::Get();
+    return m && m->GetLayout(layout) != nullptr;
+}
+
+void SetLayoutColour(const std::string& layout, const std::string& colour)
+{
+    if (hxManager* m = hxManager::Get())
+        if (hxWidgetSet* set = m->GetLayout(layout))
+            SetLayoutProperty(set, "AnimColor", colour);
+}
+
+std::string AlphaColour(int alpha)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02xFFFFFF", static_cast<unsigned>(alpha) & 0xffu);
+    return text;
+}
+
+float FadeStep(const std::string& layout, float start, float now, float seconds, float rate)
+{
+    if (start == 0.0f || !IsLoaded(layout))
+        return start;
+    if (now < start + seconds) {
+        const float a = std::max(0.0f, (now - start) * rate);
+        SetLayoutColour(layout, AlphaColour(static_cast<int>(a * 255.0f)));
+        return start;
+    }
+    SetLayoutColour(layout, "0xFFFFFFFF");
+    return 0.0f;
+}
+
+void PlaySound(const char* key, bool loop)
+{
+    if (GameApp* app = GetGameApp(); app && app->m_pSoundEffects)
+        app->m_pSoundEffects->PlaySound(key, loop);
+}
+
+void StopSound(const char* key)
+{
+    if (GameApp* app = GetGameApp(); app && app->m_pSoundEffects)
+        app->m_pSoundEffects->StopSound(key);
+}
+
+void ShowMessage(const std::string& text)
+{
+    if (GameApp* app = GetGameApp())
+        app->m_hintWindow.ShowText(text, "0xFFFFFFFF");
+}
+
+void ResumeGame()
+{
+    if (GameApp* app = GetGameApp())
+        app->m_inGameMenu.m_bFastMenuShown = false;
+    hxGameClock::Resume();
+}
+
+std::string UserFolder()
+{
+    GameApp* app = GetGameApp();
+    return app ? app->GetUserDataFolder() : std::string();
+}
+
+CallbackSet::~CallbackSet()
+{
+    auto& map = hxRegisterCallback::GetCallbackMap();
+    for (auto& [name, functor] : m_entries)
+        if (auto it = map.find(name); it != map.end() && it->second == functor.get())
+            hxRegisterCallback::UnregisterCallback(name);
+}
+
+void CallbackSet::Add(const std::string& name, std::function<void()> fn)
+{
+    m_entries.emplace_back(name, MakeFunctor([fn = std::move(fn)](hxCallbackArgs*) { fn(); }));
+    hxRegisterCallback::RegisterCallback(name, m_entries.back().second.get());
+}
+
+} // namespace ui

@@ -1,0 +1,55 @@
+#pragma once
+// Small services shared by the menu screens and dialogs: widget look-ups by name, overlay
+// layouts on layer 12, the fade-in, sounds, the message window and the game clock.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "studio/hxCallbacks.h"
+
+class hxWidget;
+
+namespace ui {
+
+hxWidget* Find(const std::string& name);
+// Sets "Text" of a widget when it exists.
+void SetText(const std::string& widget, const std::string& text);
+// Sets "Visible" to "1" or "0" when the widget exists.
+void SetVisible(const std::string& widget, bool on);
+// Loads a layout and puts every widget of it on layer 12; false when it did not load.
+bool LoadOverlay(const std::string& layout, bool allScreenProperties);
+void CloseLayout(const std::string& layout);
+bool IsLoaded(const std::string& layout);
+// Sets "AnimColor" on every widget of a loaded layout.
+void SetLayoutColour(const std::string& layout, const std::string& colour);
+// One step of a fade-in that started at start (0: none) and rises at rate per second: sets
+// "AnimColor" from the alpha and returns the start, or 0 once the fade is over.
+float FadeStep(const std::string& layout, float start, float now, float seconds, float rate);
+// "0x%02xFFFFFF" for an alpha byte.
+std::string AlphaColour(int alpha);
+
+void PlaySound(const char* key, bool loop = false);
+void StopSound(const char* key);
+// A remark in the message window, white.
+void ShowMessage(const std::string& text);
+// Clears the in-game menu's pause flag and lets the game clock run again.
+void ResumeGame();
+// The application's per-user data folder ("" without an application).
+std::string UserFolder();
+
+// The named callbacks of one object: registered on Add, and unregistered when the object
+// goes (only those still registered to it).
+class CallbackSet {
+public:
+    CallbackSet() = default;
+    CallbackSet(const CallbackSet&) = delete;
+    CallbackSet& operator=(const CallbackSet&) = delete;
+    ~CallbackSet();
+    void Add(const std::string& name, std::function<void()> fn);
+
+private:
+    std::vector<std::pair<std::string, std::unique_ptr<ThxFunctorBase>>> m_entries;
+};
+
+} // namespace ui
