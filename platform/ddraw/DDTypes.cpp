@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 
@@ -145,13 +148,22 @@ void PixelRowConverter::ToARGB(const uint8_t* src, uint32_t* dst, int count, con
         for (int i = 0; i < count; ++i)
             dst[i] = set | 0xFF000000u | (palette ? palette[src[size_t(i) * size_t(m_bytes)]] & 0xFFFFFFu : 0u);
         return;
-    case Kind::Xrgb32:
-        for (int i = 0; i < count; ++i) {
+    case Kind::Xrgb32: {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i full = _mm_set1_epi32(int(0xFF000000u | set));
+        for (; i + 4 <= count; i += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + size_t(i) * 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(v, full));
+        }
+#endif
+        for (; i < count; ++i) {
             uint32_t raw;
             std::memcpy(&raw, src + size_t(i) * 4, 4);
             dst[i] = raw | 0xFF000000u | set;
         }
         return;
+    }
     case Kind::Argb32:
         if (!set) {
             std::memcpy(dst, src, size_t(count) * 4);

@@ -56,13 +56,14 @@ TEST(PixelRowConverter, MatchesTheFormulaOnRandomPixels)
             b = uint8_t(rng());
         for (const uint32_t set : {0u, 0xFF000000u}) {
             for (const uint32_t* pal : {static_cast<const uint32_t*>(palette.data()), static_cast<const uint32_t*>(nullptr)}) {
-                // An odd start so that unaligned rows are covered too.
-                std::vector<uint32_t> out(count);
-                conv.ToARGB(row.data() + 1, out.data(), count, pal, set);
+                // Odd starts so that unaligned rows are covered too.
+                std::vector<uint32_t> whole(count + 1);
+                uint32_t* out = whole.data() + 1;
+                conv.ToARGB(row.data() + 1, out, count, pal, set);
                 for (int i = 0; i < count; ++i) {
                     uint32_t raw = 0;
                     std::memcpy(&raw, row.data() + 1 + size_t(i) * size_t(bytes), size_t(bytes));
-                    ASSERT_EQ(out[size_t(i)], set | PixelToARGB(raw, format, pal)) << "pixel " << i;
+                    ASSERT_EQ(out[i], set | PixelToARGB(raw, format, pal)) << "pixel " << i;
                 }
             }
         }
