@@ -26,6 +26,8 @@ void DDAdapter::Reset()
     m_clientRectHook = nullptr;
     m_desktopHook = nullptr;
     m_frame = PresentedFrame();
+    m_spare = std::vector<uint32_t>();
+    m_converter.reset();
     m_presentCount = 0;
 }
 
@@ -198,32 +200,38 @@ void DDAdapter::ClientToScreen(DDWindow window, int& x, int& y) const
 void DDAdapter::Present(const PresentSource& src)
 {
     PresentHook hook;
+    std::shared_ptr<const PixelRowConverter> converter;
+    std::vector<uint32_t> pixels;
     {
         std::lock_guard<std::mutex> g(m_mutex);
         m_presentCount++;
         hook = m_presentHook;
+        if (!hook) {
+            if (!m_converter || !(m_converter->Format() == src.format))
+                m_converter = std::make_shared<const PixelRowConverter>(src.format);
+            converter = m_converter;
+            pixels = std::move(m_spare);
+        }
     }
     if (hook) {
         hook(src);
         return;
     }
-    PresentedFrame frame;
-    frame.window = src.window;
-    frame.width = src.width;
-    frame.height = src.height;
-    frame.pixels.resize(size_t(src.width > 0 ? src.width : 0) * size_t(src.height > 0 ? src.height : 0));
-    int bpp = BytesPerPixel(src.format);
-    for (int y = 0; y < src.height; y++) {
-        const uint8_t* row = src.pixels + size_t(y) * size_t(src.pitch);
-        for (int x = 0; x < src.width; x++) {
-            uint32_t raw = 0;
-            std::memcpy(&raw, row + size_t(x) * size_t(bpp), size_t(bpp));
-            frame.pixels[size_t(y) * size_t(src.width) + size_t(x)] =
-                0xFF000000u | PixelToARGB(raw, src.format, src.palette);
-        }
-    }
+    // The frame is kept in the buffer of the one it replaces, so that presenting the same
+    // size again allocates nothing.
+    const int width = src.width > 0 ? src.width : 0;
+    const int height = src.height > 0 ? src.height : 0;
+    pixels.resize(size_t(width) * size_t(height));
+    if (width > 0)
+        for (int y = 0; y < height; y++)
+            converter->ToARGB(src.pixels + size_t(y) * size_t(src.pitch), pixels.data() + size_t(y) * size_t(width),
+                              width, src.palette, 0xFF000000u);
     std::lock_guard<std::mutex> g(m_mutex);
-    m_frame = std::move(frame);
+    m_spare = std::move(m_frame.pixels);
+    m_frame.window = src.window;
+    m_frame.width = src.width;
+    m_frame.height = src.height;
+    m_frame.pixels = std::move(pixels);
 }
 
 PresentedFrame DDAdapter::LastFrame() const

@@ -8,6 +8,7 @@
 // picture is kept as a 32-bit frame that tests read back.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -162,6 +163,8 @@ private:
     ClientRectHook m_clientRectHook;
     DesktopHook m_desktopHook;
     PresentedFrame m_frame;
+    std::vector<uint32_t> m_spare;                        // the frame before, reused
+    std::shared_ptr<const PixelRowConverter> m_converter; // for the last presented format
     int m_presentCount = 0;
 };
 

@@ -104,6 +104,39 @@ DDPIXELFORMAT PixelFormat32();
 // Missing alpha reads as 255; 8-bit indexed formats read through the palette.
 uint32_t PixelToARGB(uint32_t raw, const DDPIXELFORMAT& format, const uint32_t* palette = nullptr);
 uint32_t ARGBToPixel(uint32_t argb, const DDPIXELFORMAT& format);
+
+// Whole-row pixel conversion with the per-channel work looked up in tables built once per
+// format; every pixel comes out exactly as PixelToARGB / ARGBToPixel would give it.
+class PixelRowConverter {
+public:
+    explicit PixelRowConverter(const DDPIXELFORMAT& format);
+    // `count` pixels of the format at `src` to 0xAARRGGBB words, each ORed with `set`.
+    void ToARGB(const uint8_t* src, uint32_t* dst, int count, const uint32_t* palette, uint32_t set = 0) const;
+    // One 0xAARRGGBB word to the format.
+    uint32_t FromARGB(uint32_t argb) const
+    {
+        return m_reduce[0][argb & 0xFF] | m_reduce[1][(argb >> 8) & 0xFF] | m_reduce[2][(argb >> 16) & 0xFF] |
+               m_reduce[3][argb >> 24];
+    }
+    const DDPIXELFORMAT& Format() const { return m_format; }
+
+private:
+    struct Channel {
+        uint32_t mask = 0;
+        int shift = 0;
+        int wide = 0;                 // channel bits above 8: scaled by a shift instead
+        uint32_t table[256] = {};     // channel value (8 bits or fewer) to its place in ARGB
+    };
+    enum class Kind { Palette8, Xrgb32, Argb32, Channels };
+    uint32_t ChannelsToARGB(uint32_t raw) const;
+
+    DDPIXELFORMAT m_format;
+    Kind m_kind = Kind::Channels;
+    int m_bytes = 0;
+    uint32_t m_constant = 0; // bits of absent channels (255 alpha)
+    Channel m_channel[4];    // alpha, red, green, blue
+    uint32_t m_reduce[4][256] = {}; // blue, green, red, alpha byte to its bits in the format
+};
 int BytesPerPixel(const DDPIXELFORMAT& format);
 
 

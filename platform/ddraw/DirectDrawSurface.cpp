@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "platform/ddraw/DDAdapter.h"
 #include "platform/ddraw/DirectDrawClipper.h"
@@ -34,6 +36,25 @@ uint32_t ReadRaw(const uint8_t* p, int bytes)
 }
 
 void WriteRaw(uint8_t* p, int bytes, uint32_t v) { std::memcpy(p, &v, size_t(bytes)); }
+
+void FillRow(uint8_t* p, int count, int bytes, uint32_t v)
+{
+    if (bytes == 4) {
+        for (int i = 0; i < count; i++)
+            std::memcpy(p + size_t(i) * 4, &v, 4);
+    } else if (bytes == 2) {
+        const uint16_t w = uint16_t(v);
+        for (int i = 0; i < count; i++)
+            std::memcpy(p + size_t(i) * 2, &w, 2);
+    } else {
+        for (int i = 0; i < count; i++)
+            WriteRaw(p + size_t(i) * size_t(bytes), bytes, v);
+    }
+}
+
+// Below this many pixels a converted Blt costs less done pixel by pixel than building
+// conversion tables.
+constexpr int64_t kConverterPixels = 4096;
 
 } // namespace
 
@@ -172,8 +193,8 @@ HRESULT DirectDrawSurface::Blt(const RECT* dstRect, DirectDrawSurface* src, cons
         if (!fx)
             return DDERR_INVALIDPARAMS;
         for (int y = visible.top; y < visible.bottom; y++)
-            for (int x = visible.left; x < visible.right; x++)
-                WriteRaw(Row(y) + size_t(x) * size_t(dstBytes), dstBytes, fx->fillColor);
+            FillRow(Row(y) + size_t(visible.left) * size_t(dstBytes), visible.right - visible.left, dstBytes,
+                    fx->fillColor);
         if (IsPrimary())
             PresentPrimary();
         return DD_OK;
@@ -215,18 +236,53 @@ HRESULT DirectDrawSurface::Blt(const RECT* dstRect, DirectDrawSurface* src, cons
             PresentPrimary();
         return DD_OK;
     }
+    // Stretched, keyed or converted: the source column of every destination column once,
+    // then row by row. Buffers are kept per thread so that a frame allocates nothing.
+    const int vw = visible.right - visible.left;
+    thread_local std::vector<int> columns;
+    columns.resize(size_t(vw));
+    for (int x = visible.left; x < visible.right; x++)
+        columns[size_t(x - visible.left)] = int(s.left + (int64_t(x - d.left) * sw) / dw);
+    std::unique_ptr<PixelRowConverter> srcConv, dstConv;
+    if (!sameFormat && int64_t(vw) * (visible.bottom - visible.top) >= kConverterPixels) {
+        srcConv = std::make_unique<PixelRowConverter>(src->m_format);
+        dstConv = std::make_unique<PixelRowConverter>(m_format);
+    }
+    int lastSy = -1;
     for (int y = visible.top; y < visible.bottom; y++) {
         int sy = int(s.top + (int64_t(y - d.top) * sh) / dh);
         const uint8_t* srow = srcBase + size_t(sy) * size_t(src->m_pitch);
-        uint8_t* drow = Row(y);
-        for (int x = visible.left; x < visible.right; x++) {
-            int sx = int(s.left + (int64_t(x - d.left) * sw) / dw);
-            uint32_t raw = ReadRaw(srow + size_t(sx) * size_t(srcBytes), srcBytes);
+        uint8_t* drow = Row(y) + size_t(visible.left) * size_t(dstBytes);
+        if (!keyed && sy == lastSy) {
+            // The same source row gives the same destination row.
+            std::memcpy(drow, Row(y - 1) + size_t(visible.left) * size_t(dstBytes), size_t(vw) * size_t(dstBytes));
+            continue;
+        }
+        lastSy = sy;
+        if (sameFormat && !keyed && dstBytes == 4) {
+            for (int i = 0; i < vw; i++)
+                std::memcpy(drow + size_t(i) * 4, srow + size_t(columns[size_t(i)]) * 4, 4);
+            continue;
+        }
+        if (sameFormat && !keyed && dstBytes == 2) {
+            for (int i = 0; i < vw; i++)
+                std::memcpy(drow + size_t(i) * 2, srow + size_t(columns[size_t(i)]) * 2, 2);
+            continue;
+        }
+        for (int i = 0; i < vw; i++) {
+            uint32_t raw = ReadRaw(srow + size_t(columns[size_t(i)]) * size_t(srcBytes), srcBytes);
             if (keyed && raw >= keyLow && raw <= keyHigh)
                 continue;
-            if (!sameFormat)
-                raw = ARGBToPixel(PixelToARGB(raw, src->m_format, srcPalette), m_format);
-            WriteRaw(drow + size_t(x) * size_t(dstBytes), dstBytes, raw);
+            if (!sameFormat) {
+                if (srcConv) {
+                    uint32_t argb;
+                    srcConv->ToARGB(reinterpret_cast<const uint8_t*>(&raw), &argb, 1, srcPalette);
+                    raw = dstConv->FromARGB(argb);
+                } else {
+                    raw = ARGBToPixel(PixelToARGB(raw, src->m_format, srcPalette), m_format);
+                }
+            }
+            WriteRaw(drow + size_t(i) * size_t(dstBytes), dstBytes, raw);
         }
     }
     if (IsPrimary())

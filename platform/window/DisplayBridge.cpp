@@ -46,7 +46,7 @@ bool PresentToWindow(const PresentSource& src)
     if (!ws.IsWindow(w) || !src.pixels || src.width <= 0 || src.height <= 0)
         return false;
     FrameView view{src.pixels, src.width, src.height, src.pitch, FrameView::Format::Xrgb8888};
-    std::vector<uint32_t> expanded;
+    thread_local std::vector<uint32_t> expanded; // kept between frames
     switch (src.format.rgbBitCount) {
     case 32:
         break;
