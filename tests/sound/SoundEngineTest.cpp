@@ -191,6 +191,28 @@ TEST_F(Engine, StreamWithoutLoopSegmentsPlaysSilenceThenHalts)
     EXPECT_FALSE(SndGetChannel(id)->flags & SndFlagPlaying);
 }
 
+TEST_F(Engine, StreamHaltsAtTheFeedThatWritesPastTheRingAndATenthAfterItsData)
+{
+    // 1 s of data, a 2 s ring: the halt comes with the first feed whose write position
+    // lies more than 2.1 s past the data's end, and not one feed earlier.
+    const auto wav = soundtest::WavImage(1, 44100, soundtest::DistinctSamples(44100, 1));
+    const int id = OpenStream(wav, false);
+    SndStart(id, SndFlagLoop, 0);
+    double lastWritten = 0;
+    int steps = 0;
+    while ((SndGetChannel(id)->flags & SndFlagPlaying) && steps < 60) {
+        lastWritten = SndGetChannel(id)->writtenTime;
+        ASSERT_LE(lastWritten, 1.0 + 2.1 + 1e-6) << "still playing past the bound at step " << steps;
+        Step(1);
+        ++steps;
+    }
+    ASSERT_FALSE(SndGetChannel(id)->flags & SndFlagPlaying) << "never halted";
+    // Each feed keeps half the ring (1 s) ahead of a cursor that moved 0.1 s: the feed
+    // before the halt stood within one step of the bound.
+    EXPECT_GT(lastWritten, 1.0 + 2.1 - 0.1 - 1e-3);
+    EXPECT_EQ(SndGetChannel(id)->writtenTime, 0.0) << "a halt rewinds the written time";
+}
+
 TEST_F(Engine, StartOffsetBeyondTheLoopLengthStartsInsideIt)
 {
     const int frames = 8 * 44100;
