@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "files/FileIndex.h"
@@ -86,6 +87,9 @@ TEST_F(Engine, FreeIdsRunOneTo127AndWrapToAStoppedOne)
     std::vector<int> ids;
     for (int i = 1; i <= 127; ++i)
         ids.push_back(SndOpenChannel(nullptr, kEffectFlags));
+    if (std::getenv("GV_SOUND_FRESH_PROCESS")) {
+        ASSERT_EQ(ids.front(), 1) << "the cursor is 1 when the program loads";
+    }
     for (size_t i = 1; i < ids.size(); ++i)
         ASSERT_EQ(ids[i], ids[i - 1] == 127 ? 1 : ids[i - 1] + 1);
     std::sort(ids.begin(), ids.end());
