@@ -163,6 +163,18 @@ TEST_F(LocScanTest, LayoutsAndPhraseFiles)
     EXPECT_EQ(LocLayoutSection("Screen\\GameMenu\\layout.xml"), "gamemenu_layout");
 }
 
+TEST_F(LocScanTest, SixLinePhraseFileGivesLinesTwoAndSix)
+{
+    Write(m_data / "screen" / "trailer_05" / "text", "line1\nline2\nline3\nline4\nline5\nline6\n");
+    ScanScreenFolder((m_data / "screen").string() + "/");
+    std::vector<std::string> keys;
+    for (const TLocEntry& e : gLocTable.entries) {
+        keys.push_back(e[0]);
+        EXPECT_EQ(e[17], "trailer_trailer_05") << e[0];
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"line2", "line6"}));
+}
+
 TEST_F(LocScanTest, UnusedEntriesAreRemovedWhateverTheirTranslations)
 {
     Add("Gone", "a", {"Gone", "Ushel", "Weg"});

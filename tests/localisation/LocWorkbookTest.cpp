@@ -167,6 +167,27 @@ TEST_F(LocWorkbookTest, CellWalkOfTheReaders)
     EXPECT_EQ(gLocTable.entries[3][19], "c19");
 }
 
+TEST_F(LocWorkbookTest, IndexJumpLeavesTheSkippedColumnsEmptyInFormatsTwoAndThree)
+{
+    for (int format : {2, 3}) {
+        gLocTable.entries.clear();
+        gLocTable.workbookFormat = format;
+        const std::string key = format == 3 ? LocScrambleKey("Key") : std::string("Key");
+        const std::string row = Cell(key) + Cell("English") + Cell("Fifth", " ss:Index=\"6\"") + Cell("After") +
+                                Cell("sec", " ss:Index=\"18\"");
+        ASSERT_TRUE(LoadLocWorkbookBytes(Sheet({row}))) << format;
+        ASSERT_EQ(gLocTable.entries.size(), 1u) << format;
+        const TLocEntry& e = gLocTable.entries[0];
+        EXPECT_EQ(e[0], "Key") << format;
+        EXPECT_EQ(e[1], "English") << format;
+        for (int column = 2; column <= 4; ++column)
+            EXPECT_EQ(e[column], "") << format << " column " << column;
+        EXPECT_EQ(e[5], "Fifth") << format;
+        EXPECT_EQ(e[6], "After") << format;
+        EXPECT_EQ(e[17], "sec") << format;
+    }
+}
+
 TEST_F(LocWorkbookTest, CellConversions)
 {
     gLocTable.workbookFormat = 2;

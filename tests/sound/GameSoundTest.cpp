@@ -315,6 +315,7 @@ TEST_F(GameSound, VoiceLineCutsThePreviousOneAndOpensEvenWithoutAFile)
     ASSERT_NE(voice.Channel(), 0);
     EXPECT_NE(SndGetChannel(voice.Channel()), nullptr);
     EXPECT_FLOAT_EQ(SndGetChannel(voice.Channel())->volume, 0.0f);
+    EXPECT_TRUE(SndGetChannel(voice.Channel())->flags & SndFlagPlaying) << "started, silent";
     EXPECT_EQ(voice.Size(), 0);
     voice.Stop();
     EXPECT_EQ(voice.Channel(), 0);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "files/FileIndex.h"
@@ -86,6 +87,9 @@ TEST_F(Engine, FreeIdsRunOneTo127AndWrapToAStoppedOne)
     std::vector<int> ids;
     for (int i = 1; i <= 127; ++i)
         ids.push_back(SndOpenChannel(nullptr, kEffectFlags));
+    if (std::getenv("GV_SOUND_FRESH_PROCESS")) {
+        ASSERT_EQ(ids.front(), 1) << "the cursor is 1 when the program loads";
+    }
     for (size_t i = 1; i < ids.size(); ++i)
         ASSERT_EQ(ids[i], ids[i - 1] == 127 ? 1 : ids[i - 1] + 1);
     std::sort(ids.begin(), ids.end());
@@ -189,6 +193,28 @@ TEST_F(Engine, StreamWithoutLoopSegmentsPlaysSilenceThenHalts)
         ASSERT_EQ(out[2 * i], 0) << "the tail is silence " << i;
     Step(7);
     EXPECT_FALSE(SndGetChannel(id)->flags & SndFlagPlaying);
+}
+
+TEST_F(Engine, StreamHaltsAtTheFeedThatWritesPastTheRingAndATenthAfterItsData)
+{
+    // 1 s of data, a 2 s ring: the halt comes with the first feed whose write position
+    // lies more than 2.1 s past the data's end, and not one feed earlier.
+    const auto wav = soundtest::WavImage(1, 44100, soundtest::DistinctSamples(44100, 1));
+    const int id = OpenStream(wav, false);
+    SndStart(id, SndFlagLoop, 0);
+    double lastWritten = 0;
+    int steps = 0;
+    while ((SndGetChannel(id)->flags & SndFlagPlaying) && steps < 60) {
+        lastWritten = SndGetChannel(id)->writtenTime;
+        ASSERT_LE(lastWritten, 1.0 + 2.1 + 1e-6) << "still playing past the bound at step " << steps;
+        Step(1);
+        ++steps;
+    }
+    ASSERT_FALSE(SndGetChannel(id)->flags & SndFlagPlaying) << "never halted";
+    // Each feed keeps half the ring (1 s) ahead of a cursor that moved 0.1 s: the feed
+    // before the halt stood within one step of the bound.
+    EXPECT_GT(lastWritten, 1.0 + 2.1 - 0.1 - 1e-3);
+    EXPECT_EQ(SndGetChannel(id)->writtenTime, 0.0) << "a halt rewinds the written time";
 }
 
 TEST_F(Engine, StartOffsetBeyondTheLoopLengthStartsInsideIt)

@@ -161,6 +161,43 @@ TEST_F(AnimationEditing, RangesAndKeyReports)
     EXPECT_EQ(BusLog::Count(kMsgKeyReport), 2);
 }
 
+// A widget that counts the bus messages of one code reaching it.
+class Listener : public TestLeaf {
+public:
+    using TestLeaf::TestLeaf;
+    int HandleMessage(const hxMessage* message, int flags, const char* name) override
+    {
+        const int code = hxMessageCodeOf(message);
+        if (code == kMsgSaveAnimation || code == kMsgLoadAnimation)
+            ++heard;
+        else
+            ++others;
+        return TestLeaf::HandleMessage(message, flags, name);
+    }
+    int heard = 0;
+    int others = 0;
+};
+
+hxWidget* CreateListener(const hxCreateInfo& info) { return new Listener(info); }
+
+TEST_F(AnimationEditing, SaveAndLoadAnswersStopTheBus)
+{
+    hxRegisterClass("EditListener", &CreateListener);
+    auto* listener = dynamic_cast<Listener*>(Mgr().CreateWidget("EditListener", "listener", nullptr, ""));
+    ASSERT_NE(listener, nullptr);
+    gvtest::TempDir dir;
+    Keys({0, 10});
+    const std::string path = (dir / "edit.xml").string();
+    const std::string nowhere = (dir / "no/such/dir/x.xml").string();
+    EXPECT_EQ(Send(hxMessageWriter(kMsgSaveAnimation).PutInlineText(path.c_str())), 1);
+    EXPECT_EQ(Send(hxMessageWriter(kMsgSaveAnimation).PutInlineText(nowhere.c_str())), 2);
+    EXPECT_EQ(Send(hxMessageWriter(kMsgLoadAnimation).PutInlineText(path.c_str())), 1);
+    EXPECT_EQ(Send(hxMessageWriter(kMsgLoadAnimation).PutInlineText(nowhere.c_str())), 2);
+    EXPECT_EQ(listener->heard, 0) << "an answered save or load goes no further along the bus";
+    Send(hxMessageWriter(kMsgSetProperty).PutText("Label").PutText("x").Put(0));
+    EXPECT_EQ(listener->others, 1) << "the listener does hear what the animations leave alone";
+}
+
 TEST_F(AnimationEditing, SaveAndLoadAnswerOnTheBus)
 {
     gvtest::TempDir dir;
