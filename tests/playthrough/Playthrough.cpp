@@ -102,6 +102,9 @@ public:
     {
         if (useLoadingThread)
             StartLoadingThread();
+        // The framework's loader runs on a thread in real time: let it finish before the fake
+        // clock moves, or a loaded machine would see the game start late in game time.
+        WaitForLoadingThread();
         inMainLoop = true;
         for (int step = 0; !leaveLoop && !shuttingDown; ++step) {
             PumpWindowMessages();
