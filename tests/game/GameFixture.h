@@ -9,6 +9,7 @@
 #include "game/SceneCatalogue.h"
 #include "game/ui/Menu.h"
 #include "platform/Clock.h"
+#include "platform/Folders.h"
 #include "scenes/Scenes.h"
 #include "platform/window/HeadlessWindowBackend.h"
 #include "platform/window/WindowSystem.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,10 +45,23 @@ inline std::string AnimationXml(int frames)
            "\" />\n</AnimationContainer>\n";
 }
 
+// Empties a folder of the test main's scratch tree (never a real one).
+inline void ClearScratchFolder(const std::filesystem::path& folder)
+{
+    if (folder.string().find("gvtest-") == std::string::npos)
+        return;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        std::filesystem::remove_all(entry.path(), ec);
+}
+
 class GameFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Profiles, saves and settings of an earlier test must not reach this one.
+        for (const std::filesystem::path& folder : {platform::UserDataFolder(), platform::DocumentsFolder()})
+            ClearScratchFolder(folder);
         static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend())
             .SetDesktop({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
         hxGameClock::Start();
