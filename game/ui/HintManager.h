@@ -3,7 +3,10 @@
 class THintMakerInterface {
 public:
     virtual ~THintMakerInterface() = default;
-    virtual void MakeHint() = 0;
+    virtual bool MakeHint() = 0;
+    virtual void OnHintAvailable() = 0;
+    virtual void ResetPuzzle() = 0;
+    virtual bool CanResetPuzzle() = 0;
 };
 
 class THintInterface {
@@ -13,6 +16,20 @@ public:
     virtual void ForceHint() = 0;
     virtual void ForceSkip() = 0;
     virtual void Update() = 0;
+    virtual void HintToPoint(int x, int y, int layer)
+    {
+        hintX = x;
+        hintY = y;
+        ++hints;
+    }
+    virtual void SecondHintToPoint(int x, int y, int layer)
+    {
+        secondX = x;
+        secondY = y;
+    }
+    virtual void PlayFoundEffectAt(int x, int y, int layer) { ++foundEffects; }
+
+    int hintX = 0, hintY = 0, secondX = 0, secondY = 0, hints = 0, foundEffects = 0;
 };
 
 class THintManager : public THintInterface {
@@ -20,6 +37,7 @@ public:
     void RegisterCallbacks() { callbacksRegistered = true; }
     void Reset() { m_maker = nullptr; }
     void SetHintMaker(THintMakerInterface* maker) override { m_maker = maker; }
+    THintMakerInterface* GetHintMaker() const { return m_maker; }
     void ForceHint() override
     {
         ++forcedHints;
