@@ -5,6 +5,7 @@
 
 #include "game/GameCursor.h"
 #include "game/HiddenObjectsList.h"
+#include "studio/hxAnimationManager.h"
 
 #include <map>
 #include <string>
@@ -59,6 +60,8 @@ protected:
         PutStartFiles();
         Put("screen\\test\\layout.xml", SceneLayoutXml(widgets));
         StartApp();
+        // The logo's completion would move the game on and close the test layout.
+        hxAnimationManager::Get()->StopAllAnimations();
         ASSERT_TRUE(hxManager::Get()->LoadLayout("screen\\test\\layout.xml", false));
         scene = std::make_unique<TBareScene>();
         scene->SetHiddenObjectsList(&app->m_hoList);
