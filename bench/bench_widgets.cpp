@@ -73,15 +73,15 @@ struct World {
     std::unique_ptr<Fw::ImageFont> font;
     std::unique_ptr<Fw::DDImage> sprite;
     std::unique_ptr<Fw::DDImage> frame;
-
-    // Font layer images are made in memory.
-    struct Services : Fw::GraphicsServices {
+    // The font's glyph picture is made here instead of read from a file.
+    struct FontImages : Fw::GraphicsServices {
         void LoadFontImage(Fw::AppBase*, const std::string&, Fw::SharedImageHandle& h) override
         {
             h.ownsUnshared = true;
             h.SetUnsharedImage(MakeImage(400, 12, 0xffffffff));
         }
-    } services;
+    } fontImages;
+    Fw::GraphicsServices* previousServices = nullptr;
 
     World()
     {
@@ -91,7 +91,7 @@ struct World {
         fs::create_directories(folder);
         std::ofstream(folder / "font.txt") << FontDescriptor();
         BuildFileIndex(folder.string());
-        Fw::SetGraphicsServices(&services);
+        previousServices = Fw::SetGraphicsServices(&fontImages);
         font = std::make_unique<Fw::ImageFont>("font.txt", nullptr);
         sprite.reset(MakeImage(16, 16, 0x80ffc080));
         frame.reset(MakeImage(1360, 768, 0xff000000));
@@ -102,7 +102,8 @@ struct World {
     ~World()
     {
         hxSetWidgetResources(nullptr);
-        Fw::SetGraphicsServices(nullptr);
+        font.reset();
+        Fw::SetGraphicsServices(previousServices);
         FreeFileIndex();
         std::error_code ec;
         fs::remove_all(folder, ec);

@@ -4,6 +4,7 @@
 #include "game/GameAnim.h"
 #include "game/GameFunctor.h"
 #include "game/GameStates.h"
+#include "base/Utils.h"
 #include "sound/IniFile.h"
 #include "studio/hxCallbacks.h"
 #include "studio/hxManager.h"
@@ -83,9 +84,29 @@ int TMenu::SaveProfile()
     return 0;
 }
 
+int StartScreenState(int screen)
+{
+    if (screen <= 0)
+        return STATE_NONE;
+    const std::string name = Fw::FormatString("STATE_SCREEN_%02d", screen);
+    for (int state = STATE_SCREEN_01; state <= STATE_SCREEN_54; ++state)
+        if (name == GetStateName(state))
+            return state;
+    return STATE_NONE;
+}
+
+// Without a save game yet: a new game from intro 2 (or the bonus chapter's first scene),
+// or straight into the scene asked for with "-screen".
 void TMenu::OnPlay()
 {
-    if (GameApp* app = GetGameApp())
+    GameApp* app = GetGameApp();
+    if (!app)
+        return;
+    app->SwitchState(STATE_NONE, false);
+    const int direct = StartScreenState(app->m_iStartScreen);
+    if (direct != STATE_NONE)
+        app->SwitchState(direct, false);
+    else
         app->SwitchState(m_login.m_bBonusChapter ? STATE_SCREEN_40 : STATE_INTRO2, false);
 }
 

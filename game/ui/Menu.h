@@ -9,6 +9,10 @@
 
 class ThxFunctorBase;
 
+// The scene state of a start-screen number ("-screen7" gives STATE_SCREEN_07); 0 when no
+// scene has that number.
+int StartScreenState(int screen);
+
 class TMenu : public TGameScreen {
 public:
     TMenu();

@@ -1,5 +1,7 @@
 // The program entry: switches, language and the checks before the game starts.
 #include "game/GameMain.h"
+#include "game/GameStates.h"
+#include "game/ui/Menu.h"
 
 #include "files/FileIndex.h"
 #include "localisation/LocTable.h"
@@ -39,6 +41,16 @@ TEST(GameEntryTest, StartScreenNumber)
                           Case{"my-screen5s", 5}, Case{"-screen99999999999", 0}}) {
         EXPECT_EQ(ParseStartScreen(c.line), c.screen) << c.line;
     }
+}
+
+TEST(GameEntryTest, StartScreenNumberToState)
+{
+    EXPECT_EQ(StartScreenState(0), STATE_NONE);
+    EXPECT_EQ(StartScreenState(1), STATE_SCREEN_01);
+    EXPECT_EQ(StartScreenState(7), STATE_SCREEN_07);
+    EXPECT_EQ(StartScreenState(40), STATE_SCREEN_40);
+    EXPECT_EQ(StartScreenState(39), STATE_NONE); // no scene 39
+    EXPECT_EQ(StartScreenState(-2), STATE_NONE);
 }
 
 class GameEntryFolderTest : public ::testing::Test {

@@ -1,7 +1,7 @@
 #include "studio/hxResourceCache.h"
+#include "graphics/GraphicsServices.h"
 
 #include "files/HitMask.h"
-#include "graphics/GraphicsServices.h"
 #include "graphics/DDImage.h"
 #include "graphics/FontData.h"
 #include "graphics/ImageFont.h"
@@ -114,10 +114,11 @@ TEST_F(ResourceCacheTest, HitMasksComeWithTheImage)
 
 TEST_F(ResourceCacheTest, FontNamesKeepTheirLetterCase)
 {
-    struct Quiet : Fw::GraphicsServices {
+    // A font file that is missing is reported as a fatal error: keep it quiet here.
+    struct QuietFontErrors : Fw::GraphicsServices {
         void ShowFatalError(Fw::AppBase*, const std::string&) override {}
     } quiet;
-    Fw::ScopedGraphicsServices services(&quiet);
+    Fw::ScopedGraphicsServices scoped(&quiet);
     Fw::ImageFont* lower = cache.GetFont("fonts\\none.txt");
     Fw::ImageFont* upper = cache.GetFont("FONTS\\NONE.txt");
     ASSERT_NE(lower, nullptr);
