@@ -21,6 +21,8 @@ protected:
         widgets.push_back(Bitmap("ho_key3", 400, 200, 50, 40));
         widgets.push_back(Bitmap("ho_lamp", 500, 300, 60, 60));
         widgets.push_back(Bitmap("door", 0, 0, 100, 300));
+        for (int i = 0; i < 16; ++i)
+            widgets.push_back(Bitmap("ho_" + std::to_string(i), 600 + 10 * i, 100, 8, 8));
         StartScene(widgets);
         app->m_hoList.Clear();
         THiddenObjectGame::difficultyProvider = [this] { return difficulty; };
@@ -166,6 +168,43 @@ TEST_F(HiddenObjectGameTest, SixMissesWithinTwoSecondsBlockTheSeventh)
     for (int i = 0; i < 8; ++i)
         scene->RegisterMissClick(900, 500);
     EXPECT_EQ(scene->MissClickCount(), 0u);
+}
+
+TEST_F(HiddenObjectGameTest, HoverKindsFollowTheObjectUnderThePointer)
+{
+    scene->AddTargetObject("door", 5);
+    scene->AddPickableObject("ho_key1", "inv_key", "Key", "", true, false);
+    Fire(scene->GetCallbackName(4), "door");
+    EXPECT_EQ(app->m_cursor.GetKind(), 5);
+    Fire(scene->GetCallbackName(5), "door");
+    EXPECT_EQ(app->m_cursor.GetKind(), 1);
+    Fire(scene->GetCallbackName(7), "ho_key1");
+    EXPECT_EQ(app->m_cursor.GetKind(), 14);
+    // While something is carried, entering a hot spot keeps the kind; leaving still resets.
+    app->m_cursor.AttachWidget(W("ho_lamp"), 2, false);
+    Fire(scene->GetCallbackName(4), "door");
+    EXPECT_EQ(app->m_cursor.GetKind(), 14);
+    Fire(scene->GetCallbackName(8), "ho_key1");
+    EXPECT_EQ(app->m_cursor.GetKind(), 1);
+    app->m_cursor.AttachWidget(nullptr, 0, true);
+}
+
+TEST_F(HiddenObjectGameTest, KeepRandomHiddenObjectsKeepsOrderAndUnwiresTheRest)
+{
+    for (int i = 0; i < 16; ++i)
+        scene->AddHiddenObject("E" + std::to_string(i), "ho_" + std::to_string(i), i, "", true, true, false, false);
+    scene->RefreshObjectWidgets();
+    scene->KeepRandomHiddenObjects(12);
+    ASSERT_EQ(scene->HiddenObjects().size(), 12u);
+    int last = -1, unwired = 0;
+    for (const auto& e : scene->HiddenObjects()) {
+        EXPECT_GT(e.sortOrder, last);
+        last = e.sortOrder;
+    }
+    for (int i = 0; i < 16; ++i)
+        if (Prop("ho_" + std::to_string(i), "OnClickCallback").empty())
+            ++unwired;
+    EXPECT_EQ(unwired, 4);
 }
 
 TEST(FlightPlanTest, FrameCountsAndFinalSize)
