@@ -3,11 +3,15 @@
 // The same workloads drawn onto 32-bit and 16-bit (5-6-5) display surfaces by the display
 // image's software loops are measured beside pixman and, where it can express the case,
 // SDL2's software blitter. Rates count destination-area pixels, so the ratio of two rates
-// is the inverse ratio of their times.
+// is the inverse ratio of their times. Each case repeats (5 times unless
+// --benchmark_repetitions says otherwise, in random order) and the ratios printed at the end
+// come from the medians of the repetitions.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -88,6 +92,7 @@ void SetRate(benchmark::State& state)
 
 const Fw::Rect kFull(0, 0, kW, kH);
 const Fw::Color kTint(200, 150, 100, 200);
+const Fw::Color kGrey(160, 160, 160, 220);
 
 void Ours_OpaqueCopy(benchmark::State& state)
 {
@@ -134,6 +139,34 @@ void Ours_Additive(benchmark::State& state)
     SetRate(state);
 }
 
+// Glows: additive sources whose soft edges carry partial alpha, plain and tinted.
+void Ours_AdditivePartial(benchmark::State& state)
+{
+    auto& src = Image("sprite", kW, kH, Alpha::Sprite);
+    auto& dst = Destination();
+    for (auto _ : state)
+        dst.BlitImage(src, 0, 0, kFull, Fw::Color::White, 1);
+    SetRate(state);
+}
+
+void Ours_AdditiveTinted(benchmark::State& state)
+{
+    auto& src = Image("sprite", kW, kH, Alpha::Sprite);
+    auto& dst = Destination();
+    for (auto _ : state)
+        dst.BlitImage(src, 0, 0, kFull, kTint, 1);
+    SetRate(state);
+}
+
+void Ours_TintedGrey(benchmark::State& state)
+{
+    auto& src = Image("sprite", kW, kH, Alpha::Sprite);
+    auto& dst = Destination();
+    for (auto _ : state)
+        dst.BlitImage(src, 0, 0, kFull, kGrey, 0);
+    SetRate(state);
+}
+
 void Ours_RotatedBilinear(benchmark::State& state)
 {
     auto& src = Image("sprite", kW, kH, Alpha::Sprite);
@@ -175,6 +208,9 @@ BENCHMARK(Ours_AlphaBlend)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_SpriteBlend)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_Tinted)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_Additive)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_AdditivePartial)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_AdditiveTinted)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_TintedGrey)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_RotatedBilinear)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_StretchedSmooth)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_StretchedFast)->Unit(benchmark::kMillisecond);
@@ -264,6 +300,44 @@ void Pixman_Additive(benchmark::State& state)
     SetRate(state);
 }
 
+// A solid component-alpha mask of a colour scaled by its alpha: the tint.
+pixman_image_t* TintMask(const Fw::Color& t)
+{
+    const pixman_color_t c = {uint16_t(t.red * t.alpha / 255 * 257), uint16_t(t.green * t.alpha / 255 * 257),
+                              uint16_t(t.blue * t.alpha / 255 * 257), uint16_t(t.alpha * 257)};
+    pixman_image_t* mask = pixman_image_create_solid_fill(&c);
+    pixman_image_set_component_alpha(mask, 1);
+    return mask;
+}
+
+void Pixman_AdditivePartial(benchmark::State& state)
+{
+    auto& src = PImage("sprite", kW, kH, Alpha::Sprite);
+    for (auto _ : state)
+        Composite(PIXMAN_OP_ADD, src.image, nullptr);
+    SetRate(state);
+}
+
+void Pixman_AdditiveTinted(benchmark::State& state)
+{
+    auto& src = PImage("sprite", kW, kH, Alpha::Sprite);
+    pixman_image_t* mask = TintMask(kTint);
+    for (auto _ : state)
+        Composite(PIXMAN_OP_ADD, src.image, mask);
+    pixman_image_unref(mask);
+    SetRate(state);
+}
+
+void Pixman_TintedGrey(benchmark::State& state)
+{
+    auto& src = PImage("sprite", kW, kH, Alpha::Sprite);
+    pixman_image_t* mask = TintMask(kGrey);
+    for (auto _ : state)
+        Composite(PIXMAN_OP_OVER, src.image, mask);
+    pixman_image_unref(mask);
+    SetRate(state);
+}
+
 void Pixman_RotatedBilinear(benchmark::State& state)
 {
     auto& src = PImage("sprite", kW, kH, Alpha::Sprite);
@@ -326,6 +400,9 @@ BENCHMARK(Pixman_AlphaBlend)->Unit(benchmark::kMillisecond);
 BENCHMARK(Pixman_SpriteBlend)->Unit(benchmark::kMillisecond);
 BENCHMARK(Pixman_Tinted)->Unit(benchmark::kMillisecond);
 BENCHMARK(Pixman_Additive)->Unit(benchmark::kMillisecond);
+BENCHMARK(Pixman_AdditivePartial)->Unit(benchmark::kMillisecond);
+BENCHMARK(Pixman_AdditiveTinted)->Unit(benchmark::kMillisecond);
+BENCHMARK(Pixman_TintedGrey)->Unit(benchmark::kMillisecond);
 BENCHMARK(Pixman_RotatedBilinear)->Unit(benchmark::kMillisecond);
 BENCHMARK(Pixman_StretchedSmooth)->Unit(benchmark::kMillisecond);
 BENCHMARK(Pixman_StretchedFast)->Unit(benchmark::kMillisecond);
@@ -334,11 +411,25 @@ BENCHMARK(Pixman_StretchedFast)->Unit(benchmark::kMillisecond);
 
 // ---- the same workloads onto display surfaces ----
 
-enum class Work { OpaqueCopy, AlphaBlend, SpriteBlend, Tinted, Additive, RotatedBilinear, StretchedSmooth, StretchedFast };
+enum class Work {
+    OpaqueCopy,
+    AlphaBlend,
+    SpriteBlend,
+    Tinted,
+    TintedGrey,
+    Additive,
+    AdditivePartial,
+    AdditiveTinted,
+    RotatedBilinear,
+    StretchedSmooth,
+    StretchedFast
+};
 const std::vector<std::pair<Work, const char*>> kWorks = {
     {Work::OpaqueCopy, "OpaqueCopy"},       {Work::AlphaBlend, "AlphaBlend"},
     {Work::SpriteBlend, "SpriteBlend"},     {Work::Tinted, "Tinted"},
-    {Work::Additive, "Additive"},           {Work::RotatedBilinear, "RotatedBilinear"},
+    {Work::TintedGrey, "TintedGrey"},       {Work::Additive, "Additive"},
+    {Work::AdditivePartial, "AdditivePartial"}, {Work::AdditiveTinted, "AdditiveTinted"},
+    {Work::RotatedBilinear, "RotatedBilinear"},
     {Work::StretchedSmooth, "StretchedSmooth"}, {Work::StretchedFast, "StretchedFast"}};
 
 class BenchApp : public Fw::AppBase {
@@ -405,7 +496,10 @@ void Surface(benchmark::State& state, int bits, Work work)
         case Work::AlphaBlend: dst.BlitImage(partial, 0, 0, kFull, Fw::Color::White, 0); break;
         case Work::SpriteBlend: dst.BlitImage(sprite, 0, 0, kFull, Fw::Color::White, 0); break;
         case Work::Tinted: dst.BlitImage(sprite, 0, 0, kFull, kTint, 0); break;
+        case Work::TintedGrey: dst.BlitImage(sprite, 0, 0, kFull, kGrey, 0); break;
         case Work::Additive: dst.BlitImage(opaque, 0, 0, kFull, Fw::Color::White, 1); break;
+        case Work::AdditivePartial: dst.BlitImage(sprite, 0, 0, kFull, Fw::Color::White, 1); break;
+        case Work::AdditiveTinted: dst.BlitImage(sprite, 0, 0, kFull, kTint, 1); break;
         case Work::RotatedBilinear:
             dst.BlitImageRotated(sprite, 0, 0, kFull, kFull, Fw::Color::White, 0, kAngle, kW / 2.0f, kH / 2.0f);
             break;
@@ -442,12 +536,14 @@ void SdlSurface(benchmark::State& state, int bits, Work work)
         state.SkipWithError("SDL surface creation failed");
         return;
     }
+    const bool add = work == Work::Additive || work == Work::AdditivePartial || work == Work::AdditiveTinted;
     SDL_SetSurfaceBlendMode(src, work == Work::OpaqueCopy ? SDL_BLENDMODE_NONE
-                                 : work == Work::Additive ? SDL_BLENDMODE_ADD
+                                 : add                    ? SDL_BLENDMODE_ADD
                                                           : SDL_BLENDMODE_BLEND);
-    if (work == Work::Tinted) {
-        SDL_SetSurfaceColorMod(src, Uint8(kTint.red), Uint8(kTint.green), Uint8(kTint.blue));
-        SDL_SetSurfaceAlphaMod(src, Uint8(kTint.alpha));
+    if (work == Work::Tinted || work == Work::TintedGrey || work == Work::AdditiveTinted) {
+        const Fw::Color& t = work == Work::TintedGrey ? kGrey : kTint;
+        SDL_SetSurfaceColorMod(src, Uint8(t.red), Uint8(t.green), Uint8(t.blue));
+        SDL_SetSurfaceAlphaMod(src, Uint8(t.alpha));
     }
     SDL_Rect full{0, 0, kW, kH};
     for (auto _ : state) {
@@ -482,15 +578,11 @@ void PixmanSurface(benchmark::State& state, int bits, Work work)
     case Work::OpaqueCopy: src = opaque.image; op = PIXMAN_OP_SRC; break;
     case Work::AlphaBlend: src = partial.image; break;
     case Work::SpriteBlend: break;
-    case Work::Tinted: {
-        const pixman_color_t c = {uint16_t(kTint.red * kTint.alpha / 255 * 257),
-                                  uint16_t(kTint.green * kTint.alpha / 255 * 257),
-                                  uint16_t(kTint.blue * kTint.alpha / 255 * 257), uint16_t(kTint.alpha * 257)};
-        mask = pixman_image_create_solid_fill(&c);
-        pixman_image_set_component_alpha(mask, 1);
-        break;
-    }
+    case Work::Tinted: mask = TintMask(kTint); break;
+    case Work::TintedGrey: mask = TintMask(kGrey); break;
     case Work::Additive: src = opaque.image; op = PIXMAN_OP_ADD; break;
+    case Work::AdditivePartial: op = PIXMAN_OP_ADD; break;
+    case Work::AdditiveTinted: op = PIXMAN_OP_ADD; mask = TintMask(kTint); break;
     case Work::RotatedBilinear: {
         const double c = std::cos(kAngle), s = std::sin(kAngle), cx = kW / 2.0, cy = kH / 2.0;
         pixman_f_transform_t f;
@@ -550,17 +642,28 @@ const int kSurfaceBenchmarks = [] {
     return 0;
 }();
 
-// Prints the usual table, then our rate over pixman's for each case.
+// Prints the usual table, then our rate over pixman's for each case, from the medians of the
+// repetitions.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    std::map<std::string, std::vector<double>> samples;
     std::map<std::string, double> rates;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             auto it = r.counters.find("MP/s");
-            if (it != r.counters.end() && r.run_type == Run::RT_Iteration)
-                rates[r.benchmark_name()] = it->second.value;
+            if (it != r.counters.end() && r.run_type == Run::RT_Iteration && !r.error_occurred)
+                samples[r.run_name.function_name].push_back(it->second.value);
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (auto& [name, v] : samples) {
+            std::sort(v.begin(), v.end());
+            const size_t n = v.size();
+            rates[name] = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
         }
     }
 };
@@ -571,8 +674,19 @@ int main(int argc, char** argv)
 {
     // The display runs on the simulated adapter, without a window system.
     setenv("GV_BACKEND", "headless", 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    std::vector<char*> args(argv, argv + argc);
+    bool repetitionsGiven = false;
+    for (int i = 1; i < argc; ++i)
+        repetitionsGiven |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+    static char reps[] = "--benchmark_repetitions=5";
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (!repetitionsGiven) {
+        args.push_back(reps);
+        args.push_back(interleave);
+    }
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

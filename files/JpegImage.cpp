@@ -1,5 +1,6 @@
 // JPEG files through libjpeg: decoded from a data source over the image file handle,
 // written at a given quality.
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
@@ -119,6 +120,29 @@ Image* DecodeJpegFrom(ImageReaderFile* file, JpegError* err)
         jpeg_destroy_decompress(&cinfo);
         return nullptr;
     }
+#if defined(JCS_EXTENSIONS) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Colour and grey pictures are converted by the library straight into our rows: its
+    // blue-green-red-alpha bytes are the 0xAARRGGBB words (alpha 255), several rows per
+    // call, with no copy of each row through a separate buffer.
+    if (cinfo.out_color_space == JCS_RGB || cinfo.out_color_space == JCS_GRAYSCALE) {
+        cinfo.out_color_space = JCS_EXT_BGRA;
+        jpeg_start_decompress(&cinfo);
+        const int width = static_cast<int>(cinfo.output_width);
+        img = new Image(width, static_cast<int>(cinfo.output_height));
+        constexpr JDIMENSION kRows = 16;
+        JSAMPROW rows[kRows];
+        while (cinfo.output_scanline < cinfo.output_height) {
+            const JDIMENSION first = cinfo.output_scanline;
+            const JDIMENSION count = std::min<JDIMENSION>(kRows, cinfo.output_height - first);
+            for (JDIMENSION k = 0; k < count; ++k)
+                rows[k] = reinterpret_cast<JSAMPROW>(img->bits + static_cast<size_t>(first + k) * width);
+            jpeg_read_scanlines(&cinfo, rows, count);
+        }
+        jpeg_finish_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+        return img;
+    }
+#endif
     jpeg_start_decompress(&cinfo);
     const int width = static_cast<int>(cinfo.output_width);
     const int height = static_cast<int>(cinfo.output_height);

@@ -108,6 +108,7 @@ private:
     void DrawAnyLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode, bool smooth);
     // Software blits.
     void BltFrom(DDImage& src, int dl, int dt, int dr, int db, int sl, int st, int sr, int sb);
+    void SmoothStretchBlit(MemoryImage& src, const Rect& c, const RectDouble& area, const Color& color, int drawMode);
     void RunLengthBlit(MemoryImage& src, int x, int y, const Rect& srcRect, const Color& color, bool additive,
                        bool mirrored);
     void PaletteDrawBlit(MemoryImage& src, int x, int y, const Rect& srcRect);

@@ -68,6 +68,12 @@ struct RunSource {
     int width;
 };
 
+template <class Op, class Pix>
+concept HasRows = requires(const Op& op, Pix* d, const uint32_t* q, int n) {
+    op.OpaqueRow(d, q, n);
+    op.BlendRow(d, q, n);
+};
+
 // Walks the rows of the source rect run by run; the run class is taken from the run's first
 // pixel, so skipped runs cost nothing and opaque runs take the cheaper form.
 template <class Pix, bool Pal, bool Mirror, class Op>
@@ -84,7 +90,15 @@ void RunWalk(const RunSource& s, const Rect& sr, uint8_t* base, int pitch, int x
             const uint32_t* q = s.q;
             auto word = [&](size_t i) { return Pal ? q[s.idx[i]] : q[i]; };
             const int kind = op.Classify(word(pos));
-            if constexpr (!Pal && !Mirror) {
+            if constexpr (!Pal && !Mirror && HasRows<Op, Pix>) {
+                // Runs are capped at 255 pixels: the following runs of the same class go along.
+                while (n < remaining && op.Classify(q[pos + size_t(n)]) == kind)
+                    n = std::min(n + std::max<int>(s.runs[pos + size_t(n)], 1), remaining);
+                if (kind == Whole)
+                    op.OpaqueRow(d, q + pos, n);
+                else if (kind == Each)
+                    op.BlendRow(d, q + pos, n);
+            } else if constexpr (!Pal && !Mirror) {
                 // Source and surface never overlap; saying so lets the loop be vectorised.
                 const uint32_t* __restrict in = q + pos;
                 Pix* __restrict out = d;
@@ -159,6 +173,17 @@ template <class Pix, bool Pal, bool Mirror, class Op>
 void NearestWalk(const uint8_t* idx, const uint32_t* q, int srcW, const std::vector<int>& cols,
                  const std::vector<int>& rows, uint8_t* base, int pitch, const Rect& c, const Op& op)
 {
+    if constexpr (!Pal && !Mirror && requires(Pix* d, const uint32_t* q) { op.Row(d, q, 0); }) {
+        // Gather the row's source words, then one row form over them.
+        std::vector<uint32_t> gathered(cols.size());
+        for (size_t r = 0; r < rows.size(); r++) {
+            const uint32_t* line = q + size_t(rows[r]) * size_t(srcW);
+            for (size_t i = 0; i < cols.size(); i++)
+                gathered[i] = line[cols[i]];
+            op.Row(RowAt<Pix>(base, pitch, c.y + int(r)) + c.x, gathered.data(), int(cols.size()));
+        }
+        return;
+    }
     for (size_t r = 0; r < rows.size(); r++) {
         const size_t line = size_t(rows[r]) * size_t(srcW);
         Pix* d = RowAt<Pix>(base, pitch, c.y + int(r)) + (Mirror ? c.x + c.width - 1 : c.x);
@@ -205,6 +230,8 @@ void CopyWalk(const uint8_t* idx, const uint32_t* q, int srcW, const Rect& sr, u
             }
         } else if (!Keyed && sizeof(Pix) == 4) {
             std::memcpy(d, q + pos, size_t(sr.width) * 4);
+        } else if constexpr (!Keyed && sizeof(Pix) == 2) {
+            CopyLow16(d, q + pos, sr.width);
         } else {
             const uint32_t* __restrict in = q + pos;
             for (int i = 0; i < sr.width; i++) {
@@ -226,6 +253,74 @@ bool Readable(MemoryImage& m)
 const uint8_t* IndicesOf(const MemoryImage& m)
 {
     return m.ColorTable() && m.PaletteIndices() ? m.PaletteIndices() : nullptr;
+}
+
+// The run-length loops over a prepared source: the formula record chosen by the surface
+// layout, the colour and the mode.
+void RunOps(const DDSURFACEDESC2& lockDesc, const DisplayChannels& channels, const RunSource& s, const Rect& sr, int x,
+            int y, const Color& color, bool additive, bool mirrored)
+{
+    const uint32_t bits = lockDesc.pixelFormat.rgbBitCount;
+    const struct {
+        uint32_t r, g, b;
+    } pf{lockDesc.pixelFormat.rBitMask, lockDesc.pixelFormat.gBitMask,
+                              lockDesc.pixelFormat.bBitMask};
+    const Format fmt(channels, pf.r, pf.g, pf.b);
+    const Tint t(color);
+    const bool white = color == Color::White;
+    uint8_t* base = static_cast<uint8_t*>(lockDesc.surface);
+    const int pitch = lockDesc.pitch;
+    auto go = [&](const auto& op) {
+        if (bits == 16)
+            RunWalkAny<uint16_t>(mirrored, s, sr, base, pitch, x, y, op);
+        else
+            RunWalkAny<uint32_t>(mirrored, s, sr, base, pitch, x, y, op);
+    };
+    const ColourMask colourMask{{pf.r, pf.g, pf.b}, {t.k[0], t.k[1], t.k[2]}, t.a};
+    const bool is888 = bits == 32 && pf.r == 0x00FF0000 && pf.g == 0x0000FF00 && pf.b == 0x000000FF &&
+                       channels.redSaturation.size() == 511 && channels.greenSaturation.size() == 511 &&
+                       channels.blueSaturation.size() == 511;
+    const DisplayChannels& ch = channels;
+    const bool sameMasks = ch.redMask == pf.r && ch.greenMask == pf.g && ch.blueMask == pf.b;
+    const bool is565 = bits == 16 && sameMasks && pf.r == 0xF800 && pf.g == 0x07E0 && pf.b == 0x001F;
+    const bool is555 = bits == 16 && sameMasks && pf.r == 0x7C00 && pf.g == 0x03E0 && pf.b == 0x001F;
+    if (additive) {
+        const uint32_t kw[3] = {white ? 256 : t.k[0], white ? 256 : t.k[1], white ? 256 : t.k[2]};
+        if (is565)
+            go(AddPacked<L565>{{kw[0], kw[1], kw[2]}});
+        else if (is555)
+            go(AddPacked<L555>{{kw[0], kw[1], kw[2]}});
+        else if (white && is888)
+            go(AddWhite888{});
+        else if (white)
+            go(AddWhite{&fmt});
+        else if (is888)
+            go(AddColour888{{t.k[0], t.k[1], t.k[2]}});
+        else
+            go(AddColour{&fmt, {t.k[0], t.k[1], t.k[2]}});
+    } else if (white) {
+        if (bits == 32)
+            go(White32{});
+        else if (pf.g == 0x07E0)
+            go(WhitePacked<L565>{});
+        else if (pf.g == 0x03E0)
+            go(WhitePacked<L555>{});
+        else
+            go(WhiteMask16{{pf.r, pf.g, pf.b}});
+    } else if (t.Grey()) {
+        if (bits == 32)
+            go(Grey32{t.k[0], t.a});
+        else if (pf.g == 0x07E0)
+            go(GreyPacked<L565>{t.k[0], t.a});
+        else if (pf.g == 0x03E0)
+            go(GreyPacked<L555>{t.k[0], t.a});
+        else
+            go(colourMask);
+    } else if (bits == 32 && pf.r == 0x00FF0000 && pf.g == 0x0000FF00 && pf.b == 0x000000FF) {
+        go(Colour888{{t.k[0], t.k[1], t.k[2]}, t.a});
+    } else {
+        go(colourMask);
+    }
 }
 
 } // namespace
@@ -396,53 +491,7 @@ void DDImage::RunLengthBlit(MemoryImage& m, int x, int y, const Rect& srcRect, c
     s.width = m.width;
     if (!s.runs || !s.q)
         return;
-    const struct {
-        uint32_t r, g, b;
-    } pf{lockDesc.pixelFormat.rBitMask, lockDesc.pixelFormat.gBitMask,
-                              lockDesc.pixelFormat.bBitMask};
-    const Format fmt(display->channels, pf.r, pf.g, pf.b);
-    const Tint t(color);
-    const bool white = color == Color::White;
-    uint8_t* base = static_cast<uint8_t*>(lockDesc.surface);
-    const int pitch = lockDesc.pitch;
-    auto go = [&](const auto& op) {
-        if (bits == 16)
-            RunWalkAny<uint16_t>(mirrored, s, sr, base, pitch, x, y, op);
-        else
-            RunWalkAny<uint32_t>(mirrored, s, sr, base, pitch, x, y, op);
-    };
-    const ColourMask colourMask{{pf.r, pf.g, pf.b}, {t.k[0], t.k[1], t.k[2]}, t.a};
-    const bool is888 = bits == 32 && pf.r == 0x00FF0000 && pf.g == 0x0000FF00 && pf.b == 0x000000FF &&
-                       display->channels.redSaturation.size() == 511 && display->channels.greenSaturation.size() == 511 &&
-                       display->channels.blueSaturation.size() == 511;
-    if (additive) {
-        if (white && is888)
-            go(AddWhite888{});
-        else if (white)
-            go(AddWhite{&fmt});
-        else
-            go(AddColour{&fmt, {t.k[0], t.k[1], t.k[2]}});
-    } else if (white) {
-        if (bits == 32)
-            go(White32{});
-        else if (pf.g == 0x07E0)
-            go(WhitePacked<L565>{});
-        else if (pf.g == 0x03E0)
-            go(WhitePacked<L555>{});
-        else
-            go(WhiteMask16{{pf.r, pf.g, pf.b}});
-    } else if (t.Grey()) {
-        if (bits == 32)
-            go(Grey32{t.k[0], t.a});
-        else if (pf.g == 0x07E0)
-            go(GreyPacked<L565>{t.k[0], t.a});
-        else if (pf.g == 0x03E0)
-            go(GreyPacked<L555>{t.k[0], t.a});
-        else
-            go(colourMask);
-    } else {
-        go(colourMask);
-    }
+    RunOps(lockDesc, display->channels, s, sr, x, y, color, additive, mirrored);
 }
 
 void DDImage::PaletteDrawBlit(MemoryImage& m, int x, int y, const Rect& srcRect)
@@ -622,7 +671,9 @@ void DDImage::NearestStretch(MemoryImage& m, const Rect& c, const RectDouble& ar
             NearestWalkAny<uint32_t>(mirrored, idx, q, m.width, cols, rows, base, lockDesc.pitch, c, op);
     };
     if (drawMode == 0) {
-        if (white)
+        if (white && bits == 32 && rm == 0x00FF0000 && gm == 0x0000FF00 && bm == 0x000000FF)
+            go(NearestWhite32{});
+        else if (white)
             go(NearestWhite{{rm, gm, bm}});
         else
             go(NearestColour{{rm, gm, bm}, {t.k[0], t.k[1], t.k[2]}, t.a});
@@ -678,12 +729,49 @@ void DDImage::BlitImageStretched(Image& src, const Rect& destRect, const Rect& s
     }
     if (!m)
         return;
-    MemoryImage temp(app);
-    temp.Allocate(c.width, c.height);
-    temp.StretchSmoothArea(*m, area, Rect(0, 0, c.width, c.height));
-    BlitImage(temp, c.x, c.y, Rect(0, 0, c.width, c.height), color, drawMode);
+    SmoothStretchBlit(*m, c, area, color, drawMode);
     if (surface)
         DropMemoryCopies();
+}
+
+// The filtered stretch is the stretched picture on transparent black blitted onto the
+// surface. Every loop a blit of that picture can take gives each pixel the run loop's value
+// for its class, so the picture's rows go through the run loops one at a time as they come
+// out of the stretch, without a whole picture, its display-format copy or run tables.
+void DDImage::SmoothStretchBlit(MemoryImage& m, const Rect& c, const RectDouble& area, const Color& color,
+                                int drawMode)
+{
+    if (drawMode != 0 && drawMode != 1)
+        return;
+    if (noLock || !LockSurface())
+        return;
+    const uint32_t bits = lockDesc.pixelFormat.rgbBitCount;
+    if ((bits == 16 || bits == 32) && display) {
+        const bool additive = drawMode == 1;
+        const DisplayChannels& channels = display->channels;
+        std::vector<uint32_t> words(size_t(c.width));
+        std::vector<uint8_t> runs(size_t(c.width));
+        MemoryImage::StretchSmoothRows(m, area, c.width, c.height, [&](int i, const uint32_t* row) {
+            for (int j = 0; j < c.width; ++j)
+                words[size_t(j)] = MemoryImage::DisplayWord(row[j], channels);
+            // Run lengths of the row, as the source's run table would hold them.
+            int count = 0, prev = -1;
+            for (int j = c.width - 1; j >= 0; --j) {
+                const uint32_t w = words[size_t(j)];
+                const int cls = additive ? ((w & 0xFFFFFF) == 0 ? 0 : 1) : (w >> 24 == 0 ? 0 : w >> 24 == 255 ? 1 : 2);
+                count = cls == prev ? count + 1 : 1;
+                prev = cls;
+                runs[size_t(j)] = uint8_t(std::min(count, 255));
+            }
+            Rect sr(0, 0, c.width, 1);
+            int x = c.x, y = c.y + i;
+            if (!ClipBlit(sr, x, y, c.width, 1, int(lockDesc.width), int(lockDesc.height), false))
+                return;
+            const RunSource s{nullptr, words.data(), runs.data(), c.width};
+            RunOps(lockDesc, channels, s, sr, x, y, color, additive, false);
+        });
+    }
+    UnlockSurface();
 }
 
 void DDImage::BlitImageStretchedFlipped(Image& src, const Rect& destRect, const Rect& srcRect, const Rect& clip,

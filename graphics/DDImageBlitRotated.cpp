@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "graphics/D3DInterface.h"
 #include "graphics/DDImage.h"
@@ -25,47 +26,6 @@ inline int Trunc32(double v)
     return int(std::clamp(v, -2147483648.0, 2147483647.0));
 }
 
-// The four samples of one destination pixel: straight ARGB values and their bilinear
-// factors (top-left, top-right, bottom-left, bottom-right).
-struct Samples {
-    uint32_t p[4];
-    uint32_t b[4];
-};
-
-struct Sums {
-    uint32_t W = 0, SRB = 0, SG = 0, SR8 = 0, SB8 = 0;
-};
-
-inline Sums Weigh(const Samples& s, uint32_t alpha = 256)
-{
-    Sums r;
-    for (int i = 0; i < 4; i++) {
-        uint32_t w = (A(s.p[i]) * s.b[i]) >> 16;
-        if (alpha != 256)
-            w = (w * alpha) >> 8;
-        r.W += w;
-        r.SRB += (s.p[i] & 0x00FF00FF) * w;
-        r.SG += (s.p[i] & 0x0000FF00) * w;
-        r.SR8 += (s.p[i] & 0x00FF0000) * w;
-        r.SB8 += (s.p[i] & 0xFF) * w;
-    }
-    return r;
-}
-
-inline uint32_t Fade(uint32_t d, uint32_t m, uint32_t W) { return ((d & m) * (256 - W)) >> 8 & m; }
-
-// White on 5-6-5 / 5-5-5 in the spread form.
-template <class L>
-struct RotWhitePacked {
-    uint32_t Pixel(uint32_t d, const Samples& s) const
-    {
-        const Sums t = Weigh(s);
-        const uint32_t C = ((t.SRB & 0xFF00FF00) | (t.SG & 0x00FF0000)) >> 8;
-        const uint32_t r = ((L::S(d) * ((256 - t.W) >> 3)) >> 5 & L::K) + L::E(C);
-        return Fold(r);
-    }
-};
-
 // White on any mask layout.
 struct RotWhiteMask {
     const Format* f;
@@ -76,17 +36,6 @@ struct RotWhiteMask {
         return (Shl(Shr(t.SR8, 32 - F.b[0]), F.s[0]) + Fade(d, F.m[0], t.W)) |
                (Shl(Shr(t.SG, 24 - F.b[1]), F.s[1]) + Fade(d, F.m[1], t.W)) |
                (Shl(Shr(t.SB8, 16 - F.b[2]), F.s[2]) + Fade(d, F.m[2], t.W));
-    }
-};
-
-// White on 8-8-8 with the byte-pair trick.
-struct RotWhite32 {
-    uint32_t Pixel(uint32_t d, const Samples& s) const
-    {
-        const Sums t = Weigh(s);
-        return ((((d & 0x00FF00FF) * (256 - t.W) + (t.SRB & 0xFF00FF00)) & 0xFF00FF00) |
-                (((d & 0x0000FF00) * (256 - t.W) + (t.SG & 0xFFFF0000)) & 0x00FF0000)) >>
-               8;
     }
 };
 
@@ -132,6 +81,62 @@ struct RotGeometry {
     int surfW, surfH;
 };
 
+#if GV_BLIT_AVX2
+// RotWhite32 eight destination pixels at a time, each lane the per-pixel arithmetic in
+// 32-bit words (the all-transparent footprint included: its sums are 0 as well). Steps i
+// from first while eight fit before last + 1 and returns where it stopped; d, u and v move
+// along. p is the source rect's top-left pixel; indices stay within 32 bits (checked by the
+// caller).
+__attribute__((target("avx2"))) int64_t RotWhite32Avx2(uint32_t*& d, int64_t i, int64_t last, uint32_t& u,
+                                                       uint32_t& v, uint32_t du, uint32_t dv, const uint32_t* p,
+                                                       int width)
+{
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i stepU = _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(du)));
+    const __m256i stepV = _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(dv)));
+    const __m256i w32 = _mm256_set1_epi32(width);
+    const __m256i low = _mm256_set1_epi32(0xFFFE), one = _mm256_set1_epi32(1), full = _mm256_set1_epi32(0x10000);
+    const __m256i rb = _mm256_set1_epi32(0x00FF00FF), g = _mm256_set1_epi32(0x0000FF00);
+    const __m256i rbHigh = _mm256_set1_epi32(int(0xFF00FF00u)), gHigh = _mm256_set1_epi32(int(0xFFFF0000u));
+    const __m256i red = _mm256_set1_epi32(0x00FF0000), c256 = _mm256_set1_epi32(256);
+    for (; i + 8 <= last + 1; i += 8) {
+        const __m256i U = _mm256_add_epi32(_mm256_set1_epi32(int(u)), stepU);
+        const __m256i V = _mm256_add_epi32(_mm256_set1_epi32(int(v)), stepV);
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(V, 16), w32), _mm256_srai_epi32(U, 16));
+        const __m256i fu = _mm256_or_si256(_mm256_and_si256(U, low), one);
+        const __m256i fv = _mm256_or_si256(_mm256_and_si256(V, low), one);
+        const __m256i iu = _mm256_sub_epi32(full, fu), iv = _mm256_sub_epi32(full, fv);
+        const __m256i px[4] = {
+            _mm256_i32gather_epi32(reinterpret_cast<const int*>(p), at, 4),
+            _mm256_i32gather_epi32(reinterpret_cast<const int*>(p + 1), at, 4),
+            _mm256_i32gather_epi32(reinterpret_cast<const int*>(p + width), at, 4),
+            _mm256_i32gather_epi32(reinterpret_cast<const int*>(p + width + 1), at, 4)};
+        const __m256i b[4] = {_mm256_srli_epi32(_mm256_mullo_epi32(iu, iv), 16),
+                              _mm256_srli_epi32(_mm256_mullo_epi32(fu, iv), 16),
+                              _mm256_srli_epi32(_mm256_mullo_epi32(iu, fv), 16),
+                              _mm256_srli_epi32(_mm256_mullo_epi32(fu, fv), 16)};
+        __m256i W = _mm256_setzero_si256(), SRB = W, SG = W;
+        for (int k = 0; k < 4; k++) {
+            const __m256i w = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(px[k], 24), b[k]), 16);
+            W = _mm256_add_epi32(W, w);
+            SRB = _mm256_add_epi32(SRB, _mm256_mullo_epi32(_mm256_and_si256(px[k], rb), w));
+            SG = _mm256_add_epi32(SG, _mm256_mullo_epi32(_mm256_and_si256(px[k], g), w));
+        }
+        const __m256i dq = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+        const __m256i keep = _mm256_sub_epi32(c256, W);
+        const __m256i outRB = _mm256_and_si256(
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(dq, rb), keep), _mm256_and_si256(SRB, rbHigh)), rbHigh);
+        const __m256i outG = _mm256_and_si256(
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(dq, g), keep), _mm256_and_si256(SG, gHigh)), red);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_srli_epi32(_mm256_or_si256(outRB, outG), 8));
+        d += 8;
+        u += 8 * du;
+        v += 8 * dv;
+    }
+    return i;
+}
+#endif
+
 template <class Pix, bool Pal, class Op>
 void RotatedRows(const RotSource& src, const RotGeometry& g, uint8_t* base, int pitch, const Op& op)
 {
@@ -141,6 +146,13 @@ void RotatedRows(const RotSource& src, const RotGeometry& g, uint8_t* base, int 
     const int64_t W = src.sr.width, H = src.sr.height;
     const int64_t W16 = W * 65536, H16 = H * 65536;
     const int64_t du = g.du, dv = g.dv;
+#if GV_BLIT_AVX2
+    // The eight-wide form indexes the source with 32-bit offsets.
+    [[maybe_unused]] const bool wide =
+        !Pal && uint64_t(src.width) * uint64_t(src.sr.y + src.sr.height + 1) < (uint64_t(1) << 30);
+    [[maybe_unused]] const uint32_t* origin =
+        Pal ? nullptr : src.p + size_t(src.sr.y) * size_t(src.width) + size_t(src.sr.x);
+#endif
     auto fetch = [&](int sx, int sy) {
         const size_t at = size_t(src.sr.y + sy) * size_t(src.width) + size_t(src.sr.x + sx);
         return Pal ? src.p[src.idx[at]] : src.p[at];
@@ -196,7 +208,14 @@ void RotatedRows(const RotSource& src, const RotGeometry& g, uint8_t* base, int 
             continue;
         uint32_t u = uint32_t(u0 + first * du), v = uint32_t(v0 + first * dv);
         Pix* d = reinterpret_cast<Pix*>(base + ptrdiff_t(Y) * pitch) + X0 + first;
-        for (int64_t i = first; i <= last; i++, d++) {
+        int64_t i = first;
+#if GV_BLIT_AVX2
+        if constexpr (!Pal && std::is_same_v<Op, RotWhite32> && sizeof(Pix) == 4) {
+            if (wide && HasAvx2())
+                i = RotWhite32Avx2(d, i, last, u, v, uint32_t(g.du), uint32_t(g.dv), origin, src.width);
+        }
+#endif
+        for (; i <= last; i++, d++) {
             const int sx = int32_t(u) >> 16, sy = int32_t(v) >> 16;
             const uint32_t fu = (u & 0xFFFE) | 1, fv = (v & 0xFFFE) | 1;
             Samples s;
@@ -204,6 +223,15 @@ void RotatedRows(const RotSource& src, const RotGeometry& g, uint8_t* base, int 
             s.p[1] = fetch(sx + 1, sy);
             s.p[2] = fetch(sx, sy + 1);
             s.p[3] = fetch(sx + 1, sy + 1);
+            if constexpr (requires { op.Empty(uint32_t(0)); }) {
+                // Transparent corners of a rotated sprite: no sums to form.
+                if (((s.p[0] | s.p[1] | s.p[2] | s.p[3]) >> 24) == 0) {
+                    *d = Pix(op.Empty(*d));
+                    u += uint32_t(g.du);
+                    v += uint32_t(g.dv);
+                    continue;
+                }
+            }
             s.b[0] = ((0x10000 - fu) * (0x10000 - fv)) >> 16;
             s.b[1] = (fu * (0x10000 - fv)) >> 16;
             s.b[2] = ((0x10000 - fu) * fv) >> 16;

@@ -283,6 +283,39 @@ void MemoryImage::SetPaletteDrawing(bool flag)
 
 // --- caches -----------------------------------------------------------------------------
 
+namespace {
+
+bool Argb32(const DisplayChannels& d)
+{
+    return d.redMask == 0xFF0000 && d.greenMask == 0xFF00 && d.blueMask == 0xFF && d.redShift == 16 &&
+           d.greenShift == 8 && d.blueShift == 0 && d.redBits == 8 && d.greenBits == 8 && d.blueBits == 8;
+}
+
+inline uint32_t ToDisplayWord(uint32_t p, const DisplayChannels& d, bool argb32)
+{
+    const uint32_t a = p >> 24;
+    const uint32_t g = a + 1;
+    const uint32_t r8 = (((p >> 16) & 0xFF) * g) >> 8;
+    const uint32_t g8 = (((p >> 8) & 0xFF) * g) >> 8;
+    const uint32_t b8 = ((p & 0xFF) * g) >> 8;
+    uint32_t word;
+    if (argb32) {
+        word = (r8 << 16) | (g8 << 8) | b8;
+    } else {
+        word = (((r8 >> (8 - std::min(d.redBits, 8))) << d.redShift) & d.redMask) |
+               (((g8 >> (8 - std::min(d.greenBits, 8))) << d.greenShift) & d.greenMask) |
+               (((b8 >> (8 - std::min(d.blueBits, 8))) << d.blueShift) & d.blueMask);
+    }
+    return (a << 24) | word;
+}
+
+} // namespace
+
+uint32_t MemoryImage::DisplayWord(uint32_t p, const DisplayChannels& d)
+{
+    return ToDisplayWord(p, d, Argb32(d));
+}
+
 const uint32_t* MemoryImage::GetDisplayFormatPixels(const DisplayChannels& d)
 {
     if (m_displayPixels)
@@ -292,25 +325,9 @@ const uint32_t* MemoryImage::GetDisplayFormatPixels(const DisplayChannels& d)
     const uint32_t* from = palettised ? m_colorTable.get() : GetPixels();
     const size_t count = palettised ? 256 : size_t(width) * size_t(height);
     auto out = std::make_unique_for_overwrite<uint32_t[]>(std::max<size_t>(count, 1));
-    const bool argb32 = d.redMask == 0xFF0000 && d.greenMask == 0xFF00 && d.blueMask == 0xFF && d.redShift == 16 &&
-                        d.greenShift == 8 && d.blueShift == 0 && d.redBits == 8 && d.greenBits == 8 && d.blueBits == 8;
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t p = from[i];
-        const uint32_t a = p >> 24;
-        const uint32_t g = a + 1;
-        const uint32_t r8 = (((p >> 16) & 0xFF) * g) >> 8;
-        const uint32_t g8 = (((p >> 8) & 0xFF) * g) >> 8;
-        const uint32_t b8 = ((p & 0xFF) * g) >> 8;
-        uint32_t word;
-        if (argb32) {
-            word = (r8 << 16) | (g8 << 8) | b8;
-        } else {
-            word = (((r8 >> (8 - std::min(d.redBits, 8))) << d.redShift) & d.redMask) |
-                   (((g8 >> (8 - std::min(d.greenBits, 8))) << d.greenShift) & d.greenMask) |
-                   (((b8 >> (8 - std::min(d.blueBits, 8))) << d.blueShift) & d.blueMask);
-        }
-        out[i] = (a << 24) | word;
-    }
+    const bool argb32 = Argb32(d);
+    for (size_t i = 0; i < count; ++i)
+        out[i] = ToDisplayWord(from[i], d, argb32);
     m_displayPixels = std::move(out);
     return m_displayPixels.get();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "graphics/DisplayChannels.h"
@@ -129,6 +130,14 @@ public:
                               float centerY, RectDouble& box);
     // The smooth (filtered) stretch of a source area into the rect dest of this image.
     void StretchSmoothArea(MemoryImage& src, const RectDouble& area, const Rect& dest);
+    // The same stretch into a w x h picture on transparent black, handed over a row at a
+    // time (row index, w straight ARGB pixels) instead of being stored; rows the area does
+    // not reach stay transparent and are not handed over.
+    static void StretchSmoothRows(MemoryImage& src, const RectDouble& area, int w, int h,
+                                  const std::function<void(int, const uint32_t*)>& row);
+    // One straight ARGB pixel in the display-format form the caches hold (colour
+    // premultiplied and cut to the channels, alpha on top).
+    static uint32_t DisplayWord(uint32_t argb, const DisplayChannels& display);
     // One quad or a list of triangles through the software triangle rasteriser, into
     // destination memory of the given format code (0x8888, 0x888, 0x565, 0x555).
     static void DrawMatrixQuad(MemoryImage& src, const Rect& srcRect, const Matrix3x3& matrix, float x, float y,
@@ -155,7 +164,7 @@ private:
     // Ends a drawing operation; wasOpaque: the picture was analysed as opaque before an
     // operation that writes only opaque pixels onto opaque ones, so it still is.
     void EndDraw(bool wasOpaque);
-    void BlitNormal(MemoryImage& src, int x, int y, const Rect& r, const Color& color);
+    void BlitNormal(MemoryImage& src, int x, int y, const Rect& r, const Color& color, bool drawnBefore);
     void BlitAdditive(MemoryImage& src, int x, int y, const Rect& r, const Color& color);
     void YUVResize(int w, int h);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -13,10 +14,26 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define GV_AVX2_PATHS 1
+#include <immintrin.h>
+#else
+#define GV_AVX2_PATHS 0
+#endif
 
 namespace Fw {
 
 namespace {
+
+#if GV_AVX2_PATHS
+// AVX2 variants of the hot rows are taken where the processor has it; their lanes do the
+// same arithmetic as the SSE2 forms.
+bool HasAvx2()
+{
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
 
 // x / 255 for 0 <= x <= 65535, by multiply and shift.
 constexpr uint32_t Div255(uint32_t x)
@@ -130,10 +147,91 @@ inline void AlphaLanes(__m128i a32, __m128i& lo, __m128i& hi)
 }
 #endif
 
+#if GV_AVX2_PATHS
+// The same lanes as AlphaLanes in each 128-bit half of a 256-bit register: pixels 0-1 and
+// 4-5 in lo, 2-3 and 6-7 in hi, matching the halves of the byte unpacks.
+__attribute__((target("avx2"))) inline void AlphaLanes8(__m256i a32, __m256i& lo, __m256i& hi)
+{
+    const __m256i a16 = _mm256_packs_epi32(a32, a32);
+    const __m256i pairs = _mm256_unpacklo_epi16(a16, a16);
+    lo = _mm256_unpacklo_epi32(pairs, pairs);
+    hi = _mm256_unpackhi_epi32(pairs, pairs);
+}
+
+// BlendRunOpaque eight pixels at a time; returns how many pixels it did.
+__attribute__((target("avx2"))) int BlendRunOpaqueAvx2(uint32_t* d, const uint32_t* s, int n)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c256 = _mm256_set1_epi16(256);
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        __m256i aLo, aHi;
+        AlphaLanes8(_mm256_srli_epi32(sv, 24), aLo, aHi);
+        const __m256i lo = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_sub_epi16(c256, aLo)),
+                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(sv, zero), aLo)),
+            8);
+        const __m256i hi = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_sub_epi16(c256, aHi)),
+                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(sv, zero), aHi)),
+            8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
+    }
+    return i;
+}
+
+// The additive row of BlitAdditive eight pixels at a time (see there); returns how many
+// pixels it did.
+__attribute__((target("avx2"))) int AddRowAvx2(uint32_t* d, const uint32_t* s, int n, bool tinted, bool partial,
+                                               uint32_t tr, uint32_t tg, uint32_t tb)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i colourLanes = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+    const __m256i tint = _mm256_set_epi16(0, short(tr), short(tg), short(tb), 0, short(tr), short(tg), short(tb), 0,
+                                          short(tr), short(tg), short(tb), 0, short(tr), short(tg), short(tb));
+    auto addend = [&](__m256i s16, __m256i a16) __attribute__((target("avx2"))) {
+        if (!tinted)
+            return _mm256_srli_epi16(_mm256_mullo_epi16(s16, _mm256_and_si256(a16, colourLanes)), 8);
+        const __m256i st = _mm256_mullo_epi16(s16, tint);
+        return partial ? _mm256_mulhi_epu16(st, a16) : _mm256_srli_epi16(st, 8);
+    };
+    int j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + j));
+        if (!tinted && !partial) {
+            // Opaque and white: the colour bytes add as they are.
+            const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+            const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + j));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + j), _mm256_adds_epu8(dv, _mm256_and_si256(sv, colour)));
+            continue;
+        }
+        __m256i aLo = zero, aHi = zero;
+        if (partial) {
+            const __m256i a32 = _mm256_srli_epi32(sv, 24);
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a32, zero)) == -1)
+                continue; // nothing to add to these eight
+            AlphaLanes8(a32, aLo, aHi);
+        }
+        const __m256i add = _mm256_packus_epi16(addend(_mm256_unpacklo_epi8(sv, zero), aLo),
+                                                addend(_mm256_unpackhi_epi8(sv, zero), aHi));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + j));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + j), _mm256_adds_epu8(dv, add));
+    }
+    return j;
+}
+#endif
+
 // d[i] := BlendOpaque(d[i], s[i], alpha of s[i]) for n pixels.
 inline void BlendRunOpaque(uint32_t* d, const uint32_t* s, int n)
 {
     int i = 0;
+#if GV_AVX2_PATHS
+    if (n >= 8 && HasAvx2())
+        i = BlendRunOpaqueAvx2(d, s, n);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i c256 = _mm_set1_epi16(256);
@@ -203,10 +301,62 @@ inline void OverOpaqueDestFrom(uint32_t* d, At at, [[maybe_unused]] At4 at4, int
         d[i] = OverOpaqueDest(d[i], at(i), tr, tg, tb, ca);
 }
 
+#if GV_AVX2_PATHS
+// OverOpaqueDest over a contiguous source eight pixels at a time (the lanes of
+// OverOpaqueDestFrom); returns how many pixels it did.
+template <bool Tinted>
+__attribute__((target("avx2"))) int OverRunOpaqueDestAvx2(uint32_t* d, const uint32_t* s, int n, uint32_t tr,
+                                                          uint32_t tg, uint32_t tb, uint32_t ca)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c256 = _mm256_set1_epi16(256);
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i tint = _mm256_set_epi16(0, short(tr), short(tg), short(tb), 0, short(tr), short(tg), short(tb), 0,
+                                          short(tr), short(tg), short(tb), 0, short(tr), short(tg), short(tb));
+    const __m256i caLanes = _mm256_set1_epi32(int(ca));
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i blueLanes = _mm256_set_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
+    auto half = [&](__m256i d16, __m256i s16, __m256i a16) __attribute__((target("avx2"))) {
+        const __m256i st = Tinted ? _mm256_srli_epi16(_mm256_mullo_epi16(s16, tint), 8) : s16;
+        const __m256i x = _mm256_mullo_epi16(d16, _mm256_sub_epi16(c256, a16));
+        const __m256i y = _mm256_mullo_epi16(st, a16);
+        const __m256i once = _mm256_srli_epi16(_mm256_add_epi16(x, y), 8);
+        const __m256i each = _mm256_add_epi16(_mm256_srli_epi16(x, 8), _mm256_srli_epi16(y, 8));
+        return _mm256_or_si256(_mm256_andnot_si256(blueLanes, once), _mm256_and_si256(blueLanes, each));
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        __m256i a32 = _mm256_srli_epi32(sv, 24);
+        if (Tinted) {
+            const __m256i prod = _mm256_mullo_epi16(a32, caLanes);
+            a32 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(prod, one), _mm256_srli_epi32(prod, 8)), 8);
+        }
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a32, zero)) == -1)
+            continue; // alpha 0 everywhere leaves the eight pixels as they are
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        __m256i aLo, aHi;
+        AlphaLanes8(a32, aLo, aHi);
+        const __m256i lo = half(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero), aLo);
+        const __m256i hi = half(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero), aHi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
+    }
+    return i;
+}
+#endif
+
 template <bool Tinted>
 inline void OverRunOpaqueDest(uint32_t* d, const uint32_t* s, int n, uint32_t tr, uint32_t tg, uint32_t tb,
                               uint32_t ca)
 {
+#if GV_AVX2_PATHS
+    if (n >= 8 && HasAvx2()) {
+        const int done = OverRunOpaqueDestAvx2<Tinted>(d, s, n, tr, tg, tb, ca);
+        d += done;
+        s += done;
+        n -= done;
+    }
+#endif
     OverOpaqueDestFrom<Tinted>(
         d, [s](int i) { return s[i]; },
 #if defined(__SSE2__)
@@ -217,12 +367,45 @@ inline void OverRunOpaqueDest(uint32_t* d, const uint32_t* s, int n, uint32_t tr
         n, tr, tg, tb, ca);
 }
 
+#if GV_AVX2_PATHS
+// FillRunOpaqueDest eight pixels at a time (see there); returns how many pixels it did.
+__attribute__((target("avx2"))) int FillRunOpaqueDestAvx2(uint32_t* d, int n, uint32_t iw, uint32_t ra, uint32_t ga,
+                                                          uint32_t ba)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i inv = _mm256_set1_epi16(short(iw));
+    const __m256i colour = _mm256_set_epi16(0, short(ra), short(ga), short(ba), 0, short(ra), short(ga), short(ba), 0,
+                                            short(ra), short(ga), short(ba), 0, short(ra), short(ga), short(ba));
+    const __m256i colourEach = _mm256_srli_epi16(colour, 8);
+    const __m256i blueLanes = _mm256_set_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    auto half = [&](__m256i d16) __attribute__((target("avx2"))) {
+        const __m256i x = _mm256_mullo_epi16(d16, inv);
+        const __m256i once = _mm256_srli_epi16(_mm256_add_epi16(x, colour), 8);
+        const __m256i each = _mm256_add_epi16(_mm256_srli_epi16(x, 8), colourEach);
+        return _mm256_or_si256(_mm256_andnot_si256(blueLanes, once), _mm256_and_si256(blueLanes, each));
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i out =
+            _mm256_packus_epi16(half(_mm256_unpacklo_epi8(dv, zero)), half(_mm256_unpackhi_epi8(dv, zero)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_or_si256(out, opaque));
+    }
+    return i;
+}
+#endif
+
 // d[i] := the composite of the colour (r, g, b) at alpha a (1..254) onto opaque pixels.
 inline void FillRunOpaqueDest(uint32_t* d, int n, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
 {
     const uint32_t iw = 256 - a;
     const uint32_t ra = r * a, ga = g * a, ba = b * a;
     int i = 0;
+#if GV_AVX2_PATHS
+    if (n >= 8 && HasAvx2())
+        i = FillRunOpaqueDestAvx2(d, n, iw, ra, ga, ba);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i inv = _mm_set1_epi16(short(iw));
@@ -249,6 +432,44 @@ inline void FillRunOpaqueDest(uint32_t* d, int n, uint32_t r, uint32_t g, uint32
         const uint32_t outB = (((q & 0xFF) * iw) >> 8) + (ba >> 8);
         d[i] = 0xFF000000u | (outR << 16) | (outG << 8) | outB;
     }
+}
+
+// The end of the run of pixels from k (below end) whose alpha is of one class: Cls 0 and
+// 255 are those values, any other Cls stands for 1..254.
+template <uint32_t Cls>
+inline int ClassRunEnd(const uint32_t* s, int k, int end)
+{
+#if defined(__SSE2__)
+    // Alpha bytes compared four pixels at a time; the lanes that leave the class show in
+    // the mask.
+    const __m128i top = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 4 <= end; k += 4) {
+        const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k)), top);
+        int out;
+        if constexpr (Cls == 0)
+            out = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, zero))) ^ 0xF;
+        else if constexpr (Cls == 255)
+            out = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, top))) ^ 0xF;
+        else
+            out = _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(_mm_cmpeq_epi32(a, zero), _mm_cmpeq_epi32(a, top))));
+        if (out)
+            return k + __builtin_ctz(unsigned(out));
+    }
+#endif
+    for (; k < end; ++k) {
+        const uint32_t a = s[k] >> 24;
+        if (Cls == 0 || Cls == 255 ? a != Cls : (a == 0 || a == 255))
+            break;
+    }
+    return k;
+}
+
+inline int SameClassRun(const uint32_t* s, int j, int end)
+{
+    const uint32_t a0 = s[j] >> 24;
+    return a0 == 0 ? ClassRunEnd<0>(s, j + 1, end) : a0 == 255 ? ClassRunEnd<255>(s, j + 1, end)
+                                                             : ClassRunEnd<1>(s, j + 1, end);
 }
 
 // Read access to a source in either form.
@@ -555,6 +776,7 @@ void MemoryImage::DrawLineSmooth(double x1, double y1, double x2, double y2, con
 
 void MemoryImage::BlitImage(Image& srcImage, int x, int y, const Rect& srcRect, const Color& color, int drawMode)
 {
+    const bool drawnBefore = srcImage.usedAsSource;
     srcImage.usedAsSource = true;
     auto* src = dynamic_cast<MemoryImage*>(&srcImage);
     if (!src || (drawMode != 0 && drawMode != 1))
@@ -569,12 +791,12 @@ void MemoryImage::BlitImage(Image& srcImage, int x, int y, const Rect& srcRect, 
     if (r.IsEmpty())
         return;
     if (drawMode == 0)
-        BlitNormal(*src, dx, dy, r, color);
+        BlitNormal(*src, dx, dy, r, color, drawnBefore);
     else
         BlitAdditive(*src, dx, dy, r, color);
 }
 
-void MemoryImage::BlitNormal(MemoryImage& src, int x, int y, const Rect& r, const Color& color)
+void MemoryImage::BlitNormal(MemoryImage& src, int x, int y, const Rect& r, const Color& color, bool drawnBefore)
 {
     AnalyseAlpha();
     const bool wasOpaque = !hasTransparency && !hasPartialAlpha;
@@ -582,7 +804,11 @@ void MemoryImage::BlitNormal(MemoryImage& src, int x, int y, const Rect& r, cons
     const bool selfBlit = &src == this;
     std::vector<uint32_t> selfCopy;
     uint32_t* px = BeginDraw();
-    const uint8_t* runs = (!tinted && wasOpaque) ? src.GetAlphaRunLengths() : nullptr;
+    // A source drawn again gets its run table; one drawn for the first time (such as a line
+    // of text, drawn once) has its runs found by scanning, which costs less than the table.
+    const uint8_t* runs = (!tinted && wasOpaque && (drawnBefore || src.HasAlphaRunLengths()))
+                              ? src.GetAlphaRunLengths()
+                              : nullptr;
     SourceView view = ViewOf(src);
     if (selfBlit && view.pixels) {
         selfCopy.assign(view.pixels, view.pixels + size_t(width) * size_t(height));
@@ -635,13 +861,13 @@ void MemoryImage::BlitNormal(MemoryImage& src, int x, int y, const Rect& r, cons
     } else {
         for (int i = 0; i < r.height; ++i) {
             const uint32_t* s = view.Row(r.x, r.y + i, r.width, scratch.data());
-            const uint8_t* run = runs + size_t(r.y + i) * size_t(src.width) + size_t(r.x);
+            const uint8_t* run = runs ? runs + size_t(r.y + i) * size_t(src.width) + size_t(r.x) : nullptr;
             uint32_t* d = px + size_t(y + i) * size_t(width) + size_t(x);
             int j = 0;
             while (j < r.width) {
-                int n = std::min(int(run[j]), r.width - j);
                 const uint32_t a0 = s[j] >> 24;
-                if (a0 == 255 || a0 == 0) {
+                int n = run ? std::min(int(run[j]), r.width - j) : SameClassRun(s, j, r.width) - j;
+                if (run && (a0 == 255 || a0 == 0)) {
                     // Runs are capped at 255 pixels: take the following runs of the same class along.
                     while (j + n < r.width && (s[j + n] >> 24) == a0)
                         n = std::min(n + int(run[j + n]), r.width - j);
@@ -679,6 +905,10 @@ void MemoryImage::BlitAdditive(MemoryImage& src, int x, int y, const Rect& r, co
         const uint32_t* s = view.Row(r.x, r.y + i, r.width, scratch.data());
         uint32_t* d = px + size_t(y + i) * size_t(width) + size_t(x);
         int j = 0;
+#if GV_AVX2_PATHS
+        if (r.width >= 8 && HasAvx2())
+            j = AddRowAvx2(d, s, r.width, tinted, partial, tr, tg, tb);
+#endif
         if (!tinted && !partial) {
 #if defined(__SSE2__)
             const __m128i colourBits = _mm_set1_epi32(0x00FFFFFF);
@@ -704,6 +934,32 @@ void MemoryImage::BlitAdditive(MemoryImage& src, int x, int y, const Rect& r, co
             }
             continue;
         }
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+        const __m128i tint = _mm_set_epi16(0, short(tr), short(tg), short(tb), 0, short(tr), short(tg), short(tb));
+        // The addend of one half (two pixels) in 16-bit lanes, alpha lane 0.
+        auto addend = [&](__m128i s16, __m128i a16) {
+            if (!tinted)
+                return _mm_srli_epi16(_mm_mullo_epi16(s16, _mm_and_si128(a16, colourLanes)), 8);
+            const __m128i st = _mm_mullo_epi16(s16, tint);
+            return partial ? _mm_mulhi_epu16(st, a16) : _mm_srli_epi16(st, 8);
+        };
+        for (; j + 4 <= r.width; j += 4) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j));
+            __m128i aLo = zero, aHi = zero;
+            if (partial) {
+                const __m128i a32 = _mm_srli_epi32(sv, 24);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(a32, zero)) == 0xFFFF)
+                    continue; // nothing to add to these four
+                AlphaLanes(a32, aLo, aHi);
+            }
+            const __m128i add = _mm_packus_epi16(addend(_mm_unpacklo_epi8(sv, zero), aLo),
+                                                 addend(_mm_unpackhi_epi8(sv, zero), aHi));
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), _mm_adds_epu8(dv, add));
+        }
+#endif
         for (; j < r.width; ++j) {
             const uint32_t p = s[j], q = d[j];
             const uint32_t a = p >> 24;
@@ -844,6 +1100,9 @@ void MemoryImage::BlitImageRotated(Image& srcImage, float x, float y, const Rect
                 const size_t at = size_t(sr.y + iy) * size_t(srcWidth) + size_t(sr.x + ix);
                 const uint32_t p00 = fetch(at), p10 = fetch(at + 1);
                 const uint32_t p01 = fetch(at + size_t(srcWidth)), p11 = fetch(at + size_t(srcWidth) + 1);
+                if (((p00 | p10 | p01 | p11) >> 24) == 0)
+                    continue; // every weight 0: nothing drawn
+
                 const uint32_t bw00 = ((65536 - fx) * (65536 - fy)) >> 16, bw10 = (fx * (65536 - fy)) >> 16;
                 const uint32_t bw01 = ((65536 - fx) * fy) >> 16, bw11 = (fx * fy) >> 16;
                 uint32_t w00 = (bw00 * (p00 >> 24)) >> 16, w10 = (bw10 * (p10 >> 24)) >> 16;
@@ -966,20 +1225,10 @@ void MemoryImage::BlitImageStretched(Image& srcImage, const Rect& destRect, cons
         uint32_t* d = px + size_t(inside.y + i) * size_t(width) + size_t(inside.x);
         if (wasOpaque && !alphaFlagsFixed) {
             if (view.pixels) {
+                // The row's source pixels gathered, then the contiguous blend.
                 const uint32_t* srcRow = view.pixels + size_t(sy) * size_t(src->width);
-                const int* col = columns.data();
-                OverOpaqueDestFrom<false>(
-                    d, [srcRow, col](int j) { return srcRow[col[j]]; },
-#if defined(__SSE2__)
-                    [srcRow, col](int j) {
-                        return _mm_set_epi32(int(srcRow[col[j + 3]]), int(srcRow[col[j + 2]]), int(srcRow[col[j + 1]]),
-                                             int(srcRow[col[j]]));
-                    },
-#else
-                    0,
-#endif
-                    inside.width, 256, 256, 256, 255);
-                continue;
+                for (int j = 0; j < inside.width; ++j)
+                    row[size_t(j)] = srcRow[columns[size_t(j)]];
             } else {
                 for (int j = 0; j < inside.width; ++j)
                     row[size_t(j)] = view.At(columns[size_t(j)], sy);
@@ -997,31 +1246,31 @@ void MemoryImage::BlitImageStretched(Image& srcImage, const Rect& destRect, cons
     EndDraw(wasOpaque);
 }
 
-void MemoryImage::StretchSmoothArea(MemoryImage& srcIn, const RectDouble& A, const Rect& cIn)
+namespace {
+
+// Source pixels touched by a stretch area, cut to a w x h source; false when none.
+bool StretchSpan(const RectDouble& A, int w, int h, int& sx0, int& sy0, int& cols, int& rows)
 {
-    MemoryImage* src = &srcIn;
-    const Rect c = cIn;
-    if (c.width <= 0 || c.height <= 0 || !(A.width > 0) || !(A.height > 0))
-        return;
-    // Source pixels touched by the area, cut to the image.
     const int x0 = int(std::floor(A.x)), y0 = int(std::floor(A.y));
-    int cols = int(std::ceil(A.x - x0 + A.width)), rows = int(std::ceil(A.y - y0 + A.height));
-    const int sx0 = std::max(x0, 0), sy0 = std::max(y0, 0);
-    const int sx1 = std::min(x0 + cols, src->width), sy1 = std::min(y0 + rows, src->height);
+    cols = int(std::ceil(A.x - x0 + A.width));
+    rows = int(std::ceil(A.y - y0 + A.height));
+    sx0 = std::max(x0, 0);
+    sy0 = std::max(y0, 0);
+    const int sx1 = std::min(x0 + cols, w), sy1 = std::min(y0 + rows, h);
     if (sx1 <= sx0 || sy1 <= sy0)
-        return;
+        return false;
     cols = sx1 - sx0;
     rows = sy1 - sy0;
+    return true;
+}
 
-    const bool wasOpaque = !alphaAnalysisDue && !hasTransparency && !hasPartialAlpha;
-    std::unique_ptr<MemoryImage> selfCopy;
-    if (src == this) {
-        selfCopy = std::make_unique<MemoryImage>(*this);
-        src = selfCopy.get();
-    }
-    uint32_t* px = BeginDraw();
-    const SourceView view = ViewOf(*src);
-
+// The filtered stretch of area A into c.width x c.height cells: write(i, out) receives the
+// accumulators of every output row i the area reaches (four per cell: blue, green, red,
+// alpha, each channel x 255 in its upper 16 bits).
+template <class Write>
+void StretchSmoothCells(const SourceView& view, const RectDouble& A, const Rect& c, int sx0, int sy0, int cols,
+                        int rows, Write write)
+{
     const int stride = c.width + 4; // accumulator columns per row
     // Weights are in 257ths horizontally and 256ths vertically, so that a full channel
     // of 255 comes out of the upper 16 bits of the accumulator as 255.
@@ -1105,57 +1354,13 @@ void MemoryImage::StretchSmoothArea(MemoryImage& srcIn, const RectDouble& A, con
         return acc;
     };
 
-    // Vertical pass into one output row at a time, then written. Cells hold blue, green,
-    // red, alpha.
     std::vector<uint32_t> out(rowWords);
-    const bool opaqueDest = wasOpaque && !alphaFlagsFixed;
-    auto write = [&](int i) {
-        const int dy = c.y + i;
-        if (dy < 0 || dy >= height)
-            return;
-        uint32_t* d = px + size_t(dy) * size_t(width);
-        int j = std::max(0, -c.x);
-        const int jEnd = std::min(c.width, width - c.x);
-#if defined(__SSE2__)
-        if (opaqueDest) {
-            // Two pixels at a time; on an opaque pixel the alpha stays 255 and w = 0 leaves it.
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i c255 = _mm_set1_epi16(255), c256 = _mm_set1_epi16(256);
-            const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
-            for (; j + 2 <= jEnd; j += 2) {
-                const __m128i c0 = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out.data() + size_t(j) * 4)), 16);
-                const __m128i c1 = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out.data() + size_t(j) * 4 + 4)), 16);
-                const __m128i f = _mm_min_epi16(_mm_packs_epi32(c0, c1), c255);
-                const __m128i w = _mm_shufflehi_epi16(_mm_shufflelo_epi16(f, 0xFF), 0xFF);
-                uint32_t* dp = d + c.x + j;
-                const __m128i d16 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dp)), zero);
-                const __m128i r = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(c256, w)), 8),
-                                                _mm_srli_epi16(_mm_mullo_epi16(f, w), 8));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(dp), _mm_or_si128(_mm_packus_epi16(r, r), opaque));
-            }
-        }
-#endif
-        for (; j < jEnd; ++j) {
-            const int dx = c.x + j;
-            const uint32_t* cell = out.data() + size_t(j) * 4;
-            const uint32_t w = Sat(cell[3] >> 16);
-            if (w == 0)
-                continue;
-            const uint32_t q = d[dx];
-            const uint32_t dA = q >> 24;
-            const uint32_t r = ((((q >> 16) & 0xFF) * (256 - w)) >> 8) + ((Sat(cell[2] >> 16) * w) >> 8);
-            const uint32_t g = ((((q >> 8) & 0xFF) * (256 - w)) >> 8) + ((Sat(cell[1] >> 16) * w) >> 8);
-            const uint32_t b = (((q & 0xFF) * (256 - w)) >> 8) + ((Sat(cell[0] >> 16) * w) >> 8);
-            const uint32_t a = dA + Div255((255 - dA) * w);
-            d[dx] = (a << 24) | (Sat(r) << 16) | (Sat(g) << 8) | Sat(b);
-        }
-    };
     int current = -1;
     const size_t used = size_t(c.width) * 4;
     for (const Tap& t : vtaps) {
         if (t.cell != current) {
             if (current >= 0)
-                write(current);
+                write(current, out.data());
             std::fill(out.begin(), out.end(), 0u);
             current = t.cell;
         }
@@ -1179,8 +1384,100 @@ void MemoryImage::StretchSmoothArea(MemoryImage& srcIn, const RectDouble& A, con
             to[k] += uint32_t(from[k]) * wv;
     }
     if (current >= 0)
-        write(current);
+        write(current, out.data());
+}
+
+} // namespace
+
+void MemoryImage::StretchSmoothArea(MemoryImage& srcIn, const RectDouble& A, const Rect& cIn)
+{
+    MemoryImage* src = &srcIn;
+    const Rect c = cIn;
+    if (c.width <= 0 || c.height <= 0 || !(A.width > 0) || !(A.height > 0))
+        return;
+    int sx0, sy0, cols, rows;
+    if (!StretchSpan(A, src->width, src->height, sx0, sy0, cols, rows))
+        return;
+
+    const bool wasOpaque = !alphaAnalysisDue && !hasTransparency && !hasPartialAlpha;
+    std::unique_ptr<MemoryImage> selfCopy;
+    if (src == this) {
+        selfCopy = std::make_unique<MemoryImage>(*this);
+        src = selfCopy.get();
+    }
+    uint32_t* px = BeginDraw();
+    const SourceView view = ViewOf(*src);
+
+    // Vertical pass into one output row at a time, then written. Cells hold blue, green,
+    // red, alpha.
+    const bool opaqueDest = wasOpaque && !alphaFlagsFixed;
+    auto write = [&](int i, const uint32_t* out) {
+        const int dy = c.y + i;
+        if (dy < 0 || dy >= height)
+            return;
+        uint32_t* d = px + size_t(dy) * size_t(width);
+        int j = std::max(0, -c.x);
+        const int jEnd = std::min(c.width, width - c.x);
+#if defined(__SSE2__)
+        if (opaqueDest) {
+            // Two pixels at a time; on an opaque pixel the alpha stays 255 and w = 0 leaves it.
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i c255 = _mm_set1_epi16(255), c256 = _mm_set1_epi16(256);
+            const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+            for (; j + 2 <= jEnd; j += 2) {
+                const __m128i c0 = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + size_t(j) * 4)), 16);
+                const __m128i c1 = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + size_t(j) * 4 + 4)), 16);
+                const __m128i f = _mm_min_epi16(_mm_packs_epi32(c0, c1), c255);
+                const __m128i w = _mm_shufflehi_epi16(_mm_shufflelo_epi16(f, 0xFF), 0xFF);
+                uint32_t* dp = d + c.x + j;
+                const __m128i d16 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dp)), zero);
+                const __m128i r = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(c256, w)), 8),
+                                                _mm_srli_epi16(_mm_mullo_epi16(f, w), 8));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(dp), _mm_or_si128(_mm_packus_epi16(r, r), opaque));
+            }
+        }
+#endif
+        for (; j < jEnd; ++j) {
+            const int dx = c.x + j;
+            const uint32_t* cell = out + size_t(j) * 4;
+            const uint32_t w = Sat(cell[3] >> 16);
+            if (w == 0)
+                continue;
+            const uint32_t q = d[dx];
+            const uint32_t dA = q >> 24;
+            const uint32_t r = ((((q >> 16) & 0xFF) * (256 - w)) >> 8) + ((Sat(cell[2] >> 16) * w) >> 8);
+            const uint32_t g = ((((q >> 8) & 0xFF) * (256 - w)) >> 8) + ((Sat(cell[1] >> 16) * w) >> 8);
+            const uint32_t b = (((q & 0xFF) * (256 - w)) >> 8) + ((Sat(cell[0] >> 16) * w) >> 8);
+            const uint32_t a = dA + Div255((255 - dA) * w);
+            d[dx] = (a << 24) | (Sat(r) << 16) | (Sat(g) << 8) | Sat(b);
+        }
+    };
+    StretchSmoothCells(view, A, c, sx0, sy0, cols, rows, write);
     EndDraw(wasOpaque);
+}
+
+void MemoryImage::StretchSmoothRows(MemoryImage& src, const RectDouble& A, int w, int h,
+                                    const std::function<void(int, const uint32_t*)>& row)
+{
+    if (w <= 0 || h <= 0 || !(A.width > 0) || !(A.height > 0))
+        return;
+    int sx0, sy0, cols, rows;
+    if (!StretchSpan(A, src.width, src.height, sx0, sy0, cols, rows))
+        return;
+    const SourceView view = ViewOf(src);
+    std::vector<uint32_t> line(static_cast<size_t>(w));
+    // The composite onto transparent black: the coverage becomes the alpha and each channel
+    // is scaled by it, as the general composite gives on a pixel of alpha 0.
+    StretchSmoothCells(view, A, Rect(0, 0, w, h), sx0, sy0, cols, rows, [&](int i, const uint32_t* out) {
+        for (int j = 0; j < w; ++j) {
+            const uint32_t* cell = out + size_t(j) * 4;
+            const uint32_t a = Sat(cell[3] >> 16);
+            line[size_t(j)] = a == 0 ? 0
+                                     : a << 24 | ((Sat(cell[2] >> 16) * a) >> 8) << 16 |
+                                           ((Sat(cell[1] >> 16) * a) >> 8) << 8 | ((Sat(cell[0] >> 16) * a) >> 8);
+        }
+        row(i, line.data());
+    });
 }
 
 // --- through the triangle rasteriser ----------------------------------------------------

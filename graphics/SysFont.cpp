@@ -13,6 +13,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Fw {
 
 namespace gdi = platform::gdi;
@@ -170,6 +174,27 @@ void SysFont::DrawOnSurface(Graphics& graphics, DDImage& image, int x, int y, co
         surface->Lock(nullptr, image.lockDesc, platform::DDLOCK_WAIT);
 }
 
+namespace {
+
+// x / a for 0 <= x < 65536 and 1 <= a <= 510 by a multiply with a rounded-up reciprocal,
+// which is exact over that range (the rounding error stays below 1 / a).
+struct Reciprocals {
+    uint64_t m[511] = {};
+    Reciprocals()
+    {
+        for (uint64_t a = 1; a < 511; ++a)
+            m[a] = (uint64_t(1) << 32) / a + 1;
+    }
+};
+
+inline int DivideSmall(int x, int a)
+{
+    static const Reciprocals r;
+    return int((uint64_t(x) * r.m[a]) >> 32);
+}
+
+} // namespace
+
 uint32_t SysFont::CombinePixel(uint32_t onWhite, uint32_t onBlack)
 {
     const uint32_t W = onWhite & 0xFFFFFF, K = onBlack & 0xFFFFFF;
@@ -186,7 +211,7 @@ uint32_t SysFont::CombinePixel(uint32_t onWhite, uint32_t onBlack)
         const int a = k - w + 255;
         // A channel that went fully apart while the others did not would divide by zero;
         // it holds no colour.
-        const int value = a > 0 ? std::min(255, k * 255 / a) : 0;
+        const int value = a > 0 ? std::min(255, DivideSmall(k * 255, a)) : 0;
         pixel |= uint32_t(value) << shift;
         alpha = std::min(alpha, a);
     }
@@ -242,10 +267,26 @@ void SysFont::DrawInMemory(Graphics& graphics, int x, int y, const std::string& 
         uint32_t* out = image.GetPixels();
         const uint32_t* pw = static_cast<const uint32_t*>(bitsW);
         const uint32_t* pk = static_cast<const uint32_t*>(bitsK);
-        for (size_t i = 0; i < size_t(w) * size_t(h); ++i) {
-            const uint32_t W = pw[i] & 0xFFFFFF, K = pk[i] & 0xFFFFFF;
-            out[i] = CombinePixel(W, K);
+        const size_t count = size_t(w) * size_t(h);
+        size_t i = 0;
+#if defined(__SSE2__)
+        // Most of the picture is background (white on the one, black on the other): four
+        // such pixels at once come out transparent.
+        const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+        for (; i + 4 <= count; i += 4) {
+            const __m128i W = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pw + i)), colour);
+            const __m128i K = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pk + i)), colour);
+            const __m128i background = _mm_and_si128(_mm_cmpeq_epi32(W, colour), _mm_cmpeq_epi32(K, _mm_setzero_si128()));
+            if (_mm_movemask_epi8(background) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_setzero_si128());
+                continue;
+            }
+            for (size_t k = i; k < i + 4; ++k)
+                out[k] = CombinePixel(pw[k] & 0xFFFFFF, pk[k] & 0xFFFFFF);
         }
+#endif
+        for (; i < count; ++i)
+            out[i] = CombinePixel(pw[i] & 0xFFFFFF, pk[i] & 0xFFFFFF);
         image.OnPixelsChanged();
         graphics.DrawImageAt(&image, x, y - ascent);
     }

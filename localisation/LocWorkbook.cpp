@@ -3,6 +3,7 @@
 #include "files/FileIndex.h"
 #include "files/GrpFile.h"
 #include "localisation/LocTable.h"
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 
 #include <tinyxml.h>
@@ -13,7 +14,6 @@
 #include <fstream>
 #include <set>
 #include <sstream>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -328,30 +328,6 @@ bool WalkWorkbook(const std::string& bytes, Walk walk, Take take)
     return true;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& text)
-{
-    const std::string tmp = path + ".tmp" + std::to_string(::getpid());
-    std::error_code ec;
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(text.data(), std::streamsize(text.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::filesystem::remove(tmp, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    return true;
-}
-
 // A file written under the data folder replaces what the file index knows of it.
 void RegisterWithIndex(const std::string& path)
 {
@@ -448,7 +424,7 @@ std::string WorkbookText()
 
 bool ExportWorkbook(const std::string& path)
 {
-    if (!WriteFileAtomically(path, WorkbookText()))
+    if (!platform::WriteFileAtomically(path, WorkbookText()))
         return false;
     RegisterWithIndex(path);
     return true;

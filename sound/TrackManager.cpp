@@ -72,22 +72,7 @@ void TrackManager::SelectMusicTrack(uint16_t n)
         return;
     if (n == m_incomingTrack && m_incomingChannel)
         return;
-    m_fadeDuration = Track(n).once ? 0.1f : 2.0f;
-    if (!m_currentTrack) {
-        m_fadeEnd = 0;
-        m_fadeDuration = 0;
-        StartChannel(n, false, true);
-        return;
-    }
-    if (m_incomingChannel) {
-        SndStop(m_currentChannel);
-        m_currentChannel = m_incomingChannel;
-        m_currentTrack = m_incomingTrack;
-        m_incomingChannel = 0;
-        m_incomingTrack = 0;
-    }
-    m_fadeEnd = SndClockTime() + m_fadeDuration;
-    StartChannel(n, true, true);
+    FadeTo(n, Track(n).once ? 0.1f : 2.0f, true);
 }
 
 void TrackManager::SelectAmbientTrack(uint16_t n)
@@ -99,13 +84,19 @@ void TrackManager::SelectAmbientTrack(uint16_t n)
         return;
     if (n == m_incomingTrack && m_incomingChannel)
         return;
-    m_fadeDuration = Track(n).once ? 1.0f : 2.0f;
+    FadeTo(n, Track(n).once ? 1.0f : 2.0f, false);
+}
+
+void TrackManager::FadeTo(uint16_t n, float fadeDuration, bool music)
+{
+    m_fadeDuration = fadeDuration;
     if (!m_currentTrack) {
         m_fadeEnd = 0;
         m_fadeDuration = 0;
-        StartChannel(n, false, false);
+        StartChannel(n, false, music);
         return;
     }
+    // A third selection during a fade stops the outgoing track at once.
     if (m_incomingChannel) {
         SndStop(m_currentChannel);
         m_currentChannel = m_incomingChannel;
@@ -114,7 +105,7 @@ void TrackManager::SelectAmbientTrack(uint16_t n)
         m_incomingTrack = 0;
     }
     m_fadeEnd = SndClockTime() + m_fadeDuration;
-    StartChannel(n, true, false);
+    StartChannel(n, true, music);
 }
 
 void TrackManager::StartChannel(uint16_t n, bool incoming, bool music)

@@ -64,6 +64,8 @@ public:
 
 private:
     uint16_t AddTrack(const std::string& path, float volume, bool once);
+    // Cross-fades from the current track to track n (or starts it when nothing plays).
+    void FadeTo(uint16_t n, float fadeDuration, bool music);
     void StartChannel(uint16_t n, bool incoming, bool music);
     void EndFinishedFade();
     void UpdateFade();

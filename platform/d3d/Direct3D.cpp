@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/ddraw/DirectDraw.h"
@@ -36,6 +37,20 @@ std::vector<DDPIXELFORMAT> D3DConfig::DefaultTextureFormats()
     return {PixelFormatRGB(32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000),
             PixelFormatRGB(16, 0x0F00, 0x00F0, 0x000F, 0xF000), PixelFormatRGB(16, 0xF800, 0x07E0, 0x001F),
             PixelFormatRGB(16, 0x7C00, 0x03E0, 0x001F, 0x8000), pal};
+}
+
+namespace {
+bool SameGuid(const GUID& a, const GUID& b)
+{
+    return a.data1 == b.data1 && a.data2 == b.data2 && a.data3 == b.data3 &&
+           std::memcmp(a.data4, b.data4, sizeof a.data4) == 0;
+}
+} // namespace
+
+bool D3DConfig::AcceleratedByDefault()
+{
+    const char* v = std::getenv("GV_D3D_ACCELERATED");
+    return v && std::strcmp(v, "1") == 0;
 }
 
 D3DSystem& D3DSystem::Get()
@@ -97,15 +112,20 @@ HRESULT Direct3D7::CreateDevice(const GUID& type, std::shared_ptr<DirectDrawSurf
     const int bits = int(target->Format().rgbBitCount);
     if (bits != 16 && bits != 24 && bits != 32)
         return DDERR_INVALIDPIXELFORMAT;
-    (void)type;
+    if (SameGuid(type, IID_IDirect3DHALDevice) && !D3DSystem::Get().Config().accelerated)
+        return DDERR_NODIRECTDRAWHW;
     out = std::make_shared<Direct3DDevice7>(std::move(target));
     return D3D_OK;
 }
 
 HRESULT Direct3D7::EnumDevices(const std::function<bool(const D3DDEVICEDESC7&)>& callback)
 {
-    if (callback)
-        callback(D3DSystem::Get().Config().caps);
+    if (callback) {
+        D3DDEVICEDESC7 caps = D3DSystem::Get().Config().caps;
+        if (!D3DSystem::Get().Config().accelerated && SameGuid(caps.deviceGUID, IID_IDirect3DHALDevice))
+            caps.deviceGUID = IID_IDirect3DRGBDevice;
+        callback(caps);
+    }
     return D3D_OK;
 }
 

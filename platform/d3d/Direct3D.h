@@ -38,11 +38,17 @@ enum class D3DOp {
 
 struct D3DConfig {
     bool available = true;  // QueryInterface for Direct3D 7 succeeds
+    // The device counts as hardware: EnumDevices reports the HAL and CreateDevice makes one.
+    // The software device draws a full frame slower than the 2D path, so unless the setting
+    // GV_D3D_ACCELERATED=1 forces it on it reports itself as a software (RGB) device and
+    // refuses the HAL, and the hardware test chooses 2D. Test scopes switch it on.
+    bool accelerated = AcceleratedByDefault();
     D3DDEVICEDESC7 caps = DefaultCaps();
     std::vector<DDPIXELFORMAT> textureFormats = DefaultTextureFormats();
 
     static D3DDEVICEDESC7 DefaultCaps();
     static std::vector<DDPIXELFORMAT> DefaultTextureFormats();
+    static bool AcceleratedByDefault();
 };
 
 // Process-wide settings of the stand-in (tests change them before creating devices).
@@ -69,7 +75,12 @@ private:
 
 class ScopedD3DSystem {
 public:
-    ScopedD3DSystem() { D3DSystem::Get().Reset(); }
+    // The device of a test scope counts as hardware, so that the 3D path is what gets tested.
+    ScopedD3DSystem()
+    {
+        D3DSystem::Get().Reset();
+        D3DSystem::Get().Config().accelerated = true;
+    }
     ~ScopedD3DSystem() { D3DSystem::Get().Reset(); }
     ScopedD3DSystem(const ScopedD3DSystem&) = delete;
     ScopedD3DSystem& operator=(const ScopedD3DSystem&) = delete;

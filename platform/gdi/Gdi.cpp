@@ -188,6 +188,11 @@ public:
     uint8_t* bits = nullptr;
     int pitch = 0, width = 0, height = 0;
     PixelLayout layout;
+    // Shift and bit width of the red, green and blue masks, derived once per target.
+    uint32_t mask[3] = {};
+    int shift[3] = {};
+    int width8[3] = {};
+    bool argb32 = false; // 32-bit with 8-bit channels at 16, 8 and 0
     RECT clip;
     FontImpl* font = nullptr;
     COLORREF textColour = 0;
@@ -201,7 +206,57 @@ public:
         width = w;
         height = h;
         layout = l;
+        const uint32_t m[3] = {l.redMask, l.greenMask, l.blueMask};
+        for (int i = 0; i < 3; ++i) {
+            mask[i] = m[i];
+            shift[i] = ChannelShift(m[i]);
+            width8[i] = ChannelBits(m[i]);
+        }
+        argb32 = l.bitsPerPixel == 32 && l.redMask == 0x00FF0000 && l.greenMask == 0x0000FF00 &&
+                 l.blueMask == 0x000000FF;
         clip = RECT{0, 0, w, h};
+    }
+
+    static int ChannelShift(uint32_t mask)
+    {
+        int s = 0;
+        while (mask && !(mask & 1)) {
+            mask >>= 1;
+            ++s;
+        }
+        return s;
+    }
+    static int ChannelBits(uint32_t mask)
+    {
+        int n = 0;
+        for (; mask; mask &= mask - 1)
+            ++n;
+        return n;
+    }
+
+    // Reads channel i as 8 bits (low bits replicated for narrower channels).
+    int Expand(uint32_t pixel, int i) const
+    {
+        const int b = width8[i];
+        if (b == 0)
+            return 0;
+        const uint32_t v = (pixel & mask[i]) >> shift[i];
+        if (b >= 8)
+            return int(v >> (b - 8));
+        const int r = int(v << (8 - b));
+        return r | (r >> b);
+    }
+    uint32_t Pack(int value, int i) const
+    {
+        const int b = width8[i];
+        if (b == 0)
+            return 0;
+        const uint32_t v = b >= 8 ? uint32_t(value) << (b - 8) : uint32_t(value) >> (8 - b);
+        return (v << shift[i]) & mask[i];
+    }
+    uint32_t PackColour(COLORREF colour) const
+    {
+        return Pack(GetRValue(colour), 0) | Pack(GetGValue(colour), 1) | Pack(GetBValue(colour), 2);
     }
 };
 
@@ -288,42 +343,11 @@ RECT Intersect(const RECT& a, const RECT& b)
     return r;
 }
 
-int Shift(uint32_t mask)
+// d + (s - d) * c / 255 for one 8-bit channel (c in 0..255), the quotient truncated
+// toward zero; (x * 0x8081) >> 23 is x / 255 for 0 <= x <= 65535.
+inline int Mix(int d, int s, int c)
 {
-    int s = 0;
-    while (mask && !(mask & 1)) {
-        mask >>= 1;
-        ++s;
-    }
-    return s;
-}
-int Bits(uint32_t mask)
-{
-    int n = 0;
-    for (; mask; mask &= mask - 1)
-        ++n;
-    return n;
-}
-
-// Reads one channel as 8 bits (low bits replicated for 16-bit pixels).
-int Expand(uint32_t pixel, uint32_t mask)
-{
-    int bits = Bits(mask);
-    if (bits == 0)
-        return 0;
-    uint32_t v = (pixel & mask) >> Shift(mask);
-    if (bits >= 8)
-        return int(v >> (bits - 8));
-    int r = int(v << (8 - bits));
-    return r | (r >> bits);
-}
-uint32_t Pack(int value, uint32_t mask)
-{
-    int bits = Bits(mask);
-    if (bits == 0)
-        return 0;
-    uint32_t v = bits >= 8 ? uint32_t(value) << (bits - 8) : uint32_t(value) >> (8 - bits);
-    return (v << Shift(mask)) & mask;
+    return s >= d ? d + int((uint32_t((s - d) * c) * 0x8081u) >> 23) : d - int((uint32_t((d - s) * c) * 0x8081u) >> 23);
 }
 
 // Blends the colour over one pixel with coverage c (0..255): d + (s - d) * c / 255.
@@ -332,25 +356,24 @@ void BlendPixel(DcImpl& dc, int x, int y, COLORREF colour, int c)
     if (c <= 0)
         return;
     uint8_t* row = dc.bits + ptrdiff_t(y) * dc.pitch;
-    const PixelLayout& l = dc.layout;
-    int s[3] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
-    const uint32_t masks[3] = {l.redMask, l.greenMask, l.blueMask};
-    if (l.bitsPerPixel == 32) {
+    const int s[3] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+    const uint32_t used = dc.mask[0] | dc.mask[1] | dc.mask[2];
+    if (dc.argb32) {
         uint32_t* p = reinterpret_cast<uint32_t*>(row) + x;
-        uint32_t keep = *p & ~(l.redMask | l.greenMask | l.blueMask);
-        uint32_t out = keep;
-        for (int i = 0; i < 3; ++i) {
-            int d = Expand(*p, masks[i]);
-            out |= Pack(d + (s[i] - d) * c / 255, masks[i]);
-        }
+        const uint32_t d = *p;
+        *p = (d & 0xFF000000u) | uint32_t(Mix(int((d >> 16) & 0xFF), s[0], c)) << 16 |
+             uint32_t(Mix(int((d >> 8) & 0xFF), s[1], c)) << 8 | uint32_t(Mix(int(d & 0xFF), s[2], c));
+    } else if (dc.layout.bitsPerPixel == 32) {
+        uint32_t* p = reinterpret_cast<uint32_t*>(row) + x;
+        uint32_t out = *p & ~used;
+        for (int i = 0; i < 3; ++i)
+            out |= dc.Pack(Mix(dc.Expand(*p, i), s[i], c), i);
         *p = out;
-    } else if (l.bitsPerPixel == 16) {
+    } else if (dc.layout.bitsPerPixel == 16) {
         uint16_t* p = reinterpret_cast<uint16_t*>(row) + x;
-        uint32_t out = *p & ~(l.redMask | l.greenMask | l.blueMask);
-        for (int i = 0; i < 3; ++i) {
-            int d = Expand(*p, masks[i]);
-            out |= Pack(d + (s[i] - d) * c / 255, masks[i]);
-        }
+        uint32_t out = *p & ~used;
+        for (int i = 0; i < 3; ++i)
+            out |= dc.Pack(Mix(dc.Expand(*p, i), s[i], c), i);
         *p = uint16_t(out);
     }
 }
@@ -358,19 +381,23 @@ void BlendPixel(DcImpl& dc, int x, int y, COLORREF colour, int c)
 void FillArea(DcImpl& dc, RECT r, COLORREF colour)
 {
     r = Intersect(r, dc.clip);
-    if (!dc.bits)
+    if (!dc.bits || r.right <= r.left)
         return;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) {
-            if (dc.layout.bitsPerPixel == 32) {
-                // GDI clears the unused top byte of 32-bit pixels it fills.
-                uint32_t* p = reinterpret_cast<uint32_t*>(dc.bits + ptrdiff_t(y) * dc.pitch) + x;
-                *p = Pack(GetRValue(colour), dc.layout.redMask) | Pack(GetGValue(colour), dc.layout.greenMask) |
-                     Pack(GetBValue(colour), dc.layout.blueMask);
-            } else {
-                BlendPixel(dc, x, y, colour, 255);
-            }
+    // Full coverage gives the colour itself in the used bits.
+    const uint32_t packed = dc.PackColour(colour);
+    const uint32_t used = dc.mask[0] | dc.mask[1] | dc.mask[2];
+    for (int y = r.top; y < r.bottom; ++y) {
+        uint8_t* row = dc.bits + ptrdiff_t(y) * dc.pitch;
+        if (dc.layout.bitsPerPixel == 32) {
+            // GDI clears the unused top byte of 32-bit pixels it fills.
+            uint32_t* p = reinterpret_cast<uint32_t*>(row);
+            std::fill(p + r.left, p + r.right, packed);
+        } else if (dc.layout.bitsPerPixel == 16) {
+            uint16_t* p = reinterpret_cast<uint16_t*>(row);
+            for (int x = r.left; x < r.right; ++x)
+                p[x] = uint16_t((p[x] & ~used) | packed);
         }
+    }
 }
 
 std::u16string ToText(const FontImpl& f, const char* text, int count)
@@ -641,18 +668,32 @@ bool TextOutA(HDC hdc, int x, int y, const char* text, int count)
         FillArea(*dc, RECT{x, y, x + total, y + f.ascent + f.descent}, dc->bkColour);
     int pen = x;
     const RECT& clip = dc->clip;
+    const uint32_t solid = dc->PackColour(dc->textColour);
     for (char16_t c : wide) {
         const Glyph& g = f.GetGlyph(c);
         int gx = pen + g.left, gy = baseline - g.top;
-        for (int row = 0; row < g.rows; ++row) {
+        const int c0 = std::max(0, clip.left - gx), c1 = std::min(g.width, clip.right - gx);
+        for (int row = 0; row < g.rows && c0 < c1; ++row) {
             int py = gy + row;
             if (py < clip.top || py >= clip.bottom)
                 continue;
-            for (int col = 0; col < g.width; ++col) {
-                int px = gx + col;
-                if (px < clip.left || px >= clip.right)
-                    continue;
-                BlendPixel(*dc, px, py, dc->textColour, g.coverage[size_t(row) * size_t(g.width) + size_t(col)]);
+            const uint8_t* cov = g.coverage.data() + size_t(row) * size_t(g.width);
+            if (dc->argb32) {
+                uint32_t* p = reinterpret_cast<uint32_t*>(dc->bits + ptrdiff_t(py) * dc->pitch) + gx;
+                const int sr = GetRValue(dc->textColour), sg = GetGValue(dc->textColour),
+                          sb = GetBValue(dc->textColour);
+                for (int col = c0; col < c1; ++col) {
+                    const int c = cov[col];
+                    const uint32_t d = p[col];
+                    if (c == 255)
+                        p[col] = (d & 0xFF000000u) | solid; // full coverage gives the colour itself
+                    else if (c > 0)
+                        p[col] = (d & 0xFF000000u) | uint32_t(Mix(int((d >> 16) & 0xFF), sr, c)) << 16 |
+                                 uint32_t(Mix(int((d >> 8) & 0xFF), sg, c)) << 8 | uint32_t(Mix(int(d & 0xFF), sb, c));
+                }
+            } else {
+                for (int col = c0; col < c1; ++col)
+                    BlendPixel(*dc, gx + col, py, dc->textColour, cov[col]);
             }
         }
         pen += g.advance;

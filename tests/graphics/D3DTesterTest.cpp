@@ -7,6 +7,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -178,4 +179,32 @@ TEST_F(D3DTesterTest, DeviceFailureBecomesTheReason)
     t.useCache = false;
     Run(t);
     EXPECT_EQ(t.failureReason.rfind("DXError - DrawPrimitive: ", 0), 0u) << t.failureReason;
+}
+
+// The software device is slower than the 2D path on a full frame: unless the setting forces
+// it on it reports a software device, refuses the HAL, and the hardware test fails.
+TEST_F(D3DTesterTest, SoftwareDeviceIsNotChosenUnlessForced)
+{
+    ::unsetenv("GV_D3D_ACCELERATED");
+    EXPECT_FALSE(D3DConfig().accelerated);
+    ::setenv("GV_D3D_ACCELERATED", "1", 1);
+    EXPECT_TRUE(D3DConfig().accelerated);
+    ::unsetenv("GV_D3D_ACCELERATED");
+
+    D3DSystem::Get().Config().accelerated = false;
+    std::shared_ptr<DirectDraw> dd;
+    ASSERT_EQ(DirectDrawCreateEx(nullptr, dd), DD_OK);
+    std::shared_ptr<Direct3D7> d3d;
+    ASSERT_EQ(QueryDirect3D7(*dd, d3d), D3D_OK);
+    GUID reported;
+    d3d->EnumDevices([&reported](const D3DDEVICEDESC7& d) {
+        reported = d.deviceGUID;
+        return true;
+    });
+    EXPECT_EQ(std::memcmp(&reported, &IID_IDirect3DRGBDevice, sizeof reported), 0);
+
+    Fw::D3DTester t;
+    t.useCache = false;
+    Run(t);
+    EXPECT_EQ(t.failureReason.rfind("DXError - CreateDevice: ", 0), 0u) << t.failureReason;
 }

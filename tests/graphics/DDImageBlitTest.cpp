@@ -1,6 +1,7 @@
 // Software blits onto display surfaces: bit-exact results of each loop family on every
 // destination layout, run-length walking, mirroring, rotation, stretching and coverage.
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,136 @@ TEST_F(BlitFixture, OnePixelMirroredBlitEqualsThePlainBlit)
             for (int y = 0; y < 3; y++)
                 EXPECT_EQ(Row(*mirrored, y, 5), Row(*plain, y, 5)) << layout.name << " mode " << mode;
         }
+    }
+}
+
+// The mirrored loops go pixel by pixel through the plain formulas; the forward loops take
+// whole runs (merged past the 255-pixel cap) through the row forms. Drawing a picture forward
+// and its mirror image mirrored must give the same surface, on random pictures with long runs.
+TEST_F(BlitFixture, RunLoopsMatchThePixelByPixelMirroredLoopOnRandomPictures)
+{
+    std::mt19937 rng(5);
+    const int w = 700, h = 3;
+    std::vector<uint32_t> px(size_t(w) * h), flipped(px.size()), under(px.size());
+    for (int y = 0; y < h; y++) {
+        int x = 0;
+        while (x < w) {
+            // Runs of one alpha class, some longer than 255 pixels.
+            const int n = std::min(w - x, int(rng() % 3 == 0 ? 260 + rng() % 200 : 1 + rng() % 40));
+            const uint32_t kind = rng() % 3;
+            for (int i = 0; i < n; i++, x++) {
+                const uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : 1 + rng() % 254;
+                px[size_t(y * w + x)] = a << 24 | (rng() & 0xFFFFFF);
+            }
+        }
+        for (int i = 0; i < w; i++)
+            flipped[size_t(y * w + i)] = px[size_t(y * w + w - 1 - i)];
+    }
+    for (uint32_t& u : under)
+        u = 0xFF000000u | (rng() & 0xFFFFFF);
+    const Color colours[] = {Color::White, Color(128, 128, 128, 255), Color(255, 255, 255, 100),
+                             Color(200, 150, 100, 200), Color(255, 128, 0, 255)};
+    for (const Layout& layout : Layouts()) {
+        RecreateDisplay();
+        ASSERT_EQ(InitWindowed(layout.format, w, h), 0) << layout.name;
+        auto src = Source(w, h, px);
+        auto mirrorSrc = Source(w, h, flipped);
+        for (const Color& c : colours)
+            for (int mode : {0, 1}) {
+                auto forward = std::make_unique<DDImage>(display);
+                forward->SetPixels(under.data(), w, h, true);
+                ASSERT_TRUE(forward->CreateSurfaceFromPixels());
+                auto mirrored = std::make_unique<DDImage>(display);
+                mirrored->SetPixels(under.data(), w, h, true);
+                ASSERT_TRUE(mirrored->CreateSurfaceFromPixels());
+                forward->BlitImage(*src, 0, 0, Rect(0, 0, w, h), c, mode);
+                mirrored->BlitImageFlipped(*mirrorSrc, 0, 0, Rect(0, 0, w, h), c, mode);
+                for (int y = 0; y < h; y++)
+                    ASSERT_EQ(Row(*forward, y, w), Row(*mirrored, y, w))
+                        << layout.name << " mode " << mode << " colour " << c.red << "," << c.green << "," << c.blue
+                        << "," << c.alpha << " row " << y;
+            }
+    }
+}
+
+// The filtered stretch onto a surface streams its rows through the run loops; it must give
+// what blitting the whole stretched picture (made on transparent black) gives.
+TEST_F(BlitFixture, SmoothStretchMatchesBlittingTheStretchedPicture)
+{
+    std::mt19937 rng(8);
+    const int sw = 23, sh = 17, w = 61, h = 40;
+    std::vector<uint32_t> px(size_t(sw) * sh), under(size_t(w) * h);
+    for (uint32_t& p : px) {
+        const uint32_t pick = rng() % 3;
+        p = (pick == 0 ? 0u : pick == 1 ? 255u : rng() % 256) << 24 | (rng() & 0xFFFFFF);
+    }
+    for (uint32_t& u : under)
+        u = 0xFF000000u | (rng() & 0xFFFFFF);
+    const Color colours[] = {Color::White, Color(200, 150, 100, 200), Color(128, 128, 128, 255)};
+    const Rect dests[] = {Rect(3, 2, 50, 33), Rect(-7, 5, 70, 20), Rect(10, 10, 12, 9)};
+    for (const Layout& layout : Layouts()) {
+        RecreateDisplay();
+        ASSERT_EQ(InitWindowed(layout.format, w, h), 0) << layout.name;
+        auto src = Source(sw, sh, px);
+        for (const Color& c : colours)
+            for (int mode : {0, 1})
+                for (const Rect& to : dests) {
+                    auto streamed = std::make_unique<DDImage>(display);
+                    streamed->SetPixels(under.data(), w, h, true);
+                    ASSERT_TRUE(streamed->CreateSurfaceFromPixels());
+                    auto whole = std::make_unique<DDImage>(display);
+                    whole->SetPixels(under.data(), w, h, true);
+                    ASSERT_TRUE(whole->CreateSurfaceFromPixels());
+                    const Rect from(2, 1, sw - 4, sh - 2), clip(0, 0, w - 3, h);
+                    streamed->BlitImageStretched(*src, to, from, clip, c, mode, false);
+                    Rect cut;
+                    Fw::RectDouble area;
+                    ASSERT_TRUE(MemoryImage::StretchMapping(to, from, Rect::Intersection(clip, Rect(0, 0, w, h)), cut,
+                                                            area));
+                    MemoryImage picture(app.get());
+                    picture.Allocate(cut.width, cut.height);
+                    picture.StretchSmoothArea(*src, area, Rect(0, 0, cut.width, cut.height));
+                    whole->BlitImage(picture, cut.x, cut.y, Rect(0, 0, cut.width, cut.height), c, mode);
+                    for (int y = 0; y < h; y++)
+                        ASSERT_EQ(Row(*streamed, y, w), Row(*whole, y, w))
+                            << layout.name << " mode " << mode << " colour " << c.red << " row " << y;
+                }
+    }
+}
+
+// The rotated loop of a palettised source goes pixel by pixel; the plain source's loop may
+// take eight pixels at once. The same picture in both forms must draw the same.
+TEST_F(BlitFixture, RotatedWideLoopMatchesThePixelLoop)
+{
+    std::mt19937 rng(21);
+    const int sw = 61, sh = 47, w = 90, h = 80;
+    std::vector<uint32_t> palette(200);
+    for (uint32_t& c : palette) {
+        const uint32_t pick = rng() % 3;
+        c = (pick == 0 ? 0u : pick == 1 ? 255u : rng() % 256) << 24 | (rng() & 0xFFFFFF);
+    }
+    std::vector<uint32_t> px(size_t(sw) * sh), under(size_t(w) * h);
+    for (uint32_t& p : px)
+        p = palette[rng() % palette.size()];
+    for (uint32_t& u : under)
+        u = rng();
+    ASSERT_EQ(InitWindowed(PixelFormat32(), w, h), 0);
+    auto plain = Source(sw, sh, px);
+    auto indexed = Source(sw, sh, px);
+    ASSERT_TRUE(indexed->ConvertToPalette());
+    for (double angle : {0.0, 0.37, -1.2, 2.9}) {
+        auto a = Dest(w, h, 0xFF000000);
+        auto b = Dest(w, h, 0xFF000000);
+        for (auto* d : {a.get(), b.get()})
+            for (int y = 0; y < h; y++)
+                for (int x = 0; x < w; x++)
+                    d->surface->SetRawPixel(x, y, under[size_t(y * w + x)]);
+        a->BlitImageRotated(*plain, 12.25f, 9.5f, Rect(1, 2, sw - 3, sh - 2), Rect(0, 0, w, h), Color::White, 0,
+                            angle, 30.0f, 20.0f);
+        b->BlitImageRotated(*indexed, 12.25f, 9.5f, Rect(1, 2, sw - 3, sh - 2), Rect(0, 0, w, h), Color::White, 0,
+                            angle, 30.0f, 20.0f);
+        for (int y = 0; y < h; y++)
+            ASSERT_EQ(Row(*a, y, w), Row(*b, y, w)) << "angle " << angle << " row " << y;
     }
 }
 

@@ -192,6 +192,30 @@ TEST(SysFont, MemoryPathAlphaIsTheCoverageOfWhiteText)
     EXPECT_TRUE(opaque);
 }
 
+// Coloured text in memory: every pixel is the combination of the text blended on white and
+// on black by its coverage, written out with the plain formulas.
+TEST(SysFont, MemoryPathMatchesTheCombinedRenderingsForColouredText)
+{
+    SysFont f("Arial", 14, false, true, false);
+    CapturingImage dest(300, 100);
+    Graphics g(&dest);
+    const std::string text = "Wavy & Bold";
+    const Color colour(200, 90, 30);
+    f.DrawText(g, 0, 40, 0, text, colour, g.clipRect);
+    ASSERT_EQ(dest.blits.size(), 1u);
+    const auto& b = dest.blits[0];
+    const std::vector<uint8_t> cov = Coverage(f, text, b.width, b.height);
+    const int s[3] = {colour.blue, colour.green, colour.red};
+    for (size_t i = 0; i < cov.size(); ++i) {
+        uint32_t onWhite = 0, onBlack = 0;
+        for (int c = 0; c < 3; ++c) {
+            onWhite |= uint32_t(255 + (s[c] - 255) * cov[i] / 255) << (8 * c);
+            onBlack |= uint32_t(0 + (s[c] - 0) * cov[i] / 255) << (8 * c);
+        }
+        ASSERT_EQ(b.pixels[i], SysFont::CombinePixel(onWhite, onBlack)) << i;
+    }
+}
+
 TEST(SysFont, CombiningTheTwoRenderingsNeverDividesByZero)
 {
     struct Case {

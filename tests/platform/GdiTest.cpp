@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,79 @@ TEST(Gdi, SixteenBitSurfacesKeepTheirFormat)
         EXPECT_GT(partial, 0);
         DeleteDC(dc);
     }
+    DeleteObject(f);
+}
+
+namespace {
+
+// The blend of one pixel written out plainly: every channel read as 8 bits (low bits
+// replicated), d + (s - d) * c / 255, packed back; bits outside the masks kept.
+uint32_t BlendReference(uint32_t pixel, const PixelLayout& l, COLORREF colour, int c)
+{
+    if (c == 0)
+        return pixel;
+    const uint32_t masks[3] = {l.redMask, l.greenMask, l.blueMask};
+    const int s[3] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+    uint32_t out = pixel & ~(masks[0] | masks[1] | masks[2]);
+    for (int i = 0; i < 3; ++i) {
+        int shift = 0, bits = 0;
+        while (!((masks[i] >> shift) & 1))
+            ++shift;
+        while ((masks[i] >> (shift + bits)) & 1)
+            ++bits;
+        const uint32_t v = (pixel & masks[i]) >> shift;
+        int d = bits >= 8 ? int(v >> (bits - 8)) : int(v << (8 - bits)) | (int(v << (8 - bits)) >> bits);
+        d = d + (s[i] - d) * c / 255;
+        const uint32_t p = bits >= 8 ? uint32_t(d) << (bits - 8) : uint32_t(d) >> (8 - bits);
+        out |= (p << shift) & masks[i];
+    }
+    return out;
+}
+
+} // namespace
+
+// Text on random pixels of every layout matches the plain formula pixel by pixel, the
+// coverage taken from the same text drawn white on black.
+TEST(Gdi, TextBlendMatchesThePlainFormulaOnEveryLayout)
+{
+    HFONT f = MakeFont(-15, "Arial", FW_NORMAL, true);
+    const int w = 90, h = 24;
+    Dib k(w, h, BLACK_BRUSH);
+    SelectObject(k.dc, f);
+    SetTextColor(k.dc, RGB(255, 255, 255));
+    TextOutA(k.dc, 1, 1, "Wave & Bolt", 11);
+    const PixelLayout layouts[] = {{32, 0xFF0000, 0xFF00, 0xFF},
+                                   {32, 0xFF, 0xFF00, 0xFF0000},
+                                   {16, 0xF800, 0x07E0, 0x001F},
+                                   {16, 0x7C00, 0x03E0, 0x001F},
+                                   {16, 0xF000, 0x0F00, 0x00F0}};
+    std::mt19937 rng(3);
+    for (const PixelLayout& l : layouts)
+        for (COLORREF colour : {RGB(250, 240, 200), RGB(0, 0, 0), RGB(13, 200, 99)}) {
+            std::vector<uint32_t> px32(size_t(w * h));
+            std::vector<uint16_t> px16(size_t(w * h));
+            for (auto& v : px32)
+                v = rng();
+            for (size_t i = 0; i < px16.size(); ++i)
+                px16[i] = uint16_t(px32[i]);
+            const bool wide = l.bitsPerPixel == 32;
+            HDC dc = wide ? CreatePixelDC(px32.data(), w * 4, w, h, l) : CreatePixelDC(px16.data(), w * 2, w, h, l);
+            ASSERT_NE(dc, nullptr);
+            SelectObject(dc, f);
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, colour);
+            const std::vector<uint32_t> before = px32;
+            const std::vector<uint16_t> before16 = px16;
+            TextOutA(dc, 1, 1, "Wave & Bolt", 11);
+            for (int i = 0; i < w * h; ++i) {
+                const int c = int(k.bits[i] & 0xFF);
+                if (wide)
+                    ASSERT_EQ(px32[size_t(i)], BlendReference(before[size_t(i)], l, colour, c)) << i;
+                else
+                    ASSERT_EQ(px16[size_t(i)], uint16_t(BlendReference(before16[size_t(i)], l, colour, c))) << i;
+            }
+            DeleteDC(dc);
+        }
     DeleteObject(f);
 }
 

@@ -1,0 +1,107 @@
+#include "tools/contentkit/ContentKit.h"
+
+#include "sound/engine/SndDecode.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+namespace fs = std::filesystem;
+using namespace contentkit;
+
+namespace {
+
+std::map<std::string, std::string> ReadTree(const fs::path& root)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file())
+            files[fs::relative(e.path(), root).generic_string()] = gvtest::ReadFile(e.path());
+    return files;
+}
+
+std::string Refusal(const std::string& manifest)
+{
+    Manifests m;
+    std::string error;
+    m.layouts.push_back({});
+    if (!ParseManifest(manifest, "bad.kit", m, error))
+        return error;
+    gvtest::TempDir out;
+    if (!WriteDataFolder(m, out.Path().string(), error))
+        return error;
+    return "";
+}
+
+} // namespace
+
+TEST(ContentKit, TwoRunsOfTheRealManifestsGiveTheSameBytes)
+{
+    Manifests m;
+    std::string error;
+    ASSERT_TRUE(ReadManifestFolder(GV_CONTENT_DIR, m, error)) << error;
+    gvtest::TempDir a, b;
+    ASSERT_TRUE(WriteDataFolder(m, a.Path().string(), error)) << error;
+    ASSERT_TRUE(WriteDataFolder(m, b.Path().string(), error)) << error;
+    const auto first = ReadTree(a.Path());
+    const auto second = ReadTree(b.Path());
+    EXPECT_GT(first.size(), 100u);
+    EXPECT_TRUE(first == second);
+    for (const char* name : {"Logo/kestova/layout.xml", "Logo/kestova/animation.xml", "screen/mainmenu/layout.xml",
+                             "screen/Intro1/animation.xml", "loc.xml", "game.ini", "fonts/LANG0/DaisyRegular12.txt",
+                             "fonts/LANG0/DaisyRegular12.png", "screen/loading/LOADING_back.png",
+                             "sounds/voices/LANG00/intro2.ogg"})
+        EXPECT_TRUE(first.count(name)) << name;
+}
+
+TEST(ContentKit, RefusesMalformedManifestsWithFileAndLine)
+{
+    const struct {
+        const char* manifest;
+        const char* error;
+    } cases[] = {
+        {"layout a\\l.xml\nwidget Gadget g 0 0 1 1\n", "bad.kit:2: unknown widget class 'Gadget'"},
+        {"layout a\\l.xml\nwidget Bitmap g 0 0 1\n", "bad.kit:2: widget takes a class"},
+        {"layout a\\l.xml\nwidget Bitmap g 0 x 1 1\n", "bad.kit:2: bad rectangle"},
+        {"# comment\n\nwidget Bitmap g 0 0 1 1\n", "bad.kit:3: widget outside a layout"},
+        {"layout a\\l.xml\n  Top 3\n", "bad.kit:2: indented line outside"},
+        {"picture a 1 1\n", "bad.kit:1: unknown directive 'picture'"},
+        {"layout a\\l.xml\nwidget \"Particle Source p\n", "bad.kit:2: unclosed quote"},
+        {"animation a.xml 0 30\n  w|Color x 0\n", "bad.kit:2: bad frame 'x'"},
+        {"animation a.xml 0 30\n  Color 0 0\n", "bad.kit:2: an animation key"},
+        {"sound a.ogg long\n", "bad.kit:1: sound takes"},
+        {"image a 0 10\n", "bad.kit:1: image takes"},
+        {"layout a\\l.xml\nwidget Bitmap g 0 0 4 4\n  Colour 0xff000000\n", "bad.kit:2: class 'Bitmap' has no property 'Colour'"},
+        {"layout a\\l.xml\nwidget Bitmap g 0 0 4 4\n  @parent nobody\n", "bad.kit:2: parent 'nobody'"},
+        {"layout a\\l.xml\nwidget Bitmap g 0 0 4 4\nanimation a.xml 0 9\n  g|Colour 0 1\n",
+         "bad.kit:3: track 'g|Colour' of a.xml names no widget property"},
+    };
+    for (const auto& c : cases) {
+        const std::string error = Refusal(c.manifest);
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.manifest << "\ngave: " << error;
+    }
+}
+
+TEST(ContentKit, SoundsDecodeAsTheEngineReadsThem)
+{
+    const std::vector<uint8_t> ogg = MakeOggImage(0.5, 7);
+    SndWavHeader h;
+    SndReadWavHeader(h, ogg.data(), ogg.size());
+    const uint32_t pcm = SndHeaderDataSize(h);
+    EXPECT_EQ(pcm, uint32_t(22050 / 2) * 2);
+    ASSERT_GT(ogg.size(), 44u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ogg.data() + 44), 4), "OggS");
+    std::vector<uint8_t> wav(pcm + 44);
+    DecodeOggToWav(wav.size(), wav.data(), ogg.data(), ogg.size());
+    double energy = 0.0;
+    for (size_t i = 44; i + 1 < wav.size(); i += 2)
+        energy += std::abs(double(int16_t(wav[i] | wav[i + 1] << 8)));
+    EXPECT_GT(energy / double(pcm / 2), 100.0) << "the tone survives encoding";
+
+    const std::vector<uint8_t> pcmImage = MakeWavImage(0.25, 7);
+    ASSERT_EQ(pcmImage.size(), 44u + size_t(22050 / 4) * 2);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(pcmImage.data()), 4), "RIFF");
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The play-through harness: runs the real GameApp headless on a data folder with the fake
+// clock and plays a script against it. A script is a data file, one command a line:
+//
+//   until-state <state> <seconds>     run until the game is in the state (fails after seconds)
+//   wait <seconds>                    run for game seconds
+//   expect-state <state>
+//   click <widget>                    move to the widget's centre, press and release there
+//   click-at <x> <y>                  the same at layout coordinates
+//   drag <widget> <widget>            press on the first, move in steps, release on the second
+//   key <key>                         press and release (a number or SPACE, ESCAPE, RETURN, F1..F12)
+//   expect-prop <widget> <Property> <value ...>
+//   expect-item <name>                the inventory holds the item
+//   expect-saved <element> <attribute> <value ...>   in the current save file
+//
+// States are numbers or their names (STATE_MAIN_MENU). Input goes through the window
+// system's queue like a player's. A widget, animation, layout, sound or text that the game
+// or the script looks up and the data lack fails the script with its name.
+#include <string>
+#include <vector>
+
+namespace playthrough {
+
+struct Result {
+    bool passed = false;
+    std::string failure;         // "script:line: what" when not passed
+    std::vector<std::string> log; // the commands run, with the game time each began
+    int finalState = -1;
+};
+
+// Runs the script text on the data folder. `name` labels messages.
+Result RunScript(const std::string& dataFolder, const std::string& script, const std::string& name);
+
+// The state number of a name or a number text; -1 when neither.
+int ParseState(const std::string& text);
+
+} // namespace playthrough

@@ -1,0 +1,87 @@
+#include "tests/playthrough/Playthrough.h"
+
+#include "tests/support/TestSupport.h"
+#include "tools/contentkit/ContentKit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using playthrough::Result;
+using playthrough::RunScript;
+
+namespace {
+
+std::string Describe(const Result& r)
+{
+    std::string text = r.failure + "\nfinal state " + std::to_string(r.finalState) + "\n";
+    for (const std::string& l : r.log)
+        text += "  " + l + "\n";
+    return text;
+}
+
+class Playthrough : public ::testing::TestWithParam<std::string> {};
+
+} // namespace
+
+// Every script of the scripts folder plays through on the generated data.
+TEST_P(Playthrough, ScriptPasses)
+{
+    const fs::path script = fs::path(GV_SCRIPT_DIR) / GetParam();
+    const Result r = RunScript(GV_DATA_DIR, gvtest::ReadFile(script), GetParam());
+    EXPECT_TRUE(r.passed) << Describe(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, Playthrough, ::testing::ValuesIn([] {
+                             std::vector<std::string> names;
+                             for (const auto& e : fs::directory_iterator(GV_SCRIPT_DIR))
+                                 if (e.path().extension() == ".play")
+                                     names.push_back(e.path().filename().string());
+                             std::sort(names.begin(), names.end());
+                             return names;
+                         }()),
+                         [](const auto& info) {
+                             std::string n = fs::path(info.param).stem().string();
+                             for (char& c : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return n;
+                         });
+
+// The harness itself: a name the data lack fails the script with that name, and a state
+// that never comes fails with the state the game is in.
+TEST(PlaythroughHarness, MissingNamesAndStatesFailWithTheName)
+{
+    const struct {
+        const char* script;
+        const char* failure;
+    } cases[] = {
+        {"until-state STATE_KESTOVA_LOGO 4\nclick LOGO_nobody\n", "t.play:2: no widget \"LOGO_nobody\" on screen"},
+        {"until-state STATE_KESTOVA_LOGO 4\nexpect-prop LOGO_kestova Colour 1\n",
+         "t.play:2: widget \"LOGO_kestova\" has no property Colour"},
+        {"until-state STATE_MAIN_MENU 1\n", "t.play:1: state 4 STATE_MAIN_MENU not reached; the game is in"},
+        {"wait 0.1\nexpect-state 7\n", "t.play:2: expected state 7 STATE_LOADING, the game is in 1 STATE_INIT"},
+        {"teleport 3\n", "t.play:1: unknown command 'teleport'"},
+    };
+    for (const auto& c : cases) {
+        const Result r = RunScript(GV_DATA_DIR, c.script, "t.play");
+        EXPECT_FALSE(r.passed) << c.script;
+        EXPECT_EQ(r.failure.rfind(c.failure, 0), 0u) << c.script << "\ngave: " << r.failure;
+    }
+}
+
+// Data without the kestova logo's animation: the game logs the lookup and goes on, the
+// harness fails the script with the file's name.
+TEST(PlaythroughHarness, DataLackingAnAnimationFailWithItsName)
+{
+    gvtest::TempDir data;
+    contentkit::Manifests m;
+    std::string error;
+    ASSERT_TRUE(contentkit::ReadManifestFolder(GV_CONTENT_DIR, m, error)) << error;
+    ASSERT_TRUE(contentkit::WriteDataFolder(m, data.Path().string(), error)) << error;
+    fs::remove(data.Path() / "Logo" / "brenquist" / "animation.xml");
+    const Result r = RunScript(data.Path().string(), "until-state STATE_INTRO1 10\n", "t.play");
+    EXPECT_FALSE(r.passed);
+    EXPECT_NE(r.failure.find("Logo\\brenquist\\animation.xml"), std::string::npos) << r.failure;
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The placeholder content kit: reads the manifests under content/ and writes a data folder
+// the game can run on. Every layout, image, animation, font, sound, text and ini key the
+// game asks for by name is described in a manifest; the kit draws each image as a labelled
+// placeholder and makes every sound a short quiet tone, so the output depends on the
+// manifests alone and two runs give the same bytes.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace contentkit {
+
+// One key of an animation track.
+struct KitKey {
+    int frame = 0;
+    std::string value;
+};
+
+struct KitWidget {
+    std::string className;
+    std::string name;
+    std::string parent;
+    bool hasRect = false;
+    int left = 0, top = 0, width = 0, height = 0;
+    // In manifest order.
+    std::vector<std::pair<std::string, std::string>> properties;
+    std::string file; // where it was declared, for messages
+    int line = 0;
+};
+
+struct KitLayout {
+    std::string path;
+    std::vector<KitWidget> widgets;
+};
+
+struct KitAnimation {
+    std::string path;
+    int start = 0, end = 30;
+    std::map<std::string, std::vector<KitKey>> tracks; // "widget|Property" -> keys
+    std::string file;
+    int line = 0;
+};
+
+struct KitImage {
+    std::string path; // without extension; written as ".png"
+    int width = 0, height = 0;
+    std::string label;
+};
+
+struct KitFont {
+    std::string path; // the descriptor, e.g. fonts\DaisyRegular12.txt
+    int size = 12;
+    std::string face;
+};
+
+struct KitSound {
+    std::string path;
+    double seconds = 0.5;
+};
+
+struct KitText {
+    std::string section, key, english;
+};
+
+struct KitIni {
+    std::string file, section, key, value;
+};
+
+struct Manifests {
+    std::vector<KitLayout> layouts;
+    std::vector<KitAnimation> animations;
+    std::vector<KitImage> images;
+    std::vector<KitFont> fonts;
+    std::vector<KitSound> sounds;
+    std::vector<KitText> texts;
+    std::vector<KitIni> inis;
+    std::vector<std::string> archives; // empty group archives (their presence is what counts)
+    // Length of every sound of the engine's sound-effect table; negative when no manifest
+    // asks for the table.
+    double soundTableSeconds = -1.0;
+};
+
+// Reads one manifest text; `file` names it in messages. Returns false with "file:line:
+// reason" in `error` on a malformed line or an unknown widget class or property.
+bool ParseManifest(const std::string& text, const std::string& file, Manifests& into, std::string& error);
+// Reads every "*.kit" file below the folder, in name order.
+bool ReadManifestFolder(const std::string& folder, Manifests& into, std::string& error);
+
+// Writes the data folder. Returns false with a message in `error`.
+bool WriteDataFolder(const Manifests& manifests, const std::string& outFolder, std::string& error);
+
+// The path of a data name ("screen\a\b.xml") below a folder, with '/' separators.
+std::string DataPath(const std::string& outFolder, const std::string& name);
+
+// Sound images as the sound engine reads them.
+std::vector<uint8_t> MakeWavImage(double seconds, uint32_t seed);
+std::vector<uint8_t> MakeOggImage(double seconds, uint32_t seed);
+
+} // namespace contentkit

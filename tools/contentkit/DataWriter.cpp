@@ -1,0 +1,618 @@
+// Writing the data folder: layouts through the studio layer's own widgets and writer,
+// placeholder images and image fonts drawn with the framework's fonts and image code,
+// sounds encoded with libvorbisenc, texts through the localisation writer.
+#include "tools/contentkit/ContentKit.h"
+
+#include "app/AppBase.h"
+#include "files/GrpArchive.h"
+#include "files/ImageLib.h"
+#include "graphics/Graphics.h"
+#include "graphics/MemoryImage.h"
+#include "graphics/SysFont.h"
+#include "localisation/LocTable.h"
+#include "localisation/LocWorkbook.h"
+#include "sound/SoundEffects.h"
+#include "studio/hxManager.h"
+#include "studio/hxXml.h"
+
+#include <tinyxml.h>
+#include <vorbis/vorbisenc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+
+namespace contentkit {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Stands in for the game while widgets are made and fonts rendered: no window, no loop.
+class KitApp : public Fw::AppBase {
+public:
+    KitApp()
+    {
+        commandLineParsed = true;
+        useLoadingThread = false;
+        width = 1024;
+        height = 768;
+    }
+    void OnFrame() override {}
+};
+
+uint32_t Fnv(const std::string& s)
+{
+    uint32_t h = 2166136261u;
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return h;
+}
+
+uint32_t Argb(int a, int r, int g, int b)
+{
+    return uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
+
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
+{
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!out) {
+            error = "cannot write " + path;
+            return false;
+        }
+    }
+    fs::rename(temp, path, ec);
+    if (ec) {
+        error = "cannot write " + path + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+bool WriteText(const std::string& path, const std::string& text, std::string& error)
+{
+    return WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()), error);
+}
+
+bool SavePng(const std::string& path, Fw::MemoryImage& image, std::string& error)
+{
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    ImageLib::Image out(image.GetWidth(), image.GetHeight());
+    std::memcpy(out.bits, image.GetPixels(), size_t(out.width) * size_t(out.height) * 4);
+    if (!ImageLib::WritePNGImage(path, &out)) {
+        error = "cannot write " + path + ": " + ImageLib::LastError();
+        return false;
+    }
+    return true;
+}
+
+// A panel in a colour of its own with a frame and the label in the middle; the label is
+// what a player and a failing screenshot show.
+bool WritePlaceholder(KitApp& app, const KitImage& im, const std::string& path, std::string& error)
+{
+    Fw::MemoryImage img;
+    img.Allocate(im.width, im.height);
+    const uint32_t h = Fnv(im.label);
+    const int r = 40 + int(h & 0x7f), g = 40 + int((h >> 8) & 0x7f), b = 40 + int((h >> 16) & 0x7f);
+    uint32_t* px = img.GetPixels();
+    for (int y = 0; y < im.height; ++y)
+        for (int x = 0; x < im.width; ++x) {
+            const bool edge = x < 2 || y < 2 || x >= im.width - 2 || y >= im.height - 2;
+            px[size_t(y) * size_t(im.width) + size_t(x)] = edge ? Argb(255, 240, 230, 200) : Argb(220, r, g, b);
+        }
+    const int points = std::clamp(im.height / 3, 7, 14);
+    Fw::SysFont font(&app, "DejaVu Sans", points, 0);
+    {
+        Fw::Graphics gfx(&img);
+        gfx.font = &font;
+        gfx.color = Fw::Color(255, 255, 255, 255);
+        const int tw = font.MeasureText(im.label);
+        const int x = std::max(3, (im.width - tw) / 2);
+        const int y = (im.height - font.GetHeight()) / 2 + font.GetAscent();
+        gfx.DrawText(im.label, x, y);
+    }
+    return SavePng(path, img, error);
+}
+
+// The printable ASCII set as glyphs of one strip, with the descriptor that maps them.
+bool WriteFont(KitApp& app, const KitFont& f, const std::string& outFolder, std::string& error)
+{
+    Fw::SysFont sys(&app, f.face, f.size, 0);
+    std::vector<int> widths;
+    std::string chars;
+    for (int c = 32; c < 127; ++c)
+        chars += char(c);
+    int total = 0;
+    for (char c : chars) {
+        widths.push_back(std::max(1, sys.MeasureChar(static_cast<unsigned char>(c))));
+        total += widths.back() + 2;
+    }
+    const int h = sys.GetHeight() + 2;
+    Fw::MemoryImage strip;
+    strip.Allocate(total, h);
+    std::fill(strip.GetPixels(), strip.GetPixels() + size_t(total) * size_t(h), 0u);
+    {
+        Fw::Graphics gfx(&strip);
+        gfx.font = &sys;
+        gfx.color = Fw::Color(255, 255, 255, 255);
+        int x = 0;
+        for (size_t i = 0; i < chars.size(); ++i) {
+            gfx.DrawText(std::string(1, chars[i]), x + 1, 1 + sys.GetAscent());
+            x += widths[i] + 2;
+        }
+    }
+    // Descriptors are read from the language folder; language 0 is the one the kit fills.
+    std::string rel = f.path;
+    std::replace(rel.begin(), rel.end(), '\\', '/');
+    const std::string prefix = "fonts/";
+    if (rel.compare(0, prefix.size(), prefix) == 0)
+        rel = "fonts/LANG0/" + rel.substr(prefix.size());
+    const fs::path desc = fs::path(outFolder) / rel;
+    const std::string stripName = desc.stem().string() + ".png";
+    if (!SavePng((desc.parent_path() / stripName).string(), strip, error))
+        return false;
+
+    auto quoted = [](char c) {
+        if (c == '"')
+            return std::string("'\"'");
+        if (c == '\\')
+            return std::string("'\\\\'");
+        return std::string("\"") + c + "\"";
+    };
+    std::string glyphs, rects, ws;
+    int x = 0;
+    for (size_t i = 0; i < chars.size(); ++i) {
+        glyphs += (i ? " " : "") + quoted(chars[i]);
+        rects += "(" + std::to_string(x + 1) + " 0 " + std::to_string(widths[i]) + " " + std::to_string(h) + ")";
+        ws += (i ? " " : "") + std::to_string(widths[i]);
+        x += widths[i] + 2;
+    }
+    std::string text;
+    text += "# Placeholder image font made from the system font \"" + f.face + "\"\n";
+    text += "SetDefaultPointSize " + std::to_string(f.size) + ";\n";
+    text += "Define Glyphs (" + glyphs + ");\n";
+    text += "CreateLayer Main;\n";
+    text += "LayerSetImage Main '" + stripName + "';\n";
+    text += "LayerSetImageMap Main Glyphs (" + rects + ");\n";
+    text += "LayerSetCharWidths Main Glyphs (" + ws + ");\n";
+    text += "LayerSetAscent Main " + std::to_string(1 + sys.GetAscent()) + ";\n";
+    text += "LayerSetSpacing Main 1;\n";
+    return WriteText(desc.string(), text, error);
+}
+
+void PutU16(std::vector<uint8_t>& v, size_t at, uint32_t x)
+{
+    v[at] = uint8_t(x);
+    v[at + 1] = uint8_t(x >> 8);
+}
+
+void PutU32(std::vector<uint8_t>& v, size_t at, uint32_t x)
+{
+    for (int i = 0; i < 4; ++i)
+        v[at + size_t(i)] = uint8_t(x >> (8 * i));
+}
+
+constexpr int kRate = 22050;
+
+std::vector<uint8_t> WavHeader(uint32_t dataBytes)
+{
+    std::vector<uint8_t> h(44, 0);
+    std::memcpy(h.data(), "RIFFxxxxWAVEfmt ", 16);
+    PutU32(h, 4, 36 + dataBytes);
+    PutU32(h, 16, 16);
+    PutU16(h, 20, 1);
+    PutU16(h, 22, 1);
+    PutU32(h, 24, kRate);
+    PutU32(h, 28, kRate * 2);
+    PutU16(h, 32, 2);
+    PutU16(h, 34, 16);
+    std::memcpy(h.data() + 36, "data", 4);
+    PutU32(h, 40, dataBytes);
+    return h;
+}
+
+// A soft tone whose pitch comes from the seed, faded in and out so loops do not click.
+std::vector<int16_t> Tone(double seconds, uint32_t seed)
+{
+    const int n = std::max(1, int(seconds * kRate));
+    const double freq = 220.0 + double(seed % 440);
+    std::vector<int16_t> s(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double env = std::min({1.0, i / 400.0, (n - i) / 400.0});
+        s[size_t(i)] = int16_t(std::lround(1500.0 * env * std::sin(2.0 * M_PI * freq * i / kRate)));
+    }
+    return s;
+}
+
+} // namespace
+
+std::vector<uint8_t> MakeWavImage(double seconds, uint32_t seed)
+{
+    const std::vector<int16_t> s = Tone(seconds, seed);
+    std::vector<uint8_t> v = WavHeader(uint32_t(s.size() * 2));
+    const size_t at = v.size();
+    v.resize(at + s.size() * 2);
+    for (size_t i = 0; i < s.size(); ++i)
+        PutU16(v, at + i * 2, uint16_t(s[i]));
+    return v;
+}
+
+std::vector<uint8_t> MakeOggImage(double seconds, uint32_t seed)
+{
+    const std::vector<int16_t> s = Tone(seconds, seed);
+    std::vector<uint8_t> out = WavHeader(uint32_t(s.size() * 2));
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    if (vorbis_encode_init_vbr(&vi, 1, kRate, 0.1f) != 0) {
+        vorbis_info_clear(&vi);
+        return {};
+    }
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_dsp_state vd;
+    vorbis_block vb;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, int(seed & 0x7fffffff));
+    auto append = [&](const ogg_page& og) {
+        out.insert(out.end(), og.header, og.header + og.header_len);
+        out.insert(out.end(), og.body, og.body + og.body_len);
+    };
+    {
+        ogg_packet h0, h1, h2;
+        vorbis_analysis_headerout(&vd, &vc, &h0, &h1, &h2);
+        ogg_stream_packetin(&os, &h0);
+        ogg_stream_packetin(&os, &h1);
+        ogg_stream_packetin(&os, &h2);
+        ogg_page og;
+        while (ogg_stream_flush(&os, &og))
+            append(og);
+    }
+    size_t pos = 0;
+    bool eos = false;
+    while (!eos) {
+        const size_t chunk = std::min<size_t>(1024, s.size() - pos);
+        if (chunk == 0) {
+            vorbis_analysis_wrote(&vd, 0);
+        } else {
+            float** buf = vorbis_analysis_buffer(&vd, int(chunk));
+            for (size_t i = 0; i < chunk; ++i)
+                buf[0][i] = float(s[pos + i]) / 32768.0f;
+            vorbis_analysis_wrote(&vd, int(chunk));
+            pos += chunk;
+        }
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            ogg_packet op;
+            while (vorbis_bitrate_flushpacket(&vd, &op)) {
+                ogg_stream_packetin(&os, &op);
+                ogg_page og;
+                while (ogg_stream_pageout(&os, &og)) {
+                    append(og);
+                    if (ogg_page_eos(&og))
+                        eos = true;
+                }
+            }
+        }
+        if (chunk == 0 && !eos) {
+            ogg_page og;
+            while (ogg_stream_flush(&os, &og))
+                append(og);
+            eos = true;
+        }
+    }
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    return out;
+}
+
+std::string DataPath(const std::string& outFolder, const std::string& name)
+{
+    std::string rel = name;
+    std::replace(rel.begin(), rel.end(), '\\', '/');
+    return (fs::path(outFolder) / rel).string();
+}
+
+namespace {
+
+std::string Folder(const std::string& dataName)
+{
+    const size_t at = dataName.find_last_of('\\');
+    return at == std::string::npos ? std::string() : dataName.substr(0, at + 1);
+}
+
+bool EndsWithNoCase(const std::string& s, const std::string& tail)
+{
+    if (s.size() < tail.size())
+        return false;
+    for (size_t i = 0; i < tail.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - tail.size() + i])) != tail[i])
+            return false;
+    return true;
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+struct LayoutResult {
+    // "widget|Property" -> property type, for the animation tracks.
+    std::map<std::string, int> propertyTypes;
+    std::vector<KitImage> images;
+};
+
+bool WriteLayouts(KitApp& app, const Manifests& m, const std::string& outFolder, LayoutResult& result,
+                  std::string& error)
+{
+    bool ok = true;
+    for (const KitLayout& layout : m.layouts) {
+        if (layout.path.empty())
+            continue;
+        // A fresh manager per layout: the "Screen" root outlives clearing, and a layout
+        // without one must not be saved with another layout's.
+        hxInit(&app, false);
+        hxManager& mgr = *hxManager::Get();
+        const std::string folder = Folder(layout.path);
+        // "Screen" first, so that parentless widgets hang below it as they do in the game.
+        std::vector<const KitWidget*> order;
+        for (const KitWidget& w : layout.widgets)
+            if (w.className == "Screen")
+                order.push_back(&w);
+        for (const KitWidget& w : layout.widgets)
+            if (w.className != "Screen")
+                order.push_back(&w);
+        for (const KitWidget* w : order) {
+            auto fail = [&](const std::string& why) {
+                error = w->file + ":" + std::to_string(w->line) + ": " + why;
+                return false;
+            };
+            hxWidget* parent = nullptr;
+            if (!w->parent.empty() && !(parent = mgr.FindWidget(w->parent)))
+                ok = fail("parent '" + w->parent + "' is not declared before '" + w->name + "'");
+            if (!ok)
+                break;
+            if (mgr.FindWidget(w->name)) {
+                ok = fail("widget '" + w->name + "' declared twice in " + layout.path);
+                break;
+            }
+            hxWidget* widget = mgr.CreateWidget(w->className.c_str(), w->name.c_str(), parent, layout.path.c_str());
+            if (!widget) {
+                ok = fail("cannot create '" + w->name + "' of class '" + w->className + "'");
+                break;
+            }
+            std::vector<std::pair<std::string, std::string>> props;
+            if (w->hasRect) {
+                props.emplace_back("Left", std::to_string(w->left));
+                props.emplace_back("Top", std::to_string(w->top));
+                props.emplace_back("Width", std::to_string(w->width));
+                props.emplace_back("Height", std::to_string(w->height));
+            }
+            bool hasImage = false;
+            for (const auto& p : w->properties)
+                hasImage |= p.first == "Image";
+            if (w->className == "Bitmap" && !hasImage && w->hasRect && w->width > 0 && w->height > 0)
+                props.emplace_back("Image", folder + w->name);
+            props.insert(props.end(), w->properties.begin(), w->properties.end());
+            for (const auto& [name, value] : props) {
+                if (widget->FindPropertyIndex(name.c_str()) < 0) {
+                    ok = fail("class '" + w->className + "' has no property '" + name + "'");
+                    break;
+                }
+                widget->SetPropertyTextByName(name.c_str(), value, 0);
+                if (name == "Image" && !value.empty() && w->hasRect && w->width > 0 && w->height > 0)
+                    result.images.push_back({value, w->width, w->height, w->name});
+            }
+            if (!ok)
+                break;
+            for (int i = 0; i < widget->GetPropertyCount(); ++i)
+                result.propertyTypes[w->name + "|" + widget->GetPropertyName(i)] = widget->GetPropertyType(i);
+        }
+        if (!ok)
+            break;
+        const std::string path = DataPath(outFolder, layout.path);
+        std::error_code ec;
+        fs::create_directories(fs::path(path).parent_path(), ec);
+        if (!mgr.SaveLayout(path)) {
+            error = "cannot write " + path;
+            ok = false;
+            break;
+        }
+        hxShutdown();
+    }
+    hxShutdown();
+    return ok;
+}
+
+bool WriteAnimation(const KitAnimation& a, const LayoutResult& layouts, const std::string& outFolder,
+                    std::string& error)
+{
+    TiXmlDocument doc;
+    doc.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
+    auto* root = new TiXmlElement("AnimationContainer");
+    root->SetAttribute("version", 1);
+    doc.LinkEndChild(root);
+    for (const auto& [track, keys] : a.tracks) { // std::map: name order
+        auto type = layouts.propertyTypes.find(track);
+        if (type == layouts.propertyTypes.end()) {
+            error = a.file + ":" + std::to_string(a.line) + ": track '" + track + "' of " + a.path +
+                    " names no widget property of the layouts";
+            return false;
+        }
+        auto* t = new TiXmlElement("Track");
+        t->SetAttribute("name", track);
+        t->SetAttribute("propertytype", type->second);
+        t->SetAttribute("controllertype", 1);
+        std::vector<KitKey> sorted = keys;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const KitKey& x, const KitKey& y) { return x.frame < y.frame; });
+        for (const KitKey& k : sorted) {
+            auto* e = new TiXmlElement("Key");
+            e->SetAttribute("frame", k.frame);
+            e->SetAttribute("value", k.value);
+            e->SetAttribute("flags", 0);
+            t->LinkEndChild(e);
+        }
+        root->LinkEndChild(t);
+    }
+    for (const char* range : {"WorkingRange", "TotalRange"}) {
+        auto* r = new TiXmlElement(range);
+        r->SetAttribute("start", a.start);
+        r->SetAttribute("end", a.end);
+        root->LinkEndChild(r);
+    }
+    const std::string path = DataPath(outFolder, a.path);
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    if (!SaveXmlFile(doc, path)) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+bool WriteSound(const std::string& name, double seconds, const std::string& outFolder, std::string& error)
+{
+    const bool wav = EndsWithNoCase(name, ".wav");
+    std::vector<uint8_t> bytes = wav ? MakeWavImage(seconds, Fnv(Lower(name))) : MakeOggImage(seconds, Fnv(Lower(name)));
+    if (bytes.empty()) {
+        error = "cannot encode " + name;
+        return false;
+    }
+    return WriteBytes(DataPath(outFolder, name), bytes, error);
+}
+
+// The workbook lists every registered section; texts of a section the game does not
+// register still need a home.
+bool WriteTexts(const Manifests& m, const std::string& outFolder, std::string& error)
+{
+    const TLocTable saved = gLocTable;
+    gLocTable = TLocTable{};
+    gLocTable.workbookFormat = 3;
+    LocRegisterGameSections();
+    std::set<std::string> known;
+    for (const TLocSection& s : gLocTable.sections)
+        known.insert(s.name);
+    for (const KitText& t : m.texts) {
+        if (!known.count(t.section)) {
+            LocRegisterSection(t.section, "placeholder texts");
+            known.insert(t.section);
+        }
+        TLocEntry e;
+        e[kLocColKey] = t.key;
+        e[kLocColEnglish] = t.english;
+        e[kLocColSection] = t.section;
+        gLocTable.entries.push_back(e);
+    }
+    gLocTable.Touch();
+    const std::string path = DataPath(outFolder, "loc.xml");
+    const bool ok = ExportWorkbook(path);
+    gLocTable = saved;
+    gLocTable.Touch();
+    if (!ok)
+        error = "cannot write " + path;
+    return ok;
+}
+
+bool WriteInis(const Manifests& m, const std::string& outFolder, std::string& error)
+{
+    // Sections and keys in manifest order, one file at a time.
+    std::vector<std::string> files;
+    for (const KitIni& i : m.inis)
+        if (std::find(files.begin(), files.end(), i.file) == files.end())
+            files.push_back(i.file);
+    for (const std::string& file : files) {
+        std::vector<std::string> sections;
+        for (const KitIni& i : m.inis)
+            if (i.file == file && std::find(sections.begin(), sections.end(), i.section) == sections.end())
+                sections.push_back(i.section);
+        std::string text;
+        for (const std::string& s : sections) {
+            text += "[" + s + "]\r\n";
+            for (const KitIni& i : m.inis)
+                if (i.file == file && i.section == s)
+                    text += i.key + "=" + i.value + "\r\n";
+        }
+        if (!WriteText(DataPath(outFolder, file), text, error))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool WriteDataFolder(const Manifests& m, const std::string& outFolder, std::string& error)
+{
+    std::error_code ec;
+    fs::create_directories(outFolder, ec);
+    if (ec) {
+        error = "cannot create " + outFolder + ": " + ec.message();
+        return false;
+    }
+    KitApp app;
+    LayoutResult layouts;
+    if (!WriteLayouts(app, m, outFolder, layouts, error))
+        return false;
+    for (const KitAnimation& a : m.animations)
+        if (!WriteAnimation(a, layouts, outFolder, error))
+            return false;
+
+    // Images: the declared ones win over the widgets' own placeholders of the same name.
+    std::set<std::string> done;
+    std::vector<KitImage> images = m.images;
+    images.insert(images.end(), layouts.images.begin(), layouts.images.end());
+    for (const KitImage& im : images) {
+        std::string name = im.path;
+        if (!EndsWithNoCase(name, ".png") && !EndsWithNoCase(name, ".jpg"))
+            name += ".png";
+        if (!done.insert(Lower(name)).second)
+            continue;
+        if (!WritePlaceholder(app, im, DataPath(outFolder, name), error))
+            return false;
+    }
+    for (const KitFont& f : m.fonts)
+        if (!WriteFont(app, f, outFolder, error))
+            return false;
+
+    std::set<std::string> sounds;
+    for (const KitSound& s : m.sounds) {
+        if (!sounds.insert(Lower(s.path)).second)
+            continue;
+        if (!WriteSound(s.path, s.seconds, outFolder, error))
+            return false;
+    }
+    if (m.soundTableSeconds >= 0.0)
+        for (int i = 0; i < kSoundEffectRowCount; ++i) {
+            const std::string name = std::string("sounds\\") + kSoundEffectRows[i].file;
+            if (!sounds.insert(Lower(name)).second)
+                continue;
+            if (!WriteSound(name, m.soundTableSeconds, outFolder, error))
+                return false;
+        }
+    for (const std::string& a : m.archives)
+        if (!WriteGroupArchive({}, DataPath(outFolder, a), error))
+            return false;
+    if (!WriteTexts(m, outFolder, error))
+        return false;
+    return WriteInis(m, outFolder, error);
+}
+
+} // namespace contentkit
