@@ -270,6 +270,13 @@ TEST_F(HiddenObjectGameTest, DoubleChangeScreenSwitchesOnce)
     scene->ChangeScreen(scene.get(), MakeFunctor([&](hxCallbackArgs*) { ++switches; }), "", false);
     Animate(30);
     EXPECT_EQ(switches, 1);
+    // A forced change during a running fade restarts it with the new functor.
+    int forced = 0;
+    scene->ChangeScreen(scene.get(), MakeFunctor([&](hxCallbackArgs*) { ++switches; }), "", false);
+    scene->ChangeScreen(scene.get(), MakeFunctor([&](hxCallbackArgs*) { ++forced; }), "", true);
+    Animate(30);
+    EXPECT_EQ(forced, 1);
+    EXPECT_EQ(switches, 1);
     EXPECT_TRUE(hxAnimationManager::Get()->IsRegistered("HOZOOMANIM" + std::to_string(scene->GetInstanceNumber())));
 }
 
@@ -295,6 +302,12 @@ TEST_F(HintPointTest, RingShapedImageGetsThePointOnTheRing)
     EXPECT_GE(d2, 144) << x << "," << y;
     EXPECT_LE(d2, 256) << x << "," << y;
     // The square search rings reach the circle first at their corner: ring 9, top left.
+    EXPECT_EQ(x, 11);
+    EXPECT_EQ(y, 11);
+    // The decoded image is kept: the next hint needs no file.
+    std::filesystem::remove(data / "images" / "ring.png");
+    x = 20, y = 20;
+    scene->GetWidgetHintPoint(W("ring"), x, y);
     EXPECT_EQ(x, 11);
     EXPECT_EQ(y, 11);
 }
