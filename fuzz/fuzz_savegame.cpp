@@ -12,12 +12,13 @@
 
 namespace {
 
-void Check(const THiddenObjectGame& g)
+void Check(THiddenObjectGame& g)
 {
-    if (g.m_hiddenObjects.size() > 1000 || g.m_targets.size() > 1000 || g.m_pickables.size() > 1000)
+    // Every usable object also makes the widget it is used on a target.
+    if (g.HiddenObjects().size() > 1000 || g.Targets().size() > 2000 || g.Pickables().size() > 1000)
         std::abort();
-    for (const THiddenObject& e : g.m_hiddenObjects)
-        if (e.count < 0 || e.count > THiddenObject::kMaxSubObjects || size_t(e.count) != e.subObjects.size())
+    for (const THiddenObjectGame::THiddenObject& e : g.HiddenObjects())
+        if (e.count < 0 || e.count > THiddenObjectGame::kMaxSubObjects || size_t(e.count) != e.sub.size())
             std::abort();
 }
 
@@ -35,7 +36,7 @@ void Visit(TiXmlElement* e, int& budget)
             THiddenObjectGame back;
             back.Load(&holder, false);
             Check(back);
-            if (back.m_hiddenObjects.size() != g.m_hiddenObjects.size() || back.m_tasks.size() != g.m_tasks.size() ||
+            if (back.HiddenObjects().size() != g.HiddenObjects().size() || back.Tasks().size() != g.Tasks().size() ||
                 back.m_iCurState != g.m_iCurState)
                 std::abort();
         }

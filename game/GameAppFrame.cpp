@@ -128,6 +128,7 @@ void GameApp::OnFrame()
     Probe("interface");
     m_inGameMenu.Update();
     m_inventory.Update();
+    m_cursor.Place();
     m_cursor.ResolvePendingDrop();
     m_tutorialWindow.Update();
     m_hintWindow.Update();

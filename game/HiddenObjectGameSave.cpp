@@ -4,6 +4,7 @@
 #include "game/HiddenObjectGame.h"
 #include "localisation/LocEncoding.h"
 #include "studio/hxAnimation.h"
+#include "studio/hxAnimationManager.h"
 #include "studio/hxManager.h"
 #include "studio/hxXml.h"
 
@@ -49,43 +50,27 @@ void KeepOrRead(const TiXmlElement* e, const char* name, int& member)
         member = Int(e, name);
 }
 
+hxAnimation* Resolve(const hxAnimationHandle& h)
+{
+    hxAnimationManager* am = hxAnimationManager::Get();
+    return am && h ? am->Resolve(h) : nullptr;
+}
+
+void ReleaseFlight(hxAnimationHandle& flight, hxAnimationHandle& trail, int& preset)
+{
+    hxAnimationManager* am = hxAnimationManager::Get();
+    if (hxAnimation* a = Resolve(flight))
+        am->ReleaseAnimationObject(a);
+    if (hxAnimation* a = Resolve(trail))
+        am->ReleaseAnimationObject(a);
+    if (preset && hxManager::Get())
+        hxManager::Get()->RemoveParticlePreset(preset);
+    flight = {};
+    trail = {};
+    preset = 0;
+}
+
 } // namespace
-
-int THiddenObjectGame::FindHiddenObjectIndex(const std::string& displayName) const
-{
-    for (size_t i = 0; i < m_hiddenObjects.size(); ++i)
-        if (m_hiddenObjects[i].displayName == displayName)
-            return int(i);
-    return -1;
-}
-
-bool THiddenObjectGame::AddHiddenObject(const std::string& displayName, const std::string& widgetName, int sortOrder,
-                                        const std::string& inventoryWidgetName, bool bAccesible, bool bVisible,
-                                        bool bFound, bool bHasDependency)
-{
-    int index = FindHiddenObjectIndex(displayName);
-    if (index < 0) {
-        THiddenObject entry;
-        entry.displayName = displayName;
-        entry.sortOrder = sortOrder;
-        m_hiddenObjects.push_back(std::move(entry));
-        index = int(m_hiddenObjects.size()) - 1;
-    }
-    THiddenObject& entry = m_hiddenObjects[size_t(index)];
-    if (entry.count >= THiddenObject::kMaxSubObjects)
-        return false;
-    THiddenSubObject sub;
-    sub.widget = hxManager::Get() ? hxManager::Get()->FindWidget(widgetName) : nullptr;
-    sub.widgetName = widgetName;
-    sub.inventoryWidgetName = inventoryWidgetName;
-    sub.bAccesible = bAccesible;
-    sub.bVisible = bVisible;
-    sub.bFound = bFound;
-    sub.bHasDependency = bHasDependency;
-    entry.subObjects.push_back(std::move(sub));
-    entry.count = int(entry.subObjects.size());
-    return true;
-}
 
 void THiddenObjectGame::Save(TiXmlElement* element) const
 {
@@ -99,12 +84,12 @@ void THiddenObjectGame::Save(TiXmlElement* element) const
     SetFlag(e, "bGameEndCalled", bGameEndCalled);
     e->SetAttribute("m_iCurState", m_iCurState);
 
-    for (const THiddenObject& entry : m_hiddenObjects) {
+    for (const THiddenObject& entry : m_hidden) {
         TiXmlElement* h = e->LinkEndChild(new TiXmlElement("HiddenObject"))->ToElement();
-        h->SetAttribute("count", int(entry.subObjects.size()));
+        h->SetAttribute("count", int(entry.sub.size()));
         h->SetAttribute("displayName", LocTextToUtf8(entry.displayName));
         h->SetAttribute("sortOrder", entry.sortOrder);
-        for (const THiddenSubObject& sub : entry.subObjects) {
+        for (const SubObject& sub : entry.sub) {
             TiXmlElement* s = h->LinkEndChild(new TiXmlElement("SubObject"))->ToElement();
             s->SetAttribute("Widget", sub.widgetName);
             s->SetAttribute("InventoryWidget", sub.inventoryWidgetName);
@@ -113,10 +98,10 @@ void THiddenObjectGame::Save(TiXmlElement* element) const
             SetFlag(s, "bFound", sub.bFound);
             SetFlag(s, "bHasDependency", sub.bHasDependency);
             SetFlag(s, "bHandCursor", sub.bHandCursor);
-            if (sub.flightAnimation) {
-                sub.flightAnimation->SaveState(s, "Animation");
-                if (sub.trailAnimation)
-                    sub.trailAnimation->SaveState(s, "PAnimation");
+            if (hxAnimation* flight = Resolve(sub.flightAnimation)) {
+                flight->SaveState(s, "Animation");
+                if (hxAnimation* trail = Resolve(sub.trailAnimation))
+                    trail->SaveState(s, "PAnimation");
             }
         }
     }
@@ -125,8 +110,8 @@ void THiddenObjectGame::Save(TiXmlElement* element) const
         x->SetAttribute("Widget", t.widgetName);
         x->SetAttribute("Cursor", t.cursorKind);
     }
-    for (const THideObject& h : m_hideList)
-        e->LinkEndChild(new TiXmlElement("HideObject"))->ToElement()->SetAttribute("Widget", h.widgetName);
+    for (const std::string& h : m_hides)
+        e->LinkEndChild(new TiXmlElement("HideObject"))->ToElement()->SetAttribute("Widget", h);
     for (const TStencilObject& s : m_stencils) {
         TiXmlElement* x = e->LinkEndChild(new TiXmlElement("StencilObject"))->ToElement();
         x->SetAttribute("InventoryWidget", s.inventoryWidgetName);
@@ -169,14 +154,19 @@ void THiddenObjectGame::Load(TiXmlElement* element, bool fieldsOnly)
     }
 
     DetachObjectWidgets(true, true);
-    m_hiddenObjects.clear();
-    m_hideList.clear();
+    for (THiddenObject& entry : m_hidden)
+        for (SubObject& sub : entry.sub)
+            ReleaseFlight(sub.flightAnimation, sub.trailAnimation, sub.trailPreset);
+    for (TTaskObject& t : m_tasks)
+        ReleaseFlight(t.flightAnimation, t.trailAnimation, t.trailPreset);
+    m_hidden.clear();
+    m_hides.clear();
     for (const TTargetObject& t : m_targets)
-        UnwireWidget(t.widgetName);
+        Unwire(t.widgetName);
     for (const TPickableObject& p : m_pickables)
-        UnwireWidget(p.widgetName);
+        Unwire(p.widgetName);
     for (const TUsableObject& u : m_usables)
-        UnwireWidget(u.widgetName);
+        Unwire(u.widgetName);
     m_targets.clear();
     m_pickables.clear();
     m_stencils.clear();
@@ -193,7 +183,7 @@ void THiddenObjectGame::Load(TiXmlElement* element, bool fieldsOnly)
     if (e->Attribute("bGameEndCalled"))
         bGameEndCalled = Flag(e, "bGameEndCalled");
 
-    for (TiXmlElement* h = e->FirstChildElement("HiddenObject"); h && m_hiddenObjects.size() < kMaxListEntries;
+    for (TiXmlElement* h = e->FirstChildElement("HiddenObject"); h && m_hidden.size() < kMaxListEntries;
          h = h->NextSiblingElement("HiddenObject")) {
         const int count = Int(h, "count");
         const std::string displayName = LocTextFromUtf8(Text(h, "displayName"));
@@ -210,18 +200,18 @@ void THiddenObjectGame::Load(TiXmlElement* element, bool fieldsOnly)
             if (!anim)
                 continue;
             const int entry = FindHiddenObjectIndex(displayName);
-            const int sub = m_hiddenObjects[size_t(entry)].count - 1;
+            const int sub = m_hidden[size_t(entry)].count - 1;
             FlyOutHiddenObject(entry, sub);
-            THiddenSubObject& so = m_hiddenObjects[size_t(entry)].subObjects[size_t(sub)];
+            SubObject& so = m_hidden[size_t(entry)].sub[size_t(sub)];
             // An animation that finds no state of its own leaves the completion with us.
-            if (so.flightAnimation) {
+            if (hxAnimation* flight = Resolve(so.flightAnimation)) {
                 std::unique_ptr<ThxFunctorBase> done(MakeFunctor([this](hxCallbackArgs* a) { OnObjectFlightEnd(a); }));
-                if (so.flightAnimation->LoadState("Animation", s, done.get()))
+                if (flight->LoadState("Animation", s, done.get()))
                     done.release();
             }
-            if (so.trailAnimation) {
+            if (hxAnimation* trail = Resolve(so.trailAnimation)) {
                 std::unique_ptr<ThxFunctorBase> done(MakeFunctor([this](hxCallbackArgs* a) { OnTrailEnd(a); }));
-                if (so.trailAnimation->LoadState("PAnimation", s, done.get()))
+                if (trail->LoadState("PAnimation", s, done.get()))
                     done.release();
             }
         }
@@ -229,9 +219,9 @@ void THiddenObjectGame::Load(TiXmlElement* element, bool fieldsOnly)
     for (TiXmlElement* x = e->FirstChildElement("TargetObject"); x && m_targets.size() < kMaxListEntries;
          x = x->NextSiblingElement("TargetObject"))
         AddTargetObject(Text(x, "Widget"), Int(x, "Cursor"));
-    for (TiXmlElement* x = e->FirstChildElement("HideObject"); x && m_hideList.size() < kMaxListEntries;
+    for (TiXmlElement* x = e->FirstChildElement("HideObject"); x && m_hides.size() < kMaxListEntries;
          x = x->NextSiblingElement("HideObject"))
-        m_hideList.push_back({Text(x, "Widget")});
+        m_hides.push_back(Text(x, "Widget"));
     for (TiXmlElement* x = e->FirstChildElement("StencilObject"); x && m_stencils.size() < kMaxListEntries;
          x = x->NextSiblingElement("StencilObject"))
         AddStencilObject(Text(x, "InventoryWidget"), Text(x, "Widget"));

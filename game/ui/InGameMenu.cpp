@@ -848,7 +848,7 @@ void TInGameMenu::OnMapGotoClick(hxCallbackArgs* args)
     // A target without a location state would fade the scene out and go nowhere.
     const int state = MapTargetState(m_iMapTarget);
     if (scene && state != 0 && state != GetGameState())
-        scene->ChangeScreen(MakeFunctor([this](hxCallbackArgs*) { OnMapTravel(); }), "", 0);
+        scene->ChangeScreen(scene, MakeFunctor([this](hxCallbackArgs*) { OnMapTravel(); }), "", false);
 }
 
 void TInGameMenu::OnMapTravel()

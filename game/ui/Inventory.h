@@ -40,6 +40,9 @@ public:
     virtual bool HitTest(int x, int y, int a, int b) = 0;
     virtual void OnEnterComplete() = 0;
     virtual bool IsHudHidden() const = 0;
+    // The flight of a found scene object into its inventory slot.
+    virtual void FlyItemIn(hxWidget* sceneWidget, hxWidget* itemWidget) = 0;
+    virtual bool IsWidgetFlying(const hxWidget* widget) const = 0;
 };
 
 struct InventoryItem {
@@ -122,9 +125,9 @@ public:
     void OnLockOpenClick(hxCallbackArgs* args);
 
     // ---- flights ----
-    void FlyItemIn(hxWidget* sceneWidget, hxWidget* itemWidget);
+    void FlyItemIn(hxWidget* sceneWidget, hxWidget* itemWidget) override;
     void ReturnItemToSlot(hxWidget* itemWidget);
-    bool IsWidgetFlying(const hxWidget* widget) const;
+    bool IsWidgetFlying(const hxWidget* widget) const override;
     bool HasFlyIns() const { return !m_vFlyInFlights.empty(); }
     void ClearFlights();
     void OnFlyInFinished(hxCallbackArgs* args);

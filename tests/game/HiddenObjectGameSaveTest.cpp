@@ -3,6 +3,7 @@
 #include "GameFixture.h"
 
 #include "studio/hxAnimation.h"
+#include "studio/hxAnimationManager.h"
 #include "studio/hxXml.h"
 
 #include <memory>
@@ -11,23 +12,21 @@ using namespace gvtest;
 
 namespace {
 
-// A scene whose flights are plain 30-frame animations; a flight that ends marks its
-// sub-object found and counts it, as the find-list would.
+// A scene whose flights are plain 30-frame animations of the registry; a flight that ends
+// marks its sub-object found and counts it, as the find-list would.
 class TFlightScene : public THiddenObjectGame {
 public:
     void FlyOutHiddenObject(int entry, int sub) override
     {
-        THiddenSubObject& so = m_hiddenObjects[size_t(entry)].subObjects[size_t(sub)];
+        SubObject& so = HiddenObjects()[size_t(entry)].sub[size_t(sub)];
         so.flightAnimation = NewAnimation();
-        so.flightAnimation->Play(nullptr, false);
         so.trailAnimation = NewAnimation();
-        so.trailAnimation->Play(nullptr, false);
     }
     void OnObjectFlightEnd(hxCallbackArgs* args) override
     {
-        for (THiddenObject& e : m_hiddenObjects)
-            for (THiddenSubObject& so : e.subObjects)
-                if (so.flightAnimation == args->sender) {
+        for (THiddenObject& e : HiddenObjects())
+            for (SubObject& so : e.sub)
+                if (Animation(so.flightAnimation) == args->sender) {
                     so.bFound = true;
                     ++foundInList;
                 }
@@ -36,23 +35,28 @@ public:
     void RefreshObjectWidgets() override { ++refreshes; }
     void Tick(double now)
     {
-        for (auto& a : m_animations)
-            a->Update(now);
+        for (const hxAnimationHandle& h : m_animations)
+            if (hxAnimation* a = Animation(h))
+                a->Update(now);
     }
+    static hxAnimation* Animation(const hxAnimationHandle& h) { return hxAnimationManager::Get()->Resolve(h); }
 
     int foundInList = 0;
     int trailsEnded = 0;
     int refreshes = 0;
 
 private:
-    hxAnimation* NewAnimation()
+    hxAnimationHandle NewAnimation()
     {
-        m_animations.push_back(std::make_unique<hxAnimation>());
-        m_animations.back()->totalStart = 0;
-        m_animations.back()->totalEnd = 30;
-        return m_animations.back().get();
+        static int serial = 0;
+        hxAnimation* a = hxAnimationManager::Get()->CreateAnimation("test_flight_" + std::to_string(++serial));
+        a->totalStart = 0;
+        a->totalEnd = 30;
+        a->Play(nullptr, false);
+        m_animations.push_back(a->GetHandle());
+        return m_animations.back();
     }
-    std::vector<std::unique_ptr<hxAnimation>> m_animations;
+    std::vector<hxAnimationHandle> m_animations;
 };
 
 std::vector<std::string> AttributeNames(const TiXmlElement* e)
@@ -74,21 +78,19 @@ std::vector<std::string> ChildNames(const TiXmlElement* e)
 // A scene with one of everything.
 void Fill(THiddenObjectGame& g)
 {
-    g.m_flyOutX = 11;
-    g.m_flyOutY = 12;
-    g.m_invFlyOutX = 13;
-    g.m_invFlyOutY = 14;
+    g.SetFlyOutPoint(11, 12);
+    g.SetInventoryFlyOutPoint(13, 14);
     g.bGameEndCalled = true;
     g.m_iCurState = 5;
     g.AddHiddenObject("Vase", "vase_1", 3, "", true, true, false, false);
     g.AddHiddenObject("Vase", "vase_2", 9, "inv_vase", true, true, true, true);
     g.AddHiddenObject("Vase", "vase_3", 9, "", false, false, false, false);
-    g.m_hiddenObjects[0].subObjects[1].bHandCursor = true;
+    g.HiddenObjects()[0].sub[1].bHandCursor = true;
     g.AddTargetObject("door", 2);
-    g.m_hideList.push_back({"secret"});
+    g.AddHideObject("secret");
     g.AddStencilObject("inv_key", "keyhole_hint");
     g.AddPickableObject("key", "inv_key", "Old key", "key_sparkle", true, false);
-    g.m_pickables[0].bHintEnabled = false;
+    g.Pickables()[0].bHintEnabled = false;
     g.AddUsableObject("rope", "hook", true, 2, false, true);
     g.AddTaskObject("letter", "task_letter", true, false);
 }
@@ -117,8 +119,10 @@ TEST_F(HiddenObjectGameSaveTest, EveryListRoundTripsInOrder)
     Fill(g);
     g.Save(&holder);
     const TiXmlElement* e = holder.FirstChildElement("HiddenObjectGame");
-    EXPECT_EQ(ChildNames(e), (std::vector<std::string>{"HiddenObject", "TargetObject", "HideObject", "StencilObject",
-                                                       "PickableObject", "UsableObject", "TaskObject"}));
+    // The usable object made its "on" widget a target too.
+    EXPECT_EQ(ChildNames(e), (std::vector<std::string>{"HiddenObject", "TargetObject", "TargetObject", "HideObject",
+                                                       "StencilObject", "PickableObject", "UsableObject",
+                                                       "TaskObject"}));
     const TiXmlElement* h = e->FirstChildElement("HiddenObject");
     EXPECT_STREQ(h->Attribute("count"), "3");
     EXPECT_EQ(ChildNames(h).size(), 3u);
@@ -132,62 +136,63 @@ TEST_F(HiddenObjectGameSaveTest, EveryListRoundTripsInOrder)
 
     THiddenObjectGame back;
     back.Load(&holder, false);
-    EXPECT_EQ(back.m_flyOutX, 11);
-    EXPECT_EQ(back.m_invFlyOutY, 14);
+    EXPECT_EQ(back.FlyOutX(), 11);
+    EXPECT_EQ(back.InvFlyOutY(), 14);
     EXPECT_TRUE(back.bGameEndCalled);
     EXPECT_EQ(back.m_iCurState, 5);
-    ASSERT_EQ(back.m_hiddenObjects.size(), 1u);
-    const THiddenObject& vase = back.m_hiddenObjects[0];
+    ASSERT_EQ(back.HiddenObjects().size(), 1u);
+    const THiddenObjectGame::THiddenObject& vase = back.HiddenObjects()[0];
     EXPECT_EQ(vase.displayName, "Vase");
     EXPECT_EQ(vase.sortOrder, 3);
     ASSERT_EQ(vase.count, 3);
-    EXPECT_EQ(vase.subObjects[1].widgetName, "vase_2");
-    EXPECT_EQ(vase.subObjects[1].inventoryWidgetName, "inv_vase");
-    EXPECT_TRUE(vase.subObjects[1].bFound && vase.subObjects[1].bHasDependency);
-    EXPECT_FALSE(vase.subObjects[1].bHandCursor); // read, but added as always without it
-    EXPECT_FALSE(vase.subObjects[2].bAccesible || vase.subObjects[2].bVisible);
-    ASSERT_EQ(back.m_targets.size(), 1u);
-    EXPECT_EQ(back.m_targets[0].cursorKind, 2);
-    EXPECT_EQ(back.m_hideList[0].widgetName, "secret");
-    EXPECT_EQ(back.m_stencils[0].widgetName, "keyhole_hint");
-    ASSERT_EQ(back.m_pickables.size(), 1u);
-    EXPECT_EQ(back.m_pickables[0].invName, "Old key");
-    EXPECT_TRUE(back.m_pickables[0].bHintEnabled); // switched on again
-    ASSERT_EQ(back.m_usables.size(), 1u);
-    EXPECT_EQ(back.m_usables[0].cursor_kind, 2);
-    EXPECT_TRUE(back.m_usables[0].bTargetHidden);
-    ASSERT_EQ(back.m_tasks.size(), 1u);
-    EXPECT_EQ(back.m_tasks[0].taskItemName, "task_letter");
+    EXPECT_EQ(vase.sub[1].widgetName, "vase_2");
+    EXPECT_EQ(vase.sub[1].inventoryWidgetName, "inv_vase");
+    EXPECT_TRUE(vase.sub[1].bFound && vase.sub[1].bHasDependency);
+    EXPECT_FALSE(vase.sub[1].bHandCursor); // read, but added as always without it
+    EXPECT_FALSE(vase.sub[2].bAccesible || vase.sub[2].bVisible);
+    ASSERT_EQ(back.Targets().size(), 2u);
+    EXPECT_EQ(back.Targets()[0].cursorKind, 2);
+    EXPECT_EQ(back.Targets()[1].widgetName, "hook");
+    EXPECT_EQ(back.Hides()[0], "secret");
+    EXPECT_EQ(back.Stencils()[0].widgetName, "keyhole_hint");
+    ASSERT_EQ(back.Pickables().size(), 1u);
+    EXPECT_EQ(back.Pickables()[0].invName, "Old key");
+    EXPECT_TRUE(back.Pickables()[0].bHintEnabled); // switched on again
+    ASSERT_EQ(back.Usables().size(), 1u);
+    EXPECT_EQ(back.Usables()[0].cursor_kind, 2);
+    EXPECT_TRUE(back.Usables()[0].bTargetHidden);
+    ASSERT_EQ(back.Tasks().size(), 1u);
+    EXPECT_EQ(back.Tasks()[0].taskItemName, "task_letter");
 
     // Loading again replaces the lists instead of adding to them.
     back.Load(&holder, false);
-    EXPECT_EQ(back.m_hiddenObjects[0].count, 3);
-    EXPECT_EQ(back.m_targets.size(), 1u);
+    EXPECT_EQ(back.HiddenObjects()[0].count, 3);
+    EXPECT_EQ(back.Targets().size(), 2u);
 }
 
 TEST_F(HiddenObjectGameSaveTest, FieldsOnlyChangesTheProgressNumberOnly)
 {
     THiddenObjectGame saved;
     saved.m_iCurState = 7;
-    saved.m_flyOutX = 99;
+    saved.SetFlyOutPoint(99, 0);
     saved.Save(&holder);
 
     THiddenObjectGame g;
     Fill(g);
     g.Load(&holder, true);
     EXPECT_EQ(g.m_iCurState, 7);
-    EXPECT_EQ(g.m_flyOutX, 11);
+    EXPECT_EQ(g.FlyOutX(), 11);
     EXPECT_TRUE(g.bGameEndCalled);
-    EXPECT_EQ(g.m_hiddenObjects[0].count, 3);
-    EXPECT_EQ(g.m_targets.size(), 1u);
+    EXPECT_EQ(g.HiddenObjects()[0].count, 3);
+    EXPECT_EQ(g.Targets().size(), 2u);
 
     // Without the element: nothing changes with fieldsOnly, the lists empty without.
     TiXmlElement none("Empty");
     g.Load(&none, true);
     EXPECT_EQ(g.m_iCurState, 7);
-    EXPECT_EQ(g.m_targets.size(), 1u);
+    EXPECT_EQ(g.Targets().size(), 2u);
     g.Load(&none, false);
-    EXPECT_TRUE(g.m_hiddenObjects.empty() && g.m_targets.empty() && g.m_pickables.empty());
+    EXPECT_TRUE(g.HiddenObjects().empty() && g.Targets().empty() && g.Pickables().empty());
     EXPECT_EQ(g.m_iCurState, 7);
 }
 
@@ -226,30 +231,33 @@ TEST_F(HiddenObjectGameSaveTest, HostileCountsAndMissingAttributesLoadSafely)
         TiXmlDocument doc;
         ASSERT_TRUE(ParseXmlText(doc, "<S>" + c.xml + "</S>"));
         THiddenObjectGame g;
-        g.m_flyOutX = 42;
+        g.SetFlyOutPoint(42, 0);
         g.Load(doc.RootElement(), false);
-        EXPECT_EQ(g.m_flyOutX, 42); // missing: unchanged
-        ASSERT_EQ(g.m_hiddenObjects.size(), c.entries);
+        EXPECT_EQ(g.FlyOutX(), 42); // missing: unchanged
+        ASSERT_EQ(g.HiddenObjects().size(), c.entries);
         if (c.entries) {
-            EXPECT_EQ(g.m_hiddenObjects[0].count, c.subObjects);
+            EXPECT_EQ(g.HiddenObjects()[0].count, c.subObjects);
         }
     }
 
     // Far too many objects of one kind stop at the list limit instead of running on.
     std::string many = "<S><HiddenObjectGame>";
     for (int i = 0; i < 5000; ++i)
-        many += "<TargetObject Widget=\"t\" /><HiddenObject count=\"1\" displayName=\"n" + std::to_string(i) +
+        many += "<TargetObject Widget=\"t" + std::to_string(i) + "\" /><HiddenObject count=\"1\" displayName=\"n" + std::to_string(i) +
                 "\"><SubObject /></HiddenObject>";
     TiXmlDocument doc;
     ASSERT_TRUE(ParseXmlText(doc, many + "</HiddenObjectGame></S>"));
     THiddenObjectGame g;
     g.Load(doc.RootElement(), false);
-    EXPECT_EQ(g.m_targets.size(), 1000u);
-    EXPECT_EQ(g.m_hiddenObjects.size(), 1000u);
+    EXPECT_EQ(g.Targets().size(), 1000u);
+    EXPECT_EQ(g.HiddenObjects().size(), 1000u);
 }
 
 TEST_F(HiddenObjectGameSaveTest, AnObjectSavedInMidFlightIsFoundAfterTheReload)
 {
+    const bool ownManager = hxAnimationManager::Get() == nullptr;
+    if (ownManager)
+        hxAnimationManager::Create();
     const double t0 = hxGameClock::GetGameTime();
     TFlightScene before;
     before.AddHiddenObject("Vase", "vase_1", 0, "", false, true, false, false);
@@ -264,14 +272,14 @@ TEST_F(HiddenObjectGameSaveTest, AnObjectSavedInMidFlightIsFoundAfterTheReload)
     TFlightScene after;
     after.Load(&holder, false);
     EXPECT_EQ(after.refreshes, 1);
-    ASSERT_NE(after.m_hiddenObjects[0].subObjects[0].flightAnimation, nullptr);
-    EXPECT_EQ(after.m_hiddenObjects[0].subObjects[0].flightAnimation->GetCurrentWholeFrame(), 15);
+    ASSERT_NE(after.HiddenObjects()[0].sub[0].flightAnimation.serial, 0u);
+    EXPECT_EQ(TFlightScene::Animation(after.HiddenObjects()[0].sub[0].flightAnimation)->GetCurrentWholeFrame(), 15);
     const double t1 = hxGameClock::GetGameTime();
     after.Tick(t1 + 0.3); // frame 24: still in the air
     EXPECT_EQ(after.foundInList, 0);
     after.Tick(t1 + 0.6); // past frame 30: it lands
     EXPECT_EQ(after.foundInList, 1);
-    EXPECT_TRUE(after.m_hiddenObjects[0].subObjects[0].bFound);
+    EXPECT_TRUE(after.HiddenObjects()[0].sub[0].bFound);
     EXPECT_EQ(after.trailsEnded, 1);
 
     // A flight saved without its trail leaves no completion behind.
@@ -284,4 +292,6 @@ TEST_F(HiddenObjectGameSaveTest, AnObjectSavedInMidFlightIsFoundAfterTheReload)
     partial.Tick(hxGameClock::GetGameTime() + 1.0);
     EXPECT_EQ(partial.foundInList, 1);
     EXPECT_EQ(partial.trailsEnded, 0);
+    if (ownManager)
+        hxAnimationManager::Destroy();
 }

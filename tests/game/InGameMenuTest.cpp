@@ -60,10 +60,11 @@ public:
         return next && next->HasPendingActions(keys);
     }
     std::string GetClueKey() override { return clue; }
-    void ChangeScreen(ThxFunctorBase* completion, const std::string& zoom, int flag) override
+    void ChangeScreen(THiddenObjectGame* scene, ThxFunctorBase* completion, const std::string& zoom,
+                      bool force) override
     {
         ++changes;
-        THiddenObjectGame::ChangeScreen(completion, zoom, flag);
+        THiddenObjectGame::ChangeScreen(scene, completion, zoom, force);
     }
 
     int m_nn;
@@ -195,11 +196,12 @@ TEST_F(InGameMenuTest, InventoryBackgroundFollowsTheActionAndTheFindLists)
     EXPECT_EQ(WidgetText("GameMenuAction", "Text"), "Turn the wheels");
 
     menu->SetFinalAction("");
-    app->m_hoList.entries = {"key"};
+    app->m_hoList.Clear();
+    app->m_hoList.AddItem("key", 0, 1, false);
     menu->Update();
     EXPECT_EQ(look(), "01111");
 
-    app->m_hoList.entries.clear();
+    app->m_hoList.Clear();
     menu->Update();
     EXPECT_EQ(look(), "11110");
 
@@ -290,6 +292,8 @@ TEST_F(InGameMenuTest, MapTargetClicksTravelOnlyElsewhere)
     hxRegisterCallback::Run("OnMenuMapGotoButtonClick", &args);
     EXPECT_EQ(menu->m_iMapTarget, 7);
     EXPECT_EQ(at1->changes, 1);
+    // The travel happens when the scene's fade-out ends.
+    Frames(15);
     EXPECT_EQ(app->m_iState, 22);
 
     // A name of exactly the prefix has no number: the map closes and nothing travels.
@@ -520,11 +524,12 @@ TEST_F(InGameMenuTest, InGameMenuElementSavesAndLoads)
 
     menu->SetFinalAction("");
     menu->m_bJournalOpen = true;
-    app->m_hoList.entries = {"x"};
+    app->m_hoList.Clear();
+    app->m_hoList.AddItem("x", 0, 1, false);
     menu->Load(&state);
     EXPECT_EQ(menu->GetFinalAction(), "Find the \xe9t\xe9 key");
     EXPECT_FALSE(menu->IsJournalOpen());
-    EXPECT_TRUE(app->m_hoList.entries.empty());
+    EXPECT_TRUE(app->m_hoList.IsEmpty());
 
     e->SetAttribute("m_strFinalAction", "");
     menu->Load(&state);
