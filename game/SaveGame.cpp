@@ -36,30 +36,11 @@ bool IsSafePlayerName(const std::string& name)
     return first != ' ' && first != '.' && last != ' ' && last != '.';
 }
 
-namespace {
-
-// The document exactly as the library prints it to a file.
-std::string PrintDocument(const TiXmlDocument& doc)
-{
-    char* buffer = nullptr;
-    size_t size = 0;
-    std::FILE* mem = open_memstream(&buffer, &size);
-    if (!mem)
-        return std::string();
-    doc.Print(mem);
-    std::fclose(mem);
-    std::string out(buffer ? buffer : "", size);
-    std::free(buffer);
-    return out;
-}
-
-} // namespace
-
 bool WriteSaveDocument(const TiXmlDocument& doc, const std::string& path)
 {
     if (path.empty())
         return false;
-    const std::string bytes = PrintDocument(doc);
+    const std::string bytes = PrintXmlDocument(doc);
     if (bytes.empty())
         return false;
     platform::RemoveStaleTempFiles(path);

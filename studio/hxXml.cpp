@@ -1,5 +1,7 @@
 #include "studio/hxXml.h"
 
+#include "platform/AtomicFile.h"
+
 #include "base/Utils.h"
 #include "files/FileIndex.h"
 #include "files/GrpFile.h"
@@ -148,26 +150,23 @@ bool LoadXmlFile(TiXmlDocument& doc, const std::string& name)
     return ok;
 }
 
+std::string PrintXmlDocument(const TiXmlDocument& doc)
+{
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* mem = open_memstream(&buffer, &size);
+    if (!mem)
+        return std::string();
+    doc.Print(mem);
+    std::fclose(mem);
+    std::string out(buffer ? buffer : "", size);
+    std::free(buffer);
+    return out;
+}
+
 bool SaveXmlFile(const TiXmlDocument& doc, const std::string& name)
 {
-    const fs::path target = DiskPath(name);
-    fs::path temp = target;
-    temp += ".tmp";
-    std::FILE* f = std::fopen(temp.c_str(), "w");
-    if (!f) {
-        DebugOut("XML: cannot write \"%s\"\n", name.c_str());
-        return false;
-    }
-    doc.Print(f);
-    bool ok = std::fflush(f) == 0 && std::ferror(f) == 0;
-    ok = (std::fclose(f) == 0) && ok;
-    std::error_code ec;
-    if (ok) {
-        fs::rename(temp, target, ec);
-        ok = !ec;
-    }
-    if (!ok) {
-        fs::remove(temp, ec);
+    if (!platform::WriteFileAtomically(DiskPath(name), PrintXmlDocument(doc))) {
         DebugOut("XML: cannot write \"%s\"\n", name.c_str());
         return false;
     }

@@ -25,6 +25,8 @@ bool LoadXmlFile(TiXmlDocument& doc, const std::string& name);
 // Writes the document (through a temporary file renamed over the target) and registers
 // the file with the file index when it lies under the base folder.
 bool SaveXmlFile(const TiXmlDocument& doc, const std::string& name);
+// The document exactly as the library prints it to a file.
+std::string PrintXmlDocument(const TiXmlDocument& doc);
 
 // Attribute shortcuts; a missing attribute gives 0 (false, empty text).
 void ReadXmlIntAttribute(const TiXmlElement* element, const char* name, int* out);

@@ -1,5 +1,7 @@
 #include "game/ui/Extras.h"
 
+#include "platform/AtomicFile.h"
+
 #include "files/GrpFile.h"
 #include "game/GameAnim.h"
 #include "game/GameApp.h"
@@ -52,19 +54,7 @@ void CopyDataFileOut(const std::string& source, const std::string& target)
     if (size > 0 && got != static_cast<uint32_t>(size))
         return;
     // Through a temporary file, so that a failed write never leaves half a picture behind.
-    const std::string temp = target + ".part";
-    std::FILE* out = std::fopen(temp.c_str(), "wb");
-    if (!out)
-        return;
-    const bool written = std::fwrite(buffer.data(), 1, got, out) == got;
-    if (std::fclose(out) != 0 || !written) {
-        std::remove(temp.c_str());
-        return;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, target, ec);
-    if (ec)
-        std::remove(temp.c_str());
+    platform::WriteFileAtomically(target, std::string_view(buffer.data(), got));
 }
 
 TExtras::TExtras()

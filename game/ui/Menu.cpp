@@ -1,5 +1,7 @@
 #include "game/ui/Menu.h"
 
+#include "game/SaveGame.h"
+
 #include "game/GameAnim.h"
 #include "game/GameApp.h"
 #include "game/GameFunctor.h"
@@ -13,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace {
@@ -28,37 +29,16 @@ constexpr const char* kFadeOut = "screen\\MainMenu\\fadeout.xml";
 constexpr const char* kCreditsLayout = "screen\\credits\\layout.xml";
 constexpr const char* kCreditsLoop = "screen\\credits\\loop.xml";
 constexpr const char* kCorrupted = "Profile data was corrupted and has been deleted.";
-// A save shorter than this stands for a profile that has not saved yet.
-constexpr std::uintmax_t kDamagedSize = 10;
 
 GameApp* App()
 {
     return GetGameApp();
 }
 
-// The size of a file, -1 when it cannot be opened.
-long long FileSize(const std::string& path)
-{
-    if (path.empty())
-        return -1;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return -1;
-    return static_cast<long long>(in.tellg());
-}
-
-// A damaged save is kept beside the profile as ".bad" (replacing an older one) rather than
-// emptied, so that it can still be looked at or mended.
-void SetAsideDamagedSave(const std::string& path)
-{
-    std::error_code ec;
-    std::filesystem::rename(path, path + ".bad", ec);
-}
-
 bool LoadsAsXml(const std::string& path)
 {
     TiXmlDocument doc;
-    return !path.empty() && doc.LoadFile(path.c_str());
+    return !path.empty() && ReadSaveDocument(doc, path);
 }
 
 int StateByName(const std::string& name)
@@ -347,10 +327,10 @@ void TMenu::StartStory()
         PlayStartFadeOut();
         return;
     }
-    const long long size = FileSize(path);
-    if (size >= static_cast<long long>(kDamagedSize)) {
+    // A damaged save is kept beside the profile as ".bad" rather than emptied; a shorter
+    // file stands for a profile that has not saved yet.
+    if (SetDamagedSaveAside(path)) {
         ui::ShowMessage(LocGetString("Menu", kCorrupted));
-        SetAsideDamagedSave(path);
         return;
     }
     m_difficulty.Show(false);

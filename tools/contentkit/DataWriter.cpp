@@ -3,6 +3,8 @@
 // sounds encoded with libvorbisenc, texts through the localisation writer.
 #include "tools/contentkit/ContentKit.h"
 
+#include "platform/AtomicFile.h"
+
 #include "app/AppBase.h"
 #include "files/GrpArchive.h"
 #include "files/ImageLib.h"
@@ -63,18 +65,8 @@ bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std:
 {
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!out) {
-            error = "cannot write " + path;
-            return false;
-        }
-    }
-    fs::rename(temp, path, ec);
-    if (ec) {
-        error = "cannot write " + path + ": " + ec.message();
+    if (!platform::WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+        error = "cannot write " + path;
         return false;
     }
     return true;
