@@ -245,6 +245,32 @@ TEST_F(Corridor, KerchiefTeachesTheMapAndTheLuggageFallsOnce)
     EXPECT_FALSE(app->m_tutorialWindow.m_bTutorialVisible);
 }
 
+TEST_F(Corridor, TheLuggageTutorialStepShowsAgainOnEntryAndOnlyWithTheCompartmentsTutorial)
+{
+    for (bool tutorial : {false, true}) {
+        SCOPED_TRACE(tutorial);
+        NewCorridor();
+        Scene<TScreen_01>(STATE_SCREEN_01).m_bTutorialStarted = tutorial;
+        app->m_tutorialWindow.Close();
+        Seconds(0.5);
+        EnterCorridor();
+        S().OnSuitcaseFallEnd();
+        EXPECT_EQ(S().m_iCurrentMessage, tutorial ? 0 : -1);
+        EXPECT_EQ(app->m_tutorialWindow.m_bTutorialVisible, tutorial);
+        if (!tutorial)
+            continue;
+        EXPECT_EQ(Prop("tut_text", "Text"),
+                  "Hidden Object Locations are indicated by special sparkles. Click here to enter a hidden object "
+                  "scene.");
+        // Away and back while the message shows: the same step again.
+        SwitchTo(STATE_SCREEN_06);
+        EXPECT_EQ(Widget("tut_text"), nullptr);
+        EnterCorridor();
+        EXPECT_EQ(S().m_iCurrentMessage, 0);
+        EXPECT_NE(Prop("tut_text", "Text").find("Hidden Object Locations"), std::string::npos);
+    }
+}
+
 TEST_F(Corridor, ALuggageFallSavedMidRunResumesAndOpensTheLuggage)
 {
     NewCorridor();
