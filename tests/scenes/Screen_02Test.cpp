@@ -345,6 +345,59 @@ TEST_F(Corridor, GlassTowelAndCorkInAnyOrderRevealTheBookOnce)
     }));
 }
 
+TEST_F(Corridor, UseSpotsTakeOnlyTheirItem)
+{
+    struct UseCase {
+        int zoom;
+        const char* spot;
+        const char* item;
+        bool TCorridorState::*flag;
+        const char* remark;
+    };
+    const UseCase cases[] = {
+        {1, "z1_Target_use_silver_flower", "inventory_silver_flower", &TCorridorState::m_bSilverFlowerUsed,
+         "What an intricate lock."},
+        {2, "z2_Target_use_conductor_key", "inventory_conductor_key", &TCorridorState::m_bConductorKeyUsed,
+         "A window is locked"},
+        {3, "z3_Target_use_corkscrew", "inventory_corkscrew", &TCorridorState::m_bCorkscrewUsed,
+         "Fine wine, tightly corked."},
+        {3, "z3_Target_use_medallion", "inventory_intricate_key", &TCorridorState::m_bIntricateKeyUsed,
+         "I think this book could be opened only"},
+        {0, "Target_use_broom", "inventory_broom", &TCorridorState::m_bBroomUsed, "It is better to clean this mess."},
+    };
+    for (const UseCase& c : cases) {
+        SCOPED_TRACE(c.spot);
+        NewCorridor();
+        AfterOlivia();
+        S().m_bWindowMessageShown = true;
+        S().m_bSSZ3Used = S().m_bBookViehalaPlayed = true;
+        EnterCorridor();
+        S().AddTargetObject("z3_Target_use_medallion", 2);
+        if (c.zoom)
+            S().ShowZoom(c.zoom, true, false);
+        S().UpdateParticles();
+
+        ASSERT_TRUE(Click(c.spot)); // nothing carried: the hero's remark
+        EXPECT_NE(Prop("hint_text", "Text").find(c.remark), std::string::npos) << Prop("hint_text", "Text");
+        EXPECT_FALSE(S().*c.flag);
+
+        app->m_hintWindow.ShowText("-", "0xFFFFFFFF");
+        Carry("inventory_glass", "Glass"); // another item: no line, no change
+        ASSERT_TRUE(Click(c.spot));
+        EXPECT_EQ(Prop("hint_text", "Text").find(c.remark), std::string::npos);
+        EXPECT_FALSE(S().*c.flag);
+        EXPECT_TRUE(HasTarget(c.spot));
+        app->m_cursor.AttachWidget(nullptr, 0, true);
+
+        Carry(c.item);
+        ASSERT_TRUE(Click(c.spot));
+        EXPECT_TRUE(S().*c.flag);
+        EXPECT_FALSE(HasTarget(c.spot));
+        EXPECT_FALSE(app->m_inventory.HasItem(c.item));
+        EXPECT_TRUE(app->m_inventory.HasItem("inventory_glass"));
+    }
+}
+
 TEST_F(Corridor, BeforeTheVillainTheGlassAndTheBottleIgnoreClicks)
 {
     NewCorridor();
