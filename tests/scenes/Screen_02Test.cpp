@@ -7,6 +7,7 @@
 #include "scenes/opening/Screen_02.h"
 #include "scenes/opening/Screen_05.h"
 #include "scenes/opening/Screen_06.h"
+#include "sound/SoundEffects.h"
 #include "studio/hxAnimationManager.h"
 #include "tests/scenes/SceneTest.h"
 
@@ -269,6 +270,28 @@ TEST_F(Corridor, TheLuggageTutorialStepShowsAgainOnEntryAndOnlyWithTheCompartmen
         EXPECT_EQ(S().m_iCurrentMessage, 0);
         EXPECT_NE(Prop("tut_text", "Text").find("Hidden Object Locations"), std::string::npos);
     }
+}
+
+TEST_F(Corridor, LeavingTheWindowDuringTheGhostTextStopsOliviasCryAndTheTextComesOnce)
+{
+    NewCorridor();
+    EnterCorridor();
+    OpenZoom(2);
+    TSoundEffect* cry = app->m_pSoundEffects->Find("SE_Olivia_help_me_scr02_z2");
+    ASSERT_NE(cry, nullptr);
+    ASSERT_TRUE(Playing("screen\\screen_02\\zoom_2\\ghost_text_cutscene.xml"));
+    EXPECT_FALSE(cry->IsIdle());
+    // The window cannot be clicked while the text shows.
+    ASSERT_TRUE(Click("z2_window"));
+    EXPECT_EQ(Prop("hint_text", "Text").find("A window is locked"), std::string::npos);
+    ASSERT_TRUE(Click("global_zoom_frame_close_field2"));
+    EXPECT_TRUE(cry->IsIdle());
+    Seconds(3);
+    EXPECT_FALSE(S().m_bZoom2);
+    EXPECT_TRUE(HasTarget("z2_take_kerchief")); // the text ended behind the closed frame
+    OpenZoom(2);
+    EXPECT_FALSE(Playing("screen\\screen_02\\zoom_2\\ghost_text_cutscene.xml"));
+    EXPECT_TRUE(cry->IsIdle());
 }
 
 TEST_F(Corridor, ALuggageFallSavedMidRunResumesAndOpensTheLuggage)
