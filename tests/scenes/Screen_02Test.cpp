@@ -8,6 +8,7 @@
 #include "scenes/opening/Screen_05.h"
 #include "scenes/opening/Screen_06.h"
 #include "sound/SoundEffects.h"
+#include "sound/TrackManager.h"
 #include "studio/hxAnimationManager.h"
 #include "tests/scenes/SceneTest.h"
 
@@ -449,6 +450,10 @@ TEST_F(Corridor, TheLensFindsTheNicheAndTheKeyOpensTheBook)
     Carry("GAMEMENU_L_SS_glow_ani");
     ASSERT_TRUE(Click("z3_Target_SS"));
     EXPECT_TRUE(S().m_bSSZ3Used);
+    ASSERT_NE(app->musicTracks, nullptr);
+    EXPECT_EQ(app->musicTracks->IncomingTrack(), 9);
+    Seconds(1); // "z3_SS.xml" ends: the music goes back to track 1
+    EXPECT_EQ(app->musicTracks->IncomingTrack(), 1);
     EXPECT_EQ(Carried(), "");
     EXPECT_NE(Widget("GAMEMENU_L_SS_glow_ani"), nullptr);
     EXPECT_FALSE(S().IsSecondSightAvailable());
