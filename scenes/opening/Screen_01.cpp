@@ -156,11 +156,13 @@ void TScreen_01::OnSceneEnterComplete()
         SelectMusicTrack(1);
         m_pTrailer1->Start(MakeFunctor([this](hxCallbackArgs*) { OnTrailer1End(); }));
         HideHud();
+        SetArrowCursor();
     } else if (m_bLensLetterClicked && !m_bTrailer3Shown) {
         // The game was left during the newspaper cut-scene: it plays again.
         SelectMusicTrack(1);
         m_pTrailer3->Start(MakeFunctor([this](hxCallbackArgs*) { OnTrailer3End(); }));
         HideHud();
+        SetArrowCursor();
     }
 }
 
@@ -308,6 +310,7 @@ void TScreen_01::OnTargetObjectClick(hxWidget* widget)
         SelectMusicTrack(1);
         m_pTrailer3->Start(MakeFunctor([this](hxCallbackArgs*) { OnTrailer3End(); }));
         HideHud();
+        SetArrowCursor();
         RemoveTargetObject(name);
         NextTutorialStep();
         UpdateParticles();
