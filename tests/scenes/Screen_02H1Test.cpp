@@ -510,5 +510,24 @@ TEST_F(LuggageTutorial, SkippingLeavesTheScissorsUsable)
     Scene().OnTutorialSkip();
     EXPECT_NE(Prop("u_scissors", "OnClickCallback"), "");
 }
+TEST_F(Luggage, TheTesterNamedInTheSettingGetsTheTutorialAndGoesStraightOnToTheSecondVisit)
+{
+    app->SetDeveloperNames({"Tess"}, {});
+    for (const char* player : {"Tess", "tester"}) {
+        SCOPED_TRACE(player);
+        const bool tester = std::string(player) == "Tess";
+        NewGame(1, player);
+        SwitchTo(STATE_SCREEN_02);
+        EnterLuggage();
+        EXPECT_EQ(SceneTest::Scene<TScreen_01>(STATE_SCREEN_01).m_bTutorialStarted, tester);
+        EXPECT_EQ(Scene().m_iCurrentMessage, tester ? 0 : -1);
+        Scene().CheatComplete();
+        ASSERT_TRUE(Click("sof_ok"));
+        EXPECT_EQ(Scene().m_iCurState, tester ? TScreen_02H1::kSecondVisit : TScreen_02H1::kBetweenVisits);
+        Seconds(4);
+        EXPECT_EQ(app->m_iState, tester ? STATE_SCREEN_02H1 : STATE_SCREEN_02);
+    }
+}
+
 } // namespace
 } // namespace gvtest
