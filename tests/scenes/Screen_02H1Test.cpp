@@ -2,11 +2,13 @@
 // rewards and the way back, the actions that free the locked objects, the tutorial and the
 // hints and pending-work answers.
 #include "game/ui/TutorialWindow.h"
+#include "platform/Random.h"
 #include "scenes/opening/Screen_01.h"
 #include "scenes/opening/Screen_02.h"
 #include "scenes/opening/Screen_02H1.h"
 #include "tests/scenes/SceneTest.h"
 
+#include <map>
 #include <set>
 
 namespace gvtest {
@@ -527,6 +529,33 @@ TEST_F(Luggage, TheTesterNamedInTheSettingGetsTheTutorialAndGoesStraightOnToTheS
         Seconds(4);
         EXPECT_EQ(app->m_iState, tester ? STATE_SCREEN_02H1 : STATE_SCREEN_02);
     }
+}
+
+TEST_F(Luggage, TheDrawIsUniformOverThePoolAndFollowsTheGameGenerator)
+{
+    // Each pool object is left out about as often as the others; one seed gives one draw.
+    std::map<std::string, int> dropped;
+    std::map<uint32_t, std::set<std::string>> bySeed;
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+        NewGame();
+        SwitchTo(STATE_SCREEN_02);
+        platform::SRand(seed);
+        SwitchTo(STATE_SCREEN_02H1);
+        const std::set<std::string> listed = Listed();
+        ASSERT_EQ(listed.size(), 12u) << seed;
+        for (const auto& w : Widgets(TScreen_02H1::FirstVisitList().pool))
+            if (!listed.count(w))
+                ++dropped[w];
+        bySeed[seed] = listed;
+    }
+    ASSERT_EQ(dropped.size(), 6u) << "every pool object is left out now and then";
+    for (const auto& [w, n] : dropped)
+        EXPECT_GE(n, 3) << w;
+    NewGame();
+    SwitchTo(STATE_SCREEN_02);
+    platform::SRand(7);
+    SwitchTo(STATE_SCREEN_02H1);
+    EXPECT_EQ(Listed(), bySeed[7]);
 }
 
 } // namespace
