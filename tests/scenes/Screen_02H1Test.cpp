@@ -8,6 +8,7 @@
 #include "scenes/opening/Screen_02H1.h"
 #include "tests/scenes/SceneTest.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 

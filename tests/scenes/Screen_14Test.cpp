@@ -7,6 +7,8 @@
 #include "scenes/opening/Screen_14.h"
 #include "tests/scenes/SceneTest.h"
 
+#include <functional>
+
 namespace gvtest {
 namespace {
 
