@@ -559,5 +559,23 @@ TEST_F(Luggage, TheDrawIsUniformOverThePoolAndFollowsTheGameGenerator)
     EXPECT_EQ(Listed(), bySeed[7]);
 }
 
+TEST_F(LuggageActions, HintsGoToFreeObjectsFirstThenToTheActionsInStoryOrder)
+{
+    EXPECT_TRUE(Scene().MakeHint()) << "a free object of the list";
+    // Everything free found: the actions remain.
+    for (auto& e : Scene().HiddenObjects())
+        for (auto& sub : e.sub)
+            if (sub.bAccesible)
+                sub.bFound = true;
+    EXPECT_TRUE(Scene().MakeHint()) << "the small case";
+    Scene().m_bEtuiClosedClicked = Scene().m_bBeauticianClosedClicked = true;
+    Scene().m_bFunnelUsed = Scene().m_bBottleUsed = true;
+    app->m_hintWindow.ShowText("(before)", "0xFFFFFFFF");
+    EXPECT_FALSE(Scene().MakeHint());
+    EXPECT_EQ(Line(), "Nothing to do here now...");
+    Scene().m_iCurState = TScreen_02H1::kBetweenVisits;
+    EXPECT_FALSE(Scene().MakeHint());
+}
+
 } // namespace
 } // namespace gvtest

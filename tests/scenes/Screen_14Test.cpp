@@ -398,5 +398,28 @@ TEST_F(StoppedCar, PendingWorkFollowsTheOpenChains)
     }
 }
 
+TEST_F(StoppedCar, HintsAnswerWhetherTheyPointedAtSomethingToDoHere)
+{
+    EnterAfterTheTalk();
+    EXPECT_TRUE(Car().MakeHint()) << "the lens spot";
+    EXPECT_EQ(Line(), "I feel something strange here... I'd better look on it through lens.");
+    Car().m_bSSUsed = true;
+    EXPECT_FALSE(Car().MakeHint()) << "the broom handle is not there yet: no hint";
+    Car().m_bBroomHandleTaken = Car().m_bStickUsed = Car().m_bBroomTaken = true;
+    GiveItem("inventory_hammer", "Hammer");
+    EXPECT_FALSE(Car().MakeHint()) << "the way into the brake close-up: the hint is free";
+    ASSERT_TRUE(Click("Target_zoom_1"));
+    Seconds(1);
+    EXPECT_TRUE(Car().MakeHint()) << "the valve for the hammer";
+    Car().m_bHammerUsed = Car().m_bValveUnscrewed = Car().m_bLeverHandleTaken = Car().m_bValveTaken = true;
+    EXPECT_FALSE(Car().MakeHint()) << "nothing more in the close-up";
+    Car().OnZoomClose(1);
+    Seconds(1);
+    app->m_inventory.RemoveItem("inventory_hammer");
+    app->m_hintWindow.ShowText("(before)", "0xFFFFFFFF");
+    EXPECT_FALSE(Car().MakeHint());
+    EXPECT_EQ(Line(), "Nothing to do here now...");
+}
+
 } // namespace
 } // namespace gvtest
