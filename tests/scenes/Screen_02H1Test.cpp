@@ -490,8 +490,10 @@ TEST_F(LuggageTutorial, AStepShowingWhenTheSceneWasLeftShowsAgainAndSavedStepsOu
     ASSERT_TRUE(Click("Target_u_boot"));
     Seconds(0.5);
     ASSERT_EQ(Step(), 1);
-    SwitchTo(STATE_SCREEN_02);
-    EnterLuggage();
+    // The game left and loaded again in the middle of the step.
+    ASSERT_TRUE(Reload());
+    ASSERT_EQ(app->m_iState, STATE_SCREEN_02H1);
+    Seconds(1.2);
     EXPECT_EQ(Step(), 1);
     EXPECT_EQ(app->m_tutorialWindow.Target(), "beautician_closed");
 
