@@ -575,8 +575,8 @@ bool TScreen_02H1::MakeHint()
 {
     auto hintPair = [this](const std::string& first, const std::string& second) {
         HintToWidget(first);
-        if (GameApp* app = App())
-            app->m_hintManager.SecondHintToWidgetName(second);
+        if (THintInterface* hints = Hints())
+            hints->SecondHintToWidgetName(second);
         return true;
     };
     if (m_iCurState == kFirstVisit) {

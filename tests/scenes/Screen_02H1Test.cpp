@@ -563,20 +563,59 @@ TEST_F(Luggage, TheDrawIsUniformOverThePoolAndFollowsTheGameGenerator)
 
 TEST_F(LuggageActions, HintsGoToFreeObjectsFirstThenToTheActionsInStoryOrder)
 {
+    HintRecorder hints;
+    Scene().SetHintManager(&hints);
     EXPECT_TRUE(Scene().MakeHint()) << "a free object of the list";
-    // Everything free found: the actions remain.
+    EXPECT_FALSE(hints.None());
     for (auto& e : Scene().HiddenObjects())
         for (auto& sub : e.sub)
             if (sub.bAccesible)
                 sub.bFound = true;
-    EXPECT_TRUE(Scene().MakeHint()) << "the small case";
-    Scene().m_bEtuiClosedClicked = Scene().m_bBeauticianClosedClicked = true;
-    Scene().m_bFunnelUsed = Scene().m_bBottleUsed = true;
-    app->m_hintWindow.ShowText("(before)", "0xFFFFFFFF");
+    struct Step {
+        bool TScreen_02H1::*done;
+        const char* first;
+        const char* second;
+    };
+    const Step steps[] = {{&TScreen_02H1::m_bEtuiClosedClicked, "etui_closed", ""},
+                          {&TScreen_02H1::m_bBeauticianClosedClicked, "beautician_closed", ""},
+                          {&TScreen_02H1::m_bFunnelUsed, "u_funnel", "Target_u_funnel"},
+                          {&TScreen_02H1::m_bBottleUsed, "u_perfume_bottle", "Target_u_bottle"}};
+    for (const Step& step : steps) {
+        hints.Clear();
+        EXPECT_TRUE(Scene().MakeHint()) << step.first;
+        EXPECT_EQ(hints.first, step.first);
+        EXPECT_EQ(hints.second, step.second);
+        Scene().*step.done = true;
+    }
+    hints.Clear();
     EXPECT_FALSE(Scene().MakeHint());
     EXPECT_EQ(Line(), "Nothing to do here now...");
     Scene().m_iCurState = TScreen_02H1::kBetweenVisits;
     EXPECT_FALSE(Scene().MakeHint());
+}
+
+TEST_F(LuggageActions, SecondVisitHintsTakeTheMedallionBeforeTheFirstMissingGem)
+{
+    Scene().m_iCurState = TScreen_02H1::kBetweenVisits;
+    SwitchTo(STATE_SCREEN_02);
+    Corridor().m_bTrailer2Shown = true;
+    EnterLuggage();
+    HintRecorder hints;
+    Scene().SetHintManager(&hints);
+    for (auto& e : Scene().HiddenObjects())
+        for (auto& sub : e.sub)
+            if (sub.bAccesible)
+                sub.bFound = true;
+    EXPECT_TRUE(Scene().MakeHint());
+    EXPECT_EQ(hints.first, "medallion_closed");
+    Scene().m_bMedallionClosedClicked = true;
+    // The usable pieces come next; without them the first gem not yet in.
+    Scene().RemoveAllUsableObjects();
+    Scene().m_bGemSet[0] = true;
+    hints.Clear();
+    EXPECT_TRUE(Scene().MakeHint());
+    EXPECT_EQ(hints.first, "u_gem_2");
+    EXPECT_EQ(hints.second, "Target_u_gem");
 }
 
 } // namespace

@@ -401,22 +401,38 @@ TEST_F(StoppedCar, PendingWorkFollowsTheOpenChains)
 TEST_F(StoppedCar, HintsAnswerWhetherTheyPointedAtSomethingToDoHere)
 {
     EnterAfterTheTalk();
+    HintRecorder hints;
+    Car().SetHintManager(&hints);
     EXPECT_TRUE(Car().MakeHint()) << "the lens spot";
+    EXPECT_EQ(hints.first, "Target_SS");
+    EXPECT_EQ(hints.second, kLens);
     EXPECT_EQ(Line(), "I feel something strange here... I'd better look on it through lens.");
     Car().m_bSSUsed = true;
+    hints.Clear();
     EXPECT_FALSE(Car().MakeHint()) << "the broom handle is not there yet: no hint";
+    EXPECT_TRUE(hints.None());
     Car().m_bBroomHandleTaken = Car().m_bStickUsed = Car().m_bBroomTaken = true;
     GiveItem("inventory_hammer", "Hammer");
     EXPECT_FALSE(Car().MakeHint()) << "the way into the brake close-up: the hint is free";
+    EXPECT_EQ(hints.first, "Target_zoom_1");
     ASSERT_TRUE(Click("Target_zoom_1"));
     Seconds(1);
+    hints.Clear();
     EXPECT_TRUE(Car().MakeHint()) << "the valve for the hammer";
+    EXPECT_EQ(hints.first, "z1_Target_click_valve");
     Car().m_bHammerUsed = Car().m_bValveUnscrewed = Car().m_bLeverHandleTaken = Car().m_bValveTaken = true;
+    hints.Clear();
     EXPECT_FALSE(Car().MakeHint()) << "nothing more in the close-up";
+    EXPECT_EQ(hints.x, 112);
+    EXPECT_EQ(hints.y, 273);
     Car().OnZoomClose(1);
     Seconds(1);
     app->m_inventory.RemoveItem("inventory_hammer");
-    app->m_hintWindow.ShowText("(before)", "0xFFFFFFFF");
+    Car().m_bTambourKeyUsed = true;
+    hints.Clear();
+    EXPECT_FALSE(Car().MakeHint());
+    EXPECT_EQ(hints.first, "Target_zoom_2");
+    Car().m_bDoorOpened = true;
     EXPECT_FALSE(Car().MakeHint());
     EXPECT_EQ(Line(), "Nothing to do here now...");
 }
