@@ -1,7 +1,6 @@
 // The least forms of the later chapters' scenes: their flags go into their own save
 // elements under their own names and come back with the flags-only load of a save file,
-// and the story questions read them.
-#include "GameFixture.h"
+// and the story questions read them through the reader the scenes install.
 
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
@@ -20,18 +19,10 @@
 #include "scenes/salon/Screen_25.h"
 #include "scenes/salon/Screen_26.h"
 #include "scenes/salon/Screen_30.h"
-#include "studio/hxXml.h"
+#include "tests/scenes/SceneTest.h"
 
-using namespace gvtest;
-
+namespace gvtest {
 namespace {
-
-TStoryFlags ReadLaterFlags()
-{
-    TStoryFlags f;
-    ReadLaterChapterStoryFlags(f);
-    return f;
-}
 
 template <class Scene>
 Scene* As(GameApp& app, int state)
@@ -94,26 +85,13 @@ const std::vector<SceneFlags>& Table()
     return table;
 }
 
-} // namespace
-
-class LaterChapterScenesTest : public GameFixture {
+class LaterChapterScenesTest : public SceneTest {
 protected:
     void SetUp() override
     {
-        GameFixture::SetUp();
-        InstallStoryFlagReader(&ReadLaterFlags);
-        PutStartFiles(true, 3000);
-        InstallScenes();
-        StartApp();
-        app->m_pMenu->m_login.SetPlayerName("Ann");
-        app->CreateScenes();
+        SceneTest::SetUp();
+        NewGame();
     }
-    void TearDown() override
-    {
-        InstallStoryFlagReader(nullptr);
-        GameFixture::TearDown();
-    }
-    std::string SavePath() { return app->m_pMenu->GetSaveFilePath(); }
 
     // Leaves every later scene's element in the document, as leaving each would, saves the
     // file and loads it into fresh scene objects (the flags-only restore).
@@ -121,9 +99,7 @@ protected:
     {
         for (const SceneFlags& s : Table())
             dynamic_cast<TLaterChapterScene*>(app->GetScene(s.state))->SaveState();
-        ASSERT_TRUE(app->SaveGame(SavePath()));
-        app->CreateScenes();
-        ASSERT_TRUE(app->LoadGame(SavePath()));
+        ASSERT_TRUE(Reload());
     }
 };
 
@@ -197,13 +173,13 @@ TEST_F(LaterChapterScenesTest, StoryQuestionsFollowTheLoadedFlags)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        app->CreateScenes();
+        NewGame();
         c.set(*app);
         SaveAndLoadFresh();
         // The route map is not this test's subject: its stage is set on the loaded game.
         app->GetScene(STATE_SCREEN_06P1)->m_iCurState = c.routeMapStage;
         EXPECT_EQ(app->ComputeCurrentChapter(), c.chapter);
-        ASSERT_TRUE(app->SaveGame(SavePath()));
+        ASSERT_TRUE(SaveGame());
         TiXmlElement* root = app->GetSaveRootElement();
         EXPECT_STREQ(root->Attribute("SEFinished"), c.seFinished);
         EXPECT_STREQ(root->Attribute("ProgressScr7"), c.progress7);
@@ -237,3 +213,6 @@ TEST_F(LaterChapterScenesTest, PendingWorkAndReachableScenesOnlyMarkTheSceneVisi
         EXPECT_FALSE(THiddenObjectGame::SceneHasPendingActions(106, scene));
     }
 }
+
+} // namespace
+} // namespace gvtest
