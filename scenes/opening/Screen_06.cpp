@@ -81,18 +81,6 @@ const TScreen_37* Gallery()
     return SceneAt<TScreen_37>(STATE_SCREEN_37);
 }
 
-void SelectMusicTrack(int track)
-{
-    if (GameApp* app = GetGameApp(); app && app->musicTracks)
-        app->musicTracks->SelectMusicTrack(uint16_t(track));
-}
-
-void SelectAmbientTrack(int track)
-{
-    if (GameApp* app = GetGameApp(); app && app->ambienceTracks)
-        app->ambienceTracks->SelectAmbientTrack(uint16_t(track));
-}
-
 bool IsTrainMoving()
 {
     GameApp* app = GetGameApp();
