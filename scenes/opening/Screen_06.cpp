@@ -25,7 +25,6 @@
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -93,18 +92,23 @@ hxAnimation* Animation(const char* file)
     return am ? am->GetAnimation(file) : nullptr;
 }
 
-// The saved play states after the members: each with its element name; the city door's is
-// written but not read back.
+// The saved play states after the members, each with its element name and the end that a
+// restore hands back; the city door's is written but not read back.
 struct SavedAnimation {
     const char* element;
     const char* file;
     bool restored;
+    void (TScreen_06::*onEnd)();
 };
 const SavedAnimation kSavedAnimations[] = {
-    {"open_door_to_city", kOpenDoorToCity, false}, {"x2_catch_Morvayne", kCatchMorvayne, true},
-    {"x3_catch_Piper", kCatchPiper, true},         {"x4_catch_Black_Widow", kCatchBlackWidow, true},
-    {"use_lace", kUseLace, true},                  {"z4_fall_off", kFallOff, true},
-    {"z4_open_door", kOpenDoor, true},             {"z4_use_door_handle", kUseDoorHandle, true},
+    {"open_door_to_city", kOpenDoorToCity, false, nullptr},
+    {"x2_catch_Morvayne", kCatchMorvayne, true, &TScreen_06::OnCatchMorvayneEnd},
+    {"x3_catch_Piper", kCatchPiper, true, &TScreen_06::OnCatchPiperEnd},
+    {"x4_catch_Black_Widow", kCatchBlackWidow, true, &TScreen_06::OnCatchBlackWidowEnd},
+    {"use_lace", kUseLace, true, nullptr},
+    {"z4_fall_off", kFallOff, true, nullptr},
+    {"z4_open_door", kOpenDoor, true, nullptr},
+    {"z4_use_door_handle", kUseDoorHandle, true, nullptr},
 };
 
 } // namespace
@@ -311,12 +315,8 @@ void TScreen_06::LoadState(bool flagsOnly)
         if (!anim)
             continue;
         ThxFunctorBase* end = nullptr;
-        if (a.file == kCatchMorvayne)
-            end = MakeFunctor([this](hxCallbackArgs*) { OnCatchMorvayneEnd(); });
-        else if (a.file == kCatchPiper)
-            end = MakeFunctor([this](hxCallbackArgs*) { OnCatchPiperEnd(); });
-        else if (a.file == kCatchBlackWidow)
-            end = MakeFunctor([this](hxCallbackArgs*) { OnCatchBlackWidowEnd(); });
+        if (a.onEnd)
+            end = MakeFunctor([this, onEnd = a.onEnd](hxCallbackArgs*) { (this->*onEnd)(); });
         if (!anim->LoadState(a.element, inner, end))
             delete end; // no saved state: the animation did not take it
     }

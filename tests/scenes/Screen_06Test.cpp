@@ -285,12 +285,14 @@ TEST_F(Screen06, TheCityDoorSwingsUnderTheMouseOnlyForItsOwnStage)
 {
     SetRouteMap(2);
     EnterHub();
-    Seconds(1.5); // the door has swung open
     ASSERT_TRUE(Hub().IsCityDoorOpen());
+    ASSERT_TRUE(GameAnim::IsPlaying(kOpenDoorToCity));
     hxCallbackArgs over;
     over.sender = Widget("Target_Screen_07");
     Hub().OnTargetObjectMouseEnter(&over);
-    Seconds(1.0);
+    Seconds(0.3);
+    EXPECT_EQ(Hub().m_doorSpring.position, 0.0f) << "not while the door swings open";
+    Seconds(1.5); // the door has swung open; the spring follows the mouse now
     EXPECT_NEAR(Hub().m_doorSpring.position, 1.0f, 0.01f);
     EXPECT_GE(GameAnim::CurrentFrame("screen\\Screen_06\\d_open.xml"), 19.0f) << "frames 0 to 20 follow the spring";
     Hub().OnTargetObjectMouseLeave(&over);
