@@ -725,21 +725,6 @@ void TScreen_06::OnTargetObjectMouseLeave(hxCallbackArgs* args)
 
 // ---- hints and pending work ----
 
-// Hints go through the hint interface the scene is bound to on entry.
-bool TScreen_06::HintTo(const std::string& widget)
-{
-    if (m_hintManager)
-        m_hintManager->HintToWidgetName(widget);
-    return true;
-}
-
-bool TScreen_06::HintToClose()
-{
-    if (m_hintManager)
-        m_hintManager->HintToPoint(kZoomCloseX, kZoomCloseY, 10);
-    return false;
-}
-
 const char* TScreen_06::FirstOpenAction() const
 {
     if (!m_bFanTaken)
@@ -773,38 +758,38 @@ bool TScreen_06::MakeHint()
         return true;
     if (m_bZoom1) {
         if (m_bFanTaken)
-            return HintToClose();
+            return HintToZoomClose();
         return false;
     }
     if (m_bZoom2) {
         if (!m_bBlueBeardSilhoutteTaken || !m_bIntricateKeyTaken)
             return false;
-        return HintToClose();
+        return HintToZoomClose();
     }
     if (m_bZoom3) {
         if (!m_bLaceUsed && HasItem("inventory_lace"))
-            return HintTo("z3_Target_use_lace");
+            return HintToWidget("z3_Target_use_lace");
         if (m_bLaceUsed && !m_bParisPuzzlePartTaken)
             return false;
-        return HintToClose();
+        return HintToZoomClose();
     }
     if (m_bZoom4) {
         if (!m_bHandleClicked)
-            return HintTo("z4_handle");
+            return HintToWidget("z4_handle");
         if (!m_bDoorHandleUsed && HasItem("inventory_door_handle"))
-            return HintTo("z4_Target_use_door_handle");
+            return HintToWidget("z4_Target_use_door_handle");
         if (m_bDoorHandleUsed && !m_bDoorOpened)
-            return HintTo("z4_Target_use_door_handle");
-        return HintToClose();
+            return HintToWidget("z4_Target_use_door_handle");
+        return HintToZoomClose();
     }
     const std::pair<bool, bool> silhouettes[] = {
         {m_bZoom5, m_bMorvayneSilhouetteTaken}, {m_bZoom6, m_bPiperTaken}, {m_bZoom7, m_bBlackWidowTaken}};
     for (const auto& [open, taken] : silhouettes)
         if (open)
-            return taken ? HintToClose() : true;
+            return taken ? HintToZoomClose() : true;
 
     if (const char* action = FirstOpenAction()) {
-        HintTo(action);
+        HintToWidget(action);
         return false;
     }
     struct Way {
@@ -821,7 +806,7 @@ bool TScreen_06::MakeHint()
     };
     for (const Way& w : ways)
         if (w.open && HasPendingBehind(w.state)) {
-            HintTo(w.widget);
+            HintToWidget(w.widget);
             return false;
         }
     HintNothingToDo();

@@ -103,9 +103,6 @@ protected:
 private:
     // The widget the first open action of the scene itself points at, null when none.
     const char* FirstOpenAction() const;
-    bool HintTo(const std::string& widget);
-    // A zoom with nothing more to do: the hint goes to its close control; answers false.
-    bool HintToClose();
     void UpdateCityView();
     void SelectTrainAmbience();
     int Chapter() const;

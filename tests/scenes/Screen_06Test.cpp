@@ -31,7 +31,7 @@ const char* const kCatchMorvayne = "screen\\screen_06\\2_catch_Morvayne.xml";
 const char* const kOpenDoorToCity = "screen\\Screen_06\\open_door_to_city.xml";
 
 // Records where the hub's hints go (the hub hints through the interface it is bound to).
-class HintRecorder : public THintInterface {
+class HubHintLog : public THintInterface {
 public:
     void SetHintMaker(THintMakerInterface*) override {}
     void InitWidgets() override {}
@@ -88,8 +88,6 @@ protected:
     void SetUp() override
     {
         SceneTest::SetUp();
-        // The start-up's logo chain would switch screens under the test.
-        GameAnim::StopAll();
         gPendingKeys.clear();
         gAsked.clear();
         NewGame();
@@ -195,7 +193,7 @@ protected:
     // Writes a scene's record into the save document, as leaving it would.
     void KeepInSave(int state) { SceneScreen(app->GetScene(state))->SaveState(); }
 
-    std::vector<std::string> Hint(HintRecorder& recorder)
+    std::vector<std::string> Hint(HubHintLog& recorder)
     {
         recorder.hints.clear();
         Hub().SetHintManager(&recorder);
@@ -597,7 +595,7 @@ TEST_F(Screen06, TheRecordHoldsTheMembersThenThePlayStatesInOrder)
 TEST_F(Screen06, HintsInsideZoomsGoToTheirWorkOrTheCloseControl)
 {
     EnterHub();
-    HintRecorder r;
+    HubHintLog r;
     struct Case {
         const char* what;
         int zoom;
@@ -645,7 +643,7 @@ TEST_F(Screen06, HintsInsideZoomsGoToTheirWorkOrTheCloseControl)
 TEST_F(Screen06, HintsOutsideZoomsFollowTheStoryOrderThenTheOpenDoors)
 {
     InstallPendingDoubles();
-    HintRecorder r;
+    HubHintLog r;
     struct Case {
         const char* what;
         int chapter;
