@@ -551,6 +551,22 @@ TEST_F(Screen06, SparklesShowOnlyAtDifficultyOne)
     }
 }
 
+TEST_F(Screen06, OnlyADeveloperProfileGetsTheTesterItemsAndTheFirstCatch)
+{
+    for (const char* player : {"Player", "Tess"}) {
+        SCOPED_TRACE(player);
+        app->SetDeveloperNames({"Tess"}, {});
+        NewGame(1, player);
+        EnterHub();
+        const bool tester = std::string(player) == "Tess";
+        for (const char* item : {"inventory_lace", "inventory_handle_without_dowel", "inventory_door_handle",
+                                 "inventory_kerchief"})
+            EXPECT_EQ(app->m_inventory.HasItem(item), tester) << item;
+        EXPECT_EQ(Scene<TScreen_18>(STATE_SCREEN_18).m_bTrailer1Played, tester);
+        EXPECT_EQ(GameAnim::IsPlaying(kCatchMorvayne), tester);
+    }
+}
+
 // ---- the saved record ----
 
 TEST_F(Screen06, TheRecordHoldsTheMembersThenThePlayStatesInOrder)
