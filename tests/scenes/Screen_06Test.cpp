@@ -312,6 +312,8 @@ TEST_F(Screen06, GhostGirlThenVillainCutScenesMoveTheStage)
     Gallery().m_bTrailer1Played = true;
     EnterHub();
     EXPECT_EQ(Hub().m_iCurState, 1);
+    Seconds(1.2); // the cut-scene's start; its first phrase comes from the folder's phrase file
+    EXPECT_EQ(Prop("Phrase1", "Text"), "The girl from the gallery... she left me a medallion.");
     ASSERT_TRUE(Click("TRAILER_06_2_skip"));
     Seconds(1.5);
     EXPECT_TRUE(Hub().m_bTrailer3Shown);
