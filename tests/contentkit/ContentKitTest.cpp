@@ -151,3 +151,49 @@ TEST(ContentKit, SoundsDecodeAsTheEngineReadsThem)
     ASSERT_EQ(pcmImage.size(), 44u + size_t(22050 / 4) * 2);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(pcmImage.data()), 4), "RIFF");
 }
+
+TEST(ContentKit, PlainFilesKeepTheirBodyAsWritten)
+{
+    const struct {
+        const char* manifest;
+        const char* path;
+        const char* bytes;
+    } cases[] = {
+        // A cut-scene's phrase list: id, text, voice, an empty separator line; the blank
+        // separator inside the body stays, the trailing one and the comment after go.
+        {"file screen\\Trailer_x\\text\n"
+         "    1\n    \"Who's there?\" # not a comment\n    voice1.ogg\n\n    2\n    Nobody.\n    voice2.ogg\n\n"
+         "# the next directive ends the body\n"
+         "ini game.ini Game Language 0\n",
+         "screen/Trailer_x/text",
+         "1\n\"Who's there?\" # not a comment\nvoice1.ogg\n\n2\nNobody.\nvoice2.ogg\n"},
+        // Deeper lines keep what lies beyond the first line's indentation; shallower lose
+        // all of theirs; trailing blanks and carriage returns of the manifest go.
+        {"file a\\b.txt\n\t\tfirst\r\n\t\t  second\n\tthird\n", "a/b.txt", "first\n  second\nthird\n"},
+        {"file empty.txt\nfile next.txt\n  x\n", "empty.txt", ""},
+    };
+    for (const auto& c : cases) {
+        Manifests m;
+        std::string error;
+        m.layouts.push_back({});
+        ASSERT_TRUE(ParseManifest(c.manifest, "f.kit", m, error)) << error;
+        gvtest::TempDir out;
+        ASSERT_TRUE(WriteDataFolder(m, out.Path().string(), error)) << error;
+        const fs::path written = out.Path() / c.path;
+        ASSERT_TRUE(fs::exists(written)) << c.path;
+        EXPECT_EQ(gvtest::ReadFile(written), c.bytes) << c.manifest;
+    }
+}
+
+TEST(ContentKit, RefusesBadFileDirectives)
+{
+    for (const auto& [manifest, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"file\n  x\n", "bad.kit:1: file takes one path"},
+             {"file a b\n", "bad.kit:1: file takes one path"},
+             {"file a.txt\n  x\nfile a.txt\n", "bad.kit:3: file 'a.txt' declared twice (first at bad.kit:1)"},
+             {"file a.txt\n  x\nini g.ini S K V\n  stray\n", "bad.kit:4: indented line outside"},
+         }) {
+        const std::string error = Refusal(manifest);
+        EXPECT_EQ(error.rfind(expected, 0), 0u) << manifest << "\ngave: " << error;
+    }
+}

@@ -66,6 +66,14 @@ struct KitIni {
     std::string file, section, key, value;
 };
 
+// A plain file written as it stands (a cut-scene's phrase list and the like).
+struct KitFile {
+    std::string path;
+    std::string text; // the body lines, each ended by "\n"
+    std::string file; // where it was declared, for messages
+    int line = 0;
+};
+
 struct Manifests {
     std::vector<KitLayout> layouts;
     std::vector<KitAnimation> animations;
@@ -74,6 +82,7 @@ struct Manifests {
     std::vector<KitSound> sounds;
     std::vector<KitText> texts;
     std::vector<KitIni> inis;
+    std::vector<KitFile> files;
     std::vector<std::string> archives; // empty group archives (their presence is what counts)
     // Length of every sound of the engine's sound-effect table; negative when no manifest
     // asks for the table.

@@ -602,6 +602,9 @@ bool WriteDataFolder(const Manifests& m, const std::string& outFolder, std::stri
     for (const std::string& a : m.archives)
         if (!WriteGroupArchive({}, DataPath(outFolder, a), error))
             return false;
+    for (const KitFile& f : m.files)
+        if (!WriteText(DataPath(outFolder, f.path), f.text, error))
+            return false;
     if (!WriteTexts(m, outFolder, error))
         return false;
     return WriteInis(m, outFolder, error);
