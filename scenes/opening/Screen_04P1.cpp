@@ -84,6 +84,9 @@ void TScreen_04P1::Enter()
 {
     GameApp* app = App();
     EnterCommonSteps();
+    // The puzzle binds the picture find-list, not the text one.
+    if (app)
+        SetHiddenObjectsList(&app->m_hoListPic);
     AddTargetObject("Target_Back", kCursorBack);
     AddTargetObject("Target_click_krishk", kCursorHand);
     AddTargetObject("b_entourage1", kCursorHand);

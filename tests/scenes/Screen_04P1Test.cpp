@@ -323,6 +323,26 @@ TEST_F(BugLock, HintsFollowTheLockAndTheHudBackOnlyClicks)
     EXPECT_EQ(app->m_iState, STATE_SCREEN_04P1);
 }
 
+TEST_F(BugLock, TheOrnamentsTurnTowardsThePointer)
+{
+    EnterLock();
+    struct Case {
+        float x, y;         // pointer
+        float left, right;  // "Rotate" of b_entourage1 (pivot 281,64) and b_entourage2 (pivot 746,64)
+    };
+    const Case cases[] = {
+        {281.0f, 300.0f, 180.0f, 116.9f}, // straight below the left pivot
+        {746.0f, 300.0f, 243.1f, 180.0f}, // straight below the right pivot
+        {600.0f, 64.0f, -90.0f, 90.0f},  // level with both, between them
+    };
+    for (const Case& c : cases) {
+        MovePointer(c.x, c.y);
+        Frames(1);
+        EXPECT_NEAR(FloatProp("b_entourage1", "Rotate"), c.left, 0.6f) << c.x << "," << c.y;
+        EXPECT_NEAR(FloatProp("b_entourage2", "Rotate"), c.right, 0.6f) << c.x << "," << c.y;
+    }
+}
+
 TEST_F(BugLock, ATranslatedLevelLineIsShownNotFormatted)
 {
     EnterLock();
