@@ -186,6 +186,37 @@ TEST_F(BugLock, BoardZeroIsWonWithTheBugCarriedToItsCrossingAndTurned)
     EXPECT_EQ(Message(), "Solve 2 parts of puzzle to open the lock.");
 }
 
+TEST_F(BugLock, TheDraggedBugJumpsOverTheObstacleAndStaysWhereItIsLetGo)
+{
+    EnterLock();
+    PutTheBugIn();
+    hxWidget* bug = Widget("mechanical_bug");
+    ASSERT_NE(bug, nullptr);
+    auto* win = static_cast<platform::Window*>(app->hwnd);
+    MovePointer(bug->GetLeft() + float(bug->GetWidth()) / 2, bug->GetTop() + float(bug->GetHeight()) / 2);
+    ws->OnMouseButton(win, platform::MouseButton::Left, true, Pointer());
+    Frames(1);
+    ASSERT_TRUE(Lock().m_bBugCaptured);
+    // Right over the obstacle of board 0 the bug takes a free neighbour.
+    float x, y;
+    TBugLockBoard::CellToScreen(4, 3, x, y);
+    for (float dx : {-6.0f, 0.0f, 6.0f}) {
+        MovePointer(x + dx, y);
+        EXPECT_NE(Lock().m_iBugCell, 52);
+    }
+    // The bug is drawn centred on its crossing.
+    TBugLockBoard::CellToScreen(float(TBugLockBoard::CodeColumn(Lock().m_iBugCell)),
+                                float(TBugLockBoard::CodeRow(Lock().m_iBugCell)), x, y);
+    EXPECT_NEAR(FloatProp("mechanical_bug", "Left") + float(bug->GetWidth()) / 2, x, 0.01f);
+    EXPECT_NEAR(FloatProp("mechanical_bug", "Top") + float(bug->GetHeight()) / 2, y, 0.01f);
+    const int kept = Lock().m_iBugCell;
+    ws->OnMouseButton(win, platform::MouseButton::Left, false, Pointer());
+    Frames(1);
+    EXPECT_FALSE(Lock().m_bBugCaptured);
+    MovePointer(100.0f, 100.0f);
+    EXPECT_EQ(Lock().m_iBugCell, kept);
+}
+
 TEST_F(BugLock, AnUntouchedRunIsLostAndTheBoardStartsAgain)
 {
     EnterLock();
