@@ -26,7 +26,6 @@ const TSceneInfo kInfo = {"04", STATE_SCREEN_04, TSceneKind::Location, "screen\\
 constexpr const char* kCodeTask = "task_loc_04_stoker_ghost_box_code_1";
 constexpr const char* kGhostsTask = "task_loc_04_coalwagon_ghosts";
 constexpr int kScoops = 4, kSpadefuls = 3;
-constexpr int kBugLockKey = 1041;
 
 // The number after a prefix inside a widget name ("z1_code_B3" -> 3), 0 when none.
 int DigitAfter(const std::string& name, const std::string& prefix)

@@ -11,6 +11,8 @@
 #include "tests/scenes/HintProbe.h"
 #include "tests/scenes/SceneTest.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 

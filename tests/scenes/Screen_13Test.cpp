@@ -6,6 +6,8 @@
 #include "tests/scenes/HintProbe.h"
 #include "tests/scenes/SceneTest.h"
 
+#include <algorithm>
+
 namespace gvtest {
 namespace {
 
