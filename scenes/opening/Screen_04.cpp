@@ -3,16 +3,13 @@
 // the doors to the steam room and the cab.
 #include "scenes/opening/Screen_04.h"
 
-#include "game/GameAnim.h"
 #include "game/GameApp.h"
 #include "game/GameStates.h"
-#include "game/ui/UiWidgets.h"
 #include "game/ui/ZoomScreenFrame.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
 #include "scenes/opening/Screen_06.h"
 #include "scenes/opening/Screen_13.h"
-#include "sound/TrackManager.h"
 #include "studio/hxGameClock.h"
 
 #include <algorithm>
@@ -41,18 +38,6 @@ bool IsTrainMoving()
 {
     GameApp* app = GetGameApp();
     return app && app->IsTrainMoving();
-}
-
-void SelectMusicTrack(int n)
-{
-    if (GameApp* app = GetGameApp(); app && app->musicTracks)
-        app->musicTracks->SelectMusicTrack(uint16_t(n));
-}
-
-void SelectAmbientTrack(int n)
-{
-    if (GameApp* app = GetGameApp(); app && app->ambienceTracks)
-        app->ambienceTracks->SelectAmbientTrack(uint16_t(n));
 }
 
 bool HasTask(const char* task)
@@ -490,7 +475,7 @@ void TScreen_04::ClickZoom2(const std::string& name)
             m_bButtonClicked = true;
             RemoveTargetObject(name);
             UpdateParticles();
-        } else if (!GameAnim::IsPlaying(SceneFile("zoom_2\\click_power_blank.xml"))) {
+        } else if (!IsAnimationPlaying(SceneFile("zoom_2\\click_power_blank.xml"))) {
             Say(LOC_GET_STRING("It seems there is no power to feed this coal grinding stoker mechanism."));
             PlaySceneAnimation("zoom_2\\click_power_blank.xml", nullptr, false);
             PlaySound("SE_s4z2_powerblank");
@@ -795,7 +780,7 @@ void TScreen_04::ShowTutorialStep()
     if (!app)
         return;
     const bool inTable = m_iTutorialStep >= 0 && m_iTutorialStep < int(m_tutorialSteps.size()) &&
-                         m_tutorialSteps[size_t(m_iTutorialStep)].widget[0] != '\0';
+                         !m_tutorialSteps[size_t(m_iTutorialStep)].widget.empty();
     if (inTable && app->m_tutorialWindow.IsEnabled()) {
         const TTutorialStep& step = m_tutorialSteps[size_t(m_iTutorialStep)];
         app->m_tutorialWindow.Show(step.text, step.widget, false, nullptr);

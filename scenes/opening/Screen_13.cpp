@@ -8,7 +8,6 @@
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
 #include "scenes/opening/Screen_04.h"
-#include "sound/TrackManager.h"
 
 #include <algorithm>
 
@@ -105,8 +104,7 @@ void TScreen_13::Enter()
         PlaySound("SE_s13_steamhiss", true);
     if (m_bLeverHandleClicked)
         PlaySound("SE_s13_belt", true);
-    if (app && app->ambienceTracks)
-        app->ambienceTracks->SelectAmbientTrack(8);
+    SelectAmbientTrack(8);
     SelectMusic();
     PlaySceneAnimation("loop_after_start.xml", nullptr, true);
     PlaySceneAnimation("loop_steam.xml", nullptr, true);
