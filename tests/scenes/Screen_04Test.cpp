@@ -94,15 +94,6 @@ protected:
     TScreen_04& Wagon() { return Scene<TScreen_04>(STATE_SCREEN_04); }
     TScreen_13& Cab() { return Scene<TScreen_13>(STATE_SCREEN_13); }
 
-    void SetUp() override
-    {
-        SceneTest::SetUp();
-        // The start's logo and intro chain would otherwise switch away from the scene.
-        for (int i = 0; i < 2000 && app->m_iState != STATE_MAIN_MENU; ++i)
-            Frames(1);
-        ASSERT_EQ(app->m_iState, STATE_MAIN_MENU);
-    }
-
     void EnterWagon(int difficulty = 1)
     {
         NewGame(difficulty);
@@ -256,6 +247,7 @@ TEST_F(CoalWagon, DebrisThenGloveFreeTheNippersAndBothItemsCloseTheZoom)
     EXPECT_FALSE(Targeted("Target_zoom_1"));
     EXPECT_TRUE(app->m_inventory.HasItem("inventory_nippers"));
     EXPECT_TRUE(app->m_inventory.HasItem("inventory_masking_tape"));
+    EXPECT_EQ(MissingData(), "");
 }
 
 TEST_F(CoalWagon, ScoopFourTimesThenSpadeThreeTimes)
@@ -303,6 +295,7 @@ TEST_F(CoalWagon, ScoopFourTimesThenSpadeThreeTimes)
     EXPECT_TRUE(Wagon().m_bCoalTaken);
     EXPECT_FALSE(Wagon().m_bZoom3Open) << "the last thing done closes zoom 3";
     EXPECT_FALSE(Targeted("Target_zoom_3"));
+    EXPECT_EQ(MissingData(), "");
 }
 
 TEST_F(CoalWagon, StokerStartsOnlyAfterTheTapeAndTakesCoalOnlyWhenRunning)
@@ -345,6 +338,7 @@ TEST_F(CoalWagon, StokerStartsOnlyAfterTheTapeAndTakesCoalOnlyWhenRunning)
     Seconds(2.0);
     EXPECT_FALSE(Wagon().m_bZoom2);
     EXPECT_FALSE(Targeted("Target_zoom_2"));
+    EXPECT_EQ(MissingData(), "");
 }
 
 TEST_F(CoalWagon, TapeLeavesOnTheLastOfItsFourUsesInEitherOrder)

@@ -15,15 +15,6 @@ constexpr const char* kTrainGo = "screen\\screen_13\\TRAIN_GO.xml";
 
 class Cab : public SceneTest {
 protected:
-    void SetUp() override
-    {
-        SceneTest::SetUp();
-        // The start's logo and intro chain would otherwise switch away from the scene.
-        for (int i = 0; i < 2000 && app->m_iState != STATE_MAIN_MENU; ++i)
-            Frames(1);
-        ASSERT_EQ(app->m_iState, STATE_MAIN_MENU);
-    }
-
     TScreen_13& Cab13() { return Scene<TScreen_13>(STATE_SCREEN_13); }
     TScreen_04& Wagon() { return Scene<TScreen_04>(STATE_SCREEN_04); }
 
@@ -106,6 +97,7 @@ TEST_F(Cab, ThreePiecesOfTapeEachWithItsAnimationClearTheSteam)
     Seconds(1.0);
     EXPECT_TRUE(Cab13().m_bSpadeTaken);
     EXPECT_TRUE(app->m_inventory.HasItem("inventory_spade"));
+    EXPECT_EQ(MissingData(), "");
 }
 
 TEST_F(Cab, TrainDepartsOnceWhicheverComesFirstLeverOrCoal)
