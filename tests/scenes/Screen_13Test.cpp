@@ -1,6 +1,7 @@
 // The locomotive cab on its own layouts: the steam pipe's valve and tape, the lever, the
 // departure in either order and only once, the save record and the hints.
 #include "game/GameAnim.h"
+#include "sound/SoundEffects.h"
 #include "scenes/opening/Screen_04.h"
 #include "scenes/opening/Screen_13.h"
 #include "tests/scenes/HintProbe.h"
@@ -46,6 +47,13 @@ protected:
         ASSERT_TRUE(Click("Target_use_lever_handle"));
         EXPECT_TRUE(Cab13().m_bLeverHandleUsed);
         EXPECT_FALSE(app->m_inventory.HasItem("inventory_lever_handle"));
+    }
+
+    // Whether a sound effect's channel plays now.
+    bool SoundPlaying(const std::string& key)
+    {
+        TSoundEffect* e = app->m_pSoundEffects ? app->m_pSoundEffects->Find(key) : nullptr;
+        return e && !e->IsIdle();
     }
 
     int CursorKindOf(const std::string& spot)
@@ -135,6 +143,33 @@ TEST_F(Cab, TrainDepartsOnceWhicheverComesFirstLeverOrCoal)
         EXPECT_FALSE(GameAnim::IsPlaying(kTrainGo)) << "the departure plays once";
         EXPECT_EQ(app->m_hintWindow.Text(), "Train is well fed with coal and has no problems with engine.");
     }
+}
+
+TEST_F(Cab, SteamSoundsFollowTheValveAndTheTape)
+{
+    NewGame();
+    EnterCab();
+    EXPECT_TRUE(SoundPlaying("SE_s13_steamhiss")) << "the hiss loops until the third piece of tape";
+    OpenPipe();
+    EXPECT_TRUE(SoundPlaying("SE_s13z2_steam"));
+    ASSERT_TRUE(Click("global_zoom_frame_close_field2"));
+    Seconds(1.0);
+    EXPECT_FALSE(SoundPlaying("SE_s13z2_steam")) << "closing the pipe stops its steam";
+    OpenPipe();
+    EXPECT_TRUE(SoundPlaying("SE_s13z2_steam")) << "and opening it again starts it";
+    TurnValve();
+    EXPECT_FALSE(SoundPlaying("SE_s13z2_steam"));
+    ASSERT_TRUE(Click("global_zoom_frame_close_field2"));
+    Seconds(1.0);
+    OpenPipe();
+    EXPECT_FALSE(SoundPlaying("SE_s13z2_steam")) << "a turned valve keeps it quiet";
+    Carry("inventory_masking_tape", "Masking Tape");
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Click("z2_Target_use_masking_tape"));
+    EXPECT_FALSE(SoundPlaying("SE_s13_steamhiss"));
+    SwitchTo(STATE_SCREEN_04);
+    EnterCab();
+    EXPECT_FALSE(SoundPlaying("SE_s13_steamhiss")) << "nor does the hiss come back";
 }
 
 TEST_F(Cab, SaveRecordKeepsItsNamesInOrder)
