@@ -1,6 +1,7 @@
 // The coal wagon on its own layouts: the code box and its wheels, the stoker machine, the
 // digging, the shared roll of tape, the doors, the save record and the hints.
 #include "game/GameAnim.h"
+#include "sound/SoundEffects.h"
 #include "scenes/opening/Screen_03.h"
 #include "scenes/opening/Screen_04.h"
 #include "scenes/opening/Screen_04P1.h"
@@ -136,6 +137,12 @@ protected:
         TurnWheel(2, 8);
         TurnWheel(3, 7);
         Seconds(1.0);
+    }
+
+    bool SoundPlaying(const std::string& key)
+    {
+        TSoundEffect* e = app->m_pSoundEffects ? app->m_pSoundEffects->Find(key) : nullptr;
+        return e && !e->IsIdle();
     }
 
     bool Targeted(const std::string& name)
@@ -330,6 +337,11 @@ TEST_F(CoalWagon, StokerStartsOnlyAfterTheTapeAndTakesCoalOnlyWhenRunning)
     EXPECT_TRUE(Wagon().m_bButtonClicked);
     Seconds(1.0);
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\Screen_04\\zoom_2\\z2_stoker_work.xml")) << "the machine runs";
+    EXPECT_TRUE(SoundPlaying("SE_s4z2_machine"));
+    CloseZoom();
+    EXPECT_FALSE(SoundPlaying("SE_s4z2_machine")) << "heard only while the close-up is open";
+    OpenZoom("Target_zoom_2");
+    EXPECT_TRUE(SoundPlaying("SE_s4z2_machine"));
 
     Carry("inventory_coal", "Coal");
     ASSERT_TRUE(Click("z2_Target_use_coal"));
