@@ -451,6 +451,40 @@ TEST_F(CoalWagon, SaveRecordKeepsItsNamesOrderAndTheZoomThreeFlagOut)
     EXPECT_EQ(Wagon().m_iScoopUsed, 2);
 }
 
+TEST_F(CoalWagon, BackToTheDiningCarOnlyWithEmptyHands)
+{
+    EnterWagon();
+    Carry("inventory_scoop", "Scoop");
+    ASSERT_TRUE(Click("Target_Back"));
+    Seconds(1.5);
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_04) << "an item in hand keeps the player here";
+    app->m_cursor.AttachWidget(nullptr, 0, false);
+    ASSERT_TRUE(Click("Target_Back"));
+    Seconds(1.5);
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_03);
+}
+
+TEST_F(CoalWagon, TesterProfileGetsTheLensTheCodeTaskAndTheItemsOnEveryEntry)
+{
+    app->SetDeveloperNames({"Tess"}, {});
+    NewGame(1, "Tess");
+    SwitchTo(STATE_SCREEN_04);
+    EXPECT_TRUE(app->m_bSSPresent);
+    EXPECT_TRUE(app->HasJournalTask(kCodeTask));
+    for (const char* item : {"inventory_scoop", "inventory_spade", "inventory_tweezers", "inventory_masking_tape",
+                             "inventory_coal", "inventory_glove"})
+        EXPECT_TRUE(app->m_inventory.HasItem(item)) << item;
+    app->m_bSSPresent = false;
+    SwitchTo(STATE_SCREEN_13);
+    SwitchTo(STATE_SCREEN_04);
+    EXPECT_TRUE(app->m_bSSPresent) << "again on the next entry";
+
+    NewGame(1, "Player");
+    SwitchTo(STATE_SCREEN_04);
+    EXPECT_FALSE(app->m_bSSPresent) << "an ordinary player gets nothing";
+    EXPECT_FALSE(app->m_inventory.HasItem("inventory_scoop"));
+}
+
 TEST_F(CoalWagon, HostileCountersInASaveStayInRange)
 {
     EnterWagon();
