@@ -191,6 +191,17 @@ TEST_F(CoalWagon, WheelsOpenTheBoxAtRestOnTheCodeOnlyWithTheCodeTask)
         EXPECT_TRUE(Targeted("z1_click" + std::to_string(i))) << i;
 }
 
+TEST_F(CoalWagon, TheLensStepsPastTheEmptyTutorialTableAndClosesTheWindow)
+{
+    EnterWagon();
+    app->m_tutorialWindow.Show("a step of another scene", "Target_SS1", false, nullptr);
+    Frames(1);
+    ASSERT_TRUE(app->m_tutorialWindow.m_bTutorialVisible);
+    UseLens();
+    EXPECT_FALSE(app->m_tutorialWindow.m_bTutorialVisible);
+    EXPECT_FALSE(Wagon().IsSecondSightAvailable());
+}
+
 TEST_F(CoalWagon, WheelsInMotionAreNotTested)
 {
     EnterWagon();

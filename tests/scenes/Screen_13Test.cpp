@@ -172,6 +172,17 @@ TEST_F(Cab, SteamSoundsFollowTheValveAndTheTape)
     EXPECT_FALSE(SoundPlaying("SE_s13_steamhiss")) << "nor does the hiss come back";
 }
 
+TEST_F(Cab, EnteringClosesATutorialTextStillShowing)
+{
+    NewGame();
+    SwitchTo(STATE_SCREEN_04);
+    app->m_tutorialWindow.Show("a step of another scene", "Target_Back", false, nullptr);
+    Frames(1);
+    ASSERT_TRUE(app->m_tutorialWindow.m_bTutorialVisible);
+    EnterCab();
+    EXPECT_FALSE(app->m_tutorialWindow.m_bTutorialVisible);
+}
+
 TEST_F(Cab, SaveRecordKeepsItsNamesInOrder)
 {
     NewGame();
