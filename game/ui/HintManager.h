@@ -91,9 +91,6 @@ public:
     float SkipStartTime() const { return m_fSkipStartTime; }
     float FlightDuration(int n) const { return m_flightDuration[n & 1]; }
     float FlightStart(int n) const { return m_flightStart[n & 1]; }
-    // Where hint flight n (0 the hint, 1 the second hint) was last sent.
-    float TargetX(int n) const { return m_target[n & 1][0]; }
-    float TargetY(int n) const { return m_target[n & 1][1]; }
 
     bool callbacksRegistered = false;
     int forcedHints = 0; // diagnostics: ForceHint calls

@@ -301,10 +301,9 @@ bool TScreen_13::MakeHint()
 {
     if (HintAtPickableObject())
         return true;
-    GameApp* app = App();
-    auto closePoint = [app] {
-        if (app)
-            app->m_hintManager.HintToPoint(kZoomCloseX, kZoomCloseY, 0);
+    auto closePoint = [this] {
+        if (THintInterface* hints = Hints())
+            hints->HintToPoint(kZoomCloseX, kZoomCloseY, 0);
         return false;
     };
     const bool steamOpen = (!m_bValveUsed && HasItem("inventory_valve")) || (m_bValveUsed && !m_bValveClicked) ||

@@ -1,6 +1,7 @@
 // The coal wagon on its own layouts: the code box and its wheels, the stoker machine, the
 // digging, the shared roll of tape, the doors, the save record and the hints.
 #include "game/GameAnim.h"
+#include "localisation/LocTable.h"
 #include "sound/SoundEffects.h"
 #include "scenes/opening/Screen_03.h"
 #include "scenes/opening/Screen_04.h"
@@ -9,7 +10,6 @@
 #include "scenes/opening/Screen_04_CodeWheels.h"
 #include "scenes/opening/Screen_06.h"
 #include "scenes/opening/Screen_13.h"
-#include "tests/scenes/HintProbe.h"
 #include "tests/scenes/SceneTest.h"
 
 #include <algorithm>
@@ -137,6 +137,14 @@ protected:
         TurnWheel(2, 8);
         TurnWheel(3, 7);
         Seconds(1.0);
+    }
+
+    // Whether a hint at a point points inside a widget (pickable objects are hinted at a point).
+    bool HintInside(const HintRecorder& h, const std::string& widget)
+    {
+        hxWidget* w = Widget(widget);
+        return w && h.x >= w->GetLeft() && h.x <= w->GetLeft() + float(w->GetWidth()) && h.y >= w->GetTop() &&
+               h.y <= w->GetTop() + float(w->GetHeight());
     }
 
     bool SoundPlaying(const std::string& key)
@@ -327,6 +335,12 @@ TEST_F(CoalWagon, StokerStartsOnlyAfterTheTapeAndTakesCoalOnlyWhenRunning)
     EXPECT_EQ(app->m_hintWindow.Text(), "-") << "no message again while the blank animation runs";
     EXPECT_FALSE(Wagon().m_bButtonClicked);
 
+    ASSERT_TRUE(Click("z2_Target_use_tweezers"));
+    // The typographic apostrophes are the code page's byte 0x92, in the code and in the table.
+    const std::string glitter = "What\x92s that glittering? I\x92ll need something thin to grip and take it out.";
+    const size_t row = LocFindEntryNode(glitter, "screen_04_msg");
+    ASSERT_LT(row, gLocTable.entries.size());
+    EXPECT_EQ(app->m_hintWindow.Text(), gLocTable.Shown(row));
     Carry("inventory_tweezers", "Tweezers");
     ASSERT_TRUE(Click("z2_Target_use_tweezers"));
     EXPECT_TRUE(Wagon().m_bTweezersUsed);
@@ -534,66 +548,78 @@ TEST_F(CoalWagon, SparklesFollowDifficultyButTheLensSpotDoesNot)
 TEST_F(CoalWagon, HintsFollowTheWagonsOrder)
 {
     EnterWagon();
+    HintRecorder hints;
+    Wagon().SetHintManager(&hints);
     app->m_bSSPresent = true;
     Frames(1);
-    ResetHintPoint(*app);
     EXPECT_TRUE(Wagon().MakeHint()) << "the open lens spot first";
-    EXPECT_EQ(HintPoint(*app), CentreOf("Target_SS1"));
-    EXPECT_EQ(HintPoint(*app, 1), CentreOf("GAMEMENU_L_SS_glow_ani"));
+    EXPECT_EQ(hints.first, "Target_SS1");
+    EXPECT_EQ(hints.second, "GAMEMENU_L_SS_glow_ani");
 
     UseLens();
-    ResetHintPoint(*app);
+    hints.Clear();
     EXPECT_FALSE(Wagon().MakeHint()) << "outside the zooms the answer is false";
-    EXPECT_EQ(HintPoint(*app), CentreOf("Target_zoom_1"));
+    EXPECT_EQ(hints.first, "Target_zoom_1");
 
-    // Inside zoom 1 with the lid lifted and no code task: the close control.
     OpenZoom("Target_zoom_1");
-    ResetHintPoint(*app);
+    hints.Clear();
     EXPECT_TRUE(Wagon().MakeHint());
-    EXPECT_EQ(HintPoint(*app), CentreOf("z1_Target_click_krishk"));
+    EXPECT_EQ(hints.first, "z1_Target_click_krishk");
+    // The lid lifted and no code task: the close control, not the wheels.
     ASSERT_TRUE(Click("z1_Target_click_krishk"));
-    ResetHintPoint(*app);
+    hints.Clear();
     EXPECT_FALSE(Wagon().MakeHint());
-    EXPECT_EQ(HintPoint(*app), PointText(112, 273));
+    EXPECT_EQ(hints.first, "");
+    EXPECT_EQ(std::make_pair(hints.x, hints.y), std::make_pair(112, 273));
     app->AddJournalTask(kCodeTask);
     for (int i = 0; i < 2; ++i) {
         app->m_hintWindow.ShowText("-", "0xFFFFFFFF");
-        ResetHintPoint(*app);
+        hints.Clear();
         EXPECT_TRUE(Wagon().MakeHint());
         EXPECT_NE(app->m_hintWindow.Text().find("Number 7915"), std::string::npos) << "every time it is asked";
-        EXPECT_EQ(HintPoint(*app), CentreOf("z1_code_B2"));
+        EXPECT_EQ(hints.first, "z1_code_B2");
     }
+    DialTheCode();
+    hints.Clear();
+    EXPECT_TRUE(Wagon().MakeHint()) << "the tape in the open box is a pickable object";
+    EXPECT_TRUE(HintInside(hints, "z1_masking_tape")) << hints.x << "," << hints.y;
+    ASSERT_TRUE(Click("z1_masking_tape"));
+    Seconds(1.0);
+    hints.Clear();
+    EXPECT_TRUE(Wagon().MakeHint());
+    EXPECT_EQ(hints.first, "z1_click1");
 }
 
 TEST_F(CoalWagon, StokerHintsWaitForTheHubsCutScene)
 {
     EnterWagon();
+    HintRecorder hints;
+    Wagon().SetHintManager(&hints);
     GiveItem("inventory_tweezers", "Tweezers");
     GiveItem("inventory_masking_tape", "Masking Tape");
     OpenZoom("Target_zoom_2");
-    ResetHintPoint(*app);
     EXPECT_TRUE(Wagon().MakeHint());
-    EXPECT_EQ(HintPoint(*app), CentreOf("z2_Target_use_tweezers"));
+    EXPECT_EQ(hints.first, "z2_Target_use_tweezers");
     Carry("inventory_tweezers");
     ASSERT_TRUE(Click("z2_Target_use_tweezers"));
     ASSERT_TRUE(Click("z2_lens"));
     Seconds(2.0);
     ASSERT_FALSE(Wagon().m_bZoom2);
     EXPECT_FALSE(Visible("Target_zoom_2")) << "hidden until the hub's villain cut-scene";
-    ResetHintPoint(*app);
+    hints.Clear();
     Wagon().MakeHint();
-    EXPECT_NE(HintPoint(*app), CentreOf("Target_zoom_2")) << "no door or tape hint before the cut-scene";
+    EXPECT_NE(hints.first, "Target_zoom_2") << "no door or tape hint before the cut-scene";
 
     Scene<TScreen_06>(STATE_SCREEN_06).m_bTrailer2Shown = true;
     Frames(1);
     EXPECT_TRUE(Visible("Target_zoom_2"));
-    ResetHintPoint(*app);
+    hints.Clear();
     EXPECT_FALSE(Wagon().MakeHint());
-    EXPECT_EQ(HintPoint(*app), CentreOf("Target_zoom_2"));
+    EXPECT_EQ(hints.first, "Target_zoom_2");
     OpenZoom("Target_zoom_2");
-    ResetHintPoint(*app);
+    hints.Clear();
     EXPECT_TRUE(Wagon().MakeHint());
-    EXPECT_EQ(HintPoint(*app), CentreOf("z2_door"));
+    EXPECT_EQ(hints.first, "z2_door");
 }
 
 TEST_F(CoalWagon, PendingWorkVisitsEachSceneOnce)

@@ -4,7 +4,6 @@
 #include "sound/SoundEffects.h"
 #include "scenes/opening/Screen_04.h"
 #include "scenes/opening/Screen_13.h"
-#include "tests/scenes/HintProbe.h"
 #include "tests/scenes/SceneTest.h"
 
 #include <algorithm>
@@ -50,6 +49,14 @@ protected:
     }
 
     // Whether a sound effect's channel plays now.
+    // Whether a hint at a point points inside a widget (pickable objects are hinted at a point).
+    bool HintInside(const HintRecorder& h, const std::string& widget)
+    {
+        hxWidget* w = Widget(widget);
+        return w && h.x >= w->GetLeft() && h.x <= w->GetLeft() + float(w->GetWidth()) && h.y >= w->GetTop() &&
+               h.y <= w->GetTop() + float(w->GetHeight());
+    }
+
     bool SoundPlaying(const std::string& key)
     {
         TSoundEffect* e = app->m_pSoundEffects ? app->m_pSoundEffects->Find(key) : nullptr;
@@ -218,28 +225,36 @@ TEST_F(Cab, HintsAndPendingWork)
     EXPECT_EQ(keys, std::vector<int>{113}) << "no other scene is asked";
     EXPECT_FALSE(Cab13().HasPendingActions(keys)) << "a listed scene answers false";
 
-    ResetHintPoint(*app);
+    HintRecorder hints;
+    Cab13().SetHintManager(&hints);
     EXPECT_TRUE(Cab13().MakeHint());
-    EXPECT_EQ(HintPoint(*app), CentreOf("hammer"));
+    EXPECT_TRUE(HintInside(hints, "hammer")) << hints.x << "," << hints.y;
     ASSERT_TRUE(Click("hammer"));
     Seconds(1.0);
     ASSERT_TRUE(Cab13().m_bHammerTaken);
 
-    ResetHintPoint(*app);
+    hints.Clear();
     EXPECT_FALSE(Cab13().MakeHint());
-    EXPECT_EQ(HintPoint(*app), PointText(509, 630)) << "nothing to do";
+    EXPECT_TRUE(hints.None()) << "nothing to do: the game's own answer";
+    EXPECT_EQ(app->m_hintWindow.Text(), "Nothing to do here now...");
     GiveItem("inventory_valve", "Valve");
-    ResetHintPoint(*app);
+    hints.Clear();
     EXPECT_TRUE(Cab13().MakeHint());
-    EXPECT_EQ(HintPoint(*app), CentreOf("Target_zoom_2"));
+    EXPECT_EQ(hints.first, "Target_zoom_2");
     OpenPipe();
-    ResetHintPoint(*app);
+    hints.Clear();
     EXPECT_TRUE(Cab13().MakeHint());
-    EXPECT_EQ(HintPoint(*app), CentreOf("z2_Target_use_valve"));
+    EXPECT_EQ(hints.first, "z2_Target_use_valve");
     app->m_inventory.RemoveItem("inventory_valve");
-    ResetHintPoint(*app);
+    hints.Clear();
     EXPECT_FALSE(Cab13().MakeHint());
-    EXPECT_EQ(HintPoint(*app), PointText(112, 273)) << "an open pipe with nothing to do: its close control";
+    EXPECT_EQ(std::make_pair(hints.x, hints.y), std::make_pair(112, 273)) << "an open pipe with nothing to do";
+    GiveItem("inventory_lever_handle", "Lever Handle");
+    ASSERT_TRUE(Click("global_zoom_frame_close_field2"));
+    Seconds(1.0);
+    hints.Clear();
+    EXPECT_TRUE(Cab13().MakeHint()) << "the handle comes before the pipe";
+    EXPECT_EQ(hints.first, "Target_use_lever_handle");
 
     std::vector<int> screens;
     Cab13().CollectScreens(screens);
