@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace gvtest {
@@ -525,6 +526,58 @@ TEST_F(CoalWagon, HostileCountersInASaveStayInRange)
     EXPECT_EQ(Wagon().m_iSpadeUsed, 0);
     EXPECT_FLOAT_EQ(Wagon().m_wheels.Target(2), 0.0f);
     EXPECT_FLOAT_EQ(Wagon().m_wheels.Target(3), 3.0f);
+}
+
+TEST_F(CoalWagon, WidgetsFollowTheProgressOfTheWagonAndItsNeighbours)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        std::vector<std::pair<const char*, bool>> visible;
+    };
+    const std::vector<Case> cases = {
+        {"a new game", [] {},
+         {{"Target_zoom_1", false}, {"Target_SS1", false}, {"Target_zoom_2", true}, {"Target_zoom_3", true},
+          {"Target_Screen_04_p1", true}, {"Target_Screen_04_p2", false}, {"Target_Screen_05", false},
+          {"Target_Screen_13", false}, {"light_closed", true}, {"p2_krishk", true}, {"bucket", true},
+          {"Particle_zoom_1", false}, {"Particle_zoom_3", true}}},
+        {"the lens used, the coal and the oiler taken",
+         [this] {
+             Wagon().m_bSS1Used = true;
+             Wagon().m_bCoalTaken = true;
+             Wagon().m_bEmptyOilerTaken = true;
+         },
+         {{"Target_zoom_1", true}, {"Target_Screen_04_p2", true}, {"Particle_Screen_04_p2", true},
+          {"Target_zoom_3", false}, {"bucket", false}, {"bucket_coal_sh", false}, {"Particle_zoom_1", true},
+          {"Particle_zoom_3", false}}},
+        {"the lens taken before the hub's cut-scene", [this] { Wagon().m_bLensTaken = true; },
+         {{"Target_zoom_2", false}, {"Particle_zoom_2", true}}},
+        {"the lens taken after the hub's cut-scene",
+         [this] {
+             Wagon().m_bLensTaken = true;
+             Scene<TScreen_06>(STATE_SCREEN_06).m_bTrailer2Shown = true;
+         },
+         {{"Target_zoom_2", true}}},
+        {"both puzzles solved",
+         [this] {
+             Wagon().m_bSS1Used = true;
+             Scene<TScreen_04P1>(STATE_SCREEN_04P1).m_iCurState = 2;
+             Scene<TScreen_04P2>(STATE_SCREEN_04P2).m_iCurState = 7;
+         },
+         {{"Target_Screen_04_p1", false}, {"Particle_Screen_04_p1", false}, {"Target_Screen_04_p2", false},
+          {"Particle_Screen_04_p2", false}, {"Target_Screen_05", true}, {"Target_Screen_13", true},
+          {"light_closed", false}, {"p2_krishk", false}}},
+        {"the bug lock started, not solved", [this] { Scene<TScreen_04P1>(STATE_SCREEN_04P1).m_iCurState = 1; },
+         {{"Target_Screen_04_p1", true}, {"Target_Screen_05", false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewGame();
+        c.set();
+        SwitchTo(STATE_SCREEN_04);
+        for (const auto& [widget, shown] : c.visible)
+            EXPECT_EQ(Visible(widget), shown) << widget;
+    }
 }
 
 TEST_F(CoalWagon, SparklesFollowDifficultyButTheLensSpotDoesNot)
