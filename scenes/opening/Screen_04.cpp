@@ -202,11 +202,12 @@ void TScreen_04::Enter()
     FillObjectsList();
     GiveTesterItems();
 
-    // Closing every zoom clears zoom 3's flag too; within a run zoom 3 reopens all the same.
+    // Closing every zoom clears zoom 3's flag too; within a run zoom 3 reopens all the same,
+    // unless a saved zoom comes first (only one zoom reopens).
     const bool zoom3WasOpen = m_bZoom3Open;
     CloseAllZooms();
     LoadState(false);
-    m_bZoom3Open = zoom3WasOpen;
+    m_bZoom3Open = zoom3WasOpen && !m_bZoom1 && !m_bZoom2;
     ReopenSavedZoom();
     GameApp* app = App();
     if (app && IsTesterProfile()) {
