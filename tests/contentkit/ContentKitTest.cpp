@@ -74,6 +74,9 @@ TEST(ContentKit, RefusesMalformedManifestsWithFileAndLine)
         {"animation a.xml 0 30\n  Color 0 0\n", "bad.kit:2: an animation key"},
         {"sound a.ogg long\n", "bad.kit:1: sound takes"},
         {"image a 0 10\n", "bad.kit:1: image takes"},
+        {"strip a 10 10 1\n", "bad.kit:1: strip takes"},
+        {"strip a 10 10 0 x\n", "bad.kit:1: strip takes"},
+        {"strip a 100 10 9 1 2 3 4 5\n", "bad.kit:1: strip wider than 4096"},
         {"layout a\\l.xml\nwidget Bitmap g 0 0 4 4\n  Colour 0xff000000\n", "bad.kit:2: class 'Bitmap' has no property 'Colour'"},
         {"layout a\\l.xml\nwidget Bitmap g 0 0 4 4\n  @parent nobody\n", "bad.kit:2: parent 'nobody'"},
         {"layout a\\l.xml\nwidget Bitmap g 0 0 4 4\nanimation a.xml 0 9\n  g|Colour 0 1\n",
@@ -99,6 +102,17 @@ TEST(ContentKit, ValuesRunToTheLineEndAndLoseOuterQuotes)
     EXPECT_EQ(t.properties[1], (std::pair<std::string, std::string>("FontName", "")));
     EXPECT_EQ(m.layouts.back().widgets[1].className, "Particle Source");
     EXPECT_EQ(m.animations[0].tracks["t|Text"][0].value, " padded ");
+}
+
+TEST(ContentKit, StripRepeatsEachLabelIntoFramesSideBySide)
+{
+    Manifests m;
+    std::string error;
+    ASSERT_TRUE(ParseManifest("strip s\\wheel 20 30 2 7 8 9\n", "s.kit", m, error)) << error;
+    ASSERT_EQ(m.images.size(), 1u);
+    EXPECT_EQ(m.images[0].frames, (std::vector<std::string>{"7", "7", "8", "8", "9", "9"}));
+    EXPECT_EQ(m.images[0].width, 120);
+    EXPECT_EQ(m.images[0].height, 30);
 }
 
 TEST(ContentKit, LayoutsOfOnePathFromSeveralManifestsBecomeOne)

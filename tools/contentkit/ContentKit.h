@@ -45,6 +45,8 @@ struct KitImage {
     std::string path; // without extension; written as ".png"
     int width = 0, height = 0;
     std::string label;
+    // A strip: frames side by side, each a panel of width / frames.size() with its own label.
+    std::vector<std::string> frames;
 };
 
 struct KitFont {

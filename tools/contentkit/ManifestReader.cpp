@@ -8,6 +8,8 @@
 //   animation <path> [<start> <end>]
 //       <widget>|<Property> <frame> <value ...>
 //   image <path> <width> <height> [<label ...>]
+//   strip <path> <frame width> <height> <repeat> <label ...>
+//                                       one frame per label, each label <repeat> times
 //   font <path> <size> [<face ...>]
 //   sound <path> <seconds>
 //   soundtable <seconds>
@@ -234,6 +236,21 @@ bool ParseManifest(const std::string& text, const std::string& file, Manifests& 
                 return fail("image takes a path, a width and a height (1 to 4096)");
             im.path = w[1];
             im.label = w.size() > 4 ? Line{w}.rest(4) : w[1];
+            into.images.push_back(im);
+        } else if (kw == "strip") {
+            KitImage im;
+            int frameWidth = 0, repeat = 0;
+            if (w.size() < 6 || !ToInt(w[2], frameWidth) || !ToInt(w[3], im.height) || !ToInt(w[4], repeat) ||
+                frameWidth <= 0 || im.height <= 0 || im.height > 4096 || repeat <= 0 || repeat > 64)
+                return fail("strip takes a path, a frame width, a height, a repeat count and labels");
+            for (size_t i = 5; i < w.size(); ++i)
+                for (int r = 0; r < repeat; ++r)
+                    im.frames.push_back(w[i]);
+            if (im.frames.size() * size_t(frameWidth) > 4096)
+                return fail("strip wider than 4096");
+            im.width = int(im.frames.size()) * frameWidth;
+            im.path = w[1];
+            im.label = w[1];
             into.images.push_back(im);
         } else if (kw == "font") {
             KitFont f;
