@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -357,9 +358,20 @@ bool WriteLayouts(KitApp& app, const Manifests& m, const std::string& outFolder,
                   std::string& error)
 {
     bool ok = true;
+    // A layout named by several manifests (the inventory's item widgets, added by each
+    // scene's manifest) is one layout with the widgets of all of them, in reading order.
+    std::vector<KitLayout> merged;
+    std::map<std::string, size_t> byPath;
     for (const KitLayout& layout : m.layouts) {
         if (layout.path.empty())
             continue;
+        auto [it, fresh] = byPath.emplace(layout.path, merged.size());
+        if (fresh)
+            merged.push_back({layout.path, {}});
+        KitLayout& into = merged[it->second];
+        into.widgets.insert(into.widgets.end(), layout.widgets.begin(), layout.widgets.end());
+    }
+    for (const KitLayout& layout : merged) {
         // A fresh manager per layout: the "Screen" root outlives clearing, and a layout
         // without one must not be saved with another layout's.
         hxInit(&app, false);
