@@ -101,6 +101,42 @@ TEST(ContentKit, ValuesRunToTheLineEndAndLoseOuterQuotes)
     EXPECT_EQ(m.animations[0].tracks["t|Text"][0].value, " padded ");
 }
 
+TEST(ContentKit, AnItemDeclaredAlikeByTwoManifestsIsOneWidget)
+{
+    auto write = [](const char* second, std::string& layoutText) {
+        Manifests m;
+        std::string error;
+        m.layouts.push_back({});
+        const char* first = "layout screen\\inventory\\layout.xml\nwidget Bitmap inventory_cork 0 0 90 84\n";
+        if (!ParseManifest(first, "a.kit", m, error) || !ParseManifest(second, "b.kit", m, error))
+            return error;
+        gvtest::TempDir out;
+        if (!WriteDataFolder(m, out.Path().string(), error))
+            return error;
+        layoutText = gvtest::ReadFile(out.Path() / "screen" / "inventory" / "layout.xml");
+        return std::string();
+    };
+    std::string text;
+    EXPECT_EQ(write("layout screen\\inventory\\layout.xml\nwidget Bitmap inventory_cork 0 0 90 84\n"
+                    "widget Bitmap inventory_towel 0 0 90 84\n",
+                    text),
+              "");
+    auto count = [&](const std::string& name) {
+        size_t n = 0;
+        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1))
+            ++n;
+        return n;
+    };
+    // Each widget's name shows as often in the file; a doubled widget would show twice as often.
+    EXPECT_GE(count("inventory_towel"), 1u);
+    EXPECT_EQ(count("inventory_cork"), count("inventory_towel"));
+    text.clear();
+    // A different declaration of the same name is still refused.
+    EXPECT_NE(write("layout screen\\inventory\\layout.xml\nwidget Bitmap inventory_cork 0 0 80 84\n", text)
+                  .find("declared twice"),
+              std::string::npos);
+}
+
 TEST(ContentKit, SoundsDecodeAsTheEngineReadsThem)
 {
     const std::vector<uint8_t> ogg = MakeOggImage(0.5, 7);

@@ -369,7 +369,17 @@ bool WriteLayouts(KitApp& app, const Manifests& m, const std::string& outFolder,
         if (fresh)
             merged.push_back({layout.path, {}});
         KitLayout& into = merged[it->second];
-        into.widgets.insert(into.widgets.end(), layout.widgets.begin(), layout.widgets.end());
+        for (const KitWidget& w : layout.widgets) {
+            // An item two scenes deal in may be declared by both manifests alike: it is one
+            // widget. Declarations that differ still fail below.
+            const bool same = std::any_of(into.widgets.begin(), into.widgets.end(), [&](const KitWidget& o) {
+                return o.name == w.name && o.file != w.file && o.className == w.className && o.parent == w.parent &&
+                       o.hasRect == w.hasRect && o.left == w.left && o.top == w.top && o.width == w.width &&
+                       o.height == w.height && o.properties == w.properties;
+            });
+            if (!same)
+                into.widgets.push_back(w);
+        }
     }
     for (const KitLayout& layout : merged) {
         // A fresh manager per layout: the "Screen" root outlives clearing, and a layout
