@@ -18,6 +18,10 @@
 #include "studio/hxGameClock.h"
 #include "studio/hxWidget.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+
 namespace {
 
 const TSceneInfo kInfo = {"03",   STATE_SCREEN_03, TSceneKind::Location, "screen\\screen_03\\", "Screen_03State",
@@ -46,6 +50,22 @@ hxAnimation* Animation(const char* file)
 }
 
 const char* Flag(bool on) { return on ? "1" : "0"; }
+
+// A zoom's appear animation shows every widget of its layout: an object that is not
+// pickable yet, and its sparkle, stay hidden until the scene registers it.
+void HideUntilPickable(THiddenObjectGame& scene, std::initializer_list<std::pair<const char*, const char*>> objects)
+{
+    auto& list = scene.Pickables();
+    for (const auto& [widget, sparkle] : objects) {
+        const bool registered =
+            std::any_of(list.begin(), list.end(), [&](const auto& p) { return p.widgetName == widget; });
+        if (registered)
+            continue;
+        TOpeningScene::SetWidgetVisible(widget, false);
+        if (*sparkle)
+            TOpeningScene::SetWidgetVisible(sparkle, false);
+    }
+}
 
 } // namespace
 
@@ -262,6 +282,8 @@ void TScreen_03::UpdateSceneParticles()
     SetWidgetVisible("Particle_zoom_4", sparkles && !m_bShpingaletClicked);
     SetWidgetVisible("Particle_zoom_5", sparkles && m_bTrailer2Played);
     SetWidgetVisible("z1_Particle_use_cork", sparkles && m_bZoom1 && m_bCorkUsed);
+    HideUntilPickable(*this, {{"z1_valve2", "z1_Particle_valve2"}, {"z2_tasty_chiken", ""}, {"z3_mechanical_bug", ""},
+                              {"z3_tweezers", "z3_Particle_tweezers"}, {"z5_toothpick", ""}});
     SetWidgetVisible("Particle_Conductor", false);
     SetWidgetVisible("Particle_Boy", false);
 

@@ -13,6 +13,8 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -21,6 +23,22 @@ const TSceneInfo kInfo = {"05", STATE_SCREEN_05, TSceneKind::Location, "screen\\
 
 constexpr int kValveCount = 5;
 const std::string kValveSpot = "z2_Target_click_kran";
+
+// A zoom's appear animation shows every widget of its layout: an object that is not
+// pickable yet, and its sparkle, stay hidden until the scene registers it.
+void HideUntilPickable(THiddenObjectGame& scene, std::initializer_list<std::pair<const char*, const char*>> objects)
+{
+    auto& list = scene.Pickables();
+    for (const auto& [widget, sparkle] : objects) {
+        const bool registered =
+            std::any_of(list.begin(), list.end(), [&](const auto& p) { return p.widgetName == widget; });
+        if (registered)
+            continue;
+        TOpeningScene::SetWidgetVisible(widget, false);
+        if (*sparkle)
+            TOpeningScene::SetWidgetVisible(sparkle, false);
+    }
+}
 
 void ChooseMusic(int track)
 {
@@ -190,6 +208,7 @@ void TScreen_05::UpdateSceneParticles()
     SetWidgetVisible("glove", m_bTrailer1Shown && !m_bGloveTaken);
     SetWidgetVisible("letter", m_bLetterUsed && !m_bPostageStampTaken);
     SetWidgetVisible("Target_zoom_2", m_bTrailer1Shown);
+    HideUntilPickable(*this, {{"z1_oiler", ""}, {"z2_glove", ""}, {"z2_postage-stamp", ""}});
 }
 
 // ---- hot spots ----

@@ -182,6 +182,9 @@ TEST_F(DiningCar, ZoomOneClosesOnlyWhenScoopAndTapAreBothTaken)
 {
     EnterAfterConductor();
     OpenZoom(1);
+    EXPECT_FALSE(Visible("z1_valve2")) << "the tap is not there before the cork";
+    EXPECT_FALSE(Visible("z1_Particle_valve2"));
+    EXPECT_TRUE(Visible("z1_scoop"));
     Use("inventory_glass", "z1_Target_use_cork");
     EXPECT_FALSE(Car().m_bCorkUsed) << "a wrong item does nothing";
     EXPECT_TRUE(app->m_inventory.HasItem("inventory_glass"));
@@ -193,6 +196,7 @@ TEST_F(DiningCar, ZoomOneClosesOnlyWhenScoopAndTapAreBothTaken)
     EXPECT_TRUE(Registered("Target_zoom_1"));
     Use("inventory_cork", "z1_Target_use_cork");
     EXPECT_TRUE(Car().m_bCorkUsed);
+    EXPECT_TRUE(Visible("z1_valve2"));
     Seconds(0.6);
     ASSERT_TRUE(Click("z1_valve2"));
     EXPECT_TRUE(Car().m_bValveTaken);
