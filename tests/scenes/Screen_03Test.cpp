@@ -321,6 +321,7 @@ TEST_F(DiningCar, TheMendedMusicBoxEndsInTheBoysCutSceneAndTheHorseshoe)
     EXPECT_TRUE(app->m_inventory.HasItem("inventory_horseshoe"));
     EXPECT_FALSE(Visible("Target_Boy"));
     EXPECT_TRUE(Visible("Target_zoom_5")) << "the box stays";
+    EXPECT_TRUE(Visible("Particle_zoom_5")) << "and so does its sparkle";
 }
 
 TEST_F(DiningCar, ACutSceneThreeThatIsDuePlaysOnTheNextEntry)
@@ -413,6 +414,14 @@ TEST_F(DiningCar, HintsFollowTheOpenZoomThenTheCloseUpsInStoryOrder)
     EXPECT_FALSE(Hint());
     ASSERT_EQ(hints.points.size(), 1u);
     EXPECT_EQ(hints.points[0], std::make_pair(112, 273));
+
+    // Every close-up done and the latch open: the exit only while work waits beyond it.
+    Car().ShowZoom(4, false, false);
+    app->m_inventory.RemoveItem("inventory_towel");
+    Car().m_bCorkUsed = Car().m_bValveTaken = Car().m_bTastyChickenUsed = true;
+    Car().m_bGlassUsed = Car().m_bMechanicalBugTaken = Car().m_bNippersUsed = Car().m_bTweezersTaken = true;
+    EXPECT_FALSE(Hint());
+    EXPECT_TRUE(hints.widgets.empty()) << "nothing beyond the door either";
 }
 
 TEST_F(DiningCar, HintsInsideZoomsAnswerWithoutAFlightWhileAnObjectIsDue)

@@ -258,6 +258,11 @@ TEST_F(SteamRoom, PendingWorkBeforeTheCutSceneIsZoomOneOrTheDueCutScene)
     std::vector<int> keys;
     EXPECT_FALSE(room.HasPendingActions(keys)) << "nothing to do and nothing due";
     EXPECT_EQ(keys, std::vector<int>{105}) << "no other scene is asked";
+    SwitchTo(STATE_SCREEN_05);
+    hints.Clear();
+    room.SetHintManager(&hints);
+    EXPECT_FALSE(room.MakeHint());
+    EXPECT_TRUE(hints.widgets.empty()) << "never zoom 2 before the cut-scene";
 
     GiveItem("inventory_valve2", "Valve");
     keys.clear();
