@@ -56,14 +56,15 @@ const char* Flag(bool on) { return on ? "1" : "0"; }
 void HideUntilPickable(THiddenObjectGame& scene, std::initializer_list<std::pair<const char*, const char*>> objects)
 {
     auto& list = scene.Pickables();
-    for (const auto& [widget, sparkle] : objects) {
+    for (const auto& object : objects) {
+        const std::string widget = object.first;
         const bool registered =
             std::any_of(list.begin(), list.end(), [&](const auto& p) { return p.widgetName == widget; });
         if (registered)
             continue;
         TOpeningScene::SetWidgetVisible(widget, false);
-        if (*sparkle)
-            TOpeningScene::SetWidgetVisible(sparkle, false);
+        if (*object.second)
+            TOpeningScene::SetWidgetVisible(object.second, false);
     }
 }
 

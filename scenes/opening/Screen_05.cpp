@@ -29,14 +29,15 @@ const std::string kValveSpot = "z2_Target_click_kran";
 void HideUntilPickable(THiddenObjectGame& scene, std::initializer_list<std::pair<const char*, const char*>> objects)
 {
     auto& list = scene.Pickables();
-    for (const auto& [widget, sparkle] : objects) {
+    for (const auto& object : objects) {
+        const std::string widget = object.first;
         const bool registered =
             std::any_of(list.begin(), list.end(), [&](const auto& p) { return p.widgetName == widget; });
         if (registered)
             continue;
         TOpeningScene::SetWidgetVisible(widget, false);
-        if (*sparkle)
-            TOpeningScene::SetWidgetVisible(sparkle, false);
+        if (*object.second)
+            TOpeningScene::SetWidgetVisible(object.second, false);
     }
 }
 
