@@ -214,6 +214,12 @@ protected:
     // A saved animation of the scene's folder ("use_compartment_key.xml" or
     // "zoom_3\\use_oiler.xml"), with the operation its end calls.
     void SaveAnimation(const std::string& shortFile, std::function<void()> onEnd);
+    // The same under an element name of its own, for a short name that is no XML name
+    // ("02_dog_run.xml" is saved as "x02_dog_run").
+    void SaveAnimation(const std::string& shortFile, const std::string& elementName, std::function<void()> onEnd)
+    {
+        m_animations.push_back({elementName, SceneFile(shortFile), std::move(onEnd)});
+    }
     // Zoom k with its open flag, the frame's origin point and its frame (false: the first
     // zoom frame, layer 10; true: the second, layer 11). The close callback is registered.
     void DefineZoom(int k, bool& flag, int originX, int originY, bool secondFrame = false);

@@ -101,40 +101,34 @@ TEST(ContentKit, ValuesRunToTheLineEndAndLoseOuterQuotes)
     EXPECT_EQ(m.animations[0].tracks["t|Text"][0].value, " padded ");
 }
 
-TEST(ContentKit, AnItemDeclaredAlikeByTwoManifestsIsOneWidget)
+TEST(ContentKit, LayoutsOfOnePathFromSeveralManifestsBecomeOne)
 {
-    auto write = [](const char* second, std::string& layoutText) {
-        Manifests m;
-        std::string error;
-        m.layouts.push_back({});
-        const char* first = "layout screen\\inventory\\layout.xml\nwidget Bitmap inventory_cork 0 0 90 84\n";
-        if (!ParseManifest(first, "a.kit", m, error) || !ParseManifest(second, "b.kit", m, error))
-            return error;
-        gvtest::TempDir out;
-        if (!WriteDataFolder(m, out.Path().string(), error))
-            return error;
-        layoutText = gvtest::ReadFile(out.Path() / "screen" / "inventory" / "layout.xml");
-        return std::string();
-    };
-    std::string text;
-    EXPECT_EQ(write("layout screen\\inventory\\layout.xml\nwidget Bitmap inventory_cork 0 0 90 84\n"
-                    "widget Bitmap inventory_towel 0 0 90 84\n",
-                    text),
-              "");
-    auto count = [&](const std::string& name) {
-        size_t n = 0;
-        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1))
-            ++n;
-        return n;
-    };
-    // Each widget's name shows as often in the file; a doubled widget would show twice as often.
-    EXPECT_GE(count("inventory_towel"), 1u);
-    EXPECT_EQ(count("inventory_cork"), count("inventory_towel"));
-    text.clear();
-    // A different declaration of the same name is still refused.
-    EXPECT_NE(write("layout screen\\inventory\\layout.xml\nwidget Bitmap inventory_cork 0 0 80 84\n", text)
-                  .find("declared twice"),
-              std::string::npos);
+    gvtest::TempDir kits;
+    std::error_code ec;
+    fs::create_directories(kits.Path() / "a", ec);
+    gvtest::WriteFile(kits.Path() / "a" / "one.kit",
+                      "layout screen\\inventory\\layout.xml\nwidget Bitmap inventory_a 0 0 9 9\n"
+                      "widget Bitmap inventory_shared 0 0 9 9\n");
+    gvtest::WriteFile(kits.Path() / "two.kit",
+                      "layout Screen\\Inventory\\layout.xml\nwidget Bitmap inventory_shared 0 0 9 9\n"
+                      "widget Bitmap inventory_b 0 0 9 9\n");
+    Manifests m;
+    std::string error;
+    ASSERT_TRUE(ReadManifestFolder(kits.Path().string(), m, error)) << error;
+    ASSERT_EQ(m.layouts.size(), 1u);
+    std::vector<std::string> names;
+    for (const KitWidget& w : m.layouts[0].widgets)
+        names.push_back(w.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"inventory_a", "inventory_shared", "inventory_b"}));
+    gvtest::TempDir out;
+    EXPECT_TRUE(WriteDataFolder(m, out.Path().string(), error)) << error;
+
+    // The same name with another class is still two widgets, which the writer refuses.
+    gvtest::WriteFile(kits.Path() / "three.kit", "layout screen\\inventory\\layout.xml\nwidget TextLabel inventory_a\n");
+    Manifests clash;
+    ASSERT_TRUE(ReadManifestFolder(kits.Path().string(), clash, error)) << error;
+    EXPECT_FALSE(WriteDataFolder(clash, out.Path().string(), error));
+    EXPECT_NE(error.find("declared twice"), std::string::npos) << error;
 }
 
 TEST(ContentKit, SoundsDecodeAsTheEngineReadsThem)

@@ -142,7 +142,7 @@ TEST_F(OpeningPattern, FlagsOnlyRestoreLeavesObjectListsAndWidgetsAlone)
     EXPECT_TRUE(S01().m_bNewspaperClicked);
     EXPECT_EQ(S01().m_iCurState, 3);
     EXPECT_FALSE(hasZoom2Opener());
-    EXPECT_EQ(Widget("Target_zoom_1"), nullptr); // no widget work while another scene is on screen
+    EXPECT_EQ(Widget("dog_idle_ani"), nullptr); // no widget work while another scene is on screen
 
     S01().LoadState(false);
     EXPECT_TRUE(hasZoom2Opener());

@@ -25,7 +25,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <set>
 
@@ -358,30 +357,9 @@ bool WriteLayouts(KitApp& app, const Manifests& m, const std::string& outFolder,
                   std::string& error)
 {
     bool ok = true;
-    // A layout named by several manifests (the inventory's item widgets, added by each
-    // scene's manifest) is one layout with the widgets of all of them, in reading order.
-    std::vector<KitLayout> merged;
-    std::map<std::string, size_t> byPath;
     for (const KitLayout& layout : m.layouts) {
         if (layout.path.empty())
             continue;
-        auto [it, fresh] = byPath.emplace(layout.path, merged.size());
-        if (fresh)
-            merged.push_back({layout.path, {}});
-        KitLayout& into = merged[it->second];
-        for (const KitWidget& w : layout.widgets) {
-            // An item two scenes deal in may be declared by both manifests alike: it is one
-            // widget. Declarations that differ still fail below.
-            const bool same = std::any_of(into.widgets.begin(), into.widgets.end(), [&](const KitWidget& o) {
-                return o.name == w.name && o.file != w.file && o.className == w.className && o.parent == w.parent &&
-                       o.hasRect == w.hasRect && o.left == w.left && o.top == w.top && o.width == w.width &&
-                       o.height == w.height && o.properties == w.properties;
-            });
-            if (!same)
-                into.widgets.push_back(w);
-        }
-    }
-    for (const KitLayout& layout : merged) {
         // A fresh manager per layout: the "Screen" root outlives clearing, and a layout
         // without one must not be saved with another layout's.
         hxInit(&app, false);
