@@ -109,8 +109,11 @@ TEST_F(DiningCar, FirstEntryPlaysTheConductorThenOpensTheCloseUpsAndGivesTheBulb
 TEST_F(DiningCar, TheDoorFollowsTheSpringOnlyOnceTheLatchIsOpen)
 {
     EnterAfterConductor();
+    Hover("Target_Screen_04", true); // the spring is asked to open the door...
     Seconds(0.5);
-    EXPECT_LT(GameAnim::CurrentFrame(kDoor), 1.0f) << "the door is never set before the latch";
+    EXPECT_LT(GameAnim::CurrentFrame(kDoor), 1.0f) << "...but the door is never set before the latch";
+    Hover("Target_Screen_04", false);
+    Seconds(1);
     EXPECT_FALSE(Visible("Target_Screen_04"));
 
     OpenZoom(4);
