@@ -2,6 +2,7 @@
 // the dog, the running bug, the music box and its cut-scene, the conductor, sparkles, the
 // save record, hints and pending work.
 #include "game/GameAnim.h"
+#include "localisation/LocTable.h"
 #include "scenes/opening/Screen_03.h"
 #include "scenes/opening/Screen_04P2.h"
 #include "scenes/opening/Screen_05.h"
@@ -340,6 +341,30 @@ TEST_F(DiningCar, ACutSceneThreeThatIsDuePlaysOnTheNextEntry)
     Seconds(6);
     EXPECT_TRUE(Car().m_bTrailer3Played);
     EXPECT_TRUE(app->m_inventory.HasItem("inventory_horseshoe"));
+}
+
+TEST_F(DiningCar, RemarksWithTypographicCharactersAreFoundInTheTextTable)
+{
+    // Clicked bare, each spot shows its remark; the table holds it under the car's section.
+    const struct {
+        int zoom;
+        const char* spot;
+        const char* text;
+    } cases[] = {
+        {1, "z1_Target_use_cork", "I don’t want a mess so I’d better find a cork to exchange it for valve."},
+        {2, "z2_Target_chiken",
+         "What a fat and hot chicken, do not want to get my hands dirty on it – I’d better put something to wrap it."},
+        {3, "z3_Target_use_nippers", "There is something in this sculpture… how could I cut a metal flower?!"},
+    };
+    EnterAfterConductor();
+    for (const auto& c : cases) {
+        OpenZoom(c.zoom);
+        ASSERT_TRUE(Click(c.spot));
+        const std::string stored = LocSourceText(c.text);
+        EXPECT_TRUE(LocFindEntry(stored, "screen_03_msg").has_value()) << c.text;
+        EXPECT_EQ(Line(), c.text) << c.spot;
+        Car().ShowZoom(c.zoom, false, false);
+    }
 }
 
 TEST_F(DiningCar, TheConductorsLineChangesAtTheWirePuzzlesSeventhState)
