@@ -213,6 +213,9 @@ void TScreen_03::Enter()
 void TScreen_03::LoadState(bool flagsOnly)
 {
     TOpeningScene::LoadState(flagsOnly);
+    // A damaged save must not leave the bug on neither spot, where no click reaches it.
+    if (m_iBugPos != 1 && m_iBugPos != 2)
+        m_iBugPos = 1;
     if (flagsOnly)
         return;
     // The bug sits where its last run ended.

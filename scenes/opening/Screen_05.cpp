@@ -98,6 +98,13 @@ TScreen_05::TScreen_05() : TOpeningScene(kInfo)
 
 TScreen_05::~TScreen_05() = default;
 
+void TScreen_05::LoadState(bool flagsOnly)
+{
+    TOpeningScene::LoadState(flagsOnly);
+    // A damaged save must not put the valve count where five closed valves never reach it.
+    m_iValveCnt = std::clamp(m_iValveCnt, 0, kValveCount);
+}
+
 // ---- entering ----
 
 void TScreen_05::RegisterObjects()

@@ -367,6 +367,18 @@ TEST_F(DiningCar, RemarksWithTypographicCharactersAreFoundInTheTextTable)
     }
 }
 
+TEST_F(DiningCar, ABugPositionOutsideItsTwoSpotsLoadsAtSpotA)
+{
+    for (const char* saved : {"0", "3", "-1"}) {
+        EnterAfterConductor();
+        SwitchTo(STATE_SCREEN_02);
+        SavedRecord("Screen_03State", "Screen_03State")->SetAttribute("m_iBugPos", saved);
+        SwitchTo(STATE_SCREEN_03);
+        EXPECT_EQ(Car().m_iBugPos, 1) << saved;
+        EXPECT_EQ(Prop("z3_Target_bug_A", "IgnoreMouseClicks"), "0") << saved;
+    }
+}
+
 TEST_F(DiningCar, TheConductorsLineChangesAtTheWirePuzzlesSeventhState)
 {
     const struct {

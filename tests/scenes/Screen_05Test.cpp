@@ -242,6 +242,21 @@ TEST_F(SteamRoom, ProgressAndTheOpenZoomSurviveASaveAndTheBackWayNeedsEmptyHands
     EXPECT_EQ(app->m_iState, STATE_SCREEN_04);
 }
 
+TEST_F(SteamRoom, AValveCountOutsideNoneToFiveLoadsWithinIt)
+{
+    const struct {
+        const char* saved;
+        int loaded;
+    } cases[] = {{"-3", 0}, {"2", 2}, {"9", 5}};
+    for (const auto& c : cases) {
+        EnterAfterCutScene();
+        SwitchTo(STATE_SCREEN_04);
+        SavedRecord("Screen_05State", "Screen_05State")->SetAttribute("m_iValveCnt", c.saved);
+        SwitchTo(STATE_SCREEN_05);
+        EXPECT_EQ(Room().m_iValveCnt, c.loaded) << c.saved;
+    }
+}
+
 TEST_F(SteamRoom, SparklesFollowTheDifficulty)
 {
     for (int difficulty : {1, 2, 3}) {
