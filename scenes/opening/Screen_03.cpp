@@ -169,10 +169,10 @@ void TScreen_03::RegisterObjects()
     AddTargetObject("Target_Boy", kCursorUse);
     AddTargetObject("z1_Target_use_cork", kCursorUse);
     AddTargetObject("z1_Target_use_tasty_chiken", kCursorUse);
-    AddPickableObject("z1_scoop", "inventory_scoop", LOC_GET_PICITEM("z1_scoop", "Scoop"), "z1_Particle_scoop", true,
+    AddPickableObject("z1_scoop", "inventory_scoop", LOC_GET_PICITEM("inventory_scoop", "Scoop"), "z1_Particle_scoop", true,
                       false);
     AddUsableObject("z2_salfetk", "z2_Target_chiken", true, kCursorHand, false, false);
-    AddPickableObject("z5_handle", "inventory_winding_handle", LOC_GET_PICITEM("z5_handle", "Winding Handle"), "", true,
+    AddPickableObject("z5_handle", "inventory_winding_handle", LOC_GET_PICITEM("inventory_winding_handle", "Winding Handle"), "", true,
                       false);
     AddTargetObject("z3_Target_bug_A", kCursorHand);
     AddTargetObject("z3_Target_bug_B", kCursorHand);
@@ -347,18 +347,15 @@ void TScreen_03::OnTargetObjectClick(hxWidget* widget)
             return;
         }
     if (name == "Target_Boy") {
-        Say(LOC_GET_STRING("This boy. Is he a child in care of Ostrevan now? Anyway he asked me to help mend a broken "
-                           "music box."));
+        Say(LOC_GET_STRING("This boy. Is he a child in care of Ostrevan now? Anyway he asked me to help mend a broken music box."));
         return;
     }
     if (name == "Target_Conductor") {
         const THiddenObjectGame* wires = App() ? App()->GetScene(STATE_SCREEN_04P2) : nullptr;
         if (!wires || wires->m_iCurState < 7)
-            Say(LOC_GET_STRING("That conductor wasn't much help. Perhaps I should find a way to fire-chamber myself. I "
-                               "think it should be right under the coal car."));
+            Say(LOC_GET_STRING("That conductor wasn't much help. Perhaps I should find a way to fire-chamber myself. I think it should be right under the coal car."));
         else
-            Say(LOC_GET_STRING("I am a conductor not jack-of-all-trades! Train won't fix by itself - if you want to "
-                               "come to the station in time - go to the engine room and help fix it."));
+            Say(LOC_GET_STRING("I am a conductor not jack-of-all-trades! Train won't fix by itself - if you want to come to the station in time - go to the engine room and help fix it."));
         return;
     }
     ClickZoomSpot(name, carried);
@@ -370,8 +367,7 @@ bool TScreen_03::ClickZoomSpot(const std::string& name, const std::string& carri
     if (name == "z1_Target_use_tasty_chiken") {
         if (bare) {
             PlaySound("SE_s3z1_dog_growl");
-            Say(LOC_GET_STRING("Ouch! She is so cute, but seems angry. Maybe, it'll become more kind if I'll give her "
-                               "something tasty."));
+            Say(LOC_GET_STRING("Ouch! She is so cute, but seems angry. Maybe, it'll become more kind if I'll give her something tasty."));
             m_iUseTastyChickenAnim = 1;
             if (hxAnimation* loop = Animation(kDogLoop))
                 loop->StopLooping();
@@ -397,7 +393,7 @@ bool TScreen_03::ClickZoomSpot(const std::string& name, const std::string& carri
             PlaySavedAnimation("use_cork");
             ConsumeCarriedItem(carried);
             RemoveTargetObject(name);
-            AddPickableObject("z1_valve2", "inventory_valve2", LOC_GET_PICITEM("z1_valve2", "Tap"),
+            AddPickableObject("z1_valve2", "inventory_valve2", LOC_GET_PICITEM("inventory_valve2", "Tap"),
                               "z1_Particle_valve2", true, false);
             UpdateParticles();
         }
@@ -405,8 +401,7 @@ bool TScreen_03::ClickZoomSpot(const std::string& name, const std::string& carri
     }
     if (name == "z2_Target_chiken") {
         if (bare) {
-            Say(LOC_GET_STRING("What a fat and hot chicken, do not want to get my hands dirty on it – I’d better put "
-                               "something to wrap it."));
+            Say(LOC_GET_STRING("What a fat and hot chicken, do not want to get my hands dirty on it – I’d better put something to wrap it."));
             PlaySceneAnimation("zoom_2\\click_chiken.xml", nullptr, false);
         }
         return true;
@@ -418,8 +413,7 @@ bool TScreen_03::ClickZoomSpot(const std::string& name, const std::string& carri
             return true;
         if (bare) {
             m_iBugPos = atA ? 2 : 1;
-            Say(LOC_GET_STRING("Mechanical bug? What an interesting automaton... I’d better catch it or it will push "
-                               "and break something of the shelf."));
+            Say(LOC_GET_STRING("Mechanical bug? What an interesting automaton... I’d better catch it or it will push and break something of the shelf."));
             GameAnim::Play(atA ? kBugRunAB : kBugRunBA, nullptr, false);
             UpdateParticles();
         } else if (carried == "inventory_glass") {
@@ -441,7 +435,7 @@ bool TScreen_03::ClickZoomSpot(const std::string& name, const std::string& carri
             ConsumeCarriedItem(carried);
             RemoveTargetObject(name);
             PlaySound("SE_x3_wire_cut");
-            AddPickableObject("z3_tweezers", "inventory_tweezers", LOC_GET_PICITEM("z3_tweezers", "Tweezers"),
+            AddPickableObject("z3_tweezers", "inventory_tweezers", LOC_GET_PICITEM("inventory_tweezers", "Tweezers"),
                               "z3_Particle_tweezers", true, false);
             UpdateParticles();
         }
@@ -449,8 +443,7 @@ bool TScreen_03::ClickZoomSpot(const std::string& name, const std::string& carri
     }
     if (name == "z4_Target_use_towel") {
         if (bare) {
-            Say(LOC_GET_STRING("Who could do this? I’ll cut myself if try to open the door by bare hand. I’d better "
-                               "find something to gently take out the glass shards first."));
+            Say(LOC_GET_STRING("Who could do this? I’ll cut myself if try to open the door by bare hand. I’d better find something to gently take out the glass shards first."));
             PlaySceneAnimation("zoom_4\\z4_click_handle.xml", nullptr, false);
         } else if (carried == "inventory_towel") {
             m_bTowelUsed = true;
@@ -499,19 +492,16 @@ bool TScreen_03::ClickZoomSpot(const std::string& name, const std::string& carri
             UpdateParticles();
         } else if (!m_bBallerinaUsed) {
             PlaySceneAnimation("zoom_5\\z5_click_handle.xml", nullptr, false);
-            Say(LOC_GET_STRING("Apparently, there should be a pair of ballerinas in a music box, but only one is "
-                               "inserted."));
+            Say(LOC_GET_STRING("Apparently, there should be a pair of ballerinas in a music box, but only one is inserted."));
         } else {
             PlaySceneAnimation("zoom_5\\z5_click_handle.xml", nullptr, false);
-            Say(LOC_GET_STRING("Ballerinas does not dance... apparently something is broken in the mechanism. Wonder "
-                               "could I somehow look inside?"));
+            Say(LOC_GET_STRING("Ballerinas does not dance... apparently something is broken in the mechanism. Wonder could I somehow look inside?"));
         }
         return true;
     }
     if (name == "z5_Target_use_ballerina") {
         if (bare) {
-            Say(LOC_GET_STRING("Apparently, there should be a pair of ballerinas in a music box, but only one is "
-                               "inserted."));
+            Say(LOC_GET_STRING("Apparently, there should be a pair of ballerinas in a music box, but only one is inserted."));
         } else if (carried == "inventory_ballerina") {
             m_bBallerinaUsed = true;
             PlaySavedAnimation("z5_use_ballerina");
@@ -524,8 +514,7 @@ bool TScreen_03::ClickZoomSpot(const std::string& name, const std::string& carri
     }
     if (name == "z5_Target_use_manicure_knife") {
         if (bare) {
-            Say(LOC_GET_STRING("There is something wrong with inner mechanism. This scratches - I think I could open "
-                               "the panels with something thin to examine it."));
+            Say(LOC_GET_STRING("There is something wrong with inner mechanism. This scratches - I think I could open the panels with something thin to examine it."));
         } else if (carried == "inventory_point-tool") {
             m_bPointToolUsed = true;
             PlaySavedAnimation("z5_use_manicure_knife");
@@ -546,7 +535,7 @@ void TScreen_03::OnUsableObjectUsed(TUsableObject& object)
         m_bSalfetkUsed = true;
         PlaySavedAnimation("odeli_salfetk");
         AddPickableObject("z2_tasty_chiken", "inventory_tasty_chiken",
-                          LOC_GET_PICITEM("z2_tasty_chiken", "Tasty Chiken"), "", true, false);
+                          LOC_GET_PICITEM("inventory_tasty_chiken", "Tasty Chiken"), "", true, false);
     }
     TOpeningScene::OnUsableObjectUsed(object);
     UpdateParticles();
@@ -605,14 +594,14 @@ void TScreen_03::OnDogLoopEnd()
 void TScreen_03::OnBugCaught()
 {
     AddPickableObject("z3_mechanical_bug", "inventory_mechanical_bug",
-                      LOC_GET_PICITEM("z3_mechanical_bug", "Mechanical Bug"), "", true, false);
+                      LOC_GET_PICITEM("inventory_mechanical_bug", "Mechanical Bug"), "", true, false);
     UpdateParticles();
 }
 
 void TScreen_03::OnManicureKnifeEnd()
 {
     Say(LOC_GET_STRING("Ha! This is the source of breakage. I'd better take it out."));
-    AddPickableObject("z5_toothpick", "inventory_toothpick", LOC_GET_PICITEM("z5_toothpick", "inventory_toothpick"), "",
+    AddPickableObject("z5_toothpick", "inventory_toothpick", LOC_GET_PICITEM("inventory_toothpick", "inventory_toothpick"), "",
                       true, false);
     UpdateParticles();
 }

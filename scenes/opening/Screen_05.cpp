@@ -246,7 +246,7 @@ void TScreen_05::OnTargetObjectClick(hxWidget* widget)
         PlaySavedAnimation("click_kran" + digit);
         RemoveTargetObject(name);
         if (m_iValveCnt == kValveCount) {
-            AddPickableObject("z2_glove", "inventory_point-tool", LOC_GET_PICITEM("z2_glove", "Point Tool"), "", true,
+            AddPickableObject("z2_glove", "inventory_point-tool", LOC_GET_PICITEM("inventory_point-tool", "Point Tool"), "", true,
                               false);
         }
         UpdateParticles();
@@ -285,7 +285,7 @@ void TScreen_05::OnTargetObjectClick(hxWidget* widget)
             m_bOilerValveClicked = true;
             PlaySound("SE_s5z1_make_oiler");
             PlaySavedAnimation("make_oiler");
-            AddPickableObject("z1_oiler", "inventory_oiler2", LOC_GET_PICITEM("z1_oiler", "Oiler"), "", true, false);
+            AddPickableObject("z1_oiler", "inventory_oiler2", LOC_GET_PICITEM("inventory_oiler2", "Oiler"), "", true, false);
             RemoveTargetObject(name);
             UpdateParticles();
         }
@@ -300,7 +300,7 @@ void TScreen_05::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "z2_Target_take_postage-stamp") {
         AddPickableObject("z2_postage-stamp", "inventory_Transylvania_postage-stamp",
-                          LOC_GET_PICITEM("z2_postage-stamp", "Postage Stamp"), "", true, false);
+                          LOC_GET_PICITEM("inventory_Transylvania_postage-stamp", "Postage Stamp"), "", true, false);
         RemoveTargetObject(name);
         PickObject("z2_postage-stamp");
     }
