@@ -8,7 +8,6 @@
 #include "scenes/opening/Screen_05.h"
 #include "scenes/opening/Screen_06.h"
 #include "studio/hxCallbacks.h"
-#include "tests/scenes/SceneHintRecorder.h"
 #include "tests/scenes/SceneTest.h"
 
 #include <algorithm>
@@ -432,28 +431,28 @@ TEST_F(DiningCar, HintsFollowTheOpenZoomThenTheCloseUpsInStoryOrder)
     EnterAfterConductor();
     // No zoom open: the scoop waits in zoom 1.
     EXPECT_TRUE(Hint());
-    EXPECT_EQ(hints.Widget(), "Target_zoom_1");
+    EXPECT_EQ(hints.first, "Target_zoom_1");
     Car().m_bScoopTaken = true;
     EXPECT_TRUE(Hint());
-    EXPECT_EQ(hints.Widget(), "Target_zoom_2") << "the napkin is not used yet";
+    EXPECT_EQ(hints.first, "Target_zoom_2") << "the napkin is not used yet";
     Car().m_bSalfetkUsed = Car().m_bTastyChikenTaken = true;
     EXPECT_FALSE(Hint()) << "nothing to do: zoom 3 and 4 need items the player lacks";
-    EXPECT_TRUE(hints.widgets.empty());
+    EXPECT_TRUE(hints.first.empty());
     GiveItem("inventory_towel", "Towel");
     EXPECT_TRUE(Hint());
-    EXPECT_EQ(hints.Widget(), "Target_zoom_4");
+    EXPECT_EQ(hints.first, "Target_zoom_4");
 
     // Inside zoom 4 the towel's spot, then the latch, then the close control.
     OpenZoom(4);
     EXPECT_TRUE(Hint());
-    EXPECT_EQ(hints.Widget(), "z4_Target_use_towel");
+    EXPECT_EQ(hints.first, "z4_Target_use_towel");
     Car().m_bTowelUsed = true;
     EXPECT_TRUE(Hint());
-    EXPECT_EQ(hints.Widget(), "z4_Target_click_shpingalet");
+    EXPECT_EQ(hints.first, "z4_Target_click_shpingalet");
     Car().m_bShpingaletClicked = true;
     EXPECT_FALSE(Hint());
-    ASSERT_EQ(hints.points.size(), 1u);
-    EXPECT_EQ(hints.points[0], std::make_pair(112, 273));
+    EXPECT_EQ(hints.x, 112);
+    EXPECT_EQ(hints.y, 273);
 
     // Every close-up done and the latch open: the exit only while work waits beyond it.
     Car().ShowZoom(4, false, false);
@@ -461,7 +460,7 @@ TEST_F(DiningCar, HintsFollowTheOpenZoomThenTheCloseUpsInStoryOrder)
     Car().m_bCorkUsed = Car().m_bValveTaken = Car().m_bTastyChickenUsed = true;
     Car().m_bGlassUsed = Car().m_bMechanicalBugTaken = Car().m_bNippersUsed = Car().m_bTweezersTaken = true;
     EXPECT_FALSE(Hint());
-    EXPECT_TRUE(hints.widgets.empty()) << "nothing beyond the door either";
+    EXPECT_TRUE(hints.first.empty()) << "nothing beyond the door either";
 }
 
 TEST_F(DiningCar, HintsInsideZoomsAnswerWithoutAFlightWhileAnObjectIsDue)
@@ -470,14 +469,14 @@ TEST_F(DiningCar, HintsInsideZoomsAnswerWithoutAFlightWhileAnObjectIsDue)
     OpenZoom(1);
     Car().HidePickableObject("z1_scoop"); // nothing for the pickable hint to find
     EXPECT_FALSE(Hint()) << "scoop not taken";
-    EXPECT_TRUE(hints.widgets.empty());
-    EXPECT_TRUE(hints.points.empty());
+    EXPECT_TRUE(hints.first.empty());
+    EXPECT_LT(hints.x, 0);
     Car().ShowZoom(1, false, false);
     Car().m_bTrailer2Played = true;
     Car().ShowZoom(5, true, false);
     Car().HidePickableObject("z5_handle");
     EXPECT_TRUE(Hint()) << "handle not taken: a hint counted though none flies";
-    EXPECT_TRUE(hints.widgets.empty());
+    EXPECT_TRUE(hints.first.empty());
 }
 
 TEST_F(DiningCar, DueCutScenesAndTheCoalWagonCountAsPendingWork)

@@ -3,7 +3,6 @@
 #include "game/GameAnim.h"
 #include "scenes/opening/Screen_04.h"
 #include "scenes/opening/Screen_05.h"
-#include "tests/scenes/SceneHintRecorder.h"
 #include "tests/scenes/SceneTest.h"
 
 #include <algorithm>
@@ -140,24 +139,24 @@ TEST_F(SteamRoom, TheValveHintCountsValvesNotWhichAreClosed)
     EnterAfterCutScene();
     OpenZoom(2);
     EXPECT_TRUE(Hint());
-    EXPECT_EQ(hints.Widget(), "z2_Target_click_kran1");
+    EXPECT_EQ(hints.first, "z2_Target_click_kran1");
     ASSERT_TRUE(Click("z2_Target_click_kran2"));
     ASSERT_TRUE(Click("z2_Target_click_kran3"));
     EXPECT_TRUE(Hint());
-    EXPECT_EQ(hints.Widget(), "z2_Target_click_kran3") << "two closed: the third by number, though it is closed";
+    EXPECT_EQ(hints.first, "z2_Target_click_kran3") << "two closed: the third by number, though it is closed";
 
     // The letter's hints point at the fifth valve's place.
     Room().m_iValveCnt = 5;
     Room().m_bGloveTaken = true;
     GiveItem("inventory_letter", "Letter");
     EXPECT_TRUE(Hint());
-    EXPECT_EQ(hints.Widget(), "z2_Target_click_kran5");
+    EXPECT_EQ(hints.first, "z2_Target_click_kran5");
     Room().m_bLetterUsed = true;
     EXPECT_TRUE(Hint());
-    EXPECT_EQ(hints.Widget(), "z2_Target_click_kran5");
+    EXPECT_EQ(hints.first, "z2_Target_click_kran5");
     Room().m_bLetterPshshClicked = true;
     EXPECT_FALSE(Hint()) << "the stamp waits";
-    EXPECT_TRUE(hints.widgets.empty());
+    EXPECT_TRUE(hints.first.empty());
 }
 
 TEST_F(SteamRoom, TheOilerIsFilledOnlyOnceItStandsOnTheFiller)
@@ -277,7 +276,7 @@ TEST_F(SteamRoom, PendingWorkBeforeTheCutSceneIsZoomOneOrTheDueCutScene)
     hints.Clear();
     room.SetHintManager(&hints);
     EXPECT_FALSE(room.MakeHint());
-    EXPECT_TRUE(hints.widgets.empty()) << "never zoom 2 before the cut-scene";
+    EXPECT_TRUE(hints.first.empty()) << "never zoom 2 before the cut-scene";
 
     GiveItem("inventory_valve2", "Valve");
     keys.clear();
