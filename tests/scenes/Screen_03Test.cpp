@@ -344,7 +344,8 @@ TEST_F(DiningCar, ACutSceneThreeThatIsDuePlaysOnTheNextEntry)
 
 TEST_F(DiningCar, RemarksWithTypographicCharactersAreFoundInTheTextTable)
 {
-    // Clicked bare, each spot shows its remark; the table holds it under the car's section.
+    // Clicked bare, each spot shows its remark in the code page; the table holds it under the
+    // car's section.
     const struct {
         int zoom;
         const char* spot;
@@ -361,7 +362,9 @@ TEST_F(DiningCar, RemarksWithTypographicCharactersAreFoundInTheTextTable)
         ASSERT_TRUE(Click(c.spot));
         const std::string stored = LocSourceText(c.text);
         EXPECT_TRUE(LocFindEntry(stored, "screen_03_msg").has_value()) << c.text;
-        EXPECT_EQ(Line(), c.text) << c.spot;
+        // The workbook reader turns the apostrophe and the ellipsis into plain ones.
+        EXPECT_EQ(Line(), LocGetString("Screen_03.cpp", c.text)) << c.spot;
+        EXPECT_EQ(Line().find('\xE2'), std::string::npos) << "no UTF-8 reaches the message window";
         Car().ShowZoom(c.zoom, false, false);
     }
 }
