@@ -256,6 +256,16 @@ TEST_F(SteamRoom, AValveCountOutsideNoneToFiveLoadsWithinIt)
     }
 }
 
+TEST_F(SteamRoom, ATutorialMessageShowingOnEntryIsClosed)
+{
+    Start();
+    SwitchTo(STATE_SCREEN_04);
+    app->m_tutorialWindow.Show("Look around.", "Target_Back", false, nullptr);
+    ASSERT_TRUE(app->m_tutorialWindow.m_bTutorialVisible);
+    SwitchTo(STATE_SCREEN_05);
+    EXPECT_FALSE(app->m_tutorialWindow.m_bTutorialVisible) << "the room has no step to show";
+}
+
 TEST_F(SteamRoom, SparklesFollowTheDifficulty)
 {
     for (int difficulty : {1, 2, 3}) {
