@@ -729,17 +729,10 @@ bool TScreen_03::Zoom5HasWork() const
            (m_bPointToolUsed && !m_bToothpickTaken);
 }
 
-bool TScreen_03::PointAt(const std::string& widget)
-{
-    if (m_hintManager)
-        m_hintManager->HintToWidgetName(widget);
-    return true;
-}
-
 bool TScreen_03::HintToClose()
 {
-    if (m_hintManager)
-        m_hintManager->HintToPoint(kZoomCloseX, kZoomCloseY, 0);
+    if (THintInterface* hints = Hints())
+        hints->HintToPoint(kZoomCloseX, kZoomCloseY, 0);
     return false;
 }
 
@@ -749,11 +742,11 @@ bool TScreen_03::MakeHint()
         return true;
     if (m_bZoom1) {
         if (!m_bTastyChickenUsed && HasItem("inventory_tasty_chiken"))
-            return PointAt("z1_Target_use_tasty_chiken");
+            return HintToWidget("z1_Target_use_tasty_chiken");
         if (!m_bScoopTaken)
             return false;
         if (m_bTastyChickenUsed && !m_bCorkUsed && HasItem("inventory_cork"))
-            return PointAt("z1_Target_use_cork");
+            return HintToWidget("z1_Target_use_cork");
         if (m_bCorkUsed && !m_bValveTaken)
             return false;
         return HintToClose();
@@ -762,20 +755,20 @@ bool TScreen_03::MakeHint()
         return Zoom2HasWork() ? false : HintToClose();
     if (m_bZoom3) {
         if (!m_bGlassUsed && HasItem("inventory_glass"))
-            return PointAt(m_iBugPos == 1 ? "z3_Target_bug_A" : "z3_Target_bug_B");
+            return HintToWidget(m_iBugPos == 1 ? "z3_Target_bug_A" : "z3_Target_bug_B");
         if (m_bGlassUsed && !m_bMechanicalBugTaken)
             return false;
         if (!m_bNippersUsed && HasItem("inventory_nippers"))
-            return PointAt("z3_Target_use_nippers");
+            return HintToWidget("z3_Target_use_nippers");
         if (m_bNippersUsed && !m_bTweezersTaken)
             return false;
         return HintToClose();
     }
     if (m_bZoom4) {
         if (!m_bTowelUsed && HasItem("inventory_towel"))
-            return PointAt("z4_Target_use_towel");
+            return HintToWidget("z4_Target_use_towel");
         if (m_bTowelUsed && !m_bShpingaletClicked)
-            return PointAt("z4_Target_click_shpingalet");
+            return HintToWidget("z4_Target_click_shpingalet");
         return HintToClose();
     }
     if (m_bZoom5) {
@@ -783,29 +776,29 @@ bool TScreen_03::MakeHint()
         if (!m_bHandleTaken)
             return true;
         if (!m_bWindingHandleUsed && HasItem("inventory_winding_handle"))
-            return PointAt("z5_Target_use_handle");
+            return HintToWidget("z5_Target_use_handle");
         if (m_bWindingHandleUsed && !m_bHandleClicked1)
-            return PointAt("z5_handle_ani");
+            return HintToWidget("z5_handle_ani");
         if (m_bHandleClicked1 && !m_bBallerinaUsed && HasItem("inventory_ballerina"))
-            return PointAt("z5_Target_use_ballerina");
+            return HintToWidget("z5_Target_use_ballerina");
         if (m_bBallerinaUsed && !m_bPointToolUsed && HasItem("inventory_point-tool"))
-            return PointAt("z5_Target_use_manicure_knife");
+            return HintToWidget("z5_Target_use_manicure_knife");
         if (m_bPointToolUsed && !m_bToothpickTaken)
             return true;
         return HintToClose();
     }
     if (Zoom1HasWork())
-        return PointAt("Target_zoom_1");
+        return HintToWidget("Target_zoom_1");
     if (Zoom2HasWork())
-        return PointAt("Target_zoom_2");
+        return HintToWidget("Target_zoom_2");
     if (Zoom3HasWork())
-        return PointAt("Target_zoom_3");
+        return HintToWidget("Target_zoom_3");
     if (Zoom4HasWork())
-        return PointAt("Target_zoom_4");
+        return HintToWidget("Target_zoom_4");
     if (Zoom5HasWork())
-        return PointAt("Target_zoom_5");
+        return HintToWidget("Target_zoom_5");
     if (m_bShpingaletClicked && HasPendingBehind(STATE_SCREEN_04))
-        return PointAt("Target_Screen_04");
+        return HintToWidget("Target_Screen_04");
     HintNothingToDo();
     return false;
 }

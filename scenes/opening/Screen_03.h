@@ -88,9 +88,8 @@ private:
     void GiveAndShow(const std::string& inventoryWidget, const std::string& displayName);
     // After a pick-up in zoom k: with done, the zoom closes for good.
     void FinishZoomIfDone(int k, bool done);
-    // Hints go through the hint interface the scene is bound to: a widget (true), or the
-    // zoom frame's close control when an open zoom holds nothing more (false).
-    bool PointAt(const std::string& widget);
+    // An open zoom with nothing more to do: the hint goes to the zoom frame's close control
+    // (on the screen's layer) and the answer is false.
     bool HintToClose();
 
     // The trailers and the zoom frame do not own the functors they are given.

@@ -354,17 +354,10 @@ bool TScreen_05::Zoom2HasWork() const
            (m_bLetterUsed && !m_bLetterPshshClicked) || (m_bLetterPshshClicked && !m_bPostageStampTaken);
 }
 
-bool TScreen_05::PointAt(const std::string& widget)
-{
-    if (m_hintManager)
-        m_hintManager->HintToWidgetName(widget);
-    return true;
-}
-
 bool TScreen_05::HintToClose()
 {
-    if (m_hintManager)
-        m_hintManager->HintToPoint(kZoomCloseX, kZoomCloseY, 0);
+    if (THintInterface* hints = Hints())
+        hints->HintToPoint(kZoomCloseX, kZoomCloseY, 0);
     return false;
 }
 
@@ -374,11 +367,11 @@ bool TScreen_05::MakeHint()
         return true;
     if (m_bZoom1) {
         if (!m_bValveUsed && HasItem("inventory_valve2"))
-            return PointAt("z1_Target_use_valve2");
+            return HintToWidget("z1_Target_use_valve2");
         if (m_bValveUsed && !m_bEmptyOilerUsed && HasItem("inventory_empty_oiler"))
-            return PointAt("z1_Target_use_empty_oiler");
+            return HintToWidget("z1_Target_use_empty_oiler");
         if (m_bEmptyOilerUsed && !m_bOilerValveClicked)
-            return PointAt("z1_Target_click_valve2");
+            return HintToWidget("z1_Target_click_valve2");
         if (m_bOilerValveClicked && !m_bOilerTaken)
             return false;
         return HintToClose();
@@ -386,23 +379,23 @@ bool TScreen_05::MakeHint()
     if (m_bZoom2) {
         // The next valve by count, whichever valves are closed already.
         if (m_iValveCnt >= 0 && m_iValveCnt < kValveCount)
-            return PointAt(kValveSpot + std::to_string(m_iValveCnt + 1));
+            return HintToWidget(kValveSpot + std::to_string(m_iValveCnt + 1));
         if (!m_bGloveTaken)
             return false;
         if (!m_bLetterUsed && HasItem("inventory_letter"))
-            return PointAt(kValveSpot + "5");
+            return HintToWidget(kValveSpot + "5");
         if (m_bLetterUsed && !m_bLetterPshshClicked)
-            return PointAt(kValveSpot + "5");
+            return HintToWidget(kValveSpot + "5");
         if (m_bLetterPshshClicked && !m_bPostageStampTaken)
             return false;
         return HintToClose();
     }
     if (Zoom1HasWork()) {
-        PointAt("Target_zoom_1");
+        HintToWidget("Target_zoom_1");
         return false;
     }
     if (Zoom2HasWork()) {
-        PointAt("Target_zoom_2");
+        HintToWidget("Target_zoom_2");
         return false;
     }
     HintNothingToDo();

@@ -56,9 +56,8 @@ private:
     bool Zoom2HasWork() const;
     // After a pick-up in zoom 2: with both the point tool and the stamp taken it closes for good.
     void FinishZoom2IfDone();
-    // Hints go through the hint interface the scene is bound to: a widget (true), or the
-    // zoom frame's close control when an open zoom holds nothing more (false).
-    bool PointAt(const std::string& widget);
+    // An open zoom with nothing more to do: the hint goes to the zoom frame's close control
+    // (on the screen's layer) and the answer is false.
     bool HintToClose();
 
     std::unique_ptr<ThxFunctorBase> m_trailerEnd; // the trailer does not own it
