@@ -466,6 +466,59 @@ TEST_F(DiningCar, HintsFollowTheOpenZoomThenTheCloseUpsInStoryOrder)
     EXPECT_TRUE(hints.first.empty()) << "nothing beyond the door either";
 }
 
+TEST_F(DiningCar, HintsInsideTheShelfAndTheMusicBoxFollowTheirChains)
+{
+    // Each case: the flags set, the item held, the zoom, then the answer and where it points
+    // ("close" for the zoom's close control, "" for no flight).
+    const struct {
+        int zoom;
+        std::vector<bool TScreen_03::*> flags;
+        int bugPos;
+        const char* item;
+        bool answer;
+        const char* target;
+    } cases[] = {
+        {3, {}, 1, "inventory_glass", true, "z3_Target_bug_A"},
+        {3, {}, 2, "inventory_glass", true, "z3_Target_bug_B"},
+        {3, {&TScreen_03::m_bGlassUsed, &TScreen_03::m_bMechanicalBugTaken}, 1, "inventory_nippers", true,
+         "z3_Target_use_nippers"},
+        {3, {&TScreen_03::m_bGlassUsed, &TScreen_03::m_bMechanicalBugTaken}, 1, "", false, "close"},
+        {5, {&TScreen_03::m_bHandleTaken}, 1, "inventory_winding_handle", true, "z5_Target_use_handle"},
+        {5, {&TScreen_03::m_bHandleTaken, &TScreen_03::m_bWindingHandleUsed}, 1, "", true, "z5_handle_ani"},
+        {5, {&TScreen_03::m_bHandleTaken, &TScreen_03::m_bWindingHandleUsed, &TScreen_03::m_bHandleClicked1}, 1,
+         "inventory_ballerina", true, "z5_Target_use_ballerina"},
+        {5,
+         {&TScreen_03::m_bHandleTaken, &TScreen_03::m_bWindingHandleUsed, &TScreen_03::m_bHandleClicked1,
+          &TScreen_03::m_bBallerinaUsed},
+         1, "inventory_point-tool", true, "z5_Target_use_manicure_knife"},
+        {5,
+         {&TScreen_03::m_bHandleTaken, &TScreen_03::m_bWindingHandleUsed, &TScreen_03::m_bHandleClicked1,
+          &TScreen_03::m_bBallerinaUsed, &TScreen_03::m_bPointToolUsed},
+         1, "", true, ""},
+    };
+    for (const auto& c : cases) {
+        EnterAfterConductor();
+        Car().m_bTrailer2Played = true;
+        for (bool TScreen_03::*flag : c.flags)
+            Car().*flag = true;
+        Car().m_iBugPos = c.bugPos;
+        if (*c.item)
+            GiveItem(c.item, c.item);
+        Car().ShowZoom(c.zoom, true, false);
+        for (auto& p : Car().Pickables())
+            Car().HidePickableObject(p.widgetName); // nothing for the pickable hint
+        const std::string what = std::to_string(c.zoom) + " " + c.item + " " + c.target;
+        EXPECT_EQ(Hint(), c.answer) << what;
+        if (std::string(c.target) == "close") {
+            EXPECT_EQ(hints.x, 112) << what;
+            EXPECT_TRUE(hints.first.empty()) << what;
+        } else {
+            EXPECT_EQ(hints.first, c.target) << what;
+            EXPECT_LT(hints.x, 0) << what;
+        }
+    }
+}
+
 TEST_F(DiningCar, HintsInsideZoomsAnswerWithoutAFlightWhileAnObjectIsDue)
 {
     EnterAfterConductor();
