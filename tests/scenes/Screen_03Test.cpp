@@ -7,6 +7,7 @@
 #include "scenes/opening/Screen_04P2.h"
 #include "scenes/opening/Screen_05.h"
 #include "scenes/opening/Screen_06.h"
+#include "scenes/opening/Screen_13.h"
 #include "studio/hxCallbacks.h"
 #include "tests/scenes/SceneTest.h"
 
@@ -401,6 +402,18 @@ TEST_F(DiningCar, TheConductorsLineChangesAtTheWirePuzzlesSeventhState)
         app->GetScene(STATE_SCREEN_04P2)->m_iCurState = c.wireState;
         ASSERT_TRUE(Click("Target_Conductor"));
         EXPECT_EQ(Line(), c.line) << c.wireState;
+    }
+}
+
+TEST_F(DiningCar, TheConductorIsGoneOnceTheTrainHasLeft)
+{
+    for (bool departed : {false, true}) {
+        Start();
+        Car().m_bTrailer1Played = true;
+        Scene<TScreen_13>(STATE_SCREEN_13).m_bTrainGoPlayed = departed;
+        SwitchTo(STATE_SCREEN_03);
+        EXPECT_EQ(Visible("Conductor_idle"), !departed);
+        EXPECT_EQ(Visible("Target_Conductor"), !departed);
     }
 }
 
