@@ -2,10 +2,12 @@
 
 #include "game/GameStates.h"
 #include "game/SceneCatalogue.h"
+#include "scenes/opening/OpeningServices.h"
 
 // In state order, except that TScreen_17P1 is made before TScreen_17H1.
 void InstallGameScenes()
 {
+    InstallOpeningServices();
     SetSceneCatalogue({
         {STATE_SCREEN_01, &NewScreen_01},
         {STATE_SCREEN_02, &NewScreen_02},

@@ -1,24 +1,21 @@
-// TScreen_01, location of state STATE_SCREEN_01: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_01: its least form on the chapter's scene base.
+#include "scenes/opening/Screen_01.h"
+
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-class TScreen_01 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    int GetStateId() override { return STATE_SCREEN_01; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+namespace {
+
+const TSceneInfo kInfo = {"01", STATE_SCREEN_01, TSceneKind::Location, "screen\\Screen_01\\", "Screen_01State", "Screen_01State", 101};
+
+} // namespace
+
+TScreen_01::TScreen_01() : TOpeningScene(kInfo)
+{
+    SaveBool("m_bTutorialStarted", m_bTutorialStarted);
+}
+
+TScreen_01::~TScreen_01() = default;
 
 THiddenObjectGame* NewScreen_01()
 {

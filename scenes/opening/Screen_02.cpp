@@ -1,24 +1,22 @@
-// TScreen_02, location of state STATE_SCREEN_02: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_02: its least form on the chapter's scene base.
+#include "scenes/opening/Screen_02.h"
+
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-class TScreen_02 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    int GetStateId() override { return STATE_SCREEN_02; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+namespace {
+
+const TSceneInfo kInfo = {"02", STATE_SCREEN_02, TSceneKind::Location, "screen\\screen_02\\", "Screen_02State", "Screen_02State", 102};
+
+} // namespace
+
+TScreen_02::TScreen_02() : TOpeningScene(kInfo)
+{
+    SaveBool("m_bTrailer2Shown", m_bTrailer2Shown);
+    SaveBool("m_bDogRunPlayed", m_bDogRunPlayed);
+}
+
+TScreen_02::~TScreen_02() = default;
 
 THiddenObjectGame* NewScreen_02()
 {

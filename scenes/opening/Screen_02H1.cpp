@@ -1,24 +1,20 @@
-// TScreen_02H1, hidden-object scene of state STATE_SCREEN_02H1: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_02H1: its least form on the chapter's scene base.
+#include "scenes/opening/Screen_02H1.h"
+
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-class TScreen_02H1 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    int GetStateId() override { return STATE_SCREEN_02H1; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+namespace {
+
+const TSceneInfo kInfo = {"02H1", STATE_SCREEN_02H1, TSceneKind::HiddenObject, "screen\\Screen_02_h1\\", "Screen_02H1State", "Screen_02H1State", 1021};
+
+} // namespace
+
+TScreen_02H1::TScreen_02H1() : TOpeningScene(kInfo)
+{
+}
+
+TScreen_02H1::~TScreen_02H1() = default;
 
 THiddenObjectGame* NewScreen_02H1()
 {

@@ -1,24 +1,20 @@
-// TScreen_03, location of state STATE_SCREEN_03: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_03: its least form on the chapter's scene base.
+#include "scenes/opening/Screen_03.h"
+
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-class TScreen_03 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    int GetStateId() override { return STATE_SCREEN_03; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+namespace {
+
+const TSceneInfo kInfo = {"03", STATE_SCREEN_03, TSceneKind::Location, "screen\\screen_03\\", "Screen_03State", "Screen_03State", 103};
+
+} // namespace
+
+TScreen_03::TScreen_03() : TOpeningScene(kInfo)
+{
+}
+
+TScreen_03::~TScreen_03() = default;
 
 THiddenObjectGame* NewScreen_03()
 {

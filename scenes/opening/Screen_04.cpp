@@ -1,24 +1,22 @@
-// TScreen_04, location of state STATE_SCREEN_04: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_04: its least form on the chapter's scene base.
+#include "scenes/opening/Screen_04.h"
+
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-class TScreen_04 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    int GetStateId() override { return STATE_SCREEN_04; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+namespace {
+
+const TSceneInfo kInfo = {"04", STATE_SCREEN_04, TSceneKind::Location, "screen\\Screen_04\\", "Screen_04State", "Screen_04State", 104};
+
+} // namespace
+
+TScreen_04::TScreen_04() : TOpeningScene(kInfo)
+{
+    SaveBool("m_bCoalUsed", m_bCoalUsed);
+    SaveBool("m_bMaskingTapeUsed", m_bMaskingTapeUsed);
+}
+
+TScreen_04::~TScreen_04() = default;
 
 THiddenObjectGame* NewScreen_04()
 {

@@ -1,23 +1,20 @@
-// TScreen_04P1, puzzle of state STATE_SCREEN_04P1: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_04P1: its least form on the chapter's scene base.
+#include "scenes/opening/Screen_04P1.h"
+
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-class TScreen_04P1 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+namespace {
+
+const TSceneInfo kInfo = {"04P1", STATE_SCREEN_04P1, TSceneKind::Puzzle, "screen\\Screen_04_p1\\", "Screen_04P1_State", "Screen_04P1", 1041};
+
+} // namespace
+
+TScreen_04P1::TScreen_04P1() : TOpeningScene(kInfo)
+{
+}
+
+TScreen_04P1::~TScreen_04P1() = default;
 
 THiddenObjectGame* NewScreen_04P1()
 {

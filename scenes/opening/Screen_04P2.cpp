@@ -1,23 +1,20 @@
-// TScreen_04P2, puzzle of state STATE_SCREEN_04P2: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_04P2: its least form on the chapter's scene base.
+#include "scenes/opening/Screen_04P2.h"
+
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-class TScreen_04P2 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+namespace {
+
+const TSceneInfo kInfo = {"04P2", STATE_SCREEN_04P2, TSceneKind::Puzzle, "screen\\Screen_04_p2\\", "Screen_04P2_State", "Screen_04P2", 1042};
+
+} // namespace
+
+TScreen_04P2::TScreen_04P2() : TOpeningScene(kInfo)
+{
+}
+
+TScreen_04P2::~TScreen_04P2() = default;
 
 THiddenObjectGame* NewScreen_04P2()
 {

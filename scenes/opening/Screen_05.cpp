@@ -1,24 +1,22 @@
-// TScreen_05, location of state STATE_SCREEN_05: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_05: its least form on the chapter's scene base.
+#include "scenes/opening/Screen_05.h"
+
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-class TScreen_05 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    int GetStateId() override { return STATE_SCREEN_05; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+namespace {
+
+const TSceneInfo kInfo = {"05", STATE_SCREEN_05, TSceneKind::Location, "screen\\Screen_05\\", "Screen_05State", "Screen_05State", 105};
+
+} // namespace
+
+TScreen_05::TScreen_05() : TOpeningScene(kInfo)
+{
+    SaveBool("m_bTrailer1Shown", m_bTrailer1Shown);
+    SaveBool("m_bPostageStampTaken", m_bPostageStampTaken);
+}
+
+TScreen_05::~TScreen_05() = default;
 
 THiddenObjectGame* NewScreen_05()
 {

@@ -1,24 +1,25 @@
-// TScreen_06, location of state STATE_SCREEN_06: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_06: its least form on the chapter's scene base.
+#include "scenes/opening/Screen_06.h"
+
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-class TScreen_06 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    int GetStateId() override { return STATE_SCREEN_06; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+namespace {
+
+const TSceneInfo kInfo = {"06", STATE_SCREEN_06, TSceneKind::Location, "screen\\Screen_06\\", "Screen_06State", "Screen_06State", 106};
+
+} // namespace
+
+TScreen_06::TScreen_06() : TOpeningScene(kInfo)
+{
+    SaveBool("m_bTrailer2Shown", m_bTrailer2Shown);
+    SaveBool("m_bTrailer3Shown", m_bTrailer3Shown);
+    SaveBool("m_b2CatchMorvaynePlayed", m_b2CatchMorvaynePlayed);
+    SaveBool("m_b3CatchPiperPlayed", m_b3CatchPiperPlayed);
+    SaveBool("m_b4CatchBlackWidowPlayed", m_b4CatchBlackWidowPlayed);
+}
+
+TScreen_06::~TScreen_06() = default;
 
 THiddenObjectGame* NewScreen_06()
 {

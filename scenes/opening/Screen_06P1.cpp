@@ -1,23 +1,30 @@
-// TScreen_06P1, puzzle of state STATE_SCREEN_06P1: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_06P1: its least form on the chapter's scene base.
+#include "scenes/opening/Screen_06P1.h"
+
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-class TScreen_06P1 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+namespace {
+
+const TSceneInfo kInfo = {"06P1", STATE_SCREEN_06P1, TSceneKind::Puzzle, "screen\\screen_06_p1\\", "SCREEN_06P1_State", "Screen_06P1", 1061};
+
+} // namespace
+
+TScreen_06P1::TScreen_06P1() : TOpeningScene(kInfo)
+{
+}
+
+TScreen_06P1::~TScreen_06P1() = default;
+
+bool TScreen_06P1::IsOneFlagPlaced() const
+{
+    return false;
+}
+
+bool TScreen_06P1::AreBothFlagsPlaced() const
+{
+    return false;
+}
 
 THiddenObjectGame* NewScreen_06P1()
 {

@@ -1,24 +1,22 @@
-// TScreen_13, location of state STATE_SCREEN_13: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_13: its least form on the chapter's scene base.
+#include "scenes/opening/Screen_13.h"
+
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-class TScreen_13 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    int GetStateId() override { return STATE_SCREEN_13; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+namespace {
+
+const TSceneInfo kInfo = {"13", STATE_SCREEN_13, TSceneKind::Location, "screen\\screen_13\\", "Screen_13State", "Screen_13State", 113};
+
+} // namespace
+
+TScreen_13::TScreen_13() : TOpeningScene(kInfo)
+{
+    SaveInt("m_iMaskingTapeUsed", m_iMaskingTapeUsed);
+    SaveBool("m_bTrainGoPlayed", m_bTrainGoPlayed);
+}
+
+TScreen_13::~TScreen_13() = default;
 
 THiddenObjectGame* NewScreen_13()
 {

@@ -1,24 +1,20 @@
-// TScreen_14, location of state STATE_SCREEN_14: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_14: its least form on the chapter's scene base.
+#include "scenes/opening/Screen_14.h"
+
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-class TScreen_14 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    int GetStateId() override { return STATE_SCREEN_14; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+namespace {
+
+const TSceneInfo kInfo = {"14", STATE_SCREEN_14, TSceneKind::Location, "screen\\screen_14\\", "Screen_14State", "Screen_14State", 114};
+
+} // namespace
+
+TScreen_14::TScreen_14() : TOpeningScene(kInfo)
+{
+}
+
+TScreen_14::~TScreen_14() = default;
 
 THiddenObjectGame* NewScreen_14()
 {

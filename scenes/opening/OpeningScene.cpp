@@ -1,0 +1,692 @@
+#include "scenes/opening/OpeningScene.h"
+
+#include "game/GameAnim.h"
+#include "game/GameApp.h"
+#include "game/GameCursor.h"
+#include "game/GameFunctor.h"
+#include "game/SceneCatalogue.h"
+#include "game/ui/InGameMenu.h"
+#include "game/ui/Trailer.h"
+#include "game/ui/UiWidgets.h"
+#include "game/ui/ZoomScreenFrame.h"
+#include "sound/SoundEffects.h"
+#include "sound/TrackManager.h"
+#include "studio/hxCallbacks.h"
+#include "studio/hxXml.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Where found objects and objects bound for the inventory fly.
+constexpr int kFlyOutX = 410, kFlyOutY = 766;
+constexpr int kInventoryFlyOutX = 966, kInventoryFlyOutY = 709;
+constexpr int kFirstZoomLayer = 10, kSecondZoomLayer = 11;
+
+bool Contains(const std::vector<int>& keys, int key)
+{
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+std::string ShortName(const std::string& file)
+{
+    size_t slash = file.find_last_of("\\/");
+    std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos)
+        name.erase(dot);
+    return name;
+}
+
+} // namespace
+
+TOpeningScene::TOpeningScene(const TSceneInfo& info) : m_info(info)
+{
+    if (GameApp* app = App())
+        m_randomSounds.SetEffects(app->m_pSoundEffects);
+}
+
+TOpeningScene::~TOpeningScene()
+{
+    m_trailers.clear();
+    // Only the names still bound to this scene: a newer scene object may hold them.
+    auto& callbacks = hxRegisterCallback::GetCallbackMap();
+    for (size_t i = 0; i < m_zooms.size(); ++i) {
+        const std::string name = ZoomCloseCallback(int(i) + 1);
+        auto it = callbacks.find(name);
+        if (m_zooms[i].close && it != callbacks.end() && it->second == m_zooms[i].close.get())
+            hxRegisterCallback::UnregisterCallback(name);
+    }
+}
+
+GameApp* TOpeningScene::App()
+{
+    return GetGameApp();
+}
+
+// ---- describing the scene ----
+
+void TOpeningScene::SaveAnimation(const std::string& shortFile, std::function<void()> onEnd)
+{
+    m_animations.push_back({ShortName(shortFile), SceneFile(shortFile), std::move(onEnd)});
+}
+
+void TOpeningScene::DefineZoom(int k, bool& flag, int originX, int originY, bool secondFrame)
+{
+    if (k < 1 || k > kMaxZooms)
+        return;
+    if (int(m_zooms.size()) < k)
+        m_zooms.resize(size_t(k));
+    TZoom& z = m_zooms[size_t(k - 1)];
+    z.flag = &flag;
+    z.originX = originX;
+    z.originY = originY;
+    z.secondFrame = secondFrame;
+    z.close.reset(MakeFunctor([this, k](hxCallbackArgs*) { OnZoomClose(k); }));
+    hxRegisterCallback::RegisterCallback(ZoomCloseCallback(k), z.close.get());
+}
+
+void TOpeningScene::DealsIn(const std::string& inventoryWidgetName, const std::string& displayName)
+{
+    m_testerItems.emplace_back(inventoryWidgetName, displayName);
+}
+
+TTrailer* TOpeningScene::CreateTrailer(const std::string& folder, int ordinal, const std::string& startSound)
+{
+    const int id = 1000 + 10 * std::atoi(m_info.number) + ordinal;
+    m_trailers.push_back(std::make_unique<TTrailer>(folder, 0, id, false, startSound));
+    return m_trailers.back().get();
+}
+
+// ---- entering ----
+
+void TOpeningScene::EnterCommonSteps()
+{
+    GameApp* app = App();
+    hxManager* m = hxManager::Get();
+    if (!app || !m)
+        return;
+    m->ClearWidgets();
+    app->m_hoListPic.RemoveAllItems();
+    app->m_cursor.LoadLayout();
+    TInGameMenu::LoadLayout();
+    app->m_inGameMenu.SetListener(this);
+    app->m_hintWindow.LoadLayout();
+    app->m_hoList.Clear();
+    app->m_hintManager.InitWidgets();
+    app->m_inventory.Refresh();
+    if (app->m_pMiniZoomFrame)
+        app->m_pMiniZoomFrame->LoadLayout();
+    if (app->m_pZoomFrame)
+        app->m_pZoomFrame->LoadLayout();
+
+    m->LoadLayout(SceneFile("layout.xml"), true);
+    for (int k = 1; k <= ZoomCount(); ++k) {
+        m->LoadLayout(ZoomLayout(k), true);
+        ui::SetOnLayout(ZoomLayout(k), "Layer",
+                        std::to_string(m_zooms[size_t(k - 1)].secondFrame ? kSecondZoomLayer : kFirstZoomLayer));
+    }
+    const bool puzzle = m_info.kind == TSceneKind::Puzzle;
+    if (app->m_pZoomFrame)
+        app->m_pZoomFrame->SetLayer(puzzle ? kSecondZoomLayer : kFirstZoomLayer);
+    if (app->m_pMiniZoomFrame)
+        app->m_pMiniZoomFrame->SetLayer(puzzle ? kFirstZoomLayer : kSecondZoomLayer);
+    app->m_effects.Preload();
+
+    SetHiddenObjectsList(&app->m_hoList);
+    SetInventory(&app->m_inventory);
+    SetCursor(&app->m_cursor);
+    SetHintManager(&app->m_hintManager);
+    SetFlyOutPoint(kFlyOutX, kFlyOutY);
+    SetInventoryFlyOutPoint(kInventoryFlyOutX, kInventoryFlyOutY);
+    ClearObjects(true, true, true, false);
+    app->m_hoList.SetBigItemMode(false);
+}
+
+void TOpeningScene::RegisterAndFill()
+{
+    RegisterObjects();
+    FillObjectsList();
+}
+
+void TOpeningScene::CloseAllZooms()
+{
+    for (int k = 1; k <= ZoomCount(); ++k)
+        ShowZoom(k, false, false);
+}
+
+void TOpeningScene::ReopenSavedZoom()
+{
+    const int k = OpenZoom();
+    if (k > 0)
+        ShowZoom(k, true, false);
+}
+
+void TOpeningScene::GiveTesterItems()
+{
+    for (const auto& [widget, display] : m_testerItems)
+        GiveTesterItem(display, widget);
+}
+
+void TOpeningScene::SelectMusic()
+{
+    if (GameApp* app = App(); app && app->musicTracks)
+        app->musicTracks->SelectMusicTrack(uint16_t(m_info.musicTrack));
+}
+
+void TOpeningScene::PlayFadeIn()
+{
+    // Without the fade the scene's entry still completes, at once.
+    if (!GameAnim::Play(kFadeIn, MakeFunctor([this](hxCallbackArgs* a) { OnEnterComplete(a); }), false))
+        OnEnterComplete(nullptr);
+}
+
+void TOpeningScene::SelectAmbience()
+{
+    GameApp* app = App();
+    if (!app)
+        return;
+    if (app->IsTrainMoving()) {
+        if (app->ambienceTracks)
+            app->ambienceTracks->SelectAmbientTrack(2);
+        GameAnim::Play(SceneFile("train_loop.xml"), nullptr, true);
+    } else if (app->ambienceTracks) {
+        app->ambienceTracks->SelectAmbientTrack(uint16_t(m_info.ambientTrack));
+    }
+}
+
+void TOpeningScene::Enter()
+{
+    EnterCommonSteps();
+    RegisterAndFill();
+    CloseAllZooms();
+    StartPreRestoreLoops();
+    LoadState(false);
+    ReopenSavedZoom();
+    GiveTesterItems();
+    RestoreScene();
+    SelectMusic();
+    PlayFadeIn();
+    if (GameApp* app = App())
+        app->m_inGameMenu.SetFinalAction("");
+    SelectAmbience();
+    FinishEnter();
+    UpdateParticles();
+}
+
+void TOpeningScene::OnEnterComplete(hxCallbackArgs* sender)
+{
+    OnSceneEnterComplete();
+    TGameScreen::OnEnterComplete(sender);
+}
+
+void TOpeningScene::Update()
+{
+    THiddenObjectGame::Update();
+    m_randomSounds.Update();
+    for (const auto& t : m_trailers)
+        t->Update();
+    UpdateScene();
+}
+
+int TOpeningScene::GetStateId()
+{
+    return m_info.kind == TSceneKind::Puzzle ? 0 : m_info.stateId;
+}
+
+void TOpeningScene::RequestHint()
+{
+    if (m_info.kind != TSceneKind::Puzzle)
+        MakeHint();
+}
+
+void TOpeningScene::OnExitToMenu()
+{
+    ExitSceneToMenu();
+}
+
+void TOpeningScene::OnHintAvailable()
+{
+    PlaySound("SE_HINT_AVAILABLE");
+}
+
+bool TOpeningScene::OnMouseDown(int x, int y, int, int)
+{
+    if (RegisterMissClick(x, y))
+        return true;
+    GameApp* app = App();
+    return app && app->m_inventory.HitTest(x, y, 0, 0);
+}
+
+void TOpeningScene::RefreshObjects()
+{
+    HideHiddenObjectWidgets();
+    ClearObjects(false, false, false, false);
+}
+
+// ---- saving ----
+
+void TOpeningScene::WriteFields(TiXmlElement* outer) const
+{
+    auto* inner = new TiXmlElement(m_info.innerElement);
+    outer->LinkEndChild(inner);
+    inner->SetAttribute("version", "1");
+    char text[64];
+    for (const TSavedField& f : m_fields) {
+        switch (f.type) {
+        case TSavedField::Bool:
+            inner->SetAttribute(f.name.c_str(), *static_cast<const bool*>(f.member) ? "1" : "0");
+            break;
+        case TSavedField::Int:
+            std::snprintf(text, sizeof text, "%d", *static_cast<const int*>(f.member));
+            inner->SetAttribute(f.name.c_str(), text);
+            break;
+        case TSavedField::Float:
+            std::snprintf(text, sizeof text, "%f", double(*static_cast<const float*>(f.member)));
+            inner->SetAttribute(f.name.c_str(), text);
+            break;
+        case TSavedField::WholeSeconds:
+            std::snprintf(text, sizeof text, "%d", int(*static_cast<const float*>(f.member)));
+            inner->SetAttribute(f.name.c_str(), text);
+            break;
+        }
+    }
+    hxAnimationManager* am = hxAnimationManager::Get();
+    for (const TSavedAnimation& a : m_animations) {
+        hxAnimation* anim = am ? am->GetAnimation(a.file) : nullptr;
+        if (anim)
+            anim->SaveState(inner, a.name.c_str());
+    }
+    Save(inner);
+}
+
+void TOpeningScene::SaveState()
+{
+    GameApp* app = App();
+    TiXmlElement* root = app ? app->GetSaveRootElement() : nullptr;
+    if (!root)
+        return;
+    RemoveXmlChildElement(m_info.outerElement, root);
+    auto* outer = new TiXmlElement(m_info.outerElement);
+    root->LinkEndChild(outer);
+    WriteFields(outer);
+    app->m_hoList.Save(outer);
+    app->m_hoListPic.Save(outer);
+    app->m_effects.Save(outer);
+    app->m_inGameMenu.Save(outer);
+    app->m_hintWindow.Save(outer);
+}
+
+void TOpeningScene::ReadFields(TiXmlElement* outer, bool flagsOnly)
+{
+    TiXmlElement* inner = outer->FirstChildElement(m_info.innerElement);
+    if (!inner)
+        return;
+    Load(inner, flagsOnly);
+    for (const TSavedField& f : m_fields) {
+        switch (f.type) {
+        case TSavedField::Bool:
+            ReadXmlBoolAttribute(inner, f.name.c_str(), static_cast<bool*>(f.member));
+            break;
+        case TSavedField::Int:
+            ReadXmlIntAttribute(inner, f.name.c_str(), static_cast<int*>(f.member));
+            break;
+        case TSavedField::Float:
+        case TSavedField::WholeSeconds:
+            ReadXmlFloatAttribute(inner, f.name.c_str(), static_cast<float*>(f.member));
+            break;
+        }
+    }
+}
+
+void TOpeningScene::LoadState(bool flagsOnly)
+{
+    GameApp* app = App();
+    TiXmlElement* root = app ? app->GetSaveRootElement() : nullptr;
+    TiXmlElement* outer = root ? root->FirstChildElement(m_info.outerElement) : nullptr;
+    if (!outer)
+        return;
+    ReadFields(outer, flagsOnly);
+    if (flagsOnly)
+        return;
+    TiXmlElement* inner = outer->FirstChildElement(m_info.innerElement);
+    hxAnimationManager* am = hxAnimationManager::Get();
+    for (const TSavedAnimation& a : m_animations) {
+        hxAnimation* anim = am && inner ? am->GetAnimation(a.file) : nullptr;
+        if (anim)
+            anim->LoadState(a.name.c_str(), inner, AnimationEndFunctor(a.name));
+    }
+    UpdateParticles();
+    app->m_inGameMenu.Load(outer);
+    app->m_hoList.Load(outer);
+    app->m_hoListPic.Load(outer);
+    app->m_effects.Load(outer);
+    app->m_hintWindow.Load(outer);
+}
+
+ThxFunctorBase* TOpeningScene::AnimationEndFunctor(const std::string& name) const
+{
+    for (const TSavedAnimation& a : m_animations)
+        if (a.name == name && a.onEnd)
+            return MakeFunctor([fn = a.onEnd](hxCallbackArgs*) { fn(); });
+    return nullptr;
+}
+
+bool TOpeningScene::PlaySavedAnimation(const std::string& name, bool loop)
+{
+    for (const TSavedAnimation& a : m_animations)
+        if (a.name == name)
+            return GameAnim::Play(a.file, AnimationEndFunctor(name), loop);
+    return false;
+}
+
+// ---- zooms ----
+
+std::string TOpeningScene::ZoomLayout(int k) const
+{
+    return SceneFile("zoom_" + std::to_string(k) + "\\layout.xml");
+}
+
+std::string TOpeningScene::ZoomCloseCallback(int k) const
+{
+    return "S" + std::string(m_info.number) + "_ZOOM" + std::to_string(k) + "_CLOSE";
+}
+
+bool TOpeningScene::IsZoomOpen(int k) const
+{
+    return k >= 1 && k <= ZoomCount() && m_zooms[size_t(k - 1)].flag && *m_zooms[size_t(k - 1)].flag;
+}
+
+int TOpeningScene::OpenZoom() const
+{
+    for (int k = 1; k <= ZoomCount(); ++k)
+        if (IsZoomOpen(k))
+            return k;
+    return 0;
+}
+
+TZoomScreenFrame* TOpeningScene::ZoomFrame(int k) const
+{
+    GameApp* app = App();
+    if (!app || k < 1 || k > ZoomCount())
+        return nullptr;
+    return m_zooms[size_t(k - 1)].secondFrame ? app->m_pMiniZoomFrame : app->m_pZoomFrame;
+}
+
+void TOpeningScene::ShowZoom(int k, bool open, bool animated)
+{
+    if (k < 1 || k > ZoomCount() || !m_zooms[size_t(k - 1)].flag)
+        return;
+    TZoom& z = m_zooms[size_t(k - 1)];
+    TZoomScreenFrame* frame = ZoomFrame(k);
+    if (animated && frame && frame->IsAnimating())
+        return;
+    *z.flag = open;
+    const std::string prefix = "z" + std::to_string(k) + "_";
+    if (frame) {
+        if (animated) {
+            frame->SetOrigin(z.originX, z.originY);
+            frame->SetContent(ZoomLayout(k));
+            if (open)
+                frame->PlayAppearAnimation(true);
+            else
+                frame->PlayDisappearAnimation(true);
+        } else {
+            ui::SetOnLayout(ZoomLayout(k), "Visible", open ? "1" : "0");
+            if (open)
+                frame->Show();
+            else
+                frame->Hide();
+        }
+        frame->SetCloseCallback(open ? ZoomCloseCallback(k) : std::string());
+    }
+    for (const TPickableObject& p : Pickables()) {
+        if (p.widgetName.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        if (open)
+            UnhidePickableObject(p.widgetName);
+        else
+            HidePickableObject(p.widgetName);
+    }
+    UpdateParticles();
+    if (GameApp* app = App())
+        app->m_cursor.SetKind(kCursorArrow);
+}
+
+void TOpeningScene::OnZoomClose(int k)
+{
+    ShowZoom(k, false, true);
+}
+
+void TOpeningScene::CloseZoomWithTail(int k)
+{
+    if (TZoomScreenFrame* frame = ZoomFrame(k))
+        frame->CloseWithParticleTail();
+}
+
+// ---- sparkles ----
+
+void TOpeningScene::UpdateParticles()
+{
+    RefreshObjectWidgets();
+    UpdateSceneParticles();
+    UpdateCityBackground();
+}
+
+int TOpeningScene::Difficulty()
+{
+    GameApp* app = App();
+    return app ? app->GetDifficulty() : 1;
+}
+
+void TOpeningScene::SetWidgetProperty(const std::string& widget, const char* property, const std::string& value)
+{
+    ui::SetText(widget, property, value);
+}
+
+void TOpeningScene::SetWidgetVisible(const std::string& widget, bool visible)
+{
+    ui::SetVisible(widget, visible);
+}
+
+void TOpeningScene::ShowActionSparkle(const std::string& widget, bool open)
+{
+    ui::SetVisible(widget, open && Difficulty() == 1);
+}
+
+void TOpeningScene::ShowSecondSightSparkle(const std::string& widget, bool open)
+{
+    ui::SetVisible(widget, open);
+}
+
+std::string TOpeningScene::SceneLowerName() const
+{
+    std::string name = "screen_" + std::string(m_info.number);
+    for (char& c : name)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+void TOpeningScene::UpdateCityBackground()
+{
+    GameApp* app = App();
+    if (!app || !ui::Find("back_CITY"))
+        return;
+    const bool standing = !app->IsTrainMoving();
+    ui::SetVisible("back_CITY", standing);
+    if (standing)
+        ui::SetText("back_CITY", "Image", app->GetCityBackgroundPath(SceneLowerName()));
+}
+
+// ---- walking on ----
+
+ThxFunctorBase* TOpeningScene::SwitchToScreen(int state)
+{
+    return MakeFunctor([state](hxCallbackArgs*) {
+        if (GameApp* app = GetGameApp())
+            app->SwitchState(state, false);
+    });
+}
+
+void TOpeningScene::ExitTo(int state, const std::string& widgetName, const std::string& footstepSound)
+{
+    GameApp* app = App();
+    ChangeScreen(app ? app->GetScene(state) : nullptr, SwitchToScreen(state), widgetName, false);
+    if (!footstepSound.empty())
+        PlaySound(footstepSound);
+}
+
+// ---- helpers ----
+
+void TOpeningScene::Say(const std::string& text)
+{
+    if (GameApp* app = App())
+        app->m_hintWindow.ShowText(text, kTextColour);
+}
+
+void TOpeningScene::PlaySound(const std::string& key, bool loop)
+{
+    if (GameApp* app = App(); app && app->m_pSoundEffects)
+        app->m_pSoundEffects->PlaySound(key, loop);
+}
+
+void TOpeningScene::StopSound(const std::string& key)
+{
+    if (GameApp* app = App(); app && app->m_pSoundEffects)
+        app->m_pSoundEffects->StopSound(key);
+}
+
+bool TOpeningScene::PlaySceneAnimation(const std::string& shortFile, ThxFunctorBase* end, bool loop)
+{
+    return GameAnim::Play(SceneFile(shortFile), end, loop);
+}
+
+std::string TOpeningScene::CarriedItem() const
+{
+    GameApp* app = App();
+    hxWidget* w = app ? app->m_cursor.GetAttachment() : nullptr;
+    return w ? w->GetName() : std::string();
+}
+
+void TOpeningScene::ConsumeCarriedItem(const std::string& inventoryWidgetName)
+{
+    GameApp* app = App();
+    if (!app)
+        return;
+    if (CarriedItem() == inventoryWidgetName) {
+        app->m_cursor.CancelDropCheck();
+        app->m_cursor.AttachWidget(nullptr, 0, false);
+    }
+    app->m_inventory.RemoveItem(inventoryWidgetName);
+}
+
+bool TOpeningScene::HasItem(const std::string& inventoryWidgetName) const
+{
+    GameApp* app = App();
+    return app && app->m_inventory.HasItem(inventoryWidgetName);
+}
+
+// ---- second sight ----
+
+bool TOpeningScene::LensOwned()
+{
+    GameApp* app = App();
+    return app && app->m_bSSPresent;
+}
+
+TOpeningScene::TLensClick TOpeningScene::ClickSecondSight()
+{
+    const std::string carried = CarriedItem();
+    if (carried.empty()) {
+        if (GameApp* app = App())
+            app->ShowRandomSecondSightHint();
+        return TLensClick::NothingCarried;
+    }
+    return carried == kLensWidget ? TLensClick::Lens : TLensClick::OtherItem;
+}
+
+void TOpeningScene::DropLens()
+{
+    if (GameApp* app = App()) {
+        app->m_cursor.CancelDropCheck();
+        app->m_cursor.AttachWidget(nullptr, 0, false);
+    }
+}
+
+// ---- hints ----
+
+bool TOpeningScene::HintToWidget(const std::string& widget)
+{
+    GameApp* app = App();
+    if (!app)
+        return false;
+    app->m_hintManager.HintToWidgetName(widget);
+    return true;
+}
+
+bool TOpeningScene::HintSecondSight(const std::string& spot, bool showLensHint)
+{
+    GameApp* app = App();
+    if (!app)
+        return false;
+    app->m_hintManager.HintToWidgetName(spot);
+    app->m_hintManager.SecondHintToWidgetName(kLensWidget);
+    if (showLensHint)
+        app->m_hintManager.ShowLensHint();
+    return true;
+}
+
+bool TOpeningScene::HintToZoomClose()
+{
+    if (GameApp* app = App())
+        app->m_hintManager.HintToPoint(kZoomCloseX, kZoomCloseY, kFirstZoomLayer);
+    return false;
+}
+
+void TOpeningScene::HintNothingToDo()
+{
+    if (GameApp* app = App())
+        app->m_hintManager.HintNothingToDo();
+}
+
+bool TOpeningScene::HasPendingBehind(int state)
+{
+    GameApp* app = App();
+    return app && SceneHasPendingActions(m_info.sceneKey, app->GetScene(state));
+}
+
+// ---- pending work and reachable scenes ----
+
+bool TOpeningScene::HasPendingActions(std::vector<int>& visited)
+{
+    if (Contains(visited, m_info.sceneKey))
+        return false;
+    visited.push_back(m_info.sceneKey);
+    if (HasOwnPendingActions())
+        return true;
+    GameApp* app = App();
+    if (!app)
+        return false;
+    for (int state : OpenExits())
+        if (THiddenObjectGame* scene = app->GetScene(state); scene && scene->HasPendingActions(visited))
+            return true;
+    return false;
+}
+
+void TOpeningScene::CollectScreens(std::vector<int>& visited)
+{
+    if (Contains(visited, m_info.sceneKey))
+        return;
+    visited.push_back(m_info.sceneKey);
+    GameApp* app = App();
+    if (!app)
+        return;
+    for (int state : OpenExits())
+        if (THiddenObjectGame* scene = app->GetScene(state))
+            scene->CollectScreens(visited);
+}

@@ -1,0 +1,265 @@
+#pragma once
+// The skeleton every scene of the opening chapter shares: entering and leaving, the frame
+// update, the save element written from a table of the scene's saved members and
+// animations, zooms, sparkles, hot-spot and dialogue helpers, the second-sight spot, hints
+// and the walk over pending work and reachable scenes.
+//
+// A scene class derives from TOpeningScene, describes itself with a TSceneInfo, and in its
+// constructor lists its saved members (SaveBool/SaveInt/SaveFloat/SaveSeconds, in save
+// order), its saved animations (SaveAnimation), its zooms (DefineZoom) and its cut-scenes
+// (CreateTrailer). It fills in the hooks below; the default Enter runs the standard
+// sequence and calls them in place.
+#include "game/GameScreen.h"
+#include "game/HiddenObjectGame.h"
+#include "sound/RandomSoundGroups.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class GameApp;
+class TTrailer;
+class TZoomScreenFrame;
+class ThxFunctorBase;
+class TiXmlElement;
+class hxWidget;
+struct hxCallbackArgs;
+
+enum class TSceneKind { Location, HiddenObject, Puzzle };
+
+// What a scene is: the fixed facts of its row in the chapter's table.
+struct TSceneInfo {
+    const char* number;       // as the class writes it: "01", "02H1", "04P1"
+    int stateId;              // STATE_SCREEN_NN
+    TSceneKind kind;
+    const char* folder;       // layout folder with its trailing backslash: "screen\\Screen_01\\"
+    const char* outerElement; // save element in the document root: "Screen_01State"
+    const char* innerElement; // record inside it: "Screen_01State"
+    int sceneKey;             // 101, 1021 ...: the key of the pending-work walk
+    int musicTrack = 1;       // music track chosen on entry (1 is silence)
+    int ambientTrack = 1;     // ambience while the train stands (1 is silence)
+};
+
+// One step of a tutorial table: the widget the arrow points at, then the text; an empty
+// widget name is a pause.
+struct TTutorialStep {
+    const char* widget;
+    const char* text;
+};
+
+class TOpeningScene : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
+public:
+    static constexpr int kMaxZooms = 7;
+    // Cursor kinds hot spots are registered with.
+    static constexpr int kCursorArrow = 1, kCursorUse = 2, kCursorBack = 5, kCursorWalk = 9, kCursorZoom = 13,
+                         kCursorHand = 14;
+    // The colour of every dialogue line of the chapter.
+    static constexpr const char* kTextColour = "0xFFFFFFFF";
+    // The lens widget the player carries for a second-sight spot.
+    static constexpr const char* kLensWidget = "GAMEMENU_L_SS_glow_ani";
+    static constexpr const char* kFadeIn = "screen\\fadeinfadeout\\fadein_animation.xml";
+    // The zoom frame's close control, where a hint goes when an open zoom holds nothing more.
+    static constexpr int kZoomCloseX = 112, kZoomCloseY = 273;
+
+    explicit TOpeningScene(const TSceneInfo& info);
+    ~TOpeningScene() override;
+
+    const TSceneInfo& Info() const { return m_info; }
+
+    // ---- TGameScreen ----
+    void Init() override {}
+    // The standard entering sequence; see the hooks below.
+    void Enter() override;
+    // Base update, random sounds, cut-scenes, then UpdateScene.
+    void Update() override;
+    void FlushState() override { SaveState(); }
+    // Replaces the scene's outer element in the save document with its present record.
+    void SaveState() override;
+    // Locations: a miss click may be swallowed, else the inventory's hit test answers.
+    bool OnMouseDown(int x, int y, int button, int clicks) override;
+    THiddenObjectGame* GetGame() override { return this; }
+    // Locations: the scene's own first-visit work then the base.
+    void OnEnterComplete(hxCallbackArgs* sender) override;
+    // The table's state id; puzzles answer 0.
+    int GetStateId() override;
+    void RequestHint() override;
+
+    // ---- TInGameMenuListener ----
+    void OnExitToMenu() override;
+
+    // ---- THiddenObjectGame ----
+    void OnHintAvailable() override;
+    // Restores the record from the save document; flagsOnly reads just the members.
+    void LoadState(bool flagsOnly) override;
+    bool HasPendingActions(std::vector<int>& visited) override;
+    void CollectScreens(std::vector<int>& visited) override;
+    // Locations: hides the hidden-object widgets and clears the object lists.
+    virtual void RefreshObjects();
+
+    // ---- zooms ----
+    // Opens or closes zoom k (1..kMaxZooms); animated operations wait for the frame.
+    virtual void ShowZoom(int k, bool open, bool animated);
+    // The zoom frame's close control: ShowZoom(k, false, true) unless a scene says more.
+    virtual void OnZoomClose(int k);
+    // Closes zoom k through the frame's particle tail (the last thing in it was done).
+    void CloseZoomWithTail(int k);
+    bool IsZoomOpen(int k) const;
+    // The first open zoom (1..n), 0 when none is open.
+    int OpenZoom() const;
+    int ZoomCount() const { return int(m_zooms.size()); }
+    // "screen\\Screen_01\\zoom_2\\layout.xml"
+    std::string ZoomLayout(int k) const;
+    // "S01_ZOOM2_CLOSE"
+    std::string ZoomCloseCallback(int k) const;
+
+    // ---- sparkles and widget state ----
+    // Refreshes the object widgets, then every hot spot, sparkle and decoration from the
+    // state members (UpdateSceneParticles), then the view behind the window.
+    void UpdateParticles();
+
+    // ---- walking on ----
+    // The functor that switches to a state when run (one body per target state).
+    static ThxFunctorBase* SwitchToScreen(int state);
+    // Leaves through an exit: the screen change with its fade, then the footstep sound.
+    void ExitTo(int state, const std::string& widgetName, const std::string& footstepSound);
+
+    // ---- the save table ----
+    struct TSavedField {
+        enum Type { Bool, Int, Float, WholeSeconds };
+        std::string name;
+        Type type;
+        void* member;
+    };
+    struct TSavedAnimation {
+        std::string name; // the element name: the file's short name
+        std::string file;
+        std::function<void()> onEnd; // the end callback; may be empty
+    };
+    const std::vector<TSavedField>& SavedFields() const { return m_fields; }
+    const std::vector<TSavedAnimation>& SavedAnimations() const { return m_animations; }
+    // Plays one of the saved animations with its end callback.
+    bool PlaySavedAnimation(const std::string& name, bool loop = false);
+    // The functor of a saved animation's end callback (null when it has none).
+    ThxFunctorBase* AnimationEndFunctor(const std::string& name) const;
+
+    // ---- helpers a scene uses ----
+    static GameApp* App();
+    // A line in the message window; the text comes already looked up (LOC_GET_STRING).
+    static void Say(const std::string& text);
+    static void PlaySound(const std::string& key, bool loop = false);
+    static void StopSound(const std::string& key);
+    // Plays an animation of the scene's folder ("use_SS1.xml"); end may be null.
+    bool PlaySceneAnimation(const std::string& shortFile, ThxFunctorBase* end, bool loop);
+    std::string SceneFile(const std::string& shortFile) const { return std::string(m_info.folder) + shortFile; }
+    // The inventory widget name of what the cursor carries, "" when nothing.
+    std::string CarriedItem() const;
+    // Takes the item off the cursor and out of the inventory.
+    void ConsumeCarriedItem(const std::string& inventoryWidgetName);
+    bool HasItem(const std::string& inventoryWidgetName) const;
+    static int Difficulty();
+    static void SetWidgetProperty(const std::string& widget, const char* property, const std::string& value);
+    static void SetWidgetVisible(const std::string& widget, bool visible);
+    // A sparkle of a zoom or a use spot: shows only at difficulty 1, while its action is open.
+    static void ShowActionSparkle(const std::string& widget, bool open);
+    // A second-sight sparkle: shows at every difficulty while its spot is open.
+    static void ShowSecondSightSparkle(const std::string& widget, bool open);
+    // "back_CITY": shown only while the train stands, with the town of the story's point.
+    void UpdateCityBackground();
+
+    // ---- the second-sight spot ----
+    enum class TLensClick { NothingCarried, OtherItem, Lens };
+    // What a click on a second-sight spot carries; with nothing, the random prompt shows.
+    TLensClick ClickSecondSight();
+    // After the lens was used: cancels the drop check and takes the lens off the cursor.
+    void DropLens();
+    // Whether the lens is owned (the HUD holds it).
+    static bool LensOwned();
+
+    // ---- hints ----
+    bool HintToWidget(const std::string& widget);
+    // The hint to an open second-sight spot: the spot, then the HUD lens; with showLensHint
+    // the lens message too.
+    bool HintSecondSight(const std::string& spot, bool showLensHint);
+    // A zoom with nothing more to do: the hint flies to its close control; answers false.
+    bool HintToZoomClose();
+    void HintNothingToDo();
+    // Whether work is left behind the exit to a state (the walk starts at this scene).
+    bool HasPendingBehind(int state);
+
+    // ---- cut-scenes ----
+    // An owned cut-scene: id 1000 + 10 x scene number + ordinal, no end state, not stand-alone.
+    TTrailer* CreateTrailer(const std::string& folder, int ordinal, const std::string& startSound = "");
+    const std::vector<std::unique_ptr<TTrailer>>& Trailers() const { return m_trailers; }
+
+    TRandomSoundGroups m_randomSounds;
+
+protected:
+    // ---- describing the scene (constructor) ----
+    void SaveBool(const char* name, bool& member) { m_fields.push_back({name, TSavedField::Bool, &member}); }
+    void SaveInt(const char* name, int& member) { m_fields.push_back({name, TSavedField::Int, &member}); }
+    void SaveFloat(const char* name, float& member) { m_fields.push_back({name, TSavedField::Float, &member}); }
+    // A float written as whole seconds ("%d", truncated).
+    void SaveSeconds(const char* name, float& member)
+    {
+        m_fields.push_back({name, TSavedField::WholeSeconds, &member});
+    }
+    // A saved animation of the scene's folder ("use_compartment_key.xml" or
+    // "zoom_3\\use_oiler.xml"), with the operation its end calls.
+    void SaveAnimation(const std::string& shortFile, std::function<void()> onEnd);
+    // Zoom k with its open flag, the frame's origin point and its frame (false: the first
+    // zoom frame, layer 10; true: the second, layer 11). The close callback is registered.
+    void DefineZoom(int k, bool& flag, int originX, int originY, bool secondFrame = false);
+    // An item the scene deals in, given to the tester profile on entry.
+    void DealsIn(const std::string& inventoryWidgetName, const std::string& displayName);
+
+    // ---- hooks of the standard sequence ----
+    // Step 14: hot spots, pickable and usable objects (before FillObjectsList).
+    virtual void RegisterObjects() {}
+    // Step 16: loops that run before the restore.
+    virtual void StartPreRestoreLoops() {}
+    // Step 20: the scene's own restores and its always-looping animations.
+    virtual void RestoreScene() {}
+    // Step 25: the last steps of the scene.
+    virtual void FinishEnter() {}
+    // Sets every hot spot's, sparkle's and decoration's properties from the members.
+    virtual void UpdateSceneParticles() {}
+    // Each frame after the shared work.
+    virtual void UpdateScene() {}
+    // First-visit work at the end of the fade-in (before the base's).
+    virtual void OnSceneEnterComplete() {}
+    // The scene's own open actions now (HasPendingActions, before the exits are asked).
+    virtual bool HasOwnPendingActions() { return false; }
+    // The states behind the exits that are open now, in the order they are asked.
+    virtual std::vector<int> OpenExits() { return {}; }
+
+    // ---- steps of the standard sequence, for scenes that order them their own way ----
+    void EnterCommonSteps();  // steps 1 to 13
+    void RegisterAndFill();   // step 14
+    void CloseAllZooms();     // step 15
+    void ReopenSavedZoom();   // step 18
+    void GiveTesterItems();   // step 19
+    void SelectMusic();       // step 21
+    void PlayFadeIn();        // step 22
+    void SelectAmbience();    // step 24
+
+    TZoomScreenFrame* ZoomFrame(int k) const;
+
+private:
+    struct TZoom {
+        bool* flag = nullptr;
+        int originX = 0, originY = 0;
+        bool secondFrame = false;
+        std::unique_ptr<ThxFunctorBase> close;
+    };
+    void WriteFields(TiXmlElement* outer) const;
+    void ReadFields(TiXmlElement* outer, bool flagsOnly);
+    std::string SceneLowerName() const;
+
+    TSceneInfo m_info;
+    std::vector<TSavedField> m_fields;
+    std::vector<TSavedAnimation> m_animations;
+    std::vector<TZoom> m_zooms;
+    std::vector<std::pair<std::string, std::string>> m_testerItems;
+    std::vector<std::unique_ptr<TTrailer>> m_trailers;
+};

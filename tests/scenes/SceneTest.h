@@ -1,0 +1,267 @@
+#pragma once
+// The scene test fixture: the real GameApp, headless, on the generated data folder (the
+// content kit's manifests), with the game's scenes installed and the fake clock. A test
+// starts a new game, switches to a scene, runs frames, clicks widgets through the window
+// system like a player, carries inventory items, reads widget properties, and saves and
+// loads the game, reading back a scene's saved record.
+#include "app/Widget.h"
+#include "app/WidgetManager.h"
+#include "files/FileIndex.h"
+#include "game/GameAnim.h"
+#include "game/GameApp.h"
+#include "game/GameMain.h"
+#include "game/GameStates.h"
+#include "game/HiddenObjectGame.h"
+#include "game/SceneCatalogue.h"
+#include "game/ui/Menu.h"
+#include "localisation/LocTools.h"
+#include "platform/Clock.h"
+#include "platform/Folders.h"
+#include "platform/window/HeadlessWindowBackend.h"
+#include "platform/window/WindowSystem.h"
+#include "scenes/Scenes.h"
+#include "studio/hxGameClock.h"
+#include "studio/hxManager.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace gvtest {
+
+class SceneTest : public ::testing::Test {
+protected:
+    static constexpr uint32_t kFrameMs = 17;
+
+    void SetUp() override
+    {
+        // Profiles and saves of an earlier test must not reach this one.
+        for (const std::filesystem::path& folder : {platform::UserDataFolder(), platform::DocumentsFolder()}) {
+            if (folder.string().find("gvtest-") == std::string::npos)
+                continue;
+            std::error_code ec;
+            for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+                std::filesystem::remove_all(entry.path(), ec);
+        }
+        static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend())
+            .SetDesktop({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
+        hxGameClock::Start();
+        const std::string base = std::string(GV_DATA_DIR) + "/";
+        BuildFileIndex(base);
+        TLocStartupOptions loc;
+        loc.programFolder = base;
+        LocStartUp("", loc);
+        InstallGameScenes();
+        app = std::make_unique<GameApp>();
+        app->commandLineParsed = true;
+        app->useLoadingThread = false;
+        app->singleInstance = false;
+        app->startFolder = base;
+        app->InitGame(false, 0);
+        StartStudio(*app, false, {});
+        app->loadingDone = true;
+        Frames(1);
+    }
+
+    void TearDown() override
+    {
+        if (app) {
+            app->JoinLoadingWorker();
+            StopStudio();
+            app.reset();
+        }
+        FreeFileIndex();
+        SetSceneCatalogue({});
+    }
+
+    // A new game for a player at a difficulty (1 easy .. 3 hard): fresh scene objects and
+    // an empty save document, as the difficulty choice makes them.
+    void NewGame(int difficulty = 1, const std::string& player = "Player")
+    {
+        app->m_pMenu->m_login.SetPlayerName(player);
+        app->m_pMenu->m_difficulty.m_iLevel = difficulty;
+        app->SwitchState(STATE_NONE, true);
+        app->ResetSaveDocument();
+        app->CreateScenes();
+    }
+
+    // Switches to a state the way an exit does and runs a frame.
+    void SwitchTo(int state)
+    {
+        app->SwitchState(state, false);
+        Frames(1);
+    }
+
+    // One update step each: the clock moves on, input is taken, the update runs.
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            clock.Advance(kFrameMs);
+            app->PumpWindowMessages();
+            while (app->ProcessDeferredMessage()) {
+            }
+            app->Update();
+            app->UpdateFrac(1.0f);
+        }
+    }
+
+    void Seconds(double s) { Frames(int(std::ceil(s * 1000.0 / kFrameMs))); }
+
+    hxWidget* Widget(const std::string& name) const
+    {
+        hxManager* m = hxManager::Get();
+        return m ? m->FindWidget(name) : nullptr;
+    }
+
+    // A widget property as text ("" when the widget is not on screen).
+    std::string Prop(const std::string& widget, const char* property) const
+    {
+        std::string out;
+        if (hxWidget* w = Widget(widget))
+            w->GetPropertyTextByName(property, out);
+        return out;
+    }
+    bool Visible(const std::string& widget) const { return Prop(widget, "Visible") == "1"; }
+
+    // Clicks a widget at its centre through the window system, as a player would; fails
+    // the test (and answers false) when the widget is missing, hidden or covered there.
+    bool Click(const std::string& name)
+    {
+        hxWidget* w = Widget(name);
+        if (!w) {
+            ADD_FAILURE() << "no widget \"" << name << "\" on screen";
+            return false;
+        }
+        Fw::Widget* fw = w->GetFwWidget();
+        if (!fw) {
+            ADD_FAILURE() << "widget \"" << name << "\" has no screen part";
+            return false;
+        }
+        float ax = 0, ay = 0;
+        for (Fw::WidgetContainer* c = fw; c && c != app->widgetManager; c = c->parent) {
+            if (auto* asWidget = dynamic_cast<Fw::Widget*>(c); asWidget && !asWidget->visible) {
+                ADD_FAILURE() << "widget \"" << name << "\" is hidden";
+                return false;
+            }
+            ax += c->x;
+            ay += c->y;
+        }
+        const int cx = int(ax) + fw->width / 2, cy = int(ay) + fw->height / 2;
+        Fw::Widget* hit = app->widgetManager->GetWidgetAt(cx, cy, nullptr, nullptr);
+        if (hit != fw) {
+            ADD_FAILURE() << "widget \"" << name << "\" cannot be clicked at its centre: a click there reaches "
+                          << (hit ? hit->GetName() : std::string("nothing"));
+            return false;
+        }
+        ClickAtClient(cx, cy);
+        return true;
+    }
+
+    // A press and release at a window point (already mapped to the widget manager's space).
+    void ClickAtClient(int wx, int wy)
+    {
+        Fw::WidgetManager* wm = app->widgetManager;
+        platform::Point p{wx, wy};
+        const Fw::Rect& s = wm->mouseSourceRect;
+        const Fw::Rect& d = wm->mouseDestRect;
+        if (s.width && s.height && d.width && d.height) {
+            p.x = (wx - d.x) * s.width / d.width + s.x;
+            p.y = (wy - d.y) * s.height / d.height + s.y;
+            for (int i = 0; i < 4; ++i) {
+                int fx = p.x, fy = p.y;
+                wm->TranslateMousePosition(&fx, &fy);
+                if (fx == wx && fy == wy)
+                    break;
+                p.x += wx > fx ? 1 : (wx < fx ? -1 : 0);
+                p.y += wy > fy ? 1 : (wy < fy ? -1 : 0);
+            }
+        }
+        auto* win = static_cast<platform::Window*>(app->hwnd);
+        ws->OnMouseMove(win, p);
+        Frames(1);
+        ws->OnMouseButton(win, platform::MouseButton::Left, true, p);
+        Frames(1);
+        ws->OnMouseButton(win, platform::MouseButton::Left, false, p);
+        Frames(1);
+    }
+
+    // Puts an item into the inventory.
+    void GiveItem(const std::string& inventoryWidgetName, const std::string& displayName)
+    {
+        app->m_inventory.AddItem(displayName, inventoryWidgetName, nullptr, false, false);
+        app->m_inventory.Refresh();
+    }
+
+    // Hangs a widget on the cursor, as a click on an inventory item or the HUD lens does
+    // (an inventory item is given first when the bar lacks it).
+    void Carry(const std::string& widgetName, const std::string& displayName = "")
+    {
+        if (widgetName.rfind("inventory_", 0) == 0 && !app->m_inventory.HasItem(widgetName))
+            GiveItem(widgetName, displayName.empty() ? widgetName : displayName);
+        hxWidget* w = Widget(widgetName);
+        ASSERT_NE(w, nullptr) << "no widget \"" << widgetName << "\" to carry";
+        app->m_cursor.AttachWidget(w, 1, true);
+    }
+    std::string Carried() const
+    {
+        hxWidget* w = app->m_cursor.GetAttachment();
+        return w ? w->GetName() : std::string();
+    }
+
+    // The save file of the current player.
+    std::string SavePath() const { return app->m_pMenu->GetSaveFilePath(); }
+    bool SaveGame() { return app->SaveGame(SavePath()); }
+    // Loads the save file and runs a frame (the game enters the saved state).
+    bool LoadGame()
+    {
+        const bool ok = app->LoadGame(SavePath());
+        Frames(1);
+        return ok;
+    }
+    // Saves and loads back: the scene objects keep their progress only through the file.
+    bool Reload()
+    {
+        if (!SaveGame())
+            return false;
+        NewGame(app->m_pMenu->m_difficulty.m_iLevel, app->m_pMenu->m_login.GetPlayerName());
+        return LoadGame();
+    }
+
+    // The record of a scene in the save document in memory ("Screen_01State" /
+    // "Screen_01State"); null when the scene has not been saved.
+    TiXmlElement* SavedRecord(const char* outer, const char* inner)
+    {
+        TiXmlElement* root = app->GetSaveRootElement();
+        TiXmlElement* o = root ? root->FirstChildElement(outer) : nullptr;
+        return o ? o->FirstChildElement(inner) : nullptr;
+    }
+    // One attribute of a saved record, "(none)" when it or the record is missing.
+    std::string Saved(const char* outer, const char* inner, const char* attribute)
+    {
+        TiXmlElement* r = SavedRecord(outer, inner);
+        const char* v = r ? r->Attribute(attribute) : nullptr;
+        return v ? v : "(none)";
+    }
+
+    // The scene object of a state as its class.
+    template <class T>
+    T& Scene(int state)
+    {
+        T* scene = dynamic_cast<T*>(app->GetScene(state));
+        if (!scene)
+            throw std::runtime_error("no scene of that class for state " + std::to_string(state));
+        return *scene;
+    }
+
+    platform::FakeClock clock{100000};
+    platform::ScopedClock scopedClock{clock};
+    platform::ScopedWindowSystem ws{platform::Backend::Headless};
+    std::unique_ptr<GameApp> app;
+};
+
+} // namespace gvtest
