@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -35,6 +36,16 @@ namespace {
 constexpr double kScriptLimitSeconds = 900.0; // a script that never ends fails here
 constexpr int kDrawEvery = 15;                // updates between drawn frames
 constexpr int kDragSteps = 8;
+
+// Prepared save documents of the scripts (load-save).
+const char* SavesFolder()
+{
+#ifdef GV_SAVES_DIR
+    return GV_SAVES_DIR;
+#else
+    return ".";
+#endif
+}
 
 struct Command {
     int line = 0;
@@ -489,6 +500,34 @@ private:
             if (!v || want != v)
                 return !Fail("saved " + c.words[1] + " " + c.words[2] + " is \"" + (v ? v : "(none)") +
                              "\", expected \"" + want + "\"");
+            return true;
+        }
+        if (op == "load-save") {
+            if (n != 2)
+                return usage("load-save <file>");
+            const std::string path = app.m_pMenu ? app.m_pMenu->GetSaveFilePath() : std::string();
+            if (path.empty())
+                return !Fail("load-save needs a player profile first");
+            // The game may set a refused save aside: it works on a copy, never on the fixture.
+            const std::filesystem::path source = std::filesystem::path(SavesFolder()) / c.words[1];
+            std::error_code ec;
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+            if (!std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing, ec))
+                return !Fail("cannot copy the prepared save \"" + source.string() + "\": " + ec.message());
+            if (!app.LoadGame(path))
+                return !Fail("the game refused the prepared save \"" + c.words[1] + "\"");
+            return true;
+        }
+        if (op == "reload") {
+            if (n != 1)
+                return usage("reload");
+            const std::string path = app.m_pMenu ? app.m_pMenu->GetSaveFilePath() : std::string();
+            if (path.empty())
+                return !Fail("reload needs a player profile first");
+            if (!app.SaveGame(path))
+                return !Fail("the game could not save to \"" + path + "\"");
+            if (!app.LoadGame(path))
+                return !Fail("the game refused its own save \"" + path + "\"");
             return true;
         }
         return !Fail("unknown command '" + op + "'");

@@ -14,6 +14,9 @@
 //   expect-item <name>                the inventory holds the item (by its inventory widget name)
 //   expect-saved <element> <attribute> <value ...>   in the current save file
 //   profile <name>                    the current player profile (its save file and settings)
+//   load-save <file>                  play on from a prepared save of the saves folder (a copy
+//                                     becomes the profile's save; the game resumes its state)
+//   reload                            save the game and load it back, as a restart would
 //
 // States are numbers or their names (STATE_MAIN_MENU). Input goes through the window
 // system's queue like a player's. A widget, animation, layout, sound or text that the game

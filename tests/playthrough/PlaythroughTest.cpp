@@ -70,6 +70,8 @@ TEST(PlaythroughHarness, MissingNamesAndStatesFailWithTheName)
         {"wait 0.1\nexpect-saved GameApp state 11\n", "t.play:2: no save file to read"},
         {"wait 0.1\nexpect-item key\n", "t.play:2: the inventory does not hold \"key\""},
         {"wait 0.1\nclick-at 512\n", "t.play:2: usage: click-at <x> <y>"},
+        {"wait 0.1\nreload\n", "t.play:2: reload needs a player profile first"},
+        {"profile Ann\nload-save no_such_save.xml\n", "t.play:2: cannot copy the prepared save"},
     };
     for (const auto& c : cases) {
         const Result r = RunScript(GV_DATA_DIR, c.script, "t.play");
