@@ -83,7 +83,11 @@ struct Manifests {
 // Reads one manifest text; `file` names it in messages. Returns false with "file:line:
 // reason" in `error` on a malformed line or an unknown widget class or property.
 bool ParseManifest(const std::string& text, const std::string& file, Manifests& into, std::string& error);
-// Reads every "*.kit" file below the folder, in name order.
+// Joins the declarations of one layout path (case ignored) into the first: the shared item
+// layout gets its widgets from every scene's manifest. A widget declared again with the
+// same class is kept once; with another class it stays, for the writer to refuse.
+void MergeLayoutsOfOnePath(Manifests& m);
+// Reads every "*.kit" file below the folder, in name order; layouts of one path are merged.
 bool ReadManifestFolder(const std::string& folder, Manifests& into, std::string& error);
 
 // Writes the data folder. Returns false with a message in `error`.

@@ -21,10 +21,12 @@
 #include "studio/hxManager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace contentkit {
@@ -256,6 +258,36 @@ bool ParseManifest(const std::string& text, const std::string& file, Manifests& 
     return true;
 }
 
+void MergeLayoutsOfOnePath(Manifests& m)
+{
+    auto lower = [](std::string s) {
+        for (char& c : s)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    std::vector<KitLayout> merged;
+    std::map<std::string, size_t> index;
+    for (KitLayout& layout : m.layouts) {
+        auto [at, fresh] = index.emplace(lower(layout.path), merged.size());
+        if (fresh) {
+            merged.push_back(std::move(layout));
+            continue;
+        }
+        KitLayout& first = merged[at->second];
+        std::map<std::string, std::string> classOf;
+        for (const KitWidget& w : first.widgets)
+            classOf.emplace(w.name, w.className);
+        for (KitWidget& w : layout.widgets) {
+            auto known = classOf.find(w.name);
+            // The same widget declared by two manifests (an item two scenes deal in) is one widget.
+            if (known != classOf.end() && known->second == w.className)
+                continue;
+            first.widgets.push_back(std::move(w));
+        }
+    }
+    m.layouts = std::move(merged);
+}
+
 bool ReadManifestFolder(const std::string& folder, Manifests& into, std::string& error)
 {
     namespace fs = std::filesystem;
@@ -282,6 +314,7 @@ bool ReadManifestFolder(const std::string& folder, Manifests& into, std::string&
     into.layouts.erase(std::remove_if(into.layouts.begin(), into.layouts.end(),
                                       [](const KitLayout& l) { return l.path.empty(); }),
                        into.layouts.end());
+    MergeLayoutsOfOnePath(into);
     return true;
 }
 
