@@ -6,6 +6,7 @@
 #include "scenes/opening/Screen_06P1.h"
 #include "studio/hxAnimationManager.h"
 #include "studio/hxCallbacks.h"
+#include "tests/scenes/MouseMoves.h"
 #include "tests/scenes/SceneTest.h"
 
 namespace gvtest {
@@ -32,35 +33,10 @@ protected:
         Seconds(1); // the fade-in
     }
 
-    // Moves the mouse onto a widget's centre through the window system (no press).
+    // Moves the mouse onto a widget's centre (no press).
     void Hover(const std::string& name)
     {
-        hxWidget* w = Widget(name);
-        ASSERT_NE(w, nullptr) << name;
-        Fw::Widget* fw = w->GetFwWidget();
-        float ax = 0, ay = 0;
-        for (Fw::WidgetContainer* c = fw; c && c != app->widgetManager; c = c->parent) {
-            ax += c->x;
-            ay += c->y;
-        }
-        const int wx = int(ax) + fw->width / 2, wy = int(ay) + fw->height / 2;
-        Fw::WidgetManager* wm = app->widgetManager;
-        platform::Point p{wx, wy};
-        const Fw::Rect& src = wm->mouseSourceRect;
-        const Fw::Rect& dst = wm->mouseDestRect;
-        if (src.width && src.height && dst.width && dst.height) {
-            p.x = (wx - dst.x) * src.width / dst.width + src.x;
-            p.y = (wy - dst.y) * src.height / dst.height + src.y;
-            for (int i = 0; i < 4; ++i) {
-                int fx = p.x, fy = p.y;
-                wm->TranslateMousePosition(&fx, &fy);
-                if (fx == wx && fy == wy)
-                    break;
-                p.x += wx > fx ? 1 : (wx < fx ? -1 : 0);
-                p.y += wy > fy ? 1 : (wy < fy ? -1 : 0);
-            }
-        }
-        ws->OnMouseMove(static_cast<platform::Window*>(app->hwnd), p);
+        ASSERT_TRUE(MoveToWidget(*app, *ws, name)) << name;
         Frames(2);
     }
 
