@@ -73,6 +73,9 @@ TScreen_04P2::~TScreen_04P2()
 
 void TScreen_04P2::Enter()
 {
+    // A return still pending from an earlier visit (left or loaded over meanwhile) must not
+    // send this visit straight back.
+    m_fReturnTime = 0.0f;
     EnterCommonSteps();
     AddTargetObject("Target_Back", kCursorBack);
     AddTargetObject("Target_use_oiler2", kCursorUse);

@@ -275,6 +275,9 @@ void TScreen_06P1::SetAnimationSpeed(const std::string& shortFile, float speed)
 
 void TScreen_06P1::Enter()
 {
+    // A return still pending from an earlier visit (left or loaded over meanwhile) must not
+    // send this visit straight back.
+    m_fReturnTime = 0.0f;
     EnterCommonSteps();
     AddTargetObject("Target_Back", kCursorBack);
     AddTargetObject("Target_use_puzzle_part", kCursorUse);

@@ -193,6 +193,21 @@ TEST_F(RouteMap, ASkipFinishesTheCountryAndReturnsTwoSecondsLater)
     EXPECT_EQ(Widget("city_krishk")->GetPropertyFloatByName("Top"), 0.0f);
 }
 
+TEST_F(RouteMap, LeavingBeforeTheReturnDoesNotBounceTheNextVisit)
+{
+    Enter();
+    PlaceParisFlag();
+    Seconds(1);
+    hxRegisterCallback::Run(TScreen_06P1::kSkipCallback, nullptr);
+    Seconds(0.5); // the skip animation
+    ASSERT_TRUE(Click("Target_Back"));
+    Seconds(1.5);
+    ASSERT_EQ(app->m_iState, STATE_SCREEN_06);
+    SwitchTo(STATE_SCREEN_06P1);
+    Seconds(3);
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_06P1);
+}
+
 TEST_F(RouteMap, TheTransylvanianFlagNeedsAToothpickThenTheStamp)
 {
     Enter();
