@@ -176,7 +176,7 @@ void TOpeningScene::GiveTesterItems()
 void TOpeningScene::SelectMusic()
 {
     if (GameApp* app = App(); app && app->musicTracks)
-        app->musicTracks->SelectMusicTrack(uint16_t(m_info.musicTrack));
+        app->musicTracks->SelectMusicTrack(uint16_t(MusicTrack()));
 }
 
 void TOpeningScene::PlayFadeIn()
@@ -358,8 +358,11 @@ void TOpeningScene::LoadState(bool flagsOnly)
     hxAnimationManager* am = hxAnimationManager::Get();
     for (const TSavedAnimation& a : m_animations) {
         hxAnimation* anim = am && inner ? am->GetAnimation(a.file) : nullptr;
-        if (anim)
-            anim->LoadState(a.name.c_str(), inner, AnimationEndFunctor(a.name));
+        if (!anim)
+            continue;
+        ThxFunctorBase* end = AnimationEndFunctor(a.name);
+        if (!anim->LoadState(a.name.c_str(), inner, end))
+            delete end; // not taken when the record lacks the animation
     }
     UpdateParticles();
     app->m_inGameMenu.Load(outer);
@@ -482,6 +485,41 @@ int TOpeningScene::Difficulty()
 {
     GameApp* app = App();
     return app ? app->GetDifficulty() : 1;
+}
+
+void TOpeningScene::SelectMusicTrack(int track)
+{
+    if (GameApp* app = App(); app && app->musicTracks)
+        app->musicTracks->SelectMusicTrack(uint16_t(track));
+}
+
+void TOpeningScene::SelectAmbientTrack(int track)
+{
+    if (GameApp* app = App(); app && app->ambienceTracks)
+        app->ambienceTracks->SelectAmbientTrack(uint16_t(track));
+}
+
+void TOpeningScene::AddJournalTask(const std::string& task)
+{
+    if (GameApp* app = App())
+        app->AddJournalTask(task);
+}
+
+void TOpeningScene::ShowHud()
+{
+    if (GameApp* app = App())
+        app->m_inventory.ShowHud();
+}
+
+void TOpeningScene::HideHud()
+{
+    if (GameApp* app = App())
+        app->m_inventory.HideHud();
+}
+
+bool TOpeningScene::IsAnimationPlaying(const std::string& file)
+{
+    return GameAnim::IsPlaying(file);
 }
 
 void TOpeningScene::SetWidgetProperty(const std::string& widget, const char* property, const std::string& value)

@@ -44,8 +44,8 @@ struct TSceneInfo {
 // One step of a tutorial table: the widget the arrow points at, then the text; an empty
 // widget name is a pause.
 struct TTutorialStep {
-    const char* widget;
-    const char* text;
+    std::string widget;
+    std::string text;
 };
 
 class TOpeningScene : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
@@ -158,6 +158,13 @@ public:
     void ConsumeCarriedItem(const std::string& inventoryWidgetName);
     bool HasItem(const std::string& inventoryWidgetName) const;
     static int Difficulty();
+    static void SelectMusicTrack(int track);
+    static void SelectAmbientTrack(int track);
+    static void AddJournalTask(const std::string& task);
+    static void ShowHud();
+    static void HideHud();
+    // Whether an animation of the game is playing now (full file name).
+    static bool IsAnimationPlaying(const std::string& file);
     static void SetWidgetProperty(const std::string& widget, const char* property, const std::string& value);
     static void SetWidgetVisible(const std::string& widget, bool visible);
     // A sparkle of a zoom or a use spot: shows only at difficulty 1, while its action is open.
@@ -207,6 +214,12 @@ protected:
     // A saved animation of the scene's folder ("use_compartment_key.xml" or
     // "zoom_3\\use_oiler.xml"), with the operation its end calls.
     void SaveAnimation(const std::string& shortFile, std::function<void()> onEnd);
+    // The same under an element name of its own, for a short name that is no XML name
+    // ("02_dog_run.xml" is saved as "x02_dog_run").
+    void SaveAnimation(const std::string& shortFile, const std::string& elementName, std::function<void()> onEnd)
+    {
+        m_animations.push_back({elementName, SceneFile(shortFile), std::move(onEnd)});
+    }
     // Zoom k with its open flag, the frame's origin point and its frame (false: the first
     // zoom frame, layer 10; true: the second, layer 11). The close callback is registered.
     void DefineZoom(int k, bool& flag, int originX, int originY, bool secondFrame = false);
@@ -224,6 +237,8 @@ protected:
     virtual void FinishEnter() {}
     // Sets every hot spot's, sparkle's and decoration's properties from the members.
     virtual void UpdateSceneParticles() {}
+    // The music track chosen on entry (the table's unless the scene decides by its state).
+    virtual int MusicTrack() const { return m_info.musicTrack; }
     // Each frame after the shared work.
     virtual void UpdateScene() {}
     // First-visit work at the end of the fade-in (before the base's).
@@ -239,7 +254,7 @@ protected:
     void CloseAllZooms();     // step 15
     void ReopenSavedZoom();   // step 18
     void GiveTesterItems();   // step 19
-    void SelectMusic();       // step 21
+    void SelectMusic();       // step 21 (MusicTrack)
     void PlayFadeIn();        // step 22
     void SelectAmbience();    // step 24
 

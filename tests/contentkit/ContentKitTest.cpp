@@ -101,6 +101,36 @@ TEST(ContentKit, ValuesRunToTheLineEndAndLoseOuterQuotes)
     EXPECT_EQ(m.animations[0].tracks["t|Text"][0].value, " padded ");
 }
 
+TEST(ContentKit, LayoutsOfOnePathFromSeveralManifestsBecomeOne)
+{
+    gvtest::TempDir kits;
+    std::error_code ec;
+    fs::create_directories(kits.Path() / "a", ec);
+    gvtest::WriteFile(kits.Path() / "a" / "one.kit",
+                      "layout screen\\inventory\\layout.xml\nwidget Bitmap inventory_a 0 0 9 9\n"
+                      "widget Bitmap inventory_shared 0 0 9 9\n");
+    gvtest::WriteFile(kits.Path() / "two.kit",
+                      "layout Screen\\Inventory\\layout.xml\nwidget Bitmap inventory_shared 0 0 9 9\n"
+                      "widget Bitmap inventory_b 0 0 9 9\n");
+    Manifests m;
+    std::string error;
+    ASSERT_TRUE(ReadManifestFolder(kits.Path().string(), m, error)) << error;
+    ASSERT_EQ(m.layouts.size(), 1u);
+    std::vector<std::string> names;
+    for (const KitWidget& w : m.layouts[0].widgets)
+        names.push_back(w.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"inventory_a", "inventory_shared", "inventory_b"}));
+    gvtest::TempDir out;
+    EXPECT_TRUE(WriteDataFolder(m, out.Path().string(), error)) << error;
+
+    // The same name with another class is still two widgets, which the writer refuses.
+    gvtest::WriteFile(kits.Path() / "three.kit", "layout screen\\inventory\\layout.xml\nwidget TextLabel inventory_a\n");
+    Manifests clash;
+    ASSERT_TRUE(ReadManifestFolder(kits.Path().string(), clash, error)) << error;
+    EXPECT_FALSE(WriteDataFolder(clash, out.Path().string(), error));
+    EXPECT_NE(error.find("declared twice"), std::string::npos) << error;
+}
+
 TEST(ContentKit, SoundsDecodeAsTheEngineReadsThem)
 {
     const std::vector<uint8_t> ogg = MakeOggImage(0.5, 7);

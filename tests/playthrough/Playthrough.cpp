@@ -516,16 +516,26 @@ private:
             TiXmlDocument doc;
             if (path.empty() || !doc.LoadFile(path))
                 return !Fail("no save file to read (\"" + path + "\")");
+            // A scene's outer and inner records share the name: the first element of the name
+            // that holds the attribute counts, else the first of the name.
             const TiXmlElement* found = nullptr;
+            const TiXmlElement* first = nullptr;
             std::function<void(const TiXmlElement*)> walk = [&](const TiXmlElement* e) {
                 for (; e && !found; e = e->NextSiblingElement()) {
-                    if (e->ValueStr() == c.words[1])
-                        found = e;
-                    else
-                        walk(e->FirstChildElement());
+                    if (e->ValueStr() == c.words[1]) {
+                        if (!first)
+                            first = e;
+                        if (e->Attribute(c.words[2].c_str())) {
+                            found = e;
+                            return;
+                        }
+                    }
+                    walk(e->FirstChildElement());
                 }
             };
             walk(doc.RootElement());
+            if (!found)
+                found = first;
             if (!found)
                 return !Fail("the save file has no element " + c.words[1]);
             const char* v = found->Attribute(c.words[2].c_str());

@@ -17,6 +17,7 @@
 #include "localisation/LocTools.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
+#include "platform/Log.h"
 #include "platform/window/HeadlessWindowBackend.h"
 #include "platform/window/WindowSystem.h"
 #include "scenes/Scenes.h"
@@ -31,6 +32,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace gvtest {
 
@@ -48,6 +50,8 @@ protected:
             for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
                 std::filesystem::remove_all(entry.path(), ec);
         }
+        // The game's log goes to the test, not the console: MissingData reads it.
+        previousSink = platform::SetLogSink([this](std::string_view text) { log.append(text); });
         static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend())
             .SetDesktop({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
         hxGameClock::Start();
@@ -56,12 +60,13 @@ protected:
         TLocStartupOptions loc;
         loc.programFolder = base;
         LocStartUp("", loc);
-        InstallGameScenes();
+        InstallScenes();
         app = std::make_unique<GameApp>();
         app->commandLineParsed = true;
         app->useLoadingThread = false;
         app->singleInstance = false;
         app->startFolder = base;
+        app->stateProbe = [this](int state) { states.push_back(state); };
         app->InitGame(false, 0);
         StartStudio(*app, false, {});
         app->loadingDone = true;
@@ -77,7 +82,29 @@ protected:
         }
         FreeFileIndex();
         SetSceneCatalogue({});
+        platform::SetLogSink(previousSink);
     }
+
+    // The lines of the game's log that name a file the data lack ("" when none).
+    std::string MissingData() const
+    {
+        std::string out;
+        size_t start = 0;
+        while (start < log.size()) {
+            size_t end = log.find('\n', start);
+            if (end == std::string::npos)
+                end = log.size();
+            const std::string line = log.substr(start, end - start);
+            if (line.find("XML: cannot load") != std::string::npos || line.find("missing") != std::string::npos)
+                out += line + "\n";
+            start = end + 1;
+        }
+        return out;
+    }
+
+    // The scene catalogue the game is made with; a test may replace entries of the
+    // game's own (SetSceneCatalogue) to put a scene of its own in a state.
+    virtual void InstallScenes() { InstallGameScenes(); }
 
     // A new game for a player at a difficulty (1 easy .. 3 hard): fresh scene objects and
     // an empty save document, as the difficulty choice makes them.
@@ -85,7 +112,10 @@ protected:
     {
         app->m_pMenu->m_login.SetPlayerName(player);
         app->m_pMenu->m_difficulty.m_iLevel = difficulty;
+        // Leaving first saves the running game as it is; then the start chain (logos,
+        // intro), which would switch states under the test when its animations end, stops.
         app->SwitchState(STATE_NONE, true);
+        GameAnim::StopAll();
         app->ResetSaveDocument();
         app->CreateScenes();
     }
@@ -262,6 +292,9 @@ protected:
     platform::ScopedClock scopedClock{clock};
     platform::ScopedWindowSystem ws{platform::Backend::Headless};
     std::unique_ptr<GameApp> app;
+    std::vector<int> states; // every state asked of SwitchState, in order
+    std::string log;         // the game's log since the start
+    platform::LogSink previousSink;
 };
 
 } // namespace gvtest
