@@ -32,8 +32,9 @@ public:
     static constexpr int kColours = 8;
     static constexpr int kNone = 8;
     static constexpr int kLayouts = 6;
-    // No wire on a 7 x 7 grid needs more points than there are cells.
-    static constexpr int kMaxChain = kSize * kSize;
+    // A wire never crosses itself, so it has at most one point a cell, and one more while
+    // it doubles back onto its own lamp.
+    static constexpr int kMaxChain = kSize * kSize + 1;
 
     // What a drawing step did: the fail sounds it asks for and whether the wires changed.
     struct StepResult {
