@@ -146,6 +146,8 @@ void TOpeningScene::EnterCommonSteps()
     SetInventoryFlyOutPoint(kInventoryFlyOutX, kInventoryFlyOutY);
     ClearObjects(true, true, true, false);
     app->m_hoList.SetBigItemMode(false);
+    // The scene objects are made before the sound effects exist.
+    m_randomSounds.SetEffects(app->m_pSoundEffects);
 }
 
 void TOpeningScene::RegisterAndFill()
@@ -658,31 +660,39 @@ void TOpeningScene::DropLens()
 
 // ---- hints ----
 
+THintInterface* TOpeningScene::Hints() const
+{
+    if (m_hintManager)
+        return m_hintManager;
+    GameApp* app = App();
+    return app ? &app->m_hintManager : nullptr;
+}
+
 bool TOpeningScene::HintToWidget(const std::string& widget)
 {
-    GameApp* app = App();
-    if (!app)
+    THintInterface* hints = Hints();
+    if (!hints)
         return false;
-    app->m_hintManager.HintToWidgetName(widget);
+    hints->HintToWidgetName(widget);
     return true;
 }
 
 bool TOpeningScene::HintSecondSight(const std::string& spot, bool showLensHint)
 {
-    GameApp* app = App();
-    if (!app)
+    THintInterface* hints = Hints();
+    if (!hints)
         return false;
-    app->m_hintManager.HintToWidgetName(spot);
-    app->m_hintManager.SecondHintToWidgetName(kLensWidget);
-    if (showLensHint)
+    hints->HintToWidgetName(spot);
+    hints->SecondHintToWidgetName(kLensWidget);
+    if (GameApp* app = App(); app && showLensHint)
         app->m_hintManager.ShowLensHint();
     return true;
 }
 
 bool TOpeningScene::HintToZoomClose()
 {
-    if (GameApp* app = App())
-        app->m_hintManager.HintToPoint(kZoomCloseX, kZoomCloseY, kFirstZoomLayer);
+    if (THintInterface* hints = Hints())
+        hints->HintToPoint(kZoomCloseX, kZoomCloseY, kFirstZoomLayer);
     return false;
 }
 

@@ -184,6 +184,8 @@ public:
     static bool LensOwned();
 
     // ---- hints ----
+    // The hint manager the scene is bound to (the game's before the first entry).
+    THintInterface* Hints() const;
     bool HintToWidget(const std::string& widget);
     // The hint to an open second-sight spot: the spot, then the HUD lens; with showLensHint
     // the lens message too.

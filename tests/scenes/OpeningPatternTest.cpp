@@ -170,6 +170,23 @@ TEST_F(OpeningPattern, AnAnimationSavedWhileRunningResumesAtItsFrameAndRunsItsEn
     EXPECT_TRUE(keyOffered()); // the end callback ran after the restore
 }
 
+TEST_F(OpeningPattern, TheTownBehindTheWindowShowsOnlyWhileTheTrainStands)
+{
+    EnterQuiet();
+    EXPECT_TRUE(app->IsTrainMoving());
+    EXPECT_FALSE(Visible("back_CITY"));
+    // The ghost-girl cut-scene of the vestibule has run, the villain's not yet: the train stands.
+    Scene<TScreen_06>(STATE_SCREEN_06).m_bTrailer3Shown = true;
+    SwitchTo(STATE_SCREEN_02);
+    SwitchTo(STATE_SCREEN_01);
+    EXPECT_TRUE(Visible("back_CITY"));
+    EXPECT_EQ(Prop("back_CITY", "Image"), "screen\\screen_01\\back_city1");
+    Scene<TScreen_02>(STATE_SCREEN_02).m_bTrailer2Shown = true;
+    S01().UpdateParticles();
+    EXPECT_EQ(Prop("back_CITY", "Image"), "screen\\screen_01\\back_city2");
+    EXPECT_EQ(MissingData(), "");
+}
+
 // ---- the walk over pending work: two scenes of the test whose exits lead to each other ----
 
 class LoopScene : public TOpeningScene {

@@ -36,6 +36,32 @@
 
 namespace gvtest {
 
+// A hint manager that records where the scene sends its hints: bind it to a scene with
+// scene.SetHintManager(&recorder) after the scene was entered.
+class HintRecorder : public THintInterface {
+public:
+    std::string first, second; // widget names of the first and second hint
+    int x = -1, y = -1;        // the point of a hint at a point
+    void Clear() { *this = HintRecorder(); }
+    bool None() const { return first.empty() && second.empty() && x < 0; }
+
+    void SetHintMaker(THintMakerInterface*) override {}
+    void InitWidgets() override {}
+    void ShowText(const std::string&) override {}
+    void HintToWidgetName(const std::string& name) override { first = name; }
+    void HintToWidget(hxWidget* widget) override { first = widget ? widget->GetName() : "(null)"; }
+    void HintToPoint(int px, int py, int) override { x = px, y = py; }
+    void SecondHintToWidgetName(const std::string& name) override { second = name; }
+    void SecondHintToWidget(hxWidget* widget) override { second = widget ? widget->GetName() : "(null)"; }
+    void SecondHintToPoint(int, int, int) override {}
+    void PlayNicelyEffectOnWidgetName(const std::string&) override {}
+    void PlayNicelyEffectOnWidget(hxWidget*) override {}
+    void PlayNicelyEffectAt(int, int, int) override {}
+    void PlayFoundEffectAt(int, int, int) override {}
+    void Update() override {}
+    void ResetTimer() override {}
+};
+
 class SceneTest : public ::testing::Test {
 protected:
     static constexpr uint32_t kFrameMs = 17;

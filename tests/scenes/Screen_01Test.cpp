@@ -2,12 +2,14 @@
 // dog, the bag and the newspaper cut-scene, the tutorial steps, and the door to the
 // corridor.
 #include "game/ui/Trailer.h"
+#include "localisation/LocTable.h"
 #include "scenes/opening/Screen_01.h"
 #include "tests/scenes/SceneTest.h"
 
 #include "studio/hxCallbacks.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace gvtest {
 namespace {
@@ -340,6 +342,113 @@ TEST_F(FirstCompartment, TheTesterProfileGetsTheSceneItemsOnEntry)
     SwitchTo(STATE_SCREEN_01);
     for (const char* item : {"inventory_compartment_key", "inventory_oiler", "inventory_tasty_chiken"})
         EXPECT_TRUE(app->m_inventory.HasItem(item)) << item;
+}
+
+TEST_F(FirstCompartment, HintsFollowTheOpenZoomThenTheStoryOrder)
+{
+    struct Row {
+        const char* what;
+        const char* item; // an item in the inventory, "" for none
+        std::function<void(TScreen_01&)> set;
+        bool answer;
+        const char* first;
+        const char* second;
+        int x, y;
+    };
+    auto none = [](TScreen_01&) {};
+    const std::vector<Row> rows = {
+        {"the dog first", "", none, true, "Target_SS1", "GAMEMENU_L_SS_glow_ani", -1, -1},
+        {"the key before the dog", "inventory_compartment_key", none, true,
+         "Target_use_compartment_key", "", -1, -1},
+        {"the newspaper", "", [](TScreen_01& s) { s.m_bSSUsed = true; }, true, "Target_zoom_1", "", -1,
+         -1},
+        {"inside zoom 1", "",
+         [](TScreen_01& s) {
+             s.m_bSSUsed = true;
+             s.ShowZoom(1, true, false);
+         },
+         true, "z1_Target_click_newspaper", "", -1, -1},
+        {"zoom 1 waits for the knob to be taken", "",
+         [](TScreen_01& s) {
+             s.m_bSSUsed = s.m_bNewspaperClicked = true;
+             s.ShowZoom(1, true, false);
+         },
+         false, "", "", -1, -1},
+        {"zoom 1 done: its close control", "",
+         [](TScreen_01& s) {
+             s.m_bSSUsed = s.m_bNewspaperClicked = s.m_bConductorKeyTaken = true;
+             s.ShowZoom(1, true, false);
+         },
+         false, "", "", 112, 273},
+        {"the oiler in zoom 3", "inventory_oiler",
+         [](TScreen_01& s) {
+             s.m_bSSUsed = true;
+             s.ShowZoom(3, true, false);
+         },
+         true, "z3_Target_use_oiler", "", -1, -1},
+        {"the bag after the newspaper", "",
+         [](TScreen_01& s) { s.m_bSSUsed = s.m_bNewspaperClicked = s.m_bConductorKeyTaken = true; },
+         true, "Target_zoom_2", "", -1, -1},
+        {"all done but the locked door: no hint", "",
+         [](TScreen_01& s) {
+             s.m_bSSUsed = s.m_bNewspaperClicked = s.m_bConductorKeyTaken = true;
+             s.m_bLensLetterClicked = s.m_bCompartmentKeyTaken = true;
+         },
+         false, "", "", -1, -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        StartAfterOpening(2);
+        HintRecorder hints;
+        S().SetHintManager(&hints);
+        if (*r.item)
+            GiveItem(r.item, r.item);
+        r.set(S());
+        EXPECT_EQ(S().MakeHint(), r.answer);
+        EXPECT_EQ(hints.first, r.first);
+        EXPECT_EQ(hints.second, r.second);
+        EXPECT_EQ(hints.x, r.x);
+        EXPECT_EQ(hints.y, r.y);
+    }
+}
+
+TEST_F(FirstCompartment, PendingWorkStaysInTheCompartmentUntilTheDoorIsOpen)
+{
+    StartAfterOpening(2);
+    TScreen_01& s = S();
+    s.m_bSSUsed = s.m_bNewspaperClicked = s.m_bConductorKeyTaken = true;
+    s.m_bLensLetterClicked = s.m_bCompartmentKeyTaken = true;
+    std::vector<int> visited;
+    EXPECT_FALSE(s.HasPendingActions(visited));
+    EXPECT_EQ(visited, std::vector<int>{101}); // the corridor is not asked behind a locked door
+    std::vector<int> reachable;
+    s.CollectScreens(reachable);
+    EXPECT_EQ(reachable, std::vector<int>{101});
+
+    GiveItem("inventory_compartment_key", "Compartment Key");
+    visited.clear();
+    EXPECT_TRUE(s.HasPendingActions(visited));
+
+    s.m_bCompartmentKeyUsed = true;
+    reachable.clear();
+    s.CollectScreens(reachable);
+    EXPECT_EQ(reachable.front(), 101);
+    EXPECT_NE(std::find(reachable.begin(), reachable.end(), 102), reachable.end());
+}
+
+TEST_F(FirstCompartment, EveryTutorialStepHasItsTextInTheTable)
+{
+    NewGame();
+    const auto& steps = S().m_tutorial;
+    ASSERT_EQ(steps.size(), size_t(TScreen_01::kTutorialSteps));
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(steps[i].widget.empty(), steps[i].text.empty()); // a pause has neither
+        if (!steps[i].text.empty()) {
+            EXPECT_LT(LocFindEntryNode(steps[i].text, ""), gLocTable.entries.size());
+        }
+    }
+    EXPECT_NE(steps[4].text.find('\x96'), std::string::npos); // the en dash of the code page
 }
 
 } // namespace
