@@ -620,8 +620,8 @@ bool TScreen_06P1::MakeHint()
 {
     if (HintAtPickableObject())
         return true;
-    GameApp* app = App();
-    if (!app)
+    THintInterface* hints = Hints();
+    if (!hints)
         return false;
     static const char* const kFirst[] = {"inventory_Paris_puzzle_part1", "inventory_Rome_puzzle_part1",
                                          "inventory_Hamelin_puzzle_part1", "inventory_Prague_puzzle_part1"};
@@ -631,24 +631,24 @@ bool TScreen_06P1::MakeHint()
     if (state == 0 || state == 2 || state == 4 || state == 6) {
         const int k = state / 2 + 1;
         if (!FirstFlag(k) && HasItem(kFirst[k - 1])) {
-            app->m_hintManager.HintToPoint(235, 139, 0);
+            hints->HintToPoint(235, 139, 0);
             return true;
         }
         if (!SecondFlag(k) && HasItem(kSecond[k - 1])) {
-            app->m_hintManager.HintToPoint(785, 139, 0);
+            hints->HintToPoint(785, 139, 0);
             return true;
         }
     } else if (state == 8) {
         if (!m_bTransylvaniaPuzzle1Used && HasItem("inventory_Transylvania_puzzle_part1")) {
-            app->m_hintManager.HintToPoint(235, 139, 0);
+            hints->HintToPoint(235, 139, 0);
             return true;
         }
         if (m_bTransylvaniaPuzzle1Used && !m_bToothpickUsed && HasItem("inventory_toothpick")) {
-            app->m_hintManager.HintToPoint(785, 139, 0);
+            hints->HintToPoint(785, 139, 0);
             return true;
         }
         if (m_bToothpickUsed && !m_bTransylvaniaPostageStampUsed && HasItem("inventory_Transylvania_postage-stamp")) {
-            app->m_hintManager.HintToPoint(785, 139, 0);
+            hints->HintToPoint(785, 139, 0);
             return true;
         }
     }

@@ -31,16 +31,8 @@ class WirePuzzle : public SceneTest {
 protected:
     TScreen_04P2& Panel() { return Scene<TScreen_04P2>(STATE_SCREEN_04P2); }
 
-    void ToMainMenu()
-    {
-        for (int i = 0; i < 3000 && app->m_iState != STATE_MAIN_MENU; ++i)
-            Frames(1);
-        ASSERT_EQ(app->m_iState, STATE_MAIN_MENU);
-    }
-
     void Enter(int difficulty = 1)
     {
-        ToMainMenu();
         NewGame(difficulty);
         SwitchTo(STATE_SCREEN_04P2);
         Seconds(1);
@@ -89,8 +81,12 @@ TEST_F(WirePuzzle, TheHatchNeedsOilThenTheBulb)
     EXPECT_EQ(app->m_hintWindow.Text(), "Ouch! Seems rusty and jammed. I'd better oil it up.");
     EXPECT_EQ(Panel().m_iCurState, 0);
 
+    HintRecorder hints;
+    Panel().SetHintManager(&hints);
+    EXPECT_FALSE(Panel().MakeHint()); // nothing held
     Carry("inventory_oiler2", "Oiler");
     EXPECT_TRUE(Panel().MakeHint());
+    EXPECT_EQ(hints.first, "Target_use_oiler2");
     ASSERT_TRUE(Click("Target_use_oiler2"));
     EXPECT_TRUE(Panel().m_bOiler2Used);
     EXPECT_FALSE(app->m_inventory.HasItem("inventory_oiler2"));
@@ -99,6 +95,9 @@ TEST_F(WirePuzzle, TheHatchNeedsOilThenTheBulb)
     EXPECT_EQ(app->m_hintWindow.Text(), "Hmm... One of the indicator bulbs is missing.");
 
     Carry("inventory_indicator_bulb", "Indicator Bulb");
+    hints.Clear();
+    EXPECT_TRUE(Panel().MakeHint());
+    EXPECT_EQ(hints.first, "Target_use_indicator_bulb");
     ASSERT_TRUE(Click("Target_use_indicator_bulb"));
     EXPECT_TRUE(Panel().m_bIndicatorBulbUsed);
     Seconds(1.5);

@@ -14,20 +14,10 @@ namespace {
 
 class RouteMap : public SceneTest {
 protected:
-    // The logos and the intro of the start run on by themselves: let them end first, so
-    // that they do not switch away from the scene under test.
-    void ToMainMenu()
-    {
-        for (int i = 0; i < 3000 && app->m_iState != STATE_MAIN_MENU; ++i)
-            Frames(1);
-        ASSERT_EQ(app->m_iState, STATE_MAIN_MENU);
-    }
-
     TScreen_06P1& Map() { return Scene<TScreen_06P1>(STATE_SCREEN_06P1); }
 
     void Enter(int difficulty = 1)
     {
-        ToMainMenu();
         NewGame(difficulty);
         SwitchTo(STATE_SCREEN_06P1);
         Seconds(1); // the fade-in
@@ -328,19 +318,47 @@ TEST_F(RouteMap, TheTutorialStepShowsOnceWithTheFirstRiddles)
 TEST_F(RouteMap, HintsPointAtTheFlagSpotOnlyForPiecesHeld)
 {
     Enter();
+    HintRecorder hints;
+    Map().SetHintManager(&hints);
     std::vector<int> keys;
     EXPECT_FALSE(Map().HasPendingActions(keys));
     EXPECT_EQ(keys, std::vector<int>{1061});
-    EXPECT_FALSE(Map().HasPendingActions(keys)); // visited once
-    GiveItem("inventory_Paris_puzzle_part2", "Paris Puzzle");
-    keys.clear();
-    EXPECT_TRUE(Map().HasPendingActions(keys));
-    EXPECT_TRUE(Map().MakeHint());
-    app->m_inventory.RemoveItem("inventory_Paris_puzzle_part2");
-    EXPECT_FALSE(Map().MakeHint());
-    Map().m_iCurState = 3;
-    keys.clear();
-    EXPECT_TRUE(Map().HasPendingActions(keys));
+    EXPECT_FALSE(Map().MakeHint()); // the first French flag is in, no piece held
+
+    struct Case {
+        int state;
+        std::vector<bool TScreen_06P1::*> placed; // flags set beforehand
+        const char* held;
+        bool hint;
+        int x;
+    } cases[] = {
+        {0, {}, "inventory_Paris_puzzle_part2", true, 785},
+        {2, {}, "inventory_Rome_puzzle_part1", true, 235},
+        {2, {&TScreen_06P1::m_bRomePuzzle1Used}, "inventory_Rome_puzzle_part1", false, -1},
+        {6, {&TScreen_06P1::m_bPraguePuzzle1Used}, "inventory_Prague_puzzle_part2", true, 785},
+        {8, {}, "inventory_Transylvania_puzzle_part1", true, 235},
+        {8, {}, "inventory_toothpick", false, -1},
+        {8, {&TScreen_06P1::m_bTransylvaniaPuzzle1Used}, "inventory_toothpick", true, 785},
+        {8, {&TScreen_06P1::m_bTransylvaniaPuzzle1Used, &TScreen_06P1::m_bToothpickUsed}, "inventory_Transylvania_postage-stamp", true, 785},
+        {3, {}, "inventory_Paris_puzzle_part2", false, -1}, // the riddles themselves get no hint
+    };
+    for (const Case& c : cases) {
+        Map().m_iCurState = c.state;
+        Map().m_bRomePuzzle1Used = Map().m_bPraguePuzzle1Used = false;
+        Map().m_bTransylvaniaPuzzle1Used = Map().m_bToothpickUsed = false;
+        for (bool TScreen_06P1::*flag : c.placed)
+            Map().*flag = true;
+        GiveItem(c.held, c.held);
+        hints.Clear();
+        EXPECT_EQ(Map().MakeHint(), c.hint) << c.state << " " << c.held;
+        EXPECT_EQ(hints.x, c.x) << c.state << " " << c.held;
+        if (c.hint) {
+            EXPECT_EQ(hints.y, 139);
+        }
+        keys.clear();
+        EXPECT_EQ(Map().HasPendingActions(keys), c.hint || c.state % 2 == 1) << c.state << " " << c.held;
+        app->m_inventory.RemoveItem(c.held);
+    }
 }
 
 } // namespace
