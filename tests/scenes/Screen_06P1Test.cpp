@@ -198,6 +198,46 @@ TEST_F(RouteMap, LeavingBeforeTheReturnDoesNotBounceTheNextVisit)
     EXPECT_EQ(app->m_iState, STATE_SCREEN_06P1);
 }
 
+TEST_F(RouteMap, TheMapIsNotLeftWhileTheTrainSetsOff)
+{
+    Enter();
+    PlaceParisFlag();
+    Seconds(0.4); // part 2 has ended, "start_level_1_1.xml" runs
+    ASSERT_TRUE(Map().IsStartAnimationPlaying());
+    ASSERT_TRUE(Click("Target_Back"));
+    Map().GoBack();
+    Seconds(1.5);
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_06P1);
+    ASSERT_FALSE(Map().IsStartAnimationPlaying());
+    Map().GoBack();
+    Seconds(1.5);
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_06);
+}
+
+TEST_F(RouteMap, TheTesterProfileGetsThePiecesAndStaysAfterACountry)
+{
+    // The tester is named in the developer setting, not in the code.
+    app->SetDeveloperNames({"Tess"}, {});
+    NewGame(1, "Tess");
+    SwitchTo(STATE_SCREEN_06P1);
+    Seconds(1);
+    for (const char* item : {"inventory_Paris_puzzle_part2", "inventory_Rome_puzzle_part1", "inventory_toothpick",
+                             "inventory_Transylvania_postage-stamp"})
+        EXPECT_TRUE(app->m_inventory.HasItem(item)) << item;
+    PlaceParisFlag();
+    Seconds(1);
+    hxRegisterCallback::Run(TScreen_06P1::kSkipCallback, nullptr);
+    EXPECT_EQ(Map().m_iCurState, 2);
+    EXPECT_EQ(Map().m_fReturnTime, 0.0f);
+    Seconds(3);
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_06P1);
+
+    // Any other player gets nothing.
+    NewGame(1, "Ann");
+    SwitchTo(STATE_SCREEN_06P1);
+    EXPECT_FALSE(app->m_inventory.HasItem("inventory_toothpick"));
+}
+
 TEST_F(RouteMap, TheTransylvanianFlagNeedsAToothpickThenTheStamp)
 {
     Enter();
