@@ -321,9 +321,8 @@ void TScreen_04P2::UpdateScene()
 
 void TScreen_04P2::UpdateSceneParticles()
 {
-    const bool easy = Difficulty() == 1;
-    SetWidgetVisible("Particle_indicator_bulb", easy && !m_bIndicatorBulbUsed);
-    SetWidgetVisible("Particle_use_oiler2", easy && !m_bOiler2Used);
+    ShowActionSparkle("Particle_indicator_bulb", !m_bIndicatorBulbUsed);
+    ShowActionSparkle("Particle_use_oiler2", !m_bOiler2Used);
 
     for (int x = 0; x < TWireBoard::kSize; ++x) {
         for (int y = 0; y < TWireBoard::kSize; ++y) {
