@@ -1,10 +1,19 @@
 #pragma once
 // TScreen_06P1: the route-map puzzle (stage m_iCurState 0..10: even while a country's flags are awaited, odd while its riddles run).
 // The members other scenes read are public and keep their names.
+//
+// Per country (1 France, 2 Italy, 3 Germany, 4 Prague, 5 Transylvania) the player puts two
+// flag pieces on the flag spot (Transylvania: a flag, a toothpick and a stamp); then the map
+// asks three riddles, each answered by a picture of the riddle board dropped on the map.
 #include "scenes/opening/OpeningScene.h"
+#include "scenes/opening/RouteMapBoard.h"
+
+#include <string>
 
 class TScreen_06P1 : public TOpeningScene {
 public:
+    static constexpr const char* kSkipCallback = "s_06P1_skip";
+
     TScreen_06P1();
     ~TScreen_06P1() override;
 
@@ -12,4 +21,72 @@ public:
     bool IsOneFlagPlaced() const;
     // While a country's flags are awaited: both of its pieces are in place.
     bool AreBothFlagsPlaced() const;
+
+    // The current country 1..5 ((stage - 1) / 2 + 1, kept within 1..5).
+    int GetCountry() const;
+    // No return pending, the stage even (0..8) and no flag of the country placed yet.
+    bool IsAwaitingFlags() const;
+    // Any "start_level_<n>_<k>.xml" (n 1..4) playing: the scene is not left meanwhile.
+    bool IsStartAnimationPlaying() const;
+
+    // ---- screen ----
+    void Enter() override;
+    bool OnMouseDown(int x, int y, int button, int clicks) override;
+    void GoBack() override;
+    bool CanGoBack() override { return true; }
+    void SaveState() override;
+    void LoadState(bool flagsOnly) override;
+
+    // ---- scene ----
+    void OnTargetObjectClick(hxWidget* widget) override;
+    bool MakeHint() override;
+    bool HasPendingActions(std::vector<int>& visited) override;
+    void CollectScreens(std::vector<int>& visited) override;
+    void RefreshObjects() override;
+
+    // ---- story steps ----
+    void OnSecondFlagPlaced();
+    void StartRiddles();
+    void FinishRiddles();
+    void OnSkip();
+    void OnStartLevelEnd();
+    void OnRestartAEnd();
+    void NextTutorialStep();
+    void ShowTutorialStep();
+
+    // ---- saved members, in save order ----
+    float m_fSkipPassedTime = 0.0f;
+    bool m_bParisPuzzle1Used = true; // the first France flag is on the map from the start
+    bool m_bParisPuzzle2Used = false;
+    bool m_bRomePuzzle1Used = false;
+    bool m_bRomePuzzle2Used = false;
+    bool m_bHamelinPuzzle1Used = false;
+    bool m_bHamelinPuzzle2Used = false;
+    bool m_bPraguePuzzle1Used = false;
+    bool m_bPraguePuzzle2Used = false;
+    bool m_bTransylvaniaPuzzle1Used = false;
+    bool m_bToothpickUsed = false;
+    bool m_bTransylvaniaPostageStampUsed = false;
+    // m_iCurStage and m_iMapID live on the board.
+    TRouteMapBoard m_board;
+    int m_iCurrentMessage = -1;
+
+    // Not saved: the game time of the automatic return to the hub (0: none).
+    float m_fReturnTime = 0.0f;
+
+protected:
+    void UpdateSceneParticles() override;
+    void UpdateScene() override;
+
+private:
+    // The flags of country k (1..5): first and second piece (Transylvania: flag and stamp).
+    bool FirstFlag(int country) const;
+    bool SecondFlag(int country) const;
+    void ClickFlagSpot();
+    void ClickMap();
+    void UpdateBoard();
+    void CheckSavedValues();
+    void SetAnimationSpeed(const std::string& shortFile, float speed);
+
+    std::unique_ptr<ThxFunctorBase> m_skip;
 };

@@ -402,6 +402,39 @@ private:
             QueueClick(app, float(x), float(y));
             return true;
         }
+        if (op == "move-at") {
+            double x = 0, y = 0;
+            if (n != 3)
+                return usage("move-at <x> <y>");
+            if (!ParseNumber(c.words[1], x) || !ParseNumber(c.words[2], y))
+                return false;
+            platform::Point p;
+            int wx = 0, wy = 0;
+            ClientPoint(app, float(x), float(y), p, wx, wy);
+            auto* win = static_cast<platform::Window*>(app.hwnd);
+            auto& ws = platform::WindowSystem::Current();
+            m_input.push_back([&ws, win, p] { ws.OnMouseMove(win, p); });
+            return true;
+        }
+        if (op == "click-with") {
+            if (n < 4)
+                return usage("click-with <Property> <value> <widget ...>");
+            for (size_t i = 3; i < n; ++i) {
+                hxWidget* w = Widget(c.words[i]);
+                if (!w)
+                    return false;
+                std::string value;
+                w->GetPropertyTextByName(c.words[1].c_str(), value);
+                if (value != c.words[2])
+                    continue;
+                float x = 0, y = 0;
+                if (!Centre(app, c.words[i], x, y))
+                    return false;
+                QueueClick(app, x, y);
+                return true;
+            }
+            return !Fail("none of the widgets has " + c.words[1] + " \"" + c.words[2] + "\"");
+        }
         if (op == "drag") {
             float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
             if (n != 3)
