@@ -817,20 +817,21 @@ bool TScreen_02::MakeHint()
     if (HintAtPickableObject())
         return true;
     const TCorridorHint h = CorridorHint(*this, World());
-    GameApp* app = App();
-    if (!app)
-        return h.answer;
+    THintInterface* hints = Hints();
     switch (h.kind) {
     case TCorridorHint::kWidget:
-        app->m_hintManager.HintToWidgetName(h.widget);
-        if (!h.secondWidget.empty())
-            app->m_hintManager.SecondHintToWidgetName(h.secondWidget);
+        if (hints) {
+            hints->HintToWidgetName(h.widget);
+            if (!h.secondWidget.empty())
+                hints->SecondHintToWidgetName(h.secondWidget);
+        }
         break;
     case TCorridorHint::kPoint:
-        app->m_hintManager.HintToPoint(kZoomCloseX, kZoomCloseY, 0);
+        if (hints)
+            hints->HintToPoint(kZoomCloseX, kZoomCloseY, 0);
         break;
     case TCorridorHint::kNothingToDo:
-        app->m_hintManager.HintNothingToDo();
+        HintNothingToDo();
         break;
     case TCorridorHint::kNone:
         break;

@@ -25,12 +25,6 @@ const std::string kViehala = kZoom3 + "book_viehala.xml";
 
 class Corridor : public SceneTest {
 protected:
-    void SetUp() override
-    {
-        SceneTest::SetUp();
-        // The start-up's logo chain would switch away from any scene when its animation ends.
-        GameAnim::StopAll();
-    }
     TScreen_02& S() { return Scene<TScreen_02>(STATE_SCREEN_02); }
     TScreen_06& Vestibule() { return Scene<TScreen_06>(STATE_SCREEN_06); }
 
