@@ -459,8 +459,7 @@ void TOpeningScene::ShowZoom(int k, bool open, bool animated)
             HidePickableObject(p.widgetName);
     }
     UpdateParticles();
-    if (GameApp* app = App())
-        app->m_cursor.SetKind(kCursorArrow);
+    SetArrowCursor();
 }
 
 void TOpeningScene::OnZoomClose(int k)
@@ -511,6 +510,12 @@ void TOpeningScene::ShowHud()
 {
     if (GameApp* app = App())
         app->m_inventory.ShowHud();
+}
+
+void TOpeningScene::SetArrowCursor()
+{
+    if (GameApp* app = App())
+        app->m_cursor.SetKind(kCursorArrow);
 }
 
 void TOpeningScene::HideHud()

@@ -79,6 +79,8 @@ public:
     // Locations: a miss click may be swallowed, else the inventory's hit test answers.
     bool OnMouseDown(int x, int y, int button, int clicks) override;
     THiddenObjectGame* GetGame() override { return this; }
+    // The hidden-object scene and the puzzles lead back to their location; locations do not.
+    bool CanGoBack() override { return m_info.kind != TSceneKind::Location; }
     // Locations: the scene's own first-visit work then the base.
     void OnEnterComplete(hxCallbackArgs* sender) override;
     // The table's state id; puzzles answer 0.
@@ -162,6 +164,8 @@ public:
     static void SelectAmbientTrack(int track);
     static void AddJournalTask(const std::string& task);
     static void ShowHud();
+    // The plain arrow, as a cut-scene starts and a zoom opens or closes.
+    static void SetArrowCursor();
     static void HideHud();
     // Whether an animation of the game is playing now (full file name).
     static bool IsAnimationPlaying(const std::string& file);

@@ -73,28 +73,21 @@ TScreen_01::TScreen_01() : TOpeningScene(kInfo)
     const TTutorialStep pause{"", ""};
     m_tutorial = {
         {"GAMEMENU_L_SS_button",
-         LOC_GET_STRING("Olivia gave me this monocle with special purpose. I wonder what if I look around through it? "
-                        "Let's take it.")},
-        {"Target_SS1", LOC_GET_STRING("Whenever you see something strange on location CLICK with the monocle there to "
-                                      "reveal the mystery.")},
+         LOC_GET_STRING("Olivia gave me this monocle with special purpose. I wonder what if I look around through it? Let's take it.")},
+        {"Target_SS1", LOC_GET_STRING("Whenever you see something strange on location CLICK with the monocle there to reveal the mystery.")},
         pause,
-        {"Target_zoom_2", LOC_GET_STRING("Your cursor will change into a magnifying glass when there's something you "
-                                         "can zoom in on. Try to click here...")},
+        {"Target_zoom_2", LOC_GET_STRING("Your cursor will change into a magnifying glass when there's something you can zoom in on. Try to click here...")},
         {"z2_Target_click_lens_letter",
          LOC_GET_STRING("You may interact with objects. To pull a note with a key out of bag \x96 CLICK on it.")},
         pause,
-        {"z2_compartment_key", LOC_GET_STRING("When the cursor changes to a hand, you can pick up and store an object to "
-                                              "use it later. Click on the coupe key to take it.")},
+        {"z2_compartment_key", LOC_GET_STRING("When the cursor changes to a hand, you can pick up and store an object to use it later. Click on the coupe key to take it.")},
         pause,
         {"GAMEMENU_L_book",
-         LOC_GET_STRING("When you discover something interesting, an entry is automatically made in your diary. Check "
-                        "the entries if you get lost or want to remember what you've discovered so far.")},
+         LOC_GET_STRING("When you discover something interesting, an entry is automatically made in your diary. Check the entries if you get lost or want to remember what you've discovered so far.")},
         pause,
-        {kKey, LOC_GET_STRING("Sometimes you'll find tools that will be stored in your inventory until you need to use "
-                              "them. To use a tool click on it in the inventory.")},
+        {kKey, LOC_GET_STRING("Sometimes you'll find tools that will be stored in your inventory until you need to use them. To use a tool click on it in the inventory.")},
         {"Target_use_compartment_key", LOC_GET_STRING("Then move it to where you want to use it and click again...")},
-        {"Target_Screen_02", LOC_GET_STRING("When the cursor takes the shape of amber arrow, you can walk to another "
-                                            "location. Just CLICK where you want to go...")},
+        {"Target_Screen_02", LOC_GET_STRING("When the cursor takes the shape of amber arrow, you can walk to another location. Just CLICK where you want to go...")},
     };
 }
 
@@ -156,11 +149,13 @@ void TScreen_01::OnSceneEnterComplete()
         SelectMusicTrack(1);
         m_pTrailer1->Start(MakeFunctor([this](hxCallbackArgs*) { OnTrailer1End(); }));
         HideHud();
+        SetArrowCursor();
     } else if (m_bLensLetterClicked && !m_bTrailer3Shown) {
         // The game was left during the newspaper cut-scene: it plays again.
         SelectMusicTrack(1);
         m_pTrailer3->Start(MakeFunctor([this](hxCallbackArgs*) { OnTrailer3End(); }));
         HideHud();
+        SetArrowCursor();
     }
 }
 
@@ -243,8 +238,7 @@ void TScreen_01::OnTargetObjectClick(hxWidget* widget)
     } else if (name == "z1_Target_info_1") {
         PlaySound("SE_x0_tea");
     } else if (name == "z1_Target_click_text") {
-        Say(LOC_GET_STRING("Hmm... article mentions some strange 'accident' that took place on OUR wedding?! But... "
-                           "but... I don't remember... I thought it was only a nightmare..."));
+        Say(LOC_GET_STRING("Hmm... article mentions some strange 'accident' that took place on OUR wedding?! But... but... I don't remember... I thought it was only a nightmare..."));
     } else if (name == "z1_Target_click_newspaper") {
         PlaySound("SE_x2h_paper");
         m_bNewspaperClicked = true;
@@ -308,6 +302,7 @@ void TScreen_01::OnTargetObjectClick(hxWidget* widget)
         SelectMusicTrack(1);
         m_pTrailer3->Start(MakeFunctor([this](hxCallbackArgs*) { OnTrailer3End(); }));
         HideHud();
+        SetArrowCursor();
         RemoveTargetObject(name);
         NextTutorialStep();
         UpdateParticles();

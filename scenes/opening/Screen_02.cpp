@@ -131,8 +131,7 @@ TScreen_02::TScreen_02() : TOpeningScene(kInfo)
     m_zoom2Closed.reset(MakeFunctor([this](hxCallbackArgs*) { OnZoom2FrameClosed(); }));
 
     m_tutorial.emplace_back("Target_Screen_02_h1",
-                            LOC_GET_STRING("Hidden Object Locations are indicated by special sparkles. Click here to "
-                                           "enter a hidden object scene."));
+                            LOC_GET_STRING("Hidden Object Locations are indicated by special sparkles. Click here to enter a hidden object scene."));
 
     DefineZoom(1, m_bZoom1, 27, 347);
     DefineZoom(2, m_bZoom2, 284, 208);
@@ -564,9 +563,8 @@ void TScreen_02::OnTargetObjectClick(hxWidget* widget)
             app->m_cursor.AttachWidget(nullptr, 0, true);
         }
     };
-    const std::string closedBook = LOC_GET_STRING(
-        "Hmm how weird. Clasps does not seem very strong but I can't open the book in ordinar way. And there is "
-        "no sign of lock...");
+    // Each text stands whole on the line of its macro, as the export scan reads it.
+    const std::string closedBook = LOC_GET_STRING("Hmm how weird. Clasps does not seem very strong but I can't open the book in ordinar way. And there is no sign of lock...");
     const std::string lockedWindow =
         LOC_GET_STRING("A window is locked and could be opened only with special conductor key.");
 
@@ -710,8 +708,7 @@ void TScreen_02::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "z3_Target_use_book_pages_1") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Somebody torn out pages from this foliant... I wish I could find them to read the "
-                               "story of the train and it's Master Ostrevan further..."));
+            Say(LOC_GET_STRING("Somebody torn out pages from this foliant... I wish I could find them to read the story of the train and it's Master Ostrevan further..."));
         } else if (carried == "inventory_book_pages_1") {
             m_bBookPages1Used = true;
             Play("zoom_3\\use_book_pages_1.xml");
@@ -722,8 +719,7 @@ void TScreen_02::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "z3_Target_use_book_pages_3") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Secret villians society, mysterious leader... I could not wait to find more missing "
-                               "pages of the book."));
+            Say(LOC_GET_STRING("Secret villians society, mysterious leader... I could not wait to find more missing pages of the book."));
         } else if (carried == "inventory_book_pages_3") {
             m_bBookPages3Used = true;
             Play("zoom_3\\use_book_pages_3.xml");
@@ -821,20 +817,21 @@ bool TScreen_02::MakeHint()
     if (HintAtPickableObject())
         return true;
     const TCorridorHint h = CorridorHint(*this, World());
-    GameApp* app = App();
-    if (!app)
-        return h.answer;
+    THintInterface* hints = Hints();
     switch (h.kind) {
     case TCorridorHint::kWidget:
-        app->m_hintManager.HintToWidgetName(h.widget);
-        if (!h.secondWidget.empty())
-            app->m_hintManager.SecondHintToWidgetName(h.secondWidget);
+        if (hints) {
+            hints->HintToWidgetName(h.widget);
+            if (!h.secondWidget.empty())
+                hints->SecondHintToWidgetName(h.secondWidget);
+        }
         break;
     case TCorridorHint::kPoint:
-        app->m_hintManager.HintToPoint(kZoomCloseX, kZoomCloseY, 0);
+        if (hints)
+            hints->HintToPoint(kZoomCloseX, kZoomCloseY, 0);
         break;
     case TCorridorHint::kNothingToDo:
-        app->m_hintManager.HintNothingToDo();
+        HintNothingToDo();
         break;
     case TCorridorHint::kNone:
         break;

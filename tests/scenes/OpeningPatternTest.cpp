@@ -5,10 +5,12 @@
 #include "game/GameAnim.h"
 #include "game/GameServices.h"
 #include "game/ui/InGameMenu.h"
+#include "game/ui/ZoomScreenFrame.h"
 #include "scenes/opening/Screen_01.h"
 #include "scenes/opening/Screen_02.h"
 #include "scenes/opening/Screen_06.h"
 #include "scenes/opening/Screen_13.h"
+#include "studio/hxCallbacks.h"
 #include "tests/scenes/SceneTest.h"
 
 #include <algorithm>
@@ -185,6 +187,76 @@ TEST_F(OpeningPattern, TheTownBehindTheWindowShowsOnlyWhileTheTrainStands)
     S01().UpdateParticles();
     EXPECT_EQ(Prop("back_CITY", "Image"), "screen\\screen_01\\back_city2");
     EXPECT_EQ(MissingData(), "");
+}
+
+TEST_F(OpeningPattern, EveryChapterSceneNamesItsStateFolderAndRecordsAsTheGameSpellsThem)
+{
+    const struct {
+        int state;
+        const char* folder;
+        const char* outer;
+        const char* inner;
+        int key;
+        bool puzzle, location;
+    } rows[] = {
+        {STATE_SCREEN_01, "screen\\Screen_01\\", "Screen_01State", "Screen_01State", 101, false, true},
+        {STATE_SCREEN_02, "screen\\screen_02\\", "Screen_02State", "Screen_02State", 102, false, true},
+        {STATE_SCREEN_02H1, "screen\\Screen_02_h1\\", "Screen_02H1State", "Screen_02H1State", 1021, false, false},
+        {STATE_SCREEN_03, "screen\\screen_03\\", "Screen_03State", "Screen_03State", 103, false, true},
+        {STATE_SCREEN_04, "screen\\Screen_04\\", "Screen_04State", "Screen_04State", 104, false, true},
+        {STATE_SCREEN_04P1, "screen\\Screen_04_p1\\", "Screen_04P1_State", "Screen_04P1", 1041, true, false},
+        {STATE_SCREEN_04P2, "screen\\Screen_04_p2\\", "Screen_04P2_State", "Screen_04P2", 1042, true, false},
+        {STATE_SCREEN_05, "screen\\Screen_05\\", "Screen_05State", "Screen_05State", 105, false, true},
+        {STATE_SCREEN_06, "screen\\Screen_06\\", "Screen_06State", "Screen_06State", 106, false, true},
+        {STATE_SCREEN_06P1, "screen\\screen_06_p1\\", "SCREEN_06P1_State", "Screen_06P1", 1061, true, false},
+        {STATE_SCREEN_13, "screen\\screen_13\\", "Screen_13State", "Screen_13State", 113, false, true},
+        {STATE_SCREEN_14, "screen\\screen_14\\", "Screen_14State", "Screen_14State", 114, false, true},
+    };
+    NewGame();
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.outer);
+        auto* scene = dynamic_cast<TOpeningScene*>(app->GetScene(r.state));
+        ASSERT_NE(scene, nullptr);
+        EXPECT_STREQ(scene->Info().folder, r.folder);
+        EXPECT_STREQ(scene->Info().outerElement, r.outer);
+        EXPECT_STREQ(scene->Info().innerElement, r.inner);
+        EXPECT_EQ(scene->Info().sceneKey, r.key);
+        EXPECT_EQ(scene->GetStateId(), r.puzzle ? 0 : r.state);
+        EXPECT_EQ(scene->CanGoBack(), !r.location);
+    }
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_TRUE(hxRegisterCallback::IsRegistered("S01_ZOOM" + std::to_string(k) + "_CLOSE"));
+}
+
+TEST_F(OpeningPattern, AnAnimatedZoomRequestWhileTheFrameAnimatesIsIgnored)
+{
+    EnterQuiet();
+    S01().ShowZoom(1, true, true);
+    ASSERT_TRUE(app->m_pZoomFrame->IsAnimating());
+    S01().ShowZoom(1, false, true);
+    EXPECT_TRUE(S01().m_bZoom1);
+    Seconds(1);
+    EXPECT_TRUE(Visible("z1_background"));
+    hxCallbackArgs args;
+    hxRegisterCallback::Run("S01_ZOOM1_CLOSE", &args); // the frame's close control
+    Seconds(1);
+    EXPECT_FALSE(S01().m_bZoom1);
+    EXPECT_FALSE(Visible("z1_background"));
+}
+
+TEST_F(OpeningPattern, LeavingForTheMenuSavesTheGameAfterTheFade)
+{
+    EnterQuiet();
+    S01().m_bOilerUsed = true;
+    S01().OnExitToMenu();
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_01);
+    Seconds(2);
+    EXPECT_EQ(app->m_iState, STATE_MAIN_MENU);
+    TiXmlDocument saved;
+    ASSERT_TRUE(saved.LoadFile(SavePath()));
+    const TiXmlElement* outer = saved.RootElement()->FirstChildElement("Screen_01State");
+    ASSERT_NE(outer, nullptr);
+    EXPECT_STREQ(outer->FirstChildElement("Screen_01State")->Attribute("m_bOilerUsed"), "1");
 }
 
 // ---- the walk over pending work: two scenes of the test whose exits lead to each other ----

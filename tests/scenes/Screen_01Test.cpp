@@ -451,5 +451,22 @@ TEST_F(FirstCompartment, EveryTutorialStepHasItsTextInTheTable)
     EXPECT_NE(steps[4].text.find('\x96'), std::string::npos); // the en dash of the code page
 }
 
+TEST_F(FirstCompartment, ATutorialStepOutsideTheTableFromAFileOnlyClosesTheWindow)
+{
+    for (const char* step : {"99999", "-7", "13"}) {
+        SCOPED_TRACE(step);
+        StartAfterOpening(1);
+        Seconds(1);
+        ASSERT_TRUE(Click("YN_Yes"));
+        SwitchTo(STATE_SCREEN_02);
+        SavedRecord("Screen_01State", "Screen_01State")->SetAttribute("m_iCurrentMessage", step);
+        SwitchTo(STATE_SCREEN_01);
+        S().ShowTutorialStep();
+        S().NextTutorialStep();
+        Seconds(1);
+        EXPECT_FALSE(app->m_tutorialWindow.m_bTutorialVisible);
+    }
+}
+
 } // namespace
 } // namespace gvtest

@@ -7,6 +7,8 @@
 #include "scenes/opening/Screen_02.h"
 #include "scenes/opening/Screen_05.h"
 #include "scenes/opening/Screen_06.h"
+#include "sound/SoundEffects.h"
+#include "sound/TrackManager.h"
 #include "studio/hxAnimationManager.h"
 #include "tests/scenes/SceneTest.h"
 
@@ -23,12 +25,6 @@ const std::string kViehala = kZoom3 + "book_viehala.xml";
 
 class Corridor : public SceneTest {
 protected:
-    void SetUp() override
-    {
-        SceneTest::SetUp();
-        // The start-up's logo chain would switch away from any scene when its animation ends.
-        GameAnim::StopAll();
-    }
     TScreen_02& S() { return Scene<TScreen_02>(STATE_SCREEN_02); }
     TScreen_06& Vestibule() { return Scene<TScreen_06>(STATE_SCREEN_06); }
 
@@ -245,6 +241,54 @@ TEST_F(Corridor, KerchiefTeachesTheMapAndTheLuggageFallsOnce)
     EXPECT_FALSE(app->m_tutorialWindow.m_bTutorialVisible);
 }
 
+TEST_F(Corridor, TheLuggageTutorialStepShowsAgainOnEntryAndOnlyWithTheCompartmentsTutorial)
+{
+    for (bool tutorial : {false, true}) {
+        SCOPED_TRACE(tutorial);
+        NewCorridor();
+        Scene<TScreen_01>(STATE_SCREEN_01).m_bTutorialStarted = tutorial;
+        app->m_tutorialWindow.Close();
+        Seconds(0.5);
+        EnterCorridor();
+        S().OnSuitcaseFallEnd();
+        EXPECT_EQ(S().m_iCurrentMessage, tutorial ? 0 : -1);
+        EXPECT_EQ(app->m_tutorialWindow.m_bTutorialVisible, tutorial);
+        if (!tutorial)
+            continue;
+        EXPECT_EQ(Prop("tut_text", "Text"),
+                  "Hidden Object Locations are indicated by special sparkles. Click here to enter a hidden object "
+                  "scene.");
+        // Away and back while the message shows: the same step again.
+        SwitchTo(STATE_SCREEN_06);
+        EXPECT_EQ(Widget("tut_text"), nullptr);
+        EnterCorridor();
+        EXPECT_EQ(S().m_iCurrentMessage, 0);
+        EXPECT_NE(Prop("tut_text", "Text").find("Hidden Object Locations"), std::string::npos);
+    }
+}
+
+TEST_F(Corridor, LeavingTheWindowDuringTheGhostTextStopsOliviasCryAndTheTextComesOnce)
+{
+    NewCorridor();
+    EnterCorridor();
+    OpenZoom(2);
+    TSoundEffect* cry = app->m_pSoundEffects->Find("SE_Olivia_help_me_scr02_z2");
+    ASSERT_NE(cry, nullptr);
+    ASSERT_TRUE(Playing("screen\\screen_02\\zoom_2\\ghost_text_cutscene.xml"));
+    EXPECT_FALSE(cry->IsIdle());
+    // The window cannot be clicked while the text shows.
+    ASSERT_TRUE(Click("z2_window"));
+    EXPECT_EQ(Prop("hint_text", "Text").find("A window is locked"), std::string::npos);
+    ASSERT_TRUE(Click("global_zoom_frame_close_field2"));
+    EXPECT_TRUE(cry->IsIdle());
+    Seconds(3);
+    EXPECT_FALSE(S().m_bZoom2);
+    EXPECT_TRUE(HasTarget("z2_take_kerchief")); // the text ended behind the closed frame
+    OpenZoom(2);
+    EXPECT_FALSE(Playing("screen\\screen_02\\zoom_2\\ghost_text_cutscene.xml"));
+    EXPECT_TRUE(cry->IsIdle());
+}
+
 TEST_F(Corridor, ALuggageFallSavedMidRunResumesAndOpensTheLuggage)
 {
     NewCorridor();
@@ -319,6 +363,59 @@ TEST_F(Corridor, GlassTowelAndCorkInAnyOrderRevealTheBookOnce)
     }));
 }
 
+TEST_F(Corridor, UseSpotsTakeOnlyTheirItem)
+{
+    struct UseCase {
+        int zoom;
+        const char* spot;
+        const char* item;
+        bool TCorridorState::*flag;
+        const char* remark;
+    };
+    const UseCase cases[] = {
+        {1, "z1_Target_use_silver_flower", "inventory_silver_flower", &TCorridorState::m_bSilverFlowerUsed,
+         "What an intricate lock."},
+        {2, "z2_Target_use_conductor_key", "inventory_conductor_key", &TCorridorState::m_bConductorKeyUsed,
+         "A window is locked"},
+        {3, "z3_Target_use_corkscrew", "inventory_corkscrew", &TCorridorState::m_bCorkscrewUsed,
+         "Fine wine, tightly corked."},
+        {3, "z3_Target_use_medallion", "inventory_intricate_key", &TCorridorState::m_bIntricateKeyUsed,
+         "I think this book could be opened only"},
+        {0, "Target_use_broom", "inventory_broom", &TCorridorState::m_bBroomUsed, "It is better to clean this mess."},
+    };
+    for (const UseCase& c : cases) {
+        SCOPED_TRACE(c.spot);
+        NewCorridor();
+        AfterOlivia();
+        S().m_bWindowMessageShown = true;
+        S().m_bSSZ3Used = S().m_bBookViehalaPlayed = true;
+        EnterCorridor();
+        S().AddTargetObject("z3_Target_use_medallion", 2);
+        if (c.zoom)
+            S().ShowZoom(c.zoom, true, false);
+        S().UpdateParticles();
+
+        ASSERT_TRUE(Click(c.spot)); // nothing carried: the hero's remark
+        EXPECT_NE(Prop("hint_text", "Text").find(c.remark), std::string::npos) << Prop("hint_text", "Text");
+        EXPECT_FALSE(S().*c.flag);
+
+        app->m_hintWindow.ShowText("-", "0xFFFFFFFF");
+        Carry("inventory_glass", "Glass"); // another item: no line, no change
+        ASSERT_TRUE(Click(c.spot));
+        EXPECT_EQ(Prop("hint_text", "Text").find(c.remark), std::string::npos);
+        EXPECT_FALSE(S().*c.flag);
+        EXPECT_TRUE(HasTarget(c.spot));
+        app->m_cursor.AttachWidget(nullptr, 0, true);
+
+        Carry(c.item);
+        ASSERT_TRUE(Click(c.spot));
+        EXPECT_TRUE(S().*c.flag);
+        EXPECT_FALSE(HasTarget(c.spot));
+        EXPECT_FALSE(app->m_inventory.HasItem(c.item));
+        EXPECT_TRUE(app->m_inventory.HasItem("inventory_glass"));
+    }
+}
+
 TEST_F(Corridor, BeforeTheVillainTheGlassAndTheBottleIgnoreClicks)
 {
     NewCorridor();
@@ -347,6 +444,10 @@ TEST_F(Corridor, TheLensFindsTheNicheAndTheKeyOpensTheBook)
     Carry("GAMEMENU_L_SS_glow_ani");
     ASSERT_TRUE(Click("z3_Target_SS"));
     EXPECT_TRUE(S().m_bSSZ3Used);
+    ASSERT_NE(app->musicTracks, nullptr);
+    EXPECT_EQ(app->musicTracks->IncomingTrack(), 9);
+    Seconds(1); // "z3_SS.xml" ends: the music goes back to track 1
+    EXPECT_EQ(app->musicTracks->IncomingTrack(), 1);
     EXPECT_EQ(Carried(), "");
     EXPECT_NE(Widget("GAMEMENU_L_SS_glow_ani"), nullptr);
     EXPECT_FALSE(S().IsSecondSightAvailable());
