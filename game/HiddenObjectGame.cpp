@@ -8,6 +8,7 @@
 #include "game/GameFunctor.h"
 #include "game/HiddenObjectsList.h"
 #include "graphics/Graphics.h"
+#include "platform/Random.h"
 #include "sound/SoundEffects.h"
 #include "studio/hxAnimationManager.h"
 #include "studio/hxCallbacks.h"
@@ -217,7 +218,7 @@ bool THiddenObjectGame::AddHiddenObject(const std::string& displayName, const st
 void THiddenObjectGame::KeepRandomHiddenObjects(int n)
 {
     while (int(m_hidden.size()) > std::max(n, 0)) {
-        const size_t pick = size_t(std::rand()) % m_hidden.size();
+        const size_t pick = size_t(platform::Rand()) % m_hidden.size();
         for (const SubObject& s : m_hidden[pick].sub)
             Set(Find(s.widgetName), "OnClickCallback", "");
         m_hidden.erase(m_hidden.begin() + long(pick));

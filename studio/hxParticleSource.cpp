@@ -66,6 +66,8 @@ const hxPropertyInfo hxParticleSource::kProperties[] = {
 hxParticleSource::hxParticleSource(const hxCreateInfo& info) : hxWidgetEx<Fw::Widget>(kProperties, info)
 {
     zOrder = 1;
+    // The emitter spans the whole screen: it must never take a click meant for the scene.
+    mouseVisible = false;
     m_layoutLeft = -168;
     Resize(-168, 0, 10000, 768);
     if (manager)

@@ -1,24 +1,11 @@
-// TScreen_40, location of state STATE_SCREEN_40: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_40, location of state STATE_SCREEN_40: its least form.
+#include "scenes/bonus/Screen_40.h"
+
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-class TScreen_40 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    int GetStateId() override { return STATE_SCREEN_40; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+TScreen_40::TScreen_40() : TLaterChapterScene(STATE_SCREEN_40, 140, "Screen_40State")
+{}
 
 THiddenObjectGame* NewScreen_40()
 {

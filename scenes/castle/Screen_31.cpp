@@ -1,24 +1,11 @@
-// TScreen_31, location of state STATE_SCREEN_31: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_31, location of state STATE_SCREEN_31: its least form.
+#include "scenes/castle/Screen_31.h"
+
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-class TScreen_31 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    int GetStateId() override { return STATE_SCREEN_31; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+TScreen_31::TScreen_31() : TLaterChapterScene(STATE_SCREEN_31, 131, "Screen_31State")
+{}
 
 THiddenObjectGame* NewScreen_31()
 {

@@ -1,24 +1,13 @@
-// TScreen_35, location of state STATE_SCREEN_35: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_35, location of state STATE_SCREEN_35: its least form.
+#include "scenes/castle/Screen_35.h"
+
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-class TScreen_35 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    int GetStateId() override { return STATE_SCREEN_35; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+TScreen_35::TScreen_35() : TLaterChapterScene(STATE_SCREEN_35, 135, "Screen_35State")
+{
+    SavedFlag("m_bTrailer2Played", &m_bTrailer2Played);
+}
 
 THiddenObjectGame* NewScreen_35()
 {

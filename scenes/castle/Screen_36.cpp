@@ -1,24 +1,13 @@
-// TScreen_36, location of state STATE_SCREEN_36: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_36, location of state STATE_SCREEN_36: its least form.
+#include "scenes/castle/Screen_36.h"
+
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-class TScreen_36 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    int GetStateId() override { return STATE_SCREEN_36; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+TScreen_36::TScreen_36() : TLaterChapterScene(STATE_SCREEN_36, 136, "Screen_36State")
+{
+    SavedFlag("m_bTrailer1Played", &m_bTrailer1Played);
+}
 
 THiddenObjectGame* NewScreen_36()
 {

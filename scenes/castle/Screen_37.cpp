@@ -1,24 +1,19 @@
-// TScreen_37, location of state STATE_SCREEN_37: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_37, location of state STATE_SCREEN_37: its least form.
+#include "scenes/castle/Screen_37.h"
+
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-class TScreen_37 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    int GetStateId() override { return STATE_SCREEN_37; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+TScreen_37::TScreen_37() : TLaterChapterScene(STATE_SCREEN_37, 137, "Screen_37State")
+{
+    SavedFlag("m_bLaceClicked", &m_bLaceClicked);
+    SavedFlag("m_bLaceTaken", &m_bLaceTaken);
+    SavedFlag("m_bBlueBeardSilhoutteUsed", &m_bBlueBeardSilhoutteUsed);
+    SavedFlag("m_bMorvayneSilhouetteUsed", &m_bMorvayneSilhouetteUsed);
+    SavedFlag("m_bPiperSilhouetteUsed", &m_bPiperSilhouetteUsed);
+    SavedFlag("m_bBlackWidowSilhouetteUsed", &m_bBlackWidowSilhouetteUsed);
+    SavedFlag("m_bTrailer1Played", &m_bTrailer1Played);
+}
 
 THiddenObjectGame* NewScreen_37()
 {

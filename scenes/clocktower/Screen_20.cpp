@@ -1,24 +1,11 @@
-// TScreen_20, location of state STATE_SCREEN_20: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_20, location of state STATE_SCREEN_20: its least form.
+#include "scenes/clocktower/Screen_20.h"
+
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-class TScreen_20 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    int GetStateId() override { return STATE_SCREEN_20; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+TScreen_20::TScreen_20() : TLaterChapterScene(STATE_SCREEN_20, 120, "Screen_20State")
+{}
 
 THiddenObjectGame* NewScreen_20()
 {

@@ -1,24 +1,13 @@
-// TScreen_21, location of state STATE_SCREEN_21: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_21, location of state STATE_SCREEN_21: its least form.
+#include "scenes/clocktower/Screen_21.h"
+
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-class TScreen_21 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    int GetStateId() override { return STATE_SCREEN_21; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+TScreen_21::TScreen_21() : TLaterChapterScene(STATE_SCREEN_21, 121, "Screen_21State")
+{
+    SavedFlag("m_bLuringPipeUsed", &m_bLuringPipeUsed);
+}
 
 THiddenObjectGame* NewScreen_21()
 {

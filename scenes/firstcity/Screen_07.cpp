@@ -1,24 +1,13 @@
-// TScreen_07, location of state STATE_SCREEN_07: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_07, location of state STATE_SCREEN_07: its least form.
+#include "scenes/firstcity/Screen_07.h"
+
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-class TScreen_07 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    int GetStateId() override { return STATE_SCREEN_07; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+TScreen_07::TScreen_07() : TLaterChapterScene(STATE_SCREEN_07, 107, "Screen_07State")
+{
+    SavedFlag("m_bCoinTaken", &m_bCoinTaken);
+}
 
 THiddenObjectGame* NewScreen_07()
 {

@@ -1,24 +1,14 @@
-// TScreen_12, location of state STATE_SCREEN_12: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_12, location of state STATE_SCREEN_12: its least form.
+#include "scenes/firstcity/Screen_12.h"
+
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-class TScreen_12 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    int GetStateId() override { return STATE_SCREEN_12; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+TScreen_12::TScreen_12() : TLaterChapterScene(STATE_SCREEN_12, 112, "Screen_12State")
+{
+    SavedFlag("m_bMarysMedallionUsed", &m_bMarysMedallionUsed);
+    SavedFlag("m_bTrailer1Shown", &m_bTrailer1Shown);
+}
 
 THiddenObjectGame* NewScreen_12()
 {

@@ -1,24 +1,11 @@
-// TScreen_15, location of state STATE_SCREEN_15: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_15, location of state STATE_SCREEN_15: its least form.
+#include "scenes/lodge/Screen_15.h"
+
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-class TScreen_15 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    int GetStateId() override { return STATE_SCREEN_15; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+TScreen_15::TScreen_15() : TLaterChapterScene(STATE_SCREEN_15, 115, "Screen_15State")
+{}
 
 THiddenObjectGame* NewScreen_15()
 {

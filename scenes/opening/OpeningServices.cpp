@@ -4,6 +4,7 @@
 #include "game/GameServices.h"
 #include "game/GameStates.h"
 #include "game/ui/InGameMenu.h"
+#include "scenes/LaterChapterScene.h"
 #include "scenes/opening/Screen_02.h"
 #include "scenes/opening/Screen_05.h"
 #include "scenes/opening/Screen_06.h"
@@ -36,6 +37,7 @@ TStoryFlags ReadOpeningFlags()
         f.trainGoPlayed13 = s13->m_bTrainGoPlayed;
     if (const auto* s05 = SceneOf<TScreen_05>(*app, STATE_SCREEN_05))
         f.postageStampTaken05 = s05->m_bPostageStampTaken;
+    ReadLaterChapterStoryFlags(f);
     return f;
 }
 

@@ -1,24 +1,14 @@
-// TScreen_25, location of state STATE_SCREEN_25: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_25, location of state STATE_SCREEN_25: its least form.
+#include "scenes/salon/Screen_25.h"
+
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-class TScreen_25 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    int GetStateId() override { return STATE_SCREEN_25; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+TScreen_25::TScreen_25() : TLaterChapterScene(STATE_SCREEN_25, 125, "Screen_25State")
+{
+    SavedFlag("m_bTrailer1Played", &m_bTrailer1Played);
+    SavedFlag("m_bGrateOpened", &m_bGrateOpened);
+}
 
 THiddenObjectGame* NewScreen_25()
 {

@@ -1,24 +1,11 @@
-// TScreen_26, location of state STATE_SCREEN_26: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_26, location of state STATE_SCREEN_26: its least form.
+#include "scenes/salon/Screen_26.h"
+
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-class TScreen_26 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    int GetStateId() override { return STATE_SCREEN_26; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+TScreen_26::TScreen_26() : TLaterChapterScene(STATE_SCREEN_26, 126, "Screen_26State")
+{}
 
 THiddenObjectGame* NewScreen_26()
 {

@@ -1,24 +1,13 @@
-// TScreen_30, location of state STATE_SCREEN_30: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_30, location of state STATE_SCREEN_30: its least form.
+#include "scenes/salon/Screen_30.h"
+
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-class TScreen_30 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    int GetStateId() override { return STATE_SCREEN_30; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+TScreen_30::TScreen_30() : TLaterChapterScene(STATE_SCREEN_30, 130, "Screen_30State")
+{
+    SavedFlag("m_bTrailer1Played", &m_bTrailer1Played);
+}
 
 THiddenObjectGame* NewScreen_30()
 {

@@ -74,6 +74,9 @@ TEST(ContentKit, RefusesMalformedManifestsWithFileAndLine)
         {"animation a.xml 0 30\n  Color 0 0\n", "bad.kit:2: an animation key"},
         {"sound a.ogg long\n", "bad.kit:1: sound takes"},
         {"image a 0 10\n", "bad.kit:1: image takes"},
+        {"strip a 10 10 1\n", "bad.kit:1: strip takes"},
+        {"strip a 10 10 0 x\n", "bad.kit:1: strip takes"},
+        {"strip a 100 10 9 1 2 3 4 5\n", "bad.kit:1: strip wider than 4096"},
         {"layout a\\l.xml\nwidget Bitmap g 0 0 4 4\n  Colour 0xff000000\n", "bad.kit:2: class 'Bitmap' has no property 'Colour'"},
         {"layout a\\l.xml\nwidget Bitmap g 0 0 4 4\n  @parent nobody\n", "bad.kit:2: parent 'nobody'"},
         {"layout a\\l.xml\nwidget Bitmap g 0 0 4 4\nanimation a.xml 0 9\n  g|Colour 0 1\n",
@@ -99,6 +102,17 @@ TEST(ContentKit, ValuesRunToTheLineEndAndLoseOuterQuotes)
     EXPECT_EQ(t.properties[1], (std::pair<std::string, std::string>("FontName", "")));
     EXPECT_EQ(m.layouts.back().widgets[1].className, "Particle Source");
     EXPECT_EQ(m.animations[0].tracks["t|Text"][0].value, " padded ");
+}
+
+TEST(ContentKit, StripRepeatsEachLabelIntoFramesSideBySide)
+{
+    Manifests m;
+    std::string error;
+    ASSERT_TRUE(ParseManifest("strip s\\wheel 20 30 2 7 8 9\n", "s.kit", m, error)) << error;
+    ASSERT_EQ(m.images.size(), 1u);
+    EXPECT_EQ(m.images[0].frames, (std::vector<std::string>{"7", "7", "8", "8", "9", "9"}));
+    EXPECT_EQ(m.images[0].width, 120);
+    EXPECT_EQ(m.images[0].height, 30);
 }
 
 TEST(ContentKit, LayoutsOfOnePathFromSeveralManifestsBecomeOne)
@@ -150,4 +164,50 @@ TEST(ContentKit, SoundsDecodeAsTheEngineReadsThem)
     const std::vector<uint8_t> pcmImage = MakeWavImage(0.25, 7);
     ASSERT_EQ(pcmImage.size(), 44u + size_t(22050 / 4) * 2);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(pcmImage.data()), 4), "RIFF");
+}
+
+TEST(ContentKit, PlainFilesKeepTheirBodyAsWritten)
+{
+    const struct {
+        const char* manifest;
+        const char* path;
+        const char* bytes;
+    } cases[] = {
+        // A cut-scene's phrase list: id, text, voice, an empty separator line; the blank
+        // separator inside the body stays, the trailing one and the comment after go.
+        {"file screen\\Trailer_x\\text\n"
+         "    1\n    \"Who's there?\" # not a comment\n    voice1.ogg\n\n    2\n    Nobody.\n    voice2.ogg\n\n"
+         "# the next directive ends the body\n"
+         "ini game.ini Game Language 0\n",
+         "screen/Trailer_x/text",
+         "1\n\"Who's there?\" # not a comment\nvoice1.ogg\n\n2\nNobody.\nvoice2.ogg\n"},
+        // Deeper lines keep what lies beyond the first line's indentation; shallower lose
+        // all of theirs; trailing blanks and carriage returns of the manifest go.
+        {"file a\\b.txt\n\t\tfirst\r\n\t\t  second\n\tthird\n", "a/b.txt", "first\n  second\nthird\n"},
+        {"file empty.txt\nfile next.txt\n  x\n", "empty.txt", ""},
+    };
+    for (const auto& c : cases) {
+        Manifests m;
+        std::string error;
+        m.layouts.push_back({});
+        ASSERT_TRUE(ParseManifest(c.manifest, "f.kit", m, error)) << error;
+        gvtest::TempDir out;
+        ASSERT_TRUE(WriteDataFolder(m, out.Path().string(), error)) << error;
+        const fs::path written = out.Path() / c.path;
+        ASSERT_TRUE(fs::exists(written)) << c.path;
+        EXPECT_EQ(gvtest::ReadFile(written), c.bytes) << c.manifest;
+    }
+}
+
+TEST(ContentKit, RefusesBadFileDirectives)
+{
+    for (const auto& [manifest, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"file\n  x\n", "bad.kit:1: file takes one path"},
+             {"file a b\n", "bad.kit:1: file takes one path"},
+             {"file a.txt\n  x\nfile a.txt\n", "bad.kit:3: file 'a.txt' declared twice (first at bad.kit:1)"},
+             {"file a.txt\n  x\nini g.ini S K V\n  stray\n", "bad.kit:4: indented line outside"},
+         }) {
+        const std::string error = Refusal(manifest);
+        EXPECT_EQ(error.rfind(expected, 0), 0u) << manifest << "\ngave: " << error;
+    }
 }

@@ -45,6 +45,8 @@ struct KitImage {
     std::string path; // without extension; written as ".png"
     int width = 0, height = 0;
     std::string label;
+    // A strip: frames side by side, each a panel of width / frames.size() with its own label.
+    std::vector<std::string> frames;
 };
 
 struct KitFont {
@@ -66,6 +68,14 @@ struct KitIni {
     std::string file, section, key, value;
 };
 
+// A plain file written as it stands (a cut-scene's phrase list and the like).
+struct KitFile {
+    std::string path;
+    std::string text; // the body lines, each ended by "\n"
+    std::string file; // where it was declared, for messages
+    int line = 0;
+};
+
 struct Manifests {
     std::vector<KitLayout> layouts;
     std::vector<KitAnimation> animations;
@@ -74,6 +84,7 @@ struct Manifests {
     std::vector<KitSound> sounds;
     std::vector<KitText> texts;
     std::vector<KitIni> inis;
+    std::vector<KitFile> files;
     std::vector<std::string> archives; // empty group archives (their presence is what counts)
     // Length of every sound of the engine's sound-effect table; negative when no manifest
     // asks for the table.

@@ -91,29 +91,40 @@ bool SavePng(const std::string& path, Fw::MemoryImage& image, std::string& error
 }
 
 // A panel in a colour of its own with a frame and the label in the middle; the label is
-// what a player and a failing screenshot show.
+// what a player and a failing screenshot show. A strip draws one such panel per frame.
+void DrawPanel(Fw::SysFont& font, Fw::MemoryImage& img, int left, int width, const std::string& label)
+{
+    const int height = img.GetHeight();
+    const uint32_t h = Fnv(label);
+    const int r = 40 + int(h & 0x7f), g = 40 + int((h >> 8) & 0x7f), b = 40 + int((h >> 16) & 0x7f);
+    uint32_t* px = img.GetPixels();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool edge = x < 2 || y < 2 || x >= width - 2 || y >= height - 2;
+            px[size_t(y) * size_t(img.GetWidth()) + size_t(left + x)] =
+                edge ? Argb(255, 240, 230, 200) : Argb(220, r, g, b);
+        }
+    Fw::Graphics gfx(&img);
+    gfx.font = &font;
+    gfx.color = Fw::Color(255, 255, 255, 255);
+    const int tw = font.MeasureText(label);
+    const int x = left + std::max(3, (width - tw) / 2);
+    const int y = (height - font.GetHeight()) / 2 + font.GetAscent();
+    gfx.DrawText(label, x, y);
+}
+
 bool WritePlaceholder(KitApp& app, const KitImage& im, const std::string& path, std::string& error)
 {
     Fw::MemoryImage img;
     img.Allocate(im.width, im.height);
-    const uint32_t h = Fnv(im.label);
-    const int r = 40 + int(h & 0x7f), g = 40 + int((h >> 8) & 0x7f), b = 40 + int((h >> 16) & 0x7f);
-    uint32_t* px = img.GetPixels();
-    for (int y = 0; y < im.height; ++y)
-        for (int x = 0; x < im.width; ++x) {
-            const bool edge = x < 2 || y < 2 || x >= im.width - 2 || y >= im.height - 2;
-            px[size_t(y) * size_t(im.width) + size_t(x)] = edge ? Argb(255, 240, 230, 200) : Argb(220, r, g, b);
-        }
     const int points = std::clamp(im.height / 3, 7, 14);
     Fw::SysFont font(&app, "DejaVu Sans", points, 0);
-    {
-        Fw::Graphics gfx(&img);
-        gfx.font = &font;
-        gfx.color = Fw::Color(255, 255, 255, 255);
-        const int tw = font.MeasureText(im.label);
-        const int x = std::max(3, (im.width - tw) / 2);
-        const int y = (im.height - font.GetHeight()) / 2 + font.GetAscent();
-        gfx.DrawText(im.label, x, y);
+    if (im.frames.empty()) {
+        DrawPanel(font, img, 0, im.width, im.label);
+    } else {
+        const int frameWidth = im.width / int(im.frames.size());
+        for (size_t i = 0; i < im.frames.size(); ++i)
+            DrawPanel(font, img, int(i) * frameWidth, frameWidth, im.frames[i]);
     }
     return SavePng(path, img, error);
 }
@@ -412,7 +423,7 @@ bool WriteLayouts(KitApp& app, const Manifests& m, const std::string& outFolder,
                 }
                 widget->SetPropertyTextByName(name.c_str(), value, 0);
                 if (name == "Image" && !value.empty() && w->hasRect && w->width > 0 && w->height > 0)
-                    result.images.push_back({value, w->width, w->height, w->name});
+                    result.images.push_back({value, w->width, w->height, w->name, {}});
             }
             if (!ok)
                 break;
@@ -601,6 +612,9 @@ bool WriteDataFolder(const Manifests& m, const std::string& outFolder, std::stri
         }
     for (const std::string& a : m.archives)
         if (!WriteGroupArchive({}, DataPath(outFolder, a), error))
+            return false;
+    for (const KitFile& f : m.files)
+        if (!WriteText(DataPath(outFolder, f.path), f.text, error))
             return false;
     if (!WriteTexts(m, outFolder, error))
         return false;

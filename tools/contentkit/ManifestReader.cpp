@@ -8,12 +8,17 @@
 //   animation <path> [<start> <end>]
 //       <widget>|<Property> <frame> <value ...>
 //   image <path> <width> <height> [<label ...>]
+//   strip <path> <frame width> <height> <repeat> <label ...>
+//                                       one frame per label, each label <repeat> times
 //   font <path> <size> [<face ...>]
 //   sound <path> <seconds>
 //   soundtable <seconds>
 //   text <section> <key ...> [= <english ...>]
 //   ini <file> <section> <key> <value ...>
 //   archive <path>                      an empty group archive
+//   file <path>                         a plain file; its text on the indented lines below
+//       <text ...>                      (verbatim after the first body line's indentation;
+//                                        blank lines inside the body are kept)
 //
 // A word holding blanks is written in double quotes ("Particle Source").
 #include "tools/contentkit/ContentKit.h"
@@ -114,7 +119,9 @@ bool ToSeconds(const std::string& s, double& out)
 bool ParseManifest(const std::string& text, const std::string& file, Manifests& into, std::string& error)
 {
     hxRegisterWidgetClasses();
-    enum class Open { None, Layout, Widget, Animation } open = Open::None;
+    enum class Open { None, Layout, Widget, Animation, File } open = Open::None;
+    std::string fileIndent; // the indentation the body of a file directive drops
+    int blankLines = 0;     // blank lines seen in a file body, kept once more text follows
     std::istringstream in(text);
     std::string raw;
     int lineNo = 0;
@@ -127,9 +134,26 @@ bool ParseManifest(const std::string& text, const std::string& file, Manifests& 
         if (!raw.empty() && raw.back() == '\r')
             raw.pop_back();
         const size_t first = raw.find_first_not_of(" \t");
-        if (first == std::string::npos || raw[first] == '#')
+        if (first == std::string::npos) {
+            ++blankLines;
             continue;
+        }
         const bool indented = first > 0;
+        if (indented && open == Open::File) {
+            // A file's body is text, '#' and quotes included.
+            KitFile& f = into.files.back();
+            if (f.text.empty() && fileIndent.empty())
+                fileIndent = raw.substr(0, first);
+            if (!f.text.empty())
+                f.text.append(size_t(blankLines), '\n');
+            const size_t drop = raw.compare(0, fileIndent.size(), fileIndent) == 0 ? fileIndent.size() : first;
+            f.text += raw.substr(drop) + "\n";
+            blankLines = 0;
+            continue;
+        }
+        blankLines = 0;
+        if (raw[first] == '#')
+            continue;
         std::vector<std::string> w;
         std::string rest;
         if (!Split(raw, w, rest))
@@ -213,6 +237,21 @@ bool ParseManifest(const std::string& text, const std::string& file, Manifests& 
             im.path = w[1];
             im.label = w.size() > 4 ? Line{w}.rest(4) : w[1];
             into.images.push_back(im);
+        } else if (kw == "strip") {
+            KitImage im;
+            int frameWidth = 0, repeat = 0;
+            if (w.size() < 6 || !ToInt(w[2], frameWidth) || !ToInt(w[3], im.height) || !ToInt(w[4], repeat) ||
+                frameWidth <= 0 || im.height <= 0 || im.height > 4096 || repeat <= 0 || repeat > 64)
+                return fail("strip takes a path, a frame width, a height, a repeat count and labels");
+            for (size_t i = 5; i < w.size(); ++i)
+                for (int r = 0; r < repeat; ++r)
+                    im.frames.push_back(w[i]);
+            if (im.frames.size() * size_t(frameWidth) > 4096)
+                return fail("strip wider than 4096");
+            im.width = int(im.frames.size()) * frameWidth;
+            im.path = w[1];
+            im.label = w[1];
+            into.images.push_back(im);
         } else if (kw == "font") {
             KitFont f;
             if (w.size() < 3 || !ToInt(w[2], f.size) || f.size < 4 || f.size > 200)
@@ -247,6 +286,16 @@ bool ParseManifest(const std::string& text, const std::string& file, Manifests& 
             if (w.size() != 2)
                 return fail("archive takes one path");
             into.archives.push_back(w[1]);
+        } else if (kw == "file") {
+            if (w.size() != 2)
+                return fail("file takes one path");
+            for (const KitFile& f : into.files)
+                if (f.path == w[1])
+                    return fail("file '" + w[1] + "' declared twice (first at " + f.file + ":" +
+                                std::to_string(f.line) + ")");
+            into.files.push_back({w[1], std::string(), file, lineNo});
+            fileIndent.clear();
+            open = Open::File;
         } else if (kw == "ini") {
             if (w.size() < 4)
                 return fail("ini takes a file, a section, a key and a value");

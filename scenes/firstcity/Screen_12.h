@@ -1,0 +1,11 @@
+#pragma once
+// TScreen_12 (the last scene of the first city chapter): its least form, what the train and the
+// hub read of it.
+#include "scenes/LaterChapterScene.h"
+
+class TScreen_12 : public TLaterChapterScene {
+public:
+    TScreen_12();
+    bool m_bMarysMedallionUsed = false; // the medallion has been left here
+    bool m_bTrailer1Shown = false; // the first cut-scene has run to its end
+};

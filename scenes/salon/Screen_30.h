@@ -1,0 +1,11 @@
+#pragma once
+// TScreen_30 (a scene of the salon chapter): its least form, what the train and the hub read of it.
+#include "scenes/LaterChapterScene.h"
+
+class TScreen_30 : public TLaterChapterScene {
+public:
+    TScreen_30();
+    // the first cut-scene has run (the hub's third villain catch follows; the chapter rule reads
+    // it)
+    bool m_bTrailer1Played = false;
+};
