@@ -134,6 +134,35 @@ TEST_F(HudPanel, TheHandleOpensTheCloseTargetClosesAndTheCurtainFollows)
     EXPECT_FLOAT_EQ(std::stof(Prop("GAMEMENU_coulisse2", "Top")), 740.0f);
 }
 
+TEST_F(HudPanel, NineItemsShowTheArrowsWhichScrollTheBarBySlot)
+{
+    QuietCorridor();
+    const char* const items[] = {"inventory_Paris_puzzle_part1", "inventory_Paris_puzzle_part2",
+                                 "inventory_Rome_puzzle_part1", "inventory_Rome_puzzle_part2",
+                                 "inventory_Prague_puzzle_part1", "inventory_Prague_puzzle_part2",
+                                 "inventory_Hamelin_puzzle_part1", "inventory_Hamelin_puzzle_part2",
+                                 "inventory_Transylvania_puzzle_part1"};
+    for (const char* item : items)
+        GiveItem(item, item);
+    ASSERT_TRUE(Click("GAMEMENU_lock_open")); // open, and kept open away from the bottom
+    Seconds(1.5);
+    ASSERT_TRUE(Visible("GAMEMENU_LArrow"));
+    ASSERT_TRUE(Visible("GAMEMENU_RArrow"));
+    EXPECT_FALSE(Visible("inventory_Transylvania_puzzle_part1"));
+    ASSERT_TRUE(Click("GAMEMENU_RArrow"));
+    Seconds(0.5);
+    EXPECT_EQ(app->m_inventory.FirstVisibleSlot(), 1);
+    EXPECT_TRUE(Visible("inventory_Transylvania_puzzle_part1"));
+    EXPECT_FALSE(Visible("inventory_Paris_puzzle_part1"));
+    ASSERT_TRUE(Click("GAMEMENU_RArrow")); // nothing lies beyond the ninth
+    Seconds(0.5);
+    EXPECT_EQ(app->m_inventory.FirstVisibleSlot(), 1);
+    ASSERT_TRUE(Click("GAMEMENU_LArrow"));
+    Seconds(0.5);
+    EXPECT_EQ(app->m_inventory.FirstVisibleSlot(), 0);
+    EXPECT_TRUE(Visible("inventory_Paris_puzzle_part1"));
+}
+
 TEST_F(HudPanel, TheLuggagesFindListOpensThePanelWithNothingInTheBar)
 {
     NewGame();
