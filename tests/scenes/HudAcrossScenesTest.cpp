@@ -6,6 +6,7 @@
 #include "scenes/opening/Screen_02.h"
 #include "tests/scenes/SceneTest.h"
 
+#include <cstdio>
 #include <string>
 
 namespace gvtest {
@@ -100,6 +101,33 @@ TEST_F(HudAcrossScenes, AScenePlayingItsOwnCutSceneOnEntryStillHidesTheHud)
     EXPECT_TRUE(app->m_inventory.IsHudHidden());
     Seconds(1);
     EXPECT_TRUE(app->m_inventory.IsHudHidden());
+}
+
+// Quitting the game saves it when the HUD is on screen with its menu button, and not
+// while a cut-scene keeps the HUD hidden.
+TEST_F(HudAcrossScenes, QuittingSavesOnlyWithTheHudOnScreen)
+{
+    for (bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden);
+        NewGame();
+        Scene<TScreen_02>(STATE_SCREEN_02).m_bTrailer1Shown = true;
+        SwitchTo(STATE_SCREEN_02);
+        Seconds(1);
+        ASSERT_FALSE(app->m_inventory.IsHudHidden());
+        std::remove(SavePath().c_str());
+        Scene<TScreen_02>(STATE_SCREEN_02).m_bWindowMessageShown = true;
+        if (hidden)
+            app->m_inventory.HideHud();
+        app->OnShutdown();
+        TiXmlDocument doc;
+        ASSERT_EQ(doc.LoadFile(SavePath()), !hidden);
+        if (hidden)
+            continue;
+        const TiXmlElement* outer = doc.RootElement()->FirstChildElement("Screen_02State");
+        const TiXmlElement* inner = outer ? outer->FirstChildElement("Screen_02State") : nullptr;
+        ASSERT_NE(inner, nullptr);
+        EXPECT_STREQ(inner->Attribute("m_bWindowMessageShown"), "1");
+    }
 }
 
 } // namespace
