@@ -517,23 +517,38 @@ private:
             if (path.empty() || !doc.LoadFile(path))
                 return !Fail("no save file to read (\"" + path + "\")");
             // A scene's outer and inner records share the name: the first element of the name
-            // that holds the attribute counts, else the first of the name.
+            // that holds the attribute counts, else the first of the name. "A/B" names a B
+            // inside an A (every scene's record holds a "HiddenObjectGame").
+            std::vector<std::string> parts;
+            for (size_t from = 0;;) {
+                const size_t slash = c.words[1].find('/', from);
+                parts.push_back(c.words[1].substr(from, slash == std::string::npos ? std::string::npos : slash - from));
+                if (slash == std::string::npos)
+                    break;
+                from = slash + 1;
+            }
             const TiXmlElement* found = nullptr;
             const TiXmlElement* first = nullptr;
-            std::function<void(const TiXmlElement*)> walk = [&](const TiXmlElement* e) {
+            // `matched`: how many leading parts of the path the element's ancestors matched.
+            std::function<void(const TiXmlElement*, size_t)> walk = [&](const TiXmlElement* e, size_t matched) {
                 for (; e && !found; e = e->NextSiblingElement()) {
-                    if (e->ValueStr() == c.words[1]) {
-                        if (!first)
-                            first = e;
-                        if (e->Attribute(c.words[2].c_str())) {
-                            found = e;
-                            return;
+                    size_t inner = matched;
+                    if (e->ValueStr() == parts[matched]) {
+                        if (matched + 1 == parts.size()) {
+                            if (!first)
+                                first = e;
+                            if (e->Attribute(c.words[2].c_str())) {
+                                found = e;
+                                return;
+                            }
+                        } else {
+                            inner = matched + 1;
                         }
                     }
-                    walk(e->FirstChildElement());
+                    walk(e->FirstChildElement(), inner);
                 }
             };
-            walk(doc.RootElement());
+            walk(doc.RootElement(), 0);
             if (!found)
                 found = first;
             if (!found)

@@ -14,7 +14,8 @@
 //   type <text ...>                   text input to the widget with the keyboard focus
 //   expect-prop <widget> <Property> <value ...>
 //   expect-item <name>                the inventory holds the item (by its inventory widget name)
-//   expect-saved <element> <attribute> <value ...>   in the current save file
+//   expect-saved <element> <attribute> <value ...>   in the current save file; the element
+//                                     may be a path (Screen_02H1State/HiddenObjectGame)
 //   profile <name>                    the current player profile (its save file and settings)
 //   load-save <file>                  play on from a prepared save of the saves folder (a copy
 //                                     becomes the profile's save; the game resumes its state)

@@ -72,6 +72,8 @@ TEST(PlaythroughHarness, MissingNamesAndStatesFailWithTheName)
         {"wait 0.1\nclick-at 512\n", "t.play:2: usage: click-at <x> <y>"},
         {"wait 0.1\nreload\n", "t.play:2: reload needs a player profile first"},
         {"profile Ann\nload-save no_such_save.xml\n", "t.play:2: cannot copy the prepared save"},
+        {"profile Ann\nload-save harness_first_scene.xml\nexpect-saved Screen_01State/GameApp state 11\n",
+         "t.play:3: the save file has no element Screen_01State/GameApp"},
     };
     for (const auto& c : cases) {
         const Result r = RunScript(GV_DATA_DIR, c.script, "t.play");
