@@ -1,10 +1,16 @@
 #include "tools/contentkit/ContentKit.h"
 
+#include "app/AppBase.h"
+#include "app/Widget.h"
 #include "sound/engine/SndDecode.h"
+#include "studio/hxManager.h"
+#include "studio/hxWidget.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -143,6 +149,60 @@ TEST(ContentKit, LayoutsOfOnePathFromSeveralManifestsBecomeOne)
     ASSERT_TRUE(ReadManifestFolder(kits.Path().string(), clash, error)) << error;
     EXPECT_FALSE(WriteDataFolder(clash, out.Path().string(), error));
     EXPECT_NE(error.find("declared twice"), std::string::npos) << error;
+}
+
+TEST(ContentKit, ALaterDeclaredWidgetDrawsAboveAnEarlierOneUnlessAZOrderSaysOtherwise)
+{
+    // Names sort against the declaration order on purpose: the background's name sorts last.
+    Manifests m;
+    std::string error;
+    ASSERT_TRUE(ParseManifest("layout screen\\order\\layout.xml\n"
+                              "widget Screen Screen\n"
+                              "widget Bitmap zz_back 0 0 100 100\n"
+                              "widget Bitmap mm_picture 10 10 20 20\n"
+                              "widget Bitmap aa_spot 10 10 20 20\n"
+                              "widget Bitmap bb_floor 0 0 100 100\n"
+                              "    zOrder 0\n"
+                              "widget Bitmap cc_child 0 0 5 5\n"
+                              "    @parent mm_picture\n",
+                              "order.kit", m, error))
+        << error;
+    gvtest::TempDir out;
+    ASSERT_TRUE(WriteDataFolder(m, out.Path().string(), error)) << error;
+    const std::string path = DataPath(out.Path().string(), "screen\\order\\layout.xml");
+
+    // The file lists the widgets as they were declared.
+    TiXmlDocument doc;
+    ASSERT_TRUE(doc.LoadFile(path.c_str()));
+    std::vector<std::string> listed;
+    for (const TiXmlElement* e = doc.FirstChildElement("WidgetLayout")->FirstChildElement("Widget"); e;
+         e = e->NextSiblingElement("Widget"))
+        listed.push_back(e->Attribute("name"));
+    EXPECT_EQ(listed, (std::vector<std::string>{"Screen", "zz_back", "mm_picture", "aa_spot", "bb_floor", "cc_child"}));
+
+    // Loaded as the game loads it, the later-declared widget lies above the earlier one.
+    struct App : Fw::AppBase {
+        App()
+        {
+            commandLineParsed = true;
+            useLoadingThread = false;
+            width = 1024;
+            height = 768;
+        }
+        void OnFrame() override {}
+    } app;
+    hxInit(&app, false);
+    ASSERT_TRUE(hxManager::Get()->LoadLayout(path, true));
+    auto find = [](const char* name) { return hxManager::Get()->FindWidget(name)->GetFwWidget(); };
+    Fw::Widget* back = find("zz_back");
+    ASSERT_NE(back->parent, nullptr);
+    const auto& drawn = back->parent->children; // drawn first to last, hit last to first
+    auto place = [&](Fw::Widget* w) { return std::distance(drawn.begin(), std::find(drawn.begin(), drawn.end(), w)); };
+    EXPECT_LT(place(back), place(find("mm_picture")));
+    EXPECT_LT(place(find("mm_picture")), place(find("aa_spot")));
+    EXPECT_LT(place(find("bb_floor")), place(back)) << "an explicit zOrder still counts";
+    EXPECT_EQ(find("cc_child")->parent, find("mm_picture")) << "a parent comes before its children";
+    hxShutdown();
 }
 
 TEST(ContentKit, SoundsDecodeAsTheEngineReadsThem)

@@ -364,6 +364,40 @@ struct LayoutResult {
     std::vector<KitImage> images;
 };
 
+// The layout writer puts widgets in name order, but widgets of one zOrder are drawn and hit
+// in the order the layout lists them: a background declared first would cover the pictures
+// declared after it whenever its name sorts later. So the kit lists them as the manifest
+// declares them ("Screen" first), and a later-declared widget draws above an earlier one
+// unless a zOrder says otherwise. Parents come before their children, as the loader needs.
+bool RewriteInDeclarationOrder(const std::string& path, const std::vector<const KitWidget*>& order)
+{
+    TiXmlDocument doc;
+    if (!LoadXmlFile(doc, path))
+        return false;
+    TiXmlElement* root = doc.FirstChildElement("WidgetLayout");
+    if (!root)
+        return false;
+    std::map<std::string, std::unique_ptr<TiXmlNode>> byName;
+    std::vector<std::string> written; // name order, for any the manifest did not declare
+    for (TiXmlElement* e = root->FirstChildElement("Widget"); e; e = e->NextSiblingElement("Widget")) {
+        const char* name = e->Attribute("name");
+        const std::string key = name ? name : "";
+        written.push_back(key);
+        byName[key].reset(e->Clone());
+    }
+    root->Clear();
+    auto take = [&](const std::string& name) {
+        auto it = byName.find(name);
+        if (it != byName.end() && it->second)
+            root->LinkEndChild(it->second.release());
+    };
+    for (const KitWidget* w : order)
+        take(w->name);
+    for (const std::string& name : written)
+        take(name);
+    return SaveXmlFile(doc, path);
+}
+
 bool WriteLayouts(KitApp& app, const Manifests& m, const std::string& outFolder, LayoutResult& result,
                   std::string& error)
 {
@@ -435,7 +469,7 @@ bool WriteLayouts(KitApp& app, const Manifests& m, const std::string& outFolder,
         const std::string path = DataPath(outFolder, layout.path);
         std::error_code ec;
         fs::create_directories(fs::path(path).parent_path(), ec);
-        if (!mgr.SaveLayout(path)) {
+        if (!mgr.SaveLayout(path) || !RewriteInDeclarationOrder(path, order)) {
             error = "cannot write " + path;
             ok = false;
             break;
