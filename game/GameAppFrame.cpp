@@ -405,8 +405,9 @@ void GameApp::OnShutdown()
     for (TZoomScreenFrame* frame : {m_pZoomFrame, m_pMiniZoomFrame})
         if (frame && frame->IsParticleTailPlaying())
             return;
+    // The HUD's menu button: present only while a scene with its HUD is on screen.
     hxManager* m = hxManager::Get();
-    if (!m || !m->FindWidget("GAMEMENU_menu_button") || m_inventory.IsHudHidden())
+    if (!m || !m->FindWidget("GAMEMENU_L_MENU_button") || m_inventory.IsHudHidden())
         return;
     AutoSave();
 }

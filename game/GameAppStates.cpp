@@ -85,6 +85,9 @@ void GameApp::SwitchState(int state, bool noAutoSave)
     if (m_pCurrentScreen)
         m_pCurrentScreen->Leave();
     m_effects.StopAll();
+    // A cut-scene broken off by the change (a loaded game, the menu) never shows the HUD
+    // again; the next screen hides it itself when it plays one of its own.
+    m_inventory.ResetHud();
 
     switch (state) {
     case STATE_NONE:

@@ -10,6 +10,7 @@
 #include "studio/hxAnimationManager.h"
 #include "studio/hxGameClock.h"
 #include "studio/hxManager.h"
+#include "platform/Random.h"
 
 #include <tinyxml.h>
 
@@ -291,7 +292,7 @@ void TGameCursor::ResolvePendingDrop()
             static const char* const kLines[3] = {"Nothing mistical here...", "See no mysterious things in here...",
                                                   "Second sight reveals nothing here..."};
             if (app)
-                app->m_hintWindow.ShowText(LOC_GET_STRING(kLines[std::rand() % 3]), "0xffffffff");
+                app->m_hintWindow.ShowText(LOC_GET_STRING(kLines[platform::Rand() % 3]), "0xffffffff");
             PlayEffect("SE_CLICK_FAIL");
         }
         FlyAttachmentBack(widget);

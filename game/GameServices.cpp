@@ -10,6 +10,7 @@
 #include "game/ui/Menu.h"
 #include "localisation/LocTable.h"
 #include "studio/hxManager.h"
+#include "platform/Random.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -164,7 +165,7 @@ void GameApp::ShowRandomSecondSightHint()
         "Something mistical and mysterious in here... I'd better look on it through lens.",
         "I wonder what could be revealed here with 'second sight'?",
     };
-    m_hintWindow.ShowText(LocGetString("GameApp.cpp", kRemarks[std::rand() % 3]), "0xFFFFFFFF");
+    m_hintWindow.ShowText(LocGetString("GameApp.cpp", kRemarks[platform::Rand() % 3]), "0xFFFFFFFF");
 }
 
 // ---- tolerant hit search ----

@@ -120,7 +120,10 @@ void TInventory::Refresh()
     if (hxAnimation* a = ui::Animation("screen\\GameMenu\\animations\\hint_loop.xml"))
         a->Play(nullptr, true);
     m_bPanelShown = false;
+    // The HUD layout was just loaded afresh; a hide still fading from the screen before
+    // must not finish on it.
     m_bHudHidden = false;
+    m_fHudHideTime = 0.0f;
     OnInitWidgets();
     if (m_bInvLocked)
         ShowPanel();

@@ -109,6 +109,9 @@ public:
     void HidePanel();
     void ShowHud();
     void HideHud();
+    // Back to a shown HUD at once, with no fade pending: what a screen hid for its own
+    // cut-scene does not carry over into the next screen.
+    void ResetHud();
     bool IsPanelShown() const { return m_bPanelShown; }
     int FirstVisibleSlot() const { return m_iFirstVisibleSlot; }
     void OnItemClicked(hxCallbackArgs* args);

@@ -136,6 +136,15 @@ void TInventory::HideHud()
     m_bHudHidden = true;
 }
 
+void TInventory::ResetHud()
+{
+    m_bHudHidden = false;
+    m_fHudHideTime = 0.0f;
+    m_fHudShowTime = 0.0f;
+    ui::SetOnLayout(kHudLayout, "OffsetTop", "0");
+    ui::SetOnLayout(kHudLayout, "AnimColor", "0xFFFFFFFF");
+}
+
 void TInventory::OnScrollLeft(hxCallbackArgs*)
 {
     if (!m_vFlyInFlights.empty() || !m_vReturnFlights.empty() || m_iFirstVisibleSlot <= 0)

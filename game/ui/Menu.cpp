@@ -11,6 +11,7 @@
 #include "studio/hxGameClock.h"
 #include "studio/hxManager.h"
 #include "studio/hxTextLabel.h"
+#include "platform/Random.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -165,7 +166,7 @@ void TMenu::Update()
         static const char* const kSteam[] = {"SE_x0_steam1", "SE_x0_steam2", "SE_x0_steam3"};
         ui::PlaySound(kSteam[m_iSteamIndex]);
         m_iSteamIndex = (m_iSteamIndex + 1) % 3;
-        const float r = static_cast<float>(std::rand()) * (1.0f / 32767.0f);
+        const float r = static_cast<float>(platform::Rand()) * (1.0f / 32767.0f);
         m_fNextSteamTime = now + r * 5.0f + 5.0f;
     }
     const int frame = static_cast<int>(GameAnim::CurrentFrame(kGhost));

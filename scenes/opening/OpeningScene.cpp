@@ -329,7 +329,10 @@ void TOpeningScene::ReadFields(TiXmlElement* outer, bool flagsOnly)
     TiXmlElement* inner = outer->FirstChildElement(m_info.innerElement);
     if (!inner)
         return;
-    Load(inner, flagsOnly);
+    // A record without the base's part (a damaged or hand-written save) keeps the objects
+    // the entry registered: emptied lists would leave the scene without a hot spot.
+    if (inner->FirstChildElement("HiddenObjectGame"))
+        Load(inner, flagsOnly);
     for (const TSavedField& f : m_fields) {
         switch (f.type) {
         case TSavedField::Bool:

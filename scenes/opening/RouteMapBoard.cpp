@@ -49,7 +49,8 @@ TRouteMapBoard::Drop TRouteMapBoard::DropPicture(const std::string& widgetName, 
         return Drop::NotAPicture;
     // Only the picture's number counts, not the row it was taken from.
     const bool right = PictureAt(row, slot) == country;
-    if (right)
+    // The stage counts rows: a picture dropped once all three are done leaves it at three.
+    if (right && m_iCurStage < kStages)
         ++m_iCurStage;
     ShuffleCurrentRow(random);
     return right ? Drop::Right : Drop::Wrong;

@@ -7,10 +7,10 @@
 #include "game/ui/Trailer.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
+#include "scenes/castle/Screen_37.h"
 #include "sound/TrackManager.h"
 #include "studio/hxWidget.h"
 
-#include <tinyxml.h>
 
 #include <algorithm>
 #include <initializer_list>
@@ -49,16 +49,13 @@ void ChooseMusic(int track)
 
 } // namespace
 
-// The gallery's scene is built with its own chapter; until it is, its flag is read from
-// the record it keeps in the save document, which is where a loaded game takes it from.
+// The gallery's flag comes into its scene object with every loaded game (the flags-only
+// restore), long before the gallery is entered.
 bool IsGalleryBlackWidowSilhouetteUsed()
 {
     GameApp* app = GetGameApp();
-    TiXmlElement* root = app ? app->GetSaveRootElement() : nullptr;
-    TiXmlElement* outer = root ? root->FirstChildElement("Screen_37State") : nullptr;
-    TiXmlElement* inner = outer ? outer->FirstChildElement("Screen_37State") : nullptr;
-    int used = 0;
-    return inner && inner->QueryIntAttribute("m_bBlackWidowSilhouetteUsed", &used) == TIXML_SUCCESS && used != 0;
+    const auto* gallery = app ? dynamic_cast<const TScreen_37*>(app->GetScene(STATE_SCREEN_37)) : nullptr;
+    return gallery && gallery->m_bBlackWidowSilhouetteUsed;
 }
 
 TScreen_05::TScreen_05() : TOpeningScene(kInfo)

@@ -428,8 +428,10 @@ void TScreen_06P1::ClickMap()
     } else {
         PlaySound("SE_CLICK_FAIL");
         Say(TextAt(kWrongLines, country - 1));
-        PlaySceneAnimation("restart_A_level_" + Str(stageBefore + 1) + ".xml",
-                           MakeFunctor([this](hxCallbackArgs*) { OnRestartAEnd(); }), false);
+        // The restart animations exist for the three rows only.
+        if (stageBefore < TRouteMapBoard::kStages)
+            PlaySceneAnimation("restart_A_level_" + Str(stageBefore + 1) + ".xml",
+                               MakeFunctor([this](hxCallbackArgs*) { OnRestartAEnd(); }), false);
     }
     UpdateParticles();
 }
@@ -588,7 +590,8 @@ void TScreen_06P1::OnStartLevelEnd()
 
 void TScreen_06P1::OnRestartAEnd()
 {
-    PlaySceneAnimation("restart_B_level_" + Str(m_board.m_iCurStage + 1) + ".xml", nullptr, false);
+    if (m_board.m_iCurStage < TRouteMapBoard::kStages)
+        PlaySceneAnimation("restart_B_level_" + Str(m_board.m_iCurStage + 1) + ".xml", nullptr, false);
 }
 
 void TScreen_06P1::NextTutorialStep()

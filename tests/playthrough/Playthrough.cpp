@@ -157,9 +157,14 @@ public:
         if (m_done)
             return true;
         const double now = GetGameTime();
+        // Game time stands still while the game is paused (the fast menu): the limits also
+        // count the clock, so a script waiting in a paused game fails instead of running on.
+        const double clockNow = GetClockTime();
+        if (m_clockStart < 0.0)
+            m_clockStart = clockNow;
         if (std::getenv("GV_PLAYTHROUGH_TRACE") && (++m_frames % 60) == 0)
             std::fprintf(stderr, "frame %d: game time %.2f, state %d\n", m_frames, now, app.m_iState);
-        if (now > kScriptLimitSeconds)
+        if (now > kScriptLimitSeconds || clockNow - m_clockStart > kScriptLimitSeconds)
             return Fail("the script ran past " + std::to_string(int(kScriptLimitSeconds)) + " game seconds");
         if (!CheckData())
             return true;
@@ -167,13 +172,13 @@ public:
             if (m_untilState >= 0) {
                 if (app.m_iState == m_untilState) {
                     m_pendingUntil = -1.0;
-                } else if (now >= m_pendingUntil) {
+                } else if (now >= m_pendingUntil || clockNow >= m_untilClock) {
                     return Fail("state " + Named(m_untilState) + " not reached; the game is in " +
                                 Named(app.m_iState));
                 } else {
                     return false;
                 }
-            } else if (now < m_pendingUntil) {
+            } else if (clockNow < m_pendingUntil) {
                 return false;
             } else {
                 m_pendingUntil = -1.0;
@@ -359,8 +364,9 @@ private:
                 return usage("wait <seconds>");
             if (!ParseNumber(c.words[1], s))
                 return false;
+            // On the clock: a player waits in a paused game too.
             m_untilState = -1;
-            m_pendingUntil = GetGameTime() + s;
+            m_pendingUntil = GetClockTime() + s;
             return true;
         }
         if (op == "until-state") {
@@ -374,6 +380,7 @@ private:
                 return false;
             m_untilState = state;
             m_pendingUntil = GetGameTime() + s;
+            m_untilClock = GetClockTime() + s;
             return true;
         }
         if (op == "until-loaded") {
@@ -539,23 +546,38 @@ private:
             if (path.empty() || !doc.LoadFile(path))
                 return !Fail("no save file to read (\"" + path + "\")");
             // A scene's outer and inner records share the name: the first element of the name
-            // that holds the attribute counts, else the first of the name.
+            // that holds the attribute counts, else the first of the name. "A/B" names a B
+            // inside an A (every scene's record holds a "HiddenObjectGame").
+            std::vector<std::string> parts;
+            for (size_t from = 0;;) {
+                const size_t slash = c.words[1].find('/', from);
+                parts.push_back(c.words[1].substr(from, slash == std::string::npos ? std::string::npos : slash - from));
+                if (slash == std::string::npos)
+                    break;
+                from = slash + 1;
+            }
             const TiXmlElement* found = nullptr;
             const TiXmlElement* first = nullptr;
-            std::function<void(const TiXmlElement*)> walk = [&](const TiXmlElement* e) {
+            // `matched`: how many leading parts of the path the element's ancestors matched.
+            std::function<void(const TiXmlElement*, size_t)> walk = [&](const TiXmlElement* e, size_t matched) {
                 for (; e && !found; e = e->NextSiblingElement()) {
-                    if (e->ValueStr() == c.words[1]) {
-                        if (!first)
-                            first = e;
-                        if (e->Attribute(c.words[2].c_str())) {
-                            found = e;
-                            return;
+                    size_t inner = matched;
+                    if (e->ValueStr() == parts[matched]) {
+                        if (matched + 1 == parts.size()) {
+                            if (!first)
+                                first = e;
+                            if (e->Attribute(c.words[2].c_str())) {
+                                found = e;
+                                return;
+                            }
+                        } else {
+                            inner = matched + 1;
                         }
                     }
-                    walk(e->FirstChildElement());
+                    walk(e->FirstChildElement(), inner);
                 }
             };
-            walk(doc.RootElement());
+            walk(doc.RootElement(), 0);
             if (!found)
                 found = first;
             if (!found)
@@ -605,6 +627,8 @@ private:
     int m_line = 0;
     bool m_done = false;
     double m_pendingUntil = -1.0;
+    double m_untilClock = 0.0;   // until-state's limit on the clock, which runs while paused
+    double m_clockStart = -1.0;  // the clock at the first step
     int m_untilState = -1;
     std::vector<std::function<void()>> m_input;
 };

@@ -2,8 +2,9 @@
 // The play-through harness: runs the real GameApp headless on a data folder with the fake
 // clock and plays a script against it. A script is a data file, one command a line:
 //
-//   until-state <state> <seconds>     run until the game is in the state (fails after seconds)
-//   wait <seconds>                    run for game seconds
+//   until-state <state> <seconds>     run until the game is in the state (fails after seconds of
+//                                     game time or of the clock, whichever ends first)
+//   wait <seconds>                    run for seconds (clock time: they pass in a paused game too)
 //   until-loaded <seconds>            wait, in real time and without running frames, until
 //                                     the loading stage has read everything (fails after seconds)
 //   expect-state <state>
@@ -16,7 +17,8 @@
 //   type <text ...>                   text input to the widget with the keyboard focus
 //   expect-prop <widget> <Property> <value ...>
 //   expect-item <name>                the inventory holds the item (by its inventory widget name)
-//   expect-saved <element> <attribute> <value ...>   in the current save file
+//   expect-saved <element> <attribute> <value ...>   in the current save file; the element
+//                                     may be a path (Screen_02H1State/HiddenObjectGame)
 //   profile <name>                    the current player profile (its save file and settings)
 //   load-save <file>                  play on from a prepared save of the saves folder (a copy
 //                                     becomes the profile's save; the game resumes its state)

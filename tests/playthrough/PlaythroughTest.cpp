@@ -73,6 +73,12 @@ TEST(PlaythroughHarness, MissingNamesAndStatesFailWithTheName)
         {"wait 0.1\nclick-at 512\n", "t.play:2: usage: click-at <x> <y>"},
         {"wait 0.1\nreload\n", "t.play:2: reload needs a player profile first"},
         {"profile Ann\nload-save no_such_save.xml\n", "t.play:2: cannot copy the prepared save"},
+        {"profile Ann\nload-save harness_first_scene.xml\nexpect-saved Screen_01State/GameApp state 11\n",
+         "t.play:3: the save file has no element Screen_01State/GameApp"},
+        // The fast menu pauses the game's time: the wait for a state still ends.
+        {"until-state STATE_MAIN_MENU 20\nprofile Ann\nload-save route_map_paris_piece.xml\nwait 1\n"
+         "click GAMEMENU_L_MENU_button\nuntil-state STATE_MAIN_MENU 3\n",
+         "t.play:6: state 4 STATE_MAIN_MENU not reached; the game is in 21 STATE_SCREEN_06P1"},
     };
     for (const auto& c : cases) {
         const Result r = RunScript(GV_DATA_DIR, c.script, "t.play");

@@ -150,6 +150,31 @@ TEST_F(OpeningPattern, FlagsOnlyRestoreLeavesObjectListsAndWidgetsAlone)
     EXPECT_TRUE(hasZoom2Opener());
 }
 
+TEST_F(OpeningPattern, ARecordWithoutTheBasePartKeepsTheHotSpotsTheEntryRegistered)
+{
+    EnterQuiet();
+    const auto registered = S01().Targets();
+    ASSERT_FALSE(registered.empty());
+    S01().m_bNewspaperClicked = true;
+    SwitchTo(STATE_SCREEN_02); // the record is written on leaving
+    // A damaged or hand-written save: the scene's record lacks the base's object lists.
+    TiXmlElement* inner = SavedRecord("Screen_01State", "Screen_01State");
+    ASSERT_NE(inner, nullptr);
+    TiXmlElement* base = inner->FirstChildElement("HiddenObjectGame");
+    ASSERT_NE(base, nullptr);
+    inner->RemoveChild(base);
+    ASSERT_TRUE(Reload());
+
+    SwitchTo(STATE_SCREEN_01);
+    Seconds(1);
+    EXPECT_TRUE(S01().m_bNewspaperClicked); // the scene's own members still come back
+    const auto& targets = S01().Targets();
+    for (const auto& t : registered)
+        EXPECT_TRUE(std::any_of(targets.begin(), targets.end(),
+                                [&](const auto& o) { return o.widgetName == t.widgetName; }))
+            << t.widgetName;
+}
+
 TEST_F(OpeningPattern, AnAnimationSavedWhileRunningResumesAtItsFrameAndRunsItsEnd)
 {
     EnterQuiet();

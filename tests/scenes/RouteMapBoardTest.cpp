@@ -73,6 +73,11 @@ TEST(RouteMapBoard, OnlyThePictureNumberCountsNotItsRow)
     Sequence noSwap{{0}};
     EXPECT_EQ(board.DropPicture("p_3_2", 2, noSwap), TRouteMapBoard::Drop::Right);
     EXPECT_EQ(board.m_iCurStage, 1);
+
+    // Once the three rows are done the stage stays at three.
+    board.m_iCurStage = 3;
+    EXPECT_EQ(board.DropPicture("p_1_2", 2, noSwap), TRouteMapBoard::Drop::Right);
+    EXPECT_EQ(board.m_iCurStage, 3);
 }
 
 TEST(RouteMapBoard, ForeignNamesChangeNothing)

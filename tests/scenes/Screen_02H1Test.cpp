@@ -485,6 +485,26 @@ TEST_F(LuggageTutorial, FiveStepsFromTheListToTheBowAndTheScissorsDroppedBringSt
     EXPECT_FALSE(app->m_tutorialWindow.m_bTutorialVisible);
 }
 
+TEST_F(LuggageTutorial, TheListStepPointsAtTheFindListOnTheHud)
+{
+    ASSERT_EQ(app->m_tutorialWindow.Target(), "GAMEMENU_ListTarget");
+    ASSERT_NE(Widget("GAMEMENU_ListTarget"), nullptr);
+    Frames(1);
+    auto centre = [&](const std::string& w, const char* pos, const char* size) {
+        return std::stof(Prop(w, pos)) + std::stof(Prop(w, size)) / 2.0f;
+    };
+    EXPECT_NEAR(centre("tut_anticlick", "Left", "Width"), centre("GAMEMENU_ListTarget", "Left", "Width"), 1.0f);
+    EXPECT_NEAR(centre("tut_anticlick", "Top", "Height"), centre("GAMEMENU_ListTarget", "Top", "Height"), 1.0f);
+
+    // The area holds the list the step speaks of: the scene's names are on the HUD's entries.
+    int named = 0;
+    for (int i = 1; i <= 12; ++i)
+        if (!Prop("HOList_Item" + std::to_string(i), "Text").empty())
+            ++named;
+    EXPECT_EQ(named, app->m_hoList.UsedCount());
+    EXPECT_GT(named, 0);
+}
+
 TEST_F(LuggageTutorial, AStepShowingWhenTheSceneWasLeftShowsAgainAndSavedStepsOutsideTheTableShowNothing)
 {
     ASSERT_TRUE(Click("Target_u_boot"));

@@ -258,12 +258,21 @@ TEST_F(Corridor, TheLuggageTutorialStepShowsAgainOnEntryAndOnlyWithTheCompartmen
         EXPECT_EQ(Prop("tut_text", "Text"),
                   "Hidden Object Locations are indicated by special sparkles. Click here to enter a hidden object "
                   "scene.");
-        // Away and back while the message shows: the same step again.
+        // A game saved while the message shows: the same step again on entry.
+        ASSERT_TRUE(Reload());
+        Seconds(1);
+        EXPECT_EQ(S().m_iCurrentMessage, 0);
+        EXPECT_TRUE(app->m_tutorialWindow.m_bTutorialVisible);
+        EXPECT_NE(Prop("tut_text", "Text").find("Hidden Object Locations"), std::string::npos);
+        // The hub has no step of its own and closes the message; back in the corridor none
+        // is showing on entry, so none is brought back, and the step stays where it was.
         SwitchTo(STATE_SCREEN_06);
+        Seconds(1);
         EXPECT_EQ(Widget("tut_text"), nullptr);
         EnterCorridor();
         EXPECT_EQ(S().m_iCurrentMessage, 0);
-        EXPECT_NE(Prop("tut_text", "Text").find("Hidden Object Locations"), std::string::npos);
+        EXPECT_FALSE(app->m_tutorialWindow.m_bTutorialVisible);
+        EXPECT_EQ(Widget("tut_text"), nullptr);
     }
 }
 
@@ -807,8 +816,10 @@ TEST_F(Corridor, PendingWorkEndsOnTheWayBackToTheCompartment)
     S().m_iCurState = 1;
     S().m_bSilverFlowerUsed = true;
     S().CollectScreens(reachable);
-    for (int key : {102, 1021, 106, 101})
+    for (int key : {102, 106, 101})
         EXPECT_EQ(std::count(reachable.begin(), reachable.end(), key), 1) << key;
+    // The luggage scene hands the list on to the corridor unchanged, adding no key of its own.
+    EXPECT_EQ(std::count(reachable.begin(), reachable.end(), 1021), 0);
 }
 
 } // namespace

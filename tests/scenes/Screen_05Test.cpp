@@ -1,6 +1,7 @@
 // The steam room on its own layouts: the cut-scene gate, the oil filler, the steam valves
 // in any order, the letter and its stamp, hints and pending work.
 #include "game/GameAnim.h"
+#include "scenes/castle/Screen_37.h"
 #include "scenes/opening/Screen_04.h"
 #include "scenes/opening/Screen_05.h"
 #include "tests/scenes/SceneTest.h"
@@ -21,18 +22,7 @@ protected:
         NewGame(difficulty);
     }
 
-    // The gallery's record in the save document, as a loaded game holds it.
-    void SetGallerySilhouetteUsed(bool used)
-    {
-        TiXmlElement* root = app->GetSaveRootElement();
-        ASSERT_NE(root, nullptr);
-        auto* outer = new TiXmlElement("Screen_37State");
-        auto* inner = new TiXmlElement("Screen_37State");
-        inner->SetAttribute("version", "1");
-        inner->SetAttribute("m_bBlackWidowSilhouetteUsed", used ? "1" : "0");
-        outer->LinkEndChild(inner);
-        root->LinkEndChild(outer);
-    }
+    void SetGallerySilhouetteUsed(bool used) { Scene<TScreen_37>(STATE_SCREEN_37).m_bBlackWidowSilhouetteUsed = used; }
 
     // The room after its cut-scene: both zooms can be opened.
     void EnterAfterCutScene(int difficulty = 1)
@@ -73,6 +63,29 @@ protected:
 
     HintRecorder hints;
 };
+
+TEST_F(SteamRoom, TheGallerysSilhouetteComesWithALoadedGame)
+{
+    Start();
+    // The gallery's record as a game saved in a later chapter holds it; the gallery itself
+    // is never entered.
+    TiXmlElement* root = app->GetSaveRootElement();
+    ASSERT_NE(root, nullptr);
+    auto* outer = new TiXmlElement("Screen_37State");
+    auto* inner = new TiXmlElement("Screen_37State");
+    inner->SetAttribute("version", "1");
+    inner->SetAttribute("m_bBlackWidowSilhouetteUsed", "1");
+    outer->LinkEndChild(inner);
+    root->LinkEndChild(outer);
+    ASSERT_TRUE(Reload());
+    EXPECT_TRUE(Scene<TScreen_37>(STATE_SCREEN_37).m_bBlackWidowSilhouetteUsed);
+
+    std::vector<int> keys;
+    EXPECT_TRUE(Room().HasPendingActions(keys)) << "the cut-scene is due";
+    SwitchTo(STATE_SCREEN_05);
+    Seconds(6);
+    EXPECT_TRUE(Room().m_bTrailer1Shown);
+}
 
 TEST_F(SteamRoom, TheCutScenePlaysOnceOnlyAfterTheGallerysSilhouette)
 {

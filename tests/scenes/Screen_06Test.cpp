@@ -765,7 +765,8 @@ TEST_F(Screen06, CollectingReachesTheGalleryTheStoppedCarOneWayOnAndTheCorridor)
         std::vector<int> collected;
     };
     const Case cases[] = {
-        {"start", 0, false, false, {106, 137, 1061, 102}},
+        // The route map hands the list back to the hub, adding no key of its own.
+        {"start", 0, false, false, {106, 137, 102}},
         {"first city, side door open", 1, true, false, {106, 137, 114, 107, 102}},
         {"lodge", 3, false, false, {106, 137, 115, 102}},
         {"chapter 10", 10, true, false, {106, 137, 114, 102}},
