@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -45,16 +46,40 @@ const char* const kStartFiles[] = {
 };
 
 // The game with a frame limit: after that many drawn frames it writes the last frame as a
-// PNG file and ends.
+// PNG file and ends. With a wanted state the frames count only from when the game is first
+// in it, so a slow or busy machine cannot end the run before the state comes; a time limit
+// (real seconds) then ends a run whose state never comes, with exit code 1.
+struct TRunLimits {
+    int frames = 0;
+    int state = -1;
+    double seconds = 0.0;
+};
+
 class TRunApp : public GameApp {
 public:
-    TRunApp(int frames, std::string shot) : m_frames(frames), m_shot(std::move(shot)) {}
+    TRunApp(const TRunLimits& limits, std::string shot)
+        : m_limits(limits), m_shot(std::move(shot)), m_start(std::chrono::steady_clock::now())
+    {
+    }
 
     void OnFrame() override
     {
         GameApp::OnFrame();
-        if (m_frames <= 0 || m_done || drawCount < m_frames)
+        if (m_limits.frames <= 0 || m_done)
             return;
+        if (m_firstDraw < 0 && (m_limits.state < 0 || m_iState == m_limits.state))
+            m_firstDraw = drawCount;
+        if (m_firstDraw < 0 || drawCount - m_firstDraw < m_limits.frames) {
+            if (m_limits.seconds > 0.0 &&
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count() >= m_limits.seconds) {
+                m_done = true;
+                std::fprintf(stderr, "gravenmoor: no shot after %g seconds: %d frames drawn, in state %d\n",
+                             m_limits.seconds, int(drawCount), m_iState);
+                exitCode = 1;
+                Shutdown();
+            }
+            return;
+        }
         m_done = true;
         exitCode = WriteShot() ? 0 : 1;
         Shutdown();
@@ -110,8 +135,10 @@ private:
         return true;
     }
 
-    int m_frames;
+    TRunLimits m_limits;
     std::string m_shot;
+    std::chrono::steady_clock::time_point m_start;
+    int m_firstDraw = -1; // the draw count when the counting began
     bool m_done = false;
 };
 
@@ -174,14 +201,18 @@ void StopStudio()
 
 int GameMain(int argc, char** argv)
 {
-    int frames = 0;
+    TRunLimits limits;
     std::string screenshot;
     std::string dataFolder;
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--frames" && i + 1 < argc) {
-            frames = std::max(0, std::atoi(argv[++i]));
+            limits.frames = std::max(0, std::atoi(argv[++i]));
+        } else if (arg == "--until-state" && i + 1 < argc) {
+            limits.state = std::max(0, std::atoi(argv[++i]));
+        } else if (arg == "--time-limit" && i + 1 < argc) {
+            limits.seconds = std::max(0.0, std::atof(argv[++i]));
         } else if (arg == "--screenshot" && i + 1 < argc) {
             screenshot = argv[++i];
         } else if (arg == "--data" && i + 1 < argc) {
@@ -192,7 +223,7 @@ int GameMain(int argc, char** argv)
             commandLine += arg;
         }
     }
-    if (frames > 0 && screenshot.empty())
+    if (limits.frames > 0 && screenshot.empty())
         screenshot = "gravenmoor.png";
 
     hxGameClock::Start();
@@ -239,12 +270,12 @@ int GameMain(int argc, char** argv)
     Fw::SetProcessCommandLine("gravenmoor " + commandLine);
     int code = 0;
     {
-        TRunApp app(frames, screenshot);
+        TRunApp app(limits, screenshot);
         app.startFolder = base;
         app.InitGame(editor, startScreen);
         StartStudio(app, editor, folder);
         app.Start();
-        code = frames > 0 ? app.exitCode : 0;
+        code = limits.frames > 0 ? app.exitCode : 0;
         StopStudio();
     }
     FreeFileIndex();

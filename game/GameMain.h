@@ -22,6 +22,8 @@ std::string FindMissingStartFile();
 void StartStudio(GameApp& app, bool editor, const std::filesystem::path& watchFolder);
 void StopStudio();
 
-// The whole program: options "--data DIR", "--frames N", "--screenshot FILE"; every other
-// argument goes into the command line that the switches are searched in.
+// The whole program: options "--data DIR", "--frames N", "--screenshot FILE", and for test
+// runs "--until-state S" (the N frames count from when the game is first in state S) and
+// "--time-limit SECONDS" (real time; without the shot by then the run ends with code 1);
+// every other argument goes into the command line that the switches are searched in.
 int GameMain(int argc, char** argv);

@@ -22,6 +22,7 @@
 
 #include <tinyxml.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +30,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace playthrough {
 namespace {
@@ -379,6 +381,26 @@ private:
             m_untilState = state;
             m_pendingUntil = GetGameTime() + s;
             m_untilClock = GetClockTime() + s;
+            return true;
+        }
+        if (op == "until-loaded") {
+            // The loading stage reads on its own thread in real time; game time stands still
+            // here, so how fast a loaded machine reads cannot change what the script sees.
+            double s = 0;
+            if (n != 2)
+                return usage("until-loaded <real seconds>");
+            if (!ParseNumber(c.words[1], s))
+                return false;
+            if (!app.m_bLoading)
+                return !Fail("the game shows no loading stage (state " + Named(app.m_iState) + ")");
+            const int count = int(app.m_loadList.size());
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(s);
+            while (app.m_iLoadedCount.load() < count) {
+                if (std::chrono::steady_clock::now() >= limit)
+                    return !Fail("the loading stage read " + std::to_string(app.m_iLoadedCount.load()) + " of " +
+                                 std::to_string(count) + " folders in " + c.words[1] + " real seconds");
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
             return true;
         }
         if (op == "expect-state") {

@@ -67,6 +67,7 @@ TEST(PlaythroughHarness, MissingNamesAndStatesFailWithTheName)
         {"until-state STATE_MAIN_MENU 1\n", "t.play:1: state 4 STATE_MAIN_MENU not reached; the game is in"},
         {"wait 0.1\nexpect-state 7\n", "t.play:2: expected state 7 STATE_LOADING, the game is in 1 STATE_INIT"},
         {"teleport 3\n", "t.play:1: unknown command 'teleport'"},
+        {"wait 0.1\nuntil-loaded 5\n", "t.play:2: the game shows no loading stage"},
         {"wait 0.1\nexpect-saved GameApp state 11\n", "t.play:2: no save file to read"},
         {"wait 0.1\nexpect-item key\n", "t.play:2: the inventory does not hold \"key\""},
         {"wait 0.1\nclick-at 512\n", "t.play:2: usage: click-at <x> <y>"},
