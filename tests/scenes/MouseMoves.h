@@ -19,7 +19,7 @@ inline platform::Point ClientPointOf(GameApp& app, int wx, int wy)
     if (src.width && src.height && dst.width && dst.height) {
         p.x = (wx - dst.x) * src.width / dst.width + src.x;
         p.y = (wy - dst.y) * src.height / dst.height + src.y;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 8; ++i) {
             int fx = p.x, fy = p.y;
             wm->TranslateMousePosition(&fx, &fy);
             if (fx == wx && fy == wy)

@@ -23,6 +23,7 @@
 #include "scenes/Scenes.h"
 #include "studio/hxGameClock.h"
 #include "studio/hxManager.h"
+#include "tests/scenes/MouseMoves.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -221,22 +222,7 @@ protected:
     // A press and release at a window point (already mapped to the widget manager's space).
     void ClickAtClient(int wx, int wy)
     {
-        Fw::WidgetManager* wm = app->widgetManager;
-        platform::Point p{wx, wy};
-        const Fw::Rect& s = wm->mouseSourceRect;
-        const Fw::Rect& d = wm->mouseDestRect;
-        if (s.width && s.height && d.width && d.height) {
-            p.x = (wx - d.x) * s.width / d.width + s.x;
-            p.y = (wy - d.y) * s.height / d.height + s.y;
-            for (int i = 0; i < 4; ++i) {
-                int fx = p.x, fy = p.y;
-                wm->TranslateMousePosition(&fx, &fy);
-                if (fx == wx && fy == wy)
-                    break;
-                p.x += wx > fx ? 1 : (wx < fx ? -1 : 0);
-                p.y += wy > fy ? 1 : (wy < fy ? -1 : 0);
-            }
-        }
+        const platform::Point p = ClientPointOf(*app, wx, wy);
         auto* win = static_cast<platform::Window*>(app->hwnd);
         ws->OnMouseMove(win, p);
         Frames(1);

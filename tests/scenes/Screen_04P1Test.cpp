@@ -44,23 +44,8 @@ protected:
     void MovePointer(float x, float y)
     {
         hxManager* m = hxManager::Get();
-        Fw::WidgetManager* wm = app->widgetManager;
         const int wx = int(x) + (m ? m->GetScreenMarginX() : 0), wy = int(y);
-        platform::Point p{wx, wy};
-        const Fw::Rect& s = wm->mouseSourceRect;
-        const Fw::Rect& d = wm->mouseDestRect;
-        if (s.width && s.height && d.width && d.height) {
-            p.x = (wx - d.x) * s.width / d.width + s.x;
-            p.y = (wy - d.y) * s.height / d.height + s.y;
-            for (int i = 0; i < 8; ++i) {
-                int fx = p.x, fy = p.y;
-                wm->TranslateMousePosition(&fx, &fy);
-                if (fx == wx && fy == wy)
-                    break;
-                p.x += wx > fx ? 1 : (wx < fx ? -1 : 0);
-                p.y += wy > fy ? 1 : (wy < fy ? -1 : 0);
-            }
-        }
+        const platform::Point p = ClientPointOf(*app, wx, wy);
         m_pointer = p;
         ws->OnMouseMove(static_cast<platform::Window*>(app->hwnd), p);
         Frames(1);
