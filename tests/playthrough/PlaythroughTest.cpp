@@ -23,16 +23,21 @@ std::string Describe(const Result& r)
 
 class Playthrough : public ::testing::TestWithParam<std::string> {};
 
+// Each script starts as a first run: no profiles, no settings, no save of an earlier test.
+void FreshUserData()
+{
+    std::error_code ec;
+    fs::remove_all(gvtest::ScratchRoot() / "userdata", ec);
+    fs::create_directories(gvtest::ScratchRoot() / "userdata", ec);
+}
+
 } // namespace
 
 // Every script of the scripts folder plays through on the generated data.
 TEST_P(Playthrough, ScriptPasses)
 {
     const fs::path script = fs::path(GV_SCRIPT_DIR) / GetParam();
-    // Each script starts as a first run: no profiles, no settings.
-    std::error_code ec;
-    fs::remove_all(gvtest::ScratchRoot() / "userdata", ec);
-    fs::create_directories(gvtest::ScratchRoot() / "userdata", ec);
+    FreshUserData();
     const Result r = RunScript(GV_DATA_DIR, gvtest::ReadFile(script), GetParam());
     EXPECT_TRUE(r.passed) << Describe(r);
 }
@@ -81,6 +86,7 @@ TEST(PlaythroughHarness, MissingNamesAndStatesFailWithTheName)
          "t.play:6: state 4 STATE_MAIN_MENU not reached; the game is in 21 STATE_SCREEN_06P1"},
     };
     for (const auto& c : cases) {
+        FreshUserData();
         const Result r = RunScript(GV_DATA_DIR, c.script, "t.play");
         EXPECT_FALSE(r.passed) << c.script;
         EXPECT_EQ(r.failure.rfind(c.failure, 0), 0u) << c.script << "\ngave: " << r.failure;
@@ -98,6 +104,7 @@ TEST(PlaythroughGrouped, ScriptsPass)
     m.archives.push_back("newgrp.grp");
     ASSERT_TRUE(contentkit::WriteDataFolder(m, data.Path().string(), error)) << error;
     for (const auto& e : fs::directory_iterator(fs::path(GV_SCRIPT_DIR) / "grouped")) {
+        FreshUserData();
         const Result r = RunScript(data.Path().string(), gvtest::ReadFile(e.path()), e.path().filename().string());
         EXPECT_TRUE(r.passed) << Describe(r);
     }
@@ -113,6 +120,7 @@ TEST(PlaythroughHarness, DataLackingAnAnimationFailWithItsName)
     ASSERT_TRUE(contentkit::ReadManifestFolder(GV_CONTENT_DIR, m, error)) << error;
     ASSERT_TRUE(contentkit::WriteDataFolder(m, data.Path().string(), error)) << error;
     fs::remove(data.Path() / "Logo" / "brenquist" / "animation.xml");
+    FreshUserData();
     const Result r = RunScript(data.Path().string(), "until-state STATE_INTRO1 10\n", "t.play");
     EXPECT_FALSE(r.passed);
     EXPECT_NE(r.failure.find("Logo\\brenquist\\animation.xml"), std::string::npos) << r.failure;
