@@ -268,7 +268,11 @@ bool TOpeningScene::OnMouseDown(int x, int y, int, int)
 void TOpeningScene::RefreshObjects()
 {
     HideHiddenObjectWidgets();
-    ClearObjects(false, false, false, false);
+    // A puzzle detaches its object widgets first and then redraws its own state.
+    const bool puzzle = m_info.kind == TSceneKind::Puzzle;
+    ClearObjects(false, false, false, puzzle);
+    if (puzzle)
+        UpdateParticles();
 }
 
 // ---- saving ----

@@ -96,7 +96,8 @@ public:
     void LoadState(bool flagsOnly) override;
     bool HasPendingActions(std::vector<int>& visited) override;
     void CollectScreens(std::vector<int>& visited) override;
-    // Locations: hides the hidden-object widgets and clears the object lists.
+    // Hides the hidden-object widgets and clears the object lists (puzzles detach their
+    // widgets first and refresh their sparkles after).
     virtual void RefreshObjects();
 
     // ---- zooms ----

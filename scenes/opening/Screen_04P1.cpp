@@ -135,13 +135,6 @@ void TScreen_04P1::GoBack()
     PlaySound("SE_CLICK_CHANGESCREEN");
 }
 
-void TScreen_04P1::RefreshObjects()
-{
-    HideHiddenObjectWidgets();
-    ClearObjects(false, false, false, true);
-    UpdateParticles();
-}
-
 // ---- every frame ----
 
 void TScreen_04P1::UpdateScene()

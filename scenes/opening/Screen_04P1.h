@@ -30,7 +30,6 @@ public:
     bool CombineInventoryItems(hxWidget*, hxWidget*) override { return false; }
     // The lock leads nowhere of its own: the coal wagon's list stands for it.
     void CollectScreens(std::vector<int>& visited) override;
-    void RefreshObjects() override;
 
     // ---- the puzzle ----
     // The bug is in the lock: the boards begin.

@@ -147,13 +147,6 @@ bool TScreen_04P2::OnMouseDown(int x, int y, int, int)
     return app && app->m_inventory.HitTest(x, y, 0, 0);
 }
 
-void TScreen_04P2::RefreshObjects()
-{
-    HideHiddenObjectWidgets();
-    ClearObjects(false, false, false, true);
-    UpdateParticles();
-}
-
 void TScreen_04P2::CollectScreens(std::vector<int>& visited)
 {
     // The panel adds nothing of its own: the coal wagon answers for it.

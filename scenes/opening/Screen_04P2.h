@@ -30,7 +30,6 @@ public:
     bool MakeHint() override;
     bool HasPendingActions(std::vector<int>& visited) override;
     void CollectScreens(std::vector<int>& visited) override;
-    void RefreshObjects() override;
 
     // ---- story steps ----
     void OnIndicatorBulbEnd() { NextLevel(); }

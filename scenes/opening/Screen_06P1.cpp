@@ -355,13 +355,6 @@ bool TScreen_06P1::OnMouseDown(int x, int y, int, int)
     return app && app->m_inventory.HitTest(x, y, 0, 0);
 }
 
-void TScreen_06P1::RefreshObjects()
-{
-    HideHiddenObjectWidgets();
-    ClearObjects(false, false, false, true);
-    UpdateParticles();
-}
-
 void TScreen_06P1::CollectScreens(std::vector<int>& visited)
 {
     // The map adds nothing of its own: the hub answers for it.

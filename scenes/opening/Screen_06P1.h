@@ -42,7 +42,6 @@ public:
     bool MakeHint() override;
     bool HasPendingActions(std::vector<int>& visited) override;
     void CollectScreens(std::vector<int>& visited) override;
-    void RefreshObjects() override;
 
     // ---- story steps ----
     void OnSecondFlagPlaced();
