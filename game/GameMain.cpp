@@ -199,37 +199,205 @@ void StopStudio()
     gResourceCache = nullptr;
 }
 
-int GameMain(int argc, char** argv)
+namespace {
+
+// The program's own options: name, value shown in the usage (null: none), description.
+struct TOptionHelp {
+    const char* name;
+    const char* value;
+    const char* text;
+};
+const TOptionHelp kOptions[] = {
+    {"--data", "FOLDER", "read the game data from FOLDER (default: the installed data, else the program's folder)"},
+    {"--frames", "N", "draw N frames, write the last one as a PNG (see --screenshot) and end"},
+    {"--screenshot", "FILE", "the PNG file of --frames (default: gravenmoor.png)"},
+    {"--until-state", "S", "count the --frames only from when the game is first in state S"},
+    {"--time-limit", "SECONDS", "end with code 1 when the --frames shot has not come in SECONDS real seconds"},
+    {"--help", nullptr, "print this help and end"},
+    {"--version", nullptr, "print the version and end"},
+};
+const TOptionHelp kSwitches[] = {
+    {"-screen<N>", nullptr, "the main menu's play action starts scene N"},
+    {"-editor", nullptr, "editor mode: texts show their keys, resources reload when their files change"},
+    {"-4:3", nullptr, "keep the 1024 x 768 layouts on a wide desktop"},
+    {"-16:9", nullptr, "widen the 1024 x 768 layouts to 1360 x 768"},
+    {"-16:10", nullptr, "widen the 1024 x 768 layouts to 1280 x 768"},
+    {"-record", nullptr, "record a demo into the demo file"},
+    {"-recnum=<N>", nullptr, "record a numbered demo, keeping about the last N"},
+    {"-play", nullptr, "play the demo file back"},
+    {"-playnum=<N>", nullptr, "play the Nth latest numbered demo back"},
+    {"-demofile=<FILE>", nullptr, "the demo file to record or play"},
+    {"-changedir=<FOLDER>", nullptr, "the working folder of the run"},
+    {"-screensaver", nullptr, "run as a screen saver: errors go to ScrError.txt instead of message boxes"},
+    {"-makegroup", nullptr, "content tool: write the group archive of the data folder and end"},
+    {"-packscr", nullptr, "content tool: pack the screens' images and end"},
+    {"-exportini", nullptr, "content tool: write the texts as loc.ini and end"},
+    {"-export", nullptr, "content tool: write the texts' workbook and end"},
+    {"-import", nullptr, "content tool: read loc_rus.xml, write loc.xml and end"},
+    {"-showdup", nullptr, "content tool: list duplicate texts in dupeslist.txt and end"},
+    {"-decipher", nullptr, "content tool: write the texts readably as loc_decipher.xml and end"},
+};
+
+bool ParseWhole(const std::string& text, long low, long high, long& out)
 {
-    TRunLimits limits;
-    std::string screenshot;
-    std::string dataFolder;
-    std::string commandLine;
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (errno == ERANGE || *end || v < low || v > high)
+        return false;
+    out = v;
+    return true;
+}
+
+bool ParseSeconds(const std::string& text, double& out)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (*end || !(v >= 0.0) || v > 1e9)
+        return false;
+    out = v;
+    return true;
+}
+
+} // namespace
+
+std::string ProgramVersion()
+{
+#ifdef GV_PRODUCT_VERSION
+    return std::string("gravenmoor ") + GV_PRODUCT_VERSION;
+#else
+    return "gravenmoor";
+#endif
+}
+
+std::string ProgramUsage()
+{
+    std::string out = "Usage: gravenmoor [OPTION...] [SWITCH...]\n"
+                      "Gravenmoor: Velmorath, a hidden-object adventure.\n\nOptions:\n";
+    const auto line = [&out](const TOptionHelp& o) {
+        std::string left = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : std::string());
+        left.resize(std::max<size_t>(left.size() + 2, 26), ' ');
+        out += left + o.text + "\n";
+    };
+    for (const TOptionHelp& o : kOptions)
+        line(o);
+    out += "\nThe game's switches (one dash, anywhere on the line):\n";
+    for (const TOptionHelp& o : kSwitches)
+        line(o);
+    return out;
+}
+
+TProgramOptions ParseProgramOptions(int argc, const char* const* argv)
+{
+    TProgramOptions o;
+    const auto fail = [&o](std::string why) {
+        o.action = TProgramOptions::Action::UsageError;
+        o.error = std::move(why);
+        return o;
+    };
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--frames" && i + 1 < argc) {
-            limits.frames = std::max(0, std::atoi(argv[++i]));
-        } else if (arg == "--until-state" && i + 1 < argc) {
-            limits.state = std::max(0, std::atoi(argv[++i]));
-        } else if (arg == "--time-limit" && i + 1 < argc) {
-            limits.seconds = std::max(0.0, std::atof(argv[++i]));
-        } else if (arg == "--screenshot" && i + 1 < argc) {
-            screenshot = argv[++i];
-        } else if (arg == "--data" && i + 1 < argc) {
-            dataFolder = argv[++i];
-        } else {
-            if (!commandLine.empty())
-                commandLine += ' ';
-            commandLine += arg;
+        std::string arg = argv[i] ? argv[i] : "";
+        if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
+            if (!o.commandLine.empty())
+                o.commandLine += ' ';
+            o.commandLine += arg;
+            continue;
+        }
+        // "--name value" or "--name=value".
+        std::optional<std::string> inlineValue;
+        if (const size_t eq = arg.find('='); eq != std::string::npos) {
+            inlineValue = arg.substr(eq + 1);
+            arg.resize(eq);
+        }
+        if (arg == "--help" || arg == "--version") {
+            if (inlineValue)
+                return fail(arg + " takes no value");
+            // The first of the two wins, as nothing else is done.
+            if (o.action == TProgramOptions::Action::Run)
+                o.action = arg == "--help" ? TProgramOptions::Action::Help : TProgramOptions::Action::Version;
+            continue;
+        }
+        const bool known = arg == "--data" || arg == "--frames" || arg == "--screenshot" || arg == "--until-state" ||
+                           arg == "--time-limit";
+        if (!known)
+            return fail("unknown option " + arg);
+        std::string value;
+        if (inlineValue)
+            value = *inlineValue;
+        else if (i + 1 < argc && argv[i + 1])
+            value = argv[++i];
+        else
+            return fail(arg + " needs a value");
+        long number = 0;
+        if (arg == "--data") {
+            if (value.empty())
+                return fail("--data needs a folder");
+            o.dataFolder = value;
+        } else if (arg == "--screenshot") {
+            if (value.empty())
+                return fail("--screenshot needs a file name");
+            o.screenshot = value;
+        } else if (arg == "--frames") {
+            if (!ParseWhole(value, 0, INT_MAX, number))
+                return fail("--frames needs a whole number, not \"" + value + "\"");
+            o.frames = int(number);
+        } else if (arg == "--until-state") {
+            if (!ParseWhole(value, 0, INT_MAX, number))
+                return fail("--until-state needs a state number, not \"" + value + "\"");
+            o.untilState = int(number);
+        } else if (!ParseSeconds(value, o.timeLimit)) {
+            return fail("--time-limit needs a number of seconds, not \"" + value + "\"");
         }
     }
-    if (limits.frames > 0 && screenshot.empty())
-        screenshot = "gravenmoor.png";
+    if (o.frames > 0 && o.screenshot.empty())
+        o.screenshot = "gravenmoor.png";
+    return o;
+}
+
+std::filesystem::path DefaultDataFolder(const std::filesystem::path& programFolder)
+{
+#ifdef GV_DATA_FROM_PROGRAM
+    std::error_code ec;
+    const std::filesystem::path installed = (programFolder / GV_DATA_FROM_PROGRAM).lexically_normal();
+    if (std::filesystem::is_directory(installed, ec))
+        return installed;
+#endif
+    return programFolder;
+}
+
+int GameMain(int argc, char** argv)
+{
+    const TProgramOptions options = ParseProgramOptions(argc, argv);
+    switch (options.action) {
+    case TProgramOptions::Action::Help:
+        std::fputs(ProgramUsage().c_str(), stdout);
+        return 0;
+    case TProgramOptions::Action::Version:
+        std::printf("%s\n", ProgramVersion().c_str());
+        return 0;
+    case TProgramOptions::Action::UsageError:
+        std::fprintf(stderr, "gravenmoor: %s\n%s", options.error.c_str(), ProgramUsage().c_str());
+        return 2;
+    case TProgramOptions::Action::Run:
+        break;
+    }
+    TRunLimits limits;
+    limits.frames = options.frames;
+    limits.state = options.untilState;
+    limits.seconds = options.timeLimit;
+    const std::string& screenshot = options.screenshot;
+    const std::string& dataFolder = options.dataFolder;
+    const std::string& commandLine = options.commandLine;
 
     hxGameClock::Start();
     const bool editor = Has(commandLine, "-editor");
 
-    std::filesystem::path folder = dataFolder.empty() ? platform::ProgramFolder() : std::filesystem::path(dataFolder);
+    std::filesystem::path folder =
+        dataFolder.empty() ? DefaultDataFolder(platform::ProgramFolder()) : std::filesystem::path(dataFolder);
     std::error_code ec;
     folder = std::filesystem::absolute(folder, ec);
     std::string base = folder.string();

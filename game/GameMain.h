@@ -22,8 +22,33 @@ std::string FindMissingStartFile();
 void StartStudio(GameApp& app, bool editor, const std::filesystem::path& watchFolder);
 void StopStudio();
 
+// The program's own options (two dashes) apart from the game's switches (one dash).
+struct TProgramOptions {
+    enum class Action { Run, Help, Version, UsageError };
+    Action action = Action::Run;
+    std::string error;       // what was wrong, for UsageError
+    std::string dataFolder;  // --data; empty: the default data folder
+    std::string screenshot;  // --screenshot
+    int frames = 0;          // --frames
+    int untilState = -1;     // --until-state
+    double timeLimit = 0.0;  // --time-limit (real seconds)
+    std::string commandLine; // every other argument, blank-separated, for the game's switches
+};
+TProgramOptions ParseProgramOptions(int argc, const char* const* argv);
+
+// The text of --help, one line an option or switch.
+std::string ProgramUsage();
+// The first line of --version.
+std::string ProgramVersion();
+
+// Where the game reads its data without --data: an installed program (in <prefix>/bin) reads
+// <prefix>/share/gravenmoor when that folder exists; otherwise the program's own folder.
+std::filesystem::path DefaultDataFolder(const std::filesystem::path& programFolder);
+
 // The whole program: options "--data DIR", "--frames N", "--screenshot FILE", and for test
 // runs "--until-state S" (the N frames count from when the game is first in state S) and
 // "--time-limit SECONDS" (real time; without the shot by then the run ends with code 1);
-// every other argument goes into the command line that the switches are searched in.
+// "--help" and "--version" print and end with 0, any other "--" name ends with the usage on
+// stderr and code 2. Every other argument goes into the command line that the switches are
+// searched in.
 int GameMain(int argc, char** argv);

@@ -53,6 +53,74 @@ TEST(GameEntryTest, StartScreenNumberToState)
     EXPECT_EQ(StartScreenState(-2), STATE_NONE);
 }
 
+TEST(GameEntryTest, ProgramOptionsApartFromTheGameSwitches)
+{
+    using Action = TProgramOptions::Action;
+    struct Case {
+        std::vector<const char*> args;
+        Action action;
+        const char* commandLine;
+    };
+    for (const Case& c : {
+             Case{{}, Action::Run, ""},
+             Case{{"-screen3"}, Action::Run, "-screen3"},
+             Case{{"-editor", "--data", "d", "-screen", "7"}, Action::Run, "-editor -screen 7"},
+             Case{{"-demofile=x.dmo", "-play", "-16:9"}, Action::Run, "-demofile=x.dmo -play -16:9"},
+             Case{{"--help"}, Action::Help, ""},
+             Case{{"-screen3", "--version"}, Action::Version, "-screen3"},
+             Case{{"--version", "--help"}, Action::Version, ""},
+             Case{{"--bogus"}, Action::UsageError, ""},
+             Case{{"--help=1"}, Action::UsageError, ""},
+             Case{{"--data"}, Action::UsageError, ""},
+             Case{{"--data="}, Action::UsageError, ""},
+             Case{{"--frames", "many"}, Action::UsageError, ""},
+             Case{{"--frames", "-1"}, Action::UsageError, ""},
+             Case{{"--frames", "99999999999"}, Action::UsageError, ""},
+             Case{{"--time-limit", "soon"}, Action::UsageError, ""},
+             Case{{"--until-state", "4x"}, Action::UsageError, ""},
+             Case{{"--", "-x"}, Action::Run, "-- -x"}, // not an option name: left to the switches
+         }) {
+        std::vector<const char*> argv = {"gravenmoor"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const TProgramOptions o = ParseProgramOptions(int(argv.size()), argv.data());
+        std::string line;
+        for (const char* a : c.args)
+            line += std::string(a) + " ";
+        EXPECT_EQ(o.action, c.action) << line;
+        if (c.action != Action::UsageError)
+            EXPECT_EQ(o.commandLine, c.commandLine) << line;
+        else
+            EXPECT_FALSE(o.error.empty()) << line;
+    }
+    EXPECT_EQ(ParseStartScreen(ParseProgramOptions(2, std::vector<const char*>{"gravenmoor", "-screen3"}.data()).commandLine), 3);
+}
+
+TEST(GameEntryTest, ProgramOptionValues)
+{
+    const std::vector<const char*> argv = {"gravenmoor", "--data=/d", "--frames", "60", "--until-state=4",
+                                           "--time-limit", "2.5", "-screen12"};
+    const TProgramOptions o = ParseProgramOptions(int(argv.size()), argv.data());
+    EXPECT_EQ(o.action, TProgramOptions::Action::Run);
+    EXPECT_EQ(o.dataFolder, "/d");
+    EXPECT_EQ(o.frames, 60);
+    EXPECT_EQ(o.untilState, 4);
+    EXPECT_DOUBLE_EQ(o.timeLimit, 2.5);
+    EXPECT_EQ(o.screenshot, "gravenmoor.png"); // frames without a file name
+    EXPECT_EQ(o.commandLine, "-screen12");
+}
+
+// Every option and every switch the program reads has its line in the help.
+TEST(GameEntryTest, UsageNamesEveryOptionAndSwitch)
+{
+    const std::string usage = ProgramUsage();
+    for (const char* name : {"--data", "--frames", "--screenshot", "--until-state", "--time-limit", "--help",
+                             "--version", "-screen<N>", "-editor", "-makegroup", "-packscr", "-exportini",
+                             "-export", "-import", "-showdup", "-decipher", "-record", "-recnum", "-play",
+                             "-playnum", "-demofile", "-changedir", "-4:3", "-16:9", "-16:10", "-screensaver"})
+        EXPECT_NE(usage.find(std::string("  ") + name), std::string::npos) << name;
+    EXPECT_EQ(ProgramVersion().rfind("gravenmoor ", 0), 0u);
+}
+
 class GameEntryFolderTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -133,6 +201,16 @@ TEST_F(GameEntryFolderTest, ProgramWithoutDataShowsAMessageAndEnds)
         EXPECT_NE(headless.MessageBoxes().back().text.find(c.named), std::string::npos)
             << headless.MessageBoxes().back().text;
     }
+}
+
+// Without --data an installed program reads <prefix>/share/gravenmoor; elsewhere its own folder.
+TEST_F(GameEntryFolderTest, DefaultDataFolderFollowsTheInstallLayout)
+{
+    std::filesystem::create_directories(data / "bin");
+    EXPECT_EQ(DefaultDataFolder(data / "bin"), data / "bin");
+    std::filesystem::create_directories(data / "share/gravenmoor");
+    EXPECT_EQ(DefaultDataFolder(data / "bin"), data / "share/gravenmoor");
+    EXPECT_EQ(DefaultDataFolder(data / "opt/bin"), data / "opt/bin"); // another prefix without the data
 }
 
 } // namespace
