@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/window/Letterbox.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowSystem.h"
 
@@ -18,6 +19,9 @@ struct SdlNative final : Window::NativeData {
     SDL_Texture* texture = nullptr;
     int texWidth = 0, texHeight = 0;
     uint32_t texFormat = 0;
+    // The client size last given to SDL: the player's resizing of the window is kept until
+    // the program itself changes the size.
+    int syncedWidth = 0, syncedHeight = 0;
     ~SdlNative() override
     {
         if (texture)
@@ -30,6 +34,39 @@ struct SdlNative final : Window::NativeData {
 };
 
 SdlNative* NativeOf(Window& w) { return static_cast<SdlNative*>(w.Native().get()); }
+
+bool Resizable(const Window& w) { return !w.IsFullScreen() && (w.Style() & WS_CAPTION) == WS_CAPTION; }
+
+// The shape of what the window shows: the last frame, or the client area before the first.
+void PictureSize(Window& w, const SdlNative& n, int& width, int& height)
+{
+    width = n.texWidth;
+    height = n.texHeight;
+    if (width <= 0 || height <= 0) {
+        width = w.ClientRect().Width();
+        height = w.ClientRect().Height();
+    }
+}
+
+// A pointer position in the SDL window (which the player may have resized) in the program's
+// client coordinates, through the letterbox the frame is shown in.
+Point ToClient(Window& w, int x, int y, bool* inside = nullptr)
+{
+    SdlNative* n = NativeOf(w);
+    const WinRect c = w.ClientRect();
+    int ww = 0, wh = 0;
+    if (!n || !n->window)
+        return {x, y};
+    SDL_GetWindowSize(n->window, &ww, &wh);
+    if (ww == c.Width() && wh == c.Height()) {
+        if (inside)
+            *inside = true;
+        return {x, y};
+    }
+    int pw = 0, ph = 0;
+    PictureSize(w, *n, pw, ph);
+    return AreaToLogical({x, y}, LetterboxRect(pw, ph, ww, wh), c.Width(), c.Height(), inside);
+}
 
 SDL_SystemCursor SystemCursorFor(int id)
 {
@@ -96,6 +133,8 @@ bool SdlWindowBackend::CreateNative(Window& w)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
     else if ((w.Style() & WS_CAPTION) != WS_CAPTION)
         flags |= SDL_WINDOW_BORDERLESS;
+    if (Resizable(w))
+        flags |= SDL_WINDOW_RESIZABLE;
     const WinRect c = w.ClientRect();
     const Point o = w.ClientOrigin();
     native->window = SDL_CreateWindow(w.TitleUtf8().c_str(), o.x, o.y, c.Width() > 0 ? c.Width() : 1,
@@ -105,6 +144,9 @@ bool SdlWindowBackend::CreateNative(Window& w)
         return false;
     }
     SDL_SetWindowData(native->window, "gv", &w);
+    SDL_SetWindowMinimumSize(native->window, 160, 120);
+    native->syncedWidth = c.Width();
+    native->syncedHeight = c.Height();
     w.Native() = std::move(native);
     return true;
 }
@@ -129,6 +171,7 @@ void SdlWindowBackend::SyncNative(Window& w)
         if (flags & SDL_WINDOW_FULLSCREEN)
             SDL_SetWindowFullscreen(n->window, 0);
         SDL_SetWindowBordered(n->window, (w.Style() & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowResizable(n->window, Resizable(w) ? SDL_TRUE : SDL_FALSE);
     }
     if (!(flags & SDL_WINDOW_SHOWN))
         SDL_ShowWindow(n->window);
@@ -144,12 +187,19 @@ void SdlWindowBackend::SyncNative(Window& w)
             SDL_MaximizeWindow(n->window);
         return;
     }
-    if (flags & SDL_WINDOW_MAXIMIZED)
+    // A player's maximising of a resizable window only scales the picture.
+    if ((flags & SDL_WINDOW_MAXIMIZED) && !Resizable(w))
         SDL_RestoreWindow(n->window);
     if (!w.IsFullScreen()) {
         const WinRect c = w.ClientRect();
         const Point o = w.ClientOrigin();
-        SDL_SetWindowSize(n->window, c.Width(), c.Height());
+        if (!Resizable(w) || c.Width() != n->syncedWidth || c.Height() != n->syncedHeight) {
+            if (flags & SDL_WINDOW_MAXIMIZED)
+                SDL_RestoreWindow(n->window);
+            SDL_SetWindowSize(n->window, c.Width(), c.Height());
+            n->syncedWidth = c.Width();
+            n->syncedHeight = c.Height();
+        }
         SDL_SetWindowPosition(n->window, o.x, o.y);
     }
 }
@@ -195,9 +245,15 @@ bool SdlWindowBackend::Present(Window& w, const FrameView& frame)
     }
     if (SDL_UpdateTexture(n->texture, nullptr, frame.pixels, frame.pitch) != 0)
         return false;
+    // Scaled to the window with its shape kept: black bars where the shapes differ.
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(n->renderer, &ow, &oh) != 0)
+        SDL_GetWindowSize(n->window, &ow, &oh);
+    const WinRect shown = LetterboxRect(frame.width, frame.height, ow, oh);
+    const SDL_Rect dst{shown.left, shown.top, shown.Width(), shown.Height()};
     SDL_SetRenderDrawColor(n->renderer, 0, 0, 0, 255);
     SDL_RenderClear(n->renderer);
-    SDL_RenderCopy(n->renderer, n->texture, nullptr, nullptr);
+    SDL_RenderCopy(n->renderer, n->texture, nullptr, &dst);
     SDL_RenderPresent(n->renderer);
     return true;
 }
@@ -293,7 +349,7 @@ void SdlWindowBackend::HandleEvent(WindowSystem& ws, const SDL_Event& e)
     }
     case SDL_MOUSEMOTION:
         if (Window* w = FindWindow(ws, e.motion.windowID))
-            ws.OnMouseMove(w, {e.motion.x, e.motion.y});
+            ws.OnMouseMove(w, ToClient(*w, e.motion.x, e.motion.y));
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -309,7 +365,13 @@ void SdlWindowBackend::HandleEvent(WindowSystem& ws, const SDL_Event& e)
             b = MouseButton::Middle;
         else
             break;
-        ws.OnMouseButton(w, b, e.type == SDL_MOUSEBUTTONDOWN, {e.button.x, e.button.y});
+        bool onPicture = true;
+        const Point at = ToClient(*w, e.button.x, e.button.y, &onPicture);
+        // A press on a bar is no press on the picture; releases always come, or a button
+        // would stay held.
+        if (e.type == SDL_MOUSEBUTTONDOWN && !onPicture)
+            break;
+        ws.OnMouseButton(w, b, e.type == SDL_MOUSEBUTTONDOWN, at);
         break;
     }
     case SDL_MOUSEWHEEL: {
@@ -331,7 +393,11 @@ void SdlWindowBackend::HandleEvent(WindowSystem& ws, const SDL_Event& e)
                 ws.OnActivate(nullptr);
             break;
         case SDL_WINDOWEVENT_MINIMIZED: ws.OnUserMinimize(w); break;
-        case SDL_WINDOWEVENT_MAXIMIZED: ws.OnUserMaximize(w); break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            if (!Resizable(*w)) // a resizable window only shows its picture larger
+                ws.OnUserMaximize(w);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: ws.OnExposed(w); break; // the bars need drawing
         case SDL_WINDOWEVENT_RESTORED: ws.OnUserRestore(w); break;
         case SDL_WINDOWEVENT_MOVED: ws.OnUserMoved(w, {e.window.data1, e.window.data2}); break;
         case SDL_WINDOWEVENT_EXPOSED: ws.OnExposed(w); break;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/window/Letterbox.h"
 #include "platform/window/SdlWindowBackend.h"
 #include "platform/window/WindowSystem.h"
 
@@ -228,6 +229,103 @@ TEST_F(SdlBackendFixture, FramesClipboardAndFullScreen)
     ws->SetCursor(Cursor::PointingHand());
     ws->SetCursor(Cursor::System(IDC_ARROW));
     ws->SetCursor(nullptr);
+}
+
+// The player resizes the window: the frame keeps its shape inside it, pointer positions come
+// back in the program's client coordinates, a press on a bar is no press, and the program's
+// own window updates leave the player's size alone.
+TEST_F(SdlBackendFixture, ResizedWindowShowsTheFrameLetterboxedAndMapsThePointerBack)
+{
+    FakeClock clock(5000);
+    ScopedClock guard(clock);
+    const WinRect client = window->ClientRect();
+    const int cw = client.Width(), ch = client.Height();
+    SDL_Window* sw = SDL_GetWindowFromID(WindowId());
+    ASSERT_NE(sw, nullptr);
+    EXPECT_TRUE(SDL_GetWindowFlags(sw) & SDL_WINDOW_RESIZABLE);
+
+    // Twice as wide, one and a half times as high: the picture is 1.5 times as large, centred.
+    SDL_SetWindowSize(sw, cw * 2, ch * 3 / 2);
+    std::vector<uint32_t> pixels(size_t(cw) * size_t(ch), 0x00FFFFFF);
+    ASSERT_TRUE(window->Present({pixels.data(), cw, ch, cw * 4, FrameView::Format::Xrgb8888}));
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(SDL_GetRenderer(sw), &ow, &oh);
+    EXPECT_EQ(ow, cw * 2);
+    const int bar = (cw * 2 - cw * 3 / 2) / 2;
+    Pump();
+    seen.clear();
+
+    Button(SDL_BUTTON_LEFT, true, bar / 2, 10); // on the left bar
+    Button(SDL_BUTTON_LEFT, false, bar / 2, 10);
+    Button(SDL_BUTTON_LEFT, true, bar + cw * 3 / 4, ch * 3 / 4); // the picture's centre
+    Button(SDL_BUTTON_LEFT, false, cw * 2 - 1, ch * 3 / 2 - 1);   // released on the right bar
+    Pump();
+    std::vector<std::pair<uint32_t, Point>> got;
+    for (auto& s : seen)
+        if (s.message == WM_LBUTTONDOWN || s.message == WM_LBUTTONUP)
+            got.push_back({s.message, {SignedLo(uintptr_t(s.lParam)), SignedHi(uintptr_t(s.lParam))}});
+    EXPECT_EQ(got, (std::vector<std::pair<uint32_t, Point>>{{WM_LBUTTONUP, {0, 7}},
+                                                            {WM_LBUTTONDOWN, {cw / 2, ch / 2}},
+                                                            {WM_LBUTTONUP, {cw - 1, ch - 1}}}));
+
+    // A maximise by the player only scales the picture; the program's size stays its own.
+    WindowEvent(SDL_WINDOWEVENT_MAXIMIZED);
+    Pump();
+    EXPECT_FALSE(window->IsMaximized());
+    window->SetStyle(window->Style(), window->ExStyle());
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sw, &w, &h);
+    EXPECT_EQ(w, cw * 2);
+    EXPECT_EQ(h, ch * 3 / 2);
+    EXPECT_EQ(window->ClientRect(), client);
+}
+
+TEST(Letterbox, FrameKeepsItsShapeInsideTheArea)
+{
+    struct Case {
+        int fw, fh, aw, ah;
+        WinRect shown;
+    };
+    for (const Case& c : {
+             Case{1024, 768, 1024, 768, {0, 0, 1024, 768}},   // same size
+             Case{1024, 768, 1600, 900, {200, 0, 1400, 900}}, // wider: bars at the sides
+             Case{1024, 768, 1024, 1000, {0, 116, 1024, 884}}, // taller: bars above and below
+             Case{1280, 768, 1920, 1080, {60, 0, 1860, 1080}},
+             Case{1024, 768, 2048, 1536, {0, 0, 2048, 1536}}, // same shape, larger
+             Case{1024, 768, 1023, 767, {0, 0, 1023, 767}},   // almost the shape: no bar
+             Case{640, 480, 1, 1, {0, 0, 1, 1}},
+             Case{0, 480, 100, 100, {}},
+             Case{640, 480, 0, 100, {}},
+         }) {
+        EXPECT_EQ(LetterboxRect(c.fw, c.fh, c.aw, c.ah), c.shown) << c.fw << "x" << c.fh << " in " << c.aw << "x" << c.ah;
+    }
+}
+
+TEST(Letterbox, AreaPointsMapBackToLogicalPixels)
+{
+    const WinRect shown{200, 0, 1400, 900}; // 1024 x 768 shown at 1.171875
+    struct Case {
+        Point in, out;
+        bool inside;
+    };
+    for (const Case& c : {
+             Case{{200, 0}, {0, 0}, true},
+             Case{{800, 450}, {512, 384}, true},
+             Case{{1399, 899}, {1023, 767}, true},
+             Case{{1400, 899}, {1023, 767}, false}, // just right of the picture
+             Case{{199, 450}, {0, 384}, false},     // just left of it
+             Case{{-30, -5}, {0, 0}, false},        // outside the window (captured pointer)
+             Case{{5000, 5000}, {1023, 767}, false},
+         }) {
+        bool inside = !c.inside;
+        EXPECT_EQ(AreaToLogical(c.in, shown, 1024, 768, &inside), c.out) << c.in.x << "," << c.in.y;
+        EXPECT_EQ(inside, c.inside) << c.in.x << "," << c.in.y;
+    }
+    // Every logical pixel's shown centre maps back to that pixel.
+    for (int x = 0; x < 1024; x += 7) {
+        const int shownX = 200 + int((x + 0.5) * 1200 / 1024);
+        EXPECT_EQ(AreaToLogical({shownX, 0}, shown, 1024, 768).x, x) << x;
+    }
 }
 
 TEST(SdlKeys, VirtualKeysFromSdlKeys)
