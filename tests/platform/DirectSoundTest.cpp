@@ -7,6 +7,8 @@
 #include <fstream>
 #include <thread>
 
+#include <SDL.h>
+
 #include "tests/support/TestSupport.h"
 
 namespace ds = platform::dsound;
@@ -223,6 +225,101 @@ TEST(DirectSoundDevice, WavFileDeviceRendersInRealTimeByItself)
     uint32_t dataSize;
     std::memcpy(&dataSize, bytes.data() + 40, 4);
     EXPECT_EQ(dataSize, bytes.size() - 44);
+}
+
+// The real output path: the SDL audio device, here SDL's file-writing driver, pulls the mix
+// on SDL's audio thread. A known effect (a quarter second of a 441 Hz tone at 22050 Hz, mono)
+// must come out whole: as long as its source, at its level, on both sides, without gaps.
+TEST(DirectSoundDevice, SdlOutputWritesAnEffectWholeThroughSdlsDiskDriver)
+{
+    gvtest::TempDir dir;
+    const std::filesystem::path raw = dir / "out.raw";
+    // Set for this test only: SDL reads them when its audio starts.
+    struct Env {
+        Env(const char* name, const std::string& value) : name(name) { ::setenv(name, value.c_str(), 1); }
+        ~Env() { ::unsetenv(name); }
+        const char* name;
+    };
+    const Env driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", raw.string()),
+        delay("SDL_DISKAUDIODELAY", "2"); // ms a buffer: about ten times real time
+    ASSERT_FALSE(SDL_WasInit(SDL_INIT_AUDIO)) << "SDL audio already runs in this process";
+
+    constexpr int kRate = 22050, kFrames = kRate / 4, kLevel = 12000;
+    std::vector<int16_t> tone(kFrames);
+    for (int i = 0; i < kFrames; ++i) // a cosine: the first and last samples are far from 0
+        tone[size_t(i)] = int16_t(std::lround(kLevel * std::cos(2.0 * M_PI * 441.0 * i / kRate)));
+
+    uint64_t silentBefore = 0;
+    {
+        ds::SetAudioBackend(ds::AudioBackend::Sdl);
+        std::shared_ptr<ds::Device> device = ds::CreateDevice();
+        ds::ClearAudioBackendOverride();
+        ASSERT_TRUE(device) << SDL_GetError();
+        ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
+        int window = 0;
+        ASSERT_EQ(device->SetCooperativeLevel(&window, ds::DSSCL_PRIORITY), platform::DS_OK);
+        ds::WaveFormat f{ds::WAVE_FORMAT_PCM, 1, kRate, kRate * 2, 2, 16};
+        auto b = device->CreateSoundBuffer({ds::DSBCAPS_STATIC | ds::DSBCAPS_CTRLVOLUME, kFrames * 2, &f});
+        ASSERT_TRUE(b);
+        void *p1, *p2;
+        uint32_t n1, n2;
+        ASSERT_EQ(b->Lock(0, kFrames * 2, &p1, &n1, &p2, &n2, 0), platform::DS_OK);
+        std::memcpy(p1, tone.data(), n1);
+        b->Unlock(p1, n1, p2, n2);
+
+        // Every wait is bounded and polls the device's own state.
+        const auto until = [](auto done) {
+            for (int i = 0; i < 4000 && !done(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return done();
+        };
+        ASSERT_TRUE(until([&] { return device->FramesRendered() > 0; })) << "SDL's audio thread never pulled";
+        silentBefore = device->FramesRendered();
+        ASSERT_EQ(b->Play(0, 0, 0), platform::DS_OK);
+        ASSERT_TRUE(until([&] { return !b->IsPlaying(); })) << "the effect never ended";
+        const uint64_t after = device->FramesRendered() + ds::kOutputRate / 10;
+        ASSERT_TRUE(until([&] { return device->FramesRendered() > after; }));
+    } // closing the device closes SDL's file
+
+    // The driver writes the device's stream as it is: 16-bit stereo frames at the output rate.
+    std::ifstream in(raw, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 0u);
+    ASSERT_EQ(bytes.size() % 4, 0u);
+    std::vector<int16_t> pcm(bytes.size() / 2);
+    std::memcpy(pcm.data(), bytes.data(), bytes.size());
+    const size_t frames = pcm.size() / 2;
+    ASSERT_GT(frames, silentBefore);
+
+    size_t first = frames, last = 0, longestGap = 0, gap = 0, crossings = 0;
+    int peak = 0;
+    double sumSquares = 0.0;
+    for (size_t i = 0; i < frames; ++i) {
+        const int l = pcm[2 * i], r = pcm[2 * i + 1];
+        ASSERT_EQ(l, r) << "frame " << i << ": a centred effect is the same on both sides";
+        if (l == 0) {
+            ++gap;
+            continue;
+        }
+        if (first == frames)
+            first = i;
+        else
+            longestGap = std::max(longestGap, gap);
+        gap = 0;
+        if (last && (pcm[2 * last] < 0) != (l < 0))
+            ++crossings;
+        last = i;
+        peak = std::max(peak, std::abs(l));
+        sumSquares += double(l) * l;
+    }
+    ASSERT_LT(first, frames) << "the file holds only silence";
+    const double seconds = double(last - first + 1) / ds::kOutputRate;
+    EXPECT_NEAR(seconds, 0.25, 3.0 / ds::kOutputRate) << "from frame " << first << " to " << last;
+    EXPECT_LE(longestGap, 1u) << "the tone has a hole";
+    EXPECT_NEAR(peak, kLevel, kLevel / 100);
+    EXPECT_NEAR(std::sqrt(sumSquares / double(last - first + 1)), kLevel / std::sqrt(2.0), kLevel / 100.0);
+    EXPECT_NEAR(double(crossings), 2 * 441 * 0.25, 2.0); // the pitch: played at its own rate
+    EXPECT_GE(first, silentBefore) << "the tone came before it was played";
 }
 
 } // namespace
