@@ -39,8 +39,8 @@ inline void MoveToLayoutPoint(GameApp& app, platform::WindowSystem& ws, int lx, 
     ws.OnMouseMove(static_cast<platform::Window*>(app.hwnd), ClientPointOf(app, lx + margin, ly));
 }
 
-// Moves the mouse to a widget's centre; false when the widget is not on screen.
-inline bool MoveToWidget(GameApp& app, platform::WindowSystem& ws, const std::string& name)
+// A widget's centre in the widget manager's space; false when the widget is not on screen.
+inline bool WidgetCentre(GameApp& app, const std::string& name, int& wx, int& wy)
 {
     hxManager* m = hxManager::Get();
     hxWidget* w = m ? m->FindWidget(name) : nullptr;
@@ -52,8 +52,18 @@ inline bool MoveToWidget(GameApp& app, platform::WindowSystem& ws, const std::st
         ax += c->x;
         ay += c->y;
     }
-    ws.OnMouseMove(static_cast<platform::Window*>(app.hwnd),
-                   ClientPointOf(app, int(ax) + fw->width / 2, int(ay) + fw->height / 2));
+    wx = int(ax) + fw->width / 2;
+    wy = int(ay) + fw->height / 2;
+    return true;
+}
+
+// Moves the mouse to a widget's centre; false when the widget is not on screen.
+inline bool MoveToWidget(GameApp& app, platform::WindowSystem& ws, const std::string& name)
+{
+    int wx = 0, wy = 0;
+    if (!WidgetCentre(app, name, wx, wy))
+        return false;
+    ws.OnMouseMove(static_cast<platform::Window*>(app.hwnd), ClientPointOf(app, wx, wy));
     return true;
 }
 

@@ -11,7 +11,7 @@ namespace {
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 } // namespace
 
-bool ReadSdlWindow(int width, int height, std::vector<uint32_t>& out)
+unsigned long SdlWindowXid()
 {
     SDL_Window* window = nullptr;
     for (uint32_t id = 1; id < 64 && !window; ++id)
@@ -20,6 +20,14 @@ bool ReadSdlWindow(int width, int height, std::vector<uint32_t>& out)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    return info.info.x11.window;
+}
+
+bool ReadSdlWindow(int width, int height, std::vector<uint32_t>& out)
+{
+    const ::Window xid = SdlWindowXid();
+    if (!xid)
         return false;
     Display* d = XOpenDisplay(nullptr);
     if (!d)
@@ -30,7 +38,7 @@ bool ReadSdlWindow(int width, int height, std::vector<uint32_t>& out)
     int x = 0, y = 0;
     ::Window child;
     const ::Window root = DefaultRootWindow(d);
-    bool ok = XTranslateCoordinates(d, info.info.x11.window, root, 0, 0, &x, &y, &child);
+    bool ok = XTranslateCoordinates(d, xid, root, 0, 0, &x, &y, &child);
     XImage* image = ok ? XGetImage(d, root, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap) : nullptr;
     ok = image && image->red_mask && image->green_mask && image->blue_mask;
     if (ok) {

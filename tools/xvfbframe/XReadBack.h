@@ -6,6 +6,9 @@
 
 namespace xvfbframe {
 
+// The X window id of the first visible SDL window; 0 when there is none or it is not on X11.
+unsigned long SdlWindowXid();
+
 // The screen pixels of the first visible SDL window's top-left width x height area as
 // 0x00RRGGBB, read from the X server's root window; false when there is no such window or
 // the X server cannot be read.

@@ -1,0 +1,394 @@
+// Plays the real game on the placeholder data through the SDL back end on an X server, by a
+// player's means only: the window is moved and resized to 1600 x 900 through the X server, a
+// name is typed and the main menu, the story chooser and the difficulty are clicked with XTest
+// events at the points where the scaled picture shows them, until the first scene runs. The
+// window read back from the X server must show the game's frame scaled with its shape kept:
+// black bars at the sides, the picture unstretched between them.
+//
+// The game runs on a fake clock, so the logos and intros pass in a moment of real time; every
+// wait for the X server is bounded and polls the program's own state.
+// Usage: gv_xvfbgame <data folder>. Exit code 0 when everything holds, 1 otherwise.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/AppBase.h"
+#include "files/FileIndex.h"
+#include "game/GameApp.h"
+#include "game/GameMain.h"
+#include "game/GameStates.h"
+#include "localisation/LocTools.h"
+#include "platform/Backend.h"
+#include "platform/Clock.h"
+#include "platform/window/SdlWindowBackend.h"
+#include "platform/window/WindowCodes.h"
+#include "platform/window/WindowSystem.h"
+#include "studio/hxGameClock.h"
+#include "studio/hxManager.h"
+#include "tests/scenes/MouseMoves.h"
+#include "tools/xvfbframe/XReadBack.h"
+#include "tools/xvfbgame/XPlayer.h"
+
+#include <SDL.h>
+
+void InstallGameScenes(); // scenes/Scenes.h
+
+namespace {
+
+constexpr int kWindowW = 1600, kWindowH = 900;
+// Where the player puts the window. Not the screen's corner: SDL reports no move to (0, 0)
+// for a window the X server never told it the position of.
+constexpr int kWindowX = 40, kWindowY = 30;
+
+bool Fail(const std::string& why)
+{
+    std::fprintf(stderr, "xvfbgame: %s\n", why.c_str());
+    return false;
+}
+
+std::string PointText(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+
+class GameRun : public GameApp {
+public:
+    void OnMouseMessage(const Fw::QueuedMessage& message) override
+    {
+        GameApp::OnMouseMessage(message);
+        downs += message.message == platform::WM_LBUTTONDOWN;
+        ups += message.message == platform::WM_LBUTTONUP;
+    }
+    // The window messages and the queued input, with no time passing.
+    void Input()
+    {
+        PumpWindowMessages();
+        while (ProcessDeferredMessage()) {
+        }
+    }
+    // One update step on the fake clock, as the play-through harness runs the game.
+    void Step(platform::FakeClock& clock, bool draw)
+    {
+        Input();
+        clock.Advance(uint32_t(frameTimeMs));
+        Update();
+        UpdateFrac(1.0f);
+        if (draw)
+            DrawFrame();
+    }
+    int downs = 0, ups = 0;
+};
+
+class Player {
+public:
+    Player(GameRun& app, platform::FakeClock& clock) : m_app(app), m_clock(clock) {}
+
+    // Game steps until done, for at most `seconds` of game time.
+    bool RunUntil(const std::function<bool()>& done, double seconds)
+    {
+        const int limit = int(seconds * 1000.0 / std::max(1, m_app.frameTimeMs));
+        for (int i = 0; i < limit && !m_app.shuttingDown; ++i) {
+            if (done())
+                return true;
+            m_app.Step(m_clock, ++m_steps % 4 == 0);
+        }
+        return done();
+    }
+    bool Wait(double seconds)
+    {
+        RunUntil([] { return false; }, seconds);
+        return !m_app.shuttingDown;
+    }
+
+    // Real time, at most ten seconds, without game time passing: until the X server's events
+    // have reached the game.
+    bool AwaitInput(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            m_app.Input();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    // The player's move and resize of the window, through the X server.
+    bool ResizeWindow()
+    {
+        m_xid = xvfbframe::SdlWindowXid();
+        if (!m_xid)
+            return Fail("the game's window is not an X11 window");
+        if (!xplayer::MoveResizeWindow(m_xid, kWindowX, kWindowY, kWindowW, kWindowH))
+            return Fail("the X server did not move and resize the window");
+        SDL_Window* sw = SdlWindow();
+        if (!sw)
+            return Fail("the game's SDL window is not found");
+        int w = 0, h = 0;
+        return AwaitInput([&] {
+            SDL_GetWindowSize(sw, &w, &h);
+            return w == kWindowW && h == kWindowH && Window()->ClientOrigin() == platform::Point{kWindowX, kWindowY};
+        }) || Fail("the window did not become 1600 x 900 at " + PointText(kWindowX, kWindowY) + ": it is " +
+                    std::to_string(w) + " x " + std::to_string(h) + " at " +
+                    PointText(Window()->ClientOrigin().x, Window()->ClientOrigin().y));
+    }
+
+    // Where the scaled picture shows a client pixel, worked out here rather than by the back end.
+    void Shown(platform::Point client, int& x, int& y) const
+    {
+        int ww = 0, wh = 0;
+        if (SDL_Window* sw = SdlWindow())
+            SDL_GetWindowSize(sw, &ww, &wh);
+        const double cw = Window()->ClientRect().Width(), ch = Window()->ClientRect().Height();
+        const double scale = std::min(ww / cw, wh / ch);
+        x = int((ww - cw * scale) / 2 + (client.x + 0.5) * scale);
+        y = int((wh - ch * scale) / 2 + (client.y + 0.5) * scale);
+    }
+
+    bool Click(const std::string& widget)
+    {
+        int wx = 0, wy = 0;
+        if (!gvtest::WidgetCentre(m_app, widget, wx, wy))
+            return Fail("no widget " + widget + " on screen");
+        const platform::Point client = gvtest::ClientPointOf(m_app, wx, wy);
+        int x = 0, y = 0, ox = 0, oy = 0;
+        Shown(client, x, y);
+        const unsigned long xid = xvfbframe::SdlWindowXid();
+        if (!xid || !xplayer::WindowOrigin(xid, ox, oy) || !xplayer::MovePointer(ox + x, oy + y))
+            return Fail("the X server did not move the pointer");
+        auto& ws = platform::WindowSystem::Current();
+        const platform::Point want = Window()->ClientToScreen(client);
+        if (!AwaitInput([&] { return ws.CursorPosition() == want; }))
+            return Fail("the pointer at " + PointText(x, y) + " of the window is at " +
+                        PointText(ws.CursorPosition().x, ws.CursorPosition().y) + " on the game's screen, not at " +
+                        PointText(want.x, want.y) + " (the centre of " + widget + ")");
+        const int downs = m_app.downs, ups = m_app.ups;
+        if (!xplayer::Button(true) || !AwaitInput([&] { return m_app.downs > downs; }))
+            return Fail("the press on " + widget + " did not arrive");
+        if (!xplayer::Button(false) || !AwaitInput([&] { return m_app.ups > ups; }))
+            return Fail("the release on " + widget + " did not arrive");
+        std::printf("xvfbgame: clicked %s at %s of the window\n", widget.c_str(), PointText(x, y).c_str());
+        return true;
+    }
+
+    // On screen and shown, with every container above it.
+    bool Visible(const std::string& widget) const
+    {
+        hxManager* m = hxManager::Get();
+        hxWidget* w = m ? m->FindWidget(widget) : nullptr;
+        Fw::Widget* fw = w ? w->GetFwWidget() : nullptr;
+        for (Fw::WidgetContainer* c = fw; c && c != m_app.widgetManager; c = c->parent)
+            if (auto* asWidget = dynamic_cast<Fw::Widget*>(c); asWidget && !asWidget->visible)
+                return false;
+        return fw != nullptr;
+    }
+
+    // A key going down or up (X name, the game's key code), once the game has it.
+    bool Key(const std::string& sym, int vk, bool down)
+    {
+        auto& ws = platform::WindowSystem::Current();
+        return (xplayer::Key(sym, down) && AwaitInput([&] { return ws.KeyDown(vk) == down; })) ||
+               Fail("the key " + sym + " did not arrive");
+    }
+
+    bool Type(const std::string& text)
+    {
+        for (char c : text) {
+            const int vk = std::toupper(static_cast<unsigned char>(c));
+            if (!Key(std::string(1, c), vk, true) || !Key(std::string(1, c), vk, false))
+                return false;
+        }
+        return true;
+    }
+
+    // Alt+Enter: the game leaves full screen for its window.
+    bool LeaveFullScreen()
+    {
+        if (m_app.isWindowed)
+            return true;
+        const bool keys = Key("Alt_L", platform::VK_MENU, true) && Key("Return", platform::VK_RETURN, true) &&
+                          Key("Return", platform::VK_RETURN, false) && Key("Alt_L", platform::VK_MENU, false);
+        return (keys && RunUntil([this] { return m_app.isWindowed; }, 2.0)) ||
+               Fail("Alt+Enter did not take the game out of full screen");
+    }
+
+    // The window read back from the X server against the game's own frame; a few presents at
+    // most, as the server shows a frame a moment after SDL hands it over.
+    bool CheckPicture(const char* when)
+    {
+        Result r;
+        for (int round = 0; round < 50; ++round) {
+            m_app.Step(m_clock, false);
+            m_app.forceRedraw = true;
+            m_app.DrawFrame();
+            m_app.Input();
+            r = Compare();
+            if (r.ok)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::printf("xvfbgame: %s: %d of %d picture samples as the frame scaled with its shape kept "
+                    "(%d as stretched over the window), %d of %d bar samples black\n",
+                    when, r.pictureMatches, r.pictureSamples, r.stretchedMatches, r.barBlack, r.barSamples);
+        return r.ok || Fail(std::string(when) + ": " + r.why);
+    }
+
+private:
+    struct Result {
+        bool ok = false;
+        std::string why = "nothing read";
+        int pictureSamples = 0, pictureMatches = 0, stretchedMatches = 0, barSamples = 0, barBlack = 0;
+    };
+
+    static bool Near(uint32_t a, uint32_t b)
+    {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8)
+                return false;
+        return true;
+    }
+
+    Result Compare()
+    {
+        Result r;
+        std::vector<uint32_t> frame, shown;
+        int fw = 0, fh = 0;
+        if (!ReadScreenPixels(m_app, frame, fw, fh))
+            return r.why = "the game has no frame", r;
+        if (!xvfbframe::ReadSdlWindow(kWindowW, kWindowH, shown))
+            return r.why = "the window cannot be read from the X server", r;
+        const auto at = [&](int x, int y) { return frame[size_t(y) * size_t(fw) + size_t(x)]; };
+        // Some pixel around (x, y) of the frame: the scaler may round a sample to a neighbour.
+        const auto near = [&](int x, int y, uint32_t c) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (x + dx >= 0 && x + dx < fw && y + dy >= 0 && y + dy < fh && Near(at(x + dx, y + dy), c))
+                        return true;
+            return false;
+        };
+        const double scale = std::min(double(kWindowW) / fw, double(kWindowH) / fh);
+        const int left = int(std::lround((kWindowW - fw * scale) / 2)), right = kWindowW - left;
+        std::vector<uint32_t> colours;
+        for (int y = 3; y < kWindowH; y += 9)
+            for (int x = 2; x < kWindowW; x += 7) {
+                const uint32_t c = shown[size_t(y) * kWindowW + size_t(x)] & 0xFFFFFF;
+                if (x < left - 1 || x > right) {
+                    ++r.barSamples;
+                    r.barBlack += c == 0;
+                } else if (x > left + 1 && x < right - 2) {
+                    ++r.pictureSamples;
+                    r.pictureMatches += near(int((x + 0.5 - left) / scale), int((y + 0.5) / scale), c);
+                    r.stretchedMatches += near(x * fw / kWindowW, y * fh / kWindowH, c);
+                    if (colours.size() < 8 && std::find(colours.begin(), colours.end(), c) == colours.end())
+                        colours.push_back(c);
+                }
+            }
+        if (left < 100)
+            return r.why = "a " + std::to_string(fw) + " x " + std::to_string(fh) + " frame leaves no bars", r;
+        if (r.barBlack != r.barSamples)
+            return r.why = "the bars at the sides are not black", r;
+        if (colours.size() < 4)
+            return r.why = "the picture is nearly one colour", r;
+        if (r.pictureMatches * 100 < r.pictureSamples * 99)
+            return r.why = "the picture is not the frame scaled with its shape kept", r;
+        r.ok = true;
+        return r;
+    }
+
+    platform::Window* Window() const { return static_cast<platform::Window*>(m_app.hwnd); }
+    SDL_Window* SdlWindow() const
+    {
+        for (uint32_t id = 1; id < 64; ++id)
+            if (SDL_Window* w = SDL_GetWindowFromID(id); w && SDL_GetWindowData(w, "gv") == Window())
+                return w;
+        return nullptr;
+    }
+
+    GameRun& m_app;
+    platform::FakeClock& m_clock;
+    unsigned long m_xid = 0;
+    int m_steps = 0;
+};
+
+bool Play(GameRun& app, Player& player)
+{
+    const auto inState = [&app](int s) { return [&app, s] { return app.m_iState == s; }; };
+    if (!player.RunUntil(inState(STATE_MAIN_MENU), 30))
+        return Fail("the main menu did not come; the game is in state " + std::to_string(app.m_iState));
+    // A first run asks for the player's name, here in full screen, where the game starts.
+    if (!player.Wait(1.5) || !player.Type("kit") || !player.Click("Login_button_ok") || !player.Wait(0.5))
+        return false;
+    if (!player.Visible("MENU_playername"))
+        return Fail("the name was not taken");
+    // The player takes the game into its window and makes that larger.
+    if (!player.LeaveFullScreen() || !player.Wait(0.3) || !player.ResizeWindow() || !player.Wait(0.2))
+        return false;
+    if (!player.CheckPicture("the main menu in the 1600 x 900 window") || !player.Click("MENU_play"))
+        return false;
+    // The press reached the play button: the story chooser opens.
+    if (!player.RunUntil([&player] { return player.Visible("SECE_Target_Normal"); }, 2.0))
+        return Fail("the click on MENU_play did not open the story chooser");
+    if (!player.Wait(0.6))
+        return false;
+    if (!player.Click("SECE_Target_Normal") || !player.Wait(0.5) || !player.Click("difficulty_OK_button"))
+        return false;
+    if (!player.RunUntil(inState(STATE_SCREEN_01), 60))
+        return Fail("the first scene did not come; the game is in state " + std::to_string(app.m_iState));
+    return player.Wait(1.0) && player.CheckPicture("the first scene in the 1600 x 900 window");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: gv_xvfbgame <data folder>\n");
+        return 2;
+    }
+    platform::SetBackend(platform::Backend::Sdl);
+    if (!dynamic_cast<platform::SdlWindowBackend*>(&platform::WindowSystem::Current().GetBackend())) {
+        std::fprintf(stderr, "xvfbgame: SDL video could not start\n");
+        return 1;
+    }
+    std::error_code ec;
+    std::string base = std::filesystem::absolute(argv[1], ec).string(); // the game changes its folder
+    if (base.empty() || base.back() != '/')
+        base += '/';
+    platform::FakeClock clock{1000000};
+    platform::ScopedClock scopedClock{clock};
+    hxGameClock::Start();
+    BuildFileIndex(base);
+    TLocStartupOptions loc;
+    loc.programFolder = base;
+    LocStartUp("", loc);
+    Fw::SetProcessCommandLine("gravenmoor");
+    InstallGameScenes();
+    bool ok = false;
+    {
+        GameRun app;
+        app.startFolder = base;
+        app.InitGame(false, 0);
+        StartStudio(app, false, {});
+        if (app.useLoadingThread)
+            app.StartLoadingThread();
+        app.WaitForLoadingThread();
+        if (auto* w = static_cast<platform::Window*>(app.hwnd); platform::WindowSystem::Current().IsWindow(w)) {
+            w->Show(platform::SW_SHOW);
+            platform::WindowSystem::Current().SetForegroundWindow(w);
+        }
+        app.inMainLoop = true;
+        Player player(app, clock);
+        ok = Play(app, player);
+        app.inMainLoop = false;
+        app.Shutdown();
+        app.ProcessDeferredDeletes();
+        StopStudio();
+    }
+    FreeFileIndex();
+    if (ok)
+        std::printf("xvfbgame: the game played into its first scene in a resized window, clicked through X\n");
+    return ok ? 0 : 1;
+}
