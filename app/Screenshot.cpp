@@ -109,6 +109,35 @@ ImageMemoryUse MeasureImageMemory(const MemoryImage& image)
     return use;
 }
 
+bool ReadFramePixels(AppBase& app, std::vector<uint32_t>& pixels, int& w, int& h)
+{
+    pixels.clear();
+    w = h = 0;
+    DDInterface* display = app.display;
+    if (display && display->drawSurface) {
+        DDInterface::Surface surface = std::move(display->drawSurface);
+        {
+            DDImage wrapper(display);
+            if (wrapper.AdoptSurface(surface) == platform::DD_OK) {
+                if (const uint32_t* p = wrapper.GetPixels()) {
+                    w = wrapper.width;
+                    h = wrapper.height;
+                    pixels.assign(p, p + size_t(w) * size_t(h));
+                }
+                wrapper.ReleaseSurface();
+            }
+        }
+        display->drawSurface = std::move(surface);
+    } else if (auto* screen = app.widgetManager ? dynamic_cast<MemoryImage*>(app.widgetManager->screenImage) : nullptr) {
+        if (const uint32_t* p = screen->GetPixels()) {
+            w = screen->width;
+            h = screen->height;
+            pixels.assign(p, p + size_t(std::max(w, 0)) * size_t(std::max(h, 0)));
+        }
+    }
+    return !pixels.empty() && w > 0 && h > 0;
+}
+
 void AppBase::TakeScreenshot()
 {
     // The display's draw surface; the 3D renderer draws into the same surface, so this
@@ -124,25 +153,7 @@ void AppBase::TakeScreenshot()
 
     std::vector<uint32_t> pixels;
     int w = 0, h = 0;
-    if (fromSurface) {
-        DDInterface::Surface surface = std::move(display->drawSurface);
-        {
-            DDImage wrapper(display);
-            if (wrapper.AdoptSurface(surface) == platform::DD_OK) {
-                if (const uint32_t* p = wrapper.GetPixels()) {
-                    w = wrapper.width;
-                    h = wrapper.height;
-                    pixels.assign(p, p + size_t(w) * size_t(h));
-                }
-                wrapper.ReleaseSurface();
-            }
-        }
-        display->drawSurface = std::move(surface);
-    } else if (const uint32_t* p = screen->GetPixels()) {
-        w = screen->width;
-        h = screen->height;
-        pixels.assign(p, p + size_t(std::max(w, 0)) * size_t(std::max(h, 0)));
-    }
+    ReadFramePixels(*this, pixels, w, h);
     if (pixels.empty() || w <= 0 || h <= 0)
         return;
     WritePixels(prefix + "image" + FormatString("%d.png", n), pixels.data(), w, h, false);

@@ -2,10 +2,16 @@
 // Screenshot numbering and the memory use of one image as the image dump lists it.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Fw {
 
+class AppBase;
 class MemoryImage;
+
+// The last drawn frame as 0x00RRGGBB rows: the display's draw surface (the 3D renderer draws
+// into it too), else the widget manager's screen image; false when there is none.
+bool ReadFramePixels(AppBase& app, std::vector<uint32_t>& pixels, int& width, int& height);
 
 // 1 + the highest n of the files "image<n>.png" in the folder (1 when there are none);
 // other names are ignored.

@@ -1,16 +1,10 @@
 #pragma once
 // The program entry of the game: the switches of the command line, the content tools, the
 // start-up checks and the run of GameApp.
-#include <cstdint>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 class GameApp;
-
-// The last drawn frame as 0x00RRGGBB rows (the display's draw surface, or the widget
-// manager's screen image without a display); false when there is none.
-bool ReadScreenPixels(GameApp& app, std::vector<uint32_t>& pixels, int& width, int& height);
 
 // The group tools, tested before the localisation tools; "-makegroup" wins.
 enum class TEntryTool { None, MakeGroup, PackScreens };

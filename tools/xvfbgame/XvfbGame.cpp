@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/AppBase.h"
+#include "app/Screenshot.h"
 #include "files/FileIndex.h"
 #include "game/GameApp.h"
 #include "game/GameMain.h"
@@ -256,7 +257,7 @@ private:
         Result r;
         std::vector<uint32_t> frame, shown;
         int fw = 0, fh = 0;
-        if (!ReadScreenPixels(m_app, frame, fw, fh))
+        if (!Fw::ReadFramePixels(m_app, frame, fw, fh))
             return r.why = "the game has no frame", r;
         if (!xvfbframe::ReadSdlWindow(kWindowW, kWindowH, shown))
             return r.why = "the window cannot be read from the X server", r;
