@@ -120,10 +120,10 @@ public:
     // The player's move and resize of the window, through the X server.
     bool ResizeWindow()
     {
-        m_xid = xvfbframe::SdlWindowXid();
-        if (!m_xid)
+        const unsigned long xid = xvfbframe::SdlWindowXid();
+        if (!xid)
             return Fail("the game's window is not an X11 window");
-        if (!xplayer::MoveResizeWindow(m_xid, kWindowX, kWindowY, kWindowW, kWindowH))
+        if (!xplayer::MoveResizeWindow(xid, kWindowX, kWindowY, kWindowW, kWindowH))
             return Fail("the X server did not move and resize the window");
         SDL_Window* sw = SdlWindow();
         if (!sw)
@@ -310,7 +310,6 @@ private:
 
     GameRun& m_app;
     platform::FakeClock& m_clock;
-    unsigned long m_xid = 0;
     int m_steps = 0;
 };
 
