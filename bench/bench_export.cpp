@@ -1,16 +1,22 @@
-// The "-export" tool on 3000 and 6000 texts: scanning sources that hand them to lookups,
-// filing each into the table and writing loc.xml. The texts are already in loc.xml, as in
-// a real run; the time should grow in step with the number of texts.
+// The work of the "-export" tool on 3000 and 6000 texts, after start-up: scanning sources
+// that hand the texts to lookups, filing each into the table, dropping unused entries and
+// writing loc.xml. Once into an empty table (every text new) and once into a table that
+// already holds them all (a real run after the first); both should grow in step with the
+// number of texts. The document is megabytes: where the allocator hands such blocks back to
+// the system after each run, page faults add a cost that grows faster (run with
+// GLIBC_TUNABLES=glibc.malloc.mmap_threshold=67108864 to see the program's own share).
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
+#include "localisation/LocScan.h"
 #include "localisation/LocTable.h"
-#include "localisation/LocTools.h"
+#include "localisation/LocWorkbook.h"
 
 namespace fs = std::filesystem;
 
@@ -19,10 +25,9 @@ namespace {
 // Split so that a scan of this file does not take it for a text.
 const std::string kString = std::string("LOC_GET_") + "STRING";
 
-// A program folder and a source tree of `texts` texts, 100 per source file.
+// A data folder and a source tree of `texts` texts, 100 per source file.
 struct ExportData {
     fs::path root;
-    TLocStartupOptions options;
 
     explicit ExportData(int texts)
     {
@@ -34,38 +39,56 @@ struct ExportData {
             for (int i = file * 100; i < texts && i < (file + 1) * 100; ++i)
                 out << "    ShowText(" << kString << "(\"Text number " << i << ", which the player reads somewhere!\"));\n";
         }
-        options.programFolder = (root / "data").string();
-        options.sourceRoot = (root / "src").string();
-        options.console = [](const std::string&) {};
-        Run(); // loc.xml now holds every text
+        LocSetScanDataFolder((root / "data").string() + "/");
     }
     ~ExportData()
     {
+        LocSetScanDataFolder({});
         std::error_code ec;
         fs::remove_all(root, ec);
     }
-    bool Run()
+    // The steps of "-export" once the table is loaded.
+    bool Export()
     {
-        gLocTable.entries.clear();
-        gLocTable.sections.clear();
-        gLocTable.Touch();
-        return LocStartUp("game.exe -export", options) == std::optional<int>(0);
+        LocClearUsageMarks();
+        ScanSourceFolder((root / "src").string() + "/");
+        ScanScreenFolder((root / "data" / "screen").string() + "/");
+        LocRemoveUnusedEntries();
+        return ExportWorkbook((root / "data" / "loc.xml").string());
     }
 };
 
-void BM_ExportTool(benchmark::State& state)
+void BM_ExportScanAndWrite(benchmark::State& state)
 {
-    ExportData data(int(state.range(0)));
-    for (auto _ : state)
-        if (!data.Run())
-            state.SkipWithError("the export failed");
-    if (gLocTable.entries.size() != size_t(state.range(0)))
-        state.SkipWithError("not every text was filed");
-    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+    const int texts = int(state.range(0));
+    ExportData data(texts);
+    gLocTable.workbookFormat = 3;
+    gLocTable.sections.clear();
+    LocRegisterGameSections();
     gLocTable.entries.clear();
     gLocTable.Touch();
+    if (state.range(1))
+        data.Export();
+    const std::vector<TLocEntry> start = gLocTable.entries;
+    for (auto _ : state) {
+        state.PauseTiming();
+        gLocTable.entries = start;
+        gLocTable.Touch();
+        state.ResumeTiming();
+        if (!data.Export())
+            state.SkipWithError("loc.xml was not written");
+    }
+    if (gLocTable.entries.size() != size_t(texts))
+        state.SkipWithError("not every text was filed");
+    state.SetItemsProcessed(int64_t(state.iterations()) * texts);
+    gLocTable.entries.clear();
+    gLocTable.sections.clear();
+    gLocTable.Touch();
 }
-BENCHMARK(BM_ExportTool)->Arg(3000)->Arg(6000)->ArgName("texts")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportScanAndWrite)
+    ->ArgsProduct({{3000, 6000}, {0, 1}})
+    ->ArgNames({"texts", "known"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

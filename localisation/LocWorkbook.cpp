@@ -390,6 +390,15 @@ std::string LocScrambleKey(const std::string& text)
 std::string WorkbookText(const LocWarning& warn)
 {
     Writer w{{}, warn};
+    // Room for the whole document at once: a table of thousands of texts makes megabytes,
+    // and growing the text step by step copies it over and over.
+    size_t estimate = 4096;
+    for (const TLocEntry& e : gLocTable.entries) {
+        estimate += 1200; // the markup of a row of 19 cells
+        for (const std::string& col : e.columns)
+            estimate += col.size() * 2;
+    }
+    w.out.reserve(estimate);
     w.out += "<?xml version=\"1.0\" ?>\n";
     w.out += "<?mso-application progid=\"Excel.Sheet\"?>\n";
     w.Line(0, "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\">");

@@ -229,7 +229,6 @@ void AppendSegment(SndChannel& ch, SndSegment* seg)
     SndListAppend(&ch.segments, seg);
 }
 
-
 // ---- stream feeding ---------------------------------------------------------------------------
 
 // Silence is the middle value of the samples: 0x80 for unsigned 8-bit data, whatever the
