@@ -64,13 +64,14 @@ BENCHMARK(BM_LoadLocWorkbook)->Unit(benchmark::kMillisecond);
 void BM_TinyXmlParse(benchmark::State& state)
 {
     const std::string& bytes = Workbook();
+    const bool programSetting = TiXmlBase::IsWhiteSpaceCondensed();
     TiXmlBase::SetCondenseWhiteSpace(state.range(0) != 0);
     for (auto _ : state) {
         TiXmlDocument doc;
         doc.Parse(bytes.c_str(), nullptr, TIXML_ENCODING_UTF8);
         benchmark::DoNotOptimize(doc.FirstChildElement("Workbook"));
     }
-    TiXmlBase::SetCondenseWhiteSpace(true);
+    TiXmlBase::SetCondenseWhiteSpace(programSetting);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 BENCHMARK(BM_TinyXmlParse)->Arg(0)->Arg(1)->ArgName("condense")->Unit(benchmark::kMillisecond);

@@ -80,10 +80,14 @@ bool EqualNoCase(std::string_view a, std::string_view b)
 
 bool StatFile(const fs::path& p, struct stat& st) { return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode); }
 
-SoundHeader ReadHeaderFromFile(const OsFile& file, uint64_t baseOffset, uint64_t size, bool keepFourthChunk = false)
+SoundHeader ReadHeaderFromFile(const OsFile& file, uint64_t baseOffset, uint64_t size, std::string_view upperName,
+                               bool keepFourthChunk = false)
 {
+    // Only a ".wav" file holds its samples; every other sound is the Ogg form, whose header
+    // gives the decoded size.
+    const bool pcm = upperName.find(".WAV") != std::string_view::npos;
     return ReadSoundHeader([&](uint64_t off, void* buf, size_t n) { return file.ReadAt(baseOffset + off, buf, n); },
-                           size, keepFourthChunk);
+                           size, keepFourthChunk, pcm);
 }
 
 void WarnNonEnglishName(const std::string& folder, const std::string& name)
@@ -402,7 +406,7 @@ void BuildFileIndex(const std::string& folder)
         }
         std::shared_ptr<OsFile> file = e.archive ? archiveFiles[e.archive - 1] : OsFile::OpenRead(e.diskPath);
         if (file)
-            e.soundHeader = ReadHeaderFromFile(*file, uint64_t(e.baseOffset), uint64_t(e.size));
+            e.soundHeader = ReadHeaderFromFile(*file, uint64_t(e.baseOffset), uint64_t(e.size), e.name);
         else
             platform::OutputDebugString("File index: cannot read the sound header of " + e.diskPath.string() + "\n");
         SndListRecord rec;
@@ -488,7 +492,7 @@ int GrpRegisterLooseFile(std::string_view name)
     e.size = int32_t(st.st_size);
     e.timeStamp = FileIndexTimeStamp(st.st_mtim.tv_sec);
     // Only wave files get their header here; an Ogg file registered during the run has none.
-    e.soundHeader = upper.find(".WAV") != std::string::npos ? ReadHeaderFromFile(*file, 0, uint64_t(e.size), true)
+    e.soundHeader = upper.find(".WAV") != std::string::npos ? ReadHeaderFromFile(*file, 0, uint64_t(e.size), upper, true)
                                                              : SoundHeader{};
     e.baseOffset = 0;
     e.osHandle.reset();

@@ -23,7 +23,9 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v)
 
 uint32_t SoundHeaderU32(const SoundHeader& h, size_t offset) { return LoadU32(h.data() + offset); }
 
-SoundHeader ReadSoundHeader(const SoundByteReader& read, uint64_t fileSize, bool keepFourthChunk)
+uint64_t SoundChunkStride(uint32_t payloadBytes) { return 8 + uint64_t(payloadBytes) + (payloadBytes & 1); }
+
+SoundHeader ReadSoundHeader(const SoundByteReader& read, uint64_t fileSize, bool keepFourthChunk, bool pcmData)
 {
     SoundHeader h{};
     if (fileSize < kSoundHeaderSize || read(0, h.data(), kSoundHeaderSize) != kSoundHeaderSize)
@@ -44,7 +46,7 @@ SoundHeader ReadSoundHeader(const SoundByteReader& read, uint64_t fileSize, bool
         int moves = 0;
         found = std::memcmp(chunk, "data", 4) == 0;
         while (!found && moves < maxMoves) {
-            pos += 8 + uint64_t(LoadU32(chunk + 4));
+            pos += SoundChunkStride(LoadU32(chunk + 4));
             ++moves;
             if (!chunkAt(pos, chunk))
                 break;
@@ -60,7 +62,7 @@ SoundHeader ReadSoundHeader(const SoundByteReader& read, uint64_t fileSize, bool
     }
     uint32_t dataSize = LoadU32(chunk + 4);
     uint64_t available = fileSize - (chunkPos + 8);
-    if (dataSize > available)
+    if (pcmData && dataSize > available)
         dataSize = uint32_t(available);
     std::memcpy(h.data() + kSoundHeaderDataId, chunk, 4);
     StoreU32(h.data() + kSoundHeaderDataSize, dataSize);

@@ -23,13 +23,20 @@ using SoundByteReader = std::function<size_t(uint64_t offset, void* buffer, size
 
 // The chunk walk: the file's first 44 bytes, with offsets 36 and 40 replaced by the id and
 // size of the data chunk when it is the first, second or third chunk after the format chunk
-// (size 0 otherwise). Nothing is read at or beyond fileSize; a data size that runs past the
-// end of the file is cut to what the file holds. A file too short for a header gives zeros.
-// With keepFourthChunk (a file registered during the run) the walk goes one chunk further
-// and keeps the id and size of the fourth chunk after the format chunk, whatever it is.
-SoundHeader ReadSoundHeader(const SoundByteReader& read, uint64_t fileSize, bool keepFourthChunk = false);
+// (size 0 otherwise). Nothing is read at or beyond fileSize. A file too short for a header
+// gives zeros. With keepFourthChunk (a file registered during the run) the walk goes one
+// chunk further and keeps the id and size of the fourth chunk after the format chunk,
+// whatever it is. With pcmData (a ".wav" file) a data size that runs past the end of the
+// file is cut to what the file holds; in the Ogg form the data size is that of the decoded
+// samples, which the file does not hold, and stays as written.
+SoundHeader ReadSoundHeader(const SoundByteReader& read, uint64_t fileSize, bool keepFourthChunk = false,
+                            bool pcmData = true);
 
 uint32_t SoundHeaderU32(const SoundHeader& h, size_t offset);
+
+// Bytes from the start of a RIFF chunk to the next one: its id and size fields, its payload
+// and the pad byte that follows an odd-sized payload.
+uint64_t SoundChunkStride(uint32_t payloadBytes);
 
 struct SndListRecord {
     SoundHeader header{};

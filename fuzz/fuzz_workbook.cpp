@@ -1,5 +1,6 @@
 // Any bytes read as a translation workbook, in each format, end in entries with a key or
-// in nothing, never in a crash; a format-3 table written and read again keeps its keys.
+// in nothing, never in a crash; a format-3 table written and read again keeps its keys
+// (less the control characters XML cannot hold, which the writer drops).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -11,11 +12,18 @@
 
 namespace {
 
+// The keys in order, as a written workbook can hold them.
 std::vector<std::string> Keys()
 {
     std::vector<std::string> keys;
-    for (const TLocEntry& e : gLocTable.entries)
-        keys.push_back(e[kLocColKey]);
+    for (const TLocEntry& e : gLocTable.entries) {
+        std::string k = e[kLocColKey];
+        k.erase(std::remove_if(k.begin(), k.end(),
+                               [](char c) { return (unsigned char)c < 32 && c != '\t' && c != '\n' && c != '\r'; }),
+                k.end());
+        if (!k.empty())
+            keys.push_back(k);
+    }
     std::sort(keys.begin(), keys.end());
     return keys;
 }
@@ -50,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::abort();
         if (format == 3) {
             const std::vector<std::string> before = Keys();
-            const std::string text = WorkbookText();
+            const std::string text = WorkbookText([](const std::string&) {});
             gLocTable.entries.clear();
             gLocTable.Touch();
             if (!LoadLocWorkbookBytes(text) || Keys() != before)

@@ -68,10 +68,7 @@ bool LoadDocument(const std::string& path, TiXmlDocument& doc)
     std::string bytes;
     if (!LocReadDataFile(path, bytes))
         return false;
-    const bool condense = TiXmlBase::IsWhiteSpaceCondensed();
-    TiXmlBase::SetCondenseWhiteSpace(false);
     doc.Parse(bytes.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    TiXmlBase::SetCondenseWhiteSpace(condense);
     return !doc.Error();
 }
 
@@ -158,8 +155,8 @@ void AddScannedText(std::string text, const std::string& section, const std::str
     text = text.substr(b, text.find_last_not_of(' ') - b + 1);
     const size_t pos = LocFindEntryNode(text, section);
     if (pos < gLocTable.entries.size()) {
+        gLocTable.SetSection(pos, section);
         TLocEntry& e = gLocTable.entries[pos];
-        e[kLocColSection] = section;
         e[kLocColNote] = note;
         e[kLocColUsage] = "C";
     } else {
@@ -169,9 +166,8 @@ void AddScannedText(std::string text, const std::string& section, const std::str
         e[kLocColSection] = section;
         e[kLocColNote] = note;
         e[kLocColUsage] = "C";
-        gLocTable.entries.push_back(std::move(e));
+        gLocTable.Append(std::move(e));
     }
-    gLocTable.Touch();
 }
 
 void ScanSourceFolder(const std::string& folder)

@@ -2,6 +2,8 @@
 
 #include "platform/CodePage.h"
 
+#include <algorithm>
+
 TLocTable gLocTable;
 
 namespace {
@@ -106,9 +108,14 @@ bool LocTextsMatch(std::string_view a, std::string_view b)
     }
 }
 
+bool TLocTable::IndexIsCurrent() const
+{
+    return m_index.generation == m_generation && m_index.size == entries.size();
+}
+
 const TLocTable::Index& TLocTable::CurrentIndex() const
 {
-    if (m_index.generation == m_generation && m_index.size == entries.size())
+    if (IndexIsCurrent())
         return m_index;
     m_index.any.clear();
     m_index.bySection.clear();
@@ -122,6 +129,44 @@ const TLocTable::Index& TLocTable::CurrentIndex() const
     m_index.generation = m_generation;
     m_index.size = entries.size();
     return m_index;
+}
+
+void TLocTable::Append(TLocEntry entry)
+{
+    const bool keep = IndexIsCurrent();
+    const uint64_t h = LooseHash(entry[kLocColKey]);
+    const uint64_t sh = SectionHash(h, entry[kLocColSection]);
+    entries.push_back(std::move(entry));
+    Touch(); // the lookup cache may hold a miss for this text
+    if (!keep)
+        return;
+    const uint32_t pos = uint32_t(entries.size() - 1);
+    m_index.any[h].push_back(pos);
+    m_index.bySection[sh].push_back(pos);
+    m_index.generation = m_generation;
+    m_index.size = entries.size();
+}
+
+void TLocTable::SetSection(size_t pos, std::string section)
+{
+    TLocEntry& e = entries[pos];
+    if (e[kLocColSection] == section)
+        return;
+    const bool keep = IndexIsCurrent();
+    const uint64_t h = LooseHash(e[kLocColKey]);
+    const uint64_t from = SectionHash(h, e[kLocColSection]), to = SectionHash(h, section);
+    e[kLocColSection] = std::move(section);
+    Touch();
+    if (!keep || from == to)
+        return;
+    // Both lists stay in table order: lookups take the first fitting entry.
+    std::vector<uint32_t>& old = m_index.bySection[from];
+    old.erase(std::remove(old.begin(), old.end(), uint32_t(pos)), old.end());
+    if (old.empty())
+        m_index.bySection.erase(from);
+    std::vector<uint32_t>& now = m_index.bySection[to];
+    now.insert(std::lower_bound(now.begin(), now.end(), uint32_t(pos)), uint32_t(pos));
+    m_index.generation = m_generation;
 }
 
 size_t TLocTable::FindNode(std::string_view text, std::string_view section) const

@@ -53,6 +53,11 @@ public:
 
     void Touch() { ++m_generation; }
 
+    // Appends an entry, or moves an entry to another section, keeping the lookup index as
+    // it is instead of rebuilding it: filing thousands of texts stays linear.
+    void Append(TLocEntry entry);
+    void SetSection(size_t pos, std::string section);
+
     // Position of the first entry whose key matches `text` loosely and whose section fits
     // (an empty section fits every entry); entries.size() when there is none.
     size_t FindNode(std::string_view text, std::string_view section) const;
@@ -69,6 +74,7 @@ private:
         std::unordered_map<uint64_t, std::vector<uint32_t>> bySection;
     };
     const Index& CurrentIndex() const;
+    bool IndexIsCurrent() const;
     size_t FindNodeIndexed(std::string_view text, std::string_view section) const;
 
     // Recent lookups by their exact bytes: callers repeat the same literals every frame,

@@ -13,6 +13,10 @@ namespace {
 
 bool Has(const std::string& commandLine, const char* sw) { return commandLine.find(sw) != std::string::npos; }
 
+// Why the start-up could not read loc.xml; empty when it was read or is not there. A tool
+// that writes loc.xml from a table that lacks its rows would destroy the translators' work.
+std::string gLocXmlProblem;
+
 void Say(const TLocStartupOptions& o, const std::string& line)
 {
     if (o.console)
@@ -35,9 +39,25 @@ void AppendDuplicateLine(std::string& out, int count, const TLocEntry& e)
            e[kLocColEnglish] + "\"\n";
 }
 
+// False, after saying why, when loc.xml exists but could not be read at start-up.
+bool LocXmlWasRead(const TLocStartupOptions& o)
+{
+    if (gLocXmlProblem.empty())
+        return true;
+    Say(o, "Cannot read " + Folder(o) + "loc.xml, " + gLocXmlProblem + "; it is left as it is and nothing is written.\n");
+    return false;
+}
+
+LocWarning Warner(const TLocStartupOptions& o)
+{
+    return [&o](const std::string& line) { Say(o, line); };
+}
+
 int RunExport(const TLocStartupOptions& o)
 {
     const std::string folder = Folder(o);
+    if (!LocXmlWasRead(o))
+        return 1;
     const std::string root = o.sourceRoot.empty() ? LocDefaultSourceRoot() : o.sourceRoot;
     std::error_code ec;
     // Without sources every text they hand in would look unused and be dropped with its
@@ -54,7 +74,26 @@ int RunExport(const TLocStartupOptions& o)
     Say(o, "Parse Screen Files...\n");
     ScanScreenFolder(folder + "screen/");
     LocRemoveUnusedEntries();
-    if (!ExportWorkbook(folder + "loc.xml")) {
+    if (!ExportWorkbook(folder + "loc.xml", Warner(o))) {
+        Say(o, "Cannot write " + folder + "loc.xml\n");
+        return 1;
+    }
+    return 0;
+}
+
+int RunImport(const TLocStartupOptions& o)
+{
+    const std::string folder = Folder(o);
+    if (!LocXmlWasRead(o))
+        return 1;
+    std::string problem;
+    // A loc_rus.xml that is not there leaves the table as it is; one that cannot be read
+    // is an error the translator must see.
+    if (!ImportWorkbook(folder + "loc_rus.xml", &problem) && !problem.empty()) {
+        Say(o, "Cannot read " + folder + "loc_rus.xml, " + problem + "; nothing is written.\n");
+        return 1;
+    }
+    if (!ExportWorkbook(folder + "loc.xml", Warner(o))) {
         Say(o, "Cannot write " + folder + "loc.xml\n");
         return 1;
     }
@@ -81,7 +120,8 @@ void LocPrepare(const std::string& commandLine, const TLocStartupOptions& option
     gLocTable.workbookFormat = 3;
     gLocTable.sections.clear();
     LocRegisterGameSections();
-    LoadLocWorkbook(folder + "loc.xml");
+    gLocXmlProblem.clear();
+    LoadLocWorkbook(folder + "loc.xml", &gLocXmlProblem);
     LoadLocIni(folder + "loc.ini");
     if (Has(commandLine, "-editor")) {
         gLocTable.editorMode = true;
@@ -106,14 +146,8 @@ std::optional<int> LocRunTool(const std::string& commandLine, const TLocStartupO
     }
     if (Has(commandLine, "-export"))
         return RunExport(options);
-    if (Has(commandLine, "-import")) {
-        ImportWorkbook(folder + "loc_rus.xml");
-        if (!ExportWorkbook(folder + "loc.xml")) {
-            Say(options, "Cannot write " + folder + "loc.xml\n");
-            return 1;
-        }
-        return 0;
-    }
+    if (Has(commandLine, "-import"))
+        return RunImport(options);
     if (Has(commandLine, "-showdup")) {
         std::FILE* f = std::fopen((folder + "dupeslist.txt").c_str(), "wt");
         if (!f) {
@@ -126,7 +160,7 @@ std::optional<int> LocRunTool(const std::string& commandLine, const TLocStartupO
     }
     if (Has(commandLine, "-decipher")) {
         gLocTable.workbookFormat = 2;
-        if (!ExportWorkbook(folder + "loc_decipher.xml")) {
+        if (!ExportWorkbook(folder + "loc_decipher.xml", Warner(options))) {
             Say(options, "Cannot write " + folder + "loc_decipher.xml\n");
             return 1;
         }

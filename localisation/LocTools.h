@@ -24,7 +24,10 @@ std::string LocDefaultSourceRoot();
 // the language from game.ini.
 void LocPrepare(const std::string& commandLine, const TLocStartupOptions& options);
 // Runs the tool the command line asks for; nullopt when it asks for none (the game starts).
-// Otherwise the program's exit code: 0 on success.
+// Otherwise the program's exit code: 0 on success. "-export" and "-import" refuse, with a
+// message naming the file and line and a non-zero code, when LocPrepare found a loc.xml it
+// could not read (the file is left as it is), and "-import" when loc_rus.xml exists but
+// cannot be read.
 std::optional<int> LocRunTool(const std::string& commandLine, const TLocStartupOptions& options);
 // LocPrepare, then LocRunTool.
 std::optional<int> LocStartUp(const std::string& commandLine, const TLocStartupOptions& options);

@@ -38,11 +38,24 @@ std::string LowerAscii(std::string s)
 
 // ---------------------------------------------------------------- writing
 
+// Cell texts keep their blanks, so this program never lets the XML library condense white
+// space. The setting is the library's global: it is set once before main runs, never
+// switched around a parse while another thread may be parsing.
+struct KeepBlanks {
+    KeepBlanks() { TiXmlBase::SetCondenseWhiteSpace(false); }
+} gKeepBlanks;
+
+// XML 1.0 has no control characters but these; a reference to any other makes the file
+// unreadable for every other tool.
+bool AllowedInXml(unsigned char c) { return c >= 32 || c == '\t' || c == '\n' || c == '\r'; }
+
 // The library's escaping, except that '&' is always escaped: the library passes "&#x"
 // through as it stands, which would turn a text holding "&#x41;" into "A" on reading.
-void Escape(std::string& out, const std::string& text)
+// Control characters XML cannot hold are dropped; returns whether any was.
+bool Escape(std::string& out, const std::string& text)
 {
     static const char kHex[] = "0123456789ABCDEF";
+    bool dropped = false;
     for (char ch : text) {
         const unsigned char c = (unsigned char)ch;
         switch (c) {
@@ -52,7 +65,9 @@ void Escape(std::string& out, const std::string& text)
         case '"': out += "&quot;"; break;
         case '\'': out += "&apos;"; break;
         default:
-            if (c < 32) {
+            if (!AllowedInXml(c)) {
+                dropped = true;
+            } else if (c < 32) {
                 out += "&#x";
                 out += kHex[c >> 4];
                 out += kHex[c & 15];
@@ -62,6 +77,7 @@ void Escape(std::string& out, const std::string& text)
             }
         }
     }
+    return dropped;
 }
 
 std::string CellText(const TLocEntry& e, int col)
@@ -73,6 +89,8 @@ std::string CellText(const TLocEntry& e, int col)
 
 struct Writer {
     std::string out;
+    const LocWarning& warn;
+    bool dropped = false; // a control character left the texts of the current row
 
     void Line(int depth, const std::string& text)
     {
@@ -90,7 +108,7 @@ struct Writer {
         }
         if (href) {
             open += " ss:HRef=\"";
-            Escape(open, *href);
+            dropped |= Escape(open, *href);
             open += '"';
         }
         open += '>';
@@ -99,7 +117,7 @@ struct Writer {
             Line(depth + 1, "<Data ss:Type=\"String\" />");
         } else {
             std::string data = "<Data ss:Type=\"String\">";
-            Escape(data, utf8);
+            dropped |= Escape(data, utf8);
             data += "</Data>";
             Line(depth + 1, data);
         }
@@ -122,6 +140,7 @@ struct Writer {
     }
     void DataRow(int depth, const TLocEntry& e, bool scramble, const std::string* sectionCell)
     {
+        dropped = false;
         Line(depth, "<Row>");
         std::string key = CellText(e, kLocColKey);
         if (scramble)
@@ -135,6 +154,12 @@ struct Writer {
                 Cell(depth + 1, CellText(e, col), nullptr);
         }
         Line(depth, "</Row>");
+        if (dropped) {
+            std::string key = CellText(e, kLocColKey);
+            key.erase(std::remove_if(key.begin(), key.end(), [](char c) { return !AllowedInXml((unsigned char)c); }),
+                      key.end());
+            warn("Control characters dropped from the texts of \"" + key + "\"\n");
+        }
     }
 };
 
@@ -266,15 +291,14 @@ ReadRow ReadCells(const TiXmlElement* row, int format, Walk walk)
     return r;
 }
 
-bool ParseWorkbook(const std::string& bytes, TiXmlDocument& doc)
+bool ParseWorkbook(const std::string& bytes, TiXmlDocument& doc, std::string* problem)
 {
-    const bool condense = TiXmlBase::IsWhiteSpaceCondensed();
-    TiXmlBase::SetCondenseWhiteSpace(false); // cell texts keep their blanks
     doc.Parse(bytes.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    TiXmlBase::SetCondenseWhiteSpace(condense);
     if (doc.Error()) {
-        platform::OutputDebugString("Workbook not read: " + std::string(doc.ErrorDesc()) + " at line " +
-                                    std::to_string(doc.ErrorRow()) + "\n");
+        const std::string what = "line " + std::to_string(doc.ErrorRow()) + ": " + doc.ErrorDesc();
+        platform::OutputDebugString("Workbook not read: " + what + "\n");
+        if (problem)
+            *problem = what;
         return false;
     }
     return true;
@@ -283,14 +307,17 @@ bool ParseWorkbook(const std::string& bytes, TiXmlDocument& doc)
 // Walks every usable row of a workbook; `take` gets the finished 20 columns and, for
 // formats 2 and 3, whether the row named the common section.
 template <class Take>
-bool WalkWorkbook(const std::string& bytes, Walk walk, Take take)
+bool WalkWorkbook(const std::string& bytes, Walk walk, Take take, std::string* problem = nullptr)
 {
     TiXmlDocument doc;
-    if (!ParseWorkbook(bytes, doc))
+    if (!ParseWorkbook(bytes, doc, problem))
         return false;
     const TiXmlElement* book = doc.FirstChildElement("Workbook");
-    if (!book)
+    if (!book) {
+        if (problem)
+            *problem = "no Workbook element";
         return false;
+    }
     const int format = Format();
     const std::string heading = format == 3 ? kKeyHeading3 : kKeyHeading12;
     for (const TiXmlElement* sheet = book->FirstChildElement("Worksheet"); sheet;
@@ -345,6 +372,8 @@ void RegisterWithIndex(const std::string& path)
 
 } // namespace
 
+void LocLogWarning(const std::string& line) { platform::OutputDebugString(line); }
+
 std::string LocScrambleKey(const std::string& text)
 {
     // ROT13: each letter to the one 13 places on, so a second pass restores it.
@@ -358,9 +387,18 @@ std::string LocScrambleKey(const std::string& text)
     return out;
 }
 
-std::string WorkbookText()
+std::string WorkbookText(const LocWarning& warn)
 {
-    Writer w;
+    Writer w{{}, warn};
+    // Room for the whole document at once: a table of thousands of texts makes megabytes,
+    // and growing the text step by step copies it over and over.
+    size_t estimate = 4096;
+    for (const TLocEntry& e : gLocTable.entries) {
+        estimate += 1200; // the markup of a row of 19 cells
+        for (const std::string& col : e.columns)
+            estimate += col.size() * 2;
+    }
+    w.out.reserve(estimate);
     w.out += "<?xml version=\"1.0\" ?>\n";
     w.out += "<?mso-application progid=\"Excel.Sheet\"?>\n";
     w.Line(0, "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\">");
@@ -422,9 +460,9 @@ std::string WorkbookText()
     return w.out;
 }
 
-bool ExportWorkbook(const std::string& path)
+bool ExportWorkbook(const std::string& path, const LocWarning& warn)
 {
-    if (!platform::WriteFileAtomically(path, WorkbookText()))
+    if (!platform::WriteFileAtomically(path, WorkbookText(warn)))
         return false;
     RegisterWithIndex(path);
     return true;
@@ -450,33 +488,53 @@ bool LocReadDataFile(const std::string& path, std::string& bytes)
     return !in.bad();
 }
 
-bool LoadLocWorkbookBytes(const std::string& bytes)
+bool LoadLocWorkbookBytes(const std::string& bytes, std::string* problem)
 {
-    const bool ok = WalkWorkbook(bytes, Walk::Load, [](TLocEntry&& e) { gLocTable.entries.push_back(std::move(e)); });
+    const bool ok = WalkWorkbook(
+        bytes, Walk::Load, [](TLocEntry&& e) { gLocTable.entries.push_back(std::move(e)); }, problem);
     gLocTable.Touch();
     return ok;
 }
 
-bool LoadLocWorkbook(const std::string& path)
+namespace {
+
+// The file's bytes; false with `problem` set when it exists but cannot be read, false with
+// `problem` empty when there is no such file.
+bool ReadWorkbookFile(const std::string& path, std::string& bytes, std::string* problem)
 {
-    std::string bytes;
-    return LocReadDataFile(path, bytes) && LoadLocWorkbookBytes(bytes);
+    if (LocReadDataFile(path, bytes))
+        return true;
+    std::error_code ec;
+    if (problem && std::filesystem::exists(path, ec))
+        *problem = "the file cannot be read";
+    return false;
 }
 
-bool ImportWorkbookBytes(const std::string& bytes)
-{
-    return WalkWorkbook(bytes, Walk::Import, [](TLocEntry&& row) {
-        auto& entries = gLocTable.entries;
-        for (size_t pos = LocFindEntryNode(row[kLocColKey], row[kLocColSection]);
-             pos < entries.size() && entries[pos][kLocColKey] == row[kLocColKey]; ++pos)
-            entries[pos][kLocColRussian] = row[kLocColRussian];
-    });
-}
+} // namespace
 
-bool ImportWorkbook(const std::string& path)
+bool LoadLocWorkbook(const std::string& path, std::string* problem)
 {
     std::string bytes;
-    return LocReadDataFile(path, bytes) && ImportWorkbookBytes(bytes);
+    return ReadWorkbookFile(path, bytes, problem) && LoadLocWorkbookBytes(bytes, problem);
+}
+
+bool ImportWorkbookBytes(const std::string& bytes, std::string* problem)
+{
+    return WalkWorkbook(
+        bytes, Walk::Import,
+        [](TLocEntry&& row) {
+            auto& entries = gLocTable.entries;
+            for (size_t pos = LocFindEntryNode(row[kLocColKey], row[kLocColSection]);
+                 pos < entries.size() && entries[pos][kLocColKey] == row[kLocColKey]; ++pos)
+                entries[pos][kLocColRussian] = row[kLocColRussian];
+        },
+        problem);
+}
+
+bool ImportWorkbook(const std::string& path, std::string* problem)
+{
+    std::string bytes;
+    return ReadWorkbookFile(path, bytes, problem) && ImportWorkbookBytes(bytes, problem);
 }
 
 void LocReloadWorkbook(const std::string& path)

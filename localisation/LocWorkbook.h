@@ -2,22 +2,30 @@
 // Translation workbooks: the table as an Excel 2003 XML spreadsheet in one of three formats
 // (gLocTable.workbookFormat: 1 one sheet per section, 2 one sheet "LocKit" with banner rows,
 // anything else the same with a hidden, letter-scrambled key column).
+#include <functional>
 #include <string>
 
+// Receives the writers' warnings, one line each (default: the debug log).
+using LocWarning = std::function<void(const std::string&)>;
+void LocLogWarning(const std::string& line);
+
 // Writes the table as a workbook of the current format, through a temporary file and a
-// rename. False when the file cannot be written (the old one stays).
-bool ExportWorkbook(const std::string& path);
+// rename. False when the file cannot be written (the old one stays). Control characters
+// other than tab, line feed and carriage return, which XML cannot hold, are dropped from
+// the texts with a warning naming the entry's key.
+bool ExportWorkbook(const std::string& path, const LocWarning& warn = LocLogWarning);
 // The document text ExportWorkbook writes (format 2 fills empty English columns in the table).
-std::string WorkbookText();
+std::string WorkbookText(const LocWarning& warn = LocLogWarning);
 
 // Appends the rows of a workbook of the current format to the table. False when the file
-// cannot be read or is not a workbook; the rows read before a damaged part stay.
-bool LoadLocWorkbook(const std::string& path);
-bool LoadLocWorkbookBytes(const std::string& bytes);
+// cannot be read or is not a workbook; the rows read before a damaged part stay. `problem`
+// then tells why ("line 3: Error reading end tag."), and stays empty for a missing file.
+bool LoadLocWorkbook(const std::string& path, std::string* problem = nullptr);
+bool LoadLocWorkbookBytes(const std::string& bytes, std::string* problem = nullptr);
 
 // Copies the Russian column of a workbook's rows into the entries with byte-equal key texts.
-bool ImportWorkbook(const std::string& path);
-bool ImportWorkbookBytes(const std::string& bytes);
+bool ImportWorkbook(const std::string& path, std::string* problem = nullptr);
+bool ImportWorkbookBytes(const std::string& bytes, std::string* problem = nullptr);
 
 // Loads the workbook in place of the table; keeps the old entries when it yields none.
 void LocReloadWorkbook(const std::string& path);

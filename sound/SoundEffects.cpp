@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "sound/SoundEngine.h"
+#include "sound/engine/SndDecode.h"
 
 namespace {
 
@@ -107,7 +108,8 @@ void TSoundEffect::PrepareChannel(bool loop, bool recreate)
         flags |= SndFlagStereoOut;
     channel = SndOpenChannel(file.c_str(), flags);
     // Every free id is held: the idle effect played longest ago gives its channel up.
-    const bool formatUsable = SndStreamFormat.sampleRate > 0 && SndStreamFormat.bitsPerSample >= 8;
+    const bool formatUsable = SndStreamFormat.sampleRate > 0 &&
+                              SndUnsupportedFormat(1, uint16_t(SndStreamFormat.bitsPerSample)).empty();
     if (channel == 0 && formatUsable && m_owner && m_owner->ReclaimChannel(this))
         channel = SndOpenChannel(file.c_str(), flags);
     SndChannel* ch = SndGetChannel(channel);

@@ -3,7 +3,8 @@
 // hold their integer ids; the engine update hands each playing, audible channel one of 32
 // voices (hardware buffers of the DirectSound stand-in) by priority, and feeds stream
 // channels into 176400-byte ring buffers. The engine is entered by the main thread and by
-// the music track manager's update thread (which runs SndUpdate).
+// the music track manager's update thread (which runs SndUpdate): opening, starting,
+// halting, stopping and queueing hold SndChannelLock, as each group update does.
 //
 // Host hooks: the engine sits below the application and the studio layer, so the clocks
 // and the main window come through SndSetHostHooks, which the upper layers install at
@@ -63,8 +64,9 @@ struct SndVec3 {
 struct SndChannel {
     int32_t id = 0;
     int32_t voice = -1;
-    uint32_t flags = 0;
-    float volume = 1.0f;
+    // Callers read the flags and write the volume while the music thread updates them.
+    std::atomic<uint32_t> flags{0};
+    std::atomic<float> volume{1.0f};
     uint32_t frequency = 0;
     float range = 1000.0f;
     SndVec3 position;
@@ -106,8 +108,9 @@ struct SndStreamFormatT {
     int32_t bitsPerSample = 16;
 };
 extern SndStreamFormatT SndStreamFormat;
-extern float SndClassVolume[16];
-extern float SndClassGain[16];
+// Written by the options screen on the main thread, read by the update on the music thread.
+extern std::atomic<float> SndClassVolume[16];
+extern std::atomic<float> SndClassGain[16];
 extern std::atomic<uint16_t> SndMutedClasses;
 extern std::atomic<uint32_t> SndEngineFlags;
 constexpr uint32_t SndEngineHasDevice = 0x1;

@@ -43,6 +43,8 @@ uint16_t TrackManager::AddTrack(const std::string& path, float volume, bool once
     GrpClose(f);
     SndWavHeader h;
     SndReadWavHeader(h, r.bytes.get(), size_t(r.size));
+    // The track keeps its number; the engine will not open a channel for it.
+    SndRefusedFormat(path, SndHeaderFormatTag(h), SndHeaderBits(h));
     const uint32_t byteRate = SndHeaderByteRate(h);
     r.duration = byteRate ? float(double(SndHeaderDataSize(h)) / double(byteRate)) : 0.0f;
     r.volume = volume;

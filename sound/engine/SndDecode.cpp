@@ -5,6 +5,8 @@
 #include <map>
 
 #include "files/GrpFile.h"
+#include "files/SndList.h"
+#include "platform/Log.h"
 #include "sound/SoundEngine.h"
 
 namespace {
@@ -33,6 +35,7 @@ std::map<std::string, SndSample>* gCache = nullptr;
 
 } // namespace
 
+uint16_t SndHeaderFormatTag(const SndWavHeader& h) { return U16(h.data() + 20); }
 uint16_t SndHeaderChannels(const SndWavHeader& h) { return U16(h.data() + 22); }
 uint32_t SndHeaderSampleRate(const SndWavHeader& h) { return U32(h.data() + 24); }
 uint32_t SndHeaderByteRate(const SndWavHeader& h) { return U32(h.data() + 28); }
@@ -56,7 +59,7 @@ SndDataChunk SndFindDataChunk(const uint8_t* image, size_t imageSize)
             r.size = uint32_t(std::min<uint64_t>(size, imageSize - r.offset));
             return r;
         }
-        pos += uint64_t(size) + 8;
+        pos += SoundChunkStride(size);
     }
     return r;
 }
@@ -79,8 +82,29 @@ void SndReadWavHeader(SndWavHeader& out, const uint8_t* image, size_t imageSize)
         PutU32(out.data() + 40, U32(image + pos + 4));
         if (std::memcmp(image + pos, "data", 4) == 0)
             return;
-        pos += uint64_t(U32(image + pos + 4)) + 8;
+        pos += SoundChunkStride(U32(image + pos + 4));
     }
+}
+
+std::string SndUnsupportedFormat(uint16_t formatTag, uint16_t bits)
+{
+    const bool pcmTag = formatTag == 1 || formatTag == 0xFFFE;
+    if (pcmTag && (bits == 8 || bits == 16))
+        return {};
+    if (formatTag == 3)
+        return std::to_string(bits) + "-bit float samples";
+    if (!pcmTag)
+        return "format " + std::to_string(formatTag);
+    return std::to_string(bits) + "-bit samples";
+}
+
+bool SndRefusedFormat(const std::string& name, uint16_t formatTag, uint16_t bits)
+{
+    const std::string why = SndUnsupportedFormat(formatTag, bits);
+    if (why.empty())
+        return false;
+    platform::OutputDebugString("Sound " + name + ": " + why + " cannot be played (8- or 16-bit PCM only)\n");
+    return true;
 }
 
 // ---- Ogg over memory ----------------------------------------------------------------------

@@ -15,6 +15,7 @@ constexpr size_t kSndWavHeaderBytes = 44;
 using SndWavHeader = std::array<uint8_t, kSndWavHeaderBytes>;
 
 // Field readers of a 44-byte header (little-endian).
+uint16_t SndHeaderFormatTag(const SndWavHeader& h);
 uint16_t SndHeaderChannels(const SndWavHeader& h);
 uint32_t SndHeaderSampleRate(const SndWavHeader& h);
 uint32_t SndHeaderByteRate(const SndWavHeader& h);
@@ -23,7 +24,8 @@ uint16_t SndHeaderBits(const SndWavHeader& h);
 uint32_t SndHeaderDataSize(const SndWavHeader& h);
 
 // Where a WAV image's data chunk lies: the payload offset and its size, both within the
-// image. Found by walking up to three chunks after the format chunk.
+// image. Found by walking up to three chunks after the format chunk (an odd-sized chunk is
+// followed by its pad byte).
 struct SndDataChunk {
     bool found = false; // false: the walk left the image
     size_t offset = 0;
@@ -32,8 +34,16 @@ struct SndDataChunk {
 SndDataChunk SndFindDataChunk(const uint8_t* image, size_t imageSize);
 
 // The first 44 bytes (zero-padded when the image is shorter) with the data chunk's id
-// and size put into place, the size cut to what the image holds.
+// and size put into place as the image states them (for the Ogg form, the decoded size).
 void SndReadWavHeader(SndWavHeader& out, const uint8_t* image, size_t imageSize);
+
+// What keeps the engine from playing samples of this format ("24-bit samples", "32-bit
+// float samples", "format 2"), or "" for PCM of 8 or 16 bits, the only kinds the output
+// mixes.
+std::string SndUnsupportedFormat(uint16_t formatTag, uint16_t bits);
+// Logs a line naming the sound and its format when the engine cannot play it; a sound that
+// stays silent without a word is hard to trace to its file. True when it was refused.
+bool SndRefusedFormat(const std::string& name, uint16_t formatTag, uint16_t bits);
 
 struct OggMemStream {
     OggVorbis_File vf{};

@@ -14,8 +14,8 @@
 #include "sound/engine/SndList.h"
 
 SndStreamFormatT SndStreamFormat;
-float SndClassVolume[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-float SndClassGain[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+std::atomic<float> SndClassVolume[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+std::atomic<float> SndClassGain[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 std::atomic<uint16_t> SndMutedClasses{0};
 std::atomic<uint32_t> SndEngineFlags{0};
 SndListenerT SndListener;
@@ -231,11 +231,37 @@ void AppendSegment(SndChannel& ch, SndSegment* seg)
 
 // ---- stream feeding ---------------------------------------------------------------------------
 
+// Silence is the middle value of the samples: 0x80 for unsigned 8-bit data, whatever the
+// number of channels, and 0 for signed 16-bit data.
+uint8_t SilenceByte(const SndChannel& ch)
+{
+    const int channels = (ch.flags & SndFlagStereoOut) ? 2 : 1;
+    return ch.frameBytes == channels ? 0x80 : 0;
+}
+
 struct FeedContext {
     SndChannel& ch;
     double rate;
     double ringSeconds;
+    // Set when the feed starts the ring afresh: decoders are put at the write position to
+    // the frame, so a stream whose voice came late is not left behind its stream time.
+    bool exact;
 };
+
+// Puts an Ogg decoder where the stream time says. Ordinary feeds continue where the last
+// one stopped and only correct a drift of more than 0.1 s; a fresh start aligns exactly.
+// False when the stream has no samples at that place (its header promised more).
+bool PositionDecoder(const FeedContext& fc, OggMemStream& decoder, double cursor)
+{
+    if (fc.exact) {
+        const ogg_int64_t frame = ogg_int64_t(std::floor(cursor * fc.rate + 0.5));
+        return ov_pcm_tell(&decoder.vf) == frame || ov_pcm_seek(&decoder.vf, frame) == 0;
+    }
+    const double at = ov_time_tell(&decoder.vf);
+    if (std::fabs(at - cursor) > 0.1)
+        ov_time_seek(&decoder.vf, cursor);
+    return true;
+}
 
 void WriteSegmentBytes(FeedContext& fc, SndSegment& seg, double cursor, int offset, int count)
 {
@@ -248,9 +274,7 @@ void WriteSegmentBytes(FeedContext& fc, SndSegment& seg, double cursor, int offs
     }
     if (!seg.decoder)
         return; // plays as nothing; its time is consumed all the same
-    const double at = ov_time_tell(&seg.decoder->vf);
-    if (std::fabs(at - cursor) > 0.1)
-        ov_time_seek(&seg.decoder->vf, cursor);
+    const bool positioned = PositionDecoder(fc, *seg.decoder, cursor);
     uint8_t small[1016];
     std::vector<uint8_t> big;
     uint8_t* tmp = small;
@@ -258,11 +282,10 @@ void WriteSegmentBytes(FeedContext& fc, SndSegment& seg, double cursor, int offs
         big.resize(size_t(count));
         tmp = big.data();
     }
-    const size_t got = OggReadPcm(size_t(count), tmp, seg.decoder);
+    const size_t got = positioned ? OggReadPcm(size_t(count), tmp, seg.decoder) : 0;
     // A decoder that delivers less than asked leaves silence, never stale bytes.
     if (got < size_t(count))
-        std::memset(tmp + got, fc.ch.frameBytes == ((fc.ch.flags & SndFlagStereoOut) ? 2 : 1) ? 0x80 : 0,
-                    size_t(count) - got);
+        std::memset(tmp + got, SilenceByte(fc.ch), size_t(count) - got);
     DsWriteStream(v, tmp, count);
 }
 
@@ -320,7 +343,7 @@ bool SndFillFromSegments(FeedContext& fc, SndListNode* first, double& cursor, do
     if (depth == 0 && ch.voice >= 0) {
         SndVoice& v = SndVoices[ch.voice];
         const int count = int(std::floor(remaining * fc.rate + 0.5)) * fb;
-        DsFillStream(v, fb == 1 ? 0x80 : 0, count);
+        DsFillStream(v, SilenceByte(ch), count);
         if (cursor > fc.ringSeconds + 0.1) {
             HaltChannel(ch);
             DsStopVoice(v);
@@ -344,7 +367,7 @@ void SndFeedStream(SndChannel& ch, bool restart)
     if (rate <= 0 || ch.frameBytes <= 0)
         return;
     const double bytesPerSecond = double(ch.frameBytes) * rate;
-    FeedContext fc{ch, rate, kSndStreamRingBytes / bytesPerSecond};
+    FeedContext fc{ch, rate, kSndStreamRingBytes / bytesPerSecond, false};
     const double elapsed = SndGetClassTime(ch.soundClass) - ch.startTime + ch.startOffset;
     double span;
     if (elapsed > ch.writtenTime || restart) {
@@ -352,6 +375,7 @@ void SndFeedStream(SndChannel& ch, bool restart)
         v.writeCursor = 0;
         ch.writtenTime = elapsed;
         span = fc.ringSeconds * 0.4;
+        fc.exact = true;
     } else {
         int ahead = v.writeCursor - DsGetPlayCursor(v);
         if (ahead < 0)
@@ -386,7 +410,7 @@ void SndUpdateVoice(SndChannel& ch)
         return;
     }
     float gain = (ch.flags & SndFlagAbsoluteVolume)
-                     ? ch.volume
+                     ? ch.volume.load()
                      : SndClassVolume[ch.volumeClass & 15] * SndClassGain[ch.volumeClass & 15] * ch.volume;
     if (!(ch.flags & (SndFlag2D | SndFlagAtListener))) {
         const float d = std::sqrt(DistSqToListener(ch));
@@ -765,9 +789,14 @@ int SndOpenChannel(const char* name, uint32_t flags)
         // Frames of at least one byte, or the play position cannot be computed.
         if (rate == 0 || byteRate == 0 || byteRate / rate == 0)
             return 0;
+        if (SndRefusedFormat(fullName, SndHeaderFormatTag(header), SndHeaderBits(header)))
+            return 0;
     }
     int32_t frameBytes = 0, sampleRate = 0;
     if (stream) {
+        const int32_t bits = SndStreamFormat.bitsPerSample;
+        if (SndRefusedFormat(name ? name : "", 1, uint16_t(std::clamp(bits, 0, 0xFFFF))))
+            return 0;
         sampleRate = SndStreamFormat.sampleRate;
         frameBytes = ((flags & SndFlagStereoOut) ? 2 : 1) * (SndStreamFormat.bitsPerSample / 8);
         if (sampleRate <= 0 || frameBytes <= 0)
@@ -811,6 +840,7 @@ int SndOpenChannel(const char* name, uint32_t flags)
 
 void SndStart(int id, uint32_t addFlags, float startOffset)
 {
+    std::lock_guard<std::recursive_mutex> guard(SndChannelLock());
     SndChannel* ch = SndGetChannel(id);
     if (!ch)
         return;
@@ -826,6 +856,7 @@ void SndStart(int id, uint32_t addFlags, float startOffset)
 
 SndChannel* SndHalt(int id)
 {
+    std::lock_guard<std::recursive_mutex> guard(SndChannelLock());
     SndChannel* ch = SndGetChannel(id);
     if (ch)
         HaltChannel(*ch);
@@ -846,6 +877,7 @@ void SndStop(int id)
 
 void SndQueueLoopStart(int id)
 {
+    std::lock_guard<std::recursive_mutex> guard(SndChannelLock());
     SndChannel* ch = SndGetChannel(id);
     if (!ch)
         return;
@@ -857,6 +889,7 @@ void SndQueueLoopStart(int id)
 
 void SndQueueLoopEnd(int id)
 {
+    std::lock_guard<std::recursive_mutex> guard(SndChannelLock());
     SndChannel* ch = SndGetChannel(id);
     if (!ch)
         return;
@@ -867,8 +900,13 @@ void SndQueueLoopEnd(int id)
 
 void SndQueueWav(int id, const uint8_t* wavImage, int32_t size)
 {
+    std::lock_guard<std::recursive_mutex> guard(SndChannelLock());
     SndChannel* ch = SndGetChannel(id);
     if (!ch || !wavImage || size < int32_t(kSndWavHeaderBytes) || ch->frameBytes <= 0)
+        return;
+    SndWavHeader head;
+    std::memcpy(head.data(), wavImage, head.size());
+    if (SndRefusedFormat(ch->name, SndHeaderFormatTag(head), SndHeaderBits(head)))
         return;
     const SndDataChunk chunk = SndFindDataChunk(wavImage, size_t(size));
     if (!chunk.found)
@@ -886,6 +924,7 @@ void SndQueueWav(int id, const uint8_t* wavImage, int32_t size)
 
 void SndQueueOgg(int id, const uint8_t* data, int32_t size)
 {
+    std::lock_guard<std::recursive_mutex> guard(SndChannelLock());
     SndChannel* ch = SndGetChannel(id);
     if (!ch || ch->frameBytes <= 0)
         return;

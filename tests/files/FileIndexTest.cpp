@@ -273,6 +273,7 @@ TEST_F(FileIndexTest, WaveHeaderLocatesTheDataChunk)
     } cases[] = {
         {"plain.wav", {{"data", Payload(100)}}, 100, true},
         {"list.wav", {{"LIST", Payload(26)}, {"data", Payload(64)}}, 64, true},
+        {"odd.wav", {{"LIST", Payload(5)}, {"fact", Payload(3)}, {"data", Payload(64)}}, 64, true},
         {"third.wav", {{"LIST", Payload(4)}, {"fact", Payload(4)}, {"data", Payload(8)}}, 8, true},
         {"fourth.wav", {{"LIST", Payload(4)}, {"fact", Payload(4)}, {"junk", Payload(4)}, {"data", Payload(8)}}, 0, false},
         {"none.wav", {{"LIST", Payload(4)}}, 0, false},
@@ -283,6 +284,8 @@ TEST_F(FileIndexTest, WaveHeaderLocatesTheDataChunk)
     std::string lying = WaveBytes({{"data", Payload(10)}});
     lying[40] = char(0xE8), lying[41] = char(0x03); // claims 1000 bytes
     Put(dir / "sound" / "lying.wav", lying);
+    // In the Ogg form the data size is that of the decoded samples, far beyond the file.
+    Put(dir / "sound" / "lying.ogg", lying);
     Put(dir / "pack.grp", ArchiveBytes({{"SOUND\\PACKED.WAV", WaveBytes({{"LIST", Payload(6)}, {"data", Payload(12)}}), 9},
                                         {"SOUND\\Z.TXT", "after", 9}}));
     BuildFileIndex(dir.Path().string());
@@ -297,6 +300,7 @@ TEST_F(FileIndexTest, WaveHeaderLocatesTheDataChunk)
         EXPECT_EQ(SoundHeaderU32(e->soundHeader, kSoundHeaderDataSize), c.dataSize);
     }
     EXPECT_EQ(SoundHeaderU32(Entry("sound\\lying.wav")->soundHeader, kSoundHeaderDataSize), 10u);
+    EXPECT_EQ(SoundHeaderU32(Entry("sound\\lying.ogg")->soundHeader, kSoundHeaderDataSize), 1000u);
     EXPECT_EQ(SoundHeaderU32(Entry("sound\\packed.wav")->soundHeader, kSoundHeaderDataSize), 12u);
     EXPECT_EQ(Entry("sound\\z.txt")->soundHeader, SoundHeader{});
 }

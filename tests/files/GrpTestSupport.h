@@ -105,6 +105,8 @@ inline std::string WaveBytes(const std::vector<std::pair<std::string, std::strin
         body += id;
         PutU32(body, uint32_t(payload.size()));
         body += payload;
+        if (payload.size() % 2)
+            body += '\0'; // RIFF pads a chunk of odd size
     }
     std::string out = "RIFF";
     PutU32(out, uint32_t(body.size()));

@@ -142,3 +142,32 @@ TEST_F(LocLookupTest, LargeTableFindsFirstInOrder)
     EXPECT_EQ(LocGet("text number 4999", "s2"), "en4999"); // step 3
     EXPECT_EQ(LocFindEntryNode("Text number 4998", "s0"), 4998u);
 }
+
+TEST_F(LocLookupTest, AppendAndSectionMovesKeepTheIndexInStep)
+{
+    // Every lookup after appends and section moves, answered from the index kept in step,
+    // equals the answer of an index built afresh.
+    for (int i = 0; i < 40; ++i)
+        Add("Line " + std::to_string(i % 13) + (i % 2 ? "!" : ""), "s" + std::to_string(i % 3));
+    EXPECT_EQ(LocFindEntryNode("line 1", "s1"), 1u); // builds the index
+    for (int i = 0; i < 40; ++i) {
+        if (i % 3 == 0) {
+            TLocEntry e;
+            e[kLocColKey] = "Line " + std::to_string(i % 17);
+            e[kLocColSection] = "s" + std::to_string(i % 4);
+            gLocTable.Append(e);
+        } else {
+            gLocTable.SetSection(size_t(i * 7) % gLocTable.entries.size(), i % 5 ? "s" + std::to_string(i % 4) : "");
+        }
+    }
+    std::vector<size_t> kept;
+    const char* sections[] = {"", "s0", "s1", "s2", "s3", "s9"};
+    for (int k = 0; k < 18; ++k)
+        for (const char* sec : sections)
+            kept.push_back(LocFindEntryNode("line " + std::to_string(k), sec));
+    gLocTable.Touch();
+    size_t n = 0;
+    for (int k = 0; k < 18; ++k)
+        for (const char* sec : sections)
+            ASSERT_EQ(LocFindEntryNode("line " + std::to_string(k), sec), kept[n++]) << k << " in \"" << sec << "\"";
+}

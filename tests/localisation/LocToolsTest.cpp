@@ -5,6 +5,7 @@
 #include "localisation/LocWorkbook.h"
 #include "platform/PrivateProfile.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -122,4 +123,33 @@ TEST_F(LocToolsTest, FailedWritesGiveAnErrorExit)
     fs::create_directories(m_dir / "loc_decipher.xml");
     Reset();
     EXPECT_EQ(LocStartUp("game.exe -decipher", m_options), 1);
+}
+
+TEST_F(LocToolsTest, ToolsNeverWriteOverAWorkbookTheyCouldNotRead)
+{
+    WriteLocXml({"One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight"});
+    std::string damaged = gvtest::ReadFile(m_dir / "loc.xml");
+    const size_t cell = damaged.find("ru Four");
+    ASSERT_NE(cell, std::string::npos);
+    damaged.insert(cell, "<"); // one stray "<" in a cell
+    const int badLine = int(std::count(damaged.begin(), damaged.begin() + std::ptrdiff_t(cell), '\n')) + 1;
+    gvtest::WriteFile(m_dir / "loc.xml", damaged);
+    for (const char* tool : {"-export", "-import"}) {
+        Reset();
+        m_console.clear();
+        EXPECT_NE(LocStartUp(std::string("game.exe ") + tool, m_options), std::optional<int>(0)) << tool;
+        EXPECT_NE(m_console.find("loc.xml"), std::string::npos) << m_console;
+        EXPECT_NE(m_console.find("line " + std::to_string(badLine)), std::string::npos) << m_console;
+        EXPECT_EQ(gvtest::ReadFile(m_dir / "loc.xml"), damaged) << tool;
+    }
+
+    // A translator's loc_rus.xml that cannot be read stops the import the same way.
+    WriteLocXml({"One", "Two"});
+    const std::string good = gvtest::ReadFile(m_dir / "loc.xml");
+    gvtest::WriteFile(m_dir / "loc_rus.xml", "<Workbook><Worksheet ss:Name=\"LocKit\"><Table>\n<Row>");
+    Reset();
+    m_console.clear();
+    EXPECT_NE(LocStartUp("game.exe -import", m_options), std::optional<int>(0));
+    EXPECT_NE(m_console.find("loc_rus.xml"), std::string::npos) << m_console;
+    EXPECT_EQ(gvtest::ReadFile(m_dir / "loc.xml"), good);
 }

@@ -280,3 +280,44 @@ TEST_F(LocWorkbookTest, ExportWritesAtomically)
     EXPECT_FALSE(ExportWorkbook((m_dir / "dir.xml").string()));
     EXPECT_FALSE(ExportWorkbook((m_dir / "no" / "such" / "loc.xml").string()));
 }
+
+TEST_F(LocWorkbookTest, ControlCharactersAreDroppedWithAWarningAndOtherToolsReadTheFile)
+{
+    SmallTable();
+    Add("Bell\x07 key", "screen_01_msg", {"Ring\x01 it", "", "Tab\there\r\nand a new line"});
+    gLocTable.entries[1][kLocColNote] = "/data/pic\x1F.png";
+    gLocTable.workbookFormat = 3;
+    const std::vector<TLocEntry> before = gLocTable.entries;
+    const std::string path = (m_dir / "loc.xml").string();
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(ExportWorkbook(path, [&](const std::string& w) { warnings.push_back(w); }));
+    ASSERT_EQ(warnings.size(), 2u);
+    const std::string said = warnings[0] + warnings[1];
+    EXPECT_NE(said.find("\"Rope & <knot>\""), std::string::npos) << said;
+    EXPECT_NE(said.find("\"Bell key\""), std::string::npos) << said;
+
+    ASSERT_EQ(std::system("command -v xmllint >/dev/null"), 0) << "xmllint (libxml2-utils) is needed";
+    EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
+
+    gLocTable.entries.clear();
+    ASSERT_TRUE(LoadLocWorkbook(path));
+    ASSERT_EQ(gLocTable.entries.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        TLocEntry expected = before[i];
+        for (std::string& col : expected.columns)
+            col.erase(std::remove_if(col.begin(), col.end(),
+                                     [](char c) { return (unsigned char)c < 32 && c != '\t' && c != '\n' && c != '\r'; }),
+                      col.end());
+        expected[kLocColUsage].clear();
+        // The loaded order follows the section list; find the entry by its key.
+        auto it = std::find_if(gLocTable.entries.begin(), gLocTable.entries.end(),
+                               [&](const TLocEntry& e) { return e[kLocColKey] == expected[kLocColKey]; });
+        ASSERT_NE(it, gLocTable.entries.end()) << expected[kLocColKey];
+        // (Language columns other than these may hold ellipses, which come back as "...".)
+        for (int col : {0, 1, 2, 17, 18})
+            EXPECT_EQ((*it)[size_t(col)], expected[size_t(col)]) << expected[kLocColKey] << " column " << col;
+    }
+    const size_t bell = LocFindEntryNode("Bell key", "screen_01_msg");
+    ASSERT_LT(bell, gLocTable.entries.size());
+    EXPECT_EQ(gLocTable.entries[bell][3], "Tab\there\r\nand a new line") << "tab and line ends are kept";
+}

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "files/FileIndex.h"
 #include "platform/Clock.h"
@@ -51,12 +52,7 @@ protected:
 
     void Put(const std::string& relative, const std::vector<uint8_t>& bytes)
     {
-        std::string p = relative;
-        for (char& c : p)
-            if (c == '\\')
-                c = '/';
-        fs::create_directories((dir.Path() / p).parent_path());
-        gvtest::WriteFile(dir.Path() / p, std::string(bytes.begin(), bytes.end()));
+        soundtest::PutDataFile(dir.Path(), relative, bytes);
     }
     void Index() { BuildFileIndex(dir.Path().string()); }
 
@@ -434,6 +430,50 @@ TEST_F(GameSound, UpdateThreadRunsTheEngineAtMostEveryTenthOfASecond)
     EXPECT_EQ(music.UpdateRunCount(), updates + 1);
     music.Shutdown();
     EXPECT_FALSE(music.IsTimingThreadRunning());
+}
+
+// The main thread plays effects, voice lines and cross-fading music, and moves the output
+// on, while the music thread runs the engine update: the thread sanitizer build runs this.
+TEST_F(GameSound, MainThreadCallersAndTheMusicThreadShareTheEngine)
+{
+    Put("sounds\\click\\click1.wav", ShortWav());
+    Put("sounds\\amb\\wind_noise.ogg", ShortOgg());
+    Put("sounds\\voices\\LANG00\\line.ogg", ShortOgg(2));
+    Put("music\\a.ogg", TrackOgg(30));
+    Put("music\\b.ogg", TrackOgg(30));
+    Index();
+    TSoundEffects effects;
+    effects.BuildTable();
+    TVoice voice;
+    TrackManager music(true);
+    ASSERT_EQ(music.AddMusicTrack("music\\a.ogg", 1.0f, false), 1);
+    ASSERT_EQ(music.AddMusicTrack("music\\b.ogg", 0.8f, false), 2);
+    std::vector<int16_t> out(4410 * 2);
+    int i = 0;
+    // One round per wake of the music thread (every 10 ms); the clock moves 20 ms a round and
+    // the main thread starts something (which runs the update itself) every tenth round, so
+    // the music thread's own updates fall between.
+    for (; music.UpdateRunCount() < 15 && i < 2000; ++i) {
+        const int wakes = music.TimingWakeCount();
+        clock.AdvanceMicroseconds(20000);
+        if (i % 10 == 0) {
+            effects.PlaySound(i % 20 ? "SE_CLICK_HO" : "SE_WIND", i % 30 == 0);
+            music.SelectMusicTrack(uint16_t(1 + (i / 20) % 2));
+            if (i % 30 == 0)
+                voice.Play("line", true, 0.5f);
+        }
+        if (i % 7 == 0)
+            effects.StopSound("SE_WIND");
+        SndClassGain[1] = float(i % 5) / 4;
+        music.UpdateMusic();
+        if (device)
+            device->Advance(882, out.data());
+        while (music.TimingWakeCount() == wakes)
+            std::this_thread::yield();
+    }
+    music.Shutdown();
+    EXPECT_GE(music.UpdateRunCount(), 15) << "after " << i << " rounds";
+    SndClassGain[1] = 1.0f;
 }
 
 } // namespace

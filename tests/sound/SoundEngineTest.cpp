@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -339,6 +340,47 @@ TEST_F(Engine, OggStreamPlaysTheDecodedSamples)
         ASSERT_EQ(out[2 * i], pcm[2 * i]) << i;
     for (size_t i = 44100 + 1000; i < 44100 * 3 / 2; i += 97)
         ASSERT_NEAR(out[2 * i + 1], pcm[2 * (i - 44100) + 1], 2) << "looped through a seek, frame " << i;
+}
+
+TEST_F(Engine, OggStreamWhoseVoiceComesLateStaysAlignedWithItsSource)
+{
+    // 11 ms late: the voice waits for the group's next assignment pass, 0.05 s after the
+    // one that served another channel. The stream then starts 485 frames into its data
+    // and must stay there: across its loop seam, and to its very end when it does not loop.
+    const int frames = 44100;
+    const auto file = soundtest::GameOgg(soundtest::Sine(frames, 1, 44100, 440), 1, 44100, 0.6f);
+    std::vector<uint8_t> decoded(44 + size_t(frames) * 2);
+    DecodeOggToWav(decoded.size(), decoded.data(), file.data(), file.size());
+    const auto* src = reinterpret_cast<const int16_t*>(decoded.data() + 44);
+    const auto silence = soundtest::WavImage(1, 44100, std::vector<int16_t>(4410, 0));
+    for (bool loop : {true, false}) {
+        TearDown();
+        SetUp();
+        SndStart(OpenStream(silence, true), SndFlagLoop, 0);
+        clock.AdvanceMicroseconds(40000);
+        SndStreamFormat = {44100, 16};
+        const int id = SndOpenChannel("late", kEffectFlags);
+        if (loop)
+            SndQueueLoopStart(id);
+        SndQueueOgg(id, file.data(), int32_t(file.size()));
+        if (loop)
+            SndQueueLoopEnd(id);
+        SndStart(id, SndFlagLoop, 0);
+        ASSERT_LT(SndGetChannel(id)->voice, 0) << "waits for the next pass";
+        clock.AdvanceMicroseconds(11000);
+        SndUpdate();
+        ASSERT_GE(SndGetChannel(id)->voice, 0);
+        // Where the stream stands when its voice begins (about 485 frames in).
+        const int late = int(std::lround((SndGetClassTime(0) - SndGetChannel(id)->startTime) * 44100));
+        ASSERT_NEAR(late, 485, 1);
+        std::vector<int16_t> out;
+        Step(15, &out);
+        for (int i = 0; i < frames + frames / 4; ++i) {
+            const int at = late + i;
+            const int expected = loop ? src[at % frames] : at < frames ? src[at] : 0;
+            ASSERT_NEAR(out[2 * size_t(i)], expected, 2) << (loop ? "looped" : "one-shot") << ", output frame " << i;
+        }
+    }
 }
 
 TEST_F(Engine, StaticChannelPlaysItsCachedSampleAndHaltsAtItsDuration)

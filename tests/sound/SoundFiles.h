@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include <vorbis/vorbisenc.h>
@@ -22,6 +25,17 @@ inline void PutU32(std::vector<uint8_t>& v, size_t at, uint32_t x)
 {
     for (int i = 0; i < 4; ++i)
         v[at + size_t(i)] = uint8_t(x >> (8 * i));
+}
+
+// Writes a data file under root; `relative` names it as the game does, "\\" between folders.
+inline void PutDataFile(const std::filesystem::path& root, std::string relative, const std::vector<uint8_t>& bytes)
+{
+    for (char& c : relative)
+        if (c == '\\')
+            c = '/';
+    const std::filesystem::path p = root / relative;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // The canonical 44-byte header.
@@ -50,6 +64,27 @@ inline std::vector<uint8_t> WavImage(int channels, int rate, const std::vector<i
     const size_t at = v.size();
     v.resize(at + samples.size() * 2);
     std::memcpy(v.data() + at, samples.data(), samples.size() * 2);
+    return v;
+}
+
+// A WAV file as other tools write them: any format tag and sample size, the sample bytes
+// as given, and optionally a "LIST" chunk of `listBytes` payload bytes before the data
+// chunk, followed by its pad byte when the size is odd (RIFF keeps chunks on even offsets).
+inline std::vector<uint8_t> RiffWav(int channels, int rate, int bits, const std::vector<uint8_t>& data,
+                                    int formatTag = 1, int listBytes = -1)
+{
+    std::vector<uint8_t> v = WavHeader(channels, rate, bits, uint32_t(data.size()));
+    PutU16(v, 20, uint16_t(formatTag));
+    if (listBytes >= 0) {
+        std::vector<uint8_t> list(8 + size_t(listBytes) + size_t(listBytes & 1), 'x');
+        std::memcpy(list.data(), "LIST", 4);
+        PutU32(list, 4, uint32_t(listBytes));
+        if (listBytes & 1)
+            list.back() = 0;
+        v.insert(v.begin() + 36, list.begin(), list.end());
+    }
+    v.insert(v.end(), data.begin(), data.end());
+    PutU32(v, 4, uint32_t(v.size() - 8));
     return v;
 }
 
