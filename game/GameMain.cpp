@@ -90,43 +90,13 @@ public:
 private:
     bool WriteShot()
     {
-        // The display's draw surface holds the frame in both display modes; without a
-        // display the widget manager's screen image does.
         std::vector<uint32_t> pixels;
         int w = 0, h = 0;
-        if (display && display->drawSurface) {
-            Fw::DDInterface::Surface surface = std::move(display->drawSurface);
-            {
-                Fw::DDImage wrapper(display);
-                if (wrapper.AdoptSurface(surface) == platform::DD_OK) {
-                    if (const uint32_t* p = wrapper.GetPixels()) {
-                        w = wrapper.width;
-                        h = wrapper.height;
-                        pixels.assign(p, p + size_t(w) * size_t(h));
-                    }
-                    wrapper.ReleaseSurface();
-                }
-            }
-            display->drawSurface = std::move(surface);
-        } else if (auto* screen = widgetManager ? dynamic_cast<Fw::MemoryImage*>(widgetManager->screenImage) : nullptr) {
-            if (const uint32_t* p = screen->GetPixels()) {
-                w = screen->width;
-                h = screen->height;
-                pixels.assign(p, p + size_t(std::max(w, 0)) * size_t(std::max(h, 0)));
-            }
-        }
-        if (pixels.empty() || w <= 0 || h <= 0) {
+        if (!CaptureScreen(*this, pixels, w, h)) {
             std::fprintf(stderr, "gravenmoor: no screen image to write\n");
             return false;
         }
-        ImageLib::Image shot(w, h);
-        for (size_t i = 0; i < pixels.size(); ++i)
-            shot.bits[i] = pixels[i] | 0xFF000000u;
-        std::error_code ec;
-        const auto parent = std::filesystem::path(m_shot).parent_path();
-        if (!parent.empty())
-            std::filesystem::create_directories(parent, ec);
-        if (!ImageLib::WritePNGImage(m_shot, &shot)) {
+        if (!WriteScreenPng(m_shot, pixels, w, h)) {
             std::fprintf(stderr, "gravenmoor: cannot write %s\n", m_shot.c_str());
             return false;
         }
@@ -280,4 +250,49 @@ int GameMain(int argc, char** argv)
     }
     FreeFileIndex();
     return code;
+}
+
+bool CaptureScreen(GameApp& app, std::vector<uint32_t>& pixels, int& w, int& h)
+{
+    // The display's draw surface holds the frame in both display modes; without a display
+    // the widget manager's screen image does.
+    pixels.clear();
+    w = h = 0;
+    if (app.display && app.display->drawSurface) {
+        Fw::DDInterface::Surface surface = std::move(app.display->drawSurface);
+        {
+            Fw::DDImage wrapper(app.display);
+            if (wrapper.AdoptSurface(surface) == platform::DD_OK) {
+                if (const uint32_t* p = wrapper.GetPixels()) {
+                    w = wrapper.width;
+                    h = wrapper.height;
+                    pixels.assign(p, p + size_t(w) * size_t(h));
+                }
+                wrapper.ReleaseSurface();
+            }
+        }
+        app.display->drawSurface = std::move(surface);
+    } else if (auto* screen = app.widgetManager ? dynamic_cast<Fw::MemoryImage*>(app.widgetManager->screenImage)
+                                                : nullptr) {
+        if (const uint32_t* p = screen->GetPixels()) {
+            w = screen->width;
+            h = screen->height;
+            pixels.assign(p, p + size_t(std::max(w, 0)) * size_t(std::max(h, 0)));
+        }
+    }
+    return !pixels.empty() && w > 0 && h > 0;
+}
+
+bool WriteScreenPng(const std::string& path, const std::vector<uint32_t>& pixels, int w, int h)
+{
+    if (w <= 0 || h <= 0 || pixels.size() < size_t(w) * size_t(h))
+        return false;
+    ImageLib::Image shot(w, h);
+    for (size_t i = 0; i < size_t(w) * size_t(h); ++i)
+        shot.bits[i] = pixels[i] | 0xFF000000u;
+    std::error_code ec;
+    const auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty())
+        std::filesystem::create_directories(parent, ec);
+    return ImageLib::WritePNGImage(path, &shot);
 }

@@ -2,7 +2,9 @@
 // The program entry of the game: the switches of the command line, the content tools, the
 // start-up checks and the run of GameApp.
 #include <filesystem>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class GameApp;
 
@@ -21,6 +23,11 @@ std::string FindMissingStartFile();
 // folder watch on watchFolder unless it is empty), and ends it.
 void StartStudio(GameApp& app, bool editor, const std::filesystem::path& watchFolder);
 void StopStudio();
+
+// The frame last drawn, as 0xAARRGGBB pixels; false when there is none.
+bool CaptureScreen(GameApp& app, std::vector<uint32_t>& pixels, int& w, int& h);
+// Writes captured pixels as an opaque PNG file, making its folder; false on failure.
+bool WriteScreenPng(const std::string& path, const std::vector<uint32_t>& pixels, int w, int h);
 
 // The whole program: options "--data DIR", "--frames N", "--screenshot FILE", and for test
 // runs "--until-state S" (the N frames count from when the game is first in state S) and
