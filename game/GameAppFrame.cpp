@@ -395,7 +395,7 @@ void GameApp::DrawCurtainsOnTop(Fw::Graphics& g)
     if (!m)
         return;
     for (const char* name : {"COULISSE_LEFT1", "COULISSE_RIGHT1"}) {
-        hxWidget* w = m->FindWidget(name);
+        hxWidget* w = m->FindWidgetIfAny(name);
         Fw::Widget* fw = w ? w->GetFwWidget() : nullptr;
         if (!fw || !fw->visible)
             continue;

@@ -336,15 +336,18 @@ TEST(ContentKit, EveryTextWidgetHasAFontAndItsTextFitsItsBoxOnceWrapped)
             if (auto it = english.find({hxText::LayoutSection(layout.path), text}); it != english.end())
                 text = it->second;
             int rows = 0;
-            for (const std::string& line : hxText::SplitLines(hxText::ExpandTabs(text), nullptr))
+            std::vector<int> starts;
+            for (const std::string& line : hxText::SplitLines(hxText::ExpandTabs(text), &starts))
                 hxText::WrapLine(font.get(), line, w.width, [&](const std::string& row, int) {
                     ++rows;
                     EXPECT_LE(float(font->MeasureText(row)) * scale, float(w.width))
                         << where << ": the row \"" << row << "\" is wider than the box";
                     return true;
                 });
-            EXPECT_LE(float(rows * font->GetHeight()) * scale, float(w.height) + 0.5f)
-                << where << ": " << rows << " rows of \"" << text << "\" do not fit the box's height";
+            if (!text.empty()) { // a text the game sets later is checked where it is set
+                EXPECT_LE(float(rows * font->GetHeight()) * scale, float(w.height) + 0.5f)
+                    << where << ": " << rows << " rows of \"" << text << "\" do not fit the box's height";
+            }
         }
     FreeFileIndex();
     EXPECT_GT(labels, 100);

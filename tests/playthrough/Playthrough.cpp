@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -743,14 +744,29 @@ private:
         int sw = 0, sh = 0;
         if (!CaptureScreen(app, pixels, sw, sh))
             return !Fail("no frame was drawn");
-        const uint32_t want = uint32_t(label->colour.ToARGB()) & 0xFFFFFFu;
+        // The glyphs' inner pixels carry the colour; their edges blend into what lies below.
+        const uint32_t want = uint32_t(label->colour.ToARGB());
+        auto near = [want](uint32_t px) {
+            for (int shift : {0, 8, 16})
+                if (std::abs(int((px >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 16)
+                    return false;
+            return true;
+        };
         int hits = 0;
+        std::map<uint32_t, int> seen;
         for (int y = std::max(0, int(ly)); y < std::min(sh, int(ly) + fw->height); ++y)
-            for (int x = std::max(0, int(lx)); x < std::min(sw, int(lx) + fw->width); ++x)
-                hits += (pixels[size_t(y) * size_t(sw) + size_t(x)] & 0xFFFFFFu) == want;
-        if (hits < 10)
+            for (int x = std::max(0, int(lx)); x < std::min(sw, int(lx) + fw->width); ++x) {
+                const uint32_t px = pixels[size_t(y) * size_t(sw) + size_t(x)];
+                hits += near(px);
+                ++seen[px & 0xFFFFFFu];
+            }
+        if (hits < 10) {
+            char detail[160];
+            std::snprintf(detail, sizeof detail, " (colour %08x, box %d,%d %dx%d on a %dx%d frame, %zu colours seen)", want,
+                          int(lx), int(ly), fw->width, fw->height, sw, sh, seen.size());
             return !Fail("text label \"" + name + "\" shows \"" + label->text + "\" but the frame has " +
-                         std::to_string(hits) + " pixels of its colour in its box");
+                         std::to_string(hits) + " pixels of its colour in its box" + detail);
+        }
         return true;
     }
 
@@ -798,6 +814,25 @@ bool ParseScript(const std::string& text, const std::string& name, std::vector<C
         return false;
     }
     return true;
+}
+
+// The names of the widgets every layout file of the data folder declares.
+std::set<std::string> DeclaredWidgets(const std::string& dataFolder)
+{
+    std::set<std::string> names;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dataFolder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file() || it->path().extension() != ".xml")
+            continue;
+        TiXmlDocument doc;
+        if (!doc.LoadFile(it->path().string()) || !doc.RootElement() || doc.RootElement()->ValueStr() != "WidgetLayout")
+            continue;
+        for (const TiXmlElement* w = doc.RootElement()->FirstChildElement("Widget"); w; w = w->NextSiblingElement("Widget"))
+            if (const char* name = w->Attribute("name"))
+                names.insert(name);
+    }
+    return names;
 }
 
 } // namespace
@@ -851,7 +886,13 @@ Result RunScript(const std::string& dataFolder, const std::string& script, const
         app.startFolder = base;
         app.InitGame(false, 0);
         StartStudio(app, false, {});
-        hxManager::Get()->lookupMissProbe = [&runner](const std::string& name) {
+        // A look-up that misses while the widget's layout is simply not loaded is the game
+        // asking whether a screen is up; one no layout of the data declares is a name the
+        // data lack.
+        const std::set<std::string> declared = DeclaredWidgets(base);
+        hxManager::Get()->lookupMissProbe = [&runner, &declared](const std::string& name) {
+            if (declared.count(name))
+                return;
             std::lock_guard<std::mutex> lock(runner.missMutex);
             runner.missedWidgets.insert(name);
         };

@@ -37,7 +37,8 @@
 // States are numbers or their names (STATE_MAIN_MENU). Input goes through the window
 // system's queue like a player's. A widget, animation, layout, sound or text that the game
 // or the script looks up and the data lack fails the script with its name (a widget the
-// game looks up by name and does not find, too, unless the script allows it). With
+// game looks up by name that no layout of the data declares, too, unless the script allows
+// it). With
 // GV_PLAYTHROUGH_TRACE set, the game time and state go to stderr once a game second.
 #include <string>
 #include <vector>
