@@ -109,22 +109,15 @@ ImageMemoryUse MeasureImageMemory(const MemoryImage& image)
     return use;
 }
 
-void AppBase::TakeScreenshot()
+bool CaptureFrame(AppBase& app, std::vector<uint32_t>& pixels, int& w, int& h)
 {
     // The display's draw surface; the 3D renderer draws into the same surface, so this
     // holds in both modes. Without a display the widget manager's screen image stands in.
-    auto* screen = widgetManager ? dynamic_cast<MemoryImage*>(widgetManager->screenImage) : nullptr;
-    const bool fromSurface = display && display->drawSurface;
-    if (!fromSurface && (!screen || dynamic_cast<DDImage*>(screen)))
-        return;
-    const std::string folder = GetAppDataFolder() + "_screenshots";
-    CreateDirectories(AddTrailingSlash(folder));
-    const std::string prefix = folder + "/";
-    const int n = NextScreenshotNumber(prefix);
-
-    std::vector<uint32_t> pixels;
-    int w = 0, h = 0;
-    if (fromSurface) {
+    pixels.clear();
+    w = h = 0;
+    DDInterface* display = app.display;
+    auto* screen = app.widgetManager ? dynamic_cast<MemoryImage*>(app.widgetManager->screenImage) : nullptr;
+    if (display && display->drawSurface) {
         DDInterface::Surface surface = std::move(display->drawSurface);
         {
             DDImage wrapper(display);
@@ -138,13 +131,26 @@ void AppBase::TakeScreenshot()
             }
         }
         display->drawSurface = std::move(surface);
-    } else if (const uint32_t* p = screen->GetPixels()) {
-        w = screen->width;
-        h = screen->height;
-        pixels.assign(p, p + size_t(std::max(w, 0)) * size_t(std::max(h, 0)));
+    } else if (screen && !dynamic_cast<DDImage*>(screen)) {
+        if (const uint32_t* p = screen->GetPixels()) {
+            w = screen->width;
+            h = screen->height;
+            pixels.assign(p, p + size_t(std::max(w, 0)) * size_t(std::max(h, 0)));
+        }
     }
-    if (pixels.empty() || w <= 0 || h <= 0)
+    return !pixels.empty() && w > 0 && h > 0;
+}
+
+void AppBase::TakeScreenshot()
+{
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    if (!CaptureFrame(*this, pixels, w, h))
         return;
+    const std::string folder = GetAppDataFolder() + "_screenshots";
+    CreateDirectories(AddTrailingSlash(folder));
+    const std::string prefix = folder + "/";
+    const int n = NextScreenshotNumber(prefix);
     WritePixels(prefix + "image" + FormatString("%d.png", n), pixels.data(), w, h, false);
     ResetFrameTiming();
 }

@@ -2,10 +2,15 @@
 // Screenshot numbering and the memory use of one image as the image dump lists it.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Fw {
 
+class AppBase;
 class MemoryImage;
+
+// The frame last drawn, as 0xAARRGGBB pixels; false when there is none.
+bool CaptureFrame(AppBase& app, std::vector<uint32_t>& pixels, int& w, int& h);
 
 // 1 + the highest n of the files "image<n>.png" in the folder (1 when there are none);
 // other names are ignored.

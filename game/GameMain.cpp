@@ -1,6 +1,7 @@
 #include "game/GameMain.h"
 
 #include "app/AppBase.h"
+#include "app/Screenshot.h"
 #include "app/WidgetManager.h"
 #include "files/FileIndex.h"
 #include "files/GrpArchive.h"
@@ -92,7 +93,7 @@ private:
     {
         std::vector<uint32_t> pixels;
         int w = 0, h = 0;
-        if (!CaptureScreen(*this, pixels, w, h)) {
+        if (!Fw::CaptureFrame(*this, pixels, w, h)) {
             std::fprintf(stderr, "gravenmoor: no screen image to write\n");
             return false;
         }
@@ -250,37 +251,6 @@ int GameMain(int argc, char** argv)
     }
     FreeFileIndex();
     return code;
-}
-
-bool CaptureScreen(GameApp& app, std::vector<uint32_t>& pixels, int& w, int& h)
-{
-    // The display's draw surface holds the frame in both display modes; without a display
-    // the widget manager's screen image does.
-    pixels.clear();
-    w = h = 0;
-    if (app.display && app.display->drawSurface) {
-        Fw::DDInterface::Surface surface = std::move(app.display->drawSurface);
-        {
-            Fw::DDImage wrapper(app.display);
-            if (wrapper.AdoptSurface(surface) == platform::DD_OK) {
-                if (const uint32_t* p = wrapper.GetPixels()) {
-                    w = wrapper.width;
-                    h = wrapper.height;
-                    pixels.assign(p, p + size_t(w) * size_t(h));
-                }
-                wrapper.ReleaseSurface();
-            }
-        }
-        app.display->drawSurface = std::move(surface);
-    } else if (auto* screen = app.widgetManager ? dynamic_cast<Fw::MemoryImage*>(app.widgetManager->screenImage)
-                                                : nullptr) {
-        if (const uint32_t* p = screen->GetPixels()) {
-            w = screen->width;
-            h = screen->height;
-            pixels.assign(p, p + size_t(std::max(w, 0)) * size_t(std::max(h, 0)));
-        }
-    }
-    return !pixels.empty() && w > 0 && h > 0;
 }
 
 bool WriteScreenPng(const std::string& path, const std::vector<uint32_t>& pixels, int w, int h)

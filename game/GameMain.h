@@ -24,8 +24,6 @@ std::string FindMissingStartFile();
 void StartStudio(GameApp& app, bool editor, const std::filesystem::path& watchFolder);
 void StopStudio();
 
-// The frame last drawn, as 0xAARRGGBB pixels; false when there is none.
-bool CaptureScreen(GameApp& app, std::vector<uint32_t>& pixels, int& w, int& h);
 // Writes captured pixels as an opaque PNG file, making its folder; false on failure.
 bool WriteScreenPng(const std::string& path, const std::vector<uint32_t>& pixels, int w, int h);
 
