@@ -111,9 +111,12 @@ ImageMemoryUse MeasureImageMemory(const MemoryImage& image)
 
 bool ReadFramePixels(AppBase& app, std::vector<uint32_t>& pixels, int& w, int& h)
 {
+    // The display's draw surface; the 3D renderer draws into the same surface, so this
+    // holds in both modes. Without a display the widget manager's screen image stands in.
     pixels.clear();
     w = h = 0;
     DDInterface* display = app.display;
+    auto* screen = app.widgetManager ? dynamic_cast<MemoryImage*>(app.widgetManager->screenImage) : nullptr;
     if (display && display->drawSurface) {
         DDInterface::Surface surface = std::move(display->drawSurface);
         {
@@ -128,7 +131,7 @@ bool ReadFramePixels(AppBase& app, std::vector<uint32_t>& pixels, int& w, int& h
             }
         }
         display->drawSurface = std::move(surface);
-    } else if (auto* screen = app.widgetManager ? dynamic_cast<MemoryImage*>(app.widgetManager->screenImage) : nullptr) {
+    } else if (screen && !dynamic_cast<DDImage*>(screen)) {
         if (const uint32_t* p = screen->GetPixels()) {
             w = screen->width;
             h = screen->height;
@@ -140,22 +143,14 @@ bool ReadFramePixels(AppBase& app, std::vector<uint32_t>& pixels, int& w, int& h
 
 void AppBase::TakeScreenshot()
 {
-    // The display's draw surface; the 3D renderer draws into the same surface, so this
-    // holds in both modes. Without a display the widget manager's screen image stands in.
-    auto* screen = widgetManager ? dynamic_cast<MemoryImage*>(widgetManager->screenImage) : nullptr;
-    const bool fromSurface = display && display->drawSurface;
-    if (!fromSurface && (!screen || dynamic_cast<DDImage*>(screen)))
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    if (!ReadFramePixels(*this, pixels, w, h))
         return;
     const std::string folder = GetAppDataFolder() + "_screenshots";
     CreateDirectories(AddTrailingSlash(folder));
     const std::string prefix = folder + "/";
     const int n = NextScreenshotNumber(prefix);
-
-    std::vector<uint32_t> pixels;
-    int w = 0, h = 0;
-    ReadFramePixels(*this, pixels, w, h);
-    if (pixels.empty() || w <= 0 || h <= 0)
-        return;
     WritePixels(prefix + "image" + FormatString("%d.png", n), pixels.data(), w, h, false);
     ResetFrameTiming();
 }

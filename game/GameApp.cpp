@@ -242,7 +242,7 @@ void GameApp::StartGame()
     hxManager* m = hxManager::Get();
     if (!m)
         return;
-    if (!m->FindWidget("Screen"))
+    if (!m->FindWidgetIfAny("Screen"))
         m->CreateWidget("Screen", "Screen", nullptr, nullptr);
     m_cursor.AddToWidgetManager();
     m_hintManager.RegisterCallbacks();

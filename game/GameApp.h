@@ -49,6 +49,11 @@ public:
     void OnMouseMove(int x, int y) override;
     bool OnMouseUp(int x, int y, int button, int clicks) override;
     void OnMouseMessage(const Fw::QueuedMessage& message) override;
+    // Losing the focus pauses the game (the fast menu in a scene) and gives back what hangs
+    // at the cursor; regaining it re-reads the cursor setting and lets the clock run.
+    void OnAppActivate(bool active) override;
+    // Alt+Enter: the mode changes, the options' box follows and the profile keeps it.
+    void ToggleFullScreen() override;
     void GetScreenTransform(float* x, float* y, float* scale, float* matrix, float* inverse) override;
     std::string GetUserDataFolder() override;
 
@@ -166,6 +171,7 @@ public:
 
 private:
     void LoadingWorker();
+    void DrawCurtainsOnTop(Fw::Graphics& g);
     void ShowLoadingProgress();
     // false when the animation is missing and the chain already moved on to next.
     bool StartLogo(const char* layout, const char* animation, int next);

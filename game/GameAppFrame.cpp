@@ -1,6 +1,7 @@
 // The per-frame work, the developer keys, the loading stage, the intros and the input
 // that GameApp handles itself.
 #include "base/Utils.h"
+#include "app/ModalFlags.h"
 #include "app/WidgetManager.h"
 #include "files/FileIndex.h"
 #include "files/GrpFile.h"
@@ -377,6 +378,8 @@ void GameApp::Redraw(const Fw::Rect* clip)
     if (m_pCurrentScreen && widgetManager && widgetManager->screenImage) {
         Fw::Graphics g(widgetManager->screenImage);
         m_pCurrentScreen->DrawOverlay(g);
+        if (!m_bEditor)
+            DrawCurtainsOnTop(g);
         if (m_bShowDebugOutlines)
             if (THiddenObjectGame* scene = m_pCurrentScreen->GetGame())
                 scene->DrawDebugOutlines(g);
@@ -384,10 +387,30 @@ void GameApp::Redraw(const Fw::Rect* clip)
     Fw::AppBase::Redraw(clip);
 }
 
+// The side curtains of a wide screen cover whatever a scene or a dialog drew past the
+// layout's edges, so they are drawn once more above everything.
+void GameApp::DrawCurtainsOnTop(Fw::Graphics& g)
+{
+    hxManager* m = hxManager::Get();
+    if (!m)
+        return;
+    for (const char* name : {"COULISSE_LEFT1", "COULISSE_RIGHT1"}) {
+        hxWidget* w = m->FindWidgetIfAny(name);
+        Fw::Widget* fw = w ? w->GetFwWidget() : nullptr;
+        if (!fw || !fw->visible)
+            continue;
+        Fw::Graphics copy(g);
+        copy.translateX += w->GetLeft() + float(m->GetScreenMarginX());
+        copy.translateY += fw->y;
+        Fw::ModalFlags flags;
+        fw->DrawAll(flags, copy);
+    }
+}
+
 void GameApp::GetScreenTransform(float* x, float* y, float* scale, float* matrix, float* inverse)
 {
     hxManager* m = hxManager::Get();
-    if (m && m->FindWidget("Screen")) {
+    if (m && m->FindWidgetIfAny("Screen")) {
         hxScreen::GetScreenTransform(x, y, scale, matrix, inverse);
         return;
     }

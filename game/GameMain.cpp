@@ -93,19 +93,11 @@ private:
     {
         std::vector<uint32_t> pixels;
         int w = 0, h = 0;
-        Fw::ReadFramePixels(*this, pixels, w, h);
-        if (pixels.empty() || w <= 0 || h <= 0) {
+        if (!Fw::ReadFramePixels(*this, pixels, w, h)) {
             std::fprintf(stderr, "gravenmoor: no screen image to write\n");
             return false;
         }
-        ImageLib::Image shot(w, h);
-        for (size_t i = 0; i < pixels.size(); ++i)
-            shot.bits[i] = pixels[i] | 0xFF000000u;
-        std::error_code ec;
-        const auto parent = std::filesystem::path(m_shot).parent_path();
-        if (!parent.empty())
-            std::filesystem::create_directories(parent, ec);
-        if (!ImageLib::WritePNGImage(m_shot, &shot)) {
+        if (!WriteScreenPng(m_shot, pixels, w, h)) {
             std::fprintf(stderr, "gravenmoor: cannot write %s\n", m_shot.c_str());
             return false;
         }
@@ -427,4 +419,18 @@ int GameMain(int argc, char** argv)
     }
     FreeFileIndex();
     return code;
+}
+
+bool WriteScreenPng(const std::string& path, const std::vector<uint32_t>& pixels, int w, int h)
+{
+    if (w <= 0 || h <= 0 || pixels.size() < size_t(w) * size_t(h))
+        return false;
+    ImageLib::Image shot(w, h);
+    for (size_t i = 0; i < size_t(w) * size_t(h); ++i)
+        shot.bits[i] = pixels[i] | 0xFF000000u;
+    std::error_code ec;
+    const auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty())
+        std::filesystem::create_directories(parent, ec);
+    return ImageLib::WritePNGImage(path, &shot);
 }

@@ -2,7 +2,9 @@
 // The program entry of the game: the switches of the command line, the content tools, the
 // start-up checks and the run of GameApp.
 #include <filesystem>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class GameApp;
 
@@ -44,6 +46,9 @@ std::string ProgramVersion();
 // Where the game reads its data without --data: an installed program (in <prefix>/bin) reads
 // <prefix>/share/gravenmoor when that folder exists; otherwise the program's own folder.
 std::filesystem::path DefaultDataFolder(const std::filesystem::path& programFolder);
+
+// Writes captured pixels as an opaque PNG file, making its folder; false on failure.
+bool WriteScreenPng(const std::string& path, const std::vector<uint32_t>& pixels, int w, int h);
 
 // The whole program: options "--data DIR", "--frames N", "--screenshot FILE", and for test
 // runs "--until-state S" (the N frames count from when the game is first in state S) and

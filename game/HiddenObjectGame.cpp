@@ -109,6 +109,12 @@ void ReleaseFlight(hxAnimationHandle& flight, hxAnimationHandle& trail, int& pre
 }
 
 std::string Twin(const std::string& name) { return name + "_sh"; }
+// A shadow twin is optional: a missing one is no fault of the data.
+hxWidget* FindTwin(const std::string& name)
+{
+    hxManager* m = hxManager::Get();
+    return m && !name.empty() ? m->FindWidgetIfAny(Twin(name)) : nullptr;
+}
 
 } // namespace
 
@@ -652,7 +658,7 @@ void THiddenObjectGame::HandleHiddenObjectClick(const std::string& name)
             Stop("SE_CLICK_FAIL");
             StopAndPlay("SE_CLICK_HO");
             s.bAccesible = false;
-            if (hxWidget* twin = Find(Twin(name)))
+            if (hxWidget* twin = FindTwin(name))
                 twin->SetPropertyIntByName("Visible", 0, 0);
             FlyOutHiddenObject(int(i), int(j));
             return;
@@ -822,11 +828,11 @@ void THiddenObjectGame::RefreshObjectWidgets()
             Wire(s.widgetName, kHidden);
             const bool shown = !s.bFound && s.bVisible;
             Set(Find(s.widgetName), "Visible", vis(shown));
-            Set(Find(Twin(s.widgetName)), "Visible", vis(shown && !Resolve(s.flightAnimation)));
+            Set(FindTwin(s.widgetName), "Visible", vis(shown && !Resolve(s.flightAnimation)));
         }
     for (const std::string& h : m_hides) {
         Set(Find(h), "Visible", "0");
-        Set(Find(Twin(h)), "Visible", "0");
+        Set(FindTwin(h), "Visible", "0");
     }
     const int difficulty = difficultyProvider ? difficultyProvider() : 2;
     for (const TPickableObject& p : m_pickables) {
@@ -834,7 +840,7 @@ void THiddenObjectGame::RefreshObjectWidgets()
         if (hxWidget* w = Find(p.widgetName)) {
             Set(w, "Visible", vis(shown));
             if (!shown)
-                Set(Find(Twin(p.widgetName)), "Visible", "0");
+                Set(FindTwin(p.widgetName), "Visible", "0");
         }
         Set(Find(p.particleName), "Visible", vis(shown && difficulty == 1));
     }
@@ -848,7 +854,7 @@ void THiddenObjectGame::RefreshObjectWidgets()
         const bool shown = u.bVisible && !u.bHidden;
         if (hxWidget* w = Find(u.widgetName)) {
             Set(w, "Visible", vis(shown));
-            Set(Find(Twin(u.widgetName)), "Visible", vis(shown));
+            Set(FindTwin(u.widgetName), "Visible", vis(shown));
         }
         Set(Find(u.onWidgetName), "Visible", vis(shown && !u.bTargetHidden));
     }
@@ -907,7 +913,7 @@ void THiddenObjectGame::Update()
     for (const TUsableObject& u : m_usables) {
         hxWidget* w = Find(u.widgetName);
         if (w && w == carried) {
-            if (hxWidget* twin = Find(Twin(u.widgetName))) {
+            if (hxWidget* twin = FindTwin(u.widgetName)) {
                 m_carriedUsable = u.widgetName;
                 Set(twin, "Visible", "0");
             }

@@ -87,8 +87,20 @@ bool SetDamagedSaveAside(const std::string& path)
     const auto size = fs::file_size(path, ec);
     if (ec || size < static_cast<uintmax_t>(kMinDamagedSaveBytes))
         return false;
-    fs::rename(path, path + ".bad", ec);
-    return !ec;
+    // Every damaged save is kept: a later one never replaces an earlier one set aside.
+    for (int n = 1; n <= kMaxDamagedSaves; ++n) {
+        const std::string aside = DamagedSaveName(path, n);
+        if (fs::exists(aside, ec) || ec)
+            continue;
+        fs::rename(path, aside, ec);
+        return !ec;
+    }
+    return false;
+}
+
+std::string DamagedSaveName(const std::string& path, int n)
+{
+    return n <= 1 ? path + ".bad" : path + ".bad" + std::to_string(n);
 }
 
 std::string QuickSaveFileName(const std::tm& local)

@@ -30,9 +30,12 @@ extern std::function<void()> gSaveWriteProbe;
 // Reads path into doc: false when it is missing, larger than kMaxSaveFileBytes, empty or
 // not well formed.
 bool ReadSaveDocument(TiXmlDocument& doc, const std::string& path);
-// Moves an unreadable save of kMinDamagedSaveBytes or more to "<path>.bad" (replacing an
-// older one); true when it was moved.
+// Moves an unreadable save of kMinDamagedSaveBytes or more to the first free name of
+// "<path>.bad", "<path>.bad2", ... (at most kMaxDamagedSaves); true when it was moved.
 bool SetDamagedSaveAside(const std::string& path);
+constexpr int kMaxDamagedSaves = 100;
+// The n-th name a damaged save of path is set aside under (1: "<path>.bad").
+std::string DamagedSaveName(const std::string& path, int n);
 
 // The developer quick-save's file name from a local time: "MMDD_hhmmss.xml".
 std::string QuickSaveFileName(const std::tm& local);

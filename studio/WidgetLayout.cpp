@@ -132,8 +132,8 @@ bool hxManager::CreateWidgetFromElement(const TiXmlElement* element, hxWidgetSet
         return false;
     hxWidget* parent = nullptr;
     if (const char* parentName = Attr(element, "parent"))
-        parent = FindWidget(parentName);
-    hxWidget* w = FindWidget(name);
+        parent = FindWidgetIfAny(parentName);
+    hxWidget* w = FindWidgetIfAny(name);
     if (!w) {
         w = CreateWidget(cls, name, parent, layoutPath);
         if (!w) {
@@ -174,7 +174,7 @@ bool hxManager::LoadWidgetFromLayout(const TiXmlDocument* document, const std::s
             continue;
         hxWidgetSet scratch;
         CreateWidgetFromElement(e, &scratch, false, kInventoryLayout);
-        if (hxWidget* w = FindWidget(name))
+        if (hxWidget* w = FindWidgetIfAny(name))
             w->ApplyPosition();
         break;
     }
@@ -244,7 +244,7 @@ int hxManager::SpawnParticlePreset()
             continue;
         hxWidget* parent = nullptr;
         if (const char* parentName = Attr(e, "parent"))
-            parent = FindWidget(parentName);
+            parent = FindWidgetIfAny(parentName);
         const std::string newName = key + "_" + std::to_string(k) + "_" + name;
         ++k;
         hxWidget* w = CreateWidget("Particle Source", newName.c_str(), parent, "");

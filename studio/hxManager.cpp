@@ -210,7 +210,7 @@ hxWidget* hxManager::CreateWidget(const char* className, const char* name, hxWid
         return std::strcmp(existing->second->GetClassName(), cls->first.c_str()) == 0 ? existing->second : nullptr;
     }
     if (!parent)
-        parent = FindWidget("Screen");
+        parent = FindWidgetIfAny("Screen");
     hxCreateInfo info;
     info.name = name;
     info.parent = parent;
@@ -238,6 +238,14 @@ hxWidget* hxManager::CreateWidget(const char* className, const char* name, hxWid
 }
 
 hxWidget* hxManager::FindWidget(const std::string& name) const
+{
+    hxWidget* w = FindWidgetIfAny(name);
+    if (!w && lookupMissProbe)
+        lookupMissProbe(name);
+    return w;
+}
+
+hxWidget* hxManager::FindWidgetIfAny(const std::string& name) const
 {
     auto it = m_widgets.find(name);
     return it == m_widgets.end() ? nullptr : it->second;
@@ -344,7 +352,7 @@ hxWidgetSet* hxManager::GetLayout(const std::string& key)
 
 void hxManager::DetachWidgetFromLayouts(const std::string& name)
 {
-    hxWidget* w = FindWidget(name);
+    hxWidget* w = FindWidgetIfAny(name);
     if (!w)
         return;
     for (auto& [key, set] : m_layouts)
@@ -423,7 +431,7 @@ void hxManager::ResetAllLayerRects()
 
 int hxManager::GetLayerWidth(int i)
 {
-    hxWidget* screen = FindWidget("Screen");
+    hxWidget* screen = FindWidgetIfAny("Screen");
     if (!screen)
         return 0;
     const std::string name = FormatString("Layer%dWidth", i);

@@ -4,6 +4,7 @@
 // and renames them, remembers which widgets each layout created, keeps the fourteen
 // display layers and their scrolling, and carries the studio message bus.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -55,7 +56,10 @@ public:
     // Widgets. A name that is already taken keeps its widget and nothing new is made: the
     // existing widget comes back when its class is the one asked for, else null.
     hxWidget* CreateWidget(const char* className, const char* name, hxWidget* parent, const char* layoutPath);
+    // A miss is reported to lookupMissProbe: the game looks up what its data should hold.
     hxWidget* FindWidget(const std::string& name) const;
+    // For a look-up whose miss is normal (a widget that only some screens or states have).
+    hxWidget* FindWidgetIfAny(const std::string& name) const;
     // Also removes the widget from every layout set, so closing its layout later is safe.
     void DeleteWidget(const std::string& name);
     void RenameWidget(const std::string& oldName, const std::string& newName);
@@ -113,6 +117,8 @@ public:
     uint64_t widgetGeneration = 0;
     int baseWidth = kBaseLayoutWidth;
     hxClearWidgetsHook clearWidgetsHook = nullptr;
+    // Called with the name of every FindWidget that finds nothing (diagnostics).
+    std::function<void(const std::string& name)> lookupMissProbe;
 
 private:
     friend void hxInit(Fw::AppBase* app, bool editorMode);

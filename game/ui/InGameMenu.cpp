@@ -59,6 +59,14 @@ void SetInt(const std::string& name, const char* property, int value)
 }
 
 void ShowText(const std::string& name, bool on) { SetText(name, "Visible", on ? "1" : "0"); }
+
+// A chapter map holds the targets of its own locations only: the others are absent.
+void ShowMapPart(const std::string& name, bool on)
+{
+    hxManager* m = hxManager::Get();
+    if (hxWidget* w = m ? m->FindWidgetIfAny(name) : nullptr)
+        w->SetPropertyTextByName("Visible", on ? "1" : "0", 0);
+}
 void ShowInt(const std::string& name, bool on) { SetInt(name, "Visible", on ? 1 : 0); }
 
 TSoundEffects* Sounds()
@@ -822,11 +830,11 @@ void TInGameMenu::RefreshMapTargets()
     for (int nn = 1; nn <= 54; ++nn) {
         const bool reachable = std::find(keys.begin(), keys.end(), 100 + nn) != keys.end();
         std::snprintf(name, sizeof name, "MAP_Target_Screen_%02d", nn);
-        ShowText(name, reachable);
+        ShowMapPart(name, reachable);
         std::snprintf(name, sizeof name, "MAP_img_Screen_%02d", nn);
-        ShowText(name, reachable);
+        ShowMapPart(name, reachable);
         std::snprintf(name, sizeof name, "MAP_info_Screen_%02d", nn);
-        if (hxWidget* sign = Find(name)) {
+        if (hxWidget* sign = hxManager::Get()->FindWidgetIfAny(name)) {
             sign->SetPropertyTextByName("Visible", reachable && MapTargetHasPendingActions(nn) ? "1" : "0", 0);
             sign->SetPropertyTextByName("TileAnimFrameIndex", "1", 0);
         }

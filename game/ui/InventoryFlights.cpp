@@ -3,6 +3,7 @@
 
 #include "game/ui/UiWidgets.h"
 #include "studio/hxCallbacks.h"
+#include "studio/hxManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,7 +111,10 @@ void TInventory::FlyItemIn(hxWidget* S, hxWidget* I_)
     const int targetCx = hxToInt(float(targetX) + 44.8f);
 
     const std::string sceneName = S->GetName();
-    ui::SetVisible(sceneName + "_sh", false);
+    // The shadow twin is optional.
+    if (hxManager* m = hxManager::Get())
+        if (hxWidget* shadow = m->FindWidgetIfAny(sceneName + "_sh"))
+            shadow->SetPropertyTextByName("Visible", "0", 1);
     std::string sceneImage, ownImage;
     S->GetPropertyTextByName("Image", sceneImage);
     S->SetPropertyTextByName("Visible", "0", 0);

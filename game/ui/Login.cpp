@@ -107,7 +107,8 @@ bool IsValidProfileName(const std::string& name)
     for (char c : name)
         if (!IsNameChar(c))
             return false;
-    return name.find_first_not_of(' ') != std::string::npos;
+    // The save's own rule too (no blank at either end): a name listed is a name saved under.
+    return IsSafePlayerName(name);
 }
 
 // ---- the name rules ----

@@ -1,5 +1,7 @@
 #include "game/ui/MoreGames.h"
 
+#include <cctype>
+
 #include "files/FileIndex.h"
 #include "game/GameAnim.h"
 #include "game/GameApp.h"
@@ -42,6 +44,9 @@ void TMoreGames::OnGotoWeb()
     // The address comes from a file anyone can edit: only web pages are opened, never a
     // program or a local file.
     GameApp* app = GetGameApp();
-    if (app && (address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0))
+    std::string scheme = address.substr(0, address.find(':') == std::string::npos ? 0 : address.find(':') + 3);
+    for (char& c : scheme)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (app && (scheme == "http://" || scheme == "https://"))
         app->OpenUrl(address);
 }

@@ -2,8 +2,11 @@
 
 #include "app/AppBase.h"
 #include "app/Widget.h"
+#include "files/FileIndex.h"
+#include "graphics/ImageFont.h"
 #include "sound/engine/SndDecode.h"
 #include "studio/hxManager.h"
+#include "studio/hxTextLayout.h"
 #include "studio/hxWidget.h"
 #include "tests/support/TestSupport.h"
 
@@ -14,6 +17,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 namespace fs = std::filesystem;
 using namespace contentkit;
@@ -28,6 +32,17 @@ std::map<std::string, std::string> ReadTree(const fs::path& root)
             files[fs::relative(e.path(), root).generic_string()] = gvtest::ReadFile(e.path());
     return files;
 }
+
+// Fonts load through the application's image code.
+class FontApp : public Fw::AppBase {
+public:
+    FontApp()
+    {
+        commandLineParsed = true;
+        useLoadingThread = false;
+    }
+    void OnFrame() override {}
+};
 
 std::string Refusal(const std::string& manifest)
 {
@@ -87,6 +102,9 @@ TEST(ContentKit, RefusesMalformedManifestsWithFileAndLine)
         {"layout a\\l.xml\nwidget Bitmap g 0 0 4 4\n  @parent nobody\n", "bad.kit:2: parent 'nobody'"},
         {"layout a\\l.xml\nwidget Bitmap g 0 0 4 4\nanimation a.xml 0 9\n  g|Colour 0 1\n",
          "bad.kit:3: track 'g|Colour' of a.xml names no widget property"},
+        {"layout a\\l.xml\nwidget TextLabel t 0 0 90 20\n  Text Hello\n", "bad.kit:2: text widget 't' has no FontName"},
+        {"layout a\\l.xml\nwidget TextLabel t 0 0 90 20\n  FontName fonts\\none.txt\n",
+         "bad.kit:2: text widget 't' names the undeclared font 'fonts\\none.txt'"},
     };
     for (const auto& c : cases) {
         const std::string error = Refusal(c.manifest);
@@ -270,4 +288,67 @@ TEST(ContentKit, RefusesBadFileDirectives)
         const std::string error = Refusal(manifest);
         EXPECT_EQ(error.rfind(expected, 0), 0u) << manifest << "\ngave: " << error;
     }
+}
+
+// Every text widget of every manifest prints in a declared font and its text, as loc.xml
+// gives it, fits its box once wrapped: no row wider than the box, no more rows than the box
+// is high. A label without a font draws nothing, and an unwrapped text runs past the window.
+TEST(ContentKit, EveryTextWidgetHasAFontAndItsTextFitsItsBoxOnceWrapped)
+{
+    Manifests m;
+    std::string error;
+    ASSERT_TRUE(ReadManifestFolder(GV_CONTENT_DIR, m, error)) << error;
+    gvtest::TempDir out;
+    ASSERT_TRUE(WriteDataFolder(m, out.Path().string(), error)) << error;
+    std::map<std::pair<std::string, std::string>, std::string> english;
+    for (const KitText& t : m.texts)
+        english[{t.section, t.key}] = t.english.empty() ? t.key : t.english;
+
+    FontApp app;
+    BuildFileIndex(out.Path().string() + "/");
+    std::map<std::string, std::unique_ptr<Fw::ImageFont>> fonts;
+    int labels = 0;
+    for (const KitLayout& layout : m.layouts)
+        for (const KitWidget& w : layout.widgets) {
+            if (w.className != "TextLabel")
+                continue;
+            ++labels;
+            std::string fontName, text;
+            bool wrapping = false;
+            float scale = 1.0f;
+            for (const auto& [name, value] : w.properties) {
+                if (name == "FontName")
+                    fontName = value;
+                else if (name == "Text")
+                    text = value;
+                else if (name == "Wrapping")
+                    wrapping = value != "0";
+                else if (name == "FontScale")
+                    scale = std::stof(value);
+            }
+            const std::string where = w.file + ":" + std::to_string(w.line) + ": " + w.name;
+            ASSERT_FALSE(fontName.empty()) << where;
+            auto& font = fonts[fontName];
+            if (!font)
+                font = std::make_unique<Fw::ImageFont>(fontName, &app);
+            ASSERT_GT(font->GetHeight(), 0) << where << ": font " << fontName << " did not load";
+            EXPECT_TRUE(wrapping) << where << ": the text does not wrap";
+            if (auto it = english.find({hxText::LayoutSection(layout.path), text}); it != english.end())
+                text = it->second;
+            int rows = 0;
+            std::vector<int> starts;
+            for (const std::string& line : hxText::SplitLines(hxText::ExpandTabs(text), &starts))
+                hxText::WrapLine(font.get(), line, w.width, [&](const std::string& row, int) {
+                    ++rows;
+                    EXPECT_LE(float(font->MeasureText(row)) * scale, float(w.width))
+                        << where << ": the row \"" << row << "\" is wider than the box";
+                    return true;
+                });
+            if (!text.empty()) { // a text the game sets later is checked where it is set
+                EXPECT_LE(float(rows * font->GetHeight()) * scale, float(w.height) + 0.5f)
+                    << where << ": " << rows << " rows of \"" << text << "\" do not fit the box's height";
+            }
+        }
+    FreeFileIndex();
+    EXPECT_GT(labels, 100);
 }

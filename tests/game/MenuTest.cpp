@@ -185,7 +185,9 @@ TEST_F(MenuTest, ANameInAnotherLetterCaseIsTakenAndKeepsTheScreenOpen)
 
 TEST_F(MenuTest, TheListShowsEachProfileOnceInByteOrderAndSkipsForeignNames)
 {
-    for (const char* f : {"Zed_se.xml", "anna_ce.xml", "anna_se.xml", "game.xml", "a.b_se.xml", "x_se.xml.bad"})
+    // " Bo" and "Bo " could never be saved under: they are not listed either.
+    for (const char* f : {"Zed_se.xml", "anna_ce.xml", "anna_se.xml", "game.xml", "a.b_se.xml", "x_se.xml.bad",
+                          " Bo_se.xml", "Bo _ce.xml"})
         PutUser(f, "");
     PutUser("game.ini", "[Game]\nPlayerName=anna\n");
     StartToMenu();
@@ -509,6 +511,10 @@ TEST_F(MenuTest, MoreGamesOpensOnlyWebAddressesFromGameIni)
     Put("game.ini", "[Game]\nYLM_URL=/bin/sh\n");
     hxRegisterCallback::Run("MORE_Target_goto_web_Ylm1", nullptr);
     EXPECT_EQ(app->pendingUrl, "");
+    // The scheme is matched without case, as browsers do.
+    Put("game.ini", "[Game]\nYLM_URL=HTTPS://example.org/\n");
+    hxRegisterCallback::Run("MORE_Target_goto_web_Ylm1", nullptr);
+    EXPECT_EQ(app->pendingUrl, "HTTPS://example.org/");
 }
 
 } // namespace

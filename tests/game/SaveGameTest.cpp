@@ -216,6 +216,15 @@ TEST_F(SaveGameTest, OtherVersionsAndDamagedFilesAreRefusedAndSetAside)
     EXPECT_TRUE(std::filesystem::exists(SavePath() + ".bad"));
     TiXmlDocument doc;
     EXPECT_TRUE(ReadSaveDocument(doc, SavePath()));
+    // A second and third damaged save go beside the first under names of their own.
+    const std::string first = ReadFile(SavePath() + ".bad");
+    WriteFile(SavePath(), "<GameApp version=\"20\" />");
+    EXPECT_FALSE(app->LoadGame(SavePath()));
+    WriteFile(SavePath(), "<GameApp version=\"21\" />");
+    EXPECT_FALSE(app->LoadGame(SavePath()));
+    EXPECT_EQ(ReadFile(SavePath() + ".bad"), first);
+    EXPECT_EQ(ReadFile(SavePath() + ".bad2"), "<GameApp version=\"20\" />");
+    EXPECT_EQ(ReadFile(SavePath() + ".bad3"), "<GameApp version=\"21\" />");
 }
 
 TEST_F(SaveGameTest, StateStrIsNeverReadAndAMissingListGivesAnEmptyJournal)

@@ -1,5 +1,6 @@
 #include "tests/playthrough/Playthrough.h"
 
+#include "app/Screenshot.h"
 #include "app/WidgetManager.h"
 #include "files/FileIndex.h"
 #include "files/GrpFile.h"
@@ -15,6 +16,7 @@
 #include "platform/Log.h"
 #include "platform/window/WindowCodes.h"
 #include "platform/window/WindowSystem.h"
+#include "sound/IniFile.h"
 #include "sound/SoundEffects.h"
 #include "studio/hxGameClock.h"
 #include "studio/hxManager.h"
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -252,16 +255,30 @@ private:
                     return !Fail("the game played the unknown sound \"" + key + "\"");
             }
         }
-        std::lock_guard<std::mutex> lock(texts.mutex);
-        if (!texts.missing.empty())
-            return !Fail("loc.xml lacks the text \"" + *texts.missing.begin() + "\"");
+        {
+            std::lock_guard<std::mutex> lock(texts.mutex);
+            if (!texts.missing.empty())
+                return !Fail("loc.xml lacks the text \"" + *texts.missing.begin() + "\"");
+        }
+        std::lock_guard<std::mutex> lock(missMutex);
+        for (const std::string& name : missedWidgets)
+            if (!m_allowedMisses.count(name))
+                return !Fail("the game looked up the widget \"" + name + "\" and the screen has none");
+        missedWidgets.clear();
         return true;
     }
+
+public:
+    // Names the game looked up and did not find (guarded by missMutex).
+    std::set<std::string> missedWidgets;
+    std::mutex missMutex;
+
+private:
 
     hxWidget* Widget(const std::string& name)
     {
         hxManager* m = hxManager::Get();
-        hxWidget* w = m ? m->FindWidget(name) : nullptr;
+        hxWidget* w = m ? m->FindWidgetIfAny(name) : nullptr;
         if (!w) {
             std::string present;
             if (m)
@@ -508,12 +525,19 @@ private:
         if (op == "key") {
             if (n != 2)
                 return usage("key <key>");
-            const int vk = KeyCode(c.words[1]);
+            // "ALT+<key>" holds Alt around the key, as Alt+Enter does.
+            const bool alt = c.words[1].rfind("ALT+", 0) == 0;
+            const int vk = KeyCode(alt ? c.words[1].substr(4) : c.words[1]);
             if (vk < 0)
                 return !Fail("unknown key '" + c.words[1] + "'");
             auto& ws = platform::WindowSystem::Current();
+            constexpr int kVkAlt = 0x12;
+            if (alt)
+                m_input.push_back([&ws] { ws.OnKey(kVkAlt, true); });
             m_input.push_back([&ws, vk] { ws.OnKey(vk, true); });
             m_input.push_back([&ws, vk] { ws.OnKey(vk, false); });
+            if (alt)
+                m_input.push_back([&ws] { ws.OnKey(kVkAlt, false); });
             return true;
         }
         if (op == "expect-prop") {
@@ -617,7 +641,134 @@ private:
                 return !Fail("the game refused its own save \"" + path + "\"");
             return true;
         }
+        if (op == "allow-missing") {
+            if (n != 2)
+                return usage("allow-missing <widget>");
+            std::lock_guard<std::mutex> lock(missMutex);
+            m_allowedMisses.insert(c.words[1]);
+            return true;
+        }
+        if (op == "focus-lost" || op == "focus-back") {
+            if (n != 1)
+                return usage("focus-lost | focus-back");
+            auto* win = static_cast<platform::Window*>(app.hwnd);
+            auto& ws = platform::WindowSystem::Current();
+            const bool back = op == "focus-back";
+            m_input.push_back([&ws, win, back] { ws.OnActivate(back ? win : nullptr); });
+            return true;
+        }
+        if (op == "expect-absent") {
+            if (n != 2)
+                return usage("expect-absent <widget>");
+            hxManager* m = hxManager::Get();
+            if (m && m->FindWidgetIfAny(c.words[1]))
+                return !Fail("widget \"" + c.words[1] + "\" is on screen");
+            return true;
+        }
+        if (op == "expect-paused") {
+            if (n != 2 || (c.words[1] != "0" && c.words[1] != "1"))
+                return usage("expect-paused <0|1>");
+            const bool want = c.words[1] == "1";
+            if (hxGameClock::IsPaused() != want)
+                return !Fail(std::string("the game clock is ") + (want ? "running" : "paused"));
+            return true;
+        }
+        if (op == "expect-carrying") {
+            if (n != 2)
+                return usage("expect-carrying <widget|nothing>");
+            hxWidget* carried = app.m_cursor.GetAttachment();
+            const std::string name = carried ? carried->GetName() : "nothing";
+            if (name != c.words[1])
+                return !Fail("the cursor carries " + name + ", expected " + c.words[1]);
+            return true;
+        }
+        if (op == "expect-setting") {
+            if (n < 3)
+                return usage("expect-setting <key> <value ...>");
+            const std::string ini = app.m_pMenu ? app.m_pMenu->m_login.GetIniPath() : std::string();
+            if (ini.empty())
+                return !Fail("expect-setting needs a player profile first");
+            const std::string value = GetIniString("Game", c.words[1], "(none)", ini);
+            if (value != c.rest(2))
+                return !Fail("the profile's " + c.words[1] + " is \"" + value + "\", expected \"" + c.rest(2) + "\"");
+            return true;
+        }
+        if (op == "expect-windowed") {
+            if (n != 2 || (c.words[1] != "0" && c.words[1] != "1"))
+                return usage("expect-windowed <0|1>");
+            if (app.windowedSetting != (c.words[1] == "1"))
+                return !Fail(std::string("the game runs ") + (app.windowedSetting ? "in a window" : "full screen"));
+            return true;
+        }
+        if (op == "expect-drawn") {
+            if (n != 2)
+                return usage("expect-drawn <text label>");
+            return ExpectDrawn(app, c.words[1]);
+        }
+        if (op == "screenshot") {
+            if (n != 2)
+                return usage("screenshot <name>");
+            const char* folder = std::getenv("GV_GALLERY_DIR");
+            if (!folder || !*folder)
+                return true; // only a gallery run keeps pictures
+            app.DrawFrame();
+            std::vector<uint32_t> pixels;
+            int w = 0, h = 0;
+            const std::string path = std::string(folder) + "/" + c.words[1] + ".png";
+            if (!Fw::CaptureFrame(app, pixels, w, h) || !WriteScreenPng(path, pixels, w, h))
+                return !Fail("cannot write the screenshot \"" + path + "\"");
+            return true;
+        }
         return !Fail("unknown command '" + op + "'");
+    }
+
+    // A frame is drawn and the label's box must hold pixels of its text colour: the text
+    // is really printed, not only set.
+    bool ExpectDrawn(PlayApp& app, const std::string& name)
+    {
+        hxWidget* w = Widget(name);
+        if (!w)
+            return false;
+        auto* label = dynamic_cast<hxTextLabel*>(w);
+        if (!label)
+            return !Fail("widget \"" + name + "\" is no text label");
+        if (label->text.empty())
+            return !Fail("text label \"" + name + "\" has no text");
+        float lx = 0, ly = 0;
+        Fw::Widget* fw = w->GetFwWidget();
+        for (Fw::WidgetContainer* c = fw; c && c != app.widgetManager; c = c->parent) {
+            lx += c->x;
+            ly += c->y;
+        }
+        app.DrawFrame();
+        std::vector<uint32_t> pixels;
+        int sw = 0, sh = 0;
+        if (!Fw::CaptureFrame(app, pixels, sw, sh))
+            return !Fail("no frame was drawn");
+        // The glyphs' inner pixels carry the colour; their edges blend into what lies below.
+        const uint32_t want = uint32_t(label->colour.ToARGB());
+        auto near = [want](uint32_t px) {
+            for (int shift : {0, 8, 16})
+                if (std::abs(int((px >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 16)
+                    return false;
+            return true;
+        };
+        int hits = 0;
+        std::map<uint32_t, int> seen;
+        for (int y = std::max(0, int(ly)); y < std::min(sh, int(ly) + fw->height); ++y)
+            for (int x = std::max(0, int(lx)); x < std::min(sw, int(lx) + fw->width); ++x) {
+                const uint32_t px = pixels[size_t(y) * size_t(sw) + size_t(x)];
+                hits += near(px);
+                ++seen[px & 0xFFFFFFu];
+            }
+        if (hits < 10) {
+            char detail[160];
+            std::snprintf(detail, sizeof detail, " (colour %08x, box %d,%d %dx%d on a %dx%d frame, %zu colours seen)", want,
+                          int(lx), int(ly), fw->width, fw->height, sw, sh, seen.size());
+            return !Fail("text label \"" + name + "\" shows \"" + label->text + "\" but the frame has " +
+                         std::to_string(hits) + " pixels of its colour in its box" + detail);
+        }
+        return true;
     }
 
     std::vector<Command> m_commands;
@@ -631,6 +782,7 @@ private:
     double m_clockStart = -1.0;  // the clock at the first step
     int m_untilState = -1;
     std::vector<std::function<void()>> m_input;
+    std::set<std::string> m_allowedMisses; // guarded by missMutex
 };
 
 void PlayApp::OnFrame()
@@ -663,6 +815,25 @@ bool ParseScript(const std::string& text, const std::string& name, std::vector<C
         return false;
     }
     return true;
+}
+
+// The names of the widgets every layout file of the data folder declares.
+std::set<std::string> DeclaredWidgets(const std::string& dataFolder)
+{
+    std::set<std::string> names;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dataFolder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file() || it->path().extension() != ".xml")
+            continue;
+        TiXmlDocument doc;
+        if (!doc.LoadFile(it->path().string()) || !doc.RootElement() || doc.RootElement()->ValueStr() != "WidgetLayout")
+            continue;
+        for (const TiXmlElement* w = doc.RootElement()->FirstChildElement("Widget"); w; w = w->NextSiblingElement("Widget"))
+            if (const char* name = w->Attribute("name"))
+                names.insert(name);
+    }
+    return names;
 }
 
 } // namespace
@@ -716,6 +887,16 @@ Result RunScript(const std::string& dataFolder, const std::string& script, const
         app.startFolder = base;
         app.InitGame(false, 0);
         StartStudio(app, false, {});
+        // A look-up that misses while the widget's layout is simply not loaded is the game
+        // asking whether a screen is up; one no layout of the data declares is a name the
+        // data lack.
+        const std::set<std::string> declared = DeclaredWidgets(base);
+        hxManager::Get()->lookupMissProbe = [&runner, &declared](const std::string& name) {
+            if (declared.count(name))
+                return;
+            std::lock_guard<std::mutex> lock(runner.missMutex);
+            runner.missedWidgets.insert(name);
+        };
         app.RunFakeLoop(clock);
         runner.result.finalState = app.m_iState;
         StopStudio();

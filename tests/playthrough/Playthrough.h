@@ -13,7 +13,8 @@
 //   drag <widget> <widget>            press on the first, move in steps, release on the second
 //   move-at <x> <y>                   move the mouse to layout coordinates, no press
 //   click-with <Property> <value> <widget ...>   click the first widget whose property is value
-//   key <key>                         press and release (a number or SPACE, ESCAPE, RETURN, F1..F12)
+//   key <key>                         press and release (a number or SPACE, ESCAPE, RETURN, F1..F12;
+//                                     ALT+<key> with Alt held)
 //   type <text ...>                   text input to the widget with the keyboard focus
 //   expect-prop <widget> <Property> <value ...>
 //   expect-item <name>                the inventory holds the item (by its inventory widget name)
@@ -23,10 +24,21 @@
 //   load-save <file>                  play on from a prepared save of the saves folder (a copy
 //                                     becomes the profile's save; the game resumes its state)
 //   reload                            save the game and load it back, as a restart would
+//   focus-lost / focus-back           another program takes the focus / the game gets it back
+//   expect-absent <widget>            no widget of the name is loaded
+//   expect-paused <0|1>               the game clock stands still / runs
+//   expect-carrying <widget|nothing>  what hangs at the game cursor
+//   expect-setting <key> <value ...>  a key of the profile's settings file (section "Game")
+//   expect-windowed <0|1>             the game runs in a window / full screen
+//   expect-drawn <label>              a frame is drawn; the label's box holds pixels of its colour
+//   allow-missing <widget>            the game may look the widget up and not find it
+//   screenshot <name>                 with GV_GALLERY_DIR set, the frame as <name>.png there
 //
 // States are numbers or their names (STATE_MAIN_MENU). Input goes through the window
 // system's queue like a player's. A widget, animation, layout, sound or text that the game
-// or the script looks up and the data lack fails the script with its name. With
+// or the script looks up and the data lack fails the script with its name (a widget the
+// game looks up by name that no layout of the data declares, too, unless the script allows
+// it). With
 // GV_PLAYTHROUGH_TRACE set, the game time and state go to stderr once a game second.
 #include <string>
 #include <vector>

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using playthrough::Result;
@@ -124,4 +126,88 @@ TEST(PlaythroughHarness, DataLackingAnAnimationFailWithItsName)
     const Result r = RunScript(data.Path().string(), "until-state STATE_INTRO1 10\n", "t.play");
     EXPECT_FALSE(r.passed);
     EXPECT_NE(r.failure.find("Logo\\brenquist\\animation.xml"), std::string::npos) << r.failure;
+}
+
+// Losing the focus: in a scene the pause menu opens and a carried item goes back to the bar
+// first; with the HUD hidden, the found window or the options open, or in the main menu,
+// only the game clock stops. Coming back runs the clock again unless the pause menu holds it.
+TEST(PlaythroughFocus, LosingTheFocusPausesAsTheScreenAllows)
+{
+    const std::string toMenu = "until-state STATE_MAIN_MENU 20\nprofile Focus\n";
+    const struct {
+        const char* situation;
+        std::string script;
+    } cases[] = {
+        {"a scene, an item at the cursor",
+         toMenu + "load-save corridor_book.xml\nwait 6\nclick-at 512 760\nwait 0.5\nclick inventory_corkscrew\n"
+                  "expect-carrying inventory_corkscrew\nfocus-lost\nwait 0.5\nexpect-carrying nothing\n"
+                  "expect-item inventory_corkscrew\nexpect-paused 1\nexpect-prop FASTMENU_back Visible 1\n"
+                  "focus-back\nwait 0.2\nexpect-paused 1\nclick FASTMENU_resume\nwait 0.5\nexpect-paused 0\n"},
+        {"the HUD hidden (the opening cut-scene)",
+         toMenu + "load-save harness_first_scene.xml\nwait 1\nfocus-lost\nwait 0.2\nexpect-paused 1\n"
+                  "expect-absent FASTMENU_back\nfocus-back\nwait 0.2\nexpect-paused 0\n"},
+        {"the found window open",
+         toMenu + "load-save dining_car_start.xml\nwait 6\nfocus-lost\nwait 0.2\nexpect-paused 1\n"
+                  "expect-absent FASTMENU_back\nfocus-back\nwait 0.2\nexpect-paused 0\nclick sof_ok\n"},
+        {"the options open over a scene",
+         toMenu + "load-save dining_car_start.xml\nwait 6\nclick sof_ok\nwait 1\nclick GAMEMENU_L_MENU_button\n"
+                  "wait 0.5\nclick FASTMENU_options\nwait 0.5\nfocus-lost\nwait 0.2\nexpect-paused 1\n"
+                  "focus-back\nwait 0.2\nclick options_ok\nwait 0.5\nexpect-paused 0\n"},
+        {"the main menu",
+         "until-state STATE_MAIN_MENU 20\nwait 1\nfocus-lost\nwait 0.2\nexpect-paused 1\nexpect-absent FASTMENU_back\n"
+         "focus-back\nwait 0.2\nexpect-paused 0\n"},
+    };
+    for (const auto& c : cases) {
+        FreshUserData();
+        const Result r = RunScript(GV_DATA_DIR, c.script, "focus.play");
+        EXPECT_TRUE(r.passed) << c.situation << "\n" << Describe(r);
+    }
+}
+
+// A widget the game looks up by name and the data lack fails the script with its name,
+// unless the script allows the miss.
+TEST(PlaythroughHarness, AWidgetTheGameLooksUpInVainFailsTheScript)
+{
+    gvtest::TempDir data;
+    contentkit::Manifests m;
+    std::string error;
+    ASSERT_TRUE(contentkit::ReadManifestFolder(GV_CONTENT_DIR, m, error)) << error;
+    for (contentkit::KitLayout& layout : m.layouts)
+        std::erase_if(layout.widgets, [](const contentkit::KitWidget& w) { return w.name == "gamemenu_centraltext"; });
+    ASSERT_TRUE(contentkit::WriteDataFolder(m, data.Path().string(), error)) << error;
+    const std::string script = gvtest::ReadFile(fs::path(GV_SCRIPT_DIR) / "luggage_first_visit.play");
+    FreshUserData();
+    Result r = RunScript(data.Path().string(), script, "luggage_first_visit.play");
+    EXPECT_FALSE(r.passed);
+    EXPECT_NE(r.failure.find("looked up the widget \"gamemenu_centraltext\""), std::string::npos) << r.failure;
+
+    FreshUserData();
+    r = RunScript(data.Path().string(), "allow-missing gamemenu_centraltext\n" + script, "allowed.play");
+    EXPECT_TRUE(r.passed) << Describe(r);
+}
+
+// The gallery: one picture of each screen and dialog the scripts of the gallery folder
+// reach, named by screen (scripts/gallery keeps them in a folder of one's choice).
+TEST(PlaythroughGallery, EveryScreenIsPictured)
+{
+    const char* wanted = std::getenv("GV_GALLERY_DIR");
+    gvtest::TempDir scratch;
+    const fs::path folder = wanted && *wanted ? fs::path(wanted) : scratch.Path();
+    setenv("GV_GALLERY_DIR", folder.string().c_str(), 1);
+    std::vector<std::string> shots;
+    for (const auto& e : fs::directory_iterator(fs::path(GV_SCRIPT_DIR) / "gallery")) {
+        const std::string text = gvtest::ReadFile(e.path());
+        std::istringstream lines(text);
+        for (std::string word, line; std::getline(lines, line);)
+            if (std::istringstream(line) >> word && word == "screenshot")
+                shots.push_back(line.substr(line.find(word) + word.size() + 1));
+        FreshUserData();
+        const Result r = RunScript(GV_DATA_DIR, text, e.path().filename().string());
+        EXPECT_TRUE(r.passed) << Describe(r);
+    }
+    if (!(wanted && *wanted))
+        unsetenv("GV_GALLERY_DIR");
+    EXPECT_GT(shots.size(), 10u);
+    for (const std::string& name : shots)
+        EXPECT_TRUE(fs::exists(folder / (name + ".png"))) << name;
 }

@@ -47,6 +47,9 @@ struct KitImage {
     std::string label;
     // A strip: frames side by side, each a panel of width / frames.size() with its own label.
     std::vector<std::string> frames;
+    // A backdrop other widgets lie on: opaque, its label small in the top-left corner so
+    // that it never shows through or under the widgets' own texts.
+    bool backdrop = false;
 };
 
 struct KitFont {
@@ -101,7 +104,12 @@ void MergeLayoutsOfOnePath(Manifests& m);
 // Reads every "*.kit" file below the folder, in name order; layouts of one path are merged.
 bool ReadManifestFolder(const std::string& folder, Manifests& into, std::string& error);
 
-// Writes the data folder. Returns false with a message in `error`.
+// Whether `upper` lies on `lower` in their layout: it is the smaller of the two and at
+// least half of its rectangle overlaps the other's.
+bool LiesOn(const KitWidget& upper, const KitWidget& lower);
+
+// Writes the data folder. Returns false with a message in `error`. Every TextLabel must
+// name a declared font (its "FontName"): a label without one draws nothing.
 bool WriteDataFolder(const Manifests& manifests, const std::string& outFolder, std::string& error);
 
 // The path of a data name ("screen\a\b.xml") below a folder, with '/' separators.

@@ -92,7 +92,8 @@ bool SavePng(const std::string& path, Fw::MemoryImage& image, std::string& error
 
 // A panel in a colour of its own with a frame and the label in the middle; the label is
 // what a player and a failing screenshot show. A strip draws one such panel per frame.
-void DrawPanel(Fw::SysFont& font, Fw::MemoryImage& img, int left, int width, const std::string& label)
+void DrawPanel(Fw::SysFont& font, Fw::MemoryImage& img, int left, int width, const std::string& label,
+               bool backdrop = false)
 {
     const int height = img.GetHeight();
     const uint32_t h = Fnv(label);
@@ -102,11 +103,15 @@ void DrawPanel(Fw::SysFont& font, Fw::MemoryImage& img, int left, int width, con
         for (int x = 0; x < width; ++x) {
             const bool edge = x < 2 || y < 2 || x >= width - 2 || y >= height - 2;
             px[size_t(y) * size_t(img.GetWidth()) + size_t(left + x)] =
-                edge ? Argb(255, 240, 230, 200) : Argb(220, r, g, b);
+                edge ? Argb(255, 240, 230, 200) : Argb(backdrop ? 255 : 220, r, g, b);
         }
     Fw::Graphics gfx(&img);
     gfx.font = &font;
     gfx.color = Fw::Color(255, 255, 255, 255);
+    if (backdrop) {
+        gfx.DrawText(label, left + 4, 3 + font.GetAscent());
+        return;
+    }
     const int tw = font.MeasureText(label);
     const int x = left + std::max(3, (width - tw) / 2);
     const int y = (height - font.GetHeight()) / 2 + font.GetAscent();
@@ -117,10 +122,10 @@ bool WritePlaceholder(KitApp& app, const KitImage& im, const std::string& path, 
 {
     Fw::MemoryImage img;
     img.Allocate(im.width, im.height);
-    const int points = std::clamp(im.height / 3, 7, 14);
+    const int points = im.backdrop ? 7 : std::clamp(im.height / 3, 7, 14);
     Fw::SysFont font(&app, "DejaVu Sans", points, 0);
     if (im.frames.empty()) {
-        DrawPanel(font, img, 0, im.width, im.label);
+        DrawPanel(font, img, 0, im.width, im.label, im.backdrop);
     } else {
         const int frameWidth = im.width / int(im.frames.size());
         for (size_t i = 0; i < im.frames.size(); ++i)
@@ -398,6 +403,24 @@ bool RewriteInDeclarationOrder(const std::string& path, const std::vector<const 
     return SaveXmlFile(doc, path);
 }
 
+} // namespace
+
+bool LiesOn(const KitWidget& upper, const KitWidget& lower)
+{
+    if (&upper == &lower || !upper.hasRect || !lower.hasRect || upper.width <= 0 || upper.height <= 0)
+        return false;
+    const int x0 = std::max(upper.left, lower.left), x1 = std::min(upper.left + upper.width, lower.left + lower.width);
+    const int y0 = std::max(upper.top, lower.top), y1 = std::min(upper.top + upper.height, lower.top + lower.height);
+    if (x1 <= x0 || y1 <= y0)
+        return false;
+    const long overlap = long(x1 - x0) * long(y1 - y0);
+    // Only a smaller widget lies on a backdrop; two pictures side by side do not.
+    return overlap * 2 >= long(upper.width) * long(upper.height) &&
+           long(upper.width) * long(upper.height) < long(lower.width) * long(lower.height);
+}
+
+namespace {
+
 bool WriteLayouts(KitApp& app, const Manifests& m, const std::string& outFolder, LayoutResult& result,
                   std::string& error)
 {
@@ -456,8 +479,22 @@ bool WriteLayouts(KitApp& app, const Manifests& m, const std::string& outFolder,
                     break;
                 }
                 widget->SetPropertyTextByName(name.c_str(), value, 0);
-                if (name == "Image" && !value.empty() && w->hasRect && w->width > 0 && w->height > 0)
-                    result.images.push_back({value, w->width, w->height, w->name, {}});
+                if (name == "Image" && !value.empty() && w->hasRect && w->width > 0 && w->height > 0) {
+                    const bool backdrop = std::any_of(layout.widgets.begin(), layout.widgets.end(),
+                                                      [&](const KitWidget& o) { return LiesOn(o, *w); });
+                    result.images.push_back({value, w->width, w->height, w->name, {}, backdrop});
+                }
+            }
+            if (ok && w->className == "TextLabel") {
+                std::string font;
+                for (const auto& [name, value] : w->properties)
+                    if (name == "FontName")
+                        font = value;
+                if (font.empty())
+                    ok = fail("text widget '" + w->name + "' has no FontName: it would draw nothing");
+                else if (std::none_of(m.fonts.begin(), m.fonts.end(),
+                                      [&](const KitFont& f) { return Lower(f.path) == Lower(font); }))
+                    ok = fail("text widget '" + w->name + "' names the undeclared font '" + font + "'");
             }
             if (!ok)
                 break;
