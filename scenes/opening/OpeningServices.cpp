@@ -4,7 +4,7 @@
 #include "game/GameServices.h"
 #include "game/GameStates.h"
 #include "game/ui/InGameMenu.h"
-#include "scenes/LaterChapterScene.h"
+#include "scenes/LaterChapterFlags.h"
 #include "scenes/opening/Screen_02.h"
 #include "scenes/opening/Screen_05.h"
 #include "scenes/opening/Screen_06.h"

@@ -56,17 +56,17 @@ void Music(int track)
 
 void Ignore(const std::string& widget, bool ignore)
 {
-    TOpeningScene::SetWidgetProperty(widget, "IgnoreMouseClicks", ignore ? "1" : "0");
+    TChapterScene::SetWidgetProperty(widget, "IgnoreMouseClicks", ignore ? "1" : "0");
 }
 
 void Show(const std::string& widget, bool visible)
 {
-    TOpeningScene::SetWidgetProperty(widget, "Visible", visible ? "1" : "0");
+    TChapterScene::SetWidgetProperty(widget, "Visible", visible ? "1" : "0");
 }
 
 } // namespace
 
-TScreen_02::TScreen_02() : TOpeningScene(kInfo)
+TScreen_02::TScreen_02() : TChapterScene(kInfo)
 {
     const std::pair<const char*, bool TCorridorState::*> flags[] = {
         {"m_bZoom1", &TCorridorState::m_bZoom1},
@@ -125,9 +125,6 @@ TScreen_02::TScreen_02() : TOpeningScene(kInfo)
     CreateTrailer("screen\\Trailer_02_1", 1);
     CreateTrailer("screen\\Trailer_02_Olivia_2", 2, "SE_x0_woosh2");
     CreateTrailer("screen\\Trailer_02_tambour_key", 3);
-    m_trailerEnd[0].reset(MakeFunctor([this](hxCallbackArgs*) { OnTrailer1End(); }));
-    m_trailerEnd[1].reset(MakeFunctor([this](hxCallbackArgs*) { OnTrailer2End(); }));
-    m_trailerEnd[2].reset(MakeFunctor([this](hxCallbackArgs*) { OnTrailer3End(); }));
     m_zoom2Closed.reset(MakeFunctor([this](hxCallbackArgs*) { OnZoom2FrameClosed(); }));
 
     m_tutorial.emplace_back("Target_Screen_02_h1",
@@ -246,23 +243,19 @@ void TScreen_02::OnSceneEnterComplete()
 
 void TScreen_02::StartTrailer(size_t i, bool arrowCursor)
 {
-    GameApp* app = App();
-    if (arrowCursor && app)
-        app->m_cursor.SetKind(kCursorArrow);
-    if (i >= Trailers().size())
-        return;
-    TTrailer* trailer = Trailers()[i].get();
-    trailer->Init();
-    trailer->Start(m_trailerEnd[i].get());
-    if (app)
-        app->m_inventory.HideHud();
+    if (arrowCursor)
+        SetArrowCursor();
+    static constexpr void (TScreen_02::*kEnds[])() = {&TScreen_02::OnTrailer1End, &TScreen_02::OnTrailer2End,
+                                                      &TScreen_02::OnTrailer3End};
+    if (i < Trailers().size() && i < std::size(kEnds))
+        StartCutScene(Trailer(int(i) + 1), [this, end = kEnds[i]] { (this->*end)(); }, kKeepMusic);
 }
 
 // ---- saving and restoring ----
 
 void TScreen_02::LoadState(bool flagsOnly)
 {
-    TOpeningScene::LoadState(flagsOnly);
+    TChapterScene::LoadState(flagsOnly);
     GameApp* app = App();
     TiXmlElement* root = app ? app->GetSaveRootElement() : nullptr;
     TiXmlElement* outer = root ? root->FirstChildElement(kInfo.outerElement) : nullptr;
@@ -375,11 +368,11 @@ void TScreen_02::ShowZoom(int k, bool open, bool animated)
         // The door must not vanish under the flower while it is being set in.
         if (!open && GameAnim::IsPlaying(kUseSilverFlower))
             return;
-        TOpeningScene::ShowZoom(k, open, animated);
+        TChapterScene::ShowZoom(k, open, animated);
         return;
     }
     if (k == 3) {
-        TOpeningScene::ShowZoom(k, open, animated);
+        TChapterScene::ShowZoom(k, open, animated);
         // While the table is shown the hint never flies to the handle lying in the corridor.
         if (open)
             DisablePickableHint("handle_without_dowel");
@@ -393,7 +386,7 @@ void TScreen_02::ShowZoom(int k, bool open, bool animated)
         StopSound(kOliviaCry);
     if (!open && animated && GameAnim::IsPlaying(kHudMap))
         return;
-    TOpeningScene::ShowZoom(k, open, animated);
+    TChapterScene::ShowZoom(k, open, animated);
     if (!open)
         return;
     if (frame)

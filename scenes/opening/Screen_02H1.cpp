@@ -105,7 +105,7 @@ const TScreen_02H1::TVisitList& TScreen_02H1::SecondVisitList()
     return list;
 }
 
-TScreen_02H1::TScreen_02H1() : TOpeningScene(kInfo)
+TScreen_02H1::TScreen_02H1() : TChapterScene(kInfo)
 {
     SaveBool("m_bBeauticianClosedClicked", m_bBeauticianClosedClicked);
     SaveBool("m_bEtuiClosedClicked", m_bEtuiClosedClicked);

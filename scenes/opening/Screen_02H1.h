@@ -2,13 +2,13 @@
 // TScreen_02H1: the luggage hidden-object scene, searched in two visits, with the chapter's
 // hidden-object tutorial on the first.
 // The members other scenes read are public and keep their names.
-#include "scenes/opening/OpeningScene.h"
+#include "scenes/common/ChapterScene.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-class TScreen_02H1 : public TOpeningScene {
+class TScreen_02H1 : public TChapterScene {
 public:
     // Stages of the visits (m_iCurState).
     static constexpr int kFirstVisit = 0, kBetweenVisits = 1, kSecondVisit = 2, kDone = 3;

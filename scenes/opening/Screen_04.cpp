@@ -69,7 +69,7 @@ void KeepCarried()
 
 } // namespace
 
-TScreen_04::TScreen_04() : TOpeningScene(kInfo)
+TScreen_04::TScreen_04() : TChapterScene(kInfo)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -260,7 +260,7 @@ std::string TScreen_04::GetClueKey()
 
 void TScreen_04::LoadState(bool flagsOnly)
 {
-    TOpeningScene::LoadState(flagsOnly);
+    TChapterScene::LoadState(flagsOnly);
     // A save is outside input: keep the counters within what play can reach, so that
     // the numbered animations and the wheel readings stay in range.
     m_iScoopUsed = std::clamp(m_iScoopUsed, 0, kScoops);
@@ -347,7 +347,7 @@ void TScreen_04::ShowZoom(int k, bool open, bool animated)
     TZoomScreenFrame* frame = ZoomFrame(k);
     if (animated && frame && frame->IsAnimating())
         return;
-    TOpeningScene::ShowZoom(k, open, animated);
+    TChapterScene::ShowZoom(k, open, animated);
     if (k != 2)
         return;
     if (open) {
@@ -614,7 +614,7 @@ void TScreen_04::OnPickableObjectPicked(hxWidget* widget, TPickableObject& objec
         }
         UpdateParticles();
     }
-    TOpeningScene::OnPickableObjectPicked(widget, object);
+    TChapterScene::OnPickableObjectPicked(widget, object);
 }
 
 // ---- hints and pending work ----

@@ -39,7 +39,7 @@ float Now()
 
 } // namespace
 
-TScreen_04P1::TScreen_04P1() : TOpeningScene(kInfo)
+TScreen_04P1::TScreen_04P1() : TChapterScene(kInfo)
 {
     SaveSeconds("m_fSkipPassedTime", m_fSkipPassedTime);
     SaveBool("m_bLensUsed", m_bLensUsed);
@@ -113,7 +113,7 @@ void TScreen_04P1::SaveState()
 {
     if (GameApp* app = App())
         m_fSkipPassedTime = app->m_hintManager.GetSkipElapsed();
-    TOpeningScene::SaveState();
+    TChapterScene::SaveState();
 }
 
 bool TScreen_04P1::OnMouseDown(int x, int y, int, int)

@@ -1,10 +1,10 @@
 #pragma once
 // TScreen_04P1: the mechanical-bug lock (stage m_iCurState: 0 bug not in the lock, 1 boards played, 2 lock open).
 // The members other scenes read are public and keep their names.
-#include "scenes/opening/OpeningScene.h"
+#include "scenes/common/ChapterScene.h"
 #include "scenes/opening/Screen_04P1_Board.h"
 
-class TScreen_04P1 : public TOpeningScene, public TBugLockBoard {
+class TScreen_04P1 : public TChapterScene, public TBugLockBoard {
 public:
     // The named callback the HUD skip invokes.
     static constexpr const char* kSkipCallback = "s_04P1_skip";

@@ -42,7 +42,7 @@ bool IsBoardState(int state)
 
 } // namespace
 
-TScreen_04P2::TScreen_04P2() : TOpeningScene(kInfo)
+TScreen_04P2::TScreen_04P2() : TChapterScene(kInfo)
 {
     SaveSeconds("m_fSkipPassedTime", m_fSkipPassedTime);
     SaveBool("m_bOiler2Used", m_bOiler2Used);
@@ -112,7 +112,7 @@ void TScreen_04P2::SaveState()
     GameApp* app = App();
     if (app && app->m_pCurrentScreen == this && app->m_hintManager.IsSkipMode() && IsBoardState(m_iCurState))
         m_fSkipPassedTime = app->m_hintManager.GetSkipElapsed();
-    TOpeningScene::SaveState();
+    TChapterScene::SaveState();
     // The lamps and wires follow the members, colour by colour.
     if (TiXmlElement* record = SavedRecord())
         m_board.Write(record);
@@ -120,7 +120,7 @@ void TScreen_04P2::SaveState()
 
 void TScreen_04P2::LoadState(bool flagsOnly)
 {
-    TOpeningScene::LoadState(flagsOnly);
+    TChapterScene::LoadState(flagsOnly);
     if (const TiXmlElement* record = SavedRecord())
         m_board.Read(record); // also ends any drawing and rebuilds the cells
     // A damaged save must not name a board that does not exist.

@@ -5,10 +5,10 @@
 // A lamp panel behind a rusted hatch in the coal wagon: oiled and given its missing bulb, it
 // offers six wiring boards in turn (TWireBoard); after the sixth the panel lights up and the
 // scene returns to the coal wagon by itself.
-#include "scenes/opening/OpeningScene.h"
+#include "scenes/common/ChapterScene.h"
 #include "scenes/opening/WireBoard.h"
 
-class TScreen_04P2 : public TOpeningScene {
+class TScreen_04P2 : public TChapterScene {
 public:
     static constexpr const char* kSkipCallback = "s_04P2_skip";
     static constexpr int kBoards = TWireBoard::kLayouts;

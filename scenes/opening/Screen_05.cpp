@@ -35,16 +35,10 @@ void HideUntilPickable(THiddenObjectGame& scene, std::initializer_list<std::pair
             std::any_of(list.begin(), list.end(), [&](const auto& p) { return p.widgetName == widget; });
         if (registered)
             continue;
-        TOpeningScene::SetWidgetVisible(widget, false);
+        TChapterScene::SetWidgetVisible(widget, false);
         if (*object.second)
-            TOpeningScene::SetWidgetVisible(object.second, false);
+            TChapterScene::SetWidgetVisible(object.second, false);
     }
-}
-
-void ChooseMusic(int track)
-{
-    if (GameApp* app = GetGameApp(); app && app->musicTracks)
-        app->musicTracks->SelectMusicTrack(uint16_t(track));
 }
 
 } // namespace
@@ -58,7 +52,7 @@ bool IsGalleryBlackWidowSilhouetteUsed()
     return gallery && gallery->m_bBlackWidowSilhouetteUsed;
 }
 
-TScreen_05::TScreen_05() : TOpeningScene(kInfo)
+TScreen_05::TScreen_05() : TChapterScene(kInfo)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -86,7 +80,6 @@ TScreen_05::TScreen_05() : TOpeningScene(kInfo)
     DefineZoom(2, m_bZoom2, 907, 193);
 
     CreateTrailer("screen\\Trailer_05_Ostrevan_n_Olivia", 1);
-    m_trailerEnd.reset(MakeFunctor([this](hxCallbackArgs*) { OnTrailer1End(); }));
 
     DealsIn("inventory_valve2", "Valve");
     DealsIn("inventory_empty_oiler", "Empty Oiler");
@@ -97,7 +90,7 @@ TScreen_05::~TScreen_05() = default;
 
 void TScreen_05::LoadState(bool flagsOnly)
 {
-    TOpeningScene::LoadState(flagsOnly);
+    TChapterScene::LoadState(flagsOnly);
     // A damaged save must not put the valve count where five closed valves never reach it.
     m_iValveCnt = std::clamp(m_iValveCnt, 0, kValveCount);
 }
@@ -169,12 +162,7 @@ void TScreen_05::OnSceneEnterComplete()
 {
     if (m_bTrailer1Shown || !IsGalleryBlackWidowSilhouetteUsed())
         return;
-    ChooseMusic(1);
-    TTrailer* trailer = Trailers().front().get();
-    trailer->Init();
-    trailer->Start(m_trailerEnd.get());
-    if (GameApp* app = App())
-        app->m_inventory.HideHud();
+    StartCutScene(Trailer(1), [this] { OnTrailer1End(); });
 }
 
 void TScreen_05::OnTrailer1End()
@@ -331,7 +319,7 @@ void TScreen_05::OnPickableObjectPicked(hxWidget* widget, TPickableObject& objec
         FinishZoom2IfDone();
         UpdateParticles();
     }
-    TOpeningScene::OnPickableObjectPicked(widget, object);
+    TChapterScene::OnPickableObjectPicked(widget, object);
 }
 
 // ---- hints and pending work ----

@@ -145,7 +145,7 @@ bool IsWaitingState(int state)
 
 } // namespace
 
-TScreen_06P1::TScreen_06P1() : TOpeningScene(kInfo)
+TScreen_06P1::TScreen_06P1() : TChapterScene(kInfo)
 {
     SaveSeconds("m_fSkipPassedTime", m_fSkipPassedTime);
     SaveBool("m_bParisPuzzle1Used", m_bParisPuzzle1Used);
@@ -310,7 +310,7 @@ void TScreen_06P1::SaveState()
     GameApp* app = App();
     if (app && app->m_pCurrentScreen == this && app->m_hintManager.IsSkipMode() && m_iCurState % 2 == 1)
         m_fSkipPassedTime = app->m_hintManager.GetSkipElapsed();
-    TOpeningScene::SaveState();
+    TChapterScene::SaveState();
 }
 
 void TScreen_06P1::CheckSavedValues()
@@ -331,7 +331,7 @@ void TScreen_06P1::CheckSavedValues()
 
 void TScreen_06P1::LoadState(bool flagsOnly)
 {
-    TOpeningScene::LoadState(flagsOnly);
+    TChapterScene::LoadState(flagsOnly);
     CheckSavedValues();
     if (!flagsOnly)
         UpdateParticles();

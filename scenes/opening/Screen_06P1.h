@@ -5,12 +5,12 @@
 // Per country (1 France, 2 Italy, 3 Germany, 4 Prague, 5 Transylvania) the player puts two
 // flag pieces on the flag spot (Transylvania: a flag, a toothpick and a stamp); then the map
 // asks three riddles, each answered by a picture of the riddle board dropped on the map.
-#include "scenes/opening/OpeningScene.h"
+#include "scenes/common/ChapterScene.h"
 #include "scenes/opening/RouteMapBoard.h"
 
 #include <string>
 
-class TScreen_06P1 : public TOpeningScene {
+class TScreen_06P1 : public TChapterScene {
 public:
     static constexpr const char* kSkipCallback = "s_06P1_skip";
 

@@ -41,7 +41,6 @@ const TSceneInfo kInfo = {"14",
 
 constexpr int kMusicSilence = 1, kMusicHurry = 13, kMusicEffectUsed = 9;
 constexpr int kAmbientSilence = 1, kAmbientMovingCar = 2, kAmbientTown = 5;
-constexpr int kCursorExit = 6;
 constexpr const char* kDoorOpening = "screen\\screen_14\\zoom_2\\z2_open_door.xml";
 
 bool Contains(const std::vector<int>& keys, int key)
@@ -51,7 +50,7 @@ bool Contains(const std::vector<int>& keys, int key)
 
 } // namespace
 
-TScreen_14::TScreen_14() : TOpeningScene(kInfo)
+TScreen_14::TScreen_14() : TChapterScene(kInfo)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -90,10 +89,6 @@ TScreen_14::TScreen_14() : TOpeningScene(kInfo)
     CreateTrailer("screen\\Trailer_Dexter_02_Continues", kPassengerContinues);
     CreateTrailer("screen\\Trailer_14_Ostrevan_talk", kOstrevanTrailer);
     CreateTrailer("screen\\Trailer_14_Ostrevan_2", kOstrevanSecondTrailer);
-    m_passengerEnd.reset(MakeFunctor([this](hxCallbackArgs*) { OnPassengerTrailerEnd(); }));
-    m_passengerContinuesEnd.reset(MakeFunctor([this](hxCallbackArgs*) { OnPassengerContinuesEnd(); }));
-    m_ostrevanEnd.reset(MakeFunctor([this](hxCallbackArgs*) { OnOstrevanTrailerEnd(); }));
-    m_ostrevanSecondEnd.reset(MakeFunctor([this](hxCallbackArgs*) { OnOstrevanSecondTrailerEnd(); }));
 
     DealsIn("inventory_hammer", "Hammer");
     DealsIn("inventory_tambour_key", "Tambour Key");
@@ -172,22 +167,6 @@ void TScreen_14::ShowHud()
         app->m_inventory.ShowHud();
 }
 
-TTrailer* TScreen_14::Trailer(int ordinal) const
-{
-    const auto& trailers = Trailers();
-    return ordinal >= 1 && ordinal <= int(trailers.size()) ? trailers[size_t(ordinal - 1)].get() : nullptr;
-}
-
-void TScreen_14::StartTrailer(int ordinal, ThxFunctorBase* end)
-{
-    SelectMusic(kMusicSilence);
-    if (TTrailer* t = Trailer(ordinal)) {
-        t->Init();
-        t->Start(end);
-    }
-    HideHud();
-}
-
 void TScreen_14::SelectMusicTrack1()
 {
     SelectMusic(kMusicSilence);
@@ -248,13 +227,13 @@ void TScreen_14::OnSceneEnterComplete()
 {
     // A cut-scene broken off by leaving the game runs again.
     if (m_bTrailer1Playing && !m_bTrailer1Played)
-        StartTrailer(kPassengerTrailer, m_passengerEnd.get());
+        StartCutScene(Trailer(kPassengerTrailer), [this] { OnPassengerTrailerEnd(); }, kMusicSilence);
     if (TrainGoPlayed() && !m_bTrailer2Played)
-        StartTrailer(kPassengerContinues, m_passengerContinuesEnd.get());
+        StartCutScene(Trailer(kPassengerContinues), [this] { OnPassengerContinuesEnd(); }, kMusicSilence);
     if (m_bTrailer3Playing && !m_bTrailer3Played)
-        StartTrailer(kOstrevanTrailer, m_ostrevanEnd.get());
+        StartCutScene(Trailer(kOstrevanTrailer), [this] { OnOstrevanTrailerEnd(); }, kMusicSilence);
     if (PiperSilhouetteUsed() && !m_bTrailer4Played)
-        StartTrailer(kOstrevanSecondTrailer, m_ostrevanSecondEnd.get());
+        StartCutScene(Trailer(kOstrevanSecondTrailer), [this] { OnOstrevanSecondTrailerEnd(); }, kMusicSilence);
 }
 
 // ---------------------------------------------------------------- end functors
@@ -263,21 +242,15 @@ void TScreen_14::OnOstrevanTalkEnd()
 {
     if (GameApp* app = App(); app && app->m_pVoice)
         app->m_pVoice->Stop();
-    SelectMusic(kMusicSilence);
     m_bTrailer3Playing = true;
-    if (TTrailer* t = Trailer(kOstrevanTrailer))
-        t->Start(m_ostrevanEnd.get());
-    HideHud();
+    StartCutScene(Trailer(kOstrevanTrailer), [this] { OnOstrevanTrailerEnd(); }, kMusicSilence);
     UpdateParticles();
 }
 
 void TScreen_14::OnUseSSEnd()
 {
-    SelectMusic(kMusicSilence);
     m_bTrailer1Playing = true;
-    if (TTrailer* t = Trailer(kPassengerTrailer))
-        t->Start(m_passengerEnd.get());
-    HideHud();
+    StartCutScene(Trailer(kPassengerTrailer), [this] { OnPassengerTrailerEnd(); }, kMusicSilence);
 }
 
 void TScreen_14::OnPassengerTrailerEnd()
@@ -324,7 +297,7 @@ void TScreen_14::OnOstrevanSecondTrailerEnd()
 void TScreen_14::OnTambourDoorOpened()
 {
     PlaySceneAnimation("open_door.xml", nullptr, false);
-    AddTargetObject("Target_Screen_25", kCursorExit);
+    AddTargetObject("Target_Screen_25", kCursorForward);
     RemoveTargetObject("Target_zoom_2");
     CloseZoomWithTail(2);
 }
@@ -336,7 +309,7 @@ void TScreen_14::ShowZoom(int k, bool open, bool animated)
     // The door's opening may not be cut short by the zoom closing over it.
     if (k == 2 && animated && GameAnim::IsPlaying(kDoorOpening))
         return;
-    TOpeningScene::ShowZoom(k, open, animated);
+    TChapterScene::ShowZoom(k, open, animated);
 }
 
 void TScreen_14::CloseBrakeZoomIfDone()
@@ -475,7 +448,7 @@ void TScreen_14::OnPickableObjectPicked(hxWidget* widget, TPickableObject& objec
         m_bBroomTaken = true;
         UpdateParticles();
     }
-    TOpeningScene::OnPickableObjectPicked(widget, object);
+    TChapterScene::OnPickableObjectPicked(widget, object);
 }
 
 // ---------------------------------------------------------------- widgets

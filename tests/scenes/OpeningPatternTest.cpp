@@ -240,7 +240,7 @@ TEST_F(OpeningPattern, EveryChapterSceneNamesItsStateFolderAndRecordsAsTheGameSp
     NewGame();
     for (const auto& r : rows) {
         SCOPED_TRACE(r.outer);
-        auto* scene = dynamic_cast<TOpeningScene*>(app->GetScene(r.state));
+        auto* scene = dynamic_cast<TChapterScene*>(app->GetScene(r.state));
         ASSERT_NE(scene, nullptr);
         EXPECT_STREQ(scene->Info().folder, r.folder);
         EXPECT_STREQ(scene->Info().outerElement, r.outer);
@@ -286,9 +286,9 @@ TEST_F(OpeningPattern, LeavingForTheMenuSavesTheGameAfterTheFade)
 
 // ---- the walk over pending work: two scenes of the test whose exits lead to each other ----
 
-class LoopScene : public TOpeningScene {
+class LoopScene : public TChapterScene {
 public:
-    LoopScene(const TSceneInfo& info, int other) : TOpeningScene(info), m_other(other) {}
+    LoopScene(const TSceneInfo& info, int other) : TChapterScene(info), m_other(other) {}
     bool pending = false;
     int asked = 0;
 
