@@ -26,20 +26,20 @@ void THiddenObjectScene::AddFindList(const TFindList& list)
     KeepRandomHiddenObjects(list.kept);
     // At the easiest level the list colours the entries that need a task first.
     const bool marked = Difficulty() == 1;
-    auto addTasks = [&] {
-        for (const TFindEntry& e : list.tasks)
+    auto addLocked = [&] {
+        for (const TFindEntry& e : list.locked)
             add(e, false, marked);
     };
-    auto addFixed = [&] {
-        for (const TFindEntry& e : list.fixed)
+    auto addAlways = [&] {
+        for (const TFindEntry& e : list.always)
             add(e, true, false);
     };
-    if (list.order == TFindOrder::TasksThenFixed) {
-        addTasks();
-        addFixed();
+    if (list.order == TFindOrder::LockedThenAlways) {
+        addLocked();
+        addAlways();
     } else {
-        addFixed();
-        addTasks();
+        addAlways();
+        addLocked();
     }
 }
 

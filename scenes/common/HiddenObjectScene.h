@@ -18,16 +18,16 @@ public:
         const char* displayName; // English, looked up in the scene's own section
         const char* widget;
     };
-    // The order the fixed entries and the task entries are added in after the thinning.
-    enum class TFindOrder { FixedThenTasks, TasksThenFixed };
+    // The order the always-listed and the locked entries are added in after the thinning.
+    enum class TFindOrder { AlwaysThenLocked, LockedThenAlways };
     struct TFindList {
         std::vector<TFindEntry> pool;  // thinned at random to `kept` entries
         int kept = 0;
-        std::vector<TFindEntry> tasks; // free only after a task: not accessible at first
-        std::vector<TFindEntry> fixed; // always listed
+        std::vector<TFindEntry> locked; // free only after a task: not accessible at first
+        std::vector<TFindEntry> always; // listed every time
         const char* rewardWidget = "";
         const char* rewardName = ""; // English display name of the reward
-        TFindOrder order = TFindOrder::FixedThenTasks;
+        TFindOrder order = TFindOrder::AlwaysThenLocked;
     };
 
     explicit THiddenObjectScene(const TSceneInfo& info);
@@ -60,7 +60,7 @@ public:
     void RefreshObjects() override;
 
     // ---- steps ----
-    // Pool, thinning, fixed and task entries in the list's order.
+    // Pool, thinning, then the always-listed and locked entries in the list's order.
     void AddFindList(const TFindList& list);
     void BuildSecondList();
     // The first list's found window was closed: the tester goes on to the second list at

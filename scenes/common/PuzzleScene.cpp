@@ -88,9 +88,14 @@ bool TPuzzleScene::ClickBack(const std::string& clicked)
     if (!CarriedItem().empty())
         return true;
     LeaveToParent();
+    KeepSkipTime();
+    return true;
+}
+
+void TPuzzleScene::KeepSkipTime()
+{
     if (GameApp* app = App())
         m_fSkipPassedTime = app->m_hintManager.GetSkipElapsed();
-    return true;
 }
 
 void TPuzzleScene::BeginPlay()
@@ -100,7 +105,7 @@ void TPuzzleScene::BeginPlay()
         return;
     if (Info().skipCallback)
         app->m_hintManager.EnterSkipMode(Info().skipCallback, m_fSkipPassedTime);
-    app->m_inGameMenu.SetFinalAction(InstructionText());
+    app->m_inGameMenu.SetFinalAction(TaskText());
 }
 
 void TPuzzleScene::OfferSkipIfPlayable()
@@ -111,13 +116,13 @@ void TPuzzleScene::OfferSkipIfPlayable()
         app->m_inGameMenu.SetFinalAction("");
 }
 
-void TPuzzleScene::FinishPuzzle()
+void TPuzzleScene::FinishPuzzle(bool returnAfterWin)
 {
     if (GameApp* app = App()) {
         app->m_inGameMenu.SetFinalAction("");
         app->m_hintManager.LeaveSkipMode();
     }
-    if (Info().afterWinState != 0)
+    if (returnAfterWin && Info().afterWinState != 0)
         StartReturn(Info().afterWinState);
 }
 

@@ -39,7 +39,7 @@ public:
     // Whether the board is in play (skip mode on): as a rule unsolved, state 0.
     virtual bool IsPlayable() const { return m_iCurState == 0; }
     // The instruction shown as the HUD's final action while playable.
-    virtual std::string InstructionText() const { return {}; }
+    virtual std::string TaskText() const { return {}; }
     // The skip callback: the puzzle's own first step, then the layer's OnSkipped.
     virtual void OnSkip() { OnSkipped(); }
     // Skip mode and the instruction (the puzzle became playable).
@@ -47,8 +47,10 @@ public:
     // Skip mode and the instruction when playable, else no instruction.
     void OfferSkipIfPlayable();
     // The win's shared steps: no instruction, skip mode off, the return to the row's
-    // scene after the win (when it has one) 2 s of game time later.
-    void FinishPuzzle();
+    // scene after the win (when it has one and returnAfterWin) 2 s of game time later.
+    void FinishPuzzle(bool returnAfterWin = true);
+    // The skip time that has run is kept for the next visit.
+    void KeepSkipTime();
     // The skip's last step: skip mode off.
     void OnSkipped();
 

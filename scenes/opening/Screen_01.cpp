@@ -24,7 +24,7 @@ constexpr const char* kOiler = "inventory_oiler";
 
 } // namespace
 
-TScreen_01::TScreen_01() : TChapterScene(kInfo)
+TScreen_01::TScreen_01() : TLocationScene(kInfo)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -467,17 +467,7 @@ std::vector<int> TScreen_01::OpenExits()
 
 void TScreen_01::ShowTutorialStep()
 {
-    GameApp* app = App();
-    if (!app)
-        return;
-    TTutorialWindow& window = app->m_tutorialWindow;
-    const int i = m_iCurrentMessage;
-    const bool inRange = i >= 0 && i < kTutorialSteps && i < int(m_tutorial.size());
-    const bool pause = !inRange || m_tutorial[size_t(i)].widget.empty();
-    if (!pause && window.IsEnabled())
-        window.Show(m_tutorial[size_t(i)].text, m_tutorial[size_t(i)].widget, i <= 1, nullptr);
-    if (pause)
-        window.Close();
+    TChapterScene::ShowTutorialStep(m_tutorial, m_iCurrentMessage, {TTutorialSkip::HiddenFirstTwo});
 }
 
 void TScreen_01::NextTutorialStep()

@@ -66,7 +66,7 @@ void Show(const std::string& widget, bool visible)
 
 } // namespace
 
-TScreen_02::TScreen_02() : TChapterScene(kInfo)
+TScreen_02::TScreen_02() : TLocationScene(kInfo)
 {
     const std::pair<const char*, bool TCorridorState::*> flags[] = {
         {"m_bZoom1", &TCorridorState::m_bZoom1},
@@ -152,8 +152,7 @@ TScreen_02::~TScreen_02()
 
 TScreen_06* TScreen_02::Vestibule()
 {
-    GameApp* app = App();
-    return app ? dynamic_cast<TScreen_06*>(app->GetScene(STATE_SCREEN_06)) : nullptr;
+    return SceneAt<TScreen_06>(STATE_SCREEN_06);
 }
 
 // ---- entering ----
@@ -444,7 +443,7 @@ bool TScreen_02::IsSecondSightAvailable()
 void TScreen_02::OnSuitcaseFallEnd()
 {
     GameApp* app = App();
-    TScreen_01* compartment = app ? dynamic_cast<TScreen_01*>(app->GetScene(STATE_SCREEN_01)) : nullptr;
+    TScreen_01* compartment = SceneAt<TScreen_01>(STATE_SCREEN_01);
     if (compartment && compartment->m_bTutorialStarted) {
         app->m_inGameMenu.CloseMap();
         app->m_inGameMenu.CloseGuide();
@@ -506,8 +505,7 @@ void TScreen_02::OnTrailer3End()
 
 void TScreen_02::NextTutorialStep()
 {
-    GameApp* app = App();
-    auto* compartment = app ? dynamic_cast<TScreen_01*>(app->GetScene(STATE_SCREEN_01)) : nullptr;
+    auto* compartment = SceneAt<TScreen_01>(STATE_SCREEN_01);
     if (!compartment || !compartment->m_bTutorialStarted)
         return;
     ++m_iCurrentMessage;
@@ -516,15 +514,7 @@ void TScreen_02::NextTutorialStep()
 
 void TScreen_02::ShowTutorialStep()
 {
-    GameApp* app = App();
-    if (!app)
-        return;
-    const int i = m_iCurrentMessage;
-    const bool step = i >= 0 && i < int(m_tutorial.size()) && !m_tutorial[size_t(i)].first.empty();
-    if (step && app->m_tutorialWindow.IsEnabled())
-        app->m_tutorialWindow.Show(m_tutorial[size_t(i)].second, m_tutorial[size_t(i)].first, false, nullptr);
-    if (!step)
-        app->m_tutorialWindow.Close();
+    TChapterScene::ShowTutorialStep(m_tutorial, m_iCurrentMessage);
 }
 
 std::string TScreen_02::GetClueKey()

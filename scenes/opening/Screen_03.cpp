@@ -36,13 +36,6 @@ const char* const kDoorOpen = "screen\\screen_03\\d_open.xml";
 constexpr float kDoorFrames = 20.0f;
 constexpr float kMaxStep = 0.1f;
 
-template <class T>
-T* SceneOf(int state)
-{
-    GameApp* app = GetGameApp();
-    return app ? dynamic_cast<T*>(app->GetScene(state)) : nullptr;
-}
-
 hxAnimation* Animation(const char* file)
 {
     hxAnimationManager* m = hxAnimationManager::Get();
@@ -70,7 +63,7 @@ void HideUntilPickable(THiddenObjectGame& scene, std::initializer_list<std::pair
 
 } // namespace
 
-TScreen_03::TScreen_03() : TChapterScene(kInfo)
+TScreen_03::TScreen_03() : TLocationScene(kInfo)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -188,7 +181,7 @@ void TScreen_03::Enter()
     CloseAllZooms();
     LoadState(false);
     ReopenSavedZoom();
-    const TScreen_05* steamRoom = SceneOf<TScreen_05>(STATE_SCREEN_05);
+    const TScreen_05* steamRoom = SceneAt<TScreen_05>(STATE_SCREEN_05);
     if (steamRoom && steamRoom->m_bTrailer1Shown && !m_bConductorShowPlayed) {
         PlaySavedAnimation("conductor_show");
         m_bConductorShowPlayed = true;
@@ -302,7 +295,7 @@ void TScreen_03::UpdateSceneParticles()
     SetWidgetVisible("Target_zoom_4", !m_bShpingaletClicked);
     SetWidgetVisible("dog_idle_ani", !m_bTastyChickenUsed);
 
-    const TScreen_13* cab = SceneOf<TScreen_13>(STATE_SCREEN_13);
+    const TScreen_13* cab = SceneAt<TScreen_13>(STATE_SCREEN_13);
     const bool conductorHere = !(cab && cab->m_bTrainGoPlayed);
     SetWidgetVisible("Conductor_idle", conductorHere);
     SetWidgetVisible("Target_Conductor", conductorHere);
@@ -631,7 +624,7 @@ void TScreen_03::StartTrailer(int ordinal)
 void TScreen_03::OnSceneEnterComplete()
 {
     // One cut-scene at a time: a second one that is due runs on the next entry.
-    const TScreen_06* hub = SceneOf<TScreen_06>(STATE_SCREEN_06);
+    const TScreen_06* hub = SceneAt<TScreen_06>(STATE_SCREEN_06);
     if (!m_bTrailer1Played)
         StartTrailer(1);
     else if (!m_bTrailer2Played && hub && hub->m_b4CatchBlackWidowPlayed)
@@ -798,7 +791,7 @@ bool TScreen_03::MakeHint()
 
 bool TScreen_03::HasOwnPendingActions()
 {
-    const TScreen_06* hub = SceneOf<TScreen_06>(STATE_SCREEN_06);
+    const TScreen_06* hub = SceneAt<TScreen_06>(STATE_SCREEN_06);
     return !m_bTrailer1Played || Zoom1HasWork() || Zoom2HasWork() || Zoom3HasWork() || Zoom4HasWork() ||
            Zoom5HasWork() || (!m_bTrailer2Played && hub && hub->m_b4CatchBlackWidowPlayed) ||
            (m_bTrailer3Playing && !m_bTrailer3Played);

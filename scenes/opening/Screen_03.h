@@ -3,12 +3,12 @@
 // music box, and the glass door to the coal wagon, whose door swings ajar under the mouse
 // once its latch is open.
 // The members other scenes read are public and keep their names.
-#include "scenes/common/ChapterScene.h"
+#include "scenes/common/LocationScene.h"
 #include "studio/hxMotion.h"
 
 #include <memory>
 
-class TScreen_03 : public TChapterScene {
+class TScreen_03 : public TLocationScene {
 public:
     TScreen_03();
     ~TScreen_03() override;

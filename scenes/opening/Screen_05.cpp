@@ -47,12 +47,11 @@ void HideUntilPickable(THiddenObjectGame& scene, std::initializer_list<std::pair
 // restore), long before the gallery is entered.
 bool IsGalleryBlackWidowSilhouetteUsed()
 {
-    GameApp* app = GetGameApp();
-    const auto* gallery = app ? dynamic_cast<const TScreen_37*>(app->GetScene(STATE_SCREEN_37)) : nullptr;
+    const auto* gallery = TChapterScene::SceneAt<const TScreen_37>(STATE_SCREEN_37);
     return gallery && gallery->m_bBlackWidowSilhouetteUsed;
 }
 
-TScreen_05::TScreen_05() : TChapterScene(kInfo)
+TScreen_05::TScreen_05() : TLocationScene(kInfo)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -144,18 +143,8 @@ void TScreen_05::Enter()
 
 void TScreen_05::ShowTutorialStep()
 {
-    GameApp* app = App();
-    if (!app)
-        return;
-    const TTutorialStep* step = m_iTutorialStep >= 0 && m_iTutorialStep < int(m_tutorialSteps.size())
-                                    ? &m_tutorialSteps[size_t(m_iTutorialStep)]
-                                    : nullptr;
-    const std::string widget = step ? std::string(step->widget) : std::string();
-    if (!widget.empty()) {
-        app->m_tutorialWindow.Show(std::string(step->text), widget, true, nullptr);
-    } else {
-        app->m_tutorialWindow.Close();
-    }
+    // The steam room shows its steps whether or not tutorials are on.
+    TChapterScene::ShowTutorialStep(m_tutorialSteps, m_iTutorialStep, {TTutorialSkip::Hidden, false});
 }
 
 void TScreen_05::OnSceneEnterComplete()

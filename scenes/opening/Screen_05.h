@@ -3,11 +3,11 @@
 // (zoom 1), and behind the steam the wall of five valves with the point tool, the letter
 // and its stamp (zoom 2), open once the story figure's cut-scene has played here.
 // The members other scenes read are public and keep their names.
-#include "scenes/common/ChapterScene.h"
+#include "scenes/common/LocationScene.h"
 
 #include <memory>
 
-class TScreen_05 : public TChapterScene {
+class TScreen_05 : public TLocationScene {
 public:
     TScreen_05();
     ~TScreen_05() override;

@@ -67,16 +67,9 @@ const CityDoor* CityDoorOfChapter(int chapter)
     return nullptr;
 }
 
-template <class Scene>
-Scene* SceneAt(int state)
-{
-    GameApp* app = GetGameApp();
-    return app ? dynamic_cast<Scene*>(app->GetScene(state)) : nullptr;
-}
-
 const TScreen_37* Gallery()
 {
-    return SceneAt<TScreen_37>(STATE_SCREEN_37);
+    return TChapterScene::SceneAt<TScreen_37>(STATE_SCREEN_37);
 }
 
 bool IsTrainMoving()
@@ -112,7 +105,7 @@ const SavedAnimation kSavedAnimations[] = {
 
 } // namespace
 
-TScreen_06::TScreen_06() : TChapterScene(kInfo)
+TScreen_06::TScreen_06() : TLocationScene(kInfo)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);

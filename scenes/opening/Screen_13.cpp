@@ -20,13 +20,12 @@ constexpr int kTapePieces = 3;
 
 TScreen_04* Wagon()
 {
-    GameApp* app = GetGameApp();
-    return app ? dynamic_cast<TScreen_04*>(app->GetScene(STATE_SCREEN_04)) : nullptr;
+    return TChapterScene::SceneAt<TScreen_04>(STATE_SCREEN_04);
 }
 
 } // namespace
 
-TScreen_13::TScreen_13() : TChapterScene(kInfo)
+TScreen_13::TScreen_13() : TLocationScene(kInfo)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);

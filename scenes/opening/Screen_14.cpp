@@ -50,7 +50,7 @@ bool Contains(const std::vector<int>& keys, int key)
 
 } // namespace
 
-TScreen_14::TScreen_14() : TChapterScene(kInfo)
+TScreen_14::TScreen_14() : TLocationScene(kInfo)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -101,23 +101,20 @@ TScreen_14::~TScreen_14() = default;
 
 bool TScreen_14::DogRunPlayed() const
 {
-    GameApp* app = App();
-    const auto* s = app ? dynamic_cast<const TScreen_02*>(app->GetScene(STATE_SCREEN_02)) : nullptr;
+    const auto* s = SceneAt<const TScreen_02>(STATE_SCREEN_02);
     return s && s->m_bDogRunPlayed;
 }
 
 bool TScreen_14::TrainGoPlayed() const
 {
-    GameApp* app = App();
-    const auto* s = app ? dynamic_cast<const TScreen_13*>(app->GetScene(STATE_SCREEN_13)) : nullptr;
+    const auto* s = SceneAt<const TScreen_13>(STATE_SCREEN_13);
     return s && s->m_bTrainGoPlayed;
 }
 
 bool TScreen_14::GrateOpened() const
 {
 #ifdef GV_HAS_SCREEN_25
-    GameApp* app = App();
-    const auto* s = app ? dynamic_cast<const TScreen_25*>(app->GetScene(STATE_SCREEN_25)) : nullptr;
+    const auto* s = SceneAt<const TScreen_25>(STATE_SCREEN_25);
     return s && s->m_bGrateOpened;
 #else
     return false;
@@ -127,8 +124,7 @@ bool TScreen_14::GrateOpened() const
 bool TScreen_14::PiperSilhouetteUsed() const
 {
 #ifdef GV_HAS_SCREEN_37
-    GameApp* app = App();
-    const auto* s = app ? dynamic_cast<const TScreen_37*>(app->GetScene(STATE_SCREEN_37)) : nullptr;
+    const auto* s = SceneAt<const TScreen_37>(STATE_SCREEN_37);
     return s && s->m_bPiperSilhouetteUsed;
 #else
     return false;

@@ -3,13 +3,13 @@
 // the tambour door to the next car (zoom 2), two second-sight spots, the broom and four
 // cut-scenes with the passenger and Ostrevan.
 // The members other scenes read are public and keep their names.
-#include "scenes/common/ChapterScene.h"
+#include "scenes/common/LocationScene.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-class TScreen_14 : public TChapterScene {
+class TScreen_14 : public TLocationScene {
 public:
     static constexpr int kSceneKey = 114;
     // Cut-scene ordinals (ids 1141 to 1144).
