@@ -15,6 +15,7 @@
 #include "sound/TrackManager.h"
 #include "studio/hxCallbacks.h"
 #include "studio/hxGameClock.h"
+#include "studio/hxWidget.h"
 #include "studio/hxXml.h"
 
 #include <tinyxml.h>
@@ -260,6 +261,16 @@ void TChapterScene::RequestHint()
 void TChapterScene::OnExitToMenu()
 {
     ExitSceneToMenu();
+}
+
+void TChapterScene::OnTargetObjectClick(hxWidget* widget)
+{
+    if (!widget)
+        return;
+    const std::string name = widget->GetName();
+    if (m_info.parentState != 0 && ClickBack(name))
+        return;
+    OnSpotClick(widget, name);
 }
 
 void TChapterScene::OnHintAvailable()

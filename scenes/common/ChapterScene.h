@@ -169,6 +169,10 @@ public:
     void OnExitToMenu() override;
 
     // ---- THiddenObjectGame ----
+    // A click on a registered hot spot: "Target_Back" of a scene with a parent, then the
+    // scene's own OnSpotClick.
+    void OnTargetObjectClick(hxWidget* widget) override;
+    virtual void OnSpotClick(hxWidget* widget, const std::string& name) {}
     void OnHintAvailable() override;
     // Restores the record from the save document; flagsOnly reads just the members.
     void LoadState(bool flagsOnly) override;
