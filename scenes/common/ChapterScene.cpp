@@ -32,11 +32,6 @@ constexpr int kFlyOutY = 766;
 constexpr int kInventoryFlyOutX = 966, kInventoryFlyOutY = 709;
 constexpr int kFirstZoomLayer = 10, kSecondZoomLayer = 11;
 
-bool Contains(const std::vector<int>& keys, int key)
-{
-    return std::find(keys.begin(), keys.end(), key) != keys.end();
-}
-
 std::string ShortName(const std::string& file)
 {
     size_t slash = file.find_last_of("\\/");
@@ -743,11 +738,18 @@ bool TChapterScene::HasPendingBehind(int state)
 
 // ---- pending work and reachable scenes ----
 
-bool TChapterScene::HasPendingActions(std::vector<int>& visited)
+bool TChapterScene::Visit(std::vector<int>& visited) const
 {
-    if (Contains(visited, m_info.sceneKey))
+    if (std::find(visited.begin(), visited.end(), m_info.sceneKey) != visited.end())
         return false;
     visited.push_back(m_info.sceneKey);
+    return true;
+}
+
+bool TChapterScene::HasPendingActions(std::vector<int>& visited)
+{
+    if (!Visit(visited))
+        return false;
     if (HasOwnPendingActions())
         return true;
     GameApp* app = App();
@@ -761,9 +763,8 @@ bool TChapterScene::HasPendingActions(std::vector<int>& visited)
 
 void TChapterScene::CollectScreens(std::vector<int>& visited)
 {
-    if (Contains(visited, m_info.sceneKey))
+    if (!Visit(visited))
         return;
-    visited.push_back(m_info.sceneKey);
     GameApp* app = App();
     if (!app)
         return;

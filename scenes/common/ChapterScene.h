@@ -334,6 +334,8 @@ public:
     static bool BackControlClick();
     // A sub-scene adds no key of its own: the walk goes on from its parent.
     void CollectThroughParent(std::vector<int>& visited);
+    // Adds the scene's key to the walk's list; false when it was there already.
+    bool Visit(std::vector<int>& visited) const;
     // The change to the parent (no text, no footsteps).
     void LeaveToParent();
     // The scene changes to state kReturnDelay seconds of game time from now (paused time

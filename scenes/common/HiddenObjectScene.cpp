@@ -4,8 +4,6 @@
 #include "game/GameFunctor.h"
 #include "localisation/LocTable.h"
 
-#include <algorithm>
-
 THiddenObjectScene::THiddenObjectScene(const TSceneInfo& info) : TChapterScene(info)
 {
     m_firstListDone.reset(MakeFunctor([this](hxCallbackArgs*) { OnFirstListDone(); }));
@@ -131,10 +129,8 @@ bool THiddenObjectScene::MakeHint()
 
 bool THiddenObjectScene::HasPendingActions(std::vector<int>& visited)
 {
-    const int key = Info().sceneKey;
-    if (std::find(visited.begin(), visited.end(), key) != visited.end())
+    if (!Visit(visited))
         return false;
-    visited.push_back(key);
     return m_iCurState == kFirstList || m_iCurState == kSecondList ||
            (m_iCurState == kBetweenLists && HasSecondList() && SecondListWhen());
 }

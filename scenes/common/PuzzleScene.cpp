@@ -4,8 +4,6 @@
 #include "game/GameFunctor.h"
 #include "studio/hxCallbacks.h"
 
-#include <algorithm>
-
 TPuzzleScene::TPuzzleScene(const TSceneInfo& info) : TChapterScene(info)
 {
     if (info.skipTimeUnit == TSkipTimeUnit::WholeSeconds)
@@ -74,10 +72,8 @@ bool TPuzzleScene::MakeHint()
 
 bool TPuzzleScene::HasPendingActions(std::vector<int>& visited)
 {
-    const int key = Info().sceneKey;
-    if (std::find(visited.begin(), visited.end(), key) != visited.end())
+    if (!Visit(visited))
         return false;
-    visited.push_back(key);
     return HasOwnPendingActions();
 }
 

@@ -130,6 +130,9 @@ TScreen_06::TScreen_06() : TLocationScene(kInfo)
     SaveBool("m_bPiperTaken", m_bPiperTaken);
     SaveBool("m_bBlackWidowTaken", m_bBlackWidowTaken);
     SaveBool("m_b4CatchBlackWidowPlayed", m_b4CatchBlackWidowPlayed);
+    for (const SavedAnimation& a : kSavedAnimations)
+        SaveAnimationFile(a.element, a.file, a.restored,
+                          a.onEnd ? std::function<void()>([this, end = a.onEnd] { (this->*end)(); }) : nullptr);
 
     m_doorSpring.k = 100.0f;
     m_doorSpring.d = 20.0f; // 2 x the square root of the stiffness: no overshoot
@@ -268,50 +271,11 @@ void TScreen_06::FinishEnter()
         SelectMusicTrack(kMusicTrain2);
 }
 
-void TScreen_06::SaveState()
-{
-    TChapterScene::SaveState();
-    GameApp* app = App();
-    TiXmlElement* root = app ? app->GetSaveRootElement() : nullptr;
-    TiXmlElement* outer = root ? root->FirstChildElement(Info().outerElement) : nullptr;
-    TiXmlElement* inner = outer ? outer->FirstChildElement(Info().innerElement) : nullptr;
-    if (!inner)
-        return;
-    // The play states stand between the members and the base's element.
-    TiXmlElement states("states");
-    for (const SavedAnimation& a : kSavedAnimations)
-        if (hxAnimation* anim = Animation(a.file))
-            anim->SaveState(&states, a.element);
-    TiXmlElement* base = inner->FirstChildElement("HiddenObjectGame");
-    for (TiXmlElement* e = states.FirstChildElement(); e; e = e->NextSiblingElement()) {
-        if (base)
-            inner->InsertBeforeChild(base, *e);
-        else
-            inner->InsertEndChild(*e);
-    }
-}
-
 void TScreen_06::LoadState(bool flagsOnly)
 {
     TChapterScene::LoadState(flagsOnly);
     if (flagsOnly)
         return;
-    GameApp* app = App();
-    TiXmlElement* root = app ? app->GetSaveRootElement() : nullptr;
-    TiXmlElement* outer = root ? root->FirstChildElement(Info().outerElement) : nullptr;
-    TiXmlElement* inner = outer ? outer->FirstChildElement(Info().innerElement) : nullptr;
-    if (!inner)
-        return;
-    for (const SavedAnimation& a : kSavedAnimations) {
-        hxAnimation* anim = a.restored ? Animation(a.file) : nullptr;
-        if (!anim)
-            continue;
-        ThxFunctorBase* end = nullptr;
-        if (a.onEnd)
-            end = MakeFunctor([this, onEnd = a.onEnd](hxCallbackArgs*) { (this->*onEnd)(); });
-        if (!anim->LoadState(a.element, inner, end))
-            delete end; // no saved state: the animation did not take it
-    }
     const std::pair<const char*, bool> pictures[] = {{"06_2_catch_Morvayne", m_b2CatchMorvaynePlayed},
                                                      {"06_3_catch_Piper", m_b3CatchPiperPlayed},
                                                      {"06_4_catch_Black_Widow", m_b4CatchBlackWidowPlayed}};

@@ -70,7 +70,6 @@ public:
 
     // ---- operations ----
     void Enter() override;
-    void SaveState() override;
     void LoadState(bool flagsOnly) override;
     void ShowZoom(int k, bool open, bool animated) override;
     void OnTargetObjectClick(hxWidget* widget) override;

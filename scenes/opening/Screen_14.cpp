@@ -133,39 +133,15 @@ bool TScreen_14::PiperSilhouetteUsed() const
 
 // ---------------------------------------------------------------- small services
 
-void TScreen_14::SelectMusic(int track)
-{
-    if (GameApp* app = App(); app && app->musicTracks)
-        app->musicTracks->SelectMusicTrack(uint16_t(track));
-}
-
-void TScreen_14::SelectAmbient(int track)
-{
-    if (GameApp* app = App(); app && app->ambienceTracks)
-        app->ambienceTracks->SelectAmbientTrack(uint16_t(track));
-}
-
 void TScreen_14::SelectStandingAmbience()
 {
     GameApp* app = App();
-    SelectAmbient(app && app->IsTrainMoving() ? kAmbientMovingCar : kAmbientTown);
-}
-
-void TScreen_14::HideHud()
-{
-    if (GameApp* app = App())
-        app->m_inventory.HideHud();
-}
-
-void TScreen_14::ShowHud()
-{
-    if (GameApp* app = App())
-        app->m_inventory.ShowHud();
+    SelectAmbientTrack(app && app->IsTrainMoving() ? kAmbientMovingCar : kAmbientTown);
 }
 
 void TScreen_14::SelectMusicTrack1()
 {
-    SelectMusic(kMusicSilence);
+    SelectMusicTrack(kMusicSilence);
 }
 
 // ---------------------------------------------------------------- entering
@@ -198,11 +174,11 @@ void TScreen_14::Enter()
 
     // Silence and the hurried tune until the passenger's first cut-scene has run.
     if (!m_bTrailer1Played) {
-        SelectAmbient(kAmbientSilence);
-        SelectMusic(kMusicHurry);
+        SelectAmbientTrack(kAmbientSilence);
+        SelectMusicTrack(kMusicHurry);
     } else {
         SelectStandingAmbience();
-        SelectMusic(kMusicSilence);
+        SelectMusicTrack(kMusicSilence);
     }
 
     PlayFadeIn();
@@ -251,7 +227,7 @@ void TScreen_14::OnUseSSEnd()
 
 void TScreen_14::OnPassengerTrailerEnd()
 {
-    SelectMusic(kMusicSilence);
+    SelectMusicTrack(kMusicSilence);
     m_bTrailer1Played = true;
     SelectStandingAmbience();
     ShowHud();
@@ -262,7 +238,7 @@ void TScreen_14::OnPassengerTrailerEnd()
 
 void TScreen_14::OnPassengerContinuesEnd()
 {
-    SelectMusic(kMusicSilence);
+    SelectMusicTrack(kMusicSilence);
     m_bTrailer2Played = true;
     ShowHud();
     SelectStandingAmbience();
@@ -380,7 +356,7 @@ void TScreen_14::OnTargetObjectClick(hxWidget* widget)
             m_bSSUsed = true;
             DropLens();
             PlaySound("SE_x0_mystichit");
-            SelectMusic(kMusicEffectUsed);
+            SelectMusicTrack(kMusicEffectUsed);
             HideHud();
             PlaySavedAnimation("use_SS");
             UpdateParticles();
@@ -390,7 +366,7 @@ void TScreen_14::OnTargetObjectClick(hxWidget* widget)
         if (ClickSecondSight() == TLensClick::Lens) {
             m_bSS2Used = true;
             DropLens();
-            SelectMusic(kMusicEffectUsed);
+            SelectMusicTrack(kMusicEffectUsed);
             PlaySavedAnimation("use_SS2");
             UpdateParticles();
             RemoveTargetObject("Target_SS2");

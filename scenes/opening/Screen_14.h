@@ -76,10 +76,6 @@ protected:
 
 private:
     void SelectStandingAmbience();
-    void SelectMusic(int track);
-    void SelectAmbient(int track);
-    void HideHud();
-    void ShowHud();
     // Zoom 1 is done once both the lever handle and the valve are taken.
     void CloseBrakeZoomIfDone();
     bool BrakeWorkOpen() const;

@@ -33,21 +33,6 @@ protected:
         SwitchTo(STATE_SCREEN_01);
         Seconds(1);
     }
-
-    std::vector<std::string> AttributeNames(const TiXmlElement* e)
-    {
-        std::vector<std::string> names;
-        for (const TiXmlAttribute* a = e ? e->FirstAttribute() : nullptr; a; a = a->Next())
-            names.push_back(a->Name());
-        return names;
-    }
-    std::vector<std::string> ChildNames(const TiXmlElement* e)
-    {
-        std::vector<std::string> names;
-        for (const TiXmlElement* c = e ? e->FirstChildElement() : nullptr; c; c = c->NextSiblingElement())
-            names.push_back(c->ValueStr());
-        return names;
-    }
 };
 
 TEST_F(OpeningPattern, SavedRecordHasTheSceneMembersInOrderThenAnimationsThenTheBase)
