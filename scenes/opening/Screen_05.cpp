@@ -202,14 +202,12 @@ void TScreen_05::OnTargetObjectClick(hxWidget* widget)
     const std::string name = widget->GetName();
     const std::string carried = CarriedItem();
     const bool bare = carried.empty();
-    if (name == "Target_Back") {
-        if (bare)
-            ExitTo(STATE_SCREEN_04, "", "");
-    } else if (name == "Target_zoom_1") {
-        ShowZoom(1, true, true);
-    } else if (name == "Target_zoom_2") {
-        ShowZoom(2, true, true);
-    } else if (name.find("z2_fog") != std::string::npos) {
+    if (ClickExits({{"Target_Back", STATE_SCREEN_04, "", false, true}}, name) || ClickZoomOpener(name) ||
+        UseSpot({"z1_Target_use_valve2", "inventory_valve2", "SE_x5_ruchka", "use_valve2", &m_bValveUsed,
+                 "Here should be a special valve to pour oil in oilers."},
+                name))
+        return;
+    if (name.find("z2_fog") != std::string::npos) {
         Say(LOC_GET_STRING("How hot! I'd better wind off the valve to cease this steam."));
     } else if (name.find(kValveSpot) != std::string::npos) {
         // Only a valve's own spot, "z2_Target_click_kran1" to "...5", names its animation.
@@ -224,17 +222,6 @@ void TScreen_05::OnTargetObjectClick(hxWidget* widget)
                               false);
         }
         UpdateParticles();
-    } else if (name == "z1_Target_use_valve2") {
-        if (carried == "inventory_valve2") {
-            PlaySound("SE_x5_ruchka");
-            m_bValveUsed = true;
-            PlaySavedAnimation("use_valve2");
-            ConsumeCarriedItem(carried);
-            RemoveTargetObject(name);
-            UpdateParticles();
-        } else if (bare) {
-            Say(LOC_GET_STRING("Here should be a special valve to pour oil in oilers."));
-        }
     } else if (name == "z2_Target_use_letter") {
         if (carried == "inventory_letter") {
             m_bLetterUsed = true;
