@@ -1,26 +1,9 @@
-// TScreen_32, location of state STATE_SCREEN_32: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_32, location of state STATE_SCREEN_32: not built yet.
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
-
-class TScreen_32 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    int GetStateId() override { return STATE_SCREEN_32; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+#include "scenes/common/NotBuiltScene.h"
 
 THiddenObjectGame* NewScreen_32()
 {
-    return new TScreen_32();
+    return new TNotBuiltScene("32", STATE_SCREEN_32, 132);
 }

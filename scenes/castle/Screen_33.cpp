@@ -1,26 +1,9 @@
-// TScreen_33, location of state STATE_SCREEN_33: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_33, location of state STATE_SCREEN_33: not built yet.
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
-
-class TScreen_33 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    int GetStateId() override { return STATE_SCREEN_33; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+#include "scenes/common/NotBuiltScene.h"
 
 THiddenObjectGame* NewScreen_33()
 {
-    return new TScreen_33();
+    return new TNotBuiltScene("33", STATE_SCREEN_33, 133);
 }

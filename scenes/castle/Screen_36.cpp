@@ -1,12 +1,12 @@
-// TScreen_36, location of state STATE_SCREEN_36: its least form.
+// TScreen_36, location of state STATE_SCREEN_36: not built yet; what the train and the hub read of it.
 #include "scenes/castle/Screen_36.h"
 
 #include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-TScreen_36::TScreen_36() : TLaterChapterScene(STATE_SCREEN_36, 136, "Screen_36State")
+TScreen_36::TScreen_36() : TNotBuiltScene("36", STATE_SCREEN_36, 136)
 {
-    SavedFlag("m_bTrailer1Played", &m_bTrailer1Played);
+    SaveBool("m_bTrailer1Played", m_bTrailer1Played);
 }
 
 THiddenObjectGame* NewScreen_36()

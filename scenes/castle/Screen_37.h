@@ -1,9 +1,9 @@
 #pragma once
 // TScreen_37 (the picture gallery of the train, reached from the hub): its least form, what the
 // train and the hub read of it.
-#include "scenes/LaterChapterScene.h"
+#include "scenes/common/NotBuiltScene.h"
 
-class TScreen_37 : public TLaterChapterScene {
+class TScreen_37 : public TNotBuiltScene {
 public:
     TScreen_37();
     bool m_bLaceClicked = false; // the lace hanging in the gallery has been clicked

@@ -1,26 +1,9 @@
-// TScreen_38, location of state STATE_SCREEN_38: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_38, location of state STATE_SCREEN_38: not built yet.
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
-
-class TScreen_38 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    int GetStateId() override { return STATE_SCREEN_38; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+#include "scenes/common/NotBuiltScene.h"
 
 THiddenObjectGame* NewScreen_38()
 {
-    return new TScreen_38();
+    return new TNotBuiltScene("38", STATE_SCREEN_38, 138);
 }

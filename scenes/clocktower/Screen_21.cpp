@@ -1,12 +1,12 @@
-// TScreen_21, location of state STATE_SCREEN_21: its least form.
+// TScreen_21, location of state STATE_SCREEN_21: not built yet; what the train and the hub read of it.
 #include "scenes/clocktower/Screen_21.h"
 
 #include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-TScreen_21::TScreen_21() : TLaterChapterScene(STATE_SCREEN_21, 121, "Screen_21State")
+TScreen_21::TScreen_21() : TNotBuiltScene("21", STATE_SCREEN_21, 121)
 {
-    SavedFlag("m_bLuringPipeUsed", &m_bLuringPipeUsed);
+    SaveBool("m_bLuringPipeUsed", m_bLuringPipeUsed);
 }
 
 THiddenObjectGame* NewScreen_21()

@@ -1,9 +1,9 @@
 #pragma once
 // TScreen_21 (a scene of the clock-tower town chapter): its least form, what the train and the
 // hub read of it.
-#include "scenes/LaterChapterScene.h"
+#include "scenes/common/NotBuiltScene.h"
 
-class TScreen_21 : public TLaterChapterScene {
+class TScreen_21 : public TNotBuiltScene {
 public:
     TScreen_21();
     // the luring pipe has been used in zoom 2 (the hub's second villain catch follows; the

@@ -1,26 +1,9 @@
-// TScreen_24, location of state STATE_SCREEN_24: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_24, location of state STATE_SCREEN_24: not built yet.
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
-
-class TScreen_24 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    int GetStateId() override { return STATE_SCREEN_24; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+#include "scenes/common/NotBuiltScene.h"
 
 THiddenObjectGame* NewScreen_24()
 {
-    return new TScreen_24();
+    return new TNotBuiltScene("24", STATE_SCREEN_24, 124);
 }

@@ -1,9 +1,9 @@
 #pragma once
 // TScreen_15 (the lodge chapter's first scene): its least form, what the train and the hub read
 // of it.
-#include "scenes/LaterChapterScene.h"
+#include "scenes/common/NotBuiltScene.h"
 
-class TScreen_15 : public TLaterChapterScene {
+class TScreen_15 : public TNotBuiltScene {
 public:
     TScreen_15();
 };

@@ -24,7 +24,7 @@ constexpr const char* kOiler = "inventory_oiler";
 
 } // namespace
 
-TScreen_01::TScreen_01() : TOpeningScene(kInfo)
+TScreen_01::TScreen_01() : TLocationScene(kInfo)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -108,7 +108,7 @@ void TScreen_01::RegisterObjects()
         {"z2_Target_click_lens_letter", kCursorHand},
         {"z3_Target_click_door", kCursorHand},
         {"z3_Target_use_oiler", kCursorUse},
-        {"Target_Screen_02", kCursorWalk},
+        {"Target_Screen_02", kCursorForwardRight},
     };
     for (const auto& [name, kind] : kHotSpots)
         AddTargetObject(name, kind);
@@ -146,15 +146,11 @@ void TScreen_01::FinishEnter()
 void TScreen_01::OnSceneEnterComplete()
 {
     if (!m_bTrailer1Shown) {
-        SelectMusicTrack(1);
-        m_pTrailer1->Start(MakeFunctor([this](hxCallbackArgs*) { OnTrailer1End(); }));
-        HideHud();
+        StartCutScene(m_pTrailer1, [this] { OnTrailer1End(); });
         SetArrowCursor();
     } else if (m_bLensLetterClicked && !m_bTrailer3Shown) {
         // The game was left during the newspaper cut-scene: it plays again.
-        SelectMusicTrack(1);
-        m_pTrailer3->Start(MakeFunctor([this](hxCallbackArgs*) { OnTrailer3End(); }));
-        HideHud();
+        StartCutScene(m_pTrailer3, [this] { OnTrailer3End(); });
         SetArrowCursor();
     }
 }
@@ -193,7 +189,7 @@ void TScreen_01::ShowZoom(int k, bool open, bool animated)
     if (k == 2 && animated && !open && (IsAnimationPlaying(kClickLensLetter) || IsAnimationPlaying(kNewspaperFadeOut)))
         return;
     const bool wasOpen = IsZoomOpen(k);
-    TOpeningScene::ShowZoom(k, open, animated);
+    TChapterScene::ShowZoom(k, open, animated);
     // The tutorial follows the player's own opening and closing, not the entry's restore.
     if (!animated || IsZoomOpen(k) == wasOpen)
         return;
@@ -265,7 +261,7 @@ void TScreen_01::OnTargetObjectClick(hxWidget* widget)
             UpdateParticles();
             RefreshCursorKind();
             if (app)
-                app->m_cursor.SetKind(kCursorWalk);
+                app->m_cursor.SetKind(kCursorForwardRight);
         }
     } else if (name == "z3_Target_click_door") {
         if (m_bOilerUsed) {
@@ -299,9 +295,7 @@ void TScreen_01::OnTargetObjectClick(hxWidget* widget)
         m_bLensLetterClicked = true;
         PlaySound("SE_x1_map");
         SelectAmbientTrack(1);
-        SelectMusicTrack(1);
-        m_pTrailer3->Start(MakeFunctor([this](hxCallbackArgs*) { OnTrailer3End(); }));
-        HideHud();
+        StartCutScene(m_pTrailer3, [this] { OnTrailer3End(); });
         SetArrowCursor();
         RemoveTargetObject(name);
         NextTutorialStep();
@@ -347,7 +341,7 @@ void TScreen_01::OnPickableObjectPicked(hxWidget* widget, TPickableObject& objec
         RemoveTargetObject("Target_zoom_3");
         UpdateParticles();
     }
-    TOpeningScene::OnPickableObjectPicked(widget, object);
+    TChapterScene::OnPickableObjectPicked(widget, object);
 }
 
 bool TScreen_01::IsSecondSightAvailable()
@@ -473,17 +467,7 @@ std::vector<int> TScreen_01::OpenExits()
 
 void TScreen_01::ShowTutorialStep()
 {
-    GameApp* app = App();
-    if (!app)
-        return;
-    TTutorialWindow& window = app->m_tutorialWindow;
-    const int i = m_iCurrentMessage;
-    const bool inRange = i >= 0 && i < kTutorialSteps && i < int(m_tutorial.size());
-    const bool pause = !inRange || m_tutorial[size_t(i)].widget.empty();
-    if (!pause && window.IsEnabled())
-        window.Show(m_tutorial[size_t(i)].text, m_tutorial[size_t(i)].widget, i <= 1, nullptr);
-    if (pause)
-        window.Close();
+    TChapterScene::ShowTutorialStep(m_tutorial, m_iCurrentMessage, {TTutorialSkip::HiddenFirstTwo});
 }
 
 void TScreen_01::NextTutorialStep()

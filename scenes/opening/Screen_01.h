@@ -1,9 +1,9 @@
 #pragma once
 // TScreen_01: the first compartment, where a new game starts, with its tutorial.
 // The members other scenes read are public and keep their names.
-#include "scenes/opening/OpeningScene.h"
+#include "scenes/common/LocationScene.h"
 
-class TScreen_01 : public TOpeningScene {
+class TScreen_01 : public TLocationScene {
 public:
     static constexpr int kTutorialSteps = 13;
 

@@ -56,17 +56,17 @@ void Music(int track)
 
 void Ignore(const std::string& widget, bool ignore)
 {
-    TOpeningScene::SetWidgetProperty(widget, "IgnoreMouseClicks", ignore ? "1" : "0");
+    TChapterScene::SetWidgetProperty(widget, "IgnoreMouseClicks", ignore ? "1" : "0");
 }
 
 void Show(const std::string& widget, bool visible)
 {
-    TOpeningScene::SetWidgetProperty(widget, "Visible", visible ? "1" : "0");
+    TChapterScene::SetWidgetProperty(widget, "Visible", visible ? "1" : "0");
 }
 
 } // namespace
 
-TScreen_02::TScreen_02() : TOpeningScene(kInfo)
+TScreen_02::TScreen_02() : TLocationScene(kInfo)
 {
     const std::pair<const char*, bool TCorridorState::*> flags[] = {
         {"m_bZoom1", &TCorridorState::m_bZoom1},
@@ -125,9 +125,6 @@ TScreen_02::TScreen_02() : TOpeningScene(kInfo)
     CreateTrailer("screen\\Trailer_02_1", 1);
     CreateTrailer("screen\\Trailer_02_Olivia_2", 2, "SE_x0_woosh2");
     CreateTrailer("screen\\Trailer_02_tambour_key", 3);
-    m_trailerEnd[0].reset(MakeFunctor([this](hxCallbackArgs*) { OnTrailer1End(); }));
-    m_trailerEnd[1].reset(MakeFunctor([this](hxCallbackArgs*) { OnTrailer2End(); }));
-    m_trailerEnd[2].reset(MakeFunctor([this](hxCallbackArgs*) { OnTrailer3End(); }));
     m_zoom2Closed.reset(MakeFunctor([this](hxCallbackArgs*) { OnZoom2FrameClosed(); }));
 
     m_tutorial.emplace_back("Target_Screen_02_h1",
@@ -155,8 +152,7 @@ TScreen_02::~TScreen_02()
 
 TScreen_06* TScreen_02::Vestibule()
 {
-    GameApp* app = App();
-    return app ? dynamic_cast<TScreen_06*>(app->GetScene(STATE_SCREEN_06)) : nullptr;
+    return SceneAt<TScreen_06>(STATE_SCREEN_06);
 }
 
 // ---- entering ----
@@ -246,23 +242,19 @@ void TScreen_02::OnSceneEnterComplete()
 
 void TScreen_02::StartTrailer(size_t i, bool arrowCursor)
 {
-    GameApp* app = App();
-    if (arrowCursor && app)
-        app->m_cursor.SetKind(kCursorArrow);
-    if (i >= Trailers().size())
-        return;
-    TTrailer* trailer = Trailers()[i].get();
-    trailer->Init();
-    trailer->Start(m_trailerEnd[i].get());
-    if (app)
-        app->m_inventory.HideHud();
+    if (arrowCursor)
+        SetArrowCursor();
+    static constexpr void (TScreen_02::*kEnds[])() = {&TScreen_02::OnTrailer1End, &TScreen_02::OnTrailer2End,
+                                                      &TScreen_02::OnTrailer3End};
+    if (i < Trailers().size() && i < std::size(kEnds))
+        StartCutScene(Trailer(int(i) + 1), [this, end = kEnds[i]] { (this->*end)(); }, kKeepMusic);
 }
 
 // ---- saving and restoring ----
 
 void TScreen_02::LoadState(bool flagsOnly)
 {
-    TOpeningScene::LoadState(flagsOnly);
+    TChapterScene::LoadState(flagsOnly);
     GameApp* app = App();
     TiXmlElement* root = app ? app->GetSaveRootElement() : nullptr;
     TiXmlElement* outer = root ? root->FirstChildElement(kInfo.outerElement) : nullptr;
@@ -375,11 +367,11 @@ void TScreen_02::ShowZoom(int k, bool open, bool animated)
         // The door must not vanish under the flower while it is being set in.
         if (!open && GameAnim::IsPlaying(kUseSilverFlower))
             return;
-        TOpeningScene::ShowZoom(k, open, animated);
+        TChapterScene::ShowZoom(k, open, animated);
         return;
     }
     if (k == 3) {
-        TOpeningScene::ShowZoom(k, open, animated);
+        TChapterScene::ShowZoom(k, open, animated);
         // While the table is shown the hint never flies to the handle lying in the corridor.
         if (open)
             DisablePickableHint("handle_without_dowel");
@@ -393,7 +385,7 @@ void TScreen_02::ShowZoom(int k, bool open, bool animated)
         StopSound(kOliviaCry);
     if (!open && animated && GameAnim::IsPlaying(kHudMap))
         return;
-    TOpeningScene::ShowZoom(k, open, animated);
+    TChapterScene::ShowZoom(k, open, animated);
     if (!open)
         return;
     if (frame)
@@ -451,7 +443,7 @@ bool TScreen_02::IsSecondSightAvailable()
 void TScreen_02::OnSuitcaseFallEnd()
 {
     GameApp* app = App();
-    TScreen_01* compartment = app ? dynamic_cast<TScreen_01*>(app->GetScene(STATE_SCREEN_01)) : nullptr;
+    TScreen_01* compartment = SceneAt<TScreen_01>(STATE_SCREEN_01);
     if (compartment && compartment->m_bTutorialStarted) {
         app->m_inGameMenu.CloseMap();
         app->m_inGameMenu.CloseGuide();
@@ -513,8 +505,7 @@ void TScreen_02::OnTrailer3End()
 
 void TScreen_02::NextTutorialStep()
 {
-    GameApp* app = App();
-    auto* compartment = app ? dynamic_cast<TScreen_01*>(app->GetScene(STATE_SCREEN_01)) : nullptr;
+    auto* compartment = SceneAt<TScreen_01>(STATE_SCREEN_01);
     if (!compartment || !compartment->m_bTutorialStarted)
         return;
     ++m_iCurrentMessage;
@@ -523,15 +514,7 @@ void TScreen_02::NextTutorialStep()
 
 void TScreen_02::ShowTutorialStep()
 {
-    GameApp* app = App();
-    if (!app)
-        return;
-    const int i = m_iCurrentMessage;
-    const bool step = i >= 0 && i < int(m_tutorial.size()) && !m_tutorial[size_t(i)].first.empty();
-    if (step && app->m_tutorialWindow.IsEnabled())
-        app->m_tutorialWindow.Show(m_tutorial[size_t(i)].second, m_tutorial[size_t(i)].first, false, nullptr);
-    if (!step)
-        app->m_tutorialWindow.Close();
+    TChapterScene::ShowTutorialStep(m_tutorial, m_iCurrentMessage);
 }
 
 std::string TScreen_02::GetClueKey()

@@ -4,7 +4,7 @@
 // first hidden-object scene, the silver flower opens the door to the vestibule, the broom
 // the way to the dining car, and an old book on the table is opened page by page.
 // The members other scenes read are public and keep their names (TCorridorState).
-#include "scenes/opening/OpeningScene.h"
+#include "scenes/common/LocationScene.h"
 #include "scenes/opening/Screen_02_Rules.h"
 
 #include <memory>
@@ -14,7 +14,7 @@
 
 class TScreen_06;
 
-class TScreen_02 : public TOpeningScene, public TCorridorState {
+class TScreen_02 : public TLocationScene, public TCorridorState {
 public:
     TScreen_02();
     ~TScreen_02() override;
@@ -48,7 +48,7 @@ public:
     TCorridorWorld World();
 
     // The tutorial list: (target widget, message).
-    std::vector<std::pair<std::string, std::string>> m_tutorial;
+    std::vector<TTutorialStep> m_tutorial;
 
 protected:
     void RegisterObjects() override;
@@ -66,6 +66,5 @@ private:
     void RestoreTurnedPages(TiXmlElement* record);
 
     // The cut-scene player and the zoom frame do not own the functors they are given.
-    std::unique_ptr<ThxFunctorBase> m_trailerEnd[3];
     std::unique_ptr<ThxFunctorBase> m_zoom2Closed;
 };

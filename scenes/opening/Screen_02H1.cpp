@@ -28,16 +28,12 @@ const TSceneInfo kInfo = {"02H1",
                           "Screen_02H1State",
                           TScreen_02H1::kSceneKey,
                           10,
-                          1};
+                          1,
+                          STATE_SCREEN_02};
 
 constexpr const char* kScissors = "u_scissors";
 constexpr const char* kScissorsTarget = "Target_u_scissors";
 constexpr const char* kGemPrefix = "u_gem_";
-
-bool Contains(const std::vector<int>& keys, int key)
-{
-    return std::find(keys.begin(), keys.end(), key) != keys.end();
-}
 
 std::string NameOf(hxWidget* w)
 {
@@ -49,17 +45,11 @@ hxWidget* Sender(hxCallbackArgs* args)
     return args ? static_cast<hxWidget*>(args->sender) : nullptr;
 }
 
-// The display names go through the table in the scene's own section.
-std::string DisplayName(const char* english)
-{
-    return LOC_GET_HOITEM(english);
-}
-
 } // namespace
 
-const TScreen_02H1::TVisitList& TScreen_02H1::FirstVisitList()
+const TScreen_02H1::TFindList& TScreen_02H1::FirstVisitList()
 {
-    static const TVisitList list = {
+    static const TFindList list = {
         {{"Ace of Spades", "i_ace_of_spades"},
          {"Bolt", "i_bolt"},
          {"Comb", "i_comb"},
@@ -75,13 +65,16 @@ const TScreen_02H1::TVisitList& TScreen_02H1::FirstVisitList()
          {"Perfume Vial", "i_perfume_vial"},
          {"Empty Bottle", "i_empty_bottle"}},
         {{"Silver Flower", "i_silver_flower"}},
+        "inventory_silver_flower",
+        "Silver Flower",
+        TFindOrder::LockedThenAlways,
     };
     return list;
 }
 
-const TScreen_02H1::TVisitList& TScreen_02H1::SecondVisitList()
+const TScreen_02H1::TFindList& TScreen_02H1::SecondVisitList()
 {
-    static const TVisitList list = {
+    static const TFindList list = {
         {{"Binoculars", "i_binoculars"},
          {"Corkscrew", "i_corkscrew"},
          {"Car", "i_car"},
@@ -101,11 +94,15 @@ const TScreen_02H1::TVisitList& TScreen_02H1::SecondVisitList()
          {"Gift", "i_gift"},
          {"Medallion", "i_medallion"}},
         {},
+        // Given whether or not the corkscrew was among the listed objects.
+        "inventory_corkscrew",
+        "Corkscrew",
+        TFindOrder::LockedThenAlways,
     };
     return list;
 }
 
-TScreen_02H1::TScreen_02H1() : TOpeningScene(kInfo)
+TScreen_02H1::TScreen_02H1() : THiddenObjectScene(kInfo)
 {
     SaveBool("m_bBeauticianClosedClicked", m_bBeauticianClosedClicked);
     SaveBool("m_bEtuiClosedClicked", m_bEtuiClosedClicked);
@@ -132,8 +129,6 @@ TScreen_02H1::TScreen_02H1() : TOpeningScene(kInfo)
         {kScissors, LOC_GET_STRING("Some interactions are more complex. To cut a bow take scissors...")},
         {kScissorsTarget, LOC_GET_STRING("And use them on bow...")},
     };
-    m_firstPanelClosed.reset(MakeFunctor([this](hxCallbackArgs*) { OnFirstVisitPanelClosed(); }));
-    m_secondPanelClosed.reset(MakeFunctor([this](hxCallbackArgs*) { OnSecondVisitPanelClosed(); }));
 }
 
 TScreen_02H1::~TScreen_02H1() = default;
@@ -142,32 +137,17 @@ TScreen_02H1::~TScreen_02H1() = default;
 
 bool TScreen_02H1::TutorialStarted() const
 {
-    GameApp* app = App();
-    auto* s01 = app ? dynamic_cast<TScreen_01*>(app->GetScene(STATE_SCREEN_01)) : nullptr;
+    auto* s01 = SceneAt<TScreen_01>(STATE_SCREEN_01);
     return s01 && s01->m_bTutorialStarted;
 }
 
-bool TScreen_02H1::CorridorTrailer2Shown() const
+bool TScreen_02H1::SecondListWhen() const
 {
-    GameApp* app = App();
-    auto* s02 = app ? dynamic_cast<TScreen_02*>(app->GetScene(STATE_SCREEN_02)) : nullptr;
+    auto* s02 = SceneAt<TScreen_02>(STATE_SCREEN_02);
     return s02 && s02->m_bTrailer2Shown;
 }
 
 // ---------------------------------------------------------------- entering
-
-void TScreen_02H1::AddVisitList(const TVisitList& list)
-{
-    for (const TListEntry& e : list.pool)
-        AddHiddenObject(DisplayName(e.displayName), e.widget, 0, "", true, true, false, false);
-    KeepRandomHiddenObjects(list.kept);
-    // At the easiest level the list colours the entries that need an action first.
-    const bool marked = Difficulty() == 1;
-    for (const TListEntry& e : list.locked)
-        AddHiddenObject(DisplayName(e.displayName), e.widget, 0, "", false, true, false, marked);
-    for (const TListEntry& e : list.always)
-        AddHiddenObject(DisplayName(e.displayName), e.widget, 0, "", true, true, false, false);
-}
 
 void TScreen_02H1::Enter()
 {
@@ -178,7 +158,7 @@ void TScreen_02H1::Enter()
     AddTargetObject("Target_u_boot", kCursorUse);
     AddTargetObject("u_perfume_bottle", kCursorHand);
     AddTargetObject("u_funnel", kCursorHand);
-    AddVisitList(FirstVisitList());
+    AddFindList(FirstVisitList());
     FillObjectsList();
 
     // A saved list replaces the one just drawn: the first choice holds for the whole game.
@@ -188,18 +168,18 @@ void TScreen_02H1::Enter()
     if (!app)
         return;
     if (m_iCurState == kBetweenVisits) {
-        if (!CorridorTrailer2Shown()) {
+        if (!SecondListWhen()) {
             app->SwitchState(STATE_SCREEN_02, false);
             return;
         }
-        StartSecondVisit();
+        BuildSecondList();
     } else if (m_iCurState == kDone) {
         app->SwitchState(STATE_SCREEN_02, false);
         return;
     }
 
     if (IsTesterProfile())
-        if (auto* s01 = dynamic_cast<TScreen_01*>(app->GetScene(STATE_SCREEN_01)))
+        if (auto* s01 = SceneAt<TScreen_01>(STATE_SCREEN_01))
             s01->m_bTutorialStarted = true;
 
     app->m_tutorialWindow.SetSkipCallback(MakeFunctor([this](hxCallbackArgs*) { OnTutorialSkip(); }));
@@ -216,70 +196,14 @@ void TScreen_02H1::Enter()
     UpdateParticles();
 }
 
-void TScreen_02H1::StartSecondVisit()
+void TScreen_02H1::RegisterSecondListObjects()
 {
-    GameApp* app = App();
-    if (app)
-        SetHiddenObjectsList(&app->m_hoList);
-    ClearObjects(false, false, false, true);
     AddTargetObject("Target_u_gem", kCursorUse);
     for (const char* piece : {"u_gem_1", "u_gem_2", "u_gem_3", "medallion_closed"})
         AddTargetObject(piece, kCursorHand);
     AddUsableObject("u_lace", "Target_LaceGift", true, kCursorHand, false, false);
     AddUsableObject("u_looking_glass", "Target_u_looking_glass", true, kCursorHand, false, false);
     AddUsableObject("u_Olivias_photo", "Target_u_Olivias_photo", true, kCursorHand, false, false);
-    AddVisitList(SecondVisitList());
-    FillObjectsList();
-    m_iCurState = kSecondVisit;
-    UpdateParticles();
-}
-
-// ---------------------------------------------------------------- the end of a visit
-
-void TScreen_02H1::GiveReward(const char* displayName, const char* inventoryWidget, ThxFunctorBase* continuation)
-{
-    GameApp* app = App();
-    if (!app)
-        return;
-    const std::string name = LocGetInventory(displayName);
-    app->m_inventory.AddItem(name, inventoryWidget, nullptr, false, false);
-    app->m_foundWindow.Show({{inventoryWidget, name}}, continuation);
-}
-
-void TScreen_02H1::RefreshObjects()
-{
-    HideHiddenObjectWidgets();
-    ClearObjects(false, false, false, false);
-    if (m_iCurState == kFirstVisit) {
-        m_iCurState = kBetweenVisits;
-        GiveReward("Silver Flower", "inventory_silver_flower", m_firstPanelClosed.get());
-    } else if (m_iCurState == kSecondVisit) {
-        m_iCurState = kDone;
-        // Given whether or not the corkscrew was among the listed objects.
-        GiveReward("Corkscrew", "inventory_corkscrew", m_secondPanelClosed.get());
-    }
-}
-
-void TScreen_02H1::OnFirstVisitPanelClosed()
-{
-    // The tester goes on to the second visit without the corridor's cut-scene.
-    if (IsTesterProfile())
-        StartSecondVisit();
-    else
-        m_fReturnTime = float(GetGameTime()) + kReturnDelay;
-}
-
-void TScreen_02H1::OnSecondVisitPanelClosed()
-{
-    m_fReturnTime = float(GetGameTime()) + kReturnDelay;
-}
-
-void TScreen_02H1::CheatComplete()
-{
-    if (m_iCurState == kFirstVisit)
-        RefreshObjects();
-    if (m_iCurState == kSecondVisit)
-        RefreshObjects();
 }
 
 // ---------------------------------------------------------------- frames and leaving
@@ -293,10 +217,6 @@ void TScreen_02H1::UpdateScene()
     if (m_iCurrentMessage == 0 && m_fFirstClickTime != 0.0f && now > m_fFirstClickTime + kFirstClickDelay) {
         NextTutorialStep();
         m_fFirstClickTime = 0.0f;
-    }
-    if (m_fReturnTime != 0.0f && now > m_fReturnTime) {
-        ChangeScreen(app->GetScene(STATE_SCREEN_02), SwitchToScreen(STATE_SCREEN_02), "", false);
-        m_fReturnTime = 0.0f;
     }
     if (!app->m_tutorialWindow.IsEnabled())
         return;
@@ -312,15 +232,6 @@ void TScreen_02H1::UpdateScene()
         app->m_tutorialWindow.Close();
         ShowTutorialStep();
     }
-}
-
-void TScreen_02H1::GoBack()
-{
-    if (GameAnim::IsPlaying("screen\\fadeinfadeout\\fadeout_animation.xml"))
-        return;
-    PlaySound("SE_CLICK_CHANGESCREEN");
-    GameApp* app = App();
-    ChangeScreen(app ? app->GetScene(STATE_SCREEN_02) : nullptr, SwitchToScreen(STATE_SCREEN_02), "", false);
 }
 
 bool TScreen_02H1::OnMouseDown(int x, int y, int button, int clicks)
@@ -381,12 +292,9 @@ void TScreen_02H1::OnTargetObjectClick(hxWidget* widget)
 {
     const std::string name = NameOf(widget);
     const std::string carried = CarriedItem();
-    if (name == "Target_Back") {
-        if (carried.empty()) {
-            GameApp* app = App();
-            ChangeScreen(app ? app->GetScene(STATE_SCREEN_02) : nullptr, SwitchToScreen(STATE_SCREEN_02), "", false);
-        }
-    } else if (name == "beautician_closed") {
+    if (ClickBack(name))
+        return;
+    if (name == "beautician_closed") {
         PlaySound("SE_x2h_paper");
         m_bBeauticianClosedClicked = true;
         PlaySavedAnimation("click_beautician_closed");
@@ -540,17 +448,7 @@ void TScreen_02H1::UpdateSceneParticles()
 
 void TScreen_02H1::ShowTutorialStep()
 {
-    GameApp* app = App();
-    if (!app)
-        return;
-    const bool inTable = m_iCurrentMessage >= 0 && m_iCurrentMessage < int(m_tutorial.size());
-    const TStep* step = inTable ? &m_tutorial[size_t(m_iCurrentMessage)] : nullptr;
-    if (step && !step->widget.empty()) {
-        if (app->m_tutorialWindow.IsEnabled())
-            app->m_tutorialWindow.Show(step->text, step->widget, false, nullptr);
-    } else {
-        app->m_tutorialWindow.Close();
-    }
+    TChapterScene::ShowTutorialStep(m_tutorial, m_iCurrentMessage);
     UpdateParticles();
 }
 
@@ -603,22 +501,6 @@ bool TScreen_02H1::MakeHint()
     }
     HintNothingToDo();
     return false;
-}
-
-bool TScreen_02H1::HasPendingActions(std::vector<int>& visited)
-{
-    if (Contains(visited, kSceneKey))
-        return false;
-    visited.push_back(kSceneKey);
-    return m_iCurState == kFirstVisit || m_iCurState == kSecondVisit ||
-           (m_iCurState == kBetweenVisits && CorridorTrailer2Shown());
-}
-
-void TScreen_02H1::CollectScreens(std::vector<int>& visited)
-{
-    GameApp* app = App();
-    if (THiddenObjectGame* corridor = app ? app->GetScene(STATE_SCREEN_02) : nullptr)
-        corridor->CollectScreens(visited);
 }
 
 THiddenObjectGame* NewScreen_02H1()

@@ -36,13 +36,6 @@ const char* const kDoorOpen = "screen\\screen_03\\d_open.xml";
 constexpr float kDoorFrames = 20.0f;
 constexpr float kMaxStep = 0.1f;
 
-template <class T>
-T* SceneOf(int state)
-{
-    GameApp* app = GetGameApp();
-    return app ? dynamic_cast<T*>(app->GetScene(state)) : nullptr;
-}
-
 hxAnimation* Animation(const char* file)
 {
     hxAnimationManager* m = hxAnimationManager::Get();
@@ -62,15 +55,15 @@ void HideUntilPickable(THiddenObjectGame& scene, std::initializer_list<std::pair
             std::any_of(list.begin(), list.end(), [&](const auto& p) { return p.widgetName == widget; });
         if (registered)
             continue;
-        TOpeningScene::SetWidgetVisible(widget, false);
+        TChapterScene::SetWidgetVisible(widget, false);
         if (*object.second)
-            TOpeningScene::SetWidgetVisible(object.second, false);
+            TChapterScene::SetWidgetVisible(object.second, false);
     }
 }
 
 } // namespace
 
-TScreen_03::TScreen_03() : TOpeningScene(kInfo)
+TScreen_03::TScreen_03() : TLocationScene(kInfo)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -131,9 +124,6 @@ TScreen_03::TScreen_03() : TOpeningScene(kInfo)
     CreateTrailer("screen\\Trailer_03_Conductor_2_aboutdexter", 1);
     CreateTrailer("screen\\Trailer_03_Boy_Talk", 2);
     CreateTrailer("screen\\Trailer_03_Boy_music_box", 3);
-    m_trailerEnds[0].reset(MakeFunctor([this](hxCallbackArgs*) { OnTrailer1End(); }));
-    m_trailerEnds[1].reset(MakeFunctor([this](hxCallbackArgs*) { OnTrailer2End(); }));
-    m_trailerEnds[2].reset(MakeFunctor([this](hxCallbackArgs*) { OnTrailer3End(); }));
     m_musicBoxZoomClosed.reset(MakeFunctor([this](hxCallbackArgs*) { OnMusicBoxZoomClosed(); }));
 
     DealsIn("inventory_towel", "Towel");
@@ -191,7 +181,7 @@ void TScreen_03::Enter()
     CloseAllZooms();
     LoadState(false);
     ReopenSavedZoom();
-    const TScreen_05* steamRoom = SceneOf<TScreen_05>(STATE_SCREEN_05);
+    const TScreen_05* steamRoom = SceneAt<TScreen_05>(STATE_SCREEN_05);
     if (steamRoom && steamRoom->m_bTrailer1Shown && !m_bConductorShowPlayed) {
         PlaySavedAnimation("conductor_show");
         m_bConductorShowPlayed = true;
@@ -212,7 +202,7 @@ void TScreen_03::Enter()
 
 void TScreen_03::LoadState(bool flagsOnly)
 {
-    TOpeningScene::LoadState(flagsOnly);
+    TChapterScene::LoadState(flagsOnly);
     // A damaged save must not leave the bug on neither spot, where no click reaches it.
     if (m_iBugPos != 1 && m_iBugPos != 2)
         m_iBugPos = 1;
@@ -232,7 +222,7 @@ void TScreen_03::ShowZoom(int k, bool open, bool animated)
         if (!(animated && frame && frame->IsAnimating()))
             Say(LOC_GET_STRING("It feels like somebody just gone without even touchin his meal... how strange..."));
     }
-    TOpeningScene::ShowZoom(k, open, animated);
+    TChapterScene::ShowZoom(k, open, animated);
     // The napkin and the chicken it wraps belong to zoom 2.
     if (k == 2 && m_bZoom2 == open) {
         if (open)
@@ -260,7 +250,7 @@ void TScreen_03::UpdateScene()
 
 void TScreen_03::OnTargetObjectMouseEnter(hxCallbackArgs* args)
 {
-    TOpeningScene::OnTargetObjectMouseEnter(args);
+    TChapterScene::OnTargetObjectMouseEnter(args);
     auto* w = args ? static_cast<hxWidget*>(args->sender) : nullptr;
     if (w && w->GetName() == "Target_Screen_04")
         m_DoorSpring.target = 1.0f;
@@ -268,7 +258,7 @@ void TScreen_03::OnTargetObjectMouseEnter(hxCallbackArgs* args)
 
 void TScreen_03::OnTargetObjectMouseLeave(hxCallbackArgs* args)
 {
-    TOpeningScene::OnTargetObjectMouseLeave(args);
+    TChapterScene::OnTargetObjectMouseLeave(args);
     auto* w = args ? static_cast<hxWidget*>(args->sender) : nullptr;
     if (w && w->GetName() == "Target_Screen_04")
         m_DoorSpring.target = 0.0f;
@@ -305,7 +295,7 @@ void TScreen_03::UpdateSceneParticles()
     SetWidgetVisible("Target_zoom_4", !m_bShpingaletClicked);
     SetWidgetVisible("dog_idle_ani", !m_bTastyChickenUsed);
 
-    const TScreen_13* cab = SceneOf<TScreen_13>(STATE_SCREEN_13);
+    const TScreen_13* cab = SceneAt<TScreen_13>(STATE_SCREEN_13);
     const bool conductorHere = !(cab && cab->m_bTrainGoPlayed);
     SetWidgetVisible("Conductor_idle", conductorHere);
     SetWidgetVisible("Target_Conductor", conductorHere);
@@ -537,7 +527,7 @@ void TScreen_03::OnUsableObjectUsed(TUsableObject& object)
         AddPickableObject("z2_tasty_chiken", "inventory_tasty_chiken",
                           LOC_GET_PICITEM("inventory_tasty_chiken", "Tasty Chiken"), "", true, false);
     }
-    TOpeningScene::OnUsableObjectUsed(object);
+    TChapterScene::OnUsableObjectUsed(object);
     UpdateParticles();
 }
 
@@ -576,7 +566,7 @@ void TScreen_03::OnPickableObjectPicked(hxWidget* widget, TPickableObject& objec
         PlaySavedAnimation("z5_music_box_play");
         UpdateParticles();
     }
-    TOpeningScene::OnPickableObjectPicked(widget, object);
+    TChapterScene::OnPickableObjectPicked(widget, object);
 }
 
 // ---- animation ends ----
@@ -624,21 +614,17 @@ void TScreen_03::OnMusicBoxZoomClosed()
 
 void TScreen_03::StartTrailer(int ordinal)
 {
-    GameApp* app = App();
-    if (app && app->musicTracks)
-        app->musicTracks->SelectMusicTrack(1);
-    TTrailer* trailer = Trailers()[size_t(ordinal - 1)].get();
-    trailer->Init();
-    trailer->Start(m_trailerEnds[ordinal - 1].get());
-    if (app)
-        app->m_inventory.HideHud();
+    static constexpr void (TScreen_03::*kEnds[])() = {&TScreen_03::OnTrailer1End, &TScreen_03::OnTrailer2End,
+                                                      &TScreen_03::OnTrailer3End};
+    if (ordinal >= 1 && ordinal <= int(std::size(kEnds)))
+        StartCutScene(Trailer(ordinal), [this, end = kEnds[ordinal - 1]] { (this->*end)(); });
     UpdateParticles();
 }
 
 void TScreen_03::OnSceneEnterComplete()
 {
     // One cut-scene at a time: a second one that is due runs on the next entry.
-    const TScreen_06* hub = SceneOf<TScreen_06>(STATE_SCREEN_06);
+    const TScreen_06* hub = SceneAt<TScreen_06>(STATE_SCREEN_06);
     if (!m_bTrailer1Played)
         StartTrailer(1);
     else if (!m_bTrailer2Played && hub && hub->m_b4CatchBlackWidowPlayed)
@@ -805,7 +791,7 @@ bool TScreen_03::MakeHint()
 
 bool TScreen_03::HasOwnPendingActions()
 {
-    const TScreen_06* hub = SceneOf<TScreen_06>(STATE_SCREEN_06);
+    const TScreen_06* hub = SceneAt<TScreen_06>(STATE_SCREEN_06);
     return !m_bTrailer1Played || Zoom1HasWork() || Zoom2HasWork() || Zoom3HasWork() || Zoom4HasWork() ||
            Zoom5HasWork() || (!m_bTrailer2Played && hub && hub->m_b4CatchBlackWidowPlayed) ||
            (m_bTrailer3Playing && !m_bTrailer3Played);

@@ -3,12 +3,12 @@
 // music box, and the glass door to the coal wagon, whose door swings ajar under the mouse
 // once its latch is open.
 // The members other scenes read are public and keep their names.
-#include "scenes/opening/OpeningScene.h"
+#include "scenes/common/LocationScene.h"
 #include "studio/hxMotion.h"
 
 #include <memory>
 
-class TScreen_03 : public TOpeningScene {
+class TScreen_03 : public TLocationScene {
 public:
     TScreen_03();
     ~TScreen_03() override;
@@ -93,6 +93,5 @@ private:
     bool HintToClose();
 
     // The trailers and the zoom frame do not own the functors they are given.
-    std::unique_ptr<ThxFunctorBase> m_trailerEnds[3];
     std::unique_ptr<ThxFunctorBase> m_musicBoxZoomClosed;
 };

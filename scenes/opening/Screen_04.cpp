@@ -69,7 +69,7 @@ void KeepCarried()
 
 } // namespace
 
-TScreen_04::TScreen_04() : TOpeningScene(kInfo)
+TScreen_04::TScreen_04() : TLocationScene(kInfo)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -158,15 +158,13 @@ bool TScreen_04::WirePuzzleSolved() const
 
 bool TScreen_04::HubTrailer2Shown() const
 {
-    GameApp* app = App();
-    auto* hub = app ? dynamic_cast<TScreen_06*>(app->GetScene(STATE_SCREEN_06)) : nullptr;
+    auto* hub = SceneAt<TScreen_06>(STATE_SCREEN_06);
     return hub && hub->m_bTrailer2Shown;
 }
 
 int TScreen_04::CabTapeUsed() const
 {
-    GameApp* app = App();
-    auto* cab = app ? dynamic_cast<TScreen_13*>(app->GetScene(STATE_SCREEN_13)) : nullptr;
+    auto* cab = SceneAt<TScreen_13>(STATE_SCREEN_13);
     return cab ? cab->m_iMaskingTapeUsed : 0;
 }
 
@@ -260,7 +258,7 @@ std::string TScreen_04::GetClueKey()
 
 void TScreen_04::LoadState(bool flagsOnly)
 {
-    TOpeningScene::LoadState(flagsOnly);
+    TChapterScene::LoadState(flagsOnly);
     // A save is outside input: keep the counters within what play can reach, so that
     // the numbered animations and the wheel readings stay in range.
     m_iScoopUsed = std::clamp(m_iScoopUsed, 0, kScoops);
@@ -347,7 +345,7 @@ void TScreen_04::ShowZoom(int k, bool open, bool animated)
     TZoomScreenFrame* frame = ZoomFrame(k);
     if (animated && frame && frame->IsAnimating())
         return;
-    TOpeningScene::ShowZoom(k, open, animated);
+    TChapterScene::ShowZoom(k, open, animated);
     if (k != 2)
         return;
     if (open) {
@@ -614,7 +612,7 @@ void TScreen_04::OnPickableObjectPicked(hxWidget* widget, TPickableObject& objec
         }
         UpdateParticles();
     }
-    TOpeningScene::OnPickableObjectPicked(widget, object);
+    TChapterScene::OnPickableObjectPicked(widget, object);
 }
 
 // ---- hints and pending work ----
@@ -777,17 +775,7 @@ void TScreen_04::CollectScreens(std::vector<int>& visited)
 
 void TScreen_04::ShowTutorialStep()
 {
-    GameApp* app = App();
-    if (!app)
-        return;
-    const bool inTable = m_iTutorialStep >= 0 && m_iTutorialStep < int(m_tutorialSteps.size()) &&
-                         !m_tutorialSteps[size_t(m_iTutorialStep)].widget.empty();
-    if (inTable && app->m_tutorialWindow.IsEnabled()) {
-        const TTutorialStep& step = m_tutorialSteps[size_t(m_iTutorialStep)];
-        app->m_tutorialWindow.Show(step.text, step.widget, false, nullptr);
-    }
-    if (!inTable)
-        app->m_tutorialWindow.Close();
+    TChapterScene::ShowTutorialStep(m_tutorialSteps, m_iTutorialStep);
 }
 
 void TScreen_04::NextTutorialStep()

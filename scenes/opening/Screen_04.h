@@ -2,10 +2,10 @@
 // TScreen_04: the coal wagon, with the code box (zoom 1), the stoker machine (zoom 2) and
 // the heap of sand and coal (zoom 3); the way to both puzzles, the steam room and the cab.
 // The members other scenes read are public and keep their names.
-#include "scenes/opening/OpeningScene.h"
+#include "scenes/common/LocationScene.h"
 #include "scenes/opening/Screen_04_CodeWheels.h"
 
-class TScreen_04 : public TOpeningScene {
+class TScreen_04 : public TLocationScene {
 public:
     TScreen_04();
     ~TScreen_04() override;

@@ -25,23 +25,26 @@
 
 namespace {
 
-const TSceneInfo kInfo = {"04P1", STATE_SCREEN_04P1, TSceneKind::Puzzle, "screen\\Screen_04_p1\\",
-                          "Screen_04P1_State", "Screen_04P1", 1041, 4, 1};
+const TSceneInfo kInfo = {"04P1",
+                          STATE_SCREEN_04P1,
+                          TSceneKind::Puzzle,
+                          "screen\\Screen_04_p1\\",
+                          "Screen_04P1_State",
+                          "Screen_04P1",
+                          1041,
+                          4,
+                          1,
+                          STATE_SCREEN_04,
+                          STATE_SCREEN_04,
+                          TScreen_04P1::kSkipCallback,
+                          TSkipTimeUnit::WholeSeconds};
 
 const char* const kLens = "inventory_lens";
 const char* const kBug = "inventory_mechanical_bug";
-const char* const kFadeOut = "screen\\fadeinfadeout\\fadeout_animation.xml";
-
-float Now()
-{
-    return static_cast<float>(GetGameTime());
-}
-
 } // namespace
 
-TScreen_04P1::TScreen_04P1() : TOpeningScene(kInfo)
+TScreen_04P1::TScreen_04P1() : TPuzzleScene(kInfo)
 {
-    SaveSeconds("m_fSkipPassedTime", m_fSkipPassedTime);
     SaveBool("m_bLensUsed", m_bLensUsed);
     SaveBool("m_bMechanicalBugUsed", m_bMechanicalBugUsed);
     SaveBool("m_bKrishkClicked", m_bKrishkClicked);
@@ -51,18 +54,9 @@ TScreen_04P1::TScreen_04P1() : TOpeningScene(kInfo)
         SaveAnimation(file, nullptr);
     DealsIn(kLens, "Lens");
     DealsIn(kBug, "Mechanical Bug");
-    m_skipFunctor.reset(MakeFunctor([this](hxCallbackArgs* a) { OnSkip(a); }));
-    hxRegisterCallback::RegisterCallback(kSkipCallback, m_skipFunctor.get());
 }
 
-TScreen_04P1::~TScreen_04P1()
-{
-    // Another lock object may hold the name by now; only our own registration goes.
-    auto& map = hxRegisterCallback::GetCallbackMap();
-    auto it = map.find(kSkipCallback);
-    if (it != map.end() && it->second == m_skipFunctor.get())
-        hxRegisterCallback::UnregisterCallback(kSkipCallback);
-}
+TScreen_04P1::~TScreen_04P1() = default;
 
 std::string TScreen_04P1::InstructionText()
 {
@@ -94,32 +88,11 @@ void TScreen_04P1::Enter()
     GiveTesterItems();
     LoadState(false);
     SelectMusic();
-    if (app) {
-        if (m_iCurState == 1) {
-            app->m_hintManager.EnterSkipMode(kSkipCallback, m_fSkipPassedTime);
-            app->m_inGameMenu.SetFinalAction(InstructionText());
-        } else {
-            app->m_inGameMenu.SetFinalAction("");
-        }
-        // The lock is quiet whether or not the train moves.
-        if (app->ambienceTracks)
-            app->ambienceTracks->SelectAmbientTrack(1);
-    }
+    OfferSkipIfPlayable();
+    // The lock is quiet whether or not the train moves.
+    SelectAmbientTrack(1);
     PlayFadeIn();
     UpdateParticles();
-}
-
-void TScreen_04P1::SaveState()
-{
-    if (GameApp* app = App())
-        m_fSkipPassedTime = app->m_hintManager.GetSkipElapsed();
-    TOpeningScene::SaveState();
-}
-
-bool TScreen_04P1::OnMouseDown(int x, int y, int, int)
-{
-    GameApp* app = App();
-    return app && app->m_inventory.HitTest(x, y, 0, 0);
 }
 
 bool TScreen_04P1::OnMouseUp(int, int, int, int)
@@ -130,21 +103,14 @@ bool TScreen_04P1::OnMouseUp(int, int, int, int)
 
 void TScreen_04P1::GoBack()
 {
-    if (GameAnim::IsPlaying(kFadeOut))
-        return;
-    PlaySound("SE_CLICK_CHANGESCREEN");
+    BackControlClick();
 }
 
 // ---- every frame ----
 
 void TScreen_04P1::UpdateScene()
 {
-    const float now = Now();
-    if (m_fReturnTime != 0.0f && now >= m_fReturnTime) {
-        ExitTo(STATE_SCREEN_04, "", "");
-        m_fReturnTime = 0.0f;
-    }
-
+    const float now = GameNow();
     const float mx = static_cast<float>(GetMouseX()), my = static_cast<float>(GetMouseY());
     // The two ornaments look at the pointer from their pivots (281, 64) and (746, 64).
     if (ui::Find("b_entourage1") && ui::Find("b_entourage2")) {
@@ -164,17 +130,11 @@ void TScreen_04P1::OnTargetObjectClick(hxWidget* widget)
 {
     if (!widget)
         return;
-    GameApp* app = App();
     const std::string name = widget->GetName();
     const std::string carried = CarriedItem();
-
-    if (name == "Target_Back") {
-        if (carried.empty()) {
-            ExitTo(STATE_SCREEN_04, "", "");
-            if (app)
-                m_fSkipPassedTime = app->m_hintManager.GetSkipElapsed();
-        }
-    } else if (name == "b_entourage1" || name == "b_entourage2") {
+    if (ClickBack(name))
+        return;
+    if (name == "b_entourage1" || name == "b_entourage2") {
         PlaySceneAnimation("ani_blink_bug_light.xml", nullptr, false);
     } else if (name == "Target_click_krishk") {
         PlaySound("SE_s04p1_krishk");
@@ -239,10 +199,7 @@ void TScreen_04P1::StartPuzzle()
     AddTargetObject("Target_game_level_number", kCursorArrow);
     Say(LOC_GET_STRING("A-ha! Now I may launch this mechanical bug to push all buttons and open the lock."));
     m_iCurState = 1;
-    if (GameApp* app = App()) {
-        app->m_hintManager.EnterSkipMode(kSkipCallback, m_fSkipPassedTime);
-        app->m_inGameMenu.SetFinalAction(InstructionText());
-    }
+    BeginPlay();
     m_iLevel = 0;
     LoadLevel();
 }
@@ -250,17 +207,14 @@ void TScreen_04P1::StartPuzzle()
 void TScreen_04P1::OnPuzzleSolved()
 {
     m_iCurState = 2;
-    if (GameApp* app = App())
-        app->m_inGameMenu.SetFinalAction("");
-    m_fReturnTime = Now() + 2.0f;
+    FinishPuzzle();
 }
 
-void TScreen_04P1::OnSkip(hxCallbackArgs*)
+void TScreen_04P1::OnSkip()
 {
     OnPuzzleSolved();
     UpdateParticles();
-    if (GameApp* app = App())
-        app->m_hintManager.LeaveSkipMode();
+    OnSkipped();
 }
 
 void TScreen_04P1::PlayCellHit(const TLockCell& cell)
@@ -349,13 +303,6 @@ bool TScreen_04P1::HasOwnPendingActions()
     if (m_bLensUsed && !m_bMechanicalBugUsed && HasItem(kBug))
         return true;
     return m_iCurState == 1;
-}
-
-void TScreen_04P1::CollectScreens(std::vector<int>& visited)
-{
-    GameApp* app = App();
-    if (THiddenObjectGame* wagon = app ? app->GetScene(STATE_SCREEN_04) : nullptr)
-        wagon->CollectScreens(visited);
 }
 
 THiddenObjectGame* NewScreen_04P1()

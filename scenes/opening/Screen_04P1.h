@@ -1,10 +1,10 @@
 #pragma once
 // TScreen_04P1: the mechanical-bug lock (stage m_iCurState: 0 bug not in the lock, 1 boards played, 2 lock open).
 // The members other scenes read are public and keep their names.
-#include "scenes/opening/OpeningScene.h"
+#include "scenes/common/PuzzleScene.h"
 #include "scenes/opening/Screen_04P1_Board.h"
 
-class TScreen_04P1 : public TOpeningScene, public TBugLockBoard {
+class TScreen_04P1 : public TPuzzleScene, public TBugLockBoard {
 public:
     // The named callback the HUD skip invokes.
     static constexpr const char* kSkipCallback = "s_04P1_skip";
@@ -14,40 +14,33 @@ public:
 
     // ---- TGameScreen ----
     void Enter() override;
-    // Stores the skip time spent so far, then writes the record.
-    void SaveState() override;
-    bool OnMouseDown(int x, int y, int button, int clicks) override;
     // Any button released lets go of the bug.
     bool OnMouseUp(int x, int y, int button, int clicks) override;
     // The HUD back control only clicks; "Target_Back" leaves.
     void GoBack() override;
-    bool CanGoBack() override { return true; }
     void CheatComplete() override {}
 
     // ---- THiddenObjectGame ----
     bool MakeHint() override;
     void OnTargetObjectClick(hxWidget* widget) override;
-    bool CombineInventoryItems(hxWidget*, hxWidget*) override { return false; }
-    // The lock leads nowhere of its own: the coal wagon's list stands for it.
-    void CollectScreens(std::vector<int>& visited) override;
 
     // ---- the puzzle ----
     // The bug is in the lock: the boards begin.
     void StartPuzzle();
     // The lock is open (third board won or skipped): back to the coal wagon 2 s later.
     void OnPuzzleSolved() override;
-    void OnSkip(hxCallbackArgs* args);
+    void OnSkip() override;
+    bool IsPlayable() const override { return m_iCurState == 1; }
+    std::string TaskText() const override { return InstructionText(); }
     // The task text shown while the boards are played.
     static std::string InstructionText();
     // "Solve N parts of puzzle ..." for the present board.
     std::string LevelLineText() const;
 
-    float m_fSkipPassedTime = 0.0f;
     bool m_bLensUsed = false;
     bool m_bMechanicalBugUsed = false;
     bool m_bKrishkClicked = false;
     // m_bBugCaptured lives with the board.
-    float m_fReturnTime = 0.0f; // game time of the return to the coal wagon, 0 none
 
 protected:
     void UpdateSceneParticles() override;
@@ -59,7 +52,4 @@ protected:
     void PlayCellHit(const TLockCell& cell) override;
     void OnBoardWon() override;
     void OnRunLost() override;
-
-private:
-    std::unique_ptr<ThxFunctorBase> m_skipFunctor;
 };

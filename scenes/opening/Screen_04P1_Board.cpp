@@ -247,13 +247,3 @@ void TBugLockBoard::OnCellHit(int index)
     m_iBouncesLeft -= 1;
     ShowBoard();
 }
-
-std::string FillNumber(const std::string& text, int number)
-{
-    const size_t at = text.find("%d");
-    if (at == std::string::npos)
-        return text;
-    std::string out = text;
-    out.replace(at, 2, std::to_string(number));
-    return out;
-}

@@ -3,6 +3,8 @@
 // points with column + row odd), edge walls and buttons, interior obstacles, the three
 // boards, dragging and turning the bug, its run and bounces and the sequence of boards.
 // Pure logic: what the scene shows and plays goes through the protected hooks.
+#include "scenes/common/SceneText.h"
+
 #include <set>
 #include <string>
 #include <vector>
@@ -80,6 +82,3 @@ protected:
     virtual void OnPuzzleSolved() {}
 };
 
-// Fills the first "%d" of a (translated) text with a number; everything else stays as it
-// reads, so a translation carrying other conversions is shown, never interpreted.
-std::string FillNumber(const std::string& text, int number);

@@ -25,6 +25,10 @@ TSceneInfo MakeInfo()
                        "Screen_04P2_State", "Screen_04P2", 1042};
     info.musicTrack = 4;
     info.ambientTrack = 1;
+    info.parentState = STATE_SCREEN_04;
+    info.afterWinState = STATE_SCREEN_04;
+    info.skipCallback = TScreen_04P2::kSkipCallback;
+    info.skipTimeUnit = TSkipTimeUnit::WholeSeconds;
     return info;
 }
 const TSceneInfo kInfo = MakeInfo();
@@ -42,9 +46,8 @@ bool IsBoardState(int state)
 
 } // namespace
 
-TScreen_04P2::TScreen_04P2() : TOpeningScene(kInfo)
+TScreen_04P2::TScreen_04P2() : TPuzzleScene(kInfo)
 {
-    SaveSeconds("m_fSkipPassedTime", m_fSkipPassedTime);
     SaveBool("m_bOiler2Used", m_bOiler2Used);
     SaveBool("m_bIndicatorBulbUsed", m_bIndicatorBulbUsed);
     SaveAnimation("use_oiler2.xml", nullptr);
@@ -55,47 +58,25 @@ TScreen_04P2::TScreen_04P2() : TOpeningScene(kInfo)
 
     DealsIn("inventory_oiler2", "Oiler");
     DealsIn("inventory_indicator_bulb", "Indicator Bulb");
-
-    m_skip.reset(MakeFunctor([this](hxCallbackArgs*) { OnSkip(); }));
-    hxRegisterCallback::RegisterCallback(kSkipCallback, m_skip.get());
 }
 
-TScreen_04P2::~TScreen_04P2()
-{
-    // Only while the name is still ours: a newer scene object may hold it.
-    auto& callbacks = hxRegisterCallback::GetCallbackMap();
-    auto it = callbacks.find(kSkipCallback);
-    if (it != callbacks.end() && it->second == m_skip.get())
-        hxRegisterCallback::UnregisterCallback(kSkipCallback);
-}
+TScreen_04P2::~TScreen_04P2() = default;
 
 // ---- entering, leaving, saving ----
 
-void TScreen_04P2::Enter()
+void TScreen_04P2::RegisterObjects()
 {
-    // A return still pending from an earlier visit (left or loaded over meanwhile) must not
-    // send this visit straight back.
-    m_fReturnTime = 0.0f;
-    EnterCommonSteps();
-    AddTargetObject("Target_Back", kCursorBack);
     AddTargetObject("Target_use_oiler2", kCursorUse);
-    GiveTesterItems();
-    LoadState(false);
-    SelectMusic();
-    Update();
-    GameApp* app = App();
-    if (app) {
-        if (IsBoardState(m_iCurState)) {
-            app->m_hintManager.EnterSkipMode(kSkipCallback, m_fSkipPassedTime);
-            app->m_inGameMenu.SetFinalAction(TaskLine());
-        } else {
-            app->m_inGameMenu.SetFinalAction("");
-        }
-        if (app->ambienceTracks)
-            app->ambienceTracks->SelectAmbientTrack(uint16_t(Info().ambientTrack));
-    }
-    PlayFadeIn();
-    UpdateParticles();
+}
+
+std::string TScreen_04P2::TaskText() const
+{
+    return TaskLine();
+}
+
+bool TScreen_04P2::IsPlayable() const
+{
+    return IsBoardState(m_iCurState);
 }
 
 TiXmlElement* TScreen_04P2::SavedRecord() const
@@ -108,11 +89,7 @@ TiXmlElement* TScreen_04P2::SavedRecord() const
 
 void TScreen_04P2::SaveState()
 {
-    // The skip recharge spent so far goes with the record while a board is being wired here.
-    GameApp* app = App();
-    if (app && app->m_pCurrentScreen == this && app->m_hintManager.IsSkipMode() && IsBoardState(m_iCurState))
-        m_fSkipPassedTime = app->m_hintManager.GetSkipElapsed();
-    TOpeningScene::SaveState();
+    TPuzzleScene::SaveState();
     // The lamps and wires follow the members, colour by colour.
     if (TiXmlElement* record = SavedRecord())
         m_board.Write(record);
@@ -120,7 +97,7 @@ void TScreen_04P2::SaveState()
 
 void TScreen_04P2::LoadState(bool flagsOnly)
 {
-    TOpeningScene::LoadState(flagsOnly);
+    TChapterScene::LoadState(flagsOnly);
     if (const TiXmlElement* record = SavedRecord())
         m_board.Read(record); // also ends any drawing and rebuilds the cells
     // A damaged save must not name a board that does not exist.
@@ -135,8 +112,7 @@ void TScreen_04P2::LoadState(bool flagsOnly)
 void TScreen_04P2::GoBack()
 {
     // The HUD's back control only clicks here; the way out is "Target_Back".
-    if (!GameAnim::IsPlaying("screen\\fadeinfadeout\\fadeout_animation.xml"))
-        PlaySound("SE_CLICK_CHANGESCREEN");
+    BackControlClick();
 }
 
 bool TScreen_04P2::OnMouseDown(int x, int y, int, int)
@@ -145,14 +121,6 @@ bool TScreen_04P2::OnMouseDown(int x, int y, int, int)
         PlaySound("SE_CLICK_FAIL");
     GameApp* app = App();
     return app && app->m_inventory.HitTest(x, y, 0, 0);
-}
-
-void TScreen_04P2::CollectScreens(std::vector<int>& visited)
-{
-    // The panel adds nothing of its own: the coal wagon answers for it.
-    if (GameApp* app = App())
-        if (THiddenObjectGame* wagon = app->GetScene(STATE_SCREEN_04))
-            wagon->CollectScreens(visited);
 }
 
 // ---- clicks ----
@@ -166,13 +134,8 @@ void TScreen_04P2::OnTargetObjectClick(hxWidget* widget)
     if (!app)
         return;
     const std::string carried = CarriedItem();
-    if (name == "Target_Back") {
-        if (!carried.empty())
-            return;
-        ExitTo(STATE_SCREEN_04, "", "");
-        m_fSkipPassedTime = app->m_hintManager.GetSkipElapsed();
+    if (ClickBack(name))
         return;
-    }
     if (name == "Target_use_oiler2") {
         if (carried.empty()) {
             // Once oiled the hatch is no longer rusty: no remark then.
@@ -231,10 +194,7 @@ void TScreen_04P2::NextLevel()
     UpdateParticles();
     ++m_iCurState;
     PlaySceneAnimation("startlevel_" + std::to_string(m_iCurState) + ".xml", nullptr, false);
-    if (GameApp* app = App()) {
-        app->m_hintManager.EnterSkipMode(kSkipCallback, m_fSkipPassedTime);
-        app->m_inGameMenu.SetFinalAction(TaskLine());
-    }
+    BeginPlay();
 }
 
 void TScreen_04P2::Win()
@@ -242,11 +202,7 @@ void TScreen_04P2::Win()
     PlaySound("SE_s04p2_win");
     m_iCurState = kWon;
     PlaySavedAnimation("WIN_04_p2");
-    if (GameApp* app = App()) {
-        app->m_inGameMenu.SetFinalAction("");
-        app->m_hintManager.LeaveSkipMode();
-    }
-    m_fReturnTime = float(GetGameTime()) + 2.0f;
+    FinishPuzzle();
 }
 
 void TScreen_04P2::OnSkip()
@@ -258,8 +214,7 @@ void TScreen_04P2::OnSkip()
             a->GoToEnd();
     Win();
     UpdateParticles();
-    if (GameApp* app = App())
-        app->m_hintManager.LeaveSkipMode();
+    OnSkipped();
 }
 
 // ---- hints and pending work ----
@@ -276,13 +231,8 @@ bool TScreen_04P2::MakeHint()
     return false;
 }
 
-bool TScreen_04P2::HasPendingActions(std::vector<int>& visited)
+bool TScreen_04P2::HasOwnPendingActions()
 {
-    const int key = Info().sceneKey;
-    for (int v : visited)
-        if (v == key)
-            return false;
-    visited.push_back(key);
     return (!m_bOiler2Used && HasItem("inventory_oiler2")) ||
            (m_bOiler2Used && !m_bIndicatorBulbUsed && HasItem("inventory_indicator_bulb")) ||
            IsBoardState(m_iCurState);
@@ -298,10 +248,6 @@ void TScreen_04P2::PlayFailSounds(int count)
 
 void TScreen_04P2::UpdateScene()
 {
-    if (m_fReturnTime != 0.0f && GetGameTime() > m_fReturnTime) {
-        ExitTo(STATE_SCREEN_04, "", "");
-        m_fReturnTime = 0.0f;
-    }
     if (IsBoardState(m_iCurState) && m_board.AreAllChainsComplete())
         NextLevel();
     if (m_board.m_iCurColor == TWireBoard::kNone)

@@ -5,10 +5,10 @@
 // A lamp panel behind a rusted hatch in the coal wagon: oiled and given its missing bulb, it
 // offers six wiring boards in turn (TWireBoard); after the sixth the panel lights up and the
 // scene returns to the coal wagon by itself.
-#include "scenes/opening/OpeningScene.h"
+#include "scenes/common/PuzzleScene.h"
 #include "scenes/opening/WireBoard.h"
 
-class TScreen_04P2 : public TOpeningScene {
+class TScreen_04P2 : public TPuzzleScene {
 public:
     static constexpr const char* kSkipCallback = "s_04P2_skip";
     static constexpr int kBoards = TWireBoard::kLayouts;
@@ -18,43 +18,38 @@ public:
     ~TScreen_04P2() override;
 
     // ---- screen ----
-    void Enter() override;
     bool OnMouseDown(int x, int y, int button, int clicks) override;
     void GoBack() override;
-    bool CanGoBack() override { return true; }
     void SaveState() override;
     void LoadState(bool flagsOnly) override;
 
     // ---- scene ----
     void OnTargetObjectClick(hxWidget* widget) override;
     bool MakeHint() override;
-    bool HasPendingActions(std::vector<int>& visited) override;
-    void CollectScreens(std::vector<int>& visited) override;
 
     // ---- story steps ----
     void OnIndicatorBulbEnd() { NextLevel(); }
     // Clears the finished board and puts up the next one, or wins after the sixth.
     void NextLevel();
     void Win();
-    void OnSkip();
+    void OnSkip() override;
+    bool IsPlayable() const override;
+    std::string TaskText() const override;
 
     // ---- saved members, in save order (the board's lamps and wires follow them) ----
-    float m_fSkipPassedTime = 0.0f;
+    // m_fSkipPassedTime comes first, with the puzzle layer.
     bool m_bOiler2Used = false;
     bool m_bIndicatorBulbUsed = false;
     // m_EndPoint, m_ChainColor, m_iCurColor and m_Cells live on the board.
     TWireBoard m_board;
 
-    // Not saved: the game time of the automatic return to the coal wagon (0: none).
-    float m_fReturnTime = 0.0f;
-
 protected:
     void UpdateSceneParticles() override;
     void UpdateScene() override;
+    void RegisterObjects() override;
+    bool HasOwnPendingActions() override;
 
 private:
     TiXmlElement* SavedRecord() const;
     void PlayFailSounds(int count);
-
-    std::unique_ptr<ThxFunctorBase> m_skip;
 };

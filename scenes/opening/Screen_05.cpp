@@ -35,16 +35,10 @@ void HideUntilPickable(THiddenObjectGame& scene, std::initializer_list<std::pair
             std::any_of(list.begin(), list.end(), [&](const auto& p) { return p.widgetName == widget; });
         if (registered)
             continue;
-        TOpeningScene::SetWidgetVisible(widget, false);
+        TChapterScene::SetWidgetVisible(widget, false);
         if (*object.second)
-            TOpeningScene::SetWidgetVisible(object.second, false);
+            TChapterScene::SetWidgetVisible(object.second, false);
     }
-}
-
-void ChooseMusic(int track)
-{
-    if (GameApp* app = GetGameApp(); app && app->musicTracks)
-        app->musicTracks->SelectMusicTrack(uint16_t(track));
 }
 
 } // namespace
@@ -53,12 +47,11 @@ void ChooseMusic(int track)
 // restore), long before the gallery is entered.
 bool IsGalleryBlackWidowSilhouetteUsed()
 {
-    GameApp* app = GetGameApp();
-    const auto* gallery = app ? dynamic_cast<const TScreen_37*>(app->GetScene(STATE_SCREEN_37)) : nullptr;
+    const auto* gallery = TChapterScene::SceneAt<const TScreen_37>(STATE_SCREEN_37);
     return gallery && gallery->m_bBlackWidowSilhouetteUsed;
 }
 
-TScreen_05::TScreen_05() : TOpeningScene(kInfo)
+TScreen_05::TScreen_05() : TLocationScene(kInfo)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -86,7 +79,6 @@ TScreen_05::TScreen_05() : TOpeningScene(kInfo)
     DefineZoom(2, m_bZoom2, 907, 193);
 
     CreateTrailer("screen\\Trailer_05_Ostrevan_n_Olivia", 1);
-    m_trailerEnd.reset(MakeFunctor([this](hxCallbackArgs*) { OnTrailer1End(); }));
 
     DealsIn("inventory_valve2", "Valve");
     DealsIn("inventory_empty_oiler", "Empty Oiler");
@@ -97,7 +89,7 @@ TScreen_05::~TScreen_05() = default;
 
 void TScreen_05::LoadState(bool flagsOnly)
 {
-    TOpeningScene::LoadState(flagsOnly);
+    TChapterScene::LoadState(flagsOnly);
     // A damaged save must not put the valve count where five closed valves never reach it.
     m_iValveCnt = std::clamp(m_iValveCnt, 0, kValveCount);
 }
@@ -151,30 +143,15 @@ void TScreen_05::Enter()
 
 void TScreen_05::ShowTutorialStep()
 {
-    GameApp* app = App();
-    if (!app)
-        return;
-    const TTutorialStep* step = m_iTutorialStep >= 0 && m_iTutorialStep < int(m_tutorialSteps.size())
-                                    ? &m_tutorialSteps[size_t(m_iTutorialStep)]
-                                    : nullptr;
-    const std::string widget = step ? std::string(step->widget) : std::string();
-    if (!widget.empty()) {
-        app->m_tutorialWindow.Show(std::string(step->text), widget, true, nullptr);
-    } else {
-        app->m_tutorialWindow.Close();
-    }
+    // The steam room shows its steps whether or not tutorials are on.
+    TChapterScene::ShowTutorialStep(m_tutorialSteps, m_iTutorialStep, {TTutorialSkip::Hidden, false});
 }
 
 void TScreen_05::OnSceneEnterComplete()
 {
     if (m_bTrailer1Shown || !IsGalleryBlackWidowSilhouetteUsed())
         return;
-    ChooseMusic(1);
-    TTrailer* trailer = Trailers().front().get();
-    trailer->Init();
-    trailer->Start(m_trailerEnd.get());
-    if (GameApp* app = App())
-        app->m_inventory.HideHud();
+    StartCutScene(Trailer(1), [this] { OnTrailer1End(); });
 }
 
 void TScreen_05::OnTrailer1End()
@@ -225,14 +202,12 @@ void TScreen_05::OnTargetObjectClick(hxWidget* widget)
     const std::string name = widget->GetName();
     const std::string carried = CarriedItem();
     const bool bare = carried.empty();
-    if (name == "Target_Back") {
-        if (bare)
-            ExitTo(STATE_SCREEN_04, "", "");
-    } else if (name == "Target_zoom_1") {
-        ShowZoom(1, true, true);
-    } else if (name == "Target_zoom_2") {
-        ShowZoom(2, true, true);
-    } else if (name.find("z2_fog") != std::string::npos) {
+    if (ClickExits({{"Target_Back", STATE_SCREEN_04, "", false, true}}, name) || ClickZoomOpener(name) ||
+        UseSpot({"z1_Target_use_valve2", "inventory_valve2", "SE_x5_ruchka", "use_valve2", &m_bValveUsed,
+                 "Here should be a special valve to pour oil in oilers."},
+                name))
+        return;
+    if (name.find("z2_fog") != std::string::npos) {
         Say(LOC_GET_STRING("How hot! I'd better wind off the valve to cease this steam."));
     } else if (name.find(kValveSpot) != std::string::npos) {
         // Only a valve's own spot, "z2_Target_click_kran1" to "...5", names its animation.
@@ -247,17 +222,6 @@ void TScreen_05::OnTargetObjectClick(hxWidget* widget)
                               false);
         }
         UpdateParticles();
-    } else if (name == "z1_Target_use_valve2") {
-        if (carried == "inventory_valve2") {
-            PlaySound("SE_x5_ruchka");
-            m_bValveUsed = true;
-            PlaySavedAnimation("use_valve2");
-            ConsumeCarriedItem(carried);
-            RemoveTargetObject(name);
-            UpdateParticles();
-        } else if (bare) {
-            Say(LOC_GET_STRING("Here should be a special valve to pour oil in oilers."));
-        }
     } else if (name == "z2_Target_use_letter") {
         if (carried == "inventory_letter") {
             m_bLetterUsed = true;
@@ -331,7 +295,7 @@ void TScreen_05::OnPickableObjectPicked(hxWidget* widget, TPickableObject& objec
         FinishZoom2IfDone();
         UpdateParticles();
     }
-    TOpeningScene::OnPickableObjectPicked(widget, object);
+    TChapterScene::OnPickableObjectPicked(widget, object);
 }
 
 // ---- hints and pending work ----

@@ -3,11 +3,11 @@
 // (zoom 1), and behind the steam the wall of five valves with the point tool, the letter
 // and its stamp (zoom 2), open once the story figure's cut-scene has played here.
 // The members other scenes read are public and keep their names.
-#include "scenes/opening/OpeningScene.h"
+#include "scenes/common/LocationScene.h"
 
 #include <memory>
 
-class TScreen_05 : public TOpeningScene {
+class TScreen_05 : public TLocationScene {
 public:
     TScreen_05();
     ~TScreen_05() override;
@@ -60,7 +60,6 @@ private:
     // (on the screen's layer) and the answer is false.
     bool HintToClose();
 
-    std::unique_ptr<ThxFunctorBase> m_trailerEnd; // the trailer does not own it
 };
 
 // Whether the Black Widow silhouette is in its place in the train's picture gallery.

@@ -32,7 +32,6 @@ const TSceneInfo kInfo = {"06", STATE_SCREEN_06, TSceneKind::Location, "screen\\
                           "Screen_06State", 106, /*music*/ 1, /*ambience*/ 11};
 
 constexpr int kKey = 106;
-constexpr int kCursorForward = 6;
 constexpr int kMusicTrain2 = 10;
 
 // Animation files as the game names them (the file index ignores letter case; the
@@ -68,16 +67,9 @@ const CityDoor* CityDoorOfChapter(int chapter)
     return nullptr;
 }
 
-template <class Scene>
-Scene* SceneAt(int state)
-{
-    GameApp* app = GetGameApp();
-    return app ? dynamic_cast<Scene*>(app->GetScene(state)) : nullptr;
-}
-
 const TScreen_37* Gallery()
 {
-    return SceneAt<TScreen_37>(STATE_SCREEN_37);
+    return TChapterScene::SceneAt<TScreen_37>(STATE_SCREEN_37);
 }
 
 bool IsTrainMoving()
@@ -113,7 +105,7 @@ const SavedAnimation kSavedAnimations[] = {
 
 } // namespace
 
-TScreen_06::TScreen_06() : TOpeningScene(kInfo)
+TScreen_06::TScreen_06() : TLocationScene(kInfo)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -138,6 +130,9 @@ TScreen_06::TScreen_06() : TOpeningScene(kInfo)
     SaveBool("m_bPiperTaken", m_bPiperTaken);
     SaveBool("m_bBlackWidowTaken", m_bBlackWidowTaken);
     SaveBool("m_b4CatchBlackWidowPlayed", m_b4CatchBlackWidowPlayed);
+    for (const SavedAnimation& a : kSavedAnimations)
+        SaveAnimationFile(a.element, a.file, a.restored,
+                          a.onEnd ? std::function<void()>([this, end = a.onEnd] { (this->*end)(); }) : nullptr);
 
     m_doorSpring.k = 100.0f;
     m_doorSpring.d = 20.0f; // 2 x the square root of the stiffness: no overshoot
@@ -215,7 +210,7 @@ void TScreen_06::RegisterObjects()
     for (const char* zoom : {"Target_zoom_1", "Target_zoom_2", "Target_zoom_3", "Target_zoom_4"})
         AddTargetObject(zoom, kCursorZoom);
     AddTargetObject("Target_Screen_06_p1", kCursorZoom);
-    AddTargetObject("Target_Screen_07", kCursorWalk);
+    AddTargetObject("Target_Screen_07", kCursorForwardRight);
     for (const char* door : {"Target_Screen_15", "Target_Screen_20", "Target_Screen_26", "Target_Screen_31"})
         AddTargetObject(door, kCursorForward);
     AddTargetObject("Target_Screen_37", kCursorZoom);
@@ -240,7 +235,7 @@ void TScreen_06::RegisterObjects()
 void TScreen_06::Enter()
 {
     m_fLastUpdateTime = float(GetGameTime());
-    TOpeningScene::Enter();
+    TChapterScene::Enter();
     UpdateCityView();
 }
 
@@ -276,50 +271,11 @@ void TScreen_06::FinishEnter()
         SelectMusicTrack(kMusicTrain2);
 }
 
-void TScreen_06::SaveState()
-{
-    TOpeningScene::SaveState();
-    GameApp* app = App();
-    TiXmlElement* root = app ? app->GetSaveRootElement() : nullptr;
-    TiXmlElement* outer = root ? root->FirstChildElement(Info().outerElement) : nullptr;
-    TiXmlElement* inner = outer ? outer->FirstChildElement(Info().innerElement) : nullptr;
-    if (!inner)
-        return;
-    // The play states stand between the members and the base's element.
-    TiXmlElement states("states");
-    for (const SavedAnimation& a : kSavedAnimations)
-        if (hxAnimation* anim = Animation(a.file))
-            anim->SaveState(&states, a.element);
-    TiXmlElement* base = inner->FirstChildElement("HiddenObjectGame");
-    for (TiXmlElement* e = states.FirstChildElement(); e; e = e->NextSiblingElement()) {
-        if (base)
-            inner->InsertBeforeChild(base, *e);
-        else
-            inner->InsertEndChild(*e);
-    }
-}
-
 void TScreen_06::LoadState(bool flagsOnly)
 {
-    TOpeningScene::LoadState(flagsOnly);
+    TChapterScene::LoadState(flagsOnly);
     if (flagsOnly)
         return;
-    GameApp* app = App();
-    TiXmlElement* root = app ? app->GetSaveRootElement() : nullptr;
-    TiXmlElement* outer = root ? root->FirstChildElement(Info().outerElement) : nullptr;
-    TiXmlElement* inner = outer ? outer->FirstChildElement(Info().innerElement) : nullptr;
-    if (!inner)
-        return;
-    for (const SavedAnimation& a : kSavedAnimations) {
-        hxAnimation* anim = a.restored ? Animation(a.file) : nullptr;
-        if (!anim)
-            continue;
-        ThxFunctorBase* end = nullptr;
-        if (a.onEnd)
-            end = MakeFunctor([this, onEnd = a.onEnd](hxCallbackArgs*) { (this->*onEnd)(); });
-        if (!anim->LoadState(a.element, inner, end))
-            delete end; // no saved state: the animation did not take it
-    }
     const std::pair<const char*, bool> pictures[] = {{"06_2_catch_Morvayne", m_b2CatchMorvaynePlayed},
                                                      {"06_3_catch_Piper", m_b3CatchPiperPlayed},
                                                      {"06_4_catch_Black_Widow", m_b4CatchBlackWidowPlayed}};
@@ -354,19 +310,13 @@ void TScreen_06::OnSceneEnterComplete()
     const TScreen_12* lastCityScene = SceneAt<TScreen_12>(STATE_SCREEN_12);
     if (gallery && gallery->m_bTrailer1Played && !m_bTrailer3Shown) {
         m_iCurState = 1;
-        SelectMusicTrack(1);
-        m_pTrailerGhostGirl->Init();
-        m_pTrailerGhostGirl->Start(MakeFunctor([this](hxCallbackArgs*) { OnGhostGirlTrailerEnd(); }));
-        app->m_inventory.HideHud();
+        StartCutScene(m_pTrailerGhostGirl, [this] { OnGhostGirlTrailerEnd(); });
         UpdateParticles();
     } else if ((m_iCurState == 1 && lastCityScene && lastCityScene->m_bTrailer1Shown) ||
                (m_iCurState == 2 && !m_bTrailer2Shown)) {
         // A villain cut-scene broken off by leaving runs again on the next visit.
         PlaySound("SE_x6_bluebeardtrailer");
-        SelectMusicTrack(1);
-        m_pTrailerBlueBeard->Init();
-        m_pTrailerBlueBeard->Start(MakeFunctor([this](hxCallbackArgs*) { OnBlueBeardTrailerEnd(); }));
-        app->m_inventory.HideHud();
+        StartCutScene(m_pTrailerBlueBeard, [this] { OnBlueBeardTrailerEnd(); });
         m_iCurState = 2;
         UpdateParticles();
     }
@@ -467,13 +417,13 @@ void TScreen_06::OnCatchBlackWidowEnd()
 
 void TScreen_06::UpdateParticles()
 {
-    TOpeningScene::UpdateParticles();
+    TChapterScene::UpdateParticles();
     UpdateCityView();
 }
 
 void TScreen_06::ShowZoom(int k, bool open, bool animated)
 {
-    TOpeningScene::ShowZoom(k, open, animated);
+    TChapterScene::ShowZoom(k, open, animated);
     UpdateCityView();
 }
 
@@ -700,7 +650,7 @@ void TScreen_06::OnPickableObjectPicked(hxWidget* widget, TPickableObject& objec
         m_bBlackWidowTaken = true;
         UpdateParticles();
     }
-    TOpeningScene::OnPickableObjectPicked(widget, object);
+    TChapterScene::OnPickableObjectPicked(widget, object);
 }
 
 void TScreen_06::OnTargetObjectMouseEnter(hxCallbackArgs* args)
@@ -710,7 +660,7 @@ void TScreen_06::OnTargetObjectMouseEnter(hxCallbackArgs* args)
         for (const CityDoor& d : kCityDoors)
             if (w->GetName() == d.widget && m_iDoorToCityOpened == d.stage)
                 m_doorSpring.target = 1.0f;
-    TOpeningScene::OnTargetObjectMouseEnter(args);
+    TChapterScene::OnTargetObjectMouseEnter(args);
 }
 
 void TScreen_06::OnTargetObjectMouseLeave(hxCallbackArgs* args)
@@ -720,7 +670,7 @@ void TScreen_06::OnTargetObjectMouseLeave(hxCallbackArgs* args)
         for (const CityDoor& d : kCityDoors)
             if (w->GetName() == d.widget && m_iDoorToCityOpened == d.stage)
                 m_doorSpring.target = 0.0f;
-    TOpeningScene::OnTargetObjectMouseLeave(args);
+    TChapterScene::OnTargetObjectMouseLeave(args);
 }
 
 // ---- hints and pending work ----

@@ -5,10 +5,10 @@
 // car. Its stage m_iCurState: 0 at the start, 1 once the ghost-girl cut-scene started, 2
 // once the villain cut-scene started. The members other scenes read are public and keep
 // their names.
-#include "scenes/opening/OpeningScene.h"
+#include "scenes/common/LocationScene.h"
 #include "studio/hxMotion.h"
 
-class TScreen_06 : public TOpeningScene {
+class TScreen_06 : public TLocationScene {
 public:
     TScreen_06();
     ~TScreen_06() override;
@@ -70,7 +70,6 @@ public:
 
     // ---- operations ----
     void Enter() override;
-    void SaveState() override;
     void LoadState(bool flagsOnly) override;
     void ShowZoom(int k, bool open, bool animated) override;
     void OnTargetObjectClick(hxWidget* widget) override;

@@ -29,6 +29,10 @@ TSceneInfo MakeInfo()
                        "SCREEN_06P1_State", "Screen_06P1", 1061};
     info.musicTrack = 4;
     info.ambientTrack = 1;
+    info.parentState = STATE_SCREEN_06;
+    info.afterWinState = STATE_SCREEN_06;
+    info.skipCallback = TScreen_06P1::kSkipCallback;
+    info.skipTimeUnit = TSkipTimeUnit::WholeSeconds;
     return info;
 }
 const TSceneInfo kInfo = MakeInfo();
@@ -114,7 +118,6 @@ std::string TutorialText()
                           "solve a mini game, you can wait for the Skip button to charge up and skip the game.");
 }
 constexpr const char* kTutorialWidget = "GAMEMENU_R_HINTSKIP_button";
-constexpr int kTutorialSteps = 1;
 
 template <size_t N>
 std::string TextAt(const Text (&table)[N], int i)
@@ -145,9 +148,8 @@ bool IsWaitingState(int state)
 
 } // namespace
 
-TScreen_06P1::TScreen_06P1() : TOpeningScene(kInfo)
+TScreen_06P1::TScreen_06P1() : TPuzzleScene(kInfo)
 {
-    SaveSeconds("m_fSkipPassedTime", m_fSkipPassedTime);
     SaveBool("m_bParisPuzzle1Used", m_bParisPuzzle1Used);
     SaveBool("m_bParisPuzzle2Used", m_bParisPuzzle2Used);
     SaveBool("m_bRomePuzzle1Used", m_bRomePuzzle1Used);
@@ -190,19 +192,9 @@ TScreen_06P1::TScreen_06P1() : TOpeningScene(kInfo)
     DealsIn("inventory_Transylvania_postage-stamp", "Transylvania Postage Stamp");
 
     m_board.ShuffleCurrentRow(Random);
-
-    m_skip.reset(MakeFunctor([this](hxCallbackArgs*) { OnSkip(); }));
-    hxRegisterCallback::RegisterCallback(kSkipCallback, m_skip.get());
 }
 
-TScreen_06P1::~TScreen_06P1()
-{
-    // Only while the name is still ours: a newer scene object may hold it.
-    auto& callbacks = hxRegisterCallback::GetCallbackMap();
-    auto it = callbacks.find(kSkipCallback);
-    if (it != callbacks.end() && it->second == m_skip.get())
-        hxRegisterCallback::UnregisterCallback(kSkipCallback);
-}
+TScreen_06P1::~TScreen_06P1() = default;
 
 // ---- progress ----
 
@@ -273,44 +265,23 @@ void TScreen_06P1::SetAnimationSpeed(const std::string& shortFile, float speed)
 
 // ---- entering, leaving, saving ----
 
-void TScreen_06P1::Enter()
+void TScreen_06P1::RegisterObjects()
 {
-    // A return still pending from an earlier visit (left or loaded over meanwhile) must not
-    // send this visit straight back.
-    m_fReturnTime = 0.0f;
-    EnterCommonSteps();
-    AddTargetObject("Target_Back", kCursorBack);
     AddTargetObject("Target_use_puzzle_part", kCursorUse);
     AddTargetObject("Target_puzzle", kCursorUse);
     for (int r = 1; r <= TRouteMapBoard::kRows; ++r)
         for (int c = 1; c <= TRouteMapBoard::kSlots; ++c)
             AddTargetObject("p_" + Str(r) + "_" + Str(c), kCursorHand);
-    GiveTesterItems();
-    LoadState(false);
-    SelectMusic();
-    Update();
-    GameApp* app = App();
-    if (app) {
-        if (m_iCurState >= 1 && m_iCurState <= 9 && m_iCurState % 2 == 1) {
-            app->m_hintManager.EnterSkipMode(kSkipCallback, m_fSkipPassedTime);
-            app->m_inGameMenu.SetFinalAction(TextAt(kTaskLines, GetCountry() - 1));
-        } else {
-            app->m_inGameMenu.SetFinalAction("");
-        }
-    }
-    PlayFadeIn();
-    if (app && app->ambienceTracks)
-        app->ambienceTracks->SelectAmbientTrack(uint16_t(Info().ambientTrack));
-    UpdateParticles();
 }
 
-void TScreen_06P1::SaveState()
+bool TScreen_06P1::IsPlayable() const
 {
-    // The skip recharge spent so far goes with the record while the riddles run here.
-    GameApp* app = App();
-    if (app && app->m_pCurrentScreen == this && app->m_hintManager.IsSkipMode() && m_iCurState % 2 == 1)
-        m_fSkipPassedTime = app->m_hintManager.GetSkipElapsed();
-    TOpeningScene::SaveState();
+    return m_iCurState >= 1 && m_iCurState <= 9 && m_iCurState % 2 == 1;
+}
+
+std::string TScreen_06P1::TaskText() const
+{
+    return TextAt(kTaskLines, GetCountry() - 1);
 }
 
 void TScreen_06P1::CheckSavedValues()
@@ -331,7 +302,7 @@ void TScreen_06P1::CheckSavedValues()
 
 void TScreen_06P1::LoadState(bool flagsOnly)
 {
-    TOpeningScene::LoadState(flagsOnly);
+    TChapterScene::LoadState(flagsOnly);
     CheckSavedValues();
     if (!flagsOnly)
         UpdateParticles();
@@ -339,12 +310,10 @@ void TScreen_06P1::LoadState(bool flagsOnly)
 
 void TScreen_06P1::GoBack()
 {
-    if (GameAnim::IsPlaying("screen\\fadeinfadeout\\fadeout_animation.xml") || IsStartAnimationPlaying())
+    if (IsStartAnimationPlaying() || !BackControlClick())
         return;
-    PlaySound("SE_CLICK_CHANGESCREEN");
-    ExitTo(STATE_SCREEN_06, "", "");
-    if (GameApp* app = App())
-        m_fSkipPassedTime = app->m_hintManager.GetSkipElapsed();
+    LeaveToParent();
+    KeepSkipTime();
 }
 
 bool TScreen_06P1::OnMouseDown(int x, int y, int, int)
@@ -353,14 +322,6 @@ bool TScreen_06P1::OnMouseDown(int x, int y, int, int)
         NextTutorialStep();
     GameApp* app = App();
     return app && app->m_inventory.HitTest(x, y, 0, 0);
-}
-
-void TScreen_06P1::CollectScreens(std::vector<int>& visited)
-{
-    // The map adds nothing of its own: the hub answers for it.
-    if (GameApp* app = App())
-        if (THiddenObjectGame* hub = app->GetScene(STATE_SCREEN_06))
-            hub->CollectScreens(visited);
 }
 
 // ---- clicks ----
@@ -373,13 +334,11 @@ void TScreen_06P1::OnTargetObjectClick(hxWidget* widget)
     GameApp* app = App();
     if (!app)
         return;
-    if (name == "Target_Back") {
-        if (!CarriedItem().empty() || IsStartAnimationPlaying())
-            return;
-        ExitTo(STATE_SCREEN_06, "", "");
-        m_fSkipPassedTime = app->m_hintManager.GetSkipElapsed();
+    // The map is not left while a riddle's start animation runs.
+    if (name == "Target_Back" && IsStartAnimationPlaying())
         return;
-    }
+    if (ClickBack(name))
+        return;
     if (name.find("p_") != std::string::npos) {
         app->m_cursor.AttachWidget(widget, 2, false);
         return;
@@ -544,10 +503,7 @@ void TScreen_06P1::StartRiddles()
     const int k = m_iCurState / 2 + 1;
     m_board.m_iCurStage = 0;
     m_iCurState = 2 * k - 1;
-    if (GameApp* app = App()) {
-        app->m_hintManager.EnterSkipMode(kSkipCallback, m_fSkipPassedTime);
-        app->m_inGameMenu.SetFinalAction(TextAt(kTaskLines, k - 1));
-    }
+    BeginPlay();
 }
 
 void TScreen_06P1::FinishRiddles()
@@ -556,12 +512,8 @@ void TScreen_06P1::FinishRiddles()
         return;
     PlaySound("SE_x1_wood_open_key");
     ++m_iCurState;
-    if (GameApp* app = App()) {
-        app->m_inGameMenu.SetFinalAction("");
-        app->m_hintManager.LeaveSkipMode();
-    }
-    if (!IsTesterProfile())
-        m_fReturnTime = float(GetGameTime()) + 2.0f;
+    // The tester stays to place the next country's flags.
+    FinishPuzzle(!IsTesterProfile());
 }
 
 void TScreen_06P1::OnSkip()
@@ -589,8 +541,7 @@ void TScreen_06P1::OnRestartAEnd()
 
 void TScreen_06P1::NextTutorialStep()
 {
-    GameApp* app = App();
-    auto* first = app ? dynamic_cast<TScreen_01*>(app->GetScene(STATE_SCREEN_01)) : nullptr;
+    auto* first = SceneAt<TScreen_01>(STATE_SCREEN_01);
     if (!first || !first->m_bTutorialStarted)
         return;
     ++m_iCurrentMessage;
@@ -599,15 +550,7 @@ void TScreen_06P1::NextTutorialStep()
 
 void TScreen_06P1::ShowTutorialStep()
 {
-    GameApp* app = App();
-    if (!app)
-        return;
-    const std::string text = TutorialText();
-    if (m_iCurrentMessage >= 0 && m_iCurrentMessage < kTutorialSteps && app->m_tutorialWindow.IsEnabled() &&
-        !text.empty())
-        app->m_tutorialWindow.Show(text, kTutorialWidget, false, nullptr);
-    else
-        app->m_tutorialWindow.Close();
+    TChapterScene::ShowTutorialStep({{kTutorialWidget, TutorialText()}}, m_iCurrentMessage);
 }
 
 // ---- hints and pending work ----
@@ -652,13 +595,8 @@ bool TScreen_06P1::MakeHint()
     return false;
 }
 
-bool TScreen_06P1::HasPendingActions(std::vector<int>& visited)
+bool TScreen_06P1::HasOwnPendingActions()
 {
-    const int key = Info().sceneKey;
-    for (int v : visited)
-        if (v == key)
-            return false;
-    visited.push_back(key);
     static const char* const kFirst[] = {"inventory_Paris_puzzle_part1", "inventory_Rome_puzzle_part1",
                                          "inventory_Hamelin_puzzle_part1", "inventory_Prague_puzzle_part1"};
     static const char* const kSecond[] = {"inventory_Paris_puzzle_part2", "inventory_Rome_puzzle_part2",
@@ -684,10 +622,6 @@ bool TScreen_06P1::HasPendingActions(std::vector<int>& visited)
 
 void TScreen_06P1::UpdateScene()
 {
-    if (m_fReturnTime != 0.0f && GetGameTime() > m_fReturnTime) {
-        ExitTo(STATE_SCREEN_06, "", "");
-        m_fReturnTime = 0.0f;
-    }
     UpdateBoard();
 }
 

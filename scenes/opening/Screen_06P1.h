@@ -5,12 +5,12 @@
 // Per country (1 France, 2 Italy, 3 Germany, 4 Prague, 5 Transylvania) the player puts two
 // flag pieces on the flag spot (Transylvania: a flag, a toothpick and a stamp); then the map
 // asks three riddles, each answered by a picture of the riddle board dropped on the map.
-#include "scenes/opening/OpeningScene.h"
+#include "scenes/common/PuzzleScene.h"
 #include "scenes/opening/RouteMapBoard.h"
 
 #include <string>
 
-class TScreen_06P1 : public TOpeningScene {
+class TScreen_06P1 : public TPuzzleScene {
 public:
     static constexpr const char* kSkipCallback = "s_06P1_skip";
 
@@ -30,31 +30,29 @@ public:
     bool IsStartAnimationPlaying() const;
 
     // ---- screen ----
-    void Enter() override;
     bool OnMouseDown(int x, int y, int button, int clicks) override;
     void GoBack() override;
-    bool CanGoBack() override { return true; }
-    void SaveState() override;
     void LoadState(bool flagsOnly) override;
 
     // ---- scene ----
     void OnTargetObjectClick(hxWidget* widget) override;
     bool MakeHint() override;
-    bool HasPendingActions(std::vector<int>& visited) override;
-    void CollectScreens(std::vector<int>& visited) override;
 
     // ---- story steps ----
     void OnSecondFlagPlaced();
     void StartRiddles();
     void FinishRiddles();
-    void OnSkip();
+    void OnSkip() override;
+    // While a country's riddles run.
+    bool IsPlayable() const override;
+    std::string TaskText() const override;
     void OnStartLevelEnd();
     void OnRestartAEnd();
     void NextTutorialStep();
     void ShowTutorialStep();
 
     // ---- saved members, in save order ----
-    float m_fSkipPassedTime = 0.0f;
+    // m_fSkipPassedTime comes first, with the puzzle layer.
     bool m_bParisPuzzle1Used = true; // the first France flag is on the map from the start
     bool m_bParisPuzzle2Used = false;
     bool m_bRomePuzzle1Used = false;
@@ -70,12 +68,11 @@ public:
     TRouteMapBoard m_board;
     int m_iCurrentMessage = -1;
 
-    // Not saved: the game time of the automatic return to the hub (0: none).
-    float m_fReturnTime = 0.0f;
-
 protected:
     void UpdateSceneParticles() override;
     void UpdateScene() override;
+    void RegisterObjects() override;
+    bool HasOwnPendingActions() override;
 
 private:
     // The flags of country k (1..5): first and second piece (Transylvania: flag and stamp).
@@ -86,6 +83,4 @@ private:
     void UpdateBoard();
     void CheckSavedValues();
     void SetAnimationSpeed(const std::string& shortFile, float speed);
-
-    std::unique_ptr<ThxFunctorBase> m_skip;
 };

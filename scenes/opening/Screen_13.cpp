@@ -20,13 +20,12 @@ constexpr int kTapePieces = 3;
 
 TScreen_04* Wagon()
 {
-    GameApp* app = GetGameApp();
-    return app ? dynamic_cast<TScreen_04*>(app->GetScene(STATE_SCREEN_04)) : nullptr;
+    return TChapterScene::SceneAt<TScreen_04>(STATE_SCREEN_04);
 }
 
 } // namespace
 
-TScreen_13::TScreen_13() : TOpeningScene(kInfo)
+TScreen_13::TScreen_13() : TLocationScene(kInfo)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -125,7 +124,7 @@ void TScreen_13::OnSceneEnterComplete()
 
 void TScreen_13::LoadState(bool flagsOnly)
 {
-    TOpeningScene::LoadState(flagsOnly);
+    TChapterScene::LoadState(flagsOnly);
     // A save is outside input: the count names one of three numbered animations.
     m_iMaskingTapeUsed = std::clamp(m_iMaskingTapeUsed, 0, kTapePieces);
 }
@@ -145,7 +144,7 @@ void TScreen_13::ShowZoom(int k, bool open, bool animated)
     TZoomScreenFrame* frame = ZoomFrame(k);
     if (animated && frame && frame->IsAnimating())
         return;
-    TOpeningScene::ShowZoom(k, open, animated);
+    TChapterScene::ShowZoom(k, open, animated);
     if (k != 2)
         return;
     if (!open)
@@ -292,7 +291,7 @@ void TScreen_13::OnPickableObjectPicked(hxWidget* widget, TPickableObject& objec
         m_bSpadeTaken = true;
         UpdateParticles();
     }
-    TOpeningScene::OnPickableObjectPicked(widget, object);
+    TChapterScene::OnPickableObjectPicked(widget, object);
 }
 
 // ---- hints and pending work ----

@@ -2,9 +2,9 @@
 // TScreen_13: the locomotive cab. The steam leak is stopped (valve, three pieces of tape),
 // the lever handle is fitted and pulled, and with the coal wagon's coal fed the train departs.
 // The members other scenes read are public and keep their names.
-#include "scenes/opening/OpeningScene.h"
+#include "scenes/common/LocationScene.h"
 
-class TScreen_13 : public TOpeningScene {
+class TScreen_13 : public TLocationScene {
 public:
     TScreen_13();
     ~TScreen_13() override;

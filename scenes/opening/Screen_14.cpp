@@ -41,7 +41,6 @@ const TSceneInfo kInfo = {"14",
 
 constexpr int kMusicSilence = 1, kMusicHurry = 13, kMusicEffectUsed = 9;
 constexpr int kAmbientSilence = 1, kAmbientMovingCar = 2, kAmbientTown = 5;
-constexpr int kCursorExit = 6;
 constexpr const char* kDoorOpening = "screen\\screen_14\\zoom_2\\z2_open_door.xml";
 
 bool Contains(const std::vector<int>& keys, int key)
@@ -51,7 +50,7 @@ bool Contains(const std::vector<int>& keys, int key)
 
 } // namespace
 
-TScreen_14::TScreen_14() : TOpeningScene(kInfo)
+TScreen_14::TScreen_14() : TLocationScene(kInfo)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -90,10 +89,6 @@ TScreen_14::TScreen_14() : TOpeningScene(kInfo)
     CreateTrailer("screen\\Trailer_Dexter_02_Continues", kPassengerContinues);
     CreateTrailer("screen\\Trailer_14_Ostrevan_talk", kOstrevanTrailer);
     CreateTrailer("screen\\Trailer_14_Ostrevan_2", kOstrevanSecondTrailer);
-    m_passengerEnd.reset(MakeFunctor([this](hxCallbackArgs*) { OnPassengerTrailerEnd(); }));
-    m_passengerContinuesEnd.reset(MakeFunctor([this](hxCallbackArgs*) { OnPassengerContinuesEnd(); }));
-    m_ostrevanEnd.reset(MakeFunctor([this](hxCallbackArgs*) { OnOstrevanTrailerEnd(); }));
-    m_ostrevanSecondEnd.reset(MakeFunctor([this](hxCallbackArgs*) { OnOstrevanSecondTrailerEnd(); }));
 
     DealsIn("inventory_hammer", "Hammer");
     DealsIn("inventory_tambour_key", "Tambour Key");
@@ -106,23 +101,20 @@ TScreen_14::~TScreen_14() = default;
 
 bool TScreen_14::DogRunPlayed() const
 {
-    GameApp* app = App();
-    const auto* s = app ? dynamic_cast<const TScreen_02*>(app->GetScene(STATE_SCREEN_02)) : nullptr;
+    const auto* s = SceneAt<const TScreen_02>(STATE_SCREEN_02);
     return s && s->m_bDogRunPlayed;
 }
 
 bool TScreen_14::TrainGoPlayed() const
 {
-    GameApp* app = App();
-    const auto* s = app ? dynamic_cast<const TScreen_13*>(app->GetScene(STATE_SCREEN_13)) : nullptr;
+    const auto* s = SceneAt<const TScreen_13>(STATE_SCREEN_13);
     return s && s->m_bTrainGoPlayed;
 }
 
 bool TScreen_14::GrateOpened() const
 {
 #ifdef GV_HAS_SCREEN_25
-    GameApp* app = App();
-    const auto* s = app ? dynamic_cast<const TScreen_25*>(app->GetScene(STATE_SCREEN_25)) : nullptr;
+    const auto* s = SceneAt<const TScreen_25>(STATE_SCREEN_25);
     return s && s->m_bGrateOpened;
 #else
     return false;
@@ -132,8 +124,7 @@ bool TScreen_14::GrateOpened() const
 bool TScreen_14::PiperSilhouetteUsed() const
 {
 #ifdef GV_HAS_SCREEN_37
-    GameApp* app = App();
-    const auto* s = app ? dynamic_cast<const TScreen_37*>(app->GetScene(STATE_SCREEN_37)) : nullptr;
+    const auto* s = SceneAt<const TScreen_37>(STATE_SCREEN_37);
     return s && s->m_bPiperSilhouetteUsed;
 #else
     return false;
@@ -142,55 +133,15 @@ bool TScreen_14::PiperSilhouetteUsed() const
 
 // ---------------------------------------------------------------- small services
 
-void TScreen_14::SelectMusic(int track)
-{
-    if (GameApp* app = App(); app && app->musicTracks)
-        app->musicTracks->SelectMusicTrack(uint16_t(track));
-}
-
-void TScreen_14::SelectAmbient(int track)
-{
-    if (GameApp* app = App(); app && app->ambienceTracks)
-        app->ambienceTracks->SelectAmbientTrack(uint16_t(track));
-}
-
 void TScreen_14::SelectStandingAmbience()
 {
     GameApp* app = App();
-    SelectAmbient(app && app->IsTrainMoving() ? kAmbientMovingCar : kAmbientTown);
-}
-
-void TScreen_14::HideHud()
-{
-    if (GameApp* app = App())
-        app->m_inventory.HideHud();
-}
-
-void TScreen_14::ShowHud()
-{
-    if (GameApp* app = App())
-        app->m_inventory.ShowHud();
-}
-
-TTrailer* TScreen_14::Trailer(int ordinal) const
-{
-    const auto& trailers = Trailers();
-    return ordinal >= 1 && ordinal <= int(trailers.size()) ? trailers[size_t(ordinal - 1)].get() : nullptr;
-}
-
-void TScreen_14::StartTrailer(int ordinal, ThxFunctorBase* end)
-{
-    SelectMusic(kMusicSilence);
-    if (TTrailer* t = Trailer(ordinal)) {
-        t->Init();
-        t->Start(end);
-    }
-    HideHud();
+    SelectAmbientTrack(app && app->IsTrainMoving() ? kAmbientMovingCar : kAmbientTown);
 }
 
 void TScreen_14::SelectMusicTrack1()
 {
-    SelectMusic(kMusicSilence);
+    SelectMusicTrack(kMusicSilence);
 }
 
 // ---------------------------------------------------------------- entering
@@ -223,11 +174,11 @@ void TScreen_14::Enter()
 
     // Silence and the hurried tune until the passenger's first cut-scene has run.
     if (!m_bTrailer1Played) {
-        SelectAmbient(kAmbientSilence);
-        SelectMusic(kMusicHurry);
+        SelectAmbientTrack(kAmbientSilence);
+        SelectMusicTrack(kMusicHurry);
     } else {
         SelectStandingAmbience();
-        SelectMusic(kMusicSilence);
+        SelectMusicTrack(kMusicSilence);
     }
 
     PlayFadeIn();
@@ -248,13 +199,13 @@ void TScreen_14::OnSceneEnterComplete()
 {
     // A cut-scene broken off by leaving the game runs again.
     if (m_bTrailer1Playing && !m_bTrailer1Played)
-        StartTrailer(kPassengerTrailer, m_passengerEnd.get());
+        StartCutScene(Trailer(kPassengerTrailer), [this] { OnPassengerTrailerEnd(); }, kMusicSilence);
     if (TrainGoPlayed() && !m_bTrailer2Played)
-        StartTrailer(kPassengerContinues, m_passengerContinuesEnd.get());
+        StartCutScene(Trailer(kPassengerContinues), [this] { OnPassengerContinuesEnd(); }, kMusicSilence);
     if (m_bTrailer3Playing && !m_bTrailer3Played)
-        StartTrailer(kOstrevanTrailer, m_ostrevanEnd.get());
+        StartCutScene(Trailer(kOstrevanTrailer), [this] { OnOstrevanTrailerEnd(); }, kMusicSilence);
     if (PiperSilhouetteUsed() && !m_bTrailer4Played)
-        StartTrailer(kOstrevanSecondTrailer, m_ostrevanSecondEnd.get());
+        StartCutScene(Trailer(kOstrevanSecondTrailer), [this] { OnOstrevanSecondTrailerEnd(); }, kMusicSilence);
 }
 
 // ---------------------------------------------------------------- end functors
@@ -263,26 +214,20 @@ void TScreen_14::OnOstrevanTalkEnd()
 {
     if (GameApp* app = App(); app && app->m_pVoice)
         app->m_pVoice->Stop();
-    SelectMusic(kMusicSilence);
     m_bTrailer3Playing = true;
-    if (TTrailer* t = Trailer(kOstrevanTrailer))
-        t->Start(m_ostrevanEnd.get());
-    HideHud();
+    StartCutScene(Trailer(kOstrevanTrailer), [this] { OnOstrevanTrailerEnd(); }, kMusicSilence);
     UpdateParticles();
 }
 
 void TScreen_14::OnUseSSEnd()
 {
-    SelectMusic(kMusicSilence);
     m_bTrailer1Playing = true;
-    if (TTrailer* t = Trailer(kPassengerTrailer))
-        t->Start(m_passengerEnd.get());
-    HideHud();
+    StartCutScene(Trailer(kPassengerTrailer), [this] { OnPassengerTrailerEnd(); }, kMusicSilence);
 }
 
 void TScreen_14::OnPassengerTrailerEnd()
 {
-    SelectMusic(kMusicSilence);
+    SelectMusicTrack(kMusicSilence);
     m_bTrailer1Played = true;
     SelectStandingAmbience();
     ShowHud();
@@ -293,7 +238,7 @@ void TScreen_14::OnPassengerTrailerEnd()
 
 void TScreen_14::OnPassengerContinuesEnd()
 {
-    SelectMusic(kMusicSilence);
+    SelectMusicTrack(kMusicSilence);
     m_bTrailer2Played = true;
     ShowHud();
     SelectStandingAmbience();
@@ -324,7 +269,7 @@ void TScreen_14::OnOstrevanSecondTrailerEnd()
 void TScreen_14::OnTambourDoorOpened()
 {
     PlaySceneAnimation("open_door.xml", nullptr, false);
-    AddTargetObject("Target_Screen_25", kCursorExit);
+    AddTargetObject("Target_Screen_25", kCursorForward);
     RemoveTargetObject("Target_zoom_2");
     CloseZoomWithTail(2);
 }
@@ -336,7 +281,7 @@ void TScreen_14::ShowZoom(int k, bool open, bool animated)
     // The door's opening may not be cut short by the zoom closing over it.
     if (k == 2 && animated && GameAnim::IsPlaying(kDoorOpening))
         return;
-    TOpeningScene::ShowZoom(k, open, animated);
+    TChapterScene::ShowZoom(k, open, animated);
 }
 
 void TScreen_14::CloseBrakeZoomIfDone()
@@ -411,7 +356,7 @@ void TScreen_14::OnTargetObjectClick(hxWidget* widget)
             m_bSSUsed = true;
             DropLens();
             PlaySound("SE_x0_mystichit");
-            SelectMusic(kMusicEffectUsed);
+            SelectMusicTrack(kMusicEffectUsed);
             HideHud();
             PlaySavedAnimation("use_SS");
             UpdateParticles();
@@ -421,7 +366,7 @@ void TScreen_14::OnTargetObjectClick(hxWidget* widget)
         if (ClickSecondSight() == TLensClick::Lens) {
             m_bSS2Used = true;
             DropLens();
-            SelectMusic(kMusicEffectUsed);
+            SelectMusicTrack(kMusicEffectUsed);
             PlaySavedAnimation("use_SS2");
             UpdateParticles();
             RemoveTargetObject("Target_SS2");
@@ -475,7 +420,7 @@ void TScreen_14::OnPickableObjectPicked(hxWidget* widget, TPickableObject& objec
         m_bBroomTaken = true;
         UpdateParticles();
     }
-    TOpeningScene::OnPickableObjectPicked(widget, object);
+    TChapterScene::OnPickableObjectPicked(widget, object);
 }
 
 // ---------------------------------------------------------------- widgets

@@ -3,13 +3,13 @@
 // the tambour door to the next car (zoom 2), two second-sight spots, the broom and four
 // cut-scenes with the passenger and Ostrevan.
 // The members other scenes read are public and keep their names.
-#include "scenes/opening/OpeningScene.h"
+#include "scenes/common/LocationScene.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-class TScreen_14 : public TOpeningScene {
+class TScreen_14 : public TLocationScene {
 public:
     static constexpr int kSceneKey = 114;
     // Cut-scene ordinals (ids 1141 to 1144).
@@ -75,21 +75,9 @@ protected:
     void OnSceneEnterComplete() override;
 
 private:
-    TTrailer* Trailer(int ordinal) const;
-    // Starts an owned cut-scene: silence, the HUD hidden, the end functor at its end.
-    void StartTrailer(int ordinal, ThxFunctorBase* end);
     void SelectStandingAmbience();
-    void SelectMusic(int track);
-    void SelectAmbient(int track);
-    void HideHud();
-    void ShowHud();
     // Zoom 1 is done once both the lever handle and the valve are taken.
     void CloseBrakeZoomIfDone();
     bool BrakeWorkOpen() const;
     bool DoorWorkOpen() const;
-
-    std::unique_ptr<ThxFunctorBase> m_passengerEnd;
-    std::unique_ptr<ThxFunctorBase> m_passengerContinuesEnd;
-    std::unique_ptr<ThxFunctorBase> m_ostrevanEnd;
-    std::unique_ptr<ThxFunctorBase> m_ostrevanSecondEnd;
 };

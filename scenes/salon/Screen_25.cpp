@@ -1,13 +1,13 @@
-// TScreen_25, location of state STATE_SCREEN_25: its least form.
+// TScreen_25, location of state STATE_SCREEN_25: not built yet; what the train and the hub read of it.
 #include "scenes/salon/Screen_25.h"
 
 #include "game/GameStates.h"
 #include "scenes/Scenes.h"
 
-TScreen_25::TScreen_25() : TLaterChapterScene(STATE_SCREEN_25, 125, "Screen_25State")
+TScreen_25::TScreen_25() : TNotBuiltScene("25", STATE_SCREEN_25, 125)
 {
-    SavedFlag("m_bTrailer1Played", &m_bTrailer1Played);
-    SavedFlag("m_bGrateOpened", &m_bGrateOpened);
+    SaveBool("m_bTrailer1Played", m_bTrailer1Played);
+    SaveBool("m_bGrateOpened", m_bGrateOpened);
 }
 
 THiddenObjectGame* NewScreen_25()

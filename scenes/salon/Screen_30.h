@@ -1,8 +1,8 @@
 #pragma once
 // TScreen_30 (a scene of the salon chapter): its least form, what the train and the hub read of it.
-#include "scenes/LaterChapterScene.h"
+#include "scenes/common/NotBuiltScene.h"
 
-class TScreen_30 : public TLaterChapterScene {
+class TScreen_30 : public TNotBuiltScene {
 public:
     TScreen_30();
     // the first cut-scene has run (the hub's third villain catch follows; the chapter rule reads

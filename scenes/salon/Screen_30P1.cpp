@@ -1,25 +1,9 @@
-// TScreen_30P1, puzzle of state STATE_SCREEN_30P1: its least form, with empty operations.
-#include "game/GameApp.h"
-#include "game/GameScreen.h"
-#include "game/HiddenObjectGame.h"
+// TScreen_30P1, puzzle of state STATE_SCREEN_30P1: not built yet.
+#include "game/GameStates.h"
 #include "scenes/Scenes.h"
-
-class TScreen_30P1 : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
-public:
-    void Init() override {}
-    void Enter() override
-    {
-        if (GameApp* app = GetGameApp())
-            app->m_inGameMenu.SetListener(this);
-    }
-    void Update() override {}
-    void FlushState() override { SaveState(); }
-    void SaveState() override {}
-    THiddenObjectGame* GetGame() override { return this; }
-    void OnExitToMenu() override { ExitSceneToMenu(); }
-};
+#include "scenes/common/NotBuiltScene.h"
 
 THiddenObjectGame* NewScreen_30P1()
 {
-    return new TScreen_30P1();
+    return new TNotBuiltScene("30P1", STATE_SCREEN_30P1, 1301, STATE_SCREEN_30);
 }

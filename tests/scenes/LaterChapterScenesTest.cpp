@@ -4,7 +4,7 @@
 
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
-#include "scenes/LaterChapterScene.h"
+#include "scenes/common/NotBuiltScene.h"
 #include "scenes/bonus/Screen_40.h"
 #include "scenes/castle/Screen_31.h"
 #include "scenes/castle/Screen_35.h"
@@ -98,7 +98,7 @@ protected:
     void SaveAndLoadFresh()
     {
         for (const SceneFlags& s : Table())
-            dynamic_cast<TLaterChapterScene*>(app->GetScene(s.state))->SaveState();
+            dynamic_cast<TNotBuiltScene*>(app->GetScene(s.state))->SaveState();
         ASSERT_TRUE(Reload());
     }
 };

@@ -33,21 +33,6 @@ protected:
         SwitchTo(STATE_SCREEN_01);
         Seconds(1);
     }
-
-    std::vector<std::string> AttributeNames(const TiXmlElement* e)
-    {
-        std::vector<std::string> names;
-        for (const TiXmlAttribute* a = e ? e->FirstAttribute() : nullptr; a; a = a->Next())
-            names.push_back(a->Name());
-        return names;
-    }
-    std::vector<std::string> ChildNames(const TiXmlElement* e)
-    {
-        std::vector<std::string> names;
-        for (const TiXmlElement* c = e ? e->FirstChildElement() : nullptr; c; c = c->NextSiblingElement())
-            names.push_back(c->ValueStr());
-        return names;
-    }
 };
 
 TEST_F(OpeningPattern, SavedRecordHasTheSceneMembersInOrderThenAnimationsThenTheBase)
@@ -240,7 +225,7 @@ TEST_F(OpeningPattern, EveryChapterSceneNamesItsStateFolderAndRecordsAsTheGameSp
     NewGame();
     for (const auto& r : rows) {
         SCOPED_TRACE(r.outer);
-        auto* scene = dynamic_cast<TOpeningScene*>(app->GetScene(r.state));
+        auto* scene = dynamic_cast<TChapterScene*>(app->GetScene(r.state));
         ASSERT_NE(scene, nullptr);
         EXPECT_STREQ(scene->Info().folder, r.folder);
         EXPECT_STREQ(scene->Info().outerElement, r.outer);
@@ -286,9 +271,9 @@ TEST_F(OpeningPattern, LeavingForTheMenuSavesTheGameAfterTheFade)
 
 // ---- the walk over pending work: two scenes of the test whose exits lead to each other ----
 
-class LoopScene : public TOpeningScene {
+class LoopScene : public TChapterScene {
 public:
-    LoopScene(const TSceneInfo& info, int other) : TOpeningScene(info), m_other(other) {}
+    LoopScene(const TSceneInfo& info, int other) : TChapterScene(info), m_other(other) {}
     bool pending = false;
     int asked = 0;
 

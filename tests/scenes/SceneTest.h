@@ -63,6 +63,24 @@ public:
     void ResetTimer() override {}
 };
 
+// The attribute names of a saved element, in their order.
+inline std::vector<std::string> AttributeNames(const TiXmlElement* e)
+{
+    std::vector<std::string> names;
+    for (const TiXmlAttribute* a = e ? e->FirstAttribute() : nullptr; a; a = a->Next())
+        names.push_back(a->Name());
+    return names;
+}
+
+// The names of a saved element's children, in their order.
+inline std::vector<std::string> ChildNames(const TiXmlElement* e)
+{
+    std::vector<std::string> names;
+    for (const TiXmlElement* c = e ? e->FirstChildElement() : nullptr; c; c = c->NextSiblingElement())
+        names.push_back(c->ValueStr());
+    return names;
+}
+
 class SceneTest : public ::testing::Test {
 protected:
     static constexpr uint32_t kFrameMs = 17;

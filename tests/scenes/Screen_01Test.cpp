@@ -44,7 +44,7 @@ protected:
     // The lens on the dog, then until its animation has ended.
     void UseLensOnDog()
     {
-        Carry(TOpeningScene::kLensWidget);
+        Carry(TChapterScene::kLensWidget);
         ASSERT_TRUE(Click("Target_SS1"));
         Seconds(1.5);
     }
@@ -273,7 +273,7 @@ TEST_F(FirstCompartment, TutorialStepsFollowThePlayerWithTheLensAndKeyReturnsAnd
         Seconds(1);
         ASSERT_TRUE(Click("YN_Yes"));
         EXPECT_EQ(S().m_iCurrentMessage, 0);
-        Carry(TOpeningScene::kLensWidget);
+        Carry(TChapterScene::kLensWidget);
         Frames(2);
         EXPECT_EQ(S().m_iCurrentMessage, 1);
         Drop(); // the lens back into the HUD: take it again

@@ -37,7 +37,7 @@ protected:
                     return &s;
         return nullptr;
     }
-    static std::set<std::string> Widgets(const std::vector<TScreen_02H1::TListEntry>& list)
+    static std::set<std::string> Widgets(const std::vector<TScreen_02H1::TFindEntry>& list)
     {
         std::set<std::string> out;
         for (const auto& e : list)

@@ -73,8 +73,8 @@ protected:
     // Values no restore would write: a flags-only load must leave them.
     void SetWidgetSentinels()
     {
-        TOpeningScene::SetWidgetProperty("window", "TileAnimFrameIndex", "7");
-        TOpeningScene::SetWidgetProperty("Target_zoom_1", "Visible", "0");
+        TChapterScene::SetWidgetProperty("window", "TileAnimFrameIndex", "7");
+        TChapterScene::SetWidgetProperty("Target_zoom_1", "Visible", "0");
     }
     static bool Playing(const std::string& file) { return GameAnim::IsPlaying(file); }
     static hxAnimation* Anim(const std::string& file) { return hxAnimationManager::Get()->GetAnimation(file); }

@@ -181,9 +181,9 @@ protected:
         if (!record)
             return;
         for (const auto& f : Hub().SavedFields()) {
-            if (f.type == TOpeningScene::TSavedField::Bool)
+            if (f.type == TChapterScene::TSavedField::Bool)
                 record->SetAttribute(f.name.c_str(), *static_cast<const bool*>(f.member) ? "1" : "0");
-            else if (f.type == TOpeningScene::TSavedField::Int)
+            else if (f.type == TChapterScene::TSavedField::Int)
                 record->SetAttribute(f.name.c_str(), *static_cast<const int*>(f.member));
         }
         if (TiXmlElement* base = record->FirstChildElement("HiddenObjectGame"))
@@ -351,7 +351,7 @@ TEST_F(Screen06, EachCatchRunsOnceAndResumesAfterASave)
     GiveItem("inventory_philosophers'_stone", "Philosophers Stone");
     EnterHub();
     ASSERT_TRUE(GameAnim::IsPlaying(kCatchMorvayne));
-    EXPECT_EQ(TargetKind("Target_zoom_5"), TOpeningScene::kCursorZoom);
+    EXPECT_EQ(TargetKind("Target_zoom_5"), TChapterScene::kCursorZoom);
     EXPECT_FALSE(app->m_inventory.HasItem("inventory_philosophers'_stone"));
     EXPECT_TRUE(Visible("back_CITY")) << "the town shows while a catch plays";
     Seconds(0.5);
@@ -405,7 +405,7 @@ TEST_F(Screen06, ZoomsFiveToSevenAreNeverReopenedFromASave)
     Hub().m_b2CatchMorvaynePlayed = true;
     Hub().m_b3CatchPiperPlayed = true;
     EnterHub();
-    Hub().AddTargetObject("Target_zoom_5", TOpeningScene::kCursorZoom);
+    Hub().AddTargetObject("Target_zoom_5", TChapterScene::kCursorZoom);
     OpenZoom(5);
     ASSERT_TRUE(Hub().m_bZoom5);
     ASSERT_TRUE(Reload());
@@ -444,7 +444,7 @@ TEST_F(Screen06, TheSideDoorChainEndsWithTheWayToTheStoppedCar)
     ASSERT_TRUE(Click("z4_Target_use_door_handle"));
     EXPECT_TRUE(Hub().m_bDoorHandleUsed);
     EXPECT_FALSE(app->m_inventory.HasItem("inventory_door_handle"));
-    EXPECT_EQ(TargetKind("z4_Target_use_door_handle"), TOpeningScene::kCursorHand);
+    EXPECT_EQ(TargetKind("z4_Target_use_door_handle"), TChapterScene::kCursorHand);
     EXPECT_FALSE(Hub().m_bDoorOpened) << "only the next click opens the door";
 
     ASSERT_TRUE(Click("z4_Target_use_door_handle"));
@@ -501,7 +501,7 @@ TEST_F(Screen06, TheFanOpensTheBonnetRemarksAndTheIntricateKeyClosesZoomTwo)
     Seconds(0.5);
     EXPECT_TRUE(Hub().m_bFanTaken);
     EXPECT_TRUE(app->HasJournalTask("task_loc_06_bonnet_code_4"));
-    EXPECT_EQ(TargetKind("z1_Target_code_4"), TOpeningScene::kCursorUse);
+    EXPECT_EQ(TargetKind("z1_Target_code_4"), TChapterScene::kCursorUse);
     ASSERT_TRUE(Click("z1_Target_BlueBeard"));
     EXPECT_EQ(app->m_hintWindow.Text().rfind("Hmm... a couple in front of their house.", 0), 0u);
     Scene<TScreen_12>(STATE_SCREEN_12).m_bMarysMedallionUsed = true;

@@ -1,4 +1,4 @@
-#include "scenes/opening/OpeningScene.h"
+#include "scenes/common/ChapterScene.h"
 
 #include "game/GameAnim.h"
 #include "game/GameApp.h"
@@ -7,11 +7,15 @@
 #include "game/SceneCatalogue.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/Trailer.h"
+#include "game/ui/TutorialWindow.h"
 #include "game/ui/UiWidgets.h"
 #include "game/ui/ZoomScreenFrame.h"
+#include "localisation/LocTable.h"
 #include "sound/SoundEffects.h"
 #include "sound/TrackManager.h"
 #include "studio/hxCallbacks.h"
+#include "studio/hxGameClock.h"
+#include "studio/hxWidget.h"
 #include "studio/hxXml.h"
 
 #include <tinyxml.h>
@@ -24,14 +28,9 @@
 namespace {
 
 // Where found objects and objects bound for the inventory fly.
-constexpr int kFlyOutX = 410, kFlyOutY = 766;
+constexpr int kFlyOutY = 766;
 constexpr int kInventoryFlyOutX = 966, kInventoryFlyOutY = 709;
 constexpr int kFirstZoomLayer = 10, kSecondZoomLayer = 11;
-
-bool Contains(const std::vector<int>& keys, int key)
-{
-    return std::find(keys.begin(), keys.end(), key) != keys.end();
-}
 
 std::string ShortName(const std::string& file)
 {
@@ -45,13 +44,13 @@ std::string ShortName(const std::string& file)
 
 } // namespace
 
-TOpeningScene::TOpeningScene(const TSceneInfo& info) : m_info(info)
+TChapterScene::TChapterScene(const TSceneInfo& info) : m_info(info)
 {
     if (GameApp* app = App())
         m_randomSounds.SetEffects(app->m_pSoundEffects);
 }
 
-TOpeningScene::~TOpeningScene()
+TChapterScene::~TChapterScene()
 {
     m_trailers.clear();
     // Only the names still bound to this scene: a newer scene object may hold them.
@@ -64,19 +63,19 @@ TOpeningScene::~TOpeningScene()
     }
 }
 
-GameApp* TOpeningScene::App()
+GameApp* TChapterScene::App()
 {
     return GetGameApp();
 }
 
 // ---- describing the scene ----
 
-void TOpeningScene::SaveAnimation(const std::string& shortFile, std::function<void()> onEnd)
+void TChapterScene::SaveAnimation(const std::string& shortFile, std::function<void()> onEnd)
 {
     m_animations.push_back({ShortName(shortFile), SceneFile(shortFile), std::move(onEnd)});
 }
 
-void TOpeningScene::DefineZoom(int k, bool& flag, int originX, int originY, bool secondFrame)
+void TChapterScene::DefineZoom(int k, bool& flag, int originX, int originY, bool secondFrame)
 {
     if (k < 1 || k > kMaxZooms)
         return;
@@ -91,12 +90,12 @@ void TOpeningScene::DefineZoom(int k, bool& flag, int originX, int originY, bool
     hxRegisterCallback::RegisterCallback(ZoomCloseCallback(k), z.close.get());
 }
 
-void TOpeningScene::DealsIn(const std::string& inventoryWidgetName, const std::string& displayName)
+void TChapterScene::DealsIn(const std::string& inventoryWidgetName, const std::string& displayName)
 {
     m_testerItems.emplace_back(inventoryWidgetName, displayName);
 }
 
-TTrailer* TOpeningScene::CreateTrailer(const std::string& folder, int ordinal, const std::string& startSound)
+TTrailer* TChapterScene::CreateTrailer(const std::string& folder, int ordinal, const std::string& startSound)
 {
     const int id = 1000 + 10 * std::atoi(m_info.number) + ordinal;
     m_trailers.push_back(std::make_unique<TTrailer>(folder, 0, id, false, startSound));
@@ -105,7 +104,7 @@ TTrailer* TOpeningScene::CreateTrailer(const std::string& folder, int ordinal, c
 
 // ---- entering ----
 
-void TOpeningScene::EnterCommonSteps()
+void TChapterScene::EnterCommonSteps()
 {
     GameApp* app = App();
     hxManager* m = hxManager::Get();
@@ -131,18 +130,21 @@ void TOpeningScene::EnterCommonSteps()
         ui::SetOnLayout(ZoomLayout(k), "Layer",
                         std::to_string(m_zooms[size_t(k - 1)].secondFrame ? kSecondZoomLayer : kFirstZoomLayer));
     }
-    const bool puzzle = m_info.kind == TSceneKind::Puzzle;
+    // The fade animations drive this layout's curtain.
+    m->LoadLayout(kFadeLayout, true);
+    const bool miniDrivesFirst = m_info.layer10Frame == TLayer10Frame::Mini ||
+                                 (m_info.layer10Frame == TLayer10Frame::ByKind && m_info.kind == TSceneKind::Puzzle);
     if (app->m_pZoomFrame)
-        app->m_pZoomFrame->SetLayer(puzzle ? kSecondZoomLayer : kFirstZoomLayer);
+        app->m_pZoomFrame->SetLayer(miniDrivesFirst ? kSecondZoomLayer : kFirstZoomLayer);
     if (app->m_pMiniZoomFrame)
-        app->m_pMiniZoomFrame->SetLayer(puzzle ? kFirstZoomLayer : kSecondZoomLayer);
+        app->m_pMiniZoomFrame->SetLayer(miniDrivesFirst ? kFirstZoomLayer : kSecondZoomLayer);
     app->m_effects.Preload();
 
     SetHiddenObjectsList(&app->m_hoList);
     SetInventory(&app->m_inventory);
     SetCursor(&app->m_cursor);
     SetHintManager(&app->m_hintManager);
-    SetFlyOutPoint(kFlyOutX, kFlyOutY);
+    SetFlyOutPoint(m_info.flyOutX, kFlyOutY);
     SetInventoryFlyOutPoint(kInventoryFlyOutX, kInventoryFlyOutY);
     ClearObjects(true, true, true, false);
     app->m_hoList.SetBigItemMode(false);
@@ -150,45 +152,45 @@ void TOpeningScene::EnterCommonSteps()
     m_randomSounds.SetEffects(app->m_pSoundEffects);
 }
 
-void TOpeningScene::RegisterAndFill()
+void TChapterScene::RegisterAndFill()
 {
     RegisterObjects();
     FillObjectsList();
 }
 
-void TOpeningScene::CloseAllZooms()
+void TChapterScene::CloseAllZooms()
 {
     for (int k = 1; k <= ZoomCount(); ++k)
         ShowZoom(k, false, false);
 }
 
-void TOpeningScene::ReopenSavedZoom()
+void TChapterScene::ReopenSavedZoom()
 {
     const int k = OpenZoom();
     if (k > 0)
         ShowZoom(k, true, false);
 }
 
-void TOpeningScene::GiveTesterItems()
+void TChapterScene::GiveTesterItems()
 {
     for (const auto& [widget, display] : m_testerItems)
         GiveTesterItem(display, widget);
 }
 
-void TOpeningScene::SelectMusic()
+void TChapterScene::SelectMusic()
 {
     if (GameApp* app = App(); app && app->musicTracks)
         app->musicTracks->SelectMusicTrack(uint16_t(MusicTrack()));
 }
 
-void TOpeningScene::PlayFadeIn()
+void TChapterScene::PlayFadeIn()
 {
     // Without the fade the scene's entry still completes, at once.
     if (!GameAnim::Play(kFadeIn, MakeFunctor([this](hxCallbackArgs* a) { OnEnterComplete(a); }), false))
         OnEnterComplete(nullptr);
 }
 
-void TOpeningScene::SelectAmbience()
+void TChapterScene::SelectAmbience()
 {
     GameApp* app = App();
     if (!app)
@@ -202,7 +204,7 @@ void TOpeningScene::SelectAmbience()
     }
 }
 
-void TOpeningScene::Enter()
+void TChapterScene::Enter()
 {
     EnterCommonSteps();
     RegisterAndFill();
@@ -221,43 +223,57 @@ void TOpeningScene::Enter()
     UpdateParticles();
 }
 
-void TOpeningScene::OnEnterComplete(hxCallbackArgs* sender)
+void TChapterScene::OnEnterComplete(hxCallbackArgs* sender)
 {
     OnSceneEnterComplete();
     TGameScreen::OnEnterComplete(sender);
 }
 
-void TOpeningScene::Update()
+void TChapterScene::Update()
 {
     THiddenObjectGame::Update();
     m_randomSounds.Update();
     for (const auto& t : m_trailers)
         t->Update();
+    if (m_fReturnTime != 0.0f && GameNow() > m_fReturnTime) {
+        m_fReturnTime = 0.0f;
+        ExitTo(m_returnState, "", "");
+    }
     UpdateScene();
 }
 
-int TOpeningScene::GetStateId()
+int TChapterScene::GetStateId()
 {
     return m_info.kind == TSceneKind::Puzzle ? 0 : m_info.stateId;
 }
 
-void TOpeningScene::RequestHint()
+void TChapterScene::RequestHint()
 {
     if (m_info.kind != TSceneKind::Puzzle)
         MakeHint();
 }
 
-void TOpeningScene::OnExitToMenu()
+void TChapterScene::OnExitToMenu()
 {
     ExitSceneToMenu();
 }
 
-void TOpeningScene::OnHintAvailable()
+void TChapterScene::OnTargetObjectClick(hxWidget* widget)
+{
+    if (!widget)
+        return;
+    const std::string name = widget->GetName();
+    if (m_info.parentState != 0 && ClickBack(name))
+        return;
+    OnSpotClick(widget, name);
+}
+
+void TChapterScene::OnHintAvailable()
 {
     PlaySound("SE_HINT_AVAILABLE");
 }
 
-bool TOpeningScene::OnMouseDown(int x, int y, int, int)
+bool TChapterScene::OnMouseDown(int x, int y, int, int)
 {
     if (RegisterMissClick(x, y))
         return true;
@@ -265,7 +281,7 @@ bool TOpeningScene::OnMouseDown(int x, int y, int, int)
     return app && app->m_inventory.HitTest(x, y, 0, 0);
 }
 
-void TOpeningScene::RefreshObjects()
+void TChapterScene::RefreshObjects()
 {
     HideHiddenObjectWidgets();
     // A puzzle detaches its object widgets first and then redraws its own state.
@@ -277,7 +293,7 @@ void TOpeningScene::RefreshObjects()
 
 // ---- saving ----
 
-void TOpeningScene::WriteFields(TiXmlElement* outer) const
+void TChapterScene::WriteFields(TiXmlElement* outer) const
 {
     auto* inner = new TiXmlElement(m_info.innerElement);
     outer->LinkEndChild(inner);
@@ -311,7 +327,7 @@ void TOpeningScene::WriteFields(TiXmlElement* outer) const
     Save(inner);
 }
 
-void TOpeningScene::SaveState()
+void TChapterScene::SaveState()
 {
     GameApp* app = App();
     TiXmlElement* root = app ? app->GetSaveRootElement() : nullptr;
@@ -328,7 +344,7 @@ void TOpeningScene::SaveState()
     app->m_hintWindow.Save(outer);
 }
 
-void TOpeningScene::ReadFields(TiXmlElement* outer, bool flagsOnly)
+void TChapterScene::ReadFields(TiXmlElement* outer, bool flagsOnly)
 {
     TiXmlElement* inner = outer->FirstChildElement(m_info.innerElement);
     if (!inner)
@@ -353,7 +369,7 @@ void TOpeningScene::ReadFields(TiXmlElement* outer, bool flagsOnly)
     }
 }
 
-void TOpeningScene::LoadState(bool flagsOnly)
+void TChapterScene::LoadState(bool flagsOnly)
 {
     GameApp* app = App();
     TiXmlElement* root = app ? app->GetSaveRootElement() : nullptr;
@@ -366,7 +382,7 @@ void TOpeningScene::LoadState(bool flagsOnly)
     TiXmlElement* inner = outer->FirstChildElement(m_info.innerElement);
     hxAnimationManager* am = hxAnimationManager::Get();
     for (const TSavedAnimation& a : m_animations) {
-        hxAnimation* anim = am && inner ? am->GetAnimation(a.file) : nullptr;
+        hxAnimation* anim = am && inner && a.restoreOnLoad ? am->GetAnimation(a.file) : nullptr;
         if (!anim)
             continue;
         ThxFunctorBase* end = AnimationEndFunctor(a.name);
@@ -381,7 +397,7 @@ void TOpeningScene::LoadState(bool flagsOnly)
     app->m_hintWindow.Load(outer);
 }
 
-ThxFunctorBase* TOpeningScene::AnimationEndFunctor(const std::string& name) const
+ThxFunctorBase* TChapterScene::AnimationEndFunctor(const std::string& name) const
 {
     for (const TSavedAnimation& a : m_animations)
         if (a.name == name && a.onEnd)
@@ -389,7 +405,7 @@ ThxFunctorBase* TOpeningScene::AnimationEndFunctor(const std::string& name) cons
     return nullptr;
 }
 
-bool TOpeningScene::PlaySavedAnimation(const std::string& name, bool loop)
+bool TChapterScene::PlaySavedAnimation(const std::string& name, bool loop)
 {
     for (const TSavedAnimation& a : m_animations)
         if (a.name == name)
@@ -399,22 +415,22 @@ bool TOpeningScene::PlaySavedAnimation(const std::string& name, bool loop)
 
 // ---- zooms ----
 
-std::string TOpeningScene::ZoomLayout(int k) const
+std::string TChapterScene::ZoomLayout(int k) const
 {
     return SceneFile("zoom_" + std::to_string(k) + "\\layout.xml");
 }
 
-std::string TOpeningScene::ZoomCloseCallback(int k) const
+std::string TChapterScene::ZoomCloseCallback(int k) const
 {
     return "S" + std::string(m_info.number) + "_ZOOM" + std::to_string(k) + "_CLOSE";
 }
 
-bool TOpeningScene::IsZoomOpen(int k) const
+bool TChapterScene::IsZoomOpen(int k) const
 {
     return k >= 1 && k <= ZoomCount() && m_zooms[size_t(k - 1)].flag && *m_zooms[size_t(k - 1)].flag;
 }
 
-int TOpeningScene::OpenZoom() const
+int TChapterScene::OpenZoom() const
 {
     for (int k = 1; k <= ZoomCount(); ++k)
         if (IsZoomOpen(k))
@@ -422,7 +438,7 @@ int TOpeningScene::OpenZoom() const
     return 0;
 }
 
-TZoomScreenFrame* TOpeningScene::ZoomFrame(int k) const
+TZoomScreenFrame* TChapterScene::ZoomFrame(int k) const
 {
     GameApp* app = App();
     if (!app || k < 1 || k > ZoomCount())
@@ -430,7 +446,7 @@ TZoomScreenFrame* TOpeningScene::ZoomFrame(int k) const
     return m_zooms[size_t(k - 1)].secondFrame ? app->m_pMiniZoomFrame : app->m_pZoomFrame;
 }
 
-void TOpeningScene::ShowZoom(int k, bool open, bool animated)
+void TChapterScene::ShowZoom(int k, bool open, bool animated)
 {
     if (k < 1 || k > ZoomCount() || !m_zooms[size_t(k - 1)].flag)
         return;
@@ -469,12 +485,12 @@ void TOpeningScene::ShowZoom(int k, bool open, bool animated)
     SetArrowCursor();
 }
 
-void TOpeningScene::OnZoomClose(int k)
+void TChapterScene::OnZoomClose(int k)
 {
     ShowZoom(k, false, true);
 }
 
-void TOpeningScene::CloseZoomWithTail(int k)
+void TChapterScene::CloseZoomWithTail(int k)
 {
     if (TZoomScreenFrame* frame = ZoomFrame(k))
         frame->CloseWithParticleTail();
@@ -482,81 +498,81 @@ void TOpeningScene::CloseZoomWithTail(int k)
 
 // ---- sparkles ----
 
-void TOpeningScene::UpdateParticles()
+void TChapterScene::UpdateParticles()
 {
     RefreshObjectWidgets();
     UpdateSceneParticles();
     UpdateCityBackground();
 }
 
-int TOpeningScene::Difficulty()
+int TChapterScene::Difficulty()
 {
     GameApp* app = App();
     return app ? app->GetDifficulty() : 1;
 }
 
-void TOpeningScene::SelectMusicTrack(int track)
+void TChapterScene::SelectMusicTrack(int track)
 {
     if (GameApp* app = App(); app && app->musicTracks)
         app->musicTracks->SelectMusicTrack(uint16_t(track));
 }
 
-void TOpeningScene::SelectAmbientTrack(int track)
+void TChapterScene::SelectAmbientTrack(int track)
 {
     if (GameApp* app = App(); app && app->ambienceTracks)
         app->ambienceTracks->SelectAmbientTrack(uint16_t(track));
 }
 
-void TOpeningScene::AddJournalTask(const std::string& task)
+void TChapterScene::AddJournalTask(const std::string& task)
 {
     if (GameApp* app = App())
         app->AddJournalTask(task);
 }
 
-void TOpeningScene::ShowHud()
+void TChapterScene::ShowHud()
 {
     if (GameApp* app = App())
         app->m_inventory.ShowHud();
 }
 
-void TOpeningScene::SetArrowCursor()
+void TChapterScene::SetArrowCursor()
 {
     if (GameApp* app = App())
         app->m_cursor.SetKind(kCursorArrow);
 }
 
-void TOpeningScene::HideHud()
+void TChapterScene::HideHud()
 {
     if (GameApp* app = App())
         app->m_inventory.HideHud();
 }
 
-bool TOpeningScene::IsAnimationPlaying(const std::string& file)
+bool TChapterScene::IsAnimationPlaying(const std::string& file)
 {
     return GameAnim::IsPlaying(file);
 }
 
-void TOpeningScene::SetWidgetProperty(const std::string& widget, const char* property, const std::string& value)
+void TChapterScene::SetWidgetProperty(const std::string& widget, const char* property, const std::string& value)
 {
     ui::SetText(widget, property, value);
 }
 
-void TOpeningScene::SetWidgetVisible(const std::string& widget, bool visible)
+void TChapterScene::SetWidgetVisible(const std::string& widget, bool visible)
 {
     ui::SetVisible(widget, visible);
 }
 
-void TOpeningScene::ShowActionSparkle(const std::string& widget, bool open)
+void TChapterScene::ShowActionSparkle(const std::string& widget, bool open)
 {
     ui::SetVisible(widget, open && Difficulty() == 1);
 }
 
-void TOpeningScene::ShowSecondSightSparkle(const std::string& widget, bool open)
+void TChapterScene::ShowSecondSightSparkle(const std::string& widget, bool open)
 {
     ui::SetVisible(widget, open);
 }
 
-std::string TOpeningScene::SceneLowerName() const
+std::string TChapterScene::SceneLowerName() const
 {
     std::string name = "screen_" + std::string(m_info.number);
     for (char& c : name)
@@ -564,7 +580,7 @@ std::string TOpeningScene::SceneLowerName() const
     return name;
 }
 
-void TOpeningScene::UpdateCityBackground()
+void TChapterScene::UpdateCityBackground()
 {
     GameApp* app = App();
     if (!app || !ui::Find("back_CITY"))
@@ -577,7 +593,7 @@ void TOpeningScene::UpdateCityBackground()
 
 // ---- walking on ----
 
-ThxFunctorBase* TOpeningScene::SwitchToScreen(int state)
+ThxFunctorBase* TChapterScene::SwitchToScreen(int state)
 {
     return MakeFunctor([state](hxCallbackArgs*) {
         if (GameApp* app = GetGameApp())
@@ -585,7 +601,7 @@ ThxFunctorBase* TOpeningScene::SwitchToScreen(int state)
     });
 }
 
-void TOpeningScene::ExitTo(int state, const std::string& widgetName, const std::string& footstepSound)
+void TChapterScene::ExitTo(int state, const std::string& widgetName, const std::string& footstepSound)
 {
     GameApp* app = App();
     ChangeScreen(app ? app->GetScene(state) : nullptr, SwitchToScreen(state), widgetName, false);
@@ -595,37 +611,37 @@ void TOpeningScene::ExitTo(int state, const std::string& widgetName, const std::
 
 // ---- helpers ----
 
-void TOpeningScene::Say(const std::string& text)
+void TChapterScene::Say(const std::string& text)
 {
     if (GameApp* app = App())
         app->m_hintWindow.ShowText(text, kTextColour);
 }
 
-void TOpeningScene::PlaySound(const std::string& key, bool loop)
+void TChapterScene::PlaySound(const std::string& key, bool loop)
 {
     if (GameApp* app = App(); app && app->m_pSoundEffects)
         app->m_pSoundEffects->PlaySound(key, loop);
 }
 
-void TOpeningScene::StopSound(const std::string& key)
+void TChapterScene::StopSound(const std::string& key)
 {
     if (GameApp* app = App(); app && app->m_pSoundEffects)
         app->m_pSoundEffects->StopSound(key);
 }
 
-bool TOpeningScene::PlaySceneAnimation(const std::string& shortFile, ThxFunctorBase* end, bool loop)
+bool TChapterScene::PlaySceneAnimation(const std::string& shortFile, ThxFunctorBase* end, bool loop)
 {
     return GameAnim::Play(SceneFile(shortFile), end, loop);
 }
 
-std::string TOpeningScene::CarriedItem() const
+std::string TChapterScene::CarriedItem() const
 {
     GameApp* app = App();
     hxWidget* w = app ? app->m_cursor.GetAttachment() : nullptr;
     return w ? w->GetName() : std::string();
 }
 
-void TOpeningScene::ConsumeCarriedItem(const std::string& inventoryWidgetName)
+void TChapterScene::ConsumeCarriedItem(const std::string& inventoryWidgetName)
 {
     GameApp* app = App();
     if (!app)
@@ -637,7 +653,7 @@ void TOpeningScene::ConsumeCarriedItem(const std::string& inventoryWidgetName)
     app->m_inventory.RemoveItem(inventoryWidgetName);
 }
 
-bool TOpeningScene::HasItem(const std::string& inventoryWidgetName) const
+bool TChapterScene::HasItem(const std::string& inventoryWidgetName) const
 {
     GameApp* app = App();
     return app && app->m_inventory.HasItem(inventoryWidgetName);
@@ -645,13 +661,13 @@ bool TOpeningScene::HasItem(const std::string& inventoryWidgetName) const
 
 // ---- second sight ----
 
-bool TOpeningScene::LensOwned()
+bool TChapterScene::LensOwned()
 {
     GameApp* app = App();
     return app && app->m_bSSPresent;
 }
 
-TOpeningScene::TLensClick TOpeningScene::ClickSecondSight()
+TChapterScene::TLensClick TChapterScene::ClickSecondSight()
 {
     const std::string carried = CarriedItem();
     if (carried.empty()) {
@@ -662,7 +678,7 @@ TOpeningScene::TLensClick TOpeningScene::ClickSecondSight()
     return carried == kLensWidget ? TLensClick::Lens : TLensClick::OtherItem;
 }
 
-void TOpeningScene::DropLens()
+void TChapterScene::DropLens()
 {
     if (GameApp* app = App()) {
         app->m_cursor.CancelDropCheck();
@@ -672,7 +688,7 @@ void TOpeningScene::DropLens()
 
 // ---- hints ----
 
-THintInterface* TOpeningScene::Hints() const
+THintInterface* TChapterScene::Hints() const
 {
     if (m_hintManager)
         return m_hintManager;
@@ -680,7 +696,7 @@ THintInterface* TOpeningScene::Hints() const
     return app ? &app->m_hintManager : nullptr;
 }
 
-bool TOpeningScene::HintToWidget(const std::string& widget)
+bool TChapterScene::HintToWidget(const std::string& widget)
 {
     THintInterface* hints = Hints();
     if (!hints)
@@ -689,7 +705,7 @@ bool TOpeningScene::HintToWidget(const std::string& widget)
     return true;
 }
 
-bool TOpeningScene::HintSecondSight(const std::string& spot, bool showLensHint)
+bool TChapterScene::HintSecondSight(const std::string& spot, bool showLensHint)
 {
     THintInterface* hints = Hints();
     if (!hints)
@@ -701,20 +717,20 @@ bool TOpeningScene::HintSecondSight(const std::string& spot, bool showLensHint)
     return true;
 }
 
-bool TOpeningScene::HintToZoomClose()
+bool TChapterScene::HintToZoomClose()
 {
     if (THintInterface* hints = Hints())
-        hints->HintToPoint(kZoomCloseX, kZoomCloseY, kFirstZoomLayer);
+        hints->HintToPoint(kZoomCloseX, kZoomCloseY, 0);
     return false;
 }
 
-void TOpeningScene::HintNothingToDo()
+void TChapterScene::HintNothingToDo()
 {
     if (GameApp* app = App())
         app->m_hintManager.HintNothingToDo();
 }
 
-bool TOpeningScene::HasPendingBehind(int state)
+bool TChapterScene::HasPendingBehind(int state)
 {
     GameApp* app = App();
     return app && SceneHasPendingActions(m_info.sceneKey, app->GetScene(state));
@@ -722,11 +738,18 @@ bool TOpeningScene::HasPendingBehind(int state)
 
 // ---- pending work and reachable scenes ----
 
-bool TOpeningScene::HasPendingActions(std::vector<int>& visited)
+bool TChapterScene::Visit(std::vector<int>& visited) const
 {
-    if (Contains(visited, m_info.sceneKey))
+    if (std::find(visited.begin(), visited.end(), m_info.sceneKey) != visited.end())
         return false;
     visited.push_back(m_info.sceneKey);
+    return true;
+}
+
+bool TChapterScene::HasPendingActions(std::vector<int>& visited)
+{
+    if (!Visit(visited))
+        return false;
     if (HasOwnPendingActions())
         return true;
     GameApp* app = App();
@@ -738,15 +761,178 @@ bool TOpeningScene::HasPendingActions(std::vector<int>& visited)
     return false;
 }
 
-void TOpeningScene::CollectScreens(std::vector<int>& visited)
+void TChapterScene::CollectScreens(std::vector<int>& visited)
 {
-    if (Contains(visited, m_info.sceneKey))
+    if (!Visit(visited))
         return;
-    visited.push_back(m_info.sceneKey);
     GameApp* app = App();
     if (!app)
         return;
     for (int state : OpenExits())
         if (THiddenObjectGame* scene = app->GetScene(state))
             scene->CollectScreens(visited);
+}
+
+// ---- cut-scenes ----
+
+TTrailer* TChapterScene::Trailer(int ordinal) const
+{
+    return ordinal >= 1 && ordinal <= int(m_trailers.size()) ? m_trailers[size_t(ordinal - 1)].get() : nullptr;
+}
+
+void TChapterScene::StartCutScene(TTrailer* trailer, std::function<void()> onEnd, int musicTrack)
+{
+    if (musicTrack != kKeepMusic)
+        SelectMusicTrack(musicTrack);
+    if (trailer) {
+        auto it = std::find_if(m_cutSceneEnds.begin(), m_cutSceneEnds.end(),
+                               [trailer](const TCutSceneEnd& e) { return e.trailer == trailer; });
+        if (it == m_cutSceneEnds.end())
+            it = m_cutSceneEnds.insert(m_cutSceneEnds.end(), TCutSceneEnd{trailer, nullptr, nullptr});
+        ThxFunctorBase* end =
+            onEnd ? MakeFunctor([fn = std::move(onEnd)](hxCallbackArgs*) { fn(); }) : nullptr;
+        trailer->Init();
+        trailer->Start(end);
+        // The end being replaced may be the one running now (a cut-scene started again from
+        // its own end): it lives until the next start.
+        it->retired = std::move(it->current);
+        it->current.reset(end);
+    }
+    HideHud();
+}
+
+// ---- other scenes ----
+
+THiddenObjectGame* TChapterScene::SceneObject(int state)
+{
+    GameApp* app = App();
+    return app ? app->GetScene(state) : nullptr;
+}
+
+// ---- lines ----
+
+std::string FillNumber(const std::string& line, int number)
+{
+    const size_t at = line.find("%d");
+    if (at == std::string::npos)
+        return line;
+    return line.substr(0, at) + std::to_string(number) + line.substr(at + 2);
+}
+
+std::string TChapterScene::Line(const std::string& english) const
+{
+    return LocGetString("Screen_" + std::string(m_info.number), english);
+}
+
+void TChapterScene::SayOther(const std::string& text) const
+{
+    if (GameApp* app = App())
+        app->m_hintWindow.ShowText(text, m_info.otherLineColour);
+}
+
+// ---- use spots ----
+
+bool TChapterScene::UseSpot(const TUseSpot& row, const std::string& clicked)
+{
+    if (clicked != row.spot)
+        return false;
+    const std::string carried = CarriedItem();
+    if (carried.empty()) {
+        if (*row.lineWhenNothing)
+            Say(Line(row.lineWhenNothing));
+        return true;
+    }
+    if (carried != row.item) {
+        if (*row.lineWhenOther)
+            Say(Line(row.lineWhenOther));
+        return true;
+    }
+    if (*row.sound)
+        PlaySound(row.sound);
+    if (row.flag)
+        *row.flag = true;
+    if (*row.animation)
+        PlaySavedAnimation(row.animation);
+    ConsumeCarriedItem(row.item);
+    if (row.removeSpot)
+        RemoveTargetObject(row.spot);
+    UpdateParticles();
+    return true;
+}
+
+bool TChapterScene::UseSpots(const std::vector<TUseSpot>& rows, const std::string& clicked)
+{
+    for (const TUseSpot& row : rows)
+        if (UseSpot(row, clicked))
+            return true;
+    return false;
+}
+
+// ---- the tutorial step ----
+
+bool TChapterScene::ShowTutorialStep(const std::vector<TTutorialStep>& steps, int index, TTutorialDisplay display)
+{
+    GameApp* app = App();
+    if (!app)
+        return false;
+    TTutorialWindow& window = app->m_tutorialWindow;
+    const bool inTable = index >= 0 && index < int(steps.size());
+    if (!inTable || steps[size_t(index)].Kind() == TTutorialStepKind::Pause) {
+        window.Close();
+        return false;
+    }
+    if (display.onlyWhenEnabled && !window.IsEnabled())
+        return false;
+    const bool hideSkip = display.skip == TTutorialSkip::Hidden ||
+                          (display.skip == TTutorialSkip::HiddenFirstTwo && index <= 1);
+    const TTutorialStep& step = steps[size_t(index)];
+    window.Show(step.text, step.widget, hideSkip, nullptr);
+    return true;
+}
+
+// ---- the way back and the return ----
+
+bool TChapterScene::ClickBack(const std::string& clicked)
+{
+    if (clicked != "Target_Back")
+        return false;
+    if (CarriedItem().empty())
+        LeaveToParent();
+    return true;
+}
+
+bool TChapterScene::BackControlClick()
+{
+    if (GameAnim::IsPlaying(kFadeOut))
+        return false;
+    PlaySound("SE_CLICK_CHANGESCREEN");
+    return true;
+}
+
+void TChapterScene::GoBackToParent()
+{
+    if (BackControlClick())
+        LeaveToParent();
+}
+
+void TChapterScene::CollectThroughParent(std::vector<int>& visited)
+{
+    if (THiddenObjectGame* parent = SceneObject(m_info.parentState))
+        parent->CollectScreens(visited);
+}
+
+void TChapterScene::LeaveToParent()
+{
+    ExitTo(m_info.parentState, "", "");
+}
+
+void TChapterScene::StartReturn(int state)
+{
+    m_returnState = state;
+    m_fReturnTime = GameNow() + kReturnDelay;
+}
+
+float TChapterScene::GameNow()
+{
+    return float(GetGameTime());
 }

@@ -1,16 +1,18 @@
 #pragma once
-// The skeleton every scene of the opening chapter shares: entering and leaving, the frame
-// update, the save element written from a table of the scene's saved members and
-// animations, zooms, sparkles, hot-spot and dialogue helpers, the second-sight spot, hints
-// and the walk over pending work and reachable scenes.
+// The skeleton every scene of every chapter shares: entering and leaving, the frame update,
+// the save element written from a table of the scene's saved members and animations, zooms,
+// sparkles, hot-spot and dialogue helpers, the second-sight spot, hints, cut-scenes, the
+// tutorial step, the return timer and the walk over pending work and reachable scenes.
 //
-// A scene class derives from TOpeningScene, describes itself with a TSceneInfo, and in its
-// constructor lists its saved members (SaveBool/SaveInt/SaveFloat/SaveSeconds, in save
-// order), its saved animations (SaveAnimation), its zooms (DefineZoom) and its cut-scenes
-// (CreateTrailer). It fills in the hooks below; the default Enter runs the standard
-// sequence and calls them in place.
+// A scene class derives from one of the three layers (TLocationScene, THiddenObjectScene,
+// TPuzzleScene), describes itself with a TSceneInfo row, and in its constructor lists its
+// saved members (SaveBool/SaveInt/SaveFloat/SaveSeconds, in save order), its saved
+// animations (SaveAnimation), its zooms (DefineZoom) and its cut-scenes (CreateTrailer). It
+// fills in the hooks below; the default Enter runs the standard sequence and calls them in
+// place. docs/architecture.md tells how a chapter scene is written on it.
 #include "game/GameScreen.h"
 #include "game/HiddenObjectGame.h"
+#include "scenes/common/SceneText.h"
 #include "sound/RandomSoundGroups.h"
 
 #include <functional>
@@ -26,9 +28,23 @@ class TiXmlElement;
 class hxWidget;
 struct hxCallbackArgs;
 
-enum class TSceneKind { Location, HiddenObject, Puzzle };
+enum class TSceneKind { Location, HiddenObject, Puzzle, NotBuilt };
 
-// What a scene is: the fixed facts of its row in the chapter's table.
+// Which zoom frame's clip drives layer 10 (the other frame drives layer 11).
+enum class TLayer10Frame {
+    ByKind, // the main frame, in puzzles the mini frame
+    Main,
+    Mini,
+};
+
+// How a puzzle writes the skip time it keeps across visits.
+enum class TSkipTimeUnit {
+    Fraction,     // "%f"
+    WholeSeconds, // "%d", truncated
+};
+
+// What a scene is: the fixed facts of its row in the chapter's table. Rows of later
+// chapters name the fields they set: {.number = "31", .stateId = STATE_SCREEN_31, ...}.
 struct TSceneInfo {
     const char* number;       // as the class writes it: "01", "02H1", "04P1"
     int stateId;              // STATE_SCREEN_NN
@@ -39,31 +55,93 @@ struct TSceneInfo {
     int sceneKey;             // 101, 1021 ...: the key of the pending-work walk
     int musicTrack = 1;       // music track chosen on entry (1 is silence)
     int ambientTrack = 1;     // ambience while the train stands (1 is silence)
+    // Hidden-object scenes and puzzles: the scene "Target_Back" and the return lead to.
+    int parentState = 0;
+    // Puzzles: the scene the return 2 s after the win leads to (0: no return).
+    int afterWinState = 0;
+    // Puzzles: the named callback the HUD's skip runs ("s_04P1_skip"); null for none.
+    const char* skipCallback = nullptr;
+    TSkipTimeUnit skipTimeUnit = TSkipTimeUnit::Fraction;
+    int flyOutX = 410; // found objects fly to (flyOutX, 766)
+    TLayer10Frame layer10Frame = TLayer10Frame::ByKind;
+    // The colour of the lines of characters other than the heroine.
+    const char* otherLineColour = "0xffffc30d";
 };
 
-// One step of a tutorial table: the widget the arrow points at, then the text; an empty
-// widget name is a pause.
+// One step of a tutorial table: the widget the arrow points at, then the text. A step
+// without a widget or text is a pause: it closes the tutorial window.
+enum class TTutorialStepKind { Pointer, Pause };
 struct TTutorialStep {
     std::string widget;
     std::string text;
+    TTutorialStepKind Kind() const
+    {
+        return widget.empty() || text.empty() ? TTutorialStepKind::Pause : TTutorialStepKind::Pointer;
+    }
 };
 
-class TOpeningScene : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
+// How a scene shows its tutorial steps.
+enum class TTutorialSkip {
+    Offered,        // the window's skip control shows
+    Hidden,         // never
+    HiddenFirstTwo, // hidden on steps 0 and 1
+};
+struct TTutorialDisplay {
+    TTutorialSkip skip = TTutorialSkip::Offered;
+    // Shown only while tutorials are enabled (one scene shows its steps regardless).
+    bool onlyWhenEnabled = true;
+};
+
+// One "use an item on a spot" row: the spot, the item it takes and what the use does, in
+// this order: sound, flag, animation (a saved animation's element name), the item leaves
+// the inventory, the spot is removed, the sparkles refresh. The lines are English keys
+// looked up in the scene's own section; an empty line says nothing.
+struct TUseSpot {
+    const char* spot;
+    const char* item;
+    const char* sound = "";
+    const char* animation = "";
+    bool* flag = nullptr;
+    const char* lineWhenNothing = "";
+    const char* lineWhenOther = "";
+    bool removeSpot = true;
+};
+
+class TChapterScene : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
 public:
     static constexpr int kMaxZooms = 7;
-    // Cursor kinds hot spots are registered with.
-    static constexpr int kCursorArrow = 1, kCursorUse = 2, kCursorBack = 5, kCursorWalk = 9, kCursorZoom = 13,
-                         kCursorHand = 14;
-    // The colour of every dialogue line of the chapter.
+    // The cursor kinds hot spots are registered with (the game cursor's numbers).
+    enum TCursorKind : int {
+        kCursorNone = 0,
+        kCursorArrow = 1,
+        kCursorUse = 2, // action
+        kCursorScrollLeft = 3,
+        kCursorScrollRight = 4,
+        kCursorBack = 5,
+        kCursorForward = 6,
+        kCursorLeft = 7,
+        kCursorRight = 8,
+        kCursorForwardRight = 9,
+        kCursorForwardLeft = 10,
+        kCursorBackRight = 11,
+        kCursorBackLeft = 12,
+        kCursorZoom = 13,
+        kCursorHand = 14,
+    };
+    // The colour of the heroine's lines.
     static constexpr const char* kTextColour = "0xFFFFFFFF";
     // The lens widget the player carries for a second-sight spot.
     static constexpr const char* kLensWidget = "GAMEMENU_L_SS_glow_ani";
+    static constexpr const char* kFadeLayout = "screen\\fadeinfadeout\\layout.xml";
     static constexpr const char* kFadeIn = "screen\\fadeinfadeout\\fadein_animation.xml";
+    static constexpr const char* kFadeOut = "screen\\fadeinfadeout\\fadeout_animation.xml";
     // The zoom frame's close control, where a hint goes when an open zoom holds nothing more.
     static constexpr int kZoomCloseX = 112, kZoomCloseY = 273;
+    // Game-time seconds between a finished scene's last step and its return.
+    static constexpr float kReturnDelay = 2.0f;
 
-    explicit TOpeningScene(const TSceneInfo& info);
-    ~TOpeningScene() override;
+    explicit TChapterScene(const TSceneInfo& info);
+    ~TChapterScene() override;
 
     const TSceneInfo& Info() const { return m_info; }
 
@@ -79,7 +157,7 @@ public:
     // Locations: a miss click may be swallowed, else the inventory's hit test answers.
     bool OnMouseDown(int x, int y, int button, int clicks) override;
     THiddenObjectGame* GetGame() override { return this; }
-    // The hidden-object scene and the puzzles lead back to their location; locations do not.
+    // Every kind but a location leads back (to its parent, or a scene not built to the hub).
     bool CanGoBack() override { return m_info.kind != TSceneKind::Location; }
     // Locations: the scene's own first-visit work then the base.
     void OnEnterComplete(hxCallbackArgs* sender) override;
@@ -91,6 +169,10 @@ public:
     void OnExitToMenu() override;
 
     // ---- THiddenObjectGame ----
+    // A click on a registered hot spot: "Target_Back" of a scene with a parent, then the
+    // scene's own OnSpotClick.
+    void OnTargetObjectClick(hxWidget* widget) override;
+    virtual void OnSpotClick(hxWidget* widget, const std::string& name) {}
     void OnHintAvailable() override;
     // Restores the record from the save document; flagsOnly reads just the members.
     void LoadState(bool flagsOnly) override;
@@ -138,6 +220,7 @@ public:
         std::string name; // the element name: the file's short name
         std::string file;
         std::function<void()> onEnd; // the end callback; may be empty
+        bool restoreOnLoad = true;
     };
     const std::vector<TSavedField>& SavedFields() const { return m_fields; }
     const std::vector<TSavedAnimation>& SavedAnimations() const { return m_animations; }
@@ -205,6 +288,62 @@ public:
     // An owned cut-scene: id 1000 + 10 x scene number + ordinal, no end state, not stand-alone.
     TTrailer* CreateTrailer(const std::string& folder, int ordinal, const std::string& startSound = "");
     const std::vector<std::unique_ptr<TTrailer>>& Trailers() const { return m_trailers; }
+    // The cut-scene of that ordinal (1..n), null when the scene has none.
+    TTrailer* Trailer(int ordinal) const;
+    // Starts a cut-scene: the music track (kKeepMusic leaves the music alone), Init, Start,
+    // the HUD hidden. The scene keeps the end: the cut-scene player only borrows it.
+    static constexpr int kKeepMusic = -1;
+    void StartCutScene(TTrailer* trailer, std::function<void()> onEnd, int musicTrack = 1);
+
+    // ---- other scenes ----
+    // The running game's scene object of a state, as its class (null when it is another).
+    template <class Scene>
+    static Scene* SceneAt(int state)
+    {
+        return dynamic_cast<Scene*>(SceneObject(state));
+    }
+    static THiddenObjectGame* SceneObject(int state);
+
+    // ---- lines ----
+    // A line of the scene's own section ("screen_16_msg"), looked up by its English text.
+    std::string Line(const std::string& english) const;
+    // A line of another character, in the row's colour for them.
+    void SayOther(const std::string& text) const;
+    // A translated line with one "%d", filled with the number.
+    static void SayNumber(const std::string& text, int number) { Say(FillNumber(text, number)); }
+
+    // ---- use spots ----
+    // A click on a use spot by its row; false when the click is not on the row's spot.
+    bool UseSpot(const TUseSpot& row, const std::string& clicked);
+    // The first row whose spot was clicked answers; false when none was.
+    bool UseSpots(const std::vector<TUseSpot>& rows, const std::string& clicked);
+
+    // ---- the tutorial step ----
+    // Step index of steps in the tutorial window; a pause, or an index outside the table,
+    // closes the window. Answers whether a step was shown.
+    static bool ShowTutorialStep(const std::vector<TTutorialStep>& steps, int index, TTutorialDisplay display = {});
+
+    // ---- the way back and the return ----
+    // "Target_Back": answers whether the click was on it; while an item is carried nothing
+    // happens, else the scene changes to the row's parent.
+    virtual bool ClickBack(const std::string& clicked);
+    // The HUD back control: nothing while the fade-out plays, else the click sound and the
+    // change to the parent.
+    void GoBackToParent();
+    // The HUD back control's click alone: false (and no sound) while the fade-out plays.
+    static bool BackControlClick();
+    // A sub-scene adds no key of its own: the walk goes on from its parent.
+    void CollectThroughParent(std::vector<int>& visited);
+    // Adds the scene's key to the walk's list; false when it was there already.
+    bool Visit(std::vector<int>& visited) const;
+    // The change to the parent (no text, no footsteps).
+    void LeaveToParent();
+    // The scene changes to state kReturnDelay seconds of game time from now (paused time
+    // does not count); the frame update makes the change.
+    void StartReturn(int state);
+    // The game time: the frozen pause time while the game is paused, else the clock.
+    static float GameNow();
+    float m_fReturnTime = 0.0f; // game time of the pending return, 0 none (not saved)
 
     TRandomSoundGroups m_randomSounds;
 
@@ -225,7 +364,14 @@ protected:
     // ("02_dog_run.xml" is saved as "x02_dog_run").
     void SaveAnimation(const std::string& shortFile, const std::string& elementName, std::function<void()> onEnd)
     {
-        m_animations.push_back({elementName, SceneFile(shortFile), std::move(onEnd)});
+        m_animations.push_back({elementName, SceneFile(shortFile), std::move(onEnd), true});
+    }
+    // Any file under any element name; restoreOnLoad false writes its state but never reads
+    // it back.
+    void SaveAnimationFile(const std::string& elementName, const std::string& fullPath, bool restoreOnLoad,
+                           std::function<void()> onEnd)
+    {
+        m_animations.push_back({elementName, fullPath, std::move(onEnd), restoreOnLoad});
     }
     // Zoom k with its open flag, the frame's origin point and its frame (false: the first
     // zoom frame, layer 10; true: the second, layer 11). The close callback is registered.
@@ -266,6 +412,8 @@ protected:
     void SelectAmbience();    // step 24
 
     TZoomScreenFrame* ZoomFrame(int k) const;
+    // For a row whose texts the scene object itself holds.
+    void SetInfo(const TSceneInfo& info) { m_info = info; }
 
 private:
     struct TZoom {
@@ -284,4 +432,11 @@ private:
     std::vector<TZoom> m_zooms;
     std::vector<std::pair<std::string, std::string>> m_testerItems;
     std::vector<std::unique_ptr<TTrailer>> m_trailers;
+    // The end each cut-scene borrows, and the one it last ran (it may be running still).
+    struct TCutSceneEnd {
+        const TTrailer* trailer;
+        std::unique_ptr<ThxFunctorBase> current, retired;
+    };
+    std::vector<TCutSceneEnd> m_cutSceneEnds;
+    int m_returnState = 0;
 };

@@ -1,0 +1,129 @@
+#include "scenes/common/PuzzleScene.h"
+
+#include "game/GameApp.h"
+#include "game/GameFunctor.h"
+#include "studio/hxCallbacks.h"
+
+TPuzzleScene::TPuzzleScene(const TSceneInfo& info) : TChapterScene(info)
+{
+    if (info.skipTimeUnit == TSkipTimeUnit::WholeSeconds)
+        SaveSeconds("m_fSkipPassedTime", m_fSkipPassedTime);
+    else
+        SaveFloat("m_fSkipPassedTime", m_fSkipPassedTime);
+    if (info.skipCallback) {
+        m_skip.reset(MakeFunctor([this](hxCallbackArgs*) { OnSkip(); }));
+        hxRegisterCallback::RegisterCallback(info.skipCallback, m_skip.get());
+    }
+}
+
+TPuzzleScene::~TPuzzleScene()
+{
+    // Only while the name is still ours: a newer scene object may hold it.
+    const char* name = Info().skipCallback;
+    if (!name)
+        return;
+    auto& callbacks = hxRegisterCallback::GetCallbackMap();
+    auto it = callbacks.find(name);
+    if (it != callbacks.end() && it->second == m_skip.get())
+        hxRegisterCallback::UnregisterCallback(name);
+}
+
+void TPuzzleScene::Enter()
+{
+    // A return still pending from an earlier visit must not send this one straight back.
+    m_fReturnTime = 0.0f;
+    EnterCommonSteps();
+    if (GameApp* app = App())
+        SetHiddenObjectsList(&app->m_hoListPic);
+    AddTargetObject("Target_Back", kCursorBack);
+    RegisterObjects();
+    GiveTesterItems();
+    LoadState(false);
+    Update();
+    OfferSkipIfPlayable();
+    SelectAmbientTrack(Info().ambientTrack);
+    SelectMusic();
+    PlayFadeIn();
+    RestoreScene();
+    UpdateParticles();
+}
+
+void TPuzzleScene::SaveState()
+{
+    GameApp* app = App();
+    if (app && app->m_pCurrentScreen == this && app->m_hintManager.IsSkipMode() && IsPlayable())
+        m_fSkipPassedTime = app->m_hintManager.GetSkipElapsed();
+    TChapterScene::SaveState();
+}
+
+bool TPuzzleScene::OnMouseDown(int x, int y, int, int)
+{
+    GameApp* app = App();
+    return app && app->m_inventory.HitTest(x, y, 0, 0);
+}
+
+bool TPuzzleScene::MakeHint()
+{
+    if (HintAtPickableObject())
+        return true;
+    HintNothingToDo();
+    return false;
+}
+
+bool TPuzzleScene::HasPendingActions(std::vector<int>& visited)
+{
+    if (!Visit(visited))
+        return false;
+    return HasOwnPendingActions();
+}
+
+bool TPuzzleScene::ClickBack(const std::string& clicked)
+{
+    if (clicked != "Target_Back")
+        return false;
+    if (!CarriedItem().empty())
+        return true;
+    LeaveToParent();
+    KeepSkipTime();
+    return true;
+}
+
+void TPuzzleScene::KeepSkipTime()
+{
+    if (GameApp* app = App())
+        m_fSkipPassedTime = app->m_hintManager.GetSkipElapsed();
+}
+
+void TPuzzleScene::BeginPlay()
+{
+    GameApp* app = App();
+    if (!app)
+        return;
+    if (Info().skipCallback)
+        app->m_hintManager.EnterSkipMode(Info().skipCallback, m_fSkipPassedTime);
+    app->m_inGameMenu.SetFinalAction(TaskText());
+}
+
+void TPuzzleScene::OfferSkipIfPlayable()
+{
+    if (IsPlayable())
+        BeginPlay();
+    else if (GameApp* app = App())
+        app->m_inGameMenu.SetFinalAction("");
+}
+
+void TPuzzleScene::FinishPuzzle(bool returnAfterWin)
+{
+    if (GameApp* app = App()) {
+        app->m_inGameMenu.SetFinalAction("");
+        app->m_hintManager.LeaveSkipMode();
+    }
+    if (returnAfterWin && Info().afterWinState != 0)
+        StartReturn(Info().afterWinState);
+}
+
+void TPuzzleScene::OnSkipped()
+{
+    if (GameApp* app = App())
+        app->m_hintManager.LeaveSkipMode();
+}

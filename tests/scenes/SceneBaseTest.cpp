@@ -1,0 +1,463 @@
+// The scene base and its three layers, shown on toy scenes built only from a row and tables
+// here (in place of three scenes of the opening chapter, on their layouts): entering, the
+// saved record, reloading, leaving; the zoom, animation, flags-only, skip-time and return
+// rules every later scene relies on. Then the scenes not built yet, and the fade's curtain.
+#include "app/WidgetManager.h"
+#include "game/GameAnim.h"
+#include "game/SceneCatalogue.h"
+#include "game/ui/HintManager.h"
+#include "graphics/MemoryImage.h"
+#include "scenes/common/HiddenObjectScene.h"
+#include "scenes/common/LocationScene.h"
+#include "scenes/common/NotBuiltScene.h"
+#include "scenes/common/PuzzleScene.h"
+#include "scenes/opening/Screen_06.h"
+#include "studio/hxCallbacks.h"
+#include "studio/hxGameClock.h"
+#include "tests/scenes/SceneTest.h"
+
+#include <algorithm>
+
+namespace gvtest {
+namespace {
+
+const std::vector<std::string> kSharedParts = {"HiddenObjectsList", "HiddenObjectsListPic", "EffectsManager",
+                                               "InGameMenu", "HintWindow"};
+
+// ---- the toys ----
+
+class ToyLocation : public TLocationScene {
+public:
+    static constexpr const char* kLetter = "screen\\Screen_01\\zoom_2\\click_lens_letter.xml";
+    ToyLocation()
+        : TLocationScene({.number = "01",
+                          .stateId = STATE_SCREEN_01,
+                          .kind = TSceneKind::Location,
+                          .folder = "screen\\Screen_01\\",
+                          .outerElement = "ToyLocationState",
+                          .innerElement = "ToyLocationState",
+                          .sceneKey = 101})
+    {
+        SaveBool("m_bZoom1", m_bZoom1);
+        SaveBool("m_bZoom2", m_bZoom2);
+        SaveBool("m_bZoom3", m_bZoom3);
+        SaveBool("m_bLetterRead", m_bLetterRead);
+        SaveInt("m_iVisits", m_iVisits);
+        SaveFloat("m_fLevel", m_fLevel);
+        SaveAnimation("zoom_2\\click_lens_letter.xml", [this] { m_bLetterRead = true; });
+        DefineZoom(1, m_bZoom1, 100, 100);
+        DefineZoom(2, m_bZoom2, 200, 100);
+        DefineZoom(3, m_bZoom3, 300, 100);
+    }
+    bool m_bZoom1 = false, m_bZoom2 = false, m_bZoom3 = false, m_bLetterRead = false;
+    int m_iVisits = 0;
+    float m_fLevel = 0.0f;
+
+protected:
+    void RegisterObjects() override
+    {
+        AddTargetObject("Target_zoom_1", kCursorZoom);
+        AddTargetObject("Target_Screen_02", kCursorForwardRight);
+    }
+    void OnSceneEnterComplete() override { ++m_iVisits; }
+};
+
+class ToyHiddenObject : public THiddenObjectScene {
+public:
+    ToyHiddenObject()
+        : THiddenObjectScene({.number = "02H1",
+                              .stateId = STATE_SCREEN_02H1,
+                              .kind = TSceneKind::HiddenObject,
+                              .folder = "screen\\Screen_02_h1\\",
+                              .outerElement = "ToyFindState",
+                              .innerElement = "ToyFindState",
+                              .sceneKey = 1021,
+                              .musicTrack = 10,
+                              .parentState = STATE_SCREEN_02})
+    {
+        SaveBool("m_bBoxOpened", m_bBoxOpened);
+    }
+    const TFindList* FindList(int n) const override
+    {
+        static const TFindList first = {{{"Ace of Spades", "i_ace_of_spades"}, {"Bolt", "i_bolt"}, {"Comb", "i_comb"}},
+                                        2,
+                                        {{"Tweezers", "i_tweezers"}},
+                                        {{"Silver Flower", "i_silver_flower"}},
+                                        "inventory_silver_flower",
+                                        "Silver Flower"};
+        static const TFindList second = {{{"Binoculars", "i_binoculars"}}, 1, {}, {}, "inventory_corkscrew", "Corkscrew"};
+        return n == 0 ? &first : n == 1 ? &second : nullptr;
+    }
+    bool SecondListWhen() const override { return secondListReady; }
+    bool m_bBoxOpened = false;
+    bool secondListReady = false;
+};
+
+class ToyPuzzle : public TPuzzleScene {
+public:
+    static constexpr const char* kSkip = "s_toy_skip";
+    ToyPuzzle()
+        : TPuzzleScene({.number = "04P2",
+                        .stateId = STATE_SCREEN_04P2,
+                        .kind = TSceneKind::Puzzle,
+                        .folder = "screen\\Screen_04_p2\\",
+                        .outerElement = "SCREEN_TOY_State",
+                        .innerElement = "Screen_Toy",
+                        .sceneKey = 1042,
+                        .parentState = STATE_SCREEN_04,
+                        .afterWinState = STATE_SCREEN_04,
+                        .skipCallback = kSkip})
+    {
+        SaveInt("m_iMoves", m_iMoves);
+    }
+    void OnSkip() override
+    {
+        m_iCurState = 2;
+        FinishPuzzle();
+        OnSkipped();
+    }
+    std::string TaskText() const override { return "Put the toy together."; }
+    int m_iMoves = 0;
+};
+
+class SceneBase : public SceneTest {
+protected:
+    void InstallScenes() override
+    {
+        InstallGameScenes();
+        std::vector<TSceneEntry> entries = GetSceneCatalogue();
+        for (TSceneEntry& e : entries) {
+            if (e.state == STATE_SCREEN_01)
+                e.create = [] { return static_cast<THiddenObjectGame*>(new ToyLocation); };
+            if (e.state == STATE_SCREEN_02H1)
+                e.create = [] { return static_cast<THiddenObjectGame*>(new ToyHiddenObject); };
+            if (e.state == STATE_SCREEN_04P2)
+                e.create = [] { return static_cast<THiddenObjectGame*>(new ToyPuzzle); };
+        }
+        SetSceneCatalogue(entries);
+    }
+    ToyLocation& Location() { return Scene<ToyLocation>(STATE_SCREEN_01); }
+    ToyHiddenObject& Find() { return Scene<ToyHiddenObject>(STATE_SCREEN_02H1); }
+    ToyPuzzle& Puzzle() { return Scene<ToyPuzzle>(STATE_SCREEN_04P2); }
+
+    void Enter(int state)
+    {
+        SwitchTo(state);
+        Seconds(1);
+        ASSERT_EQ(app->m_iState, state);
+    }
+    bool HasTarget(THiddenObjectGame& scene, const std::string& name)
+    {
+        const auto& t = scene.Targets();
+        return std::any_of(t.begin(), t.end(), [&](const auto& o) { return o.widgetName == name; });
+    }
+};
+
+TEST_F(SceneBase, EachKindWritesThePatternsRecordAndComesBackFromIt)
+{
+    struct Row {
+        int state;
+        const char* outer;
+        const char* inner;
+        std::vector<std::string> attributes, children;
+    };
+    const Row rows[] = {
+        {STATE_SCREEN_01, "ToyLocationState", "ToyLocationState",
+         {"version", "m_bZoom1", "m_bZoom2", "m_bZoom3", "m_bLetterRead", "m_iVisits", "m_fLevel"},
+         {"click_lens_letter", "HiddenObjectGame"}},
+        {STATE_SCREEN_02H1, "ToyFindState", "ToyFindState", {"version", "m_bBoxOpened"}, {"HiddenObjectGame"}},
+        {STATE_SCREEN_04P2, "SCREEN_TOY_State", "Screen_Toy", {"version", "m_fSkipPassedTime", "m_iMoves"},
+         {"HiddenObjectGame"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.outer);
+        NewGame();
+        Enter(r.state);
+        SwitchTo(STATE_SCREEN_02); // leaving writes the record
+        const TiXmlElement* outer = app->GetSaveRootElement()->FirstChildElement(r.outer);
+        ASSERT_NE(outer, nullptr);
+        std::vector<std::string> children = {r.inner};
+        children.insert(children.end(), kSharedParts.begin(), kSharedParts.end());
+        EXPECT_EQ(ChildNames(outer), children);
+        const TiXmlElement* inner = outer->FirstChildElement(r.inner);
+        EXPECT_EQ(AttributeNames(inner), r.attributes);
+        EXPECT_STREQ(inner->Attribute("version"), "1");
+        EXPECT_EQ(ChildNames(inner), r.children);
+
+        // Entered again from the save file: the scene is on screen with its way out.
+        ASSERT_TRUE(SaveGame());
+        NewGame();
+        ASSERT_TRUE(LoadGame());
+        Enter(r.state);
+        EXPECT_NE(Widget(r.state == STATE_SCREEN_01 ? "Target_Screen_02" : "Target_Back"), nullptr);
+        EXPECT_EQ(MissingData(), "");
+    }
+}
+
+TEST_F(SceneBase, MembersAreWrittenInTheirFormsAndReadBackByName)
+{
+    NewGame();
+    Enter(STATE_SCREEN_01);
+    Location().m_bLetterRead = true;
+    Location().m_fLevel = 2.5f;
+    SwitchTo(STATE_SCREEN_02);
+    EXPECT_EQ(Saved("ToyLocationState", "ToyLocationState", "m_bLetterRead"), "1");
+    EXPECT_EQ(Saved("ToyLocationState", "ToyLocationState", "m_iVisits"), "1");
+    EXPECT_EQ(Saved("ToyLocationState", "ToyLocationState", "m_fLevel"), "2.500000");
+    ASSERT_TRUE(Reload());
+    EXPECT_TRUE(Location().m_bLetterRead);
+    EXPECT_EQ(Location().m_iVisits, 1);
+    EXPECT_EQ(Location().m_fLevel, 2.5f);
+}
+
+TEST_F(SceneBase, OfTwoSavedZoomsOnlyTheLowestReopensAtOnce)
+{
+    const struct {
+        bool z1, z2, z3;
+        int open;
+    } cases[] = {{false, true, true, 2}, {true, false, true, 1}, {false, false, true, 3}, {false, false, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.open);
+        NewGame();
+        Enter(STATE_SCREEN_01);
+        Location().m_bZoom1 = c.z1;
+        Location().m_bZoom2 = c.z2;
+        Location().m_bZoom3 = c.z3;
+        ASSERT_TRUE(Reload());
+        Seconds(0.5);
+        EXPECT_EQ(Location().OpenZoom(), c.open);
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_EQ(Visible("z" + std::to_string(k) + "_background"), k == c.open) << k;
+    }
+}
+
+TEST_F(SceneBase, ASaveTakenMidAnimationResumesItAndItsEndStillRuns)
+{
+    NewGame();
+    Enter(STATE_SCREEN_01);
+    ASSERT_TRUE(Location().PlaySavedAnimation("click_lens_letter"));
+    Frames(10);
+    const float frame = GameAnim::CurrentFrame(ToyLocation::kLetter);
+    ASSERT_GT(frame, 1.0f);
+    ASSERT_TRUE(Reload());
+    EXPECT_TRUE(GameAnim::IsPlaying(ToyLocation::kLetter));
+    EXPECT_NEAR(GameAnim::CurrentFrame(ToyLocation::kLetter), frame, 2.0f);
+    EXPECT_FALSE(Location().m_bLetterRead);
+    Seconds(2);
+    EXPECT_TRUE(Location().m_bLetterRead);
+}
+
+TEST_F(SceneBase, AFlagsOnlyRestoreChangesOnlyTheMembersAndTheState)
+{
+    NewGame();
+    Enter(STATE_SCREEN_01);
+    Location().m_iVisits = 7;
+    Location().m_iCurState = 3;
+    SwitchTo(STATE_SCREEN_02);
+    Location().m_iVisits = 0;
+    Location().m_iCurState = 0;
+    Location().RemoveTargetObject("Target_zoom_1");
+    Location().AddTargetObject("Target_extra", 2);
+
+    Location().LoadState(true);
+    EXPECT_EQ(Location().m_iVisits, 7);
+    EXPECT_EQ(Location().m_iCurState, 3);
+    EXPECT_FALSE(HasTarget(Location(), "Target_zoom_1"));
+    EXPECT_TRUE(HasTarget(Location(), "Target_extra"));
+    EXPECT_EQ(Widget("z1_background"), nullptr); // the corridor is on screen: no widget work
+}
+
+TEST_F(SceneBase, APuzzlesSkipTimeSurvivesLeavingAndComingBack)
+{
+    NewGame();
+    Enter(STATE_SCREEN_04P2);
+    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
+    EXPECT_EQ(app->m_inGameMenu.GetFinalAction(), "Put the toy together.");
+    Seconds(10);
+    const float spent = app->m_hintManager.GetSkipElapsed();
+    ASSERT_GT(spent, 9.0f);
+    ASSERT_TRUE(Click("Target_Back"));
+    Seconds(2);
+    ASSERT_EQ(app->m_iState, STATE_SCREEN_04);
+    // The time until the fade-out ends counts too: the puzzle was still on screen.
+    const float kept = Puzzle().m_fSkipPassedTime;
+    EXPECT_GE(kept, spent);
+    EXPECT_LT(kept, spent + 1.5f);
+    // Kept with its fraction.
+    EXPECT_NE(Saved("SCREEN_TOY_State", "Screen_Toy", "m_fSkipPassedTime").find('.'), std::string::npos);
+
+    ASSERT_TRUE(Reload()); // through the save file too
+    Enter(STATE_SCREEN_04P2); // one second on screen
+    EXPECT_NEAR(app->m_hintManager.GetSkipElapsed(), kept + 1.0f, 0.2f);
+}
+
+TEST_F(SceneBase, ASkippedPuzzleReturnsAfterTheWinAndOffersNoSkipAgain)
+{
+    NewGame();
+    Enter(STATE_SCREEN_04P2);
+    hxCallbackArgs args;
+    hxRegisterCallback::Run(ToyPuzzle::kSkip, &args);
+    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_EQ(app->m_inGameMenu.GetFinalAction(), "");
+    Seconds(1.5);
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_04P2);
+    Seconds(2);
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_04);
+    Enter(STATE_SCREEN_04P2);
+    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    std::vector<int> visited;
+    EXPECT_FALSE(Puzzle().HasPendingActions(visited));
+}
+
+TEST_F(SceneBase, AFinishedListReturnsTwoSecondsOfGameTimeAfterItsOk)
+{
+    NewGame();
+    Enter(STATE_SCREEN_02H1);
+    EXPECT_EQ(Find().HiddenObjects().size(), 4u); // two of the pool, the locked one, the flower
+    Find().CheatComplete();
+    EXPECT_EQ(Find().m_iCurState, THiddenObjectScene::kBetweenLists);
+    EXPECT_TRUE(app->m_inventory.HasItem("inventory_silver_flower"));
+    Seconds(3);
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_02H1) << "the return waits for the OK";
+    ASSERT_TRUE(Click("sof_ok"));
+    hxGameClock::Pause();
+    Seconds(5);
+    hxGameClock::Resume();
+    Seconds(1.5);
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_02H1) << "paused time does not count";
+    EXPECT_NE(Find().m_fReturnTime, 0.0f);
+    Seconds(0.7);
+    EXPECT_EQ(Find().m_fReturnTime, 0.0f);
+    Seconds(1.5);
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_02);
+}
+
+TEST_F(SceneBase, TheSecondListWaitsForItsRule)
+{
+    NewGame();
+    Enter(STATE_SCREEN_02H1);
+    Find().CheatComplete();
+    ASSERT_TRUE(Click("sof_ok"));
+    Seconds(4);
+    ASSERT_EQ(app->m_iState, STATE_SCREEN_02);
+    std::vector<int> visited;
+    EXPECT_FALSE(Find().HasPendingActions(visited));
+    Enter(STATE_SCREEN_02H1);
+    EXPECT_TRUE(Find().HiddenObjects().empty());
+
+    Find().secondListReady = true;
+    visited.clear();
+    EXPECT_TRUE(Find().HasPendingActions(visited));
+    SwitchTo(STATE_SCREEN_02);
+    Enter(STATE_SCREEN_02H1);
+    EXPECT_EQ(Find().m_iCurState, THiddenObjectScene::kSecondList);
+    ASSERT_EQ(Find().HiddenObjects().size(), 1u);
+    EXPECT_EQ(Find().HiddenObjects()[0].sub[0].widgetName, "i_binoculars");
+}
+
+// ---- the scenes not built yet ----
+
+class NotBuilt : public SceneTest {};
+
+TEST_F(NotBuilt, EnteringOneFromTheHubLeavesNothingOfTheHub)
+{
+    const struct {
+        int state;
+        const char* door;
+    } doors[] = {
+        {STATE_SCREEN_37, "Target_Screen_37"}, {STATE_SCREEN_07, "Target_Screen_07"},
+        {STATE_SCREEN_15, "Target_Screen_15"}, {STATE_SCREEN_20, "Target_Screen_20"},
+        {STATE_SCREEN_26, "Target_Screen_26"}, {STATE_SCREEN_31, "Target_Screen_31"},
+    };
+    for (const auto& d : doors) {
+        SCOPED_TRACE(d.door);
+        NewGame();
+        SwitchTo(STATE_SCREEN_06);
+        Seconds(1);
+        std::vector<std::string> hubSpots;
+        for (const auto& t : app->GetScene(STATE_SCREEN_06)->Targets())
+            if (t.widgetName != "Target_Back")
+                hubSpots.push_back(t.widgetName);
+        ASSERT_FALSE(hubSpots.empty());
+        SwitchTo(d.state);
+        Seconds(1);
+        ASSERT_EQ(app->m_iState, d.state);
+        for (const std::string& spot : hubSpots)
+            EXPECT_EQ(Widget(spot), nullptr) << spot;
+        const auto& targets = app->GetScene(d.state)->Targets();
+        ASSERT_EQ(targets.size(), 1u);
+        EXPECT_EQ(targets[0].widgetName, "Target_Back");
+        EXPECT_TRUE(app->m_pCurrentScreen->CanGoBack());
+        ASSERT_TRUE(Click("Target_Back"));
+        Seconds(2);
+        EXPECT_EQ(app->m_iState, STATE_SCREEN_06);
+        EXPECT_EQ(MissingData(), "");
+    }
+}
+
+TEST_F(NotBuilt, ASaveMadeThereLoadsWithoutTheMenusButtons)
+{
+    NewGame();
+    SwitchTo(STATE_SCREEN_31);
+    Seconds(1);
+    ASSERT_TRUE(SaveGame());
+    SwitchTo(STATE_MAIN_MENU);
+    Seconds(1);
+    ASSERT_NE(Widget("MENU_play"), nullptr);
+    ASSERT_TRUE(LoadGame());
+    Seconds(1);
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_31);
+    for (const char* button : {"MENU_play", "MENU_options", "MENU_extras", "MENU_moregames", "MENU_exit"})
+        EXPECT_EQ(Widget(button), nullptr) << button;
+    EXPECT_NE(Widget("Target_Back"), nullptr);
+}
+
+TEST_F(NotBuilt, SubScenesAnswerForTheirParentAndPuzzlesReportNoState)
+{
+    NewGame();
+    THiddenObjectGame* puzzle = app->GetScene(STATE_SCREEN_41P1);
+    ASSERT_NE(puzzle, nullptr);
+    EXPECT_EQ(dynamic_cast<TGameScreen*>(puzzle)->GetStateId(), 0);
+    std::vector<int> visited;
+    puzzle->CollectScreens(visited);
+    EXPECT_EQ(visited, std::vector<int>{141});
+    visited.clear();
+    EXPECT_FALSE(app->GetScene(STATE_SCREEN_42H1)->HasPendingActions(visited));
+    EXPECT_EQ(visited, std::vector<int>{1421});
+}
+
+// ---- the fade's curtain on the generated data ----
+
+// The mean brightness (0..255) of the scene's part of the screen as last drawn.
+double MeanBrightness(GameApp& app)
+{
+    app.DrawFrame();
+    auto* screen = app.widgetManager ? dynamic_cast<Fw::MemoryImage*>(app.widgetManager->screenImage) : nullptr;
+    const uint32_t* p = screen ? screen->GetPixels() : nullptr;
+    if (!p)
+        return -1.0;
+    double sum = 0.0;
+    int n = 0;
+    for (int y = 0; y < std::min(screen->height, 600); y += 4)
+        for (int x = 0; x < screen->width; x += 4, ++n) {
+            const uint32_t c = p[size_t(y) * size_t(screen->width) + size_t(x)];
+            sum += ((c >> 16 & 0xff) + (c >> 8 & 0xff) + (c & 0xff)) / 3.0;
+        }
+    return n ? sum / n : -1.0;
+}
+
+TEST_F(SceneBase, AFadeOutDarkensTheScreenHalfWay)
+{
+    NewGame();
+    Enter(STATE_SCREEN_01);
+    const double before = MeanBrightness(*app);
+    ASSERT_GT(before, 10.0);
+    Location().OnExitToMenu(); // plays the fade-out
+    Seconds(0.5);
+    const double halfway = MeanBrightness(*app);
+    EXPECT_LT(halfway, before * 0.75);
+    EXPECT_GT(halfway, before * 0.1);
+}
+
+} // namespace
+} // namespace gvtest
