@@ -715,7 +715,7 @@ private:
             std::vector<uint32_t> pixels;
             int w = 0, h = 0;
             const std::string path = std::string(folder) + "/" + c.words[1] + ".png";
-            if (!Fw::CaptureFrame(app, pixels, w, h) || !WriteScreenPng(path, pixels, w, h))
+            if (!Fw::ReadFramePixels(app, pixels, w, h) || !WriteScreenPng(path, pixels, w, h))
                 return !Fail("cannot write the screenshot \"" + path + "\"");
             return true;
         }
@@ -743,7 +743,7 @@ private:
         app.DrawFrame();
         std::vector<uint32_t> pixels;
         int sw = 0, sh = 0;
-        if (!Fw::CaptureFrame(app, pixels, sw, sh))
+        if (!Fw::ReadFramePixels(app, pixels, sw, sh))
             return !Fail("no frame was drawn");
         // The glyphs' inner pixels carry the colour; their edges blend into what lies below.
         const uint32_t want = uint32_t(label->colour.ToARGB());
