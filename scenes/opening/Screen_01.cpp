@@ -156,6 +156,9 @@ void TScreen_01::OnSceneEnterComplete()
         m_pTrailer3->Start(MakeFunctor([this](hxCallbackArgs*) { OnTrailer3End(); }));
         HideHud();
         SetArrowCursor();
+    } else if (m_iCurState < 3) {
+        // Left while the tutorial question was open: the blocker stays until it is answered.
+        AskTutorial();
     }
 }
 
