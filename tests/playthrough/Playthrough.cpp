@@ -7,6 +7,7 @@
 #include "game/GameApp.h"
 #include "game/GameMain.h"
 #include "game/GameStates.h"
+#include "game/HiddenObjectGame.h"
 #include "game/ui/Menu.h"
 #include "localisation/LocTable.h"
 #include "localisation/LocTools.h"
@@ -639,6 +640,9 @@ private:
         if (!app.m_pCurrentScreen || !app.m_pCurrentScreen->GetGame() || app.m_foundWindow.IsOpen() ||
             app.m_inventory.IsHudHidden())
             return false;
+        // A scene whose list is done is on its way out; the restart would take it out at once.
+        if (app.m_pCurrentScreen->GetGame()->bGameEndCalled)
+            return false;
         // A change of scene under way would be lost: the save still names the scene it leaves.
         hxAnimationManager* am = hxAnimationManager::Get();
         if (hxAnimation* fade = am ? am->GetAnimation("screen\\fadeinfadeout\\fadeout_animation.xml") : nullptr;
@@ -662,10 +666,14 @@ private:
         switch (r.phase) {
         case Reload::kPlaying: {
             ++r.framesSince;
-            if (app.m_iState != r.lastState && app.m_pCurrentScreen && app.m_pCurrentScreen->GetGame())
-                r.sceneChanged = true;
-            r.lastState = app.m_iState;
-            const bool due = r.sceneChanged || (r.framesSince >= m_options.reloadEveryFrames && m_pendingUntil >= 0.0);
+            // Another scene than the last one: the script's own reload comes back to the same.
+            if (app.m_pCurrentScreen && app.m_pCurrentScreen->GetGame()) {
+                r.sceneChanged |= app.m_iState != r.lastState;
+                r.lastState = app.m_iState;
+            }
+            // Once a wait: a restart that replays what the script waits for could come again for ever.
+            const bool due = r.sceneChanged || (r.framesSince >= m_options.reloadEveryFrames && m_pendingUntil >= 0.0 &&
+                                                 r.commandAtRestart != m_pc);
             if (!due || !m_input.empty() || !SceneAtRest(app))
                 return false;
             const std::string path = app.m_pMenu ? app.m_pMenu->GetSaveFilePath() : std::string();
@@ -679,6 +687,7 @@ private:
             r.savedAtClock = clockNow;
             r.gameLeft = m_pendingUntil - GetGameTime();
             r.phase = Reload::kToMainMenu;
+            r.commandAtRestart = m_pc;
             r.sceneChanged = false;
             r.framesSince = 0;
             ++result.reloads;
@@ -727,6 +736,7 @@ private:
         int framesSince = 0;
         int lastState = -1;
         bool sceneChanged = false;
+        size_t commandAtRestart = size_t(-1); // the script's position at the last restart
         std::string player;
         double savedAtClock = 0.0;
         double settledAtClock = 0.0;
