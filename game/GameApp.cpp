@@ -124,6 +124,9 @@ GameApp::GameApp()
 
     m_pMenu = new TMenu();
     m_pMenu->m_options.LoadSettings();
+    // The scene base asks the chooser itself, so every later choice (a new game, the
+    // options, a loaded save) reaches the scenes without another install.
+    m_previousDifficultyProvider = std::exchange(THiddenObjectGame::difficultyProvider, [this] { return GetDifficulty(); });
 
     CreateScenes();
 
@@ -184,6 +187,7 @@ GameApp::~GameApp()
     delete m_pSoundEffects;
     m_pSoundEffects = nullptr;
     m_pCurrentScreen = nullptr;
+    THiddenObjectGame::difficultyProvider = std::move(m_previousDifficultyProvider);
     delete m_pMenu;
     m_pMenu = nullptr;
     if (gGameApp == this)

@@ -191,6 +191,8 @@ private:
     std::vector<std::string> m_quickSaveNames;
     bool m_bSaveSetAside = false;
     bool m_bLoadingSave = false;
+    // The scene base's difficulty source before this game installed its own.
+    std::function<int()> m_previousDifficultyProvider;
 };
 
 // The one application object, null before it is made and after it is gone.

@@ -21,7 +21,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-std::function<int()> THiddenObjectGame::difficultyProvider = [] { return 2; };
+// Until a game installs its own, there is no game and so no chosen difficulty.
+std::function<int()> THiddenObjectGame::difficultyProvider;
+
+int THiddenObjectGame::Difficulty()
+{
+    return difficultyProvider ? difficultyProvider() : kNoGameDifficulty;
+}
 
 namespace {
 
@@ -808,7 +814,7 @@ bool THiddenObjectGame::RegisterMissClick(int x, int y)
     m_missClicks.erase(std::remove_if(m_missClicks.begin(), m_missClicks.end(),
                                       [now](float t) { return now > t + 2.0f; }),
                        m_missClicks.end());
-    if (m_missClicks.size() > 5 && difficultyProvider && difficultyProvider() != 1)
+    if (m_missClicks.size() > 5 && Difficulty() != 1)
         m_cursor->StartMissClickPenalty();
     return false;
 }
@@ -834,7 +840,7 @@ void THiddenObjectGame::RefreshObjectWidgets()
         Set(Find(h), "Visible", "0");
         Set(FindTwin(h), "Visible", "0");
     }
-    const int difficulty = difficultyProvider ? difficultyProvider() : 2;
+    const int difficulty = Difficulty();
     for (const TPickableObject& p : m_pickables) {
         const bool shown = p.bVisible && !p.bHidden;
         if (hxWidget* w = Find(p.widgetName)) {

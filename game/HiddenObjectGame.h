@@ -240,8 +240,11 @@ public:
     int InvFlyOutX() const { return m_invFlyOutX; }
     int InvFlyOutY() const { return m_invFlyOutY; }
 
-    // The difficulty (1 easy to 3 hard); the game services install their own.
+    // The difficulty (1 easy to 3 hard) the player chose; GameApp installs the provider for
+    // its lifetime. Without a game the answer is kNoGameDifficulty.
+    static constexpr int kNoGameDifficulty = 0;
     static std::function<int()> difficultyProvider;
+    static int Difficulty();
 
     int m_iCurState = 0;
     bool bGameEndCalled = false;

@@ -269,6 +269,12 @@ void THintManager::StartFlight(int n, int x, int y)
     m_target[n][1] = float(y);
     if (hxManager* m = hxManager::Get())
         m->LoadLayout(kFlightLayout, false);
+    // The flights only show where to look: whatever the layout says, a click goes through
+    // them to the scene or the HUD beneath.
+    for (int k = 0; k < 2; ++k)
+        for (const char* part : {"line", "round"})
+            if (hxWidget* w = ui::Find(FlightWidget(k, part)))
+                w->SetPropertyTextByName("IgnoreMouseClicks", "1", 0);
     m_flightStart[n] = float(GetGameTime());
     float ox = 0.0f, oy = 0.0f;
     GetButtonCentre(&ox, &oy);
@@ -400,7 +406,11 @@ void THintManager::UpdateFlight(int n, float now)
             const float f = 1.0f - (elapsed - (dur + 2.0f)) * 2.0f;
             colour = f >= 0.0f ? AlphaColour(hxToInt(255.0f * std::min(f, 1.0f))) : "0x0";
         }
-        if (circle) {
+        const bool spent = elapsed > dur + 2.5f;
+        if (circle && spent) {
+            circle->SetPropertyTextByName("Color", colour, 0);
+            circle->SetPropertyTextByName("Visible", "0", 0);
+        } else if (circle) {
             const float w = circle->GetPropertyFloatByName("Width");
             const float h = circle->GetPropertyFloatByName("Height");
             circle->SetPropertyTextByName("Layer", "12", 0);

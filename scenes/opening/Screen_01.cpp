@@ -152,6 +152,9 @@ void TScreen_01::OnSceneEnterComplete()
         // The game was left during the newspaper cut-scene: it plays again.
         StartCutScene(m_pTrailer3, [this] { OnTrailer3End(); });
         SetArrowCursor();
+    } else if (m_iCurState < 3) {
+        // Left while the tutorial question was open: the blocker stays until it is answered.
+        AskTutorial();
     }
 }
 

@@ -205,6 +205,14 @@ void TScreen_02::Enter()
     CloseAllZooms();
     LoadState(false);
     ReopenSavedZoom();
+    // The fall follows zoom 2's closing after the kerchief's map has flown. A save from
+    // between the two has nothing left to close the zoom or start the fall: the close
+    // goes on here, and with it the fall.
+    if (m_iCurState == 0 && m_bKerchiefTaken && !GameAnim::IsPlaying(kHudMap)) {
+        if (m_bZoom2)
+            ShowZoom(2, false, false);
+        OnZoom2FrameClosed();
+    }
     if (app && app->m_tutorialWindow.IsEnabled() && app->m_tutorialWindow.m_bTutorialVisible)
         ShowTutorialStep();
     for (const char* loop : {"loop_after_start.xml", "loop_light.xml", "zoom_2\\loop_back_ani.xml", "zoom_3\\loop_SS.xml"})

@@ -4,6 +4,7 @@
 
 #include "files/ImageLib.h"
 #include "game/GameFunctor.h"
+#include "game/ui/Menu.h"
 #include "studio/hxAnimationManager.h"
 
 using namespace gvtest;
@@ -38,13 +39,10 @@ protected:
             widgets.push_back(Bitmap("ho_" + std::to_string(i), 600 + 10 * i, 100, 8, 8));
         StartScene(widgets);
         app->m_hoList.Clear();
-        THiddenObjectGame::difficultyProvider = [this] { return difficulty; };
+        SetDifficulty(3);
     }
-    void TearDown() override
-    {
-        THiddenObjectGame::difficultyProvider = [] { return 2; };
-        SceneFixture::TearDown();
-    }
+    // The player's choice, where the game keeps it.
+    void SetDifficulty(int level) { app->m_pMenu->m_difficulty.m_iLevel = level; }
     void Click(const std::string& widget) { Fire(scene->GetCallbackName(0), widget); }
     void RecordHints() { scene->SetHintManager(&hints); }
     TRecordingHints hints;
@@ -56,8 +54,6 @@ protected:
             hxAnimationManager::Get()->UpdateAnimations();
         }
     }
-
-    int difficulty = 3;
 };
 
 TEST_F(HiddenObjectGameTest, CallbackNamesCarryTheInstanceNumber)
@@ -173,12 +169,12 @@ TEST_F(HiddenObjectGameTest, SixMissesWithinTwoSecondsBlockTheSeventh)
         clock.Advance(500);
     }
     EXPECT_FALSE(app->m_cursor.IsMissClickPenaltyActive());
-    difficulty = 1;
+    SetDifficulty(1);
     for (int i = 0; i < 8; ++i)
         EXPECT_FALSE(scene->RegisterMissClick(900, 500));
     EXPECT_FALSE(app->m_cursor.IsMissClickPenaltyActive());
     // Other cursor kinds are not counted.
-    difficulty = 3;
+    SetDifficulty(3);
     scene->ResetMissClicks();
     app->m_cursor.SetKind(2);
     for (int i = 0; i < 8; ++i)

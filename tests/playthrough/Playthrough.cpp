@@ -8,6 +8,7 @@
 #include "game/GameApp.h"
 #include "game/GameMain.h"
 #include "game/GameStates.h"
+#include "game/HiddenObjectGame.h"
 #include "game/ui/Menu.h"
 #include "localisation/LocTable.h"
 #include "localisation/LocTools.h"
@@ -18,6 +19,7 @@
 #include "platform/window/WindowSystem.h"
 #include "sound/IniFile.h"
 #include "sound/SoundEffects.h"
+#include "studio/hxAnimationManager.h"
 #include "studio/hxGameClock.h"
 #include "studio/hxManager.h"
 #include "studio/hxTextLabel.h"
@@ -34,6 +36,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace playthrough {
 namespace {
@@ -145,7 +148,8 @@ private:
 
 class Runner {
 public:
-    Runner(std::vector<Command> commands, std::string name) : m_commands(std::move(commands)), m_name(std::move(name))
+    Runner(std::vector<Command> commands, std::string name, Options options)
+        : m_commands(std::move(commands)), m_name(std::move(name)), m_options(std::move(options))
     {
     }
 
@@ -171,6 +175,8 @@ public:
             return Fail("the script ran past " + std::to_string(int(kScriptLimitSeconds)) + " game seconds");
         if (!CheckData())
             return true;
+        if (m_options.reloadEveryFrames > 0 && ReloadAnywhere(app))
+            return m_restart || m_done;
         if (m_pendingUntil >= 0.0) {
             if (m_untilState >= 0) {
                 if (app.m_iState == m_untilState) {
@@ -207,6 +213,10 @@ public:
     }
 
     bool Failed() const { return m_done && !result.passed; }
+
+    // The game ended for a restart from its save (reload-anywhere mode): the caller starts
+    // a fresh one, which this runner then leads back to where the script was.
+    bool TakeRestart() { return std::exchange(m_restart, false); }
 
 private:
     bool Fail(const std::string& why)
@@ -620,7 +630,8 @@ private:
             if (path.empty())
                 return !Fail("load-save needs a player profile first");
             // The game may set a refused save aside: it works on a copy, never on the fixture.
-            const std::filesystem::path source = std::filesystem::path(SavesFolder()) / c.words[1];
+            const std::filesystem::path source =
+                std::filesystem::path(m_options.savesFolder.empty() ? SavesFolder() : m_options.savesFolder) / c.words[1];
             std::error_code ec;
             std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
             if (!std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing, ec))
@@ -771,8 +782,125 @@ private:
         return true;
     }
 
+    // ---- reload anywhere ----
+
+    // A scene the player could quit from: its HUD up and nothing over the menu button (no
+    // menu, journal, map, dialog, found panel or cut-scene).
+    static bool SceneAtRest(PlayApp& app)
+    {
+        if (!app.m_pCurrentScreen || !app.m_pCurrentScreen->GetGame() || app.m_foundWindow.IsOpen() ||
+            app.m_inventory.IsHudHidden())
+            return false;
+        // A scene whose list is done is on its way out; the restart would take it out at once.
+        if (app.m_pCurrentScreen->GetGame()->bGameEndCalled)
+            return false;
+        // A change of scene under way would be lost: the save still names the scene it leaves.
+        hxAnimationManager* am = hxAnimationManager::Get();
+        if (hxAnimation* fade = am ? am->GetAnimation("screen\\fadeinfadeout\\fadeout_animation.xml") : nullptr;
+            fade && fade->IsPlaying())
+            return false;
+        hxManager* m = hxManager::Get();
+        hxWidget* button = m ? m->FindWidget("GAMEMENU_L_MENU_button") : nullptr;
+        Fw::Widget* fw = button ? button->GetFwWidget() : nullptr;
+        if (!fw || !fw->visible)
+            return false;
+        const int x = int(button->GetLeft()) + m->GetScreenMarginX() + fw->width / 2;
+        const int y = int(button->GetTop()) + fw->height / 2;
+        return app.widgetManager->GetWidgetAt(x, y, nullptr, nullptr) == fw;
+    }
+
+    // Runs the mode's part of a frame; true when the frame is the mode's (the script waits).
+    bool ReloadAnywhere(PlayApp& app)
+    {
+        const double clockNow = GetClockTime();
+        Reload& r = m_reload;
+        switch (r.phase) {
+        case Reload::kPlaying: {
+            ++r.framesSince;
+            // Another scene than the last one: the script's own reload comes back to the same.
+            if (app.m_pCurrentScreen && app.m_pCurrentScreen->GetGame()) {
+                r.sceneChanged |= app.m_iState != r.lastState;
+                r.lastState = app.m_iState;
+            }
+            // Once a wait: a restart that replays what the script waits for could come again for ever.
+            const bool due = r.sceneChanged || (r.framesSince >= m_options.reloadEveryFrames && m_pendingUntil >= 0.0 &&
+                                                 r.commandAtRestart != m_pc);
+            if (!due || !m_input.empty() || !SceneAtRest(app))
+                return false;
+            const std::string path = app.m_pMenu ? app.m_pMenu->GetSaveFilePath() : std::string();
+            if (path.empty())
+                return false;
+            if (!app.SaveGame(path)) {
+                Fail("the game could not save to \"" + path + "\" for a restart");
+                return true;
+            }
+            r.player = app.m_pMenu->m_login.GetPlayerName();
+            r.savedAtClock = clockNow;
+            r.gameLeft = m_pendingUntil - GetGameTime();
+            r.phase = Reload::kToMainMenu;
+            r.commandAtRestart = m_pc;
+            r.sceneChanged = false;
+            r.framesSince = 0;
+            ++result.reloads;
+            result.log.push_back(FormatTime(GetGameTime()) + " (restart from the save, state " + Named(app.m_iState) + ")");
+            m_restart = true;
+            return true;
+        }
+        case Reload::kToMainMenu: {
+            if (app.m_iState != STATE_MAIN_MENU) {
+                if (clockNow - r.savedAtClock > kRestartLimitSeconds)
+                    return Fail("the restarted game did not reach the main menu (state " + Named(app.m_iState) + ")");
+                return true;
+            }
+            app.m_pMenu->m_login.SetPlayerName(r.player);
+            const std::string path = app.m_pMenu->GetSaveFilePath();
+            if (!app.LoadGame(path))
+                return Fail("the restarted game refused its save \"" + path + "\"");
+            r.phase = Reload::kSettling;
+            r.settledAtClock = clockNow + kSettleSeconds;
+            return true;
+        }
+        case Reload::kSettling: {
+            if (clockNow < r.settledAtClock)
+                return true;
+            // The script's limits and waits go on where they stopped.
+            const double shift = clockNow - r.savedAtClock;
+            m_clockStart += shift;
+            if (m_pendingUntil >= 0.0) {
+                if (m_untilState >= 0) {
+                    m_pendingUntil = GetGameTime() + r.gameLeft;
+                    m_untilClock += shift;
+                } else {
+                    m_pendingUntil += shift;
+                }
+            }
+            r.phase = Reload::kPlaying;
+            r.lastState = app.m_iState;
+            return false;
+        }
+        }
+        return false;
+    }
+
+    struct Reload {
+        enum Phase { kPlaying, kToMainMenu, kSettling } phase = kPlaying;
+        int framesSince = 0;
+        int lastState = -1;
+        bool sceneChanged = false;
+        size_t commandAtRestart = size_t(-1); // the script's position at the last restart
+        std::string player;
+        double savedAtClock = 0.0;
+        double settledAtClock = 0.0;
+        double gameLeft = 0.0; // what an until-state had left of its game-time limit
+    };
+    static constexpr double kRestartLimitSeconds = 120.0;
+    static constexpr double kSettleSeconds = 1.5; // the loaded scene's fade-in
+
     std::vector<Command> m_commands;
     std::string m_name;
+    Options m_options;
+    Reload m_reload;
+    bool m_restart = false;
     size_t m_pc = 0;
     int m_frames = 0;
     int m_line = 0;
@@ -852,12 +980,18 @@ int ParseState(const std::string& text)
 
 Result RunScript(const std::string& dataFolder, const std::string& script, const std::string& name)
 {
+    return RunScript(dataFolder, script, name, Options{});
+}
+
+Result RunScript(const std::string& dataFolder, const std::string& script, const std::string& name,
+                 const Options& options)
+{
     std::vector<Command> commands;
     Result parsed;
     if (!ParseScript(script, name, commands, parsed))
         return parsed;
 
-    Runner runner(std::move(commands), name);
+    Runner runner(std::move(commands), name, options);
     platform::FakeClock clock{1000000};
     platform::ScopedClock scopedClock{clock};
     platform::ScopedWindowSystem ws{platform::Backend::Headless};
@@ -882,24 +1016,33 @@ Result RunScript(const std::string& dataFolder, const std::string& script, const
     const Fw::ExitHandler previousExit = Fw::SetExitHandler([](int code) { throw ExitCalled{code}; });
     Fw::SetProcessCommandLine("gravenmoor");
     try {
-        InstallGameScenes(); // the game's own scenes, as the program entry installs them
-        PlayApp app(runner);
-        app.startFolder = base;
-        app.InitGame(false, 0);
-        StartStudio(app, false, {});
-        // A look-up that misses while the widget's layout is simply not loaded is the game
-        // asking whether a screen is up; one no layout of the data declares is a name the
-        // data lack.
         const std::set<std::string> declared = DeclaredWidgets(base);
-        hxManager::Get()->lookupMissProbe = [&runner, &declared](const std::string& name) {
-            if (declared.count(name))
-                return;
-            std::lock_guard<std::mutex> lock(runner.missMutex);
-            runner.missedWidgets.insert(name);
-        };
-        app.RunFakeLoop(clock);
-        runner.result.finalState = app.m_iState;
-        StopStudio();
+        for (;;) {
+            InstallGameScenes(); // the game's own scenes, as the program entry installs them
+            PlayApp app(runner);
+            app.startFolder = base;
+            app.InitGame(false, 0);
+            StartStudio(app, false, {});
+            // A look-up that misses while the widget's layout is simply not loaded is the game
+            // asking whether a screen is up; one no layout of the data declares is a name the
+            // data lack.
+            hxManager::Get()->lookupMissProbe = [&runner, &declared](const std::string& name) {
+                if (declared.count(name))
+                    return;
+                std::lock_guard<std::mutex> lock(runner.missMutex);
+                runner.missedWidgets.insert(name);
+            };
+            app.RunFakeLoop(clock);
+            runner.result.finalState = app.m_iState;
+            StopStudio();
+            if (!runner.TakeRestart())
+                break;
+            // As a new process: the game clock, the file index and the texts start again.
+            FreeFileIndex();
+            hxGameClock::Start();
+            BuildFileIndex(base);
+            LocStartUp("", loc);
+        }
     } catch (const ExitCalled& e) {
         StopStudio();
         runner.result.passed = false;

@@ -50,10 +50,22 @@ struct Result {
     std::string failure;         // "script:line: what" when not passed
     std::vector<std::string> log; // the commands run, with the game time each began
     int finalState = -1;
+    int reloads = 0; // restarts made in the reload-anywhere mode
 };
 
 // Runs the script text on the data folder. `name` labels messages.
 Result RunScript(const std::string& dataFolder, const std::string& script, const std::string& name);
+
+struct Options {
+    std::string savesFolder; // prepared saves of load-save; empty: the project's own
+    // Reload anywhere: at every change to a scene and, while the script waits in a scene at
+    // rest, every this many frames, the game saves, a fresh game starts from that save (the
+    // logos, the main menu, the profile's save loaded), and the script goes on. 0: never.
+    int reloadEveryFrames = 0;
+};
+
+Result RunScript(const std::string& dataFolder, const std::string& script, const std::string& name,
+                 const Options& options);
 
 // The state number of a name or a number text; -1 when neither.
 int ParseState(const std::string& text);

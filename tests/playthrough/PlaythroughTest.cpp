@@ -210,4 +210,32 @@ TEST(PlaythroughGallery, EveryScreenIsPictured)
     EXPECT_GT(shots.size(), 10u);
     for (const std::string& name : shots)
         EXPECT_TRUE(fs::exists(folder / (name + ".png"))) << name;
+// The difficulty chosen for a new game reaches the scenes: at difficulty 1 a pickable shows
+// its sparkle and a burst of misses never locks the cursor; at 2 and 3 the seventh click
+// within two seconds is swallowed.
+TEST(PlaythroughDifficulty, SparklesAndMissClickLockFollowTheChoice)
+{
+    const struct {
+        int level;
+        const char* sparkle;   // the scoop's sparkle in the dining car's zoom 1
+        const char* bootAnswer; // the answer to the click that follows six misses
+    } cases[] = {{1, "1", "This boot would be perfect with a bow."}, {2, "0", ""}, {3, "0", ""}};
+    for (const auto& c : cases) {
+        const std::string level = std::to_string(c.level);
+        std::string script = "until-state STATE_MAIN_MENU 6\nwait 1.5\ntype Level" + level +
+                             "\nclick Login_button_ok\nwait 0.5\nclick MENU_play\nwait 0.6\n"
+                             "click SECE_Target_Normal\nwait 0.5\nclick difficulty_checkbox_" + level +
+                             "\nclick difficulty_OK_button\nuntil-state STATE_INTRO2 3\nclick INTRO2_skip\n"
+                             "until-state STATE_SCREEN_01 2\nreload\n" // the profile keeps the level
+                             "load-save dining_car_start.xml\nexpect-state STATE_SCREEN_03\nwait 6\nclick sof_ok\nwait 1\n"
+                             "click Target_zoom_1\nwait 1\n"
+                             "expect-prop z1_Particle_scoop Visible " + c.sparkle + "\n"
+                             "load-save luggage_first_visit.xml\nexpect-state STATE_SCREEN_02H1\nwait 1.2\n";
+        for (int i = 0; i < 6; ++i)
+            script += "click-at 500 600\n";
+        script += "click Target_u_boot\nexpect-prop hint_text Text " + std::string(c.bootAnswer) + "\n";
+        FreshUserData();
+        const Result r = RunScript(GV_DATA_DIR, script, "difficulty" + level + ".play");
+        EXPECT_TRUE(r.passed) << Describe(r);
+    }
 }
