@@ -364,13 +364,9 @@ struct TextureStage {
                 inside = LinearRange(U, gu, 0, std::min<int64_t>(int64_t(count - rowBase) << 16, kWrap), m - k);
             for (int64_t j = k; j < k + inside.begin; ++j)
                 plot(j);
-            if (inside.end > inside.begin) {
-                const uint32_t u = uint32_t(U + inside.begin * gu);
-                if (gu == 0x10000)
-                    Run<true>(p + k + inside.begin, texels + rowBase, u, 0x10000u, inside.end - inside.begin);
-                else
-                    Run<false>(p + k + inside.begin, texels + rowBase, u, uint32_t(gu), inside.end - inside.begin);
-            }
+            if (inside.end > inside.begin)
+                RunInside(p + k + inside.begin, texels + rowBase, U + inside.begin * gu, gu,
+                          inside.end - inside.begin);
             for (int64_t j = k + std::max(inside.begin, inside.end); j < m; ++j)
                 plot(j);
             k = m;
@@ -378,7 +374,24 @@ struct TextureStage {
     }
 
     // n pixels whose texels are row[(u + j * gu) >> 16], all inside the texture and without
-    // wrapping; Contiguous when gu is one texel.
+    // wrapping. A step that is one texel up to rounding (an unscaled draw) still reads
+    // consecutive texels for long pieces, between which the column repeats or skips one.
+    SWTRI_ALWAYS_INLINE void RunInside(Pixel* p, const uint32_t* row, int64_t u, int64_t gu, int64_t n) const
+    {
+        const int64_t e = gu - 0x10000;
+        if (((e < 0 ? -e : e) * n >> 16) > n / 16) {
+            Run<false>(p, row, uint32_t(u), uint32_t(gu), n);
+            return;
+        }
+        for (int64_t t = 0; t < n;) {
+            const int64_t ut = u + t * gu;
+            const int64_t piece = LinearRange(ut & 0xFFFF, e, 0, 0x10000, n - t).end;
+            Run<true>(p + t, row, uint32_t(ut), 0x10000u, piece);
+            t += piece;
+        }
+    }
+
+    // Contiguous when gu is one texel.
     template <bool Contiguous>
     SWTRI_ALWAYS_INLINE void Run(Pixel* p, const uint32_t* row, uint32_t u, uint32_t gu, int64_t n) const
     {
