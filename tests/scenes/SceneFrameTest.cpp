@@ -2,6 +2,7 @@
 // screen's colour fill leaves out what the background paints over opaquely, so the frame
 // drawn over a poisoned screen must equal the frame drawn over the last one.
 #include "graphics/Graphics.h"
+#include "graphics/DDInterface.h"
 #include "graphics/Image.h"
 #include "platform/ddraw/DDAdapter.h"
 #include "studio/hxBitmapWidget.h"
@@ -12,6 +13,20 @@ namespace {
 
 class SceneFrame : public SceneTest {
 protected:
+    // A desktop of the game's height: the window shows the frame's rows one to one.
+    SceneFrame()
+    {
+        desktopWidth = 1360;
+        desktopHeight = 768;
+    }
+    void EnterFirstScene()
+    {
+        NewGame();
+        SwitchTo(STATE_SCREEN_01);
+        app->ChangeScreenMode(true, false, true);
+        Seconds(6); // past the fade-in and the opening cut-scene
+        ASSERT_EQ(app->m_iState, STATE_SCREEN_01);
+    }
     std::vector<uint32_t> DrawnFrame()
     {
         app->widgetManager->InvalidateAll();
@@ -30,10 +45,7 @@ protected:
 
 TEST_F(SceneFrame, TheFirstSceneDrawsTheSameFrameWhateverTheScreenHeldBefore)
 {
-    NewGame();
-    SwitchTo(STATE_SCREEN_01);
-    Seconds(6); // past the fade-in and the opening cut-scene
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_01);
+    EnterFirstScene();
 
     // The background is a plain opaque picture: the fill leaves most of the screen alone.
     auto* back = dynamic_cast<hxBitmapWidget*>(Widget("s01_background"));
@@ -53,6 +65,32 @@ TEST_F(SceneFrame, TheFirstSceneDrawsTheSameFrameWhateverTheScreenHeldBefore)
             differing += first[i] != again[i];
         EXPECT_EQ(differing, 0u) << "pixels that kept the poisoned screen";
     }
+}
+
+// The window is given only the rows that changed since the frame before; the picture it
+// keeps must be the one a whole present gives, frame after frame, as the cut-scene's
+// animations run and the pointer moves.
+TEST_F(SceneFrame, PresentingTheChangedRowsKeepsTheWholePicture)
+{
+    EnterFirstScene();
+    DrawnFrame();
+    auto* win = static_cast<platform::Window*>(app->hwnd);
+    int partial = 0;
+    for (int i = 0; i < 12; ++i) {
+        ws->OnMouseMove(win, {100 + 90 * i, 80 + 50 * i});
+        Frames(1 + i % 3);
+        const std::vector<uint32_t> drawn = DrawnFrame();
+        partial += !app->display->presentedRows.empty();
+        app->display->presentedRows.clear(); // as a pointer drawn onto the window does
+        ASSERT_TRUE(app->display->Redraw(nullptr));
+        const std::vector<uint32_t> whole = platform::DDAdapter::Get().LastFrame().pixels;
+        ASSERT_EQ(drawn.size(), whole.size());
+        size_t differing = 0;
+        for (size_t k = 0; k < whole.size(); ++k)
+            differing += drawn[k] != whole[k];
+        ASSERT_EQ(differing, 0u) << "frame " << i;
+    }
+    EXPECT_EQ(partial, 12) << "frames presented by their changed rows";
 }
 
 } // namespace
