@@ -19,6 +19,7 @@
 
 #include "app/Widget.h"
 #include "app/WidgetManager.h"
+#include "bench/GameFrame.h"
 #include "files/FileIndex.h"
 #include "game/GameAnim.h"
 #include "game/GameApp.h"
@@ -119,21 +120,8 @@ struct FirstScene {
         app.reset();
         FreeFileIndex();
     }
-    void Frame()
-    {
-        clock.Advance(kFrameMs);
-        app->PumpWindowMessages();
-        while (app->ProcessDeferredMessage()) {
-        }
-        app->Update();
-        app->UpdateFrac(1.0f);
-    }
-    bool Draw()
-    {
-        app->forceRedraw = true;
-        app->nextDrawTick = 0;
-        return app->DrawFrame();
-    }
+    void Frame() { benchgame::Step(*app, clock, kFrameMs); }
+    bool Draw() { return benchgame::Draw(*app); }
 };
 
 FirstScene& Scene()

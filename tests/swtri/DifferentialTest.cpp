@@ -64,6 +64,21 @@ std::vector<unsigned char> RandomBuffer(Rng& rng, size_t bytes)
     return b;
 }
 
+// One texture as the rasteriser and the plain transcription take it.
+struct BothTextures {
+    Fw::SwTextureSource source;
+    naive::Texture plain;
+    BothTextures(const std::vector<uint32_t>& texels, int w, int h, bool transparent, bool partialAlpha)
+        : plain{texels.data(), w, h, transparent, partialAlpha}
+    {
+        source.pixels = texels.data();
+        source.width = w;
+        source.height = h;
+        source.hasTransparent = transparent;
+        source.hasPartialAlpha = partialAlpha;
+    }
+};
+
 Fw::FillerTint RandomTint(Rng& rng)
 {
     if (rng.Chance(20))
@@ -138,13 +153,10 @@ TEST(SwtriDifferential, RandomStripsMatchThePlainTranscriptionInEveryFormat)
         const int tw = rng.Int(1, 17), th = rng.Int(1, 17);
         const int kind = rng.Int(0, 2);
         const std::vector<uint32_t> texels = MakeTexture(rng, tw, th, kind);
-        Fw::SwTextureSource source;
-        source.pixels = texels.data();
-        source.width = tw;
-        source.height = th;
-        source.hasTransparent = kind == 1 || (kind == 2 && rng.Chance(50));
-        source.hasPartialAlpha = kind == 2;
-        naive::Texture plain{texels.data(), tw, th, source.hasTransparent, source.hasPartialAlpha};
+        const bool transparent = kind == 1 || (kind == 2 && rng.Chance(50));
+        const BothTextures both(texels, tw, th, transparent, kind == 2);
+        const Fw::SwTextureSource& source = both.source;
+        const naive::Texture& plain = both.plain;
 
         const bool bilinear = rng.Chance(50);
         const bool vertexColours = rng.Chance(50);
@@ -190,13 +202,9 @@ TEST(SwtriDifferential, AxisAlignedQuadsMatchThePlainTranscription)
         const int tw = rng.Int(1, 260), th = rng.Int(1, 90);
         const int kind = rng.Int(0, 2);
         const std::vector<uint32_t> texels = MakeTexture(rng, tw, th, kind);
-        Fw::SwTextureSource source;
-        source.pixels = texels.data();
-        source.width = tw;
-        source.height = th;
-        source.hasTransparent = kind >= 1;
-        source.hasPartialAlpha = kind == 2;
-        naive::Texture plain{texels.data(), tw, th, source.hasTransparent, source.hasPartialAlpha};
+        const BothTextures both(texels, tw, th, kind >= 1, kind == 2);
+        const Fw::SwTextureSource& source = both.source;
+        const naive::Texture& plain = both.plain;
 
         Fw::Color colour(255, 255, 255, 255);
         if (rng.Chance(40))
