@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/GameFrame.h"
 #include "files/FileIndex.h"
 #include "files/ImageLib.h"
 #include "game/GameApp.h"
@@ -123,21 +124,8 @@ struct Game {
         app.reset();
         FreeFileIndex();
     }
-    void Frame(uint32_t ms)
-    {
-        clock.Advance(ms);
-        app->PumpWindowMessages();
-        while (app->ProcessDeferredMessage()) {
-        }
-        app->Update();
-        app->UpdateFrac(1.0f);
-    }
-    bool Draw()
-    {
-        app->forceRedraw = true;
-        app->nextDrawTick = 0;
-        return app->DrawFrame();
-    }
+    void Frame(uint32_t ms) { benchgame::Step(*app, clock, ms); }
+    bool Draw() { return benchgame::Draw(*app); }
 };
 
 // From making the application to the first drawn frame of the main menu (the logos and

@@ -547,6 +547,16 @@ void DDImage::FillRectNormal(const Rect& rect, const Color& color)
                                 : (((d & M[i]) * (256 - a)) >> 8) & M[i];
             return v;
         };
+        if (a >= 255) {
+            for (int y = r.y; y < r.y + r.height; y++) {
+                if (bits == 16)
+                    std::fill_n(Row16(lockDesc, y) + r.x, r.width, uint16_t(solid));
+                else
+                    std::fill_n(Row32(lockDesc, y) + r.x, r.width, solid);
+            }
+            UnlockSurface();
+            return;
+        }
         for (int y = r.y; y < r.y + r.height; y++) {
             for (int x = r.x; x < r.x + r.width; x++) {
                 if (bits == 16) {

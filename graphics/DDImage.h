@@ -94,6 +94,10 @@ public:
     virtual bool UnlockSurface();
     virtual platform::HRESULT AdoptSurface(Surface adopted);
 
+    // Whether BlitImageMatrix draws into this image (software path, a pixel layout the
+    // rasteriser writes).
+    bool DrawsMatrixQuads();
+
 private:
     // The display draws through the 3D renderer.
     bool DisplayIn3D() const;

@@ -63,6 +63,20 @@ int DDImage::RasteriserFormat() const
     return 0;
 }
 
+bool DDImage::DrawsMatrixQuads()
+{
+    if (Is3DTarget())
+        return false;
+    if (!display)
+        return true;
+    // The layout is known from the lock; the draw locks the same surface.
+    if (!LockSurface())
+        return false;
+    const bool drawn = RasteriserFormat() != 0;
+    UnlockSurface();
+    return drawn;
+}
+
 void DDImage::BlitImageMatrix(Image& src, float x, float y, const Matrix3x3& matrix, const Rect& clip,
                               const Color& color, int drawMode, const Rect& srcRect, bool bilinear)
 {

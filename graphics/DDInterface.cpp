@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <numeric>
 #include <unordered_map>
 
@@ -479,6 +480,7 @@ void DDInterface::Cleanup()
 {
     std::lock_guard<std::recursive_mutex> g(Mutex());
     initialized = false;
+    presentedRows.clear();
     RendererCleanup();
     delete savedAreaImage;
     savedAreaImage = nullptr;
@@ -542,7 +544,7 @@ bool DDInterface::Redraw(const Rect* rect)
             DrawCursor(drawSurface.get(), false);
             if (vblankWait)
                 directDraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN);
-            hr = primary->Blt(&dst, drawSurface.get(), &src, DDBLT_WAIT, nullptr);
+            hr = PresentChangedRows(dst, src);
             if (cursorDrawn) {
                 RestoreCursorArea(drawSurface.get());
                 cursorDrawn = true;
@@ -583,6 +585,72 @@ bool DDInterface::Redraw(const Rect* rect)
     }
     inRedraw = false;
     return !failed;
+}
+
+HRESULT DDInterface::PresentChangedRows(const RECT& dst, const RECT& src)
+{
+    auto whole = [&] {
+        presentedRows.clear();
+        return primary->Blt(&dst, drawSurface.get(), &src, DDBLT_WAIT, nullptr);
+    };
+    if (src.right <= src.left || src.bottom <= src.top || dst.right <= dst.left || dst.bottom <= dst.top)
+        return whole();
+    DDSURFACEDESC2 desc;
+    if (Failed(drawSurface->Lock(nullptr, desc, DDLOCK_WAIT | DDLOCK_READONLY)))
+        return whole();
+    const int bytes = int(desc.pixelFormat.rgbBitCount / 8);
+    if ((bytes != 2 && bytes != 4) || src.left < 0 || src.top < 0 || src.right > int(desc.width) ||
+        src.bottom > int(desc.height)) {
+        drawSurface->Unlock(nullptr);
+        return whole();
+    }
+    const size_t rowBytes = size_t(src.right - src.left) * size_t(bytes);
+    const size_t rows = size_t(src.bottom - src.top);
+    const bool same = presentedFrom == drawSurface.get() && presentedTo == primary.get() &&
+                      presentedRows.size() == rowBytes * rows && presentedSrc.left == src.left &&
+                      presentedSrc.top == src.top && presentedSrc.right == src.right &&
+                      presentedSrc.bottom == src.bottom && presentedDst.left == dst.left &&
+                      presentedDst.top == dst.top && presentedDst.right == dst.right &&
+                      presentedDst.bottom == dst.bottom;
+    if (!same)
+        presentedRows.assign(rowBytes * rows, 0);
+    int first = -1, last = -1;
+    const auto* base = static_cast<const uint8_t*>(desc.surface);
+    for (int y = src.top; y < src.bottom; ++y) {
+        const uint8_t* row = base + size_t(y) * size_t(desc.pitch) + size_t(src.left) * size_t(bytes);
+        uint8_t* copy = presentedRows.data() + size_t(y - src.top) * rowBytes;
+        if (!same || std::memcmp(row, copy, rowBytes) != 0) {
+            std::memcpy(copy, row, rowBytes);
+            if (first < 0)
+                first = y;
+            last = y;
+        }
+    }
+    drawSurface->Unlock(nullptr);
+    // The window rows showing the changed rows: row k of the destination shows source row
+    // floor(k * sh / dh), as the whole Blt maps them. An unchanged frame is still presented,
+    // by one row.
+    const int64_t sh = src.bottom - src.top, dh = dst.bottom - dst.top;
+    auto firstShowing = [&](int64_t row) { return int(dst.top + (row * dh + sh - 1) / sh); };
+    int top = dst.top, bottom = dst.top + 1;
+    if (first >= 0) {
+        top = firstShowing(first - src.top);
+        bottom = firstShowing(last + 1 - src.top);
+        if (bottom <= top) {
+            top = dst.top;
+            bottom = dst.top + 1;
+        }
+    }
+    const HRESULT hr = primary->BltRows(&dst, drawSurface.get(), &src, DDBLT_WAIT, top, bottom);
+    if (Failed(hr)) {
+        presentedRows.clear();
+        return hr;
+    }
+    presentedSrc = src;
+    presentedDst = dst;
+    presentedFrom = drawSurface.get();
+    presentedTo = primary.get();
+    return hr;
 }
 
 // ---- software cursor ----
@@ -715,6 +783,7 @@ void DDInterface::SetCursorPos(int x, int y)
     std::lock_guard<std::recursive_mutex> g(Mutex());
     if (!initialized || !primary)
         return;
+    presentedRows.clear(); // the primary now differs from the last presented frame
     if (cursorDrawn) {
         MoveCursor(primary.get(), x, y);
     } else {

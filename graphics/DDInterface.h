@@ -153,6 +153,13 @@ public:
     std::string errorText;
     hxBliter blitter;
     DisplayChannels channels;
+    // The draw-buffer rows last presented in the window, and where from and to; empty when
+    // the next present must be whole (set-up, a cursor drawn onto the primary, a failure).
+    std::vector<uint8_t> presentedRows;
+    platform::RECT presentedSrc{};
+    platform::RECT presentedDst{};
+    const void* presentedFrom = nullptr;
+    const void* presentedTo = nullptr;
 
 private:
     // The application's settings as they are now.
@@ -178,6 +185,9 @@ private:
 
     // Software cursor.
     Rect CursorRect(int x, int y, bool toScreen) const;
+    // The windowed present: Blts only the band of draw-buffer rows that differ from the
+    // copy of the last presented frame when rows map one to one, else the whole frame.
+    platform::HRESULT PresentChangedRows(const platform::RECT& dst, const platform::RECT& src);
     void DrawCursor(platform::DirectDrawSurface* target, bool toScreen);
     void RestoreCursorArea(platform::DirectDrawSurface* target);
     void MoveCursor(platform::DirectDrawSurface* target, int x, int y);

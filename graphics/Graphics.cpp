@@ -5,6 +5,7 @@
 #include "graphics/DDImage.h"
 #include "graphics/Font.h"
 #include "graphics/Image.h"
+#include "graphics/MemoryImage.h"
 
 namespace Fw {
 
@@ -71,6 +72,24 @@ void Graphics::FillRect(int x, int y, int w, int h)
         return;
     const Rect r = Rect::Intersection(Rect(int(float(x) + translateX), int(float(y) + translateY), w, h), clipRect);
     destination->FillRect(r, color, drawMode);
+}
+
+void Graphics::FillRectExcept(int x, int y, int w, int h, const Rect& keep)
+{
+    if (color.alpha == 0)
+        return;
+    const Rect r = Rect::Intersection(Rect(int(float(x) + translateX), int(float(y) + translateY), w, h), clipRect);
+    const Rect k = Rect::Intersection(r, keep);
+    if (k.IsEmpty()) {
+        destination->FillRect(r, color, drawMode);
+        return;
+    }
+    const int right = r.x + r.width, bottom = r.y + r.height, kRight = k.x + k.width, kBottom = k.y + k.height;
+    const Rect pieces[4] = {Rect(r.x, r.y, r.width, k.y - r.y), Rect(r.x, kBottom, r.width, bottom - kBottom),
+                            Rect(r.x, k.y, k.x - r.x, k.height), Rect(kRight, k.y, right - kRight, k.height)};
+    for (const Rect& piece : pieces)
+        if (!piece.IsEmpty())
+            destination->FillRect(piece, color, drawMode);
 }
 
 void Graphics::DrawRect(int x, int y, int w, int h)
@@ -288,6 +307,40 @@ void Graphics::DrawImageWithTransform(Image* image, Transform2D& t, const Rect& 
     } else {
         DrawImageAtF(image, x + (t.afterX + t.beforeX) - hw + 0.5f, y + (t.afterY + t.beforeY) - hh + 0.5f, s);
     }
+}
+
+Rect Graphics::OpaqueCoverOf(Image* image, Transform2D& t, const Rect& s, float x, float y) const
+{
+    auto* m = dynamic_cast<MemoryImage*>(image);
+    if (!m || !destination || !t.complex || s.width <= 0 || s.height <= 0 || s.x < 0 || s.y < 0 ||
+        s.x + s.width > m->width || s.y + s.height > m->height)
+        return Rect();
+    if (auto* surface = dynamic_cast<DDImage*>(destination); surface && !surface->DrawsMatrixQuads())
+        return Rect();
+    else if (!surface && !dynamic_cast<MemoryImage*>(destination))
+        return Rect();
+    // Above 240 the stores write the colour without reading the destination.
+    const Color c = ImageColor();
+    if (!(c == Color::White) && c.alpha <= 240)
+        return Rect();
+    m->AnalyseAlpha();
+    if (m->hasTransparency || m->hasPartialAlpha)
+        return Rect();
+    t.UpdateMatrix();
+    const Matrix3x3& mx = t.matrix;
+    if (mx(0, 1) != 0.0f || mx(1, 0) != 0.0f || !(mx(0, 0) > 0.0f) || !(mx(1, 1) > 0.0f))
+        return Rect();
+    // The corners as the matrix draw places them; pixel centres on or past an edge are left
+    // to the draw.
+    const double hw = double(s.width) * 0.5 * double(mx(0, 0)), hh = double(s.height) * 0.5 * double(mx(1, 1));
+    const double cx = double(mx(0, 2)) + double(x + translateX) - 0.5;
+    const double cy = double(mx(1, 2)) + double(y + translateY) - 0.5;
+    const double left = std::floor(cx - hw) + 2, top = std::floor(cy - hh) + 2;
+    const double right = std::ceil(cx + hw) - 2, bottom = std::ceil(cy + hh) - 2;
+    if (!(left < right && top < bottom) || left < -1e9 || top < -1e9 || right > 1e9 || bottom > 1e9)
+        return Rect();
+    const Rect quad(int(left), int(top), int(right - left), int(bottom - top));
+    return Rect::Intersection(Rect::Intersection(quad, clipRect), Rect(0, 0, destination->width, destination->height));
 }
 
 void Graphics::IntersectClip(int x, int y, int w, int h)

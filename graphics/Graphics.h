@@ -47,6 +47,9 @@ public:
     void RestoreState();
 
     void FillRect(int x, int y, int w, int h);
+    // FillRect without the destination pixels of `keep` (destination coordinates), which a
+    // later opaque draw covers.
+    void FillRectExcept(int x, int y, int w, int h, const Rect& keep);
     void DrawRect(int x, int y, int w, int h);
     void DrawLine(int x1, int y1, int x2, int y2);
     void DrawText(const std::string& text, int x, int y, float angle = 0);
@@ -65,6 +68,12 @@ public:
     void DrawImageWithTransform(Image* image, Transform2D& transform, const Rect& src, float x, float y);
 
     void IntersectClip(int x, int y, int w, int h);
+
+    // The destination pixels that DrawImageWithTransform(image, transform, src, x, y) would
+    // certainly overwrite with opaque pixels, as a rectangle (empty when it cannot tell): an
+    // opaque image through an axis-aligned matrix, untinted or tinted with alpha above 240,
+    // on the software path. The rectangle keeps a pixel's margin inside the quad's edges.
+    Rect OpaqueCoverOf(Image* image, Transform2D& transform, const Rect& src, float x, float y) const;
 
     void DrawTiledFrame(const Rect& dest, Image* image);
     void DrawTiledFrameRegion(const Rect& dest, const Rect& src, Image* image);

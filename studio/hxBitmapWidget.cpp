@@ -1,6 +1,7 @@
 #include "studio/hxWidgetClasses.h"
 #include "studio/hxBitmapWidget.h"
 
+#include "app/AppBase.h"
 #include "app/WidgetManager.h"
 #include "files/HitMask.h"
 #include "graphics/Graphics.h"
@@ -311,6 +312,67 @@ void hxBitmapWidget::DrawFrame(Fw::Graphics& g, Fw::Image* img, const Fw::Rect& 
         g.DrawImageWithTransform(img, transform, source, 0, 0);
 }
 
+Fw::Image* hxBitmapWidget::ShownImage()
+{
+    hxChromaKeyParams chroma;
+    FillChroma(&chroma);
+    const bool useChroma = chromaKeyColor.alpha != 0 || alphaAtRight;
+    hxWidgetResources& res = hxGetWidgetResources();
+    return (IsMouseOver() && !hoverImage.empty())
+               ? res.GetImage(GetHoverImageName(), int(tileIndex), nullptr)
+               : res.GetImage(GetImageName(), int(tileIndex), useChroma ? &chroma : nullptr);
+}
+
+// One whole image stretched over the widget, without rotation, zoom or tile frames.
+bool hxBitmapWidget::DrawsPlain(float zoom) const
+{
+    return scale == 1 && zoom == 1 && rotate == 0 && std::abs(tileCount) <= 1;
+}
+
+Fw::Transform2D hxBitmapWidget::PlainTransform(int imageWidth, int imageHeight) const
+{
+    Fw::Transform2D t;
+    t.Scale(float(width) / float(imageWidth), float(height) / float(imageHeight));
+    t.RotateDegrees(0);
+    t.Translate(float(width) * 0.5f, float(height) * 0.5f);
+    return t;
+}
+
+Fw::Rect hxBitmapWidget::OpaqueCover(const Fw::Graphics& parent)
+{
+    // The parent's walk draws this widget next with the same flags unless its own modifier
+    // or the modal base changes them.
+    if (!visible || hxDetail::EditorMode() || additive || IsDistorted() || generateTileFrames != 0 ||
+        (flagsMod.removeFlags & Fw::kWidgetFlagDraw) || (manager && manager->baseModalWidget == this))
+        return Fw::Rect();
+    const Fw::Color c = hxTile::Multiply(colour, animColor);
+    float dx0 = 0, dy0 = 0, zoom = 1;
+    GetDrawTransform(&dx0, &dy0, &zoom);
+    if (c.alpha == 0 || !DrawsPlain(animScale * zoom))
+        return Fw::Rect();
+    Fw::Image* img = ShownImage();
+    if (!img || img->width <= 0 || img->height <= 0)
+        return Fw::Rect();
+    // The clips the walk and DrawContent apply, in the same order.
+    Fw::Graphics g(parent);
+    g.translateX += dx0;
+    g.translateY += dy0;
+    if (clip) {
+        float s = 1.0f;
+        if (Fw::AppBase* app = manager ? manager->app : Fw::gAppBase)
+            app->GetScreenTransform(nullptr, nullptr, &s, nullptr, nullptr);
+        g.IntersectClip(int(-width * (s - 1.0f) * 0.5f), int(-height * (s - 1.0f) * 0.5f), int(width * s),
+                        int(height * s));
+    }
+    g.color = c;
+    g.colorizeImages = !(c == Fw::Color::White);
+    if (noClipping)
+        g.clipRect = kNoClip;
+    ClipToLayer(g);
+    Fw::Transform2D t = PlainTransform(img->width, img->height);
+    return g.OpaqueCoverOf(img, t, Fw::Rect(0, 0, img->width, img->height), 0, 0);
+}
+
 void hxBitmapWidget::DrawContent(Fw::Graphics& g)
 {
     const Fw::Color c = hxTile::Multiply(colour, animColor);
@@ -325,13 +387,8 @@ void hxBitmapWidget::DrawContent(Fw::Graphics& g)
         g.clipRect = kNoClip;
     ClipToLayer(g);
 
-    hxChromaKeyParams chroma;
-    FillChroma(&chroma);
-    const bool useChroma = chromaKeyColor.alpha != 0 || alphaAtRight;
     hxWidgetResources& res = hxGetWidgetResources();
-    Fw::Image* img = (IsMouseOver() && !hoverImage.empty())
-                         ? res.GetImage(GetHoverImageName(), int(tileIndex), nullptr)
-                         : res.GetImage(GetImageName(), int(tileIndex), useChroma ? &chroma : nullptr);
+    Fw::Image* img = ShownImage();
     g.drawMode = additive ? 1 : 0;
     if (!img) {
         g.FillRect(0, 0, width, height);
@@ -347,11 +404,8 @@ void hxBitmapWidget::DrawContent(Fw::Graphics& g)
         localClip = Fw::Rect(both.x - int(g.translateX), both.y - int(g.translateY), both.width, both.height);
     }
     shownListFrame = -1;
-    if (scale == 1 && k == 1 && rotate == 0 && std::abs(tileCount) <= 1) {
-        Fw::Transform2D t;
-        t.Scale(float(width) / float(W), float(height) / float(H));
-        t.RotateDegrees(0);
-        t.Translate(float(width) * 0.5f, float(height) * 0.5f);
+    if (DrawsPlain(k)) {
+        Fw::Transform2D t = PlainTransform(W, H);
         DrawFrame(g, img, Fw::Rect(0, 0, img->width, img->height), t, distorted, localClip);
     } else {
         const int n = std::max(1, std::abs(tileCount));

@@ -4,6 +4,7 @@
 // stretched over a distorted quad; clicks tested against a hit mask; a hover image and a
 // hover animation; mouse events turned into named callbacks.
 #include "app/Widget.h"
+#include "graphics/Transform2D.h"
 #include "studio/hxDistortionQuad.h"
 #include "studio/hxWidgetEx.h"
 
@@ -41,6 +42,10 @@ public:
     // The names requested from the cache, with the language suffix when LangDependent.
     std::string GetImageName() const;
     std::string GetHoverImageName() const;
+
+    // The destination pixels the next draw of this widget certainly covers with opaque
+    // pixels when its parent draws it with `parent`'s state (empty when it cannot tell).
+    Fw::Rect OpaqueCover(const Fw::Graphics& parent);
 
     bool IsDistorted() const { return hxDistortion::IsDistorted(distortion); }
     hxDistortion::Quad ComputeDistortionQuad();
@@ -80,6 +85,9 @@ public:
     int shownListFrame = -1; // the frame a frame list chose in the last draw
 
 private:
+    Fw::Image* ShownImage();
+    bool DrawsPlain(float zoom) const;
+    Fw::Transform2D PlainTransform(int imageWidth, int imageHeight) const;
     void AutoSize(int flags);
     void FillChroma(hxChromaKeyParams* params) const;
     void DrawFrame(Fw::Graphics& g, Fw::Image* img, const Fw::Rect& source, Fw::Transform2D& transform,

@@ -2,6 +2,7 @@
 
 #include "app/AppBase.h"
 #include "app/WidgetManager.h"
+#include "studio/hxBitmapWidget.h"
 #include "studio/hxManager.h"
 
 namespace {
@@ -124,8 +125,24 @@ void hxScreen::Update()
 
 void hxScreen::DrawContent(Fw::Graphics& g)
 {
+    // What a child paints over opaquely need not be filled first: such a draw does not read
+    // what lies below, so whatever the children before it leave there is painted over as
+    // the fill would be. The children are drawn with the state the screen is given; past the
+    // modal base the walk's flags change, so the search ends there.
+    Fw::Rect covered;
+    for (Fw::Widget* child : children) {
+        if (manager && child == manager->baseModalWidget)
+            break;
+        if (!child->visible)
+            continue;
+        if (auto* bitmap = dynamic_cast<hxBitmapWidget*>(child)) {
+            covered = bitmap->OpaqueCover(g);
+            if (!covered.IsEmpty())
+                break;
+        }
+    }
     g.color = screenColor;
-    g.FillRect(0, 0, width, height);
+    g.FillRectExcept(0, 0, width, height, covered);
     if (overlayColor.alpha != 0)
         hxDetail::QueueOverlay(this, 254);
 }

@@ -36,6 +36,36 @@ inline int32_t Field(const FillerVertex& v, int index)
     }
 }
 
+// The steps j in [begin, end) of 0 .. n - 1 at which x0 + j * step lies in [lo, hi).
+struct StepRange {
+    int64_t begin;
+    int64_t end;
+};
+
+inline int64_t FloorDiv(int64_t a, int64_t b)
+{
+    const int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+inline StepRange LinearRange(int64_t x0, int64_t step, int64_t lo, int64_t hi, int64_t n)
+{
+    int64_t begin = 0, end = n;
+    if (step == 0) {
+        if (x0 < lo || x0 >= hi)
+            end = 0;
+    } else if (step > 0) {
+        begin = std::max<int64_t>(0, -FloorDiv(x0 - lo, step));
+        end = std::min<int64_t>(n, -FloorDiv(x0 - hi, step));
+    } else {
+        begin = std::max<int64_t>(0, FloorDiv(x0 - hi, -step) + 1);
+        end = std::min<int64_t>(n, FloorDiv(x0 - lo, -step) + 1);
+    }
+    begin = std::min(begin, n);
+    end = std::max(end, begin);
+    return {begin, end};
+}
+
 // The edge walker. Stage supplies the pixel type, which quantities it carries
 // (kCarried / kFields), an optional per-span adjustment and the per-pixel operation.
 template <class Stage>
@@ -142,10 +172,14 @@ inline void WalkTriangle(const FillerVertex* vertices, void* destination, int32_
                         __builtin_prefetch(next + 64);
                         __builtin_prefetch(next + 128);
                     }
-                    for (int64_t k = hi - lo; k > 0; --k, ++p) {
-                        stage.Plot(p, c);
-                        for (int i = 0; i < NC; ++i)
-                            c[i] += gc[i];
+                    if constexpr (Stage::kSpans) {
+                        stage.Span(p, hi - lo, c, gc);
+                    } else {
+                        for (int64_t k = hi - lo; k > 0; --k, ++p) {
+                            stage.Plot(p, c);
+                            for (int i = 0; i < NC; ++i)
+                                c[i] += gc[i];
+                        }
                     }
                 }
             }
@@ -183,6 +217,7 @@ struct ColourStage {
     using Pixel = std::conditional_t<D == Dest::R565 || D == Dest::R555, uint16_t, uint32_t>;
     static constexpr int kCarried = 4;
     static constexpr int kFields[4] = {kFieldA, kFieldR, kFieldG, kFieldB};
+    static constexpr bool kSpans = false;
 
     void BeginSpan(uint32_t*) const {}
 
@@ -231,11 +266,18 @@ struct TextureStage {
     static constexpr int kCarried = VertexColours ? 6 : 2;
     static constexpr int kFields[6] = {kFieldU, kFieldV, kFieldA, kFieldR, kFieldG, kFieldB};
     static constexpr bool kModulated = VertexColours || Tinted;
+    static constexpr bool kSpans = !Bilinear && !VertexColours;
+    // Formats and flags whose store Shade4 does four pixels at a time.
+    static constexpr bool kVectorStore = D == Dest::RGB || (D == Dest::ARGB && !Blended && !Tinted);
 
     const uint32_t* texels;
     uint32_t width;
     uint32_t count;
     uint32_t ta, tr, tg, tb;
+    bool vectorTint = true; // every tint factor is a byte, where the lane products are exact
+#if defined(__SSE2__)
+    __m128i tintLanes; // blue, green, red, 0 for two pixels
+#endif
 
     // The bilinear fetch's half-texel shift is made once per span.
     SWTRI_ALWAYS_INLINE void BeginSpan(uint32_t* c) const
@@ -256,6 +298,12 @@ struct TextureStage {
 #endif
         const uint32_t s = Bilinear ? FetchTexelBilinearShifted(texels, width, count, c[0], c[1])
                                     : FetchTexelPoint(texels, width, count, c[0], c[1]);
+        Shade(p, s, c);
+    }
+
+    // Everything after the fetch: draw test, modulation and store of one texel.
+    SWTRI_ALWAYS_INLINE void Shade(Pixel* p, uint32_t s, const uint32_t* c) const
+    {
         const uint32_t alphaS = Blended ? (s >> 24) : 255u;
         if constexpr (Blended) {
             if (alphaS <= 8)
@@ -279,6 +327,145 @@ struct TextureStage {
         }
         Store(p, colour, A);
     }
+
+    // Point-sampled spans without vertex colours. Where the texel row stays the same along a
+    // run of pixels and every texel of the run lies inside the texture, the texels are read
+    // straight from the row (and shaded four at a time where the format allows); the other
+    // pixels take Plot. The run boundaries are worked out from the same wrapping 32-bit steps
+    // Plot would take, so both give the same bytes.
+    void Span(Pixel* p, int64_t n, const uint32_t* c, const uint32_t* g) const
+    {
+        const int64_t gu = int32_t(g[0]), gv = int32_t(g[1]);
+        const int64_t u0 = c[0], v0 = c[1];
+        auto plot = [&](int64_t j) {
+            const uint32_t cj[2] = {uint32_t(u0 + j * gu), uint32_t(v0 + j * gv)};
+            Plot(p + j, cj);
+        };
+        // A span that crosses texel rows every few pixels (a rotation) gains nothing from runs.
+        if (n < 8 || ((gv < 0 ? -gv : gv) * n >> 16) > n / 8) {
+            for (int64_t j = 0; j < n; ++j)
+                plot(j);
+            return;
+        }
+        constexpr int64_t kWrap = int64_t(1) << 32;
+        int64_t k = 0;
+        while (k < n) {
+            const int64_t V = v0 + k * gv;
+            const int64_t U = u0 + k * gu;
+            if (V < 0 || V >= kWrap) {
+                plot(k++);
+                continue;
+            }
+            const int64_t row = V >> 16;
+            const int64_t m = k + LinearRange(V, gv, row << 16, (row + 1) << 16, n - k).end;
+            StepRange inside{0, 0};
+            const uint64_t rowBase = uint64_t(row) * width;
+            if (rowBase < count)
+                inside = LinearRange(U, gu, 0, std::min<int64_t>(int64_t(count - rowBase) << 16, kWrap), m - k);
+            for (int64_t j = k; j < k + inside.begin; ++j)
+                plot(j);
+            if (inside.end > inside.begin)
+                RunInside(p + k + inside.begin, texels + rowBase, U + inside.begin * gu, gu,
+                          inside.end - inside.begin);
+            for (int64_t j = k + std::max(inside.begin, inside.end); j < m; ++j)
+                plot(j);
+            k = m;
+        }
+    }
+
+    // n pixels whose texels are row[(u + j * gu) >> 16], all inside the texture and without
+    // wrapping. A step that is one texel up to rounding (an unscaled draw) still reads
+    // consecutive texels for long pieces, between which the column repeats or skips one.
+    SWTRI_ALWAYS_INLINE void RunInside(Pixel* p, const uint32_t* row, int64_t u, int64_t gu, int64_t n) const
+    {
+        const int64_t e = gu - 0x10000;
+        if (((e < 0 ? -e : e) * n >> 16) > n / 16) {
+            Run<false>(p, row, uint32_t(u), uint32_t(gu), n);
+            return;
+        }
+        for (int64_t t = 0; t < n;) {
+            const int64_t ut = u + t * gu;
+            const int64_t piece = LinearRange(ut & 0xFFFF, e, 0, 0x10000, n - t).end;
+            Run<true>(p + t, row, uint32_t(ut), 0x10000u, piece);
+            t += piece;
+        }
+    }
+
+    // Contiguous when gu is one texel.
+    template <bool Contiguous>
+    SWTRI_ALWAYS_INLINE void Run(Pixel* p, const uint32_t* row, uint32_t u, uint32_t gu, int64_t n) const
+    {
+        int64_t j = 0;
+#if defined(__SSE2__)
+        if constexpr (kVectorStore) {
+            if (vectorTint) {
+                for (; j + 4 <= n; j += 4) {
+                    __m128i s;
+                    if constexpr (Contiguous) {
+                        s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + (u >> 16) + j));
+                    } else {
+                        const uint32_t uj = u + uint32_t(j) * gu;
+                        s = _mm_set_epi32(int(row[(uj + 3 * gu) >> 16]), int(row[(uj + 2 * gu) >> 16]),
+                                          int(row[(uj + gu) >> 16]), int(row[uj >> 16]));
+                    }
+                    Shade4(p + j, s);
+                }
+            }
+        }
+#endif
+        for (; j < n; ++j)
+            Shade(p + j, Contiguous ? row[(u >> 16) + j] : row[(u + uint32_t(j) * gu) >> 16], nullptr);
+    }
+
+#if defined(__SSE2__)
+    // Four 32-bit pixels at once, lane for lane what Shade stores.
+    SWTRI_ALWAYS_INLINE void Shade4(Pixel* p, __m128i s) const
+    {
+        const __m128i ff = _mm_set1_epi32(int(0xFF000000u));
+        auto* dst = reinterpret_cast<__m128i*>(p);
+        if constexpr (!Blended && !Tinted) {
+            _mm_storeu_si128(dst, _mm_or_si128(s, ff));
+            return;
+        } else {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i alpha = _mm_srli_epi32(s, 24);
+            __m128i colour = _mm_andnot_si128(ff, s);
+            __m128i A = alpha;
+            if constexpr (Tinted) {
+                const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(colour, zero), tintLanes), 8);
+                const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(colour, zero), tintLanes), 8);
+                colour = _mm_packus_epi16(lo, hi);
+                A = Blended ? _mm_srli_epi32(_mm_mullo_epi16(alpha, _mm_set1_epi32(int(ta))), 8)
+                            : _mm_set1_epi32(int((255u * ta) >> 8));
+            }
+            const __m128i opaqueValue = _mm_or_si128(colour, ff);
+            const __m128i opaque = _mm_cmpgt_epi32(A, _mm_set1_epi32(239));
+            const __m128i keep = Blended ? _mm_cmplt_epi32(alpha, _mm_set1_epi32(9)) : zero;
+            if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+                _mm_storeu_si128(dst, opaqueValue);
+                return;
+            }
+            if (Blended && _mm_movemask_epi8(keep) == 0xFFFF)
+                return;
+            const __m128i d = _mm_loadu_si128(dst);
+            // Per channel floor(c * A / 256) + floor(d * (255 - A) / 256), as Blend888 of the
+            // premultiplied colour; no sum reaches 256.
+            const __m128i A16 = _mm_or_si128(A, _mm_slli_epi32(A, 16));
+            const __m128i aLo = _mm_unpacklo_epi32(A16, A16), aHi = _mm_unpackhi_epi32(A16, A16);
+            const __m128i n255 = _mm_set1_epi16(255);
+            const __m128i lo =
+                _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(colour, zero), aLo), 8),
+                              _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(n255, aLo)), 8));
+            const __m128i hi =
+                _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(colour, zero), aHi), 8),
+                              _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(n255, aHi)), 8));
+            __m128i out = _mm_or_si128(_mm_packus_epi16(lo, hi), ff);
+            out = _mm_or_si128(_mm_and_si128(opaque, opaqueValue), _mm_andnot_si128(opaque, out));
+            out = _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, out));
+            _mm_storeu_si128(dst, out);
+        }
+    }
+#endif
 
     SWTRI_ALWAYS_INLINE void Factors(const uint32_t* c, uint32_t& ka, uint32_t& kr, uint32_t& kg, uint32_t& kb) const
     {
@@ -385,6 +572,11 @@ void TexturedFiller(FillerVertex* vertices, void* destination, int32_t pitch, co
         stage.tr = uint32_t(tint->red);
         stage.tg = uint32_t(tint->green);
         stage.tb = uint32_t(tint->blue);
+        stage.vectorTint = (stage.ta | stage.tr | stage.tg | stage.tb) <= 255u;
+#if defined(__SSE2__)
+        stage.tintLanes = _mm_set_epi16(0, short(stage.tr), short(stage.tg), short(stage.tb), 0, short(stage.tr),
+                                        short(stage.tg), short(stage.tb));
+#endif
     }
     WalkTriangle(vertices, destination, pitch, *clip, stage);
 }

@@ -209,6 +209,17 @@ void DDAdapter::Present(const PresentSource& src)
         if (!hook) {
             if (!m_converter || !(m_converter->Format() == src.format))
                 m_converter = std::make_shared<const PixelRowConverter>(src.format);
+            // The kept frame is this surface's last one: only the changed rows are converted.
+            const int top = std::max(src.changedTop, 0), bottom = std::min(src.changedBottom, src.height);
+            if (src.source && src.source == m_frameSource && src.window == m_frame.window && src.width > 0 &&
+                src.width == m_frame.width && src.height == m_frame.height && (top > 0 || bottom < src.height) &&
+                m_frame.pixels.size() == size_t(src.width) * size_t(src.height)) {
+                for (int y = top; y < bottom; y++)
+                    m_converter->ToARGB(src.pixels + size_t(y) * size_t(src.pitch),
+                                        m_frame.pixels.data() + size_t(y) * size_t(src.width), src.width, src.palette,
+                                        0xFF000000u);
+                return;
+            }
             converter = m_converter;
             pixels = std::move(m_spare);
         }
@@ -228,6 +239,7 @@ void DDAdapter::Present(const PresentSource& src)
                               width, src.palette, 0xFF000000u);
     std::lock_guard<std::mutex> g(m_mutex);
     m_spare = std::move(m_frame.pixels);
+    m_frameSource = src.source;
     m_frame.window = src.window;
     m_frame.width = src.width;
     m_frame.height = src.height;

@@ -1,4 +1,5 @@
 #pragma once
+#include <climits>
 // The simulated display adapter behind the DirectDraw stand-in: the desktop and its pixel
 // format, the display modes, monitor frequency, video memory, device identity, which entry
 // points the library offers, failures injected by tests, and where finished frames go.
@@ -72,6 +73,11 @@ struct PresentSource {
     int pitch = 0;
     DDPIXELFORMAT format;
     const uint32_t* palette = nullptr;  // 256 entries 0x00RRGGBB for 8-bit formats
+    // The surface presenting, and the rows (from `pixels`, end excluded) that may differ
+    // from its last present; the others are as it presented them then.
+    const void* source = nullptr;
+    int changedTop = 0;
+    int changedBottom = INT_MAX;
 };
 
 // The desktop as the window system sees it.
@@ -164,6 +170,7 @@ private:
     DesktopHook m_desktopHook;
     PresentedFrame m_frame;
     std::vector<uint32_t> m_spare;                        // the frame before, reused
+    const void* m_frameSource = nullptr;                  // the surface m_frame shows
     std::shared_ptr<const PixelRowConverter> m_converter; // for the last presented format
     int m_presentCount = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/ddraw/DirectDrawSurface.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -126,7 +127,7 @@ HRESULT DirectDrawSurface::GetCaps(DDSCAPS2& caps) const
     return DD_OK;
 }
 
-HRESULT DirectDrawSurface::Lock(const RECT* rect, DDSURFACEDESC2& desc, uint32_t)
+HRESULT DirectDrawSurface::Lock(const RECT* rect, DDSURFACEDESC2& desc, uint32_t flags)
 {
     if (HRESULT hr = DDAdapter::Get().TakeFailure(DDOp::Lock); Failed(hr))
         return hr;
@@ -151,6 +152,8 @@ HRESULT DirectDrawSurface::Lock(const RECT* rect, DDSURFACEDESC2& desc, uint32_t
         desc.ckSrcBlt = m_key;
     }
     m_locked = true;
+    if (!(flags & DDLOCK_READONLY))
+        m_changedUnreported = true;
     return DD_OK;
 }
 
@@ -166,6 +169,18 @@ const uint32_t* DirectDrawSurface::PaletteWords() const { return m_palette ? m_p
 
 HRESULT DirectDrawSurface::Blt(const RECT* dstRect, DirectDrawSurface* src, const RECT* srcRect, uint32_t flags,
                                const DDBLTFX* fx)
+{
+    return BltImpl(dstRect, src, srcRect, flags, fx, INT_MIN, INT_MAX);
+}
+
+HRESULT DirectDrawSurface::BltRows(const RECT* dstRect, DirectDrawSurface* src, const RECT* srcRect, uint32_t flags,
+                                   int rowTop, int rowBottom)
+{
+    return BltImpl(dstRect, src, srcRect, flags, nullptr, rowTop, rowBottom);
+}
+
+HRESULT DirectDrawSurface::BltImpl(const RECT* dstRect, DirectDrawSurface* src, const RECT* srcRect, uint32_t flags,
+                                   const DDBLTFX* fx, int rowTop, int rowBottom)
 {
     if (HRESULT hr = DDAdapter::Get().TakeFailure(DDOp::Blt); Failed(hr))
         return hr;
@@ -187,6 +202,10 @@ HRESULT DirectDrawSurface::Blt(const RECT* dstRect, DirectDrawSurface* src, cons
     } else if (!Inside(d, m_width, m_height)) {
         return DDERR_INVALIDRECT;
     }
+    visible.top = std::max<int32_t>(visible.top, rowTop);
+    visible.bottom = std::min<int32_t>(visible.bottom, rowBottom);
+    if (visible.bottom < visible.top)
+        visible.bottom = visible.top;
 
     const int dstBytes = BytesPerPixel(m_format);
     if (flags & DDBLT_COLORFILL) {
@@ -196,7 +215,7 @@ HRESULT DirectDrawSurface::Blt(const RECT* dstRect, DirectDrawSurface* src, cons
             FillRow(Row(y) + size_t(visible.left) * size_t(dstBytes), visible.right - visible.left, dstBytes,
                     fx->fillColor);
         if (IsPrimary())
-            PresentPrimary();
+            PresentPrimaryRows(visible.top, visible.bottom);
         return DD_OK;
     }
 
@@ -233,7 +252,7 @@ HRESULT DirectDrawSurface::Blt(const RECT* dstRect, DirectDrawSurface* src, cons
                          srcBase + size_t(sy) * size_t(src->m_pitch) + size_t(sx) * size_t(srcBytes), bytes);
         }
         if (IsPrimary())
-            PresentPrimary();
+            PresentPrimaryRows(visible.top, visible.bottom);
         return DD_OK;
     }
     // Stretched, keyed or converted: the source column of every destination column once,
@@ -286,7 +305,7 @@ HRESULT DirectDrawSurface::Blt(const RECT* dstRect, DirectDrawSurface* src, cons
         }
     }
     if (IsPrimary())
-        PresentPrimary();
+        PresentPrimaryRows(visible.top, visible.bottom);
     return DD_OK;
 }
 
@@ -340,6 +359,7 @@ HRESULT DirectDrawSurface::GetColorKey(uint32_t flags, DDCOLORKEY& key) const
 
 HRESULT DirectDrawSurface::SetClipper(std::shared_ptr<DirectDrawClipper> clipper)
 {
+    m_changedUnreported = true;
     if (HRESULT hr = DDAdapter::Get().TakeFailure(DDOp::SetClipper); Failed(hr))
         return hr;
     m_clipper = std::move(clipper);
@@ -354,6 +374,7 @@ HRESULT DirectDrawSurface::GetClipper(std::shared_ptr<DirectDrawClipper>& out) c
 
 HRESULT DirectDrawSurface::SetPalette(std::shared_ptr<DirectDrawPalette> palette)
 {
+    m_changedUnreported = true;
     m_palette = std::move(palette);
     return DD_OK;
 }
@@ -366,6 +387,7 @@ HRESULT DirectDrawSurface::GetPalette(std::shared_ptr<DirectDrawPalette>& out) c
 
 HRESULT DirectDrawSurface::GetDC(SurfaceDC& dc)
 {
+    m_changedUnreported = true;
     if (HRESULT hr = DDAdapter::Get().TakeFailure(DDOp::GetDC); Failed(hr))
         return hr;
     if (m_lost)
@@ -395,6 +417,7 @@ HRESULT DirectDrawSurface::IsLost() const { return m_lost ? DDERR_SURFACELOST : 
 
 HRESULT DirectDrawSurface::Restore()
 {
+    m_changedUnreported = true;
     m_lost = false;
     return DD_OK;
 }
@@ -414,6 +437,7 @@ uint32_t DirectDrawSurface::PixelARGB(int x, int y) const
 
 void DirectDrawSurface::SetRawPixel(int x, int y, uint32_t value)
 {
+    m_changedUnreported = true;
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return;
     int b = BytesPerPixel(m_format);
@@ -421,6 +445,12 @@ void DirectDrawSurface::SetRawPixel(int x, int y, uint32_t value)
 }
 
 void DirectDrawSurface::PresentPrimary()
+{
+    m_changedUnreported = true;
+    PresentPrimaryRows(0, m_height);
+}
+
+void DirectDrawSurface::PresentPrimaryRows(int top, int bottom)
 {
     DDAdapter& adapter = DDAdapter::Get();
     PresentSource ps;
@@ -441,6 +471,16 @@ void DirectDrawSurface::PresentPrimary()
     ps.pitch = m_pitch;
     ps.format = m_format;
     ps.palette = PaletteWords();
+    ps.source = this;
+    // A palette can change without the surface knowing, so palettised pictures are whole.
+    const bool sameArea = area.left == m_presentedArea.left && area.top == m_presentedArea.top &&
+                          area.right == m_presentedArea.right && area.bottom == m_presentedArea.bottom;
+    if (!m_changedUnreported && sameArea && !ps.palette) {
+        ps.changedTop = std::max(top - int(area.top), 0);
+        ps.changedBottom = std::min(bottom - int(area.top), ps.height);
+    }
+    m_changedUnreported = false;
+    m_presentedArea = area;
     adapter.Present(ps);
 }
 

@@ -42,6 +42,16 @@ public:
     // the source's colour-key range. A Blt onto a primary surface presents it.
     HRESULT Blt(const RECT* dstRect, DirectDrawSurface* src, const RECT* srcRect, uint32_t flags,
                 const DDBLTFX* fx);
+    // The same Blt, writing only destination rows rowTop .. rowBottom - 1 of it (each row as
+    // the whole Blt writes it).
+    HRESULT BltRows(const RECT* dstRect, DirectDrawSurface* src, const RECT* srcRect, uint32_t flags, int rowTop,
+                    int rowBottom);
+
+private:
+    HRESULT BltImpl(const RECT* dstRect, DirectDrawSurface* src, const RECT* srcRect, uint32_t flags,
+                    const DDBLTFX* fx, int rowTop, int rowBottom);
+
+public:
     // Exchanges the picture of a primary with its back buffer and presents it.
     HRESULT Flip(DirectDrawSurface* target, uint32_t flags);
     HRESULT GetAttachedSurface(const DDSCAPS2& caps, std::shared_ptr<DirectDrawSurface>& out);
@@ -77,6 +87,8 @@ public:
 
     // Hands the visible picture to the adapter's presentation.
     void PresentPrimary();
+    // The same after a write of rows top .. bottom - 1 only.
+    void PresentPrimaryRows(int top, int bottom);
 
 private:
     friend class DirectDraw;
@@ -98,6 +110,10 @@ private:
     bool m_dcOut = false;
     bool m_lost = false;
     bool m_hasKey = false;
+    // Set by every change of the memory or its reading that no present has reported yet
+    // (locks, device contexts, single pixels, palettes, restores), and where the picture lay.
+    bool m_changedUnreported = true;
+    RECT m_presentedArea{};
     DDCOLORKEY m_key;
     std::shared_ptr<DirectDrawClipper> m_clipper;
     std::shared_ptr<DirectDrawPalette> m_palette;

@@ -4,6 +4,7 @@
 #include "app/Widget.h"
 #include "files/FileIndex.h"
 #include "graphics/ImageFont.h"
+#include "files/ImageLib.h"
 #include "sound/engine/SndDecode.h"
 #include "studio/hxManager.h"
 #include "studio/hxTextLayout.h"
@@ -351,4 +352,29 @@ TEST(ContentKit, EveryTextWidgetHasAFontAndItsTextFitsItsBoxOnceWrapped)
         }
     FreeFileIndex();
     EXPECT_GT(labels, 100);
+}
+
+// A panel as large as a background is opaque, as background art is; a smaller one lets what
+// lies below show through a little.
+TEST(ContentKit, BackgroundSizedPanelsAreOpaque)
+{
+    Manifests m;
+    std::string error;
+    m.layouts.push_back({});
+    ASSERT_TRUE(ParseManifest("image s\\back 1024 640 Back\nimage s\\icon 140 120 Icon\n", "s.kit", m, error))
+        << error;
+    gvtest::TempDir out;
+    ASSERT_TRUE(WriteDataFolder(m, out.Path().string(), error)) << error;
+    BuildFileIndex(out.Path().string()); // the image readers open through the file index
+    for (const auto& [file, alpha] : {std::pair<std::string, uint32_t>{"back.png", 255}, {"icon.png", 220}}) {
+        fs::path path;
+        for (const auto& e : fs::recursive_directory_iterator(out.Path()))
+            if (e.path().filename() == file)
+                path = e.path();
+        std::unique_ptr<ImageLib::Image> img(ImageLib::ReadPNGImage(path.string()));
+        ASSERT_TRUE(img) << file << " at " << path << ": " << ImageLib::LastError();
+        // Inside the frame, above the label.
+        EXPECT_EQ(img->bits[size_t(4) * size_t(img->width) + 4] >> 24, alpha) << file;
+    }
+    FreeFileIndex();
 }

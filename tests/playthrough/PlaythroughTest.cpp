@@ -210,6 +210,8 @@ TEST(PlaythroughGallery, EveryScreenIsPictured)
     EXPECT_GT(shots.size(), 10u);
     for (const std::string& name : shots)
         EXPECT_TRUE(fs::exists(folder / (name + ".png"))) << name;
+}
+
 // The difficulty chosen for a new game reaches the scenes: at difficulty 1 a pickable shows
 // its sparkle and a burst of misses never locks the cursor; at 2 and 3 the seventh click
 // within two seconds is swallowed.

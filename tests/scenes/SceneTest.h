@@ -84,6 +84,9 @@ inline std::vector<std::string> ChildNames(const TiXmlElement* e)
 class SceneTest : public ::testing::Test {
 protected:
     static constexpr uint32_t kFrameMs = 17;
+    // The desktop the game starts on; a fixture may change it in its constructor.
+    int desktopWidth = 1920;
+    int desktopHeight = 1080;
 
     void SetUp() override
     {
@@ -98,7 +101,7 @@ protected:
         // The game's log goes to the test, not the console: MissingData reads it.
         previousSink = platform::SetLogSink([this](std::string_view text) { log.append(text); });
         static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend())
-            .SetDesktop({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
+            .SetDesktop({0, 0, desktopWidth, desktopHeight}, {0, 0, desktopWidth, desktopHeight - 40});
         hxGameClock::Start();
         const std::string base = std::string(GV_DATA_DIR) + "/";
         BuildFileIndex(base);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -61,6 +63,21 @@ std::vector<unsigned char> RandomBuffer(Rng& rng, size_t bytes)
         std::memset(b.data(), rng.Chance(50) ? 0xFF : 0x00, bytes / 2);
     return b;
 }
+
+// One texture as the rasteriser and the plain transcription take it.
+struct BothTextures {
+    Fw::SwTextureSource source;
+    naive::Texture plain;
+    BothTextures(const std::vector<uint32_t>& texels, int w, int h, bool transparent, bool partialAlpha)
+        : plain{texels.data(), w, h, transparent, partialAlpha}
+    {
+        source.pixels = texels.data();
+        source.width = w;
+        source.height = h;
+        source.hasTransparent = transparent;
+        source.hasPartialAlpha = partialAlpha;
+    }
+};
 
 Fw::FillerTint RandomTint(Rng& rng)
 {
@@ -136,13 +153,10 @@ TEST(SwtriDifferential, RandomStripsMatchThePlainTranscriptionInEveryFormat)
         const int tw = rng.Int(1, 17), th = rng.Int(1, 17);
         const int kind = rng.Int(0, 2);
         const std::vector<uint32_t> texels = MakeTexture(rng, tw, th, kind);
-        Fw::SwTextureSource source;
-        source.pixels = texels.data();
-        source.width = tw;
-        source.height = th;
-        source.hasTransparent = kind == 1 || (kind == 2 && rng.Chance(50));
-        source.hasPartialAlpha = kind == 2;
-        naive::Texture plain{texels.data(), tw, th, source.hasTransparent, source.hasPartialAlpha};
+        const bool transparent = kind == 1 || (kind == 2 && rng.Chance(50));
+        const BothTextures both(texels, tw, th, transparent, kind == 2);
+        const Fw::SwTextureSource& source = both.source;
+        const naive::Texture& plain = both.plain;
 
         const bool bilinear = rng.Chance(50);
         const bool vertexColours = rng.Chance(50);
@@ -169,3 +183,72 @@ TEST(SwtriDifferential, RandomStripsMatchThePlainTranscriptionInEveryFormat)
 }
 
 } // namespace
+
+// Quads along the axes, as the widgets draw their images: one to one, scaled, mirrored, at
+// whole and half pixels and in between, wholly inside the clip or cut by it, on textures
+// large enough for long spans with alphas on every threshold.
+TEST(SwtriDifferential, AxisAlignedQuadsMatchThePlainTranscription)
+{
+    Fw::InitTriangleFillers();
+    Rng rng(4242);
+    constexpr int kW = 300, kH = 120;
+    const int32_t formats[4] = {Fw::kFormatARGB8888, Fw::kFormatRGB888, Fw::kFormatRGB565, Fw::kFormatRGB555};
+    const float scales[] = {1.0f, 1.0f, 1.0f, 0.5f, 2.0f, 1.37f, 0.999f, 1.001f, 3.0f, -1.0f};
+    for (int round = 0; round < 800; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const int fi = round % 4;
+        const int32_t format = formats[fi];
+        const int32_t pitch = kW * PixelSize(fi) + 4 * rng.Int(0, 2);
+        const int tw = rng.Int(1, 260), th = rng.Int(1, 90);
+        const int kind = rng.Int(0, 2);
+        const std::vector<uint32_t> texels = MakeTexture(rng, tw, th, kind);
+        const BothTextures both(texels, tw, th, kind >= 1, kind == 2);
+        const Fw::SwTextureSource& source = both.source;
+        const naive::Texture& plain = both.plain;
+
+        Fw::Color colour(255, 255, 255, 255);
+        if (rng.Chance(40))
+            colour = Fw::Color(rng.Int(0, 255), rng.Int(0, 255), rng.Int(0, 255), int(rng.Alpha()));
+        Fw::Rect clip(0, 0, kW, kH);
+        if (rng.Chance(50)) {
+            clip.x = rng.Int(0, 60);
+            clip.y = rng.Int(0, 30);
+            clip.width = rng.Int(1, kW - clip.x);
+            clip.height = rng.Int(1, kH - clip.y);
+        }
+        const float sx = scales[rng.Int(0, int(std::size(scales)) - 1)];
+        const float sy = rng.Chance(70) ? std::abs(sx) : scales[rng.Int(0, int(std::size(scales)) - 2)];
+        // Corners as the matrix draw places them: the centre, half a pixel up and to the left.
+        float cx = float(rng.Int(-40, kW + 40)), cy = float(rng.Int(-30, kH + 30));
+        const int offsets = rng.Int(0, 2);
+        if (offsets == 1) {
+            cx += 0.5f;
+            cy += 0.5f;
+        } else if (offsets == 2) {
+            cx += rng.Real(0.0f, 1.0f);
+            cy += rng.Real(0.0f, 1.0f);
+        }
+        const float hw = float(tw) * 0.5f * sx, hh = float(th) * 0.5f * sy;
+        Fw::TexturedVertex strip[4];
+        const float corner[4][2] = {{-hw, -hh}, {hw, -hh}, {-hw, hh}, {hw, hh}};
+        const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        for (int i = 0; i < 4; ++i) {
+            strip[i].x = cx + corner[i][0] - 0.5f;
+            strip[i].y = cy + corner[i][1] - 0.5f;
+            strip[i].u = uv[i][0];
+            strip[i].v = uv[i][1];
+            strip[i].color = 0xFFFFFFFFu;
+        }
+
+        std::vector<unsigned char> fast = RandomBuffer(rng, size_t(pitch) * kH);
+        std::vector<unsigned char> slow = fast;
+        Fw::RasteriseTriangleStrip(clip, colour, strip, 4, &source, fast.data(), pitch, format, false, false);
+        naive::DrawStrip(clip, colour, strip, 4, &plain, slow.data(), pitch, format, false, false);
+        const auto diff = std::mismatch(fast.begin(), fast.end(), slow.begin());
+        ASSERT_TRUE(diff.first == fast.end())
+            << "format " << std::hex << format << std::dec << ", first difference at row "
+            << (diff.first - fast.begin()) / pitch << " byte " << (diff.first - fast.begin()) % pitch << ": "
+            << int(*diff.first) << " drawn, " << int(*diff.second) << " expected; texture " << tw << " x " << th
+            << ", scale " << sx << " x " << sy << ", centre " << cx << ", " << cy;
+    }
+}

@@ -98,12 +98,16 @@ void DrawPanel(Fw::SysFont& font, Fw::MemoryImage& img, int left, int width, con
     const int height = img.GetHeight();
     const uint32_t h = Fnv(label);
     const int r = 40 + int(h & 0x7f), g = 40 + int((h >> 8) & 0x7f), b = 40 + int((h >> 16) & 0x7f);
+    // A panel as wide as the layout stands for a background, which real art paints opaque;
+    // smaller panels let what lies below show through a little.
+    // Background-sized panels are opaque, as background art is.
+    const int alpha = width >= 1024 && height >= 440 ? 255 : 220;
     uint32_t* px = img.GetPixels();
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const bool edge = x < 2 || y < 2 || x >= width - 2 || y >= height - 2;
             px[size_t(y) * size_t(img.GetWidth()) + size_t(left + x)] =
-                edge ? Argb(255, 240, 230, 200) : Argb(backdrop ? 255 : 220, r, g, b);
+                edge ? Argb(255, 240, 230, 200) : Argb(backdrop ? 255 : alpha, r, g, b);
         }
     Fw::Graphics gfx(&img);
     gfx.font = &font;

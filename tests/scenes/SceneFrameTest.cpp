@@ -1,0 +1,97 @@
+// A drawn frame of the first scene does not depend on what the screen held before it: the
+// screen's colour fill leaves out what the background paints over opaquely, so the frame
+// drawn over a poisoned screen must equal the frame drawn over the last one.
+#include "graphics/Graphics.h"
+#include "graphics/DDInterface.h"
+#include "graphics/Image.h"
+#include "platform/ddraw/DDAdapter.h"
+#include "studio/hxBitmapWidget.h"
+#include "tests/scenes/SceneTest.h"
+
+namespace gvtest {
+namespace {
+
+class SceneFrame : public SceneTest {
+protected:
+    // A desktop of the game's height: the window shows the frame's rows one to one.
+    SceneFrame()
+    {
+        desktopWidth = 1360;
+        desktopHeight = 768;
+    }
+    void EnterFirstScene()
+    {
+        NewGame();
+        SwitchTo(STATE_SCREEN_01);
+        app->ChangeScreenMode(true, false, true);
+        Seconds(6); // past the fade-in and the opening cut-scene
+        ASSERT_EQ(app->m_iState, STATE_SCREEN_01);
+    }
+    std::vector<uint32_t> DrawnFrame()
+    {
+        app->widgetManager->InvalidateAll();
+        app->forceRedraw = true;
+        app->nextDrawTick = 0;
+        EXPECT_TRUE(app->DrawFrame());
+        return platform::DDAdapter::Get().LastFrame().pixels;
+    }
+    void Poison(const Fw::Color& colour)
+    {
+        Fw::Graphics g(app->widgetManager->screenImage);
+        g.color = colour;
+        g.FillRect(0, 0, app->widgetManager->screenImage->width, app->widgetManager->screenImage->height);
+    }
+};
+
+TEST_F(SceneFrame, TheFirstSceneDrawsTheSameFrameWhateverTheScreenHeldBefore)
+{
+    EnterFirstScene();
+
+    // The background is a plain opaque picture: the fill leaves most of the screen alone.
+    auto* back = dynamic_cast<hxBitmapWidget*>(Widget("s01_background"));
+    ASSERT_NE(back, nullptr);
+    Fw::Graphics screen(app->widgetManager->screenImage);
+    const Fw::Rect cover = back->OpaqueCover(screen);
+    EXPECT_GT(int64_t(cover.width) * cover.height, int64_t(app->width) * app->height / 2);
+
+    const std::vector<uint32_t> first = DrawnFrame();
+    ASSERT_FALSE(first.empty());
+    for (const Fw::Color& poison : {Fw::Color(255, 0, 255, 255), Fw::Color(0, 255, 0, 255)}) {
+        Poison(poison);
+        const std::vector<uint32_t> again = DrawnFrame();
+        ASSERT_EQ(again.size(), first.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < first.size(); ++i)
+            differing += first[i] != again[i];
+        EXPECT_EQ(differing, 0u) << "pixels that kept the poisoned screen";
+    }
+}
+
+// The window is given only the rows that changed since the frame before; the picture it
+// keeps must be the one a whole present gives, frame after frame, as the cut-scene's
+// animations run and the pointer moves.
+TEST_F(SceneFrame, PresentingTheChangedRowsKeepsTheWholePicture)
+{
+    EnterFirstScene();
+    DrawnFrame();
+    auto* win = static_cast<platform::Window*>(app->hwnd);
+    int partial = 0;
+    for (int i = 0; i < 12; ++i) {
+        ws->OnMouseMove(win, {100 + 90 * i, 80 + 50 * i});
+        Frames(1 + i % 3);
+        const std::vector<uint32_t> drawn = DrawnFrame();
+        partial += !app->display->presentedRows.empty();
+        app->display->presentedRows.clear(); // as a pointer drawn onto the window does
+        ASSERT_TRUE(app->display->Redraw(nullptr));
+        const std::vector<uint32_t> whole = platform::DDAdapter::Get().LastFrame().pixels;
+        ASSERT_EQ(drawn.size(), whole.size());
+        size_t differing = 0;
+        for (size_t k = 0; k < whole.size(); ++k)
+            differing += drawn[k] != whole[k];
+        ASSERT_EQ(differing, 0u) << "frame " << i;
+    }
+    EXPECT_EQ(partial, 12) << "frames presented by their changed rows";
+}
+
+} // namespace
+} // namespace gvtest
