@@ -2,6 +2,7 @@
 
 #include "files/FileIndex.h"
 #include "files/GrpFile.h"
+#include "files/XmlDepth.h"
 #include "localisation/LocTable.h"
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
@@ -268,6 +269,11 @@ ReadRow ReadCells(const TiXmlElement* row, int format, Walk walk)
 
 bool ParseWorkbook(const std::string& bytes, TiXmlDocument& doc)
 {
+    std::string why;
+    if (!Fw::CheckXmlDepth(bytes, &why)) {
+        platform::OutputDebugString("Workbook not read: " + why + "\n");
+        return false;
+    }
     const bool condense = TiXmlBase::IsWhiteSpaceCondensed();
     TiXmlBase::SetCondenseWhiteSpace(false); // cell texts keep their blanks
     doc.Parse(bytes.c_str(), nullptr, TIXML_ENCODING_UTF8);
