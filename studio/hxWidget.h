@@ -114,6 +114,29 @@ inline int hxToInt(double v)
     return int(v);
 }
 
+// Counts, sizes and rates that layouts and animations set are bounded where the property is
+// set, by what a 1024 x 768 game can use; a hostile file must not turn them into endless
+// loops or allocations. Positions and pixel sizes stay within this many pixels either way.
+constexpr int kMaxLayoutPixels = 1 << 20;
+
+// The value within lo..hi; nan gives lo.
+inline int hxClampInt(double v, int lo, int hi)
+{
+    if (!(v >= lo))
+        return lo;
+    return v > hi ? hi : int(v);
+}
+inline float hxClampFloat(float v, float lo, float hi)
+{
+    if (!(v >= lo))
+        return lo;
+    return v > hi ? hi : v;
+}
+inline int hxClampPixels(double v)
+{
+    return v != v ? 0 : hxClampInt(v, -kMaxLayoutPixels, kMaxLayoutPixels);
+}
+
 // Text conversions of the property types. Parsing is lenient: it stops at the first
 // character that does not fit, and a text that does not parse gives 0.
 int hxParseInt(const std::string& text);         // signed, base from the prefix
