@@ -9,6 +9,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "platform/Clock.h"
+#include "platform/Log.h"
 #include "studio/hxGameClock.h"
 #include "studio/hxManager.h"
 #include "studio/hxWidgetResources.h"
@@ -45,6 +46,19 @@ inline platform::FakeClock& Clock()
     }();
     (void)installed;
     return clock;
+}
+
+// A fresh studio layer for one input, with the log silenced; hxShutdown ends it.
+inline hxManager& Start()
+{
+    static const bool quiet = [] {
+        platform::SetLogSink([](std::string_view) {});
+        return true;
+    }();
+    (void)quiet;
+    Clock();
+    hxInit(nullptr, false);
+    return *hxManager::Get();
 }
 
 // Moves the game time on, then updates and draws every widget of the manager once, as the

@@ -9,7 +9,6 @@
 #include <tinyxml.h>
 
 #include "fuzz/FuzzStudio.h"
-#include "platform/Log.h"
 #include "studio/hxAnimation.h"
 #include "studio/hxAnimationManager.h"
 #include "studio/hxManager.h"
@@ -17,15 +16,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = [] {
-        platform::SetLogSink([](std::string_view) {});
-        return true;
-    }();
-    (void)quiet;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    fuzzstudio::Clock();
-    hxInit(nullptr, false);
-    hxManager& mgr = *hxManager::Get();
+    hxManager& mgr = fuzzstudio::Start();
     {
         // The tracks name their widgets "a" to "j"; each is of another class.
         const char* classes[] = {"Bitmap", "TextLabel", "Particle Source", "Rope", "Sinus",

@@ -8,21 +8,13 @@
 #include <tinyxml.h>
 
 #include "fuzz/FuzzStudio.h"
-#include "platform/Log.h"
 #include "studio/hxManager.h"
 #include "studio/hxXml.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = [] {
-        platform::SetLogSink([](std::string_view) {});
-        return true;
-    }();
-    (void)quiet;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    fuzzstudio::Clock();
-    hxInit(nullptr, false);
-    hxManager& mgr = *hxManager::Get();
+    hxManager& mgr = fuzzstudio::Start();
     {
         TiXmlDocument doc;
         ParseXmlText(doc, bytes);
