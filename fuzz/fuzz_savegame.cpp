@@ -169,7 +169,11 @@ struct Game {
         app->useLoadingThread = false;
         app->singleInstance = false;
         app->startFolder = base;
+        // The game moves into its data folder; the fuzzer's own paths may be relative.
+        const fs::path cwd = fs::current_path();
         app->InitGame(false, 0);
+        std::error_code ec;
+        fs::current_path(cwd, ec);
         StartStudio(*app, false, {});
         app->loadingDone = true;
         app->m_pMenu->m_login.SetPlayerName("Fuzz");

@@ -98,13 +98,15 @@ FramePick PickFrames(float frameIndex, int count, const std::vector<int>& list)
     const int i = std::max(0, whole);
     FramePick pick;
     pick.fraction = frameIndex - float(whole);
+    // The frame after the last int is the first again.
+    const int64_t following = int64_t(i) + 1;
     if (list.empty()) {
         pick.current = i % n;
-        pick.next = (i + 1) % n;
+        pick.next = int(following % n);
     } else {
         const int m = int(list.size());
         pick.current = std::clamp(list[size_t(i % m)], 0, n - 1);
-        pick.next = std::clamp(list[size_t((i + 1) % m)], 0, n - 1);
+        pick.next = std::clamp(list[size_t(following % m)], 0, n - 1);
     }
     return pick;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/Numeric.h"
 #include "graphics/Color.h"
 #include "studio/hxMessage.h"
 
@@ -105,13 +106,7 @@ public:
 // Truncation toward zero that stays defined for any value (data may hold 1e30 or nan).
 inline int hxToInt(double v)
 {
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return 2147483647;
-    if (v <= -2147483648.0)
-        return -2147483647 - 1;
-    return int(v);
+    return Fw::ToIntSaturated(v);
 }
 
 // Counts, sizes and rates that layouts and animations set are bounded where the property is
@@ -135,6 +130,10 @@ inline float hxClampFloat(float v, float lo, float hi)
 inline int hxClampPixels(double v)
 {
     return v != v ? 0 : hxClampInt(v, -kMaxLayoutPixels, kMaxLayoutPixels);
+}
+inline float hxClampLayoutPosition(float v)
+{
+    return v != v ? 0.0f : hxClampFloat(v, -float(kMaxLayoutPixels), float(kMaxLayoutPixels));
 }
 
 // Text conversions of the property types. Parsing is lenient: it stops at the first
