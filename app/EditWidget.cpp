@@ -1,5 +1,7 @@
 #include "app/EditWidget.h"
 
+#include "base/Numeric.h"
+
 #include "app/AppBase.h"
 #include "app/EditListener.h"
 #include "app/StockFont.h"
@@ -561,8 +563,8 @@ void EditWidget::Draw(Graphics& g)
     if (!font)
         return;
 
-    const int tx = int(g.translateX);
-    const int ty = int(g.translateY);
+    const int tx = ToPixel(g.translateX);
+    const int ty = ToPixel(g.translateY);
     const int fontHeight = font->GetHeight();
     const int ascent = font->GetAscent();
     const int visibleWidth = Measure(shown, scrollStart, int(shown.size()));

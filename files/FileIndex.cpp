@@ -208,6 +208,24 @@ void FreeLocked(State& s)
 
 } // namespace
 
+bool IsSafeDataName(std::string_view name)
+{
+    if (name.empty())
+        return true;
+    if (name.back() == '\\' || name.back() == '/')
+        name.remove_suffix(1);
+    size_t start = 0;
+    for (;;) {
+        const size_t end = std::min(name.find('\\', start), name.find('/', start));
+        const std::string_view part = name.substr(start, end == std::string_view::npos ? end : end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        if (end == std::string_view::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
 std::string FileIndexName(std::string_view name)
 {
     std::string out(name);
@@ -229,6 +247,8 @@ namespace {
 
 fs::path ResolveUnder(const std::string& baseFolder, std::string_view name)
 {
+    if (!IsSafeDataName(name))
+        return fs::path();
     fs::path p = baseFolder.empty() ? fs::path(".") : fs::path(baseFolder);
     size_t start = 0;
     while (start <= name.size()) {
@@ -434,7 +454,7 @@ int FindFileIndexEntry(std::string_view name)
 {
     State& s = Globals();
     std::lock_guard<std::mutex> lock(s.lock);
-    if (!s.built)
+    if (!s.built || !IsSafeDataName(name))
         return -1;
     return fileindex::FindLocked(s, FileIndexName(name));
 }
@@ -468,7 +488,7 @@ int GrpRegisterLooseFile(std::string_view name)
 {
     State& s = Globals();
     std::lock_guard<std::mutex> lock(s.lock);
-    if (!s.built)
+    if (!s.built || !IsSafeDataName(name))
         return -1;
     std::string upper = FileIndexName(name);
     int n = fileindex::FindLocked(s, upper);

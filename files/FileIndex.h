@@ -52,7 +52,7 @@ std::string GetFileIndexBaseFolder();
 // The archive path table: slot n (from 1) is element n - 1.
 std::vector<std::filesystem::path> GetGroupArchivePaths();
 
-// Entry number of a name, or -1 when absent or no index is built.
+// Entry number of a name, or -1 when absent, unsafe or no index is built.
 int FindFileIndexEntry(std::string_view name);
 int GetFileIndexEntryCount();
 // The entry, or null for a number out of range.
@@ -60,19 +60,27 @@ const FileIndexEntry* GetFileIndexEntry(int n);
 std::shared_ptr<const std::vector<uint8_t>> GetFileIndexMemoryCopy(int n);
 
 // Adds a loose file to the index or refreshes the entry of that name after the file was
-// written. Returns the entry number, or -1 when the file cannot be opened or the index
-// has no room left. Handles already open on the old entry keep reading the old file.
+// written. Returns the entry number, or -1 when the name is unsafe, the file cannot be
+// opened or the index has no room left. Handles already open on the old entry keep reading the old file.
 int GrpRegisterLooseFile(std::string_view name);
 // Loads an entry's whole file into its memory copy.
 void GrpPreloadEntry(int n);
 // Preloads every entry whose name contains the text (any letter case).
 void GrpPreloadMatching(std::string_view text);
 
+// True for a relative data name that stays under the base folder: no part between
+// separators (backslash or slash) is empty, "." or "..". One trailing separator names a
+// folder; the empty name is the base folder itself. Names read from data (a journal task
+// in a save, a cut-scene folder, an image in a layout) are joined onto folders, so every
+// lookup and every path made from a name refuses the others.
+bool IsSafeDataName(std::string_view name);
+
 // Index name of a relative path: letters a to z upper-cased, nothing else changed.
 std::string FileIndexName(std::string_view name);
 // The real path of a relative data name under the base folder: backslashes become folder
 // separators and each part is matched to what is on disk ignoring letter case (an exact
-// match is preferred). Parts that do not exist are kept as given.
+// match is preferred). Parts that do not exist are kept as given. An unsafe name (see
+// IsSafeDataName) gives the empty path, which opens nothing.
 std::filesystem::path ResolveFileIndexPath(std::string_view name);
 // File time of a last-write time in seconds since 1970, as the index keeps it.
 uint32_t FileIndexTimeStamp(int64_t unixSeconds);

@@ -70,7 +70,7 @@ GrpFile* GrpOpen(std::string_view name)
 {
     State& s = Globals();
     std::lock_guard<std::mutex> lock(s.lock);
-    if (!s.built)
+    if (!s.built || !IsSafeDataName(name))
         return nullptr;
     int n = fileindex::FindLocked(s, FileIndexName(name));
     if (n < 0)

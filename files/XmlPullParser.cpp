@@ -1,5 +1,7 @@
 #include "files/XmlPullParser.h"
 
+#include "files/XmlDepth.h"
+
 #include <vector>
 
 #include "base/Utils.h"
@@ -78,6 +80,7 @@ void XmlPullParser::SetText(const std::u16string& text, const std::string& fileN
     m_hasInput = true;
     m_pushBack.clear();
     m_section.clear();
+    m_depth = 0;
     m_error.clear();
     m_failed = false;
     m_line = 1;
@@ -324,6 +327,12 @@ XmlPullParser::ScanStep XmlPullParser::CloseStartTag(ItemScan& s)
         for (auto r = close.rbegin(); r != close.rend(); ++r)
             m_pushBack.push_back(*r);
     }
+    // The path of open elements is copied into every item, so depth costs time squared.
+    if (m_depth >= kMaxXmlDepth) {
+        SetError("Elements Nested Deeper Than " + std::to_string(kMaxXmlDepth) + " Levels");
+        return ScanStep::Failed;
+    }
+    ++m_depth;
     if (!m_section.empty())
         m_section += '/';
     m_section += ToNarrowString(s.name);
@@ -344,6 +353,7 @@ XmlPullParser::ScanStep XmlPullParser::CloseEndTag(ItemScan& s)
         return ScanStep::Failed;
     }
     m_section.erase(slash == std::string::npos ? 0 : slash);
+    --m_depth;
     return ScanStep::Done;
 }
 

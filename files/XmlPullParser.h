@@ -61,6 +61,7 @@ private:
     bool m_illegal = false;
     std::vector<char16_t> m_pushBack;
     std::string m_section;
+    int m_depth = 0; // elements open in m_section
 };
 
 } // namespace Fw

@@ -1,16 +1,38 @@
-// Any bytes read as a save game: the document is parsed or refused, and every element is
-// given to a scene's base loader in both modes; what loads stays within the list limits
-// and writes back into a document that loads to the same lists.
+// Any bytes as a profile's save file, loaded by the running game (headless, on a data
+// folder of minimal start files): GameApp::LoadGame reads the journal, the interface, the
+// cursor, the inventory and every scene's base lists, enters the saved state, and a save
+// written afterwards loads again. Every element is also given to a scene's base loader in
+// both modes; what loads stays within the list limits and writes back into a document that
+// loads to the same lists.
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "files/FileIndex.h"
+#include "game/GameApp.h"
+#include "game/GameMain.h"
+#include "game/GameScreen.h"
+#include "game/GameStates.h"
 #include "game/HiddenObjectGame.h"
+#include "game/SceneCatalogue.h"
+#include "game/ui/InGameMenu.h"
+#include "game/ui/Menu.h"
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "platform/window/HeadlessWindowBackend.h"
+#include "platform/window/WindowSystem.h"
+#include "studio/hxGameClock.h"
 #include "studio/hxXml.h"
 
 #include <tinyxml.h>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 void Check(THiddenObjectGame& g)
 {
@@ -22,36 +44,171 @@ void Check(THiddenObjectGame& g)
             std::abort();
 }
 
-void Visit(TiXmlElement* e, int& budget)
+void RoundTrip(TiXmlElement* e)
 {
-    for (; e && budget > 0; e = e->NextSiblingElement(), --budget) {
-        if (e->FirstChildElement("HiddenObjectGame")) {
-            THiddenObjectGame fields;
-            fields.Load(e, true);
-            THiddenObjectGame g;
-            g.Load(e, false);
-            Check(g);
-            TiXmlElement holder("S");
-            g.Save(&holder);
-            THiddenObjectGame back;
-            back.Load(&holder, false);
-            Check(back);
-            if (back.HiddenObjects().size() != g.HiddenObjects().size() || back.Tasks().size() != g.Tasks().size() ||
-                back.m_iCurState != g.m_iCurState)
-                std::abort();
+    THiddenObjectGame fields;
+    fields.Load(e, true);
+    THiddenObjectGame g;
+    g.Load(e, false);
+    Check(g);
+    TiXmlElement holder("S");
+    g.Save(&holder);
+    THiddenObjectGame back;
+    back.Load(&holder, false);
+    Check(back);
+    if (back.HiddenObjects().size() != g.HiddenObjects().size() || back.Tasks().size() != g.Tasks().size() ||
+        back.m_iCurState != g.m_iCurState)
+        std::abort();
+}
+
+// Every element holding a scene's base element, in document order, without recursion.
+void VisitScenes(TiXmlNode* root, int budget)
+{
+    TiXmlNode* n = root ? root->FirstChild() : nullptr;
+    while (n && budget > 0) {
+        if (TiXmlElement* e = n->ToElement(); e && e->FirstChildElement("HiddenObjectGame")) {
+            RoundTrip(e);
+            --budget;
         }
-        Visit(e->FirstChildElement(), budget);
+        if (n->FirstChild()) {
+            n = n->FirstChild();
+            continue;
+        }
+        while (n && n != root && !n->NextSibling())
+            n = n->Parent();
+        n = (n && n != root) ? n->NextSibling() : nullptr;
     }
 }
+
+// A scene that keeps its base state under "Screen_<nn>State" (in one more element of the
+// same name, as the real ones do).
+class TFuzzScene : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
+public:
+    TFuzzScene(int state, const char* name) : m_state(state), m_name(name) {}
+    void Init() override {}
+    void Enter() override { LoadState(false); }
+    void Update() override {}
+    void FlushState() override { SaveState(); }
+    void SaveState() override
+    {
+        TiXmlElement* root = GetGameApp()->GetSaveRootElement();
+        RemoveXmlChildElement(m_name.c_str(), root);
+        TiXmlElement* outer = root->LinkEndChild(new TiXmlElement(m_name))->ToElement();
+        Save(outer->LinkEndChild(new TiXmlElement(m_name))->ToElement());
+    }
+    void LoadState(bool fieldsOnly) override
+    {
+        TiXmlElement* root = GetGameApp()->GetSaveRootElement();
+        TiXmlElement* outer = root ? root->FirstChildElement(m_name) : nullptr;
+        if (TiXmlElement* inner = outer ? outer->FirstChildElement(m_name) : nullptr)
+            Load(inner, fieldsOnly);
+    }
+    THiddenObjectGame* GetGame() override { return this; }
+    int GetStateId() override { return m_state; }
+    void OnExitToMenu() override {}
+
+private:
+    int m_state;
+    std::string m_name;
+};
+
+template <int State, int Number>
+THiddenObjectGame* Make()
+{
+    static const std::string name = (Number < 10 ? "Screen_0" : "Screen_") + std::to_string(Number) + "State";
+    return new TFuzzScene(State, name.c_str());
+}
+
+void Put(const fs::path& file, const std::string& bytes)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// The running game, made once: a scratch data folder with the start files, user folders
+// beside it, the fake clock and the headless window system.
+struct Game {
+    fs::path root;
+    platform::FakeClock clock{100000};
+    platform::ScopedClock scopedClock{clock};
+    platform::ScopedWindowSystem ws{platform::Backend::Headless};
+    std::unique_ptr<GameApp> app;
+    std::string save, copy;
+
+    Game()
+    {
+        char pattern[] = "/tmp/gv-fuzz-save-XXXXXX";
+        root = ::mkdtemp(pattern);
+        static const fs::path scratch = root;
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(scratch, ec);
+        });
+        for (const char* var : {"GV_USER_DATA_DIR", "GV_DOCUMENTS_DIR", "GV_CONFIG_DIR", "GV_RUNTIME_DIR"})
+            ::setenv(var, (root / var).c_str(), 1);
+        const std::string layout = "<?xml version=\"1.0\" ?><WidgetLayout version=\"1\"><Widget class=\"Screen\" "
+                                   "name=\"Screen\" /></WidgetLayout>";
+        const std::string animation = "<?xml version=\"1.0\" ?><AnimationContainer version=\"1\"><WorkingRange "
+                                      "start=\"0\" end=\"3\" /><TotalRange start=\"0\" end=\"3\" /></AnimationContainer>";
+        for (const char* folder : {"Logo/kestova", "Logo/brenquist", "screen/Intro1", "screen/Intro2"}) {
+            Put(root / "data" / folder / "layout.xml", layout);
+            Put(root / "data" / folder / "animation.xml", animation);
+        }
+        Put(root / "data" / "screen" / "mainmenu" / "layout.xml", layout);
+        static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend())
+            .SetDesktop({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
+        hxGameClock::Start();
+        SetSceneCatalogue({{STATE_SCREEN_01, &Make<STATE_SCREEN_01, 1>},
+                           {STATE_SCREEN_06, &Make<STATE_SCREEN_06, 6>},
+                           {STATE_SCREEN_07, &Make<STATE_SCREEN_07, 7>},
+                           {STATE_SCREEN_40, &Make<STATE_SCREEN_40, 40>}});
+        const std::string base = (root / "data").string() + "/";
+        BuildFileIndex(base);
+        app = std::make_unique<GameApp>();
+        app->commandLineParsed = true;
+        app->useLoadingThread = false;
+        app->singleInstance = false;
+        app->startFolder = base;
+        // The game moves into its data folder; the fuzzer's own paths may be relative.
+        const fs::path cwd = fs::current_path();
+        app->InitGame(false, 0);
+        std::error_code ec;
+        fs::current_path(cwd, ec);
+        StartStudio(*app, false, {});
+        app->loadingDone = true;
+        app->m_pMenu->m_login.SetPlayerName("Fuzz");
+        app->CreateScenes();
+        save = app->m_pMenu->GetSaveFilePath();
+        copy = save + ".again.xml";
+    }
+};
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const bool quiet = [] {
+        platform::SetLogSink([](std::string_view) {});
+        return true;
+    }();
+    (void)quiet;
+    static Game* game = new Game; // lives for the whole run
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+
     TiXmlDocument doc;
-    if (!ParseXmlText(doc, std::string(reinterpret_cast<const char*>(data), size)))
-        return 0;
-    int budget = 200;
-    Visit(doc.FirstChildElement(), budget);
+    if (ParseXmlText(doc, bytes))
+        VisitScenes(&doc, 200);
+
+    GameApp& app = *game->app;
+    Put(game->save, bytes);
+    std::error_code ec;
+    fs::remove(game->save + ".bad", ec);
+    if (app.LoadGame(game->save)) {
+        game->clock.Advance(34);
+        app.Update();
+        if (!app.SaveGame(game->copy) || !app.LoadGame(game->copy))
+            std::abort(); // what the game wrote it must read back
+    }
+    app.SwitchState(STATE_NONE, true);
     return 0;
 }

@@ -18,6 +18,12 @@ constexpr const char* kElement = "HiddenObjectGame";
 // No scene comes near this many objects of one kind; a file holding more is damaged or
 // hostile, and reading it further would only cost time.
 constexpr size_t kMaxListEntries = 1000;
+// Hidden objects read altogether (entries of one name merge, so elements are counted too),
+// and flights put back in the air: a scene has a few dozen objects and only the last few
+// found are still flying. Each flight is an animation and a trail made on load; beyond
+// these the object simply counts as arrived.
+constexpr int kMaxHiddenObjectsRead = 2000;
+constexpr int kMaxFlightsRestored = 32;
 
 void SetFlag(TiXmlElement* e, const char* name, bool value)
 {
@@ -183,14 +189,17 @@ void THiddenObjectGame::Load(TiXmlElement* element, bool fieldsOnly)
     if (e->Attribute("bGameEndCalled"))
         bGameEndCalled = Flag(e, "bGameEndCalled");
 
-    for (TiXmlElement* h = e->FirstChildElement("HiddenObject"); h && m_hidden.size() < kMaxListEntries;
-         h = h->NextSiblingElement("HiddenObject")) {
+    size_t elements = 0;
+    int objectsRead = 0, flights = 0;
+    for (TiXmlElement* h = e->FirstChildElement("HiddenObject");
+         h && m_hidden.size() < kMaxListEntries && elements < kMaxListEntries && objectsRead < kMaxHiddenObjectsRead;
+         h = h->NextSiblingElement("HiddenObject"), ++elements) {
         const int count = Int(h, "count");
         const std::string displayName = LocTextFromUtf8(Text(h, "displayName"));
         const int sortOrder = Int(h, "sortOrder");
         int read = 0;
-        for (TiXmlElement* s = h->FirstChildElement("SubObject"); s && read < count;
-             s = s->NextSiblingElement("SubObject"), ++read) {
+        for (TiXmlElement* s = h->FirstChildElement("SubObject"); s && read < count && objectsRead < kMaxHiddenObjectsRead;
+             s = s->NextSiblingElement("SubObject"), ++read, ++objectsRead) {
             // An entry holds at most 50 sub-objects; a file claiming more stops there.
             if (!AddHiddenObject(displayName, Text(s, "Widget"), sortOrder, Text(s, "InventoryWidget"),
                                  Flag(s, "bAccesible"), Flag(s, "bVisible"), Flag(s, "bFound"),
@@ -201,8 +210,12 @@ void THiddenObjectGame::Load(TiXmlElement* element, bool fieldsOnly)
                 continue;
             const int entry = FindHiddenObjectIndex(displayName);
             const int sub = m_hidden[size_t(entry)].count - 1;
-            FlyOutHiddenObject(entry, sub);
             SubObject& so = m_hidden[size_t(entry)].sub[size_t(sub)];
+            if (++flights > kMaxFlightsRestored) {
+                so.bFound = true;
+                continue;
+            }
+            FlyOutHiddenObject(entry, sub);
             // An animation that finds no state of its own leaves the completion with us.
             if (hxAnimation* flight = Resolve(so.flightAnimation)) {
                 std::unique_ptr<ThxFunctorBase> done(MakeFunctor([this](hxCallbackArgs* a) { OnObjectFlightEnd(a); }));

@@ -1,5 +1,7 @@
 #include "graphics/Graphics.h"
 
+#include "base/Numeric.h"
+
 #include <cmath>
 
 #include "graphics/DDImage.h"
@@ -70,7 +72,7 @@ void Graphics::FillRect(int x, int y, int w, int h)
 {
     if (color.alpha == 0)
         return;
-    const Rect r = Rect::Intersection(Rect(int(float(x) + translateX), int(float(y) + translateY), w, h), clipRect);
+    const Rect r = Rect::Intersection(Rect(ToPixel(float(x) + translateX), ToPixel(float(y) + translateY), w, h), clipRect);
     destination->FillRect(r, color, drawMode);
 }
 
@@ -96,8 +98,8 @@ void Graphics::DrawRect(int x, int y, int w, int h)
 {
     if (color.alpha == 0)
         return;
-    const int tx = int(float(x) + translateX);
-    const int ty = int(float(y) + translateY);
+    const int tx = ToPixel(float(x) + translateX);
+    const int ty = ToPixel(float(y) + translateY);
     const Rect outline(tx, ty, w + 1, h + 1);
     if (outline.x >= clipRect.x && outline.y >= clipRect.y &&
         outline.x + outline.width <= clipRect.x + clipRect.width &&
@@ -179,7 +181,7 @@ void Graphics::DrawImageAt(Image* image, int x, int y)
     if (!image)
         return;
     if (scaleX == 1.0f && scaleY == 1.0f) {
-        const Rect dest(int(float(x) + translateX), int(float(y) + translateY), image->width, image->height);
+        const Rect dest(ToPixel(float(x) + translateX), ToPixel(float(y) + translateY), image->width, image->height);
         const Rect c = Rect::Intersection(dest, clipRect);
         if (c.width > 0 && c.height > 0)
             destination->BlitImage(*image, c.x, c.y, Rect(c.x - dest.x, c.y - dest.y, c.width, c.height),
@@ -193,8 +195,8 @@ void Graphics::DrawImageRegionAt(Image* image, int x, int y, const Rect& s)
 {
     if (!image || s.x + s.width > image->width || s.y + s.height > image->height)
         return;
-    const int tx = int(float(x) + translateX);
-    const int ty = int(float(y) + translateY);
+    const int tx = ToPixel(float(x) + translateX);
+    const int ty = ToPixel(float(y) + translateY);
     if (scaleX == 1.0f && scaleY == 1.0f) {
         const Rect c = Rect::Intersection(Rect(tx, ty, s.width, s.height), clipRect);
         if (c.width > 0 && c.height > 0)
@@ -202,9 +204,9 @@ void Graphics::DrawImageRegionAt(Image* image, int x, int y, const Rect& s)
                                    ImageColor(), drawMode);
         return;
     }
-    const Rect dest(int(std::floor((float(tx) - scaleOriginX) * scaleX) + scaleOriginX),
-                    int(std::floor((float(ty) - scaleOriginY) * scaleY) + scaleOriginY),
-                    int(std::ceil(float(s.width) * scaleX)), int(std::ceil(float(s.height) * scaleY)));
+    const Rect dest(ToPixel(std::floor((float(tx) - scaleOriginX) * scaleX) + scaleOriginX),
+                    ToPixel(std::floor((float(ty) - scaleOriginY) * scaleY) + scaleOriginY),
+                    ToPixel(std::ceil(float(s.width) * scaleX)), ToPixel(std::ceil(float(s.height) * scaleY)));
     destination->BlitImageStretched(*image, dest, s, clipRect, ImageColor(), drawMode, fastStretch);
 }
 
@@ -212,7 +214,7 @@ void Graphics::DrawImageFlipped(Image* image, int x, int y, const Rect& s)
 {
     if (!image || s.x + s.width > image->width || s.y + s.height > image->height)
         return;
-    const Rect dest(int(float(x) + translateX), int(float(y) + translateY), s.width, s.height);
+    const Rect dest(ToPixel(float(x) + translateX), ToPixel(float(y) + translateY), s.width, s.height);
     const Rect c = Rect::Intersection(dest, clipRect);
     if (c.width > 0 && c.height > 0)
         destination->BlitImageFlipped(
@@ -224,7 +226,7 @@ void Graphics::DrawImageInRect(Image* image, int x, int y, int w, int h)
 {
     if (!image)
         return;
-    destination->BlitImageStretched(*image, Rect(int(float(x) + translateX), int(float(y) + translateY), w, h),
+    destination->BlitImageStretched(*image, Rect(ToPixel(float(x) + translateX), ToPixel(float(y) + translateY), w, h),
                                     Rect(0, 0, image->width, image->height), clipRect, ImageColor(), drawMode,
                                     fastStretch);
 }
@@ -234,7 +236,7 @@ void Graphics::DrawImageRegionInRect(const Rect& dest, Image* image, const Rect&
     if (!image)
         return;
     destination->BlitImageStretched(
-        *image, Rect(int(float(dest.x) + translateX), int(float(dest.y) + translateY), dest.width, dest.height), src,
+        *image, Rect(ToPixel(float(dest.x) + translateX), ToPixel(float(dest.y) + translateY), dest.width, dest.height), src,
         clipRect, ImageColor(), drawMode, fastStretch);
 }
 
@@ -247,7 +249,7 @@ void Graphics::DrawImageInRectFlipped(const Rect& dest, const Rect& src, Image* 
         return;
     }
     destination->BlitImageStretchedFlipped(
-        *image, Rect(int(float(dest.x) + translateX), int(float(dest.y) + translateY), dest.width, dest.height), src,
+        *image, Rect(ToPixel(float(dest.x) + translateX), ToPixel(float(dest.y) + translateY), dest.width, dest.height), src,
         clipRect, ImageColor(), drawMode, fastStretch);
 }
 
@@ -293,15 +295,15 @@ void Graphics::DrawImageWithTransform(Image* image, Transform2D& t, const Rect& 
                          t.rotation, hw - t.beforeX, hh - t.beforeY, &s);
     } else if (t.hasScale) {
         if (t.scaleX == -1.0f && t.scaleY == 1.0f) {
-            DrawImageFlipped(image, int(t.afterX + t.beforeX + x - hw + 0.5f),
-                             int(t.afterY + t.beforeY + y - hh + 0.5f), s);
+            DrawImageFlipped(image, ToPixel(t.afterX + t.beforeX + x - hw + 0.5f),
+                             ToPixel(t.afterY + t.beforeY + y - hh + 0.5f), s);
         } else if (t.scaleX == -1.0f) {
-            DrawImageInRectFlipped(Rect(int(t.afterX + x - hw), int(t.afterY + y - t.scaleY * hh), int(hw * 2),
-                                        int(t.scaleY * hh * 2)),
+            DrawImageInRectFlipped(Rect(ToPixel(t.afterX + x - hw), ToPixel(t.afterY + y - t.scaleY * hh), ToPixel(hw * 2),
+                                        ToPixel(t.scaleY * hh * 2)),
                                    s, image, true);
         } else {
-            DrawImageInRectFlipped(Rect(int(t.afterX + x - t.scaleX * hw), int(t.afterY + y - t.scaleY * hh),
-                                        int(t.scaleX * hw * 2), int(t.scaleY * hh * 2)),
+            DrawImageInRectFlipped(Rect(ToPixel(t.afterX + x - t.scaleX * hw), ToPixel(t.afterY + y - t.scaleY * hh),
+                                        ToPixel(t.scaleX * hw * 2), ToPixel(t.scaleY * hh * 2)),
                                    s, image, false);
         }
     } else {
@@ -345,7 +347,7 @@ Rect Graphics::OpaqueCoverOf(Image* image, Transform2D& t, const Rect& s, float 
 
 void Graphics::IntersectClip(int x, int y, int w, int h)
 {
-    clipRect = Rect::Intersection(clipRect, Rect(int(float(x) + translateX), int(float(y) + translateY), w, h));
+    clipRect = Rect::Intersection(clipRect, Rect(ToPixel(float(x) + translateX), ToPixel(float(y) + translateY), w, h));
 }
 
 // --- tiled frames -----------------------------------------------------------------------
@@ -522,7 +524,7 @@ int Graphics::DrawTextWrapped(const Rect& r, const std::string& text, int lineSp
             }
             next = k;
         } else {
-            const int lineTop = int(float(r.y + y) + translateY);
+            const int lineTop = ToPixel(float(r.y + y) + translateY);
             if (lineTop >= clipRect.y && lineTop < clipRect.y + clipRect.height + lineSpacing)
                 DrawTextLine(text, r.x, r.y + y, 0, r.width, justification, true, lineStart, breakPos - lineStart,
                              entryColor);

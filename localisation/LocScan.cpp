@@ -2,8 +2,10 @@
 
 #include "files/FileIndex.h"
 #include "files/GrpFile.h"
+#include "files/XmlDepth.h"
 #include "localisation/LocTable.h"
 #include "localisation/LocWorkbook.h"
+#include "platform/Log.h"
 
 #include <tinyxml.h>
 
@@ -68,6 +70,11 @@ bool LoadDocument(const std::string& path, TiXmlDocument& doc)
     std::string bytes;
     if (!LocReadDataFile(path, bytes))
         return false;
+    std::string why;
+    if (!Fw::CheckXmlDepth(bytes, &why)) {
+        platform::OutputDebugString("Not read: " + path + ": " + why + "\n");
+        return false;
+    }
     doc.Parse(bytes.c_str(), nullptr, TIXML_ENCODING_UTF8);
     return !doc.Error();
 }

@@ -2,6 +2,7 @@
 
 #include "files/FileIndex.h"
 #include "files/GrpFile.h"
+#include "files/XmlDepth.h"
 #include "localisation/LocTable.h"
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
@@ -293,6 +294,13 @@ ReadRow ReadCells(const TiXmlElement* row, int format, Walk walk)
 
 bool ParseWorkbook(const std::string& bytes, TiXmlDocument& doc, std::string* problem)
 {
+    std::string why;
+    if (!Fw::CheckXmlDepth(bytes, &why)) {
+        platform::OutputDebugString("Workbook not read: " + why + "\n");
+        if (problem)
+            *problem = why;
+        return false;
+    }
     doc.Parse(bytes.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (doc.Error()) {
         const std::string what = "line " + std::to_string(doc.ErrorRow()) + ": " + doc.ErrorDesc();

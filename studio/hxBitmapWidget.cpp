@@ -1,5 +1,6 @@
 #include "studio/hxWidgetClasses.h"
 #include "studio/hxBitmapWidget.h"
+#include "studio/hxParticleSim.h"
 
 #include "app/AppBase.h"
 #include "app/WidgetManager.h"
@@ -136,7 +137,7 @@ void hxBitmapWidget::AutoSize(int flags)
     const std::string name = GetImageName();
     if (!hxDetail::EditorMode() && !visible && IsVideoName(name))
         return;
-    Fw::Image* img = hxGetWidgetResources().GetImage(name, int(tileIndex), nullptr);
+    Fw::Image* img = hxGetWidgetResources().GetImage(name, hxToInt(tileIndex), nullptr);
     if (!(flags & kPropFlagAutoSize) || !img)
         return;
     const int c = tileCount, lines = tileLineCount;
@@ -252,13 +253,13 @@ void hxBitmapWidget::SetPropertyText(int i, const std::string& text, int flags)
     case 15: rotate = real(rotate); break;
     case 16: scale = real(scale); break;
     case 17:
-        tileCount = integer(tileCount);
+        tileCount = std::clamp(integer(tileCount), -kMaxTileFrames, kMaxTileFrames);
         if (editor)
             AutoSize(flags);
         break;
     case 18: tileIndex = real(tileIndex); break;
     case 19:
-        tileLineCount = integer(tileLineCount);
+        tileLineCount = std::clamp(integer(tileLineCount), -kMaxTileFrames, kMaxTileFrames);
         if (editor)
             AutoSize(flags);
         break;
@@ -319,8 +320,8 @@ Fw::Image* hxBitmapWidget::ShownImage()
     const bool useChroma = chromaKeyColor.alpha != 0 || alphaAtRight;
     hxWidgetResources& res = hxGetWidgetResources();
     return (IsMouseOver() && !hoverImage.empty())
-               ? res.GetImage(GetHoverImageName(), int(tileIndex), nullptr)
-               : res.GetImage(GetImageName(), int(tileIndex), useChroma ? &chroma : nullptr);
+               ? res.GetImage(GetHoverImageName(), hxToInt(tileIndex), nullptr)
+               : res.GetImage(GetImageName(), hxToInt(tileIndex), useChroma ? &chroma : nullptr);
 }
 
 // One whole image stretched over the widget, without rotation, zoom or tile frames.
@@ -399,9 +400,10 @@ void hxBitmapWidget::DrawContent(Fw::Graphics& g)
     const bool distorted = IsDistorted();
     Fw::Rect localClip = kNoClip;
     if (distorted && !noClipping) {
-        const Fw::Rect own(int(g.translateX), int(g.translateY), width, height);
+        const Fw::Rect own(hxToInt(g.translateX), hxToInt(g.translateY), width, height);
         const Fw::Rect both = Fw::Rect::Intersection(own, g.clipRect);
-        localClip = Fw::Rect(both.x - int(g.translateX), both.y - int(g.translateY), both.width, both.height);
+        localClip = Fw::Rect(hxToInt(double(both.x) - hxToInt(g.translateX)), hxToInt(double(both.y) - hxToInt(g.translateY)),
+                             both.width, both.height);
     }
     shownListFrame = -1;
     if (DrawsPlain(k)) {
@@ -414,7 +416,7 @@ void hxBitmapWidget::DrawContent(Fw::Graphics& g)
             shownListFrame = pick.current;
         const float e = hxTile::Ease(generateTileFrames, pick.fraction);
         if (generateTileFrames % 2 == 1)
-            g.color.alpha = int((1 - e) * float(c.alpha));
+            g.color.alpha = hxToInt((1 - e) * float(c.alpha));
         const int c1 = tileCount, lines = tileLineCount;
         float sx = float(width) / float(W), sy = float(height) / float(H);
         if (c1 > 1 && lines <= 0) {
@@ -438,7 +440,7 @@ void hxBitmapWidget::DrawContent(Fw::Graphics& g)
                   distorted, localClip);
         if (generateTileFrames != 0) {
             g.color = c;
-            g.color.alpha = int(float(c.alpha) * e);
+            g.color.alpha = hxToInt(float(c.alpha) * e);
             DrawFrame(g, img, hxTile::Cell(pick.next, tileCount, tileLineCount, img->width, img->height), second,
                       distorted, localClip);
         }
@@ -455,8 +457,8 @@ void hxBitmapWidget::DrawContent(Fw::Graphics& g)
         }
     }
     auto cross = [&](float cx, float cy) {
-        g.DrawLine(int(cx - 5), int(cy - 5), int(cx + 5), int(cy + 5));
-        g.DrawLine(int(cx - 5), int(cy + 5), int(cx + 5), int(cy - 5));
+        g.DrawLine(hxToInt(cx - 5), hxToInt(cy - 5), hxToInt(cx + 5), hxToInt(cy + 5));
+        g.DrawLine(hxToInt(cx - 5), hxToInt(cy + 5), hxToInt(cx + 5), hxToInt(cy - 5));
     };
     if (pointerX > 0 || pointerY > 0) {
         g.color = Fw::Color(0, 255, 0, 255);
@@ -499,8 +501,8 @@ bool hxBitmapWidget::HitTest(int px, int py)
     } else {
         const float a = rotate * 0.017453292f;
         const float dx = float(px - mw / 2), dy = float(py - mh / 2);
-        mx = int(dx * std::cos(a) - dy * std::sin(a) + float(mw / 2) + 0.5f);
-        my = int(dy * std::cos(a) + dx * std::sin(a) + float(mh / 2) + 0.5f);
+        mx = hxToInt(dx * std::cos(a) - dy * std::sin(a) + float(mw / 2) + 0.5f);
+        my = hxToInt(dy * std::cos(a) + dx * std::sin(a) + float(mh / 2) + 0.5f);
     }
     if (mx < 0 || my < 0 || mx >= mw || my >= mh)
         return false;
@@ -550,7 +552,7 @@ void hxBitmapWidget::UpdateVideoFrame()
     // One request may decode only a few frames; ask until the video stops stepping.
     for (int guard = 0; guard < 100000; ++guard) {
         const unsigned before = res.GetVideoStepCount();
-        res.GetImage(name, int(tileIndex), params);
+        res.GetImage(name, hxToInt(tileIndex), params);
         if (res.GetVideoStepCount() == before)
             break;
     }

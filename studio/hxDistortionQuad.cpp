@@ -2,6 +2,7 @@
 
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
+#include "studio/hxWidget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +31,7 @@ Quad Compute(const std::array<float, 8>& d, float w, float h, float rotateDegree
 
 static int EdgeLength(const Point& a, const Point& b)
 {
-    return int(std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)));
+    return hxToInt(std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)));
 }
 
 void GridSize(const Quad& q, int* columns, int* rows)
@@ -141,8 +142,8 @@ bool MapToQuad(const Quad& q, float x, float y, int maskW, int maskH, int* maskX
         return false;
     if (u < 0 || u > 1)
         return false;
-    *maskX = int(maskW * u + 0.5f);
-    *maskY = int(maskH * v + 0.5f);
+    *maskX = hxToInt(maskW * u + 0.5f);
+    *maskY = hxToInt(maskH * v + 0.5f);
     return true;
 }
 
@@ -181,7 +182,7 @@ void DrawOutline(Fw::Graphics& g, const Quad& q)
     for (int i = 0; i < 4; ++i) {
         const Point& a = q[size_t(i)];
         const Point& b = q[size_t((i + 1) % 4)];
-        g.DrawLine(int(a.x), int(a.y), int(b.x), int(b.y));
+        g.DrawLine(hxToInt(a.x), hxToInt(a.y), hxToInt(b.x), hxToInt(b.y));
     }
 }
 

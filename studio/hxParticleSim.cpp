@@ -1,6 +1,7 @@
 #include "studio/hxParticleSim.h"
 
 #include "platform/Random.h"
+#include "studio/hxWidget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,7 @@ void hxParticleSim::Emit(double t)
         started = true;
     }
     const float rate = params.birthSpeed;
-    if (rate <= 0) {
+    if (!(rate > 0)) {
         clock = t;
         return;
     }
@@ -57,21 +58,26 @@ void hxParticleSim::Emit(double t)
     const float dy = float(params.sourceY) - prevY;
     double f = 0;
     while (t - clock > interval) {
+        if (particles.size() >= kMaxParticles) {
+            // Full: the births due now are dropped rather than owed.
+            clock = t;
+            break;
+        }
         const float theta = float(platform::Rand()) * 0.00019175345f;
         const float c = std::cos(theta), s = std::sin(theta);
         float r = float(params.sourceR);
         if (params.sourceInsideR > 0 && params.sourceR >= params.sourceInsideR)
             r = float(params.sourceR) - float(params.sourceInsideR) * Unit();
         hxParticle p;
-        p.birthX = int(r * c);
-        p.birthY = int(r * s);
+        p.birthX = hxToInt(r * c);
+        p.birthY = hxToInt(r * s);
         if (!params.linked) {
             if (params.continuous) {
-                p.birthX = int(float(p.birthX) + float(f) * dx + prevX);
-                p.birthY = int(float(p.birthY) + float(f) * dy + prevY);
+                p.birthX = hxToInt(float(p.birthX) + float(f) * dx + prevX);
+                p.birthY = hxToInt(float(p.birthY) + float(f) * dy + prevY);
             } else {
-                p.birthX += params.sourceX;
-                p.birthY += params.sourceY;
+                p.birthX = hxToInt(double(p.birthX) + params.sourceX);
+                p.birthY = hxToInt(double(p.birthY) + params.sourceY);
             }
         }
         p.dirX = c;
@@ -120,23 +126,23 @@ bool hxParticleSim::Look(const hxParticle& p, double now, const std::array<Fw::C
         out->color = keys[3];
     } else {
         // Negative lifetimes leave q below 0: such a particle shows the first key.
-        const int k = std::clamp(int(std::floor(q)), 0, 2);
+        const int k = hxClampInt(std::floor(q), 0, 2);
         const float w = std::clamp(q - float(k), 0.0f, 1.0f);
         const Fw::Color& c0 = keys[size_t(k)];
         const Fw::Color& c1 = keys[size_t(k + 1)];
-        out->color = Fw::Color(int(float(c0.red) * (1 - w) + float(c1.red) * w),
-                               int(float(c0.green) * (1 - w) + float(c1.green) * w),
-                               int(float(c0.blue) * (1 - w) + float(c1.blue) * w),
-                               int((float(c0.alpha) * (1 - w) + float(c1.alpha) * w) * (1 - params.opaque)));
+        out->color = Fw::Color(hxToInt(float(c0.red) * (1 - w) + float(c1.red) * w),
+                               hxToInt(float(c0.green) * (1 - w) + float(c1.green) * w),
+                               hxToInt(float(c0.blue) * (1 - w) + float(c1.blue) * w),
+                               hxToInt((float(c0.alpha) * (1 - w) + float(c1.alpha) * w) * (1 - params.opaque)));
     }
     const float l = p.lifetime != 0 ? std::min(tau / p.lifetime, 1.0f) : 1.0f;
     if (params.sizeMiddle > 0) {
         if (l <= 0.5f)
-            out->size = int(float(params.sizeMin) + float(params.sizeMiddle - params.sizeMin) * l * 2);
+            out->size = hxToInt(float(params.sizeMin) + float(params.sizeMiddle - params.sizeMin) * l * 2);
         else
-            out->size = int(float(params.sizeMiddle) + float(params.sizeMax - params.sizeMiddle) * (l - 0.5f) * 2);
+            out->size = hxToInt(float(params.sizeMiddle) + float(params.sizeMax - params.sizeMiddle) * (l - 0.5f) * 2);
     } else {
-        out->size = int(float(params.sizeMin) + float(params.sizeMax - params.sizeMin) * l);
+        out->size = hxToInt(float(params.sizeMin) + float(params.sizeMax - params.sizeMin) * l);
     }
     out->spinDegrees = p.spin * tau * 360.0f;
     return true;

@@ -5,7 +5,18 @@
 #include "graphics/Color.h"
 
 #include <array>
+#include <cstddef>
 #include <vector>
+
+// What a layout or animation can ask of one source, far above any effect a 1024 x 768
+// screen shows: births per second ("ParticleBirthSpeed"), lifetimes in seconds of either
+// sign ("t_min", "t_max"), particle sizes in pixels of either sign ("size_min",
+// "size_middle", "size_max"), particles alive at once, tile frames ("TileAnimFramesCount").
+constexpr float kMaxParticleBirthSpeed = 1000.0f;
+constexpr float kMaxParticleLifetime = 600.0f;
+constexpr int kMaxParticleSize = 4096;
+constexpr size_t kMaxParticles = 10000;
+constexpr int kMaxTileFrames = 4096;
 
 struct hxParticle {
     int birthX = 0;

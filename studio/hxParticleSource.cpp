@@ -125,8 +125,8 @@ void hxParticleSource::DrawContent(Fw::Graphics& g)
         const float sx = (float(sim.params.sourceX) - ox) * s + ox;
         const float sy = (float(sim.params.sourceY) - oy) * s + oy;
         g.color = Fw::Color::White;
-        g.DrawLine(int(sx + 168), int(sy - 20), int(sx + 168), int(sy + 20));
-        g.DrawLine(int(sx + 148), int(sy), int(sx + 188), int(sy));
+        g.DrawLine(hxToInt(sx + 168), hxToInt(sy - 20), hxToInt(sx + 168), hxToInt(sy + 20));
+        g.DrawLine(hxToInt(sx + 148), hxToInt(sy), hxToInt(sx + 188), hxToInt(sy));
     }
 }
 
@@ -151,7 +151,8 @@ void hxParticleSource::DrawParticles(Fw::Graphics& g, Fw::Image* img)
         g.colorizeImages = !(look.color == Fw::Color::White);
         if (std::fabs(look.spinDegrees) < 0.001f && plain) {
             const int half = look.size >> 1;
-            g.DrawImageInRect(img, int(look.x) - half + 168, int(look.y) - half, look.size, look.size);
+            g.DrawImageInRect(img, hxClampPixels(look.x) - half + 168, hxClampPixels(look.y) - half, look.size,
+                              look.size);
             continue;
         }
         const float k = float(look.size) / float(std::max(1, img->width));
@@ -208,8 +209,8 @@ void hxParticleSource::GetPropertyText(int i, std::string& out)
     case 11: case 12: case 13: case 14: out = hxColorText(p.colors[size_t(i - 11)]); break;
     case 15: out = hxPositionText(p.velocityMin); break;
     case 16: out = hxPositionText(p.velocityMax); break;
-    case 17: out = hxIntText(int(angleMin * 57.295776f)); break;
-    case 18: out = hxIntText(int(angleMax * 57.295776f)); break;
+    case 17: out = hxIntText(hxToInt(angleMin * 57.295776f)); break;
+    case 18: out = hxIntText(hxToInt(angleMax * 57.295776f)); break;
     case 19: out = hxIntText(p.sizeMin); break;
     case 20: out = hxIntText(p.sizeMiddle); break;
     case 21: out = hxIntText(p.sizeMax); break;
@@ -254,7 +255,7 @@ void hxParticleSource::SetPropertyText(int i, const std::string& text, int flags
         const float v = hxParseFloat(text);
         ReportFloatChange(0, this, 0, GetTop(), flags);
         const int old = p.sourceY;
-        p.sourceY += int(v);
+        p.sourceY = hxClampPixels(double(p.sourceY) + v);
         ReportIntChange(p.sourceY, this, 30, old, flags);
         SetTop(0);
         break;
@@ -263,7 +264,7 @@ void hxParticleSource::SetPropertyText(int i, const std::string& text, int flags
         const float v = hxParseFloat(text);
         ReportFloatChange(-168, this, 1, GetLeft(), flags);
         const int old = p.sourceX;
-        p.sourceX += int(v) + 168;
+        p.sourceX = hxClampPixels(double(p.sourceX) + v + 168);
         ReportIntChange(p.sourceX, this, 29, old, flags);
         SetLeft(-168);
         break;
@@ -277,7 +278,7 @@ void hxParticleSource::SetPropertyText(int i, const std::string& text, int flags
         break;
     case 6: additive = flag(additive); break;
     case 7:
-        tileCount = integer(tileCount);
+        tileCount = std::clamp(integer(tileCount), -kMaxTileFrames, kMaxTileFrames);
         DeriveSizesFromImage(flags);
         break;
     case 8: tileIndex = real(tileIndex); break;
@@ -291,33 +292,34 @@ void hxParticleSource::SetPropertyText(int i, const std::string& text, int flags
         break;
     case 15: p.velocityMin = real(p.velocityMin); break;
     case 16: p.velocityMax = real(p.velocityMax); break;
-    case 17: angleMin = float(integer(int(angleMin * 57.295776f))) * 0.017453292f; break;
-    case 18: angleMax = float(integer(int(angleMax * 57.295776f))) * 0.017453292f; break;
-    case 19: p.sizeMin = integer(p.sizeMin); break;
-    case 20: p.sizeMiddle = integer(p.sizeMiddle); break;
-    case 21: p.sizeMax = integer(p.sizeMax); break;
+    case 17: angleMin = float(integer(hxToInt(angleMin * 57.295776f))) * 0.017453292f; break;
+    case 18: angleMax = float(integer(hxToInt(angleMax * 57.295776f))) * 0.017453292f; break;
+    case 19: p.sizeMin = std::clamp(integer(p.sizeMin), -kMaxParticleSize, kMaxParticleSize); break;
+    case 20: p.sizeMiddle = std::clamp(integer(p.sizeMiddle), -kMaxParticleSize, kMaxParticleSize); break;
+    case 21: p.sizeMax = std::clamp(integer(p.sizeMax), -kMaxParticleSize, kMaxParticleSize); break;
     case 22: p.accelMin = real(p.accelMin); break;
     case 23: p.accelMax = real(p.accelMax); break;
     case 24: p.gravity = real(p.gravity); break;
-    case 25: p.tMin = real(p.tMin); break;
-    case 26: p.tMax = real(p.tMax); break;
+    case 25: p.tMin = hxClampFloat(real(p.tMin), -kMaxParticleLifetime, kMaxParticleLifetime); break;
+    case 26: p.tMax = hxClampFloat(real(p.tMax), -kMaxParticleLifetime, kMaxParticleLifetime); break;
     case 27: p.angularMin = real(p.angularMin); break;
     case 28: p.angularMax = real(p.angularMax); break;
-    case 29: p.sourceX = integer(p.sourceX); break;
-    case 30: p.sourceY = integer(p.sourceY); break;
-    case 31: p.sourceR = integer(p.sourceR); break;
+    case 29: p.sourceX = hxClampPixels(integer(p.sourceX)); break;
+    case 30: p.sourceY = hxClampPixels(integer(p.sourceY)); break;
+    case 31: p.sourceR = hxClampPixels(integer(p.sourceR)); break;
     case 32: particleCount = integer(particleCount); break;
-    case 33: p.birthSpeed = real(p.birthSpeed); break;
+    case 33: p.birthSpeed = hxClampFloat(real(p.birthSpeed), 0.0f, kMaxParticleBirthSpeed); break;
     case 34: p.linked = flag(p.linked); break;
     case 35: visible = flag(visible); break;
     case 36: m_layer = integer(m_layer); break;
-    case 37: p.sourceInsideR = integer(p.sourceInsideR); break;
+    case 37: p.sourceInsideR = hxClampPixels(integer(p.sourceInsideR)); break;
     case 38: p.gravityAngle = real(p.gravityAngle); break;
     case 39: offsetTop = real(offsetTop); break;
     case 40: offsetLeft = real(offsetLeft); break;
     case 41:
         randomStart = real(randomStart);
-        sim.countdown = randomStart * float(platform::Rand()) / 32767.0f;
+        // A start delay longer than a lifetime's worth is never seen.
+        sim.countdown = hxClampFloat(randomStart, 0.0f, kMaxParticleLifetime) * float(platform::Rand()) / 32767.0f;
         break;
     case 42: p.opaque = std::clamp(real(p.opaque), 0.0f, 1.0f); break;
     case 43: p.continuous = flag(p.continuous); break;

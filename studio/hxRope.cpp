@@ -121,8 +121,8 @@ void hxRope::DrawContent(Fw::Graphics& g)
             float mx = 0, my = 0;
             MapPoint(float(px), float(py), &mx, &my);
             g.color = c;
-            g.DrawLine(int(mx + 168), int(my - 20), int(mx + 168), int(my + 20));
-            g.DrawLine(int(mx + 148), int(my), int(mx + 188), int(my));
+            g.DrawLine(hxToInt(mx + 168), hxToInt(my - 20), hxToInt(mx + 168), hxToInt(my + 20));
+            g.DrawLine(hxToInt(mx + 148), hxToInt(my), hxToInt(mx + 188), hxToInt(my));
         };
         cross(sim.sourceX, sim.sourceY, Fw::Color(255, 0, 0, 255));
         cross(sim.targetX, sim.targetY, Fw::Color(0, 255, 0, 255));
@@ -147,7 +147,7 @@ void hxRope::DrawSegments(Fw::Graphics& g, Fw::Image* img)
         MapPoint(sim.nodes[j].x, sim.nodes[j].y, &x1, &y1);
         MapPoint(sim.nodes[j + 1].x, sim.nodes[j + 1].y, &x2, &y2);
         if (editor)
-            g.DrawLine(int(x1 + 168), int(y1), int(x2 + 168), int(y2));
+            g.DrawLine(hxToInt(x1 + 168), hxToInt(y1), hxToInt(x2 + 168), hxToInt(y2));
         if (!img)
             continue;
         const float dx = x2 - x1, dy = y2 - y1;
@@ -226,14 +226,14 @@ void hxRope::SetPropertyText(int i, const std::string& text, int flags)
             ReportFloatChange(0, this, 0, GetTop(), flags);
             int& end = moveSource ? sim.sourceY : sim.targetY;
             const int old = end;
-            end += int(v);
+            end = hxClampPixels(double(end) + v);
             ReportIntChange(end, this, moveSource ? 9 : 11, old, flags);
             SetTop(0);
         } else {
             ReportFloatChange(-168, this, 1, GetLeft(), flags);
             int& end = moveSource ? sim.sourceX : sim.targetX;
             const int old = end;
-            end += int(v) + 168;
+            end = hxClampPixels(double(end) + v + 168);
             ReportIntChange(end, this, moveSource ? 8 : 10, old, flags);
             SetLeft(-168);
         }
@@ -251,12 +251,12 @@ void hxRope::SetPropertyText(int i, const std::string& text, int flags)
     }
     case 6: additive = flag(additive); break;
     case 7: colour = ColorFromText(text, this, i, colour, flags); break;
-    case 8: sim.sourceX = integer(sim.sourceX); break;
-    case 9: sim.sourceY = integer(sim.sourceY); break;
-    case 10: sim.targetX = integer(sim.targetX); break;
-    case 11: sim.targetY = integer(sim.targetY); break;
+    case 8: sim.sourceX = hxClampPixels(integer(sim.sourceX)); break;
+    case 9: sim.sourceY = hxClampPixels(integer(sim.sourceY)); break;
+    case 10: sim.targetX = hxClampPixels(integer(sim.targetX)); break;
+    case 11: sim.targetY = hxClampPixels(integer(sim.targetY)); break;
     case 12:
-        sim.segmentCount = integer(sim.segmentCount);
+        sim.segmentCount = std::min(integer(sim.segmentCount), kMaxRopeSegments);
         BuildNodes();
         break;
     case 13: sim.worldG = real(sim.worldG); break;
@@ -270,8 +270,8 @@ void hxRope::SetPropertyText(int i, const std::string& text, int flags)
     case 18: m_layer = integer(m_layer); break;
     case 19: sourceAttached = ReportTextChange(text, this, i, sourceAttached, flags); break;
     case 20: targetAttached = ReportTextChange(text, this, i, targetAttached, flags); break;
-    case 21: offsetTop = int(std::atof(text.c_str())); break;
-    case 22: offsetLeft = int(std::atof(text.c_str())); break;
+    case 21: offsetTop = hxClampPixels(std::atof(text.c_str())); break;
+    case 22: offsetLeft = hxClampPixels(std::atof(text.c_str())); break;
     case 23: animScale = hxParseFloat(text); break;
     case 24: animColor = ColorFromText(text, this, i, animColor, flags); break;
     default: break;

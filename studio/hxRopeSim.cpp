@@ -8,7 +8,7 @@
 void hxRopeSim::Build(int imageW, int imageH)
 {
     nodes.clear();
-    const int n = segmentCount;
+    const int n = std::min(segmentCount, kMaxRopeSegments);
     if (n < 0)
         return;
     // Zero segments still give one node, pinned to both ends in turn.

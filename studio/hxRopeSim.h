@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+// "SegmentCount": a rope across the whole 1024-pixel screen in 4-pixel segments needs 256;
+// every segment is a node simulated and a picture drawn each frame.
+constexpr int kMaxRopeSegments = 512;
+
 struct hxRopeNode {
     float mass = 0;
     float x = 0, y = 0;

@@ -4,6 +4,7 @@
 #include "app/WidgetManager.h"
 #include "graphics/Graphics.h"
 
+#include <algorithm>
 #include <cmath>
 
 const hxPropertyInfo hxSinus::kProperties[] = {
@@ -69,7 +70,7 @@ void hxSinus::DrawContent(Fw::Graphics& g)
     g.color = colour;
     const int W = width;
     for (int i = 0; i < 2 * W; ++i)
-        g.DrawLine(i, int(WaveY(float(i) / float(W))), i + 1, int(WaveY(float(i + 1) / float(W))));
+        g.DrawLine(i, hxToInt(WaveY(float(i) / float(W))), i + 1, hxToInt(WaveY(float(i + 1) / float(W))));
 }
 
 void hxSinus::GetPropertyText(int i, std::string& out)
@@ -100,8 +101,8 @@ void hxSinus::SetPropertyText(int i, const std::string& text, int flags)
     switch (i) {
     case 0: SetTop(real(GetTop())); break;
     case 1: SetLeft(real(GetLeft())); break;
-    case 2: SetWidth(integer(width)); break;
-    case 3: SetHeight(integer(height)); break;
+    case 2: SetWidth(std::clamp(integer(width), 0, kMaxWaveWidth)); break;
+    case 3: SetHeight(hxClampPixels(integer(height))); break;
     case 4: SetZOrder(integer(zOrder)); break;
     case 5: image = ReportTextChange(text, this, i, image, flags); break;
     case 6: additive = integer(additive) != 0; break;

@@ -6,6 +6,10 @@
 
 #include <string>
 
+// "Width": the line spans twice the width, one segment per pixel; twice a 1360-pixel
+// layer is more than the screen shows.
+constexpr int kMaxWaveWidth = 2048;
+
 class hxSinus : public hxWidgetEx<Fw::Widget> {
 public:
     static const hxPropertyInfo kProperties[];

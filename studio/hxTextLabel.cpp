@@ -166,8 +166,8 @@ void hxTextLabel::SetPropertyText(int i, const std::string& value, int flags)
     case 15: scaleOnMouseOver = flag(scaleOnMouseOver); break;
     case 16: wrapping = flag(wrapping); break;
     case 17: m_layer = integer(m_layer); break;
-    case 18: offsetY = float(integer(int(offsetY))); break;
-    case 19: offsetX = float(integer(int(offsetX))); break;
+    case 18: offsetY = float(integer(hxToInt(offsetY))); break;
+    case 19: offsetX = float(integer(hxToInt(offsetX))); break;
     case 20: border = flag(border); break;
     case 21:
         fitBox = flag(fitBox);
@@ -194,14 +194,14 @@ void hxTextLabel::FitTextToWidth()
     if (w == 0)
         return;
     const float s = std::min(1.0f, float(width) / float(w));
-    fitOffsetY = int((1 - s) * float(height) * 0.5f);
+    fitOffsetY = hxToInt((1 - s) * float(height) * 0.5f);
     fontScale = s;
 }
 
 void hxTextLabel::DrawRow(Fw::Graphics& g, Fw::Font* font, const std::string& row, int y, int budget, float rotation)
 {
-    const int x = int(textLeft);
-    const int baseline = int(float(y) + textTop);
+    const int x = hxToInt(textLeft);
+    const int baseline = hxToInt(float(y) + textTop);
     const int length = int(row.size());
     if (budget >= length) {
         WriteString(g, row, x, baseline, rotation, width, justification, true, 0, -1);
@@ -218,7 +218,7 @@ void hxTextLabel::DrawRow(Fw::Graphics& g, Fw::Font* font, const std::string& ro
             break;
         g.color = colour;
         g.color.alpha = k * colour.alpha / 5;
-        const int cx = int(float(font->MeasureText(row.substr(0, size_t(i)))) + textLeft);
+        const int cx = hxToInt(float(font->MeasureText(row.substr(0, size_t(i)))) + textLeft);
         WriteString(g, row.substr(size_t(i), 1), cx, baseline, rotation, width, justification, true, 0, -1);
     }
 }
@@ -235,13 +235,13 @@ int hxTextLabel::LayoutLine(Fw::Graphics& g, Fw::Font* font, const std::string& 
     if (!wrapping) {
         if (!measureOnly)
             DrawRow(g, font, line, y, budget, rotate);
-        return int(rowAdvance);
+        return hxToInt(rowAdvance);
     }
     int r = 0;
     auto emit = [&](const std::string& row, int breakPos) {
         if (!measureOnly)
             DrawRow(g, font, row, y + r, budget, rotate);
-        r = int(float(r) + rowAdvance);
+        r = hxToInt(float(r) + rowAdvance);
         if (breakPos < 0)
             return true;
         budget -= breakPos;
@@ -289,10 +289,10 @@ void hxTextLabel::DrawContent(Fw::Graphics& g)
     const float baseline = std::floor(ascent * S + 0.5f) + voff;
 
     if (border) {
-        g.color = Fw::Color(0, 0, 0, int(float(colour.alpha * animColor.alpha) * 0.003921569f));
+        g.color = Fw::Color(0, 0, 0, hxToInt(float(colour.alpha * animColor.alpha) * 0.003921569f));
         const float savedLeft = textLeft;
         textLeft += 1;
-        int y = int(baseline + 1);
+        int y = hxToInt(baseline + 1);
         for (size_t i = 0; i < lines.size(); ++i)
             y += LayoutLine(g, font, lines[i], y, visibleBytes - starts[i], false);
         textLeft = savedLeft;
@@ -303,7 +303,7 @@ void hxTextLabel::DrawContent(Fw::Graphics& g)
                                                                    : hxTile::Multiply(colour, animColor);
     g.color = c;
     g.colorizeImages = !(c == Fw::Color::White);
-    int y = int(baseline);
+    int y = hxToInt(baseline);
     for (size_t i = 0; i < lines.size(); ++i)
         y += LayoutLine(g, font, lines[i], y, visibleBytes - starts[i], false);
 
@@ -311,7 +311,7 @@ void hxTextLabel::DrawContent(Fw::Graphics& g)
         const std::string crossed =
             strikeOutLength > 0 ? expanded.substr(0, std::min(expanded.size(), size_t(strikeOutLength))) : expanded;
         const int w = font->MeasureText(crossed);
-        const int sy = int(ascent * (1 - S * 0.3f)) + fitOffsetY;
+        const int sy = hxToInt(double(hxToInt(ascent * (1 - S * 0.3f))) + fitOffsetY);
         const int sx = justification == 0 ? (width - w) / 2 : 0;
         g.FillRect(sx, sy, w, 2);
     }

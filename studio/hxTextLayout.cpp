@@ -1,5 +1,7 @@
 #include "studio/hxTextLayout.h"
 
+#include "studio/hxWidget.h"
+
 #include "graphics/Font.h"
 #include "graphics/ImageFont.h"
 #include "platform/CodePage.h"
@@ -64,7 +66,7 @@ std::vector<std::string> SplitLines(const std::string& expanded, std::vector<int
 
 int RevealedBytes(int length, float teletype)
 {
-    return int(float(length + 5) * teletype) - 5;
+    return hxToInt(double(hxToInt(float(length + 5) * teletype)) - 5);
 }
 
 RowMeasure::RowMeasure(Fw::Font* font)

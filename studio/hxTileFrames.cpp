@@ -1,10 +1,25 @@
 #include "studio/hxTileFrames.h"
 
+#include "studio/hxWidget.h"
+
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 namespace hxTile {
+
+namespace {
+
+// Frames in a strip of `count` (either sign; at least one).
+int FrameCount(int count)
+{
+    return count == INT32_MIN ? INT32_MAX : std::max(1, std::abs(count));
+}
+
+} // namespace
 
 std::vector<int> ParseFrameList(const std::string& text)
 {
@@ -17,8 +32,9 @@ std::vector<int> ParseFrameList(const std::string& text)
         while (*q == ' ')
             ++q;
         int value = 0;
+        // No frame number reaches a million; longer digit runs stop growing there.
         for (; *q >= '0' && *q <= '9'; ++q)
-            value = value * 10 + (*q - '0');
+            value = std::min(value * 10 + (*q - '0'), 1000000);
         if (separator == '-' && !frames.empty()) {
             const int first = frames.back();
             frames.pop_back();
@@ -44,13 +60,13 @@ std::vector<int> ParseFrameList(const std::string& text)
 
 Fw::Rect Cell(int frame, int count, int lineCount, int imageW, int imageH)
 {
-    const int n = std::max(1, std::abs(count));
+    const int n = FrameCount(count);
     if (lineCount < 1)
-        return Fw::Rect(int(double(frame) * imageW / n), 0, imageW / n, imageH);
-    const int rows = (n + lineCount - 1) / lineCount;
+        return Fw::Rect(hxToInt(double(frame) * imageW / n), 0, imageW / n, imageH);
+    const int rows = hxToInt((double(n) + lineCount - 1) / lineCount);
     const double cw = double(imageW) / lineCount;
     const double ch = double(imageH) / rows;
-    return Fw::Rect(int((frame % lineCount) * cw), int((frame / lineCount) * ch), int(cw), int(ch));
+    return Fw::Rect(hxToInt((frame % lineCount) * cw), hxToInt((frame / lineCount) * ch), hxToInt(cw), hxToInt(ch));
 }
 
 float Ease(int mode, float t)
@@ -77,25 +93,27 @@ Fw::Color Multiply(const Fw::Color& a, const Fw::Color& b)
 
 FramePick PickFrames(float frameIndex, int count, const std::vector<int>& list)
 {
-    const int n = std::max(1, std::abs(count));
-    const int whole = int(frameIndex);
+    const int n = FrameCount(count);
+    const int whole = hxToInt(frameIndex);
     const int i = std::max(0, whole);
     FramePick pick;
     pick.fraction = frameIndex - float(whole);
+    // The frame after the last int is the first again.
+    const int64_t following = int64_t(i) + 1;
     if (list.empty()) {
         pick.current = i % n;
-        pick.next = (i + 1) % n;
+        pick.next = int(following % n);
     } else {
         const int m = int(list.size());
         pick.current = std::clamp(list[size_t(i % m)], 0, n - 1);
-        pick.next = std::clamp(list[size_t((i + 1) % m)], 0, n - 1);
+        pick.next = std::clamp(list[size_t(following % m)], 0, n - 1);
     }
     return pick;
 }
 
 int ParseInt(const std::string& text)
 {
-    return int(std::strtol(text.c_str(), nullptr, 0));
+    return hxClampInt(double(std::strtol(text.c_str(), nullptr, 0)), INT32_MIN, INT32_MAX);
 }
 
 Fw::Color ParseColor(const std::string& text)

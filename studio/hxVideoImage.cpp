@@ -20,9 +20,11 @@ std::atomic<bool> gVideoEditorMode{false};
 
 constexpr long kReadBlock = 65536;
 // A header may announce frames of up to a million pixels a side; decoding one would take
-// gigabytes before the first frame is seen. Game videos are far below these bounds.
-constexpr uint32_t kMaxVideoSide = 8192;
-constexpr uint64_t kMaxVideoPixels = uint64_t(4096) * 4096;
+// gigabytes before the first frame is seen. The coded frame may be at most twice the
+// 1024 x 768 screen each way (the widest layer is 1360 pixels), so the decoder's reference
+// frames and our picture stay near 30 MB.
+constexpr uint32_t kMaxVideoWidth = 2048;
+constexpr uint32_t kMaxVideoHeight = 1536;
 
 // Keying values from layout text can be anything; keep them where the keyed conversion's
 // integer arithmetic stays in range.
@@ -165,8 +167,7 @@ void hxVideoDecoder::ReadHeaders()
 
     if ((s.info.frame_width & 1) || (s.info.offset_x & 1) || (s.info.offset_y & 1))
         throw "The decoder doesn't support odd picture size or offset.";
-    if (s.info.width > kMaxVideoSide || s.info.height > kMaxVideoSide ||
-        uint64_t(s.info.width) * s.info.height > kMaxVideoPixels || s.info.frame_width > s.info.width ||
+    if (s.info.width > kMaxVideoWidth || s.info.height > kMaxVideoHeight || s.info.frame_width > s.info.width ||
         s.info.frame_height > s.info.height)
         throw "The video frame is too large.";
 

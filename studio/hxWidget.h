@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/Numeric.h"
 #include "graphics/Color.h"
 #include "studio/hxMessage.h"
 
@@ -105,13 +106,34 @@ public:
 // Truncation toward zero that stays defined for any value (data may hold 1e30 or nan).
 inline int hxToInt(double v)
 {
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return 2147483647;
-    if (v <= -2147483648.0)
-        return -2147483647 - 1;
-    return int(v);
+    return Fw::ToIntSaturated(v);
+}
+
+// Counts, sizes and rates that layouts and animations set are bounded where the property is
+// set, by what a 1024 x 768 game can use; a hostile file must not turn them into endless
+// loops or allocations. Positions and pixel sizes stay within this many pixels either way.
+constexpr int kMaxLayoutPixels = 1 << 20;
+
+// The value within lo..hi; nan gives lo.
+inline int hxClampInt(double v, int lo, int hi)
+{
+    if (!(v >= lo))
+        return lo;
+    return v > hi ? hi : int(v);
+}
+inline float hxClampFloat(float v, float lo, float hi)
+{
+    if (!(v >= lo))
+        return lo;
+    return v > hi ? hi : v;
+}
+inline int hxClampPixels(double v)
+{
+    return v != v ? 0 : hxClampInt(v, -kMaxLayoutPixels, kMaxLayoutPixels);
+}
+inline float hxClampLayoutPosition(float v)
+{
+    return v != v ? 0.0f : hxClampFloat(v, -float(kMaxLayoutPixels), float(kMaxLayoutPixels));
 }
 
 // Text conversions of the property types. Parsing is lenient: it stops at the first

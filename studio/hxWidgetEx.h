@@ -118,12 +118,12 @@ public:
     float GetLayerOffsetY() override { return hxDetail::LayerOffsetY(LayerIndex()); }
     void SetLeft(float x) override
     {
-        m_layoutLeft = x;
+        m_layoutLeft = hxClampLayoutPosition(x);
         ApplyPosition();
     }
     void SetTop(float y) override
     {
-        m_layoutTop = y;
+        m_layoutTop = hxClampLayoutPosition(y);
         ApplyPosition();
     }
     void SetEditorSelected(int mode) override
@@ -308,8 +308,8 @@ public:
 
     // ---- operations added by the template ----
     virtual int ReportIfInRect(const hxMessage* message);
-    virtual void SetWidth(int w) { this->Resize(this->x, this->y, w, this->height); }
-    virtual void SetHeight(int h) { this->Resize(this->x, this->y, this->width, h); }
+    virtual void SetWidth(int w) { this->Resize(this->x, this->y, hxClampPixels(w), this->height); }
+    virtual void SetHeight(int h) { this->Resize(this->x, this->y, this->width, hxClampPixels(h)); }
     virtual void ClipToLayer(Fw::Graphics& g)
     {
         float x = 0, y = 0, s = 1.0f;

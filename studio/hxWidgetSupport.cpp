@@ -17,7 +17,7 @@ using Fw::FormatString;
 
 int hxParseInt(const std::string& text)
 {
-    return int(std::strtol(text.c_str(), nullptr, 0));
+    return hxClampInt(double(std::strtol(text.c_str(), nullptr, 0)), INT32_MIN, INT32_MAX);
 }
 
 uint32_t hxParseColor(const std::string& text)
@@ -32,7 +32,7 @@ float hxParseFloat(const std::string& text)
 
 int hxParseDecimal(const std::string& text)
 {
-    return int(std::strtol(text.c_str(), nullptr, 10));
+    return hxClampInt(double(std::strtol(text.c_str(), nullptr, 10)), INT32_MIN, INT32_MAX);
 }
 
 std::string hxIntText(int v)

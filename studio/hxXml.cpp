@@ -5,6 +5,7 @@
 #include "base/Utils.h"
 #include "files/FileIndex.h"
 #include "files/GrpFile.h"
+#include "files/XmlDepth.h"
 #include "platform/Folders.h"
 #include "platform/window/WindowCodes.h"
 #include "platform/window/WindowSystem.h"
@@ -49,6 +50,8 @@ fs::path DiskPath(const std::string& name)
         return fs::path(name);
     if (IsFileIndexBuilt())
         return ResolveFileIndexPath(name);
+    if (!IsSafeDataName(name))
+        return fs::path();
     std::string p = name;
     std::replace(p.begin(), p.end(), '\\', '/');
     return fs::path(p);
@@ -70,11 +73,40 @@ bool ParseXmlText(TiXmlDocument& doc, const std::string& text)
             normal += text[i];
         }
     }
+    std::string why;
+    if (!Fw::CheckXmlDepth(normal, &why)) {
+        // Refused before the library's recursive parse could run out of stack on it.
+        doc.Clear();
+        doc.SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        DebugOut("XML: document refused: %s\n", why.c_str());
+        return false;
+    }
     // The library's name reader can step over the terminator by the length of a UTF-8
     // sequence when a damaged file ends in a lead byte; a few spare zeros keep it inside.
     normal.append(8, '\0');
     doc.Parse(normal.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
     return !doc.Error();
+}
+
+int XmlTreeDepth(const TiXmlNode* node)
+{
+    int depth = 0, deepest = 0;
+    const TiXmlNode* n = node ? node->FirstChild() : nullptr;
+    while (n) {
+        if (n->ToElement())
+            deepest = std::max(deepest, depth + 1);
+        if (n->FirstChild()) {
+            ++depth;
+            n = n->FirstChild();
+            continue;
+        }
+        while (n && n != node && !n->NextSibling()) {
+            n = n->Parent();
+            --depth;
+        }
+        n = (n && n != node) ? n->NextSibling() : nullptr;
+    }
+    return deepest;
 }
 
 namespace {

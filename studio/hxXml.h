@@ -16,8 +16,11 @@ GrpFile* TiXmlOpenIndexed(const std::string& name);
 // library's document-empty error.
 bool LoadXmlFromGrpFile(TiXmlDocument& doc, GrpFile* file);
 // Parses text held in memory the way files are parsed (line ends normalised; a damaged
-// text is never read past its end). False when the text is empty or not well formed.
+// text is never read past its end). False when the text is empty, not well formed or nested
+// deeper than Fw::kMaxXmlDepth (logged).
 bool ParseXmlText(TiXmlDocument& doc, const std::string& text);
+// The deepest element nesting below a node, walked without recursion.
+int XmlTreeDepth(const TiXmlNode* node);
 // Loads by data name: through the file index, else as an operating-system file. The
 // document's value becomes the name. False (and a logged reason) when the file is
 // missing, empty or not well formed.

@@ -453,4 +453,46 @@ TEST_F(FileIndexTest, DamagedSoundHeaderCacheIsDiscarded)
     }
 }
 
+TEST_F(FileIndexTest, NamesWithEmptyDotOrDotDotPartsAreRefusedEverywhere)
+{
+    struct Case {
+        const char* name;
+        bool safe;
+    } cases[] = {
+        {"", true},
+        {"screen\\menu\\layout.xml", true},
+        {"screen\\menu\\", true},
+        {"a..b\\.hidden\\x..", true},
+        {"..", false},
+        {".", false},
+        {"..\\outside.xml", false},
+        {"screen\\..\\..\\outside.xml", false},
+        {"screen\\Journal\\task_..\\..\\..\\outside\\layout.xml", false},
+        {"screen\\Journal\\..\\..\\..\\outside\\layout.xml", false},
+        {"screen/../../outside.xml", false},
+        {"screen\\.\\layout.xml", false},
+        {"screen\\\\layout.xml", false},
+        {"\\etc\\passwd", false},
+        {"/etc/passwd", false},
+        {"screen\\..", false},
+        {"\\", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSafeDataName(c.name), c.safe) << c.name;
+
+    // A file beside the data folder, reachable only through "..".
+    Put(dir / "data" / "screen" / "layout.xml", "<in/>");
+    Put(dir / "outside.xml", "<out/>");
+    BuildFileIndex((dir / "data").string());
+    for (const char* name : {"..\\outside.xml", "screen\\..\\..\\outside.xml", "screen/../../outside.xml"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(FindFileIndexEntry(name), -1);
+        EXPECT_EQ(GrpOpen(name), nullptr);
+        EXPECT_EQ(GrpRegisterLooseFile(name), -1);
+        EXPECT_TRUE(ResolveFileIndexPath(name).empty());
+    }
+    EXPECT_EQ(ReadAll("screen\\layout.xml"), "<in/>");
+    EXPECT_EQ(ResolveFileIndexPath("screen\\layout.xml"), dir.Path() / "data" / "screen" / "layout.xml");
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "files/FileIndex.h"
+#include "files/XmlDepth.h"
 #include "files/XmlPullParser.h"
 #include "tests/support/TestSupport.h"
 
@@ -69,6 +70,31 @@ TEST(XmlPullParser, ItemStreams)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Scan(c.doc), c.items) << c.what;
+}
+
+TEST(XmlPullParser, ElementsNestedPastTheLimitEndTheInput)
+{
+    // Each item carries the path of open elements, so depth would cost time squared.
+    for (int levels : {Fw::kMaxXmlDepth, Fw::kMaxXmlDepth + 1, 100000}) {
+        std::string doc;
+        for (int i = 0; i < levels; ++i)
+            doc += "<a>";
+        for (int i = 0; i < levels; ++i)
+            doc += "</a>";
+        Fw::XmlPullParser p;
+        p.SetBytes(doc, "deep.xml");
+        Fw::XmlItem item;
+        int items = 0;
+        while (p.NextElement(&item))
+            ++items;
+        if (levels <= Fw::kMaxXmlDepth) {
+            EXPECT_FALSE(p.HasFailed()) << p.GetErrorText();
+            EXPECT_EQ(items, 2 * levels);
+        } else {
+            EXPECT_EQ(p.GetErrorText(), "Elements Nested Deeper Than 256 Levels");
+            EXPECT_EQ(items, Fw::kMaxXmlDepth);
+        }
+    }
 }
 
 TEST(XmlPullParser, CommentsPassedOnRequest)

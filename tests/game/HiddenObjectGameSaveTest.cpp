@@ -295,3 +295,34 @@ TEST_F(HiddenObjectGameSaveTest, AnObjectSavedInMidFlightIsFoundAfterTheReload)
     if (ownManager)
         hxAnimationManager::Destroy();
 }
+
+TEST_F(HiddenObjectGameSaveTest, AThousandEntriesOfFiftyFlyingObjectsLoadABoundedPart)
+{
+    const bool ownManager = hxAnimationManager::Get() == nullptr;
+    if (ownManager)
+        hxAnimationManager::Create();
+    std::string xml = "<S><HiddenObjectGame>";
+    for (int e = 0; e < 1000; ++e) {
+        xml += "<HiddenObject count=\"50\" displayName=\"n" + std::to_string(e) + "\">";
+        for (int i = 0; i < 50; ++i)
+            xml += "<SubObject Widget=\"w\"><Animation startFrame=\"0\" endFrame=\"30\" currentFrame=\"3\" />"
+                   "<PAnimation startFrame=\"0\" endFrame=\"30\" currentFrame=\"3\" /></SubObject>";
+        xml += "</HiddenObject>";
+    }
+    TiXmlDocument doc;
+    ASSERT_TRUE(ParseXmlText(doc, xml + "</HiddenObjectGame></S>"));
+    TFlightScene g;
+    g.Load(doc.RootElement(), false);
+    size_t objects = 0, flying = 0, arrived = 0;
+    for (const THiddenObjectGame::THiddenObject& e : g.HiddenObjects())
+        for (const THiddenObjectGame::SubObject& so : e.sub) {
+            ++objects;
+            flying += so.flightAnimation.serial != 0;
+            arrived += so.bFound;
+        }
+    EXPECT_EQ(objects, 2000u);
+    EXPECT_EQ(flying, 32u);
+    EXPECT_EQ(arrived, objects - flying); // the rest count as landed
+    if (ownManager)
+        hxAnimationManager::Destroy();
+}

@@ -380,6 +380,27 @@ TEST_F(MenuTest, ChapterTenShowsTheLastPictureAndOnlyDevelopersSeeTheUnlock)
 
 // ---- main menu ----
 
+TEST_F(MenuTest, ASaveNestedAHundredThousandLevelsIsSetAsideWhenPlayIsPressed)
+{
+    std::string deep = "<?xml version=\"1.0\" ?><GameApp version=\"18\" state=\"11\">";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "</a>";
+    deep += "</GameApp>";
+    PutUser("Al_se.xml", deep);
+    PutUser("game.ini", "[Game]\nPlayerName=Al\n");
+    StartToMenu();
+    hxRegisterCallback::Run("MenuPlay", nullptr);
+    hxRegisterCallback::Run("SECE_Normal", nullptr);
+    EXPECT_EQ(app->m_hintWindow.Text(), "Profile data was corrupted and has been deleted.");
+    EXPECT_FALSE(fs::exists(User("Al_se.xml")));
+    EXPECT_EQ(ReadAll(User("Al_se.xml.bad")), deep);
+    // The profile plays on: the next try starts a new game.
+    hxRegisterCallback::Run("SECE_Normal", nullptr);
+    EXPECT_TRUE(Loaded("screen\\Difficulty\\layout.xml"));
+}
+
 TEST_F(MenuTest, ANineByteSaveStartsANewGameAndTenUnreadableBytesAreSetAside)
 {
     PutUser("Al_se.xml", "123456789");

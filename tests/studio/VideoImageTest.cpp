@@ -267,6 +267,17 @@ TEST(VideoController, BadStreamsAreRefusedWithTheirReason)
     gvtest::TheoraClipOptions odd;
     odd.width = 62 + 1;
     odd.frames = 2;
+    // Wider or taller than twice the screen: refused before the decoder takes its memory.
+    gvtest::TheoraClipOptions wide;
+    wide.width = 2064;
+    wide.frames = 1;
+    gvtest::TheoraClipOptions tall;
+    tall.height = 1552;
+    tall.frames = 1;
+    gvtest::TheoraClipOptions largest;
+    largest.width = 2048;
+    largest.height = 1536;
+    largest.frames = 1;
 
     struct Case {
         const char* what;
@@ -280,6 +291,9 @@ TEST(VideoController, BadStreamsAreRefusedWithTheirReason)
         {"no frames", Clip(0), "End of file reached while searching for Theora headers."},
         {"bad comment header", badHeader, "Error parsing Theora stream headers; corrupt stream?"},
         {"odd width", gvtest::MakeTheoraClip(odd), "The decoder doesn't support odd picture size or offset."},
+        {"too wide", gvtest::MakeTheoraClip(wide), "The video frame is too large."},
+        {"too tall", gvtest::MakeTheoraClip(tall), "The video frame is too large."},
+        {"largest", gvtest::MakeTheoraClip(largest), ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ConstructionError(c.bytes), c.error) << c.what;

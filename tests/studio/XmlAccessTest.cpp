@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "files/FileIndex.h"
+#include "files/XmlDepth.h"
 #include "platform/Log.h"
 #include "studio/hxXml.h"
 #include "tests/files/GrpTestSupport.h"
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -131,6 +133,90 @@ TEST(XmlAttributes, ShortcutsAndHelpers)
     delete[] copy;
     EXPECT_EQ(DuplicateString(nullptr), nullptr);
     EXPECT_EQ(GetModuleFolder().back(), '/');
+}
+
+} // namespace
+
+namespace {
+
+// The nesting the library really builds, against the count made on the text beforehand:
+// the count may never fall short, or a deep document slips through to the recursive parse.
+TEST(XmlDepth, TheCountOnTheTextNeverFallsShortOfTheParsedTree)
+{
+    const std::string utf8 = "<?xml version=\"1.0\" ?>";
+    const std::string legacy = "<?xml version=\"1.0\" encoding=\"windows-1252\" ?>";
+    struct Case {
+        const char* what;
+        std::string text;
+        int depth; // of the parsed tree
+    };
+    const std::vector<Case> cases = {
+        {"plain", "<a><b><c/></b><b></b></a>", 3},
+        {"comment hides tags", "<a><!-- <b><c> --></a>", 1},
+        {"comment hides a close", "<a><!-- </a> --><b/></a>", 2},
+        {"cdata hides tags", "<a><![CDATA[</a><b>]]><b/></a>", 2},
+        {"quoted value holds markup", "<a x=\"></a><b>\" y='</a>'><b/></a>", 2},
+        {"unknown ends at its first '>'", "<a><!DOCTYPE x \"></a>\"><b/></a>", 1},
+        {"instruction ends at its first '>'", "<a><?php x=\"></a>\"?><b/></a>", 1},
+        {"declaration value holds a close", "<a><?xml version=\"</a>\" ?><b/></a>", 2},
+        {"lead byte swallows a close (UTF-8)", utf8 + "<a>\xE0</a>x<b/></a>", 2},
+        {"lead byte swallows a quote (UTF-8)", utf8 + "<a x=\"\xE0\"> </a> \"><b/></a>", 2},
+        {"four-byte lead (UTF-8)", utf8 + "<a>\xF0</a><b/></a>", 2},
+        {"lead byte without a declaration (8-bit)", "<a>\xF0</a><b/></a>", 1},
+        {"lead byte before a close (8-bit)", legacy + "<a>\xE0</a>", 1},
+        {"mark makes UTF-8", "\xEF\xBB\xBF<a>\xE0</a>x<b/></a>", 2},
+        {"zero byte ends the text", std::string("<a><b></b></a>\0<c><c><c>", 24), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TiXmlDocument doc;
+        doc.Parse(c.text.c_str());
+        EXPECT_EQ(XmlTreeDepth(&doc), c.depth) << doc.ErrorDesc();
+        EXPECT_GE(Fw::XmlElementDepth(c.text, 1000), XmlTreeDepth(&doc));
+        EXPECT_LE(Fw::XmlElementDepth(c.text, 1000), c.depth + 1);
+    }
+}
+
+TEST(XmlDepth, TheScanReadsUtf8SequencesAsTheLibraryDoes)
+{
+    // Wrong lengths would let a close or a quote be seen where the library sees none.
+    for (int b = 0; b < 256; ++b) {
+        const int length = TiXmlBase::utf8ByteTable[b];
+        std::string text = "<?xml version=\"1.0\" ?><a>";
+        text += char(b);
+        text += "</a><b/></a>";
+        const int expected = (b != '<' && length >= 2) ? 2 : 1;
+        if (b == 0 || b == '<' || b == '&')
+            continue;
+        EXPECT_EQ(Fw::XmlElementDepth(text, 1000), expected) << "byte " << b;
+    }
+}
+
+TEST(XmlDepth, DocumentsDeeperThanTheLimitAreRefusedBeforeParsing)
+{
+    auto nested = [](int levels, const char* open = "<a>", const char* close = "</a>") {
+        std::string text;
+        for (int i = 0; i < levels; ++i)
+            text += open;
+        for (int i = 0; i < levels; ++i)
+            text += close;
+        return text;
+    };
+    TiXmlDocument doc;
+    EXPECT_TRUE(ParseXmlText(doc, nested(Fw::kMaxXmlDepth)));
+    EXPECT_EQ(XmlTreeDepth(&doc), Fw::kMaxXmlDepth);
+    for (const std::string& text : {nested(Fw::kMaxXmlDepth + 1), nested(100000), nested(100000, "<a/><a>", "</a>"),
+                                    nested(1000000, "<a>", "")}) {
+        platform::ScopedLogCapture log;
+        EXPECT_FALSE(ParseXmlText(doc, text));
+        EXPECT_EQ(doc.RootElement(), nullptr);
+        EXPECT_NE(log.Text().find("nested deeper than 256 levels"), std::string::npos) << log.Text();
+    }
+    // Siblings are not depth: a long flat document loads.
+    std::string flat = "<r>";
+    for (int i = 0; i < 100000; ++i)
+        flat += "<a/>";
+    EXPECT_TRUE(ParseXmlText(doc, flat + "</r>"));
 }
 
 } // namespace

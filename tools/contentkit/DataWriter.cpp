@@ -100,7 +100,6 @@ void DrawPanel(Fw::SysFont& font, Fw::MemoryImage& img, int left, int width, con
     const int r = 40 + int(h & 0x7f), g = 40 + int((h >> 8) & 0x7f), b = 40 + int((h >> 16) & 0x7f);
     // A panel as wide as the layout stands for a background, which real art paints opaque;
     // smaller panels let what lies below show through a little.
-    // Background-sized panels are opaque, as background art is.
     const int alpha = width >= 1024 && height >= 440 ? 255 : 220;
     uint32_t* px = img.GetPixels();
     for (int y = 0; y < height; ++y)
