@@ -4,6 +4,9 @@
 #include "game/GameStates.h"
 #include "scenes/common/ChapterScene.h"
 #include "scenes/firstcity/Screen_12.h"
+#include "studio/hxManager.h"
+
+#include <tinyxml.h>
 
 bool FirstCityTurned()
 {
@@ -25,4 +28,18 @@ void SetDeveloperProfileFlags()
         app->m_bSSPresent = true;
         app->m_bMapPresent = true;
     }
+}
+
+hxWidget* ScreenWidget(const std::string& name)
+{
+    hxManager* m = hxManager::Get();
+    return m ? m->FindWidget(name) : nullptr;
+}
+
+TiXmlElement* SavedSceneRecord(const TSceneInfo& info)
+{
+    GameApp* app = TChapterScene::App();
+    TiXmlElement* root = app ? app->GetSaveRootElement() : nullptr;
+    TiXmlElement* outer = root ? root->FirstChildElement(info.outerElement) : nullptr;
+    return outer ? outer->FirstChildElement(info.innerElement) : nullptr;
 }

@@ -205,9 +205,15 @@ void TScreen_07::ShowZoom(int k, bool open, bool animated)
 
 // ---- hot spots ----
 
-void TScreen_07::SayBoy(const std::string& text)
+void TScreen_07::LanternStep(const std::string& spot, const char* sound, bool& flag, const char* animation,
+                             const char* nextSpot, int nextKind)
 {
-    SayOther(text);
+    PlaySound(sound);
+    flag = true;
+    PlaySavedAnimation(animation);
+    RemoveTargetObject(spot);
+    AddTargetObject(nextSpot, nextKind);
+    UpdateParticles();
 }
 
 void TScreen_07::OnTargetObjectClick(hxWidget* widget)
@@ -227,19 +233,10 @@ void TScreen_07::OnTargetObjectClick(hxWidget* widget)
     if (name == "back") {
         Say(LOC_GET_STRING("I'd better follow  Blue Beard to the train now."));
     } else if (name == "z1_door_closed") {
-        PlaySound("SE_gas_dooropen");
-        m_bDoorClosedClicked = true;
-        PlaySavedAnimation("z1_lantern_open");
-        RemoveTargetObject(name);
-        AddTargetObject("z1_Target_click_ruchk", kCursorHand);
-        UpdateParticles();
+        LanternStep(name, "SE_gas_dooropen", m_bDoorClosedClicked, "z1_lantern_open", "z1_Target_click_ruchk",
+                    kCursorHand);
     } else if (name == "z1_Target_click_ruchk") {
-        PlaySound("SE_gas");
-        m_bRuchkClicked = true;
-        PlaySavedAnimation("z1_click_ruchk");
-        RemoveTargetObject(name);
-        AddTargetObject("z1_Target_use_matches", kCursorUse);
-        UpdateParticles();
+        LanternStep(name, "SE_gas", m_bRuchkClicked, "z1_click_ruchk", "z1_Target_use_matches", kCursorUse);
     } else if (name == "z1_Target_use_matches") {
         if (carried.empty()) {
             Say(LOC_GET_STRING("Gas lantern could be lit up with some source of open fire."));
@@ -278,7 +275,7 @@ void TScreen_07::OnTargetObjectClick(hxWidget* widget)
                 if (IsAnimationPlaying(SceneFile(std::string(cry.animation) + ".xml")))
                     return;
             m_iBoyPhraseState = 0;
-            SayBoy(LOC_GET_STRING("Half a franc for a newspaper, monsieur."));
+            SayOther(LOC_GET_STRING("Half a franc for a newspaper, monsieur."));
             GameAnim::Stop(SceneFile("loop_boy_idle.xml"));
             PlaySavedAnimation("boy_phrase1");
             PlaySound("SE_boy_phrase1");
@@ -288,7 +285,7 @@ void TScreen_07::OnTargetObjectClick(hxWidget* widget)
             GameAnim::Stop(SceneFile("loop_boy_idle.xml"));
             for (const TCry& cry : kCries)
                 GameAnim::Stop(SceneFile(std::string(cry.animation) + ".xml"));
-            SayBoy(LOC_GET_STRING("Thank you, sir!"));
+            SayOther(LOC_GET_STRING("Thank you, sir!"));
             PlaySavedAnimation("use_money");
             ConsumeCarriedItem(kWallet);
             RemoveTargetObject(name);
@@ -364,7 +361,7 @@ void TScreen_07::OnBoyAnimationEnd()
     m_iBoyIdleCnt = 4 + std::rand() % 2;
     const TCry& cry = kCries[m_iBoyPhraseID % 5];
     PlaySavedAnimation(cry.animation);
-    SayBoy(LOC_GET_STRING(cry.line));
+    SayOther(LOC_GET_STRING(cry.line));
     // Only the first four cries are heard; later ones are only shown.
     if (m_iBoyPhraseID < 5)
         PlaySound(cry.sound);

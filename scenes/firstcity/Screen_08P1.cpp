@@ -10,7 +10,6 @@
 #include "scenes/Scenes.h"
 #include "scenes/firstcity/FirstCityScenes.h"
 #include "sound/SoundEffects.h"
-#include "studio/hxManager.h"
 
 #include <cmath>
 #include <cstdio>
@@ -47,16 +46,10 @@ std::string File(const char* shortFile)
     return std::string(kFolder) + shortFile;
 }
 
-hxWidget* FindWidget(const std::string& name)
-{
-    hxManager* m = hxManager::Get();
-    return m ? m->FindWidget(name) : nullptr;
-}
-
 TScreen_08P1::TJointBox LiveBox(const std::string& name)
 {
     TScreen_08P1::TJointBox b;
-    if (hxWidget* w = FindWidget(name)) {
+    if (hxWidget* w = ScreenWidget(name)) {
         b.left = w->GetPropertyFloatByName("Left");
         b.top = w->GetPropertyFloatByName("Top");
         b.width = w->GetPropertyFloatByName("Width");
@@ -234,7 +227,7 @@ void TScreen_08P1::UpdateSceneParticles()
     // In table order: a parent is placed before its child's pivot is computed.
     for (int i = 0; i < int(m_vWidgetAngel.size()); ++i) {
         const TJointPose pose = ComputeJointPose(m_vWidgetAngel, i, LiveBox);
-        hxWidget* w = FindWidget(m_vWidgetAngel[size_t(i)].name);
+        hxWidget* w = ScreenWidget(m_vWidgetAngel[size_t(i)].name);
         if (!w)
             continue;
         w->SetPropertyFloatByName("Rotate", pose.q * kDegrees, 0);

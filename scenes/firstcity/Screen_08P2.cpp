@@ -11,7 +11,6 @@
 #include "scenes/Scenes.h"
 #include "scenes/firstcity/FirstCityScenes.h"
 #include "sound/SoundEffects.h"
-#include "studio/hxManager.h"
 
 #include <tinyxml.h>
 
@@ -53,12 +52,6 @@ bool ReadItem(const std::string& name, int& poster, int& row)
     poster = name[4] - '0';
     row = name[6] - '0';
     return poster >= 1 && poster <= TScreen_08P2::kPosters && row >= 1 && row <= TScreen_08P2::kRows;
-}
-
-hxWidget* FindWidget(const std::string& name)
-{
-    hxManager* m = hxManager::Get();
-    return m ? m->FindWidget(name) : nullptr;
 }
 
 } // namespace
@@ -115,10 +108,7 @@ std::string TScreen_08P2::TaskText() const
 void TScreen_08P2::SaveState()
 {
     TPuzzleScene::SaveState();
-    GameApp* app = App();
-    TiXmlElement* root = app ? app->GetSaveRootElement() : nullptr;
-    TiXmlElement* outer = root ? root->FirstChildElement(Info().outerElement) : nullptr;
-    TiXmlElement* inner = outer ? outer->FirstChildElement(Info().innerElement) : nullptr;
+    TiXmlElement* inner = SavedSceneRecord(Info());
     if (!inner)
         return;
     for (int r = 0; r < kRows; ++r)
@@ -128,10 +118,7 @@ void TScreen_08P2::SaveState()
 void TScreen_08P2::LoadState(bool flagsOnly)
 {
     TPuzzleScene::LoadState(flagsOnly);
-    GameApp* app = App();
-    TiXmlElement* root = app ? app->GetSaveRootElement() : nullptr;
-    TiXmlElement* outer = root ? root->FirstChildElement(Info().outerElement) : nullptr;
-    TiXmlElement* inner = outer ? outer->FirstChildElement(Info().innerElement) : nullptr;
+    TiXmlElement* inner = SavedSceneRecord(Info());
     if (!inner)
         return;
     // A save is outside input: a row that is not four letters A..D keeps the start board's.
@@ -202,14 +189,14 @@ void TScreen_08P2::UpdateSceneParticles()
             const bool inPlace = c == char('A' + p - 1);
             for (char l = 'A'; l <= 'D'; ++l) {
                 const std::string name = ItemWidget(p, r, l);
-                hxWidget* w = FindWidget(name);
+                hxWidget* w = ScreenWidget(name);
                 if (!w)
                     continue;
                 SetWidgetVisible(name, c == l);
                 SetWidgetProperty(name, "IgnoreMouseClicks", inPlace ? "1" : "0");
                 const bool selected = p == m_iSelectedPoster && r == m_iSelectedRow;
                 const bool hovered = p == hoverPoster && r == hoverRow && (m_iSelectedRow == 0 || m_iSelectedRow == r);
-                if (FindWidget(name + "_glow"))
+                if (ScreenWidget(name + "_glow"))
                     SetWidgetVisible(name + "_glow", c == l && (selected || hovered));
             }
         }
