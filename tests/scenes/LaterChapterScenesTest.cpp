@@ -41,8 +41,6 @@ struct SceneFlags {
 const std::vector<SceneFlags>& Table()
 {
     static const std::vector<SceneFlags> table = {
-        {STATE_SCREEN_07, "Screen_07State", 107, {"m_bCoinTaken"},
-         [](GameApp& a) { return std::vector<bool*>{&As<TScreen_07>(a, STATE_SCREEN_07)->m_bCoinTaken}; }},
         {STATE_SCREEN_12, "Screen_12State", 112, {"m_bMarysMedallionUsed", "m_bTrailer1Shown"},
          [](GameApp& a) {
              TScreen_12* s = As<TScreen_12>(a, STATE_SCREEN_12);
@@ -99,6 +97,8 @@ protected:
     {
         for (const SceneFlags& s : Table())
             dynamic_cast<TNotBuiltScene*>(app->GetScene(s.state))->SaveState();
+        // The street is built: its coin is read by the story chooser all the same.
+        As<TScreen_07>(*app, STATE_SCREEN_07)->SaveState();
         ASSERT_TRUE(Reload());
     }
 };

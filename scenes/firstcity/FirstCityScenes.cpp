@@ -1,0 +1,45 @@
+#include "scenes/firstcity/FirstCityScenes.h"
+
+#include "game/GameApp.h"
+#include "game/GameStates.h"
+#include "scenes/common/ChapterScene.h"
+#include "scenes/firstcity/Screen_12.h"
+#include "studio/hxManager.h"
+
+#include <tinyxml.h>
+
+bool FirstCityTurned()
+{
+    const TScreen_12* s = TChapterScene::SceneAt<TScreen_12>(STATE_SCREEN_12);
+    return s && s->m_bTrailer1Shown;
+}
+
+void CloseShowingTutorialMessage()
+{
+    GameApp* app = TChapterScene::App();
+    if (app && app->m_tutorialWindow.IsEnabled() && app->m_tutorialWindow.m_bTutorialVisible)
+        TChapterScene::ShowTutorialStep({}, -1);
+}
+
+void SetDeveloperProfileFlags()
+{
+    GameApp* app = TChapterScene::App();
+    if (app && (THiddenObjectGame::IsTesterProfile() || THiddenObjectGame::IsCheaterProfile())) {
+        app->m_bSSPresent = true;
+        app->m_bMapPresent = true;
+    }
+}
+
+hxWidget* ScreenWidget(const std::string& name)
+{
+    hxManager* m = hxManager::Get();
+    return m ? m->FindWidget(name) : nullptr;
+}
+
+TiXmlElement* SavedSceneRecord(const TSceneInfo& info)
+{
+    GameApp* app = TChapterScene::App();
+    TiXmlElement* root = app ? app->GetSaveRootElement() : nullptr;
+    TiXmlElement* outer = root ? root->FirstChildElement(info.outerElement) : nullptr;
+    return outer ? outer->FirstChildElement(info.innerElement) : nullptr;
+}
