@@ -87,6 +87,8 @@ public:
     bool LastLoadSetSaveAside() const { return m_bSaveSetAside; }
     // True while LoadGame runs: the profile save writes nothing then.
     bool IsLoadingSave() const { return m_bLoadingSave; }
+    // Logs a failed save and tells the player, once until a save succeeds again.
+    void ReportSaveFailure(const std::string& path, const std::string& reason);
 
     // Journal tasks and small services (GameServices.cpp).
     void ResetJournalTasks();
@@ -185,6 +187,7 @@ private:
     std::vector<std::string> m_quickSaveNames;
     bool m_bSaveSetAside = false;
     bool m_bLoadingSave = false;
+    bool m_bSaveFailureShown = false;
 };
 
 // The one application object, null before it is made and after it is gone.

@@ -13,12 +13,14 @@
 #include "platform/Clock.h"
 #include "scenes/Scenes.h"
 #include "platform/Log.h"
+#include "platform/window/HeadlessWindowBackend.h"
 #include "platform/window/WindowCodes.h"
 #include "platform/window/WindowSystem.h"
 #include "sound/SoundEffects.h"
 #include "studio/hxGameClock.h"
 #include "studio/hxManager.h"
 #include "studio/hxTextLabel.h"
+#include "tests/support/TestSupport.h"
 
 #include <tinyxml.h>
 
@@ -28,6 +30,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -204,6 +207,12 @@ public:
     }
 
     bool Failed() const { return m_done && !result.passed; }
+
+    void LiftFault()
+    {
+        m_fullDisk.reset();
+        m_readOnly.reset();
+    }
 
 private:
     bool Fail(const std::string& why)
@@ -617,8 +626,30 @@ private:
                 return !Fail("the game refused its own save \"" + path + "\"");
             return true;
         }
+        if (op == "fault") {
+            if (n != 2 || (c.words[1] != "full-disk" && c.words[1] != "read-only" && c.words[1] != "none"))
+                return usage("fault <full-disk|read-only|none>");
+            LiftFault();
+            if (c.words[1] == "none")
+                return true;
+            const std::filesystem::path folder = app.GetUserDataFolder();
+            result.atFault.clear();
+            std::error_code ec;
+            for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+                if (it->is_regular_file())
+                    result.atFault[std::filesystem::relative(it->path(), folder).string()] =
+                        gvtest::ReadFile(it->path());
+            if (c.words[1] == "full-disk")
+                m_fullDisk.emplace();
+            else
+                m_readOnly.emplace(folder);
+            return true;
+        }
         return !Fail("unknown command '" + op + "'");
     }
+
+    std::optional<gvtest::ScopedFullDisk> m_fullDisk;
+    std::optional<gvtest::ScopedReadOnlyFolder> m_readOnly;
 
     std::vector<Command> m_commands;
     std::string m_name;
@@ -725,6 +756,9 @@ Result RunScript(const std::string& dataFolder, const std::string& script, const
         runner.result.failure = name + ": the game asked to end the process (code " + std::to_string(e.code) +
                                 "): " + runner.logText.substr(runner.logText.size() > 400 ? runner.logText.size() - 400 : 0);
     }
+    runner.LiftFault();
+    for (const auto& box : static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend()).MessageBoxes())
+        runner.result.messages.push_back(box.text);
     Fw::SetExitHandler(previousExit);
     FreeFileIndex();
     hxSetTextTable(nullptr);

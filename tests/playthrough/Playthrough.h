@@ -23,11 +23,16 @@
 //   load-save <file>                  play on from a prepared save of the saves folder (a copy
 //                                     becomes the profile's save; the game resumes its state)
 //   reload                            save the game and load it back, as a restart would
+//   fault <full-disk|read-only|none>  from here on every write fails as on a full disk, or the
+//                                     user data folder is read-only; the folder's files as they
+//                                     are now go to the result. The fault lasts until "fault
+//                                     none" or until the game has ended (its last save included)
 //
 // States are numbers or their names (STATE_MAIN_MENU). Input goes through the window
 // system's queue like a player's. A widget, animation, layout, sound or text that the game
 // or the script looks up and the data lack fails the script with its name. With
 // GV_PLAYTHROUGH_TRACE set, the game time and state go to stderr once a game second.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,6 +43,8 @@ struct Result {
     std::string failure;         // "script:line: what" when not passed
     std::vector<std::string> log; // the commands run, with the game time each began
     int finalState = -1;
+    std::vector<std::string> messages;           // the message boxes the game showed
+    std::map<std::string, std::string> atFault;  // user data files (relative name, bytes) at "fault"
 };
 
 // Runs the script text on the data folder. `name` labels messages.
