@@ -54,6 +54,15 @@ TEST(GameEntryTest, StartScreenNumberToState)
     EXPECT_EQ(StartScreenState(-2), STATE_NONE);
 }
 
+// The whole program with these arguments (the program name first).
+int RunGameMain(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    return GameMain(int(argv.size()), argv.data());
+}
+
 class GameEntryFolderTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -124,12 +133,8 @@ TEST_F(GameEntryFolderTest, ProgramWithoutDataShowsAMessageAndEnds)
     WriteFile(data / "Logo/kestova/layout.xml", "<x/>");
     for (const Case& c : {Case{(data / "none").string(), "Logo\\kestova\\layout.xml"},
                           Case{data.Path().string(), "Logo\\kestova\\animation.xml"}}) {
-        std::vector<std::string> args = {"gravenmoor", "--data", c.folder};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
         const size_t before = headless.MessageBoxes().size();
-        EXPECT_EQ(GameMain(int(argv.size()), argv.data()), 1);
+        EXPECT_EQ(RunGameMain({"gravenmoor", "--data", c.folder}), 1);
         ASSERT_EQ(headless.MessageBoxes().size(), before + 1);
         EXPECT_NE(headless.MessageBoxes().back().text.find(c.named), std::string::npos)
             << headless.MessageBoxes().back().text;
@@ -150,12 +155,8 @@ TEST_F(GameEntryFolderTest, GroupToolsEndWithAnErrorCodeWhenTheyFail)
     } restore;
     fs::current_path(out.Path());
     auto run = [&](const char* tool) {
-        std::vector<std::string> args = {"gravenmoor", "--data", data.Path().string(), tool};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
         testing::internal::CaptureStdout();
-        const int code = GameMain(int(argv.size()), argv.data());
+        const int code = RunGameMain({"gravenmoor", "--data", data.Path().string(), tool});
         testing::internal::GetCapturedStdout();
         return code;
     };
@@ -195,12 +196,8 @@ TEST_F(GameEntryFolderTest, ProgramWithAnUnreadableStartFileShowsAMessageAndEnds
     }
     for (const std::string& layout : {noise, std::string("<WidgetLayout>"), std::string("  ")}) {
         WriteFile(data / "screen/mainmenu/layout.xml", layout);
-        std::vector<std::string> args = {"gravenmoor", "--data", data.Path().string()};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
         const size_t before = headless.MessageBoxes().size();
-        EXPECT_EQ(GameMain(int(argv.size()), argv.data()), 1);
+        EXPECT_EQ(RunGameMain({"gravenmoor", "--data", data.Path().string()}), 1);
         ASSERT_EQ(headless.MessageBoxes().size(), before + 1);
         const std::string& text = headless.MessageBoxes().back().text;
         EXPECT_NE(text.find("\"screen\\mainmenu\\layout.xml\" in"), std::string::npos) << text;
