@@ -6,10 +6,14 @@
 #include "app/Globals.h"
 #include "app/Profiler.h"
 #include "app/WidgetManager.h"
+#include "base/Utils.h"
 #include "platform/AtomicFile.h"
 #include "platform/window/WindowCodes.h"
+#include "platform/window/WindowSystem.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -351,7 +355,17 @@ void AppBase::WriteDemoFile()
     std::error_code ec;
     if (target.has_parent_path())
         std::filesystem::create_directories(target.parent_path(), ec);
-    platform::WriteFileAtomically(target, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
+    if (platform::WriteFileAtomically(target, std::string_view(reinterpret_cast<const char*>(out.data()), out.size())))
+        return;
+    // A recording is worth nothing if its loss goes unnoticed.
+    const std::string reason = std::strerror(errno);
+    Fw::DebugOut("Demo: cannot write %s: %s\n", demoFileName.c_str(), reason.c_str());
+    const std::string message = "The demo could not be written to \"" + demoFileName + "\": " + reason + ".";
+    // The recording is written as the application is torn down, after its window and widgets.
+    if (hwnd && widgetManager)
+        ShowMessageBox(message, title, kMbOk | kMbIconError);
+    else
+        platform::WindowSystem::Current().MessageBox(nullptr, message, title, kMbOk | kMbIconError);
 }
 
 void AppBase::DemoSyncBuffer(Buffer& buffer)

@@ -119,9 +119,10 @@ bool AppBase::RunTimedStep(bool allowSleep)
         if (Update()) {
             loopPhase = 2;
             updatedSinceDraw = true;
-        } else if (DemoUsedUp(*this)) {
-            // Nothing will change any more: wait a step per turn, still pumping messages,
-            // so the window can be closed and no core is kept busy.
+        } else if (DemoUsedUp(*this) || (demoLoadingDone && !gameStarted)) {
+            // Nothing will change any more, or not before the application's own loading ends
+            // (which, without a loading thread, never comes): wait a step per turn, still
+            // pumping messages, so the window can be closed and no core is kept busy.
             timeAccumulator = 0.0;
             action = DrawOrWait(timing);
         } else {

@@ -44,6 +44,17 @@ function(gv_test_suite name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE gv_options gv_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "GV_BACKEND=headless")
+  if(GV_SANITIZE)
+    # Under the sanitizers an executable runs in four shards of its tests: a process per test
+    # would spend more time starting the sanitizer runtime than running the tests, and one
+    # process for the longest suites would leave the other cores idle.
+    foreach(shard RANGE 3)
+      add_test(NAME ${name}_${shard} COMMAND ${name} --gtest_brief=1)
+      set_tests_properties(${name}_${shard} PROPERTIES
+        ENVIRONMENT "GV_BACKEND=headless;GTEST_TOTAL_SHARDS=4;GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "GV_BACKEND=headless")
+  endif()
 endfunction()

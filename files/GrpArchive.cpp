@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/Utils.h"
 #include "files/FileIndex.h"
@@ -289,8 +291,9 @@ bool WriteGroupArchive(std::vector<GrpPackRecord> records, const fs::path& path,
         error = why;
         return false;
     };
+    const auto writeFailure = [&] { return "cannot write " + path.string() + ": " + std::strerror(errno); };
     if (std::fwrite(head.data(), 1, head.size(), out) != head.size())
-        return fail("cannot write " + tmp);
+        return fail(writeFailure());
     std::vector<char> buffer(1 << 16);
     for (auto& r : records) {
         auto in = OsFile::OpenRead(r.diskPath);
@@ -303,16 +306,18 @@ bool WriteGroupArchive(std::vector<GrpPackRecord> records, const fs::path& path,
             if (got == 0)
                 return fail("file " + r.name + " became shorter while it was packed");
             if (std::fwrite(buffer.data(), 1, got, out) != got)
-                return fail("cannot write " + tmp);
+                return fail(writeFailure());
             done += got;
         }
         if (in->Size() != r.size)
             return fail("file " + r.name + " changed its size while it was packed");
     }
+    if (std::fflush(out) != 0 || ::fsync(fileno(out)) != 0)
+        return fail(writeFailure());
     if (std::fclose(out) != 0) {
+        error = writeFailure();
         std::error_code ec;
         fs::remove(tmp, ec);
-        error = "cannot write " + tmp;
         return false;
     }
     std::error_code ec;
@@ -327,9 +332,12 @@ bool WriteGroupArchive(std::vector<GrpPackRecord> records, const fs::path& path,
 
 bool MakeGroupArchive(const fs::path& outputFolder)
 {
-    std::ifstream cfg(ResolveFileIndexPath("group.cfg"), std::ios::binary);
-    if (!cfg)
+    const fs::path list = ResolveFileIndexPath("group.cfg");
+    std::ifstream cfg(list, std::ios::binary);
+    if (!cfg) {
+        platform::OutputDebugString("Error: cannot read the group list " + list.string() + "\n");
         return false;
+    }
     std::vector<GrpPackRecord> listing;
     std::string line;
     while (std::getline(cfg, line)) {

@@ -61,5 +61,7 @@ bool MakeGroupArchive(const std::filesystem::path& outputFolder = std::filesyste
 // The "-packscr" tool: copies the "screen" folder tree into "SCREEN_PACKED" in the output
 // folder (by default the working directory), writing each PNG image as a JPEG colour file
 // NAME.JPG (quality 90 when fully opaque, else 96 plus a greyscale alpha file NAME_.PNG).
-// Each source name is written to standard output. The file index must be built.
-void PackScreens(const std::filesystem::path& outputFolder = std::filesystem::current_path());
+// Each source name is written to standard output. The file index must be built. No output
+// is written through a link found in the output tree. False when any file was not packed
+// (each is named in the debugger output).
+bool PackScreens(const std::filesystem::path& outputFolder = std::filesystem::current_path());

@@ -1,4 +1,6 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -48,19 +50,55 @@ bool CopyReplacing(const fs::path& from, const fs::path& to)
     return platform::WriteFileAtomically(to, bytes);
 }
 
+// Makes the folders of `relative` (backslash-separated) below `root` one by one. A part that
+// exists as a link or as anything but a folder is refused, so no output lands where a link
+// planted in the output tree points.
+bool MakeFolderBelow(const fs::path& root, const std::string& relative, std::string& error)
+{
+    fs::path at = root;
+    size_t start = 0;
+    while (start < relative.size()) {
+        size_t cut = relative.find('\\', start);
+        if (cut == std::string::npos)
+            cut = relative.size();
+        at /= relative.substr(start, cut - start);
+        start = cut + 1;
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(at, ec);
+        if (fs::is_symlink(st)) {
+            error = "the output folder " + at.string() + " is a link";
+            return false;
+        }
+        if (fs::exists(st) && !fs::is_directory(st)) {
+            error = "the output folder " + at.string() + " is not a folder";
+            return false;
+        }
+        if (!fs::exists(st) && !fs::create_directory(at, ec) && ec) {
+            error = "cannot create the folder " + at.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
-void PackScreens(const fs::path& outputFolder)
+bool PackScreens(const fs::path& outputFolder)
 {
     std::vector<GrpPackRecord> listing;
     ListFilesForPacking(listing, "screen\\*.*", true);
+    int failed = 0;
+    auto fail = [&](const std::string& why) {
+        platform::OutputDebugString("Error: " + why + "\n");
+        ++failed;
+    };
     for (auto& r : listing) {
         std::printf("%s\n", r.name.c_str());
         std::fflush(stdout);
 
         const std::string inner = SafeDataName(r.name.size() > 7 ? r.name.substr(7) : std::string());
         if (inner.empty()) {
-            platform::OutputDebugString("Error: file " + r.name + " has a name that leaves its folder\n");
+            fail("file " + r.name + " has a name that leaves its folder");
             continue;
         }
         std::string dest = "SCREEN_PACKED\\" + inner;
@@ -70,29 +108,38 @@ void PackScreens(const fs::path& outputFolder)
         bool png = r.name.find(".PNG") != std::string::npos;
         if (size_t cut = file.find(".PNG"); cut != std::string::npos)
             file.resize(cut);
-        std::error_code ec;
-        fs::create_directories(Native(outputFolder, folder), ec);
+        std::string error;
+        if (!MakeFolderBelow(outputFolder, folder, error)) {
+            fail("file " + r.name + " not packed: " + error);
+            continue;
+        }
 
         if (!png) {
             if (!CopyReplacing(r.diskPath, Native(outputFolder, dest)))
-                platform::OutputDebugString("Error: file " + r.name + " can not be copied\n");
+                fail("file " + r.name + " can not be copied to " + Native(outputFolder, dest).string() + ": " +
+                     std::strerror(errno));
             continue;
         }
         std::unique_ptr<ImageLib::Image> image(ImageLib::GetImage(r.diskPath.string(), true));
-        if (!image || !image->bits)
+        if (!image || !image->bits) {
+            fail("file " + r.name + " can not be read as an image");
             continue;
+        }
         size_t pixels = size_t(image->width) * size_t(image->height);
         bool opaque = true;
         for (size_t i = 0; i < pixels && opaque; ++i)
             opaque = (image->bits[i] >> 24) == 0xFF;
         const std::string base = Native(outputFolder, folder + file).string();
-        if (opaque) {
-            ImageLib::WriteJPEGImage(base + ".JPG", image.get(), 90);
+        if (!ImageLib::WriteJPEGImage(base + ".JPG", image.get(), opaque ? 90 : 96)) {
+            fail("cannot write " + base + ".JPG");
             continue;
         }
-        ImageLib::WriteJPEGImage(base + ".JPG", image.get(), 96);
+        if (opaque)
+            continue;
         for (size_t i = 0; i < pixels; ++i)
             image->bits[i] = 0xFF000000u | (image->bits[i] >> 24) * 0x010101u;
-        ImageLib::WritePNGImage(base + "_.PNG", image.get());
+        if (!ImageLib::WritePNGImage(base + "_.PNG", image.get()))
+            fail("cannot write " + base + "_.PNG");
     }
+    return failed == 0;
 }

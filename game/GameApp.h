@@ -92,6 +92,8 @@ public:
     bool LastLoadSetSaveAside() const { return m_bSaveSetAside; }
     // True while LoadGame runs: the profile save writes nothing then.
     bool IsLoadingSave() const { return m_bLoadingSave; }
+    // Logs a failed save and tells the player, once until a save succeeds again.
+    void ReportSaveFailure(const std::string& path, const std::string& reason);
 
     // Journal tasks and small services (GameServices.cpp).
     void ResetJournalTasks();
@@ -193,6 +195,7 @@ private:
     bool m_bLoadingSave = false;
     // The scene base's difficulty source before this game installed its own.
     std::function<int()> m_previousDifficultyProvider;
+    bool m_bSaveFailureShown = false;
 };
 
 // The one application object, null before it is made and after it is gone.

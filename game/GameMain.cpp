@@ -19,6 +19,7 @@
 #include "studio/hxGameClock.h"
 #include "studio/hxManager.h"
 #include "studio/hxResourceCache.h"
+#include "studio/hxXml.h"
 #include "studio/hxWidgetResources.h"
 
 #include <algorithm>
@@ -149,6 +150,22 @@ std::string FindMissingStartFile()
     for (const char* file : kStartFiles)
         if (FindFileIndexEntry(file) < 0)
             return file;
+    return std::string();
+}
+
+std::string FindUnreadableStartFile(std::string& reason)
+{
+    for (const char* file : kStartFiles) {
+        TiXmlDocument doc;
+        if (!LoadXmlFile(doc, file)) {
+            reason = doc.ErrorDesc() ? doc.ErrorDesc() : "not readable";
+            return file;
+        }
+        if (!doc.RootElement()) {
+            reason = "no root element";
+            return file;
+        }
+    }
     return std::string();
 }
 
@@ -383,13 +400,18 @@ int GameMain(int argc, char** argv)
     BuildFileIndex(base);
 
     switch (FindEntryTool(commandLine)) {
+    // The tools' failures are named in the debugger output (stderr); scripts see the code.
     case TEntryTool::MakeGroup:
-        MakeGroupArchive();
-        return 0;
+        if (MakeGroupArchive())
+            return 0;
+        std::fprintf(stderr, "gravenmoor: -makegroup failed: newgrp.grp was not written\n");
+        return 1;
     case TEntryTool::PackScreens:
         std::printf("Packing...\n");
-        PackScreens();
-        return 0;
+        if (PackScreens())
+            return 0;
+        std::fprintf(stderr, "gravenmoor: -packscr failed: some files were not packed\n");
+        return 1;
     case TEntryTool::None:
         break;
     }
@@ -402,6 +424,13 @@ int GameMain(int argc, char** argv)
     if (const std::string missing = FindMissingStartFile(); !missing.empty()) {
         ReportStartProblem("The game data file \"" + missing + "\" is missing from \"" + base +
                            "\". The game cannot start without it.");
+        return 1;
+    }
+    // A file that is there but does not parse would leave a black screen with only the cursor.
+    std::string reason;
+    if (const std::string unreadable = FindUnreadableStartFile(reason); !unreadable.empty()) {
+        ReportStartProblem("The game data file \"" + unreadable + "\" in \"" + base + "\" cannot be read (" + reason +
+                           "). The game cannot start without it.");
         return 1;
     }
 

@@ -18,6 +18,9 @@ int ParseStartScreen(const std::string& commandLine);
 
 // The first file the start needs that the file index lacks; empty when all are there.
 std::string FindMissingStartFile();
+// The first of those files that does not parse as an XML document with a root element, with
+// the parser's reason; empty when all parse.
+std::string FindUnreadableStartFile(std::string& reason);
 
 // Starts the studio layer for the application (widget manager, resource cache with the
 // folder watch on watchFolder unless it is empty), and ends it.

@@ -2,17 +2,20 @@
 // and written whole, through a temporary file, so that a crash never costs a save.
 #include "game/SaveGame.h"
 
+#include "base/Utils.h"
 #include "game/GameApp.h"
 #include "game/GameServices.h"
 #include "game/GameStates.h"
 #include "game/HiddenObjectGame.h"
 #include "game/ui/Menu.h"
 #include "platform/AtomicFile.h"
+#include "platform/window/WindowCodes.h"
 #include "sound/IniFile.h"
 #include "studio/hxManager.h"
 #include "studio/hxXml.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,11 +41,15 @@ bool IsSafePlayerName(const std::string& name)
 
 bool WriteSaveDocument(const TiXmlDocument& doc, const std::string& path)
 {
-    if (path.empty())
+    if (path.empty()) {
+        errno = ENOENT;
         return false;
+    }
     const std::string bytes = PrintXmlDocument(doc);
-    if (bytes.empty())
+    if (bytes.empty()) {
+        errno = EINVAL;
         return false;
+    }
     platform::RemoveStaleTempFiles(path);
     std::string temp;
     std::FILE* f = platform::CreateTempBeside(path, temp, 0644);
@@ -54,10 +61,17 @@ bool WriteSaveDocument(const TiXmlDocument& doc, const std::string& path)
         gSaveWriteProbe();
     ok = ok && std::fwrite(bytes.data() + half, 1, bytes.size() - half, f) == bytes.size() - half;
     ok = ok && std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
-    ok = (std::fclose(f) == 0) && ok;
+    int error = ok ? 0 : errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
     if (ok && std::rename(temp.c_str(), path.c_str()) == 0)
         return true;
+    if (ok)
+        error = errno;
     std::remove(temp.c_str());
+    errno = error;
     return false;
 }
 
@@ -101,6 +115,13 @@ bool SetDamagedSaveAside(const std::string& path)
 std::string DamagedSaveName(const std::string& path, int n)
 {
     return n <= 1 ? path + ".bad" : path + ".bad" + std::to_string(n);
+}
+
+float ClampSavedSeconds(double seconds)
+{
+    if (!(seconds > 0.0))
+        return 0.0f; // negative, zero or no number
+    return float(std::min(seconds, kMaxSavedSeconds));
 }
 
 std::string QuickSaveFileName(const std::tm& local)
@@ -210,7 +231,28 @@ bool GameApp::SaveGame(const std::string& path)
     for (const std::string& task : m_journalTasks)
         list->LinkEndChild(new TiXmlElement("task"))->ToElement()->SetAttribute("name", task);
 
-    return WriteSaveDocument(m_saveDoc, path);
+    if (WriteSaveDocument(m_saveDoc, path)) {
+        m_bSaveFailureShown = false;
+        return true;
+    }
+    ReportSaveFailure(path, std::strerror(errno));
+    return false;
+}
+
+// Departs from the silent failure of the original: a player who plays on after a failed save
+// loses everything since the last good one. One box per run of failures, as the autosave
+// tries again at every change of scene; each failure is logged.
+void GameApp::ReportSaveFailure(const std::string& path, const std::string& reason)
+{
+    const std::string folder = fs::path(path).parent_path().string();
+    Fw::DebugOut("SaveGame: cannot write %s: %s\n", path.c_str(), reason.c_str());
+    if (m_bSaveFailureShown)
+        return;
+    m_bSaveFailureShown = true;
+    ShowMessageBox("The game could not be saved in the folder \"" + folder + "\": " + reason +
+                       ".\n\nYou can play on, but the progress made since the last save will be lost if the game "
+                       "ends before a save succeeds. Free some disk space or make the folder writable.",
+                   title, platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 bool GameApp::LoadGame(const std::string& path)

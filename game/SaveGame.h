@@ -37,5 +37,12 @@ constexpr int kMaxDamagedSaves = 100;
 // The n-th name a damaged save of path is set aside under (1: "<path>.bad").
 std::string DamagedSaveName(const std::string& path, int n);
 
+// The longest age in seconds that a saved time keeps; older ones mean the same to every timer.
+constexpr double kMaxSavedSeconds = 1e6;
+// A saved age in seconds as the timers can use it: within 0 to kMaxSavedSeconds, and 0 for
+// a value that is no number. A damaged file may hold -inf or 1e300, which would otherwise
+// become an infinite time and an undefined conversion at the next save.
+float ClampSavedSeconds(double seconds);
+
 // The developer quick-save's file name from a local time: "MMDD_hhmmss.xml".
 std::string QuickSaveFileName(const std::tm& local);

@@ -13,7 +13,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
+#include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -98,6 +102,66 @@ std::string WithSlash(std::string folder)
     return folder;
 }
 
+// Walks a folder tree in name order and hands each file (path, name) to `onFile`. A link is
+// never followed into a folder, each folder is read once (by its real identity), and a file
+// link that leads out of the tree is skipped: links planted in the tree cannot make the scan
+// run for ever or read outside it.
+class FolderWalk {
+public:
+    explicit FolderWalk(std::function<void(const std::string& path, const std::string& name)> onFile)
+        : m_onFile(std::move(onFile))
+    {
+    }
+
+    void Run(const std::string& folder)
+    {
+        std::error_code ec;
+        m_root = fs::canonical(folder, ec);
+        if (ec)
+            return;
+        Walk(WithSlash(folder));
+    }
+
+private:
+    void Walk(const std::string& dir)
+    {
+        struct stat st;
+        if (::stat(dir.c_str(), &st) != 0 || !m_seen.insert({st.st_dev, st.st_ino}).second)
+            return;
+        for (const fs::directory_entry& d : List(dir)) {
+            const std::string name = d.path().filename().string();
+            std::error_code ec;
+            if (d.is_symlink(ec)) {
+                std::error_code rec;
+                const fs::path real = fs::canonical(d.path(), rec);
+                if (rec || fs::is_directory(real, rec) || !Inside(real)) {
+                    platform::OutputDebugString("Scan: skipped the link " + dir + name + "\n");
+                    continue;
+                }
+            } else if (d.is_directory(ec)) {
+                if (!name.empty() && name[0] != '.')
+                    Walk(dir + name + "/");
+                continue;
+            }
+            m_onFile(dir + name, name);
+        }
+    }
+
+    bool Inside(const fs::path& real) const
+    {
+        auto r = m_root.begin();
+        auto p = real.begin();
+        for (; r != m_root.end(); ++r, ++p)
+            if (p == real.end() || *p != *r)
+                return false;
+        return true;
+    }
+
+    std::function<void(const std::string&, const std::string&)> m_onFile;
+    fs::path m_root;
+    std::set<std::pair<dev_t, ino_t>> m_seen;
+};
+
 // The text of a double-quoted string starting at or after `pos`; `pos` moves past its
 // closing quote (or to the end when there is none). False when there is no quote at all.
 bool NextQuoted(const std::string& s, size_t& pos, std::string& out)
@@ -179,21 +243,13 @@ void AddScannedText(std::string text, const std::string& section, const std::str
 
 void ScanSourceFolder(const std::string& folder)
 {
-    const std::string dir = WithSlash(folder);
-    for (const fs::directory_entry& d : List(dir)) {
-        const std::string name = d.path().filename().string();
-        std::error_code ec;
-        if (d.is_directory(ec)) {
-            if (!name.empty() && name[0] != '.')
-                ScanSourceFolder(dir + name + "/");
-            continue;
-        }
+    FolderWalk([](const std::string& path, const std::string& name) {
         const std::string lower = Lower(name);
         const size_t cpp = lower.find(".cpp");
         // The file is opened by its real name: on this file system letter case counts.
         if (cpp != std::string::npos)
-            ScanSourceFile(dir + name, lower.substr(0, cpp));
-    }
+            ScanSourceFile(path, lower.substr(0, cpp));
+    }).Run(folder);
 }
 
 void ScanSourceFile(const std::string& path, const std::string& fileBase)
@@ -277,21 +333,13 @@ void ScanSourceFile(const std::string& path, const std::string& fileBase)
 
 void ScanScreenFolder(const std::string& folder)
 {
-    const std::string dir = WithSlash(folder);
-    for (const fs::directory_entry& d : List(dir)) {
-        const std::string name = d.path().filename().string();
-        std::error_code ec;
-        if (d.is_directory(ec)) {
-            if (!name.empty() && name[0] != '.')
-                ScanScreenFolder(dir + name + "/");
-            continue;
-        }
+    FolderWalk([](const std::string& path, const std::string& name) {
         const std::string lower = Lower(name);
         if (lower.find(".xml") != std::string::npos)
-            ScanLayoutFile(dir + name);
+            ScanLayoutFile(path);
         else if (lower == "text")
-            ScanTrailerTextFile(dir + name);
-    }
+            ScanTrailerTextFile(path);
+    }).Run(folder);
 }
 
 std::string LocLayoutSection(const std::string& path)

@@ -1,7 +1,8 @@
 #pragma once
 // The export scan: brings the table up to date with the texts handed to lookups in the
 // sources and the texts on layouts and in cut-scene phrase files. Folders are real paths;
-// sections are worked out from the data-relative part, with "\" between folders.
+// sections are worked out from the data-relative part, with "\" between folders. The scans
+// read each folder once and follow no link to a folder, nor a file link out of the tree.
 #include <string>
 
 void LocClearUsageMarks();

@@ -3,9 +3,12 @@
 #include "localisation/LocScan.h"
 #include "localisation/LocTable.h"
 #include "localisation/LocWorkbook.h"
+#include "platform/AtomicFile.h"
 #include "platform/PrivateProfile.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
@@ -149,14 +152,14 @@ std::optional<int> LocRunTool(const std::string& commandLine, const TLocStartupO
     if (Has(commandLine, "-import"))
         return RunImport(options);
     if (Has(commandLine, "-showdup")) {
-        std::FILE* f = std::fopen((folder + "dupeslist.txt").c_str(), "wt");
-        if (!f) {
-            Say(options, "Cannot create " + folder + "dupeslist.txt\n");
+        // Through a temporary file renamed into place: a link planted under the list's name
+        // is replaced, never written through.
+        const std::string path = folder + "dupeslist.txt";
+        if (!platform::WriteFileAtomically(path, LocDuplicatesText())) {
+            Say(options, "Cannot write " + path + ": " + std::strerror(errno) + "\n");
             return 1;
         }
-        WriteDuplicates(f);
-        const bool ok = std::fclose(f) == 0;
-        return ok ? 0 : 1;
+        return 0;
     }
     if (Has(commandLine, "-decipher")) {
         gLocTable.workbookFormat = 2;

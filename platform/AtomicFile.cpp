@@ -23,8 +23,11 @@ bool WriteAll(int fd, std::string_view bytes)
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
             return false;
+        }
         done += size_t(n);
     }
     return true;
@@ -91,11 +94,17 @@ bool WriteFileAtomically(const fs::path& target, std::string_view bytes, unsigne
     if (fd < 0)
         return false;
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    if (::close(fd) != 0)
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
         ok = false;
+        error = errno;
+    }
     if (ok && ::rename(temp.c_str(), target.c_str()) == 0)
         return true;
+    if (ok)
+        error = errno;
     ::unlink(temp.c_str());
+    errno = error; // the caller's message names the write's failure, not the clean-up's
     return false;
 }
 

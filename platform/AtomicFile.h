@@ -10,8 +10,8 @@ namespace platform {
 // Writes `bytes` to a fresh temporary file beside `target` ("<target>.tmp<pid>-<n>", created
 // exclusively, so a link planted under that name is never written through), checks every
 // write, the flush to disk and the close, and only then renames it over `target`. On any
-// failure the temporary file is removed and `target` is left as it was. `mode` is filtered
-// by the umask.
+// failure the temporary file is removed, `target` is left as it was and errno tells why.
+// `mode` is filtered by the umask.
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, unsigned mode = 0666);
 
 // Opens a fresh temporary file beside `target` for writing in the same way (exclusive, named

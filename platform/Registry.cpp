@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -124,7 +125,9 @@ bool Unhex(const std::string& s, std::vector<uint8_t>& out)
 //   K <hex of key path>
 //   V <hex of value name> <type> <hex of data>
 //   E <number of K and V records>
-// The end record makes a file cut at a line end detectable. Files of format 1 have none.
+// The end record makes a file cut at a line end detectable. Files of format 1 have none;
+// in them only a last line without its line end shows a cut (inside a record, where the
+// data of a value may be missing in part or whole).
 void Load(Store& s)
 {
     if (s.loaded)
@@ -132,9 +135,11 @@ void Load(Store& s)
     s.loaded = true;
     s.keys.clear();
     RemoveStaleTempFiles(StoreFile());
-    std::ifstream in(StoreFile());
-    if (!in)
+    std::ifstream file(StoreFile(), std::ios::binary);
+    if (!file)
         return;
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::istringstream in(text);
     std::string line;
     std::getline(in, line);
     const bool hasEnd = line == "GVREG 2";
@@ -179,6 +184,8 @@ void Load(Store& s)
     }
     if (hasEnd && !ended)
         ok = false;  // cut short: the records after the cut would be lost silently
+    if (!hasEnd && (text.empty() || text.back() != '\n'))
+        ok = false;  // cut inside the last record
     if (!ok) {
         // Keep the damaged file for inspection; start from an empty store.
         std::error_code ec;

@@ -1,6 +1,7 @@
 #include "game/ui/HintManager.h"
 
 #include "game/GameApp.h"
+#include "game/SaveGame.h"
 #include "game/ui/Menu.h"
 #include "game/ui/UiWidgets.h"
 #include "localisation/LocTable.h"
@@ -504,15 +505,16 @@ void THintManager::Load()
     const float now = float(GetGameTime());
     double lastUse = 0.0;
     if (element->QueryDoubleAttribute("m_fLastHintUse", &lastUse) == TIXML_SUCCESS) {
-        m_fLastHintUse = now - float(lastUse);
+        m_fLastHintUse = now - ClampSavedSeconds(lastUse);
     } else {
         m_fLastHintUse = 0.0f;
         SetHintFrame(100);
     }
     ReadXmlBoolAttribute(element, "m_bHintAvailable", &m_bHintAvailable);
     ReadXmlBoolAttribute(element, "m_bSkipMode", &m_bSkipMode);
-    float skip = 0.0f;
-    ReadXmlFloatAttribute(element, "m_fSkipStartTime", &skip);
+    double skipAge = 0.0;
+    element->QueryDoubleAttribute("m_fSkipStartTime", &skipAge);
+    const float skip = ClampSavedSeconds(skipAge);
     m_fSkipStartTime = skip != 0.0f ? now - skip : 0.0f;
     ReadXmlStringAttribute(element, &m_CallBackName, "m_CallBackName");
 }

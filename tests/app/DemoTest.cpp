@@ -289,21 +289,27 @@ TEST_F(DemoFile, MissingFileOrAFolderIsNamed)
     }
 }
 
-TEST_F(DemoFile, RecordingOntoAFullDiskKeepsThePreviousDemo)
+// The recording is written as the application ends; when that fails the player is told
+// which file was lost and why, and the previous recording stays whole.
+TEST_F(DemoFile, RecordingOntoAFullDiskKeepsThePreviousDemoAndSaysSo)
 {
     const std::string path = (dir / "rec.dmo").string();
     gvtest::WriteFile(path, "previous recording");
+    auto& headless = static_cast<HeadlessWindowBackend&>(ws->GetBackend());
+    const size_t before = headless.MessageBoxes().size();
     {
+        gvtest::ScopedFullDisk full;
         TestApp rec;
         rec.recordingDemo = true;
         rec.demoFileName = path;
         rec.RecordDemoCommand(9);
-        gvtest::ScopedFullDisk full;
-        rec.WriteDemoFile();
-        rec.recordingDemo = false;
     }
     EXPECT_EQ(gvtest::ReadFile(path), "previous recording");
     EXPECT_EQ(gvtest::ListFolder(dir.Path()), std::vector<std::string>{"rec.dmo"}); // no temporary file left
+    ASSERT_EQ(headless.MessageBoxes().size(), before + 1);
+    const std::string& text = headless.MessageBoxes().back().text;
+    EXPECT_NE(text.find(path), std::string::npos) << text;
+    EXPECT_NE(text.find(std::strerror(EFBIG)), std::string::npos) << text;
 }
 
 TEST_F(DemoFile, RecordingIntoAMissingFolderCreatesIt)
@@ -479,10 +485,12 @@ protected:
         app->loadingDone = true; // the loader has finished; the demo decides when the game starts
     }
     // Runs loop steps for `ms` of program time (each step costs 0.1 ms); false if it never got there.
-    bool RunForMs(uint32_t ms)
+    bool RunForMs(uint32_t ms, int* steps = nullptr)
     {
         const uint32_t end = clock.TickCount() + ms;
         for (int i = 0; i < 200000; ++i) {
+            if (steps)
+                *steps = i;
             if (int32_t(clock.TickCount() - end) >= 0)
                 return true;
             clock.AdvanceMicroseconds(100);
@@ -528,6 +536,26 @@ TEST_F(DamagedDemoLoop, EndingAfterTheStartWaitsInsteadOfRedrawing)
     ASSERT_TRUE(RunForMs(1000));
     EXPECT_LE(app->drawCalls.size() - draws, 2u); // at most the frame a second forced by the display
     EXPECT_GE(app->sleepCount - sleeps, 50);
+    EXPECT_TRUE(CloseEndsTheLoop());
+}
+
+// Without a loading thread the application's loading never ends: a demo whose loading-done
+// event has come waits for it a step per turn instead of keeping a core busy.
+TEST_F(DamagedDemoLoop, LoadingDoneThatCannotComeWaitsInsteadOfSpinning)
+{
+    Play([](TestApp& rec) {
+        rec.RecordDemoLoadingDone();
+        rec.updateCount = 30;
+        rec.RecordDemoMessage({nullptr, WM_KEYDOWN, 0x20, 0});
+    });
+    app->loadingDone = false;
+    int steps = 0;
+    ASSERT_TRUE(RunForMs(3000, &steps));
+    EXPECT_FALSE(app->gameStarted);
+    EXPECT_EQ(app->updateCount, 0);
+    // Each loop step costs 0.1 ms of program time here: busy for under a tenth of it.
+    EXPECT_LT(steps, 3000);
+    EXPECT_LE(app->drawCalls.size(), 5u);
     EXPECT_TRUE(CloseEndsTheLoop());
 }
 

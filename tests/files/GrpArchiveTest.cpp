@@ -254,7 +254,7 @@ TEST_F(GrpArchiveTest, PackScreensSplitsTranslucentImagesIntoColourAndAlpha)
     BuildFileIndex(src.Path().string());
 
     testing::internal::CaptureStdout();
-    PackScreens(out.Path());
+    EXPECT_TRUE(PackScreens(out.Path()));
     std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed, "SCREEN\\PHOTO.JPG\nSCREEN\\ROOM\\GLASS.PNG\nSCREEN\\ROOM\\LAYOUT.XML\nSCREEN\\ROOM\\OPAQUE.PNG\n");
 
@@ -295,7 +295,7 @@ TEST_F(GrpArchiveTest, PackScreensKeepsEveryOutputInsideItsFolderAndNeverWritesT
 
     platform::ScopedLogCapture log;
     testing::internal::CaptureStdout();
-    PackScreens(dest);
+    EXPECT_FALSE(PackScreens(dest)); // the name that climbs out is not packed
     testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(gvtest::ReadFile(victim), "untouched");
@@ -304,6 +304,33 @@ TEST_F(GrpArchiveTest, PackScreensKeepsEveryOutputInsideItsFolderAndNeverWritesT
     for (const auto& e : fs::recursive_directory_iterator(out.Path()))
         EXPECT_EQ(e.path().filename().string().find("EVIL"), std::string::npos) << e.path();
     EXPECT_NE(log.Text().find("leaves its folder"), std::string::npos) << log.Text();
+}
+
+// Folder links planted in the output tree, at the top and below it: nothing lands where they
+// point, the files under them are reported, and the tool says it failed.
+TEST_F(GrpArchiveTest, PackScreensWritesNothingThroughFolderLinksInItsOutput)
+{
+    Put(src / "screen" / "photo.jpg", "jpeg bytes");
+    Put(src / "screen" / "room" / "a.txt", "a");
+    Put(src / "screen" / "room" / "deep" / "b.txt", "b");
+    BuildFileIndex(src.Path().string());
+    for (const char* planted : {"SCREEN_PACKED", "SCREEN_PACKED/ROOM"}) {
+        gvtest::TempDir dest;
+        gvtest::TempDir outside;
+        fs::create_directories((dest / planted).parent_path());
+        fs::create_directory_symlink(outside.Path(), dest / planted);
+        platform::ScopedLogCapture log;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(PackScreens(dest.Path())) << planted;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(gvtest::ListFolder(outside.Path()), std::vector<std::string>{}) << planted;
+        EXPECT_NE(log.Text().find((dest / planted).string() + " is a link"), std::string::npos) << log.Text();
+    }
+    gvtest::TempDir dest;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(PackScreens(dest.Path()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(gvtest::ReadFile(dest / "SCREEN_PACKED" / "ROOM" / "DEEP" / "B.TXT"), "b");
 }
 
 TEST_F(GrpArchiveTest, MakeGroupPacksNoLinkThatLeadsOutOfTheBaseFolder)

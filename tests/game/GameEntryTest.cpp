@@ -17,6 +17,7 @@
 #include <vector>
 
 using namespace gvtest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -121,6 +122,15 @@ TEST(GameEntryTest, UsageNamesEveryOptionAndSwitch)
     EXPECT_EQ(ProgramVersion().rfind("gravenmoor ", 0), 0u);
 }
 
+// The whole program with these arguments (the program name first).
+int RunGameMain(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    return GameMain(int(argv.size()), argv.data());
+}
+
 class GameEntryFolderTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -191,12 +201,8 @@ TEST_F(GameEntryFolderTest, ProgramWithoutDataShowsAMessageAndEnds)
     WriteFile(data / "Logo/kestova/layout.xml", "<x/>");
     for (const Case& c : {Case{(data / "none").string(), "Logo\\kestova\\layout.xml"},
                           Case{data.Path().string(), "Logo\\kestova\\animation.xml"}}) {
-        std::vector<std::string> args = {"gravenmoor", "--data", c.folder};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
         const size_t before = headless.MessageBoxes().size();
-        EXPECT_EQ(GameMain(int(argv.size()), argv.data()), 1);
+        EXPECT_EQ(RunGameMain({"gravenmoor", "--data", c.folder}), 1);
         ASSERT_EQ(headless.MessageBoxes().size(), before + 1);
         EXPECT_NE(headless.MessageBoxes().back().text.find(c.named), std::string::npos)
             << headless.MessageBoxes().back().text;
@@ -211,6 +217,70 @@ TEST_F(GameEntryFolderTest, DefaultDataFolderFollowsTheInstallLayout)
     std::filesystem::create_directories(data / "share/gravenmoor");
     EXPECT_EQ(DefaultDataFolder(data / "bin"), data / "share/gravenmoor");
     EXPECT_EQ(DefaultDataFolder(data / "opt/bin"), data / "opt/bin"); // another prefix without the data
+}
+
+// The group tools run from the working directory, which takes their output; each failure
+// ends the program with code 1 and leaves no archive or temporary file behind.
+TEST_F(GameEntryFolderTest, GroupToolsEndWithAnErrorCodeWhenTheyFail)
+{
+    WriteFile(data / "screen" / "photo.jpg", "jpeg bytes");
+    TempDir out;
+    // An earlier test may have left the process in a folder that is gone.
+    struct WorkingDirectory {
+        std::error_code ec;
+        fs::path previous = fs::current_path(ec);
+        ~WorkingDirectory() { fs::current_path(ec ? ScratchRoot() : previous, ec); }
+    } restore;
+    fs::current_path(out.Path());
+    auto run = [&](const char* tool) {
+        testing::internal::CaptureStdout();
+        const int code = RunGameMain({"gravenmoor", "--data", data.Path().string(), tool});
+        testing::internal::GetCapturedStdout();
+        return code;
+    };
+    EXPECT_EQ(run("-makegroup"), 1); // no group list
+    WriteFile(data / "group.cfg", "screen\\*.* r\n");
+    {
+        ScopedReadOnlyFolder readOnly(out.Path());
+        EXPECT_EQ(run("-makegroup"), 1);
+        EXPECT_EQ(run("-packscr"), 1);
+    }
+    EXPECT_EQ(ListFolder(out.Path()), std::vector<std::string>{});
+    {
+        ScopedFullDisk full;
+        EXPECT_EQ(run("-makegroup"), 1);
+        EXPECT_EQ(run("-packscr"), 1);
+    }
+    EXPECT_FALSE(fs::exists(out / "newgrp.grp"));
+    EXPECT_EQ(run("-makegroup"), 0);
+    EXPECT_EQ(run("-packscr"), 0);
+    EXPECT_EQ(ReadFile(out / "SCREEN_PACKED" / "PHOTO.JPG"), "jpeg bytes");
+}
+
+// A start file that is there but does not parse ends the start the same way, naming it:
+// the game would otherwise show a black screen with only the cursor.
+TEST_F(GameEntryFolderTest, ProgramWithAnUnreadableStartFileShowsAMessageAndEnds)
+{
+    platform::ScopedWindowSystem ws{platform::Backend::Headless};
+    auto& headless = static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend());
+    for (const char* name : {"Logo/kestova/layout.xml", "Logo/kestova/animation.xml", "Logo/brenquist/layout.xml",
+                             "Logo/brenquist/animation.xml", "screen/Intro1/layout.xml", "screen/Intro1/animation.xml"})
+        WriteFile(data / name, "<x/>");
+    std::string noise(4096, '\0');
+    uint32_t seed = 12345;
+    for (char& c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 24);
+    }
+    for (const std::string& layout : {noise, std::string("<WidgetLayout>"), std::string("  ")}) {
+        WriteFile(data / "screen/mainmenu/layout.xml", layout);
+        const size_t before = headless.MessageBoxes().size();
+        EXPECT_EQ(RunGameMain({"gravenmoor", "--data", data.Path().string()}), 1);
+        ASSERT_EQ(headless.MessageBoxes().size(), before + 1);
+        const std::string& text = headless.MessageBoxes().back().text;
+        EXPECT_NE(text.find("\"screen\\mainmenu\\layout.xml\" in"), std::string::npos) << text;
+        EXPECT_NE(text.find("cannot be read"), std::string::npos) << text;
+    }
 }
 
 } // namespace

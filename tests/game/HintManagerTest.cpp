@@ -4,6 +4,9 @@
 #include "game/ui/HintManager.h"
 #include "game/GameFunctor.h"
 #include "game/ui/Menu.h"
+#include "studio/hxXml.h"
+
+#include <cmath>
 
 using namespace gvtest;
 
@@ -134,6 +137,34 @@ TEST_F(HintManagerTest, SavedAgesBecomeTimesOnLoad)
     EXPECT_EQ(saved->NextSiblingElement("HintManager"), nullptr); // the old element was replaced
     EXPECT_STREQ(saved->Attribute("m_fLastHintUse"), "15");
     EXPECT_STREQ(saved->Attribute("m_bHintAvailable"), "0");
+}
+
+// Ages from a damaged file come back as finite times within the longest kept age, so the
+// recharge and the next save stay defined.
+TEST_F(HintManagerTest, DamagedSavedAgesAreClampedOnLoad)
+{
+    const struct {
+        const char* age;
+        int saved; // the age written by a save three seconds later
+    } cases[] = {{"-inf", 3}, {"inf", 1000003}, {"1e30", 1000003}, {"1e300", 1000003}, {"nan", 3}, {"-5", 3}};
+    TiXmlElement* root = app->GetSaveRootElement();
+    for (const auto& c : cases) {
+        RemoveXmlChildElement("HintManager", root);
+        auto* element = new TiXmlElement("HintManager");
+        element->SetAttribute("m_fLastHintUse", c.age);
+        element->SetAttribute("m_bSkipMode", "1");
+        element->SetAttribute("m_fSkipStartTime", c.age);
+        root->LinkEndChild(element);
+        Hints().Load();
+        EXPECT_TRUE(std::isfinite(Hints().LastHintUse())) << c.age;
+        Run(3.0);
+        Hints().Save();
+        const TiXmlElement* saved = root->FirstChildElement("HintManager");
+        ASSERT_NE(saved, nullptr);
+        int age = -1;
+        saved->QueryIntAttribute("m_fLastHintUse", &age);
+        EXPECT_NEAR(age, c.saved, 1) << c.age;
+    }
 }
 
 TEST_F(HintManagerTest, EffectsAreCentredOnTheirPointWidgetByWidget)

@@ -150,6 +150,23 @@ TEST_F(RegistryTest, FileCutAtAnyLineIsSetAside)
     RegCloseKey(r);
 }
 
+// Format 1 has no end record: a cut inside a record (the last line without its line end)
+// is set aside as well, instead of loading the value with its data cut or missing.
+TEST_F(RegistryTest, FormatOneFileCutInsideARecordIsSetAside)
+{
+    const std::string whole = "GVREG 1\nK 4b\nV 41 4 01000000\nV 42 1 6869\n";
+    for (size_t cut = whole.find('\n') + 1; cut < whole.size(); ++cut) {
+        if (whole[cut - 1] == '\n')
+            continue; // a cut at a line end cannot be told from a shorter file in this format
+        gvtest::WriteFile(m_dir / "registry.dat", whole.substr(0, cut));
+        std::filesystem::remove(m_dir / "registry.dat.damaged");
+        RegistryReload();
+        HKEY r = nullptr;
+        EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "K", 0, KEY_READ, &r), ERROR_FILE_NOT_FOUND) << "cut at " << cut;
+        EXPECT_EQ(gvtest::ReadFile(m_dir / "registry.dat.damaged"), whole.substr(0, cut)) << "cut at " << cut;
+    }
+}
+
 TEST_F(RegistryTest, FilesWithoutEndRecordFromEarlierVersionsStillLoad)
 {
     gvtest::WriteFile(m_dir / "registry.dat", "GVREG 1\nK 4b\nV 41 4 01000000\n");

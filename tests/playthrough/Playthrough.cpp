@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "scenes/Scenes.h"
 #include "platform/Log.h"
+#include "platform/window/HeadlessWindowBackend.h"
 #include "platform/window/WindowCodes.h"
 #include "platform/window/WindowSystem.h"
 #include "sound/IniFile.h"
@@ -23,6 +24,7 @@
 #include "studio/hxGameClock.h"
 #include "studio/hxManager.h"
 #include "studio/hxTextLabel.h"
+#include "tests/support/TestSupport.h"
 
 #include <tinyxml.h>
 
@@ -33,6 +35,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -217,6 +220,11 @@ public:
     // The game ended for a restart from its save (reload-anywhere mode): the caller starts
     // a fresh one, which this runner then leads back to where the script was.
     bool TakeRestart() { return std::exchange(m_restart, false); }
+    void LiftFault()
+    {
+        m_fullDisk.reset();
+        m_readOnly.reset();
+    }
 
 private:
     bool Fail(const std::string& why)
@@ -730,6 +738,25 @@ private:
                 return !Fail("cannot write the screenshot \"" + path + "\"");
             return true;
         }
+        if (op == "fault") {
+            if (n != 2 || (c.words[1] != "full-disk" && c.words[1] != "read-only" && c.words[1] != "none"))
+                return usage("fault <full-disk|read-only|none>");
+            LiftFault();
+            if (c.words[1] == "none")
+                return true;
+            const std::filesystem::path folder = app.GetUserDataFolder();
+            result.atFault.clear();
+            std::error_code ec;
+            for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+                if (it->is_regular_file())
+                    result.atFault[std::filesystem::relative(it->path(), folder).string()] =
+                        gvtest::ReadFile(it->path());
+            if (c.words[1] == "full-disk")
+                m_fullDisk.emplace();
+            else
+                m_readOnly.emplace(folder);
+            return true;
+        }
         return !Fail("unknown command '" + op + "'");
     }
 
@@ -895,6 +922,8 @@ private:
     };
     static constexpr double kRestartLimitSeconds = 120.0;
     static constexpr double kSettleSeconds = 1.5; // the loaded scene's fade-in
+    std::optional<gvtest::ScopedFullDisk> m_fullDisk;
+    std::optional<gvtest::ScopedReadOnlyFolder> m_readOnly;
 
     std::vector<Command> m_commands;
     std::string m_name;
@@ -1049,6 +1078,9 @@ Result RunScript(const std::string& dataFolder, const std::string& script, const
         runner.result.failure = name + ": the game asked to end the process (code " + std::to_string(e.code) +
                                 "): " + runner.logText.substr(runner.logText.size() > 400 ? runner.logText.size() - 400 : 0);
     }
+    runner.LiftFault();
+    for (const auto& box : static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend()).MessageBoxes())
+        runner.result.messages.push_back(box.text);
     Fw::SetExitHandler(previousExit);
     FreeFileIndex();
     hxSetTextTable(nullptr);

@@ -33,6 +33,10 @@
 //   expect-drawn <label>              a frame is drawn; the label's box holds pixels of its colour
 //   allow-missing <widget>            the game may look the widget up and not find it
 //   screenshot <name>                 with GV_GALLERY_DIR set, the frame as <name>.png there
+//   fault <full-disk|read-only|none>  from here on every write fails as on a full disk, or the
+//                                     user data folder is read-only; the folder's files as they
+//                                     are now go to the result. The fault lasts until "fault
+//                                     none" or until the game has ended (its last save included)
 //
 // States are numbers or their names (STATE_MAIN_MENU). Input goes through the window
 // system's queue like a player's. A widget, animation, layout, sound or text that the game
@@ -40,6 +44,7 @@
 // game looks up by name that no layout of the data declares, too, unless the script allows
 // it). With
 // GV_PLAYTHROUGH_TRACE set, the game time and state go to stderr once a game second.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,6 +56,8 @@ struct Result {
     std::vector<std::string> log; // the commands run, with the game time each began
     int finalState = -1;
     int reloads = 0; // restarts made in the reload-anywhere mode
+    std::vector<std::string> messages;           // the message boxes the game showed
+    std::map<std::string, std::string> atFault;  // user data files (relative name, bytes) at "fault"
 };
 
 // Runs the script text on the data folder. `name` labels messages.

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -93,6 +94,49 @@ TEST(PlaythroughHarness, MissingNamesAndStatesFailWithTheName)
         EXPECT_FALSE(r.passed) << c.script;
         EXPECT_EQ(r.failure.rfind(c.failure, 0), 0u) << c.script << "\ngave: " << r.failure;
     }
+}
+
+// A save that cannot be written: at a change of scene, at the pause menu's way out (the
+// profile save) and as the game ends (quit), on a full disk and in a read-only profile
+// folder. The previous save stays byte for byte, no temporary file is left, and the player
+// is told once, with the folder and the reason, however many saves fail after it.
+TEST(PlaythroughSaveFailure, EveryFailedSaveKeepsTheOldFileAndIsToldOnce)
+{
+    const struct {
+        const char* fault;
+        const char* reason;
+    } faults[] = {{"full-disk", "File too large"}, {"read-only", "Permission denied"}};
+    const struct {
+        const char* trigger;
+        const char* steps;
+    } triggers[] = {
+        {"scene change", "click Target_Back\nuntil-state STATE_SCREEN_02 3\nwait 1\n"},
+        {"profile save", "click GAMEMENU_L_MENU_button\nwait 0.5\nclick FASTMENU_exit\nuntil-state STATE_MAIN_MENU 5\n"},
+        {"quit", "wait 0.5\n"}, // the script's end closes the game in the scene
+    };
+    for (const auto& f : faults)
+        for (const auto& t : triggers) {
+            SCOPED_TRACE(std::string(f.fault) + " at " + t.trigger);
+            FreshUserData();
+            const std::string script = std::string("until-state STATE_MAIN_MENU 20\nprofile Keep\n"
+                                                   "load-save dining_car_start.xml\nwait 6\nclick sof_ok\nwait 1\n"
+                                                   "fault ") +
+                                       f.fault + "\n" + t.steps;
+            const Result r = RunScript(GV_DATA_DIR, script, "t.play");
+            ASSERT_TRUE(r.passed) << Describe(r);
+            ASSERT_TRUE(r.atFault.count("Keep_se.xml"));
+            std::map<std::string, std::string> after;
+            const fs::path folder = gvtest::ScratchRoot() / "userdata";
+            for (const auto& [name, bytes] : r.atFault)
+                if (const fs::path p = folder / "Brenquist" / "Gravenmoor - Velmorath CE" / name; fs::exists(p))
+                    after[name] = gvtest::ReadFile(p);
+            EXPECT_EQ(after, r.atFault);
+            EXPECT_EQ(gvtest::ListFolder(folder / "Brenquist" / "Gravenmoor - Velmorath CE").size(), r.atFault.size());
+            ASSERT_EQ(r.messages.size(), 1u);
+            EXPECT_NE(r.messages[0].find("could not be saved in the folder"), std::string::npos) << r.messages[0];
+            EXPECT_NE(r.messages[0].find("Gravenmoor - Velmorath CE"), std::string::npos) << r.messages[0];
+            EXPECT_NE(r.messages[0].find(f.reason), std::string::npos) << r.messages[0];
+        }
 }
 
 // The scripts of scripts/grouped/ run on the data with a group archive added, which makes

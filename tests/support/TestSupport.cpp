@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <csignal>
 #include <iterator>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 namespace gvtest {
@@ -49,6 +52,44 @@ ScopedFullDisk::~ScopedFullDisk()
     limit.rlim_cur = rlim_t(m_soft);
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, m_handler);
+}
+
+namespace {
+
+// Raises or lowers the calling thread's file-permission overrides in its effective set; they
+// stay permitted, so a lowered one can be raised again.
+bool SetPermissionOverride(bool on)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    const uint32_t bits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+    if (on)
+        data[0].effective |= bits & data[0].permitted;
+    else
+        data[0].effective &= ~bits;
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+} // namespace
+
+ScopedReadOnlyFolder::ScopedReadOnlyFolder(fs::path folder) : m_folder(std::move(folder))
+{
+    std::error_code ec;
+    m_perms = fs::status(m_folder, ec).permissions();
+    fs::permissions(m_folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
+                    ec);
+    m_droppedOverride = ::geteuid() == 0 && SetPermissionOverride(false);
+}
+
+ScopedReadOnlyFolder::~ScopedReadOnlyFolder()
+{
+    if (m_droppedOverride)
+        SetPermissionOverride(true);
+    std::error_code ec;
+    fs::permissions(m_folder, m_perms, ec);
 }
 
 std::vector<std::string> ListFolder(const fs::path& folder)

@@ -38,6 +38,21 @@ private:
     void (*m_handler)(int) = nullptr;
 };
 
+// While alive, the folder refuses new files as a read-only folder does: its write permission
+// is taken away, and a thread running as root gives up its right to override it.
+class ScopedReadOnlyFolder {
+public:
+    explicit ScopedReadOnlyFolder(std::filesystem::path folder);
+    ~ScopedReadOnlyFolder();
+    ScopedReadOnlyFolder(const ScopedReadOnlyFolder&) = delete;
+    ScopedReadOnlyFolder& operator=(const ScopedReadOnlyFolder&) = delete;
+
+private:
+    std::filesystem::path m_folder;
+    std::filesystem::perms m_perms{};
+    bool m_droppedOverride = false;
+};
+
 // The names in a folder, sorted.
 std::vector<std::string> ListFolder(const std::filesystem::path& folder);
 
