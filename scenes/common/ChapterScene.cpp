@@ -369,6 +369,14 @@ void TChapterScene::ReadFields(TiXmlElement* outer, bool flagsOnly)
     }
 }
 
+TiXmlElement* TChapterScene::SavedRecord() const
+{
+    GameApp* app = App();
+    TiXmlElement* root = app ? app->GetSaveRootElement() : nullptr;
+    TiXmlElement* outer = root ? root->FirstChildElement(m_info.outerElement) : nullptr;
+    return outer ? outer->FirstChildElement(m_info.innerElement) : nullptr;
+}
+
 void TChapterScene::LoadState(bool flagsOnly)
 {
     GameApp* app = App();
@@ -379,7 +387,7 @@ void TChapterScene::LoadState(bool flagsOnly)
     ReadFields(outer, flagsOnly);
     if (flagsOnly)
         return;
-    TiXmlElement* inner = outer->FirstChildElement(m_info.innerElement);
+    TiXmlElement* inner = SavedRecord();
     hxAnimationManager* am = hxAnimationManager::Get();
     for (const TSavedAnimation& a : m_animations) {
         hxAnimation* anim = am && inner && a.restoreOnLoad ? am->GetAnimation(a.file) : nullptr;

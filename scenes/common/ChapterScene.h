@@ -231,6 +231,8 @@ public:
 
     // ---- helpers a scene uses ----
     static GameApp* App();
+    // The scene's record in the save document in memory (null when it has none).
+    TiXmlElement* SavedRecord() const;
     // A line in the message window; the text comes already looked up (LOC_GET_STRING).
     static void Say(const std::string& text);
     static void PlaySound(const std::string& key, bool loop = false);

@@ -6,7 +6,6 @@
 #include "scenes/firstcity/Screen_12.h"
 #include "studio/hxManager.h"
 
-#include <tinyxml.h>
 
 bool FirstCityTurned()
 {
@@ -34,12 +33,4 @@ hxWidget* ScreenWidget(const std::string& name)
 {
     hxManager* m = hxManager::Get();
     return m ? m->FindWidget(name) : nullptr;
-}
-
-TiXmlElement* SavedSceneRecord(const TSceneInfo& info)
-{
-    GameApp* app = TChapterScene::App();
-    TiXmlElement* root = app ? app->GetSaveRootElement() : nullptr;
-    TiXmlElement* outer = root ? root->FirstChildElement(info.outerElement) : nullptr;
-    return outer ? outer->FirstChildElement(info.innerElement) : nullptr;
 }

@@ -1,11 +1,9 @@
 #pragma once
 // What the first city chapter's scenes share beyond the chapter-neutral base: the chapter's
-// turn after scene 12's first cut-scene, two small steps of their entry and two look-ups.
+// turn after scene 12's first cut-scene, two small steps of their entry and a widget look-up.
 #include <string>
 
-class TiXmlElement;
 class hxWidget;
-struct TSceneInfo;
 
 // Scene 12's first cut-scene has run to its end: the villain's rage, music track 7.
 bool FirstCityTurned();
@@ -20,5 +18,3 @@ void SetDeveloperProfileFlags();
 // A widget of the screen by name (null when it is not on screen).
 hxWidget* ScreenWidget(const std::string& name);
 
-// The scene's record in the save document in memory (null when it has none).
-TiXmlElement* SavedSceneRecord(const TSceneInfo& info);

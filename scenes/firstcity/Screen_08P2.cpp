@@ -108,7 +108,7 @@ std::string TScreen_08P2::TaskText() const
 void TScreen_08P2::SaveState()
 {
     TPuzzleScene::SaveState();
-    TiXmlElement* inner = SavedSceneRecord(Info());
+    TiXmlElement* inner = SavedRecord();
     if (!inner)
         return;
     for (int r = 0; r < kRows; ++r)
@@ -118,7 +118,7 @@ void TScreen_08P2::SaveState()
 void TScreen_08P2::LoadState(bool flagsOnly)
 {
     TPuzzleScene::LoadState(flagsOnly);
-    TiXmlElement* inner = SavedSceneRecord(Info());
+    TiXmlElement* inner = SavedRecord();
     if (!inner)
         return;
     // A save is outside input: a row that is not four letters A..D keeps the start board's.

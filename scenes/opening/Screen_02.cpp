@@ -263,10 +263,7 @@ void TScreen_02::StartTrailer(size_t i, bool arrowCursor)
 void TScreen_02::LoadState(bool flagsOnly)
 {
     TChapterScene::LoadState(flagsOnly);
-    GameApp* app = App();
-    TiXmlElement* root = app ? app->GetSaveRootElement() : nullptr;
-    TiXmlElement* outer = root ? root->FirstChildElement(kInfo.outerElement) : nullptr;
-    TiXmlElement* record = outer ? outer->FirstChildElement(kInfo.innerElement) : nullptr;
+    TiXmlElement* record = SavedRecord();
     if (flagsOnly || !record)
         return;
     if (m_bShakeSuitcaseFallPlayed)

@@ -79,14 +79,6 @@ bool TScreen_04P2::IsPlayable() const
     return IsBoardState(m_iCurState);
 }
 
-TiXmlElement* TScreen_04P2::SavedRecord() const
-{
-    GameApp* app = App();
-    TiXmlElement* root = app ? app->GetSaveRootElement() : nullptr;
-    TiXmlElement* outer = root ? root->FirstChildElement(Info().outerElement) : nullptr;
-    return outer ? outer->FirstChildElement(Info().innerElement) : nullptr;
-}
-
 void TScreen_04P2::SaveState()
 {
     TPuzzleScene::SaveState();

@@ -50,6 +50,5 @@ protected:
     bool HasOwnPendingActions() override;
 
 private:
-    TiXmlElement* SavedRecord() const;
     void PlayFailSounds(int count);
 };
