@@ -228,7 +228,7 @@ void ReadXmlFloatAttribute(const TiXmlElement* element, const char* name, float*
     *out = 0.0f;
     const char* text = element ? element->Attribute(name) : nullptr;
     if (text)
-        *out = float(std::strtod(text, nullptr));
+        *out = std::strtof(text, nullptr); // out of range gives an infinity, never undefined behaviour
 }
 
 void ReadXmlStringAttribute(const TiXmlElement* element, std::string* out, const char* name)

@@ -1,5 +1,6 @@
 #include "scenes/common/ChapterScene.h"
 
+#include "base/Numeric.h"
 #include "game/GameAnim.h"
 #include "game/GameApp.h"
 #include "game/GameCursor.h"
@@ -313,7 +314,8 @@ void TChapterScene::WriteFields(TiXmlElement* outer) const
             inner->SetAttribute(f.name.c_str(), text);
             break;
         case TSavedField::WholeSeconds:
-            std::snprintf(text, sizeof text, "%d", int(*static_cast<const float*>(f.member)));
+            // Saturated: a damaged save's 1e30 or -inf comes back here at the next save.
+            std::snprintf(text, sizeof text, "%d", Fw::ToIntSaturated(*static_cast<const float*>(f.member)));
             inner->SetAttribute(f.name.c_str(), text);
             break;
         }

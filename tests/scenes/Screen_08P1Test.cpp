@@ -185,5 +185,24 @@ TEST_F(Mannequins, TheSkipSolvesAndLeavesSkipMode)
                             [](const auto& p) { return p.widgetName == "ticet"; }));
 }
 
+// A damaged save's skip time past the int range comes back as a whole number at the next save,
+// never through an undefined conversion.
+TEST_F(Mannequins, ADamagedSkipTimeIsWrittenBackSaturated)
+{
+    const struct {
+        const char* saved;
+        const char* written;
+    } cases[] = {{"1e30", "2147483647"}, {"-1e300", "-2147483648"}, {"-inf", "-2147483648"}, {"nan", "0"}};
+    Enter();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        SwitchTo(STATE_SCREEN_08);
+        SavedRecord("SCREEN_08P1_State", "Screen_08P1")->SetAttribute("m_fSkipPassedTime", c.saved);
+        ASSERT_TRUE(Reload());
+        S().SaveState();
+        EXPECT_EQ(Saved("SCREEN_08P1_State", "Screen_08P1", "m_fSkipPassedTime"), c.written);
+    }
+}
+
 } // namespace
 } // namespace gvtest
