@@ -4,7 +4,6 @@
 #include "game/GameStates.h"
 #include "scenes/common/ChapterScene.h"
 #include "scenes/firstcity/Screen_12.h"
-#include "studio/hxManager.h"
 
 
 bool FirstCityTurned()
@@ -27,10 +26,4 @@ void SetDeveloperProfileFlags()
         app->m_bSSPresent = true;
         app->m_bMapPresent = true;
     }
-}
-
-hxWidget* ScreenWidget(const std::string& name)
-{
-    hxManager* m = hxManager::Get();
-    return m ? m->FindWidget(name) : nullptr;
 }

@@ -1,9 +1,6 @@
 #pragma once
 // What the first city chapter's scenes share beyond the chapter-neutral base: the chapter's
-// turn after scene 12's first cut-scene, two small steps of their entry and a widget look-up.
-#include <string>
-
-class hxWidget;
+// turn after scene 12's first cut-scene and two small steps of their entry.
 
 // Scene 12's first cut-scene has run to its end: the villain's rage, music track 7.
 bool FirstCityTurned();
@@ -14,7 +11,3 @@ void CloseShowingTutorialMessage();
 
 // The tester and cheat profiles get the lens and the map at once.
 void SetDeveloperProfileFlags();
-
-// A widget of the screen by name (null when it is not on screen).
-hxWidget* ScreenWidget(const std::string& name);
-

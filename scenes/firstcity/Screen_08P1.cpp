@@ -6,6 +6,7 @@
 #include "game/GameAnim.h"
 #include "game/GameApp.h"
 #include "game/GameStates.h"
+#include "game/ui/UiWidgets.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
 #include "scenes/firstcity/FirstCityScenes.h"
@@ -49,7 +50,7 @@ std::string File(const char* shortFile)
 TScreen_08P1::TJointBox LiveBox(const std::string& name)
 {
     TScreen_08P1::TJointBox b;
-    if (hxWidget* w = ScreenWidget(name)) {
+    if (hxWidget* w = ui::Find(name)) {
         b.left = w->GetPropertyFloatByName("Left");
         b.top = w->GetPropertyFloatByName("Top");
         b.width = w->GetPropertyFloatByName("Width");
@@ -227,7 +228,7 @@ void TScreen_08P1::UpdateSceneParticles()
     // In table order: a parent is placed before its child's pivot is computed.
     for (int i = 0; i < int(m_vWidgetAngel.size()); ++i) {
         const TJointPose pose = ComputeJointPose(m_vWidgetAngel, i, LiveBox);
-        hxWidget* w = ScreenWidget(m_vWidgetAngel[size_t(i)].name);
+        hxWidget* w = ui::Find(m_vWidgetAngel[size_t(i)].name);
         if (!w)
             continue;
         w->SetPropertyFloatByName("Rotate", pose.q * kDegrees, 0);

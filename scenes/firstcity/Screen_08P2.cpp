@@ -7,6 +7,7 @@
 #include "game/GameAnim.h"
 #include "game/GameApp.h"
 #include "game/GameStates.h"
+#include "game/ui/UiWidgets.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
 #include "scenes/firstcity/FirstCityScenes.h"
@@ -189,14 +190,14 @@ void TScreen_08P2::UpdateSceneParticles()
             const bool inPlace = c == char('A' + p - 1);
             for (char l = 'A'; l <= 'D'; ++l) {
                 const std::string name = ItemWidget(p, r, l);
-                hxWidget* w = ScreenWidget(name);
+                hxWidget* w = ui::Find(name);
                 if (!w)
                     continue;
                 SetWidgetVisible(name, c == l);
                 SetWidgetProperty(name, "IgnoreMouseClicks", inPlace ? "1" : "0");
                 const bool selected = p == m_iSelectedPoster && r == m_iSelectedRow;
                 const bool hovered = p == hoverPoster && r == hoverRow && (m_iSelectedRow == 0 || m_iSelectedRow == r);
-                if (ScreenWidget(name + "_glow"))
+                if (ui::Find(name + "_glow"))
                     SetWidgetVisible(name + "_glow", c == l && (selected || hovered));
             }
         }
