@@ -224,6 +224,58 @@ TEST(ContentKit, ALaterDeclaredWidgetDrawsAboveAnEarlierOneUnlessAZOrderSaysOthe
     hxShutdown();
 }
 
+TEST(ContentKit, InterfaceLayoutsLieInTheirBandsAndCutScenesTakeEveryClick)
+{
+    Manifests m;
+    std::string error;
+    ASSERT_TRUE(ParseManifest("layout screen\\Screen_99\\layout.xml\n"
+                              "widget Bitmap s_back 0 0 1024 768\n"
+                              "widget Bitmap s_spot 10 10 20 20\n"
+                              "    zOrder 45\n"
+                              "layout screen\\map\\map_99\\layout.xml\n"
+                              "widget Bitmap m_back 0 0 600 500\n"
+                              "widget Bitmap m_pin 10 10 20 20\n"
+                              "    zOrder 2\n"
+                              "layout screen\\Trailer_99\\layout.xml\n"
+                              "widget Bitmap t_picture 112 84 800 500\n"
+                              "layout screen\\Trailer_98\\layout.xml\n"
+                              "widget Bitmap TrailerClickField 0 0 1024 700\n",
+                              "bands.kit", m, error))
+        << error;
+    gvtest::TempDir out;
+    ASSERT_TRUE(WriteDataFolder(m, out.Path().string(), error)) << error;
+    // zOrder and rectangle of each widget as the file holds them.
+    auto widgets = [&](const char* layout) {
+        std::map<std::string, std::pair<int, int>> found; // name -> (zOrder, Height)
+        TiXmlDocument doc;
+        EXPECT_TRUE(doc.LoadFile(DataPath(out.Path().string(), layout).c_str()));
+        const TiXmlElement* root = doc.FirstChildElement("WidgetLayout");
+        for (const TiXmlElement* e = root ? root->FirstChildElement("Widget") : nullptr; e;
+             e = e->NextSiblingElement("Widget")) {
+            int z = 0, height = 0;
+            if (const TiXmlElement* p = e->FirstChildElement("zOrder"))
+                z = std::atoi(p->Attribute("value"));
+            if (const TiXmlElement* p = e->FirstChildElement("Height"))
+                height = std::atoi(p->Attribute("value"));
+            found[e->Attribute("name")] = {z, height};
+        }
+        return found;
+    };
+    auto scene = widgets("screen\\Screen_99\\layout.xml");
+    EXPECT_EQ(scene["s_back"].first, 1) << "a scene keeps its own zOrders";
+    EXPECT_EQ(scene["s_spot"].first, 45);
+    auto map = widgets("screen\\map\\map_99\\layout.xml");
+    EXPECT_EQ(map["m_back"].first, 140);
+    EXPECT_EQ(map["m_pin"].first, 141) << "an own zOrder counts from the band";
+    auto cut = widgets("screen\\Trailer_99\\layout.xml");
+    ASSERT_EQ(cut.count(kCutSceneClickField), 1u);
+    EXPECT_EQ(cut[kCutSceneClickField], std::make_pair(140, 768));
+    EXPECT_EQ(cut["t_picture"].first, 140);
+    auto own = widgets("screen\\Trailer_98\\layout.xml");
+    EXPECT_EQ(own.size(), 1u) << "a layout's own click field is kept, not doubled";
+    EXPECT_EQ(own[kCutSceneClickField].second, 700);
+}
+
 TEST(ContentKit, SoundsDecodeAsTheEngineReadsThem)
 {
     const std::vector<uint8_t> ogg = MakeOggImage(0.5, 7);

@@ -14,6 +14,7 @@
 #include "localisation/LocTools.h"
 #include "platform/Clock.h"
 #include "scenes/Scenes.h"
+#include "scenes/common/ChapterScene.h"
 #include "platform/Log.h"
 #include "platform/window/HeadlessWindowBackend.h"
 #include "platform/window/WindowCodes.h"
@@ -353,18 +354,22 @@ private:
         hxManager* m = hxManager::Get();
         const int cx = int(ax) + fw->width / 2, cy = int(ay) + fw->height / 2;
         Fw::Widget* hit = app.widgetManager->GetWidgetAt(cx, cy, nullptr, nullptr);
-        if (hit != fw) {
-            std::string above = "nothing";
-            if (m && hit)
-                for (const auto& [other, w2] : m->GetWidgets())
-                    if (w2->GetFwWidget() == hit)
-                        above = "\"" + other + "\"";
+        if (hit != fw)
             return !Fail("widget \"" + name + "\" cannot be clicked at its centre (" + std::to_string(cx) + "," +
-                         std::to_string(cy) + "): a click there reaches " + above);
-        }
+                         std::to_string(cy) + "): a click there reaches " + NameOf(hit));
         lx = float(cx - (m ? m->GetScreenMarginX() : 0));
         ly = float(cy);
         return true;
+    }
+
+    // The quoted studio name of a screen widget, for messages.
+    static std::string NameOf(Fw::Widget* fw)
+    {
+        if (hxManager* m = hxManager::Get(); m && fw)
+            for (const auto& [name, w] : m->GetWidgets())
+                if (w->GetFwWidget() == fw)
+                    return "\"" + name + "\"";
+        return "nothing";
     }
 
     void QueueClick(PlayApp& app, float lx, float ly)
@@ -464,6 +469,21 @@ private:
             if (!ParseNumber(c.words[1], x) || !ParseNumber(c.words[2], y))
                 return false;
             QueueClick(app, float(x), float(y));
+            return true;
+        }
+        if (op == "expect-top") {
+            double x = 0, y = 0;
+            if (n != 4)
+                return usage("expect-top <x> <y> <widget>");
+            if (!ParseNumber(c.words[1], x) || !ParseNumber(c.words[2], y))
+                return false;
+            // What a click at the point reaches is also what lies drawn on top there.
+            hxManager* m = hxManager::Get();
+            const int sx = int(x) + (m ? m->GetScreenMarginX() : 0);
+            const std::string top = NameOf(app.widgetManager->GetWidgetAt(sx, int(y), nullptr, nullptr));
+            if (top != "\"" + c.words[3] + "\"")
+                return !Fail("at (" + c.words[1] + "," + c.words[2] + ") " + top + " lies on top, not \"" +
+                             c.words[3] + "\"");
             return true;
         }
         if (op == "move-at") {
@@ -818,12 +838,22 @@ private:
         if (!app.m_pCurrentScreen || !app.m_pCurrentScreen->GetGame() || app.m_foundWindow.IsOpen() ||
             app.m_inventory.IsHudHidden())
             return false;
+        // The bar the mouse brought up is not saved: the script's next click would find it gone.
+        if (app.m_inventory.IsPanelShown() && !app.m_inventory.IsLocked())
+            return false;
+        // Nor is the return a win or a found list starts (the player would go back by hand).
+        if (auto* scene = dynamic_cast<TChapterScene*>(app.m_pCurrentScreen->GetGame()); scene && scene->m_fReturnTime > 0.0f)
+            return false;
         // A scene whose list is done is on its way out; the restart would take it out at once.
         if (app.m_pCurrentScreen->GetGame()->bGameEndCalled)
             return false;
         // A change of scene under way would be lost: the save still names the scene it leaves.
         hxAnimationManager* am = hxAnimationManager::Get();
         if (hxAnimation* fade = am ? am->GetAnimation("screen\\fadeinfadeout\\fadeout_animation.xml") : nullptr;
+            fade && fade->IsPlaying())
+            return false;
+        // Nor before the entry has completed: what the entry starts at its end would be left out.
+        if (hxAnimation* fade = am ? am->GetAnimation("screen\\fadeinfadeout\\fadein_animation.xml") : nullptr;
             fade && fade->IsPlaying())
             return false;
         hxManager* m = hxManager::Get();
@@ -889,6 +919,11 @@ private:
         }
         case Reload::kSettling: {
             if (clockNow < r.settledAtClock)
+                return true;
+            // The restart entered the scene again, and an entry may start a cut-scene (the
+            // corridor's second one plays on the entry after the first): the player watches
+            // it before going on, and so does the script.
+            if (!SceneAtRest(app) && clockNow - r.settledAtClock < kRestartLimitSeconds)
                 return true;
             // The script's limits and waits go on where they stopped.
             const double shift = clockNow - r.savedAtClock;

@@ -26,6 +26,8 @@
 //   reload                            save the game and load it back, as a restart would
 //   focus-lost / focus-back           another program takes the focus / the game gets it back
 //   expect-absent <widget>            no widget of the name is loaded
+//   expect-top <x> <y> <widget>       the widget a click at the point reaches (and so the
+//                                     one drawn on top there)
 //   expect-paused <0|1>               the game clock stands still / runs
 //   expect-carrying <widget|nothing>  what hangs at the game cursor
 //   expect-setting <key> <value ...>  a key of the profile's settings file (section "Game")

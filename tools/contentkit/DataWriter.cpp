@@ -424,6 +424,62 @@ bool LiesOn(const KitWidget& upper, const KitWidget& lower)
 
 namespace {
 
+// Bands of the interface layouts, first match of the lower-cased layout path. Scenes keep
+// their zOrders below 100; the game's own code sets the bands around these (flights 110 to
+// 160, inventory items 133, the pause menu 150, the message text 200, the cursor 249-250).
+struct InterfaceBand {
+    const char* prefix;
+    int band;
+};
+constexpr InterfaceBand kInterfaceBands[] = {
+    {"screen\\gamemenu\\", 120},             // the HUD
+    {"screen\\journal\\", 140},
+    {"screen\\map\\", 140},
+    {"screen\\guide\\", 140},
+    {"screen\\zoomframe3\\", 140},           // the guide's picture frame
+    {"screen\\trailer", 140},                 // every cut-scene folder
+    {"screen\\tutorial\\", 170},
+    {"screen\\hintwindow\\", 190},
+    {"screen\\sceneryobjectsfound\\", 190},
+    {"screen\\fadeinfadeout\\", 230},        // the curtain covers the HUD too
+};
+
+} // namespace
+
+int InterfaceZOrderBand(const std::string& layoutPath)
+{
+    const std::string path = Lower(layoutPath);
+    for (const InterfaceBand& b : kInterfaceBands)
+        if (path.compare(0, std::strlen(b.prefix), b.prefix) == 0)
+            return b.band;
+    return 0;
+}
+
+bool IsCutSceneLayout(const std::string& layoutPath)
+{
+    return Lower(layoutPath).compare(0, 14, "screen\\trailer") == 0;
+}
+
+namespace {
+
+// A running cut-scene takes every click: the player gives this field its click callback,
+// so a click anywhere moves the phrases on and nothing of the scene under it is reached.
+KitWidget CutSceneClickField(const KitLayout& layout)
+{
+    KitWidget w;
+    w.className = "Bitmap";
+    w.name = kCutSceneClickField;
+    w.hasRect = true;
+    w.width = 1024;
+    w.height = 768;
+    w.properties = {{"Image", ""}, {"Color", "0x00000000"}};
+    if (!layout.widgets.empty()) {
+        w.file = layout.widgets.front().file;
+        w.line = layout.widgets.front().line;
+    }
+    return w;
+}
+
 bool WriteLayouts(KitApp& app, const Manifests& m, const std::string& outFolder, LayoutResult& result,
                   std::string& error)
 {
@@ -441,6 +497,15 @@ bool WriteLayouts(KitApp& app, const Manifests& m, const std::string& outFolder,
         for (const KitWidget& w : layout.widgets)
             if (w.className == "Screen")
                 order.push_back(&w);
+        // Lowest of the layout's own widgets, so the picture, phrases and skip lie above it.
+        KitWidget clickField;
+        if (IsCutSceneLayout(layout.path) &&
+            std::none_of(layout.widgets.begin(), layout.widgets.end(),
+                         [](const KitWidget& w) { return w.name == kCutSceneClickField; })) {
+            clickField = CutSceneClickField(layout);
+            order.push_back(&clickField);
+        }
+        const int band = InterfaceZOrderBand(layout.path);
         for (const KitWidget& w : layout.widgets)
             if (w.className != "Screen")
                 order.push_back(&w);
@@ -476,6 +541,15 @@ bool WriteLayouts(KitApp& app, const Manifests& m, const std::string& outFolder,
             if (w->className == "Bitmap" && !hasImage && w->hasRect && w->width > 0 && w->height > 0)
                 props.emplace_back("Image", folder + w->name);
             props.insert(props.end(), w->properties.begin(), w->properties.end());
+            if (band > 0 && w->className != "Screen") {
+                // A zOrder of the manifest counts from the band's bottom, keeping the
+                // layout's own order among its widgets.
+                auto own = std::find_if(props.begin(), props.end(), [](const auto& p) { return p.first == "zOrder"; });
+                if (own == props.end())
+                    props.emplace_back("zOrder", std::to_string(band));
+                else
+                    own->second = std::to_string(band + std::atoi(own->second.c_str()) - 1);
+            }
             for (const auto& [name, value] : props) {
                 if (widget->FindPropertyIndex(name.c_str()) < 0) {
                     ok = fail("class '" + w->className + "' has no property '" + name + "'");
