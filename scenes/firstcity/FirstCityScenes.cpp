@@ -4,7 +4,6 @@
 #include "game/GameStates.h"
 #include "scenes/common/ChapterScene.h"
 #include "scenes/firstcity/Screen_12.h"
-#include "studio/hxWidget.h"
 
 
 bool FirstCityTurned()
@@ -27,16 +26,4 @@ void SetDeveloperProfileFlags()
         app->m_bSSPresent = true;
         app->m_bMapPresent = true;
     }
-}
-
-void LetGoOfCarriedItem()
-{
-    GameApp* app = TChapterScene::App();
-    if (!app)
-        return;
-    app->m_cursor.CancelDropCheck();
-    hxWidget* carried = app->m_cursor.GetAttachment();
-    if (carried && app->m_inventory.HasItem(carried->GetName()))
-        app->m_inventory.ReturnItemToSlot(carried);
-    app->m_cursor.AttachWidget(nullptr, 0, true);
 }

@@ -11,7 +11,3 @@ void CloseShowingTutorialMessage();
 
 // The tester and cheat profiles get the lens and the map at once.
 void SetDeveloperProfileFlags();
-
-// The cursor lets go of what it carries after a use that keeps it (the knife): the drop check
-// is cancelled and an inventory item flies back to its slot in the bar, where the bar places it.
-void LetGoOfCarriedItem();

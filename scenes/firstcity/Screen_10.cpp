@@ -374,7 +374,7 @@ void TScreen_10::ClickDoor(const std::string& name)
             PlaySound("SE_x10_cutting");
             m_bKnifeUsed = true;
             PlaySavedAnimation("z2_use_knife");
-            LetGoOfCarriedItem(); // the knife goes back to the inventory: scene 11 needs it
+            DropLens(); // the knife goes back to the inventory: scene 11 needs it
             RemoveTargetObject(name);
             UpdateParticles();
         }
