@@ -119,6 +119,40 @@ TEST_F(MansionStreet, TheLureClosesTheDoorZoomAndBlueBeardLeavesOnce)
     EXPECT_EQ(Line(), "I've lured the villian out of house and may search the house now.");
 }
 
+TEST_F(MansionStreet, ALureLeftBeforeTheZoomClosedStillSendsBlueBeardAway)
+{
+    for (bool reload : {false, true}) {
+        SCOPED_TRACE(reload);
+        EnterFresh(STATE_SCREEN_09);
+        Lure();
+        Seconds(1.2); // the mailbox's animation has ended; the zoom is still closing
+        ASSERT_TRUE(S().m_bBlueBeardPlayed);
+        ASSERT_FALSE(S().m_bGotoTheaterPlayed);
+        if (reload) {
+            ASSERT_TRUE(Reload());
+            Seconds(1);
+            EXPECT_FALSE(S().m_bGotoTheaterPlayed); // waits for the reopened zoom's close
+            if (S().m_bZoom2) {
+                ASSERT_TRUE(Click("global_zoom_frame_close_field2"));
+                Seconds(1);
+            }
+        } else {
+            SwitchTo(STATE_SCREEN_08);
+            Seconds(1);
+            EXPECT_FALSE(S().m_bGotoTheaterPlayed);
+            SwitchTo(STATE_SCREEN_09);
+            Seconds(1);
+            if (S().m_bZoom2) {
+                ASSERT_TRUE(Click("global_zoom_frame_close_field2"));
+                Seconds(1);
+            }
+        }
+        EXPECT_TRUE(S().m_bGotoTheaterPlayed);
+        EXPECT_TRUE(GameAnim::IsPlaying(kDeparture));
+        EXPECT_TRUE(app->HasJournalTask("task_loc_09_BlueBeard_goto_out"));
+    }
+}
+
 TEST_F(MansionStreet, BlueBeardsDepartureLineComesOnceAcrossASave)
 {
     EnterFresh(STATE_SCREEN_09);
