@@ -208,10 +208,7 @@ void TScreen_09::OnSceneEnterComplete()
     }
     if (m_iCurState == 1) {
         PlaySound("SE_FEAR_AMB1");
-        m_randomSounds.Clear();
-        const std::string fear[] = {"SE_FEAR_AMB1", "SE_FEAR_AMB2", "SE_FEAR_AMB3", "SE_FEAR_AMB4"};
-        m_randomSounds.AddGroup(fear, 4, 10, 30);
-        m_randomSounds.ScheduleAll();
+        StartFearSounds(m_randomSounds);
     }
     // A lure left with its zoom already closed, before the departure began: it begins now.
     if (m_bBlueBeardPlayed && !m_bGotoTheaterPlayed && !m_bZoom2)
@@ -634,17 +631,10 @@ bool TScreen_09::MakeHint()
     }
     if (!m_bStepLadderTaken)
         return HintToWidget("Target_take_step-ladder");
-    if (TreeHasWork())
-        HintToWidget("Target_zoom_1");
-    else if (DoorHasWork())
-        HintToWidget("Target_zoom_2");
-    else if (HatWindowHasWork())
-        HintToWidget("Target_zoom_3");
-    else if (m_bMansionKeyUsed && HasPendingBehind(STATE_SCREEN_10))
-        HintToWidget("Target_Screen_10");
-    else
-        HintNothingToDo();
-    return false;
+    return HintFirstOpenSpot(*this, {{TreeHasWork(), "Target_zoom_1"},
+                                     {DoorHasWork(), "Target_zoom_2"},
+                                     {HatWindowHasWork(), "Target_zoom_3"},
+                                     {m_bMansionKeyUsed && HasPendingBehind(STATE_SCREEN_10), "Target_Screen_10"}});
 }
 
 bool TScreen_09::HasOwnPendingActions()

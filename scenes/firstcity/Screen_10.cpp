@@ -162,10 +162,7 @@ void TScreen_10::OnSceneEnterComplete()
     }
     if (m_iCurState == 2) {
         PlaySound("SE_FEAR_AMB3");
-        m_randomSounds.Clear();
-        const std::string fear[] = {"SE_FEAR_AMB1", "SE_FEAR_AMB2", "SE_FEAR_AMB3", "SE_FEAR_AMB4"};
-        m_randomSounds.AddGroup(fear, 4, 10, 30);
-        m_randomSounds.ScheduleAll();
+        StartFearSounds(m_randomSounds);
     }
 }
 
@@ -546,19 +543,11 @@ bool TScreen_10::MakeHint()
     }
     if (LensOwned() && !m_bSSUsed)
         return HintSecondSight("Target_SS", true);
-    if (CasketHasWork())
-        HintToWidget("Target_zoom_1");
-    else if (DoorHasWork())
-        HintToWidget("Target_zoom_2");
-    else if (CornerHasWork())
-        HintToWidget("Target_zoom_3");
-    else if (CuttingHasWork())
-        HintToWidget("Target_zoom_4");
-    else if (m_bUpRoundClicked && HasPendingBehind(STATE_SCREEN_11))
-        HintToWidget("Target_Screen_11");
-    else
-        HintNothingToDo();
-    return false;
+    return HintFirstOpenSpot(*this, {{CasketHasWork(), "Target_zoom_1"},
+                                     {DoorHasWork(), "Target_zoom_2"},
+                                     {CornerHasWork(), "Target_zoom_3"},
+                                     {CuttingHasWork(), "Target_zoom_4"},
+                                     {m_bUpRoundClicked && HasPendingBehind(STATE_SCREEN_11), "Target_Screen_11"}});
 }
 
 bool TScreen_10::HasOwnPendingActions()

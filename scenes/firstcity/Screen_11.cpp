@@ -98,10 +98,7 @@ void TScreen_11::OnSceneEnterComplete()
     }
     if (m_iCurState == 1) {
         PlaySound("SE_FEAR_AMB2");
-        m_randomSounds.Clear();
-        const std::string fear[] = {"SE_FEAR_AMB1", "SE_FEAR_AMB2", "SE_FEAR_AMB3", "SE_FEAR_AMB4"};
-        m_randomSounds.AddGroup(fear, 4, 10, 30);
-        m_randomSounds.ScheduleAll();
+        StartFearSounds(m_randomSounds);
     }
 }
 
@@ -257,17 +254,10 @@ bool TScreen_11::MakeHint()
     }
     if (!m_bCurtainClicked)
         return HintToWidget("Target_click_curtain");
-    if (GobelinHasWork())
-        HintToWidget("Target_zoom_1");
-    else if (GlobeHasWork())
-        HintToWidget("Target_zoom_2");
-    else if (HasPendingBehind(STATE_SCREEN_11P1))
-        HintToWidget("Target_Screen_11_p1");
-    else if (m_bSealRingUsed && HasPendingBehind(STATE_SCREEN_12))
-        HintToWidget("Target_Screen_12");
-    else
-        HintNothingToDo();
-    return false;
+    return HintFirstOpenSpot(*this, {{GobelinHasWork(), "Target_zoom_1"},
+                                     {GlobeHasWork(), "Target_zoom_2"},
+                                     {HasPendingBehind(STATE_SCREEN_11P1), "Target_Screen_11_p1"},
+                                     {m_bSealRingUsed && HasPendingBehind(STATE_SCREEN_12), "Target_Screen_12"}});
 }
 
 bool TScreen_11::HasOwnPendingActions()

@@ -95,16 +95,8 @@ void TScreen_12::OnSceneEnterComplete()
         StartGhostCutScene();
     if (m_bTrailer1Shown) {
         PlaySound("SE_woman_scream");
-        StartFear();
+        StartFearSounds(m_randomSounds);
     }
-}
-
-void TScreen_12::StartFear()
-{
-    m_randomSounds.Clear();
-    const std::string fear[] = {"SE_FEAR_AMB1", "SE_FEAR_AMB2", "SE_FEAR_AMB3", "SE_FEAR_AMB4"};
-    m_randomSounds.AddGroup(fear, 4, 10, 30);
-    m_randomSounds.ScheduleAll();
 }
 
 // ---- the view ----
@@ -260,7 +252,7 @@ void TScreen_12::OnGhostTrailerEnd()
     SelectMusicTrack(7);
     PlaySound("SE_woman_scream");
     PlaySound("SE_FEAR_AMB1");
-    StartFear();
+    StartFearSounds(m_randomSounds);
     PlaySavedAnimation("loop_poltergeist", true);
     AddTargetObject("back", kCursorArrow);
     StopSound(kWhisperLoop);
@@ -313,11 +305,7 @@ bool TScreen_12::MakeHint()
     }
     if (!m_bSSUsed)
         return HintSecondSight("Target_SS", true);
-    if (WritingPlaceHasWork())
-        HintToWidget("Target_zoom_2");
-    else
-        HintNothingToDo();
-    return false;
+    return HintFirstOpenSpot(*this, {{WritingPlaceHasWork(), "Target_zoom_2"}});
 }
 
 bool TScreen_12::HasOwnPendingActions()

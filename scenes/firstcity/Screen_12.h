@@ -46,5 +46,4 @@ private:
     void ClickWritingPlace();
     void ClickLetter();
     void StartGhostCutScene();
-    void StartFear();
 };

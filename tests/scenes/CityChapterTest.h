@@ -5,6 +5,7 @@
 #include "tests/scenes/SceneTest.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace gvtest {
@@ -50,6 +51,19 @@ protected:
     {
         ASSERT_TRUE(Click("Target_zoom_" + std::to_string(k)));
         Seconds(0.6);
+    }
+    // Runs frames and counts how often the condition turns from false to true.
+    int Rises(const std::function<bool()>& condition, int frames)
+    {
+        int n = 0;
+        bool last = condition();
+        for (int i = 0; i < frames; ++i) {
+            Frames(1);
+            const bool now = condition();
+            n += now && !last;
+            last = now;
+        }
+        return n;
     }
     // Carries an item onto a spot.
     void Use(const std::string& item, const std::string& display, const std::string& spot)

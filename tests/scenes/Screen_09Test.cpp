@@ -33,15 +33,7 @@ protected:
     }
     int ShownCount(const std::string& line)
     {
-        int n = 0;
-        std::string last;
-        for (int i = 0; i < 600; ++i) {
-            Frames(1);
-            if (Line() == line && last != line)
-                ++n;
-            last = Line();
-        }
-        return n;
+        return Rises([&] { return Line() == line; }, 600);
     }
 };
 

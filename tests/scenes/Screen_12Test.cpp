@@ -93,13 +93,7 @@ TEST_F(HiddenRoom, AHandCloseBeforeTheMedallionsAnimationEndsStartsItOnce)
     Frames(1);
     EXPECT_TRUE(S().m_bTrailer1Started);
     ASSERT_TRUE(Ghosts().IsRunning());
-    int ends = 0;
-    for (int i = 0; i < 800; ++i) {
-        const bool before = S().m_bTrailer1Shown;
-        Frames(1);
-        ends += !before && S().m_bTrailer1Shown;
-    }
-    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(Rises([&] { return S().m_bTrailer1Shown; }, 800), 1);
 }
 
 TEST_F(HiddenRoom, ASaveDuringTheCutSceneRestartsItOnEntry)
@@ -118,13 +112,7 @@ TEST_F(HiddenRoom, ASaveDuringTheCutSceneRestartsItOnEntry)
     EXPECT_TRUE(Ghosts().IsRunning());
     Seconds(1.2);
     EXPECT_TRUE(Visible("1")); // the first phrase's picture
-    int ends = 0;
-    for (int i = 0; i < 800; ++i) {
-        const bool before = S().m_bTrailer1Shown;
-        Frames(1);
-        ends += !before && S().m_bTrailer1Shown;
-    }
-    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(Rises([&] { return S().m_bTrailer1Shown; }, 800), 1);
     EXPECT_TRUE(HasTarget(STATE_SCREEN_12, "back"));
 }
 
