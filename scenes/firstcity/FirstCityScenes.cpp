@@ -5,6 +5,8 @@
 #include "scenes/common/ChapterScene.h"
 #include "scenes/firstcity/Screen_12.h"
 
+#include <string>
+
 
 bool FirstCityTurned()
 {
@@ -26,4 +28,23 @@ void SetDeveloperProfileFlags()
         app->m_bSSPresent = true;
         app->m_bMapPresent = true;
     }
+}
+
+void StartFearSounds(TRandomSoundGroups& groups)
+{
+    groups.Clear();
+    const std::string fear[] = {"SE_FEAR_AMB1", "SE_FEAR_AMB2", "SE_FEAR_AMB3", "SE_FEAR_AMB4"};
+    groups.AddGroup(fear, 4, 10, 30);
+    groups.ScheduleAll();
+}
+
+bool HintFirstOpenSpot(TChapterScene& scene, std::initializer_list<THintSpot> spots)
+{
+    for (const THintSpot& spot : spots)
+        if (spot.open) {
+            scene.HintToWidget(spot.widget);
+            return false;
+        }
+    scene.HintNothingToDo();
+    return false;
 }

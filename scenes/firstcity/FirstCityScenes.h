@@ -1,6 +1,11 @@
 #pragma once
 // What the first city chapter's scenes share beyond the chapter-neutral base: the chapter's
-// turn after scene 12's first cut-scene and two small steps of their entry.
+// turn after scene 12's first cut-scene, its fear ambience, the hint over a scene's zooms and
+// two small steps of their entry.
+#include <initializer_list>
+
+class TChapterScene;
+class TRandomSoundGroups;
 
 // Scene 12's first cut-scene has run to its end: the villain's rage, music track 7.
 bool FirstCityTurned();
@@ -11,3 +16,15 @@ void CloseShowingTutorialMessage();
 
 // The tester and cheat profiles get the lens and the map at once.
 void SetDeveloperProfileFlags();
+
+// The turned chapter's fear: the four fear sounds, one every 10 to 30 s, replace the scene's
+// random sounds.
+void StartFearSounds(TRandomSoundGroups& groups);
+
+// The hint while no zoom is open: the first spot whose work is open, else "nothing to do
+// here". Either way the hint is not used up.
+struct THintSpot {
+    bool open;
+    const char* widget;
+};
+bool HintFirstOpenSpot(TChapterScene& scene, std::initializer_list<THintSpot> spots);

@@ -155,10 +155,7 @@ void TScreen_08::OnSceneEnterComplete()
     }
     if (m_iCurState == 2) {
         PlaySound("SE_FEAR_AMB3");
-        m_randomSounds.Clear();
-        const std::string fear[] = {"SE_FEAR_AMB1", "SE_FEAR_AMB2", "SE_FEAR_AMB3", "SE_FEAR_AMB4"};
-        m_randomSounds.AddGroup(fear, 4, 10, 30);
-        m_randomSounds.ScheduleAll();
+        StartFearSounds(m_randomSounds);
     }
 }
 
