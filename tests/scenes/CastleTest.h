@@ -2,6 +2,7 @@
 // What the castle chapter's scene tests share: entering a scene of a new game with its
 // first-visit event already past, carrying items, hot-spot and hint look-ups.
 #include "game/ui/HintManager.h"
+#include "sound/SoundEffects.h"
 #include "tests/scenes/SceneTest.h"
 
 #include <algorithm>
@@ -51,6 +52,11 @@ protected:
         return scene->MakeHint();
     }
     bool Has(const std::string& item) const { return app->m_inventory.HasItem(item); }
+    bool SoundPlaying(const std::string& key) const
+    {
+        TSoundEffect* e = app->m_pSoundEffects ? app->m_pSoundEffects->Find(key) : nullptr;
+        return e && !e->IsIdle();
+    }
 };
 
 } // namespace gvtest
