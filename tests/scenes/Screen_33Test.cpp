@@ -184,6 +184,29 @@ TEST_F(CastleWall, TheLensShowsTheCanvasWhichTheHalberdCutsOnItsSecondTry)
     EXPECT_EQ(app->m_iState, STATE_SCREEN_33P1);
 }
 
+TEST_F(CastleWall, OfTwoSavedZoomsOnlyTheLowestReopensAtOnce)
+{
+    Enter();
+    S().m_bZoom2 = S().m_bZoom3 = true;
+    ASSERT_TRUE(Reload());
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_33);
+    EXPECT_TRUE(S().m_bZoom2);
+    EXPECT_TRUE(Visible("z2_background")); // at once: no appear animation to wait for
+    EXPECT_FALSE(Visible("z3_background"));
+}
+
+TEST_F(CastleWall, LeavingForTheMenuDuringAChangeOfSceneSwitchesOnce)
+{
+    Enter();
+    ASSERT_TRUE(Click("Target_Back")); // the fade-out to the road plays
+    S().OnExitToMenu();
+    states.clear();
+    Seconds(3);
+    EXPECT_EQ(std::count(states.begin(), states.end(), STATE_MAIN_MENU) +
+                  std::count(states.begin(), states.end(), STATE_SCREEN_32),
+              1);
+}
+
 TEST_F(CastleWall, TheRecordHoldsTheMembersInOrderThenTheAnimations)
 {
     Enter();
