@@ -4,6 +4,7 @@
 #include "game/ui/HintManager.h"
 #include "studio/hxWidget.h"
 
+#include <algorithm>
 #include <tuple>
 
 void TCastleLocation::Enter()
@@ -38,6 +39,19 @@ bool TCastleLocation::HintAtPickable(const std::vector<std::pair<std::string, st
             std::tie(x, y) = point;
     hints->HintToPoint(x, y, 0);
     return true;
+}
+
+void TCastleLocation::HideUntilRegistered(std::initializer_list<const char*> widgets)
+{
+    for (const char* widget : widgets) {
+        const auto& items = Pickables();
+        const auto& pieces = Usables();
+        const bool registered =
+            std::any_of(items.begin(), items.end(), [&](const auto& o) { return o.widgetName == widget; }) ||
+            std::any_of(pieces.begin(), pieces.end(), [&](const auto& o) { return o.widgetName == widget; });
+        if (!registered)
+            SetWidgetVisible(widget, false);
+    }
 }
 
 void TCastleLocation::RecordDeveloperLens(bool mapToo, bool bothProfiles)

@@ -4,6 +4,7 @@
 // with a scene's own points, and the developer profiles' lens and map.
 #include "scenes/common/LocationScene.h"
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,9 @@ protected:
     // The first pickable item the hint may point at, at its point or at the scene's own
     // point for that widget; false when there is none.
     bool HintAtPickable(const std::vector<std::pair<std::string, std::pair<int, int>>>& points = {});
+    // Items that lie in a zoom only once an action put them there: hidden until registered,
+    // since opening a zoom shows every widget of its layout.
+    void HideUntilRegistered(std::initializer_list<const char*> widgets);
     // The tester gets the lens (the cheat profile too when both is set), and the chapter map.
     static void RecordDeveloperLens(bool mapToo, bool bothProfiles);
 };

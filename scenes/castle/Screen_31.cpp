@@ -190,6 +190,7 @@ void TScreen_31::UpdateScene()
 
 void TScreen_31::UpdateSceneParticles()
 {
+    HideUntilRegistered({"z1_harness", "z2_beater", "z2_tasty_apple", "z3_nail"});
     const bool ready = m_bBeaterUsed && m_bHarnessUsed;
     ShowActionSparkle("Particle_zoom_1", !(m_bYokeTaken && m_bHarnessTaken));
     ShowActionSparkle("Particle_zoom_2", !(m_bBeaterTaken && m_bTastyAppleTaken));
@@ -217,6 +218,7 @@ void TScreen_31::UpdateSceneParticles()
 void TScreen_31::RegisterHarness()
 {
     AddPickableObject("z1_harness", kHarness, LocGetInventory("Harness"), "z1_Particle_harness", true, false);
+    RefreshObjectWidgets();
 }
 
 void TScreen_31::RegisterStallItems()
@@ -224,6 +226,7 @@ void TScreen_31::RegisterStallItems()
     AddPickableObject("z2_beater", kBeater, LocGetInventory("Beater"), "z2_Particle_beater", true, false);
     AddPickableObject("z2_tasty_apple", kApple, LocGetInventory("Tasty Apple"), "z2_Particle_tasty_apple", true,
                       false);
+    RefreshObjectWidgets();
 }
 
 void TScreen_31::OnSpotClick(hxWidget* widget, const std::string& name)

@@ -155,6 +155,8 @@ void TScreen_32::OnBatsFlyEnd()
 
 void TScreen_32::UpdateSceneParticles()
 {
+    HideUntilRegistered({"z1_oil_bottle", "z1_long_fuse", "z1_firecracker_cylinder", "z1_u_tweezers", "z1_u_funnel",
+                         "z2_chest_key", "z2_firecracker", "z3_bow", "burning_fuse", "torchlight"});
     ShowActionSparkle("Particle_use_antidote", !m_bAntidotUsed);
     ShowActionSparkle("Particle_zoom_1", !m_bFirecrackerCylinderTaken);
     ShowActionSparkle("Particle_zoom_2", !(m_bChestKeyTaken && m_bFirecrackerTaken));
@@ -229,6 +231,7 @@ void TScreen_32::OnSpotClick(hxWidget*, const std::string& name)
             RemoveTargetObject(name);
             UpdateParticles();
             AddPickableObject("z3_bow", "inventory_bow", LocGetInventory("Bow"), "", true, false);
+            RefreshObjectWidgets();
         } else if (carried.empty()) {
             Say(Line("I'll need to arm an arrow to use this bow."));
         }
@@ -243,6 +246,7 @@ void TScreen_32::OnSpotClick(hxWidget*, const std::string& name)
                               "z1_Particle_oil_bottle", true, false);
             AddUsableObject("z1_u_tweezers", "z1_Target_u_tweezers", true, kCursorHand, false, false);
             AddUsableObject("z1_u_funnel", "z1_Target_u_funnel", true, kCursorHand, false, false);
+            RefreshObjectWidgets();
         } else if (carried.empty()) {
             Say(Line("Each lock has it's key."));
             PlaySceneAnimation("zoom_1\\z1_click.xml", nullptr, false);
@@ -283,6 +287,7 @@ void TScreen_32::OnSpotClick(hxWidget*, const std::string& name)
             UpdateParticles();
             AddPickableObject("z1_firecracker_cylinder", kCylinder, LocGetInventory("Firecracker Cylinder"),
                               "z1_Particle_firecracker_cylinder", true, false);
+            RefreshObjectWidgets();
         } else if (carried.empty()) {
             Say(Line("All is set up. The final step is to burn up the gunpowder with fuse."));
         }
@@ -295,6 +300,7 @@ void TScreen_32::OnSpotClick(hxWidget*, const std::string& name)
         UpdateParticles();
         AddPickableObject("z2_chest_key", kChestKey, LocGetInventory("Chest Key"), "z2_Particle_chest_key", true,
                           false);
+        RefreshObjectWidgets();
         AddTargetObject("z2_Target_make_firecracker", kCursorUse);
     } else if (name == "z2_Target_make_firecracker") {
         ClickFirecrackerScheme(carried);
@@ -330,6 +336,7 @@ void TScreen_32::ClickFirecrackerScheme(const std::string& carried)
         UpdateParticles();
         AddPickableObject("z2_firecracker", kFirecracker, LocGetInventory("Firecracker"), "z2_Particle_smoke", true,
                           false);
+        RefreshObjectWidgets();
     } else if (!carried.empty()) {
         return;
     } else if (!m_bFirecrackerCylinderUsed) {
@@ -376,6 +383,7 @@ void TScreen_32::OnUsableObjectUsed(TUsableObject& object)
         PlaySavedAnimation("z1_u_tweezers");
         AddPickableObject("z1_long_fuse", kLongFuse, LocGetInventory("Long Fuse"), "z1_Particle_long_fuse", true,
                           false);
+        RefreshObjectWidgets();
         UpdateParticles();
     } else if (object.widgetName == "z1_u_funnel") {
         m_bFunnelUsed = true;

@@ -175,6 +175,7 @@ void TScreen_33::ShowZoom(int k, bool open, bool animated)
 
 void TScreen_33::UpdateSceneParticles()
 {
+    HideUntilRegistered({"z1_helmet", "z1_boiling_water", "z2_torch", "z2_halberd", "metal_V_sign"});
     ShowActionSparkle("Particle_click_stone", !m_bStoneClicked);
     ShowActionSparkle("Particle_use_bow", !m_bBowUsed);
     ShowActionSparkle("Particle_zoom_1", m_bBowUsed && !m_bBoilingWaterTaken);
@@ -230,6 +231,7 @@ void TScreen_33::OnSpotClick(hxWidget*, const std::string& name)
     } else if (name == "z1_board2" || name == "z1_board5") {
         TakeBoards(m_bBoard25Clicked, "z1_click_board-2-5", "z1_board2", "z1_board5");
         AddPickableObject("z1_helmet", kHelmet, LocGetInventory("Helmet"), "z1_Particle_helmet", true, false);
+        RefreshObjectWidgets();
     } else if (name == "z1_board3" || name == "z1_board6") {
         TakeBoards(m_bBoard36Clicked, "z1_click_board-3-6", "z1_board3", "z1_board6");
     } else if (name == "z1_Target_use_oil_bottle") {
@@ -308,6 +310,7 @@ void TScreen_33::OnSpotClick(hxWidget*, const std::string& name)
             UpdateParticles();
             AddPickableObject("z2_torch", "inventory_torch", LocGetInventory("Torch"), "z2_Particle_torchlight", true,
                               false);
+            RefreshObjectWidgets();
         }
     } else if (name == "z2_Target_use_boiling_water") {
         if (carried.empty()) {
@@ -323,6 +326,7 @@ void TScreen_33::OnSpotClick(hxWidget*, const std::string& name)
             RemoveTargetObject(name);
             UpdateParticles();
             AddPickableObject("z2_halberd", kHalberd, LocGetInventory("Halberd"), "z2_Particle_halberd", true, false);
+            RefreshObjectWidgets();
         }
     } else if (name == "z2_Target_click") {
         Say(Line("I would not come to the castle through the entrance door \x96 Villain is waiting for me and "
