@@ -54,6 +54,22 @@ void TCastleLocation::HideUntilRegistered(std::initializer_list<const char*> wid
     }
 }
 
+void TCastleLocation::ReleaseCarried()
+{
+    if (GameApp* app = App()) {
+        app->m_cursor.CancelDropCheck();
+        app->m_cursor.AttachWidget(nullptr, 0, true);
+    }
+}
+
+void TCastleLocation::UseTwice(const char* item, bool otherUseDone)
+{
+    if (otherUseDone)
+        ConsumeCarriedItem(item);
+    else
+        ReleaseCarried();
+}
+
 void TCastleLocation::RecordDeveloperLens(bool mapToo, bool bothProfiles)
 {
     GameApp* app = App();

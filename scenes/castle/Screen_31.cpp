@@ -293,10 +293,7 @@ void TScreen_31::OnSpotClick(hxWidget* widget, const std::string& name)
             PlaySound("SE_s31z1_u_scissors");
             *flag = true;
             PlaySavedAnimation("z1_u_scissors" + std::to_string(n));
-            if (GameApp* app = App()) {
-                app->m_cursor.CancelDropCheck();
-                app->m_cursor.AttachWidget(nullptr, 0, true);
-            }
+            ReleaseCarried();
             RemoveTargetObject(name);
             UpdateParticles();
         } else if (carried.empty()) {

@@ -177,19 +177,6 @@ void TScreen_32::UpdateSceneParticles()
 
 // ---- hot spots ----
 
-void TScreen_32::TwoUse(const char* item, bool otherUseDone)
-{
-    if (otherUseDone) {
-        ConsumeCarriedItem(item);
-        return;
-    }
-    // Back to its slot without the drop check's "It doesn't work here...".
-    if (GameApp* app = App()) {
-        app->m_cursor.CancelDropCheck();
-        app->m_cursor.AttachWidget(nullptr, 0, true);
-    }
-}
-
 void TScreen_32::ThrowFirecracker(bool withSound)
 {
     if (withSound)
@@ -268,7 +255,7 @@ void TScreen_32::OnSpotClick(hxWidget*, const std::string& name)
         if (carried == kGunpowder) {
             PlaySavedAnimation("z1_use_gunpowder2");
             m_bZ1Gunpowder2Used = true;
-            TwoUse(kGunpowder, m_bZ2Gunpowder2Used);
+            UseTwice(kGunpowder, m_bZ2Gunpowder2Used);
             RemoveTargetObject(name);
             UpdateParticles();
             AddTargetObject("z1_Target_use_burning_fuse", kCursorUse);
@@ -282,7 +269,7 @@ void TScreen_32::OnSpotClick(hxWidget*, const std::string& name)
             PlaySound("SE_s32z1_boom");
             PlaySavedAnimation("z1_boom");
             m_bZ1BurningFuseUsed = true;
-            TwoUse(kBurningFuse, m_bZ2BurningFuseUsed);
+            UseTwice(kBurningFuse, m_bZ2BurningFuseUsed);
             RemoveTargetObject(name);
             UpdateParticles();
             AddPickableObject("z1_firecracker_cylinder", kCylinder, LocGetInventory("Firecracker Cylinder"),
@@ -319,7 +306,7 @@ void TScreen_32::ClickFirecrackerScheme(const std::string& carried)
     } else if (carried == kGunpowder && m_bFirecrackerCylinderUsed && !m_bZ2Gunpowder2Used) {
         PlaySavedAnimation("x2_gunpowder2");
         m_bZ2Gunpowder2Used = true;
-        TwoUse(kGunpowder, m_bZ1Gunpowder2Used);
+        UseTwice(kGunpowder, m_bZ1Gunpowder2Used);
         UpdateParticles();
     } else if (carried == kRoundPlate && m_bZ2Gunpowder2Used && !m_bRoundPlateUsed) {
         PlaySavedAnimation("x3_round_plate");
@@ -329,7 +316,7 @@ void TScreen_32::ClickFirecrackerScheme(const std::string& carried)
     } else if (carried == kBurningFuse && m_bRoundPlateUsed && !m_bZ2BurningFuseUsed) {
         PlaySavedAnimation("x4_burning_fuse");
         m_bZ2BurningFuseUsed = true;
-        TwoUse(kBurningFuse, m_bZ1BurningFuseUsed);
+        UseTwice(kBurningFuse, m_bZ1BurningFuseUsed);
         RemoveTargetObject("z2_Target_make_firecracker");
         Say(Line("A loud fireckracker is armed and burning. Let's throw it to the dire bat and hope it'll frighten a "
                  "monster."));

@@ -58,8 +58,6 @@ protected:
 
 private:
     void ThrowFirecracker(bool withSound);
-    // A two-use item: the first use sends it back to its slot, the second takes it away.
-    void TwoUse(const char* item, bool otherUseDone);
     void ClickFirecrackerScheme(const std::string& carried);
     void ClickLamp(const std::string& carried);
     bool KeyholeStepInBar() const;

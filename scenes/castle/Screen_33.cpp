@@ -196,16 +196,6 @@ void TScreen_33::UpdateSceneParticles()
 
 // ---- hot spots ----
 
-void TScreen_33::UseBurningTorch(bool otherUseDone)
-{
-    if (otherUseDone) {
-        ConsumeCarriedItem(kBurningTorch);
-    } else if (GameApp* app = App()) {
-        app->m_cursor.CancelDropCheck();
-        app->m_cursor.AttachWidget(nullptr, 0, true);
-    }
-}
-
 void TScreen_33::TakeBoards(bool& flag, const char* animation, const char* first, const char* second)
 {
     flag = true;
@@ -253,7 +243,7 @@ void TScreen_33::OnSpotClick(hxWidget*, const std::string& name)
             m_bZ1TorchlightUsed = true;
             PlaySavedAnimation("z1_use_torchlight");
             PlaySavedAnimation("z1_loop_fire", true);
-            UseBurningTorch(m_bZ3TorchlightUsed);
+            UseTwice(kBurningTorch, m_bZ3TorchlightUsed);
             RemoveTargetObject(name);
             AddTargetObject("z1_Target_use_helmet_with_snow", kCursorUse);
             UpdateParticles();
@@ -352,7 +342,7 @@ void TScreen_33::OnSpotClick(hxWidget*, const std::string& name)
             m_bZ3TorchlightUsed = true;
             PlaySavedAnimation("orlok");
             RemoveTargetObject(name);
-            UseBurningTorch(m_bZ1TorchlightUsed);
+            UseTwice(kBurningTorch, m_bZ1TorchlightUsed);
             UpdateParticles();
         }
     }

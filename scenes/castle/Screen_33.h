@@ -55,8 +55,6 @@ protected:
 
 private:
     bool AllBoardsAway() const { return m_bBoard14Clicked && m_bBoard25Clicked && m_bBoard36Clicked; }
-    // The burning torch serves twice: back to its slot after the first use, away after the second.
-    void UseBurningTorch(bool otherUseDone);
     void ClickSnowdrift(const std::string& name, const std::string& carried);
     void ClickCanvas(const std::string& carried);
     void TakeBoards(bool& flag, const char* animation, const char* first, const char* second);
