@@ -6,6 +6,8 @@
 
 TScreen_35::TScreen_35() : TNotBuiltScene("35", STATE_SCREEN_35, 135)
 {
+    SaveBool("m_bZ1WinPlayed", m_bZ1WinPlayed);
+    SaveBool("m_bTorchlightTaken", m_bTorchlightTaken);
     SaveBool("m_bTrailer2Played", m_bTrailer2Played);
 }
 

@@ -7,4 +7,6 @@ class TScreen_35 : public TNotBuiltScene {
 public:
     TScreen_35();
     bool m_bTrailer2Played = false; // the ending of the main story has been shown
+    bool m_bZ1WinPlayed = false;     // the dial code is solved: the dome is stopped (the well reads it)
+    bool m_bTorchlightTaken = false; // the torch has been picked up (the well's second list waits for it)
 };

@@ -506,6 +506,13 @@ void TChapterScene::CloseZoomWithTail(int k)
         frame->CloseWithParticleTail();
 }
 
+void TChapterScene::CloseZoomAndDropZoom1Target()
+{
+    if (GameApp* app = App(); app && app->m_pZoomFrame)
+        app->m_pZoomFrame->CloseWithParticleTail();
+    RemoveTargetObject("Target_zoom_1");
+}
+
 // ---- sparkles ----
 
 void TChapterScene::UpdateParticles()

@@ -189,6 +189,9 @@ public:
     virtual void OnZoomClose(int k);
     // Closes zoom k through the frame's particle tail (the last thing in it was done).
     void CloseZoomWithTail(int k);
+    // An end callback scenes of several chapters share: the main frame closes through its
+    // particle tail and the first zoom's opener goes (its last work was done).
+    void CloseZoomAndDropZoom1Target();
     bool IsZoomOpen(int k) const;
     // The first open zoom (1..n), 0 when none is open.
     int OpenZoom() const;

@@ -6,7 +6,6 @@
 #include "game/SaveGame.h"
 #include "scenes/common/NotBuiltScene.h"
 #include "scenes/bonus/Screen_40.h"
-#include "scenes/castle/Screen_31.h"
 #include "scenes/castle/Screen_35.h"
 #include "scenes/castle/Screen_36.h"
 #include "scenes/castle/Screen_37.h"
@@ -54,9 +53,11 @@ const std::vector<SceneFlags>& Table()
         {STATE_SCREEN_26, "Screen_26State", 126, {}, [](GameApp&) { return std::vector<bool*>{}; }},
         {STATE_SCREEN_30, "Screen_30State", 130, {"m_bTrailer1Played"},
          [](GameApp& a) { return std::vector<bool*>{&As<TScreen_30>(a, STATE_SCREEN_30)->m_bTrailer1Played}; }},
-        {STATE_SCREEN_31, "Screen_31State", 131, {}, [](GameApp&) { return std::vector<bool*>{}; }},
-        {STATE_SCREEN_35, "Screen_35State", 135, {"m_bTrailer2Played"},
-         [](GameApp& a) { return std::vector<bool*>{&As<TScreen_35>(a, STATE_SCREEN_35)->m_bTrailer2Played}; }},
+        {STATE_SCREEN_35, "Screen_35State", 135, {"m_bZ1WinPlayed", "m_bTorchlightTaken", "m_bTrailer2Played"},
+         [](GameApp& a) {
+             TScreen_35* s = As<TScreen_35>(a, STATE_SCREEN_35);
+             return std::vector<bool*>{&s->m_bZ1WinPlayed, &s->m_bTorchlightTaken, &s->m_bTrailer2Played};
+         }},
         {STATE_SCREEN_36, "Screen_36State", 136, {"m_bTrailer1Played"},
          [](GameApp& a) { return std::vector<bool*>{&As<TScreen_36>(a, STATE_SCREEN_36)->m_bTrailer1Played}; }},
         {STATE_SCREEN_37, "Screen_37State", 137,
