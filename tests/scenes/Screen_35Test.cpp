@@ -306,3 +306,21 @@ TEST_F(RitualHall, DialsOutOfRangeInASaveStartAgain)
 
 } // namespace
 } // namespace gvtest
+namespace gvtest {
+TEST_F(SceneTest, TmpRitualAfterReload)
+{
+    NewGame(1);
+    dynamic_cast<TScreen_35&>(*app->GetScene(STATE_SCREEN_35)).m_bZ1WinPlayed = true;
+    app->GetScene(STATE_SCREEN_35P1)->m_iCurState = 2;
+    SwitchTo(STATE_SCREEN_35P1);
+    Seconds(1);
+    SwitchTo(STATE_SCREEN_35);
+    ASSERT_TRUE(Reload());
+    Seconds(2);
+    auto& s = dynamic_cast<TScreen_35&>(*app->GetScene(STATE_SCREEN_35));
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_35);
+    EXPECT_TRUE(s.m_bTrailer1Played);
+    EXPECT_TRUE(GameAnim::IsPlaying("screen\\screen_35\\35_ritual_broken.xml"));
+    EXPECT_EQ(Prop("s35_ritual_skip", "Visible"), "1");
+}
+}
