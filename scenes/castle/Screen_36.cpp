@@ -195,6 +195,7 @@ void TScreen_36::OnTargetObjectClick(hxWidget* widget)
     } else if (name == "click_d3") {
         OpenHidingPlace(name, "SE_s36z3_click_d", m_bD3Clicked, "");
         AddUsableObject(kTurnwheel, "Target_safe", true, kCursorHand, false, false);
+        UpdateParticles(); // the turnwheel shows in the open drawer
     } else if (name == "click_d4") {
         OpenHidingPlace(name, "SE_s36z3_click_d", m_bD4Clicked, kDrawer4Line);
     } else if (name == "Target_safe") {
