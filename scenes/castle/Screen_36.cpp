@@ -99,9 +99,8 @@ void TScreen_36::Enter()
 {
     EnterCommonSteps();
     AddTargetObject("Target_Back", kCursorBack);
-    for (const char* spot : {"click_d1", "click_d2", "click_d3", "click_d4", "click_curtain", "click_pan",
-                             "click_no_cover", "click_pillow"})
-        AddTargetObject(spot, kCursorUse);
+    for (const THidingPlace& place : kHidingPlaces)
+        AddTargetObject(place.spot, kCursorUse);
     for (int n = 1; n <= kDoorParts; ++n)
         AddTargetObject(PartWidget(n), kCursorHand);
     AddTargetObject("Target_safe", kCursorUse);
@@ -168,15 +167,39 @@ void TScreen_36::UpdateSceneParticles()
 
 // ---- hot spots ----
 
-void TScreen_36::OpenHidingPlace(const std::string& spot, const char* sound, bool& flag, const char* line)
+const TScreen_36::THidingPlace TScreen_36::kHidingPlaces[] = {
+    {"click_d1", "SE_s36z3_click_d", &TScreen_36::m_bD1Clicked, kDrawer1Line, false},
+    {"click_d2", "SE_s36z3_click_d", &TScreen_36::m_bD2Clicked, "", false},
+    {"click_d3", "SE_s36z3_click_d", &TScreen_36::m_bD3Clicked, "", true},
+    {"click_d4", "SE_s36z3_click_d", &TScreen_36::m_bD4Clicked, kDrawer4Line, false},
+    {"click_curtain", "SE_s36_click_curtain", &TScreen_36::m_bCurtainClicked, "", true},
+    {"click_pan", "SE_s36_click_pan", &TScreen_36::m_bPanClicked, "", true},
+    {"click_no_cover", "SE_s36z3_click_d", &TScreen_36::m_bNoCoverClicked, "", true},
+    {"click_pillow", "", &TScreen_36::m_bPillowClicked, "", true},
+};
+
+const TScreen_36::THidingPlace* TScreen_36::FindHidingPlace(const std::string& spot)
 {
-    if (*sound)
-        PlaySound(sound);
-    flag = true;
-    PlaySavedAnimation(spot);
-    if (*line)
-        Say(Line(line));
-    RemoveTargetObject(spot);
+    for (const THidingPlace& place : kHidingPlaces)
+        if (spot == place.spot)
+            return &place;
+    return nullptr;
+}
+
+void TScreen_36::OpenHidingPlace(const THidingPlace& place)
+{
+    if (*place.sound)
+        PlaySound(place.sound);
+    this->*place.flag = true;
+    PlaySavedAnimation(place.spot);
+    if (*place.line)
+        Say(Line(place.line));
+    RemoveTargetObject(place.spot);
+    // Drawer 3 holds the safe's turnwheel, which shows as the drawer opens.
+    if (place.flag == &TScreen_36::m_bD3Clicked)
+        AddUsableObject(kTurnwheel, "Target_safe", true, kCursorHand, false, false);
+    if (place.refresh)
+        UpdateParticles();
 }
 
 void TScreen_36::OnTargetObjectClick(hxWidget* widget)
@@ -188,30 +211,10 @@ void TScreen_36::OnTargetObjectClick(hxWidget* widget)
     static const std::vector<TExit> kExits = {{"Target_Back", STATE_SCREEN_25, "", false, true}};
     if (ClickExits(kExits, name))
         return;
-    if (name == "click_d1") {
-        OpenHidingPlace(name, "SE_s36z3_click_d", m_bD1Clicked, kDrawer1Line);
-    } else if (name == "click_d2") {
-        OpenHidingPlace(name, "SE_s36z3_click_d", m_bD2Clicked, "");
-    } else if (name == "click_d3") {
-        OpenHidingPlace(name, "SE_s36z3_click_d", m_bD3Clicked, "");
-        AddUsableObject(kTurnwheel, "Target_safe", true, kCursorHand, false, false);
-        UpdateParticles(); // the turnwheel shows in the open drawer
-    } else if (name == "click_d4") {
-        OpenHidingPlace(name, "SE_s36z3_click_d", m_bD4Clicked, kDrawer4Line);
+    if (const THidingPlace* place = FindHidingPlace(name)) {
+        OpenHidingPlace(*place);
     } else if (name == "Target_safe") {
         Say(Line(kSafeLine));
-    } else if (name == "click_curtain") {
-        OpenHidingPlace(name, "SE_s36_click_curtain", m_bCurtainClicked, "");
-        UpdateParticles();
-    } else if (name == "click_pan") {
-        OpenHidingPlace(name, "SE_s36_click_pan", m_bPanClicked, "");
-        UpdateParticles();
-    } else if (name == "click_no_cover") {
-        OpenHidingPlace(name, "SE_s36z3_click_d", m_bNoCoverClicked, "");
-        UpdateParticles();
-    } else if (name == "click_pillow") {
-        OpenHidingPlace(name, "", m_bPillowClicked, "");
-        UpdateParticles();
     } else if (name.size() == 2 && name[0] == 'P') {
         const int n = CarriedPartOf("U" + name.substr(1));
         GameApp* app = App();

@@ -50,6 +50,17 @@ protected:
     std::string CityBackgroundFolder() const override { return "screen_25"; }
 
 private:
-    void OpenHidingPlace(const std::string& spot, const char* sound, bool& flag, const char* line);
+    // A place that opens once: its spot (and animation), sound, flag, line and whether the
+    // sparkles and objects refresh after it.
+    struct THidingPlace {
+        const char* spot;
+        const char* sound;
+        bool TScreen_36::*flag;
+        const char* line;
+        bool refresh;
+    };
+    static const THidingPlace kHidingPlaces[8];
+    static const THidingPlace* FindHidingPlace(const std::string& spot);
+    void OpenHidingPlace(const THidingPlace& place);
     void UpdateDoorPattern();
 };

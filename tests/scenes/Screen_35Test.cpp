@@ -203,10 +203,26 @@ TEST_F(RitualHall, AfterThePuzzleTheRitualBreaksOnceAndItsSkipStartsTheFinalCutS
     EXPECT_EQ(MissingData(), "");
 }
 
+TEST_F(RitualHall, ASaveMadeAsTheHallIsEnteredFromTheRingsStillBreaksTheRitual)
+{
+    NewGame(1);
+    S().m_bZ1WinPlayed = true;
+    Rings().m_iCurState = 2;
+    SwitchTo(STATE_SCREEN_35P1);
+    Seconds(1);
+    SwitchTo(STATE_SCREEN_35);
+    ASSERT_TRUE(Reload());
+    Seconds(2);
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_35);
+    EXPECT_TRUE(S().m_bTrailer1Played);
+    EXPECT_TRUE(GameAnim::IsPlaying("screen\\screen_35\\35_ritual_broken.xml"));
+    EXPECT_TRUE(Visible("s35_ritual_skip"));
+}
+
 TEST_F(RitualHall, LeavingDuringTheFinalCutSceneRestartsItWithoutTheRitual)
 {
     BreakTheRitual();
-    Seconds(4); // the ritual runs out and the cut-scene starts
+    Seconds(8.5); // the ritual runs out and the cut-scene starts
     ASSERT_TRUE(S().m_bTrailer2Playing);
     ASSERT_TRUE(Reload());
     Seconds(1.5);
@@ -223,7 +239,7 @@ TEST_F(RitualHall, TheFinalCutScenesEndFinishesTheMainStory)
 {
     BreakTheRitual();
     app->m_bSEFinished = false;
-    Seconds(4);
+    Seconds(8.5); // the ritual runs out
     ASSERT_TRUE(S().m_pTrailer2->IsRunning());
     S().m_pTrailer2->OnSkipClick(nullptr);
     Seconds(3);
@@ -306,21 +322,3 @@ TEST_F(RitualHall, DialsOutOfRangeInASaveStartAgain)
 
 } // namespace
 } // namespace gvtest
-namespace gvtest {
-TEST_F(SceneTest, TmpRitualAfterReload)
-{
-    NewGame(1);
-    dynamic_cast<TScreen_35&>(*app->GetScene(STATE_SCREEN_35)).m_bZ1WinPlayed = true;
-    app->GetScene(STATE_SCREEN_35P1)->m_iCurState = 2;
-    SwitchTo(STATE_SCREEN_35P1);
-    Seconds(1);
-    SwitchTo(STATE_SCREEN_35);
-    ASSERT_TRUE(Reload());
-    Seconds(2);
-    auto& s = dynamic_cast<TScreen_35&>(*app->GetScene(STATE_SCREEN_35));
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_35);
-    EXPECT_TRUE(s.m_bTrailer1Played);
-    EXPECT_TRUE(GameAnim::IsPlaying("screen\\screen_35\\35_ritual_broken.xml"));
-    EXPECT_EQ(Prop("s35_ritual_skip", "Visible"), "1");
-}
-}

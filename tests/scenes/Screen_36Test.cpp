@@ -163,7 +163,9 @@ TEST_F(UpperFloor, HintsOpenTheHidingPlacesThenPointAtThePartsAndTheDoor)
     hints.Clear();
     EXPECT_TRUE(S().MakeHint()) << "the turnwheel and the safe";
     EXPECT_FALSE(HasTarget("click_d3"));
-    S().m_bSafeHandleUsed = true;
+    ASSERT_TRUE(Click("u_safe_handle"));
+    ASSERT_TRUE(Click("Target_safe"));
+    EXPECT_TRUE(S().m_bSafeHandleUsed);
     hints.Clear();
     EXPECT_TRUE(S().MakeHint());
     EXPECT_EQ(hints.first, "P1");
