@@ -21,7 +21,6 @@
 #include "studio/hxAnimation.h"
 #include "studio/hxCallbacks.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -279,14 +278,20 @@ void TScreen_35::UseLens()
     AddJournalTask("task_loc_35_buttons_code");
 }
 
-void TScreen_35::PressRuneButton(const std::string& name)
+int TScreen_35::RuneButtonOf(const std::string& name)
 {
     // The number after the prefix; a name is outside input, so only 1..8 count.
     const size_t prefix = std::char_traits<char>::length(kRuneButtonPrefix);
-    if (name.size() != prefix + 1)
-        return;
-    const int n = std::atoi(name.c_str() + prefix);
-    if (n < 1 || n > kRuneButtons)
+    if (name.size() != prefix + 1 || name.compare(0, prefix, kRuneButtonPrefix) != 0)
+        return 0;
+    const int n = name[prefix] - '0';
+    return n >= 1 && n <= kRuneButtons ? n : 0;
+}
+
+void TScreen_35::PressRuneButton(const std::string& name)
+{
+    const int n = RuneButtonOf(name);
+    if (n == 0)
         return;
     bool& pressed = m_bZ1SPressed[n - 1];
     pressed = !pressed;

@@ -41,6 +41,9 @@ public:
     void CollectScreens(std::vector<int>& visited) override;
     bool IsSecondSightAvailable() override { return m_bZoom1 && !m_bSSZ1Used; }
 
+    // The rune button (1..8) of a hot spot's name ("z1_Target_s1" .. "z1_Target_s8"), 0 for
+    // any other name.
+    static int RuneButtonOf(const std::string& name);
     bool IsRuneCodeEntered() const;
     bool IsPuzzleSolved() const;
     bool DialsAtZero() const { return m_iZ1LeftCode == 0 && m_iZ1RightCode == 0; }

@@ -75,6 +75,13 @@ TEST_F(RitualHall, OnlyButtonsOneThreeSixSevenOpenTheCompartment)
         {{1, 3, 6, 7}, true},     {{7, 6, 3, 1}, true},    {{1, 3, 6, 7, 2}, false}, {{1, 3, 6, 7, 4}, false},
         {{1, 3, 6, 7, 5}, false}, {{8, 1, 3, 6, 7}, false}, {{1, 3, 6}, false},       {{}, false},
     };
+    const struct {
+        const char* name;
+        int button;
+    } names[] = {{"z1_Target_s1", 1}, {"z1_Target_s8", 8}, {"z1_Target_s0", 0}, {"z1_Target_s9", 0},
+                 {"z1_Target_s10", 0}, {"z1_Target_s", 0}, {"x1_Target_s3", 0}, {"z1_Target_use_SS", 0}};
+    for (const auto& n : names)
+        EXPECT_EQ(TScreen_35::RuneButtonOf(n.name), n.button) << n.name;
     for (const auto& c : cases) {
         NewGame(1);
         for (int n : c.pressed)
