@@ -605,7 +605,7 @@ void TChapterScene::UpdateCityBackground()
     const bool standing = !app->IsTrainMoving();
     ui::SetVisible("back_CITY", standing);
     if (standing)
-        ui::SetText("back_CITY", "Image", app->GetCityBackgroundPath(SceneLowerName()));
+        ui::SetText("back_CITY", "Image", app->GetCityBackgroundPath(CityBackgroundFolder()));
 }
 
 // ---- walking on ----

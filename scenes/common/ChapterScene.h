@@ -395,6 +395,9 @@ protected:
     virtual void FinishEnter() {}
     // Sets every hot spot's, sparkle's and decoration's properties from the members.
     virtual void UpdateSceneParticles() {}
+    // The scene folder whose town pictures "back_CITY" shows ("screen_25"): the scene's own
+    // unless its window looks out of another's.
+    virtual std::string CityBackgroundFolder() const { return SceneLowerName(); }
     // The music track chosen on entry (the table's unless the scene decides by its state).
     virtual int MusicTrack() const { return m_info.musicTrack; }
     // Each frame after the shared work.

@@ -892,6 +892,7 @@ private:
                 return true;
             }
             r.player = app.m_pMenu->m_login.GetPlayerName();
+            r.bonusChapter = app.m_pMenu->m_login.IsBonusChapter();
             r.savedAtClock = clockNow;
             r.gameLeft = m_pendingUntil - GetGameTime();
             r.phase = Reload::kToMainMenu;
@@ -910,6 +911,8 @@ private:
                 return true;
             }
             app.m_pMenu->m_login.SetPlayerName(r.player);
+            // The story part decides the save file: a restart in the bonus chapter loads its own.
+            app.m_pMenu->m_login.SetBonusChapter(r.bonusChapter);
             const std::string path = app.m_pMenu->GetSaveFilePath();
             if (!app.LoadGame(path))
                 return Fail("the restarted game refused its save \"" + path + "\"");
@@ -951,6 +954,7 @@ private:
         bool sceneChanged = false;
         size_t commandAtRestart = size_t(-1); // the script's position at the last restart
         std::string player;
+        bool bonusChapter = false;
         double savedAtClock = 0.0;
         double settledAtClock = 0.0;
         double gameLeft = 0.0; // what an until-state had left of its game-time limit

@@ -91,7 +91,7 @@ protected:
     void SaveAndLoadFresh()
     {
         for (const SceneFlags& s : Table())
-            dynamic_cast<TNotBuiltScene*>(app->GetScene(s.state))->SaveState();
+            dynamic_cast<TChapterScene*>(app->GetScene(s.state))->SaveState();
         // The street is built: its coin is read by the story chooser all the same.
         As<TScreen_07>(*app, STATE_SCREEN_07)->SaveState();
         ASSERT_TRUE(Reload());
@@ -125,7 +125,10 @@ TEST_F(LaterChapterScenesTest, EachFlagTravelsUnderItsOwnNameThroughASaveFile)
                 attrs.push_back(a->Name());
             std::vector<std::string> expected = {"version"};
             expected.insert(expected.end(), s.names.begin(), s.names.end());
-            EXPECT_EQ(attrs, expected);
+            // A built scene saves more than what the train and the hub read of it.
+            if (dynamic_cast<TNotBuiltScene*>(app->GetScene(s.state))) {
+                EXPECT_EQ(attrs, expected);
+            }
             EXPECT_STREQ(inner->Attribute("version"), "1");
             EXPECT_NE(inner->FirstChildElement("HiddenObjectGame"), nullptr);
             for (size_t i = 0; i < members.size(); ++i) {
@@ -196,6 +199,8 @@ TEST_F(LaterChapterScenesTest, PendingWorkAndReachableScenesOnlyMarkTheSceneVisi
     for (const SceneFlags& s : Table()) {
         SCOPED_TRACE(s.element);
         THiddenObjectGame* scene = app->GetScene(s.state);
+        if (!dynamic_cast<TNotBuiltScene*>(scene))
+            continue; // a built scene answers for its own work (its own tests)
         std::vector<int> visited = {106};
         EXPECT_FALSE(scene->HasPendingActions(visited));
         EXPECT_EQ(visited, (std::vector<int>{106, s.key}));

@@ -765,13 +765,14 @@ TEST_F(Screen06, CollectingReachesTheGalleryTheStoppedCarOneWayOnAndTheCorridor)
         std::vector<int> collected;
     };
     const Case cases[] = {
-        // The route map hands the list back to the hub, adding no key of its own.
-        {"start", 0, false, false, {106, 137, 102}},
+        // The route map hands the list back to the hub, adding no key of its own; the gallery
+        // (137) is walked but never listed, so the chapter map never shows it.
+        {"start", 0, false, false, {106, 102}},
         // The street goes on to the theatre square, which reaches the mansion (109).
-        {"first city, side door open", 1, true, false, {106, 137, 114, 107, 108, 109, 102}},
-        {"lodge", 3, false, false, {106, 137, 115, 102}},
-        {"chapter 10", 10, true, false, {106, 137, 114, 102}},
-        {"before the villain cut-scene", 1, false, true, {106, 137, 107}},
+        {"first city, side door open", 1, true, false, {106, 114, 107, 108, 109, 102}},
+        {"lodge", 3, false, false, {106, 115, 102}},
+        {"chapter 10", 10, true, false, {106, 114, 102}},
+        {"before the villain cut-scene", 1, false, true, {106, 107}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
