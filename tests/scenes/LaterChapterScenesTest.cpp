@@ -96,7 +96,7 @@ protected:
     void SaveAndLoadFresh()
     {
         for (const SceneFlags& s : Table())
-            dynamic_cast<TNotBuiltScene*>(app->GetScene(s.state))->SaveState();
+            dynamic_cast<TChapterScene*>(app->GetScene(s.state))->SaveState();
         // The street is built: its coin is read by the story chooser all the same.
         As<TScreen_07>(*app, STATE_SCREEN_07)->SaveState();
         ASSERT_TRUE(Reload());
