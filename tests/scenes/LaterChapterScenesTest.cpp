@@ -14,7 +14,6 @@
 #include "scenes/clocktower/Screen_21.h"
 #include "scenes/firstcity/Screen_07.h"
 #include "scenes/firstcity/Screen_12.h"
-#include "scenes/lodge/Screen_15.h"
 #include "scenes/lodge/Screen_18.h"
 #include "scenes/salon/Screen_25.h"
 #include "scenes/salon/Screen_26.h"
@@ -46,7 +45,6 @@ const std::vector<SceneFlags>& Table()
              TScreen_12* s = As<TScreen_12>(a, STATE_SCREEN_12);
              return std::vector<bool*>{&s->m_bMarysMedallionUsed, &s->m_bTrailer1Shown};
          }},
-        {STATE_SCREEN_15, "Screen_15State", 115, {}, [](GameApp&) { return std::vector<bool*>{}; }},
         {STATE_SCREEN_18, "Screen_18State", 118, {"m_bTrailer1Played"},
          [](GameApp& a) { return std::vector<bool*>{&As<TScreen_18>(a, STATE_SCREEN_18)->m_bTrailer1Played}; }},
         {STATE_SCREEN_20, "Screen_20State", 120, {}, [](GameApp&) { return std::vector<bool*>{}; }},
@@ -96,7 +94,7 @@ protected:
     void SaveAndLoadFresh()
     {
         for (const SceneFlags& s : Table())
-            dynamic_cast<TChapterScene*>(app->GetScene(s.state))->SaveState();
+            dynamic_cast<TNotBuiltScene*>(app->GetScene(s.state))->SaveState();
         // The street is built: its coin is read by the story chooser all the same.
         As<TScreen_07>(*app, STATE_SCREEN_07)->SaveState();
         ASSERT_TRUE(Reload());
