@@ -4,6 +4,7 @@
 #include "game/GameAnim.h"
 #include "scenes/common/NotBuiltScene.h"
 #include "scenes/lodge/Screen_15.h"
+#include "scenes/lodge/Screen_17.h"
 #include "tests/scenes/SceneTest.h"
 
 #include <algorithm>
@@ -18,11 +19,7 @@ public:
     UpperFloorStandIn() : TNotBuiltScene("19", STATE_SCREEN_19, 119) { SaveBool("m_bScissorsUsed", m_bScissorsUsed); }
     bool m_bScissorsUsed = false;
 };
-class CellarStandIn : public TNotBuiltScene {
-public:
-    CellarStandIn() : TNotBuiltScene("17", STATE_SCREEN_17, 117) { SaveBool("m_bScissorsUsed", m_bScissorsUsed); }
-    bool m_bScissorsUsed = false;
-};
+
 
 class LodgeStreet : public SceneTest {
 protected:
@@ -33,8 +30,6 @@ protected:
         for (TSceneEntry& e : catalogue)
             if (e.state == STATE_SCREEN_19)
                 e.create = [] { return static_cast<THiddenObjectGame*>(new UpperFloorStandIn()); };
-            else if (e.state == STATE_SCREEN_17)
-                e.create = [] { return static_cast<THiddenObjectGame*>(new CellarStandIn()); };
         SetSceneCatalogue(catalogue);
     }
 
@@ -217,7 +212,7 @@ TEST_F(LodgeStreet, TheScissorsLeaveOnlyAtTheLastOfTheirThreeUses)
     for (const int last : {STATE_SCREEN_15, STATE_SCREEN_17, STATE_SCREEN_19}) {
         SCOPED_TRACE(last);
         Enter();
-        auto& s17 = Scene<CellarStandIn>(STATE_SCREEN_17);
+        auto& s17 = Scene<TScreen_17>(STATE_SCREEN_17);
         auto& s19 = Scene<UpperFloorStandIn>(STATE_SCREEN_19);
         s17.m_bScissorsUsed = last != STATE_SCREEN_17;
         s19.m_bScissorsUsed = last != STATE_SCREEN_19;
