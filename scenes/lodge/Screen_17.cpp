@@ -525,7 +525,7 @@ void TScreen_17::UpdateSceneParticles()
     ShowActionSparkle("Particle_Screen_17_p1", m_bScissorsUsed && tileState < 3);
     for (const TNiche& n : kNiches) {
         std::string sparkle = n.spot;
-        sparkle.replace(0, 9, "z3_Particle_"); // "z3_Target_use_..." -> "z3_Particle_use_..."
+        sparkle.replace(0, 10, "z3_Particle_"); // "z3_Target_use_..." -> "z3_Particle_use_..."
         ShowActionSparkle(sparkle, m_bZoom3 && !(this->*n.placed));
     }
     if (!m_bSwordReleased)

@@ -10,6 +10,7 @@
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
 #include "studio/hxManager.h"
+#include "studio/hxWidget.h"
 
 #include <tinyxml.h>
 
@@ -41,6 +42,13 @@ constexpr const char* kSolution[TTileBoard::kSize] = {
     "0000000000000000", "0000200210000001", "0010010012210200", "2002200110000002",
     "0010010002000100", "1102200000000000", "0220012001101212", "1000210021021000",
     "0010010001000220", "0002200120011001", "0010010001000200", "2002200220020002"};
+
+// A cell's widget, or null: a cell without a widget has no tile, so its absence is no fault.
+hxWidget* CellWidgetIfAny(int r, int c)
+{
+    hxManager* m = hxManager::Get();
+    return m ? m->FindWidgetIfAny(TScreen_17P1::CellWidget(r, c)) : nullptr;
+}
 
 } // namespace
 
@@ -196,7 +204,7 @@ void TScreen_17P1::ReadTileKinds()
 {
     for (int r = 0; r < TTileBoard::kSize; ++r) {
         for (int c = 0; c < TTileBoard::kSize; ++c) {
-            hxWidget* w = ui::Find(CellWidget(r, c));
+            hxWidget* w = CellWidgetIfAny(r, c);
             std::string image;
             if (w)
                 w->GetPropertyTextByName("Image", image);
@@ -232,10 +240,11 @@ void TScreen_17P1::UpdateScene()
 {
     if (m_iCurState != 1)
         return;
-    if (!m_lastHighlighted.empty() && ui::Find(m_lastHighlighted))
+    hxManager* m = hxManager::Get();
+    if (!m_lastHighlighted.empty() && m && m->FindWidgetIfAny(m_lastHighlighted))
         SetWidgetProperty(m_lastHighlighted, "Color", "0xFFFFFFFF");
     int r = 0, c = 0;
-    if (TTileBoard::CellFromPoint(GetMouseX(), GetMouseY(), r, c) && ui::Find(CellWidget(r, c))) {
+    if (TTileBoard::CellFromPoint(GetMouseX(), GetMouseY(), r, c) && CellWidgetIfAny(r, c)) {
         m_lastHighlighted = CellWidget(r, c);
         SetWidgetProperty(m_lastHighlighted, "Color", "0xFFFF0000");
     }
@@ -246,8 +255,8 @@ void TScreen_17P1::UpdateSceneParticles()
     ShowActionSparkle("Particle_use_pattern_chains", !m_bPatternChainsUsed);
     for (int r = 0; r < TTileBoard::kSize; ++r)
         for (int c = 0; c < TTileBoard::kSize; ++c)
-            if (const std::string cell = CellWidget(r, c); ui::Find(cell))
-                SetWidgetProperty(cell, "TileAnimFrameIndex", std::to_string(m_board.Code(r, c)));
+            if (hxWidget* cell = CellWidgetIfAny(r, c))
+                cell->SetPropertyTextByName("TileAnimFrameIndex", std::to_string(m_board.Code(r, c)), 0);
 }
 
 // ---- hot spots ----
