@@ -166,6 +166,8 @@ TEST_F(RotatingTiles, TheSkipSetsTheSolutionAndTheStatuetteLeadsBackToTheCellar)
     EXPECT_EQ(saved.substr(240, 16), "2002200220020002");
     ASSERT_TRUE(Click("bird_statuette"));
     EXPECT_EQ(S().m_iCurState, 3);
+    ASSERT_TRUE(Reload()); // a save made before the return still leads back
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_17P1);
     Seconds(1.5);
     EXPECT_EQ(app->m_iState, STATE_SCREEN_17P1);
     Seconds(1.5);
