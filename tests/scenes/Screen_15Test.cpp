@@ -5,6 +5,8 @@
 #include "scenes/common/NotBuiltScene.h"
 #include "scenes/lodge/Screen_15.h"
 #include "scenes/lodge/Screen_17.h"
+#include "scenes/opening/Screen_06.h"
+#include "scenes/opening/Screen_13.h"
 #include "tests/scenes/SceneTest.h"
 
 #include <algorithm>
@@ -314,6 +316,23 @@ TEST_F(LodgeStreet, ASavedPartNumberOutsideTheKnockerStartsNoDrag)
     EXPECT_EQ(S().DraggedPart(), 4);
     S().m_bZ4PartDone[4] = true;
     EXPECT_EQ(S().DraggedPart(), 0);
+}
+
+TEST_F(LodgeStreet, OnlyTheTesterEntersWithTheOpeningChapterDone)
+{
+    app->SetDeveloperNames({"Tess"}, {});
+    for (const char* player : {"Player", "Tess"}) {
+        SCOPED_TRACE(player);
+        const bool tester = std::string(player) == "Tess";
+        NewGame(1, player);
+        SwitchTo(STATE_SCREEN_15);
+        Seconds(1);
+        EXPECT_EQ(app->GetScene(STATE_SCREEN_06P1)->m_iCurState, tester ? 4 : 0);
+        EXPECT_EQ(Scene<TScreen_06>(STATE_SCREEN_06).m_bTrailer3Shown, tester);
+        EXPECT_EQ(Scene<TScreen_13>(STATE_SCREEN_13).m_bTrainGoPlayed, tester);
+        EXPECT_EQ(app->m_inventory.HasItem("inventory_rune_mould"), tester);
+        EXPECT_EQ(app->m_bSSPresent, tester);
+    }
 }
 
 TEST_F(LodgeStreet, TheRecordKeepsTheMembersInOrder)
