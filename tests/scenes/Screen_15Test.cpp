@@ -318,6 +318,74 @@ TEST_F(LodgeStreet, ASavedPartNumberOutsideTheKnockerStartsNoDrag)
     EXPECT_EQ(S().DraggedPart(), 0);
 }
 
+// Every chain of the street done, as far as the hint and the pending question look.
+void AllDone(TScreen_15& s)
+{
+    for (bool* b : {&s.m_bIronRingTaken, &s.m_bZ4SSUsed, &s.m_bRuneMouldUsed, &s.m_bPatternChainsTaken,
+                    &s.m_bScissorsUsed, &s.m_bLiquidNitrogenUsed, &s.m_bOpenDoorClicked, &s.m_bNooseTaken,
+                    &s.m_bZ1LatticeOnceClicked, &s.m_bHookUsed, &s.m_bNooseUsed, &s.m_bHandleTaken,
+                    &s.m_bWoodenHandleUsed, &s.m_bWoodenHandleClicked, &s.m_bIronRingUsed, &s.m_bIronRingClicked,
+                    &s.m_bStatueGoPlayed, &s.m_bStatueGoStarted, &s.m_bZ3ClickPlayed})
+        *b = true;
+    for (int i = 0; i < 3; ++i)
+        s.m_bLeafRemoved[i] = true;
+    for (int n = TScreen_15::kFirstPart; n <= TScreen_15::kLastPart; ++n)
+        s.m_bZ4PartDone[n] = true;
+}
+
+TEST_F(LodgeStreet, HintsAnswerTrueInAZoomAndFalseFromTheStreet)
+{
+    struct Row {
+        const char* what;
+        void (*set)(TScreen_15&);
+        bool answer;
+        const char* first;
+        const char* second;
+        int x;
+    };
+    const Row rows[] = {
+        {"nothing done", [](TScreen_15&) {}, false, "Target_zoom_1", "", -1},
+        {"the drain open", [](TScreen_15& s) { s.m_bZoom1 = true; }, true, "z1_lattice", "", -1},
+        {"the drain done", [](TScreen_15& s) { AllDone(s), s.m_bZoom1 = true; }, false, "", "", 112},
+        {"the lodge door before the lens", [](TScreen_15& s) { AllDone(s), s.m_bZ4SSUsed = false, s.m_bZoom4 = true; },
+         true, "z4_Target_SS", TScreen_15::kLensWidget, -1},
+        {"two parts placed",
+         [](TScreen_15& s) {
+             AllDone(s);
+             s.m_bZ4PartDone[4] = s.m_bZ4PartDone[6] = false;
+             s.m_bZoom4 = true;
+         },
+         true, "z4_part4", "z4_Target_part4", -1},
+        {"a part left, from the street",
+         [](TScreen_15& s) { AllDone(s), s.m_bZ4PartDone[7] = false; }, false, "Target_zoom_4", "", -1},
+        {"the statue with the ring still there", [](TScreen_15& s) { s.m_bZoom3 = true; }, false, "", "", -1},
+        {"the chapel has work", [](TScreen_15& s) { AllDone(s); }, false, "Target_Screen_16", "", -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        NewGame();
+        HintRecorder hints;
+        S().SetHintManager(&hints);
+        r.set(S());
+        EXPECT_EQ(S().MakeHint(), r.answer);
+        EXPECT_EQ(hints.first, r.first);
+        EXPECT_EQ(hints.second, r.second);
+        EXPECT_EQ(hints.x, r.x);
+    }
+    // With every chain done and no scene behind the doors asking for more, nothing is pending.
+    NewGame();
+    AllDone(S());
+    S().m_bWoodenHandleClicked = S().m_bOpenDoorClicked = S().m_bIronRingClicked = false;
+    S().m_bWoodenHandleUsed = S().m_bLiquidNitrogenUsed = S().m_bIronRingUsed = false; // and nothing held
+    std::vector<int> visited;
+    EXPECT_FALSE(S().HasPendingActions(visited));
+    EXPECT_EQ(visited, std::vector<int>{115});
+    std::vector<int> reachable;
+    S().CollectScreens(reachable);
+    EXPECT_EQ(reachable.front(), 115);
+    EXPECT_NE(std::find(reachable.begin(), reachable.end(), 106), reachable.end()); // the hub, always
+}
+
 TEST_F(LodgeStreet, OnlyTheTesterEntersWithTheOpeningChapterDone)
 {
     app->SetDeveloperNames({"Tess"}, {});

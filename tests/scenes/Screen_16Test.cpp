@@ -147,6 +147,49 @@ TEST_F(Chapel, TheScraperTakesTheWaxIntoTheInventory)
     EXPECT_TRUE(app->m_inventory.HasItem("inventory_wax"));
 }
 
+TEST_F(Chapel, HintsFollowTheThreeStrands)
+{
+    struct Row {
+        const char* what;
+        void (*set)(TScreen_16&);
+        const char* item;
+        bool answer;
+        const char* first;
+        int x;
+    };
+    const Row rows[] = {
+        {"the curtain closed", [](TScreen_16& s) { s.m_bTastyFoodTaken = true; }, "", true, "Target_zoom_1", -1},
+        {"the scraper held", [](TScreen_16& s) { s.m_bTastyFoodTaken = true; }, "inventory_scraper", true,
+         "Target_use_scraper", -1},
+        {"the book niche from the nave",
+         [](TScreen_16& s) { s.m_bTastyFoodTaken = s.m_bOpenShtorkClicked = true; }, "", false, "Target_zoom_1", -1},
+        {"the candlestick held in zoom 1",
+         [](TScreen_16& s) { s.m_bTastyFoodTaken = s.m_bOpenShtorkClicked = s.m_bStoneBookTaken = s.m_bZoom1 = true; },
+         "inventory_monk_candlestick", true, "z1_Target_use_monk_candlestick", -1},
+        {"zoom 1 done",
+         [](TScreen_16& s) {
+             s.m_bTastyFoodTaken = s.m_bOpenShtorkClicked = s.m_bStoneBookTaken = s.m_bZoom1 = true;
+             s.m_bMonkCandlestickUsed = s.m_bXKeyTaken = true;
+         },
+         "", false, "", 112},
+        {"the spear before the sword",
+         [](TScreen_16& s) { s.m_bTastyFoodTaken = s.m_bZoom2 = true; }, "inventory_spear", true,
+         "z2_Target_use_spear", -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        NewGame();
+        HintRecorder hints;
+        S().SetHintManager(&hints);
+        if (*r.item)
+            GiveItem(r.item, r.item);
+        r.set(S());
+        EXPECT_EQ(S().MakeHint(), r.answer);
+        EXPECT_EQ(hints.first, r.first);
+        EXPECT_EQ(hints.x, r.x);
+    }
+}
+
 TEST_F(Chapel, TheRecordKeepsTheMembersInOrder)
 {
     Enter();

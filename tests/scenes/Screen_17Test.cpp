@@ -242,6 +242,62 @@ TEST_F(Cellar, TheScissorsLeaveAtTheirLastUseHere)
     EXPECT_NE(Line(), "It doesn't work here...");
 }
 
+TEST_F(Cellar, HintsFollowTheRoomAndTheOpenZoom)
+{
+    struct Row {
+        const char* what;
+        void (*set)(TScreen_17&);
+        const char* item;
+        bool answer;
+        const char* first;
+        const char* second;
+    };
+    const Row rows[] = {
+        {"the scissors held", [](TScreen_17&) {}, "inventory_scissors", true, "Target_use_scissors", ""},
+        {"the second nail",
+         [](TScreen_17& s) {
+             s.m_bZoom2 = s.m_bToolboxClicked = s.m_bClothClicked = true;
+             s.m_bNailDrawerUsed[0] = true;
+         },
+         "", true, "z2_click_naildrawer", "z2_Target_use_naildrawer2"},
+        {"the buttons with the task known",
+         [](TScreen_17& s) {
+             s.m_bZoom3 = s.m_bTapValveTaken = true;
+             TChapterScene::AddJournalTask(TScreen_17::kStoneboxTask);
+         },
+         "", true, "", ""},
+        {"the lens not used below", [](TScreen_17& s) { s.m_bZoom3 = s.m_bTapValveTaken = true; }, "", true,
+         "GAMEMENU_L_SS_button", ""},
+        {"a statuette held below",
+         [](TScreen_17& s) { s.m_bZoom3 = s.m_bTapValveTaken = s.m_bSSUsed = s.m_bSalamanderStatuetteUsed = true; },
+         "inventory_bird_statuette", true, "z3_Target_use_bird_statuette", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        NewGame();
+        HintRecorder hints;
+        S().SetHintManager(&hints);
+        if (*r.item)
+            GiveItem(r.item, r.item);
+        r.set(S());
+        EXPECT_EQ(S().MakeHint(), r.answer);
+        EXPECT_EQ(hints.first, r.first);
+        EXPECT_EQ(hints.second, r.second);
+    }
+    EXPECT_EQ(app->m_hintWindow.Text(), "I need to press buttons in right way.");
+
+    // Before the rope is cut nothing in the room waits for the player but the tool box.
+    NewGame();
+    TScreen_17& s = S();
+    s.m_bToolboxClicked = s.m_bClothClicked = s.m_bNailDrawerUsed[0] = s.m_bNailDrawerUsed[1] = true;
+    s.m_bBoxCoverClicked = s.m_bSpearTaken = true;
+    std::vector<int> visited;
+    EXPECT_FALSE(s.HasPendingActions(visited));
+    GiveItem("inventory_scissors", "Scissors");
+    visited.clear();
+    EXPECT_TRUE(s.HasPendingActions(visited));
+}
+
 TEST_F(Cellar, TheRecordKeepsTheMembersInOrder)
 {
     Enter();
