@@ -391,11 +391,7 @@ void TScreen_15::OnTargetObjectClick(hxWidget* widget)
             PlaySceneAnimation("zoom_3\\z3_click.xml", nullptr, false);
             m_bZ3ClickPlayed = true;
         } else if (carried == kRuneMould) {
-            PlaySound("SE_s15z3_insert");
-            m_bRuneMouldUsed = true;
-            PlaySavedAnimation("use_rune_mould");
-            ConsumeCarriedItem(kRuneMould);
-            RemoveTargetObject(name);
+            UseCarried(kRuneMould, "SE_s15z3_insert", m_bRuneMouldUsed, "use_rune_mould", name);
             AddPickableObject("z3_pattern_chains", "inventory_pattern_chains", LocGetInventory("Pattern Chains"),
                               "z3_Particle_pattern_chains", true, false);
         }
@@ -415,11 +411,7 @@ void TScreen_15::OnTargetObjectClick(hxWidget* widget)
             PlaySceneAnimation("zoom_5\\z5_click_door.xml", nullptr, false);
             PlaySound("SE_s15z5_clicknitrogen");
         } else if (carried == kLiquidNitrogen) {
-            m_bLiquidNitrogenUsed = true;
-            PlaySavedAnimation("use_liquid_nitrogen");
-            ConsumeCarriedItem(kLiquidNitrogen);
-            RemoveTargetObject(name);
-            PlaySound("SE_s15z5_acid");
+            UseCarried(kLiquidNitrogen, "SE_s15z5_acid", m_bLiquidNitrogenUsed, "use_liquid_nitrogen", name);
             AddTargetObject("z5_Target_open_door", kCursorHand);
         }
     } else if (name == "z5_Target_open_door") {
@@ -436,11 +428,7 @@ void TScreen_15::OnTargetObjectClick(hxWidget* widget)
         if (carried.empty()) {
             Say(LOC_GET_STRING("Too deep could not reach it. I don\x92t want to touch this water with  bare hands. Wonder how could I catch it?"));
         } else if (carried == kNoose) {
-            m_bNooseUsed = true;
-            PlaySavedAnimation("z1_use_noose");
-            ConsumeCarriedItem(kNoose);
-            RemoveTargetObject(name);
-            PlaySound("SE_s15z1_noose");
+            UseCarried(kNoose, "SE_s15z1_noose", m_bNooseUsed, "z1_use_noose", name);
             AddTargetObject("z1_Target_wooden_handle", kCursorHand);
         }
     } else if (name == "z1_Target_wooden_handle") {
@@ -513,11 +501,7 @@ void TScreen_15::ClickLattice(const std::string& carried)
         PlaySceneAnimation("zoom_1\\z1_click_lattice.xml", nullptr, false);
         PlaySound("SE_s15z1_click");
     } else if (carried == kHook) {
-        m_bHookUsed = true;
-        PlaySavedAnimation("z1_use_hook");
-        ConsumeCarriedItem(kHook);
-        RemoveTargetObject("z1_lattice");
-        PlaySound("SE_s15z1_hook");
+        UseCarried(kHook, "SE_s15z1_hook", m_bHookUsed, "z1_use_hook", "z1_lattice");
         AddTargetObject("z1_Target_use_noose", kCursorUse);
     }
 }
@@ -538,12 +522,8 @@ void TScreen_15::ClickChurchDoor(const std::string& carried)
         RemoveTargetObject("Target_zoom_2");
         AddTargetObject("Target_Screen_16", kCursorForward);
     } else if (carried == kWoodenHandle) {
-        PlaySound("SE_s15z2_inserthandle");
-        m_bWoodenHandleUsed = true;
-        PlaySavedAnimation("z2_use_wooden_handle");
-        ConsumeCarriedItem(kWoodenHandle);
-        RemoveTargetObject(spot);
-        AddTargetObject(spot, kCursorHand);
+        UseCarried(kWoodenHandle, "SE_s15z2_inserthandle", m_bWoodenHandleUsed, "z2_use_wooden_handle", spot);
+        AddTargetObject(spot, kCursorHand); // now the door's handle
     }
 }
 
@@ -562,13 +542,19 @@ void TScreen_15::ClickKnocker(const std::string& carried)
         CloseZoomWithTail(4);
         RemoveTargetObject("Target_zoom_4");
     } else if (carried == kIronRing) {
-        PlaySound("SE_s15z4_insert");
-        m_bIronRingUsed = true;
-        PlaySavedAnimation("z4_use_iron_ring");
-        ConsumeCarriedItem(kIronRing);
-        RemoveTargetObject(spot);
-        AddTargetObject(spot, kCursorHand);
+        UseCarried(kIronRing, "SE_s15z4_insert", m_bIronRingUsed, "z4_use_iron_ring", spot);
+        AddTargetObject(spot, kCursorHand); // now the knocker
     }
+}
+
+void TScreen_15::UseCarried(const char* item, const char* sound, bool& flag, const char* animation,
+                            const std::string& spot)
+{
+    PlaySound(sound);
+    flag = true;
+    PlaySavedAnimation(animation);
+    ConsumeCarriedItem(item);
+    RemoveTargetObject(spot);
 }
 
 void TScreen_15::ScissorsUsed()
