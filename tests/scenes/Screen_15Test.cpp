@@ -386,6 +386,38 @@ TEST_F(LodgeStreet, HintsAnswerTrueInAZoomAndFalseFromTheStreet)
     EXPECT_NE(std::find(reachable.begin(), reachable.end(), 106), reachable.end()); // the hub, always
 }
 
+TEST_F(LodgeStreet, TheHubsLodgeDoorLeadsHereAndTheWayBackToTheHub)
+{
+    NewGame();
+    app->GetScene(STATE_SCREEN_06P1)->m_iCurState = 4; // the lodge's chapter
+    TScreen_06& hub = Scene<TScreen_06>(STATE_SCREEN_06);
+    hub.m_iCurState = 2;
+    hub.m_bTrailer2Shown = hub.m_bTrailer3Shown = true;
+    SwitchTo(STATE_SCREEN_06);
+    Seconds(3);
+    ASSERT_TRUE(Click("Target_Screen_15"));
+    Seconds(1.5);
+    ASSERT_EQ(app->m_iState, STATE_SCREEN_15);
+    Seconds(1);
+    ASSERT_TRUE(Click("Target_Back"));
+    Seconds(1.5);
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_06);
+    EXPECT_EQ(MissingData(), "");
+}
+
+TEST_F(LodgeStreet, SparklesShowOnlyAtTheEasiestLevel)
+{
+    for (int difficulty : {1, 2, 3}) {
+        SCOPED_TRACE(difficulty);
+        Enter(difficulty);
+        OpenZoom(1);
+        for (const char* sparkle : {"Particle_zoom_1", "Particle_zoom_2", "Particle_zoom_3", "Particle_zoom_5",
+                                    "z1_Particle_use_hook", "z1_Particle_use_noose"})
+            EXPECT_EQ(Visible(sparkle), difficulty == 1) << sparkle;
+        EXPECT_FALSE(Visible("Particle_zoom_4")); // the statue has not moved
+    }
+}
+
 TEST_F(LodgeStreet, OnlyTheTesterEntersWithTheOpeningChapterDone)
 {
     app->SetDeveloperNames({"Tess"}, {});
