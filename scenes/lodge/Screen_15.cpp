@@ -456,10 +456,13 @@ void TScreen_15::ClickLensSpot()
     m_bZ4SSUsed = true;
     PlaySound("SE_s15z4_usess");
     DropLens();
+    // The spot stays after the lens: a second look must not bring placed parts back to life.
     for (int n = kFirstPart; n <= kLastPart; ++n)
-        AddTargetObject(PlaceWidget(n), kCursorUse);
+        if (!m_bZ4PartDone[n])
+            AddTargetObject(PlaceWidget(n), kCursorUse);
     for (int n = kFirstPart; n <= kLastPart; ++n)
-        AddTargetObject(PartWidget(n), kCursorHand);
+        if (!m_bZ4PartDone[n])
+            AddTargetObject(PartWidget(n), kCursorHand);
     PlaySound("SE_x0_mystichit");
     SelectMusicTrack(9);
     PlaySceneAnimation("zoom_4\\use_SS.xml", MakeFunctor([this](hxCallbackArgs*) { OnUseSSEnd(); }), false);

@@ -260,6 +260,13 @@ TEST_F(LodgeStreet, AKnockerPartFollowsTheClampedMouseAndSnapsWithinTenPixels)
     EXPECT_FLOAT_EQ(S().m_vZ4PartX[2], placedX);
     Release();
     EXPECT_EQ(S().m_iSelPart, 0);
+    // A second look through the lens leaves the placed part placed.
+    Carry(TScreen_15::kLensWidget);
+    ASSERT_TRUE(Click("z4_Target_SS"));
+    EXPECT_FALSE(HasTarget("z4_part2"));
+    EXPECT_FALSE(HasTarget("z4_Target_part2"));
+    EXPECT_TRUE(HasTarget("z4_part3"));
+    Seconds(1.2);
 
     // A part let go between places comes back from the save at whole pixels.
     Press("z4_part3");
