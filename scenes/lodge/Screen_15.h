@@ -6,4 +6,5 @@
 class TScreen_15 : public TNotBuiltScene {
 public:
     TScreen_15();
+    bool m_bScissorsUsed = false; // the scissors were used here (scenes 17 and 19 read it)
 };

@@ -1,9 +1,12 @@
-// TScreen_17, location of state STATE_SCREEN_17: not built yet.
+// TScreen_17, location of state STATE_SCREEN_17: not built yet; what the upper floor reads of it.
+#include "scenes/lodge/Screen_17.h"
+
 #include "game/GameStates.h"
 #include "scenes/Scenes.h"
-#include "scenes/common/NotBuiltScene.h"
+
+TScreen_17::TScreen_17() : TNotBuiltScene("17", STATE_SCREEN_17, 117) {}
 
 THiddenObjectGame* NewScreen_17()
 {
-    return new TNotBuiltScene("17", STATE_SCREEN_17, 117);
+    return new TScreen_17();
 }
