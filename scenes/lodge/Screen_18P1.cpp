@@ -215,6 +215,7 @@ void TScreen_18P1::SolvePuzzle()
     AddPickableObject(kStone, "inventory_philosophers'_stone", LocGetInventory("Philosophers Stone"), "", true, false);
     m_iCurState = 2;
     FinishPuzzle(false);
+    RefreshPlates(); // the stone's widget shows
 }
 
 void TScreen_18P1::OnSkip()
