@@ -89,3 +89,13 @@ void HideItemsNotLaidOut(TChapterScene& scene, std::initializer_list<TZoomItem> 
             TChapterScene::SetWidgetVisible(item.sparkle, false);
     }
 }
+
+bool UseOpening(TChapterScene& scene, const TUseSpot& row, const std::string& clicked, const char* next)
+{
+    if (clicked != row.spot || scene.CarriedItem() != row.item)
+        return false;
+    scene.UseSpot(row, clicked);
+    if (next)
+        scene.AddTargetObject(next, TChapterScene::kCursorUse);
+    return true;
+}

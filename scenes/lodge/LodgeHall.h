@@ -49,3 +49,8 @@ struct TZoomItem {
     const char* sparkle;
 };
 void HideItemsNotLaidOut(TChapterScene& scene, std::initializer_list<TZoomItem> items);
+
+// A use spot's row when its item is carried (sound, flag, animation, the item taken, the spot
+// removed as the row says, the sparkles refreshed), then the next spot it opens (null none);
+// false, doing nothing, for another spot or another item.
+bool UseOpening(TChapterScene& scene, const TUseSpot& row, const std::string& clicked, const char* next);

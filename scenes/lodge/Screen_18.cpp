@@ -490,14 +490,11 @@ void TScreen_18::OnTargetObjectClick(hxWidget* widget)
     } else if (name == "z1_Target_use_emerald") {
         if (carried.empty()) {
             Say(LOC_GET_STRING("Hmm seems like one of the gems is missing..."));
-        } else if (carried == kEmerald) {
-            m_bEmeraldUsed = true;
-            PlaySavedAnimation("use_emerald");
-            ConsumeCarriedItem(kEmerald);
-            RemoveTargetObject(name);
-            UpdateParticles();
+        } else if (UseOpening(*this,
+                              {"z1_Target_use_emerald", kEmerald, "SE_s18z1_insert25", "use_emerald",
+                               &m_bEmeraldUsed},
+                              name, nullptr)) {
             StartEmeraldPuzzle();
-            PlaySound("SE_s18z1_insert25");
         }
     } else if (name.find("z1_s") != std::string::npos) {
         ClickGem(NumberAfter(name, 4, kGems));
@@ -512,12 +509,11 @@ void TScreen_18::OnTargetObjectClick(hxWidget* widget)
             RemoveTargetObject(name);
             PlaySound("SE_s18z1_key");
             UpdateParticles();
-        } else if (carried == kXKey) {
-            m_bXKeyUsed = true;
-            PlaySavedAnimation("use_X_key");
-            ConsumeCarriedItem(kXKey);
-            UpdateParticles();
-            PlaySound("SE_s18z1_insert25");
+        } else {
+            // The spot stays for the turn of the key.
+            UseOpening(*this,
+                       {"z1_Target_use_X_key", kXKey, "SE_s18z1_insert25", "use_X_key", &m_bXKeyUsed, "", "", false},
+                       name, nullptr);
         }
     } else if (name == "z1_Target_use_molten_wax") {
         if (carried.empty()) {
@@ -528,18 +524,14 @@ void TScreen_18::OnTargetObjectClick(hxWidget* widget)
             if (GameApp* app = App())
                 app->m_cursor.CancelDropCheck(); // the line is the answer; the wax stays carried
         } else if (carried == kMoltenWax && !m_bWaterBucketUsed) {
-            m_bMoltenWaxUsed = true;
-            PlaySavedAnimation("use_molten_wax");
-            ConsumeCarriedItem(kMoltenWax);
-            UpdateParticles();
-            PlaySound("SE_s18z1_wax");
-        } else if (carried == kWaterBucket) {
-            m_bWaterBucketUsed = true;
-            PlaySavedAnimation("use_water_bucket");
-            ConsumeCarriedItem(kWaterBucket);
-            RemoveTargetObject(name);
-            UpdateParticles();
-            PlaySound("SE_s18z1_water");
+            UseOpening(*this,
+                       {"z1_Target_use_molten_wax", kMoltenWax, "SE_s18z1_wax", "use_molten_wax", &m_bMoltenWaxUsed, "",
+                        "", false},
+                       name, nullptr);
+        } else if (UseOpening(*this,
+                              {"z1_Target_use_molten_wax", kWaterBucket, "SE_s18z1_water", "use_water_bucket",
+                               &m_bWaterBucketUsed},
+                              name, nullptr)) {
             AddPickableObject("z1_rune_mould", "inventory_rune_mould", LocGetInventory("Rune Mould"),
                               "z1_Particle_use_molten_wax", true, false);
             UpdateParticles();
@@ -550,14 +542,12 @@ void TScreen_18::OnTargetObjectClick(hxWidget* widget)
         if (carried.empty()) {
             Say(LOC_GET_STRING("A shard of the column is missing, without it it could not rotate as intended."));
             PlaySceneAnimation("click_column.xml", nullptr, false);
-        } else if (carried == kColumnShard) {
-            m_bColumnShardUsed = true;
-            PlaySavedAnimation("use_column_shard");
-            ConsumeCarriedItem(kColumnShard);
-            RemoveTargetObject(name);
+        } else if (UseOpening(*this,
+                              {"Target_use_column_shard", kColumnShard, "SE_s18_use_shard", "use_column_shard",
+                               &m_bColumnShardUsed},
+                              name, nullptr)) {
             RemoveTargetObject("Target_lodge_info");
             UpdateParticles();
-            PlaySound("SE_s18_use_shard");
             StartColumnPuzzle();
         }
     } else if (name.find("Colonna_ritsar_L") != std::string::npos) {

@@ -374,38 +374,25 @@ bool TScreen_19::ClickFireplace(const std::string& name, const std::string& carr
     if (name == "z1_Target_USE") {
         if (carried.empty()) {
             Say(LOC_GET_STRING(kFlamesLine));
-        } else if (carried == kJar) {
-            PlaySound("SE_s19z1_insert20");
-            m_bJarUsed = true;
-            PlaySavedAnimation("z1_use_jar");
-            ConsumeCarriedItem(kJar);
-            AddTargetObject("z1_Target_use_wax", kCursorUse);
-            UpdateParticles();
+        } else if (UseOpening(*this,
+                              {"z1_Target_USE", kJar, "SE_s19z1_insert20", "z1_use_jar", &m_bJarUsed, "", "", false},
+                              name, "z1_Target_use_wax") ||
+                   UseOpening(*this,
+                              {"z1_Target_USE", kAmberSphere, "SE_s19z1_wax2", "z1_use_inventory_amber_sphere",
+                               &m_bAmberSphereUsed},
+                              name, "z1_Target_HOT2")) {
+            // the jar, or the amber sphere at any time
         } else if (carried == kWax && !m_bJarUsed) {
             Say(LOC_GET_STRING("Too small pieces of wax - it would be better to put a jar here if I want to melt them."));
             if (GameApp* app = App())
                 app->m_cursor.CancelDropCheck(); // the line is the answer
-        } else if (carried == kAmberSphere) {
-            PlaySound("SE_s19z1_wax2");
-            m_bAmberSphereUsed = true;
-            PlaySavedAnimation("z1_use_inventory_amber_sphere");
-            ConsumeCarriedItem(kAmberSphere);
-            RemoveTargetObject(name);
-            AddTargetObject("z1_Target_HOT2", kCursorUse);
-            UpdateParticles();
         }
     } else if (name == "z1_Target_use_wax") {
-        if (carried.empty()) {
+        if (carried.empty())
             Say(LOC_GET_STRING(kFlamesLine));
-        } else if (carried == kWax) {
-            PlaySound("SE_s19z1_wax");
-            m_bWaxUsed = true;
-            PlaySavedAnimation("z1_use_wax");
-            ConsumeCarriedItem(kWax);
-            RemoveTargetObject(name);
-            AddTargetObject("z1_Target_HOT", kCursorUse);
-            UpdateParticles();
-        }
+        else
+            UseOpening(*this, {"z1_Target_use_wax", kWax, "SE_s19z1_wax", "z1_use_wax", &m_bWaxUsed}, name,
+                       "z1_Target_HOT");
     } else if (name == "z1_Target_HOT" || name == "z1_Target_HOT2") {
         const bool sphere = name == "z1_Target_HOT2";
         if (carried.empty()) {
@@ -449,14 +436,11 @@ bool TScreen_19::ClickPanel(const std::string& name, const std::string& carried)
     } else if (name == "z2_Target_use_lodge_medallion") {
         if (carried.empty()) {
             Say(LOC_GET_STRING("Hmm... a deepening for some kind of amulet. I think I've seen this sign before..."));
-        } else if (carried == kAmulet) {
-            PlaySound("SE_s19z2_lodgeamulet");
-            m_bLodgeAmuletUsed = true;
-            PlaySavedAnimation("z2_use_lodge_amulet");
-            ConsumeCarriedItem(kAmulet);
-            RemoveTargetObject(name);
-            AddTargetObject("z2_Target_use_scissors", kCursorUse);
-            UpdateParticles();
+        } else {
+            UseOpening(*this,
+                       {"z2_Target_use_lodge_medallion", kAmulet, "SE_s19z2_lodgeamulet", "z2_use_lodge_amulet",
+                        &m_bLodgeAmuletUsed},
+                       name, "z2_Target_use_scissors");
         }
     } else if (name == "z2_Target_use_scissors") {
         if (carried.empty()) {
@@ -497,8 +481,8 @@ bool TScreen_19::ClickSideRoom(const std::string& name, const std::string& carri
     } else if (name == "z3_Target_click_noose") {
         PlaySound("SE_s19z3_clicknoose");
         m_bNooseClicked = true;
-        AddPickableObject("z3_side_room_key", kSideRoomKey, LocGetInventory("Side Room Key"), "z3_Particle_side_room_key",
-                          true, false);
+        AddPickableObject("z3_side_room_key", kSideRoomKey, LocGetInventory("Side Room Key"),
+                          "z3_Particle_side_room_key", true, false);
         if (hxAnimation* loop = ui::Animation(kNooseLoop))
             loop->Stop();
         PlaySavedAnimation("z3_click_noose");
@@ -515,12 +499,11 @@ bool TScreen_19::ClickSideRoom(const std::string& name, const std::string& carri
             RemoveTargetObject(name);
             AddPickableObject("z3_hook", "inventory_hook", LocGetInventory("Hook"), "z3_Particle_hook", true, false);
             UpdateParticles();
-        } else if (carried == kSideRoomKey) {
-            PlaySound("SE_s19z3_insert25");
-            m_bSideRoomKeyUsed = true;
-            PlaySavedAnimation("z3_use_side_room_key");
-            ConsumeCarriedItem(kSideRoomKey);
-            UpdateParticles();
+        } else {
+            UseOpening(*this,
+                       {"z3_Target_use_side_room_key", kSideRoomKey, "SE_s19z3_insert25", "z3_use_side_room_key",
+                        &m_bSideRoomKeyUsed, "", "", false},
+                       name, nullptr);
         }
     } else if (name == "z3_Target_use_tap_valve") {
         if (carried.empty()) {
@@ -554,7 +537,8 @@ bool TScreen_19::ClickSideRoom(const std::string& name, const std::string& carri
         m_bWaterClicked = true;
         PlaySavedAnimation("z3_click_water");
         RemoveTargetObject(name);
-        AddPickableObject("z3_water_bucket", "inventory_water_bucket", LocGetInventory("Water Bucket"), "", true, false);
+        AddPickableObject("z3_water_bucket", "inventory_water_bucket", LocGetInventory("Water Bucket"), "", true,
+                          false);
         PlaySound("SE_s19z3_pour");
         UpdateParticles();
     } else {
@@ -725,7 +709,8 @@ bool TScreen_19::FireplaceHasWork() const
 bool TScreen_19::PanelHasWork() const
 {
     return !m_bScissorsTaken || !m_bZ2SSUsed || !IsTwirlPatternSet() ||
-           (!m_bLodgeAmuletUsed && HasItem(kAmulet)) || (m_bLodgeAmuletUsed && !m_bScissorsUsed && HasItem(kScissors)) ||
+           (!m_bLodgeAmuletUsed && HasItem(kAmulet)) ||
+           (m_bLodgeAmuletUsed && !m_bScissorsUsed && HasItem(kScissors)) ||
            (m_bScissorsUsed && !m_bFishStatuetteTaken) || (m_bFishStatuetteTaken && !m_bBookPagesTaken);
 }
 
