@@ -310,6 +310,49 @@ TEST_F(LodgeHall, TheCutSceneAfterTheStonePlaysOnceAndEndsInTheHub)
     EXPECT_FALSE(S().Trailers()[0]->IsRunning());
 }
 
+TEST_F(LodgeHall, TheHintAndThePendingWorkFollowTheHallsStrands)
+{
+    Enter();
+    HintRecorder hints;
+    auto hint = [&](bool& answer) {
+        hints.Clear();
+        S().SetHintManager(&hints);
+        answer = S().MakeHint();
+        S().SetHintManager(&app->m_hintManager);
+        return hints.first + "|" + hints.second;
+    };
+    bool used = false;
+    // Before the lens was used in zoom 1 there is work, whatever is carried.
+    std::vector<int> visited;
+    EXPECT_TRUE(S().HasPendingActions(visited));
+    EXPECT_EQ(hint(used), "Target_zoom_1|");
+    EXPECT_TRUE(used);
+    GiveItem("inventory_column_shard", "Column Shard");
+    EXPECT_EQ(hint(used), "Target_use_column_shard|");
+    StartColumns();
+    EXPECT_FALSE(S().IsSecondSightAvailable());
+    hxRegisterCallback::Run("s_18_skip", nullptr);
+    EXPECT_EQ(hint(used), "Target_SS|GAMEMENU_L_SS_glow_ani");
+    EXPECT_TRUE(S().IsSecondSightAvailable());
+    ASSERT_TRUE(Click("Target_zoom_2"));
+    Seconds(0.6);
+    EXPECT_TRUE(S().IsSecondSightAvailable()); // zoom 2 makes no difference
+    EXPECT_EQ(hint(used), "z2_Target_CLICK|");
+    CloseZoom();
+    S().m_bSSUsed = true;
+    S().m_iVaseClickCnt = 2;
+    S().m_bSSZ1Used = true;
+    EXPECT_EQ(hint(used), "Target_zoom_2|");
+    EXPECT_FALSE(used);
+    S().m_bZ2TargetClicked = true;
+    visited.clear();
+    EXPECT_TRUE(S().HasPendingActions(visited)); // the boy upstairs waits
+    EXPECT_NE(std::find(visited.begin(), visited.end(), 119), visited.end());
+    EXPECT_EQ(hint(used), "Target_Screen_19|");
+    EXPECT_FALSE(used);
+    EXPECT_EQ(S().GetClueKey(), "task_loc_19_Knights_code_5");
+}
+
 TEST_F(LodgeHall, TheRecordKeepsItsMembersInOrder)
 {
     Enter();
