@@ -215,6 +215,75 @@ TEST_F(UpperFloor, TheAmberSphereBeforeTheJarTakesTheFlamesUntilItIsLifted)
     EXPECT_TRUE(S().m_bZoom1); // the molten wax is still to come
 }
 
+TEST_F(UpperFloor, TheMoltenWaxComesWithoutAClickAndTheLastTakingClosesTheFireplace)
+{
+    Enter();
+    OpenZoom(1);
+    ASSERT_TRUE(Click("z1_tongs"));
+    Seconds(1.5);
+    EXPECT_TRUE(S().m_bTongsTaken);
+    GiveItem("inventory_amber_sphere", "Amber Sphere");
+    Carry("inventory_jar", "Jar");
+    ASSERT_TRUE(Click("z1_Target_USE"));
+    EXPECT_TRUE(HasTarget("z1_Target_use_wax"));
+    Carry("inventory_wax", "Wax");
+    ASSERT_TRUE(Click("z1_Target_USE")); // the jar takes the wax, not the flames
+    EXPECT_FALSE(S().m_bWaxUsed);
+    Frames(5); // the drop check puts it back
+    Carry("inventory_wax", "Wax");
+    ASSERT_TRUE(Click("z1_Target_use_wax"));
+    EXPECT_TRUE(S().m_bWaxUsed);
+    EXPECT_TRUE(HasTarget("z1_Target_HOT"));
+    Carry("inventory_tongs", "Tongs");
+    ASSERT_TRUE(Click("z1_Target_HOT"));
+    EXPECT_TRUE(S().m_bTongsUsed);
+    Seconds(2.5);
+    EXPECT_TRUE(S().m_bMoltenWaxTaken);
+    EXPECT_TRUE(app->m_inventory.HasItem("inventory_molten_wax"));
+    EXPECT_TRUE(S().m_bZoom1);
+    Carry("inventory_amber_sphere", "Amber Sphere");
+    ASSERT_TRUE(Click("z1_Target_USE"));
+    Carry("inventory_tongs", "Tongs");
+    Frames(2);
+    ASSERT_TRUE(Click("z1_Target_HOT2"));
+    Seconds(1);
+    ASSERT_TRUE(Click("z1_salamander_statuette"));
+    Seconds(3);
+    EXPECT_FALSE(S().m_bZoom1);
+    EXPECT_FALSE(HasTarget("Target_zoom_1"));
+    EXPECT_EQ(MissingData(), "");
+}
+
+TEST_F(UpperFloor, TheWaterPoursOnlyWithTheValveAndTheBucketInPlaceInEitherOrder)
+{
+    for (bool valveFirst : {true, false}) {
+        SCOPED_TRACE(valveFirst);
+        Enter();
+        S().m_bSideRoomKeyClicked = true; // the door is open: the tap takes clicks
+        OpenZoom(3);
+        ASSERT_TRUE(Click("z3_Target_use_tap_valve"));
+        EXPECT_EQ(app->m_hintWindow.Text(), "How could I pour water if there is no valve and bucket?");
+        const char* items[2][2] = {{"inventory_tap_valve", "Tap Valve"}, {"inventory_bucket", "Bucket"}};
+        for (int i = 0; i < 2; ++i) {
+            const auto& item = items[valveFirst ? i : 1 - i];
+            EXPECT_EQ(Prop("z3_Target_click_water", "IgnoreMouseClicks"), "1");
+            Carry(item[0], item[1]);
+            ASSERT_TRUE(Click("z3_Target_use_tap_valve"));
+            Seconds(0.8);
+        }
+        EXPECT_TRUE(S().m_bTapValveUsed && S().m_bBucketUsed);
+        EXPECT_FALSE(HasTarget("z3_Target_use_tap_valve"));
+        EXPECT_EQ(Prop("z3_Target_click_water", "IgnoreMouseClicks"), "0");
+        ASSERT_TRUE(Click("z3_Target_click_water"));
+        Seconds(1);
+        ASSERT_TRUE(Click("z3_water_bucket"));
+        Seconds(3);
+        EXPECT_TRUE(app->m_inventory.HasItem("inventory_water_bucket"));
+        EXPECT_FALSE(S().m_bZoom3);
+        EXPECT_FALSE(HasTarget("Target_zoom_3"));
+    }
+}
+
 TEST_F(UpperFloor, TheNooseGoesBackToTheInventoryAfterTheVentlight)
 {
     Enter();
