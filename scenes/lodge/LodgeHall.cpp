@@ -11,6 +11,24 @@
 
 #include <algorithm>
 
+void TLodgeLocation::Enter()
+{
+    EnterCommonSteps();
+    RegisterAndFill();
+    GiveTesterItems();
+    CloseAllZooms();
+    LoadState(false);
+    ReopenSavedZoom();
+    RestoreScene();
+    if (GameApp* app = App())
+        app->m_inGameMenu.SetFinalAction("");
+    FinishEnter();
+    SelectAmbientTrack(Info().ambientTrack);
+    SelectMusic();
+    PlayFadeIn();
+    UpdateParticles();
+}
+
 TLodgeSkip::TLodgeSkip(const char* name, std::function<void()> onSkip)
     : m_name(name), m_functor(MakeFunctor([fn = std::move(onSkip)](hxCallbackArgs*) { fn(); }))
 {

@@ -3,7 +3,7 @@
 // chapter-neutral base: the small puzzles inside a location's zoom or view, which borrow the
 // HUD's skip control under a callback name of their own, and the items whose last use of
 // several takes them from the inventory.
-#include "scenes/common/ChapterScene.h"
+#include "scenes/common/LocationScene.h"
 
 #include <functional>
 #include <initializer_list>
@@ -11,6 +11,14 @@
 #include <string>
 
 class ThxFunctorBase;
+
+// The hall and the upper floor: the tester's items come before the zooms close, and the
+// lodge's own ambience is chosen whatever the train does (the lodge is never on it).
+class TLodgeLocation : public TLocationScene {
+public:
+    using TLocationScene::TLocationScene;
+    void Enter() override;
+};
 
 // A named skip callback held for the scene object's life; the name is freed at its end only
 // while it is still this object's (a newer scene object may hold it).

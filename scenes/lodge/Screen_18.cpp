@@ -69,7 +69,7 @@ int NumberAfter(const std::string& name, size_t prefix, int last)
 } // namespace
 
 TScreen_18::TScreen_18()
-    : TLocationScene(kInfo), m_ringSkip("s_18Z1_skip", [this] { OnEmeraldSkip(); }),
+    : TLodgeLocation(kInfo), m_ringSkip("s_18Z1_skip", [this] { OnEmeraldSkip(); }),
       m_columnSkip("s_18_skip", [this] { OnColumnSkip(); })
 {
     SaveBool("m_bZoom1", m_bZoom1);
@@ -235,7 +235,7 @@ void TScreen_18::SaveState()
         m_fZ1SkipPassedTime = TLodgeSkip::Spent(this, m_fZ1SkipPassedTime);
     else
         m_fSkipPassedTime = TLodgeSkip::Spent(this, m_fSkipPassedTime);
-    TLocationScene::SaveState();
+    TLodgeLocation::SaveState();
 }
 
 // ---- zooms ----
@@ -245,7 +245,7 @@ void TScreen_18::ShowZoom(int k, bool open, bool animated)
     TZoomScreenFrame* frame = ZoomFrame(k);
     if (animated && frame && frame->IsAnimating())
         return;
-    TLocationScene::ShowZoom(k, open, animated);
+    TLodgeLocation::ShowZoom(k, open, animated);
     if (k != 1)
         return;
     if (open) {
@@ -597,7 +597,7 @@ void TScreen_18::OnPickableObjectPicked(hxWidget* widget, TPickableObject& objec
         CloseZoomWithTail(1);
         UpdateParticles();
     }
-    TLocationScene::OnPickableObjectPicked(widget, object);
+    TLodgeLocation::OnPickableObjectPicked(widget, object);
 }
 
 void TScreen_18::OnTongsUsed()

@@ -4,14 +4,13 @@
 // hideout (scene 18P1). Zoom 1 holds the emerald ring puzzle, the X keyhole and the print
 // for the rune mould; zoom 2 the liquid nitrogen. Once the stone of 18P1 is taken the hall's
 // cut-scene plays and the game goes to the hub.
-#include "scenes/common/LocationScene.h"
 #include "scenes/lodge/LodgeHall.h"
 #include "studio/hxMotion.h"
 
 #include <array>
 #include <string>
 
-class TScreen_18 : public TLocationScene {
+class TScreen_18 : public TLodgeLocation {
 public:
     static constexpr int kGems = 7;
     static constexpr int kPieces = 4;

@@ -75,7 +75,7 @@ const char* Flag(bool on)
 
 } // namespace
 
-TScreen_19::TScreen_19() : TLocationScene(kInfo), m_twirlSkip("s_19Z2_skip", [this] { OnTwirlSkip(); })
+TScreen_19::TScreen_19() : TLodgeLocation(kInfo), m_twirlSkip("s_19Z2_skip", [this] { OnTwirlSkip(); })
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -220,7 +220,7 @@ void TScreen_19::SaveState()
 {
     if (m_bZoom2)
         m_fSkipPassedTime = TLodgeSkip::Spent(this, m_fSkipPassedTime);
-    TLocationScene::SaveState();
+    TLodgeLocation::SaveState();
 }
 
 void TScreen_19::ShowZoom(int k, bool open, bool animated)
@@ -228,7 +228,7 @@ void TScreen_19::ShowZoom(int k, bool open, bool animated)
     TZoomScreenFrame* frame = ZoomFrame(k);
     if (animated && frame && frame->IsAnimating())
         return;
-    TLocationScene::ShowZoom(k, open, animated);
+    TLodgeLocation::ShowZoom(k, open, animated);
     if (k != 2)
         return;
     if (!open)
@@ -617,7 +617,7 @@ void TScreen_19::OnPickableObjectPicked(hxWidget* widget, TPickableObject& objec
         RemoveTargetObject("Target_zoom_1");
     }
     UpdateParticles();
-    TLocationScene::OnPickableObjectPicked(widget, object);
+    TLodgeLocation::OnPickableObjectPicked(widget, object);
     if (name == "z2_fish_statuette") {
         AddPickableObject("z2_book_pages_1", "inventory_book_pages_1", LocGetInventory("Book Pages"),
                           "z2_Particle_book_pages_1", true, false);

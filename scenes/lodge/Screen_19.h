@@ -4,13 +4,12 @@
 // the lodge amulet's recess and the sealed scroll), zoom 3 the side-room door with its
 // ventlight and the water tap. In the main view a hungry boy tells his story in three
 // cut-scenes.
-#include "scenes/common/LocationScene.h"
 #include "scenes/lodge/LodgeHall.h"
 
 #include <memory>
 #include <string>
 
-class TScreen_19 : public TLocationScene {
+class TScreen_19 : public TLodgeLocation {
 public:
     static constexpr int kButtons = 16;
     // The buttons pressed in the one set that opens the panel.

@@ -1,6 +1,7 @@
 // The lodge hall: the emerald ring in zoom 1, the knight columns in the hall, the print, the
 // tongs shared with the upper floor, the cut-scene after the mosaic's stone and the record.
 #include "game/ui/Trailer.h"
+#include "sound/TrackManager.h"
 #include "scenes/lodge/Screen_18.h"
 #include "scenes/lodge/Screen_18P1.h"
 #include "scenes/lodge/Screen_19.h"
@@ -291,6 +292,10 @@ TEST_F(LodgeHall, TheCutSceneAfterTheStonePlaysOnceAndEndsInTheHub)
     SwitchTo(STATE_SCREEN_18);
     Seconds(1);
     EXPECT_FALSE(S().Trailers()[0]->IsRunning()); // the stone is not taken yet
+    // The lodge's own ambience, though a new game still counts the train as moving.
+    ASSERT_NE(app->ambienceTracks, nullptr);
+    const int incoming = app->ambienceTracks->IncomingTrack();
+    EXPECT_EQ(incoming ? incoming : app->ambienceTracks->CurrentTrack(), 6);
     Scene<TScreen_18P1>(STATE_SCREEN_18P1).m_iCurState = 3;
     SwitchTo(STATE_SCREEN_19);
     Seconds(1);
