@@ -120,6 +120,32 @@ TEST_F(TrailerTest, AnUnvoicedPhraseEndsAfterItsAnimationAndWaitsForAClick)
     EXPECT_EQ(t.PhraseIndex(), 2);
 }
 
+// A cut-scene restarted on a scene's entry (broken off by leaving or by a save) plays from
+// its first phrase with its phrase list read once, and only the newest end runs.
+TEST_F(TrailerTest, ASecondStartPlaysFromTheFirstPhraseWithoutAppendingPhrases)
+{
+    Put("screen\\Trailer_09_1\\text", "a\nFirst\n\n\nb\nSecond\n\n\n");
+    Start();
+    int firstEnds = 0, secondEnds = 0;
+    std::unique_ptr<ThxFunctorBase> first(MakeFunctor([&](hxCallbackArgs*) { ++firstEnds; }));
+    std::unique_ptr<ThxFunctorBase> second(MakeFunctor([&](hxCallbackArgs*) { ++secondEnds; }));
+    TTrailer t(F, 0, 1192, false, "");
+    t.Start(first.get());
+    ASSERT_EQ(t.Phrases().size(), 2u);
+    hxRegisterCallback::Run("TrailerClick1192", nullptr);
+    ASSERT_EQ(t.PhraseIndex(), 2);
+    t.Start(second.get());
+    EXPECT_EQ(t.Phrases().size(), 2u);
+    EXPECT_EQ(t.PhraseIndex(), 1);
+    for (int i = 0; i < 3 && t.IsRunning(); ++i)
+        hxRegisterCallback::Run("TrailerClick1192", nullptr);
+    for (int i = 0; i < 20 && t.IsRunning(); ++i)
+        Frames(1);
+    EXPECT_FALSE(t.IsRunning());
+    EXPECT_EQ(firstEnds, 0);
+    EXPECT_EQ(secondEnds, 1);
+}
+
 TEST_F(TrailerTest, AStandAloneCutSceneIgnoresClicksInItsPause)
 {
     Put("screen\\Trailer_09_1\\text", "a\nFirst\n\n\nb\nSecond\n\n\n");

@@ -12,7 +12,6 @@
 #include "scenes/clocktower/Screen_20.h"
 #include "scenes/clocktower/Screen_21.h"
 #include "scenes/firstcity/Screen_07.h"
-#include "scenes/lodge/Screen_18.h"
 #include "scenes/salon/Screen_25.h"
 #include "scenes/salon/Screen_26.h"
 #include "scenes/salon/Screen_30.h"
@@ -38,8 +37,6 @@ struct SceneFlags {
 const std::vector<SceneFlags>& Table()
 {
     static const std::vector<SceneFlags> table = {
-        {STATE_SCREEN_18, "Screen_18State", 118, {"m_bTrailer1Played"},
-         [](GameApp& a) { return std::vector<bool*>{&As<TScreen_18>(a, STATE_SCREEN_18)->m_bTrailer1Played}; }},
         {STATE_SCREEN_20, "Screen_20State", 120, {}, [](GameApp&) { return std::vector<bool*>{}; }},
         {STATE_SCREEN_21, "Screen_21State", 121, {"m_bLuringPipeUsed"},
          [](GameApp& a) { return std::vector<bool*>{&As<TScreen_21>(a, STATE_SCREEN_21)->m_bLuringPipeUsed}; }},

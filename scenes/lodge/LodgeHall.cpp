@@ -1,0 +1,119 @@
+#include "scenes/lodge/LodgeHall.h"
+
+#include "game/GameApp.h"
+#include "game/GameFunctor.h"
+#include "game/GameStates.h"
+#include "scenes/lodge/Screen_15.h"
+#include "scenes/lodge/Screen_17.h"
+#include "scenes/lodge/Screen_18.h"
+#include "scenes/lodge/Screen_19.h"
+#include "studio/hxCallbacks.h"
+
+#include <algorithm>
+
+void TLodgeLocation::Enter()
+{
+    EnterCommonSteps();
+    RegisterAndFill();
+    GiveTesterItems();
+    CloseAllZooms();
+    LoadState(false);
+    ReopenSavedZoom();
+    RestoreScene();
+    if (GameApp* app = App())
+        app->m_inGameMenu.SetFinalAction("");
+    FinishEnter();
+    SelectAmbientTrack(Info().ambientTrack);
+    SelectMusic();
+    PlayFadeIn();
+    UpdateParticles();
+}
+
+TLodgeSkip::TLodgeSkip(const char* name, std::function<void()> onSkip)
+    : m_name(name), m_functor(MakeFunctor([fn = std::move(onSkip)](hxCallbackArgs*) { fn(); }))
+{
+    hxRegisterCallback::RegisterCallback(m_name, m_functor.get());
+}
+
+TLodgeSkip::~TLodgeSkip()
+{
+    auto& callbacks = hxRegisterCallback::GetCallbackMap();
+    auto it = callbacks.find(m_name);
+    if (it != callbacks.end() && it->second == m_functor.get())
+        hxRegisterCallback::UnregisterCallback(m_name);
+}
+
+void TLodgeSkip::Begin(float spent, const std::string& instruction) const
+{
+    if (GameApp* app = TChapterScene::App()) {
+        app->m_hintManager.EnterSkipMode(m_name, spent);
+        app->m_inGameMenu.SetFinalAction(instruction);
+    }
+}
+
+float TLodgeSkip::End()
+{
+    GameApp* app = TChapterScene::App();
+    if (!app)
+        return 0.0f;
+    const float spent = app->m_hintManager.GetSkipElapsed();
+    app->m_hintManager.LeaveSkipMode();
+    app->m_inGameMenu.SetFinalAction("");
+    return spent;
+}
+
+float TLodgeSkip::Spent(const TChapterScene* scene, float spent)
+{
+    GameApp* app = TChapterScene::App();
+    if (app && app->m_pCurrentScreen == scene && app->m_hintManager.IsSkipMode())
+        return app->m_hintManager.GetSkipElapsed();
+    return spent;
+}
+
+bool AllTongsUsed()
+{
+    const TScreen_18* hall = TChapterScene::SceneAt<TScreen_18>(STATE_SCREEN_18);
+    const TScreen_19* upstairs = TChapterScene::SceneAt<TScreen_19>(STATE_SCREEN_19);
+    return hall && upstairs && hall->m_bTongsUsed && upstairs->m_bTongsUsed && upstairs->m_bTongs2Used;
+}
+
+bool AllScissorsUsed()
+{
+    const TScreen_15* street = TChapterScene::SceneAt<TScreen_15>(STATE_SCREEN_15);
+    const TScreen_17* cellar = TChapterScene::SceneAt<TScreen_17>(STATE_SCREEN_17);
+    const TScreen_19* upstairs = TChapterScene::SceneAt<TScreen_19>(STATE_SCREEN_19);
+    return street && cellar && upstairs && street->m_bScissorsUsed && cellar->m_bScissorsUsed &&
+           upstairs->m_bScissorsUsed;
+}
+
+void ReleaseOrConsume(TChapterScene& scene, const std::string& item, bool lastUse)
+{
+    if (lastUse)
+        scene.ConsumeCarriedItem(item);
+    else
+        scene.DropLens(); // the drop check is cancelled and the item goes back to its place
+}
+
+void HideItemsNotLaidOut(TChapterScene& scene, std::initializer_list<TZoomItem> items)
+{
+    const auto& pickables = scene.Pickables();
+    for (const TZoomItem& item : items) {
+        const bool laidOut = std::any_of(pickables.begin(), pickables.end(),
+                                         [&](const auto& p) { return p.widgetName == item.widget; });
+        if (laidOut)
+            continue;
+        TChapterScene::SetWidgetVisible(item.widget, false);
+        if (*item.sparkle)
+            TChapterScene::SetWidgetVisible(item.sparkle, false);
+    }
+}
+
+bool UseOpening(TChapterScene& scene, const TUseSpot& row, const std::string& clicked, const char* next)
+{
+    if (clicked != row.spot || scene.CarriedItem() != row.item)
+        return false;
+    scene.UseSpot(row, clicked);
+    if (next)
+        scene.AddTargetObject(next, TChapterScene::kCursorUse);
+    return true;
+}
