@@ -9,4 +9,6 @@ public:
     // the luring pipe has been used in zoom 2 (the hub's second villain catch follows; the
     // chapter rule reads it)
     bool m_bLuringPipeUsed = false;
+    bool m_bTongs2Used = false;  // the nippers cut the wire decoration (the nippers rule)
+    bool m_bOldBootUsed = false; // the boot knocked the pipe down (the music shop's second search)
 };

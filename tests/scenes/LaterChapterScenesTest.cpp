@@ -49,7 +49,6 @@ const std::vector<SceneFlags>& Table()
         {STATE_SCREEN_15, "Screen_15State", 115, {}, [](GameApp&) { return std::vector<bool*>{}; }},
         {STATE_SCREEN_18, "Screen_18State", 118, {"m_bTrailer1Played"},
          [](GameApp& a) { return std::vector<bool*>{&As<TScreen_18>(a, STATE_SCREEN_18)->m_bTrailer1Played}; }},
-        {STATE_SCREEN_20, "Screen_20State", 120, {}, [](GameApp&) { return std::vector<bool*>{}; }},
         {STATE_SCREEN_21, "Screen_21State", 121, {"m_bLuringPipeUsed"},
          [](GameApp& a) { return std::vector<bool*>{&As<TScreen_21>(a, STATE_SCREEN_21)->m_bLuringPipeUsed}; }},
         {STATE_SCREEN_25, "Screen_25State", 125, {"m_bTrailer1Played", "m_bGrateOpened"},
@@ -96,7 +95,7 @@ protected:
     void SaveAndLoadFresh()
     {
         for (const SceneFlags& s : Table())
-            dynamic_cast<TNotBuiltScene*>(app->GetScene(s.state))->SaveState();
+            dynamic_cast<TChapterScene*>(app->GetScene(s.state))->SaveState();
         // The street is built: its coin is read by the story chooser all the same.
         As<TScreen_07>(*app, STATE_SCREEN_07)->SaveState();
         ASSERT_TRUE(Reload());
