@@ -51,6 +51,7 @@ public:
 protected:
     void RegisterObjects() override;
     void StartPreRestoreLoops() override;
+    void RestoreScene() override;
     void UpdateSceneParticles() override;
     void UpdateScene() override;
     bool HasOwnPendingActions() override;
