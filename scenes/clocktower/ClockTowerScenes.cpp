@@ -14,14 +14,10 @@ void ReleaseSharedItem(const std::string& inventoryWidgetName, bool lastUse)
     GameApp* app = TChapterScene::App();
     if (!app)
         return;
-    if (lastUse) {
-        app->m_cursor.CancelDropCheck();
-        app->m_cursor.AttachWidget(nullptr, 0, true);
-        app->m_inventory.RemoveItem(inventoryWidgetName);
-        return;
-    }
     app->m_cursor.CancelDropCheck();
     app->m_cursor.AttachWidget(nullptr, 0, true);
+    if (lastUse)
+        app->m_inventory.RemoveItem(inventoryWidgetName);
 }
 
 bool HammerUsedEverywhere()
