@@ -20,6 +20,26 @@ void ReleaseSharedItem(const std::string& inventoryWidgetName, bool lastUse)
         app->m_inventory.RemoveItem(inventoryWidgetName);
 }
 
+bool HintInOpenZoom(const std::vector<TZoomHint>& zooms, bool& used)
+{
+    for (const TZoomHint& z : zooms)
+        if (z.open) {
+            used = z.hint();
+            return true;
+        }
+    return false;
+}
+
+bool HintAtZoomWithWork(TChapterScene& scene, const std::vector<TZoomHint>& zooms)
+{
+    for (size_t k = 0; k < zooms.size(); ++k)
+        if (zooms[k].hasWork) {
+            scene.HintToWidget("Target_zoom_" + std::to_string(k + 1));
+            return true;
+        }
+    return false;
+}
+
 bool HammerUsedEverywhere()
 {
     const auto* s20 = TChapterScene::SceneAt<TScreen_20>(STATE_SCREEN_20);

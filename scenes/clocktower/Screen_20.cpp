@@ -408,15 +408,14 @@ bool TScreen_20::MakeHint()
 {
     if (HintAtPickableObject())
         return true;
-    if (m_bZoom1)
-        return Zoom1Hint();
-    if (m_bZoom2)
-        return Zoom2Hint();
-    if (Zoom1HasWork())
-        HintToWidget("Target_zoom_1");
-    else if (Zoom2HasWork())
-        HintToWidget("Target_zoom_2");
-    else if (HasPendingBehind(STATE_SCREEN_20P1))
+    const std::vector<TZoomHint> zooms = {{m_bZoom1, [this] { return Zoom1Hint(); }, Zoom1HasWork()},
+                                          {m_bZoom2, [this] { return Zoom2Hint(); }, Zoom2HasWork()}};
+    bool used = false;
+    if (HintInOpenZoom(zooms, used))
+        return used;
+    if (HintAtZoomWithWork(*this, zooms))
+        return false;
+    if (HasPendingBehind(STATE_SCREEN_20P1))
         HintToWidget("Target_Screen_20_p1");
     else if (PanelState() >= TScreen_20P1::kMotorStarted && HasPendingBehind(STATE_SCREEN_21))
         HintToWidget("Target_Screen_21");

@@ -622,27 +622,20 @@ bool TScreen_21::MakeHint()
 {
     if (HintAtPickableObject())
         return true;
-    if (m_bZoom1)
-        return Zoom1Hint();
-    if (m_bZoom2)
-        return Zoom2Hint();
-    if (m_bZoom3)
-        return Zoom3Hint();
-    if (m_bZoom4)
-        return Zoom4Hint();
+    const std::vector<TZoomHint> zooms = {{m_bZoom1, [this] { return Zoom1Hint(); }, Zoom1HasWork()},
+                                          {m_bZoom2, [this] { return Zoom2Hint(); }, Zoom2HasWork()},
+                                          {m_bZoom3, [this] { return Zoom3Hint(); }, Zoom3HasWork()},
+                                          {m_bZoom4, [this] { return Zoom4Hint(); }, Zoom4HasWork()}};
+    bool used = false;
+    if (HintInOpenZoom(zooms, used))
+        return used;
     if (!m_bSSUsed)
         return HintSecondSight("Target_use_old_boot", true);
     if (m_iCurState == kStatuetteOut && !m_bOldBootUsed && HasItem(kOldBoot))
         return HintToWidget("Target_use_old_boot");
-    if (Zoom1HasWork())
-        HintToWidget("Target_zoom_1");
-    else if (Zoom2HasWork())
-        HintToWidget("Target_zoom_2");
-    else if (Zoom3HasWork())
-        HintToWidget("Target_zoom_3");
-    else if (Zoom4HasWork())
-        HintToWidget("Target_zoom_4");
-    else if (MusicShopHasWork())
+    if (HintAtZoomWithWork(*this, zooms))
+        return false;
+    if (MusicShopHasWork())
         HintToWidget("Target_Screen_21_h1");
     else if (m_bArmedMusketClicked && HasPendingBehind(STATE_SCREEN_23))
         HintToWidget("Target_Screen_23");

@@ -519,19 +519,14 @@ bool TScreen_22::MakeHint()
 {
     if (HintAtPickableObject())
         return true;
-    if (m_bZoom1)
-        return Zoom1Hint();
-    if (m_bZoom2)
-        return Zoom2Hint();
-    if (m_bZoom3)
-        return Zoom3Hint();
-    if (Zoom1HasWork())
-        HintToWidget("Target_zoom_1");
-    else if (Zoom2HasWork())
-        HintToWidget("Target_zoom_2");
-    else if (Zoom3HasWork())
-        HintToWidget("Target_zoom_3");
-    else
+    const std::vector<TZoomHint> zooms = {{m_bZoom1, [this] { return Zoom1Hint(); }, Zoom1HasWork()},
+                                          {m_bZoom2, [this] { return Zoom2Hint(); }, Zoom2HasWork()},
+                                          {m_bZoom3, [this] { return Zoom3Hint(); }, Zoom3HasWork()}};
+    bool used = false;
+    if (HintInOpenZoom(zooms, used))
+        return used;
+    // The way back is never pointed at.
+    if (!HintAtZoomWithWork(*this, zooms))
         HintNothingToDo();
     return false;
 }

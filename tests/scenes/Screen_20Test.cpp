@@ -4,16 +4,15 @@
 #include "scenes/clocktower/Screen_20P1.h"
 #include "scenes/clocktower/Screen_22.h"
 #include "scenes/clocktower/Screen_24.h"
-#include "tests/scenes/SceneTest.h"
+#include "tests/scenes/TownSceneTest.h"
 
 #include <algorithm>
 
 namespace gvtest {
 namespace {
 
-class TownStreet : public SceneTest {
+class TownStreet : public TownSceneTest<TScreen_20, STATE_SCREEN_20> {
 protected:
-    TScreen_20& S() { return Scene<TScreen_20>(STATE_SCREEN_20); }
     TScreen_20P1& Panel() { return Scene<TScreen_20P1>(STATE_SCREEN_20P1); }
 
     // Enters with the arrival cut-scene already seen.
@@ -23,23 +22,6 @@ protected:
         S().m_bTrailer1Played = true;
         SwitchTo(STATE_SCREEN_20);
         Seconds(0.8);
-    }
-    std::string Line() const { return app->m_hintWindow.Text(); }
-    bool HasTarget(const std::string& name)
-    {
-        const auto& t = S().Targets();
-        return std::any_of(t.begin(), t.end(), [&](const auto& o) { return o.widgetName == name; });
-    }
-    void OpenZoom(int k)
-    {
-        ASSERT_TRUE(Click("Target_zoom_" + std::to_string(k)));
-        Seconds(0.6);
-    }
-    void Use(const char* item, const char* name, const char* spot)
-    {
-        Carry(item, name);
-        ASSERT_TRUE(Click(spot));
-        Seconds(1.2);
     }
     // Zoom 2 up to the pin: the toolbox, the beam and the wheel.
     void PrepareAxle()
@@ -56,7 +38,6 @@ protected:
         Use("inventory_metal_pin", "Metal Pin", "z2_Target_USE");
         ASSERT_TRUE(S().m_bMetalPinUsed);
     }
-    HintRecorder hints;
 };
 
 TEST_F(TownStreet, TheBeamBeforeTheToolboxFailsAndStays)

@@ -4,17 +4,15 @@
 #include "scenes/clocktower/Screen_20P1.h"
 #include "scenes/clocktower/Screen_21.h"
 #include "scenes/clocktower/Screen_23.h"
-#include "tests/scenes/SceneTest.h"
+#include "tests/scenes/TownSceneTest.h"
 
 #include <algorithm>
 
 namespace gvtest {
 namespace {
 
-class PiperHouse : public SceneTest {
+class PiperHouse : public TownSceneTest<TScreen_21, STATE_SCREEN_21> {
 protected:
-    TScreen_21& S() { return Scene<TScreen_21>(STATE_SCREEN_21); }
-
     // Enters after the Piper's run (step 1) unless the arrival is wanted.
     void Enter(int step = TScreen_21::kPiperRan)
     {
@@ -23,25 +21,7 @@ protected:
         SwitchTo(STATE_SCREEN_21);
         Seconds(0.8);
     }
-    std::string Line() const { return app->m_hintWindow.Text(); }
-    bool HasTarget(const std::string& name)
-    {
-        const auto& t = S().Targets();
-        return std::any_of(t.begin(), t.end(), [&](const auto& o) { return o.widgetName == name; });
-    }
-    void OpenZoom(int k)
-    {
-        ASSERT_TRUE(Click("Target_zoom_" + std::to_string(k)));
-        Seconds(0.6);
-    }
-    void Use(const char* item, const char* name, const char* spot, double wait = 0.1)
-    {
-        Carry(item, name);
-        ASSERT_TRUE(Click(spot));
-        Seconds(wait);
-    }
     bool Playing(const std::string& shortFile) { return GameAnim::IsPlaying("screen\\Screen_21\\" + shortFile); }
-    HintRecorder hints;
 };
 
 TEST_F(PiperHouse, TheFirstArrivalPlaysThePipersRunOnce)
@@ -66,7 +46,7 @@ TEST_F(PiperHouse, TheMusketTakesGunpowderThenShots)
     S().AddTargetObject("z1_Target_USE", TChapterScene::kCursorUse);
     S().m_bHatUsed = true;
     OpenZoom(1);
-    Use("inventory_musket_shots", "Musket Shots", "z1_Target_USE");
+    Use("inventory_musket_shots", "Musket Shots", "z1_Target_USE", 0.1);
     EXPECT_EQ(Line(), "Gunpowder should be loaded before gunshots.");
     EXPECT_FALSE(S().m_bMusketShotsUsed);
     EXPECT_TRUE(app->m_inventory.HasItem("inventory_musket_shots"));
@@ -119,12 +99,12 @@ TEST_F(PiperHouse, TheBootBeforeTheStatuetteOnlyTalks)
     Enter();
     S().m_bSSUsed = true;
     S().AddTargetObject("Target_use_old_boot", TChapterScene::kCursorUse);
-    Use("inventory_old_boot", "Old Boot", "Target_use_old_boot");
+    Use("inventory_old_boot", "Old Boot", "Target_use_old_boot", 0.1);
     EXPECT_EQ(Line(), "Why would I throw a boot there? If only there was a statuette of Piper with luring pipe...");
     EXPECT_FALSE(S().m_bOldBootUsed);
     Seconds(0.5);
     S().m_iCurState = TScreen_21::kStatuetteOut;
-    Use("inventory_old_boot", "Old Boot", "Target_use_old_boot");
+    Use("inventory_old_boot", "Old Boot", "Target_use_old_boot", 0.1);
     EXPECT_TRUE(S().m_bOldBootUsed);
     EXPECT_FALSE(app->m_inventory.HasItem("inventory_old_boot"));
     EXPECT_TRUE(HasTarget("Target_zoom_4"));
@@ -199,7 +179,7 @@ TEST_F(PiperHouse, TheLuringPipeEndsTheChapterInTheHub)
     S().AddTargetObject("z2_Target_use_luring_pipe", TChapterScene::kCursorUse);
     OpenZoom(2);
     Seconds(1);
-    Use("inventory_luring_pipe", "Luring Pipe", "z2_Target_use_luring_pipe");
+    Use("inventory_luring_pipe", "Luring Pipe", "z2_Target_use_luring_pipe", 0.1);
     EXPECT_TRUE(S().m_bLuringPipeUsed);
     EXPECT_FALSE(S().m_bZoom2);
     EXPECT_FALSE(HasTarget("Target_zoom_2"));

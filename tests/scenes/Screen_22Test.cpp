@@ -4,40 +4,21 @@
 #include "scenes/clocktower/Screen_20.h"
 #include "scenes/clocktower/Screen_22.h"
 #include "scenes/clocktower/Screen_24.h"
-#include "tests/scenes/SceneTest.h"
+#include "tests/scenes/TownSceneTest.h"
 
 #include <algorithm>
 
 namespace gvtest {
 namespace {
 
-class Workshop : public SceneTest {
+class Workshop : public TownSceneTest<TScreen_22, STATE_SCREEN_22> {
 protected:
-    TScreen_22& S() { return Scene<TScreen_22>(STATE_SCREEN_22); }
-
     void Enter(bool lit = false)
     {
         NewGame(1);
         S().m_bHammer2Used = lit;
         SwitchTo(STATE_SCREEN_22);
         Seconds(0.8);
-    }
-    std::string Line() const { return app->m_hintWindow.Text(); }
-    bool HasTarget(const std::string& name)
-    {
-        const auto& t = S().Targets();
-        return std::any_of(t.begin(), t.end(), [&](const auto& o) { return o.widgetName == name; });
-    }
-    void OpenZoom(int k)
-    {
-        ASSERT_TRUE(Click("Target_zoom_" + std::to_string(k)));
-        Seconds(0.6);
-    }
-    void Use(const char* item, const char* name, const char* spot, double wait = 1)
-    {
-        Carry(item, name);
-        ASSERT_TRUE(Click(spot));
-        Seconds(wait);
     }
     platform::Window* Win() { return static_cast<platform::Window*>(app->hwnd); }
 };
@@ -52,7 +33,7 @@ TEST_F(Workshop, InTheDarkOnlyTheWindowOpensAndTheHammerBringsTheLight)
     EXPECT_EQ(Line(), "Too dark, I'd better open the window  - some light and fresh air won't hurt this place.");
 
     OpenZoom(1);
-    Use("inventory_hack-saw", "Hack Saw", "z1_Target_use_hack-saw");
+    Use("inventory_hack-saw", "Hack Saw", "z1_Target_use_hack-saw", 1);
     EXPECT_TRUE(app->m_inventory.HasItem("inventory_hack-saw")) << "the street still needs it";
     ASSERT_TRUE(Click("z1_metal_pin"));
     Seconds(1.5);
@@ -69,7 +50,7 @@ TEST_F(Workshop, TheHackSawLeavesWhenTheStreetUsedItToo)
     Enter();
     Scene<TScreen_20>(STATE_SCREEN_20).m_bHackSawUsed = true;
     OpenZoom(1);
-    Use("inventory_hack-saw", "Hack Saw", "z1_Target_use_hack-saw");
+    Use("inventory_hack-saw", "Hack Saw", "z1_Target_use_hack-saw", 1);
     EXPECT_FALSE(app->m_inventory.HasItem("inventory_hack-saw"));
 }
 
@@ -79,7 +60,7 @@ TEST_F(Workshop, APieceDraggedOutsideTheBoxKeepsItsGrabOffsetToTheClampedMouse)
     OpenZoom(3);
     ASSERT_TRUE(Click("z3_sieve"));
     Seconds(1.5);
-    Use("inventory_scissors2", "Scissors", "z3_Target_use_scissors2");
+    Use("inventory_scissors2", "Scissors", "z3_Target_use_scissors2", 1);
     ASSERT_TRUE(Click("z3_Target_click_sacking"));
     EXPECT_TRUE(HasTarget("z3_u_1"));
     EXPECT_FALSE(HasTarget("z3_u_6"));
@@ -162,7 +143,7 @@ TEST_F(Workshop, TheDrillMakesTheFlutePipeOnlyFromTheLaidReedPipe)
     ASSERT_TRUE(Click("z2_Target_use_reed_pipe"));
     EXPECT_EQ(Line(), "I may make holes in reed pipe with this hand drill.");
     Seconds(0.5);
-    Use("inventory_reed_pipe", "Reed Pipe", "z2_Target_use_reed_pipe");
+    Use("inventory_reed_pipe", "Reed Pipe", "z2_Target_use_reed_pipe", 1);
     ASSERT_TRUE(Click("z2_hand-screw"));
     ASSERT_TRUE(Click("z2_Target_use_reed_pipe"));
     EXPECT_TRUE(S().m_bDrelUsed);

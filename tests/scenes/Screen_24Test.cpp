@@ -4,46 +4,26 @@
 #include "scenes/clocktower/Screen_20.h"
 #include "scenes/clocktower/Screen_22.h"
 #include "scenes/clocktower/Screen_24.h"
-#include "tests/scenes/SceneTest.h"
+#include "tests/scenes/TownSceneTest.h"
 
 #include <algorithm>
 
 namespace gvtest {
 namespace {
 
-class Riverside : public SceneTest {
+class Riverside : public TownSceneTest<TScreen_24, STATE_SCREEN_24> {
 protected:
-    TScreen_24& S() { return Scene<TScreen_24>(STATE_SCREEN_24); }
-
     void Enter()
     {
         NewGame(1);
         SwitchTo(STATE_SCREEN_24);
         Seconds(0.8);
     }
-    std::string Line() const { return app->m_hintWindow.Text(); }
-    bool HasTarget(const std::string& name)
-    {
-        const auto& t = S().Targets();
-        return std::any_of(t.begin(), t.end(), [&](const auto& o) { return o.widgetName == name; });
-    }
-    void OpenZoom(int k)
-    {
-        ASSERT_TRUE(Click("Target_zoom_" + std::to_string(k)));
-        Seconds(0.6);
-    }
-    void Use(const char* item, const char* name, const char* spot, double wait = 1)
-    {
-        Carry(item, name);
-        ASSERT_TRUE(Click(spot));
-        Seconds(wait);
-    }
     void SkipCutScene(const char* skip)
     {
         ASSERT_TRUE(Click(skip));
         Seconds(2);
     }
-    HintRecorder hints;
 };
 
 TEST_F(Riverside, TheRiverBankOpensOnlyAtTheEndOfTheSecondCutScene)
@@ -89,13 +69,13 @@ TEST_F(Riverside, TheFirstFishingKeepsTheRodTheSecondUsesItUp)
     S().m_bTrailer2Playing = true;
     S().OnTrailer2End();
     OpenZoom(2);
-    Use("inventory_fishing-rod", "Fishing Rod", "z2_Target_use_fishing-rod");
+    Use("inventory_fishing-rod", "Fishing Rod", "z2_Target_use_fishing-rod", 1);
     EXPECT_TRUE(S().m_bFishingRodUsed1);
     EXPECT_TRUE(app->m_inventory.HasItem("inventory_fishing-rod"));
     EXPECT_EQ(Carried(), "");
     ASSERT_TRUE(Click("z2_old_boot"));
     Seconds(1.5);
-    Use("inventory_fishing-rod", "Fishing Rod", "z2_Target_use_fishing-rod");
+    Use("inventory_fishing-rod", "Fishing Rod", "z2_Target_use_fishing-rod", 1);
     EXPECT_TRUE(S().m_bFishingRodUsed2);
     EXPECT_FALSE(app->m_inventory.HasItem("inventory_fishing-rod"));
     EXPECT_FALSE(HasTarget("z2_Target_use_fishing-rod"));
@@ -115,11 +95,11 @@ TEST_F(Riverside, TheHammerOnTheDoorNeedsTheWedgeAndFollowsTheSharedRule)
         Scene<TScreen_20>(STATE_SCREEN_20).m_bHammer2Used = othersUsed;
         Scene<TScreen_22>(STATE_SCREEN_22).m_bHammer2Used = othersUsed;
         OpenZoom(3);
-        Use("inventory_hammer2", "Hammer", "z3_Target_use_pointed_wedge");
+        Use("inventory_hammer2", "Hammer", "z3_Target_use_pointed_wedge", 1);
         EXPECT_FALSE(S().m_bHammerUsed) << "no hammer before the wedge";
         Seconds(0.5);
-        Use("inventory_pointed_wedge", "Pointed Wedge", "z3_Target_use_pointed_wedge");
-        Use("inventory_hammer2", "Hammer", "z3_Target_use_pointed_wedge");
+        Use("inventory_pointed_wedge", "Pointed Wedge", "z3_Target_use_pointed_wedge", 1);
+        Use("inventory_hammer2", "Hammer", "z3_Target_use_pointed_wedge", 1);
         EXPECT_TRUE(S().m_bHammerUsed);
         EXPECT_EQ(app->m_inventory.HasItem("inventory_hammer2"), !othersUsed);
         ASSERT_TRUE(Click("z3_beam"));
@@ -160,7 +140,7 @@ TEST_F(Riverside, ThePouchOpensInTheSmallFrameOnLayerEleven)
     ASSERT_TRUE(Click("z1_Target_open"));
     ASSERT_TRUE(Click("z1_Target_open"));
     EXPECT_TRUE(S().m_bZ1OpenClicked2);
-    Use("inventory_elastic_rubber", "Elastic Rubber", "z1_Target_use_elastic_rubber");
+    Use("inventory_elastic_rubber", "Elastic Rubber", "z1_Target_use_elastic_rubber", 1);
     ASSERT_TRUE(Click("z1_slingshot"));
     Seconds(2.5);
     EXPECT_TRUE(app->m_inventory.HasItem("inventory_slingshot"));
