@@ -37,9 +37,6 @@ struct SceneFlags {
 const std::vector<SceneFlags>& Table()
 {
     static const std::vector<SceneFlags> table = {
-        {STATE_SCREEN_20, "Screen_20State", 120, {}, [](GameApp&) { return std::vector<bool*>{}; }},
-        {STATE_SCREEN_21, "Screen_21State", 121, {"m_bLuringPipeUsed"},
-         [](GameApp& a) { return std::vector<bool*>{&As<TScreen_21>(a, STATE_SCREEN_21)->m_bLuringPipeUsed}; }},
         {STATE_SCREEN_25, "Screen_25State", 125, {"m_bTrailer1Played", "m_bGrateOpened"},
          [](GameApp& a) {
              TScreen_25* s = As<TScreen_25>(a, STATE_SCREEN_25);
@@ -89,6 +86,8 @@ protected:
             dynamic_cast<TChapterScene*>(app->GetScene(s.state))->SaveState();
         // The street is built: its coin is read by the story chooser all the same.
         As<TScreen_07>(*app, STATE_SCREEN_07)->SaveState();
+        // So is the Piper's house, whose lure ends the town chapter.
+        As<TScreen_21>(*app, STATE_SCREEN_21)->SaveState();
         ASSERT_TRUE(Reload());
     }
 };

@@ -365,7 +365,7 @@ TEST_F(NotBuilt, EnteringOneFromTheHubLeavesNothingOfTheHub)
         int state;
         const char* door;
     } doors[] = {
-        {STATE_SCREEN_20, "Target_Screen_20"}, {STATE_SCREEN_26, "Target_Screen_26"},
+        {STATE_SCREEN_26, "Target_Screen_26"},
     };
     for (const auto& d : doors) {
         SCOPED_TRACE(d.door);
