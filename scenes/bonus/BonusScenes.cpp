@@ -1,0 +1,19 @@
+#include "scenes/bonus/BonusScenes.h"
+
+#include "game/GameApp.h"
+#include "game/HiddenObjectGame.h"
+
+#include <algorithm>
+
+void RecordLensForDeveloperProfile()
+{
+    GameApp* app = GetGameApp();
+    if (app && (THiddenObjectGame::IsTesterProfile() || THiddenObjectGame::IsCheaterProfile()))
+        app->m_bSSPresent = true;
+}
+
+bool HasPickable(THiddenObjectGame& scene, const std::string& widgetName)
+{
+    const auto& p = scene.Pickables();
+    return std::any_of(p.begin(), p.end(), [&](const auto& o) { return o.widgetName == widgetName; });
+}
