@@ -78,7 +78,6 @@ const std::vector<SceneFlags>& Table()
                                        &s->m_bBlackWidowSilhouetteUsed,
                                        &s->m_bTrailer1Played};
          }},
-        {STATE_SCREEN_40, "Screen_40State", 140, {}, [](GameApp&) { return std::vector<bool*>{}; }},
     };
     return table;
 }
@@ -99,6 +98,8 @@ protected:
             dynamic_cast<TNotBuiltScene*>(app->GetScene(s.state))->SaveState();
         // The street is built: its coin is read by the story chooser all the same.
         As<TScreen_07>(*app, STATE_SCREEN_07)->SaveState();
+        // So is the bonus chapter's first scene: the hub and the chapter count read its counter.
+        As<TScreen_40>(*app, STATE_SCREEN_40)->SaveState();
         ASSERT_TRUE(Reload());
     }
 };
