@@ -218,9 +218,9 @@ void TScreen_41::OnTargetObjectClick(hxWidget* widget)
             PlaySavedAnimation("ani_tassel");
             ConsumeCarriedItem(kDrybrush);
             RemoveTargetObject(name);
-            UpdateParticles();
             AddPickableObject("z1_tassel_oll", "inventory_CE_orange_brush", LocGetInventory("Orange Brush"), "", true,
                               false);
+            UpdateParticles();
         }
     } else if (name == "Target_use_solid_bar") {
         if (carried.empty()) {
@@ -232,8 +232,8 @@ void TScreen_41::OnTargetObjectClick(hxWidget* widget)
             m_bSolidBarUsed = true;
             PlaySavedAnimation("use_solid_bar");
             ConsumeCarriedItem(kSolidBar);
-            UpdateParticles();
             AddPickableObject("drybrush", kDrybrush, LocGetInventory("Drybrush"), "Particle_drybrush", true, false);
+            UpdateParticles();
         }
     } else if (name == "z2_Target_use_winding_handle") {
         if (carried.empty()) {

@@ -81,9 +81,9 @@ void TScreen_42::OnTargetObjectClick(hxWidget* widget)
             PlaySavedAnimation("use_sausage");
             ConsumeCarriedItem(kSausage);
             RemoveTargetObject(name);
-            UpdateParticles();
             AddPickableObject("rubber_gloves", "inventory_CE_rubber_gloves", LocGetInventory("Rubber Gloves"),
                               "Particle_rubber_gloves", true, false);
+            UpdateParticles();
         }
     }
 }
