@@ -1,10 +1,14 @@
 // The gargoyle wall: the chapter's start cut-scene, the glowing line lit one segment a click,
 // the win that opens the passage (also after a load in the middle of it), sparkles and hints.
 #include "game/GameAnim.h"
+#include "game/ui/Menu.h"
 #include "scenes/bonus/Screen_40.h"
 #include "tests/scenes/SceneTest.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace gvtest {
 namespace {
@@ -150,6 +154,90 @@ TEST_F(GargoyleWall, HintsFollowTheLine)
     visited.clear();
     S().CollectScreens(visited);
     EXPECT_EQ(visited, std::vector<int>{140});
+}
+
+// ---- the start from the main menu's story chooser ----
+
+class BonusStart : public SceneTest {
+protected:
+    // The story chooser open in the main menu, the main story finished or not.
+    void OpenChooser(bool mainStoryFinished)
+    {
+        NewGame();
+        app->m_bSEFinished = mainStoryFinished;
+        SwitchTo(STATE_MAIN_MENU);
+        Seconds(1.5);
+        ASSERT_TRUE(Click("MENU_play"));
+        Seconds(0.6);
+    }
+    std::string BonusSave() { return app->m_pMenu->m_login.GetSaveFilePath(); }
+};
+
+TEST_F(BonusStart, LockedUntilTheMainStoryIsFinished)
+{
+    OpenChooser(false);
+    ASSERT_TRUE(Click("SECE_Target_BONUS"));
+    Seconds(0.5);
+    EXPECT_EQ(app->m_hintWindow.Text(), "Please play all the chapters of the Main Story to unlock the BONUS chapter.");
+    EXPECT_EQ(app->m_iState, STATE_MAIN_MENU);
+    EXPECT_FALSE(app->m_pMenu->m_login.IsBonusChapter());
+}
+
+TEST_F(BonusStart, WithoutASaveANewGameStartsAtTheGargoyleWall)
+{
+    OpenChooser(true);
+    ASSERT_TRUE(Click("SECE_Target_BONUS"));
+    Seconds(0.5);
+    EXPECT_TRUE(app->m_pMenu->m_login.IsBonusChapter());
+    const std::string path = BonusSave();
+    EXPECT_EQ(path.substr(path.size() - 7), "_ce.xml");
+    ASSERT_TRUE(Click("difficulty_OK_button"));
+    Seconds(2.5);
+    ASSERT_EQ(app->m_iState, STATE_SCREEN_40);
+    EXPECT_TRUE(app->m_bSSPresent);
+    EXPECT_FALSE(app->m_bMapPresent);
+    EXPECT_NE(Widget("Trailer_40_1_back"), nullptr);
+    EXPECT_EQ(MissingData(), "");
+}
+
+TEST_F(BonusStart, ASavedBonusGameResumesWhereItWasLeft)
+{
+    OpenChooser(true);
+    app->m_pMenu->m_login.SetBonusChapter(true);
+    Scene<TScreen_40>(STATE_SCREEN_40).m_iCurState = 1;
+    SwitchTo(STATE_SCREEN_41);
+    ASSERT_TRUE(SaveGame());
+    NewGame();
+    app->m_bSEFinished = true;
+    SwitchTo(STATE_MAIN_MENU);
+    Seconds(1.5);
+    ASSERT_TRUE(Click("MENU_play"));
+    Seconds(0.6);
+    ASSERT_TRUE(Click("SECE_Target_BONUS"));
+    Seconds(3);
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_41);
+}
+
+TEST_F(BonusStart, TenUnreadableBytesAreReportedAndLoseNothing)
+{
+    OpenChooser(true);
+    app->m_pMenu->m_login.SetBonusChapter(true);
+    const std::string path = BonusSave();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "<GameApp ve";
+    }
+    ASSERT_TRUE(Click("SECE_Target_BONUS"));
+    Seconds(0.5);
+    EXPECT_EQ(app->m_hintWindow.Text(), "Profile data was corrupted and has been deleted.");
+    EXPECT_EQ(app->m_iState, STATE_MAIN_MENU);
+    // The damaged file is kept aside, not thrown away; the next try starts a new game.
+    std::ifstream aside(path + ".bad", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), "<GameApp ve");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ASSERT_TRUE(Click("SECE_Target_BONUS"));
+    Seconds(0.5);
+    EXPECT_TRUE(Visible("difficulty_OK_button"));
 }
 
 } // namespace
