@@ -48,7 +48,7 @@ protected:
 private:
     bool Zoom1WorkOpen() const;
     // The scrap is laid out once the machine has run and the mini frame is closed; the frame's
-    // on-closed step is not saved, so the entry registers it from the flags as well.
+    // on-closed step is not saved, so the entry lays it out from the flags as well.
     void RegisterScrapIfDue();
     std::unique_ptr<ThxFunctorBase> m_zoom2Closed; // the mini frame runs it but does not own it
 };

@@ -100,6 +100,22 @@ TEST_F(GargoyleWall, ALoadDuringTheWinStillOpensTheDoorAndClosesTheZoom)
     EXPECT_TRUE(Visible("1_glow"));
 }
 
+TEST_F(GargoyleWall, LeavingDuringTheParticleTailLeavesTheCloseUpClosed)
+{
+    Enter();
+    OpenZoomAndTakeHandle();
+    for (int k = 1; k <= 5; ++k)
+        ASSERT_TRUE(Click(Segment(k)));
+    Seconds(1.6); // the win has ended: the tail runs
+    ASSERT_FALSE(GameAnim::IsPlaying("screen\\screen_40\\zoom_1\\z1_G_5_win.xml"));
+    ASSERT_TRUE(Reload());
+    Seconds(0.8);
+    EXPECT_FALSE(S().m_bZoom1);
+    EXPECT_FALSE(Visible("z1_G_ani"));
+    EXPECT_FALSE(HasTarget("Target_zoom_1"));
+    EXPECT_TRUE(Visible("Target_Screen_41"));
+}
+
 TEST_F(GargoyleWall, TheStartCutSceneEndsOnceAndNeverReplays)
 {
     Enter(1, true);

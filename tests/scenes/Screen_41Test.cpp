@@ -78,12 +78,8 @@ TEST_F(FlyingMachine, LeavingOrReloadingDuringTheParticleTailKeepsTheScrap)
             SwitchTo(STATE_SCREEN_41);
         }
         Seconds(0.8);
-        // A frame still open closes as usual and lays the scrap out then.
-        if (S().m_bZoom2) {
-            EXPECT_FALSE(Scrap());
-            S().OnZoomClose(2);
-            Seconds(1);
-        }
+        // The close-up done with stays closed; the scrap lies there.
+        EXPECT_FALSE(S().m_bZoom2);
         EXPECT_TRUE(Scrap());
         ASSERT_TRUE(Click("painting_scrap"));
         Seconds(1.5);
