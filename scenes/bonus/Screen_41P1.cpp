@@ -139,6 +139,13 @@ void TScreen_41P1::RegisterObjects()
     }
 }
 
+void TScreen_41P1::SaveState()
+{
+    if (m_fSwapStart != 0.0f)
+        FinishSwap();
+    TPuzzleScene::SaveState();
+}
+
 void TScreen_41P1::LoadState(bool flagsOnly)
 {
     TPuzzleScene::LoadState(flagsOnly);

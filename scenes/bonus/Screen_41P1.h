@@ -39,6 +39,8 @@ public:
     void OnSolved();
     void RefreshBoard() { UpdateParticles(); }
 
+    // An exchange under way is saved as done: the turn itself is never saved.
+    void SaveState() override;
     void LoadState(bool flagsOnly) override;
     void OnSpotClick(hxWidget* widget, const std::string& name) override;
     bool MakeHint() override;

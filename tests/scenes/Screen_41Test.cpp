@@ -259,19 +259,28 @@ TEST_F(PortalPainting, TheSkipOpensThePortalWithoutMovingPiecesAndStays)
     EXPECT_FALSE(Visible("mg"));
 }
 
-TEST_F(PortalPainting, AnExchangeLeftUnfinishedIsDroppedWhenTheBoardIsReadAgain)
+TEST_F(PortalPainting, AnExchangeUnderWayIsSavedAsDoneAndNeverReadBackRunning)
 {
-    Enter();
-    P().StartPuzzle();
-    ASSERT_TRUE(Click("Target_p1"));
-    ASSERT_TRUE(Click("Target_p5"));
-    ASSERT_NE(P().m_fSwapStart, 0.0f);
-    SwitchTo(STATE_SCREEN_41);
-    SwitchTo(STATE_SCREEN_41P1);
-    EXPECT_EQ(P().m_fSwapStart, 0.0f);
-    EXPECT_EQ(P().m_iPointID[1], 0);
-    EXPECT_EQ(P().m_iPointID[5], 4);
-    EXPECT_EQ(Prop("p1", "Left"), Prop("green_light_1", "Left"));
+    for (bool reload : {false, true}) {
+        SCOPED_TRACE(reload);
+        Enter();
+        P().StartPuzzle();
+        ASSERT_TRUE(Click("Target_p1"));
+        ASSERT_TRUE(Click("Target_p5"));
+        ASSERT_NE(P().m_fSwapStart, 0.0f);
+        if (reload) {
+            ASSERT_TRUE(Reload());
+        } else {
+            SwitchTo(STATE_SCREEN_41);
+            P().m_fSwapStart = 1.0f; // a stale exchange in memory is dropped by reading the board
+            SwitchTo(STATE_SCREEN_41P1);
+        }
+        Seconds(0.5);
+        EXPECT_EQ(P().m_fSwapStart, 0.0f);
+        EXPECT_EQ(P().m_iPointID[1], 4);
+        EXPECT_EQ(P().m_iPointID[5], 0);
+        EXPECT_EQ(Prop("p1", "Left"), Prop("green_light_1", "Left"));
+    }
 }
 
 TEST_F(PortalPainting, ASavedBoardIsCheckedBeforeItIndexesAnything)
