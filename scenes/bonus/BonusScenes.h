@@ -9,3 +9,9 @@ void RecordLensForDeveloperProfile();
 
 // Whether the scene has a pickable object of that widget name registered now.
 bool HasPickable(THiddenObjectGame& scene, const std::string& widgetName);
+
+// One of the three success sounds, at random.
+void PlayRandomSuccess();
+
+// A voice line of the current language at full volume.
+void PlayVoiceLine(const std::string& name);

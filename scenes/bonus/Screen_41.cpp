@@ -11,7 +11,6 @@
 #include "scenes/Scenes.h"
 #include "scenes/bonus/BonusScenes.h"
 #include "scenes/bonus/Screen_41P1.h"
-#include "sound/Voice.h"
 
 namespace {
 
@@ -126,8 +125,7 @@ void TScreen_41::OnSceneEnterComplete()
     if (m_iCurState != 0)
         return;
     Say(LOC_GET_STRING("You'll never catch me!"));
-    if (GameApp* app = App(); app && app->m_pVoice)
-        app->m_pVoice->Play("Trailer_45_CE_Katherine_2_1", false, 1.0f);
+    PlayVoiceLine("Trailer_45_CE_Katherine_2_1");
     AddJournalTask("task_loc_41_CE_Portal_paintings");
     PlaySavedAnimation("katherine_run");
     m_iCurState = 1;

@@ -9,7 +9,7 @@
 #include "game/ui/UiWidgets.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
-#include "sound/SoundEffects.h"
+#include "scenes/bonus/BonusScenes.h"
 #include "studio/hxMotion.h"
 
 #include <cmath>
@@ -306,8 +306,7 @@ void TScreen_41P1::OnSolved()
 {
     for (int k = 1; k <= kPieces; ++k)
         RemoveTargetObject(Numbered(kPieceSpot, k));
-    if (GameApp* app = App(); app && app->m_pSoundEffects)
-        app->m_pSoundEffects->PlayRandomSuccess();
+    PlayRandomSuccess();
     m_iCurState = kSolved;
     FinishPuzzle(false); // the player leaves through the portal
     PlaySavedAnimation("p1_ani_win");

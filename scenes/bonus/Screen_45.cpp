@@ -12,8 +12,8 @@
 #include "game/ui/UiWidgets.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
+#include "scenes/bonus/BonusScenes.h"
 #include "scenes/bonus/Screen_45P1.h"
-#include "sound/Voice.h"
 #include "studio/hxWidget.h"
 
 #include <algorithm>
@@ -34,12 +34,6 @@ const TSceneInfo kInfo = {.number = "45",
 constexpr const char* kGasJet = "inventory_CE_gas-jet";
 constexpr const char* kCrabLoop = "loop_back_illusions_crab.xml";
 constexpr const char* kSawLoop = "loop_back_illusions_saw.xml";
-
-void PlayVoice(const char* name)
-{
-    if (GameApp* app = TChapterScene::App(); app && app->m_pVoice)
-        app->m_pVoice->Play(name, false, 1.0f);
-}
 
 } // namespace
 
@@ -190,14 +184,14 @@ void TScreen_45::OnTargetObjectClick(hxWidget* widget)
     } else if (name == "Target_Katherine") {
         Say(LOC_GET_STRING("Oh, are you going to stop me, pretty boy? Ha!"));
         PlaySceneAnimation("click_Katherine.xml", nullptr, false);
-        PlayVoice("45_click_Katherine");
+        PlayVoiceLine("45_click_Katherine");
     } else if (name == "Target_magnet") {
         if (carried.empty() && !m_bGasJetUsed) {
             Say(LOC_GET_STRING("Such giant magnet could pull metal things from a distance, but is chained. I should be "
                                "careful with open fire in this room full of dry papers if I want to gas-jet the "
                                "chain."));
         } else if (carried.empty()) {
-            PlayVoice("45_ce_katherine_2_1_castle_p4");
+            PlayVoiceLine("45_ce_katherine_2_1_castle_p4");
             PlaySound("SE_s45_magnet");
             m_bMagnetClicked = true;
             PlaySavedAnimation("MAGNET");

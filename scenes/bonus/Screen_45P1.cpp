@@ -7,7 +7,7 @@
 #include "game/ui/UiWidgets.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
-#include "sound/SoundEffects.h"
+#include "scenes/bonus/BonusScenes.h"
 #include "studio/hxManager.h"
 
 #include <tinyxml.h>
@@ -34,12 +34,6 @@ constexpr int kCell = 60, kLeft = 151, kTop = 42;
 std::string RowName(int r)
 {
     return "m_bInitField" + std::to_string(r);
-}
-
-void PlayRandomSuccess()
-{
-    if (GameApp* app = TChapterScene::App(); app && app->m_pSoundEffects)
-        app->m_pSoundEffects->PlayRandomSuccess();
 }
 
 } // namespace
