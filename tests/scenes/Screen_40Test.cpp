@@ -216,6 +216,27 @@ TEST_F(BonusStart, WithoutASaveANewGameStartsAtTheGargoyleWall)
     EXPECT_EQ(MissingData(), "");
 }
 
+TEST_F(BonusStart, ANewBonusGameCarriesNothingOfTheMainStoryPlayedBefore)
+{
+    NewGame();
+    app->m_bSEFinished = true;
+    GiveItem("inventory_wallet", "Wallet");
+    SwitchTo(STATE_SCREEN_07);
+    Seconds(1);
+    SwitchTo(STATE_MAIN_MENU); // leaving records the street in the game in memory
+    Seconds(1.5);
+    ASSERT_NE(app->GetSaveRootElement()->FirstChildElement("Screen_07State"), nullptr);
+    ASSERT_TRUE(Click("MENU_play"));
+    Seconds(0.6);
+    ASSERT_TRUE(Click("SECE_Target_BONUS"));
+    Seconds(0.5);
+    ASSERT_TRUE(Click("difficulty_OK_button"));
+    Seconds(2.5);
+    ASSERT_EQ(app->m_iState, STATE_SCREEN_40);
+    EXPECT_FALSE(app->m_inventory.HasItem("inventory_wallet"));
+    EXPECT_EQ(app->GetSaveRootElement()->FirstChildElement("Screen_07State"), nullptr);
+}
+
 TEST_F(BonusStart, ASavedBonusGameResumesWhereItWasLeft)
 {
     OpenChooser(true);
