@@ -261,8 +261,19 @@ TEST_F(Workshop, TheEndSavesTheChapterAndTheMenuCongratulatesOnceThenShowsTheCre
     ASSERT_TRUE(Click("OK_button"));
     Seconds(1);
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\credits\\loop.xml"));
+    ASSERT_TRUE(Click("CREDITS_back"));
+    Seconds(0.5);
+    // Choosing the bonus chapter again resumes in the workshop with every flag set.
+    app->m_bSEFinished = true;
+    ASSERT_TRUE(Click("MENU_play"));
+    Seconds(0.6);
+    ASSERT_TRUE(Click("SECE_Target_BONUS"));
+    Seconds(3);
+    ASSERT_EQ(app->m_iState, STATE_SCREEN_45);
+    EXPECT_TRUE(S().m_bTrailer3Played);
+    EXPECT_EQ(Widget("Trailer_53_1_back"), nullptr);
+    EXPECT_TRUE(Visible("Target_Screen_53"));
     // A second entry of the menu shows no message.
-    SwitchTo(STATE_SCREEN_45);
     SwitchTo(STATE_MAIN_MENU);
     Seconds(2);
     EXPECT_FALSE(Visible("OK_button"));
