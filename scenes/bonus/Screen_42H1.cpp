@@ -117,8 +117,7 @@ void TScreen_42H1::RegisterSecondListObjects()
 
 void TScreen_42H1::OnSpotClick(hxWidget*, const std::string& name)
 {
-    if (!CarriedItem().empty())
-        return;
+    // A piece dropped on another's place comes here as a plain click: the place answers.
     for (const TPiece& p : kPieces)
         if (name == p.place)
             Say(LOC_GET_STRING(p.line));

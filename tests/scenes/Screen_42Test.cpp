@@ -137,6 +137,12 @@ TEST_F(ShopStreet, TheFirstListIsNineOfTwelveWithTheShipAndTheTwoTasks)
     EXPECT_EQ(PoolKept(TScreen_42H1::FirstList()), 9);
     for (const char* w : {"i_ship", "i_scissors", "i_photo"})
         EXPECT_TRUE(listed.count(w)) << w;
+    // The photo's piece on the scissors' place is a plain click there: the place answers.
+    ASSERT_TRUE(Click("u_photo"));
+    ASSERT_TRUE(Click("Target_u_scissors"));
+    EXPECT_EQ(app->m_hintWindow.Text(), "And where is the second half of the scissors?");
+    app->m_cursor.AttachWidget(nullptr, 0, false);
+    Seconds(0.5);
     // The scissors' second half frees the scissors.
     ASSERT_TRUE(Click("u_scissors"));
     ASSERT_TRUE(Click("Target_u_scissors"));
