@@ -77,6 +77,9 @@ int GameApp::GetDifficulty() const
 
 bool GameApp::IsTrainMoving() const
 {
+    // The bonus chapter is played far from the train, whatever the main story's flags say.
+    if (m_iState >= STATE_SCREEN_40 && m_iState <= STATE_SCREEN_54)
+        return false;
     const TStoryFlags f = ReadStoryFlags();
     const int r = SceneState(*this, STATE_SCREEN_06P1);
     if (!f.trailer3Shown06)

@@ -1,9 +1,142 @@
-// TScreen_42H1, hidden-object scene of state STATE_SCREEN_42H1: not built yet.
+// TScreen_42H1: the shop's hidden objects. The pieces (the scissors' second half, the photo's
+// missing piece, the pencil stroke of the "4" and the rag) free the entry each one completes.
+#include "scenes/bonus/Screen_42H1.h"
+
+#include "game/GameAnim.h"
 #include "game/GameStates.h"
+#include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
-#include "scenes/common/NotBuiltScene.h"
+#include "scenes/bonus/Screen_46.h"
+
+namespace {
+
+const TSceneInfo kInfo = {.number = "42H1",
+                          .stateId = STATE_SCREEN_42H1,
+                          .kind = TSceneKind::HiddenObject,
+                          .folder = "screen\\screen_42_h1\\",
+                          .outerElement = "Screen_42H1State",
+                          .innerElement = "Screen_42H1State",
+                          .sceneKey = 1421,
+                          .musicTrack = 10,
+                          .ambientTrack = 1,
+                          .parentState = STATE_SCREEN_42};
+
+// One carried piece: its place, the animation its drop plays, the entry it frees and the line
+// of the place clicked with nothing carried.
+struct TPiece {
+    const char* piece;
+    const char* place;
+    const char* animation;
+    const char* frees;
+    const char* line;
+};
+
+const TPiece kPieces[] = {
+    {"u_scissors", "Target_u_scissors", "use_scissors.xml", "i_scissors", "And where is the second half of the scissors?"},
+    {"u_photo", "Target_u_photo", "use_photo.xml", "i_photo", "A picture is torn, maybe I could find a missing piece?"},
+    {"u_4", "Target_u_4", "use_4.xml", "i_4", "Roman V transforms to four with only I written nearby. But where is the pencil?"},
+    {"u_rag", "Target_u_rag", "use_rag.xml", "i_bone", "What a dird. How could I clean it up?"},
+};
+
+} // namespace
+
+const THiddenObjectScene::TFindList& TScreen_42H1::FirstList()
+{
+    static const TFindList list = {
+        .pool = {{"Bell", "i_bell"},
+                 {"Shell", "i_shell"},
+                 {"Fish", "i_fish"},
+                 {"7", "i_7"},
+                 {"Spiral", "i_spiral"},
+                 {"Handprint", "i_handprint"},
+                 {"Black Band", "i_black_band"},
+                 {"Star", "i_star"},
+                 {"Knight", "i_knight"},
+                 {"Blot", "i_bolt"},
+                 {"Sword", "i_sword"},
+                 {"Butterfly", "i_butterfly"}},
+        .kept = 9,
+        .locked = {{"Scissors", "i_scissors"}, {"Photo", "i_photo"}},
+        .always = {{"Ship", "i_ship"}},
+        .rewardWidget = "inventory_CE_scissors",
+        .rewardName = "Scissors",
+    };
+    return list;
+}
+
+const THiddenObjectScene::TFindList& TScreen_42H1::SecondList()
+{
+    static const TFindList list = {
+        .pool = {{"Matches", "i_matches"},
+                 {"Button", "i_button"},
+                 {"Nail", "i_nail"},
+                 {"Card", "i_card2"},
+                 {"Orange", "i_orange"},
+                 {"Cup", "i_cup"},
+                 {"Dice", "i_dice"},
+                 {"Ornate Handle", "i_ornate_handle"},
+                 {"Domino", "i_domino"},
+                 {"Pipe", "i_pipe"},
+                 {"Ring", "i_ring"},
+                 {"Sad Smile", "i_sad_smile"},
+                 {"Paperclip", "i_paperclip"}},
+        .kept = 10,
+        .locked = {{"4", "i_4"}, {"Bone", "i_bone"}},
+        .always = {},
+        .rewardWidget = "inventory_CE_ornate_handle",
+        .rewardName = "Ornate Handle",
+    };
+    return list;
+}
+
+TScreen_42H1::TScreen_42H1() : THiddenObjectScene(kInfo) {}
+
+const THiddenObjectScene::TFindList* TScreen_42H1::FindList(int n) const
+{
+    return n == 0 ? &FirstList() : n == 1 ? &SecondList() : nullptr;
+}
+
+bool TScreen_42H1::SecondListWhen() const
+{
+    const TScreen_46* street = SceneAt<TScreen_46>(STATE_SCREEN_46);
+    return street && street->m_bSausageTaken;
+}
+
+void TScreen_42H1::RegisterObjects()
+{
+    for (size_t i = 0; i < 2; ++i)
+        AddUsableObject(kPieces[i].piece, kPieces[i].place, true, kCursorHand, false, false);
+}
+
+void TScreen_42H1::RegisterSecondListObjects()
+{
+    RemoveAllUsableObjects();
+    for (size_t i = 2; i < std::size(kPieces); ++i)
+        AddUsableObject(kPieces[i].piece, kPieces[i].place, true, kCursorHand, false, false);
+}
+
+void TScreen_42H1::OnSpotClick(hxWidget*, const std::string& name)
+{
+    // A piece dropped on another's place comes here as a plain click: the place answers.
+    for (const TPiece& p : kPieces)
+        if (name == p.place)
+            Say(LOC_GET_STRING(p.line));
+}
+
+void TScreen_42H1::OnUsableObjectUsed(TUsableObject& object)
+{
+    for (const TPiece& p : kPieces) {
+        if (object.widgetName != p.piece || object.onWidgetName != p.place)
+            continue;
+        GameAnim::Play(SceneFile(p.animation), nullptr, false);
+        MakeHiddenObjectAccessible(p.frees);
+        ClearHiddenObjectDependency(p.frees);
+        break;
+    }
+    THiddenObjectScene::OnUsableObjectUsed(object);
+}
 
 THiddenObjectGame* NewScreen_42H1()
 {
-    return new TNotBuiltScene("42H1", STATE_SCREEN_42H1, 1421, STATE_SCREEN_42);
+    return new TScreen_42H1();
 }

@@ -1,9 +1,121 @@
-// TScreen_46, location of state STATE_SCREEN_46: not built yet.
+// TScreen_46: the closed shop. It has no sparkles of its own: the sausage's sparkle is its
+// pickable's particle widget.
+#include "scenes/bonus/Screen_46.h"
+
+#include "studio/hxWidget.h"
 #include "game/GameStates.h"
+#include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
-#include "scenes/common/NotBuiltScene.h"
+#include "scenes/bonus/BonusScenes.h"
+
+namespace {
+
+const TSceneInfo kInfo = {.number = "46",
+                          .stateId = STATE_SCREEN_46,
+                          .kind = TSceneKind::Location,
+                          .folder = "screen\\screen_46\\",
+                          .outerElement = "Screen_46State",
+                          .innerElement = "Screen_46State",
+                          .sceneKey = 146,
+                          .musicTrack = 1,
+                          .ambientTrack = 5,
+                          .flyOutX = 460};
+
+constexpr const char* kScissors = "inventory_CE_scissors";
+
+} // namespace
+
+TScreen_46::TScreen_46() : TLocationScene(kInfo)
+{
+    SaveBool("m_bScissorsUsed", m_bScissorsUsed);
+    SaveBool("m_bSausageTaken", m_bSausageTaken);
+    SaveAnimation("use_scissors.xml", nullptr);
+    DealsIn("inventory_CE_brush", "Brush");
+    DealsIn(kScissors, "Scissors");
+}
+
+void TScreen_46::RegisterObjects()
+{
+    AddTargetObject("Target_Screen_42", kCursorForwardRight);
+    AddTargetObject("Target_Screen_47", kCursorForward);
+    AddTargetObject("Target_use_scissors", kCursorUse);
+    AddTargetObject("Target_info", kCursorUse);
+}
+
+void TScreen_46::RestoreScene()
+{
+    RecordLensForDeveloperProfile();
+    PlaySceneAnimation("loop_after_start.xml", nullptr, true);
+}
+
+void TScreen_46::OnTargetObjectClick(hxWidget* widget)
+{
+    if (!widget)
+        return;
+    const std::string name = widget->GetName();
+    static const std::vector<TExit> kExits = {
+        {"Target_Screen_42", STATE_SCREEN_42, "", true, true},
+        {"Target_Screen_47", STATE_SCREEN_47, "", true, true},
+    };
+    if (ClickExits(kExits, name))
+        return;
+    if (name == "Target_info") {
+        Say(LOC_GET_STRING("Hmm... closed till owner missing. I'd better visit a beauty salon then..."));
+    } else if (name == "Target_use_scissors") {
+        const std::string carried = CarriedItem();
+        if (carried.empty()) {
+            Say(LOC_GET_STRING("How tightly packed. I'd better cut this ribbon with something."));
+        } else if (carried == kScissors) {
+            PlaySound("SE_s46_use_scissors");
+            m_bScissorsUsed = true;
+            Say(LOC_GET_STRING("A roll of sausages? Seems tasty... for a lazy black cat."));
+            PlaySavedAnimation("use_scissors");
+            ConsumeCarriedItem(kScissors);
+            RemoveTargetObject(name);
+            AddPickableObject("sausage", "inventory_CE_sausage", LocGetInventory("Sausage"), "Particle_sausage", true,
+                              false);
+            RefreshObjectWidgets();
+        }
+    }
+}
+
+void TScreen_46::OnPickableObjectPicked(hxWidget* widget, TPickableObject& object)
+{
+    if (object.widgetName == "sausage") {
+        m_bSausageTaken = true;
+        RefreshObjectWidgets();
+    }
+    TLocationScene::OnPickableObjectPicked(widget, object);
+}
+
+bool TScreen_46::MakeHint()
+{
+    if (HintAtPickableObject())
+        return true;
+    if (!m_bScissorsUsed && HasItem(kScissors))
+        return HintToWidget("Target_use_scissors");
+    if (m_bScissorsUsed && !m_bSausageTaken)
+        return true;
+    if (HasPendingBehind(STATE_SCREEN_42))
+        HintToWidget("Target_Screen_42");
+    else if (HasPendingBehind(STATE_SCREEN_47))
+        HintToWidget("Target_Screen_47");
+    else
+        HintNothingToDo();
+    return false;
+}
+
+bool TScreen_46::HasOwnPendingActions()
+{
+    return (!m_bScissorsUsed && HasItem(kScissors)) || (m_bScissorsUsed && !m_bSausageTaken);
+}
+
+std::vector<int> TScreen_46::OpenExits()
+{
+    return {STATE_SCREEN_42, STATE_SCREEN_47};
+}
 
 THiddenObjectGame* NewScreen_46()
 {
-    return new TNotBuiltScene("46", STATE_SCREEN_46, 146);
+    return new TScreen_46();
 }

@@ -65,7 +65,6 @@ const std::vector<SceneFlags>& Table()
                                        &s->m_bBlackWidowSilhouetteUsed,
                                        &s->m_bTrailer1Played};
          }},
-        {STATE_SCREEN_40, "Screen_40State", 140, {}, [](GameApp&) { return std::vector<bool*>{}; }},
     };
     return table;
 }
@@ -88,6 +87,8 @@ protected:
         As<TScreen_07>(*app, STATE_SCREEN_07)->SaveState();
         // So is the Piper's house, whose lure ends the town chapter.
         As<TScreen_21>(*app, STATE_SCREEN_21)->SaveState();
+        // So is the bonus chapter's first scene: the hub and the chapter count read its counter.
+        As<TScreen_40>(*app, STATE_SCREEN_40)->SaveState();
         ASSERT_TRUE(Reload());
     }
 };

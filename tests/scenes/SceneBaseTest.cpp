@@ -420,8 +420,8 @@ TEST_F(NotBuilt, SubScenesAnswerForTheirParentAndPuzzlesReportNoState)
     puzzle->CollectScreens(visited);
     EXPECT_EQ(visited, std::vector<int>{141});
     visited.clear();
-    EXPECT_FALSE(app->GetScene(STATE_SCREEN_42H1)->HasPendingActions(visited));
-    EXPECT_EQ(visited, std::vector<int>{1421});
+    EXPECT_FALSE(app->GetScene(STATE_SCREEN_48H1)->HasPendingActions(visited));
+    EXPECT_EQ(visited, std::vector<int>{1481});
 }
 
 // ---- the fade's curtain on the generated data ----
