@@ -1,9 +1,13 @@
 // TScreen_27, location of state STATE_SCREEN_27: not built yet.
+#include "scenes/salon/Screen_27.h"
+
 #include "game/GameStates.h"
 #include "scenes/Scenes.h"
-#include "scenes/common/NotBuiltScene.h"
+
+TScreen_27::TScreen_27() : TNotBuiltScene("27", STATE_SCREEN_27, 127)
+{}
 
 THiddenObjectGame* NewScreen_27()
 {
-    return new TNotBuiltScene("27", STATE_SCREEN_27, 127);
+    return new TScreen_27();
 }

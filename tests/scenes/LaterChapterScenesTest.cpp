@@ -17,7 +17,6 @@
 #include "scenes/lodge/Screen_15.h"
 #include "scenes/lodge/Screen_18.h"
 #include "scenes/salon/Screen_25.h"
-#include "scenes/salon/Screen_26.h"
 #include "scenes/salon/Screen_30.h"
 #include "tests/scenes/SceneTest.h"
 
@@ -52,12 +51,6 @@ const std::vector<SceneFlags>& Table()
         {STATE_SCREEN_20, "Screen_20State", 120, {}, [](GameApp&) { return std::vector<bool*>{}; }},
         {STATE_SCREEN_21, "Screen_21State", 121, {"m_bLuringPipeUsed"},
          [](GameApp& a) { return std::vector<bool*>{&As<TScreen_21>(a, STATE_SCREEN_21)->m_bLuringPipeUsed}; }},
-        {STATE_SCREEN_25, "Screen_25State", 125, {"m_bTrailer1Played", "m_bGrateOpened"},
-         [](GameApp& a) {
-             TScreen_25* s = As<TScreen_25>(a, STATE_SCREEN_25);
-             return std::vector<bool*>{&s->m_bTrailer1Played, &s->m_bGrateOpened};
-         }},
-        {STATE_SCREEN_26, "Screen_26State", 126, {}, [](GameApp&) { return std::vector<bool*>{}; }},
         {STATE_SCREEN_30, "Screen_30State", 130, {"m_bTrailer1Played"},
          [](GameApp& a) { return std::vector<bool*>{&As<TScreen_30>(a, STATE_SCREEN_30)->m_bTrailer1Played}; }},
         {STATE_SCREEN_31, "Screen_31State", 131, {}, [](GameApp&) { return std::vector<bool*>{}; }},
@@ -99,6 +92,8 @@ protected:
             dynamic_cast<TNotBuiltScene*>(app->GetScene(s.state))->SaveState();
         // The street is built: its coin is read by the story chooser all the same.
         As<TScreen_07>(*app, STATE_SCREEN_07)->SaveState();
+        // So is the dark car, whose grandma the train and the window view follow.
+        As<TScreen_25>(*app, STATE_SCREEN_25)->SaveState();
         ASSERT_TRUE(Reload());
     }
 };

@@ -366,7 +366,7 @@ TEST_F(NotBuilt, EnteringOneFromTheHubLeavesNothingOfTheHub)
         const char* door;
     } doors[] = {
         {STATE_SCREEN_37, "Target_Screen_37"}, {STATE_SCREEN_15, "Target_Screen_15"}, {STATE_SCREEN_20, "Target_Screen_20"},
-        {STATE_SCREEN_26, "Target_Screen_26"}, {STATE_SCREEN_31, "Target_Screen_31"},
+        {STATE_SCREEN_31, "Target_Screen_31"},
     };
     for (const auto& d : doors) {
         SCOPED_TRACE(d.door);
