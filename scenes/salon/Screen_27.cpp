@@ -5,7 +5,9 @@
 #include "scenes/Scenes.h"
 
 TScreen_27::TScreen_27() : TNotBuiltScene("27", STATE_SCREEN_27, 127)
-{}
+{
+    SaveBool("m_bWireUsed", m_bWireUsed);
+}
 
 THiddenObjectGame* NewScreen_27()
 {

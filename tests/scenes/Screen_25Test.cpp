@@ -74,7 +74,7 @@ TEST_F(DarkCar, TheWheelsOpenTheGrateOnlyOnTheClickCompletingTheCodeWithTheTaskK
     EXPECT_EQ(std::stof(Prop("z2_code_number_2", "TileAnimFrameIndex")), 7.0f);
 
     // A wheel at 8 wraps to 0.
-    app->m_hintWindow.ShowText("", TChapterScene::kTextColour);
+    app->m_hintWindow.ShowText("before", TChapterScene::kTextColour);
     ASSERT_TRUE(Click("z2_Target_code_number_4"));
     EXPECT_EQ(S().m_iCodeNumber[3], 0);
     EXPECT_EQ(Line(), "I'd better find out what's the code if I want to enter it correctly.");
