@@ -19,7 +19,7 @@ void TSalonLocation::Enter()
     ReopenSavedZoom();
     RestoreScene();
     SelectSceneAmbience();
-    SelectMusic();
+    SelectSceneMusic();
     PlayFadeIn();
     if (GameApp* app = App())
         app->m_inGameMenu.SetFinalAction("");
@@ -29,10 +29,14 @@ void TSalonLocation::Enter()
 
 void TSalonLocation::ReleaseSharedItem(const char* item, bool usedEverywhere)
 {
-    if (usedEverywhere) {
+    if (usedEverywhere)
         ConsumeCarriedItem(item);
-        return;
-    }
+    else
+        LetCursorGo();
+}
+
+void TSalonLocation::LetCursorGo()
+{
     if (GameApp* app = App()) {
         app->m_cursor.CancelDropCheck();
         app->m_cursor.AttachWidget(nullptr, 0, false);

@@ -13,10 +13,14 @@ public:
 protected:
     // The ambience of the entry (the row's track unless the scene chooses).
     virtual void SelectSceneAmbience() { SelectAmbientTrack(Info().ambientTrack); }
+    // The music of the entry (the row's track unless the scene keeps what plays).
+    virtual void SelectSceneMusic() { SelectMusic(); }
 
     // After an item shared with other scenes was used here: it leaves the inventory when
     // every scene that needs it has used it, else it goes back to its slot.
     void ReleaseSharedItem(const char* item, bool usedEverywhere);
+    // The cursor lets go of what it carries (no drop check follows).
+    void LetCursorGo();
 };
 
 // The shared items' rows: whether every scene that needs the item has used it.
