@@ -51,8 +51,6 @@ const std::vector<SceneFlags>& Table()
         {STATE_SCREEN_20, "Screen_20State", 120, {}, [](GameApp&) { return std::vector<bool*>{}; }},
         {STATE_SCREEN_21, "Screen_21State", 121, {"m_bLuringPipeUsed"},
          [](GameApp& a) { return std::vector<bool*>{&As<TScreen_21>(a, STATE_SCREEN_21)->m_bLuringPipeUsed}; }},
-        {STATE_SCREEN_30, "Screen_30State", 130, {"m_bTrailer1Played"},
-         [](GameApp& a) { return std::vector<bool*>{&As<TScreen_30>(a, STATE_SCREEN_30)->m_bTrailer1Played}; }},
         {STATE_SCREEN_31, "Screen_31State", 131, {}, [](GameApp&) { return std::vector<bool*>{}; }},
         {STATE_SCREEN_35, "Screen_35State", 135, {"m_bTrailer2Played"},
          [](GameApp& a) { return std::vector<bool*>{&As<TScreen_35>(a, STATE_SCREEN_35)->m_bTrailer2Played}; }},
@@ -92,8 +90,10 @@ protected:
             dynamic_cast<TNotBuiltScene*>(app->GetScene(s.state))->SaveState();
         // The street is built: its coin is read by the story chooser all the same.
         As<TScreen_07>(*app, STATE_SCREEN_07)->SaveState();
-        // So is the dark car, whose grandma the train and the window view follow.
+        // So are the dark car, whose grandma the train and the window view follow, and the
+        // poisoner's salon, whose lure ends its chapter.
         As<TScreen_25>(*app, STATE_SCREEN_25)->SaveState();
+        As<TScreen_30>(*app, STATE_SCREEN_30)->SaveState();
         ASSERT_TRUE(Reload());
     }
 };
