@@ -4,7 +4,7 @@
 #include "game/ui/Trailer.h"
 #include "scenes/opening/Screen_14.h"
 #include "scenes/salon/Screen_25.h"
-#include "tests/scenes/SceneTest.h"
+#include "tests/scenes/SalonSceneTest.h"
 
 #include <tinyxml.h>
 
@@ -13,7 +13,7 @@
 namespace gvtest {
 namespace {
 
-class DarkCar : public SceneTest {
+class DarkCar : public SalonSceneTest {
 protected:
     TScreen_25& S() { return Scene<TScreen_25>(STATE_SCREEN_25); }
 
@@ -23,12 +23,6 @@ protected:
         app->m_bSSPresent = true;
         SwitchTo(STATE_SCREEN_25);
         Seconds(0.8);
-    }
-    std::string Line() const { return app->m_hintWindow.Text(); }
-    bool HasTarget(const std::string& name)
-    {
-        const auto& t = S().Targets();
-        return std::any_of(t.begin(), t.end(), [&](const auto& o) { return o.widgetName == name; });
     }
     // The lens on the ghosts, the plate opened and taken, the lever pulled.
     void LightTheCar()
@@ -42,11 +36,6 @@ protected:
         ASSERT_TRUE(Click("Target_click"));
         Seconds(1);
         ASSERT_TRUE(HasTarget("Target_zoom_2"));
-    }
-    void OpenZoom(int k)
-    {
-        ASSERT_TRUE(Click("Target_zoom_" + std::to_string(k)));
-        Seconds(0.6);
     }
     // Turns wheel k (1..4) until it reads the position.
     void TurnTo(int k, int position)

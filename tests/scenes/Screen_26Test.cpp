@@ -5,14 +5,14 @@
 #include "scenes/salon/Screen_27.h"
 #include "scenes/salon/Screen_28.h"
 #include "scenes/salon/Screen_29.h"
-#include "tests/scenes/SceneTest.h"
+#include "tests/scenes/SalonSceneTest.h"
 
 #include <algorithm>
 
 namespace gvtest {
 namespace {
 
-class Yard : public SceneTest {
+class Yard : public SalonSceneTest {
 protected:
     TScreen_26& S() { return Scene<TScreen_26>(STATE_SCREEN_26); }
 
@@ -22,23 +22,7 @@ protected:
         SwitchTo(STATE_SCREEN_26);
         Seconds(0.8);
     }
-    std::string Line() const { return app->m_hintWindow.Text(); }
-    bool HasTarget(const std::string& name)
-    {
-        const auto& t = S().Targets();
-        return std::any_of(t.begin(), t.end(), [&](const auto& o) { return o.widgetName == name; });
-    }
-    bool HasPickable(const std::string& name)
-    {
-        const auto& p = S().Pickables();
-        return std::any_of(p.begin(), p.end(), [&](const auto& o) { return o.widgetName == name; });
-    }
     bool Playing(const std::string& shortFile) { return GameAnim::IsPlaying("screen\\screen_26\\" + shortFile); }
-    void OpenZoom(int k)
-    {
-        ASSERT_TRUE(Click("Target_zoom_" + std::to_string(k)));
-        Seconds(0.6);
-    }
     // The key falls, the three layers are raked: the lens spot is there.
     void ClearLeaves()
     {

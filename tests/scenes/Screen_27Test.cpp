@@ -4,14 +4,14 @@
 #include "scenes/salon/Screen_26.h"
 #include "scenes/salon/Screen_27.h"
 #include "scenes/salon/Screen_28.h"
-#include "tests/scenes/SceneTest.h"
+#include "tests/scenes/SalonSceneTest.h"
 
 #include <algorithm>
 
 namespace gvtest {
 namespace {
 
-class Bridge : public SceneTest {
+class Bridge : public SalonSceneTest {
 protected:
     TScreen_27& S() { return Scene<TScreen_27>(STATE_SCREEN_27); }
 
@@ -21,21 +21,6 @@ protected:
         app->m_bSSPresent = true;
         SwitchTo(STATE_SCREEN_27);
         Seconds(0.8);
-    }
-    bool HasTarget(const std::string& name)
-    {
-        const auto& t = S().Targets();
-        return std::any_of(t.begin(), t.end(), [&](const auto& o) { return o.widgetName == name; });
-    }
-    bool HasPickable(const std::string& name)
-    {
-        const auto& p = S().Pickables();
-        return std::any_of(p.begin(), p.end(), [&](const auto& o) { return o.widgetName == name; });
-    }
-    void OpenZoom(int k)
-    {
-        ASSERT_TRUE(Click("Target_zoom_" + std::to_string(k)));
-        Seconds(0.6);
     }
 };
 

@@ -6,14 +6,14 @@
 #include "scenes/salon/Screen_27.h"
 #include "scenes/salon/Screen_28.h"
 #include "scenes/salon/Screen_29.h"
-#include "tests/scenes/SceneTest.h"
+#include "tests/scenes/SalonSceneTest.h"
 
 #include <algorithm>
 
 namespace gvtest {
 namespace {
 
-class SalonStreet : public SceneTest {
+class SalonStreet : public SalonSceneTest {
 protected:
     TScreen_28& S() { return Scene<TScreen_28>(STATE_SCREEN_28); }
 
@@ -23,18 +23,7 @@ protected:
         SwitchTo(STATE_SCREEN_28);
         Seconds(0.8);
     }
-    std::string Line() const { return app->m_hintWindow.Text(); }
-    bool HasTarget(const std::string& name)
-    {
-        const auto& t = S().Targets();
-        return std::any_of(t.begin(), t.end(), [&](const auto& o) { return o.widgetName == name; });
-    }
     bool LetterPlaying() { return GameAnim::IsPlaying("screen\\screen_28\\black_widow_letter_ani.xml"); }
-    void OpenZoom(int k)
-    {
-        ASSERT_TRUE(Click("Target_zoom_" + std::to_string(k)));
-        Seconds(0.6);
-    }
 };
 
 TEST_F(SalonStreet, TheLetterPlaysOnTheFirstEntryOnlyAndNotAfterALoad)

@@ -7,12 +7,12 @@
 #include "scenes/salon/Screen_26.h"
 #include "scenes/salon/Screen_28.h"
 #include "scenes/salon/Screen_29.h"
-#include "tests/scenes/SceneTest.h"
+#include "tests/scenes/SalonSceneTest.h"
 
 namespace gvtest {
 namespace {
 
-class Bar : public SceneTest {
+class Bar : public SalonSceneTest {
 protected:
     TScreen_29& S() { return Scene<TScreen_29>(STATE_SCREEN_29); }
 
@@ -26,13 +26,7 @@ protected:
         Seconds(3);
         ASSERT_TRUE(S().m_bTrailer2Played) << S().Trailer(2)->IsRunning();
     }
-    std::string Line() const { return app->m_hintWindow.Text(); }
     bool Playing(const std::string& shortFile) { return GameAnim::IsPlaying("screen\\screen_29\\" + shortFile); }
-    void OpenZoom(int k)
-    {
-        ASSERT_TRUE(Click("Target_zoom_" + std::to_string(k)));
-        Seconds(0.6);
-    }
     void OpenKitchen()
     {
         OpenZoom(3);

@@ -4,14 +4,14 @@
 #include "game/ui/Trailer.h"
 #include "scenes/salon/Screen_30.h"
 #include "scenes/salon/Screen_30P1.h"
-#include "tests/scenes/SceneTest.h"
+#include "tests/scenes/SalonSceneTest.h"
 
 #include <algorithm>
 
 namespace gvtest {
 namespace {
 
-class Relief : public SceneTest {
+class Relief : public SalonSceneTest {
 protected:
     TScreen_30P1& S() { return Scene<TScreen_30P1>(STATE_SCREEN_30P1); }
 
@@ -21,7 +21,6 @@ protected:
         SwitchTo(STATE_SCREEN_30P1);
         Seconds(0.8);
     }
-    std::string Line() const { return app->m_hintWindow.Text(); }
     void UseLens()
     {
         Carry(TChapterScene::kLensWidget);
@@ -112,7 +111,7 @@ TEST_F(Relief, ASavedLevelOutsideThePuzzleStartsItAgain)
     EXPECT_EQ(S().m_iCurState, 0);
 }
 
-class PoisonersSalon : public SceneTest {
+class PoisonersSalon : public SalonSceneTest {
 protected:
     TScreen_30& S() { return Scene<TScreen_30>(STATE_SCREEN_30); }
 };

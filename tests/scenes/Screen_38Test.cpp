@@ -2,12 +2,12 @@
 // pieces carried from the table, the cocktail's poison and dye, the glass and the way back.
 #include "scenes/castle/Screen_38.h"
 #include "scenes/salon/Screen_29.h"
-#include "tests/scenes/SceneTest.h"
+#include "tests/scenes/SalonSceneTest.h"
 
 namespace gvtest {
 namespace {
 
-class CocktailSalon : public SceneTest {
+class CocktailSalon : public SalonSceneTest {
 protected:
     TScreen_38& S() { return Scene<TScreen_38>(STATE_SCREEN_38); }
 
@@ -17,7 +17,6 @@ protected:
         SwitchTo(STATE_SCREEN_38);
         Seconds(0.8);
     }
-    std::string Line() const { return app->m_hintWindow.Text(); }
     void Use(const char* item, const char* display, const char* spot)
     {
         Carry(item, display);
