@@ -372,6 +372,48 @@ private:
         return "nothing";
     }
 
+    // The first point of a shown widget, row by row every 4 pixels, that a click reaches
+    // (a bar crossed by others is grabbed where none covers it), in layout coordinates.
+    bool ExposedPoint(PlayApp& app, const std::string& name, float& lx, float& ly)
+    {
+        hxWidget* w = Widget(name);
+        Fw::Widget* fw = w ? w->GetFwWidget() : nullptr;
+        if (!fw)
+            return !Fail("widget \"" + name + "\" is not on screen");
+        float ax = 0, ay = 0;
+        for (Fw::WidgetContainer* c = fw; c && c != app.widgetManager; c = c->parent) {
+            ax += c->x;
+            ay += c->y;
+        }
+        hxManager* m = hxManager::Get();
+        for (int y = 2; y < fw->height; y += 4)
+            for (int x = 2; x < fw->width; x += 4)
+                if (app.widgetManager->GetWidgetAt(int(ax) + x, int(ay) + y, nullptr, nullptr) == fw) {
+                    lx = float(int(ax) + x - (m ? m->GetScreenMarginX() : 0));
+                    ly = float(int(ay) + y);
+                    return true;
+                }
+        return !Fail("widget \"" + name + "\" is covered everywhere");
+    }
+
+    // A press at one point, the mouse moved in steps, a release at the other.
+    void QueueDrag(PlayApp& app, float x0, float y0, float x1, float y1)
+    {
+        auto* win = static_cast<platform::Window*>(app.hwnd);
+        auto& ws = platform::WindowSystem::Current();
+        platform::Point p;
+        int wx = 0, wy = 0;
+        ClientPoint(app, x0, y0, p, wx, wy);
+        m_input.push_back([&ws, win, p] { ws.OnMouseMove(win, p); });
+        m_input.push_back([&ws, win, p] { ws.OnMouseButton(win, platform::MouseButton::Left, true, p); });
+        for (int i = 1; i <= kDragSteps; ++i) {
+            const float t = float(i) / kDragSteps;
+            ClientPoint(app, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, p, wx, wy);
+            m_input.push_back([&ws, win, p] { ws.OnMouseMove(win, p); });
+        }
+        m_input.push_back([&ws, win, p] { ws.OnMouseButton(win, platform::MouseButton::Left, false, p); });
+    }
+
     void QueueClick(PlayApp& app, float lx, float ly)
     {
         platform::Point p;
@@ -530,19 +572,17 @@ private:
                 return false;
             x1 = target->GetLeft() + float(target->GetWidth()) / 2.0f;
             y1 = target->GetTop() + float(target->GetHeight()) / 2.0f;
-            auto* win = static_cast<platform::Window*>(app.hwnd);
-            auto& ws = platform::WindowSystem::Current();
-            platform::Point p;
-            int wx = 0, wy = 0;
-            ClientPoint(app, x0, y0, p, wx, wy);
-            m_input.push_back([&ws, win, p] { ws.OnMouseMove(win, p); });
-            m_input.push_back([&ws, win, p] { ws.OnMouseButton(win, platform::MouseButton::Left, true, p); });
-            for (int i = 1; i <= kDragSteps; ++i) {
-                const float t = float(i) / kDragSteps;
-                ClientPoint(app, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, p, wx, wy);
-                m_input.push_back([&ws, win, p] { ws.OnMouseMove(win, p); });
-            }
-            m_input.push_back([&ws, win, p] { ws.OnMouseButton(win, platform::MouseButton::Left, false, p); });
+            QueueDrag(app, x0, y0, x1, y1);
+            return true;
+        }
+        if (op == "drag-by") {
+            float x0 = 0, y0 = 0;
+            double dx = 0, dy = 0;
+            if (n != 4)
+                return usage("drag-by <widget> <dx> <dy>");
+            if (!ParseNumber(c.words[2], dx) || !ParseNumber(c.words[3], dy) || !ExposedPoint(app, c.words[1], x0, y0))
+                return false;
+            QueueDrag(app, x0, y0, x0 + float(dx), y0 + float(dy));
             return true;
         }
         if (op == "profile") {

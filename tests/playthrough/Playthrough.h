@@ -11,6 +11,7 @@
 //   click <widget>                    move to the widget's centre, press and release there
 //   click-at <x> <y>                  the same at layout coordinates
 //   drag <widget> <widget>            press on the first, move in steps, release on the second
+//   drag-by <widget> <dx> <dy>        press where a click reaches the widget, move by (dx, dy) in steps, release
 //   move-at <x> <y>                   move the mouse to layout coordinates, no press
 //   click-with <Property> <value> <widget ...>   click the first widget whose property is value
 //   key <key>                         press and release (a number or SPACE, ESCAPE, RETURN, F1..F12;

@@ -13,7 +13,6 @@
 #include "scenes/clocktower/Screen_21.h"
 #include "scenes/firstcity/Screen_07.h"
 #include "scenes/salon/Screen_25.h"
-#include "scenes/salon/Screen_26.h"
 #include "scenes/salon/Screen_30.h"
 #include "tests/scenes/SceneTest.h"
 
@@ -37,14 +36,6 @@ struct SceneFlags {
 const std::vector<SceneFlags>& Table()
 {
     static const std::vector<SceneFlags> table = {
-        {STATE_SCREEN_25, "Screen_25State", 125, {"m_bTrailer1Played", "m_bGrateOpened"},
-         [](GameApp& a) {
-             TScreen_25* s = As<TScreen_25>(a, STATE_SCREEN_25);
-             return std::vector<bool*>{&s->m_bTrailer1Played, &s->m_bGrateOpened};
-         }},
-        {STATE_SCREEN_26, "Screen_26State", 126, {}, [](GameApp&) { return std::vector<bool*>{}; }},
-        {STATE_SCREEN_30, "Screen_30State", 130, {"m_bTrailer1Played"},
-         [](GameApp& a) { return std::vector<bool*>{&As<TScreen_30>(a, STATE_SCREEN_30)->m_bTrailer1Played}; }},
         {STATE_SCREEN_35, "Screen_35State", 135, {"m_bZ1WinPlayed", "m_bTorchlightTaken", "m_bTrailer2Played"},
          [](GameApp& a) {
              TScreen_35* s = As<TScreen_35>(a, STATE_SCREEN_35);
@@ -89,6 +80,10 @@ protected:
         As<TScreen_21>(*app, STATE_SCREEN_21)->SaveState();
         // So is the bonus chapter's first scene: the hub and the chapter count read its counter.
         As<TScreen_40>(*app, STATE_SCREEN_40)->SaveState();
+        // So are the dark car, whose grandma the train and the window view follow, and the
+        // poisoner's salon, whose lure ends its chapter.
+        As<TScreen_25>(*app, STATE_SCREEN_25)->SaveState();
+        As<TScreen_30>(*app, STATE_SCREEN_30)->SaveState();
         ASSERT_TRUE(Reload());
     }
 };

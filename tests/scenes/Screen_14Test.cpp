@@ -5,6 +5,7 @@
 #include "scenes/opening/Screen_02.h"
 #include "scenes/opening/Screen_13.h"
 #include "scenes/opening/Screen_14.h"
+#include "scenes/salon/Screen_25.h"
 #include "tests/scenes/SceneTest.h"
 
 #include <functional>
@@ -433,6 +434,12 @@ TEST_F(StoppedCar, HintsAnswerWhetherTheyPointedAtSomethingToDoHere)
     EXPECT_FALSE(Car().MakeHint());
     EXPECT_EQ(hints.first, "Target_zoom_2");
     Car().m_bDoorOpened = true;
+    hints.Clear();
+    EXPECT_FALSE(Car().MakeHint()) << "the dark car beyond the door has work";
+    EXPECT_EQ(hints.first, "Target_Screen_25");
+    TScreen_25& darkCar = Scene<TScreen_25>(STATE_SCREEN_25);
+    darkCar.m_bMilkTaken = darkCar.m_bSSUsed = darkCar.m_bOpenPlatePlayed = darkCar.m_bLightUpCarPlayed = true;
+    darkCar.m_bTrailer1Playing = true;
     EXPECT_FALSE(Car().MakeHint());
     EXPECT_EQ(Line(), "Nothing to do here now...");
 }
