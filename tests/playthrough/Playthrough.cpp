@@ -892,10 +892,6 @@ private:
         if (hxAnimation* fade = am ? am->GetAnimation("screen\\fadeinfadeout\\fadeout_animation.xml") : nullptr;
             fade && fade->IsPlaying())
             return false;
-        // Nor before the entry has completed: what the entry starts at its end would be left out.
-        if (hxAnimation* fade = am ? am->GetAnimation("screen\\fadeinfadeout\\fadein_animation.xml") : nullptr;
-            fade && fade->IsPlaying())
-            return false;
         hxManager* m = hxManager::Get();
         hxWidget* button = m ? m->FindWidget("GAMEMENU_L_MENU_button") : nullptr;
         Fw::Widget* fw = button ? button->GetFwWidget() : nullptr;
@@ -937,6 +933,7 @@ private:
             r.gameLeft = m_pendingUntil - GetGameTime();
             r.phase = Reload::kToMainMenu;
             r.commandAtRestart = m_pc;
+            r.atSceneChange = r.sceneChanged;
             r.sceneChanged = false;
             r.framesSince = 0;
             ++result.reloads;
@@ -963,10 +960,11 @@ private:
         case Reload::kSettling: {
             if (clockNow < r.settledAtClock)
                 return true;
-            // The restart entered the scene again, and an entry may start a cut-scene (the
-            // corridor's second one plays on the entry after the first): the player watches
-            // it before going on, and so does the script.
-            if (!SceneAtRest(app) && clockNow - r.settledAtClock < kRestartLimitSeconds)
+            // A restart in the middle of a scene entered it once more than the script did, and
+            // an entry may start a cut-scene (the corridor's second plays on the entry after
+            // the first): the player watches it before going on, and so does the script. A
+            // restart at a change of scene was that entry; the script goes on at once.
+            if (!r.atSceneChange && !SceneAtRest(app) && clockNow - r.settledAtClock < kRestartLimitSeconds)
                 return true;
             // The script's limits and waits go on where they stopped.
             const double shift = clockNow - r.savedAtClock;
@@ -992,6 +990,7 @@ private:
         int framesSince = 0;
         int lastState = -1;
         bool sceneChanged = false;
+        bool atSceneChange = false; // the last restart was made at a change of scene
         size_t commandAtRestart = size_t(-1); // the script's position at the last restart
         std::string player;
         bool bonusChapter = false;
