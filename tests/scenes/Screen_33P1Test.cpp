@@ -11,7 +11,7 @@
 namespace gvtest {
 namespace {
 
-class Relief : public CastleTest {
+class CastleRelief : public CastleTest {
 protected:
     TScreen_33P1& S() { return Scene<TScreen_33P1>(STATE_SCREEN_33P1); }
     void Enter() { EnterScene(STATE_SCREEN_33P1); }
@@ -24,7 +24,7 @@ protected:
     bool WinPlaying() { return GameAnim::IsPlaying("screen\\screen_33_p1\\MG_33_win.xml"); }
 };
 
-TEST_F(Relief, PartThreeIsNeverSelectedNorMoved)
+TEST_F(CastleRelief, PartThreeIsNeverSelectedNorMoved)
 {
     Enter();
     EXPECT_EQ(app->m_inGameMenu.GetFinalAction(),
@@ -45,7 +45,7 @@ TEST_F(Relief, PartThreeIsNeverSelectedNorMoved)
     EXPECT_EQ(S().m_iSelected, -1);
 }
 
-TEST_F(Relief, ASwapAcrossTheSeamTurnsEachPartTheShorterWay)
+TEST_F(CastleRelief, ASwapAcrossTheSeamTurnsEachPartTheShorterWay)
 {
     Enter();
     ASSERT_TRUE(Place(0)); // part 2
@@ -69,7 +69,7 @@ TEST_F(Relief, ASwapAcrossTheSeamTurnsEachPartTheShorterWay)
     EXPECT_FLOAT_EQ(Widget("CELL_03")->GetPropertyFloatByName("Scale"), 1.0f);
 }
 
-TEST_F(Relief, TheWinComesWhenTheCompletingSwapEndsAndTheBoardThenStaysSolved)
+TEST_F(CastleRelief, TheWinComesWhenTheCompletingSwapEndsAndTheBoardThenStaysSolved)
 {
     Enter();
     std::iota(std::begin(S().m_iPos2CellID), std::end(S().m_iPos2CellID), 0);
@@ -95,7 +95,7 @@ TEST_F(Relief, TheWinComesWhenTheCompletingSwapEndsAndTheBoardThenStaysSolved)
     EXPECT_EQ(app->m_iState, STATE_SCREEN_33);
 }
 
-TEST_F(Relief, TheSkipSolvesTheBoardAtOnceAndOpensTheDoor)
+TEST_F(CastleRelief, TheSkipSolvesTheBoardAtOnceAndOpensTheDoor)
 {
     Enter();
     ASSERT_TRUE(Place(0));
@@ -111,7 +111,7 @@ TEST_F(Relief, TheSkipSolvesTheBoardAtOnceAndOpensTheDoor)
     EXPECT_EQ(visited, std::vector<int>{1331});
 }
 
-TEST_F(Relief, APuzzleLeftAfterThirtySecondsOffersTheRestOfTheSkipTime)
+TEST_F(CastleRelief, APuzzleLeftAfterThirtySecondsOffersTheRestOfTheSkipTime)
 {
     Enter();
     Seconds(30);
@@ -125,7 +125,7 @@ TEST_F(Relief, APuzzleLeftAfterThirtySecondsOffersTheRestOfTheSkipTime)
     EXPECT_NEAR(app->m_hintManager.GetSkipElapsed(), kept, 0.2f);
 }
 
-TEST_F(Relief, ASavedBoardThatCannotBePlayedIsRefused)
+TEST_F(CastleRelief, ASavedBoardThatCannotBePlayedIsRefused)
 {
     Enter();
     ASSERT_TRUE(Place(1));
@@ -163,7 +163,7 @@ TEST_F(Relief, ASavedBoardThatCannotBePlayedIsRefused)
     EXPECT_TRUE(TScreen_33P1::PlayableBoard(played));
 }
 
-TEST_F(Relief, OnlyTheSixteenPlaceNamesAreClicks)
+TEST_F(CastleRelief, OnlyTheSixteenPlaceNamesAreClicks)
 {
     const struct {
         const char* name;
@@ -174,7 +174,7 @@ TEST_F(Relief, OnlyTheSixteenPlaceNamesAreClicks)
         EXPECT_EQ(TScreen_33P1::PlaceOf(c.name), c.place) << c.name;
 }
 
-TEST_F(Relief, TheRecordHoldsTheSkipTimeTheBoardAndTheDoor)
+TEST_F(CastleRelief, TheRecordHoldsTheSkipTimeTheBoardAndTheDoor)
 {
     Enter();
     SwitchTo(STATE_SCREEN_33);

@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kDoorLine =
     "Pattern on the door seems incomplete. Some parts are still missing. I think I could find them nearby.";
 
-class UpperFloor : public SceneTest {
+class PragueUpperFloor : public SceneTest {
 protected:
     TScreen_36& S() { return Scene<TScreen_36>(STATE_SCREEN_36); }
 
@@ -48,7 +48,7 @@ protected:
     std::string Text() { return Prop("hint_text", "Text"); }
 };
 
-TEST_F(UpperFloor, OnlyTheDoorsSevenPicturesCountAsCarriedParts)
+TEST_F(PragueUpperFloor, OnlyTheDoorsSevenPicturesCountAsCarriedParts)
 {
     const struct {
         const char* name;
@@ -58,7 +58,7 @@ TEST_F(UpperFloor, OnlyTheDoorsSevenPicturesCountAsCarriedParts)
         EXPECT_EQ(TScreen_36::CarriedPartOf(c.name), c.part) << c.name;
 }
 
-TEST_F(UpperFloor, TheCarriedPartIsInvisibleAtItsPlaceAndTheOthersKeepTheirLook)
+TEST_F(PragueUpperFloor, TheCarriedPartIsInvisibleAtItsPlaceAndTheOthersKeepTheirLook)
 {
     Enter();
     ASSERT_TRUE(Click("P3"));
@@ -77,7 +77,7 @@ TEST_F(UpperFloor, TheCarriedPartIsInvisibleAtItsPlaceAndTheOthersKeepTheirLook)
     EXPECT_EQ(MissingData(), "");
 }
 
-TEST_F(UpperFloor, TheDoorOpensOnlyWithAllSevenPartsAndNothingCarried)
+TEST_F(PragueUpperFloor, TheDoorOpensOnlyWithAllSevenPartsAndNothingCarried)
 {
     Enter();
     for (int n = 1; n < TScreen_36::kDoorParts; ++n)
@@ -97,7 +97,7 @@ TEST_F(UpperFloor, TheDoorOpensOnlyWithAllSevenPartsAndNothingCarried)
     EXPECT_TRUE(HasTarget("Target_trailer"));
 }
 
-TEST_F(UpperFloor, TheCutScenesEndGivesThePraguePartAndTheTaskAndAfterwardsOnlyALine)
+TEST_F(PragueUpperFloor, TheCutScenesEndGivesThePraguePartAndTheTaskAndAfterwardsOnlyALine)
 {
     OpenDoor();
     Seconds(1);
@@ -124,7 +124,7 @@ TEST_F(UpperFloor, TheCutScenesEndGivesThePraguePartAndTheTaskAndAfterwardsOnlyA
     EXPECT_EQ(MissingData(), "");
 }
 
-TEST_F(UpperFloor, LeftDuringTheCutSceneTheTrailerSpotStartsItAgain)
+TEST_F(PragueUpperFloor, LeftDuringTheCutSceneTheTrailerSpotStartsItAgain)
 {
     OpenDoor();
     Seconds(1);
@@ -139,7 +139,7 @@ TEST_F(UpperFloor, LeftDuringTheCutSceneTheTrailerSpotStartsItAgain)
     EXPECT_TRUE(S().m_pTrailer1->IsRunning());
 }
 
-TEST_F(UpperFloor, TheHubsCatchOfBlackWidowHidesTheCharacterAndTheTrailerSpot)
+TEST_F(PragueUpperFloor, TheHubsCatchOfBlackWidowHidesTheCharacterAndTheTrailerSpot)
 {
     NewGame(1);
     Scene<TScreen_06>(STATE_SCREEN_06).m_b4CatchBlackWidowPlayed = true;
@@ -149,7 +149,7 @@ TEST_F(UpperFloor, TheHubsCatchOfBlackWidowHidesTheCharacterAndTheTrailerSpot)
     EXPECT_FALSE(Visible("Character_ani"));
 }
 
-TEST_F(UpperFloor, HintsOpenTheHidingPlacesThenPointAtThePartsAndTheDoor)
+TEST_F(PragueUpperFloor, HintsOpenTheHidingPlacesThenPointAtThePartsAndTheDoor)
 {
     Enter();
     HintRecorder hints;

@@ -153,7 +153,7 @@ TEST_F(Sketch, TheSkipFromLevelOneEndsTheThirdLevelAndReturnsTwoSecondsAfterItsW
 
 // ---- the workshop ----
 
-class Workshop : public SceneTest {
+class PainterWorkshop : public SceneTest {
 protected:
     TScreen_45& S() { return Scene<TScreen_45>(STATE_SCREEN_45); }
     TScreen_45P1& P() { return Scene<TScreen_45P1>(STATE_SCREEN_45P1); }
@@ -173,7 +173,7 @@ protected:
     }
 };
 
-TEST_F(Workshop, TheIllusionsAndTheirSoundsFollowTheSketchsStage)
+TEST_F(PainterWorkshop, TheIllusionsAndTheirSoundsFollowTheSketchsStage)
 {
     struct Case {
         int stage;
@@ -200,7 +200,7 @@ TEST_F(Workshop, TheIllusionsAndTheirSoundsFollowTheSketchsStage)
     }
 }
 
-TEST_F(Workshop, ClickingTheCrabStopsItsLoopAndItsEndStartsBoth)
+TEST_F(PainterWorkshop, ClickingTheCrabStopsItsLoopAndItsEndStartsBoth)
 {
     Enter(0);
     ASSERT_TRUE(Click("Target_crab"));
@@ -212,7 +212,7 @@ TEST_F(Workshop, ClickingTheCrabStopsItsLoopAndItsEndStartsBoth)
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\screen_45\\loop_back_illusions_crab.xml"));
 }
 
-TEST_F(Workshop, TheMagnetsEndAndTheWayOnStartTheFinalCutSceneOnce)
+TEST_F(PainterWorkshop, TheMagnetsEndAndTheWayOnStartTheFinalCutSceneOnce)
 {
     Enter(5);
     Carry("inventory_CE_gas-jet", "Gas Jet");
@@ -233,7 +233,7 @@ TEST_F(Workshop, TheMagnetsEndAndTheWayOnStartTheFinalCutSceneOnce)
     EXPECT_EQ(app->m_iState, STATE_SCREEN_45);
 }
 
-TEST_F(Workshop, TheEndSavesTheChapterAndTheMenuCongratulatesOnceThenShowsTheCredits)
+TEST_F(PainterWorkshop, TheEndSavesTheChapterAndTheMenuCongratulatesOnceThenShowsTheCredits)
 {
     NewGame();
     app->m_pMenu->m_login.SetBonusChapter(true);
