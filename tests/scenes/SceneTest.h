@@ -24,6 +24,8 @@
 #include "studio/hxGameClock.h"
 #include "studio/hxManager.h"
 #include "tests/scenes/MouseMoves.h"
+
+#include <set>
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -329,5 +331,26 @@ protected:
     std::string log;         // the game's log since the start
     platform::LogSink previousSink;
 };
+
+// The widgets a hidden-object scene's find list names, and the entry of one of them (null
+// when the list lacks it).
+inline std::set<std::string> ListedWidgets(const THiddenObjectGame& scene)
+{
+    std::set<std::string> out;
+    for (const auto& e : scene.HiddenObjects())
+        for (const auto& s : e.sub)
+            out.insert(s.widgetName);
+    return out;
+}
+
+inline const THiddenObjectGame::SubObject* ListEntry(const THiddenObjectGame& scene, const std::string& widget)
+{
+    for (const auto& e : scene.HiddenObjects())
+        for (const auto& s : e.sub)
+            if (s.widgetName == widget)
+                return &s;
+    return nullptr;
+}
+
 
 } // namespace gvtest

@@ -21,22 +21,8 @@ protected:
     TScreen_02& Corridor() { return SceneTest::Scene<TScreen_02>(STATE_SCREEN_02); }
 
     // The widgets of the listed objects.
-    std::set<std::string> Listed()
-    {
-        std::set<std::string> out;
-        for (const auto& e : Scene().HiddenObjects())
-            for (const auto& s : e.sub)
-                out.insert(s.widgetName);
-        return out;
-    }
-    const THiddenObjectGame::SubObject* Entry(const std::string& widget)
-    {
-        for (const auto& e : Scene().HiddenObjects())
-            for (const auto& s : e.sub)
-                if (s.widgetName == widget)
-                    return &s;
-        return nullptr;
-    }
+    std::set<std::string> Listed() { return ListedWidgets(Scene()); }
+    const THiddenObjectGame::SubObject* Entry(const std::string& widget) { return ListEntry(Scene(), widget); }
     static std::set<std::string> Widgets(const std::vector<TScreen_02H1::TFindEntry>& list)
     {
         std::set<std::string> out;

@@ -19,22 +19,8 @@ protected:
         SwitchTo(STATE_SCREEN_08H1);
         Seconds(1.2);
     }
-    std::set<std::string> Listed()
-    {
-        std::set<std::string> out;
-        for (const auto& e : S().HiddenObjects())
-            for (const auto& s : e.sub)
-                out.insert(s.widgetName);
-        return out;
-    }
-    const THiddenObjectGame::SubObject* Entry(const std::string& widget)
-    {
-        for (const auto& e : S().HiddenObjects())
-            for (const auto& s : e.sub)
-                if (s.widgetName == widget)
-                    return &s;
-        return nullptr;
-    }
+    std::set<std::string> Listed() { return ListedWidgets(S()); }
+    const THiddenObjectGame::SubObject* Entry(const std::string& widget) { return ListEntry(S(), widget); }
     // The colour of the find-list line of an entry ("" when the list lacks it).
     std::string ListColour(const std::string& text)
     {

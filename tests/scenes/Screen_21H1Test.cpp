@@ -24,14 +24,7 @@ protected:
         SwitchTo(STATE_SCREEN_21H1);
         Seconds(1);
     }
-    const THiddenObjectGame::SubObject* Entry(const std::string& widget)
-    {
-        for (const auto& e : S().HiddenObjects())
-            for (const auto& s : e.sub)
-                if (s.widgetName == widget)
-                    return &s;
-        return nullptr;
-    }
+    const THiddenObjectGame::SubObject* Entry(const std::string& widget) { return ListEntry(S(), widget); }
     std::vector<std::string> Names()
     {
         std::vector<std::string> out;

@@ -23,14 +23,7 @@ protected:
             out.push_back(e.displayName + "/" + std::to_string(e.sub.size()));
         return out;
     }
-    const THiddenObjectGame::SubObject* Entry(const std::string& widget)
-    {
-        for (const auto& e : S().HiddenObjects())
-            for (const auto& s : e.sub)
-                if (s.widgetName == widget)
-                    return &s;
-        return nullptr;
-    }
+    const THiddenObjectGame::SubObject* Entry(const std::string& widget) { return ListEntry(S(), widget); }
     // The first list done and its window closed: back in the well.
     void FinishFirstList()
     {

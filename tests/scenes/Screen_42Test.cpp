@@ -30,14 +30,7 @@ protected:
         const auto& t = scene.Targets();
         return std::any_of(t.begin(), t.end(), [&](const auto& o) { return o.widgetName == name; });
     }
-    std::set<std::string> Listed()
-    {
-        std::set<std::string> out;
-        for (const auto& e : Shop().HiddenObjects())
-            for (const auto& s : e.sub)
-                out.insert(s.widgetName);
-        return out;
-    }
+    std::set<std::string> Listed() { return ListedWidgets(Shop()); }
     // How many of the list's pool made it into the list shown.
     int PoolKept(const THiddenObjectScene::TFindList& list)
     {
