@@ -431,13 +431,14 @@ struct InterfaceBand {
     const char* prefix;
     int band;
 };
+constexpr const char* kCutScenePrefix = "screen\\trailer"; // every cut-scene folder
 constexpr InterfaceBand kInterfaceBands[] = {
     {"screen\\gamemenu\\", 120},             // the HUD
     {"screen\\journal\\", 140},
     {"screen\\map\\", 140},
     {"screen\\guide\\", 140},
     {"screen\\zoomframe3\\", 140},           // the guide's picture frame
-    {"screen\\trailer", 140},                 // every cut-scene folder
+    {kCutScenePrefix, 140},
     {"screen\\tutorial\\", 170},
     {"screen\\hintwindow\\", 190},
     {"screen\\sceneryobjectsfound\\", 190},
@@ -457,7 +458,7 @@ int InterfaceZOrderBand(const std::string& layoutPath)
 
 bool IsCutSceneLayout(const std::string& layoutPath)
 {
-    return Lower(layoutPath).compare(0, 14, "screen\\trailer") == 0;
+    return Lower(layoutPath).rfind(kCutScenePrefix, 0) == 0;
 }
 
 namespace {
