@@ -9,11 +9,11 @@
 #include "game/GameApp.h"
 #include "game/GameStates.h"
 #include "localisation/LocTable.h"
+#include "platform/Random.h"
 #include "scenes/Scenes.h"
 #include "scenes/firstcity/FirstCityScenes.h"
 #include "studio/hxGameClock.h"
 
-#include <cstdlib>
 
 namespace {
 
@@ -158,12 +158,12 @@ void TScreen_07::OnSceneEnterComplete()
 void TScreen_07::UpdateScene()
 {
     if (m_fNextDoveTime != 0.0f && GameNow() > m_fNextDoveTime) {
-        const bool odd = (std::rand() & 1) != 0;
+        const bool odd = (platform::Rand() & 1) != 0;
         const char* flight = m_bToyBallUsed ? (odd ? "golub_polet_1_B.xml" : "golub_polet_2_B.xml")
                                             : (odd ? "golub_polet_1_A.xml" : "golub_polet_2_A.xml");
         PlaySceneAnimation(flight, nullptr, false);
         // Counted from the due time, so a long frame does not push the flights back.
-        m_fNextDoveTime += 5.0f + 15.0f * float(std::rand()) / 32767.0f;
+        m_fNextDoveTime += 5.0f + 15.0f * float(platform::Rand()) / float(platform::kRandMax);
     }
     if (m_bZoom1) {
         const bool ball = CarriedItem() == kToyBall;
@@ -358,7 +358,7 @@ void TScreen_07::OnBoyAnimationEnd()
     }
     m_iBoyPhraseState = 0;
     ++m_iBoyPhraseID;
-    m_iBoyIdleCnt = 4 + std::rand() % 2;
+    m_iBoyIdleCnt = 4 + platform::Rand() % 2;
     const TCry& cry = kCries[m_iBoyPhraseID % 5];
     PlaySavedAnimation(cry.animation);
     SayOther(LOC_GET_STRING(cry.line));

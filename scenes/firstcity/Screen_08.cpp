@@ -7,6 +7,7 @@
 #include "game/GameApp.h"
 #include "game/GameStates.h"
 #include "localisation/LocTable.h"
+#include "platform/Random.h"
 #include "scenes/Scenes.h"
 #include "scenes/firstcity/FirstCityScenes.h"
 #include "scenes/firstcity/Screen_08H1.h"
@@ -16,7 +17,6 @@
 #include "studio/hxCallbacks.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -30,7 +30,7 @@ constexpr const char* kFollowLine = "I'd better follow Blue Beard to the train n
 
 float Random01()
 {
-    return float(std::rand()) / 32767.0f;
+    return float(platform::Rand()) / float(platform::kRandMax);
 }
 
 } // namespace
@@ -215,7 +215,7 @@ void TScreen_08::UpdateScene()
     MoveViewfinder(dt);
     if (m_fNextDoveTime != 0.0f && now > m_fNextDoveTime) {
         PlaySound("SE_dovetakeoff_tiny");
-        PlaySceneAnimation((std::rand() & 1) ? "golub_polet_1_A.xml" : "golub_polet_2_A.xml", nullptr, false);
+        PlaySceneAnimation((platform::Rand() & 1) ? "golub_polet_1_A.xml" : "golub_polet_2_A.xml", nullptr, false);
         // Counted from the due time: after a long absence the due doves follow frame by frame.
         m_fNextDoveTime += 20.0f + Random01() * 30.0f;
     }

@@ -77,6 +77,21 @@ TEST_F(CityStreet, TheFirstCryComesAfterTwoIdleLoopsThenTheCryTableRuns)
     }
 }
 
+TEST_F(CityStreet, PigeonFlightsFollowEachOtherWithinTwentySeconds)
+{
+    Enter();
+    // The project's 15-bit generator: the C library's rand() on this system spans 2^31, which
+    // put the next flight days away.
+    for (int flight = 0; flight < 4; ++flight) {
+        SCOPED_TRACE(flight);
+        const float due = S().m_fNextDoveTime;
+        ASSERT_GT(due, 0.0f);
+        Seconds(due - TChapterScene::GameNow() + 0.1);
+        EXPECT_GE(S().m_fNextDoveTime - due, 5.0f);
+        ASSERT_LE(S().m_fNextDoveTime - due, 20.0f); // else the next step would wait for it
+    }
+}
+
 TEST_F(CityStreet, WhileAZoomIsOpenTheBoyOnlyIdles)
 {
     Enter();

@@ -82,6 +82,19 @@ TEST_F(TheatreSquare, StatesFollowTheFirstFadeInAndSceneTwelvesCutScene)
     EXPECT_EQ(Line(), "I'd better follow Blue Beard to the train now.");
 }
 
+TEST_F(TheatreSquare, DovesFollowEachOtherWithinFiftySeconds)
+{
+    Enter();
+    for (int flight = 0; flight < 3; ++flight) {
+        SCOPED_TRACE(flight);
+        const float due = S().m_fNextDoveTime;
+        ASSERT_GT(due, 0.0f);
+        Seconds(due - TChapterScene::GameNow() + 0.1);
+        EXPECT_GE(S().m_fNextDoveTime - due, 20.0f);
+        ASSERT_LE(S().m_fNextDoveTime - due, 50.0f); // else the next step would wait for it
+    }
+}
+
 TEST_F(TheatreSquare, TheViewfinderIsSavedWholeAndResumes)
 {
     Enter();
