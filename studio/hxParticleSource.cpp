@@ -12,6 +12,17 @@
 
 #include <cmath>
 
+namespace {
+
+// Angles are kept in radians and written as whole degrees; rounding, not truncation, so that
+// a layout saved and loaded reads back the degrees it was given (10 became 9.99999).
+int WholeDegrees(float radians)
+{
+    return hxToInt(std::round(double(radians) * 57.295776));
+}
+
+} // namespace
+
 const hxPropertyInfo hxParticleSource::kProperties[] = {
     {"Top", kPropFloat},
     {"Left", kPropFloat},
@@ -209,8 +220,8 @@ void hxParticleSource::GetPropertyText(int i, std::string& out)
     case 11: case 12: case 13: case 14: out = hxColorText(p.colors[size_t(i - 11)]); break;
     case 15: out = hxPositionText(p.velocityMin); break;
     case 16: out = hxPositionText(p.velocityMax); break;
-    case 17: out = hxIntText(hxToInt(angleMin * 57.295776f)); break;
-    case 18: out = hxIntText(hxToInt(angleMax * 57.295776f)); break;
+    case 17: out = hxIntText(WholeDegrees(angleMin)); break;
+    case 18: out = hxIntText(WholeDegrees(angleMax)); break;
     case 19: out = hxIntText(p.sizeMin); break;
     case 20: out = hxIntText(p.sizeMiddle); break;
     case 21: out = hxIntText(p.sizeMax); break;
@@ -292,8 +303,8 @@ void hxParticleSource::SetPropertyText(int i, const std::string& text, int flags
         break;
     case 15: p.velocityMin = real(p.velocityMin); break;
     case 16: p.velocityMax = real(p.velocityMax); break;
-    case 17: angleMin = float(integer(hxToInt(angleMin * 57.295776f))) * 0.017453292f; break;
-    case 18: angleMax = float(integer(hxToInt(angleMax * 57.295776f))) * 0.017453292f; break;
+    case 17: angleMin = float(integer(WholeDegrees(angleMin))) * 0.017453292f; break;
+    case 18: angleMax = float(integer(WholeDegrees(angleMax))) * 0.017453292f; break;
     case 19: p.sizeMin = std::clamp(integer(p.sizeMin), -kMaxParticleSize, kMaxParticleSize); break;
     case 20: p.sizeMiddle = std::clamp(integer(p.sizeMiddle), -kMaxParticleSize, kMaxParticleSize); break;
     case 21: p.sizeMax = std::clamp(integer(p.sizeMax), -kMaxParticleSize, kMaxParticleSize); break;

@@ -20,7 +20,8 @@
 //                    state [0]
 //   TakeLocXmlReloadRequest / TakeLocIniReloadRequest   the folder watch's requests to
 //                    reload the localisation table, polled once per frame
-//   hxSetVideoEditorMode (hxVideoImage.h)   lifts the per-request frame limit of videos
+//   the widget manager's editor mode (hxIsVideoEditorMode) lifts the per-request frame
+//                    limit of videos
 //
 // Main thread only, except the folder watch's own thread (FolderWatch.h).
 #include "studio/FolderWatch.h"

@@ -2,12 +2,12 @@
 
 #include "base/Utils.h"
 #include "graphics/MemoryImage.h"
+#include "studio/hxManager.h"
 
 #include <ogg/ogg.h>
 #include <theora/theora.h>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -15,8 +15,6 @@
 #include <string>
 
 namespace {
-
-std::atomic<bool> gVideoEditorMode{false};
 
 constexpr long kReadBlock = 65536;
 // A header may announce frames of up to a million pixels a side; decoding one would take
@@ -44,14 +42,10 @@ bool hxSameChromaKey(const hxChromaKeyParams& a, const hxChromaKeyParams& b)
            std::bit_cast<uint32_t>(a.alphaAdjust) == std::bit_cast<uint32_t>(b.alphaAdjust);
 }
 
-void hxSetVideoEditorMode(bool on)
-{
-    gVideoEditorMode = on;
-}
-
 bool hxIsVideoEditorMode()
 {
-    return gVideoEditorMode;
+    const hxManager* m = hxManager::Get();
+    return m && m->IsEditorMode();
 }
 
 // ---- decoder ---------------------------------------------------------------------------

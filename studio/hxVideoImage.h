@@ -33,9 +33,8 @@ struct hxChromaKeyParams {
 // the alpha-at-right flag is not part of the comparison.
 bool hxSameChromaKey(const hxChromaKeyParams& a, const hxChromaKeyParams& b);
 
-// Editor mode lifts the limit of frames decoded per request. The studio start-up sets it
-// from the widget manager's editor flag; off by default.
-void hxSetVideoEditorMode(bool on);
+// The widget manager's editor mode, which lifts the limit of frames decoded per request;
+// off without a manager.
 bool hxIsVideoEditorMode();
 
 // Frames a request decodes at most outside editor mode.

@@ -1,6 +1,7 @@
 #pragma once
 // Small look-ups shared by the interface classes: widgets are found by name each time and a
-// missing widget is skipped.
+// missing widget is skipped. `Find` and `SetVisible` are UiCommon's.
+#include "game/ui/UiCommon.h"
 #include "studio/hxAnimationManager.h"
 #include "studio/hxManager.h"
 #include "studio/hxWidget.h"
@@ -10,21 +11,10 @@
 
 namespace ui {
 
-inline hxWidget* Find(const std::string& name)
-{
-    hxManager* m = hxManager::Get();
-    return m ? m->FindWidget(name) : nullptr;
-}
-
 inline void SetText(const std::string& widget, const char* property, const std::string& value, int flags = 0)
 {
     if (hxWidget* w = Find(widget))
         w->SetPropertyTextByName(property, value, flags);
-}
-
-inline void SetVisible(const std::string& widget, bool visible)
-{
-    SetText(widget, "Visible", visible ? "1" : "0");
 }
 
 inline hxWidgetSet* Layout(const std::string& file)

@@ -228,6 +228,18 @@ TEST_F(EffectWidgets, ParticleSourceMovesItsEmitterNotItself)
     EXPECT_EQ(p->frameList, (std::vector<int>{2, 3, 4, 5, 9}));
 }
 
+TEST_F(EffectWidgets, EveryWholeDegreeReadsBackAsWritten)
+{
+    auto* p = Make<hxParticleSource>("Particle Source", "sparks");
+    ASSERT_NE(p, nullptr);
+    for (const char* name : {"angle_min", "angle_max"})
+        for (int degrees = -360; degrees <= 360; ++degrees) {
+            const std::string text = std::to_string(degrees);
+            p->SetPropertyTextByName(name, text, 0);
+            ASSERT_EQ(Text(p, name), text) << name;
+        }
+}
+
 TEST_F(EffectWidgets, ParticleSizesFromTheImageWithFlagEight)
 {
     res.AddImage("spark", 256, 32);

@@ -1,4 +1,5 @@
 #include "studio/hxVideoImage.h"
+#include "studio/hxManager.h"
 
 #include "graphics/MemoryImage.h"
 #include "platform/Log.h"
@@ -73,13 +74,11 @@ size_t PageOffset(const std::string& bytes, int n)
     return at;
 }
 
+// The studio started as "-editor" starts it (no editor library here, so the bus runs alone).
 class ScopedEditorMode {
 public:
-    explicit ScopedEditorMode(bool on) : m_prev(hxIsVideoEditorMode()) { hxSetVideoEditorMode(on); }
-    ~ScopedEditorMode() { hxSetVideoEditorMode(m_prev); }
-
-private:
-    bool m_prev;
+    explicit ScopedEditorMode(bool on) { hxInit(nullptr, on); }
+    ~ScopedEditorMode() { hxShutdown(); }
 };
 
 class VideoControllerTest : public ::testing::Test {
