@@ -2,11 +2,13 @@
 // clicked; the sheet takes them in any order.
 #include "scenes/bonus/Screen_48H1.h"
 
-#include "game/GameAnim.h"
 #include "game/GameApp.h"
 #include "game/GameStates.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
+#include "scenes/bonus/BonusScenes.h"
+
+#include <iterator>
 
 namespace {
 
@@ -21,22 +23,14 @@ const TSceneInfo kInfo = {.number = "48H1",
                           .ambientTrack = 1,
                           .parentState = STATE_SCREEN_48};
 
-// One instrument completed by a carried piece: the piece, its place, the animation of its drop,
-// the entry it frees and the place's line with nothing carried.
-struct TPiece {
-    const char* piece;
-    const char* place;
-    const char* animation;
-    const char* frees;
-    const char* line;
-};
-
-const TPiece kPieces[] = {
-    {"u_trumpet", "Target_trumpet", "trumpet", "i_trumpet", "This trumpet is missing one of its U shaped tubes."},
-    {"u_maracas", "Target_maracas", "maracas", "i_pair_of_maracas",
+// The instruments completed by a carried piece.
+const TCarriedPiece kPieces[] = {
+    {"u_trumpet", "Target_trumpet", "trumpet.xml", "i_trumpet", "This trumpet is missing one of its U shaped tubes."},
+    {"u_maracas", "Target_maracas", "maracas.xml", "i_pair_of_maracas",
      "There should be a pair of maracas. Where is the second one?"},
-    {"u_tuba", "Target_tuba", "tuba", "i_tuba", "This tuba is missing some buttons."},
-    {"u_cymbals", "Target_cymbals", "cymbals", "i_2_cymbals", "Cymbals are played in pair, but here is the only one..."},
+    {"u_tuba", "Target_tuba", "tuba.xml", "i_tuba", "This tuba is missing some buttons."},
+    {"u_cymbals", "Target_cymbals", "cymbals.xml", "i_2_cymbals",
+     "Cymbals are played in pair, but here is the only one..."},
 };
 
 constexpr const char* kSheet = "Target_5_notes";
@@ -76,8 +70,8 @@ TScreen_48H1::TScreen_48H1() : THiddenObjectScene(kInfo)
     SaveBool("m_bNote1Used", m_bNote1Used);
     SaveBool("m_bNote2Used", m_bNote2Used);
     SaveBool("m_bNote3Used", m_bNote3Used);
-    for (const TPiece& p : kPieces)
-        SaveAnimation(std::string(p.animation) + ".xml", nullptr);
+    for (const TCarriedPiece& p : kPieces)
+        SaveAnimation(p.animation, nullptr);
     SaveAnimation("note_1.xml", nullptr);
     SaveAnimation("note_2.xml", nullptr);
     SaveAnimation("note_3.xml", nullptr);
@@ -99,7 +93,7 @@ bool TScreen_48H1::NoteUsed(int note) const
 
 void TScreen_48H1::RegisterObjects()
 {
-    for (const TPiece& p : kPieces)
+    for (const TCarriedPiece& p : kPieces)
         AddUsableObject(p.piece, p.place, true, kCursorHand, false, false);
     for (int n = 1; n <= kNotes; ++n)
         AddTargetObject("u_note_" + std::to_string(n), kCursorHand);
@@ -115,7 +109,7 @@ void TScreen_48H1::UpdateSceneParticles()
 
 void TScreen_48H1::OnSpotClick(hxWidget* widget, const std::string& name)
 {
-    for (const TPiece& p : kPieces)
+    for (const TCarriedPiece& p : kPieces)
         if (name == p.place) {
             Say(LOC_GET_STRING(p.line));
             return;
@@ -157,14 +151,7 @@ void TScreen_48H1::PutNoteOnSheet(int note)
 
 void TScreen_48H1::OnUsableObjectUsed(TUsableObject& object)
 {
-    for (const TPiece& p : kPieces) {
-        if (object.widgetName != p.piece || object.onWidgetName != p.place)
-            continue;
-        PlaySavedAnimation(p.animation);
-        MakeHiddenObjectAccessible(p.frees);
-        ClearHiddenObjectDependency(p.frees);
-        break;
-    }
+    FreeEntryOfPiece(*this, kPieces, std::size(kPieces), object.widgetName, object.onWidgetName);
     THiddenObjectScene::OnUsableObjectUsed(object);
 }
 
