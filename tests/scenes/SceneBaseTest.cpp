@@ -367,7 +367,7 @@ TEST_F(NotBuilt, EnteringOneFromTheHubLeavesNothingOfTheHub)
     } doors[] = {
         // Every door of the hub leads into a built scene now; the bonus chapter's later scenes
         // are entered the same way.
-        {STATE_SCREEN_47, "Target_Screen_47"}, {STATE_SCREEN_54, "Target_Screen_54"},
+        {STATE_SCREEN_54, "Target_Screen_54"},
     };
     for (const auto& d : doors) {
         SCOPED_TRACE(d.door);
@@ -422,8 +422,8 @@ TEST_F(NotBuilt, SubScenesAnswerForTheirParentAndPuzzlesReportNoState)
     puzzle->CollectScreens(visited);
     EXPECT_EQ(visited, std::vector<int>{141});
     visited.clear();
-    EXPECT_FALSE(app->GetScene(STATE_SCREEN_48H1)->HasPendingActions(visited));
-    EXPECT_EQ(visited, std::vector<int>{1481});
+    EXPECT_FALSE(app->GetScene(STATE_SCREEN_52H1)->HasPendingActions(visited));
+    EXPECT_EQ(visited, std::vector<int>{1521});
 }
 
 // ---- the fade's curtain on the generated data ----
