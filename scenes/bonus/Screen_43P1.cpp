@@ -34,6 +34,7 @@ const TSceneInfo kInfo = {.number = "43P1",
                           .flyOutX = 430};
 
 constexpr const char* kWinAnimation = "screen\\screen_43_p1\\p1_ani_win.xml";
+constexpr const char* kPiece = "inventory_CE_picture_piece2";
 constexpr float kCell = 56.0f;
 
 std::string CellAttribute(const char* field, int c, int r)
@@ -470,7 +471,7 @@ void TScreen_43P1::OnSolved()
 
 void TScreen_43P1::OnWinEnd()
 {
-    AddPickableObject("p1_linen_f", "inventory_CE_picture_piece2", LocGetInventory("Picture Piece"), "", true, false);
+    AddPickableObject("p1_linen_f", kPiece, LocGetInventory("Picture Piece"), "", true, false);
     PickObject("p1_linen_f");
     StartReturn(STATE_SCREEN_43);
     m_iCurState = kSolved;

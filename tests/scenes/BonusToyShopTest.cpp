@@ -212,6 +212,24 @@ TEST_F(ToyShopBeads, TheBlockInTheCornerWinsOnceAndTheResetAfterTheWinStartsNoSe
     EXPECT_EQ(app->m_iState, STATE_SCREEN_43P1);
 }
 
+TEST_F(ToyShopBeads, AWinLeftBeforeItsAnimationEndedFinishesOnTheNextEntry)
+{
+    Enter();
+    P().m_iBlockX = 7;
+    P().m_iBlockY = 9;
+    VanishColumnNineBottom();
+    Frames(1);
+    ASSERT_TRUE(GameAnim::IsPlaying("screen\\screen_43_p1\\p1_ani_win.xml"));
+    SwitchTo(STATE_SCREEN_43); // the animation's run state is saved as the puzzle is left
+    Seconds(3.5);
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_43);
+    EXPECT_FALSE(app->m_inventory.HasItem("inventory_CE_picture_piece2"));
+    SwitchTo(STATE_SCREEN_43P1);
+    Seconds(1.5);
+    EXPECT_TRUE(app->m_inventory.HasItem("inventory_CE_picture_piece2"));
+    EXPECT_EQ(P().m_iCurState, P43::kSolved);
+}
+
 TEST_F(ToyShopBeads, TheResetDealsTheTableAgainWithTheBlockHomeAndAnEmptyPool)
 {
     Enter();
