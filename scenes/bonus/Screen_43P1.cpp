@@ -127,10 +127,20 @@ void TScreen_43P1::SaveState()
     TiXmlElement* inner = SavedRecord();
     if (!inner)
         return;
+    // An exchange under way that makes no run is saved as gone back: the state is not saved, and
+    // the board read would keep it.
+    TCell board[kCells];
+    std::copy(std::begin(m_cells), std::end(m_cells), std::begin(board));
+    if (m_boardState == kExchange) {
+        const bool run = FindMatches();
+        std::fill(std::begin(m_match), std::end(m_match), 0);
+        if (!run)
+            std::swap(board[Index(m_aC, m_aR)], board[Index(m_bC, m_bR)]);
+    }
     // The base wrote "version" and the skip time; the board and the block follow in that order.
     for (int c = 0; c < kColumns; ++c)
         for (int r = 0; r < kRows; ++r) {
-            const TCell& cell = Cell(c, r);
+            const TCell& cell = board[Index(c, r)];
             inner->SetAttribute(CellAttribute("m_iCell_color", c, r), cell.colour);
             inner->SetAttribute(CellAttribute("m_iCell_wname", c, r), cell.name);
             inner->SetAttribute(CellAttribute("m_iCell_wx", c, r), cell.wx);

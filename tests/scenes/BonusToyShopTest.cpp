@@ -156,6 +156,14 @@ TEST_F(ToyShopBeads, AnExchangeWithoutARunGoesBackAfterAFifthOfASecond)
     Seconds(0.22);
     EXPECT_EQ(P().m_boardState, P43::kIdle);
     EXPECT_TRUE(IsTableBoard());
+    // Saved while it runs, it is saved gone back.
+    Exchange("t05_05", "t06_05");
+    ASSERT_EQ(P().m_boardState, P43::kExchange);
+    ASSERT_TRUE(Reload());
+    if (app->m_iState != STATE_SCREEN_43P1)
+        SwitchTo(STATE_SCREEN_43P1);
+    Seconds(0.8);
+    EXPECT_TRUE(IsTableBoard());
     // Beads that are not neighbours are not exchanged; the second click only clears the choice.
     Exchange("t01_05", "t03_05");
     EXPECT_EQ(P().m_boardState, P43::kIdle);
