@@ -121,12 +121,14 @@ void TScreen_50H1::RegisterSecondListObjects()
 void TScreen_50H1::UpdateSceneParticles()
 {
     // A thing whose piece is not used yet is out of the picture: a freshly drawn list enters it
-    // visible, and its piece's use is what shows it.
+    // visible, and its piece's use is what shows it. (A thing clicked is not accessible either
+    // while it flies to the list: it stays in sight.)
     bool changed = false;
     for (auto& entry : HiddenObjects())
         for (auto& s : entry.sub)
             for (const TPiece& p : kPieces)
-                if (p.hiddenUntilUsed && s.widgetName == p.frees && !s.bAccesible && s.bVisible) {
+                if (p.hiddenUntilUsed && s.widgetName == p.frees && !s.bAccesible && !s.bFound &&
+                    !s.flightAnimation && s.bVisible) {
                     s.bVisible = false;
                     changed = true;
                 }
