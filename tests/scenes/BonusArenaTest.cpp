@@ -221,6 +221,13 @@ TEST_F(ArenaScenes, TheFirstListHoldsEveryPoolEntryThePicklockAndTheThreeTasks)
     Seconds(0.8);
     EXPECT_TRUE(Visible("i_6"));
     EXPECT_FALSE(Visible("i_elephant"));
+    // Found, it flies to the list in sight like any other thing.
+    ASSERT_TRUE(Click("i_6"));
+    Seconds(0.2);
+    Hideout().UpdateParticles(); // a refresh while it flies
+    EXPECT_TRUE(ListEntry(Hideout(), "i_6")->bVisible);
+    Seconds(3);
+    EXPECT_TRUE(ListEntry(Hideout(), "i_6")->bFound);
 }
 
 TEST_F(ArenaScenes, TheHintPointsAtAPieceAndItsPlaceNeverAtAThingOutOfThePicture)
