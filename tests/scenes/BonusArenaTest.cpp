@@ -2,9 +2,7 @@
 // stays in the bar, zoom 1 gone for good (also after a load during the lock's animation), the
 // hint that uses its charge at a zoom opener, and the hideout's two lists with the things that
 // are out of the picture until their piece is used.
-#include "scenes/bonus/Screen_50.h"
-#include "scenes/bonus/Screen_50H1.h"
-#include "tests/scenes/SceneTest.h"
+#include "tests/scenes/ArenaSceneTest.h"
 
 #include <algorithm>
 #include <set>
@@ -12,21 +10,8 @@
 namespace gvtest {
 namespace {
 
-class ArenaScenes : public SceneTest {
+class ArenaScenes : public ArenaSceneTest {
 protected:
-    TScreen_50& Arena() { return Scene<TScreen_50>(STATE_SCREEN_50); }
-    TScreen_50H1& Hideout() { return Scene<TScreen_50H1>(STATE_SCREEN_50H1); }
-
-    void Go(int state)
-    {
-        SwitchTo(state);
-        Seconds(0.8);
-    }
-    static bool HasTarget(THiddenObjectGame& scene, const std::string& name)
-    {
-        const auto& t = scene.Targets();
-        return std::any_of(t.begin(), t.end(), [&](const auto& o) { return o.widgetName == name; });
-    }
     void OpenZoom1()
     {
         ASSERT_TRUE(Click("Target_zoom_1"));

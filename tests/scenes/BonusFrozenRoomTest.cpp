@@ -4,31 +4,16 @@
 // leading to the hub two seconds later, and tile names and saves read as outside input.
 #include "game/GameAnim.h"
 #include "game/ui/UiWidgets.h"
-#include "scenes/bonus/Screen_51.h"
-#include "scenes/bonus/Screen_51P1.h"
 #include "studio/hxAnimation.h"
-#include "tests/scenes/SceneTest.h"
+#include "tests/scenes/ArenaSceneTest.h"
 
 #include <algorithm>
 
 namespace gvtest {
 namespace {
 
-class FrozenRoomScenes : public SceneTest {
+class FrozenRoomScenes : public ArenaSceneTest {
 protected:
-    TScreen_51& Room() { return Scene<TScreen_51>(STATE_SCREEN_51); }
-    TScreen_51P1& Pairs() { return Scene<TScreen_51P1>(STATE_SCREEN_51P1); }
-
-    void Go(int state)
-    {
-        SwitchTo(state);
-        Seconds(0.8);
-    }
-    static bool HasTarget(THiddenObjectGame& scene, const std::string& name)
-    {
-        const auto& t = scene.Targets();
-        return std::any_of(t.begin(), t.end(), [&](const auto& o) { return o.widgetName == name; });
-    }
     // The puzzle in play, entered.
     void Play()
     {
