@@ -1,0 +1,36 @@
+#pragma once
+// TScreen_51: the frozen room. Three uses of the gas jet melt the ice before the portal
+// painting, the rune pairs of puzzle 51P1; once that is solved the way on to the bonus hub
+// (scene 52) shows. The gas jet stays in the inventory for scene 45.
+#include "scenes/common/LocationScene.h"
+
+class TScreen_51 : public TLocationScene {
+public:
+    static constexpr const char* kGasJet = "inventory_CE_gas-jet";
+    static constexpr int kMeltSteps = 3;
+
+    TScreen_51();
+
+    // Saved members, in save order.
+    int m_iGasJetUsed = 0; // uses of the gas jet on the ice; kMeltSteps and more: melted
+
+    // Whether the rune pairs of 51P1 are solved (its state word above 1).
+    static bool PuzzleSolved();
+
+    void LoadState(bool flagsOnly) override;
+    void OnTargetObjectClick(hxWidget* widget) override;
+    bool MakeHint() override;
+    // Appends the scene's key and goes on to no other scene.
+    void CollectScreens(std::vector<int>& visited) override { Visit(visited); }
+
+protected:
+    void RegisterObjects() override;
+    void RestoreScene() override;
+    void UpdateSceneParticles() override;
+    bool HasOwnPendingActions() override;
+    std::vector<int> OpenExits() override;
+
+private:
+    bool IceLeft() const { return m_iGasJetUsed < kMeltSteps; }
+    void Melt();
+};
