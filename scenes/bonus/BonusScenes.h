@@ -15,3 +15,27 @@ void PlayRandomSuccess();
 
 // A voice line of the current language at full volume.
 void PlayVoiceLine(const std::string& name);
+
+// ---- carried pieces of the chapter's hidden-object scenes ----
+class TChapterScene;
+
+// A piece the player carries onto its place: the place, the animation of the scene's folder its
+// drop plays (the saved animation of that short name when the scene saves it), the find-list
+// entry it frees and the line of the place clicked with nothing carried (an English key of the
+// scene's own section).
+struct TCarriedPiece {
+    const char* piece;
+    const char* place;
+    const char* animation;
+    const char* frees;
+    const char* line;
+};
+
+// The pieces as usable objects on their places, taken with the hand cursor.
+void AddCarriedPieces(TChapterScene& scene, const TCarriedPiece* first, const TCarriedPiece* last);
+// A click on a place says its line (a piece dropped on another's place comes as such a click).
+void SayCarriedPieceLine(const TChapterScene& scene, const TCarriedPiece* first, const TCarriedPiece* last,
+                         const std::string& clicked);
+// A piece dropped on its own place plays its animation and frees its entry.
+void FitCarriedPiece(TChapterScene& scene, const TCarriedPiece* first, const TCarriedPiece* last,
+                     const std::string& piece, const std::string& place);

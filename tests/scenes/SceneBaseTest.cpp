@@ -367,7 +367,7 @@ TEST_F(NotBuilt, EnteringOneFromTheHubLeavesNothingOfTheHub)
     } doors[] = {
         // Every door of the hub leads into a built scene now; the bonus chapter's later scenes
         // are entered the same way.
-        {STATE_SCREEN_47, "Target_Screen_47"}, {STATE_SCREEN_54, "Target_Screen_54"},
+        {STATE_SCREEN_47, "Target_Screen_47"},
     };
     for (const auto& d : doors) {
         SCOPED_TRACE(d.door);
