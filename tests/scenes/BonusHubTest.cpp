@@ -19,6 +19,58 @@ bool Registered(THiddenObjectGame& scene, const std::string& name)
     return std::any_of(t.begin(), t.end(), [&](const auto& o) { return o.widgetName == name; });
 }
 
+// ---- the records ----
+
+class BonusHubRecords : public SceneTest {};
+
+TEST_F(BonusHubRecords, EachSceneWritesItsMembersAndAnimationsInTheirOrder)
+{
+    const struct {
+        int state;
+        const char* outer;
+        const char* inner;
+        std::vector<std::string> attributes;
+        std::vector<std::string> children;
+    } cases[] = {
+        {STATE_SCREEN_52, "Screen_52State", "Screen_52State", {"version"}, {"HiddenObjectGame"}},
+        {STATE_SCREEN_52H1,
+         "Screen_52H1State",
+         "Screen_52H1State",
+         {"version"},
+         {"use_copper_ape", "use_horseshoe", "use_gramophone", "use_card", "HiddenObjectGame"}},
+        {STATE_SCREEN_52P1,
+         "SCREEN_52P1_State",
+         "Screen_52P1",
+         {"version", "m_fSkipPassedTime", "m_bFileUsed", "m_bRedPuzzleUsed", "m_bGreenPuzzleUsed",
+          "m_bBluePuzzleUsed", "m_iTriesCnt"},
+         {"use_file", "use_red_puzzle", "use_green_puzzle", "use_blue_puzzle", "mg_start", "mg_win",
+          "HiddenObjectGame"}},
+        {STATE_SCREEN_54,
+         "Screen_54State",
+         "Screen_54State",
+         {"version", "m_bZoom1", "m_bKlaxonTaken", "m_bScrewdriverUsed", "m_bPicklockUsed", "m_bBoxClosetClicked",
+          "m_bRedPuzzleTaken", "m_bBluePuzzleTaken"},
+         {"ani_screwdriver", "ani_picklock", "ani_box", "HiddenObjectGame"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.outer);
+        NewGame();
+        // Every animation that is saved has run once, so that each writes its state.
+        SwitchTo(c.state);
+        Seconds(0.8);
+        auto* scene = dynamic_cast<TChapterScene*>(app->GetScene(c.state));
+        ASSERT_NE(scene, nullptr);
+        for (const auto& a : scene->SavedAnimations())
+            scene->PlaySavedAnimation(a.name);
+        Seconds(1.5);
+        SwitchTo(STATE_SCREEN_52 == c.state ? STATE_SCREEN_54 : STATE_SCREEN_52);
+        TiXmlElement* record = SavedRecord(c.outer, c.inner);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(AttributeNames(record), c.attributes);
+        EXPECT_EQ(ChildNames(record), c.children);
+    }
+}
+
 // ---- the code machine ----
 
 class HubCodeMachine : public SceneTest {
