@@ -2,7 +2,6 @@
 
 #include "game/GameApp.h"
 #include "game/HiddenObjectGame.h"
-#include "scenes/common/ChapterScene.h"
 #include "sound/SoundEffects.h"
 #include "sound/Voice.h"
 
@@ -33,33 +32,49 @@ void PlayVoiceLine(const std::string& name)
         app->m_pVoice->Play(name, false, 1.0f);
 }
 
-void AddCarriedPieces(TChapterScene& scene, const TCarriedPiece* first, const TCarriedPiece* last)
+TCarriedPieceScene::TCarriedPieceScene(const TSceneInfo& info, std::vector<TCarriedPiece> pieces,
+                                       size_t firstListPieces)
+    : THiddenObjectScene(info), m_pieces(std::move(pieces)), m_firstListPieces(std::min(firstListPieces, m_pieces.size()))
 {
-    for (const TCarriedPiece* p = first; p != last; ++p)
-        scene.AddUsableObject(p->piece, p->place, true, TChapterScene::kCursorHand, false, false);
 }
 
-void SayCarriedPieceLine(const TChapterScene& scene, const TCarriedPiece* first, const TCarriedPiece* last,
-                         const std::string& clicked)
+void TCarriedPieceScene::AddPieces(size_t first, size_t last)
 {
-    for (const TCarriedPiece* p = first; p != last; ++p)
-        if (clicked == p->place)
-            TChapterScene::Say(scene.Line(p->line));
+    for (size_t i = first; i < last; ++i)
+        AddUsableObject(m_pieces[i].piece, m_pieces[i].place, true, kCursorHand, false, false);
 }
 
-void FitCarriedPiece(TChapterScene& scene, const TCarriedPiece* first, const TCarriedPiece* last,
-                     const std::string& piece, const std::string& place)
+void TCarriedPieceScene::RegisterObjects()
 {
-    for (const TCarriedPiece* p = first; p != last; ++p) {
-        if (piece != p->piece || place != p->place)
+    AddPieces(0, m_firstListPieces);
+}
+
+void TCarriedPieceScene::RegisterSecondListObjects()
+{
+    RemoveAllUsableObjects();
+    AddPieces(m_firstListPieces, m_pieces.size());
+}
+
+void TCarriedPieceScene::OnSpotClick(hxWidget*, const std::string& name)
+{
+    for (const TCarriedPiece& p : m_pieces)
+        if (name == p.place)
+            Say(Line(p.line));
+}
+
+void TCarriedPieceScene::OnUsableObjectUsed(TUsableObject& object)
+{
+    for (const TCarriedPiece& p : m_pieces) {
+        if (object.widgetName != p.piece || object.onWidgetName != p.place)
             continue;
-        std::string name = p->animation;
+        std::string name = p.animation;
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0)
             name.erase(name.size() - 4);
-        if (!scene.PlaySavedAnimation(name))
-            scene.PlaySceneAnimation(p->animation, nullptr, false);
-        scene.MakeHiddenObjectAccessible(p->frees);
-        scene.ClearHiddenObjectDependency(p->frees);
-        return;
+        if (!PlaySavedAnimation(name))
+            PlaySceneAnimation(p.animation, nullptr, false);
+        MakeHiddenObjectAccessible(p.frees);
+        ClearHiddenObjectDependency(p.frees);
+        break;
     }
+    THiddenObjectScene::OnUsableObjectUsed(object);
 }

@@ -1,6 +1,9 @@
 #pragma once
 // What the bonus chapter's scenes share beyond the chapter-neutral base.
+#include "scenes/common/HiddenObjectScene.h"
+
 #include <string>
+#include <vector>
 
 class THiddenObjectGame;
 
@@ -17,8 +20,6 @@ void PlayRandomSuccess();
 void PlayVoiceLine(const std::string& name);
 
 // ---- carried pieces of the chapter's hidden-object scenes ----
-class TChapterScene;
-
 // A piece the player carries onto its place: the place, the animation of the scene's folder its
 // drop plays (the saved animation of that short name when the scene saves it), the find-list
 // entry it frees and the line of the place clicked with nothing carried (an English key of the
@@ -31,11 +32,23 @@ struct TCarriedPiece {
     const char* line;
 };
 
-// The pieces as usable objects on their places, taken with the hand cursor.
-void AddCarriedPieces(TChapterScene& scene, const TCarriedPiece* first, const TCarriedPiece* last);
-// A click on a place says its line (a piece dropped on another's place comes as such a click).
-void SayCarriedPieceLine(const TChapterScene& scene, const TCarriedPiece* first, const TCarriedPiece* last,
-                         const std::string& clicked);
-// A piece dropped on its own place plays its animation and frees its entry.
-void FitCarriedPiece(TChapterScene& scene, const TCarriedPiece* first, const TCarriedPiece* last,
-                     const std::string& piece, const std::string& place);
+// A two-list hidden-object scene whose tasks are carried pieces: the first rows of the table
+// belong to the first list, the others to the second.
+class TCarriedPieceScene : public THiddenObjectScene {
+public:
+    TCarriedPieceScene(const TSceneInfo& info, std::vector<TCarriedPiece> pieces, size_t firstListPieces);
+
+    void RegisterSecondListObjects() override;
+    // A click on a place says its line (a piece dropped on another's place comes as such a click).
+    void OnSpotClick(hxWidget* widget, const std::string& name) override;
+    // A piece dropped on its own place plays its animation and frees its entry.
+    void OnUsableObjectUsed(TUsableObject& object) override;
+
+protected:
+    void RegisterObjects() override;
+
+private:
+    void AddPieces(size_t first, size_t last);
+    std::vector<TCarriedPiece> m_pieces;
+    size_t m_firstListPieces;
+};

@@ -21,7 +21,7 @@ const TSceneInfo kInfo = {.number = "52H1",
                           .parentState = STATE_SCREEN_52};
 
 // The first two pieces belong to the first list, the others to the second.
-const TCarriedPiece kPieces[] = {
+const std::vector<TCarriedPiece> kPieces = {
     {"u_copper_ape", "Target_u_copper_ape", "use_copper_ape.xml", "i_copper_ape",
      "Copper ape statue is cracked - a head is missing."},
     {"u_horseshoe", "Target_u_horseshoe", "use_horseshoe.xml", "i_horseshoe",
@@ -76,7 +76,7 @@ const THiddenObjectScene::TFindList& TScreen_52H1::SecondList()
     return list;
 }
 
-TScreen_52H1::TScreen_52H1() : THiddenObjectScene(kInfo)
+TScreen_52H1::TScreen_52H1() : TCarriedPieceScene(kInfo, kPieces, kFirstListPieces)
 {
     for (const TCarriedPiece& p : kPieces)
         SaveAnimation(p.animation, nullptr);
@@ -90,28 +90,6 @@ const THiddenObjectScene::TFindList* TScreen_52H1::FindList(int n) const
 bool TScreen_52H1::SecondListWhen() const
 {
     return TScreen_52::MachineSolved();
-}
-
-void TScreen_52H1::RegisterObjects()
-{
-    AddCarriedPieces(*this, std::begin(kPieces), std::begin(kPieces) + kFirstListPieces);
-}
-
-void TScreen_52H1::RegisterSecondListObjects()
-{
-    RemoveAllUsableObjects();
-    AddCarriedPieces(*this, std::begin(kPieces) + kFirstListPieces, std::end(kPieces));
-}
-
-void TScreen_52H1::OnSpotClick(hxWidget*, const std::string& name)
-{
-    SayCarriedPieceLine(*this, std::begin(kPieces), std::end(kPieces), name);
-}
-
-void TScreen_52H1::OnUsableObjectUsed(TUsableObject& object)
-{
-    FitCarriedPiece(*this, std::begin(kPieces), std::end(kPieces), object.widgetName, object.onWidgetName);
-    THiddenObjectScene::OnUsableObjectUsed(object);
 }
 
 THiddenObjectGame* NewScreen_52H1()
