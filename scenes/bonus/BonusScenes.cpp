@@ -46,3 +46,50 @@ void FreeEntryOfPiece(TChapterScene& scene, const TCarriedPiece* rows, size_t co
         return;
     }
 }
+
+TCarriedPieceScene::TCarriedPieceScene(const TSceneInfo& info, std::vector<TCarriedPiece> pieces,
+                                       size_t firstListPieces)
+    : THiddenObjectScene(info), m_pieces(std::move(pieces)), m_firstListPieces(std::min(firstListPieces, m_pieces.size()))
+{
+}
+
+void TCarriedPieceScene::AddPieces(size_t first, size_t last)
+{
+    for (size_t i = first; i < last; ++i)
+        AddUsableObject(m_pieces[i].piece, m_pieces[i].place, true, kCursorHand, false, false);
+}
+
+void TCarriedPieceScene::RegisterObjects()
+{
+    AddPieces(0, m_firstListPieces);
+}
+
+void TCarriedPieceScene::RegisterSecondListObjects()
+{
+    RemoveAllUsableObjects();
+    AddPieces(m_firstListPieces, m_pieces.size());
+}
+
+void TCarriedPieceScene::OnSpotClick(hxWidget*, const std::string& name)
+{
+    for (const TCarriedPiece& p : m_pieces)
+        if (name == p.place)
+            Say(Line(p.line));
+}
+
+void TCarriedPieceScene::OnUsableObjectUsed(TUsableObject& object)
+{
+    for (const TCarriedPiece& p : m_pieces) {
+        if (object.widgetName != p.piece || object.onWidgetName != p.place)
+            continue;
+        std::string name = p.animation;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0)
+            name.erase(name.size() - 4);
+        if (!PlaySavedAnimation(name))
+            PlaySceneAnimation(p.animation, nullptr, false);
+        MakeHiddenObjectAccessible(p.frees);
+        ClearHiddenObjectDependency(p.frees);
+        break;
+    }
+    THiddenObjectScene::OnUsableObjectUsed(object);
+}

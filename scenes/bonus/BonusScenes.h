@@ -1,7 +1,10 @@
 #pragma once
 // What the bonus chapter's scenes share beyond the chapter-neutral base.
+#include "scenes/common/HiddenObjectScene.h"
+
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class TChapterScene;
 class THiddenObjectGame;
@@ -18,9 +21,11 @@ void PlayRandomSuccess();
 // A voice line of the current language at full volume.
 void PlayVoiceLine(const std::string& name);
 
-// A thing of a hidden-object scene completed by a carried piece: the piece, its place, the
-// animation its drop plays (a file of the scene's folder), the entry it frees and the place's
-// line with nothing carried (an English key of the scene's section).
+// ---- carried pieces of the chapter's hidden-object scenes ----
+// A piece the player carries onto its place: the place, the animation of the scene's folder its
+// drop plays (the saved animation of that short name when the scene saves it), the find-list
+// entry it frees and the line of the place clicked with nothing carried (an English key of the
+// scene's own section).
 struct TCarriedPiece {
     const char* piece;
     const char* place;
@@ -33,3 +38,24 @@ struct TCarriedPiece {
 // it completes becomes findable, its dependency colour gone. The base's use step is the caller's.
 void FreeEntryOfPiece(TChapterScene& scene, const TCarriedPiece* rows, size_t count, const std::string& piece,
                       const std::string& place);
+
+// A two-list hidden-object scene whose tasks are carried pieces: the first rows of the table
+// belong to the first list, the others to the second.
+class TCarriedPieceScene : public THiddenObjectScene {
+public:
+    TCarriedPieceScene(const TSceneInfo& info, std::vector<TCarriedPiece> pieces, size_t firstListPieces);
+
+    void RegisterSecondListObjects() override;
+    // A click on a place says its line (a piece dropped on another's place comes as such a click).
+    void OnSpotClick(hxWidget* widget, const std::string& name) override;
+    // A piece dropped on its own place plays its animation and frees its entry.
+    void OnUsableObjectUsed(TUsableObject& object) override;
+
+protected:
+    void RegisterObjects() override;
+
+private:
+    void AddPieces(size_t first, size_t last);
+    std::vector<TCarriedPiece> m_pieces;
+    size_t m_firstListPieces;
+};

@@ -355,47 +355,11 @@ TEST_F(SceneBase, TheSecondListWaitsForItsRule)
     EXPECT_EQ(Find().HiddenObjects()[0].sub[0].widgetName, "i_binoculars");
 }
 
-// ---- the scenes not built yet ----
+// ---- a chapter scene's save and its place in the map walk ----
 
-class NotBuilt : public SceneTest {};
+class ChapterSceneSaves : public SceneTest {};
 
-TEST_F(NotBuilt, EnteringOneFromTheHubLeavesNothingOfTheHub)
-{
-    const struct {
-        int state;
-        const char* door;
-    } doors[] = {
-        // Every door of the hub leads into a built scene now; the bonus chapter's later scenes
-        // are entered the same way.
-        {STATE_SCREEN_54, "Target_Screen_54"},
-    };
-    for (const auto& d : doors) {
-        SCOPED_TRACE(d.door);
-        NewGame();
-        SwitchTo(STATE_SCREEN_06);
-        Seconds(1);
-        std::vector<std::string> hubSpots;
-        for (const auto& t : app->GetScene(STATE_SCREEN_06)->Targets())
-            if (t.widgetName != "Target_Back")
-                hubSpots.push_back(t.widgetName);
-        ASSERT_FALSE(hubSpots.empty());
-        SwitchTo(d.state);
-        Seconds(1);
-        ASSERT_EQ(app->m_iState, d.state);
-        for (const std::string& spot : hubSpots)
-            EXPECT_EQ(Widget(spot), nullptr) << spot;
-        const auto& targets = app->GetScene(d.state)->Targets();
-        ASSERT_EQ(targets.size(), 1u);
-        EXPECT_EQ(targets[0].widgetName, "Target_Back");
-        EXPECT_TRUE(app->m_pCurrentScreen->CanGoBack());
-        ASSERT_TRUE(Click("Target_Back"));
-        Seconds(2);
-        EXPECT_EQ(app->m_iState, STATE_SCREEN_06);
-        EXPECT_EQ(MissingData(), "");
-    }
-}
-
-TEST_F(NotBuilt, ASaveMadeThereLoadsWithoutTheMenusButtons)
+TEST_F(ChapterSceneSaves, ASaveMadeThereLoadsWithoutTheMenusButtons)
 {
     NewGame();
     SwitchTo(STATE_SCREEN_31);
@@ -412,7 +376,7 @@ TEST_F(NotBuilt, ASaveMadeThereLoadsWithoutTheMenusButtons)
     EXPECT_NE(Widget("Target_Back"), nullptr);
 }
 
-TEST_F(NotBuilt, SubScenesAnswerForTheirParentAndPuzzlesReportNoState)
+TEST_F(ChapterSceneSaves, SubScenesAnswerForTheirParentAndPuzzlesReportNoState)
 {
     NewGame();
     THiddenObjectGame* puzzle = app->GetScene(STATE_SCREEN_41P1);
