@@ -175,11 +175,16 @@ void NearestWalk(const uint8_t* idx, const uint32_t* q, int srcW, const std::vec
 {
     if constexpr (!Pal && !Mirror && requires(Pix* d, const uint32_t* q) { op.Row(d, q, 0); }) {
         // Gather the row's source words, then one row form over them.
+        // An enlarged row repeats its source row: it is gathered once.
         std::vector<uint32_t> gathered(cols.size());
+        int gatheredRow = -1;
         for (size_t r = 0; r < rows.size(); r++) {
-            const uint32_t* line = q + size_t(rows[r]) * size_t(srcW);
-            for (size_t i = 0; i < cols.size(); i++)
-                gathered[i] = line[cols[i]];
+            if (rows[r] != gatheredRow) {
+                gatheredRow = rows[r];
+                const uint32_t* line = q + size_t(rows[r]) * size_t(srcW);
+                for (size_t i = 0; i < cols.size(); i++)
+                    gathered[i] = line[cols[i]];
+            }
             op.Row(RowAt<Pix>(base, pitch, c.y + int(r)) + c.x, gathered.data(), int(cols.size()));
         }
         return;
@@ -752,8 +757,7 @@ void DDImage::SmoothStretchBlit(MemoryImage& m, const Rect& c, const RectDouble&
         std::vector<uint32_t> words(size_t(c.width));
         std::vector<uint8_t> runs(size_t(c.width));
         MemoryImage::StretchSmoothRows(m, area, c.width, c.height, [&](int i, const uint32_t* row) {
-            for (int j = 0; j < c.width; ++j)
-                words[size_t(j)] = MemoryImage::DisplayWord(row[j], channels);
+            MemoryImage::DisplayWords(row, words.data(), c.width, channels);
             // Run lengths of the row, as the source's run table would hold them.
             int count = 0, prev = -1;
             for (int j = c.width - 1; j >= 0; --j) {

@@ -599,6 +599,71 @@ TEST_F(BlitFixture, MatrixAndTriangleBlitsDrawOnTheSurface)
     }
 }
 
+// Over black, a blend leaves exactly the weighted source colour, so an additive draw of a
+// shape must add per channel (saturating) what the normal draw of it leaves on black.
+TEST_F(BlitFixture, AdditiveMatrixAndTriangleBlitsAddWhatTheNormalDrawLeavesOnBlack)
+{
+    std::vector<uint32_t> partial(64);
+    for (size_t i = 0; i < partial.size(); ++i)
+        partial[i] = (uint32_t(i * 4) << 24) | 0x00C08040u;
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> source;
+        Color color;
+        bool bilinear;
+    };
+    const std::vector<Case> cases = {
+        {"opaque", std::vector<uint32_t>(64, 0xFF90A0B0), Color::White, false},
+        {"partial alpha", partial, Color::White, false},
+        {"tinted", std::vector<uint32_t>(64, 0xFFF0F0F0), Color(255, 128, 0, 200), false},
+        {"bilinear", partial, Color::White, true},
+    };
+    Fw::Matrix3x3 turn;
+    turn.Scale(1.5f, 1.25f);
+    turn.Rotate(0.5f);
+    for (const Layout& layout : Layouts()) {
+        if (std::string(layout.name) == "444")
+            continue; // no rasteriser writer
+        for (const Case& c : cases) {
+            RecreateDisplay();
+            ASSERT_EQ(InitWindowed(layout.format), 0);
+            auto src = Source(8, 8, c.source);
+            auto onBlack = Dest(20, 20, 0xFF000000);
+            auto added = Dest(20, 20, 0xFF60A0E0);
+            auto addedTri = Dest(20, 20, 0xFF60A0E0);
+            const uint32_t grey = added->surface->RawPixel(0, 0);
+            onBlack->BlitImageMatrix(*src, 9.5f, 10.0f, turn, Rect(1, 1, 18, 17), c.color, 0, Rect(0, 0, 8, 8),
+                                     c.bilinear);
+            added->BlitImageMatrix(*src, 9.5f, 10.0f, turn, Rect(1, 1, 18, 17), c.color, 1, Rect(0, 0, 8, 8),
+                                   c.bilinear);
+            Fw::TexturedVertex v[3];
+            v[0] = {1.0f, 2.0f, 0.0f, 0.0f, 0};
+            v[1] = {17.5f, 4.0f, 1.0f, 0.0f, 0};
+            v[2] = {3.0f, 18.25f, 0.0f, 1.0f, 0};
+            auto triBlack = Dest(20, 20, 0xFF000000);
+            triBlack->BlitTriangles(*src, v, 1, Rect(0, 0, 20, 20), c.color, 0, 0.0f, 0.0f, c.bilinear);
+            addedTri->BlitTriangles(*src, v, 1, Rect(0, 0, 20, 20), c.color, 1, 0.0f, 0.0f, c.bilinear);
+            const uint32_t masks[3] = {layout.format.rBitMask, layout.format.gBitMask, layout.format.bBitMask};
+            int covered = 0;
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 20; ++x) {
+                    const std::pair<DDImage*, DDImage*> pairs[2] = {{onBlack.get(), added.get()},
+                                                                    {triBlack.get(), addedTri.get()}};
+                    for (const auto& [black, sum] : pairs) {
+                        const uint32_t n = black->surface->RawPixel(x, y);
+                        uint32_t want = 0;
+                        for (uint32_t m : masks)
+                            want |= std::min((grey & m) + (n & m), m);
+                        covered += (n & (masks[0] | masks[1] | masks[2])) != 0;
+                        ASSERT_EQ(sum->surface->RawPixel(x, y) & (masks[0] | masks[1] | masks[2]), want)
+                            << layout.name << " " << c.name << " at " << x << "," << y;
+                    }
+                }
+            EXPECT_GT(covered, 100) << layout.name << " " << c.name;
+        }
+    }
+}
+
 TEST_F(BlitFixture, CoverageOnTheThreeDSurfaceMovesTheSpans)
 {
     platform::ScopedD3DSystem d3d;
