@@ -260,6 +260,9 @@ const uint8_t* IndicesOf(const MemoryImage& m)
     return m.ColorTable() && m.PaletteIndices() ? m.PaletteIndices() : nullptr;
 }
 
+// Source rows at most this wide are blended as whole rows (white onto 32 bits).
+constexpr int kShortRow = 48;
+
 // The run-length loops over a prepared source: the formula record chosen by the surface
 // layout, the colour and the mode.
 void RunOps(const DDSURFACEDESC2& lockDesc, const DisplayChannels& channels, const RunSource& s, const Rect& sr, int x,
@@ -304,14 +307,23 @@ void RunOps(const DDSURFACEDESC2& lockDesc, const DisplayChannels& channels, con
         else
             go(AddColour{&fmt, {t.k[0], t.k[1], t.k[2]}});
     } else if (white) {
-        if (bits == 32)
+        if (bits == 32 && !mirrored && !s.idx && sr.width <= kShortRow) {
+            // A narrow source such as a glyph breaks into runs of a pixel or two; its rows cost
+            // less as whole rows through the nearest stretch's form, which gives each pixel the
+            // run loop's value for its class.
+            const NearestWhite32 rows;
+            for (int row = 0; row < sr.height; row++)
+                rows.Row(RowAt<uint32_t>(base, pitch, y + row) + x,
+                         s.q + size_t(sr.y + row) * size_t(s.width) + size_t(sr.x), sr.width);
+        } else if (bits == 32) {
             go(White32{});
-        else if (pf.g == 0x07E0)
+        } else if (pf.g == 0x07E0) {
             go(WhitePacked<L565>{});
-        else if (pf.g == 0x03E0)
+        } else if (pf.g == 0x03E0) {
             go(WhitePacked<L555>{});
-        else
+        } else {
             go(WhiteMask16{{pf.r, pf.g, pf.b}});
+        }
     } else if (t.Grey()) {
         if (bits == 32)
             go(Grey32{t.k[0], t.a});

@@ -1268,6 +1268,30 @@ bool StretchSpan(const RectDouble& A, int w, int h, int& sx0, int& sy0, int& col
     return true;
 }
 
+// to[k] = from[k] * w, added to what `to` holds unless this is the row's first tap.
+template <bool First>
+void AccumulateRow(uint32_t* to, const uint16_t* from, size_t used, uint32_t w)
+{
+    size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i w16 = _mm_set1_epi16(short(w));
+    for (; k + 8 <= used; k += 8) {
+        const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+        const __m128i lo = _mm_mullo_epi16(h, w16), hi = _mm_mulhi_epu16(h, w16);
+        __m128i* o = reinterpret_cast<__m128i*>(to + k);
+        __m128i p0 = _mm_unpacklo_epi16(lo, hi), p1 = _mm_unpackhi_epi16(lo, hi);
+        if constexpr (!First) {
+            p0 = _mm_add_epi32(_mm_loadu_si128(o), p0);
+            p1 = _mm_add_epi32(_mm_loadu_si128(o + 1), p1);
+        }
+        _mm_storeu_si128(o, p0);
+        _mm_storeu_si128(o + 1, p1);
+    }
+#endif
+    for (; k < used; ++k)
+        to[k] = (First ? 0u : to[k]) + uint32_t(from[k]) * w;
+}
+
 // The filtered stretch of area A into c.width x c.height cells: write(i, out) receives the
 // accumulators of every output row i the area reaches (four per cell: blue, green, red,
 // alpha, each channel x 255 in its upper 16 bits).
@@ -1379,38 +1403,11 @@ void StretchSmoothCells(const SourceView& view, const RectDouble& A, const Rect&
         }
         if (t.weight == 0)
             continue;
-        const uint16_t* from = horizontal(t.src);
-        uint32_t* to = out.data();
-        const uint32_t wv = t.weight;
-        size_t k = 0;
-        if (!started) {
-            started = true;
-#if defined(__SSE2__)
-            const __m128i w16 = _mm_set1_epi16(short(wv));
-            for (; k + 8 <= used; k += 8) {
-                const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
-                const __m128i lo = _mm_mullo_epi16(h, w16), hi = _mm_mulhi_epu16(h, w16);
-                __m128i* o = reinterpret_cast<__m128i*>(to + k);
-                _mm_storeu_si128(o, _mm_unpacklo_epi16(lo, hi));
-                _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(lo, hi));
-            }
-#endif
-            for (; k < used; ++k)
-                to[k] = uint32_t(from[k]) * wv;
-            continue;
-        }
-#if defined(__SSE2__)
-        const __m128i w16 = _mm_set1_epi16(short(wv));
-        for (; k + 8 <= used; k += 8) {
-            const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
-            const __m128i lo = _mm_mullo_epi16(h, w16), hi = _mm_mulhi_epu16(h, w16);
-            __m128i* o = reinterpret_cast<__m128i*>(to + k);
-            _mm_storeu_si128(o, _mm_add_epi32(_mm_loadu_si128(o), _mm_unpacklo_epi16(lo, hi)));
-            _mm_storeu_si128(o + 1, _mm_add_epi32(_mm_loadu_si128(o + 1), _mm_unpackhi_epi16(lo, hi)));
-        }
-#endif
-        for (; k < used; ++k)
-            to[k] += uint32_t(from[k]) * wv;
+        if (started)
+            AccumulateRow<false>(out.data(), horizontal(t.src), used, t.weight);
+        else
+            AccumulateRow<true>(out.data(), horizontal(t.src), used, t.weight);
+        started = true;
     }
     flush();
 }
@@ -1583,10 +1580,9 @@ void AddScratchRow(const uint32_t* s, void* destRow, int n, int format)
 // Additive drawing through the rasteriser, which only copies and blends: the shape is drawn
 // over opaque black into a scratch picture of its bounds, where a blend leaves exactly the
 // weighted (and tinted) source colour, and that colour is then added onto the destination.
-// `draw` gets the offset to subtract from positions, the scratch clip, memory and pitch.
-template <class Draw>
-void DrawAdditive(const TexturedVertex* v, int count, float ox, float oy, const Rect& clip, void* destPixels,
-                  int destPitch, int format, Draw draw)
+void RasteriseAdditive(TexturedVertex* v, int count, const Rect& clip, const Color& color,
+                       const SwTextureSource& tex, void* destPixels, int destPitch, int format, bool bilinear,
+                       bool vertexColours)
 {
     if (count < 3)
         return;
@@ -1597,10 +1593,6 @@ void DrawAdditive(const TexturedVertex* v, int count, float ox, float oy, const 
         y0 = std::min(y0, v[i].y);
         y1 = std::max(y1, v[i].y);
     }
-    x0 += ox;
-    x1 += ox;
-    y0 += oy;
-    y1 += oy;
     if (!(x0 == x0 && x1 == x1 && y0 == y0 && y1 == y1))
         return; // NaN positions draw nothing
     // A pixel row or column beyond the bounds on each side covers any rounding of the edges.
@@ -1612,13 +1604,28 @@ void DrawAdditive(const TexturedVertex* v, int count, float ox, float oy, const 
         return;
     const int w = bx1 - bx0, h = by1 - by0;
     std::vector<uint32_t> scratch(size_t(w) * size_t(h), 0xFF000000u);
-    draw(float(bx0), float(by0), Rect(0, 0, w, h), scratch.data(), w * 4);
+    // Whole-pixel moves leave the rasteriser's coverage and texel choice as they were.
+    for (int i = 0; i < count; ++i) {
+        v[i].x -= float(bx0);
+        v[i].y -= float(by0);
+    }
+    RasteriseTriangleStrip(Rect(0, 0, w, h), color, v, count, &tex, scratch.data(), w * 4, 0x888, bilinear,
+                           vertexColours);
     const int bytesPerPixel = (format == 0x565 || format == 0x555) ? 2 : 4;
     for (int y = 0; y < h; ++y)
         AddScratchRow(scratch.data() + size_t(y) * size_t(w),
                       static_cast<uint8_t*>(destPixels) + ptrdiff_t(by0 + y) * destPitch +
                           ptrdiff_t(bx0) * bytesPerPixel,
                       w, format);
+}
+
+void Rasterise(TexturedVertex* v, int count, const Rect& clip, const Color& color, const SwTextureSource& tex,
+               void* destPixels, int destPitch, int format, bool bilinear, bool vertexColours, bool additive)
+{
+    if (additive)
+        RasteriseAdditive(v, count, clip, color, tex, destPixels, destPitch, format, bilinear, vertexColours);
+    else
+        RasteriseTriangleStrip(clip, color, v, count, &tex, destPixels, destPitch, format, bilinear, vertexColours);
 }
 
 } // namespace
@@ -1645,18 +1652,7 @@ void MemoryImage::DrawMatrixQuad(MemoryImage& src, const Rect& r, const Matrix3x
         v[i].color = 0xFFFFFFFFu;
     }
     const SwTextureSource tex = TextureOf(src);
-    if (!additive) {
-        RasteriseTriangleStrip(clip, color, v, 4, &tex, destPixels, destPitch, format, bilinear, false);
-        return;
-    }
-    DrawAdditive(v, 4, 0.0f, 0.0f, clip, destPixels, destPitch, format,
-                 [&](float bx, float by, const Rect& inner, void* scratch, int pitch) {
-                     for (TexturedVertex& p : v) {
-                         p.x -= bx;
-                         p.y -= by;
-                     }
-                     RasteriseTriangleStrip(inner, color, v, 4, &tex, scratch, pitch, 0x888, bilinear, false);
-                 });
+    Rasterise(v, 4, clip, color, tex, destPixels, destPitch, format, bilinear, false, additive);
 }
 
 void MemoryImage::DrawTriangleList(MemoryImage& src, const TexturedVertex* triangles, int count, const Rect& clip,
@@ -1673,19 +1669,7 @@ void MemoryImage::DrawTriangleList(MemoryImage& src, const TexturedVertex* trian
             v[k].y += oy;
             vertexColours = vertexColours || v[k].color != 0;
         }
-        if (!additive) {
-            RasteriseTriangleStrip(clip, color, v, 3, &tex, destPixels, destPitch, format, bilinear, vertexColours);
-            continue;
-        }
-        DrawAdditive(v, 3, 0.0f, 0.0f, clip, destPixels, destPitch, format,
-                     [&](float bx, float by, const Rect& inner, void* scratch, int pitch) {
-                         for (TexturedVertex& p : v) {
-                             p.x -= bx;
-                             p.y -= by;
-                         }
-                         RasteriseTriangleStrip(inner, color, v, 3, &tex, scratch, pitch, 0x888, bilinear,
-                                                vertexColours);
-                     });
+        Rasterise(v, 3, clip, color, tex, destPixels, destPitch, format, bilinear, vertexColours, additive);
     }
 }
 

@@ -225,6 +225,44 @@ TEST_F(BlitFixture, RunLoopsMatchThePixelByPixelMirroredLoopOnRandomPictures)
     }
 }
 
+// Narrow sources (glyphs) take whole-row forms; the pixel-by-pixel mirrored loop is the
+// reference for every width up to past the limit, at odd places in the source.
+TEST_F(BlitFixture, NarrowSourcesMatchThePixelByPixelMirroredLoop)
+{
+    std::mt19937 rng(11);
+    const int w = 200, h = 4;
+    std::vector<uint32_t> px(size_t(w) * h), flipped(px.size()), under(px.size());
+    for (size_t i = 0; i < px.size(); i++) {
+        const uint32_t kind = rng() % 4;
+        const uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : 1 + rng() % 254;
+        px[i] = a << 24 | (rng() & 0xFFFFFF);
+    }
+    for (int y = 0; y < h; y++)
+        for (int i = 0; i < w; i++)
+            flipped[size_t(y * w + i)] = px[size_t(y * w + w - 1 - i)];
+    for (uint32_t& u : under)
+        u = 0xFF000000u | (rng() & 0xFFFFFF);
+    for (const Layout& layout : Layouts()) {
+        RecreateDisplay();
+        ASSERT_EQ(InitWindowed(layout.format, w, h), 0) << layout.name;
+        auto src = Source(w, h, px);
+        auto mirrorSrc = Source(w, h, flipped);
+        for (int width = 1; width <= 60; width++) {
+            const int sx = (width * 37) % (w - width), dx = (width * 53) % (w - width);
+            auto forward = std::make_unique<DDImage>(display);
+            forward->SetPixels(under.data(), w, h, true);
+            ASSERT_TRUE(forward->CreateSurfaceFromPixels());
+            auto mirrored = std::make_unique<DDImage>(display);
+            mirrored->SetPixels(under.data(), w, h, true);
+            ASSERT_TRUE(mirrored->CreateSurfaceFromPixels());
+            forward->BlitImage(*src, dx, 0, Rect(sx, 0, width, h), Color::White, 0);
+            mirrored->BlitImageFlipped(*mirrorSrc, dx, 0, Rect(w - sx - width, 0, width, h), Color::White, 0);
+            for (int y = 0; y < h; y++)
+                ASSERT_EQ(Row(*forward, y, w), Row(*mirrored, y, w)) << layout.name << " width " << width << " row " << y;
+        }
+    }
+}
+
 // The filtered stretch onto a surface streams its rows through the run loops; it must give
 // what blitting the whole stretched picture (made on transparent black) gives.
 TEST_F(BlitFixture, SmoothStretchMatchesBlittingTheStretchedPicture)
