@@ -48,6 +48,14 @@ protected:
         EXPECT_TRUE(image->CreateSurfaceFromPixels());
         return image;
     }
+    // An opaque destination holding the given pixels, its surface built.
+    std::unique_ptr<DDImage> DestOf(int w, int h, const std::vector<uint32_t>& px)
+    {
+        auto image = std::make_unique<DDImage>(display);
+        image->SetPixels(px.data(), w, h, true);
+        EXPECT_TRUE(image->CreateSurfaceFromPixels());
+        return image;
+    }
     std::unique_ptr<MemoryImage> Source(int w, int h, const std::vector<uint32_t>& px)
     {
         auto image = std::make_unique<MemoryImage>(app.get());
@@ -209,12 +217,7 @@ TEST_F(BlitFixture, RunLoopsMatchThePixelByPixelMirroredLoopOnRandomPictures)
         auto mirrorSrc = Source(w, h, flipped);
         for (const Color& c : colours)
             for (int mode : {0, 1}) {
-                auto forward = std::make_unique<DDImage>(display);
-                forward->SetPixels(under.data(), w, h, true);
-                ASSERT_TRUE(forward->CreateSurfaceFromPixels());
-                auto mirrored = std::make_unique<DDImage>(display);
-                mirrored->SetPixels(under.data(), w, h, true);
-                ASSERT_TRUE(mirrored->CreateSurfaceFromPixels());
+                auto forward = DestOf(w, h, under), mirrored = DestOf(w, h, under);
                 forward->BlitImage(*src, 0, 0, Rect(0, 0, w, h), c, mode);
                 mirrored->BlitImageFlipped(*mirrorSrc, 0, 0, Rect(0, 0, w, h), c, mode);
                 for (int y = 0; y < h; y++)
@@ -249,12 +252,7 @@ TEST_F(BlitFixture, NarrowSourcesMatchThePixelByPixelMirroredLoop)
         auto mirrorSrc = Source(w, h, flipped);
         for (int width = 1; width <= 60; width++) {
             const int sx = (width * 37) % (w - width), dx = (width * 53) % (w - width);
-            auto forward = std::make_unique<DDImage>(display);
-            forward->SetPixels(under.data(), w, h, true);
-            ASSERT_TRUE(forward->CreateSurfaceFromPixels());
-            auto mirrored = std::make_unique<DDImage>(display);
-            mirrored->SetPixels(under.data(), w, h, true);
-            ASSERT_TRUE(mirrored->CreateSurfaceFromPixels());
+            auto forward = DestOf(w, h, under), mirrored = DestOf(w, h, under);
             forward->BlitImage(*src, dx, 0, Rect(sx, 0, width, h), Color::White, 0);
             mirrored->BlitImageFlipped(*mirrorSrc, dx, 0, Rect(w - sx - width, 0, width, h), Color::White, 0);
             for (int y = 0; y < h; y++)
