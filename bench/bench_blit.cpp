@@ -2,10 +2,11 @@
 // 1360 x 768 32-bit layer, measured beside pixman's equivalent composite in the same run.
 // The same workloads drawn onto 32-bit and 16-bit (5-6-5) display surfaces by the display
 // image's software loops are measured beside pixman and, where it can express the case,
-// SDL2's software blitter. Rates count destination-area pixels, so the ratio of two rates
-// is the inverse ratio of their times. Each case repeats (5 times unless
-// --benchmark_repetitions says otherwise, in random order) and the ratios printed at the end
-// come from the medians of the repetitions.
+// SDL2's software blitter. Rates count destination-area pixels (the glyph line, an image
+// font's line of text, counts its glyph cells' pixels), so the ratio of two rates is the
+// inverse ratio of their times. Each case repeats (5 times unless --benchmark_repetitions
+// says otherwise, in random order) and the ratios printed at the end come from the medians
+// of the repetitions.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "app/AppBase.h"
 #include "graphics/DDImage.h"
 #include "graphics/DDInterface.h"
+#include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "platform/ddraw/DDAdapter.h"
 
@@ -88,6 +90,47 @@ void SetRate(benchmark::State& state)
 {
     state.counters["MP/s"] =
         benchmark::Counter(double(state.iterations()) * kW * kH / 1e6, benchmark::Counter::kIsRate);
+}
+
+// A line of text as an image font draws it: one blit per character from a strip of
+// anti-aliased glyph cells. Its rate counts the glyph cells' pixels.
+constexpr int kGlyphW = 14, kGlyphH = 22, kGlyphCells = 32, kLineGlyphs = 48;
+constexpr int kLineX = 40, kLineY = 300;
+
+std::vector<uint32_t> GlyphStrip()
+{
+    const int w = kGlyphW * kGlyphCells;
+    std::vector<uint32_t> px(size_t(w) * kGlyphH);
+    for (int y = 0; y < kGlyphH; ++y)
+        for (int x = 0; x < w; ++x) {
+            // A ring per cell whose radius follows the cell: coverage falls off over 1.5 pixels.
+            const int cell = x / kGlyphW;
+            const double dx = x % kGlyphW - 6.5, dy = y - 11.0 - (cell % 3);
+            const double d = std::abs(std::sqrt(dx * dx + dy * dy) - 3.5 - (cell % 4) * 0.5);
+            const uint32_t a = uint32_t(std::clamp(1.5 - d, 0.0, 1.0) * 255);
+            px[size_t(y) * w + size_t(x)] = a << 24 | 0xF0E8D0u;
+        }
+    return px;
+}
+
+int GlyphCellOf(int i)
+{
+    return (i * 11) % kGlyphCells;
+}
+
+void SetGlyphRate(benchmark::State& state)
+{
+    state.counters["MP/s"] = benchmark::Counter(double(state.iterations()) * kLineGlyphs * kGlyphW * kGlyphH / 1e6,
+                                                benchmark::Counter::kIsRate);
+}
+
+// The font's per-character call: a region of the strip at the pen position.
+void DrawGlyphLine(Fw::Image& dst, Fw::Image& strip)
+{
+    Fw::Graphics g(&dst);
+    for (int i = 0; i < kLineGlyphs; ++i)
+        g.DrawImageRegionAt(&strip, kLineX + i * (kGlyphW - 3), kLineY,
+                            Fw::Rect(GlyphCellOf(i) * kGlyphW, 0, kGlyphW, kGlyphH));
 }
 
 const Fw::Rect kFull(0, 0, kW, kH);
@@ -194,6 +237,19 @@ void Ours_StretchedFast(benchmark::State& state)
     SetRate(state);
 }
 
+void Ours_GlyphLine(benchmark::State& state)
+{
+    static Fw::MemoryImage strip;
+    if (strip.width == 0) {
+        const auto px = GlyphStrip();
+        strip.SetPixels(px.data(), kGlyphW * kGlyphCells, kGlyphH, true);
+    }
+    auto& dst = Destination();
+    for (auto _ : state)
+        DrawGlyphLine(dst, strip);
+    SetGlyphRate(state);
+}
+
 void Ours_TranslucentFill(benchmark::State& state)
 {
     auto& dst = Destination();
@@ -214,6 +270,7 @@ BENCHMARK(Ours_TintedGrey)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_RotatedBilinear)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_StretchedSmooth)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_StretchedFast)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_GlyphLine)->Unit(benchmark::kMicrosecond);
 
 #if defined(GV_HAVE_PIXMAN)
 
@@ -384,6 +441,36 @@ void Pixman_StretchedFast(benchmark::State& state)
     PixmanStretch(state, PIXMAN_FILTER_NEAREST);
 }
 
+// The glyph strip premultiplied, one composite per character.
+struct PixmanGlyphs {
+    std::vector<uint32_t> bits = GlyphStrip();
+    pixman_image_t* image = nullptr;
+    PixmanGlyphs()
+    {
+        for (uint32_t& p : bits) {
+            const uint32_t a = p >> 24;
+            p = a << 24 | (((p >> 16) & 0xFF) * a / 255) << 16 | (((p >> 8) & 0xFF) * a / 255) << 8 | (p & 0xFF) * a / 255;
+        }
+        image = pixman_image_create_bits(PIXMAN_a8r8g8b8, kGlyphW * kGlyphCells, kGlyphH, bits.data(),
+                                         kGlyphW * kGlyphCells * 4);
+    }
+    ~PixmanGlyphs() { pixman_image_unref(image); }
+    void Line(pixman_image_t* dst) const
+    {
+        for (int i = 0; i < kLineGlyphs; ++i)
+            pixman_image_composite32(PIXMAN_OP_OVER, image, nullptr, dst, GlyphCellOf(i) * kGlyphW, 0, 0, 0,
+                                     kLineX + i * (kGlyphW - 3), kLineY, kGlyphW, kGlyphH);
+    }
+};
+
+void Pixman_GlyphLine(benchmark::State& state)
+{
+    static const PixmanGlyphs glyphs;
+    for (auto _ : state)
+        glyphs.Line(PDestination().image);
+    SetGlyphRate(state);
+}
+
 void Pixman_TranslucentFill(benchmark::State& state)
 {
     const pixman_color_t c = {0, 0, 0, uint16_t(100 * 257)};
@@ -406,6 +493,7 @@ BENCHMARK(Pixman_TintedGrey)->Unit(benchmark::kMillisecond);
 BENCHMARK(Pixman_RotatedBilinear)->Unit(benchmark::kMillisecond);
 BENCHMARK(Pixman_StretchedSmooth)->Unit(benchmark::kMillisecond);
 BENCHMARK(Pixman_StretchedFast)->Unit(benchmark::kMillisecond);
+BENCHMARK(Pixman_GlyphLine)->Unit(benchmark::kMicrosecond);
 
 #endif
 
@@ -422,7 +510,8 @@ enum class Work {
     AdditiveTinted,
     RotatedBilinear,
     StretchedSmooth,
-    StretchedFast
+    StretchedFast,
+    GlyphLine
 };
 const std::vector<std::pair<Work, const char*>> kWorks = {
     {Work::OpaqueCopy, "OpaqueCopy"},       {Work::AlphaBlend, "AlphaBlend"},
@@ -430,7 +519,8 @@ const std::vector<std::pair<Work, const char*>> kWorks = {
     {Work::TintedGrey, "TintedGrey"},       {Work::Additive, "Additive"},
     {Work::AdditivePartial, "AdditivePartial"}, {Work::AdditiveTinted, "AdditiveTinted"},
     {Work::RotatedBilinear, "RotatedBilinear"},
-    {Work::StretchedSmooth, "StretchedSmooth"}, {Work::StretchedFast, "StretchedFast"}};
+    {Work::StretchedSmooth, "StretchedSmooth"}, {Work::StretchedFast, "StretchedFast"},
+    {Work::GlyphLine, "GlyphLine"}};
 
 class BenchApp : public Fw::AppBase {
 public:
@@ -485,6 +575,11 @@ void Surface(benchmark::State& state, int bits, Work work)
         image->SetPixels(px.data(), w, h, true);
         return image;
     };
+    auto strip = std::make_unique<Fw::MemoryImage>();
+    {
+        const auto px = GlyphStrip();
+        strip->SetPixels(px.data(), kGlyphW * kGlyphCells, kGlyphH, true);
+    }
     auto opaquePtr = make(kW, kH, Alpha::Opaque), partialPtr = make(kW, kH, Alpha::Partial);
     auto spritePtr = make(kW, kH, Alpha::Sprite), halfPtr = make(kW / 2, kH / 2, Alpha::Sprite);
     Fw::MemoryImage &opaque = *opaquePtr, &partial = *partialPtr, &sprite = *spritePtr, &half = *halfPtr;
@@ -509,16 +604,20 @@ void Surface(benchmark::State& state, int bits, Work work)
         case Work::StretchedFast:
             dst.BlitImageStretched(half, kFull, halfRect, kFull, Fw::Color::White, 0, true);
             break;
+        case Work::GlyphLine: DrawGlyphLine(dst, *strip); break;
         }
     }
-    SetRate(state);
+    if (work == Work::GlyphLine)
+        SetGlyphRate(state);
+    else
+        SetRate(state);
 }
 
 // SDL2's software blitter on straight-alpha ARGB sources; it has no rotation and no
 // filtered stretch.
 void SdlSurface(benchmark::State& state, int bits, Work work)
 {
-    if (work == Work::RotatedBilinear || work == Work::StretchedSmooth) {
+    if (work == Work::RotatedBilinear || work == Work::StretchedSmooth || work == Work::GlyphLine) {
         state.SkipWithError("not expressible");
         return;
     }
@@ -574,6 +673,14 @@ void PixmanSurface(benchmark::State& state, int bits, Work work)
     pixman_image_t* src = sprite.image;
     pixman_image_t* mask = nullptr;
     pixman_op_t op = PIXMAN_OP_OVER;
+    if (work == Work::GlyphLine) {
+        static const PixmanGlyphs glyphs;
+        for (auto _ : state)
+            glyphs.Line(dst);
+        pixman_image_unref(dst);
+        SetGlyphRate(state);
+        return;
+    }
     switch (work) {
     case Work::OpaqueCopy: src = opaque.image; op = PIXMAN_OP_SRC; break;
     case Work::AlphaBlend: src = partial.image; break;
@@ -599,6 +706,7 @@ void PixmanSurface(benchmark::State& state, int bits, Work work)
         pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
         break;
     }
+    case Work::GlyphLine: break;
     case Work::StretchedSmooth:
     case Work::StretchedFast: {
         src = half.image;
@@ -634,7 +742,7 @@ const int kSurfaceBenchmarks = [] {
                                          [bits, w](benchmark::State& s) { PixmanSurface(s, bits, w); })
                 ->Unit(benchmark::kMillisecond);
 #endif
-            if (w != Work::RotatedBilinear && w != Work::StretchedSmooth)
+            if (w != Work::RotatedBilinear && w != Work::StretchedSmooth && w != Work::GlyphLine)
                 benchmark::RegisterBenchmark(("SdlSurf" + suffix).c_str(),
                                              [bits, w](benchmark::State& s) { SdlSurface(s, bits, w); })
                     ->Unit(benchmark::kMillisecond);

@@ -1,9 +1,13 @@
 // The real first scene on the generated placeholder data: the game is started headless on the
 // fake clock, a new game enters the first compartment with the HUD and the cursor as the game
 // loads them, and each iteration is one update plus one drawn frame at 1360 x 768 on the 2D
-// path. Beside it pixman composes the same bitmap layers in the same order onto x8r8g8b8 (a
-// colour fill, then each visible bitmap widget's image at its place and size). The median and
-// the 99th percentile of single frames, and the ratio of the medians, are printed at the end.
+// path. The same work is measured on both sides: our fill and the visible bitmap widgets drawn
+// in order by their own drawing onto the screen image, and pixman composing the same layers
+// onto x8r8g8b8 (a colour fill, then each widget's image at its place and size). The medians
+// and 99th percentiles of single frames, and the ratio of the two layer medians, are printed
+// at the end.
+// With --paced=SECONDS it instead hands the scene to the application's own main loop in real
+// time and prints the share of a core the paced game takes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,9 +15,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -26,6 +33,9 @@
 #include "game/GameMain.h"
 #include "game/GameStates.h"
 #include "game/ui/Menu.h"
+#include "graphics/DDImage.h"
+#include "graphics/DDInterface.h"
+#include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "localisation/LocTools.h"
 #include "platform/Clock.h"
@@ -70,13 +80,47 @@ struct Folders {
     }
 };
 
+// The game whose own main loop can be run for a while in real time (--paced).
+class SceneApp : public GameApp {
+public:
+    std::chrono::steady_clock::time_point until{};
+    bool paced = false;
+    void OnFrame() override
+    {
+        GameApp::OnFrame();
+        if (paced && std::chrono::steady_clock::now() >= until) {
+            paced = false;
+            Shutdown();
+        }
+    }
+};
+
+// Real time that goes on from where the fake clock stood, so that the game's timers keep
+// running forward when the application's own loop takes over.
+class ContinuingClock final : public platform::Clock {
+public:
+    explicit ContinuingClock(platform::FakeClock& from)
+        : m_offsetUs(from.PerformanceCounter() - m_real.PerformanceCounter())
+    {
+    }
+    uint32_t TickCount() override { return uint32_t(PerformanceCounter() / 1000); }
+    int64_t PerformanceCounter() override { return m_real.PerformanceCounter() + m_offsetUs; }
+    int64_t PerformanceFrequency() override { return 1000000; }
+    void Sleep(uint32_t ms) override { m_real.Sleep(ms); }
+    uint64_t TimeStampCounter() override { return m_real.TimeStampCounter(); }
+
+private:
+    platform::SystemClock m_real;
+    int64_t m_offsetUs;
+};
+
 // The game in its first scene, as the scene tests start it.
 struct FirstScene {
     Folders folders;
     platform::FakeClock clock{100000};
     platform::ScopedClock scopedClock{clock};
     platform::ScopedWindowSystem ws{platform::Backend::Headless};
-    std::unique_ptr<GameApp> app;
+    std::unique_ptr<SceneApp> app;
 
     FirstScene()
     {
@@ -89,7 +133,7 @@ struct FirstScene {
         loc.programFolder = base;
         LocStartUp("", loc);
         InstallGameScenes();
-        app = std::make_unique<GameApp>();
+        app = std::make_unique<SceneApp>();
         app->commandLineParsed = true;
         app->useLoadingThread = false;
         app->singleInstance = false;
@@ -132,6 +176,8 @@ FirstScene& Scene()
 
 // Single-frame times of the last run of each case, for the percentiles.
 std::vector<double> gOursMs, gPixmanMs;
+// The game's drawing size (a 1024 x 768 layout is widened to the desktop's shape).
+std::pair<int, int> gFrameSize{kW, kH};
 
 double Percentile(std::vector<double> v, double p)
 {
@@ -158,18 +204,16 @@ void BM_FirstSceneFrame(benchmark::State& state)
     }
     state.counters["width"] = s.app->width;
     state.counters["height"] = s.app->height;
+    gFrameSize = {s.app->width, s.app->height};
 }
 BENCHMARK(BM_FirstSceneFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-#if defined(GV_HAVE_PIXMAN)
-
-// One bitmap layer as the scene drew it: premultiplied pixels, the place and the size.
+// One bitmap layer as the scene drew it: the widget, its place and size on the screen.
 struct Layer {
-    std::vector<uint32_t> pixels;
-    int w = 0, h = 0;
+    hxBitmapWidget* widget = nullptr;
+    Fw::MemoryImage* image = nullptr;
+    float fx = 0, fy = 0;
     int x = 0, y = 0, dw = 0, dh = 0;
-    bool opaque = false;
-    pixman_image_t* image = nullptr;
 };
 
 void CollectLayers(Fw::WidgetContainer& parent, float ox, float oy, std::vector<Layer>& out)
@@ -183,41 +227,89 @@ void CollectLayers(Fw::WidgetContainer& parent, float ox, float oy, std::vector<
             auto* m = dynamic_cast<Fw::MemoryImage*>(img);
             if (m && m->width > 0 && m->height > 0 && b->width > 0 && b->height > 0 && b->colour.alpha > 0) {
                 Layer l;
-                l.w = m->width;
-                l.h = m->height;
-                const uint32_t* p = m->GetPixels();
-                l.pixels.resize(size_t(l.w) * size_t(l.h));
-                l.opaque = true;
-                for (size_t i = 0; i < l.pixels.size(); ++i) {
-                    const uint32_t c = p[i], a = c >> 24;
-                    l.opaque = l.opaque && a == 255;
-                    l.pixels[i] = a << 24 | ((c >> 16 & 255) * a / 255) << 16 | ((c >> 8 & 255) * a / 255) << 8 |
-                                  (c & 255) * a / 255;
-                }
+                l.widget = b;
+                l.image = m;
+                l.fx = x;
+                l.fy = y;
                 l.x = int(std::lround(x));
                 l.y = int(std::lround(y));
                 l.dw = b->width;
                 l.dh = b->height;
-                out.push_back(std::move(l));
+                out.push_back(l);
             }
         }
         CollectLayers(*w, x, y, out);
     }
 }
 
+std::vector<double> gOursLayersMs;
+
+// The same work as pixman's below, on our side: the colour fill, then each of the bitmap
+// layers drawn by its widget's own drawing onto the screen image (no update, text, cursor or
+// present).
+void BM_OursSameLayers(benchmark::State& state)
+{
+    FirstScene& s = Scene();
+    std::vector<Layer> layers;
+    CollectLayers(*s.app->widgetManager, 0, 0, layers);
+    Fw::DDImage* screen = s.app->display ? s.app->display->screenImage : nullptr;
+    if (!screen || layers.empty()) {
+        state.SkipWithError("no screen image or no layers");
+        return;
+    }
+    gOursLayersMs.clear();
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        Fw::Graphics g(screen);
+        g.color = Fw::Color(0x20, 0x30, 0x40);
+        g.FillRect(0, 0, kW, kH);
+        for (const Layer& l : layers) {
+            Fw::Graphics lg(screen);
+            lg.translateX = l.fx;
+            lg.translateY = l.fy;
+            l.widget->DrawContent(lg);
+        }
+        gOursLayersMs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    state.counters["layers"] = double(layers.size());
+}
+BENCHMARK(BM_OursSameLayers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+#if defined(GV_HAVE_PIXMAN)
+
+// A layer's image in pixman's premultiplied form.
+struct PixmanLayer {
+    std::vector<uint32_t> pixels;
+    bool opaque = true;
+    pixman_image_t* image = nullptr;
+};
+
 void BM_PixmanSameLayers(benchmark::State& state)
 {
     FirstScene& s = Scene();
     std::vector<Layer> layers;
     CollectLayers(*s.app->widgetManager, 0, 0, layers);
-    for (Layer& l : layers) {
-        l.image = pixman_image_create_bits(PIXMAN_a8r8g8b8, l.w, l.h, l.pixels.data(), l.w * 4);
-        if (l.dw != l.w || l.dh != l.h) {
+    std::vector<PixmanLayer> images(layers.size());
+    for (size_t k = 0; k < layers.size(); ++k) {
+        const Layer& l = layers[k];
+        PixmanLayer& p = images[k];
+        const int w = l.image->width, h = l.image->height;
+        const uint32_t* px = l.image->GetPixels();
+        p.pixels.resize(size_t(w) * size_t(h));
+        for (size_t i = 0; i < p.pixels.size(); ++i) {
+            const uint32_t c = px[i], a = c >> 24;
+            p.opaque = p.opaque && a == 255;
+            p.pixels[i] = a << 24 | ((c >> 16 & 255) * a / 255) << 16 | ((c >> 8 & 255) * a / 255) << 8 |
+                          (c & 255) * a / 255;
+        }
+        p.image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, p.pixels.data(), w * 4);
+        if (l.dw != w || l.dh != h) {
             pixman_transform_t t;
-            pixman_transform_init_scale(&t, pixman_double_to_fixed(double(l.w) / l.dw),
-                                        pixman_double_to_fixed(double(l.h) / l.dh));
-            pixman_image_set_transform(l.image, &t);
-            pixman_image_set_filter(l.image, PIXMAN_FILTER_NEAREST, nullptr, 0);
+            pixman_transform_init_scale(&t, pixman_double_to_fixed(double(w) / l.dw),
+                                        pixman_double_to_fixed(double(h) / l.dh));
+            pixman_image_set_transform(p.image, &t);
+            pixman_image_set_filter(p.image, PIXMAN_FILTER_NEAREST, nullptr, 0);
         }
     }
     pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, nullptr, 0);
@@ -227,37 +319,83 @@ void BM_PixmanSameLayers(benchmark::State& state)
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         pixman_image_composite32(PIXMAN_OP_SRC, solid, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH);
-        for (const Layer& l : layers)
-            pixman_image_composite32(l.opaque ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, l.image, nullptr, dst, 0, 0, 0, 0,
-                                     l.x, l.y, l.dw, l.dh);
+        for (size_t k = 0; k < layers.size(); ++k)
+            pixman_image_composite32(images[k].opaque ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, images[k].image, nullptr,
+                                     dst, 0, 0, 0, 0, layers[k].x, layers[k].y, layers[k].dw, layers[k].dh);
         benchmark::DoNotOptimize(pixman_image_get_data(dst));
         gPixmanMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     state.counters["layers"] = double(layers.size());
     pixman_image_unref(solid);
     pixman_image_unref(dst);
-    for (Layer& l : layers)
-        pixman_image_unref(l.image);
+    for (PixmanLayer& p : images)
+        pixman_image_unref(p.image);
 }
 BENCHMARK(BM_PixmanSameLayers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 #endif
+
+double CpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The application's own main loop in the first scene for `seconds` of real time, paced as
+// the game paces itself; prints the processor time it took as a share of one core.
+int RunPaced(double seconds)
+{
+    FirstScene& s = Scene();
+    if (s.app->m_iState != STATE_SCREEN_01) {
+        std::fprintf(stderr, "the first scene was not reached: state %d\n", s.app->m_iState);
+        return 1;
+    }
+    ContinuingClock realTime(s.clock);
+    platform::ScopedClock scoped(realTime);
+    const int frames0 = s.app->drawCount, updates0 = s.app->updateCount;
+    const double cpu0 = CpuSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    s.app->paced = true;
+    s.app->until = t0 + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(seconds));
+    s.app->Start();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double cpu = CpuSeconds() - cpu0;
+    std::printf("first scene, paced by the game's own loop: %.1f s, %d frames drawn, %d updates, "
+                "processor %.2f s = %.1f %% of a core (still in state %d)\n",
+                wall, s.app->drawCount - frames0, s.app->updateCount - updates0, cpu, 100.0 * cpu / wall,
+                s.app->m_iState);
+    return 0;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     setenv("GV_BACKEND", "headless", 0);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--paced=", 8) == 0) {
+            const double seconds = std::atof(argv[i] + 8);
+            return RunPaced(seconds > 0 ? seconds : 10.0);
+        }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     const double ours = Percentile(gOursMs, 0.5), peer = Percentile(gPixmanMs, 0.5);
-    std::printf("\nfirst scene, %d x %d: update + draw median %.3f ms, 99th percentile %.3f ms (%zu frames)\n", kW,
-                kH, ours, Percentile(gOursMs, 0.99), gOursMs.size());
-    if (peer > 0 && ours > 0)
-        std::printf("pixman, the same layers: median %.3f ms, 99th percentile %.3f ms; speed %.2fx\n", peer,
-                    Percentile(gPixmanMs, 0.99), peer / ours);
+    const double oursLayers = Percentile(gOursLayersMs, 0.5);
+    if (ours > 0)
+        std::printf("\nfirst scene, %d x %d: update + draw + present median %.3f ms, 99th percentile %.3f ms "
+                    "(%zu frames)\n",
+                    gFrameSize.first, gFrameSize.second, ours, Percentile(gOursMs, 0.99), gOursMs.size());
+    if (oursLayers > 0)
+        std::printf("its bitmap layers alone (fill and the widgets' drawing): median %.3f ms, 99th percentile "
+                    "%.3f ms\n",
+                    oursLayers, Percentile(gOursLayersMs, 0.99));
+    if (peer > 0 && oursLayers > 0)
+        std::printf("pixman, the same layers: median %.3f ms, 99th percentile %.3f ms; our speed %.2fx\n", peer,
+                    Percentile(gPixmanMs, 0.99), peer / oursLayers);
     benchmark::Shutdown();
     return 0;
 }

@@ -175,11 +175,16 @@ void NearestWalk(const uint8_t* idx, const uint32_t* q, int srcW, const std::vec
 {
     if constexpr (!Pal && !Mirror && requires(Pix* d, const uint32_t* q) { op.Row(d, q, 0); }) {
         // Gather the row's source words, then one row form over them.
+        // An enlarged row repeats its source row: it is gathered once.
         std::vector<uint32_t> gathered(cols.size());
+        int gatheredRow = -1;
         for (size_t r = 0; r < rows.size(); r++) {
-            const uint32_t* line = q + size_t(rows[r]) * size_t(srcW);
-            for (size_t i = 0; i < cols.size(); i++)
-                gathered[i] = line[cols[i]];
+            if (rows[r] != gatheredRow) {
+                gatheredRow = rows[r];
+                const uint32_t* line = q + size_t(rows[r]) * size_t(srcW);
+                for (size_t i = 0; i < cols.size(); i++)
+                    gathered[i] = line[cols[i]];
+            }
             op.Row(RowAt<Pix>(base, pitch, c.y + int(r)) + c.x, gathered.data(), int(cols.size()));
         }
         return;
@@ -255,6 +260,9 @@ const uint8_t* IndicesOf(const MemoryImage& m)
     return m.ColorTable() && m.PaletteIndices() ? m.PaletteIndices() : nullptr;
 }
 
+// Source rows at most this wide are blended as whole rows (white onto 32 bits).
+constexpr int kShortRow = 48;
+
 // The run-length loops over a prepared source: the formula record chosen by the surface
 // layout, the colour and the mode.
 void RunOps(const DDSURFACEDESC2& lockDesc, const DisplayChannels& channels, const RunSource& s, const Rect& sr, int x,
@@ -299,14 +307,23 @@ void RunOps(const DDSURFACEDESC2& lockDesc, const DisplayChannels& channels, con
         else
             go(AddColour{&fmt, {t.k[0], t.k[1], t.k[2]}});
     } else if (white) {
-        if (bits == 32)
+        if (bits == 32 && !mirrored && !s.idx && sr.width <= kShortRow) {
+            // A narrow source such as a glyph breaks into runs of a pixel or two; its rows cost
+            // less as whole rows through the nearest stretch's form, which gives each pixel the
+            // run loop's value for its class.
+            const NearestWhite32 rows;
+            for (int row = 0; row < sr.height; row++)
+                rows.Row(RowAt<uint32_t>(base, pitch, y + row) + x,
+                         s.q + size_t(sr.y + row) * size_t(s.width) + size_t(sr.x), sr.width);
+        } else if (bits == 32) {
             go(White32{});
-        else if (pf.g == 0x07E0)
+        } else if (pf.g == 0x07E0) {
             go(WhitePacked<L565>{});
-        else if (pf.g == 0x03E0)
+        } else if (pf.g == 0x03E0) {
             go(WhitePacked<L555>{});
-        else
+        } else {
             go(WhiteMask16{{pf.r, pf.g, pf.b}});
+        }
     } else if (t.Grey()) {
         if (bits == 32)
             go(Grey32{t.k[0], t.a});
@@ -752,8 +769,7 @@ void DDImage::SmoothStretchBlit(MemoryImage& m, const Rect& c, const RectDouble&
         std::vector<uint32_t> words(size_t(c.width));
         std::vector<uint8_t> runs(size_t(c.width));
         MemoryImage::StretchSmoothRows(m, area, c.width, c.height, [&](int i, const uint32_t* row) {
-            for (int j = 0; j < c.width; ++j)
-                words[size_t(j)] = MemoryImage::DisplayWord(row[j], channels);
+            MemoryImage::DisplayWords(row, words.data(), c.width, channels);
             // Run lengths of the row, as the source's run table would hold them.
             int count = 0, prev = -1;
             for (int j = c.width - 1; j >= 0; --j) {

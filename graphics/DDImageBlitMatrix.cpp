@@ -97,7 +97,8 @@ void DDImage::BlitImageMatrix(Image& src, float x, float y, const Matrix3x3& mat
     const int format = RasteriserFormat();
     const Rect inside = Rect::Intersection(clip, Rect(0, 0, int(lockDesc.width), int(lockDesc.height)));
     if (format && !inside.IsEmpty())
-        DrawMatrixQuad(*m, srcRect, matrix, x, y, inside, color, lockDesc.surface, lockDesc.pitch, format, bilinear);
+        DrawMatrixQuad(*m, srcRect, matrix, x, y, inside, color, lockDesc.surface, lockDesc.pitch, format, bilinear,
+                       drawMode == 1);
     UnlockSurface();
     if (surface)
         DropMemoryCopies();
@@ -124,7 +125,7 @@ void DDImage::BlitTriangles(Image& src, const TexturedVertex* triangles, int tri
     const Rect inside = Rect::Intersection(clip, Rect(0, 0, int(lockDesc.width), int(lockDesc.height)));
     if (format && !inside.IsEmpty())
         DrawTriangleList(*m, triangles, triangleCount, inside, color, offsetX, offsetY, lockDesc.surface,
-                         lockDesc.pitch, format, bilinear);
+                         lockDesc.pitch, format, bilinear, drawMode == 1);
     UnlockSurface();
     if (surface)
         DropMemoryCopies();

@@ -316,6 +316,17 @@ uint32_t MemoryImage::DisplayWord(uint32_t p, const DisplayChannels& d)
     return ToDisplayWord(p, d, Argb32(d));
 }
 
+void MemoryImage::DisplayWords(const uint32_t* argb, uint32_t* out, int n, const DisplayChannels& d)
+{
+    if (Argb32(d)) {
+        for (int i = 0; i < n; ++i)
+            out[i] = ToDisplayWord(argb[i], d, true);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        out[i] = ToDisplayWord(argb[i], d, false);
+}
+
 const uint32_t* MemoryImage::GetDisplayFormatPixels(const DisplayChannels& d)
 {
     if (m_displayPixels)

@@ -138,14 +138,17 @@ public:
     // One straight ARGB pixel in the display-format form the caches hold (colour
     // premultiplied and cut to the channels, alpha on top).
     static uint32_t DisplayWord(uint32_t argb, const DisplayChannels& display);
+    // The same for a row of n pixels.
+    static void DisplayWords(const uint32_t* argb, uint32_t* out, int n, const DisplayChannels& display);
     // One quad or a list of triangles through the software triangle rasteriser, into
-    // destination memory of the given format code (0x8888, 0x888, 0x565, 0x555).
+    // destination memory of the given format code (0x8888, 0x888, 0x565, 0x555); additive
+    // adds the (weighted, tinted) source colour instead of blending it.
     static void DrawMatrixQuad(MemoryImage& src, const Rect& srcRect, const Matrix3x3& matrix, float x, float y,
                                const Rect& clip, const Color& color, void* destPixels, int destPitch, int format,
-                               bool bilinear);
+                               bool bilinear, bool additive = false);
     static void DrawTriangleList(MemoryImage& src, const TexturedVertex* triangles, int triangleCount,
                                  const Rect& clip, const Color& color, float offsetX, float offsetY,
-                                 void* destPixels, int destPitch, int format, bool bilinear);
+                                 void* destPixels, int destPitch, int format, bool bilinear, bool additive = false);
 
 protected:
     // New width x height + 1 word array with the guard written; contents undefined.

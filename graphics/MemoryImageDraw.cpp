@@ -814,7 +814,8 @@ void MemoryImage::BlitNormal(MemoryImage& src, int x, int y, const Rect& r, cons
         selfCopy.assign(view.pixels, view.pixels + size_t(width) * size_t(height));
         view.pixels = selfCopy.data();
     }
-    std::vector<uint32_t> scratch(size_t(r.width));
+    // Only a palettised source expands its rows; small blits (glyphs) skip the allocation.
+    std::vector<uint32_t> scratch(view.pixels ? 0 : size_t(r.width));
 
     // Fixed flags may not describe the pixels; the shortcut needs analysed ones.
     if (tinted && wasOpaque && !alphaFlagsFixed) {
@@ -897,7 +898,8 @@ void MemoryImage::BlitAdditive(MemoryImage& src, int x, int y, const Rect& r, co
         selfCopy.assign(view.pixels, view.pixels + size_t(width) * size_t(height));
         view.pixels = selfCopy.data();
     }
-    std::vector<uint32_t> scratch(size_t(r.width));
+    // Only a palettised source expands its rows; small blits (glyphs) skip the allocation.
+    std::vector<uint32_t> scratch(view.pixels ? 0 : size_t(r.width));
     const uint32_t ca = uint32_t(std::clamp(color.alpha, 0, 255));
     const uint32_t tr = Div255(uint32_t(color.red & 0xFF) * ca), tg = Div255(uint32_t(color.green & 0xFF) * ca),
                    tb = Div255(uint32_t(color.blue & 0xFF) * ca);
@@ -1220,19 +1222,21 @@ void MemoryImage::BlitImageStretched(Image& srcImage, const Rect& destRect, cons
         columns[size_t(j)] =
             std::clamp(int(area.x + (j + inside.x - c.x) * area.width / c.width), 0, src->width - 1);
     std::vector<uint32_t> row(static_cast<size_t>(inside.width));
+    int gatheredRow = -1; // an enlarged row repeats its source row
     for (int i = 0; i < inside.height; ++i) {
         const int sy = std::clamp(int(area.y + (i + inside.y - c.y) * area.height / c.height), 0, src->height - 1);
         uint32_t* d = px + size_t(inside.y + i) * size_t(width) + size_t(inside.x);
         if (wasOpaque && !alphaFlagsFixed) {
-            if (view.pixels) {
+            if (sy != gatheredRow && view.pixels) {
                 // The row's source pixels gathered, then the contiguous blend.
                 const uint32_t* srcRow = view.pixels + size_t(sy) * size_t(src->width);
                 for (int j = 0; j < inside.width; ++j)
                     row[size_t(j)] = srcRow[columns[size_t(j)]];
-            } else {
+            } else if (sy != gatheredRow) {
                 for (int j = 0; j < inside.width; ++j)
                     row[size_t(j)] = view.At(columns[size_t(j)], sy);
             }
+            gatheredRow = sy;
             OverRunOpaqueDest<false>(d, row.data(), inside.width, 256, 256, 256, 255);
             continue;
         }
@@ -1262,6 +1266,30 @@ bool StretchSpan(const RectDouble& A, int w, int h, int& sx0, int& sy0, int& col
     cols = sx1 - sx0;
     rows = sy1 - sy0;
     return true;
+}
+
+// to[k] = from[k] * w, added to what `to` holds unless this is the row's first tap.
+template <bool First>
+void AccumulateRow(uint32_t* to, const uint16_t* from, size_t used, uint32_t w)
+{
+    size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i w16 = _mm_set1_epi16(short(w));
+    for (; k + 8 <= used; k += 8) {
+        const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+        const __m128i lo = _mm_mullo_epi16(h, w16), hi = _mm_mulhi_epu16(h, w16);
+        __m128i* o = reinterpret_cast<__m128i*>(to + k);
+        __m128i p0 = _mm_unpacklo_epi16(lo, hi), p1 = _mm_unpackhi_epi16(lo, hi);
+        if constexpr (!First) {
+            p0 = _mm_add_epi32(_mm_loadu_si128(o), p0);
+            p1 = _mm_add_epi32(_mm_loadu_si128(o + 1), p1);
+        }
+        _mm_storeu_si128(o, p0);
+        _mm_storeu_si128(o + 1, p1);
+    }
+#endif
+    for (; k < used; ++k)
+        to[k] = (First ? 0u : to[k]) + uint32_t(from[k]) * w;
 }
 
 // The filtered stretch of area A into c.width x c.height cells: write(i, out) receives the
@@ -1357,34 +1385,31 @@ void StretchSmoothCells(const SourceView& view, const RectDouble& A, const Rect&
     std::vector<uint32_t> out(rowWords);
     int current = -1;
     const size_t used = size_t(c.width) * 4;
+    // The first tap of an output row stores its products, so the row needs no clearing
+    // unless it gets no tap at all.
+    bool started = false;
+    auto flush = [&] {
+        if (current < 0)
+            return;
+        if (!started)
+            std::fill(out.begin(), out.begin() + ptrdiff_t(used), 0u);
+        write(current, out.data());
+    };
     for (const Tap& t : vtaps) {
         if (t.cell != current) {
-            if (current >= 0)
-                write(current, out.data());
-            std::fill(out.begin(), out.end(), 0u);
+            flush();
             current = t.cell;
+            started = false;
         }
         if (t.weight == 0)
             continue;
-        const uint16_t* from = horizontal(t.src);
-        uint32_t* to = out.data();
-        const uint32_t wv = t.weight;
-        size_t k = 0;
-#if defined(__SSE2__)
-        const __m128i w16 = _mm_set1_epi16(short(wv));
-        for (; k + 8 <= used; k += 8) {
-            const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
-            const __m128i lo = _mm_mullo_epi16(h, w16), hi = _mm_mulhi_epu16(h, w16);
-            __m128i* o = reinterpret_cast<__m128i*>(to + k);
-            _mm_storeu_si128(o, _mm_add_epi32(_mm_loadu_si128(o), _mm_unpacklo_epi16(lo, hi)));
-            _mm_storeu_si128(o + 1, _mm_add_epi32(_mm_loadu_si128(o + 1), _mm_unpackhi_epi16(lo, hi)));
-        }
-#endif
-        for (; k < used; ++k)
-            to[k] += uint32_t(from[k]) * wv;
+        if (started)
+            AccumulateRow<false>(out.data(), horizontal(t.src), used, t.weight);
+        else
+            AccumulateRow<true>(out.data(), horizontal(t.src), used, t.weight);
+        started = true;
     }
-    if (current >= 0)
-        write(current, out.data());
+    flush();
 }
 
 } // namespace
@@ -1511,11 +1536,103 @@ int DestinationFormat(const MemoryImage& img)
     return (img.alphaFlagsFixed && !img.hasTransparency && !img.hasPartialAlpha) ? 0x888 : 0x8888;
 }
 
+// Saturating add of one 8-bit channel into a 5- or 6-bit field at `shift`.
+inline uint32_t AddField(uint32_t d, uint32_t c8, int shift, int bits)
+{
+    const uint32_t max = (1u << bits) - 1u;
+    const uint32_t sum = ((d >> shift) & max) + (c8 >> (8 - bits));
+    return std::min(sum, max) << shift;
+}
+
+// Adds the colours of a scratch row (0x00RRGGBB words) onto a destination row, saturating per
+// channel; 32-bit destinations keep their alpha byte.
+void AddScratchRow(const uint32_t* s, void* destRow, int n, int format)
+{
+    if (format == 0x565 || format == 0x555) {
+        auto* d = static_cast<uint16_t*>(destRow);
+        const bool g6 = format == 0x565;
+        for (int i = 0; i < n; ++i) {
+            const uint32_t c = s[i], q = d[i];
+            if ((c & 0xFFFFFFu) == 0)
+                continue;
+            d[i] = uint16_t(AddField(q, (c >> 16) & 0xFF, g6 ? 11 : 10, 5) |
+                            AddField(q, (c >> 8) & 0xFF, 5, g6 ? 6 : 5) | AddField(q, c & 0xFF, 0, 5));
+        }
+        return;
+    }
+    auto* d = static_cast<uint32_t*>(destRow);
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i colourBits = _mm_set1_epi32(0x00FFFFFF);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), colourBits);
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_adds_epu8(dv, sv));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t p = s[i], q = d[i];
+        d[i] = (q & 0xFF000000u) | (Sat(((q >> 16) & 0xFF) + ((p >> 16) & 0xFF)) << 16) |
+               (Sat(((q >> 8) & 0xFF) + ((p >> 8) & 0xFF)) << 8) | Sat((q & 0xFF) + (p & 0xFF));
+    }
+}
+
+// Additive drawing through the rasteriser, which only copies and blends: the shape is drawn
+// over opaque black into a scratch picture of its bounds, where a blend leaves exactly the
+// weighted (and tinted) source colour, and that colour is then added onto the destination.
+void RasteriseAdditive(TexturedVertex* v, int count, const Rect& clip, const Color& color,
+                       const SwTextureSource& tex, void* destPixels, int destPitch, int format, bool bilinear,
+                       bool vertexColours)
+{
+    if (count < 3)
+        return;
+    float x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
+    for (int i = 1; i < count; ++i) {
+        x0 = std::min(x0, v[i].x);
+        x1 = std::max(x1, v[i].x);
+        y0 = std::min(y0, v[i].y);
+        y1 = std::max(y1, v[i].y);
+    }
+    if (!(x0 == x0 && x1 == x1 && y0 == y0 && y1 == y1))
+        return; // NaN positions draw nothing
+    // A pixel row or column beyond the bounds on each side covers any rounding of the edges.
+    const auto lo = [](float f, int limit) { return int(std::max(std::floor(double(f)) - 1.0, double(limit))); };
+    const auto hi = [](float f, int limit) { return int(std::min(std::ceil(double(f)) + 2.0, double(limit))); };
+    const int bx0 = lo(x0, clip.x), by0 = lo(y0, clip.y);
+    const int bx1 = hi(x1, clip.x + clip.width), by1 = hi(y1, clip.y + clip.height);
+    if (bx1 <= bx0 || by1 <= by0)
+        return;
+    const int w = bx1 - bx0, h = by1 - by0;
+    std::vector<uint32_t> scratch(size_t(w) * size_t(h), 0xFF000000u);
+    // Whole-pixel moves leave the rasteriser's coverage and texel choice as they were.
+    for (int i = 0; i < count; ++i) {
+        v[i].x -= float(bx0);
+        v[i].y -= float(by0);
+    }
+    RasteriseTriangleStrip(Rect(0, 0, w, h), color, v, count, &tex, scratch.data(), w * 4, 0x888, bilinear,
+                           vertexColours);
+    const int bytesPerPixel = (format == 0x565 || format == 0x555) ? 2 : 4;
+    for (int y = 0; y < h; ++y)
+        AddScratchRow(scratch.data() + size_t(y) * size_t(w),
+                      static_cast<uint8_t*>(destPixels) + ptrdiff_t(by0 + y) * destPitch +
+                          ptrdiff_t(bx0) * bytesPerPixel,
+                      w, format);
+}
+
+void Rasterise(TexturedVertex* v, int count, const Rect& clip, const Color& color, const SwTextureSource& tex,
+               void* destPixels, int destPitch, int format, bool bilinear, bool vertexColours, bool additive)
+{
+    if (additive)
+        RasteriseAdditive(v, count, clip, color, tex, destPixels, destPitch, format, bilinear, vertexColours);
+    else
+        RasteriseTriangleStrip(clip, color, v, count, &tex, destPixels, destPitch, format, bilinear, vertexColours);
+}
+
 } // namespace
 
 void MemoryImage::DrawMatrixQuad(MemoryImage& src, const Rect& r, const Matrix3x3& matrix, float x, float y,
                                  const Rect& clip, const Color& color, void* destPixels, int destPitch, int format,
-                                 bool bilinear)
+                                 bool bilinear, bool additive)
 {
     if (src.width <= 0 || src.height <= 0)
         return;
@@ -1535,12 +1652,12 @@ void MemoryImage::DrawMatrixQuad(MemoryImage& src, const Rect& r, const Matrix3x
         v[i].color = 0xFFFFFFFFu;
     }
     const SwTextureSource tex = TextureOf(src);
-    RasteriseTriangleStrip(clip, color, v, 4, &tex, destPixels, destPitch, format, bilinear, false);
+    Rasterise(v, 4, clip, color, tex, destPixels, destPitch, format, bilinear, false, additive);
 }
 
 void MemoryImage::DrawTriangleList(MemoryImage& src, const TexturedVertex* triangles, int count, const Rect& clip,
                                    const Color& color, float ox, float oy, void* destPixels, int destPitch, int format,
-                                   bool bilinear)
+                                   bool bilinear, bool additive)
 {
     const SwTextureSource tex = TextureOf(src);
     for (int t = 0; t < count; ++t) {
@@ -1552,12 +1669,12 @@ void MemoryImage::DrawTriangleList(MemoryImage& src, const TexturedVertex* trian
             v[k].y += oy;
             vertexColours = vertexColours || v[k].color != 0;
         }
-        RasteriseTriangleStrip(clip, color, v, 3, &tex, destPixels, destPitch, format, bilinear, vertexColours);
+        Rasterise(v, 3, clip, color, tex, destPixels, destPitch, format, bilinear, vertexColours, additive);
     }
 }
 
 void MemoryImage::BlitImageMatrix(Image& srcImage, float x, float y, const Matrix3x3& matrix, const Rect& clip,
-                                  const Color& color, int, const Rect& srcRect, bool bilinear)
+                                  const Color& color, int drawMode, const Rect& srcRect, bool bilinear)
 {
     srcImage.usedAsSource = true;
     auto* src = dynamic_cast<MemoryImage*>(&srcImage);
@@ -1565,12 +1682,13 @@ void MemoryImage::BlitImageMatrix(Image& srcImage, float x, float y, const Matri
         return;
     uint32_t* px = BeginDraw();
     const Rect inside = InsideImage(clip, width, height);
-    DrawMatrixQuad(*src, srcRect, matrix, x, y, inside, color, px, width * 4, DestinationFormat(*this), bilinear);
+    DrawMatrixQuad(*src, srcRect, matrix, x, y, inside, color, px, width * 4, DestinationFormat(*this), bilinear,
+                   drawMode == 1);
     EndDraw(false);
 }
 
 void MemoryImage::BlitTriangles(Image& srcImage, const TexturedVertex* triangles, int count, const Rect& clip,
-                                const Color& color, int, float offsetX, float offsetY, bool bilinear)
+                                const Color& color, int drawMode, float offsetX, float offsetY, bool bilinear)
 {
     srcImage.usedAsSource = true;
     auto* src = dynamic_cast<MemoryImage*>(&srcImage);
@@ -1579,7 +1697,7 @@ void MemoryImage::BlitTriangles(Image& srcImage, const TexturedVertex* triangles
     uint32_t* px = BeginDraw();
     const Rect inside = InsideImage(clip, width, height);
     DrawTriangleList(*src, triangles, count, inside, color, offsetX, offsetY, px, width * 4, DestinationFormat(*this),
-                     bilinear);
+                     bilinear, drawMode == 1);
     EndDraw(false);
 }
 

@@ -48,6 +48,14 @@ protected:
         EXPECT_TRUE(image->CreateSurfaceFromPixels());
         return image;
     }
+    // An opaque destination holding the given pixels, its surface built.
+    std::unique_ptr<DDImage> DestOf(int w, int h, const std::vector<uint32_t>& px)
+    {
+        auto image = std::make_unique<DDImage>(display);
+        image->SetPixels(px.data(), w, h, true);
+        EXPECT_TRUE(image->CreateSurfaceFromPixels());
+        return image;
+    }
     std::unique_ptr<MemoryImage> Source(int w, int h, const std::vector<uint32_t>& px)
     {
         auto image = std::make_unique<MemoryImage>(app.get());
@@ -209,12 +217,7 @@ TEST_F(BlitFixture, RunLoopsMatchThePixelByPixelMirroredLoopOnRandomPictures)
         auto mirrorSrc = Source(w, h, flipped);
         for (const Color& c : colours)
             for (int mode : {0, 1}) {
-                auto forward = std::make_unique<DDImage>(display);
-                forward->SetPixels(under.data(), w, h, true);
-                ASSERT_TRUE(forward->CreateSurfaceFromPixels());
-                auto mirrored = std::make_unique<DDImage>(display);
-                mirrored->SetPixels(under.data(), w, h, true);
-                ASSERT_TRUE(mirrored->CreateSurfaceFromPixels());
+                auto forward = DestOf(w, h, under), mirrored = DestOf(w, h, under);
                 forward->BlitImage(*src, 0, 0, Rect(0, 0, w, h), c, mode);
                 mirrored->BlitImageFlipped(*mirrorSrc, 0, 0, Rect(0, 0, w, h), c, mode);
                 for (int y = 0; y < h; y++)
@@ -222,6 +225,39 @@ TEST_F(BlitFixture, RunLoopsMatchThePixelByPixelMirroredLoopOnRandomPictures)
                         << layout.name << " mode " << mode << " colour " << c.red << "," << c.green << "," << c.blue
                         << "," << c.alpha << " row " << y;
             }
+    }
+}
+
+// Narrow sources (glyphs) take whole-row forms; the pixel-by-pixel mirrored loop is the
+// reference for every width up to past the limit, at odd places in the source.
+TEST_F(BlitFixture, NarrowSourcesMatchThePixelByPixelMirroredLoop)
+{
+    std::mt19937 rng(11);
+    const int w = 200, h = 4;
+    std::vector<uint32_t> px(size_t(w) * h), flipped(px.size()), under(px.size());
+    for (size_t i = 0; i < px.size(); i++) {
+        const uint32_t kind = rng() % 4;
+        const uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : 1 + rng() % 254;
+        px[i] = a << 24 | (rng() & 0xFFFFFF);
+    }
+    for (int y = 0; y < h; y++)
+        for (int i = 0; i < w; i++)
+            flipped[size_t(y * w + i)] = px[size_t(y * w + w - 1 - i)];
+    for (uint32_t& u : under)
+        u = 0xFF000000u | (rng() & 0xFFFFFF);
+    for (const Layout& layout : Layouts()) {
+        RecreateDisplay();
+        ASSERT_EQ(InitWindowed(layout.format, w, h), 0) << layout.name;
+        auto src = Source(w, h, px);
+        auto mirrorSrc = Source(w, h, flipped);
+        for (int width = 1; width <= 60; width++) {
+            const int sx = (width * 37) % (w - width), dx = (width * 53) % (w - width);
+            auto forward = DestOf(w, h, under), mirrored = DestOf(w, h, under);
+            forward->BlitImage(*src, dx, 0, Rect(sx, 0, width, h), Color::White, 0);
+            mirrored->BlitImageFlipped(*mirrorSrc, dx, 0, Rect(w - sx - width, 0, width, h), Color::White, 0);
+            for (int y = 0; y < h; y++)
+                ASSERT_EQ(Row(*forward, y, w), Row(*mirrored, y, w)) << layout.name << " width " << width << " row " << y;
+        }
     }
 }
 
@@ -596,6 +632,71 @@ TEST_F(BlitFixture, MatrixAndTriangleBlitsDrawOnTheSurface)
         tri->BlitTriangles(*src, v, 1, Rect(0, 0, 8, 8), Color::White, 1, 0.5f, 0.5f, false);
         EXPECT_EQ(tri->surface->RawPixel(2, 2) != black, writer) << layout.name;
         EXPECT_EQ(tri->surface->RawPixel(7, 7), black) << layout.name;
+    }
+}
+
+// Over black, a blend leaves exactly the weighted source colour, so an additive draw of a
+// shape must add per channel (saturating) what the normal draw of it leaves on black.
+TEST_F(BlitFixture, AdditiveMatrixAndTriangleBlitsAddWhatTheNormalDrawLeavesOnBlack)
+{
+    std::vector<uint32_t> partial(64);
+    for (size_t i = 0; i < partial.size(); ++i)
+        partial[i] = (uint32_t(i * 4) << 24) | 0x00C08040u;
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> source;
+        Color color;
+        bool bilinear;
+    };
+    const std::vector<Case> cases = {
+        {"opaque", std::vector<uint32_t>(64, 0xFF90A0B0), Color::White, false},
+        {"partial alpha", partial, Color::White, false},
+        {"tinted", std::vector<uint32_t>(64, 0xFFF0F0F0), Color(255, 128, 0, 200), false},
+        {"bilinear", partial, Color::White, true},
+    };
+    Fw::Matrix3x3 turn;
+    turn.Scale(1.5f, 1.25f);
+    turn.Rotate(0.5f);
+    for (const Layout& layout : Layouts()) {
+        if (std::string(layout.name) == "444")
+            continue; // no rasteriser writer
+        for (const Case& c : cases) {
+            RecreateDisplay();
+            ASSERT_EQ(InitWindowed(layout.format), 0);
+            auto src = Source(8, 8, c.source);
+            auto onBlack = Dest(20, 20, 0xFF000000);
+            auto added = Dest(20, 20, 0xFF60A0E0);
+            auto addedTri = Dest(20, 20, 0xFF60A0E0);
+            const uint32_t grey = added->surface->RawPixel(0, 0);
+            onBlack->BlitImageMatrix(*src, 9.5f, 10.0f, turn, Rect(1, 1, 18, 17), c.color, 0, Rect(0, 0, 8, 8),
+                                     c.bilinear);
+            added->BlitImageMatrix(*src, 9.5f, 10.0f, turn, Rect(1, 1, 18, 17), c.color, 1, Rect(0, 0, 8, 8),
+                                   c.bilinear);
+            Fw::TexturedVertex v[3];
+            v[0] = {1.0f, 2.0f, 0.0f, 0.0f, 0};
+            v[1] = {17.5f, 4.0f, 1.0f, 0.0f, 0};
+            v[2] = {3.0f, 18.25f, 0.0f, 1.0f, 0};
+            auto triBlack = Dest(20, 20, 0xFF000000);
+            triBlack->BlitTriangles(*src, v, 1, Rect(0, 0, 20, 20), c.color, 0, 0.0f, 0.0f, c.bilinear);
+            addedTri->BlitTriangles(*src, v, 1, Rect(0, 0, 20, 20), c.color, 1, 0.0f, 0.0f, c.bilinear);
+            const uint32_t masks[3] = {layout.format.rBitMask, layout.format.gBitMask, layout.format.bBitMask};
+            int covered = 0;
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 20; ++x) {
+                    const std::pair<DDImage*, DDImage*> pairs[2] = {{onBlack.get(), added.get()},
+                                                                    {triBlack.get(), addedTri.get()}};
+                    for (const auto& [black, sum] : pairs) {
+                        const uint32_t n = black->surface->RawPixel(x, y);
+                        uint32_t want = 0;
+                        for (uint32_t m : masks)
+                            want |= std::min((grey & m) + (n & m), m);
+                        covered += (n & (masks[0] | masks[1] | masks[2])) != 0;
+                        ASSERT_EQ(sum->surface->RawPixel(x, y) & (masks[0] | masks[1] | masks[2]), want)
+                            << layout.name << " " << c.name << " at " << x << "," << y;
+                    }
+                }
+            EXPECT_GT(covered, 100) << layout.name << " " << c.name;
+        }
     }
 }
 

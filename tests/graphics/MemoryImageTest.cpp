@@ -872,6 +872,58 @@ TEST(MemoryImageDraw, CoverageSpans)
     EXPECT_EQ(px[5], 0xFF000000u);
 }
 
+// Over opaque black a blend leaves exactly the weighted source colour: an additive matrix or
+// triangle draw adds that per channel, saturating, and keeps the destination's alpha.
+TEST(MemoryImageDraw, AdditiveMatrixAndTriangleBlitsAddTheSource)
+{
+    std::vector<uint32_t> partial(64);
+    for (size_t i = 0; i < partial.size(); ++i)
+        partial[i] = (uint32_t(i * 4) << 24) | 0x00C08040u;
+    MemoryImage soft = Solid(8, 8, 0);
+    soft.SetPixels(partial.data(), 8, 8, true);
+    MemoryImage bright = Solid(8, 8, 0xFFF0E0D0);
+    Fw::Matrix3x3 turn;
+    turn.Rotate(0.7f);
+    struct Case {
+        const char* name;
+        MemoryImage* source;
+        Color color;
+        bool bilinear;
+        uint32_t dest;
+    };
+    const Case cases[] = {
+        {"opaque saturates", &bright, Color::White, false, 0xFF60A0E0},
+        {"partial alpha", &soft, Color::White, false, 0xFF60A0E0},
+        {"tinted, bilinear", &soft, Color(255, 128, 0, 200), true, 0xFF204060},
+        {"translucent destination keeps its alpha", &soft, Color::White, false, 0x80204060},
+    };
+    for (const Case& c : cases) {
+        MemoryImage black = Solid(16, 16, 0xFF000000), sum = Solid(16, 16, c.dest);
+        black.BlitImageMatrix(*c.source, 8.0f, 8.0f, turn, Rect(0, 0, 16, 16), c.color, 0, Rect(0, 0, 8, 8),
+                              c.bilinear);
+        sum.BlitImageMatrix(*c.source, 8.0f, 8.0f, turn, Rect(0, 0, 16, 16), c.color, 1, Rect(0, 0, 8, 8),
+                            c.bilinear);
+        MemoryImage triBlack = Solid(16, 16, 0xFF000000), triSum = Solid(16, 16, c.dest);
+        Fw::TexturedVertex v[3];
+        v[0] = {0.5f, 1.0f, 0, 0, 0};
+        v[1] = {15.0f, 2.5f, 1, 0, 0};
+        v[2] = {2.0f, 14.0f, 0, 1, 0};
+        triBlack.BlitTriangles(*c.source, v, 1, Rect(0, 0, 16, 16), c.color, 0, 0.0f, 0.0f, c.bilinear);
+        triSum.BlitTriangles(*c.source, v, 1, Rect(0, 0, 16, 16), c.color, 1, 0.0f, 0.0f, c.bilinear);
+        for (auto [n, got] : {std::pair{PixelsOf(black), PixelsOf(sum)}, std::pair{PixelsOf(triBlack), PixelsOf(triSum)}}) {
+            int covered = 0;
+            for (size_t i = 0; i < n.size(); ++i) {
+                uint32_t want = c.dest & 0xFF000000u;
+                for (int shift : {0, 8, 16})
+                    want |= std::min(((c.dest >> shift) & 0xFFu) + ((n[i] >> shift) & 0xFFu), 255u) << shift;
+                covered += (n[i] & 0xFFFFFFu) != 0;
+                ASSERT_EQ(got[i], want) << c.name << " at " << i;
+            }
+            EXPECT_GT(covered, 50) << c.name;
+        }
+    }
+}
+
 TEST(MemoryImageDraw, MatrixAndTriangleBlitsReachTheRasteriser)
 {
     MemoryImage src = Solid(4, 4, 0xFF00FF00);
