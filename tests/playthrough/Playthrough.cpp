@@ -29,6 +29,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -61,6 +62,8 @@ const char* SavesFolder()
 
 struct Command {
     int line = 0;
+    std::string source;         // the script the line is in ("run.play:4>stretch.play" when played from another)
+    bool stretchStart = false;  // the first line of a played stretch: its time limit starts here
     std::vector<std::string> words;
     std::string rest(size_t from) const
     {
@@ -175,7 +178,7 @@ public:
             m_clockStart = clockNow;
         if (std::getenv("GV_PLAYTHROUGH_TRACE") && (++m_frames % 60) == 0)
             std::fprintf(stderr, "frame %d: game time %.2f, state %d\n", m_frames, now, app.m_iState);
-        if (now > kScriptLimitSeconds || clockNow - m_clockStart > kScriptLimitSeconds)
+        if (now - m_gameStart > kScriptLimitSeconds || clockNow - m_clockStart > kScriptLimitSeconds)
             return Fail("the script ran past " + std::to_string(int(kScriptLimitSeconds)) + " game seconds");
         if (!CheckData())
             return true;
@@ -205,6 +208,11 @@ public:
         while (m_pc < m_commands.size()) {
             const Command& c = m_commands[m_pc++];
             m_line = c.line;
+            m_source = c.source;
+            if (c.stretchStart) { // each stretch of a chained run has the limit of a script
+                m_gameStart = now;
+                m_clockStart = clockNow;
+            }
             result.log.push_back(FormatTime(now) + " " + c.rest(0));
             if (!Run(app, c))
                 return true;
@@ -232,7 +240,7 @@ private:
     {
         m_done = true;
         result.passed = false;
-        result.failure = m_name + ":" + std::to_string(m_line) + ": " + why;
+        result.failure = (m_source.empty() ? m_name : m_source) + ":" + std::to_string(m_line) + ": " + why;
         return true;
     }
 
@@ -720,6 +728,8 @@ private:
                 return !Fail("the game refused its own save \"" + path + "\"");
             return true;
         }
+        if (op == "mark") // a place where another script's play of this one starts or stops
+            return n == 2 || usage("mark <name>");
         if (op == "allow-missing") {
             if (n != 2)
                 return usage("allow-missing <widget>");
@@ -1011,6 +1021,8 @@ private:
     size_t m_pc = 0;
     int m_frames = 0;
     int m_line = 0;
+    std::string m_source;        // the script of the line being run
+    double m_gameStart = 0.0;    // the game time at the start of the stretch being run
     bool m_done = false;
     double m_pendingUntil = -1.0;
     double m_untilClock = 0.0;   // until-state's limit on the clock, which runs while paused
@@ -1040,6 +1052,7 @@ bool ParseScript(const std::string& text, const std::string& name, std::vector<C
         std::istringstream words(raw);
         Command c;
         c.line = lineNo;
+        c.source = name;
         for (std::string w; words >> w;)
             c.words.push_back(w);
         if (!c.words.empty())
@@ -1049,6 +1062,89 @@ bool ParseScript(const std::string& text, const std::string& name, std::vector<C
         result.failure = name + ": empty script";
         return false;
     }
+    return true;
+}
+
+// Scripts named by "play" (a chained run's stretches).
+std::string ScriptsFolder(const Options& options)
+{
+    if (!options.scriptsFolder.empty())
+        return options.scriptsFolder;
+#ifdef GV_SCRIPT_DIR
+    return GV_SCRIPT_DIR;
+#else
+    return ".";
+#endif
+}
+
+// Replaces each "play <script> [<from mark> [<to mark>]]" by the commands of that script, so a
+// long run is the chapters' own stretches chained, not a copy of them. The stretch starts
+// after the named mark, else ("-" or none) after the script's first load-save (the run has already played
+// what the new game and the prepared save stand for), else at its start; it ends before the
+// second mark, else at the script's end.
+bool ExpandPlays(const std::string& folder, std::vector<Command>& commands, Result& result, int depth = 0)
+{
+    constexpr int kDeepest = 4; // a script that plays itself, directly or not, ends here
+    std::vector<Command> out;
+    for (Command& c : commands) {
+        if (c.words[0] != "play") {
+            out.push_back(std::move(c));
+            continue;
+        }
+        const std::string where = c.source + ":" + std::to_string(c.line);
+        if (c.words.size() < 2 || c.words.size() > 4) {
+            result.failure = where + ": usage: play <script> [<from mark> [<to mark>]]";
+            return false;
+        }
+        const std::string& name = c.words[1];
+        if (depth >= kDeepest) {
+            result.failure = where + ": plays are nested too deep at \"" + name + "\"";
+            return false;
+        }
+        const std::filesystem::path path = std::filesystem::path(folder) / name;
+        std::error_code ec;
+        if (name.find("..") != std::string::npos || !std::filesystem::is_regular_file(path, ec)) {
+            result.failure = where + ": no script \"" + name + "\" in " + folder;
+            return false;
+        }
+        std::vector<Command> inner;
+        Result parsed;
+        if (!ParseScript(gvtest::ReadFile(path), where + ">" + name, inner, parsed) ||
+            !ExpandPlays(folder, inner, parsed, depth + 1)) {
+            result.failure = parsed.failure;
+            return false;
+        }
+        auto markAt = [&inner](const std::string& mark) {
+            return std::find_if(inner.begin(), inner.end(), [&mark](const Command& m) {
+                return m.words.size() == 2 && m.words[0] == "mark" && m.words[1] == mark;
+            });
+        };
+        auto from = inner.begin();
+        if (c.words.size() >= 3 && c.words[2] != "-") {
+            from = markAt(c.words[2]);
+            if (from == inner.end()) {
+                result.failure = where + ": \"" + name + "\" has no mark \"" + c.words[2] + "\"";
+                return false;
+            }
+            ++from;
+        } else if (auto save = std::find_if(inner.begin(), inner.end(),
+                                            [](const Command& m) { return m.words[0] == "load-save"; });
+                   save != inner.end()) {
+            from = save + 1;
+        }
+        auto to = inner.end();
+        if (c.words.size() == 4 && (to = markAt(c.words[3])) == inner.end()) {
+            result.failure = where + ": \"" + name + "\" has no mark \"" + c.words[3] + "\"";
+            return false;
+        }
+        if (from >= to) {
+            result.failure = where + ": the stretch of \"" + name + "\" is empty";
+            return false;
+        }
+        from->stretchStart = true;
+        out.insert(out.end(), std::make_move_iterator(from), std::make_move_iterator(to));
+    }
+    commands = std::move(out);
     return true;
 }
 
@@ -1095,7 +1191,7 @@ Result RunScript(const std::string& dataFolder, const std::string& script, const
 {
     std::vector<Command> commands;
     Result parsed;
-    if (!ParseScript(script, name, commands, parsed))
+    if (!ParseScript(script, name, commands, parsed) || !ExpandPlays(ScriptsFolder(options), commands, parsed))
         return parsed;
 
     Runner runner(std::move(commands), name, options);

@@ -36,6 +36,12 @@
 //   expect-drawn <label>              a frame is drawn; the label's box holds pixels of its colour
 //   allow-missing <widget>            the game may look the widget up and not find it
 //   screenshot <name>                 with GV_GALLERY_DIR set, the frame as <name>.png there
+//   play <script> [<from> [<to>]]     the lines of another script of the scripts folder: from
+//                                     after its mark <from> (none or "-": after its first
+//                                     load-save, else its start) to its mark <to> (else its
+//                                     end). A long run chains the chapters' stretches so; each
+//                                     stretch has a script's time limit
+//   mark <name>                       a place where a play of this script starts or stops
 //   fault <full-disk|read-only|none>  from here on every write fails as on a full disk, or the
 //                                     user data folder is read-only; the folder's files as they
 //                                     are now go to the result. The fault lasts until "fault
@@ -68,6 +74,7 @@ Result RunScript(const std::string& dataFolder, const std::string& script, const
 
 struct Options {
     std::string savesFolder; // prepared saves of load-save; empty: the project's own
+    std::string scriptsFolder; // scripts that "play" names; empty: the project's own
     // Reload anywhere: at every change to a scene and, while the script waits in a scene at
     // rest, every this many frames, the game saves, a fresh game starts from that save (the
     // logos, the main menu, the profile's save loaded), and the script goes on. 0: never.

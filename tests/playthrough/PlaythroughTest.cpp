@@ -96,6 +96,43 @@ TEST(PlaythroughHarness, MissingNamesAndStatesFailWithTheName)
     }
 }
 
+// A chained run: "play" puts another script's stretch in place of the line, from after its
+// load-save or its named mark to its end or mark; a failure inside names both lines.
+TEST(PlaythroughHarness, PlayChainsAnotherScriptsStretch)
+{
+    gvtest::TempDir scripts;
+    const std::string start = "until-state STATE_MAIN_MENU 20\nprofile Ann\nload-save harness_first_scene.xml\n";
+    gvtest::WriteFile(scripts.Path() / "stretch.play",
+                      "until-state STATE_MAIN_MENU 20\nprofile Bob\nload-save no_such_save.xml\n"
+                      "expect-state STATE_SCREEN_01\nmark on\nwait 0.5\nmark off\nteleport 3\n");
+    gvtest::WriteFile(scripts.Path() / "loop.play", "wait 0.1\nplay loop.play\n");
+    playthrough::Options options;
+    options.scriptsFolder = scripts.Path().string();
+    const struct {
+        const char* play;
+        const char* failure; // empty: the run passes
+    } cases[] = {
+        {"play stretch.play on off\nexpect-state STATE_SCREEN_01\n", ""},
+        {"play stretch.play", "t.play:4>stretch.play:8: unknown command 'teleport'"},
+        {"play stretch.play on", "t.play:4>stretch.play:8: unknown command 'teleport'"},
+        {"play stretch.play - off\nexpect-state STATE_SCREEN_01\n", ""},
+        {"play stretch.play away", "t.play:4: \"stretch.play\" has no mark \"away\""},
+        {"play stretch.play off on", "t.play:4: the stretch of \"stretch.play\" is empty"},
+        {"play missing.play", "t.play:4: no script \"missing.play\""},
+        {"play loop.play", "t.play:4>loop.play:2>loop.play:2>loop.play:2>loop.play:2: plays are nested too deep"},
+    };
+    for (const auto& c : cases) {
+        FreshUserData();
+        const Result r = RunScript(GV_DATA_DIR, start + c.play, "t.play", options);
+        if (!*c.failure) {
+            EXPECT_TRUE(r.passed) << c.play << "\n" << Describe(r);
+            continue;
+        }
+        EXPECT_FALSE(r.passed) << c.play;
+        EXPECT_EQ(r.failure.rfind(c.failure, 0), 0u) << c.play << "\ngave: " << r.failure;
+    }
+}
+
 // A save that cannot be written: at a change of scene, at the pause menu's way out (the
 // profile save) and as the game ends (quit), on a full disk and in a read-only profile
 // folder. The previous save stays byte for byte, no temporary file is left, and the player

@@ -105,7 +105,10 @@ int main(int argc, char** argv)
             ++failed;
             continue;
         }
-        const playthrough::Result r = playthrough::RunScript(data, text.str(), name, options);
+        // A script's "play" names scripts beside it.
+        playthrough::Options own = options;
+        own.scriptsFolder = fs::path(path).parent_path().string();
+        const playthrough::Result r = playthrough::RunScript(data, text.str(), name, own);
         if (r.passed) {
             std::printf("PASS %s", name.c_str());
             if (options.reloadEveryFrames > 0)
