@@ -45,6 +45,9 @@ function(gv_test_suite name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE gv_options gv_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock)
   if(GV_SANITIZE)
+    # The tests' own sources are mostly gtest macros, slow to compile under the sanitizers and
+    # optimised for nothing; the code they test keeps its level and the fuzzers' coverage.
+    target_compile_options(${name} PRIVATE -O0 -fno-sanitize=fuzzer-no-link)
     # Under the sanitizers an executable runs in four shards of its tests: a process per test
     # would spend more time starting the sanitizer runtime than running the tests, and one
     # process for the longest suites would leave the other cores idle.
