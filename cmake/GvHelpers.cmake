@@ -34,10 +34,14 @@ function(gv_library name)
   target_link_libraries(${name} PUBLIC gv_options ${ARG_DEPS})
 endfunction()
 
-# gv_test_suite(<name> [DEPS <targets...>])
-# One GoogleTest executable made of every .cpp in the calling folder.
+# gv_test_suite(<name> [SANITIZE_SHARDS <n>] [DEPS <targets...>])
+# One GoogleTest executable made of every .cpp in the calling folder. SANITIZE_SHARDS (4 when
+# not given) is how many processes run its tests in a sanitizer build.
 function(gv_test_suite name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SANITIZE_SHARDS" "DEPS" ${ARGN})
+  if(NOT ARG_SANITIZE_SHARDS)
+    set(ARG_SANITIZE_SHARDS 4)
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -45,13 +49,17 @@ function(gv_test_suite name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE gv_options gv_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock)
   if(GV_SANITIZE)
-    # Under the sanitizers an executable runs in four shards of its tests: a process per test
+    # The tests' own sources are mostly gtest macros, slow to compile under the sanitizers and
+    # optimised for nothing; the code they test keeps its level and the fuzzers' coverage.
+    target_compile_options(${name} PRIVATE -O0 -fno-sanitize=fuzzer-no-link)
+    # Under the sanitizers an executable runs in shards of its tests: a process per test
     # would spend more time starting the sanitizer runtime than running the tests, and one
     # process for the longest suites would leave the other cores idle.
-    foreach(shard RANGE 3)
+    math(EXPR last "${ARG_SANITIZE_SHARDS} - 1")
+    foreach(shard RANGE ${last})
       add_test(NAME ${name}_${shard} COMMAND ${name} --gtest_brief=1)
       set_tests_properties(${name}_${shard} PROPERTIES
-        ENVIRONMENT "GV_BACKEND=headless;GTEST_TOTAL_SHARDS=4;GTEST_SHARD_INDEX=${shard}")
+        ENVIRONMENT "GV_BACKEND=headless;GTEST_TOTAL_SHARDS=${ARG_SANITIZE_SHARDS};GTEST_SHARD_INDEX=${shard}")
     endforeach()
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

@@ -295,11 +295,14 @@ void hxListWidget::DrawContent(Fw::Graphics& g)
     Fw::Image* item = CacheImage(itemImage);
     Fw::Image* selected = CacheImage(selectImage);
     for (int i = 0; i < GetLineCount(); ++i) {
-        const int y = i * interval + topOffset + 4;
+        // A screen may fill the list with many lines: the rest lie beyond any layout.
+        const long long y = (long long)i * interval + topOffset + 4;
+        if (y < -kMaxLayoutPixels || y > kMaxLayoutPixels)
+            break;
         if (item)
-            g.DrawImageInRect(item, 0, y, item->width, item->height);
+            g.DrawImageInRect(item, 0, int(y), item->width, item->height);
         if (selected && i == selectedLine)
-            g.DrawImageInRect(selected, 0, y, selected->width, selected->height);
+            g.DrawImageInRect(selected, 0, int(y), selected->width, selected->height);
     }
 }
 
@@ -370,7 +373,7 @@ void hxListWidget::SetPropertyText(int i, const std::string& value, int flags)
         font = CacheFont(fontName);
         break;
     case 15:
-        interval = integer(interval);
+        interval = hxClampPixels(integer(interval));
         itemHeight = interval;
         break;
     case 16:
@@ -381,7 +384,7 @@ void hxListWidget::SetPropertyText(int i, const std::string& value, int flags)
     case 18: case 19: case 20: case 21: case 22: case 23:
         SetColor(i - 18, ColorFromText(value, this, i, GetColor(i - 18), flags));
         break;
-    case 24: topOffset = integer(topOffset); break;
+    case 24: topOffset = hxClampPixels(integer(topOffset)); break;
     default: break;
     }
 }

@@ -127,8 +127,8 @@ TScreen_02::TScreen_02() : TLocationScene(kInfo)
     CreateTrailer("screen\\Trailer_02_tambour_key", 3);
     m_zoom2Closed.reset(MakeFunctor([this](hxCallbackArgs*) { OnZoom2FrameClosed(); }));
 
-    m_tutorial.emplace_back("Target_Screen_02_h1",
-                            LOC_GET_STRING("Hidden Object Locations are indicated by special sparkles. Click here to enter a hidden object scene."));
+    m_tutorial.push_back({"Target_Screen_02_h1",
+                          LOC_GET_STRING("Hidden Object Locations are indicated by special sparkles. Click here to enter a hidden object scene.")});
 
     DefineZoom(1, m_bZoom1, 27, 347);
     DefineZoom(2, m_bZoom2, 284, 208);

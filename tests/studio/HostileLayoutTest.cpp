@@ -106,6 +106,16 @@ TEST_F(HostileLayout, CountsSizesAndRatesStopAtTheirBounds)
     EXPECT_EQ(rope->sim.nodes.size(), size_t(kMaxRopeSegments) + 1);
     Close();
 
+    // A list's line spacing and offset are pixels: the lines' places fit an int.
+    hxWidget* list = LoadAndDraw("List", "<Interval value=\"2000000000\" /><TopOffset value=\"-2147483648\" />");
+    ASSERT_NE(list, nullptr);
+    std::string text;
+    list->GetPropertyTextByName("Interval", text);
+    EXPECT_EQ(text, std::to_string(kMaxLayoutPixels));
+    list->GetPropertyTextByName("TopOffset", text);
+    EXPECT_EQ(text, std::to_string(-kMaxLayoutPixels));
+    Close();
+
     auto* wave = dynamic_cast<hxSinus*>(LoadAndDraw("Sinus", "<Width value=\"200000000\" />"));
     ASSERT_NE(wave, nullptr);
     EXPECT_EQ(wave->width, kMaxWaveWidth);
