@@ -294,6 +294,18 @@ void TChapterScene::RefreshObjects()
 
 // ---- saving ----
 
+bool TChapterScene::IsZoomClosingWithTail(const void* flag) const
+{
+    GameApp* app = App();
+    if (!app || app->m_pCurrentScreen != static_cast<const TGameScreen*>(this))
+        return false;
+    for (int k = 1; k <= ZoomCount(); ++k)
+        if (m_zooms[size_t(k - 1)].flag == flag && IsZoomOpen(k))
+            if (TZoomScreenFrame* frame = ZoomFrame(k))
+                return frame->IsParticleTailPlaying();
+    return false;
+}
+
 void TChapterScene::WriteFields(TiXmlElement* outer) const
 {
     auto* inner = new TiXmlElement(m_info.innerElement);
@@ -303,7 +315,11 @@ void TChapterScene::WriteFields(TiXmlElement* outer) const
     for (const TSavedField& f : m_fields) {
         switch (f.type) {
         case TSavedField::Bool:
-            inner->SetAttribute(f.name.c_str(), *static_cast<const bool*>(f.member) ? "1" : "0");
+            // A zoom whose particle tail plays is as good as closed: its last work is done, and
+            // the one-shot action the frame runs on closing is not saved. Written open, it would
+            // open again on entry with that action lost; each entry finishes what the close does.
+            inner->SetAttribute(f.name.c_str(),
+                                *static_cast<const bool*>(f.member) && !IsZoomClosingWithTail(f.member) ? "1" : "0");
             break;
         case TSavedField::Int:
             std::snprintf(text, sizeof text, "%d", *static_cast<const int*>(f.member));

@@ -431,6 +431,9 @@ private:
         std::unique_ptr<ThxFunctorBase> close;
     };
     void WriteFields(TiXmlElement* outer) const;
+    // Whether the member is the flag of an open zoom of this scene, the current one, whose
+    // frame plays the particle tail that closes it.
+    bool IsZoomClosingWithTail(const void* flag) const;
     void ReadFields(TiXmlElement* outer, bool flagsOnly);
     std::string SceneLowerName() const;
 

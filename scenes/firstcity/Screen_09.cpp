@@ -289,8 +289,9 @@ void TScreen_09::UpdateHatShop()
 
 void TScreen_09::ShowZoom(int k, bool open, bool animated)
 {
-    // The mailbox's animation ends by closing the zoom itself.
-    if (k == 2 && IsAnimationPlaying(SceneFile("zoom_2\\use_theater_invitation.xml")))
+    // The mailbox's animation ends by closing the zoom itself. Opening is not held back: an
+    // entry restores the animation before it reopens the saved zoom, which must show.
+    if (k == 2 && !open && IsAnimationPlaying(SceneFile("zoom_2\\use_theater_invitation.xml")))
         return;
     TLocationScene::ShowZoom(k, open, animated);
 }

@@ -94,6 +94,16 @@ void TScreen_30::RestoreScene()
         app->m_bSSPresent = true;
     PlaySceneAnimation("loop_light.xml", nullptr, true);
     PlaySceneAnimation("loop_SS.xml", nullptr, true);
+    // The cocktail set down, the table's zoom left open or closing: it stays closed, and the
+    // lure its close would have begun begins once the scene is in.
+    if (CocktailSetDown() && m_bZoom1)
+        ShowZoom(1, false, false);
+}
+
+bool TScreen_30::CocktailSetDown() const
+{
+    return m_bPoisonessCocktailUsed && !m_bTrailer1Playing && !m_bTrailer1Played &&
+           !IsAnimationPlaying(SceneFile("zoom_1\\z1_use_pc.xml"));
 }
 
 void TScreen_30::GreetAsTheVillain()
@@ -110,6 +120,8 @@ void TScreen_30::OnSceneEnterComplete()
         GreetAsTheVillain();
         m_iCurState = 1;
     }
+    if (CocktailSetDown())
+        m_bTrailer1Playing = true;
     // Left during the lure's cut-scene: it runs again.
     if (m_bTrailer1Playing && !m_bTrailer1Played)
         StartLureCutScene();

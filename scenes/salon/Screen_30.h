@@ -56,6 +56,8 @@ protected:
 private:
     void GreetAsTheVillain();
     void StartLureCutScene();
+    // The cocktail stands on the table and the lure it leads to has not begun.
+    bool CocktailSetDown() const;
     bool TableWorkOpen() const;
     bool BoardWorkOpen() const;
 

@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using namespace contentkit;
@@ -429,4 +431,58 @@ TEST(ContentKit, BackgroundSizedPanelsAreOpaque)
         EXPECT_EQ(img->bits[size_t(4) * size_t(img->width) + 4] >> 24, alpha) << file;
     }
     FreeFileIndex();
+}
+
+// Every cut-scene of a scene shows its text: its folder has a phrase list, each phrase's
+// number names a picture widget and a "Phrase" label of the cut-scene's layout, its voice is
+// a sound of the voices folder and its text a common text. Without the list the cut-scene
+// ends as soon as its start animation has played.
+TEST(ContentKit, EveryCutSceneHasPhrasesWithTheirWidgetsVoiceAndText)
+{
+    Manifests m;
+    std::string error;
+    ASSERT_TRUE(ReadManifestFolder(GV_CONTENT_DIR, m, error)) << error;
+    auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return s;
+    };
+    std::map<std::string, const KitFile*> files;
+    for (const KitFile& f : m.files)
+        files[lower(f.path)] = &f;
+    std::set<std::string> sounds, texts;
+    for (const KitSound& s : m.sounds)
+        sounds.insert(lower(s.path));
+    for (const KitText& t : m.texts)
+        if (t.section == "common")
+            texts.insert(t.key);
+    const std::string prefix = "screen\\trailer_", suffix = "\\layout.xml";
+    int cutScenes = 0;
+    for (const KitLayout& layout : m.layouts) {
+        const std::string path = lower(layout.path);
+        if (path.rfind(prefix, 0) != 0 || path.size() <= suffix.size() ||
+            path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        ++cutScenes;
+        const std::string folder = path.substr(0, path.size() - suffix.size());
+        SCOPED_TRACE(layout.path);
+        auto it = files.find(folder + "\\text");
+        ASSERT_NE(it, files.end()) << "no phrase list";
+        std::set<std::string> widgets;
+        for (const KitWidget& w : layout.widgets)
+            widgets.insert(w.name);
+        std::istringstream body(it->second->text);
+        std::string id, text, voice, separator;
+        int phrases = 0;
+        while (std::getline(body, id) && std::getline(body, text)) {
+            std::getline(body, voice);
+            std::getline(body, separator);
+            ++phrases;
+            EXPECT_TRUE(widgets.count(id)) << "phrase " << id << " has no picture widget";
+            EXPECT_TRUE(widgets.count("Phrase" + id)) << "phrase " << id << " has no label";
+            EXPECT_TRUE(sounds.count(lower("sounds\\voices\\LANG00\\" + voice))) << "no voice " << voice;
+            EXPECT_TRUE(texts.count(text)) << "no common text \"" << text << "\"";
+        }
+        EXPECT_GT(phrases, 0);
+    }
+    EXPECT_GE(cutScenes, 38);
 }

@@ -182,10 +182,16 @@ public:
             return Fail("the script ran past " + std::to_string(int(kScriptLimitSeconds)) + " game seconds");
         if (!CheckData())
             return true;
+        // What the script waits for came: the wait ends before a restart can take it away.
+        if (!m_untilProp.widget.empty() && m_pendingUntil >= 0.0 && UntilPropReached())
+            EndUntilProp();
         if (m_options.reloadEveryFrames > 0 && ReloadAnywhere(app))
             return m_restart || m_done;
         if (m_pendingUntil >= 0.0) {
-            if (m_untilState >= 0) {
+            if (!m_untilProp.widget.empty()) {
+                if (!UntilPropDone(clockNow))
+                    return m_done;
+            } else if (m_untilState >= 0) {
                 if (app.m_iState == m_untilState) {
                     m_pendingUntil = -1.0;
                 } else if (now >= m_pendingUntil || clockNow >= m_untilClock) {
@@ -473,6 +479,8 @@ private:
             m_untilClock = GetClockTime() + s;
             return true;
         }
+        if (op == "until-prop")
+            return StartUntilProp(c);
         if (op == "until-loaded") {
             // The loading stage reads on its own thread in real time; game time stands still
             // here, so how fast a loaded machine reads cannot change what the script sees.
@@ -879,6 +887,59 @@ private:
         return true;
     }
 
+    // ---- until-prop ----
+
+    // until-prop <seconds> <widget> <Property> <value ...>: the script waits until the widget
+    // is loaded with the property at the value, on the clock (a pause does not stop it).
+    bool StartUntilProp(const Command& c)
+    {
+        double s = 0;
+        if (c.words.size() < 5)
+            return !Fail("usage: until-prop <seconds> <widget> <Property> <value ...>");
+        if (!ParseNumber(c.words[1], s))
+            return false;
+        m_untilState = -1;
+        m_untilProp = {c.words[2], c.words[3], c.rest(4)};
+        m_pendingUntil = GetClockTime() + s;
+        return true;
+    }
+
+    // The waited-for widget's property now, "(no widget)" when it is not loaded.
+    std::string UntilPropValue() const
+    {
+        hxManager* m = hxManager::Get();
+        hxWidget* w = m ? m->FindWidgetIfAny(m_untilProp.widget) : nullptr;
+        std::string value = "(no widget)";
+        if (w && w->FindPropertyIndex(m_untilProp.property.c_str()) >= 0)
+            w->GetPropertyTextByName(m_untilProp.property.c_str(), value);
+        return value;
+    }
+    bool UntilPropReached() const { return UntilPropValue() == m_untilProp.value; }
+    void EndUntilProp()
+    {
+        m_pendingUntil = -1.0;
+        m_untilProp = {};
+    }
+
+    // Whether the wait is over; past its time it fails the script with what the widget shows.
+    bool UntilPropDone(double clockNow)
+    {
+        const std::string value = UntilPropValue();
+        if (value == m_untilProp.value) {
+            EndUntilProp();
+            return true;
+        }
+        if (clockNow >= m_pendingUntil)
+            Fail(m_untilProp.widget + "|" + m_untilProp.property + " is still \"" + value + "\", waited for \"" +
+                 m_untilProp.value + "\"");
+        return false;
+    }
+
+    struct UntilProp {
+        std::string widget, property, value;
+    };
+    UntilProp m_untilProp; // the wait of until-prop; no widget when none
+
     // ---- reload anywhere ----
 
     // A scene the player could quit from: its HUD up and nothing over the menu button (no
@@ -890,6 +951,10 @@ private:
             return false;
         // The bar the mouse brought up is not saved: the script's next click would find it gone.
         if (app.m_inventory.IsPanelShown() && !app.m_inventory.IsLocked())
+            return false;
+        // Nor is an open journal: it does not cover the menu button, and the script's next
+        // click may be on its page.
+        if (app.m_inGameMenu.IsJournalOpen())
             return false;
         // Nor is the return a win or a found list starts (the player would go back by hand).
         if (auto* scene = dynamic_cast<TChapterScene*>(app.m_pCurrentScreen->GetGame()); scene && scene->m_fReturnTime > 0.0f)

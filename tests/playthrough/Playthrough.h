@@ -5,6 +5,8 @@
 //   until-state <state> <seconds>     run until the game is in the state (fails after seconds of
 //                                     game time or of the clock, whichever ends first)
 //   wait <seconds>                    run for seconds (clock time: they pass in a paused game too)
+//   until-prop <seconds> <widget> <Property> <value ...>   run until the widget's property has
+//                                     the value (fails after seconds of the clock)
 //   until-loaded <seconds>            wait, in real time and without running frames, until
 //                                     the loading stage has read everything (fails after seconds)
 //   expect-state <state>

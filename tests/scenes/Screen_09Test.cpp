@@ -1,6 +1,7 @@
 // Outside the mansion: the lens on the door, the bell, the lure and Blue Beard's departure, the
 // tree's leaves, the keyhole, the anger after scene 12's cut-scene, and the hat shop window.
 #include "game/GameAnim.h"
+#include "game/ui/ZoomScreenFrame.h"
 #include "scenes/firstcity/Screen_09.h"
 #include "scenes/firstcity/Screen_12.h"
 #include "tests/scenes/CityChapterTest.h"
@@ -121,13 +122,14 @@ TEST_F(MansionStreet, ALureLeftBeforeTheZoomClosedStillSendsBlueBeardAway)
         ASSERT_TRUE(S().m_bBlueBeardPlayed);
         ASSERT_FALSE(S().m_bGotoTheaterPlayed);
         if (reload) {
+            // Saved while the frame's particle tail plays: the zoom is written closed, and
+            // the entry of a fresh game sends Blue Beard away without a click.
+            ASSERT_TRUE(app->m_pZoomFrame->IsParticleTailPlaying());
+            ASSERT_TRUE(SaveGame());
+            EXPECT_EQ(Saved("Screen_09State", "Screen_09State", "m_bZoom2"), "0");
             ASSERT_TRUE(Reload());
             Seconds(1);
-            EXPECT_FALSE(S().m_bGotoTheaterPlayed); // waits for the reopened zoom's close
-            if (S().m_bZoom2) {
-                ASSERT_TRUE(Click("global_zoom_frame_close_field2"));
-                Seconds(1);
-            }
+            EXPECT_FALSE(S().m_bZoom2);
         } else {
             SwitchTo(STATE_SCREEN_08);
             Seconds(1);
@@ -143,6 +145,22 @@ TEST_F(MansionStreet, ALureLeftBeforeTheZoomClosedStillSendsBlueBeardAway)
         EXPECT_TRUE(GameAnim::IsPlaying(kDeparture));
         EXPECT_TRUE(app->HasJournalTask("task_loc_09_BlueBeard_goto_out"));
     }
+}
+
+TEST_F(MansionStreet, ASaveWhileTheMailboxTakesTheInvitationShowsTheZoomAndBlueBeardStillLeaves)
+{
+    EnterFresh(STATE_SCREEN_09);
+    Lure();
+    Seconds(0.4);
+    ASSERT_TRUE(GameAnim::IsPlaying("screen\\Screen_09\\zoom_2\\use_theater_invitation.xml"));
+    ASSERT_TRUE(Reload());
+    Frames(2);
+    EXPECT_TRUE(S().m_bZoom2);
+    EXPECT_TRUE(Visible("global_zoom_frame2")); // the mailbox is seen finishing its work
+    Seconds(5);
+    EXPECT_FALSE(S().m_bZoom2);
+    EXPECT_TRUE(S().m_bGotoTheaterPlayed);
+    EXPECT_TRUE(GameAnim::IsPlaying(kDeparture));
 }
 
 TEST_F(MansionStreet, BlueBeardsDepartureLineComesOnceAcrossASave)

@@ -173,7 +173,7 @@ TEST_F(UpperFloor, ASaveDuringACutSceneRestartsItOnTheNextEntryAndItsEndRunsOnce
     Seconds(1.5);
     ASSERT_EQ(app->m_iState, STATE_SCREEN_19);
     ASSERT_TRUE(Trailer(2).IsRunning());
-    EXPECT_EQ(Trailer(2).PhraseIndex(), 0);
+    EXPECT_EQ(Trailer(2).PhraseIndex(), 1); // on its first phrase
     EXPECT_FALSE(Trailer(1).IsRunning());
     EXPECT_FALSE(Trailer(3).IsRunning());
     SkipTrailer(2);

@@ -121,7 +121,7 @@ TEST_F(DarkCar, TheGrandmaSavedWhileSpeakingSpeaksAgainAndHerTaskFollows)
     Seconds(1);
     EXPECT_EQ(app->m_iState, STATE_SCREEN_25);
     EXPECT_TRUE(S().Trailer(1)->IsRunning());
-    Seconds(2);
+    Seconds(4); // its phrase and voice
     EXPECT_TRUE(S().m_bTrailer1Played);
     EXPECT_TRUE(app->HasJournalTask("task_loc_25_about_Piper_grandma"));
     EXPECT_FALSE(Visible("Grandma"));

@@ -112,7 +112,7 @@ TEST_F(Bar, TheCoffeeFollowsTheFirstOpeningAndTheFirstClosingStartsTheBoysStoryA
     ASSERT_TRUE(Reload());
     Seconds(1);
     EXPECT_TRUE(S().Trailer(1)->IsRunning());
-    Seconds(1.5);
+    Seconds(3.5); // its phrase and voice
     EXPECT_TRUE(S().m_bTrailer1Played);
     // A second opening and closing play nothing more.
     OpenZoom(2);

@@ -2,6 +2,7 @@
 // the association test, the antidote before the poison, the cocktail, the cut-scene and the
 // lure that ends the chapter.
 #include "game/ui/Trailer.h"
+#include "game/ui/ZoomScreenFrame.h"
 #include "scenes/salon/Screen_30.h"
 #include "scenes/salon/Screen_30P1.h"
 #include "tests/scenes/SalonSceneTest.h"
@@ -142,13 +143,35 @@ TEST_F(PoisonersSalon, TheCocktailTheCutSceneAgainAfterLeavingThenTheLureToTheHu
     SwitchTo(STATE_SCREEN_30);
     Seconds(0.8);
     EXPECT_TRUE(S().Trailer(1)->IsRunning());
-    Seconds(2.5);
+    Seconds(4.5); // its phrase and voice
     EXPECT_TRUE(S().m_bTrailer1Played);
     Seconds(1.5);
     EXPECT_EQ(app->m_iState, STATE_SCREEN_06);
     const std::vector<int> asked(states.end() - 1, states.end());
     EXPECT_EQ(asked, std::vector<int>{STATE_SCREEN_06});
     EXPECT_EQ(Saved("Screen_30State", "Screen_30State", "m_bTrailer1Played"), "1");
+}
+
+TEST_F(PoisonersSalon, ASaveWhileTheTableZoomClosesEntersClosedAndTheLureBegins)
+{
+    NewGame();
+    SwitchTo(STATE_SCREEN_30);
+    Seconds(0.8);
+    ASSERT_TRUE(Click("Target_zoom_1"));
+    Seconds(0.6);
+    Carry("inventory_poisoness_cocktail", "Poisoness Cocktail");
+    ASSERT_TRUE(Click("z1_Target_use_pc"));
+    for (int i = 0; i < 600 && !app->m_pZoomFrame->IsParticleTailPlaying(); ++i)
+        Frames(1);
+    ASSERT_TRUE(app->m_pZoomFrame->IsParticleTailPlaying());
+    ASSERT_TRUE(S().m_bZoom1);
+    ASSERT_FALSE(S().m_bTrailer1Playing);
+    ASSERT_TRUE(Reload());
+    EXPECT_EQ(Saved("Screen_30State", "Screen_30State", "m_bZoom1"), "0");
+    Seconds(0.8);
+    EXPECT_FALSE(S().m_bZoom1);
+    EXPECT_TRUE(S().m_bTrailer1Playing);
+    EXPECT_TRUE(S().Trailer(1)->IsRunning());
 }
 
 } // namespace

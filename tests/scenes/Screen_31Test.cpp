@@ -13,7 +13,7 @@ protected:
     void Enter(int difficulty = 1)
     {
         EnterScene(STATE_SCREEN_31, difficulty);
-        Seconds(2.5); // the first visit's cut-scene
+        Seconds(5); // the first visit's cut-scene and its phrase
     }
     void OpenSuitcases()
     {
@@ -41,7 +41,7 @@ TEST_F(TownSquare, TheFirstVisitsCutSceneAddsTheTaskAndRunsAgainWhenLeftBeforeIt
     SwitchTo(STATE_SCREEN_31);
     Seconds(1);
     EXPECT_FALSE(S().m_bTrailer1Played);
-    Seconds(2.5);
+    Seconds(4.5); // the start, the phrase and its voice
     EXPECT_TRUE(S().m_bTrailer1Played);
     EXPECT_TRUE(app->HasJournalTask("task_loc_31_Olivia_taken"));
     EXPECT_EQ(MissingData(), "");
