@@ -1595,11 +1595,13 @@ void RasteriseAdditive(TexturedVertex* v, int count, const Rect& clip, const Col
     }
     if (!(x0 == x0 && x1 == x1 && y0 == y0 && y1 == y1))
         return; // NaN positions draw nothing
-    // A pixel row or column beyond the bounds on each side covers any rounding of the edges.
-    const auto lo = [](float f, int limit) { return int(std::max(std::floor(double(f)) - 1.0, double(limit))); };
-    const auto hi = [](float f, int limit) { return int(std::min(std::ceil(double(f)) + 2.0, double(limit))); };
-    const int bx0 = lo(x0, clip.x), by0 = lo(y0, clip.y);
-    const int bx1 = hi(x1, clip.x + clip.width), by1 = hi(y1, clip.y + clip.height);
+    // A pixel row or column beyond the bounds on each side covers any rounding of the edges;
+    // held to the clip either way, as a far-off shape's bounds do not fit an int.
+    const auto within = [](double f, int low, int high) { return int(std::clamp(f, double(low), double(high))); };
+    const int bx0 = within(std::floor(double(x0)) - 1.0, clip.x, clip.x + clip.width);
+    const int by0 = within(std::floor(double(y0)) - 1.0, clip.y, clip.y + clip.height);
+    const int bx1 = within(std::ceil(double(x1)) + 2.0, clip.x, clip.x + clip.width);
+    const int by1 = within(std::ceil(double(y1)) + 2.0, clip.y, clip.y + clip.height);
     if (bx1 <= bx0 || by1 <= by0)
         return;
     const int w = bx1 - bx0, h = by1 - by0;

@@ -924,6 +924,28 @@ TEST(MemoryImageDraw, AdditiveMatrixAndTriangleBlitsAddTheSource)
     }
 }
 
+TEST(MemoryImageDraw, AdditiveShapesFarOffOrHugeAddWhereTheNormalDrawPaints)
+{
+    // Bounds beyond the int range once overflowed in the additive path's scratch picture.
+    MemoryImage bright = Solid(8, 8, 0xFFF0E0D0);
+    const struct {
+        const char* name;
+        Fw::TexturedVertex v[3];
+    } cases[] = {
+        {"far to the right and below", {{1e30f, 1e30f, 0, 0, 0}, {2e30f, 1e30f, 1, 0, 0}, {1e30f, 2e30f, 0, 1, 0}}},
+        {"far to the left and above", {{-2e30f, -2e30f, 0, 0, 0}, {-1e30f, -2e30f, 1, 0, 0}, {-2e30f, -1e30f, 0, 1, 0}}},
+        {"around the whole picture", {{-1e30f, -1e30f, 0, 0, 0}, {1e30f, -1e30f, 1, 0, 0}, {-1e30f, 1e30f, 0, 1, 0}}},
+        {"one corner far off", {{4.0f, 4.0f, 0, 0, 0}, {100.0f, 6.0f, 1, 0, 0}, {6.0f, 100.0f, 0, 1, 0}}},
+    };
+    for (const auto& c : cases) {
+        MemoryImage normal = Solid(16, 16, 0xFF000000), added = Solid(16, 16, 0xFF000000);
+        Fw::TexturedVertex v[3] = {c.v[0], c.v[1], c.v[2]}, w[3] = {c.v[0], c.v[1], c.v[2]};
+        normal.BlitTriangles(bright, v, 1, Rect(0, 0, 16, 16), Color::White, 0, 0.0f, 0.0f, false);
+        added.BlitTriangles(bright, w, 1, Rect(0, 0, 16, 16), Color::White, 1, 0.0f, 0.0f, false);
+        EXPECT_EQ(PixelsOf(added), PixelsOf(normal)) << c.name;
+    }
+}
+
 TEST(MemoryImageDraw, MatrixAndTriangleBlitsReachTheRasteriser)
 {
     MemoryImage src = Solid(4, 4, 0xFF00FF00);
