@@ -113,8 +113,11 @@ private:
             --m_depth;
             return SkipPast(">");
         }
-        if (Follows(m_i, "<!--"))
+        if (Follows(m_i, "<!--")) {
+            // The end is looked for after the opener: "<!-->" does not close itself.
+            m_i += 4;
             return SkipPast("-->");
+        }
         if (Follows(m_i, "<![CDATA["))
             return SkipPast("]]>");
         if (!StartsElementName(At(m_i + 1)))

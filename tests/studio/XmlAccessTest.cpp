@@ -154,6 +154,7 @@ TEST(XmlDepth, TheCountOnTheTextNeverFallsShortOfTheParsedTree)
         {"plain", "<a><b><c/></b><b></b></a>", 3},
         {"comment hides tags", "<a><!-- <b><c> --></a>", 1},
         {"comment hides a close", "<a><!-- </a> --><b/></a>", 2},
+        {"comment opener is not its end", "<a><!--></a--><b/></a>", 2},
         {"cdata hides tags", "<a><![CDATA[</a><b>]]><b/></a>", 2},
         {"quoted value holds markup", "<a x=\"></a><b>\" y='</a>'><b/></a>", 2},
         {"unknown ends at its first '>'", "<a><!DOCTYPE x \"></a>\"><b/></a>", 1},
