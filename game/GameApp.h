@@ -70,6 +70,8 @@ public:
     THiddenObjectGame* GetScene(int state) const;
     // The scene objects in creation order.
     const std::vector<THiddenObjectGame*>& Scenes() const { return m_scenes; }
+    // The progress (m_iCurState) of a state's scene, 0 when the state has none.
+    int SceneState(int state) const;
 
     // Loading stage and intros.
     void StartLoading();
@@ -112,10 +114,12 @@ public:
     void RequestLocXmlReload() { m_bReloadLocXml = true; }
     void RequestLocIniReload() { m_bReloadLocIni = true; }
 
-    // Developer profiles (names from the program folder's game.ini).
-    bool IsDeveloperProfile() const;
-    bool IsQuickSaveProfile() const;
-    void SetDeveloperNames(std::vector<std::string> cheats, std::vector<std::string> quickSave);
+    // Developer profiles (names from the program folder's game.ini, see ReadDeveloperNames):
+    // the cheat keys are the developer profiles', the F1 quick-save only the cheater profiles'.
+    bool IsDeveloperProfile() const; // a tester or a cheater profile
+    bool IsTesterProfile() const;    // listed under "CheatProfiles" and not a cheater profile
+    bool IsCheaterProfile() const;   // listed under "QuickSaveProfiles"
+    void SetDeveloperNames(std::vector<std::string> testers, std::vector<std::string> cheaters);
 
     // Called with the name of each step of OnFrame before it runs (diagnostics).
     std::function<void(const char* step)> frameProbe;
@@ -173,11 +177,21 @@ public:
 
 private:
     void LoadingWorker();
+    // Parts of OnFrame.
+    void QuickSaveOnF1();
+    void ReloadTextsOnRequest();
+    void UpdateInterface();
     void DrawCurtainsOnTop(Fw::Graphics& g);
     void ShowLoadingProgress();
     // false when the animation is missing and the chain already moved on to next.
     bool StartLogo(const char* layout, const char* animation, int next);
     void SetState(int state);
+    // The steps of SwitchState: leaving the current state, then starting the next one (false
+    // when the change is complete already: a chain that went on, a cut-scene started).
+    void LeaveState(int next);
+    bool BeginState(int state);
+    bool BeginLogo(int state);
+    bool BeginIntro2();
     void Probe(const char* step)
     {
         if (frameProbe)
@@ -189,8 +203,10 @@ private:
     std::unique_ptr<ThxFunctorBase> m_introSkip2;
     std::unique_ptr<ThxFunctorBase> m_mainMenuPlayClick;
     std::unique_ptr<ThxFunctorBase> m_introSkipClick;
-    std::vector<std::string> m_developerNames;
-    std::vector<std::string> m_quickSaveNames;
+    std::string PlayerName() const;
+
+    std::vector<std::string> m_testerNames;
+    std::vector<std::string> m_cheaterNames;
     bool m_bSaveSetAside = false;
     bool m_bLoadingSave = false;
     // The scene base's difficulty source before this game installed its own.
@@ -211,6 +227,7 @@ THintInterface* GetHintManager();
 // IntToString and FloatToString come with the studio layer (studio/hxWidget.h).
 
 // Reads the developer profile names of the program folder's game.ini: section "Developer",
-// keys "CheatProfiles" (cheat keys) and "QuickSaveProfiles" (cheat keys and the quick-save),
-// each a comma-separated list; an ordinary install has none.
+// keys "CheatProfiles" (the tester profiles: cheat keys) and "QuickSaveProfiles" (the cheater
+// profiles: cheat keys and the quick-save), each a comma-separated list; an ordinary install
+// has none.
 std::vector<std::string> ReadDeveloperNames(const std::string& iniPath, const char* key);

@@ -63,30 +63,10 @@ void ClearWidgetsAndCursor(TGameCursor& cursor)
 void GameApp::OnFrame()
 {
     Probe("quicksave");
-    if (m_iState >= STATE_SCREEN_01 && platform::WindowSystem::Current().KeyDown(kVkF1)) {
-        const float now = float(GetGameTime());
-        if (now > m_fLastQuickSaveTime + 1.0f && IsQuickSaveProfile()) {
-            const std::time_t t = std::time(nullptr);
-            std::tm local{};
-            localtime_r(&t, &local);
-            m_fLastQuickSaveTime = now;
-            SaveGame(GetUserDataFolder() + QuickSaveFileName(local));
-        }
-    }
+    QuickSaveOnF1();
 
     Probe("reload");
-    if (gResourceCache) {
-        if (gResourceCache->TakeLocXmlReloadRequest())
-            m_bReloadLocXml = true;
-        if (gResourceCache->TakeLocIniReloadRequest())
-            m_bReloadLocIni = true;
-    }
-    if (m_bReloadLocXml.exchange(false)) {
-        GrpRegisterLooseFile("loc.xml");
-        LocReloadWorkbook(GetFileIndexBaseFolder() + "loc.xml");
-    }
-    if (m_bReloadLocIni.exchange(false))
-        LocReloadIni(GetFileIndexBaseFolder() + "loc.ini");
+    ReloadTextsOnRequest();
 
     Probe("count");
     ++m_iFrameCount;
@@ -126,6 +106,49 @@ void GameApp::OnFrame()
     if (m_pMenu)
         m_pMenu->Update();
 
+    UpdateInterface();
+
+    Probe("pause");
+    if (m_inGameMenu.m_bFastMenuShown)
+        hxGameClock::Pause();
+
+    Probe("loading");
+    if (m_bLoading)
+        ShowLoadingProgress();
+}
+
+void GameApp::QuickSaveOnF1()
+{
+    if (m_iState < STATE_SCREEN_01 || !platform::WindowSystem::Current().KeyDown(kVkF1))
+        return;
+    const float now = float(GetGameTime());
+    if (now > m_fLastQuickSaveTime + 1.0f && IsCheaterProfile()) {
+        const std::time_t t = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&t, &local);
+        m_fLastQuickSaveTime = now;
+        SaveGame(GetUserDataFolder() + QuickSaveFileName(local));
+    }
+}
+
+void GameApp::ReloadTextsOnRequest()
+{
+    if (gResourceCache) {
+        if (gResourceCache->TakeLocXmlReloadRequest())
+            m_bReloadLocXml = true;
+        if (gResourceCache->TakeLocIniReloadRequest())
+            m_bReloadLocIni = true;
+    }
+    if (m_bReloadLocXml.exchange(false)) {
+        GrpRegisterLooseFile("loc.xml");
+        LocReloadWorkbook(GetFileIndexBaseFolder() + "loc.xml");
+    }
+    if (m_bReloadLocIni.exchange(false))
+        LocReloadIni(GetFileIndexBaseFolder() + "loc.ini");
+}
+
+void GameApp::UpdateInterface()
+{
     Probe("interface");
     m_inGameMenu.Update();
     m_inventory.Update();
@@ -147,14 +170,6 @@ void GameApp::OnFrame()
         m_pTrailer2->Update();
     else if (m_iState == STATE_TRAILER3 && m_pTrailer3)
         m_pTrailer3->Update();
-
-    Probe("pause");
-    if (m_inGameMenu.m_bFastMenuShown)
-        hxGameClock::Pause();
-
-    Probe("loading");
-    if (m_bLoading)
-        ShowLoadingProgress();
 }
 
 void GameApp::ShowLoadingProgress()

@@ -2,6 +2,7 @@
 
 #include "game/GameApp.h"
 #include "game/GameFunctor.h"
+#include "game/ui/UiCommon.h"
 #include "game/ui/ZoomScreenFrame.h"
 #include "localisation/LocTable.h"
 #include "platform/window/WindowCodes.h"
@@ -46,17 +47,8 @@ const KindInfo kKindInfo[TGameCursor::kKinds] = {
 
 const char* const kLens = "GAMEMENU_L_SS_glow_ani";
 
-hxWidget* Find(const std::string& name)
-{
-    hxManager* m = hxManager::Get();
-    return m ? m->FindWidget(name) : nullptr;
-}
-
-void Set(hxWidget* w, const char* property, const std::string& value)
-{
-    if (w)
-        w->SetPropertyTextByName(property, value, 0);
-}
+using ui::Find;
+using ui::Set;
 
 bool CustomCursor()
 {
@@ -91,12 +83,6 @@ int GetCursorY() { return GetMouseY(); }
 TGameCursor::~TGameCursor()
 {
     delete m_dragFunctor;
-}
-
-void TGameCursor::AddToWidgetManager()
-{
-    // The cursor draws nothing itself: its widgets live in the studio layout and the game
-    // moves them from its per-frame work (Place).
 }
 
 void TGameCursor::LoadCursorWidgets()

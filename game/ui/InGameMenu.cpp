@@ -6,6 +6,7 @@
 #include "game/GameFunctor.h"
 #include "game/HiddenObjectGame.h"
 #include "game/ui/Menu.h"
+#include "game/ui/UiCommon.h"
 #include "game/ui/ZoomScreenFrame.h"
 #include "localisation/LocEncoding.h"
 #include "sound/SoundEffects.h"
@@ -40,11 +41,7 @@ constexpr const char* kBookRenew = "screen\\GameMenu\\animations\\book_renew.xml
 constexpr const char* kBookLoop = "screen\\GameMenu\\animations\\book_loop.xml";
 constexpr const char* kLensWidget = "GAMEMENU_L_SS_glow_ani";
 
-hxWidget* Find(const std::string& name)
-{
-    hxManager* m = hxManager::Get();
-    return m ? m->FindWidget(name) : nullptr;
-}
+using ui::Find;
 
 void SetText(const std::string& name, const char* property, const std::string& value, int flags = 0)
 {
@@ -89,15 +86,7 @@ void RestartSfx(const std::string& key)
     }
 }
 
-// The animation of a file, loaded on first use; null without the file (asked every frame
-// for optional animations, so a missing one costs no load attempt).
-hxAnimation* Anim(const std::string& file)
-{
-    hxAnimationManager* m = hxAnimationManager::Get();
-    if (!m || (!m->IsRegistered(file) && FindFileIndexEntry(file) < 0 && GrpRegisterLooseFile(file) < 0))
-        return nullptr;
-    return m->GetAnimation(file);
-}
+using ui::Anim;
 
 void PlayAnim(const std::string& file, ThxFunctorBase* completion, bool loop)
 {

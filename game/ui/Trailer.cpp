@@ -5,6 +5,7 @@
 #include "files/GrpFile.h"
 #include "game/GameApp.h"
 #include "game/GameFunctor.h"
+#include "game/ui/UiCommon.h"
 #include "localisation/LocTable.h"
 #include "sound/SoundEffects.h"
 #include "sound/SoundEngine.h"
@@ -22,21 +23,9 @@ namespace {
 constexpr int kGuardedPhrases = 31;
 constexpr const char* kCommonFadeOut = "screen\\fadeinfadeout\\fadeout_animation.xml";
 
-hxWidget* Find(const std::string& name)
-{
-    hxManager* m = hxManager::Get();
-    return m ? m->FindWidget(name) : nullptr;
-}
+using ui::Find;
 
-// The animation of a file, loaded on first use; null without the file (asked every frame
-// for optional animations, so a missing one costs no load attempt).
-hxAnimation* Anim(const std::string& file)
-{
-    hxAnimationManager* m = hxAnimationManager::Get();
-    if (!m || (!m->IsRegistered(file) && FindFileIndexEntry(file) < 0 && GrpRegisterLooseFile(file) < 0))
-        return nullptr;
-    return m->GetAnimation(file);
-}
+using ui::Anim;
 
 void PlayAnim(const std::string& file, bool loop)
 {

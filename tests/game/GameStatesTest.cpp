@@ -247,7 +247,7 @@ TEST_F(GameStatesTest, NoDeveloperNamesByDefault)
 {
     app->m_pMenu->m_login.SetPlayerName("wolvbrimzax");
     EXPECT_FALSE(app->IsDeveloperProfile());
-    EXPECT_FALSE(app->IsQuickSaveProfile());
+    EXPECT_FALSE(app->IsCheaterProfile());
 }
 
 TEST_F(GameStatesTest, DeveloperNamesComeFromTheGameIni)
