@@ -126,7 +126,37 @@ public:
     // Called with the state each SwitchState call asks for (diagnostics).
     std::function<void(int state)> stateProbe;
 
-    // ---- members ----
+    // ---- what the interface reads ----
+    TMenu* Menu() const { return m_pMenu; }
+    TSoundEffects* SoundEffects() const { return m_pSoundEffects; }
+    TGameScreen* CurrentScreen() const { return m_pCurrentScreen; }
+    int State() const { return m_iState; }
+    int StartScreen() const { return m_iStartScreen; }
+    bool IsEditor() const { return m_bEditor; }
+    TGameCursor& GameCursor() { return m_cursor; }
+    TInventory& Inventory() { return m_inventory; }
+    THintManager& HintManager() { return m_hintManager; }
+    THintWindow& HintWindow() { return m_hintWindow; }
+    TInGameMenu& InGameMenu() { return m_inGameMenu; }
+    TEffectsManager& Effects() { return m_effects; }
+    THOFoundWindow& FoundWindow() { return m_foundWindow; }
+    THiddenObjectsList& ObjectsList() { return m_hoList; }
+    THiddenObjectsListPic& PictureObjectsList() { return m_hoListPic; }
+    TZoomScreenFrame* ZoomFrame() const { return m_pZoomFrame; }
+    TZoomScreenFrame* MiniZoomFrame() const { return m_pMiniZoomFrame; }
+    TZoomScreenFrame* GuideZoomFrame() const { return m_pGuideZoomFrame; }
+    TDlgYN& YesNoBox() { return m_dlgYesNo; }
+    TDlgOK& OkBox() { return m_dlgOK; }
+    bool HasLens() const { return m_bSSPresent; }
+    bool HasMap() const { return m_bMapPresent; }
+    bool MainStoryFinished() const { return m_bSEFinished; }
+    void SetMainStoryFinished(bool finished) { m_bSEFinished = finished; }
+    int GuidePage() const { return m_iCurrentGuidePage; }
+    void SetGuidePage(int page) { m_iCurrentGuidePage = page; }
+    std::vector<std::string>& JournalTasks() { return m_journalTasks; }
+    bool ShowsDebugOutlines() const { return m_bShowDebugOutlines; }
+
+    // ---- members the scenes and the tests still reach directly ----
     TMenu* m_pMenu = nullptr;
     TTrailer* m_pTrailer1 = nullptr;
     TTrailer* m_pTrailer2 = nullptr;
@@ -134,34 +164,20 @@ public:
     TVoice* m_pVoice = nullptr;
     int m_iStartScreen = 0;
     TDlgYN m_dlgYesNo;
-    TDlgOK m_dlgOK;
-    bool m_bShowDebugOutlines = false;
     bool m_bSSPresent = false;
     bool m_bMapPresent = false;
-    std::atomic<bool> m_bReloadLocXml{false};
-    std::atomic<bool> m_bReloadLocIni{false};
-    float m_fLastQuickSaveTime = 0.0f;
     bool m_bSEFinished = false;
-    int m_iCurrentGuidePage = 0;
     std::vector<std::string> m_loadList;
     std::atomic<int> m_iLoadedCount{0};
     bool m_bLoading = false;
-    int m_iLastLoadEffectFrame = 0;
     std::atomic<bool> m_bWaitForKey{false};
-    TiXmlDocument m_saveDoc;
     int m_iFrameCount = 0;
     std::vector<std::string> m_journalTasks;
-    TVideoPlayer m_videoPlayer;
     bool m_bIntro1Skipped = false;
-    bool m_bIntro2Skipped = false;
     int m_iState = STATE_NONE;
     TGameScreen* m_pCurrentScreen = nullptr;
-    bool m_bEditor = false;
-    std::vector<THiddenObjectGame*> m_scenes;
-    std::vector<int> m_sceneStates; // the catalogue state of each entry of m_scenes
     THiddenObjectsList m_hoList;
     THiddenObjectsListPic m_hoListPic;
-    THiddenObjectsListDummy m_hoListDummy;
     TInventory m_inventory;
     TGameCursor m_cursor;
     THintManager m_hintManager;
@@ -172,7 +188,6 @@ public:
     TTutorialWindow m_tutorialWindow;
     TZoomScreenFrame* m_pZoomFrame = nullptr;
     TZoomScreenFrame* m_pMiniZoomFrame = nullptr;
-    TZoomScreenFrame* m_pGuideZoomFrame = nullptr;
     TSoundEffects* m_pSoundEffects = nullptr;
 
 private:
@@ -198,6 +213,21 @@ private:
             frameProbe(step);
     }
 
+    TDlgOK m_dlgOK;
+    bool m_bEditor = false;
+    bool m_bShowDebugOutlines = false;
+    int m_iCurrentGuidePage = 0;
+    TiXmlDocument m_saveDoc;
+    TZoomScreenFrame* m_pGuideZoomFrame = nullptr;
+    std::atomic<bool> m_bReloadLocXml{false};
+    std::atomic<bool> m_bReloadLocIni{false};
+    float m_fLastQuickSaveTime = 0.0f;
+    int m_iLastLoadEffectFrame = 0;
+    TVideoPlayer m_videoPlayer;
+    bool m_bIntro2Skipped = false;
+    std::vector<THiddenObjectGame*> m_scenes;
+    std::vector<int> m_sceneStates; // the catalogue state of each entry of m_scenes
+    THiddenObjectsListDummy m_hoListDummy;
     std::thread m_loadingWorker;
     std::unique_ptr<ThxFunctorBase> m_introSkip1;
     std::unique_ptr<ThxFunctorBase> m_introSkip2;

@@ -12,6 +12,7 @@
 #include "game/HiddenObjectGame.h"
 #include "game/ui/Menu.h"
 #include "game/ui/Trailer.h"
+#include "game/ui/UiCommon.h"
 #include "game/ui/ZoomScreenFrame.h"
 #include "graphics/Graphics.h"
 #include "localisation/LocTable.h"
@@ -45,9 +46,7 @@ constexpr int kVkF1 = 0x70;
 
 void SetWidgetProperty(const char* widget, const char* property, const std::string& value)
 {
-    hxManager* m = hxManager::Get();
-    if (hxWidget* w = m ? m->FindWidget(widget) : nullptr)
-        w->SetPropertyTextByName(property, value.c_str(), 0);
+    ui::Set(ui::Find(widget), property, value);
 }
 
 void ClearWidgetsAndCursor(TGameCursor& cursor)

@@ -66,24 +66,24 @@ std::string NameOf(hxWidget* w) { return w ? w->GetName() : std::string(); }
 void StopAndPlay(const char* name)
 {
     GameApp* app = GetGameApp();
-    if (app && app->m_pSoundEffects) {
-        app->m_pSoundEffects->StopSound(name);
-        app->m_pSoundEffects->PlaySound(name, false);
+    if (app && app->SoundEffects()) {
+        app->SoundEffects()->StopSound(name);
+        app->SoundEffects()->PlaySound(name, false);
     }
 }
 
 void Play(const char* name)
 {
     GameApp* app = GetGameApp();
-    if (app && app->m_pSoundEffects)
-        app->m_pSoundEffects->PlaySound(name, false);
+    if (app && app->SoundEffects())
+        app->SoundEffects()->PlaySound(name, false);
 }
 
 void Stop(const char* name)
 {
     GameApp* app = GetGameApp();
-    if (app && app->m_pSoundEffects)
-        app->m_pSoundEffects->StopSound(name);
+    if (app && app->SoundEffects())
+        app->SoundEffects()->StopSound(name);
 }
 
 hxAnimation* Resolve(const hxAnimationHandle& h)
@@ -744,7 +744,7 @@ void THiddenObjectGame::OnTaskObjectFound(hxWidget* widget, TTaskObject& object)
     FlyOutTaskObject(widget, object);
     object.bVisible = false;
     if (GameApp* app = GetGameApp()) {
-        std::vector<std::string>& tasks = app->m_journalTasks;
+        std::vector<std::string>& tasks = app->JournalTasks();
         if (tasks.size() == 1 && tasks[0] == "task_empty")
             tasks.clear();
         tasks.push_back(object.taskItemName);

@@ -226,9 +226,9 @@ void THiddenObjectGame::FlyOutHiddenObject(int entry, int index)
     const bool toInventory = !s.inventoryWidgetName.empty();
     int qx = 0, qy = 0;
     if (GameApp* app = GetGameApp()) {
-        app->m_hoList.GetItemCenter(e.displayName, qx, qy);
+        app->ObjectsList().GetItemCenter(e.displayName, qx, qy);
         if (qx == 0 && qy == 0)
-            app->m_hoListPic.GetItemCenter(e.displayName, qx, qy);
+            app->PictureObjectsList().GetItemCenter(e.displayName, qx, qy);
     }
     SetFlyOutPoint(qx, qy);
     SetInventoryFlyOutPoint(qx, qy);
@@ -264,8 +264,8 @@ void THiddenObjectGame::OnObjectFlightEnd(hxCallbackArgs* args)
                 continue;
             am->ReleaseAnimationObject(a);
             s.flightAnimation = {};
-            if (GameApp* app = GetGameApp(); app && app->m_pSoundEffects)
-                app->m_pSoundEffects->PlaySound("SE_ho_cross", false);
+            if (GameApp* app = GetGameApp(); app && app->SoundEffects())
+                app->SoundEffects()->PlaySound("SE_ho_cross", false);
             SetHiddenObjectFound(m_hidden[i].displayName, int(j));
             return;
         }
@@ -495,8 +495,8 @@ void THiddenObjectGame::GetWidgetHintPoint(hxWidget* w, int& x, int& y)
 void THiddenObjectGame::ChangeScreen(THiddenObjectGame* scene, ThxFunctorBase* functor, const std::string&, bool force)
 {
     std::unique_ptr<ThxFunctorBase> owned(functor);
-    if (GameApp* app = GetGameApp(); app && app->m_pSoundEffects)
-        app->m_pSoundEffects->PlaySound("SE_CLICK_CHANGESCREEN", false);
+    if (GameApp* app = GetGameApp(); app && app->SoundEffects())
+        app->SoundEffects()->PlaySound("SE_CLICK_CHANGESCREEN", false);
     hxAnimationManager* am = hxAnimationManager::Get();
     if (!am)
         return;

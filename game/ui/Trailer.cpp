@@ -54,8 +54,8 @@ void ShowWidget(const std::string& name, bool on)
 
 void PlaySfx(const std::string& key)
 {
-    if (GameApp* app = GetGameApp(); app && app->m_pSoundEffects)
-        app->m_pSoundEffects->PlaySound(key, false);
+    if (GameApp* app = GetGameApp(); app && app->SoundEffects())
+        app->SoundEffects()->PlaySound(key, false);
 }
 
 float Now() { return float(GetGameTime()); }
@@ -165,7 +165,7 @@ void TTrailer::Start(ThxFunctorBase* endFunctor)
         if (m)
             m->ClearWidgets();
         if (GameApp* app = GetGameApp())
-            app->m_cursor.LoadLayout();
+            app->GameCursor().LoadLayout();
     }
     const std::string layout = Path("layout.xml");
     hxWidgetSet* set = nullptr;

@@ -112,14 +112,14 @@ void TTutorialWindow::OnEndAnimationEnd()
         m->CloseLayout(kLayout);
     RunOnce(m_continuation);
     if (GameApp* app = GetGameApp())
-        app->m_inventory.ShowPanel();
+        app->Inventory().ShowPanel();
     m_bOpened = false;
 }
 
 void TTutorialWindow::OnSkipClick(hxCallbackArgs*)
 {
-    if (GameApp* app = GetGameApp(); app && app->m_pSoundEffects)
-        app->m_pSoundEffects->PlaySound("SE_CLICK_MENU", false);
+    if (GameApp* app = GetGameApp(); app && app->SoundEffects())
+        app->SoundEffects()->PlaySound("SE_CLICK_MENU", false);
     m_bDisabled = true;
     Close();
     RunOnce(m_skipCallback);

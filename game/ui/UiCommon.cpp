@@ -96,26 +96,26 @@ float FadeStep(const std::string& layout, float start, float now, float seconds,
 
 void PlaySound(const char* key, bool loop)
 {
-    if (GameApp* app = GetGameApp(); app && app->m_pSoundEffects)
-        app->m_pSoundEffects->PlaySound(key, loop);
+    if (GameApp* app = GetGameApp(); app && app->SoundEffects())
+        app->SoundEffects()->PlaySound(key, loop);
 }
 
 void StopSound(const char* key)
 {
-    if (GameApp* app = GetGameApp(); app && app->m_pSoundEffects)
-        app->m_pSoundEffects->StopSound(key);
+    if (GameApp* app = GetGameApp(); app && app->SoundEffects())
+        app->SoundEffects()->StopSound(key);
 }
 
 void ShowMessage(const std::string& text)
 {
     if (GameApp* app = GetGameApp())
-        app->m_hintWindow.ShowText(text, "0xFFFFFFFF");
+        app->HintWindow().ShowText(text, "0xFFFFFFFF");
 }
 
 void ResumeGame()
 {
     if (GameApp* app = GetGameApp())
-        app->m_inGameMenu.m_bFastMenuShown = false;
+        app->InGameMenu().m_bFastMenuShown = false;
     hxGameClock::Resume();
 }
 
