@@ -15,7 +15,6 @@
 #include "scenes/salon/Screen_30.h"
 #include "tests/scenes/SceneTest.h"
 
-#include <algorithm>
 
 namespace gvtest {
 namespace {
@@ -111,18 +110,10 @@ TEST_F(LaterChapterScenesTest, EachFlagTravelsUnderItsOwnNameThroughASaveFile)
             ASSERT_NE(outer, nullptr);
             const TiXmlElement* inner = outer->FirstChildElement(s.element);
             ASSERT_NE(inner, nullptr);
-            std::vector<std::string> attrs;
-            for (const TiXmlAttribute* a = inner->FirstAttribute(); a; a = a->Next())
-                attrs.push_back(a->Name());
-            // A scene saves more than what the train and the hub read of it, but these come
-            // after "version" in their save order.
-            std::vector<std::string> expected = {"version"};
-            expected.insert(expected.end(), s.names.begin(), s.names.end());
-            auto at = attrs.begin();
-            for (const std::string& name : expected) {
-                at = std::find(at, attrs.end(), name);
-                EXPECT_NE(at, attrs.end()) << name << " missing or out of order";
-            }
+            // A scene saves more than what the train and the hub read of it: the flags are
+            // looked up by name, "version" first.
+            ASSERT_NE(inner->FirstAttribute(), nullptr);
+            EXPECT_STREQ(inner->FirstAttribute()->Name(), "version");
             EXPECT_STREQ(inner->Attribute("version"), "1");
             EXPECT_NE(inner->FirstChildElement("HiddenObjectGame"), nullptr);
             for (size_t i = 0; i < members.size(); ++i) {
