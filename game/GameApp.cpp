@@ -17,6 +17,7 @@
 #include "studio/hxCallbacks.h"
 #include "studio/hxManager.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
@@ -168,8 +169,10 @@ GameApp::GameApp()
     const std::string base = GetFileIndexBaseFolder();
     const std::string gameIni =
         base.empty() ? (platform::ProgramFolder() / "game.ini").string() : base + "game.ini";
-    m_developerNames = ReadDeveloperNames(gameIni, "CheatProfiles");
-    m_quickSaveNames = ReadDeveloperNames(gameIni, "QuickSaveProfiles");
+    // The file's words: "CheatProfiles" get the cheat keys alone (the tester profiles),
+    // "QuickSaveProfiles" the cheat keys and the F1 quick-save (the cheater profiles).
+    m_testerNames = ReadDeveloperNames(gameIni, "CheatProfiles");
+    m_cheaterNames = ReadDeveloperNames(gameIni, "QuickSaveProfiles");
 }
 
 GameApp::~GameApp()
@@ -248,7 +251,6 @@ void GameApp::StartGame()
         return;
     if (!m->FindWidgetIfAny("Screen"))
         m->CreateWidget("Screen", "Screen", nullptr, nullptr);
-    m_cursor.AddToWidgetManager();
     m_hintManager.RegisterCallbacks();
     // Clearing every widget ends the skip mode, forgets the item flights and closes the
     // journal without animation.
@@ -328,35 +330,41 @@ void GameApp::ResetJournalTasks()
     m_journalTasks.assign(1, "task_empty");
 }
 
+namespace {
+
+bool NameListed(const std::string& name, const std::vector<std::string>& names)
+{
+    return !name.empty() && std::find(names.begin(), names.end(), name) != names.end();
+}
+
+} // namespace
+
+std::string GameApp::PlayerName() const
+{
+    return m_pMenu ? m_pMenu->GetPlayerName() : std::string();
+}
+
 bool GameApp::IsDeveloperProfile() const
 {
-    if (!m_pMenu)
-        return false;
-    const std::string name = m_pMenu->GetPlayerName();
-    if (name.empty())
-        return false;
-    for (const auto* list : {&m_developerNames, &m_quickSaveNames})
-        for (const std::string& dev : *list)
-            if (dev == name)
-                return true;
-    return false;
+    const std::string name = PlayerName();
+    return NameListed(name, m_testerNames) || NameListed(name, m_cheaterNames);
 }
 
-void GameApp::SetDeveloperNames(std::vector<std::string> cheats, std::vector<std::string> quickSave)
+bool GameApp::IsTesterProfile() const
 {
-    m_developerNames = std::move(cheats);
-    m_quickSaveNames = std::move(quickSave);
+    const std::string name = PlayerName();
+    return NameListed(name, m_testerNames) && !NameListed(name, m_cheaterNames);
 }
 
-bool GameApp::IsQuickSaveProfile() const
+bool GameApp::IsCheaterProfile() const
 {
-    if (!m_pMenu)
-        return false;
-    const std::string name = m_pMenu->GetPlayerName();
-    for (const std::string& dev : m_quickSaveNames)
-        if (!name.empty() && dev == name)
-            return true;
-    return false;
+    return NameListed(PlayerName(), m_cheaterNames);
+}
+
+void GameApp::SetDeveloperNames(std::vector<std::string> testers, std::vector<std::string> cheaters)
+{
+    m_testerNames = std::move(testers);
+    m_cheaterNames = std::move(cheaters);
 }
 
 std::string GameApp::GetUserDataFolder()

@@ -70,6 +70,8 @@ public:
     THiddenObjectGame* GetScene(int state) const;
     // The scene objects in creation order.
     const std::vector<THiddenObjectGame*>& Scenes() const { return m_scenes; }
+    // The progress (m_iCurState) of a state's scene, 0 when the state has none.
+    int SceneState(int state) const;
 
     // Loading stage and intros.
     void StartLoading();
@@ -112,17 +114,49 @@ public:
     void RequestLocXmlReload() { m_bReloadLocXml = true; }
     void RequestLocIniReload() { m_bReloadLocIni = true; }
 
-    // Developer profiles (names from the program folder's game.ini).
-    bool IsDeveloperProfile() const;
-    bool IsQuickSaveProfile() const;
-    void SetDeveloperNames(std::vector<std::string> cheats, std::vector<std::string> quickSave);
+    // Developer profiles (names from the program folder's game.ini, see ReadDeveloperNames):
+    // the cheat keys are the developer profiles', the F1 quick-save only the cheater profiles'.
+    bool IsDeveloperProfile() const; // a tester or a cheater profile
+    bool IsTesterProfile() const;    // listed under "CheatProfiles" and not a cheater profile
+    bool IsCheaterProfile() const;   // listed under "QuickSaveProfiles"
+    void SetDeveloperNames(std::vector<std::string> testers, std::vector<std::string> cheaters);
 
     // Called with the name of each step of OnFrame before it runs (diagnostics).
     std::function<void(const char* step)> frameProbe;
     // Called with the state each SwitchState call asks for (diagnostics).
     std::function<void(int state)> stateProbe;
 
-    // ---- members ----
+    // ---- what the interface reads ----
+    TMenu* Menu() const { return m_pMenu; }
+    TSoundEffects* SoundEffects() const { return m_pSoundEffects; }
+    TGameScreen* CurrentScreen() const { return m_pCurrentScreen; }
+    int State() const { return m_iState; }
+    int StartScreen() const { return m_iStartScreen; }
+    bool IsEditor() const { return m_bEditor; }
+    TGameCursor& GameCursor() { return m_cursor; }
+    TInventory& Inventory() { return m_inventory; }
+    THintManager& HintManager() { return m_hintManager; }
+    THintWindow& HintWindow() { return m_hintWindow; }
+    TInGameMenu& InGameMenu() { return m_inGameMenu; }
+    TEffectsManager& Effects() { return m_effects; }
+    THOFoundWindow& FoundWindow() { return m_foundWindow; }
+    THiddenObjectsList& ObjectsList() { return m_hoList; }
+    THiddenObjectsListPic& PictureObjectsList() { return m_hoListPic; }
+    TZoomScreenFrame* ZoomFrame() const { return m_pZoomFrame; }
+    TZoomScreenFrame* MiniZoomFrame() const { return m_pMiniZoomFrame; }
+    TZoomScreenFrame* GuideZoomFrame() const { return m_pGuideZoomFrame; }
+    TDlgYN& YesNoBox() { return m_dlgYesNo; }
+    TDlgOK& OkBox() { return m_dlgOK; }
+    bool HasLens() const { return m_bSSPresent; }
+    bool HasMap() const { return m_bMapPresent; }
+    bool MainStoryFinished() const { return m_bSEFinished; }
+    void SetMainStoryFinished(bool finished) { m_bSEFinished = finished; }
+    int GuidePage() const { return m_iCurrentGuidePage; }
+    void SetGuidePage(int page) { m_iCurrentGuidePage = page; }
+    std::vector<std::string>& JournalTasks() { return m_journalTasks; }
+    bool ShowsDebugOutlines() const { return m_bShowDebugOutlines; }
+
+    // ---- members the scenes and the tests still reach directly ----
     TMenu* m_pMenu = nullptr;
     TTrailer* m_pTrailer1 = nullptr;
     TTrailer* m_pTrailer2 = nullptr;
@@ -130,34 +164,20 @@ public:
     TVoice* m_pVoice = nullptr;
     int m_iStartScreen = 0;
     TDlgYN m_dlgYesNo;
-    TDlgOK m_dlgOK;
-    bool m_bShowDebugOutlines = false;
     bool m_bSSPresent = false;
     bool m_bMapPresent = false;
-    std::atomic<bool> m_bReloadLocXml{false};
-    std::atomic<bool> m_bReloadLocIni{false};
-    float m_fLastQuickSaveTime = 0.0f;
     bool m_bSEFinished = false;
-    int m_iCurrentGuidePage = 0;
     std::vector<std::string> m_loadList;
     std::atomic<int> m_iLoadedCount{0};
     bool m_bLoading = false;
-    int m_iLastLoadEffectFrame = 0;
     std::atomic<bool> m_bWaitForKey{false};
-    TiXmlDocument m_saveDoc;
     int m_iFrameCount = 0;
     std::vector<std::string> m_journalTasks;
-    TVideoPlayer m_videoPlayer;
     bool m_bIntro1Skipped = false;
-    bool m_bIntro2Skipped = false;
     int m_iState = STATE_NONE;
     TGameScreen* m_pCurrentScreen = nullptr;
-    bool m_bEditor = false;
-    std::vector<THiddenObjectGame*> m_scenes;
-    std::vector<int> m_sceneStates; // the catalogue state of each entry of m_scenes
     THiddenObjectsList m_hoList;
     THiddenObjectsListPic m_hoListPic;
-    THiddenObjectsListDummy m_hoListDummy;
     TInventory m_inventory;
     TGameCursor m_cursor;
     THintManager m_hintManager;
@@ -168,29 +188,55 @@ public:
     TTutorialWindow m_tutorialWindow;
     TZoomScreenFrame* m_pZoomFrame = nullptr;
     TZoomScreenFrame* m_pMiniZoomFrame = nullptr;
-    TZoomScreenFrame* m_pGuideZoomFrame = nullptr;
     TSoundEffects* m_pSoundEffects = nullptr;
 
 private:
     void LoadingWorker();
+    // Parts of OnFrame.
+    void QuickSaveOnF1();
+    void ReloadTextsOnRequest();
+    void UpdateInterface();
     void DrawCurtainsOnTop(Fw::Graphics& g);
     void ShowLoadingProgress();
     // false when the animation is missing and the chain already moved on to next.
     bool StartLogo(const char* layout, const char* animation, int next);
     void SetState(int state);
+    // The steps of SwitchState: leaving the current state, then starting the next one (false
+    // when the change is complete already: a chain that went on, a cut-scene started).
+    void LeaveState(int next);
+    bool BeginState(int state);
+    bool BeginLogo(int state);
+    bool BeginIntro2();
     void Probe(const char* step)
     {
         if (frameProbe)
             frameProbe(step);
     }
 
+    TDlgOK m_dlgOK;
+    bool m_bEditor = false;
+    bool m_bShowDebugOutlines = false;
+    int m_iCurrentGuidePage = 0;
+    TiXmlDocument m_saveDoc;
+    TZoomScreenFrame* m_pGuideZoomFrame = nullptr;
+    std::atomic<bool> m_bReloadLocXml{false};
+    std::atomic<bool> m_bReloadLocIni{false};
+    float m_fLastQuickSaveTime = 0.0f;
+    int m_iLastLoadEffectFrame = 0;
+    TVideoPlayer m_videoPlayer;
+    bool m_bIntro2Skipped = false;
+    std::vector<THiddenObjectGame*> m_scenes;
+    std::vector<int> m_sceneStates; // the catalogue state of each entry of m_scenes
+    THiddenObjectsListDummy m_hoListDummy;
     std::thread m_loadingWorker;
     std::unique_ptr<ThxFunctorBase> m_introSkip1;
     std::unique_ptr<ThxFunctorBase> m_introSkip2;
     std::unique_ptr<ThxFunctorBase> m_mainMenuPlayClick;
     std::unique_ptr<ThxFunctorBase> m_introSkipClick;
-    std::vector<std::string> m_developerNames;
-    std::vector<std::string> m_quickSaveNames;
+    std::string PlayerName() const;
+
+    std::vector<std::string> m_testerNames;
+    std::vector<std::string> m_cheaterNames;
     bool m_bSaveSetAside = false;
     bool m_bLoadingSave = false;
     // The scene base's difficulty source before this game installed its own.
@@ -211,6 +257,7 @@ THintInterface* GetHintManager();
 // IntToString and FloatToString come with the studio layer (studio/hxWidget.h).
 
 // Reads the developer profile names of the program folder's game.ini: section "Developer",
-// keys "CheatProfiles" (cheat keys) and "QuickSaveProfiles" (cheat keys and the quick-save),
-// each a comma-separated list; an ordinary install has none.
+// keys "CheatProfiles" (the tester profiles: cheat keys) and "QuickSaveProfiles" (the cheater
+// profiles: cheat keys and the quick-save), each a comma-separated list; an ordinary install
+// has none.
 std::vector<std::string> ReadDeveloperNames(const std::string& iniPath, const char* key);

@@ -12,6 +12,7 @@
 #include "game/HiddenObjectGame.h"
 #include "game/ui/Menu.h"
 #include "game/ui/Trailer.h"
+#include "game/ui/UiCommon.h"
 #include "game/ui/ZoomScreenFrame.h"
 #include "graphics/Graphics.h"
 #include "localisation/LocTable.h"
@@ -45,9 +46,7 @@ constexpr int kVkF1 = 0x70;
 
 void SetWidgetProperty(const char* widget, const char* property, const std::string& value)
 {
-    hxManager* m = hxManager::Get();
-    if (hxWidget* w = m ? m->FindWidget(widget) : nullptr)
-        w->SetPropertyTextByName(property, value.c_str(), 0);
+    ui::Set(ui::Find(widget), property, value);
 }
 
 void ClearWidgetsAndCursor(TGameCursor& cursor)
@@ -63,30 +62,10 @@ void ClearWidgetsAndCursor(TGameCursor& cursor)
 void GameApp::OnFrame()
 {
     Probe("quicksave");
-    if (m_iState >= STATE_SCREEN_01 && platform::WindowSystem::Current().KeyDown(kVkF1)) {
-        const float now = float(GetGameTime());
-        if (now > m_fLastQuickSaveTime + 1.0f && IsQuickSaveProfile()) {
-            const std::time_t t = std::time(nullptr);
-            std::tm local{};
-            localtime_r(&t, &local);
-            m_fLastQuickSaveTime = now;
-            SaveGame(GetUserDataFolder() + QuickSaveFileName(local));
-        }
-    }
+    QuickSaveOnF1();
 
     Probe("reload");
-    if (gResourceCache) {
-        if (gResourceCache->TakeLocXmlReloadRequest())
-            m_bReloadLocXml = true;
-        if (gResourceCache->TakeLocIniReloadRequest())
-            m_bReloadLocIni = true;
-    }
-    if (m_bReloadLocXml.exchange(false)) {
-        GrpRegisterLooseFile("loc.xml");
-        LocReloadWorkbook(GetFileIndexBaseFolder() + "loc.xml");
-    }
-    if (m_bReloadLocIni.exchange(false))
-        LocReloadIni(GetFileIndexBaseFolder() + "loc.ini");
+    ReloadTextsOnRequest();
 
     Probe("count");
     ++m_iFrameCount;
@@ -126,6 +105,49 @@ void GameApp::OnFrame()
     if (m_pMenu)
         m_pMenu->Update();
 
+    UpdateInterface();
+
+    Probe("pause");
+    if (m_inGameMenu.m_bFastMenuShown)
+        hxGameClock::Pause();
+
+    Probe("loading");
+    if (m_bLoading)
+        ShowLoadingProgress();
+}
+
+void GameApp::QuickSaveOnF1()
+{
+    if (m_iState < STATE_SCREEN_01 || !platform::WindowSystem::Current().KeyDown(kVkF1))
+        return;
+    const float now = float(GetGameTime());
+    if (now > m_fLastQuickSaveTime + 1.0f && IsCheaterProfile()) {
+        const std::time_t t = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&t, &local);
+        m_fLastQuickSaveTime = now;
+        SaveGame(GetUserDataFolder() + QuickSaveFileName(local));
+    }
+}
+
+void GameApp::ReloadTextsOnRequest()
+{
+    if (gResourceCache) {
+        if (gResourceCache->TakeLocXmlReloadRequest())
+            m_bReloadLocXml = true;
+        if (gResourceCache->TakeLocIniReloadRequest())
+            m_bReloadLocIni = true;
+    }
+    if (m_bReloadLocXml.exchange(false)) {
+        GrpRegisterLooseFile("loc.xml");
+        LocReloadWorkbook(GetFileIndexBaseFolder() + "loc.xml");
+    }
+    if (m_bReloadLocIni.exchange(false))
+        LocReloadIni(GetFileIndexBaseFolder() + "loc.ini");
+}
+
+void GameApp::UpdateInterface()
+{
     Probe("interface");
     m_inGameMenu.Update();
     m_inventory.Update();
@@ -147,14 +169,6 @@ void GameApp::OnFrame()
         m_pTrailer2->Update();
     else if (m_iState == STATE_TRAILER3 && m_pTrailer3)
         m_pTrailer3->Update();
-
-    Probe("pause");
-    if (m_inGameMenu.m_bFastMenuShown)
-        hxGameClock::Pause();
-
-    Probe("loading");
-    if (m_bLoading)
-        ShowLoadingProgress();
 }
 
 void GameApp::ShowLoadingProgress()

@@ -76,7 +76,24 @@ void GameApp::SwitchState(int state, bool noAutoSave)
     if (stateProbe)
         stateProbe(state);
     const int old = m_iState;
-    if (state != old) {
+    LeaveState(state);
+    if (!BeginState(state))
+        return; // the chain already went on, or the state needs no screen entered
+    const bool realChange = state != old && !noAutoSave;
+    SetState(state);
+    if (m_pCurrentScreen) {
+        m_pCurrentScreen->Enter();
+        if (realChange)
+            AutoSave();
+    }
+    if (realChange)
+        if (hxManager* m = hxManager::Get())
+            m->UpdateVideoFrames();
+}
+
+void GameApp::LeaveState(int next)
+{
+    if (next != m_iState) {
         for (TZoomScreenFrame* frame : {m_pZoomFrame, m_pMiniZoomFrame})
             if (frame)
                 frame->CancelAnimation();
@@ -88,38 +105,18 @@ void GameApp::SwitchState(int state, bool noAutoSave)
     // A cut-scene broken off by the change (a loaded game, the menu) never shows the HUD
     // again; the next screen hides it itself when it plays one of its own.
     m_inventory.ResetHud();
+}
 
+bool GameApp::BeginState(int state)
+{
     switch (state) {
     case STATE_NONE:
         m_pCurrentScreen = nullptr;
-        break;
+        return true;
     case STATE_INIT:
-        ClearWidgets();
-        m_cursor.LoadLayout();
-        m_cursor.ApplyKind();
-        if (!GameAnim::Load(kPublisherAnimation)) {
-            SwitchState(STATE_KESTOVA_LOGO, false);
-            return;
-        }
-        LoadLayout(kPublisherLayout);
-        GameAnim::Play(kPublisherAnimation,
-                       MakeFunctor([this](hxCallbackArgs*) { SwitchState(STATE_KESTOVA_LOGO, false); }), false);
-        break;
     case STATE_KESTOVA_LOGO:
-        // The sound starts first: a missing animation moves on at once and stops it again.
-        if (m_pSoundEffects)
-            m_pSoundEffects->PlaySound("SE_x0_mystichit", false);
-        if (!StartLogo(kKestovaLayout, kKestovaAnimation, STATE_BRENQUIST_LOGO))
-            return; // the chain already went on
-        break;
     case STATE_BRENQUIST_LOGO:
-        if (m_pSoundEffects) {
-            m_pSoundEffects->StopSound("SE_x0_mystichit");
-            m_pSoundEffects->PlaySound("SE_x0_woosh2", false);
-        }
-        if (!StartLogo(kBrenquistLayout, kBrenquistAnimation, STATE_LOADING))
-            return;
-        break;
+        return BeginLogo(state);
     case STATE_MAIN_MENU:
         ClearWidgets();
         m_cursor.LoadLayout();
@@ -129,30 +126,15 @@ void GameApp::SwitchState(int state, bool noAutoSave)
         if (ambienceTracks)
             ambienceTracks->SelectAmbientTrack(1);
         m_pCurrentScreen = m_pMenu;
-        break;
+        return true;
     case STATE_INTRO1:
         StartLoading();
-        break;
+        return true;
     case STATE_INTRO2:
-        if (musicTracks)
-            musicTracks->SelectMusicTrack(8);
-        if (m_pVoice)
-            m_pVoice->Play("intro2", true, 0.78f);
-        ClearWidgets();
-        m_cursor.LoadLayout();
-        m_cursor.ApplyKind();
-        LoadLayout(kIntro2Layout);
-        if (!GameAnim::Play(kIntro2Animation, MakeFunctor([this](hxCallbackArgs*) { OnIntro2Done(); }), false)) {
-            // Without the intro the story starts at once.
-            Fw::DebugOut("SwitchState: missing animation %s\n", kIntro2Animation);
-            SetState(STATE_INTRO2);
-            OnIntro2Done();
-            return;
-        }
-        break;
+        return BeginIntro2();
     case STATE_LOADING:
         SwitchState(STATE_INTRO1, false);
-        return;
+        return false;
     case STATE_TRAILER1:
     case STATE_TRAILER2:
     case STATE_TRAILER3: {
@@ -161,29 +143,67 @@ void GameApp::SwitchState(int state, bool noAutoSave)
         SetState(state);
         if (trailer)
             trailer->Start(nullptr);
-        return;
+        return false;
     }
     case STATE_EXIT:
         shutdownRequested = true;
-        break;
+        return true;
     default:
         if (IsSceneState(state))
             m_pCurrentScreen = SceneScreen(GetScene(state));
         else
             m_pCurrentScreen = nullptr; // 94 and numbers out of range hold nothing
-        break;
+        return true;
     }
+}
 
-    const bool realChange = state != old && !noAutoSave;
-    SetState(state);
-    if (m_pCurrentScreen) {
-        m_pCurrentScreen->Enter();
-        if (realChange)
-            AutoSave();
+bool GameApp::BeginLogo(int state)
+{
+    switch (state) {
+    case STATE_INIT:
+        ClearWidgets();
+        m_cursor.LoadLayout();
+        m_cursor.ApplyKind();
+        if (!GameAnim::Load(kPublisherAnimation)) {
+            SwitchState(STATE_KESTOVA_LOGO, false);
+            return false;
+        }
+        LoadLayout(kPublisherLayout);
+        GameAnim::Play(kPublisherAnimation,
+                       MakeFunctor([this](hxCallbackArgs*) { SwitchState(STATE_KESTOVA_LOGO, false); }), false);
+        return true;
+    case STATE_KESTOVA_LOGO:
+        // The sound starts first: a missing animation moves on at once and stops it again.
+        if (m_pSoundEffects)
+            m_pSoundEffects->PlaySound("SE_x0_mystichit", false);
+        return StartLogo(kKestovaLayout, kKestovaAnimation, STATE_BRENQUIST_LOGO);
+    default:
+        if (m_pSoundEffects) {
+            m_pSoundEffects->StopSound("SE_x0_mystichit");
+            m_pSoundEffects->PlaySound("SE_x0_woosh2", false);
+        }
+        return StartLogo(kBrenquistLayout, kBrenquistAnimation, STATE_LOADING);
     }
-    if (realChange)
-        if (hxManager* m = hxManager::Get())
-            m->UpdateVideoFrames();
+}
+
+bool GameApp::BeginIntro2()
+{
+    if (musicTracks)
+        musicTracks->SelectMusicTrack(8);
+    if (m_pVoice)
+        m_pVoice->Play("intro2", true, 0.78f);
+    ClearWidgets();
+    m_cursor.LoadLayout();
+    m_cursor.ApplyKind();
+    LoadLayout(kIntro2Layout);
+    if (!GameAnim::Play(kIntro2Animation, MakeFunctor([this](hxCallbackArgs*) { OnIntro2Done(); }), false)) {
+        // Without the intro the story starts at once.
+        Fw::DebugOut("SwitchState: missing animation %s\n", kIntro2Animation);
+        SetState(STATE_INTRO2);
+        OnIntro2Done();
+        return false;
+    }
+    return true;
 }
 
 // ---- defaults of the screen interface ----

@@ -2,6 +2,7 @@
 
 #include "game/GameApp.h"
 #include "game/GameFunctor.h"
+#include "game/ui/UiCommon.h"
 #include "game/ui/ZoomScreenFrame.h"
 #include "localisation/LocTable.h"
 #include "platform/window/WindowCodes.h"
@@ -46,17 +47,8 @@ const KindInfo kKindInfo[TGameCursor::kKinds] = {
 
 const char* const kLens = "GAMEMENU_L_SS_glow_ani";
 
-hxWidget* Find(const std::string& name)
-{
-    hxManager* m = hxManager::Get();
-    return m ? m->FindWidget(name) : nullptr;
-}
-
-void Set(hxWidget* w, const char* property, const std::string& value)
-{
-    if (w)
-        w->SetPropertyTextByName(property, value, 0);
-}
+using ui::Find;
+using ui::Set;
 
 bool CustomCursor()
 {
@@ -73,8 +65,8 @@ unsigned FrameNow()
 void PlayEffect(const char* name)
 {
     GameApp* app = GetGameApp();
-    if (app && app->m_pSoundEffects)
-        app->m_pSoundEffects->PlaySound(name, false);
+    if (app && app->SoundEffects())
+        app->SoundEffects()->PlaySound(name, false);
 }
 
 int IntAttribute(const TiXmlElement* e, const char* name, int fallback)
@@ -91,12 +83,6 @@ int GetCursorY() { return GetMouseY(); }
 TGameCursor::~TGameCursor()
 {
     delete m_dragFunctor;
-}
-
-void TGameCursor::AddToWidgetManager()
-{
-    // The cursor draws nothing itself: its widgets live in the studio layout and the game
-    // moves them from its per-frame work (Place).
 }
 
 void TGameCursor::LoadCursorWidgets()
@@ -274,17 +260,17 @@ void TGameCursor::ResolvePendingDrop()
         return;
     GameApp* app = GetGameApp();
     if (m_attachment && m_behaviour == 1) {
-        if (app && ((app->m_pZoomFrame && app->m_pZoomFrame->IsAnimating()) ||
-                    (app->m_pMiniZoomFrame && app->m_pMiniZoomFrame->IsAnimating())))
+        if (app && ((app->ZoomFrame() && app->ZoomFrame()->IsAnimating()) ||
+                    (app->MiniZoomFrame() && app->MiniZoomFrame()->IsAnimating())))
             return;
         const std::string name = m_attachment->GetName();
-        if (app && app->m_inventory.HasItem(name) && !app->m_inventory.HasItemOverride(name) &&
-            GetGameTime() > app->m_hintWindow.GetShownTime() + 0.2 && GetMouseY() < 630) {
-            app->m_hintWindow.ShowText(LOC_GET_STRING("It doesn't work here..."), "0xffffffff");
+        if (app && app->Inventory().HasItem(name) && !app->Inventory().HasItemOverride(name) &&
+            GetGameTime() > app->HintWindow().GetShownTime() + 0.2 && GetMouseY() < 630) {
+            app->HintWindow().ShowText(LOC_GET_STRING("It doesn't work here..."), "0xffffffff");
             PlayEffect("SE_CLICK_FAIL");
         }
         if (app)
-            app->m_inventory.ReturnItemToSlot(m_attachment);
+            app->Inventory().ReturnItemToSlot(m_attachment);
         AttachWidget(nullptr, 0, true);
     } else if (m_attachment && m_behaviour == 2) {
         hxWidget* widget = m_attachment;
@@ -292,7 +278,7 @@ void TGameCursor::ResolvePendingDrop()
             static const char* const kLines[3] = {"Nothing mistical here...", "See no mysterious things in here...",
                                                   "Second sight reveals nothing here..."};
             if (app)
-                app->m_hintWindow.ShowText(LOC_GET_STRING(kLines[platform::Rand() % 3]), "0xffffffff");
+                app->HintWindow().ShowText(LOC_GET_STRING(kLines[platform::Rand() % 3]), "0xffffffff");
             PlayEffect("SE_CLICK_FAIL");
         }
         FlyAttachmentBack(widget);

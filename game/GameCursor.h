@@ -58,10 +58,10 @@ public:
     void CancelDropCheck() override { m_pendingDropFrame = 0; }
     bool HasFlyBacks() override;
 
-    void AddToWidgetManager();
     void LoadCursorWidgets();
     void ResetKind() { m_kind = 1; }
-    // The per-frame placement of the cursor widgets (run before ResolvePendingDrop).
+    // The per-frame placement of the cursor widgets (run before ResolvePendingDrop). The cursor
+    // is no widget of its own: its widgets are the cursor layout's, and the game's frame moves them.
     void Place();
     void FlyAttachmentBack(hxWidget* widget);
     void Save(TiXmlElement* root) const;

@@ -19,13 +19,13 @@ namespace {
 
 TStoryFlagReader gStoryFlagReader = nullptr;
 
-int SceneState(const GameApp& app, int state)
+} // namespace
+
+int GameApp::SceneState(int state) const
 {
-    const THiddenObjectGame* scene = app.GetScene(state);
+    const THiddenObjectGame* scene = GetScene(state);
     return scene ? scene->m_iCurState : 0;
 }
-
-} // namespace
 
 void InstallStoryFlagReader(TStoryFlagReader reader)
 {
@@ -81,7 +81,7 @@ bool GameApp::IsTrainMoving() const
     if (m_iState >= STATE_SCREEN_40 && m_iState <= STATE_SCREEN_54)
         return false;
     const TStoryFlags f = ReadStoryFlags();
-    const int r = SceneState(*this, STATE_SCREEN_06P1);
+    const int r = SceneState(STATE_SCREEN_06P1);
     if (!f.trailer3Shown06)
         return true;
     if (!f.trailer2Shown06)
@@ -117,7 +117,7 @@ std::string GameApp::GetCityBackgroundPath(const std::string& folder) const
         suffix = "\\back_city5";
     else if (f.trailer1Played25)
         suffix = "\\back_city4";
-    else if (SceneState(*this, STATE_SCREEN_06P1) >= 3)
+    else if (SceneState(STATE_SCREEN_06P1) >= 3)
         suffix = "\\back_city3";
     else if (f.trailer2Shown02)
         suffix = "\\back_city2";
@@ -127,8 +127,8 @@ std::string GameApp::GetCityBackgroundPath(const std::string& folder) const
 std::string GameApp::GetMapLayoutPath() const
 {
     const TStoryFlags f = ReadStoryFlags();
-    const int r = SceneState(*this, STATE_SCREEN_06P1);
-    const int p = SceneState(*this, STATE_SCREEN_35P1);
+    const int r = SceneState(STATE_SCREEN_06P1);
+    const int p = SceneState(STATE_SCREEN_35P1);
     int map = 0;
     if (!f.trailer3Shown06)
         map = 1;

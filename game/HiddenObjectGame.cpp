@@ -7,6 +7,7 @@
 #include "game/GameCursor.h"
 #include "game/GameFunctor.h"
 #include "game/HiddenObjectsList.h"
+#include "game/ui/UiCommon.h"
 #include "graphics/Graphics.h"
 #include "platform/Random.h"
 #include "sound/SoundEffects.h"
@@ -52,17 +53,8 @@ const char* const kCallbackFormats[THiddenObjectGame::kCallbackCount] = {
 };
 enum { kHidden = 0, kTarget = 3, kPickable = 6, kTask = 9, kUsable = 12 };
 
-hxWidget* Find(const std::string& name)
-{
-    hxManager* m = hxManager::Get();
-    return m && !name.empty() ? m->FindWidget(name) : nullptr;
-}
-
-void Set(hxWidget* w, const char* property, const std::string& value, int flags = 0)
-{
-    if (w)
-        w->SetPropertyTextByName(property, value, flags);
-}
+using ui::Find;
+using ui::Set;
 
 hxWidget* Sender(hxCallbackArgs* args)
 {
@@ -74,44 +66,30 @@ std::string NameOf(hxWidget* w) { return w ? w->GetName() : std::string(); }
 void StopAndPlay(const char* name)
 {
     GameApp* app = GetGameApp();
-    if (app && app->m_pSoundEffects) {
-        app->m_pSoundEffects->StopSound(name);
-        app->m_pSoundEffects->PlaySound(name, false);
+    if (app && app->SoundEffects()) {
+        app->SoundEffects()->StopSound(name);
+        app->SoundEffects()->PlaySound(name, false);
     }
 }
 
 void Play(const char* name)
 {
     GameApp* app = GetGameApp();
-    if (app && app->m_pSoundEffects)
-        app->m_pSoundEffects->PlaySound(name, false);
+    if (app && app->SoundEffects())
+        app->SoundEffects()->PlaySound(name, false);
 }
 
 void Stop(const char* name)
 {
     GameApp* app = GetGameApp();
-    if (app && app->m_pSoundEffects)
-        app->m_pSoundEffects->StopSound(name);
+    if (app && app->SoundEffects())
+        app->SoundEffects()->StopSound(name);
 }
 
 hxAnimation* Resolve(const hxAnimationHandle& h)
 {
     hxAnimationManager* am = hxAnimationManager::Get();
     return am && h ? am->Resolve(h) : nullptr;
-}
-
-void ReleaseFlight(hxAnimationHandle& flight, hxAnimationHandle& trail, int& preset)
-{
-    hxAnimationManager* am = hxAnimationManager::Get();
-    if (hxAnimation* a = Resolve(flight))
-        am->ReleaseAnimationObject(a);
-    if (hxAnimation* a = Resolve(trail))
-        am->ReleaseAnimationObject(a);
-    if (preset && hxManager::Get())
-        hxManager::Get()->RemoveParticlePreset(preset);
-    flight = {};
-    trail = {};
-    preset = 0;
 }
 
 std::string Twin(const std::string& name) { return name + "_sh"; }
@@ -766,7 +744,7 @@ void THiddenObjectGame::OnTaskObjectFound(hxWidget* widget, TTaskObject& object)
     FlyOutTaskObject(widget, object);
     object.bVisible = false;
     if (GameApp* app = GetGameApp()) {
-        std::vector<std::string>& tasks = app->m_journalTasks;
+        std::vector<std::string>& tasks = app->JournalTasks();
         if (tasks.size() == 1 && tasks[0] == "task_empty")
             tasks.clear();
         tasks.push_back(object.taskItemName);

@@ -263,6 +263,13 @@ private:
     void PlayFlight(hxWidget* w, hxAnimationHandle& flight, hxAnimationHandle& trail, int& preset, int qx, int qy,
                     bool toInventory, bool task);
     const ImageLib::Image* HintImage(const std::string& name);
+    // The steps of Load: everything of the scene forgotten, then the file's objects read.
+    void ForgetAllObjects();
+    void LoadHiddenObjects(TiXmlElement* e);
+    void RestoreFlight(TiXmlElement* subObject, int entry, int sub);
+    void LoadOtherObjects(TiXmlElement* e);
+    // Gives back a flight's animations and its trail's particle preset, and clears the handles.
+    static void ReleaseFlight(hxAnimationHandle& flight, hxAnimationHandle& trail, int& preset);
 
     int m_instanceNumber = 0;
     std::string m_callbackNames[kCallbackCount];

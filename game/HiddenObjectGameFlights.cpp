@@ -6,6 +6,7 @@
 #include "game/HiddenObjectGame.h"
 #include "game/HiddenObjectsList.h"
 #include "files/ImageLib.h"
+#include "game/ui/UiCommon.h"
 #include "graphics/Graphics.h"
 #include "graphics/ImageFont.h"
 #include "sound/SoundEffects.h"
@@ -19,11 +20,7 @@
 
 namespace {
 
-hxWidget* Find(const std::string& name)
-{
-    hxManager* m = hxManager::Get();
-    return m && !name.empty() ? m->FindWidget(name) : nullptr;
-}
+using ui::Find;
 
 hxAnimation* Resolve(const hxAnimationHandle& h)
 {
@@ -39,7 +36,98 @@ void Key(hxAnimation* a, const char* property, const std::string& widget, int ty
     a->AddKey(property, widget.c_str(), type, frame, value.c_str());
 }
 
+// The path of a flight: a cubic curve from the object's place to its end.
+struct FlightCurve {
+    float sx, sy, c1x, c1y, c2x, c2y, tx, ty;
+
+    void At(float t, float& x, float& y) const
+    {
+        const float u = 1.0f - t;
+        x = sx * u * u * u + 3 * c1x * u * u * t + 3 * c2x * u * t * t + tx * t * t * t;
+        y = sy * u * u * u + 3 * c1y * u * u * t + 3 * c2y * u * t * t + ty * t * t * t;
+    }
+};
+
+// A task bows up towards the middle of the screen; a found object bows to the side of the
+// straight line to its end.
+FlightCurve PlanCurve(bool task, float left, float top, float tx, float ty)
+{
+    FlightCurve c{left, top, 0.0f, 0.0f, 0.0f, 0.0f, tx, ty};
+    const float sx = left, sy = top;
+    if (task) {
+        const float dir = left < 512.0f ? 1.0f : -1.0f;
+        c.c1x = left + 100.0f * dir, c.c1y = top - 100.0f;
+        c.c2x = left + 300.0f * dir, c.c2y = top - 100.0f;
+        return c;
+    }
+    const float dx = tx - sx, dy = ty - sy;
+    c.c1x = std::clamp(sx + 0.33f * dx, 0.0f, 700.0f), c.c1y = sy + 0.33f * dy;
+    c.c2x = std::clamp(sx + 0.66f * dx, 0.0f, 700.0f), c.c2y = sy + 0.66f * dy;
+    const float len = std::sqrt(dx * dx + dy * dy);
+    if (len > 0.0f) {
+        const float nx = dx / len, ny = dy / len;
+        const float px = nx > 0 ? ny : -ny, py = nx > 0 ? -nx : nx;
+        c.c1x += px * len / 2, c.c1y += py * len / 2;
+        c.c2x += px * len / 2, c.c2y += py * len / 2;
+    }
+    return c;
+}
+
+// The pulse before the flight: twice to 130 per cent around the object's centre, its own
+// scale kept meanwhile.
+void KeyPulse(hxAnimation* flight, hxWidget* w, float left, float top)
+{
+    const std::string n = w->GetName();
+    const int W = w->GetWidth();
+    const int H = w->GetHeight();
+    std::string scale;
+    w->GetPropertyTextByName("Scale", scale);
+    const int frames[5] = {0, 8, 17, 26, 35};
+    for (int i = 0; i < 5; ++i) {
+        const bool big = i == 1 || i == 3;
+        Key(flight, "Width", n, 1, frames[i], Text(big ? W * 130 / 100 : W));
+        Key(flight, "Height", n, 1, frames[i], Text(big ? H * 130 / 100 : H));
+        if (i < 4) {
+            Key(flight, "Left", n, 1, frames[i], Text(big ? left - float(W * 15 / 100) : left));
+            Key(flight, "Top", n, 1, frames[i], Text(big ? top - float(H * 15 / 100) : top));
+        }
+    }
+    if (!scale.empty()) {
+        Key(flight, "Scale", n, 3, 0, scale);
+        Key(flight, "Scale", n, 3, 35, scale);
+    }
+}
+
+// An object flying into the inventory fades out over the ten frames after its arrival.
+void KeyFadeOut(hxAnimation* flight, hxWidget* w, int end)
+{
+    const std::string n = w->GetName();
+    std::string colour;
+    w->GetPropertyTextByName("Color", colour);
+    if (colour.empty())
+        colour = "0xffffffff";
+    Key(flight, "Color", n, 2, 0, colour);
+    Key(flight, "Color", n, 2, end, colour);
+    char faded[16];
+    std::snprintf(faded, sizeof faded, "0x%08x", unsigned(std::strtoul(colour.c_str(), nullptr, 0)) & 0xffffffu);
+    Key(flight, "Color", n, 2, end + 10, faded);
+}
+
 } // namespace
+
+void THiddenObjectGame::ReleaseFlight(hxAnimationHandle& flight, hxAnimationHandle& trail, int& preset)
+{
+    hxAnimationManager* am = hxAnimationManager::Get();
+    if (hxAnimation* a = Resolve(flight))
+        am->ReleaseAnimationObject(a);
+    if (hxAnimation* a = Resolve(trail))
+        am->ReleaseAnimationObject(a);
+    if (preset && hxManager::Get())
+        hxManager::Get()->RemoveParticlePreset(preset);
+    flight = {};
+    trail = {};
+    preset = 0;
+}
 
 THiddenObjectGame::FlightPlan THiddenObjectGame::PlanFlight(int width, int height, float left, float top, int qx, int qy)
 {
@@ -89,82 +177,38 @@ void THiddenObjectGame::PlayFlight(hxWidget* w, hxAnimationHandle& flightHandle,
     flightHandle = flight->GetHandle();
     trailHandle = trail->GetHandle();
     preset = m->SpawnParticlePreset();
+    auto source = [&](int frame, const std::string& x, const std::string& y) {
+        m->AddParticlePresetKey("SourceX", x.c_str(), preset, trail, frame);
+        m->AddParticlePresetKey("SourceY", y.c_str(), preset, trail, frame);
+    };
 
-    // The pulse: twice to 130 per cent around the object's centre.
-    std::string scale;
-    w->GetPropertyTextByName("Scale", scale);
-    const int frames[5] = {0, 8, 17, 26, 35};
-    for (int i = 0; i < 5; ++i) {
-        const bool big = i == 1 || i == 3;
-        Key(flight, "Width", n, 1, frames[i], Text(big ? W * 130 / 100 : W));
-        Key(flight, "Height", n, 1, frames[i], Text(big ? H * 130 / 100 : H));
-        if (i < 4) {
-            Key(flight, "Left", n, 1, frames[i], Text(big ? left - float(W * 15 / 100) : left));
-            Key(flight, "Top", n, 1, frames[i], Text(big ? top - float(H * 15 / 100) : top));
-        }
-    }
-    if (!scale.empty()) {
-        Key(flight, "Scale", n, 3, 0, scale);
-        Key(flight, "Scale", n, 3, 35, scale);
-    }
+    KeyPulse(flight, w, left, top);
     Key(flight, "Width", n, 1, end, Text(plan.endWidth));
     Key(flight, "Height", n, 1, end, Text(plan.endHeight));
     Key(flight, "Scale", n, 3, end, Text(s));
-    for (int f : {0, 35}) {
-        m->AddParticlePresetKey("SourceX", Text(int(left) + W / 2).c_str(), preset, trail, f);
-        m->AddParticlePresetKey("SourceY", Text(int(top) + H / 2).c_str(), preset, trail, f);
-    }
+    for (int f : {0, 35})
+        source(f, Text(int(left) + W / 2), Text(int(top) + H / 2));
 
-    // The curve, bowing upward.
-    const float sx = left, sy = top, tx = plan.tx, ty = plan.ty;
-    float c1x, c1y, c2x, c2y;
-    if (task) {
-        const float dir = left < 512.0f ? 1.0f : -1.0f;
-        c1x = left + 100.0f * dir, c1y = top - 100.0f;
-        c2x = left + 300.0f * dir, c2y = top - 100.0f;
-    } else {
-        const float dx = tx - sx, dy = ty - sy;
-        c1x = std::clamp(sx + 0.33f * dx, 0.0f, 700.0f), c1y = sy + 0.33f * dy;
-        c2x = std::clamp(sx + 0.66f * dx, 0.0f, 700.0f), c2y = sy + 0.66f * dy;
-        const float len = std::sqrt(dx * dx + dy * dy);
-        if (len > 0.0f) {
-            const float nx = dx / len, ny = dy / len;
-            const float px = nx > 0 ? ny : -ny, py = nx > 0 ? -nx : nx;
-            c1x += px * len / 2, c1y += py * len / 2;
-            c2x += px * len / 2, c2y += py * len / 2;
-        }
-    }
+    const FlightCurve curve = PlanCurve(task, left, top, plan.tx, plan.ty);
     float step = plan.step;
     float t = 0.0f;
     for (int f = 35; f < end; f += 5) {
-        const float u = 1.0f - t;
-        const float x = sx * u * u * u + 3 * c1x * u * u * t + 3 * c2x * u * t * t + tx * t * t * t;
-        const float y = sy * u * u * u + 3 * c1y * u * u * t + 3 * c2y * u * t * t + ty * t * t * t;
+        float x, y;
+        curve.At(t, x, y);
         Key(flight, "Left", n, 1, f, Text(x));
         Key(flight, "Top", n, 1, f, Text(y));
-        const float sc = t * s + u;
-        m->AddParticlePresetKey("SourceX", Text(float(W) * sc * 0.5f + x).c_str(), preset, trail, f);
-        m->AddParticlePresetKey("SourceY", Text(float(H) * sc * 0.5f + y).c_str(), preset, trail, f);
+        const float sc = t * s + (1.0f - t);
+        source(f, Text(float(W) * sc * 0.5f + x), Text(float(H) * sc * 0.5f + y));
         if (!task)
             step *= 1.5f;
         t += step;
     }
-    Key(flight, "Left", n, 1, end, Text(tx));
-    Key(flight, "Top", n, 1, end, Text(ty));
-    m->AddParticlePresetKey("SourceX", Text(float(W) * s * 0.5f + tx).c_str(), preset, trail, end);
-    m->AddParticlePresetKey("SourceY", Text(float(H) * s * 0.5f + ty).c_str(), preset, trail, end);
+    Key(flight, "Left", n, 1, end, Text(plan.tx));
+    Key(flight, "Top", n, 1, end, Text(plan.ty));
+    source(end, Text(float(W) * s * 0.5f + plan.tx), Text(float(H) * s * 0.5f + plan.ty));
 
-    if (toInventory) {
-        std::string colour;
-        w->GetPropertyTextByName("Color", colour);
-        if (colour.empty())
-            colour = "0xffffffff";
-        Key(flight, "Color", n, 2, 0, colour);
-        Key(flight, "Color", n, 2, end, colour);
-        char faded[16];
-        std::snprintf(faded, sizeof faded, "0x%08x", unsigned(std::strtoul(colour.c_str(), nullptr, 0)) & 0xffffffu);
-        Key(flight, "Color", n, 2, end + 10, faded);
-    }
+    if (toInventory)
+        KeyFadeOut(flight, w, end);
     flight->PlayRange(0, toInventory ? end + 10 : end, false,
                       MakeFunctor([this](hxCallbackArgs* a) { OnObjectFlightEnd(a); }));
     trail->PlayRange(0, end + (toInventory ? 40 : 30), false, MakeFunctor([this](hxCallbackArgs* a) { OnTrailEnd(a); }));
@@ -182,9 +226,9 @@ void THiddenObjectGame::FlyOutHiddenObject(int entry, int index)
     const bool toInventory = !s.inventoryWidgetName.empty();
     int qx = 0, qy = 0;
     if (GameApp* app = GetGameApp()) {
-        app->m_hoList.GetItemCenter(e.displayName, qx, qy);
+        app->ObjectsList().GetItemCenter(e.displayName, qx, qy);
         if (qx == 0 && qy == 0)
-            app->m_hoListPic.GetItemCenter(e.displayName, qx, qy);
+            app->PictureObjectsList().GetItemCenter(e.displayName, qx, qy);
     }
     SetFlyOutPoint(qx, qy);
     SetInventoryFlyOutPoint(qx, qy);
@@ -220,8 +264,8 @@ void THiddenObjectGame::OnObjectFlightEnd(hxCallbackArgs* args)
                 continue;
             am->ReleaseAnimationObject(a);
             s.flightAnimation = {};
-            if (GameApp* app = GetGameApp(); app && app->m_pSoundEffects)
-                app->m_pSoundEffects->PlaySound("SE_ho_cross", false);
+            if (GameApp* app = GetGameApp(); app && app->SoundEffects())
+                app->SoundEffects()->PlaySound("SE_ho_cross", false);
             SetHiddenObjectFound(m_hidden[i].displayName, int(j));
             return;
         }
@@ -451,8 +495,8 @@ void THiddenObjectGame::GetWidgetHintPoint(hxWidget* w, int& x, int& y)
 void THiddenObjectGame::ChangeScreen(THiddenObjectGame* scene, ThxFunctorBase* functor, const std::string&, bool force)
 {
     std::unique_ptr<ThxFunctorBase> owned(functor);
-    if (GameApp* app = GetGameApp(); app && app->m_pSoundEffects)
-        app->m_pSoundEffects->PlaySound("SE_CLICK_CHANGESCREEN", false);
+    if (GameApp* app = GetGameApp(); app && app->SoundEffects())
+        app->SoundEffects()->PlaySound("SE_CLICK_CHANGESCREEN", false);
     hxAnimationManager* am = hxAnimationManager::Get();
     if (!am)
         return;
@@ -516,18 +560,16 @@ void THiddenObjectGame::DrawDebugOutlines(Fw::Graphics& g)
             outline(s.widgetName);
 }
 
-// The developer names come from the program folder's game.ini (none in an ordinary
-// install): the quick-save names are the cheat profiles, the others the tester profiles.
 bool THiddenObjectGame::IsTesterProfile()
 {
     GameApp* app = GetGameApp();
-    return app && app->IsDeveloperProfile() && !app->IsQuickSaveProfile();
+    return app && app->IsTesterProfile();
 }
 
 bool THiddenObjectGame::IsCheaterProfile()
 {
     GameApp* app = GetGameApp();
-    return app && app->IsQuickSaveProfile();
+    return app && app->IsCheaterProfile();
 }
 
 void THiddenObjectGame::GiveTesterItem(const std::string& displayName, const std::string& widgetName)

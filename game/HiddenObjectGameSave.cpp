@@ -62,20 +62,6 @@ hxAnimation* Resolve(const hxAnimationHandle& h)
     return am && h ? am->Resolve(h) : nullptr;
 }
 
-void ReleaseFlight(hxAnimationHandle& flight, hxAnimationHandle& trail, int& preset)
-{
-    hxAnimationManager* am = hxAnimationManager::Get();
-    if (hxAnimation* a = Resolve(flight))
-        am->ReleaseAnimationObject(a);
-    if (hxAnimation* a = Resolve(trail))
-        am->ReleaseAnimationObject(a);
-    if (preset && hxManager::Get())
-        hxManager::Get()->RemoveParticlePreset(preset);
-    flight = {};
-    trail = {};
-    preset = 0;
-}
-
 } // namespace
 
 void THiddenObjectGame::Save(TiXmlElement* element) const
@@ -158,7 +144,24 @@ void THiddenObjectGame::Load(TiXmlElement* element, bool fieldsOnly)
             KeepOrRead(e, "m_iCurState", m_iCurState);
         return;
     }
+    ForgetAllObjects();
+    if (!e)
+        return;
 
+    KeepOrRead(e, "flyOut_x", m_flyOutX);
+    KeepOrRead(e, "flyOut_y", m_flyOutY);
+    KeepOrRead(e, "inventory_flyOut_x", m_invFlyOutX);
+    KeepOrRead(e, "inventory_flyOut_y", m_invFlyOutY);
+    KeepOrRead(e, "m_iCurState", m_iCurState);
+    if (e->Attribute("bGameEndCalled"))
+        bGameEndCalled = Flag(e, "bGameEndCalled");
+    LoadHiddenObjects(e);
+    LoadOtherObjects(e);
+    RefreshObjectWidgets();
+}
+
+void THiddenObjectGame::ForgetAllObjects()
+{
     DetachObjectWidgets(true, true);
     for (THiddenObject& entry : m_hidden)
         for (SubObject& sub : entry.sub)
@@ -178,17 +181,10 @@ void THiddenObjectGame::Load(TiXmlElement* element, bool fieldsOnly)
     m_stencils.clear();
     m_usables.clear();
     m_tasks.clear();
-    if (!e)
-        return;
+}
 
-    KeepOrRead(e, "flyOut_x", m_flyOutX);
-    KeepOrRead(e, "flyOut_y", m_flyOutY);
-    KeepOrRead(e, "inventory_flyOut_x", m_invFlyOutX);
-    KeepOrRead(e, "inventory_flyOut_y", m_invFlyOutY);
-    KeepOrRead(e, "m_iCurState", m_iCurState);
-    if (e->Attribute("bGameEndCalled"))
-        bGameEndCalled = Flag(e, "bGameEndCalled");
-
+void THiddenObjectGame::LoadHiddenObjects(TiXmlElement* e)
+{
     size_t elements = 0;
     int objectsRead = 0, flights = 0;
     for (TiXmlElement* h = e->FirstChildElement("HiddenObject");
@@ -205,30 +201,37 @@ void THiddenObjectGame::Load(TiXmlElement* element, bool fieldsOnly)
                                  Flag(s, "bAccesible"), Flag(s, "bVisible"), Flag(s, "bFound"),
                                  Flag(s, "bHasDependency")))
                 break;
-            TiXmlElement* anim = s->FirstChildElement("Animation");
-            if (!anim)
+            if (!s->FirstChildElement("Animation"))
                 continue;
             const int entry = FindHiddenObjectIndex(displayName);
             const int sub = m_hidden[size_t(entry)].count - 1;
-            SubObject& so = m_hidden[size_t(entry)].sub[size_t(sub)];
-            if (++flights > kMaxFlightsRestored) {
-                so.bFound = true;
-                continue;
-            }
-            FlyOutHiddenObject(entry, sub);
-            // An animation that finds no state of its own leaves the completion with us.
-            if (hxAnimation* flight = Resolve(so.flightAnimation)) {
-                std::unique_ptr<ThxFunctorBase> done(MakeFunctor([this](hxCallbackArgs* a) { OnObjectFlightEnd(a); }));
-                if (flight->LoadState("Animation", s, done.get()))
-                    done.release();
-            }
-            if (hxAnimation* trail = Resolve(so.trailAnimation)) {
-                std::unique_ptr<ThxFunctorBase> done(MakeFunctor([this](hxCallbackArgs* a) { OnTrailEnd(a); }));
-                if (trail->LoadState("PAnimation", s, done.get()))
-                    done.release();
-            }
+            if (++flights > kMaxFlightsRestored)
+                m_hidden[size_t(entry)].sub[size_t(sub)].bFound = true;
+            else
+                RestoreFlight(s, entry, sub);
         }
     }
+}
+
+void THiddenObjectGame::RestoreFlight(TiXmlElement* s, int entry, int sub)
+{
+    FlyOutHiddenObject(entry, sub);
+    const SubObject& so = m_hidden[size_t(entry)].sub[size_t(sub)];
+    // An animation that finds no state of its own leaves the completion with us.
+    if (hxAnimation* flight = Resolve(so.flightAnimation)) {
+        std::unique_ptr<ThxFunctorBase> done(MakeFunctor([this](hxCallbackArgs* a) { OnObjectFlightEnd(a); }));
+        if (flight->LoadState("Animation", s, done.get()))
+            done.release();
+    }
+    if (hxAnimation* trail = Resolve(so.trailAnimation)) {
+        std::unique_ptr<ThxFunctorBase> done(MakeFunctor([this](hxCallbackArgs* a) { OnTrailEnd(a); }));
+        if (trail->LoadState("PAnimation", s, done.get()))
+            done.release();
+    }
+}
+
+void THiddenObjectGame::LoadOtherObjects(TiXmlElement* e)
+{
     for (TiXmlElement* x = e->FirstChildElement("TargetObject"); x && m_targets.size() < kMaxListEntries;
          x = x->NextSiblingElement("TargetObject"))
         AddTargetObject(Text(x, "Widget"), Int(x, "Cursor"));
@@ -249,5 +252,4 @@ void THiddenObjectGame::Load(TiXmlElement* element, bool fieldsOnly)
          x = x->NextSiblingElement("UsableObject"))
         AddUsableObject(Text(x, "widgetName"), Text(x, "onWidgetName"), Flag(x, "bVisible"), Int(x, "cursor_kind"),
                         Flag(x, "bHidden"), Flag(x, "bTargetHidden"));
-    RefreshObjectWidgets();
 }

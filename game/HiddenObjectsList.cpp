@@ -1,6 +1,7 @@
 #include "game/HiddenObjectsList.h"
 
 #include "game/HiddenObjectGame.h"
+#include "game/ui/UiCommon.h"
 #include "localisation/LocEncoding.h"
 #include "localisation/LocTable.h"
 #include "platform/Clock.h"
@@ -18,20 +19,11 @@ const char* const kNormalColour = "0xffcccbc3";
 const char* const kDependencyColour = "0xffffff00";
 const char* const kDoneColour = "0xff50515e";
 
-hxWidget* Find(const std::string& name)
-{
-    hxManager* m = hxManager::Get();
-    return m ? m->FindWidget(name) : nullptr;
-}
+using ui::Find;
+using ui::Set;
 
 hxWidget* BigWidget(int i) { return Find("HOList_BItem" + std::to_string(i)); }
 hxWidget* SmallWidget(int i) { return Find("HOList_Item" + std::to_string(i)); }
-
-void Set(hxWidget* w, const char* property, const std::string& value)
-{
-    if (w)
-        w->SetPropertyTextByName(property, value, 0);
-}
 
 void Fit(hxWidget* w)
 {

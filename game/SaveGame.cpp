@@ -136,12 +136,6 @@ std::string QuickSaveFileName(const std::tm& local)
 
 namespace {
 
-int SceneState(const GameApp& app, int state)
-{
-    const THiddenObjectGame* scene = app.GetScene(state);
-    return scene ? scene->m_iCurState : 0;
-}
-
 const char* FlagText(bool value)
 {
     return value ? "1" : "0";
@@ -167,12 +161,12 @@ std::string ProfileIniPath(const GameApp& app)
 int GameApp::ComputeCurrentChapter()
 {
     const TStoryFlags flags = ReadStoryFlags();
-    switch (SceneState(*this, STATE_SCREEN_06P1)) {
+    switch (SceneState(STATE_SCREEN_06P1)) {
     case 0:
     case 1:
         return 0;
     case 2:
-        return SceneState(*this, STATE_SCREEN_06) < 2 ? 1 : 2;
+        return SceneState(STATE_SCREEN_06) < 2 ? 1 : 2;
     case 3:
         return 2;
     case 4:
@@ -190,7 +184,7 @@ int GameApp::ComputeCurrentChapter()
     case 10:
         return 9;
     default:
-        return SceneState(*this, STATE_SCREEN_40) >= 1 ? 10 : 0;
+        return SceneState(STATE_SCREEN_40) >= 1 ? 10 : 0;
     }
 }
 
@@ -210,7 +204,7 @@ bool GameApp::SaveGame(const std::string& path)
     root->SetAttribute("state", m_iState);
     root->SetAttribute("SEFinished", FlagText(flags.trailer2Played35));
     root->SetAttribute("CurrentChapter", ComputeCurrentChapter());
-    root->SetAttribute("ProgressScr1", FlagText(SceneState(*this, STATE_SCREEN_01) > 0));
+    root->SetAttribute("ProgressScr1", FlagText(SceneState(STATE_SCREEN_01) > 0));
     root->SetAttribute("ProgressScr7", FlagText(flags.coinTaken07));
     const char* stateName = GetStateName(m_iState);
     root->SetAttribute("stateStr", stateName ? stateName : "");

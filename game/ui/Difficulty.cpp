@@ -77,8 +77,8 @@ void TDifficulty::OnOK()
     ui::PlaySound("SE_CLICK_MENU");
     ui::CloseLayout(kLayout);
     if (!m_bChangeOnly)
-        if (GameApp* app = GetGameApp(); app && app->m_pMenu)
-            app->m_pMenu->PlayStartFadeOut();
+        if (GameApp* app = GetGameApp(); app && app->Menu())
+            app->Menu()->PlayStartFadeOut();
 }
 
 void TDifficulty::OnBack()

@@ -15,13 +15,13 @@ constexpr const char* kLayout = "screen\\DLG_SECE\\layout.xml";
 TMenu* Menu()
 {
     GameApp* app = GetGameApp();
-    return app ? app->m_pMenu : nullptr;
+    return app ? app->Menu() : nullptr;
 }
 
 bool MainStoryFinished()
 {
     GameApp* app = GetGameApp();
-    return app && app->m_bSEFinished;
+    return app && app->MainStoryFinished();
 }
 
 void SetHover(const char* animation)
@@ -114,14 +114,14 @@ void TDlgBonus::OnBonus()
 void TDlgBonus::OnResetMainStory()
 {
     if (GameApp* app = GetGameApp())
-        app->m_dlgYesNo.Show(3, LocGetCommon("Do you want to reset your game progress in Main Story?"),
+        app->YesNoBox().Show(3, LocGetCommon("Do you want to reset your game progress in Main Story?"),
                              MakeFunctor([this](hxCallbackArgs*) { ResetMainStory(); }), MakeFunctor([](hxCallbackArgs*) {}));
 }
 
 void TDlgBonus::OnResetBonusChapter()
 {
     if (GameApp* app = GetGameApp())
-        app->m_dlgYesNo.Show(3, LocGetCommon("Do you want to reset your game progress in Bonus Chapter?"),
+        app->YesNoBox().Show(3, LocGetCommon("Do you want to reset your game progress in Bonus Chapter?"),
                              MakeFunctor([this](hxCallbackArgs*) { ResetBonusChapter(); }), MakeFunctor([](hxCallbackArgs*) {}));
 }
 
@@ -150,7 +150,7 @@ void TDlgBonus::OnUnlockAll()
     GameApp* app = GetGameApp();
     if (!app || !app->IsDeveloperProfile())
         return;
-    app->m_bSEFinished = true;
+    app->SetMainStoryFinished(true);
     TOptions::WriteMainStoryFinished();
     SetHover("screen\\DLG_SECE\\hover_CE.xml");
     ui::SetVisible("SECE_lock", false);

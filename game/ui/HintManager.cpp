@@ -35,19 +35,19 @@ constexpr const char* kResetWidgets[] = {"GAMEMENU_R_RESET_button", "GAMEMENU_R_
 int CurrentDifficulty()
 {
     GameApp* app = GetGameApp();
-    return app && app->m_pMenu ? app->m_pMenu->GetDifficulty() : 2;
+    return app && app->Menu() ? app->Menu()->GetDifficulty() : 2;
 }
 
 void PlayEffectSound(const char* key)
 {
-    if (GameApp* app = GetGameApp(); app && app->m_pSoundEffects)
-        app->m_pSoundEffects->PlaySound(key, false);
+    if (GameApp* app = GetGameApp(); app && app->SoundEffects())
+        app->SoundEffects()->PlaySound(key, false);
 }
 
 void ShowWindowText(const std::string& text)
 {
     if (GameApp* app = GetGameApp())
-        app->m_hintWindow.ShowText(text, "0xFFFFFFFF");
+        app->HintWindow().ShowText(text, "0xFFFFFFFF");
 }
 
 std::string AlphaColour(int alpha)
@@ -160,8 +160,8 @@ void THintManager::ShowButtonReady()
 void THintManager::OnHintButtonClick(hxCallbackArgs*)
 {
     GameApp* app = GetGameApp();
-    if (app && (app->m_cursor.GetAttachment() || app->m_inGameMenu.IsJournalOpen() ||
-                app->m_inGameMenu.IsGuideOpen()))
+    if (app && (app->GameCursor().GetAttachment() || app->InGameMenu().IsJournalOpen() ||
+                app->InGameMenu().IsGuideOpen()))
         return;
     if (CurrentDifficulty() == 3) {
         ShowWindowText(LocGetString("HintManager", "Hint and skip function is blocked in professional mode..."));
@@ -246,7 +246,7 @@ void THintManager::HintNothingToDo()
     ShowWindowText(LocGetCommon("Nothing to do here now..."));
     HintToPoint(509, 630, 0);
     if (GameApp* app = GetGameApp())
-        app->m_inventory.HidePanel();
+        app->Inventory().HidePanel();
 }
 
 void THintManager::ShowLensHint()
@@ -351,13 +351,13 @@ void THintManager::PlayNicelyEffectOnWidgetName(const std::string& name)
 void THintManager::PlayNicelyEffectAt(int x, int y, int layer)
 {
     if (GameApp* app = GetGameApp())
-        app->m_effects.PlayEffect(2, x, y, 128, layer);
+        app->Effects().PlayEffect(2, x, y, 128, layer);
 }
 
 void THintManager::PlayFoundEffectAt(int x, int y, int layer)
 {
     if (GameApp* app = GetGameApp())
-        app->m_effects.PlayEffect(0, x, y, 241, layer);
+        app->Effects().PlayEffect(0, x, y, 241, layer);
 }
 
 void THintManager::UpdateFlight(int n, float now)

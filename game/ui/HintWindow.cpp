@@ -30,8 +30,8 @@ void UnregisterOwn(const char* name, const ThxFunctorBase* functor)
 
 void PlayEffect(const char* key)
 {
-    if (GameApp* app = GetGameApp(); app && app->m_pSoundEffects)
-        app->m_pSoundEffects->PlaySound(key, false);
+    if (GameApp* app = GetGameApp(); app && app->SoundEffects())
+        app->SoundEffects()->PlaySound(key, false);
 }
 
 } // namespace
@@ -185,7 +185,7 @@ void THOFoundWindow::Show(const Awards& awards, ThxFunctorBase* continuation)
         hxWidget* item = ui::Find(widgetName);
         if (!item) {
             if (GameApp* app = GetGameApp())
-                app->m_inventory.EnsureItemWidget(widgetName);
+                app->Inventory().EnsureItemWidget(widgetName);
             item = ui::Find(widgetName);
         }
         if (!item)
@@ -211,7 +211,7 @@ void THOFoundWindow::OnOkClick(hxCallbackArgs*)
     if (ThxFunctorBase* continuation = std::exchange(m_continuation, nullptr))
         continuation->Call(nullptr);
     if (GameApp* app = GetGameApp())
-        app->m_inventory.ShowPanel();
+        app->Inventory().ShowPanel();
 }
 
 void THOFoundWindow::Update()

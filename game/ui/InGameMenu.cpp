@@ -6,6 +6,7 @@
 #include "game/GameFunctor.h"
 #include "game/HiddenObjectGame.h"
 #include "game/ui/Menu.h"
+#include "game/ui/UiCommon.h"
 #include "game/ui/ZoomScreenFrame.h"
 #include "localisation/LocEncoding.h"
 #include "sound/SoundEffects.h"
@@ -40,11 +41,7 @@ constexpr const char* kBookRenew = "screen\\GameMenu\\animations\\book_renew.xml
 constexpr const char* kBookLoop = "screen\\GameMenu\\animations\\book_loop.xml";
 constexpr const char* kLensWidget = "GAMEMENU_L_SS_glow_ani";
 
-hxWidget* Find(const std::string& name)
-{
-    hxManager* m = hxManager::Get();
-    return m ? m->FindWidget(name) : nullptr;
-}
+using ui::Find;
 
 void SetText(const std::string& name, const char* property, const std::string& value, int flags = 0)
 {
@@ -72,7 +69,7 @@ void ShowInt(const std::string& name, bool on) { SetInt(name, "Visible", on ? 1 
 TSoundEffects* Sounds()
 {
     GameApp* app = GetGameApp();
-    return app ? app->m_pSoundEffects : nullptr;
+    return app ? app->SoundEffects() : nullptr;
 }
 
 void PlaySfx(const std::string& key)
@@ -89,15 +86,7 @@ void RestartSfx(const std::string& key)
     }
 }
 
-// The animation of a file, loaded on first use; null without the file (asked every frame
-// for optional animations, so a missing one costs no load attempt).
-hxAnimation* Anim(const std::string& file)
-{
-    hxAnimationManager* m = hxAnimationManager::Get();
-    if (!m || (!m->IsRegistered(file) && FindFileIndexEntry(file) < 0 && GrpRegisterLooseFile(file) < 0))
-        return nullptr;
-    return m->GetAnimation(file);
-}
+using ui::Anim;
 
 void PlayAnim(const std::string& file, ThxFunctorBase* completion, bool loop)
 {
@@ -139,7 +128,7 @@ void CloseLayout(const std::string& path)
 THiddenObjectGame* CurrentScene()
 {
     GameApp* app = GetGameApp();
-    return app && app->m_pCurrentScreen ? app->m_pCurrentScreen->GetGame() : nullptr;
+    return app && app->CurrentScreen() ? app->CurrentScreen()->GetGame() : nullptr;
 }
 
 void ForgetMissClicks()
@@ -151,26 +140,26 @@ void ForgetMissClicks()
 bool FoundWindowOpen()
 {
     GameApp* app = GetGameApp();
-    return app && app->m_foundWindow.IsOpen();
+    return app && app->FoundWindow().IsOpen();
 }
 
 bool Carrying()
 {
     GameApp* app = GetGameApp();
-    return app && app->m_cursor.GetAttachment() != nullptr;
+    return app && app->GameCursor().GetAttachment() != nullptr;
 }
 
 void SetCursorKind(int kind)
 {
     if (GameApp* app = GetGameApp())
-        app->m_cursor.SetKind(kind);
+        app->GameCursor().SetKind(kind);
 }
 
 void SlidePanelBackIfLocked()
 {
     GameApp* app = GetGameApp();
-    if (app && app->m_inventory.IsLocked())
-        app->m_inventory.ShowPanel();
+    if (app && app->Inventory().IsLocked())
+        app->Inventory().ShowPanel();
 }
 
 std::vector<std::string> VisibleTasks() { return GetVisibleJournalTasks(); }
@@ -227,25 +216,25 @@ void AddJournalTask(const std::string& task)
     GameApp* app = GetGameApp();
     if (!app || HasJournalTask(task))
         return;
-    auto empty = std::find(app->m_journalTasks.begin(), app->m_journalTasks.end(), "task_empty");
-    if (empty != app->m_journalTasks.end())
+    auto empty = std::find(app->JournalTasks().begin(), app->JournalTasks().end(), "task_empty");
+    if (empty != app->JournalTasks().end())
         *empty = task;
     else
-        app->m_journalTasks.push_back(task);
-    app->m_inGameMenu.PlayBookRenew();
+        app->JournalTasks().push_back(task);
+    app->InGameMenu().PlayBookRenew();
 }
 
 bool HasJournalTask(const std::string& task)
 {
     GameApp* app = GetGameApp();
-    return app && std::find(app->m_journalTasks.begin(), app->m_journalTasks.end(), task) != app->m_journalTasks.end();
+    return app && std::find(app->JournalTasks().begin(), app->JournalTasks().end(), task) != app->JournalTasks().end();
 }
 
 std::vector<std::string> GetVisibleJournalTasks()
 {
     std::vector<std::string> out;
     if (GameApp* app = GetGameApp())
-        for (const std::string& t : app->m_journalTasks)
+        for (const std::string& t : app->JournalTasks())
             if (t.find("_p2") == std::string::npos)
                 out.push_back(t);
     return out;
@@ -419,7 +408,7 @@ void TInGameMenu::LoadLayout()
     PlayAnim("screen\\GameMenu\\highlight_loop.xml", nullptr, true);
     PlayAnim("screen\\GameMenu\\animations\\SS_glow_loop.xml", nullptr, true);
     if (GameApp* app = GetGameApp())
-        app->m_hintManager.ShowButtonReady();
+        app->HintManager().ShowButtonReady();
 }
 
 void TInGameMenu::Update()
@@ -512,7 +501,7 @@ void TInGameMenu::UpdateLens()
     GameApp* app = GetGameApp();
     if (!app)
         return;
-    hxWidget* carried = app->m_cursor.GetAttachment();
+    hxWidget* carried = app->GameCursor().GetAttachment();
     if (carried && carried->GetName() == kLensWidget) {
         ShowText(kLensWidget, true);
         ShowText("GAMEMENU_L_SS_ani", false);
@@ -539,12 +528,12 @@ void TInGameMenu::UpdateLens()
     }
     StopLoopingAnim(kSsActiveLoop);
     ShowText(kLensWidget, false);
-    ShowText("GAMEMENU_L_SS_ani", app->m_bSSPresent);
-    ShowText("GAMEMENU_L_SS_button", app->m_bSSPresent);
-    ShowText("GAMEMENU_R_MAP_button", app->m_bMapPresent);
-    ShowText("GAMEMENU_R_MAP_button_img", app->m_bMapPresent);
+    ShowText("GAMEMENU_L_SS_ani", app->HasLens());
+    ShowText("GAMEMENU_L_SS_button", app->HasLens());
+    ShowText("GAMEMENU_R_MAP_button", app->HasMap());
+    ShowText("GAMEMENU_R_MAP_button_img", app->HasMap());
     ShowText("GAMEMENU_SS_ani_lens", false);
-    if (app->m_pCurrentScreen && app->m_pCurrentScreen->IsSecondSightAvailable()) {
+    if (app->CurrentScreen() && app->CurrentScreen()->IsSecondSightAvailable()) {
         if (hxAnimation* a = Anim(kSsIdle))
             a->Replay(true);
     } else {
@@ -598,7 +587,7 @@ void TInGameMenu::OnLensButtonClick(hxCallbackArgs*)
     if (!app || Carrying())
         return;
     ForgetMissClicks();
-    app->m_cursor.AttachWidget(Find(kLensWidget), 2, 0);
+    app->GameCursor().AttachWidget(Find(kLensWidget), 2, 0);
     PlaySfx("SE_CLICK_MAINMENU");
 }
 
@@ -647,8 +636,8 @@ void TInGameMenu::Load(TiXmlElement* sceneState)
     if (THiddenObjectsListInterface* list = GetHiddenObjectsList())
         list->Clear();
     if (GameApp* app = GetGameApp()) {
-        app->m_hintManager.InitWidgets();
-        app->m_inventory.OnInitWidgets();
+        app->HintManager().InitWidgets();
+        app->Inventory().OnInitWidgets();
     }
     RefreshPages();
 }
@@ -877,9 +866,9 @@ void TInGameMenu::OpenGuide()
     m_bGuideOpen = true;
     ForgetMissClicks();
     RestartSfx("SE_journal_open");
-    LoadOnLayer(GuidePageLayout(app->m_iCurrentGuidePage), false, "12");
-    if (app->m_pGuideZoomFrame)
-        app->m_pGuideZoomFrame->LoadLayout();
+    LoadOnLayer(GuidePageLayout(app->GuidePage()), false, "12");
+    if (app->GuideZoomFrame())
+        app->GuideZoomFrame()->LoadLayout();
     RefreshPages();
 }
 
@@ -888,9 +877,9 @@ void TInGameMenu::CloseGuide()
     m_bGuideOpen = false;
     SlidePanelBackIfLocked();
     if (GameApp* app = GetGameApp()) {
-        CloseGuidePage(app->m_iCurrentGuidePage);
-        if (app->m_pGuideZoomFrame)
-            app->m_pGuideZoomFrame->CloseLayout();
+        CloseGuidePage(app->GuidePage());
+        if (app->GuideZoomFrame())
+            app->GuideZoomFrame()->CloseLayout();
     }
 }
 
@@ -899,8 +888,8 @@ void TInGameMenu::ShowGuidePage(int page)
     GameApp* app = GetGameApp();
     if (!app || page < 0 || page > GetGuideLastPage())
         return;
-    CloseGuidePage(app->m_iCurrentGuidePage);
-    app->m_iCurrentGuidePage = page;
+    CloseGuidePage(app->GuidePage());
+    app->SetGuidePage(page);
     LoadOnLayer(GuidePageLayout(page), false, "12");
 }
 
@@ -914,13 +903,13 @@ void TInGameMenu::CloseGuidePage(int page)
 void TInGameMenu::NextGuidePage()
 {
     if (GameApp* app = GetGameApp())
-        ShowGuidePage(app->m_iCurrentGuidePage >= GetGuideLastPage() ? 0 : app->m_iCurrentGuidePage + 1);
+        ShowGuidePage(app->GuidePage() >= GetGuideLastPage() ? 0 : app->GuidePage() + 1);
 }
 
 void TInGameMenu::PrevGuidePage()
 {
     if (GameApp* app = GetGameApp())
-        ShowGuidePage(app->m_iCurrentGuidePage <= 0 ? GetGuideLastPage() : app->m_iCurrentGuidePage - 1);
+        ShowGuidePage(app->GuidePage() <= 0 ? GetGuideLastPage() : app->GuidePage() - 1);
 }
 
 namespace {
@@ -939,14 +928,14 @@ bool GuideZoomOrigin(int k, int& x, int& y)
 void TInGameMenu::OpenGuideZoom(int k)
 {
     GameApp* app = GetGameApp();
-    if (!app || !app->m_pGuideZoomFrame)
+    if (!app || !app->GuideZoomFrame())
         return;
-    const std::string picture = GuideZoomLayout(app->m_iCurrentGuidePage, k);
+    const std::string picture = GuideZoomLayout(app->GuidePage(), k);
     // A picture that does not load, or a page without its origin widget, opens nothing.
     int x = 0, y = 0;
     if (!LoadOnLayer(picture, true, "13") || !GuideZoomOrigin(k, x, y))
         return;
-    TZoomScreenFrame* frame = app->m_pGuideZoomFrame;
+    TZoomScreenFrame* frame = app->GuideZoomFrame();
     frame->SetOrigin(x, y);
     frame->SetContent(picture);
     frame->PlayAppearAnimation(false);
@@ -956,14 +945,14 @@ void TInGameMenu::OpenGuideZoom(int k)
 void TInGameMenu::CloseGuideZoom(int k)
 {
     GameApp* app = GetGameApp();
-    if (!app || !app->m_pGuideZoomFrame)
+    if (!app || !app->GuideZoomFrame())
         return;
     int x = 0, y = 0;
     if (!GuideZoomOrigin(k, x, y))
         return;
-    TZoomScreenFrame* frame = app->m_pGuideZoomFrame;
+    TZoomScreenFrame* frame = app->GuideZoomFrame();
     frame->SetOrigin(x, y);
-    frame->SetContent(GuideZoomLayout(app->m_iCurrentGuidePage, k));
+    frame->SetContent(GuideZoomLayout(app->GuidePage(), k));
     frame->PlayDisappearAnimation(false);
     frame->SetCloseCallback("");
 }
@@ -1030,8 +1019,8 @@ void TInGameMenu::OnFastMenuOptions()
     m_bFastMenuShown = false;
     PlaySfx("SE_CLICK_MAINMENU");
     CloseLayout(kFastMenuLayout);
-    if (GameApp* app = GetGameApp(); app && app->m_pMenu)
-        app->m_pMenu->m_options.Show();
+    if (GameApp* app = GetGameApp(); app && app->Menu())
+        app->Menu()->m_options.Show();
 }
 
 void TInGameMenu::OnFastMenuCredits()

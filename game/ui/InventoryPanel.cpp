@@ -26,7 +26,7 @@ constexpr int kSlots = 8;
 TInGameMenu* Menu()
 {
     GameApp* app = GetGameApp();
-    return app ? &app->m_inGameMenu : nullptr;
+    return app ? &app->InGameMenu() : nullptr;
 }
 
 bool PageOpen(bool withMap)
@@ -44,19 +44,19 @@ std::string FinalAction()
 bool FindListShown()
 {
     GameApp* app = GetGameApp();
-    return app && (!app->m_hoList.IsEmpty() || !app->m_hoListPic.IsEmpty());
+    return app && (!app->ObjectsList().IsEmpty() || !app->PictureObjectsList().IsEmpty());
 }
 
 void SetCursorKind(int kind)
 {
     if (GameApp* app = GetGameApp())
-        app->m_cursor.SetKind(kind);
+        app->GameCursor().SetKind(kind);
 }
 
 hxWidget* Carried()
 {
     GameApp* app = GetGameApp();
-    return app ? app->m_cursor.GetAttachment() : nullptr;
+    return app ? app->GameCursor().GetAttachment() : nullptr;
 }
 
 bool AnimationPlaying(const char* file)
@@ -69,9 +69,9 @@ void ShowListEntries(bool show)
 {
     if (GameApp* app = GetGameApp()) {
         if (show)
-            app->m_hoList.ShowItemWidgets();
+            app->ObjectsList().ShowItemWidgets();
         else
-            app->m_hoList.HideItemWidgets();
+            app->ObjectsList().HideItemWidgets();
     }
 }
 
@@ -234,7 +234,7 @@ void TInventory::OnItemClicked(hxCallbackArgs* args)
 bool TInventory::IsListBackControl() const
 {
     GameApp* app = GetGameApp();
-    TGameScreen* screen = app ? app->m_pCurrentScreen : nullptr;
+    TGameScreen* screen = app ? app->CurrentScreen() : nullptr;
     return screen && screen->CanGoBack() && (FindListShown() || !FinalAction().empty());
 }
 
@@ -253,8 +253,8 @@ void TInventory::OnListClicked(hxCallbackArgs*)
 {
     if (!IsListBackControl())
         return;
-    if (GameApp* app = GetGameApp(); app && app->m_pCurrentScreen)
-        app->m_pCurrentScreen->GoBack();
+    if (GameApp* app = GetGameApp(); app && app->CurrentScreen())
+        app->CurrentScreen()->GoBack();
 }
 
 void TInventory::UpdateHudFades(float now)

@@ -96,7 +96,7 @@ std::vector<std::string> XmlFiles(const std::string& folder)
 TMenu* Menu()
 {
     GameApp* app = GetGameApp();
-    return app ? app->m_pMenu : nullptr;
+    return app ? app->Menu() : nullptr;
 }
 } // namespace
 
@@ -385,7 +385,7 @@ void TSelPlr::OnDelete()
     GameApp* app = GetGameApp();
     if (!HasSelection(list) || !app)
         return;
-    app->m_dlgYesNo.Show(0, list->GetStringAt(list->selectedLine), MakeFunctor([this](hxCallbackArgs*) { DeleteProfile(); }),
+    app->YesNoBox().Show(0, list->GetStringAt(list->selectedLine), MakeFunctor([this](hxCallbackArgs*) { DeleteProfile(); }),
                          nullptr);
 }
 

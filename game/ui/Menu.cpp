@@ -120,8 +120,8 @@ void TMenu::Enter()
         return;
     m_fNextSteamTime = static_cast<float>(GetClockTime()) + 4.0f;
     m->ClearWidgets();
-    app->m_cursor.LoadLayout();
-    app->m_hintWindow.LoadLayout();
+    app->GameCursor().LoadLayout();
+    app->HintWindow().LoadLayout();
     ui::LoadOverlay(kMenuLayout, true);
     for (const char* loop : kLoops)
         GameAnim::Play(loop, nullptr, true);
@@ -141,17 +141,17 @@ void TMenu::OnFadeInDone()
     if (!app)
         return;
     if (!m_bNoSoundShown && (SndEngineFlags.load() & 0x1) == 0)
-        app->m_dlgOK.Show(LocGetCommon("No sound device has been detected. The game will continue without audio."), nullptr);
+        app->OkBox().Show(LocGetCommon("No sound device has been detected. The game will continue without audio."), nullptr);
     m_bNoSoundShown = true;
     if (m_bMainStoryCompleted) {
         m_bMainStoryCompleted = false;
-        app->m_dlgOK.Show(LocGetCommon("Congratulations! You've completed the main game. The bonus game play has been "
+        app->OkBox().Show(LocGetCommon("Congratulations! You've completed the main game. The bonus game play has been "
                                        "unlocked. Select \x91play\x92 and explore the bonus chapter!"),
                           nullptr);
     }
     if (m_bBonusChapterCompleted) {
         m_bBonusChapterCompleted = false;
-        app->m_dlgOK.Show(LocGetCommon("Congratulations! You've completed the Bonus Chapter. Thank you for playing the "
+        app->OkBox().Show(LocGetCommon("Congratulations! You've completed the Bonus Chapter. Thank you for playing the "
                                        "game! Hope you've enjoyed it."),
                           MakeFunctor([this](hxCallbackArgs*) { ShowCredits(); }));
     }
@@ -212,7 +212,7 @@ int TMenu::SaveProfile()
     // The game itself is saved only from a scene, and never while a save is being read.
     GameApp* app = App();
     const std::string path = GetSaveFilePath();
-    if (!app || path.empty() || !IsSceneState(app->m_iState) || app->IsLoadingSave())
+    if (!app || path.empty() || !IsSceneState(app->State()) || app->IsLoadingSave())
         return 0;
     return app->SaveGame(path) ? 1 : 0;
 }
@@ -260,7 +260,7 @@ void TMenu::OnExit()
         return;
     ui::PlaySound("SE_CLICK_MAINMENU");
     if (GameApp* app = App())
-        app->m_dlgYesNo.Show(1, std::string(), MakeFunctor([this](hxCallbackArgs*) { ExitGame(); }), nullptr);
+        app->YesNoBox().Show(1, std::string(), MakeFunctor([this](hxCallbackArgs*) { ExitGame(); }), nullptr);
 }
 
 void TMenu::ExitGame()
@@ -353,9 +353,9 @@ void TMenu::StartAfterFadeOut()
     if (!app)
         return;
     // The start-screen table first, then a plain scene number.
-    int state = StartScreenState(app->m_iStartScreen);
+    int state = StartScreenState(app->StartScreen());
     if (state < 0)
-        state = ::StartScreenState(app->m_iStartScreen);
+        state = ::StartScreenState(app->StartScreen());
     if (state > 0) {
         app->SwitchState(state, false);
         return;

@@ -21,7 +21,7 @@ constexpr uint16_t kMuteBits = 0x000f;
 std::string IniPath()
 {
     GameApp* app = GetGameApp();
-    return app && app->m_pMenu ? app->m_pMenu->m_login.GetIniPath() : std::string();
+    return app && app->Menu() ? app->Menu()->m_login.GetIniPath() : std::string();
 }
 
 int ReadInt(const std::string& ini, const char* key, int def)
@@ -41,7 +41,7 @@ std::string Percent(float gain)
 
 bool InEditor(GameApp* app)
 {
-    return app->m_bEditor || (hxManager::Get() && hxManager::Get()->IsEditorMode());
+    return app->IsEditor() || (hxManager::Get() && hxManager::Get()->IsEditorMode());
 }
 
 void SetMuted(bool on)
@@ -87,9 +87,9 @@ void TOptions::LoadSettings()
     SndClassGain[0] = Gain(ReadInt(ini, "Sound Volume", 90));
     SndClassGain[1] = Gain(ReadInt(ini, "Music Volume", 70));
     SndClassGain[3] = Gain(ReadInt(ini, "Ambient Volume", 70));
-    app->m_bSEFinished = ReadInt(ini, "m_bSEFinished", 0) != 0;
-    if (app->m_pMenu)
-        app->m_pMenu->m_difficulty.m_iLevel = ReadInt(ini, "Difficulty", 0);
+    app->SetMainStoryFinished(ReadInt(ini, "m_bSEFinished", 0) != 0);
+    if (app->Menu())
+        app->Menu()->m_difficulty.m_iLevel = ReadInt(ini, "Difficulty", 0);
     m_bMuteAll = ReadInt(ini, "Muteall", 0) != 0;
     if (!InEditor(app))
         SetWindowed(app, ReadInt(ini, "Windowed", 0) != 0);
@@ -231,8 +231,8 @@ void TOptions::OnDifficulty()
     ui::PlaySound("SE_CLICK_MENU");
     ui::CloseLayout(kOptionsLayout);
     m_bShown = false;
-    if (GameApp* app = GetGameApp(); app && app->m_pMenu)
-        app->m_pMenu->m_difficulty.Show(true);
+    if (GameApp* app = GetGameApp(); app && app->Menu())
+        app->Menu()->m_difficulty.Show(true);
 }
 
 void TOptions::Update()

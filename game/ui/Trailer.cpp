@@ -5,6 +5,7 @@
 #include "files/GrpFile.h"
 #include "game/GameApp.h"
 #include "game/GameFunctor.h"
+#include "game/ui/UiCommon.h"
 #include "localisation/LocTable.h"
 #include "sound/SoundEffects.h"
 #include "sound/SoundEngine.h"
@@ -22,21 +23,9 @@ namespace {
 constexpr int kGuardedPhrases = 31;
 constexpr const char* kCommonFadeOut = "screen\\fadeinfadeout\\fadeout_animation.xml";
 
-hxWidget* Find(const std::string& name)
-{
-    hxManager* m = hxManager::Get();
-    return m ? m->FindWidget(name) : nullptr;
-}
+using ui::Find;
 
-// The animation of a file, loaded on first use; null without the file (asked every frame
-// for optional animations, so a missing one costs no load attempt).
-hxAnimation* Anim(const std::string& file)
-{
-    hxAnimationManager* m = hxAnimationManager::Get();
-    if (!m || (!m->IsRegistered(file) && FindFileIndexEntry(file) < 0 && GrpRegisterLooseFile(file) < 0))
-        return nullptr;
-    return m->GetAnimation(file);
-}
+using ui::Anim;
 
 void PlayAnim(const std::string& file, bool loop)
 {
@@ -65,8 +54,8 @@ void ShowWidget(const std::string& name, bool on)
 
 void PlaySfx(const std::string& key)
 {
-    if (GameApp* app = GetGameApp(); app && app->m_pSoundEffects)
-        app->m_pSoundEffects->PlaySound(key, false);
+    if (GameApp* app = GetGameApp(); app && app->SoundEffects())
+        app->SoundEffects()->PlaySound(key, false);
 }
 
 float Now() { return float(GetGameTime()); }
@@ -176,7 +165,7 @@ void TTrailer::Start(ThxFunctorBase* endFunctor)
         if (m)
             m->ClearWidgets();
         if (GameApp* app = GetGameApp())
-            app->m_cursor.LoadLayout();
+            app->GameCursor().LoadLayout();
     }
     const std::string layout = Path("layout.xml");
     hxWidgetSet* set = nullptr;

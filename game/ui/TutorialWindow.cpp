@@ -3,6 +3,7 @@
 #include "files/FileIndex.h"
 #include "game/GameApp.h"
 #include "game/GameFunctor.h"
+#include "game/ui/UiCommon.h"
 #include "platform/Clock.h"
 #include "platform/window/WindowSystem.h"
 #include "sound/SoundEffects.h"
@@ -26,21 +27,9 @@ constexpr const char* kBegin = "screen\\Tutorial\\begin.xml";
 constexpr const char* kEnd = "screen\\Tutorial\\end.xml";
 constexpr int kEscapeKey = 0x1b;
 
-hxWidget* Find(const std::string& name)
-{
-    hxManager* m = hxManager::Get();
-    return m ? m->FindWidget(name) : nullptr;
-}
+using ui::Find;
 
-// The animation of a file, loaded on first use; null without the file (asked every frame
-// for optional animations, so a missing one costs no load attempt).
-hxAnimation* Anim(const std::string& file)
-{
-    hxAnimationManager* m = hxAnimationManager::Get();
-    if (!m || (!m->IsRegistered(file) && FindFileIndexEntry(file) < 0 && GrpRegisterLooseFile(file) < 0))
-        return nullptr;
-    return m->GetAnimation(file);
-}
+using ui::Anim;
 
 // Runs a one-shot functor with a null argument block and releases it.
 void RunOnce(std::unique_ptr<ThxFunctorBase>& f)
@@ -123,14 +112,14 @@ void TTutorialWindow::OnEndAnimationEnd()
         m->CloseLayout(kLayout);
     RunOnce(m_continuation);
     if (GameApp* app = GetGameApp())
-        app->m_inventory.ShowPanel();
+        app->Inventory().ShowPanel();
     m_bOpened = false;
 }
 
 void TTutorialWindow::OnSkipClick(hxCallbackArgs*)
 {
-    if (GameApp* app = GetGameApp(); app && app->m_pSoundEffects)
-        app->m_pSoundEffects->PlaySound("SE_CLICK_MENU", false);
+    if (GameApp* app = GetGameApp(); app && app->SoundEffects())
+        app->SoundEffects()->PlaySound("SE_CLICK_MENU", false);
     m_bDisabled = true;
     Close();
     RunOnce(m_skipCallback);

@@ -2,7 +2,9 @@
 
 #include "game/GameApp.h"
 #include "game/GameFunctor.h"
+#include "files/FileIndex.h"
 #include "sound/SoundEffects.h"
+#include "studio/hxAnimationManager.h"
 #include "studio/hxCallbacks.h"
 #include "studio/hxGameClock.h"
 #include "studio/hxManager.h"
@@ -15,7 +17,13 @@ namespace ui {
 hxWidget* Find(const std::string& name)
 {
     hxManager* m = hxManager::Get();
-    return m ? m->FindWidget(name) : nullptr;
+    return m && !name.empty() ? m->FindWidget(name) : nullptr;
+}
+
+void Set(hxWidget* w, const char* property, const std::string& value, int flags)
+{
+    if (w)
+        w->SetPropertyTextByName(property, value, flags);
 }
 
 void SetText(const std::string& widget, const std::string& text)
@@ -28,6 +36,14 @@ void SetVisible(const std::string& widget, bool on)
 {
     if (hxWidget* w = Find(widget))
         w->SetPropertyTextByName("Visible", on ? "1" : "0", 1);
+}
+
+hxAnimation* Anim(const std::string& file)
+{
+    hxAnimationManager* m = hxAnimationManager::Get();
+    if (!m || (!m->IsRegistered(file) && FindFileIndexEntry(file) < 0 && GrpRegisterLooseFile(file) < 0))
+        return nullptr;
+    return m->GetAnimation(file);
 }
 
 bool LoadOverlay(const std::string& layout, bool allScreenProperties)
@@ -80,26 +96,26 @@ float FadeStep(const std::string& layout, float start, float now, float seconds,
 
 void PlaySound(const char* key, bool loop)
 {
-    if (GameApp* app = GetGameApp(); app && app->m_pSoundEffects)
-        app->m_pSoundEffects->PlaySound(key, loop);
+    if (GameApp* app = GetGameApp(); app && app->SoundEffects())
+        app->SoundEffects()->PlaySound(key, loop);
 }
 
 void StopSound(const char* key)
 {
-    if (GameApp* app = GetGameApp(); app && app->m_pSoundEffects)
-        app->m_pSoundEffects->StopSound(key);
+    if (GameApp* app = GetGameApp(); app && app->SoundEffects())
+        app->SoundEffects()->StopSound(key);
 }
 
 void ShowMessage(const std::string& text)
 {
     if (GameApp* app = GetGameApp())
-        app->m_hintWindow.ShowText(text, "0xFFFFFFFF");
+        app->HintWindow().ShowText(text, "0xFFFFFFFF");
 }
 
 void ResumeGame()
 {
     if (GameApp* app = GetGameApp())
-        app->m_inGameMenu.m_bFastMenuShown = false;
+        app->InGameMenu().m_bFastMenuShown = false;
     hxGameClock::Resume();
 }
 

@@ -8,15 +8,23 @@
 
 #include "studio/hxCallbacks.h"
 
+class hxAnimation;
 class hxWidget;
 
 namespace ui {
 
+// The widget of a name; null for a missing one (the manager's miss probe hears of it) and for
+// an empty name, which stands for "no widget" and is never a miss.
 hxWidget* Find(const std::string& name);
+// Sets a property's text on a widget, when there is one.
+void Set(hxWidget* w, const char* property, const std::string& value, int flags = 0);
 // Sets "Text" of a widget when it exists.
 void SetText(const std::string& widget, const std::string& text);
 // Sets "Visible" to "1" or "0" when the widget exists.
 void SetVisible(const std::string& widget, bool on);
+// The animation of a file, loaded on first use; null without the file (asked every frame
+// for optional animations, so a missing one costs no load attempt).
+hxAnimation* Anim(const std::string& file);
 // Loads a layout and puts every widget of it on layer 12; false when it did not load.
 bool LoadOverlay(const std::string& layout, bool allScreenProperties);
 void CloseLayout(const std::string& layout);

@@ -16,7 +16,7 @@ int gFrameSerial = 0;
 void SetCursorKind(int kind)
 {
     if (GameApp* app = GetGameApp())
-        app->m_cursor.SetKind(kind);
+        app->GameCursor().SetKind(kind);
 }
 
 void SetAll(hxWidgetSet* set, const char* property, const std::string& value)

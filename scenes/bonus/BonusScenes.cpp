@@ -88,8 +88,30 @@ void TCarriedPieceScene::OnUsableObjectUsed(TUsableObject& object)
         if (!PlaySavedAnimation(name))
             PlaySceneAnimation(p.animation, nullptr, false);
         MakeHiddenObjectAccessible(p.frees);
+        if (p.hiddenUntilUsed)
+            ShowHiddenObject(p.frees);
         ClearHiddenObjectDependency(p.frees);
         break;
     }
     THiddenObjectScene::OnUsableObjectUsed(object);
+}
+
+void TCarriedPieceScene::UpdateSceneParticles()
+{
+    // A thing whose piece is not used yet is out of the picture: a freshly drawn list enters it
+    // visible, and its piece's use is what shows it. (A thing clicked is not accessible either
+    // while it flies to the list: it stays in sight.)
+    bool changed = false;
+    for (const TCarriedPiece& p : m_pieces) {
+        if (!p.hiddenUntilUsed)
+            continue;
+        for (auto& entry : HiddenObjects())
+            for (auto& s : entry.sub)
+                if (s.widgetName == p.frees && !s.bAccesible && !s.bFound && !s.flightAnimation && s.bVisible) {
+                    s.bVisible = false;
+                    changed = true;
+                }
+    }
+    if (changed)
+        RefreshObjectWidgets();
 }

@@ -24,14 +24,15 @@ void PlayVoiceLine(const std::string& name);
 // ---- carried pieces of the chapter's hidden-object scenes ----
 // A piece the player carries onto its place: the place, the animation of the scene's folder its
 // drop plays (the saved animation of that short name when the scene saves it), the find-list
-// entry it frees and the line of the place clicked with nothing carried (an English key of the
-// scene's own section).
+// entry it frees, the line of the place clicked with nothing carried (an English key of the
+// scene's own section), and whether that entry is out of the picture until the piece is used.
 struct TCarriedPiece {
     const char* piece;
     const char* place;
     const char* animation;
     const char* frees;
     const char* line;
+    bool hiddenUntilUsed = false;
 };
 
 // A piece dropped on a place: when the pair is one of the rows, its animation plays and the entry
@@ -53,6 +54,8 @@ public:
 
 protected:
     void RegisterObjects() override;
+    // Keeps the entries hidden until their piece is used out of the picture.
+    void UpdateSceneParticles() override;
 
 private:
     void AddPieces(size_t first, size_t last);

@@ -2,9 +2,7 @@
 // missing piece, the pencil stroke of the "4" and the rag) free the entry each one completes.
 #include "scenes/bonus/Screen_42H1.h"
 
-#include "game/GameAnim.h"
 #include "game/GameStates.h"
-#include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
 #include "scenes/bonus/Screen_46.h"
 
@@ -21,22 +19,14 @@ const TSceneInfo kInfo = {.number = "42H1",
                           .ambientTrack = 1,
                           .parentState = STATE_SCREEN_42};
 
-// One carried piece: its place, the animation its drop plays, the entry it frees and the line
-// of the place clicked with nothing carried.
-struct TPiece {
-    const char* piece;
-    const char* place;
-    const char* animation;
-    const char* frees;
-    const char* line;
-};
-
-const TPiece kPieces[] = {
+// The first two pieces belong to the first list, the others to the second.
+const std::vector<TCarriedPiece> kPieces = {
     {"u_scissors", "Target_u_scissors", "use_scissors.xml", "i_scissors", "And where is the second half of the scissors?"},
     {"u_photo", "Target_u_photo", "use_photo.xml", "i_photo", "A picture is torn, maybe I could find a missing piece?"},
     {"u_4", "Target_u_4", "use_4.xml", "i_4", "Roman V transforms to four with only I written nearby. But where is the pencil?"},
     {"u_rag", "Target_u_rag", "use_rag.xml", "i_bone", "What a dird. How could I clean it up?"},
 };
+constexpr size_t kFirstListPieces = 2;
 
 } // namespace
 
@@ -89,7 +79,7 @@ const THiddenObjectScene::TFindList& TScreen_42H1::SecondList()
     return list;
 }
 
-TScreen_42H1::TScreen_42H1() : THiddenObjectScene(kInfo) {}
+TScreen_42H1::TScreen_42H1() : TCarriedPieceScene(kInfo, kPieces, kFirstListPieces) {}
 
 const THiddenObjectScene::TFindList* TScreen_42H1::FindList(int n) const
 {
@@ -100,40 +90,6 @@ bool TScreen_42H1::SecondListWhen() const
 {
     const TScreen_46* street = SceneAt<TScreen_46>(STATE_SCREEN_46);
     return street && street->m_bSausageTaken;
-}
-
-void TScreen_42H1::RegisterObjects()
-{
-    for (size_t i = 0; i < 2; ++i)
-        AddUsableObject(kPieces[i].piece, kPieces[i].place, true, kCursorHand, false, false);
-}
-
-void TScreen_42H1::RegisterSecondListObjects()
-{
-    RemoveAllUsableObjects();
-    for (size_t i = 2; i < std::size(kPieces); ++i)
-        AddUsableObject(kPieces[i].piece, kPieces[i].place, true, kCursorHand, false, false);
-}
-
-void TScreen_42H1::OnSpotClick(hxWidget*, const std::string& name)
-{
-    // A piece dropped on another's place comes here as a plain click: the place answers.
-    for (const TPiece& p : kPieces)
-        if (name == p.place)
-            Say(LOC_GET_STRING(p.line));
-}
-
-void TScreen_42H1::OnUsableObjectUsed(TUsableObject& object)
-{
-    for (const TPiece& p : kPieces) {
-        if (object.widgetName != p.piece || object.onWidgetName != p.place)
-            continue;
-        GameAnim::Play(SceneFile(p.animation), nullptr, false);
-        MakeHiddenObjectAccessible(p.frees);
-        ClearHiddenObjectDependency(p.frees);
-        break;
-    }
-    THiddenObjectScene::OnUsableObjectUsed(object);
 }
 
 THiddenObjectGame* NewScreen_42H1()

@@ -2,9 +2,9 @@
 // TScreen_42H1: the hidden-object scene inside the shop of scene 42. The first list gives the
 // scissors; the second, once the sausage of scene 46 is taken, the ornate handle. Each task is a
 // carried piece put on its place.
-#include "scenes/common/HiddenObjectScene.h"
+#include "scenes/bonus/BonusScenes.h"
 
-class TScreen_42H1 : public THiddenObjectScene {
+class TScreen_42H1 : public TCarriedPieceScene {
 public:
     TScreen_42H1();
     static const TFindList& FirstList();
@@ -13,10 +13,4 @@ public:
     const TFindList* FindList(int n) const override;
     // The second list waits for the sausage of scene 46.
     bool SecondListWhen() const override;
-    void RegisterSecondListObjects() override;
-    void OnSpotClick(hxWidget* widget, const std::string& name) override;
-    void OnUsableObjectUsed(TUsableObject& object) override;
-
-protected:
-    void RegisterObjects() override;
 };

@@ -2,9 +2,7 @@
 // elephant's head, the nail and the picture-card's other half) free the entry each completes.
 #include "scenes/bonus/Screen_50H1.h"
 
-#include "game/GameAnim.h"
 #include "game/GameStates.h"
-#include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
 #include "scenes/bonus/Screen_50.h"
 
@@ -21,26 +19,16 @@ const TSceneInfo kInfo = {.number = "50H1",
                           .ambientTrack = 1,
                           .parentState = STATE_SCREEN_50};
 
-// One carried piece: its place, the animation its drop plays, the entry it frees, whether that
-// entry is out of the picture until then, and the line of the place clicked with nothing carried.
-struct TPiece {
-    const char* piece;
-    const char* place;
-    const char* animation;
-    const char* frees;
-    bool hiddenUntilUsed;
-    const char* line;
-};
-
-const TPiece kPieces[] = {
-    {"u_rag", "Target_u_rag", "use_rag.xml", "i_dragon", false,
-     "A pendant is all in patina. I'd better rub it with something soft."},
-    {"u_6", "Target_u_6", "use_6.xml", "i_6", true, "Roman five is very similar to six, only I is missing."},
-    {"u_elephant", "Target_u_elephant", "use_elephant.xml", "i_elephant", true, "And where is elephant's head?"},
-    {"u_nail", "Target_u_nail", "use_nail.xml", "i_tic-tac-toe", true,
-     "This tic-tac-toe game is not finished. But I may scratch the last move."},
-    {"u_picture-card", "Target_u_picture-card", "use_picture-card.xml", "i_picture-card", true,
-     "This picture-card is torn in half."},
+// The first three pieces belong to the first list, the others to the second.
+const std::vector<TCarriedPiece> kPieces = {
+    {"u_rag", "Target_u_rag", "use_rag.xml", "i_dragon",
+     "A pendant is all in patina. I'd better rub it with something soft.", false},
+    {"u_6", "Target_u_6", "use_6.xml", "i_6", "Roman five is very similar to six, only I is missing.", true},
+    {"u_elephant", "Target_u_elephant", "use_elephant.xml", "i_elephant", "And where is elephant's head?", true},
+    {"u_nail", "Target_u_nail", "use_nail.xml", "i_tic-tac-toe",
+     "This tic-tac-toe game is not finished. But I may scratch the last move.", true},
+    {"u_picture-card", "Target_u_picture-card", "use_picture-card.xml", "i_picture-card",
+     "This picture-card is torn in half.", true},
 };
 constexpr size_t kFirstListPieces = 3;
 
@@ -88,9 +76,9 @@ const THiddenObjectScene::TFindList& TScreen_50H1::SecondList()
     return list;
 }
 
-TScreen_50H1::TScreen_50H1() : THiddenObjectScene(kInfo)
+TScreen_50H1::TScreen_50H1() : TCarriedPieceScene(kInfo, kPieces, kFirstListPieces)
 {
-    for (const TPiece& p : kPieces)
+    for (const TCarriedPiece& p : kPieces)
         SaveAnimation(p.animation, nullptr);
 }
 
@@ -103,60 +91,6 @@ bool TScreen_50H1::SecondListWhen() const
 {
     const TScreen_50* arena = SceneAt<TScreen_50>(STATE_SCREEN_50);
     return arena && arena->m_bLockPickUsed;
-}
-
-void TScreen_50H1::RegisterObjects()
-{
-    for (size_t i = 0; i < kFirstListPieces; ++i)
-        AddUsableObject(kPieces[i].piece, kPieces[i].place, true, kCursorHand, false, false);
-}
-
-void TScreen_50H1::RegisterSecondListObjects()
-{
-    RemoveAllUsableObjects();
-    for (size_t i = kFirstListPieces; i < std::size(kPieces); ++i)
-        AddUsableObject(kPieces[i].piece, kPieces[i].place, true, kCursorHand, false, false);
-}
-
-void TScreen_50H1::UpdateSceneParticles()
-{
-    // A thing whose piece is not used yet is out of the picture: a freshly drawn list enters it
-    // visible, and its piece's use is what shows it. (A thing clicked is not accessible either
-    // while it flies to the list: it stays in sight.)
-    bool changed = false;
-    for (auto& entry : HiddenObjects())
-        for (auto& s : entry.sub)
-            for (const TPiece& p : kPieces)
-                if (p.hiddenUntilUsed && s.widgetName == p.frees && !s.bAccesible && !s.bFound &&
-                    !s.flightAnimation && s.bVisible) {
-                    s.bVisible = false;
-                    changed = true;
-                }
-    if (changed)
-        RefreshObjectWidgets();
-}
-
-void TScreen_50H1::OnSpotClick(hxWidget*, const std::string& name)
-{
-    // A piece dropped on another's place comes here as a plain click: the place answers.
-    for (const TPiece& p : kPieces)
-        if (name == p.place)
-            Say(LOC_GET_STRING(p.line));
-}
-
-void TScreen_50H1::OnUsableObjectUsed(TUsableObject& object)
-{
-    for (const TPiece& p : kPieces) {
-        if (object.widgetName != p.piece || object.onWidgetName != p.place)
-            continue;
-        GameAnim::Play(SceneFile(p.animation), nullptr, false);
-        MakeHiddenObjectAccessible(p.frees);
-        if (p.hiddenUntilUsed)
-            ShowHiddenObject(p.frees);
-        ClearHiddenObjectDependency(p.frees);
-        break;
-    }
-    THiddenObjectScene::OnUsableObjectUsed(object);
 }
 
 THiddenObjectGame* NewScreen_50H1()

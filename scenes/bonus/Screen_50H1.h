@@ -3,9 +3,9 @@
 // list gives the lock pick; the second, once the lock pick has opened the arena's lodge door,
 // the gas jet. Each task is a carried piece put on its place; "6", "Elephant", "Tic Tac Toe"
 // and "Picture Card" are not in the picture until their piece is used.
-#include "scenes/common/HiddenObjectScene.h"
+#include "scenes/bonus/BonusScenes.h"
 
-class TScreen_50H1 : public THiddenObjectScene {
+class TScreen_50H1 : public TCarriedPieceScene {
 public:
     TScreen_50H1();
     static const TFindList& FirstList();
@@ -14,11 +14,4 @@ public:
     const TFindList* FindList(int n) const override;
     // The second list waits for the lock pick's use in scene 50.
     bool SecondListWhen() const override;
-    void RegisterSecondListObjects() override;
-    void OnSpotClick(hxWidget* widget, const std::string& name) override;
-    void OnUsableObjectUsed(TUsableObject& object) override;
-
-protected:
-    void RegisterObjects() override;
-    void UpdateSceneParticles() override;
 };

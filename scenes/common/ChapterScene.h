@@ -28,7 +28,7 @@ class TiXmlElement;
 class hxWidget;
 struct hxCallbackArgs;
 
-enum class TSceneKind { Location, HiddenObject, Puzzle, NotBuilt };
+enum class TSceneKind { Location, HiddenObject, Puzzle };
 
 // Which zoom frame's clip drives layer 10 (the other frame drives layer 11).
 enum class TLayer10Frame {

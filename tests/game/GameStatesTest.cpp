@@ -239,7 +239,7 @@ TEST_F(GameStatesTest, DeveloperKeysOnlyForDeveloperNamesAndNeverInTheMainMenu)
     Key('S');
     Frames(1);
     EXPECT_EQ(Only("cheat"), (std::vector<std::string>{"22 cheat saves=" + std::to_string(Saves())}));
-    EXPECT_TRUE(app->m_bShowDebugOutlines);
+    EXPECT_TRUE(app->ShowsDebugOutlines());
     EXPECT_EQ(app->m_hintManager.forcedSkips, 1);
 }
 
@@ -247,7 +247,7 @@ TEST_F(GameStatesTest, NoDeveloperNamesByDefault)
 {
     app->m_pMenu->m_login.SetPlayerName("wolvbrimzax");
     EXPECT_FALSE(app->IsDeveloperProfile());
-    EXPECT_FALSE(app->IsQuickSaveProfile());
+    EXPECT_FALSE(app->IsCheaterProfile());
 }
 
 TEST_F(GameStatesTest, DeveloperNamesComeFromTheGameIni)

@@ -428,25 +428,25 @@ TEST_F(InGameMenuTest, GuideTurnsAroundAndJumpsToChapters)
     Put(GuidePageLayout(59), Layout({{"g59"}}));
     Put(GuidePageLayout(70), Layout({{"g70"}}));
     Enter(1);
-    app->m_iCurrentGuidePage = 70;
+    app->SetGuidePage(70);
     hxRegisterCallback::Run("GAMEMENU_L_GUIDE_button_CLICK", nullptr);
     EXPECT_TRUE(menu->IsGuideOpen());
     EXPECT_TRUE(Loaded(GuidePageLayout(70)));
     hxRegisterCallback::Run("GUIDE_RIGHT", nullptr);
-    EXPECT_EQ(app->m_iCurrentGuidePage, 0);
+    EXPECT_EQ(app->GuidePage(), 0);
     EXPECT_FALSE(Loaded(GuidePageLayout(70)));
     EXPECT_TRUE(Loaded(GuidePageLayout(0)));
     hxRegisterCallback::Run("GUIDE_LEFT", nullptr);
-    EXPECT_EQ(app->m_iCurrentGuidePage, 70);
+    EXPECT_EQ(app->GuidePage(), 70);
     hxRegisterCallback::Run("GUIDE_CHAPTER_13", nullptr);
-    EXPECT_EQ(app->m_iCurrentGuidePage, 59);
+    EXPECT_EQ(app->GuidePage(), 59);
     EXPECT_TRUE(Loaded("screen\\guide\\page_059\\layout.xml"));
     menu->ShowGuidePage(71); // past the last page: nothing
-    EXPECT_EQ(app->m_iCurrentGuidePage, 59);
+    EXPECT_EQ(app->GuidePage(), 59);
     hxRegisterCallback::Run("OnMenuGuideButtonCloseClick", nullptr);
     EXPECT_FALSE(menu->IsGuideOpen());
     EXPECT_FALSE(Loaded(GuidePageLayout(59)));
-    EXPECT_EQ(app->m_iCurrentGuidePage, 59);
+    EXPECT_EQ(app->GuidePage(), 59);
 }
 
 TEST_F(InGameMenuTest, GuidePicturesOpenFromTheirPageWidgetCentre)
@@ -454,10 +454,10 @@ TEST_F(InGameMenuTest, GuidePicturesOpenFromTheirPageWidgetCentre)
     Put(GuidePageLayout(3), Layout({{"guide_zoom2", 100, 200, 51, 40}}));
     Put(GuideZoomLayout(3, 2), Layout({{"picture"}}));
     Enter(1);
-    app->m_iCurrentGuidePage = 3;
+    app->SetGuidePage(3);
     menu->OpenGuide();
     hxRegisterCallback::Run("GUIDEOPEN_ZOOM2", nullptr);
-    TZoomScreenFrame* frame = app->m_pGuideZoomFrame;
+    TZoomScreenFrame* frame = app->GuideZoomFrame();
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->OriginX(), 125);
     EXPECT_EQ(frame->OriginY(), 220);

@@ -438,9 +438,9 @@ TEST_F(MenuTest, StartScreenGoesToItsStateAndOtherNumbersLoadTheSave)
     StartToMenu();
     app->m_iStartScreen = 139;
     hxRegisterCallback::Run("SECE_Normal", nullptr);
-    ASSERT_NE(app->m_saveDoc.RootElement(), nullptr);
+    ASSERT_NE(app->GetSaveRootElement(), nullptr);
     int chapter = 0;
-    app->m_saveDoc.RootElement()->QueryIntAttribute("CurrentChapter", &chapter);
+    app->GetSaveRootElement()->QueryIntAttribute("CurrentChapter", &chapter);
     EXPECT_EQ(chapter, 3) << "139 is no start screen: the save is loaded";
 
     app->m_iStartScreen = 1172;

@@ -109,7 +109,7 @@ TEST_F(SaveGameTest, RootAttributesInOrderWithTheirValues)
     Scene(STATE_SCREEN_06P1)->m_iCurState = 3;
     gFlags.coinTaken07 = true;
     app->m_bMapPresent = true;
-    app->m_iCurrentGuidePage = 7;
+    app->SetGuidePage(7);
     app->m_pMenu->m_difficulty = 3;
     app->SwitchState(STATE_SCREEN_06, true);
     ASSERT_TRUE(app->SaveGame(SavePath()));

@@ -53,7 +53,7 @@ TEST_F(ZoomScreenFrameTest, CallbackNamesCarryTheSerialAndTheLayoutFile)
               std::to_string(serial) + "_screen\\zoomframe\\layout.xml_close_button_mouse_enter");
     EXPECT_EQ(Frame().HoverCallbackName(3), std::to_string(serial) + "_screen\\zoomframe\\layout.xml_field_mouse_leave");
     EXPECT_TRUE(hxRegisterCallback::IsRegistered(Frame().HoverCallbackName(2)));
-    EXPECT_EQ(app->m_pGuideZoomFrame->Serial(), serial + 2); // main, mini, guide
+    EXPECT_EQ(app->GuideZoomFrame()->Serial(), serial + 2); // main, mini, guide
     EXPECT_EQ(Text("global_zoom_frame_close_field2", "OnMouseEnterCallback"), Frame().HoverCallbackName(2));
 }
 

@@ -4,7 +4,6 @@
 
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
-#include "scenes/common/NotBuiltScene.h"
 #include "scenes/bonus/Screen_40.h"
 #include "scenes/castle/Screen_35.h"
 #include "scenes/castle/Screen_36.h"
@@ -15,6 +14,7 @@
 #include "scenes/salon/Screen_25.h"
 #include "scenes/salon/Screen_30.h"
 #include "tests/scenes/SceneTest.h"
+
 
 namespace gvtest {
 namespace {
@@ -110,15 +110,10 @@ TEST_F(LaterChapterScenesTest, EachFlagTravelsUnderItsOwnNameThroughASaveFile)
             ASSERT_NE(outer, nullptr);
             const TiXmlElement* inner = outer->FirstChildElement(s.element);
             ASSERT_NE(inner, nullptr);
-            std::vector<std::string> attrs;
-            for (const TiXmlAttribute* a = inner->FirstAttribute(); a; a = a->Next())
-                attrs.push_back(a->Name());
-            std::vector<std::string> expected = {"version"};
-            expected.insert(expected.end(), s.names.begin(), s.names.end());
-            // A built scene saves more than what the train and the hub read of it.
-            if (dynamic_cast<TNotBuiltScene*>(app->GetScene(s.state))) {
-                EXPECT_EQ(attrs, expected);
-            }
+            // A scene saves more than what the train and the hub read of it: the flags are
+            // looked up by name, "version" first.
+            ASSERT_NE(inner->FirstAttribute(), nullptr);
+            EXPECT_STREQ(inner->FirstAttribute()->Name(), "version");
             EXPECT_STREQ(inner->Attribute("version"), "1");
             EXPECT_NE(inner->FirstChildElement("HiddenObjectGame"), nullptr);
             for (size_t i = 0; i < members.size(); ++i) {
@@ -182,26 +177,6 @@ TEST_F(LaterChapterScenesTest, WindowViewAndTrainFollowTheDarkCarAndTheCastle)
     As<TScreen_36>(*app, STATE_SCREEN_36)->m_bTrailer1Played = true;
     SaveAndLoadFresh();
     EXPECT_EQ(app->GetCityBackgroundPath("screen_06"), "screen\\screen_06\\back_city5");
-}
-
-TEST_F(LaterChapterScenesTest, PendingWorkAndReachableScenesOnlyMarkTheSceneVisited)
-{
-    for (const SceneFlags& s : Table()) {
-        SCOPED_TRACE(s.element);
-        THiddenObjectGame* scene = app->GetScene(s.state);
-        if (!dynamic_cast<TNotBuiltScene*>(scene))
-            continue; // a built scene answers for its own work (its own tests)
-        std::vector<int> visited = {106};
-        EXPECT_FALSE(scene->HasPendingActions(visited));
-        EXPECT_EQ(visited, (std::vector<int>{106, s.key}));
-        EXPECT_FALSE(scene->HasPendingActions(visited));
-        scene->CollectScreens(visited);
-        EXPECT_EQ(visited, (std::vector<int>{106, s.key}));
-        std::vector<int> collected;
-        scene->CollectScreens(collected);
-        EXPECT_EQ(collected, std::vector<int>{s.key});
-        EXPECT_FALSE(THiddenObjectGame::SceneHasPendingActions(106, scene));
-    }
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 #include "graphics/MemoryImage.h"
 #include "scenes/common/HiddenObjectScene.h"
 #include "scenes/common/LocationScene.h"
-#include "scenes/common/NotBuiltScene.h"
 #include "scenes/common/PuzzleScene.h"
 #include "scenes/opening/Screen_06.h"
 #include "studio/hxCallbacks.h"

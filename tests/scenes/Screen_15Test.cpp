@@ -2,9 +2,9 @@
 // next close of zoom 3, the exits while an item is carried, the scissors' three uses, the lion
 // door-knocker's drag and snap, and the save record.
 #include "game/GameAnim.h"
-#include "scenes/common/NotBuiltScene.h"
 #include "scenes/lodge/Screen_15.h"
 #include "scenes/lodge/Screen_17.h"
+#include "scenes/lodge/Screen_19.h"
 #include "scenes/opening/Screen_06.h"
 #include "scenes/opening/Screen_13.h"
 #include "tests/scenes/SceneTest.h"
@@ -14,27 +14,8 @@
 namespace gvtest {
 namespace {
 
-// Scene 19 is built with the lodge chapter's second part: until then a scene in its state
-// that keeps the one flag the scissors rule reads.
-class UpperFloorStandIn : public TNotBuiltScene {
-public:
-    UpperFloorStandIn() : TNotBuiltScene("19", STATE_SCREEN_19, 119) { SaveBool("m_bScissorsUsed", m_bScissorsUsed); }
-    bool m_bScissorsUsed = false;
-};
-
-
 class LodgeStreet : public SceneTest {
 protected:
-    void InstallScenes() override
-    {
-        InstallGameScenes();
-        std::vector<TSceneEntry> catalogue = GetSceneCatalogue();
-        for (TSceneEntry& e : catalogue)
-            if (e.state == STATE_SCREEN_19)
-                e.create = [] { return static_cast<THiddenObjectGame*>(new UpperFloorStandIn()); };
-        SetSceneCatalogue(catalogue);
-    }
-
     TScreen_15& S() { return Scene<TScreen_15>(STATE_SCREEN_15); }
 
     void Enter(int difficulty = 1)
@@ -215,7 +196,7 @@ TEST_F(LodgeStreet, TheScissorsLeaveOnlyAtTheLastOfTheirThreeUses)
         SCOPED_TRACE(last);
         Enter();
         auto& s17 = Scene<TScreen_17>(STATE_SCREEN_17);
-        auto& s19 = Scene<UpperFloorStandIn>(STATE_SCREEN_19);
+        auto& s19 = Scene<TScreen_19>(STATE_SCREEN_19);
         s17.m_bScissorsUsed = last != STATE_SCREEN_17;
         s19.m_bScissorsUsed = last != STATE_SCREEN_19;
         OpenZoom(5);

@@ -114,197 +114,291 @@ bool ToSeconds(const std::string& s, double& out)
     return !*end && out >= 0.0 && out <= 600.0;
 }
 
+// One manifest file read line by line; every step answers false with the error set.
+class ManifestParser {
+public:
+    ManifestParser(const std::string& file, Manifests& into, std::string& error) : m_file(file), m_into(into), m_error(error)
+    {
+    }
+
+    bool Parse(const std::string& text)
+    {
+        std::istringstream in(text);
+        std::string raw;
+        while (std::getline(in, raw)) {
+            ++m_lineNo;
+            if (!raw.empty() && raw.back() == '\r')
+                raw.pop_back();
+            if (!ParseLine(raw))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    enum class Open { None, Layout, Widget, Animation, File };
+
+    bool Fail(const std::string& why)
+    {
+        m_error = m_file + ":" + std::to_string(m_lineNo) + ": " + why;
+        return false;
+    }
+
+    bool ParseLine(const std::string& raw)
+    {
+        const size_t first = raw.find_first_not_of(" \t");
+        if (first == std::string::npos) {
+            ++m_blankLines;
+            return true;
+        }
+        const bool indented = first > 0;
+        if (indented && m_open == Open::File) {
+            FileBodyLine(raw, first);
+            return true;
+        }
+        m_blankLines = 0;
+        if (raw[first] == '#')
+            return true;
+        std::vector<std::string> w;
+        std::string rest;
+        if (!Split(raw, w, rest))
+            return Fail("unclosed quote");
+        if (indented) {
+            if (m_open == Open::Widget)
+                return WidgetSetting(w, rest);
+            if (m_open == Open::Animation)
+                return AnimationKey(w, rest);
+            return Fail("indented line outside a widget or an animation");
+        }
+        m_open = Open::None;
+        return Directive(w, rest);
+    }
+
+    // A file's body is text, '#' and quotes included.
+    void FileBodyLine(const std::string& raw, size_t first)
+    {
+        KitFile& f = m_into.files.back();
+        if (f.text.empty() && m_fileIndent.empty())
+            m_fileIndent = raw.substr(0, first);
+        if (!f.text.empty())
+            f.text.append(size_t(m_blankLines), '\n');
+        const size_t drop = raw.compare(0, m_fileIndent.size(), m_fileIndent) == 0 ? m_fileIndent.size() : first;
+        f.text += raw.substr(drop) + "\n";
+        m_blankLines = 0;
+    }
+
+    bool WidgetSetting(const std::vector<std::string>& w, const std::string& rest)
+    {
+        KitWidget& widget = m_into.layouts.back().widgets.back();
+        const std::string& kw = w[0];
+        if (kw == "@parent") {
+            if (w.size() != 2)
+                return Fail("@parent takes one widget name");
+            widget.parent = w[1];
+        } else if (kw[0] == '@') {
+            return Fail("unknown widget setting '" + kw + "'");
+        } else {
+            widget.properties.emplace_back(kw, Unquote(rest));
+        }
+        return true;
+    }
+
+    bool AnimationKey(const std::vector<std::string>& w, const std::string& rest)
+    {
+        KitAnimation& a = m_into.animations.back();
+        const std::string& kw = w[0];
+        int frame = 0;
+        if (w.size() < 2 || kw.find('|') == std::string::npos || kw.front() == '|' || kw.back() == '|')
+            return Fail("an animation key is '<widget>|<Property> <frame> <value>'");
+        if (!ToInt(w[1], frame) || frame < 0)
+            return Fail("bad frame '" + w[1] + "'");
+        std::string value;
+        const size_t at = rest.find_first_of(" \t");
+        if (at != std::string::npos)
+            value = rest.substr(rest.find_first_not_of(" \t", at));
+        a.tracks[kw].push_back({frame, Unquote(value)});
+        return true;
+    }
+
+    bool Directive(const std::vector<std::string>& w, const std::string& rest)
+    {
+        const std::string& kw = w[0];
+        if (kw == "layout") {
+            if (w.size() != 2)
+                return Fail("layout takes one path");
+            m_into.layouts.push_back({w[1], {}});
+            m_open = Open::Layout;
+            return true;
+        }
+        if (kw == "widget")
+            return Widget(w);
+        if (kw == "animation")
+            return Animation(w);
+        if (kw == "image")
+            return Image(w);
+        if (kw == "strip")
+            return Strip(w);
+        if (kw == "font" || kw == "sound" || kw == "soundtable")
+            return FontOrSound(w);
+        if (kw == "text")
+            return Text(w, rest);
+        if (kw == "archive") {
+            if (w.size() != 2)
+                return Fail("archive takes one path");
+            m_into.archives.push_back(w[1]);
+            return true;
+        }
+        if (kw == "file")
+            return File(w);
+        if (kw == "ini") {
+            if (w.size() < 4)
+                return Fail("ini takes a file, a section, a key and a value");
+            m_into.inis.push_back({w[1], w[2], w[3], Line{w}.rest(4)});
+            return true;
+        }
+        return Fail("unknown directive '" + kw + "'");
+    }
+
+    bool Widget(const std::vector<std::string>& w)
+    {
+        if (m_into.layouts.empty() || m_into.layouts.back().path.empty())
+            return Fail("widget outside a layout");
+        // Widgets belong to the last layout of this file.
+        if (w.size() != 3 && w.size() != 7)
+            return Fail("widget takes a class, a name and optionally left top width height");
+        KitWidget widget;
+        widget.className = w[1];
+        widget.name = w[2];
+        widget.file = m_file;
+        widget.line = m_lineNo;
+        if (!hxManager::FindClass(widget.className))
+            return Fail("unknown widget class '" + widget.className + "'");
+        if (w.size() == 7) {
+            widget.hasRect = true;
+            if (!ToInt(w[3], widget.left) || !ToInt(w[4], widget.top) || !ToInt(w[5], widget.width) ||
+                !ToInt(w[6], widget.height) || widget.width < 0 || widget.height < 0)
+                return Fail("bad rectangle");
+        }
+        m_into.layouts.back().widgets.push_back(std::move(widget));
+        m_open = Open::Widget;
+        return true;
+    }
+
+    bool Animation(const std::vector<std::string>& w)
+    {
+        if (w.size() != 2 && w.size() != 4)
+            return Fail("animation takes a path and optionally start and end frames");
+        KitAnimation a;
+        a.path = w[1];
+        a.file = m_file;
+        a.line = m_lineNo;
+        if (w.size() == 4 && (!ToInt(w[2], a.start) || !ToInt(w[3], a.end) || a.end < a.start || a.start < 0))
+            return Fail("bad frame range");
+        m_into.animations.push_back(std::move(a));
+        m_open = Open::Animation;
+        return true;
+    }
+
+    bool Image(const std::vector<std::string>& w)
+    {
+        KitImage im;
+        if (w.size() < 4 || !ToInt(w[2], im.width) || !ToInt(w[3], im.height) || im.width <= 0 || im.height <= 0 ||
+            im.width > 4096 || im.height > 4096)
+            return Fail("image takes a path, a width and a height (1 to 4096)");
+        im.path = w[1];
+        im.label = w.size() > 4 ? Line{w}.rest(4) : w[1];
+        m_into.images.push_back(im);
+        return true;
+    }
+
+    bool Strip(const std::vector<std::string>& w)
+    {
+        KitImage im;
+        int frameWidth = 0, repeat = 0;
+        if (w.size() < 6 || !ToInt(w[2], frameWidth) || !ToInt(w[3], im.height) || !ToInt(w[4], repeat) ||
+            frameWidth <= 0 || im.height <= 0 || im.height > 4096 || repeat <= 0 || repeat > 64)
+            return Fail("strip takes a path, a frame width, a height, a repeat count and labels");
+        for (size_t i = 5; i < w.size(); ++i)
+            for (int r = 0; r < repeat; ++r)
+                im.frames.push_back(w[i]);
+        if (im.frames.size() * size_t(frameWidth) > 4096)
+            return Fail("strip wider than 4096");
+        im.width = int(im.frames.size()) * frameWidth;
+        im.path = w[1];
+        im.label = w[1];
+        m_into.images.push_back(im);
+        return true;
+    }
+
+    // "font", "sound" and "soundtable".
+    bool FontOrSound(const std::vector<std::string>& w)
+    {
+        if (w[0] == "font") {
+            KitFont f;
+            if (w.size() < 3 || !ToInt(w[2], f.size) || f.size < 4 || f.size > 200)
+                return Fail("font takes a path and a size (4 to 200)");
+            f.path = w[1];
+            f.face = w.size() > 3 ? Line{w}.rest(3) : "DejaVu Sans";
+            m_into.fonts.push_back(f);
+        } else if (w[0] == "sound") {
+            KitSound s;
+            if (w.size() != 3 || !ToSeconds(w[2], s.seconds))
+                return Fail("sound takes a path and a length in seconds");
+            s.path = w[1];
+            m_into.sounds.push_back(s);
+        } else if (w.size() != 2 || !ToSeconds(w[1], m_into.soundTableSeconds)) {
+            return Fail("soundtable takes a length in seconds");
+        }
+        return true;
+    }
+
+    bool Text(const std::vector<std::string>& w, const std::string& rest)
+    {
+        if (w.size() < 3)
+            return Fail("text takes a section and a key");
+        // The key and the English text stand in the raw line after the section.
+        std::string body = rest.substr(std::min(rest.size(), rest.find(w[1]) + w[1].size()));
+        body.erase(0, body.find_first_not_of(" \t"));
+        KitText t;
+        t.section = w[1];
+        const size_t eq = body.find(" = ");
+        t.key = eq == std::string::npos ? body : body.substr(0, eq);
+        t.english = eq == std::string::npos ? body : body.substr(eq + 3);
+        if (t.key.empty())
+            return Fail("empty text key");
+        m_into.texts.push_back(t);
+        return true;
+    }
+
+    bool File(const std::vector<std::string>& w)
+    {
+        if (w.size() != 2)
+            return Fail("file takes one path");
+        for (const KitFile& f : m_into.files)
+            if (f.path == w[1])
+                return Fail("file '" + w[1] + "' declared twice (first at " + f.file + ":" + std::to_string(f.line) +
+                            ")");
+        m_into.files.push_back({w[1], std::string(), m_file, m_lineNo});
+        m_fileIndent.clear();
+        m_open = Open::File;
+        return true;
+    }
+
+    const std::string& m_file;
+    Manifests& m_into;
+    std::string& m_error;
+    Open m_open = Open::None;
+    std::string m_fileIndent; // the indentation the body of a file directive drops
+    int m_blankLines = 0;     // blank lines seen in a file body, kept once more text follows
+    int m_lineNo = 0;
+};
+
 } // namespace
 
 bool ParseManifest(const std::string& text, const std::string& file, Manifests& into, std::string& error)
 {
     hxRegisterWidgetClasses();
-    enum class Open { None, Layout, Widget, Animation, File } open = Open::None;
-    std::string fileIndent; // the indentation the body of a file directive drops
-    int blankLines = 0;     // blank lines seen in a file body, kept once more text follows
-    std::istringstream in(text);
-    std::string raw;
-    int lineNo = 0;
-    auto fail = [&](const std::string& why) {
-        error = file + ":" + std::to_string(lineNo) + ": " + why;
-        return false;
-    };
-    while (std::getline(in, raw)) {
-        ++lineNo;
-        if (!raw.empty() && raw.back() == '\r')
-            raw.pop_back();
-        const size_t first = raw.find_first_not_of(" \t");
-        if (first == std::string::npos) {
-            ++blankLines;
-            continue;
-        }
-        const bool indented = first > 0;
-        if (indented && open == Open::File) {
-            // A file's body is text, '#' and quotes included.
-            KitFile& f = into.files.back();
-            if (f.text.empty() && fileIndent.empty())
-                fileIndent = raw.substr(0, first);
-            if (!f.text.empty())
-                f.text.append(size_t(blankLines), '\n');
-            const size_t drop = raw.compare(0, fileIndent.size(), fileIndent) == 0 ? fileIndent.size() : first;
-            f.text += raw.substr(drop) + "\n";
-            blankLines = 0;
-            continue;
-        }
-        blankLines = 0;
-        if (raw[first] == '#')
-            continue;
-        std::vector<std::string> w;
-        std::string rest;
-        if (!Split(raw, w, rest))
-            return fail("unclosed quote");
-        const std::string& kw = w[0];
-
-        if (indented) {
-            if (open == Open::Widget) {
-                KitWidget& widget = into.layouts.back().widgets.back();
-                if (kw == "@parent") {
-                    if (w.size() != 2)
-                        return fail("@parent takes one widget name");
-                    widget.parent = w[1];
-                } else if (kw[0] == '@') {
-                    return fail("unknown widget setting '" + kw + "'");
-                } else {
-                    widget.properties.emplace_back(kw, Unquote(rest));
-                }
-                continue;
-            }
-            if (open == Open::Animation) {
-                KitAnimation& a = into.animations.back();
-                int frame = 0;
-                if (w.size() < 2 || kw.find('|') == std::string::npos || kw.front() == '|' || kw.back() == '|')
-                    return fail("an animation key is '<widget>|<Property> <frame> <value>'");
-                if (!ToInt(w[1], frame) || frame < 0)
-                    return fail("bad frame '" + w[1] + "'");
-                std::string value;
-                const size_t at = rest.find_first_of(" \t");
-                if (at != std::string::npos)
-                    value = rest.substr(rest.find_first_not_of(" \t", at));
-                a.tracks[kw].push_back({frame, Unquote(value)});
-                continue;
-            }
-            return fail("indented line outside a widget or an animation");
-        }
-
-        open = Open::None;
-        if (kw == "layout") {
-            if (w.size() != 2)
-                return fail("layout takes one path");
-            into.layouts.push_back({w[1], {}});
-            open = Open::Layout;
-        } else if (kw == "widget") {
-            if (into.layouts.empty() || into.layouts.back().path.empty())
-                return fail("widget outside a layout");
-            // Widgets belong to the last layout of this file.
-            if (w.size() != 3 && w.size() != 7)
-                return fail("widget takes a class, a name and optionally left top width height");
-            KitWidget widget;
-            widget.className = w[1];
-            widget.name = w[2];
-            widget.file = file;
-            widget.line = lineNo;
-            if (!hxManager::FindClass(widget.className))
-                return fail("unknown widget class '" + widget.className + "'");
-            if (w.size() == 7) {
-                widget.hasRect = true;
-                if (!ToInt(w[3], widget.left) || !ToInt(w[4], widget.top) || !ToInt(w[5], widget.width) ||
-                    !ToInt(w[6], widget.height) || widget.width < 0 || widget.height < 0)
-                    return fail("bad rectangle");
-            }
-            into.layouts.back().widgets.push_back(std::move(widget));
-            open = Open::Widget;
-        } else if (kw == "animation") {
-            if (w.size() != 2 && w.size() != 4)
-                return fail("animation takes a path and optionally start and end frames");
-            KitAnimation a;
-            a.path = w[1];
-            a.file = file;
-            a.line = lineNo;
-            if (w.size() == 4 && (!ToInt(w[2], a.start) || !ToInt(w[3], a.end) || a.end < a.start || a.start < 0))
-                return fail("bad frame range");
-            into.animations.push_back(std::move(a));
-            open = Open::Animation;
-        } else if (kw == "image") {
-            KitImage im;
-            if (w.size() < 4 || !ToInt(w[2], im.width) || !ToInt(w[3], im.height) || im.width <= 0 ||
-                im.height <= 0 || im.width > 4096 || im.height > 4096)
-                return fail("image takes a path, a width and a height (1 to 4096)");
-            im.path = w[1];
-            im.label = w.size() > 4 ? Line{w}.rest(4) : w[1];
-            into.images.push_back(im);
-        } else if (kw == "strip") {
-            KitImage im;
-            int frameWidth = 0, repeat = 0;
-            if (w.size() < 6 || !ToInt(w[2], frameWidth) || !ToInt(w[3], im.height) || !ToInt(w[4], repeat) ||
-                frameWidth <= 0 || im.height <= 0 || im.height > 4096 || repeat <= 0 || repeat > 64)
-                return fail("strip takes a path, a frame width, a height, a repeat count and labels");
-            for (size_t i = 5; i < w.size(); ++i)
-                for (int r = 0; r < repeat; ++r)
-                    im.frames.push_back(w[i]);
-            if (im.frames.size() * size_t(frameWidth) > 4096)
-                return fail("strip wider than 4096");
-            im.width = int(im.frames.size()) * frameWidth;
-            im.path = w[1];
-            im.label = w[1];
-            into.images.push_back(im);
-        } else if (kw == "font") {
-            KitFont f;
-            if (w.size() < 3 || !ToInt(w[2], f.size) || f.size < 4 || f.size > 200)
-                return fail("font takes a path and a size (4 to 200)");
-            f.path = w[1];
-            f.face = w.size() > 3 ? Line{w}.rest(3) : "DejaVu Sans";
-            into.fonts.push_back(f);
-        } else if (kw == "sound") {
-            KitSound s;
-            if (w.size() != 3 || !ToSeconds(w[2], s.seconds))
-                return fail("sound takes a path and a length in seconds");
-            s.path = w[1];
-            into.sounds.push_back(s);
-        } else if (kw == "soundtable") {
-            if (w.size() != 2 || !ToSeconds(w[1], into.soundTableSeconds))
-                return fail("soundtable takes a length in seconds");
-        } else if (kw == "text") {
-            if (w.size() < 3)
-                return fail("text takes a section and a key");
-            // The key and the English text stand in the raw line after the section.
-            std::string body = rest.substr(std::min(rest.size(), rest.find(w[1]) + w[1].size()));
-            body.erase(0, body.find_first_not_of(" \t"));
-            KitText t;
-            t.section = w[1];
-            const size_t eq = body.find(" = ");
-            t.key = eq == std::string::npos ? body : body.substr(0, eq);
-            t.english = eq == std::string::npos ? body : body.substr(eq + 3);
-            if (t.key.empty())
-                return fail("empty text key");
-            into.texts.push_back(t);
-        } else if (kw == "archive") {
-            if (w.size() != 2)
-                return fail("archive takes one path");
-            into.archives.push_back(w[1]);
-        } else if (kw == "file") {
-            if (w.size() != 2)
-                return fail("file takes one path");
-            for (const KitFile& f : into.files)
-                if (f.path == w[1])
-                    return fail("file '" + w[1] + "' declared twice (first at " + f.file + ":" +
-                                std::to_string(f.line) + ")");
-            into.files.push_back({w[1], std::string(), file, lineNo});
-            fileIndent.clear();
-            open = Open::File;
-        } else if (kw == "ini") {
-            if (w.size() < 4)
-                return fail("ini takes a file, a section, a key and a value");
-            into.inis.push_back({w[1], w[2], w[3], Line{w}.rest(4)});
-        } else {
-            return fail("unknown directive '" + kw + "'");
-        }
-    }
-    return true;
+    return ManifestParser(file, into, error).Parse(text);
 }
 
 void MergeLayoutsOfOnePath(Manifests& m)
