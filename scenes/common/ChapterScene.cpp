@@ -480,6 +480,8 @@ void TChapterScene::ShowZoom(int k, bool open, bool animated)
     TZoomScreenFrame* frame = ZoomFrame(k);
     if (animated && frame && frame->IsAnimating())
         return;
+    if (open && animated) // the player's opener; a restore reopens what the save holds
+        CloseOtherZooms(frame, k);
     *z.flag = open;
     const std::string prefix = "z" + std::to_string(k) + "_";
     if (frame) {
@@ -509,6 +511,25 @@ void TChapterScene::ShowZoom(int k, bool open, bool animated)
     }
     UpdateParticles();
     SetArrowCursor();
+}
+
+void TChapterScene::CloseOtherZooms(TZoomScreenFrame* frame, int k)
+{
+    for (int j = 1; j <= ZoomCount(); ++j) {
+        TZoom& other = m_zooms[size_t(j - 1)];
+        if (j == k || !other.flag || !*other.flag)
+            continue;
+        *other.flag = false;
+        ui::SetOnLayout(ZoomLayout(j), "Visible", "0");
+        if (TZoomScreenFrame* otherFrame = ZoomFrame(j); otherFrame && otherFrame != frame) {
+            otherFrame->SetCloseCallback(std::string());
+            otherFrame->Hide();
+        }
+        const std::string prefix = "z" + std::to_string(j) + "_";
+        for (const TPickableObject& p : Pickables())
+            if (p.widgetName.compare(0, prefix.size(), prefix) == 0)
+                HidePickableObject(p.widgetName);
+    }
 }
 
 void TChapterScene::OnZoomClose(int k)

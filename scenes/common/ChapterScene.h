@@ -420,6 +420,10 @@ protected:
     void SelectAmbience();    // step 24
 
     TZoomScreenFrame* ZoomFrame(int k) const;
+    // One zoom is open at a time: a zoom opened over another (its opener lies beside the
+    // frame) takes its place, so the other's flag, which a save reopens, its items and its
+    // frame go with it.
+    void CloseOtherZooms(TZoomScreenFrame* frame, int k);
     // For a row whose texts the scene object itself holds.
     void SetInfo(const TSceneInfo& info) { m_info = info; }
 

@@ -163,5 +163,34 @@ TEST_F(SalonStreet, TheKnifeKeepsThePostBoxOpenAndFreesTheString)
     EXPECT_TRUE(app->m_inventory.HasItem("inventory_relief_part"));
 }
 
+// The street's openers lie beside the frames, so a zoom is opened over another: that one goes,
+// and a save reopens the zoom on screen, from either frame.
+TEST_F(SalonStreet, AZoomOpenedOverAnotherReplacesItAndASaveReopensIt)
+{
+    struct Case {
+        int first;
+        const char* firstItem;
+    };
+    for (const Case& c : {Case{2, "z2_Target_use_glove2"}, Case{1, "z1_Target_use_post_box_key"}}) {
+        SCOPED_TRACE(c.first);
+        Enter();
+        OpenZoom(c.first);
+        EXPECT_TRUE(Visible(c.firstItem));
+        OpenZoom(4);
+        EXPECT_FALSE(S().m_bZoom1 || S().m_bZoom2);
+        EXPECT_TRUE(S().m_bZoom4);
+        EXPECT_FALSE(Visible(c.firstItem));
+        EXPECT_TRUE(Visible("z4_stick"));
+        EXPECT_FALSE(Visible("global_minizoom_frame"));
+        ASSERT_TRUE(Reload());
+        Seconds(0.8);
+        EXPECT_TRUE(S().m_bZoom4);
+        EXPECT_FALSE(S().m_bZoom1 || S().m_bZoom2);
+        EXPECT_TRUE(Visible("z4_stick"));
+        EXPECT_FALSE(Visible(c.firstItem));
+        EXPECT_TRUE(Visible("global_zoom_frame2"));
+    }
+}
+
 } // namespace
 } // namespace gvtest
