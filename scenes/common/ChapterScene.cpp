@@ -478,10 +478,17 @@ void TChapterScene::ShowZoom(int k, bool open, bool animated)
         return;
     TZoom& z = m_zooms[size_t(k - 1)];
     TZoomScreenFrame* frame = ZoomFrame(k);
-    if (animated && frame && frame->IsAnimating())
+    if (animated && IsZoomFrameBusy(k))
         return;
+    // A frame shows one zoom: another one it still showed is closed by this one's opening.
+    if (open)
+        for (int j = 1; j <= ZoomCount(); ++j)
+            if (TZoom& other = m_zooms[size_t(j - 1)]; j != k && other.flag && *other.flag && ZoomFrame(j) == frame) {
+                *other.flag = false;
+                ui::SetOnLayout(ZoomLayout(j), "Visible", "0");
+                ShowZoomPickables(j, false);
+            }
     *z.flag = open;
-    const std::string prefix = "z" + std::to_string(k) + "_";
     if (frame) {
         if (animated) {
             frame->SetOrigin(z.originX, z.originY);
@@ -499,6 +506,14 @@ void TChapterScene::ShowZoom(int k, bool open, bool animated)
         }
         frame->SetCloseCallback(open ? ZoomCloseCallback(k) : std::string());
     }
+    ShowZoomPickables(k, open);
+    UpdateParticles();
+    SetArrowCursor();
+}
+
+void TChapterScene::ShowZoomPickables(int k, bool open)
+{
+    const std::string prefix = "z" + std::to_string(k) + "_";
     for (const TPickableObject& p : Pickables()) {
         if (p.widgetName.compare(0, prefix.size(), prefix) != 0)
             continue;
@@ -507,8 +522,14 @@ void TChapterScene::ShowZoom(int k, bool open, bool animated)
         else
             HidePickableObject(p.widgetName);
     }
-    UpdateParticles();
-    SetArrowCursor();
+}
+
+bool TChapterScene::IsZoomFrameBusy(int k) const
+{
+    // The particle tail is the first half of a close: its end runs the frame's close callback,
+    // which must still be the closing zoom's.
+    TZoomScreenFrame* frame = ZoomFrame(k);
+    return frame && (frame->IsAnimating() || frame->IsParticleTailPlaying());
 }
 
 void TChapterScene::OnZoomClose(int k)
