@@ -480,14 +480,6 @@ void TChapterScene::ShowZoom(int k, bool open, bool animated)
     TZoomScreenFrame* frame = ZoomFrame(k);
     if (animated && IsZoomFrameBusy(k))
         return;
-    // A frame shows one zoom: another one it still showed is closed by this one's opening.
-    if (open)
-        for (int j = 1; j <= ZoomCount(); ++j)
-            if (TZoom& other = m_zooms[size_t(j - 1)]; j != k && other.flag && *other.flag && ZoomFrame(j) == frame) {
-                *other.flag = false;
-                ui::SetOnLayout(ZoomLayout(j), "Visible", "0");
-                ShowZoomPickables(j, false);
-            }
     *z.flag = open;
     if (frame) {
         if (animated) {
