@@ -109,8 +109,7 @@ void TScreen_34::OnUseTorchlight2End()
 
 void TScreen_34::ShowZoom(int k, bool open, bool animated)
 {
-    TZoomScreenFrame* frame = ZoomFrame(k);
-    if (animated && frame && frame->IsAnimating())
+    if (animated && IsZoomFrameBusy(k))
         return;
     TCastleLocation::ShowZoom(k, open, animated);
     if (!open)

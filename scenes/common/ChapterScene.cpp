@@ -478,12 +478,11 @@ void TChapterScene::ShowZoom(int k, bool open, bool animated)
         return;
     TZoom& z = m_zooms[size_t(k - 1)];
     TZoomScreenFrame* frame = ZoomFrame(k);
-    if (animated && frame && frame->IsAnimating())
+    if (animated && IsZoomFrameBusy(k))
         return;
     if (open && animated) // the player's opener; a restore reopens what the save holds
         CloseOtherZooms(frame, k);
     *z.flag = open;
-    const std::string prefix = "z" + std::to_string(k) + "_";
     if (frame) {
         if (animated) {
             frame->SetOrigin(z.originX, z.originY);
@@ -501,6 +500,14 @@ void TChapterScene::ShowZoom(int k, bool open, bool animated)
         }
         frame->SetCloseCallback(open ? ZoomCloseCallback(k) : std::string());
     }
+    ShowZoomPickables(k, open);
+    UpdateParticles();
+    SetArrowCursor();
+}
+
+void TChapterScene::ShowZoomPickables(int k, bool open)
+{
+    const std::string prefix = "z" + std::to_string(k) + "_";
     for (const TPickableObject& p : Pickables()) {
         if (p.widgetName.compare(0, prefix.size(), prefix) != 0)
             continue;
@@ -509,8 +516,14 @@ void TChapterScene::ShowZoom(int k, bool open, bool animated)
         else
             HidePickableObject(p.widgetName);
     }
-    UpdateParticles();
-    SetArrowCursor();
+}
+
+bool TChapterScene::IsZoomFrameBusy(int k) const
+{
+    // The particle tail is the first half of a close: its end runs the frame's close callback,
+    // which must still be the closing zoom's.
+    TZoomScreenFrame* frame = ZoomFrame(k);
+    return frame && (frame->IsAnimating() || frame->IsParticleTailPlaying());
 }
 
 void TChapterScene::CloseOtherZooms(TZoomScreenFrame* frame, int k)

@@ -185,6 +185,9 @@ public:
     // ---- zooms ----
     // Opens or closes zoom k (1..kMaxZooms); animated operations wait for the frame.
     virtual void ShowZoom(int k, bool open, bool animated);
+    // Whether zoom k's frame plays its open or close animation or the particle tail before a
+    // close: animated zoom requests are ignored meanwhile.
+    bool IsZoomFrameBusy(int k) const;
     // The zoom frame's close control: ShowZoom(k, false, true) unless a scene says more.
     virtual void OnZoomClose(int k);
     // Closes zoom k through the frame's particle tail (the last thing in it was done).
@@ -435,6 +438,8 @@ private:
         std::unique_ptr<ThxFunctorBase> close;
     };
     void WriteFields(TiXmlElement* outer) const;
+    // Shows or hides the pickable objects of zoom k ("z<k>_...").
+    void ShowZoomPickables(int k, bool open);
     // Whether the member is the flag of an open zoom of this scene, the current one, whose
     // frame plays the particle tail that closes it.
     bool IsZoomClosingWithTail(const void* flag) const;

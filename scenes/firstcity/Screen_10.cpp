@@ -211,8 +211,7 @@ void TScreen_10::UpdateSceneParticles()
 void TScreen_10::ShowZoom(int k, bool open, bool animated)
 {
     if (k == 2 && !open && animated) {
-        GameApp* app = App();
-        if (app && app->m_pZoomFrame && app->m_pZoomFrame->IsAnimating())
+        if (IsZoomFrameBusy(k))
             return;
         // The door's own animations end with the zoom as they left it.
         for (const char* file : kZoom2Actions)

@@ -119,8 +119,7 @@ void TScreen_12::UpdateSceneParticles()
 
 void TScreen_12::ShowZoom(int k, bool open, bool animated)
 {
-    GameApp* app = App();
-    if (animated && app && app->m_pZoomFrame && app->m_pZoomFrame->IsAnimating())
+    if (animated && IsZoomFrameBusy(k))
         return;
     TLocationScene::ShowZoom(k, open, animated);
     if (k == 2 && !open && animated && m_bScrWritingFeatherUsed && m_bMarysMedallionUsed && !m_bTrailer1Started) {

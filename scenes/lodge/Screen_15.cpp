@@ -211,8 +211,7 @@ void TScreen_15::OnSceneEnterComplete()
 
 void TScreen_15::ShowZoom(int k, bool open, bool animated)
 {
-    TZoomScreenFrame* frame = ZoomFrame(k);
-    const bool ignored = animated && frame && frame->IsAnimating();
+    const bool ignored = animated && IsZoomFrameBusy(k);
     TLocationScene::ShowZoom(k, open, animated);
     if (k == 3 && !open && !ignored)
         StartStatueIfPressed();

@@ -185,8 +185,7 @@ void TScreen_17::FinishEnter()
 
 void TScreen_17::ShowZoom(int k, bool open, bool animated)
 {
-    TZoomScreenFrame* frame = ZoomFrame(k);
-    if (animated && frame && frame->IsAnimating())
+    if (animated && IsZoomFrameBusy(k))
         return;
     TLocationScene::ShowZoom(k, open, animated);
     if (k != 3)

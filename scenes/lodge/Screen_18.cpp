@@ -242,8 +242,7 @@ void TScreen_18::SaveState()
 
 void TScreen_18::ShowZoom(int k, bool open, bool animated)
 {
-    TZoomScreenFrame* frame = ZoomFrame(k);
-    if (animated && frame && frame->IsAnimating())
+    if (animated && IsZoomFrameBusy(k))
         return;
     TLodgeLocation::ShowZoom(k, open, animated);
     if (k != 1)

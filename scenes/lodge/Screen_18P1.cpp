@@ -115,9 +115,15 @@ void TScreen_18P1::SaveState()
     TiXmlElement* inner = SavedRecord();
     if (!inner)
         return;
+    // An exchange under way is the player's move made: it is written done, or a restart from
+    // the save would put the two plates back.
+    std::string board[kSide][kSide];
+    std::copy(&m_sPlaceToWidget[0][0], &m_sPlaceToWidget[0][0] + kSide * kSide, &board[0][0]);
+    if (ExchangeRunning())
+        std::swap(board[m_iSwapFromX][m_iSwapFromY], board[m_iSwapToX][m_iSwapToY]);
     for (int c = 0; c < kSide; ++c)
         for (int r = 0; r < kSide; ++r)
-            inner->SetAttribute(AttributeName(c, r), m_sPlaceToWidget[c][r]);
+            inner->SetAttribute(AttributeName(c, r), board[c][r]);
 }
 
 void TScreen_18P1::LoadState(bool flagsOnly)

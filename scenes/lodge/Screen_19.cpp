@@ -225,8 +225,7 @@ void TScreen_19::SaveState()
 
 void TScreen_19::ShowZoom(int k, bool open, bool animated)
 {
-    TZoomScreenFrame* frame = ZoomFrame(k);
-    if (animated && frame && frame->IsAnimating())
+    if (animated && IsZoomFrameBusy(k))
         return;
     TLodgeLocation::ShowZoom(k, open, animated);
     if (k != 2)

@@ -366,7 +366,7 @@ void TScreen_02::UpdateSceneParticles()
 void TScreen_02::ShowZoom(int k, bool open, bool animated)
 {
     TZoomScreenFrame* frame = ZoomFrame(k);
-    if (animated && frame && frame->IsAnimating())
+    if (animated && IsZoomFrameBusy(k))
         return;
     if (k == 1) {
         // The door must not vanish under the flower while it is being set in.

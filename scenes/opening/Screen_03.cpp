@@ -218,8 +218,7 @@ void TScreen_03::LoadState(bool flagsOnly)
 void TScreen_03::ShowZoom(int k, bool open, bool animated)
 {
     if (k == 2 && open) {
-        TZoomScreenFrame* frame = ZoomFrame(k);
-        if (!(animated && frame && frame->IsAnimating()))
+        if (!(animated && IsZoomFrameBusy(k)))
             Say(LOC_GET_STRING("It feels like somebody just gone without even touchin his meal... how strange..."));
     }
     TChapterScene::ShowZoom(k, open, animated);

@@ -342,8 +342,7 @@ void TScreen_04::UpdateSceneParticles()
 void TScreen_04::ShowZoom(int k, bool open, bool animated)
 {
     // The frame ignores an animated change while it animates; so do the extras.
-    TZoomScreenFrame* frame = ZoomFrame(k);
-    if (animated && frame && frame->IsAnimating())
+    if (animated && IsZoomFrameBusy(k))
         return;
     TChapterScene::ShowZoom(k, open, animated);
     if (k != 2)

@@ -141,8 +141,7 @@ void TScreen_13::UpdateSceneParticles()
 
 void TScreen_13::ShowZoom(int k, bool open, bool animated)
 {
-    TZoomScreenFrame* frame = ZoomFrame(k);
-    if (animated && frame && frame->IsAnimating())
+    if (animated && IsZoomFrameBusy(k))
         return;
     TChapterScene::ShowZoom(k, open, animated);
     if (k != 2)

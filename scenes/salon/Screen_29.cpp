@@ -157,6 +157,10 @@ void TScreen_29::OnSceneEnterComplete()
 {
     if (!m_bTrailer2Played)
         StartBoyCutScene(kBoyHello);
+    // Saved while zoom 2 closed for the first time: the frame's end of the close, which starts
+    // the boy's story, is not saved. The close has happened; its cut-scene starts here.
+    if (m_bZoom2OnceOpened && !m_bZoom2 && !m_bZoom2OnceClosed)
+        m_bZoom2OnceClosed = m_bTrailer1Playing = true;
     // Saved while the boy spoke of the Black Widow: he speaks again. The worried boy is not.
     if (m_bTrailer1Playing && !m_bTrailer1Played)
         StartBoyCutScene(kBoyAboutBlackWidow);
@@ -206,7 +210,7 @@ void TScreen_29::ShowZoom(int k, bool open, bool animated)
 {
     GameApp* app = App();
     TZoomScreenFrame* frame = app ? app->m_pZoomFrame : nullptr;
-    if (animated && frame && frame->IsAnimating())
+    if (animated && IsZoomFrameBusy(k))
         return;
     TSalonLocation::ShowZoom(k, open, animated);
     if (k == 2 && frame)

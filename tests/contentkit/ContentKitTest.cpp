@@ -433,10 +433,11 @@ TEST(ContentKit, BackgroundSizedPanelsAreOpaque)
     FreeFileIndex();
 }
 
-// Every cut-scene of a scene shows its text: its folder has a phrase list, each phrase's
-// number names a picture widget and a "Phrase" label of the cut-scene's layout, its voice is
-// a sound of the voices folder and its text a common text. Without the list the cut-scene
-// ends as soon as its start animation has played.
+// Every cut-scene shows its text, a scene's and the game's three stand-alone ones
+// ("screen\\Trailer1" to 3) alike: its folder has a phrase list, each phrase's number names a
+// picture widget and a "Phrase" label of the cut-scene's layout, its voice is a sound of the
+// voices folder and its text a common text. Without the list the cut-scene ends as soon as
+// its start animation has played.
 TEST(ContentKit, EveryCutSceneHasPhrasesWithTheirWidgetsVoiceAndText)
 {
     Manifests m;
@@ -455,8 +456,9 @@ TEST(ContentKit, EveryCutSceneHasPhrasesWithTheirWidgetsVoiceAndText)
     for (const KitText& t : m.texts)
         if (t.section == "common")
             texts.insert(t.key);
-    const std::string prefix = "screen\\trailer_", suffix = "\\layout.xml";
+    const std::string prefix = "screen\\trailer", suffix = "\\layout.xml";
     int cutScenes = 0;
+    std::set<std::string> standAlone;
     for (const KitLayout& layout : m.layouts) {
         const std::string path = lower(layout.path);
         if (path.rfind(prefix, 0) != 0 || path.size() <= suffix.size() ||
@@ -464,6 +466,8 @@ TEST(ContentKit, EveryCutSceneHasPhrasesWithTheirWidgetsVoiceAndText)
             continue;
         ++cutScenes;
         const std::string folder = path.substr(0, path.size() - suffix.size());
+        if (folder.find('_') == std::string::npos)
+            standAlone.insert(folder);
         SCOPED_TRACE(layout.path);
         auto it = files.find(folder + "\\text");
         ASSERT_NE(it, files.end()) << "no phrase list";
@@ -484,5 +488,6 @@ TEST(ContentKit, EveryCutSceneHasPhrasesWithTheirWidgetsVoiceAndText)
         }
         EXPECT_GT(phrases, 0);
     }
-    EXPECT_GE(cutScenes, 38);
+    EXPECT_GE(cutScenes, 41);
+    EXPECT_EQ(standAlone, (std::set<std::string>{"screen\\trailer1", "screen\\trailer2", "screen\\trailer3"}));
 }

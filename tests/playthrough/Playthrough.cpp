@@ -218,6 +218,7 @@ public:
             if (c.stretchStart) { // each stretch of a chained run has the limit of a script
                 m_gameStart = now;
                 m_clockStart = clockNow;
+                m_checkpoint = kNoCheckpoint; // a stretch's checkpoint ends with the stretch
             }
             result.log.push_back(FormatTime(now) + " " + c.rest(0));
             if (!Run(app, c))
@@ -738,6 +739,13 @@ private:
         }
         if (op == "mark") // a place where another script's play of this one starts or stops
             return n == 2 || usage("mark <name>");
+        if (op == "checkpoint") {
+            if (n != 2)
+                return usage("checkpoint <name|end>");
+            // The line after it: a restart resumes there.
+            m_checkpoint = c.words[1] == "end" ? kNoCheckpoint : m_pc;
+            return true;
+        }
         if (op == "allow-missing") {
             if (n != 2)
                 return usage("allow-missing <widget>");
@@ -991,8 +999,10 @@ private:
                 r.lastState = app.m_iState;
             }
             // Once a wait: a restart that replays what the script waits for could come again for ever.
+            // Nor while the script redoes, after a checkpoint, what the last restart undid: a
+            // restart there would undo it again, for ever when the redoing is long.
             const bool due = r.sceneChanged || (r.framesSince >= m_options.reloadEveryFrames && m_pendingUntil >= 0.0 &&
-                                                 r.commandAtRestart != m_pc);
+                                                 r.commandAtRestart != m_pc && m_pc > r.redoUntil);
             if (!due || !m_input.empty() || !SceneAtRest(app))
                 return false;
             const std::string path = app.m_pMenu ? app.m_pMenu->GetSaveFilePath() : std::string();
@@ -1008,6 +1018,7 @@ private:
             r.gameLeft = m_pendingUntil - GetGameTime();
             r.phase = Reload::kToMainMenu;
             r.commandAtRestart = m_pc;
+            r.resumeAt = m_checkpoint;
             r.atSceneChange = r.sceneChanged;
             r.sceneChanged = false;
             r.framesSince = 0;
@@ -1044,7 +1055,17 @@ private:
             // The script's limits and waits go on where they stopped.
             const double shift = clockNow - r.savedAtClock;
             m_clockStart += shift;
-            if (m_pendingUntil >= 0.0) {
+            if (r.resumeAt != kNoCheckpoint) {
+                // Past a checkpoint the game saved nothing of what the script did since: the
+                // script does it again, as the player would.
+                result.log.push_back(FormatTime(GetGameTime()) + " (the script goes on from its checkpoint, line " +
+                                     std::to_string(m_commands[r.resumeAt - 1].line) + ")");
+                r.redoUntil = r.commandAtRestart;
+                m_pc = r.resumeAt;
+                m_pendingUntil = -1.0;
+                m_untilState = -1;
+                m_untilProp = {};
+            } else if (m_pendingUntil >= 0.0) {
                 if (m_untilState >= 0) {
                     m_pendingUntil = GetGameTime() + r.gameLeft;
                     m_untilClock += shift;
@@ -1060,6 +1081,7 @@ private:
         return false;
     }
 
+    static constexpr size_t kNoCheckpoint = size_t(-1);
     struct Reload {
         enum Phase { kPlaying, kToMainMenu, kSettling } phase = kPlaying;
         int framesSince = 0;
@@ -1067,6 +1089,8 @@ private:
         bool sceneChanged = false;
         bool atSceneChange = false; // the last restart was made at a change of scene
         size_t commandAtRestart = size_t(-1); // the script's position at the last restart
+        size_t resumeAt = kNoCheckpoint;      // where the script goes on after the restart
+        size_t redoUntil = 0;                 // no timed restart until the script is past this
         std::string player;
         bool bonusChapter = false;
         double savedAtClock = 0.0;
@@ -1084,6 +1108,7 @@ private:
     Reload m_reload;
     bool m_restart = false;
     size_t m_pc = 0;
+    size_t m_checkpoint = kNoCheckpoint; // the command after the checkpoint in force
     int m_frames = 0;
     int m_line = 0;
     std::string m_source;        // the script of the line being run

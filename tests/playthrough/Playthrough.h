@@ -44,6 +44,12 @@
 //                                     end). A long run chains the chapters' stretches so; each
 //                                     stretch has a script's time limit
 //   mark <name>                       a place where a play of this script starts or stops
+//   checkpoint <name>                 what the script does from here on the game does not save
+//                                     (a puzzle's moves under way): a restart of the
+//                                     reload-anywhere mode after this line makes the script go
+//                                     on from here again, as the player would redo it. It holds
+//                                     until "checkpoint end", the next checkpoint or the end of
+//                                     a played stretch; elsewhere it does nothing
 //   fault <full-disk|read-only|none>  from here on every write fails as on a full disk, or the
 //                                     user data folder is read-only; the folder's files as they
 //                                     are now go to the result. The fault lasts until "fault

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -130,6 +131,32 @@ TEST(PlaythroughHarness, PlayChainsAnotherScriptsStretch)
         }
         EXPECT_FALSE(r.passed) << c.play;
         EXPECT_EQ(r.failure.rfind(c.failure, 0), 0u) << c.play << "\ngave: " << r.failure;
+    }
+}
+
+// Reload anywhere past a checkpoint: the clock tower's bells are not saved, so a restart in
+// the middle of their drags puts them back, and the script drags them again from its
+// checkpoint, as a player would. Without the checkpoint the same restarts fail the script.
+TEST(PlaythroughHarness, ARestartPastACheckpointRedoesTheStretchFromThere)
+{
+    const std::string script = gvtest::ReadFile(fs::path(GV_SCRIPT_DIR) / "clock_tower.play");
+    std::string without;
+    std::istringstream in(script);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("checkpoint", 0) != 0)
+            without += line + "\n";
+    ASSERT_NE(without, script);
+    playthrough::Options options;
+    options.reloadEveryFrames = 100; // a restart between every two drags
+    for (const bool withCheckpoint : {true, false}) {
+        SCOPED_TRACE(withCheckpoint);
+        FreshUserData();
+        const Result r = RunScript(GV_DATA_DIR, withCheckpoint ? script : without, "clock_tower.play", options);
+        EXPECT_EQ(r.passed, withCheckpoint) << Describe(r);
+        const bool redone = std::any_of(r.log.begin(), r.log.end(), [](const std::string& l) {
+            return l.find("goes on from its checkpoint") != std::string::npos;
+        });
+        EXPECT_EQ(redone, withCheckpoint);
     }
 }
 

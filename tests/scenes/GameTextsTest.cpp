@@ -1,5 +1,6 @@
 // The lines the game layer itself shows in the message window and in its dialogs have their
-// rows in the generated text table, so a translation can reach them.
+// rows in the generated text table, so a translation can reach them; its stand-alone
+// cut-scenes show theirs.
 #include "localisation/LocTable.h"
 #include "tests/scenes/SceneTest.h"
 
@@ -34,6 +35,32 @@ TEST_F(GameTexts, EveryLineTheGameLayerShowsHasARow)
     for (const auto& row : rows)
         EXPECT_LT(LocFindEntryNode(row.text, row.section), gLocTable.entries.size())
             << "[" << row.section << "] " << row.text;
+}
+
+// The game's three stand-alone cut-scenes show their phrase while its voice runs, then go on
+// to their end state by themselves.
+TEST_F(GameTexts, TheStandAloneCutScenesShowTheirPhraseAndEndInTheirState)
+{
+    const struct {
+        int state, end;
+        const char* text;
+    } rows[] = {
+        {STATE_TRAILER1, STATE_SCREEN_01, "The night train sets off, and my journey to Gravenmoor begins."},
+        {STATE_TRAILER2, STATE_MAIN_MENU, "The villains are caught, yet Gravenmoor keeps a secret or two."},
+        {STATE_TRAILER3, STATE_MAIN_MENU, "The last secret of Gravenmoor is told."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.state);
+        NewGame();
+        SwitchTo(row.state);
+        Seconds(1.2); // the start animation
+        EXPECT_EQ(app->m_iState, row.state);
+        EXPECT_TRUE(Visible("Phrase1"));
+        EXPECT_EQ(Prop("Phrase1", "Text"), row.text);
+        Seconds(4); // the voice, the pause, the fade-out
+        EXPECT_EQ(app->m_iState, row.end);
+    }
+    EXPECT_EQ(MissingData(), "");
 }
 
 } // namespace

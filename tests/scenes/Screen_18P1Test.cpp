@@ -149,7 +149,7 @@ TEST_F(MosaicPlates, TheExchangeThatCompletesTheBoardSolvesInTheUpdateWhereItEnd
     EXPECT_EQ(MissingData(), "");
 }
 
-TEST_F(MosaicPlates, TheSaveKeepsTheBoardAndTheWholeSecondsAndRefusesADamagedBoard)
+TEST_F(MosaicPlates, TheSaveKeepsTheBoardWithAnExchangeUnderWayDoneAndTheWholeSecondsAndRefusesADamagedBoard)
 {
     Start();
     ASSERT_TRUE(Click("P_2_1"));
@@ -171,6 +171,19 @@ TEST_F(MosaicPlates, TheSaveKeepsTheBoardAndTheWholeSecondsAndRefusesADamagedBoa
     SwitchTo(STATE_SCREEN_18P1);
     ASSERT_TRUE(app->m_hintManager.IsSkipMode());
     EXPECT_NEAR(app->m_hintManager.GetSkipElapsed(), 37.0f, 0.1f);
+
+    // Saved during an exchange, the board holds the exchange done: the load does not undo
+    // the player's move.
+    ASSERT_TRUE(Click("P_0_0"));
+    ASSERT_TRUE(Click("P_1_0"));
+    Seconds(0.4);
+    ASSERT_GT(S().m_fSwapStartTime, 0.0f);
+    ASSERT_TRUE(Reload());
+    SwitchTo(STATE_SCREEN_18P1);
+    Seconds(1.2);
+    EXPECT_EQ(S().m_sPlaceToWidget[0][0], "P_1_0");
+    EXPECT_EQ(S().m_sPlaceToWidget[1][0], "P_0_0");
+    EXPECT_EQ(S().m_sPlaceToWidget[2][1], "P_2_2");
 
     // A plate named twice, or a name that is no plate, sets the start board.
     for (const char* bad : {"P_0_0", "P_9_9", ""}) {

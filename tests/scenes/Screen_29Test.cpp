@@ -1,8 +1,9 @@
 // The bar and its kitchen: the boy's cut-scenes across saves, the coffee and the first
-// closing of zoom 2, the water that boils whichever comes last, the shared lens and glove,
-// the boom after the salon's explosion.
+// closing of zoom 2 (also saved while it closes), the water that boils whichever comes last,
+// the shared lens and glove, the boom after the salon's explosion.
 #include "game/GameAnim.h"
 #include "game/ui/Trailer.h"
+#include "game/ui/ZoomScreenFrame.h"
 #include "scenes/castle/Screen_38.h"
 #include "scenes/salon/Screen_26.h"
 #include "scenes/salon/Screen_28.h"
@@ -118,6 +119,33 @@ TEST_F(Bar, TheCoffeeFollowsTheFirstOpeningAndTheFirstClosingStartsTheBoysStoryA
     OpenZoom(2);
     ASSERT_TRUE(Click("global_zoom_frame_close_field2"));
     Seconds(0.3);
+    EXPECT_FALSE(S().Trailer(1)->IsRunning());
+}
+
+// The frame's end of zoom 2's first close starts the boy's story; that end is not saved. A
+// save while the zoom closes (its flag already down) restores the close as done: the boy
+// tells his story on the entry.
+TEST_F(Bar, ASaveWhileZoom2ClosesTheFirstTimeStartsTheBoysStoryOnTheEntry)
+{
+    Enter();
+    OpenZoom(2);
+    Seconds(0.6);
+    ASSERT_TRUE(S().m_bZoom2OnceOpened);
+    ASSERT_TRUE(Click("global_zoom_frame_close_field2"));
+    Frames(3);
+    ASSERT_TRUE(app->m_pZoomFrame->IsAnimating());
+    ASSERT_FALSE(S().m_bTrailer1Playing);
+    ASSERT_TRUE(Reload());
+    EXPECT_FALSE(S().m_bZoom2);
+    Seconds(1);
+    ASSERT_TRUE(S().Trailer(1)->IsRunning());
+    Seconds(3.5);
+    EXPECT_TRUE(S().m_bTrailer1Played);
+    EXPECT_TRUE(S().m_bZoom2OnceClosed);
+    // Closed again later, the zoom plays nothing more.
+    OpenZoom(2);
+    ASSERT_TRUE(Click("global_zoom_frame_close_field2"));
+    Seconds(0.6);
     EXPECT_FALSE(S().Trailer(1)->IsRunning());
 }
 

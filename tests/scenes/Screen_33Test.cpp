@@ -1,8 +1,10 @@
 // The snowy castle wall: the bonfire built board by board with the helmet under two of them,
 // the burning torch serving the bonfire and the passage, the snowdrift's V sign, the frozen
-// weapons' zoom closing after its three items, the lens and the canvas, the follow-up of the
-// solved relief once, and the passage into the well (also across a save during it).
+// weapons' zoom closing after its three items, a zoom asked for while the bonfire's closes, the
+// lens and the canvas, the follow-up of the solved relief once, and the passage into the well
+// (also across a save during it).
 #include "game/GameAnim.h"
+#include "game/ui/ZoomScreenFrame.h"
 #include "scenes/castle/Screen_33.h"
 #include "scenes/castle/Screen_33P1.h"
 #include "tests/scenes/CastleTest.h"
@@ -84,6 +86,37 @@ TEST_F(CastleWall, TheBurningTorchReturnsAfterTheBonfireAndLeavesAfterThePassage
     EXPECT_FALSE(Has("inventory_burning_torchlight"));
     Seconds(1.5);
     EXPECT_EQ(app->m_iState, STATE_SCREEN_34);
+}
+
+// The boiling water closes the bonfire's zoom through the frame's particle tail, whose end
+// runs the frame's close callback. A zoom asked for meanwhile waits for that close: opened
+// at once, it took the callback over, and the bonfire's zoom stayed open in the save and
+// opened again on the next entry (over the zoom the player had open).
+TEST_F(CastleWall, AZoomAskedForDuringTheBonfiresTailWaitsAndTheSaveHoldsOnlyTheOneOpen)
+{
+    EnterAfterRelief();
+    ClearBoards();
+    Use("inventory_oil_bottle", "z1_Target_use_oil_bottle", "Oil Bottle");
+    Seconds(1.2);
+    Use("inventory_burning_torchlight", "z1_Target_use_torchlight", "Burning Torchlight");
+    Seconds(1.2);
+    Use("inventory_helmet_with_snow", "z1_Target_use_helmet_with_snow", "Helmet with Snow");
+    for (int i = 0; i < 300 && !app->m_pZoomFrame->IsParticleTailPlaying(); ++i)
+        Frames(1);
+    ASSERT_TRUE(app->m_pZoomFrame->IsParticleTailPlaying());
+    ASSERT_TRUE(Has("inventory_boiling_water"));
+    ASSERT_TRUE(Click("Target_zoom_3"));
+    Frames(2);
+    EXPECT_FALSE(S().m_bZoom3);
+    Seconds(2);
+    EXPECT_FALSE(S().m_bZoom1);
+    OpenZoom(3);
+    ASSERT_TRUE(S().m_bZoom3);
+    ASSERT_TRUE(Reload());
+    EXPECT_FALSE(S().m_bZoom1);
+    EXPECT_TRUE(S().m_bZoom3);
+    EXPECT_TRUE(Visible("z3_background"));
+    EXPECT_FALSE(Visible("z1_background"));
 }
 
 TEST_F(CastleWall, ThePassageFirstKeepsTheTorchAndASaveDuringItStillEndsInTheWell)
