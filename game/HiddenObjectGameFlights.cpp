@@ -89,6 +89,8 @@ void THiddenObjectGame::PlayFlight(hxWidget* w, hxAnimationHandle& flightHandle,
     flightHandle = flight->GetHandle();
     trailHandle = trail->GetHandle();
     preset = m->SpawnParticlePreset();
+    // The trail's emitters span the whole strip: a click goes through them to the scene.
+    hxIgnoreMouseClicks(m->GetParticlePreset(preset));
 
     // The pulse: twice to 130 per cent around the object's centre.
     std::string scale;
