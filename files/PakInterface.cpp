@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/StringCase.h"
+#include "platform/StringCase.h"
 #include "platform/Log.h"
 
 namespace {

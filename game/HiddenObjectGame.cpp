@@ -1,7 +1,7 @@
 #include "game/HiddenObjectGame.h"
 
 #include "app/Widget.h"
-#include "base/StringCase.h"
+#include "platform/StringCase.h"
 #include "app/WidgetManager.h"
 #include "files/ImageLib.h"
 #include "game/GameApp.h"

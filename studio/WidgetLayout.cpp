@@ -2,7 +2,7 @@
 #include "studio/WidgetLayout.h"
 #include "studio/hxAnimation.h"
 
-#include "base/StringCase.h"
+#include "platform/StringCase.h"
 #include "base/Utils.h"
 #include "studio/hxGameClock.h"
 #include "studio/hxManager.h"

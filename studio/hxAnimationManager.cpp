@@ -1,7 +1,7 @@
 #include "studio/hxAnimationManager.h"
 
 #include "app/Widget.h"
-#include "base/StringCase.h"
+#include "platform/StringCase.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
 #include "studio/hxGameClock.h"

@@ -5,7 +5,7 @@
 #include "base/Utils.h"
 #include "files/FileIndex.h"
 #include "files/HitMask.h"
-#include "base/StringCase.h"
+#include "platform/StringCase.h"
 #include "graphics/DDImage.h"
 #include "graphics/ImageFont.h"
 #include "platform/Clock.h"

@@ -1,6 +1,6 @@
 #include "studio/hxTextLayout.h"
 
-#include "base/StringCase.h"
+#include "platform/StringCase.h"
 #include "studio/hxWidget.h"
 
 #include "graphics/Font.h"

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "base/StringCase.h"
+#include "platform/StringCase.h"
 #include "files/FileIndex.h"
 #include "game/GameAnim.h"
 #include "game/GameApp.h"

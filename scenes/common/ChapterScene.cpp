@@ -1,7 +1,7 @@
 #include "scenes/common/ChapterScene.h"
 
 #include "base/Numeric.h"
-#include "base/StringCase.h"
+#include "platform/StringCase.h"
 #include "game/GameAnim.h"
 #include "game/GameApp.h"
 #include "game/GameCursor.h"

@@ -3,7 +3,7 @@
 // and the return to the cellar due.
 #include "scenes/lodge/Screen_17P1.h"
 
-#include "base/StringCase.h"
+#include "platform/StringCase.h"
 #include "game/GameAnim.h"
 #include "game/GameApp.h"
 #include "game/GameStates.h"

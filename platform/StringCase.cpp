@@ -1,4 +1,4 @@
-#include "base/StringCase.h"
+#include "platform/StringCase.h"
 
 #include <cctype>
 
