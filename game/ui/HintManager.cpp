@@ -272,7 +272,9 @@ void THintManager::StartFlight(int n, int x, int y)
         m->LoadLayout(kFlightLayout, false);
     // The flights only show where to look: whatever the layout says, a click goes through
     // them to the scene or the HUD beneath.
-    hxIgnoreMouseClicks(ui::Layout(kFlightLayout));
+    for (int k = 0; k < 2; ++k)
+        for (const char* part : {"line", "round"})
+            hxIgnoreMouseClicks(ui::Find(FlightWidget(k, part)));
     m_flightStart[n] = float(GetGameTime());
     float ox = 0.0f, oy = 0.0f;
     GetButtonCentre(&ox, &oy);
