@@ -6,6 +6,7 @@
 #include "app/Globals.h"
 #include "app/Profiler.h"
 #include "app/WidgetManager.h"
+#include "base/ByteOrder.h"
 #include "base/Utils.h"
 #include "platform/AtomicFile.h"
 #include "platform/window/WindowCodes.h"
@@ -191,12 +192,6 @@ void ApplyDemoEvent(AppBase& app)
     }
 }
 
-void WriteLe32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(v >> (8 * i)));
-}
-
 // Reads the file's header fields within the bytes actually present.
 class HeaderReader {
 public:
@@ -207,8 +202,7 @@ public:
     {
         if (Left() < 4)
             return false;
-        v = uint32_t(m_bytes[m_pos]) | uint32_t(m_bytes[m_pos + 1]) << 8 | uint32_t(m_bytes[m_pos + 2]) << 16 |
-            uint32_t(m_bytes[m_pos + 3]) << 24;
+        v = LoadLE32(m_bytes.data() + m_pos);
         m_pos += 4;
         return true;
     }
@@ -216,7 +210,7 @@ public:
     {
         if (Left() < 2)
             return false;
-        v = uint32_t(m_bytes[m_pos]) | uint32_t(m_bytes[m_pos + 1]) << 8;
+        v = LoadLE16(m_bytes.data() + m_pos);
         m_pos += 2;
         return true;
     }
@@ -329,9 +323,9 @@ void AppBase::WriteDemoFile()
     if (!recordingDemo)
         return;
     std::vector<uint8_t> out;
-    WriteLe32(out, kDemoMagic);
-    WriteLe32(out, kDemoVersion);
-    WriteLe32(out, randomSeed);
+    AppendLE32(out, kDemoMagic);
+    AppendLE32(out, kDemoVersion);
+    AppendLE32(out, randomSeed);
     // The text field holds at most 65535 bytes; a longer text is stored cut so that the
     // file stays readable.
     const std::string text = versionText.substr(0, 0xFFFF);
@@ -344,9 +338,9 @@ void AppBase::WriteDemoFile()
         block.WriteString(name.substr(0, size_t(Buffer::kMaxStringLength)));
         block.WriteInt32(uint32_t(update));
     }
-    WriteLe32(out, uint32_t(block.data.size()));
+    AppendLE32(out, uint32_t(block.data.size()));
     out.insert(out.end(), block.data.begin(), block.data.end());
-    WriteLe32(out, uint32_t(updateCount));
+    AppendLE32(out, uint32_t(updateCount));
     out.insert(out.end(), demoBuffer.data.begin(), demoBuffer.data.end());
 
     // Written beside the target and renamed over it only once every byte is on disk, so a

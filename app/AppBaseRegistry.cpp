@@ -2,6 +2,7 @@
 // During demo playback the registry is not touched: outcomes recorded in the demo stream
 // are replayed instead.
 #include "app/AppBase.h"
+#include "base/ByteOrder.h"
 #include "base/Utils.h"
 #include "platform/Registry.h"
 
@@ -154,7 +155,7 @@ bool AppBase::ReadRegistryBool(const std::string& name, bool* value)
     uint32_t length = sizeof buf;
     if (!ReadRegistryValue(name, &type, buf, &length) || type != platform::REG_DWORD)
         return false;
-    const uint32_t number = uint32_t(buf[0]) | uint32_t(buf[1]) << 8 | uint32_t(buf[2]) << 16 | uint32_t(buf[3]) << 24;
+    const uint32_t number = LoadLE32(buf);
     if (value)
         *value = number != 0;
     return true;
@@ -183,7 +184,7 @@ bool ReadDword(AppBase& app, const char* name, int& out)
     uint32_t length = sizeof buf;
     if (!app.ReadRegistryValue(name, &type, buf, &length) || type != platform::REG_DWORD)
         return false;
-    out = int(uint32_t(buf[0]) | uint32_t(buf[1]) << 8 | uint32_t(buf[2]) << 16 | uint32_t(buf[3]) << 24);
+    out = int(LoadLE32(buf));
     return true;
 }
 

@@ -8,7 +8,7 @@
 #include "graphics/SharedImageHandle.h"
 #include "files/HitMask.h"
 #include "files/ImageLib.h"
-#include "base/StringToUpper.h"
+#include "platform/StringCase.h"
 #include "graphics/DDImage.h"
 #include "graphics/D3DInterface.h"
 #include "graphics/DDInterface.h"

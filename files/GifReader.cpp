@@ -1,5 +1,7 @@
 // First image of a GIF file, decoded by our own LZW decoder.
 #include <cstdio>
+
+#include "base/ByteOrder.h"
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -30,7 +32,7 @@ struct Cursor {
     int Byte() { return pos < size ? data[pos++] : -1; }
     unsigned U16()
     {
-        unsigned v = static_cast<unsigned>(data[pos]) | static_cast<unsigned>(data[pos + 1]) << 8;
+        unsigned v = LoadLE16(data + pos);
         pos += 2;
         return v;
     }

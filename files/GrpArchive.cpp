@@ -1,5 +1,7 @@
 #include "files/GrpArchive.h"
 
+#include "base/ByteOrder.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -24,13 +26,6 @@ namespace {
 constexpr uint32_t kScrambleAddend = 0x6D2B79F5u;
 constexpr uint32_t kScrambleSeedModulus = 0xFFF1u;
 constexpr int kScrambleKeyModulus = 251;
-
-uint32_t LoadU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-void PutU32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(v >> (8 * i)));
-}
 
 bool EqualNoCase(char a, char b)
 {
@@ -82,7 +77,7 @@ bool ParseGroupArchiveDirectory(const uint8_t* data, size_t size, uint64_t archi
         error = "shorter than the archive header";
         return false;
     }
-    if (LoadU32(data) != kGrpMagic) {
+    if (LoadLE32(data) != kGrpMagic) {
         error = "not a group archive (wrong magic number)";
         return false;
     }
@@ -90,8 +85,8 @@ bool ParseGroupArchiveDirectory(const uint8_t* data, size_t size, uint64_t archi
         error = "larger than 2 GiB";
         return false;
     }
-    uint32_t count = LoadU32(data + 8);
-    uint32_t dirSize = LoadU32(data + 12);
+    uint32_t count = LoadLE32(data + 8);
+    uint32_t dirSize = LoadLE32(data + 12);
     uint64_t dataStart = kGrpHeaderSize + uint64_t(dirSize);
     if (dataStart > archiveSize || dataStart > size) {
         error = "the directory of " + std::to_string(dirSize) + " bytes runs past the end of the archive";
@@ -113,7 +108,7 @@ bool ParseGroupArchiveDirectory(const uint8_t* data, size_t size, uint64_t archi
             error = where + " runs past the end of the directory";
             return false;
         }
-        size_t len = size_t(dir[pos]) | size_t(dir[pos + 1]) << 8;
+        size_t len = LoadLE16(dir.data() + pos);
         pos += 2;
         if (len == 0 || dir.size() - pos < len + 12) {
             error = where + " runs past the end of the directory";
@@ -122,9 +117,9 @@ bool ParseGroupArchiveDirectory(const uint8_t* data, size_t size, uint64_t archi
         GrpDirEntry e;
         e.name.assign(reinterpret_cast<const char*>(dir.data() + pos), len);
         pos += len;
-        e.offset = LoadU32(dir.data() + pos);
-        e.size = LoadU32(dir.data() + pos + 4);
-        e.timeStamp = LoadU32(dir.data() + pos + 8);
+        e.offset = LoadLE32(dir.data() + pos);
+        e.size = LoadLE32(dir.data() + pos + 4);
+        e.timeStamp = LoadLE32(dir.data() + pos + 8);
         pos += 12;
         if (e.name.find('\0') != std::string::npos) {
             error = where + " has a broken name";
@@ -153,8 +148,8 @@ bool ReadGroupArchiveDirectory(const OsFile& file, std::vector<GrpDirEntry>& out
         error = "shorter than the archive header";
         return false;
     }
-    uint64_t dirSize = LoadU32(header + 12);
-    if (LoadU32(header) != kGrpMagic || kGrpHeaderSize + dirSize > archiveSize)
+    uint64_t dirSize = LoadLE32(header + 12);
+    if (LoadLE32(header) != kGrpMagic || kGrpHeaderSize + dirSize > archiveSize)
         return ParseGroupArchiveDirectory(header, sizeof header, archiveSize, out, error);
     std::vector<uint8_t> bytes(kGrpHeaderSize + size_t(dirSize));
     if (file.ReadAt(0, bytes.data(), bytes.size()) != bytes.size()) {
@@ -262,18 +257,18 @@ bool WriteGroupArchive(std::vector<GrpPackRecord> records, const fs::path& path,
     }
 
     std::vector<uint8_t> head;
-    PutU32(head, kGrpMagic);
-    PutU32(head, kGrpVersion);
-    PutU32(head, uint32_t(records.size()));
-    PutU32(head, uint32_t(dirSize));
+    AppendLE32(head, kGrpMagic);
+    AppendLE32(head, kGrpVersion);
+    AppendLE32(head, uint32_t(records.size()));
+    AppendLE32(head, uint32_t(dirSize));
     uint32_t offset = uint32_t(kGrpHeaderSize + dirSize);
     for (auto& r : records) {
         head.push_back(uint8_t(r.name.size()));
         head.push_back(uint8_t(r.name.size() >> 8));
         head.insert(head.end(), r.name.begin(), r.name.end());
-        PutU32(head, offset);
-        PutU32(head, r.size);
-        PutU32(head, r.timeStamp);
+        AppendLE32(head, offset);
+        AppendLE32(head, r.size);
+        AppendLE32(head, r.timeStamp);
         offset += r.size;
     }
     ScrambleGroupDirectory(uint32_t(total), head.data() + kGrpHeaderSize, size_t(dirSize));

@@ -106,6 +106,36 @@ GrpFile* GrpOpenStripped(std::string_view path)
     return GrpOpen(path);
 }
 
+namespace {
+
+template <class Bytes>
+bool ReadWholeFile(std::string_view path, Bytes& bytes)
+{
+    bytes.clear();
+    GrpFile* f = GrpOpenStripped(path);
+    if (!f)
+        return false;
+    bytes.resize(size_t(std::max(0, GrpGetSize(f))));
+    const uint32_t got = bytes.empty() ? 0 : GrpRead(bytes.data(), f, uint32_t(bytes.size()));
+    GrpClose(f);
+    if (got == bytes.size())
+        return true;
+    bytes.clear();
+    return false;
+}
+
+} // namespace
+
+bool GrpReadWholeFile(std::string_view path, std::vector<uint8_t>& bytes)
+{
+    return ReadWholeFile(path, bytes);
+}
+
+bool GrpReadWholeFile(std::string_view path, std::string& bytes)
+{
+    return ReadWholeFile(path, bytes);
+}
+
 void GrpClose(GrpFile* file)
 {
     if (!file)

@@ -30,6 +30,10 @@ GrpFile* GrpOpen(std::string_view name);
 // (and '/' in the rest read as '\'); any other path is opened as a relative name.
 GrpFile* GrpOpenStripped(std::string_view path);
 void GrpClose(GrpFile* file);
+// The whole file of a name GrpOpenStripped takes; false, with the bytes empty, when it cannot
+// be opened or read whole.
+bool GrpReadWholeFile(std::string_view path, std::vector<uint8_t>& bytes);
+bool GrpReadWholeFile(std::string_view path, std::string& bytes);
 
 namespace Fw {
 // True when the handle is null or at its end.

@@ -1,5 +1,7 @@
 #include "files/PakInterface.h"
 
+#include "base/ByteOrder.h"
+
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -8,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/StringToUpper.h"
+#include "platform/StringCase.h"
 #include "platform/Log.h"
 
 namespace {
@@ -24,7 +26,7 @@ bool ReadU32(PakInterface& pak, GrpFile* f, uint32_t& v)
     uint8_t b[4];
     if (pak.Read(b, 1, 4, f) != 4)
         return false;
-    v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    v = LoadLE32(b);
     return true;
 }
 

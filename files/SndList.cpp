@@ -1,27 +1,10 @@
 #include "files/SndList.h"
 
+#include "base/ByteOrder.h"
+
 #include <cstring>
 
-namespace {
-
-uint32_t LoadU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-void StoreU32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-void PutU32(std::vector<uint8_t>& out, uint32_t v)
-{
-    uint8_t b[4];
-    StoreU32(b, v);
-    out.insert(out.end(), b, b + 4);
-}
-
-} // namespace
-
-uint32_t SoundHeaderU32(const SoundHeader& h, size_t offset) { return LoadU32(h.data() + offset); }
+uint32_t SoundHeaderU32(const SoundHeader& h, size_t offset) { return LoadLE32(h.data() + offset); }
 
 uint64_t SoundChunkStride(uint32_t payloadBytes) { return 8 + uint64_t(payloadBytes) + (payloadBytes & 1); }
 
@@ -46,7 +29,7 @@ SoundHeader ReadSoundHeader(const SoundByteReader& read, uint64_t fileSize, bool
         int moves = 0;
         found = std::memcmp(chunk, "data", 4) == 0;
         while (!found && moves < maxMoves) {
-            pos += SoundChunkStride(LoadU32(chunk + 4));
+            pos += SoundChunkStride(LoadLE32(chunk + 4));
             ++moves;
             if (!chunkAt(pos, chunk))
                 break;
@@ -60,12 +43,12 @@ SoundHeader ReadSoundHeader(const SoundByteReader& read, uint64_t fileSize, bool
         std::memset(h.data() + kSoundHeaderDataId, 0, 8);
         return h;
     }
-    uint32_t dataSize = LoadU32(chunk + 4);
+    uint32_t dataSize = LoadLE32(chunk + 4);
     uint64_t available = fileSize - (chunkPos + 8);
     if (pcmData && dataSize > available)
         dataSize = uint32_t(available);
     std::memcpy(h.data() + kSoundHeaderDataId, chunk, 4);
-    StoreU32(h.data() + kSoundHeaderDataSize, dataSize);
+    StoreLE32(h.data() + kSoundHeaderDataSize, dataSize);
     return h;
 }
 
@@ -76,7 +59,7 @@ bool ParseSndList(const uint8_t* data, size_t size, std::vector<SndListRecord>& 
         error = "shorter than its record count";
         return false;
     }
-    uint32_t count = LoadU32(data);
+    uint32_t count = LoadLE32(data);
     size_t pos = 4;
     // Every record takes at least 2 + 44 + 4 bytes: a count beyond that cannot be right.
     if (count > (size - pos) / (2 + kSoundHeaderSize + 4)) {
@@ -90,7 +73,7 @@ bool ParseSndList(const uint8_t* data, size_t size, std::vector<SndListRecord>& 
             error = "record " + std::to_string(i) + " is cut off";
             return false;
         }
-        size_t len = size_t(data[pos]) | size_t(data[pos + 1]) << 8;
+        size_t len = LoadLE16(data + pos);
         pos += 2;
         if (size - pos < len + kSoundHeaderSize + 4) {
             error = "record " + std::to_string(i) + " runs past the end of the file";
@@ -101,7 +84,7 @@ bool ParseSndList(const uint8_t* data, size_t size, std::vector<SndListRecord>& 
         pos += len;
         std::memcpy(r.header.data(), data + pos, kSoundHeaderSize);
         pos += kSoundHeaderSize;
-        r.timeStamp = LoadU32(data + pos);
+        r.timeStamp = LoadLE32(data + pos);
         pos += 4;
         records.push_back(std::move(r));
     }
@@ -120,7 +103,7 @@ std::vector<uint8_t> SerializeSndList(const std::vector<SndListRecord>& records)
     for (auto& r : records)
         if (r.name.size() <= 0xFFFF)
             ++count;
-    PutU32(out, count);
+    AppendLE32(out, count);
     for (auto& r : records) {
         if (r.name.size() > 0xFFFF)
             continue;
@@ -128,7 +111,7 @@ std::vector<uint8_t> SerializeSndList(const std::vector<SndListRecord>& records)
         out.push_back(uint8_t(r.name.size() >> 8));
         out.insert(out.end(), r.name.begin(), r.name.end());
         out.insert(out.end(), r.header.begin(), r.header.end());
-        PutU32(out, r.timeStamp);
+        AppendLE32(out, r.timeStamp);
     }
     return out;
 }

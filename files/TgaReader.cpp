@@ -1,5 +1,7 @@
 // Uncompressed 32-bit top-left TGA files.
 #include <cstdio>
+
+#include "base/ByteOrder.h"
 #include <vector>
 
 #include "files/ImageLib.h"
@@ -8,11 +10,6 @@
 namespace ImageLib {
 
 namespace {
-unsigned U16(const uint8_t* p)
-{
-    return static_cast<unsigned>(p[0]) | static_cast<unsigned>(p[1]) << 8;
-}
-
 Image* Fail(const std::string& why)
 {
     SetLastError("TGA: " + why);
@@ -28,10 +25,10 @@ Image* DecodeTGA(const uint8_t* data, size_t size)
     const unsigned idLength = data[0];
     const unsigned colourMapType = data[1];
     const unsigned imageType = data[2];
-    const unsigned mapLength = U16(data + 5);
+    const unsigned mapLength = LoadLE16(data + 5);
     const unsigned mapEntryBits = data[7];
-    const unsigned width = U16(data + 12);
-    const unsigned height = U16(data + 14);
+    const unsigned width = LoadLE16(data + 12);
+    const unsigned height = LoadLE16(data + 14);
     const unsigned depth = data[16];
     const unsigned descriptor = data[17];
     char buf[96];

@@ -171,20 +171,12 @@ std::string FindUnreadableStartFile(std::string& reason)
 
 void StartStudio(GameApp& app, bool editor, const std::filesystem::path& watchFolder)
 {
-    hxInit(&app, editor);
-    if (!gResourceCache) {
-        gResourceCache = new hxResourceCache(&app, watchFolder);
-        gResourceCache->SetTimeSource(&hxGameClock::GetGameTime);
-        hxUseResourceCache(gResourceCache);
-    }
+    hxInit(&app, editor, watchFolder);
 }
 
 void StopStudio()
 {
     hxShutdown();
-    hxUseResourceCache(nullptr);
-    delete gResourceCache;
-    gResourceCache = nullptr;
 }
 
 namespace {

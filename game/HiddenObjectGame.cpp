@@ -1,6 +1,7 @@
 #include "game/HiddenObjectGame.h"
 
 #include "app/Widget.h"
+#include "platform/StringCase.h"
 #include "app/WidgetManager.h"
 #include "files/ImageLib.h"
 #include "game/GameApp.h"
@@ -777,10 +778,7 @@ bool THiddenObjectGame::RegisterMissClick(int x, int y)
             if (name.find("GAMEMENU_") != std::string::npos)
                 return false;
             if (hxManager* m = hxManager::Get()) {
-                std::string layout = m->FindLayoutOfWidget(name);
-                std::transform(layout.begin(), layout.end(), layout.begin(),
-                               [](unsigned char c) { return char(std::tolower(c)); });
-                if (layout.find("screen\\trailer") != std::string::npos)
+                if (StringToLower(m->FindLayoutOfWidget(name)).find("screen\\trailer") != std::string::npos)
                     return false;
             }
         }

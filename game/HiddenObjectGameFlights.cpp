@@ -177,6 +177,8 @@ void THiddenObjectGame::PlayFlight(hxWidget* w, hxAnimationHandle& flightHandle,
     flightHandle = flight->GetHandle();
     trailHandle = trail->GetHandle();
     preset = m->SpawnParticlePreset();
+    // The trail's emitters span the whole strip: a click goes through them to the scene.
+    hxIgnoreMouseClicks(m->GetParticlePreset(preset));
     auto source = [&](int frame, const std::string& x, const std::string& y) {
         m->AddParticlePresetKey("SourceX", x.c_str(), preset, trail, frame);
         m->AddParticlePresetKey("SourceY", y.c_str(), preset, trail, frame);

@@ -3,7 +3,7 @@
 #include "base/Utils.h"
 #include "files/FileIndex.h"
 #include "files/GrpFile.h"
-#include "base/StringToUpper.h"
+#include "platform/StringCase.h"
 
 #include <cctype>
 

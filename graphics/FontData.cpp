@@ -2,7 +2,7 @@
 
 #include "graphics/GraphicsServices.h"
 #include "base/Utils.h"
-#include "base/StringToUpper.h"
+#include "platform/StringCase.h"
 #include "graphics/DDImage.h"
 #include "graphics/MemoryImage.h"
 

@@ -1,7 +1,7 @@
 #include "graphics/ImageFont.h"
 
 #include "graphics/GraphicsServices.h"
-#include "base/StringToUpper.h"
+#include "platform/StringCase.h"
 #include "graphics/DDImage.h"
 #include "graphics/FontData.h"
 #include "graphics/GlyphLayer.h"

@@ -12,10 +12,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>
@@ -56,17 +54,6 @@ std::string DataRelative(const std::string& path)
     if (!base.empty() && path.compare(0, base.size(), base) == 0)
         return path.substr(base.size());
     return path;
-}
-
-bool ReadWhole(const std::string& path, std::string& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    bytes = ss.str();
-    return true;
 }
 
 bool LoadDocument(const std::string& path, TiXmlDocument& doc)
@@ -256,7 +243,7 @@ void ScanSourceFile(const std::string& path, const std::string& fileBase)
 {
     std::string file;
     // A name like "x.cpp.o" passes the name test; a file holding zero bytes is no source.
-    if (!ReadWhole(path, file) || file.find('\0') != std::string::npos)
+    if (!LocReadDataFile(path, file) || file.find('\0') != std::string::npos)
         return;
     std::string folderBase = fileBase;
     {

@@ -478,15 +478,8 @@ bool ExportWorkbook(const std::string& path, const LocWarning& warn)
 
 bool LocReadDataFile(const std::string& path, std::string& bytes)
 {
-    if (IsFileIndexBuilt()) {
-        if (GrpFile* f = GrpOpenStripped(path)) {
-            bytes.resize(size_t(GrpGetSize(f)));
-            const uint32_t got = bytes.empty() ? 0 : GrpRead(bytes.data(), f, uint32_t(bytes.size()));
-            GrpClose(f);
-            if (got == bytes.size())
-                return true;
-        }
-    }
+    if (IsFileIndexBuilt() && GrpReadWholeFile(path, bytes))
+        return true;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;

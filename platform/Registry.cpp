@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 #include "platform/Log.h"
+#include "platform/StringCase.h"
 
 #include <algorithm>
 #include <atomic>
@@ -50,13 +51,6 @@ struct Store {
 Store& GetStore()
 {
     static Store s;
-    return s;
-}
-
-std::string Upper(std::string s)
-{
-    for (char& c : s)
-        c = char(std::toupper((unsigned char)c));
     return s;
 }
 
@@ -163,7 +157,7 @@ void Load(Store& s)
         } else if (tag == "K" && Unhex(a, raw)) {
             ++records;
             std::string path(raw.begin(), raw.end());
-            current = &keys[Upper(path)];
+            current = &keys[StringToUpper(path)];
             current->path = path;
         } else if (tag == "V" && current && Unhex(a, raw) && (ls >> b)) {
             ++records;
@@ -177,7 +171,7 @@ void Load(Store& s)
                 break;
             }
             v.type = uint32_t(t);
-            current->values[Upper(v.name)] = std::move(v);
+            current->values[StringToUpper(v.name)] = std::move(v);
         } else if (!line.empty()) {
             ok = false;
         }
@@ -236,7 +230,7 @@ RegResult RegOpenKeyEx(HKEY root, const std::string& subKey, uint32_t, uint32_t 
     Store& s = GetStore();
     std::lock_guard<std::mutex> lock(s.mutex);
     Load(s);
-    const std::string path = Join(root->path, Upper(Normalise(subKey)));
+    const std::string path = Join(root->path, StringToUpper(Normalise(subKey)));
     if (!KeyExists(s, path))
         return ERROR_FILE_NOT_FOUND;
     *result = new RegKey{path, access};
@@ -253,7 +247,7 @@ RegResult RegCreateKeyEx(HKEY root, const std::string& subKey, const std::string
     std::lock_guard<std::mutex> lock(s.mutex);
     Load(s);
     const std::string given = Normalise(subKey);
-    const std::string path = Join(root->path, Upper(given));
+    const std::string path = Join(root->path, StringToUpper(given));
     if (KeyExists(s, path)) {
         if (disposition)
             *disposition = REG_OPENED_EXISTING_KEY;
@@ -269,7 +263,7 @@ RegResult RegCreateKeyEx(HKEY root, const std::string& subKey, const std::string
     while (start <= given.size()) {
         size_t cut = given.find('\\', start);
         std::string part = given.substr(start, cut == std::string::npos ? std::string::npos : cut - start);
-        built = Join(built, Upper(part));
+        built = Join(built, StringToUpper(part));
         display = Join(display, part);
         Key& k = s.keys[built];
         if (k.path.empty())
@@ -306,7 +300,7 @@ RegResult RegSetValueEx(HKEY key, const std::string& name, uint32_t type, const 
     v.name = name;
     v.type = type;
     v.data.assign(data, data + length);
-    auto& slot = it->second.values[Upper(name)];
+    auto& slot = it->second.values[StringToUpper(name)];
     Value previous = slot;
     const bool existed = !previous.name.empty() || previous.type != REG_NONE || !previous.data.empty();
     slot = std::move(v);
@@ -314,7 +308,7 @@ RegResult RegSetValueEx(HKEY key, const std::string& name, uint32_t type, const 
         if (existed)
             slot = std::move(previous);
         else
-            it->second.values.erase(Upper(name));
+            it->second.values.erase(StringToUpper(name));
         return ERROR_WRITE_FAULT;
     }
     return ERROR_SUCCESS;
@@ -330,7 +324,7 @@ RegResult RegQueryValueEx(HKEY key, const std::string& name, uint32_t* type, uin
     auto it = s.keys.find(key->path);
     if (it == s.keys.end())
         return ERROR_FILE_NOT_FOUND;
-    auto vit = it->second.values.find(Upper(name));
+    auto vit = it->second.values.find(StringToUpper(name));
     if (vit == it->second.values.end())
         return ERROR_FILE_NOT_FOUND;
     const Value& v = vit->second;
@@ -360,13 +354,13 @@ RegResult RegDeleteValue(HKEY key, const std::string& name)
     auto it = s.keys.find(key->path);
     if (it == s.keys.end())
         return ERROR_FILE_NOT_FOUND;
-    auto vit = it->second.values.find(Upper(name));
+    auto vit = it->second.values.find(StringToUpper(name));
     if (vit == it->second.values.end())
         return ERROR_FILE_NOT_FOUND;
     Value previous = vit->second;
     it->second.values.erase(vit);
     if (!Save(s)) {
-        it->second.values[Upper(name)] = std::move(previous);
+        it->second.values[StringToUpper(name)] = std::move(previous);
         return ERROR_WRITE_FAULT;
     }
     return ERROR_SUCCESS;
@@ -379,7 +373,7 @@ RegResult RegDeleteKey(HKEY root, const std::string& subKey)
     Store& s = GetStore();
     std::lock_guard<std::mutex> lock(s.mutex);
     Load(s);
-    const std::string path = Join(root->path, Upper(Normalise(subKey)));
+    const std::string path = Join(root->path, StringToUpper(Normalise(subKey)));
     if (path.empty() || !s.keys.count(path))
         return ERROR_FILE_NOT_FOUND;
     // Like the system call: a key with sub-keys is not deleted.

@@ -77,17 +77,14 @@ void TSoundEffect::Play(bool loop)
 void TSoundEffect::PrepareChannel(bool loop, bool recreate)
 {
     if (!cachedBytes) {
-        GrpFile* f = GrpOpen("sounds\\" + file);
-        if (!f) {
+        std::vector<uint8_t> bytes;
+        if (!GrpReadWholeFile("sounds\\" + file, bytes)) {
             platform::OutputDebugString("sound file missing: sounds\\" + file + "\n");
             return;
         }
-        const int32_t size = std::max(0, GrpGetSize(f));
-        auto bytes = std::make_unique<uint8_t[]>(size_t(size) + 1);
-        const uint32_t got = GrpRead(bytes.get(), f, uint32_t(size));
-        GrpClose(f);
-        cachedBytes = std::move(bytes);
-        cachedSize = int(got);
+        cachedBytes = std::make_unique<uint8_t[]>(bytes.size() + 1);
+        std::copy(bytes.begin(), bytes.end(), cachedBytes.get());
+        cachedSize = int(bytes.size());
         SndReadWavHeader(header, cachedBytes.get(), size_t(cachedSize));
     }
     if (SndGetChannel(channel))

@@ -33,16 +33,12 @@ TrackManager::~TrackManager()
 
 uint16_t TrackManager::AddTrack(const std::string& path, float volume, bool once)
 {
-    GrpFile* f = GrpOpen(path);
-    if (!f)
-        return 0;
     TrackRecord r;
-    const int32_t size = std::max(0, GrpGetSize(f));
-    r.bytes = std::make_unique<uint8_t[]>(size_t(size) + 1);
-    r.size = int(GrpRead(r.bytes.get(), f, uint32_t(size)));
-    GrpClose(f);
+    if (!GrpReadWholeFile(path, r.bytes))
+        return 0;
+    r.size = int(r.bytes.size());
     SndWavHeader h;
-    SndReadWavHeader(h, r.bytes.get(), size_t(r.size));
+    SndReadWavHeader(h, r.bytes.data(), r.bytes.size());
     // The track keeps its number; the engine will not open a channel for it.
     SndRefusedFormat(path, SndHeaderFormatTag(h), SndHeaderBits(h));
     const uint32_t byteRate = SndHeaderByteRate(h);
@@ -127,7 +123,7 @@ void TrackManager::StartChannel(uint16_t n, bool incoming, bool music)
         ch->soundClass = music ? 3 : 0;
         if (loop)
             SndQueueLoopStart(channel);
-        SndQueueOgg(channel, t.bytes.get(), t.size);
+        SndQueueOgg(channel, t.bytes.data(), t.size);
         if (loop)
             SndQueueLoopEnd(channel);
         ch->volume = 0;

@@ -14,7 +14,7 @@
 #include <vector>
 
 struct TrackRecord {
-    std::unique_ptr<uint8_t[]> bytes;
+    std::vector<uint8_t> bytes;
     int size = 0;
     float duration = 0;
     float volume = 0;

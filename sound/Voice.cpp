@@ -16,14 +16,10 @@ void TVoice::Play(const std::string& name, bool stereo, float volume)
     Stop();
     // Every language uses the folder of language number 0.
     const std::string path = "sounds\\voices\\LANG0" + std::to_string(0) + "\\" + name + ".ogg";
-    if (GrpFile* f = GrpOpen(path)) {
-        const int32_t size = std::max(0, GrpGetSize(f));
-        m_bytes = std::make_unique<uint8_t[]>(size_t(size) + 1);
-        m_size = int(GrpRead(m_bytes.get(), f, uint32_t(size)));
-        GrpClose(f);
-    } else {
+    const bool found = GrpReadWholeFile(path, m_bytes);
+    m_size = int(m_bytes.size());
+    if (!found)
         platform::OutputDebugString("voice file missing: " + path + "\n");
-    }
     SndStreamFormat.sampleRate = 44100;
     SndStreamFormat.bitsPerSample = 16;
     m_channel = SndOpenChannel("VOICE TRACK", SndFlagStream | SndFlag2D | (stereo ? SndFlagStereoOut : 0));
@@ -32,8 +28,8 @@ void TVoice::Play(const std::string& name, bool stereo, float volume)
         ch->soundClass = 0;
         ch->volume = std::max(0.0f, volume);
     }
-    if (m_bytes)
-        SndQueueOgg(m_channel, m_bytes.get(), m_size);
+    if (found)
+        SndQueueOgg(m_channel, m_bytes.data(), m_size);
     SndStart(m_channel, SndFlagLoop, 0.0f);
 }
 
@@ -43,6 +39,6 @@ void TVoice::Stop()
         SndStop(m_channel);
         m_channel = 0;
     }
-    m_bytes.reset();
+    m_bytes.clear();
     m_size = 0;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Voice-over: one line at a time from "sounds\voices\LANG00\", played as its own stream
 // channel with a sequential id. Each play stops the previous line first.
-#include <memory>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class TVoice {
 public:
@@ -22,5 +23,5 @@ public:
 private:
     int m_channel = 0;
     int m_size = 0;
-    std::unique_ptr<uint8_t[]> m_bytes;
+    std::vector<uint8_t> m_bytes;
 };

@@ -1,6 +1,6 @@
 #include "studio/FolderWatch.h"
 
-#include "base/StringToUpper.h"
+#include "platform/StringCase.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 

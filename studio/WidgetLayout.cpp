@@ -2,6 +2,7 @@
 #include "studio/WidgetLayout.h"
 #include "studio/hxAnimation.h"
 
+#include "platform/StringCase.h"
 #include "base/Utils.h"
 #include "studio/hxGameClock.h"
 #include "studio/hxManager.h"
@@ -34,13 +35,6 @@ void ApplyEditorFlags(hxWidget* w, const TiXmlElement* e)
         w->SetEditorHidden(std::strtol(hidden, nullptr, 10) != 0);
     if (const char* frozen = Attr(e, "editorFrozen"))
         w->SetEditorFrozen(std::strtol(frozen, nullptr, 10) != 0);
-}
-
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 } // namespace
@@ -230,7 +224,7 @@ int hxManager::SpawnParticlePreset()
         ClearWidgets();
         return 0;
     }
-    const std::string key = "PARTICLE_" + std::to_string(n);
+    const std::string key = ParticlePresetKey(n);
     hxWidgetSet created;
     int k = 1;
     for (const TiXmlElement* e = root->FirstChildElement("Widget"); e; e = e->NextSiblingElement("Widget")) {
@@ -240,7 +234,7 @@ int hxManager::SpawnParticlePreset()
             ClearWidgets();
             return 0;
         }
-        if (std::strcmp(cls, "Particle Source") != 0 || Lower(name) == "screen")
+        if (std::strcmp(cls, "Particle Source") != 0 || StringToLower(name) == "screen")
             continue;
         hxWidget* parent = nullptr;
         if (const char* parentName = Attr(e, "parent"))
@@ -270,7 +264,17 @@ void hxManager::RemoveParticlePreset(int n)
 {
     if (n <= 0)
         return;
-    CloseLayout("PARTICLE_" + std::to_string(n));
+    CloseLayout(ParticlePresetKey(n));
+}
+
+std::string hxManager::ParticlePresetKey(int n)
+{
+    return "PARTICLE_" + std::to_string(n);
+}
+
+hxWidgetSet* hxManager::GetParticlePreset(int n)
+{
+    return n > 0 ? GetLayout(ParticlePresetKey(n)) : nullptr;
 }
 
 void hxManager::RemoveAllParticlePresets()
@@ -287,7 +291,7 @@ void hxManager::RemoveAllParticlePresets()
 
 void hxManager::AddParticlePresetKey(const char* property, const char* value, int n, hxAnimation* animation, int frame)
 {
-    hxWidgetSet* set = GetLayout("PARTICLE_" + std::to_string(n));
+    hxWidgetSet* set = GetParticlePreset(n);
     if (!set || !animation)
         return;
     for (hxWidget* w : *set)

@@ -1,6 +1,7 @@
 #include "studio/hxAnimationManager.h"
 
 #include "app/Widget.h"
+#include "platform/StringCase.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
 #include "studio/hxGameClock.h"
@@ -161,10 +162,7 @@ void hxAnimationManager::PurgeAnimations()
 {
     NewEditorAnimation();
     for (auto it = m_registry.begin(); it != m_registry.end();) {
-        std::string lower = it->first.substr(0, 511);
-        for (char& c : lower)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
-        if (lower.find("mainmenu") == std::string::npos) {
+        if (StringToLower(std::string_view(it->first).substr(0, 511)).find("mainmenu") == std::string::npos) {
             std::unique_ptr<hxAnimation> owned = std::move(it->second);
             it = m_registry.erase(it);
             Discard(std::move(owned));

@@ -165,19 +165,12 @@ void hxBitmapWidget::AutoSize(int flags)
 void hxBitmapWidget::GetPropertyText(int i, std::string& out)
 {
     switch (i) {
-    case 0: out = hxPositionText(GetTop()); break;
-    case 1: out = hxPositionText(GetLeft()); break;
-    case 2: out = hxIntText(width); break;
-    case 3: out = hxIntText(height); break;
-    case 4: out = hxIntText(zOrder); break;
     case 5: out = hxColorText(colour); break;
     case 6: out = image; break;
     case 7: out = hoverImage; break;
     case 8: out = maskImage; break;
     case 9: out = onClick; break;
-    case 10: out = hxIntText(mouseVisible ? 0 : 1); break;
     case 11: out = hxIntText(additive); break;
-    case 12: out = hxIntText(visible); break;
     case 13: out = onMouseEnter; break;
     case 14: out = onMouseLeave; break;
     case 15: out = hxFloatText(rotate); break;
@@ -191,7 +184,6 @@ void hxBitmapWidget::GetPropertyText(int i, std::string& out)
     case 23: out = hxIntText(hoverEndFrame); break;
     case 24: out = hxIntText(generateTileFrames); break;
     case 25: out = hxIntText(langDependent); break;
-    case 26: out = hxIntText(m_layer); break;
     case 27: out = onMouseDrag; break;
     case 28: out = onMouseMove; break;
     case 29: out = onMouseUp; break;
@@ -211,7 +203,7 @@ void hxBitmapWidget::GetPropertyText(int i, std::string& out)
     case 48: out = hxPositionText(rotateX); break;
     case 49: out = hxPositionText(rotateY); break;
     case 50: out = hxIntText(alphaAtRight); break;
-    default: break;
+    default: GetCommonPropertyText(i, out); break;
     }
 }
 
@@ -223,11 +215,6 @@ void hxBitmapWidget::SetPropertyText(int i, const std::string& text, int flags)
     auto integer = [&](int old) { return IntFromText(text, this, i, old, flags); };
     auto str = [&](const std::string& old) { return ReportTextChange(text, this, i, old, flags); };
     switch (i) {
-    case 0: SetTop(real(GetTop())); break;
-    case 1: SetLeft(real(GetLeft())); break;
-    case 2: SetWidth(integer(width)); break;
-    case 3: SetHeight(integer(height)); break;
-    case 4: SetZOrder(integer(zOrder)); break;
     case 5: colour = ColorFromText(text, this, i, colour, flags); break;
     case 6:
         image = str(image);
@@ -237,7 +224,6 @@ void hxBitmapWidget::SetPropertyText(int i, const std::string& text, int flags)
     case 7: hoverImage = str(hoverImage); break;
     case 8: maskImage = str(maskImage); break;
     case 9: onClick = str(onClick); break;
-    case 10: mouseVisible = !flag(!mouseVisible); break;
     case 11: additive = flag(additive); break;
     case 12: {
         const bool was = visible;
@@ -276,7 +262,6 @@ void hxBitmapWidget::SetPropertyText(int i, const std::string& text, int flags)
     case 23: hoverEndFrame = integer(hoverEndFrame); break;
     case 24: generateTileFrames = integer(generateTileFrames); break;
     case 25: langDependent = flag(langDependent); break;
-    case 26: m_layer = integer(m_layer); break;
     case 27: onMouseDrag = str(onMouseDrag); break;
     case 28: onMouseMove = str(onMouseMove); break;
     case 29: onMouseUp = str(onMouseUp); break;
@@ -300,7 +285,7 @@ void hxBitmapWidget::SetPropertyText(int i, const std::string& text, int flags)
         if (editor)
             AutoSize(flags);
         break;
-    default: break;
+    default: SetCommonPropertyText(i, text, flags); break;
     }
 }
 
@@ -388,7 +373,6 @@ void hxBitmapWidget::DrawContent(Fw::Graphics& g)
         g.clipRect = kNoClip;
     ClipToLayer(g);
 
-    hxWidgetResources& res = hxGetWidgetResources();
     Fw::Image* img = ShownImage();
     g.drawMode = additive ? 1 : 0;
     if (!img) {
@@ -396,61 +380,80 @@ void hxBitmapWidget::DrawContent(Fw::Graphics& g)
         g.drawMode = 0;
         return;
     }
-    const int W = std::max(1, img->width), H = std::max(1, img->height);
     const bool distorted = IsDistorted();
-    Fw::Rect localClip = kNoClip;
-    if (distorted && !noClipping) {
-        const Fw::Rect own(hxToInt(g.translateX), hxToInt(g.translateY), width, height);
-        const Fw::Rect both = Fw::Rect::Intersection(own, g.clipRect);
-        localClip = Fw::Rect(hxToInt(double(both.x) - hxToInt(g.translateX)), hxToInt(double(both.y) - hxToInt(g.translateY)),
-                             both.width, both.height);
-    }
+    const Fw::Rect localClip = distorted && !noClipping ? OwnClip(g) : kNoClip;
     shownListFrame = -1;
     if (DrawsPlain(k)) {
-        Fw::Transform2D t = PlainTransform(W, H);
+        Fw::Transform2D t = PlainTransform(std::max(1, img->width), std::max(1, img->height));
         DrawFrame(g, img, Fw::Rect(0, 0, img->width, img->height), t, distorted, localClip);
     } else {
-        const int n = std::max(1, std::abs(tileCount));
-        const hxTile::FramePick pick = hxTile::PickFrames(tileIndex, tileCount, frameList);
-        if (!frameList.empty())
-            shownListFrame = pick.current;
-        const float e = hxTile::Ease(generateTileFrames, pick.fraction);
-        if (generateTileFrames % 2 == 1)
-            g.color.alpha = hxToInt((1 - e) * float(c.alpha));
-        const int c1 = tileCount, lines = tileLineCount;
-        float sx = float(width) / float(W), sy = float(height) / float(H);
-        if (c1 > 1 && lines <= 0) {
-            sx = float(width) / float(std::max(1, W / n));
-        } else if (c1 > 1 && lines > 0) {
-            sx = float(width) / float(std::max(1, W / lines));
-            sy = float(height) / float(std::max(1, H / ((c1 + lines - 1) / lines)));
-        } else if (c1 < -1 && lines <= 0) {
-            sx = float(width) / float(H);
-            sy = float(height) / float(std::max(1, W / n));
-        }
-        const float theta = rotate * 0.017453292f + 3.1415927f;
-        const float pdx = rotateX * std::cos(theta) + rotateY * std::sin(theta);
-        const float pdy = rotateX * std::sin(theta) - rotateY * std::cos(theta);
-        Fw::Transform2D t;
-        t.Scale(scale * sx * k, scale * sy * k);
-        t.RotateDegrees(c1 < -1 ? rotate - 90 : rotate);
-        t.Translate(float(width) * 0.5f + rotateX + pdx, float(height) * 0.5f + rotateY - pdy);
-        Fw::Transform2D second = t;
-        DrawFrame(g, img, hxTile::Cell(pick.current, tileCount, tileLineCount, img->width, img->height), t,
-                  distorted, localClip);
-        if (generateTileFrames != 0) {
-            g.color = c;
-            g.color.alpha = hxToInt(float(c.alpha) * e);
-            DrawFrame(g, img, hxTile::Cell(pick.next, tileCount, tileLineCount, img->width, img->height), second,
-                      distorted, localClip);
-        }
+        DrawTileFrames(g, img, c, k, distorted, localClip);
     }
     g.drawMode = 0;
+    if (hxDetail::EditorMode())
+        DrawEditorMarks(g, distorted);
+}
 
-    if (!hxDetail::EditorMode())
-        return;
+Fw::Rect hxBitmapWidget::OwnClip(const Fw::Graphics& g) const
+{
+    const Fw::Rect own(hxToInt(g.translateX), hxToInt(g.translateY), width, height);
+    const Fw::Rect both = Fw::Rect::Intersection(own, g.clipRect);
+    return Fw::Rect(hxToInt(double(both.x) - hxToInt(g.translateX)), hxToInt(double(both.y) - hxToInt(g.translateY)),
+                    both.width, both.height);
+}
+
+Fw::Transform2D hxBitmapWidget::TileTransform(int imageWidth, int imageHeight, float zoom) const
+{
+    const int W = std::max(1, imageWidth), H = std::max(1, imageHeight);
+    const int n = std::max(1, std::abs(tileCount));
+    const int c1 = tileCount, lines = tileLineCount;
+    float sx = float(width) / float(W), sy = float(height) / float(H);
+    if (c1 > 1 && lines <= 0) {
+        sx = float(width) / float(std::max(1, W / n));
+    } else if (c1 > 1 && lines > 0) {
+        sx = float(width) / float(std::max(1, W / lines));
+        sy = float(height) / float(std::max(1, H / ((c1 + lines - 1) / lines)));
+    } else if (c1 < -1 && lines <= 0) {
+        sx = float(width) / float(H);
+        sy = float(height) / float(std::max(1, W / n));
+    }
+    // Rotation about the pivot (RotateX, RotateY) from the centre.
+    const float theta = rotate * 0.017453292f + 3.1415927f;
+    const float pdx = rotateX * std::cos(theta) + rotateY * std::sin(theta);
+    const float pdy = rotateX * std::sin(theta) - rotateY * std::cos(theta);
+    Fw::Transform2D t;
+    t.Scale(scale * sx * zoom, scale * sy * zoom);
+    t.RotateDegrees(c1 < -1 ? rotate - 90 : rotate);
+    t.Translate(float(width) * 0.5f + rotateX + pdx, float(height) * 0.5f + rotateY - pdy);
+    return t;
+}
+
+void hxBitmapWidget::DrawTileFrames(Fw::Graphics& g, Fw::Image* img, const Fw::Color& c, float zoom, bool distorted,
+                                    const Fw::Rect& localClip)
+{
+    const hxTile::FramePick pick = hxTile::PickFrames(tileIndex, tileCount, frameList);
+    if (!frameList.empty())
+        shownListFrame = pick.current;
+    const float e = hxTile::Ease(generateTileFrames, pick.fraction);
+    if (generateTileFrames % 2 == 1)
+        g.color.alpha = hxToInt((1 - e) * float(c.alpha));
+    Fw::Transform2D t = TileTransform(img->width, img->height, zoom);
+    Fw::Transform2D second = t;
+    DrawFrame(g, img, hxTile::Cell(pick.current, tileCount, tileLineCount, img->width, img->height), t, distorted,
+              localClip);
+    if (generateTileFrames != 0) {
+        // The cross-fade: the next frame over the current one.
+        g.color = c;
+        g.color.alpha = hxToInt(float(c.alpha) * e);
+        DrawFrame(g, img, hxTile::Cell(pick.next, tileCount, tileLineCount, img->width, img->height), second,
+                  distorted, localClip);
+    }
+}
+
+void hxBitmapWidget::DrawEditorMarks(Fw::Graphics& g, bool distorted)
+{
     if (shownListFrame >= 0) {
-        if (Fw::Font* font = res.GetFont("fonts\\console.txt")) {
+        if (Fw::Font* font = hxGetWidgetResources().GetFont("fonts\\console.txt")) {
             g.font = font;
             g.color = Fw::Color::White;
             WriteString(g, IntToString(shownListFrame), 3, 12);

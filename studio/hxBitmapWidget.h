@@ -92,4 +92,13 @@ private:
     void FillChroma(hxChromaKeyParams* params) const;
     void DrawFrame(Fw::Graphics& g, Fw::Image* img, const Fw::Rect& source, Fw::Transform2D& transform,
                    bool distorted, const Fw::Rect& localClip);
+    // The part of the graphics clip on the widget, in widget coordinates.
+    Fw::Rect OwnClip(const Fw::Graphics& g) const;
+    // The frame pick and cross-fade of a sheet of tile frames (or a rotated or zoomed image).
+    void DrawTileFrames(Fw::Graphics& g, Fw::Image* img, const Fw::Color& c, float zoom, bool distorted,
+                        const Fw::Rect& localClip);
+    // Scale, rotation about the pivot and placement of one frame of an image of that size.
+    Fw::Transform2D TileTransform(int imageWidth, int imageHeight, float zoom) const;
+    // The editor's frame number, pivot and pointer crosses and distortion outline.
+    void DrawEditorMarks(Fw::Graphics& g, bool distorted);
 };

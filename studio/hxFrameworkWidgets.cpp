@@ -81,21 +81,14 @@ void hxCheckBox::Draw(Fw::Graphics& g)
 void hxCheckBox::GetPropertyText(int i, std::string& out)
 {
     switch (i) {
-    case 0: out = hxPositionText(GetTop()); break;
-    case 1: out = hxPositionText(GetLeft()); break;
-    case 2: out = hxIntText(width); break;
-    case 3: out = hxIntText(height); break;
-    case 4: out = hxIntText(zOrder); break;
     case 5: out = onClick; break;
-    case 6: out = hxIntText(visible); break;
     case 7: out = checkedImageName; break;
     case 8: out = uncheckedImageName; break;
     case 9: out = hxIntText(checked); break;
-    case 10: out = hxIntText(m_layer); break;
     case 11: out = hxColorText(color); break;
     case 12: out = hxIntText(id); break;
     case 13: out = hxColorText(animColor); break;
-    default: break;
+    default: GetCommonPropertyText(i, out); break;
     }
 }
 
@@ -103,21 +96,14 @@ void hxCheckBox::SetPropertyText(int i, const std::string& text, int flags)
 {
     auto integer = [&](int old) { return IntFromText(text, this, i, old, flags); };
     switch (i) {
-    case 0: SetTop(FloatFromText(text, this, i, GetTop(), flags)); break;
-    case 1: SetLeft(FloatFromText(text, this, i, GetLeft(), flags)); break;
-    case 2: SetWidth(integer(width)); break;
-    case 3: SetHeight(integer(height)); break;
-    case 4: SetZOrder(integer(zOrder)); break;
     case 5: onClick = ReportTextChange(text, this, i, onClick, flags); break;
-    case 6: visible = integer(visible) != 0; break;
     case 7: checkedImageName = ReportTextChange(text, this, i, checkedImageName, flags); break;
     case 8: uncheckedImageName = ReportTextChange(text, this, i, uncheckedImageName, flags); break;
     case 9: checked = integer(checked) != 0; break; // no listener, no redraw
-    case 10: m_layer = integer(m_layer); break;
     case 11: color = ColorFromText(text, this, i, color, flags); break;
     case 12: id = integer(id); break;
     case 13: animColor = ColorFromText(text, this, i, animColor, flags); break;
-    default: break;
+    default: SetCommonPropertyText(i, text, flags); break;
     }
 }
 
@@ -171,23 +157,16 @@ void hxEditWidget::ApplyFont()
 void hxEditWidget::GetPropertyText(int i, std::string& out)
 {
     switch (i) {
-    case 0: out = hxPositionText(GetTop()); break;
-    case 1: out = hxPositionText(GetLeft()); break;
-    case 2: out = hxIntText(width); break;
-    case 3: out = hxIntText(height); break;
-    case 4: out = hxIntText(zOrder); break;
     case 5: out = hxColorText(GetColor(2)); break;
     case 6: out = fontName; break;
     case 7: out = onClick; break;
     case 8: out = text; break;
     case 9: out = hxFloatText(fontScale); break;
     case 10: out = hxIntText(strikeOut); break;
-    case 11: out = hxIntText(visible); break;
     case 12: out = hxColorText(GetColor(0)); break;
     case 13: out = hxColorText(GetColor(1)); break;
     case 14: out = hxIntText(centred); break;
-    case 15: out = hxIntText(m_layer); break;
-    default: break;
+    default: GetCommonPropertyText(i, out); break;
     }
 }
 
@@ -195,11 +174,6 @@ void hxEditWidget::SetPropertyText(int i, const std::string& value, int flags)
 {
     auto integer = [&](int old) { return IntFromText(value, this, i, old, flags); };
     switch (i) {
-    case 0: SetTop(FloatFromText(value, this, i, GetTop(), flags)); break;
-    case 1: SetLeft(FloatFromText(value, this, i, GetLeft(), flags)); break;
-    case 2: SetWidth(integer(width)); break;
-    case 3: SetHeight(integer(height)); break;
-    case 4: SetZOrder(integer(zOrder)); break;
     case 5: {
         const Fw::Color c = ColorFromText(value, this, i, GetColor(2), flags);
         SetColor(2, c);
@@ -218,12 +192,10 @@ void hxEditWidget::SetPropertyText(int i, const std::string& value, int flags)
         ApplyFont();
         break;
     case 10: strikeOut = integer(strikeOut) != 0; break;
-    case 11: visible = integer(visible) != 0; break;
     case 12: SetColor(0, ColorFromText(value, this, i, GetColor(0), flags)); break;
     case 13: SetColor(1, ColorFromText(value, this, i, GetColor(1), flags)); break;
     case 14: centred = integer(centred) != 0; break;
-    case 15: m_layer = integer(m_layer); break;
-    default: break;
+    default: SetCommonPropertyText(i, value, flags); break;
     }
 }
 
@@ -320,24 +292,16 @@ void hxListWidget::OnClick(int x, int y, int button, int clicks)
 void hxListWidget::GetPropertyText(int i, std::string& out)
 {
     switch (i) {
-    case 0: out = hxPositionText(GetTop()); break;
-    case 1: out = hxPositionText(GetLeft()); break;
-    case 2: out = hxIntText(width); break;
-    case 3: out = hxIntText(height); break;
-    case 4: out = hxIntText(zOrder); break;
     case 5: out = hxColorText(colour); break;
     case 6: out = itemImage; break;
     case 7: out = hoverImage; break;
     case 8: out = selectImage; break;
     case 9: out = onClick; break;
-    case 10: out = hxIntText(mouseVisible ? 0 : 1); break;
-    case 11: out = hxIntText(visible); break;
     case 12: out = onMouseEnter; break;
     case 13: out = onMouseLeave; break;
     case 14: out = fontName; break;
     case 15: out = hxIntText(interval); break;
     case 16: out = hxIntText(centered); break;
-    case 17: out = hxIntText(m_layer); break;
     case 18: case 19: case 20: case 21: case 22: case 23:
         // Reading the text colour brings every line back to it.
         if (i == 20)
@@ -345,7 +309,7 @@ void hxListWidget::GetPropertyText(int i, std::string& out)
         out = hxColorText(GetColor(i - 18));
         break;
     case 24: out = hxIntText(topOffset); break;
-    default: break;
+    default: GetCommonPropertyText(i, out); break;
     }
 }
 
@@ -354,18 +318,11 @@ void hxListWidget::SetPropertyText(int i, const std::string& value, int flags)
     auto integer = [&](int old) { return IntFromText(value, this, i, old, flags); };
     auto str = [&](const std::string& old) { return ReportTextChange(value, this, i, old, flags); };
     switch (i) {
-    case 0: SetTop(FloatFromText(value, this, i, GetTop(), flags)); break;
-    case 1: SetLeft(FloatFromText(value, this, i, GetLeft(), flags)); break;
-    case 2: SetWidth(integer(width)); break;
-    case 3: SetHeight(integer(height)); break;
-    case 4: SetZOrder(integer(zOrder)); break;
     case 5: colour = ColorFromText(value, this, i, colour, flags); break;
     case 6: itemImage = str(itemImage); break;
     case 7: hoverImage = str(hoverImage); break;
     case 8: selectImage = str(selectImage); break;
     case 9: onClick = str(onClick); break;
-    case 10: mouseVisible = integer(mouseVisible ? 0 : 1) == 0; break;
-    case 11: visible = integer(visible) != 0; break;
     case 12: onMouseEnter = str(onMouseEnter); break;
     case 13: onMouseLeave = str(onMouseLeave); break;
     case 14:
@@ -380,12 +337,11 @@ void hxListWidget::SetPropertyText(int i, const std::string& value, int flags)
         centered = integer(centered) != 0;
         justification = centered ? 1 : 0;
         break;
-    case 17: m_layer = integer(m_layer); break;
     case 18: case 19: case 20: case 21: case 22: case 23:
         SetColor(i - 18, ColorFromText(value, this, i, GetColor(i - 18), flags));
         break;
     case 24: topOffset = hxClampPixels(integer(topOffset)); break;
-    default: break;
+    default: SetCommonPropertyText(i, value, flags); break;
     }
 }
 
@@ -429,38 +385,23 @@ void hxSlider::DrawContent(Fw::Graphics&)
 void hxSlider::GetPropertyText(int i, std::string& out)
 {
     switch (i) {
-    case 0: out = hxPositionText(GetTop()); break;
-    case 1: out = hxPositionText(GetLeft()); break;
-    case 2: out = hxIntText(width); break;
-    case 3: out = hxIntText(height); break;
-    case 4: out = hxIntText(zOrder); break;
     case 5: out = onClick; break;
-    case 6: out = hxIntText(visible); break;
     case 7: out = trackImageName; break;
     case 8: out = thumbImageName; break;
-    case 9: out = hxIntText(m_layer); break;
     case 10: out = thumbOverImageName; break;
-    default: break;
+    default: GetCommonPropertyText(i, out); break;
     }
 }
 
 void hxSlider::SetPropertyText(int i, const std::string& value, int flags)
 {
-    auto integer = [&](int old) { return IntFromText(value, this, i, old, flags); };
     auto str = [&](const std::string& old) { return ReportTextChange(value, this, i, old, flags); };
     switch (i) {
-    case 0: SetTop(FloatFromText(value, this, i, GetTop(), flags)); break;
-    case 1: SetLeft(FloatFromText(value, this, i, GetLeft(), flags)); break;
-    case 2: SetWidth(integer(width)); break;
-    case 3: SetHeight(integer(height)); break;
-    case 4: SetZOrder(integer(zOrder)); break;
     case 5: onClick = str(onClick); break;
-    case 6: visible = integer(visible) != 0; break;
     case 7: trackImageName = str(trackImageName); break;
     case 8: thumbImageName = str(thumbImageName); break;
-    case 9: m_layer = integer(m_layer); break;
     case 10: thumbOverImageName = str(thumbOverImageName); break;
-    default: break;
+    default: SetCommonPropertyText(i, value, flags); break;
     }
 }
 

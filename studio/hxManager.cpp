@@ -376,6 +376,23 @@ void SetLayoutProperty(hxWidgetSet* set, const char* property, const std::string
         w->SetPropertyTextByName(property, text, 0);
 }
 
+void hxIgnoreMouseClicks(hxWidget* w)
+{
+    if (!w)
+        return;
+    w->SetPropertyTextByName("IgnoreMouseClicks", "1", 0);
+    if (Fw::Widget* fw = w->GetFwWidget())
+        fw->mouseVisible = false;
+}
+
+void hxIgnoreMouseClicks(hxWidgetSet* set)
+{
+    if (!set)
+        return;
+    for (hxWidget* w : *set)
+        hxIgnoreMouseClicks(w);
+}
+
 void AddWidgetToSet(hxWidgetSet* set, hxWidget* widget)
 {
     if (set)

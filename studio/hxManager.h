@@ -4,6 +4,7 @@
 // and renames them, remembers which widgets each layout created, keeps the fourteen
 // display layers and their scrolling, and carries the studio message bus.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -103,6 +104,9 @@ public:
     // Particle presets: numbered copies of the particle-tail layout's emitters.
     int SpawnParticlePreset();
     void RemoveParticlePreset(int n);
+    // The widgets of preset n (recorded under ParticlePresetKey(n)); null when there is none.
+    hxWidgetSet* GetParticlePreset(int n);
+    static std::string ParticlePresetKey(int n);
     void RemoveAllParticlePresets();
     void AddParticlePresetKey(const char* property, const char* value, int n, hxAnimation* animation, int frame);
 
@@ -121,7 +125,7 @@ public:
     std::function<void(const std::string& name)> lookupMissProbe;
 
 private:
-    friend void hxInit(Fw::AppBase* app, bool editorMode);
+    friend void hxInit(Fw::AppBase* app, bool editorMode, const std::filesystem::path& watchFolder);
     friend void hxShutdown();
     static hxManager* s_instance;
 
@@ -146,6 +150,11 @@ int GetMouseX();
 int GetMouseY();
 
 void SetLayoutProperty(hxWidgetSet* set, const char* property, const std::string& text);
+// Lets clicks pass through widgets the game puts over a scene at run time: "IgnoreMouseClicks"
+// 1 and the framework widget made mouse-invisible, which also covers the classes without that
+// property (particle sources and ropes, whose widgets span the whole strip).
+void hxIgnoreMouseClicks(hxWidget* w);
+void hxIgnoreMouseClicks(hxWidgetSet* set);
 void AddWidgetToSet(hxWidgetSet* set, hxWidget* widget);
 void RemoveWidgetFromSet(hxWidget* widget, hxWidgetSet* set);
 
@@ -155,8 +164,9 @@ const std::map<std::string, hxCreator>& hxGetClassRegistry();
 // Registers the ten widget classes in their fixed order.
 void hxRegisterWidgetClasses();
 
-// Starts the studio layer: classes, resource cache, animation manager, widget manager,
-// layout-document cache; editor start in editor mode.
-void hxInit(Fw::AppBase* app, bool editorMode);
-// Ends it (tests and orderly exit): every widget, animation and cached document goes.
+// Starts the studio layer: classes, resource cache (watching watchFolder for changed files
+// unless it is empty), animation manager, widget manager, layout-document cache; editor start
+// in editor mode. A second call keeps the cache and the manager that exist.
+void hxInit(Fw::AppBase* app, bool editorMode, const std::filesystem::path& watchFolder = {});
+// Ends it (tests and orderly exit): every widget, animation, cached document and image goes.
 void hxShutdown();

@@ -74,28 +74,12 @@ const hxPropertyInfo hxParticleSource::kProperties[] = {
     {nullptr, 0},
 };
 
-hxParticleSource::hxParticleSource(const hxCreateInfo& info) : hxWidgetEx<Fw::Widget>(kProperties, info)
+hxParticleSource::hxParticleSource(const hxCreateInfo& info)
+    : hxStripWidget(kProperties, info, kStripWidth, kStripHeight, true)
 {
-    zOrder = 1;
-    // The emitter spans the whole screen: it must never take a click meant for the scene.
-    mouseVisible = false;
-    m_layoutLeft = -168;
-    Resize(-168, 0, 10000, 768);
-    if (manager)
-        manager->RefreshMouseOver();
 }
 
 hxParticleSource::~hxParticleSource() = default;
-
-void hxParticleSource::GetDrawTransform(float* outX, float* outY, float* outScale)
-{
-    if (outX)
-        *outX = x + offsetX;
-    if (outY)
-        *outY = y + offsetY;
-    if (outScale)
-        *outScale = 1.0f;
-}
 
 void hxParticleSource::ScreenMapping(int layer, float* ox, float* oy, float* scale)
 {
@@ -206,11 +190,6 @@ void hxParticleSource::GetPropertyText(int i, std::string& out)
 {
     const hxParticleParams& p = sim.params;
     switch (i) {
-    case 0: out = hxPositionText(GetTop()); break;
-    case 1: out = hxPositionText(GetLeft()); break;
-    case 2: out = hxIntText(width); break;
-    case 3: out = hxIntText(height); break;
-    case 4: out = hxIntText(zOrder); break;
     case 5: out = image; break;
     case 6: out = hxIntText(additive); break;
     case 7: out = hxIntText(tileCount); break;
@@ -238,8 +217,6 @@ void hxParticleSource::GetPropertyText(int i, std::string& out)
     case 32: out = hxIntText(particleCount); break;
     case 33: out = hxPositionText(p.birthSpeed); break;
     case 34: out = hxIntText(p.linked); break;
-    case 35: out = hxIntText(visible); break;
-    case 36: out = hxIntText(m_layer); break;
     case 37: out = hxIntText(p.sourceInsideR); break;
     case 38: out = hxPositionText(p.gravityAngle); break;
     case 39: out = hxPositionText(offsetTop); break;
@@ -250,7 +227,7 @@ void hxParticleSource::GetPropertyText(int i, std::string& out)
     case 44: out = hxPositionText(animScale); break;
     case 45: out = hxColorText(animColor); break;
     case 46: out = hxIntText(fillScreen); break;
-    default: break;
+    default: GetCommonPropertyText(i, out); break;
     }
 }
 
@@ -280,9 +257,6 @@ void hxParticleSource::SetPropertyText(int i, const std::string& text, int flags
         SetLeft(-168);
         break;
     }
-    case 2: integer(width); SetWidth(10000); break;
-    case 3: integer(height); SetHeight(768); break;
-    case 4: SetZOrder(integer(zOrder)); break;
     case 5:
         image = ReportTextChange(text, this, i, image, flags);
         DeriveSizesFromImage(flags);
@@ -321,8 +295,6 @@ void hxParticleSource::SetPropertyText(int i, const std::string& text, int flags
     case 32: particleCount = integer(particleCount); break;
     case 33: p.birthSpeed = hxClampFloat(real(p.birthSpeed), 0.0f, kMaxParticleBirthSpeed); break;
     case 34: p.linked = flag(p.linked); break;
-    case 35: visible = flag(visible); break;
-    case 36: m_layer = integer(m_layer); break;
     case 37: p.sourceInsideR = hxClampPixels(integer(p.sourceInsideR)); break;
     case 38: p.gravityAngle = real(p.gravityAngle); break;
     case 39: offsetTop = real(offsetTop); break;
@@ -337,7 +309,7 @@ void hxParticleSource::SetPropertyText(int i, const std::string& text, int flags
     case 44: animScale = real(animScale); break;
     case 45: animColor = ColorFromText(text, this, i, animColor, flags); break;
     case 46: fillScreen = flag(fillScreen); break;
-    default: break;
+    default: SetCommonPropertyText(i, text, flags); break;
     }
 }
 

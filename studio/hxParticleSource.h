@@ -5,19 +5,18 @@
 // draw, so a paused game or a hidden source freezes it.
 #include "app/Widget.h"
 #include "studio/hxParticleSim.h"
-#include "studio/hxWidgetEx.h"
+#include "studio/hxStripWidget.h"
 
 #include <string>
 #include <vector>
 
-class hxParticleSource : public hxWidgetEx<Fw::Widget> {
+class hxParticleSource : public hxStripWidget {
 public:
     static const hxPropertyInfo kProperties[];
 
     explicit hxParticleSource(const hxCreateInfo& info);
     ~hxParticleSource() override;
 
-    void GetDrawTransform(float* x, float* y, float* scale) override;
     void DrawContent(Fw::Graphics& g) override;
     void GetPropertyText(int i, std::string& out) override;
     void SetPropertyText(int i, const std::string& text, int flags) override;

@@ -5,11 +5,12 @@
 #include "base/Utils.h"
 #include "files/FileIndex.h"
 #include "files/HitMask.h"
-#include "base/StringToUpper.h"
+#include "platform/StringCase.h"
 #include "graphics/DDImage.h"
 #include "graphics/ImageFont.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
+#include "studio/hxXml.h"
 
 #include <algorithm>
 #include <cstring>
@@ -88,11 +89,6 @@ std::string Lower(std::string_view text)
     std::string out;
     LowerInto(text, out);
     return out;
-}
-
-bool EndsWith(const std::string& text, std::string_view tail)
-{
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 double DefaultTime()
@@ -274,7 +270,7 @@ Fw::DDImage* hxResourceCache::GetImage(const std::string& name, int frame, const
     }
 
     auto entry = std::make_unique<hxCacheEntry>();
-    if (EndsWith(Lower(name), ".ogg")) {
+    if (EndsWith(".ogg", Lower(name))) {
         OpenVideoImage(*entry, name, frame, params);
     } else if (m_app) {
         Fw::DDImage* image = nullptr;

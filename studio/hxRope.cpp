@@ -42,27 +42,12 @@ const hxPropertyInfo hxRope::kProperties[] = {
     {nullptr, 0},
 };
 
-hxRope::hxRope(const hxCreateInfo& info) : hxWidgetEx<Fw::Widget>(kProperties, info)
+hxRope::hxRope(const hxCreateInfo& info) : hxStripWidget(kProperties, info, kStripWidth, kStripHeight, true)
 {
-    zOrder = 1;
-    m_layoutLeft = -168;
-    Resize(-168, 0, 10000, 768);
-    if (manager)
-        manager->RefreshMouseOver();
     BuildNodes();
 }
 
 hxRope::~hxRope() = default;
-
-void hxRope::GetDrawTransform(float* outX, float* outY, float* outScale)
-{
-    if (outX)
-        *outX = x + offsetX;
-    if (outY)
-        *outY = y + offsetY;
-    if (outScale)
-        *outScale = 1.0f;
-}
 
 void hxRope::ImageSize(int* w, int* h)
 {
@@ -177,11 +162,6 @@ void hxRope::DrawSegments(Fw::Graphics& g, Fw::Image* img)
 void hxRope::GetPropertyText(int i, std::string& out)
 {
     switch (i) {
-    case 0: out = hxPositionText(GetTop()); break;
-    case 1: out = hxPositionText(GetLeft()); break;
-    case 2: out = hxIntText(width); break;
-    case 3: out = hxIntText(height); break;
-    case 4: out = hxIntText(zOrder); break;
     case 5: out = image; break;
     case 6: out = hxIntText(additive); break;
     case 7: out = hxColorText(colour); break;
@@ -194,15 +174,13 @@ void hxRope::GetPropertyText(int i, std::string& out)
     case 14: out = hxPositionText(sim.frictionK); break;
     case 15: out = hxPositionText(sim.stopD); break;
     case 16: out = hxPositionText(sim.mass); break;
-    case 17: out = hxIntText(visible); break;
-    case 18: out = hxIntText(m_layer); break;
     case 19: out = sourceAttached; break;
     case 20: out = targetAttached; break;
     case 21: out = hxPositionText(float(offsetTop)); break;
     case 22: out = hxPositionText(float(offsetLeft)); break;
     case 23: out = hxPositionText(animScale); break;
     case 24: out = hxColorText(animColor); break;
-    default: break;
+    default: GetCommonPropertyText(i, out); break;
     }
 }
 
@@ -239,9 +217,6 @@ void hxRope::SetPropertyText(int i, const std::string& text, int flags)
         }
         break;
     }
-    case 2: integer(width); SetWidth(10000); break;
-    case 3: integer(height); SetHeight(768); break;
-    case 4: SetZOrder(integer(zOrder)); break;
     case 5: {
         image = ReportTextChange(text, this, i, image, flags);
         int w = 0, h = 0;
@@ -266,15 +241,13 @@ void hxRope::SetPropertyText(int i, const std::string& text, int flags)
         sim.mass = real(sim.mass);
         BuildNodes();
         break;
-    case 17: visible = flag(visible); break;
-    case 18: m_layer = integer(m_layer); break;
     case 19: sourceAttached = ReportTextChange(text, this, i, sourceAttached, flags); break;
     case 20: targetAttached = ReportTextChange(text, this, i, targetAttached, flags); break;
     case 21: offsetTop = hxClampPixels(std::atof(text.c_str())); break;
     case 22: offsetLeft = hxClampPixels(std::atof(text.c_str())); break;
     case 23: animScale = hxParseFloat(text); break;
     case 24: animColor = ColorFromText(text, this, i, animColor, flags); break;
-    default: break;
+    default: SetCommonPropertyText(i, text, flags); break;
     }
 }
 

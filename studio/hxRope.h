@@ -5,18 +5,17 @@
 // with the layout as raw data.
 #include "app/Widget.h"
 #include "studio/hxRopeSim.h"
-#include "studio/hxWidgetEx.h"
+#include "studio/hxStripWidget.h"
 
 #include <string>
 
-class hxRope : public hxWidgetEx<Fw::Widget> {
+class hxRope : public hxStripWidget {
 public:
     static const hxPropertyInfo kProperties[];
 
     explicit hxRope(const hxCreateInfo& info);
     ~hxRope() override;
 
-    void GetDrawTransform(float* x, float* y, float* scale) override;
     void DrawContent(Fw::Graphics& g) override;
     void GetPropertyText(int i, std::string& out) override;
     void SetPropertyText(int i, const std::string& text, int flags) override;

@@ -25,25 +25,15 @@ const hxPropertyInfo hxSinus::kProperties[] = {
     {nullptr, 0},
 };
 
-hxSinus::hxSinus(const hxCreateInfo& info) : hxWidgetEx<Fw::Widget>(kProperties, info)
+hxSinus::hxSinus(const hxCreateInfo& info) : hxStripWidget(kProperties, info, 100, 100, false)
 {
-    zOrder = 1;
-    m_layoutLeft = -168;
-    Resize(-168, 0, 100, 100);
-    if (manager)
-        manager->RefreshMouseOver();
 }
 
 hxSinus::~hxSinus() = default;
 
-void hxSinus::GetDrawTransform(float* outX, float* outY, float* outScale)
+void hxSinus::SetWidth(int w)
 {
-    if (outX)
-        *outX = x + offsetX;
-    if (outY)
-        *outY = y + offsetY;
-    if (outScale)
-        *outScale = 1.0f;
+    hxStripWidget::SetWidth(std::clamp(w, 0, kMaxWaveWidth));
 }
 
 float hxSinus::WaveY(float u) const
@@ -76,21 +66,14 @@ void hxSinus::DrawContent(Fw::Graphics& g)
 void hxSinus::GetPropertyText(int i, std::string& out)
 {
     switch (i) {
-    case 0: out = hxPositionText(GetTop()); break;
-    case 1: out = hxPositionText(GetLeft()); break;
-    case 2: out = hxIntText(width); break;
-    case 3: out = hxIntText(height); break;
-    case 4: out = hxIntText(zOrder); break;
     case 5: out = image; break;
     case 6: out = hxIntText(additive); break;
     case 7: out = hxColorText(colour); break;
-    case 8: out = hxIntText(visible); break;
-    case 9: out = hxIntText(m_layer); break;
     case 10: out = hxIntText(type); break;
     case 11: out = hxPositionText(amplitude); break;
     case 12: out = hxPositionText(frequency); break;
     case 13: out = hxPositionText(phase); break;
-    default: break;
+    default: GetCommonPropertyText(i, out); break;
     }
 }
 
@@ -99,21 +82,14 @@ void hxSinus::SetPropertyText(int i, const std::string& text, int flags)
     auto real = [&](float old) { return FloatFromText(text, this, i, old, flags); };
     auto integer = [&](int old) { return IntFromText(text, this, i, old, flags); };
     switch (i) {
-    case 0: SetTop(real(GetTop())); break;
-    case 1: SetLeft(real(GetLeft())); break;
-    case 2: SetWidth(std::clamp(integer(width), 0, kMaxWaveWidth)); break;
-    case 3: SetHeight(hxClampPixels(integer(height))); break;
-    case 4: SetZOrder(integer(zOrder)); break;
     case 5: image = ReportTextChange(text, this, i, image, flags); break;
     case 6: additive = integer(additive) != 0; break;
     case 7: colour = ColorFromText(text, this, i, colour, flags); break;
-    case 8: visible = integer(visible) != 0; break;
-    case 9: m_layer = integer(m_layer); break;
     case 10: type = integer(type); break;
     case 11: amplitude = real(amplitude); break;
     case 12: frequency = real(frequency); break;
     case 13: phase = real(phase); break;
-    default: break;
+    default: SetCommonPropertyText(i, text, flags); break;
     }
 }
 

@@ -2,7 +2,7 @@
 // The studio wave line ("Sinus"): a one-pixel polyline along one of three sine-based
 // curves across twice the widget's width.
 #include "app/Widget.h"
-#include "studio/hxWidgetEx.h"
+#include "studio/hxStripWidget.h"
 
 #include <string>
 
@@ -10,14 +10,14 @@
 // layer is more than the screen shows.
 constexpr int kMaxWaveWidth = 2048;
 
-class hxSinus : public hxWidgetEx<Fw::Widget> {
+class hxSinus : public hxStripWidget {
 public:
     static const hxPropertyInfo kProperties[];
 
     explicit hxSinus(const hxCreateInfo& info);
     ~hxSinus() override;
 
-    void GetDrawTransform(float* x, float* y, float* scale) override;
+    void SetWidth(int w) override;
     void DrawContent(Fw::Graphics& g) override;
     void GetPropertyText(int i, std::string& out) override;
     void SetPropertyText(int i, const std::string& text, int flags) override;

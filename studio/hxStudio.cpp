@@ -2,9 +2,12 @@
 #include "app/AppBase.h"
 #include "studio/WidgetLayout.h"
 #include "studio/hxAnimationManager.h"
+#include "studio/hxGameClock.h"
 #include "studio/hxManager.h"
+#include "studio/hxResourceCache.h"
 #include "studio/hxWidgetClasses.h"
 #include "studio/hxWidgetEx.h"
+#include "studio/hxWidgetResources.h"
 
 void hxRegisterWidgetClasses()
 {
@@ -20,12 +23,17 @@ void hxRegisterWidgetClasses()
     hxRegisterClass("Sinus", &hxCreateSinus);
 }
 
-void hxInit(Fw::AppBase* app, bool editorMode)
+void hxInit(Fw::AppBase* app, bool editorMode, const std::filesystem::path& watchFolder)
 {
     hxRegisterWidgetClasses();
+    if (!gResourceCache) {
+        gResourceCache = new hxResourceCache(app, watchFolder);
+        gResourceCache->SetTimeSource(&hxGameClock::GetGameTime);
+        hxUseResourceCache(gResourceCache);
+    }
+    hxAnimationManager::Create();
     if (!hxManager::s_instance)
         hxManager::s_instance = new hxManager(app, editorMode);
-    hxAnimationManager::Create();
     hxLayoutCache::Create();
     hxManager* m = hxManager::s_instance;
     m->m_app = app;
@@ -43,13 +51,17 @@ void hxInit(Fw::AppBase* app, bool editorMode)
 void hxShutdown()
 {
     hxManager* m = hxManager::s_instance;
-    if (!m)
-        return;
-    Fw::AppBase* app = m->GetApp();
-    delete m;
-    hxManager::s_instance = nullptr;
-    hxLayoutCache::Destroy();
-    hxAnimationManager::Destroy();
-    if (app)
-        app->ProcessDeferredDeletes();
+    if (m) {
+        Fw::AppBase* app = m->GetApp();
+        delete m;
+        hxManager::s_instance = nullptr;
+        hxLayoutCache::Destroy();
+        hxAnimationManager::Destroy();
+        if (app)
+            app->ProcessDeferredDeletes();
+    }
+    // Last: the widgets deleted above may still have held images of the cache.
+    hxUseResourceCache(nullptr);
+    delete gResourceCache;
+    gResourceCache = nullptr;
 }

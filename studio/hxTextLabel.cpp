@@ -95,24 +95,16 @@ void hxTextLabel::UpdateFrac(float fraction)
 void hxTextLabel::GetPropertyText(int i, std::string& out)
 {
     switch (i) {
-    case 0: out = hxPositionText(GetTop()); break;
-    case 1: out = hxPositionText(GetLeft()); break;
-    case 2: out = hxIntText(width); break;
-    case 3: out = hxIntText(height); break;
-    case 4: out = hxIntText(zOrder); break;
     case 5: out = hxColorText(colour); break;
     case 6: out = fontName; break;
     case 7: out = onClick; break;
-    case 8: out = hxIntText(mouseVisible ? 0 : 1); break;
     case 9: out = text; break;
     case 10: out = hxFloatText(fontScale); break;
     case 11: out = hxIntText(justification); break;
     case 12: out = hxIntText(strikeOut); break;
-    case 13: out = hxIntText(visible); break;
     case 14: out = hxFloatText(teletype); break;
     case 15: out = hxIntText(scaleOnMouseOver); break;
     case 16: out = hxIntText(wrapping); break;
-    case 17: out = hxIntText(m_layer); break;
     case 18: out = hxPositionText(offsetY); break;
     case 19: out = hxPositionText(offsetX); break;
     case 20: out = hxIntText(border); break;
@@ -123,7 +115,7 @@ void hxTextLabel::GetPropertyText(int i, std::string& out)
     case 25: out = hxColorText(animColor); break;
     case 26: out = hxFloatText(rotate); break;
     case 27: out = hxIntText(noClipping); break;
-    default: break;
+    default: GetCommonPropertyText(i, out); break;
     }
 }
 
@@ -133,15 +125,9 @@ void hxTextLabel::SetPropertyText(int i, const std::string& value, int flags)
     auto real = [&](float old) { return FloatFromText(value, this, i, old, flags); };
     auto integer = [&](int old) { return IntFromText(value, this, i, old, flags); };
     switch (i) {
-    case 0: SetTop(real(GetTop())); break;
-    case 1: SetLeft(real(GetLeft())); break;
-    case 2: SetWidth(integer(width)); break;
-    case 3: SetHeight(integer(height)); break;
-    case 4: SetZOrder(integer(zOrder)); break;
     case 5: colour = ColorFromText(value, this, i, colour, flags); break;
     case 6: fontName = ReportTextChange(hxText::NormaliseFontName(value), this, i, fontName, flags); break;
     case 7: onClick = ReportTextChange(value, this, i, onClick, flags); break;
-    case 8: mouseVisible = !flag(!mouseVisible); break;
     case 9:
         if (flags == 0) {
             text = ReportTextChange(hxLocGet(value, layoutSection), this, i, text, flags);
@@ -161,11 +147,9 @@ void hxTextLabel::SetPropertyText(int i, const std::string& value, int flags)
         break;
     case 11: justification = integer(justification); break;
     case 12: strikeOut = flag(strikeOut); break;
-    case 13: visible = flag(visible); break;
     case 14: teletype = real(teletype); break;
     case 15: scaleOnMouseOver = flag(scaleOnMouseOver); break;
     case 16: wrapping = flag(wrapping); break;
-    case 17: m_layer = integer(m_layer); break;
     case 18: offsetY = float(integer(hxToInt(offsetY))); break;
     case 19: offsetX = float(integer(hxToInt(offsetX))); break;
     case 20: border = flag(border); break;
@@ -180,7 +164,7 @@ void hxTextLabel::SetPropertyText(int i, const std::string& value, int flags)
     case 25: animColor = ColorFromText(value, this, i, animColor, flags); break;
     case 26: rotate = real(rotate); break;
     case 27: noClipping = flag(noClipping); break;
-    default: break;
+    default: SetCommonPropertyText(i, value, flags); break;
     }
 }
 

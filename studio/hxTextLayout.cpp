@@ -1,5 +1,6 @@
 #include "studio/hxTextLayout.h"
 
+#include "platform/StringCase.h"
 #include "studio/hxWidget.h"
 
 #include "graphics/Font.h"
@@ -12,9 +13,7 @@ namespace hxText {
 
 std::string LayoutSection(const std::string& layoutPath)
 {
-    std::string lower = layoutPath;
-    for (char& c : lower)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = StringToLower(layoutPath);
     const size_t at = lower.find("screen\\");
     if (at == std::string::npos)
         return std::string();

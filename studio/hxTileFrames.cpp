@@ -111,40 +111,4 @@ FramePick PickFrames(float frameIndex, int count, const std::vector<int>& list)
     return pick;
 }
 
-int ParseInt(const std::string& text)
-{
-    return hxClampInt(double(std::strtol(text.c_str(), nullptr, 0)), INT32_MIN, INT32_MAX);
-}
-
-Fw::Color ParseColor(const std::string& text)
-{
-    return Fw::Color::FromARGB(uint32_t(std::strtoul(text.c_str(), nullptr, 0)));
-}
-
-float ParseFloat(const std::string& text)
-{
-    return float(std::strtod(text.c_str(), nullptr));
-}
-
-std::string ColorText(const Fw::Color& c)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08x", c.ToARGB());
-    return buf;
-}
-
-std::string Format(const char* fmt, double value)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, fmt, value);
-    return buf;
-}
-
-std::string Format(const char* fmt, int value)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, fmt, value);
-    return buf;
-}
-
 } // namespace hxTile

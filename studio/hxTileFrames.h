@@ -31,13 +31,4 @@ struct FramePick {
 };
 FramePick PickFrames(float frameIndex, int count, const std::vector<int>& list);
 
-// Parses property texts the way every widget does: integers with a base from the prefix,
-// unsigned colours, decimal floats; 0 when nothing parses.
-int ParseInt(const std::string& text);
-Fw::Color ParseColor(const std::string& text);
-float ParseFloat(const std::string& text);
-std::string ColorText(const Fw::Color& c);
-std::string Format(const char* fmt, double value);
-std::string Format(const char* fmt, int value);
-
 } // namespace hxTile

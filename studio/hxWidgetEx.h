@@ -37,6 +37,9 @@ void ReportChange(hxWidget* w, int index, int type, const std::string& oldText, 
 void DetachFromTree(Fw::Widget* w);
 // The animation manager's part of the bus.
 int AnimationBus(const hxMessage* message);
+// The properties every class but "Screen" has and treats alike, by name; kNotCommon for others.
+enum CommonProperty { kNotCommon = -1, kTop, kLeft, kWidth, kHeight, kZOrder, kVisible, kLayer, kIgnoreMouseClicks };
+CommonProperty CommonPropertyOf(const char* name);
 } // namespace hxDetail
 
 template <class T>
@@ -371,6 +374,13 @@ public:
             hxDetail::ReportChange(w, index, kPropColor, hxColorText(old), hxColorText(v), !(v == old), flags);
     }
 
+    // ---- the common properties, written and read alike by every leaf class ----
+    // "Top", "Left", "Width", "Height", "zOrder", "Visible", "Layer" and "IgnoreMouseClicks"
+    // of property i; a leaf class hands over the indices it does not treat itself. False,
+    // with nothing read or changed, for any other property.
+    bool GetCommonPropertyText(int i, std::string& out);
+    bool SetCommonPropertyText(int i, const std::string& text, int flags);
+
     // ---- state ----
     bool IsMouseOver() const { return m_mouseOver; }
     float LayoutLeft() const { return m_layoutLeft; }
@@ -427,6 +437,40 @@ protected:
     float m_layoutTop = 0.0f;
     uint32_t m_selectionTime;
 };
+
+template <class T>
+bool hxWidgetEx<T>::GetCommonPropertyText(int i, std::string& out)
+{
+    switch (hxDetail::CommonPropertyOf(GetPropertyName(i))) {
+    case hxDetail::kTop: out = hxPositionText(GetTop()); return true;
+    case hxDetail::kLeft: out = hxPositionText(GetLeft()); return true;
+    case hxDetail::kWidth: out = hxIntText(this->width); return true;
+    case hxDetail::kHeight: out = hxIntText(this->height); return true;
+    case hxDetail::kZOrder: out = hxIntText(this->zOrder); return true;
+    case hxDetail::kVisible: out = hxIntText(this->visible); return true;
+    case hxDetail::kLayer: out = hxIntText(m_layer); return true;
+    case hxDetail::kIgnoreMouseClicks: out = hxIntText(this->mouseVisible ? 0 : 1); return true;
+    default: return false;
+    }
+}
+
+template <class T>
+bool hxWidgetEx<T>::SetCommonPropertyText(int i, const std::string& text, int flags)
+{
+    switch (hxDetail::CommonPropertyOf(GetPropertyName(i))) {
+    case hxDetail::kTop: SetTop(FloatFromText(text, this, i, GetTop(), flags)); return true;
+    case hxDetail::kLeft: SetLeft(FloatFromText(text, this, i, GetLeft(), flags)); return true;
+    case hxDetail::kWidth: SetWidth(IntFromText(text, this, i, this->width, flags)); return true;
+    case hxDetail::kHeight: SetHeight(IntFromText(text, this, i, this->height, flags)); return true;
+    case hxDetail::kZOrder: SetZOrder(IntFromText(text, this, i, this->zOrder, flags)); return true;
+    case hxDetail::kVisible: this->visible = IntFromText(text, this, i, this->visible ? 1 : 0, flags) != 0; return true;
+    case hxDetail::kLayer: m_layer = IntFromText(text, this, i, m_layer, flags); return true;
+    case hxDetail::kIgnoreMouseClicks:
+        this->mouseVisible = IntFromText(text, this, i, this->mouseVisible ? 0 : 1, flags) == 0;
+        return true;
+    default: return false;
+    }
+}
 
 template <class T>
 int hxWidgetEx<T>::ReportIfInRect(const hxMessage* message)

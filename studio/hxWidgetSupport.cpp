@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <sstream>
 
 using Fw::DebugOut;
@@ -164,6 +166,16 @@ void ReportChange(hxWidget* w, int index, int type, const std::string& oldText, 
                   .PutText(oldText.c_str())
                   .PutText(newText.c_str())
                   .Put(flags));
+}
+
+CommonProperty CommonPropertyOf(const char* name)
+{
+    static const char* const kNames[] = {"Top",     "Left",  "Width", "Height", "zOrder",
+                                         "Visible", "Layer", "IgnoreMouseClicks"};
+    for (int k = 0; k < int(std::size(kNames)); ++k)
+        if (std::strcmp(name, kNames[k]) == 0)
+            return CommonProperty(k);
+    return kNotCommon;
 }
 
 void DetachFromTree(Fw::Widget* w)

@@ -70,7 +70,7 @@ void TEffectsManager::PlayEffect(int index, int x, int y, int zOrder, int layer)
         w->SetPropertyIntByName("Top", y - w->GetHeight() / 2, 0);
         w->SetPropertyIntByName("zOrder", zOrder, 0);
         w->SetPropertyTextByName("Visible", "1", 0);
-        w->SetPropertyTextByName("IgnoreMouseClicks", "1", 0);
+        hxIgnoreMouseClicks(w);
         w->SetPropertyIntByName("Layer", layer, 0);
     }
     if (hxAnimation* a = ui::Animation(kEffects[index].animation))

@@ -274,8 +274,7 @@ void THintManager::StartFlight(int n, int x, int y)
     // them to the scene or the HUD beneath.
     for (int k = 0; k < 2; ++k)
         for (const char* part : {"line", "round"})
-            if (hxWidget* w = ui::Find(FlightWidget(k, part)))
-                w->SetPropertyTextByName("IgnoreMouseClicks", "1", 0);
+            hxIgnoreMouseClicks(ui::Find(FlightWidget(k, part)));
     m_flightStart[n] = float(GetGameTime());
     float ox = 0.0f, oy = 0.0f;
     GetButtonCentre(&ox, &oy);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/StringCase.h"
 #include "files/FileIndex.h"
 #include "game/GameAnim.h"
 #include "game/GameApp.h"
@@ -44,9 +45,8 @@ void TMoreGames::OnGotoWeb()
     // The address comes from a file anyone can edit: only web pages are opened, never a
     // program or a local file.
     GameApp* app = GetGameApp();
-    std::string scheme = address.substr(0, address.find(':') == std::string::npos ? 0 : address.find(':') + 3);
-    for (char& c : scheme)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+    const std::string scheme =
+        StringToLower(address.substr(0, address.find(':') == std::string::npos ? 0 : address.find(':') + 3));
     if (app && (scheme == "http://" || scheme == "https://"))
         app->OpenUrl(address);
 }

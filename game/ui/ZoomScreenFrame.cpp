@@ -300,6 +300,7 @@ void TZoomScreenFrame::CloseWithParticleTail()
     if (hxManager* m = hxManager::Get()) {
         m->LoadLayout(m_tailLayout, false);
         ui::SetOnLayout(m_tailLayout, "Layer", "12");
+        hxIgnoreMouseClicks(ui::Layout(m_tailLayout));
     }
     hxAnimation* tail = m_tailAnimation.empty() ? nullptr : ui::Animation(m_tailAnimation);
     if (!tail) {

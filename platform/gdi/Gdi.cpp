@@ -1,6 +1,7 @@
 #include "platform/gdi/Gdi.h"
 
 #include "platform/CodePage.h"
+#include "platform/StringCase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -32,18 +33,10 @@ FT_Library Library()
     return gFt;
 }
 
-std::string Lower(std::string_view s)
-{
-    std::string r(s);
-    for (char& c : r)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return r;
-}
-
 // The data names Windows faces; the installed DejaVu families take their place.
 std::string SubstituteFamily(const char* face)
 {
-    std::string f = Lower(face ? face : "");
+    std::string f = StringToLower(face ? face : "");
     if (f.rfind("dejavu", 0) == 0)
         return face;
     static const char* const monoNames[] = {"mono", "courier", "consol", "lucida console", "fixedsys", "terminal"};

@@ -1,6 +1,7 @@
 #include "scenes/common/ChapterScene.h"
 
 #include "base/Numeric.h"
+#include "platform/StringCase.h"
 #include "game/GameAnim.h"
 #include "game/GameApp.h"
 #include "game/GameCursor.h"
@@ -641,10 +642,7 @@ void TChapterScene::ShowSecondSightSparkle(const std::string& widget, bool open)
 
 std::string TChapterScene::SceneLowerName() const
 {
-    std::string name = "screen_" + std::string(m_info.number);
-    for (char& c : name)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return name;
+    return StringToLower("screen_" + std::string(m_info.number));
 }
 
 void TChapterScene::UpdateCityBackground()

@@ -3,6 +3,7 @@
 // and the return to the cellar due.
 #include "scenes/lodge/Screen_17P1.h"
 
+#include "platform/StringCase.h"
 #include "game/GameAnim.h"
 #include "game/GameApp.h"
 #include "game/GameStates.h"
@@ -127,9 +128,7 @@ char TTileBoard::KindFromImage(const std::string& image)
 {
     if (image.size() < 22)
         return '0';
-    std::string lower = image.substr(20, 2);
-    for (char& ch : lower)
-        ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string lower = StringToLower(image.substr(20, 2));
     return lower[0] == '1' ? lower[1] : char(lower[1] - 32);
 }
 

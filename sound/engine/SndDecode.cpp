@@ -1,5 +1,7 @@
 #include "sound/engine/SndDecode.h"
 
+#include "base/ByteOrder.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -11,22 +13,6 @@
 
 namespace {
 
-uint16_t U16(const uint8_t* p)
-{
-    return uint16_t(p[0] | (p[1] << 8));
-}
-
-uint32_t U32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-void PutU32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
-
 // A decoded image larger than this is refused: a damaged header must not make the engine
 // allocate gigabytes.
 constexpr uint32_t kMaxDecodedBytes = 0x10000000;
@@ -35,24 +21,24 @@ std::map<std::string, SndSample>* gCache = nullptr;
 
 } // namespace
 
-uint16_t SndHeaderFormatTag(const SndWavHeader& h) { return U16(h.data() + 20); }
-uint16_t SndHeaderChannels(const SndWavHeader& h) { return U16(h.data() + 22); }
-uint32_t SndHeaderSampleRate(const SndWavHeader& h) { return U32(h.data() + 24); }
-uint32_t SndHeaderByteRate(const SndWavHeader& h) { return U32(h.data() + 28); }
-uint16_t SndHeaderBlockAlign(const SndWavHeader& h) { return U16(h.data() + 32); }
-uint16_t SndHeaderBits(const SndWavHeader& h) { return U16(h.data() + 34); }
-uint32_t SndHeaderDataSize(const SndWavHeader& h) { return U32(h.data() + 40); }
+uint16_t SndHeaderFormatTag(const SndWavHeader& h) { return LoadLE16(h.data() + 20); }
+uint16_t SndHeaderChannels(const SndWavHeader& h) { return LoadLE16(h.data() + 22); }
+uint32_t SndHeaderSampleRate(const SndWavHeader& h) { return LoadLE32(h.data() + 24); }
+uint32_t SndHeaderByteRate(const SndWavHeader& h) { return LoadLE32(h.data() + 28); }
+uint16_t SndHeaderBlockAlign(const SndWavHeader& h) { return LoadLE16(h.data() + 32); }
+uint16_t SndHeaderBits(const SndWavHeader& h) { return LoadLE16(h.data() + 34); }
+uint32_t SndHeaderDataSize(const SndWavHeader& h) { return LoadLE32(h.data() + 40); }
 
 SndDataChunk SndFindDataChunk(const uint8_t* image, size_t imageSize)
 {
     SndDataChunk r;
     if (!image || imageSize < 20)
         return r;
-    uint64_t pos = 20 + uint64_t(U32(image + 16));
+    uint64_t pos = 20 + uint64_t(LoadLE32(image + 16));
     for (int i = 0; i < 4; ++i) {
         if (pos + 8 > imageSize)
             return r;
-        const uint32_t size = U32(image + pos + 4);
+        const uint32_t size = LoadLE32(image + pos + 4);
         if (std::memcmp(image + pos, "data", 4) == 0 || i == 3) {
             r.found = true;
             r.offset = size_t(pos + 8);
@@ -74,15 +60,15 @@ void SndReadWavHeader(SndWavHeader& out, const uint8_t* image, size_t imageSize)
         return;
     // The data chunk's id and size as the file states them: for the Ogg form the size is
     // that of the decoded PCM, which the image itself does not hold.
-    uint64_t pos = 20 + uint64_t(U32(image + 16));
+    uint64_t pos = 20 + uint64_t(LoadLE32(image + 16));
     for (int i = 0; i < 4; ++i) {
         if (pos + 8 > imageSize)
             return;
         std::memcpy(out.data() + 36, image + pos, 4);
-        PutU32(out.data() + 40, U32(image + pos + 4));
+        StoreLE32(out.data() + 40, LoadLE32(image + pos + 4));
         if (std::memcmp(image + pos, "data", 4) == 0)
             return;
-        pos += SoundChunkStride(U32(image + pos + 4));
+        pos += SoundChunkStride(LoadLE32(image + pos + 4));
     }
 }
 
@@ -306,14 +292,10 @@ void SndLoadSample(const std::string& name)
     }
 
     std::vector<uint8_t> data;
-    if (GrpFile* f = GrpOpen(path + ".wav")) {
-        data.resize(size_t(std::max(0, GrpGetSize(f))));
-        data.resize(GrpRead(data.data(), f, uint32_t(data.size())));
-        GrpClose(f);
-    } else if (GrpFile* g = GrpOpen(path + ".ogg")) {
-        std::vector<uint8_t> file(size_t(std::max(0, GrpGetSize(g))));
-        file.resize(GrpRead(file.data(), g, uint32_t(file.size())));
-        GrpClose(g);
+    if (!GrpReadWholeFile(path + ".wav", data)) {
+        std::vector<uint8_t> file;
+        if (!GrpReadWholeFile(path + ".ogg", file))
+            return;
         SndWavHeader h;
         SndReadWavHeader(h, file.data(), file.size());
         const uint32_t pcm = SndHeaderDataSize(h);
@@ -321,8 +303,6 @@ void SndLoadSample(const std::string& name)
             return;
         data.resize(size_t(pcm) + kSndWavHeaderBytes);
         DecodeOggToWav(data.size(), data.data(), file.data(), file.size());
-    } else {
-        return;
     }
     SndSample s;
     s.name = name;

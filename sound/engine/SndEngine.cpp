@@ -1,6 +1,8 @@
 // Channels, ids, start-up and shut-down, voice groups and the engine update, and the
 // stream feeder: the parts that share the engine's tables.
 #include <algorithm>
+
+#include "base/ByteOrder.h"
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -75,11 +77,6 @@ float DistSqToListener(const SndChannel& ch)
     const float dy = ch.position.y - SndListener.position.y;
     const float dz = ch.position.z - SndListener.position.z;
     return dx * dx + dy * dy + dz * dz;
-}
-
-uint32_t U32At(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
 SndListNode* FirstLive(SndList* list)
@@ -489,51 +486,55 @@ void SndUpdateVoice(SndChannel& ch)
     DsPlayVoice((ch.flags & SndFlagLoop) != 0, v);
 }
 
-void SndUpdateGroup(int g)
+// Whether a channel of the group competes for a voice now; channels that have played out or
+// whose sample is gone are halted on the way.
+bool WantsVoice(SndChannel& ch)
 {
-    if (!DsDevice.ready || !(SndEngineFlags & SndEngineHasDevice))
-        return;
-    std::lock_guard<std::recursive_mutex> guard(SndChannelLock());
-    if (g < 0 || g >= gGroupCount || !gGroups[g].used)
-        return;
-    SndVoiceGroup& grp = gGroups[g];
+    if (ch.voice >= 0 && (ch.flags & SndFlagKeepVoice))
+        return true;
+    if (!(ch.flags & SndFlagPlaying))
+        return false;
+    const double elapsed = SndGetClassTime(ch.soundClass) - ch.startTime + ch.startOffset;
+    if (elapsed >= ch.duration && !(ch.flags & SndFlagLoop)) {
+        HaltChannel(ch);
+        if (ch.voice >= 0)
+            DsStopVoice(SndVoices[ch.voice]);
+        return false;
+    }
+    if (ch.flags & SndFlagAtListener)
+        ch.flags &= ~SndFlagOutOfRange;
+    if (ch.volume == 0.0f)
+        return false;
+    SndCullByDistance(ch);
+    if (ch.flags & SndFlagOutOfRange)
+        return false;
+    if (!(ch.flags & SndFlagStream) && FindFileIndexEntry(ch.name) < 0) {
+        HaltChannel(ch);
+        if (ch.voice >= 0)
+            DsStopVoice(SndVoices[ch.voice]);
+        return false;
+    }
+    return true;
+}
 
+// The group's competing channels, most important first.
+std::vector<SndChannel*> RankedCandidates(const SndVoiceGroup& grp, int g)
+{
     std::vector<SndChannel*> candidates;
     for (SndListNode* n = FirstLive(gCategoryLists[grp.category & 127]); n; n = NextLive(n)) {
         auto* ch = static_cast<SndChannel*>(n->data);
-        if (SndBandOf(*ch) != g)
-            continue;
-        if (ch->voice >= 0 && (ch->flags & SndFlagKeepVoice)) {
+        if (SndBandOf(*ch) == g && WantsVoice(*ch))
             candidates.push_back(ch);
-            continue;
-        }
-        if (!(ch->flags & SndFlagPlaying))
-            continue;
-        const double elapsed = SndGetClassTime(ch->soundClass) - ch->startTime + ch->startOffset;
-        if (elapsed >= ch->duration && !(ch->flags & SndFlagLoop)) {
-            HaltChannel(*ch);
-            if (ch->voice >= 0)
-                DsStopVoice(SndVoices[ch->voice]);
-            continue;
-        }
-        if (ch->flags & SndFlagAtListener)
-            ch->flags &= ~SndFlagOutOfRange;
-        if (ch->volume == 0.0f)
-            continue;
-        SndCullByDistance(*ch);
-        if (ch->flags & SndFlagOutOfRange)
-            continue;
-        if (!(ch->flags & SndFlagStream) && FindFileIndexEntry(ch->name) < 0) {
-            HaltChannel(*ch);
-            if (ch->voice >= 0)
-                DsStopVoice(SndVoices[ch->voice]);
-            continue;
-        }
-        candidates.push_back(ch);
     }
     std::sort(candidates.begin(), candidates.end(),
               [](const SndChannel* a, const SndChannel* b) { return SndCompareVoicePriority(a, b) < 0; });
+    return candidates;
+}
 
+// The group's voices that may be given away: outside group 0, not those of a channel that
+// still plays audibly.
+std::vector<int> FreeableVoices(const SndVoiceGroup& grp, int g)
+{
     std::vector<int> available;
     for (int i = 0; i < grp.voiceCount; ++i) {
         const int v = grp.voices[i];
@@ -544,8 +545,12 @@ void SndUpdateGroup(int g)
         }
         available.push_back(v);
     }
-    std::vector<SndChannel*> winners(candidates.begin(),
-                                     candidates.begin() + std::min(candidates.size(), available.size()));
+    return available;
+}
+
+// Winners that already hold a voice keep it; that voice is no longer available.
+void KeepHeldVoices(std::vector<SndChannel*>& winners, std::vector<int>& available)
+{
     for (int v = 0; v < kSndVoiceCount; ++v) {
         const int32_t id = SndVoices[v].channelId;
         if (id == 0)
@@ -559,7 +564,12 @@ void SndUpdateGroup(int g)
     std::stable_sort(available.begin(), available.end(), [](int a, int b) {
         return uint32_t(SndVoices[a].channelId) < uint32_t(SndVoices[b].channelId);
     });
+}
 
+// Gives the available voices to the winners in order, no sooner than 50 ms after the group's
+// last assignment.
+void AssignVoices(SndVoiceGroup& grp, const std::vector<SndChannel*>& winners, const std::vector<int>& available)
+{
     const float now = SndClockTime();
     bool assigned = false;
     size_t cursor = 0;
@@ -588,7 +598,12 @@ void SndUpdateGroup(int g)
     }
     if (assigned)
         grp.lastAssignTime = now;
+}
 
+// Every voice held by a channel follows its channel; voices of channels that lost theirs
+// are freed.
+void UpdateHeldVoices()
+{
     for (int v = 0; v < kSndVoiceCount; ++v) {
         if (SndVoices[v].channelId == 0)
             continue;
@@ -600,6 +615,23 @@ void SndUpdateGroup(int g)
         else
             SndUpdateVoice(*ch);
     }
+}
+
+void SndUpdateGroup(int g)
+{
+    if (!DsDevice.ready || !(SndEngineFlags & SndEngineHasDevice))
+        return;
+    std::lock_guard<std::recursive_mutex> guard(SndChannelLock());
+    if (g < 0 || g >= gGroupCount || !gGroups[g].used)
+        return;
+    SndVoiceGroup& grp = gGroups[g];
+    const std::vector<SndChannel*> candidates = RankedCandidates(grp, g);
+    std::vector<int> available = FreeableVoices(grp, g);
+    std::vector<SndChannel*> winners(candidates.begin(),
+                                     candidates.begin() + std::min(candidates.size(), available.size()));
+    KeepHeldVoices(winners, available);
+    AssignVoices(grp, winners, available);
+    UpdateHeldVoices();
     if (DsDevice.listener)
         DsDevice.listener->CommitDeferredSettings();
 }
@@ -785,7 +817,7 @@ int SndOpenChannel(const char* name, uint32_t flags)
         if (!e)
             return 0;
         header = e->soundHeader;
-        const uint32_t rate = U32At(header.data() + 24), byteRate = U32At(header.data() + 28);
+        const uint32_t rate = LoadLE32(header.data() + 24), byteRate = LoadLE32(header.data() + 28);
         // Frames of at least one byte, or the play position cannot be computed.
         if (rate == 0 || byteRate == 0 || byteRate / rate == 0)
             return 0;
@@ -826,8 +858,8 @@ int SndOpenChannel(const char* name, uint32_t flags)
         ch->frameBytes = frameBytes;
         ch->flags |= SndFlagStream;
     } else {
-        const uint32_t rate = U32At(header.data() + 24), byteRate = U32At(header.data() + 28);
-        ch->duration = double(U32At(header.data() + 40)) / double(byteRate);
+        const uint32_t rate = LoadLE32(header.data() + 24), byteRate = LoadLE32(header.data() + 28);
+        ch->duration = double(LoadLE32(header.data() + 40)) / double(byteRate);
         ch->startOffset = 0;
         ch->sampleRate = int32_t(rate);
         ch->frameBytes = int32_t(byteRate / rate);
@@ -911,7 +943,7 @@ void SndQueueWav(int id, const uint8_t* wavImage, int32_t size)
     const SndDataChunk chunk = SndFindDataChunk(wavImage, size_t(size));
     if (!chunk.found)
         return;
-    const uint32_t rate = U32At(wavImage + 24), byteRate = U32At(wavImage + 28);
+    const uint32_t rate = LoadLE32(wavImage + 24), byteRate = LoadLE32(wavImage + 28);
     if (rate == 0 || int64_t(rate) != ch->sampleRate || int64_t(byteRate / rate) != ch->frameBytes)
         return;
     auto* seg = new SndSegment;
@@ -931,7 +963,7 @@ void SndQueueOgg(int id, const uint8_t* data, int32_t size)
     auto* seg = new SndSegment;
     seg->type = SndSegData;
     if (data && size >= int32_t(kSndWavHeaderBytes)) {
-        const uint32_t dataSize = std::min<uint32_t>(U32At(data + 40), 0x7FFFFFFF);
+        const uint32_t dataSize = std::min<uint32_t>(LoadLE32(data + 40), 0x7FFFFFFF);
         seg->decoder = OpenOggFromMemory(data + kSndWavHeaderBytes, size_t(size) - kSndWavHeaderBytes);
         seg->size = int32_t(dataSize);
         seg->length = double(seg->size / ch->frameBytes);

@@ -6,7 +6,7 @@
 
 #include "files/FileIndex.h"
 #include "files/PakInterface.h"
-#include "base/StringToUpper.h"
+#include "platform/StringCase.h"
 #include "platform/Log.h"
 #include "tests/files/GrpTestSupport.h"
 

@@ -91,6 +91,40 @@ TEST_F(Luggage, TheDrawnListHoldsOnReentryAndAfterAReload)
     EXPECT_TRUE(Entry(found)->bFound);
 }
 
+TEST_F(Luggage, AFoundObjectsTrailNeverTakesAClick)
+{
+    NewGame();
+    SwitchTo(STATE_SCREEN_02);
+    EnterLuggage();
+    std::vector<std::string> drawn;
+    const std::set<std::string> listed = Listed();
+    for (const auto& w : Widgets(TScreen_02H1::FirstVisitList().pool))
+        if (listed.count(w))
+            drawn.push_back(w);
+    ASSERT_GE(drawn.size(), 2u);
+    ASSERT_TRUE(Click(drawn[0]));
+    Seconds(0.3);
+
+    // The trail's emitters, which span the whole strip, are alive while the object flies.
+    std::vector<Fw::Widget*> trail;
+    for (const auto& [name, w] : hxManager::Get()->GetWidgets())
+        if (name.rfind("PARTICLE_", 0) == 0 && std::string(w->GetClassName()) == "Particle Source")
+            trail.push_back(w->GetFwWidget());
+    ASSERT_FALSE(trail.empty());
+    for (Fw::Widget* w : trail)
+        EXPECT_FALSE(w->mouseVisible) << w->GetName();
+    for (int y = 0; y < app->height; y += 16)
+        for (int x = 0; x < app->width; x += 16) {
+            Fw::Widget* hit = app->widgetManager->GetWidgetAt(x, y, nullptr, nullptr);
+            ASSERT_EQ(std::find(trail.begin(), trail.end(), hit), trail.end()) << "the trail takes a click at " << x
+                                                                              << "," << y;
+        }
+    // The next object is found as a player would find it, with the trail still flying.
+    ASSERT_TRUE(Click(drawn[1]));
+    Seconds(3);
+    EXPECT_TRUE(Entry(drawn[1])->bFound);
+}
+
 TEST_F(Luggage, PoolObjectsNotDrawnStayInThePictureAndIgnoreClicks)
 {
     NewGame();

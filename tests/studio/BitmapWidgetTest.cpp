@@ -1,5 +1,6 @@
 #include "studio/hxDistortionQuad.h"
 #include "studio/hxTileFrames.h"
+#include "studio/hxWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -65,13 +66,13 @@ TEST(TileFrames, EasingCurvesRunFromZeroToOne)
 
 TEST(TileFrames, ColourMultiplyAndTexts)
 {
-    const Fw::Color half = hxTile::ParseColor("0x80ffffff");
+    const Fw::Color half = Fw::Color::FromARGB(hxParseColor("0x80ffffff"));
     EXPECT_EQ(hxTile::Multiply(half, half).alpha, 64);
-    EXPECT_EQ(hxTile::ColorText(hxTile::ParseColor("0x80FF0000")), "0x80ff0000");
-    EXPECT_EQ(hxTile::ParseInt("0x20"), 32);
-    EXPECT_EQ(hxTile::ParseInt("010"), 8);
-    EXPECT_EQ(hxTile::ParseInt("abc"), 0);
-    EXPECT_FLOAT_EQ(hxTile::ParseFloat("2.5x"), 2.5f);
+    EXPECT_EQ(hxColorText(Fw::Color::FromARGB(hxParseColor("0x80FF0000"))), "0x80ff0000");
+    EXPECT_EQ(hxParseInt("0x20"), 32);
+    EXPECT_EQ(hxParseInt("010"), 8);
+    EXPECT_EQ(hxParseInt("abc"), 0);
+    EXPECT_FLOAT_EQ(hxParseFloat("2.5x"), 2.5f);
 }
 
 std::array<float, 8> Distortion(int index, float value)

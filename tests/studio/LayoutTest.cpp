@@ -348,6 +348,69 @@ TEST_F(LayoutFiles, SaveThenLoadInAFreshManagerReproducesEveryText)
                                                   "ZZZRAWData2"}));
 }
 
+// Texts a layout may give each kind of property; every class is given them in turns, so that
+// neighbouring properties get different texts.
+const std::map<int, std::vector<std::string>> kLayoutTexts = {
+    {kPropInt, {"7", "-3", "0x20", "1", "359", "10", "0"}},
+    {kPropFloat, {"12.5", "-0.125", "1234.5678", "0.3", "2"}},
+    {kPropColor, {"0x80ff0000", "0xff00ff00", "0x00000000", "0xFFFFFFFF"}},
+    {kPropText, {"pics\\a", "hello world", "", "2-5,9"}},
+};
+
+TEST_F(LayoutFiles, EveryRealClassKeepsEveryPropertyTextThroughSaveAndLoad)
+{
+    // Round 0 keeps the defaults; the others give every property a text of its kind.
+    for (int round = 0; round < 4; ++round) {
+        Restart();
+        // "Screen" first, as loading makes it, so that the others hang below it both times.
+        for (const std::string className : {"Screen", "Bitmap", "TextLabel", "Edit", "CheckBox", "Slider", "List",
+                                            "Particle Source", "Rope", "Sinus"}) {
+            const std::string name = className == "Screen" ? className : "w " + className;
+            hxWidget* w = Mgr().CreateWidget(className.c_str(), name.c_str(), nullptr, "");
+            ASSERT_NE(w, nullptr) << className;
+            for (int i = 0; round > 0 && i < w->GetPropertyCount(); ++i) {
+                const std::vector<std::string>& texts = kLayoutTexts.at(w->GetPropertyType(i));
+                w->SetPropertyTextByName(w->GetPropertyName(i), texts[size_t(i + round) % texts.size()], 0);
+            }
+        }
+        ASSERT_EQ(Mgr().GetWidgets().size(), 10u);
+        const auto before = Snapshot();
+        ASSERT_TRUE(Mgr().SaveLayout(GetFileIndexBaseFolder() + "first.xml"));
+        Restart();
+        ASSERT_TRUE(Mgr().LoadLayout("first.xml", true));
+        const auto after = Snapshot();
+        for (const auto& [name, props] : before)
+            for (const auto& [property, text] : props)
+                EXPECT_EQ(after.at(name).at(property), text) << name << " " << property << " in round " << round;
+        ASSERT_TRUE(Mgr().SaveLayout(GetFileIndexBaseFolder() + "second.xml"));
+        EXPECT_EQ(gvtest::ReadFile(dir.Path() / "second.xml"), gvtest::ReadFile(dir.Path() / "first.xml"))
+            << "round " << round;
+    }
+}
+
+TEST_F(LayoutFiles, AParticleSourceFromALayoutTakesClicksAsEveryNewWidgetDoes)
+{
+    // The emitter spans the strip: only the game's own trails and effects let clicks through.
+    Put("screen\\p\\layout.xml", R"(<WidgetLayout version="1">
+  <Widget class="Screen" name="Screen"/>
+  <Widget class="Bitmap" name="below"><Width value="50"/><Height value="50"/><OnClickCallback value="open"/></Widget>
+  <Widget class="Particle Source" name="spark"><SourceX value="20"/><IgnoreMouseClicks value="1"/></Widget>
+  <Widget class="Bitmap" name="glass"><IgnoreMouseClicks value="1"/></Widget>
+</WidgetLayout>)");
+    ASSERT_TRUE(Mgr().LoadLayout("screen\\p\\layout.xml", true));
+    Fw::Widget* spark = Mgr().FindWidget("spark")->GetFwWidget();
+    Fw::Widget* below = Mgr().FindWidget("below")->GetFwWidget();
+    EXPECT_TRUE(spark->mouseVisible) << "the class has no IgnoreMouseClicks to read";
+    EXPECT_FALSE(Mgr().FindWidget("glass")->GetFwWidget()->mouseVisible);
+    // A point on "below", in the manager's coordinates.
+    const int x = int(below->parent->x + below->x) + 10, y = int(below->parent->y + below->y) + 10;
+    EXPECT_EQ(app->widgetManager->GetWidgetAt(x, y, nullptr, nullptr), spark);
+
+    hxIgnoreMouseClicks(Mgr().FindWidget("spark"));
+    EXPECT_FALSE(spark->mouseVisible);
+    EXPECT_EQ(app->widgetManager->GetWidgetAt(x, y, nullptr, nullptr), below);
+}
+
 struct BadLayout {
     const char* what;
     const char* text;
