@@ -11,8 +11,10 @@ if(GV_SANITIZE)
 endif()
 if(GV_FUZZ)
   # Coverage for the libraries under test too, or the fuzzers only see their own entry file;
-  # the fuzz targets add the libFuzzer runtime themselves.
-  target_compile_options(gv_options INTERFACE -fsanitize=fuzzer-no-link)
+  # the fuzz targets add the libFuzzer runtime themselves. Code no fuzzer links (the tests,
+  # the scenes) sets GV_NO_FUZZ_COVERAGE and compiles without it, which is cheaper.
+  target_compile_options(gv_options INTERFACE
+    $<$<NOT:$<BOOL:$<TARGET_PROPERTY:GV_NO_FUZZ_COVERAGE>>>:-fsanitize=fuzzer-no-link>)
 endif()
 
 # gv_library(<name> [DEPS <targets...>])
@@ -48,10 +50,13 @@ function(gv_test_suite name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE gv_options gv_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock)
+  # The tests' own sources are mostly gtest macros: optimising them more than doubles their
+  # compile time and speeds up nothing that matters. The code they test keeps its level.
+  target_compile_options(${name} PRIVATE -O0)
+  set_target_properties(${name} PROPERTIES GV_NO_FUZZ_COVERAGE ON)
   if(GV_SANITIZE)
-    # The tests' own sources are mostly gtest macros, slow to compile under the sanitizers and
-    # optimised for nothing; the code they test keeps its level and the fuzzers' coverage.
-    target_compile_options(${name} PRIVATE -O0 -fno-sanitize=fuzzer-no-link)
+    # Under clang most of a test file's time goes into parsing gtest and gmock.
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
     # Under the sanitizers an executable runs in shards of its tests: a process per test
     # would spend more time starting the sanitizer runtime than running the tests, and one
     # process for the longest suites would leave the other cores idle.
