@@ -539,10 +539,7 @@ void TChapterScene::CloseOtherZooms(TZoomScreenFrame* frame, int k)
             otherFrame->SetCloseCallback(std::string());
             otherFrame->Hide();
         }
-        const std::string prefix = "z" + std::to_string(j) + "_";
-        for (const TPickableObject& p : Pickables())
-            if (p.widgetName.compare(0, prefix.size(), prefix) == 0)
-                HidePickableObject(p.widgetName);
+        ShowZoomPickables(j, false);
     }
 }
 
