@@ -114,6 +114,56 @@ public:
     std::set<std::string> missing;
 };
 
+// The element of a save document that expect-saved reads. A scene's outer and inner records
+// share the name: the first element of the name that holds the attribute counts, else the
+// first of the name. "A/B" names a B inside an A (every scene's record holds a
+// "HiddenObjectGame").
+const TiXmlElement* FindSavedElement(const TiXmlDocument& doc, const std::string& path, const std::string& attribute)
+{
+    std::vector<std::string> parts;
+    for (size_t from = 0;;) {
+        const size_t slash = path.find('/', from);
+        parts.push_back(path.substr(from, slash == std::string::npos ? std::string::npos : slash - from));
+        if (slash == std::string::npos)
+            break;
+        from = slash + 1;
+    }
+    const TiXmlElement* found = nullptr;
+    const TiXmlElement* first = nullptr;
+    // `matched`: how many leading parts of the path the element's ancestors matched.
+    std::function<void(const TiXmlElement*, size_t)> walk = [&](const TiXmlElement* e, size_t matched) {
+        for (; e && !found; e = e->NextSiblingElement()) {
+            size_t inner = matched;
+            if (e->ValueStr() == parts[matched]) {
+                if (matched + 1 == parts.size()) {
+                    if (!first)
+                        first = e;
+                    if (e->Attribute(attribute.c_str())) {
+                        found = e;
+                        return;
+                    }
+                } else {
+                    inner = matched + 1;
+                }
+            }
+            walk(e->FirstChildElement(), inner);
+        }
+    };
+    walk(doc.RootElement(), 0);
+    return found ? found : first;
+}
+
+// Every file below the folder: its name relative to the folder, and its bytes.
+std::map<std::string, std::string> ReadFolderFiles(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file())
+            files[std::filesystem::relative(it->path(), folder).string()] = gvtest::ReadFile(it->path());
+    return files;
+}
+
 class Runner;
 
 // The game with the script run after each frame update.
@@ -450,400 +500,395 @@ private:
         return true;
     }
 
-    bool Run(PlayApp& app, const Command& c)
+    // Two number words from `from` on: a point in layout coordinates.
+    bool ParsePoint(const Command& c, size_t from, double& x, double& y)
     {
-        const std::string& op = c.words[0];
-        const size_t n = c.words.size();
-        auto usage = [&](const char* form) { return !Fail(std::string("usage: ") + form); };
-        if (op == "wait") {
-            double s = 0;
-            if (n != 2)
-                return usage("wait <seconds>");
-            if (!ParseNumber(c.words[1], s))
-                return false;
-            // On the clock: a player waits in a paused game too.
-            m_untilState = -1;
-            m_pendingUntil = GetClockTime() + s;
-            return true;
+        return ParseNumber(c.words[from], x) && ParseNumber(c.words[from + 1], y);
+    }
+
+    bool ParseStateWord(const std::string& word, int& state)
+    {
+        state = ParseState(word);
+        return state >= 0 || !Fail("unknown state '" + word + "'");
+    }
+
+    // ---- the commands: a handler each, listed with their usage in kCommands below ----
+
+    // Runs one script line; false when it failed the script.
+    bool Run(PlayApp& app, const Command& c);
+    // Fails the line with its command's usage.
+    bool Usage(const Command& c);
+    using Handler = bool (Runner::*)(PlayApp&, const Command&);
+    static constexpr size_t kAnyCount = size_t(-1);
+    struct CommandSpec {
+        const char* name;
+        size_t minArgs, maxArgs; // words after the name
+        const char* usage;
+        Handler run;
+    };
+    static const CommandSpec kCommands[];
+    static const CommandSpec* FindCommand(const std::string& name);
+
+    bool CmdWait(PlayApp&, const Command& c)
+    {
+        double s = 0;
+        if (!ParseNumber(c.words[1], s))
+            return false;
+        // On the clock: a player waits in a paused game too.
+        m_untilState = -1;
+        m_pendingUntil = GetClockTime() + s;
+        return true;
+    }
+
+    bool CmdUntilState(PlayApp&, const Command& c)
+    {
+        double s = 0;
+        int state = -1;
+        if (!ParseStateWord(c.words[1], state) || !ParseNumber(c.words[2], s))
+            return false;
+        m_untilState = state;
+        m_pendingUntil = GetGameTime() + s;
+        m_untilClock = GetClockTime() + s;
+        return true;
+    }
+
+    // until-prop <seconds> <widget> <Property> <value ...>: the script waits until the widget
+    // is loaded with the property at the value, on the clock (a pause does not stop it).
+    bool CmdUntilProp(PlayApp&, const Command& c)
+    {
+        double s = 0;
+        if (!ParseNumber(c.words[1], s))
+            return false;
+        m_untilState = -1;
+        m_untilProp = {c.words[2], c.words[3], c.rest(4)};
+        m_pendingUntil = GetClockTime() + s;
+        return true;
+    }
+
+    bool CmdUntilLoaded(PlayApp& app, const Command& c)
+    {
+        // The loading stage reads on its own thread in real time; game time stands still
+        // here, so how fast a loaded machine reads cannot change what the script sees.
+        double s = 0;
+        if (!ParseNumber(c.words[1], s))
+            return false;
+        if (!app.m_bLoading)
+            return !Fail("the game shows no loading stage (state " + Named(app.m_iState) + ")");
+        const int count = int(app.m_loadList.size());
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(s);
+        while (app.m_iLoadedCount.load() < count) {
+            if (std::chrono::steady_clock::now() >= limit)
+                return !Fail("the loading stage read " + std::to_string(app.m_iLoadedCount.load()) + " of " +
+                             std::to_string(count) + " folders in " + c.words[1] + " real seconds");
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        if (op == "until-state") {
-            double s = 0;
-            if (n != 3)
-                return usage("until-state <state> <seconds>");
-            const int state = ParseState(c.words[1]);
-            if (state < 0)
-                return !Fail("unknown state '" + c.words[1] + "'");
-            if (!ParseNumber(c.words[2], s))
-                return false;
-            m_untilState = state;
-            m_pendingUntil = GetGameTime() + s;
-            m_untilClock = GetClockTime() + s;
-            return true;
-        }
-        if (op == "until-prop")
-            return StartUntilProp(c);
-        if (op == "until-loaded") {
-            // The loading stage reads on its own thread in real time; game time stands still
-            // here, so how fast a loaded machine reads cannot change what the script sees.
-            double s = 0;
-            if (n != 2)
-                return usage("until-loaded <real seconds>");
-            if (!ParseNumber(c.words[1], s))
-                return false;
-            if (!app.m_bLoading)
-                return !Fail("the game shows no loading stage (state " + Named(app.m_iState) + ")");
-            const int count = int(app.m_loadList.size());
-            const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(s);
-            while (app.m_iLoadedCount.load() < count) {
-                if (std::chrono::steady_clock::now() >= limit)
-                    return !Fail("the loading stage read " + std::to_string(app.m_iLoadedCount.load()) + " of " +
-                                 std::to_string(count) + " folders in " + c.words[1] + " real seconds");
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-            return true;
-        }
-        if (op == "expect-state") {
-            if (n != 2)
-                return usage("expect-state <state>");
-            const int state = ParseState(c.words[1]);
-            if (state < 0)
-                return !Fail("unknown state '" + c.words[1] + "'");
-            if (app.m_iState != state)
-                return !Fail("expected state " + Named(state) + ", the game is in " + Named(app.m_iState));
-            return true;
-        }
-        if (op == "click") {
-            float x = 0, y = 0;
-            if (n != 2)
-                return usage("click <widget>");
-            if (!Centre(app, c.words[1], x, y))
-                return false;
-            QueueClick(app, x, y);
-            return true;
-        }
-        if (op == "click-at") {
-            double x = 0, y = 0;
-            if (n != 3)
-                return usage("click-at <x> <y>");
-            if (!ParseNumber(c.words[1], x) || !ParseNumber(c.words[2], y))
-                return false;
-            QueueClick(app, float(x), float(y));
-            return true;
-        }
-        if (op == "expect-top") {
-            double x = 0, y = 0;
-            if (n != 4)
-                return usage("expect-top <x> <y> <widget>");
-            if (!ParseNumber(c.words[1], x) || !ParseNumber(c.words[2], y))
-                return false;
-            // What a click at the point reaches is also what lies drawn on top there.
-            hxManager* m = hxManager::Get();
-            const int sx = int(x) + (m ? m->GetScreenMarginX() : 0);
-            const std::string top = NameOf(app.widgetManager->GetWidgetAt(sx, int(y), nullptr, nullptr));
-            if (top != "\"" + c.words[3] + "\"")
-                return !Fail("at (" + c.words[1] + "," + c.words[2] + ") " + top + " lies on top, not \"" +
-                             c.words[3] + "\"");
-            return true;
-        }
-        if (op == "move-at") {
-            double x = 0, y = 0;
-            if (n != 3)
-                return usage("move-at <x> <y>");
-            if (!ParseNumber(c.words[1], x) || !ParseNumber(c.words[2], y))
-                return false;
-            platform::Point p;
-            int wx = 0, wy = 0;
-            ClientPoint(app, float(x), float(y), p, wx, wy);
-            auto* win = static_cast<platform::Window*>(app.hwnd);
-            auto& ws = platform::WindowSystem::Current();
-            m_input.push_back([&ws, win, p] { ws.OnMouseMove(win, p); });
-            return true;
-        }
-        if (op == "click-with") {
-            if (n < 4)
-                return usage("click-with <Property> <value> <widget ...>");
-            for (size_t i = 3; i < n; ++i) {
-                hxWidget* w = Widget(c.words[i]);
-                if (!w)
-                    return false;
-                std::string value;
-                w->GetPropertyTextByName(c.words[1].c_str(), value);
-                if (value != c.words[2])
-                    continue;
-                float x = 0, y = 0;
-                if (!Centre(app, c.words[i], x, y))
-                    return false;
-                QueueClick(app, x, y);
-                return true;
-            }
-            return !Fail("none of the widgets has " + c.words[1] + " \"" + c.words[2] + "\"");
-        }
-        if (op == "drag") {
-            float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-            if (n != 3)
-                return usage("drag <widget> <widget>");
-            if (!Centre(app, c.words[1], x0, y0))
-                return false;
-            hxWidget* target = Widget(c.words[2]);
-            if (!target)
-                return false;
-            x1 = target->GetLeft() + float(target->GetWidth()) / 2.0f;
-            y1 = target->GetTop() + float(target->GetHeight()) / 2.0f;
-            QueueDrag(app, x0, y0, x1, y1);
-            return true;
-        }
-        if (op == "drag-by") {
-            float x0 = 0, y0 = 0;
-            double dx = 0, dy = 0;
-            if (n != 4)
-                return usage("drag-by <widget> <dx> <dy>");
-            if (!ParseNumber(c.words[2], dx) || !ParseNumber(c.words[3], dy) || !ExposedPoint(app, c.words[1], x0, y0))
-                return false;
-            QueueDrag(app, x0, y0, x0 + float(dx), y0 + float(dy));
-            return true;
-        }
-        if (op == "profile") {
-            if (n != 2)
-                return usage("profile <name>");
-            if (app.m_pMenu)
-                app.m_pMenu->m_login.SetPlayerName(c.words[1]);
-            return true;
-        }
-        if (op == "type") {
-            if (n < 2)
-                return usage("type <text>");
-            const std::string text = c.rest(1);
-            auto& ws = platform::WindowSystem::Current();
-            m_input.push_back([&ws, text] { ws.OnText(text); });
-            return true;
-        }
-        if (op == "key") {
-            if (n != 2)
-                return usage("key <key>");
-            // "ALT+<key>" holds Alt around the key, as Alt+Enter does.
-            const bool alt = c.words[1].rfind("ALT+", 0) == 0;
-            const int vk = KeyCode(alt ? c.words[1].substr(4) : c.words[1]);
-            if (vk < 0)
-                return !Fail("unknown key '" + c.words[1] + "'");
-            auto& ws = platform::WindowSystem::Current();
-            constexpr int kVkAlt = 0x12;
-            if (alt)
-                m_input.push_back([&ws] { ws.OnKey(kVkAlt, true); });
-            m_input.push_back([&ws, vk] { ws.OnKey(vk, true); });
-            m_input.push_back([&ws, vk] { ws.OnKey(vk, false); });
-            if (alt)
-                m_input.push_back([&ws] { ws.OnKey(kVkAlt, false); });
-            return true;
-        }
-        if (op == "expect-prop") {
-            if (n < 3)
-                return usage("expect-prop <widget> <Property> <value ...>");
-            hxWidget* w = Widget(c.words[1]);
+        return true;
+    }
+
+    bool CmdExpectState(PlayApp& app, const Command& c)
+    {
+        int state = -1;
+        if (!ParseStateWord(c.words[1], state))
+            return false;
+        if (app.m_iState != state)
+            return !Fail("expected state " + Named(state) + ", the game is in " + Named(app.m_iState));
+        return true;
+    }
+
+    bool ClickCentre(PlayApp& app, const std::string& name)
+    {
+        float x = 0, y = 0;
+        if (!Centre(app, name, x, y))
+            return false;
+        QueueClick(app, x, y);
+        return true;
+    }
+
+    bool CmdClick(PlayApp& app, const Command& c) { return ClickCentre(app, c.words[1]); }
+
+    bool CmdClickAt(PlayApp& app, const Command& c)
+    {
+        double x = 0, y = 0;
+        if (!ParsePoint(c, 1, x, y))
+            return false;
+        QueueClick(app, float(x), float(y));
+        return true;
+    }
+
+    bool CmdExpectTop(PlayApp& app, const Command& c)
+    {
+        double x = 0, y = 0;
+        if (!ParsePoint(c, 1, x, y))
+            return false;
+        // What a click at the point reaches is also what lies drawn on top there.
+        hxManager* m = hxManager::Get();
+        const int sx = int(x) + (m ? m->GetScreenMarginX() : 0);
+        const std::string top = NameOf(app.widgetManager->GetWidgetAt(sx, int(y), nullptr, nullptr));
+        if (top != "\"" + c.words[3] + "\"")
+            return !Fail("at (" + c.words[1] + "," + c.words[2] + ") " + top + " lies on top, not \"" + c.words[3] +
+                         "\"");
+        return true;
+    }
+
+    bool CmdMoveAt(PlayApp& app, const Command& c)
+    {
+        double x = 0, y = 0;
+        if (!ParsePoint(c, 1, x, y))
+            return false;
+        platform::Point p;
+        int wx = 0, wy = 0;
+        ClientPoint(app, float(x), float(y), p, wx, wy);
+        auto* win = static_cast<platform::Window*>(app.hwnd);
+        auto& ws = platform::WindowSystem::Current();
+        m_input.push_back([&ws, win, p] { ws.OnMouseMove(win, p); });
+        return true;
+    }
+
+    bool CmdClickWith(PlayApp& app, const Command& c)
+    {
+        for (size_t i = 3; i < c.words.size(); ++i) {
+            hxWidget* w = Widget(c.words[i]);
             if (!w)
                 return false;
-            if (w->FindPropertyIndex(c.words[2].c_str()) < 0)
-                return !Fail("widget \"" + c.words[1] + "\" has no property " + c.words[2]);
             std::string value;
-            w->GetPropertyTextByName(c.words[2].c_str(), value);
-            const std::string want = c.rest(3);
-            if (value != want)
-                return !Fail(c.words[1] + "|" + c.words[2] + " is \"" + value + "\", expected \"" + want + "\"");
+            w->GetPropertyTextByName(c.words[1].c_str(), value);
+            if (value != c.words[2])
+                continue;
+            return ClickCentre(app, c.words[i]);
+        }
+        return !Fail("none of the widgets has " + c.words[1] + " \"" + c.words[2] + "\"");
+    }
+
+    bool CmdDrag(PlayApp& app, const Command& c)
+    {
+        float x0 = 0, y0 = 0;
+        if (!Centre(app, c.words[1], x0, y0))
+            return false;
+        hxWidget* target = Widget(c.words[2]);
+        if (!target)
+            return false;
+        const float x1 = target->GetLeft() + float(target->GetWidth()) / 2.0f;
+        const float y1 = target->GetTop() + float(target->GetHeight()) / 2.0f;
+        QueueDrag(app, x0, y0, x1, y1);
+        return true;
+    }
+
+    bool CmdDragBy(PlayApp& app, const Command& c)
+    {
+        float x0 = 0, y0 = 0;
+        double dx = 0, dy = 0;
+        if (!ParsePoint(c, 2, dx, dy) || !ExposedPoint(app, c.words[1], x0, y0))
+            return false;
+        QueueDrag(app, x0, y0, x0 + float(dx), y0 + float(dy));
+        return true;
+    }
+
+    bool CmdProfile(PlayApp& app, const Command& c)
+    {
+        if (app.m_pMenu)
+            app.m_pMenu->m_login.SetPlayerName(c.words[1]);
+        return true;
+    }
+
+    bool CmdType(PlayApp&, const Command& c)
+    {
+        const std::string text = c.rest(1);
+        auto& ws = platform::WindowSystem::Current();
+        m_input.push_back([&ws, text] { ws.OnText(text); });
+        return true;
+    }
+
+    bool CmdKey(PlayApp&, const Command& c)
+    {
+        // "ALT+<key>" holds Alt around the key, as Alt+Enter does.
+        const bool alt = c.words[1].rfind("ALT+", 0) == 0;
+        const int vk = KeyCode(alt ? c.words[1].substr(4) : c.words[1]);
+        if (vk < 0)
+            return !Fail("unknown key '" + c.words[1] + "'");
+        auto& ws = platform::WindowSystem::Current();
+        constexpr int kVkAlt = 0x12;
+        if (alt)
+            m_input.push_back([&ws] { ws.OnKey(kVkAlt, true); });
+        m_input.push_back([&ws, vk] { ws.OnKey(vk, true); });
+        m_input.push_back([&ws, vk] { ws.OnKey(vk, false); });
+        if (alt)
+            m_input.push_back([&ws] { ws.OnKey(kVkAlt, false); });
+        return true;
+    }
+
+    bool CmdExpectProp(PlayApp&, const Command& c)
+    {
+        hxWidget* w = Widget(c.words[1]);
+        if (!w)
+            return false;
+        if (w->FindPropertyIndex(c.words[2].c_str()) < 0)
+            return !Fail("widget \"" + c.words[1] + "\" has no property " + c.words[2]);
+        std::string value;
+        w->GetPropertyTextByName(c.words[2].c_str(), value);
+        const std::string want = c.rest(3);
+        if (value != want)
+            return !Fail(c.words[1] + "|" + c.words[2] + " is \"" + value + "\", expected \"" + want + "\"");
+        return true;
+    }
+
+    bool CmdExpectItem(PlayApp& app, const Command& c)
+    {
+        if (!app.m_inventory.HasItem(c.words[1]))
+            return !Fail("the inventory does not hold \"" + c.words[1] + "\"");
+        return true;
+    }
+
+    bool CmdExpectSaved(PlayApp& app, const Command& c)
+    {
+        const std::string path = app.m_pMenu ? app.m_pMenu->GetSaveFilePath() : std::string();
+        TiXmlDocument doc;
+        if (path.empty() || !doc.LoadFile(path))
+            return !Fail("no save file to read (\"" + path + "\")");
+        const TiXmlElement* found = FindSavedElement(doc, c.words[1], c.words[2]);
+        if (!found)
+            return !Fail("the save file has no element " + c.words[1]);
+        const char* v = found->Attribute(c.words[2].c_str());
+        const std::string want = c.rest(3);
+        if (!v || want != v)
+            return !Fail("saved " + c.words[1] + " " + c.words[2] + " is \"" + (v ? v : "(none)") + "\", expected \"" +
+                         want + "\"");
+        return true;
+    }
+
+    bool CmdLoadSave(PlayApp& app, const Command& c)
+    {
+        const std::string path = app.m_pMenu ? app.m_pMenu->GetSaveFilePath() : std::string();
+        if (path.empty())
+            return !Fail("load-save needs a player profile first");
+        // The game may set a refused save aside: it works on a copy, never on the fixture.
+        const std::filesystem::path source =
+            std::filesystem::path(m_options.savesFolder.empty() ? SavesFolder() : m_options.savesFolder) / c.words[1];
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        if (!std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing, ec))
+            return !Fail("cannot copy the prepared save \"" + source.string() + "\": " + ec.message());
+        if (!app.LoadGame(path))
+            return !Fail("the game refused the prepared save \"" + c.words[1] + "\"");
+        return true;
+    }
+
+    bool CmdReload(PlayApp& app, const Command&)
+    {
+        const std::string path = app.m_pMenu ? app.m_pMenu->GetSaveFilePath() : std::string();
+        if (path.empty())
+            return !Fail("reload needs a player profile first");
+        if (!app.SaveGame(path))
+            return !Fail("the game could not save to \"" + path + "\"");
+        if (!app.LoadGame(path))
+            return !Fail("the game refused its own save \"" + path + "\"");
+        return true;
+    }
+
+    // A place where another script's play of this one starts or stops: nothing to run.
+    bool CmdMark(PlayApp&, const Command&) { return true; }
+
+    bool CmdCheckpoint(PlayApp&, const Command& c)
+    {
+        // The line after it: a restart resumes there.
+        m_checkpoint = c.words[1] == "end" ? kNoCheckpoint : m_pc;
+        return true;
+    }
+
+    bool CmdAllowMissing(PlayApp&, const Command& c)
+    {
+        std::lock_guard<std::mutex> lock(missMutex);
+        m_allowedMisses.insert(c.words[1]);
+        return true;
+    }
+
+    // focus-lost and focus-back.
+    bool CmdFocus(PlayApp& app, const Command& c)
+    {
+        auto* win = static_cast<platform::Window*>(app.hwnd);
+        auto& ws = platform::WindowSystem::Current();
+        const bool back = c.words[0] == "focus-back";
+        m_input.push_back([&ws, win, back] { ws.OnActivate(back ? win : nullptr); });
+        return true;
+    }
+
+    bool CmdExpectAbsent(PlayApp&, const Command& c)
+    {
+        hxManager* m = hxManager::Get();
+        if (m && m->FindWidgetIfAny(c.words[1]))
+            return !Fail("widget \"" + c.words[1] + "\" is on screen");
+        return true;
+    }
+
+    bool CmdExpectPaused(PlayApp&, const Command& c)
+    {
+        if (c.words[1] != "0" && c.words[1] != "1")
+            return Usage(c);
+        const bool want = c.words[1] == "1";
+        if (hxGameClock::IsPaused() != want)
+            return !Fail(std::string("the game clock is ") + (want ? "running" : "paused"));
+        return true;
+    }
+
+    bool CmdExpectCarrying(PlayApp& app, const Command& c)
+    {
+        hxWidget* carried = app.m_cursor.GetAttachment();
+        const std::string name = carried ? carried->GetName() : "nothing";
+        if (name != c.words[1])
+            return !Fail("the cursor carries " + name + ", expected " + c.words[1]);
+        return true;
+    }
+
+    bool CmdExpectSetting(PlayApp& app, const Command& c)
+    {
+        const std::string ini = app.m_pMenu ? app.m_pMenu->m_login.GetIniPath() : std::string();
+        if (ini.empty())
+            return !Fail("expect-setting needs a player profile first");
+        const std::string value = GetIniString("Game", c.words[1], "(none)", ini);
+        if (value != c.rest(2))
+            return !Fail("the profile's " + c.words[1] + " is \"" + value + "\", expected \"" + c.rest(2) + "\"");
+        return true;
+    }
+
+    bool CmdExpectWindowed(PlayApp& app, const Command& c)
+    {
+        if (c.words[1] != "0" && c.words[1] != "1")
+            return Usage(c);
+        if (app.windowedSetting != (c.words[1] == "1"))
+            return !Fail(std::string("the game runs ") + (app.windowedSetting ? "in a window" : "full screen"));
+        return true;
+    }
+
+    bool CmdExpectDrawn(PlayApp& app, const Command& c) { return ExpectDrawn(app, c.words[1]); }
+
+    bool CmdScreenshot(PlayApp& app, const Command& c)
+    {
+        const char* folder = std::getenv("GV_GALLERY_DIR");
+        if (!folder || !*folder)
+            return true; // only a gallery run keeps pictures
+        app.DrawFrame();
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        const std::string path = std::string(folder) + "/" + c.words[1] + ".png";
+        if (!Fw::ReadFramePixels(app, pixels, w, h) || !WriteScreenPng(path, pixels, w, h))
+            return !Fail("cannot write the screenshot \"" + path + "\"");
+        return true;
+    }
+
+    bool CmdFault(PlayApp& app, const Command& c)
+    {
+        const std::string& kind = c.words[1];
+        if (kind != "full-disk" && kind != "read-only" && kind != "none")
+            return Usage(c);
+        LiftFault();
+        if (kind == "none")
             return true;
-        }
-        if (op == "expect-item") {
-            if (n != 2)
-                return usage("expect-item <name>");
-            if (!app.m_inventory.HasItem(c.words[1]))
-                return !Fail("the inventory does not hold \"" + c.words[1] + "\"");
-            return true;
-        }
-        if (op == "expect-saved") {
-            if (n < 4)
-                return usage("expect-saved <element> <attribute> <value ...>");
-            const std::string path = app.m_pMenu ? app.m_pMenu->GetSaveFilePath() : std::string();
-            TiXmlDocument doc;
-            if (path.empty() || !doc.LoadFile(path))
-                return !Fail("no save file to read (\"" + path + "\")");
-            // A scene's outer and inner records share the name: the first element of the name
-            // that holds the attribute counts, else the first of the name. "A/B" names a B
-            // inside an A (every scene's record holds a "HiddenObjectGame").
-            std::vector<std::string> parts;
-            for (size_t from = 0;;) {
-                const size_t slash = c.words[1].find('/', from);
-                parts.push_back(c.words[1].substr(from, slash == std::string::npos ? std::string::npos : slash - from));
-                if (slash == std::string::npos)
-                    break;
-                from = slash + 1;
-            }
-            const TiXmlElement* found = nullptr;
-            const TiXmlElement* first = nullptr;
-            // `matched`: how many leading parts of the path the element's ancestors matched.
-            std::function<void(const TiXmlElement*, size_t)> walk = [&](const TiXmlElement* e, size_t matched) {
-                for (; e && !found; e = e->NextSiblingElement()) {
-                    size_t inner = matched;
-                    if (e->ValueStr() == parts[matched]) {
-                        if (matched + 1 == parts.size()) {
-                            if (!first)
-                                first = e;
-                            if (e->Attribute(c.words[2].c_str())) {
-                                found = e;
-                                return;
-                            }
-                        } else {
-                            inner = matched + 1;
-                        }
-                    }
-                    walk(e->FirstChildElement(), inner);
-                }
-            };
-            walk(doc.RootElement(), 0);
-            if (!found)
-                found = first;
-            if (!found)
-                return !Fail("the save file has no element " + c.words[1]);
-            const char* v = found->Attribute(c.words[2].c_str());
-            const std::string want = c.rest(3);
-            if (!v || want != v)
-                return !Fail("saved " + c.words[1] + " " + c.words[2] + " is \"" + (v ? v : "(none)") +
-                             "\", expected \"" + want + "\"");
-            return true;
-        }
-        if (op == "load-save") {
-            if (n != 2)
-                return usage("load-save <file>");
-            const std::string path = app.m_pMenu ? app.m_pMenu->GetSaveFilePath() : std::string();
-            if (path.empty())
-                return !Fail("load-save needs a player profile first");
-            // The game may set a refused save aside: it works on a copy, never on the fixture.
-            const std::filesystem::path source =
-                std::filesystem::path(m_options.savesFolder.empty() ? SavesFolder() : m_options.savesFolder) / c.words[1];
-            std::error_code ec;
-            std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-            if (!std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing, ec))
-                return !Fail("cannot copy the prepared save \"" + source.string() + "\": " + ec.message());
-            if (!app.LoadGame(path))
-                return !Fail("the game refused the prepared save \"" + c.words[1] + "\"");
-            return true;
-        }
-        if (op == "reload") {
-            if (n != 1)
-                return usage("reload");
-            const std::string path = app.m_pMenu ? app.m_pMenu->GetSaveFilePath() : std::string();
-            if (path.empty())
-                return !Fail("reload needs a player profile first");
-            if (!app.SaveGame(path))
-                return !Fail("the game could not save to \"" + path + "\"");
-            if (!app.LoadGame(path))
-                return !Fail("the game refused its own save \"" + path + "\"");
-            return true;
-        }
-        if (op == "mark") // a place where another script's play of this one starts or stops
-            return n == 2 || usage("mark <name>");
-        if (op == "checkpoint") {
-            if (n != 2)
-                return usage("checkpoint <name|end>");
-            // The line after it: a restart resumes there.
-            m_checkpoint = c.words[1] == "end" ? kNoCheckpoint : m_pc;
-            return true;
-        }
-        if (op == "allow-missing") {
-            if (n != 2)
-                return usage("allow-missing <widget>");
-            std::lock_guard<std::mutex> lock(missMutex);
-            m_allowedMisses.insert(c.words[1]);
-            return true;
-        }
-        if (op == "focus-lost" || op == "focus-back") {
-            if (n != 1)
-                return usage("focus-lost | focus-back");
-            auto* win = static_cast<platform::Window*>(app.hwnd);
-            auto& ws = platform::WindowSystem::Current();
-            const bool back = op == "focus-back";
-            m_input.push_back([&ws, win, back] { ws.OnActivate(back ? win : nullptr); });
-            return true;
-        }
-        if (op == "expect-absent") {
-            if (n != 2)
-                return usage("expect-absent <widget>");
-            hxManager* m = hxManager::Get();
-            if (m && m->FindWidgetIfAny(c.words[1]))
-                return !Fail("widget \"" + c.words[1] + "\" is on screen");
-            return true;
-        }
-        if (op == "expect-paused") {
-            if (n != 2 || (c.words[1] != "0" && c.words[1] != "1"))
-                return usage("expect-paused <0|1>");
-            const bool want = c.words[1] == "1";
-            if (hxGameClock::IsPaused() != want)
-                return !Fail(std::string("the game clock is ") + (want ? "running" : "paused"));
-            return true;
-        }
-        if (op == "expect-carrying") {
-            if (n != 2)
-                return usage("expect-carrying <widget|nothing>");
-            hxWidget* carried = app.m_cursor.GetAttachment();
-            const std::string name = carried ? carried->GetName() : "nothing";
-            if (name != c.words[1])
-                return !Fail("the cursor carries " + name + ", expected " + c.words[1]);
-            return true;
-        }
-        if (op == "expect-setting") {
-            if (n < 3)
-                return usage("expect-setting <key> <value ...>");
-            const std::string ini = app.m_pMenu ? app.m_pMenu->m_login.GetIniPath() : std::string();
-            if (ini.empty())
-                return !Fail("expect-setting needs a player profile first");
-            const std::string value = GetIniString("Game", c.words[1], "(none)", ini);
-            if (value != c.rest(2))
-                return !Fail("the profile's " + c.words[1] + " is \"" + value + "\", expected \"" + c.rest(2) + "\"");
-            return true;
-        }
-        if (op == "expect-windowed") {
-            if (n != 2 || (c.words[1] != "0" && c.words[1] != "1"))
-                return usage("expect-windowed <0|1>");
-            if (app.windowedSetting != (c.words[1] == "1"))
-                return !Fail(std::string("the game runs ") + (app.windowedSetting ? "in a window" : "full screen"));
-            return true;
-        }
-        if (op == "expect-drawn") {
-            if (n != 2)
-                return usage("expect-drawn <text label>");
-            return ExpectDrawn(app, c.words[1]);
-        }
-        if (op == "screenshot") {
-            if (n != 2)
-                return usage("screenshot <name>");
-            const char* folder = std::getenv("GV_GALLERY_DIR");
-            if (!folder || !*folder)
-                return true; // only a gallery run keeps pictures
-            app.DrawFrame();
-            std::vector<uint32_t> pixels;
-            int w = 0, h = 0;
-            const std::string path = std::string(folder) + "/" + c.words[1] + ".png";
-            if (!Fw::ReadFramePixels(app, pixels, w, h) || !WriteScreenPng(path, pixels, w, h))
-                return !Fail("cannot write the screenshot \"" + path + "\"");
-            return true;
-        }
-        if (op == "fault") {
-            if (n != 2 || (c.words[1] != "full-disk" && c.words[1] != "read-only" && c.words[1] != "none"))
-                return usage("fault <full-disk|read-only|none>");
-            LiftFault();
-            if (c.words[1] == "none")
-                return true;
-            const std::filesystem::path folder = app.GetUserDataFolder();
-            result.atFault.clear();
-            std::error_code ec;
-            for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-                if (it->is_regular_file())
-                    result.atFault[std::filesystem::relative(it->path(), folder).string()] =
-                        gvtest::ReadFile(it->path());
-            if (c.words[1] == "full-disk")
-                m_fullDisk.emplace();
-            else
-                m_readOnly.emplace(folder);
-            return true;
-        }
-        return !Fail("unknown command '" + op + "'");
+        const std::filesystem::path folder = app.GetUserDataFolder();
+        result.atFault = ReadFolderFiles(folder);
+        if (kind == "full-disk")
+            m_fullDisk.emplace();
+        else
+            m_readOnly.emplace(folder);
+        return true;
     }
 
     // A frame is drawn and the label's box must hold pixels of its text colour: the text
@@ -896,21 +941,6 @@ private:
     }
 
     // ---- until-prop ----
-
-    // until-prop <seconds> <widget> <Property> <value ...>: the script waits until the widget
-    // is loaded with the property at the value, on the clock (a pause does not stop it).
-    bool StartUntilProp(const Command& c)
-    {
-        double s = 0;
-        if (c.words.size() < 5)
-            return !Fail("usage: until-prop <seconds> <widget> <Property> <value ...>");
-        if (!ParseNumber(c.words[1], s))
-            return false;
-        m_untilState = -1;
-        m_untilProp = {c.words[2], c.words[3], c.rest(4)};
-        m_pendingUntil = GetClockTime() + s;
-        return true;
-    }
 
     // The waited-for widget's property now, "(no widget)" when it is not loaded.
     std::string UntilPropValue() const
@@ -988,96 +1018,114 @@ private:
     // Runs the mode's part of a frame; true when the frame is the mode's (the script waits).
     bool ReloadAnywhere(PlayApp& app)
     {
+        switch (m_reload.phase) {
+        case Reload::kPlaying:
+            return RestartWhenDue(app);
+        case Reload::kToMainMenu:
+            return LoadAfterRestart(app);
+        case Reload::kSettling:
+            return SettleAfterRestart(app);
+        }
+        return false;
+    }
+
+    // Saves and ends the game for a restart at a change of scene or, in a scene at rest,
+    // every so many frames.
+    bool RestartWhenDue(PlayApp& app)
+    {
+        Reload& r = m_reload;
+        ++r.framesSince;
+        // Another scene than the last one: the script's own reload comes back to the same.
+        if (app.m_pCurrentScreen && app.m_pCurrentScreen->GetGame()) {
+            r.sceneChanged |= app.m_iState != r.lastState;
+            r.lastState = app.m_iState;
+        }
+        // Once a wait: a restart that replays what the script waits for could come again for ever.
+        // Nor while the script redoes, after a checkpoint, what the last restart undid: a
+        // restart there would undo it again, for ever when the redoing is long.
+        const bool due = r.sceneChanged || (r.framesSince >= m_options.reloadEveryFrames && m_pendingUntil >= 0.0 &&
+                                             r.commandAtRestart != m_pc && m_pc > r.redoUntil);
+        if (!due || !m_input.empty() || !SceneAtRest(app))
+            return false;
+        const std::string path = app.m_pMenu ? app.m_pMenu->GetSaveFilePath() : std::string();
+        if (path.empty())
+            return false;
+        if (!app.SaveGame(path)) {
+            Fail("the game could not save to \"" + path + "\" for a restart");
+            return true;
+        }
+        r.player = app.m_pMenu->m_login.GetPlayerName();
+        r.bonusChapter = app.m_pMenu->m_login.IsBonusChapter();
+        r.savedAtClock = GetClockTime();
+        r.gameLeft = m_pendingUntil - GetGameTime();
+        r.phase = Reload::kToMainMenu;
+        r.commandAtRestart = m_pc;
+        r.resumeAt = m_checkpoint;
+        r.atSceneChange = r.sceneChanged;
+        r.sceneChanged = false;
+        r.framesSince = 0;
+        ++result.reloads;
+        result.log.push_back(FormatTime(GetGameTime()) + " (restart from the save, state " + Named(app.m_iState) + ")");
+        m_restart = true;
+        return true;
+    }
+
+    // The fresh game at its main menu loads the profile's save.
+    bool LoadAfterRestart(PlayApp& app)
+    {
+        Reload& r = m_reload;
+        if (app.m_iState != STATE_MAIN_MENU) {
+            if (GetClockTime() - r.savedAtClock > kRestartLimitSeconds)
+                return Fail("the restarted game did not reach the main menu (state " + Named(app.m_iState) + ")");
+            return true;
+        }
+        app.m_pMenu->m_login.SetPlayerName(r.player);
+        // The story part decides the save file: a restart in the bonus chapter loads its own.
+        app.m_pMenu->m_login.SetBonusChapter(r.bonusChapter);
+        const std::string path = app.m_pMenu->GetSaveFilePath();
+        if (!app.LoadGame(path))
+            return Fail("the restarted game refused its save \"" + path + "\"");
+        r.phase = Reload::kSettling;
+        r.settledAtClock = GetClockTime() + kSettleSeconds;
+        return true;
+    }
+
+    // Once the loaded scene has settled, the script goes on where it was, or from its checkpoint.
+    bool SettleAfterRestart(PlayApp& app)
+    {
         const double clockNow = GetClockTime();
         Reload& r = m_reload;
-        switch (r.phase) {
-        case Reload::kPlaying: {
-            ++r.framesSince;
-            // Another scene than the last one: the script's own reload comes back to the same.
-            if (app.m_pCurrentScreen && app.m_pCurrentScreen->GetGame()) {
-                r.sceneChanged |= app.m_iState != r.lastState;
-                r.lastState = app.m_iState;
-            }
-            // Once a wait: a restart that replays what the script waits for could come again for ever.
-            // Nor while the script redoes, after a checkpoint, what the last restart undid: a
-            // restart there would undo it again, for ever when the redoing is long.
-            const bool due = r.sceneChanged || (r.framesSince >= m_options.reloadEveryFrames && m_pendingUntil >= 0.0 &&
-                                                 r.commandAtRestart != m_pc && m_pc > r.redoUntil);
-            if (!due || !m_input.empty() || !SceneAtRest(app))
-                return false;
-            const std::string path = app.m_pMenu ? app.m_pMenu->GetSaveFilePath() : std::string();
-            if (path.empty())
-                return false;
-            if (!app.SaveGame(path)) {
-                Fail("the game could not save to \"" + path + "\" for a restart");
-                return true;
-            }
-            r.player = app.m_pMenu->m_login.GetPlayerName();
-            r.bonusChapter = app.m_pMenu->m_login.IsBonusChapter();
-            r.savedAtClock = clockNow;
-            r.gameLeft = m_pendingUntil - GetGameTime();
-            r.phase = Reload::kToMainMenu;
-            r.commandAtRestart = m_pc;
-            r.resumeAt = m_checkpoint;
-            r.atSceneChange = r.sceneChanged;
-            r.sceneChanged = false;
-            r.framesSince = 0;
-            ++result.reloads;
-            result.log.push_back(FormatTime(GetGameTime()) + " (restart from the save, state " + Named(app.m_iState) + ")");
-            m_restart = true;
+        if (clockNow < r.settledAtClock)
             return true;
-        }
-        case Reload::kToMainMenu: {
-            if (app.m_iState != STATE_MAIN_MENU) {
-                if (clockNow - r.savedAtClock > kRestartLimitSeconds)
-                    return Fail("the restarted game did not reach the main menu (state " + Named(app.m_iState) + ")");
-                return true;
-            }
-            app.m_pMenu->m_login.SetPlayerName(r.player);
-            // The story part decides the save file: a restart in the bonus chapter loads its own.
-            app.m_pMenu->m_login.SetBonusChapter(r.bonusChapter);
-            const std::string path = app.m_pMenu->GetSaveFilePath();
-            if (!app.LoadGame(path))
-                return Fail("the restarted game refused its save \"" + path + "\"");
-            r.phase = Reload::kSettling;
-            r.settledAtClock = clockNow + kSettleSeconds;
+        // A restart in the middle of a scene entered it once more than the script did, and
+        // an entry may start a cut-scene (the corridor's second plays on the entry after
+        // the first): the player watches it before going on, and so does the script. A
+        // restart at a change of scene was that entry; the script goes on at once.
+        if (!r.atSceneChange && !SceneAtRest(app) && clockNow - r.settledAtClock < kRestartLimitSeconds)
             return true;
-        }
-        case Reload::kSettling: {
-            if (clockNow < r.settledAtClock)
-                return true;
-            // A restart in the middle of a scene entered it once more than the script did, and
-            // an entry may start a cut-scene (the corridor's second plays on the entry after
-            // the first): the player watches it before going on, and so does the script. A
-            // restart at a change of scene was that entry; the script goes on at once.
-            if (!r.atSceneChange && !SceneAtRest(app) && clockNow - r.settledAtClock < kRestartLimitSeconds)
-                return true;
-            // The script's limits and waits go on where they stopped.
-            const double shift = clockNow - r.savedAtClock;
-            m_clockStart += shift;
-            if (r.resumeAt != kNoCheckpoint) {
-                // Past a checkpoint the game saved nothing of what the script did since: the
-                // script does it again, as the player would.
-                result.log.push_back(FormatTime(GetGameTime()) + " (the script goes on from its checkpoint, line " +
-                                     std::to_string(m_commands[r.resumeAt - 1].line) + ")");
-                r.redoUntil = r.commandAtRestart;
-                m_pc = r.resumeAt;
-                m_pendingUntil = -1.0;
-                m_untilState = -1;
-                m_untilProp = {};
-            } else if (m_pendingUntil >= 0.0) {
-                if (m_untilState >= 0) {
-                    m_pendingUntil = GetGameTime() + r.gameLeft;
-                    m_untilClock += shift;
-                } else {
-                    m_pendingUntil += shift;
-                }
+        // The script's limits and waits go on where they stopped.
+        const double shift = clockNow - r.savedAtClock;
+        m_clockStart += shift;
+        if (r.resumeAt != kNoCheckpoint) {
+            // Past a checkpoint the game saved nothing of what the script did since: the
+            // script does it again, as the player would.
+            result.log.push_back(FormatTime(GetGameTime()) + " (the script goes on from its checkpoint, line " +
+                                 std::to_string(m_commands[r.resumeAt - 1].line) + ")");
+            r.redoUntil = r.commandAtRestart;
+            m_pc = r.resumeAt;
+            m_pendingUntil = -1.0;
+            m_untilState = -1;
+            m_untilProp = {};
+        } else if (m_pendingUntil >= 0.0) {
+            if (m_untilState >= 0) {
+                m_pendingUntil = GetGameTime() + r.gameLeft;
+                m_untilClock += shift;
+            } else {
+                m_pendingUntil += shift;
             }
-            r.phase = Reload::kPlaying;
-            r.lastState = app.m_iState;
-            return false;
         }
-        }
+        r.phase = Reload::kPlaying;
+        r.lastState = app.m_iState;
         return false;
     }
 
@@ -1121,6 +1169,74 @@ private:
     std::vector<std::function<void()>> m_input;
     std::set<std::string> m_allowedMisses; // guarded by missMutex
 };
+
+// The script's commands. A line runs the handler of its first word when the number of words
+// after it lies between the two counts (kAnyCount: no upper bound); else it fails with the
+// usage. A new command is a handler on Runner and a row here.
+const Runner::CommandSpec Runner::kCommands[] = {
+    {"wait", 1, 1, "wait <seconds>", &Runner::CmdWait},
+    {"until-state", 2, 2, "until-state <state> <seconds>", &Runner::CmdUntilState},
+    {"until-prop", 4, kAnyCount, "until-prop <seconds> <widget> <Property> <value ...>", &Runner::CmdUntilProp},
+    {"until-loaded", 1, 1, "until-loaded <real seconds>", &Runner::CmdUntilLoaded},
+    {"expect-state", 1, 1, "expect-state <state>", &Runner::CmdExpectState},
+    {"click", 1, 1, "click <widget>", &Runner::CmdClick},
+    {"click-at", 2, 2, "click-at <x> <y>", &Runner::CmdClickAt},
+    {"expect-top", 3, 3, "expect-top <x> <y> <widget>", &Runner::CmdExpectTop},
+    {"move-at", 2, 2, "move-at <x> <y>", &Runner::CmdMoveAt},
+    {"click-with", 3, kAnyCount, "click-with <Property> <value> <widget ...>", &Runner::CmdClickWith},
+    {"drag", 2, 2, "drag <widget> <widget>", &Runner::CmdDrag},
+    {"drag-by", 3, 3, "drag-by <widget> <dx> <dy>", &Runner::CmdDragBy},
+    {"profile", 1, 1, "profile <name>", &Runner::CmdProfile},
+    {"type", 1, kAnyCount, "type <text>", &Runner::CmdType},
+    {"key", 1, 1, "key <key>", &Runner::CmdKey},
+    {"expect-prop", 2, kAnyCount, "expect-prop <widget> <Property> <value ...>", &Runner::CmdExpectProp},
+    {"expect-item", 1, 1, "expect-item <name>", &Runner::CmdExpectItem},
+    {"expect-saved", 3, kAnyCount, "expect-saved <element> <attribute> <value ...>", &Runner::CmdExpectSaved},
+    {"load-save", 1, 1, "load-save <file>", &Runner::CmdLoadSave},
+    {"reload", 0, 0, "reload", &Runner::CmdReload},
+    {"mark", 1, 1, "mark <name>", &Runner::CmdMark},
+    {"checkpoint", 1, 1, "checkpoint <name|end>", &Runner::CmdCheckpoint},
+    {"allow-missing", 1, 1, "allow-missing <widget>", &Runner::CmdAllowMissing},
+    {"focus-lost", 0, 0, "focus-lost", &Runner::CmdFocus},
+    {"focus-back", 0, 0, "focus-back", &Runner::CmdFocus},
+    {"expect-absent", 1, 1, "expect-absent <widget>", &Runner::CmdExpectAbsent},
+    {"expect-paused", 1, 1, "expect-paused <0|1>", &Runner::CmdExpectPaused},
+    {"expect-carrying", 1, 1, "expect-carrying <widget|nothing>", &Runner::CmdExpectCarrying},
+    {"expect-setting", 2, kAnyCount, "expect-setting <key> <value ...>", &Runner::CmdExpectSetting},
+    {"expect-windowed", 1, 1, "expect-windowed <0|1>", &Runner::CmdExpectWindowed},
+    {"expect-drawn", 1, 1, "expect-drawn <text label>", &Runner::CmdExpectDrawn},
+    {"screenshot", 1, 1, "screenshot <name>", &Runner::CmdScreenshot},
+    {"fault", 1, 1, "fault <full-disk|read-only|none>", &Runner::CmdFault},
+};
+
+const Runner::CommandSpec* Runner::FindCommand(const std::string& name)
+{
+    for (const CommandSpec& spec : kCommands)
+        if (name == spec.name)
+            return &spec;
+    return nullptr;
+}
+
+bool Runner::Run(PlayApp& app, const Command& c)
+{
+    const CommandSpec* spec = FindCommand(c.words[0]);
+    if (!spec) {
+        std::string known;
+        for (const CommandSpec& s : kCommands)
+            known += (known.empty() ? "" : ", ") + std::string(s.name);
+        return !Fail("unknown command '" + c.words[0] + "' (the commands: " + known + ")");
+    }
+    const size_t args = c.words.size() - 1;
+    if (args < spec->minArgs || args > spec->maxArgs)
+        return Usage(c);
+    return (this->*spec->run)(app, c);
+}
+
+bool Runner::Usage(const Command& c)
+{
+    const CommandSpec* spec = FindCommand(c.words[0]);
+    return !Fail(std::string("usage: ") + (spec ? spec->usage : c.words[0].c_str()));
+}
 
 void PlayApp::OnFrame()
 {

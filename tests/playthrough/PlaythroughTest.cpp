@@ -97,6 +97,34 @@ TEST(PlaythroughHarness, MissingNamesAndStatesFailWithTheName)
     }
 }
 
+// A line the command table refuses fails with its line and the command's usage: too few or
+// too many words, a word outside the command's choices, a command no row names.
+TEST(PlaythroughHarness, AWrongLineFailsWithItsUsage)
+{
+    const struct {
+        const char* script;
+        const char* failure;
+    } cases[] = {
+        {"wait 0.1\nwait\n", "t.play:2: usage: wait <seconds>"},
+        {"wait 0.1 0.2\n", "t.play:1: usage: wait <seconds>"},
+        {"until-state STATE_MAIN_MENU\n", "t.play:1: usage: until-state <state> <seconds>"},
+        {"until-prop 1 LOGO_kestova Visible\n", "t.play:1: usage: until-prop <seconds> <widget> <Property> <value ...>"},
+        {"wait 0.1\nreload now\n", "t.play:2: usage: reload"},
+        {"focus-back again\n", "t.play:1: usage: focus-back"},
+        {"expect-paused 2\n", "t.play:1: usage: expect-paused <0|1>"},
+        {"fault loud\n", "t.play:1: usage: fault <full-disk|read-only|none>"},
+        {"type\n", "t.play:1: usage: type <text>"},
+        {"expect-saved GameApp state\n", "t.play:1: usage: expect-saved <element> <attribute> <value ...>"},
+        {"wait 0.1\nwiat 1\n", "t.play:2: unknown command 'wiat' (the commands: wait, until-state, "},
+    };
+    for (const auto& c : cases) {
+        FreshUserData();
+        const Result r = RunScript(GV_DATA_DIR, c.script, "t.play");
+        EXPECT_FALSE(r.passed) << c.script;
+        EXPECT_EQ(r.failure.rfind(c.failure, 0), 0u) << c.script << "\ngave: " << r.failure;
+    }
+}
+
 // A chained run: "play" puts another script's stretch in place of the line, from after its
 // load-save or its named mark to its end or mark; a failure inside names both lines.
 TEST(PlaythroughHarness, PlayChainsAnotherScriptsStretch)
