@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -33,6 +34,22 @@ void FreshUserData()
     std::error_code ec;
     fs::remove_all(gvtest::ScratchRoot() / "userdata", ec);
     fs::create_directories(gvtest::ScratchRoot() / "userdata", ec);
+}
+
+struct FailingScript {
+    const char* script;
+    const char* failure; // how the failure begins
+};
+
+// Each script, run on the generated data as a first run, fails as given.
+void ExpectFailures(std::span<const FailingScript> cases)
+{
+    for (const FailingScript& c : cases) {
+        FreshUserData();
+        const Result r = RunScript(GV_DATA_DIR, c.script, "t.play");
+        EXPECT_FALSE(r.passed) << c.script;
+        EXPECT_EQ(r.failure.rfind(c.failure, 0), 0u) << c.script << "\ngave: " << r.failure;
+    }
 }
 
 } // namespace
@@ -66,10 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, Playthrough, ::testing::ValuesIn([] {
 // that never comes fails with the state the game is in.
 TEST(PlaythroughHarness, MissingNamesAndStatesFailWithTheName)
 {
-    const struct {
-        const char* script;
-        const char* failure;
-    } cases[] = {
+    const FailingScript cases[] = {
         {"until-state STATE_KESTOVA_LOGO 4\nclick LOGO_nobody\n", "t.play:2: no widget \"LOGO_nobody\" on screen"},
         {"until-state STATE_KESTOVA_LOGO 4\nexpect-prop LOGO_kestova Colour 1\n",
          "t.play:2: widget \"LOGO_kestova\" has no property Colour"},
@@ -89,22 +103,14 @@ TEST(PlaythroughHarness, MissingNamesAndStatesFailWithTheName)
          "click GAMEMENU_L_MENU_button\nuntil-state STATE_MAIN_MENU 3\n",
          "t.play:6: state 4 STATE_MAIN_MENU not reached; the game is in 21 STATE_SCREEN_06P1"},
     };
-    for (const auto& c : cases) {
-        FreshUserData();
-        const Result r = RunScript(GV_DATA_DIR, c.script, "t.play");
-        EXPECT_FALSE(r.passed) << c.script;
-        EXPECT_EQ(r.failure.rfind(c.failure, 0), 0u) << c.script << "\ngave: " << r.failure;
-    }
+    ExpectFailures(cases);
 }
 
 // A line the command table refuses fails with its line and the command's usage: too few or
 // too many words, a word outside the command's choices, a command no row names.
 TEST(PlaythroughHarness, AWrongLineFailsWithItsUsage)
 {
-    const struct {
-        const char* script;
-        const char* failure;
-    } cases[] = {
+    const FailingScript cases[] = {
         {"wait 0.1\nwait\n", "t.play:2: usage: wait <seconds>"},
         {"wait 0.1 0.2\n", "t.play:1: usage: wait <seconds>"},
         {"until-state STATE_MAIN_MENU\n", "t.play:1: usage: until-state <state> <seconds>"},
@@ -117,12 +123,7 @@ TEST(PlaythroughHarness, AWrongLineFailsWithItsUsage)
         {"expect-saved GameApp state\n", "t.play:1: usage: expect-saved <element> <attribute> <value ...>"},
         {"wait 0.1\nwiat 1\n", "t.play:2: unknown command 'wiat' (the commands: wait, until-state, "},
     };
-    for (const auto& c : cases) {
-        FreshUserData();
-        const Result r = RunScript(GV_DATA_DIR, c.script, "t.play");
-        EXPECT_FALSE(r.passed) << c.script;
-        EXPECT_EQ(r.failure.rfind(c.failure, 0), 0u) << c.script << "\ngave: " << r.failure;
-    }
+    ExpectFailures(cases);
 }
 
 // A chained run: "play" puts another script's stretch in place of the line, from after its
