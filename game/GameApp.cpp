@@ -89,7 +89,7 @@ THiddenObjectsListInterface* GetHiddenObjectsList()
 }
 THiddenObjectsListInterface* GetHiddenObjectsListPic()
 {
-    return gGameApp ? &gGameApp->m_hoListPic : nullptr;
+    return gGameApp ? &gGameApp->PictureObjectsList() : nullptr;
 }
 TInventoryInterface* GetInventory()
 {
@@ -323,6 +323,20 @@ THiddenObjectGame* GameApp::GetScene(int state) const
         if (m_sceneStates[i] == state)
             return m_scenes[i];
     return nullptr;
+}
+
+TTrailer* GameApp::TrailerOfState(int state) const
+{
+    switch (state) {
+    case STATE_TRAILER1:
+        return m_pTrailer1;
+    case STATE_TRAILER2:
+        return m_pTrailer2;
+    case STATE_TRAILER3:
+        return m_pTrailer3;
+    default:
+        return nullptr;
+    }
 }
 
 void GameApp::ResetJournalTasks()

@@ -132,6 +132,7 @@ public:
     TGameScreen* CurrentScreen() const { return m_pCurrentScreen; }
     int State() const { return m_iState; }
     int StartScreen() const { return m_iStartScreen; }
+    void SetStartScreen(int screen) { m_iStartScreen = screen; }
     bool IsEditor() const { return m_bEditor; }
     TGameCursor& GameCursor() { return m_cursor; }
     TInventory& Inventory() { return m_inventory; }
@@ -153,35 +154,34 @@ public:
     void SetMainStoryFinished(bool finished) { m_bSEFinished = finished; }
     int GuidePage() const { return m_iCurrentGuidePage; }
     void SetGuidePage(int page) { m_iCurrentGuidePage = page; }
-    std::vector<std::string>& JournalTasks() { return m_journalTasks; }
+    const std::vector<std::string>& JournalTasks() const { return m_journalTasks; }
+    void SetJournalTasks(std::vector<std::string> tasks) { m_journalTasks = std::move(tasks); }
+    // The player of a stand-alone cut-scene state (STATE_TRAILER1..3), null for another state.
+    TTrailer* TrailerOfState(int state) const;
+    // The loading stage: the folders it reads and how many of them are read.
+    bool IsLoadingStage() const { return m_bLoading; }
+    const std::vector<std::string>& LoadList() const { return m_loadList; }
+    int LoadedCount() const { return m_iLoadedCount.load(); }
+    void SetLoadedCount(int count) { m_iLoadedCount = count; }
+    // The loading screen stays until a key or click once everything is read.
+    bool IsWaitingForKey() const { return m_bWaitForKey; }
+    void SetWaitForKey(bool wait) { m_bWaitForKey = wait; }
+    bool Intro1Skipped() const { return m_bIntro1Skipped; }
+    void SetFrameCount(int frame) { m_iFrameCount = frame; }
     bool ShowsDebugOutlines() const { return m_bShowDebugOutlines; }
 
     // ---- members the scenes and the tests still reach directly ----
     TMenu* m_pMenu = nullptr;
-    TTrailer* m_pTrailer1 = nullptr;
-    TTrailer* m_pTrailer2 = nullptr;
-    TTrailer* m_pTrailer3 = nullptr;
     TVoice* m_pVoice = nullptr;
-    int m_iStartScreen = 0;
-    TDlgYN m_dlgYesNo;
     bool m_bSSPresent = false;
     bool m_bMapPresent = false;
     bool m_bSEFinished = false;
-    std::vector<std::string> m_loadList;
-    std::atomic<int> m_iLoadedCount{0};
-    bool m_bLoading = false;
-    std::atomic<bool> m_bWaitForKey{false};
-    int m_iFrameCount = 0;
-    std::vector<std::string> m_journalTasks;
-    bool m_bIntro1Skipped = false;
     int m_iState = STATE_NONE;
     TGameScreen* m_pCurrentScreen = nullptr;
     THiddenObjectsList m_hoList;
-    THiddenObjectsListPic m_hoListPic;
     TInventory m_inventory;
     TGameCursor m_cursor;
     THintManager m_hintManager;
-    TEffectsManager m_effects;
     TInGameMenu m_inGameMenu;
     THintWindow m_hintWindow;
     THOFoundWindow m_foundWindow;
@@ -213,7 +213,21 @@ private:
             frameProbe(step);
     }
 
+    TTrailer* m_pTrailer1 = nullptr;
+    TTrailer* m_pTrailer2 = nullptr;
+    TTrailer* m_pTrailer3 = nullptr;
+    int m_iStartScreen = 0;
+    TDlgYN m_dlgYesNo;
     TDlgOK m_dlgOK;
+    std::vector<std::string> m_loadList;
+    std::atomic<int> m_iLoadedCount{0};
+    bool m_bLoading = false;
+    std::atomic<bool> m_bWaitForKey{false};
+    int m_iFrameCount = 0;
+    std::vector<std::string> m_journalTasks;
+    bool m_bIntro1Skipped = false;
+    THiddenObjectsListPic m_hoListPic;
+    TEffectsManager m_effects;
     bool m_bEditor = false;
     bool m_bShowDebugOutlines = false;
     int m_iCurrentGuidePage = 0;

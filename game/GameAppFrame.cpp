@@ -163,12 +163,8 @@ void GameApp::UpdateInterface()
         m_pZoomFrame->UpdateLayerClip();
 
     Probe("trailer");
-    if (m_iState == STATE_TRAILER1 && m_pTrailer1)
-        m_pTrailer1->Update();
-    else if (m_iState == STATE_TRAILER2 && m_pTrailer2)
-        m_pTrailer2->Update();
-    else if (m_iState == STATE_TRAILER3 && m_pTrailer3)
-        m_pTrailer3->Update();
+    if (TTrailer* trailer = TrailerOfState(m_iState))
+        trailer->Update();
 }
 
 void GameApp::ShowLoadingProgress()

@@ -138,7 +138,7 @@ bool GameApp::BeginState(int state)
     case STATE_TRAILER1:
     case STATE_TRAILER2:
     case STATE_TRAILER3: {
-        TTrailer* trailer = state == STATE_TRAILER1 ? m_pTrailer1 : state == STATE_TRAILER2 ? m_pTrailer2 : m_pTrailer3;
+        TTrailer* trailer = TrailerOfState(state);
         m_pCurrentScreen = nullptr;
         SetState(state);
         if (trailer)

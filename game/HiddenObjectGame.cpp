@@ -744,12 +744,8 @@ void THiddenObjectGame::OnTaskObjectFound(hxWidget* widget, TTaskObject& object)
 {
     FlyOutTaskObject(widget, object);
     object.bVisible = false;
-    if (GameApp* app = GetGameApp()) {
-        std::vector<std::string>& tasks = app->JournalTasks();
-        if (tasks.size() == 1 && tasks[0] == "task_empty")
-            tasks.clear();
-        tasks.push_back(object.taskItemName);
-    }
+    if (GameApp* app = GetGameApp())
+        app->AddJournalTask(object.taskItemName);
 }
 
 void THiddenObjectGame::OnInventoryItemClick(hxWidget* item)

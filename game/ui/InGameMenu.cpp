@@ -162,8 +162,18 @@ void SlidePanelBackIfLocked()
         app->Inventory().ShowPanel();
 }
 
-std::vector<std::string> VisibleTasks() { return GetVisibleJournalTasks(); }
-bool HasTask(const std::string& name) { return HasJournalTask(name); }
+// The journal task list is GameApp's: the menu only reads it.
+std::vector<std::string> VisibleTasks()
+{
+    GameApp* app = GetGameApp();
+    return app ? app->GetVisibleJournalTasks() : std::vector<std::string>();
+}
+
+bool HasTask(const std::string& name)
+{
+    GameApp* app = GetGameApp();
+    return app && app->HasJournalTask(name);
+}
 
 // Every widget of the layout whose name holds both texts gets "Visible" "0".
 void HideLayoutWidgetsWith(const std::string& layout, const char* a, const char* b)
@@ -210,35 +220,6 @@ int ShiftWidget(const char* name, float by)
 }
 
 } // namespace
-
-void AddJournalTask(const std::string& task)
-{
-    GameApp* app = GetGameApp();
-    if (!app || HasJournalTask(task))
-        return;
-    auto empty = std::find(app->JournalTasks().begin(), app->JournalTasks().end(), "task_empty");
-    if (empty != app->JournalTasks().end())
-        *empty = task;
-    else
-        app->JournalTasks().push_back(task);
-    app->InGameMenu().PlayBookRenew();
-}
-
-bool HasJournalTask(const std::string& task)
-{
-    GameApp* app = GetGameApp();
-    return app && std::find(app->JournalTasks().begin(), app->JournalTasks().end(), task) != app->JournalTasks().end();
-}
-
-std::vector<std::string> GetVisibleJournalTasks()
-{
-    std::vector<std::string> out;
-    if (GameApp* app = GetGameApp())
-        for (const std::string& t : app->JournalTasks())
-            if (t.find("_p2") == std::string::npos)
-                out.push_back(t);
-    return out;
-}
 
 const int kGuideChapterPages[14] = {1, 2, 4, 11, 13, 19, 20, 30, 32, 40, 42, 50, 52, 59};
 

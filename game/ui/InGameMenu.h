@@ -120,13 +120,6 @@ private:
 constexpr const char* kHudLayout = "screen\\GameMenu\\layout.xml";
 std::string GetHudLayoutPath();
 
-// The journal task list GameApp keeps: adds a name unless present (into the first
-// "task_empty" entry, else at the end) and plays the book's renew animation.
-void AddJournalTask(const std::string& task);
-bool HasJournalTask(const std::string& task);
-// The list without the second parts ("_p2") of pages.
-std::vector<std::string> GetVisibleJournalTasks();
-
 // The journal page of a task: the name without its "_p1"/"_p2" part marker.
 std::string JournalPageOfTask(const std::string& task);
 // The folder of a journal page: "screen\Journal\" and the page name after "task_".

@@ -113,7 +113,7 @@ void TChapterScene::EnterCommonSteps()
     if (!app || !m)
         return;
     m->ClearWidgets();
-    app->m_hoListPic.RemoveAllItems();
+    app->PictureObjectsList().RemoveAllItems();
     app->m_cursor.LoadLayout();
     TInGameMenu::LoadLayout();
     app->m_inGameMenu.SetListener(this);
@@ -140,7 +140,7 @@ void TChapterScene::EnterCommonSteps()
         app->m_pZoomFrame->SetLayer(miniDrivesFirst ? kSecondZoomLayer : kFirstZoomLayer);
     if (app->m_pMiniZoomFrame)
         app->m_pMiniZoomFrame->SetLayer(miniDrivesFirst ? kFirstZoomLayer : kSecondZoomLayer);
-    app->m_effects.Preload();
+    app->Effects().Preload();
 
     SetHiddenObjectsList(&app->m_hoList);
     SetInventory(&app->m_inventory);
@@ -357,8 +357,8 @@ void TChapterScene::SaveState()
     root->LinkEndChild(outer);
     WriteFields(outer);
     app->m_hoList.Save(outer);
-    app->m_hoListPic.Save(outer);
-    app->m_effects.Save(outer);
+    app->PictureObjectsList().Save(outer);
+    app->Effects().Save(outer);
     app->m_inGameMenu.Save(outer);
     app->m_hintWindow.Save(outer);
 }
@@ -419,8 +419,8 @@ void TChapterScene::LoadState(bool flagsOnly)
     UpdateParticles();
     app->m_inGameMenu.Load(outer);
     app->m_hoList.Load(outer);
-    app->m_hoListPic.Load(outer);
-    app->m_effects.Load(outer);
+    app->PictureObjectsList().Load(outer);
+    app->Effects().Load(outer);
     app->m_hintWindow.Load(outer);
 }
 

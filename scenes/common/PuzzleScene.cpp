@@ -34,7 +34,7 @@ void TPuzzleScene::Enter()
     m_fReturnTime = 0.0f;
     EnterCommonSteps();
     if (GameApp* app = App())
-        SetHiddenObjectsList(&app->m_hoListPic);
+        SetHiddenObjectsList(&app->PictureObjectsList());
     AddTargetObject("Target_Back", kCursorBack);
     RegisterObjects();
     GiveTesterItems();

@@ -488,7 +488,7 @@ void TScreen_01::AskTutorial()
         SkipTutorial();
         return;
     }
-    app->m_dlgYesNo.Show(2, LOC_GET_STRING("Main game elements will be shown to you."),
+    app->YesNoBox().Show(2, LOC_GET_STRING("Main game elements will be shown to you."),
                          MakeFunctor([this](hxCallbackArgs*) { StartTutorial(); }),
                          MakeFunctor([this](hxCallbackArgs*) { SkipTutorial(); }));
 }

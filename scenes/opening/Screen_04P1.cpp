@@ -80,7 +80,7 @@ void TScreen_04P1::Enter()
     EnterCommonSteps();
     // The puzzle binds the picture find-list, not the text one.
     if (app)
-        SetHiddenObjectsList(&app->m_hoListPic);
+        SetHiddenObjectsList(&app->PictureObjectsList());
     AddTargetObject("Target_Back", kCursorBack);
     AddTargetObject("Target_click_krishk", kCursorHand);
     AddTargetObject("b_entourage1", kCursorHand);

@@ -25,9 +25,9 @@ protected:
         StartScene({Bitmap("inv_key", 500, 710, 80, 60), Bitmap("GAMEMENU_L_SS_glow_ani", 900, 700, 60, 60)});
         c = &app->m_cursor;
         c->LoadLayout();
-        app->m_iFrameCount = 100;
+        app->SetFrameCount(100);
     }
-    void FrameTo(int frame) { app->m_iFrameCount = frame; }
+    void FrameTo(int frame) { app->SetFrameCount(frame); }
 
     TGameCursor* c = nullptr;
 };

@@ -69,11 +69,11 @@ TEST_F(GameServicesTest, JournalPlaceholderAndHiddenTasks)
         {{}, "a", {"a"}},
     };
     for (const Case& c : cases) {
-        app->m_journalTasks = c.start;
+        app->SetJournalTasks(c.start);
         app->AddJournalTask(c.add);
-        EXPECT_EQ(app->m_journalTasks, c.result) << c.add;
+        EXPECT_EQ(app->JournalTasks(), c.result) << c.add;
     }
-    app->m_journalTasks = {"a", "clue_p2", "b"};
+    app->SetJournalTasks({"a", "clue_p2", "b"});
     EXPECT_TRUE(app->HasJournalTask("clue_p2"));
     EXPECT_FALSE(app->HasJournalTask("A"));
     EXPECT_EQ(app->GetVisibleJournalTasks(), (Tasks{"a", "b"}));

@@ -17,7 +17,7 @@ TEST_F(GameStartTest, LogosThenLoadingThenIntroOneThenMainMenuOnCompletions)
     EXPECT_EQ(states, (std::vector<int>{1, 2, 3, 7, 5, 4}));
     EXPECT_EQ(app->m_pCurrentScreen, static_cast<TGameScreen*>(app->m_pMenu));
     // Intro 1 ran in state 5 and ended on its own.
-    EXPECT_FALSE(app->m_bIntro1Skipped);
+    EXPECT_FALSE(app->Intro1Skipped());
 }
 
 TEST_F(GameStartTest, WithoutPublisherAnimationTheStartGoesStraightToTheFirstStudioLogo)
@@ -58,7 +58,7 @@ TEST_F(GameStartTest, IntroOneSkipFadesOutToTheMainMenuAndItsEndDoesNotSwitchAga
     }
     ASSERT_EQ(app->m_iState, STATE_INTRO1);
     hxRegisterCallback::Run("INTRO_SKIP_1", nullptr);
-    EXPECT_TRUE(app->m_bIntro1Skipped);
+    EXPECT_TRUE(app->Intro1Skipped());
     ASSERT_TRUE(RunUntilState(STATE_MAIN_MENU, 30));
     EXPECT_FALSE(GameAnim::IsPlaying("screen\\Intro1\\animation.xml"));
 }
@@ -78,12 +78,12 @@ TEST_F(GameStartTest, LoadingStageCountsUpWaitsForAClickThenStartsIntroOne)
         Frames(1);
     }
     ASSERT_EQ(app->m_iState, STATE_INTRO1);
-    ASSERT_TRUE(app->m_bLoading);
+    ASSERT_TRUE(app->IsLoadingStage());
     // screen\fadeinfadeout, Intro1, Intro2, loading, mainmenu
-    ASSERT_EQ(app->m_loadList.size(), 5u);
+    ASSERT_EQ(app->LoadList().size(), 5u);
     app->JoinLoadingWorker();
-    EXPECT_EQ(app->m_iLoadedCount.load(), 5);
-    EXPECT_TRUE(app->m_bWaitForKey);
+    EXPECT_EQ(app->LoadedCount(), 5);
+    EXPECT_TRUE(app->IsWaitingForKey());
 
     // The display follows the two counters; the percentage is cut, never rounded up.
     struct Case {
@@ -94,19 +94,19 @@ TEST_F(GameStartTest, LoadingStageCountsUpWaitsForAClickThenStartsIntroOne)
     };
     for (const Case& c : {Case{0, false, "Loading: 0%", "0"}, Case{2, false, "Loading: 40%", "0"},
                           Case{4, false, "Loading: 80%", "0"}, Case{5, true, "Loading: 100%", "1"}}) {
-        app->m_iLoadedCount = c.loaded;
-        app->m_bWaitForKey = c.wait;
+        app->SetLoadedCount(c.loaded);
+        app->SetWaitForKey(c.wait);
         Frames(1);
         EXPECT_EQ(WidgetText("LOADING_TEXT", "Text"), c.text);
         EXPECT_EQ(WidgetText("LOADING_PRESSKEY", "Visible"), c.visible);
-        EXPECT_TRUE(app->m_bLoading);
+        EXPECT_TRUE(app->IsLoadingStage());
     }
     EXPECT_FALSE(GameAnim::IsPlaying("screen\\Intro1\\animation.xml"));
 
     Click(500, 400); // a mouse-down closes the waiting screen
     Frames(1);
-    EXPECT_FALSE(app->m_bWaitForKey);
-    EXPECT_FALSE(app->m_bLoading);
+    EXPECT_FALSE(app->IsWaitingForKey());
+    EXPECT_FALSE(app->IsLoadingStage());
     EXPECT_EQ(hxManager::Get()->FindWidget("LOADING_TEXT"), nullptr);
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\Intro1\\animation.xml"));
     EXPECT_EQ(app->m_iState, STATE_INTRO1);
@@ -120,8 +120,8 @@ TEST_F(GameStartTest, WithoutTheGroupArchiveIntroOneStartsAtOnce)
         Click(500, 400);
         Frames(1);
     }
-    EXPECT_FALSE(app->m_bLoading);
-    EXPECT_TRUE(app->m_loadList.empty());
+    EXPECT_FALSE(app->IsLoadingStage());
+    EXPECT_TRUE(app->LoadList().empty());
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\Intro1\\animation.xml"));
 }
 
@@ -132,11 +132,11 @@ TEST_F(GameStartTest, EmptyLoadListEndsTheStageAtTheNextFrameWithoutWaiting)
     GrpRegisterLooseFile("newgrp.grp");
     app->StartLoading();
     app->JoinLoadingWorker();
-    EXPECT_TRUE(app->m_loadList.empty());
-    EXPECT_FALSE(app->m_bWaitForKey);
-    EXPECT_TRUE(app->m_bLoading);
+    EXPECT_TRUE(app->LoadList().empty());
+    EXPECT_FALSE(app->IsWaitingForKey());
+    EXPECT_TRUE(app->IsLoadingStage());
     Frames(1);
-    EXPECT_FALSE(app->m_bLoading);
+    EXPECT_FALSE(app->IsLoadingStage());
 }
 
 TEST_F(GameStartTest, MainMenuPlayRunsIntroTwoThenTheFirstScene)

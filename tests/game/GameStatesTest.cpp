@@ -140,8 +140,8 @@ TEST_F(GameStatesTest, CutSceneStatesStartTheirPlayerAndEnterNoScreen)
     EXPECT_EQ(Saves(), before + 1); // only the save under the scene being left
     EXPECT_EQ(app->m_pCurrentScreen, nullptr);
     EXPECT_EQ(app->m_iState, STATE_TRAILER1);
-    ASSERT_NE(app->m_pTrailer1, nullptr);
-    EXPECT_TRUE(app->m_pTrailer1->IsRunning());
+    ASSERT_NE(app->TrailerOfState(STATE_TRAILER1), nullptr);
+    EXPECT_TRUE(app->TrailerOfState(STATE_TRAILER1)->IsRunning());
     // The skip button ends it, after the fade-out, in the state given at its creation.
     hxRegisterCallback::Run("TrailerSkipBtn1", nullptr);
     EXPECT_TRUE(RunUntilState(STATE_SCREEN_01, 40));
@@ -152,10 +152,10 @@ TEST_F(GameStatesTest, LeavingStopsAnimationsAndTheEffects)
     Put("screen\\anim.xml", AnimationXml(300));
     app->SwitchState(STATE_SCREEN_06, false);
     ASSERT_TRUE(GameAnim::Play("screen\\anim.xml", nullptr, true));
-    const int stops = app->m_effects.stopCount;
+    const int stops = app->Effects().stopCount;
     app->SwitchState(STATE_SCREEN_07, false);
     EXPECT_FALSE(GameAnim::IsPlaying("screen\\anim.xml"));
-    EXPECT_EQ(app->m_effects.stopCount, stops + 1);
+    EXPECT_EQ(app->Effects().stopCount, stops + 1);
 }
 
 TEST_F(GameStatesTest, CreateScenesTwiceGivesFreshScenesAndResetsTheNewGameParts)
@@ -163,15 +163,15 @@ TEST_F(GameStatesTest, CreateScenesTwiceGivesFreshScenesAndResetsTheNewGameParts
     EXPECT_EQ(gLiveScenes, 3);
     const std::vector<THiddenObjectGame*> first = app->Scenes();
     app->m_bSSPresent = app->m_bMapPresent = true;
-    app->m_journalTasks = {"a", "b"};
+    app->SetJournalTasks({"a", "b"});
     app->CreateScenes();
     EXPECT_EQ(gLiveScenes, 3);
     EXPECT_EQ(app->Scenes().size(), 3u);
     EXPECT_FALSE(app->m_bSSPresent);
     EXPECT_FALSE(app->m_bMapPresent);
-    EXPECT_EQ(app->m_journalTasks, (std::vector<std::string>{"task_empty"}));
+    EXPECT_EQ(app->JournalTasks(), (std::vector<std::string>{"task_empty"}));
     ASSERT_NE(app->m_pVoice, nullptr);
-    ASSERT_NE(app->m_pTrailer3, nullptr);
+    ASSERT_NE(app->TrailerOfState(STATE_TRAILER3), nullptr);
     app->DestroyScenes();
     app->DestroyScenes();
     EXPECT_EQ(gLiveScenes, 0);

@@ -243,10 +243,22 @@ TEST_F(HiddenObjectGameTest, TaskObjectFliesToTheCornerAndAddsItsTask)
     EXPECT_EQ(scene->FlyOutX(), 0);
     EXPECT_EQ(scene->FlyOutY(), 700);
     EXPECT_FALSE(scene->Tasks()[0].bVisible);
-    EXPECT_EQ(app->m_journalTasks.back(), "task_lamp");
+    EXPECT_EQ(app->JournalTasks().back(), "task_lamp");
     Animate(200);
     EXPECT_TRUE(scene->Tasks()[0].bHidden);
     EXPECT_EQ(Prop("ho_lamp", "Visible"), "0");
+}
+
+// Two clues of one journal task: the task is listed once, the placeholder gives way as for
+// every other task (finding a task object used to append the task whatever the list held).
+TEST_F(HiddenObjectGameTest, TaskObjectsOfOneTaskListItOnce)
+{
+    app->SetJournalTasks({"task_a", "task_empty", "task_b"});
+    scene->AddTaskObject("ho_lamp", "task_lamp", true, false);
+    scene->AddTaskObject("ho_key1", "task_lamp", true, false);
+    Fire(scene->GetCallbackName(9), "ho_lamp");
+    Fire(scene->GetCallbackName(9), "ho_key1");
+    EXPECT_EQ(app->JournalTasks(), (std::vector<std::string>{"task_a", "task_b", "task_lamp"}));
 }
 
 TEST_F(HiddenObjectGameTest, UsableObjectIsCarriedAndUsedOnItsTarget)

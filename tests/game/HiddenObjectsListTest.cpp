@@ -143,7 +143,7 @@ TEST_F(HiddenObjectsListTest, DamagedSavesAreRefused)
 
 TEST_F(HiddenObjectsListTest, PictureListShowsRegisteredEntriesUntilFound)
 {
-    THiddenObjectsListPic& pic = app->m_hoListPic;
+    THiddenObjectsListPic& pic = app->PictureObjectsList();
     pic.RemoveAllItems();
     EXPECT_TRUE(pic.IsEmpty());
     pic.AddEntry("Key", "HOList_BItem1", 2);

@@ -169,7 +169,7 @@ TEST_F(HintManagerTest, DamagedSavedAgesAreClampedOnLoad)
 
 TEST_F(HintManagerTest, EffectsAreCentredOnTheirPointWidgetByWidget)
 {
-    app->m_effects.Preload();
+    app->Effects().Preload();
     EXPECT_EQ(Text("nicely_a", "Visible"), "0");
     Hints().PlayNicelyEffectAt(100, 50, 7);
     EXPECT_FLOAT_EQ(Prop("nicely_a", "Left"), 75.0f); // 51 / 2 = 25
@@ -180,7 +180,7 @@ TEST_F(HintManagerTest, EffectsAreCentredOnTheirPointWidgetByWidget)
     EXPECT_EQ(Text("nicely_a", "Visible"), "0"); // hidden at the end of its animation
 
     Hints().PlayNicelyEffectAt(100, 50, 7);
-    app->m_effects.StopAll();
+    app->Effects().StopAll();
     clock.Advance(1000);
     Animate();
     EXPECT_EQ(Text("nicely_a", "Visible"), "1"); // stopped, not hidden

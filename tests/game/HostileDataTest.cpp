@@ -124,8 +124,8 @@ TEST_F(HostileData, NamesWithDotDotPartsNeverReadOutsideTheDataFolder)
                               "\" state=\"20\"><taskObjectsFoundList><task name=\"task_..\\..\\..\\outside\" />"
                               "<task name=\"task_..\\..\\outside\" /></taskObjectsFoundList></GameApp>");
     ASSERT_TRUE(app->LoadGame(SavePath()));
-    ASSERT_EQ(app->m_journalTasks.size(), 2u);
-    for (const std::string& task : app->m_journalTasks) {
+    ASSERT_EQ(app->JournalTasks().size(), 2u);
+    for (const std::string& task : app->JournalTasks()) {
         const std::string folder = JournalPageFolder(JournalPageOfTask(task));
         EXPECT_FALSE(hxManager::Get()->LoadLayout(folder + "layout.xml", false)) << folder;
     }

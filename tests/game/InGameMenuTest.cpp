@@ -313,7 +313,7 @@ TEST_F(InGameMenuTest, JournalOpensOnTheClueOrTheLastPage)
     for (const char* page : {"loc_01_start", "loc_01_start_newspaper", "loc_02_Conductor"})
         Put(std::string("screen\\Journal\\") + page + "\\layout.xml",
             Layout({{"journal_left"}, {"journal_right"}, {"journal_pagenumber"}}));
-    app->m_journalTasks = {"task_loc_01_start", "task_loc_01_start_newspaper", "task_loc_02_Conductor"};
+    app->SetJournalTasks({"task_loc_01_start", "task_loc_01_start_newspaper", "task_loc_02_Conductor"});
     TMapScene* scene = Enter(1);
     hxRegisterCallback::Run("OnMenuBookButtonClick", nullptr);
     EXPECT_TRUE(menu->IsJournalOpen());
@@ -346,7 +346,7 @@ TEST_F(InGameMenuTest, JournalPartsShowWithTheirTasks)
     Put("screen\\Journal\\loc_03_key\\layout.xml",
         Layout({{"journal_key_p1"}, {"journal_key_p2"}, {"journal_other"}}));
     Enter(1);
-    app->m_journalTasks = {"task_loc_03_key_p1"};
+    app->SetJournalTasks({"task_loc_03_key_p1"});
     menu->OpenJournal();
     EXPECT_EQ(menu->m_strJournalPage, "task_loc_03_key");
     EXPECT_EQ(Visible("journal_key_p1"), "1");
@@ -354,13 +354,13 @@ TEST_F(InGameMenuTest, JournalPartsShowWithTheirTasks)
     EXPECT_EQ(Visible("journal_other"), "1");
     menu->OnJournalCloseDone();
 
-    app->m_journalTasks = {"task_loc_03_key_p1", "task_loc_03_key_p2"};
+    app->SetJournalTasks({"task_loc_03_key_p1", "task_loc_03_key_p2"});
     menu->OpenJournal();
     EXPECT_EQ(Visible("journal_key_p1"), "1");
     EXPECT_EQ(Visible("journal_key_p2"), "1");
     menu->OnJournalCloseDone();
 
-    app->m_journalTasks = {"task_loc_03_key_p2"}; // the second part alone is no visible page
+    app->SetJournalTasks({"task_loc_03_key_p2"}); // the second part alone is no visible page
     menu->OpenJournal();
     EXPECT_FALSE(Loaded("screen\\Journal\\loc_03_key\\layout.xml"));
 }
@@ -369,12 +369,12 @@ TEST_F(InGameMenuTest, NewTasksFillTheEmptyEntryThenAppendAndRenewTheBook)
 {
     Put("screen\\GameMenu\\animations\\book_renew.xml", AnimationXml(6));
     Put("screen\\GameMenu\\animations\\book_loop.xml", AnimationXml(30));
-    ASSERT_EQ(app->m_journalTasks, std::vector<std::string>{"task_empty"});
-    AddJournalTask("task_loc_01_start");
-    AddJournalTask("task_loc_01_start_p2");
-    AddJournalTask("task_loc_01_start");
-    EXPECT_EQ(app->m_journalTasks, (std::vector<std::string>{"task_loc_01_start", "task_loc_01_start_p2"}));
-    EXPECT_EQ(GetVisibleJournalTasks(), std::vector<std::string>{"task_loc_01_start"});
+    ASSERT_EQ(app->JournalTasks(), std::vector<std::string>{"task_empty"});
+    app->AddJournalTask("task_loc_01_start");
+    app->AddJournalTask("task_loc_01_start_p2");
+    app->AddJournalTask("task_loc_01_start");
+    EXPECT_EQ(app->JournalTasks(), (std::vector<std::string>{"task_loc_01_start", "task_loc_01_start_p2"}));
+    EXPECT_EQ(app->GetVisibleJournalTasks(), std::vector<std::string>{"task_loc_01_start"});
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\GameMenu\\animations\\book_renew.xml"));
     Frames(8); // the renew ends and the attention loop takes over until the journal opens
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\GameMenu\\animations\\book_loop.xml"));
@@ -384,7 +384,7 @@ TEST_F(InGameMenuTest, APageAndItsFirstPartShowOnceWhenTurning)
 {
     for (const char* page : {"a", "b"})
         Put(std::string("screen\\Journal\\") + page + "\\layout.xml", Layout({{"journal_pagenumber"}}));
-    app->m_journalTasks = {"task_a", "task_a_p1", "task_b"};
+    app->SetJournalTasks({"task_a", "task_a_p1", "task_b"});
     TMapScene* scene = Enter(1);
     scene->clue = "task_a";
     menu->OpenJournal();

@@ -436,14 +436,14 @@ TEST_F(MenuTest, StartScreenGoesToItsStateAndOtherNumbersLoadTheSave)
     PutUser("Al_se.xml", "<GameApp version=\"18\" CurrentChapter=\"3\" />");
     PutUser("game.ini", "[Game]\nPlayerName=Al\n");
     StartToMenu();
-    app->m_iStartScreen = 139;
+    app->SetStartScreen(139);
     hxRegisterCallback::Run("SECE_Normal", nullptr);
     ASSERT_NE(app->GetSaveRootElement(), nullptr);
     int chapter = 0;
     app->GetSaveRootElement()->QueryIntAttribute("CurrentChapter", &chapter);
     EXPECT_EQ(chapter, 3) << "139 is no start screen: the save is loaded";
 
-    app->m_iStartScreen = 1172;
+    app->SetStartScreen(1172);
     Menu().PlayStartFadeOut();
     EXPECT_EQ(app->m_iState, STATE_SCREEN_17H1);
 }
@@ -477,14 +477,14 @@ TEST_F(MenuTest, BoxesFadeOnTheGameTimeAndRunOnlyTheLastContinuations)
 {
     StartToMenu();
     int first = 0, second = 0;
-    app->m_dlgYesNo.Show(1, "", MakeFunctor([&](hxCallbackArgs*) { ++first; }), MakeFunctor([&](hxCallbackArgs*) { ++first; }));
-    app->m_dlgYesNo.Show(3, "Reset?", MakeFunctor([&](hxCallbackArgs*) { ++second; }), nullptr);
+    app->YesNoBox().Show(1, "", MakeFunctor([&](hxCallbackArgs*) { ++first; }), MakeFunctor([&](hxCallbackArgs*) { ++first; }));
+    app->YesNoBox().Show(3, "Reset?", MakeFunctor([&](hxCallbackArgs*) { ++second; }), nullptr);
     EXPECT_EQ(WidgetText("YN_TextExit", "Visible"), "0");
     hxWidget* text = hxManager::Get()->FindWidget("YN_Text");
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->GetPropertyIntByName("Top"), 270);
     clock.Advance(250);
-    app->m_dlgYesNo.Update();
+    app->YesNoBox().Update();
     std::string colour = WidgetText("YN_Text", "AnimColor");
     for (char& c : colour)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -141,7 +141,7 @@ TEST_F(SaveGameTest, RootAttributesInOrderWithTheirValues)
 
 TEST_F(SaveGameTest, SavingTwiceLeavesSingleElementsAndTheRoundTripRestores)
 {
-    app->m_journalTasks = {"a", "task_empty", "b"};
+    app->SetJournalTasks({"a", "task_empty", "b"});
     app->SwitchState(STATE_SCREEN_06, true);
     Scene(STATE_SCREEN_06)->m_iCurState = 4;
     Scene(STATE_SCREEN_06)->m_iOwn = 9;
@@ -155,24 +155,24 @@ TEST_F(SaveGameTest, SavingTwiceLeavesSingleElementsAndTheRoundTripRestores)
     EXPECT_EQ(CountChildren(root->FirstChildElement("Screen_20State")->FirstChildElement(), "HiddenObjectGame"), 1);
 
     app->CreateScenes(); // a fresh run
-    app->m_journalTasks.clear();
+    app->SetJournalTasks({});
     ASSERT_TRUE(app->LoadGame(SavePath()));
     EXPECT_EQ(app->m_iState, STATE_SCREEN_06);
     EXPECT_EQ(Scene(STATE_SCREEN_06)->m_iCurState, 4);
     EXPECT_EQ(Scene(STATE_SCREEN_06)->m_iOwn, 9);
-    EXPECT_EQ(app->m_journalTasks, (std::vector<std::string>{"a", "task_empty", "b"}));
+    EXPECT_EQ(app->JournalTasks(), (std::vector<std::string>{"a", "task_empty", "b"}));
 }
 
 TEST_F(SaveGameTest, LoadingFromARunningSceneDoesNotSaveOverTheFile)
 {
-    app->m_journalTasks = {"a"};
+    app->SetJournalTasks({"a"});
     app->SwitchState(STATE_SCREEN_06, true);
     ASSERT_TRUE(app->SaveGame(SavePath()));
     const std::string saved = ReadFile(SavePath());
     app->SwitchState(STATE_SCREEN_07, true);
-    app->m_journalTasks = {"other"};
+    app->SetJournalTasks({"other"});
     ASSERT_TRUE(app->LoadGame(SavePath()));
-    EXPECT_EQ(app->m_journalTasks, (std::vector<std::string>{"a"}));
+    EXPECT_EQ(app->JournalTasks(), (std::vector<std::string>{"a"}));
     EXPECT_EQ(app->m_iState, STATE_SCREEN_06);
 }
 
@@ -195,11 +195,11 @@ TEST_F(SaveGameTest, OtherVersionsAndDamagedFilesAreRefusedAndSetAside)
         SCOPED_TRACE(c.name);
         std::filesystem::remove(SavePath() + ".bad");
         app->GetSaveRootElement()->LinkEndChild(new TiXmlElement("Leftover"));
-        app->m_journalTasks = {"kept"};
+        app->SetJournalTasks({"kept"});
         WriteFile(SavePath(), c.text);
         EXPECT_FALSE(app->LoadGame(SavePath()));
         EXPECT_EQ(app->GetSaveRootElement()->FirstChild(), nullptr); // the document was reset
-        EXPECT_EQ(app->m_journalTasks, (std::vector<std::string>{"kept"})); // nothing of it was read
+        EXPECT_EQ(app->JournalTasks(), (std::vector<std::string>{"kept"})); // nothing of it was read
         EXPECT_EQ(app->LastLoadSetSaveAside(), c.setAside);
         EXPECT_EQ(std::filesystem::exists(SavePath() + ".bad"), c.setAside);
         if (c.setAside) {
@@ -231,11 +231,11 @@ TEST_F(SaveGameTest, StateStrIsNeverReadAndAMissingListGivesAnEmptyJournal)
 {
     WriteFile(SavePath(), "<?xml version=\"1.0\" ?><GameApp version=\"18\" state=\"22\" stateStr=\"STATE_SCREEN_06\" "
                           "m_bSSPresent=\"5\" />");
-    app->m_journalTasks = {"old"};
+    app->SetJournalTasks({"old"});
     ASSERT_TRUE(app->LoadGame(SavePath()));
     EXPECT_EQ(app->m_iState, STATE_SCREEN_07);
     EXPECT_TRUE(app->m_bSSPresent);
-    EXPECT_TRUE(app->m_journalTasks.empty());
+    EXPECT_TRUE(app->JournalTasks().empty());
 }
 
 TEST_F(SaveGameTest, AHostileStateDoesNotQuitTheGame)

@@ -190,10 +190,10 @@ TEST_F(TrailerTest, WithoutPhrasesTheCommonFadeOutEndsAStandAloneCutScene)
 {
     Start();
     app->SwitchState(STATE_TRAILER2, false);
-    ASSERT_TRUE(app->m_pTrailer2->IsRunning());
+    ASSERT_TRUE(app->TrailerOfState(STATE_TRAILER2)->IsRunning());
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\fadeinfadeout\\fadeout_animation.xml"));
     EXPECT_TRUE(RunUntilState(STATE_MAIN_MENU, 40));
-    EXPECT_FALSE(app->m_pTrailer2->IsRunning());
+    EXPECT_FALSE(app->TrailerOfState(STATE_TRAILER2)->IsRunning());
 }
 
 TEST_F(TrailerTest, PhraseWidgetsClicksAndTheContinueMark)

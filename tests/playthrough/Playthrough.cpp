@@ -572,13 +572,13 @@ private:
         double s = 0;
         if (!ParseNumber(c.words[1], s))
             return false;
-        if (!app.m_bLoading)
+        if (!app.IsLoadingStage())
             return !Fail("the game shows no loading stage (state " + Named(app.m_iState) + ")");
-        const int count = int(app.m_loadList.size());
+        const int count = int(app.LoadList().size());
         const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(s);
-        while (app.m_iLoadedCount.load() < count) {
+        while (app.LoadedCount() < count) {
             if (std::chrono::steady_clock::now() >= limit)
-                return !Fail("the loading stage read " + std::to_string(app.m_iLoadedCount.load()) + " of " +
+                return !Fail("the loading stage read " + std::to_string(app.LoadedCount()) + " of " +
                              std::to_string(count) + " folders in " + c.words[1] + " real seconds");
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }

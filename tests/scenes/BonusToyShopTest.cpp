@@ -497,7 +497,7 @@ protected:
     }
     long PlanTasks()
     {
-        return std::count(app->m_journalTasks.begin(), app->m_journalTasks.end(), "task_loc_44_CE_plan");
+        return std::count(app->JournalTasks().begin(), app->JournalTasks().end(), "task_loc_44_CE_plan");
     }
 };
 
