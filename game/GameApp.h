@@ -175,7 +175,6 @@ public:
     TVoice* m_pVoice = nullptr;
     bool m_bSSPresent = false;
     bool m_bMapPresent = false;
-    bool m_bSEFinished = false;
     int m_iState = STATE_NONE;
     TGameScreen* m_pCurrentScreen = nullptr;
     THiddenObjectsList m_hoList;
@@ -228,6 +227,7 @@ private:
     bool m_bIntro1Skipped = false;
     THiddenObjectsListPic m_hoListPic;
     TEffectsManager m_effects;
+    bool m_bSEFinished = false;
     bool m_bEditor = false;
     bool m_bShowDebugOutlines = false;
     int m_iCurrentGuidePage = 0;

@@ -387,7 +387,7 @@ void TScreen_35::OnFinalTrailerEnd()
     GameApp* app = App();
     if (!app)
         return;
-    app->m_bSEFinished = true;
+    app->SetMainStoryFinished(true);
     TOptions::WriteMainStoryFinished();
     if (app->m_pMenu)
         app->m_pMenu->m_bMainStoryCompleted = true;

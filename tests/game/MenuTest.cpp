@@ -369,12 +369,12 @@ TEST_F(MenuTest, ChapterTenShowsTheLastPictureAndOnlyDevelopersSeeTheUnlock)
     EXPECT_EQ(WidgetText("SECE_GameProgressText", "Text"), "Game Progress: 95%");
     EXPECT_EQ(WidgetText("SECE_UNLOCK_ALL", "Visible"), "0");
     hxRegisterCallback::Run("SECE_UnlockCE", nullptr);
-    EXPECT_FALSE(app->m_bSEFinished) << "the unlock does nothing for an ordinary profile";
+    EXPECT_FALSE(app->MainStoryFinished()) << "the unlock does nothing for an ordinary profile";
     app->SetDeveloperNames({"Al"}, {});
     hxRegisterCallback::Run("MenuPlay", nullptr);
     EXPECT_EQ(WidgetText("SECE_UNLOCK_ALL", "Visible"), "1");
     hxRegisterCallback::Run("SECE_UnlockCE", nullptr);
-    EXPECT_TRUE(app->m_bSEFinished);
+    EXPECT_TRUE(app->MainStoryFinished());
     EXPECT_EQ(GetIniInt("Game", "m_bSEFinished", 0, User("Al.ini").string()), 1);
 }
 

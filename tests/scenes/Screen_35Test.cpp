@@ -245,14 +245,14 @@ TEST_F(RitualHall, LeavingDuringTheFinalCutSceneRestartsItWithoutTheRitual)
 TEST_F(RitualHall, TheFinalCutScenesEndFinishesTheMainStory)
 {
     BreakTheRitual();
-    app->m_bSEFinished = false;
+    app->SetMainStoryFinished(false);
     Seconds(8.5); // the ritual runs out
     ASSERT_TRUE(S().m_pTrailer2->IsRunning());
     S().m_pTrailer2->OnSkipClick(nullptr);
     Seconds(3);
     ASSERT_EQ(app->m_iState, STATE_MAIN_MENU);
     EXPECT_TRUE(S().m_bTrailer2Played);
-    EXPECT_TRUE(app->m_bSEFinished);
+    EXPECT_TRUE(app->MainStoryFinished());
     EXPECT_TRUE(TOptions::ReadMainStoryFinished()) << "the profile's ini holds the key";
     // The change of state saved the hall: "SEFinished" and the scene's flag.
     TiXmlDocument doc;

@@ -180,7 +180,7 @@ protected:
     void OpenChooser(bool mainStoryFinished)
     {
         NewGame();
-        app->m_bSEFinished = mainStoryFinished;
+        app->SetMainStoryFinished(mainStoryFinished);
         SwitchTo(STATE_MAIN_MENU);
         Seconds(1.5);
         ASSERT_TRUE(Click("MENU_play"));
@@ -219,7 +219,7 @@ TEST_F(BonusStart, WithoutASaveANewGameStartsAtTheGargoyleWall)
 TEST_F(BonusStart, ANewBonusGameCarriesNothingOfTheMainStoryPlayedBefore)
 {
     NewGame();
-    app->m_bSEFinished = true;
+    app->SetMainStoryFinished(true);
     GiveItem("inventory_wallet", "Wallet");
     SwitchTo(STATE_SCREEN_07);
     Seconds(1);
@@ -245,7 +245,7 @@ TEST_F(BonusStart, ASavedBonusGameResumesWhereItWasLeft)
     SwitchTo(STATE_SCREEN_41);
     ASSERT_TRUE(SaveGame());
     NewGame();
-    app->m_bSEFinished = true;
+    app->SetMainStoryFinished(true);
     SwitchTo(STATE_MAIN_MENU);
     Seconds(1.5);
     ASSERT_TRUE(Click("MENU_play"));

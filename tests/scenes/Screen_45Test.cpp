@@ -264,7 +264,7 @@ TEST_F(PainterWorkshop, TheEndSavesTheChapterAndTheMenuCongratulatesOnceThenShow
     ASSERT_TRUE(Click("CREDITS_back"));
     Seconds(0.5);
     // Choosing the bonus chapter again resumes in the workshop with every flag set.
-    app->m_bSEFinished = true;
+    app->SetMainStoryFinished(true);
     ASSERT_TRUE(Click("MENU_play"));
     Seconds(0.6);
     ASSERT_TRUE(Click("SECE_Target_BONUS"));
