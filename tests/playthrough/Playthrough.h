@@ -55,6 +55,7 @@
 //                                     are now go to the result. The fault lasts until "fault
 //                                     none" or until the game has ended (its last save included)
 //
+// A line with another number of words than its command takes fails with the command's usage.
 // States are numbers or their names (STATE_MAIN_MENU). Input goes through the window
 // system's queue like a player's. A widget, animation, layout, sound or text that the game
 // or the script looks up and the data lack fails the script with its name (a widget the
