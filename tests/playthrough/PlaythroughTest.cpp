@@ -25,6 +25,18 @@ std::string Describe(const Result& r)
     return text;
 }
 
+// A table case's outcome: an empty failure means the run passes, else it fails with a
+// message that begins so.
+void ExpectOutcome(const Result& r, const std::string& script, const char* failure)
+{
+    if (!*failure) {
+        EXPECT_TRUE(r.passed) << script << "\n" << Describe(r);
+        return;
+    }
+    EXPECT_FALSE(r.passed) << script;
+    EXPECT_EQ(r.failure.rfind(failure, 0), 0u) << script << "\ngave: " << r.failure;
+}
+
 class Playthrough : public ::testing::TestWithParam<std::string> {};
 
 // Each script starts as a first run: no profiles, no settings, no save of an earlier test.
@@ -124,13 +136,7 @@ TEST(PlaythroughHarness, PlayChainsAnotherScriptsStretch)
     };
     for (const auto& c : cases) {
         FreshUserData();
-        const Result r = RunScript(GV_DATA_DIR, start + c.play, "t.play", options);
-        if (!*c.failure) {
-            EXPECT_TRUE(r.passed) << c.play << "\n" << Describe(r);
-            continue;
-        }
-        EXPECT_FALSE(r.passed) << c.play;
-        EXPECT_EQ(r.failure.rfind(c.failure, 0), 0u) << c.play << "\ngave: " << r.failure;
+        ExpectOutcome(RunScript(GV_DATA_DIR, start + c.play, "t.play", options), c.play, c.failure);
     }
 }
 
@@ -159,13 +165,7 @@ TEST(PlaythroughHarness, ClickItemScrollsTheBarToTheItemFirst)
     };
     for (const auto& c : cases) {
         FreshUserData();
-        const Result r = RunScript(GV_DATA_DIR, c.script, "t.play");
-        if (!*c.failure) {
-            EXPECT_TRUE(r.passed) << c.script << "\n" << Describe(r);
-            continue;
-        }
-        EXPECT_FALSE(r.passed) << c.script;
-        EXPECT_EQ(r.failure.rfind(c.failure, 0), 0u) << c.script << "\ngave: " << r.failure;
+        ExpectOutcome(RunScript(GV_DATA_DIR, c.script, "t.play"), c.script, c.failure);
     }
 }
 
