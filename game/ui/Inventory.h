@@ -70,6 +70,7 @@ class TInventory : public TInventoryInterface {
 public:
     static constexpr const char* kItemLayout = "screen\\inventory\\layout.xml";
     static constexpr const char* kHudLayout = "screen\\GameMenu\\layout.xml";
+    static constexpr int kSlots = 8; // things the bar shows at once
 
     TInventory();
     ~TInventory() override;

@@ -21,7 +21,6 @@ constexpr const char* kAction = "GameMenuAction";
 constexpr const char* kInvLabel = "GAMEMENU_inventory_label";
 constexpr const char* kListLabel = "GAMEMENU_list_label";
 constexpr const char* kActionLabel = "GAMEMENU_action_label";
-constexpr int kSlots = 8;
 
 TInGameMenu* Menu()
 {

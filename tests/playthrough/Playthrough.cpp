@@ -9,6 +9,7 @@
 #include "game/GameMain.h"
 #include "game/GameStates.h"
 #include "game/HiddenObjectGame.h"
+#include "game/ui/Inventory.h"
 #include "game/ui/Menu.h"
 #include "localisation/LocTable.h"
 #include "localisation/LocTools.h"
@@ -261,6 +262,10 @@ public:
             m_input.erase(m_input.begin());
             return false;
         }
+        if (!m_clickItem.name.empty()) {
+            ClickItemStep(app, clockNow);
+            return m_done;
+        }
         while (m_pc < m_commands.size()) {
             const Command& c = m_commands[m_pc++];
             m_line = c.line;
@@ -273,7 +278,7 @@ public:
             result.log.push_back(FormatTime(now) + " " + c.rest(0));
             if (!Run(app, c))
                 return true;
-            if (m_pendingUntil >= 0.0 || !m_input.empty())
+            if (m_pendingUntil >= 0.0 || !m_input.empty() || !m_clickItem.name.empty())
                 return false;
         }
         m_done = true;
@@ -406,22 +411,37 @@ private:
         hxWidget* w = Widget(name);
         if (!w)
             return false;
+        std::string why;
+        return CentreIfClickable(app, w, lx, ly, why) || !Fail(why);
+    }
+
+    // The same for a widget known to be loaded, without failing: why a player could not
+    // click it goes to `why`.
+    static bool CentreIfClickable(PlayApp& app, hxWidget* w, float& lx, float& ly, std::string& why)
+    {
+        const std::string name = w->GetName();
         Fw::Widget* fw = w->GetFwWidget();
-        if (!fw)
-            return !Fail("widget \"" + name + "\" has no screen part");
+        if (!fw) {
+            why = "widget \"" + name + "\" has no screen part";
+            return false;
+        }
         float ax = 0, ay = 0;
         for (Fw::WidgetContainer* c = fw; c && c != app.widgetManager; c = c->parent) {
-            if (auto* asWidget = dynamic_cast<Fw::Widget*>(c); asWidget && !asWidget->visible)
-                return !Fail("widget \"" + name + "\" is hidden");
+            if (auto* asWidget = dynamic_cast<Fw::Widget*>(c); asWidget && !asWidget->visible) {
+                why = "widget \"" + name + "\" is hidden";
+                return false;
+            }
             ax += c->x;
             ay += c->y;
         }
         hxManager* m = hxManager::Get();
         const int cx = int(ax) + fw->width / 2, cy = int(ay) + fw->height / 2;
         Fw::Widget* hit = app.widgetManager->GetWidgetAt(cx, cy, nullptr, nullptr);
-        if (hit != fw)
-            return !Fail("widget \"" + name + "\" cannot be clicked at its centre (" + std::to_string(cx) + "," +
-                         std::to_string(cy) + "): a click there reaches " + NameOf(hit));
+        if (hit != fw) {
+            why = "widget \"" + name + "\" cannot be clicked at its centre (" + std::to_string(cx) + "," +
+                  std::to_string(cy) + "): a click there reaches " + NameOf(hit);
+            return false;
+        }
         lx = float(cx - (m ? m->GetScreenMarginX() : 0));
         ly = float(cy);
         return true;
@@ -978,6 +998,76 @@ private:
     };
     UntilProp m_untilProp; // the wait of until-prop; no widget when none
 
+    // ---- click-item ----
+
+    // click-item <inventory widget>: the player who wants an item out of sight presses the
+    // bar's arrow on its side, once and again as the bar moves on, until the item shows,
+    // and then clicks it. The bar's scroll is not saved, so only this finds an item after a
+    // restart.
+    bool CmdClickItem(PlayApp& app, const Command& c)
+    {
+        const double now = GetClockTime();
+        m_clickItem = {c.words[1], now + kClickItemSeconds, -1, 0.0};
+        ClickItemStep(app, now);
+        return !m_done;
+    }
+
+    void ClickItemStep(PlayApp& app, double clockNow)
+    {
+        ClickItem& ci = m_clickItem;
+        const std::string name = ci.name;
+        std::vector<InventoryItem> list;
+        app.m_inventory.BuildDisplayList(list);
+        const auto at = std::find_if(list.begin(), list.end(),
+                                     [&name](const InventoryItem& i) { return i.inventoryWidgetName == name; });
+        if (at == list.end()) {
+            std::string shown;
+            for (const InventoryItem& i : list)
+                shown += (shown.empty() ? "" : ", ") + i.inventoryWidgetName;
+            ci = {};
+            Fail("\"" + name + "\" is not in the bar (it holds: " + (shown.empty() ? "nothing" : shown) + ")");
+            return;
+        }
+        hxManager* m = hxManager::Get();
+        float x = 0, y = 0;
+        std::string why;
+        hxWidget* item = m ? m->FindWidgetIfAny(name) : nullptr;
+        if (item && CentreIfClickable(app, item, x, y, why)) {
+            ci = {};
+            QueueClick(app, x, y);
+            return;
+        }
+        const int index = int(at - list.begin());
+        const int first = app.m_inventory.FirstVisibleSlot();
+        const bool inSight = index >= first && index < first + TInventory::kSlots;
+        // One press at a time: the next once the bar has moved (a press it ignored, as it
+        // does while a thing flies in, is made again after a while).
+        const bool pressed = first == ci.firstAtPress && clockNow < ci.pressedAt + kArrowRepeatSeconds;
+        hxWidget* arrow = m ? m->FindWidgetIfAny(index < first ? "GAMEMENU_LArrow" : "GAMEMENU_RArrow") : nullptr;
+        if (!inSight && !pressed && arrow && CentreIfClickable(app, arrow, x, y, why)) {
+            ci.firstAtPress = first;
+            ci.pressedAt = clockNow;
+            QueueClick(app, x, y);
+            return;
+        }
+        if (clockNow < ci.until)
+            return; // the bar is still opening or moving
+        ci = {};
+        Fail("\"" + name + "\" did not come into sight: it is thing " + std::to_string(index + 1) + " of " +
+             std::to_string(list.size()) + " in the bar, which shows from thing " + std::to_string(first + 1) +
+             " (" + (why.empty() ? "the bar did not move" : why) + ")");
+    }
+
+    struct ClickItem {
+        std::string name;        // the item wanted; empty when no click-item runs
+        double until = 0.0;      // the clock at which it gives up
+        int firstAtPress = -1;   // the bar's first thing shown at the last arrow press
+        double pressedAt = 0.0;
+    };
+    static constexpr double kClickItemSeconds = 5.0;
+    static constexpr double kArrowRepeatSeconds = 0.5;
+    ClickItem m_clickItem;
+
     // ---- reload anywhere ----
 
     // A scene the player could quit from: its HUD up and nothing over the menu button (no
@@ -1045,7 +1135,7 @@ private:
         // restart there would undo it again, for ever when the redoing is long.
         const bool due = r.sceneChanged || (r.framesSince >= m_options.reloadEveryFrames && m_pendingUntil >= 0.0 &&
                                              r.commandAtRestart != m_pc && m_pc > r.redoUntil);
-        if (!due || !m_input.empty() || !SceneAtRest(app))
+        if (!due || !m_input.empty() || !m_clickItem.name.empty() || !SceneAtRest(app))
             return false;
         const std::string path = app.m_pMenu ? app.m_pMenu->GetSaveFilePath() : std::string();
         if (path.empty())
@@ -1181,6 +1271,7 @@ const Runner::CommandSpec Runner::kCommands[] = {
     {"expect-state", 1, 1, "expect-state <state>", &Runner::CmdExpectState},
     {"click", 1, 1, "click <widget>", &Runner::CmdClick},
     {"click-at", 2, 2, "click-at <x> <y>", &Runner::CmdClickAt},
+    {"click-item", 1, 1, "click-item <inventory widget>", &Runner::CmdClickItem},
     {"expect-top", 3, 3, "expect-top <x> <y> <widget>", &Runner::CmdExpectTop},
     {"move-at", 2, 2, "move-at <x> <y>", &Runner::CmdMoveAt},
     {"click-with", 3, kAnyCount, "click-with <Property> <value> <widget ...>", &Runner::CmdClickWith},

@@ -12,6 +12,8 @@
 //   expect-state <state>
 //   click <widget>                    move to the widget's centre, press and release there
 //   click-at <x> <y>                  the same at layout coordinates
+//   click-item <inventory widget>     click an item of the open bar, pressing the bar's arrow on
+//                                     its side first, once a move, until it is in sight
 //   drag <widget> <widget>            press on the first, move in steps, release on the second
 //   drag-by <widget> <dx> <dy>        press where a click reaches the widget, move by (dx, dy) in steps, release
 //   move-at <x> <y>                   move the mouse to layout coordinates, no press

@@ -26,6 +26,18 @@ std::string Describe(const Result& r)
     return text;
 }
 
+// A table case's outcome: an empty failure means the run passes, else it fails with a
+// message that begins so.
+void ExpectOutcome(const Result& r, const std::string& script, const char* failure)
+{
+    if (!*failure) {
+        EXPECT_TRUE(r.passed) << script << "\n" << Describe(r);
+        return;
+    }
+    EXPECT_FALSE(r.passed) << script;
+    EXPECT_EQ(r.failure.rfind(failure, 0), 0u) << script << "\ngave: " << r.failure;
+}
+
 class Playthrough : public ::testing::TestWithParam<std::string> {};
 
 // Each script starts as a first run: no profiles, no settings, no save of an earlier test.
@@ -153,13 +165,55 @@ TEST(PlaythroughHarness, PlayChainsAnotherScriptsStretch)
     };
     for (const auto& c : cases) {
         FreshUserData();
-        const Result r = RunScript(GV_DATA_DIR, start + c.play, "t.play", options);
-        if (!*c.failure) {
-            EXPECT_TRUE(r.passed) << c.play << "\n" << Describe(r);
-            continue;
-        }
-        EXPECT_FALSE(r.passed) << c.play;
-        EXPECT_EQ(r.failure.rfind(c.failure, 0), 0u) << c.play << "\ngave: " << r.failure;
+        ExpectOutcome(RunScript(GV_DATA_DIR, start + c.play, "t.play", options), c.play, c.failure);
+    }
+}
+
+// click-item on a bar of nine things, eight in sight (the cocktail's save: the antidote is
+// the ninth): the harness presses the arrow on the item's side until the item shows, then
+// takes it; a plain click on a thing out of sight fails, and so do a thing the bar lacks and a
+// closed bar, each with the item's name.
+TEST(PlaythroughHarness, ClickItemScrollsTheBarToTheItemFirst)
+{
+    const std::string start =
+        "until-state STATE_MAIN_MENU 20\nprofile Bar\nload-save cocktail.xml\nexpect-state STATE_SCREEN_38\nwait 1.5\n";
+    const std::string open = start + "click-at 512 755\nwait 0.8\n";
+    const struct {
+        std::string script;
+        const char* failure; // empty: the run passes
+    } cases[] = {
+        {open + "click inventory_antidot\n", "t.play:8: widget \"inventory_antidot\" is hidden"},
+        {open + "click-item inventory_antidot\nexpect-carrying inventory_antidot\n", ""},
+        {open + "click GAMEMENU_RArrow\nwait 0.2\nclick-item inventory_champagne\nexpect-carrying inventory_champagne\n", ""},
+        {open + "click-item inventory_wine_glass\nexpect-carrying inventory_wine_glass\n", ""},
+        {open + "click-item inventory_lens2\n",
+         "t.play:8: \"inventory_lens2\" is not in the bar (it holds: inventory_champagne, inventory_gin_bottle,"},
+        {start + "click-item inventory_antidot\n",
+         "t.play:6: \"inventory_antidot\" did not come into sight: it is thing 9 of 9 in the bar, which shows from "
+         "thing 1 (widget \"GAMEMENU_RArrow\" is hidden)"},
+    };
+    for (const auto& c : cases) {
+        FreshUserData();
+        ExpectOutcome(RunScript(GV_DATA_DIR, c.script, "t.play"), c.script, c.failure);
+    }
+}
+
+// The bar's scroll is not saved: after a restart a locked bar shows its first things again,
+// so a thing the script had scrolled to is out of sight. click-item finds it all the same.
+TEST(PlaythroughHarness, ClickItemFindsTheItemAgainAfterARestart)
+{
+    const std::string before = "until-state STATE_MAIN_MENU 20\nprofile Bar\nload-save cocktail.xml\n"
+                               "expect-state STATE_SCREEN_38\nwait 1.5\nclick-at 512 755\nwait 0.8\n"
+                               "click GAMEMENU_lock_open\nwait 0.5\nclick GAMEMENU_RArrow\nwait 2\n";
+    playthrough::Options options;
+    options.reloadEveryFrames = 60; // a restart in the wait after the scroll
+    for (const char* take : {"click", "click-item"}) {
+        SCOPED_TRACE(take);
+        FreshUserData();
+        const Result r = RunScript(GV_DATA_DIR, before + take + " inventory_antidot\nexpect-carrying inventory_antidot\n",
+                                   "t.play", options);
+        EXPECT_GT(r.reloads, 0);
+        EXPECT_EQ(r.passed, std::string(take) == "click-item") << Describe(r);
     }
 }
 
