@@ -77,8 +77,10 @@ TEST_P(Playthrough, ScriptPasses)
 
 INSTANTIATE_TEST_SUITE_P(Scripts, Playthrough, ::testing::ValuesIn([] {
                              std::vector<std::string> names;
+                             // The main story crosses every chapter: ctest playthrough_main_story
+                             // runs it with a limit of its own.
                              for (const auto& e : fs::directory_iterator(GV_SCRIPT_DIR))
-                                 if (e.path().extension() == ".play")
+                                 if (e.path().extension() == ".play" && e.path().filename() != "main_story.play")
                                      names.push_back(e.path().filename().string());
                              std::sort(names.begin(), names.end());
                              return names;
