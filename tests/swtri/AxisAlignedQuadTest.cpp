@@ -190,6 +190,47 @@ TEST(AxisAlignedQuad, EveryPlacementFormatTintAndAlphaDrawsTheRasterisersBytes)
     }
 }
 
+// Source rectangles reaching past the texture's last texel, on the texture's last row: the
+// texels there read as 0, never as the words that follow the texture in memory.
+TEST(AxisAlignedQuad, ReadsNothingPastTheTexturesLastTexel)
+{
+    Fw::InitTriangleFillers();
+    constexpr int tw = 8, th = 3;
+    constexpr uint32_t kBeyond = 0x80FF00FFu;
+    std::vector<uint32_t> memory(tw * th + 64, kBeyond);
+    for (int i = 0; i < tw * th; ++i)
+        memory[size_t(i)] = 0xFF000000u | uint32_t(0x10203 * (i + 1));
+    struct Source {
+        int x, y, w, h;
+    } const sources[] = {{0, th - 1, 2 * tw, 1}, {0, 0, 2 * tw, th}, {-tw, th - 1, 3 * tw, 1}, {3, th - 1, tw, 1}};
+    for (const bool partial : {false, true}) {
+        Fw::SwTextureSource source;
+        source.pixels = memory.data();
+        source.width = tw;
+        source.height = th;
+        source.hasPartialAlpha = partial;
+        for (const Source& r : sources) {
+            for (int height = 1; height <= 24; ++height) {
+                for (const float fraction : {0.0f, 0.5f}) {
+                    const float hw = float(r.w) * 0.5f, hh = float(height) * 0.5f;
+                    Fw::TexturedVertex corners[4];
+                    Corners(corners, 30.0f + fraction, 20.0f + fraction, hw, hh, float(r.x) / tw,
+                            float(r.x + r.w) / tw, float(r.y) / th, float(r.y + r.h) / th);
+                    std::vector<uint32_t> quad(64 * 48, 0xFF102030u), strip = quad;
+                    ASSERT_TRUE(Fw::RasteriseAxisAlignedQuad(Fw::Rect(0, 0, 64, 48), Fw::Color::White, corners,
+                                                             source, quad.data(), 64 * 4, Fw::kFormatARGB8888, false));
+                    Fw::RasteriseTriangleStrip(Fw::Rect(0, 0, 64, 48), Fw::Color::White, corners, 4, &source,
+                                               strip.data(), 64 * 4, Fw::kFormatARGB8888, false, false);
+                    ASSERT_EQ(quad, strip) << "source " << r.x << ", " << r.y << " " << r.w << " x " << r.h
+                                           << ", height " << height << ", at +" << fraction;
+                    for (const uint32_t p : quad)
+                        ASSERT_NE(p | 0xFF000000u, kBeyond | 0xFF000000u);
+                }
+            }
+        }
+    }
+}
+
 // What is not an axis-aligned point-sampled quad is left to the rasteriser untouched.
 TEST(AxisAlignedQuad, LeavesOtherQuadsAndTheFilterToTheRasteriser)
 {
