@@ -29,63 +29,96 @@ bool AlongTheAxes(const TexturedVertex* v)
            v[2].v == v[3].v && v[0].u == v[2].u && v[1].u == v[3].u;
 }
 
-// n pixels whose texels are row[(u + j * gu) >> 16], all inside the texture. Where the step
-// is a texel up to a small error the texels are consecutive in long pieces.
-template <class Stage>
-SWTRI_ALWAYS_INLINE void RowRun(const Stage& s, typename Stage::Pixel* p, const uint32_t* row, int64_t u, int64_t gu,
-                                int64_t n)
-{
-    const int64_t e = gu - 0x10000;
-    if (e == 0) {
-        s.template Run<true>(p, row, uint32_t(u), 0x10000u, n);
-        return;
-    }
-    if (e < -0x1000 || e > 0x1000) {
-        s.template Run<false>(p, row, uint32_t(u), uint32_t(gu), n);
-        return;
-    }
-    // Within a piece the fraction of u + j * gu stays in one texel, so the column goes up by one
-    // per pixel.
-    for (int64_t t = 0; t < n;) {
-        const int64_t ut = u + t * gu;
-        const int64_t low = ut & 0xFFFF;
-        int64_t piece;
-        if (e == -1)
-            piece = low + 1;
-        else if (e == 1)
-            piece = 0x10000 - low;
-        else
-            piece = e < 0 ? low / -e + 1 : (0xFFFF - low) / e + 1;
-        piece = std::min(piece, n - t);
-        s.template Run<true>(p + t, row, uint32_t(ut), 0x10000u, piece);
-        t += piece;
-    }
-}
+// Consecutive texels for consecutive pixels. The pieces of one row that continue each other
+// on the texture as on the screen (the two triangles of a quad meet on the diagonal) are
+// drawn as one, which keeps the vector stores going across the join.
+template <class Pixel>
+struct ContiguousRun {
+    Pixel* p = nullptr;
+    const uint32_t* texel = nullptr;
+    int64_t n = 0;
+};
 
-// One span of n pixels starting with the coordinates c and stepping by g.
 template <class Stage>
-SWTRI_ALWAYS_INLINE void QuadSpan(const Stage& s, typename Stage::Pixel* p, int64_t n, const uint32_t* c,
-                                  const uint32_t* g)
-{
-    constexpr int64_t kWrap = int64_t(1) << 32;
-    const int64_t gu = int32_t(g[0]), gv = int32_t(g[1]);
-    const int64_t u0 = c[0], v0 = c[1];
-    const int64_t vLast = v0 + (n - 1) * gv;
-    // Both ends on one texel row, so every pixel between is.
-    if (vLast >= 0 && vLast < kWrap && (v0 >> 16) == (vLast >> 16)) {
-        const uint64_t rowBase = uint64_t(v0 >> 16) * s.width;
-        if (rowBase < s.count) {
-            const int64_t limit = std::min<int64_t>(int64_t(s.count - rowBase) << 16, kWrap);
-            const int64_t uLast = u0 + (n - 1) * gu;
-            if (uLast >= 0 && uLast < limit && u0 < limit) {
-                RowRun(s, p, s.texels + rowBase, u0, gu, n);
-                return;
+class RowDrawer {
+public:
+    using Pixel = typename Stage::Pixel;
+    explicit RowDrawer(const Stage& stage) : s(stage) {}
+
+    // One span of n pixels starting with the coordinates c and stepping by g.
+    SWTRI_ALWAYS_INLINE void Span(Pixel* p, int64_t n, const uint32_t* c, const uint32_t* g)
+    {
+        constexpr int64_t kWrap = int64_t(1) << 32;
+        const int64_t gu = int32_t(g[0]), gv = int32_t(g[1]);
+        const int64_t u0 = c[0], v0 = c[1];
+        const int64_t vLast = v0 + (n - 1) * gv;
+        // Both ends on one texel row, so every pixel between is.
+        if (vLast >= 0 && vLast < kWrap && (v0 >> 16) == (vLast >> 16)) {
+            const uint64_t rowBase = uint64_t(v0 >> 16) * s.width;
+            if (rowBase < s.count) {
+                const int64_t limit = std::min<int64_t>(int64_t(s.count - rowBase) << 16, kWrap);
+                const int64_t uLast = u0 + (n - 1) * gu;
+                if (uLast >= 0 && uLast < limit && u0 < limit) {
+                    Inside(p, s.texels + rowBase, u0, gu, n);
+                    return;
+                }
             }
         }
+        // Off the texture or across texel rows: the general span.
+        Flush();
+        s.Span(p, n, c, g);
     }
-    // Off the texture or across texel rows: the general span.
-    s.Span(p, n, c, g);
-}
+
+    SWTRI_ALWAYS_INLINE void Flush()
+    {
+        if (m_run.n > 0)
+            s.template Run<true>(m_run.p, m_run.texel, 0u, 0x10000u, m_run.n);
+        m_run.n = 0;
+    }
+
+private:
+    // n pixels whose texels are row[(u + j * gu) >> 16], all inside the texture. Where the step
+    // is a texel up to a small error the texels are consecutive in long pieces: within a
+    // piece the fraction of u + j * gu stays in one texel.
+    SWTRI_ALWAYS_INLINE void Inside(Pixel* p, const uint32_t* row, int64_t u, int64_t gu, int64_t n)
+    {
+        const int64_t e = gu - 0x10000;
+        if (e < -0x1000 || e > 0x1000) {
+            Flush();
+            s.template Run<false>(p, row, uint32_t(u), uint32_t(gu), n);
+            return;
+        }
+        for (int64_t t = 0; t < n;) {
+            const int64_t ut = u + t * gu;
+            const int64_t low = ut & 0xFFFF;
+            int64_t piece;
+            if (e == 0)
+                piece = n;
+            else if (e == -1)
+                piece = low + 1;
+            else if (e == 1)
+                piece = 0x10000 - low;
+            else
+                piece = e < 0 ? low / -e + 1 : (0xFFFF - low) / e + 1;
+            piece = std::min(piece, n - t);
+            Contiguous(p + t, row + (ut >> 16), piece);
+            t += piece;
+        }
+    }
+
+    SWTRI_ALWAYS_INLINE void Contiguous(Pixel* p, const uint32_t* texel, int64_t n)
+    {
+        if (m_run.n > 0 && m_run.p + m_run.n == p && m_run.texel + m_run.n == texel) {
+            m_run.n += n;
+            return;
+        }
+        Flush();
+        m_run = {p, texel, n};
+    }
+
+    const Stage& s;
+    ContiguousRun<Pixel> m_run;
+};
 
 // The fan triangles' rows, top to bottom; within a row the triangles in the rasteriser's
 // order, so a pixel that two triangles reach is written in the same order.
@@ -104,6 +137,7 @@ void DrawRows(const Stage& stage, const TriangleRows<kCarried>* tris, int count,
     }
     y0 = std::max<int64_t>(y0, clip.y0);
     y1 = std::min<int64_t>(y1, int64_t(clip.y1) + 1);
+    RowDrawer<Stage> drawer(stage);
     auto* row = static_cast<unsigned char*>(destination) + y0 * rowStep;
     for (int64_t y = y0; y < y1; ++y, row += rowStep) {
         for (int i = 0; i < count; ++i) {
@@ -116,8 +150,9 @@ void DrawRows(const Stage& stage, const TriangleRows<kCarried>* tris, int count,
             const uint32_t cL[kCarried] = {t.cL[0] + k * t.scL[0], t.cL[1] + k * t.scL[1]};
             RowSpan<kCarried> span;
             if (SpanOfRow(t, xL, xS, cL, cx0, cx1, span))
-                QuadSpan(stage, reinterpret_cast<Pixel*>(row) + span.lo, span.hi - span.lo, span.c, t.gc);
+                drawer.Span(reinterpret_cast<Pixel*>(row) + span.lo, span.hi - span.lo, span.c, t.gc);
         }
+        drawer.Flush();
     }
 }
 
