@@ -11,6 +11,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define SWTRI_AVX2 1
+#endif
+
 namespace Fw {
 
 namespace {
@@ -28,6 +33,63 @@ bool AlongTheAxes(const TexturedVertex* v)
     return v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[2].x && v[1].x == v[3].x && v[0].v == v[1].v &&
            v[2].v == v[3].v && v[0].u == v[2].u && v[1].u == v[3].u;
 }
+
+#if defined(SWTRI_AVX2)
+// Eight 32-bit RGB pixels at a time from consecutive texels, lane for lane what the stage's
+// Shade4 stores; returns how many pixels it drew (a multiple of eight). The tint factors
+// are bytes here.
+template <bool Blended, bool Tinted>
+__attribute__((target("avx2"))) int64_t Avx2RunRGB(uint32_t* p, const uint32_t* texel, int64_t n, uint32_t ta,
+                                                   uint32_t tr, uint32_t tg, uint32_t tb)
+{
+    const __m256i ff = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i n255 = _mm256_set1_epi16(255);
+    const __m256i tint = _mm256_set_epi16(0, short(tr), short(tg), short(tb), 0, short(tr), short(tg), short(tb), 0,
+                                          short(tr), short(tg), short(tb), 0, short(tr), short(tg), short(tb));
+    const __m256i fixedA = _mm256_set1_epi32(int((255u * ta) >> 8));
+    int64_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texel + j));
+        auto* dst = reinterpret_cast<__m256i*>(p + j);
+        const __m256i alpha = _mm256_srli_epi32(s, 24);
+        __m256i colour = _mm256_andnot_si256(ff, s);
+        __m256i A = alpha;
+        if constexpr (Tinted) {
+            const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(colour, zero), tint), 8);
+            const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(colour, zero), tint), 8);
+            colour = _mm256_packus_epi16(lo, hi);
+            A = Blended ? _mm256_srli_epi32(_mm256_mullo_epi16(alpha, _mm256_set1_epi32(int(ta))), 8) : fixedA;
+        }
+        const __m256i opaqueValue = _mm256_or_si256(colour, ff);
+        const __m256i opaque = _mm256_cmpgt_epi32(A, _mm256_set1_epi32(239));
+        const __m256i keep = Blended ? _mm256_cmpgt_epi32(_mm256_set1_epi32(9), alpha) : zero;
+        if (_mm256_movemask_epi8(opaque) == -1) {
+            _mm256_storeu_si256(dst, opaqueValue);
+            continue;
+        }
+        if (Blended && _mm256_movemask_epi8(keep) == -1)
+            continue;
+        const __m256i d = _mm256_loadu_si256(dst);
+        // Per channel floor(c * A / 256) + floor(d * (255 - A) / 256); no sum reaches 256.
+        const __m256i A16 = _mm256_or_si256(A, _mm256_slli_epi32(A, 16));
+        const __m256i aLo = _mm256_unpacklo_epi32(A16, A16), aHi = _mm256_unpackhi_epi32(A16, A16);
+        const __m256i lo = _mm256_add_epi16(
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(colour, zero), aLo), 8),
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(n255, aLo)), 8));
+        const __m256i hi = _mm256_add_epi16(
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(colour, zero), aHi), 8),
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(n255, aHi)), 8));
+        __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), ff);
+        out = _mm256_blendv_epi8(out, opaqueValue, opaque);
+        out = _mm256_blendv_epi8(out, d, keep);
+        _mm256_storeu_si256(dst, out);
+    }
+    return j;
+}
+
+const bool gHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
 
 // Consecutive texels for consecutive pixels. The pieces of one row that continue each other
 // on the texture as on the screen (the two triangles of a quad meet on the diagonal) are
@@ -71,8 +133,17 @@ public:
 
     SWTRI_ALWAYS_INLINE void Flush()
     {
-        if (m_run.n > 0)
-            s.template Run<true>(m_run.p, m_run.texel, 0u, 0x10000u, m_run.n);
+        if (m_run.n <= 0)
+            return;
+        int64_t done = 0;
+#if defined(SWTRI_AVX2)
+        if constexpr (Stage::kDest == Dest::RGB) {
+            if (gHasAvx2 && s.vectorTint && m_run.n >= 8)
+                done = Avx2RunRGB<Stage::kBlended, Stage::kTinted>(m_run.p, m_run.texel, m_run.n, s.ta, s.tr, s.tg,
+                                                                   s.tb);
+        }
+#endif
+        s.template Run<true>(m_run.p + done, m_run.texel + done, 0u, 0x10000u, m_run.n - done);
         m_run.n = 0;
     }
 

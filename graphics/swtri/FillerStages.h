@@ -315,6 +315,9 @@ struct TextureStage {
     static constexpr bool kSpans = !Bilinear && !VertexColours;
     // Formats and flags whose store Shade4 does four pixels at a time.
     static constexpr bool kVectorStore = D == Dest::RGB || (D == Dest::ARGB && !Blended && !Tinted);
+    static constexpr Dest kDest = D;
+    static constexpr bool kBlended = Blended;
+    static constexpr bool kTinted = Tinted;
 
     const uint32_t* texels;
     uint32_t width;
