@@ -3,6 +3,7 @@
 // rasteriser draws it.
 #include "graphics/swtri/SoftwareRasteriser.h"
 #include "graphics/swtri/TriangleFillers.h"
+#include "tests/swtri/SwtriRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -14,23 +15,11 @@
 
 namespace {
 
+using swtritest::Rng;
+
 constexpr int kW = 420;
 constexpr int kH = 140;
 constexpr int32_t kFormats[4] = {Fw::kFormatARGB8888, Fw::kFormatRGB888, Fw::kFormatRGB565, Fw::kFormatRGB555};
-
-struct Rng {
-    std::mt19937 gen;
-    explicit Rng(uint32_t seed) : gen(seed) {}
-    int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); }
-    float Real(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(gen); }
-    bool Chance(int percent) { return Int(0, 99) < percent; }
-    // Alphas on and around every threshold of the stores.
-    uint32_t Alpha()
-    {
-        static const uint32_t special[] = {0, 1, 7, 8, 9, 10, 128, 238, 239, 240, 241, 242, 254, 255};
-        return Chance(60) ? special[Int(0, int(std::size(special)) - 1)] : uint32_t(Int(0, 255));
-    }
-};
 
 enum class Offset { Whole, Half, NearHalf, Any };
 
