@@ -1,11 +1,13 @@
 // The real first scene on the generated placeholder data: the game is started headless on the
 // fake clock, a new game enters the first compartment with the HUD and the cursor as the game
 // loads them, and each iteration is one update plus one drawn frame at 1360 x 768 on the 2D
-// path. The same work is measured on both sides: our fill and the visible bitmap widgets drawn
-// in order by their own drawing onto the screen image, and pixman composing the same layers
-// onto x8r8g8b8 (a colour fill, then each widget's image at its place and size). The medians
-// and 99th percentiles of single frames, and the ratio of the two layer medians, are printed
-// at the end.
+// path (1360 x 768, as "-16:9" widens the layouts). The same layers are measured on both sides:
+// each layout root's colour fill and the visible bitmap widgets drawn in order by their own
+// drawing onto the screen image, and pixman composing the same picture onto x8r8g8b8 (the fill,
+// then each widget's image at its place and size, through its draw colour where that is not
+// opaque white). Our roots leave out of the fill what their first child paints over opaquely,
+// as the game draws; pixman fills the whole screen. The medians and 99th percentiles of single
+// frames, and the ratio of the two layer medians, are printed at the end.
 // With --paced=SECONDS it instead hands the scene to the application's own main loop in real
 // time and prints the share of a core the paced game takes.
 #include <benchmark/benchmark.h>
