@@ -88,7 +88,14 @@ __attribute__((target("avx2"))) int64_t Avx2RunRGB(uint32_t* p, const uint32_t* 
     return j;
 }
 
-const bool gHasAvx2 = __builtin_cpu_supports("avx2");
+bool HasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
 #endif
 
 // Consecutive texels for consecutive pixels. The pieces of one row that continue each other
@@ -138,7 +145,7 @@ public:
         int64_t done = 0;
 #if defined(SWTRI_AVX2)
         if constexpr (Stage::kDest == Dest::RGB) {
-            if (gHasAvx2 && s.vectorTint && m_run.n >= 8)
+            if (m_run.n >= 8 && s.vectorTint && HasAvx2())
                 done = Avx2RunRGB<Stage::kBlended, Stage::kTinted>(m_run.p, m_run.texel, m_run.n, s.ta, s.tr, s.tg,
                                                                    s.tb);
         }
