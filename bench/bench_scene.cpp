@@ -1,11 +1,13 @@
 // The real first scene on the generated placeholder data: the game is started headless on the
 // fake clock, a new game enters the first compartment with the HUD and the cursor as the game
 // loads them, and each iteration is one update plus one drawn frame at 1360 x 768 on the 2D
-// path. The same work is measured on both sides: our fill and the visible bitmap widgets drawn
-// in order by their own drawing onto the screen image, and pixman composing the same layers
-// onto x8r8g8b8 (a colour fill, then each widget's image at its place and size). The medians
-// and 99th percentiles of single frames, and the ratio of the two layer medians, are printed
-// at the end.
+// path (1360 x 768, as "-16:9" widens the layouts). The same layers are measured on both sides:
+// each layout root's colour fill and the visible bitmap widgets drawn in order by their own
+// drawing onto the screen image, and pixman composing the same picture onto x8r8g8b8 (the fill,
+// then each widget's image at its place and size, through its draw colour where that is not
+// opaque white). Our roots leave out of the fill what their first child paints over opaquely,
+// as the game draws; pixman fills the whole screen. The medians and 99th percentiles of single
+// frames, and the ratio of the two layer medians, are printed at the end.
 // With --paced=SECONDS it instead hands the scene to the application's own main loop in real
 // time and prints the share of a core the paced game takes.
 #include <benchmark/benchmark.h>
@@ -44,6 +46,8 @@
 #include "platform/window/WindowSystem.h"
 #include "studio/hxBitmapWidget.h"
 #include "studio/hxGameClock.h"
+#include "studio/hxScreen.h"
+#include "studio/hxTileFrames.h"
 #include "studio/hxWidgetResources.h"
 
 #if defined(GV_HAVE_PIXMAN)
@@ -137,6 +141,8 @@ struct FirstScene {
         app->commandLineParsed = true;
         app->useLoadingThread = false;
         app->singleInstance = false;
+        app->switch16x9 = true; // the 1360 x 768 screen, as "-16:9" gives it
+        app->switch16x9 = true; // the 1360 x 768 screen, as "-16:9" gives it
         app->startFolder = base;
         app->InitGame(false, 0);
         app->ChangeScreenMode(true, false, true);
@@ -208,16 +214,21 @@ void BM_FirstSceneFrame(benchmark::State& state)
 }
 BENCHMARK(BM_FirstSceneFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// One bitmap layer as the scene drew it: the widget, its place and size on the screen.
+// One bitmap layer as the scene drew it: the widget, its place and size on the screen, its
+// draw colour, and the layout root it lies on with the root's place.
 struct Layer {
     hxBitmapWidget* widget = nullptr;
     Fw::MemoryImage* image = nullptr;
     float fx = 0, fy = 0;
     int x = 0, y = 0, dw = 0, dh = 0;
+    Fw::Color colour;
+    hxScreen* root = nullptr;
+    float rootX = 0, rootY = 0;
 };
 
 void CollectLayers(Fw::WidgetContainer& parent, float ox, float oy, std::vector<Layer>& out)
 {
+    auto* root = dynamic_cast<hxScreen*>(&parent);
     for (Fw::Widget* w : parent.children) {
         if (!w->visible)
             continue;
@@ -235,6 +246,14 @@ void CollectLayers(Fw::WidgetContainer& parent, float ox, float oy, std::vector<
                 l.y = int(std::lround(y));
                 l.dw = b->width;
                 l.dh = b->height;
+                l.colour = hxTile::Multiply(b->colour, b->animColor);
+                if (root) {
+                    l.root = root;
+                    l.rootX = ox;
+                    l.rootY = oy;
+                } else if (!out.empty()) {
+                    l.root = out.back().root;
+                }
                 out.push_back(l);
             }
         }
@@ -244,9 +263,9 @@ void CollectLayers(Fw::WidgetContainer& parent, float ox, float oy, std::vector<
 
 std::vector<double> gOursLayersMs;
 
-// The same work as pixman's below, on our side: the colour fill, then each of the bitmap
-// layers drawn by its widget's own drawing onto the screen image (no update, text, cursor or
-// present).
+// The same layers as pixman's below, on our side: each layout root's own colour fill (which
+// leaves out what its first child paints over opaquely), then each of the bitmap layers drawn
+// by its widget's own drawing onto the screen image (no update, text, cursor or present).
 void BM_OursSameLayers(benchmark::State& state)
 {
     FirstScene& s = Scene();
@@ -260,10 +279,15 @@ void BM_OursSameLayers(benchmark::State& state)
     gOursLayersMs.clear();
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        Fw::Graphics g(screen);
-        g.color = Fw::Color(0x20, 0x30, 0x40);
-        g.FillRect(0, 0, kW, kH);
+        const hxScreen* filled = nullptr;
         for (const Layer& l : layers) {
+            if (l.root && l.root != filled) {
+                filled = l.root;
+                Fw::Graphics rg(screen);
+                rg.translateX = l.rootX;
+                rg.translateY = l.rootY;
+                l.root->DrawContent(rg);
+            }
             Fw::Graphics lg(screen);
             lg.translateX = l.fx;
             lg.translateY = l.fy;
@@ -278,12 +302,19 @@ BENCHMARK(BM_OursSameLayers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 #if defined(GV_HAVE_PIXMAN)
 
-// A layer's image in pixman's premultiplied form.
+// A layer's image in pixman's premultiplied form, with the layer's draw colour as a solid
+// mask where it is not opaque white (per channel where it is not white).
 struct PixmanLayer {
     std::vector<uint32_t> pixels;
     bool opaque = true;
     pixman_image_t* image = nullptr;
+    pixman_image_t* mask = nullptr;
 };
+
+uint16_t Wide(int channel)
+{
+    return uint16_t(std::clamp(channel, 0, 255) * 257);
+}
 
 void BM_PixmanSameLayers(benchmark::State& state)
 {
@@ -311,25 +342,41 @@ void BM_PixmanSameLayers(benchmark::State& state)
             pixman_image_set_transform(p.image, &t);
             pixman_image_set_filter(p.image, PIXMAN_FILTER_NEAREST, nullptr, 0);
         }
+        const Fw::Color& c = l.colour;
+        if (!(c == Fw::Color::White)) {
+            // Our tint scales the colour by the tint's colour and the alpha by its alpha: in
+            // premultiplied form each colour channel by both.
+            const bool white = c.red == 255 && c.green == 255 && c.blue == 255;
+            const pixman_color_t m{Wide(c.red * c.alpha / 255), Wide(c.green * c.alpha / 255),
+                                   Wide(c.blue * c.alpha / 255), Wide(c.alpha)};
+            p.mask = pixman_image_create_solid_fill(&m);
+            if (!white)
+                pixman_image_set_component_alpha(p.mask, 1);
+        }
     }
     pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, nullptr, 0);
-    const pixman_color_t fill{0x2000, 0x3000, 0x4000, 0xFFFF};
+    const Fw::Color back = layers.front().root ? layers.front().root->screenColor : Fw::Color(0, 0, 0);
+    const pixman_color_t fill{Wide(back.red), Wide(back.green), Wide(back.blue), 0xFFFF};
     pixman_image_t* solid = pixman_image_create_solid_fill(&fill);
     gPixmanMs.clear();
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         pixman_image_composite32(PIXMAN_OP_SRC, solid, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH);
         for (size_t k = 0; k < layers.size(); ++k)
-            pixman_image_composite32(images[k].opaque ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, images[k].image, nullptr,
-                                     dst, 0, 0, 0, 0, layers[k].x, layers[k].y, layers[k].dw, layers[k].dh);
+            pixman_image_composite32(images[k].opaque && !images[k].mask ? PIXMAN_OP_SRC : PIXMAN_OP_OVER,
+                                     images[k].image, images[k].mask, dst, 0, 0, 0, 0, layers[k].x, layers[k].y,
+                                     layers[k].dw, layers[k].dh);
         benchmark::DoNotOptimize(pixman_image_get_data(dst));
         gPixmanMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     state.counters["layers"] = double(layers.size());
     pixman_image_unref(solid);
     pixman_image_unref(dst);
-    for (PixmanLayer& p : images)
+    for (PixmanLayer& p : images) {
         pixman_image_unref(p.image);
+        if (p.mask)
+            pixman_image_unref(p.mask);
+    }
 }
 BENCHMARK(BM_PixmanSameLayers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "graphics/D3DInterface.h"
 #include "graphics/DDInterface.h"
 #include "platform/ddraw/DirectDrawSurface.h"
@@ -58,6 +62,21 @@ AppBase* ApplicationOf(DDInterface* display)
     if (display)
         return display->app;
     return GetGraphicsServices().GlobalApplication();
+}
+
+// The screen's colour fill runs over whole rows; the compiler leaves std::fill_n a word at a time.
+void FillRow32(uint32_t* d, int n, uint32_t value)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(int(value));
+    for (; i + 8 <= n; i += 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 4), v);
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = value;
 }
 } // namespace
 
@@ -552,7 +571,7 @@ void DDImage::FillRectNormal(const Rect& rect, const Color& color)
                 if (bits == 16)
                     std::fill_n(Row16(lockDesc, y) + r.x, r.width, uint16_t(solid));
                 else
-                    std::fill_n(Row32(lockDesc, y) + r.x, r.width, solid);
+                    FillRow32(Row32(lockDesc, y) + r.x, r.width, solid);
             }
             UnlockSurface();
             return;

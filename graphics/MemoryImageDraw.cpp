@@ -1577,6 +1577,17 @@ void AddScratchRow(const uint32_t* s, void* destRow, int n, int format)
     }
 }
 
+// A strip through the rasteriser; an axis-aligned matrix quad takes its row-by-row path.
+void RasteriseStrip(const Rect& clip, const Color& color, const TexturedVertex* v, int count,
+                    const SwTextureSource& tex, void* destPixels, int destPitch, int format, bool bilinear,
+                    bool vertexColours)
+{
+    if (count == 4 && !vertexColours &&
+        RasteriseAxisAlignedQuad(clip, color, v, tex, destPixels, destPitch, format, bilinear))
+        return;
+    RasteriseTriangleStrip(clip, color, v, count, &tex, destPixels, destPitch, format, bilinear, vertexColours);
+}
+
 // Additive drawing through the rasteriser, which only copies and blends: the shape is drawn
 // over opaque black into a scratch picture of its bounds, where a blend leaves exactly the
 // weighted (and tinted) source colour, and that colour is then added onto the destination.
@@ -1611,8 +1622,7 @@ void RasteriseAdditive(TexturedVertex* v, int count, const Rect& clip, const Col
         v[i].x -= float(bx0);
         v[i].y -= float(by0);
     }
-    RasteriseTriangleStrip(Rect(0, 0, w, h), color, v, count, &tex, scratch.data(), w * 4, 0x888, bilinear,
-                           vertexColours);
+    RasteriseStrip(Rect(0, 0, w, h), color, v, count, tex, scratch.data(), w * 4, 0x888, bilinear, vertexColours);
     const int bytesPerPixel = (format == 0x565 || format == 0x555) ? 2 : 4;
     for (int y = 0; y < h; ++y)
         AddScratchRow(scratch.data() + size_t(y) * size_t(w),
@@ -1627,7 +1637,7 @@ void Rasterise(TexturedVertex* v, int count, const Rect& clip, const Color& colo
     if (additive)
         RasteriseAdditive(v, count, clip, color, tex, destPixels, destPitch, format, bilinear, vertexColours);
     else
-        RasteriseTriangleStrip(clip, color, v, count, &tex, destPixels, destPitch, format, bilinear, vertexColours);
+        RasteriseStrip(clip, color, v, count, tex, destPixels, destPitch, format, bilinear, vertexColours);
 }
 
 } // namespace

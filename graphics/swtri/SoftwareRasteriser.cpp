@@ -1,8 +1,10 @@
 #include "graphics/swtri/SoftwareRasteriser.h"
 
+#include "graphics/swtri/FrontEnd.h"
 #include "graphics/swtri/TriangleFillers.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace Fw {
@@ -13,7 +15,7 @@ namespace {
 constexpr int64_t kMinCoordinate = -32767;
 constexpr int64_t kMaxCoordinate = 32767;
 
-constexpr int kListSize = 64;
+constexpr int kListSize = swtri::kPolygonCapacity;
 
 // Storage left uninitialised until written: a draw call should not clear kilobytes of
 // records it mostly never uses.
@@ -104,109 +106,125 @@ int ClipStage(const TexturedVertex* const* in, int n, const TexturedVertex** out
 
 } // namespace
 
-void RasteriseTriangleStrip(const Rect& clipRect, const Color& colour, const TexturedVertex* vertices, int32_t count,
-                            const SwTextureSource* texture, void* destination, int32_t pitch, int32_t format,
-                            bool bilinear, bool vertexColours)
+namespace swtri {
+
+bool StripFrontEnd::Begin(const Rect& clipRect, const Color& colour, const SwTextureSource* source,
+                          void* destination, int32_t format, bool bilinear)
 {
-    const FillerTint tint{colour.alpha, colour.red, colour.green, colour.blue};
-    const bool tinted = !(colour == Color::White);
-    const bool textured = texture != nullptr;
-    const bool blended = textured && (texture->hasPartialAlpha || texture->hasTransparent || bilinear);
-    if (count < 3 || vertices == nullptr || destination == nullptr)
-        return;
+    tint = FillerTint{colour.alpha, colour.red, colour.green, colour.blue};
+    tinted = !(colour == Color::White);
+    textured = source != nullptr;
+    blended = textured && (source->hasPartialAlpha || source->hasTransparent || bilinear);
+    m_source = source;
+    m_pixelsFetched = false;
+    texture = FillerTexture{};
+    if (destination == nullptr)
+        return false;
     // Without knowing the buffer's layout no pixel can be written safely.
     if (format != kFormatARGB8888 && format != kFormatRGB888 && format != kFormatRGB565 && format != kFormatRGB555)
-        return;
+        return false;
 
-    FillerClip clip;
     clip.x0 = int32_t(std::max<int64_t>(clipRect.x, kMinCoordinate));
     clip.y0 = int32_t(std::max<int64_t>(clipRect.y, kMinCoordinate));
     clip.x1 = int32_t(std::min<int64_t>(int64_t(clipRect.x) + clipRect.width - 1, kMaxCoordinate));
     clip.y1 = int32_t(std::min<int64_t>(int64_t(clipRect.y) + clipRect.height - 1, kMaxCoordinate));
     if (clip.x0 > clip.x1 || clip.y0 > clip.y1)
-        return;
-    const float xmin = float(clip.x0), ymin = float(clip.y0), xmax = float(clip.x1), ymax = float(clip.y1);
+        return false;
+    m_xmin = float(clip.x0);
+    m_ymin = float(clip.y0);
+    m_xmax = float(clip.x1);
+    m_ymax = float(clip.y1);
 
-    FillerTexture fillerTexture;
-    float texW = 0.0f, texH = 0.0f;
-    bool pixelsFetched = false;
-    int64_t stride = 0, texelCount = 0;
+    m_texW = m_texH = 0.0f;
+    m_stride = m_texelCount = 0;
     if (textured) {
-        texW = float(texture->width);
-        texH = float(texture->height);
-        if (texture->width > 0 && texture->height > 0) {
-            const int64_t rowBytes = int64_t(texture->width) * 4;
-            const int64_t pitchBytes = texture->pitch == 0 ? rowBytes : texture->pitch;
+        m_texW = float(source->width);
+        m_texH = float(source->height);
+        if (source->width > 0 && source->height > 0) {
+            const int64_t rowBytes = int64_t(source->width) * 4;
+            const int64_t pitchBytes = source->pitch == 0 ? rowBytes : source->pitch;
             if (pitchBytes >= rowBytes) {
-                stride = pitchBytes / 4;
-                texelCount = stride * (texture->height - 1) + texture->width;
-                if (stride > INT32_MAX || texelCount > INT32_MAX)
-                    texelCount = 0;
+                m_stride = pitchBytes / 4;
+                m_texelCount = m_stride * (source->height - 1) + source->width;
+                if (m_stride > INT32_MAX || m_texelCount > INT32_MAX)
+                    m_texelCount = 0;
             }
         }
     }
+    return true;
+}
+
+int StripFrontEnd::Polygon(const TexturedVertex* vertices, int32_t k, bool vertexColours, FillerVertex* out)
+{
+    const TexturedVertex* tri[3] = {&vertices[k], &vertices[k + 1], &vertices[k + 2]};
+    if (k & 1)
+        std::swap(tri[1], tri[2]);
 
     ClipScratch scratch;
     const TexturedVertex* listA[kListSize];
     const TexturedVertex* listB[kListSize];
-    Slot<FillerVertex> convertedSlots[kListSize];
+    int n = ClipStage<0, false>(tri, 3, listA, m_xmin, scratch);
+    if (n)
+        n = ClipStage<0, true>(listA, n, listB, m_xmax, scratch);
+    if (n)
+        n = ClipStage<1, false>(listB, n, listA, m_ymin, scratch);
+    if (n)
+        n = ClipStage<1, true>(listA, n, listB, m_ymax, scratch);
+    if (n == 0)
+        return 0;
 
+    // A coordinate that is not a number passes every clip test; such a triangle is dropped.
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(listB[i]->x) || !std::isfinite(listB[i]->y))
+            return 0;
+
+    for (int i = 0; i < n; ++i) {
+        const TexturedVertex& p = *listB[i];
+        FillerVertex& f = out[i];
+        f = FillerVertex{};
+        f.x = TruncateToInt(p.x * 65536.0f);
+        f.y = TruncateToInt(p.y * 65536.0f);
+        if (textured) {
+            const float pu = p.u * m_texW;
+            const float pv = p.v * m_texH;
+            f.u = TruncateToInt(pu * 65536.0f);
+            f.v = TruncateToInt(pv * 65536.0f);
+        }
+        if (vertexColours) {
+            f.a = int32_t((p.color >> 24) << 16);
+            f.r = int32_t(((p.color >> 16) & 0xFFu) << 16);
+            f.g = int32_t(((p.color >> 8) & 0xFFu) << 16);
+            f.b = int32_t((p.color & 0xFFu) << 16);
+        }
+    }
+    if (textured && !m_pixelsFetched) {
+        m_pixelsFetched = true;
+        const uint32_t* px = m_source->pixels;
+        if (px == nullptr && m_source->fetchPixels != nullptr)
+            px = m_source->fetchPixels(m_source->fetchContext);
+        texture.pixels = px;
+        texture.width = int32_t(m_stride);
+        texture.texelCount = px != nullptr ? int32_t(m_texelCount) : 0;
+    }
+    return n;
+}
+
+} // namespace swtri
+
+void RasteriseTriangleStrip(const Rect& clipRect, const Color& colour, const TexturedVertex* vertices, int32_t count,
+                            const SwTextureSource* texture, void* destination, int32_t pitch, int32_t format,
+                            bool bilinear, bool vertexColours)
+{
+    swtri::StripFrontEnd front;
+    if (!front.Begin(clipRect, colour, texture, destination, format, bilinear) || count < 3 || vertices == nullptr)
+        return;
+    Slot<FillerVertex[kListSize]> polygon;
     for (int32_t k = 0; k + 2 < count; ++k) {
-        const TexturedVertex* tri[3] = {&vertices[k], &vertices[k + 1], &vertices[k + 2]};
-        if (k & 1)
-            std::swap(tri[1], tri[2]);
-
-        scratch.used = 0;
-        int n = ClipStage<0, false>(tri, 3, listA, xmin, scratch);
-        if (n)
-            n = ClipStage<0, true>(listA, n, listB, xmax, scratch);
-        if (n)
-            n = ClipStage<1, false>(listB, n, listA, ymin, scratch);
-        if (n)
-            n = ClipStage<1, true>(listA, n, listB, ymax, scratch);
-        if (n == 0)
-            continue;
-
-        // A coordinate that is not a number passes every clip test; such a triangle is dropped.
-        bool finite = true;
-        for (int i = 0; i < n; ++i)
-            finite = finite && std::isfinite(listB[i]->x) && std::isfinite(listB[i]->y);
-        if (!finite)
-            continue;
-
-        for (int i = 0; i < n; ++i) {
-            const TexturedVertex& p = *listB[i];
-            convertedSlots[i].value = FillerVertex{};
-            FillerVertex& f = convertedSlots[i].value;
-            f.x = TruncateToInt(p.x * 65536.0f);
-            f.y = TruncateToInt(p.y * 65536.0f);
-            if (textured) {
-                const float pu = p.u * texW;
-                const float pv = p.v * texH;
-                f.u = TruncateToInt(pu * 65536.0f);
-                f.v = TruncateToInt(pv * 65536.0f);
-            }
-            if (vertexColours) {
-                f.a = int32_t((p.color >> 24) << 16);
-                f.r = int32_t(((p.color >> 16) & 0xFFu) << 16);
-                f.g = int32_t(((p.color >> 8) & 0xFFu) << 16);
-                f.b = int32_t((p.color & 0xFFu) << 16);
-            }
-        }
-        if (textured && !pixelsFetched) {
-            pixelsFetched = true;
-            const uint32_t* px = texture->pixels;
-            if (px == nullptr && texture->fetchPixels != nullptr)
-                px = texture->fetchPixels(texture->fetchContext);
-            fillerTexture.pixels = px;
-            fillerTexture.width = int32_t(stride);
-            fillerTexture.texelCount = px != nullptr ? int32_t(texelCount) : 0;
-        }
-
+        const int n = front.Polygon(vertices, k, vertexColours, polygon.value);
         for (int i = 1; i + 1 < n; ++i) {
-            FillerVertex fan[3] = {convertedSlots[0].value, convertedSlots[i].value, convertedSlots[i + 1].value};
-            SelectTriangleFiller(textured, blended, vertexColours, tinted, bilinear, format, fan, destination, pitch,
-                                 &fillerTexture, &tint, &clip);
+            FillerVertex fan[3] = {polygon.value[0], polygon.value[i], polygon.value[i + 1]};
+            SelectTriangleFiller(front.textured, front.blended, vertexColours, front.tinted, bilinear, format, fan,
+                                 destination, pitch, &front.texture, &front.tint, &front.clip);
         }
     }
 }

@@ -32,4 +32,12 @@ void RasteriseTriangleStrip(const Rect& clipRect, const Color& colour, const Tex
                             const SwTextureSource* texture, void* destination, int32_t pitch, int32_t format,
                             bool bilinear, bool vertexColours);
 
+// Draws the four corners of a matrix draw (top-left, top-right, bottom-left, bottom-right, as a
+// strip without vertex colours) when its edges lie along the axes and it is point-sampled,
+// writing exactly the bytes RasteriseTriangleStrip writes for them, faster. Returns false,
+// having drawn nothing, for any other quad.
+bool RasteriseAxisAlignedQuad(const Rect& clipRect, const Color& colour, const TexturedVertex* corners,
+                              const SwTextureSource& texture, void* destination, int32_t pitch, int32_t format,
+                              bool bilinear);
+
 } // namespace Fw

@@ -4,7 +4,10 @@
 #include <tuple>
 #include <vector>
 
+#include "graphics/DrawTrianglesSW.h"
+#include "graphics/Graphics.h"
 #include "graphics/GraphicsServices.h"
+#include "graphics/Transform2D.h"
 #include "graphics/MemoryImage.h"
 
 namespace {
@@ -966,6 +969,61 @@ TEST(MemoryImageDraw, MatrixAndTriangleBlitsReachTheRasteriser)
     const auto t = PixelsOf(tri);
     EXPECT_EQ(t[size_t(4 * 16 + 4)], 0xFF00FF00u);
     EXPECT_EQ(t[size_t(15 * 16 + 15)], 0xFF000000u);
+}
+
+// A bitmap widget's transform (its scale, a turn of 0 degrees, then its centre) draws through
+// the matrix path; whether the quad takes the row-by-row path or not, the pixels are those the
+// rasteriser gives the quad's corners.
+TEST(MemoryImageDraw, WidgetTransformsDrawWhatTheRasteriserDrawsForTheirCorners)
+{
+    constexpr int iw = 37, ih = 23, W = 80, H = 60;
+    std::vector<uint32_t> texels(size_t(iw) * ih), back(size_t(W) * H);
+    uint32_t state = 60;
+    for (auto* list : {&texels, &back})
+        for (uint32_t& p : *list) {
+            state = state * 1664525u + 1013904223u;
+            p = state;
+        }
+    struct Case {
+        float sx, sy, x, y;
+        Color colour;
+    } const cases[] = {
+        {1.0f, 1.0f, 10.0f, 7.0f, Color::White},
+        {1.0f, 1.0f, 10.5f, 7.25f, Color(255, 255, 255, 86)},
+        {1.5f, 0.75f, 3.3f, 2.9f, Color(200, 120, 40, 230)},
+        {2.0f, 2.0f, -8.6f, 40.2f, Color::White},
+        {-1.0f, 1.0f, 50.0f, 30.0f, Color(255, 255, 255, 250)},
+    };
+    for (const Case& c : cases) {
+        MemoryImage src, drawn, expected;
+        src.SetPixels(texels.data(), iw, ih, true);
+        drawn.SetPixels(back.data(), W, H, true);
+        expected.SetPixels(back.data(), W, H, true);
+        Fw::Transform2D t;
+        t.Scale(c.sx, c.sy);
+        t.RotateDegrees(0);
+        t.Translate(float(iw) * 0.5f, float(ih) * 0.5f);
+        Fw::Graphics g(&drawn);
+        g.translateX = c.x;
+        g.translateY = c.y;
+        g.color = c.colour;
+        g.colorizeImages = true;
+        g.DrawImageWithTransform(&src, t, Rect(0, 0, iw, ih), 0, 0);
+
+        t.UpdateMatrix();
+        const float corner[4][2] = {{-iw * 0.5f, -ih * 0.5f}, {iw * 0.5f, -ih * 0.5f}, {-iw * 0.5f, ih * 0.5f},
+                                    {iw * 0.5f, ih * 0.5f}};
+        Fw::TexturedVertex v[4];
+        for (int i = 0; i < 4; ++i) {
+            float tx, ty;
+            t.matrix.Apply(corner[i][0], corner[i][1], tx, ty);
+            v[i] = {tx + (c.x - 0.5f), ty + (c.y - 0.5f), float(i & 1), float(i >> 1), 0xFFFFFFFFu};
+        }
+        Fw::DrawTrianglesSW(Rect(0, 0, W, H), c.colour, v, 4, &src, expected.GetPixels(), W * 4, 0x8888, false,
+                            false);
+        EXPECT_EQ(PixelsOf(drawn), PixelsOf(expected)) << "scale " << c.sx << " x " << c.sy << " at " << c.x << ", "
+                                                       << c.y;
+    }
 }
 
 } // namespace

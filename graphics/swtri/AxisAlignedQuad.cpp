@@ -1,0 +1,298 @@
+// The matrix draw of a bitmap whose edges lie along the axes (one to one, scaled, mirrored),
+// row by row. The triangles, their edges and the texture coordinates of every span come from
+// the rasteriser's own front end and walker set-up; only the way a span's texels are read
+// differs: along an axis-aligned quad a span stays on one texel row, so where it also stays
+// inside the texture it is drawn straight from that row without the general span's range
+// divisions. The stores are the fillers' own, so the bytes are the same.
+#include "graphics/swtri/FillerStages.h"
+#include "graphics/swtri/FrontEnd.h"
+#include "graphics/swtri/SoftwareRasteriser.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define SWTRI_AVX2 1
+#endif
+
+namespace Fw {
+
+namespace {
+
+using namespace swtri;
+
+constexpr int kCarried = 2; // u, v
+constexpr int kFields[kCarried] = {kFieldU, kFieldV};
+// Each strip triangle clips to at most seven vertices, a fan of five.
+constexpr int kMaxFan = 5;
+
+// The corners top-left, top-right, bottom-left, bottom-right as the matrix draw makes them.
+bool AlongTheAxes(const TexturedVertex* v)
+{
+    return v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[2].x && v[1].x == v[3].x && v[0].v == v[1].v &&
+           v[2].v == v[3].v && v[0].u == v[2].u && v[1].u == v[3].u;
+}
+
+#if defined(SWTRI_AVX2)
+// Eight 32-bit RGB pixels at a time from consecutive texels, lane for lane what the stage's
+// Shade4 stores; returns how many pixels it drew (a multiple of eight). The tint factors
+// are bytes here.
+template <bool Blended, bool Tinted>
+__attribute__((target("avx2"))) int64_t Avx2RunRGB(uint32_t* p, const uint32_t* texel, int64_t n, uint32_t ta,
+                                                   uint32_t tr, uint32_t tg, uint32_t tb)
+{
+    const __m256i ff = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i n255 = _mm256_set1_epi16(255);
+    const __m256i tint = _mm256_set_epi16(0, short(tr), short(tg), short(tb), 0, short(tr), short(tg), short(tb), 0,
+                                          short(tr), short(tg), short(tb), 0, short(tr), short(tg), short(tb));
+    const __m256i fixedA = _mm256_set1_epi32(int((255u * ta) >> 8));
+    int64_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texel + j));
+        auto* dst = reinterpret_cast<__m256i*>(p + j);
+        const __m256i alpha = _mm256_srli_epi32(s, 24);
+        __m256i colour = _mm256_andnot_si256(ff, s);
+        __m256i A = alpha;
+        if constexpr (Tinted) {
+            const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(colour, zero), tint), 8);
+            const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(colour, zero), tint), 8);
+            colour = _mm256_packus_epi16(lo, hi);
+            A = Blended ? _mm256_srli_epi32(_mm256_mullo_epi16(alpha, _mm256_set1_epi32(int(ta))), 8) : fixedA;
+        }
+        const __m256i opaqueValue = _mm256_or_si256(colour, ff);
+        const __m256i opaque = _mm256_cmpgt_epi32(A, _mm256_set1_epi32(239));
+        const __m256i keep = Blended ? _mm256_cmpgt_epi32(_mm256_set1_epi32(9), alpha) : zero;
+        if (_mm256_movemask_epi8(opaque) == -1) {
+            _mm256_storeu_si256(dst, opaqueValue);
+            continue;
+        }
+        if (Blended && _mm256_movemask_epi8(keep) == -1)
+            continue;
+        const __m256i d = _mm256_loadu_si256(dst);
+        // Per channel floor(c * A / 256) + floor(d * (255 - A) / 256); no sum reaches 256.
+        const __m256i A16 = _mm256_or_si256(A, _mm256_slli_epi32(A, 16));
+        const __m256i aLo = _mm256_unpacklo_epi32(A16, A16), aHi = _mm256_unpackhi_epi32(A16, A16);
+        const __m256i lo = _mm256_add_epi16(
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(colour, zero), aLo), 8),
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(n255, aLo)), 8));
+        const __m256i hi = _mm256_add_epi16(
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(colour, zero), aHi), 8),
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(n255, aHi)), 8));
+        __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), ff);
+        out = _mm256_blendv_epi8(out, opaqueValue, opaque);
+        out = _mm256_blendv_epi8(out, d, keep);
+        _mm256_storeu_si256(dst, out);
+    }
+    return j;
+}
+
+bool HasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
+// Consecutive texels for consecutive pixels. The pieces of one row that continue each other
+// on the texture as on the screen (the two triangles of a quad meet on the diagonal) are
+// drawn as one, which keeps the vector stores going across the join.
+template <class Pixel>
+struct ContiguousRun {
+    Pixel* p = nullptr;
+    const uint32_t* texel = nullptr;
+    int64_t n = 0;
+};
+
+template <class Stage>
+class RowDrawer {
+public:
+    using Pixel = typename Stage::Pixel;
+    explicit RowDrawer(const Stage& stage) : s(stage) {}
+
+    // One span of n pixels starting with the coordinates c and stepping by g.
+    SWTRI_ALWAYS_INLINE void Span(Pixel* p, int64_t n, const uint32_t* c, const uint32_t* g)
+    {
+        constexpr int64_t kWrap = int64_t(1) << 32;
+        const int64_t gu = int32_t(g[0]), gv = int32_t(g[1]);
+        const int64_t u0 = c[0], v0 = c[1];
+        const int64_t vLast = v0 + (n - 1) * gv;
+        // Both ends on one texel row, so every pixel between is.
+        if (vLast >= 0 && vLast < kWrap && (v0 >> 16) == (vLast >> 16)) {
+            const uint64_t rowBase = uint64_t(v0 >> 16) * s.width;
+            if (rowBase < s.count) {
+                const int64_t limit = std::min<int64_t>(int64_t(s.count - rowBase) << 16, kWrap);
+                const int64_t uLast = u0 + (n - 1) * gu;
+                if (uLast >= 0 && uLast < limit && u0 < limit) {
+                    Inside(p, s.texels + rowBase, u0, gu, n);
+                    return;
+                }
+            }
+        }
+        // Off the texture or across texel rows: the general span.
+        Flush();
+        s.Span(p, n, c, g);
+    }
+
+    SWTRI_ALWAYS_INLINE void Flush()
+    {
+        if (m_run.n <= 0)
+            return;
+        int64_t done = 0;
+#if defined(SWTRI_AVX2)
+        if constexpr (Stage::kDest == Dest::RGB) {
+            if (m_run.n >= 8 && s.vectorTint && HasAvx2())
+                done = Avx2RunRGB<Stage::kBlended, Stage::kTinted>(m_run.p, m_run.texel, m_run.n, s.ta, s.tr, s.tg,
+                                                                   s.tb);
+        }
+#endif
+        s.template Run<true>(m_run.p + done, m_run.texel + done, 0u, 0x10000u, m_run.n - done);
+        m_run.n = 0;
+    }
+
+private:
+    // n pixels whose texels are row[(u + j * gu) >> 16], all inside the texture. Where the step
+    // is a texel up to a small error the texels are consecutive in long pieces: within a
+    // piece the fraction of u + j * gu stays in one texel.
+    SWTRI_ALWAYS_INLINE void Inside(Pixel* p, const uint32_t* row, int64_t u, int64_t gu, int64_t n)
+    {
+        const int64_t e = gu - 0x10000;
+        if (e < -0x1000 || e > 0x1000) {
+            Flush();
+            s.template Run<false>(p, row, uint32_t(u), uint32_t(gu), n);
+            return;
+        }
+        for (int64_t t = 0; t < n;) {
+            const int64_t ut = u + t * gu;
+            const int64_t low = ut & 0xFFFF;
+            int64_t piece;
+            if (e == 0)
+                piece = n;
+            else if (e == -1)
+                piece = low + 1;
+            else if (e == 1)
+                piece = 0x10000 - low;
+            else
+                piece = e < 0 ? low / -e + 1 : (0xFFFF - low) / e + 1;
+            piece = std::min(piece, n - t);
+            Contiguous(p + t, row + (ut >> 16), piece);
+            t += piece;
+        }
+    }
+
+    SWTRI_ALWAYS_INLINE void Contiguous(Pixel* p, const uint32_t* texel, int64_t n)
+    {
+        if (m_run.n > 0 && m_run.p + m_run.n == p && m_run.texel + m_run.n == texel) {
+            m_run.n += n;
+            return;
+        }
+        Flush();
+        m_run = {p, texel, n};
+    }
+
+    const Stage& s;
+    ContiguousRun<Pixel> m_run;
+};
+
+// The fan triangles' rows, top to bottom; within a row the triangles in the rasteriser's
+// order, so a pixel that two triangles reach is written in the same order.
+template <class Stage>
+void DrawRows(const Stage& stage, const TriangleRows<kCarried>* tris, int count, void* destination, int32_t pitch,
+              const FillerClip& clip)
+{
+    using Pixel = typename Stage::Pixel;
+    constexpr int P = int(sizeof(Pixel));
+    const int64_t rowStep = int64_t(pitch / P) * P;
+    const int64_t cx0 = clip.x0, cx1 = int64_t(clip.x1) + 1;
+    int64_t y0 = INT64_MAX, y1 = INT64_MIN;
+    for (int i = 0; i < count; ++i) {
+        y0 = std::min<int64_t>(y0, tris[i].F);
+        y1 = std::max<int64_t>(y1, tris[i].E);
+    }
+    y0 = std::max<int64_t>(y0, clip.y0);
+    y1 = std::min<int64_t>(y1, int64_t(clip.y1) + 1);
+    RowDrawer<Stage> drawer(stage);
+    auto* row = static_cast<unsigned char*>(destination) + y0 * rowStep;
+    for (int64_t y = y0; y < y1; ++y, row += rowStep) {
+        for (int i = 0; i < count; ++i) {
+            const TriangleRows<kCarried>& t = tris[i];
+            if (y < t.F || y >= t.E)
+                continue;
+            const uint32_t k = uint32_t(y - t.F);
+            const uint32_t xL = t.xL + k * t.sxL;
+            const uint32_t xS = y < t.Mr ? t.xTop + k * t.sxTop : t.xBottom + uint32_t(y - t.Mr) * t.sxBottom;
+            const uint32_t cL[kCarried] = {t.cL[0] + k * t.scL[0], t.cL[1] + k * t.scL[1]};
+            RowSpan<kCarried> span;
+            if (SpanOfRow(t, xL, xS, cL, cx0, cx1, span))
+                drawer.Span(reinterpret_cast<Pixel*>(row) + span.lo, span.hi - span.lo, span.c, t.gc);
+        }
+        drawer.Flush();
+    }
+}
+
+template <Dest D, bool Blended, bool Tinted>
+void DrawWith(const StripFrontEnd& front, const TriangleRows<kCarried>* tris, int count, void* destination,
+              int32_t pitch)
+{
+    const auto stage = MakeTextureStage<D, Blended, false, Tinted, false>(front.texture, &front.tint);
+    DrawRows(stage, tris, count, destination, pitch, front.clip);
+}
+
+template <Dest D>
+void DrawInFormat(const StripFrontEnd& front, const TriangleRows<kCarried>* tris, int count, void* destination,
+                  int32_t pitch)
+{
+    if (front.blended)
+        front.tinted ? DrawWith<D, true, true>(front, tris, count, destination, pitch)
+                     : DrawWith<D, true, false>(front, tris, count, destination, pitch);
+    else if (front.tinted)
+        DrawWith<D, false, true>(front, tris, count, destination, pitch);
+    else if constexpr (D == Dest::RGB)
+        // Plain opaque copies store the same word into both 32-bit layouts, as the table has it.
+        DrawWith<Dest::ARGB, false, false>(front, tris, count, destination, pitch);
+    else
+        DrawWith<D, false, false>(front, tris, count, destination, pitch);
+}
+
+} // namespace
+
+bool RasteriseAxisAlignedQuad(const Rect& clipRect, const Color& colour, const TexturedVertex* corners,
+                              const SwTextureSource& texture, void* destination, int32_t pitch, int32_t format,
+                              bool bilinear)
+{
+    // The filter never gives the point sample's bytes, so filtered quads stay with the fillers.
+    if (bilinear || corners == nullptr || !AlongTheAxes(corners))
+        return false;
+    StripFrontEnd front;
+    if (!front.Begin(clipRect, colour, &texture, destination, format, bilinear))
+        return true; // the strip draw would draw nothing either
+
+    TriangleRows<kCarried> tris[2 * kMaxFan];
+    int count = 0;
+    FillerVertex polygon[kPolygonCapacity];
+    for (int32_t k = 0; k < 2; ++k) {
+        const int n = front.Polygon(corners, k, false, polygon);
+        if (n - 2 > kMaxFan)
+            return false; // cannot happen: four clip edges add at most four vertices
+        for (int i = 1; i + 1 < n; ++i) {
+            const FillerVertex fan[3] = {polygon[0], polygon[i], polygon[i + 1]};
+            if (tris[count].Set(fan, kFields))
+                ++count;
+        }
+    }
+    if (count == 0)
+        return true;
+    switch (format) {
+    case kFormatRGB888: DrawInFormat<Dest::RGB>(front, tris, count, destination, pitch); break;
+    case kFormatRGB565: DrawInFormat<Dest::R565>(front, tris, count, destination, pitch); break;
+    case kFormatRGB555: DrawInFormat<Dest::R555>(front, tris, count, destination, pitch); break;
+    default: DrawInFormat<Dest::ARGB>(front, tris, count, destination, pitch); break;
+    }
+    return true;
+}
+
+} // namespace Fw

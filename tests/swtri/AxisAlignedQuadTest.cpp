@@ -1,0 +1,267 @@
+// The row-by-row path for axis-aligned matrix quads against the triangle rasteriser, which
+// stays the reference: every quad the path takes must come out byte for byte as the
+// rasteriser draws it.
+#include "graphics/swtri/SoftwareRasteriser.h"
+#include "graphics/swtri/TriangleFillers.h"
+#include "tests/swtri/SwtriRandom.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+using swtritest::Rng;
+
+constexpr int kW = 420;
+constexpr int kH = 140;
+constexpr int32_t kFormats[4] = {Fw::kFormatARGB8888, Fw::kFormatRGB888, Fw::kFormatRGB565, Fw::kFormatRGB555};
+
+enum class Offset { Whole, Half, NearHalf, Any };
+
+// How a quad lies: its scale along each axis (negative mirrors), where its corners fall
+// between pixel centres, and whether the clip cuts it.
+struct Placement {
+    const char* what;
+    float sx, sy;
+    Offset offset;
+    bool clipped;
+};
+
+const Placement kPlacements[] = {
+    {"one to one at whole pixels", 1.0f, 1.0f, Offset::Whole, false},
+    {"one to one at half pixels", 1.0f, 1.0f, Offset::Half, false},
+    {"one to one just off half pixels", 1.0f, 1.0f, Offset::NearHalf, false},
+    {"one to one anywhere, clipped", 1.0f, 1.0f, Offset::Any, true},
+    {"a hair larger, clipped", 1.0003f, 1.0f, Offset::NearHalf, true},
+    {"a hair smaller", 0.9997f, 0.9991f, Offset::Any, false},
+    {"scaled up", 2.0f, 1.5f, Offset::Any, false},
+    {"scaled up unevenly, clipped", 1.37f, 3.0f, Offset::Half, true},
+    {"scaled down", 0.5f, 0.75f, Offset::Whole, false},
+    {"scaled down, clipped", 0.31f, 0.5f, Offset::Any, true},
+    {"mirrored", -1.0f, 1.0f, Offset::Whole, false},
+    {"mirrored both ways, scaled, clipped", -1.25f, -0.8f, Offset::Any, true},
+    {"upside down", 1.0f, -1.0f, Offset::NearHalf, false},
+};
+
+// Large textures, so their texels come from a cheap generator: the alphas are drawn from the
+// threshold list half of the time.
+std::vector<uint32_t> Texture(Rng& rng, int w, int h, int kind)
+{
+    static const uint32_t special[16] = {0, 1, 7, 8, 9, 10, 128, 238, 239, 240, 241, 242, 254, 255, 0, 255};
+    std::vector<uint32_t> t(size_t(w) * size_t(h));
+    uint32_t state = uint32_t(rng.gen());
+    for (size_t i = 0, n = t.size(); i < n; ++i) {
+        uint32_t& texel = t.data()[i];
+        state = state * 1664525u + 1013904223u;
+        const uint32_t rgb = state >> 8;
+        const uint32_t pick = state & 0xFFu;
+        if (kind == 0)
+            texel = 0xFF000000u | rgb; // opaque
+        else if (kind == 1)
+            texel = (pick < 77 ? 0u : 0xFF000000u) | rgb; // cut-out
+        else
+            texel = ((pick < 128 ? special[pick & 15u] : (state * 2654435761u) >> 24) << 24) | rgb; // partial alpha
+    }
+    return t;
+}
+
+Fw::Color Tint(Rng& rng)
+{
+    switch (rng.Int(0, 3)) {
+    case 0: return Fw::Color(255, 255, 255, 255);
+    case 1: return Fw::Color(255, 255, 255, int(rng.Alpha())); // a fade
+    case 2: return Fw::Color(rng.Int(0, 255), rng.Int(0, 255), rng.Int(0, 255), 255);
+    default: return Fw::Color(rng.Int(0, 255), rng.Int(0, 255), rng.Int(0, 255), int(rng.Alpha()));
+    }
+}
+
+float Fraction(Rng& rng, Offset offset)
+{
+    switch (offset) {
+    case Offset::Whole: return 0.0f;
+    case Offset::Half: return 0.5f;
+    case Offset::NearHalf: return 0.5f + (rng.Chance(50) ? 1.0f : -1.0f) * float(rng.Int(1, 40)) / 65536.0f;
+    default: return rng.Real(0.0f, 1.0f);
+    }
+}
+
+// The corners of a matrix draw of source rectangle (sx0, sy0, sw, sh) of a tw x th texture
+// centred at (cx, cy), as the image classes build them.
+void Corners(Fw::TexturedVertex* v, float cx, float cy, float hw, float hh, float u0, float u1, float v0, float v1)
+{
+    const float corner[4][2] = {{-hw, -hh}, {hw, -hh}, {-hw, hh}, {hw, hh}};
+    const float uv[4][2] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
+    for (int i = 0; i < 4; ++i) {
+        v[i].x = corner[i][0] + (cx - 0.5f);
+        v[i].y = corner[i][1] + (cy - 0.5f);
+        v[i].u = uv[i][0];
+        v[i].v = uv[i][1];
+        v[i].color = 0xFFFFFFFFu;
+    }
+}
+
+TEST(AxisAlignedQuad, EveryPlacementFormatTintAndAlphaDrawsTheRasterisersBytes)
+{
+    Fw::InitTriangleFillers();
+    Rng rng(60601);
+    for (const Placement& place : kPlacements) {
+        for (int round = 0; round < 120; ++round) {
+            const int fi = round % 4;
+            const int32_t format = kFormats[fi];
+            const int pixel = fi <= 1 ? 4 : 2;
+            const int32_t pitch = kW * pixel + pixel * rng.Int(0, 3);
+            // Power-of-two widths step exactly a texel per pixel at scale 1, others a unit short.
+            const int tw = rng.Chance(25) ? 1 << rng.Int(0, 8) : rng.Int(1, 400);
+            const int th = rng.Int(1, 100);
+            const int kind = rng.Int(0, 2);
+            const std::vector<uint32_t> texels = Texture(rng, tw, th, kind);
+            Fw::SwTextureSource source;
+            source.pixels = texels.data();
+            source.width = tw;
+            source.height = th;
+            source.hasTransparent = kind >= 1;
+            source.hasPartialAlpha = kind == 2;
+            const Fw::Color colour = Tint(rng);
+
+            // A source rectangle inside the texture, now and then one reaching past its edges.
+            int sx0 = 0, sy0 = 0, sw = tw, sh = th;
+            if (rng.Chance(30)) {
+                sx0 = rng.Int(-3, tw / 2);
+                sy0 = rng.Int(-3, th / 2);
+                sw = rng.Int(1, tw + 3);
+                sh = rng.Int(1, th + 3);
+            }
+            const float hw = float(sw) * 0.5f * place.sx, hh = float(sh) * 0.5f * place.sy;
+            float cx, cy;
+            Fw::Rect clip(0, 0, kW, kH);
+            if (place.clipped) {
+                cx = float(rng.Int(-60, kW + 60));
+                cy = float(rng.Int(-40, kH + 40));
+                clip = Fw::Rect(rng.Int(0, 80), rng.Int(0, 30), 0, 0);
+                clip.width = rng.Int(1, kW - clip.x);
+                clip.height = rng.Int(1, kH - clip.y);
+            } else {
+                cx = float(int(std::ceil(std::abs(hw)))) + 1 + float(rng.Int(0, std::max(0, kW - 3 - 2 * int(std::abs(hw)))));
+                cy = float(int(std::ceil(std::abs(hh)))) + 1 + float(rng.Int(0, std::max(0, kH - 3 - 2 * int(std::abs(hh)))));
+            }
+            cx += Fraction(rng, place.offset);
+            cy += Fraction(rng, place.offset);
+            Fw::TexturedVertex corners[4];
+            Corners(corners, cx, cy, hw, hh, float(sx0) / float(tw), float(sx0 + sw) / float(tw), float(sy0) / float(th),
+                    float(sy0 + sh) / float(th));
+
+            std::vector<unsigned char> quad(size_t(pitch) * kH);
+            uint32_t noise = uint32_t(rng.gen());
+            for (size_t i = 0, n = quad.size(); i < n; ++i) {
+                noise = noise * 1664525u + 1013904223u;
+                quad.data()[i] = (unsigned char)(noise >> 24);
+            }
+            std::vector<unsigned char> strip = quad;
+            const bool taken =
+                Fw::RasteriseAxisAlignedQuad(clip, colour, corners, source, quad.data(), pitch, format, false);
+            Fw::RasteriseTriangleStrip(clip, colour, corners, 4, &source, strip.data(), pitch, format, false, false);
+            ASSERT_TRUE(taken) << place.what;
+            if (std::memcmp(quad.data(), strip.data(), quad.size()) == 0)
+                continue;
+            const auto diff = std::mismatch(quad.begin(), quad.end(), strip.begin());
+            ASSERT_TRUE(diff.first == quad.end())
+                << place.what << ", round " << round << ", format " << std::hex << format << std::dec
+                << ": first difference at row " << (diff.first - quad.begin()) / pitch << " byte "
+                << (diff.first - quad.begin()) % pitch << " (" << int(*diff.first) << " drawn, " << int(*diff.second)
+                << " by the rasteriser); texture " << tw << " x " << th << " kind " << kind << ", centre " << cx << ", "
+                << cy << ", tint " << colour.red << " " << colour.green << " " << colour.blue << " " << colour.alpha;
+        }
+    }
+}
+
+// Source rectangles reaching past the texture's last texel, on the texture's last row: the
+// texels there read as 0, never as the words that follow the texture in memory.
+TEST(AxisAlignedQuad, ReadsNothingPastTheTexturesLastTexel)
+{
+    Fw::InitTriangleFillers();
+    constexpr int tw = 8, th = 3;
+    constexpr uint32_t kBeyond = 0x80FF00FFu;
+    std::vector<uint32_t> memory(tw * th + 64, kBeyond);
+    for (int i = 0; i < tw * th; ++i)
+        memory[size_t(i)] = 0xFF000000u | uint32_t(0x10203 * (i + 1));
+    struct Source {
+        int x, y, w, h;
+    } const sources[] = {{0, th - 1, 2 * tw, 1}, {0, 0, 2 * tw, th}, {-tw, th - 1, 3 * tw, 1}, {3, th - 1, tw, 1}};
+    for (const bool partial : {false, true}) {
+        Fw::SwTextureSource source;
+        source.pixels = memory.data();
+        source.width = tw;
+        source.height = th;
+        source.hasPartialAlpha = partial;
+        for (const Source& r : sources) {
+            for (int height = 1; height <= 24; ++height) {
+                for (const float fraction : {0.0f, 0.5f}) {
+                    const float hw = float(r.w) * 0.5f, hh = float(height) * 0.5f;
+                    Fw::TexturedVertex corners[4];
+                    Corners(corners, 30.0f + fraction, 20.0f + fraction, hw, hh, float(r.x) / tw,
+                            float(r.x + r.w) / tw, float(r.y) / th, float(r.y + r.h) / th);
+                    std::vector<uint32_t> quad(64 * 48, 0xFF102030u), strip = quad;
+                    ASSERT_TRUE(Fw::RasteriseAxisAlignedQuad(Fw::Rect(0, 0, 64, 48), Fw::Color::White, corners,
+                                                             source, quad.data(), 64 * 4, Fw::kFormatARGB8888, false));
+                    Fw::RasteriseTriangleStrip(Fw::Rect(0, 0, 64, 48), Fw::Color::White, corners, 4, &source,
+                                               strip.data(), 64 * 4, Fw::kFormatARGB8888, false, false);
+                    ASSERT_EQ(quad, strip) << "source " << r.x << ", " << r.y << " " << r.w << " x " << r.h
+                                           << ", height " << height << ", at +" << fraction;
+                    for (const uint32_t p : quad)
+                        ASSERT_NE(p | 0xFF000000u, kBeyond | 0xFF000000u);
+                }
+            }
+        }
+    }
+}
+
+// What is not an axis-aligned point-sampled quad is left to the rasteriser untouched.
+TEST(AxisAlignedQuad, LeavesOtherQuadsAndTheFilterToTheRasteriser)
+{
+    Fw::InitTriangleFillers();
+    const std::vector<uint32_t> texels(16 * 16, 0xFF336699u);
+    Fw::SwTextureSource source;
+    source.pixels = texels.data();
+    source.width = 16;
+    source.height = 16;
+    Fw::TexturedVertex square[4];
+    Corners(square, 20.0f, 20.0f, 8.0f, 8.0f, 0.0f, 1.0f, 0.0f, 1.0f);
+    Fw::TexturedVertex turned[4];
+    const float a = 0.3f;
+    for (int i = 0; i < 4; ++i) {
+        turned[i] = square[i];
+        const float x = square[i].x - 19.5f, y = square[i].y - 19.5f;
+        turned[i].x = 19.5f + x * std::cos(a) - y * std::sin(a);
+        turned[i].y = 19.5f + x * std::sin(a) + y * std::cos(a);
+    }
+    Fw::TexturedVertex sheared[4] = {square[0], square[1], square[2], square[3]};
+    sheared[2].x += 3.0f;
+    sheared[3].x += 3.0f;
+    Fw::TexturedVertex skewedTexture[4] = {square[0], square[1], square[2], square[3]};
+    skewedTexture[3].u = 0.5f;
+
+    struct Case {
+        const char* what;
+        const Fw::TexturedVertex* corners;
+        bool bilinear;
+    } const cases[] = {
+        {"rotated", turned, false},
+        {"sheared", sheared, false},
+        {"texture not along the axes", skewedTexture, false},
+        {"filtered", square, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> dest(48 * 48, 0x12345678u);
+        EXPECT_FALSE(Fw::RasteriseAxisAlignedQuad(Fw::Rect(0, 0, 48, 48), Fw::Color::White, c.corners, source,
+                                                  dest.data(), 48 * 4, Fw::kFormatRGB888, c.bilinear))
+            << c.what;
+        EXPECT_TRUE(std::all_of(dest.begin(), dest.end(), [](uint32_t p) { return p == 0x12345678u; })) << c.what;
+    }
+}
+
+} // namespace
