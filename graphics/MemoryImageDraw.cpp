@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -183,6 +182,53 @@ __attribute__((target("avx2"))) int BlendRunOpaqueAvx2(uint32_t* d, const uint32
     return i;
 }
 
+// OverRowOpaqueDest eight pixels at a time.
+__attribute__((target("avx2"))) inline __m256i OverOpaqueDestEight(__m256i dv, __m256i sv)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c256 = _mm256_set1_epi16(256);
+    const __m256i top = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i a32 = _mm256_srli_epi32(sv, 24);
+    __m256i aLo, aHi;
+    AlphaLanes8(a32, aLo, aHi);
+    const __m256i lo = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_sub_epi16(c256, aLo)),
+                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(sv, zero), aLo)),
+        8);
+    const __m256i hi = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_sub_epi16(c256, aHi)),
+                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(sv, zero), aHi)),
+        8);
+    const __m256i blend = _mm256_or_si256(_mm256_packus_epi16(lo, hi), top);
+    const __m256i copied = _mm256_blendv_epi8(blend, sv, _mm256_cmpeq_epi32(_mm256_and_si256(sv, top), top));
+    return _mm256_blendv_epi8(copied, dv, _mm256_cmpeq_epi32(a32, zero));
+}
+
+// OverRowOpaqueDest over h rows of n pixels, 8 <= n, the rows dStride and sStride words
+// apart; a row that is no multiple of eight ends with its last eight pixels, worked out
+// before the row is written.
+__attribute__((target("avx2"))) void OverRectOpaqueDestAvx2(uint32_t* d, size_t dStride, const uint32_t* s,
+                                                            size_t sStride, int n, int h)
+{
+    // Eight transparent pixels (most of a glyph's cell) leave the destination alone.
+    const __m256i top = _mm256_set1_epi32(int(0xFF000000u));
+    for (int y = 0; y < h; ++y, d += dStride, s += sStride) {
+        __m256i* lastAt = reinterpret_cast<__m256i*>(d + n - 8);
+        const __m256i lastSource = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + n - 8));
+        const bool lastDraws = (n & 7) != 0 && !_mm256_testz_si256(lastSource, top);
+        const __m256i last = lastDraws ? OverOpaqueDestEight(_mm256_loadu_si256(lastAt), lastSource) : top;
+        for (int i = 0; i + 8 <= n; i += 8) {
+            const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+            if (_mm256_testz_si256(sv, top))
+                continue;
+            __m256i* at = reinterpret_cast<__m256i*>(d + i);
+            _mm256_storeu_si256(at, OverOpaqueDestEight(_mm256_loadu_si256(at), sv));
+        }
+        if (lastDraws)
+            _mm256_storeu_si256(lastAt, last);
+    }
+}
+
 // The additive row of BlitAdditive eight pixels at a time (see there); returns how many
 // pixels it did.
 __attribute__((target("avx2"))) int AddRowAvx2(uint32_t* d, const uint32_t* s, int n, bool tinted, bool partial,
@@ -254,6 +300,63 @@ inline void BlendRunOpaque(uint32_t* d, const uint32_t* s, int n)
 #endif
     for (; i < n; ++i)
         d[i] = BlendOpaque(d[i], s[i], s[i] >> 24);
+}
+
+// The run walk's value for every pixel of a row onto opaque pixels, without finding runs:
+// alpha 0 keeps the destination, 255 copies the source, any other is BlendOpaque. Narrow
+// sources such as glyphs break into runs of a pixel or two, which cost more than the row.
+inline void OverRowOpaqueDest(uint32_t* d, const uint32_t* s, int n)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c256 = _mm_set1_epi16(256);
+    const __m128i top = _mm_set1_epi32(int(0xFF000000u));
+    auto four = [&](__m128i dv, __m128i sv) {
+        const __m128i a32 = _mm_srli_epi32(sv, 24);
+        const __m128i keep = _mm_cmpeq_epi32(a32, zero);
+        const __m128i copy = _mm_cmpeq_epi32(_mm_and_si128(sv, top), top);
+        const int kept = _mm_movemask_epi8(keep), copied = _mm_movemask_epi8(copy);
+        if (kept == 0xFFFF)
+            return dv;
+        if (copied == 0xFFFF)
+            return sv;
+        __m128i aLo, aHi;
+        AlphaLanes(a32, aLo, aHi);
+        const __m128i lo = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_sub_epi16(c256, aLo)),
+                          _mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), aLo)),
+            8);
+        const __m128i hi = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_sub_epi16(c256, aHi)),
+                          _mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), aHi)),
+            8);
+        const __m128i blend = _mm_or_si128(_mm_packus_epi16(lo, hi), top);
+        const __m128i either = _mm_or_si128(_mm_and_si128(keep, dv), _mm_and_si128(copy, sv));
+        return _mm_or_si128(either, _mm_andnot_si128(_mm_or_si128(keep, copy), blend));
+    };
+    if (n >= 4) {
+        // A row that is no multiple of four ends with its last four pixels, worked out from
+        // the pixels as they were before the loop wrote the ones it shares with them.
+        const __m128i last = four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + n - 4)),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 4)));
+        for (; i + 4 <= n; i += 4) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), four(dv, sv));
+        }
+        if (i < n)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 4), last);
+        return;
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t a = s[i] >> 24;
+        if (a == 255)
+            d[i] = s[i];
+        else if (a != 0)
+            d[i] = BlendOpaque(d[i], s[i], a);
+    }
 }
 
 // d[i] := OverOpaqueDest(d[i], s[i], tint) for n pixels; Tinted false means the tint
@@ -471,6 +574,9 @@ inline int SameClassRun(const uint32_t* s, int j, int end)
     return a0 == 0 ? ClassRunEnd<0>(s, j + 1, end) : a0 == 255 ? ClassRunEnd<255>(s, j + 1, end)
                                                              : ClassRunEnd<1>(s, j + 1, end);
 }
+
+// Source rects at most this wide are blended as whole rows rather than run by run.
+constexpr int kNarrowSource = 48;
 
 // Read access to a source in either form.
 struct SourceView {
@@ -806,7 +912,7 @@ void MemoryImage::BlitNormal(MemoryImage& src, int x, int y, const Rect& r, cons
     uint32_t* px = BeginDraw();
     // A source drawn again gets its run table; one drawn for the first time (such as a line
     // of text, drawn once) has its runs found by scanning, which costs less than the table.
-    const uint8_t* runs = (!tinted && wasOpaque && (drawnBefore || src.HasAlphaRunLengths()))
+    const uint8_t* runs = (!tinted && wasOpaque && r.width > kNarrowSource && (drawnBefore || src.HasAlphaRunLengths()))
                               ? src.GetAlphaRunLengths()
                               : nullptr;
     SourceView view = ViewOf(src);
@@ -859,6 +965,19 @@ void MemoryImage::BlitNormal(MemoryImage& src, int x, int y, const Rect& r, cons
             const uint32_t* s = view.Row(r.x, r.y + i, r.width, scratch.data());
             std::memcpy(px + size_t(y + i) * size_t(width) + size_t(x), s, size_t(r.width) * sizeof(uint32_t));
         }
+    } else if (r.width <= kNarrowSource) {
+#if GV_AVX2_PATHS
+        if (r.width >= 8 && view.pixels && HasAvx2()) {
+            OverRectOpaqueDestAvx2(px + size_t(y) * size_t(width) + size_t(x), size_t(width),
+                                   view.pixels + size_t(r.y) * size_t(view.width) + size_t(r.x), size_t(view.width),
+                                   r.width, r.height);
+            EndDraw(wasOpaque);
+            return;
+        }
+#endif
+        for (int i = 0; i < r.height; ++i)
+            OverRowOpaqueDest(px + size_t(y + i) * size_t(width) + size_t(x),
+                              view.Row(r.x, r.y + i, r.width, scratch.data()), r.width);
     } else {
         for (int i = 0; i < r.height; ++i) {
             const uint32_t* s = view.Row(r.x, r.y + i, r.width, scratch.data());
@@ -1292,56 +1411,153 @@ void AccumulateRow(uint32_t* to, const uint16_t* from, size_t used, uint32_t w)
         to[k] = (First ? 0u : to[k]) + uint32_t(from[k]) * w;
 }
 
-// The filtered stretch of area A into c.width x c.height cells: write(i, out) receives the
-// accumulators of every output row i the area reaches (four per cell: blue, green, red,
-// alpha, each channel x 255 in its upper 16 bits).
+// Weights are in 257ths horizontally and 256ths vertically, so that a full channel of 255
+// comes out of the upper 16 bits of the vertical sum as 255.
+struct Tap {
+    int cell;
+    int src; // source column or row relative to the first one read
+    uint32_t weight;
+};
+
+// The taps of one axis: an area at least as large as the cells is averaged (each source pixel
+// weighs its overlap with the cell); a smaller one is interpolated, two taps per cell in cell
+// order, their weights summing to unit.
+std::vector<Tap> StretchTaps(double aPos, double aSize, int cells, int first, int count, int unit)
+{
+    std::vector<Tap> out;
+    if (aSize >= cells) {
+        const double step = double(cells) / aSize;
+        auto boundary = [&](int k) {
+            const double p = (double(first + k) - aPos) * step * unit;
+            return std::clamp<int64_t>(std::llround(p), 0, int64_t(cells) * unit);
+        };
+        for (int k = 0; k < count; ++k) {
+            const int64_t b0 = boundary(k), b1 = boundary(k + 1);
+            if (b1 <= b0)
+                continue;
+            for (int64_t cell = b0 / unit; cell * unit < b1 && cell < cells; ++cell) {
+                const int64_t lo = std::max<int64_t>(b0, cell * unit), hi = std::min<int64_t>(b1, (cell + 1) * unit);
+                if (hi > lo)
+                    out.push_back({int(cell), k, uint32_t(hi - lo)});
+            }
+        }
+    } else {
+        out.reserve(size_t(cells) * 2);
+        for (int i = 0; i < cells; ++i) {
+            const double pos = cells == 1 ? aPos + i * aSize / cells : aPos + i * (aSize - 1) / (cells - 1);
+            const double fl = std::floor(pos);
+            int p = int(fl) - first;
+            const uint32_t wb = uint32_t(std::clamp<int64_t>(std::llround((pos - fl) * unit), 0, unit));
+            p = std::clamp(p, 0, count - 1);
+            // The neighbour past the last source pixel is the last pixel again.
+            const int q = std::min(p + 1, count - 1);
+            out.push_back({i, p, uint32_t(unit) - wb});
+            out.push_back({i, q, wb});
+        }
+    }
+    return out;
+}
+
+// Interpolating taps of one axis laid out for the row loops: per cell the two source
+// positions and their weights, each weight repeated over the cell's four channel lanes.
+struct PairTaps {
+    std::vector<int> p, q;
+    std::vector<uint16_t> wp, wq;
+    explicit PairTaps(const std::vector<Tap>& taps)
+    {
+        const size_t cells = taps.size() / 2;
+        p.resize(cells);
+        q.resize(cells);
+        wp.resize(cells * 4);
+        wq.resize(cells * 4);
+        for (size_t i = 0; i < cells; ++i) {
+            p[i] = taps[2 * i].src;
+            q[i] = taps[2 * i + 1].src;
+            std::fill_n(wp.begin() + ptrdiff_t(i * 4), 4, uint16_t(taps[2 * i].weight));
+            std::fill_n(wq.begin() + ptrdiff_t(i * 4), 4, uint16_t(taps[2 * i + 1].weight));
+        }
+    }
+};
+
+// The horizontal pass of one source row s with interpolating taps: each cell's channels
+// s[p] wp + s[q] wq, which stay within 255 x 257 and so fit 16 bits exactly.
+void InterpolateRow(uint16_t* acc, const uint32_t* s, const PairTaps& t)
+{
+    const size_t cells = t.p.size();
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 2 <= cells; i += 2) {
+        const __m128i P = _mm_unpacklo_epi8(
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(s[t.p[i]])), _mm_cvtsi32_si128(int(s[t.p[i + 1]]))), zero);
+        const __m128i Q = _mm_unpacklo_epi8(
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(s[t.q[i]])), _mm_cvtsi32_si128(int(s[t.q[i + 1]]))), zero);
+        const __m128i wp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.wp.data() + i * 4));
+        const __m128i wq = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.wq.data() + i * 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + i * 4),
+                         _mm_add_epi16(_mm_mullo_epi16(P, wp), _mm_mullo_epi16(Q, wq)));
+    }
+#endif
+    for (; i < cells; ++i) {
+        const uint32_t a = s[t.p[i]], b = s[t.q[i]], wa = t.wp[i * 4], wb = t.wq[i * 4];
+        for (int k = 0; k < 4; ++k)
+            acc[i * 4 + size_t(k)] = uint16_t(((a >> (8 * k)) & 0xFF) * wa + ((b >> (8 * k)) & 0xFF) * wb);
+    }
+}
+
+// The channel values of one output row from its two interpolating taps: min(255, (h0 w0 +
+// h1 w1) >> 16) per lane, the products exact in 32 bits.
+void InterpolateColumn(uint16_t* ch, const uint16_t* h0, uint32_t w0, const uint16_t* h1, uint32_t w1, size_t used)
+{
+    size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i v0 = _mm_set1_epi16(short(w0)), v1 = _mm_set1_epi16(short(w1));
+    const __m128i c255 = _mm_set1_epi16(255);
+    for (; k + 8 <= used; k += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h0 + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1 + k));
+        const __m128i aLo = _mm_mullo_epi16(a, v0), aHi = _mm_mulhi_epu16(a, v0);
+        const __m128i bLo = _mm_mullo_epi16(b, v1), bHi = _mm_mulhi_epu16(b, v1);
+        const __m128i s0 =
+            _mm_srli_epi32(_mm_add_epi32(_mm_unpacklo_epi16(aLo, aHi), _mm_unpacklo_epi16(bLo, bHi)), 16);
+        const __m128i s1 =
+            _mm_srli_epi32(_mm_add_epi32(_mm_unpackhi_epi16(aLo, aHi), _mm_unpackhi_epi16(bLo, bHi)), 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ch + k), _mm_min_epi16(_mm_packs_epi32(s0, s1), c255));
+    }
+#endif
+    for (; k < used; ++k)
+        ch[k] = uint16_t(Sat((uint32_t(h0[k]) * w0 + uint32_t(h1[k]) * w1) >> 16));
+}
+
+// Channel values min(255, x >> 16) of accumulated sums.
+void ChannelsOf(uint16_t* ch, const uint32_t* sums, size_t used)
+{
+    size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i c255 = _mm_set1_epi16(255);
+    for (; k + 8 <= used; k += 8) {
+        const __m128i s0 = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + k)), 16);
+        const __m128i s1 = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + k + 4)), 16);
+        // Saturating to 32767 first keeps every value above 255 above it.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ch + k), _mm_min_epi16(_mm_packs_epi32(s0, s1), c255));
+    }
+#endif
+    for (; k < used; ++k)
+        ch[k] = uint16_t(Sat(sums[k] >> 16));
+}
+
+// The filtered stretch of area A into c.width x c.height cells: write(i, ch) receives the
+// channel values of every output row i the area reaches (four 16-bit lanes per cell: blue,
+// green, red, alpha, each 0..255).
 template <class Write>
 void StretchSmoothCells(const SourceView& view, const RectDouble& A, const Rect& c, int sx0, int sy0, int cols,
                         int rows, Write write)
 {
     const int stride = c.width + 4; // accumulator columns per row
-    // Weights are in 257ths horizontally and 256ths vertically, so that a full channel
-    // of 255 comes out of the upper 16 bits of the accumulator as 255.
-    struct Tap {
-        int cell;
-        int src; // column relative to sx0
-        uint32_t weight;
-    };
-    auto buildTaps = [&](double aPos, double aSize, int cells, int first, int count, int unit) {
-        std::vector<Tap> out;
-        if (aSize >= cells) {
-            const double step = double(cells) / aSize;
-            auto boundary = [&](int k) {
-                const double p = (double(first + k) - aPos) * step * unit;
-                return std::clamp<int64_t>(std::llround(p), 0, int64_t(cells) * unit);
-            };
-            for (int k = 0; k < count; ++k) {
-                const int64_t b0 = boundary(k), b1 = boundary(k + 1);
-                if (b1 <= b0)
-                    continue;
-                for (int64_t cell = b0 / unit; cell * unit < b1 && cell < cells; ++cell) {
-                    const int64_t lo = std::max<int64_t>(b0, cell * unit), hi = std::min<int64_t>(b1, (cell + 1) * unit);
-                    if (hi > lo)
-                        out.push_back({int(cell), k, uint32_t(hi - lo)});
-                }
-            }
-        } else {
-            for (int i = 0; i < cells; ++i) {
-                const double pos = cells == 1 ? aPos + i * aSize / cells : aPos + i * (aSize - 1) / (cells - 1);
-                const double fl = std::floor(pos);
-                int p = int(fl) - first;
-                const uint32_t wb = uint32_t(std::clamp<int64_t>(std::llround((pos - fl) * unit), 0, unit));
-                p = std::clamp(p, 0, count - 1);
-                // The neighbour past the last source pixel is the last pixel again.
-                const int q = std::min(p + 1, count - 1);
-                out.push_back({i, p, uint32_t(unit) - wb});
-                out.push_back({i, q, wb});
-            }
-        }
-        return out;
-    };
-    const std::vector<Tap> htaps = buildTaps(A.x, A.width, c.width, sx0, cols, 257);
-    const std::vector<Tap> vtaps = buildTaps(A.y, A.height, c.height, sy0, rows, 256);
+    const std::vector<Tap> htaps = StretchTaps(A.x, A.width, c.width, sx0, cols, 257);
+    const std::vector<Tap> vtaps = StretchTaps(A.y, A.height, c.height, sy0, rows, 256);
+    const bool hPairs = A.width < c.width, vPairs = A.height < c.height;
+    const PairTaps hp(hPairs ? htaps : std::vector<Tap>());
 
     // Horizontal pass of one source row, kept for the two most recent rows (the vertical
     // taps visit source rows in non-decreasing order).
@@ -1361,8 +1577,12 @@ void StretchSmoothCells(const SourceView& view, const RectDouble& A, const Rect&
         lastUsed = slot;
         hrowIndex[slot] = r;
         uint16_t* acc = hrows[slot].data();
-        std::fill(acc, acc + rowWords, uint16_t(0));
         const uint32_t* s = view.Row(sx0, sy0 + r, cols, scratch.data());
+        if (hPairs) {
+            InterpolateRow(acc, s, hp);
+            return acc;
+        }
+        std::fill(acc, acc + rowWords, uint16_t(0));
         for (const Tap& t : htaps) {
             const uint32_t p = s[t.src];
             uint16_t* cell = acc + size_t(t.cell) * 4;
@@ -1382,9 +1602,21 @@ void StretchSmoothCells(const SourceView& view, const RectDouble& A, const Rect&
         return acc;
     };
 
+    const size_t used = size_t(c.width) * 4;
+    std::vector<uint16_t> ch(rowWords);
+    if (vPairs) {
+        // Two taps per output row; a tap of weight 0 adds nothing, so both are always taken.
+        for (size_t k = 0; k + 1 < vtaps.size(); k += 2) {
+            const Tap &t0 = vtaps[k], &t1 = vtaps[k + 1];
+            const uint16_t* h0 = horizontal(t0.src);
+            const uint16_t* h1 = horizontal(t1.src);
+            InterpolateColumn(ch.data(), h0, t0.weight, h1, t1.weight, used);
+            write(t0.cell, ch.data());
+        }
+        return;
+    }
     std::vector<uint32_t> out(rowWords);
     int current = -1;
-    const size_t used = size_t(c.width) * 4;
     // The first tap of an output row stores its products, so the row needs no clearing
     // unless it gets no tap at all.
     bool started = false;
@@ -1393,7 +1625,8 @@ void StretchSmoothCells(const SourceView& view, const RectDouble& A, const Rect&
             return;
         if (!started)
             std::fill(out.begin(), out.begin() + ptrdiff_t(used), 0u);
-        write(current, out.data());
+        ChannelsOf(ch.data(), out.data(), used);
+        write(current, ch.data());
     };
     for (const Tap& t : vtaps) {
         if (t.cell != current) {
@@ -1436,7 +1669,7 @@ void MemoryImage::StretchSmoothArea(MemoryImage& srcIn, const RectDouble& A, con
     // Vertical pass into one output row at a time, then written. Cells hold blue, green,
     // red, alpha.
     const bool opaqueDest = wasOpaque && !alphaFlagsFixed;
-    auto write = [&](int i, const uint32_t* out) {
+    auto write = [&](int i, const uint16_t* ch) {
         const int dy = c.y + i;
         if (dy < 0 || dy >= height)
             return;
@@ -1447,12 +1680,10 @@ void MemoryImage::StretchSmoothArea(MemoryImage& srcIn, const RectDouble& A, con
         if (opaqueDest) {
             // Two pixels at a time; on an opaque pixel the alpha stays 255 and w = 0 leaves it.
             const __m128i zero = _mm_setzero_si128();
-            const __m128i c255 = _mm_set1_epi16(255), c256 = _mm_set1_epi16(256);
+            const __m128i c256 = _mm_set1_epi16(256);
             const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
             for (; j + 2 <= jEnd; j += 2) {
-                const __m128i c0 = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + size_t(j) * 4)), 16);
-                const __m128i c1 = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + size_t(j) * 4 + 4)), 16);
-                const __m128i f = _mm_min_epi16(_mm_packs_epi32(c0, c1), c255);
+                const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ch + size_t(j) * 4));
                 const __m128i w = _mm_shufflehi_epi16(_mm_shufflelo_epi16(f, 0xFF), 0xFF);
                 uint32_t* dp = d + c.x + j;
                 const __m128i d16 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dp)), zero);
@@ -1464,15 +1695,15 @@ void MemoryImage::StretchSmoothArea(MemoryImage& srcIn, const RectDouble& A, con
 #endif
         for (; j < jEnd; ++j) {
             const int dx = c.x + j;
-            const uint32_t* cell = out + size_t(j) * 4;
-            const uint32_t w = Sat(cell[3] >> 16);
+            const uint16_t* cell = ch + size_t(j) * 4;
+            const uint32_t w = cell[3];
             if (w == 0)
                 continue;
             const uint32_t q = d[dx];
             const uint32_t dA = q >> 24;
-            const uint32_t r = ((((q >> 16) & 0xFF) * (256 - w)) >> 8) + ((Sat(cell[2] >> 16) * w) >> 8);
-            const uint32_t g = ((((q >> 8) & 0xFF) * (256 - w)) >> 8) + ((Sat(cell[1] >> 16) * w) >> 8);
-            const uint32_t b = (((q & 0xFF) * (256 - w)) >> 8) + ((Sat(cell[0] >> 16) * w) >> 8);
+            const uint32_t r = ((((q >> 16) & 0xFF) * (256 - w)) >> 8) + ((cell[2] * w) >> 8);
+            const uint32_t g = ((((q >> 8) & 0xFF) * (256 - w)) >> 8) + ((cell[1] * w) >> 8);
+            const uint32_t b = (((q & 0xFF) * (256 - w)) >> 8) + ((cell[0] * w) >> 8);
             const uint32_t a = dA + Div255((255 - dA) * w);
             d[dx] = (a << 24) | (Sat(r) << 16) | (Sat(g) << 8) | Sat(b);
         }
@@ -1481,8 +1712,43 @@ void MemoryImage::StretchSmoothArea(MemoryImage& srcIn, const RectDouble& A, con
     EndDraw(wasOpaque);
 }
 
-void MemoryImage::StretchSmoothRows(MemoryImage& src, const RectDouble& A, int w, int h,
-                                    const std::function<void(int, const uint32_t*)>& row)
+namespace {
+
+// Display words of a row of stretch channel values composited onto transparent black: the
+// coverage becomes the alpha and each channel is scaled by it, as the general composite
+// gives on a pixel of alpha 0, then the word is made as DisplayWord makes it.
+void StretchWords(const uint16_t* ch, uint32_t* words, int n, const DisplayChannels& d, bool argb32)
+{
+    int j = 0;
+#if defined(__SSE2__)
+    if (argb32) {
+        const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0), one = _mm_set1_epi16(1);
+        // Two pixels in 16-bit lanes: colour (c a) >> 8, then (c' (a + 1)) >> 8, alpha a.
+        auto half = [&](__m128i v) {
+            const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF);
+            const __m128i scaled = _mm_srli_epi16(_mm_mullo_epi16(v, a), 8);
+            const __m128i word = _mm_srli_epi16(_mm_mullo_epi16(scaled, _mm_add_epi16(a, one)), 8);
+            return _mm_or_si128(_mm_andnot_si128(alphaLanes, word), _mm_and_si128(alphaLanes, a));
+        };
+        for (; j + 4 <= n; j += 4) {
+            const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ch + size_t(j) * 4));
+            const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ch + size_t(j) * 4 + 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(words + j), _mm_packus_epi16(half(lo), half(hi)));
+        }
+    }
+#endif
+    for (; j < n; ++j) {
+        const uint16_t* cell = ch + size_t(j) * 4;
+        const uint32_t a = cell[3];
+        const uint32_t p = a == 0 ? 0 : a << 24 | ((cell[2] * a) >> 8) << 16 | ((cell[1] * a) >> 8) << 8 | ((cell[0] * a) >> 8);
+        words[j] = MemoryImage::DisplayWord(p, d);
+    }
+}
+
+} // namespace
+
+void MemoryImage::StretchSmoothDisplayRows(MemoryImage& src, const RectDouble& A, int w, int h,
+                                           const DisplayChannels& display, void* context, StretchRowSink row)
 {
     if (w <= 0 || h <= 0 || !(A.width > 0) || !(A.height > 0))
         return;
@@ -1490,18 +1756,13 @@ void MemoryImage::StretchSmoothRows(MemoryImage& src, const RectDouble& A, int w
     if (!StretchSpan(A, src.width, src.height, sx0, sy0, cols, rows))
         return;
     const SourceView view = ViewOf(src);
-    std::vector<uint32_t> line(static_cast<size_t>(w));
-    // The composite onto transparent black: the coverage becomes the alpha and each channel
-    // is scaled by it, as the general composite gives on a pixel of alpha 0.
-    StretchSmoothCells(view, A, Rect(0, 0, w, h), sx0, sy0, cols, rows, [&](int i, const uint32_t* out) {
-        for (int j = 0; j < w; ++j) {
-            const uint32_t* cell = out + size_t(j) * 4;
-            const uint32_t a = Sat(cell[3] >> 16);
-            line[size_t(j)] = a == 0 ? 0
-                                     : a << 24 | ((Sat(cell[2] >> 16) * a) >> 8) << 16 |
-                                           ((Sat(cell[1] >> 16) * a) >> 8) << 8 | ((Sat(cell[0] >> 16) * a) >> 8);
-        }
-        row(i, line.data());
+    const bool argb32 = display.redMask == 0xFF0000 && display.greenMask == 0xFF00 && display.blueMask == 0xFF &&
+                        display.redShift == 16 && display.greenShift == 8 && display.blueShift == 0 &&
+                        display.redBits == 8 && display.greenBits == 8 && display.blueBits == 8;
+    std::vector<uint32_t> words(static_cast<size_t>(w));
+    StretchSmoothCells(view, A, Rect(0, 0, w, h), sx0, sy0, cols, rows, [&](int i, const uint16_t* ch) {
+        StretchWords(ch, words.data(), w, display, argb32);
+        row(context, i, words.data());
     });
 }
 
