@@ -1481,10 +1481,34 @@ struct PairTaps {
 
 // The horizontal pass of one source row s with interpolating taps: each cell's channels
 // s[p] wp + s[q] wq, which stay within 255 x 257 and so fit 16 bits exactly.
+#if GV_AVX2_PATHS
+// InterpolateRow four cells at a time; returns how many cells it did.
+__attribute__((target("avx2"))) size_t InterpolateRowAvx2(uint16_t* acc, const uint32_t* s, const PairTaps& t)
+{
+    const size_t cells = t.p.size();
+    const int* from = reinterpret_cast<const int*>(s);
+    size_t i = 0;
+    for (; i + 4 <= cells; i += 4) {
+        const __m128i P = _mm_i32gather_epi32(from, _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.p.data() + i)), 4);
+        const __m128i Q = _mm_i32gather_epi32(from, _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.q.data() + i)), 4);
+        const __m256i wp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.wp.data() + i * 4));
+        const __m256i wq = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.wq.data() + i * 4));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc + i * 4),
+                            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(P), wp),
+                                             _mm256_mullo_epi16(_mm256_cvtepu8_epi16(Q), wq)));
+    }
+    return i;
+}
+#endif
+
 void InterpolateRow(uint16_t* acc, const uint32_t* s, const PairTaps& t)
 {
     const size_t cells = t.p.size();
     size_t i = 0;
+#if GV_AVX2_PATHS
+    if (HasAvx2())
+        i = InterpolateRowAvx2(acc, s, t);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     for (; i + 2 <= cells; i += 2) {
@@ -1551,7 +1575,7 @@ void ChannelsOf(uint16_t* ch, const uint32_t* sums, size_t used)
 // green, red, alpha, each 0..255).
 template <class Write>
 void StretchSmoothCells(const SourceView& view, const RectDouble& A, const Rect& c, int sx0, int sy0, int cols,
-                        int rows, Write write)
+                        int rows, Write&& write)
 {
     const int stride = c.width + 4; // accumulator columns per row
     const std::vector<Tap> htaps = StretchTaps(A.x, A.width, c.width, sx0, cols, 257);
@@ -1610,8 +1634,12 @@ void StretchSmoothCells(const SourceView& view, const RectDouble& A, const Rect&
             const Tap &t0 = vtaps[k], &t1 = vtaps[k + 1];
             const uint16_t* h0 = horizontal(t0.src);
             const uint16_t* h1 = horizontal(t1.src);
-            InterpolateColumn(ch.data(), h0, t0.weight, h1, t1.weight, used);
-            write(t0.cell, ch.data());
+            if constexpr (requires { write.Interpolated(0, h0, 0u, h1, 0u); }) {
+                write.Interpolated(t0.cell, h0, t0.weight, h1, t1.weight);
+            } else {
+                InterpolateColumn(ch.data(), h0, t0.weight, h1, t1.weight, used);
+                write(t0.cell, ch.data());
+            }
         }
         return;
     }
@@ -1645,6 +1673,49 @@ void StretchSmoothCells(const SourceView& view, const RectDouble& A, const Rect&
     flush();
 }
 
+#if GV_AVX2_PATHS
+// InterpolateColumn for four cells (16 lanes). The unpacks and the pack work within 128-bit
+// halves, so the cells come out in the order they went in.
+__attribute__((target("avx2"))) inline __m256i InterpolatedFour(const uint16_t* a, const uint16_t* b, __m256i v0,
+                                                               __m256i v1)
+{
+    const __m256i A = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    const __m256i B = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+    const __m256i aLo = _mm256_mullo_epi16(A, v0), aHi = _mm256_mulhi_epu16(A, v0);
+    const __m256i bLo = _mm256_mullo_epi16(B, v1), bHi = _mm256_mulhi_epu16(B, v1);
+    const __m256i s0 =
+        _mm256_srli_epi32(_mm256_add_epi32(_mm256_unpacklo_epi16(aLo, aHi), _mm256_unpacklo_epi16(bLo, bHi)), 16);
+    const __m256i s1 =
+        _mm256_srli_epi32(_mm256_add_epi32(_mm256_unpackhi_epi16(aLo, aHi), _mm256_unpackhi_epi16(bLo, bHi)), 16);
+    return _mm256_min_epi16(_mm256_packs_epi32(s0, s1), _mm256_set1_epi16(255));
+}
+
+// InterpolateColumn followed by the filtered stretch's write onto opaque pixels, eight cells
+// at a time; returns how many cells it did.
+__attribute__((target("avx2"))) int OverInterpolatedAvx2(uint32_t* d, const uint16_t* h0, uint32_t w0,
+                                                        const uint16_t* h1, uint32_t w1, int n)
+{
+    const __m256i v0 = _mm256_set1_epi16(short(w0)), v1 = _mm256_set1_epi16(short(w1));
+    const __m256i c256 = _mm256_set1_epi16(256);
+    auto blend = [&](__m256i f, const uint32_t* dp) __attribute__((target("avx2"))) {
+        const __m256i w = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(f, 0xFF), 0xFF);
+        const __m256i d16 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dp)));
+        return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(d16, _mm256_sub_epi16(c256, w)), 8),
+                                _mm256_srli_epi16(_mm256_mullo_epi16(f, w), 8));
+    };
+    int j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const size_t at = size_t(j) * 4;
+        const __m256i lo = blend(InterpolatedFour(h0 + at, h1 + at, v0, v1), d + j);
+        const __m256i hi = blend(InterpolatedFour(h0 + at + 16, h1 + at + 16, v0, v1), d + j + 4);
+        // The pack interleaves the halves: cells 0-1, 4-5, 2-3, 6-7.
+        const __m256i out = _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + j), _mm256_or_si256(out, _mm256_set1_epi32(int(0xFF000000u))));
+    }
+    return j;
+}
+#endif
+
 } // namespace
 
 void MemoryImage::StretchSmoothArea(MemoryImage& srcIn, const RectDouble& A, const Rect& cIn)
@@ -1669,12 +1740,12 @@ void MemoryImage::StretchSmoothArea(MemoryImage& srcIn, const RectDouble& A, con
     // Vertical pass into one output row at a time, then written. Cells hold blue, green,
     // red, alpha.
     const bool opaqueDest = wasOpaque && !alphaFlagsFixed;
-    auto write = [&](int i, const uint16_t* ch) {
+    auto writeFrom = [&](int i, const uint16_t* ch, int from) {
         const int dy = c.y + i;
         if (dy < 0 || dy >= height)
             return;
         uint32_t* d = px + size_t(dy) * size_t(width);
-        int j = std::max(0, -c.x);
+        int j = std::max({0, -c.x, from});
         const int jEnd = std::min(c.width, width - c.x);
 #if defined(__SSE2__)
         if (opaqueDest) {
@@ -1708,7 +1779,37 @@ void MemoryImage::StretchSmoothArea(MemoryImage& srcIn, const RectDouble& A, con
             d[dx] = (a << 24) | (Sat(r) << 16) | (Sat(g) << 8) | Sat(b);
         }
     };
-    StretchSmoothCells(view, A, c, sx0, sy0, cols, rows, write);
+    // Onto opaque pixels the vertical pass and the write go together where AVX2 is there.
+    struct Writer {
+        decltype(writeFrom)& plain;
+        bool fuse;
+        const Rect& c;
+        int width, height;
+        uint32_t* px;
+        std::vector<uint16_t> ch;
+        void operator()(int i, const uint16_t* cells) { plain(i, cells, 0); }
+        void Interpolated(int i, const uint16_t* h0, uint32_t w0, const uint16_t* h1, uint32_t w1)
+        {
+            int j = 0;
+#if GV_AVX2_PATHS
+            const int dy = c.y + i, first = std::max(0, -c.x), end = std::min(c.width, width - c.x);
+            if (fuse && dy >= 0 && dy < height && end > first) {
+                uint32_t* d = px + size_t(dy) * size_t(width) + size_t(c.x + first);
+                j = first + OverInterpolatedAvx2(d, h0 + size_t(first) * 4, w0, h1 + size_t(first) * 4, w1, end - first);
+            }
+#endif
+            const size_t at = size_t(j) * 4;
+            InterpolateColumn(ch.data() + at, h0 + at, w0, h1 + at, w1, size_t(c.width - j) * 4);
+            plain(i, ch.data(), j);
+        }
+    };
+#if GV_AVX2_PATHS
+    const bool fuse = opaqueDest && HasAvx2();
+#else
+    const bool fuse = false;
+#endif
+    StretchSmoothCells(view, A, c, sx0, sy0, cols, rows,
+                       Writer{writeFrom, fuse, c, width, height, px, std::vector<uint16_t>(size_t(c.width) * 4 + 8)});
     EndDraw(wasOpaque);
 }
 
@@ -1745,6 +1846,63 @@ void StretchWords(const uint16_t* ch, uint32_t* words, int n, const DisplayChann
     }
 }
 
+#if GV_AVX2_PATHS
+// InterpolateColumn followed by StretchWords for an 8-8-8 display, eight cells at a time,
+// without storing the channel values; returns how many cells it did.
+__attribute__((target("avx2"))) int InterpolatedWordsAvx2(uint32_t* words, const uint16_t* h0, uint32_t w0,
+                                                         const uint16_t* h1, uint32_t w1, int n)
+{
+    const __m256i v0 = _mm256_set1_epi16(short(w0)), v1 = _mm256_set1_epi16(short(w1));
+    const __m256i one = _mm256_set1_epi16(1);
+    const __m256i alphaLanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+    auto word = [&](__m256i v) __attribute__((target("avx2"))) {
+        const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF);
+        const __m256i scaled = _mm256_srli_epi16(_mm256_mullo_epi16(v, a), 8);
+        const __m256i w = _mm256_srli_epi16(_mm256_mullo_epi16(scaled, _mm256_add_epi16(a, one)), 8);
+        return _mm256_or_si256(_mm256_andnot_si256(alphaLanes, w), _mm256_and_si256(alphaLanes, a));
+    };
+    int j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const size_t at = size_t(j) * 4;
+        const __m256i lo = word(InterpolatedFour(h0 + at, h1 + at, v0, v1));
+        const __m256i hi = word(InterpolatedFour(h0 + at + 16, h1 + at + 16, v0, v1));
+        // The pack interleaves the halves: cells 0-1, 4-5, 2-3, 6-7.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + j),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8));
+    }
+    return j;
+}
+#endif
+
+// Display words of the stretch's rows handed to a row sink.
+struct DisplayRowWriter {
+    const DisplayChannels& display;
+    bool argb32;
+    std::vector<uint32_t> words;
+    std::vector<uint16_t> ch;
+    void* context;
+    MemoryImage::StretchRowSink row;
+
+    void operator()(int i, const uint16_t* cells)
+    {
+        StretchWords(cells, words.data(), int(words.size()), display, argb32);
+        row(context, i, words.data());
+    }
+    void Interpolated(int i, const uint16_t* h0, uint32_t w0, const uint16_t* h1, uint32_t w1)
+    {
+        const int n = int(words.size());
+        int j = 0;
+#if GV_AVX2_PATHS
+        if (argb32 && HasAvx2())
+            j = InterpolatedWordsAvx2(words.data(), h0, w0, h1, w1, n);
+#endif
+        const size_t at = size_t(j) * 4;
+        InterpolateColumn(ch.data(), h0 + at, w0, h1 + at, w1, size_t(n - j) * 4);
+        StretchWords(ch.data(), words.data() + j, n - j, display, argb32);
+        row(context, i, words.data());
+    }
+};
+
 } // namespace
 
 void MemoryImage::StretchSmoothDisplayRows(MemoryImage& src, const RectDouble& A, int w, int h,
@@ -1759,11 +1917,9 @@ void MemoryImage::StretchSmoothDisplayRows(MemoryImage& src, const RectDouble& A
     const bool argb32 = display.redMask == 0xFF0000 && display.greenMask == 0xFF00 && display.blueMask == 0xFF &&
                         display.redShift == 16 && display.greenShift == 8 && display.blueShift == 0 &&
                         display.redBits == 8 && display.greenBits == 8 && display.blueBits == 8;
-    std::vector<uint32_t> words(static_cast<size_t>(w));
-    StretchSmoothCells(view, A, Rect(0, 0, w, h), sx0, sy0, cols, rows, [&](int i, const uint16_t* ch) {
-        StretchWords(ch, words.data(), w, display, argb32);
-        row(context, i, words.data());
-    });
+    DisplayRowWriter writer{display, argb32, std::vector<uint32_t>(size_t(w)), std::vector<uint16_t>(size_t(w) * 4),
+                            context, row};
+    StretchSmoothCells(view, A, Rect(0, 0, w, h), sx0, sy0, cols, rows, writer);
 }
 
 // --- through the triangle rasteriser ----------------------------------------------------
