@@ -315,7 +315,13 @@ void RunOps(const DDSURFACEDESC2& lockDesc, const DisplayChannels& channels, con
     const bool is555 = bits == 16 && sameMasks && pf.r == 0x7C00 && pf.g == 0x03E0 && pf.b == 0x001F;
     if (additive) {
         const uint32_t kw[3] = {white ? 256 : t.k[0], white ? 256 : t.k[1], white ? 256 : t.k[2]};
-        if (is565)
+        if (is888 && !mirrored && !s.idx) {
+            // Whole rows: runs of sprites' soft edges are short, and a pixel with no colour
+            // adds nothing (the row form keeps it as the run loop's skip does).
+            const uint32_t* q = s.q + size_t(sr.y) * size_t(s.width) + size_t(sr.x);
+            for (int row = 0; row < sr.height; row++, q += s.width)
+                Add888Rows(RowAt<uint32_t>(base, pitch, y + row) + x, q, sr.width, kw[0], kw[1], kw[2], true);
+        } else if (is565)
             go(AddPacked<L565>{{kw[0], kw[1], kw[2]}});
         else if (is555)
             go(AddPacked<L555>{{kw[0], kw[1], kw[2]}});

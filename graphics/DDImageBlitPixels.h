@@ -211,7 +211,7 @@ __attribute__((target("avx2"))) inline void NearestWhite32RectAvx2(uint8_t* d, p
 
 // Add888Rows eight pixels at a time; returns how many pixels it did.
 __attribute__((target("avx2"))) inline int Add888Avx2(uint32_t* d, const uint32_t* q, int n, uint32_t kr, uint32_t kg,
-                                                      uint32_t kb, bool white)
+                                                      uint32_t kb, bool white, bool keepBlank)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
@@ -220,14 +220,17 @@ __attribute__((target("avx2"))) inline int Add888Avx2(uint32_t* d, const uint32_
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         __m256i qv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + i));
+        const __m256i blank = qv;
         if (!white) {
             const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(qv, zero), k), 8);
             const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(qv, zero), k), 8);
             qv = _mm256_packus_epi16(lo, hi);
         }
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
-                            _mm256_adds_epu8(_mm256_and_si256(dv, colour), _mm256_and_si256(qv, colour)));
+        __m256i out = _mm256_adds_epu8(_mm256_and_si256(dv, colour), _mm256_and_si256(qv, colour));
+        if (keepBlank)
+            out = _mm256_blendv_epi8(out, dv, _mm256_cmpeq_epi32(_mm256_and_si256(blank, colour), zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
     }
     return i;
 }
@@ -286,14 +289,17 @@ inline void Tint888Rows(uint32_t* d, const uint32_t* q, int n, uint32_t kr, uint
 }
 
 // 8-8-8 additive with the standard saturation (min(i, 255)): d + (q c k >> 8) per channel,
-// alpha 0. White is k = 256, which adds q as it is.
-inline void Add888Rows(uint32_t* d, const uint32_t* q, int n, uint32_t kr, uint32_t kg, uint32_t kb)
+// alpha 0. White is k = 256, which adds q as it is. keepBlank leaves the destination as it
+// is where q's colour is 0, as the run loop skips those pixels, so that a whole row needs no
+// run walk.
+inline void Add888Rows(uint32_t* d, const uint32_t* q, int n, uint32_t kr, uint32_t kg, uint32_t kb,
+                       bool keepBlank = false)
 {
     const bool white = kr == 256 && kg == 256 && kb == 256;
     int i = 0;
 #if GV_BLIT_AVX2
     if (n >= 8 && HasAvx2())
-        i = Add888Avx2(d, q, n, kr, kg, kb, white);
+        i = Add888Avx2(d, q, n, kr, kg, kb, white, keepBlank);
 #endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -301,17 +307,21 @@ inline void Add888Rows(uint32_t* d, const uint32_t* q, int n, uint32_t kr, uint3
     const __m128i k = sse::Factors(kr, kg, kb);
     for (; i + 4 <= n; i += 4) {
         __m128i qv = sse::Load(q + i);
+        const __m128i keep = _mm_cmpeq_epi32(_mm_and_si128(qv, colour), zero);
         if (!white) {
             const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(qv, zero), k), 8);
             const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(qv, zero), k), 8);
             qv = _mm_packus_epi16(lo, hi);
         }
         const __m128i dv = sse::Load(d + i);
-        sse::Store(d + i, _mm_adds_epu8(_mm_and_si128(dv, colour), _mm_and_si128(qv, colour)));
+        const __m128i out = _mm_adds_epu8(_mm_and_si128(dv, colour), _mm_and_si128(qv, colour));
+        sse::Store(d + i, keepBlank ? _mm_or_si128(_mm_and_si128(keep, dv), _mm_andnot_si128(keep, out)) : out);
     }
 #endif
     for (; i < n; ++i) {
         const uint32_t qq = q[i], dd = d[i];
+        if (keepBlank && (qq & 0x00FFFFFF) == 0)
+            continue;
         const uint32_t kc[3] = {kr, kg, kb};
         uint32_t v = 0;
         for (int c = 0; c < 3; c++) {

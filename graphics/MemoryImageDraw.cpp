@@ -1486,11 +1486,13 @@ struct PairTaps {
 __attribute__((target("avx2"))) size_t InterpolateRowAvx2(uint16_t* acc, const uint32_t* s, const PairTaps& t)
 {
     const size_t cells = t.p.size();
-    const int* from = reinterpret_cast<const int*>(s);
+    const int* p = t.p.data();
+    const int* q = t.q.data();
     size_t i = 0;
     for (; i + 4 <= cells; i += 4) {
-        const __m128i P = _mm_i32gather_epi32(from, _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.p.data() + i)), 4);
-        const __m128i Q = _mm_i32gather_epi32(from, _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.q.data() + i)), 4);
+        // Four loads each (cheaper here than the gather instruction).
+        const __m128i P = _mm_set_epi32(int(s[p[i + 3]]), int(s[p[i + 2]]), int(s[p[i + 1]]), int(s[p[i]]));
+        const __m128i Q = _mm_set_epi32(int(s[q[i + 3]]), int(s[q[i + 2]]), int(s[q[i + 1]]), int(s[q[i]]));
         const __m256i wp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.wp.data() + i * 4));
         const __m256i wq = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.wq.data() + i * 4));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc + i * 4),

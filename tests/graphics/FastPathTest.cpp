@@ -115,6 +115,33 @@ TEST(SurfaceRows, AdditiveMatchesTheTableForm)
     }
 }
 
+// Additive sprites on 8-8-8 go a whole row at a time: pixels the run loop skips (no colour)
+// must come out untouched, alpha byte included.
+TEST(SurfaceRows, WholeAdditiveRowsKeepWhatTheRunLoopSkips)
+{
+    std::mt19937 rng(24);
+    const std::vector<uint32_t> q = DisplayWords(RandomPixels(rng, kLength));
+    for (const Color& c : {Color::White, Color(200, 150, 100, 200), Color(255, 255, 255, 254)}) {
+        const Tint t(c);
+        const bool white = c == Color::White;
+        const uint32_t k[3] = {white ? 256 : t.k[0], white ? 256 : t.k[1], white ? 256 : t.k[2]};
+        const AddColour table{&Format888(), {k[0], k[1], k[2]}};
+        for (int n = 0; n <= kLength - 8; ++n) {
+            const int at = n % 8;
+            std::vector<uint32_t> d(kLength);
+            for (uint32_t& v : d)
+                v = rng();
+            std::vector<uint32_t> want = d;
+            for (int i = at; i < at + n; ++i)
+                if (table.Classify(q[size_t(i)]) != Skip)
+                    want[size_t(i)] = white ? AddWhite{&Format888()}.Blend(d[size_t(i)], q[size_t(i)])
+                                            : table.Blend(d[size_t(i)], q[size_t(i)]);
+            Add888Rows(d.data() + at, q.data() + at, n, k[0], k[1], k[2], true);
+            ASSERT_EQ(d, want) << n << " colour " << c.red;
+        }
+    }
+}
+
 TEST(SurfaceRows, SixteenBitWhiteBlendAndCopyMatchThePixelForm)
 {
     const auto c565 = Channels(0xF800, 0x07E0, 0x1F), c555 = Channels(0x7C00, 0x03E0, 0x1F);
