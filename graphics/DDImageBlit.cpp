@@ -797,12 +797,23 @@ void DDImage::SmoothStretchBlit(MemoryImage& m, const Rect& c, const RectDouble&
         const int pitch = lockDesc.pitch;
         if (bits == 32 && !additive && color == Color::White) {
             // Every pixel of a white blit onto 32 bits takes the value of its class in the
-            // nearest stretch's row form (see RunOps), so whole rows go through it.
+            // nearest stretch's row form (see RunOps), so whole rows are blended as they come.
+            MemoryImage::StretchSmoothOntoWhite32(m, area, c.width, c.height, channels, base, pitch, c.x, c.y,
+                                                  int(lockDesc.width), int(lockDesc.height));
+        } else if (bits == 16 && !additive && color == Color::White &&
+                   (lockDesc.pixelFormat.gBitMask == 0x07E0 || lockDesc.pixelFormat.gBitMask == 0x03E0)) {
+            // On 16 bits the white blend form gives every class its run loop value (see RunOps).
+            const bool is565 = lockDesc.pixelFormat.gBitMask == 0x07E0;
             const int x0 = std::max(c.x, 0), x1 = std::min(c.x + c.width, int(lockDesc.width));
             MemoryImage::StretchSmoothDisplayRows(m, area, c.width, c.height, channels, [&](int i, const uint32_t* row) {
                 const int y = c.y + i;
-                if (x1 > x0 && y >= 0 && y < int(lockDesc.height))
-                    NearestWhite32{}.Row(RowAt<uint32_t>(base, pitch, y) + x0, row + (x0 - c.x), x1 - x0);
+                if (x1 <= x0 || y < 0 || y >= int(lockDesc.height))
+                    return;
+                uint16_t* d = RowAt<uint16_t>(base, pitch, y) + x0;
+                if (is565)
+                    WhitePacked<L565>{}.BlendRow(d, row + (x0 - c.x), x1 - x0);
+                else
+                    WhitePacked<L555>{}.BlendRow(d, row + (x0 - c.x), x1 - x0);
             });
         } else {
             std::vector<uint8_t> runs(size_t(c.width));

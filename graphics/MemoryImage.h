@@ -138,6 +138,12 @@ public:
     using StretchRowSink = void (*)(void* context, int row, const uint32_t* words);
     static void StretchSmoothDisplayRows(MemoryImage& src, const RectDouble& area, int w, int h,
                                          const DisplayChannels& display, void* context, StretchRowSink row);
+    // The same rows blended white onto an 8-8-8 surface as its white blit blends display
+    // words: picture pixel (j, i) onto the word at dest + (y + i) * pitch + (x + j) * 4, only
+    // inside destWidth x destHeight.
+    static void StretchSmoothOntoWhite32(MemoryImage& src, const RectDouble& area, int w, int h,
+                                         const DisplayChannels& display, uint8_t* dest, int pitch, int x, int y,
+                                         int destWidth, int destHeight);
     template <class Row>
     static void StretchSmoothDisplayRows(MemoryImage& src, const RectDouble& area, int w, int h,
                                          const DisplayChannels& display, Row&& row)

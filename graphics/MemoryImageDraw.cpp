@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "graphics/DDImageBlitPixels.h"
 #include "graphics/swtri/SoftwareRasteriser.h"
 #include "graphics/swtri/TriangleFillers.h"
 
@@ -1824,7 +1825,14 @@ void StretchWords(const uint16_t* ch, uint32_t* words, int n, const DisplayChann
 {
     int j = 0;
 #if defined(__SSE2__)
-    if (argb32) {
+    // Other layouts take each channel's upper bits to its place, as DisplayWord does.
+    const int bits[3] = {std::min(d.redBits, 8), std::min(d.greenBits, 8), std::min(d.blueBits, 8)};
+    const int shifts[3] = {d.redShift, d.greenShift, d.blueShift};
+    const uint32_t masks[3] = {d.redMask, d.greenMask, d.blueMask};
+    bool packable = true;
+    for (int k = 0; k < 3; ++k)
+        packable = packable && bits[k] >= 0 && shifts[k] >= 0 && shifts[k] < 32;
+    if (argb32 || packable) {
         const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0), one = _mm_set1_epi16(1);
         // Two pixels in 16-bit lanes: colour (c a) >> 8, then (c' (a + 1)) >> 8, alpha a.
         auto half = [&](__m128i v) {
@@ -1833,10 +1841,20 @@ void StretchWords(const uint16_t* ch, uint32_t* words, int n, const DisplayChann
             const __m128i word = _mm_srli_epi16(_mm_mullo_epi16(scaled, _mm_add_epi16(a, one)), 8);
             return _mm_or_si128(_mm_andnot_si128(alphaLanes, word), _mm_and_si128(alphaLanes, a));
         };
+        const __m128i byte = _mm_set1_epi32(0xFF), alpha = _mm_set1_epi32(int(0xFF000000u));
+        auto place = [&](__m128i w8, int k, int from) {
+            const __m128i c = _mm_and_si128(_mm_srli_epi32(w8, from), byte);
+            const __m128i cut = _mm_srl_epi32(c, _mm_cvtsi32_si128(8 - bits[k]));
+            return _mm_and_si128(_mm_sll_epi32(cut, _mm_cvtsi32_si128(shifts[k])), _mm_set1_epi32(int(masks[k])));
+        };
         for (; j + 4 <= n; j += 4) {
             const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ch + size_t(j) * 4));
             const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ch + size_t(j) * 4 + 8));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(words + j), _mm_packus_epi16(half(lo), half(hi)));
+            __m128i w8 = _mm_packus_epi16(half(lo), half(hi));
+            if (!argb32)
+                w8 = _mm_or_si128(_mm_or_si128(_mm_and_si128(w8, alpha), place(w8, 0, 16)),
+                                  _mm_or_si128(place(w8, 1, 8), place(w8, 2, 0)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(words + j), w8);
         }
     }
 #endif
@@ -1849,10 +1867,9 @@ void StretchWords(const uint16_t* ch, uint32_t* words, int n, const DisplayChann
 }
 
 #if GV_AVX2_PATHS
-// InterpolateColumn followed by StretchWords for an 8-8-8 display, eight cells at a time,
-// without storing the channel values; returns how many cells it did.
-__attribute__((target("avx2"))) int InterpolatedWordsAvx2(uint32_t* words, const uint16_t* h0, uint32_t w0,
-                                                         const uint16_t* h1, uint32_t w1, int n)
+// InterpolateColumn followed by StretchWords for an 8-8-8 display, cells j to j + 7.
+__attribute__((target("avx2"))) inline __m256i InterpolatedWordsEight(const uint16_t* h0, uint32_t w0,
+                                                                     const uint16_t* h1, uint32_t w1, int j)
 {
     const __m256i v0 = _mm256_set1_epi16(short(w0)), v1 = _mm256_set1_epi16(short(w1));
     const __m256i one = _mm256_set1_epi16(1);
@@ -1863,14 +1880,37 @@ __attribute__((target("avx2"))) int InterpolatedWordsAvx2(uint32_t* words, const
         const __m256i w = _mm256_srli_epi16(_mm256_mullo_epi16(scaled, _mm256_add_epi16(a, one)), 8);
         return _mm256_or_si256(_mm256_andnot_si256(alphaLanes, w), _mm256_and_si256(alphaLanes, a));
     };
+    const size_t at = size_t(j) * 4;
+    const __m256i lo = word(InterpolatedFour(h0 + at, h1 + at, v0, v1));
+    const __m256i hi = word(InterpolatedFour(h0 + at + 16, h1 + at + 16, v0, v1));
+    // The pack interleaves the halves: cells 0-1, 4-5, 2-3, 6-7.
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8);
+}
+
+// InterpolateColumn followed by StretchWords for an 8-8-8 display, eight cells at a time,
+// without storing the channel values; returns how many cells it did.
+__attribute__((target("avx2"))) int InterpolatedWordsAvx2(uint32_t* words, const uint16_t* h0, uint32_t w0,
+                                                         const uint16_t* h1, uint32_t w1, int n)
+{
+    int j = 0;
+    for (; j + 8 <= n; j += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + j), InterpolatedWordsEight(h0, w0, h1, w1, j));
+    return j;
+}
+
+// The same blended white onto the words of an 8-8-8 surface row as NearestWhite32 blends;
+// returns how many cells it did.
+__attribute__((target("avx2"))) int White32InterpolatedAvx2(uint32_t* d, const uint16_t* h0, uint32_t w0,
+                                                           const uint16_t* h1, uint32_t w1, int n)
+{
+    const __m256i top = _mm256_set1_epi32(int(0xFF000000u));
     int j = 0;
     for (; j + 8 <= n; j += 8) {
-        const size_t at = size_t(j) * 4;
-        const __m256i lo = word(InterpolatedFour(h0 + at, h1 + at, v0, v1));
-        const __m256i hi = word(InterpolatedFour(h0 + at + 16, h1 + at + 16, v0, v1));
-        // The pack interleaves the halves: cells 0-1, 4-5, 2-3, 6-7.
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + j),
-                            _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8));
+        const __m256i words = InterpolatedWordsEight(h0, w0, h1, w1, j);
+        if (_mm256_testz_si256(words, top))
+            continue; // eight transparent words leave the destination alone
+        __m256i* at = reinterpret_cast<__m256i*>(d + j);
+        _mm256_storeu_si256(at, blitpx::NearestWhite32Eight(_mm256_loadu_si256(at), words));
     }
     return j;
 }
@@ -1905,7 +1945,70 @@ struct DisplayRowWriter {
     }
 };
 
+// The stretch's rows blended white onto an 8-8-8 surface: picture pixel (j, i) onto the
+// word at dest + (y + i) pitch + (x + j) 4, columns first to end of the picture only.
+struct White32RowWriter {
+    const DisplayChannels& display;
+    bool argb32;
+    uint8_t* dest;
+    ptrdiff_t pitch;
+    int x, y, height, first, end;
+    std::vector<uint32_t> words;
+    std::vector<uint16_t> ch;
+
+    uint32_t* Row(int i) const
+    {
+        const int dy = y + i;
+        if (dy < 0 || dy >= height || end <= first)
+            return nullptr;
+        return reinterpret_cast<uint32_t*>(dest + ptrdiff_t(dy) * pitch) + x;
+    }
+    void operator()(int i, const uint16_t* cells)
+    {
+        if (uint32_t* d = Row(i)) {
+            StretchWords(cells + size_t(first) * 4, words.data(), end - first, display, argb32);
+            blitpx::NearestWhite32{}.Row(d + first, words.data(), end - first);
+        }
+    }
+    void Interpolated(int i, const uint16_t* h0, uint32_t w0, const uint16_t* h1, uint32_t w1)
+    {
+        uint32_t* d = Row(i);
+        if (!d)
+            return;
+        int j = first;
+#if GV_AVX2_PATHS
+        if (argb32 && HasAvx2())
+            j += White32InterpolatedAvx2(d + first, h0 + size_t(first) * 4, w0, h1 + size_t(first) * 4, w1, end - first);
+#endif
+        const size_t at = size_t(j) * 4;
+        InterpolateColumn(ch.data(), h0 + at, w0, h1 + at, w1, size_t(end - j) * 4);
+        StretchWords(ch.data(), words.data(), end - j, display, argb32);
+        blitpx::NearestWhite32{}.Row(d + j, words.data(), end - j);
+    }
+};
+
+bool Argb32Display(const DisplayChannels& d)
+{
+    return d.redMask == 0xFF0000 && d.greenMask == 0xFF00 && d.blueMask == 0xFF && d.redShift == 16 &&
+           d.greenShift == 8 && d.blueShift == 0 && d.redBits == 8 && d.greenBits == 8 && d.blueBits == 8;
+}
+
 } // namespace
+
+void MemoryImage::StretchSmoothOntoWhite32(MemoryImage& src, const RectDouble& A, int w, int h,
+                                           const DisplayChannels& display, uint8_t* dest, int pitch, int x, int y,
+                                           int destWidth, int destHeight)
+{
+    if (w <= 0 || h <= 0 || !(A.width > 0) || !(A.height > 0))
+        return;
+    int sx0, sy0, cols, rows;
+    if (!StretchSpan(A, src.width, src.height, sx0, sy0, cols, rows))
+        return;
+    const int first = std::max(0, -x), end = std::min(w, destWidth - x);
+    White32RowWriter writer{display, Argb32Display(display), dest, pitch, x, y, destHeight, first, end,
+                            std::vector<uint32_t>(size_t(w)), std::vector<uint16_t>(size_t(w) * 4)};
+    StretchSmoothCells(ViewOf(src), A, Rect(0, 0, w, h), sx0, sy0, cols, rows, writer);
+}
 
 void MemoryImage::StretchSmoothDisplayRows(MemoryImage& src, const RectDouble& A, int w, int h,
                                            const DisplayChannels& display, void* context, StretchRowSink row)
@@ -1916,10 +2019,7 @@ void MemoryImage::StretchSmoothDisplayRows(MemoryImage& src, const RectDouble& A
     if (!StretchSpan(A, src.width, src.height, sx0, sy0, cols, rows))
         return;
     const SourceView view = ViewOf(src);
-    const bool argb32 = display.redMask == 0xFF0000 && display.greenMask == 0xFF00 && display.blueMask == 0xFF &&
-                        display.redShift == 16 && display.greenShift == 8 && display.blueShift == 0 &&
-                        display.redBits == 8 && display.greenBits == 8 && display.blueBits == 8;
-    DisplayRowWriter writer{display, argb32, std::vector<uint32_t>(size_t(w)), std::vector<uint16_t>(size_t(w) * 4),
+    DisplayRowWriter writer{display, Argb32Display(display), std::vector<uint32_t>(size_t(w)), std::vector<uint16_t>(size_t(w) * 4),
                             context, row};
     StretchSmoothCells(view, A, Rect(0, 0, w, h), sx0, sy0, cols, rows, writer);
 }
