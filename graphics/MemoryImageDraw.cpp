@@ -232,8 +232,9 @@ __attribute__((target("avx2"))) void OverRectOpaqueDestAvx2(uint32_t* d, size_t 
 
 // The additive row of BlitAdditive eight pixels at a time (see there); returns how many
 // pixels it did.
-__attribute__((target("avx2"))) int AddRowAvx2(uint32_t* d, const uint32_t* s, int n, bool tinted, bool partial,
-                                               uint32_t tr, uint32_t tg, uint32_t tb)
+template <bool tinted, bool partial>
+__attribute__((target("avx2"))) int AddRowAvx2(uint32_t* d, const uint32_t* s, int n, uint32_t tr, uint32_t tg,
+                                               uint32_t tb)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i colourLanes = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
@@ -1029,7 +1030,10 @@ void MemoryImage::BlitAdditive(MemoryImage& src, int x, int y, const Rect& r, co
         int j = 0;
 #if GV_AVX2_PATHS
         if (r.width >= 8 && HasAvx2())
-            j = AddRowAvx2(d, s, r.width, tinted, partial, tr, tg, tb);
+            j = tinted ? (partial ? AddRowAvx2<true, true>(d, s, r.width, tr, tg, tb)
+                                  : AddRowAvx2<true, false>(d, s, r.width, tr, tg, tb))
+                       : (partial ? AddRowAvx2<false, true>(d, s, r.width, tr, tg, tb)
+                                  : AddRowAvx2<false, false>(d, s, r.width, tr, tg, tb));
 #endif
         if (!tinted && !partial) {
 #if defined(__SSE2__)
