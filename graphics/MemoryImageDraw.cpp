@@ -145,6 +145,22 @@ inline void AlphaLanes(__m128i a32, __m128i& lo, __m128i& hi)
     lo = _mm_unpacklo_epi32(pairs, pairs);
     hi = _mm_unpackhi_epi32(pairs, pairs);
 }
+
+// BlendOpaque of four pixels whose source alphas a32 holds, one per 32-bit lane.
+inline __m128i BlendOpaqueFour(__m128i dv, __m128i sv, __m128i a32)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c256 = _mm_set1_epi16(256);
+    __m128i aLo, aHi;
+    AlphaLanes(a32, aLo, aHi);
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_sub_epi16(c256, aLo)),
+                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), aLo)),
+                                      8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_sub_epi16(c256, aHi)),
+                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), aHi)),
+                                      8);
+    return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(int(0xFF000000u)));
+}
 #endif
 
 #if GV_AVX2_PATHS
@@ -159,37 +175,11 @@ __attribute__((target("avx2"))) inline void AlphaLanes8(__m256i a32, __m256i& lo
 }
 
 // BlendRunOpaque eight pixels at a time; returns how many pixels it did.
-__attribute__((target("avx2"))) int BlendRunOpaqueAvx2(uint32_t* d, const uint32_t* s, int n)
+// BlendOpaque of eight pixels whose source alphas a32 holds, one per 32-bit lane.
+__attribute__((target("avx2"))) inline __m256i BlendOpaqueEight(__m256i dv, __m256i sv, __m256i a32)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i c256 = _mm256_set1_epi16(256);
-    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        __m256i aLo, aHi;
-        AlphaLanes8(_mm256_srli_epi32(sv, 24), aLo, aHi);
-        const __m256i lo = _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_sub_epi16(c256, aLo)),
-                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(sv, zero), aLo)),
-            8);
-        const __m256i hi = _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_sub_epi16(c256, aHi)),
-                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(sv, zero), aHi)),
-            8);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
-    }
-    return i;
-}
-
-// OverRowOpaqueDest eight pixels at a time.
-__attribute__((target("avx2"))) inline __m256i OverOpaqueDestEight(__m256i dv, __m256i sv)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i c256 = _mm256_set1_epi16(256);
-    const __m256i top = _mm256_set1_epi32(int(0xFF000000u));
-    const __m256i a32 = _mm256_srli_epi32(sv, 24);
     __m256i aLo, aHi;
     AlphaLanes8(a32, aLo, aHi);
     const __m256i lo = _mm256_srli_epi16(
@@ -200,7 +190,27 @@ __attribute__((target("avx2"))) inline __m256i OverOpaqueDestEight(__m256i dv, _
         _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_sub_epi16(c256, aHi)),
                          _mm256_mullo_epi16(_mm256_unpackhi_epi8(sv, zero), aHi)),
         8);
-    const __m256i blend = _mm256_or_si256(_mm256_packus_epi16(lo, hi), top);
+    return _mm256_or_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(int(0xFF000000u)));
+}
+
+__attribute__((target("avx2"))) int BlendRunOpaqueAvx2(uint32_t* d, const uint32_t* s, int n)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), BlendOpaqueEight(dv, sv, _mm256_srli_epi32(sv, 24)));
+    }
+    return i;
+}
+
+// OverRowOpaqueDest eight pixels at a time.
+__attribute__((target("avx2"))) inline __m256i OverOpaqueDestEight(__m256i dv, __m256i sv)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i top = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i a32 = _mm256_srli_epi32(sv, 24);
+    const __m256i blend = BlendOpaqueEight(dv, sv, a32);
     const __m256i copied = _mm256_blendv_epi8(blend, sv, _mm256_cmpeq_epi32(_mm256_and_si256(sv, top), top));
     return _mm256_blendv_epi8(copied, dv, _mm256_cmpeq_epi32(a32, zero));
 }
@@ -281,23 +291,10 @@ inline void BlendRunOpaque(uint32_t* d, const uint32_t* s, int n)
         i = BlendRunOpaqueAvx2(d, s, n);
 #endif
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i c256 = _mm_set1_epi16(256);
-    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
     for (; i + 4 <= n; i += 4) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        __m128i aLo, aHi;
-        AlphaLanes(_mm_srli_epi32(sv, 24), aLo, aHi);
-        const __m128i lo = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_sub_epi16(c256, aLo)),
-                          _mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), aLo)),
-            8);
-        const __m128i hi = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_sub_epi16(c256, aHi)),
-                          _mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), aHi)),
-            8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), BlendOpaqueFour(dv, sv, _mm_srli_epi32(sv, 24)));
     }
 #endif
     for (; i < n; ++i)
@@ -312,7 +309,6 @@ inline void OverRowOpaqueDest(uint32_t* d, const uint32_t* s, int n)
     int i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    const __m128i c256 = _mm_set1_epi16(256);
     const __m128i top = _mm_set1_epi32(int(0xFF000000u));
     auto four = [&](__m128i dv, __m128i sv) {
         const __m128i a32 = _mm_srli_epi32(sv, 24);
@@ -323,17 +319,7 @@ inline void OverRowOpaqueDest(uint32_t* d, const uint32_t* s, int n)
             return dv;
         if (copied == 0xFFFF)
             return sv;
-        __m128i aLo, aHi;
-        AlphaLanes(a32, aLo, aHi);
-        const __m128i lo = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_sub_epi16(c256, aLo)),
-                          _mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), aLo)),
-            8);
-        const __m128i hi = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_sub_epi16(c256, aHi)),
-                          _mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), aHi)),
-            8);
-        const __m128i blend = _mm_or_si128(_mm_packus_epi16(lo, hi), top);
+        const __m128i blend = BlendOpaqueFour(dv, sv, a32);
         const __m128i either = _mm_or_si128(_mm_and_si128(keep, dv), _mm_and_si128(copy, sv));
         return _mm_or_si128(either, _mm_andnot_si128(_mm_or_si128(keep, copy), blend));
     };

@@ -25,6 +25,13 @@ void Load(MemoryImage& img, int w, int h, const std::vector<uint32_t>& pixels)
     img.SetPixels(pixels.data(), w, h, true);
 }
 
+// The same picture as 32-bit pixels and palettised (at most 256 colours).
+void LoadBothForms(MemoryImage& plain, MemoryImage& palettised, int w, int h, const std::vector<uint32_t>& pixels)
+{
+    Load(plain, w, h, pixels);
+    Load(palettised, w, h, pixels);
+    ASSERT_TRUE(palettised.ConvertToPalette());
+}
 
 TEST(MemoryImageStorage, AlphaClasses)
 {
@@ -711,9 +718,7 @@ TEST(MemoryImageDraw, OpaqueShortcutsMatchTheGeneralPath)
     for (auto& p : d)
         p = 0xFF000000 | (next() & 0xFFFFFF);
     MemoryImage src32, pal;
-    Load(src32, sw, sh, s);
-    Load(pal, sw, sh, s);
-    ASSERT_TRUE(pal.ConvertToPalette());
+    LoadBothForms(src32, pal, sw, sh, s);
     for (MemoryImage* from : {&src32, &pal}) {
         MemoryImage& src = *from;
         struct Op {
@@ -873,9 +878,7 @@ TEST(MemoryImageDraw, SmoothStretchKeepsItsBytes)
     for (uint32_t& p : d)
         p = 0xFF000000 | (next() & 0xFFFFFF);
     MemoryImage src32, pal;
-    Load(src32, sw, sh, s);
-    Load(pal, sw, sh, s);
-    ASSERT_TRUE(pal.ConvertToPalette());
+    LoadBothForms(src32, pal, sw, sh, s);
     struct Case {
         const char* name;
         Rect dest, from, clip;
