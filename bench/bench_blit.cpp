@@ -367,11 +367,18 @@ pixman_image_t* TintMask(const Fw::Color& t)
     return mask;
 }
 
+// The memory image keeps straight colour, so its additive blit weighs each pixel's colour by
+// its alpha before adding; pixman does the same work adding the straight colour through the
+// picture's own alpha as a mask (a premultiplied source would leave it only the adds).
 void Pixman_AdditivePartial(benchmark::State& state)
 {
-    auto& src = PImage("sprite", kW, kH, Alpha::Sprite);
+    static std::vector<uint32_t> bits = MakePixels(kW, kH, Alpha::Sprite);
+    pixman_image_t* colour = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, bits.data(), kW * 4);
+    pixman_image_t* alpha = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, bits.data(), kW * 4);
     for (auto _ : state)
-        Composite(PIXMAN_OP_ADD, src.image, nullptr);
+        Composite(PIXMAN_OP_ADD, colour, alpha);
+    pixman_image_unref(alpha);
+    pixman_image_unref(colour);
     SetRate(state);
 }
 

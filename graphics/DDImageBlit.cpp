@@ -273,11 +273,32 @@ void RunOps(const DDSURFACEDESC2& lockDesc, const DisplayChannels& channels, con
         uint32_t r, g, b;
     } pf{lockDesc.pixelFormat.rBitMask, lockDesc.pixelFormat.gBitMask,
                               lockDesc.pixelFormat.bBitMask};
-    const Format fmt(channels, pf.r, pf.g, pf.b);
-    const Tint t(color);
     const bool white = color == Color::White;
     uint8_t* base = static_cast<uint8_t*>(lockDesc.surface);
     const int pitch = lockDesc.pitch;
+    if (white && !additive && !mirrored && !s.idx && sr.width <= kShortRow &&
+        (bits == 32 || pf.g == 0x07E0 || pf.g == 0x03E0)) {
+        // A narrow source such as a glyph breaks into runs of a pixel or two; its rows cost
+        // less whole, through forms that give each pixel the run loop's value for its class:
+        // the nearest stretch's on 32 bits, and on 16 bits the blend, which gives alpha 255
+        // the copy and alpha 0 the destination (whose display word is 0).
+        const uint32_t* q = s.q + size_t(sr.y) * size_t(s.width) + size_t(sr.x);
+        if (bits == 32) {
+            NearestWhite32::Rect(RowAt<uint8_t>(base, pitch, y) + size_t(x) * 4, pitch, q, s.width, sr.width,
+                                 sr.height);
+            return;
+        }
+        for (int row = 0; row < sr.height; row++, q += s.width) {
+            uint16_t* d = RowAt<uint16_t>(base, pitch, y + row) + x;
+            if (pf.g == 0x07E0)
+                WhitePacked<L565>{}.BlendRow(d, q, sr.width);
+            else
+                WhitePacked<L555>{}.BlendRow(d, q, sr.width);
+        }
+        return;
+    }
+    const Format fmt(channels, pf.r, pf.g, pf.b);
+    const Tint t(color);
     auto go = [&](const auto& op) {
         if (bits == 16)
             RunWalkAny<uint16_t>(mirrored, s, sr, base, pitch, x, y, op);
@@ -294,7 +315,13 @@ void RunOps(const DDSURFACEDESC2& lockDesc, const DisplayChannels& channels, con
     const bool is555 = bits == 16 && sameMasks && pf.r == 0x7C00 && pf.g == 0x03E0 && pf.b == 0x001F;
     if (additive) {
         const uint32_t kw[3] = {white ? 256 : t.k[0], white ? 256 : t.k[1], white ? 256 : t.k[2]};
-        if (is565)
+        if (is888 && !mirrored && !s.idx) {
+            // Whole rows: runs of sprites' soft edges are short, and a pixel with no colour
+            // adds nothing (the row form keeps it as the run loop's skip does).
+            const uint32_t* q = s.q + size_t(sr.y) * size_t(s.width) + size_t(sr.x);
+            for (int row = 0; row < sr.height; row++, q += s.width)
+                Add888Rows(RowAt<uint32_t>(base, pitch, y + row) + x, q, sr.width, kw[0], kw[1], kw[2], true);
+        } else if (is565)
             go(AddPacked<L565>{{kw[0], kw[1], kw[2]}});
         else if (is555)
             go(AddPacked<L555>{{kw[0], kw[1], kw[2]}});
@@ -307,15 +334,7 @@ void RunOps(const DDSURFACEDESC2& lockDesc, const DisplayChannels& channels, con
         else
             go(AddColour{&fmt, {t.k[0], t.k[1], t.k[2]}});
     } else if (white) {
-        if (bits == 32 && !mirrored && !s.idx && sr.width <= kShortRow) {
-            // A narrow source such as a glyph breaks into runs of a pixel or two; its rows cost
-            // less as whole rows through the nearest stretch's form, which gives each pixel the
-            // run loop's value for its class.
-            const NearestWhite32 rows;
-            for (int row = 0; row < sr.height; row++)
-                rows.Row(RowAt<uint32_t>(base, pitch, y + row) + x,
-                         s.q + size_t(sr.y + row) * size_t(s.width) + size_t(sr.x), sr.width);
-        } else if (bits == 32) {
+        if (bits == 32) {
             go(White32{});
         } else if (pf.g == 0x07E0) {
             go(WhitePacked<L565>{});
@@ -335,6 +354,10 @@ void RunOps(const DDSURFACEDESC2& lockDesc, const DisplayChannels& channels, con
             go(colourMask);
     } else if (bits == 32 && pf.r == 0x00FF0000 && pf.g == 0x0000FF00 && pf.b == 0x000000FF) {
         go(Colour888{{t.k[0], t.k[1], t.k[2]}, t.a});
+    } else if (bits == 16 && pf.r == 0xF800 && pf.g == 0x07E0 && pf.b == 0x001F) {
+        go(ColourPacked<L565>(t.k[0], t.k[1], t.k[2], t.a));
+    } else if (bits == 16 && pf.r == 0x7C00 && pf.g == 0x03E0 && pf.b == 0x001F) {
+        go(ColourPacked<L555>(t.k[0], t.k[1], t.k[2], t.a));
     } else {
         go(colourMask);
     }
@@ -690,6 +713,10 @@ void DDImage::NearestStretch(MemoryImage& m, const Rect& c, const RectDouble& ar
     if (drawMode == 0) {
         if (white && bits == 32 && rm == 0x00FF0000 && gm == 0x0000FF00 && bm == 0x000000FF)
             go(NearestWhite32{});
+        else if (white && bits == 16 && rm == 0xF800 && gm == 0x07E0 && bm == 0x001F)
+            go(NearestWhitePacked<L565>{});
+        else if (white && bits == 16 && rm == 0x7C00 && gm == 0x03E0 && bm == 0x001F)
+            go(NearestWhitePacked<L555>{});
         else if (white)
             go(NearestWhite{{rm, gm, bm}});
         else
@@ -766,26 +793,49 @@ void DDImage::SmoothStretchBlit(MemoryImage& m, const Rect& c, const RectDouble&
     if ((bits == 16 || bits == 32) && display) {
         const bool additive = drawMode == 1;
         const DisplayChannels& channels = display->channels;
-        std::vector<uint32_t> words(size_t(c.width));
-        std::vector<uint8_t> runs(size_t(c.width));
-        MemoryImage::StretchSmoothRows(m, area, c.width, c.height, [&](int i, const uint32_t* row) {
-            MemoryImage::DisplayWords(row, words.data(), c.width, channels);
-            // Run lengths of the row, as the source's run table would hold them.
-            int count = 0, prev = -1;
-            for (int j = c.width - 1; j >= 0; --j) {
-                const uint32_t w = words[size_t(j)];
-                const int cls = additive ? ((w & 0xFFFFFF) == 0 ? 0 : 1) : (w >> 24 == 0 ? 0 : w >> 24 == 255 ? 1 : 2);
-                count = cls == prev ? count + 1 : 1;
-                prev = cls;
-                runs[size_t(j)] = uint8_t(std::min(count, 255));
-            }
-            Rect sr(0, 0, c.width, 1);
-            int x = c.x, y = c.y + i;
-            if (!ClipBlit(sr, x, y, c.width, 1, int(lockDesc.width), int(lockDesc.height), false))
-                return;
-            const RunSource s{nullptr, words.data(), runs.data(), c.width};
-            RunOps(lockDesc, channels, s, sr, x, y, color, additive, false);
-        });
+        uint8_t* base = static_cast<uint8_t*>(lockDesc.surface);
+        const int pitch = lockDesc.pitch;
+        if (bits == 32 && !additive && color == Color::White) {
+            // Every pixel of a white blit onto 32 bits takes the value of its class in the
+            // nearest stretch's row form (see RunOps), so whole rows are blended as they come.
+            MemoryImage::StretchSmoothOntoWhite32(m, area, c.width, c.height, channels, base, pitch, c.x, c.y,
+                                                  int(lockDesc.width), int(lockDesc.height));
+        } else if (bits == 16 && !additive && color == Color::White &&
+                   (lockDesc.pixelFormat.gBitMask == 0x07E0 || lockDesc.pixelFormat.gBitMask == 0x03E0)) {
+            // On 16 bits the white blend form gives every class its run loop value (see RunOps).
+            const bool is565 = lockDesc.pixelFormat.gBitMask == 0x07E0;
+            const int x0 = std::max(c.x, 0), x1 = std::min(c.x + c.width, int(lockDesc.width));
+            MemoryImage::StretchSmoothDisplayRows(m, area, c.width, c.height, channels, [&](int i, const uint32_t* row) {
+                const int y = c.y + i;
+                if (x1 <= x0 || y < 0 || y >= int(lockDesc.height))
+                    return;
+                uint16_t* d = RowAt<uint16_t>(base, pitch, y) + x0;
+                if (is565)
+                    WhitePacked<L565>{}.BlendRow(d, row + (x0 - c.x), x1 - x0);
+                else
+                    WhitePacked<L555>{}.BlendRow(d, row + (x0 - c.x), x1 - x0);
+            });
+        } else {
+            std::vector<uint8_t> runs(size_t(c.width));
+            MemoryImage::StretchSmoothDisplayRows(m, area, c.width, c.height, channels, [&](int i, const uint32_t* words) {
+                // Run lengths of the row, as the source's run table would hold them.
+                int count = 0, prev = -1;
+                for (int j = c.width - 1; j >= 0; --j) {
+                    const uint32_t w = words[size_t(j)];
+                    const int cls =
+                        additive ? ((w & 0xFFFFFF) == 0 ? 0 : 1) : (w >> 24 == 0 ? 0 : w >> 24 == 255 ? 1 : 2);
+                    count = cls == prev ? count + 1 : 1;
+                    prev = cls;
+                    runs[size_t(j)] = uint8_t(std::min(count, 255));
+                }
+                Rect sr(0, 0, c.width, 1);
+                int x = c.x, y = c.y + i;
+                if (!ClipBlit(sr, x, y, c.width, 1, int(lockDesc.width), int(lockDesc.height), false))
+                    return;
+                const RunSource s{nullptr, words, runs.data(), c.width};
+                RunOps(lockDesc, channels, s, sr, x, y, color, additive, false);
+            });
+        }
     }
     UnlockSurface();
 }

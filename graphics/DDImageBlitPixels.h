@@ -161,31 +161,57 @@ __attribute__((target("avx2"))) inline int White32BlendAvx2(uint32_t* d, const u
 
 // NearestWhite32 eight pixels at a time: the white blend, the destination kept where the
 // source alpha is 0; returns how many pixels it did.
-__attribute__((target("avx2"))) inline int NearestWhite32Avx2(uint32_t* d, const uint32_t* q, int n)
+__attribute__((target("avx2"))) inline __m256i NearestWhite32Eight(__m256i dv, __m256i qv)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i c256 = _mm256_set1_epi32(256);
-    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i a = _mm256_srli_epi32(qv, 24);
+    const __m256i keep = _mm256_cmpeq_epi32(a, zero);
+    const __m256i f16 = _mm256_packs_epi32(_mm256_sub_epi32(_mm256_set1_epi32(256), a), zero);
+    const __m256i pairs = _mm256_unpacklo_epi16(f16, f16);
+    const __m256i fLo = _mm256_unpacklo_epi32(pairs, pairs), fHi = _mm256_unpackhi_epi32(pairs, pairs);
+    const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), fLo), 8);
+    const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), fHi), 8);
+    const __m256i blend =
+        _mm256_add_epi32(_mm256_and_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(0x00FFFFFF)), qv);
+    return _mm256_blendv_epi8(blend, dv, keep);
+}
+
+__attribute__((target("avx2"))) inline int NearestWhite32Avx2(uint32_t* d, const uint32_t* q, int n)
+{
+    // Eight transparent words (alpha 0) leave the destination alone.
+    const __m256i top = _mm256_set1_epi32(int(0xFF000000u));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i qv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + i));
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        const __m256i a = _mm256_srli_epi32(qv, 24);
-        const __m256i keep = _mm256_cmpeq_epi32(a, zero);
-        const __m256i f16 = _mm256_packs_epi32(_mm256_sub_epi32(c256, a), zero);
-        const __m256i pairs = _mm256_unpacklo_epi16(f16, f16);
-        const __m256i fLo = _mm256_unpacklo_epi32(pairs, pairs), fHi = _mm256_unpackhi_epi32(pairs, pairs);
-        const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), fLo), 8);
-        const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), fHi), 8);
-        const __m256i blend = _mm256_add_epi32(_mm256_and_si256(_mm256_packus_epi16(lo, hi), colour), qv);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(blend, dv, keep));
+        if (_mm256_testz_si256(qv, top))
+            continue;
+        __m256i* at = reinterpret_cast<__m256i*>(d + i);
+        _mm256_storeu_si256(at, NearestWhite32Eight(_mm256_loadu_si256(at), qv));
     }
     return i;
 }
 
+// NearestWhite32 over h rows of n pixels, 8 <= n, eight at a time; a row that is no multiple
+// of eight ends with its last eight pixels, worked out before the row is written (the source
+// words never lie in the destination).
+__attribute__((target("avx2"))) inline void NearestWhite32RectAvx2(uint8_t* d, ptrdiff_t dPitch, const uint32_t* q,
+                                                                   ptrdiff_t qStride, int n, int h)
+{
+    for (int y = 0; y < h; ++y, d += dPitch, q += qStride) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(d);
+        __m256i* lastAt = reinterpret_cast<__m256i*>(row + n - 8);
+        const __m256i lastSource = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + n - 8));
+        const bool lastDraws = (n & 7) != 0 && !_mm256_testz_si256(lastSource, _mm256_set1_epi32(int(0xFF000000u)));
+        const __m256i last = lastDraws ? NearestWhite32Eight(_mm256_loadu_si256(lastAt), lastSource) : lastSource;
+        NearestWhite32Avx2(row, q, n);
+        if (lastDraws)
+            _mm256_storeu_si256(lastAt, last);
+    }
+}
+
 // Add888Rows eight pixels at a time; returns how many pixels it did.
 __attribute__((target("avx2"))) inline int Add888Avx2(uint32_t* d, const uint32_t* q, int n, uint32_t kr, uint32_t kg,
-                                                      uint32_t kb, bool white)
+                                                      uint32_t kb, bool white, bool keepBlank)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
@@ -194,14 +220,17 @@ __attribute__((target("avx2"))) inline int Add888Avx2(uint32_t* d, const uint32_
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         __m256i qv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + i));
+        const __m256i blank = qv;
         if (!white) {
             const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(qv, zero), k), 8);
             const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(qv, zero), k), 8);
             qv = _mm256_packus_epi16(lo, hi);
         }
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
-                            _mm256_adds_epu8(_mm256_and_si256(dv, colour), _mm256_and_si256(qv, colour)));
+        __m256i out = _mm256_adds_epu8(_mm256_and_si256(dv, colour), _mm256_and_si256(qv, colour));
+        if (keepBlank)
+            out = _mm256_blendv_epi8(out, dv, _mm256_cmpeq_epi32(_mm256_and_si256(blank, colour), zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), out);
     }
     return i;
 }
@@ -260,14 +289,17 @@ inline void Tint888Rows(uint32_t* d, const uint32_t* q, int n, uint32_t kr, uint
 }
 
 // 8-8-8 additive with the standard saturation (min(i, 255)): d + (q c k >> 8) per channel,
-// alpha 0. White is k = 256, which adds q as it is.
-inline void Add888Rows(uint32_t* d, const uint32_t* q, int n, uint32_t kr, uint32_t kg, uint32_t kb)
+// alpha 0. White is k = 256, which adds q as it is. keepBlank leaves the destination as it
+// is where q's colour is 0, as the run loop skips those pixels, so that a whole row needs no
+// run walk.
+inline void Add888Rows(uint32_t* d, const uint32_t* q, int n, uint32_t kr, uint32_t kg, uint32_t kb,
+                       bool keepBlank = false)
 {
     const bool white = kr == 256 && kg == 256 && kb == 256;
     int i = 0;
 #if GV_BLIT_AVX2
     if (n >= 8 && HasAvx2())
-        i = Add888Avx2(d, q, n, kr, kg, kb, white);
+        i = Add888Avx2(d, q, n, kr, kg, kb, white, keepBlank);
 #endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -275,17 +307,21 @@ inline void Add888Rows(uint32_t* d, const uint32_t* q, int n, uint32_t kr, uint3
     const __m128i k = sse::Factors(kr, kg, kb);
     for (; i + 4 <= n; i += 4) {
         __m128i qv = sse::Load(q + i);
+        const __m128i keep = _mm_cmpeq_epi32(_mm_and_si128(qv, colour), zero);
         if (!white) {
             const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(qv, zero), k), 8);
             const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(qv, zero), k), 8);
             qv = _mm_packus_epi16(lo, hi);
         }
         const __m128i dv = sse::Load(d + i);
-        sse::Store(d + i, _mm_adds_epu8(_mm_and_si128(dv, colour), _mm_and_si128(qv, colour)));
+        const __m128i out = _mm_adds_epu8(_mm_and_si128(dv, colour), _mm_and_si128(qv, colour));
+        sse::Store(d + i, keepBlank ? _mm_or_si128(_mm_and_si128(keep, dv), _mm_andnot_si128(keep, out)) : out);
     }
 #endif
     for (; i < n; ++i) {
         const uint32_t qq = q[i], dd = d[i];
+        if (keepBlank && (qq & 0x00FFFFFF) == 0)
+            continue;
         const uint32_t kc[3] = {kr, kg, kb};
         uint32_t v = 0;
         for (int c = 0; c < 3; c++) {
@@ -331,16 +367,24 @@ struct WhitePacked {
 #if defined(__SSE2__)
         const __m128i c256 = _mm_set1_epi16(256);
         const __m128i bMask = _mm_set1_epi16(0x1F), gMask = _mm_set1_epi16(short(L::GMax));
-        for (; i + 8 <= n; i += 8) {
-            const __m128i dv = sse::Load(d + i);
-            const __m128i f = _mm_srli_epi16(_mm_sub_epi16(c256, sse::Alpha16(q + i)), 3);
+        auto eight = [&](__m128i dv, const uint32_t* from) {
+            const __m128i f = _mm_srli_epi16(_mm_sub_epi16(c256, sse::Alpha16(from)), 3);
             const __m128i b = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(dv, bMask), f), 5);
             const __m128i g =
                 _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(dv, L::GS), gMask), f), 5);
             const __m128i r =
                 _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(dv, L::RS), bMask), f), 5);
             const __m128i v = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, L::RS), _mm_slli_epi16(g, L::GS)), b);
-            sse::Store(d + i, _mm_add_epi16(v, sse::Low16(q + i)));
+            return _mm_add_epi16(v, sse::Low16(from));
+        };
+        if (n >= 8) {
+            // A row that is no multiple of eight ends with its last eight pixels, worked out
+            // before the loop writes the ones it shares with them (q never lies in d).
+            const __m128i last = eight(sse::Load(d + n - 8), q + n - 8);
+            for (; i + 8 <= n; i += 8)
+                sse::Store(d + i, eight(sse::Load(d + i), q + i));
+            sse::Store(d + n - 8, last);
+            return;
         }
 #endif
         for (; i < n; ++i)
@@ -508,6 +552,58 @@ struct ColourMask {
     }
 };
 
+// Any colour on 5-6-5 or 5-5-5: the mask form a row at a time. At a channel's place,
+// ((d & m) f + (q & m) k) >> 8 & m is ((dc f + qc k) >> 8 & max) << shift, and with at most
+// six bits per channel, f <= 256 and k <= 255 the sum stays below 2^16, so eight pixels share
+// one register of 16-bit lanes.
+template <class L>
+struct ColourPacked {
+    ColourMask mask;
+    ColourPacked(uint32_t kr, uint32_t kg, uint32_t kb, uint32_t a)
+        : mask{{uint32_t(L::RMax) << L::RS, uint32_t(L::GMax) << L::GS, uint32_t(L::BMax)}, {kr, kg, kb}, a}
+    {
+    }
+    int Classify(uint32_t q) const { return mask.Classify(q); }
+    uint32_t Opaque(uint32_t d, uint32_t q) const { return mask.Opaque(d, q); }
+    uint32_t Blend(uint32_t d, uint32_t q) const { return mask.Blend(d, q); }
+    void OpaqueRow(uint16_t* d, const uint32_t* q, int n) const { Rows<true>(d, q, n); }
+    void BlendRow(uint16_t* d, const uint32_t* q, int n) const { Rows<false>(d, q, n); }
+
+private:
+    template <bool Opaque>
+    void Rows(uint16_t* d, const uint32_t* q, int n) const
+    {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i rMax = _mm_set1_epi16(short(L::RMax)), gMax = _mm_set1_epi16(short(L::GMax)),
+                      bMax = _mm_set1_epi16(short(L::BMax));
+        const __m128i kr = _mm_set1_epi16(short(mask.k[0])), kg = _mm_set1_epi16(short(mask.k[1])),
+                      kb = _mm_set1_epi16(short(mask.k[2]));
+        const __m128i a16 = _mm_set1_epi16(short(mask.a)), one = _mm_set1_epi16(1), c256 = _mm_set1_epi16(256);
+        for (; i + 8 <= n; i += 8) {
+            const __m128i qv = sse::Low16(q + i);
+            __m128i dv = _mm_setzero_si128(), f = _mm_setzero_si128();
+            if constexpr (!Opaque) {
+                dv = sse::Load(d + i);
+                // 256 - A(q) a / 255, the division exact for products up to 65025.
+                const __m128i prod = _mm_mullo_epi16(sse::Alpha16(q + i), a16);
+                f = _mm_sub_epi16(c256, _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(prod, one), _mm_srli_epi16(prod, 8)), 8));
+            }
+            auto channel = [&](int shift, __m128i mx, __m128i kc) {
+                __m128i sum = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(qv, shift), mx), kc);
+                if constexpr (!Opaque)
+                    sum = _mm_add_epi16(sum, _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(dv, shift), mx), f));
+                return _mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(sum, 8), mx), shift);
+            };
+            sse::Store(d + i, _mm_or_si128(_mm_or_si128(channel(L::RS, rMax, kr), channel(L::GS, gMax, kg)),
+                                           channel(0, bMax, kb)));
+        }
+#endif
+        for (; i < n; ++i)
+            d[i] = uint16_t(Opaque ? mask.Opaque(d[i], q[i]) : mask.Blend(d[i], q[i]));
+    }
+};
+
 // ---- additive, saturating through the display's tables ----
 
 struct AddWhite {
@@ -632,36 +728,96 @@ struct NearestWhite {
     }
 };
 
+// White on 5-6-5 or 5-5-5: the mask form a row at a time. At a channel's place,
+// ((d & m) f) >> 8 & m is ((dc f) >> 8) << shift, which 16-bit lanes hold (f <= 256);
+// the sum with q wraps in 16 bits as the store does.
+template <class L>
+struct NearestWhitePacked {
+    uint32_t Pixel(uint32_t d, uint32_t q) const
+    {
+        return NearestWhite{{uint32_t(L::RMax) << L::RS, uint32_t(L::GMax) << L::GS, uint32_t(L::BMax)}}.Pixel(d, q);
+    }
+    void Row(uint16_t* d, const uint32_t* q, int n) const
+    {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128(), c256 = _mm_set1_epi16(256);
+        const __m128i rMax = _mm_set1_epi16(short(L::RMax)), gMax = _mm_set1_epi16(short(L::GMax)),
+                      bMax = _mm_set1_epi16(short(L::BMax));
+        for (; i + 8 <= n; i += 8) {
+            const __m128i a = sse::Alpha16(q + i);
+            const __m128i keep = _mm_cmpeq_epi16(a, zero);
+            if (_mm_movemask_epi8(keep) == 0xFFFF)
+                continue;
+            const __m128i f = _mm_sub_epi16(c256, a), dv = sse::Load(d + i);
+            auto channel = [&](int shift, __m128i mx) {
+                const __m128i c = _mm_and_si128(_mm_srli_epi16(dv, shift), mx);
+                return _mm_slli_epi16(_mm_srli_epi16(_mm_mullo_epi16(c, f), 8), shift);
+            };
+            const __m128i faded = _mm_or_si128(_mm_or_si128(channel(L::RS, rMax), channel(L::GS, gMax)), channel(0, bMax));
+            const __m128i v = _mm_add_epi16(faded, sse::Low16(q + i));
+            sse::Store(d + i, _mm_or_si128(_mm_and_si128(keep, dv), _mm_andnot_si128(keep, v)));
+        }
+#endif
+        for (; i < n; ++i)
+            d[i] = uint16_t(Pixel(d[i], q[i]));
+    }
+};
+
 // White on 8-8-8: the mask form with the layout fixed, a row at a time.
 struct NearestWhite32 {
     uint32_t Pixel(uint32_t d, uint32_t q) const { return q <= 0x00FFFFFF ? d : White32{}.Blend(d, q); }
     void Row(uint32_t* d, const uint32_t* q, int n) const
     {
         int i = 0;
-#if GV_BLIT_AVX2
-        if (n >= 8 && HasAvx2())
-            i = NearestWhite32Avx2(d, q, n);
-#endif
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
         const __m128i c256 = _mm_set1_epi32(256);
         const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
-        for (; i + 4 <= n; i += 4) {
-            const __m128i qv = sse::Load(q + i), dv = sse::Load(d + i);
+        auto four = [&](__m128i dv, __m128i qv) {
             const __m128i a = _mm_srli_epi32(qv, 24);
             const __m128i keep = _mm_cmpeq_epi32(a, zero);
             if (_mm_movemask_epi8(keep) == 0xFFFF)
-                continue;
+                return dv;
             __m128i fLo, fHi;
             sse::Spread(_mm_sub_epi32(c256, a), fLo, fHi);
             const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), fLo), 8);
             const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), fHi), 8);
             const __m128i blend = _mm_add_epi32(_mm_and_si128(_mm_packus_epi16(lo, hi), colour), qv);
-            sse::Store(d + i, _mm_or_si128(_mm_and_si128(keep, dv), _mm_andnot_si128(keep, blend)));
+            return _mm_or_si128(_mm_and_si128(keep, dv), _mm_andnot_si128(keep, blend));
+        };
+        // A row that is no multiple of four ends with its last four pixels, worked out from
+        // the pixels as they were before the loops wrote the ones it shares with them (the
+        // gathered or source words never lie in the destination row).
+        const __m128i last = n >= 4 ? four(sse::Load(d + n - 4), sse::Load(q + n - 4)) : zero;
+#endif
+#if GV_BLIT_AVX2
+        if (n >= 32 && HasAvx2())
+            i = NearestWhite32Avx2(d, q, n);
+#endif
+#if defined(__SSE2__)
+        for (; i + 4 <= n; i += 4)
+            sse::Store(d + i, four(sse::Load(d + i), sse::Load(q + i)));
+        if (n >= 4) {
+            if (i < n)
+                sse::Store(d + n - 4, last);
+            return;
         }
 #endif
         for (; i < n; ++i)
             d[i] = Pixel(d[i], q[i]);
+    }
+    // Row over h rows: the destination's rows pitch bytes apart, the source's qStride words.
+    static void Rect(uint8_t* d, ptrdiff_t pitch, const uint32_t* q, ptrdiff_t qStride, int n, int h)
+    {
+#if GV_BLIT_AVX2
+        if (n >= 8 && HasAvx2()) {
+            NearestWhite32RectAvx2(d, pitch, q, qStride, n, h);
+            return;
+        }
+#endif
+        for (int y = 0; y < h; ++y)
+            NearestWhite32{}.Row(reinterpret_cast<uint32_t*>(d + y * pitch), q + y * qStride, n);
     }
 };
 

@@ -82,53 +82,88 @@ struct RotGeometry {
 };
 
 #if GV_BLIT_AVX2
-// RotWhite32 eight destination pixels at a time, each lane the per-pixel arithmetic in
-// 32-bit words (the all-transparent footprint included: its sums are 0 as well). Steps i
-// from first while eight fit before last + 1 and returns where it stopped; d, u and v move
-// along. p is the source rect's top-left pixel; indices stay within 32 bits (checked by the
-// caller).
-__attribute__((target("avx2"))) int64_t RotWhite32Avx2(uint32_t*& d, int64_t i, int64_t last, uint32_t& u,
-                                                       uint32_t& v, uint32_t du, uint32_t dv, const uint32_t* p,
-                                                       int width)
+// The weight sums of Weigh for eight destination pixels, each lane the per-pixel arithmetic in
+// 32-bit words (the all-transparent footprint included: its sums are 0 as well). p is the
+// source rect's top-left pixel; indices stay within 32 bits (checked by the caller).
+struct RotSums8 {
+    __m256i W, SRB, SG;
+};
+
+__attribute__((target("avx2"))) inline RotSums8 RotWeighAvx2(uint32_t u, uint32_t v, __m256i stepU, __m256i stepV,
+                                                           const uint32_t* p, int width)
+{
+    const __m256i low = _mm256_set1_epi32(0xFFFE), one = _mm256_set1_epi32(1), full = _mm256_set1_epi32(0x10000);
+    const __m256i rb = _mm256_set1_epi32(0x00FF00FF), g = _mm256_set1_epi32(0x0000FF00);
+    const __m256i U = _mm256_add_epi32(_mm256_set1_epi32(int(u)), stepU);
+    const __m256i V = _mm256_add_epi32(_mm256_set1_epi32(int(v)), stepV);
+    const __m256i at =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(V, 16), _mm256_set1_epi32(width)), _mm256_srai_epi32(U, 16));
+    const __m256i fu = _mm256_or_si256(_mm256_and_si256(U, low), one);
+    const __m256i fv = _mm256_or_si256(_mm256_and_si256(V, low), one);
+    const __m256i iu = _mm256_sub_epi32(full, fu), iv = _mm256_sub_epi32(full, fv);
+    const __m256i px[4] = {_mm256_i32gather_epi32(reinterpret_cast<const int*>(p), at, 4),
+                           _mm256_i32gather_epi32(reinterpret_cast<const int*>(p + 1), at, 4),
+                           _mm256_i32gather_epi32(reinterpret_cast<const int*>(p + width), at, 4),
+                           _mm256_i32gather_epi32(reinterpret_cast<const int*>(p + width + 1), at, 4)};
+    const __m256i b[4] = {_mm256_srli_epi32(_mm256_mullo_epi32(iu, iv), 16),
+                          _mm256_srli_epi32(_mm256_mullo_epi32(fu, iv), 16),
+                          _mm256_srli_epi32(_mm256_mullo_epi32(iu, fv), 16),
+                          _mm256_srli_epi32(_mm256_mullo_epi32(fu, fv), 16)};
+    RotSums8 t{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+    for (int k = 0; k < 4; k++) {
+        const __m256i w = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(px[k], 24), b[k]), 16);
+        t.W = _mm256_add_epi32(t.W, w);
+        t.SRB = _mm256_add_epi32(t.SRB, _mm256_mullo_epi32(_mm256_and_si256(px[k], rb), w));
+        t.SG = _mm256_add_epi32(t.SG, _mm256_mullo_epi32(_mm256_and_si256(px[k], g), w));
+    }
+    return t;
+}
+
+// RotWhite32 (Pix 32 bits) or RotWhitePacked<L> (16 bits) eight destination pixels at a time.
+// Steps i from first while eight fit before last + 1 and returns where it stopped; d, u and v
+// move along.
+template <class Pix, class L>
+__attribute__((target("avx2"))) int64_t RotWhiteAvx2(Pix*& d, int64_t i, int64_t last, uint32_t& u, uint32_t& v,
+                                                     uint32_t du, uint32_t dv, const uint32_t* p, int width)
 {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i stepU = _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(du)));
     const __m256i stepV = _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(dv)));
-    const __m256i w32 = _mm256_set1_epi32(width);
-    const __m256i low = _mm256_set1_epi32(0xFFFE), one = _mm256_set1_epi32(1), full = _mm256_set1_epi32(0x10000);
     const __m256i rb = _mm256_set1_epi32(0x00FF00FF), g = _mm256_set1_epi32(0x0000FF00);
     const __m256i rbHigh = _mm256_set1_epi32(int(0xFF00FF00u)), gHigh = _mm256_set1_epi32(int(0xFFFF0000u));
     const __m256i red = _mm256_set1_epi32(0x00FF0000), c256 = _mm256_set1_epi32(256);
     for (; i + 8 <= last + 1; i += 8) {
-        const __m256i U = _mm256_add_epi32(_mm256_set1_epi32(int(u)), stepU);
-        const __m256i V = _mm256_add_epi32(_mm256_set1_epi32(int(v)), stepV);
-        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(V, 16), w32), _mm256_srai_epi32(U, 16));
-        const __m256i fu = _mm256_or_si256(_mm256_and_si256(U, low), one);
-        const __m256i fv = _mm256_or_si256(_mm256_and_si256(V, low), one);
-        const __m256i iu = _mm256_sub_epi32(full, fu), iv = _mm256_sub_epi32(full, fv);
-        const __m256i px[4] = {
-            _mm256_i32gather_epi32(reinterpret_cast<const int*>(p), at, 4),
-            _mm256_i32gather_epi32(reinterpret_cast<const int*>(p + 1), at, 4),
-            _mm256_i32gather_epi32(reinterpret_cast<const int*>(p + width), at, 4),
-            _mm256_i32gather_epi32(reinterpret_cast<const int*>(p + width + 1), at, 4)};
-        const __m256i b[4] = {_mm256_srli_epi32(_mm256_mullo_epi32(iu, iv), 16),
-                              _mm256_srli_epi32(_mm256_mullo_epi32(fu, iv), 16),
-                              _mm256_srli_epi32(_mm256_mullo_epi32(iu, fv), 16),
-                              _mm256_srli_epi32(_mm256_mullo_epi32(fu, fv), 16)};
-        __m256i W = _mm256_setzero_si256(), SRB = W, SG = W;
-        for (int k = 0; k < 4; k++) {
-            const __m256i w = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(px[k], 24), b[k]), 16);
-            W = _mm256_add_epi32(W, w);
-            SRB = _mm256_add_epi32(SRB, _mm256_mullo_epi32(_mm256_and_si256(px[k], rb), w));
-            SG = _mm256_add_epi32(SG, _mm256_mullo_epi32(_mm256_and_si256(px[k], g), w));
+        const RotSums8 t = RotWeighAvx2(u, v, stepU, stepV, p, width);
+        const __m256i keep = _mm256_sub_epi32(c256, t.W);
+        if constexpr (sizeof(Pix) == 4) {
+            const __m256i dq = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+            const __m256i outRB = _mm256_and_si256(
+                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(dq, rb), keep), _mm256_and_si256(t.SRB, rbHigh)),
+                rbHigh);
+            const __m256i outG = _mm256_and_si256(
+                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(dq, g), keep), _mm256_and_si256(t.SG, gHigh)), red);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_srli_epi32(_mm256_or_si256(outRB, outG), 8));
+        } else {
+            // RotWhitePacked: the spread destination faded, plus the sums cut to the layout.
+            const __m256i K = _mm256_set1_epi32(int(L::K));
+            const __m256i d32 = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)));
+            const __m256i spread = _mm256_and_si256(_mm256_or_si256(d32, _mm256_slli_epi32(d32, 16)), K);
+            const __m256i faded =
+                _mm256_and_si256(_mm256_srli_epi32(_mm256_mullo_epi32(spread, _mm256_srli_epi32(keep, 3)), 5), K);
+            const __m256i C = _mm256_srli_epi32(
+                _mm256_or_si256(_mm256_and_si256(t.SRB, rbHigh), _mm256_and_si256(t.SG, red)), 8);
+            // L::E: ((C & 0xFC00) << 11 for 5-6-5, 0xF800 << 10 for 5-5-5) | blue | red.
+            const __m256i e = _mm256_or_si256(
+                _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(C, _mm256_set1_epi32(L::GMax == 63 ? 0xFC00 : 0xF800)),
+                                                  L::GMax == 63 ? 11 : 10),
+                                _mm256_and_si256(_mm256_srli_epi32(C, 3), _mm256_set1_epi32(0x1F))),
+                _mm256_and_si256(_mm256_srli_epi32(C, L::GMax == 63 ? 8 : 9), _mm256_set1_epi32(L::GMax == 63 ? 0xF800 : 0x7C00)));
+            const __m256i r = _mm256_add_epi32(faded, e);
+            const __m256i folded =
+                _mm256_and_si256(_mm256_or_si256(r, _mm256_srli_epi32(r, 16)), _mm256_set1_epi32(0xFFFF));
+            const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(folded, folded), 0xD8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(packed));
         }
-        const __m256i dq = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
-        const __m256i keep = _mm256_sub_epi32(c256, W);
-        const __m256i outRB = _mm256_and_si256(
-            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(dq, rb), keep), _mm256_and_si256(SRB, rbHigh)), rbHigh);
-        const __m256i outG = _mm256_and_si256(
-            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(dq, g), keep), _mm256_and_si256(SG, gHigh)), red);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_srli_epi32(_mm256_or_si256(outRB, outG), 8));
         d += 8;
         u += 8 * du;
         v += 8 * dv;
@@ -212,7 +247,12 @@ void RotatedRows(const RotSource& src, const RotGeometry& g, uint8_t* base, int 
 #if GV_BLIT_AVX2
         if constexpr (!Pal && std::is_same_v<Op, RotWhite32> && sizeof(Pix) == 4) {
             if (wide && HasAvx2())
-                i = RotWhite32Avx2(d, i, last, u, v, uint32_t(g.du), uint32_t(g.dv), origin, src.width);
+                i = RotWhiteAvx2<Pix, L565>(d, i, last, u, v, uint32_t(g.du), uint32_t(g.dv), origin, src.width);
+        } else if constexpr (!Pal && sizeof(Pix) == 2 &&
+                             (std::is_same_v<Op, RotWhitePacked<L565>> || std::is_same_v<Op, RotWhitePacked<L555>>)) {
+            if (wide && HasAvx2())
+                i = RotWhiteAvx2<Pix, std::conditional_t<std::is_same_v<Op, RotWhitePacked<L565>>, L565, L555>>(
+                    d, i, last, u, v, uint32_t(g.du), uint32_t(g.dv), origin, src.width);
         }
 #endif
         for (; i <= last; i++, d++) {

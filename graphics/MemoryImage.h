@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "graphics/DisplayChannels.h"
 #include "graphics/Image.h"
@@ -131,10 +132,26 @@ public:
     // The smooth (filtered) stretch of a source area into the rect dest of this image.
     void StretchSmoothArea(MemoryImage& src, const RectDouble& area, const Rect& dest);
     // The same stretch into a w x h picture on transparent black, handed over a row at a
-    // time (row index, w straight ARGB pixels) instead of being stored; rows the area does
-    // not reach stay transparent and are not handed over.
-    static void StretchSmoothRows(MemoryImage& src, const RectDouble& area, int w, int h,
-                                  const std::function<void(int, const uint32_t*)>& row);
+    // time (row index, w display words of the given display, as DisplayWords makes them)
+    // instead of being stored; rows the area does not reach stay transparent and are not
+    // handed over.
+    using StretchRowSink = void (*)(void* context, int row, const uint32_t* words);
+    static void StretchSmoothDisplayRows(MemoryImage& src, const RectDouble& area, int w, int h,
+                                         const DisplayChannels& display, void* context, StretchRowSink row);
+    // The same rows blended white onto an 8-8-8 surface as its white blit blends display
+    // words: picture pixel (j, i) onto the word at dest + (y + i) * pitch + (x + j) * 4, only
+    // inside destWidth x destHeight.
+    static void StretchSmoothOntoWhite32(MemoryImage& src, const RectDouble& area, int w, int h,
+                                         const DisplayChannels& display, uint8_t* dest, int pitch, int x, int y,
+                                         int destWidth, int destHeight);
+    template <class Row>
+    static void StretchSmoothDisplayRows(MemoryImage& src, const RectDouble& area, int w, int h,
+                                         const DisplayChannels& display, Row&& row)
+    {
+        StretchSmoothDisplayRows(src, area, w, h, display, &row, [](void* f, int i, const uint32_t* words) {
+            (*static_cast<std::remove_reference_t<Row>*>(f))(i, words);
+        });
+    }
     // One straight ARGB pixel in the display-format form the caches hold (colour
     // premultiplied and cut to the channels, alpha on top).
     static uint32_t DisplayWord(uint32_t argb, const DisplayChannels& display);

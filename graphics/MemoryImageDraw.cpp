@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <mutex>
 #include <vector>
 
+#include "graphics/DDImageBlitPixels.h"
 #include "graphics/swtri/SoftwareRasteriser.h"
 #include "graphics/swtri/TriangleFillers.h"
 
@@ -145,6 +145,22 @@ inline void AlphaLanes(__m128i a32, __m128i& lo, __m128i& hi)
     lo = _mm_unpacklo_epi32(pairs, pairs);
     hi = _mm_unpackhi_epi32(pairs, pairs);
 }
+
+// BlendOpaque of four pixels whose source alphas a32 holds, one per 32-bit lane.
+inline __m128i BlendOpaqueFour(__m128i dv, __m128i sv, __m128i a32)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c256 = _mm_set1_epi16(256);
+    __m128i aLo, aHi;
+    AlphaLanes(a32, aLo, aHi);
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_sub_epi16(c256, aLo)),
+                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), aLo)),
+                                      8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_sub_epi16(c256, aHi)),
+                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), aHi)),
+                                      8);
+    return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(int(0xFF000000u)));
+}
 #endif
 
 #if GV_AVX2_PATHS
@@ -159,34 +175,76 @@ __attribute__((target("avx2"))) inline void AlphaLanes8(__m256i a32, __m256i& lo
 }
 
 // BlendRunOpaque eight pixels at a time; returns how many pixels it did.
-__attribute__((target("avx2"))) int BlendRunOpaqueAvx2(uint32_t* d, const uint32_t* s, int n)
+// BlendOpaque of eight pixels whose source alphas a32 holds, one per 32-bit lane.
+__attribute__((target("avx2"))) inline __m256i BlendOpaqueEight(__m256i dv, __m256i sv, __m256i a32)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i c256 = _mm256_set1_epi16(256);
-    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    __m256i aLo, aHi;
+    AlphaLanes8(a32, aLo, aHi);
+    const __m256i lo = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_sub_epi16(c256, aLo)),
+                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(sv, zero), aLo)),
+        8);
+    const __m256i hi = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_sub_epi16(c256, aHi)),
+                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(sv, zero), aHi)),
+        8);
+    return _mm256_or_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(int(0xFF000000u)));
+}
+
+__attribute__((target("avx2"))) int BlendRunOpaqueAvx2(uint32_t* d, const uint32_t* s, int n)
+{
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        __m256i aLo, aHi;
-        AlphaLanes8(_mm256_srli_epi32(sv, 24), aLo, aHi);
-        const __m256i lo = _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), _mm256_sub_epi16(c256, aLo)),
-                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(sv, zero), aLo)),
-            8);
-        const __m256i hi = _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), _mm256_sub_epi16(c256, aHi)),
-                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(sv, zero), aHi)),
-            8);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), opaque));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), BlendOpaqueEight(dv, sv, _mm256_srli_epi32(sv, 24)));
     }
     return i;
 }
 
+// OverRowOpaqueDest eight pixels at a time.
+__attribute__((target("avx2"))) inline __m256i OverOpaqueDestEight(__m256i dv, __m256i sv)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i top = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i a32 = _mm256_srli_epi32(sv, 24);
+    const __m256i blend = BlendOpaqueEight(dv, sv, a32);
+    const __m256i copied = _mm256_blendv_epi8(blend, sv, _mm256_cmpeq_epi32(_mm256_and_si256(sv, top), top));
+    return _mm256_blendv_epi8(copied, dv, _mm256_cmpeq_epi32(a32, zero));
+}
+
+// OverRowOpaqueDest over h rows of n pixels, 8 <= n, the rows dStride and sStride words
+// apart; a row that is no multiple of eight ends with its last eight pixels, worked out
+// before the row is written.
+__attribute__((target("avx2"))) void OverRectOpaqueDestAvx2(uint32_t* d, size_t dStride, const uint32_t* s,
+                                                            size_t sStride, int n, int h)
+{
+    // Eight transparent pixels (most of a glyph's cell) leave the destination alone.
+    const __m256i top = _mm256_set1_epi32(int(0xFF000000u));
+    for (int y = 0; y < h; ++y, d += dStride, s += sStride) {
+        __m256i* lastAt = reinterpret_cast<__m256i*>(d + n - 8);
+        const __m256i lastSource = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + n - 8));
+        const bool lastDraws = (n & 7) != 0 && !_mm256_testz_si256(lastSource, top);
+        const __m256i last = lastDraws ? OverOpaqueDestEight(_mm256_loadu_si256(lastAt), lastSource) : top;
+        for (int i = 0; i + 8 <= n; i += 8) {
+            const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+            if (_mm256_testz_si256(sv, top))
+                continue;
+            __m256i* at = reinterpret_cast<__m256i*>(d + i);
+            _mm256_storeu_si256(at, OverOpaqueDestEight(_mm256_loadu_si256(at), sv));
+        }
+        if (lastDraws)
+            _mm256_storeu_si256(lastAt, last);
+    }
+}
+
 // The additive row of BlitAdditive eight pixels at a time (see there); returns how many
 // pixels it did.
-__attribute__((target("avx2"))) int AddRowAvx2(uint32_t* d, const uint32_t* s, int n, bool tinted, bool partial,
-                                               uint32_t tr, uint32_t tg, uint32_t tb)
+template <bool tinted, bool partial>
+__attribute__((target("avx2"))) int AddRowAvx2(uint32_t* d, const uint32_t* s, int n, uint32_t tr, uint32_t tg,
+                                               uint32_t tb)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i colourLanes = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
@@ -233,27 +291,60 @@ inline void BlendRunOpaque(uint32_t* d, const uint32_t* s, int n)
         i = BlendRunOpaqueAvx2(d, s, n);
 #endif
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i c256 = _mm_set1_epi16(256);
-    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
     for (; i + 4 <= n; i += 4) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        __m128i aLo, aHi;
-        AlphaLanes(_mm_srli_epi32(sv, 24), aLo, aHi);
-        const __m128i lo = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_sub_epi16(c256, aLo)),
-                          _mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), aLo)),
-            8);
-        const __m128i hi = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_sub_epi16(c256, aHi)),
-                          _mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), aHi)),
-            8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), BlendOpaqueFour(dv, sv, _mm_srli_epi32(sv, 24)));
     }
 #endif
     for (; i < n; ++i)
         d[i] = BlendOpaque(d[i], s[i], s[i] >> 24);
+}
+
+// The run walk's value for every pixel of a row onto opaque pixels, without finding runs:
+// alpha 0 keeps the destination, 255 copies the source, any other is BlendOpaque. Narrow
+// sources such as glyphs break into runs of a pixel or two, which cost more than the row.
+inline void OverRowOpaqueDest(uint32_t* d, const uint32_t* s, int n)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_set1_epi32(int(0xFF000000u));
+    auto four = [&](__m128i dv, __m128i sv) {
+        const __m128i a32 = _mm_srli_epi32(sv, 24);
+        const __m128i keep = _mm_cmpeq_epi32(a32, zero);
+        const __m128i copy = _mm_cmpeq_epi32(_mm_and_si128(sv, top), top);
+        const int kept = _mm_movemask_epi8(keep), copied = _mm_movemask_epi8(copy);
+        if (kept == 0xFFFF)
+            return dv;
+        if (copied == 0xFFFF)
+            return sv;
+        const __m128i blend = BlendOpaqueFour(dv, sv, a32);
+        const __m128i either = _mm_or_si128(_mm_and_si128(keep, dv), _mm_and_si128(copy, sv));
+        return _mm_or_si128(either, _mm_andnot_si128(_mm_or_si128(keep, copy), blend));
+    };
+    if (n >= 4) {
+        // A row that is no multiple of four ends with its last four pixels, worked out from
+        // the pixels as they were before the loop wrote the ones it shares with them.
+        const __m128i last = four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + n - 4)),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 4)));
+        for (; i + 4 <= n; i += 4) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), four(dv, sv));
+        }
+        if (i < n)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 4), last);
+        return;
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t a = s[i] >> 24;
+        if (a == 255)
+            d[i] = s[i];
+        else if (a != 0)
+            d[i] = BlendOpaque(d[i], s[i], a);
+    }
 }
 
 // d[i] := OverOpaqueDest(d[i], s[i], tint) for n pixels; Tinted false means the tint
@@ -471,6 +562,9 @@ inline int SameClassRun(const uint32_t* s, int j, int end)
     return a0 == 0 ? ClassRunEnd<0>(s, j + 1, end) : a0 == 255 ? ClassRunEnd<255>(s, j + 1, end)
                                                              : ClassRunEnd<1>(s, j + 1, end);
 }
+
+// Source rects at most this wide are blended as whole rows rather than run by run.
+constexpr int kNarrowSource = 48;
 
 // Read access to a source in either form.
 struct SourceView {
@@ -806,7 +900,7 @@ void MemoryImage::BlitNormal(MemoryImage& src, int x, int y, const Rect& r, cons
     uint32_t* px = BeginDraw();
     // A source drawn again gets its run table; one drawn for the first time (such as a line
     // of text, drawn once) has its runs found by scanning, which costs less than the table.
-    const uint8_t* runs = (!tinted && wasOpaque && (drawnBefore || src.HasAlphaRunLengths()))
+    const uint8_t* runs = (!tinted && wasOpaque && r.width > kNarrowSource && (drawnBefore || src.HasAlphaRunLengths()))
                               ? src.GetAlphaRunLengths()
                               : nullptr;
     SourceView view = ViewOf(src);
@@ -859,6 +953,19 @@ void MemoryImage::BlitNormal(MemoryImage& src, int x, int y, const Rect& r, cons
             const uint32_t* s = view.Row(r.x, r.y + i, r.width, scratch.data());
             std::memcpy(px + size_t(y + i) * size_t(width) + size_t(x), s, size_t(r.width) * sizeof(uint32_t));
         }
+    } else if (r.width <= kNarrowSource) {
+#if GV_AVX2_PATHS
+        if (r.width >= 8 && view.pixels && HasAvx2()) {
+            OverRectOpaqueDestAvx2(px + size_t(y) * size_t(width) + size_t(x), size_t(width),
+                                   view.pixels + size_t(r.y) * size_t(view.width) + size_t(r.x), size_t(view.width),
+                                   r.width, r.height);
+            EndDraw(wasOpaque);
+            return;
+        }
+#endif
+        for (int i = 0; i < r.height; ++i)
+            OverRowOpaqueDest(px + size_t(y + i) * size_t(width) + size_t(x),
+                              view.Row(r.x, r.y + i, r.width, scratch.data()), r.width);
     } else {
         for (int i = 0; i < r.height; ++i) {
             const uint32_t* s = view.Row(r.x, r.y + i, r.width, scratch.data());
@@ -909,7 +1016,10 @@ void MemoryImage::BlitAdditive(MemoryImage& src, int x, int y, const Rect& r, co
         int j = 0;
 #if GV_AVX2_PATHS
         if (r.width >= 8 && HasAvx2())
-            j = AddRowAvx2(d, s, r.width, tinted, partial, tr, tg, tb);
+            j = tinted ? (partial ? AddRowAvx2<true, true>(d, s, r.width, tr, tg, tb)
+                                  : AddRowAvx2<true, false>(d, s, r.width, tr, tg, tb))
+                       : (partial ? AddRowAvx2<false, true>(d, s, r.width, tr, tg, tb)
+                                  : AddRowAvx2<false, false>(d, s, r.width, tr, tg, tb));
 #endif
         if (!tinted && !partial) {
 #if defined(__SSE2__)
@@ -1292,56 +1402,179 @@ void AccumulateRow(uint32_t* to, const uint16_t* from, size_t used, uint32_t w)
         to[k] = (First ? 0u : to[k]) + uint32_t(from[k]) * w;
 }
 
-// The filtered stretch of area A into c.width x c.height cells: write(i, out) receives the
-// accumulators of every output row i the area reaches (four per cell: blue, green, red,
-// alpha, each channel x 255 in its upper 16 bits).
-template <class Write>
-void StretchSmoothCells(const SourceView& view, const RectDouble& A, const Rect& c, int sx0, int sy0, int cols,
-                        int rows, Write write)
+// Weights are in 257ths horizontally and 256ths vertically, so that a full channel of 255
+// comes out of the upper 16 bits of the vertical sum as 255.
+struct Tap {
+    int cell;
+    int src; // source column or row relative to the first one read
+    uint32_t weight;
+};
+
+// The taps of one axis: an area at least as large as the cells is averaged (each source pixel
+// weighs its overlap with the cell); a smaller one is interpolated, two taps per cell in cell
+// order, their weights summing to unit.
+std::vector<Tap> StretchTaps(double aPos, double aSize, int cells, int first, int count, int unit)
 {
-    const int stride = c.width + 4; // accumulator columns per row
-    // Weights are in 257ths horizontally and 256ths vertically, so that a full channel
-    // of 255 comes out of the upper 16 bits of the accumulator as 255.
-    struct Tap {
-        int cell;
-        int src; // column relative to sx0
-        uint32_t weight;
-    };
-    auto buildTaps = [&](double aPos, double aSize, int cells, int first, int count, int unit) {
-        std::vector<Tap> out;
-        if (aSize >= cells) {
-            const double step = double(cells) / aSize;
-            auto boundary = [&](int k) {
-                const double p = (double(first + k) - aPos) * step * unit;
-                return std::clamp<int64_t>(std::llround(p), 0, int64_t(cells) * unit);
-            };
-            for (int k = 0; k < count; ++k) {
-                const int64_t b0 = boundary(k), b1 = boundary(k + 1);
-                if (b1 <= b0)
-                    continue;
-                for (int64_t cell = b0 / unit; cell * unit < b1 && cell < cells; ++cell) {
-                    const int64_t lo = std::max<int64_t>(b0, cell * unit), hi = std::min<int64_t>(b1, (cell + 1) * unit);
-                    if (hi > lo)
-                        out.push_back({int(cell), k, uint32_t(hi - lo)});
-                }
-            }
-        } else {
-            for (int i = 0; i < cells; ++i) {
-                const double pos = cells == 1 ? aPos + i * aSize / cells : aPos + i * (aSize - 1) / (cells - 1);
-                const double fl = std::floor(pos);
-                int p = int(fl) - first;
-                const uint32_t wb = uint32_t(std::clamp<int64_t>(std::llround((pos - fl) * unit), 0, unit));
-                p = std::clamp(p, 0, count - 1);
-                // The neighbour past the last source pixel is the last pixel again.
-                const int q = std::min(p + 1, count - 1);
-                out.push_back({i, p, uint32_t(unit) - wb});
-                out.push_back({i, q, wb});
+    std::vector<Tap> out;
+    if (aSize >= cells) {
+        const double step = double(cells) / aSize;
+        auto boundary = [&](int k) {
+            const double p = (double(first + k) - aPos) * step * unit;
+            return std::clamp<int64_t>(std::llround(p), 0, int64_t(cells) * unit);
+        };
+        for (int k = 0; k < count; ++k) {
+            const int64_t b0 = boundary(k), b1 = boundary(k + 1);
+            if (b1 <= b0)
+                continue;
+            for (int64_t cell = b0 / unit; cell * unit < b1 && cell < cells; ++cell) {
+                const int64_t lo = std::max<int64_t>(b0, cell * unit), hi = std::min<int64_t>(b1, (cell + 1) * unit);
+                if (hi > lo)
+                    out.push_back({int(cell), k, uint32_t(hi - lo)});
             }
         }
-        return out;
-    };
-    const std::vector<Tap> htaps = buildTaps(A.x, A.width, c.width, sx0, cols, 257);
-    const std::vector<Tap> vtaps = buildTaps(A.y, A.height, c.height, sy0, rows, 256);
+    } else {
+        out.reserve(size_t(cells) * 2);
+        for (int i = 0; i < cells; ++i) {
+            const double pos = cells == 1 ? aPos + i * aSize / cells : aPos + i * (aSize - 1) / (cells - 1);
+            const double fl = std::floor(pos);
+            int p = int(fl) - first;
+            const uint32_t wb = uint32_t(std::clamp<int64_t>(std::llround((pos - fl) * unit), 0, unit));
+            p = std::clamp(p, 0, count - 1);
+            // The neighbour past the last source pixel is the last pixel again.
+            const int q = std::min(p + 1, count - 1);
+            out.push_back({i, p, uint32_t(unit) - wb});
+            out.push_back({i, q, wb});
+        }
+    }
+    return out;
+}
+
+// Interpolating taps of one axis laid out for the row loops: per cell the two source
+// positions and their weights, each weight repeated over the cell's four channel lanes.
+struct PairTaps {
+    std::vector<int> p, q;
+    std::vector<uint16_t> wp, wq;
+    explicit PairTaps(const std::vector<Tap>& taps)
+    {
+        const size_t cells = taps.size() / 2;
+        p.resize(cells);
+        q.resize(cells);
+        wp.resize(cells * 4);
+        wq.resize(cells * 4);
+        for (size_t i = 0; i < cells; ++i) {
+            p[i] = taps[2 * i].src;
+            q[i] = taps[2 * i + 1].src;
+            std::fill_n(wp.begin() + ptrdiff_t(i * 4), 4, uint16_t(taps[2 * i].weight));
+            std::fill_n(wq.begin() + ptrdiff_t(i * 4), 4, uint16_t(taps[2 * i + 1].weight));
+        }
+    }
+};
+
+// The horizontal pass of one source row s with interpolating taps: each cell's channels
+// s[p] wp + s[q] wq, which stay within 255 x 257 and so fit 16 bits exactly.
+#if GV_AVX2_PATHS
+// InterpolateRow four cells at a time; returns how many cells it did.
+__attribute__((target("avx2"))) size_t InterpolateRowAvx2(uint16_t* acc, const uint32_t* s, const PairTaps& t)
+{
+    const size_t cells = t.p.size();
+    const int* p = t.p.data();
+    const int* q = t.q.data();
+    size_t i = 0;
+    for (; i + 4 <= cells; i += 4) {
+        // Four loads each (cheaper here than the gather instruction).
+        const __m128i P = _mm_set_epi32(int(s[p[i + 3]]), int(s[p[i + 2]]), int(s[p[i + 1]]), int(s[p[i]]));
+        const __m128i Q = _mm_set_epi32(int(s[q[i + 3]]), int(s[q[i + 2]]), int(s[q[i + 1]]), int(s[q[i]]));
+        const __m256i wp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.wp.data() + i * 4));
+        const __m256i wq = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.wq.data() + i * 4));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc + i * 4),
+                            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(P), wp),
+                                             _mm256_mullo_epi16(_mm256_cvtepu8_epi16(Q), wq)));
+    }
+    return i;
+}
+#endif
+
+void InterpolateRow(uint16_t* acc, const uint32_t* s, const PairTaps& t)
+{
+    const size_t cells = t.p.size();
+    size_t i = 0;
+#if GV_AVX2_PATHS
+    if (HasAvx2())
+        i = InterpolateRowAvx2(acc, s, t);
+#endif
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 2 <= cells; i += 2) {
+        const __m128i P = _mm_unpacklo_epi8(
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(s[t.p[i]])), _mm_cvtsi32_si128(int(s[t.p[i + 1]]))), zero);
+        const __m128i Q = _mm_unpacklo_epi8(
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(s[t.q[i]])), _mm_cvtsi32_si128(int(s[t.q[i + 1]]))), zero);
+        const __m128i wp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.wp.data() + i * 4));
+        const __m128i wq = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.wq.data() + i * 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + i * 4),
+                         _mm_add_epi16(_mm_mullo_epi16(P, wp), _mm_mullo_epi16(Q, wq)));
+    }
+#endif
+    for (; i < cells; ++i) {
+        const uint32_t a = s[t.p[i]], b = s[t.q[i]], wa = t.wp[i * 4], wb = t.wq[i * 4];
+        for (int k = 0; k < 4; ++k)
+            acc[i * 4 + size_t(k)] = uint16_t(((a >> (8 * k)) & 0xFF) * wa + ((b >> (8 * k)) & 0xFF) * wb);
+    }
+}
+
+// The channel values of one output row from its two interpolating taps: min(255, (h0 w0 +
+// h1 w1) >> 16) per lane, the products exact in 32 bits.
+void InterpolateColumn(uint16_t* ch, const uint16_t* h0, uint32_t w0, const uint16_t* h1, uint32_t w1, size_t used)
+{
+    size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i v0 = _mm_set1_epi16(short(w0)), v1 = _mm_set1_epi16(short(w1));
+    const __m128i c255 = _mm_set1_epi16(255);
+    for (; k + 8 <= used; k += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h0 + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h1 + k));
+        const __m128i aLo = _mm_mullo_epi16(a, v0), aHi = _mm_mulhi_epu16(a, v0);
+        const __m128i bLo = _mm_mullo_epi16(b, v1), bHi = _mm_mulhi_epu16(b, v1);
+        const __m128i s0 =
+            _mm_srli_epi32(_mm_add_epi32(_mm_unpacklo_epi16(aLo, aHi), _mm_unpacklo_epi16(bLo, bHi)), 16);
+        const __m128i s1 =
+            _mm_srli_epi32(_mm_add_epi32(_mm_unpackhi_epi16(aLo, aHi), _mm_unpackhi_epi16(bLo, bHi)), 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ch + k), _mm_min_epi16(_mm_packs_epi32(s0, s1), c255));
+    }
+#endif
+    for (; k < used; ++k)
+        ch[k] = uint16_t(Sat((uint32_t(h0[k]) * w0 + uint32_t(h1[k]) * w1) >> 16));
+}
+
+// Channel values min(255, x >> 16) of accumulated sums.
+void ChannelsOf(uint16_t* ch, const uint32_t* sums, size_t used)
+{
+    size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i c255 = _mm_set1_epi16(255);
+    for (; k + 8 <= used; k += 8) {
+        const __m128i s0 = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + k)), 16);
+        const __m128i s1 = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + k + 4)), 16);
+        // Saturating to 32767 first keeps every value above 255 above it.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ch + k), _mm_min_epi16(_mm_packs_epi32(s0, s1), c255));
+    }
+#endif
+    for (; k < used; ++k)
+        ch[k] = uint16_t(Sat(sums[k] >> 16));
+}
+
+// The filtered stretch of area A into c.width x c.height cells: write(i, ch) receives the
+// channel values of every output row i the area reaches (four 16-bit lanes per cell: blue,
+// green, red, alpha, each 0..255).
+template <class Write>
+void StretchSmoothCells(const SourceView& view, const RectDouble& A, const Rect& c, int sx0, int sy0, int cols,
+                        int rows, Write&& write)
+{
+    const int stride = c.width + 4; // accumulator columns per row
+    const std::vector<Tap> htaps = StretchTaps(A.x, A.width, c.width, sx0, cols, 257);
+    const std::vector<Tap> vtaps = StretchTaps(A.y, A.height, c.height, sy0, rows, 256);
+    const bool hPairs = A.width < c.width, vPairs = A.height < c.height;
+    const PairTaps hp(hPairs ? htaps : std::vector<Tap>());
 
     // Horizontal pass of one source row, kept for the two most recent rows (the vertical
     // taps visit source rows in non-decreasing order).
@@ -1361,8 +1594,12 @@ void StretchSmoothCells(const SourceView& view, const RectDouble& A, const Rect&
         lastUsed = slot;
         hrowIndex[slot] = r;
         uint16_t* acc = hrows[slot].data();
-        std::fill(acc, acc + rowWords, uint16_t(0));
         const uint32_t* s = view.Row(sx0, sy0 + r, cols, scratch.data());
+        if (hPairs) {
+            InterpolateRow(acc, s, hp);
+            return acc;
+        }
+        std::fill(acc, acc + rowWords, uint16_t(0));
         for (const Tap& t : htaps) {
             const uint32_t p = s[t.src];
             uint16_t* cell = acc + size_t(t.cell) * 4;
@@ -1382,9 +1619,25 @@ void StretchSmoothCells(const SourceView& view, const RectDouble& A, const Rect&
         return acc;
     };
 
+    const size_t used = size_t(c.width) * 4;
+    std::vector<uint16_t> ch(rowWords);
+    if (vPairs) {
+        // Two taps per output row; a tap of weight 0 adds nothing, so both are always taken.
+        for (size_t k = 0; k + 1 < vtaps.size(); k += 2) {
+            const Tap &t0 = vtaps[k], &t1 = vtaps[k + 1];
+            const uint16_t* h0 = horizontal(t0.src);
+            const uint16_t* h1 = horizontal(t1.src);
+            if constexpr (requires { write.Interpolated(0, h0, 0u, h1, 0u); }) {
+                write.Interpolated(t0.cell, h0, t0.weight, h1, t1.weight);
+            } else {
+                InterpolateColumn(ch.data(), h0, t0.weight, h1, t1.weight, used);
+                write(t0.cell, ch.data());
+            }
+        }
+        return;
+    }
     std::vector<uint32_t> out(rowWords);
     int current = -1;
-    const size_t used = size_t(c.width) * 4;
     // The first tap of an output row stores its products, so the row needs no clearing
     // unless it gets no tap at all.
     bool started = false;
@@ -1393,7 +1646,8 @@ void StretchSmoothCells(const SourceView& view, const RectDouble& A, const Rect&
             return;
         if (!started)
             std::fill(out.begin(), out.begin() + ptrdiff_t(used), 0u);
-        write(current, out.data());
+        ChannelsOf(ch.data(), out.data(), used);
+        write(current, ch.data());
     };
     for (const Tap& t : vtaps) {
         if (t.cell != current) {
@@ -1411,6 +1665,49 @@ void StretchSmoothCells(const SourceView& view, const RectDouble& A, const Rect&
     }
     flush();
 }
+
+#if GV_AVX2_PATHS
+// InterpolateColumn for four cells (16 lanes). The unpacks and the pack work within 128-bit
+// halves, so the cells come out in the order they went in.
+__attribute__((target("avx2"))) inline __m256i InterpolatedFour(const uint16_t* a, const uint16_t* b, __m256i v0,
+                                                               __m256i v1)
+{
+    const __m256i A = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    const __m256i B = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+    const __m256i aLo = _mm256_mullo_epi16(A, v0), aHi = _mm256_mulhi_epu16(A, v0);
+    const __m256i bLo = _mm256_mullo_epi16(B, v1), bHi = _mm256_mulhi_epu16(B, v1);
+    const __m256i s0 =
+        _mm256_srli_epi32(_mm256_add_epi32(_mm256_unpacklo_epi16(aLo, aHi), _mm256_unpacklo_epi16(bLo, bHi)), 16);
+    const __m256i s1 =
+        _mm256_srli_epi32(_mm256_add_epi32(_mm256_unpackhi_epi16(aLo, aHi), _mm256_unpackhi_epi16(bLo, bHi)), 16);
+    return _mm256_min_epi16(_mm256_packs_epi32(s0, s1), _mm256_set1_epi16(255));
+}
+
+// InterpolateColumn followed by the filtered stretch's write onto opaque pixels, eight cells
+// at a time; returns how many cells it did.
+__attribute__((target("avx2"))) int OverInterpolatedAvx2(uint32_t* d, const uint16_t* h0, uint32_t w0,
+                                                        const uint16_t* h1, uint32_t w1, int n)
+{
+    const __m256i v0 = _mm256_set1_epi16(short(w0)), v1 = _mm256_set1_epi16(short(w1));
+    const __m256i c256 = _mm256_set1_epi16(256);
+    auto blend = [&](__m256i f, const uint32_t* dp) __attribute__((target("avx2"))) {
+        const __m256i w = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(f, 0xFF), 0xFF);
+        const __m256i d16 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dp)));
+        return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(d16, _mm256_sub_epi16(c256, w)), 8),
+                                _mm256_srli_epi16(_mm256_mullo_epi16(f, w), 8));
+    };
+    int j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const size_t at = size_t(j) * 4;
+        const __m256i lo = blend(InterpolatedFour(h0 + at, h1 + at, v0, v1), d + j);
+        const __m256i hi = blend(InterpolatedFour(h0 + at + 16, h1 + at + 16, v0, v1), d + j + 4);
+        // The pack interleaves the halves: cells 0-1, 4-5, 2-3, 6-7.
+        const __m256i out = _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + j), _mm256_or_si256(out, _mm256_set1_epi32(int(0xFF000000u))));
+    }
+    return j;
+}
+#endif
 
 } // namespace
 
@@ -1436,23 +1733,21 @@ void MemoryImage::StretchSmoothArea(MemoryImage& srcIn, const RectDouble& A, con
     // Vertical pass into one output row at a time, then written. Cells hold blue, green,
     // red, alpha.
     const bool opaqueDest = wasOpaque && !alphaFlagsFixed;
-    auto write = [&](int i, const uint32_t* out) {
+    auto writeFrom = [&](int i, const uint16_t* ch, int from) {
         const int dy = c.y + i;
         if (dy < 0 || dy >= height)
             return;
         uint32_t* d = px + size_t(dy) * size_t(width);
-        int j = std::max(0, -c.x);
+        int j = std::max({0, -c.x, from});
         const int jEnd = std::min(c.width, width - c.x);
 #if defined(__SSE2__)
         if (opaqueDest) {
             // Two pixels at a time; on an opaque pixel the alpha stays 255 and w = 0 leaves it.
             const __m128i zero = _mm_setzero_si128();
-            const __m128i c255 = _mm_set1_epi16(255), c256 = _mm_set1_epi16(256);
+            const __m128i c256 = _mm_set1_epi16(256);
             const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
             for (; j + 2 <= jEnd; j += 2) {
-                const __m128i c0 = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + size_t(j) * 4)), 16);
-                const __m128i c1 = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + size_t(j) * 4 + 4)), 16);
-                const __m128i f = _mm_min_epi16(_mm_packs_epi32(c0, c1), c255);
+                const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ch + size_t(j) * 4));
                 const __m128i w = _mm_shufflehi_epi16(_mm_shufflelo_epi16(f, 0xFF), 0xFF);
                 uint32_t* dp = d + c.x + j;
                 const __m128i d16 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dp)), zero);
@@ -1464,25 +1759,249 @@ void MemoryImage::StretchSmoothArea(MemoryImage& srcIn, const RectDouble& A, con
 #endif
         for (; j < jEnd; ++j) {
             const int dx = c.x + j;
-            const uint32_t* cell = out + size_t(j) * 4;
-            const uint32_t w = Sat(cell[3] >> 16);
+            const uint16_t* cell = ch + size_t(j) * 4;
+            const uint32_t w = cell[3];
             if (w == 0)
                 continue;
             const uint32_t q = d[dx];
             const uint32_t dA = q >> 24;
-            const uint32_t r = ((((q >> 16) & 0xFF) * (256 - w)) >> 8) + ((Sat(cell[2] >> 16) * w) >> 8);
-            const uint32_t g = ((((q >> 8) & 0xFF) * (256 - w)) >> 8) + ((Sat(cell[1] >> 16) * w) >> 8);
-            const uint32_t b = (((q & 0xFF) * (256 - w)) >> 8) + ((Sat(cell[0] >> 16) * w) >> 8);
+            const uint32_t r = ((((q >> 16) & 0xFF) * (256 - w)) >> 8) + ((cell[2] * w) >> 8);
+            const uint32_t g = ((((q >> 8) & 0xFF) * (256 - w)) >> 8) + ((cell[1] * w) >> 8);
+            const uint32_t b = (((q & 0xFF) * (256 - w)) >> 8) + ((cell[0] * w) >> 8);
             const uint32_t a = dA + Div255((255 - dA) * w);
             d[dx] = (a << 24) | (Sat(r) << 16) | (Sat(g) << 8) | Sat(b);
         }
     };
-    StretchSmoothCells(view, A, c, sx0, sy0, cols, rows, write);
+    // Onto opaque pixels the vertical pass and the write go together where AVX2 is there.
+    struct Writer {
+        decltype(writeFrom)& plain;
+        bool fuse;
+        const Rect& c;
+        int width, height;
+        uint32_t* px;
+        std::vector<uint16_t> ch;
+        void operator()(int i, const uint16_t* cells) { plain(i, cells, 0); }
+        void Interpolated(int i, const uint16_t* h0, uint32_t w0, const uint16_t* h1, uint32_t w1)
+        {
+            int j = 0;
+#if GV_AVX2_PATHS
+            const int dy = c.y + i, first = std::max(0, -c.x), end = std::min(c.width, width - c.x);
+            if (fuse && dy >= 0 && dy < height && end > first) {
+                uint32_t* d = px + size_t(dy) * size_t(width) + size_t(c.x + first);
+                j = first + OverInterpolatedAvx2(d, h0 + size_t(first) * 4, w0, h1 + size_t(first) * 4, w1, end - first);
+            }
+#endif
+            const size_t at = size_t(j) * 4;
+            InterpolateColumn(ch.data() + at, h0 + at, w0, h1 + at, w1, size_t(c.width - j) * 4);
+            plain(i, ch.data(), j);
+        }
+    };
+#if GV_AVX2_PATHS
+    const bool fuse = opaqueDest && HasAvx2();
+#else
+    const bool fuse = false;
+#endif
+    StretchSmoothCells(view, A, c, sx0, sy0, cols, rows,
+                       Writer{writeFrom, fuse, c, width, height, px, std::vector<uint16_t>(size_t(c.width) * 4 + 8)});
     EndDraw(wasOpaque);
 }
 
-void MemoryImage::StretchSmoothRows(MemoryImage& src, const RectDouble& A, int w, int h,
-                                    const std::function<void(int, const uint32_t*)>& row)
+namespace {
+
+// Display words of a row of stretch channel values composited onto transparent black: the
+// coverage becomes the alpha and each channel is scaled by it, as the general composite
+// gives on a pixel of alpha 0, then the word is made as DisplayWord makes it.
+void StretchWords(const uint16_t* ch, uint32_t* words, int n, const DisplayChannels& d, bool argb32)
+{
+    int j = 0;
+#if defined(__SSE2__)
+    // Other layouts take each channel's upper bits to its place, as DisplayWord does.
+    const int bits[3] = {std::min(d.redBits, 8), std::min(d.greenBits, 8), std::min(d.blueBits, 8)};
+    const int shifts[3] = {d.redShift, d.greenShift, d.blueShift};
+    const uint32_t masks[3] = {d.redMask, d.greenMask, d.blueMask};
+    bool packable = true;
+    for (int k = 0; k < 3; ++k)
+        packable = packable && bits[k] >= 0 && shifts[k] >= 0 && shifts[k] < 32;
+    if (argb32 || packable) {
+        const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0), one = _mm_set1_epi16(1);
+        // Two pixels in 16-bit lanes: colour (c a) >> 8, then (c' (a + 1)) >> 8, alpha a.
+        auto half = [&](__m128i v) {
+            const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF);
+            const __m128i scaled = _mm_srli_epi16(_mm_mullo_epi16(v, a), 8);
+            const __m128i word = _mm_srli_epi16(_mm_mullo_epi16(scaled, _mm_add_epi16(a, one)), 8);
+            return _mm_or_si128(_mm_andnot_si128(alphaLanes, word), _mm_and_si128(alphaLanes, a));
+        };
+        const __m128i byte = _mm_set1_epi32(0xFF), alpha = _mm_set1_epi32(int(0xFF000000u));
+        auto place = [&](__m128i w8, int k, int from) {
+            const __m128i c = _mm_and_si128(_mm_srli_epi32(w8, from), byte);
+            const __m128i cut = _mm_srl_epi32(c, _mm_cvtsi32_si128(8 - bits[k]));
+            return _mm_and_si128(_mm_sll_epi32(cut, _mm_cvtsi32_si128(shifts[k])), _mm_set1_epi32(int(masks[k])));
+        };
+        for (; j + 4 <= n; j += 4) {
+            const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ch + size_t(j) * 4));
+            const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ch + size_t(j) * 4 + 8));
+            __m128i w8 = _mm_packus_epi16(half(lo), half(hi));
+            if (!argb32)
+                w8 = _mm_or_si128(_mm_or_si128(_mm_and_si128(w8, alpha), place(w8, 0, 16)),
+                                  _mm_or_si128(place(w8, 1, 8), place(w8, 2, 0)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(words + j), w8);
+        }
+    }
+#endif
+    for (; j < n; ++j) {
+        const uint16_t* cell = ch + size_t(j) * 4;
+        const uint32_t a = cell[3];
+        const uint32_t p = a == 0 ? 0 : a << 24 | ((cell[2] * a) >> 8) << 16 | ((cell[1] * a) >> 8) << 8 | ((cell[0] * a) >> 8);
+        words[j] = MemoryImage::DisplayWord(p, d);
+    }
+}
+
+#if GV_AVX2_PATHS
+// InterpolateColumn followed by StretchWords for an 8-8-8 display, cells j to j + 7.
+__attribute__((target("avx2"))) inline __m256i InterpolatedWordsEight(const uint16_t* h0, uint32_t w0,
+                                                                     const uint16_t* h1, uint32_t w1, int j)
+{
+    const __m256i v0 = _mm256_set1_epi16(short(w0)), v1 = _mm256_set1_epi16(short(w1));
+    const __m256i one = _mm256_set1_epi16(1);
+    const __m256i alphaLanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+    auto word = [&](__m256i v) __attribute__((target("avx2"))) {
+        const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF);
+        const __m256i scaled = _mm256_srli_epi16(_mm256_mullo_epi16(v, a), 8);
+        const __m256i w = _mm256_srli_epi16(_mm256_mullo_epi16(scaled, _mm256_add_epi16(a, one)), 8);
+        return _mm256_or_si256(_mm256_andnot_si256(alphaLanes, w), _mm256_and_si256(alphaLanes, a));
+    };
+    const size_t at = size_t(j) * 4;
+    const __m256i lo = word(InterpolatedFour(h0 + at, h1 + at, v0, v1));
+    const __m256i hi = word(InterpolatedFour(h0 + at + 16, h1 + at + 16, v0, v1));
+    // The pack interleaves the halves: cells 0-1, 4-5, 2-3, 6-7.
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8);
+}
+
+// InterpolateColumn followed by StretchWords for an 8-8-8 display, eight cells at a time,
+// without storing the channel values; returns how many cells it did.
+__attribute__((target("avx2"))) int InterpolatedWordsAvx2(uint32_t* words, const uint16_t* h0, uint32_t w0,
+                                                         const uint16_t* h1, uint32_t w1, int n)
+{
+    int j = 0;
+    for (; j + 8 <= n; j += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + j), InterpolatedWordsEight(h0, w0, h1, w1, j));
+    return j;
+}
+
+// The same blended white onto the words of an 8-8-8 surface row as NearestWhite32 blends;
+// returns how many cells it did.
+__attribute__((target("avx2"))) int White32InterpolatedAvx2(uint32_t* d, const uint16_t* h0, uint32_t w0,
+                                                           const uint16_t* h1, uint32_t w1, int n)
+{
+    const __m256i top = _mm256_set1_epi32(int(0xFF000000u));
+    int j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const __m256i words = InterpolatedWordsEight(h0, w0, h1, w1, j);
+        if (_mm256_testz_si256(words, top))
+            continue; // eight transparent words leave the destination alone
+        __m256i* at = reinterpret_cast<__m256i*>(d + j);
+        _mm256_storeu_si256(at, blitpx::NearestWhite32Eight(_mm256_loadu_si256(at), words));
+    }
+    return j;
+}
+#endif
+
+// Display words of the stretch's rows handed to a row sink.
+struct DisplayRowWriter {
+    const DisplayChannels& display;
+    bool argb32;
+    std::vector<uint32_t> words;
+    std::vector<uint16_t> ch;
+    void* context;
+    MemoryImage::StretchRowSink row;
+
+    void operator()(int i, const uint16_t* cells)
+    {
+        StretchWords(cells, words.data(), int(words.size()), display, argb32);
+        row(context, i, words.data());
+    }
+    void Interpolated(int i, const uint16_t* h0, uint32_t w0, const uint16_t* h1, uint32_t w1)
+    {
+        const int n = int(words.size());
+        int j = 0;
+#if GV_AVX2_PATHS
+        if (argb32 && HasAvx2())
+            j = InterpolatedWordsAvx2(words.data(), h0, w0, h1, w1, n);
+#endif
+        const size_t at = size_t(j) * 4;
+        InterpolateColumn(ch.data(), h0 + at, w0, h1 + at, w1, size_t(n - j) * 4);
+        StretchWords(ch.data(), words.data() + j, n - j, display, argb32);
+        row(context, i, words.data());
+    }
+};
+
+// The stretch's rows blended white onto an 8-8-8 surface: picture pixel (j, i) onto the
+// word at dest + (y + i) pitch + (x + j) 4, columns first to end of the picture only.
+struct White32RowWriter {
+    const DisplayChannels& display;
+    bool argb32;
+    uint8_t* dest;
+    ptrdiff_t pitch;
+    int x, y, height, first, end;
+    std::vector<uint32_t> words;
+    std::vector<uint16_t> ch;
+
+    uint32_t* Row(int i) const
+    {
+        const int dy = y + i;
+        if (dy < 0 || dy >= height || end <= first)
+            return nullptr;
+        return reinterpret_cast<uint32_t*>(dest + ptrdiff_t(dy) * pitch) + x;
+    }
+    void operator()(int i, const uint16_t* cells)
+    {
+        if (uint32_t* d = Row(i)) {
+            StretchWords(cells + size_t(first) * 4, words.data(), end - first, display, argb32);
+            blitpx::NearestWhite32{}.Row(d + first, words.data(), end - first);
+        }
+    }
+    void Interpolated(int i, const uint16_t* h0, uint32_t w0, const uint16_t* h1, uint32_t w1)
+    {
+        uint32_t* d = Row(i);
+        if (!d)
+            return;
+        int j = first;
+#if GV_AVX2_PATHS
+        if (argb32 && HasAvx2())
+            j += White32InterpolatedAvx2(d + first, h0 + size_t(first) * 4, w0, h1 + size_t(first) * 4, w1, end - first);
+#endif
+        const size_t at = size_t(j) * 4;
+        InterpolateColumn(ch.data(), h0 + at, w0, h1 + at, w1, size_t(end - j) * 4);
+        StretchWords(ch.data(), words.data(), end - j, display, argb32);
+        blitpx::NearestWhite32{}.Row(d + j, words.data(), end - j);
+    }
+};
+
+bool Argb32Display(const DisplayChannels& d)
+{
+    return d.redMask == 0xFF0000 && d.greenMask == 0xFF00 && d.blueMask == 0xFF && d.redShift == 16 &&
+           d.greenShift == 8 && d.blueShift == 0 && d.redBits == 8 && d.greenBits == 8 && d.blueBits == 8;
+}
+
+} // namespace
+
+void MemoryImage::StretchSmoothOntoWhite32(MemoryImage& src, const RectDouble& A, int w, int h,
+                                           const DisplayChannels& display, uint8_t* dest, int pitch, int x, int y,
+                                           int destWidth, int destHeight)
+{
+    if (w <= 0 || h <= 0 || !(A.width > 0) || !(A.height > 0))
+        return;
+    int sx0, sy0, cols, rows;
+    if (!StretchSpan(A, src.width, src.height, sx0, sy0, cols, rows))
+        return;
+    const int first = std::max(0, -x), end = std::min(w, destWidth - x);
+    White32RowWriter writer{display, Argb32Display(display), dest, pitch, x, y, destHeight, first, end,
+                            std::vector<uint32_t>(size_t(w)), std::vector<uint16_t>(size_t(w) * 4)};
+    StretchSmoothCells(ViewOf(src), A, Rect(0, 0, w, h), sx0, sy0, cols, rows, writer);
+}
+
+void MemoryImage::StretchSmoothDisplayRows(MemoryImage& src, const RectDouble& A, int w, int h,
+                                           const DisplayChannels& display, void* context, StretchRowSink row)
 {
     if (w <= 0 || h <= 0 || !(A.width > 0) || !(A.height > 0))
         return;
@@ -1490,19 +2009,9 @@ void MemoryImage::StretchSmoothRows(MemoryImage& src, const RectDouble& A, int w
     if (!StretchSpan(A, src.width, src.height, sx0, sy0, cols, rows))
         return;
     const SourceView view = ViewOf(src);
-    std::vector<uint32_t> line(static_cast<size_t>(w));
-    // The composite onto transparent black: the coverage becomes the alpha and each channel
-    // is scaled by it, as the general composite gives on a pixel of alpha 0.
-    StretchSmoothCells(view, A, Rect(0, 0, w, h), sx0, sy0, cols, rows, [&](int i, const uint32_t* out) {
-        for (int j = 0; j < w; ++j) {
-            const uint32_t* cell = out + size_t(j) * 4;
-            const uint32_t a = Sat(cell[3] >> 16);
-            line[size_t(j)] = a == 0 ? 0
-                                     : a << 24 | ((Sat(cell[2] >> 16) * a) >> 8) << 16 |
-                                           ((Sat(cell[1] >> 16) * a) >> 8) << 8 | ((Sat(cell[0] >> 16) * a) >> 8);
-        }
-        row(i, line.data());
-    });
+    DisplayRowWriter writer{display, Argb32Display(display), std::vector<uint32_t>(size_t(w)), std::vector<uint16_t>(size_t(w) * 4),
+                            context, row};
+    StretchSmoothCells(view, A, Rect(0, 0, w, h), sx0, sy0, cols, rows, writer);
 }
 
 // --- through the triangle rasteriser ----------------------------------------------------

@@ -18,6 +18,7 @@ void DDAdapter::Reset()
     m_config = DDAdapterConfig();
     for (auto& f : m_failures)
         f = Failure();
+    m_armed = false;
     for (auto& c : m_calls)
         c = 0;
     m_modeSet = false;
@@ -35,6 +36,8 @@ void DDAdapter::FailNext(DDOp op, HRESULT result, int times, int skip)
 {
     std::lock_guard<std::mutex> g(m_mutex);
     m_failures[int(op)] = Failure{result, times, skip};
+    if (times > 0)
+        m_armed = true;
 }
 
 void DDAdapter::ClearFailures()
@@ -42,12 +45,15 @@ void DDAdapter::ClearFailures()
     std::lock_guard<std::mutex> g(m_mutex);
     for (auto& f : m_failures)
         f = Failure();
+    m_armed = false;
 }
 
 HRESULT DDAdapter::TakeFailure(DDOp op)
 {
+    m_calls[int(op)].fetch_add(1, std::memory_order_relaxed);
+    if (!m_armed)
+        return DD_OK;
     std::lock_guard<std::mutex> g(m_mutex);
-    m_calls[int(op)]++;
     Failure& f = m_failures[int(op)];
     if (f.times <= 0)
         return DD_OK;
@@ -61,7 +67,6 @@ HRESULT DDAdapter::TakeFailure(DDOp op)
 
 int DDAdapter::CallCount(DDOp op) const
 {
-    std::lock_guard<std::mutex> g(m_mutex);
     return m_calls[int(op)];
 }
 

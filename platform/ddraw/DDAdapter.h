@@ -7,6 +7,7 @@
 // Presentation: every Blt onto a primary surface and every Flip hands the visible picture
 // to the present hook (the window stand-in shows it in its SDL window). Without a hook the
 // picture is kept as a 32-bit frame that tests read back.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -159,7 +160,10 @@ private:
     mutable std::mutex m_mutex;
     DDAdapterConfig m_config;
     Failure m_failures[int(DDOp::Count)];
-    int m_calls[int(DDOp::Count)] = {};
+    // Counted and checked without the lock while no failure is armed: a Lock per glyph of
+    // text goes through here.
+    std::atomic<int> m_calls[int(DDOp::Count)] = {};
+    std::atomic<bool> m_armed{false};
     bool m_modeSet = false;
     int m_modeWidth = 0;
     int m_modeHeight = 0;

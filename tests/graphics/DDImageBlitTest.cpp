@@ -322,23 +322,29 @@ TEST_F(BlitFixture, RotatedWideLoopMatchesThePixelLoop)
         p = palette[rng() % palette.size()];
     for (uint32_t& u : under)
         u = rng();
-    ASSERT_EQ(InitWindowed(PixelFormat32(), w, h), 0);
-    auto plain = Source(sw, sh, px);
-    auto indexed = Source(sw, sh, px);
-    ASSERT_TRUE(indexed->ConvertToPalette());
-    for (double angle : {0.0, 0.37, -1.2, 2.9}) {
-        auto a = Dest(w, h, 0xFF000000);
-        auto b = Dest(w, h, 0xFF000000);
-        for (auto* d : {a.get(), b.get()})
+    for (const Layout& layout : Layouts()) {
+        if (std::string(layout.name) == "444")
+            continue; // the mask form has no wide loop
+        const uint32_t wordMask = layout.format.rgbBitCount == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+        RecreateDisplay();
+        ASSERT_EQ(InitWindowed(layout.format, w, h), 0) << layout.name;
+        auto plain = Source(sw, sh, px);
+        auto indexed = Source(sw, sh, px);
+        ASSERT_TRUE(indexed->ConvertToPalette());
+        for (double angle : {0.0, 0.37, -1.2, 2.9}) {
+            auto a = Dest(w, h, 0xFF000000);
+            auto b = Dest(w, h, 0xFF000000);
+            for (auto* d : {a.get(), b.get()})
+                for (int y = 0; y < h; y++)
+                    for (int x = 0; x < w; x++)
+                        d->surface->SetRawPixel(x, y, under[size_t(y * w + x)] & wordMask);
+            a->BlitImageRotated(*plain, 12.25f, 9.5f, Rect(1, 2, sw - 3, sh - 2), Rect(0, 0, w, h), Color::White, 0,
+                                angle, 30.0f, 20.0f);
+            b->BlitImageRotated(*indexed, 12.25f, 9.5f, Rect(1, 2, sw - 3, sh - 2), Rect(0, 0, w, h), Color::White, 0,
+                                angle, 30.0f, 20.0f);
             for (int y = 0; y < h; y++)
-                for (int x = 0; x < w; x++)
-                    d->surface->SetRawPixel(x, y, under[size_t(y * w + x)]);
-        a->BlitImageRotated(*plain, 12.25f, 9.5f, Rect(1, 2, sw - 3, sh - 2), Rect(0, 0, w, h), Color::White, 0,
-                            angle, 30.0f, 20.0f);
-        b->BlitImageRotated(*indexed, 12.25f, 9.5f, Rect(1, 2, sw - 3, sh - 2), Rect(0, 0, w, h), Color::White, 0,
-                            angle, 30.0f, 20.0f);
-        for (int y = 0; y < h; y++)
-            ASSERT_EQ(Row(*a, y, w), Row(*b, y, w)) << "angle " << angle << " row " << y;
+                ASSERT_EQ(Row(*a, y, w), Row(*b, y, w)) << layout.name << " angle " << angle << " row " << y;
+        }
     }
 }
 

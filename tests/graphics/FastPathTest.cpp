@@ -115,6 +115,33 @@ TEST(SurfaceRows, AdditiveMatchesTheTableForm)
     }
 }
 
+// Additive sprites on 8-8-8 go a whole row at a time: pixels the run loop skips (no colour)
+// must come out untouched, alpha byte included.
+TEST(SurfaceRows, WholeAdditiveRowsKeepWhatTheRunLoopSkips)
+{
+    std::mt19937 rng(24);
+    const std::vector<uint32_t> q = DisplayWords(RandomPixels(rng, kLength));
+    for (const Color& c : {Color::White, Color(200, 150, 100, 200), Color(255, 255, 255, 254)}) {
+        const Tint t(c);
+        const bool white = c == Color::White;
+        const uint32_t k[3] = {white ? 256 : t.k[0], white ? 256 : t.k[1], white ? 256 : t.k[2]};
+        const AddColour table{&Format888(), {k[0], k[1], k[2]}};
+        for (int n = 0; n <= kLength - 8; ++n) {
+            const int at = n % 8;
+            std::vector<uint32_t> d(kLength);
+            for (uint32_t& v : d)
+                v = rng();
+            std::vector<uint32_t> want = d;
+            for (int i = at; i < at + n; ++i)
+                if (table.Classify(q[size_t(i)]) != Skip)
+                    want[size_t(i)] = white ? AddWhite{&Format888()}.Blend(d[size_t(i)], q[size_t(i)])
+                                            : table.Blend(d[size_t(i)], q[size_t(i)]);
+            Add888Rows(d.data() + at, q.data() + at, n, k[0], k[1], k[2], true);
+            ASSERT_EQ(d, want) << n << " colour " << c.red;
+        }
+    }
+}
+
 TEST(SurfaceRows, SixteenBitWhiteBlendAndCopyMatchThePixelForm)
 {
     const auto c565 = Channels(0xF800, 0x07E0, 0x1F), c555 = Channels(0x7C00, 0x03E0, 0x1F);
@@ -136,6 +163,52 @@ TEST(SurfaceRows, SixteenBitAdditiveMatchesTheTableForm)
         ExpectRowsMatch<uint16_t>(AddPacked<L555>{{t.k[0], t.k[1], t.k[2]}},
                                   AddColour{&f555, {t.k[0], t.k[1], t.k[2]}}, seed++, c555);
     }
+}
+
+TEST(SurfaceRows, SixteenBitColourFactorsMatchTheMaskForm)
+{
+    const auto c565 = Channels(0xF800, 0x07E0, 0x1F), c555 = Channels(0x7C00, 0x03E0, 0x1F);
+    // Colour alphas 255 (opaque runs), 1 and 254 (the fade's ends) and the largest factors.
+    const Color colours[] = {Color(200, 150, 100, 200), Color(255, 0, 128, 255), Color(255, 255, 254, 255),
+                             Color(1, 254, 77, 1), Color(90, 255, 3, 254)};
+    uint32_t seed = 80;
+    for (const Color& c : colours) {
+        const Tint t(c);
+        ExpectRowsMatch<uint16_t>(ColourPacked<L565>(t.k[0], t.k[1], t.k[2], t.a),
+                                  ColourMask{{0xF800, 0x07E0, 0x1F}, {t.k[0], t.k[1], t.k[2]}, t.a}, seed++, c565);
+        ExpectRowsMatch<uint16_t>(ColourPacked<L555>(t.k[0], t.k[1], t.k[2], t.a),
+                                  ColourMask{{0x7C00, 0x03E0, 0x1F}, {t.k[0], t.k[1], t.k[2]}, t.a}, seed++, c555);
+    }
+}
+
+// The nearest stretch's row forms against the mask form's pixel, over every length up to
+// kLength and every start modulo the vector width.
+template <class Pix, class Row>
+void ExpectNearestRowMatches(const Row& row, const NearestWhite& mask, uint32_t seed,
+                             const Fw::DisplayChannels& channels = Fw::DisplayChannels::Default())
+{
+    std::mt19937 rng(seed);
+    const std::vector<uint32_t> q = DisplayWords(RandomPixels(rng, kLength + 8), channels);
+    for (int n = 0; n <= kLength; ++n) {
+        const int at = n % 8;
+        std::vector<Pix> d(size_t(kLength) + 8);
+        for (Pix& v : d)
+            v = Pix(rng());
+        std::vector<Pix> want = d;
+        for (int i = at; i < at + n; ++i)
+            want[size_t(i)] = Pix(mask.Pixel(d[size_t(i)], q[size_t(i)]));
+        row.Row(d.data() + at, q.data() + at, n);
+        ASSERT_EQ(d, want) << n;
+    }
+}
+
+TEST(SurfaceRows, NearestWhiteRowsMatchTheMaskFormAtEveryLengthAndStart)
+{
+    ExpectNearestRowMatches<uint32_t>(NearestWhite32{}, NearestWhite{{0xFF0000, 0xFF00, 0xFF}}, 71);
+    ExpectNearestRowMatches<uint16_t>(NearestWhitePacked<L565>{}, NearestWhite{{0xF800, 0x07E0, 0x1F}}, 72,
+                                      Channels(0xF800, 0x07E0, 0x1F));
+    ExpectNearestRowMatches<uint16_t>(NearestWhitePacked<L555>{}, NearestWhite{{0x7C00, 0x03E0, 0x1F}}, 73,
+                                      Channels(0x7C00, 0x03E0, 0x1F));
 }
 
 TEST(SurfaceRows, NearestWhiteRowMatchesTheMaskForm)
@@ -275,6 +348,39 @@ TEST(MemoryImageFastPaths, SpriteBlendScannedAndTabledRunsMatchTheFormula)
             }
         EXPECT_EQ(s.HasAlphaRunLengths(), pass == 1);
     }
+}
+
+// Glyph-sized sources take whole rows instead of runs: every width up to past the switch,
+// starts off the vector width, both ends clipped, alphas at the class edges.
+TEST(MemoryImageFastPaths, NarrowSourcesMatchTheFormulaAtEveryWidthAndClip)
+{
+    std::mt19937 rng(16);
+    const int sw = 64, sh = 3, w = 70, h = 4;
+    std::vector<uint32_t> src(size_t(sw) * sh);
+    const uint32_t edges[] = {0, 1, 254, 255};
+    for (uint32_t& p : src)
+        p = (rng() % 2 ? edges[rng() % 4] : rng() % 256) << 24 | (rng() & 0xFFFFFF);
+    std::vector<uint32_t> dst(size_t(w) * h);
+    for (uint32_t& v : dst)
+        v = 0xFF000000u | rng();
+    MemoryImage s;
+    s.SetPixels(src.data(), sw, sh, true);
+    for (int width = 1; width <= 56; ++width)
+        for (int x : {-3, 0, 1, 2, 3, w - width + 2}) {
+            const int sx = width % 5;
+            MemoryImage d;
+            d.SetPixels(dst.data(), w, h, true);
+            d.BlitImage(s, x, 1, Rect(sx, 0, width, sh), Color::White, 0);
+            const uint32_t* got = d.GetPixels();
+            for (int y = 0; y < h; ++y)
+                for (int i = 0; i < w; ++i) {
+                    const size_t at = size_t(y * w + i);
+                    const bool inside = y >= 1 && i >= x && i < x + width;
+                    const uint32_t want =
+                        inside ? OverOpaqueReference(dst[at], src[size_t((y - 1) * sw + sx + i - x)]) : dst[at];
+                    ASSERT_EQ(got[at], want) << "width " << width << " x " << x << " at " << i << "," << y;
+                }
+        }
 }
 
 TEST(MemoryImageFastPaths, TintedBlendMatchesTheFormula)

@@ -28,6 +28,13 @@ void Load(MemoryImage& img, int w, int h, const std::vector<uint32_t>& pixels)
     img.SetPixels(pixels.data(), w, h, true);
 }
 
+// The same picture as 32-bit pixels and palettised (at most 256 colours).
+void LoadBothForms(MemoryImage& plain, MemoryImage& palettised, int w, int h, const std::vector<uint32_t>& pixels)
+{
+    Load(plain, w, h, pixels);
+    Load(palettised, w, h, pixels);
+    ASSERT_TRUE(palettised.ConvertToPalette());
+}
 
 TEST(MemoryImageStorage, AlphaClasses)
 {
@@ -714,9 +721,7 @@ TEST(MemoryImageDraw, OpaqueShortcutsMatchTheGeneralPath)
     for (auto& p : d)
         p = 0xFF000000 | (next() & 0xFFFFFF);
     MemoryImage src32, pal;
-    Load(src32, sw, sh, s);
-    Load(pal, sw, sh, s);
-    ASSERT_TRUE(pal.ConvertToPalette());
+    LoadBothForms(src32, pal, sw, sh, s);
     for (MemoryImage* from : {&src32, &pal}) {
         MemoryImage& src = *from;
         struct Op {
@@ -854,6 +859,70 @@ TEST(MemoryImageDraw, SmoothStretchInterpolatesWhenEnlarging)
     const auto px = PixelsOf(dst);
     for (int x = 0; x < 5; ++x)
         EXPECT_EQ(px[size_t(x)], 0xFF000000u | grey[x] * 0x010101u) << x;
+}
+
+// The filtered stretch's pixels pinned as checksums (FNV-1a over each result) for every
+// combination of the axes' two filters (interpolated when enlarging, averaged when
+// shrinking), clipped to fractional source areas, onto opaque and transparent pictures,
+// from plain and palettised sources: its row loops may be rewritten, its bytes may not.
+TEST(MemoryImageDraw, SmoothStretchKeepsItsBytes)
+{
+    uint32_t seed = 5;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const int sw = 19, sh = 13, dw = 83, dh = 47; // 247 pixels: the palette holds them
+    std::vector<uint32_t> s(size_t(sw * sh)), d(size_t(dw * dh));
+    for (uint32_t& p : s) {
+        const uint32_t pick = next() % 4;
+        p = ((pick == 0 ? 0 : pick == 1 ? 255 : pick == 2 ? 1 + next() % 254 : 254) << 24) | (next() & 0xFFFFFF);
+    }
+    for (uint32_t& p : d)
+        p = 0xFF000000 | (next() & 0xFFFFFF);
+    MemoryImage src32, pal;
+    LoadBothForms(src32, pal, sw, sh, s);
+    struct Case {
+        const char* name;
+        Rect dest, from, clip;
+        uint32_t opaque, transparent;
+    };
+    const Case cases[] = {
+        {"enlarge both", Rect(-5, 2, 80, 41), Rect(1, 0, sw - 2, sh), Rect(0, 0, dw, dh), 0x601a7bd4u, 0xa692baa3u},
+        {"enlarge x, shrink y", Rect(3, 4, 77, 9), Rect(0, 1, sw, sh - 1), Rect(0, 0, dw, dh), 0xfd1c969bu, 0x0ad276e2u},
+        {"shrink x, enlarge y", Rect(6, -3, 11, 45), Rect(2, 2, sw - 3, sh - 4), Rect(0, 0, dw, dh), 0x0c401c9fu, 0x8d32a2f8u},
+        {"shrink both", Rect(1, 1, 11, 7), Rect(0, 0, sw, sh), Rect(0, 0, dw, dh), 0x73d458f6u, 0x5eeafce5u},
+        {"clipped enlarge", Rect(-9, -4, 95, 60), Rect(3, 1, 14, 11), Rect(7, 5, 61, 33), 0x7ea253beu, 0x52c2a9f2u},
+        {"clipped shrink", Rect(2, 3, 15, 10), Rect(0, 0, sw, sh), Rect(5, 4, 13, 5), 0x220c3642u, 0x4a637732u},
+        {"one cell", Rect(40, 20, 1, 1), Rect(4, 4, 3, 2), Rect(0, 0, dw, dh), 0x32d324deu, 0xa121e244u},
+    };
+    auto fnv = [](MemoryImage& img) {
+        uint32_t h = 2166136261u;
+        for (uint32_t p : PixelsOf(img))
+            for (int k = 0; k < 4; ++k)
+                h = (h ^ ((p >> (8 * k)) & 0xFF)) * 16777619u;
+        return h;
+    };
+    for (const Case& c : cases) {
+        uint32_t got[2] = {};
+        for (int transparent = 0; transparent < 2; ++transparent) {
+            std::vector<uint32_t> under = d;
+            if (transparent)
+                for (uint32_t& p : under)
+                    p &= 0x00FFFFFF;
+            uint32_t sums[2] = {};
+            for (int k = 0; k < 2; ++k) {
+                MemoryImage dst;
+                Load(dst, dw, dh, under);
+                dst.BlitImageStretched(k ? pal : src32, c.dest, c.from, c.clip, Color::White, 0, false);
+                sums[k] = fnv(dst);
+            }
+            EXPECT_EQ(sums[0], sums[1]) << c.name << ": the palettised source draws otherwise";
+            got[transparent] = sums[0];
+        }
+        EXPECT_EQ(got[0], c.opaque) << c.name << " onto opaque";
+        EXPECT_EQ(got[1], c.transparent) << c.name << " onto transparent";
+    }
 }
 
 TEST(MemoryImageDraw, CoverageSpans)
