@@ -47,21 +47,11 @@ namespace playthrough {
 namespace {
 
 constexpr double kScriptLimitSeconds = 900.0; // a script that never ends fails here
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GV_PLAY_UNDER_ASAN 1
-#endif
-#endif
 // Updates between drawn frames. Under ASan a drawn frame costs several times an update, and
 // the reload-anywhere mode replays scripts whose plain runs draw: the same drawing runs, less
 // often.
 constexpr int kDrawEvery = 15;
 constexpr int kDrawEveryLess = 60;
-#ifdef GV_PLAY_UNDER_ASAN
-constexpr bool kUnderAsan = true;
-#else
-constexpr bool kUnderAsan = false;
-#endif
 constexpr int kDragSteps = 8;
 
 // Prepared save documents of the scripts (load-save).

@@ -67,6 +67,18 @@
 
 namespace playthrough {
 
+// Whether this build runs under AddressSanitizer, where a run costs several times its plain one.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GV_PLAY_UNDER_ASAN 1
+#endif
+#endif
+#ifdef GV_PLAY_UNDER_ASAN
+inline constexpr bool kUnderAsan = true;
+#else
+inline constexpr bool kUnderAsan = false;
+#endif
+
 struct Result {
     bool passed = false;
     std::string failure;         // "script:line: what" when not passed

@@ -42,14 +42,27 @@ void CopyTheData(const fs::path& to)
     fs::copy(GV_DATA_DIR, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
+bool ChainsOtherScripts(const std::string& text)
+{
+    std::istringstream lines(text);
+    for (std::string line, word; std::getline(lines, line);)
+        if (std::istringstream(line) >> word && word == "play")
+            return true;
+    return false;
+}
+
 } // namespace
 
-// Every script of the scripts folder plays through on the generated data.
+// Every script of the scripts folder plays through on the generated data. Under ASan the
+// chapter runs, chains of stretches of other scripts that run there on their own, run plainly
+// only (with their restarts): together they cost as much as all the other scripts.
 TEST_P(Playthrough, ScriptPasses)
 {
-    const fs::path script = fs::path(GV_SCRIPT_DIR) / GetParam();
+    const std::string text = gvtest::ReadFile(fs::path(GV_SCRIPT_DIR) / GetParam());
+    if (playthrough::kUnderAsan && ChainsOtherScripts(text))
+        GTEST_SKIP() << "a chain of other scripts' stretches: run plainly only";
     FreshUserData();
-    const Result r = RunScript(GV_DATA_DIR, gvtest::ReadFile(script), GetParam());
+    const Result r = RunScript(GV_DATA_DIR, text, GetParam());
     EXPECT_TRUE(r.passed) << Describe(r);
 }
 
