@@ -62,18 +62,23 @@ std::string Refusal(const std::string& manifest)
 
 } // namespace
 
-TEST(ContentKit, TwoRunsOfTheRealManifestsGiveTheSameBytes)
+// The kit run here gives the bytes the build's own run of the same manifests wrote: the
+// data folder depends on nothing but the manifests (no time, no address, no order of a map).
+TEST(ContentKit, ARunOfTheRealManifestsGivesTheBytesTheBuildWrote)
 {
     Manifests m;
     std::string error;
     ASSERT_TRUE(ReadManifestFolder(GV_CONTENT_DIR, m, error)) << error;
-    gvtest::TempDir a, b;
+    gvtest::TempDir a;
     ASSERT_TRUE(WriteDataFolder(m, a.Path().string(), error)) << error;
-    ASSERT_TRUE(WriteDataFolder(m, b.Path().string(), error)) << error;
     const auto first = ReadTree(a.Path());
-    const auto second = ReadTree(b.Path());
+    const auto built = ReadTree(GV_DATA_DIR);
     EXPECT_GT(first.size(), 100u);
-    EXPECT_TRUE(first == second);
+    EXPECT_EQ(first.size(), built.size());
+    for (const auto& [name, bytes] : first) {
+        const auto it = built.find(name);
+        EXPECT_TRUE(it != built.end() && it->second == bytes) << name << " differs from the build's";
+    }
     for (const char* name : {"Logo/kestova/layout.xml", "Logo/kestova/animation.xml", "screen/mainmenu/layout.xml",
                              "screen/Intro1/animation.xml", "loc.xml", "game.ini", "fonts/LANG0/DaisyRegular12.txt",
                              "fonts/LANG0/DaisyRegular12.png", "screen/loading/LOADING_back.png",
@@ -353,14 +358,14 @@ TEST(ContentKit, EveryTextWidgetHasAFontAndItsTextFitsItsBoxOnceWrapped)
     Manifests m;
     std::string error;
     ASSERT_TRUE(ReadManifestFolder(GV_CONTENT_DIR, m, error)) << error;
-    gvtest::TempDir out;
-    ASSERT_TRUE(WriteDataFolder(m, out.Path().string(), error)) << error;
+    // The build's data folder is the kit's output of these manifests (the test above).
+    const std::string data = GV_DATA_DIR;
     std::map<std::pair<std::string, std::string>, std::string> english;
     for (const KitText& t : m.texts)
         english[{t.section, t.key}] = t.english.empty() ? t.key : t.english;
 
     FontApp app;
-    BuildFileIndex(out.Path().string() + "/");
+    BuildFileIndex(data + "/");
     std::map<std::string, std::unique_ptr<Fw::ImageFont>> fonts;
     int labels = 0;
     for (const KitLayout& layout : m.layouts)

@@ -48,7 +48,11 @@ namespace playthrough {
 namespace {
 
 constexpr double kScriptLimitSeconds = 900.0; // a script that never ends fails here
-constexpr int kDrawEvery = 15;                // updates between drawn frames
+// Updates between drawn frames. Under ASan a drawn frame costs several times an update, and
+// the reload-anywhere mode replays scripts whose plain runs draw: the same drawing runs, less
+// often.
+constexpr int kDrawEvery = 15;
+constexpr int kDrawEveryLess = 60;
 constexpr int kDragSteps = 8;
 
 // Prepared save documents of the scripts (load-save).
@@ -170,7 +174,7 @@ class Runner;
 // The game with the script run after each frame update.
 class PlayApp : public GameApp {
 public:
-    explicit PlayApp(Runner& r) : m_runner(r) {}
+    PlayApp(Runner& r, int drawEvery) : drawEvery(drawEvery), m_runner(r) {}
     void OnFrame() override;
     // The main loop on the fake clock: input, then one update step of the frame length,
     // and a drawn frame every few steps. Drawing is not needed by the logic and costs most
@@ -192,13 +196,15 @@ public:
             clock.Advance(uint32_t(frameTimeMs));
             Update();
             UpdateFrac(1.0f);
-            if (step % kDrawEvery == 0)
+            if (step % drawEvery == 0)
                 DrawFrame();
         }
         ProcessDeferredDeletes();
         inMainLoop = false;
         WaitForLoadingThread();
     }
+
+    const int drawEvery;
 
 private:
     Runner& m_runner;
@@ -1105,6 +1111,14 @@ private:
         return app.widgetManager->GetWidgetAt(x, y, nullptr, nullptr) == fw;
     }
 
+    // The restarted game is not at rest and will not come to it by itself: a found window
+    // or the journal waits for a click, and so does the main menu a finished story leaves
+    // for. The script's next lines are what a player does there.
+    static bool WaitsForThePlayer(PlayApp& app)
+    {
+        return app.m_iState == STATE_MAIN_MENU || app.m_foundWindow.IsOpen() || app.m_inGameMenu.IsJournalOpen();
+    }
+
     // Runs the mode's part of a frame; true when the frame is the mode's (the script waits).
     bool ReloadAnywhere(PlayApp& app)
     {
@@ -1149,6 +1163,8 @@ private:
         r.savedAtClock = GetClockTime();
         r.gameLeft = m_pendingUntil - GetGameTime();
         r.phase = Reload::kToMainMenu;
+        r.logoClicked = -1;
+        r.restartedAtClock = -1.0;
         r.commandAtRestart = m_pc;
         r.resumeAt = m_checkpoint;
         r.atSceneChange = r.sceneChanged;
@@ -1164,9 +1180,13 @@ private:
     bool LoadAfterRestart(PlayApp& app)
     {
         Reload& r = m_reload;
+        const double clockNow = GetClockTime();
+        if (r.restartedAtClock < 0.0)
+            r.restartedAtClock = clockNow; // the new game's clock starts again
         if (app.m_iState != STATE_MAIN_MENU) {
-            if (GetClockTime() - r.savedAtClock > kRestartLimitSeconds)
+            if (clockNow - r.restartedAtClock > kRestartLimitSeconds)
                 return Fail("the restarted game did not reach the main menu (state " + Named(app.m_iState) + ")");
+            ClickLogoAway(app, r);
             return true;
         }
         app.m_pMenu->m_login.SetPlayerName(r.player);
@@ -1191,7 +1211,8 @@ private:
         // an entry may start a cut-scene (the corridor's second plays on the entry after
         // the first): the player watches it before going on, and so does the script. A
         // restart at a change of scene was that entry; the script goes on at once.
-        if (!r.atSceneChange && !SceneAtRest(app) && clockNow - r.settledAtClock < kRestartLimitSeconds)
+        if (!r.atSceneChange && !SceneAtRest(app) && !WaitsForThePlayer(app) &&
+            clockNow - r.settledAtClock < kRestartLimitSeconds)
             return true;
         // The script's limits and waits go on where they stopped.
         const double shift = clockNow - r.savedAtClock;
@@ -1231,12 +1252,29 @@ private:
         size_t redoUntil = 0;                 // no timed restart until the script is past this
         std::string player;
         bool bonusChapter = false;
-        double savedAtClock = 0.0;
+        int logoClicked = -1; // the logo state the restart has clicked away
+        double savedAtClock = 0.0;     // on the clock of the game that saved
+        double restartedAtClock = -1.0; // on the clock of the restarted game
         double settledAtClock = 0.0;
         double gameLeft = 0.0; // what an until-state had left of its game-time limit
     };
     static constexpr double kRestartLimitSeconds = 120.0;
     static constexpr double kSettleSeconds = 1.5; // the loaded scene's fade-in
+
+    // A player who restarts clicks the logos away, as the game allows; what the restart
+    // shows is the game coming back from its save, which the logos have no part in.
+    static void ClickLogoAway(PlayApp& app, Reload& r)
+    {
+        const int s = app.m_iState;
+        if ((s != STATE_INIT && s != STATE_KESTOVA_LOGO && s != STATE_BRENQUIST_LOGO) || r.logoClicked == s)
+            return;
+        r.logoClicked = s; // one click a logo: a second one queued behind it would skip the next
+        auto* win = static_cast<platform::Window*>(app.hwnd);
+        auto& ws = platform::WindowSystem::Current();
+        const platform::Point p{0, 0};
+        ws.OnMouseButton(win, platform::MouseButton::Left, true, p);
+        ws.OnMouseButton(win, platform::MouseButton::Left, false, p);
+    }
     std::optional<gvtest::ScopedFullDisk> m_fullDisk;
     std::optional<gvtest::ScopedReadOnlyFolder> m_readOnly;
 
@@ -1519,7 +1557,7 @@ Result RunScript(const std::string& dataFolder, const std::string& script, const
         const std::set<std::string> declared = DeclaredWidgets(base);
         for (;;) {
             InstallGameScenes(); // the game's own scenes, as the program entry installs them
-            PlayApp app(runner);
+            PlayApp app(runner, kUnderAsan || options.reloadEveryFrames > 0 ? kDrawEveryLess : kDrawEvery);
             app.startFolder = base;
             app.InitGame(false, 0);
             StartStudio(app, false, {});

@@ -70,6 +70,18 @@
 
 namespace playthrough {
 
+// Whether this build runs under AddressSanitizer, where a run costs several times its plain one.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GV_PLAY_UNDER_ASAN 1
+#endif
+#endif
+#ifdef GV_PLAY_UNDER_ASAN
+inline constexpr bool kUnderAsan = true;
+#else
+inline constexpr bool kUnderAsan = false;
+#endif
+
 struct Result {
     bool passed = false;
     std::string failure;         // "script:line: what" when not passed
@@ -88,7 +100,8 @@ struct Options {
     std::string scriptsFolder; // scripts that "play" names; empty: the project's own
     // Reload anywhere: at every change to a scene and, while the script waits in a scene at
     // rest, every this many frames, the game saves, a fresh game starts from that save (the
-    // logos, the main menu, the profile's save loaded), and the script goes on. 0: never.
+    // logos clicked away, the main menu, the profile's save loaded), and the script goes on.
+    // Frames are drawn less often in this mode: the plain run of the script draws them. 0: never.
     int reloadEveryFrames = 0;
 };
 

@@ -1,9 +1,10 @@
 #include "tests/playthrough/Playthrough.h"
 
+#include "files/GrpArchive.h"
 #include "tests/support/TestSupport.h"
-#include "tools/contentkit/ContentKit.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -64,14 +65,33 @@ void ExpectFailures(std::span<const FailingScript> cases)
     }
 }
 
+// A copy of the build's data folder (the kit's output of content/) for a test to change.
+void CopyTheData(const fs::path& to)
+{
+    fs::copy(GV_DATA_DIR, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+bool ChainsOtherScripts(const std::string& text)
+{
+    std::istringstream lines(text);
+    for (std::string line, word; std::getline(lines, line);)
+        if (std::istringstream(line) >> word && word == "play")
+            return true;
+    return false;
+}
+
 } // namespace
 
-// Every script of the scripts folder plays through on the generated data.
+// Every script of the scripts folder plays through on the generated data. Under ASan the
+// chapter runs, chains of stretches of other scripts that run there on their own, run plainly
+// only (with their restarts): together they cost as much as all the other scripts.
 TEST_P(Playthrough, ScriptPasses)
 {
-    const fs::path script = fs::path(GV_SCRIPT_DIR) / GetParam();
+    const std::string text = gvtest::ReadFile(fs::path(GV_SCRIPT_DIR) / GetParam());
+    if (playthrough::kUnderAsan && ChainsOtherScripts(text))
+        GTEST_SKIP() << "a chain of other scripts' stretches: run plainly only";
     FreshUserData();
-    const Result r = RunScript(GV_DATA_DIR, gvtest::ReadFile(script), GetParam());
+    const Result r = RunScript(GV_DATA_DIR, text, GetParam());
     EXPECT_TRUE(r.passed) << Describe(r);
 }
 
@@ -245,6 +265,26 @@ TEST(PlaythroughHarness, ARestartPastACheckpointRedoesTheStretchFromThere)
     }
 }
 
+// A restart that lands where the restarted game waits for the player (the music box's
+// found window opens again on the load) goes on with the script, whose next lines are the
+// player's, instead of waiting out the restart's two-minute limit for a rest that never
+// comes. The log's times after a restart are the new game's.
+TEST(PlaythroughHarness, ARestartWhereTheGameWaitsForThePlayerGoesOnAtOnce)
+{
+    playthrough::Options options;
+    options.reloadEveryFrames = 600;
+    FreshUserData();
+    const Result r = RunScript(GV_DATA_DIR, gvtest::ReadFile(fs::path(GV_SCRIPT_DIR) / "dining_car_music_box.play"),
+                               "dining_car_music_box.play", options);
+    ASSERT_TRUE(r.passed) << Describe(r);
+    EXPECT_GT(r.reloads, 3);
+    for (size_t i = 0; i + 1 < r.log.size(); ++i)
+        if (r.log[i].find("(restart from the save") != std::string::npos) {
+            const double resumedAt = std::stod(r.log[i + 1].substr(1));
+            EXPECT_LT(resumedAt, 30.0) << r.log[i + 1] << "\n" << Describe(r);
+        }
+}
+
 // A save that cannot be written: at a change of scene, at the pause menu's way out (the
 // profile save) and as the game ends (quit), on a full disk and in a read-only profile
 // folder. The previous save stays byte for byte, no temporary file is left, and the player
@@ -293,11 +333,9 @@ TEST(PlaythroughSaveFailure, EveryFailedSaveKeepsTheOldFileAndIsToldOnce)
 TEST(PlaythroughGrouped, ScriptsPass)
 {
     gvtest::TempDir data;
-    contentkit::Manifests m;
+    CopyTheData(data.Path());
     std::string error;
-    ASSERT_TRUE(contentkit::ReadManifestFolder(GV_CONTENT_DIR, m, error)) << error;
-    m.archives.push_back("newgrp.grp");
-    ASSERT_TRUE(contentkit::WriteDataFolder(m, data.Path().string(), error)) << error;
+    ASSERT_TRUE(WriteGroupArchive({}, data.Path() / "newgrp.grp", error)) << error;
     for (const auto& e : fs::directory_iterator(fs::path(GV_SCRIPT_DIR) / "grouped")) {
         FreshUserData();
         const Result r = RunScript(data.Path().string(), gvtest::ReadFile(e.path()), e.path().filename().string());
@@ -310,11 +348,8 @@ TEST(PlaythroughGrouped, ScriptsPass)
 TEST(PlaythroughHarness, DataLackingAnAnimationFailWithItsName)
 {
     gvtest::TempDir data;
-    contentkit::Manifests m;
-    std::string error;
-    ASSERT_TRUE(contentkit::ReadManifestFolder(GV_CONTENT_DIR, m, error)) << error;
-    ASSERT_TRUE(contentkit::WriteDataFolder(m, data.Path().string(), error)) << error;
-    fs::remove(data.Path() / "Logo" / "brenquist" / "animation.xml");
+    CopyTheData(data.Path());
+    ASSERT_TRUE(fs::remove(data.Path() / "Logo" / "brenquist" / "animation.xml"));
     FreshUserData();
     const Result r = RunScript(data.Path().string(), "until-state STATE_INTRO1 10\n", "t.play");
     EXPECT_FALSE(r.passed);
@@ -362,12 +397,25 @@ TEST(PlaythroughFocus, LosingTheFocusPausesAsTheScreenAllows)
 TEST(PlaythroughHarness, AWidgetTheGameLooksUpInVainFailsTheScript)
 {
     gvtest::TempDir data;
-    contentkit::Manifests m;
-    std::string error;
-    ASSERT_TRUE(contentkit::ReadManifestFolder(GV_CONTENT_DIR, m, error)) << error;
-    for (contentkit::KitLayout& layout : m.layouts)
-        std::erase_if(layout.widgets, [](const contentkit::KitWidget& w) { return w.name == "gamemenu_centraltext"; });
-    ASSERT_TRUE(contentkit::WriteDataFolder(m, data.Path().string(), error)) << error;
+    CopyTheData(data.Path());
+    int removed = 0;
+    for (const auto& e : fs::recursive_directory_iterator(data.Path())) {
+        TiXmlDocument doc;
+        if (e.path().extension() != ".xml" || !doc.LoadFile(e.path().string()) || !doc.RootElement())
+            continue;
+        const int before = removed;
+        TiXmlElement* root = doc.RootElement();
+        for (TiXmlElement *w = root->FirstChildElement("Widget"), *next = nullptr; w; w = next) {
+            next = w->NextSiblingElement("Widget");
+            const char* name = w->Attribute("name");
+            if (name && std::string(name) == "gamemenu_centraltext" && root->RemoveChild(w))
+                ++removed;
+        }
+        if (removed > before) {
+            ASSERT_TRUE(doc.SaveFile(e.path().string())) << e.path();
+        }
+    }
+    ASSERT_GT(removed, 0);
     const std::string script = gvtest::ReadFile(fs::path(GV_SCRIPT_DIR) / "luggage_first_visit.play");
     FreshUserData();
     Result r = RunScript(data.Path().string(), script, "luggage_first_visit.play");
