@@ -335,10 +335,15 @@ void WidgetContainer::UpdateFracAll(ModalFlags& flags, float fraction)
     walkChanged = true;
 }
 
-void WidgetContainer::DrawAll(ModalFlags& flags, Graphics& g)
+void WidgetContainer::DrawOverlaysBelow()
 {
     if (manager && manager->lowestOverlayPriority < priority)
         manager->DrawDeferredOverlays(priority);
+}
+
+void WidgetContainer::DrawAll(ModalFlags& flags, Graphics& g)
+{
+    DrawOverlaysBelow();
     AutoModalFlags scoped(flags, flagsMod);
 
     float scale = 1.0f;
@@ -356,17 +361,27 @@ void WidgetContainer::DrawAll(ModalFlags& flags, Graphics& g)
             Draw(g);
         return;
     }
+    DrawnQuad cover;
+    Widget* covering = nullptr;
     if (word & kWidgetFlagDraw) {
         // State changes made by Draw must not reach the children.
         g.SaveState();
         Draw(g);
         g.RestoreState();
+        covering = CoveringChild(g, flags.GetFlags(), cover);
     }
     for (Widget* child : children) {
         if (!child->visible)
             continue;
         if (manager && child == manager->baseModalWidget)
             flags.isOver = true;
+        if (child == covering) {
+            covering = nullptr;
+        } else if (covering && child->DrawsOnlyWithin(g, flags.GetFlags(), cover)) {
+            child->DrawOverlaysBelow();
+            child->dirty = false;
+            continue;
+        }
         float tx = 0.0f;
         float ty = 0.0f;
         float unusedScale = 1.0f;

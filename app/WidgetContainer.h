@@ -15,6 +15,7 @@ namespace Fw {
 class Widget;
 class WidgetManager;
 class Graphics;
+struct DrawnQuad;
 
 class WidgetContainer {
 public:
@@ -55,6 +56,14 @@ public:
     virtual void DrawAll(ModalFlags& flags, Graphics& g);
     virtual void SystemSettingsChangedAll();
     virtual void SystemSettingsChanged() {}
+    // Occlusion in the draw walk: a child that paints an area over with opaque pixels spares
+    // the draw of the children before it that reach only pixels under it. The child that
+    // does when the walk draws the children with `g` and the flag word `walkFlags` (before
+    // each child's own modifier), none by default.
+    virtual Widget* CoveringChild(const Graphics& g, int walkFlags, DrawnQuad& cover) { return nullptr; }
+    // Whether drawing this node with its parent's state `parent` and flag word reaches only
+    // pixels a draw of `cover` reaches and does nothing else; a node that cannot tell says no.
+    virtual bool DrawsOnlyWithin(const Graphics& parent, int walkFlags, const DrawnQuad& cover) { return false; }
 
     // ---- non-virtual operations ----
     // Inserts by z-order, searching from the start position.
@@ -62,6 +71,12 @@ public:
     // The recursive hit search in this node's coordinates.
     Widget* FindWidgetAtPoint(int px, int py, int flags, bool* found, int* localX, int* localY);
     bool IsBelowRecursive(Widget* a, Widget* b, bool* found);
+
+private:
+    // The overlays queued below this node's priority are drawn before it.
+    void DrawOverlaysBelow();
+
+public:
 
     // ---- fields, in order ----
     ChildList children;

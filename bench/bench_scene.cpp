@@ -5,8 +5,9 @@
 // each layout root's colour fill and the visible bitmap widgets drawn in order by their own
 // drawing onto the screen image, and pixman composing the same picture onto x8r8g8b8 (the fill,
 // then each widget's image at its place and size, through its draw colour where that is not
-// opaque white). Our roots leave out of the fill what their first child paints over opaquely,
-// as the game draws; pixman fills the whole screen. The medians and 99th percentiles of single
+// opaque white). As the game draws, our roots leave out of the fill what a child paints over
+// opaquely, and their walks leave out a picture that a later opaque one covers; pixman fills
+// the whole screen and composes every layer. The medians and 99th percentiles of single
 // frames, and the ratio of the two layer medians, are printed at the end.
 // With --paced=SECONDS it instead hands the scene to the application's own main loop in real
 // time and prints the share of a core the paced game takes.
@@ -262,6 +263,7 @@ void CollectLayers(Fw::WidgetContainer& parent, float ox, float oy, std::vector<
 }
 
 std::vector<double> gOursLayersMs;
+int gCoveredLayers = 0, gLayerCount = 0;
 
 // The same layers as pixman's below, on our side: each layout root's own colour fill (which
 // leaves out what its first child paints over opaquely), then each of the bitmap layers drawn
@@ -279,14 +281,25 @@ void BM_OursSameLayers(benchmark::State& state)
     gOursLayersMs.clear();
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        const hxScreen* filled = nullptr;
+        hxScreen* filled = nullptr;
+        Fw::Graphics rg(screen);
+        Fw::DrawnQuad cover;
+        Fw::Widget* covering = nullptr;
+        int skipped = 0;
         for (const Layer& l : layers) {
             if (l.root && l.root != filled) {
                 filled = l.root;
-                Fw::Graphics rg(screen);
                 rg.translateX = l.rootX;
                 rg.translateY = l.rootY;
                 l.root->DrawContent(rg);
+                covering = l.root->CoveringChild(rg, Fw::kWidgetFlagsDefault, cover);
+            }
+            // What the root's walk leaves out: a picture under a later opaque one.
+            if (covering == l.widget) {
+                covering = nullptr;
+            } else if (covering && l.widget->parent == l.root && l.widget->DrawsOnlyWithin(rg, Fw::kWidgetFlagsDefault, cover)) {
+                ++skipped;
+                continue;
             }
             Fw::Graphics lg(screen);
             lg.translateX = l.fx;
@@ -295,8 +308,10 @@ void BM_OursSameLayers(benchmark::State& state)
         }
         gOursLayersMs.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        gCoveredLayers = skipped;
     }
     state.counters["layers"] = double(layers.size());
+    gLayerCount = int(layers.size());
 }
 BENCHMARK(BM_OursSameLayers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -440,6 +455,10 @@ int main(int argc, char** argv)
         std::printf("its bitmap layers alone (fill and the widgets' drawing): median %.3f ms, 99th percentile "
                     "%.3f ms\n",
                     oursLayers, Percentile(gOursLayersMs, 0.99));
+    if (oursLayers > 0)
+        std::printf("of its %d layers %d lie under a later opaque picture and are not drawn (pixman composes every "
+                    "layer)\n",
+                    gLayerCount, gCoveredLayers);
     if (peer > 0 && oursLayers > 0)
         std::printf("pixman, the same layers: median %.3f ms, 99th percentile %.3f ms; our speed %.2fx\n", peer,
                     Percentile(gPixmanMs, 0.99), peer / oursLayers);

@@ -311,38 +311,90 @@ void Graphics::DrawImageWithTransform(Image* image, Transform2D& t, const Rect& 
     }
 }
 
-Rect Graphics::OpaqueCoverOf(Image* image, Transform2D& t, const Rect& s, float x, float y) const
+Rect DrawnQuad::Reach() const
+{
+    if (IsEmpty())
+        return Rect();
+    if (!(left > -1e9f && top > -1e9f && right < 1e9f && bottom < 1e9f))
+        return Drawable();
+    // A pixel's sample lies on its integer coordinates in the quad's space; the draw reaches
+    // the samples from the left and top edges up to the right and bottom ones. The margin
+    // takes in the rasteriser's rounding to fixed point.
+    constexpr double kMargin = 1.0 / 64;
+    const int x0 = int(std::ceil(double(left) - kMargin)), y0 = int(std::ceil(double(top) - kMargin));
+    const int x1 = int(std::floor(double(right) + kMargin)) + 1, y1 = int(std::floor(double(bottom) + kMargin)) + 1;
+    return Rect::Intersection(Rect(x0, y0, x1 - x0, y1 - y0), Drawable());
+}
+
+Rect DrawnQuad::Drawable() const
+{
+    // The rasteriser clips to the last column and row of the clip rectangle as an edge, and an
+    // edge's own samples on the right and bottom are not drawn.
+    return Rect(clip.x, clip.y, std::max(0, clip.width - 1), std::max(0, clip.height - 1));
+}
+
+Rect DrawnQuad::Interior() const
+{
+    // Pixel centres on or past an edge are left to the draw.
+    const double x0 = std::floor(double(left)) + 2, y0 = std::floor(double(top)) + 2;
+    const double x1 = std::ceil(double(right)) - 2, y1 = std::ceil(double(bottom)) - 2;
+    if (IsEmpty() || !(x0 < x1 && y0 < y1) || x0 < -1e9 || y0 < -1e9 || x1 > 1e9 || y1 > 1e9)
+        return Rect();
+    return Rect::Intersection(Rect(int(x0), int(y0), int(x1 - x0), int(y1 - y0)), Drawable());
+}
+
+bool DrawnQuad::Inside(const DrawnQuad& outer) const
+{
+    if (IsEmpty() || outer.IsEmpty())
+        return false;
+    const Rect reach = Reach();
+    return left >= outer.left && top >= outer.top && right <= outer.right && bottom <= outer.bottom &&
+           Rect::Intersection(reach, outer.Drawable()) == reach;
+}
+
+DrawnQuad Graphics::QuadOf(Image* image, Transform2D& t, const Rect& s, float x, float y) const
 {
     auto* m = dynamic_cast<MemoryImage*>(image);
     if (!m || !destination || !t.complex || s.width <= 0 || s.height <= 0 || s.x < 0 || s.y < 0 ||
         s.x + s.width > m->width || s.y + s.height > m->height)
-        return Rect();
+        return DrawnQuad();
     if (auto* surface = dynamic_cast<DDImage*>(destination); surface && !surface->DrawsMatrixQuads())
-        return Rect();
+        return DrawnQuad();
     else if (!surface && !dynamic_cast<MemoryImage*>(destination))
-        return Rect();
-    // Above 240 the stores write the colour without reading the destination.
-    const Color c = ImageColor();
-    if (!(c == Color::White) && c.alpha <= 240)
-        return Rect();
-    m->AnalyseAlpha();
-    if (m->hasTransparency || m->hasPartialAlpha)
-        return Rect();
+        return DrawnQuad();
     t.UpdateMatrix();
     const Matrix3x3& mx = t.matrix;
     if (mx(0, 1) != 0.0f || mx(1, 0) != 0.0f || !(mx(0, 0) > 0.0f) || !(mx(1, 1) > 0.0f))
-        return Rect();
-    // The corners as the matrix draw places them; pixel centres on or past an edge are left
-    // to the draw.
-    const double hw = double(s.width) * 0.5 * double(mx(0, 0)), hh = double(s.height) * 0.5 * double(mx(1, 1));
-    const double cx = double(mx(0, 2)) + double(x + translateX) - 0.5;
-    const double cy = double(mx(1, 2)) + double(y + translateY) - 0.5;
-    const double left = std::floor(cx - hw) + 2, top = std::floor(cy - hh) + 2;
-    const double right = std::ceil(cx + hw) - 2, bottom = std::ceil(cy + hh) - 2;
-    if (!(left < right && top < bottom) || left < -1e9 || top < -1e9 || right > 1e9 || bottom > 1e9)
-        return Rect();
-    const Rect quad(int(left), int(top), int(right - left), int(bottom - top));
-    return Rect::Intersection(Rect::Intersection(quad, clipRect), Rect(0, 0, destination->width, destination->height));
+        return DrawnQuad();
+    float at[4][2];
+    MemoryImage::MatrixQuadCorners(s, mx, x + translateX, y + translateY, at);
+    DrawnQuad q;
+    q.left = at[0][0];
+    q.top = at[0][1];
+    q.right = at[3][0];
+    q.bottom = at[3][1];
+    q.clip = Rect::Intersection(clipRect, Rect(0, 0, destination->width, destination->height));
+    return q;
+}
+
+DrawnQuad Graphics::OpaqueQuadOf(Image* image, Transform2D& t, const Rect& s, float x, float y) const
+{
+    // Above 240 the stores write the colour without reading the destination.
+    const Color c = ImageColor();
+    if (!(c == Color::White) && c.alpha <= 240)
+        return DrawnQuad();
+    auto* m = dynamic_cast<MemoryImage*>(image);
+    if (!m)
+        return DrawnQuad();
+    m->AnalyseAlpha();
+    if (m->hasTransparency || m->hasPartialAlpha)
+        return DrawnQuad();
+    return QuadOf(image, t, s, x, y);
+}
+
+Rect Graphics::OpaqueCoverOf(Image* image, Transform2D& t, const Rect& s, float x, float y) const
+{
+    return OpaqueQuadOf(image, t, s, x, y).Interior();
 }
 
 void Graphics::IntersectClip(int x, int y, int w, int h)

@@ -32,6 +32,25 @@ struct GraphicsState {
     bool is3D = false;         // the destination is drawn by the 3D renderer
 };
 
+// Where an axis-aligned matrix draw lands: its corners as the rasteriser is given them and
+// the clip it is drawn with (destination pixels). The rasteriser's coverage grows with the
+// quad, so a draw whose quad and reach lie inside another draw's reaches no pixel the other
+// does not.
+struct DrawnQuad {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    Rect clip;
+
+    bool IsEmpty() const { return !(left < right && top < bottom) || clip.IsEmpty(); }
+    // The pixels a draw of the quad can reach.
+    Rect Reach() const;
+    // The pixels a draw of the quad certainly reaches, a pixel's margin inside its edges.
+    Rect Interior() const;
+    // Every pixel a draw of this quad can reach, a draw of `outer` reaches too.
+    bool Inside(const DrawnQuad& outer) const;
+    // The part of the clip a draw can reach at all: all but its last column and row.
+    Rect Drawable() const;
+};
+
 // The drawing context handed to widgets and fonts: translates and clips, then forwards
 // to the destination image's drawing operations. Also lays out text with colour escapes
 // ("^RRGGBB^", "^oldclr^", "^^"), word wrap and justification, and draws tiled frames.
@@ -69,10 +88,14 @@ public:
 
     void IntersectClip(int x, int y, int w, int h);
 
-    // The destination pixels that DrawImageWithTransform(image, transform, src, x, y) would
-    // certainly overwrite with opaque pixels, as a rectangle (empty when it cannot tell): an
-    // opaque image through an axis-aligned matrix, untinted or tinted with alpha above 240,
-    // on the software path. The rectangle keeps a pixel's margin inside the quad's edges.
+    // Where DrawImageWithTransform(image, transform, src, x, y) lands when it is drawn by the
+    // software rasteriser through an axis-aligned matrix (empty otherwise: a draw this cannot
+    // tell about).
+    DrawnQuad QuadOf(Image* image, Transform2D& transform, const Rect& src, float x, float y) const;
+    // The same where that draw also overwrites every pixel it reaches with an opaque one: an
+    // opaque image, untinted or tinted with alpha above 240.
+    DrawnQuad OpaqueQuadOf(Image* image, Transform2D& transform, const Rect& src, float x, float y) const;
+    // The pixels that draw certainly overwrites with opaque ones: OpaqueQuadOf's interior.
     Rect OpaqueCoverOf(Image* image, Transform2D& transform, const Rect& src, float x, float y) const;
 
     void DrawTiledFrame(const Rect& dest, Image* image);

@@ -160,6 +160,9 @@ public:
     // One quad or a list of triangles through the software triangle rasteriser, into
     // destination memory of the given format code (0x8888, 0x888, 0x565, 0x555); additive
     // adds the (weighted, tinted) source colour instead of blending it.
+    // The quad's corners as DrawMatrixQuad hands them to the rasteriser: top-left,
+    // top-right, bottom-left, bottom-right.
+    static void MatrixQuadCorners(const Rect& srcRect, const Matrix3x3& matrix, float x, float y, float out[4][2]);
     static void DrawMatrixQuad(MemoryImage& src, const Rect& srcRect, const Matrix3x3& matrix, float x, float y,
                                const Rect& clip, const Color& color, void* destPixels, int destPitch, int format,
                                bool bilinear, bool additive = false);

@@ -2151,23 +2151,33 @@ void Rasterise(TexturedVertex* v, int count, const Rect& clip, const Color& colo
 
 } // namespace
 
+void MemoryImage::MatrixQuadCorners(const Rect& r, const Matrix3x3& matrix, float x, float y, float out[4][2])
+{
+    const float hw = float(r.width) * 0.5f, hh = float(r.height) * 0.5f;
+    const float corners[4][2] = {{-hw, -hh}, {hw, -hh}, {-hw, hh}, {hw, hh}};
+    for (int i = 0; i < 4; ++i) {
+        float tx, ty;
+        matrix.Apply(corners[i][0], corners[i][1], tx, ty);
+        out[i][0] = tx + (x - 0.5f);
+        out[i][1] = ty + (y - 0.5f);
+    }
+}
+
 void MemoryImage::DrawMatrixQuad(MemoryImage& src, const Rect& r, const Matrix3x3& matrix, float x, float y,
                                  const Rect& clip, const Color& color, void* destPixels, int destPitch, int format,
                                  bool bilinear, bool additive)
 {
     if (src.width <= 0 || src.height <= 0)
         return;
-    const float hw = float(r.width) * 0.5f, hh = float(r.height) * 0.5f;
-    const float corners[4][2] = {{-hw, -hh}, {hw, -hh}, {-hw, hh}, {hw, hh}};
+    float at[4][2];
+    MatrixQuadCorners(r, matrix, x, y, at);
     const float u0 = float(r.x) / float(src.width), u1 = float(r.x + r.width) / float(src.width);
     const float v0 = float(r.y) / float(src.height), v1 = float(r.y + r.height) / float(src.height);
     const float uv[4][2] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
     TexturedVertex v[4];
     for (int i = 0; i < 4; ++i) {
-        float tx, ty;
-        matrix.Apply(corners[i][0], corners[i][1], tx, ty);
-        v[i].x = tx + (x - 0.5f);
-        v[i].y = ty + (y - 0.5f);
+        v[i].x = at[i][0];
+        v[i].y = at[i][1];
         v[i].u = uv[i][0];
         v[i].v = uv[i][1];
         v[i].color = 0xFFFFFFFFu;

@@ -324,26 +324,26 @@ Fw::Transform2D hxBitmapWidget::PlainTransform(int imageWidth, int imageHeight) 
     return t;
 }
 
-Fw::Rect hxBitmapWidget::OpaqueCover(const Fw::Graphics& parent)
+bool hxBitmapWidget::PlainDrawOf(const Fw::Graphics& parent, int walkFlags, Fw::Graphics& g, Fw::Image*& img,
+                                 Fw::Transform2D& t)
 {
-    // The parent's walk draws this widget next with the same flags unless its own modifier
-    // or the modal base changes them.
-    if (!visible || hxDetail::EditorMode() || additive || IsDistorted() || generateTileFrames != 0 ||
-        (flagsMod.removeFlags & Fw::kWidgetFlagDraw) || (manager && manager->baseModalWidget == this))
-        return Fw::Rect();
+    // Past the modal base the walk's flags change.
+    const int word = flagsMod.Apply(walkFlags);
+    if (!visible || hxDetail::EditorMode() || IsEditorSelected() || IsDistorted() || generateTileFrames != 0 ||
+        !(word & Fw::kWidgetFlagDraw) || (manager && manager->baseModalWidget == this))
+        return false;
     const Fw::Color c = hxTile::Multiply(colour, animColor);
     float dx0 = 0, dy0 = 0, zoom = 1;
     GetDrawTransform(&dx0, &dy0, &zoom);
-    if (c.alpha == 0 || !DrawsPlain(animScale * zoom))
-        return Fw::Rect();
-    Fw::Image* img = ShownImage();
+    if (!DrawsPlain(animScale * zoom))
+        return false;
+    img = ShownImage();
     if (!img || img->width <= 0 || img->height <= 0)
-        return Fw::Rect();
+        return false;
     // The clips the walk and DrawContent apply, in the same order.
-    Fw::Graphics g(parent);
     g.translateX += dx0;
     g.translateY += dy0;
-    if (clip) {
+    if (clip && (word & Fw::kWidgetFlagClip)) {
         float s = 1.0f;
         if (Fw::AppBase* app = manager ? manager->app : Fw::gAppBase)
             app->GetScreenTransform(nullptr, nullptr, &s, nullptr, nullptr);
@@ -355,8 +355,35 @@ Fw::Rect hxBitmapWidget::OpaqueCover(const Fw::Graphics& parent)
     if (noClipping)
         g.clipRect = kNoClip;
     ClipToLayer(g);
-    Fw::Transform2D t = PlainTransform(img->width, img->height);
-    return g.OpaqueCoverOf(img, t, Fw::Rect(0, 0, img->width, img->height), 0, 0);
+    t = PlainTransform(img->width, img->height);
+    return true;
+}
+
+Fw::DrawnQuad hxBitmapWidget::OpaqueQuad(const Fw::Graphics& parent, int walkFlags)
+{
+    Fw::Graphics g(parent);
+    Fw::Image* img = nullptr;
+    Fw::Transform2D t;
+    if (additive || !PlainDrawOf(parent, walkFlags, g, img, t) || g.color.alpha == 0)
+        return Fw::DrawnQuad();
+    return g.OpaqueQuadOf(img, t, Fw::Rect(0, 0, img->width, img->height), 0, 0);
+}
+
+Fw::Rect hxBitmapWidget::OpaqueCover(const Fw::Graphics& parent)
+{
+    return OpaqueQuad(parent).Interior();
+}
+
+bool hxBitmapWidget::DrawsOnlyWithin(const Fw::Graphics& parent, int walkFlags, const Fw::DrawnQuad& cover)
+{
+    if (!children.empty())
+        return false;
+    Fw::Graphics g(parent);
+    Fw::Image* img = nullptr;
+    Fw::Transform2D t;
+    if (!PlainDrawOf(parent, walkFlags, g, img, t))
+        return false;
+    return g.QuadOf(img, t, Fw::Rect(0, 0, img->width, img->height), 0, 0).Inside(cover);
 }
 
 void hxBitmapWidget::DrawContent(Fw::Graphics& g)

@@ -46,6 +46,11 @@ public:
     // The destination pixels the next draw of this widget certainly covers with opaque
     // pixels when its parent draws it with `parent`'s state (empty when it cannot tell).
     Fw::Rect OpaqueCover(const Fw::Graphics& parent);
+    // Where that draw lands when it paints every pixel it reaches opaquely (empty otherwise),
+    // the walk's flag word (before the widget's own modifier) being `walkFlags`.
+    Fw::DrawnQuad OpaqueQuad(const Fw::Graphics& parent, int walkFlags = Fw::kWidgetFlagsDefault);
+    // A plain picture without children of its own draws nothing but its quad.
+    bool DrawsOnlyWithin(const Fw::Graphics& parent, int walkFlags, const Fw::DrawnQuad& cover) override;
 
     bool IsDistorted() const { return hxDistortion::IsDistorted(distortion); }
     hxDistortion::Quad ComputeDistortionQuad();
@@ -90,6 +95,11 @@ private:
     Fw::Transform2D PlainTransform(int imageWidth, int imageHeight) const;
     void AutoSize(int flags);
     void FillChroma(hxChromaKeyParams* params) const;
+    // The state, image and transform of the next draw where it is one whole picture drawn
+    // through a matrix as the parent's walk reaches it with `parent` and `walkFlags` (false
+    // otherwise).
+    bool PlainDrawOf(const Fw::Graphics& parent, int walkFlags, Fw::Graphics& g, Fw::Image*& img,
+                     Fw::Transform2D& t);
     void DrawFrame(Fw::Graphics& g, Fw::Image* img, const Fw::Rect& source, Fw::Transform2D& transform,
                    bool distorted, const Fw::Rect& localClip);
     // The part of the graphics clip on the widget, in widget coordinates.

@@ -5,6 +5,9 @@
 #include "studio/hxBitmapWidget.h"
 #include "studio/hxManager.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 const hxPropertyInfo kScreenProperties[] = {
@@ -123,28 +126,49 @@ void hxScreen::Update()
     Invalidate();
 }
 
-void hxScreen::DrawContent(Fw::Graphics& g)
+Fw::Widget* hxScreen::FindCover(const Fw::Graphics& g, int walkFlags, Fw::DrawnQuad& cover)
 {
-    // What a child paints over opaquely need not be filled first: such a draw does not read
-    // what lies below, so whatever the children before it leave there is painted over as
-    // the fill would be. The children are drawn with the state the screen is given; past the
-    // modal base the walk's flags change, so the search ends there.
-    Fw::Rect covered;
+    // Past the modal base the walk's flags change, so the search ends there. Only pictures of
+    // a quarter of the screen or more are worth the look.
+    Fw::Widget* covering = nullptr;
+    cover = Fw::DrawnQuad();
+    int64_t best = 0;
+    const int64_t worth = std::max<int64_t>(int64_t(width) * int64_t(height) / 4, 1);
     for (Fw::Widget* child : children) {
         if (manager && child == manager->baseModalWidget)
             break;
-        if (!child->visible)
+        if (!child->visible || int64_t(child->width) * int64_t(child->height) < worth)
             continue;
         if (auto* bitmap = dynamic_cast<hxBitmapWidget*>(child)) {
-            covered = bitmap->OpaqueCover(g);
-            if (!covered.IsEmpty())
-                break;
+            const Fw::DrawnQuad quad = bitmap->OpaqueQuad(g, walkFlags);
+            const Fw::Rect r = quad.Interior();
+            const int64_t area = int64_t(r.width) * int64_t(r.height);
+            if (!r.IsEmpty() && area >= best) {
+                best = area;
+                covering = child;
+                cover = quad;
+            }
         }
     }
+    return covering;
+}
+
+void hxScreen::DrawContent(Fw::Graphics& g)
+{
+    // What a child paints over opaquely need not be filled first: such a draw does not read
+    // what lies below. The walk's flags are not known here: with the children's own clips,
+    // the cover is the least it can be.
+    Fw::DrawnQuad cover;
+    FindCover(g, Fw::kWidgetFlagsDefault, cover);
     g.color = screenColor;
-    g.FillRectExcept(0, 0, width, height, covered);
+    g.FillRectExcept(0, 0, width, height, cover.Interior());
     if (overlayColor.alpha != 0)
         hxDetail::QueueOverlay(this, 254);
+}
+
+Fw::Widget* hxScreen::CoveringChild(const Fw::Graphics& g, int walkFlags, Fw::DrawnQuad& cover)
+{
+    return hxDetail::EditorMode() ? nullptr : FindCover(g, walkFlags, cover);
 }
 
 void hxScreen::DrawOverlayContent(Fw::Graphics& g)

@@ -25,6 +25,7 @@ public:
     int ReportIfInRect(const hxMessage*) override { return 0; }
     void Update() override;
     void DrawContent(Fw::Graphics& g) override;
+    Fw::Widget* CoveringChild(const Fw::Graphics& g, int walkFlags, Fw::DrawnQuad& cover) override;
     void DrawOverlayContent(Fw::Graphics& g) override;
 
     // The view transform the application hands to every widget: the centre and zoom of
@@ -44,6 +45,8 @@ public:
 
 private:
     void FillScreen();
+    // The child before the modal base whose opaque picture covers the most of the screen.
+    Fw::Widget* FindCover(const Fw::Graphics& g, int walkFlags, Fw::DrawnQuad& cover);
 };
 
 hxWidget* hxCreateScreen(const hxCreateInfo& info);

@@ -67,6 +67,50 @@ TEST_F(SceneFrame, TheFirstSceneDrawsTheSameFrameWhateverTheScreenHeldBefore)
     }
 }
 
+// Until the tutorial question is answered an opaque blocker covers the compartment: the walk
+// leaves out every picture of the scene that lies under it. Whatever those pictures show, the
+// frame stays the same; one that sticks out past the blocker is drawn and shows there.
+TEST_F(SceneFrame, PicturesUnderTheOpaqueBlockerAreLeftOutAndTheFrameStaysTheSame)
+{
+    EnterFirstScene();
+    auto* blocker = dynamic_cast<hxBitmapWidget*>(Widget("Target_Blocker"));
+    auto* back = dynamic_cast<hxBitmapWidget*>(Widget("s01_background"));
+    ASSERT_TRUE(blocker && back && blocker->visible);
+    ASSERT_EQ(blocker->parent, back->parent);
+    Fw::Graphics screen(app->widgetManager->screenImage);
+    EXPECT_TRUE(back->DrawsOnlyWithin(screen, Fw::kWidgetFlagsDefault, blocker->OpaqueQuad(screen)));
+
+    const std::vector<uint32_t> first = DrawnFrame();
+    ASSERT_FALSE(first.empty());
+    // Every picture before the blocker in a loud colour of its own, see-through, so that none
+    // of them covers anything itself.
+    std::vector<hxBitmapWidget*> under;
+    for (Fw::Widget* w : blocker->parent->children) {
+        if (w == blocker)
+            break;
+        if (auto* b = dynamic_cast<hxBitmapWidget*>(w)) {
+            b->colour = Fw::Color(255, 0, 255, 200);
+            under.push_back(b);
+        }
+    }
+    ASSERT_GE(under.size(), 10u);
+    EXPECT_EQ(DrawnFrame(), first);
+
+    // The blocker 40 pixels narrower: the background's right edge shows, magenta.
+    blocker->width -= 40;
+    EXPECT_FALSE(back->DrawsOnlyWithin(screen, Fw::kWidgetFlagsDefault, blocker->OpaqueQuad(screen)));
+    const std::vector<uint32_t> narrower = DrawnFrame();
+    ASSERT_EQ(narrower.size(), first.size());
+    size_t changed = 0, magenta = 0;
+    for (size_t i = 0; i < first.size(); ++i)
+        if (narrower[i] != first[i]) {
+            ++changed;
+            magenta += (narrower[i] & 0x00FF00u) == 0 && (narrower[i] & 0xFF00FFu) != 0;
+        }
+    EXPECT_GT(changed, 10000u);
+    EXPECT_GT(magenta, changed / 2) << "the background's strip shows in its tint";
+}
+
 // The window is given only the rows that changed since the frame before; the picture it
 // keeps must be the one a whole present gives, frame after frame, as the cut-scene's
 // animations run and the pointer moves.
