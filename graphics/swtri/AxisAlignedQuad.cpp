@@ -37,11 +37,14 @@ bool AlongTheAxes(const TexturedVertex* v)
 #if defined(SWTRI_AVX2)
 // Eight 32-bit RGB pixels at a time from consecutive texels, lane for lane what the stage's
 // Shade4 stores; returns how many pixels it drew (a multiple of eight). The tint factors
-// are bytes here.
+// are bytes here. A white tint (a fade) scales each channel by 255 / 256, which floors to
+// one less for every non-zero byte: a saturating subtraction instead of the products.
 template <bool Blended, bool Tinted>
 __attribute__((target("avx2"))) int64_t Avx2RunRGB(uint32_t* p, const uint32_t* texel, int64_t n, uint32_t ta,
                                                    uint32_t tr, uint32_t tg, uint32_t tb)
 {
+    const bool white = tr == 255 && tg == 255 && tb == 255;
+    const __m256i ones = _mm256_set1_epi32(0x00010101);
     const __m256i ff = _mm256_set1_epi32(int(0xFF000000u));
     const __m256i zero = _mm256_setzero_si256();
     const __m256i n255 = _mm256_set1_epi16(255);
@@ -56,9 +59,15 @@ __attribute__((target("avx2"))) int64_t Avx2RunRGB(uint32_t* p, const uint32_t* 
         __m256i colour = _mm256_andnot_si256(ff, s);
         __m256i A = alpha;
         if constexpr (Tinted) {
-            const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(colour, zero), tint), 8);
-            const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(colour, zero), tint), 8);
-            colour = _mm256_packus_epi16(lo, hi);
+            if (white) {
+                colour = _mm256_subs_epu8(colour, ones);
+            } else {
+                const __m256i lo =
+                    _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(colour, zero), tint), 8);
+                const __m256i hi =
+                    _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(colour, zero), tint), 8);
+                colour = _mm256_packus_epi16(lo, hi);
+            }
             A = Blended ? _mm256_srli_epi32(_mm256_mullo_epi16(alpha, _mm256_set1_epi32(int(ta))), 8) : fixedA;
         }
         const __m256i opaqueValue = _mm256_or_si256(colour, ff);
