@@ -8,7 +8,7 @@
 // opaque white). As the game draws, our roots leave out of the fill what a child paints over
 // opaquely, and their walks leave out a picture that a later opaque one covers; pixman fills
 // the whole screen and composes every layer. The medians and 99th percentiles of single
-// frames, and the ratio of the two layer medians, are printed at the end.
+// frames are printed at the end, and the ratio of the two sides drawn frame by frame in turn.
 // With --paced=SECONDS it instead hands the scene to the application's own main loop in real
 // time and prints the share of a core the paced game takes.
 #include <benchmark/benchmark.h>
@@ -266,21 +266,19 @@ std::vector<double> gOursLayersMs;
 int gCoveredLayers = 0, gLayerCount = 0;
 
 // The same layers as pixman's below, on our side: each layout root's own colour fill (which
-// leaves out what its first child paints over opaquely), then each of the bitmap layers drawn
-// by its widget's own drawing onto the screen image (no update, text, cursor or present).
-void BM_OursSameLayers(benchmark::State& state)
-{
-    FirstScene& s = Scene();
-    std::vector<Layer> layers;
-    CollectLayers(*s.app->widgetManager, 0, 0, layers);
-    Fw::DDImage* screen = s.app->display ? s.app->display->screenImage : nullptr;
-    if (!screen || layers.empty()) {
-        state.SkipWithError("no screen image or no layers");
-        return;
+// leaves out what a child paints over opaquely), then each of the bitmap layers drawn by its
+// widget's own drawing onto the screen image, but for those the root's walk leaves out under
+// a later opaque picture (no update, text, cursor or present).
+class OursLayers {
+public:
+    explicit OursLayers(FirstScene& s) : screen(s.app->display ? s.app->display->screenImage : nullptr)
+    {
+        CollectLayers(*s.app->widgetManager, 0, 0, layers);
     }
-    gOursLayersMs.clear();
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+    bool Ready() const { return screen && !layers.empty(); }
+    // One frame of the layers; returns how many the walk left out.
+    int Frame()
+    {
         hxScreen* filled = nullptr;
         Fw::Graphics rg(screen);
         Fw::DrawnQuad cover;
@@ -294,10 +292,10 @@ void BM_OursSameLayers(benchmark::State& state)
                 l.root->DrawContent(rg);
                 covering = l.root->CoveringChild(rg, Fw::kWidgetFlagsDefault, cover);
             }
-            // What the root's walk leaves out: a picture under a later opaque one.
             if (covering == l.widget) {
                 covering = nullptr;
-            } else if (covering && l.widget->parent == l.root && l.widget->DrawsOnlyWithin(rg, Fw::kWidgetFlagsDefault, cover)) {
+            } else if (covering && l.widget->parent == l.root &&
+                       l.widget->DrawsOnlyWithin(rg, Fw::kWidgetFlagsDefault, cover)) {
                 ++skipped;
                 continue;
             }
@@ -306,40 +304,95 @@ void BM_OursSameLayers(benchmark::State& state)
             lg.translateY = l.fy;
             l.widget->DrawContent(lg);
         }
-        gOursLayersMs.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-        gCoveredLayers = skipped;
+        return skipped;
     }
-    state.counters["layers"] = double(layers.size());
-    gLayerCount = int(layers.size());
+
+    Fw::DDImage* screen;
+    std::vector<Layer> layers;
+};
+
+double MsSince(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_OursSameLayers(benchmark::State& state)
+{
+    OursLayers ours(Scene());
+    if (!ours.Ready()) {
+        state.SkipWithError("no screen image or no layers");
+        return;
+    }
+    gOursLayersMs.clear();
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        gCoveredLayers = ours.Frame();
+        gOursLayersMs.push_back(MsSince(t0));
+    }
+    state.counters["layers"] = double(ours.layers.size());
+    gLayerCount = int(ours.layers.size());
 }
 BENCHMARK(BM_OursSameLayers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 #if defined(GV_HAVE_PIXMAN)
-
-// A layer's image in pixman's premultiplied form, with the layer's draw colour as a solid
-// mask where it is not opaque white (per channel where it is not white).
-struct PixmanLayer {
-    std::vector<uint32_t> pixels;
-    bool opaque = true;
-    pixman_image_t* image = nullptr;
-    pixman_image_t* mask = nullptr;
-};
 
 uint16_t Wide(int channel)
 {
     return uint16_t(std::clamp(channel, 0, 255) * 257);
 }
 
-void BM_PixmanSameLayers(benchmark::State& state)
-{
-    FirstScene& s = Scene();
+// pixman composing the same picture onto x8r8g8b8: the fill, then every layer's image in its
+// premultiplied form at its place and size, with the layer's draw colour as a solid mask
+// where it is not opaque white (per channel where it is not white).
+class PixmanLayers {
+public:
+    explicit PixmanLayers(FirstScene& s)
+    {
+        CollectLayers(*s.app->widgetManager, 0, 0, layers);
+        images.resize(layers.size());
+        for (size_t k = 0; k < layers.size(); ++k)
+            Prepare(layers[k], images[k]);
+        dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, nullptr, 0);
+        const Fw::Color back =
+            !layers.empty() && layers.front().root ? layers.front().root->screenColor : Fw::Color(0, 0, 0);
+        const pixman_color_t fill{Wide(back.red), Wide(back.green), Wide(back.blue), 0xFFFF};
+        solid = pixman_image_create_solid_fill(&fill);
+    }
+    ~PixmanLayers()
+    {
+        pixman_image_unref(solid);
+        pixman_image_unref(dst);
+        for (Image& p : images) {
+            pixman_image_unref(p.image);
+            if (p.mask)
+                pixman_image_unref(p.mask);
+        }
+    }
+    PixmanLayers(const PixmanLayers&) = delete;
+    PixmanLayers& operator=(const PixmanLayers&) = delete;
+
+    void Frame()
+    {
+        pixman_image_composite32(PIXMAN_OP_SRC, solid, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH);
+        for (size_t k = 0; k < layers.size(); ++k)
+            pixman_image_composite32(images[k].opaque && !images[k].mask ? PIXMAN_OP_SRC : PIXMAN_OP_OVER,
+                                     images[k].image, images[k].mask, dst, 0, 0, 0, 0, layers[k].x, layers[k].y,
+                                     layers[k].dw, layers[k].dh);
+        benchmark::DoNotOptimize(pixman_image_get_data(dst));
+    }
+
     std::vector<Layer> layers;
-    CollectLayers(*s.app->widgetManager, 0, 0, layers);
-    std::vector<PixmanLayer> images(layers.size());
-    for (size_t k = 0; k < layers.size(); ++k) {
-        const Layer& l = layers[k];
-        PixmanLayer& p = images[k];
+
+private:
+    struct Image {
+        std::vector<uint32_t> pixels;
+        bool opaque = true;
+        pixman_image_t* image = nullptr;
+        pixman_image_t* mask = nullptr;
+    };
+
+    static void Prepare(const Layer& l, Image& p)
+    {
         const int w = l.image->width, h = l.image->height;
         const uint32_t* px = l.image->GetPixels();
         p.pixels.resize(size_t(w) * size_t(h));
@@ -369,31 +422,50 @@ void BM_PixmanSameLayers(benchmark::State& state)
                 pixman_image_set_component_alpha(p.mask, 1);
         }
     }
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, nullptr, 0);
-    const Fw::Color back = layers.front().root ? layers.front().root->screenColor : Fw::Color(0, 0, 0);
-    const pixman_color_t fill{Wide(back.red), Wide(back.green), Wide(back.blue), 0xFFFF};
-    pixman_image_t* solid = pixman_image_create_solid_fill(&fill);
+
+    std::vector<Image> images;
+    pixman_image_t* dst = nullptr;
+    pixman_image_t* solid = nullptr;
+};
+
+void BM_PixmanSameLayers(benchmark::State& state)
+{
+    PixmanLayers peer(Scene());
     gPixmanMs.clear();
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        pixman_image_composite32(PIXMAN_OP_SRC, solid, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH);
-        for (size_t k = 0; k < layers.size(); ++k)
-            pixman_image_composite32(images[k].opaque && !images[k].mask ? PIXMAN_OP_SRC : PIXMAN_OP_OVER,
-                                     images[k].image, images[k].mask, dst, 0, 0, 0, 0, layers[k].x, layers[k].y,
-                                     layers[k].dw, layers[k].dh);
-        benchmark::DoNotOptimize(pixman_image_get_data(dst));
-        gPixmanMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        peer.Frame();
+        gPixmanMs.push_back(MsSince(t0));
     }
-    state.counters["layers"] = double(layers.size());
-    pixman_image_unref(solid);
-    pixman_image_unref(dst);
-    for (PixmanLayer& p : images) {
-        pixman_image_unref(p.image);
-        if (p.mask)
-            pixman_image_unref(p.mask);
-    }
+    state.counters["layers"] = double(peer.layers.size());
 }
 BENCHMARK(BM_PixmanSameLayers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Both sides frame by frame in turn, so that a change in the machine's load falls on both:
+// the ratio printed at the end comes from these medians.
+std::vector<double> gOursTurnMs, gPixmanTurnMs;
+
+void BM_SameLayersInTurn(benchmark::State& state)
+{
+    FirstScene& s = Scene();
+    OursLayers ours(s);
+    PixmanLayers peer(s);
+    if (!ours.Ready()) {
+        state.SkipWithError("no screen image or no layers");
+        return;
+    }
+    gOursTurnMs.clear();
+    gPixmanTurnMs.clear();
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        ours.Frame();
+        gOursTurnMs.push_back(MsSince(t0));
+        t0 = std::chrono::steady_clock::now();
+        peer.Frame();
+        gPixmanTurnMs.push_back(MsSince(t0));
+    }
+}
+BENCHMARK(BM_SameLayersInTurn)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 #endif
 
@@ -459,9 +531,16 @@ int main(int argc, char** argv)
         std::printf("of its %d layers %d lie under a later opaque picture and are not drawn (pixman composes every "
                     "layer)\n",
                     gLayerCount, gCoveredLayers);
-    if (peer > 0 && oursLayers > 0)
-        std::printf("pixman, the same layers: median %.3f ms, 99th percentile %.3f ms; our speed %.2fx\n", peer,
-                    Percentile(gPixmanMs, 0.99), peer / oursLayers);
+    if (peer > 0)
+        std::printf("pixman, the same layers: median %.3f ms, 99th percentile %.3f ms\n", peer,
+                    Percentile(gPixmanMs, 0.99));
+#if defined(GV_HAVE_PIXMAN)
+    const double oursTurn = Percentile(gOursTurnMs, 0.5), peerTurn = Percentile(gPixmanTurnMs, 0.5);
+    if (oursTurn > 0 && peerTurn > 0)
+        std::printf("frame by frame in turn (%zu frames each): ours median %.3f ms, pixman %.3f ms; our speed "
+                    "%.2fx\n",
+                    gOursTurnMs.size(), oursTurn, peerTurn, peerTurn / oursTurn);
+#endif
     benchmark::Shutdown();
     return 0;
 }

@@ -97,6 +97,17 @@ __attribute__((target("avx2"))) int64_t Avx2RunRGB(uint32_t* p, const uint32_t* 
     return j;
 }
 
+// Opaque copies: the texel with its alpha set, eight at a time.
+__attribute__((target("avx2"))) int64_t Avx2CopyOpaque(uint32_t* p, const uint32_t* texel, int64_t n)
+{
+    const __m256i ff = _mm256_set1_epi32(int(0xFF000000u));
+    int64_t j = 0;
+    for (; j + 8 <= n; j += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + j),
+                            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texel + j)), ff));
+    return j;
+}
+
 bool HasAvx2()
 {
     static const bool has = [] {
@@ -157,6 +168,9 @@ public:
             if (m_run.n >= 8 && s.vectorTint && HasAvx2())
                 done = Avx2RunRGB<Stage::kBlended, Stage::kTinted>(m_run.p, m_run.texel, m_run.n, s.ta, s.tr, s.tg,
                                                                    s.tb);
+        } else if constexpr (Stage::kDest == Dest::ARGB && !Stage::kBlended && !Stage::kTinted) {
+            if (m_run.n >= 8 && HasAvx2())
+                done = Avx2CopyOpaque(m_run.p, m_run.texel, m_run.n);
         }
 #endif
         s.template Run<true>(m_run.p + done, m_run.texel + done, 0u, 0x10000u, m_run.n - done);
