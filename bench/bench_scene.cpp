@@ -8,7 +8,8 @@
 // opaque white). As the game draws, our roots leave out of the fill what a child paints over
 // opaquely, and their walks leave out a picture that a later opaque one covers; pixman fills
 // the whole screen and composes every layer. The medians and 99th percentiles of single
-// frames are printed at the end, and the ratio of the two sides drawn frame by frame in turn.
+// frames are printed at the end, with the ratio of the two sides each on its own and drawn
+// frame by frame in turn.
 // With --paced=SECONDS it instead hands the scene to the application's own main loop in real
 // time and prints the share of a core the paced game takes.
 #include <benchmark/benchmark.h>
@@ -531,14 +532,15 @@ int main(int argc, char** argv)
         std::printf("of its %d layers %d lie under a later opaque picture and are not drawn (pixman composes every "
                     "layer)\n",
                     gLayerCount, gCoveredLayers);
-    if (peer > 0)
-        std::printf("pixman, the same layers: median %.3f ms, 99th percentile %.3f ms\n", peer,
-                    Percentile(gPixmanMs, 0.99));
+    if (peer > 0 && oursLayers > 0)
+        std::printf("pixman, the same layers: median %.3f ms, 99th percentile %.3f ms; our speed, each side on its "
+                    "own, %.2fx\n",
+                    peer, Percentile(gPixmanMs, 0.99), peer / oursLayers);
 #if defined(GV_HAVE_PIXMAN)
     const double oursTurn = Percentile(gOursTurnMs, 0.5), peerTurn = Percentile(gPixmanTurnMs, 0.5);
     if (oursTurn > 0 && peerTurn > 0)
-        std::printf("frame by frame in turn (%zu frames each): ours median %.3f ms, pixman %.3f ms; our speed "
-                    "%.2fx\n",
+        std::printf("frame by frame in turn (%zu frames each, each evicting the other's pictures from the "
+                    "caches): ours median %.3f ms, pixman %.3f ms; our speed %.2fx\n",
                     gOursTurnMs.size(), oursTurn, peerTurn, peerTurn / oursTurn);
 #endif
     benchmark::Shutdown();
