@@ -50,8 +50,8 @@ namespace {
 constexpr double kScriptLimitSeconds = 900.0; // a script that never ends fails here
 // Updates between drawn frames. The reload-anywhere mode replays scripts whose plain runs
 // draw: the same drawing runs, less often. Under ASan a drawn frame (the scene, its stretch to
-// the screen and the present) costs as much as sixty updates; a frame every four seconds of
-// game time still draws every screen a script stays on.
+// the screen and the present) costs as much as some thirty updates; a frame every four
+// seconds of game time still draws every screen a script stays on.
 constexpr int kDrawEvery = 15;
 constexpr int kDrawEveryLess = 60;
 constexpr int kDrawEveryUnderAsan = 240;
