@@ -36,11 +36,15 @@ function(gv_library name)
   target_link_libraries(${name} PUBLIC gv_options ${ARG_DEPS})
 endfunction()
 
-# gv_test_suite(<name> [SANITIZE_SHARDS <n>] [DEPS <targets...>])
+# gv_test_suite(<name> [SANITIZE_SHARDS <n>] [SANITIZE_FILTER <gtest filter>]
+#               [OWN_UNIT <files...>] [DEPS <targets...>])
 # One GoogleTest executable made of every .cpp in the calling folder. SANITIZE_SHARDS (4 when
-# not given) is how many processes run its tests in a sanitizer build.
+# not given) is how many processes run its tests in a sanitizer build, SANITIZE_FILTER which
+# of its tests run there (all when not given). In that build the files are compiled in
+# batches (unity build); OWN_UNIT names files whose local helpers share a name with another
+# file's and are compiled on their own.
 function(gv_test_suite name)
-  cmake_parse_arguments(ARG "" "SANITIZE_SHARDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SANITIZE_SHARDS;SANITIZE_FILTER" "DEPS;OWN_UNIT" ${ARGN})
   if(NOT ARG_SANITIZE_SHARDS)
     set(ARG_SANITIZE_SHARDS 4)
   endif()
@@ -57,12 +61,22 @@ function(gv_test_suite name)
   if(GV_SANITIZE)
     # Under clang most of a test file's time goes into parsing gtest and gmock.
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    # Batches of test files: clang parses the project's headers once per batch instead of
+    # once per file, which halves the build of the tests (CI has no compiler cache).
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    if(ARG_OWN_UNIT)
+      set_source_files_properties(${ARG_OWN_UNIT} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
     # Under the sanitizers an executable runs in shards of its tests: a process per test
     # would spend more time starting the sanitizer runtime than running the tests, and one
     # process for the longest suites would leave the other cores idle.
+    set(filter)
+    if(ARG_SANITIZE_FILTER)
+      set(filter "--gtest_filter=${ARG_SANITIZE_FILTER}")
+    endif()
     math(EXPR last "${ARG_SANITIZE_SHARDS} - 1")
     foreach(shard RANGE ${last})
-      add_test(NAME ${name}_${shard} COMMAND ${name} --gtest_brief=1)
+      add_test(NAME ${name}_${shard} COMMAND ${name} --gtest_brief=1 ${filter})
       set_tests_properties(${name}_${shard} PROPERTIES
         ENVIRONMENT "GV_BACKEND=headless;GTEST_TOTAL_SHARDS=${ARG_SANITIZE_SHARDS};GTEST_SHARD_INDEX=${shard}")
     endforeach()

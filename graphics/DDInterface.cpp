@@ -443,7 +443,8 @@ void DDInterface::AnalysePixelFormat(const DDSURFACEDESC2& desc)
 
 void DDInterface::ClearSurface(DirectDrawSurface* surface)
 {
-    if (!surface)
+    // A surface is made zeroed: clearing one nothing has drawn on would only fault in pages.
+    if (!surface || surface->IsUntouched())
         return;
     DDSURFACEDESC2 d;
     if (Failed(surface->Lock(nullptr, d, DDLOCK_WAIT | DDLOCK_WRITEONLY)))

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <memory>
 #include <vector>
 
@@ -66,8 +68,13 @@ DirectDrawSurface::DirectDrawSurface(int width, int height, const DDPIXELFORMAT&
 {
     int rowBytes = width * BytesPerPixel(format);
     m_pitch = ((rowBytes + 3) & ~3) + std::max(pitchPadding, 0);
-    m_memory.assign(size_t(m_pitch) * size_t(std::max(height, 0)), 0);
+    m_bytes = size_t(m_pitch) * size_t(std::max(height, 0));
+    m_memory.reset(static_cast<uint8_t*>(std::calloc(std::max<size_t>(m_bytes, 1), 1)));
+    if (!m_memory)
+        throw std::bad_alloc();
 }
+
+void DirectDrawSurface::FreeMemory::operator()(uint8_t* p) const { std::free(p); }
 
 DirectDrawSurface::~DirectDrawSurface()
 {
@@ -152,6 +159,7 @@ HRESULT DirectDrawSurface::Lock(const RECT* rect, DDSURFACEDESC2& desc, uint32_t
         desc.ckSrcBlt = m_key;
     }
     m_locked = true;
+    m_untouched = false;
     if (!(flags & DDLOCK_READONLY))
         m_changedUnreported = true;
     return DD_OK;
@@ -211,6 +219,7 @@ HRESULT DirectDrawSurface::BltImpl(const RECT* dstRect, DirectDrawSurface* src, 
     if (flags & DDBLT_COLORFILL) {
         if (!fx)
             return DDERR_INVALIDPARAMS;
+        m_untouched = false;
         for (int y = visible.top; y < visible.bottom; y++)
             FillRow(Row(y) + size_t(visible.left) * size_t(dstBytes), visible.right - visible.left, dstBytes,
                     fx->fillColor);
@@ -227,12 +236,13 @@ HRESULT DirectDrawSurface::BltImpl(const RECT* dstRect, DirectDrawSurface* src, 
     const bool keyed = (flags & DDBLT_KEYSRC) != 0;
     if (keyed && !src->m_hasKey)
         return DDERR_NOCOLORKEY;
+    m_untouched = false;
 
     // A Blt within one surface reads from a copy, so that overlapping areas come out right.
     std::vector<uint8_t> copy;
-    const uint8_t* srcBase = src->m_memory.data();
+    const uint8_t* srcBase = src->m_memory.get();
     if (src == this) {
-        copy = m_memory;
+        copy.assign(m_memory.get(), m_memory.get() + m_bytes);
         srcBase = copy.data();
     }
     const int srcBytes = BytesPerPixel(src->m_format);
@@ -320,6 +330,8 @@ HRESULT DirectDrawSurface::Flip(DirectDrawSurface*, uint32_t)
     if (IsLocked() || m_backBuffer->IsLocked())
         return DDERR_SURFACEBUSY;
     std::swap(m_memory, m_backBuffer->m_memory);
+    std::swap(m_bytes, m_backBuffer->m_bytes);
+    std::swap(m_untouched, m_backBuffer->m_untouched);
     PresentPrimary();
     return DD_OK;
 }
@@ -396,7 +408,8 @@ HRESULT DirectDrawSurface::GetDC(SurfaceDC& dc)
         return DDERR_DCALREADYCREATED;
     if (m_locked)
         return DDERR_SURFACEBUSY;
-    dc.bits = m_memory.data();
+    dc.bits = m_memory.get();
+    m_untouched = false;
     dc.width = m_width;
     dc.height = m_height;
     dc.pitch = m_pitch;
@@ -438,6 +451,7 @@ uint32_t DirectDrawSurface::PixelARGB(int x, int y) const
 void DirectDrawSurface::SetRawPixel(int x, int y, uint32_t value)
 {
     m_changedUnreported = true;
+    m_untouched = false;
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return;
     int b = BytesPerPixel(m_format);

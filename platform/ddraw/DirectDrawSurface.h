@@ -80,6 +80,9 @@ public:
     uint32_t Caps() const { return m_caps; }
     bool IsLocked() const { return m_locked || m_dcOut; }
     bool IsPrimary() const { return (m_caps & DDSCAPS_PRIMARYSURFACE) != 0; }
+    // True while the memory is still all zero as made: nothing has locked it, taken its
+    // device context, drawn or blitted onto it, so clearing it would change nothing.
+    bool IsUntouched() const { return m_untouched; }
     // Raw pixel value at (x, y) and its 0xAARRGGBB reading; for tests and tools.
     uint32_t RawPixel(int x, int y) const;
     uint32_t PixelARGB(int x, int y) const;
@@ -93,8 +96,8 @@ public:
 private:
     friend class DirectDraw;
 
-    uint8_t* Row(int y) { return m_memory.data() + size_t(y) * size_t(m_pitch); }
-    const uint8_t* Row(int y) const { return m_memory.data() + size_t(y) * size_t(m_pitch); }
+    uint8_t* Row(int y) { return m_memory.get() + size_t(y) * size_t(m_pitch); }
+    const uint8_t* Row(int y) const { return m_memory.get() + size_t(y) * size_t(m_pitch); }
     const uint32_t* PaletteWords() const;
 
     int m_width;
@@ -105,11 +108,18 @@ private:
     uint32_t m_caps2;
     DDWindow m_window;
     uint32_t m_videoBytes;
-    std::vector<uint8_t> m_memory;
+    // Zeroed by calloc rather than filled: a large block comes zeroed from the system, so
+    // memory a program never draws (a headless test's screen buffers) is never touched.
+    struct FreeMemory {
+        void operator()(uint8_t* p) const;
+    };
+    std::unique_ptr<uint8_t[], FreeMemory> m_memory;
+    size_t m_bytes = 0;
     bool m_locked = false;
     bool m_dcOut = false;
     bool m_lost = false;
     bool m_hasKey = false;
+    bool m_untouched = true;
     // Set by every change of the memory or its reading that no present has reported yet
     // (locks, device contexts, single pixels, palettes, restores), and where the picture lay.
     bool m_changedUnreported = true;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 using namespace platform;
 
 namespace {
@@ -272,6 +275,56 @@ TEST_F(DDrawFixture, FullScreenChainFlipsAndNeedsExclusiveMode)
     back.reset();
     dd.reset();
     EXPECT_FALSE(adapter.Adapter().ModeChanged());
+}
+
+// The start-up skips clearing a surface that is still as made; whatever writes into one, or
+// hands its memory out, must end that, and a flip carries it with the memory.
+TEST_F(DDrawFixture, ASurfaceIsUntouchedOnlyUntilItsMemoryIsWrittenOrHandedOut)
+{
+    auto dd = MakeDD();
+    auto source = Offscreen(*dd, 8, 8);
+    DDBLTFX fill;
+    fill.fillColor = 0;
+    const std::pair<const char*, std::function<void(DirectDrawSurface&)>> writes[] = {
+        {"lock", [](DirectDrawSurface& s) { DDSURFACEDESC2 d; ASSERT_EQ(s.Lock(nullptr, d, DDLOCK_WAIT), DD_OK); s.Unlock(nullptr); }},
+        {"read-only lock", [](DirectDrawSurface& s) { DDSURFACEDESC2 d; ASSERT_EQ(s.Lock(nullptr, d, DDLOCK_READONLY), DD_OK); s.Unlock(nullptr); }},
+        {"device context", [](DirectDrawSurface& s) { SurfaceDC dc; ASSERT_EQ(s.GetDC(dc), DD_OK); s.ReleaseDC(); }},
+        {"colour fill", [&](DirectDrawSurface& s) { ASSERT_EQ(s.Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fill), DD_OK); }},
+        {"blit", [&](DirectDrawSurface& s) { ASSERT_EQ(s.Blt(nullptr, source.get(), nullptr, 0, nullptr), DD_OK); }},
+        {"rows of a blit", [&](DirectDrawSurface& s) { ASSERT_EQ(s.BltRows(nullptr, source.get(), nullptr, 0, 2, 3), DD_OK); }},
+        {"one pixel", [](DirectDrawSurface& s) { s.SetRawPixel(1, 1, 0); }},
+    };
+    for (const auto& [what, write] : writes) {
+        SCOPED_TRACE(what);
+        auto s = Offscreen(*dd, 8, 8);
+        EXPECT_TRUE(s->IsUntouched());
+        write(*s);
+        EXPECT_FALSE(s->IsUntouched());
+    }
+    // Reading leaves it untouched; a refused blit too.
+    auto s = Offscreen(*dd, 8, 8);
+    EXPECT_EQ(s->RawPixel(1, 1), 0u);
+    EXPECT_EQ(source->Blt(nullptr, s.get(), nullptr, 0, nullptr), DD_OK);
+    RECT outside{0, 0, 9, 9};
+    EXPECT_EQ(s->Blt(&outside, source.get(), nullptr, 0, nullptr), DDERR_INVALIDRECT);
+    EXPECT_TRUE(s->IsUntouched());
+
+    ASSERT_EQ(dd->SetCooperativeLevel(FakeWindow(4), DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    ASSERT_EQ(dd->SetDisplayMode(320, 200, 32), DD_OK);
+    DDSURFACEDESC2 pd;
+    pd.flags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    pd.backBufferCount = 1;
+    pd.caps.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+    std::shared_ptr<DirectDrawSurface> primary, back;
+    ASSERT_EQ(dd->CreateSurface(pd, primary), DD_OK);
+    DDSCAPS2 caps;
+    caps.caps = DDSCAPS_BACKBUFFER;
+    ASSERT_EQ(primary->GetAttachedSurface(caps, back), DD_OK);
+    EXPECT_TRUE(primary->IsUntouched() && back->IsUntouched());
+    back->SetRawPixel(10, 10, 0xFF0000);
+    ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    EXPECT_FALSE(primary->IsUntouched());
+    EXPECT_TRUE(back->IsUntouched());
 }
 
 TEST_F(DDrawFixture, VideoMemoryIsCountedAndFallsBackToSystemMemory)

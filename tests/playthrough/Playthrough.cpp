@@ -48,11 +48,13 @@ namespace playthrough {
 namespace {
 
 constexpr double kScriptLimitSeconds = 900.0; // a script that never ends fails here
-// Updates between drawn frames. Under ASan a drawn frame costs several times an update, and
-// the reload-anywhere mode replays scripts whose plain runs draw: the same drawing runs, less
-// often.
+// Updates between drawn frames. The reload-anywhere mode replays scripts whose plain runs
+// draw: the same drawing runs, less often. Under ASan a drawn frame (the scene, its stretch to
+// the screen and the present) costs as much as some thirty updates; a frame every four
+// seconds of game time still draws every screen a script stays on.
 constexpr int kDrawEvery = 15;
 constexpr int kDrawEveryLess = 60;
+constexpr int kDrawEveryUnderAsan = 240;
 constexpr int kDragSteps = 8;
 
 // Prepared save documents of the scripts (load-save).
@@ -1557,7 +1559,9 @@ Result RunScript(const std::string& dataFolder, const std::string& script, const
         const std::set<std::string> declared = DeclaredWidgets(base);
         for (;;) {
             InstallGameScenes(); // the game's own scenes, as the program entry installs them
-            PlayApp app(runner, kUnderAsan || options.reloadEveryFrames > 0 ? kDrawEveryLess : kDrawEvery);
+            PlayApp app(runner, kUnderAsan                        ? kDrawEveryUnderAsan
+                                : options.reloadEveryFrames > 0 ? kDrawEveryLess
+                                                                : kDrawEvery);
             app.startFolder = base;
             app.InitGame(false, 0);
             StartStudio(app, false, {});

@@ -163,6 +163,7 @@ TEST(XmlDepth, TheCountOnTheTextNeverFallsShortOfTheParsedTree)
         {"lead byte swallows a close (UTF-8)", utf8 + "<a>\xE0</a>x<b/></a>", 2},
         {"lead byte swallows a quote (UTF-8)", utf8 + "<a x=\"\xE0\"> </a> \"><b/></a>", 2},
         {"four-byte lead (UTF-8)", utf8 + "<a>\xF0</a><b/></a>", 2},
+        {"lead byte steps over a zero byte (UTF-8)", utf8 + std::string("<a>\xC3\0<b><c/></b></a>", 19), 3},
         {"lead byte without a declaration (8-bit)", "<a>\xF0</a><b/></a>", 1},
         {"lead byte before a close (8-bit)", legacy + "<a>\xE0</a>", 1},
         {"mark makes UTF-8", "\xEF\xBB\xBF<a>\xE0</a>x<b/></a>", 2},
