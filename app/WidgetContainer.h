@@ -72,12 +72,6 @@ public:
     Widget* FindWidgetAtPoint(int px, int py, int flags, bool* found, int* localX, int* localY);
     bool IsBelowRecursive(Widget* a, Widget* b, bool* found);
 
-private:
-    // The overlays queued below this node's priority are drawn before it.
-    void DrawOverlaysBelow();
-
-public:
-
     // ---- fields, in order ----
     ChildList children;
     WidgetManager* manager = nullptr;
@@ -100,6 +94,8 @@ public:
     int zOrder = 0;
 
 private:
+    // The overlays queued below this node's priority are drawn before it.
+    void DrawOverlaysBelow();
     // Moves the running update walk off a child that leaves its place in the list.
     void StepWalkPastChild(ChildList::iterator it);
     void Reorder(Widget* child, int where, Widget* reference);

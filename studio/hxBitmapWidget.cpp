@@ -324,8 +324,7 @@ Fw::Transform2D hxBitmapWidget::PlainTransform(int imageWidth, int imageHeight) 
     return t;
 }
 
-bool hxBitmapWidget::PlainDrawOf(const Fw::Graphics& parent, int walkFlags, Fw::Graphics& g, Fw::Image*& img,
-                                 Fw::Transform2D& t)
+bool hxBitmapWidget::PlainDrawOf(int walkFlags, Fw::Graphics& g, Fw::Image*& img, Fw::Transform2D& t)
 {
     // Past the modal base the walk's flags change.
     const int word = flagsMod.Apply(walkFlags);
@@ -364,7 +363,7 @@ Fw::DrawnQuad hxBitmapWidget::OpaqueQuad(const Fw::Graphics& parent, int walkFla
     Fw::Graphics g(parent);
     Fw::Image* img = nullptr;
     Fw::Transform2D t;
-    if (additive || !PlainDrawOf(parent, walkFlags, g, img, t) || g.color.alpha == 0)
+    if (additive || !PlainDrawOf(walkFlags, g, img, t) || g.color.alpha == 0)
         return Fw::DrawnQuad();
     return g.OpaqueQuadOf(img, t, Fw::Rect(0, 0, img->width, img->height), 0, 0);
 }
@@ -381,7 +380,7 @@ bool hxBitmapWidget::DrawsOnlyWithin(const Fw::Graphics& parent, int walkFlags, 
     Fw::Graphics g(parent);
     Fw::Image* img = nullptr;
     Fw::Transform2D t;
-    if (!PlainDrawOf(parent, walkFlags, g, img, t))
+    if (!PlainDrawOf(walkFlags, g, img, t))
         return false;
     return g.QuadOf(img, t, Fw::Rect(0, 0, img->width, img->height), 0, 0).Inside(cover);
 }

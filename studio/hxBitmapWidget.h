@@ -96,10 +96,9 @@ private:
     void AutoSize(int flags);
     void FillChroma(hxChromaKeyParams* params) const;
     // The state, image and transform of the next draw where it is one whole picture drawn
-    // through a matrix as the parent's walk reaches it with `parent` and `walkFlags` (false
-    // otherwise).
-    bool PlainDrawOf(const Fw::Graphics& parent, int walkFlags, Fw::Graphics& g, Fw::Image*& img,
-                     Fw::Transform2D& t);
+    // through a matrix as the parent's walk reaches it with `walkFlags`; `g` comes in with
+    // the parent's state (false otherwise).
+    bool PlainDrawOf(int walkFlags, Fw::Graphics& g, Fw::Image*& img, Fw::Transform2D& t);
     void DrawFrame(Fw::Graphics& g, Fw::Image* img, const Fw::Rect& source, Fw::Transform2D& transform,
                    bool distorted, const Fw::Rect& localClip);
     // The part of the graphics clip on the widget, in widget coordinates.
