@@ -36,13 +36,25 @@ function(gv_library name)
   target_link_libraries(${name} PUBLIC gv_options ${ARG_DEPS})
 endfunction()
 
+# What a landing re-runs in part. The sanitizer run's shards and the reload-anywhere runs
+# are spread over GV_TEST_SHARES shares (ctest labels share_0, share_1, ...); scripts/test
+# runs the tests without a share label and one share, picked from the commit, and
+# `scripts/test --full` runs them all (scripts/test-shares lists each share).
+set(GV_TEST_SHARES 8)
+
+# gv_share_label(<index> <tests...>): puts the tests into share <index> modulo GV_TEST_SHARES.
+function(gv_share_label index)
+  math(EXPR share "${index} % ${GV_TEST_SHARES}")
+  set_property(TEST ${ARGN} APPEND PROPERTY LABELS "share_${share}")
+endfunction()
+
 # gv_test_suite(<name> [SANITIZE_SHARDS <n>] [SANITIZE_FILTER <gtest filter>]
 #               [OWN_UNIT <files...>] [DEPS <targets...>])
 # One GoogleTest executable made of every .cpp in the calling folder. SANITIZE_SHARDS (4 when
-# not given) is how many processes run its tests in a sanitizer build, SANITIZE_FILTER which
-# of its tests run there (all when not given). In that build the files are compiled in
-# batches (unity build); OWN_UNIT names files whose local helpers share a name with another
-# file's and are compiled on their own.
+# not given) is how many processes of one share run its tests in a sanitizer build (so n
+# times GV_TEST_SHARES gtest shards in all), SANITIZE_FILTER which of its tests run there
+# (all when not given). The files are compiled in batches (unity build); OWN_UNIT names files
+# whose local helpers share a name with another file's and are compiled on their own.
 function(gv_test_suite name)
   cmake_parse_arguments(ARG "" "SANITIZE_SHARDS;SANITIZE_FILTER" "DEPS;OWN_UNIT" ${ARGN})
   if(NOT ARG_SANITIZE_SHARDS)
@@ -58,27 +70,30 @@ function(gv_test_suite name)
   # compile time and speeds up nothing that matters. The code they test keeps its level.
   target_compile_options(${name} PRIVATE -O0)
   set_target_properties(${name} PROPERTIES GV_NO_FUZZ_COVERAGE ON)
+  # Batches of test files: the compiler parses gtest, gmock and the project's headers once
+  # per batch instead of once per file, which halves the build of the tests.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  if(ARG_OWN_UNIT)
+    set_source_files_properties(${ARG_OWN_UNIT} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   if(GV_SANITIZE)
     # Under clang most of a test file's time goes into parsing gtest and gmock.
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-    # Batches of test files: clang parses the project's headers once per batch instead of
-    # once per file, which halves the build of the tests (CI has no compiler cache).
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    if(ARG_OWN_UNIT)
-      set_source_files_properties(${ARG_OWN_UNIT} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    endif()
     # Under the sanitizers an executable runs in shards of its tests: a process per test
     # would spend more time starting the sanitizer runtime than running the tests, and one
-    # process for the longest suites would leave the other cores idle.
+    # process for the longest suites would leave the other cores idle. Shard i belongs to
+    # share i modulo GV_TEST_SHARES, so each share holds every executable's n shards.
     set(filter)
     if(ARG_SANITIZE_FILTER)
       set(filter "--gtest_filter=${ARG_SANITIZE_FILTER}")
     endif()
-    math(EXPR last "${ARG_SANITIZE_SHARDS} - 1")
+    math(EXPR total "${ARG_SANITIZE_SHARDS} * ${GV_TEST_SHARES}")
+    math(EXPR last "${total} - 1")
     foreach(shard RANGE ${last})
       add_test(NAME ${name}_${shard} COMMAND ${name} --gtest_brief=1 ${filter})
       set_tests_properties(${name}_${shard} PROPERTIES
-        ENVIRONMENT "GV_BACKEND=headless;GTEST_TOTAL_SHARDS=${ARG_SANITIZE_SHARDS};GTEST_SHARD_INDEX=${shard}")
+        ENVIRONMENT "GV_BACKEND=headless;GTEST_TOTAL_SHARDS=${total};GTEST_SHARD_INDEX=${shard}")
+      gv_share_label(${shard} ${name}_${shard})
     endforeach()
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
