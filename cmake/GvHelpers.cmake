@@ -73,6 +73,8 @@ function(gv_test_suite name)
   # Batches of test files: the compiler parses gtest, gmock and the project's headers once
   # per batch instead of once per file, which halves the build of the tests.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # gcc takes a fixture in an anonymous namespace of an included file for one in a header.
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   if(ARG_OWN_UNIT)
     set_source_files_properties(${ARG_OWN_UNIT} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
