@@ -48,11 +48,11 @@ namespace playthrough {
 namespace {
 
 constexpr double kScriptLimitSeconds = 900.0; // a script that never ends fails here
-// Updates between drawn frames. The reload-anywhere mode replays scripts whose plain runs
-// draw: the same drawing runs, less often. Under ASan a drawn frame (the scene, its stretch to
-// the screen and the present) costs as much as some thirty updates; a frame every four
-// seconds of game time still draws every screen a script stays on.
-constexpr int kDrawEvery = 15;
+// Updates between drawn frames. A drawn frame (the scene, its stretch to the screen and the
+// present) costs as much as some thirty updates under ASan and made half a plain run's time
+// at one every 15; a frame every second of game time (every four under ASan) still draws
+// every screen a script stays on, and the checks of drawing draw their own frames.
+constexpr int kDrawEvery = 60;
 constexpr int kDrawEveryLess = 60;
 constexpr int kDrawEveryUnderAsan = 240;
 constexpr int kDragSteps = 8;
