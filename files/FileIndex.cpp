@@ -11,6 +11,7 @@
 #include "files/GrpArchive.h"
 #include "files/GrpFile.h"
 #include "files/OsFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/Log.h"
 #include "platform/window/WindowSystem.h"
@@ -182,20 +183,16 @@ std::vector<SndListRecord> LoadSndListCache(const fs::path& path)
     return records;
 }
 
+// Through the platform's writer: a fresh temporary (never a link planted under its name),
+// stale ones of killed runs cleared. Earlier builds used the one name "<cache>.tmp".
 void WriteFileAtomically(const fs::path& path, const std::vector<uint8_t>& bytes)
 {
-    fs::path tmp = path;
-    tmp += ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f)
-        return;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fclose(f) == 0) && ok;
     std::error_code ec;
-    if (ok)
-        fs::rename(tmp, path, ec);
-    if (!ok || ec)
-        fs::remove(tmp, ec);
+    fs::path old = path;
+    old += ".tmp";
+    if (fs::is_regular_file(fs::symlink_status(old, ec)) || fs::is_symlink(fs::symlink_status(old, ec)))
+        fs::remove(old, ec);
+    platform::WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 void FreeLocked(State& s)

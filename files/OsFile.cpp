@@ -9,7 +9,9 @@ std::shared_ptr<OsFile> OsFile::OpenRead(const std::filesystem::path& path)
 {
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // O_NONBLOCK: a FIFO put under an indexed name opens at once and is refused below
+        // instead of holding the open until some writer comes.
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return nullptr;

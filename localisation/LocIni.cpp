@@ -3,6 +3,7 @@
 #include "platform/PrivateProfile.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -23,7 +24,13 @@ std::string EntryKey(size_t n)
 bool ExportLocIni(const std::string& path)
 {
     platform::ProfileFile ini;
-    ini.Load(path); // a missing file starts empty; existing keys stay
+    // A missing file starts empty; existing keys stay. One that is there but cannot be read
+    // (no regular file, too large) is never replaced by the table alone.
+    if (!ini.Load(path)) {
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec) || ec)
+            return false;
+    }
     for (const TLocSectionPair& p : LocOrderedSections(gLocTable)) {
         ini.Set(p.name, "SECTION Comment", "<<< " + p.title + " >>>");
         for (size_t n = 0; n < gLocTable.entries.size(); ++n) {

@@ -1,16 +1,20 @@
 #include "localisation/LocTools.h"
+#include "localisation/LocToolProgram.h"
 
+#include "files/FileIndex.h"
 #include "localisation/LocScan.h"
 #include "localisation/LocTable.h"
 #include "localisation/LocWorkbook.h"
 #include "platform/AtomicFile.h"
 #include "platform/PrivateProfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 
 namespace {
 
@@ -176,6 +180,42 @@ std::optional<int> LocStartUp(const std::string& commandLine, const TLocStartupO
 {
     LocPrepare(commandLine, options);
     return LocRunTool(commandLine, options);
+}
+
+int LocToolMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
+{
+    static const char* const kSwitches[] = {"-exportini", "-export", "-import", "-showdup", "-decipher", "-editor"};
+    auto usage = [&err](const std::string& why) {
+        err << "loctool: " << why << "\n"
+            << "usage: loctool [--data DIR] [--sources DIR] -exportini|-export|-import|-showdup|-decipher [-editor]\n";
+        return 2;
+    };
+    TLocStartupOptions options;
+    std::error_code ec;
+    options.programFolder = std::filesystem::current_path(ec).string();
+    options.console = [&out](const std::string& line) { out << line << std::flush; };
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--data" || a == "--sources") {
+            if (i + 1 >= argc)
+                return usage(a + " needs a folder");
+            const std::string folder = std::filesystem::absolute(argv[++i], ec).lexically_normal().string();
+            (a == "--data" ? options.programFolder : options.sourceRoot) = folder;
+        } else if (std::find(std::begin(kSwitches), std::end(kSwitches), a) != std::end(kSwitches)) {
+            commandLine += (commandLine.empty() ? "" : " ") + a;
+        } else {
+            return usage("unknown argument \"" + a + "\"");
+        }
+    }
+    BuildFileIndex(options.programFolder);
+    const auto code = LocStartUp(commandLine, options);
+    if (!code) {
+        out << gLocTable.entries.size() << " texts loaded, language " << unsigned(gLocTable.language)
+            << ". Give a tool switch: -exportini, -export, -import, -showdup or -decipher.\n";
+        return 0;
+    }
+    return *code;
 }
 
 std::string LocDuplicatesText()

@@ -5,6 +5,7 @@
 #include "files/XmlDepth.h"
 #include "localisation/LocTable.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileRead.h"
 #include "platform/Log.h"
 
 #include <tinyxml.h>
@@ -234,12 +235,9 @@ std::string ConvertCell(const std::string& utf8, int column)
         }
         return WideToUtf8(out);
     }
-    std::string s = WideToCodePage(Utf8ToWide(utf8), column == kLocColRussian ? 1 : 0);
-    s = ReplaceAll(s, "\x85", "...");
-    for (char& c : s)
-        if (c == '\x92')
-            c = '\'';
-    return s;
+    // The closing single quote (0x92) stays: the fonts draw it, and the texts show the curly
+    // quotes the sources and translators wrote instead of a straight apostrophe.
+    return ReplaceAll(WideToCodePage(Utf8ToWide(utf8), column == kLocColRussian ? 1 : 0), "\x85", "...");
 }
 
 enum class Walk { Load, Import };
@@ -476,17 +474,35 @@ bool ExportWorkbook(const std::string& path, const LocWarning& warn)
     return true;
 }
 
-bool LocReadDataFile(const std::string& path, std::string& bytes)
+bool LocReadDataFile(const std::string& path, std::string& bytes, std::string* problem)
 {
-    if (IsFileIndexBuilt() && GrpReadWholeFile(path, bytes))
+    bytes.clear();
+    if (IsFileIndexBuilt()) {
+        // A loose file of the index or one packed in a group archive; the size is known at open.
+        if (GrpFile* f = GrpOpenStripped(path)) {
+            const int32_t size = GrpGetSize(f);
+            bool ok = size >= 0 && uint64_t(size) <= kMaxWorkbookBytes;
+            if (ok) {
+                bytes.resize(size_t(size));
+                ok = bytes.empty() || GrpRead(bytes.data(), f, uint32_t(size)) == uint32_t(size);
+            }
+            GrpClose(f);
+            if (ok)
+                return true;
+            bytes.clear();
+            if (problem)
+                *problem = size >= 0 && uint64_t(size) > kMaxWorkbookBytes
+                               ? platform::DescribeFileRead(platform::FileReadResult::TooLarge, kMaxWorkbookBytes)
+                               : platform::DescribeFileRead(platform::FileReadResult::Failed, 0);
+            return false;
+        }
+    }
+    const platform::FileReadResult r = platform::ReadRegularFile(path, bytes, kMaxWorkbookBytes);
+    if (r == platform::FileReadResult::Ok)
         return true;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    bytes = ss.str();
-    return !in.bad();
+    if (problem && r != platform::FileReadResult::Missing)
+        *problem = platform::DescribeFileRead(r, kMaxWorkbookBytes);
+    return false;
 }
 
 bool LoadLocWorkbookBytes(const std::string& bytes, std::string* problem)
@@ -497,26 +513,10 @@ bool LoadLocWorkbookBytes(const std::string& bytes, std::string* problem)
     return ok;
 }
 
-namespace {
-
-// The file's bytes; false with `problem` set when it exists but cannot be read, false with
-// `problem` empty when there is no such file.
-bool ReadWorkbookFile(const std::string& path, std::string& bytes, std::string* problem)
-{
-    if (LocReadDataFile(path, bytes))
-        return true;
-    std::error_code ec;
-    if (problem && std::filesystem::exists(path, ec))
-        *problem = "the file cannot be read";
-    return false;
-}
-
-} // namespace
-
 bool LoadLocWorkbook(const std::string& path, std::string* problem)
 {
     std::string bytes;
-    return ReadWorkbookFile(path, bytes, problem) && LoadLocWorkbookBytes(bytes, problem);
+    return LocReadDataFile(path, bytes, problem) && LoadLocWorkbookBytes(bytes, problem);
 }
 
 bool ImportWorkbookBytes(const std::string& bytes, std::string* problem)
@@ -535,7 +535,7 @@ bool ImportWorkbookBytes(const std::string& bytes, std::string* problem)
 bool ImportWorkbook(const std::string& path, std::string* problem)
 {
     std::string bytes;
-    return ReadWorkbookFile(path, bytes, problem) && ImportWorkbookBytes(bytes, problem);
+    return LocReadDataFile(path, bytes, problem) && ImportWorkbookBytes(bytes, problem);
 }
 
 void LocReloadWorkbook(const std::string& path)

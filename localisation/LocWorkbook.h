@@ -2,6 +2,7 @@
 // Translation workbooks: the table as an Excel 2003 XML spreadsheet in one of three formats
 // (gLocTable.workbookFormat: 1 one sheet per section, 2 one sheet "LocKit" with banner rows,
 // anything else the same with a hidden, letter-scrambled key column).
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -33,6 +34,12 @@ void LocReloadWorkbook(const std::string& path);
 // The key column's scramble of format 3: a letter substitution that is its own inverse.
 std::string LocScrambleKey(const std::string& text);
 
+// The largest workbook or data file the readers take (the save reader's limit): a link to an
+// endless device or a runaway file is refused instead of filling the memory.
+constexpr uint64_t kMaxWorkbookBytes = 16ull << 20;
+
 // Reads a data file the way documents are loaded: through the file index when it holds the
-// file (loose or packed), else from disk. False when neither works.
-bool LocReadDataFile(const std::string& path, std::string& bytes);
+// file (loose or packed), else from disk, where only a regular file is read (a FIFO or a
+// device never blocks or grows the read). False when neither works or the file is larger
+// than kMaxWorkbookBytes; `problem` then tells why, and stays empty for a missing file.
+bool LocReadDataFile(const std::string& path, std::string& bytes, std::string* problem = nullptr);

@@ -63,6 +63,9 @@ namespace {
 
 int OpenTemp(const fs::path& target, std::string& temp, unsigned mode)
 {
+    // A write killed before its rename leaves its temporary behind; the next write of the
+    // same file clears them, so they never pile up beside a file written again and again.
+    RemoveStaleTempFiles(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = target.string() + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(gTempCounter++);
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);

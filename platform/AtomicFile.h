@@ -8,14 +8,15 @@
 namespace platform {
 
 // Writes `bytes` to a fresh temporary file beside `target` ("<target>.tmp<pid>-<n>", created
-// exclusively, so a link planted under that name is never written through), checks every
+// exclusively, so a link planted under that name is never written through), after removing
+// the stale temporaries of `target` (RemoveStaleTempFiles), checks every
 // write, the flush to disk and the close, and only then renames it over `target`. On any
 // failure the temporary file is removed, `target` is left as it was and errno tells why.
 // `mode` is filtered by the umask.
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, unsigned mode = 0666);
 
 // Opens a fresh temporary file beside `target` for writing in the same way (exclusive, named
-// "<target>.tmp<pid>-<n>"); its name goes to `tempPath`. Null when none can be created.
+// "<target>.tmp<pid>-<n>", stale temporaries removed first); its name goes to `tempPath`. Null when none can be created.
 std::FILE* CreateTempBeside(const std::filesystem::path& target, std::string& tempPath, unsigned mode = 0666);
 
 // Removes the temporary files of WriteFileAtomically for `target` whose writing process no

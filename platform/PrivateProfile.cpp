@@ -1,6 +1,7 @@
 #include "platform/PrivateProfile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileRead.h"
 
 #include <cerrno>
 #include <climits>
@@ -83,18 +84,12 @@ void ProfileFile::Parse(const std::string& text)
 
 bool ProfileFile::Load(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (ReadRegularFile(path, text, kMaxProfileFileBytes) != FileReadResult::Ok) {
         Parse({});
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        Parse({});
-        return false;
-    }
-    Parse(ss.str());
+    Parse(text);
     return true;
 }
 

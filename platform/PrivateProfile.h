@@ -6,6 +6,7 @@
 // untouched when the file is rewritten. Every change writes a temporary file beside the
 // target and renames it over, so a failed write leaves the old file as it was.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,13 @@ int GetPrivateProfileInt(const std::string& section, const std::string& key, int
 
 // One ini file held in memory, for callers that read or write many keys at once (the free
 // functions above load and save the whole file on every call). Same rules as above.
+// No ini file of the game comes near this; a link to an endless device stops here.
+constexpr uint64_t kMaxProfileFileBytes = 16ull << 20;
+
 class ProfileFile {
 public:
-    // False (and an empty file) when the file is missing or unreadable.
+    // False (and an empty file) when the file is missing or unreadable, is no regular file
+    // (a FIFO, a device) or is larger than kMaxProfileFileBytes.
     bool Load(const std::string& path);
     void Parse(const std::string& text);
     // Temporary file and rename; false when it fails, and the old file stays.

@@ -505,30 +505,23 @@ void hxAnimation::SaveState(TiXmlNode* node, const char* elementName) const
 
 int hxAnimation::LoadState(const char* elementName, TiXmlNode* node, ThxFunctorBase* completion)
 {
-    if (!node) {
-        // Not taken: the caller keeps it.
-        return 0;
-    }
-    m_completion.reset();
-    TiXmlElement* e = elementName ? node->FirstChildElement(elementName) : nullptr;
+    TiXmlElement* e = node && elementName ? node->FirstChildElement(elementName) : nullptr;
+    // Not taken (the caller keeps it), and a record without this animation leaves a running
+    // play with the completion it has: the animation is as the record found it.
     if (!e)
         return 0;
-    auto flag = [e](const char* name) {
-        int v = 0;
-        ReadXmlIntAttribute(e, name, &v);
-        return v != 0;
-    };
-    auto integer = [e](const char* name) {
-        int v = 0;
-        ReadXmlIntAttribute(e, name, &v);
-        return v;
-    };
-    bRealTime = flag("bRealTime");
-    m_stopped = flag("bPaused");
-    m_loop = flag("bLoop");
-    m_playStart = integer("startFrame");
-    m_playEnd = integer("endFrame");
-    const int current = integer("currentFrame");
+    // An attribute the record lacks (a save of an older build) keeps the play's own value.
+    int flags[3] = {bRealTime ? 1 : 0, m_stopped ? 1 : 0, m_loop ? 1 : 0};
+    ReadXmlIntAttribute(e, "bRealTime", &flags[0]);
+    ReadXmlIntAttribute(e, "bPaused", &flags[1]);
+    ReadXmlIntAttribute(e, "bLoop", &flags[2]);
+    bRealTime = flags[0] != 0;
+    m_stopped = flags[1] != 0;
+    m_loop = flags[2] != 0;
+    ReadXmlIntAttribute(e, "startFrame", &m_playStart);
+    ReadXmlIntAttribute(e, "endFrame", &m_playEnd);
+    int current = m_currentWholeFrame >= 0 ? m_currentWholeFrame : m_playStart;
+    ReadXmlIntAttribute(e, "currentFrame", &current);
     m_playStartTime = GetGameTime() - (double(current) - m_playStart) / double(kAnimationFps);
     m_completion.reset(completion);
     SetFrame(current, 0, true);

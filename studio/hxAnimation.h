@@ -97,8 +97,8 @@ public:
 
     // ---- player ----
     // The animation owns the functor from here: it is called once and deleted at the end
-    // of a play that does not loop, or deleted uncalled by Stop, a new play, LoadState or
-    // the animation's destruction.
+    // of a play that does not loop, or deleted uncalled by Stop, a new play, a LoadState that
+    // finds its record (one that does not keeps play and functor) or the animation's end.
     void Play(ThxFunctorBase* completion, bool loop);
     void PlayRange(int startFrame, int endFrame, bool loop, ThxFunctorBase* completion);
     void Replay(bool loop);

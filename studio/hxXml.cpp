@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -208,24 +209,27 @@ bool SaveXmlFile(const TiXmlDocument& doc, const std::string& name)
     return true;
 }
 
+// A missing attribute leaves the target alone: a save from an older build, written before
+// the attribute existed, keeps the constructor's value instead of reading 0.
 void ReadXmlIntAttribute(const TiXmlElement* element, const char* name, int* out)
 {
-    *out = 0;
     const char* text = element ? element->Attribute(name) : nullptr;
-    if (text)
-        *out = int(std::strtol(text, nullptr, 10));
+    if (!text)
+        return;
+    // Saturated: the int conversion of a long beyond the int range would wrap.
+    const long v = std::strtol(text, nullptr, 10);
+    *out = int(std::clamp<long>(v, INT_MIN, INT_MAX));
 }
 
 void ReadXmlBoolAttribute(const TiXmlElement* element, const char* name, bool* out)
 {
-    int v = 0;
+    int v = *out ? 1 : 0;
     ReadXmlIntAttribute(element, name, &v);
     *out = v != 0;
 }
 
 void ReadXmlFloatAttribute(const TiXmlElement* element, const char* name, float* out)
 {
-    *out = 0.0f;
     const char* text = element ? element->Attribute(name) : nullptr;
     if (text)
         *out = std::strtof(text, nullptr); // out of range gives an infinity, never undefined behaviour
@@ -233,7 +237,6 @@ void ReadXmlFloatAttribute(const TiXmlElement* element, const char* name, float*
 
 void ReadXmlStringAttribute(const TiXmlElement* element, std::string* out, const char* name)
 {
-    out->clear();
     const char* text = element ? element->Attribute(name) : nullptr;
     if (text)
         out->assign(text, strnlen(text, kXmlStringAttributeMax));

@@ -31,7 +31,7 @@ bool SaveXmlFile(const TiXmlDocument& doc, const std::string& name);
 // The document exactly as the library prints it to a file.
 std::string PrintXmlDocument(const TiXmlDocument& doc);
 
-// Attribute shortcuts; a missing attribute gives 0 (false, empty text).
+// Attribute shortcuts; a missing attribute leaves the target as it was (old saves keep defaults).
 void ReadXmlIntAttribute(const TiXmlElement* element, const char* name, int* out);
 void ReadXmlBoolAttribute(const TiXmlElement* element, const char* name, bool* out);
 void ReadXmlFloatAttribute(const TiXmlElement* element, const char* name, float* out);

@@ -31,7 +31,8 @@ const TSceneInfo kInfo = {.number = "17P1",
                           .ambientTrack = 1,
                           .parentState = STATE_SCREEN_17,
                           .afterWinState = STATE_SCREEN_17,
-                          .skipCallback = "s_17P1_skip"};
+                          .skipCallback = "s_17P1_skip",
+                          .skipTimeUnit = TSkipTimeUnit::WholeSeconds};
 
 // The board's area on the screen and the size of a cell.
 constexpr int kBoardLeft = 209, kBoardRight = 807, kBoardTop = 90, kBoardBottom = 578;

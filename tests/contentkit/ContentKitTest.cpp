@@ -496,3 +496,45 @@ TEST(ContentKit, EveryCutSceneHasPhrasesWithTheirWidgetsVoiceAndText)
     EXPECT_GE(cutScenes, 41);
     EXPECT_EQ(standAlone, (std::set<std::string>{"screen\\trailer1", "screen\\trailer2", "screen\\trailer3"}));
 }
+
+// A folder link planted in the output folder (by a stale checkout, a careless script or an
+// attacker) would take every file below it elsewhere: the kit refuses such a folder part,
+// as the screen packer does, and writes nothing outside. So is a name that climbs out.
+TEST(ContentKit, NothingIsWrittenThroughAFolderLinkInTheOutputOrOutOfIt)
+{
+    const struct {
+        const char* link; // the planted folder link, below the output folder ("" none)
+        const char* manifest;
+    } cases[] = {
+        {"screen", "file screen\\a\\text\n  x\n"},
+        {"screen/a", "image screen\\a\\pic 8 8 pic\n"},
+        {"screen", "layout screen\\b\\layout.xml\nwidget Bitmap b_pic 0 0 10 10\n"},
+        {"sounds", "sound sounds\\x.ogg 0.1\n"},
+        {"fonts/LANG0", "font fonts\\F.txt 12 DejaVu Sans\n"},
+        {"cfg", "ini cfg\\game.ini Game Language 0\n"},
+        {"", "file ..\\escaped.txt\n  x\n"},
+        {"", "file screen\\..\\..\\escaped.txt\n  x\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.manifest);
+        gvtest::TempDir root;
+        const fs::path out = root.Path() / "out", outside = root.Path() / "outside";
+        fs::create_directories(out);
+        fs::create_directories(outside);
+        if (*c.link) {
+            fs::create_directories((out / c.link).parent_path());
+            fs::create_directory_symlink(outside, out / c.link);
+        }
+        Manifests m;
+        std::string error;
+        m.layouts.push_back({});
+        ASSERT_TRUE(ParseManifest(c.manifest, "k.kit", m, error)) << error;
+        EXPECT_FALSE(WriteDataFolder(m, out.string(), error));
+        EXPECT_NE(error.find(*c.link ? "is a link" : "leaves the output folder"), std::string::npos) << error;
+        EXPECT_TRUE(fs::is_empty(outside));
+        std::set<std::string> top;
+        for (const auto& e : fs::directory_iterator(root.Path()))
+            top.insert(e.path().filename().string());
+        EXPECT_EQ(top, (std::set<std::string>{"out", "outside"}));
+    }
+}

@@ -393,9 +393,14 @@ TEST_F(FileIndexTest, SoundHeaderCacheIsWrittenReusedAndRefreshed)
     BuildFileIndex(dir.Path().string());
     EXPECT_EQ(SoundHeaderU32(Entry("sfx\\a.wav")->soundHeader, kSoundHeaderDataSize), 99u);
 
-    // A changed file (new stamp) is read again and the cache rewritten.
+    // A changed file (new stamp) is read again and the cache rewritten, never through a link
+    // planted under the temporary name earlier builds used, which goes with the rewrite.
     Put(dir / "sfx" / "a.wav", WaveBytes({{"data", Payload(24)}}), t2);
+    gvtest::WriteFile(dir / "victim", "untouched");
+    fs::create_symlink(dir / "victim", dir / "cache" / "sndlist.dat.tmp");
     BuildFileIndex(dir.Path().string());
+    EXPECT_EQ(gvtest::ReadFile(dir / "victim"), "untouched");
+    EXPECT_EQ(gvtest::ListFolder(dir / "cache"), std::vector<std::string>{"sndlist.dat"});
     EXPECT_EQ(SoundHeaderU32(Entry("sfx\\a.wav")->soundHeader, kSoundHeaderDataSize), 24u);
     records = ReadCache(cache);
     ASSERT_EQ(records.size(), 3u);

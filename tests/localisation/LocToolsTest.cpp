@@ -1,12 +1,17 @@
 #include "LocFixture.h"
 #include "tests/support/TestSupport.h"
 
+#include "files/FileIndex.h"
+#include "localisation/LocToolProgram.h"
 #include "localisation/LocTools.h"
 #include "localisation/LocWorkbook.h"
 #include "platform/PrivateProfile.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <sstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -152,4 +157,92 @@ TEST_F(LocToolsTest, ToolsNeverWriteOverAWorkbookTheyCouldNotRead)
     EXPECT_NE(LocStartUp("game.exe -import", m_options), std::optional<int>(0));
     EXPECT_NE(m_console.find("loc_rus.xml"), std::string::npos) << m_console;
     EXPECT_EQ(gvtest::ReadFile(m_dir / "loc.xml"), good);
+}
+
+namespace {
+
+// loctool as the shell runs it, on the test's folder.
+int RunLocTool(std::vector<std::string> args, std::string* out = nullptr, std::string* err = nullptr)
+{
+    args.insert(args.begin(), "loctool");
+    std::vector<const char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(a.c_str());
+    std::ostringstream o, e;
+    const int code = LocToolMain(int(argv.size()), argv.data(), o, e);
+    FreeFileIndex();
+    if (out)
+        *out = o.str();
+    if (err)
+        *err = e.str();
+    return code;
+}
+
+} // namespace
+
+TEST_F(LocToolsTest, LoctoolGivesItsUsageAndExitTwoForAnUnknownArgument)
+{
+    const std::string data = m_dir.Path().string();
+    const std::vector<std::vector<std::string>> calls = {
+        {"-imprt"}, {"--data", data, "-import", "extra"}, {"--data"}, {"-import", "--sources"}, {"import"}};
+    for (const auto& call : calls) {
+        std::string out, err;
+        EXPECT_EQ(RunLocTool(call, &out, &err), 2) << call.front();
+        EXPECT_NE(err.find("usage: loctool"), std::string::npos) << err;
+        EXPECT_EQ(out, "");
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "loc.xml"));
+    // Known switches and options still run the tool.
+    EXPECT_EQ(RunLocTool({"--data", data, "-editor"}), 0);
+    EXPECT_EQ(RunLocTool({"--data", data, "-exportini"}), 0);
+    EXPECT_TRUE(fs::exists(m_dir / "loc.ini"));
+}
+
+// The workbooks the tools read come from translators: only a regular file of at most 16 MB is
+// read. A link to the zero device would grow the read without end and a FIFO would hold it for
+// ever; each is refused at once with exit 1, naming the file, and loc.xml stays as it was.
+TEST_F(LocToolsTest, ImportRefusesWorkbooksThatAreNoRegularFileOrTooLarge)
+{
+    WriteLocXml({"One", "Two"});
+    const std::string good = gvtest::ReadFile(m_dir / "loc.xml");
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> plant;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"link to the zero device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         "not a regular file"},
+        {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+        {"80 MB file",
+         [](const fs::path& p) {
+             gvtest::WriteFile(p, "<?xml version=\"1.0\" ?>\n");
+             fs::resize_file(p, 80ull << 20);
+         },
+         "larger than 16 MB"},
+    };
+    const std::string data = m_dir.Path().string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The translator's workbook.
+        fs::remove(m_dir / "loc_rus.xml");
+        c.plant(m_dir / "loc_rus.xml");
+        Reset();
+        std::string out;
+        EXPECT_EQ(RunLocTool({"--data", data, "-import"}, &out), 1);
+        EXPECT_NE(out.find("loc_rus.xml, it is " + std::string(c.why)), std::string::npos) << out;
+        EXPECT_EQ(gvtest::ReadFile(m_dir / "loc.xml"), good);
+        fs::remove(m_dir / "loc_rus.xml");
+
+        // loc.xml itself: the start-up cannot read it, so nothing is written over it.
+        fs::rename(m_dir / "loc.xml", m_dir / "loc.good");
+        c.plant(m_dir / "loc.xml");
+        const fs::file_status before = fs::symlink_status(m_dir / "loc.xml");
+        Reset();
+        EXPECT_EQ(RunLocTool({"--data", data, "-import"}, &out), 1);
+        EXPECT_NE(out.find("loc.xml, it is " + std::string(c.why)), std::string::npos) << out;
+        EXPECT_EQ(fs::symlink_status(m_dir / "loc.xml").type(), before.type());
+        fs::remove(m_dir / "loc.xml");
+        fs::rename(m_dir / "loc.good", m_dir / "loc.xml");
+    }
 }

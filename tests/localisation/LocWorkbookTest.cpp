@@ -70,14 +70,13 @@ TEST_F(LocWorkbookTest, Format3MatchesTheGoldenFileAndRoundTrips)
     for (size_t i = 0; i < before.size(); ++i) {
         TLocEntry want = before[order[i]];
         want[kLocColUsage].clear();
-        // Ellipses and closing quotes come back as full stops and apostrophes.
+        // Ellipses come back as full stops; closing quotes stay the quotes they were.
         for (std::string& c : want.columns) {
             size_t p;
             while ((p = c.find('\x85')) != std::string::npos)
                 c.replace(p, 1, "...");
             while ((p = c.find("\xE2\x80\xA6")) != std::string::npos)
                 c.replace(p, 3, "...");
-            std::replace(c.begin(), c.end(), '\x92', '\'');
         }
         EXPECT_EQ(gLocTable.entries[i], want) << i;
     }
@@ -199,7 +198,7 @@ TEST_F(LocWorkbookTest, CellConversions)
     EXPECT_EQ(e[0], "Caf\xE9");
     EXPECT_EQ(e[1], "a...");
     EXPECT_EQ(e[2], "\xC0...");
-    EXPECT_EQ(e[4], "l'a");
+    EXPECT_EQ(e[4], "l\x92" "a") << "the closing quote stays curly";
     EXPECT_EQ(e[6], "\xEB\x81\x88...");
     EXPECT_EQ(e[7], "\xE4\xB8\x80");
     EXPECT_EQ(e[17], "");

@@ -1,8 +1,14 @@
 #include "platform/PrivateProfile.h"
+#include "platform/FileRead.h"
 #include "tests/support/TestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -122,4 +128,82 @@ TEST_F(PrivateProfileTest, ProfileFileBatchesManyKeys)
     ASSERT_NE(g.Find("odd", "key299"), nullptr);
     EXPECT_EQ(*g.Find("odd", "key299"), "299");
     EXPECT_EQ(GetPrivateProfileInt("even", "KEY298", 0, File("batch.ini")), 298);
+}
+
+// An ini file is read only when it is a regular file of a sane size: a FIFO under its name
+// would hold the game's start for ever and a link to the zero device would fill the memory.
+// Such a file reads as missing, and a write never replaces it.
+TEST_F(PrivateProfileTest, OnlyRegularFilesOfASaneSizeAreRead)
+{
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> plant;
+        FileReadResult result;
+    } cases[] = {
+        {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, FileReadResult::NotRegular},
+        {"link to the zero device", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         FileReadResult::NotRegular},
+        {"folder", [](const std::string& p) { std::filesystem::create_directory(p); }, FileReadResult::NotRegular},
+        {"too large",
+         [](const std::string& p) {
+             gvtest::WriteFile(p, "[Game]\nLanguage=1\n");
+             std::filesystem::resize_file(p, kMaxProfileFileBytes + 1);
+         },
+         FileReadResult::TooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = File(std::string(c.name) + ".ini");
+        c.plant(path);
+        std::string bytes = "old";
+        EXPECT_EQ(ReadRegularFile(path, bytes, kMaxProfileFileBytes), c.result);
+        EXPECT_EQ(bytes, "");
+        EXPECT_EQ(GetPrivateProfileInt("Game", "Language", 7, path), 7);
+        const auto type = std::filesystem::symlink_status(path).type();
+        EXPECT_FALSE(WritePrivateProfileString("Game", "Language", "2", path));
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), type);
+    }
+    std::string bytes;
+    EXPECT_EQ(ReadRegularFile(File("missing.ini"), bytes, 10), FileReadResult::Missing);
+    gvtest::WriteFile(File("ten.ini"), "0123456789");
+    EXPECT_EQ(ReadRegularFile(File("ten.ini"), bytes, 10), FileReadResult::Ok);
+    EXPECT_EQ(bytes, "0123456789");
+    EXPECT_EQ(ReadRegularFile(File("ten.ini"), bytes, 9), FileReadResult::TooLarge);
+}
+
+// A game killed inside an ini write leaves its temporary "<file>.tmp<pid>-<n>" beside the
+// file. The next write of that file clears those of writers that no longer run; a running
+// writer's, another file's and names that only look alike stay.
+TEST_F(PrivateProfileTest, AWriteClearsTheTemporariesKilledWritesLeft)
+{
+    const pid_t dead = ::fork();
+    if (dead == 0)
+        ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ::waitpid(dead, nullptr, 0);
+    const std::string d = std::to_string(dead);
+    const std::string live = "game.ini.tmp" + std::to_string(::getppid()) + "-0";
+    const std::vector<std::string> kept = {"game.ini", "game.ini.tmpnotes", live, "options.ini.tmp" + d};
+    const struct {
+        const char* name;
+        std::function<bool()> write;
+    } writers[] = {
+        {"one key", [&] { return WritePrivateProfileString("Game", "Language", "1", File()); }},
+        {"whole file",
+         [&] {
+             ProfileFile f;
+             f.Load(File());
+             return f.Set("Game", "Difficulty", "2") && f.Save(File());
+         }},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        for (const std::string& n : {"game.ini.tmp" + d, "game.ini.tmp" + d + "-3", std::string("game.ini.tmpnotes"),
+                                     live, "options.ini.tmp" + d})
+            gvtest::WriteFile(m_dir / n, "[Game]\n");
+        ASSERT_TRUE(w.write());
+        std::vector<std::string> expected = kept;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(gvtest::ListFolder(m_dir.Path()), expected);
+    }
 }

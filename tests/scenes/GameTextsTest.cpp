@@ -1,7 +1,11 @@
 // The lines the game layer itself shows in the message window and in its dialogs have their
 // rows in the generated text table, so a translation can reach them; its stand-alone
 // cut-scenes show theirs.
+#include "graphics/Font.h"
+#include "graphics/Graphics.h"
+#include "graphics/MemoryImage.h"
 #include "localisation/LocTable.h"
+#include "studio/hxWidgetResources.h"
 #include "tests/scenes/SceneTest.h"
 
 namespace gvtest {
@@ -35,6 +39,52 @@ TEST_F(GameTexts, EveryLineTheGameLayerShowsHasARow)
     for (const auto& row : rows)
         EXPECT_LT(LocFindEntryNode(row.text, row.section), gLocTable.entries.size())
             << "[" << row.section << "] " << row.text;
+}
+
+// The sources' curly quotes and dashes (code page 1252's 0x91 to 0x96) reach the screen as
+// written: the table shows them (no straight apostrophe in their place), and the game's font
+// draws each as a glyph of its own.
+TEST_F(GameTexts, CurlyQuotesShowAsTheSourcesWriteThem)
+{
+    const std::string congratulation = "Congratulations! You've completed the main game. The bonus game play has been "
+                                       "unlocked. Select \x91play\x92 and explore the bonus chapter!";
+    NewGame();
+    app->m_pMenu->m_bMainStoryCompleted = true;
+    SwitchTo(STATE_MAIN_MENU);
+    Seconds(3);
+    ASSERT_EQ(app->m_iState, STATE_MAIN_MENU);
+    EXPECT_FALSE(app->m_pMenu->m_bMainStoryCompleted) << "the notice showed";
+    EXPECT_EQ(Prop("OK_Text", "Text"), congratulation);
+
+    const std::string mechanism = "I\x92ve seen in advertisement poster how this manequins should be positioned \x96 "
+                                  "one hiding it's face with a FAN and other raising it's BONNET.";
+    const size_t row = LocFindEntryNode(mechanism, "screen_08p1_msg");
+    ASSERT_LT(row, gLocTable.entries.size());
+    EXPECT_EQ(gLocTable.Shown(row), mechanism);
+
+    const std::string fontName = Prop("OK_Text", "FontName");
+    ASSERT_NE(fontName, "");
+    Fw::Font* font = hxGetWidgetResources().GetFont(fontName);
+    ASSERT_NE(font, nullptr);
+    // Each drawn alone: a glyph of some width whose pixels are not the apostrophe's.
+    auto drawn = [font](char c) {
+        Fw::MemoryImage image;
+        image.Allocate(40, 40);
+        std::fill(image.GetPixels(), image.GetPixels() + 40 * 40, 0xFF000000u);
+        Fw::Graphics g(&image);
+        g.font = font;
+        g.color = Fw::Color(255, 255, 255, 255);
+        g.DrawText(std::string(1, c), 4, 30);
+        return std::vector<uint32_t>(image.GetPixels(), image.GetPixels() + 40 * 40);
+    };
+    const std::vector<uint32_t> apostrophe = drawn('\'');
+    for (char c : {'\x91', '\x92', '\x93', '\x94', '\x96'}) {
+        SCOPED_TRACE(int((unsigned char)c));
+        EXPECT_GT(font->MeasureChar((unsigned char)c), 0);
+        const std::vector<uint32_t> glyph = drawn(c);
+        EXPECT_NE(glyph, apostrophe);
+        EXPECT_NE(glyph, drawn(' ')) << "drawn as nothing";
+    }
 }
 
 // The game's three stand-alone cut-scenes show their phrase while its voice runs, then go on

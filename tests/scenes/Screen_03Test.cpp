@@ -363,7 +363,7 @@ TEST_F(DiningCar, RemarksWithTypographicCharactersAreFoundInTheTextTable)
         ASSERT_TRUE(Click(c.spot));
         const std::string stored = LocSourceText(c.text);
         EXPECT_TRUE(LocFindEntry(stored, "screen_03_msg").has_value()) << c.text;
-        // The workbook reader turns the apostrophe and the ellipsis into plain ones.
+        // The workbook reader turns the ellipsis into full stops; the quotes stay curly.
         EXPECT_EQ(Line(), LocGetString("Screen_03.cpp", c.text)) << c.spot;
         EXPECT_EQ(Line().find('\xE2'), std::string::npos) << "no UTF-8 reaches the message window";
         Car().ShowZoom(c.zoom, false, false);

@@ -175,6 +175,38 @@ TEST_F(RotatingTiles, TheSkipSetsTheSolutionAndTheStatuetteLeadsBackToTheCellar)
     EXPECT_TRUE(app->m_inventory.HasItem("inventory_bird_statuette"));
 }
 
+// The skip charge is written in whole seconds, as every other puzzle writes it; the save of an
+// older build with a fraction ("1.059998") still resumes with that charge.
+TEST_F(RotatingTiles, TheSkipChargeIsSavedInWholeSecondsAndAnOlderFractionStillLoads)
+{
+    StartBoard();
+    app->m_hintManager.EnterSkipMode("s_17P1_skip", 37.8f);
+    S().SaveState();
+    EXPECT_EQ(Saved("SCREEN_17P1_State", "Screen_17P1", "m_fSkipPassedTime"), "37");
+    ASSERT_TRUE(Reload());
+    EXPECT_FLOAT_EQ(S().m_fSkipPassedTime, 37.0f);
+    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
+    EXPECT_NEAR(app->m_hintManager.GetSkipElapsed(), 37.0f, 0.5f);
+
+    ASSERT_TRUE(SaveGame());
+    NewGame(); // leaving writes the running game first
+    TiXmlDocument doc;
+    ASSERT_TRUE(doc.LoadFile(SavePath().c_str()));
+    TiXmlElement* root = doc.FirstChildElement("GameApp");
+    TiXmlElement* outer = root ? root->FirstChildElement("SCREEN_17P1_State") : nullptr;
+    TiXmlElement* record = outer ? outer->FirstChildElement("Screen_17P1") : nullptr;
+    ASSERT_NE(record, nullptr);
+    record->SetAttribute("m_fSkipPassedTime", "1.059998");
+    ASSERT_TRUE(doc.SaveFile(SavePath().c_str()));
+    ASSERT_TRUE(LoadGame());
+    ASSERT_EQ(app->m_iState, STATE_SCREEN_17P1);
+    EXPECT_NEAR(S().m_fSkipPassedTime, 1.06f, 0.001f);
+    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
+    app->m_hintManager.EnterSkipMode("s_17P1_skip", 4.9f);
+    S().SaveState();
+    EXPECT_EQ(Saved("SCREEN_17P1_State", "Screen_17P1", "m_fSkipPassedTime"), "4");
+}
+
 TEST_F(RotatingTiles, TheRecordHoldsTheSkipChargeTheChainsAndTheCodes)
 {
     StartBoard();

@@ -242,8 +242,8 @@ TEST_F(LodgeHall, TheWaterBucketIsTakenBeforeTheWaxAndPlainWaxOnlySpeaks)
     Carry("inventory_wax", "Wax");
     ASSERT_TRUE(Click("z1_Target_use_molten_wax"));
     Frames(5);
-    // The table shows the code page's apostrophe (0x92 in the key) plainly.
-    EXPECT_EQ(Line(), "How can I obtain this sign? It is definitely the same form as I've seen on statue pedestal nearby. Maybe I could cast wax here to resemble the form?");
+    // The table shows the code page's closing quote (0x92) as the key has it, not a straight apostrophe.
+    EXPECT_EQ(Line(), "How can I obtain this sign? It is definitely the same form as I\x92ve seen on statue pedestal nearby. Maybe I could cast wax here to resemble the form?");
     EXPECT_EQ(Carried(), "inventory_wax");
     app->m_cursor.AttachWidget(nullptr, 0, true);
 

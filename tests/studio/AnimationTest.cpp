@@ -443,6 +443,53 @@ TEST_F(Animations, PlayStateSurvivesSaveAndLoad)
     EXPECT_EQ(a->LoadState("Anim", nullptr, nullptr), 0);
 }
 
+// A record without the animation (a save from before it was kept, or one of another state)
+// leaves a running play as it is, its completion included; a record that lacks some of the
+// play's attributes (a save of an older build) keeps the play's own values for them.
+TEST_F(Animations, ARecordWithoutThePlayKeepsTheRunningAnimationAndItsCompletion)
+{
+    hxAnimation* a = FrameCounter("kept", 60);
+    int calls = 0, deleted = 0;
+    a->PlayRange(0, 60, false, new Completion([&](hxCallbackArgs*) { ++calls; }, &deleted));
+    AdvanceSeconds(10.0 / 30.0 + 0.001);
+    Anims().UpdateAnimations();
+    ASSERT_EQ(Shown(), 10);
+    TiXmlElement other("Scene");
+    other.LinkEndChild(new TiXmlElement("OtherAnim"));
+    int offeredDeleted = 0;
+    auto* offered = new Completion([](hxCallbackArgs*) {}, &offeredDeleted);
+    EXPECT_EQ(a->LoadState("Anim", &other, offered), 0);
+    EXPECT_EQ(offeredDeleted, 0) << "not taken: the caller keeps it";
+    delete offered;
+    EXPECT_TRUE(a->IsPlaying());
+    EXPECT_TRUE(a->HasCompletion());
+    EXPECT_EQ(deleted, 0);
+    AdvanceSeconds(2);
+    Anims().UpdateAnimations();
+    EXPECT_EQ(Shown(), 60);
+    EXPECT_EQ(calls, 1) << "the play ends in its own completion";
+
+    // An older record holds only the frame: the range and the flags stay those of the play.
+    a->PlayRange(0, 60, false, nullptr);
+    TiXmlElement older("Scene");
+    auto* e = new TiXmlElement("Anim");
+    e->SetAttribute("currentFrame", 30);
+    older.LinkEndChild(e);
+    int restoredCalls = 0;
+    EXPECT_EQ(a->LoadState("Anim", &older, new Completion([&](hxCallbackArgs*) { ++restoredCalls; })), 1);
+    EXPECT_EQ(Shown(), 30);
+    EXPECT_TRUE(a->IsPlaying());
+    EXPECT_FALSE(a->IsLooping());
+    AdvanceSeconds(20.0 / 30.0 + 0.001);
+    Anims().UpdateAnimations();
+    EXPECT_EQ(Shown(), 50);
+    EXPECT_EQ(restoredCalls, 0);
+    AdvanceSeconds(1);
+    Anims().UpdateAnimations();
+    EXPECT_EQ(Shown(), 60);
+    EXPECT_EQ(restoredCalls, 1);
+}
+
 TEST_F(Animations, PauseFreezesEveryAnimation)
 {
     hxAnimation* a = FrameCounter("paused", 100);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -430,6 +431,60 @@ TEST_F(BitmapWidget, HoverAnimationPlaysWhileTheMouseIsOver)
     w->SetPropertyTextByName("HoverAnimation", "anims\\hover.xml", kPropFlagAutoSize);
     EXPECT_FALSE(hxAnimationManager::Get()->IsRegistered("anims\\hover.xml"));
     w->MouseEnter(); // a missing file plays nothing
+}
+
+// An additive bitmap turned or sheared goes through the software matrix path. There it adds
+// its colours to what lies under it, as the rasteriser's additive draw does: pixel for pixel
+// the destination plus what the same draw in normal mode leaves on black (a blend on opaque
+// black is exactly the weighted source), never a blend over the destination.
+TEST_F(BitmapWidget, AnAdditiveBitmapOnTheMatrixPathAddsItsColours)
+{
+    std::vector<uint32_t> pixels(16 * 16);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = (uint32_t(64 + i % 192) << 24) | 0x00C08040u;
+    Fw::MemoryImage* pic = res.AddImage("glow", 16, 16);
+    pic->SetPixels(pixels.data(), 16, 16, true);
+    const struct {
+        const char* name;
+        const char* rotate;
+        const char* scale;
+    } transforms[] = {{"turned", "30", "1"}, {"turned and scaled", "-50", "1.75"}, {"scaled", "0", "2.5"}};
+    for (const auto& t : transforms) {
+        SCOPED_TRACE(t.name);
+        hxBitmapWidget* w = Make("glow_widget");
+        w->SetPropertyTextByName("Image", "glow", 0);
+        w->SetPropertyTextByName("Left", "12", 0);
+        w->SetPropertyTextByName("Top", "12", 0);
+        w->SetPropertyTextByName("Width", "16", 0);
+        w->SetPropertyTextByName("Height", "16", 0);
+        w->SetPropertyTextByName("Rotate", t.rotate, 0);
+        w->SetPropertyTextByName("Scale", t.scale, 0);
+        auto drawOn = [&](uint32_t background, const char* additive) {
+            w->SetPropertyTextByName("AdditiveBlending", additive, 0);
+            Fw::MemoryImage out;
+            out.Allocate(40, 40);
+            std::fill(out.GetPixels(), out.GetPixels() + 40 * 40, background);
+            Fw::Graphics g(&out);
+            g.clipRect = Fw::Rect(0, 0, 40, 40);
+            g.translateX = w->x;
+            g.translateY = w->y;
+            w->Draw(g);
+            return std::vector<uint32_t>(out.GetPixels(), out.GetPixels() + 40 * 40);
+        };
+        const uint32_t grey = 0xFF406080u;
+        const std::vector<uint32_t> onBlack = drawOn(0xFF000000u, "0");
+        const std::vector<uint32_t> added = drawOn(grey, "1");
+        int covered = 0;
+        for (size_t i = 0; i < added.size(); ++i) {
+            uint32_t want = 0xFF000000u;
+            for (int shift : {0, 8, 16})
+                want |= std::min(((grey >> shift) & 0xFFu) + ((onBlack[i] >> shift) & 0xFFu), 255u) << shift;
+            covered += (onBlack[i] & 0xFFFFFFu) != 0;
+            ASSERT_EQ(added[i], want) << "pixel " << i % 40 << "," << i / 40;
+        }
+        EXPECT_GT(covered, 150);
+        Mgr().ClearWidgets();
+    }
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
+
 #include "files/FileIndex.h"
 #include "files/XmlDepth.h"
 #include "platform/Log.h"
@@ -92,6 +95,45 @@ TEST(XmlText, DamagedTextEndingInALeadByteFailsCleanly)
     EXPECT_TRUE(ParseXmlText(doc, "<a>\r\n<b/>\r</a>"));
 }
 
+// A save of an older build lacks the attributes added since: each reader leaves its target
+// as it was (the constructor's value), whatever its type, and still reads one that is there.
+TEST(XmlAttributes, AMissingAttributeKeepsTheTargetsValue)
+{
+    TiXmlElement old("Record");
+    TiXmlElement now("Record");
+    now.SetAttribute("i", "0");
+    now.SetAttribute("b", "0");
+    now.SetAttribute("f", "0.0");
+    now.SetAttribute("s", "");
+    int i = 7;
+    bool b = true;
+    float f = 2.5f;
+    std::string s = "kept";
+    const struct {
+        const char* type;
+        std::function<void(const TiXmlElement*)> read;
+        std::function<bool()> kept;
+        std::function<bool()> zeroed;
+    } readers[] = {
+        {"int", [&](const TiXmlElement* r) { ReadXmlIntAttribute(r, "i", &i); }, [&] { return i == 7; },
+         [&] { return i == 0; }},
+        {"bool", [&](const TiXmlElement* r) { ReadXmlBoolAttribute(r, "b", &b); }, [&] { return b; },
+         [&] { return !b; }},
+        {"float", [&](const TiXmlElement* r) { ReadXmlFloatAttribute(r, "f", &f); }, [&] { return f == 2.5f; },
+         [&] { return f == 0.0f; }},
+        {"string", [&](const TiXmlElement* r) { ReadXmlStringAttribute(r, &s, "s"); }, [&] { return s == "kept"; },
+         [&] { return s.empty(); }},
+    };
+    for (const auto& r : readers) {
+        r.read(&old);
+        EXPECT_TRUE(r.kept()) << r.type << ": an absent attribute";
+        r.read(nullptr);
+        EXPECT_TRUE(r.kept()) << r.type << ": no element";
+        r.read(&now);
+        EXPECT_TRUE(r.zeroed()) << r.type << ": a present attribute is read";
+    }
+}
+
 TEST(XmlAttributes, ShortcutsAndHelpers)
 {
     TiXmlElement e("E");
@@ -111,10 +153,13 @@ TEST(XmlAttributes, ShortcutsAndHelpers)
     EXPECT_TRUE(b);
     EXPECT_FLOAT_EQ(f, 1.25f);
     EXPECT_EQ(s.size(), 4096u);
-    ReadXmlIntAttribute(&e, "none", &i);
-    ReadXmlFloatAttribute(&e, "none", &f);
-    EXPECT_EQ(i, 0);
-    EXPECT_EQ(f, 0.0f);
+    // Integers beyond the int range saturate instead of wrapping.
+    e.SetAttribute("big", "99999999999");
+    e.SetAttribute("small", "-99999999999");
+    ReadXmlIntAttribute(&e, "big", &i);
+    EXPECT_EQ(i, INT_MAX);
+    ReadXmlIntAttribute(&e, "small", &i);
+    EXPECT_EQ(i, INT_MIN);
 
     TiXmlElement parent("P");
     parent.LinkEndChild(new TiXmlElement("State"));

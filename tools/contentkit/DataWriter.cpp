@@ -61,10 +61,9 @@ uint32_t Argb(int a, int r, int g, int b)
     return uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
 }
 
+// The writers below take paths from OutputPath, whose folders exist and are no links.
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
 {
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
     if (!platform::WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
         error = "cannot write " + path;
         return false;
@@ -77,10 +76,50 @@ bool WriteText(const std::string& path, const std::string& text, std::string& er
     return WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()), error);
 }
 
+// The path of a data name ("screen\\a\\b.xml", '/' taken alike) below the output folder, its
+// folders made one by one. A part that exists as a link or as anything but a folder is refused,
+// so nothing lands where a link planted in the output tree points; so is a name with a "." or
+// ".." part or a rooted one. The file itself may be a link: the writers replace it.
+bool OutputPath(const std::string& outFolder, const std::string& name, std::string& path, std::string& error)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t cut = name.find_first_of("\\/", start);
+        if (cut == std::string::npos)
+            cut = name.size();
+        parts.push_back(name.substr(start, cut - start));
+        start = cut + 1;
+    }
+    for (const std::string& part : parts)
+        if (part.empty() || part == "." || part == "..") {
+            error = "the data name \"" + name + "\" leaves the output folder or has an empty part";
+            return false;
+        }
+    fs::path at = outFolder;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        at /= parts[i];
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(at, ec);
+        if (fs::is_symlink(st)) {
+            error = "the output folder " + at.string() + " is a link";
+            return false;
+        }
+        if (fs::exists(st) && !fs::is_directory(st)) {
+            error = "the output folder " + at.string() + " is not a folder";
+            return false;
+        }
+        if (!fs::exists(st) && !fs::create_directory(at, ec) && ec) {
+            error = "cannot create the folder " + at.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    path = (at / parts.back()).string();
+    return true;
+}
+
 bool SavePng(const std::string& path, Fw::MemoryImage& image, std::string& error)
 {
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
     ImageLib::Image out(image.GetWidth(), image.GetHeight());
     std::memcpy(out.bits, image.GetPixels(), size_t(out.width) * size_t(out.height) * 4);
     if (!ImageLib::WritePNGImage(path, &out)) {
@@ -137,14 +176,20 @@ bool WritePlaceholder(KitApp& app, const KitImage& im, const std::string& path, 
     return SavePng(path, img, error);
 }
 
-// The printable ASCII set as glyphs of one strip, with the descriptor that maps them.
+// The printable characters of code page 1252, the game's 8-bit texts, as glyphs of one strip,
+// with the descriptor that maps them: the sources' curly quotes and dashes (0x91 to 0x97) and
+// the accented letters draw as themselves, not as nothing.
 bool WriteFont(KitApp& app, const KitFont& f, const std::string& outFolder, std::string& error)
 {
     Fw::SysFont sys(&app, f.face, f.size, 0);
     std::vector<int> widths;
     std::string chars;
-    for (int c = 32; c < 127; ++c)
+    for (int c = 32; c < 256; ++c) {
+        // 127 is a control; these five bytes name no character in code page 1252.
+        if (c == 127 || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D)
+            continue;
         chars += char(c);
+    }
     int total = 0;
     for (char c : chars) {
         widths.push_back(std::max(1, sys.MeasureChar(static_cast<unsigned char>(c))));
@@ -170,7 +215,10 @@ bool WriteFont(KitApp& app, const KitFont& f, const std::string& outFolder, std:
     const std::string prefix = "fonts/";
     if (rel.compare(0, prefix.size(), prefix) == 0)
         rel = "fonts/LANG0/" + rel.substr(prefix.size());
-    const fs::path desc = fs::path(outFolder) / rel;
+    std::string descPath;
+    if (!OutputPath(outFolder, rel, descPath, error))
+        return false;
+    const fs::path desc = descPath;
     const std::string stripName = desc.stem().string() + ".png";
     if (!SavePng((desc.parent_path() / stripName).string(), strip, error))
         return false;
@@ -581,9 +629,11 @@ bool WriteLayouts(KitApp& app, const Manifests& m, const std::string& outFolder,
         }
         if (!ok)
             break;
-        const std::string path = DataPath(outFolder, layout.path);
-        std::error_code ec;
-        fs::create_directories(fs::path(path).parent_path(), ec);
+        std::string path;
+        if (!OutputPath(outFolder, layout.path, path, error)) {
+            ok = false;
+            break;
+        }
         if (!mgr.SaveLayout(path) || !RewriteInDeclarationOrder(path, order)) {
             error = "cannot write " + path;
             ok = false;
@@ -631,9 +681,9 @@ bool WriteAnimation(const KitAnimation& a, const LayoutResult& layouts, const st
         r->SetAttribute("end", a.end);
         root->LinkEndChild(r);
     }
-    const std::string path = DataPath(outFolder, a.path);
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
+    std::string path;
+    if (!OutputPath(outFolder, a.path, path, error))
+        return false;
     if (!SaveXmlFile(doc, path)) {
         error = "cannot write " + path;
         return false;
@@ -649,7 +699,8 @@ bool WriteSound(const std::string& name, double seconds, const std::string& outF
         error = "cannot encode " + name;
         return false;
     }
-    return WriteBytes(DataPath(outFolder, name), bytes, error);
+    std::string path;
+    return OutputPath(outFolder, name, path, error) && WriteBytes(path, bytes, error);
 }
 
 // The workbook lists every registered section; texts of a section the game does not
@@ -675,11 +726,11 @@ bool WriteTexts(const Manifests& m, const std::string& outFolder, std::string& e
         gLocTable.entries.push_back(e);
     }
     gLocTable.Touch();
-    const std::string path = DataPath(outFolder, "loc.xml");
-    const bool ok = ExportWorkbook(path);
+    std::string path;
+    const bool ok = OutputPath(outFolder, "loc.xml", path, error) && ExportWorkbook(path);
     gLocTable = saved;
     gLocTable.Touch();
-    if (!ok)
+    if (!ok && error.empty())
         error = "cannot write " + path;
     return ok;
 }
@@ -703,7 +754,8 @@ bool WriteInis(const Manifests& m, const std::string& outFolder, std::string& er
                 if (i.file == file && i.section == s)
                     text += i.key + "=" + i.value + "\r\n";
         }
-        if (!WriteText(DataPath(outFolder, file), text, error))
+        std::string path;
+        if (!OutputPath(outFolder, file, path, error) || !WriteText(path, text, error))
             return false;
     }
     return true;
@@ -737,7 +789,8 @@ bool WriteDataFolder(const Manifests& m, const std::string& outFolder, std::stri
             name += ".png";
         if (!done.insert(Lower(name)).second)
             continue;
-        if (!WritePlaceholder(app, im, DataPath(outFolder, name), error))
+        std::string path;
+        if (!OutputPath(outFolder, name, path, error) || !WritePlaceholder(app, im, path, error))
             return false;
     }
     for (const KitFont& f : m.fonts)
@@ -759,12 +812,16 @@ bool WriteDataFolder(const Manifests& m, const std::string& outFolder, std::stri
             if (!WriteSound(name, m.soundTableSeconds, outFolder, error))
                 return false;
         }
-    for (const std::string& a : m.archives)
-        if (!WriteGroupArchive({}, DataPath(outFolder, a), error))
+    for (const std::string& a : m.archives) {
+        std::string path;
+        if (!OutputPath(outFolder, a, path, error) || !WriteGroupArchive({}, path, error))
             return false;
-    for (const KitFile& f : m.files)
-        if (!WriteText(DataPath(outFolder, f.path), f.text, error))
+    }
+    for (const KitFile& f : m.files) {
+        std::string path;
+        if (!OutputPath(outFolder, f.path, path, error) || !WriteText(path, f.text, error))
             return false;
+    }
     if (!WriteTexts(m, outFolder, error))
         return false;
     return WriteInis(m, outFolder, error);
