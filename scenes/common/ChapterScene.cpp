@@ -216,11 +216,19 @@ void TChapterScene::Enter()
     ReopenSavedZoom();
     GiveTesterItems();
     RestoreScene();
-    SelectMusic();
-    PlayFadeIn();
-    if (GameApp* app = App())
-        app->m_inGameMenu.SetFinalAction("");
-    SelectAmbience();
+    if (MusicBeforeAmbience()) {
+        SelectMusic();
+        PlayFadeIn();
+        if (GameApp* app = App())
+            app->m_inGameMenu.SetFinalAction("");
+        SelectAmbience();
+    } else {
+        SelectAmbience();
+        SelectMusic();
+        PlayFadeIn();
+        if (GameApp* app = App())
+            app->m_inGameMenu.SetFinalAction("");
+    }
     FinishEnter();
     UpdateParticles();
 }
