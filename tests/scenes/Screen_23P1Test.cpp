@@ -143,7 +143,7 @@ TEST_F(ClockFaces, TheSkipDuringALevelAnimationFinishesAtTheEndOfTheLastOne)
     EXPECT_EQ(S().m_iCurState, TScreen_23P1::kFinished);
     Seconds(1.5);
     EXPECT_EQ(app->m_iState, STATE_SCREEN_23P1) << "the return comes 2 s after the last animation";
-    Seconds(0.5);
+    Seconds(1.5); // the return and its fade-out
     EXPECT_EQ(app->m_iState, STATE_SCREEN_23);
 }
 

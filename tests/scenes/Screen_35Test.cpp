@@ -7,7 +7,10 @@
 #include "scenes/castle/Screen_35.h"
 #include "scenes/castle/Screen_35P1.h"
 #include "sound/SoundEngine.h"
+#include "sound/TrackManager.h"
 #include "sound/Voice.h"
+#include "studio/hxAnimation.h"
+#include "studio/hxAnimationManager.h"
 #include "tests/scenes/SceneTest.h"
 
 #include <algorithm>

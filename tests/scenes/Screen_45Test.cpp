@@ -7,6 +7,7 @@
 #include "scenes/bonus/Screen_45.h"
 #include "scenes/bonus/Screen_45P1.h"
 #include "sound/SoundEffects.h"
+#include "sound/TrackManager.h"
 #include "tests/scenes/MouseMoves.h"
 #include "tests/scenes/SceneTest.h"
 
@@ -318,6 +319,25 @@ TEST_F(PainterWorkshop, EveryResumeOfTheEndedChapterShowsTheWayOnAndTheMagnetAnd
         Seconds(1);
         ASSERT_EQ(app->m_iState, STATE_MAIN_MENU);
     }
+}
+
+// The workshop's entry, the standard one of the later chapters, chooses the ambience before
+// the music: the ambience's channel is the one opened first.
+TEST_F(PainterWorkshop, TheEntryChoosesTheAmbienceBeforeTheMusic)
+{
+    NewGame();
+    app->musicTracks->SelectMusicTrack(3);
+    app->ambienceTracks->SelectAmbientTrack(1);
+    Seconds(2.5);
+    ASSERT_EQ(app->musicTracks->IncomingChannel(), 0);
+    ASSERT_EQ(app->ambienceTracks->IncomingChannel(), 0);
+    SwitchTo(STATE_SCREEN_45);
+    const int ambience = app->ambienceTracks->IncomingChannel(), music = app->musicTracks->IncomingChannel();
+    ASSERT_NE(ambience, 0);
+    ASSERT_NE(music, 0);
+    // Channel numbers are handed out in turn, 1 to 127 and round again.
+    const int later = (music - ambience + 127) % 127;
+    EXPECT_TRUE(later >= 1 && later <= 3) << "ambience channel " << ambience << ", music channel " << music;
 }
 
 } // namespace
