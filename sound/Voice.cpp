@@ -11,7 +11,7 @@ TVoice::~TVoice()
     Stop();
 }
 
-void TVoice::Play(const std::string& name, bool stereo, float volume)
+void TVoice::Play(const std::string& name, bool stereo, float volume, float from)
 {
     Stop();
     // Every language uses the folder of language number 0.
@@ -30,7 +30,7 @@ void TVoice::Play(const std::string& name, bool stereo, float volume)
     }
     if (found)
         SndQueueOgg(m_channel, m_bytes.data(), m_size);
-    SndStart(m_channel, SndFlagLoop, 0.0f);
+    SndStart(m_channel, SndFlagLoop, std::max(0.0f, from));
 }
 
 void TVoice::Stop()

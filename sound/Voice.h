@@ -13,8 +13,9 @@ public:
     TVoice& operator=(const TVoice&) = delete;
 
     // The intros pass stereo and 0.78; scenes pass mono and 1.0. A missing file still opens
-    // and starts a channel, with nothing queued.
-    void Play(const std::string& name, bool stereo, float volume);
+    // and starts a channel, with nothing queued. A line resumed after a load starts `from`
+    // seconds into it.
+    void Play(const std::string& name, bool stereo, float volume, float from = 0.0f);
     void Stop();
 
     int Channel() const { return m_channel; }

@@ -984,6 +984,12 @@ void TInGameMenu::OpenFastMenu()
 
 void TInGameMenu::OnFastMenuShown() { m_bFastMenuShown = true; }
 
+bool TInGameMenu::IsFastMenuOpen() const
+{
+    hxManager* m = hxManager::Get();
+    return m && m->GetLayout(kFastMenuLayout);
+}
+
 void TInGameMenu::OnFastMenuResume()
 {
     ++g_fastMenuGeneration;

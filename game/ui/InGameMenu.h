@@ -82,6 +82,8 @@ public:
 
     // ---- fast menu ----
     void OpenFastMenu();
+    // The pause menu is on screen (also while its opening animation plays).
+    bool IsFastMenuOpen() const;
     void OnFastMenuShown();
     void OnFastMenuResume();
     void OnFastMenuOptions();

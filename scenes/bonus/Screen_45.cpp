@@ -78,9 +78,24 @@ void TScreen_45::RegisterObjects()
         AddTargetObject(name, kind);
 }
 
+bool TScreen_45::HasTarget(const char* name) const
+{
+    const auto& targets = Targets();
+    return std::any_of(targets.begin(), targets.end(), [name](const TTargetObject& t) { return t.widgetName == name; });
+}
+
 void TScreen_45::RestoreScene()
 {
     m_bFinalRunning = false;
+    // The chapter may be ended again from a resumed save: the way on replays the final
+    // cut-scene and the magnet (with nothing carried) replays its release, though each took
+    // its spot away the time before.
+    if (m_bTrailer3Played) {
+        if (m_bMagnetClicked && !HasTarget("Target_Screen_53"))
+            AddTargetObject("Target_Screen_53", kCursorForward);
+        if (m_bGasJetUsed && !HasTarget("Target_magnet"))
+            AddTargetObject("Target_magnet", kCursorUse);
+    }
     for (const char* loop : {"loop_after_start.xml", "loop_SS.xml", kCrabLoop, kSawLoop})
         PlaySceneAnimation(loop, nullptr, true);
     const int stage = Stage();
@@ -125,9 +140,10 @@ void TScreen_45::UpdateSceneParticles()
     SetWidgetVisible("Target_break", stage < 2);
     SetWidgetVisible("Target_crab", stage < 3);
     SetWidgetVisible("Target_chainsaw", stage < 4);
-    SetWidgetVisible("Target_magnet", stage >= TScreen_45P1::kSolved);
+    // A spot shows only while it answers: the magnet's and the way on's go with their use.
+    SetWidgetVisible("Target_magnet", stage >= TScreen_45P1::kSolved && HasTarget("Target_magnet"));
     SetWidgetVisible("Target_Katherine", stage >= TScreen_45P1::kSolved);
-    SetWidgetVisible("Target_Screen_53", m_bMagnetClicked);
+    SetWidgetVisible("Target_Screen_53", m_bMagnetClicked && HasTarget("Target_Screen_53"));
     if (hxWidget* sketch = ui::Find("mg"))
         sketch->SetPropertyIntByName("TileAnimFrameIndex", std::clamp(stage, 0, 4), 0);
     SetWidgetVisible("break", stage < 2);
@@ -152,6 +168,7 @@ void TScreen_45::OnTargetObjectClick(hxWidget* widget)
     if (name == "Target_Screen_53") {
         RemoveTargetObject(name);
         StartFinalCutScene();
+        UpdateParticles();
     } else if (name == "Target_info") {
         Say(LOC_GET_STRING("Strange, I'm pretty sure Katherine has to be in the room, maybe she uses her powers to "
                            "hide from me and Ostrevan? And all this dangers... is it an illusion?"));

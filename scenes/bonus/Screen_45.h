@@ -54,6 +54,7 @@ protected:
 
 private:
     void StartKatherineCutScene();
+    bool HasTarget(const char* name) const;
     std::unique_ptr<TTrailer> m_finalTrailer; // its id is scene 53's, so the base does not make it
     bool m_bFinalRunning = false;             // the final cut-scene plays now (not saved)
 };

@@ -146,6 +146,7 @@ void TScreen_35::Enter()
             app->SwitchState(STATE_MAIN_MENU, false);
         return;
     }
+    ResumeRitualBroken();
     PlayFadeIn();
     if (app)
         app->m_inGameMenu.SetFinalAction("");
@@ -180,6 +181,18 @@ void TScreen_35::OnSceneEnterComplete()
     // Left while the final cut-scene played: it runs again from its beginning.
     if (m_bTrailer2Playing && !m_bTrailer2Played)
         StartCutScene(m_pTrailer2, [this] { OnFinalTrailerEnd(); }, 1);
+}
+
+void TScreen_35::ResumeRitualBroken()
+{
+    // A game saved while the ritual broke goes on with it where it stood: without the HUD,
+    // the voice from the animation's point.
+    hxAnimation* ritual = ui::Animation(kRitualBroken);
+    if (!ritual || !ritual->IsPlaying())
+        return;
+    HideHud();
+    if (GameApp* app = App(); app && app->m_pVoice)
+        app->m_pVoice->Play("35_ritual_broken", false, 1.0f, ritual->GetCurrentFrame() / kAnimationFps);
 }
 
 // ---- the frame ----

@@ -62,6 +62,7 @@ protected:
     std::vector<int> OpenExits() override;
 
 private:
+    void ResumeRitualBroken();
     void UseLens();
     void PressRuneButton(const std::string& name);
     void TurnDial(int& code);

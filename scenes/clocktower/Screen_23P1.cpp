@@ -272,9 +272,13 @@ void TScreen_23P1::OnSkip()
         }
     m_iDraggedHand = 0;
     m_iCurState = kRows;
+    // The earlier levels show their last frame; a row's animation still running must not end
+    // the puzzle by its own end: that is level_4's.
     for (const char* level : {"level_1.xml", "level_2.xml", "level_3.xml"})
-        if (hxAnimation* a = ui::Animation(SceneFile(level)))
+        if (hxAnimation* a = ui::Animation(SceneFile(level))) {
             a->GoToEnd();
+            a->Stop();
+        }
     PlaySavedAnimation("level_4");
     PlaySound("SE_s23p1_level4");
     OnSkipped();

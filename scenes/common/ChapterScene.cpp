@@ -216,11 +216,19 @@ void TChapterScene::Enter()
     ReopenSavedZoom();
     GiveTesterItems();
     RestoreScene();
-    SelectMusic();
-    PlayFadeIn();
-    if (GameApp* app = App())
-        app->m_inGameMenu.SetFinalAction("");
-    SelectAmbience();
+    if (MusicBeforeAmbience()) {
+        SelectMusic();
+        PlayFadeIn();
+        if (GameApp* app = App())
+            app->m_inGameMenu.SetFinalAction("");
+        SelectAmbience();
+    } else {
+        SelectAmbience();
+        SelectMusic();
+        PlayFadeIn();
+        if (GameApp* app = App())
+            app->m_inGameMenu.SetFinalAction("");
+    }
     FinishEnter();
     UpdateParticles();
 }
@@ -369,9 +377,11 @@ void TChapterScene::ReadFields(TiXmlElement* outer, bool flagsOnly)
     if (!inner)
         return;
     // A record without the base's part (a damaged or hand-written save) keeps the objects
-    // the entry registered: emptied lists would leave the scene without a hot spot.
-    if (inner->FirstChildElement("HiddenObjectGame"))
-        Load(inner, flagsOnly);
+    // the entry registered: emptied lists would leave the scene without a hot spot. So does a
+    // location's part that lists no object at all (a location always keeps a spot), whose
+    // state word still counts.
+    if (const TiXmlElement* base = inner->FirstChildElement("HiddenObjectGame"))
+        Load(inner, flagsOnly || (m_info.kind == TSceneKind::Location && !base->FirstChildElement()));
     for (const TSavedField& f : m_fields) {
         switch (f.type) {
         case TSavedField::Bool:

@@ -403,6 +403,9 @@ protected:
     virtual std::string CityBackgroundFolder() const { return SceneLowerName(); }
     // The music track chosen on entry (the table's unless the scene decides by its state).
     virtual int MusicTrack() const { return m_info.musicTrack; }
+    // The standard entry chooses the ambience, then the music, and fades in; a scene of the
+    // opening chapter chooses the music, fades in and chooses the ambience last.
+    virtual bool MusicBeforeAmbience() const { return false; }
     // Each frame after the shared work.
     virtual void UpdateScene() {}
     // First-visit work at the end of the fade-in (before the base's).
@@ -418,9 +421,9 @@ protected:
     void CloseAllZooms();     // step 15
     void ReopenSavedZoom();   // step 18
     void GiveTesterItems();   // step 19
-    void SelectMusic();       // step 21 (MusicTrack)
-    void PlayFadeIn();        // step 22
-    void SelectAmbience();    // step 24
+    void SelectMusic();       // MusicTrack
+    void PlayFadeIn();
+    void SelectAmbience();    // the row's track, or the moving train's
 
     TZoomScreenFrame* ZoomFrame(int k) const;
     // One zoom is open at a time: a zoom opened over another (its opener lies beside the

@@ -84,8 +84,11 @@ void THiddenObjectScene::GiveReward(const TFindList& list, ThxFunctorBase* conti
     if (!app)
         return;
     const std::string name = LocGetInventory(list.rewardName);
-    app->m_inventory.AddItem(name, list.rewardWidget, nullptr, false, false);
+    if (list.rewardBeforeWindow)
+        app->m_inventory.AddItem(name, list.rewardWidget, nullptr, false, false);
     app->m_foundWindow.Show({{list.rewardWidget, name}}, continuation);
+    if (!list.rewardBeforeWindow)
+        app->m_inventory.AddItem(name, list.rewardWidget, nullptr, false, false);
 }
 
 void THiddenObjectScene::RefreshObjects()

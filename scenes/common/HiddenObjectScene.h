@@ -28,6 +28,9 @@ public:
         const char* rewardWidget = "";
         const char* rewardName = ""; // English display name of the reward
         TFindOrder order = TFindOrder::AlwaysThenLocked;
+        // The found window opens, then the reward goes into the bar; a scene may put it in
+        // the bar first.
+        bool rewardBeforeWindow = false;
     };
 
     explicit THiddenObjectScene(const TSceneInfo& info);
@@ -55,8 +58,8 @@ public:
     bool HasPendingActions(std::vector<int>& visited) override;
     void CollectScreens(std::vector<int>& visited) override { CollectThroughParent(visited); }
     void OnAllHiddenObjectsFound() override { RefreshObjects(); }
-    // The completion of the list in play: the state moves on, the reward goes into the
-    // inventory and the found window shows it.
+    // The completion of the list in play: the state moves on, the found window shows the
+    // reward and it goes into the inventory.
     void RefreshObjects() override;
 
     // ---- steps ----

@@ -41,6 +41,7 @@ const THiddenObjectScene::TFindList& TScreen_08H1::List()
         .always = {{"Pin", kPin}},
         .rewardWidget = "inventory_pin",
         .rewardName = "Pin",
+        .rewardBeforeWindow = true,
     };
     return list;
 }

@@ -70,6 +70,7 @@ protected:
     void UpdateScene() override;
     void OnSceneEnterComplete() override;
     int MusicTrack() const override;
+    bool MusicBeforeAmbience() const override { return true; }
     bool HasOwnPendingActions() override;
     std::vector<int> OpenExits() override;
 

@@ -1092,6 +1092,9 @@ private:
         // click may be on its page.
         if (app.m_inGameMenu.IsJournalOpen())
             return false;
+        // Nor is the pause menu, which leaves the menu button clear.
+        if (app.m_inGameMenu.IsFastMenuOpen())
+            return false;
         // Nor is the return a win or a found list starts (the player would go back by hand).
         if (auto* scene = dynamic_cast<TChapterScene*>(app.m_pCurrentScreen->GetGame()); scene && scene->m_fReturnTime > 0.0f)
             return false;

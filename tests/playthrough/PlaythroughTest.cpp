@@ -239,6 +239,21 @@ TEST(PlaythroughHarness, ClickItemFindsTheItemAgainAfterARestart)
     }
 }
 
+// The pause menu is not saved: a restart while it is open would take away what the script
+// clicks next. An open pause menu is no rest for the reload-anywhere mode.
+TEST(PlaythroughHarness, NoRestartComesWhileThePauseMenuIsOpen)
+{
+    const std::string script = "until-state STATE_MAIN_MENU 20\nprofile Bar\nload-save cocktail.xml\n"
+                               "expect-state STATE_SCREEN_38\nwait 1.5\nclick GAMEMENU_L_MENU_button\nwait 2\n"
+                               "click FASTMENU_resume\nwait 1.5\nexpect-state STATE_SCREEN_38\n";
+    playthrough::Options options;
+    options.reloadEveryFrames = 30; // due many times over while the menu is open
+    FreshUserData();
+    const Result r = RunScript(GV_DATA_DIR, script, "t.play", options);
+    EXPECT_TRUE(r.passed) << Describe(r);
+    EXPECT_GT(r.reloads, 0);
+}
+
 // Reload anywhere past a checkpoint: the clock tower's bells are not saved, so a restart in
 // the middle of their drags puts them back, and the script drags them again from its
 // checkpoint, as a player would. Without the checkpoint the same restarts fail the script.

@@ -234,7 +234,7 @@ TEST_F(FrozenRoomScenes, APairIsFoundFromEitherSideAndPlaysBothPairAnimations)
         SCOPED_TRACE(first);
         Play();
         ASSERT_TRUE(Click(first));
-        EXPECT_EQ(Speed(std::string(first) + ".xml"), TScreen_51P1::kOpenSpeed);
+        EXPECT_FLOAT_EQ(Speed(std::string(first) + ".xml"), 3.0f) << "a tile turns at three times its speed";
         // Clicks during a tile animation are ignored.
         ASSERT_TRUE(Click(second));
         EXPECT_EQ(Pairs().m_iOpenPair, 3);
@@ -259,8 +259,8 @@ TEST_F(FrozenRoomScenes, AMismatchTurnsBothBackSlowlyAndTheOpenTileTurnsBackWhen
     ASSERT_TRUE(Click("5_B"));
     EXPECT_TRUE(Playing("5_B_false.xml"));
     EXPECT_TRUE(Playing("3_A_false.xml"));
-    EXPECT_FLOAT_EQ(Speed("5_B_false.xml"), TScreen_51P1::kMismatchSpeed);
-    EXPECT_FLOAT_EQ(Speed("3_A_false.xml"), TScreen_51P1::kMismatchSpeed);
+    EXPECT_FLOAT_EQ(Speed("5_B_false.xml"), 0.45f) << "a mismatch turns back slowly";
+    EXPECT_FLOAT_EQ(Speed("3_A_false.xml"), 0.45f);
     for (int n = 1; n <= TScreen_51P1::kPairs; ++n)
         EXPECT_FALSE(Up(n, TScreen_51P1::kSideA) || Up(n, TScreen_51P1::kSideB)) << n;
     EXPECT_EQ(Pairs().m_iOpenPair, 0);

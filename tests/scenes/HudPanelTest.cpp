@@ -5,6 +5,7 @@
 #include "scenes/opening/Screen_02.h"
 #include "tests/scenes/SceneTest.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -210,6 +211,72 @@ TEST_F(HudPanel, NoPanelControlCoversAHotSpotOfTheChapter)
         Seconds(0.5);
         EXPECT_EQ(CoveredHotSpots(), std::vector<std::string>()) << "panel open";
     }
+}
+
+// The side button groups stand at the screen's edges and leave the bar's slots free, on the
+// wide screens and on a 4:3 screen, where the in-game menu moves them 128 pixels inwards.
+class HudOnFourThree : public HudPanel {
+protected:
+    HudOnFourThree()
+    {
+        desktopWidth = 1024;
+        desktopHeight = 768;
+    }
+};
+
+// The horizontal extent of a widget on the screen (the widget manager's space).
+std::pair<int, int> ScreenSpan(GameApp& app, Fw::Widget* fw)
+{
+    float x = 0;
+    for (Fw::WidgetContainer* c = fw; c && c != app.widgetManager; c = c->parent)
+        x += c->x;
+    return {int(x), int(x) + fw->width};
+}
+
+const std::vector<std::string> kSideKeptPlace = {"GAMEMENU_R_HINT_ani2", "GAMEMENU_R_SKIP_ani2",
+                                                 "GAMEMENU_R_b_up_hint_glow"};
+
+void ExpectSideGroupsBesideTheBar(GameApp& app)
+{
+    hxManager* m = hxManager::Get();
+    hxWidget* bar = m->FindWidget("GAMEMENU_coulisse");
+    ASSERT_TRUE(bar && bar->GetFwWidget());
+    const auto [barLeft, barRight] = ScreenSpan(app, bar->GetFwWidget());
+    int checked = 0;
+    for (const auto& [name, w] : m->GetWidgets()) {
+        if (name.rfind("GAMEMENU_L_", 0) != 0 && name.rfind("GAMEMENU_R_", 0) != 0)
+            continue;
+        Fw::Widget* fw = w->GetFwWidget();
+        if (!fw)
+            continue;
+        const auto [left, right] = ScreenSpan(app, fw);
+        EXPECT_TRUE(right <= barLeft || left >= barRight)
+            << name << " (" << left << " to " << right << ") lies over the bar (" << barLeft << " to " << barRight
+            << ")";
+        // The rule moves the groups' buttons, texts and first animations; a second hint or skip
+        // animation and the hint glow keep the wide screens' place.
+        if (std::find(kSideKeptPlace.begin(), kSideKeptPlace.end(), name) == kSideKeptPlace.end()) {
+            EXPECT_GE(left, 0) << name << " is off the screen";
+            EXPECT_LE(right, app.width) << name << " is off the screen";
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 25);
+}
+
+TEST_F(HudPanel, OnAWideScreenTheSideGroupsStandBesideTheBar)
+{
+    QuietCorridor();
+    ASSERT_EQ(app->width, 1280);
+    ExpectSideGroupsBesideTheBar(*app);
+}
+
+TEST_F(HudOnFourThree, OnAFourThreeScreenTheSideGroupsMoveInwardsBesideTheBar)
+{
+    QuietCorridor();
+    ASSERT_EQ(app->width, 1024);
+    ExpectSideGroupsBesideTheBar(*app);
+    EXPECT_TRUE(Click("GAMEMENU_L_book"));
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include "tests/scenes/SceneTest.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 namespace gvtest {
 namespace {
@@ -373,6 +375,42 @@ TEST_F(ChapterSceneSaves, ASaveMadeThereLoadsWithoutTheMenusButtons)
     for (const char* button : {"MENU_play", "MENU_options", "MENU_extras", "MENU_moregames", "MENU_exit"})
         EXPECT_EQ(Widget(button), nullptr) << button;
     EXPECT_NE(Widget("Target_Back"), nullptr);
+}
+
+// Prepared saves of the play-through runs hold location records whose base part lists no
+// object at all. A scene entered from one keeps the spots its entry registers (a location
+// always has one) and the record's state word.
+TEST_F(ChapterSceneSaves, APreparedLocationRecordListingNoObjectKeepsTheScenesSpots)
+{
+    const struct {
+        const char* save;
+        int state;
+        const char* record;
+    } cases[] = {
+        {"compartment_tutorial_unanswered.xml", STATE_SCREEN_01, "Screen_01State"},
+        {"dining_car_start.xml", STATE_SCREEN_06, "Screen_06State"},
+        {"steam_room_start.xml", STATE_SCREEN_37, "Screen_37State"},
+        {"portal_tiles.xml", STATE_SCREEN_41, "Screen_41State"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.save);
+        NewGame();
+        std::filesystem::create_directories(std::filesystem::path(SavePath()).parent_path());
+        std::filesystem::copy_file(std::filesystem::path(GV_SAVES_DIR) / c.save, SavePath(),
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(LoadGame());
+        TiXmlElement* record = SavedRecord(c.record, c.record);
+        TiXmlElement* base = record ? record->FirstChildElement("HiddenObjectGame") : nullptr;
+        ASSERT_NE(base, nullptr);
+        ASSERT_EQ(base->FirstChildElement(), nullptr) << "the prepared record lists no object";
+        const int saved = std::atoi(base->Attribute("m_iCurState"));
+        if (app->m_iState != c.state)
+            SwitchTo(c.state);
+        ASSERT_EQ(app->m_iState, c.state);
+        THiddenObjectGame* scene = app->GetScene(c.state);
+        EXPECT_FALSE(scene->Targets().empty());
+        EXPECT_EQ(scene->m_iCurState, saved);
+    }
 }
 
 TEST_F(ChapterSceneSaves, PuzzlesReportNoStateAndWalkFromTheirParent)

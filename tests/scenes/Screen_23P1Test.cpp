@@ -121,6 +121,32 @@ TEST_F(ClockFaces, TheSkipInRowOneFinishesAndReturnsAfterTheLastAnimation)
     EXPECT_EQ(app->m_iState, STATE_SCREEN_23);
 }
 
+// A skip while a row's level animation still runs: that older animation's end must not
+// finish the puzzle; the finish comes with the end of "level_4", which the skip starts.
+TEST_F(ClockFaces, TheSkipDuringALevelAnimationFinishesAtTheEndOfTheLastOne)
+{
+    Enter();
+    PutFaceIn();
+    for (float& angle : S().m_fRotate[0])
+        angle = 0.0f;
+    S().m_fRotate[0][3] = 2 * kPi;
+    DragHand(1, 4, 0, -40, 0, -40); // hand 4 to 12: the row is solved, "level_2" plays
+    Release();
+    ASSERT_TRUE(GameAnim::IsPlaying("screen\\screen_23_p1\\level_2.xml"));
+    Seconds(0.5);
+    S().OnSkip();
+    EXPECT_FALSE(GameAnim::IsPlaying("screen\\screen_23_p1\\level_2.xml"));
+    Seconds(0.7); // past the end "level_2" had, before the end of "level_4"
+    EXPECT_EQ(S().m_iCurState, 3);
+    EXPECT_TRUE(GameAnim::IsPlaying("screen\\screen_23_p1\\level_4.xml"));
+    Seconds(0.5);
+    EXPECT_EQ(S().m_iCurState, TScreen_23P1::kFinished);
+    Seconds(1.5);
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_23P1) << "the return comes 2 s after the last animation";
+    Seconds(1.5); // the return and its fade-out
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_23);
+}
+
 TEST_F(ClockFaces, TheAnglesComeBackFromTheSaveAndTheBackControlOnlyInRowOne)
 {
     Enter();

@@ -6,6 +6,11 @@
 #include "platform/Random.h"
 #include "scenes/castle/Screen_35.h"
 #include "scenes/castle/Screen_35P1.h"
+#include "sound/SoundEngine.h"
+#include "sound/TrackManager.h"
+#include "sound/Voice.h"
+#include "studio/hxAnimation.h"
+#include "studio/hxAnimationManager.h"
 #include "tests/scenes/SceneTest.h"
 
 #include <algorithm>
@@ -61,6 +66,12 @@ protected:
         ASSERT_TRUE(GameAnim::IsPlaying("screen\\screen_35\\35_ritual_broken.xml"));
     }
     std::string Text() { return Prop("hint_text", "Text"); }
+    // The track playing or fading in.
+    int Music() const
+    {
+        const int incoming = app->musicTracks->IncomingTrack();
+        return incoming ? incoming : app->musicTracks->CurrentTrack();
+    }
 };
 
 constexpr const char* kNotebook =
@@ -226,6 +237,37 @@ TEST_F(RitualHall, ASaveMadeAsTheHallIsEnteredFromTheRingsStillBreaksTheRitual)
     EXPECT_TRUE(Visible("s35_ritual_skip"));
 }
 
+// Saved while the ritual breaks and loaded again: the animation goes on from where it stood,
+// the HUD stays away over the rest of it and the voice picks up at the animation's point.
+TEST_F(RitualHall, AGameSavedDuringTheRitualGoesOnWithoutTheHudAndWithItsVoice)
+{
+    BreakTheRitual();
+    Seconds(1); // the voice line (2 s here) still speaks
+    const int before = app->m_pVoice->Channel();
+    ASSERT_TRUE(Reload());
+    ASSERT_EQ(app->m_iState, STATE_SCREEN_35);
+    const char* ritualFile = "screen\\screen_35\\35_ritual_broken.xml";
+    hxAnimation* ritual = hxAnimationManager::Get()->GetAnimation(ritualFile);
+    ASSERT_NE(ritual, nullptr);
+    ASSERT_TRUE(ritual->IsPlaying());
+    EXPECT_TRUE(app->m_inventory.IsHudHidden());
+    const int voice = app->m_pVoice->Channel();
+    EXPECT_NE(voice, 0);
+    EXPECT_NE(voice, before) << "the voice is played again";
+    const SndChannel* ch = SndGetChannel(voice);
+    ASSERT_NE(ch, nullptr);
+    const double into = SndGetClassTime(ch->soundClass) - ch->startTime;
+    EXPECT_NEAR(into, ritual->GetCurrentFrame() / kAnimationFps, 0.1) << "from the animation's point";
+    EXPECT_GT(into, 1.0);
+    Seconds(2);
+    EXPECT_TRUE(GameAnim::IsPlaying(ritualFile));
+    EXPECT_TRUE(app->m_inventory.IsHudHidden()) << "over the rest of it";
+    EXPECT_FALSE(S().m_bTrailer2Playing);
+    Seconds(5); // the ritual runs out and the final cut-scene follows
+    EXPECT_TRUE(S().m_bTrailer2Playing);
+    EXPECT_TRUE(app->m_inventory.IsHudHidden());
+}
+
 TEST_F(RitualHall, LeavingDuringTheFinalCutSceneRestartsItWithoutTheRitual)
 {
     BreakTheRitual();
@@ -235,6 +277,7 @@ TEST_F(RitualHall, LeavingDuringTheFinalCutSceneRestartsItWithoutTheRitual)
     Seconds(1.5);
     ASSERT_EQ(app->m_iState, STATE_SCREEN_35);
     EXPECT_TRUE(S().m_pTrailer2->IsRunning());
+    EXPECT_EQ(Music(), 1) << "the restarted cut-scene plays in silence, not the hall's music";
     EXPECT_FALSE(GameAnim::IsPlaying("screen\\screen_35\\35_ritual_broken.xml"));
     EXPECT_TRUE(app->m_inventory.IsHudHidden());
     EXPECT_FALSE(S().m_bTrailer2Played);

@@ -3,9 +3,11 @@
 // by the sketch's stage, the sketch's frame and the end of the bonus chapter in the main menu.
 #include "game/GameAnim.h"
 #include "game/ui/Menu.h"
+#include "game/ui/Trailer.h"
 #include "scenes/bonus/Screen_45.h"
 #include "scenes/bonus/Screen_45P1.h"
 #include "sound/SoundEffects.h"
+#include "sound/TrackManager.h"
 #include "tests/scenes/MouseMoves.h"
 #include "tests/scenes/SceneTest.h"
 
@@ -277,6 +279,65 @@ TEST_F(PainterWorkshop, TheEndSavesTheChapterAndTheMenuCongratulatesOnceThenShow
     SwitchTo(STATE_MAIN_MENU);
     Seconds(2);
     EXPECT_FALSE(Visible("OK_button"));
+}
+
+// Each resume of an ended chapter offers both ways to end it again, and shows only spots that
+// answer: the way on and the magnet each take their spot away when used, and the ending they
+// start is saved that way.
+TEST_F(PainterWorkshop, EveryResumeOfTheEndedChapterShowsTheWayOnAndTheMagnetAndBothAnswer)
+{
+    NewGame();
+    app->m_pMenu->m_login.SetBonusChapter(true);
+    P().m_iCurState = TScreen_45P1::kSolved;
+    S().m_bTrailer1Played = true;
+    S().m_bShowKatherinePlayed = true;
+    S().m_bGasJetUsed = true;
+    SwitchTo(STATE_SCREEN_45);
+    Seconds(0.8);
+    ASSERT_TRUE(Click("Target_magnet"));
+    EXPECT_FALSE(Visible("Target_magnet")) << "its spot is gone with the click";
+    Seconds(1.2);
+    ASSERT_TRUE(S().FinalTrailer()->IsRunning());
+    S().FinalTrailer()->OnSkipClick(nullptr);
+    Seconds(1);
+    ASSERT_EQ(app->m_iState, STATE_MAIN_MENU);
+    for (const char* way : {"Target_Screen_53", "Target_magnet", "Target_Screen_53"}) {
+        SCOPED_TRACE(way);
+        ASSERT_TRUE(LoadGame());
+        Seconds(0.8);
+        ASSERT_EQ(app->m_iState, STATE_SCREEN_45);
+        EXPECT_TRUE(Visible("Target_Screen_53"));
+        EXPECT_TRUE(Visible("Target_magnet"));
+        ASSERT_TRUE(Click(way));
+        EXPECT_FALSE(Visible(way));
+        if (std::string(way) == "Target_magnet") {
+            EXPECT_TRUE(GameAnim::IsPlaying("screen\\screen_45\\MAGNET.xml"));
+            Seconds(1.2);
+        }
+        ASSERT_TRUE(S().FinalTrailer()->IsRunning());
+        S().FinalTrailer()->OnSkipClick(nullptr);
+        Seconds(1);
+        ASSERT_EQ(app->m_iState, STATE_MAIN_MENU);
+    }
+}
+
+// The workshop's entry, the standard one of the later chapters, chooses the ambience before
+// the music: the ambience's channel is the one opened first.
+TEST_F(PainterWorkshop, TheEntryChoosesTheAmbienceBeforeTheMusic)
+{
+    NewGame();
+    app->musicTracks->SelectMusicTrack(3);
+    app->ambienceTracks->SelectAmbientTrack(1);
+    Seconds(2.5);
+    ASSERT_EQ(app->musicTracks->IncomingChannel(), 0);
+    ASSERT_EQ(app->ambienceTracks->IncomingChannel(), 0);
+    SwitchTo(STATE_SCREEN_45);
+    const int ambience = app->ambienceTracks->IncomingChannel(), music = app->musicTracks->IncomingChannel();
+    ASSERT_NE(ambience, 0);
+    ASSERT_NE(music, 0);
+    // Channel numbers are handed out in turn, 1 to 127 and round again.
+    const int later = (music - ambience + 127) % 127;
+    EXPECT_TRUE(later >= 1 && later <= 3) << "ambience channel " << ambience << ", music channel " << music;
 }
 
 } // namespace
