@@ -247,6 +247,8 @@ public:
             EndUntilProp();
         if (!m_options.keepSavesFolder.empty())
             KeepSaveAtSceneChange(app);
+        if (CheckAfterRestart(app))
+            return true;
         if ((m_options.reloadEveryFrames > 0 || m_forceRestart || m_reload.phase != Reload::kPlaying) &&
             ReloadAnywhere(app))
             return m_restart || m_done;
@@ -1020,7 +1022,7 @@ private:
     bool CmdClickItem(PlayApp& app, const Command& c)
     {
         const double now = GetClockTime();
-        m_clickItem = {c.words[1], now + kClickItemSeconds, -1, 0.0};
+        m_clickItem = {c.words[1], now + kClickItemSeconds, -1, 0.0, c.words[0] == "try-item"};
         ClickItemStep(app, now);
         return !m_done;
     }
@@ -1037,8 +1039,12 @@ private:
             std::string shown;
             for (const InventoryItem& i : list)
                 shown += (shown.empty() ? "" : ", ") + i.inventoryWidgetName;
+            const bool soft = ci.soft;
             ci = {};
-            Fail("\"" + name + "\" is not in the bar (it holds: " + (shown.empty() ? "nothing" : shown) + ")");
+            if (soft)
+                result.log.push_back(FormatTime(GetGameTime()) + " (" + name + " is not in the bar)");
+            else
+                Fail("\"" + name + "\" is not in the bar (it holds: " + (shown.empty() ? "nothing" : shown) + ")");
             return;
         }
         hxManager* m = hxManager::Get();
@@ -1065,6 +1071,11 @@ private:
         }
         if (clockNow < ci.until)
             return; // the bar is still opening or moving
+        if (ci.soft) {
+            ci = {};
+            result.log.push_back(FormatTime(GetGameTime()) + " (" + name + " is out of reach here)");
+            return;
+        }
         ci = {};
         Fail("\"" + name + "\" did not come into sight: it is thing " + std::to_string(index + 1) + " of " +
              std::to_string(list.size()) + " in the bar, which shows from thing " + std::to_string(first + 1) +
@@ -1076,6 +1087,7 @@ private:
         double until = 0.0;      // the clock at which it gives up
         int firstAtPress = -1;   // the bar's first thing shown at the last arrow press
         double pressedAt = 0.0;
+        bool soft = false;       // try-item: a thing out of reach is let be
     };
     static constexpr double kClickItemSeconds = 5.0;
     static constexpr double kArrowRepeatSeconds = 0.5;
@@ -1207,7 +1219,7 @@ private:
 
     // A blocking screen the player clicks away or waits out: found window, cut-scene, question.
     // True when it added what to do.
-    bool ClearTheWay(PlayApp& app)
+    bool ClearTheWay(PlayApp& app, std::vector<std::string>& lines)
     {
         hxManager* m = hxManager::Get();
         float x = 0, y = 0;
@@ -1217,29 +1229,29 @@ private:
             return w && CentreIfClickable(app, w, x, y, why);
         };
         if (app.m_foundWindow.IsOpen()) {
-            Insert(clickable("sof_ok") ? std::vector<std::string>{"click sof_ok", "wait 0.6"}
-                                       : std::vector<std::string>{"wait 0.3"});
+            lines = clickable("sof_ok") ? std::vector<std::string>{"click sof_ok", "wait 0.6"}
+                                       : std::vector<std::string>{"wait 0.3"};
             return true;
         }
         if (app.m_inGameMenu.IsJournalOpen()) {
-            Insert({"key ESCAPE", "wait 0.5"});
+            lines = {"key ESCAPE", "wait 0.5"};
             return true;
         }
         for (const char* answer : {"YN_No", "OK_button"})
             if (clickable(answer)) {
-                Insert({std::string("click ") + answer, "wait 0.5"});
+                lines = {std::string("click ") + answer, "wait 0.5"};
                 return true;
             }
         if (m && (app.m_inventory.IsHudHidden() || !CurrentScene(app))) {
             // A cut-scene: its skip control, where it shows one.
             for (const auto& [name, w] : m->GetWidgets())
                 if (name.size() > 5 && name.compare(name.size() - 5, 5, "_skip") == 0 && clickable(name)) {
-                    Insert({"click " + name, "wait 0.5"});
+                    lines = {"click " + name, "wait 0.5"};
                     return true;
                 }
         }
         if (!SceneReady(app)) {
-            Insert({"wait 0.25"});
+            lines = {"wait 0.25"};
             return true;
         }
         return false;
@@ -1258,7 +1270,9 @@ private:
                 return false;
             const int restartAfter = m_auto.restartAfter; // a detour's restart inside the run
             const double restartDelay = m_auto.restartDelay;
+            const int restartEvery = m_auto.restartEvery;
             m_auto = {};
+            m_auto.restartEvery = restartEvery;
             m_auto.active = true;
             m_auto.goal = goal;
             m_auto.restartAfter = restartAfter;
@@ -1286,13 +1300,14 @@ private:
                                      PendingWork(app));
         const std::string again = a.finishLine;
         if (a.restartAfter > 0 && a.rounds >= a.restartAfter && a.hintAskedAt < 0.0f) {
-            a.restartAfter = 0;
+            a.restartAfter += a.restartEvery; // and again as many hints on
             Insert({"wait " + std::to_string(a.restartDelay), "restart", again});
             return true;
         }
-        if (ClearTheWay(app)) {
+        if (std::vector<std::string> lines; ClearTheWay(app, lines)) {
             a.hintAskedAt = -1.0f; // its flights may be gone by the time the way is clear
-            Insert({again});
+            lines.push_back(again);
+            Insert(lines);
             return true;
         }
         TChapterScene* scene = CurrentScene(app);
@@ -1330,10 +1345,6 @@ private:
         }
         const float asked = std::exchange(a.hintAskedAt, -1.0f);
         --a.rounds;
-        if (print != a.hintPrint) { // the scene moved on meanwhile: ask again
-            Insert({again});
-            return true;
-        }
         std::vector<std::pair<float, float>> points;
         for (int n = 0; n < 2; ++n) {
             hxManager* m = hxManager::Get();
@@ -1349,10 +1360,25 @@ private:
                     WhatIsAt(app, x, y);
         a.lastHint = hint;
         result.log.push_back(FormatTime(GetGameTime()) + " hint in " + SceneName(app) + ": " + hint);
+        if (std::getenv("GV_PLAYTHROUGH_TRACE"))
+            std::fprintf(stderr, "%s\n", result.log.back().c_str());
         const bool nothing = text == LocGetCommon("Nothing to do here now...");
-        if (points.empty() || (nothing && scene->Info().kind == TSceneKind::Location))
+        // Keyed by the state the hint was asked in (a puzzle's clock runs on meanwhile).
+        const int seen = ++a.seen[a.hintPrint + "|" + hint];
+        if (nothing) {
+            // Nothing here: the player leaves by the scene's way back, where it has one.
+            hxManager* m = hxManager::Get();
+            hxWidget* back = m ? m->FindWidgetIfAny("Target_Back") : nullptr;
+            float bx = 0, by = 0;
+            std::string why;
+            if (seen > 1 || !back || !CentreIfClickable(app, back, bx, by, why))
+                return AutoFail(app, std::string(seen > 1 ? "the autoplayer loops" : "the hint has no target") + " in " +
+                                         SceneName(app) + ": " + hint + "; " + PendingWork(app));
+            Insert({"click Target_Back", "wait 1.2", again});
+            return true;
+        }
+        if (points.empty())
             return AutoFail(app, "the hint has no target in " + SceneName(app) + ": " + hint + "; " + PendingWork(app));
-        const int seen = ++a.seen[print + "|" + hint];
         auto at = [](float x, float y) { return std::to_string(int(x)) + " " + std::to_string(int(y)); };
         if (points.size() == 2) {
             if (seen > 2)
@@ -1369,7 +1395,7 @@ private:
             }
             const auto& place = points[1 - take];
             if (!item.empty())
-                Insert({"click-at 512 755", "wait 0.8", "click-item " + item, "click-at " + at(place.first, place.second),
+                Insert({"click-at 512 755", "wait 0.8", "try-item " + item, "click-at " + at(place.first, place.second),
                         "wait 1.2", again});
             else
                 Insert({"click-at " + at(points[take].first, points[take].second), "wait 0.3",
@@ -1388,7 +1414,7 @@ private:
         if (index >= items.size())
             return AutoFail(app, "the autoplayer loops in " + SceneName(app) + ": the hint " + hint +
                                      " brings no change, with every carried thing tried there; " + PendingWork(app));
-        Insert({"click-at 512 755", "wait 0.8", "click-item " + items[index], "click-at " + at(x, y), "wait 1.2", again});
+        Insert({"click-at 512 755", "wait 0.8", "try-item " + items[index], "click-at " + at(x, y), "wait 1.2", again});
         return true;
     }
 
@@ -1422,6 +1448,19 @@ private:
                 y <= w->GetTop() + float(w->GetHeight()))
                 return i.inventoryWidgetName;
         return "";
+    }
+
+    // poke <state> <widget>: a detour's click on the widget while the game is in the state and
+    // a click reaches it; else nothing.
+    bool CmdPoke(PlayApp& app, const Command& c)
+    {
+        hxManager* m = hxManager::Get();
+        hxWidget* w = m ? m->FindWidgetIfAny(c.words[2]) : nullptr;
+        float x = 0, y = 0;
+        std::string why;
+        if (c.words[1] == std::to_string(app.m_iState) && w && SceneReady(app) && CentreIfClickable(app, w, x, y, why))
+            QueueClick(app, x, y);
+        return true;
     }
 
     // restart: the game saves, ends, and a fresh one loads the save (as reload-anywhere does),
@@ -1460,6 +1499,8 @@ private:
         auto roll = [&d](int n) { return n <= 1 ? 0 : int(d.rng() % uint32_t(n)); };
         auto note = [&](const std::string& what) {
             result.log.push_back(FormatTime(GetGameTime()) + " detour: " + what);
+            if (std::getenv("GV_PLAYTHROUGH_TRACE"))
+                std::fprintf(stderr, "%s\n", result.log.back().c_str());
             result.detour.push_back(what);
         };
         if (d.left <= 0 || app.m_iState == STATE_MAIN_MENU) {
@@ -1468,14 +1509,15 @@ private:
         }
         if (!SceneReady(app)) {
             // A restart inside a cut-scene or an animation, now and then; else the way is cleared.
-            if (CurrentScene(app) && !FadeOutPlaying() && roll(4) == 0) {
+            if (CurrentScene(app) && roll(4) == 0) {
                 --d.left;
                 note("restart while " + SceneName(app) + " is busy");
                 Insert({"restart", again});
                 return true;
             }
-            if (ClearTheWay(app)) {
-                Insert({again});
+            if (std::vector<std::string> lines; ClearTheWay(app, lines)) {
+                lines.push_back(again);
+                Insert(lines);
                 return true;
             }
         }
@@ -1509,15 +1551,25 @@ private:
             add(p.widgetName);
         const std::vector<std::string> items = BarItems(app);
         const bool puzzle = scene->Info().kind == TSceneKind::Puzzle && app.m_hintManager.IsSkipMode();
-        switch (roll(puzzle ? 10 : 9)) {
+        switch (puzzle && roll(2) == 0 ? 9 : roll(9)) {
         case 0:
         case 1:
         case 2:
         case 3:
             if (!spots.empty()) {
-                const auto& spot = spots[size_t(roll(int(spots.size())))];
-                note("click " + spot.first + " in " + SceneName(app));
-                Insert({spot.second, "wait 1.2", again});
+                // Every hot spot, opener and pickable in a random order, as long as the scene stays.
+                std::vector<std::string> lines;
+                std::string names;
+                for (size_t i = spots.size(); i > 1; --i)
+                    std::swap(spots[i - 1], spots[size_t(roll(int(i)))]);
+                for (const auto& spot : spots) {
+                    lines.push_back("poke " + std::to_string(app.m_iState) + " " + spot.first);
+                    lines.push_back("wait 1");
+                    names += (names.empty() ? "" : " ") + spot.first;
+                }
+                note("click in turn " + names + " in " + SceneName(app));
+                lines.push_back(again);
+                Insert(lines);
                 return true;
             }
             break;
@@ -1527,7 +1579,7 @@ private:
                 const auto& spot = spots[size_t(roll(int(spots.size())))];
                 const std::string item = items[size_t(roll(int(items.size())))];
                 note("carry " + item + " to " + spot.first + " in " + SceneName(app));
-                Insert({"click-at 512 755", "wait 0.8", "click-item " + item, spot.second, "wait 1.2", again});
+                Insert({"click-at 512 755", "wait 0.8", "try-item " + item, spot.second, "wait 1.2", again});
                 return true;
             }
             break;
@@ -1544,10 +1596,12 @@ private:
             break;
         case 8:
             if (m_auto.restartAfter == 0) {
-                m_auto.restartAfter = 1 + roll(8);
+                m_auto.restartAfter = 1 + roll(4);
+                m_auto.restartEvery = 2 + roll(4);
                 m_auto.restartDelay = 0.1 * roll(40);
-                note("a restart " + std::to_string(m_auto.restartDelay).substr(0, 3) + " s after the autoplayer's hint " +
-                     std::to_string(m_auto.restartAfter));
+                note("restarts " + std::to_string(m_auto.restartDelay).substr(0, 3) + " s after the autoplayer's hint " +
+                     std::to_string(m_auto.restartAfter) + " and every " + std::to_string(m_auto.restartEvery) +
+                     " hints on");
             }
             break;
         default: // a puzzle entered early: left by its skip
@@ -1588,6 +1642,7 @@ private:
         int rounds = 0;
         int dropTries = 0;
         int restartAfter = 0;      // a detour's restart after this many hints (0 none)
+        int restartEvery = 0;      // ... and again after as many more
         double restartDelay = 0.0; // ... this many seconds after it
         std::string lastHint = "(none yet)";
         float hintAskedAt = -1.0f; // the game time of the hint whose flights are under way
@@ -1693,11 +1748,10 @@ private:
         // restart there would undo it again, for ever when the redoing is long.
         if (m_forceRestart) {
             // Asked for (the explorer's restart at a random moment): inside a zoom, an
-            // animation or a cut-scene too, but not where no scene is up to save, nor in the
-            // middle of a change of scene (the save would still name the scene it leaves).
+            // animation, a cut-scene or a change of scene too, but not where no scene is up.
             if (!m_input.empty() || !m_clickItem.name.empty())
                 return false;
-            if (!CurrentScene(app) || FadeOutPlaying()) {
+            if (!CurrentScene(app)) {
                 m_forceRestart = false;
                 result.log.push_back(FormatTime(GetGameTime()) + " (no restart here: no scene at hand, state " +
                                      Named(app.m_iState) + ")");
@@ -1719,6 +1773,12 @@ private:
             return true;
         }
         r.itemsBefore = BarItems(app);
+        {
+            std::string held;
+            for (const std::string& i : r.itemsBefore)
+                held += " " + i;
+            result.log.push_back(FormatTime(GetGameTime()) + " (the bar before the restart:" + held + ")");
+        }
         r.asked = std::exchange(m_forceRestart, false);
         r.player = app.m_pMenu->m_login.GetPlayerName();
         r.bonusChapter = app.m_pMenu->m_login.IsBonusChapter();
@@ -1802,15 +1862,42 @@ private:
         // What the player carried must come back with the save: a restart that loses a thing
         // strands whatever needs it later.
         if (r.asked) {
+            // Once now and once more two seconds on, while the game stays in the scene (what
+            // the restarted scene does on its entry counts too; a later scene may use things).
+            r.checkAtClock = GetClockTime() + 2.0;
+            r.checkState = app.m_iState;
+            if (LostInTheRestart(app))
+                return true;
+        }
+        return false;
+    }
+
+    // Whether a thing the bar held at the restart is gone (the autoplayer fails so).
+    bool LostInTheRestart(PlayApp& app)
+    {
+        Reload& r = m_reload;
+        {
             const std::vector<std::string> after = BarItems(app);
             std::string lost;
             for (const std::string& item : r.itemsBefore)
                 if (std::find(after.begin(), after.end(), item) == after.end())
                     lost += (lost.empty() ? "" : ", ") + item;
-            if (!lost.empty())
-                return AutoFail(app, "the restart lost " + lost + " from the bar (in " + Named(app.m_iState) + ")");
+            if (!lost.empty()) {
+                AutoFail(app, "the restart lost " + lost + " from the bar (in " + SceneName(app) + ")");
+                return true;
+            }
         }
         return false;
+    }
+
+    // The second look after an asked-for restart; true when it failed the run.
+    bool CheckAfterRestart(PlayApp& app)
+    {
+        Reload& r = m_reload;
+        if (r.checkAtClock < 0.0 || r.phase != Reload::kPlaying || GetClockTime() < r.checkAtClock)
+            return false;
+        r.checkAtClock = -1.0;
+        return app.m_iState == r.checkState && LostInTheRestart(app);
     }
 
     static constexpr size_t kNoCheckpoint = size_t(-1);
@@ -1832,6 +1919,8 @@ private:
         double gameLeft = 0.0; // what an until-state had left of its game-time limit
         bool asked = false;    // the restart was asked for (restart), not timed
         std::vector<std::string> itemsBefore; // the bar at the restart
+        double checkAtClock = -1.0; // the second look at the bar after an asked-for restart
+        int checkState = -1;
     };
     static constexpr double kRestartLimitSeconds = 120.0;
     static constexpr double kSettleSeconds = 1.5; // the loaded scene's fade-in
@@ -1885,6 +1974,7 @@ const Runner::CommandSpec Runner::kCommands[] = {
     {"click", 1, 1, "click <widget>", &Runner::CmdClick},
     {"click-at", 2, 2, "click-at <x> <y>", &Runner::CmdClickAt},
     {"click-item", 1, 1, "click-item <inventory widget>", &Runner::CmdClickItem},
+    {"try-item", 1, 1, "try-item <inventory widget>", &Runner::CmdClickItem},
     {"expect-top", 3, 3, "expect-top <x> <y> <widget>", &Runner::CmdExpectTop},
     {"move-at", 2, 2, "move-at <x> <y>", &Runner::CmdMoveAt},
     {"click-with", 3, kAnyCount, "click-with <Property> <value> <widget ...>", &Runner::CmdClickWith},
@@ -1914,6 +2004,7 @@ const Runner::CommandSpec Runner::kCommands[] = {
     {"finish", 1, 2, "finish <chapter|story|bonus> [game seconds]", &Runner::CmdFinish},
     {"detour", 2, 2, "detour <seed> <count>", &Runner::CmdDetour},
     {"restart", 0, 0, "restart", &Runner::CmdRestart},
+    {"poke", 2, 2, "poke <state> <widget>", &Runner::CmdPoke},
 };
 
 const Runner::CommandSpec* Runner::FindCommand(const std::string& name)

@@ -14,6 +14,7 @@
 //   click-at <x> <y>                  the same at layout coordinates
 //   click-item <inventory widget>     click an item of the open bar, pressing the bar's arrow on
 //                                     its side first, once a move, until it is in sight
+//   try-item <inventory widget>       the same, but a thing not in the bar or out of reach is let be
 //   drag <widget> <widget>            press on the first, move in steps, release on the second
 //   drag-by <widget> <dx> <dy>        press where a click reaches the widget, move by (dx, dy) in steps, release
 //   move-at <x> <y>                   move the mouse to layout coordinates, no press

@@ -529,7 +529,7 @@ until-state STATE_SCREEN_01 2
 
 // A hint without a target while work remains stops the autoplayer: the failure names the
 // scene, the hint and where the work is.
-TEST(PlaythroughAutoplayer, AHintWithoutATargetWhileWorkRemainsFailsNamingTheScene)
+TEST(PlaythroughHarness, AutoplayerFailsNamingTheSceneWhenAHintHasNoTargetWhileWorkRemains)
 {
     FreshUserData();
     playthrough::Options options;
@@ -545,8 +545,8 @@ TEST(PlaythroughAutoplayer, AHintWithoutATargetWhileWorkRemainsFailsNamingTheSce
     ASSERT_FALSE(r.passed) << Describe(r);
     EXPECT_NE(r.failure.find("the hint has no target in Screen_50 "), std::string::npos) << r.failure;
     EXPECT_NE(r.failure.find("Nothing to do here now..."), std::string::npos) << r.failure;
-    EXPECT_NE(r.failure.find("work remains (own work in "), std::string::npos) << r.failure;
-    EXPECT_NE(r.failure.find("Screen_50H1"), std::string::npos) << r.failure;
+    // The hideout's list is walked through the arena, its parent.
+    EXPECT_NE(r.failure.find("work remains (own work in Screen_50)"), std::string::npos) << r.failure;
     // The same save without the fault goes on past the arena.
     FreshUserData();
     const Result plain = RunScript(GV_DATA_DIR, std::string(kNewGameThenSave) + "load-save frozen_room.xml\nwait 1\nfinish chapter 40\n",

@@ -6,7 +6,7 @@
 //   gv_play --data DIR [--saves DIR] [--user DIR] [--reload-every N] [--keep-saves DIR]
 //           [--verbose] SCRIPT...
 //   gv_play --data DIR --finish chapter|story|bonus [--from SAVE] [--budget SECONDS] [SCRIPT...]
-//   gv_play --data DIR --explore SAVES_DIR [--seeds A-B] [--detours N] [--match TEXT]
+//   gv_play --data DIR --explore SAVES_DIR [--seeds A-B] [--detours N] [--match TEXT,...]
 //           [--keep DIR] [--budget SECONDS]
 //
 // Prints one line a script ("PASS name" or "FAIL name:line: what went wrong"); the exit code
@@ -110,6 +110,18 @@ bool FreshUserFolders(const fs::path& root)
 }
 
 } // namespace
+
+// Whether the name holds one of the comma-separated texts (any name when there are none).
+bool Matches(const std::string& name, const std::string& texts)
+{
+    if (texts.empty())
+        return true;
+    std::istringstream in(texts);
+    for (std::string t; std::getline(in, t, ',');)
+        if (!t.empty() && name.find(t) != std::string::npos)
+            return true;
+    return false;
+}
 
 // A job: a script's text under a name, with the options it runs with.
 struct Job {
@@ -222,8 +234,7 @@ int main(int argc, char** argv)
         std::vector<fs::path> saves;
         std::error_code ec;
         for (fs::directory_iterator it(exploreDir, ec), end; !ec && it != end; it.increment(ec))
-            if (it->path().extension() == ".xml" &&
-                (match.empty() || it->path().filename().string().find(match) != std::string::npos))
+            if (it->path().extension() == ".xml" && Matches(it->path().filename().string(), match))
                 saves.push_back(it->path());
         std::sort(saves.begin(), saves.end());
         if (saves.empty())
