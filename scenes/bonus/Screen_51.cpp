@@ -69,10 +69,13 @@ void TScreen_51::RestoreScene()
 
 void TScreen_51::UpdateSceneParticles()
 {
+    // The painting is reached only once the ice is gone: its rune pairs, solved, lead on to
+    // the hub, and nothing there leads back for the gas jet that scene 45 needs.
     const bool solved = PuzzleSolved();
-    ShowActionSparkle("Particle_Screen_51_p1", !solved);
+    const bool painting = !solved && !IceLeft();
+    ShowActionSparkle("Particle_Screen_51_p1", painting);
     ShowActionSparkle("Particle_use_gas-jet", IceLeft());
-    SetWidgetVisible(kPainting, !solved);
+    SetWidgetVisible(kPainting, painting);
     SetWidgetVisible("Target_Screen_52", solved);
 }
 
@@ -88,6 +91,8 @@ void TScreen_51::OnTargetObjectClick(hxWidget* widget)
         {kPainting, STATE_SCREEN_51P1, "", false, true},
         {"Target_Screen_52", STATE_SCREEN_52, "", false, true},
     };
+    if (name == kPainting && IceLeft())
+        return;
     if (ClickExits(kExits, name) || name != kIce)
         return;
     const std::string carried = CarriedItem();

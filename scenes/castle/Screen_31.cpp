@@ -437,10 +437,22 @@ void TScreen_31::OnZ3UseEnd()
 
 // ---- hints and pending work ----
 
-bool TScreen_31::Zoom3Work() const
+bool TScreen_31::ShoeingWork() const
 {
     return !m_bZ3LegUpPlayed || !m_bZ3HorseshoeFallPlayed || (HasItem(kHorseshoe) && !m_bHorseshoeUsed) ||
            (HasItem(kNail) && m_bHorseshoeUsed) || (HasItem(kBeater) && m_bNailUsed);
+}
+
+bool TScreen_31::HarnessingWork() const
+{
+    return (HasItem(kYoke) && !m_bYokeUsed) || (HasItem(kHarness) && m_bYokeUsed);
+}
+
+// Everything the horse's zoom still has to do: the way into it is hinted while the yoke or
+// the harness waits in the bar, a shod horse or not.
+bool TScreen_31::Zoom3Work() const
+{
+    return ShoeingWork() || HarnessingWork();
 }
 
 bool TScreen_31::MakeHint()
@@ -462,9 +474,9 @@ bool TScreen_31::MakeHint()
     if (m_bZoom2)
         return m_iZ2Click < 2 ? HintToWidget("z2_Target_click") : HintToZoomClose();
     if (m_bZoom3) {
-        if (Zoom3Work())
+        if (ShoeingWork())
             return HintToWidget("z3_Target_use_beater");
-        if ((HasItem(kYoke) && !m_bYokeUsed) || (HasItem(kHarness) && m_bYokeUsed))
+        if (HarnessingWork())
             return HintToWidget("z3_Target_use_harness_yoke");
         return HintToZoomClose();
     }

@@ -56,6 +56,8 @@ protected:
 private:
     void ClickHorseshoeSpot(const std::string& carried);
     void ClickHarnessSpot(const std::string& carried);
+    bool ShoeingWork() const;
+    bool HarnessingWork() const;
     bool Zoom3Work() const;
     bool ScissorsBusy() const;
     void RegisterHarness();

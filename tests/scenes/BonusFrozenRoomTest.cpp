@@ -78,6 +78,49 @@ TEST_F(FrozenRoomScenes, ThreeUsesOfTheGasJetMeltTheIceKeepTheJetAndListThePaint
               (std::vector<std::string>{"version", "m_iGasJetUsed"}));
 }
 
+// The painting's rune pairs lead on to the hub, from which nothing leads back to the gas jet's
+// list: a click on the painting's place enters them only once the third melt has cleared
+// the ice, whether the melts came from a save or were made in the room.
+TEST_F(FrozenRoomScenes, ThePaintingIsReachedOnlyFromTheThirdMelt)
+{
+    const struct {
+        int melts;    // from the save
+        bool meltNow; // one more melt made in the room
+    } cases[] = {{0, false}, {1, false}, {2, false}, {3, false}, {2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.melts) + (c.meltNow ? " and one more" : ""));
+        NewGame(1);
+        Room().m_iGasJetUsed = c.melts;
+        GiveItem(TScreen_51::kGasJet, "Gas Jet");
+        GiveItem(TScreen_51P1::kPaintbrush, "Paintbrush");
+        Go(STATE_SCREEN_51);
+        if (c.meltNow) {
+            Carry(TScreen_51::kGasJet);
+            ASSERT_TRUE(Click("Target_use_gas-jet"));
+            Seconds(1);
+        }
+        const bool melted = Room().m_iGasJetUsed == 3;
+        EXPECT_EQ(Visible("Target_Screen_51_p1"), melted);
+        EXPECT_EQ(Visible("Particle_Screen_51_p1"), melted);
+        HintRecorder hints;
+        Room().SetHintManager(&hints);
+        Room().MakeHint();
+        EXPECT_EQ(hints.first, melted ? "Target_Screen_51_p1" : "Target_use_gas-jet");
+        Room().SetHintManager(&app->m_hintManager);
+        // A click where the painting hangs, reached or not.
+        hxWidget* painting = Widget("Target_Screen_51_p1");
+        ASSERT_NE(painting, nullptr);
+        Fw::Widget* fw = painting->GetFwWidget();
+        ASSERT_NE(fw, nullptr);
+        float x = 0, y = 0;
+        for (Fw::WidgetContainer* w = fw; w && w != app->widgetManager; w = w->parent)
+            x += w->x, y += w->y;
+        ClickAtClient(int(x) + fw->width / 2, int(y) + fw->height / 2);
+        Seconds(1.5);
+        EXPECT_EQ(app->m_iState, melted ? STATE_SCREEN_51P1 : STATE_SCREEN_51);
+    }
+}
+
 TEST_F(FrozenRoomScenes, ThePuzzlesStateChoosesTheWayOnAndTheHint)
 {
     struct Case {

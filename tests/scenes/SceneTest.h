@@ -296,6 +296,34 @@ protected:
         NewGame(app->m_pMenu->m_difficulty.m_iLevel, app->m_pMenu->m_login.GetPlayerName());
         return LoadGame();
     }
+    // Saves, ends the game and starts a fresh one from the profile's files, as a restart of
+    // the program does: nothing of the running game (its scenes, bar, cursor, animations)
+    // outlives the save. Runs a frame after the load.
+    bool Restart()
+    {
+        if (!SaveGame())
+            return false;
+        const std::string player = app->m_pMenu->m_login.GetPlayerName();
+        const bool bonus = app->m_pMenu->m_login.IsBonusChapter();
+        std::vector<std::pair<std::filesystem::path, std::string>> files;
+        for (const std::filesystem::path& folder : {platform::UserDataFolder(), platform::DocumentsFolder()}) {
+            std::error_code ec;
+            for (const auto& e : std::filesystem::recursive_directory_iterator(folder, ec))
+                if (e.is_regular_file())
+                    files.emplace_back(e.path(), ReadFile(e.path()));
+        }
+        TearDown();
+        SetUp(); // empties the profile folders: the files go back below
+        for (const auto& [path, bytes] : files) {
+            std::filesystem::create_directories(path.parent_path());
+            WriteFile(path, bytes);
+        }
+        app->SwitchState(STATE_NONE, true);
+        GameAnim::StopAll();
+        app->m_pMenu->m_login.SetPlayerName(player);
+        app->m_pMenu->m_login.SetBonusChapter(bonus);
+        return LoadGame();
+    }
 
     // The record of a scene in the save document in memory ("Screen_01State" /
     // "Screen_01State"); null when the scene has not been saved.

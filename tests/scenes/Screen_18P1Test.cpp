@@ -197,3 +197,53 @@ TEST_F(MosaicPlates, TheSaveKeepsTheBoardWithAnExchangeUnderWayDoneAndTheWholeSe
 
 } // namespace
 } // namespace gvtest
+
+namespace gvtest {
+namespace {
+
+// A restart of the program (a fresh game from the profile's save) at any moment from the
+// stone's pick to the end of the hall's cut-scene keeps the stone in the bar, with the
+// mosaic recorded as taken; it leaves the bar only in the hub, whose villain catch uses it.
+TEST_F(MosaicPlates, TheStoneSurvivesARestartAtEveryMomentFromItsPickToTheHallsCutScene)
+{
+    const struct {
+        const char* moment;
+        double after; // game seconds after the pick
+        int state;    // where the game is then
+    } cases[] = {
+        {"the stone in flight to the bar", 0.1, STATE_SCREEN_18P1},
+        {"the departure pending", 1.5, STATE_SCREEN_18P1},
+        {"the fade to the hall", 2.4, STATE_SCREEN_18P1},
+        {"the hall's fade-in", 3.2, STATE_SCREEN_18},
+        {"the hall's cut-scene", 5.0, STATE_SCREEN_18},
+    };
+    const std::string stone = "inventory_philosophers'_stone";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moment);
+        NewGame(1);
+        S().m_bMosaicsUsed = true;
+        S().m_iCurState = 1;
+        SwitchTo(STATE_SCREEN_18P1);
+        Seconds(1);
+        S().OnSkip();
+        Seconds(0.5);
+        ASSERT_TRUE(Click("philosophers'_stone"));
+        Seconds(c.after);
+        ASSERT_EQ(app->m_iState, c.state);
+        ASSERT_TRUE(Restart());
+        EXPECT_TRUE(app->m_inventory.HasItem(stone));
+        EXPECT_EQ(S().m_iCurState, 3);
+        if (c.state != STATE_SCREEN_18)
+            continue;
+        // The restarted hall plays its cut-scene again; its end leads to the hub, which
+        // takes the stone.
+        Seconds(1.5);
+        ASSERT_TRUE(Click("TRAILER_18_1_skip"));
+        Seconds(0.5);
+        EXPECT_EQ(app->m_iState, STATE_SCREEN_06);
+        EXPECT_TRUE(app->m_inventory.HasItem(stone) || GameAnim::IsPlaying("screen\\screen_06\\2_catch_Morvayne.xml"));
+    }
+}
+
+} // namespace
+} // namespace gvtest

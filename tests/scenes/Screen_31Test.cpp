@@ -191,6 +191,49 @@ TEST_F(TownSquare, HintsPointAtTheNextStepAndAFinishedZoomAtItsClose)
     EXPECT_EQ(hints.y, 273);
 }
 
+// A shod horse with the yoke or the harness still in the bar: the square's hint leads into
+// zoom 3 and zoom 3's to the harness spot, as the pending-work check says; with neither left
+// there is nothing to do.
+TEST_F(TownSquare, TheYokeOrHarnessLeftInTheBarLeadsTheHintIntoTheHorsesZoom)
+{
+    const struct {
+        const char* name;
+        bool yokeUsed;
+        const char* inBar; // "" for nothing
+        const char* square;
+        const char* zoom;
+    } cases[] = {
+        {"the yoke", false, "inventory_yoke", "Target_zoom_3", "z3_Target_use_harness_yoke"},
+        {"the harness", true, "inventory_harness", "Target_zoom_3", "z3_Target_use_harness_yoke"},
+        {"neither", true, "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Enter();
+        TScreen_31& s = S();
+        s.m_bLuggageClicked = s.m_bTastyAppleUsed = s.m_bYokeTaken = s.m_bSCover1Clicked = true;
+        s.m_bScissorsUsed0 = s.m_bScissorsUsed1 = s.m_bScissorsUsed2 = s.m_bHarnessTaken = true;
+        s.m_iZ2Click = 2;
+        s.m_bBeaterTaken = s.m_bTastyAppleTaken = true;
+        s.m_bZ3LegUpPlayed = s.m_bZ3HorseshoeFallPlayed = true;
+        s.m_bHorseshoeUsed = s.m_bNailUsed = s.m_bBeaterUsed = true; // shod
+        s.m_bYokeUsed = c.yokeUsed;
+        if (*c.inBar)
+            GiveItem(c.inBar, c.inBar);
+        s.AddTargetObject("Target_zoom_3", 13);
+        std::vector<int> visited;
+        EXPECT_EQ(s.HasPendingActions(visited), *c.inBar != 0);
+        HintRecorder hints;
+        EXPECT_FALSE(Hint(hints));
+        EXPECT_EQ(hints.first, c.square);
+        if (!*c.inBar)
+            continue;
+        OpenZoom(3);
+        EXPECT_TRUE(Hint(hints));
+        EXPECT_EQ(hints.first, c.zoom);
+    }
+}
+
 TEST_F(TownSquare, TheRecordHoldsTheMembersInOrderThenTheAnimations)
 {
     Enter();
