@@ -1377,6 +1377,13 @@ private:
             Insert({"click Target_Back", "wait 1.2", again});
             return true;
         }
+        // A hint asked while the game stood still (a line, a window) may not have flown yet.
+        if (points.empty() && ++a.emptyHints < 3) {
+            Insert({"wait 1", again});
+            return true;
+        }
+        if (!points.empty())
+            a.emptyHints = 0;
         if (points.empty())
             return AutoFail(app, "the hint has no target in " + SceneName(app) + ": " + hint + "; " + PendingWork(app));
         auto at = [](float x, float y) { return std::to_string(int(x)) + " " + std::to_string(int(y)); };
@@ -1641,6 +1648,7 @@ private:
         double until = 0.0, budget = 0.0;
         int rounds = 0;
         int dropTries = 0;
+        int emptyHints = 0; // hints in a row that showed no target
         int restartAfter = 0;      // a detour's restart after this many hints (0 none)
         int restartEvery = 0;      // ... and again after as many more
         double restartDelay = 0.0; // ... this many seconds after it
@@ -1780,6 +1788,7 @@ private:
             result.log.push_back(FormatTime(GetGameTime()) + " (the bar before the restart:" + held + ")");
         }
         r.asked = std::exchange(m_forceRestart, false);
+        r.stateAtRestart = app.m_iState;
         r.player = app.m_pMenu->m_login.GetPlayerName();
         r.bonusChapter = app.m_pMenu->m_login.IsBonusChapter();
         r.savedAtClock = GetClockTime();
@@ -1862,11 +1871,12 @@ private:
         // What the player carried must come back with the save: a restart that loses a thing
         // strands whatever needs it later.
         if (r.asked) {
-            // Once now and once more two seconds on, while the game stays in the scene (what
-            // the restarted scene does on its entry counts too; a later scene may use things).
+            // Once now and once more two seconds on, while the game is in the scene it was
+            // restarted in (what the restarted scene does on its entry counts too; a scene the
+            // game went on to may use things, as the hub's catch uses the stone).
             r.checkAtClock = GetClockTime() + 2.0;
-            r.checkState = app.m_iState;
-            if (LostInTheRestart(app))
+            r.checkState = r.stateAtRestart;
+            if (app.m_iState == r.stateAtRestart && LostInTheRestart(app))
                 return true;
         }
         return false;
@@ -1921,6 +1931,7 @@ private:
         std::vector<std::string> itemsBefore; // the bar at the restart
         double checkAtClock = -1.0; // the second look at the bar after an asked-for restart
         int checkState = -1;
+        int stateAtRestart = -1;
     };
     static constexpr double kRestartLimitSeconds = 120.0;
     static constexpr double kSettleSeconds = 1.5; // the loaded scene's fade-in
