@@ -39,6 +39,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -244,7 +245,12 @@ public:
         // What the script waits for came: the wait ends before a restart can take it away.
         if (!m_untilProp.widget.empty() && m_pendingUntil >= 0.0 && UntilPropReached())
             EndUntilProp();
-        if (m_options.reloadEveryFrames > 0 && ReloadAnywhere(app))
+        if (!m_options.keepSavesFolder.empty())
+            KeepSaveAtSceneChange(app);
+        if (CheckAfterRestart(app))
+            return true;
+        if ((m_options.reloadEveryFrames > 0 || m_forceRestart || m_reload.phase != Reload::kPlaying) &&
+            ReloadAnywhere(app))
             return m_restart || m_done;
         if (m_pendingUntil >= 0.0) {
             if (!m_untilProp.widget.empty()) {
@@ -295,6 +301,7 @@ public:
     }
 
     bool Failed() const { return m_done && !result.passed; }
+    std::string savedAtFailure; // the save an autoplayer's failure wrote
 
     // The game ended for a restart from its save (reload-anywhere mode): the caller starts
     // a fresh one, which this runner then leads back to where the script was.
@@ -1015,7 +1022,7 @@ private:
     bool CmdClickItem(PlayApp& app, const Command& c)
     {
         const double now = GetClockTime();
-        m_clickItem = {c.words[1], now + kClickItemSeconds, -1, 0.0};
+        m_clickItem = {c.words[1], now + kClickItemSeconds, -1, 0.0, c.words[0] == "try-item"};
         ClickItemStep(app, now);
         return !m_done;
     }
@@ -1032,8 +1039,12 @@ private:
             std::string shown;
             for (const InventoryItem& i : list)
                 shown += (shown.empty() ? "" : ", ") + i.inventoryWidgetName;
+            const bool soft = ci.soft;
             ci = {};
-            Fail("\"" + name + "\" is not in the bar (it holds: " + (shown.empty() ? "nothing" : shown) + ")");
+            if (soft)
+                result.log.push_back(FormatTime(GetGameTime()) + " (" + name + " is not in the bar)");
+            else
+                Fail("\"" + name + "\" is not in the bar (it holds: " + (shown.empty() ? "nothing" : shown) + ")");
             return;
         }
         hxManager* m = hxManager::Get();
@@ -1060,6 +1071,11 @@ private:
         }
         if (clockNow < ci.until)
             return; // the bar is still opening or moving
+        if (ci.soft) {
+            ci = {};
+            result.log.push_back(FormatTime(GetGameTime()) + " (" + name + " is out of reach here)");
+            return;
+        }
         ci = {};
         Fail("\"" + name + "\" did not come into sight: it is thing " + std::to_string(index + 1) + " of " +
              std::to_string(list.size()) + " in the bar, which shows from thing " + std::to_string(first + 1) +
@@ -1071,10 +1087,588 @@ private:
         double until = 0.0;      // the clock at which it gives up
         int firstAtPress = -1;   // the bar's first thing shown at the last arrow press
         double pressedAt = 0.0;
+        bool soft = false;       // try-item: a thing out of reach is let be
     };
     static constexpr double kClickItemSeconds = 5.0;
     static constexpr double kArrowRepeatSeconds = 0.5;
     ClickItem m_clickItem;
+
+    // ---- the autoplayer (finish), the explorer's detours (detour) and restart ----
+
+    // Lines the autoplayer or a detour adds run next, as if the script had them there.
+    void Insert(const std::vector<std::string>& lines)
+    {
+        std::vector<Command> added;
+        for (const std::string& l : lines) {
+            Command c;
+            c.line = m_line;
+            c.source = m_source;
+            std::istringstream words(l);
+            for (std::string w; words >> w;)
+                c.words.push_back(w);
+            added.push_back(std::move(c));
+        }
+        m_commands.insert(m_commands.begin() + std::ptrdiff_t(m_pc), added.begin(), added.end());
+    }
+
+    static TChapterScene* CurrentScene(PlayApp& app)
+    {
+        return app.m_pCurrentScreen ? dynamic_cast<TChapterScene*>(app.m_pCurrentScreen->GetGame()) : nullptr;
+    }
+
+    static std::vector<std::string> BarItems(PlayApp& app)
+    {
+        std::vector<InventoryItem> list;
+        app.m_inventory.BuildDisplayList(list);
+        std::vector<std::string> names;
+        for (const InventoryItem& i : list)
+            names.push_back(i.inventoryWidgetName);
+        return names;
+    }
+
+    // A scene the player can act in now: on screen with its HUD, nothing over the menu
+    // button, no found window, journal, fade-out or return under way (the bar may be up).
+    static bool SceneReady(PlayApp& app)
+    {
+        TChapterScene* scene = CurrentScene(app);
+        if (!scene || app.m_foundWindow.IsOpen() || app.m_inventory.IsHudHidden() || app.m_inGameMenu.IsJournalOpen())
+            return false;
+        if (scene->m_fReturnTime > 0.0f || scene->bGameEndCalled || FadeOutPlaying())
+            return false;
+        for (int k = 1; k <= scene->ZoomCount(); ++k)
+            if (scene->IsZoomFrameBusy(k))
+                return false;
+        return MenuButtonReachable(app);
+    }
+
+    // The scene's short name for messages: "Screen_51 (state 71 STATE_SCREEN_51)".
+    static std::string SceneName(PlayApp& app)
+    {
+        TChapterScene* scene = CurrentScene(app);
+        return (scene ? "Screen_" + std::string(scene->Info().number) + " " : std::string()) + "(state " +
+               Named(app.m_iState) + ")";
+    }
+
+    // The scene's state as far as progress goes: its saved record, the open zoom and the bar.
+    static std::string Fingerprint(PlayApp& app)
+    {
+        std::string f = std::to_string(app.m_iState);
+        for (const std::string& item : BarItems(app))
+            f += "," + item;
+        if (TChapterScene* scene = CurrentScene(app)) {
+            f += "|zoom" + std::to_string(scene->OpenZoom()) + "|";
+            scene->SaveState();
+            if (const TiXmlElement* record = scene->SavedRecord()) {
+                TiXmlPrinter printer;
+                record->Accept(&printer);
+                f += printer.Str();
+            }
+        }
+        return f;
+    }
+
+    // The scenes reachable from this one whose own pending-work check says there is work.
+    static std::string PendingWork(PlayApp& app)
+    {
+        TChapterScene* here = CurrentScene(app);
+        if (!here)
+            return "no scene";
+        std::vector<int> reachable;
+        here->CollectScreens(reachable);
+        std::vector<int> probe;
+        const bool any = here->HasPendingActions(probe);
+        std::string named;
+        for (int state = 0; state < kGameStateCount; ++state) {
+            auto* scene = dynamic_cast<TChapterScene*>(app.GetScene(state));
+            if (!scene || scene->Info().stateId != state)
+                continue;
+            const int key = scene->Info().sceneKey;
+            if (std::find(reachable.begin(), reachable.end(), key) == reachable.end())
+                continue;
+            std::vector<int> others;
+            for (int k : reachable)
+                if (k != key)
+                    others.push_back(k);
+            if (scene->HasPendingActions(others))
+                named += (named.empty() ? "" : ", ") + std::string("Screen_") + scene->Info().number;
+        }
+        return std::string(any ? "work remains" : "no work left") +
+               (named.empty() ? "" : " (own work in " + named + ")");
+    }
+
+    // Fails the autoplayer (or a detour) with where the game stands; the save at that moment
+    // is written for the report.
+    bool AutoFail(PlayApp& app, const std::string& why)
+    {
+        const std::string path = app.m_pMenu ? app.m_pMenu->GetSaveFilePath() : std::string();
+        if (!path.empty() && CurrentScene(app) && app.SaveGame(path))
+            savedAtFailure = path;
+        m_auto.active = false;
+        m_detour.active = false;
+        return !Fail(why);
+    }
+
+    bool GoalReached(PlayApp& app)
+    {
+        if (app.m_iState == STATE_MAIN_MENU)
+            return true; // the story's and the bonus chapter's ends leave for the menu
+        if (m_auto.goal == "chapter")
+            return app.ComputeCurrentChapter() != m_auto.startChapter;
+        return false;
+    }
+
+    // A blocking screen the player clicks away or waits out: found window, cut-scene, question.
+    // True when it added what to do.
+    bool ClearTheWay(PlayApp& app, std::vector<std::string>& lines)
+    {
+        hxManager* m = hxManager::Get();
+        float x = 0, y = 0;
+        std::string why;
+        auto clickable = [&](const std::string& name) {
+            hxWidget* w = m ? m->FindWidgetIfAny(name) : nullptr;
+            return w && CentreIfClickable(app, w, x, y, why);
+        };
+        if (app.m_foundWindow.IsOpen()) {
+            lines = clickable("sof_ok") ? std::vector<std::string>{"click sof_ok", "wait 0.6"}
+                                       : std::vector<std::string>{"wait 0.3"};
+            return true;
+        }
+        if (app.m_inGameMenu.IsJournalOpen()) {
+            lines = {"key ESCAPE", "wait 0.5"};
+            return true;
+        }
+        for (const char* answer : {"YN_No", "OK_button"})
+            if (clickable(answer)) {
+                lines = {std::string("click ") + answer, "wait 0.5"};
+                return true;
+            }
+        if (m && (app.m_inventory.IsHudHidden() || !CurrentScene(app))) {
+            // A cut-scene: its skip control, where it shows one.
+            for (const auto& [name, w] : m->GetWidgets())
+                if (name.size() > 5 && name.compare(name.size() - 5, 5, "_skip") == 0 && clickable(name)) {
+                    lines = {"click " + name, "wait 0.5"};
+                    return true;
+                }
+        }
+        if (!SceneReady(app)) {
+            lines = {"wait 0.25"};
+            return true;
+        }
+        return false;
+    }
+
+    // finish <chapter|story|bonus> [game seconds]: plays as a player who always takes the hint,
+    // until the goal; each round adds its actions and itself again.
+    bool CmdFinish(PlayApp& app, const Command& c)
+    {
+        if (!m_auto.active) {
+            const std::string goal = c.words[1];
+            if (goal != "chapter" && goal != "story" && goal != "bonus")
+                return Usage(c);
+            double budget = goal == "chapter" ? 1800.0 : 12000.0;
+            if (c.words.size() > 2 && !ParseNumber(c.words[2], budget))
+                return false;
+            const int restartAfter = m_auto.restartAfter; // a detour's restart inside the run
+            const double restartDelay = m_auto.restartDelay;
+            const int restartEvery = m_auto.restartEvery;
+            m_auto = {};
+            m_auto.restartEvery = restartEvery;
+            m_auto.active = true;
+            m_auto.goal = goal;
+            m_auto.restartAfter = restartAfter;
+            m_auto.restartDelay = restartDelay;
+            m_auto.startChapter = app.ComputeCurrentChapter();
+            m_auto.until = GetGameTime() + budget;
+            m_auto.budget = budget;
+            m_auto.finishLine = c.rest(0);
+        }
+        return AutoRound(app);
+    }
+
+    bool AutoRound(PlayApp& app)
+    {
+        Auto& a = m_auto;
+        if (GoalReached(app)) {
+            a.active = false;
+            result.log.push_back(FormatTime(GetGameTime()) + " (goal " + a.goal + " reached after " +
+                                 std::to_string(a.rounds) + " hints)");
+            return true;
+        }
+        if (GetGameTime() > a.until)
+            return AutoFail(app, "the autoplayer ran past its budget of " + std::to_string(int(a.budget)) +
+                                     " game seconds in " + SceneName(app) + "; last hint: " + a.lastHint + "; " +
+                                     PendingWork(app));
+        const std::string again = a.finishLine;
+        if (a.restartAfter > 0 && a.rounds >= a.restartAfter && a.hintAskedAt < 0.0f) {
+            a.restartAfter += a.restartEvery; // and again as many hints on
+            Insert({"wait " + std::to_string(a.restartDelay), "restart", again});
+            return true;
+        }
+        if (std::vector<std::string> lines; ClearTheWay(app, lines)) {
+            a.hintAskedAt = -1.0f; // its flights may be gone by the time the way is clear
+            lines.push_back(again);
+            Insert(lines);
+            return true;
+        }
+        TChapterScene* scene = CurrentScene(app);
+        // A thing left on the cursor by a use that did not take goes back to the bar.
+        if (app.m_cursor.GetAttachment()) {
+            if (++a.dropTries > 8)
+                return AutoFail(app, "the cursor keeps carrying " + app.m_cursor.GetAttachment()->GetName() + " in " +
+                                         SceneName(app));
+            Insert({"click-at 512 755", "wait 0.8", again});
+            return true;
+        }
+        a.dropTries = 0;
+        ++a.rounds;
+        const std::string print = Fingerprint(app);
+        THintManager& hints = app.m_hintManager;
+        if (scene->Info().kind == TSceneKind::Puzzle && hints.IsSkipMode()) {
+            const int seen = ++a.seen[print + "|skip"];
+            if (seen > 3)
+                return AutoFail(app, "the skip does not leave the puzzle " + SceneName(app));
+            a.lastHint = "(the puzzle's skip)";
+            hints.ForceSkip();
+            Insert({"wait 1.5", again});
+            return true;
+        }
+        // The hint, through the call the HUD's button makes (its recharge not waited for). Its
+        // flights show where it points once their circles are up.
+        if (a.hintAskedAt < 0.0f) {
+            a.hintAskedAt = float(GetGameTime());
+            const float textBefore = app.m_hintWindow.GetShownTime();
+            hints.ForceHint();
+            a.hintText = app.m_hintWindow.GetShownTime() != textBefore ? app.m_hintWindow.Text() : "";
+            a.hintPrint = print;
+            Insert({"wait 1.6", again});
+            return true;
+        }
+        const float asked = std::exchange(a.hintAskedAt, -1.0f);
+        --a.rounds;
+        std::vector<std::pair<float, float>> points;
+        for (int n = 0; n < 2; ++n) {
+            hxManager* m = hxManager::Get();
+            hxWidget* circle = m ? m->FindWidgetIfAny("particle" + std::to_string(n + 1) + "_hint_round") : nullptr;
+            if (hints.FlightStart(n) == asked && circle && circle->GetPropertyIntByName("Visible"))
+                points.emplace_back(circle->GetLeft() + float(circle->GetWidth()) / 2.0f,
+                                    circle->GetTop() + float(circle->GetHeight()) / 2.0f);
+        }
+        const std::string text = !a.hintText.empty() || !points.empty() ? a.hintText : app.m_hintWindow.Text();
+        std::string hint = "\"" + text + "\"";
+        for (const auto& [x, y] : points)
+            hint += " at (" + std::to_string(int(x)) + "," + std::to_string(int(y)) + ")" + " on " +
+                    WhatIsAt(app, x, y);
+        a.lastHint = hint;
+        result.log.push_back(FormatTime(GetGameTime()) + " hint in " + SceneName(app) + ": " + hint);
+        if (std::getenv("GV_PLAYTHROUGH_TRACE"))
+            std::fprintf(stderr, "%s\n", result.log.back().c_str());
+        const bool nothing = text == LocGetCommon("Nothing to do here now...");
+        // Keyed by the state the hint was asked in (a puzzle's clock runs on meanwhile).
+        const int seen = ++a.seen[a.hintPrint + "|" + hint];
+        if (nothing) {
+            // Nothing here: the player leaves by the scene's way back, where it has one.
+            hxManager* m = hxManager::Get();
+            hxWidget* back = m ? m->FindWidgetIfAny("Target_Back") : nullptr;
+            float bx = 0, by = 0;
+            std::string why;
+            if (seen > 1 || !back || !CentreIfClickable(app, back, bx, by, why))
+                return AutoFail(app, std::string(seen > 1 ? "the autoplayer loops" : "the hint has no target") + " in " +
+                                         SceneName(app) + ": " + hint + "; " + PendingWork(app));
+            Insert({"click Target_Back", "wait 1.2", again});
+            return true;
+        }
+        // A hint asked while the game stood still (a line, a window) may not have flown yet.
+        if (points.empty() && ++a.emptyHints < 3) {
+            Insert({"wait 1", again});
+            return true;
+        }
+        if (!points.empty())
+            a.emptyHints = 0;
+        if (points.empty())
+            return AutoFail(app, "the hint has no target in " + SceneName(app) + ": " + hint + "; " + PendingWork(app));
+        auto at = [](float x, float y) { return std::to_string(int(x)) + " " + std::to_string(int(y)); };
+        if (points.size() == 2) {
+            if (seen > 2)
+                return AutoFail(app, "the autoplayer loops in " + SceneName(app) + ": the hint " + hint +
+                                         " brings no change; " + PendingWork(app));
+            // A use: the thing to take (an item of the bar, the HUD's lens) first, then the place.
+            // A use in the scene (a thing on its place) goes in the hint's order.
+            size_t take = 0;
+            std::string item = ItemAt(app, points[0].first, points[0].second);
+            if (item.empty() && !IsHudPoint(app, points[0].first, points[0].second)) {
+                item = ItemAt(app, points[1].first, points[1].second);
+                if (!item.empty() || IsHudPoint(app, points[1].first, points[1].second))
+                    take = 1;
+            }
+            const auto& place = points[1 - take];
+            if (!item.empty())
+                Insert({"click-at 512 755", "wait 0.8", "try-item " + item, "click-at " + at(place.first, place.second),
+                        "wait 1.2", again});
+            else
+                Insert({"click-at " + at(points[take].first, points[take].second), "wait 0.3",
+                        "click-at " + at(place.first, place.second), "wait 1.2", again});
+            return true;
+        }
+        const auto& [x, y] = points[0];
+        if (seen == 1) {
+            Insert({"click-at " + at(x, y), "wait 1.2", again});
+            return true;
+        }
+        // The same hint again and nothing changed: the place wants a thing the hint does not
+        // name; each carried one in turn.
+        const std::vector<std::string> items = BarItems(app);
+        const size_t index = size_t(seen - 2);
+        if (index >= items.size())
+            return AutoFail(app, "the autoplayer loops in " + SceneName(app) + ": the hint " + hint +
+                                     " brings no change, with every carried thing tried there; " + PendingWork(app));
+        Insert({"click-at 512 755", "wait 0.8", "try-item " + items[index], "click-at " + at(x, y), "wait 1.2", again});
+        return true;
+    }
+
+    // The name of what a click at the layout point reaches, for messages.
+    static std::string WhatIsAt(PlayApp& app, float x, float y)
+    {
+        hxManager* m = hxManager::Get();
+        const int sx = int(x) + (m ? m->GetScreenMarginX() : 0);
+        return NameOf(app.widgetManager->GetWidgetAt(sx, int(y), nullptr, nullptr));
+    }
+
+    static bool IsHudPoint(PlayApp& app, float x, float y)
+    {
+        return WhatIsAt(app, x, y).rfind("\"GAMEMENU_", 0) == 0;
+    }
+
+    // The item of the bar whose box holds the point ("" when none).
+    static std::string ItemAt(PlayApp&, float x, float y)
+    {
+        hxManager* m = hxManager::Get();
+        std::vector<InventoryItem> list;
+        if (!m)
+            return "";
+        GameApp* app = GetGameApp();
+        if (!app)
+            return "";
+        app->m_inventory.BuildDisplayList(list);
+        for (const InventoryItem& i : list)
+            if (hxWidget* w = m->FindWidgetIfAny(i.inventoryWidgetName);
+                w && x >= w->GetLeft() && x <= w->GetLeft() + float(w->GetWidth()) && y >= w->GetTop() &&
+                y <= w->GetTop() + float(w->GetHeight()))
+                return i.inventoryWidgetName;
+        return "";
+    }
+
+    // poke <state> <widget>: a detour's click on the widget while the game is in the state and
+    // a click reaches it; else nothing.
+    bool CmdPoke(PlayApp& app, const Command& c)
+    {
+        hxManager* m = hxManager::Get();
+        hxWidget* w = m ? m->FindWidgetIfAny(c.words[2]) : nullptr;
+        float x = 0, y = 0;
+        std::string why;
+        if (c.words[1] == std::to_string(app.m_iState) && w && SceneReady(app) && CentreIfClickable(app, w, x, y, why))
+            QueueClick(app, x, y);
+        return true;
+    }
+
+    // restart: the game saves, ends, and a fresh one loads the save (as reload-anywhere does),
+    // here and now, inside a zoom, an animation or a cut-scene; the bar must come back whole.
+    bool CmdRestart(PlayApp&, const Command&)
+    {
+        m_forceRestart = true;
+        m_untilState = -1;
+        m_pendingUntil = GetClockTime(); // the next frame's first business
+        return true;
+    }
+
+    // detour <seed> <count>: what a wandering player does before the autoplayer takes over:
+    // hot spots and zoom openers clicked in random order, carried things tried on wrong
+    // spots, puzzles skipped, the menu opened and left, restarts at random moments, and
+    // (once) a restart a few hints into the autoplayer's run.
+    bool CmdDetour(PlayApp& app, const Command& c)
+    {
+        if (!m_detour.active) {
+            double seed = 0, count = 0;
+            if (!ParseNumber(c.words[1], seed) || !ParseNumber(c.words[2], count))
+                return false;
+            m_detour = {};
+            m_detour.active = true;
+            m_detour.rng.seed(uint32_t(seed));
+            m_detour.left = int(count);
+            m_detour.line = c.rest(0);
+        }
+        return DetourRound(app);
+    }
+
+    bool DetourRound(PlayApp& app)
+    {
+        Detour& d = m_detour;
+        const std::string again = d.line;
+        auto roll = [&d](int n) { return n <= 1 ? 0 : int(d.rng() % uint32_t(n)); };
+        auto note = [&](const std::string& what) {
+            result.log.push_back(FormatTime(GetGameTime()) + " detour: " + what);
+            if (std::getenv("GV_PLAYTHROUGH_TRACE"))
+                std::fprintf(stderr, "%s\n", result.log.back().c_str());
+            result.detour.push_back(what);
+        };
+        if (d.left <= 0 || app.m_iState == STATE_MAIN_MENU) {
+            d.active = false;
+            return true;
+        }
+        if (!SceneReady(app)) {
+            // A restart inside a cut-scene or an animation, now and then; else the way is cleared.
+            if (CurrentScene(app) && roll(4) == 0) {
+                --d.left;
+                note("restart while " + SceneName(app) + " is busy");
+                Insert({"restart", again});
+                return true;
+            }
+            if (std::vector<std::string> lines; ClearTheWay(app, lines)) {
+                lines.push_back(again);
+                Insert(lines);
+                return true;
+            }
+        }
+        if (app.m_cursor.GetAttachment()) {
+            Insert({"click-at 512 755", "wait 0.8", again});
+            return true;
+        }
+        --d.left;
+        TChapterScene* scene = CurrentScene(app);
+        if (!scene) {
+            Insert({"wait 0.5", again});
+            return true;
+        }
+        // The scene's hot spots, zoom openers and pickables a click reaches now.
+        // Clicked where they are now: a detour's click that lands elsewhere is a detour still.
+        std::vector<std::pair<std::string, std::string>> spots; // name, "click-at x y"
+        hxManager* m = hxManager::Get();
+        float x = 0, y = 0;
+        std::string why;
+        auto reachable = [&](const std::string& name) {
+            hxWidget* w = m ? m->FindWidgetIfAny(name) : nullptr;
+            return w && CentreIfClickable(app, w, x, y, why);
+        };
+        auto add = [&](const std::string& name) {
+            if (reachable(name))
+                spots.emplace_back(name, "click-at " + std::to_string(int(x)) + " " + std::to_string(int(y)));
+        };
+        for (const auto& t : scene->Targets())
+            add(t.widgetName);
+        for (const auto& p : scene->Pickables())
+            add(p.widgetName);
+        const std::vector<std::string> items = BarItems(app);
+        const bool puzzle = scene->Info().kind == TSceneKind::Puzzle && app.m_hintManager.IsSkipMode();
+        switch (puzzle && roll(2) == 0 ? 9 : roll(9)) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            if (!spots.empty()) {
+                // Every hot spot, opener and pickable in a random order, as long as the scene stays.
+                std::vector<std::string> lines;
+                std::string names;
+                for (size_t i = spots.size(); i > 1; --i)
+                    std::swap(spots[i - 1], spots[size_t(roll(int(i)))]);
+                for (const auto& spot : spots) {
+                    lines.push_back("poke " + std::to_string(app.m_iState) + " " + spot.first);
+                    lines.push_back("wait 1");
+                    names += (names.empty() ? "" : " ") + spot.first;
+                }
+                note("click in turn " + names + " in " + SceneName(app));
+                lines.push_back(again);
+                Insert(lines);
+                return true;
+            }
+            break;
+        case 4:
+        case 5:
+            if (!spots.empty() && !items.empty()) {
+                const auto& spot = spots[size_t(roll(int(spots.size())))];
+                const std::string item = items[size_t(roll(int(items.size())))];
+                note("carry " + item + " to " + spot.first + " in " + SceneName(app));
+                Insert({"click-at 512 755", "wait 0.8", "try-item " + item, spot.second, "wait 1.2", again});
+                return true;
+            }
+            break;
+        case 6:
+            note("restart in " + SceneName(app));
+            Insert({"restart", again});
+            return true;
+        case 7:
+            if (reachable("GAMEMENU_L_MENU_button")) {
+                note("the menu opened and left in " + SceneName(app));
+                Insert({"click GAMEMENU_L_MENU_button", "wait 0.6", "click FASTMENU_resume", "wait 0.6", again});
+                return true;
+            }
+            break;
+        case 8:
+            if (m_auto.restartAfter == 0) {
+                m_auto.restartAfter = 1 + roll(4);
+                m_auto.restartEvery = 2 + roll(4);
+                m_auto.restartDelay = 0.1 * roll(40);
+                note("restarts " + std::to_string(m_auto.restartDelay).substr(0, 3) + " s after the autoplayer's hint " +
+                     std::to_string(m_auto.restartAfter) + " and every " + std::to_string(m_auto.restartEvery) +
+                     " hints on");
+            }
+            break;
+        default: // a puzzle entered early: left by its skip
+            note("skip the puzzle " + SceneName(app));
+            app.m_hintManager.ForceSkip();
+            Insert({"wait 1.5", again});
+            return true;
+        }
+        Insert({"wait 0.2", again});
+        return true;
+    }
+
+    // The saves a run writes at every change of scene (Options::keepSavesFolder).
+    void KeepSaveAtSceneChange(PlayApp& app)
+    {
+        if (m_reload.phase != Reload::kPlaying || !CurrentScene(app) || app.m_iState == m_keptState ||
+            !SceneAtRest(app))
+            return;
+        const std::string path = app.m_pMenu ? app.m_pMenu->GetSaveFilePath() : std::string();
+        if (path.empty() || !app.SaveGame(path))
+            return;
+        m_keptState = app.m_iState;
+        char name[96];
+        std::snprintf(name, sizeof name, "%03d_%s%s.xml", m_keptCount++, GetStateName(app.m_iState),
+                      app.m_pMenu->m_login.IsBonusChapter() ? "_ce" : "");
+        std::error_code ec;
+        std::filesystem::create_directories(m_options.keepSavesFolder, ec);
+        std::filesystem::copy_file(path, std::filesystem::path(m_options.keepSavesFolder) / name,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+    }
+
+    struct Auto {
+        bool active = false;
+        std::string goal;
+        std::string finishLine; // the line that runs the next round
+        int startChapter = -1;
+        double until = 0.0, budget = 0.0;
+        int rounds = 0;
+        int dropTries = 0;
+        int emptyHints = 0; // hints in a row that showed no target
+        int restartAfter = 0;      // a detour's restart after this many hints (0 none)
+        int restartEvery = 0;      // ... and again after as many more
+        double restartDelay = 0.0; // ... this many seconds after it
+        std::string lastHint = "(none yet)";
+        float hintAskedAt = -1.0f; // the game time of the hint whose flights are under way
+        std::string hintText;      // the line it said, "" none
+        std::string hintPrint;     // the scene's state when it was asked
+        std::map<std::string, int> seen; // state and hint: how often met
+    };
+    Auto m_auto;
+    struct Detour {
+        bool active = false;
+        std::mt19937 rng;
+        int left = 0;
+        std::string line;
+    };
+    Detour m_detour;
+    bool m_forceRestart = false;
+    int m_keptState = -1;
+    int m_keptCount = 0;
 
     // ---- reload anywhere ----
 
@@ -1102,10 +1696,21 @@ private:
         if (app.m_pCurrentScreen->GetGame()->bGameEndCalled)
             return false;
         // A change of scene under way would be lost: the save still names the scene it leaves.
-        hxAnimationManager* am = hxAnimationManager::Get();
-        if (hxAnimation* fade = am ? am->GetAnimation("screen\\fadeinfadeout\\fadeout_animation.xml") : nullptr;
-            fade && fade->IsPlaying())
+        if (FadeOutPlaying())
             return false;
+        return MenuButtonReachable(app);
+    }
+
+    static bool FadeOutPlaying()
+    {
+        hxAnimationManager* am = hxAnimationManager::Get();
+        hxAnimation* fade = am ? am->GetAnimation("screen\\fadeinfadeout\\fadeout_animation.xml") : nullptr;
+        return fade && fade->IsPlaying();
+    }
+
+    // Nothing lies over the HUD's menu button (no menu, dialog, tutorial or cut-scene).
+    static bool MenuButtonReachable(PlayApp& app)
+    {
         hxManager* m = hxManager::Get();
         hxWidget* button = m ? m->FindWidget("GAMEMENU_L_MENU_button") : nullptr;
         Fw::Widget* fw = button ? button->GetFwWidget() : nullptr;
@@ -1152,10 +1757,25 @@ private:
         // Once a wait: a restart that replays what the script waits for could come again for ever.
         // Nor while the script redoes, after a checkpoint, what the last restart undid: a
         // restart there would undo it again, for ever when the redoing is long.
-        const bool due = r.sceneChanged || (r.framesSince >= m_options.reloadEveryFrames && m_pendingUntil >= 0.0 &&
-                                             r.commandAtRestart != m_pc && m_pc > r.redoUntil);
-        if (!due || !m_input.empty() || !m_clickItem.name.empty() || !SceneAtRest(app))
-            return false;
+        if (m_forceRestart) {
+            // Asked for (the explorer's restart at a random moment): inside a zoom, an
+            // animation, a cut-scene or a change of scene too, but not where no scene is up.
+            if (!m_input.empty() || !m_clickItem.name.empty())
+                return false;
+            if (!CurrentScene(app)) {
+                m_forceRestart = false;
+                result.log.push_back(FormatTime(GetGameTime()) + " (no restart here: no scene at hand, state " +
+                                     Named(app.m_iState) + ")");
+                return false;
+            }
+        } else {
+            const bool due =
+                m_options.reloadEveryFrames > 0 &&
+                (r.sceneChanged || (r.framesSince >= m_options.reloadEveryFrames && m_pendingUntil >= 0.0 &&
+                                    r.commandAtRestart != m_pc && m_pc > r.redoUntil));
+            if (!due || !m_input.empty() || !m_clickItem.name.empty() || !SceneAtRest(app))
+                return false;
+        }
         const std::string path = app.m_pMenu ? app.m_pMenu->GetSaveFilePath() : std::string();
         if (path.empty())
             return false;
@@ -1163,6 +1783,15 @@ private:
             Fail("the game could not save to \"" + path + "\" for a restart");
             return true;
         }
+        r.itemsBefore = BarItems(app);
+        {
+            std::string held;
+            for (const std::string& i : r.itemsBefore)
+                held += " " + i;
+            result.log.push_back(FormatTime(GetGameTime()) + " (the bar before the restart:" + held + ")");
+        }
+        r.asked = std::exchange(m_forceRestart, false);
+        r.stateAtRestart = app.m_iState;
         r.player = app.m_pMenu->m_login.GetPlayerName();
         r.bonusChapter = app.m_pMenu->m_login.IsBonusChapter();
         r.savedAtClock = GetClockTime();
@@ -1172,7 +1801,7 @@ private:
         r.restartedAtClock = -1.0;
         r.commandAtRestart = m_pc;
         r.resumeAt = m_checkpoint;
-        r.atSceneChange = r.sceneChanged;
+        r.atSceneChange = !r.asked && r.sceneChanged;
         r.sceneChanged = false;
         r.framesSince = 0;
         ++result.reloads;
@@ -1242,7 +1871,46 @@ private:
         }
         r.phase = Reload::kPlaying;
         r.lastState = app.m_iState;
+        // What the player carried must come back with the save: a restart that loses a thing
+        // strands whatever needs it later.
+        if (r.asked) {
+            // Once now and once more two seconds on, while the game is in the scene it was
+            // restarted in (what the restarted scene does on its entry counts too; a scene the
+            // game went on to may use things, as the hub's catch uses the stone).
+            r.checkAtClock = GetClockTime() + 2.0;
+            r.checkState = r.stateAtRestart;
+            if (app.m_iState == r.stateAtRestart && LostInTheRestart(app))
+                return true;
+        }
         return false;
+    }
+
+    // Whether a thing the bar held at the restart is gone (the autoplayer fails so).
+    bool LostInTheRestart(PlayApp& app)
+    {
+        Reload& r = m_reload;
+        {
+            const std::vector<std::string> after = BarItems(app);
+            std::string lost;
+            for (const std::string& item : r.itemsBefore)
+                if (std::find(after.begin(), after.end(), item) == after.end())
+                    lost += (lost.empty() ? "" : ", ") + item;
+            if (!lost.empty()) {
+                AutoFail(app, "the restart lost " + lost + " from the bar (in " + SceneName(app) + ")");
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The second look after an asked-for restart; true when it failed the run.
+    bool CheckAfterRestart(PlayApp& app)
+    {
+        Reload& r = m_reload;
+        if (r.checkAtClock < 0.0 || r.phase != Reload::kPlaying || GetClockTime() < r.checkAtClock)
+            return false;
+        r.checkAtClock = -1.0;
+        return app.m_iState == r.checkState && LostInTheRestart(app);
     }
 
     static constexpr size_t kNoCheckpoint = size_t(-1);
@@ -1262,6 +1930,11 @@ private:
         double restartedAtClock = -1.0; // on the clock of the restarted game
         double settledAtClock = 0.0;
         double gameLeft = 0.0; // what an until-state had left of its game-time limit
+        bool asked = false;    // the restart was asked for (restart), not timed
+        std::vector<std::string> itemsBefore; // the bar at the restart
+        double checkAtClock = -1.0; // the second look at the bar after an asked-for restart
+        int checkState = -1;
+        int stateAtRestart = -1;
     };
     static constexpr double kRestartLimitSeconds = 120.0;
     static constexpr double kSettleSeconds = 1.5; // the loaded scene's fade-in
@@ -1315,6 +1988,7 @@ const Runner::CommandSpec Runner::kCommands[] = {
     {"click", 1, 1, "click <widget>", &Runner::CmdClick},
     {"click-at", 2, 2, "click-at <x> <y>", &Runner::CmdClickAt},
     {"click-item", 1, 1, "click-item <inventory widget>", &Runner::CmdClickItem},
+    {"try-item", 1, 1, "try-item <inventory widget>", &Runner::CmdClickItem},
     {"expect-top", 3, 3, "expect-top <x> <y> <widget>", &Runner::CmdExpectTop},
     {"move-at", 2, 2, "move-at <x> <y>", &Runner::CmdMoveAt},
     {"click-with", 3, kAnyCount, "click-with <Property> <value> <widget ...>", &Runner::CmdClickWith},
@@ -1341,6 +2015,10 @@ const Runner::CommandSpec Runner::kCommands[] = {
     {"expect-drawn", 1, 1, "expect-drawn <text label>", &Runner::CmdExpectDrawn},
     {"screenshot", 1, 1, "screenshot <name>", &Runner::CmdScreenshot},
     {"fault", 1, 1, "fault <full-disk|read-only|none>", &Runner::CmdFault},
+    {"finish", 1, 2, "finish <chapter|story|bonus> [game seconds]", &Runner::CmdFinish},
+    {"detour", 2, 2, "detour <seed> <count>", &Runner::CmdDetour},
+    {"restart", 0, 0, "restart", &Runner::CmdRestart},
+    {"poke", 2, 2, "poke <state> <widget>", &Runner::CmdPoke},
 };
 
 const Runner::CommandSpec* Runner::FindCommand(const std::string& name)
@@ -1562,7 +2240,10 @@ Result RunScript(const std::string& dataFolder, const std::string& script, const
         const std::set<std::string> declared = DeclaredWidgets(base);
         for (;;) {
             InstallGameScenes(); // the game's own scenes, as the program entry installs them
+            if (options.afterSceneInstall)
+                options.afterSceneInstall();
             PlayApp app(runner, kUnderAsan                        ? kDrawEveryUnderAsan
+                                : options.drawEvery > 0         ? options.drawEvery
                                 : options.reloadEveryFrames > 0 ? kDrawEveryLess
                                                                 : kDrawEvery);
             app.startFolder = base;
@@ -1595,6 +2276,8 @@ Result RunScript(const std::string& dataFolder, const std::string& script, const
                                 "): " + runner.logText.substr(runner.logText.size() > 400 ? runner.logText.size() - 400 : 0);
     }
     runner.LiftFault();
+    if (!runner.savedAtFailure.empty())
+        runner.result.saveAtEnd = gvtest::ReadFile(runner.savedAtFailure);
     for (const auto& box : static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend()).MessageBoxes())
         runner.result.messages.push_back(box.text);
     Fw::SetExitHandler(previousExit);

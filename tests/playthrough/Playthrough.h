@@ -14,6 +14,7 @@
 //   click-at <x> <y>                  the same at layout coordinates
 //   click-item <inventory widget>     click an item of the open bar, pressing the bar's arrow on
 //                                     its side first, once a move, until it is in sight
+//   try-item <inventory widget>       the same, but a thing not in the bar or out of reach is let be
 //   drag <widget> <widget>            press on the first, move in steps, release on the second
 //   drag-by <widget> <dx> <dy>        press where a click reaches the widget, move by (dx, dy) in steps, release
 //   move-at <x> <y>                   move the mouse to layout coordinates, no press
@@ -56,6 +57,18 @@
 //                                     user data folder is read-only; the folder's files as they
 //                                     are now go to the result. The fault lasts until "fault
 //                                     none" or until the game has ended (its last save included)
+//   finish <chapter|story|bonus> [game seconds]   the autoplayer: plays as a player who always
+//                                     takes the hint (asked as the HUD's button asks, without its
+//                                     recharge) until the end of the current chapter, of the main
+//                                     story or the bonus chapter's credits; fails naming the scene,
+//                                     its pending work and the last hint when the hint has no
+//                                     target, loops, or the game seconds (1800 / 12000) run out
+//   detour <seed> <count>             count random actions of a wandering player (hot spots, things
+//                                     on wrong spots, puzzles skipped, the menu, restarts at random
+//                                     moments, a restart inside the next finish)
+//   restart                           a restart of the game here and now (as reload-anywhere makes
+//                                     them, inside zooms and cut-scenes too); fails when the bar
+//                                     does not come back whole
 //
 // A line with another number of words than its command takes fails with the command's usage.
 // States are numbers or their names (STATE_MAIN_MENU). Input goes through the window
@@ -64,6 +77,7 @@
 // game looks up by name that no layout of the data declares, too, unless the script allows
 // it). With
 // GV_PLAYTHROUGH_TRACE set, the game time and state go to stderr once a game second.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -90,6 +104,8 @@ struct Result {
     int reloads = 0; // restarts made in the reload-anywhere mode
     std::vector<std::string> messages;           // the message boxes the game showed
     std::map<std::string, std::string> atFault;  // user data files (relative name, bytes) at "fault"
+    std::vector<std::string> detour;             // what the detours did, in order
+    std::string saveAtEnd;                       // the profile's save file at the end (bytes)
 };
 
 // Runs the script text on the data folder. `name` labels messages.
@@ -103,6 +119,14 @@ struct Options {
     // logos clicked away, the main menu, the profile's save loaded), and the script goes on.
     // Frames are drawn less often in this mode: the plain run of the script draws them. 0: never.
     int reloadEveryFrames = 0;
+    // Updates between drawn frames; 0: the harness's own choice.
+    int drawEvery = 0;
+    // A copy of the save at every change of scene goes here ("007_STATE_SCREEN_18.xml";
+    // "_ce" marks the bonus chapter's). Empty: none.
+    std::string keepSavesFolder;
+    // Runs after the game's scenes are installed, at each start: a test plants a fault in
+    // the catalogue so.
+    std::function<void()> afterSceneInstall;
 };
 
 Result RunScript(const std::string& dataFolder, const std::string& script, const std::string& name,

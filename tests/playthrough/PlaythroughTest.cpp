@@ -1,6 +1,9 @@
 #include "tests/playthrough/Playthrough.h"
 
 #include "files/GrpArchive.h"
+#include "game/GameStates.h"
+#include "game/SceneCatalogue.h"
+#include "scenes/bonus/Screen_50.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -496,4 +499,72 @@ TEST(PlaythroughDifficulty, SparklesAndMissClickLockFollowTheChoice)
         const Result r = RunScript(GV_DATA_DIR, script, "difficulty" + level + ".play");
         EXPECT_TRUE(r.passed) << Describe(r);
     }
+}
+
+// ---- the autoplayer ----
+
+namespace {
+
+// The closed arena with a planted fault: its hint says there is nothing to do although the
+// hideout's list still waits behind its way.
+class TMuteArena : public TScreen_50 {
+public:
+    bool MakeHint() override
+    {
+        HintNothingToDo();
+        return false;
+    }
+};
+
+THiddenObjectGame* NewMuteArena()
+{
+    return new TMuteArena();
+}
+
+const char* const kNewGameThenSave = R"(until-state STATE_INIT 1
+until-state STATE_KESTOVA_LOGO 4
+until-state STATE_BRENQUIST_LOGO 4
+until-state STATE_INTRO1 4
+until-state STATE_MAIN_MENU 6
+wait 1.5
+type Auto
+click Login_button_ok
+wait 0.5
+click MENU_play
+wait 0.6
+click SECE_Target_Normal
+wait 0.5
+click difficulty_OK_button
+until-state STATE_INTRO2 3
+click INTRO2_skip
+until-state STATE_SCREEN_01 2
+)";
+
+} // namespace
+
+// A hint without a target while work remains stops the autoplayer: the failure names the
+// scene, the hint and where the work is.
+TEST(PlaythroughHarness, AutoplayerFailsNamingTheSceneWhenAHintHasNoTargetWhileWorkRemains)
+{
+    FreshUserData();
+    playthrough::Options options;
+    options.afterSceneInstall = [] {
+        std::vector<TSceneEntry> entries = GetSceneCatalogue();
+        for (TSceneEntry& e : entries)
+            if (e.state == STATE_SCREEN_50)
+                e.create = &NewMuteArena;
+        SetSceneCatalogue(std::move(entries));
+    };
+    const Result r = RunScript(GV_DATA_DIR, std::string(kNewGameThenSave) + "load-save frozen_room.xml\nwait 1\nfinish chapter\n",
+                               "t.play", options);
+    ASSERT_FALSE(r.passed) << Describe(r);
+    EXPECT_NE(r.failure.find("the hint has no target in Screen_50 "), std::string::npos) << r.failure;
+    EXPECT_NE(r.failure.find("Nothing to do here now..."), std::string::npos) << r.failure;
+    // The hideout's list is walked through the arena, its parent.
+    EXPECT_NE(r.failure.find("work remains (own work in Screen_50)"), std::string::npos) << r.failure;
+    // The same save without the fault goes on past the arena.
+    FreshUserData();
+    const Result plain = RunScript(GV_DATA_DIR, std::string(kNewGameThenSave) + "load-save frozen_room.xml\nwait 1\nfinish chapter 40\n",
+                                   "t.play");
+    EXPECT_EQ(plain.failure.find("the hint has no target"), std::string::npos) << plain.failure;
 }

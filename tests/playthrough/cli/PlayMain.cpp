@@ -1,17 +1,33 @@
 // gv_play: plays play-through scripts given by path against a data folder, as the test
-// suite does, so a tester can try a script of their own without building it in.
+// suite does, so a tester can try a script of their own without building it in; and plays the
+// game itself as a player who always takes the hint (the autoplayer), or wanders first (the
+// soft-lock explorer).
 //
-//   gv_play --data DIR [--saves DIR] [--user DIR] [--reload-every N] [--verbose] SCRIPT...
+//   gv_play --data DIR [--saves DIR] [--user DIR] [--reload-every N] [--keep-saves DIR]
+//           [--verbose] SCRIPT...
+//   gv_play --data DIR --finish chapter|story|bonus [--from SAVE] [--budget SECONDS] [SCRIPT...]
+//   gv_play --data DIR --explore SAVES_DIR [--seeds A-B] [--detours N] [--match TEXT,...]
+//           [--keep DIR] [--budget SECONDS]
 //
 // Prints one line a script ("PASS name" or "FAIL name:line: what went wrong"); the exit code
 // is 0 when every script passed, 1 when one failed, 2 on a usage error. Profiles and saves go
 // to --user, else to a temporary folder removed at the end, never to the player's own.
+// --keep-saves copies the save at every change of scene into the folder.
+// --finish plays from the end of each script (without one: from the prepared save of --from,
+// else from a new game) to the goal: the end of the current chapter, of the main story, or the
+// bonus chapter's credits.
+// --explore takes each save of the folder (those --keep-saves wrote) and each seed: a
+// detour of N random actions, then the autoplayer to the end of the chapter. Each failure
+// prints the save, the seed and the detour, and keeps the save it started from and the one
+// at the failure in --keep (default "explore-failures"); a summary ends the run.
 #include "tests/playthrough/Playthrough.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -24,10 +40,57 @@ namespace {
 int Usage(const char* why)
 {
     std::fprintf(stderr,
-                 "gv_play: %s\nusage: gv_play --data DIR [--saves DIR] [--user DIR] [--reload-every N] [--verbose] "
-                 "SCRIPT...\n",
+                 "gv_play: %s\nusage: gv_play --data DIR [--saves DIR] [--user DIR] [--reload-every N] "
+                 "[--keep-saves DIR] [--verbose] SCRIPT...\n"
+                 "       gv_play --data DIR --finish chapter|story|bonus [--from SAVE] [--budget SECONDS] [SCRIPT...]\n"
+                 "       gv_play --data DIR --explore SAVES_DIR [--seeds A-B] [--detours N] [--match TEXT] [--keep DIR] "
+                 "[--budget SECONDS]\n",
                  why);
     return 2;
+}
+
+// The way from the program's start to a first scene: a new profile, a new game, the intro
+// skipped. A prepared save loads after it.
+const char* const kNewGame = R"(until-state STATE_INIT 1
+until-state STATE_KESTOVA_LOGO 4
+until-state STATE_BRENQUIST_LOGO 4
+until-state STATE_INTRO1 4
+until-state STATE_MAIN_MENU 6
+wait 1.5
+type Auto
+click Login_button_ok
+wait 0.5
+click MENU_play
+wait 0.6
+click SECE_Target_Normal
+wait 0.5
+click difficulty_OK_button
+until-state STATE_INTRO2 3
+click INTRO2_skip
+until-state STATE_SCREEN_01 2
+)";
+
+bool ReadText(const std::string& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return true;
+}
+
+// "Screen_51" out of a failure text, "?" when it names none.
+std::string SceneOf(const std::string& failure)
+{
+    const size_t at = failure.find("Screen_");
+    if (at == std::string::npos)
+        return "?";
+    size_t end = at + 7;
+    while (end < failure.size() && std::isalnum(static_cast<unsigned char>(failure[end])))
+        ++end;
+    return failure.substr(at, end - at);
 }
 
 // Each script starts as a first run: empty profile, documents, settings and runtime folders.
@@ -48,15 +111,54 @@ bool FreshUserFolders(const fs::path& root)
 
 } // namespace
 
+// Whether the name holds one of the comma-separated texts (any name when there are none).
+bool Matches(const std::string& name, const std::string& texts)
+{
+    if (texts.empty())
+        return true;
+    std::istringstream in(texts);
+    for (std::string t; std::getline(in, t, ',');)
+        if (!t.empty() && name.find(t) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A job: a script's text under a name, with the options it runs with.
+struct Job {
+    std::string name;
+    std::string text;
+    playthrough::Options options;
+    std::string save;  // explorer: the save it starts from
+    int seed = -1;     // explorer: the detour's seed
+};
+
+// The log's last lines (a long autoplayer run logs every action).
+void PrintLog(const playthrough::Result& r, bool verbose)
+{
+    const size_t from = verbose || r.log.size() <= 60 ? 0 : r.log.size() - 60;
+    if (from > 0)
+        std::printf("  ... (%zu lines before)\n", from);
+    for (size_t i = from; i < r.log.size(); ++i)
+        std::printf("  %s\n", r.log[i].c_str());
+}
+
 int main(int argc, char** argv)
 {
-    std::string data, user;
+    std::string data, user, finish, from, exploreDir, keepDir = "explore-failures", match;
+    double budget = 0.0;
+    int seedFirst = 1, seedLast = 1, detours = 6;
     playthrough::Options options;
     bool verbose = false;
     std::vector<std::string> scripts;
+    auto number = [](const char* text, long lo, long hi, long& out) {
+        char* end = nullptr;
+        out = std::strtol(text, &end, 10);
+        return *text && !*end && out >= lo && out <= hi;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
+        long n = 0;
         if (a == "--data" && hasValue) {
             data = argv[++i];
         } else if (a == "--saves" && hasValue) {
@@ -64,11 +166,40 @@ int main(int argc, char** argv)
         } else if (a == "--user" && hasValue) {
             user = argv[++i];
         } else if (a == "--reload-every" && hasValue) {
-            char* end = nullptr;
-            const long n = std::strtol(argv[++i], &end, 10);
-            if (*end || n < 1 || n > 1000000)
+            if (!number(argv[++i], 1, 1000000, n))
                 return Usage("--reload-every takes a number of frames from 1 to 1000000");
             options.reloadEveryFrames = int(n);
+        } else if (a == "--keep-saves" && hasValue) {
+            options.keepSavesFolder = fs::absolute(argv[++i]).string();
+        } else if (a == "--finish" && hasValue) {
+            finish = argv[++i];
+            if (finish != "chapter" && finish != "story" && finish != "bonus")
+                return Usage("--finish takes chapter, story or bonus");
+        } else if (a == "--from" && hasValue) {
+            from = argv[++i];
+        } else if (a == "--budget" && hasValue) {
+            if (!number(argv[++i], 1, 1000000, n))
+                return Usage("--budget takes game seconds from 1 to 1000000");
+            budget = double(n);
+        } else if (a == "--explore" && hasValue) {
+            exploreDir = fs::absolute(argv[++i]).string();
+        } else if (a == "--seeds" && hasValue) {
+            const std::string range = argv[++i];
+            const size_t dash = range.find('-');
+            long lo = 0, hi = 0;
+            if (!number(range.substr(0, dash).c_str(), 0, 1L << 30, lo) ||
+                !number(dash == std::string::npos ? range.c_str() : range.substr(dash + 1).c_str(), lo, 1L << 30, hi))
+                return Usage("--seeds takes A-B (or A), A <= B");
+            seedFirst = int(lo);
+            seedLast = int(hi);
+        } else if (a == "--detours" && hasValue) {
+            if (!number(argv[++i], 0, 1000, n))
+                return Usage("--detours takes a number from 0 to 1000");
+            detours = int(n);
+        } else if (a == "--match" && hasValue) {
+            match = argv[++i];
+        } else if (a == "--keep" && hasValue) {
+            keepDir = argv[++i];
         } else if (a == "--verbose") {
             verbose = true;
         } else if (!a.empty() && a[0] == '-') {
@@ -77,8 +208,12 @@ int main(int argc, char** argv)
             scripts.push_back(fs::absolute(a).string());
         }
     }
-    if (data.empty() || scripts.empty())
-        return Usage("a data folder and at least one script are needed");
+    if (data.empty())
+        return Usage("a data folder is needed");
+    if (exploreDir.empty() && finish.empty() && scripts.empty())
+        return Usage("at least one script, --finish or --explore is needed");
+    if (!exploreDir.empty() && (!scripts.empty() || !from.empty()))
+        return Usage("--explore takes its saves from its folder, no script or --from");
     // The game changes its working folder; every folder given is taken from where we stand.
     data = fs::absolute(data).string();
     if (!options.savesFolder.empty())
@@ -88,40 +223,114 @@ int main(int argc, char** argv)
     const bool ownUser = user.empty();
     const fs::path userRoot =
         ownUser ? fs::temp_directory_path() / ("gv_play-" + std::to_string(::getpid())) : fs::absolute(user);
+    const std::string finishLine =
+        finish.empty() ? "" : "finish " + finish + (budget > 0 ? " " + std::to_string(long(budget)) : "") + "\n";
+    // The autoplayer's long runs draw a frame now and then only: the logic needs none.
+    constexpr int kAutoDrawEvery = 600;
 
+    std::vector<Job> jobs;
     int failed = 0;
-    for (const std::string& path : scripts) {
-        const std::string name = fs::path(path).filename().string();
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            std::printf("FAIL %s: cannot read the script\n", path.c_str());
-            ++failed;
-            continue;
+    if (!exploreDir.empty()) {
+        std::vector<fs::path> saves;
+        std::error_code ec;
+        for (fs::directory_iterator it(exploreDir, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".xml" && Matches(it->path().filename().string(), match))
+                saves.push_back(it->path());
+        std::sort(saves.begin(), saves.end());
+        if (saves.empty())
+            return Usage(("no saves (*.xml) in " + exploreDir).c_str());
+        const std::string goal = finish.empty() ? "chapter" : finish;
+        for (const fs::path& save : saves)
+            for (int seed = seedFirst; seed <= seedLast; ++seed) {
+                Job j;
+                j.save = save.filename().string();
+                j.seed = seed;
+                j.name = j.save + " seed " + std::to_string(seed);
+                j.text = std::string(kNewGame) + "load-save " + j.save + "\nwait 1\ndetour " + std::to_string(seed) + " " +
+                         std::to_string(detours) + "\nfinish " + goal +
+                         (budget > 0 ? " " + std::to_string(long(budget)) : "") + "\n";
+                j.options = options;
+                j.options.savesFolder = exploreDir;
+                j.options.drawEvery = kAutoDrawEvery;
+                jobs.push_back(std::move(j));
+            }
+    } else if (scripts.empty()) {
+        Job j;
+        j.name = (from.empty() ? std::string("new game") : from) + " to the " + finish + "'s end";
+        j.text = std::string(kNewGame) + (from.empty() ? "" : "load-save " + from + "\nwait 1\n") + finishLine;
+        j.options = options;
+        j.options.drawEvery = kAutoDrawEvery;
+        jobs.push_back(std::move(j));
+    } else {
+        for (const std::string& path : scripts) {
+            Job j;
+            j.name = fs::path(path).filename().string();
+            if (!ReadText(path, j.text)) {
+                std::printf("FAIL %s: cannot read the script\n", path.c_str());
+                ++failed;
+                continue;
+            }
+            j.text += "\n" + finishLine;
+            j.options = options;
+            // A script's "play" names scripts beside it.
+            j.options.scriptsFolder = fs::path(path).parent_path().string();
+            jobs.push_back(std::move(j));
         }
-        std::ostringstream text;
-        text << in.rdbuf();
+    }
+
+    std::map<std::string, int> failuresByScene;
+    int detoursMade = 0;
+    std::vector<std::string> savesTried;
+    for (const Job& job : jobs) {
         if (!FreshUserFolders(userRoot)) {
-            std::printf("FAIL %s: cannot make the profile folders in %s\n", name.c_str(), userRoot.c_str());
+            std::printf("FAIL %s: cannot make the profile folders in %s\n", job.name.c_str(), userRoot.c_str());
             ++failed;
             continue;
         }
-        // A script's "play" names scripts beside it.
-        playthrough::Options own = options;
-        own.scriptsFolder = fs::path(path).parent_path().string();
-        const playthrough::Result r = playthrough::RunScript(data, text.str(), name, own);
+        const playthrough::Result r = playthrough::RunScript(data, job.text, job.name, job.options);
+        if (job.seed >= 0) {
+            if (std::find(savesTried.begin(), savesTried.end(), job.save) == savesTried.end())
+                savesTried.push_back(job.save);
+            detoursMade += int(r.detour.size());
+        }
         if (r.passed) {
-            std::printf("PASS %s", name.c_str());
-            if (options.reloadEveryFrames > 0)
+            std::printf("PASS %s", job.name.c_str());
+            if (options.reloadEveryFrames > 0 || !job.save.empty())
                 std::printf(" (%d restarts)", r.reloads);
             std::printf("\n");
         } else {
-            std::printf("FAIL %s\n", r.failure.c_str());
             ++failed;
+            if (job.seed < 0) {
+                std::printf("FAIL %s\n", r.failure.c_str());
+            } else {
+                // What reproduces it: the save, the seed and the detour; both saves are kept.
+                const std::string scene = SceneOf(r.failure);
+                ++failuresByScene[scene];
+                const fs::path keep = fs::absolute(keepDir) / (fs::path(job.save).stem().string() + "-seed" +
+                                                               std::to_string(job.seed));
+                std::error_code ec;
+                fs::create_directories(keep, ec);
+                fs::copy_file(fs::path(exploreDir) / job.save, keep / job.save, fs::copy_options::overwrite_existing,
+                              ec);
+                if (!r.saveAtEnd.empty())
+                    std::ofstream(keep / "at_failure.xml", std::ios::binary) << r.saveAtEnd;
+                std::printf("LOCK save %s seed %d detours %d: %s\n", job.save.c_str(), job.seed, detours,
+                            r.failure.c_str());
+                for (const std::string& d : r.detour)
+                    std::printf("  detour: %s\n", d.c_str());
+                std::printf("  kept in %s (replay: gv_play --explore %s --match %s --seeds %d --detours %d)\n",
+                            keep.c_str(), exploreDir.c_str(), job.save.c_str(), job.seed, detours);
+            }
         }
-        if (verbose || !r.passed)
-            for (const std::string& l : r.log)
-                std::printf("  %s\n", l.c_str());
+        if (verbose || (!r.passed && job.seed < 0))
+            PrintLog(r, verbose);
         std::fflush(stdout);
+    }
+    if (!exploreDir.empty()) {
+        std::printf("explored: %zu saves, %zu runs, %d detour actions, %d failures\n", savesTried.size(), jobs.size(),
+                    detoursMade, failed);
+        for (const auto& [scene, count] : failuresByScene)
+            std::printf("  %s: %d\n", scene.c_str(), count);
     }
     if (ownUser) {
         std::error_code ec;
