@@ -2,6 +2,7 @@
 // own widgets, its frame or the interface, never a hot spot of the scene below (the framework
 // alone would give the click to that hot spot, which lies above the zoom's background). A
 // table over every zoom of every scene of the catalogue, on the running game.
+#include "game/ui/ZoomScreenFrame.h"
 #include "scenes/common/ChapterScene.h"
 #include "scenes/lodge/Screen_15.h"
 #include "tests/scenes/SceneTest.h"
@@ -84,26 +85,30 @@ TEST_F(ZoomPictureClicks, NoPointOfAnOpenZoomsPictureReachesAHotSpotOfTheSceneUn
     EXPECT_GT(zoomsChecked, 50);
 }
 
-// The lodge street: zoom 1's opener lies under zoom 3's picture. A click there leaves zoom 3
-// open, with nothing carried and with an item on the cursor.
-TEST_F(ZoomPictureClicks, TheLodgeStreetsDrainOpenerDoesNotAnswerUnderZoom3)
+// The lodge street: the church door's opener (zoom 2) lies under zoom 3's picture, on top of
+// it for the framework. A click there leaves zoom 3 open, with nothing carried and with an
+// item on the cursor.
+TEST_F(ZoomPictureClicks, TheLodgeStreetsChurchDoorDoesNotAnswerUnderZoom3)
 {
     NewGame(1);
     SwitchTo(STATE_SCREEN_15);
     Seconds(1.2);
     auto& s = Scene<TScreen_15>(STATE_SCREEN_15);
     hxManager* m = hxManager::Get();
+    const int x = 240 + m->GetScreenMarginX(), y = 300;
     for (bool carrying : {false, true}) {
         SCOPED_TRACE(carrying ? "an item carried" : "nothing carried");
         ASSERT_TRUE(Click("Target_zoom_3"));
         Seconds(0.6);
         ASSERT_TRUE(s.m_bZoom3);
+        Fw::Widget* top = app->widgetManager->GetWidgetAt(x, y, nullptr, nullptr);
+        ASSERT_EQ(top ? top->GetName() : std::string(), "Target_zoom_2");
         if (carrying)
             Carry("inventory_scissors", "Scissors");
-        ClickAtClient(700 + m->GetScreenMarginX(), 540);
+        ClickAtClient(x, y);
         Seconds(0.6);
         EXPECT_TRUE(s.m_bZoom3);
-        EXPECT_FALSE(s.m_bZoom1);
+        EXPECT_FALSE(s.m_bZoom2);
         ASSERT_TRUE(Click("global_zoom_frame_close_field2"));
         Seconds(0.6);
         ASSERT_FALSE(s.m_bZoom3);
