@@ -77,8 +77,6 @@ std::string TScreen_04P1::LevelLineText() const
 void TScreen_04P1::Enter()
 {
     GameApp* app = App();
-    // A return still pending from an earlier visit must not send this one straight back.
-    m_fReturnTime = 0.0f;
     EnterCommonSteps();
     // The puzzle binds the picture find-list, not the text one.
     if (app)
@@ -89,7 +87,6 @@ void TScreen_04P1::Enter()
     AddTargetObject("b_entourage2", kCursorHand);
     GiveTesterItems();
     LoadState(false);
-    ResumeReturnOfFinishedScene();
     SelectMusic();
     OfferSkipIfPlayable();
     // The lock is quiet whether or not the train moves.
