@@ -5,6 +5,7 @@
 
 namespace Fw {
 class Graphics;
+class Widget;
 }
 class THiddenObjectGame;
 struct hxCallbackArgs;
@@ -32,6 +33,9 @@ public:
     virtual void DrawOverlay(Fw::Graphics& g) {}
     virtual void CheatComplete() {}
     virtual bool IsSecondSightAvailable() { return false; }
+    // Whether something the screen shows over a widget at a layout point keeps clicks there
+    // from reaching it (an open zoom's picture over the scene's hot spots).
+    virtual bool CoversWidgetAt(Fw::Widget* widget, int x, int y) { return false; }
 
 protected:
     ~TGameScreen() = default; // screens are deleted through their own classes

@@ -177,7 +177,17 @@ Fw::Widget* GameApp::GetWidgetAt(int x, int y, int* localX, int* localY)
 {
     Fw::Widget* w = Fw::AppBase::GetWidgetAt(x, y, localX, localY);
     hxManager* m = hxManager::Get();
-    if ((m && m->IsEditorMode()) || (w && w->HasClickAction()))
+    if (m && m->IsEditorMode())
+        return w;
+    // The framework gives a point to the topmost widget; what the screen covers there (an
+    // open zoom's picture over the scene) does not answer, though it lies on top.
+    const int margin = m ? m->GetScreenMarginX() : 0;
+    auto covered = [&](Fw::Widget* hit, int px, int py) {
+        return hit && m_pCurrentScreen && m_pCurrentScreen->CoversWidgetAt(hit, px - margin, py);
+    };
+    if (covered(w, x, y))
+        w = nullptr;
+    if (w && w->HasClickAction())
         return w;
     // Small targets are hard to hit: try rings 5 and 10 pixels out, right, below, left, above.
     static const int kSteps[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
@@ -185,7 +195,8 @@ Fw::Widget* GameApp::GetWidgetAt(int x, int y, int* localX, int* localY)
         for (const auto& step : kSteps) {
             int lx = 0, ly = 0;
             Fw::Widget* near = Fw::AppBase::GetWidgetAt(x + step[0] * radius, y + step[1] * radius, &lx, &ly);
-            if (near && !near->disabled && near->HasClickAction()) {
+            if (near && !near->disabled && near->HasClickAction() &&
+                !covered(near, x + step[0] * radius, y + step[1] * radius)) {
                 if (localX)
                     *localX = lx;
                 if (localY)

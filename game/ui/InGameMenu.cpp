@@ -634,11 +634,13 @@ void TInGameMenu::OpenJournal()
 {
     if (FoundWindowOpen())
         return;
-    m_bJournalOpen = true;
     ForgetMissClicks();
     const std::vector<std::string> tasks = VisibleTasks();
+    // With no page to show the journal stays closed: marked open, it would hide the HUD's
+    // lens and panel, and no close could clear it (closing an empty journal does nothing).
     if (tasks.empty())
         return;
+    m_bJournalOpen = true;
     THiddenObjectGame* scene = CurrentScene();
     const std::string clue = scene ? scene->GetClueKey() : std::string();
     PlaySfx("SE_journal_open");

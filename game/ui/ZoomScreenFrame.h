@@ -59,6 +59,8 @@ public:
     const std::string& CloseCallback() const { return m_closeCallback; }
     const std::string& HoverCallbackName(int i) const { return m_hoverNames[i]; }
     int ClipLayer() const { return m_clipLayer; }
+    // Where the open frame shows its picture.
+    const Fw::Rect& OpenRect() const { return m_openRect; }
     int AnimationLength() const { return m_length; }
     bool CloseControlsEnabled() const { return m_enabled; }
     // The current appear or disappear animation, null when none.

@@ -26,6 +26,7 @@ public:
     };
 
     TScreen_43P1();
+    bool IsWon() const override { return m_iCurState == kSolved; }
 
     // The board table: rows 1..10, one letter a column (A blue .. D red).
     static const char* const kBoardTable[10];

@@ -37,6 +37,7 @@ public:
     void OnSpotClick(hxWidget* widget, const std::string& name) override;
     bool MakeHint() override;
     bool IsPlayable() const override { return m_iCurState >= 1 && m_iCurState <= kLevels; }
+    bool IsWon() const override { return m_iCurState == kSolved; }
     std::string TaskText() const override;
     void OnSkip() override;
 

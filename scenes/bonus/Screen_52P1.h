@@ -51,6 +51,7 @@ public:
     bool MakeHint() override;
     bool HasPendingActions(std::vector<int>& visited) override;
     bool IsPlayable() const override { return m_iCurState == kInPlay; }
+    bool IsWon() const override { return m_iCurState == kSolved; }
     std::string TaskText() const override;
     void OnSkip() override;
 

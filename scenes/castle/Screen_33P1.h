@@ -13,6 +13,7 @@ public:
     static const int kStartBoard[kPlaces];
 
     TScreen_33P1();
+    bool IsWon() const override { return m_iCurState == 2; }
 
     int m_iPos2CellID[kPlaces]; // the part at each place (saved)
     int m_iSelected = -1;       // the place of the first click, -1 none (not saved, kept between visits)

@@ -17,6 +17,7 @@ public:
     static constexpr float kClickAngle = 0.05f;     // radians: a smaller turn is a click
 
     TScreen_35P1();
+    bool IsWon() const override { return m_iCurState == 2; }
 
     // The ring under a layout point by its distance from the centre, -1 outside the bands.
     static int RingAt(float x, float y);

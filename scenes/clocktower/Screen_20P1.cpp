@@ -129,13 +129,6 @@ void TScreen_20P1::StartPreRestoreLoops()
     PlaySavedAnimation("loop_after_start", true);
 }
 
-void TScreen_20P1::RestoreScene()
-{
-    // The return after the motor started is not saved: a game saved in those 2 s leaves on entry.
-    if (m_iCurState == kMotorStarted)
-        StartReturn(STATE_SCREEN_20);
-}
-
 void TScreen_20P1::LoadState(bool flagsOnly)
 {
     TPuzzleScene::LoadState(flagsOnly);

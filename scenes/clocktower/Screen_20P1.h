@@ -40,6 +40,7 @@ public:
     bool OnMouseUp(int x, int y, int button, int clicks) override;
     bool MakeHint() override;
     bool IsPlayable() const override { return m_iCurState >= kFirstLevel && m_iCurState <= kLastLevel; }
+    bool IsWon() const override { return m_iCurState == kMotorStarted; }
     std::string TaskText() const override;
     void OnSkip() override;
 
@@ -51,7 +52,6 @@ public:
 protected:
     void RegisterObjects() override;
     void StartPreRestoreLoops() override;
-    void RestoreScene() override;
     void UpdateSceneParticles() override;
     void UpdateScene() override;
     bool HasOwnPendingActions() override;

@@ -134,13 +134,6 @@ void TScreen_23P1::RegisterObjects()
         PlaySceneAnimation(loop, nullptr, true);
 }
 
-void TScreen_23P1::RestoreScene()
-{
-    // The return after the finish is not saved: a game saved in those 2 s leaves on entry.
-    if (m_iCurState == kFinished)
-        StartReturn(STATE_SCREEN_23);
-}
-
 void TScreen_23P1::LoadState(bool flagsOnly)
 {
     TPuzzleScene::LoadState(flagsOnly);

@@ -40,12 +40,12 @@ public:
     void GoBack() override;
     bool CanGoBack() override { return m_iCurState == 1; }
     bool IsPlayable() const override { return m_iCurState >= 1 && m_iCurState <= kRows; }
+    bool IsWon() const override { return m_iCurState == kFinished; }
     std::string TaskText() const override;
     void OnSkip() override;
 
 protected:
     void RegisterObjects() override;
-    void RestoreScene() override;
     void UpdateSceneParticles() override;
     void UpdateScene() override;
     bool HasOwnPendingActions() override;

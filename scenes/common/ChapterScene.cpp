@@ -1,5 +1,6 @@
 #include "scenes/common/ChapterScene.h"
 
+#include "app/Widget.h"
 #include "base/Numeric.h"
 #include "platform/StringCase.h"
 #include "game/GameAnim.h"
@@ -473,6 +474,18 @@ int TChapterScene::OpenZoom() const
         if (IsZoomOpen(k))
             return k;
     return 0;
+}
+
+bool TChapterScene::CoversWidgetAt(Fw::Widget* widget, int x, int y)
+{
+    const int k = OpenZoom();
+    TZoomScreenFrame* frame = ZoomFrame(k);
+    hxManager* m = hxManager::Get();
+    if (!widget || !frame || !m || !frame->OpenRect().Contains(x, y))
+        return false;
+    hxWidget* w = m->FindWidgetIfAny(widget->GetName());
+    const int zoomLayer = m_zooms[size_t(k - 1)].secondFrame ? kSecondZoomLayer : kFirstZoomLayer;
+    return w && w->GetPropertyIntByName("Layer") < zoomLayer;
 }
 
 TZoomScreenFrame* TChapterScene::ZoomFrame(int k) const
@@ -1002,6 +1015,12 @@ void TChapterScene::StartReturn(int state)
 {
     m_returnState = state;
     m_fReturnTime = GameNow() + kReturnDelay;
+}
+
+void TChapterScene::ResumeReturnOfFinishedScene()
+{
+    if (const int state = ReturnStateWhenEnteredFinished(); state != 0)
+        StartReturn(state);
 }
 
 float TChapterScene::GameNow()

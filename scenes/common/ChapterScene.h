@@ -196,6 +196,10 @@ public:
     // particle tail and the first zoom's opener goes (its last work was done).
     void CloseZoomAndDropZoom1Target();
     bool IsZoomOpen(int k) const;
+    // The open zoom's picture covers the scene under it: a click there reaches the zoom's
+    // own widgets, its frame and the interface (the layers from the zoom's up), never a
+    // hot spot of the scene below, though the framework finds that one on top.
+    bool CoversWidgetAt(Fw::Widget* widget, int x, int y) override;
     // The first open zoom (1..n), 0 when none is open.
     int OpenZoom() const;
     int ZoomCount() const { return int(m_zooms.size()); }
@@ -352,6 +356,12 @@ public:
     // The game time: the frozen pause time while the game is paused, else the clock.
     static float GameNow();
     float m_fReturnTime = 0.0f; // game time of the pending return, 0 none (not saved)
+    // The state a finished scene returns to when it is entered finished, 0 when it stays. The
+    // return's timer is not saved: a game saved while it ran comes back on the finished scene,
+    // which then leaves as it would have.
+    virtual int ReturnStateWhenEnteredFinished() const { return 0; }
+    // Starts that return on entry (the layers' Enter, after the restore).
+    void ResumeReturnOfFinishedScene();
 
     TRandomSoundGroups m_randomSounds;
 

@@ -55,6 +55,7 @@ void THiddenObjectScene::Enter()
     if (m_iCurState == kBetweenLists && HasSecondList() && SecondListWhen())
         BuildSecondList();
     RestoreScene();
+    ResumeReturnOfFinishedScene();
     PlayFadeIn();
     if (GameApp* app = App())
         app->m_inGameMenu.SetFinalAction("");
@@ -104,6 +105,11 @@ void THiddenObjectScene::RefreshObjects()
         if (const TFindList* second = FindList(1))
             GiveReward(*second, m_lastListDone.get());
     }
+}
+
+int THiddenObjectScene::ReturnStateWhenEnteredFinished() const
+{
+    return m_iCurState == kBetweenLists || m_iCurState == kListsDone ? Info().parentState : 0;
 }
 
 void THiddenObjectScene::OnFirstListDone()

@@ -58,6 +58,8 @@ public:
     bool HasPendingActions(std::vector<int>& visited) override;
     void CollectScreens(std::vector<int>& visited) override { CollectThroughParent(visited); }
     void OnAllHiddenObjectsFound() override { RefreshObjects(); }
+    // No list in play after the entry: the parent.
+    int ReturnStateWhenEnteredFinished() const override;
     // The completion of the list in play: the state moves on, the found window shows the
     // reward and it goes into the inventory.
     void RefreshObjects() override;

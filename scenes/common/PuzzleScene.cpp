@@ -45,6 +45,7 @@ void TPuzzleScene::Enter()
     SelectMusic();
     PlayFadeIn();
     RestoreScene();
+    ResumeReturnOfFinishedScene();
     UpdateParticles();
 }
 

@@ -38,6 +38,10 @@ public:
     // ---- the puzzle ----
     // Whether the board is in play (skip mode on): as a rule unsolved, state 0.
     virtual bool IsPlayable() const { return m_iCurState == 0; }
+    // Whether the puzzle is in the state its return leaves from (won, or its prize taken);
+    // entered so, it returns to the row's scene after the win.
+    virtual bool IsWon() const { return false; }
+    int ReturnStateWhenEnteredFinished() const override { return IsWon() ? Info().afterWinState : 0; }
     // The instruction shown as the HUD's final action while playable.
     virtual std::string TaskText() const { return {}; }
     // The skip callback: the puzzle's own first step, then the layer's OnSkipped.

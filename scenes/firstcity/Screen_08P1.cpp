@@ -27,6 +27,7 @@ const TSceneInfo kInfo = {.number = "08P1",
                           .musicTrack = 6,
                           .ambientTrack = 1,
                           .parentState = STATE_SCREEN_08,
+                          .afterWinState = STATE_SCREEN_08,
                           .skipCallback = "s_08P1_skip",
                           .skipTimeUnit = TSkipTimeUnit::WholeSeconds};
 

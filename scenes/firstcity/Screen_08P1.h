@@ -57,6 +57,7 @@ public:
     bool MakeHint() override;
     std::string GetClueKey() override;
     bool IsPlayable() const override { return m_iCurState == 1; }
+    bool IsWon() const override { return m_iCurState == 3; }
     std::string TaskText() const override;
     void OnSkip() override;
 

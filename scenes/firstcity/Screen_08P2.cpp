@@ -29,6 +29,7 @@ const TSceneInfo kInfo = {.number = "08P2",
                           .musicTrack = 6,
                           .ambientTrack = 1,
                           .parentState = STATE_SCREEN_08,
+                          .afterWinState = STATE_SCREEN_08,
                           .skipCallback = "s_08P2_skip",
                           .skipTimeUnit = TSkipTimeUnit::WholeSeconds};
 

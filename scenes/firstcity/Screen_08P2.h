@@ -32,6 +32,7 @@ public:
     void OnTargetObjectMouseLeave(hxCallbackArgs* args) override;
     bool MakeHint() override;
     bool IsPlayable() const override { return m_iCurState == 0; }
+    bool IsWon() const override { return m_bMatchesTaken; }
     std::string TaskText() const override;
     void OnSkip() override;
 

@@ -43,6 +43,7 @@ public:
     void OnSpotClick(hxWidget* widget, const std::string& name) override;
     bool MakeHint() override;
     bool IsPlayable() const override { return m_iCurState == 1; }
+    bool IsWon() const override { return m_iCurState == 2; }
     std::string TaskText() const override;
     void OnSkip() override;
 

@@ -198,9 +198,6 @@ void TScreen_17P1::RegisterObjects()
 void TScreen_17P1::RestoreScene()
 {
     ReadTileKinds();
-    // A save made between taking the statuette and the return lands here with nothing left.
-    if (m_iCurState == 3)
-        StartReturn(STATE_SCREEN_17);
 }
 
 void TScreen_17P1::ReadTileKinds()

@@ -59,6 +59,7 @@ public:
     void OnPickableObjectPicked(hxWidget* widget, TPickableObject& object) override;
     bool MakeHint() override;
     bool IsPlayable() const override { return m_iCurState == 1; }
+    bool IsWon() const override { return m_iCurState == 3; }
     std::string TaskText() const override;
     void OnSkip() override;
 

@@ -43,6 +43,7 @@ public:
     void ResetPuzzle() override;
     bool CanResetPuzzle() override { return m_iCurState == 1; }
     bool IsPlayable() const override { return m_iCurState == 1; }
+    bool IsWon() const override { return m_iCurState == 3; }
     std::string TaskText() const override;
     void OnSkip() override;
 

@@ -34,6 +34,7 @@ public:
     void Win();
     void OnSkip() override;
     bool IsPlayable() const override;
+    bool IsWon() const override { return m_iCurState == kWon; }
     std::string TaskText() const override;
 
     // ---- saved members, in save order (the board's lamps and wires follow them) ----

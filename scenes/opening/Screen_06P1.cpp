@@ -274,6 +274,12 @@ void TScreen_06P1::RegisterObjects()
             AddTargetObject("p_" + Str(r) + "_" + Str(c), kCursorHand);
 }
 
+bool TScreen_06P1::IsWon() const
+{
+    // The tester stays after the riddles, as FinishRiddles keeps them.
+    return m_iCurState == kLastState && !IsTesterProfile();
+}
+
 bool TScreen_06P1::IsPlayable() const
 {
     return m_iCurState >= 1 && m_iCurState <= 9 && m_iCurState % 2 == 1;

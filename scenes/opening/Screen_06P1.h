@@ -45,6 +45,8 @@ public:
     void OnSkip() override;
     // While a country's riddles run.
     bool IsPlayable() const override;
+    // The last country done (a finished earlier country is the next one's waiting state).
+    bool IsWon() const override;
     std::string TaskText() const override;
     void OnStartLevelEnd();
     void OnRestartAEnd();

@@ -16,6 +16,7 @@ public:
     float m_fLastUpdateTime = 0.0f;
 
     bool IsPlayable() const override { return m_iCurState == kMovingBars; }
+    bool IsWon() const override { return m_iCurState == kSolved; }
     std::string TaskText() const override;
     void OnSkip() override;
     void SaveState() override;

@@ -217,7 +217,9 @@ TEST_F(ToyShopBeads, TheBlockInTheCornerWinsOnceAndTheResetAfterTheWinStartsNoSe
     EXPECT_FALSE(GameAnim::IsPlaying("screen\\screen_43_p1\\p1_ani_win.xml"));
     Seconds(3);
     EXPECT_FALSE(app->m_inventory.HasItem("inventory_CE_picture_piece2"));
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_43P1);
+    // Entered solved, the puzzle leaves for the shop as after its win (a game saved in that
+    // return comes back here).
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_43);
 }
 
 TEST_F(ToyShopBeads, AWinLeftBeforeItsAnimationEndedFinishesOnTheNextEntry)

@@ -2,6 +2,7 @@
 // is listed once, renews the book, and the journal lists it unless it is a page's second
 // part.
 #include "game/GameAnim.h"
+#include "game/GameStates.h"
 #include "scenes/castle/Screen_31.h"
 #include "tests/scenes/CastleTest.h"
 
@@ -40,6 +41,27 @@ TEST_F(JournalTasks, AScenesTaskTakesThePlaceholdersPlaceOnceAndRenewsTheBook)
         EXPECT_EQ(GameAnim::IsPlaying(kRenew) || GameAnim::IsPlaying(kLoop), c.renewed);
     }
     EXPECT_EQ(MissingData(), "");
+}
+
+// The book button with no task opens nothing and leaves the journal closed: the lens button
+// stays up and takes the lens on the cursor (an open journal would hide it till the scene
+// is left, and a second press could not close an empty journal).
+TEST_F(JournalTasks, TheBookWithNoTaskLeavesTheLensButtonVisibleAndUsable)
+{
+    NewGame();
+    app->SetJournalTasks({});
+    app->m_bSSPresent = true;
+    SwitchTo(STATE_SCREEN_15);
+    Seconds(1.2);
+    ASSERT_TRUE(Visible("GAMEMENU_L_SS_button"));
+    for (int press = 0; press < 2; ++press) {
+        ASSERT_TRUE(Click("GAMEMENU_L_book"));
+        Frames(2);
+        EXPECT_FALSE(app->m_inGameMenu.IsJournalOpen());
+        EXPECT_TRUE(Visible("GAMEMENU_L_SS_button"));
+    }
+    ASSERT_TRUE(Click("GAMEMENU_L_SS_button"));
+    EXPECT_EQ(Carried(), "GAMEMENU_L_SS_glow_ani");
 }
 
 } // namespace

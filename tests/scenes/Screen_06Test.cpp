@@ -508,6 +508,9 @@ TEST_F(Screen06, TheFanOpensTheBonnetRemarksAndTheIntricateKeyClosesZoomTwo)
     Hub().UpdateParticles();
     EXPECT_EQ(Prop("z1_Target_BlueBeard", "IgnoreMouseClicks"), "1");
     EXPECT_EQ(Prop("z1_Target_code_4", "IgnoreMouseClicks"), "0");
+    // Zoom 2's opener lies under zoom 1's picture, which covers it.
+    ASSERT_TRUE(Click("global_zoom_frame_close_field2"));
+    Seconds(0.6);
 
     // The key closes zoom 2 for good, whatever the silhouette's state.
     SetChapter(2);

@@ -1,0 +1,119 @@
+// An open zoom's picture covers the scene under it: a click anywhere on it reaches the zoom's
+// own widgets, its frame or the interface, never a hot spot of the scene below (the framework
+// alone would give the click to that hot spot, which lies above the zoom's background). A
+// table over every zoom of every scene of the catalogue, on the running game.
+#include "game/ui/ZoomScreenFrame.h"
+#include "scenes/common/ChapterScene.h"
+#include "scenes/lodge/Screen_15.h"
+#include "tests/scenes/SceneTest.h"
+
+#include <set>
+
+namespace gvtest {
+namespace {
+
+class ZoomPictureClicks : public SceneTest {
+protected:
+    // The widgets of the scene's object lists: what a click may act on.
+    static std::set<std::string> HotSpots(TChapterScene& s)
+    {
+        std::set<std::string> out;
+        for (const auto& t : s.Targets())
+            out.insert(t.widgetName);
+        for (const auto& p : s.Pickables())
+            out.insert(p.widgetName);
+        for (const auto& u : s.Usables())
+            out.insert(u.widgetName);
+        for (const auto& t : s.Tasks())
+            out.insert(t.widgetName);
+        for (const auto& e : s.HiddenObjects())
+            for (const auto& sub : e.sub)
+                out.insert(sub.widgetName);
+        return out;
+    }
+    static std::set<std::string> LayoutWidgets(const std::string& layout)
+    {
+        std::set<std::string> out;
+        hxManager* m = hxManager::Get();
+        if (hxWidgetSet* set = m ? m->GetLayout(layout) : nullptr)
+            for (hxWidget* w : *set)
+                out.insert(w->GetName());
+        return out;
+    }
+};
+
+TEST_F(ZoomPictureClicks, NoPointOfAnOpenZoomsPictureReachesAHotSpotOfTheSceneUnderIt)
+{
+    NewGame(1);
+    hxManager* m = hxManager::Get();
+    ASSERT_NE(m, nullptr);
+    int zoomsChecked = 0;
+    for (const TSceneEntry& entry : GetSceneCatalogue()) {
+        auto* scene = dynamic_cast<TChapterScene*>(app->GetScene(entry.state));
+        if (!scene || scene->ZoomCount() == 0)
+            continue;
+        SwitchTo(entry.state);
+        if (app->m_iState != entry.state)
+            continue;
+        for (int k = 1; k <= scene->ZoomCount(); ++k) {
+            scene->ShowZoom(k, true, false);
+            if (!scene->IsZoomOpen(k))
+                continue; // a zoom the scene defines no flag for
+            Frames(1);
+            ++zoomsChecked;
+            const std::set<std::string> own = LayoutWidgets(scene->ZoomLayout(k));
+            const std::set<std::string> spots = HotSpots(*scene);
+            const bool mini = Visible("global_minizoom_frame");
+            const Fw::Rect r = (mini ? app->m_pMiniZoomFrame : app->m_pZoomFrame)->OpenRect();
+            const int margin = m->GetScreenMarginX();
+            // Inside by the near-miss tolerance: a hot spot beside the picture may take a
+            // click that falls just short of it.
+            int failures = 0;
+            for (int y = r.y + 10; y < r.y + r.height - 10 && failures < 3; y += 20)
+                for (int x = r.x + 10; x < r.x + r.width - 10 && failures < 3; x += 20) {
+                    Fw::Widget* hit = app->GetWidgetAt(x + margin, y, nullptr, nullptr);
+                    const std::string name = hit ? hit->GetName() : std::string();
+                    if (hit && spots.count(name) && !own.count(name)) {
+                        ++failures;
+                        ADD_FAILURE() << "state " << entry.state << " zoom " << k << ": a click at (" << x << ", "
+                                      << y << ") reaches the scene's \"" << name << "\"";
+                    }
+                }
+            scene->ShowZoom(k, false, false);
+        }
+    }
+    EXPECT_GT(zoomsChecked, 50);
+}
+
+// The lodge street: the church door's opener (zoom 2) lies under zoom 3's picture, on top of
+// it for the framework. A click there leaves zoom 3 open, with nothing carried and with an
+// item on the cursor.
+TEST_F(ZoomPictureClicks, TheLodgeStreetsChurchDoorDoesNotAnswerUnderZoom3)
+{
+    NewGame(1);
+    SwitchTo(STATE_SCREEN_15);
+    Seconds(1.2);
+    auto& s = Scene<TScreen_15>(STATE_SCREEN_15);
+    hxManager* m = hxManager::Get();
+    const int x = 240 + m->GetScreenMarginX(), y = 300;
+    for (bool carrying : {false, true}) {
+        SCOPED_TRACE(carrying ? "an item carried" : "nothing carried");
+        ASSERT_TRUE(Click("Target_zoom_3"));
+        Seconds(0.6);
+        ASSERT_TRUE(s.m_bZoom3);
+        Fw::Widget* top = app->widgetManager->GetWidgetAt(x, y, nullptr, nullptr);
+        ASSERT_EQ(top ? top->GetName() : std::string(), "Target_zoom_2");
+        if (carrying)
+            Carry("inventory_scissors", "Scissors");
+        ClickAtClient(x, y);
+        Seconds(0.6);
+        EXPECT_TRUE(s.m_bZoom3);
+        EXPECT_FALSE(s.m_bZoom2);
+        ASSERT_TRUE(Click("global_zoom_frame_close_field2"));
+        Seconds(0.6);
+        ASSERT_FALSE(s.m_bZoom3);
+    }
+}
+
+} // namespace
+} // namespace gvtest
