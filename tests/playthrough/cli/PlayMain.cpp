@@ -1,7 +1,11 @@
 // gv_play: plays play-through scripts given by path against a data folder, as the test
 // suite does, so a tester can try a script of their own without building it in.
 //
-//   gv_play --data DIR [--saves DIR] [--user DIR] [--reload-every N] [--verbose] SCRIPT...
+//   gv_play --data DIR [--saves DIR] [--user DIR] [--reload-every N] [--max-resident-mib N]
+//           [--verbose] SCRIPT...
+//
+// With --max-resident-mib the run also fails ("FAIL resident memory: ...") when the process's
+// peak resident memory passed N MiB by the end of the last script.
 //
 // Prints one line a script ("PASS name" or "FAIL name:line: what went wrong"); the exit code
 // is 0 when every script passed, 1 when one failed, 2 on a usage error. Profiles and saves go
@@ -14,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -24,8 +29,8 @@ namespace {
 int Usage(const char* why)
 {
     std::fprintf(stderr,
-                 "gv_play: %s\nusage: gv_play --data DIR [--saves DIR] [--user DIR] [--reload-every N] [--verbose] "
-                 "SCRIPT...\n",
+                 "gv_play: %s\nusage: gv_play --data DIR [--saves DIR] [--user DIR] [--reload-every N] "
+                 "[--max-resident-mib N] [--verbose] SCRIPT...\n",
                  why);
     return 2;
 }
@@ -53,6 +58,7 @@ int main(int argc, char** argv)
     std::string data, user;
     playthrough::Options options;
     bool verbose = false;
+    long maxResidentMib = 0;
     std::vector<std::string> scripts;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -69,6 +75,11 @@ int main(int argc, char** argv)
             if (*end || n < 1 || n > 1000000)
                 return Usage("--reload-every takes a number of frames from 1 to 1000000");
             options.reloadEveryFrames = int(n);
+        } else if (a == "--max-resident-mib" && hasValue) {
+            char* end = nullptr;
+            maxResidentMib = std::strtol(argv[++i], &end, 10);
+            if (*end || maxResidentMib < 1 || maxResidentMib > 1000000)
+                return Usage("--max-resident-mib takes a number of MiB from 1 to 1000000");
         } else if (a == "--verbose") {
             verbose = true;
         } else if (!a.empty() && a[0] == '-') {
@@ -122,6 +133,18 @@ int main(int argc, char** argv)
             for (const std::string& l : r.log)
                 std::printf("  %s\n", l.c_str());
         std::fflush(stdout);
+    }
+    if (maxResidentMib > 0) {
+        // The peak of the whole process: every script run so far, start-up included.
+        struct rusage usage {};
+        ::getrusage(RUSAGE_SELF, &usage);
+        const long peakMib = (usage.ru_maxrss + 1023) / 1024;
+        if (peakMib > maxResidentMib) {
+            std::printf("FAIL resident memory: peak %ld MiB, more than %ld MiB\n", peakMib, maxResidentMib);
+            ++failed;
+        } else {
+            std::printf("resident memory: peak %ld MiB (at most %ld)\n", peakMib, maxResidentMib);
+        }
     }
     if (ownUser) {
         std::error_code ec;
