@@ -40,6 +40,7 @@
 #include "graphics/DDImage.h"
 #include "graphics/DDInterface.h"
 #include "graphics/Graphics.h"
+#include "graphics/ImageFont.h"
 #include "graphics/MemoryImage.h"
 #include "localisation/LocTools.h"
 #include "platform/Clock.h"
@@ -48,6 +49,7 @@
 #include "platform/window/WindowSystem.h"
 #include "studio/hxBitmapWidget.h"
 #include "studio/hxGameClock.h"
+#include "studio/hxResourceCache.h"
 #include "studio/hxScreen.h"
 #include "studio/hxTileFrames.h"
 #include "studio/hxWidgetResources.h"
@@ -469,6 +471,36 @@ void BM_SameLayersInTurn(benchmark::State& state)
 BENCHMARK(BM_SameLayersInTurn)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 #endif
+
+// The luggage's hidden-object scene, whose list labels share their fonts and each set their
+// own scale: one update plus one drawn frame with the fonts keeping the glyphs of each scale
+// (arg 0), and with every font forgetting them before each frame (arg 1), so that the first
+// label of each scale builds them again. Runs last: it takes the first scene's game along
+// to the luggage.
+void BM_LuggageFrame(benchmark::State& state)
+{
+    FirstScene& s = Scene();
+    if (s.app->m_iState != STATE_SCREEN_02H1) {
+        s.app->SwitchState(STATE_SCREEN_02H1, false);
+        for (int i = 0; i < 120; ++i)
+            s.Frame();
+    }
+    if (s.app->m_iState != STATE_SCREEN_02H1 || !gResourceCache) {
+        state.SkipWithError(("the luggage was not reached: state " + std::to_string(s.app->m_iState)).c_str());
+        return;
+    }
+    const bool rebuild = state.range(0) != 0;
+    const long long built0 = Fw::ImageFont::GlyphBuildCount();
+    for (auto _ : state) {
+        if (rebuild)
+            gResourceCache->DropBuiltFontLayers();
+        s.Frame();
+        benchmark::DoNotOptimize(s.Draw());
+    }
+    state.counters["glyph_builds_per_frame"] =
+        double(Fw::ImageFont::GlyphBuildCount() - built0) / double(std::max<int64_t>(state.iterations(), 1));
+}
+BENCHMARK(BM_LuggageFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 double CpuSeconds()
 {

@@ -18,6 +18,9 @@
 #include "studio/hxManager.h"
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <filesystem>
 #include <sstream>
 #include <system_error>
@@ -199,6 +202,13 @@ GameApp::~GameApp()
 
 void GameApp::InitGame(bool editor, int startScreen)
 {
+#if defined(__GLIBC__)
+    // Pictures come and go scene by scene in every size. With the allocator's own moving
+    // threshold, a freed large picture lifts it and later pictures land in the heap, whose
+    // holes are never given back: resident memory grew chapter by chapter. A fixed threshold
+    // keeps every large block mapped on its own and returned when freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     m_bEditor = editor;
     if (editor) {
         windowedSetting = true;

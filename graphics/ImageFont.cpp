@@ -121,6 +121,8 @@ int Trunc(double v)
     return int(v);
 }
 
+long long gGlyphBuilds = 0;
+
 // A rescaled glyph image larger than this many pixels is not made; its layer draws nothing.
 constexpr int64_t kMaxScaledPixels = int64_t(1) << 26;
 
@@ -189,7 +191,9 @@ ImageFont::ImageFont(const ImageFont& other)
       pointSize(other.pointSize),
       tags(other.tags),
       layersValid(other.layersValid),
-      scale(other.scale)
+      scale(other.scale),
+      m_activeKey(other.m_activeKey),
+      m_activeKeyValid(other.layersValid && other.m_activeKeyValid)
 {
     ++fontData->referenceCount;
     if (other.layersValid)
@@ -296,6 +300,7 @@ void ImageFont::RebuildActiveLayers()
             // Width-list fonts have no application of their own: the global one serves.
             AppBase* app = fontData->application ? fontData->application : GetGraphicsServices().GlobalApplication();
             auto* scaled = new MemoryImage(app);
+            ++gGlyphBuilds;
             if (x > 0 && maxH > 0 && x * maxH <= kMaxScaledPixels) {
                 scaled->Allocate(int(x), maxH);
                 if (Image* src = L.GetImage()) {
@@ -325,14 +330,66 @@ void ImageFont::RebuildActiveLayers()
         }
         activeLayers.push_back(std::move(active));
     }
+    m_activeKey = CurrentKey();
+    m_activeKeyValid = true;
+}
+
+long long ImageFont::GlyphBuildCount()
+{
+    return gGlyphBuilds;
+}
+
+void ImageFont::DropBuiltLayers()
+{
+    m_keptLayers.clear();
+    m_activeKeyValid = false;
+    layersValid = false;
+}
+
+ImageFont::LayerKey ImageFont::CurrentKey() const
+{
+    return LayerKey{pointSize, scale, tags, WideLanguage()};
 }
 
 void ImageFont::Prepare()
 {
-    if (!layersValid) {
-        RebuildActiveLayers();
-        layersValid = true;
+    if (layersValid)
+        return;
+    layersValid = true;
+    if (!fontData->loaded)
+        return;
+    const LayerKey want = CurrentKey();
+    if (m_activeKeyValid && m_activeKey == want)
+        return;
+    // Keep the set in use for a later switch back; the least recently used one goes.
+    if (m_activeKeyValid) {
+        BuiltLayers kept;
+        kept.key = std::move(m_activeKey);
+        kept.layers = std::move(activeLayers);
+        kept.ascent = ascent;
+        kept.ascentPadding = ascentPadding;
+        kept.height = height;
+        kept.lineSpacingOffset = lineSpacingOffset;
+        m_keptLayers.insert(m_keptLayers.begin(), std::move(kept));
+        m_activeKeyValid = false;
+        activeLayers.clear();
     }
+    auto it = std::find_if(m_keptLayers.begin(), m_keptLayers.end(),
+                           [&](const BuiltLayers& b) { return b.key == want; });
+    if (it != m_keptLayers.end()) {
+        activeLayers = std::move(it->layers);
+        ascent = it->ascent;
+        ascentPadding = it->ascentPadding;
+        height = it->height;
+        lineSpacingOffset = it->lineSpacingOffset;
+        m_activeKey = std::move(it->key);
+        m_activeKeyValid = true;
+        m_keptLayers.erase(it);
+    } else {
+        RebuildActiveLayers();
+    }
+    if (m_keptLayers.size() > kKeptLayerSets)
+        m_keptLayers.resize(kKeptLayerSets);
 }
 
 int ImageFont::MeasureCharPair(int character, int previousCharacter)

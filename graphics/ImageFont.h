@@ -60,6 +60,34 @@ public:
     bool layersValid = false;
     std::vector<std::unique_ptr<ActiveFontLayer>> activeLayers;
     double scale = 1.0;
+
+    // Frees the layer sets kept for other sizes and scales and has the next use rebuild
+    // the current one.
+    void DropBuiltLayers();
+    // Rescaled glyph images built by any font so far: each costs a stretch of every glyph.
+    static long long GlyphBuildCount();
+
+private:
+    // What a set of active layers was built for.
+    struct LayerKey {
+        int pointSize = 0;
+        double scale = 1.0;
+        std::vector<std::string> tags;
+        bool wide = false;
+        bool operator==(const LayerKey&) const = default;
+    };
+    struct BuiltLayers {
+        LayerKey key;
+        std::vector<std::unique_ptr<ActiveFontLayer>> layers;
+        int ascent = 0, ascentPadding = 0, height = 0, lineSpacingOffset = 0;
+    };
+    // Labels sharing one font each set their own scale before drawing; the sets built for
+    // the last few sizes and scales are kept so that switching back rebuilds nothing.
+    static constexpr size_t kKeptLayerSets = 6;
+    LayerKey CurrentKey() const;
+    LayerKey m_activeKey;
+    bool m_activeKeyValid = false;
+    std::vector<BuiltLayers> m_keptLayers; // most recently used first
 };
 
 } // namespace Fw

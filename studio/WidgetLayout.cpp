@@ -4,10 +4,12 @@
 
 #include "platform/StringCase.h"
 #include "base/Utils.h"
+#include "files/FileIndex.h"
 #include "studio/hxGameClock.h"
 #include "studio/hxManager.h"
 #include "studio/hxXml.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -56,31 +58,61 @@ void hxLayoutCache::Destroy()
     g_layoutCache = nullptr;
 }
 
-TiXmlDocument* hxLayoutCache::GetDocument(const std::string& name)
+std::shared_ptr<const TiXmlDocument> hxLayoutCache::GetDocument(const std::string& name)
 {
     auto it = m_documents.find(name);
-    if (it != m_documents.end())
-        return it->second.get();
-    auto doc = std::make_unique<TiXmlDocument>();
+    if (it != m_documents.end()) {
+        it->second.lastUse = ++m_useCounter;
+        return it->second.document;
+    }
+    auto doc = std::make_shared<TiXmlDocument>();
     if (!LoadXmlFile(*doc, name))
         doc->Clear();
-    return m_documents.emplace(name, std::move(doc)).first->second.get();
+    Entry entry;
+    // The size of the text stands for what the parse holds.
+    const int indexed = FindFileIndexEntry(name);
+    if (const FileIndexEntry* e = indexed >= 0 ? GetFileIndexEntry(indexed) : nullptr) {
+        entry.textBytes = size_t(std::max(e->size, 0));
+    } else {
+        TiXmlPrinter printer;
+        doc->Accept(&printer);
+        entry.textBytes = printer.Size();
+    }
+    entry.lastUse = ++m_useCounter;
+    entry.document = std::move(doc);
+    m_textBytes += entry.textBytes;
+    auto stored = m_documents.emplace(name, std::move(entry)).first->second.document;
+    Trim(name);
+    return stored;
+}
+
+void hxLayoutCache::Trim(const std::string& keep)
+{
+    while (m_textBytes > kBudgetTextBytes && m_documents.size() > 1) {
+        auto oldest = m_documents.end();
+        for (auto it = m_documents.begin(); it != m_documents.end(); ++it)
+            if (it->first != keep && (oldest == m_documents.end() || it->second.lastUse < oldest->second.lastUse))
+                oldest = it;
+        if (oldest == m_documents.end())
+            return;
+        m_textBytes -= oldest->second.textBytes;
+        m_documents.erase(oldest);
+    }
 }
 
 bool hxManager::LoadLayout(const std::string& file, bool allScreenProperties)
 {
     const double start = GetGameTime();
-    std::unique_ptr<TiXmlDocument> fresh;
-    TiXmlDocument* doc = nullptr;
+    std::shared_ptr<const TiXmlDocument> doc;
     if (m_editorMode || !hxLayoutCache::Get()) {
-        fresh = std::make_unique<TiXmlDocument>();
+        auto fresh = std::make_shared<TiXmlDocument>();
         if (!LoadXmlFile(*fresh, file))
             return false;
-        doc = fresh.get();
+        doc = std::move(fresh);
     } else {
         doc = hxLayoutCache::Get()->GetDocument(file);
     }
-    return LoadLayoutDocument(doc, file, allScreenProperties, start);
+    return LoadLayoutDocument(doc.get(), file, allScreenProperties, start);
 }
 
 bool hxManager::LoadLayoutDocument(const TiXmlDocument* doc, const std::string& file, bool allScreenProperties,

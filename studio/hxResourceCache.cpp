@@ -405,6 +405,12 @@ Fw::ImageFont* hxResourceCache::GetFont(const std::string& name)
     return result;
 }
 
+void hxResourceCache::DropBuiltFontLayers()
+{
+    for (auto& [name, font] : m_fonts)
+        font->DropBuiltLayers();
+}
+
 int hxResourceCache::GetUsageMegabytes() const
 {
     // 64-bit: a 32-bit sum would wrap negative past 2 GB and stop the trimming.

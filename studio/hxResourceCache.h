@@ -112,6 +112,8 @@ public:
     const hxCacheEntry* FindEntry(const std::string& name) const;
     size_t ImageCount() const { return m_images.size(); }
     size_t FontCount() const { return m_fonts.size(); }
+    // Every font frees the glyphs it built for other sizes and scales and rebuilds its own.
+    void DropBuiltFontLayers();
 
 private:
     using ImageTable = std::map<std::string, std::unique_ptr<hxCacheEntry>>;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -404,6 +405,64 @@ TEST_F(ImageFontTest, ScaleRescalesTheGlyphImages)
     f.reset();
     EXPECT_EQ(c->fontData->referenceCount, 1);
     EXPECT_EQ(c->MeasureText("AVB"), 34);
+}
+
+// Labels sharing one font each set their own scale: switching back to a scale drawn before
+// builds no glyph image and draws the very pixels a font rebuilt at that scale draws; the
+// kept sets are bounded, so a scale long unused is built again.
+TEST_F(ImageFontTest, GlyphsAreBuiltOncePerScaleAndDrawAsRebuilt)
+{
+    Data({{"fonts\\LANG0\\test.txt", kTwoLayers}});
+    auto pixels = [](ImageFont& f) {
+        DDImage dest(nullptr);
+        dest.Allocate(120, 40);
+        dest.Clear();
+        Graphics g(&dest);
+        f.DrawText(g, 4, 30, 0, "AVBAV", Color(200, 180, 160, 255), g.clipRect);
+        const uint32_t* p = dest.GetPixels();
+        return std::vector<uint32_t>(p, p + 120 * 40);
+    };
+    struct Case {
+        double scale;
+        int point;
+    };
+    const Case cases[] = {{2.0, 20}, {1.5, 20}, {0.75, 15}, {2.0, 15}, {1.25, 10}};
+    auto shared = Font("fonts\\test.txt");
+    for (const Case& c : cases) {
+        shared->SetScale(c.scale);
+        shared->SetPointSize(c.point);
+        pixels(*shared);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " point size " << c.point);
+        auto fresh = Font("fonts\\test.txt");
+        fresh->SetScale(c.scale);
+        fresh->SetPointSize(c.point);
+        const std::vector<uint32_t> rebuilt = pixels(*fresh);
+        const int rebuiltAscent = fresh->GetAscent(), rebuiltHeight = fresh->GetHeight();
+
+        const long long before = ImageFont::GlyphBuildCount();
+        shared->SetScale(c.scale);
+        shared->SetPointSize(c.point);
+        const std::vector<uint32_t> kept = pixels(*shared);
+        EXPECT_EQ(ImageFont::GlyphBuildCount(), before);
+        EXPECT_TRUE(kept == rebuilt);
+        EXPECT_NE(std::count(kept.begin(), kept.end(), 0u), ptrdiff_t(kept.size()));
+        EXPECT_EQ(shared->GetAscent(), rebuiltAscent);
+        EXPECT_EQ(shared->GetHeight(), rebuiltHeight);
+        EXPECT_EQ(shared->MeasureText("AVB"), fresh->MeasureText("AVB"));
+    }
+
+    // Ten other scales push the first one out of the kept sets.
+    for (int i = 0; i < 10; ++i) {
+        shared->SetScale(3.0 + i * 0.25);
+        shared->Prepare();
+    }
+    const long long before = ImageFont::GlyphBuildCount();
+    shared->SetScale(2.0);
+    shared->SetPointSize(20);
+    shared->Prepare();
+    EXPECT_GT(ImageFont::GlyphBuildCount(), before);
 }
 
 TEST_F(ImageFontTest, LongStringsAreDrawnWhole)

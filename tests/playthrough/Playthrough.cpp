@@ -201,6 +201,9 @@ public:
             UpdateFrac(1.0f);
             if (step % drawEvery == 0)
                 DrawFrame();
+            // As the application's own step does: widgets of a screen left go now, not at
+            // the end of the script.
+            ProcessDeferredDeletes();
         }
         ProcessDeferredDeletes();
         inMainLoop = false;

@@ -4,6 +4,8 @@
 #include "graphics/Graphics.h"
 #include "graphics/DDInterface.h"
 #include "graphics/Image.h"
+#include "graphics/ImageFont.h"
+#include "studio/hxResourceCache.h"
 #include "platform/ddraw/DDAdapter.h"
 #include "studio/hxBitmapWidget.h"
 #include "tests/scenes/SceneTest.h"
@@ -135,6 +137,32 @@ TEST_F(SceneFrame, PresentingTheChangedRowsKeepsTheWholePicture)
         ASSERT_EQ(differing, 0u) << "frame " << i;
     }
     EXPECT_EQ(partial, 12) << "frames presented by their changed rows";
+}
+
+// The luggage's list labels share their fonts and each sets its own scale: once the scene
+// has been drawn, a frame builds no glyph image, and it is the frame that fonts rebuilt from
+// their descriptors draw.
+TEST_F(SceneFrame, ListLabelsDrawWithoutRebuildingGlyphsAndAsRebuilt)
+{
+    NewGame();
+    SwitchTo(STATE_SCREEN_02);
+    SwitchTo(STATE_SCREEN_02H1);
+    app->ChangeScreenMode(true, false, true);
+    Seconds(1.2);
+    ASSERT_EQ(app->m_iState, STATE_SCREEN_02H1);
+    DrawnFrame();
+    const long long built = Fw::ImageFont::GlyphBuildCount();
+    const std::vector<uint32_t> kept = DrawnFrame();
+    EXPECT_EQ(Fw::ImageFont::GlyphBuildCount(), built);
+    ASSERT_NE(gResourceCache, nullptr);
+    gResourceCache->DropBuiltFontLayers();
+    const std::vector<uint32_t> rebuilt = DrawnFrame();
+    EXPECT_GT(Fw::ImageFont::GlyphBuildCount(), built) << "the list's labels draw scaled text";
+    ASSERT_EQ(rebuilt.size(), kept.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < kept.size(); ++i)
+        differing += kept[i] != rebuilt[i];
+    EXPECT_EQ(differing, 0u);
 }
 
 } // namespace

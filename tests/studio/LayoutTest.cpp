@@ -287,6 +287,45 @@ TEST_F(LayoutFiles, SecondLoadReusesWidgetsAndKeepsTheFirstSet)
     EXPECT_EQ(hxLayoutCache::Get()->Size(), 1u);
 }
 
+// Parsed layouts are kept within a budget of their text: the least recently used one goes
+// first, the one in use stays, and a layout let go loads again from its file.
+TEST_F(LayoutFiles, TheLayoutCacheKeepsRecentLayoutsWithinItsBudget)
+{
+    // Each layout a little over a quarter of the budget: three fit, a fourth pushes one out.
+    const size_t quarter = hxLayoutCache::kBudgetTextBytes / 4 + 1024;
+    auto layout = [&](const std::string& widget) {
+        std::string xml = "<?xml version=\"1.0\" ?>\n<WidgetLayout version=\"1\">\n<!--";
+        xml.append(quarter, 'x');
+        return xml + "-->\n<Widget class=\"TestLeaf\" name=\"" + widget + "\"><Label value=\"" + widget +
+               "\" /></Widget>\n</WidgetLayout>\n";
+    };
+    const char* names[] = {"screen\\a\\layout.xml", "screen\\b\\layout.xml", "screen\\c\\layout.xml",
+                           "screen\\d\\layout.xml"};
+    const char* widgets[] = {"wa", "wb", "wc", "wd"};
+    for (int i = 0; i < 4; ++i)
+        Put(names[i], layout(widgets[i]));
+    hxLayoutCache* cache = hxLayoutCache::Get();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Mgr().LoadLayout(names[i], true));
+    EXPECT_EQ(cache->Size(), 3u);
+    ASSERT_TRUE(Mgr().LoadLayout(names[0], true)); // a used again: b is now the oldest
+    ASSERT_TRUE(Mgr().LoadLayout(names[3], true));
+    EXPECT_LE(cache->TextBytes(), hxLayoutCache::kBudgetTextBytes);
+    EXPECT_EQ(cache->Size(), 3u);
+    // b was let go and reads its file again; the cache stays within its budget.
+    Mgr().ClearWidgets();
+    ASSERT_TRUE(Mgr().LoadLayout(names[1], true));
+    ASSERT_NE(Mgr().FindWidget("wb"), nullptr);
+    EXPECT_EQ(dynamic_cast<TestLeaf*>(Mgr().FindWidget("wb"))->label, "wb");
+    EXPECT_LE(cache->TextBytes(), hxLayoutCache::kBudgetTextBytes);
+
+    // A layout larger than the whole budget is still loaded, and kept alone.
+    Put("screen\\big\\layout.xml", layout("big") + std::string(hxLayoutCache::kBudgetTextBytes, ' '));
+    ASSERT_TRUE(Mgr().LoadLayout("screen\\big\\layout.xml", true));
+    EXPECT_NE(Mgr().FindWidget("big"), nullptr);
+    EXPECT_EQ(cache->Size(), 1u);
+}
+
 TEST_F(LayoutFiles, PartialLoadAppliesOnlyOverlayColorToScreen)
 {
     Put("screen\\a\\layout.xml", kScreenFirstLayout);

@@ -4,10 +4,13 @@
 // soft-lock explorer).
 //
 //   gv_play --data DIR [--saves DIR] [--user DIR] [--reload-every N] [--keep-saves DIR]
-//           [--verbose] SCRIPT...
+//           [--max-resident-mib N] [--verbose] SCRIPT...
 //   gv_play --data DIR --finish chapter|story|bonus [--from SAVE] [--budget SECONDS] [SCRIPT...]
 //   gv_play --data DIR --explore SAVES_DIR [--seeds A-B] [--detours N] [--match TEXT,...]
 //           [--keep DIR] [--budget SECONDS]
+//
+// With --max-resident-mib the run also fails ("FAIL resident memory: ...") when the process's
+// peak resident memory passed N MiB by the end of the last script.
 //
 // Prints one line a script ("PASS name" or "FAIL name:line: what went wrong"); the exit code
 // is 0 when every script passed, 1 when one failed, 2 on a usage error. Profiles and saves go
@@ -30,6 +33,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -41,7 +45,7 @@ int Usage(const char* why)
 {
     std::fprintf(stderr,
                  "gv_play: %s\nusage: gv_play --data DIR [--saves DIR] [--user DIR] [--reload-every N] "
-                 "[--keep-saves DIR] [--verbose] SCRIPT...\n"
+                 "[--keep-saves DIR] [--max-resident-mib N] [--verbose] SCRIPT...\n"
                  "       gv_play --data DIR --finish chapter|story|bonus [--from SAVE] [--budget SECONDS] [SCRIPT...]\n"
                  "       gv_play --data DIR --explore SAVES_DIR [--seeds A-B] [--detours N] [--match TEXT] [--keep DIR] "
                  "[--budget SECONDS]\n",
@@ -149,6 +153,7 @@ int main(int argc, char** argv)
     int seedFirst = 1, seedLast = 1, detours = 6;
     playthrough::Options options;
     bool verbose = false;
+    long maxResidentMib = 0;
     std::vector<std::string> scripts;
     auto number = [](const char* text, long lo, long hi, long& out) {
         char* end = nullptr;
@@ -200,6 +205,9 @@ int main(int argc, char** argv)
             match = argv[++i];
         } else if (a == "--keep" && hasValue) {
             keepDir = argv[++i];
+        } else if (a == "--max-resident-mib" && hasValue) {
+            if (!number(argv[++i], 1, 1000000, maxResidentMib))
+                return Usage("--max-resident-mib takes a number of MiB from 1 to 1000000");
         } else if (a == "--verbose") {
             verbose = true;
         } else if (!a.empty() && a[0] == '-') {
@@ -331,6 +339,18 @@ int main(int argc, char** argv)
                     detoursMade, failed);
         for (const auto& [scene, count] : failuresByScene)
             std::printf("  %s: %d\n", scene.c_str(), count);
+    }
+    if (maxResidentMib > 0) {
+        // The peak of the whole process: every script run so far, start-up included.
+        struct rusage usage {};
+        ::getrusage(RUSAGE_SELF, &usage);
+        const long peakMib = (usage.ru_maxrss + 1023) / 1024;
+        if (peakMib > maxResidentMib) {
+            std::printf("FAIL resident memory: peak %ld MiB, more than %ld MiB\n", peakMib, maxResidentMib);
+            ++failed;
+        } else {
+            std::printf("resident memory: peak %ld MiB (at most %ld)\n", peakMib, maxResidentMib);
+        }
     }
     if (ownUser) {
         std::error_code ec;
