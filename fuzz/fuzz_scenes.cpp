@@ -108,6 +108,7 @@ struct Game {
             while (app->ProcessDeferredMessage()) {
             }
             app->Update();
+            app->UpdateFrac(1.0f);
         }
     }
 
@@ -174,6 +175,8 @@ struct Game {
     }
 };
 
+Game* s_game = nullptr;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -183,7 +186,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)quiet;
-    static Game* game = new Game; // lives for the whole run
+    static Game* game = [] {
+        s_game = new Game; // lives for the whole run
+        // Ended before the static objects go: the sound engine releases its channels while
+        // its tables still exist.
+        std::atexit([] {
+            s_game->app->JoinLoadingWorker();
+            StopStudio();
+            s_game->app.reset();
+        });
+        return s_game;
+    }();
     if (const char* seeds = std::getenv("GV_FUZZ_SCENES_SEEDS")) {
         game->WriteSeeds(seeds);
         std::exit(0);

@@ -328,13 +328,15 @@ void TChapterScene::WriteFields(TiXmlElement* outer) const
             std::snprintf(text, sizeof text, "%d", *static_cast<const int*>(f.member));
             inner->SetAttribute(f.name.c_str(), text);
             break;
+        // Floats are written as the next read takes them: a time or position that play has
+        // carried past its range is written at its end.
         case TSavedField::Float:
-            std::snprintf(text, sizeof text, "%f", double(*static_cast<const float*>(f.member)));
+            std::snprintf(text, sizeof text, "%f", f.InRange(f.Value()) ? f.Value() : OutOfRange(f, f.Value()));
             inner->SetAttribute(f.name.c_str(), text);
             break;
         case TSavedField::WholeSeconds:
-            // Saturated: a damaged save's 1e30 or -inf comes back here at the next save.
-            std::snprintf(text, sizeof text, "%d", Fw::ToIntSaturated(*static_cast<const float*>(f.member)));
+            std::snprintf(text, sizeof text, "%d",
+                          Fw::ToIntSaturated(f.InRange(f.Value()) ? f.Value() : OutOfRange(f, f.Value())));
             inner->SetAttribute(f.name.c_str(), text);
             break;
         }

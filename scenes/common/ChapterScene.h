@@ -387,17 +387,17 @@ protected:
     {
         m_fields.push_back({name, TSavedField::Int, &member, double(lo), double(hi), double(member), policy});
     }
-    // Floats are clamped into their range.
-    void SaveFloat(const char* name, float& member, float lo = -kSavedFloatLimit, float hi = kSavedFloatLimit)
+    // Floats are clamped into their range unless the scene says otherwise.
+    void SaveFloat(const char* name, float& member, float lo = -kSavedFloatLimit, float hi = kSavedFloatLimit,
+                   TOutOfRange policy = TOutOfRange::Clamp)
     {
-        m_fields.push_back(
-            {name, TSavedField::Float, &member, double(lo), double(hi), double(member), TOutOfRange::Clamp});
+        m_fields.push_back({name, TSavedField::Float, &member, double(lo), double(hi), double(member), policy});
     }
     // A float written as whole seconds ("%d", truncated).
-    void SaveSeconds(const char* name, float& member, float lo = -kSavedFloatLimit, float hi = kSavedFloatLimit)
+    void SaveSeconds(const char* name, float& member, float lo = -kSavedFloatLimit, float hi = kSavedFloatLimit,
+                     TOutOfRange policy = TOutOfRange::Clamp)
     {
-        m_fields.push_back(
-            {name, TSavedField::WholeSeconds, &member, double(lo), double(hi), double(member), TOutOfRange::Clamp});
+        m_fields.push_back({name, TSavedField::WholeSeconds, &member, double(lo), double(hi), double(member), policy});
     }
     // A saved animation of the scene's folder ("use_compartment_key.xml" or
     // "zoom_3\\use_oiler.xml"), with the operation its end calls.

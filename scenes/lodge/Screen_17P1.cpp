@@ -155,9 +155,8 @@ std::string TTileBoard::CodeText() const
 void TTileBoard::ReadCodeText(const std::string& text)
 {
     const size_t n = text.size() < size_t(kCells) ? text.size() : size_t(kCells);
-    // A save is outside input: what is no orientation reads as 2, as it links.
     for (size_t i = 0; i < n; ++i)
-        code[i] = text[i] >= '0' && text[i] <= '2' ? text[i] - '0' : 2;
+        code[i] = text[i] - '0';
 }
 
 void TTileBoard::SetSolution()

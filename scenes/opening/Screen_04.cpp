@@ -95,7 +95,9 @@ TScreen_04::TScreen_04() : TLocationScene(kInfo)
     SaveInt("m_iSpadeUsed", m_iSpadeUsed, 0, kSpadefuls, TOutOfRange::Clamp);
     for (int i = 0; i < TCodeWheels::kWheels; ++i) {
         // The wheel's target is what is saved; its position is never restored.
-        SaveFloat(("m_Code" + std::to_string(i)).c_str(), m_wheels.TargetRef(i));
+        // A reading no play reaches puts the wheel back at its start.
+        SaveFloat(("m_Code" + std::to_string(i)).c_str(), m_wheels.TargetRef(i), -kSavedFloatLimit, kSavedFloatLimit,
+                  TOutOfRange::Fallback);
         SaveBool(("m_bTrashClick" + std::to_string(i)).c_str(), m_bTrashClick[i]);
     }
 
