@@ -1,9 +1,11 @@
 // Stand-in for libFuzzer when the compiler has none: feeds every file of the corpus
-// folders given on the command line, then a fixed number of seeded mutations of them,
-// to LLVMFuzzerTestOneInput. A crash or sanitizer report fails the test.
+// folders given on the command line, then a fixed number of seeded mutations of them
+// (3000, or N with -rounds=N), to LLVMFuzzerTestOneInput. A crash or sanitizer report fails
+// the test.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,7 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 int main(int argc, char** argv)
 {
     std::vector<std::vector<uint8_t>> seeds;
+    int rounds = 3000;
     for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "-rounds=", 8) == 0) {
+            rounds = std::atoi(argv[i] + 8);
+            continue;
+        }
         std::filesystem::path p(argv[i]);
         std::error_code ec;
         if (std::filesystem::is_directory(p, ec)) {
@@ -35,7 +42,6 @@ int main(int argc, char** argv)
 
     uint32_t state = 12345;
     auto next = [&state]() { state = state * 1103515245u + 12345u; return state >> 8; };
-    const int rounds = 3000;
     for (int r = 0; r < rounds; ++r) {
         std::vector<uint8_t> buf = seeds[next() % seeds.size()];
         int edits = 1 + next() % 8;

@@ -39,7 +39,7 @@ TScreen_40::TScreen_40() : TLocationScene(kInfo)
     SaveBool("m_bSolidBarTaken", m_bSolidBarTaken);
     SaveBool("m_bYellowPaintTaken", m_bYellowPaintTaken);
     SaveBool("m_bWindingHandleTaken", m_bWindingHandleTaken);
-    SaveInt("m_iGActive", m_iGActive);
+    SaveInt("m_iGActive", m_iGActive, 0, kLineDone);
     SaveAnimation("zoom_1\\z1_G_5_win.xml", [this] { OnZ1G5WinEnd(); });
     SaveAnimation("door_open.xml", nullptr);
     DefineZoom(1, m_bZoom1, 150, 340);

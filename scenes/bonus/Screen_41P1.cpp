@@ -73,11 +73,11 @@ TScreen_41P1::TScreen_41P1() : TPuzzleScene(kInfo)
     ResetPlaces();
     SaveBool("m_bOrangeBrushUsed", m_bOrangeBrushUsed);
     SaveBool("m_bPaintingScrapUsed", m_bPaintingScrapUsed);
-    SaveInt("m_iSelCell", m_iSelCell);
+    SaveInt("m_iSelCell", m_iSelCell, 0, kPieces);
     for (int i = 0; i < kPieces; ++i) {
         SaveFloat(Numbered("m_vPointX", i).c_str(), m_vPointX[i + 1]);
         SaveFloat(Numbered("m_vPointY", i).c_str(), m_vPointY[i + 1]);
-        SaveInt(Numbered("m_iPointID", i).c_str(), m_iPointID[i + 1]);
+        SaveInt(Numbered("m_iPointID", i).c_str(), m_iPointID[i + 1], 0, kPieces - 1);
     }
     auto repairEnd = [this] { OnRepairEnd(); };
     SaveAnimation("p1_ani_orange_brush.xml", repairEnd);
@@ -164,8 +164,6 @@ void TScreen_41P1::LoadState(bool flagsOnly)
     for (int k = 1; k <= kPieces; ++k)
         if (!std::isfinite(m_vPointX[k]) || !std::isfinite(m_vPointY[k]))
             m_vPointX[k] = m_vPointY[k] = 0.0f;
-    if (m_iSelCell < 0 || m_iSelCell > kPieces)
-        m_iSelCell = 0;
     m_fSwapStart = 0.0f;
     m_iSwapFrom = m_iSwapTo = 0;
     if (!flagsOnly)

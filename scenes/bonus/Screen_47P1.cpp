@@ -45,7 +45,7 @@ TScreen_47P1::TScreen_47P1() : TPuzzleScene(kInfo)
 {
     for (int i = 0; i < kParts; ++i) {
         m_iPaintCode[i] = platform::Rand() % kColours;
-        SaveInt(("m_iPaintCode" + std::to_string(i)).c_str(), m_iPaintCode[i]);
+        SaveInt(("m_iPaintCode" + std::to_string(i)).c_str(), m_iPaintCode[i], 0, kColours - 1);
     }
     SaveAnimation("p1_ani_picture.xml", nullptr);
     SaveAnimation("p1_ani_win.xml", nullptr);
@@ -83,22 +83,6 @@ std::string TScreen_47P1::TaskText() const
 void TScreen_47P1::RegisterObjects()
 {
     AddTargetObject("Target_picture", kCursorUse);
-}
-
-void TScreen_47P1::LoadState(bool flagsOnly)
-{
-    // A save is outside input: a code that is no colour keeps the value it had.
-    int before[kParts];
-    std::copy(std::begin(m_iPaintCode), std::end(m_iPaintCode), before);
-    TPuzzleScene::LoadState(flagsOnly);
-    bool mended = false;
-    for (int i = 0; i < kParts; ++i)
-        if (m_iPaintCode[i] < 0 || m_iPaintCode[i] >= kColours) {
-            m_iPaintCode[i] = before[i];
-            mended = true;
-        }
-    if (mended && !flagsOnly)
-        RefreshBoard();
 }
 
 // ---- the picture ----

@@ -26,7 +26,6 @@ public:
     void OnSolved();
     void RefreshBoard() { UpdateParticles(); }
 
-    void LoadState(bool flagsOnly) override;
     void OnSpotClick(hxWidget* widget, const std::string& name) override;
     bool MakeHint() override;
     bool IsPlayable() const override { return m_iCurState == kInPlay; }

@@ -43,7 +43,8 @@ TScreen_48::TScreen_48() : TLocationScene(kInfo)
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
     SaveBool("m_bFlowerPotClicked", m_bFlowerPotClicked);
-    SaveInt("m_iBrushUsed", m_iBrushUsed);
+    // Each stroke names an animation.
+    SaveInt("m_iBrushUsed", m_iBrushUsed, 0, kBrushStrokes, TOutOfRange::Clamp);
     SaveBool("m_bNoteKeyTaken", m_bNoteKeyTaken);
     SaveBool("m_bNoteKeyUsed", m_bNoteKeyUsed);
     SaveBool("m_bViolinTaken", m_bViolinTaken);
@@ -102,13 +103,6 @@ void TScreen_48::RegisterObjects()
     AddTargetObject("Target_Screen_43", kCursorForward);
     for (const auto& [display, widget] : kInstruments)
         AddHiddenObject(LocGetFileString("Screen_48", display), widget, 0, "", true, true, false, false);
-}
-
-void TScreen_48::LoadState(bool flagsOnly)
-{
-    TLocationScene::LoadState(flagsOnly);
-    // A save is outside input: the strokes name an animation each.
-    m_iBrushUsed = std::clamp(m_iBrushUsed, 0, kBrushStrokes);
 }
 
 void TScreen_48::OnSceneEnterComplete()

@@ -32,7 +32,6 @@ public:
     static int HiddenSceneState();
 
     void Enter() override;
-    void LoadState(bool flagsOnly) override;
     void OnSpotClick(hxWidget* widget, const std::string& name) override;
     void OnPickableObjectPicked(hxWidget* widget, TPickableObject& object) override;
     void OnAllHiddenObjectsFound() override { RefreshObjects(); }

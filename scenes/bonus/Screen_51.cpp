@@ -30,7 +30,8 @@ constexpr const char* kPainting = "Target_Screen_51_p1";
 
 TScreen_51::TScreen_51() : TLocationScene(kInfo)
 {
-    SaveInt("m_iGasJetUsed", m_iGasJetUsed);
+    // The count names the next melting animation.
+    SaveInt("m_iGasJetUsed", m_iGasJetUsed, 0, kMeltSteps, TOutOfRange::Clamp);
     for (int k = 1; k <= kMeltSteps; ++k)
         SaveAnimation("melt" + std::to_string(k) + ".xml", nullptr);
     DealsIn("inventory_CE_lock_pick", "Lock Pick");
@@ -41,13 +42,6 @@ bool TScreen_51::PuzzleSolved()
 {
     const THiddenObjectGame* puzzle = SceneObject(STATE_SCREEN_51P1);
     return puzzle && puzzle->m_iCurState > 1;
-}
-
-void TScreen_51::LoadState(bool flagsOnly)
-{
-    TLocationScene::LoadState(flagsOnly);
-    // A save is outside input: the count names the next melting animation.
-    m_iGasJetUsed = std::clamp(m_iGasJetUsed, 0, kMeltSteps);
 }
 
 // ---- entering ----

@@ -17,7 +17,6 @@ public:
     // Whether the rune pairs of 51P1 are solved (its state word above 1).
     static bool PuzzleSolved();
 
-    void LoadState(bool flagsOnly) override;
     void OnTargetObjectClick(hxWidget* widget) override;
     bool MakeHint() override;
     // Appends the scene's key and goes on to no other scene.

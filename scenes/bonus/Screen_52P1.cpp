@@ -53,7 +53,7 @@ TScreen_52P1::TScreen_52P1() : TPuzzleScene(kInfo)
     SaveBool("m_bRedPuzzleUsed", m_bRedPuzzleUsed);
     SaveBool("m_bGreenPuzzleUsed", m_bGreenPuzzleUsed);
     SaveBool("m_bBluePuzzleUsed", m_bBluePuzzleUsed);
-    SaveInt("m_iTriesCnt", m_iTriesCnt);
+    SaveInt("m_iTriesCnt", m_iTriesCnt, 0, kMaxTries);
     for (const char* anim :
          {"use_file.xml", "use_red_puzzle.xml", "use_green_puzzle.xml", "use_blue_puzzle.xml", "mg_start.xml", "mg_win.xml"})
         SaveAnimation(anim, nullptr);

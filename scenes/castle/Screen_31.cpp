@@ -51,7 +51,7 @@ TScreen_31::TScreen_31() : TCastleLocation(kInfo)
     SaveBool("m_bScissorsUsed1", m_bScissorsUsed1);
     SaveBool("m_bScissorsUsed2", m_bScissorsUsed2);
     SaveBool("m_bHarnessTaken", m_bHarnessTaken);
-    SaveInt("m_iZ2Click", m_iZ2Click);
+    SaveInt("m_iZ2Click", m_iZ2Click, 0, 2);
     SaveBool("m_bBeaterTaken", m_bBeaterTaken);
     SaveBool("m_bTastyAppleTaken", m_bTastyAppleTaken);
     SaveBool("m_bZ3LegUpPlayed", m_bZ3LegUpPlayed);

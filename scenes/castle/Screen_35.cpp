@@ -67,8 +67,9 @@ TScreen_35::TScreen_35() : TLocationScene(kInfo)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bSSZ1Used", m_bSSZ1Used);
-    SaveInt("m_iZ1LeftCode", m_iZ1LeftCode);
-    SaveInt("m_iZ1RightCode", m_iZ1RightCode);
+    // Each dial shows one of its frames.
+    SaveInt("m_iZ1LeftCode", m_iZ1LeftCode, 0, kDialFrames - 1);
+    SaveInt("m_iZ1RightCode", m_iZ1RightCode, 0, kDialFrames - 1);
     static const char* const kPressedNames[kRuneButtons] = {"m_bZ1SPressed0", "m_bZ1SPressed1", "m_bZ1SPressed2",
                                                             "m_bZ1SPressed3", "m_bZ1SPressed4", "m_bZ1SPressed5",
                                                             "m_bZ1SPressed6", "m_bZ1SPressed7"};
@@ -152,16 +153,6 @@ void TScreen_35::Enter()
         app->m_inGameMenu.SetFinalAction("");
     m_fNextChantTime = GameNow() + kFirstChantDelay;
     UpdateParticles();
-}
-
-void TScreen_35::LoadState(bool flagsOnly)
-{
-    TLocationScene::LoadState(flagsOnly);
-    // A save is outside input: a dial shows one of its six frames.
-    if (m_iZ1LeftCode < 0 || m_iZ1LeftCode >= kDialFrames)
-        m_iZ1LeftCode = kStartLeftCode;
-    if (m_iZ1RightCode < 0 || m_iZ1RightCode >= kDialFrames)
-        m_iZ1RightCode = kStartRightCode;
 }
 
 void TScreen_35::OnSceneEnterComplete()

@@ -34,7 +34,6 @@ public:
     TTrailer* m_pTrailer2 = nullptr;  // the final cut-scene (owned by the base)
 
     void Enter() override;
-    void LoadState(bool flagsOnly) override;
     void OnTargetObjectClick(hxWidget* widget) override;
     void OnPickableObjectPicked(hxWidget* widget, TPickableObject& object) override;
     bool MakeHint() override;

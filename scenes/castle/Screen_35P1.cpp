@@ -70,7 +70,7 @@ TScreen_35P1::TScreen_35P1() : TPuzzleScene(kInfo)
     for (int r = 0; r < kRings; ++r) {
         SaveFloat(kNames[n++].c_str(), m_fAngle[r]);
         for (int i = 0; i < kSegments; ++i)
-            SaveInt(kNames[n++].c_str(), m_iValue[r][i]);
+            SaveInt(kNames[n++].c_str(), m_iValue[r][i], -kMiddleSlot, kSegments - 1 - kMiddleSlot);
     }
     for (const char* win : {"win_1.xml", "win_2.xml", "win_3.xml"})
         SaveAnimation(win, nullptr);

@@ -2,6 +2,7 @@
 
 #include "app/Widget.h"
 #include "base/Numeric.h"
+#include "platform/Log.h"
 #include "platform/StringCase.h"
 #include "game/GameAnim.h"
 #include "game/GameApp.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -335,13 +337,15 @@ void TChapterScene::WriteFields(TiXmlElement* outer) const
             std::snprintf(text, sizeof text, "%d", *static_cast<const int*>(f.member));
             inner->SetAttribute(f.name.c_str(), text);
             break;
+        // Floats are written as the next read takes them: a time or position that play has
+        // carried past its range is written at its end.
         case TSavedField::Float:
-            std::snprintf(text, sizeof text, "%f", double(*static_cast<const float*>(f.member)));
+            std::snprintf(text, sizeof text, "%f", f.InRange(f.Value()) ? f.Value() : OutOfRange(f, f.Value()));
             inner->SetAttribute(f.name.c_str(), text);
             break;
         case TSavedField::WholeSeconds:
-            // Saturated: a damaged save's 1e30 or -inf comes back here at the next save.
-            std::snprintf(text, sizeof text, "%d", Fw::ToIntSaturated(*static_cast<const float*>(f.member)));
+            std::snprintf(text, sizeof text, "%d",
+                          Fw::ToIntSaturated(f.InRange(f.Value()) ? f.Value() : OutOfRange(f, f.Value())));
             inner->SetAttribute(f.name.c_str(), text);
             break;
         }
@@ -372,6 +376,63 @@ void TChapterScene::SaveState()
     app->m_hintWindow.Save(outer);
 }
 
+double TChapterScene::TSavedField::Value() const
+{
+    switch (type) {
+    case Bool:
+        return *static_cast<const bool*>(member) ? 1.0 : 0.0;
+    case Int:
+        return double(*static_cast<const int*>(member));
+    case Float:
+    case WholeSeconds:
+        break;
+    }
+    return double(*static_cast<const float*>(member));
+}
+
+void TChapterScene::LogRefused(const char* field, const char* text, double readAs) const
+{
+    char line[256];
+    std::snprintf(line, sizeof line, "save: %s: %s=\"%.40s\" out of range, reads as %g\n", m_info.outerElement, field,
+                  text, readAs);
+    platform::OutputDebugString(line);
+}
+
+double TChapterScene::OutOfRange(const TSavedField& f, double v)
+{
+    if (std::isnan(v))
+        return f.fallback;
+    switch (f.policy) {
+    case TOutOfRange::Fallback:
+        break;
+    case TOutOfRange::Clamp:
+        return std::clamp(v, f.lo, f.hi);
+    case TOutOfRange::Wrap:
+        if (std::isfinite(v)) {
+            const double span = f.hi - f.lo + 1.0;
+            return f.lo + (std::fmod(std::fmod(v - f.lo, span) + span, span));
+        }
+        break;
+    }
+    return f.fallback;
+}
+
+void TChapterScene::StoreField(const TSavedField& f, double v) const
+{
+    switch (f.type) {
+    case TSavedField::Bool:
+        *static_cast<bool*>(f.member) = v != 0.0;
+        break;
+    case TSavedField::Int:
+        *static_cast<int*>(f.member) = int(v);
+        break;
+    case TSavedField::Float:
+    case TSavedField::WholeSeconds:
+        *static_cast<float*>(f.member) = float(v);
+        break;
+    }
+}
+
 void TChapterScene::ReadFields(TiXmlElement* outer, bool flagsOnly)
 {
     TiXmlElement* inner = outer->FirstChildElement(m_info.innerElement);
@@ -381,21 +442,36 @@ void TChapterScene::ReadFields(TiXmlElement* outer, bool flagsOnly)
     // the entry registered: emptied lists would leave the scene without a hot spot. So does a
     // location's part that lists no object at all (a location always keeps a spot), whose
     // state word still counts.
-    if (const TiXmlElement* base = inner->FirstChildElement("HiddenObjectGame"))
+    if (TiXmlElement* base = inner->FirstChildElement("HiddenObjectGame")) {
         Load(inner, flagsOnly || (m_info.kind == TSceneKind::Location && !base->FirstChildElement()));
-    for (const TSavedField& f : m_fields) {
-        switch (f.type) {
-        case TSavedField::Bool:
-            ReadXmlBoolAttribute(inner, f.name.c_str(), static_cast<bool*>(f.member));
-            break;
-        case TSavedField::Int:
-            ReadXmlIntAttribute(inner, f.name.c_str(), static_cast<int*>(f.member));
-            break;
-        case TSavedField::Float:
-        case TSavedField::WholeSeconds:
-            ReadXmlFloatAttribute(inner, f.name.c_str(), static_cast<float*>(f.member));
-            break;
+        // The progress number drives every scene's switches; the scenes that index with it
+        // check it themselves.
+        if (m_iCurState < -kSavedIntLimit || m_iCurState > kSavedIntLimit) {
+            const char* text = base->Attribute("m_iCurState");
+            LogRefused("m_iCurState", text ? text : "", 0.0);
+            m_iCurState = 0;
         }
+    }
+    // Every value is parsed wide and checked before it is narrowed: a plain int or float
+    // conversion of "1e30" or "99999999999" would be undefined or wrap into the range.
+    for (const TSavedField& f : m_fields) {
+        const char* text = inner->Attribute(f.name.c_str());
+        if (!text)
+            continue; // an absent attribute keeps the member
+        double v = 0.0;
+        if (f.type == TSavedField::Bool) {
+            v = std::strtoll(text, nullptr, 10) != 0 ? 1.0 : 0.0;
+        } else if (f.type == TSavedField::Int) {
+            const long long n = std::strtoll(text, nullptr, 10);
+            v = n < -(1LL << 53) ? -9.0e15 : n > (1LL << 53) ? 9.0e15 : double(n);
+        } else {
+            v = std::strtod(text, nullptr);
+        }
+        if (!f.InRange(v)) { // nan is in no range
+            v = OutOfRange(f, v);
+            LogRefused(f.name.c_str(), text, v);
+        }
+        StoreField(f, v);
     }
 }
 

@@ -220,12 +220,31 @@ public:
     void ExitTo(int state, const std::string& widgetName, const std::string& footstepSound);
 
     // ---- the save table ----
+    // What a value of a save outside its field's range becomes.
+    enum class TOutOfRange {
+        Fallback, // the value the member had when the scene was made
+        Clamp,    // the nearer end (a count past its last step is done)
+        Wrap,     // brought round onto the range (a wheel's position)
+    };
+    // A save is outside input: a value read back is put into [lo, hi] as the field's policy
+    // says; nan always falls back.
     struct TSavedField {
         enum Type { Bool, Int, Float, WholeSeconds };
         std::string name;
         Type type;
         void* member;
+        double lo = 0.0, hi = 1.0;
+        double fallback = 0.0; // the constructor's value
+        TOutOfRange policy = TOutOfRange::Fallback;
+        // The member's present value as a number (flags as 0 or 1).
+        double Value() const;
+        bool InRange(double v) const { return v >= lo && v <= hi; }
     };
+    // Ranges of saved fields that name none of their own: wide enough for any count or
+    // position a game reaches, narrow enough that sums and small products stay in an int and
+    // a float converts to one.
+    static constexpr int kSavedIntLimit = 1 << 24;
+    static constexpr float kSavedFloatLimit = 1.0e6f;
     struct TSavedAnimation {
         std::string name; // the element name: the file's short name
         std::string file;
@@ -367,13 +386,28 @@ public:
 
 protected:
     // ---- describing the scene (constructor) ----
-    void SaveBool(const char* name, bool& member) { m_fields.push_back({name, TSavedField::Bool, &member}); }
-    void SaveInt(const char* name, int& member) { m_fields.push_back({name, TSavedField::Int, &member}); }
-    void SaveFloat(const char* name, float& member) { m_fields.push_back({name, TSavedField::Float, &member}); }
-    // A float written as whole seconds ("%d", truncated).
-    void SaveSeconds(const char* name, float& member)
+    // Each member is listed with the range a save may set it to (a value indexing a table gets
+    // the table's); the value it holds now is the one a value out of range falls back to.
+    void SaveBool(const char* name, bool& member)
     {
-        m_fields.push_back({name, TSavedField::WholeSeconds, &member});
+        m_fields.push_back({name, TSavedField::Bool, &member, 0.0, 1.0, member ? 1.0 : 0.0});
+    }
+    void SaveInt(const char* name, int& member, int lo = -kSavedIntLimit, int hi = kSavedIntLimit,
+                 TOutOfRange policy = TOutOfRange::Fallback)
+    {
+        m_fields.push_back({name, TSavedField::Int, &member, double(lo), double(hi), double(member), policy});
+    }
+    // Floats are clamped into their range unless the scene says otherwise.
+    void SaveFloat(const char* name, float& member, float lo = -kSavedFloatLimit, float hi = kSavedFloatLimit,
+                   TOutOfRange policy = TOutOfRange::Clamp)
+    {
+        m_fields.push_back({name, TSavedField::Float, &member, double(lo), double(hi), double(member), policy});
+    }
+    // A float written as whole seconds ("%d", truncated).
+    void SaveSeconds(const char* name, float& member, float lo = -kSavedFloatLimit, float hi = kSavedFloatLimit,
+                     TOutOfRange policy = TOutOfRange::Clamp)
+    {
+        m_fields.push_back({name, TSavedField::WholeSeconds, &member, double(lo), double(hi), double(member), policy});
     }
     // A saved animation of the scene's folder ("use_compartment_key.xml" or
     // "zoom_3\\use_oiler.xml"), with the operation its end calls.
@@ -457,6 +491,12 @@ private:
     // frame plays the particle tail that closes it.
     bool IsZoomClosingWithTail(const void* flag) const;
     void ReadFields(TiXmlElement* outer, bool flagsOnly);
+    // Stores a value read from the save into the field, or its fallback when out of range.
+    void StoreField(const TSavedField& f, double v) const;
+    // What a value outside the field's range becomes.
+    static double OutOfRange(const TSavedField& f, double v);
+    // Logs a value of the save set aside: the scene, the field, the text and what it reads as.
+    void LogRefused(const char* field, const char* text, double readAs) const;
     std::string SceneLowerName() const;
 
     TSceneInfo m_info;

@@ -6,10 +6,11 @@
 
 TPuzzleScene::TPuzzleScene(const TSceneInfo& info) : TChapterScene(info)
 {
+    // Time played towards the skip: never negative.
     if (info.skipTimeUnit == TSkipTimeUnit::WholeSeconds)
-        SaveSeconds("m_fSkipPassedTime", m_fSkipPassedTime);
+        SaveSeconds("m_fSkipPassedTime", m_fSkipPassedTime, 0.0f, kSavedFloatLimit);
     else
-        SaveFloat("m_fSkipPassedTime", m_fSkipPassedTime);
+        SaveFloat("m_fSkipPassedTime", m_fSkipPassedTime, 0.0f, kSavedFloatLimit);
     if (info.skipCallback) {
         m_skip.reset(MakeFunctor([this](hxCallbackArgs*) { OnSkip(); }));
         hxRegisterCallback::RegisterCallback(info.skipCallback, m_skip.get());

@@ -14,6 +14,8 @@
 #include "scenes/firstcity/FirstCityScenes.h"
 #include "studio/hxGameClock.h"
 
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -26,6 +28,8 @@ constexpr const char* kMatches = "inventory_matches";
 constexpr const char* kToyBall = "inventory_toy_ball";
 constexpr const char* kPigeonLine = "What a pesky bird. I wonder wh\xF3" "ather it is afraid of loud noises?";
 constexpr float kFirstDoveDelay = 10.0f;
+// The boy waits 4 or 5 idle loops between cries.
+constexpr int kMostIdleLoops = 5;
 
 // The boy's cries by the number of cries so far, mod 5.
 struct TCry {
@@ -57,9 +61,9 @@ TScreen_07::TScreen_07() : TLocationScene(kInfo)
     SaveBool("m_bWalletUsed", m_bWalletUsed);
     SaveBool("m_bStepLadderUsed", m_bStepLadderUsed);
     SaveBool("m_bOilerTaken", m_bOilerTaken);
-    SaveInt("m_iBoyPhraseState", m_iBoyPhraseState);
-    SaveInt("m_iBoyIdleCnt", m_iBoyIdleCnt);
-    SaveInt("m_iBoyPhraseID", m_iBoyPhraseID);
+    SaveInt("m_iBoyPhraseState", m_iBoyPhraseState, 0, kSavedIntLimit);
+    SaveInt("m_iBoyIdleCnt", m_iBoyIdleCnt, 0, kMostIdleLoops);
+    SaveInt("m_iBoyPhraseID", m_iBoyPhraseID, 0, kSavedIntLimit);
     SaveBool("m_bZoom2Closed", m_bZoom2Closed);
 
     auto boyEnd = [this] { OnBoyAnimationEnd(); };
@@ -351,15 +355,16 @@ void TScreen_07::OnUseMoneyEnd()
 
 void TScreen_07::OnBoyAnimationEnd()
 {
+    // The counters saturate: a game left running for ever must not wrap them negative.
     if (m_bZoom1 || m_bZoom2 || m_iBoyPhraseState < m_iBoyIdleCnt) {
-        ++m_iBoyPhraseState;
+        m_iBoyPhraseState = std::min(m_iBoyPhraseState, kSavedIntLimit - 1) + 1;
         PlaySavedAnimation("loop_boy_idle");
         return;
     }
     m_iBoyPhraseState = 0;
-    ++m_iBoyPhraseID;
+    m_iBoyPhraseID = std::max(0, std::min(m_iBoyPhraseID, kSavedIntLimit - 1) + 1);
     m_iBoyIdleCnt = 4 + platform::Rand() % 2;
-    const TCry& cry = kCries[m_iBoyPhraseID % 5];
+    const TCry& cry = kCries[size_t(m_iBoyPhraseID) % std::size(kCries)];
     PlaySavedAnimation(cry.animation);
     SayOther(LOC_GET_STRING(cry.line));
     // Only the first four cries are heard; later ones are only shown.

@@ -4,6 +4,7 @@
 // 12's first cut-scene Blue Beard is angry here and the square closes.
 #include "scenes/firstcity/Screen_08.h"
 
+#include "base/Numeric.h"
 #include "game/GameApp.h"
 #include "game/GameStates.h"
 #include "localisation/LocTable.h"
@@ -45,8 +46,8 @@ TScreen_08::TScreen_08() : TLocationScene(kInfo)
     SaveBool("m_bNewspaperClicked", m_bNewspaperClicked);
     SaveBool("m_bLetterSheetTaken", m_bLetterSheetTaken);
     SaveBool("m_bBlueBeardBjetBudkuPlayed", m_bBlueBeardBjetBudkuPlayed);
-    SaveInt("m_iMoveCode", m_iMoveCode);
-    SaveSeconds("m_fCurFrame", m_fCurFrame);
+    SaveInt("m_iMoveCode", m_iMoveCode, -1, 1);
+    SaveSeconds("m_fCurFrame", m_fCurFrame, 0.0f, kTravelEnd);
 
     SaveAnimation("08_BlueBeard_Bjet_Budku.xml", "x08_BlueBeard_Bjet_Budku", [this] { OnBlueBeardKioskEnd(); });
     SaveAnimation("08_BlueBeard_angry.xml", "x08_BlueBeard_angry", nullptr);
@@ -200,8 +201,9 @@ void TScreen_08::MoveViewfinder(float dt)
     }
     hxAnimationManager* am = hxAnimationManager::Get();
     if (hxAnimation* move = am ? am->GetAnimation(SceneFile("zoom_2\\MOVE.xml")) : nullptr) {
+        // The position is kept in its range above; the conversion stays defined regardless.
         const float whole = std::floor(m_fCurFrame);
-        move->SetFrame(int(whole), int((m_fCurFrame - whole) * 1000.0f), true);
+        move->SetFrame(Fw::ToIntSaturated(whole), Fw::ToIntSaturated((m_fCurFrame - whole) * 1000.0f), true);
     }
 }
 

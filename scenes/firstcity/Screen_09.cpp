@@ -76,11 +76,11 @@ TScreen_09::TScreen_09() : TLocationScene(kInfo)
     SaveBool("m_bTheaterInvitationUsed", m_bTheaterInvitationUsed);
     SaveBool("m_bMansionKeyUsed", m_bMansionKeyUsed);
     SaveBool("m_bPinUsed", m_bPinUsed);
-    SaveInt("m_iHatSet", m_iHatSet);
+    SaveInt("m_iHatSet", m_iHatSet, 1, 3);
     SaveBool("m_bRectangularGlassTaken", m_bRectangularGlassTaken);
-    SaveInt("m_iDSet", m_iDSet);
-    SaveInt("m_iLSet", m_iLSet);
-    SaveInt("m_iPSet", m_iPSet);
+    SaveInt("m_iDSet", m_iDSet, 0, 2);
+    SaveInt("m_iLSet", m_iLSet, 0, 3);
+    SaveInt("m_iPSet", m_iPSet, 0, 1);
     SaveBool("m_bHatTaken", m_bHatTaken);
     SaveBool("m_bStepLadderTaken", m_bStepLadderTaken);
     SaveBool("m_bCatRunPlayed", m_bCatRunPlayed);
@@ -149,15 +149,6 @@ void TScreen_09::StartPreRestoreLoops() {}
 void TScreen_09::LoadState(bool flagsOnly)
 {
     TLocationScene::LoadState(flagsOnly);
-    // A save is outside input: a part number outside its kind's range falls back to the start.
-    if (m_iHatSet < 1 || m_iHatSet > 3)
-        m_iHatSet = 2;
-    if (m_iDSet < 0 || m_iDSet > 2)
-        m_iDSet = 0;
-    if (m_iLSet < 0 || m_iLSet > 3)
-        m_iLSet = 0;
-    if (m_iPSet < 0 || m_iPSet > 1)
-        m_iPSet = 0;
     if (flagsOnly || !SavedRecord())
         return;
     if (m_bBlueBeardPlayed)

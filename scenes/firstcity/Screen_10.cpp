@@ -57,7 +57,8 @@ TScreen_10::TScreen_10() : TLocationScene(kInfo)
     SaveBool("m_bBirdTemplateTaken", m_bBirdTemplateTaken);
     SaveBool("m_bSSUsed", m_bSSUsed);
     SaveBool("m_bZ3SSUsed", m_bZ3SSUsed);
-    SaveInt("m_iZ3ClickCounter", m_iZ3ClickCounter);
+    // The counter names an animation file.
+    SaveInt("m_iZ3ClickCounter", m_iZ3ClickCounter, 0, kZ3Clicks, TOutOfRange::Clamp);
     SaveBool("m_bColoredGlassShardTaken", m_bColoredGlassShardTaken);
 
     SaveAnimation("zoom_1\\z1_use_image_piece.xml", nullptr);
@@ -122,9 +123,6 @@ void TScreen_10::StartPreRestoreLoops()
 void TScreen_10::LoadState(bool flagsOnly)
 {
     TLocationScene::LoadState(flagsOnly);
-    // A save is outside input: the click counter names an animation file.
-    if (m_iZ3ClickCounter < 0 || m_iZ3ClickCounter > kZ3Clicks)
-        m_iZ3ClickCounter = m_iZ3ClickCounter < 0 ? 0 : kZ3Clicks;
     if (flagsOnly || !SavedRecord())
         return;
     if (m_bSSUsed)

@@ -34,7 +34,7 @@ TScreen_16::TScreen_16() : TLocationScene(kInfo)
     SaveBool("m_bSwordUsed", m_bSwordUsed);
     SaveBool("m_bSpearUsed", m_bSpearUsed);
     SaveBool("m_bStoneBookUsed", m_bStoneBookUsed);
-    SaveInt("m_iAnglesDone", m_iAnglesDone);
+    SaveInt("m_iAnglesDone", m_iAnglesDone, 0, kStatues);
     SaveBool("m_bAmberSphereTaken", m_bAmberSphereTaken);
     SaveBool("m_bTastyFoodTaken", m_bTastyFoodTaken);
     SaveBool("m_bScraperUsed", m_bScraperUsed);

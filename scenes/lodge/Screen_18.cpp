@@ -90,7 +90,7 @@ TScreen_18::TScreen_18()
         SaveBool(("m_bZ1Pressed" + std::to_string(i)).c_str(), m_bZ1Pressed[i]);
     SaveBool("m_bColumnShardUsed", m_bColumnShardUsed);
     SaveBool("m_bSSUsed", m_bSSUsed);
-    SaveInt("m_iVaseClickCnt", m_iVaseClickCnt);
+    SaveInt("m_iVaseClickCnt", m_iVaseClickCnt, 0, 2);
     SaveBool("m_bTrailer1Played", m_bTrailer1Played);
 
     static const struct {

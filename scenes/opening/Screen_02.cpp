@@ -95,7 +95,8 @@ TScreen_02::TScreen_02() : TLocationScene(kInfo)
     };
     for (const auto& [name, member] : flags)
         SaveBool(name, this->*member);
-    SaveInt("m_iCurPage", m_iCurPage);
+    // One of the book's pages.
+    SaveInt("m_iCurPage", m_iCurPage, 1, 9);
     SaveBool("m_bBookViehalaPlayed", m_bBookViehalaPlayed);
     SaveBool("m_bDogRunPlayed", m_bDogRunPlayed);
     SaveBool("m_bBookPages1Used", m_bBookPages1Used);

@@ -95,7 +95,8 @@ TScreen_03::TScreen_03() : TLocationScene(kInfo)
     SaveBool("m_bTrailer2Played", m_bTrailer2Played);
     SaveBool("m_bTrailer3Playing", m_bTrailer3Playing);
     SaveBool("m_bTrailer3Played", m_bTrailer3Played);
-    SaveInt("m_iBugPos", m_iBugPos);
+    // On neither spot no click would reach the bug.
+    SaveInt("m_iBugPos", m_iBugPos, 1, 2);
 
     SaveAnimation("conductor_show.xml", nullptr);
     SaveAnimation("open_door_to_coalwagon.xml", nullptr);
@@ -203,9 +204,6 @@ void TScreen_03::Enter()
 void TScreen_03::LoadState(bool flagsOnly)
 {
     TChapterScene::LoadState(flagsOnly);
-    // A damaged save must not leave the bug on neither spot, where no click reaches it.
-    if (m_iBugPos != 1 && m_iBugPos != 2)
-        m_iBugPos = 1;
     if (flagsOnly)
         return;
     // The bug sits where its last run ended.

@@ -90,11 +90,14 @@ TScreen_04::TScreen_04() : TLocationScene(kInfo)
     SaveBool("m_bSS1Used", m_bSS1Used);
     SaveBool("m_bLensTaken", m_bLensTaken);
     SaveBool("m_bUseSS1Played", m_bUseSS1Played);
-    SaveInt("m_iScoopUsed", m_iScoopUsed);
-    SaveInt("m_iSpadeUsed", m_iSpadeUsed);
+    // The counters name numbered animations.
+    SaveInt("m_iScoopUsed", m_iScoopUsed, 0, kScoops, TOutOfRange::Clamp);
+    SaveInt("m_iSpadeUsed", m_iSpadeUsed, 0, kSpadefuls, TOutOfRange::Clamp);
     for (int i = 0; i < TCodeWheels::kWheels; ++i) {
         // The wheel's target is what is saved; its position is never restored.
-        SaveFloat(("m_Code" + std::to_string(i)).c_str(), m_wheels.TargetRef(i));
+        // A reading no play reaches puts the wheel back at its start.
+        SaveFloat(("m_Code" + std::to_string(i)).c_str(), m_wheels.TargetRef(i), -kSavedFloatLimit, kSavedFloatLimit,
+                  TOutOfRange::Fallback);
         SaveBool(("m_bTrashClick" + std::to_string(i)).c_str(), m_bTrashClick[i]);
     }
 
@@ -259,10 +262,7 @@ std::string TScreen_04::GetClueKey()
 void TScreen_04::LoadState(bool flagsOnly)
 {
     TChapterScene::LoadState(flagsOnly);
-    // A save is outside input: keep the counters within what play can reach, so that
-    // the numbered animations and the wheel readings stay in range.
-    m_iScoopUsed = std::clamp(m_iScoopUsed, 0, kScoops);
-    m_iSpadeUsed = std::clamp(m_iSpadeUsed, 0, kSpadefuls);
+    // The wheel readings come back onto their wheels.
     for (int i = 0; i < TCodeWheels::kWheels; ++i)
         m_wheels.SetTarget(i, m_wheels.Target(i));
     if (flagsOnly)

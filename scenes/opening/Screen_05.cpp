@@ -11,7 +11,6 @@
 #include "sound/TrackManager.h"
 #include "studio/hxWidget.h"
 
-
 #include <algorithm>
 #include <initializer_list>
 #include <utility>
@@ -59,7 +58,7 @@ TScreen_05::TScreen_05() : TLocationScene(kInfo)
     SaveBool("m_bEmptyOilerUsed", m_bEmptyOilerUsed);
     SaveBool("m_bOilerTaken", m_bOilerTaken);
     SaveBool("m_bGloveTaken", m_bGloveTaken);
-    SaveInt("m_iValveCnt", m_iValveCnt);
+    SaveInt("m_iValveCnt", m_iValveCnt, 0, kValveCount, TOutOfRange::Clamp);
     SaveBool("m_bLetterUsed", m_bLetterUsed);
     SaveBool("m_bPostageStampTaken", m_bPostageStampTaken);
     SaveBool("m_bLetterPshshClicked", m_bLetterPshshClicked);
@@ -86,13 +85,6 @@ TScreen_05::TScreen_05() : TLocationScene(kInfo)
 }
 
 TScreen_05::~TScreen_05() = default;
-
-void TScreen_05::LoadState(bool flagsOnly)
-{
-    TChapterScene::LoadState(flagsOnly);
-    // A damaged save must not put the valve count where five closed valves never reach it.
-    m_iValveCnt = std::clamp(m_iValveCnt, 0, kValveCount);
-}
 
 // ---- entering ----
 

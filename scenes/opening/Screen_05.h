@@ -33,7 +33,6 @@ public:
     int m_iTutorialStep = -1;
 
     void Enter() override;
-    void LoadState(bool flagsOnly) override;
     void OnTargetObjectClick(hxWidget* widget) override;
     void OnPickableObjectPicked(hxWidget* widget, TPickableObject& object) override;
     bool MakeHint() override;

@@ -150,6 +150,8 @@ bool IsWaitingState(int state)
 
 TScreen_06P1::TScreen_06P1() : TPuzzleScene(kInfo)
 {
+    // Shuffled first: the save table keeps the values the scene starts with.
+    m_board.ShuffleCurrentRow(Random);
     SaveBool("m_bParisPuzzle1Used", m_bParisPuzzle1Used);
     SaveBool("m_bParisPuzzle2Used", m_bParisPuzzle2Used);
     SaveBool("m_bRomePuzzle1Used", m_bRomePuzzle1Used);
@@ -190,8 +192,6 @@ TScreen_06P1::TScreen_06P1() : TPuzzleScene(kInfo)
     DealsIn("inventory_Transylvania_puzzle_part1", "Transylvania Puzzle");
     DealsIn("inventory_toothpick", "Toothpick");
     DealsIn("inventory_Transylvania_postage-stamp", "Transylvania Postage Stamp");
-
-    m_board.ShuffleCurrentRow(Random);
 }
 
 TScreen_06P1::~TScreen_06P1() = default;

@@ -31,7 +31,8 @@ TScreen_13::TScreen_13() : TLocationScene(kInfo)
     SaveBool("m_bZoom2", m_bZoom2);
     SaveBool("m_bValveUsed", m_bValveUsed);
     SaveBool("m_bValveClicked", m_bValveClicked);
-    SaveInt("m_iMaskingTapeUsed", m_iMaskingTapeUsed);
+    // The count names one of the numbered animations.
+    SaveInt("m_iMaskingTapeUsed", m_iMaskingTapeUsed, 0, kTapePieces, TOutOfRange::Clamp);
     SaveBool("m_bHammerTaken", m_bHammerTaken);
     SaveBool("m_bLeverHandleUsed", m_bLeverHandleUsed);
     SaveBool("m_bLeverHandleClicked", m_bLeverHandleClicked);
@@ -120,13 +121,6 @@ void TScreen_13::OnSceneEnterComplete()
         Say(LOC_GET_STRING("Train is well fed with coal and has no problems with engine."));
     if (WagonCoalUsed() && m_bLeverHandleClicked && !m_bTrainGoPlayed)
         Depart();
-}
-
-void TScreen_13::LoadState(bool flagsOnly)
-{
-    TChapterScene::LoadState(flagsOnly);
-    // A save is outside input: the count names one of three numbered animations.
-    m_iMaskingTapeUsed = std::clamp(m_iMaskingTapeUsed, 0, kTapePieces);
 }
 
 void TScreen_13::UpdateSceneParticles()

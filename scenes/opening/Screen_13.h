@@ -28,7 +28,6 @@ public:
 
     // ---- THiddenObjectGame ----
     bool MakeHint() override;
-    void LoadState(bool flagsOnly) override;
     void OnTargetObjectClick(hxWidget* widget) override;
     void OnPickableObjectPicked(hxWidget* widget, TPickableObject& object) override;
     bool HasPendingActions(std::vector<int>& visited) override;

@@ -45,10 +45,11 @@ TScreen_25::TScreen_25() : TSalonLocation(kInfo)
     SaveBool("m_bTrailer1Played", m_bTrailer1Played);
     SaveBool("m_bTrailer1Playing", m_bTrailer1Playing);
     SaveBool("m_bHamelinPuzzlePartTaken", m_bHamelinPuzzlePartTaken);
-    SaveInt("m_iCodeNumber0", m_iCodeNumber[0]);
-    SaveInt("m_iCodeNumber1", m_iCodeNumber[1]);
-    SaveInt("m_iCodeNumber2", m_iCodeNumber[2]);
-    SaveInt("m_iCodeNumber3", m_iCodeNumber[3]);
+    // A wheel names a frame of its picture strip: a damaged save's position comes back onto it.
+    SaveInt("m_iCodeNumber0", m_iCodeNumber[0], 0, kWheelPositions - 1, TOutOfRange::Wrap);
+    SaveInt("m_iCodeNumber1", m_iCodeNumber[1], 0, kWheelPositions - 1, TOutOfRange::Wrap);
+    SaveInt("m_iCodeNumber2", m_iCodeNumber[2], 0, kWheelPositions - 1, TOutOfRange::Wrap);
+    SaveInt("m_iCodeNumber3", m_iCodeNumber[3], 0, kWheelPositions - 1, TOutOfRange::Wrap);
     SaveBool("m_bRuchkaClicked", m_bRuchkaClicked);
     SaveBool("m_bBroom2Used", m_bBroom2Used);
     SaveBool("m_bUseBroomClicked", m_bUseBroomClicked);
@@ -119,14 +120,6 @@ void TScreen_25::SelectSceneAmbience()
     } else {
         SelectAmbientTrack(1);
     }
-}
-
-void TScreen_25::LoadState(bool flagsOnly)
-{
-    TSalonLocation::LoadState(flagsOnly);
-    // A wheel names a frame of its picture strip: a damaged save's position comes back onto it.
-    for (int& wheel : m_iCodeNumber)
-        wheel = ((wheel % kWheelPositions) + kWheelPositions) % kWheelPositions;
 }
 
 void TScreen_25::OnSceneEnterComplete()

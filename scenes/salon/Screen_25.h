@@ -35,7 +35,6 @@ public:
     bool m_bUseBroomClicked = false;
     bool m_bBroomTaken = false;
 
-    void LoadState(bool flagsOnly) override;
     bool IsSecondSightAvailable() override { return !m_bSSUsed; }
     std::string GetClueKey() override;
     void OnTargetObjectClick(hxWidget* widget) override;

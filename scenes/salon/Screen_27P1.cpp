@@ -48,11 +48,12 @@ TScreen_27P1::TScreen_27P1() : TPuzzleScene(kInfo)
                 names.push_back("m_bBlocker" + std::to_string(i) + axis);
         return names;
     }();
+    // A cell no play reaches puts the bar back at its start.
     for (int i = 0; i < kBars; ++i) {
-        SaveInt(kNames[size_t(2 * i)].c_str(), m_iSavedCell[i][0]);
-        SaveInt(kNames[size_t(2 * i + 1)].c_str(), m_iSavedCell[i][1]);
         m_iSavedCell[i][0] = m_vBars[size_t(i)].CellX();
         m_iSavedCell[i][1] = m_vBars[size_t(i)].CellY();
+        SaveInt(kNames[size_t(2 * i)].c_str(), m_iSavedCell[i][0], -kFarthestCell, kFarthestCell);
+        SaveInt(kNames[size_t(2 * i + 1)].c_str(), m_iSavedCell[i][1], -kFarthestCell, kFarthestCell);
     }
     SaveAnimation("use_wedge_START_mg.xml", nullptr);
     SaveAnimation("win.xml", nullptr);

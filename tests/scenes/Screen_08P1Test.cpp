@@ -187,12 +187,14 @@ TEST_F(Mannequins, TheSkipSolvesAndLeavesSkipMode)
 
 // A damaged save's skip time past the int range comes back as a whole number at the next save,
 // never through an undefined conversion.
-TEST_F(Mannequins, ADamagedSkipTimeIsWrittenBackSaturated)
+TEST_F(Mannequins, ADamagedSkipTimeIsReadIntoItsRange)
 {
+    // Time played towards the skip is never negative nor past the base's limit; nan is the
+    // constructor's 0.
     const struct {
         const char* saved;
         const char* written;
-    } cases[] = {{"1e30", "2147483647"}, {"-1e300", "-2147483648"}, {"-inf", "-2147483648"}, {"nan", "0"}};
+    } cases[] = {{"1e30", "1000000"}, {"-1e300", "0"}, {"-inf", "0"}, {"inf", "1000000"}, {"nan", "0"}, {"12", "12"}};
     Enter();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.saved);

@@ -1,0 +1,231 @@
+// Any bytes as a profile's save file, loaded by the running game with its real scenes on the
+// generated placeholder data: GameApp::LoadGame reads every scene's record, enters the saved
+// state, the scene runs some seconds of game time, draws, takes clicks on its hot spots and
+// elsewhere, and what the game then saves loads again. Every saved field of every scene lies
+// in the range its scene lists it with once a file has loaded.
+//
+// With GV_FUZZ_SCENES_SEEDS=<folder> set, the first input instead writes one save per scene
+// into the folder (each scene entered afresh and saved) and the program ends: the seeds of
+// fuzz/corpus/fuzz_scenes are made so.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "files/FileIndex.h"
+#include "game/GameAnim.h"
+#include "game/GameApp.h"
+#include "game/GameMain.h"
+#include "game/GameScreen.h"
+#include "game/GameStates.h"
+#include "game/SceneCatalogue.h"
+#include "game/ui/Menu.h"
+#include "localisation/LocTools.h"
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "platform/window/HeadlessWindowBackend.h"
+#include "platform/window/WindowSystem.h"
+#include "scenes/Scenes.h"
+#include "scenes/common/ChapterScene.h"
+#include "studio/hxGameClock.h"
+#include "tests/scenes/MouseMoves.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Put(const fs::path& file, const std::string& bytes)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// The running game, made once: the placeholder data, user folders in a scratch folder, the
+// fake clock and the headless window system.
+struct Game {
+    fs::path root;
+    platform::FakeClock clock{100000};
+    platform::ScopedClock scopedClock{clock};
+    platform::ScopedWindowSystem ws{platform::Backend::Headless};
+    std::unique_ptr<GameApp> app;
+    std::string save, copy;
+
+    Game()
+    {
+        char pattern[] = "/tmp/gv-fuzz-scenes-XXXXXX";
+        root = ::mkdtemp(pattern);
+        static const fs::path scratch = root;
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(scratch, ec);
+        });
+        for (const char* var : {"GV_USER_DATA_DIR", "GV_DOCUMENTS_DIR", "GV_CONFIG_DIR", "GV_RUNTIME_DIR"})
+            ::setenv(var, (root / var).c_str(), 1);
+        static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend())
+            .SetDesktop({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
+        hxGameClock::Start();
+        const std::string base = std::string(GV_DATA_DIR) + "/";
+        BuildFileIndex(base);
+        TLocStartupOptions loc;
+        loc.programFolder = base;
+        LocStartUp("", loc);
+        InstallGameScenes();
+        app = std::make_unique<GameApp>();
+        app->commandLineParsed = true;
+        app->useLoadingThread = false;
+        app->singleInstance = false;
+        app->startFolder = base;
+        // The game moves into its data folder; the fuzzer's own paths may be relative.
+        const fs::path cwd = fs::current_path();
+        app->InitGame(false, 0);
+        std::error_code ec;
+        fs::current_path(cwd, ec);
+        StartStudio(*app, false, {});
+        app->loadingDone = true;
+        app->m_pMenu->m_login.SetPlayerName("Fuzz");
+        NewGame();
+        save = app->m_pMenu->GetSaveFilePath();
+        copy = save + ".again.xml";
+    }
+
+    void NewGame()
+    {
+        app->SwitchState(STATE_NONE, true);
+        GameAnim::StopAll();
+        app->ResetSaveDocument();
+        app->CreateScenes();
+    }
+
+    // Game time in long steps: the animations run by the clock.
+    void Play(int steps, uint32_t stepMs)
+    {
+        for (int i = 0; i < steps; ++i) {
+            clock.Advance(stepMs);
+            app->PumpWindowMessages();
+            while (app->ProcessDeferredMessage()) {
+            }
+            app->Update();
+            app->UpdateFrac(1.0f);
+        }
+    }
+
+    void Draw()
+    {
+        app->widgetManager->InvalidateAll();
+        app->forceRedraw = true;
+        app->nextDrawTick = 0;
+        app->DrawFrame();
+    }
+
+    void ClickAt(int wx, int wy)
+    {
+        auto* win = static_cast<platform::Window*>(app->hwnd);
+        const platform::Point p = gvtest::ClientPointOf(*app, wx, wy);
+        ws->OnMouseMove(win, p);
+        Play(1, 17);
+        ws->OnMouseButton(win, platform::MouseButton::Left, true, p);
+        Play(1, 17);
+        ws->OnMouseButton(win, platform::MouseButton::Left, false, p);
+        Play(1, 17);
+    }
+
+    // A click on the hot spot the number picks among the current scene's, if it has any.
+    void ClickSpot(unsigned pick)
+    {
+        THiddenObjectGame* game = app->m_pCurrentScreen ? app->m_pCurrentScreen->GetGame() : nullptr;
+        if (!game || game->Targets().empty())
+            return;
+        const std::string name = game->Targets()[pick % game->Targets().size()].widgetName;
+        int x = 0, y = 0;
+        if (gvtest::WidgetCentre(*app, name, x, y))
+            ClickAt(x, y);
+    }
+
+    // Once a file has loaded, each scene's saved fields are in their ranges.
+    void CheckFields() const
+    {
+        for (const TSceneEntry& e : GetSceneCatalogue()) {
+            auto* scene = dynamic_cast<TChapterScene*>(app->GetScene(e.state));
+            if (!scene)
+                continue;
+            for (const TChapterScene::TSavedField& f : scene->SavedFields())
+                if (!f.InRange(f.Value())) {
+                    std::fprintf(stderr, "%s: %s = %g out of range\n", scene->Info().outerElement, f.name.c_str(),
+                                 f.Value());
+                    std::abort();
+                }
+        }
+    }
+
+    void WriteSeeds(const fs::path& folder)
+    {
+        fs::create_directories(folder);
+        for (const TSceneEntry& e : GetSceneCatalogue()) {
+            NewGame();
+            app->SwitchState(e.state, true);
+            Play(8, 250);
+            const fs::path file = folder / ("state_" + std::to_string(e.state) + ".xml");
+            if (!app->SaveGame(file.string()))
+                std::fprintf(stderr, "cannot write %s\n", file.c_str());
+        }
+        NewGame();
+    }
+};
+
+Game* s_game = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool quiet = [] {
+        platform::SetLogSink([](std::string_view) {});
+        return true;
+    }();
+    (void)quiet;
+    static Game* game = [] {
+        s_game = new Game; // lives for the whole run
+        // Ended before the static objects go: the sound engine releases its channels while
+        // its tables still exist.
+        std::atexit([] {
+            s_game->app->JoinLoadingWorker();
+            StopStudio();
+            s_game->app.reset();
+        });
+        return s_game;
+    }();
+    if (const char* seeds = std::getenv("GV_FUZZ_SCENES_SEEDS")) {
+        game->WriteSeeds(seeds);
+        std::exit(0);
+    }
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    // Where the clicks go comes from the input too, so that the fuzzer can steer them.
+    unsigned pick = 2166136261u;
+    for (size_t i = size > 16 ? size - 16 : 0; i < size; ++i)
+        pick = (pick ^ data[i]) * 16777619u;
+
+    GameApp& app = *game->app;
+    Put(game->save, bytes);
+    std::error_code ec;
+    fs::remove(game->save + ".bad", ec);
+    game->NewGame();
+    if (app.LoadGame(game->save)) {
+        game->CheckFields();
+        game->Play(6, 250);
+        game->Draw();
+        game->ClickSpot(pick);
+        game->ClickSpot(pick >> 8);
+        game->ClickAt(int(pick % 1024), int((pick >> 10) % 768));
+        game->Play(6, 250);
+        game->Draw();
+        if (!app.SaveGame(game->copy) || !app.LoadGame(game->copy))
+            std::abort(); // what the game wrote it must read back
+        game->CheckFields();
+        game->Play(2, 250);
+    }
+    app.SwitchState(STATE_NONE, true);
+    return 0;
+}
