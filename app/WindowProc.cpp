@@ -55,7 +55,7 @@ struct FilterInput {
 FilterInput gFilterInput;
 intptr_t gSaverResult = 0;
 
-platform::Window* AsWindow(WindowHandle h) { return static_cast<platform::Window*>(h); }
+platform::Window* AsPlatformWindow(WindowHandle h) { return static_cast<platform::Window*>(h); }
 
 bool IsQueuedMessage(uint32_t m)
 {
@@ -116,7 +116,7 @@ void HandleMouseMessage(AppBase& app, const QueuedMessage& q)
         if ((widgetManager->heldButtons & ~bit) == 0)
             ws.ReleaseCapture();
     };
-    auto capture = [&] { ws.SetCapture(AsWindow(q.hwnd)); };
+    auto capture = [&] { ws.SetCapture(AsPlatformWindow(q.hwnd)); };
     switch (q.message) {
     case WM_LBUTTONDOWN: capture(); widgetManager->MouseDown(x, y, 1); break;
     case WM_LBUTTONDBLCLK: capture(); widgetManager->MouseDown(x, y, 2); break;
@@ -158,7 +158,7 @@ void HandleTimerTick(AppBase& app)
     // Pointer watch: inside when the main window is under the pointer and the pointer lies
     // within the area the display presents on (right and bottom edges excluded).
     WindowSystem& ws = WindowSystem::Current();
-    platform::Window* main = AsWindow(app.hwnd);
+    platform::Window* main = AsPlatformWindow(app.hwnd);
     if (!ws.IsWindow(main))
         return;
     const Point screen = ws.CursorPosition();
@@ -394,7 +394,7 @@ intptr_t AppBase::WindowProc(WindowHandle window, uint32_t message, uintptr_t wp
             return gSaverResult;
     }
     WindowSystem& ws = WindowSystem::Current();
-    platform::Window* w = AsWindow(window);
+    platform::Window* w = AsPlatformWindow(window);
     // Messages before the window is linked to the object (or after) get the defaults.
     const WindowMessage m{window, w, message, wparam, lparam, ws.IsWindow(w) && w->UserData() == this};
 
@@ -439,7 +439,7 @@ bool AppBase::ProcessDeferredMessage()
     const QueuedMessage q = messageQueue.front();
     messageQueue.pop_front();
     WindowSystem& ws = WindowSystem::Current();
-    platform::Window* main = AsWindow(hwnd);
+    platform::Window* main = AsPlatformWindow(hwnd);
     const bool toMain = q.hwnd == hwnd && ws.IsWindow(main);
     RecordDemoMessage(q);
 
@@ -626,7 +626,7 @@ bool AppBase::ScreenSaverInputFilter()
         return false;
     // The password check of the old system has no counterpart here.
     gSaver.closing = true;
-    ws.PostMessage(AsWindow(window), WM_CLOSE, 0, 0);
+    ws.PostMessage(AsPlatformWindow(window), WM_CLOSE, 0, 0);
     return false;
 }
 
@@ -705,14 +705,14 @@ void AppBase::CopyToClipboard(const std::string& text)
     if (playingDemo)
         return;
     WindowSystem& ws = WindowSystem::Current();
-    if (!ws.OpenClipboard(AsWindow(hwnd)))
+    if (!ws.OpenClipboard(AsPlatformWindow(hwnd)))
         return;
     ws.EmptyClipboard();
     const std::string terminated = text + '\0';
     ws.SetClipboardData(CF_TEXT, terminated);
     ws.SetClipboardData(CF_OEMTEXT, terminated);
     std::string units;
-    for (char16_t u : AnsiToWide(text)) {
+    for (char16_t u : platform::AnsiToWide(text)) {
         units.push_back(char(u & 0xFF));
         units.push_back(char(u >> 8));
     }
@@ -726,7 +726,7 @@ std::string AppBase::GetClipboardText()
     std::string text;
     if (!playingDemo) {
         WindowSystem& ws = WindowSystem::Current();
-        if (ws.OpenClipboard(AsWindow(hwnd))) {
+        if (ws.OpenClipboard(AsPlatformWindow(hwnd))) {
             if (auto data = ws.GetClipboardData(CF_TEXT))
                 text = data->substr(0, data->find('\0'));
             ws.CloseClipboard();

@@ -17,11 +17,15 @@ if(GV_FUZZ)
     $<$<NOT:$<BOOL:$<TARGET_PROPERTY:GV_NO_FUZZ_COVERAGE>>>:-fsanitize=fuzzer-no-link>)
 endif()
 
-# gv_library(<name> [DEPS <targets...>])
+# gv_library(<name> [RECURSE] [DEPS <targets...>] [OWN_UNIT <files...>])
 # A static library made of every .cpp in the calling folder (with RECURSE, its subfolders too).
 # DEPS lists every library it uses, each of a lower layer: there are no cyclic link groups.
+# The files are compiled in batches of eight (unity build): most of a file's compile is parsing
+# the headers it shares with its neighbours. A batch is one translation unit, so two files of a
+# library must not give file-local helpers (anonymous namespace, static) the same name; OWN_UNIT
+# names files compiled on their own instead.
 function(gv_library name)
-  cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS;OWN_UNIT" ${ARGN})
   if(ARG_RECURSE)
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   else()
@@ -34,6 +38,10 @@ function(gv_library name)
   endif()
   add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC gv_options ${ARG_DEPS})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  if(ARG_OWN_UNIT)
+    set_source_files_properties(${ARG_OWN_UNIT} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
 endfunction()
 
 # What a landing re-runs in part. The sanitizer run's shards and the reload-anywhere runs

@@ -30,11 +30,11 @@ constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
 constexpr uint64_t kMaxTiles = 4096;
 constexpr uint64_t kMaxTileComponents = 16384; // tiles x components
 
-thread_local int t_lastError = kOk;
+thread_local int t_j2kError = kOk;
 
 int Fail(int code)
 {
-    t_lastError = code;
+    t_j2kError = code;
     return code;
 }
 
@@ -232,7 +232,7 @@ void* OpenCustom(void* user, const J2kCallbacks* cb)
             return nullptr;
         }
     }
-    t_lastError = kOk;
+    t_j2kError = kOk;
     return d;
 }
 
@@ -347,13 +347,13 @@ int Decode(void* decoder, unsigned char** buffer, int* size, const char* options
             out[3] = a;
         }
     }
-    t_lastError = kOk;
+    t_j2kError = kOk;
     return kOk;
 }
 
 int GetLastError()
 {
-    return t_lastError;
+    return t_j2kError;
 }
 
 const char* GetErrorStr(int code)

@@ -10,7 +10,7 @@
 namespace ImageLib {
 
 namespace {
-Image* Fail(const std::string& why)
+Image* TgaFail(const std::string& why)
 {
     SetLastError("TGA: " + why);
     return nullptr;
@@ -21,7 +21,7 @@ Image* DecodeTGA(const uint8_t* data, size_t size)
 {
     constexpr size_t kHeader = 18;
     if (size < kHeader)
-        return Fail("header is truncated");
+        return TgaFail("header is truncated");
     const unsigned idLength = data[0];
     const unsigned colourMapType = data[1];
     const unsigned imageType = data[2];
@@ -35,25 +35,25 @@ Image* DecodeTGA(const uint8_t* data, size_t size)
     if (depth != 32 || descriptor != 0x28) {
         std::snprintf(buf, sizeof buf, "unsupported pixel depth %u / descriptor 0x%02x (only 32-bit, top-left)", depth,
                       descriptor);
-        return Fail(buf);
+        return TgaFail(buf);
     }
     // Run-length and colour-mapped data would be read as raw pixels and give garbage.
     if (imageType != 2) {
         std::snprintf(buf, sizeof buf, "unsupported image type %u (only uncompressed true colour)", imageType);
-        return Fail(buf);
+        return TgaFail(buf);
     }
     if (width == 0 || height == 0)
-        return Fail("image has no pixels");
+        return TgaFail("image has no pixels");
     if (width > static_cast<unsigned>(kMaxImageSide) || height > static_cast<unsigned>(kMaxImageSide) ||
         static_cast<int64_t>(width) * height > kMaxImagePixels)
-        return Fail("image is too large");
+        return TgaFail("image is too large");
     // An image ID and a colour map, when present, lie between the header and the pixels.
     size_t offset = kHeader + idLength;
     if (colourMapType != 0)
         offset += static_cast<size_t>(mapLength) * ((mapEntryBits + 7) / 8);
     const size_t pixels = static_cast<size_t>(width) * height;
     if (offset > size || (size - offset) / 4 < pixels)
-        return Fail("pixel data is truncated");
+        return TgaFail("pixel data is truncated");
 
     Image* img = new Image(static_cast<int>(width), static_cast<int>(height));
     const uint8_t* p = data + offset;

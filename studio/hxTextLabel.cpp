@@ -23,7 +23,7 @@ void ScaleFont(Fw::Font* font, double scale)
     }
 }
 
-const Fw::Rect kNoClip(-10000, -10000, 20000, 20000);
+const Fw::Rect kLabelNoClip(-10000, -10000, 20000, 20000);
 
 } // namespace
 
@@ -246,7 +246,7 @@ void hxTextLabel::DrawContent(Fw::Graphics& g)
     if (colour.alpha == 0 && mouseOverColor.alpha == 0)
         return;
     if (noClipping)
-        g.clipRect = kNoClip;
+        g.clipRect = kLabelNoClip;
     ClipToLayer(g);
     hoverSpring.target = (isMouseOver && scaleOnMouseOver) ? 1.1f : 1.0f;
     const int hw = width / 2, hh = height / 2;

@@ -93,8 +93,6 @@ struct Glyph {
     std::vector<uint8_t> coverage; // width x rows, 0..255
 };
 
-} // namespace
-
 class FontImpl : public Font {
 public:
     LOGFONTA lf;
@@ -252,8 +250,6 @@ public:
         return Pack(GetRValue(colour), 0) | Pack(GetGValue(colour), 1) | Pack(GetBValue(colour), 2);
     }
 };
-
-namespace {
 
 FontImpl* DefaultFont();
 
