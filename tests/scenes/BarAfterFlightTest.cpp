@@ -65,15 +65,21 @@ protected:
     }
 
     // Runs frames while the item flies, checking on each one that its slot offers no other
-    // item; false when the flight did not end.
-    bool LandWatchingSlot(const std::string& item, int s)
+    // item; with earlyClick, the impatient player also clicks the slot once mid-flight. False
+    // when the flight did not end.
+    bool LandWatchingSlot(const std::string& item, int s, bool earlyClick = false)
     {
         hxWidget* w = Widget(item);
         for (int i = 0; i < 400 && app->m_inventory.IsWidgetFlying(w); ++i) {
             const std::string under = ItemUnderSlot(s);
             EXPECT_TRUE(under.empty() || under == item) << "frame " << i << " of the flight: slot " << s << " offers "
                                                         << under;
-            Frames(1);
+            if (earlyClick && i == 20) {
+                ClickSlotAtOnce(s);
+                EXPECT_EQ(Carried(), "") << "a click before it lands takes nothing";
+            } else {
+                Frames(1);
+            }
         }
         return !app->m_inventory.IsWidgetFlying(w);
     }
@@ -88,9 +94,12 @@ TEST_F(BarAfterFlight, APickUpClickedInItsSlotAtOnceIsTheItemPicked)
         int scrolledTo; // the bar's first slot when the pick-up starts
         int slot;       // where the towel shows
         int first;      // the bar's first slot afterwards
-    } cases[] = {{0, 0, 0, 0}, {1, 0, 1, 0}, {5, 0, 5, 0}, {7, 0, 7, 0}, {8, 0, 7, 1}, {11, 0, 7, 4}, {11, 2, 7, 4}};
+        bool earlyClick; // the slot is also clicked once while the item still flies
+    } cases[] = {{0, 0, 0, 0, false}, {1, 0, 1, 0, false}, {5, 0, 5, 0, true}, {7, 0, 7, 0, false},
+                 {8, 0, 7, 1, true},  {11, 0, 7, 4, false}, {11, 2, 7, 4, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.held) + " items held, bar at " + std::to_string(c.scrolledTo));
+        SCOPED_TRACE(std::to_string(c.held) + " items held, bar at " + std::to_string(c.scrolledTo) +
+                     (c.earlyClick ? ", clicked early" : ""));
         NewGame();
         Scene<TScreen_02>(STATE_SCREEN_02).m_bTrailer1Shown = true;
         SwitchTo(STATE_SCREEN_02);
@@ -104,7 +113,7 @@ TEST_F(BarAfterFlight, APickUpClickedInItsSlotAtOnceIsTheItemPicked)
         ASSERT_TRUE(Click("z3_towel"));
         ASSERT_TRUE(app->m_inventory.IsWidgetFlying(Widget("inventory_towel")));
         MoveToSlot(c.slot); // the player heads for the bar while it flies
-        ASSERT_TRUE(LandWatchingSlot("inventory_towel", c.slot));
+        ASSERT_TRUE(LandWatchingSlot("inventory_towel", c.slot, c.earlyClick));
         EXPECT_EQ(app->m_inventory.FirstVisibleSlot(), c.first);
         EXPECT_EQ(ItemUnderSlot(c.slot), "inventory_towel");
         ClickSlotAtOnce(c.slot);
