@@ -92,7 +92,11 @@ bool ReadSaveDocument(TiXmlDocument& doc, const std::string& path)
         bytes.append(buffer, n);
     const bool bad = std::ferror(f) != 0 || bytes.size() > static_cast<size_t>(kMaxSaveFileBytes);
     std::fclose(f);
-    return !bad && ParseXmlText(doc, bytes);
+    // No XML text holds a zero byte; the parser would stop there and take the cut-off rest for
+    // a document, which the game could not write back the same.
+    if (bad || bytes.find('\0') != std::string::npos)
+        return false;
+    return ParseXmlText(doc, bytes);
 }
 
 bool SetDamagedSaveAside(const std::string& path)

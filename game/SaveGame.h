@@ -27,8 +27,8 @@ bool WriteSaveDocument(const TiXmlDocument& doc, const std::string& path);
 // (tests interrupt the writer there).
 extern std::function<void()> gSaveWriteProbe;
 
-// Reads path into doc: false when it is missing, larger than kMaxSaveFileBytes, empty or
-// not well formed.
+// Reads path into doc: false when it is missing, larger than kMaxSaveFileBytes, empty, holds
+// a zero byte or is not well formed.
 bool ReadSaveDocument(TiXmlDocument& doc, const std::string& path);
 // Moves an unreadable save of kMinDamagedSaveBytes or more to the first free name of
 // "<path>.bad", "<path>.bad2", ... (at most kMaxDamagedSaves); true when it was moved.

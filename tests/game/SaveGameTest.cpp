@@ -384,6 +384,20 @@ TEST(SaveFileTest, HugeFilesAreRefusedUnread)
     EXPECT_FALSE(ReadSaveDocument(doc, path));
 }
 
+TEST(SaveFileTest, ASaveHoldingAZeroByteIsRefused)
+{
+    // Found by the save fuzzer: the parser stopped at the zero byte inside an attribute and the
+    // cut-off document loaded, but what the game wrote of it did not read back.
+    TempDir dir;
+    const std::string path = (dir / "zero.xml").string();
+    const char zero[] = "<GameApp version=\"18\" state=\"20\"><S Widget=\"vas\xed\0 2\" /></GameApp>";
+    WriteFile(path, std::string(zero, sizeof zero - 1));
+    TiXmlDocument doc;
+    EXPECT_FALSE(ReadSaveDocument(doc, path));
+    WriteFile(path, "<GameApp version=\"18\" state=\"20\"><S Widget=\"vase 2\" /></GameApp>");
+    EXPECT_TRUE(ReadSaveDocument(doc, path));
+}
+
 TEST(SaveFileTest, PlayerNameRules)
 {
     for (const char* good : {"Ann", "Player 2", "\xc3\x89lise", "a.b"})
