@@ -2292,4 +2292,23 @@ Result RunScript(const std::string& dataFolder, const std::string& script, const
     return runner.result;
 }
 
+const char* const kNewGame = R"(until-state STATE_INIT 1
+until-state STATE_KESTOVA_LOGO 4
+until-state STATE_BRENQUIST_LOGO 4
+until-state STATE_INTRO1 4
+until-state STATE_MAIN_MENU 6
+wait 1.5
+type Auto
+click Login_button_ok
+wait 0.5
+click MENU_play
+wait 0.6
+click SECE_Target_Normal
+wait 0.5
+click difficulty_OK_button
+until-state STATE_INTRO2 3
+click INTRO2_skip
+until-state STATE_SCREEN_01 2
+)";
+
 } // namespace playthrough

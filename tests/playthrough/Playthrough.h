@@ -135,4 +135,8 @@ Result RunScript(const std::string& dataFolder, const std::string& script, const
 // The state number of a name or a number text; -1 when neither.
 int ParseState(const std::string& text);
 
+// The way from the program's start to a first scene: a new profile, a new game, the intro
+// skipped. A prepared save loads after it.
+extern const char* const kNewGame;
+
 } // namespace playthrough

@@ -521,24 +521,6 @@ THiddenObjectGame* NewMuteArena()
     return new TMuteArena();
 }
 
-const char* const kNewGameThenSave = R"(until-state STATE_INIT 1
-until-state STATE_KESTOVA_LOGO 4
-until-state STATE_BRENQUIST_LOGO 4
-until-state STATE_INTRO1 4
-until-state STATE_MAIN_MENU 6
-wait 1.5
-type Auto
-click Login_button_ok
-wait 0.5
-click MENU_play
-wait 0.6
-click SECE_Target_Normal
-wait 0.5
-click difficulty_OK_button
-until-state STATE_INTRO2 3
-click INTRO2_skip
-until-state STATE_SCREEN_01 2
-)";
 
 } // namespace
 
@@ -555,7 +537,7 @@ TEST(PlaythroughHarness, AutoplayerFailsNamingTheSceneWhenAHintHasNoTargetWhileW
                 e.create = &NewMuteArena;
         SetSceneCatalogue(std::move(entries));
     };
-    const Result r = RunScript(GV_DATA_DIR, std::string(kNewGameThenSave) + "load-save frozen_room.xml\nwait 1\nfinish chapter\n",
+    const Result r = RunScript(GV_DATA_DIR, std::string(playthrough::kNewGame) + "load-save frozen_room.xml\nwait 1\nfinish chapter\n",
                                "t.play", options);
     ASSERT_FALSE(r.passed) << Describe(r);
     EXPECT_NE(r.failure.find("the hint has no target in Screen_50 "), std::string::npos) << r.failure;
@@ -564,7 +546,7 @@ TEST(PlaythroughHarness, AutoplayerFailsNamingTheSceneWhenAHintHasNoTargetWhileW
     EXPECT_NE(r.failure.find("work remains (own work in Screen_50)"), std::string::npos) << r.failure;
     // The same save without the fault goes on past the arena.
     FreshUserData();
-    const Result plain = RunScript(GV_DATA_DIR, std::string(kNewGameThenSave) + "load-save frozen_room.xml\nwait 1\nfinish chapter 40\n",
+    const Result plain = RunScript(GV_DATA_DIR, std::string(playthrough::kNewGame) + "load-save frozen_room.xml\nwait 1\nfinish chapter 40\n",
                                    "t.play");
     EXPECT_EQ(plain.failure.find("the hint has no target"), std::string::npos) << plain.failure;
 }

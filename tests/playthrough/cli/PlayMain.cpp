@@ -53,27 +53,6 @@ int Usage(const char* why)
     return 2;
 }
 
-// The way from the program's start to a first scene: a new profile, a new game, the intro
-// skipped. A prepared save loads after it.
-const char* const kNewGame = R"(until-state STATE_INIT 1
-until-state STATE_KESTOVA_LOGO 4
-until-state STATE_BRENQUIST_LOGO 4
-until-state STATE_INTRO1 4
-until-state STATE_MAIN_MENU 6
-wait 1.5
-type Auto
-click Login_button_ok
-wait 0.5
-click MENU_play
-wait 0.6
-click SECE_Target_Normal
-wait 0.5
-click difficulty_OK_button
-until-state STATE_INTRO2 3
-click INTRO2_skip
-until-state STATE_SCREEN_01 2
-)";
-
 bool ReadText(const std::string& path, std::string& out)
 {
     std::ifstream in(path, std::ios::binary);
@@ -254,7 +233,7 @@ int main(int argc, char** argv)
                 j.save = save.filename().string();
                 j.seed = seed;
                 j.name = j.save + " seed " + std::to_string(seed);
-                j.text = std::string(kNewGame) + "load-save " + j.save + "\nwait 1\ndetour " + std::to_string(seed) + " " +
+                j.text = std::string(playthrough::kNewGame) + "load-save " + j.save + "\nwait 1\ndetour " + std::to_string(seed) + " " +
                          std::to_string(detours) + "\nfinish " + goal +
                          (budget > 0 ? " " + std::to_string(long(budget)) : "") + "\n";
                 j.options = options;
@@ -265,7 +244,7 @@ int main(int argc, char** argv)
     } else if (scripts.empty()) {
         Job j;
         j.name = (from.empty() ? std::string("new game") : from) + " to the " + finish + "'s end";
-        j.text = std::string(kNewGame) + (from.empty() ? "" : "load-save " + from + "\nwait 1\n") + finishLine;
+        j.text = std::string(playthrough::kNewGame) + (from.empty() ? "" : "load-save " + from + "\nwait 1\n") + finishLine;
         j.options = options;
         j.options.drawEvery = kAutoDrawEvery;
         jobs.push_back(std::move(j));
