@@ -20,7 +20,8 @@ const TSceneInfo kInfo = {.number = "40",
                           .sceneKey = 140,
                           .musicTrack = 1,
                           .ambientTrack = 11,
-                          .flyOutX = 400};
+                          .flyOutX = 400,
+                          .mapWalk = TMapWalk::SceneOnly};
 
 constexpr const char* kWin = "screen\\screen_40\\zoom_1\\z1_G_5_win.xml";
 constexpr const char* kLineHint = "What if I connect the glowing line from gargoyles glowing paw to the glowing eye?";

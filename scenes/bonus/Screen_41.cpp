@@ -22,7 +22,8 @@ const TSceneInfo kInfo = {.number = "41",
                           .innerElement = "Screen_41State",
                           .sceneKey = 141,
                           .musicTrack = 1,
-                          .ambientTrack = 12};
+                          .ambientTrack = 12,
+                          .mapWalk = TMapWalk::SceneOnly};
 
 constexpr const char* kSolidBar = "inventory_CE_solid_bar";
 constexpr const char* kDrybrush = "inventory_CE_drybrush";

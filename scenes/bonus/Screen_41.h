@@ -30,7 +30,6 @@ public:
     bool MakeHint() override;
     void ShowZoom(int k, bool open, bool animated) override;
     bool IsSecondSightAvailable() override;
-    void CollectScreens(std::vector<int>& visited) override { Visit(visited); }
 
     void OnZ2UseWindingHandleEnd();
     void OnZoom2Closed();

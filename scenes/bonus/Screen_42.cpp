@@ -19,7 +19,8 @@ const TSceneInfo kInfo = {.number = "42",
                           .sceneKey = 142,
                           .musicTrack = 1,
                           .ambientTrack = 5,
-                          .flyOutX = 420};
+                          .flyOutX = 420,
+                          .mapWalk = TMapWalk::SceneOnly};
 
 constexpr const char* kSausage = "inventory_CE_sausage";
 

@@ -20,7 +20,6 @@ public:
     void OnTargetObjectClick(hxWidget* widget) override;
     void OnPickableObjectPicked(hxWidget* widget, TPickableObject& object) override;
     bool MakeHint() override;
-    void CollectScreens(std::vector<int>& visited) override { Visit(visited); }
 
 protected:
     void RegisterObjects() override;

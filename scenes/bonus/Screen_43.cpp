@@ -24,7 +24,8 @@ const TSceneInfo kInfo = {.number = "43",
                           .sceneKey = 143,
                           .musicTrack = 1,
                           .ambientTrack = 11,
-                          .flyOutX = 430};
+                          .flyOutX = 430,
+                          .mapWalk = TMapWalk::SceneOnly};
 
 constexpr const char* kFiredPipe = "inventory_CE_fired_pipe";
 constexpr const char* kViolin = "inventory_CE_violin";

@@ -39,7 +39,6 @@ public:
     void OnPickableObjectPicked(hxWidget* widget, TPickableObject& object) override;
     bool MakeHint() override;
     bool HasPendingActions(std::vector<int>& visited) override;
-    void CollectScreens(std::vector<int>& visited) override { Visit(visited); }
     bool IsSecondSightAvailable() override { return m_bFirePipeUsed && !m_bSSUsed; }
 
     void OnZ1InstrumentEnd();

@@ -19,7 +19,8 @@ const TSceneInfo kInfo = {.number = "44",
                           .sceneKey = 144,
                           .musicTrack = 11,
                           .ambientTrack = 12,
-                          .flyOutX = 440};
+                          .flyOutX = 440,
+                          .mapWalk = TMapWalk::SceneOnly};
 
 constexpr const char* kKnife = "inventory_CE_knife";
 constexpr const char* kHorn = "inventory_CE_horn";

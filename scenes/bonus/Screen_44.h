@@ -22,7 +22,6 @@ public:
     void OnPickableObjectPicked(hxWidget* widget, TPickableObject& object) override;
     bool MakeHint() override;
     bool HasPendingActions(std::vector<int>& visited) override;
-    void CollectScreens(std::vector<int>& visited) override { Visit(visited); }
     bool IsSecondSightAvailable() override { return m_bKnifeUsed && !m_bSSUsed; }
     // Opening the diary adds its journal task.
     void ShowZoom(int k, bool open, bool animated) override;

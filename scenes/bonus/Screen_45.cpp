@@ -29,7 +29,8 @@ const TSceneInfo kInfo = {.number = "45",
                           .sceneKey = 145,
                           .musicTrack = 11,
                           .ambientTrack = 11,
-                          .flyOutX = 450};
+                          .flyOutX = 450,
+                          .mapWalk = TMapWalk::SceneOnly};
 
 constexpr const char* kGasJet = "inventory_CE_gas-jet";
 constexpr const char* kCrabLoop = "loop_back_illusions_crab.xml";

@@ -30,7 +30,6 @@ public:
     void OnTargetObjectClick(hxWidget* widget) override;
     bool MakeHint() override;
     bool HasPendingActions(std::vector<int>& visited) override;
-    void CollectScreens(std::vector<int>& visited) override { Visit(visited); }
     bool IsSecondSightAvailable() override { return !m_bSSUsed; }
 
     void OnCrabEnd();

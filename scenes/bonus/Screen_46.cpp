@@ -19,7 +19,8 @@ const TSceneInfo kInfo = {.number = "46",
                           .sceneKey = 146,
                           .musicTrack = 1,
                           .ambientTrack = 5,
-                          .flyOutX = 460};
+                          .flyOutX = 460,
+                          .mapWalk = TMapWalk::SceneOnly};
 
 constexpr const char* kScissors = "inventory_CE_scissors";
 

@@ -19,7 +19,8 @@ const TSceneInfo kInfo = {.number = "47",
                           .sceneKey = 147,
                           .musicTrack = 1,
                           .ambientTrack = 12,
-                          .flyOutX = 470};
+                          .flyOutX = 470,
+                          .mapWalk = TMapWalk::SceneOnly};
 
 constexpr const char* kOrnateHandle = "inventory_CE_ornate_handle";
 constexpr const char* kRubberGloves = "inventory_CE_rubber_gloves";

@@ -24,7 +24,6 @@ public:
     void OnSpotClick(hxWidget* widget, const std::string& name) override;
     void OnPickableObjectPicked(hxWidget* widget, TPickableObject& object) override;
     bool MakeHint() override;
-    void CollectScreens(std::vector<int>& visited) override { Visit(visited); }
 
 protected:
     void RegisterObjects() override;

@@ -23,7 +23,8 @@ const TSceneInfo kInfo = {.number = "48",
                           .innerElement = "Screen_48State",
                           .sceneKey = 148,
                           .musicTrack = 1,
-                          .ambientTrack = 5};
+                          .ambientTrack = 5,
+                          .mapWalk = TMapWalk::SceneOnly};
 
 constexpr const char* kBrush = "inventory_CE_brush";
 constexpr const char* kNoteKey = "inventory_CE_note_key";

@@ -41,7 +41,6 @@ public:
     void CheatComplete() override;
     void ShowZoom(int k, bool open, bool animated) override;
     bool MakeHint() override;
-    void CollectScreens(std::vector<int>& visited) override { Visit(visited); }
 
     void OnGirlTrailer1End();
     void OnFoundWindowClosed();

@@ -18,7 +18,8 @@ const TSceneInfo kInfo = {.number = "50",
                           .innerElement = "Screen_50State",
                           .sceneKey = 150,
                           .musicTrack = 1,
-                          .ambientTrack = 5};
+                          .ambientTrack = 5,
+                          .mapWalk = TMapWalk::SceneOnly};
 
 constexpr const char* kBrush = "z2_brush";
 

@@ -26,8 +26,6 @@ public:
     // While the lock's animation plays the player neither opens nor closes a close-up: its end
     // closes the frame that holds zoom 1.
     void ShowZoom(int k, bool open, bool animated) override;
-    // Appends the scene's key and goes on to no other scene.
-    void CollectScreens(std::vector<int>& visited) override { Visit(visited); }
 
 protected:
     void RegisterObjects() override;

@@ -21,7 +21,8 @@ const TSceneInfo kInfo = {.number = "51",
                           .innerElement = "Screen_51State",
                           .sceneKey = 151,
                           .musicTrack = 1,
-                          .ambientTrack = 11};
+                          .ambientTrack = 11,
+                          .mapWalk = TMapWalk::SceneOnly};
 
 constexpr const char* kIce = "Target_use_gas-jet";
 constexpr const char* kPainting = "Target_Screen_51_p1";

@@ -19,8 +19,6 @@ public:
 
     void OnTargetObjectClick(hxWidget* widget) override;
     bool MakeHint() override;
-    // Appends the scene's key and goes on to no other scene.
-    void CollectScreens(std::vector<int>& visited) override { Visit(visited); }
 
 protected:
     void RegisterObjects() override;

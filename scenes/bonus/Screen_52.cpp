@@ -18,7 +18,8 @@ const TSceneInfo kInfo = {.number = "52",
                           .innerElement = "Screen_52State",
                           .sceneKey = 152,
                           .musicTrack = 1,
-                          .ambientTrack = 5};
+                          .ambientTrack = 5,
+                          .mapWalk = TMapWalk::SceneOnly};
 
 constexpr const char* kMachineDoor = "Target_Screen_52_p1";
 constexpr const char* kHiddenObjectsDoor = "Target_Screen_52_h1";

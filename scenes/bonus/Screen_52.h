@@ -14,8 +14,6 @@ public:
 
     void OnTargetObjectClick(hxWidget* widget) override;
     bool MakeHint() override;
-    // Appends the scene's key and goes on to no other scene.
-    void CollectScreens(std::vector<int>& visited) override { Visit(visited); }
 
     void OnTrailerEnd();
 

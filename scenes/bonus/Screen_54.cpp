@@ -19,7 +19,8 @@ const TSceneInfo kInfo = {.number = "54",
                           .innerElement = "Screen_54State",
                           .sceneKey = 154,
                           .musicTrack = 1,
-                          .ambientTrack = 5};
+                          .ambientTrack = 5,
+                          .mapWalk = TMapWalk::SceneOnly};
 
 constexpr const char* kScrewdriver = "inventory_CE_screwdriver";
 constexpr const char* kLockPick = "inventory_CE_lock_pick";

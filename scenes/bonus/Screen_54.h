@@ -22,8 +22,6 @@ public:
     void OnPickableObjectPicked(hxWidget* widget, TPickableObject& object) override;
     bool MakeHint() override;
     void ShowZoom(int k, bool open, bool animated) override;
-    // Appends the scene's key and goes on to no other scene.
-    void CollectScreens(std::vector<int>& visited) override { Visit(visited); }
 
 protected:
     void RegisterObjects() override;

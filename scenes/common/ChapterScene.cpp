@@ -924,7 +924,7 @@ bool TChapterScene::HasPendingActions(std::vector<int>& visited)
 
 void TChapterScene::CollectScreens(std::vector<int>& visited)
 {
-    if (!Visit(visited))
+    if (!Visit(visited) || m_info.mapWalk == TMapWalk::SceneOnly)
         return;
     GameApp* app = App();
     if (!app)

@@ -43,6 +43,12 @@ enum class TSkipTimeUnit {
     WholeSeconds, // "%d", truncated
 };
 
+// How far the chapter map's walk (CollectScreens) goes from a scene.
+enum class TMapWalk {
+    OpenExits, // on to the scenes behind the exits open now
+    SceneOnly, // the scene's own key and no further
+};
+
 // What a scene is: the fixed facts of its row in the chapter's table. Rows of later
 // chapters name the fields they set: {.number = "31", .stateId = STATE_SCREEN_31, ...}.
 struct TSceneInfo {
@@ -66,6 +72,7 @@ struct TSceneInfo {
     TLayer10Frame layer10Frame = TLayer10Frame::ByKind;
     // The colour of the lines of characters other than the heroine.
     const char* otherLineColour = "0xffffc30d";
+    TMapWalk mapWalk = TMapWalk::OpenExits;
 };
 
 // One step of a tutorial table: the widget the arrow points at, then the text. A step
