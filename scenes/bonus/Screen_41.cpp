@@ -194,7 +194,7 @@ void TScreen_41::OnTargetObjectClick(hxWidget* widget)
             return;
         m_bSSUsed = true;
         PlaySound("SE_use_ss_2nd");
-        DropLens();
+        LetGoOfCarriedItem();
         PlaySavedAnimation("use_SS");
         UpdateParticles();
     } else if (name == "z1_Target_foto") {

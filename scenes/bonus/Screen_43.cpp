@@ -207,7 +207,7 @@ void TScreen_43::OnTargetObjectClick(hxWidget* widget)
         if (ClickSecondSight() != TLensClick::Lens)
             return;
         m_bSSUsed = true;
-        DropLens();
+        LetGoOfCarriedItem();
         PlaySound("SE_use_ss_2nd");
         PlaySavedAnimation("use_SS");
         UpdateParticles();

@@ -148,7 +148,7 @@ void TScreen_44::OnTargetObjectClick(hxWidget* widget)
         m_bSSUsed = true;
         PlaySound("SE_use_ss_2nd");
         PlaySavedAnimation("use_SS");
-        DropLens();
+        LetGoOfCarriedItem();
         RemoveTargetObject(name);
         UpdateParticles();
         // The bats' spot stays while they are there; once the horn has scared them off it does

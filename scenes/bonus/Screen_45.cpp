@@ -177,7 +177,7 @@ void TScreen_45::OnTargetObjectClick(hxWidget* widget)
         if (ClickSecondSight() != TLensClick::Lens)
             return;
         m_bSSUsed = true;
-        DropLens();
+        LetGoOfCarriedItem();
         PlaySound("SE_use_ss_2nd");
         PlaySavedAnimation("use_SS");
         UpdateParticles();

@@ -131,10 +131,7 @@ void TScreen_48H1::OnSpotClick(hxWidget* widget, const std::string& name)
 
 void TScreen_48H1::PutNoteOnSheet(int note)
 {
-    if (GameApp* app = App()) {
-        app->m_cursor.CancelDropCheck();
-        app->m_cursor.AttachWidget(nullptr, 0, true);
-    }
+    LetGoOfCarriedItem();
     // A note already on the sheet (a damaged save) adds nothing.
     if (NoteUsed(note))
         return;

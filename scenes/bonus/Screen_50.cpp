@@ -5,7 +5,6 @@
 #include "game/GameStates.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
-#include "scenes/bonus/ArenaScenes.h"
 #include "studio/hxWidget.h"
 
 namespace {

@@ -54,20 +54,12 @@ void TCastleLocation::HideUntilRegistered(std::initializer_list<const char*> wid
     }
 }
 
-void TCastleLocation::ReleaseCarried()
-{
-    if (GameApp* app = App()) {
-        app->m_cursor.CancelDropCheck();
-        app->m_cursor.AttachWidget(nullptr, 0, true);
-    }
-}
-
 void TCastleLocation::UseTwice(const char* item, bool otherUseDone)
 {
     if (otherUseDone)
         ConsumeCarriedItem(item);
     else
-        ReleaseCarried();
+        LetGoOfCarriedItem();
 }
 
 void TCastleLocation::RecordDeveloperLens(bool mapToo, bool bothProfiles)

@@ -293,7 +293,7 @@ void TScreen_31::OnSpotClick(hxWidget* widget, const std::string& name)
             PlaySound("SE_s31z1_u_scissors");
             *flag = true;
             PlaySavedAnimation("z1_u_scissors" + std::to_string(n));
-            ReleaseCarried();
+            LetGoOfCarriedItem();
             RemoveTargetObject(name);
             UpdateParticles();
         } else if (carried.empty()) {

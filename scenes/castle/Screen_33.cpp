@@ -326,7 +326,7 @@ void TScreen_33::OnSpotClick(hxWidget*, const std::string& name)
             m_bZ3SSUsed = true;
             RemoveTargetObject(name);
             AddTargetObject("z3_Target_use_halberd", kCursorUse);
-            DropLens();
+            LetGoOfCarriedItem();
             PlaySound("SE_x0_mystichit");
             SelectMusicTrack(9);
             PlaySavedAnimation("z3_use_SS");

@@ -211,7 +211,7 @@ void TScreen_34::OnSpotClick(hxWidget*, const std::string& name)
             AddJournalTask("task_loc_34_circle_code");
             AddTargetObject("z2_Target_info2", kCursorUse);
             RemoveTargetObject("z2_Target_info1");
-            DropLens();
+            LetGoOfCarriedItem();
             UpdateParticles();
         }
     } else if (name == "z2_Target_info1") {

@@ -273,7 +273,7 @@ void TScreen_35::OnTargetObjectClick(hxWidget* widget)
 void TScreen_35::UseLens()
 {
     m_bSSZ1Used = true;
-    DropLens();
+    LetGoOfCarriedItem();
     PlaySound("SE_x0_mystichit");
     SelectMusicTrack(9);
     PlaySavedAnimation("z1_use_SS");

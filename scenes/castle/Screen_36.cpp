@@ -225,10 +225,7 @@ void TScreen_36::OnTargetObjectClick(hxWidget* widget)
         if (const int n = CarriedPartOf(carried); n > 0) {
             m_bPSet[n - 1] = true;
             PlaySavedAnimation("u" + std::to_string(n));
-            if (GameApp* app = App()) {
-                app->m_cursor.CancelDropCheck();
-                app->m_cursor.AttachWidget(nullptr, 0, false);
-            }
+            LetGoOfCarriedItem();
             UpdateParticles();
         } else if (!carried.empty()) {
             // Anything else goes back through the cursor's drop check.

@@ -228,7 +228,7 @@ void TScreen_38::ClickShaker()
             continue;
         this->*piece.flag = true;
         PlaySavedAnimation(piece.animation);
-        LetCursorGo();
+        LetGoOfCarriedItem();
         UpdateParticles();
     }
 }

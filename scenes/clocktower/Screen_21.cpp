@@ -279,7 +279,7 @@ void TScreen_21::ClickSpot(const std::string& name, const std::string& carried)
         SelectMusicTrack(9);
         PlaySound("SE_use_ss_2nd");
         PlaySavedAnimation("z4_SS");
-        DropLens();
+        LetGoOfCarriedItem();
         RemoveTargetObject(name);
         UpdateParticles();
     } else if (name == "z4_Target_use_parts") {
@@ -361,7 +361,7 @@ void TScreen_21::ClickSpot(const std::string& name, const std::string& carried)
         m_bSSUsed = true;
         HideHud();
         PlaySavedAnimation("use_SS");
-        DropLens();
+        LetGoOfCarriedItem();
         RemoveTargetObject(name);
         PlaySound("SE_use_ss_2nd");
         PlaySound("SE_s21_usess");
@@ -405,7 +405,7 @@ void TScreen_21::ClickZoom1(const std::string& name, const std::string& carried)
             return;
         Say(LOC_GET_STRING("A ghostly sentry is always on duty. But this manequin is missing a hat."));
         m_bZ1SSUsed = true;
-        DropLens();
+        LetGoOfCarriedItem();
         PlaySound("SE_use_ss_2nd");
         PlaySavedAnimation("z1_use_SS");
         PlayVoice("anim_all_clear");

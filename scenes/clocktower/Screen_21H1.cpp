@@ -158,10 +158,7 @@ void TScreen_21H1::OnTargetObjectClick(hxWidget* widget)
             return;
         (k == 1 ? m_bTambourineUsed0 : m_bTambourineUsed1) = true;
         PlaySavedAnimation("use_tambourine" + std::to_string(k));
-        if (app) {
-            app->m_cursor.CancelDropCheck();
-            app->m_cursor.AttachWidget(nullptr, 0, false);
-        }
+        LetGoOfCarriedItem();
         UpdateParticles();
     } else if (name == "Target_use_feather_ink") {
         Say(LOC_GET_STRING("Black ink."));

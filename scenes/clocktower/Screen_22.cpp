@@ -345,10 +345,7 @@ void TScreen_22::ClickWorkbench(const std::string& name, const std::string& carr
             PlaySound("SE_s22z2_make_flute_pipe");
             m_bDrelUsed = true;
             PlaySavedAnimation("z2_make_flute_pipe");
-            if (app) {
-                app->m_cursor.CancelDropCheck();
-                app->m_cursor.AttachWidget(nullptr, 0, false);
-            }
+            LetGoOfCarriedItem();
             AddPickableObject("z2_flute_pipe", "inventory_flute_pipe", LocGetInventory("Flute Pipe"),
                               "z2_Particle_flute_pipe", true, false);
             UpdateParticles();

@@ -311,7 +311,7 @@ void TScreen_23::OnTargetObjectClick(hxWidget* widget)
         SelectMusicTrack(9);
         PlaySound("SE_use_ss_2nd");
         PlaySavedAnimation("use_SS");
-        DropLens();
+        LetGoOfCarriedItem();
         if (GameApp* app = App(); app && app->m_pVoice)
             app->m_pVoice->Play("scr23_children", true, 1.0f);
         RemoveTargetObject(name);

@@ -807,11 +807,23 @@ void TChapterScene::ConsumeCarriedItem(const std::string& inventoryWidgetName)
     GameApp* app = App();
     if (!app)
         return;
-    if (CarriedItem() == inventoryWidgetName) {
+    if (CarriedItem() == inventoryWidgetName)
+        LetGoOfCarriedItem();
+    app->m_inventory.RemoveItem(inventoryWidgetName);
+}
+
+void TChapterScene::LetGoOfCarriedItem()
+{
+    if (GameApp* app = App()) {
         app->m_cursor.CancelDropCheck();
         app->m_cursor.AttachWidget(nullptr, 0, false);
     }
-    app->m_inventory.RemoveItem(inventoryWidgetName);
+}
+
+void TChapterScene::KeepCarriedItem()
+{
+    if (GameApp* app = App())
+        app->m_cursor.CancelDropCheck();
 }
 
 bool TChapterScene::HasItem(const std::string& inventoryWidgetName) const
@@ -837,14 +849,6 @@ TChapterScene::TLensClick TChapterScene::ClickSecondSight()
         return TLensClick::NothingCarried;
     }
     return carried == kLensWidget ? TLensClick::Lens : TLensClick::OtherItem;
-}
-
-void TChapterScene::DropLens()
-{
-    if (GameApp* app = App()) {
-        app->m_cursor.CancelDropCheck();
-        app->m_cursor.AttachWidget(nullptr, 0, false);
-    }
 }
 
 // ---- hints ----

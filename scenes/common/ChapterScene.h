@@ -280,6 +280,12 @@ public:
     std::string CarriedItem() const;
     // Takes the item off the cursor and out of the inventory.
     void ConsumeCarriedItem(const std::string& inventoryWidgetName);
+    // The cursor lets go of what it carries (the lens, a tool that serves again, a piece of a
+    // board): it goes back to its slot, and the drop check that would say "it doesn't work
+    // here" is called off.
+    static void LetGoOfCarriedItem();
+    // An item used that stays in hand for its next use: only the drop check is called off.
+    static void KeepCarriedItem();
     bool HasItem(const std::string& inventoryWidgetName) const;
     static int Difficulty();
     static void SelectMusicTrack(int track);
@@ -304,8 +310,6 @@ public:
     enum class TLensClick { NothingCarried, OtherItem, Lens };
     // What a click on a second-sight spot carries; with nothing, the random prompt shows.
     TLensClick ClickSecondSight();
-    // After the lens was used: cancels the drop check and takes the lens off the cursor.
-    void DropLens();
     // Whether the lens is owned (the HUD holds it).
     static bool LensOwned();
 

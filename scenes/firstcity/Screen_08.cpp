@@ -319,7 +319,7 @@ void TScreen_08::OnTargetObjectClick(hxWidget* widget)
             PlaySound("SE_x8_knife_used");
             m_bKnifeUsed = true;
             PlaySavedAnimation("z1_use_knife");
-            DropLens(); // the knife goes back to the inventory: scenes 10 and 11 need it
+            LetGoOfCarriedItem(); // the knife goes back to the inventory: scenes 10 and 11 need it
             RemoveTargetObject(name);
             UpdateParticles();
             AddTargetObject("z1_Target_CLICK_newspaper", kCursorHand);

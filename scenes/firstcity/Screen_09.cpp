@@ -338,7 +338,7 @@ void TScreen_09::OnTargetObjectClick(hxWidget* widget)
         if (ClickSecondSight() != TLensClick::Lens)
             return;
         m_bSSUsed = true;
-        DropLens();
+        LetGoOfCarriedItem();
         PlaySound("SE_x0_mystichit");
         SelectMusicTrack(9);
         GameAnim::Play(SceneFile("zoom_2\\z2_SS.xml"), MakeFunctor([this](hxCallbackArgs*) { OnSecondSightEnd(); }),
@@ -443,7 +443,7 @@ void TScreen_09::DropPart(const std::string& carried)
             *slots[i] = n;
         break;
     }
-    DropLens(); // the part goes back to its place in the window
+    LetGoOfCarriedItem(); // the part goes back to its place in the window
     UpdateParticles();
 }
 

@@ -273,7 +273,7 @@ void TScreen_10::OnTargetObjectClick(hxWidget* widget)
         if (ClickSecondSight() != TLensClick::Lens)
             return;
         m_bSSUsed = true;
-        DropLens();
+        LetGoOfCarriedItem();
         PlaySound("SE_x0_mystichit");
         SelectMusicTrack(9);
         HideHud();
@@ -284,7 +284,7 @@ void TScreen_10::OnTargetObjectClick(hxWidget* widget)
         if (ClickSecondSight() != TLensClick::Lens)
             return;
         m_bZ3SSUsed = true;
-        DropLens();
+        LetGoOfCarriedItem();
         PlaySound("SE_x0_mystichit");
         SelectMusicTrack(9);
         PlaySceneAnimation("zoom_3\\z3_ss.xml", MakeFunctor([](hxCallbackArgs*) { SelectMusicTrack(5); }), false);
@@ -368,7 +368,7 @@ void TScreen_10::ClickDoor(const std::string& name)
             PlaySound("SE_x10_cutting");
             m_bKnifeUsed = true;
             PlaySavedAnimation("z2_use_knife");
-            DropLens(); // the knife goes back to the inventory: scene 11 needs it
+            LetGoOfCarriedItem(); // the knife goes back to the inventory: scene 11 needs it
             RemoveTargetObject(name);
             UpdateParticles();
         }

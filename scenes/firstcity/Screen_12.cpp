@@ -167,7 +167,7 @@ void TScreen_12::OnTargetObjectClick(hxWidget* widget)
         if (ClickSecondSight() != TLensClick::Lens)
             return;
         m_bSSUsed = true;
-        DropLens();
+        LetGoOfCarriedItem();
         RemoveTargetObject(name);
         PlaySound("SE_x12_whisper");
         PlaySound("SE_x0_mystichit");
@@ -213,7 +213,7 @@ void TScreen_12::ClickLetter()
                 : LOC_GET_STRING("I should leave a note to villain. I think the letter from his current wife breaking with him will make him go to rage and attract to our train."));
     } else if (carried == kFeatherSpot && !m_bScrWritingFeatherUsed) {
         PlaySound("SE_x12_letter");
-        DropLens();
+        LetGoOfCarriedItem();
         m_bScrWritingFeatherUsed = true;
         PlaySavedAnimation("z2_write_letter");
         UpdateParticles();

@@ -91,7 +91,7 @@ void ReleaseOrConsume(TChapterScene& scene, const std::string& item, bool lastUs
     if (lastUse)
         scene.ConsumeCarriedItem(item);
     else
-        scene.DropLens(); // the drop check is cancelled and the item goes back to its place
+        scene.LetGoOfCarriedItem(); // the drop check is cancelled and the item goes back to its place
 }
 
 void HideItemsNotLaidOut(TChapterScene& scene, std::initializer_list<TZoomItem> items)

@@ -32,5 +32,5 @@ void LetScissorsGoAfterUse(TChapterScene& scene)
     if (ScissorsUsedEverywhere())
         scene.ConsumeCarriedItem(kScissors);
     else
-        scene.DropLens(); // the drop check is cancelled and the scissors return to their slot
+        scene.LetGoOfCarriedItem(); // the drop check is cancelled and the scissors return to their slot
 }

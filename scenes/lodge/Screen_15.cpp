@@ -454,7 +454,7 @@ void TScreen_15::ClickLensSpot()
         return;
     m_bZ4SSUsed = true;
     PlaySound("SE_s15z4_usess");
-    DropLens();
+    LetGoOfCarriedItem();
     // The spot stays after the lens: a second look must not bring placed parts back to life.
     for (int n = kFirstPart; n <= kLastPart; ++n)
         if (!m_bZ4PartDone[n])

@@ -281,7 +281,7 @@ bool TScreen_17::ClickNiche(const std::string& name, const std::string& carried)
                     continue;
                 // The niche's own answer: the statuette goes back without the generic one.
                 Say(LOC_GET_STRING(kWrongStatuette));
-                DropLens();
+                LetGoOfCarriedItem();
             }
         }
         return true;
@@ -399,7 +399,7 @@ void TScreen_17::UseLens()
     PlaySound("SE_x0_mystichit");
     SelectMusicTrack(9);
     PlaySavedAnimation("z3_use_SS");
-    DropLens();
+    LetGoOfCarriedItem();
     for (const TNiche& n : kNiches)
         AddTargetObject(n.spot, kCursorUse);
     UpdateParticles();

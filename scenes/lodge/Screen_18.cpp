@@ -480,7 +480,7 @@ void TScreen_18::OnTargetObjectClick(hxWidget* widget)
     } else if (name == "z1_Target_SS") {
         if (ClickSecondSight() == TLensClick::Lens) {
             m_bSSZ1Used = true;
-            DropLens();
+            LetGoOfCarriedItem();
             PlaySound("SE_use_ss_2nd");
             SelectMusicTrack(9);
             PlaySavedAnimation("z1_use_SS");
@@ -557,7 +557,7 @@ void TScreen_18::OnTargetObjectClick(hxWidget* widget)
         if (ClickSecondSight() == TLensClick::Lens) {
             m_bSSUsed = true;
             HideHud();
-            DropLens();
+            LetGoOfCarriedItem();
             PlaySound("SE_use_ss_2nd");
             // The HUD comes back at the animation's end (not re-armed by a restore).
             if (!GameAnim::Play(kUseSS, MakeFunctor([](hxCallbackArgs*) { TChapterScene::ShowHud(); }), false))

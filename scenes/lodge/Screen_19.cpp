@@ -428,7 +428,7 @@ bool TScreen_19::ClickPanel(const std::string& name, const std::string& carried)
             RemoveTargetObject(name);
             AddJournalTask("task_loc_19_z2_SS_buttons");
             PlaySound("SE_use_ss_2nd");
-            DropLens();
+            LetGoOfCarriedItem();
             PlaySavedAnimation("z2_use_SS");
             UpdateParticles();
         }
@@ -473,7 +473,7 @@ bool TScreen_19::ClickSideRoom(const std::string& name, const std::string& carri
             PlaySound("SE_s19z3_usenoose");
             m_bNooseUsed = true;
             PlaySavedAnimation("z3_use_noose");
-            DropLens(); // the noose goes back to the inventory: scene 15 needs it
+            LetGoOfCarriedItem(); // the noose goes back to the inventory: scene 15 needs it
             RemoveTargetObject(name);
             UpdateParticles();
         }
@@ -572,7 +572,7 @@ void TScreen_19::OnTargetObjectClick(hxWidget* widget)
         if (ClickSecondSight() == TLensClick::Lens) {
             m_bSSUsed = true;
             PlaySound("SE_use_ss_2nd");
-            DropLens();
+            LetGoOfCarriedItem();
             PlaySavedAnimation("show_boy_after_ss");
             UpdateParticles();
         }

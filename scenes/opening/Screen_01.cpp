@@ -318,7 +318,7 @@ void TScreen_01::OnTargetObjectClick(hxWidget* widget)
             PlaySound("SE_x0_mystichit");
             SelectMusicTrack(9);
             PlaySavedAnimation("use_SS1");
-            DropLens();
+            LetGoOfCarriedItem();
             NextTutorialStep();
             Say(LOC_GET_STRING("A sweet doggy turned to be a ghost? What's happening?!"));
             UpdateParticles();

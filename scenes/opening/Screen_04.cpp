@@ -408,7 +408,7 @@ void TScreen_04::ClickSS1()
         return;
     m_bSS1Used = true;
     NextTutorialStep();
-    DropLens();
+    LetGoOfCarriedItem();
     PlaySound("SE_x0_mystichit");
     SelectMusicTrack(9);
     SelectAmbientTrack(1);

@@ -354,7 +354,7 @@ void TScreen_14::OnTargetObjectClick(hxWidget* widget)
     } else if (name == "Target_SS") {
         if (ClickSecondSight() == TLensClick::Lens) {
             m_bSSUsed = true;
-            DropLens();
+            LetGoOfCarriedItem();
             PlaySound("SE_x0_mystichit");
             SelectMusicTrack(kMusicEffectUsed);
             HideHud();
@@ -365,7 +365,7 @@ void TScreen_14::OnTargetObjectClick(hxWidget* widget)
     } else if (name == "Target_SS2") {
         if (ClickSecondSight() == TLensClick::Lens) {
             m_bSS2Used = true;
-            DropLens();
+            LetGoOfCarriedItem();
             SelectMusicTrack(kMusicEffectUsed);
             PlaySavedAnimation("use_SS2");
             UpdateParticles();

@@ -32,15 +32,7 @@ void TSalonLocation::ReleaseSharedItem(const char* item, bool usedEverywhere)
     if (usedEverywhere)
         ConsumeCarriedItem(item);
     else
-        LetCursorGo();
-}
-
-void TSalonLocation::LetCursorGo()
-{
-    if (GameApp* app = App()) {
-        app->m_cursor.CancelDropCheck();
-        app->m_cursor.AttachWidget(nullptr, 0, false);
-    }
+        LetGoOfCarriedItem();
 }
 
 namespace {

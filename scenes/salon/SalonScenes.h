@@ -19,8 +19,6 @@ protected:
     // After an item shared with other scenes was used here: it leaves the inventory when
     // every scene that needs it has used it, else it goes back to its slot.
     void ReleaseSharedItem(const char* item, bool usedEverywhere);
-    // The cursor lets go of what it carries (no drop check follows).
-    void LetCursorGo();
 };
 
 // The shared items' rows: whether every scene that needs the item has used it.

@@ -208,7 +208,7 @@ void TScreen_25::OnTargetObjectClick(hxWidget* widget)
                  "behind the wall plate."));
         PlaySound("SE_x0_mystichit");
         SelectMusicTrack(9);
-        DropLens();
+        LetGoOfCarriedItem();
         RemoveTargetObject(name);
         AddTargetObject("Target_click", kCursorUse);
         PlaySavedAnimation("use_SS");

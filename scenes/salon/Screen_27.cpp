@@ -178,7 +178,7 @@ void TScreen_27::OnTargetObjectClick(hxWidget* widget)
         m_bZ1SSUsed = true;
         PlaySound("SE_x0_mystichit");
         PlaySavedAnimation("z1_use_SS");
-        DropLens();
+        LetGoOfCarriedItem();
         RemoveTargetObject(name);
         UpdateParticles();
     } else if (name == "z1_Target_use_crystal") {

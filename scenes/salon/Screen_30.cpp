@@ -220,7 +220,7 @@ void TScreen_30::OnTargetObjectClick(hxWidget* widget)
         PlaySound("SE_x0_mystichit");
         SelectMusicTrack(9);
         PlaySavedAnimation("use_SS");
-        DropLens();
+        LetGoOfCarriedItem();
         AddTargetObject("Target_info1", kCursorUse);
         UpdateParticles();
     } else if (name == "Target_info1") {

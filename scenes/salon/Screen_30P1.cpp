@@ -149,7 +149,7 @@ void TScreen_30P1::OnSpotClick(hxWidget* widget, const std::string& name)
             AddTargetObject(ButtonName(n), kCursorUse);
         PlaySound("SE_x0_mystichit");
         SelectMusicTrack(9);
-        DropLens();
+        LetGoOfCarriedItem();
         PlaySavedAnimation("use_SS");
         UpdateParticles();
     } else if (name == "Target_use_relief_part") {
@@ -167,7 +167,7 @@ void TScreen_30P1::OnSpotClick(hxWidget* widget, const std::string& name)
     } else if (name == "Target_use_puzzle") {
         const bool inTest = m_iCurState >= 1 && m_iCurState <= 3;
         if (inTest && carried == kCorrectFigure[m_iCurState]) {
-            DropLens(); // the figure goes back to its place
+            LetGoOfCarriedItem(); // the figure goes back to its place
             AdvanceLevel();
         } else {
             Say(Line("IQ associations... I have to put here a figure from the right that is the most corresponding to "
