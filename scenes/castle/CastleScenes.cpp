@@ -54,14 +54,6 @@ void TCastleLocation::HideUntilRegistered(std::initializer_list<const char*> wid
     }
 }
 
-void TCastleLocation::UseTwice(const char* item, bool otherUseDone)
-{
-    if (otherUseDone)
-        ConsumeCarriedItem(item);
-    else
-        LetGoOfCarriedItem();
-}
-
 void TCastleLocation::RecordDeveloperLens(bool mapToo, bool bothProfiles)
 {
     GameApp* app = App();

@@ -25,8 +25,6 @@ protected:
     // Items that lie in a zoom only once an action put them there: hidden until registered,
     // since opening a zoom shows every widget of its layout.
     void HideUntilRegistered(std::initializer_list<const char*> widgets);
-    // An item that serves twice: back to its slot after the first use, away after the second.
-    void UseTwice(const char* item, bool otherUseDone);
     // The tester gets the lens (the cheat profile too when both is set), and the chapter map.
     static void RecordDeveloperLens(bool mapToo, bool bothProfiles);
 };

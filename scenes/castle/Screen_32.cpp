@@ -255,7 +255,7 @@ void TScreen_32::OnSpotClick(hxWidget*, const std::string& name)
         if (carried == kGunpowder) {
             PlaySavedAnimation("z1_use_gunpowder2");
             m_bZ1Gunpowder2Used = true;
-            UseTwice(kGunpowder, m_bZ2Gunpowder2Used);
+            ReleaseAfterUse(kGunpowder, m_bZ2Gunpowder2Used);
             RemoveTargetObject(name);
             UpdateParticles();
             AddTargetObject("z1_Target_use_burning_fuse", kCursorUse);
@@ -269,7 +269,7 @@ void TScreen_32::OnSpotClick(hxWidget*, const std::string& name)
             PlaySound("SE_s32z1_boom");
             PlaySavedAnimation("z1_boom");
             m_bZ1BurningFuseUsed = true;
-            UseTwice(kBurningFuse, m_bZ2BurningFuseUsed);
+            ReleaseAfterUse(kBurningFuse, m_bZ2BurningFuseUsed);
             RemoveTargetObject(name);
             UpdateParticles();
             AddPickableObject("z1_firecracker_cylinder", kCylinder, LocGetInventory("Firecracker Cylinder"),
@@ -306,7 +306,7 @@ void TScreen_32::ClickFirecrackerScheme(const std::string& carried)
     } else if (carried == kGunpowder && m_bFirecrackerCylinderUsed && !m_bZ2Gunpowder2Used) {
         PlaySavedAnimation("x2_gunpowder2");
         m_bZ2Gunpowder2Used = true;
-        UseTwice(kGunpowder, m_bZ1Gunpowder2Used);
+        ReleaseAfterUse(kGunpowder, m_bZ1Gunpowder2Used);
         UpdateParticles();
     } else if (carried == kRoundPlate && m_bZ2Gunpowder2Used && !m_bRoundPlateUsed) {
         PlaySavedAnimation("x3_round_plate");
@@ -316,7 +316,7 @@ void TScreen_32::ClickFirecrackerScheme(const std::string& carried)
     } else if (carried == kBurningFuse && m_bRoundPlateUsed && !m_bZ2BurningFuseUsed) {
         PlaySavedAnimation("x4_burning_fuse");
         m_bZ2BurningFuseUsed = true;
-        UseTwice(kBurningFuse, m_bZ1BurningFuseUsed);
+        ReleaseAfterUse(kBurningFuse, m_bZ1BurningFuseUsed);
         RemoveTargetObject("z2_Target_make_firecracker");
         Say(Line("A loud fireckracker is armed and burning. Let's throw it to the dire bat and hope it'll frighten a "
                  "monster."));

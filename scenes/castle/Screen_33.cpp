@@ -243,7 +243,7 @@ void TScreen_33::OnSpotClick(hxWidget*, const std::string& name)
             m_bZ1TorchlightUsed = true;
             PlaySavedAnimation("z1_use_torchlight");
             PlaySavedAnimation("z1_loop_fire", true);
-            UseTwice(kBurningTorch, m_bZ3TorchlightUsed);
+            ReleaseAfterUse(kBurningTorch, m_bZ3TorchlightUsed);
             RemoveTargetObject(name);
             AddTargetObject("z1_Target_use_helmet_with_snow", kCursorUse);
             UpdateParticles();
@@ -342,7 +342,7 @@ void TScreen_33::OnSpotClick(hxWidget*, const std::string& name)
             m_bZ3TorchlightUsed = true;
             PlaySavedAnimation("orlok");
             RemoveTargetObject(name);
-            UseTwice(kBurningTorch, m_bZ1TorchlightUsed);
+            ReleaseAfterUse(kBurningTorch, m_bZ1TorchlightUsed);
             UpdateParticles();
         }
     }

@@ -1,24 +1,16 @@
 #include "scenes/clocktower/ClockTowerScenes.h"
 
-#include "game/GameApp.h"
 #include "game/GameStates.h"
-#include "scenes/clocktower/Screen_20.h"
-#include "scenes/clocktower/Screen_20P1.h"
-#include "scenes/clocktower/Screen_21.h"
-#include "scenes/clocktower/Screen_22.h"
-#include "scenes/clocktower/Screen_24.h"
 #include "scenes/common/ChapterScene.h"
 
-void ReleaseSharedItem(const std::string& inventoryWidgetName, bool lastUse)
-{
-    GameApp* app = TChapterScene::App();
-    if (!app)
-        return;
-    app->m_cursor.CancelDropCheck();
-    app->m_cursor.AttachWidget(nullptr, 0, true);
-    if (lastUse)
-        app->m_inventory.RemoveItem(inventoryWidgetName);
-}
+const TLastUse kHammerUses = {"inventory_hammer2",
+                              {{STATE_SCREEN_20, "m_bHammer2Used"},
+                               {STATE_SCREEN_22, "m_bHammer2Used"},
+                               {STATE_SCREEN_24, "m_bHammerUsed"}}};
+const TLastUse kHackSawUses = {"inventory_hack-saw",
+                               {{STATE_SCREEN_20, "m_bHackSawUsed"}, {STATE_SCREEN_22, "m_bHackSawUsed"}}};
+const TLastUse kNippersUses = {"inventory_tongs2",
+                               {{STATE_SCREEN_20P1, "m_bCut2Playing"}, {STATE_SCREEN_21, "m_bTongs2Used"}}};
 
 bool HintInOpenZoom(const std::vector<TZoomHint>& zooms, bool& used)
 {
@@ -38,26 +30,4 @@ bool HintAtZoomWithWork(TChapterScene& scene, const std::vector<TZoomHint>& zoom
             return true;
         }
     return false;
-}
-
-bool HammerUsedEverywhere()
-{
-    const auto* s20 = TChapterScene::SceneAt<TScreen_20>(STATE_SCREEN_20);
-    const auto* s22 = TChapterScene::SceneAt<TScreen_22>(STATE_SCREEN_22);
-    const auto* s24 = TChapterScene::SceneAt<TScreen_24>(STATE_SCREEN_24);
-    return s20 && s22 && s24 && s20->m_bHammer2Used && s22->m_bHammer2Used && s24->m_bHammerUsed;
-}
-
-bool HackSawUsedEverywhere()
-{
-    const auto* s20 = TChapterScene::SceneAt<TScreen_20>(STATE_SCREEN_20);
-    const auto* s22 = TChapterScene::SceneAt<TScreen_22>(STATE_SCREEN_22);
-    return s20 && s22 && s20->m_bHackSawUsed && s22->m_bHackSawUsed;
-}
-
-bool NippersUsedEverywhere()
-{
-    const auto* p = TChapterScene::SceneAt<TScreen_20P1>(STATE_SCREEN_20P1);
-    const auto* s21 = TChapterScene::SceneAt<TScreen_21>(STATE_SCREEN_21);
-    return p && s21 && p->m_bCut2Playing && s21->m_bTongs2Used;
 }

@@ -1,11 +1,11 @@
 #pragma once
 // What the clock-tower town's scenes share beyond the chapter-neutral base: the rule for the
 // tools several scenes need, and the way back to the street every scene of the town shares.
+#include "scenes/common/ChapterScene.h"
+
 #include <functional>
 #include <string>
 #include <vector>
-
-class TChapterScene;
 
 // One zoom of a location as its hint sees it.
 struct TZoomHint {
@@ -19,11 +19,7 @@ bool HintInOpenZoom(const std::vector<TZoomHint>& zooms, bool& used);
 // charged); false when none has work.
 bool HintAtZoomWithWork(TChapterScene& scene, const std::vector<TZoomHint>& zooms);
 
-// A tool that more than one scene needs stays in the inventory until its last use: with
-// every use done it leaves the inventory, else it only leaves the cursor for its bar slot.
-void ReleaseSharedItem(const std::string& inventoryWidgetName, bool lastUse);
-
-// The hammer, the hack-saw and the nippers: whether every scene that needs them used them.
-bool HammerUsedEverywhere();
-bool HackSawUsedEverywhere();
-bool NippersUsedEverywhere();
+// The tools more than one scene needs: each stays in the inventory until its last use.
+extern const TLastUse kHammerUses;
+extern const TLastUse kHackSawUses;
+extern const TLastUse kNippersUses;

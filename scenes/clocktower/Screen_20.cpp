@@ -228,7 +228,7 @@ void TScreen_20::OnTargetObjectClick(hxWidget* widget)
         } else if (carried == kHackSaw) {
             PlaySavedAnimation("z1_use_hack-saw");
             m_bHackSawUsed = true;
-            ReleaseSharedItem(kHackSaw, HackSawUsedEverywhere());
+            ReleaseAfterUse(kHackSawUses);
             RemoveTargetObject(name);
             UpdateParticles();
             PlaySound("SE_s20z1_saw");
@@ -297,7 +297,7 @@ void TScreen_20::UseOnAxle(const std::string& carried)
         m_bHammer2Used = true;
         RemoveTargetObject("z2_Target_USE");
         PlaySavedAnimation("z2_trolleybus_FIXED");
-        ReleaseSharedItem(kHammer, HammerUsedEverywhere());
+        ReleaseAfterUse(kHammerUses);
         PlaySound("SE_s20z2_hammer");
         UpdateParticles();
     }

@@ -290,7 +290,7 @@ void TScreen_20P1::UseNippers()
         if (IsAnimationPlaying(SceneFile("cut2.xml")))
             return;
         m_bCut2Playing = true;
-        ReleaseSharedItem(kNippers, NippersUsedEverywhere());
+        ReleaseAfterUse(kNippersUses);
         PlaySound("SE_s20p1_cut2");
         PlaySavedAnimation("cut2");
         RemoveTargetObject("Target_use_tongs2");

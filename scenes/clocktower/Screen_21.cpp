@@ -296,7 +296,7 @@ void TScreen_21::ClickSpot(const std::string& name, const std::string& carried)
             m_bTongs2Used = true;
             PlaySavedAnimation("z2_use_tongs2");
             RemoveTargetObject(name);
-            ReleaseSharedItem(kNippers, NippersUsedEverywhere());
+            ReleaseAfterUse(kNippersUses);
             PlaySound("SE_s21z2_cut");
             UpdateParticles();
         }

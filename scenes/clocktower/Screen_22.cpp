@@ -243,7 +243,7 @@ void TScreen_22::OnTargetObjectClick(hxWidget* widget)
             PlaySound("SE_s22z1_saw");
             m_bHackSawUsed = true;
             PlaySavedAnimation("z1_use_hack-saw");
-            ReleaseSharedItem(kHackSaw, HackSawUsedEverywhere());
+            ReleaseAfterUse(kHackSawUses);
             RemoveTargetObject(name);
             AddTargetObject("z1_Target_use_hammer2", kCursorUse);
             AddPickableObject("z1_metal_pin", "inventory_metal_pin", LocGetInventory("Metal Pin"),
@@ -257,7 +257,7 @@ void TScreen_22::OnTargetObjectClick(hxWidget* widget)
             PlaySound("SE_s22z1_hammer");
             m_bHammer2Used = true;
             PlaySavedAnimation("z1_use_hammer2");
-            ReleaseSharedItem(kHammer, HammerUsedEverywhere());
+            ReleaseAfterUse(kHammerUses);
             RemoveTargetObject(name);
             UpdateParticles();
         }

@@ -280,7 +280,7 @@ void TScreen_24::ClickDoor(const std::string& carried)
         PlaySound("SE_s24z3_hammer");
         m_bHammerUsed = true;
         PlaySavedAnimation("z3_use_hammer2");
-        ReleaseSharedItem(kHammer, HammerUsedEverywhere());
+        ReleaseAfterUse(kHammerUses);
         RemoveTargetObject("z3_Target_use_pointed_wedge");
         UpdateParticles();
         AddPickableObject("z3_beam", "inventory_beam", LocGetInventory("Beam"), "", true, false);
@@ -345,7 +345,7 @@ void TScreen_24::ClickRiver(const std::string& name, const std::string& carried)
             PlaySound("SE_s24z2_rod");
             m_bFishingRodUsed1 = true;
             PlaySavedAnimation("z2_use_fishing-rod_BOOT");
-            ReleaseSharedItem(kRod, false);
+            LetGoOfCarriedItem();
             UpdateParticles();
             AddPickableObject("z2_old_boot", "inventory_old_boot", LocGetInventory("Old Boot"), "z2_Particle_old_boot",
                               true, false);

@@ -826,6 +826,31 @@ void TChapterScene::KeepCarriedItem()
         app->m_cursor.CancelDropCheck();
 }
 
+void TChapterScene::ReleaseAfterUse(const std::string& item, bool lastUse)
+{
+    if (lastUse)
+        ConsumeCarriedItem(item);
+    else
+        LetGoOfCarriedItem();
+}
+
+bool TChapterScene::LastUseMade(const TLastUse& tool)
+{
+    return std::all_of(tool.uses.begin(), tool.uses.end(),
+                       [](const TToolUse& use) { return SavedFlag(use.state, use.flag); });
+}
+
+bool TChapterScene::SavedFlag(int state, const std::string& flag)
+{
+    const auto* scene = dynamic_cast<const TChapterScene*>(SceneObject(state));
+    if (!scene)
+        return false;
+    for (const TSavedField& f : scene->SavedFields())
+        if (f.name == flag && f.type == TSavedField::Bool)
+            return *static_cast<const bool*>(f.member);
+    return false;
+}
+
 bool TChapterScene::HasItem(const std::string& inventoryWidgetName) const
 {
     GameApp* app = App();

@@ -114,6 +114,18 @@ struct TUseSpot {
     bool removeSpot = true;
 };
 
+// One use of a tool that serves several times: the scene of a state and the saved flag (by
+// its name in that scene's save table) the use sets.
+struct TToolUse {
+    int state;
+    const char* flag;
+};
+// A tool and every use it serves, in any scenes: it leaves the inventory at the last of them.
+struct TLastUse {
+    const char* item;
+    std::vector<TToolUse> uses;
+};
+
 class TChapterScene : public THiddenObjectGame, public TGameScreen, public TInGameMenuListener {
 public:
     static constexpr int kMaxZooms = 7;
@@ -286,6 +298,15 @@ public:
     static void LetGoOfCarriedItem();
     // An item used that stays in hand for its next use: only the drop check is called off.
     static void KeepCarriedItem();
+    // After a use of a tool that serves again: at its last use it leaves the inventory, before
+    // that it goes back to its slot.
+    void ReleaseAfterUse(const std::string& item, bool lastUse);
+    void ReleaseAfterUse(const TLastUse& tool) { ReleaseAfterUse(tool.item, LastUseMade(tool)); }
+    // Whether every use of the tool's list is made.
+    static bool LastUseMade(const TLastUse& tool);
+    // A saved flag of the scene of a state, found by its name in that scene's save table;
+    // false when the scene or the flag is missing.
+    static bool SavedFlag(int state, const std::string& flag);
     bool HasItem(const std::string& inventoryWidgetName) const;
     static int Difficulty();
     static void SelectMusicTrack(int track);

@@ -3,10 +3,6 @@
 #include "game/GameApp.h"
 #include "game/GameFunctor.h"
 #include "game/GameStates.h"
-#include "scenes/lodge/Screen_15.h"
-#include "scenes/lodge/Screen_17.h"
-#include "scenes/lodge/Screen_18.h"
-#include "scenes/lodge/Screen_19.h"
 #include "studio/hxCallbacks.h"
 
 #include <algorithm>
@@ -68,30 +64,6 @@ float TLodgeSkip::Spent(const TChapterScene* scene, float spent)
     if (app && app->m_pCurrentScreen == scene && app->m_hintManager.IsSkipMode())
         return app->m_hintManager.GetSkipElapsed();
     return spent;
-}
-
-bool AllTongsUsed()
-{
-    const TScreen_18* hall = TChapterScene::SceneAt<TScreen_18>(STATE_SCREEN_18);
-    const TScreen_19* upstairs = TChapterScene::SceneAt<TScreen_19>(STATE_SCREEN_19);
-    return hall && upstairs && hall->m_bTongsUsed && upstairs->m_bTongsUsed && upstairs->m_bTongs2Used;
-}
-
-bool AllScissorsUsed()
-{
-    const TScreen_15* street = TChapterScene::SceneAt<TScreen_15>(STATE_SCREEN_15);
-    const TScreen_17* cellar = TChapterScene::SceneAt<TScreen_17>(STATE_SCREEN_17);
-    const TScreen_19* upstairs = TChapterScene::SceneAt<TScreen_19>(STATE_SCREEN_19);
-    return street && cellar && upstairs && street->m_bScissorsUsed && cellar->m_bScissorsUsed &&
-           upstairs->m_bScissorsUsed;
-}
-
-void ReleaseOrConsume(TChapterScene& scene, const std::string& item, bool lastUse)
-{
-    if (lastUse)
-        scene.ConsumeCarriedItem(item);
-    else
-        scene.LetGoOfCarriedItem(); // the drop check is cancelled and the item goes back to its place
 }
 
 void HideItemsNotLaidOut(TChapterScene& scene, std::initializer_list<TZoomItem> items)

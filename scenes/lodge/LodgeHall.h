@@ -42,14 +42,6 @@ private:
     std::unique_ptr<ThxFunctorBase> m_functor;
 };
 
-// The tongs serve scene 18 once and scene 19 twice; the last of the three uses takes them.
-bool AllTongsUsed();
-// The scissors serve scenes 15, 17 and 19 once each; the last use takes them.
-bool AllScissorsUsed();
-// After a use of an item that serves several places: the item leaves the inventory when its
-// last use is done, else it returns from the cursor to its place in the bar.
-void ReleaseOrConsume(TChapterScene& scene, const std::string& item, bool lastUse);
-
 // A zoom's appear animation shows every widget of its layout: the items (and their sparkles)
 // not yet lying there are hidden again until the scene registers them.
 struct TZoomItem {

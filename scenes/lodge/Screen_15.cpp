@@ -564,7 +564,7 @@ void TScreen_15::ScissorsUsed()
     m_bScissorsUsed = true;
     PlaySavedAnimation("use_scissors");
     PlaySound("SE_s15z5_usescissors");
-    LetScissorsGoAfterUse(*this);
+    ReleaseAfterUse(kScissorsUses);
     RemoveTargetObject("z5_Target_use_scissors");
     AddPickableObject("z5_noose", kNoose, LocGetInventory("Noose"), "", true, false);
 }

@@ -360,7 +360,7 @@ void TScreen_17::CutRope()
     m_bScissorsUsed = true;
     PlaySavedAnimation("use_scissors");
     PlaySound("SE_s17_scissors");
-    LetScissorsGoAfterUse(*this);
+    ReleaseAfterUse(kScissorsUses);
     RemoveTargetObject("Target_use_scissors");
     AddTargetObject("Target_zoom_1", kCursorZoom);
     AddTargetObject("Target_Screen_17_h1", kCursorZoom);

@@ -161,7 +161,7 @@ bool TScreen_17H1::HasPendingActions(std::vector<int>& visited)
 {
     if (!Visit(visited))
         return false;
-    return (m_iCurState == kFirstList && SavedSceneFlag(STATE_SCREEN_17, "m_bScissorsUsed")) ||
+    return (m_iCurState == kFirstList && SavedFlag(STATE_SCREEN_17, "m_bScissorsUsed")) ||
            (m_iCurState == kBetweenLists && SecondListWhen()) || m_iCurState == kSecondList;
 }
 

@@ -11,6 +11,7 @@
 #include "game/ui/ZoomScreenFrame.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
+#include "scenes/lodge/LodgeScenes.h"
 #include "scenes/lodge/Screen_18P1.h"
 #include "scenes/lodge/Screen_19.h"
 #include "studio/hxWidget.h"
@@ -473,7 +474,7 @@ void TScreen_18::OnTargetObjectClick(hxWidget* widget)
             m_bTongsUsed = true;
             PlaySavedAnimation("z2_use_tongs");
             PlaySound("SE_s18z2_insert20");
-            ReleaseOrConsume(*this, kTongs, AllTongsUsed());
+            ReleaseAfterUse(kTongsUses);
             RemoveTargetObject(name);
             UpdateParticles();
         }

@@ -11,6 +11,7 @@
 #include "game/ui/ZoomScreenFrame.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
+#include "scenes/lodge/LodgeScenes.h"
 #include "studio/hxAnimation.h"
 
 #include <functional>
@@ -353,7 +354,7 @@ void TScreen_19::OnTrailer3End()
 
 void TScreen_19::AfterTongsUse()
 {
-    ReleaseOrConsume(*this, kTongs, AllTongsUsed());
+    ReleaseAfterUse(kTongsUses);
 }
 
 void TScreen_19::OnMoltenWaxLifted()
@@ -448,7 +449,7 @@ bool TScreen_19::ClickPanel(const std::string& name, const std::string& carried)
             PlaySavedAnimation("z2_use_scissors");
             m_bScissorsUsed = true;
             PlaySound("SE_s19z2_scissors");
-            ReleaseOrConsume(*this, kScissors, AllScissorsUsed());
+            ReleaseAfterUse(kScissorsUses);
             RemoveTargetObject(name);
             AddPickableObject("z2_fish_statuette", "inventory_fish_statuette", LocGetInventory("Fish Statuette"), "",
                               true, false);

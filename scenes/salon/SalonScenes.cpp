@@ -3,10 +3,6 @@
 #include "game/GameApp.h"
 #include "game/GameStates.h"
 #include "game/ui/InGameMenu.h"
-#include "scenes/salon/Screen_26.h"
-#include "scenes/salon/Screen_27.h"
-#include "scenes/salon/Screen_28.h"
-#include "scenes/salon/Screen_29.h"
 
 void TSalonLocation::Enter()
 {
@@ -27,37 +23,10 @@ void TSalonLocation::Enter()
     UpdateParticles();
 }
 
-void TSalonLocation::ReleaseSharedItem(const char* item, bool usedEverywhere)
-{
-    if (usedEverywhere)
-        ConsumeCarriedItem(item);
-    else
-        LetGoOfCarriedItem();
-}
-
-namespace {
-
-template <class Scene>
-bool Used(int state, bool Scene::*member)
-{
-    const Scene* s = TChapterScene::SceneAt<Scene>(state);
-    return s && s->*member;
-}
-
-} // namespace
-
-bool LensUsedEverywhere()
-{
-    return Used(STATE_SCREEN_26, &TScreen_26::m_bLensUsed) && Used(STATE_SCREEN_29, &TScreen_29::m_bLens2Used);
-}
-
-bool WireUsedEverywhere()
-{
-    return Used(STATE_SCREEN_26, &TScreen_26::m_bWireUsed) && Used(STATE_SCREEN_27, &TScreen_27::m_bWireUsed) &&
-           Used(STATE_SCREEN_28, &TScreen_28::m_bWireUsed);
-}
-
-bool GloveUsedEverywhere()
-{
-    return Used(STATE_SCREEN_28, &TScreen_28::m_bGlove2Used) && Used(STATE_SCREEN_29, &TScreen_29::m_bGloveUsed);
-}
+const TLastUse kLensUses = {"inventory_lens2", {{STATE_SCREEN_26, "m_bLensUsed"}, {STATE_SCREEN_29, "m_bLens2Used"}}};
+const TLastUse kWireUses = {"inventory_wire",
+                            {{STATE_SCREEN_26, "m_bWireUsed"},
+                             {STATE_SCREEN_27, "m_bWireUsed"},
+                             {STATE_SCREEN_28, "m_bWireUsed"}}};
+const TLastUse kGloveUses = {"inventory_glove2",
+                             {{STATE_SCREEN_28, "m_bGlove2Used"}, {STATE_SCREEN_29, "m_bGloveUsed"}}};

@@ -16,12 +16,9 @@ protected:
     // The music of the entry (the row's track unless the scene keeps what plays).
     virtual void SelectSceneMusic() { SelectMusic(); }
 
-    // After an item shared with other scenes was used here: it leaves the inventory when
-    // every scene that needs it has used it, else it goes back to its slot.
-    void ReleaseSharedItem(const char* item, bool usedEverywhere);
 };
 
-// The shared items' rows: whether every scene that needs the item has used it.
-bool LensUsedEverywhere();  // scenes 26 and 29
-bool WireUsedEverywhere();  // scenes 26, 27 and 28
-bool GloveUsedEverywhere(); // scenes 28 and 29
+// The items several scenes use: each stays in the inventory until its last use.
+extern const TLastUse kLensUses;  // scenes 26 and 29
+extern const TLastUse kWireUses;  // scenes 26, 27 and 28
+extern const TLastUse kGloveUses; // scenes 28 and 29

@@ -226,7 +226,7 @@ void TScreen_26::OnTargetObjectClick(hxWidget* widget)
             m_bLensUsed = true;
             PlaySavedAnimation("z2_use_lens");
             PlaySavedAnimation("burn");
-            ReleaseSharedItem(kLens, LensUsedEverywhere());
+            ReleaseAfterUse(kLensUses);
             RemoveTargetObject(name);
             AddTargetObject("z2_Target_use_wire", kCursorUse);
             UpdateParticles();
@@ -302,7 +302,7 @@ void TScreen_26::ClickSpade()
         AddPickableObject("z2_spade2", "inventory_spade2", LocGetInventory("Spade"), "z2_Particle_spade2", true, false);
         m_bWireUsed = true;
         PlaySavedAnimation("use_wire");
-        ReleaseSharedItem(kWire, WireUsedEverywhere());
+        ReleaseAfterUse(kWireUses);
         RemoveTargetObject("z2_Target_use_wire");
         UpdateParticles();
     } else if (carried == kStick) {

@@ -199,7 +199,7 @@ void TScreen_27::OnTargetObjectClick(hxWidget* widget)
             PlaySound("SE_s27z3_use_wire");
             m_bWireUsed = true;
             PlaySavedAnimation("use_wire");
-            ReleaseSharedItem(kWire, WireUsedEverywhere());
+            ReleaseAfterUse(kWireUses);
             RemoveTargetObject(name);
             UpdateParticles();
             AddPickableObject("z3_rope2", kRope, LocGetInventory("Rope"), "", true, false);

@@ -209,7 +209,7 @@ void TScreen_28::OnTargetObjectClick(hxWidget* widget)
             PlaySavedAnimation("z2_use_glove2");
             m_bGlove2Used = true;
             PlaySound("SE_s28z2_click_bush");
-            ReleaseSharedItem(kGlove, GloveUsedEverywhere());
+            ReleaseAfterUse(kGloveUses);
             RemoveTargetObject(name);
             UpdateParticles();
             AddPickableObject("z2_bone", "inventory_bone", LocGetInventory("Bone"), "", true, false);
@@ -259,7 +259,7 @@ void TScreen_28::OnTargetObjectClick(hxWidget* widget)
             PlaySound("SE_s28z3_use_wire");
             PlaySavedAnimation("z3_use_wire");
             m_bWireUsed = true;
-            ReleaseSharedItem(kWire, WireUsedEverywhere());
+            ReleaseAfterUse(kWireUses);
             RemoveTargetObject(name);
             UpdateParticles();
             AddPickableObject("z3_glove2", kGlove, LocGetInventory("Glove"), "z3_Particle_glove2", true, false);

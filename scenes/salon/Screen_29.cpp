@@ -277,7 +277,7 @@ void TScreen_29::OnTargetObjectClick(hxWidget* widget)
             PlaySound("SE_s29z3_use_lens2");
             m_bLens2Used = true;
             PlaySavedAnimation("use_lens2");
-            ReleaseSharedItem(kLens, LensUsedEverywhere());
+            ReleaseAfterUse(kLensUses);
             UpdateParticles();
         }
     } else if (name == "z3_Target_pan") {
@@ -322,7 +322,7 @@ void TScreen_29::ClickPan()
         }
         m_bGloveUsed = true;
         PlaySavedAnimation("use_glove2");
-        ReleaseSharedItem(kGlove, GloveUsedEverywhere());
+        ReleaseAfterUse(kGloveUses);
         UpdateParticles();
     }
 }
