@@ -44,6 +44,7 @@ TScreen_40::TScreen_40() : TLocationScene(kInfo)
     SaveAnimation("zoom_1\\z1_G_5_win.xml", [this] { OnZ1G5WinEnd(); });
     SaveAnimation("door_open.xml", nullptr);
     DefineZoom(1, m_bZoom1, 150, 340);
+    ZoomHidesFromHint(1, {"solid_bar", "yellow_paint"});
     CreateTrailer("screen\\Trailer_40_CE_start", 1);
     DealsIn("inventory_CE_solid_bar", "Solid Bar");
 }
@@ -132,14 +133,6 @@ void TScreen_40::ShowZoom(int k, bool open, bool animated)
     if (k != 1 || (animated && IsAnimationPlaying(kWin)))
         return;
     TLocationScene::ShowZoom(k, open, animated);
-    if (m_bZoom1 != open)
-        return; // the frame was still animating
-    for (const char* item : {"solid_bar", "yellow_paint"}) {
-        if (open)
-            DisablePickableHint(item);
-        else
-            EnablePickableHint(item);
-    }
 }
 
 // ---- hot spots ----

@@ -60,6 +60,7 @@ TScreen_41::TScreen_41() : TLocationScene(kInfo)
     DefineZoom(1, m_bZoom1, 360, 540);
     DefineZoom(2, m_bZoom2, 160, 540, true);
     m_zoom2Closed.reset(MakeFunctor([this](hxCallbackArgs*) { OnZoom2Closed(); }));
+    ZoomHidesFromHint(1, {"painting_scrap"});
     DealsIn("inventory_CE_brush", "Brush");
     DealsIn(kYellowPaint, "Yellow Paint");
     DealsIn(kDrybrush, "Drybrush");
@@ -165,13 +166,6 @@ void TScreen_41::ShowZoom(int k, bool open, bool animated)
     if (k == 2 && animated && IsAnimationPlaying(kZ2Use))
         return;
     TLocationScene::ShowZoom(k, open, animated);
-    if (k != 1 || m_bZoom1 != open)
-        return;
-    // The hint does not point at the scrap behind the open close-up.
-    if (open)
-        DisablePickableHint("painting_scrap");
-    else
-        EnablePickableHint("painting_scrap");
 }
 
 // ---- hot spots ----

@@ -62,6 +62,8 @@ TScreen_48::TScreen_48() : TLocationScene(kInfo)
     DefineZoom(1, m_bZoom1, 420, 470);
     DefineZoom(2, m_bZoom2, 510, 470);
     CreateTrailer("screen\\Trailer_48_CE_girl_1", 1);
+    ZoomHidesFromHint(1, {"violin", "brush"});
+    ZoomHidesFromHint(2, {"violin", "brush"});
     CreateTrailer("screen\\Trailer_48_CE_girl_2", 2);
     CreateTrailer("screen\\Trailer_48_CE_girl_3", 3);
     m_foundWindowClosed.reset(MakeFunctor([this](hxCallbackArgs*) { OnFoundWindowClosed(); }));
@@ -209,20 +211,6 @@ void TScreen_48::UpdateSceneParticles()
     if (m_bNoteKeyUsed) {
         SetWidgetVisible("Target_zoom_2", false);
         SetWidgetVisible("Particle_zoom_2", false);
-    }
-}
-
-void TScreen_48::ShowZoom(int k, bool open, bool animated)
-{
-    TLocationScene::ShowZoom(k, open, animated);
-    if (IsZoomOpen(k) != open)
-        return; // the frame was busy: nothing changed
-    // The hint does not point at the items of the room behind an open zoom.
-    for (const char* item : {"violin", "brush"}) {
-        if (open)
-            DisablePickableHint(item);
-        else
-            EnablePickableHint(item);
     }
 }
 

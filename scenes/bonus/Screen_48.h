@@ -39,7 +39,6 @@ public:
     void RefreshObjects() override;
     // The developer key: the instruments' completion, once.
     void CheatComplete() override;
-    void ShowZoom(int k, bool open, bool animated) override;
     bool MakeHint() override;
 
     void OnGirlTrailer1End();

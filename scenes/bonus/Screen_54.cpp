@@ -41,6 +41,7 @@ TScreen_54::TScreen_54() : TLocationScene(kInfo)
     SaveAnimation("zoom_1\\ani_box.xml", nullptr);
     DefineZoom(1, m_bZoom1, 300, 250);
     DealsIn(kScrewdriver, "Screwdriver");
+    ZoomHidesFromHint(1, {"blue_puzzle"});
     DealsIn(kLockPick, "Picklock");
     DealsIn("inventory_CE_silk_ribbon", "Silk Ribbon");
 }
@@ -81,17 +82,6 @@ void TScreen_54::UpdateSceneParticles()
     SetWidgetVisible("z1_red_puzzle", m_bZoom1 && redPieceOut);
     ShowActionSparkle("z1_Particle_klaxon", m_bZoom1 && klaxonLoose);
     ShowActionSparkle("z1_Particle_red_puzzle", m_bZoom1 && redPieceOut);
-}
-
-void TScreen_54::ShowZoom(int k, bool open, bool animated)
-{
-    TLocationScene::ShowZoom(k, open, animated);
-    if (k != 1 || m_bZoom1 != open)
-        return; // the frame was still animating
-    if (open)
-        DisablePickableHint("blue_puzzle");
-    else
-        EnablePickableHint("blue_puzzle");
 }
 
 // ---- hot spots ----

@@ -21,7 +21,6 @@ public:
     void OnTargetObjectClick(hxWidget* widget) override;
     void OnPickableObjectPicked(hxWidget* widget, TPickableObject& object) override;
     bool MakeHint() override;
-    void ShowZoom(int k, bool open, bool animated) override;
 
 protected:
     void RegisterObjects() override;

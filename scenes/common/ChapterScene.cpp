@@ -95,6 +95,12 @@ void TChapterScene::DefineZoom(int k, bool& flag, int originX, int originY, bool
     hxRegisterCallback::RegisterCallback(ZoomCloseCallback(k), z.close.get());
 }
 
+void TChapterScene::ZoomHidesFromHint(int k, std::vector<std::string> pickables)
+{
+    if (k >= 1 && k <= ZoomCount())
+        m_zooms[size_t(k - 1)].hiddenFromHint = std::move(pickables);
+}
+
 void TChapterScene::DealsIn(const std::string& inventoryWidgetName, const std::string& displayName)
 {
     m_testerItems.emplace_back(inventoryWidgetName, displayName);
@@ -615,6 +621,12 @@ void TChapterScene::ShowZoomPickables(int k, bool open)
             UnhidePickableObject(p.widgetName);
         else
             HidePickableObject(p.widgetName);
+    for (const std::string& item : z.hiddenFromHint) {
+        if (open)
+            DisablePickableHint(item);
+        else
+            EnablePickableHint(item);
+    }
     }
 }
 

@@ -475,6 +475,9 @@ protected:
     // Sets every hot spot's, sparkle's and decoration's properties from the members.
     virtual void UpdateSceneParticles() {}
     // The scene folder whose town pictures "back_CITY" shows ("screen_25"): the scene's own
+    // Pickable objects of the room that zoom k's picture covers: the hint passes over them
+    // while the zoom is open.
+    void ZoomHidesFromHint(int k, std::vector<std::string> pickables);
     // unless its window looks out of another's.
     virtual std::string CityBackgroundFolder() const { return SceneLowerName(); }
     // The music track chosen on entry (the table's unless the scene decides by its state).
@@ -533,6 +536,7 @@ private:
 
     TSceneInfo m_info;
     std::vector<TSavedField> m_fields;
+        std::vector<std::string> hiddenFromHint;
     std::vector<TSavedAnimation> m_animations;
     std::vector<TZoom> m_zooms;
     std::vector<std::pair<std::string, std::string>> m_testerItems;
