@@ -75,9 +75,6 @@ void TScreen_40::RestoreScene()
     }
     for (const char* loop : {"loop_light.xml", "zoom_1\\z1_loop_light.xml", "zoom_1\\z1_loop_glow.xml"})
         PlaySceneAnimation(loop, nullptr, true);
-    // Left during the particle tail after the win: the close-up is done with for good.
-    if (m_bZoom1 && m_iGActive == kLineDone && !IsAnimationPlaying(kWin))
-        ShowZoom(1, false, false);
 }
 
 void TScreen_40::FinishEnter()

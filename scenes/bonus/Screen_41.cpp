@@ -106,11 +106,6 @@ void TScreen_41::RestoreScene()
     RecordLensForDeveloperProfile();
     for (const char* loop : {"loop_SS.xml", "loop_after_start.xml", "loop_mg_glow.xml"})
         PlaySceneAnimation(loop, nullptr, true);
-    // Left during a particle tail: the close-up that was done with stays closed.
-    if (m_bZoom1 && m_bTasselOllTaken)
-        ShowZoom(1, false, false);
-    if (m_bZoom2 && m_bWindingHandleUsed && !IsAnimationPlaying(kZ2Use))
-        ShowZoom(2, false, false);
     RegisterScrapIfDue();
 }
 

@@ -53,15 +53,6 @@ void TScreen_50::RegisterObjects()
                       false);
 }
 
-void TScreen_50::RestoreScene()
-{
-    // Left during the particle tail after the lock: the door's close-up is done with for good.
-    if (m_bZoom1 && m_bLockPickUsed && !IsAnimationPlaying(kLockAnimation)) {
-        ShowZoom(1, false, false);
-        RemoveTargetObject("Target_zoom_1");
-    }
-}
-
 void TScreen_50::ShowZoom(int k, bool open, bool animated)
 {
     if (animated && IsAnimationPlaying(kLockAnimation))

@@ -29,7 +29,6 @@ public:
 
 protected:
     void RegisterObjects() override;
-    void RestoreScene() override;
     void UpdateSceneParticles() override;
     bool HasOwnPendingActions() override;
     std::vector<int> OpenExits() override;

@@ -55,11 +55,6 @@ void TScreen_52::RegisterObjects()
     AddTargetObject(kPoliceCarDoor, kCursorForward);
 }
 
-void TScreen_52::RestoreScene()
-{
-    RecordLensForDeveloperProfile();
-}
-
 void TScreen_52::OnSceneEnterComplete()
 {
     // Until the cut-scene has ended once, every entry starts it again.

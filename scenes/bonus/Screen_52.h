@@ -18,7 +18,6 @@ public:
     void OnTrailerEnd();
 
 protected:
-    void RestoreScene() override;
     void RegisterObjects() override;
     void UpdateSceneParticles() override;
     void OnSceneEnterComplete() override;

@@ -63,9 +63,6 @@ void TScreen_54::RestoreScene()
 {
     RecordLensForDeveloperProfile();
     PlaySceneAnimation("loop_after_start.xml", nullptr, true);
-    // Left during the particle tail: the close-up is done with for good.
-    if (m_bZoom1 && ZoomDone())
-        ShowZoom(1, false, false);
 }
 
 // ---- the view ----
