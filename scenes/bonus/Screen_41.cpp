@@ -75,12 +75,6 @@ TScreen_41::~TScreen_41()
         app->m_pMiniZoomFrame->SetOnClosed(nullptr);
 }
 
-bool TScreen_41::PuzzleSolved()
-{
-    const TScreen_41P1* p = Puzzle();
-    return p && p->m_iCurState >= TScreen_41P1::kSolved;
-}
-
 // ---- entering and leaving ----
 
 void TScreen_41::RegisterObjects()
@@ -138,7 +132,7 @@ bool TScreen_41::IsSecondSightAvailable()
 
 void TScreen_41::UpdateSceneParticles()
 {
-    const bool solved = PuzzleSolved();
+    const bool solved = PuzzleSolved(STATE_SCREEN_41P1);
     const TScreen_41P1* p = Puzzle();
     ShowActionSparkle("Particle_Screen_41_p1", !solved);
     ShowActionSparkle("Particle_zoom_1", !m_bTasselOllTaken);
@@ -326,7 +320,7 @@ bool TScreen_41::MakeHint()
         HintToWidget("Target_zoom_2");
     else if (HasPendingBehind(STATE_SCREEN_41P1))
         HintToWidget("Target_Screen_41_p1");
-    else if (PuzzleSolved() && HasPendingBehind(STATE_SCREEN_46))
+    else if (PuzzleSolved(STATE_SCREEN_41P1) && HasPendingBehind(STATE_SCREEN_46))
         HintToWidget("Target_Screen_46");
     else
         HintNothingToDo();
@@ -345,7 +339,7 @@ std::vector<int> TScreen_41::OpenExits()
     std::vector<int> exits;
     if (m_bSSUsed)
         exits.push_back(STATE_SCREEN_41P1);
-    if (PuzzleSolved())
+    if (PuzzleSolved(STATE_SCREEN_41P1))
         exits.push_back(STATE_SCREEN_46);
     return exits;
 }

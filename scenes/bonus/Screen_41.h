@@ -33,8 +33,6 @@ public:
 
     void OnZ2UseWindingHandleEnd();
     void OnZoom2Closed();
-    // Whether puzzle 41P1 is solved.
-    static bool PuzzleSolved();
 
 protected:
     void RegisterObjects() override;

@@ -88,12 +88,6 @@ TScreen_43::TScreen_43() : TLocationScene(kInfo)
         DealsIn(PieceItem(k), "Picture Piece");
 }
 
-bool TScreen_43::PuzzleSolved()
-{
-    const TScreen_43P1* p = SceneAt<TScreen_43P1>(STATE_SCREEN_43P1);
-    return p && p->m_iCurState >= TScreen_43P1::kSolved;
-}
-
 // ---- entering ----
 
 void TScreen_43::RegisterObjects()
@@ -122,7 +116,7 @@ void TScreen_43::RestoreScene()
 void TScreen_43::UpdateSceneParticles()
 {
     const bool lit = m_bFirePipeUsed;
-    const bool solved = PuzzleSolved();
+    const bool solved = PuzzleSolved(STATE_SCREEN_43P1);
     ShowActionSparkle("Particle_Screen_43_p1", lit && !solved);
     ShowActionSparkle("Particle_use_fired_pipe", !lit);
     ShowActionSparkle("Particle_use_picture_piece1", lit && !m_bPicturePiece1Used);

@@ -30,8 +30,6 @@ public:
     bool m_bPicturePiece2Used = false;
     bool m_bPicturePiece3Used = false;
 
-    // Whether the bead game 43P1 is solved.
-    static bool PuzzleSolved();
     bool AllInstrumentsGiven() const { return m_bViolinUsed && m_bMaracasUsed && m_bTrumpetUsed; }
     bool AllPiecesUsed() const { return m_bPicturePiece1Used && m_bPicturePiece2Used && m_bPicturePiece3Used; }
 

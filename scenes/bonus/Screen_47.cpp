@@ -46,12 +46,6 @@ TScreen_47::TScreen_47() : TLocationScene(kInfo)
     DealsIn(kRubberGloves, "Rubber Gloves");
 }
 
-bool TScreen_47::PuzzleSolved()
-{
-    const TScreen_47P1* p = SceneAt<TScreen_47P1>(STATE_SCREEN_47P1);
-    return p && p->m_iCurState >= TScreen_47P1::kSolved;
-}
-
 // ---- entering ----
 
 void TScreen_47::RegisterObjects()
@@ -76,7 +70,7 @@ void TScreen_47::RestoreScene()
 
 void TScreen_47::UpdateSceneParticles()
 {
-    const bool solved = PuzzleSolved();
+    const bool solved = PuzzleSolved(STATE_SCREEN_47P1);
     ShowActionSparkle("Particle_Screen_47_p1", !solved);
     ShowActionSparkle("Particle_click_curtain", !m_bCurtainClosedClicked);
     ShowActionSparkle("Particle_use_rubber_gloves", !m_bRubberGlovesUsed);

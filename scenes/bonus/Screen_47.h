@@ -18,8 +18,6 @@ public:
     bool m_bRubberGlovesUsed = false;
     bool m_bCurtainClosedClicked = false;
 
-    // Whether the colour puzzle 47P1 is solved.
-    static bool PuzzleSolved();
 
     void OnSpotClick(hxWidget* widget, const std::string& name) override;
     void OnPickableObjectPicked(hxWidget* widget, TPickableObject& object) override;

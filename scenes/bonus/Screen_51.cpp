@@ -38,12 +38,6 @@ TScreen_51::TScreen_51() : TLocationScene(kInfo)
     DealsIn(kGasJet, "Gas Jet");
 }
 
-bool TScreen_51::PuzzleSolved()
-{
-    const THiddenObjectGame* puzzle = SceneObject(STATE_SCREEN_51P1);
-    return puzzle && puzzle->m_iCurState > 1;
-}
-
 // ---- entering ----
 
 void TScreen_51::RegisterObjects()
@@ -65,7 +59,7 @@ void TScreen_51::UpdateSceneParticles()
 {
     // The painting is reached only once the ice is gone: its rune pairs, solved, lead on to
     // the hub, and nothing there leads back for the gas jet that scene 45 needs.
-    const bool solved = PuzzleSolved();
+    const bool solved = PuzzleSolved(STATE_SCREEN_51P1);
     const bool painting = !solved && !IceLeft();
     ShowActionSparkle("Particle_Screen_51_p1", painting);
     ShowActionSparkle("Particle_use_gas-jet", IceLeft());
@@ -131,7 +125,7 @@ bool TScreen_51::MakeHint()
         return HintToWidget(kIce);
     if (!IceLeft() && HasPendingBehind(STATE_SCREEN_51P1))
         HintToWidget(kPainting);
-    else if (PuzzleSolved() && HasPendingBehind(STATE_SCREEN_52))
+    else if (PuzzleSolved(STATE_SCREEN_51P1) && HasPendingBehind(STATE_SCREEN_52))
         HintToWidget("Target_Screen_52");
     else
         HintNothingToDo();
@@ -148,7 +142,7 @@ std::vector<int> TScreen_51::OpenExits()
     std::vector<int> exits;
     if (!IceLeft())
         exits.push_back(STATE_SCREEN_51P1);
-    if (PuzzleSolved())
+    if (PuzzleSolved(STATE_SCREEN_51P1))
         exits.push_back(STATE_SCREEN_52);
     return exits;
 }

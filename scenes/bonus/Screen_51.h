@@ -14,8 +14,6 @@ public:
     // Saved members, in save order.
     int m_iGasJetUsed = 0; // uses of the gas jet on the ice; kMeltSteps and more: melted
 
-    // Whether the rune pairs of 51P1 are solved (its state word above 1).
-    static bool PuzzleSolved();
 
     void OnTargetObjectClick(hxWidget* widget) override;
     bool MakeHint() override;

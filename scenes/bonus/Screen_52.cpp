@@ -39,12 +39,6 @@ TScreen_52::TScreen_52() : TLocationScene(kInfo)
     DealsIn("inventory_CE_lock_pick", "Lock Pick");
 }
 
-bool TScreen_52::MachineSolved()
-{
-    const TScreen_52P1* machine = Machine();
-    return machine && machine->m_iCurState > TScreen_52P1::kInPlay;
-}
-
 // ---- entering ----
 
 void TScreen_52::RegisterObjects()
@@ -73,7 +67,7 @@ void TScreen_52::OnTrailerEnd()
 
 void TScreen_52::UpdateSceneParticles()
 {
-    const bool solved = MachineSolved();
+    const bool solved = PuzzleSolved(STATE_SCREEN_52P1);
     const bool hiddenObjectsWork = HasPendingBehind(STATE_SCREEN_52H1);
     const TScreen_52P1* machine = Machine();
     ShowActionSparkle("Particle_Screen_52_h1", hiddenObjectsWork);
@@ -110,7 +104,7 @@ bool TScreen_52::MakeHint()
         HintToWidget(kHiddenObjectsDoor);
     else if (HasPendingBehind(STATE_SCREEN_52P1))
         HintToWidget(kMachineDoor);
-    else if (MachineSolved() && HasPendingBehind(STATE_SCREEN_44))
+    else if (PuzzleSolved(STATE_SCREEN_52P1) && HasPendingBehind(STATE_SCREEN_44))
         HintToWidget(kDiaryRoomDoor);
     else if (HasPendingBehind(STATE_SCREEN_54))
         HintToWidget(kPoliceCarDoor);
@@ -121,7 +115,7 @@ bool TScreen_52::MakeHint()
 
 std::vector<int> TScreen_52::OpenExits()
 {
-    if (MachineSolved())
+    if (PuzzleSolved(STATE_SCREEN_52P1))
         return {STATE_SCREEN_52H1, STATE_SCREEN_52P1, STATE_SCREEN_44, STATE_SCREEN_54};
     return {STATE_SCREEN_52H1, STATE_SCREEN_52P1, STATE_SCREEN_54};
 }

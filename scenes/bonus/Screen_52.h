@@ -9,8 +9,6 @@ class TScreen_52 : public TLocationScene {
 public:
     TScreen_52();
 
-    // Whether the code machine has been cracked (its state word above 1).
-    static bool MachineSolved();
 
     void OnTargetObjectClick(hxWidget* widget) override;
     bool MakeHint() override;

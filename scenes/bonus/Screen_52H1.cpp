@@ -5,7 +5,6 @@
 #include "game/GameStates.h"
 #include "scenes/Scenes.h"
 #include "scenes/bonus/BonusScenes.h"
-#include "scenes/bonus/Screen_52.h"
 
 namespace {
 
@@ -89,7 +88,7 @@ const THiddenObjectScene::TFindList* TScreen_52H1::FindList(int n) const
 
 bool TScreen_52H1::SecondListWhen() const
 {
-    return TScreen_52::MachineSolved();
+    return PuzzleSolved(STATE_SCREEN_52P1);
 }
 
 THiddenObjectGame* NewScreen_52H1()

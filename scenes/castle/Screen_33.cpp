@@ -110,12 +110,6 @@ TScreen_33::TScreen_33() : TCastleLocation(kInfo)
     DealsIn(kHalberd, "Halberd");
 }
 
-bool TScreen_33::ReliefSolved()
-{
-    const TScreen_33P1* relief = SceneAt<TScreen_33P1>(STATE_SCREEN_33P1);
-    return relief && relief->m_iCurState >= 2;
-}
-
 // ---- entering ----
 
 void TScreen_33::RegisterObjects()
@@ -154,7 +148,7 @@ void TScreen_33::RestoreScene()
 void TScreen_33::OnSceneEnterComplete()
 {
     // The follow-up of the solved relief, once.
-    if (m_iCurState == 0 && ReliefSolved()) {
+    if (m_iCurState == 0 && PuzzleSolved(STATE_SCREEN_33P1)) {
         RemoveTargetObject("z3_Target_Screen_33_p1");
         AddTargetObject("z3_Target_use_torchlight", kCursorUse);
         PlaySavedAnimation("z3_mg_win");
@@ -186,7 +180,7 @@ void TScreen_33::UpdateSceneParticles()
     SetWidgetVisible("1_fire_setup", AllBoardsAway());
     SetWidgetVisible("1_use_oil_bottle", m_bOilBottleUsed);
     SetWidgetVisible("fire_11x9", m_bZ1TorchlightUsed);
-    SetWidgetVisible("3_mg_33_p1", !ReliefSolved());
+    SetWidgetVisible("3_mg_33_p1", !PuzzleSolved(STATE_SCREEN_33P1));
     SetWidgetVisible("3_canvas", !m_bHalberdUsed);
     if (m_bHalberdClicked)
         SetWidgetProperty("3_canvas", "TileAnimFrameIndex", "2");
@@ -514,7 +508,7 @@ bool TScreen_33::MakeHint()
             return HintToWidget("z3_Target_use_halberd");
         if (m_bHalberdUsed && HasPendingBehind(STATE_SCREEN_33P1))
             return HintToWidget("z3_Target_Screen_33_p1");
-        if (ReliefSolved() && !m_bZ3TorchlightUsed && HasItem(kBurningTorch))
+        if (PuzzleSolved(STATE_SCREEN_33P1) && !m_bZ3TorchlightUsed && HasItem(kBurningTorch))
             return HintToWidget("z3_Target_use_torchlight");
         return HintToZoomClose();
     }
@@ -533,7 +527,7 @@ bool TScreen_33::MakeHint()
     else if (!m_bArrowTaken || Zoom2Work())
         HintToWidget("Target_zoom_2");
     else if (Zoom3Work() || (m_bHalberdUsed && HasPendingBehind(STATE_SCREEN_33P1)) ||
-             (ReliefSolved() && !m_bZ3TorchlightUsed && HasItem(kBurningTorch)))
+             (PuzzleSolved(STATE_SCREEN_33P1) && !m_bZ3TorchlightUsed && HasItem(kBurningTorch)))
         HintToWidget("Target_zoom_3");
     else
         HintNothingToDo();
@@ -551,7 +545,7 @@ bool TScreen_33::HasPendingActions(std::vector<int>& visited)
     if (m_bHalberdUsed)
         if (THiddenObjectGame* relief = SceneObject(STATE_SCREEN_33P1); relief && relief->HasPendingActions(visited))
             return true;
-    return ReliefSolved() && !m_bZ3TorchlightUsed && HasItem(kBurningTorch);
+    return PuzzleSolved(STATE_SCREEN_33P1) && !m_bZ3TorchlightUsed && HasItem(kBurningTorch);
 }
 
 void TScreen_33::CollectScreens(std::vector<int>& visited)

@@ -31,8 +31,6 @@ public:
     bool m_bHalberdClicked = false;
     bool m_bHalberdUsed = false;
 
-    // The relief puzzle 33P1 is solved.
-    static bool ReliefSolved();
 
     void OnSpotClick(hxWidget* widget, const std::string& name) override;
     void OnPickableObjectPicked(hxWidget* widget, TPickableObject& object) override;

@@ -161,7 +161,7 @@ void TScreen_35::OnSceneEnterComplete()
         Say(Line(kOpeningLine));
         m_iCurState = 1;
     }
-    if (IsPuzzleSolved() && !m_bTrailer1Played) {
+    if (PuzzleSolved(STATE_SCREEN_35P1) && !m_bTrailer1Played) {
         HideHud();
         PlaySound("SE_s35_ritual_broken");
         if (GameApp* app = App(); app && app->m_pVoice)
@@ -208,12 +208,6 @@ bool TScreen_35::IsRuneCodeEntered() const
     return true;
 }
 
-bool TScreen_35::IsPuzzleSolved() const
-{
-    const TScreen_35P1* rings = SceneAt<TScreen_35P1>(STATE_SCREEN_35P1);
-    return rings && rings->m_iCurState >= 2;
-}
-
 bool TScreen_35::CircleCodeKnown() const
 {
     GameApp* app = App();
@@ -222,7 +216,7 @@ bool TScreen_35::CircleCodeKnown() const
 
 void TScreen_35::UpdateSceneParticles()
 {
-    const bool solved = IsPuzzleSolved();
+    const bool solved = PuzzleSolved(STATE_SCREEN_35P1);
     ShowActionSparkle("Particle_Screen_35_p1", !solved);
     ShowActionSparkle("Particle_zoom_1", !m_bZ1WinPlayed);
     SetWidgetProperty("z1_code_left", "TileAnimFrameIndex", std::to_string(m_iZ1LeftCode));

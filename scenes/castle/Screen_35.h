@@ -44,7 +44,6 @@ public:
     // any other name.
     static int RuneButtonOf(const std::string& name);
     bool IsRuneCodeEntered() const;
-    bool IsPuzzleSolved() const;
     bool DialsAtZero() const { return m_iZ1LeftCode == 0 && m_iZ1RightCode == 0; }
 
     void OnZ1WinEnd();

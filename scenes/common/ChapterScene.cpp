@@ -1031,6 +1031,12 @@ void TChapterScene::SayOther(const std::string& text) const
     if (GameApp* app = App())
         app->m_hintWindow.ShowText(text, m_info.otherLineColour);
 }
+bool TChapterScene::PuzzleSolved(int puzzleState)
+{
+    const THiddenObjectGame* puzzle = SceneObject(puzzleState);
+    return puzzle && puzzle->m_iCurState >= 2;
+}
+
 
 // ---- use spots ----
 

@@ -374,6 +374,8 @@ public:
     void SayOther(const std::string& text) const;
     // A translated line with one "%d", filled with the number.
     static void SayNumber(const std::string& text, int number) { Say(FillNumber(text, number)); }
+    // Whether the puzzle of a state is solved: a puzzle's state word is 2 or more from its win.
+    static bool PuzzleSolved(int puzzleState);
 
     // ---- use spots ----
     // A click on a use spot by its row; false when the click is not on the row's spot.
