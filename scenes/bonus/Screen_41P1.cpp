@@ -35,11 +35,6 @@ constexpr const char* kScrap = "inventory_CE_painting_scrap";
 constexpr const char* kPieceSpot = "Target_p";
 constexpr float kPi = 3.14159265f;
 
-std::string Numbered(const char* prefix, int k)
-{
-    return prefix + std::to_string(k);
-}
-
 void SetFloat(const std::string& widget, const char* property, float value)
 {
     if (hxWidget* w = ui::Find(widget))
@@ -75,9 +70,9 @@ TScreen_41P1::TScreen_41P1() : TPuzzleScene(kInfo)
     SaveBool("m_bPaintingScrapUsed", m_bPaintingScrapUsed);
     SaveInt("m_iSelCell", m_iSelCell, 0, kPieces);
     for (int i = 0; i < kPieces; ++i) {
-        SaveFloat(Numbered("m_vPointX", i).c_str(), m_vPointX[i + 1]);
-        SaveFloat(Numbered("m_vPointY", i).c_str(), m_vPointY[i + 1]);
-        SaveInt(Numbered("m_iPointID", i).c_str(), m_iPointID[i + 1], 0, kPieces - 1);
+        SaveFloat(Numbered("m_vPointX", i), m_vPointX[i + 1]);
+        SaveFloat(Numbered("m_vPointY", i), m_vPointY[i + 1]);
+        SaveInt(Numbered("m_iPointID", i), m_iPointID[i + 1], 0, kPieces - 1);
     }
     auto repairEnd = [this] { OnRepairEnd(); };
     SaveAnimation("p1_ani_orange_brush.xml", repairEnd);

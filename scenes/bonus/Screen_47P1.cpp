@@ -45,7 +45,7 @@ TScreen_47P1::TScreen_47P1() : TPuzzleScene(kInfo)
 {
     for (int i = 0; i < kParts; ++i) {
         m_iPaintCode[i] = platform::Rand() % kColours;
-        SaveInt(("m_iPaintCode" + std::to_string(i)).c_str(), m_iPaintCode[i], 0, kColours - 1);
+        SaveInt(Numbered("m_iPaintCode", i), m_iPaintCode[i], 0, kColours - 1);
     }
     SaveAnimation("p1_ani_picture.xml", nullptr);
     SaveAnimation("p1_ani_win.xml", nullptr);

@@ -30,11 +30,6 @@ constexpr const char* kGreenPiece = "inventory_CE_green_puzzle";
 constexpr const char* kBluePiece = "inventory_CE_blue_puzzle";
 constexpr const char* kWheelSpot = "Target_numbers_";
 
-std::string Numbered(const char* prefix, int n)
-{
-    return prefix + std::to_string(n);
-}
-
 // The wheel of a wheel spot's name: exactly one digit 1..4 after the prefix, else 0.
 int WheelOf(const std::string& name)
 {

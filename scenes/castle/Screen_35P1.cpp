@@ -57,20 +57,10 @@ float DirectionFromCentre(float x, float y)
 TScreen_35P1::TScreen_35P1() : TPuzzleScene(kInfo)
 {
     StartBoard(m_iValue);
-    static const std::vector<std::string> kNames = [] {
-        std::vector<std::string> names;
-        for (int r = 0; r < kRings; ++r) {
-            names.push_back("m_fAngle" + std::to_string(r));
-            for (int i = 0; i < kSegments; ++i)
-                names.push_back("m_fAngle" + std::to_string(r) + std::to_string(i));
-        }
-        return names;
-    }();
-    size_t n = 0;
     for (int r = 0; r < kRings; ++r) {
-        SaveFloat(kNames[n++].c_str(), m_fAngle[r]);
+        SaveFloat(Numbered("m_fAngle", r), m_fAngle[r]);
         for (int i = 0; i < kSegments; ++i)
-            SaveInt(kNames[n++].c_str(), m_iValue[r][i], -kMiddleSlot, kSegments - 1 - kMiddleSlot);
+            SaveInt(Numbered(Numbered("m_fAngle", r), i), m_iValue[r][i], -kMiddleSlot, kSegments - 1 - kMiddleSlot);
     }
     for (const char* win : {"win_1.xml", "win_2.xml", "win_3.xml"})
         SaveAnimation(win, nullptr);

@@ -56,15 +56,10 @@ std::string Light(const char* kind, int row, int hand)
 TScreen_23P1::TScreen_23P1() : TPuzzleScene(kInfo)
 {
     SaveBool("m_bClockFaceUsed", m_bClockFaceUsed);
-    static const std::string names[kRows][kHands] = {
-        {"m_fRotate00", "m_fRotate01", "m_fRotate02", "m_fRotate03"},
-        {"m_fRotate10", "m_fRotate11", "m_fRotate12", "m_fRotate13"},
-        {"m_fRotate20", "m_fRotate21", "m_fRotate22", "m_fRotate23"},
-    };
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kHands; ++c) {
             m_fRotate[r][c] = kStart[r][c];
-            SaveFloat(names[r][c].c_str(), m_fRotate[r][c]);
+            SaveFloat(Numbered(Numbered("m_fRotate", r), c), m_fRotate[r][c]);
         }
     SaveAnimation("loop_light_pulse.xml", nullptr);
     for (const char* level : {"level_1.xml", "level_2.xml", "level_3.xml", "level_4.xml"})

@@ -422,24 +422,25 @@ protected:
     // ---- describing the scene (constructor) ----
     // Each member is listed with the range a save may set it to (a value indexing a table gets
     // the table's); the value it holds now is the one a value out of range falls back to.
-    void SaveBool(const char* name, bool& member)
+    void SaveBool(const std::string& name, bool& member)
     {
         m_fields.push_back({name, TSavedField::Bool, &member, 0.0, 1.0, member ? 1.0 : 0.0});
     }
-    void SaveInt(const char* name, int& member, int lo = -kSavedIntLimit, int hi = kSavedIntLimit,
+    void SaveInt(const std::string& name, int& member, int lo = -kSavedIntLimit, int hi = kSavedIntLimit,
                  TOutOfRange policy = TOutOfRange::Fallback)
     {
         m_fields.push_back({name, TSavedField::Int, &member, double(lo), double(hi), double(member), policy});
     }
     // Floats are clamped into their range unless the scene says otherwise.
-    void SaveFloat(const char* name, float& member, float lo = -kSavedFloatLimit, float hi = kSavedFloatLimit,
+    void SaveFloat(const std::string& name, float& member, float lo = -kSavedFloatLimit, float hi = kSavedFloatLimit,
                    TOutOfRange policy = TOutOfRange::Clamp)
     {
         m_fields.push_back({name, TSavedField::Float, &member, double(lo), double(hi), double(member), policy});
     }
-    // A float written as whole seconds ("%d", truncated).
-    void SaveSeconds(const char* name, float& member, float lo = -kSavedFloatLimit, float hi = kSavedFloatLimit,
-                     TOutOfRange policy = TOutOfRange::Clamp)
+    // A float written as a whole number ("%d", truncated): a skip time in seconds, a pixel
+    // position, an angle.
+    void SaveWholeNumber(const std::string& name, float& member, float lo = -kSavedFloatLimit,
+                         float hi = kSavedFloatLimit, TOutOfRange policy = TOutOfRange::Clamp)
     {
         m_fields.push_back({name, TSavedField::WholeSeconds, &member, double(lo), double(hi), double(member), policy});
     }

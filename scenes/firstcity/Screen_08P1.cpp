@@ -134,17 +134,9 @@ TScreen_08P1::TScreen_08P1() : TPuzzleScene(kInfo), m_vWidgetAngel(StartJoints()
 {
     SaveBool("m_bBonnetUsed", m_bBonnetUsed);
     SaveBool("m_bFanUsed", m_bFanUsed);
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> out;
-        for (int i = 0; i < kJoints; ++i) {
-            out.push_back("m_vWidgetAngel" + std::to_string(i) + "angle");
-            out.push_back("m_vWidgetAngel" + std::to_string(i) + "cur_pos");
-        }
-        return out;
-    }();
     for (int i = 0; i < kJoints; ++i) {
-        SaveSeconds(names[size_t(2 * i)].c_str(), m_vWidgetAngel[size_t(i)].spring.target);
-        SaveInt(names[size_t(2 * i + 1)].c_str(), m_vWidgetAngel[size_t(i)].step);
+        SaveWholeNumber(Numbered("m_vWidgetAngel", i) + "angle", m_vWidgetAngel[size_t(i)].spring.target);
+        SaveInt(Numbered("m_vWidgetAngel", i) + "cur_pos", m_vWidgetAngel[size_t(i)].step);
     }
     SaveAnimationFile("use_fan", File("use_fan.xml"), true, nullptr);
     SaveAnimationFile("use_bonnet", File("use_bonnet.xml"), true, nullptr);

@@ -83,7 +83,7 @@ TScreen_15::TScreen_15() : TLocationScene(kInfo)
     SaveBool("m_bZ3SSUsed", m_bZ3SSUsed);
     SaveBool("m_bZ4SSUsed", m_bZ4SSUsed);
     for (int i = 0; i < 3; ++i)
-        SaveBool(("m_bLeafRemoved" + std::to_string(i)).c_str(), m_bLeafRemoved[i]);
+        SaveBool(Numbered("m_bLeafRemoved", i), m_bLeafRemoved[i]);
     SaveBool("m_bRuneMouldUsed", m_bRuneMouldUsed);
     SaveBool("m_bPatternChainsTaken", m_bPatternChainsTaken);
     SaveBool("m_bScissorsUsed", m_bScissorsUsed);
@@ -97,11 +97,10 @@ TScreen_15::TScreen_15() : TLocationScene(kInfo)
     SaveBool("m_bWoodenHandleUsed", m_bWoodenHandleUsed);
     SaveBool("m_bWoodenHandleClicked", m_bWoodenHandleClicked);
     for (int i = 0; i < kPartEntries; ++i) {
-        const std::string n = std::to_string(i);
         // Positions go out as whole pixels, cut toward zero.
-        SaveSeconds(("m_vZ4PartP" + n + "X").c_str(), m_vZ4PartX[i]);
-        SaveSeconds(("m_vZ4PartP" + n + "Y").c_str(), m_vZ4PartY[i]);
-        SaveBool(("m_bZ4PartDone" + n).c_str(), m_bZ4PartDone[i]);
+        SaveWholeNumber(Numbered("m_vZ4PartP", i) + "X", m_vZ4PartX[i]);
+        SaveWholeNumber(Numbered("m_vZ4PartP", i) + "Y", m_vZ4PartY[i]);
+        SaveBool(Numbered("m_bZ4PartDone", i), m_bZ4PartDone[i]);
     }
     SaveInt("m_iSelPart", m_iSelPart);
     SaveBool("m_bIronRingUsed", m_bIronRingUsed);

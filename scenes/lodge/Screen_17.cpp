@@ -69,7 +69,7 @@ TScreen_17::TScreen_17() : TLocationScene(kInfo)
     SaveBool("m_bSpearTaken", m_bSpearTaken);
     SaveBool("m_bTapValveTaken", m_bTapValveTaken);
     for (int i = 0; i < kButtons; ++i)
-        SaveBool(("m_bButton" + std::to_string(i)).c_str(), m_bButton[i]);
+        SaveBool(Numbered("m_bButton", i), m_bButton[i]);
     SaveBool("m_bSwordReleased", m_bSwordReleased);
     SaveBool("m_bSwordTaken", m_bSwordTaken);
     SaveBool("m_bSalamanderStatuetteUsed", m_bSalamanderStatuetteUsed);

@@ -88,7 +88,7 @@ TScreen_18::TScreen_18()
     SaveBool("m_bWaterBucketUsed", m_bWaterBucketUsed);
     SaveBool("m_bRuneMouldTaken", m_bRuneMouldTaken);
     for (int i = 0; i < kGems; ++i)
-        SaveBool(("m_bZ1Pressed" + std::to_string(i)).c_str(), m_bZ1Pressed[i]);
+        SaveBool(Numbered("m_bZ1Pressed", i), m_bZ1Pressed[i]);
     SaveBool("m_bColumnShardUsed", m_bColumnShardUsed);
     SaveBool("m_bSSUsed", m_bSSUsed);
     SaveInt("m_iVaseClickCnt", m_iVaseClickCnt, 0, 2);

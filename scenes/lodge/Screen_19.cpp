@@ -119,7 +119,7 @@ TScreen_19::TScreen_19() : TLodgeLocation(kInfo), m_twirlSkip("s_19Z2_skip", [th
     for (const auto& [name, member] : flags)
         SaveBool(name, *member);
     for (int i = 0; i < kButtons; ++i)
-        SaveBool(("m_bPressed" + std::to_string(i)).c_str(), m_bPressed[i]);
+        SaveBool(Numbered("m_bPressed", i), m_bPressed[i]);
 
     const struct {
         const char* name;

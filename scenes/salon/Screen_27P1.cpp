@@ -40,20 +40,12 @@ constexpr float kCellWidth = 60.0f, kCellHeight = 59.0f, kBoardLeft = 115.0f, kB
 TScreen_27P1::TScreen_27P1() : TPuzzleScene(kInfo)
 {
     SaveBool("m_bWedgeUsed", m_bWedgeUsed);
-    // "m_bBlocker0X", "m_bBlocker0Y" ... "m_bBlocker14Y": the save table keeps the names' pointers.
-    static const std::vector<std::string> kNames = [] {
-        std::vector<std::string> names;
-        for (int i = 0; i < kBars; ++i)
-            for (const char* axis : {"X", "Y"})
-                names.push_back("m_bBlocker" + std::to_string(i) + axis);
-        return names;
-    }();
     // A cell no play reaches puts the bar back at its start.
     for (int i = 0; i < kBars; ++i) {
         m_iSavedCell[i][0] = m_vBars[size_t(i)].CellX();
         m_iSavedCell[i][1] = m_vBars[size_t(i)].CellY();
-        SaveInt(kNames[size_t(2 * i)].c_str(), m_iSavedCell[i][0], -kFarthestCell, kFarthestCell);
-        SaveInt(kNames[size_t(2 * i + 1)].c_str(), m_iSavedCell[i][1], -kFarthestCell, kFarthestCell);
+        SaveInt(Numbered("m_bBlocker", i) + "X", m_iSavedCell[i][0], -kFarthestCell, kFarthestCell);
+        SaveInt(Numbered("m_bBlocker", i) + "Y", m_iSavedCell[i][1], -kFarthestCell, kFarthestCell);
     }
     SaveAnimation("use_wedge_START_mg.xml", nullptr);
     SaveAnimation("win.xml", nullptr);

@@ -58,15 +58,8 @@ TScreen_30P1::TScreen_30P1() : TPuzzleScene(kInfo)
     SaveBool("m_bAntidotTaken", m_bAntidotTaken);
     SaveBool("m_bPoisonTaken", m_bPoisonTaken);
     SaveBool("m_bNotesPlayed", m_bNotesPlayed);
-    // The save table keeps the names' pointers.
-    static const std::vector<std::string> kNames = [] {
-        std::vector<std::string> names;
-        for (int i = 0; i < kButtons; ++i)
-            names.push_back("m_bButtonPressed" + std::to_string(i));
-        return names;
-    }();
     for (int i = 0; i < kButtons; ++i)
-        SaveBool(kNames[size_t(i)].c_str(), m_bButtonPressed[i]);
+        SaveBool(Numbered("m_bButtonPressed", i), m_bButtonPressed[i]);
 
     SaveAnimation("use_SS.xml", [this] { OnUseSSEnd(); });
     SaveAnimation("use_relief_part.xml", nullptr);
