@@ -8,13 +8,6 @@
 
 #include <algorithm>
 
-void RecordLensForDeveloperProfile()
-{
-    GameApp* app = GetGameApp();
-    if (app && (THiddenObjectGame::IsTesterProfile() || THiddenObjectGame::IsCheaterProfile()))
-        app->m_bSSPresent = true;
-}
-
 bool HasPickable(THiddenObjectGame& scene, const std::string& widgetName)
 {
     const auto& p = scene.Pickables();

@@ -9,9 +9,6 @@
 class TChapterScene;
 class THiddenObjectGame;
 
-// The tester and cheat profiles own the second-sight lens at once.
-void RecordLensForDeveloperProfile();
-
 // Whether the scene has a pickable object of that widget name registered now.
 bool HasPickable(THiddenObjectGame& scene, const std::string& widgetName);
 

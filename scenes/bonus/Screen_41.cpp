@@ -23,7 +23,8 @@ const TSceneInfo kInfo = {.number = "41",
                           .sceneKey = 141,
                           .musicTrack = 1,
                           .ambientTrack = 12,
-                          .mapWalk = TMapWalk::SceneOnly};
+                          .mapWalk = TMapWalk::SceneOnly,
+                          .developerLens = true};
 
 constexpr const char* kSolidBar = "inventory_CE_solid_bar";
 constexpr const char* kDrybrush = "inventory_CE_drybrush";
@@ -59,8 +60,8 @@ TScreen_41::TScreen_41() : TLocationScene(kInfo)
     SaveAnimation("zoom_2\\z2_use_winding_handle.xml", [this] { OnZ2UseWindingHandleEnd(); });
     DefineZoom(1, m_bZoom1, 360, 540);
     DefineZoom(2, m_bZoom2, 160, 540, true);
-    m_zoom2Closed.reset(MakeFunctor([this](hxCallbackArgs*) { OnZoom2Closed(); }));
     ZoomHidesFromHint(1, {"painting_scrap"});
+    m_zoom2Closed.reset(MakeFunctor([this](hxCallbackArgs*) { OnZoom2Closed(); }));
     DealsIn("inventory_CE_brush", "Brush");
     DealsIn(kYellowPaint, "Yellow Paint");
     DealsIn(kDrybrush, "Drybrush");
@@ -97,7 +98,6 @@ void TScreen_41::RegisterObjects()
 
 void TScreen_41::RestoreScene()
 {
-    RecordLensForDeveloperProfile();
     for (const char* loop : {"loop_SS.xml", "loop_after_start.xml", "loop_mg_glow.xml"})
         PlaySceneAnimation(loop, nullptr, true);
     RegisterScrapIfDue();

@@ -20,7 +20,8 @@ const TSceneInfo kInfo = {.number = "42",
                           .musicTrack = 1,
                           .ambientTrack = 5,
                           .flyOutX = 420,
-                          .mapWalk = TMapWalk::SceneOnly};
+                          .mapWalk = TMapWalk::SceneOnly,
+                          .developerLens = true};
 
 constexpr const char* kSausage = "inventory_CE_sausage";
 
@@ -45,7 +46,6 @@ void TScreen_42::RegisterObjects()
 
 void TScreen_42::RestoreScene()
 {
-    RecordLensForDeveloperProfile();
     PlaySceneAnimation("loop_light.xml", nullptr, true);
 }
 

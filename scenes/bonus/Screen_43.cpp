@@ -25,7 +25,8 @@ const TSceneInfo kInfo = {.number = "43",
                           .musicTrack = 1,
                           .ambientTrack = 11,
                           .flyOutX = 430,
-                          .mapWalk = TMapWalk::SceneOnly};
+                          .mapWalk = TMapWalk::SceneOnly,
+                          .developerLens = true};
 
 constexpr const char* kFiredPipe = "inventory_CE_fired_pipe";
 constexpr const char* kViolin = "inventory_CE_violin";
@@ -103,7 +104,6 @@ void TScreen_43::RegisterObjects()
 
 void TScreen_43::RestoreScene()
 {
-    RecordLensForDeveloperProfile();
     for (const char* loop : {"loop_SS.xml", "loop_smoke.xml"})
         PlaySceneAnimation(loop, nullptr, true);
     // The light loops from the end of the lighting on; a save without its run state still shows it.

@@ -20,7 +20,8 @@ const TSceneInfo kInfo = {.number = "44",
                           .musicTrack = 11,
                           .ambientTrack = 12,
                           .flyOutX = 440,
-                          .mapWalk = TMapWalk::SceneOnly};
+                          .mapWalk = TMapWalk::SceneOnly,
+                          .developerLens = true};
 
 constexpr const char* kKnife = "inventory_CE_knife";
 constexpr const char* kHorn = "inventory_CE_horn";
@@ -60,7 +61,6 @@ void TScreen_44::RegisterObjects()
 
 void TScreen_44::RestoreScene()
 {
-    RecordLensForDeveloperProfile();
     for (const char* loop : {"ani_fon.xml", "loop_bat.xml", "loop_glow_picture.xml", "loop_SS.xml"})
         PlaySceneAnimation(loop, nullptr, true);
 }

@@ -20,7 +20,8 @@ const TSceneInfo kInfo = {.number = "46",
                           .musicTrack = 1,
                           .ambientTrack = 5,
                           .flyOutX = 460,
-                          .mapWalk = TMapWalk::SceneOnly};
+                          .mapWalk = TMapWalk::SceneOnly,
+                          .developerLens = true};
 
 constexpr const char* kScissors = "inventory_CE_scissors";
 
@@ -45,7 +46,6 @@ void TScreen_46::RegisterObjects()
 
 void TScreen_46::RestoreScene()
 {
-    RecordLensForDeveloperProfile();
     PlaySceneAnimation("loop_after_start.xml", nullptr, true);
 }
 

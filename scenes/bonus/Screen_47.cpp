@@ -20,7 +20,8 @@ const TSceneInfo kInfo = {.number = "47",
                           .musicTrack = 1,
                           .ambientTrack = 12,
                           .flyOutX = 470,
-                          .mapWalk = TMapWalk::SceneOnly};
+                          .mapWalk = TMapWalk::SceneOnly,
+                          .developerLens = true};
 
 constexpr const char* kOrnateHandle = "inventory_CE_ornate_handle";
 constexpr const char* kRubberGloves = "inventory_CE_rubber_gloves";
@@ -65,7 +66,6 @@ void TScreen_47::RegisterObjects()
 
 void TScreen_47::RestoreScene()
 {
-    RecordLensForDeveloperProfile();
 }
 
 void TScreen_47::UpdateSceneParticles()

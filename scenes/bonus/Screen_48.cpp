@@ -24,7 +24,8 @@ const TSceneInfo kInfo = {.number = "48",
                           .sceneKey = 148,
                           .musicTrack = 1,
                           .ambientTrack = 5,
-                          .mapWalk = TMapWalk::SceneOnly};
+                          .mapWalk = TMapWalk::SceneOnly,
+                          .developerLens = true};
 
 constexpr const char* kBrush = "inventory_CE_brush";
 constexpr const char* kNoteKey = "inventory_CE_note_key";
@@ -61,9 +62,9 @@ TScreen_48::TScreen_48() : TLocationScene(kInfo)
     SaveAnimation("zoom_2\\z2_door_open.xml", [this] { OnDoorOpenEnd(); });
     DefineZoom(1, m_bZoom1, 420, 470);
     DefineZoom(2, m_bZoom2, 510, 470);
-    CreateTrailer("screen\\Trailer_48_CE_girl_1", 1);
     ZoomHidesFromHint(1, {"violin", "brush"});
     ZoomHidesFromHint(2, {"violin", "brush"});
+    CreateTrailer("screen\\Trailer_48_CE_girl_1", 1);
     CreateTrailer("screen\\Trailer_48_CE_girl_2", 2);
     CreateTrailer("screen\\Trailer_48_CE_girl_3", 3);
     m_foundWindowClosed.reset(MakeFunctor([this](hxCallbackArgs*) { OnFoundWindowClosed(); }));
@@ -91,7 +92,6 @@ void TScreen_48::Enter()
     if (m_bZoom1)
         m_bZoom2 = false;
     GiveTesterItems();
-    RecordLensForDeveloperProfile();
     PlaySceneAnimation("zoom_1\\z1_ani_fon.xml", nullptr, true);
     SelectAmbience();
     SelectMusic();

@@ -19,7 +19,8 @@ const TSceneInfo kInfo = {.number = "52",
                           .sceneKey = 152,
                           .musicTrack = 1,
                           .ambientTrack = 5,
-                          .mapWalk = TMapWalk::SceneOnly};
+                          .mapWalk = TMapWalk::SceneOnly,
+                          .developerLens = true};
 
 constexpr const char* kMachineDoor = "Target_Screen_52_p1";
 constexpr const char* kHiddenObjectsDoor = "Target_Screen_52_h1";

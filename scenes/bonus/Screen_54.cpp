@@ -20,7 +20,8 @@ const TSceneInfo kInfo = {.number = "54",
                           .sceneKey = 154,
                           .musicTrack = 1,
                           .ambientTrack = 5,
-                          .mapWalk = TMapWalk::SceneOnly};
+                          .mapWalk = TMapWalk::SceneOnly,
+                          .developerLens = true};
 
 constexpr const char* kScrewdriver = "inventory_CE_screwdriver";
 constexpr const char* kLockPick = "inventory_CE_lock_pick";
@@ -40,8 +41,8 @@ TScreen_54::TScreen_54() : TLocationScene(kInfo)
     SaveAnimation("zoom_1\\ani_picklock.xml", nullptr);
     SaveAnimation("zoom_1\\ani_box.xml", nullptr);
     DefineZoom(1, m_bZoom1, 300, 250);
-    DealsIn(kScrewdriver, "Screwdriver");
     ZoomHidesFromHint(1, {"blue_puzzle"});
+    DealsIn(kScrewdriver, "Screwdriver");
     DealsIn(kLockPick, "Picklock");
     DealsIn("inventory_CE_silk_ribbon", "Silk Ribbon");
 }
@@ -61,7 +62,6 @@ void TScreen_54::RegisterObjects()
 
 void TScreen_54::RestoreScene()
 {
-    RecordLensForDeveloperProfile();
     PlaySceneAnimation("loop_after_start.xml", nullptr, true);
 }
 

@@ -53,13 +53,3 @@ void TCastleLocation::HideUntilRegistered(std::initializer_list<const char*> wid
             SetWidgetVisible(widget, false);
     }
 }
-
-void TCastleLocation::RecordDeveloperLens(bool mapToo, bool bothProfiles)
-{
-    GameApp* app = App();
-    if (!app || !(IsTesterProfile() || (bothProfiles && IsCheaterProfile())))
-        return;
-    app->m_bSSPresent = true;
-    if (mapToo)
-        app->m_bMapPresent = true;
-}

@@ -25,6 +25,4 @@ protected:
     // Items that lie in a zoom only once an action put them there: hidden until registered,
     // since opening a zoom shows every widget of its layout.
     void HideUntilRegistered(std::initializer_list<const char*> widgets);
-    // The tester gets the lens (the cheat profile too when both is set), and the chapter map.
-    static void RecordDeveloperLens(bool mapToo, bool bothProfiles);
 };

@@ -186,6 +186,18 @@ void TChapterScene::GiveTesterItems()
 {
     for (const auto& [widget, display] : m_testerItems)
         GiveTesterItem(display, widget);
+    if (m_info.developerLens)
+        RecordDeveloperLens(false, true);
+}
+
+void TChapterScene::RecordDeveloperLens(bool mapToo, bool bothProfiles)
+{
+    GameApp* app = App();
+    if (!app || !(IsTesterProfile() || (bothProfiles && IsCheaterProfile())))
+        return;
+    app->m_bSSPresent = true;
+    if (mapToo)
+        app->m_bMapPresent = true;
 }
 
 void TChapterScene::SelectMusic()

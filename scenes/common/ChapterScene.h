@@ -73,6 +73,9 @@ struct TSceneInfo {
     // The colour of the lines of characters other than the heroine.
     const char* otherLineColour = "0xffffc30d";
     TMapWalk mapWalk = TMapWalk::OpenExits;
+    // The tester and cheat profiles own the second-sight lens from the entry on (given with
+    // the tester's items).
+    bool developerLens = false;
 };
 
 // One step of a tutorial table: the widget the arrow points at, then the text. A step
@@ -502,7 +505,10 @@ protected:
     void RegisterAndFill();   // step 14
     void CloseAllZooms();     // step 15
     void ReopenSavedZoom();   // step 18
-    void GiveTesterItems();   // step 19
+    void GiveTesterItems();   // step 19, with the developer profiles' lens
+    // The tester (the cheat profile too when bothProfiles) owns the lens, and with mapToo the
+    // chapter map.
+    static void RecordDeveloperLens(bool mapToo, bool bothProfiles);
     void SelectMusic();       // MusicTrack
     void PlayFadeIn();
     void SelectAmbience();    // the row's track, or the moving train's

@@ -21,23 +21,6 @@ void CloseShowingTutorialMessage()
         TChapterScene::ShowTutorialStep({}, -1);
 }
 
-void SetDeveloperProfileFlags()
-{
-    GameApp* app = TChapterScene::App();
-    if (app && (THiddenObjectGame::IsTesterProfile() || THiddenObjectGame::IsCheaterProfile())) {
-        app->m_bSSPresent = true;
-        app->m_bMapPresent = true;
-    }
-}
-
-void StartFearSounds(TRandomSoundGroups& groups)
-{
-    groups.Clear();
-    const std::string fear[] = {"SE_FEAR_AMB1", "SE_FEAR_AMB2", "SE_FEAR_AMB3", "SE_FEAR_AMB4"};
-    groups.AddGroup(fear, 4, 10, 30);
-    groups.ScheduleAll();
-}
-
 bool HintFirstOpenSpot(TChapterScene& scene, std::initializer_list<THintSpot> spots)
 {
     for (const THintSpot& spot : spots)

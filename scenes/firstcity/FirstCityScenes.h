@@ -14,13 +14,6 @@ bool FirstCityTurned();
 // showing is closed.
 void CloseShowingTutorialMessage();
 
-// The tester and cheat profiles get the lens and the map at once.
-void SetDeveloperProfileFlags();
-
-// The turned chapter's fear: the four fear sounds, one every 10 to 30 s, replace the scene's
-// random sounds.
-void StartFearSounds(TRandomSoundGroups& groups);
-
 // The hint while no zoom is open: the first spot whose work is open, else "nothing to do
 // here". Either way the hint is not used up.
 struct THintSpot {

@@ -129,7 +129,7 @@ int TScreen_07::MusicTrack() const
 void TScreen_07::FinishEnter()
 {
     CloseShowingTutorialMessage();
-    SetDeveloperProfileFlags();
+    RecordDeveloperLens(true, true);
     m_fNextDoveTime = GameNow() + kFirstDoveDelay;
 }
 

@@ -13,7 +13,6 @@
 #include "game/ui/ZoomScreenFrame.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
-#include "scenes/firstcity/FirstCityScenes.h"
 #include "scenes/lodge/LodgeScenes.h"
 #include "scenes/opening/Screen_02.h"
 #include "scenes/opening/Screen_06.h"
@@ -183,7 +182,7 @@ void TScreen_15::RestoreScene()
 
 void TScreen_15::FinishEnter()
 {
-    SetDeveloperProfileFlags();
+    RecordDeveloperLens(true, true);
     if (!IsTesterProfile())
         return;
     // The tester starts here with the opening chapter's story as far as the lodge needs it.
