@@ -79,10 +79,7 @@ void TScreen_40::RestoreScene()
 
 void TScreen_40::FinishEnter()
 {
-    m_randomSounds.Clear();
-    const std::string fear[] = {"SE_FEAR_AMB1", "SE_FEAR_AMB2", "SE_FEAR_AMB3", "SE_FEAR_AMB4"};
-    m_randomSounds.AddGroup(fear, 4, 10, 30);
-    m_randomSounds.ScheduleAll();
+    StartFearSounds();
 }
 
 void TScreen_40::OnSceneEnterComplete()

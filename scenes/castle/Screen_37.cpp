@@ -114,10 +114,7 @@ void TScreen_37::Enter()
     GameApp* app = App();
     if (app)
         app->m_inGameMenu.SetFinalAction("");
-    m_randomSounds.Clear();
-    const std::string fear[] = {"SE_FEAR_AMB1", "SE_FEAR_AMB2", "SE_FEAR_AMB3", "SE_FEAR_AMB4"};
-    m_randomSounds.AddGroup(fear, 4, 8, 8);
-    m_randomSounds.ScheduleAll();
+    StartFearSounds(8, 8);
     SelectAmbientTrack(Info().ambientTrack);
     SelectMusic();
     UpdateParticles();

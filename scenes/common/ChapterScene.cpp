@@ -808,6 +808,14 @@ void TChapterScene::PlaySound(const std::string& key, bool loop)
         app->m_pSoundEffects->PlaySound(key, loop);
 }
 
+void TChapterScene::StartFearSounds(float minSeconds, float maxSeconds)
+{
+    m_randomSounds.Clear();
+    const std::string fear[] = {"SE_FEAR_AMB1", "SE_FEAR_AMB2", "SE_FEAR_AMB3", "SE_FEAR_AMB4"};
+    m_randomSounds.AddGroup(fear, 4, minSeconds, maxSeconds);
+    m_randomSounds.ScheduleAll();
+}
+
 void TChapterScene::StopSound(const std::string& key)
 {
     if (GameApp* app = App(); app && app->m_pSoundEffects)

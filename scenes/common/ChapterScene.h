@@ -288,6 +288,9 @@ public:
     static void Say(const std::string& text);
     static void PlaySound(const std::string& key, bool loop = false);
     static void StopSound(const std::string& key);
+    // The four fear sounds, one every minSeconds to maxSeconds, replace the scene's random
+    // sounds.
+    void StartFearSounds(float minSeconds = 10, float maxSeconds = 30);
     // Plays an animation of the scene's folder ("use_SS1.xml"); end may be null.
     bool PlaySceneAnimation(const std::string& shortFile, ThxFunctorBase* end, bool loop);
     std::string SceneFile(const std::string& shortFile) const { return std::string(m_info.folder) + shortFile; }

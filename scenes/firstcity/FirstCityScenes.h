@@ -5,7 +5,6 @@
 #include <initializer_list>
 
 class TChapterScene;
-class TRandomSoundGroups;
 
 // Scene 12's first cut-scene has run to its end: the villain's rage, music track 7.
 bool FirstCityTurned();

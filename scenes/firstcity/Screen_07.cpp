@@ -145,16 +145,15 @@ void TScreen_07::OnSceneEnterComplete()
         AddTargetObject("back", kCursorArrow);
         m_iCurState = 1;
     }
-    m_randomSounds.Clear();
     if (m_iCurState == 1) {
         PlaySound("SE_FEAR_AMB2");
-        const std::string fear[] = {"SE_FEAR_AMB1", "SE_FEAR_AMB2", "SE_FEAR_AMB3", "SE_FEAR_AMB4"};
-        m_randomSounds.AddGroup(fear, 4, 10, 30);
+        StartFearSounds();
     } else {
+        m_randomSounds.Clear();
         const std::string steam[] = {"SE_x0_steam1", "SE_x0_steam2", "SE_x0_steam3"};
         m_randomSounds.AddGroup(steam, 3, 6, 12);
+        m_randomSounds.ScheduleAll();
     }
-    m_randomSounds.ScheduleAll();
 }
 
 // ---- the frame ----

@@ -156,7 +156,7 @@ void TScreen_08::OnSceneEnterComplete()
     }
     if (m_iCurState == 2) {
         PlaySound("SE_FEAR_AMB3");
-        StartFearSounds(m_randomSounds);
+        StartFearSounds();
     }
 }
 

@@ -199,7 +199,7 @@ void TScreen_09::OnSceneEnterComplete()
     }
     if (m_iCurState == 1) {
         PlaySound("SE_FEAR_AMB1");
-        StartFearSounds(m_randomSounds);
+        StartFearSounds();
     }
     // A lure left with its zoom already closed, before the departure began: it begins now.
     if (m_bBlueBeardPlayed && !m_bGotoTheaterPlayed && !m_bZoom2)

@@ -160,7 +160,7 @@ void TScreen_10::OnSceneEnterComplete()
     }
     if (m_iCurState == 2) {
         PlaySound("SE_FEAR_AMB3");
-        StartFearSounds(m_randomSounds);
+        StartFearSounds();
     }
 }
 

@@ -98,7 +98,7 @@ void TScreen_11::OnSceneEnterComplete()
     }
     if (m_iCurState == 1) {
         PlaySound("SE_FEAR_AMB2");
-        StartFearSounds(m_randomSounds);
+        StartFearSounds();
     }
 }
 

@@ -95,7 +95,7 @@ void TScreen_12::OnSceneEnterComplete()
         StartGhostCutScene();
     if (m_bTrailer1Shown) {
         PlaySound("SE_woman_scream");
-        StartFearSounds(m_randomSounds);
+        StartFearSounds();
     }
 }
 
@@ -251,7 +251,7 @@ void TScreen_12::OnGhostTrailerEnd()
     SelectMusicTrack(7);
     PlaySound("SE_woman_scream");
     PlaySound("SE_FEAR_AMB1");
-    StartFearSounds(m_randomSounds);
+    StartFearSounds();
     PlaySavedAnimation("loop_poltergeist", true);
     AddTargetObject("back", kCursorArrow);
     StopSound(kWhisperLoop);
