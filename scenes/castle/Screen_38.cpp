@@ -286,41 +286,44 @@ void TScreen_38::OnBoomEnd()
 
 // ---- hints and pending work ----
 
-bool TScreen_38::HintWork(bool point)
+TScreen_38::TCocktailStep TScreen_38::NextCocktailStep() const
 {
-    auto at = [&](const char* spot, const char* second = nullptr) {
-        if (point) {
-            HintToWidget(spot);
-            if (second)
-                if (THintInterface* hints = Hints())
-                    hints->SecondHintToWidgetName(second);
-        }
-        return true;
-    };
     if (!m_bChampagneUsed && HasItem(kChampagne))
-        return at("Target_shaker");
+        return {true, "Target_shaker"};
     if ((!m_bLemonUsed && HasItem(kLemon)) || (m_bLemonUsed && !m_bManicureKnifeUsed && HasItem(kKnife)))
-        return at("Target_use_lemon");
+        return {true, "Target_use_lemon"};
     if (!m_bSugarBasinUsed && HasItem(kSugarBasin))
-        return at("Target_use_sugar-basin");
+        return {true, "Target_use_sugar-basin"};
     if (!m_bGinBottleUsed && HasItem(kGin))
-        return at("Target_shaker");
+        return {true, "Target_shaker"};
     if (!m_bIceUsed)
-        return at("u_ice", "Target_shaker");
+        return {true, "u_ice", "Target_shaker"};
     if (m_bSugarBasinUsed && !m_bSugarUsed)
-        return at("u_shugar", "Target_shaker");
+        return {true, "u_shugar", "Target_shaker"};
     if (m_bManicureKnifeUsed && !m_bLvlLemonUsed)
-        return at("u_lemon_use", "Target_shaker");
+        return {true, "u_lemon_use", "Target_shaker"};
     if (!m_bWineGlassUsed && HasItem(kWineGlass))
-        return at("Target_use_wine_glass");
+        return {true, "Target_use_wine_glass"};
     if (m_bChampagneUsed && m_bLemonUsed && m_bGinBottleUsed && m_bSugarUsed && m_bIceUsed && m_bWineGlassUsed &&
         !m_bShakerClicked)
-        return at("Target_shaker");
+        return {true, "Target_shaker"};
     if (m_bShakerClicked && !m_bPoisonUsed && HasItem(kPoison))
-        return at("Target_cocktail");
+        return {true, "Target_cocktail"};
     if (m_bPoisonUsed && !m_bDyeStuffUsed && HasItem(kDye))
-        return at("Target_cocktail");
-    return m_bDyeStuffUsed && !m_bGlassPoisonessCocktailTaken;
+        return {true, "Target_cocktail"};
+    return {m_bDyeStuffUsed && !m_bGlassPoisonessCocktailTaken};
+}
+
+bool TScreen_38::HintCocktailStep()
+{
+    const TCocktailStep step = NextCocktailStep();
+    if (step.spot) {
+        HintToWidget(step.spot);
+        if (step.second)
+            if (THintInterface* hints = Hints())
+                hints->SecondHintToWidgetName(step.second);
+    }
+    return step.work;
 }
 
 bool TScreen_38::MakeHint()
@@ -329,7 +332,7 @@ bool TScreen_38::MakeHint()
         return true;
     if (!m_bS38Clicked)
         return HintToWidget("Target_click");
-    if (!m_bPostBoxKeyTaken || HintWork(true))
+    if (!m_bPostBoxKeyTaken || HintCocktailStep())
         return true;
     HintNothingToDo();
     return false;
@@ -337,7 +340,7 @@ bool TScreen_38::MakeHint()
 
 bool TScreen_38::HasOwnPendingActions()
 {
-    return !m_bS38Clicked || !m_bPostBoxKeyTaken || HintWork(false);
+    return !m_bS38Clicked || !m_bPostBoxKeyTaken || NextCocktailStep().work;
 }
 
 void TScreen_38::CollectScreens(std::vector<int>& visited)

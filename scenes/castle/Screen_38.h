@@ -49,7 +49,14 @@ private:
     void ClickShaker();
     void ClickCocktail();
     bool AllInTheShaker() const;
-    // The hint's steps 4 to 15 that point at a spot (or at nothing), in their order; false
-    // when none holds.
-    bool HintWork(bool point);
+    // The first of the hint's steps 4 to 15 that holds: whether work is left, the spot the
+    // hint points at and its second spot (none while the poisoned cocktail waits).
+    struct TCocktailStep {
+        bool work = false;
+        const char* spot = nullptr;
+        const char* second = nullptr;
+    };
+    TCocktailStep NextCocktailStep() const;
+    // Points the hint at the next step's spots; answers whether work is left.
+    bool HintCocktailStep();
 };

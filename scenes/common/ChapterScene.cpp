@@ -106,10 +106,10 @@ void TChapterScene::DealsIn(const std::string& inventoryWidgetName, const std::s
     m_testerItems.emplace_back(inventoryWidgetName, displayName);
 }
 
-TTrailer* TChapterScene::CreateTrailer(const std::string& folder, int ordinal, const std::string& startSound)
+TTrailer* TChapterScene::CreateTrailer(const std::string& folder, int ordinal, const std::string& fadeOutSound)
 {
     const int id = 1000 + 10 * std::atoi(m_info.number) + ordinal;
-    m_trailers.push_back(std::make_unique<TTrailer>(folder, 0, id, false, startSound));
+    m_trailers.push_back(std::make_unique<TTrailer>(folder, 0, id, false, fadeOutSound));
     return m_trailers.back().get();
 }
 
@@ -361,7 +361,7 @@ void TChapterScene::WriteFields(TiXmlElement* outer) const
             std::snprintf(text, sizeof text, "%f", f.InRange(f.Value()) ? f.Value() : OutOfRange(f, f.Value()));
             inner->SetAttribute(f.name.c_str(), text);
             break;
-        case TSavedField::WholeSeconds:
+        case TSavedField::WholeNumber:
             std::snprintf(text, sizeof text, "%d",
                           Fw::ToIntSaturated(f.InRange(f.Value()) ? f.Value() : OutOfRange(f, f.Value())));
             inner->SetAttribute(f.name.c_str(), text);
@@ -402,7 +402,7 @@ double TChapterScene::TSavedField::Value() const
     case Int:
         return double(*static_cast<const int*>(member));
     case Float:
-    case WholeSeconds:
+    case WholeNumber:
         break;
     }
     return double(*static_cast<const float*>(member));
@@ -445,7 +445,7 @@ void TChapterScene::StoreField(const TSavedField& f, double v) const
         *static_cast<int*>(f.member) = int(v);
         break;
     case TSavedField::Float:
-    case TSavedField::WholeSeconds:
+    case TSavedField::WholeNumber:
         *static_cast<float*>(f.member) = float(v);
         break;
     }

@@ -6,7 +6,7 @@
 //
 // A scene class derives from one of the three layers (TLocationScene, THiddenObjectScene,
 // TPuzzleScene), describes itself with a TSceneInfo row, and in its constructor lists its
-// saved members (SaveBool/SaveInt/SaveFloat/SaveSeconds, in save order), its saved
+// saved members (SaveBool/SaveInt/SaveFloat/SaveWholeNumber, in save order), its saved
 // animations (SaveAnimation), its zooms (DefineZoom) and its cut-scenes (CreateTrailer). It
 // fills in the hooks below; the default Enter runs the standard sequence and calls them in
 // place. docs/architecture.md tells how a chapter scene is written on it.
@@ -251,7 +251,7 @@ public:
     // A save is outside input: a value read back is put into [lo, hi] as the field's policy
     // says; nan always falls back.
     struct TSavedField {
-        enum Type { Bool, Int, Float, WholeSeconds };
+        enum Type { Bool, Int, Float, WholeNumber };
         std::string name;
         Type type;
         void* member;
@@ -287,11 +287,11 @@ public:
     // A line in the message window; the text comes already looked up (LOC_GET_STRING).
     static void Say(const std::string& text);
     static void PlaySound(const std::string& key, bool loop = false);
-    static void StopSound(const std::string& key);
     // The four fear sounds, one every minSeconds to maxSeconds, replace the scene's random
     // sounds.
     void StartFearSounds(float minSeconds = 10, float maxSeconds = 30);
     // Plays an animation of the scene's folder ("use_SS1.xml"); end may be null.
+    static void StopSound(const std::string& key);
     bool PlaySceneAnimation(const std::string& shortFile, ThxFunctorBase* end, bool loop);
     std::string SceneFile(const std::string& shortFile) const { return std::string(m_info.folder) + shortFile; }
     // The inventory widget name of what the cursor carries, "" when nothing.
@@ -355,7 +355,8 @@ public:
 
     // ---- cut-scenes ----
     // An owned cut-scene: id 1000 + 10 x scene number + ordinal, no end state, not stand-alone.
-    TTrailer* CreateTrailer(const std::string& folder, int ordinal, const std::string& startSound = "");
+    // fadeOutSound plays as the cut-scene fades out at its end ("" none).
+    TTrailer* CreateTrailer(const std::string& folder, int ordinal, const std::string& fadeOutSound = "");
     const std::vector<std::unique_ptr<TTrailer>>& Trailers() const { return m_trailers; }
     // The cut-scene of that ordinal (1..n), null when the scene has none.
     TTrailer* Trailer(int ordinal) const;
@@ -448,7 +449,7 @@ protected:
     void SaveWholeNumber(const std::string& name, float& member, float lo = -kSavedFloatLimit,
                          float hi = kSavedFloatLimit, TOutOfRange policy = TOutOfRange::Clamp)
     {
-        m_fields.push_back({name, TSavedField::WholeSeconds, &member, double(lo), double(hi), double(member), policy});
+        m_fields.push_back({name, TSavedField::WholeNumber, &member, double(lo), double(hi), double(member), policy});
     }
     // A saved animation of the scene's folder ("use_compartment_key.xml" or
     // "zoom_3\\use_oiler.xml"), with the operation its end calls.

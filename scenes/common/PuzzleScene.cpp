@@ -8,7 +8,7 @@ TPuzzleScene::TPuzzleScene(const TSceneInfo& info) : TChapterScene(info)
 {
     // Time played towards the skip: never negative.
     if (info.skipTimeUnit == TSkipTimeUnit::WholeSeconds)
-        SaveSeconds("m_fSkipPassedTime", m_fSkipPassedTime, 0.0f, kSavedFloatLimit);
+        SaveWholeNumber("m_fSkipPassedTime", m_fSkipPassedTime, 0.0f, kSavedFloatLimit);
     else
         SaveFloat("m_fSkipPassedTime", m_fSkipPassedTime, 0.0f, kSavedFloatLimit);
     if (info.skipCallback) {

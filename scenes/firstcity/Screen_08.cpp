@@ -47,7 +47,7 @@ TScreen_08::TScreen_08() : TLocationScene(kInfo)
     SaveBool("m_bLetterSheetTaken", m_bLetterSheetTaken);
     SaveBool("m_bBlueBeardBjetBudkuPlayed", m_bBlueBeardBjetBudkuPlayed);
     SaveInt("m_iMoveCode", m_iMoveCode, -1, 1);
-    SaveSeconds("m_fCurFrame", m_fCurFrame, 0.0f, kTravelEnd);
+    SaveWholeNumber("m_fCurFrame", m_fCurFrame, 0.0f, kTravelEnd);
 
     SaveAnimation("08_BlueBeard_Bjet_Budku.xml", "x08_BlueBeard_Bjet_Budku", [this] { OnBlueBeardKioskEnd(); });
     SaveAnimation("08_BlueBeard_angry.xml", "x08_BlueBeard_angry", nullptr);

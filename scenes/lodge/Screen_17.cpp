@@ -77,7 +77,7 @@ TScreen_17::TScreen_17() : TLocationScene(kInfo)
     SaveBool("m_bBirdStatuetteUsed", m_bBirdStatuetteUsed);
     SaveBool("m_bSSUsed", m_bSSUsed);
     SaveBool("m_bMosaicsTaken", m_bMosaicsTaken);
-    SaveSeconds("m_fZ3SkipPassedTime", m_fZ3SkipPassedTime);
+    SaveWholeNumber("m_fZ3SkipPassedTime", m_fZ3SkipPassedTime);
 
     auto placed = [this] { OnStatuettePlaced(); };
     SaveAnimation("use_scissors.xml", nullptr);

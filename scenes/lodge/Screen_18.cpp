@@ -75,8 +75,8 @@ TScreen_18::TScreen_18()
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
-    SaveSeconds("m_fSkipPassedTime", m_fSkipPassedTime);
-    SaveSeconds("m_fZ1SkipPassedTime", m_fZ1SkipPassedTime);
+    SaveWholeNumber("m_fSkipPassedTime", m_fSkipPassedTime);
+    SaveWholeNumber("m_fZ1SkipPassedTime", m_fZ1SkipPassedTime);
     SaveBool("m_bZ2TargetClicked", m_bZ2TargetClicked);
     SaveBool("m_bTongsUsed", m_bTongsUsed);
     SaveBool("m_bLiquidNitrogenTaken", m_bLiquidNitrogenTaken);

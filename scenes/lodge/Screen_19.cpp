@@ -81,7 +81,7 @@ TScreen_19::TScreen_19() : TLodgeLocation(kInfo), m_twirlSkip("s_19Z2_skip", [th
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
     SaveBool("m_bZoom3", m_bZoom3);
-    SaveSeconds("m_fSkipPassedTime", m_fSkipPassedTime);
+    SaveWholeNumber("m_fSkipPassedTime", m_fSkipPassedTime);
     const std::pair<const char*, bool*> flags[] = {
         {"m_bTongsTaken", &m_bTongsTaken},
         {"m_bJarUsed", &m_bJarUsed},

@@ -32,7 +32,7 @@ protected:
                     *static_cast<int*>(f.member) = 1;
                     break;
                 case TChapterScene::TSavedField::Float:
-                case TChapterScene::TSavedField::WholeSeconds:
+                case TChapterScene::TSavedField::WholeNumber:
                     *static_cast<float*>(f.member) = 7.0f;
                     break;
                 }

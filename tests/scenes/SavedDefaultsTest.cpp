@@ -86,7 +86,7 @@ TEST_F(SavedDefaults, ARecordWithoutItsAttributesKeepsEveryConstructorValue)
         }
     }
     for (int type : {TChapterScene::TSavedField::Bool, TChapterScene::TSavedField::Int,
-                     TChapterScene::TSavedField::Float, TChapterScene::TSavedField::WholeSeconds})
+                     TChapterScene::TSavedField::Float, TChapterScene::TSavedField::WholeNumber})
         EXPECT_GT(nonZero[type], 0) << "no field of type " << type << " with a default other than 0";
 }
 
