@@ -413,7 +413,7 @@ bool TScreen_20::MakeHint()
     bool used = false;
     if (HintInOpenZoom(zooms, used))
         return used;
-    if (HintAtZoomWithWork(*this, zooms))
+    if (HintAtZoomWithWork(zooms))
         return false;
     if (HasPendingBehind(STATE_SCREEN_20P1))
         HintToWidget("Target_Screen_20_p1");

@@ -633,7 +633,7 @@ bool TScreen_21::MakeHint()
         return HintSecondSight("Target_use_old_boot", true);
     if (m_iCurState == kStatuetteOut && !m_bOldBootUsed && HasItem(kOldBoot))
         return HintToWidget("Target_use_old_boot");
-    if (HintAtZoomWithWork(*this, zooms))
+    if (HintAtZoomWithWork(zooms))
         return false;
     if (MusicShopHasWork())
         HintToWidget("Target_Screen_21_h1");

@@ -523,7 +523,7 @@ bool TScreen_22::MakeHint()
     if (HintInOpenZoom(zooms, used))
         return used;
     // The way back is never pointed at.
-    if (!HintAtZoomWithWork(*this, zooms))
+    if (!HintAtZoomWithWork(zooms))
         HintNothingToDo();
     return false;
 }

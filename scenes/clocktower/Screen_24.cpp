@@ -488,7 +488,7 @@ bool TScreen_24::MakeHint()
         return true;
     if (BoyHasWork())
         return HintToWidget("Target_Boy");
-    if (HintAtZoomWithWork(*this, zooms))
+    if (HintAtZoomWithWork(zooms))
         return false;
     if (m_bBeamTaken && HasPendingBehind(STATE_SCREEN_22))
         HintToWidget("Target_Screen_22");

@@ -23,3 +23,23 @@ bool TLocationScene::ClickZoomOpener(const std::string& clicked)
     ShowZoom(k, true, true);
     return true;
 }
+
+bool TLocationScene::HintInOpenZoom(const std::vector<TZoomHint>& zooms, bool& used)
+{
+    for (const TZoomHint& z : zooms)
+        if (z.open) {
+            used = z.hint();
+            return true;
+        }
+    return false;
+}
+
+bool TLocationScene::HintAtZoomWithWork(const std::vector<TZoomHint>& zooms)
+{
+    for (size_t k = 0; k < zooms.size(); ++k)
+        if (zooms[k].hasWork) {
+            HintToWidget("Target_zoom_" + std::to_string(k + 1));
+            return true;
+        }
+    return false;
+}
