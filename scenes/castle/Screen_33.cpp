@@ -243,15 +243,12 @@ void TScreen_33::OnSpotClick(hxWidget*, const std::string& name)
             UpdateParticles();
         }
     } else if (name == "z1_Target_use_helmet_with_snow") {
-        if (carried.empty()) {
-            Say(Line("Hot flame. It could melt snow and boil water."));
-        } else if (carried == kHelmetWithSnow) {
-            m_bHelmetWithSnowUsed = true;
-            PlaySavedAnimation("z1_use_helmet_with_snow");
-            ConsumeCarriedItem(kHelmetWithSnow);
-            RemoveTargetObject(name);
-            UpdateParticles();
-        }
+        UseSpot({.spot = "z1_Target_use_helmet_with_snow",
+                 .item = kHelmetWithSnow,
+                 .animation = "z1_use_helmet_with_snow",
+                 .flag = &m_bHelmetWithSnowUsed,
+                 .lineWhenNothing = "Hot flame. It could melt snow and boil water."},
+                name);
     } else if (name == "Target_click_banner") {
         m_bBannerClicked = true;
         PlaySound("SE_s33_click_banner");

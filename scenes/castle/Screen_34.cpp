@@ -167,18 +167,17 @@ void TScreen_34::OnSpotClick(hxWidget*, const std::string& name)
         RemoveTargetObject(name);
         UpdateParticles();
     } else if (name == "z1_Target_use_grappling_hook") {
-        if (carried.empty()) {
-            Say(Line("Too high - it is impossible to reach them without help of grappling hook."));
-        } else if (carried == kHook) {
-            PlaySound("SE_s34z1_use_grappling_hook");
-            m_bGrapplingHookUsed = true;
-            PlaySavedAnimation("use_grappling_hook");
-            ConsumeCarriedItem(kHook);
-            RemoveTargetObject(name);
-            UpdateParticles();
-            AddTargetObject("Target_Screen_35", kCursorForward);
-            RemoveTargetObject("Target_zoom_1");
-        }
+        UseSpot({.spot = "z1_Target_use_grappling_hook",
+                 .item = kHook,
+                 .sound = "SE_s34z1_use_grappling_hook",
+                 .animation = "use_grappling_hook",
+                 .flag = &m_bGrapplingHookUsed,
+                 .lineWhenNothing = "Too high - it is impossible to reach them without help of grappling hook.",
+                 .then = [this] {
+                     AddTargetObject("Target_Screen_35", kCursorForward);
+                     RemoveTargetObject("Target_zoom_1");
+                 }},
+                name);
     } else if (name == "Target_use_torchlight2") {
         if (carried.empty()) {
             Say(Line("How dark and spooky... I'd better illuminate the area with a bright torch."));
@@ -192,17 +191,16 @@ void TScreen_34::OnSpotClick(hxWidget*, const std::string& name)
             UpdateParticles();
         }
     } else if (name == "z2_Target_use_crowbar") {
-        if (carried.empty()) {
-            Say(Line("Completely rusted. With a little more effort or crowbar I may break the ring."));
-        } else if (carried == kCrowbar) {
-            PlaySound("SE_s34z2_use_crowbar");
-            m_bCrowbarUsed = true;
-            PlaySavedAnimation("z2_use_crowbar");
-            ConsumeCarriedItem(kCrowbar);
-            RemoveTargetObject(name);
-            UpdateParticles();
-            AddTargetObject("z2_Target_SS", kCursorUse);
-        }
+        UseSpot({.spot = "z2_Target_use_crowbar",
+                 .item = kCrowbar,
+                 .sound = "SE_s34z2_use_crowbar",
+                 .animation = "z2_use_crowbar",
+                 .flag = &m_bCrowbarUsed,
+                 .lineWhenNothing = "Completely rusted. With a little more effort or crowbar I may break the ring.",
+                 .then = [this] {
+                     AddTargetObject("z2_Target_SS", kCursorUse);
+                 }},
+                name);
     } else if (name == "z2_Target_SS") {
         if (ClickSecondSight() == TLensClick::Lens) {
             PlaySound("SE_x0_mystichit");

@@ -147,15 +147,12 @@ void TScreen_38::OnTargetObjectClick(hxWidget* widget)
             UpdateParticles();
         }
     } else if (name == "Target_use_sugar-basin") {
-        if (carried.empty()) {
-            Say(Line("Sugar basin should be put here."));
-        } else if (carried == kSugarBasin) {
-            m_bSugarBasinUsed = true;
-            PlaySavedAnimation("put_sugar-basin");
-            ConsumeCarriedItem(kSugarBasin);
-            RemoveTargetObject(name);
-            UpdateParticles();
-        }
+        UseSpot({.spot = "Target_use_sugar-basin",
+                 .item = kSugarBasin,
+                 .animation = "put_sugar-basin",
+                 .flag = &m_bSugarBasinUsed,
+                 .lineWhenNothing = "Sugar basin should be put here."},
+                name);
     } else if (name == "Target_use_lemon") {
         if (carried.empty()) {
             Say(Line(m_bLemonUsed ? "I'd better cut it to pieces to squeeze juice from it." : "A lemon lay here."));

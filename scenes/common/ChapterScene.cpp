@@ -1083,6 +1083,12 @@ std::string Numbered(const std::string& prefix, int n, int digits)
             Say(Line(row.lineWhenOther));
         return true;
     }
+    UseCarriedItem(row);
+    return true;
+}
+
+void TChapterScene::UseCarriedItem(const TUseSpot& row)
+{
     if (*row.sound)
         PlaySound(row.sound);
     if (row.flag)
@@ -1093,7 +1099,8 @@ std::string Numbered(const std::string& prefix, int n, int digits)
     if (row.removeSpot)
         RemoveTargetObject(row.spot);
     UpdateParticles();
-    return true;
+    if (row.then)
+        row.then();
 }
 
 bool TChapterScene::UseSpots(const std::vector<TUseSpot>& rows, const std::string& clicked)

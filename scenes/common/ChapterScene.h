@@ -104,8 +104,8 @@ struct TTutorialDisplay {
 
 // One "use an item on a spot" row: the spot, the item it takes and what the use does, in
 // this order: sound, flag, animation (a saved animation's element name), the item leaves
-// the inventory, the spot is removed, the sparkles refresh. The lines are English keys
-// looked up in the scene's own section; an empty line says nothing.
+// the inventory, the spot is removed, the sparkles refresh, then what the use opens. The
+// lines are English keys looked up in the scene's own section; an empty line says nothing.
 struct TUseSpot {
     const char* spot;
     const char* item;
@@ -115,6 +115,7 @@ struct TUseSpot {
     const char* lineWhenNothing = "";
     const char* lineWhenOther = "";
     bool removeSpot = true;
+    std::function<void()> then = nullptr;
 };
 
 // One use of a tool that serves several times: the scene of a state and the saved flag (by
@@ -290,8 +291,8 @@ public:
     // The four fear sounds, one every minSeconds to maxSeconds, replace the scene's random
     // sounds.
     void StartFearSounds(float minSeconds = 10, float maxSeconds = 30);
-    // Plays an animation of the scene's folder ("use_SS1.xml"); end may be null.
     static void StopSound(const std::string& key);
+    // Plays an animation of the scene's folder ("use_SS1.xml"); end may be null.
     bool PlaySceneAnimation(const std::string& shortFile, ThxFunctorBase* end, bool loop);
     std::string SceneFile(const std::string& shortFile) const { return std::string(m_info.folder) + shortFile; }
     // The inventory widget name of what the cursor carries, "" when nothing.
@@ -389,6 +390,8 @@ public:
     bool UseSpot(const TUseSpot& row, const std::string& clicked);
     // The first row whose spot was clicked answers; false when none was.
     bool UseSpots(const std::vector<TUseSpot>& rows, const std::string& clicked);
+    // The row's item, carried, is used on its spot: the use's steps in the row's order.
+    void UseCarriedItem(const TUseSpot& row);
 
     // ---- the tutorial step ----
     // Step index of steps in the tutorial window; a pause, or an index outside the table,

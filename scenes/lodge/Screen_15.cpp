@@ -388,9 +388,16 @@ void TScreen_15::OnTargetObjectClick(hxWidget* widget)
             PlaySceneAnimation("zoom_3\\z3_click.xml", nullptr, false);
             m_bZ3ClickPlayed = true;
         } else if (carried == kRuneMould) {
-            UseCarried(kRuneMould, "SE_s15z3_insert", m_bRuneMouldUsed, "use_rune_mould", name);
-            AddPickableObject("z3_pattern_chains", "inventory_pattern_chains", LocGetInventory("Pattern Chains"),
-                              "z3_Particle_pattern_chains", true, false);
+            UseCarriedItem({.spot = "z3_Target_use_rune_mould",
+                            .item = kRuneMould,
+                            .sound = "SE_s15z3_insert",
+                            .animation = "use_rune_mould",
+                            .flag = &m_bRuneMouldUsed,
+                            .then = [this] {
+                                AddPickableObject("z3_pattern_chains", "inventory_pattern_chains",
+                                                  LocGetInventory("Pattern Chains"), "z3_Particle_pattern_chains",
+                                                  true, false);
+                            }});
         }
     } else if (name == "z4_text_Magister") {
         Say(LOC_GET_STRING("I think it is a lodge of villian Morvayne - if I could come inside maybe I'll find something important for him to lure him to Ostrevan's train."));
@@ -408,8 +415,12 @@ void TScreen_15::OnTargetObjectClick(hxWidget* widget)
             PlaySceneAnimation("zoom_5\\z5_click_door.xml", nullptr, false);
             PlaySound("SE_s15z5_clicknitrogen");
         } else if (carried == kLiquidNitrogen) {
-            UseCarried(kLiquidNitrogen, "SE_s15z5_acid", m_bLiquidNitrogenUsed, "use_liquid_nitrogen", name);
-            AddTargetObject("z5_Target_open_door", kCursorHand);
+            UseCarriedItem({.spot = "z5_Target_use_liquid_nitrogen",
+                            .item = kLiquidNitrogen,
+                            .sound = "SE_s15z5_acid",
+                            .animation = "use_liquid_nitrogen",
+                            .flag = &m_bLiquidNitrogenUsed,
+                            .then = [this] { AddTargetObject("z5_Target_open_door", kCursorHand); }});
         }
     } else if (name == "z5_Target_open_door") {
         PlaySound("SE_s15z5_dooropen");
@@ -425,8 +436,12 @@ void TScreen_15::OnTargetObjectClick(hxWidget* widget)
         if (carried.empty()) {
             Say(LOC_GET_STRING("Too deep could not reach it. I don\x92t want to touch this water with  bare hands. Wonder how could I catch it?"));
         } else if (carried == kNoose) {
-            UseCarried(kNoose, "SE_s15z1_noose", m_bNooseUsed, "z1_use_noose", name);
-            AddTargetObject("z1_Target_wooden_handle", kCursorHand);
+            UseCarriedItem({.spot = "z1_Target_use_noose",
+                            .item = kNoose,
+                            .sound = "SE_s15z1_noose",
+                            .animation = "z1_use_noose",
+                            .flag = &m_bNooseUsed,
+                            .then = [this] { AddTargetObject("z1_Target_wooden_handle", kCursorHand); }});
         }
     } else if (name == "z1_Target_wooden_handle") {
         m_bHandleTaken = true;
@@ -501,8 +516,12 @@ void TScreen_15::ClickLattice(const std::string& carried)
         PlaySceneAnimation("zoom_1\\z1_click_lattice.xml", nullptr, false);
         PlaySound("SE_s15z1_click");
     } else if (carried == kHook) {
-        UseCarried(kHook, "SE_s15z1_hook", m_bHookUsed, "z1_use_hook", "z1_lattice");
-        AddTargetObject("z1_Target_use_noose", kCursorUse);
+        UseCarriedItem({.spot = "z1_lattice",
+                        .item = kHook,
+                        .sound = "SE_s15z1_hook",
+                        .animation = "z1_use_hook",
+                        .flag = &m_bHookUsed,
+                        .then = [this] { AddTargetObject("z1_Target_use_noose", kCursorUse); }});
     }
 }
 
@@ -522,8 +541,12 @@ void TScreen_15::ClickChurchDoor(const std::string& carried)
         RemoveTargetObject("Target_zoom_2");
         AddTargetObject("Target_Screen_16", kCursorForward);
     } else if (carried == kWoodenHandle) {
-        UseCarried(kWoodenHandle, "SE_s15z2_inserthandle", m_bWoodenHandleUsed, "z2_use_wooden_handle", spot);
-        AddTargetObject(spot, kCursorHand); // now the door's handle
+        UseCarriedItem({.spot = spot,
+                        .item = kWoodenHandle,
+                        .sound = "SE_s15z2_inserthandle",
+                        .animation = "z2_use_wooden_handle",
+                        .flag = &m_bWoodenHandleUsed,
+                        .then = [this, spot] { AddTargetObject(spot, kCursorHand); }}); // now the door's handle
     }
 }
 
@@ -542,19 +565,13 @@ void TScreen_15::ClickKnocker(const std::string& carried)
         CloseZoomWithTail(4);
         RemoveTargetObject("Target_zoom_4");
     } else if (carried == kIronRing) {
-        UseCarried(kIronRing, "SE_s15z4_insert", m_bIronRingUsed, "z4_use_iron_ring", spot);
-        AddTargetObject(spot, kCursorHand); // now the knocker
+        UseCarriedItem({.spot = spot,
+                        .item = kIronRing,
+                        .sound = "SE_s15z4_insert",
+                        .animation = "z4_use_iron_ring",
+                        .flag = &m_bIronRingUsed,
+                        .then = [this, spot] { AddTargetObject(spot, kCursorHand); }}); // now the knocker
     }
-}
-
-void TScreen_15::UseCarried(const char* item, const char* sound, bool& flag, const char* animation,
-                            const std::string& spot)
-{
-    PlaySound(sound);
-    flag = true;
-    PlaySavedAnimation(animation);
-    ConsumeCarriedItem(item);
-    RemoveTargetObject(spot);
 }
 
 void TScreen_15::ScissorsUsed()

@@ -76,9 +76,6 @@ protected:
 private:
     void StartStatueIfPressed();
     void PlacePart(int part);
-    // The carried item is used on the spot: its sound, flag and animation; it leaves the
-    // inventory and the spot goes.
-    void UseCarried(const char* item, const char* sound, bool& flag, const char* animation, const std::string& spot);
     void ScissorsUsed();
     void CloseStatueZoomIfEmpty();
     void ClickLattice(const std::string& carried);
