@@ -67,7 +67,7 @@ void TCarriedPieceScene::OnSpotClick(hxWidget*, const std::string& name)
 {
     for (const TCarriedPiece& p : m_pieces)
         if (name == p.place)
-            Say(Line(p.line));
+            SayLine(p.line);
 }
 
 void TCarriedPieceScene::OnUsableObjectUsed(TUsableObject& object)

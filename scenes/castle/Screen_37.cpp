@@ -178,7 +178,7 @@ void TScreen_37::OnTargetObjectClick(hxWidget* widget)
         return;
     }
     if (name == "Target_Olivia") {
-        Say(Line(kOliviaLine));
+        SayLine(kOliviaLine);
         return;
     }
     for (const TPainting& p : kPaintings) {
@@ -199,9 +199,9 @@ void TScreen_37::ClickPainting(const TPainting& p)
     if (carried.empty()) {
         PlaySceneAnimation(p.glow, nullptr, false);
         if (p.linesWhenSet && this->*p.used) {
-            Say(Line(p.setLine));
+            SayLine(p.setLine);
         } else {
-            Say(Line(kMissingLine));
+            SayLine(kMissingLine);
             PlaySound(p.fearSound);
         }
         return;
@@ -214,7 +214,7 @@ void TScreen_37::ClickPainting(const TPainting& p)
                                              [&](const TPainting& q) { return carried == q.silhouette; });
     // Any other item goes back through the cursor's drop check.
     if (otherSilhouette && !p.refusesSilently)
-        Say(Line(kWrongLine));
+        SayLine(kWrongLine);
 }
 
 void TScreen_37::SetSilhouette(const TPainting& p)

@@ -1067,20 +1067,12 @@ bool TChapterScene::UseSpot(const TUseSpot& row, const std::string& clicked)
     const std::string carried = CarriedItem();
     if (carried.empty()) {
         if (*row.lineWhenNothing)
-std::string Numbered(const std::string& prefix, int n, int digits)
-{
-    std::string number = std::to_string(n < 0 ? -n : n);
-    if (int(number.size()) < digits)
-        number.insert(0, size_t(digits) - number.size(), '0');
-    return prefix + (n < 0 ? "-" : "") + number;
-}
-
-            Say(Line(row.lineWhenNothing));
+            SayLine(row.lineWhenNothing);
         return true;
     }
     if (carried != row.item) {
         if (*row.lineWhenOther)
-            Say(Line(row.lineWhenOther));
+            SayLine(row.lineWhenOther);
         return true;
     }
     UseCarriedItem(row);

@@ -380,6 +380,8 @@ public:
     std::string Line(const std::string& english) const;
     // A line of another character, in the row's colour for them.
     void SayOther(const std::string& text) const;
+    // The heroine says a line of the scene's own section: Say(Line(english)).
+    void SayLine(const std::string& english) const { Say(Line(english)); }
     // A translated line with one "%d", filled with the number.
     static void SayNumber(const std::string& text, int number) { Say(FillNumber(text, number)); }
     // Whether the puzzle of a state is solved: a puzzle's state word is 2 or more from its win.

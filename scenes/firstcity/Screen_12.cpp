@@ -145,7 +145,7 @@ void TScreen_12::OnTargetObjectClick(hxWidget* widget)
     if (ClickExits(kExits, name) || ClickZoomOpener(name))
         return;
     if (name == "z1_Target_info") {
-        Say(LOC_GET_STRING("This dress seems to be prepared to take it's place in round dance of death in this vilians den of horror... It is an evidence of villains vile plans."));
+        SayLine("This dress seems to be prepared to take it's place in round dance of death in this vilians den of horror... It is an evidence of villains vile plans.");
         RemoveTargetObject("Target_zoom_1");
     } else if (name == "z2_Target_CLICK") {
         m_bStripClicked = true;
@@ -155,7 +155,7 @@ void TScreen_12::OnTargetObjectClick(hxWidget* widget)
         AddTargetObject("z2_Target_LETTER", kCursorUse);
         PlaySound("SE_x2h_paper");
     } else if (name == "back") {
-        Say(LOC_GET_STRING(kHostLine));
+        SayLine(kHostLine);
     } else if (name == "z2_Target_WRITE") {
         ClickWritingPlace();
     } else if (name == kFeatherSpot) {
@@ -183,7 +183,7 @@ void TScreen_12::ClickWritingPlace()
 {
     const std::string carried = CarriedItem();
     if (carried.empty()) {
-        Say(LOC_GET_STRING("I need an ink and something to write a note."));
+        SayLine("I need an ink and something to write a note.");
     } else if (carried == kInkPot && !m_bInkPotUsed) {
         m_bInkPotUsed = true;
         PlaySavedAnimation("z2_ink-pot");
@@ -247,7 +247,7 @@ void TScreen_12::OnGhostTrailerEnd()
 {
     m_bTrailer1Shown = true;
     ShowHud();
-    Say(LOC_GET_STRING(kHostLine));
+    SayLine(kHostLine);
     SelectMusicTrack(7);
     PlaySound("SE_woman_scream");
     PlaySound("SE_FEAR_AMB1");
