@@ -88,8 +88,7 @@ void TScreen_38::RegisterObjects()
         AddTargetObject(piece.widget, kCursorHand);
     AddPickableObject("post_box_key", "inventory_post_box_key", LocGetInventory("Post Box Key"),
                       "Particle_post_box_key", true, false);
-    if (GameApp* app = App(); app && IsTesterProfile())
-        app->m_bSSPresent = true;
+    RecordDeveloperLens(false, false);
 }
 
 void TScreen_38::OnSceneEnterComplete()

@@ -144,8 +144,7 @@ void TScreen_21::RegisterObjects()
 
 void TScreen_21::RestoreScene()
 {
-    if (GameApp* app = App(); app && IsTesterProfile())
-        app->m_bSSPresent = true;
+    RecordDeveloperLens(false, false);
     for (const char* loop : {"loop_SS.xml", "zoom_1\\z1_loop_SS.xml", "zoom_3\\z3_loop_ledger-bait_idle.xml",
                              "zoom_4\\z4_loop_SS.xml"})
         PlaySceneAnimation(loop, nullptr, true);

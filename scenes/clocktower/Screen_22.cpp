@@ -121,8 +121,7 @@ void TScreen_22::RegisterObjects()
         AddTargetObject(name, kind);
     AddUsableObject("z2_brush_glue", "z2_Target_use_brush_glue", true, kCursorHand, false, false);
     AddPickableObject("z3_sieve", "inventory_sieve", LocGetInventory("Sieve"), "", true, false);
-    if (GameApp* app = App(); app && IsTesterProfile())
-        app->m_bSSPresent = true;
+    RecordDeveloperLens(false, false);
 }
 
 void TScreen_22::StartPreRestoreLoops()

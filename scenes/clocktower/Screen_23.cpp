@@ -123,8 +123,7 @@ void TScreen_23::RegisterObjects()
         AddTargetObject(name, kind);
     AddPickableObject("z1_blunt_knife", "inventory_blunt_knife", LocGetInventory("Blunt Knife"),
                       "z1_Particle_blunt_knife", true, false);
-    if (GameApp* app = App(); app && IsTesterProfile())
-        app->m_bSSPresent = true;
+    RecordDeveloperLens(false, false);
 }
 
 void TScreen_23::RestoreScene()

@@ -107,8 +107,7 @@ void TScreen_24::RegisterObjects()
     for (const auto& [name, kind] : kHotSpots)
         AddTargetObject(name, kind);
     AddPickableObject("hack-saw", "inventory_hack-saw", LocGetInventory("Hack Saw"), "Particle_hack-saw", true, false);
-    if (GameApp* app = App(); app && IsTesterProfile())
-        app->m_bSSPresent = true;
+    RecordDeveloperLens(false, false);
 }
 
 void TScreen_24::RestoreScene()

@@ -621,6 +621,12 @@ void TChapterScene::ShowZoom(int k, bool open, bool animated)
     ShowZoomPickables(k, open);
     UpdateParticles();
     SetArrowCursor();
+    for (const std::string& item : z.hiddenFromHint) {
+        if (open)
+            DisablePickableHint(item);
+        else
+            EnablePickableHint(item);
+    }
 }
 
 void TChapterScene::ShowZoomPickables(int k, bool open)
@@ -633,12 +639,6 @@ void TChapterScene::ShowZoomPickables(int k, bool open)
             UnhidePickableObject(p.widgetName);
         else
             HidePickableObject(p.widgetName);
-    for (const std::string& item : z.hiddenFromHint) {
-        if (open)
-            DisablePickableHint(item);
-        else
-            EnablePickableHint(item);
-    }
     }
 }
 
@@ -1031,6 +1031,12 @@ THiddenObjectGame* TChapterScene::SceneObject(int state)
     return app ? app->GetScene(state) : nullptr;
 }
 
+bool TChapterScene::PuzzleSolved(int puzzleState)
+{
+    const THiddenObjectGame* puzzle = SceneObject(puzzleState);
+    return puzzle && puzzle->m_iCurState >= 2;
+}
+
 // ---- lines ----
 
 std::string FillNumber(const std::string& line, int number)
@@ -1039,6 +1045,14 @@ std::string FillNumber(const std::string& line, int number)
     if (at == std::string::npos)
         return line;
     return line.substr(0, at) + std::to_string(number) + line.substr(at + 2);
+}
+
+std::string Numbered(const std::string& prefix, int n, int digits)
+{
+    std::string number = std::to_string(n < 0 ? -n : n);
+    if (int(number.size()) < digits)
+        number.insert(0, size_t(digits) - number.size(), '0');
+    return prefix + (n < 0 ? "-" : "") + number;
 }
 
 std::string TChapterScene::Line(const std::string& english) const
@@ -1051,12 +1065,6 @@ void TChapterScene::SayOther(const std::string& text) const
     if (GameApp* app = App())
         app->m_hintWindow.ShowText(text, m_info.otherLineColour);
 }
-bool TChapterScene::PuzzleSolved(int puzzleState)
-{
-    const THiddenObjectGame* puzzle = SceneObject(puzzleState);
-    return puzzle && puzzle->m_iCurState >= 2;
-}
-
 
 // ---- use spots ----
 

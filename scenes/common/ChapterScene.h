@@ -374,26 +374,26 @@ public:
         return dynamic_cast<Scene*>(SceneObject(state));
     }
     static THiddenObjectGame* SceneObject(int state);
+    // Whether the puzzle of a state is solved: a puzzle's state word is 2 or more from its win.
+    static bool PuzzleSolved(int puzzleState);
 
     // ---- lines ----
     // A line of the scene's own section ("screen_16_msg"), looked up by its English text.
     std::string Line(const std::string& english) const;
-    // A line of another character, in the row's colour for them.
-    void SayOther(const std::string& text) const;
     // The heroine says a line of the scene's own section: Say(Line(english)).
     void SayLine(const std::string& english) const { Say(Line(english)); }
+    // A line of another character, in the row's colour for them.
+    void SayOther(const std::string& text) const;
     // A translated line with one "%d", filled with the number.
     static void SayNumber(const std::string& text, int number) { Say(FillNumber(text, number)); }
-    // Whether the puzzle of a state is solved: a puzzle's state word is 2 or more from its win.
-    static bool PuzzleSolved(int puzzleState);
 
     // ---- use spots ----
     // A click on a use spot by its row; false when the click is not on the row's spot.
     bool UseSpot(const TUseSpot& row, const std::string& clicked);
-    // The first row whose spot was clicked answers; false when none was.
-    bool UseSpots(const std::vector<TUseSpot>& rows, const std::string& clicked);
     // The row's item, carried, is used on its spot: the use's steps in the row's order.
     void UseCarriedItem(const TUseSpot& row);
+    // The first row whose spot was clicked answers; false when none was.
+    bool UseSpots(const std::vector<TUseSpot>& rows, const std::string& clicked);
 
     // ---- the tutorial step ----
     // Step index of steps in the tutorial window; a pause, or an index outside the table,
@@ -475,6 +475,9 @@ protected:
     // Zoom k with its open flag, the frame's origin point and its frame (false: the first
     // zoom frame, layer 10; true: the second, layer 11). The close callback is registered.
     void DefineZoom(int k, bool& flag, int originX, int originY, bool secondFrame = false);
+    // Pickable objects of the room that zoom k's picture covers: the hint passes over them
+    // while the zoom is open.
+    void ZoomHidesFromHint(int k, std::vector<std::string> pickables);
     // An item the scene deals in, given to the tester profile on entry.
     void DealsIn(const std::string& inventoryWidgetName, const std::string& displayName);
 
@@ -490,9 +493,6 @@ protected:
     // Sets every hot spot's, sparkle's and decoration's properties from the members.
     virtual void UpdateSceneParticles() {}
     // The scene folder whose town pictures "back_CITY" shows ("screen_25"): the scene's own
-    // Pickable objects of the room that zoom k's picture covers: the hint passes over them
-    // while the zoom is open.
-    void ZoomHidesFromHint(int k, std::vector<std::string> pickables);
     // unless its window looks out of another's.
     virtual std::string CityBackgroundFolder() const { return SceneLowerName(); }
     // The music track chosen on entry (the table's unless the scene decides by its state).
@@ -536,6 +536,7 @@ private:
         int originX = 0, originY = 0;
         bool secondFrame = false;
         std::unique_ptr<ThxFunctorBase> close;
+        std::vector<std::string> hiddenFromHint;
     };
     void WriteFields(TiXmlElement* outer) const;
     // Shows or hides the pickable objects of zoom k ("z<k>_...").
@@ -554,7 +555,6 @@ private:
 
     TSceneInfo m_info;
     std::vector<TSavedField> m_fields;
-        std::vector<std::string> hiddenFromHint;
     std::vector<TSavedAnimation> m_animations;
     std::vector<TZoom> m_zooms;
     std::vector<std::pair<std::string, std::string>> m_testerItems;

@@ -134,9 +134,7 @@ void TScreen_10::RestoreScene()
 {
     PlaySceneAnimation("loop_after_start.xml", nullptr, true);
     CloseShowingTutorialMessage();
-    if (IsTesterProfile())
-        if (GameApp* app = App())
-            app->m_bSSPresent = true;
+    RecordDeveloperLens(false, false);
 }
 
 int TScreen_10::MusicTrack() const

@@ -77,9 +77,7 @@ void TScreen_12::RestoreScene()
     CloseShowingTutorialMessage();
     PlaySceneAnimation("loop_SS.xml", nullptr, true);
     PlaySceneAnimation("loop_after_start.xml", nullptr, true);
-    if (IsTesterProfile())
-        if (GameApp* app = App())
-            app->m_bSSPresent = true;
+    RecordDeveloperLens(false, false);
 }
 
 int TScreen_12::MusicTrack() const

@@ -96,8 +96,7 @@ void TScreen_16::RestoreScene()
 
 void TScreen_16::FinishEnter()
 {
-    if (GameApp* app = App(); app && IsTesterProfile())
-        app->m_bSSPresent = true;
+    RecordDeveloperLens(false, false);
 }
 
 void TScreen_16::AddZoomItem(int zoom, const char* widget, const char* inventoryWidget, const char* name)

@@ -190,8 +190,7 @@ void TScreen_18::RestoreScene()
     PlaySceneAnimation("loop_SS.xml", nullptr, true);
     PlaySceneAnimation("zoom_1\\z1_loop_after_start.xml", nullptr, true);
     PlaySceneAnimation("zoom_2\\z2_loop_after_start.xml", nullptr, true);
-    if (GameApp* app = App(); app && IsTesterProfile())
-        app->m_bSSPresent = true;
+    RecordDeveloperLens(false, false);
 }
 
 void TScreen_18::FinishEnter()
