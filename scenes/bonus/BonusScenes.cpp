@@ -67,7 +67,7 @@ void TCarriedPieceScene::OnSpotClick(hxWidget*, const std::string& name)
 {
     for (const TCarriedPiece& p : m_pieces)
         if (name == p.place)
-            SayLine(p.line);
+            Say(Line(p.line));
 }
 
 void TCarriedPieceScene::OnUsableObjectUsed(TUsableObject& object)

@@ -140,11 +140,11 @@ void TScreen_40::OnTargetObjectClick(hxWidget* widget)
     if (ClickExits(kExits, name) || ClickZoomOpener(name))
         return;
     if (name == "Target_click") {
-        SayLine("Whole stone. But there should be a seret passage for sure! I wonder how it is opened?");
+        Say(LOC_GET_STRING("Whole stone. But there should be a seret passage for sure! I wonder how it is opened?"));
     } else if (name == "z1_G_ani" || name == "z1_G_0") {
-        SayLine(kLineHint);
+        Say(LOC_GET_STRING(kLineHint));
     } else if (name.find(kSegmentPrefix) != std::string::npos) {
-        SayLine(kLineHint);
+        Say(LOC_GET_STRING(kLineHint));
         // Only the active segment takes clicks; a line already complete does not grow.
         if (!SegmentWorkOpen())
             return;

@@ -115,7 +115,7 @@ void TScreen_41::OnSceneEnterComplete()
 {
     if (m_iCurState != 0)
         return;
-    SayLine("You'll never catch me!");
+    Say(LOC_GET_STRING("You'll never catch me!"));
     PlayVoiceLine("Trailer_45_CE_Katherine_2_1");
     AddJournalTask("task_loc_41_CE_Portal_paintings");
     PlaySavedAnimation("katherine_run");
@@ -181,8 +181,8 @@ void TScreen_41::OnTargetObjectClick(hxWidget* widget)
         PlaySavedAnimation("use_SS");
         UpdateParticles();
     } else if (name == "z1_Target_foto") {
-        SayLine("Black Widow and Katherine were friends for many years? Katherin must be upset that all "
-                           "her associates were caught by me and Ostrevan.");
+        Say(LOC_GET_STRING("Black Widow and Katherine were friends for many years? Katherin must be upset that all "
+                           "her associates were caught by me and Ostrevan."));
     } else if (name == "z1_Target_water") {
         if (carried.empty()) {
             Say(m_bYellowPaintUsed ? LOC_GET_STRING("The color is correct now for painting...")
@@ -194,8 +194,8 @@ void TScreen_41::OnTargetObjectClick(hxWidget* widget)
             ConsumeCarriedItem(kYellowPaint);
             UpdateParticles();
         } else if (carried == kDrybrush && !m_bYellowPaintUsed) {
-            SayLine("I think washed out part of painting should be orange, not red. I awonder how could I "
-                               "make an orange dye from this paint?");
+            Say(LOC_GET_STRING("I think washed out part of painting should be orange, not red. I awonder how could I "
+                               "make an orange dye from this paint?"));
         } else if (carried == kDrybrush) {
             PlaySound("SE_s41z1_ani_tassel");
             m_bDrybrushUsed = true;
@@ -208,8 +208,8 @@ void TScreen_41::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "Target_use_solid_bar") {
         if (carried.empty()) {
-            SayLine("Hmm... no brush \x96 maybe it has fallen behind the bureau. I wonder how such massive "
-                               "thing could be moved aside?");
+            Say(LOC_GET_STRING("Hmm... no brush \x96 maybe it has fallen behind the bureau. I wonder how such massive "
+                               "thing could be moved aside?"));
             PlaySceneAnimation("click_bu.xml", nullptr, false);
         } else if (carried == kSolidBar) {
             PlaySound("SE_s41_use_solid_bar");
@@ -221,8 +221,8 @@ void TScreen_41::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "z2_Target_use_winding_handle") {
         if (carried.empty()) {
-            SayLine("Too heavy, could not lift this flying machine myself. But I think it could be started "
-                               "with winding handle. There is something under it.");
+            Say(LOC_GET_STRING("Too heavy, could not lift this flying machine myself. But I think it could be started "
+                               "with winding handle. There is something under it."));
             PlaySceneAnimation("zoom_2\\z2_click.xml", nullptr, false);
         } else if (carried == kWindingHandle) {
             PlaySound("SE_s41z2_use_winding_handle");

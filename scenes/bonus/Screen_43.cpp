@@ -155,7 +155,7 @@ bool TScreen_43::ClickFigure(const std::string& name, const std::string& carried
         if (name != f.spot)
             continue;
         if (carried.empty()) {
-            SayLine(f.line);
+            Say(Line(f.line));
             PlaySceneAnimation(f.idle, nullptr, false);
         } else if (carried == f.item) {
             this->*f.flag = true;
@@ -164,7 +164,7 @@ bool TScreen_43::ClickFigure(const std::string& name, const std::string& carried
             RemoveTargetObject(f.spot);
             UpdateParticles();
         } else if (carried == kViolin || carried == kMaracas || carried == kTrumpet) {
-            SayLine("I think this mariachi plays on another instrument.");
+            Say(LOC_GET_STRING("I think this mariachi plays on another instrument."));
         }
         return true;
     }
@@ -186,12 +186,12 @@ void TScreen_43::OnTargetObjectClick(hxWidget* widget)
         return;
     if (name == "Target_use_fired_pipe") {
         if (carried.empty()) {
-            SayLine("Too dark here. But I may illuminate the room if I'll find something to fire up a "
-                               "lantern.");
+            Say(LOC_GET_STRING("Too dark here. But I may illuminate the room if I'll find something to fire up a "
+                               "lantern."));
         } else if (carried == kFiredPipe) {
             PlaySound("SE_s43_use_fired_pipe");
             m_bFirePipeUsed = true;
-            SayLine("That's much better.");
+            Say(LOC_GET_STRING("That's much better."));
             PlaySavedAnimation("use_fired_pipe");
             ConsumeCarriedItem(kFiredPipe);
             RemoveTargetObject(name);
@@ -217,7 +217,7 @@ void TScreen_43::OnTargetObjectClick(hxWidget* widget)
         UpdateParticles();
     } else if (name == "Target_use_doll_head") {
         if (carried.empty()) {
-            SayLine("This doll is holding apiece of painting, but somebody torn out it's head.");
+            Say(LOC_GET_STRING("This doll is holding apiece of painting, but somebody torn out it's head."));
             PlaySceneAnimation("click_doll.xml", nullptr, false);
         } else if (carried == kDollHead) {
             PlaySound("SE_s43_use_doll_head");

@@ -61,15 +61,15 @@ void TScreen_46::OnTargetObjectClick(hxWidget* widget)
     if (ClickExits(kExits, name))
         return;
     if (name == "Target_info") {
-        SayLine("Hmm... closed till owner missing. I'd better visit a beauty salon then...");
+        Say(LOC_GET_STRING("Hmm... closed till owner missing. I'd better visit a beauty salon then..."));
     } else if (name == "Target_use_scissors") {
         const std::string carried = CarriedItem();
         if (carried.empty()) {
-            SayLine("How tightly packed. I'd better cut this ribbon with something.");
+            Say(LOC_GET_STRING("How tightly packed. I'd better cut this ribbon with something."));
         } else if (carried == kScissors) {
             PlaySound("SE_s46_use_scissors");
             m_bScissorsUsed = true;
-            SayLine("A roll of sausages? Seems tasty... for a lazy black cat.");
+            Say(LOC_GET_STRING("A roll of sausages? Seems tasty... for a lazy black cat."));
             PlaySavedAnimation("use_scissors");
             ConsumeCarriedItem(kScissors);
             RemoveTargetObject(name);

@@ -111,7 +111,7 @@ void TScreen_48H1::OnSpotClick(hxWidget* widget, const std::string& name)
 {
     for (const TCarriedPiece& p : kPieces)
         if (name == p.place) {
-            SayLine(p.line);
+            Say(LOC_GET_STRING(p.line));
             return;
         }
     if (name.find("u_note_") != std::string::npos) {
@@ -124,7 +124,7 @@ void TScreen_48H1::OnSpotClick(hxWidget* widget, const std::string& name)
         return;
     const std::string carried = CarriedItem();
     if (carried.empty())
-        SayLine("I think there should be 5 notes on this note sheet.");
+        Say(LOC_GET_STRING("I think there should be 5 notes on this note sheet."));
     else if (const int note = NoteOfWidget(carried))
         PutNoteOnSheet(note);
 }

@@ -249,7 +249,7 @@ void TScreen_31::OnSpotClick(hxWidget* widget, const std::string& name)
         if (carried == kApple) {
             PlaySound("SE_s31_horse_happy");
             m_bTastyAppleUsed = true;
-            SayLine("Now when horse is calm let's look what bothered it and harness an animal.");
+            Say(Line("Now when horse is calm let's look what bothered it and harness an animal."));
             PlaySavedAnimation("horse_happy");
             ConsumeCarriedItem(kApple);
             RemoveTargetObject(name);
@@ -257,13 +257,13 @@ void TScreen_31::OnSpotClick(hxWidget* widget, const std::string& name)
             AddTargetObject("Target_zoom_3", kCursorZoom);
         } else if (carried.empty()) {
             PlaySound("SE_s31_horse_angry");
-            SayLine("If I want to ride to the castle the horse should be harnessed, but  it is angry on something. "
-                     "maybe something tasty will calm it down.");
+            Say(Line("If I want to ride to the castle the horse should be harnessed, but  it is angry on something. "
+                     "maybe something tasty will calm it down."));
             PlaySceneAnimation("horse_angry.xml", nullptr, false);
         }
     } else if (name == "Target_info") {
-        SayLine("As far as I know it is a villains den and Olivia was drawn there by their powers. I have to hurry "
-                 "and prepare a wagon to ride there till it is not too late.");
+        Say(Line("As far as I know it is a villains den and Olivia was drawn there by their powers. I have to hurry "
+                 "and prepare a wagon to ride there till it is not too late."));
     } else if (name == "z1_click_ch2") {
         PlaySavedAnimation("z1_click_ch2");
         m_bCh2Clicked = true;
@@ -283,7 +283,7 @@ void TScreen_31::OnSpotClick(hxWidget* widget, const std::string& name)
         if (carried.empty())
             SayNumber(Line("A part of harness. But %d leather traces are still missing."), 3 - TracesCut());
         else if (carried == kScissors)
-            SayLine("It would be better if I'll cut leather traces from suitcases and put them on this harness.");
+            Say(Line("It would be better if I'll cut leather traces from suitcases and put them on this harness."));
     } else if (name.find(kTracePrefix) != std::string::npos) {
         const int n = TraceNumber(name);
         bool* flag = n > 0 ? FlagRow(n) : nullptr;
@@ -297,7 +297,7 @@ void TScreen_31::OnSpotClick(hxWidget* widget, const std::string& name)
             RemoveTargetObject(name);
             UpdateParticles();
         } else if (carried.empty()) {
-            SayLine("Tied firmly. I have to cut it if I want to make a harness from this leather trace.");
+            Say(Line("Tied firmly. I have to cut it if I want to make a harness from this leather trace."));
         }
     } else if (name == "z2_Target_click") {
         if (m_iZ2Click == 0) {
@@ -309,7 +309,7 @@ void TScreen_31::OnSpotClick(hxWidget* widget, const std::string& name)
             PlaySavedAnimation("z2_click2");
             m_iZ2Click = 2;
             RemoveTargetObject(name);
-            SayLine("Stall for selling bread products and nuts.");
+            Say(Line("Stall for selling bread products and nuts."));
             RegisterStallItems();
         }
     } else if (name == "z3_Target_use_beater") {
@@ -332,7 +332,7 @@ void TScreen_31::ClickHorseshoeSpot(const std::string& carried)
         ConsumeCarriedItem(kNail);
         UpdateParticles();
     } else if (carried == kNail) {
-        SayLine("A horseshoe should be put first, then fixated with nails.");
+        Say(Line("A horseshoe should be put first, then fixated with nails."));
     } else if (carried == kBeater && m_bNailUsed) {
         PlaySound("SE_s31z3_use_beater");
         m_bBeaterUsed = true;
@@ -345,21 +345,21 @@ void TScreen_31::ClickHorseshoeSpot(const std::string& carried)
     } else if (!m_bZ3LegUpPlayed) {
         PlaySavedAnimation("z3_leg_up");
         m_bZ3LegUpPlayed = true;
-        SayLine("Poor horse. It can not walk on the leg.");
+        Say(Line("Poor horse. It can not walk on the leg."));
     } else if (!m_bZ3HorseshoeFallPlayed) {
         PlaySavedAnimation("z3_horseshoe_fall");
         m_bZ3HorseshoeFallPlayed = true;
-        SayLine("A horseshoe was broken! that's why horse was so angry. I'd better horseshoe it myself if I want to "
-                 "go to the mountain castle.");
+        Say(Line("A horseshoe was broken! that's why horse was so angry. I'd better horseshoe it myself if I want to "
+                 "go to the mountain castle."));
         AddPickableObject("z3_nail", kNail, LocGetInventory("Nails"), "", true, false);
         PickObject("z3_nail");
     } else if (m_bHorseshoeUsed && m_bNailUsed) {
-        SayLine("I'd better fasten down the horseshoe or it will fall.");
+        Say(Line("I'd better fasten down the horseshoe or it will fall."));
         PlaySavedAnimation("z3_shake_nails");
     } else if (m_bHorseshoeUsed) {
-        SayLine("This horseshoe should be nailed down.");
+        Say(Line("This horseshoe should be nailed down."));
     } else {
-        SayLine("She is missing a horseshoe.");
+        Say(Line("She is missing a horseshoe."));
     }
 }
 
@@ -378,9 +378,9 @@ void TScreen_31::ClickHarnessSpot(const std::string& carried)
         RemoveTargetObject("z3_Target_use_harness_yoke");
         UpdateParticles();
     } else if (carried == kHarness) {
-        SayLine("A yoke should be put before harnessing a horse.");
+        Say(Line("A yoke should be put before harnessing a horse."));
     } else if (carried.empty()) {
-        SayLine(m_bYokeUsed ? "Now horse may be harnessed." : "A yoke is needed for horse to drag a waggon.");
+        Say(Line(m_bYokeUsed ? "Now horse may be harnessed." : "A yoke is needed for horse to drag a waggon."));
     }
 }
 
@@ -430,7 +430,7 @@ void TScreen_31::OnZ3UseEnd()
         RemoveTargetObject("Target_zoom_3");
         CloseZoomWithTail(3);
         AddTargetObject("Target_Screen_32", kCursorZoom);
-        SayLine("A horse is ready to go, let's ride this wagon straight to the castle.");
+        Say(Line("A horse is ready to go, let's ride this wagon straight to the castle."));
     }
     UpdateParticles();
 }

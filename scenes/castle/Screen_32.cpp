@@ -147,7 +147,7 @@ void TScreen_32::OnSceneEnterComplete()
 
 void TScreen_32::OnBatsFlyEnd()
 {
-    SayLine("Oh no! What a monster. I'd better save the horse if I want to go to castle.");
+    Say(Line("Oh no! What a monster. I'd better save the horse if I want to go to castle."));
     PlaySavedAnimation("loop_bat", true);
 }
 
@@ -197,7 +197,7 @@ void TScreen_32::OnSpotClick(hxWidget*, const std::string& name)
     const std::string carried = CarriedItem();
     if (name == "Target_BAT") {
         if (carried.empty()) {
-            SayLine("I am afraid of it. It seems dangerous. How could one get rid of this giant bat?!");
+            Say(Line("I am afraid of it. It seems dangerous. How could one get rid of this giant bat?!"));
             PlaySceneAnimation("click_bat.xml", nullptr, false);
             PlaySound("SE_s32_click_bat");
         } else if (carried == kFirecracker) {
@@ -205,7 +205,7 @@ void TScreen_32::OnSpotClick(hxWidget*, const std::string& name)
         }
     } else if (name == "Target_reins") {
         if (carried.empty()) {
-            SayLine("Hmm... It is afraid of loud sounds. But how may I make a more louder sound to frighten it?");
+            Say(Line("Hmm... It is afraid of loud sounds. But how may I make a more louder sound to frighten it?"));
             PlaySceneAnimation("click_reins.xml", nullptr, false);
         } else if (carried == kFirecracker) {
             ThrowFirecracker(false);
@@ -220,7 +220,7 @@ void TScreen_32::OnSpotClick(hxWidget*, const std::string& name)
             AddPickableObject("z3_bow", "inventory_bow", LocGetInventory("Bow"), "", true, false);
             RefreshObjectWidgets();
         } else if (carried.empty()) {
-            SayLine("I'll need to arm an arrow to use this bow.");
+            Say(Line("I'll need to arm an arrow to use this bow."));
         }
     } else if (name == "z1_Target_use_chest_key") {
         if (carried == kChestKey) {
@@ -235,21 +235,21 @@ void TScreen_32::OnSpotClick(hxWidget*, const std::string& name)
             AddUsableObject("z1_u_funnel", "z1_Target_u_funnel", true, kCursorHand, false, false);
             RefreshObjectWidgets();
         } else if (carried.empty()) {
-            SayLine("Each lock has it's key.");
+            Say(Line("Each lock has it's key."));
             PlaySceneAnimation("zoom_1\\z1_click.xml", nullptr, false);
         }
     } else if (name == "z1_Target_u_tweezers") {
-        SayLine("Stuck too deep, could not take this fuse with my bare hands.");
+        Say(Line("Stuck too deep, could not take this fuse with my bare hands."));
         PlaySceneAnimation("zoom_1\\z1_click_fuse.xml", nullptr, false);
     } else if (name == "z1_Target_u_funnel") {
         if (carried == kGunpowder) {
-            SayLine(kNoPowderLine);
+            Say(Line(kNoPowderLine));
             PlaySceneAnimation("zoom_1\\z1_fail_gunpowder2.xml", nullptr, false);
         } else if (carried == kBurningFuse) {
-            SayLine(kNothingToBurnLine);
+            Say(Line(kNothingToBurnLine));
         } else if (carried.empty()) {
-            SayLine("What an intricate keyhole. Maybe I should follow the advice and blow the lock up with "
-                     "gunpowder.");
+            Say(Line("What an intricate keyhole. Maybe I should follow the advice and blow the lock up with "
+                     "gunpowder."));
         }
     } else if (name == "z1_Target_use_gunpowder2") {
         if (carried == kGunpowder) {
@@ -260,9 +260,9 @@ void TScreen_32::OnSpotClick(hxWidget*, const std::string& name)
             UpdateParticles();
             AddTargetObject("z1_Target_use_burning_fuse", kCursorUse);
         } else if (carried == kBurningFuse) {
-            SayLine(kNothingToBurnLine);
+            Say(Line(kNothingToBurnLine));
         } else if (carried.empty()) {
-            SayLine(kNoPowderLine);
+            Say(Line(kNoPowderLine));
         }
     } else if (name == "z1_Target_use_burning_fuse") {
         if (carried == kBurningFuse) {
@@ -276,12 +276,12 @@ void TScreen_32::OnSpotClick(hxWidget*, const std::string& name)
                               "z1_Particle_firecracker_cylinder", true, false);
             RefreshObjectWidgets();
         } else if (carried.empty()) {
-            SayLine("All is set up. The final step is to burn up the gunpowder with fuse.");
+            Say(Line("All is set up. The final step is to burn up the gunpowder with fuse."));
         }
     } else if (name == "z2_Target_book_open") {
         PlaySound("SE_s32z2_book_open");
         m_bBookOpenClicked = true;
-        SayLine("Fireworks? How interesting - loud sound may frighten a dire bat scarring our horse.");
+        Say(Line("Fireworks? How interesting - loud sound may frighten a dire bat scarring our horse."));
         PlaySavedAnimation("z2_book_open");
         RemoveTargetObject(name);
         UpdateParticles();
@@ -318,8 +318,8 @@ void TScreen_32::ClickFirecrackerScheme(const std::string& carried)
         m_bZ2BurningFuseUsed = true;
         ReleaseAfterUse(kBurningFuse, m_bZ1BurningFuseUsed);
         RemoveTargetObject("z2_Target_make_firecracker");
-        SayLine("A loud fireckracker is armed and burning. Let's throw it to the dire bat and hope it'll frighten a "
-                 "monster.");
+        Say(Line("A loud fireckracker is armed and burning. Let's throw it to the dire bat and hope it'll frighten a "
+                 "monster."));
         UpdateParticles();
         AddPickableObject("z2_firecracker", kFirecracker, LocGetInventory("Firecracker"), "z2_Particle_smoke", true,
                           false);
@@ -327,14 +327,14 @@ void TScreen_32::ClickFirecrackerScheme(const std::string& carried)
     } else if (!carried.empty()) {
         return;
     } else if (!m_bFirecrackerCylinderUsed) {
-        SayLine("Hmm... a detailed scheme of making a firecracker - nice!  I may assemble a firecracker here. First "
-                 "I'll need a firecracker cylinder.");
+        Say(Line("Hmm... a detailed scheme of making a firecracker - nice!  I may assemble a firecracker here. First "
+                 "I'll need a firecracker cylinder."));
     } else if (!m_bZ2Gunpowder2Used) {
-        SayLine("Now it must be filled with gunpowder.");
+        Say(Line("Now it must be filled with gunpowder."));
     } else if (!m_bRoundPlateUsed) {
-        SayLine("The next step is to close the firecracker firmly with round plate.");
+        Say(Line("The next step is to close the firecracker firmly with round plate."));
     } else if (!m_bZ2BurningFuseUsed) {
-        SayLine("And a final step is to put in a burning fuse.");
+        Say(Line("And a final step is to put in a burning fuse."));
     }
 }
 
@@ -345,7 +345,7 @@ void TScreen_32::ClickLamp(const std::string& carried)
             PlaySavedAnimation("open_lamp");
             m_bOpenLampClicked = true;
         } else {
-            SayLine("Open flame could set something on the fire.");
+            Say(Line("Open flame could set something on the fire."));
         }
     } else if (m_bOpenLampClicked && carried == kLongFuse) {
         PlaySound("SE_s32_burning_fuse");

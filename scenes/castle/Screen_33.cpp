@@ -209,7 +209,7 @@ void TScreen_33::OnSpotClick(hxWidget*, const std::string& name)
     const std::string carried = CarriedItem();
     if (name == "z1_Target_use_boards") {
         if (carried.empty() || carried == kOilBottle)
-            SayLine(kBoardsLine);
+            Say(Line(kBoardsLine));
     } else if (name == "z1_board1" || name == "z1_board4") {
         TakeBoards(m_bBoard14Clicked, "z1_click_board-1-4", "z1_board1", "z1_board4");
     } else if (name == "z1_board2" || name == "z1_board5") {
@@ -220,7 +220,7 @@ void TScreen_33::OnSpotClick(hxWidget*, const std::string& name)
         TakeBoards(m_bBoard36Clicked, "z1_click_board-3-6", "z1_board3", "z1_board6");
     } else if (name == "z1_Target_use_oil_bottle") {
         if (carried.empty() || carried == kUnlitTorch) {
-            SayLine(kOilLine);
+            Say(Line(kOilLine));
         } else if (carried == kOilBottle) {
             m_bOilBottleUsed = true;
             PlaySavedAnimation("z1_use_oil_bottle");
@@ -231,7 +231,7 @@ void TScreen_33::OnSpotClick(hxWidget*, const std::string& name)
         }
     } else if (name == "z1_Target_use_torchlight") {
         if (carried.empty()) {
-            SayLine("What a hot campfire it could be if I find something to kindle it up.");
+            Say(Line("What a hot campfire it could be if I find something to kindle it up."));
         } else if (carried == kBurningTorch) {
             PlaySound("SE_s33z1_use_torchlight");
             m_bZ1TorchlightUsed = true;
@@ -253,8 +253,8 @@ void TScreen_33::OnSpotClick(hxWidget*, const std::string& name)
         m_bBannerClicked = true;
         PlaySound("SE_s33_click_banner");
         PlaySavedAnimation("click_banner");
-        SayLine("Traces in the snow going directly under the wall. Here should be a secret passage for sure, but how "
-                 "is it opened?");
+        Say(Line("Traces in the snow going directly under the wall. Here should be a secret passage for sure, but how "
+                 "is it opened?"));
         RemoveTargetObject(name);
         AddTargetObject("Target_zoom_3", kCursorZoom);
     } else if (name == "Target_click_stone") {
@@ -268,8 +268,8 @@ void TScreen_33::OnSpotClick(hxWidget*, const std::string& name)
         ClickSnowdrift(name, carried);
     } else if (name == "Target_use_bow") {
         if (carried.empty()) {
-            SayLine("It was used to raise the envoys in old times. It will fall if the rope is cut. I wonder what "
-                     "glitters there?");
+            Say(Line("It was used to raise the envoys in old times. It will fall if the rope is cut. I wonder what "
+                     "glitters there?"));
         } else if (carried == kBow) {
             PlaySound("SE_s33_use_bow");
             m_bBowUsed = true;
@@ -280,8 +280,8 @@ void TScreen_33::OnSpotClick(hxWidget*, const std::string& name)
         }
     } else if (name == "z2_Target_use_metal_V_sign") {
         if (carried.empty()) {
-            SayLine("Hold too firmly, could not be taken right away. Maybe this ''V'' could help unclench and open the "
-                     "clamp?");
+            Say(Line("Hold too firmly, could not be taken right away. Maybe this ''V'' could help unclench and open the "
+                     "clamp?"));
             PlaySceneAnimation("zoom_2\\z2_click_torch.xml", nullptr, false);
         } else if (carried == kVSign) {
             m_bMetalVSignUsed = true;
@@ -295,11 +295,11 @@ void TScreen_33::OnSpotClick(hxWidget*, const std::string& name)
         }
     } else if (name == "z2_Target_use_boiling_water") {
         if (carried.empty()) {
-            SayLine("I could use that weapon, if I can thaw it out.");
+            Say(Line("I could use that weapon, if I can thaw it out."));
             PlaySceneAnimation("zoom_2\\z2_click_torch.xml", nullptr, false);
         } else if (carried == kBurningTorch) {
-            SayLine("It will take eternity to heat this ice in such climate with torch, I'd better make some boiled "
-                     "water it conserves heat better.");
+            Say(Line("It will take eternity to heat this ice in such climate with torch, I'd better make some boiled "
+                     "water it conserves heat better."));
         } else if (carried == kBoilingWater) {
             m_bBoilingWaterUsed = true;
             PlaySavedAnimation("z2_use_boiling_water");
@@ -310,8 +310,8 @@ void TScreen_33::OnSpotClick(hxWidget*, const std::string& name)
             RefreshObjectWidgets();
         }
     } else if (name == "z2_Target_click") {
-        SayLine("I would not come to the castle through the entrance door \x96 Villain is waiting for me and "
-                 "prepared. I am certain somewhere nearby should be a hidden backdoor.");
+        Say(Line("I would not come to the castle through the entrance door \x96 Villain is waiting for me and "
+                 "prepared. I am certain somewhere nearby should be a hidden backdoor."));
     } else if (name == "z3_Target_use_SS") {
         if (ClickSecondSight() == TLensClick::Lens) {
             m_bZ3SSUsed = true;
@@ -327,7 +327,7 @@ void TScreen_33::OnSpotClick(hxWidget*, const std::string& name)
         ClickCanvas(carried);
     } else if (name == "z3_Target_use_torchlight") {
         if (carried.empty()) {
-            SayLine("How dark is here. I wonder how someone could go through this passage without illumination?");
+            Say(Line("How dark is here. I wonder how someone could go through this passage without illumination?"));
         } else if (carried == kBurningTorch) {
             PlaySound("SE_s33z3_orlok");
             m_bZ3TorchlightUsed = true;
@@ -342,7 +342,7 @@ void TScreen_33::OnSpotClick(hxWidget*, const std::string& name)
 void TScreen_33::ClickSnowdrift(const std::string& name, const std::string& carried)
 {
     if (carried.empty() && !m_bHelmetUsed) {
-        SayLine("Something fallen under the snow? What would help me showel aside such a big snowdrift?");
+        Say(Line("Something fallen under the snow? What would help me showel aside such a big snowdrift?"));
     } else if (carried.empty()) {
         m_bMetalVSignTaken = true;
         RemoveTargetObject(name);
@@ -364,7 +364,7 @@ void TScreen_33::ClickCanvas(const std::string& carried)
     if (carried.empty()) {
         if (!m_bHalberdClicked)
             PlaySavedAnimation("z3_click1");
-        SayLine(kCanvasLine);
+        Say(Line(kCanvasLine));
         m_bHalberdClicked = true;
     } else if (carried == kHalberd && !m_bHalberdClicked) {
         // Only the first try: the halberd stays carried and the drop check returns it.
@@ -431,7 +431,7 @@ void TScreen_33::OnZ1UseHelmetWithSnowEnd()
 void TScreen_33::OnZ3UseSSEnd()
 {
     SelectMusicTrack(1);
-    SayLine("A-ha! A masking canvas.");
+    Say(Line("A-ha! A masking canvas."));
 }
 
 void TScreen_33::SwitchToScreen34()

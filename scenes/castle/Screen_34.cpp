@@ -99,7 +99,7 @@ void TScreen_34::OnSceneEnterComplete()
 
 void TScreen_34::OnComeToConsciousnessEnd()
 {
-    SayLine("What a headache! And a bump on my head! How I've come here? And... where am I?");
+    Say(Line("What a headache! And a bump on my head! How I've come here? And... where am I?"));
 }
 
 void TScreen_34::OnUseTorchlight2End()
@@ -115,10 +115,10 @@ void TScreen_34::ShowZoom(int k, bool open, bool animated)
     if (!open)
         return;
     if (k == 1 && !m_bZ1OnceVisited) {
-        SayLine(kWellLine);
+        Say(Line(kWellLine));
         m_bZ1OnceVisited = true;
     } else if (k == 2) {
-        SayLine("He-e-elp... I've waited so lo-o-ong...");
+        Say(Line("He-e-elp... I've waited so lo-o-ong..."));
         PlaySceneAnimation("zoom_2\\z2_ghost_ani.xml", nullptr, false);
     }
 }
@@ -157,11 +157,11 @@ void TScreen_34::OnSpotClick(hxWidget*, const std::string& name)
         return;
     const std::string carried = CarriedItem();
     if (name == "Target_info") {
-        SayLine(kWellLine);
+        Say(Line(kWellLine));
     } else if (name == "z1_Target_click_stairs") {
         PlaySound("SE_s34z1_click_stairs");
         m_bStairsClicked = true;
-        SayLine("Ouch! Too rusty. I've better find some kind of rope to climb upwards.");
+        Say(Line("Ouch! Too rusty. I've better find some kind of rope to climb upwards."));
         PlaySavedAnimation("click_stairs");
         AddTargetObject("z1_Target_use_grappling_hook", kCursorUse);
         RemoveTargetObject(name);
@@ -180,7 +180,7 @@ void TScreen_34::OnSpotClick(hxWidget*, const std::string& name)
                 name);
     } else if (name == "Target_use_torchlight2") {
         if (carried.empty()) {
-            SayLine("How dark and spooky... I'd better illuminate the area with a bright torch.");
+            Say(Line("How dark and spooky... I'd better illuminate the area with a bright torch."));
         } else if (carried == kTorch) {
             m_bTorchlight2Used = true;
             GameAnim::Stop(SceneFile(kDarkLoop));
@@ -213,10 +213,10 @@ void TScreen_34::OnSpotClick(hxWidget*, const std::string& name)
             UpdateParticles();
         }
     } else if (name == "z2_Target_info1") {
-        SayLine("He looks very old. And tryes to show us something...");
+        Say(Line("He looks very old. And tryes to show us something..."));
     } else if (name == "z2_Target_info2") {
-        SayLine("Hmm... protective dome like in the count Orlok's castle hall. I think knowledge about this X sign "
-                 "could somehow help get rid of the villains protection.");
+        Say(Line("Hmm... protective dome like in the count Orlok's castle hall. I think knowledge about this X sign "
+                 "could somehow help get rid of the villains protection."));
     }
 }
 

@@ -131,17 +131,17 @@ void TScreen_34H1::OnSpotClick(hxWidget*, const std::string& name)
         PlaySavedAnimation("click_mirror");
         RemoveTargetObject(name);
     } else if (name == "Target_use_grappling_hook") {
-        SayLine("I'd better tie a hook for grappling to it. It is no use of a rope alone.");
+        Say(Line("I'd better tie a hook for grappling to it. It is no use of a rope alone."));
     } else if (name == "Target_use_chalk") {
-        SayLine(m_bMirrorClicked ? "Half finished chalk drawing of lily..."
-                                  : "Too dark... If only I could somehow reflect light here.");
+        Say(Line(m_bMirrorClicked ? "Half finished chalk drawing of lily..."
+                                  : "Too dark... If only I could somehow reflect light here."));
     } else if (name == "Target_use_cat") {
-        SayLine("China cat has lost his head.");
+        Say(Line("China cat has lost his head."));
     } else if (name == "Target_use_watch") {
-        SayLine("But, where are watch hands?");
+        Say(Line("But, where are watch hands?"));
         PlaySceneAnimation("click_watch.xml", nullptr, false);
     } else if (name == "Target_use_sail") {
-        SayLine("What a boat without a sails?");
+        Say(Line("What a boat without a sails?"));
     }
 }
 
@@ -160,7 +160,7 @@ void TScreen_34H1::OnUsableObjectUsed(TUsableObject& object)
     } else if (piece == "u_chalk") {
         if (!m_bMirrorClicked) {
             // Too dark to draw: the chalk stays on the cursor and its place stays.
-            SayLine("Too dark - I don't see what I am drawing.");
+            Say(Line("Too dark - I don't see what I am drawing."));
             return;
         }
         FreeHiddenObject("use_chalk", "i_lily4");

@@ -158,7 +158,7 @@ void TScreen_35::Enter()
 void TScreen_35::OnSceneEnterComplete()
 {
     if (m_iCurState == 0) {
-        SayLine(kOpeningLine);
+        Say(Line(kOpeningLine));
         m_iCurState = 1;
     }
     if (PuzzleSolved(STATE_SCREEN_35P1) && !m_bTrailer1Played) {
@@ -245,7 +245,7 @@ void TScreen_35::OnTargetObjectClick(hxWidget* widget)
         ClickExits(kExits, name);
     } else if (ClickZoomOpener(name)) {
     } else if (name == "z1_Target_text") {
-        SayLine(kTextLine);
+        Say(Line(kTextLine));
     } else if (name == "z1_Target_use_SS") {
         if (ClickSecondSight() == TLensClick::Lens)
             UseLens();
@@ -255,11 +255,11 @@ void TScreen_35::OnTargetObjectClick(hxWidget* widget)
         if (CircleCodeKnown())
             TurnDial(name == "z1_code_left" ? m_iZ1LeftCode : m_iZ1RightCode);
         else
-            SayLine(kDialLine);
+            Say(Line(kDialLine));
     } else if (name == "Target_click_protection") {
         StopSound("SE_x12_medalion");
         PlaySound("SE_x12_medalion");
-        SayLine(kDomeLine);
+        Say(Line(kDomeLine));
         PlaySceneAnimation("click_protection.xml", nullptr, false);
     }
 }
@@ -297,7 +297,7 @@ void TScreen_35::PressRuneButton(const std::string& name)
     GameAnim::Stop(RuneAnimation(n, false));
     GameAnim::Play(RuneAnimation(n, pressed), nullptr, false);
     if (pressed && !kRuneCode[n - 1])
-        SayLine(kNotebookLine);
+        Say(Line(kNotebookLine));
     if (IsRuneCodeEntered()) {
         for (int k = 1; k <= kRuneButtons; ++k)
             RemoveTargetObject(kRuneButtonPrefix + std::to_string(k));
@@ -404,7 +404,7 @@ bool TScreen_35::MakeHint()
         if (!m_bSSZ1Used)
             return HintSecondSight("z1_Target_use_SS", false);
         if (!runes) {
-            SayLine(kRunesHintLine);
+            Say(Line(kRunesHintLine));
             return HintToWidget("z1_Target_s3");
         }
         if (dialsOpen)

@@ -193,7 +193,7 @@ void TScreen_36::OpenHidingPlace(const THidingPlace& place)
     this->*place.flag = true;
     PlaySavedAnimation(place.spot);
     if (*place.line)
-        SayLine(place.line);
+        Say(Line(place.line));
     RemoveTargetObject(place.spot);
     // Drawer 3 holds the safe's turnwheel, which shows as the drawer opens.
     if (place.flag == &TScreen_36::m_bD3Clicked)
@@ -214,7 +214,7 @@ void TScreen_36::OnTargetObjectClick(hxWidget* widget)
     if (const THidingPlace* place = FindHidingPlace(name)) {
         OpenHidingPlace(*place);
     } else if (name == "Target_safe") {
-        SayLine(kSafeLine);
+        Say(Line(kSafeLine));
     } else if (name.size() == 2 && name[0] == 'P') {
         const int n = CarriedPartOf("U" + name.substr(1));
         GameApp* app = App();
@@ -237,14 +237,14 @@ void TScreen_36::OnTargetObjectClick(hxWidget* widget)
             AddTargetObject("Target_trailer", kCursorUse);
             UpdateParticles();
         } else {
-            SayLine(kDoorLine);
+            Say(Line(kDoorLine));
         }
     } else if (name == "Target_trailer") {
         if (!m_bTrailer1Played) {
             m_bTrailer1Playing = true;
             StartCutScene(m_pTrailer1, [this] { OnTrailer1End(); }, 1);
         } else {
-            SayLine(kAfterLine);
+            Say(Line(kAfterLine));
         }
     }
 }

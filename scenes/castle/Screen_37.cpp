@@ -178,7 +178,7 @@ void TScreen_37::OnTargetObjectClick(hxWidget* widget)
         return;
     }
     if (name == "Target_Olivia") {
-        SayLine(kOliviaLine);
+        Say(Line(kOliviaLine));
         return;
     }
     for (const TPainting& p : kPaintings) {
@@ -199,9 +199,9 @@ void TScreen_37::ClickPainting(const TPainting& p)
     if (carried.empty()) {
         PlaySceneAnimation(p.glow, nullptr, false);
         if (p.linesWhenSet && this->*p.used) {
-            SayLine(p.setLine);
+            Say(Line(p.setLine));
         } else {
-            SayLine(kMissingLine);
+            Say(Line(kMissingLine));
             PlaySound(p.fearSound);
         }
         return;
@@ -214,7 +214,7 @@ void TScreen_37::ClickPainting(const TPainting& p)
                                              [&](const TPainting& q) { return carried == q.silhouette; });
     // Any other item goes back through the cursor's drop check.
     if (otherSilhouette && !p.refusesSilently)
-        SayLine(kWrongLine);
+        Say(Line(kWrongLine));
 }
 
 void TScreen_37::SetSilhouette(const TPainting& p)

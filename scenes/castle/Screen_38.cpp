@@ -95,7 +95,7 @@ void TScreen_38::OnSceneEnterComplete()
 {
     const TScreen_29* bar = SceneAt<TScreen_29>(STATE_SCREEN_29);
     if (bar && bar->m_bBoomAniPlayed)
-        SayLine("Now all I have to do is pour a cocktail in appropriate glass.");
+        Say(Line("Now all I have to do is pour a cocktail in appropriate glass."));
 }
 
 // ---- the frame and the view ----
@@ -130,13 +130,13 @@ void TScreen_38::OnTargetObjectClick(hxWidget* widget)
         RemoveTargetObject(name);
         UpdateParticles();
     } else if (name == "Target_note") {
-        SayLine("Mrs. Black? Is that a Black Widow passenger from train was talking about? Poisoness. And she is in "
-                 "beauty salon now?!");
+        Say(Line("Mrs. Black? Is that a Black Widow passenger from train was talking about? Poisoness. And she is in "
+                 "beauty salon now?!"));
     } else if (name == "Target_recipe") {
-        SayLine("Ingredients needed for Golden French cocktail.");
+        Say(Line("Ingredients needed for Golden French cocktail."));
     } else if (name == "Target_use_wine_glass") {
         if (carried.empty()) {
-            SayLine("When I'll make a cocktail it should be poured to fine wine glass put in here.");
+            Say(Line("When I'll make a cocktail it should be poured to fine wine glass put in here."));
         } else if (carried == kWineGlass) {
             m_bWineGlassUsed = true;
             PlaySavedAnimation("use_wine_glass");
@@ -154,7 +154,7 @@ void TScreen_38::OnTargetObjectClick(hxWidget* widget)
                 name);
     } else if (name == "Target_use_lemon") {
         if (carried.empty()) {
-            SayLine(m_bLemonUsed ? "I'd better cut it to pieces to squeeze juice from it." : "A lemon lay here.");
+            Say(Line(m_bLemonUsed ? "I'd better cut it to pieces to squeeze juice from it." : "A lemon lay here."));
         } else if (carried == kLemon) {
             m_bLemonUsed = true;
             PlaySavedAnimation("put_lemon");
@@ -162,7 +162,7 @@ void TScreen_38::OnTargetObjectClick(hxWidget* widget)
             UpdateParticles();
         } else if (carried == kKnife) {
             if (!m_bLemonUsed) {
-                SayLine("Nothing to cut.");
+                Say(Line("Nothing to cut."));
                 return;
             }
             m_bManicureKnifeUsed = true;
@@ -201,7 +201,7 @@ void TScreen_38::ClickShaker()
         };
         for (const auto& [present, line] : tests) {
             if (!present) {
-                SayLine(line);
+                Say(Line(line));
                 return;
             }
         }
@@ -234,24 +234,24 @@ void TScreen_38::ClickCocktail()
     const std::string carried = CarriedItem();
     if (carried.empty()) {
         if (!m_bShakerClicked)
-            SayLine("I have to make a French golden cocktail in shaker before pouring it to this fine glass.");
+            Say(Line("I have to make a French golden cocktail in shaker before pouring it to this fine glass."));
         else if (!m_bPoisonUsed)
-            SayLine("Now all I have to do is add a poison to this cocktail. Black Widow will drink it and need an "
-                     "antidote. This is the only way to lure her to Ostrevan's train.");
+            Say(Line("Now all I have to do is add a poison to this cocktail. Black Widow will drink it and need an "
+                     "antidote. This is the only way to lure her to Ostrevan's train."));
         else
-            SayLine("Real cocktail has to be golden - I have to make some dye stuff to mask the color of cocktail.");
+            Say(Line("Real cocktail has to be golden - I have to make some dye stuff to mask the color of cocktail."));
     } else if (carried == kChampagne) {
-        SayLine("I'd better mix it with other ingredients in shaker.");
+        Say(Line("I'd better mix it with other ingredients in shaker."));
     } else if (carried == kPoison && m_bShakerClicked) {
         m_bPoisonUsed = true;
-        SayLine("Green?! Oh no! The poisoness will notice the substitution. I'd better find a way to color it back to "
-                 "normal with dye stuff.");
+        Say(Line("Green?! Oh no! The poisoness will notice the substitution. I'd better find a way to color it back to "
+                 "normal with dye stuff."));
         PlaySavedAnimation("use_poison");
         ConsumeCarriedItem(kPoison);
         UpdateParticles();
     } else if (carried == kDye && m_bPoisonUsed) {
         m_bDyeStuffUsed = true;
-        SayLine("Golden again. Nobody would tell it from a real French cocktail now.");
+        Say(Line("Golden again. Nobody would tell it from a real French cocktail now."));
         PlaySavedAnimation("use_dye_stuff");
         ConsumeCarriedItem(kDye);
         RemoveTargetObject("Target_cocktail");

@@ -263,10 +263,10 @@ void TScreen_20P1::UseNippers()
     const std::string carried = CarriedItem();
     if (carried.empty()) {
         if (m_bLeverStopClicked) {
-            SayLine(
-                "It is better to remove this wires if I want to fix a trolleybus and move it off the street.");
+            Say(LOC_GET_STRING(
+                "It is better to remove this wires if I want to fix a trolleybus and move it off the street."));
         } else {
-            SayLine(kSparksLine);
+            Say(LOC_GET_STRING(kSparksLine));
             PlaySceneAnimation("sparks.xml", nullptr, false);
             PlaySound("SE_s20p1_sparks");
         }
@@ -275,7 +275,7 @@ void TScreen_20P1::UseNippers()
     if (carried != kNippers)
         return;
     if (!m_bLeverStopClicked) {
-        SayLine(kSparksLine);
+        Say(LOC_GET_STRING(kSparksLine));
         PlaySceneAnimation("sparks.xml", nullptr, false);
         PlaySound("SE_s20p1_sparks");
     } else if (!m_bCut1Played) {
@@ -315,7 +315,7 @@ void TScreen_20P1::OnTargetObjectClick(hxWidget* widget)
         m_bLeverStopClicked = true;
         if (hxAnimation* loop = ui::Animation(SceneFile("loop_after_start.xml")))
             loop->StopLooping();
-        SayLine("Electricity down. Now it is safe to touch the wires.");
+        Say(LOC_GET_STRING("Electricity down. Now it is safe to touch the wires."));
         RemoveTargetObject(name);
         PlaySound("SE_s20p1_leverstop");
     } else if (name == "Target_use_tongs2") {
@@ -329,8 +329,8 @@ void TScreen_20P1::OnTargetObjectClick(hxWidget* widget)
         const bool fixed = street && street->m_bHammer2Used;
         if (m_iCurState == kConnected) {
             PlaySound("SE_s20p1_motoron");
-            SayLine("Electricity is fixed, but trolleybus wheel is still broken - I'd better fix it first "
-                               "and then start the machine again.");
+            Say(LOC_GET_STRING("Electricity is fixed, but trolleybus wheel is still broken - I'd better fix it first "
+                               "and then start the machine again."));
             PlaySceneAnimation("lever_GO.xml", nullptr, false);
             m_iCurState = kMotorStarted;
             StartReturn(STATE_SCREEN_20);
@@ -338,12 +338,12 @@ void TScreen_20P1::OnTargetObjectClick(hxWidget* widget)
             PlaySound("SE_s20p1_levergo");
         } else if (m_iCurState < kConnected) {
             if (m_iCurState == 0)
-                SayLine("I'd better not risk turning it on till trolleybus is fixed.");
+                Say(LOC_GET_STRING("I'd better not risk turning it on till trolleybus is fixed."));
             else if (fixed)
-                SayLine("Electricity is fixed, but trolleybus wheel is still broken - I'd better fix it "
-                                   "first and then start the machine again.");
+                Say(LOC_GET_STRING("Electricity is fixed, but trolleybus wheel is still broken - I'd better fix it "
+                                   "first and then start the machine again."));
             else
-                SayLine("All wires should be connected to start a trolleybus.");
+                Say(LOC_GET_STRING("All wires should be connected to start a trolleybus."));
             PlaySceneAnimation("lever_GO_false.xml", nullptr, false);
             PlaySound("SE_s20p1_levergofalse");
         }

@@ -212,7 +212,7 @@ void TScreen_21::ShowZoom(int k, bool open, bool animated)
     TLocationScene::ShowZoom(k, open, animated);
     if (k == 2 && open && IsZoomOpen(2) && !m_bZ2FirstOpened) {
         PlaySavedAnimation("z2_piper_close");
-        SayLine("Ah! Piper was expecting me. He ran to his house and locked from me.");
+        Say(LOC_GET_STRING("Ah! Piper was expecting me. He ran to his house and locked from me."));
         m_bZ2FirstOpened = true;
     }
 }
@@ -247,13 +247,13 @@ void TScreen_21::ClickFlute(const std::string& carried)
 {
     if (carried.empty()) {
         if (!m_bFluteTipUsed && !m_bFlutePipeUsed)
-            SayLine("Piper's pipe is broken, but it is possible to fix it. I've seen a flute tip in music "
+            Say(LOC_GET_STRING("Piper's pipe is broken, but it is possible to fix it. I've seen a flute tip in music "
                                "shop and a pipe may be made from reed. Hope won't lose its luring qualities after "
-                               "that.");
+                               "that."));
         else if (!m_bFlutePipeUsed)
-            SayLine("I'd better put a  pipe here if I wish this flute repaired.");
+            Say(LOC_GET_STRING("I'd better put a  pipe here if I wish this flute repaired."));
         else if (!m_bFluteTipUsed)
-            SayLine("I'd better put a  tip here if I wish this flute repaired.");
+            Say(LOC_GET_STRING("I'd better put a  tip here if I wish this flute repaired."));
     } else if (carried == kFluteTip) {
         m_bFluteTipUsed = true;
         PlaySavedAnimation("use_flute_tip");
@@ -265,7 +265,7 @@ void TScreen_21::ClickFlute(const std::string& carried)
         ConsumeCarriedItem(kFlutePipe);
         UpdateParticles();
     } else if (carried == kReedPipe) {
-        SayLine("This reed pipe have no holes to make music as flute pipe has.");
+        Say(LOC_GET_STRING("This reed pipe have no holes to make music as flute pipe has."));
     }
 }
 
@@ -284,13 +284,13 @@ void TScreen_21::ClickSpot(const std::string& name, const std::string& carried)
     } else if (name == "z4_Target_use_parts") {
         ClickFlute(carried);
     } else if (name == "z2_Target_info") {
-        SayLine("What a complex lock, I am sure that it could not be opened. I have to find a way to lure "
+        Say(LOC_GET_STRING("What a complex lock, I am sure that it could not be opened. I have to find a way to lure "
                            "the Piper out of house. Rumor has it that his pipe was able to lure anyone to its "
-                           "music.");
+                           "music."));
     } else if (name == "z2_Target_use_tongs2") {
         if (carried.empty()) {
-            SayLine("This wire decoration looks like a fishing hook. Mybe it could be accurately cut by "
-                               "tongs.");
+            Say(LOC_GET_STRING("This wire decoration looks like a fishing hook. Mybe it could be accurately cut by "
+                               "tongs."));
         } else if (carried == kNippers) {
             m_bTongs2Used = true;
             PlaySavedAnimation("z2_use_tongs2");
@@ -301,9 +301,9 @@ void TScreen_21::ClickSpot(const std::string& name, const std::string& carried)
         }
     } else if (name == "z2_Target_use_luring_pipe") {
         if (carried.empty()) {
-            SayLine(kLureLine);
+            Say(LOC_GET_STRING(kLureLine));
         } else if (carried == kLuringPipe) {
-            SayLine("He can't resist this... alluring music...");
+            Say(LOC_GET_STRING("He can't resist this... alluring music..."));
             m_bLuringPipeUsed = true;
             HideHud();
             SelectAmbientTrack(1);
@@ -318,11 +318,11 @@ void TScreen_21::ClickSpot(const std::string& name, const std::string& carried)
             UpdateParticles();
         }
     } else if (name == "z3_Target_Piper_info") {
-        SayLine("Hmm... villians who escaped from Ostrevan could live forever, as I've seen Piper is still "
-                           "leaving in Hamelin in house nearby.");
+        Say(LOC_GET_STRING("Hmm... villians who escaped from Ostrevan could live forever, as I've seen Piper is still "
+                           "leaving in Hamelin in house nearby."));
     } else if (name == "z3_Target_use_duct_tape2") {
         if (carried.empty()) {
-            SayLine("Could not catch a ledger-bait butterfly with my bare hands - it is too fast.");
+            Say(LOC_GET_STRING("Could not catch a ledger-bait butterfly with my bare hands - it is too fast."));
             PlaySceneAnimation("zoom_3\\z3_loop_ledger-bait_ani.xml", nullptr, false);
         } else if (carried == kTape) {
             m_bDuctTapeUsed = true;
@@ -335,8 +335,8 @@ void TScreen_21::ClickSpot(const std::string& name, const std::string& carried)
         }
     } else if (name == "z3_Target_use_armed_musket") {
         if (carried.empty() && !m_bArmedMusketUsed) {
-            SayLine("Too complex I don't like brute force, but in this case firing off the lock is the only "
-                               "way to open this door.");
+            Say(LOC_GET_STRING("Too complex I don't like brute force, but in this case firing off the lock is the only "
+                               "way to open this door."));
         } else if (carried.empty()) {
             m_bArmedMusketClicked = true;
             PlaySavedAnimation("z3_door_open");
@@ -373,13 +373,13 @@ void TScreen_21::ClickSpot(const std::string& name, const std::string& carried)
                     : LOC_GET_STRING("I've seen a true luring pipe in hands of Piper's statuette. I wish I could make "
                                      "this statuette appear again."));
         } else if (carried == kOldBoot && !out) {
-            SayLine("Why would I throw a boot there? If only there was a statuette of Piper with luring "
-                               "pipe...");
+            Say(LOC_GET_STRING("Why would I throw a boot there? If only there was a statuette of Piper with luring "
+                               "pipe..."));
         } else if (carried == kOldBoot) {
             PlaySound("SE_s21_use_old_boot");
             m_bOldBootUsed = true;
             PlaySavedAnimation("use_old_boot");
-            SayLine("Ouch! I hope pipe did not broken to shards.");
+            Say(LOC_GET_STRING("Ouch! I hope pipe did not broken to shards."));
             ConsumeCarriedItem(kOldBoot);
             RemoveTargetObject(name);
             AddTargetObject("Target_zoom_4", kCursorZoom);
@@ -402,7 +402,7 @@ void TScreen_21::ClickZoom1(const std::string& name, const std::string& carried)
     } else if (name == "z1_Target_use_SS") {
         if (ClickSecondSight() != TLensClick::Lens)
             return;
-        SayLine("A ghostly sentry is always on duty. But this manequin is missing a hat.");
+        Say(LOC_GET_STRING("A ghostly sentry is always on duty. But this manequin is missing a hat."));
         m_bZ1SSUsed = true;
         LetGoOfCarriedItem();
         PlaySound("SE_use_ss_2nd");
@@ -412,8 +412,8 @@ void TScreen_21::ClickZoom1(const std::string& name, const std::string& carried)
         AddTargetObject("z1_Target_use_hat", kCursorUse);
     } else if (name == "z1_Target_use_hat") {
         if (carried.empty()) {
-            SayLine("Holds firmly. Maybe I can exchange a hat the manequin is missing for the musket I need "
-                               "to fire the door lock to clock tower?");
+            Say(LOC_GET_STRING("Holds firmly. Maybe I can exchange a hat the manequin is missing for the musket I need "
+                               "to fire the door lock to clock tower?"));
             PlaySceneAnimation("zoom_1\\z1_click_hat.xml", nullptr, false);
         } else if (carried == kHat) {
             PlaySound("SE_s21z1_hat");
@@ -427,9 +427,9 @@ void TScreen_21::ClickZoom1(const std::string& name, const std::string& carried)
     } else if (name == "z1_Target_USE") {
         if (carried.empty()) {
             if (!m_bGunpowderUsed)
-                SayLine("A musket should be loaded with gunpowder and then with gunshots.");
+                Say(LOC_GET_STRING("A musket should be loaded with gunpowder and then with gunshots."));
             else if (!m_bMusketShotsUsed)
-                SayLine("To load a musket gunshots should be armed in it.");
+                Say(LOC_GET_STRING("To load a musket gunshots should be armed in it."));
         } else if (carried == kGunpowder) {
             PlaySound("SE_s21z1_powder");
             m_bGunpowderUsed = true;
@@ -437,7 +437,7 @@ void TScreen_21::ClickZoom1(const std::string& name, const std::string& carried)
             ConsumeCarriedItem(kGunpowder);
             UpdateParticles();
         } else if (carried == kShots && !m_bGunpowderUsed) {
-            SayLine("Gunpowder should be loaded before gunshots.");
+            Say(LOC_GET_STRING("Gunpowder should be loaded before gunshots."));
         } else if (carried == kShots) {
             PlaySound("SE_s21z1_shots");
             m_bMusketShotsUsed = true;
@@ -482,8 +482,8 @@ void TScreen_21::OnPickableObjectPicked(hxWidget* widget, TPickableObject& objec
 void TScreen_21::OnPiperRunEnd()
 {
     ShowHud();
-    SayLine(
-        "A-ha! There is Piper's house. I wonder how could I lure him out if he knows that Ostrevan is after him.");
+    Say(LOC_GET_STRING(
+        "A-ha! There is Piper's house. I wonder how could I lure him out if he knows that Ostrevan is after him."));
     AddJournalTask("task_loc_21_1_PIPER_run");
 }
 
@@ -503,8 +503,8 @@ void TScreen_21::OnUseSSEnd()
 void TScreen_21::OnZ4SSEnd()
 {
     SelectMusicTrack(1);
-    SayLine("Ah! A pipe severely suffered from falling to ground - mouthpiece remained intact, but other "
-                       "two pieces left cracked and scattered.");
+    Say(LOC_GET_STRING("Ah! A pipe severely suffered from falling to ground - mouthpiece remained intact, but other "
+                       "two pieces left cracked and scattered."));
 }
 
 void TScreen_21::OnUseFluteTipEnd()

@@ -144,10 +144,10 @@ void TScreen_21H1::OnTargetObjectClick(hxWidget* widget)
         if (app)
             app->m_cursor.AttachWidget(widget, 2, false);
     } else if (name == "Target_use_trombone") {
-        SayLine("The trombone is missing its sli-i-i-de.");
+        Say(LOC_GET_STRING("The trombone is missing its sli-i-i-de."));
     } else if (name == "Target_use_tambourine") {
         if (carried.empty()) {
-            SayLine("This tambourine needs more jingle.");
+            Say(LOC_GET_STRING("This tambourine needs more jingle."));
             return;
         }
         if (carried.find(kJingle) == std::string::npos)
@@ -161,18 +161,18 @@ void TScreen_21H1::OnTargetObjectClick(hxWidget* widget)
         LetGoOfCarriedItem();
         UpdateParticles();
     } else if (name == "Target_use_feather_ink") {
-        SayLine("Black ink.");
+        Say(LOC_GET_STRING("Black ink."));
     } else if (name == "Target_use_feather") {
         if (carried.empty())
-            SayLine("A half-note could be drawn here.");
+            Say(LOC_GET_STRING("A half-note could be drawn here."));
         else if (carried == "u_feather")
-            SayLine("Could not draw without using ink.");
+            Say(LOC_GET_STRING("Could not draw without using ink."));
     } else if (name == "Target_use_handle") {
-        SayLine("This music box is missing a handle.");
+        Say(LOC_GET_STRING("This music box is missing a handle."));
     } else if (name == "Target_use_key") {
-        SayLine("Could not unlock and open without a key.");
+        Say(LOC_GET_STRING("Could not unlock and open without a key."));
     } else if (name == "Target_click_poster") {
-        SayLine("A scheme of assembling a pipe, like Piper's one. May be useful to remember.");
+        Say(LOC_GET_STRING("A scheme of assembling a pipe, like Piper's one. May be useful to remember."));
     }
 }
 

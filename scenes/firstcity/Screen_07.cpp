@@ -139,7 +139,7 @@ void TScreen_07::OnSceneEnterComplete()
         // Blue Beard's rage: the way on and the boy's zoom close for good.
         PlaySavedAnimation("x07_1_Boroda_v_jarosti");
         PlaySound("SE_07_1_Boroda_v_jarosti");
-        SayLine("I'll intercept you in train, Mary! You won't go like this.");
+        Say(LOC_GET_STRING("I'll intercept you in train, Mary! You won't go like this."));
         RemoveTargetObject("Target_Screen_08");
         RemoveTargetObject("Target_zoom_2");
         AddTargetObject("back", kCursorArrow);
@@ -234,7 +234,7 @@ void TScreen_07::OnTargetObjectClick(hxWidget* widget)
     if (ClickExits(kExits, name) || ClickZoomOpener(name))
         return;
     if (name == "back") {
-        SayLine("I'd better follow  Blue Beard to the train now.");
+        Say(LOC_GET_STRING("I'd better follow  Blue Beard to the train now."));
     } else if (name == "z1_door_closed") {
         LanternStep(name, "SE_gas_dooropen", m_bDoorClosedClicked, "z1_lantern_open", "z1_Target_click_ruchk",
                     kCursorHand);
@@ -242,7 +242,7 @@ void TScreen_07::OnTargetObjectClick(hxWidget* widget)
         LanternStep(name, "SE_gas", m_bRuchkClicked, "z1_click_ruchk", "z1_Target_use_matches", kCursorUse);
     } else if (name == "z1_Target_use_matches") {
         if (carried.empty()) {
-            SayLine("Gas lantern could be lit up with some source of open fire.");
+            Say(LOC_GET_STRING("Gas lantern could be lit up with some source of open fire."));
         } else if (carried == kMatches) {
             StopSound("SE_gas");
             PlaySound("SE_127_matches_click");
@@ -256,10 +256,10 @@ void TScreen_07::OnTargetObjectClick(hxWidget* widget)
     } else if (name == "z1_Target_use_toy_ball") {
         StopSound("SE_dove_voice");
         PlaySound("SE_dove_voice");
-        SayLine(kPigeonLine);
+        Say(LOC_GET_STRING(kPigeonLine));
     } else if (name == "z1_Target_use_toy_ball2") {
         if (carried.empty()) {
-            SayLine(kPigeonLine);
+            Say(LOC_GET_STRING(kPigeonLine));
         } else if (carried == kToyBall) {
             PlaySound("SE_trumpet");
             PlaySound("SE_dovetakeoff");
@@ -305,7 +305,7 @@ void TScreen_07::OnTargetObjectClick(hxWidget* widget)
         m_bZoom2Closed = true;
         PlaySavedAnimation("boy_hide");
         AddJournalTask("task_loc_07_z2_theater_invitations");
-        SayLine("Special guests? Named invitations in ticket machine near theatre? I'd better look round.");
+        Say(LOC_GET_STRING("Special guests? Named invitations in ticket machine near theatre? I'd better look round."));
         CloseZoomWithTail(2);
         RemoveTargetObject("Target_zoom_2");
         UpdateParticles();

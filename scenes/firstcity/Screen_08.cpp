@@ -147,7 +147,7 @@ void TScreen_08::OnSceneEnterComplete()
     }
     if (m_iCurState == 1 && FirstCityTurned()) {
         PlaySavedAnimation("x08_BlueBeard_angry");
-        SayLine(kFollowLine);
+        Say(LOC_GET_STRING(kFollowLine));
         RemoveTargetObject("Target_Screen_09");
         RemoveTargetObject("Target_zoom_1");
         RemoveTargetObject("Target_zoom_2");
@@ -164,7 +164,7 @@ void TScreen_08::OnBlueBeardKioskEnd()
 {
     SelectAmbientTrack(5);
     SelectMusicTrack(12);
-    SayLine("Is this the man Mary told me about on the train? Blue Beard... He was so upset over that broken machine. I must find out more about him.");
+    Say(LOC_GET_STRING("Is this the man Mary told me about on the train? Blue Beard... He was so upset over that broken machine. I must find out more about him."));
     m_bBlueBeardBjetBudkuPlayed = true;
     ShowHud();
     PlaySavedAnimation("cat_scares_dove");
@@ -294,10 +294,10 @@ void TScreen_08::OnTargetObjectClick(hxWidget* widget)
     if (ClickExits(kExits, name) || ClickZoomOpener(name))
         return;
     if (name == "back") {
-        SayLine(kFollowLine);
+        Say(LOC_GET_STRING(kFollowLine));
     } else if (name == "z2_Target_use_coin") {
         if (carried.empty()) {
-            SayLine("Does not move - viewfinder is chargeable.");
+            Say(LOC_GET_STRING("Does not move - viewfinder is chargeable."));
             PlaySavedAnimation("click_viewfinder");
             PlaySound(kCoinClick);
         } else if (carried == kCoin) {
@@ -311,10 +311,10 @@ void TScreen_08::OnTargetObjectClick(hxWidget* widget)
             AddTargetObject("z2_Target_RIGHT", kCursorRight);
         }
     } else if (name == "z2_Target_code_2") {
-        SayLine("Somewhere I have seen these dancers. But poses here are different...");
+        Say(LOC_GET_STRING("Somewhere I have seen these dancers. But poses here are different..."));
     } else if (name == "z1_Target_use_knife") {
         if (carried.empty()) {
-            SayLine("Periodicals? Tied too tight, only a sharp knife will help.");
+            Say(LOC_GET_STRING("Periodicals? Tied too tight, only a sharp knife will help."));
         } else if (carried == kKnife) {
             PlaySound("SE_x8_knife_used");
             m_bKnifeUsed = true;
@@ -333,7 +333,7 @@ void TScreen_08::OnTargetObjectClick(hxWidget* widget)
         RemoveTargetObject(name);
         UpdateParticles();
     } else if (name == "z1_newspaper") {
-        SayLine("Baron de Rais... Is he the man the girl on the train spoke of, the one they call Blue Beard? I'll find out.");
+        Say(LOC_GET_STRING("Baron de Rais... Is he the man the girl on the train spoke of, the one they call Blue Beard? I'll find out."));
     }
 }
 

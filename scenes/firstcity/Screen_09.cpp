@@ -187,7 +187,7 @@ void TScreen_09::OnSceneEnterComplete()
         m_bCatRunPlayed = true;
     }
     if (m_bGotoTheaterPlayed && !m_bMansionKeyUsed)
-        SayLine(kLuredLine);
+        Say(LOC_GET_STRING(kLuredLine));
     if (m_iCurState == 0 && FirstCityTurned()) {
         AddJournalTask("task_loc_08_bluebeard_angry");
         HideHud();
@@ -307,7 +307,7 @@ void TScreen_09::OnTargetObjectClick(hxWidget* widget)
     if (ClickExits(kExits, name) || ClickZoomOpener(name))
         return;
     if (name == "back") {
-        SayLine("I'd better follow  Blue Beard to the train now.");
+        Say(LOC_GET_STRING("I'd better follow  Blue Beard to the train now."));
     } else if (name == "z1_branch") {
         PlaySound("SE_x9_tree");
         m_bBranchClicked = true;
@@ -316,7 +316,7 @@ void TScreen_09::OnTargetObjectClick(hxWidget* widget)
         RemoveTargetObject(name);
     } else if (name == "z1_Target_use_lantern") {
         if (carried.empty()) {
-            SayLine("Too dark, can\x92t see anything. I\x92" "d better try to light it up with a lantern.");
+            Say(LOC_GET_STRING("Too dark, can\x92t see anything. I\x92" "d better try to light it up with a lantern."));
         } else if (carried == kLantern) {
             m_bLanternUsed = true;
             PlaySavedAnimation("z1_use_lantern");
@@ -356,13 +356,13 @@ void TScreen_09::OnTargetObjectClick(hxWidget* widget)
             PlaySound("SE_bluebeard_scr09_z2");
             m_bScr09Z2Clicked = true;
         } else {
-            SayLine(kLureLine);
+            Say(LOC_GET_STRING(kLureLine));
             PlaySceneAnimation("zoom_2\\z2_click.xml", nullptr, false);
             PlaySound("SE_x9_bell");
         }
     } else if (name == "z2_Target_use_theater_invitation") {
         if (carried.empty()) {
-            SayLine(kLureLine);
+            Say(LOC_GET_STRING(kLureLine));
             PlaySceneAnimation("zoom_2\\z2_inv.xml", nullptr, false);
             PlaySound("SE_x6_mailbox");
         } else if (carried == kInvitation) {
@@ -375,7 +375,7 @@ void TScreen_09::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "z2_Target_use_mansion_key") {
         if (carried.empty()) {
-            SayLine("The host went to theatre. Now I may search the mansion for clues if I had a key.");
+            Say(LOC_GET_STRING("The host went to theatre. Now I may search the mansion for clues if I had a key."));
             PlaySceneAnimation("zoom_2\\z2_click_keyhole.xml", nullptr, false);
             PlaySound("SE_x1_door_lock");
         } else if (carried == kMansionKey) {
@@ -391,7 +391,7 @@ void TScreen_09::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "z3_Target_use_pin") {
         if (carried.empty()) {
-            SayLine("Locked from inside. I wonder how this catch could be opened?");
+            Say(LOC_GET_STRING("Locked from inside. I wonder how this catch could be opened?"));
         } else if (carried == kPin) {
             PlaySound("SE_x9_window_open");
             m_bPinUsed = true;
@@ -421,9 +421,9 @@ void TScreen_09::ClickHatStand()
     if (carried.empty()) {
         GameApp* app = App();
         if (app && app->HasJournalTask(kBonnetTask))
-            SayLine("It is not the hat that I need. I've noted the exact design in my journal.");
+            Say(LOC_GET_STRING("It is not the hat that I need. I've noted the exact design in my journal."));
         else
-            SayLine("What a nice bonnet shop, but what style of the hat do I need. Maybe it's better to look through one of Olivia's fashion magazines?");
+            Say(LOC_GET_STRING("What a nice bonnet shop, but what style of the hat do I need. Maybe it's better to look through one of Olivia's fashion magazines?"));
     } else if (carried.find("z3_u_") != std::string::npos) {
         DropPart(carried);
     }
@@ -532,7 +532,7 @@ void TScreen_09::OnGotoTheaterEnd()
 
 void TScreen_09::OnBlueBeardAngryEnd()
 {
-    SayLine("Ha! My plan was successful. I think Blue Beard believed in my letter and is going to train. I'd better follow him.");
+    Say(LOC_GET_STRING("Ha! My plan was successful. I think Blue Beard believed in my letter and is going to train. I'd better follow him."));
     ShowHud();
 }
 

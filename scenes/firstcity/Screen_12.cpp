@@ -143,7 +143,7 @@ void TScreen_12::OnTargetObjectClick(hxWidget* widget)
     if (ClickExits(kExits, name) || ClickZoomOpener(name))
         return;
     if (name == "z1_Target_info") {
-        SayLine("This dress seems to be prepared to take it's place in round dance of death in this vilians den of horror... It is an evidence of villains vile plans.");
+        Say(LOC_GET_STRING("This dress seems to be prepared to take it's place in round dance of death in this vilians den of horror... It is an evidence of villains vile plans."));
         RemoveTargetObject("Target_zoom_1");
     } else if (name == "z2_Target_CLICK") {
         m_bStripClicked = true;
@@ -153,7 +153,7 @@ void TScreen_12::OnTargetObjectClick(hxWidget* widget)
         AddTargetObject("z2_Target_LETTER", kCursorUse);
         PlaySound("SE_x2h_paper");
     } else if (name == "back") {
-        SayLine(kHostLine);
+        Say(LOC_GET_STRING(kHostLine));
     } else if (name == "z2_Target_WRITE") {
         ClickWritingPlace();
     } else if (name == kFeatherSpot) {
@@ -181,7 +181,7 @@ void TScreen_12::ClickWritingPlace()
 {
     const std::string carried = CarriedItem();
     if (carried.empty()) {
-        SayLine("I need an ink and something to write a note.");
+        Say(LOC_GET_STRING("I need an ink and something to write a note."));
     } else if (carried == kInkPot && !m_bInkPotUsed) {
         m_bInkPotUsed = true;
         PlaySavedAnimation("z2_ink-pot");
@@ -245,7 +245,7 @@ void TScreen_12::OnGhostTrailerEnd()
 {
     m_bTrailer1Shown = true;
     ShowHud();
-    SayLine(kHostLine);
+    Say(LOC_GET_STRING(kHostLine));
     SelectMusicTrack(7);
     PlaySound("SE_woman_scream");
     PlaySound("SE_FEAR_AMB1");

@@ -194,18 +194,18 @@ void TScreen_25::OnTargetObjectClick(hxWidget* widget)
     if (ClickExits(kExits, name) || ClickZoomOpener(name))
         return;
     if (name == "Target_dark") {
-        SayLine("Too dark. I'd better find a way to light up the car.");
+        Say(Line("Too dark. I'd better find a way to light up the car."));
     } else if (name == "Target_dark2") {
-        SayLine("Too dark. A ghost was showing on a wall plate - maybe there is a lever for opening windows and "
-                 "lighting up a car?");
+        Say(Line("Too dark. A ghost was showing on a wall plate - maybe there is a lever for opening windows and "
+                 "lighting up a car?"));
     } else if (name == "z1_Target_use_plate") {
         ClickCatCorner();
     } else if (name == "Target_use_SS") {
         if (ClickSecondSight() != TLensClick::Lens)
             return;
         m_bSSUsed = true;
-        SayLine("How many ghosts. Poor lost souls... Wait a minute, one of them wants to show me something there - "
-                 "behind the wall plate.");
+        Say(Line("How many ghosts. Poor lost souls... Wait a minute, one of them wants to show me something there - "
+                 "behind the wall plate."));
         PlaySound("SE_x0_mystichit");
         SelectMusicTrack(9);
         LetGoOfCarriedItem();
@@ -228,7 +228,7 @@ void TScreen_25::OnTargetObjectClick(hxWidget* widget)
         StartGrandmaCutScene();
     } else if (name == "z2_Target_grate") {
         PlaySound("SE_s25z2_clickgate");
-        SayLine("Locked. I'd better enter a correct code to open it.");
+        Say(Line("Locked. I'd better enter a correct code to open it."));
         PlaySceneAnimation("zoom_2\\z2_click_gate.xml", nullptr, false);
     } else if (name.find(kWheelSpot) != std::string::npos) {
         ClickCodeWheel(name);
@@ -249,10 +249,10 @@ void TScreen_25::ClickCatCorner()
     if (carried.empty()) {
         if (!m_bPlateUsed) {
             PlaySound("SE_s25_clickcat");
-            SayLine("Whos eyes are glowing in darkness? Maybe I could lure out this 'monster' somehow?");
+            Say(Line("Whos eyes are glowing in darkness? Maybe I could lure out this 'monster' somehow?"));
             PlaySceneAnimation("zoom_1\\z1_click_cat.xml", nullptr, false);
         } else {
-            SayLine("Milk - is perfect thing for luring 'shadow monsters'.");
+            Say(Line("Milk - is perfect thing for luring 'shadow monsters'."));
         }
     } else if (carried == kPlate) {
         PlaySound("SE_s25_clickcat");
@@ -262,7 +262,7 @@ void TScreen_25::ClickCatCorner()
         UpdateParticles();
     } else if (carried == kMilk) {
         if (!m_bPlateUsed) {
-            SayLine("I'd better put a plate to pour in this tasty milk.");
+            Say(Line("I'd better put a plate to pour in this tasty milk."));
             return;
         }
         PlaySound("SE_s25z1_usemilk");
@@ -285,7 +285,7 @@ void TScreen_25::ClickCodeWheel(const std::string& name)
     GameApp* app = App();
     const bool learned = app && app->HasJournalTask(kCodeTask);
     if (!learned)
-        SayLine("I'd better find out what's the code if I want to enter it correctly.");
+        Say(Line("I'd better find out what's the code if I want to enter it correctly."));
     m_iCodeNumber[k] = (m_iCodeNumber[k] + 1) % kWheelPositions;
     PlaySound("SE_s25z2_code");
     if (learned && IsCodeCorrect()) {
@@ -306,8 +306,8 @@ void TScreen_25::ClickLadderRope()
     const std::string carried = CarriedItem();
     if (carried.empty()) {
         if (!m_bBroom2Used) {
-            SayLine("Jammed! It is too high to be pulled by bare hands. Maybe, I could catch a rope and make it fall "
-                     "down with something long enough?");
+            Say(Line("Jammed! It is too high to be pulled by bare hands. Maybe, I could catch a rope and make it fall "
+                     "down with something long enough?"));
             return;
         }
         PlaySound("SE_s25_openladder");
@@ -362,8 +362,8 @@ void TScreen_25::SelectMusicTrack1()
 
 void TScreen_25::OnOpenPlateEnd()
 {
-    SayLine("A lever under this protective plate must be the one which opens the blinds to dispel the darkness and "
-             "light up the car.");
+    Say(Line("A lever under this protective plate must be the one which opens the blinds to dispel the darkness and "
+             "light up the car."));
     AddPickableObject("take_plate", kPlate, LocGetInventory("Plate"), "Particle_milk", true, false);
     PickObject("take_plate");
 }
@@ -428,7 +428,7 @@ bool TScreen_25::MakeHint()
     }
     if (m_bZoom2) {
         if (CodeLearned() && !IsCodeCorrect()) {
-            SayLine("The right code is 1879...");
+            Say(Line("The right code is 1879..."));
             return HintToWidget("z2_code_number_2");
         }
         if (IsCodeCorrect() && !m_bRuchkaClicked)

@@ -196,9 +196,9 @@ void TScreen_26::OnTargetObjectClick(hxWidget* widget)
         AddTargetObject("z3_Target_use_magnet", kCursorUse);
     } else if (name == "z3_Target_use_magnet") {
         if (carried.empty()) {
-            SayLine("I see something metallic, but the hole is too deep.");
+            Say(Line("I see something metallic, but the hole is too deep."));
         } else if (carried == kWire || carried == "inventory_rope2") {
-            SayLine("Nothing to hook. How could I hitch a round metal thing?");
+            Say(Line("Nothing to hook. How could I hitch a round metal thing?"));
         } else if (carried == kMagnet) {
             m_bMagnetUsed = true;
             PlaySavedAnimation("z3_use_magnet");
@@ -219,8 +219,8 @@ void TScreen_26::OnTargetObjectClick(hxWidget* widget)
         RakeLeaves(name.back() - '0');
     } else if (name == "z2_Target_use_lens") {
         if (carried.empty()) {
-            SayLine("I think it won't be too bad if I'll burn this leaves in spite of a prohibiting note. If only I "
-                     "could focus such bright light on a paper.");
+            Say(Line("I think it won't be too bad if I'll burn this leaves in spite of a prohibiting note. If only I "
+                     "could focus such bright light on a paper."));
         } else if (carried == kLens) {
             PlaySound("SE_s26z2_fire");
             m_bLensUsed = true;
@@ -242,7 +242,7 @@ void TScreen_26::ClickDog()
     if (carried.empty()) {
         if (IsAnimationPlaying(SceneFile(kDogGrowl)))
             return;
-        SayLine("Ouch! Strange toy for a dog. Maybe I'd better give her a tasty bone instead.");
+        Say(Line("Ouch! Strange toy for a dog. Maybe I'd better give her a tasty bone instead."));
         if (hxAnimation* loop = Animation(SceneFile(kDogLoop)))
             loop->StopLooping();
     } else if (carried == kBone) {
@@ -278,8 +278,8 @@ void TScreen_26::RakeLeaves(int layer)
         AddTargetObject(kRemoved[layer + 1], kCursorHand);
     } else {
         AddTargetObject("z2_Target_use_lens", kCursorUse);
-        SayLine("Hmm... a key dropped deeper in leaves. I'd better find a way to get rid of them completely. Fire "
-                 "is a good option.");
+        Say(Line("Hmm... a key dropped deeper in leaves. I'd better find a way to get rid of them completely. Fire "
+                 "is a good option."));
     }
     UpdateParticles();
 }
@@ -289,14 +289,14 @@ void TScreen_26::ClickSpade()
     const std::string carried = CarriedItem();
     if (carried.empty()) {
         if (m_bStickUsed) {
-            SayLine("I'd better wire down a stick firmly.");
+            Say(Line("I'd better wire down a stick firmly."));
             PlaySceneAnimation("zoom_2\\z2_click_sp.xml", nullptr, false);
         } else {
-            SayLine("If I need something to dig I may fix a shovel \x96 a handle is missing.");
+            Say(Line("If I need something to dig I may fix a shovel \x96 a handle is missing."));
         }
     } else if (carried == kWire) {
         if (!m_bStickUsed) {
-            SayLine("I'd better put a stick in here before wiring it.");
+            Say(Line("I'd better put a stick in here before wiring it."));
             return;
         }
         AddPickableObject("z2_spade2", "inventory_spade2", LocGetInventory("Spade"), "z2_Particle_spade2", true, false);
@@ -370,7 +370,7 @@ void TScreen_26::OnKeyDropDownEnd()
 {
     AddPickableObject("z2_bc1", kWire, LocGetInventory("Wire"), "", true, false);
     PickObject("z2_bc1");
-    SayLine("Oups! I've dropped a key to leaves.");
+    Say(Line("Oups! I've dropped a key to leaves."));
     AddTargetObject("z2_click1", kCursorUse);
 }
 

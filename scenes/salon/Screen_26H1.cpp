@@ -121,7 +121,7 @@ void TScreen_26H1::OnTargetObjectClick(hxWidget* widget)
         return;
     for (const TFreeingSpot& s : kSpots)
         if (name == s.target)
-            SayLine(s.line);
+            Say(Line(s.line));
 }
 
 void TScreen_26H1::OnUsableObjectUsed(TUsableObject& object)

@@ -186,15 +186,15 @@ void TScreen_27::OnTargetObjectClick(hxWidget* widget)
     } else if (name == "z3_Target_click_shtora") {
         PlaySound("SE_s27z3_shtora");
         m_bShtoraClicked = true;
-        SayLine("A dead man! But why are his lips blue?! Was he poisoned?");
+        Say(Line("A dead man! But why are his lips blue?! Was he poisoned?"));
         PlaySavedAnimation("click_shtora");
         AddJournalTask("task_loc_27_z3_poisoned");
         RemoveTargetObject(name);
     } else if (name == "z3_Target_info_deadman") {
-        SayLine("Blue lips?! Was this man poisoned?");
+        Say(Line("Blue lips?! Was this man poisoned?"));
     } else if (name == "z3_Target_use_wire") {
         if (carried.empty()) {
-            SayLine("Locked. Maybe I could picklock it with wire?");
+            Say(Line("Locked. Maybe I could picklock it with wire?"));
         } else if (carried == kWire) {
             PlaySound("SE_s27z3_use_wire");
             m_bWireUsed = true;
@@ -207,7 +207,7 @@ void TScreen_27::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "z3_Target_use_oval_tablet") {
         if (carried.empty()) {
-            SayLine("The tool box ring handle is missing. I hope I can find it.");
+            Say(Line("The tool box ring handle is missing. I hope I can find it."));
         } else if (carried == kOvalTablet) {
             PlaySound("SE_s27z3_use_oval_tablet");
             m_bOvalTabletUsed = true;
@@ -235,7 +235,7 @@ void TScreen_27::ClickCrystalSocket()
 {
     const std::string carried = CarriedItem();
     if (carried.empty()) {
-        SayLine("Some crystals are missing here. I'd better put all of them in deepenings.");
+        Say(Line("Some crystals are missing here. I'd better put all of them in deepenings."));
         return;
     }
     if (carried.rfind(kCrystalPrefix, 0) != 0)
@@ -266,11 +266,11 @@ void TScreen_27::ClickRiver()
         UpdateParticles();
     } else if (carried.empty()) {
         if (!m_bRopeUsed && !m_bBucketUsed)
-            SayLine("With rope and bucket I could get water from river here.");
+            Say(Line("With rope and bucket I could get water from river here."));
         else if (!m_bRopeUsed)
-            SayLine("With rope I could get water from river here.");
+            Say(Line("With rope I could get water from river here."));
         else if (!m_bBucketUsed)
-            SayLine("With bucket I could get water from river here.");
+            Say(Line("With bucket I could get water from river here."));
     }
 }
 
@@ -287,7 +287,7 @@ void TScreen_27::OnPickableObjectPicked(hxWidget* widget, TPickableObject& objec
     const std::string& name = object.widgetName;
     if (name == "z1_book_pages_3") {
         m_bBookPages3Taken = true;
-        SayLine("This must be pages for 'Phantom train' book. I'll read them later when I'll come back to train.");
+        Say(Line("This must be pages for 'Phantom train' book. I'll read them later when I'll come back to train."));
         EnablePickableHint("z1_gin_bottle");
     } else if (name == "z1_gin_bottle") {
         m_bGinBottleTaken = true;
@@ -295,7 +295,7 @@ void TScreen_27::OnPickableObjectPicked(hxWidget* widget, TPickableObject& objec
         CloseZoomWithTail(1);
     } else if (name == "z2_oval_tablet") {
         m_bOvalTabletTaken = true;
-        SayLine("Ring handle. Somebody accidentally dropped it from bridge?");
+        Say(Line("Ring handle. Somebody accidentally dropped it from bridge?"));
     } else if (name == "z2_water_bucket2") {
         m_bWaterBucketTaken = true;
         RemoveTargetObject("Target_zoom_2");

@@ -107,7 +107,7 @@ void TScreen_27P1::OnSpotClick(hxWidget*, const std::string& name)
     if (name == "Target_use_wedge") {
         const std::string carried = CarriedItem();
         if (carried.empty()) {
-            SayLine("Could not hold that. I'd better fix a chain with a wedge if I want gate up.");
+            Say(Line("Could not hold that. I'd better fix a chain with a wedge if I want gate up."));
             PlaySceneAnimation("click_gate.xml", nullptr, false);
             PlaySound("SE_s27p1_click_gate");
         } else if (carried == kWedge) {

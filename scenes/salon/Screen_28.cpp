@@ -195,14 +195,14 @@ void TScreen_28::OnTargetObjectClick(hxWidget* widget)
         PlaySound("SE_s28z5_click_bell");
         m_bBellClicked = true;
         PlaySavedAnimation("z5_click_bell");
-        SayLine("Ouch! I'd better fix it till nobody noticed. If I want to enter the salon.");
+        Say(Line("Ouch! I'd better fix it till nobody noticed. If I want to enter the salon."));
         RemoveTargetObject(name);
         AddTargetObject("z5_Target_use_string", kCursorUse);
     } else if (name == "z5_Target_use_string") {
         ClickSalonDoorHandle();
     } else if (name == "z2_Target_use_glove2") {
         if (carried.empty()) {
-            SayLine("There is something behind this sharp thorns. But I cant move them aside with bare hands.");
+            Say(Line("There is something behind this sharp thorns. But I cant move them aside with bare hands."));
             PlaySceneAnimation("zoom_2\\z2_click_bush.xml", nullptr, false);
             PlaySound("SE_s28z2_click_bush");
         } else if (carried == kGlove) {
@@ -216,7 +216,7 @@ void TScreen_28::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "z2_Target_use_spade2") {
         if (carried.empty()) {
-            SayLine("I think something is buried here.");
+            Say(Line("I think something is buried here."));
         } else if (carried == kSpade) {
             PlaySound("SE_s28z2_use_spade2");
             PlaySavedAnimation("z2_use_spade2");
@@ -229,11 +229,11 @@ void TScreen_28::OnTargetObjectClick(hxWidget* widget)
     } else if (name == "z4_handle_up" || name == "z4_text_closed") {
         if (name == "z4_handle_up")
             PlaySound("SE_s28z4_ani_handle");
-        SayLine("Closed.");
+        Say(Line("Closed."));
         PlaySceneAnimation("zoom_4\\z4_ani_handle.xml", nullptr, false);
     } else if (name == "z4_Target_use_key") {
         if (carried.empty()) {
-            SayLine("I wish I had a bar key for this door.");
+            Say(Line("I wish I had a bar key for this door."));
         } else if (carried == kBarKey) {
             PlaySound("SE_s28z4_use_key");
             PlaySavedAnimation("z4_use_key");
@@ -251,8 +251,8 @@ void TScreen_28::OnTargetObjectClick(hxWidget* widget)
         UpdateParticles();
     } else if (name == "z3_Target_use_wire") {
         if (carried.empty()) {
-            SayLine("A glass is too dusk - I'd better open the folds if I want to read advertisements. But catch is "
-                     "inside, how could I lift it?");
+            Say(Line("A glass is too dusk - I'd better open the folds if I want to read advertisements. But catch is "
+                     "inside, how could I lift it?"));
             PlaySceneAnimation("zoom_3\\z3_fail.xml", nullptr, false);
             PlaySound("SE_s28z3_fail");
         } else if (carried == kWire) {
@@ -266,14 +266,14 @@ void TScreen_28::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "z3_p5") {
         m_bPage5Removed = true;
-        SayLine("I definitely should visit this Beauty Salon.");
+        Say(Line("I definitely should visit this Beauty Salon."));
         CloseCaseIfDone();
     } else if (name.rfind("z3_p", 0) == 0) {
         for (const TPage& page : kPages) {
             if (name != page.spot)
                 continue;
             PlaySound("SE_s28z3_click");
-            SayLine(page.line);
+            Say(Line(page.line));
             PlaySceneAnimation("zoom_3\\z3_click_p" + name.substr(4) + ".xml", nullptr, false);
         }
     } else if (name == "z1_Target_use_post_box_key") {
@@ -302,7 +302,7 @@ void TScreen_28::ClickPostBox()
     const std::string carried = CarriedItem();
     if (carried.empty()) {
         if (!m_bPostBoxKeyUsed) {
-            SayLine("This post box could be opened with special key.");
+            Say(Line("This post box could be opened with special key."));
             return;
         }
         PlaySound("SE_s28z1_click_key");
@@ -323,8 +323,8 @@ void TScreen_28::ClickSalonDoorHandle()
     const std::string carried = CarriedItem();
     if (carried.empty()) {
         if (!m_bStringUsed) {
-            SayLine("I'd better fix it till nobody noticed. If I want to enter the salon. Maybe, stringing up this "
-                     "handle will help.");
+            Say(Line("I'd better fix it till nobody noticed. If I want to enter the salon. Maybe, stringing up this "
+                     "handle will help."));
             PlaySceneAnimation("zoom_5\\z5_click_handle.xml", nullptr, false);
             return;
         }
@@ -387,8 +387,8 @@ void TScreen_28::OnPickableObjectPicked(hxWidget* widget, TPickableObject& objec
 
 void TScreen_28::OnBlackWidowLetterEnd()
 {
-    SayLine("Hmm... I won't be surprised if this woman is the poisoness wife a man from train told us about. Let's "
-             "find out, but subtly.");
+    Say(Line("Hmm... I won't be surprised if this woman is the poisoness wife a man from train told us about. Let's "
+             "find out, but subtly."));
 }
 
 void TScreen_28::OnManicureKnifeEnd()

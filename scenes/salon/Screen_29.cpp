@@ -246,11 +246,11 @@ void TScreen_29::OnTargetObjectClick(hxWidget* widget)
         AddPickableObject("z4_magnet", "inventory_magnet", LocGetInventory("Magnet"), "", true, false);
         UpdateParticles();
     } else if (name == "z2_Target_coffee") {
-        SayLine("This coffe is poisoned. I suspect it was gifted to me by a villian I am chasing, but I have to act "
-                 "carefully not to raise her attention.");
+        Say(Line("This coffe is poisoned. I suspect it was gifted to me by a villian I am chasing, but I have to act "
+                 "carefully not to raise her attention."));
     } else if (name == "z3_Target_use_kitchen_door-handle") {
         if (carried.empty()) {
-            SayLine("Hmm... no handle? Maybe, somebody accidentaly broke it?");
+            Say(Line("Hmm... no handle? Maybe, somebody accidentaly broke it?"));
             PlaySceneAnimation("zoom_3\\click_door.xml", nullptr, false);
         } else if (carried == kHandle) {
             PlaySound("SE_s29z3_use_kitchen_door");
@@ -267,7 +267,7 @@ void TScreen_29::OnTargetObjectClick(hxWidget* widget)
     } else if (name == "z3_Target_use_lens2") {
         if (carried.empty()) {
             if (!m_bLens2Used) {
-                SayLine(kNoMatches);
+                Say(Line(kNoMatches));
                 return;
             }
             m_bUseMatchPlayed = true;
@@ -290,15 +290,15 @@ void TScreen_29::ClickPan()
     const std::string carried = CarriedItem();
     if (carried.empty()) {
         if (!m_bUseMatchPlayed && !m_bWaterBucket2Used)
-            SayLine(kNoMatches);
+            Say(Line(kNoMatches));
         else if (!m_bWaterBucket2Used)
-            SayLine("Water could be boiled here.");
+            Say(Line("Water could be boiled here."));
         else if (!m_bUseMatchPlayed)
-            SayLine("I'd better fire up the gas to boil water here.");
+            Say(Line("I'd better fire up the gas to boil water here."));
         else if (!m_bOnionPeelUsed)
-            SayLine("I may cook something in this boiling water or maybe make some dye stuff from onion peels.");
+            Say(Line("I may cook something in this boiling water or maybe make some dye stuff from onion peels."));
         else
-            SayLine("That's too hot for my bare hand!");
+            Say(Line("That's too hot for my bare hand!"));
     } else if (carried == kWaterBucket) {
         PlaySound("SE_s29z3_use_water_bucket2");
         m_bWaterBucket2Used = true;
@@ -307,7 +307,7 @@ void TScreen_29::ClickPan()
         UpdateParticles();
     } else if (carried == kOnionPeel) {
         if (!m_bWaterBoiledPlayed) {
-            SayLine("A boiling water is needed to make dye stuff from this onion peels.");
+            Say(Line("A boiling water is needed to make dye stuff from this onion peels."));
             return;
         }
         PlaySound("SE_s29z3_dye_stuff_ok");
@@ -317,7 +317,7 @@ void TScreen_29::ClickPan()
         UpdateParticles();
     } else if (carried == kGlove) {
         if (!m_bOnionPeelUsed) {
-            SayLine("There's nothing to take...");
+            Say(Line("There's nothing to take..."));
             return;
         }
         m_bGloveUsed = true;
@@ -371,7 +371,7 @@ void TScreen_29::OnZoom2Opened()
 
 void TScreen_29::OnZ2ZoomEnterEnd()
 {
-    SayLine("Oh no! Is this coffee poisoned?! It must be that Lady from beauty salon.");
+    Say(Line("Oh no! Is this coffee poisoned?! It must be that Lady from beauty salon."));
 }
 
 void TScreen_29::OnZoom2Closed()
@@ -410,8 +410,8 @@ void TScreen_29::OnUseGlove2End()
 
 void TScreen_29::OnBoomAniEnd()
 {
-    SayLine("Whoa! What a mess, almost all ingredients for cocktail are spoiled. Now I have to find a replacement for "
-             "them.");
+    Say(Line("Whoa! What a mess, almost all ingredients for cocktail are spoiled. Now I have to find a replacement for "
+             "them."));
     AddPickableObject("take_sugar-basin", "inventory_sugar-basin", LocGetInventory("Sugar Basin"),
                       "Particle_take_sugar-basin", true, false);
     m_bTrailer3Playing = true;

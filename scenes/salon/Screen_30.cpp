@@ -108,7 +108,7 @@ bool TScreen_30::CocktailSetDown() const
 
 void TScreen_30::GreetAsTheVillain()
 {
-    SayLine(kGreeting);
+    Say(Line(kGreeting));
     if (GameApp* app = App(); app && app->m_pVoice)
         app->m_pVoice->Play("anim_30_Black_widow", false, 1.0f);
     PlaySavedAnimation("x30_Black_widow");
@@ -179,7 +179,7 @@ void TScreen_30::OnTargetObjectClick(hxWidget* widget)
     const std::string carried = CarriedItem();
     if (name == "z1_Target_use_pc") {
         if (carried.empty()) {
-            SayLine("Print of a glass... I'd better put a glass of golden French cocktail that she deserves here.");
+            Say(Line("Print of a glass... I'd better put a glass of golden French cocktail that she deserves here."));
         } else if (carried == kCocktail) {
             m_bPoisonessCocktailUsed = true;
             PlaySavedAnimation("z1_use_pc");
@@ -189,10 +189,10 @@ void TScreen_30::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "z2_Target_use_pencil") {
         if (carried.empty()) {
-            SayLine(m_bPencilUsed ? "Relief parts scetch, I wonder why somebody notes such things, maybe they are "
+            Say(Line(m_bPencilUsed ? "Relief parts scetch, I wonder why somebody notes such things, maybe they are "
                                      "important?"
                                    : "Something was written here, but how may I make this text visible? Maybe a "
-                                     "pencil will help.");
+                                     "pencil will help."));
         } else if (carried == kPencil) {
             PlaySound("SE_s30z2_use_pencil");
             m_bPencilUsed = true;
@@ -203,7 +203,7 @@ void TScreen_30::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "z2_Target_use_chisel") {
         if (carried.empty()) {
-            SayLine("Stuck. Maybe I could pick it up with something like chisel?");
+            Say(Line("Stuck. Maybe I could pick it up with something like chisel?"));
             PlaySceneAnimation("zoom_2\\z2_click_board.xml", nullptr, false);
         } else if (carried == kChisel) {
             PlaySound("SE_s30z2_use_chisel");
@@ -225,8 +225,8 @@ void TScreen_30::OnTargetObjectClick(hxWidget* widget)
         UpdateParticles();
     } else if (name == "Target_info1") {
         if (m_iInfoClicked == 0) {
-            SayLine("Seems like Black widow confused me for boy from bar and she wants her cocktail. It is a good "
-                     "opportunity to lure her to train.");
+            Say(Line("Seems like Black widow confused me for boy from bar and she wants her cocktail. It is a good "
+                     "opportunity to lure her to train."));
             m_iInfoClicked = 1;
         } else {
             GreetAsTheVillain();

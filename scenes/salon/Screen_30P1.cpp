@@ -147,7 +147,7 @@ void TScreen_30P1::OnSpotClick(hxWidget* widget, const std::string& name)
         UpdateParticles();
     } else if (name == "Target_use_relief_part") {
         if (carried.empty()) {
-            SayLine("A part of relief fell off and is missing. Maybe somebody has taken it out for a purpose?");
+            Say(Line("A part of relief fell off and is missing. Maybe somebody has taken it out for a purpose?"));
         } else if (carried == kReliefPart) {
             m_bReliefPartUsed = true;
             PlaySavedAnimation("use_relief_part");
@@ -163,8 +163,8 @@ void TScreen_30P1::OnSpotClick(hxWidget* widget, const std::string& name)
             LetGoOfCarriedItem(); // the figure goes back to its place
             AdvanceLevel();
         } else {
-            SayLine("IQ associations... I have to put here a figure from the right that is the most corresponding to "
-                     "this rows.");
+            Say(Line("IQ associations... I have to put here a figure from the right that is the most corresponding to "
+                     "this rows."));
         }
     } else if (name.find("level") != std::string::npos) {
         if (GameApp* app = App())
@@ -178,7 +178,7 @@ void TScreen_30P1::OnSpotClick(hxWidget* widget, const std::string& name)
     } else if (name == "text_label") {
         SayOwnersTreatment();
     } else if (name == "Target_golden_color_info") {
-        SayLine("How interesting, golden color as in French cocktail.");
+        Say(Line("How interesting, golden color as in French cocktail."));
     }
 }
 
@@ -195,8 +195,8 @@ void TScreen_30P1::ClickButton(const std::string& name)
     GameApp* app = App();
     if (!app || !app->HasJournalTask(kCodeTask)) {
         PlaySceneAnimation("fail_p" + std::to_string(n) + ".xml", nullptr, false);
-        SayLine("This bas-reliefs are clickable, maybe if I click a correct sequence of buttons a secret compartment "
-                 "will open. But what is the code? it should be noted somewhere in this Beauty Salon.");
+        Say(Line("This bas-reliefs are clickable, maybe if I click a correct sequence of buttons a secret compartment "
+                 "will open. But what is the code? it should be noted somewhere in this Beauty Salon."));
         return;
     }
     if (n <= kCodeButtons) {
@@ -257,8 +257,8 @@ void TScreen_30P1::AdvanceLevel()
 void TScreen_30P1::OnLevel4End()
 {
     AddJournalTask("task_loc_30_coctail_recipe");
-    SayLine("A-ha! Here is a secret stash of poisoness Black Widow. Hope I could find a poison and antidote here to "
-             "lure her to train.");
+    Say(Line("A-ha! Here is a secret stash of poisoness Black Widow. Hope I could find a poison and antidote here to "
+             "lure her to train."));
     RemoveTargetObject("Target_use_puzzle");
     AddTargetObject("box_closed", kCursorUse);
     m_iCurState = kOpenLevel;
@@ -282,8 +282,8 @@ void TScreen_30P1::OnSkip()
 
 void TScreen_30P1::SayOwnersTreatment()
 {
-    SayLine("The owner of this salon will gladly come after us for the antidote once she has tasted her own "
-             "'treatment'.");
+    Say(Line("The owner of this salon will gladly come after us for the antidote once she has tasted her own "
+             "'treatment'."));
 }
 
 void TScreen_30P1::OnPickableObjectPicked(hxWidget* widget, TPickableObject& object)
