@@ -1,7 +1,6 @@
 #pragma once
 // What the first city chapter's scenes share beyond the chapter-neutral base: the chapter's
-// turn after scene 12's first cut-scene, its fear ambience, the hint over a scene's zooms and
-// two small steps of their entry.
+// turn after scene 12's first cut-scene, its fear ambience and the hint over a scene's zooms.
 #include <initializer_list>
 
 class TChapterScene;
@@ -9,13 +8,6 @@ class TRandomSoundGroups;
 
 // Scene 12's first cut-scene has run to its end: the villain's rage, music track 7.
 bool FirstCityTurned();
-
-// The entry's tutorial step of a scene without steps of its own: a tutorial message still
-// showing is closed.
-void CloseShowingTutorialMessage();
-
-// The tester and cheat profiles get the lens and the map at once.
-void SetDeveloperProfileFlags();
 
 // The turned chapter's fear: the four fear sounds, one every 10 to 30 s, replace the scene's
 // random sounds.
