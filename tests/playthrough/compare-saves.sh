@@ -69,21 +69,23 @@ compare() {
       echo "$part/$f differs:"
       records "$ref" >"$WORK/ref.records"
       records "$cur" >"$WORK/cur.records"
-      # Records present on one side only, or with other text, both versions.
+      # Records present on one side only, or with other text: the record's lines that differ.
       awk -F '\t' 'NR == FNR { ref[$1] = $2; order[++n] = $1; next }
                    { cur[$1] = $2; if (!($1 in ref)) order[++n] = $1 }
                    END {
                      for (i = 1; i <= n; i++) {
                        k = order[i]
-                       inRef = k in ref; inCur = k in cur
-                       if (inRef && inCur && ref[k] == cur[k]) continue
-                       print "  record " k ":"
-                       if (inRef) { s = ref[k]; gsub(/\001/, "\n  - ", s); print "  - " s }
-                       if (inCur) { s = cur[k]; gsub(/\001/, "\n  + ", s); print "  + " s }
+                       if (!(k in ref) || !(k in cur) || ref[k] != cur[k]) print k
                      }
-                   }' "$WORK/ref.records" "$WORK/cur.records"
+                   }' "$WORK/ref.records" "$WORK/cur.records" |
+      while IFS= read -r record; do
+        echo "  record $record:"
+        diff <(awk -F '\t' -v k="$record" '$1 == k { print $2 }' "$WORK/ref.records" | tr '\001' '\n') \
+             <(awk -F '\t' -v k="$record" '$1 == k { print $2 }' "$WORK/cur.records" | tr '\001' '\n') |
+          sed -n -e 's/^< /  - /p' -e 's/^> /  + /p' || true
+      done
       # Outside the records: the declaration and the "GameApp" element's own line.
-      diff <(grep -v '^    ' "$ref") <(grep -v '^    ' "$cur") | sed -n 's/^\([<>]\)/  \1/p' || true
+      diff <(grep -v '^    ' "$ref") <(grep -v '^    ' "$cur") | sed -n -e 's/^< /  - /p' -e 's/^> /  + /p' || true
     done
   done
   total=$(ls "$2/main" "$2/bonus" 2>/dev/null | grep -c '\.xml$' || true)
