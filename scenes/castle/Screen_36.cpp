@@ -10,7 +10,7 @@
 #include "game/ui/UiWidgets.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
-#include "scenes/opening/Screen_06.h"
+#include "scenes/common/StoryState.h"
 #include "studio/hxWidget.h"
 
 namespace {
@@ -154,8 +154,7 @@ void TScreen_36::UpdateSceneParticles()
 {
     ShowActionSparkle("Particle_safe", !m_bSafeHandleUsed);
     ShowActionSparkle("Particle_click_curtain", !m_bCurtainClicked);
-    const TScreen_06* hub = SceneAt<TScreen_06>(STATE_SCREEN_06);
-    if (hub && hub->m_b4CatchBlackWidowPlayed) {
+    if (StoryState::CatchBlackWidowPlayed06()) {
         SetWidgetVisible("Target_trailer", false);
         SetWidgetVisible("Character_ani", false);
     }

@@ -10,8 +10,7 @@
 #include "game/ui/Trailer.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
-#include "scenes/firstcity/FirstCityScenes.h"
-#include "scenes/opening/Screen_06.h"
+#include "scenes/common/StoryState.h"
 
 #include <algorithm>
 
@@ -141,8 +140,7 @@ void TScreen_37::OnSceneEnterComplete()
 
 void TScreen_37::UpdateSceneParticles()
 {
-    const TScreen_06* hub = SceneAt<TScreen_06>(STATE_SCREEN_06);
-    const bool morvayneCaught = hub && hub->m_b2CatchMorvaynePlayed;
+    const bool morvayneCaught = StoryState::CatchMorvaynePlayed06();
     if (Difficulty() == 1) {
         SetWidgetVisible("Particle_use_Blue_Beard_silhouette", !m_bBlueBeardSilhoutteUsed);
         SetWidgetVisible("Particle_Rome_puzzle_part1", m_bBlueBeardSilhoutteUsed && !m_bRomePuzzlePart1Taken);

@@ -10,6 +10,7 @@
 #include "game/ui/UiWidgets.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
+#include "scenes/common/StoryState.h"
 #include "scenes/clocktower/ClockTowerScenes.h"
 #include "scenes/clocktower/Screen_20P1.h"
 #include "studio/hxAnimation.h"
@@ -76,8 +77,7 @@ TScreen_20::TScreen_20() : TLocationScene(kInfo)
 
 int TScreen_20::PanelState()
 {
-    const TScreen_20P1* panel = SceneAt<TScreen_20P1>(STATE_SCREEN_20P1);
-    return panel ? panel->m_iCurState : 0;
+    return StoryState::CurState20P1();
 }
 
 // ---- entering ----

@@ -9,8 +9,8 @@
 #include "game/ui/UiWidgets.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
+#include "scenes/common/StoryState.h"
 #include "scenes/clocktower/ClockTowerScenes.h"
-#include "scenes/clocktower/Screen_20.h"
 #include "sound/SoundEffects.h"
 #include "studio/hxAnimation.h"
 #include "studio/hxManager.h"
@@ -231,8 +231,7 @@ void TScreen_20P1::Finish()
     m_iDraggedClip = 0;
     m_sObstacleRows = LevelGrid(0);
     FinishPuzzle(false);
-    const TScreen_20* street = SceneAt<TScreen_20>(STATE_SCREEN_20);
-    if (street && street->m_bHammer2Used) {
+    if (StoryState::Hammer2Used20()) {
         PlaySound("SE_s20p1_motoron");
         m_iCurState = kMotorStarted;
         StartReturn(STATE_SCREEN_20);
@@ -325,8 +324,7 @@ void TScreen_20P1::OnTargetObjectClick(hxWidget* widget)
     } else if (name == "klemma_BLUE") {
         m_iDraggedClip = 2;
     } else if (name == "lever_GO") {
-        const TScreen_20* street = SceneAt<TScreen_20>(STATE_SCREEN_20);
-        const bool fixed = street && street->m_bHammer2Used;
+        const bool fixed = StoryState::Hammer2Used20();
         if (m_iCurState == kConnected) {
             PlaySound("SE_s20p1_motoron");
             Say(LOC_GET_STRING("Electricity is fixed, but trolleybus wheel is still broken - I'd better fix it first "

@@ -9,8 +9,8 @@
 #include "game/ui/UiWidgets.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
+#include "scenes/common/StoryState.h"
 #include "scenes/clocktower/ClockTowerScenes.h"
-#include "scenes/clocktower/Screen_23.h"
 #include "sound/Voice.h"
 #include "studio/hxWidget.h"
 
@@ -152,14 +152,13 @@ void TScreen_21::RestoreScene()
 
 void TScreen_21::OnSceneEnterComplete()
 {
-    const TScreen_23* tower = SceneAt<TScreen_23>(STATE_SCREEN_23);
     if (m_iCurState == kBeforeArrival) {
         PlaySound("SE_s21_piperrun");
         HideHud();
         PlaySavedAnimation("PIPER_run");
         PlaySceneAnimation("PIPER_run_msg.xml", MakeFunctor([this](hxCallbackArgs*) { OnPiperRunMsgEnd(); }), false);
         m_iCurState = kPiperRan;
-    } else if (m_iCurState == kPiperRan && tower && tower->m_bZ2BellsPlayed) {
+    } else if (m_iCurState == kPiperRan && StoryState::Z2BellsPlayed23()) {
         PlaySceneAnimation("Piper_statuette_go_out.xml", nullptr, false);
         m_iCurState = kStatuetteOut;
     }

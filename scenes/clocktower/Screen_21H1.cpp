@@ -6,8 +6,7 @@
 #include "game/GameStates.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
-#include "scenes/clocktower/Screen_21.h"
-#include "scenes/clocktower/Screen_23.h"
+#include "scenes/common/StoryState.h"
 #include "studio/hxWidget.h"
 
 #include <cstdlib>
@@ -84,8 +83,7 @@ const THiddenObjectScene::TFindList* TScreen_21H1::FindList(int n) const
 
 bool TScreen_21H1::SecondListWhen() const
 {
-    const TScreen_21* house = SceneAt<TScreen_21>(STATE_SCREEN_21);
-    return house && house->m_bOldBootUsed;
+    return StoryState::OldBootUsed21();
 }
 
 void TScreen_21H1::RegisterObjects()
@@ -234,8 +232,7 @@ bool TScreen_21H1::HasPendingActions(std::vector<int>& visited)
 {
     if (!Visit(visited))
         return false;
-    const TScreen_23* tower = SceneAt<TScreen_23>(STATE_SCREEN_23);
-    return (m_iCurState == kFirstList && tower && tower->m_bBluntKnifeTaken) ||
+    return (m_iCurState == kFirstList && StoryState::BluntKnifeTaken23()) ||
            (m_iCurState == kBetweenLists && SecondListWhen()) || m_iCurState == kSecondList;
 }
 

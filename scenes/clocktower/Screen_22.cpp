@@ -7,8 +7,8 @@
 #include "game/ui/UiWidgets.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
+#include "scenes/common/StoryState.h"
 #include "scenes/clocktower/ClockTowerScenes.h"
-#include "scenes/clocktower/Screen_24.h"
 #include "studio/hxAnimation.h"
 #include "studio/hxManager.h"
 #include "studio/hxWidget.h"
@@ -324,11 +324,10 @@ void TScreen_22::ClickWorkbench(const std::string& name, const std::string& carr
         if (app)
             app->m_cursor.AttachWidget(ui::Find(kDrill), 2, false);
     } else if (name == "z2_Target_use_reed_pipe") {
-        const TScreen_24* river = SceneAt<TScreen_24>(STATE_SCREEN_24);
         if (carried.empty()) {
             if (m_bReedPipeUsed)
                 Say(LOC_GET_STRING("This pipe is missing holes. I'd better drill them if I need a flute pipe."));
-            else if (river && river->m_bReedPipeTaken)
+            else if (StoryState::ReedPipeTaken24())
                 Say(LOC_GET_STRING(
                     "This workbench is so dusty, but here I have all the instruments to make holes in reed pipe."));
             else

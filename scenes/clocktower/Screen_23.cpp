@@ -9,6 +9,7 @@
 #include "game/ui/UiWidgets.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
+#include "scenes/common/StoryState.h"
 #include "sound/Voice.h"
 #include "studio/hxCallbacks.h"
 #include "studio/hxManager.h"
@@ -89,8 +90,7 @@ TScreen_23::~TScreen_23()
 
 bool TScreen_23::PuzzleDone()
 {
-    const THiddenObjectGame* faces = SceneObject(STATE_SCREEN_23P1);
-    return faces && faces->m_iCurState >= 2;
+    return StoryState::CurState23P1() >= 2;
 }
 
 float TScreen_23::SnapBell(float target)

@@ -1133,6 +1133,22 @@ bool TChapterScene::ShowTutorialStep(const std::vector<TTutorialStep>& steps, in
     return true;
 }
 
+void TChapterScene::CloseShowingTutorialMessage()
+{
+    GameApp* app = App();
+    if (app && app->m_tutorialWindow.IsEnabled() && app->m_tutorialWindow.m_bTutorialVisible)
+        ShowTutorialStep({}, -1);
+}
+
+void TChapterScene::SetDeveloperProfileFlags()
+{
+    GameApp* app = App();
+    if (app && (IsTesterProfile() || IsCheaterProfile())) {
+        app->m_bSSPresent = true;
+        app->m_bMapPresent = true;
+    }
+}
+
 // ---- the way back and the return ----
 
 bool TChapterScene::ClickBack(const std::string& clicked)

@@ -399,6 +399,11 @@ public:
     // Step index of steps in the tutorial window; a pause, or an index outside the table,
     // closes the window. Answers whether a step was shown.
     static bool ShowTutorialStep(const std::vector<TTutorialStep>& steps, int index, TTutorialDisplay display = {});
+    // The entry's tutorial step of a scene without steps of its own: a tutorial message still
+    // showing is closed.
+    static void CloseShowingTutorialMessage();
+    // The tester and cheat profiles get the lens and the map at once.
+    static void SetDeveloperProfileFlags();
 
     // ---- the way back and the return ----
     // "Target_Back": answers whether the click was on it; while an item is carried nothing

@@ -3,15 +3,14 @@
 #include "game/GameApp.h"
 #include "game/GameStates.h"
 #include "scenes/common/ChapterScene.h"
-#include "scenes/firstcity/Screen_12.h"
+#include "scenes/common/StoryState.h"
 
 #include <string>
 
 
 bool FirstCityTurned()
 {
-    const TScreen_12* s = TChapterScene::SceneAt<TScreen_12>(STATE_SCREEN_12);
-    return s && s->m_bTrailer1Shown;
+    return StoryState::Trailer1Shown12();
 }
 
 void CloseShowingTutorialMessage()

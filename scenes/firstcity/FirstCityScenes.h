@@ -1,7 +1,6 @@
 #pragma once
 // What the first city chapter's scenes share beyond the chapter-neutral base: the chapter's
-// turn after scene 12's first cut-scene, its fear ambience, the hint over a scene's zooms and
-// two small steps of their entry.
+// turn after scene 12's first cut-scene, its fear ambience and the hint over a scene's zooms.
 #include <initializer_list>
 
 class TChapterScene;

@@ -10,9 +10,8 @@
 #include "localisation/LocTable.h"
 #include "platform/Random.h"
 #include "scenes/Scenes.h"
+#include "scenes/common/StoryState.h"
 #include "scenes/firstcity/FirstCityScenes.h"
-#include "scenes/firstcity/Screen_08H1.h"
-#include "scenes/firstcity/Screen_08P2.h"
 #include "studio/hxAnimation.h"
 #include "studio/hxAnimationManager.h"
 #include "studio/hxCallbacks.h"
@@ -76,15 +75,12 @@ bool TScreen_08::PosterStandPending()
 
 int TScreen_08::MannequinState() const
 {
-    GameApp* app = App();
-    THiddenObjectGame* s = app ? app->GetScene(STATE_SCREEN_08P1) : nullptr;
-    return s ? s->m_iCurState : 0;
+    return StoryState::CurState08P1();
 }
 
 bool TScreen_08::PosterPuzzleDone() const
 {
-    const TScreen_08P2* s = SceneAt<TScreen_08P2>(STATE_SCREEN_08P2);
-    return s && s->m_bMatchesTaken;
+    return StoryState::MatchesTaken08P2();
 }
 
 // ---- entering ----
@@ -241,8 +237,7 @@ void TScreen_08::UpdateSceneParticles()
     SetWidgetVisible("Target_Screen_08_h1", standOpen);
     SetWidgetVisible("Target_Screen_08_p1", mannequinsOpen);
     SetWidgetVisible("Target_Screen_08_p2", postersOpen);
-    const TScreen_08H1* stand = SceneAt<TScreen_08H1>(STATE_SCREEN_08H1);
-    SetWidgetVisible("poster_on_tumb", !(stand && stand->m_bPosterClicked));
+    SetWidgetVisible("poster_on_tumb", !StoryState::PosterClicked08H1());
 }
 
 void TScreen_08::ShowZoom(int k, bool open, bool animated)

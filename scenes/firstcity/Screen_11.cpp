@@ -8,6 +8,7 @@
 #include "game/GameStates.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
+#include "scenes/common/StoryState.h"
 #include "scenes/firstcity/FirstCityScenes.h"
 
 namespace {
@@ -52,8 +53,7 @@ TScreen_11::TScreen_11() : TLocationScene(kInfo)
 
 bool TScreen_11::ShadowSolved() const
 {
-    const THiddenObjectGame* puzzle = SceneObject(STATE_SCREEN_11P1);
-    return puzzle && puzzle->m_iCurState >= 2;
+    return StoryState::CurState11P1() >= 2;
 }
 
 // ---- entering ----

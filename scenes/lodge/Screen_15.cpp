@@ -13,10 +13,8 @@
 #include "game/ui/ZoomScreenFrame.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
+#include "scenes/common/StoryState.h"
 #include "scenes/lodge/LodgeScenes.h"
-#include "scenes/opening/Screen_02.h"
-#include "scenes/opening/Screen_06.h"
-#include "scenes/opening/Screen_13.h"
 #include "studio/hxManager.h"
 
 #include <string>
@@ -188,12 +186,7 @@ void TScreen_15::FinishEnter()
     // The tester starts here with the opening chapter's story as far as the lodge needs it.
     if (THiddenObjectGame* routeMap = SceneObject(STATE_SCREEN_06P1))
         routeMap->m_iCurState = 4;
-    if (TScreen_06* hub = SceneAt<TScreen_06>(STATE_SCREEN_06))
-        hub->m_bTrailer2Shown = hub->m_bTrailer3Shown = true;
-    if (TScreen_02* corridor = SceneAt<TScreen_02>(STATE_SCREEN_02))
-        corridor->m_bTrailer2Shown = true;
-    if (TScreen_13* station = SceneAt<TScreen_13>(STATE_SCREEN_13))
-        station->m_bTrainGoPlayed = true;
+    StoryState::SetOpeningChapterPlayedForTester();
 }
 
 void TScreen_15::OnSceneEnterComplete()

@@ -14,8 +14,8 @@
 #include "game/ui/ZoomScreenFrame.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
+#include "scenes/common/StoryState.h"
 #include "scenes/lodge/LodgeScenes.h"
-#include "scenes/lodge/Screen_17P1.h"
 #include "studio/hxCallbacks.h"
 
 #include <cstdlib>
@@ -125,8 +125,7 @@ TScreen_17::~TScreen_17()
 
 int TScreen_17::TilePuzzleState() const
 {
-    const THiddenObjectGame* tiles = SceneObject(STATE_SCREEN_17P1);
-    return tiles ? tiles->m_iCurState : 0;
+    return StoryState::CurState17P1();
 }
 
 bool TScreen_17::HidingPlacePending()
@@ -514,7 +513,6 @@ void TScreen_17::SaveState()
 
 void TScreen_17::UpdateSceneParticles()
 {
-    const TScreen_17P1* tiles = SceneAt<TScreen_17P1>(STATE_SCREEN_17P1);
     const int tileState = TilePuzzleState();
     const bool hidingPlace = HidingPlacePending();
     SetWidgetVisible("Particle_zoom_1", false);
@@ -534,7 +532,7 @@ void TScreen_17::UpdateSceneParticles()
     SetWidgetVisible("1_jar", !m_bJarTaken);
     SetWidgetVisible("2_click_cloth", !m_bClothClicked);
     SetWidgetVisible("2_box_cover", !m_bBoxCoverClicked);
-    SetWidgetVisible("mg_cover1", !(tiles && tiles->m_bPatternChainsUsed));
+    SetWidgetVisible("mg_cover1", !StoryState::PatternChainsUsed17P1());
     SetWidgetVisible("mg_cover2", tileState <= 1);
     SetWidgetVisible("mg_bird_statuette", !m_bBirdStatuetteUsed);
     SetWidgetVisible("rope_godown", !m_bRopeUsed);

@@ -6,6 +6,7 @@
 #include "game/GameStates.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
+#include "scenes/common/StoryState.h"
 #include "scenes/lodge/LodgeScenes.h"
 #include "studio/hxWidget.h"
 
@@ -111,8 +112,7 @@ const THiddenObjectScene::TFindList* TScreen_17H1::FindList(int n) const
 
 bool TScreen_17H1::SecondListWhen() const
 {
-    const THiddenObjectGame* tiles = SceneObject(STATE_SCREEN_17P1);
-    return tiles && tiles->m_iCurState >= 2;
+    return StoryState::CurState17P1() >= 2;
 }
 
 void TScreen_17H1::RegisterUseSpots(int stage)

@@ -11,6 +11,7 @@
 #include "game/ui/ZoomScreenFrame.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
+#include "scenes/common/StoryState.h"
 #include "scenes/lodge/LodgeScenes.h"
 #include "scenes/lodge/Screen_18P1.h"
 #include "scenes/lodge/Screen_19.h"
@@ -156,14 +157,12 @@ void TScreen_18::SetUpPieces()
 
 int TScreen_18::MosaicState() const
 {
-    const THiddenObjectGame* mosaic = SceneObject(STATE_SCREEN_18P1);
-    return mosaic ? mosaic->m_iCurState : 0;
+    return StoryState::CurState18P1();
 }
 
 bool TScreen_18::MosaicsUsed() const
 {
-    const TScreen_18P1* mosaic = SceneAt<TScreen_18P1>(STATE_SCREEN_18P1);
-    return mosaic && mosaic->m_bMosaicsUsed;
+    return StoryState::MosaicsUsed18P1();
 }
 
 // ---- entering and leaving ----

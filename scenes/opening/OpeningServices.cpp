@@ -4,31 +4,27 @@
 #include "game/GameServices.h"
 #include "game/GameStates.h"
 #include "game/ui/InGameMenu.h"
-#include "scenes/LaterChapterFlags.h"
-#include "scenes/opening/Screen_02.h"
-#include "scenes/opening/Screen_05.h"
-#include "scenes/opening/Screen_06.h"
-#include "scenes/opening/Screen_13.h"
+#include "scenes/common/StoryState.h"
 
 namespace {
 
 TStoryFlags ReadOpeningFlags()
 {
     TStoryFlags f;
-    if (const auto* s06 = TChapterScene::SceneAt<const TScreen_06>(STATE_SCREEN_06)) {
-        f.trailer3Shown06 = s06->m_bTrailer3Shown;
-        f.trailer2Shown06 = s06->m_bTrailer2Shown;
-        f.catchMorvaynePlayed06 = s06->m_b2CatchMorvaynePlayed;
-        f.catchPiperPlayed06 = s06->m_b3CatchPiperPlayed;
-        f.catchBlackWidowPlayed06 = s06->m_b4CatchBlackWidowPlayed;
-    }
-    if (const auto* s02 = TChapterScene::SceneAt<const TScreen_02>(STATE_SCREEN_02))
-        f.trailer2Shown02 = s02->m_bTrailer2Shown;
-    if (const auto* s13 = TChapterScene::SceneAt<const TScreen_13>(STATE_SCREEN_13))
-        f.trainGoPlayed13 = s13->m_bTrainGoPlayed;
-    if (const auto* s05 = TChapterScene::SceneAt<const TScreen_05>(STATE_SCREEN_05))
-        f.postageStampTaken05 = s05->m_bPostageStampTaken;
-    ReadLaterChapterStoryFlags(f);
+    f.trailer3Shown06 = StoryState::Trailer3Shown06();
+    f.trailer2Shown06 = StoryState::Trailer2Shown06();
+    f.catchMorvaynePlayed06 = StoryState::CatchMorvaynePlayed06();
+    f.catchPiperPlayed06 = StoryState::CatchPiperPlayed06();
+    f.catchBlackWidowPlayed06 = StoryState::CatchBlackWidowPlayed06();
+    f.trailer2Shown02 = StoryState::Trailer2Shown02();
+    f.trainGoPlayed13 = StoryState::TrainGoPlayed13();
+    f.trailer1Played25 = StoryState::Trailer1Played25();
+    f.trailer1Played36 = StoryState::Trailer1Played36();
+    f.postageStampTaken05 = StoryState::PostageStampTaken05();
+    f.luringPipeUsed21 = StoryState::LuringPipeUsed21();
+    f.trailer1Played30 = StoryState::Trailer1Played30();
+    f.trailer2Played35 = StoryState::Trailer2Played35();
+    f.coinTaken07 = StoryState::CoinTaken07();
     return f;
 }
 

@@ -7,7 +7,7 @@
 #include "game/ui/Trailer.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
-#include "scenes/castle/Screen_37.h"
+#include "scenes/common/StoryState.h"
 #include "sound/TrackManager.h"
 #include "studio/hxWidget.h"
 
@@ -46,8 +46,7 @@ void HideUntilPickable(THiddenObjectGame& scene, std::initializer_list<std::pair
 // restore), long before the gallery is entered.
 bool IsGalleryBlackWidowSilhouetteUsed()
 {
-    const auto* gallery = TChapterScene::SceneAt<const TScreen_37>(STATE_SCREEN_37);
-    return gallery && gallery->m_bBlackWidowSilhouetteUsed;
+    return StoryState::BlackWidowSilhouetteUsed37();
 }
 
 TScreen_05::TScreen_05() : TLocationScene(kInfo)

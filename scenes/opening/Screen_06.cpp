@@ -10,12 +10,8 @@
 #include "game/ui/TutorialWindow.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
-#include "scenes/castle/Screen_37.h"
-#include "scenes/clocktower/Screen_21.h"
-#include "scenes/firstcity/Screen_12.h"
-#include "scenes/lodge/Screen_18.h"
+#include "scenes/common/StoryState.h"
 #include "scenes/opening/Screen_06P1.h"
-#include "scenes/salon/Screen_30.h"
 #include "sound/TrackManager.h"
 #include "studio/hxAnimation.h"
 #include "studio/hxAnimationManager.h"
@@ -65,11 +61,6 @@ const CityDoor* CityDoorOfChapter(int chapter)
         if (d.chapter == chapter)
             return &d;
     return nullptr;
-}
-
-const TScreen_37* Gallery()
-{
-    return TChapterScene::SceneAt<TScreen_37>(STATE_SCREEN_37);
 }
 
 bool IsTrainMoving()
@@ -246,8 +237,7 @@ void TScreen_06::RestoreScene()
         return;
     // The tester may start at the first villain catch.
     if (IsTesterProfile())
-        if (TScreen_18* lodge = SceneAt<TScreen_18>(STATE_SCREEN_18))
-            lodge->m_bTrailer1Played = true;
+        StoryState::SetLodgeTrailerPlayedForTester();
     // The hub has no tutorial step of its own: a message still showing is closed.
     if (app->m_tutorialWindow.IsEnabled() && app->m_tutorialWindow.m_bTutorialVisible)
         app->m_tutorialWindow.Close();
@@ -306,13 +296,11 @@ void TScreen_06::OnSceneEnterComplete()
     GameApp* app = App();
     if (!app)
         return;
-    const TScreen_37* gallery = Gallery();
-    const TScreen_12* lastCityScene = SceneAt<TScreen_12>(STATE_SCREEN_12);
-    if (gallery && gallery->m_bTrailer1Played && !m_bTrailer3Shown) {
+    if (StoryState::Trailer1Played37() && !m_bTrailer3Shown) {
         m_iCurState = 1;
         StartCutScene(m_pTrailerGhostGirl, [this] { OnGhostGirlTrailerEnd(); });
         UpdateParticles();
-    } else if ((m_iCurState == 1 && lastCityScene && lastCityScene->m_bTrailer1Shown) ||
+    } else if ((m_iCurState == 1 && StoryState::Trailer1Shown12()) ||
                (m_iCurState == 2 && !m_bTrailer2Shown)) {
         // A villain cut-scene broken off by leaving runs again on the next visit.
         PlaySound("SE_x6_bluebeardtrailer");
@@ -330,23 +318,20 @@ void TScreen_06::OnSceneEnterComplete()
         }
 
     // Each catch runs once; one resumed from a save goes on from its frame.
-    const TScreen_18* lodge = SceneAt<TScreen_18>(STATE_SCREEN_18);
-    if (lodge && lodge->m_bTrailer1Played && !m_b2CatchMorvaynePlayed && !GameAnim::IsPlaying(kCatchMorvayne)) {
+    if (StoryState::Trailer1Played18() && !m_b2CatchMorvaynePlayed && !GameAnim::IsPlaying(kCatchMorvayne)) {
         PlaySound("SE_x6_killing");
         AddTargetObject("Target_zoom_5", kCursorZoom);
         GameAnim::Play(kCatchMorvayne, MakeFunctor([this](hxCallbackArgs*) { OnCatchMorvayneEnd(); }), false);
         app->m_inventory.RemoveItem("inventory_philosophers'_stone");
         UpdateParticles();
     }
-    const TScreen_21* town = SceneAt<TScreen_21>(STATE_SCREEN_21);
-    if (town && town->m_bLuringPipeUsed && !m_b3CatchPiperPlayed && !GameAnim::IsPlaying(kCatchPiper)) {
+    if (StoryState::LuringPipeUsed21() && !m_b3CatchPiperPlayed && !GameAnim::IsPlaying(kCatchPiper)) {
         PlaySound("SE_x6_killing");
         AddTargetObject("Target_zoom_6", kCursorZoom);
         GameAnim::Play(kCatchPiper, MakeFunctor([this](hxCallbackArgs*) { OnCatchPiperEnd(); }), false);
         UpdateParticles();
     }
-    const TScreen_30* salon = SceneAt<TScreen_30>(STATE_SCREEN_30);
-    if (salon && salon->m_bTrailer1Played && !m_b4CatchBlackWidowPlayed && !GameAnim::IsPlaying(kCatchBlackWidow)) {
+    if (StoryState::Trailer1Played30() && !m_b4CatchBlackWidowPlayed && !GameAnim::IsPlaying(kCatchBlackWidow)) {
         PlaySound("SE_x6_killing");
         AddTargetObject("Target_zoom_7", kCursorZoom);
         GameAnim::Play(kCatchBlackWidow, MakeFunctor([this](hxCallbackArgs*) { OnCatchBlackWidowEnd(); }), false);
@@ -440,13 +425,12 @@ void TScreen_06::UpdateCityView()
 
 void TScreen_06::UpdateSceneParticles()
 {
-    const TScreen_37* gallery = Gallery();
-    const bool laceClicked = gallery && gallery->m_bLaceClicked;
-    const bool laceTaken = gallery && gallery->m_bLaceTaken;
-    const bool blueBeardUsed = gallery && gallery->m_bBlueBeardSilhoutteUsed;
-    const bool morvayneUsed = gallery && gallery->m_bMorvayneSilhouetteUsed;
-    const bool piperUsed = gallery && gallery->m_bPiperSilhouetteUsed;
-    const bool blackWidowUsed = gallery && gallery->m_bBlackWidowSilhouetteUsed;
+    const bool laceClicked = StoryState::LaceClicked37();
+    const bool laceTaken = StoryState::LaceTaken37();
+    const bool blueBeardUsed = StoryState::BlueBeardSilhouetteUsed37();
+    const bool morvayneUsed = StoryState::MorvayneSilhouetteUsed37();
+    const bool piperUsed = StoryState::PiperSilhouetteUsed37();
+    const bool blackWidowUsed = StoryState::BlackWidowSilhouetteUsed37();
     const int chapter = Chapter();
     const bool routeMap = IsRouteMapDoorOpen();
 
@@ -481,8 +465,7 @@ void TScreen_06::UpdateSceneParticles()
     SetWidgetVisible("shtork_open", m_bLaceUsed);
 
     SetWidgetProperty("z1_Target_code_4", "IgnoreMouseClicks", m_bFanTaken ? "0" : "1");
-    const TScreen_12* lastCityScene = SceneAt<TScreen_12>(STATE_SCREEN_12);
-    const bool medallionUsed = lastCityScene && lastCityScene->m_bMarysMedallionUsed;
+    const bool medallionUsed = StoryState::MarysMedallionUsed12();
     SetWidgetProperty("z1_Target_BlueBeard", "IgnoreMouseClicks", m_bFanTaken && !medallionUsed ? "0" : "1");
 
     SetWidgetVisible("Target_Screen_14", m_bDoorOpened);
@@ -801,8 +784,7 @@ void TScreen_06::CollectScreens(std::vector<int>& visited)
     else if (const CityDoor* city = CityDoorOfChapter(Chapter()))
         collect(city->state);
     // Not in the moment before the villain cut-scene.
-    const TScreen_12* lastCityScene = SceneAt<TScreen_12>(STATE_SCREEN_12);
-    if (!(m_iCurState == 1 && lastCityScene && lastCityScene->m_bTrailer1Shown))
+    if (!(m_iCurState == 1 && StoryState::Trailer1Shown12()))
         collect(STATE_SCREEN_02);
 }
 

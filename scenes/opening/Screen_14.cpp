@@ -8,22 +8,11 @@
 #include "game/ui/Trailer.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
-#include "scenes/opening/Screen_02.h"
-#include "scenes/opening/Screen_13.h"
+#include "scenes/common/StoryState.h"
 #include "sound/TrackManager.h"
 #include "sound/Voice.h"
 #include "studio/hxCallbacks.h"
 #include "studio/hxWidget.h"
-
-// The cars of the later chapters come with their own scene headers.
-#if __has_include("scenes/salon/Screen_25.h")
-#include "scenes/salon/Screen_25.h"
-#define GV_HAS_SCREEN_25 1
-#endif
-#if __has_include("scenes/castle/Screen_37.h")
-#include "scenes/castle/Screen_37.h"
-#define GV_HAS_SCREEN_37 1
-#endif
 
 #include <algorithm>
 
@@ -101,34 +90,22 @@ TScreen_14::~TScreen_14() = default;
 
 bool TScreen_14::DogRunPlayed() const
 {
-    const auto* s = SceneAt<const TScreen_02>(STATE_SCREEN_02);
-    return s && s->m_bDogRunPlayed;
+    return StoryState::DogRunPlayed02();
 }
 
 bool TScreen_14::TrainGoPlayed() const
 {
-    const auto* s = SceneAt<const TScreen_13>(STATE_SCREEN_13);
-    return s && s->m_bTrainGoPlayed;
+    return StoryState::TrainGoPlayed13();
 }
 
 bool TScreen_14::GrateOpened() const
 {
-#ifdef GV_HAS_SCREEN_25
-    const auto* s = SceneAt<const TScreen_25>(STATE_SCREEN_25);
-    return s && s->m_bGrateOpened;
-#else
-    return false;
-#endif
+    return StoryState::GrateOpened25();
 }
 
 bool TScreen_14::PiperSilhouetteUsed() const
 {
-#ifdef GV_HAS_SCREEN_37
-    const auto* s = SceneAt<const TScreen_37>(STATE_SCREEN_37);
-    return s && s->m_bPiperSilhouetteUsed;
-#else
-    return false;
-#endif
+    return StoryState::PiperSilhouetteUsed37();
 }
 
 // ---------------------------------------------------------------- small services

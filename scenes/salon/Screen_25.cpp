@@ -8,8 +8,7 @@
 #include "game/GameStates.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
-#include "scenes/castle/Screen_36.h"
-#include "scenes/opening/Screen_14.h"
+#include "scenes/common/StoryState.h"
 
 namespace {
 
@@ -170,8 +169,7 @@ bool TScreen_25::IsCodeCorrect() const
 
 bool TScreen_25::CodeLearned() const
 {
-    const TScreen_14* car = SceneAt<TScreen_14>(STATE_SCREEN_14);
-    return car && car->m_bSS2Used;
+    return StoryState::SS2Used14();
 }
 
 std::string TScreen_25::GetClueKey()

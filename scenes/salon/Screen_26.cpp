@@ -9,9 +9,7 @@
 #include "game/GameStates.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
-#include "scenes/opening/Screen_02.h"
-#include "scenes/opening/Screen_06.h"
-#include "scenes/opening/Screen_13.h"
+#include "scenes/common/StoryState.h"
 #include "scenes/salon/Screen_30.h"
 #include "studio/hxAnimationManager.h"
 
@@ -121,16 +119,8 @@ void TScreen_26::RestoreScene()
             map->m_iCurState = 8;
         if (auto* salon = SceneAt<TScreen_30>(STATE_SCREEN_30))
             salon->m_bTrailer1Played = false;
-        if (auto* hub = SceneAt<TScreen_06>(STATE_SCREEN_06)) {
-            hub->m_bTrailer2Shown = true;
-            hub->m_bTrailer3Shown = true;
-            hub->m_b2CatchMorvaynePlayed = true;
-            hub->m_b3CatchPiperPlayed = true;
-        }
-        if (auto* corridor = SceneAt<TScreen_02>(STATE_SCREEN_02))
-            corridor->m_bTrailer2Shown = true;
-        if (auto* cab = SceneAt<TScreen_13>(STATE_SCREEN_13))
-            cab->m_bTrainGoPlayed = true;
+        StoryState::SetOpeningChapterPlayedForTester();
+        StoryState::SetFirstCatchesPlayedForTester();
     }
     PlaySceneAnimation("zoom_2\\z2_loop_after_start.xml", nullptr, true);
 }

@@ -4,7 +4,7 @@
 
 #include "game/GameStates.h"
 #include "scenes/Scenes.h"
-#include "scenes/salon/Screen_29.h"
+#include "scenes/common/StoryState.h"
 #include "studio/hxWidget.h"
 
 namespace {
@@ -95,8 +95,7 @@ const THiddenObjectScene::TFindList* TScreen_26H1::FindList(int n) const
 
 bool TScreen_26H1::SecondListWhen() const
 {
-    const TScreen_29* bar = SceneAt<TScreen_29>(STATE_SCREEN_29);
-    return bar && bar->m_bBoomAniPlayed;
+    return StoryState::BoomAniPlayed29();
 }
 
 void TScreen_26H1::RegisterObjects()

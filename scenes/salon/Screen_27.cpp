@@ -5,6 +5,7 @@
 #include "game/GameStates.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
+#include "scenes/common/StoryState.h"
 
 namespace {
 
@@ -116,8 +117,7 @@ void TScreen_27::RestoreScene()
 
 int TScreen_27::GateState() const
 {
-    const THiddenObjectGame* gate = SceneObject(STATE_SCREEN_27P1);
-    return gate ? gate->m_iCurState : 0;
+    return StoryState::CurState27P1();
 }
 
 bool TScreen_27::AllCrystalsIn() const

@@ -8,7 +8,7 @@
 #include "game/ui/ZoomScreenFrame.h"
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
-#include "scenes/castle/Screen_38.h"
+#include "scenes/salon/Screen_38.h"
 
 namespace {
 

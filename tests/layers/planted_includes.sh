@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs the layer check over small trees that follow the layer table of the real document:
-# includes downward and within a layer pass; any include of a higher layer fails and is named.
+# includes downward and within a layer pass; any include of a higher layer fails and is named,
+# and so does an include from one chapter's folder into another's.
 # Usage: planted_includes.sh <check-layers> <architecture.md>
 set -eu
 CHECK="$1"
@@ -19,7 +20,11 @@ make_tree() {
   printf '#include "graphics/Rect.h"\n' >"$tree/graphics/swtri/Clean.cpp"
   printf '#include "graphics/swtri/SoftwareRasteriser.h"\n' >"$tree/graphics/Clean.cpp"
   printf '#include "sound/SoundEngine.h"\n#include <vector>\n' >"$tree/app/Clean.cpp"
-  printf '#include "game/GameApp.h"\n' >"$tree/scenes/ch1/Clean.cpp"
+  # A chapter includes the base, the catalogue and its own files; the files directly in
+  # scenes/ may include every chapter.
+  printf '#include "game/GameApp.h"\n#include "scenes/common/StoryState.h"\n#include "scenes/Scenes.h"\n#include "scenes/ch1/Screen_01.h"\n' \
+    >"$tree/scenes/ch1/Clean.cpp"
+  printf '#include "scenes/ch1/Screen_01.h"\n#include "scenes/ch2/Screen_20.h"\n' >"$tree/scenes/StoryState.cpp"
   if [ $# -ge 3 ]; then
     mkdir -p "$tree/$(dirname "$2")"
     printf '// planted\n  #  include "%s"\n' "$3" >"$tree/$2"
@@ -50,6 +55,12 @@ expect_fail graphics_to_sound graphics/Bad.h sound/SoundEngine.h
 expect_fail swtri_to_app graphics/swtri/Bad.cpp app/Utils.h
 expect_fail app_to_studio app/Bad.cpp studio/hxWidget.h
 expect_fail scenes_untouched_but_game_to_scenes game/Bad.cpp scenes/ch1/Scene.h
+
+# Nothing else crosses a chapter (the clean tree holds the includes that may).
+expect_fail chapter_to_chapter scenes/ch1/Screen_02.cpp scenes/ch2/Screen_20.h
+expect_fail chapter_header_to_chapter scenes/ch2/Screen_21.h scenes/ch1/ChapterOne.h
+expect_fail chapter_to_answers scenes/ch1/Screen_02.cpp scenes/LaterFlags.h
+expect_fail base_to_chapter scenes/common/Bad.h scenes/ch1/Screen_01.h
 
 # A document without the table is an error, not a pass.
 mkdir -p "$WORK/notable/docs"

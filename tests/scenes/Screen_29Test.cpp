@@ -4,10 +4,10 @@
 #include "game/GameAnim.h"
 #include "game/ui/Trailer.h"
 #include "game/ui/ZoomScreenFrame.h"
-#include "scenes/castle/Screen_38.h"
 #include "scenes/salon/Screen_26.h"
 #include "scenes/salon/Screen_28.h"
 #include "scenes/salon/Screen_29.h"
+#include "scenes/salon/Screen_38.h"
 #include "tests/scenes/SalonSceneTest.h"
 
 namespace gvtest {

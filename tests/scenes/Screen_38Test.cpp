@@ -1,7 +1,7 @@
 // The salon in Prague: the explosion back to the bar, the shaker's first missing thing, the
 // pieces carried from the table, the cocktail's poison and dye, the glass and the way back.
-#include "scenes/castle/Screen_38.h"
 #include "scenes/salon/Screen_29.h"
+#include "scenes/salon/Screen_38.h"
 #include "tests/scenes/SalonSceneTest.h"
 
 namespace gvtest {

@@ -1,5 +1,5 @@
 // TScreen_38: the beauty salon in Prague, where the poisoned cocktail is made.
-#include "scenes/castle/Screen_38.h"
+#include "scenes/salon/Screen_38.h"
 
 #include "game/GameApp.h"
 #include "game/GameStates.h"
