@@ -1001,6 +1001,10 @@ bool TChapterScene::UseSpot(const TUseSpot& row, const std::string& clicked)
     if (carried.empty()) {
         if (*row.lineWhenNothing)
             Say(Line(row.lineWhenNothing));
+        if (*row.animationWhenNothing)
+            PlaySceneAnimation(row.animationWhenNothing, nullptr, false);
+        if (*row.soundWhenNothing)
+            PlaySound(row.soundWhenNothing);
         return true;
     }
     if (carried != row.item) {
@@ -1017,6 +1021,8 @@ bool TChapterScene::UseSpot(const TUseSpot& row, const std::string& clicked)
     ConsumeCarriedItem(row.item);
     if (row.removeSpot)
         RemoveTargetObject(row.spot);
+    if (row.then)
+        row.then();
     UpdateParticles();
     return true;
 }
