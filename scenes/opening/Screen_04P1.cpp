@@ -144,21 +144,20 @@ void TScreen_04P1::OnTargetObjectClick(hxWidget* widget)
         PlaySavedAnimation("click_lock");
         RemoveTargetObject("Target_click_krishk");
         UpdateParticles();
-    } else if (name == "Target_use_lens") {
-        if (carried.empty()) {
-            Say(LOC_GET_STRING("What a small mechanism, could not figure out how to unlock it. Maybe, it would be better to find a way to magnify it."));
-            PlaySceneAnimation("ani_blink_bug_light.xml", nullptr, false);
-        } else if (carried == kLens) {
-            PlaySound("SE_s04p1_use_lens");
-            m_bLensUsed = true;
-            AddTargetObject("BUTTON_ROTATE", kCursorArrow);
-            AddTargetObject("BUTTON_START", kCursorArrow);
-            AddTargetObject("Target_use_mechanical_bug", kCursorUse);
-            PlaySavedAnimation("use_lens");
-            RemoveTargetObject("Target_use_lens");
-            ConsumeCarriedItem(kLens);
-            UpdateParticles();
-        }
+    } else if (UseSpot({.spot = "Target_use_lens",
+                        .item = kLens,
+                        .sound = "SE_s04p1_use_lens",
+                        .animation = "use_lens",
+                        .flag = &m_bLensUsed,
+                        .lineWhenNothing = "What a small mechanism, could not figure out how to unlock it. Maybe, it would be better to find a way to magnify it.",
+                        .animationWhenNothing = "ani_blink_bug_light.xml",
+                        .then =
+                            [this] {
+                                AddTargetObject("BUTTON_ROTATE", kCursorArrow);
+                                AddTargetObject("BUTTON_START", kCursorArrow);
+                                AddTargetObject("Target_use_mechanical_bug", kCursorUse);
+                            }},
+                       name)) {
     } else if (name == "Target_use_mechanical_bug") {
         if (carried.empty()) {
             Say(LOC_GET_STRING("Need something to squeeze all the springs. My fingers are too big for this task. Maybe something as small as a bug could help?"));
