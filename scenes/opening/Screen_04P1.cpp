@@ -21,7 +21,9 @@
 #include "studio/hxMotion.h"
 #include "studio/hxWidget.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -77,6 +79,9 @@ std::string TScreen_04P1::LevelLineText() const
 void TScreen_04P1::Enter()
 {
     GameApp* app = App();
+    // A return pending from an earlier visit must not send this one straight back; one still to
+    // come (the game was loaded again in the 2 s after the win) keeps its time.
+    const float pendingReturn = std::exchange(m_fReturnTime, 0.0f);
     EnterCommonSteps();
     // The puzzle binds the picture find-list, not the text one.
     if (app)
@@ -87,6 +92,9 @@ void TScreen_04P1::Enter()
     AddTargetObject("b_entourage2", kCursorHand);
     GiveTesterItems();
     LoadState(false);
+    ResumeReturnOfFinishedScene();
+    if (m_fReturnTime != 0.0f && pendingReturn > GameNow())
+        m_fReturnTime = std::min(m_fReturnTime, pendingReturn);
     SelectMusic();
     OfferSkipIfPlayable();
     // The lock is quiet whether or not the train moves.
