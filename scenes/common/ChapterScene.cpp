@@ -1076,6 +1076,10 @@ bool TChapterScene::UseSpot(const TUseSpot& row, const std::string& clicked)
     if (carried.empty()) {
         if (*row.lineWhenNothing)
             SayLine(row.lineWhenNothing);
+        if (*row.animationWhenNothing)
+            PlaySceneAnimation(row.animationWhenNothing, nullptr, false);
+        if (*row.soundWhenNothing)
+            PlaySound(row.soundWhenNothing);
         return true;
     }
     if (carried != row.item) {
@@ -1098,6 +1102,8 @@ void TChapterScene::UseCarriedItem(const TUseSpot& row)
     ConsumeCarriedItem(row.item);
     if (row.removeSpot)
         RemoveTargetObject(row.spot);
+    if (row.beforeRefresh)
+        row.beforeRefresh();
     UpdateParticles();
     if (row.then)
         row.then();

@@ -115,6 +115,14 @@ struct TUseSpot {
     const char* lineWhenNothing = "";
     const char* lineWhenOther = "";
     bool removeSpot = true;
+    // With nothing carried, after the line: an animation of the scene's folder played once
+    // ("zoom_1\\click_flower.xml") and a sound.
+    const char* animationWhenNothing = "";
+    const char* soundWhenNothing = "";
+    // The row's own steps after the spot is removed, before the sparkles refresh (a found
+    // item to pick, the next spot).
+    std::function<void()> beforeRefresh = nullptr;
+    // What the use opens, after the refresh (the next spot, an exit).
     std::function<void()> then = nullptr;
 };
 

@@ -240,19 +240,19 @@ void TScreen_07::OnTargetObjectClick(hxWidget* widget)
                     kCursorHand);
     } else if (name == "z1_Target_click_ruchk") {
         LanternStep(name, "SE_gas", m_bRuchkClicked, "z1_click_ruchk", "z1_Target_use_matches", kCursorUse);
-    } else if (name == "z1_Target_use_matches") {
-        if (carried.empty()) {
-            Say(LOC_GET_STRING("Gas lantern could be lit up with some source of open fire."));
-        } else if (carried == kMatches) {
-            StopSound("SE_gas");
-            PlaySound("SE_127_matches_click");
-            m_bMatchesUsed = true;
-            PlaySavedAnimation("z1_use_matches");
-            ConsumeCarriedItem(kMatches);
-            RemoveTargetObject(name);
-            AddPickableObject("z1_lantern", "inventory_lantern", LocGetInventory("Lantern"), "", true, false);
-            UpdateParticles();
-        }
+    } else if (UseSpot({.spot = "z1_Target_use_matches",
+                        .item = kMatches,
+                        .sound = "SE_127_matches_click",
+                        .animation = "z1_use_matches",
+                        .flag = &m_bMatchesUsed,
+                        .lineWhenNothing = "Gas lantern could be lit up with some source of open fire.",
+                        .beforeRefresh =
+                            [this] {
+                                StopSound("SE_gas"); // the lit lantern no longer hisses
+                                AddPickableObject("z1_lantern", "inventory_lantern", LocGetInventory("Lantern"), "",
+                                                  true, false);
+                            }},
+                       name)) {
     } else if (name == "z1_Target_use_toy_ball") {
         StopSound("SE_dove_voice");
         PlaySound("SE_dove_voice");

@@ -226,15 +226,10 @@ void TScreen_01::OnTargetObjectClick(hxWidget* widget)
     const std::string name = widget->GetName();
     GameApp* app = App();
     const std::string carried = CarriedItem();
-    if (name == "Target_Screen_02") {
-        ExitTo(STATE_SCREEN_02, name, "SE_x1_step_carpet");
-    } else if (name == "Target_zoom_1") {
-        ShowZoom(1, true, true);
-    } else if (name == "Target_zoom_2") {
-        ShowZoom(2, true, true);
-    } else if (name == "Target_zoom_3") {
-        ShowZoom(3, true, true);
-    } else if (name == "z1_Target_info_1") {
+    static const std::vector<TExit> kExits = {{"Target_Screen_02", STATE_SCREEN_02, "SE_x1_step_carpet"}};
+    if (ClickExits(kExits, name) || ClickZoomOpener(name))
+        return;
+    if (name == "z1_Target_info_1") {
         PlaySound("SE_x0_tea");
     } else if (name == "z1_Target_click_text") {
         Say(LOC_GET_STRING("Hmm... article mentions some strange 'accident' that took place on OUR wedding?! But... but... I don't remember... I thought it was only a nightmare..."));

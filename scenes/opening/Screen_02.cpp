@@ -557,20 +557,59 @@ void TScreen_02::OnTargetObjectClick(hxWidget* widget)
     const std::string lockedWindow =
         LOC_GET_STRING("A window is locked and could be opened only with special conductor key.");
 
-    if (name == "Target_Back") {
-        if (carried.empty())
-            ExitTo(STATE_SCREEN_01, "", kFootstep);
-    } else if (name == "Target_zoom_1") {
-        ShowZoom(1, true, true);
-    } else if (name == "Target_zoom_2") {
-        ShowZoom(2, true, true);
-    } else if (name == "Target_zoom_3") {
-        ShowZoom(3, true, true);
-    } else if (name == "Target_Screen_03") {
-        ExitTo(STATE_SCREEN_03, name, kFootstep);
-    } else if (name == "Target_Screen_06") {
-        ExitTo(STATE_SCREEN_06, name, kFootstep);
-    } else if (name == "Target_Screen_02_h1") {
+    static const std::vector<TExit> kExits = {{"Target_Back", STATE_SCREEN_01, kFootstep, false, true},
+                                              {"Target_Screen_03", STATE_SCREEN_03, kFootstep},
+                                              {"Target_Screen_06", STATE_SCREEN_06, kFootstep}};
+    if (ClickExits(kExits, name) || ClickZoomOpener(name))
+        return;
+    const std::vector<TUseSpot> kUses = {
+        {.spot = "z2_Target_use_conductor_key",
+         .item = "inventory_conductor_key",
+         .sound = "SE_x2_key_window",
+         .animation = "use_conductor_key",
+         .flag = &m_bConductorKeyUsed,
+         .lineWhenNothing = "A window is locked and could be opened only with special conductor key.",
+         .animationWhenNothing = "zoom_2\\click_window.xml",
+         .soundWhenNothing = "SE_x2_window_click"},
+        {.spot = "z3_Target_use_medallion",
+         .item = "inventory_intricate_key",
+         .sound = "SE_x12_medalion",
+         .animation = "use_intricate_key",
+         .flag = &m_bIntricateKeyUsed,
+         .lineWhenNothing = "I think this book could be opened only by some kind of intricate key.",
+         .beforeRefresh =
+             [this] {
+                 AddTargetObject("z3_Target_next", kCursorHand);
+                 AddTargetObject("z3_Target_prev", kCursorHand);
+             }},
+        {.spot = "z3_Target_use_corkscrew",
+         .item = "inventory_corkscrew",
+         .sound = "SE_x2_cork",
+         .animation = "use_corkscrew",
+         .flag = &m_bCorkscrewUsed,
+         .lineWhenNothing = "Fine wine, tightly corked.",
+         .animationWhenNothing = "zoom_3\\click_cork.xml",
+         .beforeRefresh =
+             [this] {
+                 AddPickableObject("z3_cork", "inventory_cork", LOC_GET_PICITEM("inventory_cork", "Cork"), "", true,
+                                   false);
+             }},
+        {.spot = "z1_Target_use_silver_flower",
+         .item = "inventory_silver_flower",
+         .sound = "SE_x2_dooropen",
+         .animation = "use_silver_flower",
+         .flag = &m_bSilverFlowerUsed,
+         .lineWhenNothing = "What an intricate lock. I think something is missing on this bas-relief.",
+         .animationWhenNothing = "zoom_1\\click_flower.xml"},
+        {.spot = "z3_Target_use_book_pages_3",
+         .item = "inventory_book_pages_3",
+         .animation = "use_book_pages_3",
+         .flag = &m_bBookPages3Used,
+         .lineWhenNothing = "Secret villians society, mysterious leader... I could not wait to find more missing pages of the book."},
+    };
+    if (UseSpots(kUses, name))
+        return;
+    if (name == "Target_Screen_02_h1") {
         NextTutorialStep();
         ExitTo(STATE_SCREEN_02H1, name, kFootstep);
     } else if (name == "z3_Target_Book_Closed") {
@@ -593,30 +632,6 @@ void TScreen_02::OnTargetObjectClick(hxWidget* widget)
             Play("zoom_2\\open_window.xml");
             RemoveTargetObject("z2_window");
         }
-    } else if (name == "z2_Target_use_conductor_key") {
-        if (carried.empty()) {
-            Say(lockedWindow);
-            Play("zoom_2\\click_window.xml");
-            PlaySound("SE_x2_window_click");
-        } else if (carried == "inventory_conductor_key") {
-            PlaySound("SE_x2_key_window");
-            m_bConductorKeyUsed = true;
-            Play("zoom_2\\use_conductor_key.xml");
-            useUp("inventory_conductor_key");
-            UpdateParticles();
-        }
-    } else if (name == "z3_Target_use_medallion") {
-        if (carried.empty()) {
-            Say(LOC_GET_STRING("I think this book could be opened only by some kind of intricate key."));
-        } else if (carried == "inventory_intricate_key") {
-            PlaySound("SE_x12_medalion");
-            m_bIntricateKeyUsed = true;
-            Play("zoom_3\\use_intricate_key.xml");
-            useUp("inventory_intricate_key");
-            AddTargetObject("z3_Target_next", kCursorHand);
-            AddTargetObject("z3_Target_prev", kCursorHand);
-            UpdateParticles();
-        }
     } else if (name == "z2_take_kerchief") {
         if (!m_bWindowOpened) {
             Say(LOC_GET_STRING("Stuck by window. I'd better open it if I want to take this kerchief."));
@@ -628,31 +643,8 @@ void TScreen_02::OnTargetObjectClick(hxWidget* widget)
             RemoveTargetObject(name);
             UpdateParticles();
         }
-    } else if (name == "z3_Target_use_corkscrew") {
-        if (carried.empty()) {
-            Say(LOC_GET_STRING("Fine wine, tightly corked."));
-            Play("zoom_3\\click_cork.xml");
-        } else if (carried == "inventory_corkscrew") {
-            m_bCorkscrewUsed = true;
-            Play("zoom_3\\use_corkscrew.xml");
-            useUp("inventory_corkscrew");
-            PlaySound("SE_x2_cork");
-            AddPickableObject("z3_cork", "inventory_cork", LOC_GET_PICITEM("inventory_cork", "Cork"), "", true, false);
-            UpdateParticles();
-        }
     } else if (name == "z1_Target_info_1") {
         Say(LOC_GET_STRING("What a beautiful ornament... ah, Olivia likes such things..."));
-    } else if (name == "z1_Target_use_silver_flower") {
-        if (carried.empty()) {
-            Say(LOC_GET_STRING("What an intricate lock. I think something is missing on this bas-relief."));
-            Play("zoom_1\\click_flower.xml");
-        } else if (carried == "inventory_silver_flower") {
-            m_bSilverFlowerUsed = true;
-            PlaySavedAnimation("use_silver_flower");
-            useUp("inventory_silver_flower");
-            PlaySound("SE_x2_dooropen");
-            UpdateParticles();
-        }
     } else if (name == "z3_Target_next") {
         NextPage();
     } else if (name == "z3_Target_prev") {
@@ -705,15 +697,6 @@ void TScreen_02::OnTargetObjectClick(hxWidget* widget)
             UpdateParticles();
             // From here on the book only turns forward.
             RemoveTargetObject("z3_Target_prev");
-        }
-    } else if (name == "z3_Target_use_book_pages_3") {
-        if (carried.empty()) {
-            Say(LOC_GET_STRING("Secret villians society, mysterious leader... I could not wait to find more missing pages of the book."));
-        } else if (carried == "inventory_book_pages_3") {
-            m_bBookPages3Used = true;
-            Play("zoom_3\\use_book_pages_3.xml");
-            useUp("inventory_book_pages_3");
-            UpdateParticles();
         }
     }
 }

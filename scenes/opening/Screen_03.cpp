@@ -319,20 +319,10 @@ void TScreen_03::OnTargetObjectClick(hxWidget* widget)
         return;
     const std::string name = widget->GetName();
     const std::string carried = CarriedItem();
-    if (name == "Target_Back") {
-        if (carried.empty())
-            ExitTo(STATE_SCREEN_02, "", "");
+    static const std::vector<TExit> kExits = {{"Target_Back", STATE_SCREEN_02, "", false, true},
+                                              {"Target_Screen_04", STATE_SCREEN_04, "SE_x1_step_carpet"}};
+    if (ClickExits(kExits, name) || ClickZoomOpener(name))
         return;
-    }
-    if (name == "Target_Screen_04") {
-        ExitTo(STATE_SCREEN_04, "Target_Screen_04", "SE_x1_step_carpet");
-        return;
-    }
-    for (int k = 1; k <= 5; ++k)
-        if (name == "Target_zoom_" + std::to_string(k)) {
-            ShowZoom(k, true, true);
-            return;
-        }
     if (name == "Target_Boy") {
         Say(LOC_GET_STRING("This boy. Is he a child in care of Ostrevan now? Anyway he asked me to help mend a broken music box."));
         return;
@@ -351,6 +341,59 @@ void TScreen_03::OnTargetObjectClick(hxWidget* widget)
 bool TScreen_03::ClickZoomSpot(const std::string& name, const std::string& carried)
 {
     const bool bare = carried.empty();
+    const std::vector<TUseSpot> kUses = {
+        {.spot = "z1_Target_use_cork",
+         .item = "inventory_cork",
+         .sound = "SE_s3z1_cork",
+         .animation = "use_cork",
+         .flag = &m_bCorkUsed,
+         .lineWhenNothing = "I don’t want a mess so I’d better find a cork to exchange it for valve.",
+         .animationWhenNothing = "zoom_1\\click_bochka.xml",
+         .beforeRefresh =
+             [this] {
+                 AddPickableObject("z1_valve2", "inventory_valve2", LOC_GET_PICITEM("inventory_valve2", "Tap"),
+                                   "z1_Particle_valve2", true, false);
+             }},
+        {.spot = "z3_Target_use_nippers",
+         .item = "inventory_nippers",
+         .sound = "SE_x3_wire_cut",
+         .animation = "z3_use_nippers",
+         .flag = &m_bNippersUsed,
+         .lineWhenNothing = "There is something in this sculpture… how could I cut a metal flower?!",
+         .beforeRefresh =
+             [this] {
+                 AddPickableObject("z3_tweezers", "inventory_tweezers",
+                                   LOC_GET_PICITEM("inventory_tweezers", "Tweezers"), "z3_Particle_tweezers", true,
+                                   false);
+             }},
+        {.spot = "z4_Target_use_towel",
+         .item = "inventory_towel",
+         .sound = "SE_x3_glass_door",
+         .animation = "z4_use_towel",
+         .flag = &m_bTowelUsed,
+         .lineWhenNothing = "Who could do this? I’ll cut myself if try to open the door by bare hand. I’d better find something to gently take out the glass shards first.",
+         .animationWhenNothing = "zoom_4\\z4_click_handle.xml",
+         .beforeRefresh = [this] { AddTargetObject("z4_Target_click_shpingalet", kCursorHand); }},
+        {.spot = "z5_Target_use_handle",
+         .item = "inventory_winding_handle",
+         .animation = "z5_use_handle",
+         .flag = &m_bWindingHandleUsed,
+         .lineWhenNothing = "A slot for winding handle.",
+         .beforeRefresh = [this] { AddTargetObject("z5_handle_ani", kCursorUse); }},
+        {.spot = "z5_Target_use_ballerina",
+         .item = "inventory_ballerina",
+         .animation = "z5_use_ballerina",
+         .flag = &m_bBallerinaUsed,
+         .lineWhenNothing = "Apparently, there should be a pair of ballerinas in a music box, but only one is inserted.",
+         .beforeRefresh = [this] { AddTargetObject("z5_Target_use_manicure_knife", kCursorUse); }},
+        {.spot = "z5_Target_use_manicure_knife",
+         .item = "inventory_point-tool",
+         .animation = "z5_use_manicure_knife",
+         .flag = &m_bPointToolUsed,
+         .lineWhenNothing = "There is something wrong with inner mechanism. This scratches - I think I could open the panels with something thin to examine it."},
+    };
+    if (UseSpots(kUses, name))
+        return true;
     if (name == "z1_Target_use_tasty_chiken") {
         if (bare) {
             PlaySound("SE_s3z1_dog_growl");
@@ -366,22 +409,6 @@ bool TScreen_03::ClickZoomSpot(const std::string& name, const std::string& carri
                 loop->StopLooping();
             ConsumeCarriedItem(carried);
             RemoveTargetObject(name);
-            UpdateParticles();
-        }
-        return true;
-    }
-    if (name == "z1_Target_use_cork") {
-        if (bare) {
-            Say(LOC_GET_STRING("I don’t want a mess so I’d better find a cork to exchange it for valve."));
-            PlaySceneAnimation("zoom_1\\click_bochka.xml", nullptr, false);
-        } else if (carried == "inventory_cork") {
-            PlaySound("SE_s3z1_cork");
-            m_bCorkUsed = true;
-            PlaySavedAnimation("use_cork");
-            ConsumeCarriedItem(carried);
-            RemoveTargetObject(name);
-            AddPickableObject("z1_valve2", "inventory_valve2", LOC_GET_PICITEM("inventory_valve2", "Tap"),
-                              "z1_Particle_valve2", true, false);
             UpdateParticles();
         }
         return true;
@@ -413,36 +440,6 @@ bool TScreen_03::ClickZoomSpot(const std::string& name, const std::string& carri
         }
         return true;
     }
-    if (name == "z3_Target_use_nippers") {
-        if (bare) {
-            Say(LOC_GET_STRING("There is something in this sculpture… how could I cut a metal flower?!"));
-        } else if (carried == "inventory_nippers") {
-            m_bNippersUsed = true;
-            PlaySavedAnimation("z3_use_nippers");
-            ConsumeCarriedItem(carried);
-            RemoveTargetObject(name);
-            PlaySound("SE_x3_wire_cut");
-            AddPickableObject("z3_tweezers", "inventory_tweezers", LOC_GET_PICITEM("inventory_tweezers", "Tweezers"),
-                              "z3_Particle_tweezers", true, false);
-            UpdateParticles();
-        }
-        return true;
-    }
-    if (name == "z4_Target_use_towel") {
-        if (bare) {
-            Say(LOC_GET_STRING("Who could do this? I’ll cut myself if try to open the door by bare hand. I’d better find something to gently take out the glass shards first."));
-            PlaySceneAnimation("zoom_4\\z4_click_handle.xml", nullptr, false);
-        } else if (carried == "inventory_towel") {
-            m_bTowelUsed = true;
-            PlaySound("SE_x3_glass_door");
-            PlaySavedAnimation("z4_use_towel");
-            ConsumeCarriedItem(carried);
-            RemoveTargetObject(name);
-            AddTargetObject("z4_Target_click_shpingalet", kCursorHand);
-            UpdateParticles();
-        }
-        return true;
-    }
     if (name == "z4_Target_click_shpingalet") {
         m_bShpingaletClicked = true;
         RemoveTargetObject(name);
@@ -458,19 +455,6 @@ bool TScreen_03::ClickZoomSpot(const std::string& name, const std::string& carri
         Say(LOC_GET_STRING("Closed - maybe it'll open when I wind up the music box?"));
         return true;
     }
-    if (name == "z5_Target_use_handle") {
-        if (bare) {
-            Say(LOC_GET_STRING("A slot for winding handle."));
-        } else if (carried == "inventory_winding_handle") {
-            m_bWindingHandleUsed = true;
-            PlaySavedAnimation("z5_use_handle");
-            ConsumeCarriedItem(carried);
-            RemoveTargetObject(name);
-            AddTargetObject("z5_handle_ani", kCursorUse);
-            UpdateParticles();
-        }
-        return true;
-    }
     if (name == "z5_handle_ani") {
         if (!m_bHandleClicked1) {
             PlaySavedAnimation("z5_open_cover1");
@@ -483,31 +467,6 @@ bool TScreen_03::ClickZoomSpot(const std::string& name, const std::string& carri
         } else {
             PlaySceneAnimation("zoom_5\\z5_click_handle.xml", nullptr, false);
             Say(LOC_GET_STRING("Ballerinas does not dance... apparently something is broken in the mechanism. Wonder could I somehow look inside?"));
-        }
-        return true;
-    }
-    if (name == "z5_Target_use_ballerina") {
-        if (bare) {
-            Say(LOC_GET_STRING("Apparently, there should be a pair of ballerinas in a music box, but only one is inserted."));
-        } else if (carried == "inventory_ballerina") {
-            m_bBallerinaUsed = true;
-            PlaySavedAnimation("z5_use_ballerina");
-            ConsumeCarriedItem(carried);
-            AddTargetObject("z5_Target_use_manicure_knife", kCursorUse);
-            RemoveTargetObject(name);
-            UpdateParticles();
-        }
-        return true;
-    }
-    if (name == "z5_Target_use_manicure_knife") {
-        if (bare) {
-            Say(LOC_GET_STRING("There is something wrong with inner mechanism. This scratches - I think I could open the panels with something thin to examine it."));
-        } else if (carried == "inventory_point-tool") {
-            m_bPointToolUsed = true;
-            PlaySavedAnimation("z5_use_manicure_knife");
-            ConsumeCarriedItem(carried);
-            RemoveTargetObject(name);
-            UpdateParticles();
         }
         return true;
     }

@@ -363,24 +363,14 @@ void TScreen_04::OnTargetObjectClick(hxWidget* widget)
     if (!widget)
         return;
     const std::string name = widget->GetName();
-    if (name == "Target_Back") {
-        if (CarriedItem().empty())
-            ExitTo(STATE_SCREEN_03, "", "");
-    } else if (name == "Target_Screen_04_p1") {
-        ExitTo(STATE_SCREEN_04P1, name, "");
-    } else if (name == "Target_Screen_04_p2") {
-        ExitTo(STATE_SCREEN_04P2, name, "");
-    } else if (name == "Target_Screen_05") {
-        ExitTo(STATE_SCREEN_05, name, "");
-    } else if (name == "Target_Screen_13") {
-        ExitTo(STATE_SCREEN_13, name, "");
-    } else if (name == "Target_zoom_1") {
-        ShowZoom(1, true, true);
-    } else if (name == "Target_zoom_2") {
-        ShowZoom(2, true, true);
-    } else if (name == "Target_zoom_3") {
-        ShowZoom(3, true, true);
-    } else if (name.rfind("z2_", 0) == 0) {
+    static const std::vector<TExit> kExits = {{"Target_Back", STATE_SCREEN_03, "", false, true},
+                                              {"Target_Screen_04_p1", STATE_SCREEN_04P1},
+                                              {"Target_Screen_04_p2", STATE_SCREEN_04P2},
+                                              {"Target_Screen_05", STATE_SCREEN_05},
+                                              {"Target_Screen_13", STATE_SCREEN_13}};
+    if (ClickExits(kExits, name) || ClickZoomOpener(name))
+        return;
+    if (name.rfind("z2_", 0) == 0) {
         ClickZoom2(name);
     } else if (name.rfind("z3_", 0) == 0) {
         ClickZoom3(name);

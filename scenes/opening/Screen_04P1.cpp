@@ -21,7 +21,9 @@
 #include "studio/hxMotion.h"
 #include "studio/hxWidget.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -77,6 +79,9 @@ std::string TScreen_04P1::LevelLineText() const
 void TScreen_04P1::Enter()
 {
     GameApp* app = App();
+    // A return pending from an earlier visit must not send this one straight back; one still to
+    // come (the game was loaded again in the 2 s after the win) keeps its time.
+    const float pendingReturn = std::exchange(m_fReturnTime, 0.0f);
     EnterCommonSteps();
     // The puzzle binds the picture find-list, not the text one.
     if (app)
@@ -87,6 +92,9 @@ void TScreen_04P1::Enter()
     AddTargetObject("b_entourage2", kCursorHand);
     GiveTesterItems();
     LoadState(false);
+    ResumeReturnOfFinishedScene();
+    if (m_fReturnTime != 0.0f && pendingReturn > GameNow())
+        m_fReturnTime = std::min(m_fReturnTime, pendingReturn);
     SelectMusic();
     OfferSkipIfPlayable();
     // The lock is quiet whether or not the train moves.
@@ -144,21 +152,20 @@ void TScreen_04P1::OnTargetObjectClick(hxWidget* widget)
         PlaySavedAnimation("click_lock");
         RemoveTargetObject("Target_click_krishk");
         UpdateParticles();
-    } else if (name == "Target_use_lens") {
-        if (carried.empty()) {
-            Say(LOC_GET_STRING("What a small mechanism, could not figure out how to unlock it. Maybe, it would be better to find a way to magnify it."));
-            PlaySceneAnimation("ani_blink_bug_light.xml", nullptr, false);
-        } else if (carried == kLens) {
-            PlaySound("SE_s04p1_use_lens");
-            m_bLensUsed = true;
-            AddTargetObject("BUTTON_ROTATE", kCursorArrow);
-            AddTargetObject("BUTTON_START", kCursorArrow);
-            AddTargetObject("Target_use_mechanical_bug", kCursorUse);
-            PlaySavedAnimation("use_lens");
-            RemoveTargetObject("Target_use_lens");
-            ConsumeCarriedItem(kLens);
-            UpdateParticles();
-        }
+    } else if (UseSpot({.spot = "Target_use_lens",
+                        .item = kLens,
+                        .sound = "SE_s04p1_use_lens",
+                        .animation = "use_lens",
+                        .flag = &m_bLensUsed,
+                        .lineWhenNothing = "What a small mechanism, could not figure out how to unlock it. Maybe, it would be better to find a way to magnify it.",
+                        .animationWhenNothing = "ani_blink_bug_light.xml",
+                        .beforeRefresh =
+                            [this] {
+                                AddTargetObject("BUTTON_ROTATE", kCursorArrow);
+                                AddTargetObject("BUTTON_START", kCursorArrow);
+                                AddTargetObject("Target_use_mechanical_bug", kCursorUse);
+                            }},
+                       name)) {
     } else if (name == "Target_use_mechanical_bug") {
         if (carried.empty()) {
             Say(LOC_GET_STRING("Need something to squeeze all the springs. My fingers are too big for this task. Maybe something as small as a bug could help?"));

@@ -31,6 +31,7 @@ public:
     void OnPuzzleSolved() override;
     void OnSkip() override;
     bool IsPlayable() const override { return m_iCurState == 1; }
+    bool IsWon() const override { return m_iCurState == 2; }
     std::string TaskText() const override { return InstructionText(); }
     // The task text shown while the boards are played.
     static std::string InstructionText();

@@ -146,18 +146,13 @@ void TScreen_04P2::OnTargetObjectClick(hxWidget* widget)
         }
         return;
     }
-    if (name == "Target_use_indicator_bulb") {
-        if (carried.empty()) {
-            Say(LOC_GET_STRING("Hmm... One of the indicator bulbs is missing."));
-        } else if (carried == "inventory_indicator_bulb") {
-            m_bIndicatorBulbUsed = true;
-            PlaySavedAnimation("use_indicator_bulb");
-            RemoveTargetObject("Target_use_indicator_bulb");
-            ConsumeCarriedItem(carried);
-            UpdateParticles();
-        }
+    const TUseSpot kBulb = {.spot = "Target_use_indicator_bulb",
+                                   .item = "inventory_indicator_bulb",
+                                   .animation = "use_indicator_bulb",
+                                   .flag = &m_bIndicatorBulbUsed,
+                                   .lineWhenNothing = "Hmm... One of the indicator bulbs is missing."};
+    if (UseSpot(kBulb, name))
         return;
-    }
     if (name.find("lamp_") != std::string::npos && m_board.ClickLamp(name))
         UpdateParticles();
 }

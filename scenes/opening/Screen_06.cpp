@@ -511,27 +511,29 @@ void TScreen_06::OnTargetObjectClick(hxWidget* widget)
     const std::string name = widget->GetName();
     const std::string carried = CarriedItem();
 
-    if (name == "Target_Back") {
-        if (carried.empty())
-            ExitTo(STATE_SCREEN_02, "", "");
-        return;
-    }
-    for (int k = 1; k <= ZoomCount(); ++k)
-        if (name == "Target_zoom_" + std::to_string(k)) {
-            ShowZoom(k, true, true);
-            return;
-        }
-    static const std::pair<const char*, int> kExits[] = {
+    static const std::vector<TExit> kExits = {
+        {"Target_Back", STATE_SCREEN_02, "", false, true},
         {"Target_Screen_14", STATE_SCREEN_14}, {"Target_Screen_37", STATE_SCREEN_37},
         {"Target_Screen_06_p1", STATE_SCREEN_06P1}, {"Target_Screen_07", STATE_SCREEN_07},
         {"Target_Screen_15", STATE_SCREEN_15}, {"Target_Screen_20", STATE_SCREEN_20},
         {"Target_Screen_26", STATE_SCREEN_26}, {"Target_Screen_31", STATE_SCREEN_31},
     };
-    for (const auto& [exit, state] : kExits)
-        if (name == exit) {
-            ExitTo(state, name, "");
-            return;
-        }
+    const TUseSpot kLace = {
+        .spot = "z3_Target_use_lace",
+        .item = "inventory_lace",
+        .sound = "SE_x3_tying",
+        .animation = "use_lace",
+        .flag = &m_bLaceUsed,
+        .lineWhenNothing = "It would be more convenient if I lace them up.",
+        .animationWhenNothing = "zoom_3\\click_shtork.xml",
+        .beforeRefresh =
+            [this] {
+                AddPickableObject("z3_Paris_puzzle_part2", "inventory_Paris_puzzle_part2",
+                                  LOC_GET_PICITEM("inventory_Paris_puzzle_part2", "Paris Puzzle Part 2"), "", true,
+                                  false);
+            }};
+    if (ClickExits(kExits, name) || ClickZoomOpener(name) || UseSpot(kLace, name))
+        return;
     if (name == "z1_Target_code_4") {
         Say(LOC_GET_STRING("The newest fashion of bonnet - latest trend of the season."));
         return;
@@ -539,22 +541,6 @@ void TScreen_06::OnTargetObjectClick(hxWidget* widget)
     if (name == "z1_Target_BlueBeard") {
         Say(LOC_GET_STRING("Hmm... a couple in front of their house. I think it is this pleasant lady I met in the "
                            "corridor with husband she talked about."));
-        return;
-    }
-    if (name == "z3_Target_use_lace") {
-        if (carried == "inventory_lace") {
-            PlaySound("SE_x3_tying");
-            m_bLaceUsed = true;
-            GameAnim::Play(kUseLace, nullptr, false);
-            ConsumeCarriedItem("inventory_lace");
-            RemoveTargetObject("z3_Target_use_lace");
-            AddPickableObject("z3_Paris_puzzle_part2", "inventory_Paris_puzzle_part2",
-                              LOC_GET_PICITEM("inventory_Paris_puzzle_part2", "Paris Puzzle Part 2"), "", true, false);
-            UpdateParticles();
-        } else if (carried.empty()) {
-            Say(LOC_GET_STRING("It would be more convenient if I lace them up."));
-            PlaySceneAnimation("zoom_3\\click_shtork.xml", nullptr, false);
-        }
         return;
     }
     if (name == "z4_handle") {

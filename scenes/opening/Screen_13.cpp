@@ -154,14 +154,10 @@ void TScreen_13::OnTargetObjectClick(hxWidget* widget)
         return;
     const std::string name = widget->GetName();
     const std::string carried = CarriedItem();
-    if (name == "Target_Back") {
-        if (carried.empty())
-            ExitTo(STATE_SCREEN_04, "", "");
-    } else if (name == "Target_zoom_1") {
-        ShowZoom(1, true, true);
-    } else if (name == "Target_zoom_2") {
-        ShowZoom(2, true, true);
-    } else if (name == "fog1") {
+    static const std::vector<TExit> kExits = {{"Target_Back", STATE_SCREEN_04, "", false, true}};
+    if (ClickExits(kExits, name) || ClickZoomOpener(name))
+        return;
+    if (name == "fog1") {
         Say(LOC_GET_STRING("Could not see anything - I'd better even the steam pressure to get rid of it. Let's look "
                            "on pipes nearby."));
     } else if (name == "Target_info") {

@@ -276,17 +276,11 @@ void TScreen_14::OnTargetObjectClick(hxWidget* widget)
     const std::string name = widget ? widget->GetName() : std::string();
     const std::string carried = CarriedItem();
     GameApp* app = App();
-    if (name == "Target_Back") {
-        if (carried.empty())
-            ChangeScreen(app ? app->GetScene(STATE_SCREEN_06) : nullptr, SwitchToScreen(STATE_SCREEN_06), "", false);
-    } else if (name == "Target_zoom_1") {
-        ShowZoom(1, true, true);
-    } else if (name == "Target_zoom_2") {
-        ShowZoom(2, true, true);
-    } else if (name == "Target_Screen_25") {
-        ChangeScreen(app ? app->GetScene(STATE_SCREEN_25) : nullptr, SwitchToScreen(STATE_SCREEN_25),
-                     "Target_Screen_25", false);
-    } else if (name == "z1_STOP_text") {
+    static const std::vector<TExit> kExits = {{"Target_Back", STATE_SCREEN_06, "", false, true},
+                                              {"Target_Screen_25", STATE_SCREEN_25}};
+    if (ClickExits(kExits, name) || ClickZoomOpener(name))
+        return;
+    if (name == "z1_STOP_text") {
         Say(LOC_GET_STRING("Somebody stopped a train by emergency brake. If I want to make it go the valve should be rotated back in GO position."));
     } else if (name == "z1_GO_text") {
         Say(LOC_GET_STRING("Now the train may go again, if the fire-box is fed with enough coal properly to have power to start the engine again."));

@@ -27,9 +27,7 @@ const std::vector<TReturnRow>& Rows()
 {
     static const std::vector<TReturnRow> rows = {
         {STATE_SCREEN_02H1, kListsDoneOrOnly, STATE_SCREEN_02},
-        // The bug lock orders its own entry and keeps a pending return across the harness's
-        // reload; the base rule is not applied to it yet.
-        {STATE_SCREEN_04P1, 2, 0},
+        {STATE_SCREEN_04P1, 2, STATE_SCREEN_04},
         {STATE_SCREEN_04P2, 8, STATE_SCREEN_04},
         {STATE_SCREEN_06P1, 10, STATE_SCREEN_06},
         {STATE_SCREEN_08H1, kListsDoneOrOnly, STATE_SCREEN_08},

@@ -258,6 +258,35 @@ TEST_F(BugLock, TheThirdBoardOrTheSkipOpensTheLockAndReturnsToTheWagon)
     }
 }
 
+// The return after the win is not saved. Loaded again in the same run within its 2 s (the
+// play-through's reload), the lock leaves when the return was due; entered again after it was
+// due, it waits its 2 s from the entry instead of leaving at once.
+TEST_F(BugLock, TheReturnAfterTheWinKeepsItsTimeOverALoadAndNeverComesStale)
+{
+    EnterLock();
+    PutTheBugIn();
+    hxCallbackArgs args;
+    hxRegisterCallback::Run(TScreen_04P1::kSkipCallback, &args);
+    const float due = Lock().m_fReturnTime;
+    ASSERT_NE(due, 0.0f);
+    Seconds(1);
+    ASSERT_TRUE(SaveGame());
+    ASSERT_TRUE(LoadGame());
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_04P1);
+    EXPECT_EQ(Lock().m_fReturnTime, due);
+    ASSERT_TRUE(RunUntil([&] { return app->m_iState == STATE_SCREEN_04; }, 3));
+
+    // Left before the return fired, entered again long after it was due.
+    SwitchTo(STATE_SCREEN_04P1);
+    Lock().StartReturn(STATE_SCREEN_04);
+    SwitchTo(STATE_SCREEN_04);
+    Seconds(5);
+    SwitchTo(STATE_SCREEN_04P1);
+    Seconds(1.5);
+    EXPECT_EQ(app->m_iState, STATE_SCREEN_04P1);
+    EXPECT_TRUE(RunUntil([&] { return app->m_iState == STATE_SCREEN_04; }, 3));
+}
+
 TEST_F(BugLock, TheSkipTimeIsCarriedOverLeavingAndSavedInWholeSeconds)
 {
     EnterLock();
