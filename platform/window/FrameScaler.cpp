@@ -60,6 +60,9 @@ void MixRowsSse2(const uint32_t* a, const uint32_t* b, uint32_t* out, int n, uin
     const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
     const __m128i wa = _mm_set1_epi16(int16_t(256 - w)), wb = _mm_set1_epi16(int16_t(w));
     int i = 0;
+    // The output is not read again here: written past the caches once it is aligned.
+    for (; i < n && (reinterpret_cast<uintptr_t>(out + i) & 15) != 0; ++i)
+        out[i] = Mix(a[i], b[i], w);
     for (; i + 4 <= n; i += 4) {
         const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
         const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
@@ -69,11 +72,23 @@ void MixRowsSse2(const uint32_t* a, const uint32_t* b, uint32_t* out, int n, uin
         const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pa, zero), wa),
                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(pb, zero), wb)),
                                          half);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out + i),
                          _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)));
     }
     for (; i < n; ++i)
         out[i] = Mix(a[i], b[i], w);
+}
+
+// A filtered row copied out as it is (an output row on a source row).
+void CopyRowSse2(const uint32_t* a, uint32_t* out, int n)
+{
+    int i = 0;
+    for (; i < n && (reinterpret_cast<uintptr_t>(out + i) & 15) != 0; ++i)
+        out[i] = a[i];
+    for (; i + 4 <= n; i += 4)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)));
+    for (; i < n; ++i)
+        out[i] = a[i];
 }
 #endif
 
@@ -84,6 +99,8 @@ __attribute__((target("avx2"))) void MixRowsAvx2(const uint32_t* a, const uint32
     const __m256i zero = _mm256_setzero_si256(), half = _mm256_set1_epi16(128);
     const __m256i wa = _mm256_set1_epi16(int16_t(256 - w)), wb = _mm256_set1_epi16(int16_t(w));
     int i = 0;
+    for (; i < n && (reinterpret_cast<uintptr_t>(out + i) & 31) != 0; ++i)
+        out[i] = Mix(a[i], b[i], w);
     for (; i + 8 <= n; i += 8) {
         const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
         const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
@@ -95,11 +112,39 @@ __attribute__((target("avx2"))) void MixRowsAvx2(const uint32_t* a, const uint32
             _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(pa, zero), wa),
                                               _mm256_mullo_epi16(_mm256_unpackhi_epi8(pb, zero), wb)),
                              half);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i),
                             _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8)));
     }
     for (; i < n; ++i)
         out[i] = Mix(a[i], b[i], w);
+}
+#endif
+
+#if GV_SCALER_AVX2
+// Eight output pixels of a source row whose taps lie within eight consecutive source pixels
+// (enlarging): both taps come from two loads, one pixel apart, picked lane by lane.
+__attribute__((target("avx2"))) void FilterGroupsAvx2(const uint32_t* src, uint32_t* out, const int32_t* base,
+                                                      const int32_t* pick, const int16_t* weights, int groups)
+{
+    const __m256i half = _mm256_set1_epi16(128), zero = _mm256_setzero_si256();
+    for (int g = 0; g < groups; ++g) {
+        const uint32_t* at = src + base[g];
+        const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pick + 8 * g));
+        const __m256i a = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), idx);
+        const __m256i b =
+            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1)), idx);
+        const auto* w = reinterpret_cast<const __m256i*>(weights + 64 * g);
+        const __m256i lo = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), _mm256_loadu_si256(w)),
+                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), _mm256_loadu_si256(w + 1))),
+            half);
+        const __m256i hi = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), _mm256_loadu_si256(w + 2)),
+                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), _mm256_loadu_si256(w + 3))),
+            half);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * g),
+                            _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8)));
+    }
 }
 #endif
 
@@ -116,7 +161,11 @@ bool HasAvx2()
 void MixRows(const uint32_t* a, const uint32_t* b, uint32_t* out, int n, uint32_t w)
 {
     if (w == 0) {
+#if defined(__SSE2__)
+        CopyRowSse2(a, out, n);
+#else
         std::memcpy(out, a, size_t(n) * 4);
+#endif
         return;
     }
 #if GV_SCALER_AVX2
@@ -179,6 +228,31 @@ void FrameScaler::Prepare(const FrameView& frame, int outWidth, int outHeight)
         if (m_cols[size_t(x)].first + 1 < m_srcW)
             m_wholeCols = x + 1;
     }
+    // Groups of eight columns for the permuting form: taps within eight source pixels, the
+    // second load (one pixel on) still inside the row. They run from the left while that holds.
+    m_groups = 0;
+    m_groupBase.clear();
+    m_groupPick.clear();
+    m_groupWeights.clear();
+    for (int g = 0; 8 * g + 8 <= outWidth; ++g) {
+        const int x = 8 * g, first = m_cols[size_t(x)].first;
+        if (m_cols[size_t(x + 7)].first - first > 7 || first + 8 >= m_srcW)
+            break;
+        m_groupBase.push_back(first);
+        for (int k = 0; k < 8; ++k)
+            m_groupPick.push_back(m_cols[size_t(x + k)].first - first);
+        // Per 128-bit half, the bytes unpacked low hold columns 0, 1 (and 4, 5), high 2, 3 (6, 7).
+        const int order[2][4] = {{0, 1, 4, 5}, {2, 3, 6, 7}};
+        for (int part = 0; part < 2; ++part) {
+            for (int second = 0; second < 2; ++second)
+                for (int k = 0; k < 4; ++k) {
+                    const int w = m_cols[size_t(x + order[part][k])].weight;
+                    for (int c = 0; c < 4; ++c)
+                        m_groupWeights.push_back(int16_t(second ? w : 256 - w));
+                }
+        }
+        ++m_groups;
+    }
     m_rows.resize(size_t(outHeight));
     for (int y = 0; y < outHeight; ++y)
         m_rows[size_t(y)] = TapOf(y, m_srcH, outHeight);
@@ -209,6 +283,12 @@ const uint32_t* FrameScaler::FilteredRow(const FrameView& frame, int y, int slot
     uint32_t* out = m_filtered[slot].data();
     m_filteredRow[slot] = y;
     int x = 0;
+#if GV_SCALER_AVX2
+    if (m_groups > 0 && HasAvx2()) {
+        FilterGroupsAvx2(src, out, m_groupBase.data(), m_groupPick.data(), m_groupWeights.data(), m_groups);
+        x = 8 * m_groups;
+    }
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
     const auto* weights = reinterpret_cast<const __m128i*>(m_colWeights.data());
@@ -248,13 +328,16 @@ void FrameScaler::Scale(const FrameView& frame, void* out, int outPitch, int out
         const int slotA = m_filteredRow[0] == t.first + 1 ? 1 : 0;
         const uint32_t* a = FilteredRow(frame, t.first, slotA);
         if (t.weight == 0) {
-            std::memcpy(dst, a, size_t(outWidth) * 4);
+            MixRows(a, a, dst, outWidth, 0);
             continue;
         }
         const int slotB = a == m_filtered[0].data() ? 1 : 0;
         const uint32_t* b = FilteredRow(frame, t.first + 1, slotB);
         MixRows(a, b, dst, outWidth, t.weight);
     }
+#if defined(__SSE2__)
+    _mm_sfence(); // the streamed rows are out before the picture is handed on
+#endif
 }
 
 } // namespace platform

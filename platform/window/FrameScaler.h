@@ -36,6 +36,10 @@ private:
     int m_wholeCols = 0;
     std::vector<int32_t> m_colFirst;
     std::vector<int16_t> m_colWeights; // four pairs (256 - w, w) per column, for the vector form
+    // Groups of eight columns drawn by picking both taps out of two loads (enlarging).
+    int m_groups = 0;
+    std::vector<int32_t> m_groupBase, m_groupPick;
+    std::vector<int16_t> m_groupWeights; // 64 per group: first taps low, second low, first high, second high
     std::vector<uint32_t> m_converted; // a 16-bit source row widened
     std::vector<uint32_t> m_filtered[2];
     int m_filteredRow[2] = {-1, -1};
