@@ -313,16 +313,20 @@ public:
                     (*drawn)[index] = false;
                 continue;
             }
+            const auto t0 = std::chrono::steady_clock::now();
             Fw::Graphics lg(screen);
             lg.translateX = l.fx;
             lg.translateY = l.fy;
             l.widget->DrawContent(lg);
+            if (!layerMs.empty())
+                layerMs[index] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         }
         return skipped;
     }
 
     Fw::DDImage* screen;
     std::vector<Layer> layers;
+    std::vector<double> layerMs; // summed per layer while not empty (GV_BENCH_LAYERS)
 };
 
 double MsSince(std::chrono::steady_clock::time_point t0)
@@ -664,14 +668,24 @@ int RunSceneTable(int rounds, int framesPerRound)
         if (walk.Ready()) {
             walk.Frame(&drawn);
             PixmanLayers pix(s, &drawn);
+            // With GV_BENCH_LAYERS set: each layer, whether the walk draws it, and its mean
+            // drawing time over 50 frames.
+            if (std::getenv("GV_BENCH_LAYERS")) {
+                walk.layerMs.assign(walk.layers.size(), 0.0);
+                for (int i = 0; i < 50; ++i)
+                    walk.Frame();
+            }
             if (std::getenv("GV_BENCH_LAYERS"))
                 for (size_t k = 0; k < walk.layers.size(); ++k) {
                     const Layer& l = walk.layers[k];
-                    std::printf("  layer %2zu %s %4dx%-4d at %5d,%-5d shown %4dx%-4d colour %d,%d,%d,%d angle %.2f alpha %d%d\n",
+                    std::printf("  layer %2zu %s %4dx%-4d at %5d,%-5d shown %4dx%-4d colour %d,%d,%d,%d angle %.2f "
+                                "alpha %d%d %.1f us\n",
                                 k, drawn[k] ? "drawn " : "hidden", l.image->width, l.image->height, l.x, l.y, l.dw, l.dh,
                                 l.colour.red, l.colour.green, l.colour.blue, l.colour.alpha, l.angle,
-                                int(l.image->hasTransparency), int(l.image->hasPartialAlpha));
+                                int(l.image->hasTransparency), int(l.image->hasPartialAlpha),
+                                walk.layerMs.empty() ? 0.0 : walk.layerMs[k] * 1000.0 / 50);
                 }
+            walk.layerMs.clear();
             layerCount = int(walk.layers.size());
             drawnCount = int(pix.layers.size());
             for (int r = 0; r < rounds; ++r) {
