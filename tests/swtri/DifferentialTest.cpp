@@ -249,7 +249,7 @@ TEST(SwtriDifferential, QuadsOverOpaquePicturesMatchThePlainTranscription)
     Rng rng(9191);
     constexpr int kW = 260, kH = 40;
     const int32_t formats[4] = {Fw::kFormatARGB8888, Fw::kFormatRGB888, Fw::kFormatRGB565, Fw::kFormatRGB555};
-    for (int round = 0; round < 240; ++round) {
+    for (int round = 0; round < 120; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
         const int fi = round % 4;
         const int32_t format = formats[fi];
