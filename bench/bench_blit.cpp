@@ -23,6 +23,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "platform/ddraw/DDAdapter.h"
+#include "platform/window/FrameScaler.h"
 
 #include <SDL2/SDL.h>
 #include <cstdlib>
@@ -504,6 +505,70 @@ BENCHMARK(Pixman_GlyphLine)->Unit(benchmark::kMicrosecond);
 
 #endif
 
+// ---- the present: the 1360 x 768 frame scaled to fill a 1920 x 1080 window's picture ----
+// (1912 x 1080 with its shape kept), filtered on both axes; the rate counts output pixels.
+constexpr int kPresentW = 1912, kPresentH = 1080;
+
+void SetPresentRate(benchmark::State& state)
+{
+    state.counters["MP/s"] = benchmark::Counter(double(state.iterations()) * kPresentW * kPresentH / 1e6,
+                                                benchmark::Counter::kIsRate);
+}
+
+void Ours_PresentScale(benchmark::State& state)
+{
+    const std::vector<uint32_t> frame = MakePixels(kW, kH, Alpha::Opaque);
+    std::vector<uint32_t> out(size_t(kPresentW) * kPresentH);
+    const platform::FrameView view{frame.data(), kW, kH, kW * 4, platform::FrameView::Format::Xrgb8888};
+    platform::FrameScaler scaler;
+    for (auto _ : state) {
+        scaler.Scale(view, out.data(), kPresentW * 4, kPresentW, kPresentH);
+        benchmark::DoNotOptimize(out.data());
+    }
+    SetPresentRate(state);
+}
+BENCHMARK(Ours_PresentScale)->Unit(benchmark::kMillisecond);
+
+// SDL's software renderer stretches with SDL_BlitScaled (nearest neighbour): what the present
+// cost without a GPU before it scaled the frame itself.
+void Sdl_PresentScale(benchmark::State& state)
+{
+    std::vector<uint32_t> frame = MakePixels(kW, kH, Alpha::Opaque);
+    std::vector<uint32_t> out(size_t(kPresentW) * kPresentH);
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(frame.data(), kW, kH, 32, kW * 4, SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* dst =
+        SDL_CreateRGBSurfaceWithFormatFrom(out.data(), kPresentW, kPresentH, 32, kPresentW * 4, SDL_PIXELFORMAT_RGB888);
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+    for (auto _ : state) {
+        SDL_Rect to{0, 0, kPresentW, kPresentH};
+        SDL_BlitScaled(src, nullptr, dst, &to);
+    }
+    SDL_FreeSurface(dst);
+    SDL_FreeSurface(src);
+    SetPresentRate(state);
+}
+BENCHMARK(Sdl_PresentScale)->Unit(benchmark::kMillisecond);
+
+#if defined(GV_HAVE_PIXMAN)
+void Pixman_PresentScale(benchmark::State& state)
+{
+    std::vector<uint32_t> frame = MakePixels(kW, kH, Alpha::Opaque);
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, frame.data(), kW * 4);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kPresentW, kPresentH, nullptr, 0);
+    pixman_transform_t t;
+    pixman_transform_init_scale(&t, pixman_double_to_fixed(double(kW) / kPresentW),
+                                pixman_double_to_fixed(double(kH) / kPresentH));
+    pixman_image_set_transform(src, &t);
+    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    for (auto _ : state)
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kPresentW, kPresentH);
+    pixman_image_unref(dst);
+    pixman_image_unref(src);
+    SetPresentRate(state);
+}
+BENCHMARK(Pixman_PresentScale)->Unit(benchmark::kMillisecond);
+#endif
+
 // ---- the same workloads onto display surfaces ----
 
 enum class Work {
@@ -811,6 +876,10 @@ int main(int argc, char** argv)
             continue;
         const std::string what = name.substr(5);
         auto peer = reporter.rates.find("Pixman_" + what);
+        auto sdlPeer = reporter.rates.find("Sdl_" + what);
+        if (sdlPeer != reporter.rates.end())
+            std::printf("%-20s %12.1f %12s %8s   (SDL_BlitScaled %.1f MP/s, %.2fx)\n", (what + " vs SDL").c_str(), rate,
+                        "-", "-", sdlPeer->second, rate / sdlPeer->second);
         if (peer == reporter.rates.end()) {
             std::printf("%-20s %12.1f %12s %8s\n", what.c_str(), rate, "-", "-");
             continue;

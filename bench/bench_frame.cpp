@@ -4,7 +4,9 @@
 // It is drawn onto a memory image, a 32-bit and a 5-6-5 display surface, and composed with
 // pixman onto x8r8g8b8 and r5g6b5 in the same run. Each case repeats (5 times unless
 // --benchmark_repetitions says otherwise) and the ratios printed at the end come from the
-// medians.
+// medians. The background and sprites are also drawn as bitmap widgets draw them (the
+// drawing context's transform, the matrix draw's axis-aligned quad path), beside pixman
+// composing the same layers.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "graphics/SysFont.h"
+#include "graphics/Transform2D.h"
 #include "platform/ddraw/DDAdapter.h"
 
 #if defined(GV_HAVE_PIXMAN)
@@ -135,6 +138,28 @@ void DrawFrame(Target& dst, Sources& s)
                       Fw::Color::White, 0);
 }
 
+// The background and the 40 sprites as bitmap widgets draw them: through the drawing
+// context with the widget's plain transform (scale to its size, a rotation of 0 degrees,
+// moved to its centre), which takes the matrix draw's axis-aligned quad path.
+template <class Target>
+void DrawWidgetFrame(Target& dst, Sources& s)
+{
+    Fw::Graphics g(&dst);
+    g.clipRect = kFull;
+    auto plain = [&](Fw::MemoryImage& img, int x, int y) {
+        Fw::Transform2D t;
+        t.Scale(1.0f, 1.0f);
+        t.RotateDegrees(0);
+        t.Translate(float(img.width) * 0.5f, float(img.height) * 0.5f);
+        g.DrawImageWithTransform(&img, t, Fw::Rect(0, 0, img.width, img.height), float(x), float(y));
+    };
+    plain(s.background, 0, 0);
+    for (int i = 0; i < kSprites; ++i) {
+        const Place p = SpriteAt(i);
+        plain(s.sprite, p.x, p.y);
+    }
+}
+
 void SetFrameCounter(benchmark::State& state)
 {
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
@@ -205,9 +230,39 @@ void FrameOnSurface(benchmark::State& state, int bits)
 void Frame_Surface32(benchmark::State& state) { FrameOnSurface(state, 32); }
 void Frame_Surface565(benchmark::State& state) { FrameOnSurface(state, 16); }
 
+void WidgetFrame_Memory(benchmark::State& state)
+{
+    Sources s;
+    Fw::MemoryImage dst;
+    dst.SetPixels(TheArt().background.data(), kW, kH, true);
+    for (auto _ : state)
+        DrawWidgetFrame(dst, s);
+    SetFrameCounter(state);
+}
+
+void WidgetFrameOnSurface(benchmark::State& state, int bits)
+{
+    SurfaceRig rig(bits);
+    if (!rig.dest->surface) {
+        state.SkipWithError("no display surface");
+        return;
+    }
+    {
+        Sources s;
+        for (auto _ : state)
+            DrawWidgetFrame(*rig.dest, s);
+    }
+    SetFrameCounter(state);
+}
+void WidgetFrame_Surface32(benchmark::State& state) { WidgetFrameOnSurface(state, 32); }
+void WidgetFrame_Surface565(benchmark::State& state) { WidgetFrameOnSurface(state, 16); }
+
 BENCHMARK(Frame_Memory)->Unit(benchmark::kMillisecond);
 BENCHMARK(Frame_Surface32)->Unit(benchmark::kMillisecond);
 BENCHMARK(Frame_Surface565)->Unit(benchmark::kMillisecond);
+BENCHMARK(WidgetFrame_Memory)->Unit(benchmark::kMillisecond);
+BENCHMARK(WidgetFrame_Surface32)->Unit(benchmark::kMillisecond);
+BENCHMARK(WidgetFrame_Surface565)->Unit(benchmark::kMillisecond);
 
 // One 51-character line of system-font text (the stock buttons' and resources' font).
 const char kLine[] = "The lantern flickers; a key glints under the stair.";
@@ -323,6 +378,28 @@ void PixmanFrame(benchmark::State& state, pixman_format_code_t format)
     SetFrameCounter(state);
 }
 
+// The widget frame's layers: the background and the 40 sprites.
+void PixmanWidgetFrame(benchmark::State& state, pixman_format_code_t format)
+{
+    PixmanArt art;
+    pixman_image_t* dst = pixman_image_create_bits(format, kW, kH, nullptr, 0);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_SRC, art.bgImage, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH);
+        for (int i = 0; i < kSprites; ++i) {
+            const Place p = SpriteAt(i);
+            pixman_image_composite32(PIXMAN_OP_OVER, art.spriteImage, nullptr, dst, 0, 0, 0, 0, p.x, p.y, kSprite,
+                                     kSprite);
+        }
+    }
+    pixman_image_unref(dst);
+    SetFrameCounter(state);
+}
+
+void PixmanWidget_x8r8g8b8(benchmark::State& state) { PixmanWidgetFrame(state, PIXMAN_x8r8g8b8); }
+void PixmanWidget_r5g6b5(benchmark::State& state) { PixmanWidgetFrame(state, PIXMAN_r5g6b5); }
+BENCHMARK(PixmanWidget_x8r8g8b8)->Unit(benchmark::kMillisecond);
+BENCHMARK(PixmanWidget_r5g6b5)->Unit(benchmark::kMillisecond);
+
 void Pixman_x8r8g8b8(benchmark::State& state) { PixmanFrame(state, PIXMAN_x8r8g8b8); }
 void Pixman_r5g6b5(benchmark::State& state) { PixmanFrame(state, PIXMAN_r5g6b5); }
 
@@ -376,21 +453,25 @@ int main(int argc, char** argv)
         return 1;
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-18s %10s %14s %10s %8s\n", "frame on", "ours ms", "pixman peer", "peer ms", "speed");
+    std::printf("\n%-24s %10s %22s %10s %8s\n", "frame", "ours ms", "pixman peer", "peer ms", "speed");
     const struct {
         const char* ours;
         const char* peer;
     } pairs[] = {{"Frame_Memory", "Pixman_x8r8g8b8"},
                  {"Frame_Surface32", "Pixman_x8r8g8b8"},
-                 {"Frame_Surface565", "Pixman_r5g6b5"}};
+                 {"Frame_Surface565", "Pixman_r5g6b5"},
+                 {"WidgetFrame_Memory", "PixmanWidget_x8r8g8b8"},
+                 {"WidgetFrame_Surface32", "PixmanWidget_x8r8g8b8"},
+                 {"WidgetFrame_Surface565", "PixmanWidget_r5g6b5"}};
     for (const auto& p : pairs) {
         const double ours = reporter.Median(p.ours), peer = reporter.Median(p.peer);
         if (ours <= 0)
             continue;
         if (peer > 0)
-            std::printf("%-18s %10.3f %14s %10.3f %7.2fx\n", p.ours + 6, ours, p.peer + 7, peer, peer / ours);
+            std::printf("%-24s %10.3f %22s %10.3f %7.2fx\n", p.ours, ours,
+                        p.peer, peer, peer / ours);
         else
-            std::printf("%-18s %10.3f %14s %10s %8s\n", p.ours + 6, ours, "-", "-", "-");
+            std::printf("%-24s %10.3f %22s %10s %8s\n", p.ours, ours, "-", "-", "-");
     }
     std::printf("(speed: pixman's median time over ours; above 1 is faster than pixman)\n");
     std::printf("\n51-character system-font line, median ms:");

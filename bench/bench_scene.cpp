@@ -1,17 +1,17 @@
-// The real first scene on the generated placeholder data: the game is started headless on the
-// fake clock, a new game enters the first compartment with the HUD and the cursor as the game
-// loads them, and each iteration is one update plus one drawn frame at 1360 x 768 on the 2D
-// path (1360 x 768, as "-16:9" widens the layouts). The same layers are measured on both sides:
-// each layout root's colour fill and the visible bitmap widgets drawn in order by their own
-// drawing onto the screen image, and pixman composing the same picture onto x8r8g8b8 (the fill,
-// then each widget's image at its place and size, through its draw colour where that is not
-// opaque white). As the game draws, our roots leave out of the fill what a child paints over
-// opaquely, and their walks leave out a picture that a later opaque one covers; pixman fills
-// the whole screen and composes every layer. The medians and 99th percentiles of single
-// frames are printed at the end, with the ratio of the two sides each on its own and drawn
-// frame by frame in turn.
-// With --paced=SECONDS it instead hands the scene to the application's own main loop in real
-// time and prints the share of a core the paced game takes.
+// The real game on the generated placeholder data, started headless on the fake clock at
+// 1024 x 768. By default it walks through each chapter's busiest scenes (hidden-object scenes,
+// the castle's ring puzzle, the bonus hub among them) and prints, per scene, the frame time
+// (update + draw + present) at 1024 x 768, the same frame shown in a 1920 x 1080 window (the
+// present's software scaler filling the window's picture, as the SDL back end does without a
+// GPU renderer), and the equal-work ratio against pixman: each layout root's colour fill and
+// the visible bitmap widgets that the root's walk draws (those under a later opaque picture
+// are left out on both sides), drawn by the widgets' own drawing onto the screen image, beside
+// pixman composing exactly those layers onto x8r8g8b8 (the fill, then each widget's image at
+// its place and size, through its draw colour where that is not opaque white), frame by frame
+// in turn. Times are medians of several rounds; ratios come from the same run.
+// With --paced=SECONDS it instead hands the first scene to the application's own main loop in
+// real time and prints the share of a core the paced game takes. Any --benchmark_* argument
+// runs the Google Benchmark cases (the first scene's frame, its layers, the luggage's glyphs).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -45,7 +45,10 @@
 #include "localisation/LocTools.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
+#include "platform/ddraw/DDAdapter.h"
+#include "platform/window/FrameScaler.h"
 #include "platform/window/HeadlessWindowBackend.h"
+#include "platform/window/Letterbox.h"
 #include "platform/window/WindowSystem.h"
 #include "studio/hxBitmapWidget.h"
 #include "studio/hxGameClock.h"
@@ -64,8 +67,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kW = 1360;
+constexpr int kW = 1024;
 constexpr int kH = 768;
+constexpr int kWindowW = 1920, kWindowH = 1080;
 constexpr uint32_t kFrameMs = 17;
 
 struct Folders {
@@ -145,8 +149,6 @@ struct FirstScene {
         app->commandLineParsed = true;
         app->useLoadingThread = false;
         app->singleInstance = false;
-        app->switch16x9 = true; // the 1360 x 768 screen, as "-16:9" gives it
-        app->switch16x9 = true; // the 1360 x 768 screen, as "-16:9" gives it
         app->startFolder = base;
         app->InitGame(false, 0);
         app->ChangeScreenMode(true, false, true);
@@ -228,6 +230,7 @@ struct Layer {
     Fw::Color colour;
     hxScreen* root = nullptr;
     float rootX = 0, rootY = 0;
+    double angle = 0; // the widget's rotation, radians
 };
 
 void CollectLayers(Fw::WidgetContainer& parent, float ox, float oy, std::vector<Layer>& out)
@@ -251,6 +254,7 @@ void CollectLayers(Fw::WidgetContainer& parent, float ox, float oy, std::vector<
                 l.dw = b->width;
                 l.dh = b->height;
                 l.colour = hxTile::Multiply(b->colour, b->animColor);
+                l.angle = double(b->rotate) * 3.14159265358979 / 180.0;
                 if (root) {
                     l.root = root;
                     l.rootX = ox;
@@ -279,15 +283,20 @@ public:
         CollectLayers(*s.app->widgetManager, 0, 0, layers);
     }
     bool Ready() const { return screen && !layers.empty(); }
-    // One frame of the layers; returns how many the walk left out.
-    int Frame()
+    // One frame of the layers; returns how many the walk left out, and marks in `drawn`
+    // (when given) which layers it drew.
+    int Frame(std::vector<bool>* drawn = nullptr)
     {
+        if (drawn)
+            drawn->assign(layers.size(), true);
+        size_t k = 0;
         hxScreen* filled = nullptr;
         Fw::Graphics rg(screen);
         Fw::DrawnQuad cover;
         Fw::Widget* covering = nullptr;
         int skipped = 0;
         for (const Layer& l : layers) {
+            const size_t index = k++;
             if (l.root && l.root != filled) {
                 filled = l.root;
                 rg.translateX = l.rootX;
@@ -300,18 +309,24 @@ public:
             } else if (covering && l.widget->parent == l.root &&
                        l.widget->DrawsOnlyWithin(rg, Fw::kWidgetFlagsDefault, cover)) {
                 ++skipped;
+                if (drawn)
+                    (*drawn)[index] = false;
                 continue;
             }
+            const auto t0 = std::chrono::steady_clock::now();
             Fw::Graphics lg(screen);
             lg.translateX = l.fx;
             lg.translateY = l.fy;
             l.widget->DrawContent(lg);
+            if (!layerMs.empty())
+                layerMs[index] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         }
         return skipped;
     }
 
     Fw::DDImage* screen;
     std::vector<Layer> layers;
+    std::vector<double> layerMs; // summed per layer while not empty (GV_BENCH_LAYERS)
 };
 
 double MsSince(std::chrono::steady_clock::time_point t0)
@@ -345,13 +360,22 @@ uint16_t Wide(int channel)
 }
 
 // pixman composing the same picture onto x8r8g8b8: the fill, then every layer's image in its
-// premultiplied form at its place and size, with the layer's draw colour as a solid mask
-// where it is not opaque white (per channel where it is not white).
+// premultiplied form at its place and size (a rotated one turned by its angle about its
+// centre, point-sampled), with the layer's draw colour as a solid mask where it is not opaque
+// white (per channel where it is not white).
 class PixmanLayers {
 public:
-    explicit PixmanLayers(FirstScene& s)
+    // Every visible bitmap layer, or only those marked in `only` (the ones our walk draws).
+    explicit PixmanLayers(FirstScene& s, const std::vector<bool>* only = nullptr)
     {
         CollectLayers(*s.app->widgetManager, 0, 0, layers);
+        if (only && only->size() == layers.size()) {
+            std::vector<Layer> kept;
+            for (size_t k = 0; k < layers.size(); ++k)
+                if ((*only)[k])
+                    kept.push_back(layers[k]);
+            layers.swap(kept);
+        }
         images.resize(layers.size());
         for (size_t k = 0; k < layers.size(); ++k)
             Prepare(layers[k], images[k]);
@@ -377,10 +401,14 @@ public:
     void Frame()
     {
         pixman_image_composite32(PIXMAN_OP_SRC, solid, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH);
-        for (size_t k = 0; k < layers.size(); ++k)
-            pixman_image_composite32(images[k].opaque && !images[k].mask ? PIXMAN_OP_SRC : PIXMAN_OP_OVER,
-                                     images[k].image, images[k].mask, dst, 0, 0, 0, 0, layers[k].x, layers[k].y,
-                                     layers[k].dw, layers[k].dh);
+        for (size_t k = 0; k < layers.size(); ++k) {
+            const Image& i = images[k];
+            if (i.rotated)
+                pixman_image_composite32(PIXMAN_OP_OVER, i.image, i.mask, dst, 0, 0, 0, 0, i.bx, i.by, i.bw, i.bh);
+            else
+                pixman_image_composite32(i.opaque && !i.mask ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, i.image, i.mask, dst, 0,
+                                         0, 0, 0, layers[k].x, layers[k].y, layers[k].dw, layers[k].dh);
+        }
         benchmark::DoNotOptimize(pixman_image_get_data(dst));
     }
 
@@ -392,6 +420,9 @@ private:
         bool opaque = true;
         pixman_image_t* image = nullptr;
         pixman_image_t* mask = nullptr;
+        // A rotated layer is composed over its bounding box, point-sampled as ours draws it.
+        bool rotated = false;
+        int bx = 0, by = 0, bw = 0, bh = 0;
     };
 
     static void Prepare(const Layer& l, Image& p)
@@ -406,7 +437,29 @@ private:
                           (c & 255) * a / 255;
         }
         p.image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, p.pixels.data(), w * 4);
-        if (l.dw != w || l.dh != h) {
+        if (l.angle != 0) {
+            const double c = std::cos(l.angle), sn = std::sin(l.angle);
+            const double bw = std::abs(l.dw * c) + std::abs(l.dh * sn), bh = std::abs(l.dw * sn) + std::abs(l.dh * c);
+            p.rotated = true;
+            p.bw = int(std::ceil(bw));
+            p.bh = int(std::ceil(bh));
+            p.bx = int(std::lround(l.fx + l.dw * 0.5 - p.bw * 0.5));
+            p.by = int(std::lround(l.fy + l.dh * 0.5 - p.bh * 0.5));
+            // Box coordinates to the picture's: about the box centre, unrotated, unscaled.
+            const double kx = double(w) / l.dw, ky = double(h) / l.dh;
+            pixman_f_transform_t f;
+            pixman_f_transform_init_identity(&f);
+            f.m[0][0] = c * kx;
+            f.m[0][1] = sn * kx;
+            f.m[0][2] = -(c * p.bw * 0.5 + sn * p.bh * 0.5) * kx + w * 0.5;
+            f.m[1][0] = -sn * ky;
+            f.m[1][1] = c * ky;
+            f.m[1][2] = (sn * p.bw * 0.5 - c * p.bh * 0.5) * ky + h * 0.5;
+            pixman_transform_t t;
+            pixman_transform_from_pixman_f_transform(&t, &f);
+            pixman_image_set_transform(p.image, &t);
+            pixman_image_set_filter(p.image, PIXMAN_FILTER_NEAREST, nullptr, 0);
+        } else if (l.dw != w || l.dh != h) {
             pixman_transform_t t;
             pixman_transform_init_scale(&t, pixman_double_to_fixed(double(w) / l.dw),
                                         pixman_double_to_fixed(double(h) / l.dh));
@@ -536,6 +589,137 @@ int RunPaced(double seconds)
     return 0;
 }
 
+
+double Median(std::vector<double> v) { return Percentile(std::move(v), 0.5); }
+
+// The scenes measured: each chapter's busiest (hidden-object scenes and puzzles with many
+// layers), the castle's ring puzzle and the bonus hub among them.
+struct MeasuredScene {
+    int state;
+    const char* name;
+};
+const MeasuredScene kScenes[] = {
+    {STATE_SCREEN_01, "01 first compartment"},     {STATE_SCREEN_02H1, "02H1 luggage (hidden objects)"},
+    {STATE_SCREEN_04P1, "04P1 route board"},       {STATE_SCREEN_08H1, "08H1 hidden objects"},
+    {STATE_SCREEN_17H1, "17H1 lodge hidden objects"}, {STATE_SCREEN_21H1, "21H1 clock tower hidden objects"},
+    {STATE_SCREEN_26H1, "26H1 salon hidden objects"}, {STATE_SCREEN_34H1, "34H1 castle hidden objects"},
+    {STATE_SCREEN_35P1, "35P1 castle ring puzzle"}, {STATE_SCREEN_52, "52 bonus hub"},
+    {STATE_SCREEN_52H1, "52H1 bonus hidden objects"},
+};
+
+// Per scene: rounds of frames, each round's median kept; the printed figure is the median of
+// the rounds. The window case scales the frame the game presented into a 1920 x 1080
+// picture, letterboxed, as the SDL back end's software present does.
+int RunSceneTable(int rounds, int framesPerRound)
+{
+    FirstScene& s = Scene();
+    auto* win = static_cast<platform::Window*>(s.app->hwnd);
+    std::vector<uint32_t> window(size_t(kWindowW) * kWindowH);
+    platform::FrameScaler scaler;
+    std::printf("%-34s %7s %9s %9s %9s %7s %7s %9s %9s %7s\n", "scene", "size", "frame ms", "scale ms",
+                "1920 ms", "layers", "drawn", "ours ms", "pixman ms", "ratio");
+    std::vector<double> ratios;
+    for (const MeasuredScene& m : kScenes) {
+        if (s.app->m_iState != m.state) {
+            s.app->SwitchState(m.state, false);
+            GameAnim::StopAll();
+            s.ws->OnMouseMove(win, {kW / 2, kH / 2});
+            for (int i = 0; i < 120; ++i)
+                s.Frame();
+        }
+        if (s.app->m_iState != m.state) {
+            std::printf("%-34s not reached (state %d)\n", m.name, s.app->m_iState);
+            continue;
+        }
+        s.Draw();
+        std::vector<double> frameRounds, scaleRounds, windowRounds, oursRounds, pixRounds;
+        for (int r = 0; r < rounds; ++r) {
+            std::vector<double> frame, scale, whole;
+            for (int i = 0; i < framesPerRound; ++i) {
+                auto t0 = std::chrono::steady_clock::now();
+                s.Frame();
+                s.Draw();
+                const double f = MsSince(t0);
+                // The headless adapter keeps the presented frame instead of handing it on.
+                const platform::PresentedFrame shown = platform::DDAdapter::Get().LastFrame();
+                double sc = 0;
+                if (shown.width > 0 && shown.height > 0) {
+                    const platform::FrameView view{shown.pixels.data(), shown.width, shown.height, shown.width * 4,
+                                                   platform::FrameView::Format::Xrgb8888};
+                    const platform::WinRect at =
+                        platform::LetterboxRect(shown.width, shown.height, kWindowW, kWindowH);
+                    t0 = std::chrono::steady_clock::now();
+                    scaler.Scale(view, window.data() + size_t(at.top) * kWindowW + size_t(at.left), kWindowW * 4,
+                                 at.Width(), at.Height());
+                    sc = MsSince(t0);
+                }
+                frame.push_back(f);
+                scale.push_back(sc);
+                whole.push_back(f + sc);
+            }
+            frameRounds.push_back(Median(frame));
+            scaleRounds.push_back(Median(scale));
+            windowRounds.push_back(Median(whole));
+        }
+        int layerCount = 0, drawnCount = 0;
+#if defined(GV_HAVE_PIXMAN)
+        OursLayers walk(s);
+        std::vector<bool> drawn;
+        if (walk.Ready()) {
+            walk.Frame(&drawn);
+            PixmanLayers pix(s, &drawn);
+            // With GV_BENCH_LAYERS set: each layer, whether the walk draws it, and its mean
+            // drawing time over 50 frames.
+            if (std::getenv("GV_BENCH_LAYERS")) {
+                walk.layerMs.assign(walk.layers.size(), 0.0);
+                for (int i = 0; i < 50; ++i)
+                    walk.Frame();
+            }
+            if (std::getenv("GV_BENCH_LAYERS"))
+                for (size_t k = 0; k < walk.layers.size(); ++k) {
+                    const Layer& l = walk.layers[k];
+                    std::printf("  layer %2zu %s %4dx%-4d at %5d,%-5d shown %4dx%-4d colour %d,%d,%d,%d angle %.2f "
+                                "alpha %d%d %.1f us\n",
+                                k, drawn[k] ? "drawn " : "hidden", l.image->width, l.image->height, l.x, l.y, l.dw, l.dh,
+                                l.colour.red, l.colour.green, l.colour.blue, l.colour.alpha, l.angle,
+                                int(l.image->hasTransparency), int(l.image->hasPartialAlpha),
+                                walk.layerMs.empty() ? 0.0 : walk.layerMs[k] * 1000.0 / 50);
+                }
+            walk.layerMs.clear();
+            layerCount = int(walk.layers.size());
+            drawnCount = int(pix.layers.size());
+            for (int r = 0; r < rounds; ++r) {
+                std::vector<double> o, p;
+                for (int i = 0; i < framesPerRound; ++i) {
+                    auto t0 = std::chrono::steady_clock::now();
+                    walk.Frame();
+                    o.push_back(MsSince(t0));
+                    t0 = std::chrono::steady_clock::now();
+                    pix.Frame();
+                    p.push_back(MsSince(t0));
+                }
+                oursRounds.push_back(Median(o));
+                pixRounds.push_back(Median(p));
+            }
+        }
+#endif
+        const double ours = Median(oursRounds), peer = Median(pixRounds);
+        if (ours > 0 && peer > 0)
+            ratios.push_back(peer / ours);
+        std::printf("%-34s %3dx%-3d %9.3f %9.3f %9.3f %7d %7d %9.3f %9.3f %6.2fx\n", m.name, s.app->width,
+                    s.app->height, Median(frameRounds), Median(scaleRounds), Median(windowRounds), layerCount,
+                    drawnCount, ours, peer, ours > 0 ? peer / ours : 0.0);
+        std::fflush(stdout);
+    }
+    if (!ratios.empty())
+        std::printf("equal-work ratio (pixman time over ours, above 1 is faster): lowest %.2fx, median %.2fx over "
+                    "%zu scenes\n",
+                    *std::min_element(ratios.begin(), ratios.end()), Median(ratios), ratios.size());
+    std::printf("(frame = update + draw + present at the game's size; 1920 = frame + the scaler's fill of the "
+                "window's picture; medians of %d rounds of %d frames)\n",
+                rounds, framesPerRound);
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -546,6 +730,15 @@ int main(int argc, char** argv)
             const double seconds = std::atof(argv[i] + 8);
             return RunPaced(seconds > 0 ? seconds : 10.0);
         }
+    bool googleBenchmark = false;
+    int rounds = 5;
+    for (int i = 1; i < argc; ++i) {
+        googleBenchmark |= std::strncmp(argv[i], "--benchmark", 11) == 0;
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
+            rounds = std::max(1, std::atoi(argv[i] + 9));
+    }
+    if (!googleBenchmark)
+        return RunSceneTable(rounds, 40);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -97,6 +97,80 @@ __attribute__((target("avx2"))) int64_t Avx2RunRGB(uint32_t* p, const uint32_t* 
     return j;
 }
 
+// Eight ARGB pixels at a time over opaque destination pixels, lane for lane what the stage's
+// Store writes there: each channel floor(floor(d * 255 / 256) * (256 - A) / 256) plus the
+// weighted colour, the pixel staying opaque. Stops (returning how many it drew, a multiple of
+// eight) at the first eight with a destination pixel that is not opaque or a weight of 0,
+// which the stage's own store takes.
+template <bool Blended, bool Tinted>
+__attribute__((target("avx2"))) int64_t Avx2RunARGBOverOpaque(uint32_t* p, const uint32_t* texel, int64_t n,
+                                                              uint32_t ta, uint32_t tr, uint32_t tg, uint32_t tb)
+{
+    const bool white = tr == 255 && tg == 255 && tb == 255;
+    const __m256i ones = _mm256_set1_epi32(0x00010101);
+    const __m256i ff = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i n255 = _mm256_set1_epi16(255);
+    const __m256i all = _mm256_set1_epi32(-1);
+    const __m256i tint = _mm256_set_epi16(0, short(tr), short(tg), short(tb), 0, short(tr), short(tg), short(tb), 0,
+                                          short(tr), short(tg), short(tb), 0, short(tr), short(tg), short(tb));
+    const __m256i fixedA = _mm256_set1_epi32(int((255u * ta) >> 8));
+    int64_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texel + j));
+        auto* dst = reinterpret_cast<__m256i*>(p + j);
+        const __m256i alpha = _mm256_srli_epi32(s, 24);
+        __m256i colour = _mm256_andnot_si256(ff, s);
+        __m256i A = alpha;
+        if constexpr (Tinted) {
+            if (white) {
+                colour = _mm256_subs_epu8(colour, ones);
+            } else {
+                const __m256i lo =
+                    _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(colour, zero), tint), 8);
+                const __m256i hi =
+                    _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(colour, zero), tint), 8);
+                colour = _mm256_packus_epi16(lo, hi);
+            }
+            A = Blended ? _mm256_srli_epi32(_mm256_mullo_epi16(alpha, _mm256_set1_epi32(int(ta))), 8) : fixedA;
+        }
+        const __m256i opaqueValue = _mm256_or_si256(colour, ff);
+        const __m256i opaque = _mm256_cmpgt_epi32(A, _mm256_set1_epi32(239));
+        const __m256i keep = Blended ? _mm256_cmpgt_epi32(_mm256_set1_epi32(9), alpha) : zero;
+        if (_mm256_movemask_epi8(opaque) == -1) {
+            _mm256_storeu_si256(dst, opaqueValue);
+            continue;
+        }
+        if (Blended && _mm256_movemask_epi8(keep) == -1)
+            continue;
+        const __m256i d = _mm256_loadu_si256(dst);
+        const __m256i blendLanes = _mm256_andnot_si256(_mm256_or_si256(opaque, keep), all);
+        const __m256i odd = _mm256_or_si256(_mm256_cmpeq_epi32(A, zero),
+                                            _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_and_si256(d, ff), ff), all));
+        if (_mm256_movemask_epi8(_mm256_and_si256(blendLanes, odd)) != 0)
+            break;
+        const __m256i inv = _mm256_sub_epi32(_mm256_set1_epi32(256), A);
+        const __m256i inv16 = _mm256_or_si256(inv, _mm256_slli_epi32(inv, 16));
+        const __m256i iLo = _mm256_unpacklo_epi32(inv16, inv16), iHi = _mm256_unpackhi_epi32(inv16, inv16);
+        const __m256i A16 = _mm256_or_si256(A, _mm256_slli_epi32(A, 16));
+        const __m256i aLo = _mm256_unpacklo_epi32(A16, A16), aHi = _mm256_unpackhi_epi32(A16, A16);
+        const __m256i dLo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), n255), 8);
+        const __m256i dHi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), n255), 8);
+        // No channel's sum passes 255.
+        const __m256i lo =
+            _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(dLo, iLo), 8),
+                             _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(colour, zero), aLo), 8));
+        const __m256i hi =
+            _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(dHi, iHi), 8),
+                             _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(colour, zero), aHi), 8));
+        __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), ff);
+        out = _mm256_blendv_epi8(out, opaqueValue, opaque);
+        out = _mm256_blendv_epi8(out, d, keep);
+        _mm256_storeu_si256(dst, out);
+    }
+    return j;
+}
+
 // Opaque copies: the texel with its alpha set, eight at a time.
 __attribute__((target("avx2"))) int64_t Avx2CopyOpaque(uint32_t* p, const uint32_t* texel, int64_t n)
 {
@@ -171,6 +245,10 @@ public:
         } else if constexpr (Stage::kDest == Dest::ARGB && !Stage::kBlended && !Stage::kTinted) {
             if (m_run.n >= 8 && HasAvx2())
                 done = Avx2CopyOpaque(m_run.p, m_run.texel, m_run.n);
+        } else if constexpr (Stage::kDest == Dest::ARGB) {
+            if (m_run.n >= 8 && s.vectorTint && HasAvx2())
+                done = Avx2RunARGBOverOpaque<Stage::kBlended, Stage::kTinted>(m_run.p, m_run.texel, m_run.n, s.ta,
+                                                                              s.tr, s.tg, s.tb);
         }
 #endif
         s.template Run<true>(m_run.p + done, m_run.texel + done, 0u, 0x10000u, m_run.n - done);

@@ -313,8 +313,9 @@ struct TextureStage {
     static constexpr int kFields[6] = {kFieldU, kFieldV, kFieldA, kFieldR, kFieldG, kFieldB};
     static constexpr bool kModulated = VertexColours || Tinted;
     static constexpr bool kSpans = !Bilinear && !VertexColours;
-    // Formats and flags whose store Shade4 does four pixels at a time.
-    static constexpr bool kVectorStore = D == Dest::RGB || (D == Dest::ARGB && !Blended && !Tinted);
+    // Formats and flags whose store Shade4 does four pixels at a time (every one: ARGB blends
+    // go four at a time over opaque pixels, the others take Shade's own store).
+    static constexpr bool kVectorStore = true;
     static constexpr Dest kDest = D;
     static constexpr bool kBlended = Blended;
     static constexpr bool kTinted = Tinted;
@@ -467,9 +468,138 @@ struct TextureStage {
     }
 
 #if defined(__SSE2__)
-    // Four 32-bit pixels at once, lane for lane what Shade stores.
+    // The terms of four texels as Shade works them out: the (tinted) colour, its weight A,
+    // the lanes stored opaque (A of 240 and more) and the lanes left alone (blended texels of
+    // alpha 8 and less).
+    SWTRI_ALWAYS_INLINE void Terms4(__m128i s, __m128i& colour, __m128i& A, __m128i& opaque, __m128i& keep) const
+    {
+        const __m128i ff = _mm_set1_epi32(int(0xFF000000u));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i alpha = _mm_srli_epi32(s, 24);
+        colour = _mm_andnot_si128(ff, s);
+        A = Blended ? alpha : _mm_set1_epi32(255);
+        if constexpr (Tinted) {
+            const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(colour, zero), tintLanes), 8);
+            const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(colour, zero), tintLanes), 8);
+            colour = _mm_packus_epi16(lo, hi);
+            A = Blended ? _mm_srli_epi32(_mm_mullo_epi16(alpha, _mm_set1_epi32(int(ta))), 8)
+                        : _mm_set1_epi32(int((255u * ta) >> 8));
+        }
+        opaque = _mm_cmpgt_epi32(A, _mm_set1_epi32(239));
+        keep = Blended ? _mm_cmplt_epi32(alpha, _mm_set1_epi32(9)) : zero;
+    }
+
+    // Each channel of the colour scaled by its lane's A: floor(c * A / 256).
+    static SWTRI_ALWAYS_INLINE __m128i Weighted4(__m128i colour, __m128i A)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i A16 = _mm_or_si128(A, _mm_slli_epi32(A, 16));
+        const __m128i aLo = _mm_unpacklo_epi32(A16, A16), aHi = _mm_unpackhi_epi32(A16, A16);
+        return _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(colour, zero), aLo), 8),
+                                _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(colour, zero), aHi), 8));
+    }
+
+    // 0x00RRGGBB lanes packed to the 16-bit layout (still one per 32-bit lane).
+    static SWTRI_ALWAYS_INLINE __m128i Pack4(__m128i c)
+    {
+        if constexpr (D == Dest::R565)
+            return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 8), _mm_set1_epi32(0xF800)),
+                                             _mm_and_si128(_mm_srli_epi32(c, 5), _mm_set1_epi32(0x07E0))),
+                                _mm_and_si128(_mm_srli_epi32(c, 3), _mm_set1_epi32(0x001F)));
+        else
+            return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 9), _mm_set1_epi32(0x7C00)),
+                                             _mm_and_si128(_mm_srli_epi32(c, 6), _mm_set1_epi32(0x03E0))),
+                                _mm_and_si128(_mm_srli_epi32(c, 3), _mm_set1_epi32(0x001F)));
+    }
+
+    // Four 16-bit pixels, lane for lane what Store writes: the kept part of each channel is
+    // floor(c * ((255 - A) >> 3) / 32) (the mask form's products, taken apart since no
+    // channel's product reaches the next), the source term added to the packed pixel.
+    SWTRI_ALWAYS_INLINE void Shade4Packed(Pixel* p, __m128i s) const
+    {
+        __m128i colour, A, opaque, keep;
+        Terms4(s, colour, A, opaque, keep);
+        __m128i out = Pack4(colour);
+        if (_mm_movemask_epi8(opaque) != 0xFFFF) {
+            if (Blended && _mm_movemask_epi8(keep) == 0xFFFF)
+                return;
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i d = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+            const __m128i k = _mm_srli_epi32(_mm_sub_epi32(_mm_set1_epi32(255), A), 3);
+            constexpr int kRed = D == Dest::R565 ? 11 : 10;
+            const __m128i r = _mm_and_si128(_mm_srli_epi32(d, kRed), _mm_set1_epi32(31));
+            const __m128i g = _mm_and_si128(_mm_srli_epi32(d, 5), _mm_set1_epi32(D == Dest::R565 ? 63 : 31));
+            const __m128i b = _mm_and_si128(d, _mm_set1_epi32(31));
+            // The lanes' high halves are 0, so 16-bit products are the 32-bit ones.
+            const __m128i kept = _mm_or_si128(
+                _mm_or_si128(_mm_slli_epi32(_mm_srli_epi32(_mm_mullo_epi16(r, k), 5), kRed),
+                             _mm_slli_epi32(_mm_srli_epi32(_mm_mullo_epi16(g, k), 5), 5)),
+                _mm_srli_epi32(_mm_mullo_epi16(b, k), 5));
+            const __m128i blended =
+                _mm_and_si128(_mm_add_epi32(kept, Pack4(Weighted4(colour, A))), _mm_set1_epi32(0xFFFF));
+            out = _mm_or_si128(_mm_and_si128(opaque, out), _mm_andnot_si128(opaque, blended));
+            out = _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, out));
+        }
+        // Lanes below 2^16 to 16 bits: shifted into the signed range for the saturating pack.
+        const __m128i bias = _mm_set1_epi32(0x8000);
+        out = _mm_packs_epi32(_mm_sub_epi32(out, bias), _mm_sub_epi32(out, bias));
+        out = _mm_xor_si128(out, _mm_set1_epi16(short(0x8000)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), out);
+    }
+
+    // Four ARGB pixels blended, lane for lane what Store writes when the destination pixel is
+    // opaque and the weight not 0: each channel floor(floor(d * 255 / 256) * (256 - A) / 256)
+    // plus the weighted colour, the pixel staying opaque. Other destinations take Shade.
+    SWTRI_ALWAYS_INLINE void Shade4OverOpaque(Pixel* p, __m128i s) const
+    {
+        const __m128i ff = _mm_set1_epi32(int(0xFF000000u));
+        auto* dst = reinterpret_cast<__m128i*>(p);
+        __m128i colour, A, opaque, keep;
+        Terms4(s, colour, A, opaque, keep);
+        const __m128i opaqueValue = _mm_or_si128(colour, ff);
+        if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+            _mm_storeu_si128(dst, opaqueValue);
+            return;
+        }
+        if (Blended && _mm_movemask_epi8(keep) == 0xFFFF)
+            return;
+        const __m128i d = _mm_loadu_si128(dst);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i blendLanes = _mm_andnot_si128(_mm_or_si128(opaque, keep), _mm_set1_epi32(-1));
+        const __m128i odd = _mm_or_si128(_mm_cmpeq_epi32(A, zero),
+                                         _mm_xor_si128(_mm_cmpeq_epi32(_mm_and_si128(d, ff), ff), _mm_set1_epi32(-1)));
+        if (_mm_movemask_epi8(_mm_and_si128(blendLanes, odd)) != 0) {
+            alignas(16) uint32_t texel[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(texel), s);
+            for (int k = 0; k < 4; ++k)
+                Shade(p + k, texel[k], nullptr);
+            return;
+        }
+        const __m128i inv = _mm_sub_epi32(_mm_set1_epi32(256), A);
+        const __m128i inv16 = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
+        const __m128i iLo = _mm_unpacklo_epi32(inv16, inv16), iHi = _mm_unpackhi_epi32(inv16, inv16);
+        const __m128i n255 = _mm_set1_epi16(255);
+        const __m128i dLo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), n255), 8);
+        const __m128i dHi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), n255), 8);
+        const __m128i kept = _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(dLo, iLo), 8),
+                                              _mm_srli_epi16(_mm_mullo_epi16(dHi, iHi), 8));
+        // No channel's sum passes 255.
+        __m128i out = _mm_or_si128(_mm_add_epi8(kept, Weighted4(colour, A)), ff);
+        out = _mm_or_si128(_mm_and_si128(opaque, opaqueValue), _mm_andnot_si128(opaque, out));
+        out = _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, out));
+        _mm_storeu_si128(dst, out);
+    }
+
+    // Four pixels at once, lane for lane what Shade stores.
     SWTRI_ALWAYS_INLINE void Shade4(Pixel* p, __m128i s) const
     {
+        if constexpr (D == Dest::R565 || D == Dest::R555) {
+            Shade4Packed(p, s);
+            return;
+        } else if constexpr (D == Dest::ARGB && (Blended || Tinted)) {
+            Shade4OverOpaque(p, s);
+            return;
+        }
         const __m128i ff = _mm_set1_epi32(int(0xFF000000u));
         auto* dst = reinterpret_cast<__m128i*>(p);
         if constexpr (!Blended && !Tinted) {

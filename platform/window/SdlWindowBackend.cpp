@@ -2,9 +2,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/window/FrameScaler.h"
 #include "platform/window/Letterbox.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowSystem.h"
@@ -14,11 +17,19 @@ namespace platform {
 namespace {
 
 struct SdlNative final : Window::NativeData {
+    enum class Path { Unset, Renderer, Surface, None };
+    Path path = Path::Unset;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    // The last frame's size (its shape places the picture and maps the pointer back).
     int texWidth = 0, texHeight = 0;
     uint32_t texFormat = 0;
+    FrameScaler scaler;
+    // Where the window surface's bars were last painted.
+    const SDL_Surface* barsSurface = nullptr;
+    int barsW = 0, barsH = 0;
+    WinRect barsShown{};
     // The client size last given to SDL: the player's resizing of the window is kept until
     // the program itself changes the size.
     int syncedWidth = 0, syncedHeight = 0;
@@ -216,46 +227,117 @@ void SdlWindowBackend::Raise(Window& w)
         SDL_RaiseWindow(n->window);
 }
 
+namespace {
+
+// How frames reach the window: a GPU renderer scales the uploaded frame with linear
+// filtering; without one the frame is scaled by our own filter straight into the window's
+// surface, which costs far less than SDL's software renderer stretching it (and no copy).
+// GV_PRESENT=renderer|software picks one for trying the other.
+SdlNative::Path ChoosePath(SdlNative& n)
+{
+    const char* forced = std::getenv("GV_PRESENT");
+    const std::string want = forced ? forced : "";
+    if (want != "software") {
+        n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_ACCELERATED);
+        if (n.renderer)
+            return SdlNative::Path::Renderer;
+    }
+    if (want != "renderer") {
+        SDL_Surface* s = SDL_GetWindowSurface(n.window);
+        if (s && (s->format->format == SDL_PIXELFORMAT_RGB888 || s->format->format == SDL_PIXELFORMAT_ARGB8888))
+            return SdlNative::Path::Surface;
+    }
+    n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!n.renderer)
+        n.renderer = SDL_CreateRenderer(n.window, -1, 0);
+    if (!n.renderer) {
+        OutputDebugString(std::string("SDL_CreateRenderer failed: ") + SDL_GetError() + "\n");
+        return SdlNative::Path::None;
+    }
+    return SdlNative::Path::Renderer;
+}
+
+bool PresentThroughRenderer(SdlNative& n, const FrameView& frame)
+{
+    const uint32_t format = frame.format == FrameView::Format::Xrgb8888 ? SDL_PIXELFORMAT_RGB888
+                            : frame.format == FrameView::Format::Rgb565 ? SDL_PIXELFORMAT_RGB565
+                                                                         : SDL_PIXELFORMAT_RGB555;
+    if (!n.texture || n.texWidth != frame.width || n.texHeight != frame.height || n.texFormat != format) {
+        if (n.texture)
+            SDL_DestroyTexture(n.texture);
+        n.texture = SDL_CreateTexture(n.renderer, format, SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
+        if (!n.texture)
+            return false;
+        SDL_SetTextureScaleMode(n.texture, SDL_ScaleModeLinear);
+        n.texWidth = frame.width;
+        n.texHeight = frame.height;
+        n.texFormat = format;
+    }
+    if (SDL_UpdateTexture(n.texture, nullptr, frame.pixels, frame.pitch) != 0)
+        return false;
+    // Scaled to the window with its shape kept: black bars where the shapes differ.
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(n.renderer, &ow, &oh) != 0)
+        SDL_GetWindowSize(n.window, &ow, &oh);
+    const WinRect shown = LetterboxRect(frame.width, frame.height, ow, oh);
+    const SDL_Rect dst{shown.left, shown.top, shown.Width(), shown.Height()};
+    SDL_SetRenderDrawColor(n.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(n.renderer);
+    SDL_RenderCopy(n.renderer, n.texture, nullptr, &dst);
+    SDL_RenderPresent(n.renderer);
+    return true;
+}
+
+bool PresentThroughSurface(SdlNative& n, const FrameView& frame)
+{
+    SDL_Surface* s = SDL_GetWindowSurface(n.window);
+    if (!s || s->format->BytesPerPixel != 4)
+        return false;
+    const WinRect shown = LetterboxRect(frame.width, frame.height, s->w, s->h);
+    if (shown.Width() <= 0 || shown.Height() <= 0)
+        return false;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)
+        return false;
+    // The bars are painted when the picture's place changes; the surface keeps them.
+    if (s != n.barsSurface || s->w != n.barsW || s->h != n.barsH || !(shown == n.barsShown)) {
+        auto* p = static_cast<uint8_t*>(s->pixels);
+        for (int y = 0; y < s->h; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(p + size_t(y) * size_t(s->pitch));
+            if (y < shown.top || y >= shown.bottom) {
+                std::fill(row, row + s->w, 0u);
+            } else {
+                std::fill(row, row + shown.left, 0u);
+                std::fill(row + shown.right, row + s->w, 0u);
+            }
+        }
+        n.barsSurface = s;
+        n.barsW = s->w;
+        n.barsH = s->h;
+        n.barsShown = shown;
+    }
+    auto* at = static_cast<uint8_t*>(s->pixels) + size_t(shown.top) * size_t(s->pitch) + size_t(shown.left) * 4;
+    n.scaler.Scale(frame, at, s->pitch, shown.Width(), shown.Height());
+    if (SDL_MUSTLOCK(s))
+        SDL_UnlockSurface(s);
+    n.texWidth = frame.width;
+    n.texHeight = frame.height;
+    return SDL_UpdateWindowSurface(n.window) == 0;
+}
+
+} // namespace
+
 bool SdlWindowBackend::Present(Window& w, const FrameView& frame)
 {
     SdlNative* n = NativeOf(w);
     if (!n)
         return false;
-    if (!n->renderer) {
-        n->renderer = SDL_CreateRenderer(n->window, -1, 0);
-        if (!n->renderer)
-            n->renderer = SDL_CreateRenderer(n->window, -1, SDL_RENDERER_SOFTWARE);
-        if (!n->renderer) {
-            OutputDebugString(std::string("SDL_CreateRenderer failed: ") + SDL_GetError() + "\n");
-            return false;
-        }
+    if (n->path == SdlNative::Path::Unset)
+        n->path = ChoosePath(*n);
+    switch (n->path) {
+    case SdlNative::Path::Renderer: return PresentThroughRenderer(*n, frame);
+    case SdlNative::Path::Surface: return PresentThroughSurface(*n, frame);
+    default: return false;
     }
-    const uint32_t format = frame.format == FrameView::Format::Xrgb8888 ? SDL_PIXELFORMAT_RGB888
-                            : frame.format == FrameView::Format::Rgb565 ? SDL_PIXELFORMAT_RGB565
-                                                                         : SDL_PIXELFORMAT_RGB555;
-    if (!n->texture || n->texWidth != frame.width || n->texHeight != frame.height || n->texFormat != format) {
-        if (n->texture)
-            SDL_DestroyTexture(n->texture);
-        n->texture = SDL_CreateTexture(n->renderer, format, SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
-        if (!n->texture)
-            return false;
-        n->texWidth = frame.width;
-        n->texHeight = frame.height;
-        n->texFormat = format;
-    }
-    if (SDL_UpdateTexture(n->texture, nullptr, frame.pixels, frame.pitch) != 0)
-        return false;
-    // Scaled to the window with its shape kept: black bars where the shapes differ.
-    int ow = 0, oh = 0;
-    if (SDL_GetRendererOutputSize(n->renderer, &ow, &oh) != 0)
-        SDL_GetWindowSize(n->window, &ow, &oh);
-    const WinRect shown = LetterboxRect(frame.width, frame.height, ow, oh);
-    const SDL_Rect dst{shown.left, shown.top, shown.Width(), shown.Height()};
-    SDL_SetRenderDrawColor(n->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(n->renderer);
-    SDL_RenderCopy(n->renderer, n->texture, nullptr, &dst);
-    SDL_RenderPresent(n->renderer);
-    return true;
 }
 
 Window* SdlWindowBackend::FindWindow(WindowSystem& ws, uint32_t sdlWindowId)

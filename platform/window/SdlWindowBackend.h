@@ -1,7 +1,8 @@
 #pragma once
 // The SDL2 back end: real windows (full screen as a desktop-sized window, never a mode
 // change), keyboard, mouse and wheel translated into window-system input, frames shown
-// through a streaming texture, the system clipboard, cursors and message boxes.
+// through a GPU renderer's texture or scaled by our own filter into the window's surface, the
+// system clipboard, cursors and message boxes.
 #include <map>
 #include <memory>
 #include <string>

@@ -248,10 +248,21 @@ TEST_F(SdlBackendFixture, ResizedWindowShowsTheFrameLetterboxedAndMapsThePointer
     SDL_SetWindowSize(sw, cw * 2, ch * 3 / 2);
     std::vector<uint32_t> pixels(size_t(cw) * size_t(ch), 0x00FFFFFF);
     ASSERT_TRUE(window->Present({pixels.data(), cw, ch, cw * 4, FrameView::Format::Xrgb8888}));
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(SDL_GetRenderer(sw), &ow, &oh);
-    EXPECT_EQ(ow, cw * 2);
+    // Without a GPU renderer the frame is scaled into the window's own surface: black bars
+    // beside the picture, the picture white up to its edges.
+    ASSERT_EQ(SDL_GetRenderer(sw), nullptr);
+    SDL_Surface* shown = SDL_GetWindowSurface(sw);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->w, cw * 2);
     const int bar = (cw * 2 - cw * 3 / 2) / 2;
+    auto at = [&](int x, int y) {
+        return static_cast<const uint32_t*>(shown->pixels)[size_t(y) * size_t(shown->pitch / 4) + size_t(x)] &
+               0xFFFFFF;
+    };
+    EXPECT_EQ(at(bar - 1, 20), 0u);
+    EXPECT_EQ(at(bar, 20), 0xFFFFFFu);
+    EXPECT_EQ(at(bar + cw * 3 / 2 - 1, ch * 3 / 2 - 1), 0xFFFFFFu);
+    EXPECT_EQ(at(bar + cw * 3 / 2, 0), 0u);
     Pump();
     seen.clear();
 

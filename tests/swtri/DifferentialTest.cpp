@@ -238,3 +238,57 @@ TEST(SwtriDifferential, AxisAlignedQuadsMatchThePlainTranscription)
             << ", scale " << sx << " x " << sy << ", centre " << cx << ", " << cy;
     }
 }
+
+// Layers drawn over a picture that is already opaque (a screen, a memory image with its
+// background), where the 32-bit blends go eight and four pixels at a time: mostly opaque
+// destinations with a few pixels that are not, long runs of texels, tinted and plain, through
+// the widgets' quad path and the strip path alike.
+TEST(SwtriDifferential, QuadsOverOpaquePicturesMatchThePlainTranscription)
+{
+    Fw::InitTriangleFillers();
+    Rng rng(9191);
+    constexpr int kW = 260, kH = 40;
+    const int32_t formats[4] = {Fw::kFormatARGB8888, Fw::kFormatRGB888, Fw::kFormatRGB565, Fw::kFormatRGB555};
+    for (int round = 0; round < 120; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const int fi = round % 4;
+        const int32_t format = formats[fi];
+        const int32_t pitch = kW * PixelSize(fi);
+        const int tw = rng.Int(8, 250), th = rng.Int(1, 36);
+        const int kind = rng.Int(0, 2);
+        const std::vector<uint32_t> texels = MakeTexture(rng, tw, th, kind);
+        const BothTextures both(texels, tw, th, kind >= 1, kind == 2);
+        Fw::Color colour(255, 255, 255, 255);
+        const int tint = rng.Int(0, 3);
+        if (tint == 1)
+            colour = Fw::Color(255, 255, 255, rng.Int(0, 255)); // a fade
+        else if (tint == 2)
+            colour = Fw::Color(rng.Int(0, 255), rng.Int(0, 255), rng.Int(0, 255), int(rng.Alpha()));
+        const float cx = float(rng.Int(0, kW)) + (rng.Chance(50) ? 0.5f : 0.0f), cy = float(rng.Int(0, kH));
+        const float hw = float(tw) * 0.5f, hh = float(th) * 0.5f;
+        Fw::TexturedVertex strip[4];
+        const float corner[4][2] = {{-hw, -hh}, {hw, -hh}, {-hw, hh}, {hw, hh}};
+        const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        for (int i = 0; i < 4; ++i) {
+            strip[i].x = cx + corner[i][0] - 0.5f;
+            strip[i].y = cy + corner[i][1] - 0.5f;
+            strip[i].u = uv[i][0];
+            strip[i].v = uv[i][1];
+            strip[i].color = 0xFFFFFFFFu;
+        }
+        std::vector<unsigned char> slow = RandomBuffer(rng, size_t(pitch) * kH);
+        if (fi == 0) {
+            // Opaque but for one pixel in a hundred (none at all every other round).
+            for (size_t i = 3; i < slow.size(); i += 4)
+                if (round % 8 != 0 || !rng.Chance(1))
+                    slow[i] = 0xFF;
+        }
+        std::vector<unsigned char> quad = slow, fast = slow;
+        const Fw::Rect clip(0, 0, kW, kH);
+        ASSERT_TRUE(Fw::RasteriseAxisAlignedQuad(clip, colour, strip, both.source, quad.data(), pitch, format, false));
+        Fw::RasteriseTriangleStrip(clip, colour, strip, 4, &both.source, fast.data(), pitch, format, false, false);
+        naive::DrawStrip(clip, colour, strip, 4, &both.plain, slow.data(), pitch, format, false, false);
+        ASSERT_TRUE(quad == slow) << "quad path, format " << std::hex << format;
+        ASSERT_TRUE(fast == slow) << "strip path, format " << std::hex << format;
+    }
+}

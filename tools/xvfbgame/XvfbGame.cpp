@@ -270,6 +270,24 @@ private:
                         return true;
             return false;
         };
+        // Or a blend of the pixels around it: a filtering scaler mixes neighbours at edges, so
+        // each channel lies within their range.
+        const auto between = [&](int x, int y, uint32_t c) {
+            for (int shift : {0, 8, 16}) {
+                int lo = 255, hi = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if (x + dx >= 0 && x + dx < fw && y + dy >= 0 && y + dy < fh) {
+                            const int v = int((at(x + dx, y + dy) >> shift) & 0xFF);
+                            lo = std::min(lo, v);
+                            hi = std::max(hi, v);
+                        }
+                const int v = int((c >> shift) & 0xFF);
+                if (v < lo - 8 || v > hi + 8)
+                    return false;
+            }
+            return true;
+        };
         const double scale = std::min(double(kWindowW) / fw, double(kWindowH) / fh);
         const int left = int(std::lround((kWindowW - fw * scale) / 2)), right = kWindowW - left;
         std::vector<uint32_t> colours;
@@ -281,8 +299,10 @@ private:
                     r.barBlack += c == 0;
                 } else if (x > left + 1 && x < right - 2) {
                     ++r.pictureSamples;
-                    r.pictureMatches += near(int((x + 0.5 - left) / scale), int((y + 0.5) / scale), c);
-                    r.stretchedMatches += near(x * fw / kWindowW, y * fh / kWindowH, c);
+                    const int px = int((x + 0.5 - left) / scale), py = int((y + 0.5) / scale);
+                    const int sx = x * fw / kWindowW, sy = y * fh / kWindowH;
+                    r.pictureMatches += near(px, py, c) || between(px, py, c);
+                    r.stretchedMatches += near(sx, sy, c) || between(sx, sy, c);
                     if (colours.size() < 8 && std::find(colours.begin(), colours.end(), c) == colours.end())
                         colours.push_back(c);
                 }
