@@ -185,6 +185,61 @@ const std::string kPicItem = std::string("LOC_GET_") + "PICITEM";
 const std::string kScrString = std::string("LOC_GET_") + "SCRSTRING";
 const std::string kHoPicItem = std::string("LOC_GET_") + "HOPICITEM";
 
+bool IsNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+size_t SkipBlanks(const std::string& s, size_t pos)
+{
+    while (pos < s.size() && (s[pos] == ' ' || s[pos] == '\t' || s[pos] == '\r' || s[pos] == '\n'))
+        ++pos;
+    return pos;
+}
+
+// The string literal at `pos` (after blanks) with the literals that follow it joined, as the
+// compiler joins them; false when no literal stands there.
+bool JoinedLiteral(const std::string& s, size_t pos, std::string& out)
+{
+    out.clear();
+    bool any = false;
+    for (pos = SkipBlanks(s, pos); pos < s.size() && s[pos] == '"'; pos = SkipBlanks(s, pos)) {
+        std::string piece;
+        NextQuoted(s, pos, piece);
+        out += piece;
+        any = true;
+    }
+    return any;
+}
+
+// Scene lines the scene base looks up at run time in the file's "_msg" section, written
+// without a lookup form: a literal handed to the base's Line, and a literal given as a
+// designated initializer to a row field named "line" or "line" + a capital (lineWhenNothing,
+// lineWhenOther). The tokens are split so this file holds neither.
+const std::string kSceneLine = std::string("Li") + "ne(";
+const std::string kRowLine = std::string(".li") + "ne";
+
+void ScanSceneLines(const std::string& file, const std::string& fileBase)
+{
+    const std::string section = fileBase + "_msg";
+    std::string text;
+    for (size_t at = file.find(kSceneLine); at != std::string::npos; at = file.find(kSceneLine, at + 1))
+        if ((at == 0 || !IsNameChar(file[at - 1])) && JoinedLiteral(file, at + kSceneLine.size(), text))
+            AddScannedText(LocSourceText(text), section, {});
+    for (size_t at = file.find(kRowLine); at != std::string::npos; at = file.find(kRowLine, at + 1)) {
+        if (at > 0 && IsNameChar(file[at - 1]))
+            continue;
+        size_t pos = at + kRowLine.size();
+        if (pos < file.size() && file[pos] >= 'a' && file[pos] <= 'z')
+            continue; // ".linear", ".lines": another word
+        while (pos < file.size() && IsNameChar(file[pos]))
+            ++pos;
+        pos = SkipBlanks(file, pos);
+        if (pos < file.size() && file[pos] == '=' && JoinedLiteral(file, pos + 1, text))
+            AddScannedText(LocSourceText(text), section, {});
+    }
+}
+
 } // namespace
 
 void LocSetScanDataFolder(const std::string& folder) { gDataFolder = folder; }
@@ -316,6 +371,7 @@ void ScanSourceFile(const std::string& path, const std::string& fileBase)
             search = pos;
         }
     }
+    ScanSceneLines(file, fileBase);
 }
 
 void ScanScreenFolder(const std::string& folder)

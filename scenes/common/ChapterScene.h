@@ -104,8 +104,9 @@ struct TTutorialDisplay {
 
 // One "use an item on a spot" row: the spot, the item it takes and what the use does, in
 // this order: sound, flag, animation (a saved animation's element name), the item leaves
-// the inventory, the spot is removed, the sparkles refresh, then what the use opens. The
-// lines are English keys looked up in the scene's own section; an empty line says nothing.
+// the inventory, the spot is removed, the sparkles refresh, then what the use opens. Texts
+// are fields named line... (the export scan keeps them so): English keys of the scene's
+// section; "" says nothing.
 struct TUseSpot {
     const char* spot;
     const char* item;

@@ -4,6 +4,7 @@
 #include "files/FileIndex.h"
 #include "localisation/LocScan.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -16,6 +17,8 @@ const std::string kHoPicItem = std::string("LOC_GET_") + "HOPICITEM";
 const std::string kPicItem = std::string("LOC_GET_") + "PICITEM";
 const std::string kScrString = std::string("LOC_GET_") + "SCRSTRING";
 const std::string kGet = std::string("Loc.") + "Get(";
+const std::string kLine = std::string("Li") + "ne(";
+const std::string kLineField = std::string(".li") + "ne";
 } // namespace
 
 class LocScanTest : public LocFixture {
@@ -136,6 +139,37 @@ TEST_F(LocScanTest, FolderBaseAppliesOnlyToPictureItems)
     ASSERT_EQ(gLocTable.entries.size(), 2u);
     EXPECT_EQ((*Find("Cup"))[17], "screen_48h1");
     EXPECT_EQ((*Find("Hi"))[17], "screen_48_msg");
+}
+
+// Scene lines reach the lookup through the scene base, with no lookup form in the source:
+// a literal handed to its Line, and the line fields of its rows.
+TEST_F(LocScanTest, SceneLinesAndRowLineFields)
+{
+    const fs::path src = m_dir.Path() / "src";
+    Write(src / "Screen_16.cpp",
+          "const std::vector<TUseSpot> kUses = {\n"
+          "    {.spot = \"Target_use_scraper\",\n"
+          "     .item = kScraper,\n"
+          "     .sound = \"SE_s16_scraper\",\n"
+          "     .animation = \"use_scraper\",\n"
+          "     " + kLineField + "WhenNothing = \"I'd better find a tool.\"},\n"
+          "    {.spot = \"b\", " + kLineField + "WhenOther =\n        \"Not this one, \" \"it is too small.\"},\n"
+          "};\n"
+          "void A() { Say(" + kLine + "\"Said here.\")); }\n"
+          "void B() { Say(scene." + kLine + "\n    \"Long \"\n    \"line.\")); }\n"
+          "void C() { Say(" + kLine + "english)); Say(Voice" + kLine + "\"Not a scene line\")); }\n"
+          "void D() { T t{.linear = \"Not a line field\"}; t" + kLineField + "X = \"Not an initializer\"; }\n"
+          "void E() { if (row" + kLineField + " == \"Compared\") {} }\n");
+    ScanSourceFolder(src.string());
+    std::vector<std::string> keys;
+    for (const TLocEntry& e : gLocTable.entries) {
+        keys.push_back(e[0]);
+        EXPECT_EQ(e[17], "screen_16_msg") << e[0];
+        EXPECT_EQ(e[19], "C") << e[0];
+    }
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"I'd better find a tool.", "Long line.",
+                                              "Not this one, it is too small.", "Said here."}));
 }
 
 TEST_F(LocScanTest, LayoutsAndPhraseFiles)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <sstream>
 #include <sys/stat.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -102,6 +103,26 @@ TEST_F(LocToolsTest, ExportScansAndKeepsTranslations)
     EXPECT_EQ(gLocTable.entries[0][2], "ru Hello");
     EXPECT_EQ(gLocTable.entries[1][0], "On screen");
     EXPECT_EQ(gLocTable.entries[1][17], "screen_01_layout");
+}
+
+// The scene base looks up its rows' lines and its Line literals at run time; the export
+// must meet them, or removing the unused entries drops their translations.
+TEST_F(LocToolsTest, ExportKeepsTheTranslationsOfSceneLines)
+{
+    gvtest::WriteFile(m_dir / "src" / "Screen_01.cpp",
+                      std::string("LOC_GET_") + "STRING(\"Hello\");\n"
+                      "const TUseSpot kRow{.spot = \"Target_use_key\", .item = \"inventory_key\",\n"
+                      "                    .animation = \"use_key\", .li" "neWhenNothing = \"It is locked.\"};\n"
+                      "void A() { Say(Li" "ne(\"Closed.\")); }\n");
+    WriteLocXml({"Hello", "It is locked.", "Closed.", "use_key", "Gone"});
+    EXPECT_EQ(LocStartUp("game.exe -export", m_options), 0);
+    Reset();
+    LocPrepare("game.exe", m_options);
+    std::vector<std::string> kept;
+    for (const TLocEntry& e : gLocTable.entries)
+        kept.push_back(e[0] + " | " + e[2]);
+    EXPECT_EQ(kept, (std::vector<std::string>{"Hello | ru Hello", "It is locked. | ru It is locked.",
+                                              "Closed. | ru Closed."}));
 }
 
 TEST_F(LocToolsTest, ExportWithoutSourcesChangesNothing)
