@@ -653,6 +653,15 @@ private:
         return true;
     }
 
+    bool CmdDragAt(PlayApp& app, const Command& c)
+    {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (!ParsePoint(c, 1, x0, y0) || !ParsePoint(c, 3, x1, y1))
+            return false;
+        QueueDrag(app, float(x0), float(y0), float(x1), float(y1));
+        return true;
+    }
+
     bool CmdExpectTop(PlayApp& app, const Command& c)
     {
         double x = 0, y = 0;
@@ -1153,6 +1162,18 @@ private:
     }
 
     // The scene's state as far as progress goes: its saved record, the open zoom and the bar.
+    // Where the player stands and what the bar holds: no scene record, whose idle counters and
+    // animations move on by themselves.
+    static std::string Standing(PlayApp& app)
+    {
+        std::string f = std::to_string(app.m_iState);
+        for (const std::string& item : BarItems(app))
+            f += "," + item;
+        if (TChapterScene* scene = CurrentScene(app))
+            f += "|zoom" + std::to_string(scene->OpenZoom());
+        return f;
+    }
+
     static std::string Fingerprint(PlayApp& app)
     {
         std::string f = std::to_string(app.m_iState);
@@ -1284,6 +1305,9 @@ private:
             m_auto.until = GetGameTime() + budget;
             m_auto.budget = budget;
             m_auto.finishLine = c.rest(0);
+            // The run has its own budget: the stretch's limit starts again here and holds it.
+            m_gameStart = GetGameTime() + std::max(0.0, budget + 60.0 - kScriptLimitSeconds);
+            m_clockStart = GetClockTime() + std::max(0.0, budget + 60.0 - kScriptLimitSeconds);
         }
         return AutoRound(app);
     }
@@ -1313,7 +1337,6 @@ private:
             Insert(lines);
             return true;
         }
-        TChapterScene* scene = CurrentScene(app);
         // A thing left on the cursor by a use that did not take goes back to the bar.
         if (app.m_cursor.GetAttachment()) {
             if (++a.dropTries > 8)
@@ -1326,7 +1349,9 @@ private:
         ++a.rounds;
         const std::string print = Fingerprint(app);
         THintManager& hints = app.m_hintManager;
-        if (scene->Info().kind == TSceneKind::Puzzle && hints.IsSkipMode()) {
+        // While the HUD offers the skip (a puzzle scene, or a puzzle inside a zoom), it is the
+        // button the player has.
+        if (hints.IsSkipMode()) {
             const int seen = ++a.seen[print + "|skip"];
             if (seen > 3)
                 return AutoFail(app, "the skip does not leave the puzzle " + SceneName(app));
@@ -1343,6 +1368,7 @@ private:
             hints.ForceHint();
             a.hintText = app.m_hintWindow.GetShownTime() != textBefore ? app.m_hintWindow.Text() : "";
             a.hintPrint = print;
+            a.hintStanding = Standing(app);
             Insert({"wait 1.6", again});
             return true;
         }
@@ -1368,6 +1394,9 @@ private:
         const bool nothing = text == LocGetCommon("Nothing to do here now...");
         // Keyed by the state the hint was asked in (a puzzle's clock runs on meanwhile).
         const int seen = ++a.seen[a.hintPrint + "|" + hint];
+        // The same hint where the player stands with the same bar: a scene whose record moves
+        // on by itself (an idle line's counter) never repeats its whole state.
+        const int standing = ++a.seen[a.hintStanding + "|" + hint];
         if (nothing) {
             // Nothing here: the player leaves by the scene's way back, where it has one.
             hxManager* m = hxManager::Get();
@@ -1391,7 +1420,7 @@ private:
             return AutoFail(app, "the hint has no target in " + SceneName(app) + ": " + hint + "; " + PendingWork(app));
         auto at = [](float x, float y) { return std::to_string(int(x)) + " " + std::to_string(int(y)); };
         if (points.size() == 2) {
-            if (seen > 2)
+            if (seen > 2 || standing > 4)
                 return AutoFail(app, "the autoplayer loops in " + SceneName(app) + ": the hint " + hint +
                                          " brings no change; " + PendingWork(app));
             // A use: the thing to take (an item of the bar, the HUD's lens) first, then the place.
@@ -1407,20 +1436,32 @@ private:
             if (!item.empty())
                 Insert({"click-at 512 755", "wait 0.8", "try-item " + item, "click-at " + at(place.first, place.second),
                         "wait 1.2", again});
-            else
+            else if (seen == 1 && standing % 2 == 1)
                 Insert({"click-at " + at(points[take].first, points[take].second), "wait 0.3",
                         "click-at " + at(place.first, place.second), "wait 1.2", again});
+            else // the two clicks did not take: the thing is dragged onto its place
+                Insert({"drag-at " + at(points[take].first, points[take].second) + " " + at(place.first, place.second),
+                        "wait 1.2", again});
             return true;
         }
         const auto& [x, y] = points[0];
+        const std::vector<std::string> items = BarItems(app);
+        // Where the whole state repeats, the click did nothing; where only the standing does
+        // (a spot clicked more than once, or a record that moves on by itself), clicks and
+        // carried things take turns.
         if (seen == 1) {
-            Insert({"click-at " + at(x, y), "wait 1.2", again});
-            return true;
+            if (standing % 2 == 1 || size_t(standing / 2 - 1) >= items.size()) {
+                if (standing > 2 * int(items.size()) + 6)
+                    return AutoFail(app, "the autoplayer loops in " + SceneName(app) + ": the hint " + hint +
+                                             " brings no change, with every carried thing tried there; " +
+                                             PendingWork(app));
+                Insert({"click-at " + at(x, y), "wait 1.2", again});
+                return true;
+            }
         }
         // The same hint again and nothing changed: the place wants a thing the hint does not
         // name; each carried one in turn.
-        const std::vector<std::string> items = BarItems(app);
-        const size_t index = size_t(seen - 2);
+        const size_t index = seen > 1 ? size_t(seen - 2) : size_t(standing / 2 - 1);
         if (index >= items.size())
             return AutoFail(app, "the autoplayer loops in " + SceneName(app) + ": the hint " + hint +
                                      " brings no change, with every carried thing tried there; " + PendingWork(app));
@@ -1659,6 +1700,7 @@ private:
         float hintAskedAt = -1.0f; // the game time of the hint whose flights are under way
         std::string hintText;      // the line it said, "" none
         std::string hintPrint;     // the scene's state when it was asked
+        std::string hintStanding;  // the state, zoom and bar when it was asked
         std::map<std::string, int> seen; // state and hint: how often met
     };
     Auto m_auto;
@@ -1990,6 +2032,7 @@ const Runner::CommandSpec Runner::kCommands[] = {
     {"expect-state", 1, 1, "expect-state <state>", &Runner::CmdExpectState},
     {"click", 1, 1, "click <widget>", &Runner::CmdClick},
     {"click-at", 2, 2, "click-at <x> <y>", &Runner::CmdClickAt},
+    {"drag-at", 4, 4, "drag-at <x> <y> <x> <y>", &Runner::CmdDragAt},
     {"click-item", 1, 1, "click-item <inventory widget>", &Runner::CmdClickItem},
     {"try-item", 1, 1, "try-item <inventory widget>", &Runner::CmdClickItem},
     {"expect-top", 3, 3, "expect-top <x> <y> <widget>", &Runner::CmdExpectTop},
