@@ -1337,8 +1337,11 @@ private:
             Insert(lines);
             return true;
         }
-        // A thing left on the cursor by a use that did not take goes back to the bar.
-        if (app.m_cursor.GetAttachment()) {
+        // A thing left on the cursor by a use that did not take goes back to the bar; one a use
+        // keeps there (a second cut, the next stroke) is taken to the hint's spot first.
+        if (!app.m_cursor.GetAttachment())
+            a.carryRounds = 0;
+        else if (a.carryRounds >= 2) {
             if (++a.dropTries > 8)
                 return AutoFail(app, "the cursor keeps carrying " + app.m_cursor.GetAttachment()->GetName() + " in " +
                                          SceneName(app));
@@ -1397,6 +1400,11 @@ private:
         // The same hint where the player stands with the same bar: a scene whose record moves
         // on by itself (an idle line's counter) never repeats its whole state.
         const int standing = ++a.seen[a.hintStanding + "|" + hint];
+        if (nothing && app.m_cursor.GetAttachment()) {
+            a.carryRounds = 2;
+            Insert({again});
+            return true;
+        }
         if (nothing) {
             // Nothing here: the player leaves by the scene's way back, where it has one.
             hxManager* m = hxManager::Get();
@@ -1419,6 +1427,11 @@ private:
         if (points.empty())
             return AutoFail(app, "the hint has no target in " + SceneName(app) + ": " + hint + "; " + PendingWork(app));
         auto at = [](float x, float y) { return std::to_string(int(x)) + " " + std::to_string(int(y)); };
+        if (points.size() == 2 && app.m_cursor.GetAttachment()) {
+            a.carryRounds = 2; // the use names its own thing: the carried one goes back first
+            Insert({again});
+            return true;
+        }
         if (points.size() == 2) {
             if (seen > 2 || standing > 4)
                 return AutoFail(app, "the autoplayer loops in " + SceneName(app) + ": the hint " + hint +
@@ -1445,13 +1458,21 @@ private:
             return true;
         }
         const auto& [x, y] = points[0];
+        if (app.m_cursor.GetAttachment()) {
+            a.carryRounds += points.size() == 1 ? 1 : 2;
+            if (points.size() == 1)
+                Insert({"click-at " + at(x, y), "wait 1.2", again});
+            else
+                Insert({again});
+            return true;
+        }
         const std::vector<std::string> items = BarItems(app);
         // Where the whole state repeats, the click did nothing; where only the standing does
         // (a spot clicked more than once, or a record that moves on by itself), clicks and
         // carried things take turns.
         if (seen == 1) {
             if (standing % 2 == 1 || size_t(standing / 2 - 1) >= items.size()) {
-                if (standing > 2 * int(items.size()) + 6)
+                if (standing > 2 * int(items.size()) + 24)
                     return AutoFail(app, "the autoplayer loops in " + SceneName(app) + ": the hint " + hint +
                                              " brings no change, with every carried thing tried there; " +
                                              PendingWork(app));
@@ -1692,6 +1713,7 @@ private:
         double until = 0.0, budget = 0.0;
         int rounds = 0;
         int dropTries = 0;
+        int carryRounds = 0; // hints acted on with a thing kept on the cursor
         int emptyHints = 0; // hints in a row that showed no target
         int restartAfter = 0;      // a detour's restart after this many hints (0 none)
         int restartEvery = 0;      // ... and again after as many more
