@@ -411,7 +411,12 @@ bool TScreen_35::MakeHint()
             return HintSecondSight("z1_Target_use_SS", false);
         if (!runes) {
             Say(Line(kRunesHintLine));
-            return HintToWidget("z1_Target_s3");
+            // The third button first, then each one still off the code.
+            int n = 3;
+            for (int k = kRuneButtons; k >= 1; --k)
+                if (m_bZ1SPressed[k - 1] != kRuneCode[k - 1] && m_bZ1SPressed[2] == kRuneCode[2])
+                    n = k;
+            return HintToWidget(kRuneButtonPrefix + std::to_string(n));
         }
         if (dialsOpen)
             return HintToWidget("z1_code_left");

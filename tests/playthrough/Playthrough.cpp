@@ -1467,26 +1467,29 @@ private:
             return true;
         }
         const std::vector<std::string> items = BarItems(app);
-        // Where the whole state repeats, the click did nothing; where only the standing does
-        // (a spot clicked more than once, or a record that moves on by itself), clicks and
-        // carried things take turns.
-        if (seen == 1) {
-            if (standing % 2 == 1 || size_t(standing / 2 - 1) >= items.size()) {
-                if (standing > 2 * int(items.size()) + 24)
-                    return AutoFail(app, "the autoplayer loops in " + SceneName(app) + ": the hint " + hint +
-                                             " brings no change, with every carried thing tried there; " +
-                                             PendingWork(app));
-                Insert({"click-at " + at(x, y), "wait 1.2", again});
-                return true;
-            }
+        // The carried things not yet tried at this place with this hint.
+        std::set<std::string>& tried = a.tried[std::to_string(app.m_iState) + "|" + hint];
+        std::string untried;
+        for (const std::string& item : items)
+            if (untried.empty() && !tried.count(item))
+                untried = item;
+        // Where the whole state repeats, the click did nothing: the place wants a thing the
+        // hint does not name, each carried one in turn. Where only the standing does (a spot
+        // clicked more than once, or a record that moves on by itself), clicks and carried
+        // things take turns.
+        if (seen == 1 && (standing % 2 == 1 || untried.empty())) {
+            if (standing > 2 * int(items.size()) + 24)
+                return AutoFail(app, "the autoplayer loops in " + SceneName(app) + ": the hint " + hint +
+                                         " brings no change, with every carried thing tried there; " +
+                                         PendingWork(app));
+            Insert({"click-at " + at(x, y), "wait 1.2", again});
+            return true;
         }
-        // The same hint again and nothing changed: the place wants a thing the hint does not
-        // name; each carried one in turn.
-        const size_t index = seen > 1 ? size_t(seen - 2) : size_t(standing / 2 - 1);
-        if (index >= items.size())
+        if (untried.empty())
             return AutoFail(app, "the autoplayer loops in " + SceneName(app) + ": the hint " + hint +
                                      " brings no change, with every carried thing tried there; " + PendingWork(app));
-        Insert({"click-at 512 755", "wait 0.8", "try-item " + items[index], "click-at " + at(x, y), "wait 1.2", again});
+        tried.insert(untried);
+        Insert({"click-at 512 755", "wait 0.8", "try-item " + untried, "click-at " + at(x, y), "wait 1.2", again});
         return true;
     }
 
@@ -1724,6 +1727,7 @@ private:
         std::string hintPrint;     // the scene's state when it was asked
         std::string hintStanding;  // the state, zoom and bar when it was asked
         std::map<std::string, int> seen; // state and hint: how often met
+        std::map<std::string, std::set<std::string>> tried; // state and hint: the things tried there
     };
     Auto m_auto;
     struct Detour {
