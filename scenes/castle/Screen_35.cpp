@@ -418,8 +418,8 @@ bool TScreen_35::MakeHint()
                     n = k;
             return HintToWidget(kRuneButtonPrefix + std::to_string(n));
         }
-        if (dialsOpen)
-            return HintToWidget("z1_code_left");
+        if (dialsOpen) // the left dial first, then the right one while it is off zero
+            return HintToWidget(m_iZ1LeftCode == 0 ? "z1_code_right" : "z1_code_left");
         return HintToZoomClose();
     }
     if (!m_bTorchlightTaken)
