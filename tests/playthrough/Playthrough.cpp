@@ -1167,7 +1167,10 @@ private:
     static std::string Standing(PlayApp& app)
     {
         std::string f = std::to_string(app.m_iState);
-        for (const std::string& item : BarItems(app))
+        // Sorted: a thing tried and let go comes back at the bar's end.
+        std::vector<std::string> items = BarItems(app);
+        std::sort(items.begin(), items.end());
+        for (const std::string& item : items)
             f += "," + item;
         if (TChapterScene* scene = CurrentScene(app))
             f += "|zoom" + std::to_string(scene->OpenZoom());
@@ -1468,7 +1471,7 @@ private:
         }
         const std::vector<std::string> items = BarItems(app);
         // The carried things not yet tried at this place with this hint.
-        std::set<std::string>& tried = a.tried[std::to_string(app.m_iState) + "|" + hint];
+        std::set<std::string>& tried = a.tried[a.hintStanding + "|" + hint];
         std::string untried;
         for (const std::string& item : items)
             if (untried.empty() && !tried.count(item))
@@ -1727,7 +1730,7 @@ private:
         std::string hintPrint;     // the scene's state when it was asked
         std::string hintStanding;  // the state, zoom and bar when it was asked
         std::map<std::string, int> seen; // state and hint: how often met
-        std::map<std::string, std::set<std::string>> tried; // state and hint: the things tried there
+        std::map<std::string, std::set<std::string>> tried; // standing and hint: the things tried there
     };
     Auto m_auto;
     struct Detour {
