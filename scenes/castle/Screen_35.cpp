@@ -405,10 +405,15 @@ bool TScreen_35::MakeHint()
             return HintSecondSight("z1_Target_use_SS", false);
         if (!runes) {
             Say(Line(kRunesHintLine));
-            return HintToWidget("z1_Target_s3");
+            // The third button first, then each one still off the code.
+            int n = 3;
+            for (int k = kRuneButtons; k >= 1; --k)
+                if (m_bZ1SPressed[k - 1] != kRuneCode[k - 1] && m_bZ1SPressed[2] == kRuneCode[2])
+                    n = k;
+            return HintToWidget(kRuneButtonPrefix + std::to_string(n));
         }
-        if (dialsOpen)
-            return HintToWidget("z1_code_left");
+        if (dialsOpen) // the left dial first, then the right one while it is off zero
+            return HintToWidget(m_iZ1LeftCode == 0 ? "z1_code_right" : "z1_code_left");
         return HintToZoomClose();
     }
     if (!m_bTorchlightTaken)

@@ -270,6 +270,11 @@ void TScreen_02::LoadState(bool flagsOnly)
     if (m_bShakeSuitcaseFallPlayed)
         SetWidgetProperty("HO_ani", "Image", "");
     RestoreTurnedPages(record);
+    // The emerald's hint switch is not saved: it is on at its page before the first torn page.
+    if (m_iCurPage == 4 && !m_bBookPages1Used)
+        EnablePickableHint("z3_emerald");
+    else
+        DisablePickableHint("z3_emerald");
     UpdateParticles();
 }
 

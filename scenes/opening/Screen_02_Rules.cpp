@@ -69,7 +69,8 @@ TCorridorHint Zoom3(const TCorridorState& s, const TCorridorWorld& w)
         return To("z3_Target_next", true);
     if (p >= 5 && !s.m_bEmeraldTaken)
         return Silent(false);
-    if (s.m_bEmeraldTaken && !s.m_bHandleWithoutDowelUsed && w.Holds("inventory_handle_without_dowel"))
+    // The handle's spot answers on the emerald's page only (an emerald taken early waits).
+    if (p == 4 && s.m_bEmeraldTaken && !s.m_bHandleWithoutDowelUsed && w.Holds("inventory_handle_without_dowel"))
         return To("z3_Target_use_handle_without_dowel", true);
     if (s.m_bHandleWithoutDowelUsed && !s.m_bDoorHandleTaken)
         return Silent(false);
@@ -96,7 +97,7 @@ bool Zoom3HasWork(const TCorridorState& s, const TCorridorWorld& w)
            (s.m_bCorkscrewUsed && !s.m_bCorkTaken) || (s.m_bCorkTaken && w.ssPresent && !s.m_bSSZ3Used) ||
            (s.m_bSSZ3Used && !s.m_bIntricateKeyUsed && w.Holds("inventory_intricate_key")) ||
            (s.m_bIntricateKeyUsed && p < 4) || (p >= 4 && !s.m_bEmeraldTaken) ||
-           (s.m_bEmeraldTaken && !s.m_bHandleWithoutDowelUsed && w.Holds("inventory_handle_without_dowel")) ||
+           (p == 4 && s.m_bEmeraldTaken && !s.m_bHandleWithoutDowelUsed && w.Holds("inventory_handle_without_dowel")) ||
            (s.m_bHandleWithoutDowelUsed && !s.m_bDoorHandleTaken) ||
            (s.m_bDoorHandleTaken && !s.m_bBookPages1Used && w.Holds("inventory_book_pages_1")) ||
            (s.m_bBookPages1Used && p < 8) || (p >= 8 && !s.m_bBookPages3Used && w.Holds("inventory_book_pages_3")) ||

@@ -637,6 +637,10 @@ bool TScreen_04::MakeZoom1Hint()
     if (!m_bRightCodeEntered && HasTask(kCodeTask)) {
         Say(LOC_GET_STRING("I've found a stamp with a year of production and modernization of the train. Number 7915 "
                            "looked more shiny, maybe it is the right code?"));
+        // The first wheel that does not stand at its digit yet.
+        for (int i = 0; i < TCodeWheels::kWheels; ++i)
+            if (m_wheels.DigitIndex(i) != TCodeWheels::kOpen[size_t(i)])
+                return HintToWidget("z1_code_B" + std::to_string(i + 1));
         return HintToWidget("z1_code_B2");
     }
     if (m_bRightCodeEntered)

@@ -427,6 +427,10 @@ bool TScreen_25::MakeHint()
     if (m_bZoom2) {
         if (CodeLearned() && !IsCodeCorrect()) {
             Say(Line("The right code is 1879..."));
+            // The first wheel that does not show its digit yet.
+            for (int k = 0; k < kWheels; ++k)
+                if (m_iCodeNumber[k] != kCode[k])
+                    return HintToWidget(kWheelSpot + std::to_string(k + 1));
             return HintToWidget("z2_code_number_2");
         }
         if (IsCodeCorrect() && !m_bRuchkaClicked)

@@ -653,6 +653,15 @@ private:
         return true;
     }
 
+    bool CmdDragAt(PlayApp& app, const Command& c)
+    {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (!ParsePoint(c, 1, x0, y0) || !ParsePoint(c, 3, x1, y1))
+            return false;
+        QueueDrag(app, float(x0), float(y0), float(x1), float(y1));
+        return true;
+    }
+
     bool CmdExpectTop(PlayApp& app, const Command& c)
     {
         double x = 0, y = 0;
@@ -1153,6 +1162,21 @@ private:
     }
 
     // The scene's state as far as progress goes: its saved record, the open zoom and the bar.
+    // Where the player stands and what the bar holds: no scene record, whose idle counters and
+    // animations move on by themselves.
+    static std::string Standing(PlayApp& app)
+    {
+        std::string f = std::to_string(app.m_iState);
+        // Sorted: a thing tried and let go comes back at the bar's end.
+        std::vector<std::string> items = BarItems(app);
+        std::sort(items.begin(), items.end());
+        for (const std::string& item : items)
+            f += "," + item;
+        if (TChapterScene* scene = CurrentScene(app))
+            f += "|zoom" + std::to_string(scene->OpenZoom());
+        return f;
+    }
+
     static std::string Fingerprint(PlayApp& app)
     {
         std::string f = std::to_string(app.m_iState);
@@ -1284,6 +1308,9 @@ private:
             m_auto.until = GetGameTime() + budget;
             m_auto.budget = budget;
             m_auto.finishLine = c.rest(0);
+            // The run has its own budget: the stretch's limit starts again here and holds it.
+            m_gameStart = GetGameTime() + std::max(0.0, budget + 60.0 - kScriptLimitSeconds);
+            m_clockStart = GetClockTime() + std::max(0.0, budget + 60.0 - kScriptLimitSeconds);
         }
         return AutoRound(app);
     }
@@ -1313,9 +1340,11 @@ private:
             Insert(lines);
             return true;
         }
-        TChapterScene* scene = CurrentScene(app);
-        // A thing left on the cursor by a use that did not take goes back to the bar.
-        if (app.m_cursor.GetAttachment()) {
+        // A thing left on the cursor by a use that did not take goes back to the bar; one a use
+        // keeps there (a second cut, the next stroke) is taken to the hint's spot first.
+        if (!app.m_cursor.GetAttachment())
+            a.carryRounds = 0;
+        else if (a.carryRounds >= 2) {
             if (++a.dropTries > 8)
                 return AutoFail(app, "the cursor keeps carrying " + app.m_cursor.GetAttachment()->GetName() + " in " +
                                          SceneName(app));
@@ -1326,7 +1355,9 @@ private:
         ++a.rounds;
         const std::string print = Fingerprint(app);
         THintManager& hints = app.m_hintManager;
-        if (scene->Info().kind == TSceneKind::Puzzle && hints.IsSkipMode()) {
+        // While the HUD offers the skip (a puzzle scene, or a puzzle inside a zoom), it is the
+        // button the player has.
+        if (hints.IsSkipMode()) {
             const int seen = ++a.seen[print + "|skip"];
             if (seen > 3)
                 return AutoFail(app, "the skip does not leave the puzzle " + SceneName(app));
@@ -1343,6 +1374,7 @@ private:
             hints.ForceHint();
             a.hintText = app.m_hintWindow.GetShownTime() != textBefore ? app.m_hintWindow.Text() : "";
             a.hintPrint = print;
+            a.hintStanding = Standing(app);
             Insert({"wait 1.6", again});
             return true;
         }
@@ -1368,6 +1400,14 @@ private:
         const bool nothing = text == LocGetCommon("Nothing to do here now...");
         // Keyed by the state the hint was asked in (a puzzle's clock runs on meanwhile).
         const int seen = ++a.seen[a.hintPrint + "|" + hint];
+        // The same hint where the player stands with the same bar: a scene whose record moves
+        // on by itself (an idle line's counter) never repeats its whole state.
+        const int standing = ++a.seen[a.hintStanding + "|" + hint];
+        if (nothing && app.m_cursor.GetAttachment()) {
+            a.carryRounds = 2;
+            Insert({again});
+            return true;
+        }
         if (nothing) {
             // Nothing here: the player leaves by the scene's way back, where it has one.
             hxManager* m = hxManager::Get();
@@ -1390,8 +1430,13 @@ private:
         if (points.empty())
             return AutoFail(app, "the hint has no target in " + SceneName(app) + ": " + hint + "; " + PendingWork(app));
         auto at = [](float x, float y) { return std::to_string(int(x)) + " " + std::to_string(int(y)); };
+        if (points.size() == 2 && app.m_cursor.GetAttachment()) {
+            a.carryRounds = 2; // the use names its own thing: the carried one goes back first
+            Insert({again});
+            return true;
+        }
         if (points.size() == 2) {
-            if (seen > 2)
+            if (seen > 2 || standing > 4)
                 return AutoFail(app, "the autoplayer loops in " + SceneName(app) + ": the hint " + hint +
                                          " brings no change; " + PendingWork(app));
             // A use: the thing to take (an item of the bar, the HUD's lens) first, then the place.
@@ -1407,24 +1452,47 @@ private:
             if (!item.empty())
                 Insert({"click-at 512 755", "wait 0.8", "try-item " + item, "click-at " + at(place.first, place.second),
                         "wait 1.2", again});
-            else
+            else if (seen == 1 && standing % 2 == 1)
                 Insert({"click-at " + at(points[take].first, points[take].second), "wait 0.3",
                         "click-at " + at(place.first, place.second), "wait 1.2", again});
+            else // the two clicks did not take: the thing is dragged onto its place
+                Insert({"drag-at " + at(points[take].first, points[take].second) + " " + at(place.first, place.second),
+                        "wait 1.2", again});
             return true;
         }
         const auto& [x, y] = points[0];
-        if (seen == 1) {
+        if (app.m_cursor.GetAttachment()) {
+            a.carryRounds += points.size() == 1 ? 1 : 2;
+            if (points.size() == 1)
+                Insert({"click-at " + at(x, y), "wait 1.2", again});
+            else
+                Insert({again});
+            return true;
+        }
+        const std::vector<std::string> items = BarItems(app);
+        // The carried things not yet tried at this place with this hint.
+        std::set<std::string>& tried = a.tried[a.hintStanding + "|" + hint];
+        std::string untried;
+        for (const std::string& item : items)
+            if (untried.empty() && !tried.count(item))
+                untried = item;
+        // Where the whole state repeats, the click did nothing: the place wants a thing the
+        // hint does not name, each carried one in turn. Where only the standing does (a spot
+        // clicked more than once, or a record that moves on by itself), clicks and carried
+        // things take turns.
+        if (seen == 1 && (standing % 2 == 1 || untried.empty())) {
+            if (standing > 2 * int(items.size()) + 24)
+                return AutoFail(app, "the autoplayer loops in " + SceneName(app) + ": the hint " + hint +
+                                         " brings no change, with every carried thing tried there; " +
+                                         PendingWork(app));
             Insert({"click-at " + at(x, y), "wait 1.2", again});
             return true;
         }
-        // The same hint again and nothing changed: the place wants a thing the hint does not
-        // name; each carried one in turn.
-        const std::vector<std::string> items = BarItems(app);
-        const size_t index = size_t(seen - 2);
-        if (index >= items.size())
+        if (untried.empty())
             return AutoFail(app, "the autoplayer loops in " + SceneName(app) + ": the hint " + hint +
                                      " brings no change, with every carried thing tried there; " + PendingWork(app));
-        Insert({"click-at 512 755", "wait 0.8", "try-item " + items[index], "click-at " + at(x, y), "wait 1.2", again});
+        tried.insert(untried);
+        Insert({"click-at 512 755", "wait 0.8", "try-item " + untried, "click-at " + at(x, y), "wait 1.2", again});
         return true;
     }
 
@@ -1651,6 +1719,7 @@ private:
         double until = 0.0, budget = 0.0;
         int rounds = 0;
         int dropTries = 0;
+        int carryRounds = 0; // hints acted on with a thing kept on the cursor
         int emptyHints = 0; // hints in a row that showed no target
         int restartAfter = 0;      // a detour's restart after this many hints (0 none)
         int restartEvery = 0;      // ... and again after as many more
@@ -1659,7 +1728,9 @@ private:
         float hintAskedAt = -1.0f; // the game time of the hint whose flights are under way
         std::string hintText;      // the line it said, "" none
         std::string hintPrint;     // the scene's state when it was asked
+        std::string hintStanding;  // the state, zoom and bar when it was asked
         std::map<std::string, int> seen; // state and hint: how often met
+        std::map<std::string, std::set<std::string>> tried; // standing and hint: the things tried there
     };
     Auto m_auto;
     struct Detour {
@@ -1990,6 +2061,7 @@ const Runner::CommandSpec Runner::kCommands[] = {
     {"expect-state", 1, 1, "expect-state <state>", &Runner::CmdExpectState},
     {"click", 1, 1, "click <widget>", &Runner::CmdClick},
     {"click-at", 2, 2, "click-at <x> <y>", &Runner::CmdClickAt},
+    {"drag-at", 4, 4, "drag-at <x> <y> <x> <y>", &Runner::CmdDragAt},
     {"click-item", 1, 1, "click-item <inventory widget>", &Runner::CmdClickItem},
     {"try-item", 1, 1, "try-item <inventory widget>", &Runner::CmdClickItem},
     {"expect-top", 3, 3, "expect-top <x> <y> <widget>", &Runner::CmdExpectTop},

@@ -17,6 +17,7 @@
 //   try-item <inventory widget>       the same, but a thing not in the bar or out of reach is let be
 //   drag <widget> <widget>            press on the first, move in steps, release on the second
 //   drag-by <widget> <dx> <dy>        press where a click reaches the widget, move by (dx, dy) in steps, release
+//   drag-at <x> <y> <x> <y>           the same from one layout point to another
 //   move-at <x> <y>                   move the mouse to layout coordinates, no press
 //   click-with <Property> <value> <widget ...>   click the first widget whose property is value
 //   key <key>                         press and release (a number or SPACE, ESCAPE, RETURN, F1..F12;

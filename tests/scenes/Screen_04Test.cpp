@@ -632,7 +632,13 @@ TEST_F(CoalWagon, HintsFollowTheWagonsOrder)
         EXPECT_NE(app->m_hintWindow.Text().find("Number 7915"), std::string::npos) << "every time it is asked";
         EXPECT_EQ(hints.first, "z1_code_B2");
     }
-    DialTheCode();
+    TurnWheel(2, 8);
+    Seconds(1.0);
+    hints.Clear();
+    EXPECT_TRUE(Wagon().MakeHint());
+    EXPECT_EQ(hints.first, "z1_code_B3") << "the first wheel not at its digit";
+    TurnWheel(3, 7);
+    Seconds(1.0);
     hints.Clear();
     EXPECT_TRUE(Wagon().MakeHint()) << "the tape in the open box is a pickable object";
     EXPECT_TRUE(HintInside(hints, "z1_masking_tape")) << hints.x << "," << hints.y;

@@ -203,6 +203,15 @@ TEST_F(RitualHall, TheLensShowsTheVisionAndGivesTheButtonsTask)
     EXPECT_TRUE(S().MakeHint());
     EXPECT_EQ(hints.first, "z1_Target_s3");
     EXPECT_EQ(Text(), "I need to press right buttons...");
+    // Then each button still off the code, so that following the hint opens the dials.
+    for (const char* next : {"z1_Target_s1", "z1_Target_s6", "z1_Target_s7"}) {
+        ASSERT_TRUE(Click(hints.first));
+        hints.Clear();
+        EXPECT_TRUE(S().MakeHint());
+        EXPECT_EQ(hints.first, next);
+    }
+    ASSERT_TRUE(Click(hints.first));
+    EXPECT_TRUE(HasTarget("z1_code_left"));
 }
 
 TEST_F(RitualHall, AfterThePuzzleTheRitualBreaksOnceAndItsSkipStartsTheFinalCutSceneOnce)
