@@ -129,6 +129,7 @@ public:
     // ---- what the interface reads ----
     TMenu* Menu() const { return m_pMenu; }
     TSoundEffects* SoundEffects() const { return m_pSoundEffects; }
+    TVoice* Voice() const { return m_pVoice; }
     TGameScreen* CurrentScreen() const { return m_pCurrentScreen; }
     int State() const { return m_iState; }
     int StartScreen() const { return m_iStartScreen; }
@@ -141,6 +142,7 @@ public:
     TInGameMenu& InGameMenu() { return m_inGameMenu; }
     TEffectsManager& Effects() { return m_effects; }
     THOFoundWindow& FoundWindow() { return m_foundWindow; }
+    TTutorialWindow& TutorialWindow() { return m_tutorialWindow; }
     THiddenObjectsList& ObjectsList() { return m_hoList; }
     THiddenObjectsListPic& PictureObjectsList() { return m_hoListPic; }
     TZoomScreenFrame* ZoomFrame() const { return m_pZoomFrame; }
@@ -150,6 +152,9 @@ public:
     TDlgOK& OkBox() { return m_dlgOK; }
     bool HasLens() const { return m_bSSPresent; }
     bool HasMap() const { return m_bMapPresent; }
+    // The player now owns (or, for a fresh chapter, no longer owns) the lens / the map.
+    void SetHasLens(bool owned) { m_bSSPresent = owned; }
+    void SetHasMap(bool owned) { m_bMapPresent = owned; }
     bool MainStoryFinished() const { return m_bSEFinished; }
     void SetMainStoryFinished(bool finished) { m_bSEFinished = finished; }
     int GuidePage() const { return m_iCurrentGuidePage; }
