@@ -17,7 +17,7 @@ bool FirstCityTurned()
 void CloseShowingTutorialMessage()
 {
     GameApp* app = TChapterScene::App();
-    if (app && app->m_tutorialWindow.IsEnabled() && app->m_tutorialWindow.m_bTutorialVisible)
+    if (app && app->TutorialWindow().IsEnabled() && app->TutorialWindow().m_bTutorialVisible)
         TChapterScene::ShowTutorialStep({}, -1);
 }
 
@@ -25,8 +25,8 @@ void SetDeveloperProfileFlags()
 {
     GameApp* app = TChapterScene::App();
     if (app && (THiddenObjectGame::IsTesterProfile() || THiddenObjectGame::IsCheaterProfile())) {
-        app->m_bSSPresent = true;
-        app->m_bMapPresent = true;
+        app->SetHasLens(true);
+        app->SetHasMap(true);
     }
 }
 

@@ -79,7 +79,7 @@ void TScreen_12::RestoreScene()
     PlaySceneAnimation("loop_after_start.xml", nullptr, true);
     if (IsTesterProfile())
         if (GameApp* app = App())
-            app->m_bSSPresent = true;
+            app->SetHasLens(true);
 }
 
 int TScreen_12::MusicTrack() const
@@ -160,7 +160,7 @@ void TScreen_12::OnTargetObjectClick(hxWidget* widget)
         ClickWritingPlace();
     } else if (name == kFeatherSpot) {
         if (GameApp* app = App())
-            app->m_cursor.AttachWidget(widget, 2, false);
+            app->GameCursor().AttachWidget(widget, 2, false);
     } else if (name == "z2_Target_LETTER") {
         ClickLetter();
     } else if (name == "Target_SS") {
