@@ -97,7 +97,7 @@ void TScreen_16::RestoreScene()
 void TScreen_16::FinishEnter()
 {
     if (GameApp* app = App(); app && IsTesterProfile())
-        app->m_bSSPresent = true;
+        app->SetHasLens(true);
 }
 
 void TScreen_16::AddZoomItem(int zoom, const char* widget, const char* inventoryWidget, const char* name)

@@ -190,7 +190,7 @@ void TScreen_18::RestoreScene()
     PlaySceneAnimation("zoom_1\\z1_loop_after_start.xml", nullptr, true);
     PlaySceneAnimation("zoom_2\\z2_loop_after_start.xml", nullptr, true);
     if (GameApp* app = App(); app && IsTesterProfile())
-        app->m_bSSPresent = true;
+        app->SetHasLens(true);
 }
 
 void TScreen_18::FinishEnter()
@@ -521,7 +521,7 @@ void TScreen_18::OnTargetObjectClick(hxWidget* widget)
         } else if (carried == kWax) {
             Say(LOC_GET_STRING(kPrintLine));
             if (GameApp* app = App())
-                app->m_cursor.CancelDropCheck(); // the line is the answer; the wax stays carried
+                app->GameCursor().CancelDropCheck(); // the line is the answer; the wax stays carried
         } else if (carried == kMoltenWax && !m_bWaterBucketUsed) {
             UseOpening(*this,
                        {"z1_Target_use_molten_wax", kMoltenWax, "SE_s18z1_wax", "use_molten_wax", &m_bMoltenWaxUsed, "",
