@@ -14,10 +14,10 @@ void ReleaseSharedItem(const std::string& inventoryWidgetName, bool lastUse)
     GameApp* app = TChapterScene::App();
     if (!app)
         return;
-    app->m_cursor.CancelDropCheck();
-    app->m_cursor.AttachWidget(nullptr, 0, true);
+    app->GameCursor().CancelDropCheck();
+    app->GameCursor().AttachWidget(nullptr, 0, true);
     if (lastUse)
-        app->m_inventory.RemoveItem(inventoryWidgetName);
+        app->Inventory().RemoveItem(inventoryWidgetName);
 }
 
 bool HintInOpenZoom(const std::vector<TZoomHint>& zooms, bool& used)

@@ -44,8 +44,8 @@ constexpr const char* kLureLine =
 void PlayVoice(const char* name)
 {
     GameApp* app = TChapterScene::App();
-    if (app && app->m_pVoice)
-        app->m_pVoice->Play(name, true, 1.0f);
+    if (app && app->Voice())
+        app->Voice()->Play(name, true, 1.0f);
 }
 
 } // namespace
@@ -145,7 +145,7 @@ void TScreen_21::RegisterObjects()
 void TScreen_21::RestoreScene()
 {
     if (GameApp* app = App(); app && IsTesterProfile())
-        app->m_bSSPresent = true;
+        app->SetHasLens(true);
     for (const char* loop : {"loop_SS.xml", "zoom_1\\z1_loop_SS.xml", "zoom_3\\z3_loop_ledger-bait_idle.xml",
                              "zoom_4\\z4_loop_SS.xml"})
         PlaySceneAnimation(loop, nullptr, true);

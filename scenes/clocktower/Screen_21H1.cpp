@@ -142,7 +142,7 @@ void TScreen_21H1::OnTargetObjectClick(hxWidget* widget)
     const std::string carried = CarriedItem();
     if (name.find(kJingle) != std::string::npos) {
         if (app)
-            app->m_cursor.AttachWidget(widget, 2, false);
+            app->GameCursor().AttachWidget(widget, 2, false);
     } else if (name == "Target_use_trombone") {
         Say(LOC_GET_STRING("The trombone is missing its sli-i-i-de."));
     } else if (name == "Target_use_tambourine") {
@@ -159,8 +159,8 @@ void TScreen_21H1::OnTargetObjectClick(hxWidget* widget)
         (k == 1 ? m_bTambourineUsed0 : m_bTambourineUsed1) = true;
         PlaySavedAnimation("use_tambourine" + std::to_string(k));
         if (app) {
-            app->m_cursor.CancelDropCheck();
-            app->m_cursor.AttachWidget(nullptr, 0, false);
+            app->GameCursor().CancelDropCheck();
+            app->GameCursor().AttachWidget(nullptr, 0, false);
         }
         UpdateParticles();
     } else if (name == "Target_use_feather_ink") {

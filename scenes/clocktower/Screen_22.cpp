@@ -122,7 +122,7 @@ void TScreen_22::RegisterObjects()
     AddUsableObject("z2_brush_glue", "z2_Target_use_brush_glue", true, kCursorHand, false, false);
     AddPickableObject("z3_sieve", "inventory_sieve", LocGetInventory("Sieve"), "", true, false);
     if (GameApp* app = App(); app && IsTesterProfile())
-        app->m_bSSPresent = true;
+        app->SetHasLens(true);
 }
 
 void TScreen_22::StartPreRestoreLoops()
@@ -323,7 +323,7 @@ void TScreen_22::ClickWorkbench(const std::string& name, const std::string& carr
             "I could glue up this tape stripe to make a duct tape - good for catching fishing ledger-bait."));
     } else if (name == "z2_hand-screw") {
         if (app)
-            app->m_cursor.AttachWidget(ui::Find(kDrill), 2, false);
+            app->GameCursor().AttachWidget(ui::Find(kDrill), 2, false);
     } else if (name == "z2_Target_use_reed_pipe") {
         const TScreen_24* river = SceneAt<TScreen_24>(STATE_SCREEN_24);
         if (carried.empty()) {
@@ -346,8 +346,8 @@ void TScreen_22::ClickWorkbench(const std::string& name, const std::string& carr
             m_bDrelUsed = true;
             PlaySavedAnimation("z2_make_flute_pipe");
             if (app) {
-                app->m_cursor.CancelDropCheck();
-                app->m_cursor.AttachWidget(nullptr, 0, false);
+                app->GameCursor().CancelDropCheck();
+                app->GameCursor().AttachWidget(nullptr, 0, false);
             }
             AddPickableObject("z2_flute_pipe", "inventory_flute_pipe", LocGetInventory("Flute Pipe"),
                               "z2_Particle_flute_pipe", true, false);

@@ -124,7 +124,7 @@ void TScreen_23::RegisterObjects()
     AddPickableObject("z1_blunt_knife", "inventory_blunt_knife", LocGetInventory("Blunt Knife"),
                       "z1_Particle_blunt_knife", true, false);
     if (GameApp* app = App(); app && IsTesterProfile())
-        app->m_bSSPresent = true;
+        app->SetHasLens(true);
 }
 
 void TScreen_23::RestoreScene()
@@ -142,8 +142,8 @@ void TScreen_23::LoadState(bool flagsOnly)
 void TScreen_23::SaveState()
 {
     GameApp* app = App();
-    if (app && m_bZoom2 && app->m_pCurrentScreen == this && app->m_hintManager.IsSkipMode())
-        m_fSkipPassedTime = app->m_hintManager.GetSkipElapsed();
+    if (app && m_bZoom2 && app->CurrentScreen() == this && app->HintManager().IsSkipMode())
+        m_fSkipPassedTime = app->HintManager().GetSkipElapsed();
     TLocationScene::SaveState();
 }
 
@@ -227,10 +227,10 @@ void TScreen_23::ShowZoom(int k, bool open, bool animated)
     if (k == 2 && !open) {
         if (IsAnimationPlaying(SceneFile(kBellsWin)))
             return;
-        if (app && app->m_hintManager.IsSkipMode()) {
-            m_fSkipPassedTime = app->m_hintManager.GetSkipElapsed();
-            app->m_hintManager.LeaveSkipMode();
-            app->m_inGameMenu.SetFinalAction("");
+        if (app && app->HintManager().IsSkipMode()) {
+            m_fSkipPassedTime = app->HintManager().GetSkipElapsed();
+            app->HintManager().LeaveSkipMode();
+            app->InGameMenu().SetFinalAction("");
         }
     }
     TLocationScene::ShowZoom(k, open, animated);
@@ -244,8 +244,8 @@ void TScreen_23::ShowZoom(int k, bool open, bool animated)
             m_bZ2AnimeFirstShown = true;
         }
         if (!m_bZ2BellsPlayed && app) {
-            app->m_hintManager.EnterSkipMode(kSkip, m_fSkipPassedTime);
-            app->m_inGameMenu.SetFinalAction(LOC_GET_STRING("The bells need to be set in one line to sound better..."));
+            app->HintManager().EnterSkipMode(kSkip, m_fSkipPassedTime);
+            app->InGameMenu().SetFinalAction(LOC_GET_STRING("The bells need to be set in one line to sound better..."));
         }
     }
     UpdateParticles();
@@ -261,8 +261,8 @@ void TScreen_23::OnSkipBells()
     for (int i = 1; i <= kBells; ++i)
         RemoveTargetObject(Bell(i));
     if (GameApp* app = App()) {
-        app->m_hintManager.LeaveSkipMode();
-        app->m_inGameMenu.SetFinalAction("");
+        app->HintManager().LeaveSkipMode();
+        app->InGameMenu().SetFinalAction("");
     }
 }
 
@@ -312,8 +312,8 @@ void TScreen_23::OnTargetObjectClick(hxWidget* widget)
         PlaySound("SE_use_ss_2nd");
         PlaySavedAnimation("use_SS");
         DropLens();
-        if (GameApp* app = App(); app && app->m_pVoice)
-            app->m_pVoice->Play("scr23_children", true, 1.0f);
+        if (GameApp* app = App(); app && app->Voice())
+            app->Voice()->Play("scr23_children", true, 1.0f);
         RemoveTargetObject(name);
         UpdateParticles();
     }

@@ -108,7 +108,7 @@ void TScreen_24::RegisterObjects()
         AddTargetObject(name, kind);
     AddPickableObject("hack-saw", "inventory_hack-saw", LocGetInventory("Hack Saw"), "Particle_hack-saw", true, false);
     if (GameApp* app = App(); app && IsTesterProfile())
-        app->m_bSSPresent = true;
+        app->SetHasLens(true);
 }
 
 void TScreen_24::RestoreScene()
