@@ -22,7 +22,7 @@ void TSalonLocation::Enter()
     SelectSceneMusic();
     PlayFadeIn();
     if (GameApp* app = App())
-        app->m_inGameMenu.SetFinalAction("");
+        app->InGameMenu().SetFinalAction("");
     FinishEnter();
     UpdateParticles();
 }
@@ -38,8 +38,8 @@ void TSalonLocation::ReleaseSharedItem(const char* item, bool usedEverywhere)
 void TSalonLocation::LetCursorGo()
 {
     if (GameApp* app = App()) {
-        app->m_cursor.CancelDropCheck();
-        app->m_cursor.AttachWidget(nullptr, 0, false);
+        app->GameCursor().CancelDropCheck();
+        app->GameCursor().AttachWidget(nullptr, 0, false);
     }
 }
 
