@@ -22,7 +22,7 @@ void TCastleLocation::Enter()
     SelectMusic();
     PlayFadeIn();
     if (GameApp* app = App())
-        app->m_inGameMenu.SetFinalAction("");
+        app->InGameMenu().SetFinalAction("");
     FinishEnter();
     UpdateParticles();
 }
@@ -57,8 +57,8 @@ void TCastleLocation::HideUntilRegistered(std::initializer_list<const char*> wid
 void TCastleLocation::ReleaseCarried()
 {
     if (GameApp* app = App()) {
-        app->m_cursor.CancelDropCheck();
-        app->m_cursor.AttachWidget(nullptr, 0, true);
+        app->GameCursor().CancelDropCheck();
+        app->GameCursor().AttachWidget(nullptr, 0, true);
     }
 }
 
@@ -75,7 +75,7 @@ void TCastleLocation::RecordDeveloperLens(bool mapToo, bool bothProfiles)
     GameApp* app = App();
     if (!app || !(IsTesterProfile() || (bothProfiles && IsCheaterProfile())))
         return;
-    app->m_bSSPresent = true;
+    app->SetHasLens(true);
     if (mapToo)
-        app->m_bMapPresent = true;
+        app->SetHasMap(true);
 }

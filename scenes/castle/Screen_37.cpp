@@ -113,7 +113,7 @@ void TScreen_37::Enter()
     PlayFadeIn();
     GameApp* app = App();
     if (app)
-        app->m_inGameMenu.SetFinalAction("");
+        app->InGameMenu().SetFinalAction("");
     m_randomSounds.Clear();
     const std::string fear[] = {"SE_FEAR_AMB1", "SE_FEAR_AMB2", "SE_FEAR_AMB3", "SE_FEAR_AMB4"};
     m_randomSounds.AddGroup(fear, 4, 8, 8);
@@ -247,9 +247,9 @@ void TScreen_37::OnLaceEnd()
     if (!app)
         return;
     const std::string name = LocGetInventory("Lace");
-    app->m_foundWindow.Show({{kLace, name}}, m_laceShown.get());
+    app->FoundWindow().Show({{kLace, name}}, m_laceShown.get());
     m_bLaceTaken = true;
-    app->m_inventory.AddItem(name, kLace, nullptr, false, false);
+    app->Inventory().AddItem(name, kLace, nullptr, false, false);
     AddTargetObject("Target_use_Blue_Beard_silhouette", kCursorUse);
     m_bTrailer1Playing = true;
     UpdateParticles();

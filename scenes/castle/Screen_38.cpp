@@ -89,7 +89,7 @@ void TScreen_38::RegisterObjects()
     AddPickableObject("post_box_key", "inventory_post_box_key", LocGetInventory("Post Box Key"),
                       "Particle_post_box_key", true, false);
     if (GameApp* app = App(); app && IsTesterProfile())
-        app->m_bSSPresent = true;
+        app->SetHasLens(true);
 }
 
 void TScreen_38::OnSceneEnterComplete()
@@ -179,7 +179,7 @@ void TScreen_38::OnTargetObjectClick(hxWidget* widget)
         ClickShaker();
     } else if (name == "u_lemon_use" || name == "u_shugar" || name == "u_ice") {
         if (GameApp* app = App())
-            app->m_cursor.AttachWidget(widget, 2, false);
+            app->GameCursor().AttachWidget(widget, 2, false);
     } else if (name == "Target_cocktail") {
         ClickCocktail();
     }
