@@ -5,13 +5,13 @@
 void LetGoOfCarriedItem()
 {
     if (GameApp* app = GetGameApp()) {
-        app->m_cursor.CancelDropCheck();
-        app->m_cursor.AttachWidget(nullptr, 0, false);
+        app->GameCursor().CancelDropCheck();
+        app->GameCursor().AttachWidget(nullptr, 0, false);
     }
 }
 
 void KeepCarriedItem()
 {
     if (GameApp* app = GetGameApp())
-        app->m_cursor.CancelDropCheck();
+        app->GameCursor().CancelDropCheck();
 }
