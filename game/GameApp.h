@@ -126,7 +126,7 @@ public:
     // Called with the state each SwitchState call asks for (diagnostics).
     std::function<void(int state)> stateProbe;
 
-    // ---- what the interface reads ----
+    // ---- what the interface, the scenes and the tests reach ----
     TMenu* Menu() const { return m_pMenu; }
     TSoundEffects* SoundEffects() const { return m_pSoundEffects; }
     TVoice* Voice() const { return m_pVoice; }
@@ -175,7 +175,8 @@ public:
     void SetFrameCount(int frame) { m_iFrameCount = frame; }
     bool ShowsDebugOutlines() const { return m_bShowDebugOutlines; }
 
-    // ---- members the scenes and the tests still reach directly ----
+private:
+    // Reached from outside only through the accessors above.
     TMenu* m_pMenu = nullptr;
     TVoice* m_pVoice = nullptr;
     bool m_bSSPresent = false;
@@ -194,7 +195,6 @@ public:
     TZoomScreenFrame* m_pMiniZoomFrame = nullptr;
     TSoundEffects* m_pSoundEffects = nullptr;
 
-private:
     void LoadingWorker();
     // Parts of OnFrame.
     void QuickSaveOnF1();
