@@ -137,12 +137,12 @@ void BM_StartToMainMenu(benchmark::State& state)
         auto owned = std::make_unique<Game>(allow3D);
         Game& game = *owned;
         int frames = 0;
-        while (game.app->m_iState != STATE_MAIN_MENU && frames++ < 1000)
+        while (game.app->State() != STATE_MAIN_MENU && frames++ < 1000)
             game.Frame(100);
         game.Frame(10);
         benchmark::DoNotOptimize(game.Draw());
         state.PauseTiming();
-        if (game.app->m_iState != STATE_MAIN_MENU)
+        if (game.app->State() != STATE_MAIN_MENU)
             state.SkipWithError("the main menu was not reached");
         owned.reset(); // tear-down is not start-up
         state.ResumeTiming();

@@ -155,8 +155,8 @@ struct FirstScene {
         StartStudio(*app, false, {});
         app->loadingDone = true;
         Frame();
-        app->m_pMenu->m_login.SetPlayerName("Bench");
-        app->m_pMenu->m_difficulty.m_iLevel = 1;
+        app->Menu()->m_login.SetPlayerName("Bench");
+        app->Menu()->m_difficulty.m_iLevel = 1;
         // The start chain (logos, intro) stops, or its animations would switch states later.
         app->SwitchState(STATE_NONE, true);
         GameAnim::StopAll();
@@ -203,8 +203,8 @@ double Percentile(std::vector<double> v, double p)
 void BM_FirstSceneFrame(benchmark::State& state)
 {
     FirstScene& s = Scene();
-    if (s.app->m_iState != STATE_SCREEN_01) {
-        state.SkipWithError(("the first scene was not reached: state " + std::to_string(s.app->m_iState)).c_str());
+    if (s.app->State() != STATE_SCREEN_01) {
+        state.SkipWithError(("the first scene was not reached: state " + std::to_string(s.app->State())).c_str());
         return;
     }
     gOursMs.clear();
@@ -533,13 +533,13 @@ BENCHMARK(BM_SameLayersInTurn)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 void BM_LuggageFrame(benchmark::State& state)
 {
     FirstScene& s = Scene();
-    if (s.app->m_iState != STATE_SCREEN_02H1) {
+    if (s.app->State() != STATE_SCREEN_02H1) {
         s.app->SwitchState(STATE_SCREEN_02H1, false);
         for (int i = 0; i < 120; ++i)
             s.Frame();
     }
-    if (s.app->m_iState != STATE_SCREEN_02H1 || !gResourceCache) {
-        state.SkipWithError(("the luggage was not reached: state " + std::to_string(s.app->m_iState)).c_str());
+    if (s.app->State() != STATE_SCREEN_02H1 || !gResourceCache) {
+        state.SkipWithError(("the luggage was not reached: state " + std::to_string(s.app->State())).c_str());
         return;
     }
     const bool rebuild = state.range(0) != 0;
@@ -567,8 +567,8 @@ double CpuSeconds()
 int RunPaced(double seconds)
 {
     FirstScene& s = Scene();
-    if (s.app->m_iState != STATE_SCREEN_01) {
-        std::fprintf(stderr, "the first scene was not reached: state %d\n", s.app->m_iState);
+    if (s.app->State() != STATE_SCREEN_01) {
+        std::fprintf(stderr, "the first scene was not reached: state %d\n", s.app->State());
         return 1;
     }
     ContinuingClock realTime(s.clock);
@@ -585,7 +585,7 @@ int RunPaced(double seconds)
     std::printf("first scene, paced by the game's own loop: %.1f s, %d frames drawn, %d updates, "
                 "processor %.2f s = %.1f %% of a core (still in state %d)\n",
                 wall, s.app->drawCount - frames0, s.app->updateCount - updates0, cpu, 100.0 * cpu / wall,
-                s.app->m_iState);
+                s.app->State());
     return 0;
 }
 
@@ -620,15 +620,15 @@ int RunSceneTable(int rounds, int framesPerRound)
                 "1920 ms", "layers", "drawn", "ours ms", "pixman ms", "ratio");
     std::vector<double> ratios;
     for (const MeasuredScene& m : kScenes) {
-        if (s.app->m_iState != m.state) {
+        if (s.app->State() != m.state) {
             s.app->SwitchState(m.state, false);
             GameAnim::StopAll();
             s.ws->OnMouseMove(win, {kW / 2, kH / 2});
             for (int i = 0; i < 120; ++i)
                 s.Frame();
         }
-        if (s.app->m_iState != m.state) {
-            std::printf("%-34s not reached (state %d)\n", m.name, s.app->m_iState);
+        if (s.app->State() != m.state) {
+            std::printf("%-34s not reached (state %d)\n", m.name, s.app->State());
             continue;
         }
         s.Draw();

@@ -176,9 +176,9 @@ struct Game {
         fs::current_path(cwd, ec);
         StartStudio(*app, false, {});
         app->loadingDone = true;
-        app->m_pMenu->m_login.SetPlayerName("Fuzz");
+        app->Menu()->m_login.SetPlayerName("Fuzz");
         app->CreateScenes();
-        save = app->m_pMenu->GetSaveFilePath();
+        save = app->Menu()->GetSaveFilePath();
         copy = save + ".again.xml";
     }
 };

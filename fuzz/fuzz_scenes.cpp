@@ -85,9 +85,9 @@ struct Game {
         fs::current_path(cwd, ec);
         StartStudio(*app, false, {});
         app->loadingDone = true;
-        app->m_pMenu->m_login.SetPlayerName("Fuzz");
+        app->Menu()->m_login.SetPlayerName("Fuzz");
         NewGame();
-        save = app->m_pMenu->GetSaveFilePath();
+        save = app->Menu()->GetSaveFilePath();
         copy = save + ".again.xml";
     }
 
@@ -135,7 +135,7 @@ struct Game {
     // A click on the hot spot the number picks among the current scene's, if it has any.
     void ClickSpot(unsigned pick)
     {
-        THiddenObjectGame* game = app->m_pCurrentScreen ? app->m_pCurrentScreen->GetGame() : nullptr;
+        THiddenObjectGame* game = app->CurrentScreen() ? app->CurrentScreen()->GetGame() : nullptr;
         if (!game || game->Targets().empty())
             return;
         const std::string name = game->Targets()[pick % game->Targets().size()].widgetName;

@@ -83,12 +83,12 @@ GameApp* GetGameApp()
 
 int GetGameState()
 {
-    return gGameApp ? gGameApp->m_iState : STATE_NONE;
+    return gGameApp ? gGameApp->State() : STATE_NONE;
 }
 
 THiddenObjectsListInterface* GetHiddenObjectsList()
 {
-    return gGameApp ? &gGameApp->m_hoList : nullptr;
+    return gGameApp ? &gGameApp->ObjectsList() : nullptr;
 }
 THiddenObjectsListInterface* GetHiddenObjectsListPic()
 {
@@ -96,15 +96,15 @@ THiddenObjectsListInterface* GetHiddenObjectsListPic()
 }
 TInventoryInterface* GetInventory()
 {
-    return gGameApp ? &gGameApp->m_inventory : nullptr;
+    return gGameApp ? &gGameApp->Inventory() : nullptr;
 }
 TCursorInterface* GetGameCursor()
 {
-    return gGameApp ? &gGameApp->m_cursor : nullptr;
+    return gGameApp ? &gGameApp->GameCursor() : nullptr;
 }
 THintInterface* GetHintManager()
 {
-    return gGameApp ? &gGameApp->m_hintManager : nullptr;
+    return gGameApp ? &gGameApp->HintManager() : nullptr;
 }
 
 std::vector<std::string> ReadDeveloperNames(const std::string& iniPath, const char* key)
@@ -266,9 +266,9 @@ void GameApp::StartGame()
     // journal without animation.
     m->clearWidgetsHook = [] {
         if (gGameApp) {
-            gGameApp->m_hintManager.LeaveSkipMode();
-            gGameApp->m_inventory.ClearFlights();
-            gGameApp->m_inGameMenu.MarkJournalClosed();
+            gGameApp->HintManager().LeaveSkipMode();
+            gGameApp->Inventory().ClearFlights();
+            gGameApp->InGameMenu().MarkJournalClosed();
         }
     };
     if (!m->IsEditorMode())

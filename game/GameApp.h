@@ -126,9 +126,10 @@ public:
     // Called with the state each SwitchState call asks for (diagnostics).
     std::function<void(int state)> stateProbe;
 
-    // ---- what the interface reads ----
+    // ---- what the interface, the scenes and the tests reach ----
     TMenu* Menu() const { return m_pMenu; }
     TSoundEffects* SoundEffects() const { return m_pSoundEffects; }
+    TVoice* Voice() const { return m_pVoice; }
     TGameScreen* CurrentScreen() const { return m_pCurrentScreen; }
     int State() const { return m_iState; }
     int StartScreen() const { return m_iStartScreen; }
@@ -141,6 +142,7 @@ public:
     TInGameMenu& InGameMenu() { return m_inGameMenu; }
     TEffectsManager& Effects() { return m_effects; }
     THOFoundWindow& FoundWindow() { return m_foundWindow; }
+    TTutorialWindow& TutorialWindow() { return m_tutorialWindow; }
     THiddenObjectsList& ObjectsList() { return m_hoList; }
     THiddenObjectsListPic& PictureObjectsList() { return m_hoListPic; }
     TZoomScreenFrame* ZoomFrame() const { return m_pZoomFrame; }
@@ -150,6 +152,9 @@ public:
     TDlgOK& OkBox() { return m_dlgOK; }
     bool HasLens() const { return m_bSSPresent; }
     bool HasMap() const { return m_bMapPresent; }
+    // The player now owns (or, for a fresh chapter, no longer owns) the lens / the map.
+    void SetHasLens(bool owned) { m_bSSPresent = owned; }
+    void SetHasMap(bool owned) { m_bMapPresent = owned; }
     bool MainStoryFinished() const { return m_bSEFinished; }
     void SetMainStoryFinished(bool finished) { m_bSEFinished = finished; }
     int GuidePage() const { return m_iCurrentGuidePage; }
@@ -170,7 +175,8 @@ public:
     void SetFrameCount(int frame) { m_iFrameCount = frame; }
     bool ShowsDebugOutlines() const { return m_bShowDebugOutlines; }
 
-    // ---- members the scenes and the tests still reach directly ----
+private:
+    // Reached from outside only through the accessors above.
     TMenu* m_pMenu = nullptr;
     TVoice* m_pVoice = nullptr;
     bool m_bSSPresent = false;
@@ -189,7 +195,6 @@ public:
     TZoomScreenFrame* m_pMiniZoomFrame = nullptr;
     TSoundEffects* m_pSoundEffects = nullptr;
 
-private:
     void LoadingWorker();
     // Parts of OnFrame.
     void QuickSaveOnF1();

@@ -211,8 +211,8 @@ bool GameApp::BeginIntro2()
 void TGameScreen::Leave()
 {
     GameApp* app = GetGameApp();
-    if (app && app->m_pSoundEffects)
-        app->m_pSoundEffects->StopLooped();
+    if (app && app->SoundEffects())
+        app->SoundEffects()->StopLooped();
     SaveState();
     GameAnim::StopAll();
     if (hxManager* m = hxManager::Get())
@@ -222,7 +222,7 @@ void TGameScreen::Leave()
 void TGameScreen::OnEnterComplete(hxCallbackArgs*)
 {
     if (GameApp* app = GetGameApp())
-        app->m_inventory.OnEnterComplete();
+        app->Inventory().OnEnterComplete();
 }
 
 void ExitSceneToMenu()
@@ -231,8 +231,8 @@ void ExitSceneToMenu()
         GameApp* app = GetGameApp();
         if (!app || GameAnim::IsPlaying(kFadeOut))
             return;
-        if (app->m_pMenu)
-            app->m_pMenu->SaveProfile();
+        if (app->Menu())
+            app->Menu()->SaveProfile();
         app->SwitchState(STATE_MAIN_MENU, false);
     };
     if (!GameAnim::Play(kFadeOut, MakeFunctor(finish), false))

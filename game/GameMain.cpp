@@ -69,14 +69,14 @@ public:
         GameApp::OnFrame();
         if (m_limits.frames <= 0 || m_done)
             return;
-        if (m_firstDraw < 0 && (m_limits.state < 0 || m_iState == m_limits.state))
+        if (m_firstDraw < 0 && (m_limits.state < 0 || State() == m_limits.state))
             m_firstDraw = drawCount;
         if (m_firstDraw < 0 || drawCount - m_firstDraw < m_limits.frames) {
             if (m_limits.seconds > 0.0 &&
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count() >= m_limits.seconds) {
                 m_done = true;
                 std::fprintf(stderr, "gravenmoor: no shot after %g seconds: %d frames drawn, in state %d\n",
-                             m_limits.seconds, int(drawCount), m_iState);
+                             m_limits.seconds, int(drawCount), State());
                 exitCode = 1;
                 Shutdown();
             }
@@ -103,7 +103,7 @@ private:
             return false;
         }
         std::printf("gravenmoor: wrote %s (%d x %d) after %d frames in state %d\n", m_shot.c_str(), w, h,
-                    int(drawCount), m_iState);
+                    int(drawCount), State());
         return true;
     }
 

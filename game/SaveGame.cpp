@@ -157,7 +157,7 @@ bool ReadFlag(const TiXmlElement* e, const char* name, bool* out)
 
 std::string ProfileIniPath(const GameApp& app)
 {
-    return app.m_pMenu ? app.m_pMenu->m_login.GetIniPath() : std::string();
+    return app.Menu() ? app.Menu()->m_login.GetIniPath() : std::string();
 }
 
 } // namespace

@@ -16,14 +16,14 @@ bool HasPickable(THiddenObjectGame& scene, const std::string& widgetName)
 
 void PlayRandomSuccess()
 {
-    if (GameApp* app = GetGameApp(); app && app->m_pSoundEffects)
-        app->m_pSoundEffects->PlayRandomSuccess();
+    if (GameApp* app = GetGameApp(); app && app->SoundEffects())
+        app->SoundEffects()->PlayRandomSuccess();
 }
 
 void PlayVoiceLine(const std::string& name)
 {
-    if (GameApp* app = GetGameApp(); app && app->m_pVoice)
-        app->m_pVoice->Play(name, false, 1.0f);
+    if (GameApp* app = GetGameApp(); app && app->Voice())
+        app->Voice()->Play(name, false, 1.0f);
 }
 
 void FreeEntryOfPiece(TChapterScene& scene, const TCarriedPiece* rows, size_t count, const std::string& piece,

@@ -70,8 +70,8 @@ void TScreen_40::RestoreScene()
 {
     // In the bonus chapter the lens is offered and the chapter map is not.
     if (GameApp* app = App()) {
-        app->m_bSSPresent = true;
-        app->m_bMapPresent = false;
+        app->SetHasLens(true);
+        app->SetHasMap(false);
     }
     for (const char* loop : {"loop_light.xml", "zoom_1\\z1_loop_light.xml", "zoom_1\\z1_loop_glow.xml"})
         PlaySceneAnimation(loop, nullptr, true);

@@ -72,8 +72,8 @@ TScreen_41::TScreen_41() : TLocationScene(kInfo)
 TScreen_41::~TScreen_41()
 {
     // The frame may still hold the functor: forget it before it goes.
-    if (GameApp* app = App(); app && app->m_pMiniZoomFrame)
-        app->m_pMiniZoomFrame->SetOnClosed(nullptr);
+    if (GameApp* app = App(); app && app->MiniZoomFrame())
+        app->MiniZoomFrame()->SetOnClosed(nullptr);
 }
 
 // ---- entering and leaving ----
@@ -106,8 +106,8 @@ void TScreen_41::RestoreScene()
 void TScreen_41::Leave()
 {
     // The next scene's entry hides the frames: the machine's step belongs to this scene only.
-    if (GameApp* app = App(); app && app->m_pMiniZoomFrame)
-        app->m_pMiniZoomFrame->SetOnClosed(nullptr);
+    if (GameApp* app = App(); app && app->MiniZoomFrame())
+        app->MiniZoomFrame()->SetOnClosed(nullptr);
     TLocationScene::Leave();
 }
 
@@ -237,8 +237,8 @@ void TScreen_41::OnTargetObjectClick(hxWidget* widget)
 
 void TScreen_41::OnZ2UseWindingHandleEnd()
 {
-    if (GameApp* app = App(); app && app->m_pMiniZoomFrame)
-        app->m_pMiniZoomFrame->SetOnClosed(m_zoom2Closed.get());
+    if (GameApp* app = App(); app && app->MiniZoomFrame())
+        app->MiniZoomFrame()->SetOnClosed(m_zoom2Closed.get());
     CloseZoomWithTail(2);
     RemoveTargetObject("Target_zoom_2");
 }
@@ -246,7 +246,7 @@ void TScreen_41::OnZ2UseWindingHandleEnd()
 void TScreen_41::OnZoom2Closed()
 {
     GameApp* app = App();
-    if (!app || app->m_pCurrentScreen != this)
+    if (!app || app->CurrentScreen() != this)
         return;
     PlaySound("SE_s41_use_winding_handle");
     PlaySavedAnimation("use_winding_handle");

@@ -287,8 +287,8 @@ void TScreen_45::OnFinalTrailerEnd()
     GameApp* app = App();
     if (!app)
         return;
-    if (app->m_pMenu)
-        app->m_pMenu->m_bBonusChapterCompleted = true;
+    if (app->Menu())
+        app->Menu()->m_bBonusChapterCompleted = true;
     // Leaving saves the chapter's file with this state and the flag just set.
     app->SwitchState(STATE_MAIN_MENU, false);
 }

@@ -97,7 +97,7 @@ void TScreen_48::Enter()
     SelectMusic();
     PlayFadeIn();
     if (GameApp* app = App())
-        app->m_inGameMenu.SetFinalAction("");
+        app->InGameMenu().SetFinalAction("");
     UpdateParticles();
 }
 
@@ -139,8 +139,8 @@ void TScreen_48::RefreshObjects()
     ClearObjects(false, false, false, false);
     if (GameApp* app = App()) {
         const std::string name = LocGetInventory("Maracas");
-        app->m_inventory.AddItem(name, kMaracas, nullptr, false, false);
-        app->m_foundWindow.Show({{kMaracas, name}}, m_foundWindowClosed.get());
+        app->Inventory().AddItem(name, kMaracas, nullptr, false, false);
+        app->FoundWindow().Show({{kMaracas, name}}, m_foundWindowClosed.get());
     }
     m_bTrailer2Playing = true;
     UpdateParticles();
@@ -272,7 +272,7 @@ void TScreen_48::BrushStroke()
     if (m_iBrushUsed < kBrushStrokes) {
         // The brush stays on the cursor for the next stroke.
         if (GameApp* app = App())
-            app->m_cursor.CancelDropCheck();
+            app->GameCursor().CancelDropCheck();
     } else {
         ConsumeCarriedItem(kBrush);
         RemoveTargetObject("z1_Target_web");

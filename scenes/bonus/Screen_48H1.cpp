@@ -117,7 +117,7 @@ void TScreen_48H1::OnSpotClick(hxWidget* widget, const std::string& name)
     if (name.find("u_note_") != std::string::npos) {
         // The note hangs on the cursor; whatever was carried is dropped.
         if (GameApp* app = App())
-            app->m_cursor.AttachWidget(widget, 2, false);
+            app->GameCursor().AttachWidget(widget, 2, false);
         return;
     }
     if (name != kSheet)

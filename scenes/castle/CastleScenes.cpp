@@ -22,7 +22,7 @@ void TCastleLocation::Enter()
     SelectMusic();
     PlayFadeIn();
     if (GameApp* app = App())
-        app->m_inGameMenu.SetFinalAction("");
+        app->InGameMenu().SetFinalAction("");
     FinishEnter();
     UpdateParticles();
 }

@@ -140,10 +140,10 @@ void TScreen_31::RegisterObjects()
     // Both developer profiles start the chapter with what earlier chapters would have given.
     GameApp* app = App();
     if (app && (IsTesterProfile() || IsCheaterProfile())) {
-        if (!app->m_inventory.HasItem(kHorseshoe))
-            app->m_inventory.AddItem(LocGetInventory("Horseshoe"), kHorseshoe, nullptr, false, false);
-        if (!app->m_inventory.HasItem("inventory_antidot"))
-            app->m_inventory.AddItem(LocGetInventory("Antidot"), "inventory_antidot", nullptr, false, false);
+        if (!app->Inventory().HasItem(kHorseshoe))
+            app->Inventory().AddItem(LocGetInventory("Horseshoe"), kHorseshoe, nullptr, false, false);
+        if (!app->Inventory().HasItem("inventory_antidot"))
+            app->Inventory().AddItem(LocGetInventory("Antidot"), "inventory_antidot", nullptr, false, false);
         RecordDeveloperLens(true, true);
     }
 }
@@ -278,7 +278,7 @@ void TScreen_31::OnSpotClick(hxWidget* widget, const std::string& name)
         UpdateParticles();
     } else if (name == kScissors) {
         if (GameApp* app = App())
-            app->m_cursor.AttachWidget(widget, 2, false);
+            app->GameCursor().AttachWidget(widget, 2, false);
     } else if (name == "z1_Target_make_harness") {
         if (carried.empty())
             SayNumber(Line("A part of harness. But %d leather traces are still missing."), 3 - TracesCut());

@@ -418,7 +418,7 @@ void TScreen_32::OnFirecrackerBoomEnd()
     m_bAntidotUsed = true;
     // The cure takes the antidote: it does not stay in the bar to be carried about.
     if (GameApp* app = App())
-        app->m_inventory.RemoveItem(kAntidote);
+        app->Inventory().RemoveItem(kAntidote);
     PlaySavedAnimation("use_antidote");
     UpdateParticles();
 }

@@ -418,7 +418,7 @@ void TScreen_33::OnZ1ClickBoardEnd()
 void TScreen_33::OnUseHelmetEnd()
 {
     if (GameApp* app = App())
-        app->m_inventory.AddItem(LocGetInventory("Helmet with Snow"), kHelmetWithSnow, nullptr, false, false);
+        app->Inventory().AddItem(LocGetInventory("Helmet with Snow"), kHelmetWithSnow, nullptr, false, false);
 }
 
 void TScreen_33::OnZ1UseHelmetWithSnowEnd()

@@ -213,8 +213,8 @@ void TScreen_33P1::UpdateSceneParticles()
 
 void TScreen_33P1::OnSolved()
 {
-    if (GameApp* app = App(); app && app->m_pSoundEffects)
-        app->m_pSoundEffects->PlayRandomSuccess();
+    if (GameApp* app = App(); app && app->SoundEffects())
+        app->SoundEffects()->PlayRandomSuccess();
     PlaySavedAnimation(kWin);
     m_fSwapStart = 0.0f;
     for (int i = 0; i < kPlaces; ++i)

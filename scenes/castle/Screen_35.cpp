@@ -125,7 +125,7 @@ void TScreen_35::Enter()
     GiveTesterItems();
     GameApp* app = App();
     if (app && IsTesterProfile()) {
-        app->m_bSSPresent = true;
+        app->SetHasLens(true);
         AddJournalTask(kCircleCodeTask);
     }
     CloseAllZooms();
@@ -150,7 +150,7 @@ void TScreen_35::Enter()
     ResumeRitualBroken();
     PlayFadeIn();
     if (app)
-        app->m_inGameMenu.SetFinalAction("");
+        app->InGameMenu().SetFinalAction("");
     m_fNextChantTime = GameNow() + kFirstChantDelay;
     UpdateParticles();
 }
@@ -164,8 +164,8 @@ void TScreen_35::OnSceneEnterComplete()
     if (PuzzleSolved(STATE_SCREEN_35P1) && !m_bTrailer1Played) {
         HideHud();
         PlaySound("SE_s35_ritual_broken");
-        if (GameApp* app = App(); app && app->m_pVoice)
-            app->m_pVoice->Play("35_ritual_broken", false, 1.0f);
+        if (GameApp* app = App(); app && app->Voice())
+            app->Voice()->Play("35_ritual_broken", false, 1.0f);
         m_bTrailer1Played = true;
         PlaySavedAnimation("x35_ritual_broken");
     }
@@ -182,8 +182,8 @@ void TScreen_35::ResumeRitualBroken()
     if (!ritual || !ritual->IsPlaying())
         return;
     HideHud();
-    if (GameApp* app = App(); app && app->m_pVoice)
-        app->m_pVoice->Play("35_ritual_broken", false, 1.0f, ritual->GetCurrentFrame() / kAnimationFps);
+    if (GameApp* app = App(); app && app->Voice())
+        app->Voice()->Play("35_ritual_broken", false, 1.0f, ritual->GetCurrentFrame() / kAnimationFps);
 }
 
 // ---- the frame ----
@@ -193,8 +193,8 @@ void TScreen_35::UpdateScene()
     if (m_bZ1WinPlayed || m_fNextChantTime == 0.0f || GameNow() <= m_fNextChantTime)
         return;
     const char* line = (platform::Rand() & 1) != 0 ? "anim_dare_animam" : "anim_dare_animam_2";
-    if (GameApp* app = App(); app && app->m_pVoice)
-        app->m_pVoice->Play(line, false, kChantVolume);
+    if (GameApp* app = App(); app && app->Voice())
+        app->Voice()->Play(line, false, kChantVolume);
     m_fNextChantTime = GameNow() + 10.0f + float(platform::Rand()) * 7.0f / float(platform::kRandMax);
 }
 
@@ -363,8 +363,8 @@ void TScreen_35::OnRitualBrokenSkip()
     if (!IsAnimationPlaying(kRitualBroken))
         return;
     StopSound("SE_s35_ritual_broken");
-    if (GameApp* app = App(); app && app->m_pVoice)
-        app->m_pVoice->Stop();
+    if (GameApp* app = App(); app && app->Voice())
+        app->Voice()->Stop();
     GameAnim::Stop(kRitualBroken);
     PlaySavedAnimation("x35_ritual_broken_skip");
     On35RitualBrokenEnd();
@@ -387,8 +387,8 @@ void TScreen_35::OnFinalTrailerEnd()
         return;
     app->SetMainStoryFinished(true);
     TOptions::WriteMainStoryFinished();
-    if (app->m_pMenu)
-        app->m_pMenu->m_bMainStoryCompleted = true;
+    if (app->Menu())
+        app->Menu()->m_bMainStoryCompleted = true;
     app->SwitchState(STATE_MAIN_MENU, false);
 }
 

@@ -118,7 +118,7 @@ void TScreen_36::Enter()
     }
     PlayFadeIn();
     if (app)
-        app->m_inGameMenu.SetFinalAction("");
+        app->InGameMenu().SetFinalAction("");
     SelectMusic();
     UpdateParticles();
 }
@@ -219,7 +219,7 @@ void TScreen_36::OnTargetObjectClick(hxWidget* widget)
         GameApp* app = App();
         hxWidget* picture = n > 0 ? ui::Find(PictureWidget(n)) : nullptr;
         if (app && picture)
-            app->m_cursor.AttachWidget(picture, 2, false);
+            app->GameCursor().AttachWidget(picture, 2, false);
     } else if (name == "Target_door") {
         if (const int n = CarriedPartOf(carried); n > 0) {
             m_bPSet[n - 1] = true;
@@ -267,8 +267,8 @@ void TScreen_36::OnTrailer1End()
     if (!app)
         return;
     const std::string name = LocGetInventory("Prague Puzzle");
-    app->m_foundWindow.Show({{kPraguePart, name}}, nullptr);
-    app->m_inventory.AddItem(name, kPraguePart, nullptr, false, false);
+    app->FoundWindow().Show({{kPraguePart, name}}, nullptr);
+    app->Inventory().AddItem(name, kPraguePart, nullptr, false, false);
     AddJournalTask("task_loc_36_about_black_widow");
     m_bTrailer1Played = true;
     SelectMusicTrack(5);

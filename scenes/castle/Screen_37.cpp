@@ -112,7 +112,7 @@ void TScreen_37::Enter()
     PlayFadeIn();
     GameApp* app = App();
     if (app)
-        app->m_inGameMenu.SetFinalAction("");
+        app->InGameMenu().SetFinalAction("");
     StartFearSounds(8, 8);
     SelectAmbientTrack(Info().ambientTrack);
     SelectMusic();
@@ -242,9 +242,9 @@ void TScreen_37::OnLaceEnd()
     if (!app)
         return;
     const std::string name = LocGetInventory("Lace");
-    app->m_foundWindow.Show({{kLace, name}}, m_laceShown.get());
+    app->FoundWindow().Show({{kLace, name}}, m_laceShown.get());
     m_bLaceTaken = true;
-    app->m_inventory.AddItem(name, kLace, nullptr, false, false);
+    app->Inventory().AddItem(name, kLace, nullptr, false, false);
     AddTargetObject("Target_use_Blue_Beard_silhouette", kCursorUse);
     m_bTrailer1Playing = true;
     UpdateParticles();

@@ -107,8 +107,8 @@ void TScreen_20::FinishEnter()
     GameApp* app = App();
     if (app && IsTesterProfile()) {
         // A tester starts the chapter here: the lens, the map and the route map solved.
-        app->m_bSSPresent = true;
-        app->m_bMapPresent = true;
+        app->SetHasLens(true);
+        app->SetHasMap(true);
         if (THiddenObjectGame* routeMap = app->GetScene(STATE_SCREEN_06P1))
             routeMap->m_iCurState = 6;
     }
@@ -206,7 +206,7 @@ void TScreen_20::OnTargetObjectClick(hxWidget* widget)
         RemoveTargetObject(name);
     } else if (name == "z2_u_wheel") {
         if (GameApp* app = App())
-            app->m_cursor.AttachWidget(ui::Find(kWheel), 2, false);
+            app->GameCursor().AttachWidget(ui::Find(kWheel), 2, false);
     } else if (name == "z2_Target_USE") {
         UseOnAxle(carried);
     } else if (name == "z1_Target_use_slingshot") {

@@ -206,7 +206,7 @@ void TScreen_20P1::NextLevel()
     AddTargetObject("klemma_RED", kCursorUse);
     AddTargetObject("klemma_BLUE", kCursorUse);
     GameApp* app = App();
-    TSoundEffects* effects = app ? app->m_pSoundEffects : nullptr;
+    TSoundEffects* effects = app ? app->SoundEffects() : nullptr;
     if (m_iCurState == kFirstLevel) {
         m_sObstacleRows = LevelGrid(m_iCurState);
     } else if (m_iCurState <= kLastLevel) {
@@ -284,7 +284,7 @@ void TScreen_20P1::UseNippers()
         PlaySavedAnimation("cut1");
         // The nippers stay on the cursor for the second cut.
         if (GameApp* app = App())
-            app->m_cursor.CancelDropCheck();
+            app->GameCursor().CancelDropCheck();
     } else if (!m_bCut2Playing) {
         if (IsAnimationPlaying(SceneFile("cut2.xml")))
             return;

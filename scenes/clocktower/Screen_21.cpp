@@ -44,8 +44,8 @@ constexpr const char* kLureLine =
 void PlayVoice(const char* name)
 {
     GameApp* app = TChapterScene::App();
-    if (app && app->m_pVoice)
-        app->m_pVoice->Play(name, true, 1.0f);
+    if (app && app->Voice())
+        app->Voice()->Play(name, true, 1.0f);
 }
 
 } // namespace

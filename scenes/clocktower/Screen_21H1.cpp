@@ -140,7 +140,7 @@ void TScreen_21H1::OnTargetObjectClick(hxWidget* widget)
     const std::string carried = CarriedItem();
     if (name.find(kJingle) != std::string::npos) {
         if (app)
-            app->m_cursor.AttachWidget(widget, 2, false);
+            app->GameCursor().AttachWidget(widget, 2, false);
     } else if (name == "Target_use_trombone") {
         Say(LOC_GET_STRING("The trombone is missing its sli-i-i-de."));
     } else if (name == "Target_use_tambourine") {

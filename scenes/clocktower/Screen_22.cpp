@@ -322,7 +322,7 @@ void TScreen_22::ClickWorkbench(const std::string& name, const std::string& carr
             "I could glue up this tape stripe to make a duct tape - good for catching fishing ledger-bait."));
     } else if (name == "z2_hand-screw") {
         if (app)
-            app->m_cursor.AttachWidget(ui::Find(kDrill), 2, false);
+            app->GameCursor().AttachWidget(ui::Find(kDrill), 2, false);
     } else if (name == "z2_Target_use_reed_pipe") {
         if (carried.empty()) {
             if (m_bReedPipeUsed)

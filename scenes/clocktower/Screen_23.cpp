@@ -141,8 +141,8 @@ void TScreen_23::LoadState(bool flagsOnly)
 void TScreen_23::SaveState()
 {
     GameApp* app = App();
-    if (app && m_bZoom2 && app->m_pCurrentScreen == this && app->m_hintManager.IsSkipMode())
-        m_fSkipPassedTime = app->m_hintManager.GetSkipElapsed();
+    if (app && m_bZoom2 && app->CurrentScreen() == this && app->HintManager().IsSkipMode())
+        m_fSkipPassedTime = app->HintManager().GetSkipElapsed();
     TLocationScene::SaveState();
 }
 
@@ -226,10 +226,10 @@ void TScreen_23::ShowZoom(int k, bool open, bool animated)
     if (k == 2 && !open) {
         if (IsAnimationPlaying(SceneFile(kBellsWin)))
             return;
-        if (app && app->m_hintManager.IsSkipMode()) {
-            m_fSkipPassedTime = app->m_hintManager.GetSkipElapsed();
-            app->m_hintManager.LeaveSkipMode();
-            app->m_inGameMenu.SetFinalAction("");
+        if (app && app->HintManager().IsSkipMode()) {
+            m_fSkipPassedTime = app->HintManager().GetSkipElapsed();
+            app->HintManager().LeaveSkipMode();
+            app->InGameMenu().SetFinalAction("");
         }
     }
     TLocationScene::ShowZoom(k, open, animated);
@@ -243,8 +243,8 @@ void TScreen_23::ShowZoom(int k, bool open, bool animated)
             m_bZ2AnimeFirstShown = true;
         }
         if (!m_bZ2BellsPlayed && app) {
-            app->m_hintManager.EnterSkipMode(kSkip, m_fSkipPassedTime);
-            app->m_inGameMenu.SetFinalAction(LOC_GET_STRING("The bells need to be set in one line to sound better..."));
+            app->HintManager().EnterSkipMode(kSkip, m_fSkipPassedTime);
+            app->InGameMenu().SetFinalAction(LOC_GET_STRING("The bells need to be set in one line to sound better..."));
         }
     }
     UpdateParticles();
@@ -260,8 +260,8 @@ void TScreen_23::OnSkipBells()
     for (int i = 1; i <= kBells; ++i)
         RemoveTargetObject(Bell(i));
     if (GameApp* app = App()) {
-        app->m_hintManager.LeaveSkipMode();
-        app->m_inGameMenu.SetFinalAction("");
+        app->HintManager().LeaveSkipMode();
+        app->InGameMenu().SetFinalAction("");
     }
 }
 
@@ -311,8 +311,8 @@ void TScreen_23::OnTargetObjectClick(hxWidget* widget)
         PlaySound("SE_use_ss_2nd");
         PlaySavedAnimation("use_SS");
         LetGoOfCarriedItem();
-        if (GameApp* app = App(); app && app->m_pVoice)
-            app->m_pVoice->Play("scr23_children", true, 1.0f);
+        if (GameApp* app = App(); app && app->Voice())
+            app->Voice()->Play("scr23_children", true, 1.0f);
         RemoveTargetObject(name);
         UpdateParticles();
     }

@@ -52,7 +52,7 @@ std::string ShortName(const std::string& file)
 TChapterScene::TChapterScene(const TSceneInfo& info) : m_info(info)
 {
     if (GameApp* app = App())
-        m_randomSounds.SetEffects(app->m_pSoundEffects);
+        m_randomSounds.SetEffects(app->SoundEffects());
 }
 
 TChapterScene::~TChapterScene()
@@ -123,17 +123,17 @@ void TChapterScene::EnterCommonSteps()
         return;
     m->ClearWidgets();
     app->PictureObjectsList().RemoveAllItems();
-    app->m_cursor.LoadLayout();
+    app->GameCursor().LoadLayout();
     TInGameMenu::LoadLayout();
-    app->m_inGameMenu.SetListener(this);
-    app->m_hintWindow.LoadLayout();
-    app->m_hoList.Clear();
-    app->m_hintManager.InitWidgets();
-    app->m_inventory.Refresh();
-    if (app->m_pMiniZoomFrame)
-        app->m_pMiniZoomFrame->LoadLayout();
-    if (app->m_pZoomFrame)
-        app->m_pZoomFrame->LoadLayout();
+    app->InGameMenu().SetListener(this);
+    app->HintWindow().LoadLayout();
+    app->ObjectsList().Clear();
+    app->HintManager().InitWidgets();
+    app->Inventory().Refresh();
+    if (app->MiniZoomFrame())
+        app->MiniZoomFrame()->LoadLayout();
+    if (app->ZoomFrame())
+        app->ZoomFrame()->LoadLayout();
 
     m->LoadLayout(SceneFile("layout.xml"), true);
     for (int k = 1; k <= ZoomCount(); ++k) {
@@ -145,22 +145,22 @@ void TChapterScene::EnterCommonSteps()
     m->LoadLayout(kFadeLayout, true);
     const bool miniDrivesFirst = m_info.layer10Frame == TLayer10Frame::Mini ||
                                  (m_info.layer10Frame == TLayer10Frame::ByKind && m_info.kind == TSceneKind::Puzzle);
-    if (app->m_pZoomFrame)
-        app->m_pZoomFrame->SetLayer(miniDrivesFirst ? kSecondZoomLayer : kFirstZoomLayer);
-    if (app->m_pMiniZoomFrame)
-        app->m_pMiniZoomFrame->SetLayer(miniDrivesFirst ? kFirstZoomLayer : kSecondZoomLayer);
+    if (app->ZoomFrame())
+        app->ZoomFrame()->SetLayer(miniDrivesFirst ? kSecondZoomLayer : kFirstZoomLayer);
+    if (app->MiniZoomFrame())
+        app->MiniZoomFrame()->SetLayer(miniDrivesFirst ? kFirstZoomLayer : kSecondZoomLayer);
     app->Effects().Preload();
 
-    SetHiddenObjectsList(&app->m_hoList);
-    SetInventory(&app->m_inventory);
-    SetCursor(&app->m_cursor);
-    SetHintManager(&app->m_hintManager);
+    SetHiddenObjectsList(&app->ObjectsList());
+    SetInventory(&app->Inventory());
+    SetCursor(&app->GameCursor());
+    SetHintManager(&app->HintManager());
     SetFlyOutPoint(m_info.flyOutX, kFlyOutY);
     SetInventoryFlyOutPoint(kInventoryFlyOutX, kInventoryFlyOutY);
     ClearObjects(true, true, true, false);
-    app->m_hoList.SetBigItemMode(false);
+    app->ObjectsList().SetBigItemMode(false);
     // The scene objects are made before the sound effects exist.
-    m_randomSounds.SetEffects(app->m_pSoundEffects);
+    m_randomSounds.SetEffects(app->SoundEffects());
 }
 
 void TChapterScene::RegisterAndFill()
@@ -195,9 +195,9 @@ void TChapterScene::RecordDeveloperLens(bool mapToo, bool bothProfiles)
     GameApp* app = App();
     if (!app || !(IsTesterProfile() || (bothProfiles && IsCheaterProfile())))
         return;
-    app->m_bSSPresent = true;
+    app->SetHasLens(true);
     if (mapToo)
-        app->m_bMapPresent = true;
+        app->SetHasMap(true);
 }
 
 void TChapterScene::SelectMusic()
@@ -241,14 +241,14 @@ void TChapterScene::Enter()
         SelectMusic();
         PlayFadeIn();
         if (GameApp* app = App())
-            app->m_inGameMenu.SetFinalAction("");
+            app->InGameMenu().SetFinalAction("");
         SelectAmbience();
     } else {
         SelectAmbience();
         SelectMusic();
         PlayFadeIn();
         if (GameApp* app = App())
-            app->m_inGameMenu.SetFinalAction("");
+            app->InGameMenu().SetFinalAction("");
     }
     FinishEnter();
     UpdateParticles();
@@ -309,7 +309,7 @@ bool TChapterScene::OnMouseDown(int x, int y, int, int)
     if (RegisterMissClick(x, y))
         return true;
     GameApp* app = App();
-    return app && app->m_inventory.HitTest(x, y, 0, 0);
+    return app && app->Inventory().HitTest(x, y, 0, 0);
 }
 
 void TChapterScene::RefreshObjects()
@@ -327,7 +327,7 @@ void TChapterScene::RefreshObjects()
 bool TChapterScene::IsZoomClosingWithTail(const void* flag) const
 {
     GameApp* app = App();
-    if (!app || app->m_pCurrentScreen != static_cast<const TGameScreen*>(this))
+    if (!app || app->CurrentScreen() != static_cast<const TGameScreen*>(this))
         return false;
     for (int k = 1; k <= ZoomCount(); ++k)
         if (m_zooms[size_t(k - 1)].flag == flag && IsZoomOpen(k))
@@ -387,11 +387,11 @@ void TChapterScene::SaveState()
     auto* outer = new TiXmlElement(m_info.outerElement);
     root->LinkEndChild(outer);
     WriteFields(outer);
-    app->m_hoList.Save(outer);
+    app->ObjectsList().Save(outer);
     app->PictureObjectsList().Save(outer);
     app->Effects().Save(outer);
-    app->m_inGameMenu.Save(outer);
-    app->m_hintWindow.Save(outer);
+    app->InGameMenu().Save(outer);
+    app->HintWindow().Save(outer);
 }
 
 double TChapterScene::TSavedField::Value() const
@@ -522,11 +522,11 @@ void TChapterScene::LoadState(bool flagsOnly)
             delete end; // not taken when the record lacks the animation
     }
     UpdateParticles();
-    app->m_inGameMenu.Load(outer);
-    app->m_hoList.Load(outer);
+    app->InGameMenu().Load(outer);
+    app->ObjectsList().Load(outer);
     app->PictureObjectsList().Load(outer);
     app->Effects().Load(outer);
-    app->m_hintWindow.Load(outer);
+    app->HintWindow().Load(outer);
 }
 
 ThxFunctorBase* TChapterScene::AnimationEndFunctor(const std::string& name) const
@@ -587,7 +587,7 @@ TZoomScreenFrame* TChapterScene::ZoomFrame(int k) const
     GameApp* app = App();
     if (!app || k < 1 || k > ZoomCount())
         return nullptr;
-    return m_zooms[size_t(k - 1)].secondFrame ? app->m_pMiniZoomFrame : app->m_pZoomFrame;
+    return m_zooms[size_t(k - 1)].secondFrame ? app->MiniZoomFrame() : app->ZoomFrame();
 }
 
 void TChapterScene::ShowZoom(int k, bool open, bool animated)
@@ -679,8 +679,8 @@ void TChapterScene::CloseZoomWithTail(int k)
 
 void TChapterScene::CloseZoomAndDropZoom1Target()
 {
-    if (GameApp* app = App(); app && app->m_pZoomFrame)
-        app->m_pZoomFrame->CloseWithParticleTail();
+    if (GameApp* app = App(); app && app->ZoomFrame())
+        app->ZoomFrame()->CloseWithParticleTail();
     RemoveTargetObject("Target_zoom_1");
 }
 
@@ -720,19 +720,19 @@ void TChapterScene::AddJournalTask(const std::string& task)
 void TChapterScene::ShowHud()
 {
     if (GameApp* app = App())
-        app->m_inventory.ShowHud();
+        app->Inventory().ShowHud();
 }
 
 void TChapterScene::SetArrowCursor()
 {
     if (GameApp* app = App())
-        app->m_cursor.SetKind(kCursorArrow);
+        app->GameCursor().SetKind(kCursorArrow);
 }
 
 void TChapterScene::HideHud()
 {
     if (GameApp* app = App())
-        app->m_inventory.HideHud();
+        app->Inventory().HideHud();
 }
 
 bool TChapterScene::IsAnimationPlaying(const std::string& file)
@@ -799,13 +799,13 @@ void TChapterScene::ExitTo(int state, const std::string& widgetName, const std::
 void TChapterScene::Say(const std::string& text)
 {
     if (GameApp* app = App())
-        app->m_hintWindow.ShowText(text, kTextColour);
+        app->HintWindow().ShowText(text, kTextColour);
 }
 
 void TChapterScene::PlaySound(const std::string& key, bool loop)
 {
-    if (GameApp* app = App(); app && app->m_pSoundEffects)
-        app->m_pSoundEffects->PlaySound(key, loop);
+    if (GameApp* app = App(); app && app->SoundEffects())
+        app->SoundEffects()->PlaySound(key, loop);
 }
 
 void TChapterScene::StartFearSounds(float minSeconds, float maxSeconds)
@@ -818,8 +818,8 @@ void TChapterScene::StartFearSounds(float minSeconds, float maxSeconds)
 
 void TChapterScene::StopSound(const std::string& key)
 {
-    if (GameApp* app = App(); app && app->m_pSoundEffects)
-        app->m_pSoundEffects->StopSound(key);
+    if (GameApp* app = App(); app && app->SoundEffects())
+        app->SoundEffects()->StopSound(key);
 }
 
 bool TChapterScene::PlaySceneAnimation(const std::string& shortFile, ThxFunctorBase* end, bool loop)
@@ -830,7 +830,7 @@ bool TChapterScene::PlaySceneAnimation(const std::string& shortFile, ThxFunctorB
 std::string TChapterScene::CarriedItem() const
 {
     GameApp* app = App();
-    hxWidget* w = app ? app->m_cursor.GetAttachment() : nullptr;
+    hxWidget* w = app ? app->GameCursor().GetAttachment() : nullptr;
     return w ? w->GetName() : std::string();
 }
 
@@ -841,21 +841,21 @@ void TChapterScene::ConsumeCarriedItem(const std::string& inventoryWidgetName)
         return;
     if (CarriedItem() == inventoryWidgetName)
         LetGoOfCarriedItem();
-    app->m_inventory.RemoveItem(inventoryWidgetName);
+    app->Inventory().RemoveItem(inventoryWidgetName);
 }
 
 void TChapterScene::LetGoOfCarriedItem()
 {
     if (GameApp* app = App()) {
-        app->m_cursor.CancelDropCheck();
-        app->m_cursor.AttachWidget(nullptr, 0, false);
+        app->GameCursor().CancelDropCheck();
+        app->GameCursor().AttachWidget(nullptr, 0, false);
     }
 }
 
 void TChapterScene::KeepCarriedItem()
 {
     if (GameApp* app = App())
-        app->m_cursor.CancelDropCheck();
+        app->GameCursor().CancelDropCheck();
 }
 
 void TChapterScene::ReleaseAfterUse(const std::string& item, bool lastUse)
@@ -886,7 +886,7 @@ bool TChapterScene::SavedFlag(int state, const std::string& flag)
 bool TChapterScene::HasItem(const std::string& inventoryWidgetName) const
 {
     GameApp* app = App();
-    return app && app->m_inventory.HasItem(inventoryWidgetName);
+    return app && app->Inventory().HasItem(inventoryWidgetName);
 }
 
 // ---- second sight ----
@@ -894,7 +894,7 @@ bool TChapterScene::HasItem(const std::string& inventoryWidgetName) const
 bool TChapterScene::LensOwned()
 {
     GameApp* app = App();
-    return app && app->m_bSSPresent;
+    return app && app->HasLens();
 }
 
 TChapterScene::TLensClick TChapterScene::ClickSecondSight()
@@ -915,7 +915,7 @@ THintInterface* TChapterScene::Hints() const
     if (m_hintManager)
         return m_hintManager;
     GameApp* app = App();
-    return app ? &app->m_hintManager : nullptr;
+    return app ? &app->HintManager() : nullptr;
 }
 
 bool TChapterScene::HintToWidget(const std::string& widget)
@@ -935,7 +935,7 @@ bool TChapterScene::HintSecondSight(const std::string& spot, bool showLensHint)
     hints->HintToWidgetName(spot);
     hints->SecondHintToWidgetName(kLensWidget);
     if (GameApp* app = App(); app && showLensHint)
-        app->m_hintManager.ShowLensHint();
+        app->HintManager().ShowLensHint();
     return true;
 }
 
@@ -949,7 +949,7 @@ bool TChapterScene::HintToZoomClose()
 void TChapterScene::HintNothingToDo()
 {
     if (GameApp* app = App())
-        app->m_hintManager.HintNothingToDo();
+        app->HintManager().HintNothingToDo();
 }
 
 bool TChapterScene::HasPendingBehind(int state)
@@ -1063,7 +1063,7 @@ std::string TChapterScene::Line(const std::string& english) const
 void TChapterScene::SayOther(const std::string& text) const
 {
     if (GameApp* app = App())
-        app->m_hintWindow.ShowText(text, m_info.otherLineColour);
+        app->HintWindow().ShowText(text, m_info.otherLineColour);
 }
 
 // ---- use spots ----
@@ -1124,7 +1124,7 @@ bool TChapterScene::ShowTutorialStep(const std::vector<TTutorialStep>& steps, in
     GameApp* app = App();
     if (!app)
         return false;
-    TTutorialWindow& window = app->m_tutorialWindow;
+    TTutorialWindow& window = app->TutorialWindow();
     const bool inTable = index >= 0 && index < int(steps.size());
     if (!inTable || steps[size_t(index)].Kind() == TTutorialStepKind::Pause) {
         window.Close();
@@ -1142,7 +1142,7 @@ bool TChapterScene::ShowTutorialStep(const std::vector<TTutorialStep>& steps, in
 void TChapterScene::CloseShowingTutorialMessage()
 {
     GameApp* app = App();
-    if (app && app->m_tutorialWindow.IsEnabled() && app->m_tutorialWindow.m_bTutorialVisible)
+    if (app && app->TutorialWindow().IsEnabled() && app->TutorialWindow().m_bTutorialVisible)
         ShowTutorialStep({}, -1);
 }
 
@@ -1150,8 +1150,8 @@ void TChapterScene::SetDeveloperProfileFlags()
 {
     GameApp* app = App();
     if (app && (IsTesterProfile() || IsCheaterProfile())) {
-        app->m_bSSPresent = true;
-        app->m_bMapPresent = true;
+        app->SetHasLens(true);
+        app->SetHasMap(true);
     }
 }
 

@@ -58,7 +58,7 @@ void THiddenObjectScene::Enter()
     ResumeReturnOfFinishedScene();
     PlayFadeIn();
     if (GameApp* app = App())
-        app->m_inGameMenu.SetFinalAction("");
+        app->InGameMenu().SetFinalAction("");
     SelectAmbientTrack(Info().ambientTrack);
     SelectMusic();
     UpdateParticles();
@@ -70,7 +70,7 @@ void THiddenObjectScene::BuildSecondList()
     if (!second)
         return;
     if (GameApp* app = App())
-        SetHiddenObjectsList(&app->m_hoList);
+        SetHiddenObjectsList(&app->ObjectsList());
     ClearObjects(false, false, false, true);
     RegisterSecondListObjects();
     AddFindList(*second);
@@ -86,10 +86,10 @@ void THiddenObjectScene::GiveReward(const TFindList& list, ThxFunctorBase* conti
         return;
     const std::string name = LocGetInventory(list.rewardName);
     if (list.rewardBeforeWindow)
-        app->m_inventory.AddItem(name, list.rewardWidget, nullptr, false, false);
-    app->m_foundWindow.Show({{list.rewardWidget, name}}, continuation);
+        app->Inventory().AddItem(name, list.rewardWidget, nullptr, false, false);
+    app->FoundWindow().Show({{list.rewardWidget, name}}, continuation);
     if (!list.rewardBeforeWindow)
-        app->m_inventory.AddItem(name, list.rewardWidget, nullptr, false, false);
+        app->Inventory().AddItem(name, list.rewardWidget, nullptr, false, false);
 }
 
 void THiddenObjectScene::RefreshObjects()

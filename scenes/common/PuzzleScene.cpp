@@ -53,15 +53,15 @@ void TPuzzleScene::Enter()
 void TPuzzleScene::SaveState()
 {
     GameApp* app = App();
-    if (app && app->m_pCurrentScreen == this && app->m_hintManager.IsSkipMode() && IsPlayable())
-        m_fSkipPassedTime = app->m_hintManager.GetSkipElapsed();
+    if (app && app->CurrentScreen() == this && app->HintManager().IsSkipMode() && IsPlayable())
+        m_fSkipPassedTime = app->HintManager().GetSkipElapsed();
     TChapterScene::SaveState();
 }
 
 bool TPuzzleScene::OnMouseDown(int x, int y, int, int)
 {
     GameApp* app = App();
-    return app && app->m_inventory.HitTest(x, y, 0, 0);
+    return app && app->Inventory().HitTest(x, y, 0, 0);
 }
 
 bool TPuzzleScene::MakeHint()
@@ -93,7 +93,7 @@ bool TPuzzleScene::ClickBack(const std::string& clicked)
 void TPuzzleScene::KeepSkipTime()
 {
     if (GameApp* app = App())
-        m_fSkipPassedTime = app->m_hintManager.GetSkipElapsed();
+        m_fSkipPassedTime = app->HintManager().GetSkipElapsed();
 }
 
 void TPuzzleScene::BeginPlay()
@@ -102,8 +102,8 @@ void TPuzzleScene::BeginPlay()
     if (!app)
         return;
     if (Info().skipCallback)
-        app->m_hintManager.EnterSkipMode(Info().skipCallback, m_fSkipPassedTime);
-    app->m_inGameMenu.SetFinalAction(TaskText());
+        app->HintManager().EnterSkipMode(Info().skipCallback, m_fSkipPassedTime);
+    app->InGameMenu().SetFinalAction(TaskText());
 }
 
 void TPuzzleScene::OfferSkipIfPlayable()
@@ -111,14 +111,14 @@ void TPuzzleScene::OfferSkipIfPlayable()
     if (IsPlayable())
         BeginPlay();
     else if (GameApp* app = App())
-        app->m_inGameMenu.SetFinalAction("");
+        app->InGameMenu().SetFinalAction("");
 }
 
 void TPuzzleScene::FinishPuzzle(bool returnAfterWin)
 {
     if (GameApp* app = App()) {
-        app->m_inGameMenu.SetFinalAction("");
-        app->m_hintManager.LeaveSkipMode();
+        app->InGameMenu().SetFinalAction("");
+        app->HintManager().LeaveSkipMode();
     }
     if (returnAfterWin && Info().afterWinState != 0)
         StartReturn(Info().afterWinState);
@@ -127,5 +127,5 @@ void TPuzzleScene::FinishPuzzle(bool returnAfterWin)
 void TPuzzleScene::OnSkipped()
 {
     if (GameApp* app = App())
-        app->m_hintManager.LeaveSkipMode();
+        app->HintManager().LeaveSkipMode();
 }

@@ -16,7 +16,7 @@ bool FirstCityTurned()
 void CloseShowingTutorialMessage()
 {
     GameApp* app = TChapterScene::App();
-    if (app && app->m_tutorialWindow.IsEnabled() && app->m_tutorialWindow.m_bTutorialVisible)
+    if (app && app->TutorialWindow().IsEnabled() && app->TutorialWindow().m_bTutorialVisible)
         TChapterScene::ShowTutorialStep({}, -1);
 }
 

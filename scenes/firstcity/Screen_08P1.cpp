@@ -259,14 +259,14 @@ void TScreen_08P1::SolvePuzzle()
 {
     m_iCurState = 2;
     if (GameApp* app = App())
-        app->m_inGameMenu.SetFinalAction("");
+        app->InGameMenu().SetFinalAction("");
     GameAnim::Play(kWin, nullptr, false);
     AddPickableObject("ticet", "inventory_theater_invitation", LocGetInventory("Theater Invitation"),
                       "Particle_ticet", true, false);
     for (const char* joint : kClickable)
         RemoveTargetObject(joint);
-    if (GameApp* app = App(); app && app->m_pSoundEffects)
-        app->m_pSoundEffects->PlayRandomSuccess();
+    if (GameApp* app = App(); app && app->SoundEffects())
+        app->SoundEffects()->PlayRandomSuccess();
     // The invitation shows at once (the frame's refresh stops with the puzzle).
     RefreshMannequins();
 }

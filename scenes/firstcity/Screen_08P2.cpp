@@ -160,11 +160,11 @@ void TScreen_08P2::SolvePuzzle()
     AddTargetObject("Target_matches", kCursorHand);
     RefreshCursorKind();
     GameApp* app = App();
-    if (app && app->m_pSoundEffects)
-        app->m_pSoundEffects->PlayRandomSuccess();
+    if (app && app->SoundEffects())
+        app->SoundEffects()->PlayRandomSuccess();
     m_iCurState = 2;
     if (app)
-        app->m_inGameMenu.SetFinalAction("");
+        app->InGameMenu().SetFinalAction("");
     RefreshPosters();
 }
 

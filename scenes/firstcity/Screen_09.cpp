@@ -121,8 +121,8 @@ TScreen_09::~TScreen_09()
 {
     // The frame may still hold the functor: forget it before it goes.
     GameApp* app = App();
-    if (app && app->m_pZoomFrame)
-        app->m_pZoomFrame->SetOnClosed(nullptr);
+    if (app && app->ZoomFrame())
+        app->ZoomFrame()->SetOnClosed(nullptr);
 }
 
 // ---- entering ----
@@ -161,15 +161,15 @@ void TScreen_09::RestoreScene()
     CloseShowingTutorialMessage();
     if (IsTesterProfile()) {
         if (GameApp* app = App())
-            app->m_bSSPresent = true;
+            app->SetHasLens(true);
         AddJournalTask(kBonnetTask);
         AddJournalTask("task_loc_01_start");
     }
     // A lure whose zoom was still closing when the scene was left: the departure waits for
     // that zoom's close again (the frame forgets its action when the scene changes).
     if (m_bBlueBeardPlayed && !m_bGotoTheaterPlayed && m_bZoom2)
-        if (GameApp* app = App(); app && app->m_pZoomFrame)
-            app->m_pZoomFrame->SetOnClosed(m_invitationZoomClosed.get());
+        if (GameApp* app = App(); app && app->ZoomFrame())
+            app->ZoomFrame()->SetOnClosed(m_invitationZoomClosed.get());
     PlaySceneAnimation("zoom_2\\loop_SS.xml", nullptr, true);
     PlaySceneAnimation("loop_after_start.xml", nullptr, true);
 }
@@ -403,7 +403,7 @@ void TScreen_09::OnTargetObjectClick(hxWidget* widget)
         ClickHatStand();
     } else if (name.find("z3_u_") != std::string::npos) {
         if (GameApp* app = App())
-            app->m_cursor.AttachWidget(widget, 2, false);
+            app->GameCursor().AttachWidget(widget, 2, false);
     } else if (name == "Target_take_step-ladder") {
         m_bStepLadderTaken = true;
         AddPickableObject("step-ladder", "inventory_step-ladder", LocGetInventory("Step Ladder"),
@@ -498,8 +498,8 @@ void TScreen_09::OnPickableObjectPicked(hxWidget* widget, TPickableObject& objec
 void TScreen_09::OnUseTheaterInvitationEnd()
 {
     m_bBlueBeardPlayed = true;
-    if (GameApp* app = App(); app && app->m_pZoomFrame)
-        app->m_pZoomFrame->SetOnClosed(m_invitationZoomClosed.get());
+    if (GameApp* app = App(); app && app->ZoomFrame())
+        app->ZoomFrame()->SetOnClosed(m_invitationZoomClosed.get());
     CloseZoomWithTail(2);
     AddTargetObject("Target_zoom_1", kCursorZoom);
 }
@@ -508,7 +508,7 @@ void TScreen_09::OnInvitationZoomClosed()
 {
     GameApp* app = App();
     // Only in this scene: the frame runs its action at whichever close comes first.
-    if (!app || app->m_pCurrentScreen != this || !m_bBlueBeardPlayed || m_bGotoTheaterPlayed)
+    if (!app || app->CurrentScreen() != this || !m_bBlueBeardPlayed || m_bGotoTheaterPlayed)
         return;
     StartDeparture();
 }

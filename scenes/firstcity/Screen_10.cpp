@@ -262,7 +262,7 @@ void TScreen_10::OnTargetObjectClick(hxWidget* widget)
     } else if (name == "z4_glasscutter") {
         GameApp* app = App();
         if (hxWidget* cutter = ui::Find(kCutter); app && cutter)
-            app->m_cursor.AttachWidget(cutter, kCursorUse, false);
+            app->GameCursor().AttachWidget(cutter, kCursorUse, false);
     } else if (name == "z4_Target_USE") {
         ClickCuttingPlace();
     } else if (name.rfind("z2_", 0) == 0) {

@@ -205,8 +205,8 @@ void TScreen_11P1::SolvePuzzle()
     RefreshPieces();
     GameAnim::Play(kWin, nullptr, false);
     AddJournalTask("task_loc_11_hiding_place");
-    if (GameApp* app = App(); app && app->m_pSoundEffects)
-        app->m_pSoundEffects->PlayRandomSuccess();
+    if (GameApp* app = App(); app && app->SoundEffects())
+        app->SoundEffects()->PlayRandomSuccess();
     m_iCurState = 2;
     FinishPuzzle();
 }
@@ -243,7 +243,7 @@ void TScreen_11P1::OnSpotClick(hxWidget* widget, const std::string& name)
         return;
     GameApp* app = App();
     if (app && app->GetFrameCount() > m_iLastDropFrame + kDropGapFrames)
-        app->m_cursor.AttachWidget(widget, 2, false);
+        app->GameCursor().AttachWidget(widget, 2, false);
 }
 
 bool TScreen_11P1::OnMouseDown(int x, int y, int button, int clicks)
@@ -262,8 +262,8 @@ bool TScreen_11P1::Drop(int source, float x, float y)
     PlayGlassSound();
     const int target = NearestPlace(x, y);
     if (GameApp* app = App()) {
-        app->m_cursor.CancelDropCheck();
-        app->m_cursor.AttachWidget(nullptr, 0, false);
+        app->GameCursor().CancelDropCheck();
+        app->GameCursor().AttachWidget(nullptr, 0, false);
         m_iLastDropFrame = app->GetFrameCount();
     }
     if (m_iMap[size_t(target)] == target || m_iMap[size_t(source)] == source)
@@ -282,7 +282,7 @@ bool TScreen_11P1::Drop(int source, float x, float y)
 void TScreen_11P1::UpdateScene()
 {
     GameApp* app = App();
-    hxWidget* carried = app ? app->m_cursor.GetAttachment() : nullptr;
+    hxWidget* carried = app ? app->GameCursor().GetAttachment() : nullptr;
     const int source = carried ? PlaceOf(carried->GetName()) : 0;
     const int k = source > 0 ? m_iMap[size_t(source)] : 0;
     if (k <= 0 || k > kShards)

@@ -158,7 +158,7 @@ void TScreen_12::OnTargetObjectClick(hxWidget* widget)
         ClickWritingPlace();
     } else if (name == kFeatherSpot) {
         if (GameApp* app = App())
-            app->m_cursor.AttachWidget(widget, 2, false);
+            app->GameCursor().AttachWidget(widget, 2, false);
     } else if (name == "z2_Target_LETTER") {
         ClickLetter();
     } else if (name == "Target_SS") {

@@ -17,7 +17,7 @@ void TLodgeLocation::Enter()
     ReopenSavedZoom();
     RestoreScene();
     if (GameApp* app = App())
-        app->m_inGameMenu.SetFinalAction("");
+        app->InGameMenu().SetFinalAction("");
     FinishEnter();
     SelectAmbientTrack(Info().ambientTrack);
     SelectMusic();
@@ -42,8 +42,8 @@ TLodgeSkip::~TLodgeSkip()
 void TLodgeSkip::Begin(float spent, const std::string& instruction) const
 {
     if (GameApp* app = TChapterScene::App()) {
-        app->m_hintManager.EnterSkipMode(m_name, spent);
-        app->m_inGameMenu.SetFinalAction(instruction);
+        app->HintManager().EnterSkipMode(m_name, spent);
+        app->InGameMenu().SetFinalAction(instruction);
     }
 }
 
@@ -52,17 +52,17 @@ float TLodgeSkip::End()
     GameApp* app = TChapterScene::App();
     if (!app)
         return 0.0f;
-    const float spent = app->m_hintManager.GetSkipElapsed();
-    app->m_hintManager.LeaveSkipMode();
-    app->m_inGameMenu.SetFinalAction("");
+    const float spent = app->HintManager().GetSkipElapsed();
+    app->HintManager().LeaveSkipMode();
+    app->InGameMenu().SetFinalAction("");
     return spent;
 }
 
 float TLodgeSkip::Spent(const TChapterScene* scene, float spent)
 {
     GameApp* app = TChapterScene::App();
-    if (app && app->m_pCurrentScreen == scene && app->m_hintManager.IsSkipMode())
-        return app->m_hintManager.GetSkipElapsed();
+    if (app && app->CurrentScreen() == scene && app->HintManager().IsSkipMode())
+        return app->HintManager().GetSkipElapsed();
     return spent;
 }
 

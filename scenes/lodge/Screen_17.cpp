@@ -176,7 +176,7 @@ void TScreen_17::FinishEnter()
     GameApp* app = App();
     if (!app || !IsTesterProfile())
         return;
-    app->m_bSSPresent = true;
+    app->SetHasLens(true);
     AddJournalTask(kStoneboxTask);
 }
 
@@ -194,9 +194,9 @@ void TScreen_17::ShowZoom(int k, bool open, bool animated)
         if (!m_bSwordReleased && StoneboxTaskKnown())
             StartRunePuzzle();
     } else if (app && StoneboxTaskKnown()) {
-        m_fZ3SkipPassedTime = app->m_hintManager.GetSkipElapsed();
-        app->m_hintManager.LeaveSkipMode();
-        app->m_inGameMenu.SetFinalAction("");
+        m_fZ3SkipPassedTime = app->HintManager().GetSkipElapsed();
+        app->HintManager().LeaveSkipMode();
+        app->InGameMenu().SetFinalAction("");
     }
 }
 
@@ -205,8 +205,8 @@ void TScreen_17::ShowZoom(int k, bool open, bool animated)
 void TScreen_17::StartRunePuzzle()
 {
     if (GameApp* app = App()) {
-        app->m_hintManager.EnterSkipMode(kRuneSkip, m_fZ3SkipPassedTime);
-        app->m_inGameMenu.SetFinalAction(LOC_GET_STRING("I need to press right buttons..."));
+        app->HintManager().EnterSkipMode(kRuneSkip, m_fZ3SkipPassedTime);
+        app->InGameMenu().SetFinalAction(LOC_GET_STRING("I need to press right buttons..."));
     }
 }
 
@@ -227,8 +227,8 @@ void TScreen_17::ReleaseSword()
     for (int k = 1; k <= kButtons; ++k)
         RemoveTargetObject(ButtonWidget(k));
     if (GameApp* app = App()) {
-        app->m_hintManager.LeaveSkipMode();
-        app->m_inGameMenu.SetFinalAction("");
+        app->HintManager().LeaveSkipMode();
+        app->InGameMenu().SetFinalAction("");
     }
     PlaySavedAnimation("z3_sword");
     RemoveTargetObject("z3_sword");
@@ -326,7 +326,7 @@ bool TScreen_17::OnMouseDown(int x, int y, int button, int clicks)
     if (CarryingNailDrawer())
         Say(LOC_GET_STRING("This naildrawer is for pulling nails - not for breaking antiquities."));
     GameApp* app = App();
-    return app && app->m_inventory.HitTest(x, y, button, clicks);
+    return app && app->Inventory().HitTest(x, y, button, clicks);
 }
 
 void TScreen_17::ClickNail(const std::string& name, const std::string& carried)
@@ -453,7 +453,7 @@ void TScreen_17::OnTargetObjectClick(hxWidget* widget)
         AddTargetObject("z2_click_naildrawer", kCursorHand);
     } else if (name == "z2_click_naildrawer") {
         if (GameApp* app = App())
-            app->m_cursor.AttachWidget(ui::Find(kNailDrawer), 2, false);
+            app->GameCursor().AttachWidget(ui::Find(kNailDrawer), 2, false);
     } else if (name == "z2_box_cover") {
         PlaySound("SE_s17z2_boxcover");
         m_bBoxCoverClicked = true;
@@ -504,8 +504,8 @@ void TScreen_17::OnPickableObjectPicked(hxWidget* widget, TPickableObject& objec
 void TScreen_17::SaveState()
 {
     GameApp* app = App();
-    if (m_bZoom3 && app && app->m_pCurrentScreen == this)
-        m_fZ3SkipPassedTime = app->m_hintManager.GetSkipElapsed();
+    if (m_bZoom3 && app && app->CurrentScreen() == this)
+        m_fZ3SkipPassedTime = app->HintManager().GetSkipElapsed();
     TLocationScene::SaveState();
 }
 

@@ -520,7 +520,7 @@ void TScreen_18::OnTargetObjectClick(hxWidget* widget)
         } else if (carried == kWax) {
             Say(LOC_GET_STRING(kPrintLine));
             if (GameApp* app = App())
-                app->m_cursor.CancelDropCheck(); // the line is the answer; the wax stays carried
+                app->GameCursor().CancelDropCheck(); // the line is the answer; the wax stays carried
         } else if (carried == kMoltenWax && !m_bWaterBucketUsed) {
             UseOpening(*this,
                        {"z1_Target_use_molten_wax", kMoltenWax, "SE_s18z1_wax", "use_molten_wax", &m_bMoltenWaxUsed, "",

@@ -325,8 +325,8 @@ void TScreen_19::OnTrailer2End()
     if (app) {
         const std::string name = LocGetInventory("Monk Candlestick");
         m_foundContinuation.reset(MakeFunctor([this](hxCallbackArgs*) { PlayShowBoySecondSight(); }));
-        app->m_foundWindow.Show({{"inventory_monk_candlestick", name}}, m_foundContinuation.get());
-        app->m_inventory.AddItem(name, "inventory_monk_candlestick", nullptr, false, false);
+        app->FoundWindow().Show({{"inventory_monk_candlestick", name}}, m_foundContinuation.get());
+        app->Inventory().AddItem(name, "inventory_monk_candlestick", nullptr, false, false);
     }
     UpdateParticles();
 }
@@ -385,7 +385,7 @@ bool TScreen_19::ClickFireplace(const std::string& name, const std::string& carr
         } else if (carried == kWax && !m_bJarUsed) {
             Say(LOC_GET_STRING("Too small pieces of wax - it would be better to put a jar here if I want to melt them."));
             if (GameApp* app = App())
-                app->m_cursor.CancelDropCheck(); // the line is the answer
+                app->GameCursor().CancelDropCheck(); // the line is the answer
         }
     } else if (name == "z1_Target_use_wax") {
         if (carried.empty())

@@ -122,7 +122,7 @@ void TScreen_01::StartPreRestoreLoops()
 void TScreen_01::RestoreScene()
 {
     GameApp* app = App();
-    if (app && app->m_tutorialWindow.IsEnabled() && app->m_tutorialWindow.m_bTutorialVisible)
+    if (app && app->TutorialWindow().IsEnabled() && app->TutorialWindow().m_bTutorialVisible)
         ShowTutorialStep();
     PlaySceneAnimation("loop_after_start.xml", nullptr, true);
     PlaySceneAnimation("loop_SS.xml", nullptr, true);
@@ -199,7 +199,7 @@ void TScreen_01::ShowZoom(int k, bool open, bool animated)
     GameApp* app = App();
     if (k == 1 && open && m_iCurrentMessage == 4) {
         NextTutorialStep(); // the arrow would point into the closed bag
-    } else if (k == 2 && open && m_iCurrentMessage == 3 && app && app->m_tutorialWindow.m_bTutorialVisible) {
+    } else if (k == 2 && open && m_iCurrentMessage == 3 && app && app->TutorialWindow().m_bTutorialVisible) {
         NextTutorialStep();
     } else if (k == 2 && !open && m_iCurrentMessage == 7) {
         NextTutorialStep();
@@ -259,7 +259,7 @@ void TScreen_01::OnTargetObjectClick(hxWidget* widget)
             UpdateParticles();
             RefreshCursorKind();
             if (app)
-                app->m_cursor.SetKind(kCursorForwardRight);
+                app->GameCursor().SetKind(kCursorForwardRight);
         }
     } else if (name == "z3_Target_click_door") {
         if (m_bOilerUsed) {
@@ -352,7 +352,7 @@ bool TScreen_01::IsSecondSightAvailable()
 void TScreen_01::OnTrailer1End()
 {
     if (GameApp* app = App())
-        app->m_bSSPresent = true;
+        app->SetHasLens(true);
     m_bTrailer1Shown = true;
     AddTargetObject("Target_SS1", kCursorArrow);
     ShowHud();
@@ -493,11 +493,11 @@ void TScreen_01::StartTutorial()
     AddJournalTask("task_loc_01_start");
     GameApp* app = App();
     if (app)
-        app->m_tutorialWindow.SetEnabled(true);
+        app->TutorialWindow().SetEnabled(true);
     m_bTutorialStarted = true;
     NextTutorialStep();
     if (app)
-        app->m_inventory.ShowPanel();
+        app->Inventory().ShowPanel();
     m_iCurState = 3;
     UpdateParticles();
 }
@@ -506,7 +506,7 @@ void TScreen_01::SkipTutorial()
 {
     AddJournalTask("task_loc_01_start");
     if (GameApp* app = App())
-        app->m_tutorialWindow.SetEnabled(false);
+        app->TutorialWindow().SetEnabled(false);
     m_iCurState = 3;
     UpdateParticles();
 }
@@ -521,13 +521,13 @@ void TScreen_01::UpdateTutorialGuards()
     GameApp* app = App();
     if (!app)
         return;
-    TTutorialWindow& window = app->m_tutorialWindow;
+    TTutorialWindow& window = app->TutorialWindow();
     if (window.IsEnabled()) {
         const std::string carried = CarriedItem();
         auto flying = [&](const char* name) {
             hxManager* m = hxManager::Get();
             hxWidget* w = m ? m->FindWidget(name) : nullptr;
-            return w && app->m_inventory.IsWidgetFlying(w);
+            return w && app->Inventory().IsWidgetFlying(w);
         };
         if (carried == kLensWidget && m_iCurrentMessage == 0) {
             window.Close();
@@ -546,7 +546,7 @@ void TScreen_01::UpdateTutorialGuards()
             ShowTutorialStep();
         }
         if (m_iCurrentMessage == 10)
-            app->m_inventory.ShowPanel();
+            app->Inventory().ShowPanel();
     }
     SetWidgetProperty("GAMEMENU_L_SS_button", "IgnoreMouseClicks",
                       window.IsEnabled() && m_iCurrentMessage == 8 ? "1" : "0");
@@ -575,7 +575,7 @@ bool TScreen_01::OnMouseDown(int x, int y, int, int)
     if (m_iCurrentMessage == 12)
         NextTutorialStep();
     GameApp* app = App();
-    return app && app->m_inventory.HitTest(x, y, 0, 0);
+    return app && app->Inventory().HitTest(x, y, 0, 0);
 }
 
 THiddenObjectGame* NewScreen_01()

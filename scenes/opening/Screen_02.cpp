@@ -147,8 +147,8 @@ TScreen_02::TScreen_02() : TLocationScene(kInfo)
 TScreen_02::~TScreen_02()
 {
     // A frame may still hold the functor: forget it before it goes.
-    if (GameApp* app = App(); app && app->m_pZoomFrame)
-        app->m_pZoomFrame->SetOnClosed(nullptr);
+    if (GameApp* app = App(); app && app->ZoomFrame())
+        app->ZoomFrame()->SetOnClosed(nullptr);
 }
 
 TScreen_06* TScreen_02::Vestibule()
@@ -201,7 +201,7 @@ void TScreen_02::Enter()
         if (TScreen_06* vestibule = Vestibule())
             vestibule->m_bTrailer2Shown = true;
         m_iCurState = 1;
-        app->m_bSSPresent = true;
+        app->SetHasLens(true);
     }
     CloseAllZooms();
     LoadState(false);
@@ -214,13 +214,13 @@ void TScreen_02::Enter()
             ShowZoom(2, false, false);
         OnZoom2FrameClosed();
     }
-    if (app && app->m_tutorialWindow.IsEnabled() && app->m_tutorialWindow.m_bTutorialVisible)
+    if (app && app->TutorialWindow().IsEnabled() && app->TutorialWindow().m_bTutorialVisible)
         ShowTutorialStep();
     for (const char* loop : {"loop_after_start.xml", "loop_light.xml", "zoom_2\\loop_back_ani.xml", "zoom_3\\loop_SS.xml"})
         GameAnim::Play(File(loop), nullptr, true);
     PlayFadeIn();
     if (app)
-        app->m_inGameMenu.SetFinalAction("");
+        app->InGameMenu().SetFinalAction("");
     Music(1);
     SelectAmbience();
     UpdateParticles();
@@ -408,7 +408,7 @@ void TScreen_02::ShowZoom(int k, bool open, bool animated)
     }
     UpdateParticles();
     if (GameApp* app = App())
-        app->m_cursor.SetKind(kCursorArrow);
+        app->GameCursor().SetKind(kCursorArrow);
 }
 
 void TScreen_02::OnUseSilverFlowerEnd()
@@ -456,9 +456,9 @@ void TScreen_02::OnSuitcaseFallEnd()
     GameApp* app = App();
     TScreen_01* compartment = SceneAt<TScreen_01>(STATE_SCREEN_01);
     if (compartment && compartment->m_bTutorialStarted) {
-        app->m_inGameMenu.CloseMap();
-        app->m_inGameMenu.CloseGuide();
-        app->m_inGameMenu.MarkJournalClosed();
+        app->InGameMenu().CloseMap();
+        app->InGameMenu().CloseGuide();
+        app->InGameMenu().MarkJournalClosed();
     }
     NextTutorialStep();
     m_bShakeSuitcaseFallPlayed = true;
@@ -471,7 +471,7 @@ void TScreen_02::OnHudMapEnd()
     Say(LOC_GET_STRING("Map will help me to navigate."));
     Play("zoom_2\\z2_HUD_map2.xml");
     if (GameApp* app = App())
-        app->m_bMapPresent = true;
+        app->SetHasMap(true);
     CloseZoomWithTail(2);
     RemoveTargetObject("Target_zoom_2");
 }
@@ -482,7 +482,7 @@ void TScreen_02::OnTrailer1End()
     Music(1);
     m_bTrailer1Shown = true;
     if (GameApp* app = App())
-        app->m_inventory.ShowHud();
+        app->Inventory().ShowHud();
 }
 
 void TScreen_02::OnTrailer2End()
@@ -495,7 +495,7 @@ void TScreen_02::OnTrailer2End()
     AddJournalTask("task_loc_02_Olivia_2");
     m_bTrailer2Shown = true;
     if (GameApp* app = App())
-        app->m_inventory.ShowHud();
+        app->Inventory().ShowHud();
     UpdateParticles();
 }
 
@@ -503,12 +503,12 @@ void TScreen_02::OnTrailer3End()
 {
     const std::string name = LOC_GET_PICITEM("inventory_tambour_key", "Tambour Key");
     if (GameApp* app = App()) {
-        app->m_inventory.AddItem(name, "inventory_tambour_key", nullptr, false, false);
-        app->m_foundWindow.Show({{"inventory_tambour_key", name}}, nullptr);
+        app->Inventory().AddItem(name, "inventory_tambour_key", nullptr, false, false);
+        app->FoundWindow().Show({{"inventory_tambour_key", name}}, nullptr);
     }
     m_bTrailer3Shown = true;
     if (GameApp* app = App())
-        app->m_inventory.ShowHud();
+        app->Inventory().ShowHud();
     UpdateParticles();
 }
 
@@ -547,14 +547,14 @@ void TScreen_02::OnTargetObjectClick(hxWidget* widget)
     // A use spot's item: out of the inventory and the spot gone for good.
     auto useUp = [&](const char* item) {
         if (app)
-            app->m_inventory.RemoveItem(item);
+            app->Inventory().RemoveItem(item);
         RemoveTargetObject(name);
     };
     // The item leaves the cursor at once (no drop check).
     auto emptyCursor = [&] {
         if (app) {
-            app->m_cursor.CancelDropCheck();
-            app->m_cursor.AttachWidget(nullptr, 0, true);
+            app->GameCursor().CancelDropCheck();
+            app->GameCursor().AttachWidget(nullptr, 0, true);
         }
     };
     // Each text stands whole on the line of its macro, as the export scan reads it.
@@ -661,7 +661,7 @@ void TScreen_02::OnTargetObjectClick(hxWidget* widget)
             m_bBroomUsed = true;
             Play("use_broom.xml");
             if (app)
-                app->m_inventory.RemoveItem("inventory_broom");
+                app->Inventory().RemoveItem("inventory_broom");
             PlaySound("SE_s2_sweep");
             emptyCursor();
             RemoveTargetObject(name);

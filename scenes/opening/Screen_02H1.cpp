@@ -182,14 +182,14 @@ void TScreen_02H1::Enter()
         if (auto* s01 = SceneAt<TScreen_01>(STATE_SCREEN_01))
             s01->m_bTutorialStarted = true;
 
-    app->m_tutorialWindow.SetSkipCallback(MakeFunctor([this](hxCallbackArgs*) { OnTutorialSkip(); }));
-    if (app->m_tutorialWindow.IsEnabled() && app->m_tutorialWindow.m_bTutorialVisible)
+    app->TutorialWindow().SetSkipCallback(MakeFunctor([this](hxCallbackArgs*) { OnTutorialSkip(); }));
+    if (app->TutorialWindow().IsEnabled() && app->TutorialWindow().m_bTutorialVisible)
         ShowTutorialStep();
     if (m_iCurrentMessage < 0)
         NextTutorialStep();
 
     PlayFadeIn();
-    app->m_inGameMenu.SetFinalAction("");
+    app->InGameMenu().SetFinalAction("");
     SelectMusic();
     if (app->ambienceTracks)
         app->ambienceTracks->SelectAmbientTrack(app->IsTrainMoving() ? 2 : 1);
@@ -218,18 +218,18 @@ void TScreen_02H1::UpdateScene()
         NextTutorialStep();
         m_fFirstClickTime = 0.0f;
     }
-    if (!app->m_tutorialWindow.IsEnabled())
+    if (!app->TutorialWindow().IsEnabled())
         return;
-    hxWidget* carried = app->m_cursor.GetAttachment();
+    hxWidget* carried = app->GameCursor().GetAttachment();
     if (carried && carried->GetName() == kScissors) {
         if (m_iCurrentMessage == 3) {
-            app->m_tutorialWindow.Close();
+            app->TutorialWindow().Close();
             NextTutorialStep();
         }
-    } else if (!carried && m_iCurrentMessage == 4 && !app->m_inventory.IsWidgetFlying(ui::Find(kScissors))) {
+    } else if (!carried && m_iCurrentMessage == 4 && !app->Inventory().IsWidgetFlying(ui::Find(kScissors))) {
         // Scissors let go anywhere but on the bow bring the scissors step back once home.
         m_iCurrentMessage = 3;
-        app->m_tutorialWindow.Close();
+        app->TutorialWindow().Close();
         ShowTutorialStep();
     }
 }
@@ -241,7 +241,7 @@ bool TScreen_02H1::OnMouseDown(int x, int y, int button, int clicks)
     if (m_iCurrentMessage == 0)
         m_fFirstClickTime = float(GetGameTime());
     GameApp* app = App();
-    return app && app->m_inventory.HitTest(x, y, button, clicks);
+    return app && app->Inventory().HitTest(x, y, button, clicks);
 }
 
 // ---------------------------------------------------------------- actions
@@ -272,14 +272,14 @@ void TScreen_02H1::Free(const std::string& widget)
 void TScreen_02H1::TakePiece(hxWidget* widget)
 {
     if (GameApp* app = App())
-        app->m_cursor.AttachWidget(widget, 2, false);
+        app->GameCursor().AttachWidget(widget, 2, false);
 }
 
 void TScreen_02H1::EmptyCursor()
 {
     if (GameApp* app = App()) {
-        app->m_cursor.CancelDropCheck();
-        app->m_cursor.AttachWidget(nullptr, 0, true);
+        app->GameCursor().CancelDropCheck();
+        app->GameCursor().AttachWidget(nullptr, 0, true);
     }
 }
 

@@ -146,8 +146,8 @@ TScreen_03::TScreen_03() : TLocationScene(kInfo)
 TScreen_03::~TScreen_03()
 {
     // The zoom frame keeps the music box's on-closed functor without owning it.
-    if (GameApp* app = App(); app && app->m_pZoomFrame)
-        app->m_pZoomFrame->SetOnClosed(nullptr);
+    if (GameApp* app = App(); app && app->ZoomFrame())
+        app->ZoomFrame()->SetOnClosed(nullptr);
 }
 
 // ---- entering ----
@@ -193,7 +193,7 @@ void TScreen_03::Enter()
     PlaySceneAnimation("zoom_3\\z3_loop_after_start.xml", nullptr, true);
     PlayFadeIn();
     if (GameApp* app = App())
-        app->m_inGameMenu.SetFinalAction("");
+        app->InGameMenu().SetFinalAction("");
     SelectMusic();
     SelectAmbience();
     if (GameApp* app = App(); app && app->IsTrainMoving())
@@ -555,8 +555,8 @@ void TScreen_03::OnManicureKnifeEnd()
 void TScreen_03::OnMusicBoxPlayEnd()
 {
     m_bTrailer3Playing = true;
-    if (GameApp* app = App(); app && app->m_pZoomFrame)
-        app->m_pZoomFrame->SetOnClosed(m_musicBoxZoomClosed.get());
+    if (GameApp* app = App(); app && app->ZoomFrame())
+        app->ZoomFrame()->SetOnClosed(m_musicBoxZoomClosed.get());
     CloseZoomWithTail(5);
     RemoveTargetObject("Target_zoom_5");
 }
@@ -594,8 +594,8 @@ void TScreen_03::GiveAndShow(const std::string& inventoryWidget, const std::stri
     GameApp* app = App();
     if (!app)
         return;
-    app->m_inventory.AddItem(displayName, inventoryWidget, nullptr, false, false);
-    app->m_foundWindow.Show({{inventoryWidget, displayName}}, nullptr);
+    app->Inventory().AddItem(displayName, inventoryWidget, nullptr, false, false);
+    app->FoundWindow().Show({{inventoryWidget, displayName}}, nullptr);
 }
 
 void TScreen_03::OnTrailer1End()
@@ -608,7 +608,7 @@ void TScreen_03::OnTrailer1End()
     m_bTrailer1Played = true;
     UpdateParticles();
     if (app)
-        app->m_inventory.ShowHud();
+        app->Inventory().ShowHud();
     for (int k = 1; k <= 5; ++k)
         AddTargetObject("Target_zoom_" + std::to_string(k), kCursorZoom);
     GiveAndShow("inventory_indicator_bulb", LOC_GET_PICITEM("inventory_indicator_bulb", "Indicator Bulb"));
@@ -622,7 +622,7 @@ void TScreen_03::OnTrailer2End()
     m_bTrailer2Played = true;
     UpdateParticles();
     if (app)
-        app->m_inventory.ShowHud();
+        app->Inventory().ShowHud();
 }
 
 void TScreen_03::OnTrailer3End()
@@ -634,7 +634,7 @@ void TScreen_03::OnTrailer3End()
     m_bTrailer3Played = true;
     UpdateParticles();
     if (app)
-        app->m_inventory.ShowHud();
+        app->Inventory().ShowHud();
 }
 
 // ---- hints and pending work ----

@@ -56,15 +56,15 @@ void AddTask(const char* task)
 void ReleaseCarried()
 {
     if (GameApp* app = GetGameApp()) {
-        app->m_cursor.CancelDropCheck();
-        app->m_cursor.AttachWidget(nullptr, 0, false);
+        app->GameCursor().CancelDropCheck();
+        app->GameCursor().AttachWidget(nullptr, 0, false);
     }
 }
 
 void KeepCarried()
 {
     if (GameApp* app = GetGameApp())
-        app->m_cursor.CancelDropCheck();
+        app->GameCursor().CancelDropCheck();
 }
 
 } // namespace
@@ -212,7 +212,7 @@ void TScreen_04::Enter()
     ReopenSavedZoom();
     GameApp* app = App();
     if (app && IsTesterProfile()) {
-        app->m_bSSPresent = true;
+        app->SetHasLens(true);
         app->AddJournalTask(kCodeTask);
     }
 
@@ -222,7 +222,7 @@ void TScreen_04::Enter()
     PlaySceneAnimation("zoom_2\\z2_loop_after_start.xml", nullptr, true);
     PlayFadeIn();
     if (app)
-        app->m_inGameMenu.SetFinalAction("");
+        app->InGameMenu().SetFinalAction("");
 
     SelectMusicTrack(1);
     if (IsTrainMoving()) {
@@ -404,7 +404,7 @@ void TScreen_04::ClickSS1()
     SelectAmbientTrack(1);
     AddTargetObject("Target_zoom_1", kCursorZoom);
     if (GameApp* app = App())
-        app->m_inventory.HidePanel();
+        app->Inventory().HidePanel();
     PlaySavedAnimation("use_SS1");
     AddTask(kGhostsTask);
     UpdateParticles();
@@ -416,7 +416,7 @@ void TScreen_04::OnUseSS1End()
     SelectMusicTrack(1);
     m_bUseSS1Played = true;
     if (GameApp* app = App())
-        app->m_inventory.ShowPanel();
+        app->Inventory().ShowPanel();
 }
 
 void TScreen_04::ClickWheel(int wheel)

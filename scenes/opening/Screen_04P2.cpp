@@ -112,7 +112,7 @@ bool TScreen_04P2::OnMouseDown(int x, int y, int, int)
     if (m_board.Press())
         PlaySound("SE_CLICK_FAIL");
     GameApp* app = App();
-    return app && app->m_inventory.HitTest(x, y, 0, 0);
+    return app && app->Inventory().HitTest(x, y, 0, 0);
 }
 
 // ---- clicks ----

@@ -110,7 +110,7 @@ void TScreen_05::Enter()
     LoadState(false);
     ReopenSavedZoom();
     GameApp* app = App();
-    if (app && app->m_tutorialWindow.IsEnabled() && app->m_tutorialWindow.m_bTutorialVisible)
+    if (app && app->TutorialWindow().IsEnabled() && app->TutorialWindow().m_bTutorialVisible)
         ShowTutorialStep();
     PlaySceneAnimation("loop_after_start.xml", nullptr, true);
     PlaySceneAnimation("loop_SS.xml", nullptr, true);
@@ -118,7 +118,7 @@ void TScreen_05::Enter()
     PlaySceneAnimation("zoom_2\\z2_loop_after_start.xml", nullptr, true);
     PlayFadeIn();
     if (app)
-        app->m_inGameMenu.SetFinalAction("");
+        app->InGameMenu().SetFinalAction("");
     SelectMusic();
     PlaySceneAnimation("loop_TrainMaster.xml", nullptr, true);
     if (app && app->IsTrainMoving()) {
@@ -152,14 +152,14 @@ void TScreen_05::OnTrailer1End()
         app->AddJournalTask("task_loc_05_about_Orlok_Ostrevan_Olivia");
     m_bTrailer1Shown = true;
     if (app)
-        app->m_inventory.ShowHud();
+        app->Inventory().ShowHud();
     UpdateParticles();
 }
 
 void TScreen_05::ShowInventoryPanel()
 {
     if (GameApp* app = App())
-        app->m_inventory.ShowPanel();
+        app->Inventory().ShowPanel();
 }
 
 // ---- the look of the room ----

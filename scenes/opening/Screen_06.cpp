@@ -239,8 +239,8 @@ void TScreen_06::RestoreScene()
     if (IsTesterProfile())
         StoryState::SetLodgeTrailerPlayedForTester();
     // The hub has no tutorial step of its own: a message still showing is closed.
-    if (app->m_tutorialWindow.IsEnabled() && app->m_tutorialWindow.m_bTutorialVisible)
-        app->m_tutorialWindow.Close();
+    if (app->TutorialWindow().IsEnabled() && app->TutorialWindow().m_bTutorialVisible)
+        app->TutorialWindow().Close();
     // Zooms 5 to 7 never reopen; a silhouette saved while its zoom was open is hidden again
     // rather than left standing in the vestibule.
     for (const auto& p : Pickables())
@@ -322,7 +322,7 @@ void TScreen_06::OnSceneEnterComplete()
         PlaySound("SE_x6_killing");
         AddTargetObject("Target_zoom_5", kCursorZoom);
         GameAnim::Play(kCatchMorvayne, MakeFunctor([this](hxCallbackArgs*) { OnCatchMorvayneEnd(); }), false);
-        app->m_inventory.RemoveItem("inventory_philosophers'_stone");
+        app->Inventory().RemoveItem("inventory_philosophers'_stone");
         UpdateParticles();
     }
     if (StoryState::LuringPipeUsed21() && !m_b3CatchPiperPlayed && !GameAnim::IsPlaying(kCatchPiper)) {
@@ -357,7 +357,7 @@ void TScreen_06::OnBlueBeardTrailerEnd()
         app->AddJournalTask("task_loc_06_BlueBeard_V1_Consumed");
         StopSound("SE_x6_bluebeardtrailer");
         RemoveTargetObject("Target_zoom_1");
-        app->m_inventory.ShowHud();
+        app->Inventory().ShowHud();
     }
     m_bTrailer2Shown = true;
     UpdateParticles();
@@ -370,9 +370,9 @@ void TScreen_06::OnGhostGirlTrailerEnd()
     if (GameApp* app = App()) {
         app->AddJournalTask("task_loc_06_Ghost-girl");
         const std::string name = LOC_GET_PICITEM("inventory_Marys_medallion", "Marys Medallion");
-        app->m_inventory.AddItem(name, "inventory_Marys_medallion", nullptr, false, false);
-        app->m_foundWindow.Show({{"inventory_Marys_medallion", name}}, nullptr);
-        app->m_inventory.ShowHud();
+        app->Inventory().AddItem(name, "inventory_Marys_medallion", nullptr, false, false);
+        app->FoundWindow().Show({{"inventory_Marys_medallion", name}}, nullptr);
+        app->Inventory().ShowHud();
     }
     m_bTrailer3Shown = true;
     UpdateParticles();

@@ -327,7 +327,7 @@ bool TScreen_06P1::OnMouseDown(int x, int y, int, int)
     if (m_iCurrentMessage == 0)
         NextTutorialStep();
     GameApp* app = App();
-    return app && app->m_inventory.HitTest(x, y, 0, 0);
+    return app && app->Inventory().HitTest(x, y, 0, 0);
 }
 
 // ---- clicks ----
@@ -346,7 +346,7 @@ void TScreen_06P1::OnTargetObjectClick(hxWidget* widget)
     if (ClickBack(name))
         return;
     if (name.find("p_") != std::string::npos) {
-        app->m_cursor.AttachWidget(widget, 2, false);
+        app->GameCursor().AttachWidget(widget, 2, false);
         return;
     }
     if (name == "Target_puzzle") {
@@ -374,8 +374,8 @@ void TScreen_06P1::ClickMap()
     // A widget that merely has "p_" in its name is no picture of the board: ignored.
     if (!TRouteMapBoard::ParsePictureName(carried, row, slot))
         return;
-    app->m_cursor.CancelDropCheck();
-    app->m_cursor.AttachWidget(nullptr, 0, true);
+    app->GameCursor().CancelDropCheck();
+    app->GameCursor().AttachWidget(nullptr, 0, true);
     const int country = GetCountry();
     const int stageBefore = m_board.m_iCurStage;
     if (m_board.DropPicture(carried, country, Random) == TRouteMapBoard::Drop::Right) {
@@ -461,7 +461,7 @@ void TScreen_06P1::ClickFlagSpot()
     } else if (carried == "inventory_toothpick") {
         if (!m_bTransylvaniaPuzzle1Used) {
             // Refused: the toothpick stays on the cursor.
-            app->m_cursor.CancelDropCheck();
+            app->GameCursor().CancelDropCheck();
             Say(LOC_GET_STRING("Maybe it would be usefull later, but now I'd better put a puzzle here."));
             return;
         }
@@ -472,7 +472,7 @@ void TScreen_06P1::ClickFlagSpot()
         UpdateParticles();
     } else if (carried == "inventory_Transylvania_postage-stamp") {
         if (!m_bToothpickUsed) {
-            app->m_cursor.CancelDropCheck();
+            app->GameCursor().CancelDropCheck();
             PlaySceneAnimation("click_Transylvania_postage-stamp.xml", nullptr, false);
             Say(LOC_GET_STRING("Ouch! I think this is correct, but I'd better pin something down first so this flag "
                                "could stay in place."));

@@ -98,8 +98,8 @@ void TScreen_13::Enter()
 
     GameApp* app = App();
     // The cab has no tutorial step of its own: a tutorial text still showing is closed.
-    if (app && app->m_tutorialWindow.IsEnabled() && app->m_tutorialWindow.m_bTutorialVisible)
-        app->m_tutorialWindow.Close();
+    if (app && app->TutorialWindow().IsEnabled() && app->TutorialWindow().m_bTutorialVisible)
+        app->TutorialWindow().Close();
     if (m_iMaskingTapeUsed < kTapePieces)
         PlaySound("SE_s13_steamhiss", true);
     if (m_bLeverHandleClicked)
@@ -111,7 +111,7 @@ void TScreen_13::Enter()
     PlaySceneAnimation("zoom_2\\z2_loop_after_start.xml", nullptr, true);
     PlayFadeIn();
     if (app)
-        app->m_inGameMenu.SetFinalAction("");
+        app->InGameMenu().SetFinalAction("");
     UpdateParticles();
 }
 
@@ -233,7 +233,7 @@ void TScreen_13::ClickTape(const std::string& carried)
     ++m_iMaskingTapeUsed;
     PlaySavedAnimation("z2_use_masking_tape_" + std::to_string(m_iMaskingTapeUsed));
     if (GameApp* app = App())
-        app->m_cursor.CancelDropCheck(); // the tape stays for the next piece
+        app->GameCursor().CancelDropCheck(); // the tape stays for the next piece
     UpdateParticles();
     if (m_iMaskingTapeUsed == kTapePieces)
         ClearSteam();

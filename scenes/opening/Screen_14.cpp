@@ -138,7 +138,7 @@ void TScreen_14::Enter()
     AddTargetObject("code", kCursorUse);
     GameApp* app = App();
     if (app && IsTesterProfile())
-        app->m_bSSPresent = true;
+        app->SetHasLens(true);
     FillObjectsList();
     GiveTesterItems();
 
@@ -160,12 +160,12 @@ void TScreen_14::Enter()
 
     PlayFadeIn();
     if (app)
-        app->m_inGameMenu.SetFinalAction("");
+        app->InGameMenu().SetFinalAction("");
 
     if (m_iCurState == 0) {
         HideHud();
-        if (app && app->m_pVoice)
-            app->m_pVoice->Play("endsurvey", true, 0.78f);
+        if (app && app->Voice())
+            app->Voice()->Play("endsurvey", true, 0.78f);
         PlaySavedAnimation("OSTREVAN_TALK");
         m_iCurState = 1;
     }
@@ -189,8 +189,8 @@ void TScreen_14::OnSceneEnterComplete()
 
 void TScreen_14::OnOstrevanTalkEnd()
 {
-    if (GameApp* app = App(); app && app->m_pVoice)
-        app->m_pVoice->Stop();
+    if (GameApp* app = App(); app && app->Voice())
+        app->Voice()->Stop();
     m_bTrailer3Playing = true;
     StartCutScene(Trailer(kOstrevanTrailer), [this] { OnOstrevanTrailerEnd(); }, kMusicSilence);
     UpdateParticles();
@@ -223,9 +223,9 @@ void TScreen_14::OnPassengerContinuesEnd()
     if (!app)
         return;
     const std::string name = LocGetInventory("Rome Puzzle Part");
-    app->m_inventory.AddItem(name, "inventory_Rome_puzzle_part2", nullptr, false, false);
+    app->Inventory().AddItem(name, "inventory_Rome_puzzle_part2", nullptr, false, false);
     app->AddJournalTask("task_loc_14_about_morvayne_dexter");
-    app->m_foundWindow.Show({{"inventory_Rome_puzzle_part2", name}}, nullptr);
+    app->FoundWindow().Show({{"inventory_Rome_puzzle_part2", name}}, nullptr);
     UpdateParticles();
 }
 

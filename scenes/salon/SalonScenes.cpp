@@ -18,7 +18,7 @@ void TSalonLocation::Enter()
     SelectSceneMusic();
     PlayFadeIn();
     if (GameApp* app = App())
-        app->m_inGameMenu.SetFinalAction("");
+        app->InGameMenu().SetFinalAction("");
     FinishEnter();
     UpdateParticles();
 }

@@ -104,7 +104,7 @@ void TScreen_25::RestoreScene()
 {
     GameApp* app = App();
     if (app && IsTesterProfile()) {
-        app->m_bSSPresent = true;
+        app->SetHasLens(true);
         AddJournalTask(kCodeTask);
     }
     PlaySceneAnimation("loop_SS.xml", nullptr, true);

@@ -113,8 +113,8 @@ void TScreen_26::RestoreScene()
     GameApp* app = App();
     if (app && IsTesterProfile()) {
         // The tester plays the chapter from here: the hub as the chapter finds it.
-        app->m_bSSPresent = true;
-        app->m_bMapPresent = true;
+        app->SetHasLens(true);
+        app->SetHasMap(true);
         if (THiddenObjectGame* map = SceneObject(STATE_SCREEN_06P1))
             map->m_iCurState = 8;
         if (auto* salon = SceneAt<TScreen_30>(STATE_SCREEN_30))

@@ -107,7 +107,7 @@ void TScreen_27::RestoreScene()
 {
     GameApp* app = App();
     if (app && IsTesterProfile())
-        app->m_bSSPresent = true;
+        app->SetHasLens(true);
     for (const char* loop : {"loop_after_start.xml", "loop_clouds.xml", "zoom_1\\z1_loop_SS.xml",
                              "zoom_1\\z1_loop_after_start.xml", "zoom_2\\z2_loop_after_start.xml"})
         PlaySceneAnimation(loop, nullptr, true);

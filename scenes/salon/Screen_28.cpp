@@ -121,7 +121,7 @@ void TScreen_28::RestoreScene()
 {
     GameApp* app = App();
     if (app && IsTesterProfile())
-        app->m_bSSPresent = true;
+        app->SetHasLens(true);
     PlaySceneAnimation("loop_after_start.xml", nullptr, true);
 }
 

@@ -102,9 +102,9 @@ TScreen_29::TScreen_29() : TSalonLocation(kInfo)
 
 TScreen_29::~TScreen_29()
 {
-    if (GameApp* app = App(); app && app->m_pZoomFrame) {
-        app->m_pZoomFrame->SetOnOpened(nullptr);
-        app->m_pZoomFrame->SetOnClosed(nullptr);
+    if (GameApp* app = App(); app && app->ZoomFrame()) {
+        app->ZoomFrame()->SetOnOpened(nullptr);
+        app->ZoomFrame()->SetOnClosed(nullptr);
     }
 }
 
@@ -122,9 +122,9 @@ void TScreen_29::RegisterObjects()
     AddPickableObject("z2_pencil", "inventory_pencil", LocGetInventory("Pencil"), "z2_Particle_pencil", true, false);
     AddPickableObject("z4_champagne", "inventory_champagne", LocGetInventory("Champagne"), "", true, false);
     // The zoom frame's functors of an earlier visit are not this one's.
-    if (GameApp* app = App(); app && app->m_pZoomFrame) {
-        app->m_pZoomFrame->SetOnOpened(nullptr);
-        app->m_pZoomFrame->SetOnClosed(nullptr);
+    if (GameApp* app = App(); app && app->ZoomFrame()) {
+        app->ZoomFrame()->SetOnOpened(nullptr);
+        app->ZoomFrame()->SetOnClosed(nullptr);
     }
 }
 
@@ -132,7 +132,7 @@ void TScreen_29::RestoreScene()
 {
     GameApp* app = App();
     if (app && IsTesterProfile())
-        app->m_bSSPresent = true;
+        app->SetHasLens(true);
     PlaySceneAnimation("boy_idle.xml", nullptr, true);
     PlaySceneAnimation("zoom_3\\loop_fire_big.xml", nullptr, true);
     PlaySceneAnimation("zoom_3\\match_fire_loop.xml", nullptr, true);
@@ -209,7 +209,7 @@ void TScreen_29::UpdateSceneParticles()
 void TScreen_29::ShowZoom(int k, bool open, bool animated)
 {
     GameApp* app = App();
-    TZoomScreenFrame* frame = app ? app->m_pZoomFrame : nullptr;
+    TZoomScreenFrame* frame = app ? app->ZoomFrame() : nullptr;
     if (animated && IsZoomFrameBusy(k))
         return;
     TSalonLocation::ShowZoom(k, open, animated);

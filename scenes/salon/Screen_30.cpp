@@ -68,8 +68,8 @@ TScreen_30::TScreen_30() : TSalonLocation(kInfo)
 
 TScreen_30::~TScreen_30()
 {
-    if (GameApp* app = App(); app && app->m_pZoomFrame)
-        app->m_pZoomFrame->SetOnClosed(nullptr);
+    if (GameApp* app = App(); app && app->ZoomFrame())
+        app->ZoomFrame()->SetOnClosed(nullptr);
 }
 
 // ---- entering ----
@@ -83,15 +83,15 @@ void TScreen_30::RegisterObjects()
         AddTargetObject(spot, kCursorUse);
     AddPickableObject("z1_manicure_knife", "inventory_manicure_knife", LocGetInventory("Manicure Knife"),
                       "z1_Particle_manicure_knife", true, false);
-    if (GameApp* app = App(); app && app->m_pZoomFrame)
-        app->m_pZoomFrame->SetOnClosed(nullptr);
+    if (GameApp* app = App(); app && app->ZoomFrame())
+        app->ZoomFrame()->SetOnClosed(nullptr);
 }
 
 void TScreen_30::RestoreScene()
 {
     GameApp* app = App();
     if (app && IsTesterProfile())
-        app->m_bSSPresent = true;
+        app->SetHasLens(true);
     PlaySceneAnimation("loop_light.xml", nullptr, true);
     PlaySceneAnimation("loop_SS.xml", nullptr, true);
     // The cocktail set down, the table's zoom left open or closing: it stays closed, and the
@@ -109,8 +109,8 @@ bool TScreen_30::CocktailSetDown() const
 void TScreen_30::GreetAsTheVillain()
 {
     Say(Line(kGreeting));
-    if (GameApp* app = App(); app && app->m_pVoice)
-        app->m_pVoice->Play("anim_30_Black_widow", false, 1.0f);
+    if (GameApp* app = App(); app && app->Voice())
+        app->Voice()->Play("anim_30_Black_widow", false, 1.0f);
     PlaySavedAnimation("x30_Black_widow");
 }
 
@@ -251,15 +251,15 @@ void TScreen_30::OnPickableObjectPicked(hxWidget* widget, TPickableObject& objec
 void TScreen_30::OnZ1UsePcEnd()
 {
     RemoveTargetObject("Target_zoom_1");
-    if (GameApp* app = App(); app && app->m_pZoomFrame)
-        app->m_pZoomFrame->SetOnClosed(m_zoom1Closed.get());
+    if (GameApp* app = App(); app && app->ZoomFrame())
+        app->ZoomFrame()->SetOnClosed(m_zoom1Closed.get());
     CloseZoomWithTail(1);
 }
 
 void TScreen_30::StartLureCutScene()
 {
     if (GameApp* app = App())
-        app->m_inventory.RemoveItem(kAntidote);
+        app->Inventory().RemoveItem(kAntidote);
     StartCutScene(Trailer(1), [this] { OnTrailer1End(); }, 1);
 }
 
@@ -272,7 +272,7 @@ void TScreen_30::OnZoom1ClosedAfterCocktail()
 void TScreen_30::OnTrailer1End()
 {
     if (GameApp* app = App())
-        app->m_inventory.RemoveItem(kAntidote);
+        app->Inventory().RemoveItem(kAntidote);
     m_bTrailer1Played = true;
     PlaySavedAnimation("BLACK_WIDOW_lure");
     ShowHud();

@@ -85,7 +85,7 @@ void TScreen_30P1::RegisterObjects()
     AddTargetObject("Target_use_SS", kCursorUse);
     PlaySceneAnimation("loop_SS.xml", nullptr, true);
     if (GameApp* app = App(); app && IsTesterProfile()) {
-        app->m_bSSPresent = true;
+        app->SetHasLens(true);
         AddJournalTask(kCodeTask);
     }
 }
@@ -103,9 +103,9 @@ void TScreen_30P1::SaveState()
 {
     // The skip charges through the three levels of the test.
     GameApp* app = App();
-    if (app && app->m_pCurrentScreen == this && app->m_hintManager.IsSkipMode() && m_iCurState >= 1 &&
+    if (app && app->CurrentScreen() == this && app->HintManager().IsSkipMode() && m_iCurState >= 1 &&
         m_iCurState <= 3)
-        m_fSkipPassedTime = app->m_hintManager.GetSkipElapsed();
+        m_fSkipPassedTime = app->HintManager().GetSkipElapsed();
     TPuzzleScene::SaveState();
 }
 
@@ -168,7 +168,7 @@ void TScreen_30P1::OnSpotClick(hxWidget* widget, const std::string& name)
         }
     } else if (name.find("level") != std::string::npos) {
         if (GameApp* app = App())
-            app->m_cursor.AttachWidget(widget, 2, false);
+            app->GameCursor().AttachWidget(widget, 2, false);
     } else if (name == "box_closed") {
         m_bBoxClosedClicked = true;
         PlaySavedAnimation("open_box");
@@ -238,8 +238,8 @@ void TScreen_30P1::AdvanceLevel()
         PlaySavedAnimation("level_1");
         AddTargetObject("Target_use_puzzle", kCursorUse);
     } else if (level >= 1 && level <= 3) {
-        if (app && app->m_pSoundEffects)
-            app->m_pSoundEffects->PlayRandomSuccess();
+        if (app && app->SoundEffects())
+            app->SoundEffects()->PlayRandomSuccess();
         if (level == 3)
             PlaySound("SE_s30p1_dooropen");
         PlaySavedAnimation("level_" + std::to_string(level + 1));

@@ -175,7 +175,7 @@ void TScreen_38::OnTargetObjectClick(hxWidget* widget)
         ClickShaker();
     } else if (name == "u_lemon_use" || name == "u_shugar" || name == "u_ice") {
         if (GameApp* app = App())
-            app->m_cursor.AttachWidget(widget, 2, false);
+            app->GameCursor().AttachWidget(widget, 2, false);
     } else if (name == "Target_cocktail") {
         ClickCocktail();
     }

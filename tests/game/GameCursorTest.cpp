@@ -23,7 +23,7 @@ protected:
             cursor.push_back(Bitmap(name, 0, 0, 32, 32));
         Put("screen\\cursor\\layout.xml", SceneLayoutXml(cursor));
         StartScene({Bitmap("inv_key", 500, 710, 80, 60), Bitmap("GAMEMENU_L_SS_glow_ani", 900, 700, 60, 60)});
-        c = &app->m_cursor;
+        c = &app->GameCursor();
         c->LoadLayout();
         app->SetFrameCount(100);
     }
@@ -57,7 +57,7 @@ TEST_F(GameCursorTest, KindsShowTheirWidgetOrSystemCursor)
 
 TEST_F(GameCursorTest, DroppedItemReturnsAfterThreeFramesWithItsMessage)
 {
-    app->m_inventory.AddItem("Key", "inv_key", nullptr, false, false);
+    app->Inventory().AddItem("Key", "inv_key", nullptr, false, false);
     c->AttachWidget(W("inv_key"), 1, true);
     EXPECT_EQ(Prop("inv_key", "zOrder"), "249");
     c->ScheduleDropCheck();
@@ -71,7 +71,7 @@ TEST_F(GameCursorTest, DroppedItemReturnsAfterThreeFramesWithItsMessage)
     EXPECT_EQ(c->GetAttachment(), nullptr);
     // The item flies back to its slot.
     EXPECT_TRUE(hxAnimationManager::Get()->IsRegistered("inv_key|flyout"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "It doesn't work here...");
+    EXPECT_EQ(app->HintWindow().Text(), "It doesn't work here...");
     EXPECT_EQ(Prop("inv_key", "Left"), "500.000000");
     EXPECT_EQ(c->GetPendingDropFrame(), 0u);
 }
@@ -85,19 +85,19 @@ TEST_F(GameCursorTest, FailedDropMessageRules)
         bool message;
     } cases[] = {{"normal", true, false, true}, {"not in the bar", false, false, false}, {"text too recent", true, true, false}};
     for (const Case& k : cases) {
-        app->m_hintWindow.ShowText("", "");
+        app->HintWindow().ShowText("", "");
         clock.Advance(1000);
-        app->m_inventory.Clear();
+        app->Inventory().Clear();
         if (k.inInventory)
-            app->m_inventory.AddItem("Key", "inv_key", nullptr, false, false);
+            app->Inventory().AddItem("Key", "inv_key", nullptr, false, false);
         if (k.recentText)
-            app->m_hintWindow.ShowText("other", "");
+            app->HintWindow().ShowText("other", "");
         c->AttachWidget(W("inv_key"), 1, true);
         FrameTo(200);
         c->ScheduleDropCheck();
         FrameTo(204);
         c->ResolvePendingDrop();
-        EXPECT_EQ(app->m_hintWindow.IsVisible() && app->m_hintWindow.Text() == "It doesn't work here...", k.message)
+        EXPECT_EQ(app->HintWindow().IsVisible() && app->HintWindow().Text() == "It doesn't work here...", k.message)
             << k.what;
         EXPECT_EQ(c->GetAttachment(), nullptr) << k.what;
     }
@@ -183,7 +183,7 @@ TEST_F(GameCursorTest, LensDroppedOnNothingFliesBack)
     FrameTo(104);
     c->ResolvePendingDrop();
     EXPECT_EQ(c->GetAttachment(), nullptr);
-    EXPECT_NE(app->m_hintWindow.Text().find("here"), std::string::npos);
+    EXPECT_NE(app->HintWindow().Text().find("here"), std::string::npos);
     EXPECT_TRUE(c->HasFlyBacks());
     for (int i = 0; i < 60; ++i) {
         clock.Advance(34);

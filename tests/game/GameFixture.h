@@ -139,9 +139,9 @@ protected:
     // Runs frames until the state is reached (at most limit frames); whether it was.
     bool RunUntilState(int state, int limit = 600)
     {
-        for (int i = 0; i < limit && app->m_iState != state; ++i)
+        for (int i = 0; i < limit && app->State() != state; ++i)
             Frames(1);
-        return app->m_iState == state;
+        return app->State() == state;
     }
 
     // The game's own scene catalogue.

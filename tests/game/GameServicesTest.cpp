@@ -157,7 +157,7 @@ TEST_F(GameServicesTest, WithoutAReaderEveryFlagIsFalse)
 TEST_F(GameServicesTest, SecondSightRemarkGoesToTheMessageWindow)
 {
     app->ShowRandomSecondSightHint();
-    const std::string text = app->m_hintWindow.Text();
+    const std::string text = app->HintWindow().Text();
     EXPECT_TRUE(text.find("lens") != std::string::npos || text.find("second sight") != std::string::npos) << text;
 }
 

@@ -15,7 +15,7 @@ TEST_F(GameStartTest, LogosThenLoadingThenIntroOneThenMainMenuOnCompletions)
     StartApp();
     ASSERT_TRUE(RunUntilState(STATE_MAIN_MENU));
     EXPECT_EQ(states, (std::vector<int>{1, 2, 3, 7, 5, 4}));
-    EXPECT_EQ(app->m_pCurrentScreen, static_cast<TGameScreen*>(app->m_pMenu));
+    EXPECT_EQ(app->CurrentScreen(), static_cast<TGameScreen*>(app->Menu()));
     // Intro 1 ran in state 5 and ended on its own.
     EXPECT_FALSE(app->Intro1Skipped());
 }
@@ -25,7 +25,7 @@ TEST_F(GameStartTest, WithoutPublisherAnimationTheStartGoesStraightToTheFirstStu
     PutStartFiles(false);
     StartApp();
     // State 1 was asked for but never stored.
-    EXPECT_EQ(app->m_iState, STATE_KESTOVA_LOGO);
+    EXPECT_EQ(app->State(), STATE_KESTOVA_LOGO);
     ASSERT_TRUE(RunUntilState(STATE_MAIN_MENU));
     EXPECT_EQ(states, (std::vector<int>{1, 2, 3, 7, 5, 4}));
 }
@@ -34,16 +34,16 @@ TEST_F(GameStartTest, AClickSkipsEachLogoEvenWhenItsAnimationIsLong)
 {
     PutStartFiles(true, 3000);
     StartApp();
-    ASSERT_EQ(app->m_iState, STATE_INIT);
+    ASSERT_EQ(app->State(), STATE_INIT);
     for (int expected : {STATE_KESTOVA_LOGO, STATE_BRENQUIST_LOGO}) {
         Click(500, 400);
         Frames(1);
-        EXPECT_EQ(app->m_iState, expected);
+        EXPECT_EQ(app->State(), expected);
     }
     Click(500, 400);
     Frames(1);
     // Third logo: on to 7, which goes to 5 at once; intro 1 plays (3000 frames).
-    EXPECT_EQ(app->m_iState, STATE_INTRO1);
+    EXPECT_EQ(app->State(), STATE_INTRO1);
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\Intro1\\animation.xml"));
     EXPECT_EQ(states, (std::vector<int>{1, 2, 3, 7, 5}));
 }
@@ -56,7 +56,7 @@ TEST_F(GameStartTest, IntroOneSkipFadesOutToTheMainMenuAndItsEndDoesNotSwitchAga
         Click(500, 400);
         Frames(1);
     }
-    ASSERT_EQ(app->m_iState, STATE_INTRO1);
+    ASSERT_EQ(app->State(), STATE_INTRO1);
     hxRegisterCallback::Run("INTRO_SKIP_1", nullptr);
     EXPECT_TRUE(app->Intro1Skipped());
     ASSERT_TRUE(RunUntilState(STATE_MAIN_MENU, 30));
@@ -77,7 +77,7 @@ TEST_F(GameStartTest, LoadingStageCountsUpWaitsForAClickThenStartsIntroOne)
         Click(500, 400);
         Frames(1);
     }
-    ASSERT_EQ(app->m_iState, STATE_INTRO1);
+    ASSERT_EQ(app->State(), STATE_INTRO1);
     ASSERT_TRUE(app->IsLoadingStage());
     // screen\fadeinfadeout, Intro1, Intro2, loading, mainmenu
     ASSERT_EQ(app->LoadList().size(), 5u);
@@ -109,7 +109,7 @@ TEST_F(GameStartTest, LoadingStageCountsUpWaitsForAClickThenStartsIntroOne)
     EXPECT_FALSE(app->IsLoadingStage());
     EXPECT_EQ(hxManager::Get()->FindWidget("LOADING_TEXT"), nullptr);
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\Intro1\\animation.xml"));
-    EXPECT_EQ(app->m_iState, STATE_INTRO1);
+    EXPECT_EQ(app->State(), STATE_INTRO1);
 }
 
 TEST_F(GameStartTest, WithoutTheGroupArchiveIntroOneStartsAtOnce)
@@ -149,14 +149,14 @@ TEST_F(GameStartTest, MainMenuPlayRunsIntroTwoThenTheFirstScene)
     // the intro.
     hxRegisterCallback::Run("MenuPlay", nullptr);
     hxRegisterCallback::Run("SECE_Normal", nullptr);
-    EXPECT_EQ(app->m_iState, STATE_MAIN_MENU);
+    EXPECT_EQ(app->State(), STATE_MAIN_MENU);
     hxRegisterCallback::Run("DifficultyOnOK", nullptr);
-    EXPECT_EQ(app->m_iState, STATE_INTRO2);
+    EXPECT_EQ(app->State(), STATE_INTRO2);
     ASSERT_TRUE(RunUntilState(STATE_SCREEN_01));
-    ASSERT_NE(app->m_pCurrentScreen, nullptr);
-    EXPECT_EQ(app->m_pCurrentScreen->GetStateId(), STATE_SCREEN_01);
+    ASSERT_NE(app->CurrentScreen(), nullptr);
+    EXPECT_EQ(app->CurrentScreen()->GetStateId(), STATE_SCREEN_01);
     hxRegisterCallback::Run("MainMenuPlayClick", nullptr);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_02);
+    EXPECT_EQ(app->State(), STATE_SCREEN_02);
 }
 
 TEST_F(GameStartTest, MenuExitEndsTheProgram)
@@ -165,11 +165,11 @@ TEST_F(GameStartTest, MenuExitEndsTheProgram)
     StartApp();
     ASSERT_TRUE(RunUntilState(STATE_MAIN_MENU));
     hxRegisterCallback::Run("MenuExit", nullptr);
-    EXPECT_EQ(app->m_iState, STATE_MAIN_MENU); // the question comes first
+    EXPECT_EQ(app->State(), STATE_MAIN_MENU); // the question comes first
     hxRegisterCallback::Run("YN_Yes", nullptr);
-    EXPECT_EQ(app->m_iState, STATE_EXIT);
+    EXPECT_EQ(app->State(), STATE_EXIT);
     EXPECT_TRUE(app->shutdownRequested);
-    EXPECT_EQ(app->m_pCurrentScreen, static_cast<TGameScreen*>(app->m_pMenu));
+    EXPECT_EQ(app->CurrentScreen(), static_cast<TGameScreen*>(app->Menu()));
 }
 
 } // namespace

@@ -36,7 +36,7 @@ public:
 private:
     void Note(const char* what)
     {
-        const int saves = GetGameApp() ? GetGameApp()->m_pMenu->saveProfileCalls : 0;
+        const int saves = GetGameApp() ? GetGameApp()->Menu()->saveProfileCalls : 0;
         gLog.push_back(std::to_string(m_state) + " " + what + " saves=" + std::to_string(saves));
     }
     int m_state;
@@ -62,7 +62,7 @@ protected:
         StartApp();
         gLog.clear();
     }
-    int Saves() const { return app->m_pMenu->saveProfileCalls; }
+    int Saves() const { return app->Menu()->saveProfileCalls; }
     // The log lines of one operation kind.
     std::vector<std::string> Only(const char* what) const
     {
@@ -127,8 +127,8 @@ TEST_F(GameStatesTest, StatesWithoutSceneLeaveNoCurrentScreen)
     for (int state : {STATE_SCREEN_01G1, STATE_SCREEN_53, STATE_SCREEN_01 /* not in this catalogue */}) {
         app->SwitchState(STATE_SCREEN_06, false);
         app->SwitchState(state, false);
-        EXPECT_EQ(app->m_pCurrentScreen, nullptr) << state;
-        EXPECT_EQ(app->m_iState, state);
+        EXPECT_EQ(app->CurrentScreen(), nullptr) << state;
+        EXPECT_EQ(app->State(), state);
     }
 }
 
@@ -138,8 +138,8 @@ TEST_F(GameStatesTest, CutSceneStatesStartTheirPlayerAndEnterNoScreen)
     const int before = Saves();
     app->SwitchState(STATE_TRAILER1, false);
     EXPECT_EQ(Saves(), before + 1); // only the save under the scene being left
-    EXPECT_EQ(app->m_pCurrentScreen, nullptr);
-    EXPECT_EQ(app->m_iState, STATE_TRAILER1);
+    EXPECT_EQ(app->CurrentScreen(), nullptr);
+    EXPECT_EQ(app->State(), STATE_TRAILER1);
     ASSERT_NE(app->TrailerOfState(STATE_TRAILER1), nullptr);
     EXPECT_TRUE(app->TrailerOfState(STATE_TRAILER1)->IsRunning());
     // The skip button ends it, after the fade-out, in the state given at its creation.
@@ -162,20 +162,21 @@ TEST_F(GameStatesTest, CreateScenesTwiceGivesFreshScenesAndResetsTheNewGameParts
 {
     EXPECT_EQ(gLiveScenes, 3);
     const std::vector<THiddenObjectGame*> first = app->Scenes();
-    app->m_bSSPresent = app->m_bMapPresent = true;
+    app->SetHasLens(true);
+    app->SetHasMap(true);
     app->SetJournalTasks({"a", "b"});
     app->CreateScenes();
     EXPECT_EQ(gLiveScenes, 3);
     EXPECT_EQ(app->Scenes().size(), 3u);
-    EXPECT_FALSE(app->m_bSSPresent);
-    EXPECT_FALSE(app->m_bMapPresent);
+    EXPECT_FALSE(app->HasLens());
+    EXPECT_FALSE(app->HasMap());
     EXPECT_EQ(app->JournalTasks(), (std::vector<std::string>{"task_empty"}));
-    ASSERT_NE(app->m_pVoice, nullptr);
+    ASSERT_NE(app->Voice(), nullptr);
     ASSERT_NE(app->TrailerOfState(STATE_TRAILER3), nullptr);
     app->DestroyScenes();
     app->DestroyScenes();
     EXPECT_EQ(gLiveScenes, 0);
-    EXPECT_EQ(app->m_pVoice, nullptr);
+    EXPECT_EQ(app->Voice(), nullptr);
 }
 
 TEST_F(GameStatesTest, OnFrameRunsItsStepsInOrder)
@@ -204,7 +205,7 @@ TEST_F(GameStatesTest, OnFrameRunsItsStepsInOrder)
 TEST_F(GameStatesTest, PauseOfTheInGameMenuFreezesTheGameClock)
 {
     app->SwitchState(STATE_SCREEN_06, false);
-    app->m_inGameMenu.m_bFastMenuShown = true;
+    app->InGameMenu().m_bFastMenuShown = true;
     Frames(1);
     const double frozen = GetGameTime();
     Frames(10);
@@ -224,14 +225,14 @@ TEST_F(GameStatesTest, DeveloperKeysOnlyForDeveloperNamesAndNeverInTheMainMenu)
     for (const Case& c : {Case{"zuzadizo", STATE_SCREEN_06, 1}, Case{"wolvbrimzax", STATE_SCREEN_06, 1},
                           Case{"Zuzadizo", STATE_SCREEN_06, 0}, Case{"player", STATE_SCREEN_06, 0},
                           Case{"zuzadizo", STATE_MAIN_MENU, 0}, Case{"zuzadizo", STATE_TRAILER2, 0}}) {
-        app->m_pMenu->m_login.SetPlayerName(c.name);
+        app->Menu()->m_login.SetPlayerName(c.name);
         app->SwitchState(c.state, false);
-        const int before = app->m_hintManager.forcedHints;
+        const int before = app->HintManager().forcedHints;
         Key('H');
         Frames(1);
-        EXPECT_EQ(app->m_hintManager.forcedHints - before, c.hints) << c.name << " in " << c.state;
+        EXPECT_EQ(app->HintManager().forcedHints - before, c.hints) << c.name << " in " << c.state;
     }
-    app->m_pMenu->m_login.SetPlayerName("zuzadizo");
+    app->Menu()->m_login.SetPlayerName("zuzadizo");
     app->SwitchState(STATE_SCREEN_07, false);
     gLog.clear();
     Key(' ');
@@ -240,12 +241,12 @@ TEST_F(GameStatesTest, DeveloperKeysOnlyForDeveloperNamesAndNeverInTheMainMenu)
     Frames(1);
     EXPECT_EQ(Only("cheat"), (std::vector<std::string>{"22 cheat saves=" + std::to_string(Saves())}));
     EXPECT_TRUE(app->ShowsDebugOutlines());
-    EXPECT_EQ(app->m_hintManager.forcedSkips, 1);
+    EXPECT_EQ(app->HintManager().forcedSkips, 1);
 }
 
 TEST_F(GameStatesTest, NoDeveloperNamesByDefault)
 {
-    app->m_pMenu->m_login.SetPlayerName("wolvbrimzax");
+    app->Menu()->m_login.SetPlayerName("wolvbrimzax");
     EXPECT_FALSE(app->IsDeveloperProfile());
     EXPECT_FALSE(app->IsCheaterProfile());
 }
@@ -294,8 +295,8 @@ TEST_F(SceneCatalogueTest, EveryStateHasItsSceneAndPuzzlesReportStateZero)
         puzzles += puzzle;
         EXPECT_EQ(screen->GetStateId(), puzzle ? 0 : state) << GetStateName(state);
         app->SwitchState(state, false);
-        EXPECT_EQ(app->m_pCurrentScreen, screen);
-        EXPECT_EQ(app->m_inGameMenu.GetListener(), dynamic_cast<TInGameMenuListener*>(scene)) << GetStateName(state);
+        EXPECT_EQ(app->CurrentScreen(), screen);
+        EXPECT_EQ(app->InGameMenu().GetListener(), dynamic_cast<TInGameMenuListener*>(scene)) << GetStateName(state);
     }
     EXPECT_EQ(puzzles, 20);
     // TScreen_17P1 is made before TScreen_17H1.

@@ -38,11 +38,11 @@ protected:
         for (int i = 0; i < 16; ++i)
             widgets.push_back(Bitmap("ho_" + std::to_string(i), 600 + 10 * i, 100, 8, 8));
         StartScene(widgets);
-        app->m_hoList.Clear();
+        app->ObjectsList().Clear();
         SetDifficulty(3);
     }
     // The player's choice, where the game keeps it.
-    void SetDifficulty(int level) { app->m_pMenu->m_difficulty.m_iLevel = level; }
+    void SetDifficulty(int level) { app->Menu()->m_difficulty.m_iLevel = level; }
     void Click(const std::string& widget) { Fire(scene->GetCallbackName(0), widget); }
     void RecordHints() { scene->SetHintManager(&hints); }
     TRecordingHints hints;
@@ -112,9 +112,9 @@ TEST_F(HiddenObjectGameTest, ClickFlightFoundThenCompletionOnce)
     EXPECT_TRUE(scene->IsAnyHiddenObjectFlying());
     EXPECT_EQ(hints.foundEffects, 1);
     // A second click during the flight only empties the miss clicks.
-    app->m_cursor.StartMissClickPenalty();
+    app->GameCursor().StartMissClickPenalty();
     Click("ho_key1");
-    EXPECT_FALSE(app->m_cursor.IsMissClickPenaltyActive());
+    EXPECT_FALSE(app->GameCursor().IsMissClickPenaltyActive());
     EXPECT_EQ(hints.foundEffects, 1);
     // The flight heads for the list entry.
     EXPECT_EQ(scene->FlyOutX(), 100 + 45);
@@ -142,25 +142,25 @@ TEST_F(HiddenObjectGameTest, LockedObjectsAndCarriedItemsIgnoreTheClick)
     scene->FillObjectsList();
     Click("ho_key1");
     EXPECT_FALSE(scene->IsAnyHiddenObjectFlying());
-    app->m_cursor.AttachWidget(W("door"), 2, false);
+    app->GameCursor().AttachWidget(W("door"), 2, false);
     Click("ho_lamp");
     EXPECT_FALSE(scene->IsAnyHiddenObjectFlying());
-    app->m_cursor.AttachWidget(nullptr, 0, true);
+    app->GameCursor().AttachWidget(nullptr, 0, true);
 }
 
 TEST_F(HiddenObjectGameTest, SixMissesWithinTwoSecondsBlockTheSeventh)
 {
     scene->AddHiddenObject("Key", "ho_key1", 1, "", true, true, false, false);
     scene->FillObjectsList();
-    app->m_cursor.SetKind(1);
+    app->GameCursor().SetKind(1);
     for (int i = 0; i < 6; ++i) {
         EXPECT_FALSE(scene->RegisterMissClick(900, 500)) << i;
         clock.Advance(100);
     }
-    EXPECT_TRUE(app->m_cursor.IsMissClickPenaltyActive());
+    EXPECT_TRUE(app->GameCursor().IsMissClickPenaltyActive());
     EXPECT_TRUE(scene->RegisterMissClick(900, 500));
     clock.Advance(3100);
-    EXPECT_FALSE(app->m_cursor.IsMissClickPenaltyActive());
+    EXPECT_FALSE(app->GameCursor().IsMissClickPenaltyActive());
     scene->ResetMissClicks();
 
     // Spread over more than two seconds, or at difficulty 1, nothing is blocked.
@@ -168,15 +168,15 @@ TEST_F(HiddenObjectGameTest, SixMissesWithinTwoSecondsBlockTheSeventh)
         EXPECT_FALSE(scene->RegisterMissClick(900, 500));
         clock.Advance(500);
     }
-    EXPECT_FALSE(app->m_cursor.IsMissClickPenaltyActive());
+    EXPECT_FALSE(app->GameCursor().IsMissClickPenaltyActive());
     SetDifficulty(1);
     for (int i = 0; i < 8; ++i)
         EXPECT_FALSE(scene->RegisterMissClick(900, 500));
-    EXPECT_FALSE(app->m_cursor.IsMissClickPenaltyActive());
+    EXPECT_FALSE(app->GameCursor().IsMissClickPenaltyActive());
     // Other cursor kinds are not counted.
     SetDifficulty(3);
     scene->ResetMissClicks();
-    app->m_cursor.SetKind(2);
+    app->GameCursor().SetKind(2);
     for (int i = 0; i < 8; ++i)
         scene->RegisterMissClick(900, 500);
     EXPECT_EQ(scene->MissClickCount(), 0u);
@@ -187,18 +187,18 @@ TEST_F(HiddenObjectGameTest, HoverKindsFollowTheObjectUnderThePointer)
     scene->AddTargetObject("door", 5);
     scene->AddPickableObject("ho_key1", "inv_key", "Key", "", true, false);
     Fire(scene->GetCallbackName(4), "door");
-    EXPECT_EQ(app->m_cursor.GetKind(), 5);
+    EXPECT_EQ(app->GameCursor().GetKind(), 5);
     Fire(scene->GetCallbackName(5), "door");
-    EXPECT_EQ(app->m_cursor.GetKind(), 1);
+    EXPECT_EQ(app->GameCursor().GetKind(), 1);
     Fire(scene->GetCallbackName(7), "ho_key1");
-    EXPECT_EQ(app->m_cursor.GetKind(), 14);
+    EXPECT_EQ(app->GameCursor().GetKind(), 14);
     // While something is carried, entering a hot spot keeps the kind; leaving still resets.
-    app->m_cursor.AttachWidget(W("ho_lamp"), 2, false);
+    app->GameCursor().AttachWidget(W("ho_lamp"), 2, false);
     Fire(scene->GetCallbackName(4), "door");
-    EXPECT_EQ(app->m_cursor.GetKind(), 14);
+    EXPECT_EQ(app->GameCursor().GetKind(), 14);
     Fire(scene->GetCallbackName(8), "ho_key1");
-    EXPECT_EQ(app->m_cursor.GetKind(), 1);
-    app->m_cursor.AttachWidget(nullptr, 0, true);
+    EXPECT_EQ(app->GameCursor().GetKind(), 1);
+    app->GameCursor().AttachWidget(nullptr, 0, true);
 }
 
 TEST_F(HiddenObjectGameTest, KeepRandomHiddenObjectsKeepsOrderAndUnwiresTheRest)
@@ -267,9 +267,9 @@ TEST_F(HiddenObjectGameTest, UsableObjectIsCarriedAndUsedOnItsTarget)
     EXPECT_EQ(scene->Targets().size(), 1u);
     EXPECT_EQ(scene->Targets()[0].cursorKind, 2);
     Fire(scene->GetCallbackName(12), "ho_lamp");
-    EXPECT_EQ(app->m_cursor.GetAttachment(), W("ho_lamp"));
+    EXPECT_EQ(app->GameCursor().GetAttachment(), W("ho_lamp"));
     Fire(scene->GetCallbackName(3), "door");
-    EXPECT_EQ(app->m_cursor.GetAttachment(), nullptr);
+    EXPECT_EQ(app->GameCursor().GetAttachment(), nullptr);
     EXPECT_FALSE(scene->Usables()[0].bVisible);
     EXPECT_TRUE(scene->Targets().empty());
 }

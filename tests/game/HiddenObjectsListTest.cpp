@@ -16,7 +16,7 @@ protected:
     {
         SceneFixture::SetUp();
         StartScene(ListWidgets());
-        list = &app->m_hoList;
+        list = &app->ObjectsList();
         list->Clear();
     }
     THiddenObjectsList* list = nullptr;

@@ -30,11 +30,11 @@ protected:
     void SetUp() override
     {
         UiFixture::SetUp();
-        app->m_hintWindow.LoadLayout();
+        app->HintWindow().LoadLayout();
         LoadLayout(TInventory::kHudLayout);
         Hints().SetHintMaker(&maker);
     }
-    THintManager& Hints() { return app->m_hintManager; }
+    THintManager& Hints() { return app->HintManager(); }
     void Click() { hxRegisterCallback::Run("OnGameMenuGetHint", nullptr); }
     // Runs the manager's update for the given seconds in steps of 0.1 s.
     void Run(double seconds)
@@ -54,7 +54,7 @@ TEST_F(HintManagerTest, RechargeTimeFollowsTheDifficulty)
         double ready; // seconds after the use
     };
     for (const Case& c : {Case{1, 20.0}, Case{2, 40.0}}) {
-        app->m_pMenu->m_difficulty = c.difficulty;
+        app->Menu()->m_difficulty = c.difficulty;
         Hints().Reset();
         Hints().SetHintMaker(&maker);
         Click();
@@ -66,14 +66,14 @@ TEST_F(HintManagerTest, RechargeTimeFollowsTheDifficulty)
     }
     EXPECT_EQ(maker.available, 2);
     EXPECT_EQ(THintManager::GetSkipRechargeTime(), 90.0f);
-    app->m_pMenu->m_difficulty = 1;
+    app->Menu()->m_difficulty = 1;
     EXPECT_EQ(THintManager::GetSkipRechargeTime(), 45.0f);
 
-    app->m_pMenu->m_difficulty = 3;
+    app->Menu()->m_difficulty = 3;
     const int before = maker.hints;
     Click();
     EXPECT_EQ(maker.hints, before);
-    EXPECT_EQ(app->m_hintWindow.Text(), "Hint and skip function is blocked in professional mode...");
+    EXPECT_EQ(app->HintWindow().Text(), "Hint and skip function is blocked in professional mode...");
 }
 
 TEST_F(HintManagerTest, AHintAnsweredFalseStaysAvailableAndSkipModeRunsItsCallbackWhenRecharged)
@@ -86,7 +86,7 @@ TEST_F(HintManagerTest, AHintAnsweredFalseStaysAvailableAndSkipModeRunsItsCallba
     int skips = 0;
     TGameFunctor skip([&](hxCallbackArgs*) { ++skips; });
     hxRegisterCallback::RegisterCallback("s_test_skip", &skip);
-    app->m_pMenu->m_difficulty = 1;
+    app->Menu()->m_difficulty = 1;
     ASSERT_LT(Now(), 40.0f); // the recharge started before game time 0
     Hints().EnterSkipMode("s_test_skip", 40.0f);
     Click();

@@ -12,9 +12,9 @@ protected:
     void SetUp() override
     {
         UiFixture::SetUp();
-        app->m_hintWindow.LoadLayout();
+        app->HintWindow().LoadLayout();
     }
-    THintWindow& Window() { return app->m_hintWindow; }
+    THintWindow& Window() { return app->HintWindow(); }
     // Puts game time at t seconds from now-relative origin t0.
     void At(float t0, float t)
     {
@@ -71,7 +71,7 @@ TEST_F(HintWindowTest, TheFoundWindowShowsOnlyTheFirstAwardAndRunsItsContinuatio
 {
     int runs = 0;
     TGameFunctor done([&](hxCallbackArgs*) { ++runs; });
-    THOFoundWindow& found = app->m_foundWindow;
+    THOFoundWindow& found = app->FoundWindow();
     found.Show({{"inventory_scraper", "Scraper"}, {"inventory_lemon", "Lemon"}}, &done);
     EXPECT_TRUE(found.IsOpen());
     EXPECT_EQ(Text("sof_item1", "Image"), "img_inventory_scraper");

@@ -47,9 +47,9 @@ protected:
         Put("screen\\shallow\\layout.xml", LayoutXml({"still_here"}));
         Put("screen\\Journal\\loc_01_start\\layout.xml", LayoutXml());
         StartApp();
-        app->m_pMenu->m_login.SetPlayerName("Ann");
+        app->Menu()->m_login.SetPlayerName("Ann");
     }
-    std::string SavePath() { return app->m_pMenu->GetSaveFilePath(); }
+    std::string SavePath() { return app->Menu()->GetSaveFilePath(); }
     std::string DataPath(const std::string& name) { return GetFileIndexBaseFolder() + name; }
 };
 
@@ -136,10 +136,10 @@ TEST_F(HostileData, NamesWithDotDotPartsNeverReadOutsideTheDataFolder)
     }
     EXPECT_EQ(hxManager::Get()->FindWidget("from_outside"), nullptr);
     // Opening the journal on those tasks shows no page from outside either.
-    app->m_inGameMenu.OpenJournal();
+    app->InGameMenu().OpenJournal();
     Frames(3);
     EXPECT_EQ(hxManager::Get()->FindWidget("from_outside"), nullptr);
-    app->m_inGameMenu.OnJournalCloseDone();
+    app->InGameMenu().OnJournalCloseDone();
 }
 
 } // namespace

@@ -96,13 +96,13 @@ protected:
                            {MapTargetState(38), &MakeMapScene<38>}});
         PutStartFiles();
         StartApp();
-        menu = &app->m_inGameMenu;
+        menu = &app->InGameMenu();
     }
 
     TMapScene* Enter(int nn)
     {
         app->SwitchState(MapTargetState(nn), false);
-        return dynamic_cast<TMapScene*>(app->m_pCurrentScreen);
+        return dynamic_cast<TMapScene*>(app->CurrentScreen());
     }
 
     hxWidget* Find(const std::string& name) { return hxManager::Get()->FindWidget(name); }
@@ -196,12 +196,12 @@ TEST_F(InGameMenuTest, InventoryBackgroundFollowsTheActionAndTheFindLists)
     EXPECT_EQ(WidgetText("GameMenuAction", "Text"), "Turn the wheels");
 
     menu->SetFinalAction("");
-    app->m_hoList.Clear();
-    app->m_hoList.AddItem("key", 0, 1, false);
+    app->ObjectsList().Clear();
+    app->ObjectsList().AddItem("key", 0, 1, false);
     menu->Update();
     EXPECT_EQ(look(), "01111");
 
-    app->m_hoList.Clear();
+    app->ObjectsList().Clear();
     menu->Update();
     EXPECT_EQ(look(), "11110");
 
@@ -284,7 +284,7 @@ TEST_F(InGameMenuTest, MapTargetClicksTravelOnlyElsewhere)
     hxRegisterCallback::Run("OnMenuMapGotoButtonClick", &args);
     EXPECT_FALSE(menu->IsMapOpen());
     EXPECT_EQ(at7->changes, 0);
-    EXPECT_EQ(app->m_iState, 22);
+    EXPECT_EQ(app->State(), 22);
 
     TMapScene* at1 = Enter(1);
     menu->OpenMap();
@@ -294,7 +294,7 @@ TEST_F(InGameMenuTest, MapTargetClicksTravelOnlyElsewhere)
     EXPECT_EQ(at1->changes, 1);
     // The travel happens when the scene's fade-out ends.
     Frames(15);
-    EXPECT_EQ(app->m_iState, 22);
+    EXPECT_EQ(app->State(), 22);
 
     // A name of exactly the prefix has no number: the map closes and nothing travels.
     TMapScene* again = Enter(1);
@@ -305,7 +305,7 @@ TEST_F(InGameMenuTest, MapTargetClicksTravelOnlyElsewhere)
     EXPECT_EQ(menu->m_iMapTarget, 0);
     EXPECT_FALSE(menu->IsMapOpen());
     EXPECT_EQ(again->changes, changes);
-    EXPECT_EQ(app->m_iState, MapTargetState(1));
+    EXPECT_EQ(app->State(), MapTargetState(1));
 }
 
 TEST_F(InGameMenuTest, JournalOpensOnTheClueOrTheLastPage)
@@ -506,7 +506,7 @@ TEST_F(InGameMenuTest, AButtonBeforeTheOpeningEndsCancelsThePause)
     menu->OpenFastMenu();
     Frames(1);
     hxRegisterCallback::Run("FastMenuOptions", nullptr);
-    EXPECT_TRUE(app->m_pMenu->m_options.m_bShown);
+    EXPECT_TRUE(app->Menu()->m_options.m_bShown);
     Frames(12);
     EXPECT_FALSE(menu->m_bFastMenuShown);
     EXPECT_FALSE(hxGameClock::IsPaused());
@@ -524,12 +524,12 @@ TEST_F(InGameMenuTest, InGameMenuElementSavesAndLoads)
 
     menu->SetFinalAction("");
     menu->m_bJournalOpen = true;
-    app->m_hoList.Clear();
-    app->m_hoList.AddItem("x", 0, 1, false);
+    app->ObjectsList().Clear();
+    app->ObjectsList().AddItem("x", 0, 1, false);
     menu->Load(&state);
     EXPECT_EQ(menu->GetFinalAction(), "Find the \xe9t\xe9 key");
     EXPECT_FALSE(menu->IsJournalOpen());
-    EXPECT_TRUE(app->m_hoList.IsEmpty());
+    EXPECT_TRUE(app->ObjectsList().IsEmpty());
 
     e->SetAttribute("m_strFinalAction", "");
     menu->Load(&state);

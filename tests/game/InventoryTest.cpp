@@ -10,7 +10,7 @@ namespace {
 
 class InventoryTest : public UiFixture {
 protected:
-    TInventory& Inv() { return app->m_inventory; }
+    TInventory& Inv() { return app->Inventory(); }
     void Add(const std::string& name, bool close = false) { Inv().AddItem("Name " + name, name, nullptr, close, false); }
     std::vector<std::string> Display()
     {
@@ -231,7 +231,7 @@ TEST_F(InventoryTest, OpenPagesHideTheBarAndAPendingFinalActionHoldsItOpen)
     EXPECT_EQ(Text("item0", "Visible"), "1");
     EXPECT_EQ(Text("GAMEMENU_inventory_label", "Visible"), "1");
 
-    app->m_inGameMenu.m_bJournalOpen = true;
+    app->InGameMenu().m_bJournalOpen = true;
     Updates(1);
     EXPECT_FALSE(Inv().IsPanelShown());
     EXPECT_EQ(Text("item0", "Visible"), "0");
@@ -240,8 +240,8 @@ TEST_F(InventoryTest, OpenPagesHideTheBarAndAPendingFinalActionHoldsItOpen)
     Inv().ShowPanel();
     EXPECT_FALSE(Inv().IsPanelShown()); // only the touch time is renewed
 
-    app->m_inGameMenu.m_bJournalOpen = false;
-    app->m_inGameMenu.m_strFinalAction = "Use the key on the door";
+    app->InGameMenu().m_bJournalOpen = false;
+    app->InGameMenu().m_strFinalAction = "Use the key on the door";
     Updates(1);
     EXPECT_TRUE(Inv().IsPanelShown());
     EXPECT_EQ(Text("GameMenuAction", "Text"), ""); // shown once the panel is fully open

@@ -99,7 +99,7 @@ protected:
         ASSERT_TRUE(RunUntilState(STATE_MAIN_MENU));
     }
 
-    TMenu& Menu() { return *app->m_pMenu; }
+    TMenu& Menu() { return *app->Menu(); }
     fs::path User(const std::string& name) const { return user.Path() / "Brenquist" / "Gravenmoor - Velmorath CE" / name; }
     void PutUser(const std::string& name, const std::string& bytes)
     {
@@ -177,7 +177,7 @@ TEST_F(MenuTest, ANameInAnotherLetterCaseIsTakenAndKeepsTheScreenOpen)
     Menu().m_login.Show(2);
     Type("anna");
     hxRegisterCallback::Run("LoginOnOK", nullptr);
-    EXPECT_EQ(app->m_hintWindow.Text(), "Such profile already exists...");
+    EXPECT_EQ(app->HintWindow().Text(), "Such profile already exists...");
     EXPECT_TRUE(Loaded("screen\\Login\\layout.xml"));
     EXPECT_FALSE(fs::exists(User("anna_se.xml")) && fs::exists(User("Anna_se.xml")) &&
                  fs::equivalent(User("anna_se.xml"), User("Anna_se.xml")) == false);
@@ -345,7 +345,7 @@ TEST_F(MenuTest, ANewGameShowsLevelOneAndOnlyOkResumesTheClock)
     Menu().m_difficulty.Show(true);
     hxRegisterCallback::Run("DifficultyOnOK", nullptr);
     EXPECT_FALSE(hxGameClock::IsPaused());
-    EXPECT_EQ(app->m_iState, STATE_MAIN_MENU) << "a change of level starts nothing";
+    EXPECT_EQ(app->State(), STATE_MAIN_MENU) << "a change of level starts nothing";
 }
 
 TEST_F(MenuTest, ProgressPercentagesOfTheChapters)
@@ -393,7 +393,7 @@ TEST_F(MenuTest, ASaveNestedAHundredThousandLevelsIsSetAsideWhenPlayIsPressed)
     StartToMenu();
     hxRegisterCallback::Run("MenuPlay", nullptr);
     hxRegisterCallback::Run("SECE_Normal", nullptr);
-    EXPECT_EQ(app->m_hintWindow.Text(), "Profile data was corrupted and has been deleted.");
+    EXPECT_EQ(app->HintWindow().Text(), "Profile data was corrupted and has been deleted.");
     EXPECT_FALSE(fs::exists(User("Al_se.xml")));
     EXPECT_EQ(ReadAll(User("Al_se.xml.bad")), deep);
     // The profile plays on: the next try starts a new game.
@@ -414,7 +414,7 @@ TEST_F(MenuTest, ANineByteSaveStartsANewGameAndTenUnreadableBytesAreSetAside)
     PutUser("Al_se.xml", "<<<<<<<<<<");
     hxRegisterCallback::Run("SECE_Normal", nullptr);
     EXPECT_FALSE(Loaded("screen\\Difficulty\\layout.xml"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "Profile data was corrupted and has been deleted.");
+    EXPECT_EQ(app->HintWindow().Text(), "Profile data was corrupted and has been deleted.");
     EXPECT_FALSE(fs::exists(User("Al_se.xml")));
     EXPECT_EQ(ReadAll(User("Al_se.xml.bad")), "<<<<<<<<<<") << "the damaged save is kept, not emptied";
     // The next try starts a new game.
@@ -445,7 +445,7 @@ TEST_F(MenuTest, StartScreenGoesToItsStateAndOtherNumbersLoadTheSave)
 
     app->SetStartScreen(1172);
     Menu().PlayStartFadeOut();
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_17H1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_17H1);
 }
 
 TEST_F(MenuTest, TheNoSoundMessageShowsOncePerRunAfterTheFadeIn)
@@ -547,9 +547,9 @@ namespace {
 TEST_F(MenuTest, ASliderDragPlaysItsPreviewLooped)
 {
     StartToMenu();
-    ASSERT_NE(app->m_pSoundEffects, nullptr);
-    TSoundEffect* music = app->m_pSoundEffects->Find("SE_options_music");
-    TSoundEffect* sfx = app->m_pSoundEffects->Find("SE_options_sfx");
+    ASSERT_NE(app->SoundEffects(), nullptr);
+    TSoundEffect* music = app->SoundEffects()->Find("SE_options_music");
+    TSoundEffect* sfx = app->SoundEffects()->Find("SE_options_sfx");
     ASSERT_TRUE(music && sfx);
     Menu().m_options.SliderDragStarted(1);
     EXPECT_TRUE(music->looped);

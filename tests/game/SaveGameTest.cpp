@@ -91,7 +91,7 @@ protected:
                            {STATE_SCREEN_40, &MakeSave<STATE_SCREEN_40>}});
         PutStartFiles(true, 3000);
         StartApp();
-        app->m_pMenu->m_login.SetPlayerName("Ann");
+        app->Menu()->m_login.SetPlayerName("Ann");
         app->CreateScenes();
     }
     void TearDown() override
@@ -100,7 +100,7 @@ protected:
         GameFixture::TearDown();
     }
     TSaveScene* Scene(int state) { return static_cast<TSaveScene*>(app->GetScene(state)); }
-    std::string SavePath() { return app->m_pMenu->GetSaveFilePath(); }
+    std::string SavePath() { return app->Menu()->GetSaveFilePath(); }
 };
 
 TEST_F(SaveGameTest, RootAttributesInOrderWithTheirValues)
@@ -108,9 +108,9 @@ TEST_F(SaveGameTest, RootAttributesInOrderWithTheirValues)
     Scene(STATE_SCREEN_01)->m_iCurState = 3;
     Scene(STATE_SCREEN_06P1)->m_iCurState = 3;
     gFlags.coinTaken07 = true;
-    app->m_bMapPresent = true;
+    app->SetHasMap(true);
     app->SetGuidePage(7);
-    app->m_pMenu->m_difficulty = 3;
+    app->Menu()->m_difficulty = 3;
     app->SwitchState(STATE_SCREEN_06, true);
     ASSERT_TRUE(app->SaveGame(SavePath()));
 
@@ -136,7 +136,7 @@ TEST_F(SaveGameTest, RootAttributesInOrderWithTheirValues)
                          {"m_iCurrentGuidePage", "7"}}));
     // The current scene was flushed into the document, and the difficulty went to the profile.
     EXPECT_NE(root->FirstChildElement("Screen_20State"), nullptr);
-    EXPECT_EQ(GetIniInt("Game", "Difficulty", 0, app->m_pMenu->m_login.GetIniPath()), 3);
+    EXPECT_EQ(GetIniInt("Game", "Difficulty", 0, app->Menu()->m_login.GetIniPath()), 3);
 }
 
 TEST_F(SaveGameTest, SavingTwiceLeavesSingleElementsAndTheRoundTripRestores)
@@ -157,7 +157,7 @@ TEST_F(SaveGameTest, SavingTwiceLeavesSingleElementsAndTheRoundTripRestores)
     app->CreateScenes(); // a fresh run
     app->SetJournalTasks({});
     ASSERT_TRUE(app->LoadGame(SavePath()));
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_06);
+    EXPECT_EQ(app->State(), STATE_SCREEN_06);
     EXPECT_EQ(Scene(STATE_SCREEN_06)->m_iCurState, 4);
     EXPECT_EQ(Scene(STATE_SCREEN_06)->m_iOwn, 9);
     EXPECT_EQ(app->JournalTasks(), (std::vector<std::string>{"a", "task_empty", "b"}));
@@ -173,7 +173,7 @@ TEST_F(SaveGameTest, LoadingFromARunningSceneDoesNotSaveOverTheFile)
     app->SetJournalTasks({"other"});
     ASSERT_TRUE(app->LoadGame(SavePath()));
     EXPECT_EQ(app->JournalTasks(), (std::vector<std::string>{"a"}));
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_06);
+    EXPECT_EQ(app->State(), STATE_SCREEN_06);
 }
 
 TEST_F(SaveGameTest, OtherVersionsAndDamagedFilesAreRefusedAndSetAside)
@@ -233,8 +233,8 @@ TEST_F(SaveGameTest, StateStrIsNeverReadAndAMissingListGivesAnEmptyJournal)
                           "m_bSSPresent=\"5\" />");
     app->SetJournalTasks({"old"});
     ASSERT_TRUE(app->LoadGame(SavePath()));
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_07);
-    EXPECT_TRUE(app->m_bSSPresent);
+    EXPECT_EQ(app->State(), STATE_SCREEN_07);
+    EXPECT_TRUE(app->HasLens());
     EXPECT_TRUE(app->JournalTasks().empty());
 }
 
@@ -242,7 +242,7 @@ TEST_F(SaveGameTest, AHostileStateDoesNotQuitTheGame)
 {
     WriteFile(SavePath(), "<GameApp version=\"18\" state=\"95\" />");
     ASSERT_TRUE(app->LoadGame(SavePath()));
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_01);
+    EXPECT_EQ(app->State(), STATE_SCREEN_01);
 }
 
 TEST_F(SaveGameTest, MainStoryProgressAlwaysReadsTheSeFile)
@@ -250,14 +250,14 @@ TEST_F(SaveGameTest, MainStoryProgressAlwaysReadsTheSeFile)
     const std::string folder = app->GetUserDataFolder();
     WriteFile(folder + "Ann_se.xml", "<GameApp version=\"18\" SEFinished=\"1\" ProgressScr1=\"0\" ProgressScr7=\"2\" />");
     WriteFile(folder + "Ann_ce.xml", "<GameApp version=\"18\" SEFinished=\"0\" ProgressScr1=\"1\" CurrentChapter=\"10\" />");
-    app->m_pMenu->m_login.SetBonusChapter(true);
+    app->Menu()->m_login.SetBonusChapter(true);
     bool se = false, p1 = true, p7 = false;
     app->ReadMainStoryProgress(se, p1, p7);
     EXPECT_TRUE(se);
     EXPECT_FALSE(p1);
     EXPECT_TRUE(p7);
     EXPECT_EQ(app->ReadCurrentChapter(), 10); // the active file: the bonus chapter's
-    app->m_pMenu->m_login.SetBonusChapter(false);
+    app->Menu()->m_login.SetBonusChapter(false);
     EXPECT_EQ(app->ReadCurrentChapter(), 0); // no attribute
     std::filesystem::remove(folder + "Ann_se.xml");
     app->ReadMainStoryProgress(se, p1, p7);
@@ -420,9 +420,9 @@ TEST(SaveFileTest, QuickSaveName)
 
 TEST_F(SaveGameTest, AnUnsafeNameReachesNoPath)
 {
-    app->m_pMenu->m_login.SetPlayerName("../../evil");
-    EXPECT_EQ(app->m_pMenu->GetSaveFilePath(), "");
-    EXPECT_EQ(app->m_pMenu->m_login.GetIniPath(), "");
+    app->Menu()->m_login.SetPlayerName("../../evil");
+    EXPECT_EQ(app->Menu()->GetSaveFilePath(), "");
+    EXPECT_EQ(app->Menu()->m_login.GetIniPath(), "");
     bool a = true, b = true, c = true;
     app->ReadMainStoryProgress(a, b, c);
     EXPECT_FALSE(a || b || c);

@@ -64,10 +64,10 @@ protected:
         hxAnimationManager::Get()->StopAllAnimations();
         ASSERT_TRUE(hxManager::Get()->LoadLayout("screen\\test\\layout.xml", false));
         scene = std::make_unique<TBareScene>();
-        scene->SetHiddenObjectsList(&app->m_hoList);
-        scene->SetInventory(&app->m_inventory);
-        scene->SetCursor(&app->m_cursor);
-        scene->SetHintManager(&app->m_hintManager);
+        scene->SetHiddenObjectsList(&app->ObjectsList());
+        scene->SetInventory(&app->Inventory());
+        scene->SetCursor(&app->GameCursor());
+        scene->SetHintManager(&app->HintManager());
     }
 
     void TearDown() override

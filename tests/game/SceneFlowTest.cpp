@@ -20,12 +20,12 @@ public:
     {
         GameApp* app = GetGameApp();
         hxManager::Get()->LoadLayout("screen\\fixture\\layout.xml", false);
-        SetHiddenObjectsList(&app->m_hoList);
-        SetInventory(&app->m_inventory);
-        SetCursor(&app->m_cursor);
-        SetHintManager(&app->m_hintManager);
+        SetHiddenObjectsList(&app->ObjectsList());
+        SetInventory(&app->Inventory());
+        SetCursor(&app->GameCursor());
+        SetHintManager(&app->HintManager());
         ClearObjects(true, true, true, false);
-        app->m_hoList.SetBigItemMode(true);
+        app->ObjectsList().SetBigItemMode(true);
         AddHiddenObject("Cup", "fx_cup", 1, "", true, true, false, false);
         AddHiddenObject("Coin", "fx_coin1", 2, "", true, true, false, false);
         AddHiddenObject("Coin", "fx_coin2", 2, "", true, true, false, false);
@@ -89,7 +89,7 @@ protected:
 
 TEST_F(SceneFlowTest, FindEveryObjectThenTheCompletionRunsOnce)
 {
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_01);
+    ASSERT_EQ(app->State(), STATE_SCREEN_01);
     EXPECT_EQ(Prop("HOList_BItem1", "Text"), "Cup");
     EXPECT_EQ(Prop("HOList_BItem2", "Text"), "Coin(0/2)");
 

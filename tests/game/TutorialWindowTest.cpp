@@ -46,7 +46,7 @@ protected:
 
 TEST_F(TutorialWindowTest, SkipTurnsTutorialsOffAndRunsBothCallbacksOnce)
 {
-    TTutorialWindow& tut = app->m_tutorialWindow;
+    TTutorialWindow& tut = app->TutorialWindow();
     int continued = 0, skipped = 0;
     tut.SetSkipCallback(MakeFunctor([&](hxCallbackArgs*) { ++skipped; }));
     tut.Show("TUT_1", "scene_door", true, MakeFunctor([&](hxCallbackArgs*) { ++continued; }));
@@ -71,7 +71,7 @@ TEST_F(TutorialWindowTest, SkipTurnsTutorialsOffAndRunsBothCallbacksOnce)
 
 TEST_F(TutorialWindowTest, TutorialWindowElementSavesAndLoads)
 {
-    TTutorialWindow& tut = app->m_tutorialWindow;
+    TTutorialWindow& tut = app->TutorialWindow();
     TiXmlElement root("GameApp");
     root.InsertEndChild(TiXmlElement("TutorialWindow"));
     tut.m_bOpened = true;

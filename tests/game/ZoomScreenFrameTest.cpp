@@ -22,7 +22,7 @@ protected:
         Frame().SetOrigin(195, 93);
         Frame().SetContent(kContent);
     }
-    TZoomScreenFrame& Frame() { return *app->m_pZoomFrame; }
+    TZoomScreenFrame& Frame() { return *app->ZoomFrame(); }
     std::string Key(hxAnimation* a, const std::string& track, int frame)
     {
         auto t = a->tracks.find(track);
@@ -146,14 +146,14 @@ TEST_F(ZoomScreenFrameTest, TheEndOfAnAppearUnderTheCursorGivesTheArrowThenHover
     SetMouse(500, 400);
     Frame().SetCloseCallback("TEST_ZOOM_CLOSE");
     Frame().PlayAppearAnimation(true);
-    app->m_cursor.SetKind(7);
+    app->GameCursor().SetKind(7);
     RunFrames(12);
-    EXPECT_EQ(app->m_cursor.GetKind(), 1);
+    EXPECT_EQ(app->GameCursor().GetKind(), 1);
     EXPECT_TRUE(Frame().CloseControlsEnabled());
     EXPECT_EQ(Text("global_zoom_frame_close_field2", "OnClickCallback"), "TEST_ZOOM_CLOSE");
     hxRegisterCallback::Run(Frame().HoverCallbackName(3), nullptr);
     hxRegisterCallback::Run(Frame().HoverCallbackName(2), nullptr);
-    EXPECT_EQ(app->m_cursor.GetKind(), 5);
+    EXPECT_EQ(app->GameCursor().GetKind(), 5);
 }
 
 } // namespace

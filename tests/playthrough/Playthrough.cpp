@@ -240,7 +240,7 @@ public:
         if (m_clockStart < 0.0)
             m_clockStart = clockNow;
         if (std::getenv("GV_PLAYTHROUGH_TRACE") && (++m_frames % 60) == 0)
-            std::fprintf(stderr, "frame %d: game time %.2f, state %d\n", m_frames, now, app.m_iState);
+            std::fprintf(stderr, "frame %d: game time %.2f, state %d\n", m_frames, now, app.State());
         if (now - m_gameStart > kScriptLimitSeconds || clockNow - m_clockStart > kScriptLimitSeconds)
             return Fail("the script ran past " + std::to_string(int(kScriptLimitSeconds)) + " game seconds");
         if (!CheckData())
@@ -260,11 +260,11 @@ public:
                 if (!UntilPropDone(clockNow))
                     return m_done;
             } else if (m_untilState >= 0) {
-                if (app.m_iState == m_untilState) {
+                if (app.State() == m_untilState) {
                     m_pendingUntil = -1.0;
                 } else if (now >= m_pendingUntil || clockNow >= m_untilClock) {
                     return Fail("state " + Named(m_untilState) + " not reached; the game is in " +
-                                Named(app.m_iState));
+                                Named(app.State()));
                 } else {
                     return false;
                 }
@@ -611,7 +611,7 @@ private:
         if (!ParseNumber(c.words[1], s))
             return false;
         if (!app.IsLoadingStage())
-            return !Fail("the game shows no loading stage (state " + Named(app.m_iState) + ")");
+            return !Fail("the game shows no loading stage (state " + Named(app.State()) + ")");
         const int count = int(app.LoadList().size());
         const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(s);
         while (app.LoadedCount() < count) {
@@ -628,8 +628,8 @@ private:
         int state = -1;
         if (!ParseStateWord(c.words[1], state))
             return false;
-        if (app.m_iState != state)
-            return !Fail("expected state " + Named(state) + ", the game is in " + Named(app.m_iState));
+        if (app.State() != state)
+            return !Fail("expected state " + Named(state) + ", the game is in " + Named(app.State()));
         return true;
     }
 
@@ -732,8 +732,8 @@ private:
 
     bool CmdProfile(PlayApp& app, const Command& c)
     {
-        if (app.m_pMenu)
-            app.m_pMenu->m_login.SetPlayerName(c.words[1]);
+        if (app.Menu())
+            app.Menu()->m_login.SetPlayerName(c.words[1]);
         return true;
     }
 
@@ -780,14 +780,14 @@ private:
 
     bool CmdExpectItem(PlayApp& app, const Command& c)
     {
-        if (!app.m_inventory.HasItem(c.words[1]))
+        if (!app.Inventory().HasItem(c.words[1]))
             return !Fail("the inventory does not hold \"" + c.words[1] + "\"");
         return true;
     }
 
     bool CmdExpectSaved(PlayApp& app, const Command& c)
     {
-        const std::string path = app.m_pMenu ? app.m_pMenu->GetSaveFilePath() : std::string();
+        const std::string path = app.Menu() ? app.Menu()->GetSaveFilePath() : std::string();
         TiXmlDocument doc;
         if (path.empty() || !doc.LoadFile(path))
             return !Fail("no save file to read (\"" + path + "\")");
@@ -804,7 +804,7 @@ private:
 
     bool CmdLoadSave(PlayApp& app, const Command& c)
     {
-        const std::string path = app.m_pMenu ? app.m_pMenu->GetSaveFilePath() : std::string();
+        const std::string path = app.Menu() ? app.Menu()->GetSaveFilePath() : std::string();
         if (path.empty())
             return !Fail("load-save needs a player profile first");
         // The game may set a refused save aside: it works on a copy, never on the fixture.
@@ -821,7 +821,7 @@ private:
 
     bool CmdReload(PlayApp& app, const Command&)
     {
-        const std::string path = app.m_pMenu ? app.m_pMenu->GetSaveFilePath() : std::string();
+        const std::string path = app.Menu() ? app.Menu()->GetSaveFilePath() : std::string();
         if (path.empty())
             return !Fail("reload needs a player profile first");
         if (!app.SaveGame(path))
@@ -878,7 +878,7 @@ private:
 
     bool CmdExpectCarrying(PlayApp& app, const Command& c)
     {
-        hxWidget* carried = app.m_cursor.GetAttachment();
+        hxWidget* carried = app.GameCursor().GetAttachment();
         const std::string name = carried ? carried->GetName() : "nothing";
         if (name != c.words[1])
             return !Fail("the cursor carries " + name + ", expected " + c.words[1]);
@@ -887,7 +887,7 @@ private:
 
     bool CmdExpectSetting(PlayApp& app, const Command& c)
     {
-        const std::string ini = app.m_pMenu ? app.m_pMenu->m_login.GetIniPath() : std::string();
+        const std::string ini = app.Menu() ? app.Menu()->m_login.GetIniPath() : std::string();
         if (ini.empty())
             return !Fail("expect-setting needs a player profile first");
         const std::string value = GetIniString("Game", c.words[1], "(none)", ini);
@@ -1044,7 +1044,7 @@ private:
         ClickItem& ci = m_clickItem;
         const std::string name = ci.name;
         std::vector<InventoryItem> list;
-        app.m_inventory.BuildDisplayList(list);
+        app.Inventory().BuildDisplayList(list);
         const auto at = std::find_if(list.begin(), list.end(),
                                      [&name](const InventoryItem& i) { return i.inventoryWidgetName == name; });
         if (at == list.end()) {
@@ -1069,7 +1069,7 @@ private:
             return;
         }
         const int index = int(at - list.begin());
-        const int first = app.m_inventory.FirstVisibleSlot();
+        const int first = app.Inventory().FirstVisibleSlot();
         const bool inSight = index >= first && index < first + TInventory::kSlots;
         // One press at a time: the next once the bar has moved (a press it ignored, as it
         // does while a thing flies in, is made again after a while).
@@ -1125,13 +1125,13 @@ private:
 
     static TChapterScene* CurrentScene(PlayApp& app)
     {
-        return app.m_pCurrentScreen ? dynamic_cast<TChapterScene*>(app.m_pCurrentScreen->GetGame()) : nullptr;
+        return app.CurrentScreen() ? dynamic_cast<TChapterScene*>(app.CurrentScreen()->GetGame()) : nullptr;
     }
 
     static std::vector<std::string> BarItems(PlayApp& app)
     {
         std::vector<InventoryItem> list;
-        app.m_inventory.BuildDisplayList(list);
+        app.Inventory().BuildDisplayList(list);
         std::vector<std::string> names;
         for (const InventoryItem& i : list)
             names.push_back(i.inventoryWidgetName);
@@ -1143,7 +1143,7 @@ private:
     static bool SceneReady(PlayApp& app)
     {
         TChapterScene* scene = CurrentScene(app);
-        if (!scene || app.m_foundWindow.IsOpen() || app.m_inventory.IsHudHidden() || app.m_inGameMenu.IsJournalOpen())
+        if (!scene || app.FoundWindow().IsOpen() || app.Inventory().IsHudHidden() || app.InGameMenu().IsJournalOpen())
             return false;
         if (scene->m_fReturnTime > 0.0f || scene->bGameEndCalled || FadeOutPlaying())
             return false;
@@ -1158,7 +1158,7 @@ private:
     {
         TChapterScene* scene = CurrentScene(app);
         return (scene ? "Screen_" + std::string(scene->Info().number) + " " : std::string()) + "(state " +
-               Named(app.m_iState) + ")";
+               Named(app.State()) + ")";
     }
 
     // The scene's state as far as progress goes: its saved record, the open zoom and the bar.
@@ -1166,7 +1166,7 @@ private:
     // animations move on by themselves.
     static std::string Standing(PlayApp& app)
     {
-        std::string f = std::to_string(app.m_iState);
+        std::string f = std::to_string(app.State());
         // Sorted: a thing tried and let go comes back at the bar's end.
         std::vector<std::string> items = BarItems(app);
         std::sort(items.begin(), items.end());
@@ -1179,7 +1179,7 @@ private:
 
     static std::string Fingerprint(PlayApp& app)
     {
-        std::string f = std::to_string(app.m_iState);
+        std::string f = std::to_string(app.State());
         for (const std::string& item : BarItems(app))
             f += "," + item;
         if (TChapterScene* scene = CurrentScene(app)) {
@@ -1227,7 +1227,7 @@ private:
     // is written for the report.
     bool AutoFail(PlayApp& app, const std::string& why)
     {
-        const std::string path = app.m_pMenu ? app.m_pMenu->GetSaveFilePath() : std::string();
+        const std::string path = app.Menu() ? app.Menu()->GetSaveFilePath() : std::string();
         if (!path.empty() && CurrentScene(app) && app.SaveGame(path))
             savedAtFailure = path;
         m_auto.active = false;
@@ -1237,7 +1237,7 @@ private:
 
     bool GoalReached(PlayApp& app)
     {
-        if (app.m_iState == STATE_MAIN_MENU)
+        if (app.State() == STATE_MAIN_MENU)
             return true; // the story's and the bonus chapter's ends leave for the menu
         if (m_auto.goal == "chapter")
             return app.ComputeCurrentChapter() != m_auto.startChapter;
@@ -1255,12 +1255,12 @@ private:
             hxWidget* w = m ? m->FindWidgetIfAny(name) : nullptr;
             return w && CentreIfClickable(app, w, x, y, why);
         };
-        if (app.m_foundWindow.IsOpen()) {
+        if (app.FoundWindow().IsOpen()) {
             lines = clickable("sof_ok") ? std::vector<std::string>{"click sof_ok", "wait 0.6"}
                                        : std::vector<std::string>{"wait 0.3"};
             return true;
         }
-        if (app.m_inGameMenu.IsJournalOpen()) {
+        if (app.InGameMenu().IsJournalOpen()) {
             lines = {"key ESCAPE", "wait 0.5"};
             return true;
         }
@@ -1269,7 +1269,7 @@ private:
                 lines = {std::string("click ") + answer, "wait 0.5"};
                 return true;
             }
-        if (m && (app.m_inventory.IsHudHidden() || !CurrentScene(app))) {
+        if (m && (app.Inventory().IsHudHidden() || !CurrentScene(app))) {
             // A cut-scene: its skip control, where it shows one.
             for (const auto& [name, w] : m->GetWidgets())
                 if (name.size() > 5 && name.compare(name.size() - 5, 5, "_skip") == 0 && clickable(name)) {
@@ -1342,11 +1342,11 @@ private:
         }
         // A thing left on the cursor by a use that did not take goes back to the bar; one a use
         // keeps there (a second cut, the next stroke) is taken to the hint's spot first.
-        if (!app.m_cursor.GetAttachment())
+        if (!app.GameCursor().GetAttachment())
             a.carryRounds = 0;
         else if (a.carryRounds >= 2) {
             if (++a.dropTries > 8)
-                return AutoFail(app, "the cursor keeps carrying " + app.m_cursor.GetAttachment()->GetName() + " in " +
+                return AutoFail(app, "the cursor keeps carrying " + app.GameCursor().GetAttachment()->GetName() + " in " +
                                          SceneName(app));
             Insert({"click-at 512 755", "wait 0.8", again});
             return true;
@@ -1354,7 +1354,7 @@ private:
         a.dropTries = 0;
         ++a.rounds;
         const std::string print = Fingerprint(app);
-        THintManager& hints = app.m_hintManager;
+        THintManager& hints = app.HintManager();
         // While the HUD offers the skip (a puzzle scene, or a puzzle inside a zoom), it is the
         // button the player has.
         if (hints.IsSkipMode()) {
@@ -1370,9 +1370,9 @@ private:
         // flights show where it points once their circles are up.
         if (a.hintAskedAt < 0.0f) {
             a.hintAskedAt = float(GetGameTime());
-            const float textBefore = app.m_hintWindow.GetShownTime();
+            const float textBefore = app.HintWindow().GetShownTime();
             hints.ForceHint();
-            a.hintText = app.m_hintWindow.GetShownTime() != textBefore ? app.m_hintWindow.Text() : "";
+            a.hintText = app.HintWindow().GetShownTime() != textBefore ? app.HintWindow().Text() : "";
             a.hintPrint = print;
             a.hintStanding = Standing(app);
             Insert({"wait 1.6", again});
@@ -1388,7 +1388,7 @@ private:
                 points.emplace_back(circle->GetLeft() + float(circle->GetWidth()) / 2.0f,
                                     circle->GetTop() + float(circle->GetHeight()) / 2.0f);
         }
-        const std::string text = !a.hintText.empty() || !points.empty() ? a.hintText : app.m_hintWindow.Text();
+        const std::string text = !a.hintText.empty() || !points.empty() ? a.hintText : app.HintWindow().Text();
         std::string hint = "\"" + text + "\"";
         for (const auto& [x, y] : points)
             hint += " at (" + std::to_string(int(x)) + "," + std::to_string(int(y)) + ")" + " on " +
@@ -1403,7 +1403,7 @@ private:
         // The same hint where the player stands with the same bar: a scene whose record moves
         // on by itself (an idle line's counter) never repeats its whole state.
         const int standing = ++a.seen[a.hintStanding + "|" + hint];
-        if (nothing && app.m_cursor.GetAttachment()) {
+        if (nothing && app.GameCursor().GetAttachment()) {
             a.carryRounds = 2;
             Insert({again});
             return true;
@@ -1430,7 +1430,7 @@ private:
         if (points.empty())
             return AutoFail(app, "the hint has no target in " + SceneName(app) + ": " + hint + "; " + PendingWork(app));
         auto at = [](float x, float y) { return std::to_string(int(x)) + " " + std::to_string(int(y)); };
-        if (points.size() == 2 && app.m_cursor.GetAttachment()) {
+        if (points.size() == 2 && app.GameCursor().GetAttachment()) {
             a.carryRounds = 2; // the use names its own thing: the carried one goes back first
             Insert({again});
             return true;
@@ -1461,7 +1461,7 @@ private:
             return true;
         }
         const auto& [x, y] = points[0];
-        if (app.m_cursor.GetAttachment()) {
+        if (app.GameCursor().GetAttachment()) {
             a.carryRounds += points.size() == 1 ? 1 : 2;
             if (points.size() == 1)
                 Insert({"click-at " + at(x, y), "wait 1.2", again});
@@ -1519,7 +1519,7 @@ private:
         GameApp* app = GetGameApp();
         if (!app)
             return "";
-        app->m_inventory.BuildDisplayList(list);
+        app->Inventory().BuildDisplayList(list);
         for (const InventoryItem& i : list)
             if (hxWidget* w = m->FindWidgetIfAny(i.inventoryWidgetName);
                 w && x >= w->GetLeft() && x <= w->GetLeft() + float(w->GetWidth()) && y >= w->GetTop() &&
@@ -1536,7 +1536,7 @@ private:
         hxWidget* w = m ? m->FindWidgetIfAny(c.words[2]) : nullptr;
         float x = 0, y = 0;
         std::string why;
-        if (c.words[1] == std::to_string(app.m_iState) && w && SceneReady(app) && CentreIfClickable(app, w, x, y, why))
+        if (c.words[1] == std::to_string(app.State()) && w && SceneReady(app) && CentreIfClickable(app, w, x, y, why))
             QueueClick(app, x, y);
         return true;
     }
@@ -1581,7 +1581,7 @@ private:
                 std::fprintf(stderr, "%s\n", result.log.back().c_str());
             result.detour.push_back(what);
         };
-        if (d.left <= 0 || app.m_iState == STATE_MAIN_MENU) {
+        if (d.left <= 0 || app.State() == STATE_MAIN_MENU) {
             d.active = false;
             return true;
         }
@@ -1599,7 +1599,7 @@ private:
                 return true;
             }
         }
-        if (app.m_cursor.GetAttachment()) {
+        if (app.GameCursor().GetAttachment()) {
             Insert({"click-at 512 755", "wait 0.8", again});
             return true;
         }
@@ -1628,7 +1628,7 @@ private:
         for (const auto& p : scene->Pickables())
             add(p.widgetName);
         const std::vector<std::string> items = BarItems(app);
-        const bool puzzle = scene->Info().kind == TSceneKind::Puzzle && app.m_hintManager.IsSkipMode();
+        const bool puzzle = scene->Info().kind == TSceneKind::Puzzle && app.HintManager().IsSkipMode();
         switch (puzzle && roll(2) == 0 ? 9 : roll(9)) {
         case 0:
         case 1:
@@ -1641,7 +1641,7 @@ private:
                 for (size_t i = spots.size(); i > 1; --i)
                     std::swap(spots[i - 1], spots[size_t(roll(int(i)))]);
                 for (const auto& spot : spots) {
-                    lines.push_back("poke " + std::to_string(app.m_iState) + " " + spot.first);
+                    lines.push_back("poke " + std::to_string(app.State()) + " " + spot.first);
                     lines.push_back("wait 1");
                     names += (names.empty() ? "" : " ") + spot.first;
                 }
@@ -1684,7 +1684,7 @@ private:
             break;
         default: // a puzzle entered early: left by its skip
             note("skip the puzzle " + SceneName(app));
-            app.m_hintManager.ForceSkip();
+            app.HintManager().ForceSkip();
             Insert({"wait 1.5", again});
             return true;
         }
@@ -1695,16 +1695,16 @@ private:
     // The saves a run writes at every change of scene (Options::keepSavesFolder).
     void KeepSaveAtSceneChange(PlayApp& app)
     {
-        if (m_reload.phase != Reload::kPlaying || !CurrentScene(app) || app.m_iState == m_keptState ||
+        if (m_reload.phase != Reload::kPlaying || !CurrentScene(app) || app.State() == m_keptState ||
             !SceneAtRest(app))
             return;
-        const std::string path = app.m_pMenu ? app.m_pMenu->GetSaveFilePath() : std::string();
+        const std::string path = app.Menu() ? app.Menu()->GetSaveFilePath() : std::string();
         if (path.empty() || !app.SaveGame(path))
             return;
-        m_keptState = app.m_iState;
+        m_keptState = app.State();
         char name[96];
-        std::snprintf(name, sizeof name, "%03d_%s%s.xml", m_keptCount++, GetStateName(app.m_iState),
-                      app.m_pMenu->m_login.IsBonusChapter() ? "_ce" : "");
+        std::snprintf(name, sizeof name, "%03d_%s%s.xml", m_keptCount++, GetStateName(app.State()),
+                      app.Menu()->m_login.IsBonusChapter() ? "_ce" : "");
         std::error_code ec;
         std::filesystem::create_directories(m_options.keepSavesFolder, ec);
         std::filesystem::copy_file(path, std::filesystem::path(m_options.keepSavesFolder) / name,
@@ -1750,24 +1750,24 @@ private:
     // menu, journal, map, dialog, found panel or cut-scene).
     static bool SceneAtRest(PlayApp& app)
     {
-        if (!app.m_pCurrentScreen || !app.m_pCurrentScreen->GetGame() || app.m_foundWindow.IsOpen() ||
-            app.m_inventory.IsHudHidden())
+        if (!app.CurrentScreen() || !app.CurrentScreen()->GetGame() || app.FoundWindow().IsOpen() ||
+            app.Inventory().IsHudHidden())
             return false;
         // The bar the mouse brought up is not saved: the script's next click would find it gone.
-        if (app.m_inventory.IsPanelShown() && !app.m_inventory.IsLocked())
+        if (app.Inventory().IsPanelShown() && !app.Inventory().IsLocked())
             return false;
         // Nor is an open journal: it does not cover the menu button, and the script's next
         // click may be on its page.
-        if (app.m_inGameMenu.IsJournalOpen())
+        if (app.InGameMenu().IsJournalOpen())
             return false;
         // Nor is the pause menu, which leaves the menu button clear.
-        if (app.m_inGameMenu.IsFastMenuOpen())
+        if (app.InGameMenu().IsFastMenuOpen())
             return false;
         // Nor is the return a win or a found list starts (the player would go back by hand).
-        if (auto* scene = dynamic_cast<TChapterScene*>(app.m_pCurrentScreen->GetGame()); scene && scene->m_fReturnTime > 0.0f)
+        if (auto* scene = dynamic_cast<TChapterScene*>(app.CurrentScreen()->GetGame()); scene && scene->m_fReturnTime > 0.0f)
             return false;
         // A scene whose list is done is on its way out; the restart would take it out at once.
-        if (app.m_pCurrentScreen->GetGame()->bGameEndCalled)
+        if (app.CurrentScreen()->GetGame()->bGameEndCalled)
             return false;
         // A change of scene under way would be lost: the save still names the scene it leaves.
         if (FadeOutPlaying())
@@ -1800,7 +1800,7 @@ private:
     // for. The script's next lines are what a player does there.
     static bool WaitsForThePlayer(PlayApp& app)
     {
-        return app.m_iState == STATE_MAIN_MENU || app.m_foundWindow.IsOpen() || app.m_inGameMenu.IsJournalOpen();
+        return app.State() == STATE_MAIN_MENU || app.FoundWindow().IsOpen() || app.InGameMenu().IsJournalOpen();
     }
 
     // Runs the mode's part of a frame; true when the frame is the mode's (the script waits).
@@ -1824,9 +1824,9 @@ private:
         Reload& r = m_reload;
         ++r.framesSince;
         // Another scene than the last one: the script's own reload comes back to the same.
-        if (app.m_pCurrentScreen && app.m_pCurrentScreen->GetGame()) {
-            r.sceneChanged |= app.m_iState != r.lastState;
-            r.lastState = app.m_iState;
+        if (app.CurrentScreen() && app.CurrentScreen()->GetGame()) {
+            r.sceneChanged |= app.State() != r.lastState;
+            r.lastState = app.State();
         }
         // Once a wait: a restart that replays what the script waits for could come again for ever.
         // Nor while the script redoes, after a checkpoint, what the last restart undid: a
@@ -1839,7 +1839,7 @@ private:
             if (!CurrentScene(app)) {
                 m_forceRestart = false;
                 result.log.push_back(FormatTime(GetGameTime()) + " (no restart here: no scene at hand, state " +
-                                     Named(app.m_iState) + ")");
+                                     Named(app.State()) + ")");
                 return false;
             }
         } else {
@@ -1850,7 +1850,7 @@ private:
             if (!due || !m_input.empty() || !m_clickItem.name.empty() || !SceneAtRest(app))
                 return false;
         }
-        const std::string path = app.m_pMenu ? app.m_pMenu->GetSaveFilePath() : std::string();
+        const std::string path = app.Menu() ? app.Menu()->GetSaveFilePath() : std::string();
         if (path.empty())
             return false;
         if (!app.SaveGame(path)) {
@@ -1865,9 +1865,9 @@ private:
             result.log.push_back(FormatTime(GetGameTime()) + " (the bar before the restart:" + held + ")");
         }
         r.asked = std::exchange(m_forceRestart, false);
-        r.stateAtRestart = app.m_iState;
-        r.player = app.m_pMenu->m_login.GetPlayerName();
-        r.bonusChapter = app.m_pMenu->m_login.IsBonusChapter();
+        r.stateAtRestart = app.State();
+        r.player = app.Menu()->m_login.GetPlayerName();
+        r.bonusChapter = app.Menu()->m_login.IsBonusChapter();
         r.savedAtClock = GetClockTime();
         r.gameLeft = m_pendingUntil - GetGameTime();
         r.phase = Reload::kToMainMenu;
@@ -1879,7 +1879,7 @@ private:
         r.sceneChanged = false;
         r.framesSince = 0;
         ++result.reloads;
-        result.log.push_back(FormatTime(GetGameTime()) + " (restart from the save, state " + Named(app.m_iState) + ")");
+        result.log.push_back(FormatTime(GetGameTime()) + " (restart from the save, state " + Named(app.State()) + ")");
         m_restart = true;
         return true;
     }
@@ -1891,16 +1891,16 @@ private:
         const double clockNow = GetClockTime();
         if (r.restartedAtClock < 0.0)
             r.restartedAtClock = clockNow; // the new game's clock starts again
-        if (app.m_iState != STATE_MAIN_MENU) {
+        if (app.State() != STATE_MAIN_MENU) {
             if (clockNow - r.restartedAtClock > kRestartLimitSeconds)
-                return Fail("the restarted game did not reach the main menu (state " + Named(app.m_iState) + ")");
+                return Fail("the restarted game did not reach the main menu (state " + Named(app.State()) + ")");
             ClickLogoAway(app, r);
             return true;
         }
-        app.m_pMenu->m_login.SetPlayerName(r.player);
+        app.Menu()->m_login.SetPlayerName(r.player);
         // The story part decides the save file: a restart in the bonus chapter loads its own.
-        app.m_pMenu->m_login.SetBonusChapter(r.bonusChapter);
-        const std::string path = app.m_pMenu->GetSaveFilePath();
+        app.Menu()->m_login.SetBonusChapter(r.bonusChapter);
+        const std::string path = app.Menu()->GetSaveFilePath();
         if (!app.LoadGame(path))
             return Fail("the restarted game refused its save \"" + path + "\"");
         r.phase = Reload::kSettling;
@@ -1944,7 +1944,7 @@ private:
             }
         }
         r.phase = Reload::kPlaying;
-        r.lastState = app.m_iState;
+        r.lastState = app.State();
         // What the player carried must come back with the save: a restart that loses a thing
         // strands whatever needs it later.
         if (r.asked) {
@@ -1953,7 +1953,7 @@ private:
             // game went on to may use things, as the hub's catch uses the stone).
             r.checkAtClock = GetClockTime() + 2.0;
             r.checkState = r.stateAtRestart;
-            if (app.m_iState == r.stateAtRestart && LostInTheRestart(app))
+            if (app.State() == r.stateAtRestart && LostInTheRestart(app))
                 return true;
         }
         return false;
@@ -1984,7 +1984,7 @@ private:
         if (r.checkAtClock < 0.0 || r.phase != Reload::kPlaying || GetClockTime() < r.checkAtClock)
             return false;
         r.checkAtClock = -1.0;
-        return app.m_iState == r.checkState && LostInTheRestart(app);
+        return app.State() == r.checkState && LostInTheRestart(app);
     }
 
     static constexpr size_t kNoCheckpoint = size_t(-1);
@@ -2017,7 +2017,7 @@ private:
     // shows is the game coming back from its save, which the logos have no part in.
     static void ClickLogoAway(PlayApp& app, Reload& r)
     {
-        const int s = app.m_iState;
+        const int s = app.State();
         if ((s != STATE_INIT && s != STATE_KESTOVA_LOGO && s != STATE_BRENQUIST_LOGO) || r.logoClicked == s)
             return;
         r.logoClicked = s; // one click a logo: a second one queued behind it would skip the next
@@ -2334,7 +2334,7 @@ Result RunScript(const std::string& dataFolder, const std::string& script, const
                 runner.missedWidgets.insert(name);
             };
             app.RunFakeLoop(clock);
-            runner.result.finalState = app.m_iState;
+            runner.result.finalState = app.State();
             StopStudio();
             if (!runner.TakeRestart())
                 break;

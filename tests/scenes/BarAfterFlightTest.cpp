@@ -70,7 +70,7 @@ protected:
     bool LandWatchingSlot(const std::string& item, int s, bool earlyClick = false)
     {
         hxWidget* w = Widget(item);
-        for (int i = 0; i < 400 && app->m_inventory.IsWidgetFlying(w); ++i) {
+        for (int i = 0; i < 400 && app->Inventory().IsWidgetFlying(w); ++i) {
             const std::string under = ItemUnderSlot(s);
             EXPECT_TRUE(under.empty() || under == item) << "frame " << i << " of the flight: slot " << s << " offers "
                                                         << under;
@@ -81,7 +81,7 @@ protected:
                 Frames(1);
             }
         }
-        return !app->m_inventory.IsWidgetFlying(w);
+        return !app->Inventory().IsWidgetFlying(w);
     }
 
     platform::Window* Window() const { return static_cast<platform::Window*>(app->hwnd); }
@@ -107,14 +107,14 @@ TEST_F(BarAfterFlight, APickUpClickedInItsSlotAtOnceIsTheItemPicked)
         GiveFillers(0, c.held);
         Frames(1);
         for (int i = 0; i < c.scrolledTo; ++i)
-            app->m_inventory.OnScrollRight(nullptr);
+            app->Inventory().OnScrollRight(nullptr);
         ASSERT_TRUE(Click("Target_zoom_3"));
         Seconds(0.6);
         ASSERT_TRUE(Click("z3_towel"));
-        ASSERT_TRUE(app->m_inventory.IsWidgetFlying(Widget("inventory_towel")));
+        ASSERT_TRUE(app->Inventory().IsWidgetFlying(Widget("inventory_towel")));
         MoveToSlot(c.slot); // the player heads for the bar while it flies
         ASSERT_TRUE(LandWatchingSlot("inventory_towel", c.slot, c.earlyClick));
-        EXPECT_EQ(app->m_inventory.FirstVisibleSlot(), c.first);
+        EXPECT_EQ(app->Inventory().FirstVisibleSlot(), c.first);
         EXPECT_EQ(ItemUnderSlot(c.slot), "inventory_towel");
         ClickSlotAtOnce(c.slot);
         EXPECT_EQ(Carried(), "inventory_towel");
@@ -144,8 +144,8 @@ TEST_F(BarAfterFlight, AKeptToolClickedInItsSlotAtOnceIsTheTool)
         GiveFillers(c.before, c.before + c.after);
         Frames(1);
         for (int i = 0; i < c.scrolledTo; ++i)
-            app->m_inventory.OnScrollRight(nullptr);
-        ASSERT_EQ(app->m_inventory.FirstVisibleSlot(), c.scrolledTo);
+            app->Inventory().OnScrollRight(nullptr);
+        ASSERT_EQ(app->Inventory().FirstVisibleSlot(), c.scrolledTo);
         const int slot = int(c.before) - c.scrolledTo;
         ASSERT_TRUE(Click("Target_zoom_2"));
         Seconds(1.0);
@@ -164,9 +164,9 @@ TEST_F(BarAfterFlight, AKeptToolClickedInItsSlotAtOnceIsTheTool)
             ASSERT_EQ(Carried(), "");
         } else {
             ClickAtClient(WmX(900), 300); // the wagon's wall beside the zoom: no spot
-            for (int i = 0; i < 10 && !app->m_inventory.IsWidgetFlying(Widget(kTape)); ++i)
+            for (int i = 0; i < 10 && !app->Inventory().IsWidgetFlying(Widget(kTape)); ++i)
                 Frames(1);
-            ASSERT_TRUE(app->m_inventory.IsWidgetFlying(Widget(kTape))) << "the drop sends it back";
+            ASSERT_TRUE(app->Inventory().IsWidgetFlying(Widget(kTape))) << "the drop sends it back";
             MoveToSlot(slot);
             ASSERT_TRUE(LandWatchingSlot(kTape, slot));
         }

@@ -42,8 +42,8 @@ TEST_F(ArenaScenes, TheLockPickOpensTheDoorStaysInTheBarAndZoom1IsGoneForGood)
     Seconds(1.5); // the lock's animation, then the particle tail
     Seconds(3);
     EXPECT_FALSE(Arena().m_bZoom1);
-    EXPECT_TRUE(app->m_inventory.HasItem(TScreen_50::kLockPick));
-    EXPECT_EQ(app->m_hintWindow.Text().find("It doesn't work here"), std::string::npos);
+    EXPECT_TRUE(app->Inventory().HasItem(TScreen_50::kLockPick));
+    EXPECT_EQ(app->HintWindow().Text().find("It doesn't work here"), std::string::npos);
     EXPECT_FALSE(HasTarget(Arena(), "Target_zoom_1"));
     EXPECT_FALSE(HasTarget(Arena(), "z1_Target_lock"));
     EXPECT_FALSE(Visible("Target_zoom_1"));
@@ -51,7 +51,7 @@ TEST_F(ArenaScenes, TheLockPickOpensTheDoorStaysInTheBarAndZoom1IsGoneForGood)
     EXPECT_TRUE(Visible("Target_Screen_51"));
     ASSERT_TRUE(Click("Target_Screen_51"));
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_51);
+    EXPECT_EQ(app->State(), STATE_SCREEN_51);
 }
 
 TEST_F(ArenaScenes, AReloadDuringTheLockOrItsTailStillClosesZoom1ForGood)
@@ -63,7 +63,7 @@ TEST_F(ArenaScenes, AReloadDuringTheLockOrItsTailStillClosesZoom1ForGood)
         PickTheLock();
         Seconds(wait); // within the lock's animation, then within the particle tail
         ASSERT_TRUE(Reload());
-        ASSERT_EQ(app->m_iState, STATE_SCREEN_50);
+        ASSERT_EQ(app->State(), STATE_SCREEN_50);
         Seconds(5);
         EXPECT_TRUE(Arena().m_bLockPickUsed);
         EXPECT_FALSE(Arena().m_bZoom1);
@@ -79,28 +79,28 @@ TEST_F(ArenaScenes, TheStripTheNoticeAndTheLockAnswerWhateverTheOrder)
     Go(STATE_SCREEN_50);
     OpenZoom1();
     ASSERT_TRUE(Click("z1_Target_lock"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "Locked. I'd better find a way to pick a lock.");
+    EXPECT_EQ(app->HintWindow().Text(), "Locked. I'd better find a way to pick a lock.");
     EXPECT_FALSE(Arena().m_bLockPickUsed);
     ASSERT_TRUE(Click("z1_Target_strip"));
     EXPECT_TRUE(Arena().m_bStripClicked);
-    EXPECT_EQ(app->m_hintWindow.Text(), "Crime scene? No one there? But I am sure Katherine ran to Morvayne's hideout.");
+    EXPECT_EQ(app->HintWindow().Text(), "Crime scene? No one there? But I am sure Katherine ran to Morvayne's hideout.");
     EXPECT_FALSE(HasTarget(Arena(), "z1_Target_strip"));
     // A wrong item on the lock does nothing of the scene's.
     Carry("inventory_CE_gas-jet", "Gas Jet");
     ASSERT_TRUE(Click("z1_Target_lock"));
     EXPECT_FALSE(Arena().m_bLockPickUsed);
     Seconds(0.5);
-    app->m_cursor.AttachWidget(nullptr, 0, false);
+    app->GameCursor().AttachWidget(nullptr, 0, false);
     Arena().ShowZoom(1, false, true);
     Seconds(0.8);
     ASSERT_TRUE(Click("Target_zoom_2"));
     Seconds(0.8);
     ASSERT_TRUE(Click("z2_Target_text"));
-    EXPECT_EQ(app->m_hintWindow.Text().rfind("Coliseum is closed after my last visit.", 0), 0u);
+    EXPECT_EQ(app->HintWindow().Text().rfind("Coliseum is closed after my last visit.", 0), 0u);
     ASSERT_TRUE(Click("z2_brush"));
     Seconds(1.5);
     EXPECT_TRUE(Arena().m_bBrushTaken);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_CE_paintbrush"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_CE_paintbrush"));
     // The notice stays worth a look: its sparkle shows at the easiest level whatever was taken.
     Arena().ShowZoom(2, false, true);
     Seconds(0.8);
@@ -172,7 +172,7 @@ TEST_F(ArenaScenes, TheExitsIgnoreClicksWhileAnItemIsCarried)
     ASSERT_TRUE(Click("Target_Screen_51"));
     ASSERT_TRUE(Click("Target_Screen_50_h1"));
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_50);
+    EXPECT_EQ(app->State(), STATE_SCREEN_50);
 }
 
 TEST_F(ArenaScenes, TheFirstListHoldsEveryPoolEntryThePicklockAndTheThreeTasks)
@@ -194,7 +194,7 @@ TEST_F(ArenaScenes, TheFirstListHoldsEveryPoolEntryThePicklockAndTheThreeTasks)
         EXPECT_FALSE(ListEntry(Hideout(), w)->bVisible) << w;
     }
     ASSERT_TRUE(Click("Target_u_6"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "Roman five is very similar to six, only I is missing.");
+    EXPECT_EQ(app->HintWindow().Text(), "Roman five is very similar to six, only I is missing.");
     ASSERT_TRUE(Click("u_6"));
     ASSERT_TRUE(Click("Target_u_6"));
     const auto* six = ListEntry(Hideout(), "i_6");
@@ -242,7 +242,7 @@ TEST_F(ArenaScenes, TheSecondListWaitsForTheLockAndGivesTheGasJet)
     Go(STATE_SCREEN_50H1);
     Hideout().CheatComplete();
     EXPECT_EQ(Hideout().m_iCurState, THiddenObjectScene::kBetweenLists);
-    EXPECT_TRUE(app->m_inventory.HasItem(TScreen_50::kLockPick));
+    EXPECT_TRUE(app->Inventory().HasItem(TScreen_50::kLockPick));
     Go(STATE_SCREEN_50);
     EXPECT_FALSE(Visible("Target_Screen_50_h1"));
     Go(STATE_SCREEN_50H1);
@@ -276,7 +276,7 @@ TEST_F(ArenaScenes, TheSecondListWaitsForTheLockAndGivesTheGasJet)
     EXPECT_TRUE(Visible("i_tic-tac-toe"));
     Hideout().CheatComplete();
     EXPECT_EQ(Hideout().m_iCurState, THiddenObjectScene::kListsDone);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_CE_gas-jet"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_CE_gas-jet"));
     EXPECT_EQ(ChildNames(SavedRecord("Screen_50H1State", "Screen_50H1State")).back(), "HiddenObjectGame");
 }
 

@@ -43,7 +43,7 @@ TEST_F(FrozenRoomScenes, ThreeUsesOfTheGasJetMeltTheIceKeepTheJetAndListThePaint
     EXPECT_EQ(MissingData(), "");
     EXPECT_TRUE(Visible("Particle_use_gas-jet"));
     ASSERT_TRUE(Click("Target_use_gas-jet"));
-    EXPECT_EQ(app->m_hintWindow.Text().rfind("Looks like Katherine spilled liquid oxygen", 0), 0u);
+    EXPECT_EQ(app->HintWindow().Text().rfind("Looks like Katherine spilled liquid oxygen", 0), 0u);
     Carry(TScreen_51::kGasJet, "Gas Jet");
     const char* lines[] = {"Gas-jet works. Ice melts!", "A little bit more and way is free!",
                            "Now I may come to picture. I must hurry till it has not frozen again."};
@@ -51,14 +51,14 @@ TEST_F(FrozenRoomScenes, ThreeUsesOfTheGasJetMeltTheIceKeepTheJetAndListThePaint
         SCOPED_TRACE(k);
         ASSERT_TRUE(Click("Target_use_gas-jet"));
         EXPECT_EQ(Room().m_iGasJetUsed, k);
-        EXPECT_EQ(app->m_hintWindow.Text(), lines[k - 1]);
+        EXPECT_EQ(app->HintWindow().Text(), lines[k - 1]);
         EXPECT_TRUE(GameAnim::IsPlaying("screen\\screen_51\\melt" + std::to_string(k) + ".xml"));
         // The jet stays in hand until the last step, then goes back to its slot.
         EXPECT_EQ(Carried(), k < 3 ? TScreen_51::kGasJet : "");
         Seconds(1);
     }
-    EXPECT_TRUE(app->m_inventory.HasItem(TScreen_51::kGasJet));
-    EXPECT_EQ(app->m_hintWindow.Text(), lines[2]);
+    EXPECT_TRUE(app->Inventory().HasItem(TScreen_51::kGasJet));
+    EXPECT_EQ(app->HintWindow().Text(), lines[2]);
     EXPECT_FALSE(HasTarget(Room(), "Target_use_gas-jet"));
     EXPECT_TRUE(HasTarget(Room(), "Target_Screen_51_p1"));
     EXPECT_FALSE(Visible("Particle_use_gas-jet"));
@@ -106,7 +106,7 @@ TEST_F(FrozenRoomScenes, ThePaintingIsReachedOnlyFromTheThirdMelt)
         Room().SetHintManager(&hints);
         Room().MakeHint();
         EXPECT_EQ(hints.first, melted ? "Target_Screen_51_p1" : "Target_use_gas-jet");
-        Room().SetHintManager(&app->m_hintManager);
+        Room().SetHintManager(&app->HintManager());
         // A click where the painting hangs, reached or not.
         hxWidget* painting = Widget("Target_Screen_51_p1");
         ASSERT_NE(painting, nullptr);
@@ -117,7 +117,7 @@ TEST_F(FrozenRoomScenes, ThePaintingIsReachedOnlyFromTheThirdMelt)
             x += w->x, y += w->y;
         ClickAtClient(int(x) + fw->width / 2, int(y) + fw->height / 2);
         Seconds(1.5);
-        EXPECT_EQ(app->m_iState, melted ? STATE_SCREEN_51P1 : STATE_SCREEN_51);
+        EXPECT_EQ(app->State(), melted ? STATE_SCREEN_51P1 : STATE_SCREEN_51);
     }
 }
 
@@ -188,12 +188,12 @@ TEST_F(FrozenRoomScenes, TheExitsLeadBackToTheArenaIntoThePuzzleAndOnToTheHub)
         Carry(TScreen_51::kGasJet, "Gas Jet");
         ASSERT_TRUE(Click(spots[i]));
         Seconds(1.5);
-        EXPECT_EQ(app->m_iState, STATE_SCREEN_51) << "a carried item keeps the player in the room";
-        app->m_cursor.AttachWidget(nullptr, 0, false);
+        EXPECT_EQ(app->State(), STATE_SCREEN_51) << "a carried item keeps the player in the room";
+        app->GameCursor().AttachWidget(nullptr, 0, false);
         Seconds(0.5);
         ASSERT_TRUE(Click(spots[i]));
         Seconds(1.5);
-        EXPECT_EQ(app->m_iState, state);
+        EXPECT_EQ(app->State(), state);
     }
 }
 
@@ -203,13 +203,13 @@ TEST_F(FrozenRoomScenes, ThePaintbrushStartsThePuzzleAndTilesTurnOnlyInPlay)
     Go(STATE_SCREEN_51P1);
     EXPECT_EQ(MissingData(), "");
     EXPECT_EQ(Pairs().GetStateId(), 0);
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     // Before the paintbrush the faded picture's tiles do not turn.
     ASSERT_TRUE(Click("3_A"));
     EXPECT_FALSE(Up(3, TScreen_51P1::kSideA));
     EXPECT_FALSE(Playing("3_A.xml"));
     ASSERT_TRUE(Click("Target_use_paintbrush"));
-    EXPECT_EQ(app->m_hintWindow.Text().rfind("Another unfinished portal painting.", 0), 0u);
+    EXPECT_EQ(app->HintWindow().Text().rfind("Another unfinished portal painting.", 0), 0u);
     GiveItem(TScreen_51P1::kPaintbrush, "Paintbrush");
     HintRecorder hints;
     Pairs().SetHintManager(&hints);
@@ -218,9 +218,9 @@ TEST_F(FrozenRoomScenes, ThePaintbrushStartsThePuzzleAndTilesTurnOnlyInPlay)
     Carry(TScreen_51P1::kPaintbrush);
     ASSERT_TRUE(Click("Target_use_paintbrush"));
     EXPECT_EQ(Pairs().m_iCurState, TScreen_51P1::kInPlay);
-    EXPECT_FALSE(app->m_inventory.HasItem(TScreen_51P1::kPaintbrush));
+    EXPECT_FALSE(app->Inventory().HasItem(TScreen_51P1::kPaintbrush));
     EXPECT_FALSE(HasTarget(Pairs(), "Target_use_paintbrush"));
-    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
     EXPECT_TRUE(Playing("mg_start.xml"));
     Seconds(1.2);
     Turn("3_A");
@@ -311,11 +311,11 @@ TEST_F(FrozenRoomScenes, TheTenthPairWinsAndTheHubFollowsTwoSecondsLater)
     ASSERT_TRUE(Click("10_A"));
     EXPECT_EQ(Pairs().m_iCurState, TScreen_51P1::kSolved);
     EXPECT_TRUE(Playing("mg_win.xml"));
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_51P1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_51P1);
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_52);
+    EXPECT_EQ(app->State(), STATE_SCREEN_52);
     // The room shows the way on.
     Go(STATE_SCREEN_51);
     EXPECT_TRUE(Visible("Target_Screen_52"));
@@ -328,15 +328,15 @@ TEST_F(FrozenRoomScenes, TheSkipSolvesWithThePairsAsTheyWere)
     Turn("2_A");
     Pairs().OnSkip();
     EXPECT_EQ(Pairs().m_iCurState, TScreen_51P1::kSolved);
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     EXPECT_TRUE(Up(2, TScreen_51P1::kSideA));
     EXPECT_FALSE(Up(2, TScreen_51P1::kSideB));
     std::vector<int> visited;
     EXPECT_FALSE(Pairs().HasPendingActions(visited));
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_51P1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_51P1);
     Seconds(2.5); // the return at 2 s, then the fade-out
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_52);
+    EXPECT_EQ(app->State(), STATE_SCREEN_52);
 }
 
 TEST_F(FrozenRoomScenes, OnlyTheTilesNamesNameATile)

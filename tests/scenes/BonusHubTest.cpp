@@ -131,32 +131,32 @@ TEST_F(HubCodeMachine, TheFileAndThePiecesInAnyOrderStartTheMachine)
     Enter();
     EXPECT_FALSE(Visible("Target_numbers_1"));
     ASSERT_TRUE(Click("Target_use_file"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "Screwed tight.");
+    EXPECT_EQ(app->HintWindow().Text(), "Screwed tight.");
     Carry("inventory_CE_red_puzzle", "Red Puzzle");
     ASSERT_TRUE(Click("Target_use_file"));
     EXPECT_FALSE(P().m_bFileUsed) << "another item does nothing";
-    app->m_cursor.AttachWidget(nullptr, 0, false);
+    app->GameCursor().AttachWidget(nullptr, 0, false);
     Carry("inventory_CE_file", "File");
     ASSERT_TRUE(Click("Target_use_file"));
     EXPECT_TRUE(P().m_bFileUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_CE_file"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_CE_file"));
     EXPECT_FALSE(Registered(P(), "Target_use_file"));
     ASSERT_TRUE(Click("Target_use_puzzles"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "Some puzzles are missing: red, green, blue.");
+    EXPECT_EQ(app->HintWindow().Text(), "Some puzzles are missing: red, green, blue.");
     for (const char* piece : {"inventory_CE_green_puzzle", "inventory_CE_red_puzzle"}) {
         Carry(piece);
         ASSERT_TRUE(Click("Target_use_puzzles"));
-        EXPECT_FALSE(app->m_inventory.HasItem(piece));
+        EXPECT_FALSE(app->Inventory().HasItem(piece));
     }
     EXPECT_EQ(P().m_iCurState, TScreen_52P1::kWaiting);
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     Carry("inventory_CE_blue_puzzle", "Blue Puzzle");
     ASSERT_TRUE(Click("Target_use_puzzles"));
     EXPECT_EQ(P().m_iCurState, TScreen_52P1::kInPlay);
-    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
     EXPECT_FALSE(Registered(P(), "Target_use_puzzles"));
     EXPECT_TRUE(Visible("Target_numbers_1"));
-    EXPECT_EQ(app->m_inGameMenu.GetFinalAction().rfind("Crack the code for this machine.", 0), 0u);
+    EXPECT_EQ(app->InGameMenu().GetFinalAction().rfind("Crack the code for this machine.", 0), 0u);
 }
 
 TEST_F(HubCodeMachine, WheelOneSkipsTheOthersDigitsAndWheelTwoNeverTurns)
@@ -216,12 +216,12 @@ TEST_F(HubCodeMachine, TheRightDigitsWinOnTheNinthTryButTheTenthPressLoses)
         if (wrongTries == 8) {
             EXPECT_EQ(P().m_iCurState, TScreen_52P1::kSolved);
             EXPECT_EQ(Prop("G_9", "Text"), "0A 4B");
-            EXPECT_FALSE(app->m_hintManager.IsSkipMode());
-            EXPECT_EQ(app->m_inGameMenu.GetFinalAction(), "");
+            EXPECT_FALSE(app->HintManager().IsSkipMode());
+            EXPECT_EQ(app->InGameMenu().GetFinalAction(), "");
             Seconds(1.5);
-            EXPECT_EQ(app->m_iState, STATE_SCREEN_52P1);
+            EXPECT_EQ(app->State(), STATE_SCREEN_52P1);
             Seconds(1.5);
-            EXPECT_EQ(app->m_iState, STATE_SCREEN_52);
+            EXPECT_EQ(app->State(), STATE_SCREEN_52);
         } else {
             EXPECT_EQ(P().m_iCurState, TScreen_52P1::kInPlay);
             EXPECT_TRUE(GameAnim::IsPlaying("screen\\screen_52_p1\\mg_lose.xml"));
@@ -244,7 +244,7 @@ TEST_F(HubCodeMachine, ResetAndEveryLoadPutTheMachineBackAtItsStart)
             Seconds(0.8);
             EXPECT_EQ(Saved("SCREEN_52P1_State", "Screen_52P1", "m_iTriesCnt"), "2") << "written, never read back";
             EXPECT_EQ(P().m_iCurState, TScreen_52P1::kInPlay);
-            EXPECT_TRUE(app->m_hintManager.IsSkipMode());
+            EXPECT_TRUE(app->HintManager().IsSkipMode());
         } else {
             ASSERT_TRUE(Click("RESET_button"));
         }
@@ -257,15 +257,15 @@ TEST_F(HubCodeMachine, TheSkipSolvesAtOnceAndReturnsToTheHubTwoSecondsLater)
     Enter(1);
     P().m_fSkipPassedTime = 60.0f; // the skip time has run in earlier visits
     Repair();
-    ASSERT_TRUE(app->m_hintManager.IsSkipMode());
+    ASSERT_TRUE(app->HintManager().IsSkipMode());
     ASSERT_TRUE(Click("GAMEMENU_R_HINTSKIP_button"));
     EXPECT_EQ(P().m_iCurState, TScreen_52P1::kSolved);
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\screen_52_p1\\mg_win.xml"));
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_52P1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_52P1);
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_52);
+    EXPECT_EQ(app->State(), STATE_SCREEN_52);
 }
 
 TEST_F(HubCodeMachine, HintsPointAtTheFileThenAtThePiecesPlace)
@@ -389,14 +389,14 @@ TEST_F(BonusHub, TheDoorsLeadOnAndBackAndACarriedItemHoldsThemShut)
         Carry("inventory_CE_lock_pick", "Lock Pick");
         ASSERT_TRUE(Click(d.door));
         Seconds(1.5);
-        EXPECT_EQ(app->m_iState, STATE_SCREEN_52);
-        app->m_cursor.AttachWidget(nullptr, 0, false);
+        EXPECT_EQ(app->State(), STATE_SCREEN_52);
+        app->GameCursor().AttachWidget(nullptr, 0, false);
         ASSERT_TRUE(Click(d.door));
         Seconds(1.5);
-        EXPECT_EQ(app->m_iState, d.state);
+        EXPECT_EQ(app->State(), d.state);
         ASSERT_TRUE(Click("Target_Back"));
         Seconds(1.5);
-        EXPECT_EQ(app->m_iState, STATE_SCREEN_52);
+        EXPECT_EQ(app->State(), STATE_SCREEN_52);
         EXPECT_EQ(MissingData(), "");
     }
 }
@@ -470,7 +470,7 @@ TEST_F(HubHiddenObjects, BetweenTheListsTheSceneWaitsForTheMachine)
     Seconds(0.8);
     H().CheatComplete(); // the first list found
     ASSERT_EQ(H().m_iCurState, THiddenObjectScene::kBetweenLists);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_CE_green_puzzle"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_CE_green_puzzle"));
     SwitchTo(STATE_SCREEN_52);
     SwitchTo(STATE_SCREEN_52H1);
     Seconds(0.8);
@@ -530,7 +530,7 @@ TEST_F(PoliceCar, TheSecondOfHornAndRedPieceClosesTheZoomForGood)
         OpenZoom();
         FreeHorn();
         OpenBox();
-        EXPECT_FALSE(app->m_inventory.HasItem("inventory_CE_lock_pick")) << "the lock pick leaves the bar";
+        EXPECT_FALSE(app->Inventory().HasItem("inventory_CE_lock_pick")) << "the lock pick leaves the bar";
         EXPECT_TRUE(S().m_bPicklockUsed);
         Seconds(1);
         const char* first = hornFirst ? "z1_klaxon" : "z1_red_puzzle";
@@ -543,8 +543,8 @@ TEST_F(PoliceCar, TheSecondOfHornAndRedPieceClosesTheZoomForGood)
         EXPECT_FALSE(Registered(S(), "Target_zoom_1"));
         Seconds(3);
         EXPECT_FALSE(S().m_bZoom1);
-        EXPECT_TRUE(app->m_inventory.HasItem("inventory_CE_horn"));
-        EXPECT_TRUE(app->m_inventory.HasItem("inventory_CE_red_puzzle"));
+        EXPECT_TRUE(app->Inventory().HasItem("inventory_CE_horn"));
+        EXPECT_TRUE(app->Inventory().HasItem("inventory_CE_red_puzzle"));
         EXPECT_FALSE(Visible("klaxon"));
         EXPECT_TRUE(Visible("car_open"));
         EXPECT_FALSE(Visible("Particle_zoom_1"));
@@ -613,7 +613,7 @@ TEST_F(PoliceCar, NothingCarriedTheCarSaysWhatIsMissing)
                  {"z1_Target_lock", "Locked."}};
     for (const auto& c : cases) {
         ASSERT_TRUE(Click(c.spot));
-        EXPECT_EQ(app->m_hintWindow.Text(), c.line);
+        EXPECT_EQ(app->HintWindow().Text(), c.line);
     }
     EXPECT_FALSE(Visible("z1_red_puzzle"));
     EXPECT_EQ(MissingData(), "");

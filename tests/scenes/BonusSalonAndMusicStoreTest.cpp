@@ -31,7 +31,7 @@ bool HasTarget(THiddenObjectGame& scene, const std::string& name)
 int ItemCount(GameApp& app, const std::string& widget)
 {
     int n = 0;
-    for (const InventoryItem& i : app.m_inventory.Items())
+    for (const InventoryItem& i : app.Inventory().Items())
         if (i.inventoryWidgetName == widget)
             n += i.count;
     return n;
@@ -82,11 +82,11 @@ TEST_F(ElectrifiedSalon, TheBoxGivesTheFileWhichFreesTheSketchAndTheSketchCloses
     EXPECT_FALSE(Visible("z1_nail_file"));
     EXPECT_FALSE(Visible("z1_picture"));
     ASSERT_TRUE(Click("z1_Target_pen"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "Who broke the drawer's ornate handle?");
+    EXPECT_EQ(app->HintWindow().Text(), "Who broke the drawer's ornate handle?");
     Carry("inventory_CE_ornate_handle", "Ornate Handle");
     ASSERT_TRUE(Click("z1_Target_pen"));
     EXPECT_TRUE(S().m_bOrnateHandleUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_CE_ornate_handle"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_CE_ornate_handle"));
     EXPECT_FALSE(HasTarget(S(), "z1_Target_pen"));
     EXPECT_TRUE(HasTarget(S(), "z1_Target_box"));
     Seconds(0.8);
@@ -100,19 +100,19 @@ TEST_F(ElectrifiedSalon, TheBoxGivesTheFileWhichFreesTheSketchAndTheSketchCloses
     ASSERT_TRUE(Click("z1_nail_file"));
     Seconds(1.5);
     EXPECT_TRUE(S().m_bNailFileTaken);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_CE_file"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_CE_file"));
     EXPECT_TRUE(HasPickable(S(), "z1_picture"));
     ASSERT_TRUE(Click("z1_picture"));
     Seconds(4); // the particle tail and the slow close
     EXPECT_TRUE(S().m_bPictureTaken);
     EXPECT_FALSE(S().m_bZoom1);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_CE_reference_sketch"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_CE_reference_sketch"));
     EXPECT_TRUE(HasTarget(S(), "Target_zoom_1"));
     EXPECT_FALSE(Visible("Particle_zoom_1"));
     // The desk opens again and its note reads again.
     OpenDesk();
     ASSERT_TRUE(Click("z1_Target_code_note"));
-    EXPECT_NE(app->m_hintWindow.Text().find("Black Widow seems to have written"), std::string::npos);
+    EXPECT_NE(app->HintWindow().Text().find("Black Widow seems to have written"), std::string::npos);
     EXPECT_EQ(MissingData(), "");
 }
 
@@ -122,7 +122,7 @@ TEST_F(ElectrifiedSalon, ASavedOpenDeskShowsAtOnceWithWhatCanBePickedUp)
     OpenBox();
     ASSERT_TRUE(Reload());
     Seconds(0.8);
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_47);
+    ASSERT_EQ(app->State(), STATE_SCREEN_47);
     EXPECT_TRUE(S().m_bZoom1);
     EXPECT_TRUE(Visible("z1_background"));
     EXPECT_TRUE(Visible("z1_nail_file"));
@@ -140,24 +140,24 @@ TEST_F(ElectrifiedSalon, TheGlovesOpenThePaintingAndTheWayOnShowsOnlyOnceThePuzz
     EXPECT_FALSE(Visible("Target_Screen_48"));
     ASSERT_TRUE(Click("curtain_closed"));
     EXPECT_TRUE(S().m_bCurtainClosedClicked);
-    EXPECT_EQ(app->m_hintWindow.Text().rfind("Ouch! Katherine made a trap?", 0), 0u);
+    EXPECT_EQ(app->HintWindow().Text().rfind("Ouch! Katherine made a trap?", 0), 0u);
     EXPECT_FALSE(Visible("Particle_click_curtain")) << "the first click refreshes the sparkles at once";
     Seconds(1.2);
     ASSERT_TRUE(Click("Target_use_rubber_gloves"));
-    EXPECT_EQ(app->m_hintWindow.Text(),
+    EXPECT_EQ(app->HintWindow().Text(),
               "Electrical charge could be very dangerous. I wonder how could I move aside this cables?");
     EXPECT_FALSE(HasTarget(S(), "Target_Screen_47_p1"));
     Carry("inventory_CE_rubber_gloves", "Rubber Gloves");
     ASSERT_TRUE(Click("Target_use_rubber_gloves"));
     EXPECT_TRUE(S().m_bRubberGlovesUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_CE_rubber_gloves"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_CE_rubber_gloves"));
     EXPECT_FALSE(HasTarget(S(), "Target_use_rubber_gloves"));
     EXPECT_TRUE(HasTarget(S(), "Target_Screen_47_p1"));
     EXPECT_FALSE(Visible("Target_Screen_48"));
     Seconds(1.2);
     ASSERT_TRUE(Click("Target_Screen_47_p1"));
     Seconds(2);
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_47P1);
+    ASSERT_EQ(app->State(), STATE_SCREEN_47P1);
     P().m_iCurState = TScreen_47P1::kSolved;
     SwitchTo(STATE_SCREEN_47);
     Seconds(0.8);
@@ -166,7 +166,7 @@ TEST_F(ElectrifiedSalon, TheGlovesOpenThePaintingAndTheWayOnShowsOnlyOnceThePuzz
     EXPECT_FALSE(Visible("Particle_Screen_47_p1"));
     ASSERT_TRUE(Click("Target_Screen_48"));
     Seconds(2);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_48);
+    EXPECT_EQ(app->State(), STATE_SCREEN_48);
 }
 
 TEST_F(ElectrifiedSalon, TheCurtainStaysAHotSpotButNeverMakesTheMovedCablesLiveAgain)
@@ -198,7 +198,7 @@ TEST_F(ElectrifiedSalon, TheHintFollowsTheTrapThenTheDeskThenThePuzzle)
     hints.Clear();
     EXPECT_TRUE(S().MakeHint());
     EXPECT_EQ(hints.first, "Target_use_rubber_gloves");
-    app->m_inventory.RemoveItem("inventory_CE_rubber_gloves");
+    app->Inventory().RemoveItem("inventory_CE_rubber_gloves");
     // A desk step whose item is at hand: the hint points at the desk and keeps its charge.
     GiveItem("inventory_CE_ornate_handle", "Ornate Handle");
     hints.Clear();
@@ -206,7 +206,7 @@ TEST_F(ElectrifiedSalon, TheHintFollowsTheTrapThenTheDeskThenThePuzzle)
     EXPECT_EQ(hints.first, "Target_zoom_1");
     std::vector<int> visited;
     EXPECT_TRUE(S().HasPendingActions(visited));
-    app->m_inventory.RemoveItem("inventory_CE_ornate_handle");
+    app->Inventory().RemoveItem("inventory_CE_ornate_handle");
     hints.Clear();
     EXPECT_FALSE(S().MakeHint());
     EXPECT_TRUE(hints.first.empty());
@@ -238,7 +238,7 @@ protected:
         SwitchTo(STATE_SCREEN_47P1);
         ASSERT_TRUE(Reload());
         Seconds(0.8);
-        ASSERT_EQ(app->m_iState, STATE_SCREEN_47P1);
+        ASSERT_EQ(app->State(), STATE_SCREEN_47P1);
         for (int i = 0; i < TScreen_47P1::kParts; ++i)
             ASSERT_EQ(P().m_iPaintCode[i], codes[size_t(i)]);
         ASSERT_TRUE(Click("Target_picture"));
@@ -288,11 +288,11 @@ TEST_F(SalonPicture, FourClicksBringAPartBackAndThePartsWaitForTheSketch)
     EXPECT_FALSE(HasTarget(P(), "Target_01"));
     EXPECT_TRUE(Visible("Target_picture"));
     ASSERT_TRUE(Click("Target_picture"));
-    EXPECT_EQ(app->m_hintWindow.Text().rfind("There is something strange with this picture.", 0), 0u);
+    EXPECT_EQ(app->HintWindow().Text().rfind("There is something strange with this picture.", 0), 0u);
     EnterWithCodes(Mixed());
     EXPECT_FALSE(Visible("Target_picture"));
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_CE_reference_sketch"));
-    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_CE_reference_sketch"));
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
     EXPECT_EQ(ShownLayer(1), "_A");
     EXPECT_EQ(ShownLayer(4), "_O");
     for (int k = 1; k <= 4; ++k) {
@@ -322,14 +322,14 @@ TEST_F(SalonPicture, TheWinComesOnTheClickThatMakesTheTwentiethPartRightInAnyOrd
                 ASSERT_TRUE(Click(Spot(n)));
             }
         EXPECT_EQ(P().m_iCurState, TScreen_47P1::kSolved);
-        EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+        EXPECT_FALSE(app->HintManager().IsSkipMode());
         // Parts turned in the two seconds before the change do not win the picture again.
         const float returnTime = P().m_fReturnTime;
         for (int k = 0; k < 4; ++k)
             ASSERT_TRUE(Click("Target_05"));
         EXPECT_EQ(P().m_fReturnTime, returnTime);
         Seconds(4); // 2 s, then the fade-out
-        EXPECT_EQ(app->m_iState, STATE_SCREEN_48);
+        EXPECT_EQ(app->State(), STATE_SCREEN_48);
     }
 }
 
@@ -341,11 +341,11 @@ TEST_F(SalonPicture, TheSkipKeepsTheCodesAndASavedCodeThatIsNoColourIsNotTaken)
     ASSERT_NE(callbacks.find("s_47P1_skip"), callbacks.end());
     callbacks["s_47P1_skip"]->Call(nullptr);
     EXPECT_EQ(P().m_iCurState, TScreen_47P1::kSolved);
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     for (int i = 0; i < TScreen_47P1::kParts; ++i)
         EXPECT_EQ(P().m_iPaintCode[i], codes[size_t(i)]) << i;
     Seconds(4);
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_48);
+    ASSERT_EQ(app->State(), STATE_SCREEN_48);
     EXPECT_EQ(Saved("SCREEN_47P1_State", "Screen_47P1", "m_iPaintCode1"), "1");
     EXPECT_EQ(Saved("SCREEN_47P1_State", "Screen_47P1", "m_iPaintCode3"), "3");
 
@@ -388,7 +388,7 @@ protected:
     void ThroughTheSecondCutScene()
     {
         EndGirl(1);
-        app->m_pCurrentScreen->CheatComplete();
+        app->CurrentScreen()->CheatComplete();
         Seconds(1);
         ASSERT_TRUE(Click("sof_ok"));
         EndGirl(2);
@@ -410,22 +410,22 @@ TEST_F(MusicStore, TheFirstCutSceneStartsOnEveryEntryUntilItEndsAndOnlyItsEndFil
     Seconds(0.6);
     ASSERT_TRUE(Girl(1).IsRunning());
     EXPECT_EQ(S().HiddenObjects().size(), 12u);
-    EXPECT_EQ(app->m_hoList.UsedCount(), 0);
+    EXPECT_EQ(app->ObjectsList().UsedCount(), 0);
     SwitchTo(STATE_SCREEN_47);
     SwitchTo(STATE_SCREEN_48);
     EndGirl(1);
     EXPECT_EQ(S().m_iCurState, 1);
-    EXPECT_EQ(app->m_hoList.UsedCount(), 12);
-    EXPECT_EQ(app->m_hoList.GetEntry(1).name, "Accordion");
-    EXPECT_EQ(app->m_hoList.GetEntry(10).name, "Reed Pipe");
+    EXPECT_EQ(app->ObjectsList().UsedCount(), 12);
+    EXPECT_EQ(app->ObjectsList().GetEntry(1).name, "Accordion");
+    EXPECT_EQ(app->ObjectsList().GetEntry(10).name, "Reed Pipe");
     EXPECT_TRUE(HasTarget(S(), "Target_girl"));
-    EXPECT_EQ(app->m_hintWindow.Text().rfind("My instruments are all scattered", 0), 0u);
+    EXPECT_EQ(app->HintWindow().Text().rfind("My instruments are all scattered", 0), 0u);
     // Later entries get the list back from the saved state, without the cut-scene.
     ASSERT_TRUE(Reload());
     Seconds(1);
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_48);
+    ASSERT_EQ(app->State(), STATE_SCREEN_48);
     EXPECT_FALSE(Girl(1).IsRunning());
-    EXPECT_EQ(app->m_hoList.UsedCount(), 12);
+    EXPECT_EQ(app->ObjectsList().UsedCount(), 12);
     EXPECT_EQ(MissingData(), "");
 }
 
@@ -442,8 +442,8 @@ TEST_F(MusicStore, TheTwelfthInstrumentGivesTheMaracasTheFoundWindowThenTheSecon
     }
     Seconds(2); // the last flight
     EXPECT_TRUE(S().m_bTrailer2Playing);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_CE_maracas"));
-    EXPECT_TRUE(app->m_foundWindow.IsOpen());
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_CE_maracas"));
+    EXPECT_TRUE(app->FoundWindow().IsOpen());
     EXPECT_FALSE(Girl(2).IsRunning());
     ASSERT_TRUE(Click("sof_ok"));
     EndGirl(2);
@@ -455,25 +455,25 @@ TEST_F(MusicStore, TheTwelfthInstrumentGivesTheMaracasTheFoundWindowThenTheSecon
     EXPECT_TRUE(Visible("Target_Screen_48_h1"));
     EXPECT_TRUE(Visible("Particle_violin"));
     ASSERT_TRUE(Click("Target_girl"));
-    EXPECT_EQ(app->m_hintWindow.Text().rfind("Maybe she have seen Katherine", 0), 0u);
+    EXPECT_EQ(app->HintWindow().Text().rfind("Maybe she have seen Katherine", 0), 0u);
 }
 
 TEST_F(MusicStore, TheDeveloperKeyCompletesTheInstrumentsOnce)
 {
     Enter();
-    app->m_pCurrentScreen->CheatComplete(); // before the list is in play: nothing
+    app->CurrentScreen()->CheatComplete(); // before the list is in play: nothing
     EXPECT_FALSE(S().m_bTrailer2Playing);
     EndGirl(1);
-    app->m_pCurrentScreen->CheatComplete();
-    app->m_pCurrentScreen->CheatComplete();
+    app->CurrentScreen()->CheatComplete();
+    app->CurrentScreen()->CheatComplete();
     Seconds(1);
     EXPECT_EQ(ItemCount(*app, "inventory_CE_maracas"), 1);
     ASSERT_TRUE(Click("sof_ok"));
     Seconds(0.5);
     ASSERT_TRUE(Girl(2).IsRunning());
-    app->m_pCurrentScreen->CheatComplete();
+    app->CurrentScreen()->CheatComplete();
     Seconds(0.5);
-    EXPECT_FALSE(app->m_foundWindow.IsOpen());
+    EXPECT_FALSE(app->FoundWindow().IsOpen());
     EXPECT_EQ(ItemCount(*app, "inventory_CE_maracas"), 1);
 }
 
@@ -492,7 +492,7 @@ TEST_F(MusicStore, TheBrushStrokesPlayInTurnAndTheNoteKeyOpensTheDoorOn)
     EXPECT_TRUE(Visible("flowerpot2"));
     Seconds(0.8);
     ASSERT_TRUE(Click("z1_Target_web"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "What's there under the web? A key? Let's brush it away and find out.");
+    EXPECT_EQ(app->HintWindow().Text(), "What's there under the web? A key? Let's brush it away and find out.");
     Carry("inventory_CE_brush", "Brush");
     for (int stroke = 1; stroke <= 3; ++stroke) {
         SCOPED_TRACE(stroke);
@@ -501,7 +501,7 @@ TEST_F(MusicStore, TheBrushStrokesPlayInTurnAndTheNoteKeyOpensTheDoorOn)
         EXPECT_TRUE(GameAnim::IsPlaying("screen\\screen_48\\zoom_1\\z1_ani_brush_0" + std::to_string(stroke) + ".xml"));
         Seconds(0.8);
         EXPECT_EQ(Carried(), stroke < 3 ? "inventory_CE_brush" : "");
-        EXPECT_EQ(app->m_inventory.HasItem("inventory_CE_brush"), stroke < 3);
+        EXPECT_EQ(app->Inventory().HasItem("inventory_CE_brush"), stroke < 3);
         EXPECT_EQ(HasPickable(S(), "z1_note_key"), stroke == 3);
     }
     EXPECT_FALSE(HasTarget(S(), "z1_Target_web"));
@@ -523,7 +523,7 @@ TEST_F(MusicStore, TheBrushStrokesPlayInTurnAndTheNoteKeyOpensTheDoorOn)
     EXPECT_TRUE(Visible("Target_Screen_43"));
     ASSERT_TRUE(Click("Target_Screen_43"));
     Seconds(2);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_43);
+    EXPECT_EQ(app->State(), STATE_SCREEN_43);
 }
 
 TEST_F(MusicStore, ASaveIsReadAsOutsideInput)
@@ -569,9 +569,9 @@ protected:
     }
     bool HudDependency(const std::string& name)
     {
-        for (int i = 1; i <= app->m_hoList.UsedCount(); ++i)
-            if (app->m_hoList.GetEntry(i).name == name)
-                return app->m_hoList.GetEntry(i).hasDependency;
+        for (int i = 1; i <= app->ObjectsList().UsedCount(); ++i)
+            if (app->ObjectsList().GetEntry(i).name == name)
+                return app->ObjectsList().GetEntry(i).hasDependency;
         ADD_FAILURE() << "no entry " << name;
         return false;
     }
@@ -596,7 +596,7 @@ TEST_F(MusicStoreInstruments, TheListHoldsSevenOfTheTwelveThenTheFiveTasks)
             EXPECT_FALSE(sub.bAccesible);
             EXPECT_EQ(sub.bHasDependency, difficulty == 1);
         }
-        EXPECT_EQ(app->m_hoList.UsedCount(), 12);
+        EXPECT_EQ(app->ObjectsList().UsedCount(), 12);
     }
 }
 
@@ -606,7 +606,7 @@ TEST_F(MusicStoreInstruments, TheNotesGoOnInAnyOrderAndTheThirdFreesTheFiveNotes
         SCOPED_TRACE(order[0]);
         Enter();
         ASSERT_TRUE(Click("Target_5_notes"));
-        EXPECT_EQ(app->m_hintWindow.Text(), "I think there should be 5 notes on this note sheet.");
+        EXPECT_EQ(app->HintWindow().Text(), "I think there should be 5 notes on this note sheet.");
         for (size_t i = 0; i < order.size(); ++i) {
             EXPECT_FALSE(ListEntry(H(), "i_5_notes")->bAccesible) << i;
             EXPECT_TRUE(HudDependency("5 Notes")) << i;
@@ -630,7 +630,7 @@ TEST_F(MusicStoreInstruments, AReloadWithTwoNotesPlacedKeepsThemOnTheSheet)
     PutNote(3);
     ASSERT_TRUE(Reload());
     Seconds(1);
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_48H1);
+    ASSERT_EQ(app->State(), STATE_SCREEN_48H1);
     EXPECT_TRUE(Visible("u_note_1"));
     EXPECT_FALSE(Visible("u_note_2"));
     EXPECT_FALSE(Visible("u_note_3"));
@@ -646,19 +646,19 @@ TEST_F(MusicStoreInstruments, APieceOnItsPlaceFreesItsInstrumentAndTheListGivesT
 {
     Enter();
     ASSERT_TRUE(Click("Target_trumpet"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "This trumpet is missing one of its U shaped tubes.");
+    EXPECT_EQ(app->HintWindow().Text(), "This trumpet is missing one of its U shaped tubes.");
     ASSERT_TRUE(Click("u_trumpet"));
     ASSERT_TRUE(Click("Target_trumpet"));
     EXPECT_TRUE(ListEntry(H(), "i_trumpet")->bAccesible);
     EXPECT_FALSE(ListEntry(H(), "i_trumpet")->bHasDependency);
     EXPECT_FALSE(ListEntry(H(), "i_tuba")->bAccesible);
-    app->m_pCurrentScreen->CheatComplete();
+    app->CurrentScreen()->CheatComplete();
     Seconds(1);
     EXPECT_EQ(H().m_iCurState, 1);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_CE_trumpet"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_CE_trumpet"));
     ASSERT_TRUE(Click("sof_ok"));
     Seconds(4);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_48);
+    EXPECT_EQ(app->State(), STATE_SCREEN_48);
     std::vector<int> visited;
     EXPECT_FALSE(H().HasPendingActions(visited));
     EXPECT_EQ(MissingData(), "");

@@ -97,7 +97,7 @@ TEST_F(ToyShopBeads, TheTableBoardHoldsNoRunAndItsBeadsAreNamedFromWhereTheyStar
     EXPECT_EQ(Prop("t03_07", "Left"), "345.000000");
     EXPECT_EQ(Prop("p1_linen", "Top"), "30.000000");
     EXPECT_TRUE(P().CanResetPuzzle());
-    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
     EXPECT_EQ(MissingData(), "");
 }
 
@@ -160,7 +160,7 @@ TEST_F(ToyShopBeads, AnExchangeWithoutARunGoesBackAfterAFifthOfASecond)
     Exchange("t05_05", "t06_05");
     ASSERT_EQ(P().m_boardState, P43::kExchange);
     ASSERT_TRUE(Reload());
-    if (app->m_iState != STATE_SCREEN_43P1)
+    if (app->State() != STATE_SCREEN_43P1)
         SwitchTo(STATE_SCREEN_43P1);
     Seconds(0.8);
     EXPECT_TRUE(IsTableBoard());
@@ -194,19 +194,19 @@ TEST_F(ToyShopBeads, TheBlockInTheCornerWinsOnceAndTheResetAfterTheWinStartsNoSe
     EXPECT_EQ(P().m_iBlockX, 8);
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\screen_43_p1\\p1_ani_win.xml"));
     EXPECT_EQ(P().m_iCurState, 0) << "solved only when the animation ends";
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     // A further vanishing with the block in column 8 repeats the test but not the win.
     P().OnSolved();
     Seconds(1.2);
     EXPECT_EQ(P().m_iCurState, P43::kSolved);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_CE_picture_piece2"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_CE_picture_piece2"));
     Seconds(3.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_43);
+    EXPECT_EQ(app->State(), STATE_SCREEN_43);
 
-    app->m_inventory.RemoveItem("inventory_CE_picture_piece2");
+    app->Inventory().RemoveItem("inventory_CE_picture_piece2");
     SwitchTo(STATE_SCREEN_43P1);
     Seconds(0.8);
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     P().ResetPuzzle();
     EXPECT_TRUE(IsTableBoard());
     EXPECT_EQ(P().m_iCurState, P43::kSolved);
@@ -216,10 +216,10 @@ TEST_F(ToyShopBeads, TheBlockInTheCornerWinsOnceAndTheResetAfterTheWinStartsNoSe
     Frames(1);
     EXPECT_FALSE(GameAnim::IsPlaying("screen\\screen_43_p1\\p1_ani_win.xml"));
     Seconds(3);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_CE_picture_piece2"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_CE_picture_piece2"));
     // Entered solved, the puzzle leaves for the shop as after its win (a game saved in that
     // return comes back here).
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_43);
+    EXPECT_EQ(app->State(), STATE_SCREEN_43);
 }
 
 TEST_F(ToyShopBeads, AWinLeftBeforeItsAnimationEndedFinishesOnTheNextEntry)
@@ -232,11 +232,11 @@ TEST_F(ToyShopBeads, AWinLeftBeforeItsAnimationEndedFinishesOnTheNextEntry)
     ASSERT_TRUE(GameAnim::IsPlaying("screen\\screen_43_p1\\p1_ani_win.xml"));
     SwitchTo(STATE_SCREEN_43); // the animation's run state is saved as the puzzle is left
     Seconds(3.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_43);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_CE_picture_piece2"));
+    EXPECT_EQ(app->State(), STATE_SCREEN_43);
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_CE_picture_piece2"));
     SwitchTo(STATE_SCREEN_43P1);
     Seconds(1.5);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_CE_picture_piece2"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_CE_picture_piece2"));
     EXPECT_EQ(P().m_iCurState, P43::kSolved);
 }
 
@@ -278,7 +278,7 @@ TEST_F(ToyShopBeads, ABoardSavedWhileBeadsFallLoadsWhole)
 
     NewGame();
     ASSERT_TRUE(LoadGame());
-    if (app->m_iState != STATE_SCREEN_43P1)
+    if (app->State() != STATE_SCREEN_43P1)
         SwitchTo(STATE_SCREEN_43P1);
     Seconds(1);
     WaitUntilIdle();
@@ -330,9 +330,9 @@ TEST_F(ToyShopBeads, TheSkipSolvesWithTheBoardAsItIs)
     EXPECT_EQ(P().Cell(5, 5).name, "t06_06");
     Seconds(1.2);
     EXPECT_EQ(P().m_iCurState, P43::kSolved);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_CE_picture_piece2"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_CE_picture_piece2"));
     Seconds(3.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_43);
+    EXPECT_EQ(app->State(), STATE_SCREEN_43);
 }
 
 // ---- the toy shop ----
@@ -392,7 +392,7 @@ TEST_F(ToyShop, TheFinaleAndTheFirstPieceComeOnlyAtTheEndOfTheLastInstrumentsAni
         EXPECT_TRUE(S().m_bPicturePiece1Taken);
         EXPECT_FALSE(S().m_bZoom1);
         EXPECT_FALSE(HasTarget(S(), "Target_zoom_1"));
-        EXPECT_TRUE(app->m_inventory.HasItem("inventory_CE_picture_piece1"));
+        EXPECT_TRUE(app->Inventory().HasItem("inventory_CE_picture_piece1"));
     }
 }
 
@@ -402,9 +402,9 @@ TEST_F(ToyShop, AWrongInstrumentIsRefusedAndStaysInTheBar)
     ASSERT_TRUE(Click("Target_zoom_1"));
     Seconds(0.6);
     Use("inventory_CE_trumpet", "Trumpet", "z1_Target_violin");
-    EXPECT_EQ(app->m_hintWindow.Text(), "I think this mariachi plays on another instrument.");
+    EXPECT_EQ(app->HintWindow().Text(), "I think this mariachi plays on another instrument.");
     EXPECT_FALSE(S().m_bViolinUsed);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_CE_trumpet"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_CE_trumpet"));
     EXPECT_EQ(MissingData(), "");
 }
 
@@ -419,7 +419,7 @@ TEST_F(ToyShop, ThePortalOpensOnTheThirdPieceInAnyOrder)
             EXPECT_FALSE(HasTarget(S(), "Target_Screen_50"));
             const std::string item = "inventory_CE_picture_piece" + std::to_string(order[i]);
             Use(item.c_str(), "Picture Piece", "Target_use_picture");
-            EXPECT_FALSE(app->m_inventory.HasItem(item));
+            EXPECT_FALSE(app->Inventory().HasItem(item));
             Seconds(0.3);
         }
         EXPECT_TRUE(HasTarget(S(), "Target_Screen_50"));
@@ -428,7 +428,7 @@ TEST_F(ToyShop, ThePortalOpensOnTheThirdPieceInAnyOrder)
         EXPECT_FALSE(Visible("Target_use_picture"));
         ASSERT_TRUE(Click("Target_Screen_50"));
         Seconds(1.5);
-        EXPECT_EQ(app->m_iState, STATE_SCREEN_50);
+        EXPECT_EQ(app->State(), STATE_SCREEN_50);
     }
 }
 
@@ -506,7 +506,7 @@ protected:
 TEST_F(DiaryRoom, TheFirstEntrySaysTheVillainsLineOnce)
 {
     Enter();
-    EXPECT_EQ(app->m_hintWindow.Text(), "Oh no! Villains are trying to escape through Katherine's portal-painting.");
+    EXPECT_EQ(app->HintWindow().Text(), "Oh no! Villains are trying to escape through Katherine's portal-painting.");
     EXPECT_EQ(S().m_iCurState, 1);
     EXPECT_EQ(MissingData(), "");
 }
@@ -542,7 +542,7 @@ TEST_F(DiaryRoom, ThePencilClosesTheZoomWhichStaysAvailable)
     EXPECT_TRUE(S().m_bPencilTaken);
     EXPECT_FALSE(S().m_bZoom1);
     EXPECT_TRUE(HasTarget(S(), "Target_zoom_1"));
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_CE_pencil"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_CE_pencil"));
     EXPECT_FALSE(Visible("pencil"));
     ASSERT_TRUE(Click("Target_zoom_1"));
     Seconds(0.6);

@@ -18,16 +18,16 @@ protected:
         SwitchTo(state);
         Seconds(1);
     }
-    std::string Line() const { return app->m_hintWindow.Text(); }
-    void Drop() { app->m_cursor.AttachWidget(nullptr, 0, false); }
+    std::string Line() const { return app->HintWindow().Text(); }
+    void Drop() { app->GameCursor().AttachWidget(nullptr, 0, false); }
     bool HasTarget(const std::string& name) const
     {
-        const auto& t = app->GetScene(app->m_iState)->Targets();
+        const auto& t = app->GetScene(app->State())->Targets();
         return std::any_of(t.begin(), t.end(), [&](const auto& o) { return o.widgetName == name; });
     }
     int TargetKind(const std::string& name) const
     {
-        for (const auto& t : app->GetScene(app->m_iState)->Targets())
+        for (const auto& t : app->GetScene(app->State())->Targets())
             if (t.widgetName == name)
                 return t.cursorKind;
         return -1;
@@ -47,14 +47,14 @@ protected:
     bool Hint(HintRecorder& hints)
     {
         hints.Clear();
-        THiddenObjectGame* scene = app->GetScene(app->m_iState);
+        THiddenObjectGame* scene = app->GetScene(app->State());
         scene->SetHintManager(&hints);
         return scene->MakeHint();
     }
-    bool Has(const std::string& item) const { return app->m_inventory.HasItem(item); }
+    bool Has(const std::string& item) const { return app->Inventory().HasItem(item); }
     bool SoundPlaying(const std::string& key) const
     {
-        TSoundEffect* e = app->m_pSoundEffects ? app->m_pSoundEffects->Find(key) : nullptr;
+        TSoundEffect* e = app->SoundEffects() ? app->SoundEffects()->Find(key) : nullptr;
         return e && !e->IsIdle();
     }
 };

@@ -27,7 +27,7 @@ protected:
         SwitchTo(state);
         Seconds(1);
     }
-    std::string Line() const { return app->m_hintWindow.Text(); }
+    std::string Line() const { return app->HintWindow().Text(); }
     bool HasTarget(int state, const std::string& name)
     {
         const auto& t = app->GetScene(state)->Targets();

@@ -104,10 +104,10 @@ TEST_F(FinishedSceneReturn, EveryFinishedSceneSavedInItsReturnLeavesAgainAfterAL
         if (row.leavesFor != 0)
             scene.StartReturn(row.leavesFor);
         LongSteps(1); // saved within the 2 s
-        ASSERT_EQ(app->m_iState, row.state);
+        ASSERT_EQ(app->State(), row.state);
         ASSERT_TRUE(Reload()); // the luggage, finished, leaves at once; the others 2 s later
         LongSteps(4); // the return and its fade
-        EXPECT_EQ(app->m_iState, row.leavesFor != 0 ? row.leavesFor : row.state);
+        EXPECT_EQ(app->State(), row.leavesFor != 0 ? row.leavesFor : row.state);
     }
 }
 

@@ -41,8 +41,8 @@ TEST_F(FirstCitySkeleton, ARemovedHotSpotStaysRemovedAndAnOpenZoomComesBackWitho
     SwitchTo(STATE_SCREEN_07);
     EXPECT_FALSE(HasTarget(Street(), "Target_Boy"));
     EXPECT_TRUE(Street().m_bZoom2);
-    ASSERT_NE(app->m_pZoomFrame, nullptr);
-    EXPECT_FALSE(app->m_pZoomFrame->IsAnimating());
+    ASSERT_NE(app->ZoomFrame(), nullptr);
+    EXPECT_FALSE(app->ZoomFrame()->IsAnimating());
     EXPECT_TRUE(Visible("z2_coin"));
     Seconds(0.8);
     ASSERT_TRUE(Click("z2_coin"));
@@ -59,14 +59,14 @@ TEST_F(FirstCitySkeleton, APuzzleKeepsItsSkipChargeInWholeSeconds)
     ASSERT_TRUE(Click("Target_click_manequins"));
     Carry("inventory_bonnet", "Bonnet");
     ASSERT_TRUE(Click("Target_click_manequins"));
-    ASSERT_TRUE(app->m_hintManager.IsSkipMode());
-    app->m_hintManager.EnterSkipMode("s_08P1_skip", 37.8f);
+    ASSERT_TRUE(app->HintManager().IsSkipMode());
+    app->HintManager().EnterSkipMode("s_08P1_skip", 37.8f);
     Mannequins().SaveState();
     EXPECT_EQ(Saved("SCREEN_08P1_State", "Screen_08P1", "m_fSkipPassedTime"), "37");
     ASSERT_TRUE(Reload());
     EXPECT_FLOAT_EQ(Mannequins().m_fSkipPassedTime, 37.0f);
-    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
-    EXPECT_NEAR(app->m_hintManager.GetSkipElapsed(), 37.0f, 0.5f);
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
+    EXPECT_NEAR(app->HintManager().GetSkipElapsed(), 37.0f, 0.5f);
 }
 
 TEST_F(FirstCitySkeleton, TheWayBackRefusesACarriedItem)
@@ -79,9 +79,9 @@ TEST_F(FirstCitySkeleton, TheWayBackRefusesACarriedItem)
         Carry("inventory_toy_ball", "Klaxon");
         ASSERT_TRUE(Click("Target_Back"));
         Frames(6); // the cursor's drop check answers a few frames after the click
-        EXPECT_EQ(app->m_hintWindow.Text(), "It doesn't work here...");
+        EXPECT_EQ(app->HintWindow().Text(), "It doesn't work here...");
         Seconds(1.5);
-        EXPECT_EQ(app->m_iState, state);
+        EXPECT_EQ(app->State(), state);
     }
 }
 

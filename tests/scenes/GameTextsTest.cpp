@@ -49,11 +49,11 @@ TEST_F(GameTexts, CurlyQuotesShowAsTheSourcesWriteThem)
     const std::string congratulation = "Congratulations! You've completed the main game. The bonus game play has been "
                                        "unlocked. Select \x91play\x92 and explore the bonus chapter!";
     NewGame();
-    app->m_pMenu->m_bMainStoryCompleted = true;
+    app->Menu()->m_bMainStoryCompleted = true;
     SwitchTo(STATE_MAIN_MENU);
     Seconds(3);
-    ASSERT_EQ(app->m_iState, STATE_MAIN_MENU);
-    EXPECT_FALSE(app->m_pMenu->m_bMainStoryCompleted) << "the notice showed";
+    ASSERT_EQ(app->State(), STATE_MAIN_MENU);
+    EXPECT_FALSE(app->Menu()->m_bMainStoryCompleted) << "the notice showed";
     EXPECT_EQ(Prop("OK_Text", "Text"), congratulation);
 
     const std::string mechanism = "I\x92ve seen in advertisement poster how this manequins should be positioned \x96 "
@@ -104,11 +104,11 @@ TEST_F(GameTexts, TheStandAloneCutScenesShowTheirPhraseAndEndInTheirState)
         NewGame();
         SwitchTo(row.state);
         Seconds(1.2); // the start animation
-        EXPECT_EQ(app->m_iState, row.state);
+        EXPECT_EQ(app->State(), row.state);
         EXPECT_TRUE(Visible("Phrase1"));
         EXPECT_EQ(Prop("Phrase1", "Text"), row.text);
         Seconds(4); // the voice, the pause, the fade-out
-        EXPECT_EQ(app->m_iState, row.end);
+        EXPECT_EQ(app->State(), row.end);
     }
     EXPECT_EQ(MissingData(), "");
 }

@@ -17,7 +17,7 @@ protected:
     // The HUD is on screen: not hidden, and its layout not moved away.
     void ExpectHudShown()
     {
-        EXPECT_FALSE(app->m_inventory.IsHudHidden());
+        EXPECT_FALSE(app->Inventory().IsHudHidden());
         const std::string offset = Prop("GAMEMENU_L_MENU_button", "OffsetTop");
         ASSERT_FALSE(offset.empty()) << "the HUD is not loaded";
         EXPECT_EQ(std::stof(offset), 0.0f);
@@ -42,7 +42,7 @@ protected:
         NewGame();
         SwitchTo(STATE_SCREEN_01);
         Seconds(seconds);
-        ASSERT_TRUE(app->m_inventory.IsHudHidden());
+        ASSERT_TRUE(app->Inventory().IsHudHidden());
     }
 };
 
@@ -56,7 +56,7 @@ TEST_F(HudAcrossScenes, AGameLoadedOverTheOpeningCutSceneShowsTheHud)
         NewGameInTheCompartment(at);
         ASSERT_TRUE(app->LoadGame(corridor));
         Frames(1);
-        ASSERT_EQ(app->m_iState, STATE_SCREEN_02);
+        ASSERT_EQ(app->State(), STATE_SCREEN_02);
         ExpectHudShown();
         Seconds(3);
         ExpectHudShown();
@@ -67,7 +67,7 @@ TEST_F(HudAcrossScenes, TheMenuOverTheOpeningCutSceneLeavesNoHiddenHudBehind)
 {
     NewGameInTheCompartment(2.0);
     SwitchTo(STATE_MAIN_MENU);
-    EXPECT_FALSE(app->m_inventory.IsHudHidden());
+    EXPECT_FALSE(app->Inventory().IsHudHidden());
 
     Scene<TScreen_02>(STATE_SCREEN_02).m_bTrailer1Shown = true;
     SwitchTo(STATE_SCREEN_02);
@@ -84,9 +84,9 @@ TEST_F(HudAcrossScenes, AScenePlayingItsOwnCutSceneOnEntryStillHidesTheHud)
     Seconds(1);
     ExpectHudShown();
     SwitchTo(STATE_SCREEN_01);
-    EXPECT_TRUE(app->m_inventory.IsHudHidden());
+    EXPECT_TRUE(app->Inventory().IsHudHidden());
     Seconds(1);
-    EXPECT_TRUE(app->m_inventory.IsHudHidden());
+    EXPECT_TRUE(app->Inventory().IsHudHidden());
     EXPECT_EQ(std::stof(Prop("GAMEMENU_L_MENU_button", "OffsetTop")), 2000.0f);
 
     // And through a loaded game saved before that cut-scene had run.
@@ -97,10 +97,10 @@ TEST_F(HudAcrossScenes, AScenePlayingItsOwnCutSceneOnEntryStillHidesTheHud)
     NewGameInTheCompartment(2.0);
     ASSERT_TRUE(app->LoadGame(path));
     Frames(1);
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_01);
-    EXPECT_TRUE(app->m_inventory.IsHudHidden());
+    ASSERT_EQ(app->State(), STATE_SCREEN_01);
+    EXPECT_TRUE(app->Inventory().IsHudHidden());
     Seconds(1);
-    EXPECT_TRUE(app->m_inventory.IsHudHidden());
+    EXPECT_TRUE(app->Inventory().IsHudHidden());
 }
 
 // Quitting the game saves it when the HUD is on screen with its menu button, and not
@@ -113,11 +113,11 @@ TEST_F(HudAcrossScenes, QuittingSavesOnlyWithTheHudOnScreen)
         Scene<TScreen_02>(STATE_SCREEN_02).m_bTrailer1Shown = true;
         SwitchTo(STATE_SCREEN_02);
         Seconds(1);
-        ASSERT_FALSE(app->m_inventory.IsHudHidden());
+        ASSERT_FALSE(app->Inventory().IsHudHidden());
         std::remove(SavePath().c_str());
         Scene<TScreen_02>(STATE_SCREEN_02).m_bWindowMessageShown = true;
         if (hidden)
-            app->m_inventory.HideHud();
+            app->Inventory().HideHud();
         app->OnShutdown();
         TiXmlDocument doc;
         ASSERT_EQ(doc.LoadFile(SavePath()), !hidden);

@@ -30,7 +30,7 @@ protected:
         Scene<TScreen_02>(STATE_SCREEN_02).m_bTrailer1Shown = true;
         SwitchTo(STATE_SCREEN_02);
         Seconds(1.5);
-        ASSERT_FALSE(app->m_inventory.IsHudHidden());
+        ASSERT_FALSE(app->Inventory().IsHudHidden());
     }
 
     // The screen rectangle's centre of a widget, or false when it or a parent is hidden.
@@ -119,7 +119,7 @@ TEST_F(HudPanel, TheHandleOpensTheCloseTargetClosesAndTheCurtainFollows)
 
     ASSERT_TRUE(Click("GAMEMENU_TARGETINVOPEN"));
     Seconds(0.5);
-    EXPECT_TRUE(app->m_inventory.IsPanelShown());
+    EXPECT_TRUE(app->Inventory().IsPanelShown());
     EXPECT_TRUE(Visible("GAMEMENU_TARGETINVCLOSE"));
     EXPECT_FALSE(Visible("GAMEMENU_TARGETINVOPEN"));
     EXPECT_TRUE(Visible("inventory_silver_flower"));
@@ -128,7 +128,7 @@ TEST_F(HudPanel, TheHandleOpensTheCloseTargetClosesAndTheCurtainFollows)
 
     ASSERT_TRUE(Click("GAMEMENU_TARGETINVCLOSE"));
     Seconds(0.5);
-    EXPECT_FALSE(app->m_inventory.IsPanelShown());
+    EXPECT_FALSE(app->Inventory().IsPanelShown());
     EXPECT_TRUE(Visible("GAMEMENU_TARGETINVOPEN"));
     EXPECT_FALSE(Visible("inventory_silver_flower"));
     EXPECT_EQ(Prop("GAMEMENU_hud_curtain", "MaskImage"), "Screen\\GameMenu\\hud_curtain");
@@ -152,15 +152,15 @@ TEST_F(HudPanel, NineItemsShowTheArrowsWhichScrollTheBarBySlot)
     EXPECT_FALSE(Visible("inventory_Transylvania_puzzle_part1"));
     ASSERT_TRUE(Click("GAMEMENU_RArrow"));
     Seconds(0.5);
-    EXPECT_EQ(app->m_inventory.FirstVisibleSlot(), 1);
+    EXPECT_EQ(app->Inventory().FirstVisibleSlot(), 1);
     EXPECT_TRUE(Visible("inventory_Transylvania_puzzle_part1"));
     EXPECT_FALSE(Visible("inventory_Paris_puzzle_part1"));
     ASSERT_TRUE(Click("GAMEMENU_RArrow")); // nothing lies beyond the ninth
     Seconds(0.5);
-    EXPECT_EQ(app->m_inventory.FirstVisibleSlot(), 1);
+    EXPECT_EQ(app->Inventory().FirstVisibleSlot(), 1);
     ASSERT_TRUE(Click("GAMEMENU_LArrow"));
     Seconds(0.5);
-    EXPECT_EQ(app->m_inventory.FirstVisibleSlot(), 0);
+    EXPECT_EQ(app->Inventory().FirstVisibleSlot(), 0);
     EXPECT_TRUE(Visible("inventory_Paris_puzzle_part1"));
 }
 
@@ -169,9 +169,9 @@ TEST_F(HudPanel, TheLuggagesFindListOpensThePanelWithNothingInTheBar)
     NewGame();
     SwitchTo(STATE_SCREEN_02H1);
     Seconds(1.5);
-    ASSERT_TRUE(app->m_inventory.Items().empty());
-    ASSERT_FALSE(app->m_hoList.IsEmpty());
-    EXPECT_TRUE(app->m_inventory.IsPanelShown());
+    ASSERT_TRUE(app->Inventory().Items().empty());
+    ASSERT_FALSE(app->ObjectsList().IsEmpty());
+    EXPECT_TRUE(app->Inventory().IsPanelShown());
     EXPECT_TRUE(Visible("GAMEMENU_list_label"));
     EXPECT_FALSE(Visible("GAMEMENU_inventory_label"));
     EXPECT_TRUE(Visible("GAMEMENU_coulisse_clear"));
@@ -185,10 +185,10 @@ TEST_F(HudPanel, TheLuggagesFindListOpensThePanelWithNothingInTheBar)
     // The close target cannot close it while the list is in play; the list area leaves.
     ASSERT_TRUE(Click("GAMEMENU_TARGETINVCLOSE"));
     Seconds(1.5);
-    EXPECT_TRUE(app->m_inventory.IsPanelShown());
+    EXPECT_TRUE(app->Inventory().IsPanelShown());
     ASSERT_TRUE(Click("GAMEMENU_coulisse_clear"));
     Seconds(2);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_02);
+    EXPECT_EQ(app->State(), STATE_SCREEN_02);
 }
 
 TEST_F(HudPanel, NoPanelControlCoversAHotSpotOfTheChapter)
@@ -201,13 +201,13 @@ TEST_F(HudPanel, NoPanelControlCoversAHotSpotOfTheChapter)
         GiveItem("inventory_silver_flower", "Silver Flower");
         SwitchTo(state);
         Seconds(1.5);
-        if (app->m_iState != state)
+        if (app->State() != state)
             continue; // a scene that sends the player on at once has no hot spots to keep
-        app->m_inventory.ResetHud();
-        app->m_inventory.HidePanel();
+        app->Inventory().ResetHud();
+        app->Inventory().HidePanel();
         Seconds(0.5);
         EXPECT_EQ(CoveredHotSpots(), std::vector<std::string>()) << "panel closed";
-        app->m_inventory.ShowPanel();
+        app->Inventory().ShowPanel();
         Seconds(0.5);
         EXPECT_EQ(CoveredHotSpots(), std::vector<std::string>()) << "panel open";
     }

@@ -50,14 +50,14 @@ TEST_F(JournalTasks, TheBookWithNoTaskLeavesTheLensButtonVisibleAndUsable)
 {
     NewGame();
     app->SetJournalTasks({});
-    app->m_bSSPresent = true;
+    app->SetHasLens(true);
     SwitchTo(STATE_SCREEN_15);
     Seconds(1.2);
     ASSERT_TRUE(Visible("GAMEMENU_L_SS_button"));
     for (int press = 0; press < 2; ++press) {
         ASSERT_TRUE(Click("GAMEMENU_L_book"));
         Frames(2);
-        EXPECT_FALSE(app->m_inGameMenu.IsJournalOpen());
+        EXPECT_FALSE(app->InGameMenu().IsJournalOpen());
         EXPECT_TRUE(Visible("GAMEMENU_L_SS_button"));
     }
     ASSERT_TRUE(Click("GAMEMENU_L_SS_button"));

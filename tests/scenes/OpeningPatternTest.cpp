@@ -29,7 +29,7 @@ protected:
         NewGame(difficulty);
         S01().m_bTrailer1Shown = true;
         S01().m_iCurState = 3;
-        app->m_bSSPresent = true;
+        app->SetHasLens(true);
         SwitchTo(STATE_SCREEN_01);
         Seconds(1);
     }
@@ -84,7 +84,7 @@ TEST_F(OpeningPattern, TheFirstSavedOpenZoomReopensOnEntryAndOnlyThatOne)
         S01().m_bZoom2 = c.zoom2;
         ASSERT_TRUE(Reload()); // the save file, a fresh game, the saved state entered again
         Seconds(0.5);
-        EXPECT_EQ(app->m_iState, STATE_SCREEN_01);
+        EXPECT_EQ(app->State(), STATE_SCREEN_01);
         EXPECT_EQ(Visible("z1_background"), c.shown1);
         EXPECT_EQ(Visible("z2_background"), c.shown2);
         EXPECT_FALSE(Visible("z3_background"));
@@ -242,7 +242,7 @@ TEST_F(OpeningPattern, AnAnimatedZoomRequestWhileTheFrameAnimatesIsIgnored)
 {
     EnterQuiet();
     S01().ShowZoom(1, true, true);
-    ASSERT_TRUE(app->m_pZoomFrame->IsAnimating());
+    ASSERT_TRUE(app->ZoomFrame()->IsAnimating());
     S01().ShowZoom(1, false, true);
     EXPECT_TRUE(S01().m_bZoom1);
     Seconds(1);
@@ -259,9 +259,9 @@ TEST_F(OpeningPattern, LeavingForTheMenuSavesTheGameAfterTheFade)
     EnterQuiet();
     S01().m_bOilerUsed = true;
     S01().OnExitToMenu();
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_01);
+    EXPECT_EQ(app->State(), STATE_SCREEN_01);
     Seconds(2);
-    EXPECT_EQ(app->m_iState, STATE_MAIN_MENU);
+    EXPECT_EQ(app->State(), STATE_MAIN_MENU);
     TiXmlDocument saved;
     ASSERT_TRUE(saved.LoadFile(SavePath()));
     const TiXmlElement* outer = saved.RootElement()->FirstChildElement("Screen_01State");

@@ -10,8 +10,8 @@ namespace gvtest {
 
 class SalonSceneTest : public SceneTest {
 protected:
-    std::string Line() const { return app->m_hintWindow.Text(); }
-    THiddenObjectGame& Current() { return *app->GetScene(app->m_iState); }
+    std::string Line() const { return app->HintWindow().Text(); }
+    THiddenObjectGame& Current() { return *app->GetScene(app->State()); }
     bool HasTarget(const std::string& name)
     {
         const auto& t = Current().Targets();

@@ -158,8 +158,8 @@ TEST_P(SavedRecordTable, AHostileRecordPlaysSavesAndLoadsAgain)
             ClickAtClient(x, y);
         Play(1.0, 500);
         ExpectMembersInRange("after play");
-        if (app->m_pCurrentScreen)
-            app->m_pCurrentScreen->FlushState();
+        if (app->CurrentScreen())
+            app->CurrentScreen()->FlushState();
         ExpectWrittenInRange("saved after play");
 
         ASSERT_TRUE(app->SaveGame(path));
@@ -203,11 +203,11 @@ TEST_F(CityStreetCries, ASavedPhraseNumberAtAnyIntStillGivesOneOfTheFiveCries)
         ASSERT_TRUE(SaveXmlFile(doc, path));
         NewGame();
         ASSERT_TRUE(app->LoadGame(path));
-        ASSERT_EQ(app->m_iState, STATE_SCREEN_07);
+        ASSERT_EQ(app->State(), STATE_SCREEN_07);
         auto& loaded = Scene<TScreen_07>(STATE_SCREEN_07);
         EXPECT_GE(loaded.m_iBoyPhraseID, 0);
         EXPECT_GE(loaded.m_iBoyPhraseState, 0);
-        ASSERT_EQ(app->m_iState, STATE_SCREEN_07);
+        ASSERT_EQ(app->State(), STATE_SCREEN_07);
 
         // Past two idle loops and the cry after them; each step the cry playing is noted.
         const int before = loaded.m_iBoyPhraseID;

@@ -145,7 +145,7 @@ protected:
     {
         SwitchTo(state);
         Seconds(1);
-        ASSERT_EQ(app->m_iState, state);
+        ASSERT_EQ(app->State(), state);
     }
     bool HasTarget(THiddenObjectGame& scene, const std::string& name)
     {
@@ -272,14 +272,14 @@ TEST_F(SceneBase, APuzzlesSkipTimeSurvivesLeavingAndComingBack)
 {
     NewGame();
     Enter(STATE_SCREEN_04P2);
-    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
-    EXPECT_EQ(app->m_inGameMenu.GetFinalAction(), "Put the toy together.");
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
+    EXPECT_EQ(app->InGameMenu().GetFinalAction(), "Put the toy together.");
     Seconds(10);
-    const float spent = app->m_hintManager.GetSkipElapsed();
+    const float spent = app->HintManager().GetSkipElapsed();
     ASSERT_GT(spent, 9.0f);
     ASSERT_TRUE(Click("Target_Back"));
     Seconds(2);
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_04);
+    ASSERT_EQ(app->State(), STATE_SCREEN_04);
     // The time until the fade-out ends counts too: the puzzle was still on screen.
     const float kept = Puzzle().m_fSkipPassedTime;
     EXPECT_GE(kept, spent);
@@ -289,7 +289,7 @@ TEST_F(SceneBase, APuzzlesSkipTimeSurvivesLeavingAndComingBack)
 
     ASSERT_TRUE(Reload()); // through the save file too
     Enter(STATE_SCREEN_04P2); // one second on screen
-    EXPECT_NEAR(app->m_hintManager.GetSkipElapsed(), kept + 1.0f, 0.2f);
+    EXPECT_NEAR(app->HintManager().GetSkipElapsed(), kept + 1.0f, 0.2f);
 }
 
 TEST_F(SceneBase, ASkippedPuzzleReturnsAfterTheWinAndOffersNoSkipAgain)
@@ -298,14 +298,14 @@ TEST_F(SceneBase, ASkippedPuzzleReturnsAfterTheWinAndOffersNoSkipAgain)
     Enter(STATE_SCREEN_04P2);
     hxCallbackArgs args;
     hxRegisterCallback::Run(ToyPuzzle::kSkip, &args);
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
-    EXPECT_EQ(app->m_inGameMenu.GetFinalAction(), "");
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
+    EXPECT_EQ(app->InGameMenu().GetFinalAction(), "");
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_04P2);
+    EXPECT_EQ(app->State(), STATE_SCREEN_04P2);
     Seconds(2);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_04);
+    EXPECT_EQ(app->State(), STATE_SCREEN_04);
     Enter(STATE_SCREEN_04P2);
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     std::vector<int> visited;
     EXPECT_FALSE(Puzzle().HasPendingActions(visited));
 }
@@ -317,20 +317,20 @@ TEST_F(SceneBase, AFinishedListReturnsTwoSecondsOfGameTimeAfterItsOk)
     EXPECT_EQ(Find().HiddenObjects().size(), 4u); // two of the pool, the locked one, the flower
     Find().CheatComplete();
     EXPECT_EQ(Find().m_iCurState, THiddenObjectScene::kBetweenLists);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_silver_flower"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_silver_flower"));
     Seconds(3);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_02H1) << "the return waits for the OK";
+    EXPECT_EQ(app->State(), STATE_SCREEN_02H1) << "the return waits for the OK";
     ASSERT_TRUE(Click("sof_ok"));
     hxGameClock::Pause();
     Seconds(5);
     hxGameClock::Resume();
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_02H1) << "paused time does not count";
+    EXPECT_EQ(app->State(), STATE_SCREEN_02H1) << "paused time does not count";
     EXPECT_NE(Find().m_fReturnTime, 0.0f);
     Seconds(0.7);
     EXPECT_EQ(Find().m_fReturnTime, 0.0f);
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_02);
+    EXPECT_EQ(app->State(), STATE_SCREEN_02);
 }
 
 TEST_F(SceneBase, TheSecondListWaitsForItsRule)
@@ -340,7 +340,7 @@ TEST_F(SceneBase, TheSecondListWaitsForItsRule)
     Find().CheatComplete();
     ASSERT_TRUE(Click("sof_ok"));
     Seconds(4);
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_02);
+    ASSERT_EQ(app->State(), STATE_SCREEN_02);
     std::vector<int> visited;
     EXPECT_FALSE(Find().HasPendingActions(visited));
     Enter(STATE_SCREEN_02H1);
@@ -371,7 +371,7 @@ TEST_F(ChapterSceneSaves, ASaveMadeThereLoadsWithoutTheMenusButtons)
     ASSERT_NE(Widget("MENU_play"), nullptr);
     ASSERT_TRUE(LoadGame());
     Seconds(1);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_31);
+    EXPECT_EQ(app->State(), STATE_SCREEN_31);
     for (const char* button : {"MENU_play", "MENU_options", "MENU_extras", "MENU_moregames", "MENU_exit"})
         EXPECT_EQ(Widget(button), nullptr) << button;
     EXPECT_NE(Widget("Target_Back"), nullptr);
@@ -404,9 +404,9 @@ TEST_F(ChapterSceneSaves, APreparedLocationRecordListingNoObjectKeepsTheScenesSp
         ASSERT_NE(base, nullptr);
         ASSERT_EQ(base->FirstChildElement(), nullptr) << "the prepared record lists no object";
         const int saved = std::atoi(base->Attribute("m_iCurState"));
-        if (app->m_iState != c.state)
+        if (app->State() != c.state)
             SwitchTo(c.state);
-        ASSERT_EQ(app->m_iState, c.state);
+        ASSERT_EQ(app->State(), c.state);
         THiddenObjectGame* scene = app->GetScene(c.state);
         EXPECT_FALSE(scene->Targets().empty());
         EXPECT_EQ(scene->m_iCurState, saved);

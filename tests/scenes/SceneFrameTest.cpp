@@ -27,7 +27,7 @@ protected:
         SwitchTo(STATE_SCREEN_01);
         app->ChangeScreenMode(true, false, true);
         Seconds(6); // past the fade-in and the opening cut-scene
-        ASSERT_EQ(app->m_iState, STATE_SCREEN_01);
+        ASSERT_EQ(app->State(), STATE_SCREEN_01);
     }
     std::vector<uint32_t> DrawnFrame()
     {
@@ -149,7 +149,7 @@ TEST_F(SceneFrame, ListLabelsDrawWithoutRebuildingGlyphsAndAsRebuilt)
     SwitchTo(STATE_SCREEN_02H1);
     app->ChangeScreenMode(true, false, true);
     Seconds(1.2);
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_02H1);
+    ASSERT_EQ(app->State(), STATE_SCREEN_02H1);
     DrawnFrame();
     const long long built = Fw::ImageFont::GlyphBuildCount();
     const std::vector<uint32_t> kept = DrawnFrame();

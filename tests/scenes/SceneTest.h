@@ -160,8 +160,8 @@ protected:
     // an empty save document, as the difficulty choice makes them.
     void NewGame(int difficulty = 1, const std::string& player = "Player")
     {
-        app->m_pMenu->m_login.SetPlayerName(player);
-        app->m_pMenu->m_difficulty.m_iLevel = difficulty;
+        app->Menu()->m_login.SetPlayerName(player);
+        app->Menu()->m_difficulty.m_iLevel = difficulty;
         // Leaving first saves the running game as it is; then the start chain (logos,
         // intro), which would switch states under the test when its animations end, stops.
         app->SwitchState(STATE_NONE, true);
@@ -258,28 +258,28 @@ protected:
     // Puts an item into the inventory.
     void GiveItem(const std::string& inventoryWidgetName, const std::string& displayName)
     {
-        app->m_inventory.AddItem(displayName, inventoryWidgetName, nullptr, false, false);
-        app->m_inventory.Refresh();
+        app->Inventory().AddItem(displayName, inventoryWidgetName, nullptr, false, false);
+        app->Inventory().Refresh();
     }
 
     // Hangs a widget on the cursor, as a click on an inventory item or the HUD lens does
     // (an inventory item is given first when the bar lacks it).
     void Carry(const std::string& widgetName, const std::string& displayName = "")
     {
-        if (widgetName.rfind("inventory_", 0) == 0 && !app->m_inventory.HasItem(widgetName))
+        if (widgetName.rfind("inventory_", 0) == 0 && !app->Inventory().HasItem(widgetName))
             GiveItem(widgetName, displayName.empty() ? widgetName : displayName);
         hxWidget* w = Widget(widgetName);
         ASSERT_NE(w, nullptr) << "no widget \"" << widgetName << "\" to carry";
-        app->m_cursor.AttachWidget(w, 1, true);
+        app->GameCursor().AttachWidget(w, 1, true);
     }
     std::string Carried() const
     {
-        hxWidget* w = app->m_cursor.GetAttachment();
+        hxWidget* w = app->GameCursor().GetAttachment();
         return w ? w->GetName() : std::string();
     }
 
     // The save file of the current player.
-    std::string SavePath() const { return app->m_pMenu->GetSaveFilePath(); }
+    std::string SavePath() const { return app->Menu()->GetSaveFilePath(); }
     bool SaveGame() { return app->SaveGame(SavePath()); }
     // Loads the save file and runs a frame (the game enters the saved state).
     bool LoadGame()
@@ -293,7 +293,7 @@ protected:
     {
         if (!SaveGame())
             return false;
-        NewGame(app->m_pMenu->m_difficulty.m_iLevel, app->m_pMenu->m_login.GetPlayerName());
+        NewGame(app->Menu()->m_difficulty.m_iLevel, app->Menu()->m_login.GetPlayerName());
         return LoadGame();
     }
     // Saves, ends the game and starts a fresh one from the profile's files, as a restart of
@@ -303,8 +303,8 @@ protected:
     {
         if (!SaveGame())
             return false;
-        const std::string player = app->m_pMenu->m_login.GetPlayerName();
-        const bool bonus = app->m_pMenu->m_login.IsBonusChapter();
+        const std::string player = app->Menu()->m_login.GetPlayerName();
+        const bool bonus = app->Menu()->m_login.IsBonusChapter();
         std::vector<std::pair<std::filesystem::path, std::string>> files;
         for (const std::filesystem::path& folder : {platform::UserDataFolder(), platform::DocumentsFolder()}) {
             std::error_code ec;
@@ -320,8 +320,8 @@ protected:
         }
         app->SwitchState(STATE_NONE, true);
         GameAnim::StopAll();
-        app->m_pMenu->m_login.SetPlayerName(player);
-        app->m_pMenu->m_login.SetBonusChapter(bonus);
+        app->Menu()->m_login.SetPlayerName(player);
+        app->Menu()->m_login.SetBonusChapter(bonus);
         return LoadGame();
     }
 

@@ -37,8 +37,8 @@ protected:
         const auto& p = S().Pickables();
         return std::any_of(p.begin(), p.end(), [&](const auto& o) { return o.widgetName == pickable; });
     }
-    void Drop() { app->m_cursor.AttachWidget(nullptr, 0, false); }
-    std::string Line() const { return app->m_hintWindow.Text(); }
+    void Drop() { app->GameCursor().AttachWidget(nullptr, 0, false); }
+    std::string Line() const { return app->HintWindow().Text(); }
     bool DialogShown() { return Widget("YN_Back1") && Widget("YN_Back1")->GetFwWidget()->visible; }
 
     // The lens on the dog, then until its animation has ended.
@@ -75,13 +75,13 @@ TEST_F(FirstCompartment, OpeningCutSceneEndGivesTheLensAndShowsTheDogSpot)
 {
     NewGame(1);
     SwitchTo(STATE_SCREEN_01);
-    EXPECT_FALSE(app->m_bSSPresent);
+    EXPECT_FALSE(app->HasLens());
     EXPECT_TRUE(Visible("Target_Blocker"));
     Seconds(0.8); // the fade-in
     EXPECT_TRUE(S().m_pTrailer1->IsRunning());
-    EXPECT_FALSE(app->m_bSSPresent);
+    EXPECT_FALSE(app->HasLens());
     FinishOpening();
-    EXPECT_TRUE(app->m_bSSPresent);
+    EXPECT_TRUE(app->HasLens());
     EXPECT_TRUE(Visible("Target_SS1"));
     EXPECT_TRUE(Visible("Particle_SS1"));
     EXPECT_TRUE(HasTarget("Target_SS1", 1));
@@ -102,13 +102,13 @@ TEST_F(FirstCompartment, TheTutorialQuestionIsAskedOnlyAtDifficultyOne)
             ASSERT_TRUE(Click("YN_Yes"));
             EXPECT_TRUE(S().m_bTutorialStarted);
             EXPECT_EQ(S().m_iCurrentMessage, 0);
-            EXPECT_TRUE(app->m_tutorialWindow.IsEnabled());
-            EXPECT_EQ(app->m_tutorialWindow.Target(), "GAMEMENU_L_SS_button");
+            EXPECT_TRUE(app->TutorialWindow().IsEnabled());
+            EXPECT_EQ(app->TutorialWindow().Target(), "GAMEMENU_L_SS_button");
         } else {
             EXPECT_FALSE(DialogShown());
             EXPECT_FALSE(S().m_bTutorialStarted);
             EXPECT_EQ(S().m_iCurrentMessage, -1);
-            EXPECT_FALSE(app->m_tutorialWindow.IsEnabled());
+            EXPECT_FALSE(app->TutorialWindow().IsEnabled());
         }
         EXPECT_EQ(S().m_iCurState, 3);
         EXPECT_FALSE(Visible("Target_Blocker"));
@@ -122,7 +122,7 @@ TEST_F(FirstCompartment, DecliningTheTutorialShowsNoStepButTheStoryGoesOn)
     Seconds(1);
     ASSERT_TRUE(Click("YN_No"));
     EXPECT_EQ(S().m_iCurState, 3);
-    EXPECT_FALSE(app->m_tutorialWindow.IsEnabled());
+    EXPECT_FALSE(app->TutorialWindow().IsEnabled());
     UseLensOnDog();
     EXPECT_EQ(S().m_iCurrentMessage, -1);
     EXPECT_TRUE(HasTarget("Target_zoom_2", 13));
@@ -190,7 +190,7 @@ TEST_F(FirstCompartment, TheBagClosesForGoodOnceTheKeyIsTakenAndTheLetterRead)
         ASSERT_TRUE(Click("z2_compartment_key"));
         Seconds(1);
         EXPECT_TRUE(S().m_bCompartmentKeyTaken);
-        EXPECT_TRUE(app->m_inventory.HasItem("inventory_compartment_key"));
+        EXPECT_TRUE(app->Inventory().HasItem("inventory_compartment_key"));
         if (!letterFirst) {
             EXPECT_TRUE(S().m_bZoom2); // the letter is still to be read
             ASSERT_TRUE(Click("z2_letter_lay"));
@@ -225,17 +225,17 @@ TEST_F(FirstCompartment, TheKeyOpensTheDoorToTheCorridorWhoseExitLeadsThereAfter
     Carry("inventory_compartment_key", "Compartment Key");
     ASSERT_TRUE(Click("Target_use_compartment_key"));
     EXPECT_TRUE(S().m_bCompartmentKeyUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_compartment_key"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_compartment_key"));
     EXPECT_EQ(Carried(), "");
-    EXPECT_EQ(app->m_cursor.GetKind(), 9);
+    EXPECT_EQ(app->GameCursor().GetKind(), 9);
     EXPECT_TRUE(Visible("Target_Screen_02"));
     EXPECT_FALSE(Visible("Target_use_compartment_key"));
     Seconds(1);
 
     ASSERT_TRUE(Click("Target_Screen_02"));
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_01); // the fade-out first
+    EXPECT_EQ(app->State(), STATE_SCREEN_01); // the fade-out first
     Seconds(2);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_02);
+    EXPECT_EQ(app->State(), STATE_SCREEN_02);
     EXPECT_EQ(Saved("Screen_01State", "Screen_01State", "m_bCompartmentKeyUsed"), "1");
 }
 
@@ -251,7 +251,7 @@ TEST_F(FirstCompartment, TheCupboardNeedsOilBeforeItGivesTheWallet)
     Carry("inventory_oiler", "Oiler");
     ASSERT_TRUE(Click("z3_Target_use_oiler"));
     EXPECT_TRUE(S().m_bOilerUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_oiler"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_oiler"));
     Seconds(1);
     ASSERT_TRUE(Click("z3_Target_click_door"));
     EXPECT_TRUE(S().m_bZ3OpenDoorClicked);
@@ -260,7 +260,7 @@ TEST_F(FirstCompartment, TheCupboardNeedsOilBeforeItGivesTheWallet)
     ASSERT_TRUE(Click("z3_wallet"));
     Seconds(2);
     EXPECT_TRUE(S().m_bWalletTaken);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_wallet"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_wallet"));
     EXPECT_FALSE(S().m_bZoom3);
     EXPECT_FALSE(HasTarget("Target_zoom_3", 13));
 }
@@ -279,7 +279,7 @@ TEST_F(FirstCompartment, TutorialStepsFollowThePlayerWithTheLensAndKeyReturnsAnd
         Drop(); // the lens back into the HUD: take it again
         Frames(2);
         EXPECT_EQ(S().m_iCurrentMessage, 0);
-        EXPECT_EQ(app->m_tutorialWindow.Target(), "GAMEMENU_L_SS_button");
+        EXPECT_EQ(app->TutorialWindow().Target(), "GAMEMENU_L_SS_button");
         if (diaryEarly)
             S().GetClueKey(); // the journal opened before its lesson
         UseLensOnDog();
@@ -312,7 +312,7 @@ TEST_F(FirstCompartment, TutorialStepsFollowThePlayerWithTheLensAndKeyReturnsAnd
         Frames(2);
         ASSERT_TRUE(Click("Target_use_compartment_key"));
         EXPECT_EQ(S().m_iCurrentMessage, 12);
-        EXPECT_EQ(app->m_tutorialWindow.Target(), "Target_Screen_02");
+        EXPECT_EQ(app->TutorialWindow().Target(), "Target_Screen_02");
         Seconds(1);
         ClickAtClient(500, 100); // any mouse-down in the scene
         EXPECT_EQ(S().m_iCurrentMessage, 13);
@@ -336,12 +336,12 @@ TEST_F(FirstCompartment, TheTesterProfileGetsTheSceneItemsOnEntry)
 {
     NewGame(2, "Ann");
     SwitchTo(STATE_SCREEN_01);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_oiler"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_oiler"));
     app->SetDeveloperNames({"Ann"}, {});
     SwitchTo(STATE_SCREEN_02);
     SwitchTo(STATE_SCREEN_01);
     for (const char* item : {"inventory_compartment_key", "inventory_oiler", "inventory_tasty_chiken"})
-        EXPECT_TRUE(app->m_inventory.HasItem(item)) << item;
+        EXPECT_TRUE(app->Inventory().HasItem(item)) << item;
 }
 
 TEST_F(FirstCompartment, HintsFollowTheOpenZoomThenTheStoryOrder)
@@ -464,7 +464,7 @@ TEST_F(FirstCompartment, ATutorialStepOutsideTheTableFromAFileOnlyClosesTheWindo
         S().ShowTutorialStep();
         S().NextTutorialStep();
         Seconds(1);
-        EXPECT_FALSE(app->m_tutorialWindow.m_bTutorialVisible);
+        EXPECT_FALSE(app->TutorialWindow().m_bTutorialVisible);
     }
 }
 

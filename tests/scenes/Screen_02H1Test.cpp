@@ -43,7 +43,7 @@ TEST_F(Luggage, FirstVisitListsFourOfTheSixPoolObjectsTheLockedOnesAndTheFlower)
     NewGame();
     SwitchTo(STATE_SCREEN_02);
     EnterLuggage();
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_02H1);
+    ASSERT_EQ(app->State(), STATE_SCREEN_02H1);
     const auto& first = TScreen_02H1::FirstVisitList();
     const std::set<std::string> listed = Listed();
     EXPECT_EQ(listed.size(), 12u);
@@ -167,21 +167,21 @@ TEST_F(Luggage, CompletingTheFirstVisitGivesTheFlowerAndReturnsTwoSecondsAfterTh
     for (const auto& e : std::vector<THiddenObjectGame::THiddenObject>(Scene().HiddenObjects()))
         Scene().SetHiddenObjectFound(e.displayName, 0);
     EXPECT_EQ(Scene().m_iCurState, TScreen_02H1::kBetweenVisits);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_silver_flower"));
-    EXPECT_TRUE(app->m_foundWindow.IsOpen());
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_silver_flower"));
+    EXPECT_TRUE(app->FoundWindow().IsOpen());
     EXPECT_TRUE(Scene().HiddenObjects().empty());
     Seconds(5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_02H1) << "the return waits for the panel";
+    EXPECT_EQ(app->State(), STATE_SCREEN_02H1) << "the return waits for the panel";
 
     ASSERT_TRUE(Click("sof_ok"));
     Seconds(1.9);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_02H1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_02H1);
     EXPECT_FALSE(GameAnim::IsPlaying("screen\\fadeinfadeout\\fadeout_animation.xml"));
     Seconds(0.2);
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\fadeinfadeout\\fadeout_animation.xml"));
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_02H1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_02H1);
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_02);
+    EXPECT_EQ(app->State(), STATE_SCREEN_02);
     EXPECT_EQ(Saved("Screen_02H1State", "Screen_02H1State", "version"), "1");
 }
 
@@ -191,11 +191,11 @@ TEST_F(Luggage, BetweenTheVisitsTheSceneSendsBackUntilTheCorridorsSecondCutScene
     SwitchTo(STATE_SCREEN_02);
     Scene().m_iCurState = TScreen_02H1::kBetweenVisits;
     SwitchTo(STATE_SCREEN_02H1);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_02);
+    EXPECT_EQ(app->State(), STATE_SCREEN_02);
 
     Corridor().m_bTrailer2Shown = true;
     EnterLuggage();
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_02H1);
+    ASSERT_EQ(app->State(), STATE_SCREEN_02H1);
     EXPECT_EQ(Scene().m_iCurState, TScreen_02H1::kSecondVisit);
     const auto& second = TScreen_02H1::SecondVisitList();
     const std::set<std::string> listed = Listed();
@@ -229,12 +229,12 @@ TEST_F(Luggage, TheSecondVisitGivesTheCorkscrewEvenWhenItWasNotListedAndThenTheS
     for (const auto& e : std::vector<THiddenObjectGame::THiddenObject>(list))
         Scene().SetHiddenObjectFound(e.displayName, 0);
     EXPECT_EQ(Scene().m_iCurState, TScreen_02H1::kDone);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_corkscrew"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_corkscrew"));
     ASSERT_TRUE(Click("sof_ok"));
     Seconds(4);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_02);
+    EXPECT_EQ(app->State(), STATE_SCREEN_02);
     SwitchTo(STATE_SCREEN_02H1);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_02);
+    EXPECT_EQ(app->State(), STATE_SCREEN_02);
 }
 
 TEST_F(Luggage, TheDeveloperKeyEndsTheCurrentVisit)
@@ -244,8 +244,8 @@ TEST_F(Luggage, TheDeveloperKeyEndsTheCurrentVisit)
     EnterLuggage();
     Scene().CheatComplete();
     EXPECT_EQ(Scene().m_iCurState, TScreen_02H1::kBetweenVisits);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_silver_flower"));
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_corkscrew"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_silver_flower"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_corkscrew"));
     Scene().CheatComplete();
     EXPECT_EQ(Scene().m_iCurState, TScreen_02H1::kBetweenVisits) << "nothing more between the visits";
 }
@@ -290,7 +290,7 @@ protected:
         SwitchTo(STATE_SCREEN_02);
         EnterLuggage();
     }
-    std::string Line() const { return app->m_hintWindow.Text(); }
+    std::string Line() const { return app->HintWindow().Text(); }
     bool Free(const std::string& widget) { return Entry(widget) && Entry(widget)->bAccesible; }
 };
 
@@ -319,7 +319,7 @@ TEST_F(LuggageActions, TheCorkClickedWithAPieceCarriedDoesNothingAtAll)
     EXPECT_FALSE(Entry("i_vial_cork")->bFound);
     EXPECT_EQ(Prop("Target_u_funnel", "OnClickCallback"), "");
 
-    app->m_cursor.AttachWidget(nullptr, 0, true);
+    app->GameCursor().AttachWidget(nullptr, 0, true);
     ASSERT_TRUE(Click("i_vial_cork"));
     Seconds(5); // the flight to the list
     EXPECT_TRUE(Entry("i_vial_cork")->bFound);
@@ -406,7 +406,7 @@ TEST_F(LuggageActions, GemsGoInInAnyOrderAndThePendantFollowsTheThird)
     }
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\Screen_02_h1\\gem_pendant.xml"));
     EXPECT_TRUE(Free("i_gem_pendant"));
-    app->m_hintWindow.ShowText("(before)", "0xFFFFFFFF");
+    app->HintWindow().ShowText("(before)", "0xFFFFFFFF");
     ASSERT_TRUE(Click("Target_u_gem"));
     EXPECT_EQ(Line(), "(before)") << "nothing more to say";
 }
@@ -438,12 +438,12 @@ TEST_F(LuggageActions, TheBackControlIgnoresAClickWhileAPieceIsCarried)
     ASSERT_TRUE(Click("u_funnel"));
     ASSERT_TRUE(Click("Target_Back"));
     Seconds(2);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_02H1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_02H1);
     Seconds(1);
     ASSERT_EQ(Carried(), "");
     ASSERT_TRUE(Click("Target_Back"));
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_02);
+    EXPECT_EQ(app->State(), STATE_SCREEN_02);
 }
 
 class LuggageTutorial : public Luggage {
@@ -453,7 +453,7 @@ protected:
         Luggage::SetUp();
         NewGame();
         SceneTest::Scene<TScreen_01>(STATE_SCREEN_01).m_bTutorialStarted = true;
-        app->m_tutorialWindow.SetEnabled(true);
+        app->TutorialWindow().SetEnabled(true);
         SwitchTo(STATE_SCREEN_02);
         EnterLuggage();
     }
@@ -469,8 +469,8 @@ protected:
 TEST_F(LuggageTutorial, FiveStepsFromTheListToTheBowAndTheScissorsDroppedBringStepThreeBack)
 {
     EXPECT_EQ(Step(), 0);
-    EXPECT_TRUE(app->m_tutorialWindow.m_bTutorialVisible);
-    EXPECT_EQ(app->m_tutorialWindow.Target(), "GAMEMENU_ListTarget");
+    EXPECT_TRUE(app->TutorialWindow().m_bTutorialVisible);
+    EXPECT_EQ(app->TutorialWindow().Target(), "GAMEMENU_ListTarget");
     ASSERT_TRUE(Click("Target_u_boot"));
     Seconds(0.1);
     EXPECT_EQ(Step(), 0) << "step 0 ends a fifth of a second after the first click";
@@ -488,7 +488,7 @@ TEST_F(LuggageTutorial, FiveStepsFromTheListToTheBowAndTheScissorsDroppedBringSt
     ASSERT_TRUE(Click("u_scissors"));
     Frames(1);
     EXPECT_EQ(Step(), 4);
-    EXPECT_EQ(app->m_tutorialWindow.Target(), "Target_u_scissors");
+    EXPECT_EQ(app->TutorialWindow().Target(), "Target_u_scissors");
     // Let go elsewhere: once they are home, step 3 again.
     ClickLayoutPoint(500, 585);
     Seconds(2);
@@ -502,12 +502,12 @@ TEST_F(LuggageTutorial, FiveStepsFromTheListToTheBowAndTheScissorsDroppedBringSt
     EXPECT_EQ(Step(), 5);
     EXPECT_TRUE(Scene().m_bScissorsUsed);
     Seconds(2);
-    EXPECT_FALSE(app->m_tutorialWindow.m_bTutorialVisible);
+    EXPECT_FALSE(app->TutorialWindow().m_bTutorialVisible);
 }
 
 TEST_F(LuggageTutorial, TheListStepPointsAtTheFindListOnTheHud)
 {
-    ASSERT_EQ(app->m_tutorialWindow.Target(), "GAMEMENU_ListTarget");
+    ASSERT_EQ(app->TutorialWindow().Target(), "GAMEMENU_ListTarget");
     ASSERT_NE(Widget("GAMEMENU_ListTarget"), nullptr);
     Frames(1);
     auto centre = [&](const std::string& w, const char* pos, const char* size) {
@@ -521,7 +521,7 @@ TEST_F(LuggageTutorial, TheListStepPointsAtTheFindListOnTheHud)
     for (int i = 1; i <= 12; ++i)
         if (!Prop("HOList_Item" + std::to_string(i), "Text").empty())
             ++named;
-    EXPECT_EQ(named, app->m_hoList.UsedCount());
+    EXPECT_EQ(named, app->ObjectsList().UsedCount());
     EXPECT_GT(named, 0);
 }
 
@@ -532,10 +532,10 @@ TEST_F(LuggageTutorial, AStepShowingWhenTheSceneWasLeftShowsAgainAndSavedStepsOu
     ASSERT_EQ(Step(), 1);
     // The game left and loaded again in the middle of the step.
     ASSERT_TRUE(Reload());
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_02H1);
+    ASSERT_EQ(app->State(), STATE_SCREEN_02H1);
     Seconds(1.2);
     EXPECT_EQ(Step(), 1);
-    EXPECT_EQ(app->m_tutorialWindow.Target(), "beautician_closed");
+    EXPECT_EQ(app->TutorialWindow().Target(), "beautician_closed");
 
     // A damaged record: the step is no index into the table.
     for (const char* step : {"99", "-7", "5"}) {
@@ -544,8 +544,8 @@ TEST_F(LuggageTutorial, AStepShowingWhenTheSceneWasLeftShowsAgainAndSavedStepsOu
         ASSERT_NE(record, nullptr);
         record->SetAttribute("m_iCurrentMessage", step);
         EnterLuggage();
-        EXPECT_EQ(app->m_iState, STATE_SCREEN_02H1);
-        EXPECT_FALSE(app->m_tutorialWindow.m_bTutorialVisible && Step() >= TScreen_02H1::kTutorialSteps) << step;
+        EXPECT_EQ(app->State(), STATE_SCREEN_02H1);
+        EXPECT_FALSE(app->TutorialWindow().m_bTutorialVisible && Step() >= TScreen_02H1::kTutorialSteps) << step;
     }
 }
 
@@ -570,7 +570,7 @@ TEST_F(Luggage, TheTesterNamedInTheSettingGetsTheTutorialAndGoesStraightOnToTheS
         ASSERT_TRUE(Click("sof_ok"));
         EXPECT_EQ(Scene().m_iCurState, tester ? TScreen_02H1::kSecondVisit : TScreen_02H1::kBetweenVisits);
         Seconds(4);
-        EXPECT_EQ(app->m_iState, tester ? STATE_SCREEN_02H1 : STATE_SCREEN_02);
+        EXPECT_EQ(app->State(), tester ? STATE_SCREEN_02H1 : STATE_SCREEN_02);
     }
 }
 

@@ -50,7 +50,7 @@ protected:
     {
         ASSERT_TRUE(Click("Target_zoom_" + std::to_string(k)));
         Seconds(0.6);
-        ASSERT_FALSE(app->m_pZoomFrame->IsAnimating());
+        ASSERT_FALSE(app->ZoomFrame()->IsAnimating());
     }
     bool HasTarget(const std::string& name)
     {
@@ -141,9 +141,9 @@ TEST_F(Corridor, OliviaAndTheTambourKeyFollowTheVestibule)
         EXPECT_EQ(S().m_bTrailer2Shown, c.oliviaSeen || c.running == 1);
         EXPECT_EQ(S().m_bTrailer3Shown, c.running == 2);
         EXPECT_EQ(HasPickable("handle_without_dowel"), c.running == 1);
-        EXPECT_EQ(app->m_inventory.HasItem("inventory_tambour_key"), c.running == 2);
+        EXPECT_EQ(app->Inventory().HasItem("inventory_tambour_key"), c.running == 2);
         if (c.running == 2) {
-            EXPECT_TRUE(app->m_foundWindow.IsOpen());
+            EXPECT_TRUE(app->FoundWindow().IsOpen());
         }
     }
 }
@@ -201,7 +201,7 @@ TEST_F(Corridor, KerchiefTeachesTheMapAndTheLuggageFallsOnce)
     Carry("inventory_conductor_key", "Window knob");
     ASSERT_TRUE(Click("z2_Target_use_conductor_key"));
     EXPECT_TRUE(S().m_bConductorKeyUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_conductor_key"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_conductor_key"));
     EXPECT_FALSE(HasTarget("z2_Target_use_conductor_key"));
     EXPECT_DOUBLE_EQ(std::stod(Prop("window", "TileAnimFrameIndex")), 1.0);
     ASSERT_TRUE(Click("z2_window"));
@@ -212,10 +212,10 @@ TEST_F(Corridor, KerchiefTeachesTheMapAndTheLuggageFallsOnce)
 
     ASSERT_TRUE(Click("z2_take_kerchief"));
     EXPECT_TRUE(S().m_bKerchiefTaken);
-    EXPECT_FALSE(app->m_bMapPresent);
+    EXPECT_FALSE(app->HasMap());
     EXPECT_EQ(S().m_iCurState, 0);
     Seconds(1); // the map flies to the HUD, then the frame closes with its tail
-    EXPECT_TRUE(app->m_bMapPresent);
+    EXPECT_TRUE(app->HasMap());
     EXPECT_FALSE(HasTarget("Target_zoom_2"));
     Seconds(2);
     EXPECT_FALSE(S().m_bZoom2);
@@ -228,7 +228,7 @@ TEST_F(Corridor, KerchiefTeachesTheMapAndTheLuggageFallsOnce)
     EXPECT_EQ(Visible("Target_Screen_02_h1"), THiddenObjectGame::SceneHasPendingActions(102, app->GetScene(STATE_SCREEN_02H1)));
     // The tutorial now points at the luggage; entering it moves past the last step.
     EXPECT_EQ(S().m_iCurrentMessage, 0);
-    EXPECT_TRUE(app->m_tutorialWindow.m_bTutorialVisible);
+    EXPECT_TRUE(app->TutorialWindow().m_bTutorialVisible);
 
     // Opening and closing the window again lets nothing fall any more.
     S().ShowZoom(2, true, false);
@@ -238,7 +238,7 @@ TEST_F(Corridor, KerchiefTeachesTheMapAndTheLuggageFallsOnce)
 
     S().OnTargetObjectClick(Widget("Target_Screen_02_h1"));
     EXPECT_EQ(S().m_iCurrentMessage, 1);
-    EXPECT_FALSE(app->m_tutorialWindow.m_bTutorialVisible);
+    EXPECT_FALSE(app->TutorialWindow().m_bTutorialVisible);
 }
 
 TEST_F(Corridor, TheLuggageTutorialStepShowsAgainOnEntryAndOnlyWithTheCompartmentsTutorial)
@@ -247,12 +247,12 @@ TEST_F(Corridor, TheLuggageTutorialStepShowsAgainOnEntryAndOnlyWithTheCompartmen
         SCOPED_TRACE(tutorial);
         NewCorridor();
         Scene<TScreen_01>(STATE_SCREEN_01).m_bTutorialStarted = tutorial;
-        app->m_tutorialWindow.Close();
+        app->TutorialWindow().Close();
         Seconds(0.5);
         EnterCorridor();
         S().OnSuitcaseFallEnd();
         EXPECT_EQ(S().m_iCurrentMessage, tutorial ? 0 : -1);
-        EXPECT_EQ(app->m_tutorialWindow.m_bTutorialVisible, tutorial);
+        EXPECT_EQ(app->TutorialWindow().m_bTutorialVisible, tutorial);
         if (!tutorial)
             continue;
         EXPECT_EQ(Prop("tut_text", "Text"),
@@ -262,7 +262,7 @@ TEST_F(Corridor, TheLuggageTutorialStepShowsAgainOnEntryAndOnlyWithTheCompartmen
         ASSERT_TRUE(Reload());
         Seconds(1);
         EXPECT_EQ(S().m_iCurrentMessage, 0);
-        EXPECT_TRUE(app->m_tutorialWindow.m_bTutorialVisible);
+        EXPECT_TRUE(app->TutorialWindow().m_bTutorialVisible);
         EXPECT_NE(Prop("tut_text", "Text").find("Hidden Object Locations"), std::string::npos);
         // The hub has no step of its own and closes the message; back in the corridor none
         // is showing on entry, so none is brought back, and the step stays where it was.
@@ -271,7 +271,7 @@ TEST_F(Corridor, TheLuggageTutorialStepShowsAgainOnEntryAndOnlyWithTheCompartmen
         EXPECT_EQ(Widget("tut_text"), nullptr);
         EnterCorridor();
         EXPECT_EQ(S().m_iCurrentMessage, 0);
-        EXPECT_FALSE(app->m_tutorialWindow.m_bTutorialVisible);
+        EXPECT_FALSE(app->TutorialWindow().m_bTutorialVisible);
         EXPECT_EQ(Widget("tut_text"), nullptr);
     }
 }
@@ -281,7 +281,7 @@ TEST_F(Corridor, LeavingTheWindowDuringTheGhostTextStopsOliviasCryAndTheTextCome
     NewCorridor();
     EnterCorridor();
     OpenZoom(2);
-    TSoundEffect* cry = app->m_pSoundEffects->Find("SE_Olivia_help_me_scr02_z2");
+    TSoundEffect* cry = app->SoundEffects()->Find("SE_Olivia_help_me_scr02_z2");
     ASSERT_NE(cry, nullptr);
     ASSERT_TRUE(Playing("screen\\screen_02\\zoom_2\\ghost_text_cutscene.xml"));
     EXPECT_FALSE(cry->IsIdle());
@@ -310,7 +310,7 @@ TEST_F(Corridor, ALuggageFallSavedMidRunResumesAndOpensTheLuggage)
     const float savedFrame = Anim(kFall)->GetCurrentFrame();
     ASSERT_GT(savedFrame, 10.0f);
     ASSERT_TRUE(Reload());
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_02);
+    ASSERT_EQ(app->State(), STATE_SCREEN_02);
     EXPECT_FALSE(S().m_bShakeSuitcaseFallPlayed);
     EXPECT_TRUE(Playing(kFall));
     EXPECT_GE(Anim(kFall)->GetCurrentFrame(), savedFrame);
@@ -331,10 +331,10 @@ TEST_F(Corridor, ATesterEntersWithTheLuggageAlreadyDown)
     S().m_bTrailer1Shown = true;
     EnterCorridor();
     EXPECT_EQ(S().m_iCurState, 1);
-    EXPECT_TRUE(app->m_bSSPresent);
+    EXPECT_TRUE(app->HasLens());
     EXPECT_TRUE(Vestibule().m_bTrailer2Shown);
     EXPECT_EQ(Scene<TScreen_05>(STATE_SCREEN_05).m_iCurState, 1);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_book_pages_3"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_book_pages_3"));
     S().m_bKerchiefTaken = true;
     S().ShowZoom(2, true, false);
     S().ShowZoom(2, false, false);
@@ -366,7 +366,7 @@ TEST_F(Corridor, GlassTowelAndCorkInAnyOrderRevealTheBookOnce)
         for (const char* spot : {"z3_Target_SS", "z3_Target_Book_Closed", "z3_Target_use_medallion"})
             EXPECT_TRUE(HasTarget(spot)) << spot;
         EXPECT_FALSE(Visible("bottle"));
-        EXPECT_TRUE(app->m_inventory.HasItem("inventory_cork"));
+        EXPECT_TRUE(app->Inventory().HasItem("inventory_cork"));
     } while (std::next_permutation(order.begin(), order.end(), [](const char* a, const char* b) {
         return std::strcmp(a, b) < 0;
     }));
@@ -408,20 +408,20 @@ TEST_F(Corridor, UseSpotsTakeOnlyTheirItem)
         EXPECT_NE(Prop("hint_text", "Text").find(c.remark), std::string::npos) << Prop("hint_text", "Text");
         EXPECT_FALSE(S().*c.flag);
 
-        app->m_hintWindow.ShowText("-", "0xFFFFFFFF");
+        app->HintWindow().ShowText("-", "0xFFFFFFFF");
         Carry("inventory_glass", "Glass"); // another item: no line, no change
         ASSERT_TRUE(Click(c.spot));
         EXPECT_EQ(Prop("hint_text", "Text").find(c.remark), std::string::npos);
         EXPECT_FALSE(S().*c.flag);
         EXPECT_TRUE(HasTarget(c.spot));
-        app->m_cursor.AttachWidget(nullptr, 0, true);
+        app->GameCursor().AttachWidget(nullptr, 0, true);
 
         Carry(c.item);
         ASSERT_TRUE(Click(c.spot));
         EXPECT_TRUE(S().*c.flag);
         EXPECT_FALSE(HasTarget(c.spot));
-        EXPECT_FALSE(app->m_inventory.HasItem(c.item));
-        EXPECT_TRUE(app->m_inventory.HasItem("inventory_glass"));
+        EXPECT_FALSE(app->Inventory().HasItem(c.item));
+        EXPECT_TRUE(app->Inventory().HasItem("inventory_glass"));
     }
 }
 
@@ -441,7 +441,7 @@ TEST_F(Corridor, TheLensFindsTheNicheAndTheKeyOpensTheBook)
 {
     NewCorridor();
     AfterOlivia();
-    app->m_bSSPresent = true;
+    app->SetHasLens(true);
     S().m_bGlassTaken = S().m_bTowelTaken = S().m_bCorkscrewUsed = S().m_bCorkTaken = true;
     EnterCorridor();
     OpenZoom(3);
@@ -565,7 +565,7 @@ TEST_F(Corridor, TheLetterClosesTheTableForGood)
     Seconds(0.6);
     ASSERT_TRUE(Click("z3_letter"));
     EXPECT_TRUE(S().m_bLetterTaken);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_letter"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_letter"));
     EXPECT_FALSE(HasTarget("Target_zoom_3"));
     Seconds(3);
     EXPECT_FALSE(S().m_bZoom3);
@@ -623,7 +623,7 @@ TEST_F(Corridor, ABookSavedOnPage6RestoresItsLookWithoutPlaying)
     const float pagesFrame = Anim(kZoom3 + "use_book_pages_1.xml")->GetCurrentFrame();
     ASSERT_GT(pagesFrame, 2.0f);
     ASSERT_TRUE(Reload());
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_02);
+    ASSERT_EQ(app->State(), STATE_SCREEN_02);
     EXPECT_TRUE(S().m_bZoom3);
     EXPECT_EQ(S().m_iCurPage, 6);
     for (int page = 2; page <= 9; ++page) {
@@ -658,7 +658,7 @@ TEST_F(Corridor, TheSavedZoomReopensAndFlagsOnlyLoadTouchesNoWidget)
     EXPECT_TRUE(S().Targets().empty());
 
     ASSERT_TRUE(LoadGame());
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_02);
+    ASSERT_EQ(app->State(), STATE_SCREEN_02);
     Seconds(1);
     EXPECT_TRUE(S().m_bZoom2);
     EXPECT_TRUE(Visible("z2_window"));
@@ -707,11 +707,11 @@ TEST_F(Corridor, ExitsOpenWithTheStory)
     ASSERT_TRUE(Click("Target_use_broom"));
     EXPECT_TRUE(S().m_bBroomUsed);
     EXPECT_EQ(Carried(), "");
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_broom"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_broom"));
     EXPECT_TRUE(Visible("Target_Screen_03"));
     ASSERT_TRUE(Click("Target_Screen_03"));
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_03);
+    EXPECT_EQ(app->State(), STATE_SCREEN_03);
 }
 
 TEST_F(Corridor, TheWayBackIsRefusedWhileAnItemIsCarried)
@@ -721,11 +721,11 @@ TEST_F(Corridor, TheWayBackIsRefusedWhileAnItemIsCarried)
     Carry("inventory_broom", "Broom");
     ASSERT_TRUE(Click("Target_Back"));
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_02);
-    app->m_cursor.AttachWidget(nullptr, 0, true);
+    EXPECT_EQ(app->State(), STATE_SCREEN_02);
+    app->GameCursor().AttachWidget(nullptr, 0, true);
     ASSERT_TRUE(Click("Target_Back"));
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_01);
+    EXPECT_EQ(app->State(), STATE_SCREEN_01);
 }
 
 TEST_F(Corridor, HintsInsideTheCloseUps)
@@ -752,9 +752,9 @@ TEST_F(Corridor, HintsInsideTheCloseUps)
     S().AddPickableObject("z3_letter", "inventory_letter", "Letter", "z3_Particle_letter", true, false);
     S().DisablePickableHint("z3_letter");
     S().ShowZoom(3, true, false);
-    const float lastFlight = app->m_hintManager.FlightStart(0);
+    const float lastFlight = app->HintManager().FlightStart(0);
     EXPECT_TRUE(S().MakeHint());
-    EXPECT_EQ(app->m_hintManager.FlightStart(0), lastFlight);
+    EXPECT_EQ(app->HintManager().FlightStart(0), lastFlight);
 
     // The same with the letter hinted: the flight goes to the letter.
     S().EnablePickableHint("z3_letter");
@@ -766,7 +766,7 @@ TEST_F(Corridor, TheLensHintPointsAtTheBookAndTheHudLensAtOnce)
 {
     NewCorridor();
     AfterOlivia();
-    app->m_bSSPresent = true;
+    app->SetHasLens(true);
     S().m_bGlassTaken = S().m_bTowelTaken = S().m_bCorkscrewUsed = S().m_bCorkTaken = true;
     S().m_bBookViehalaPlayed = true;
     S().m_bHandleWithoutDowelTaken = true;
@@ -776,8 +776,8 @@ TEST_F(Corridor, TheLensHintPointsAtTheBookAndTheHudLensAtOnce)
     S().ShowZoom(3, true, false);
     EXPECT_TRUE(S().MakeHint());
     const float now = float(GetGameTime());
-    EXPECT_FLOAT_EQ(app->m_hintManager.FlightStart(0), now);
-    EXPECT_FLOAT_EQ(app->m_hintManager.FlightStart(1), now);
+    EXPECT_FLOAT_EQ(app->HintManager().FlightStart(0), now);
+    EXPECT_FLOAT_EQ(app->HintManager().FlightStart(1), now);
     EXPECT_EQ(HintPoint(), Centre("z3_Target_SS"));
 }
 

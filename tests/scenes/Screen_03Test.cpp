@@ -97,7 +97,7 @@ TEST_F(DiningCar, FirstEntryPlaysTheConductorThenOpensTheCloseUpsAndGivesTheBulb
     EXPECT_FALSE(Visible("Particle_zoom_1")) << "no sparkle before the first cut-scene";
     Seconds(6);
     EXPECT_TRUE(Car().m_bTrailer1Played);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_indicator_bulb"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_indicator_bulb"));
     EXPECT_TRUE(app->HasJournalTask("task_loc_03_conductor_1_dontknow"));
     for (int k = 1; k <= 5; ++k)
         EXPECT_TRUE(Registered("Target_zoom_" + std::to_string(k))) << k;
@@ -122,7 +122,7 @@ TEST_F(DiningCar, TheDoorFollowsTheSpringOnlyOnceTheLatchIsOpen)
     EXPECT_NE(Line().find("gently take out the glass shards first."), std::string::npos) << Line();
     Use("inventory_towel", "z4_Target_use_towel");
     EXPECT_TRUE(Car().m_bTowelUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_towel"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_towel"));
     ASSERT_TRUE(Click("z4_Target_click_shpingalet"));
     EXPECT_TRUE(Car().m_bShpingaletClicked);
     EXPECT_FALSE(Registered("Target_zoom_4")) << "removed at once";
@@ -191,8 +191,8 @@ TEST_F(DiningCar, ZoomOneClosesOnlyWhenScoopAndTapAreBothTaken)
     EXPECT_TRUE(Visible("z1_scoop"));
     Use("inventory_glass", "z1_Target_use_cork");
     EXPECT_FALSE(Car().m_bCorkUsed) << "a wrong item does nothing";
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_glass"));
-    app->m_cursor.AttachWidget(nullptr, 0, false);
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_glass"));
+    app->GameCursor().AttachWidget(nullptr, 0, false);
     ASSERT_TRUE(Click("z1_scoop"));
     EXPECT_TRUE(Car().m_bScoopTaken);
     Seconds(1.5);
@@ -207,8 +207,8 @@ TEST_F(DiningCar, ZoomOneClosesOnlyWhenScoopAndTapAreBothTaken)
     EXPECT_FALSE(Registered("Target_zoom_1"));
     Seconds(2);
     EXPECT_FALSE(Car().m_bZoom1);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_scoop"));
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_valve2"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_scoop"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_valve2"));
 }
 
 TEST_F(DiningCar, TheBugRunsBetweenItsSpotsAndIsCaughtOnlyWhereItSits)
@@ -239,7 +239,7 @@ TEST_F(DiningCar, TheBugRunsBetweenItsSpotsAndIsCaughtOnlyWhereItSits)
     EXPECT_FALSE(pickable("z3_mechanical_bug")) << "only when the catch ends";
     // Saved during the catch: the end is re-armed on the next entry.
     ASSERT_TRUE(Reload());
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_03);
+    EXPECT_EQ(app->State(), STATE_SCREEN_03);
     Seconds(1.5);
     EXPECT_TRUE(pickable("z3_mechanical_bug"));
 }
@@ -264,7 +264,7 @@ TEST_F(DiningCar, ZoomTwoRemarksOnEveryOpeningAndTheNapkinWrapsTheChicken)
     EnterAfterConductor();
     OpenZoom(2);
     EXPECT_EQ(Line(), "It feels like somebody just gone without even touchin his meal... how strange...");
-    app->m_hintWindow.ShowText("", "0xFFFFFFFF");
+    app->HintWindow().ShowText("", "0xFFFFFFFF");
     ASSERT_TRUE(Click("z2_salfetk"));
     EXPECT_EQ(Carried(), "z2_salfetk");
     ASSERT_TRUE(Click("z2_Target_chiken"));
@@ -322,7 +322,7 @@ TEST_F(DiningCar, TheMendedMusicBoxEndsInTheBoysCutSceneAndTheHorseshoe)
     EXPECT_FALSE(Car().m_bZoom5);
     Seconds(5);
     EXPECT_TRUE(Car().m_bTrailer3Played);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_horseshoe"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_horseshoe"));
     EXPECT_FALSE(Visible("Target_Boy"));
     EXPECT_TRUE(Visible("Target_zoom_5")) << "the box stays";
     EXPECT_TRUE(Visible("Particle_zoom_5")) << "and so does its sparkle";
@@ -340,7 +340,7 @@ TEST_F(DiningCar, ACutSceneThreeThatIsDuePlaysOnTheNextEntry)
     SwitchTo(STATE_SCREEN_03);
     Seconds(6);
     EXPECT_TRUE(Car().m_bTrailer3Played);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_horseshoe"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_horseshoe"));
 }
 
 TEST_F(DiningCar, RemarksWithTypographicCharactersAreFoundInTheTextTable)
@@ -472,7 +472,7 @@ TEST_F(DiningCar, HintsFollowTheOpenZoomThenTheCloseUpsInStoryOrder)
 
     // Every close-up done and the latch open: the exit only while work waits beyond it.
     Car().ShowZoom(4, false, false);
-    app->m_inventory.RemoveItem("inventory_towel");
+    app->Inventory().RemoveItem("inventory_towel");
     Car().m_bCorkUsed = Car().m_bValveTaken = Car().m_bTastyChickenUsed = true;
     Car().m_bGlassUsed = Car().m_bMechanicalBugTaken = Car().m_bNippersUsed = Car().m_bTweezersTaken = true;
     EXPECT_FALSE(Hint());

@@ -21,7 +21,7 @@ protected:
     {
         // The start-up chain (logos, loading, intro) must be over, or it would take the game away.
         if (!m_pastStartUp) {
-            ASSERT_TRUE(RunUntil([&] { return app->m_iState == STATE_MAIN_MENU; }, 30));
+            ASSERT_TRUE(RunUntil([&] { return app->State() == STATE_MAIN_MENU; }, 30));
         }
         m_pastStartUp = true;
         NewGame();
@@ -119,12 +119,12 @@ TEST_F(BugLock, CoverLensAndBugLeadIntoTheBoards)
     Carry("inventory_mechanical_bug", "Mechanical Bug");
     ASSERT_TRUE(Click("Target_use_lens"));
     EXPECT_FALSE(Lock().m_bLensUsed);
-    app->m_cursor.AttachWidget(nullptr, 0, false);
+    app->GameCursor().AttachWidget(nullptr, 0, false);
 
     Carry("inventory_lens", "Lens");
     ASSERT_TRUE(Click("Target_use_lens"));
     EXPECT_TRUE(Lock().m_bLensUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_lens"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_lens"));
     EXPECT_TRUE(targeted("BUTTON_ROTATE"));
     EXPECT_TRUE(targeted("BUTTON_START"));
     EXPECT_TRUE(targeted("Target_use_mechanical_bug"));
@@ -133,10 +133,10 @@ TEST_F(BugLock, CoverLensAndBugLeadIntoTheBoards)
     Carry("inventory_mechanical_bug", "Mechanical Bug");
     ASSERT_TRUE(Click("Target_use_mechanical_bug"));
     EXPECT_TRUE(Lock().m_bMechanicalBugUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_mechanical_bug"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_mechanical_bug"));
     EXPECT_EQ(Lock().m_iCurState, 1);
-    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
-    EXPECT_EQ(app->m_inGameMenu.GetFinalAction(), TScreen_04P1::InstructionText());
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
+    EXPECT_EQ(app->InGameMenu().GetFinalAction(), TScreen_04P1::InstructionText());
     EXPECT_EQ(Lock().m_Cells.size(), 15u);
     EXPECT_TRUE(Visible("mechanical_bug"));
     EXPECT_EQ(FloatProp("mechanical_bug", "Rotate"), -45.0f);
@@ -232,7 +232,7 @@ TEST_F(BugLock, TheThirdBoardOrTheSkipOpensTheLockAndReturnsToTheWagon)
         if (skip) {
             hxCallbackArgs args;
             hxRegisterCallback::Run(TScreen_04P1::kSkipCallback, &args);
-            EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+            EXPECT_FALSE(app->HintManager().IsSkipMode());
             EXPECT_EQ(Lock().m_iLevel, 0); // the board is left as it was
         } else {
             // Board 2 (the third) from column 1, row 2 facing left and up presses all six.
@@ -247,10 +247,10 @@ TEST_F(BugLock, TheThirdBoardOrTheSkipOpensTheLockAndReturnsToTheWagon)
             EXPECT_TRUE(Lock().m_Cells.empty());
         }
         EXPECT_EQ(Lock().m_iCurState, 2);
-        EXPECT_EQ(app->m_inGameMenu.GetFinalAction(), "");
+        EXPECT_EQ(app->InGameMenu().GetFinalAction(), "");
         Seconds(1.5);
-        EXPECT_EQ(app->m_iState, STATE_SCREEN_04P1);
-        ASSERT_TRUE(RunUntil([&] { return app->m_iState == STATE_SCREEN_04; }, 3));
+        EXPECT_EQ(app->State(), STATE_SCREEN_04P1);
+        ASSERT_TRUE(RunUntil([&] { return app->State() == STATE_SCREEN_04; }, 3));
         EXPECT_EQ(Lock().m_fReturnTime, 0.0f);
         // Solved: nothing left to hint or to do.
         std::vector<int> keys;
@@ -272,9 +272,9 @@ TEST_F(BugLock, TheReturnAfterTheWinKeepsItsTimeOverALoadAndNeverComesStale)
     Seconds(1);
     ASSERT_TRUE(SaveGame());
     ASSERT_TRUE(LoadGame());
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_04P1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_04P1);
     EXPECT_EQ(Lock().m_fReturnTime, due);
-    ASSERT_TRUE(RunUntil([&] { return app->m_iState == STATE_SCREEN_04; }, 3));
+    ASSERT_TRUE(RunUntil([&] { return app->State() == STATE_SCREEN_04; }, 3));
 
     // Left before the return fired, entered again long after it was due.
     SwitchTo(STATE_SCREEN_04P1);
@@ -283,8 +283,8 @@ TEST_F(BugLock, TheReturnAfterTheWinKeepsItsTimeOverALoadAndNeverComesStale)
     Seconds(5);
     SwitchTo(STATE_SCREEN_04P1);
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_04P1);
-    EXPECT_TRUE(RunUntil([&] { return app->m_iState == STATE_SCREEN_04; }, 3));
+    EXPECT_EQ(app->State(), STATE_SCREEN_04P1);
+    EXPECT_TRUE(RunUntil([&] { return app->State() == STATE_SCREEN_04; }, 3));
 }
 
 TEST_F(BugLock, TheSkipTimeIsCarriedOverLeavingAndSavedInWholeSeconds)
@@ -293,7 +293,7 @@ TEST_F(BugLock, TheSkipTimeIsCarriedOverLeavingAndSavedInWholeSeconds)
     PutTheBugIn();
     Seconds(30.5);
     ASSERT_TRUE(Click("Target_Back"));
-    ASSERT_TRUE(RunUntil([&] { return app->m_iState == STATE_SCREEN_04; }, 3));
+    ASSERT_TRUE(RunUntil([&] { return app->State() == STATE_SCREEN_04; }, 3));
     // Leaving stored the time spent; the record keeps its whole seconds only.
     const float spent = Lock().m_fSkipPassedTime;
     EXPECT_GE(spent, 30.5f);
@@ -301,9 +301,9 @@ TEST_F(BugLock, TheSkipTimeIsCarriedOverLeavingAndSavedInWholeSeconds)
     EXPECT_EQ(Saved("Screen_04P1_State", "Screen_04P1", "m_fSkipPassedTime"), std::to_string(int(spent)));
     Seconds(5); // the time spent away does not count
     SwitchTo(STATE_SCREEN_04P1);
-    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
-    EXPECT_NEAR(app->m_hintManager.GetSkipElapsed(), Lock().m_fSkipPassedTime, 0.1f);
-    EXPECT_EQ(app->m_inGameMenu.GetFinalAction(), TScreen_04P1::InstructionText());
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
+    EXPECT_NEAR(app->HintManager().GetSkipElapsed(), Lock().m_fSkipPassedTime, 0.1f);
+    EXPECT_EQ(app->InGameMenu().GetFinalAction(), TScreen_04P1::InstructionText());
 }
 
 TEST_F(BugLock, ASavedLockLoadsInAFreshProgramAtTheFirstBoard)
@@ -316,7 +316,7 @@ TEST_F(BugLock, ASavedLockLoadsInAFreshProgramAtTheFirstBoard)
     EXPECT_EQ(Saved("Screen_04P1_State", "Screen_04P1", "m_bBugCaptured"), "1");
     Lock().m_bBugCaptured = false;
     ASSERT_TRUE(Reload());
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_04P1);
+    ASSERT_EQ(app->State(), STATE_SCREEN_04P1);
     Seconds(1);
     TScreen_04P1& lock = Lock();
     EXPECT_EQ(lock.m_iCurState, 1);
@@ -329,7 +329,7 @@ TEST_F(BugLock, ASavedLockLoadsInAFreshProgramAtTheFirstBoard)
     EXPECT_TRUE(lock.m_Cells.empty());
     EXPECT_EQ(lock.m_iBugCell, 84);
     EXPECT_EQ(lock.m_iDirection, 3);
-    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
     // The saved hot spots are back: START plays the first board.
     ASSERT_TRUE(Click("BUTTON_START"));
     EXPECT_TRUE(lock.m_bRunning);
@@ -360,12 +360,12 @@ TEST_F(BugLock, HintsFollowTheLockAndTheHudBackOnlyClicks)
     EXPECT_TRUE(lock.CanGoBack());
     lock.GoBack();
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_04P1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_04P1);
     // An item on the cursor keeps "Target_Back" shut.
     Carry("inventory_lens", "Lens");
     ASSERT_TRUE(Click("Target_Back"));
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_04P1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_04P1);
 }
 
 TEST_F(BugLock, TheOrnamentsTurnTowardsThePointer)

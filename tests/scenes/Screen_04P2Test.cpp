@@ -78,7 +78,7 @@ TEST_F(WirePuzzle, TheHatchNeedsOilThenTheBulb)
     EXPECT_TRUE(Visible("Particle_use_oiler2"));
     EXPECT_TRUE(Visible("Particle_indicator_bulb"));
     ASSERT_TRUE(Click("Target_use_oiler2"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "Ouch! Seems rusty and jammed. I'd better oil it up.");
+    EXPECT_EQ(app->HintWindow().Text(), "Ouch! Seems rusty and jammed. I'd better oil it up.");
     EXPECT_EQ(Panel().m_iCurState, 0);
 
     HintRecorder hints;
@@ -89,10 +89,10 @@ TEST_F(WirePuzzle, TheHatchNeedsOilThenTheBulb)
     EXPECT_EQ(hints.first, "Target_use_oiler2");
     ASSERT_TRUE(Click("Target_use_oiler2"));
     EXPECT_TRUE(Panel().m_bOiler2Used);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_oiler2"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_oiler2"));
     EXPECT_FALSE(Visible("Particle_use_oiler2"));
     ASSERT_TRUE(Click("Target_use_indicator_bulb"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "Hmm... One of the indicator bulbs is missing.");
+    EXPECT_EQ(app->HintWindow().Text(), "Hmm... One of the indicator bulbs is missing.");
 
     Carry("inventory_indicator_bulb", "Indicator Bulb");
     hints.Clear();
@@ -102,8 +102,8 @@ TEST_F(WirePuzzle, TheHatchNeedsOilThenTheBulb)
     EXPECT_TRUE(Panel().m_bIndicatorBulbUsed);
     Seconds(1.5);
     EXPECT_EQ(Panel().m_iCurState, 1);
-    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
-    EXPECT_NE(app->m_inGameMenu.GetFinalAction().find("Connect all the light bulbs"), std::string::npos);
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
+    EXPECT_NE(app->InGameMenu().GetFinalAction().find("Connect all the light bulbs"), std::string::npos);
     // Board 1's lamps take clicks; the others are not hot spots.
     std::vector<std::string> targets;
     for (const auto& t : Panel().Targets())
@@ -170,15 +170,15 @@ TEST_F(WirePuzzle, SixBoardsInTurnThenTheWinAndTheReturn)
         Frames(2);
     }
     EXPECT_EQ(Panel().m_iCurState, 7);
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
-    EXPECT_EQ(app->m_inGameMenu.GetFinalAction(), "");
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
+    EXPECT_EQ(app->InGameMenu().GetFinalAction(), "");
     for (int i = 0; i < TWireBoard::kColours; ++i)
         EXPECT_TRUE(Panel().m_board.m_ChainColor[i].empty()) << i;
     std::vector<int> keys;
     EXPECT_FALSE(Panel().HasPendingActions(keys));
     Seconds(2.1);
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_04);
+    EXPECT_EQ(app->State(), STATE_SCREEN_04);
 }
 
 TEST_F(WirePuzzle, ASkipWinsAtOnceAndLateWiresChangeNothing)
@@ -192,13 +192,13 @@ TEST_F(WirePuzzle, ASkipWinsAtOnceAndLateWiresChangeNothing)
     ASSERT_EQ(Panel().m_iCurState, 3);
     hxRegisterCallback::Run(TScreen_04P2::kSkipCallback, nullptr);
     EXPECT_EQ(Panel().m_iCurState, 7);
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     // Board 3 stays on the panel: finishing it before the return must not step further.
     SolveBoard(2);
     Frames(2);
     EXPECT_EQ(Panel().m_iCurState, 7);
     Seconds(3);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_04);
+    EXPECT_EQ(app->State(), STATE_SCREEN_04);
 }
 
 TEST_F(WirePuzzle, ASaveMidBoardRestoresTheWires)
@@ -226,7 +226,7 @@ TEST_F(WirePuzzle, ASaveMidBoardRestoresTheWires)
     EXPECT_EQ(Panel().m_board.m_ChainColor[0].size(), 2u);
     EXPECT_EQ(Prop("lamp_glow_0_0", "Color"), "0xffffffff");
     EXPECT_EQ(Prop("0_1", "Color"), "0xffff00ea");
-    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
     EXPECT_EQ(Saved("Screen_04P2_State", "Screen_04P2", "m_EndPointP10_3"), "2");
     EXPECT_EQ(Saved("Screen_04P2_State", "Screen_04P2", "m_ChainColorSize1"), "3");
 }

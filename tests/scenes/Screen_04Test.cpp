@@ -106,7 +106,7 @@ protected:
     // The lens on the wagon's spot: zoom 1 becomes reachable.
     void UseLens()
     {
-        app->m_bSSPresent = true;
+        app->SetHasLens(true);
         Frames(1);
         Carry("GAMEMENU_L_SS_glow_ani");
         ASSERT_TRUE(Click("Target_SS1"));
@@ -150,7 +150,7 @@ protected:
 
     bool SoundPlaying(const std::string& key)
     {
-        TSoundEffect* e = app->m_pSoundEffects ? app->m_pSoundEffects->Find(key) : nullptr;
+        TSoundEffect* e = app->SoundEffects() ? app->SoundEffects()->Find(key) : nullptr;
         return e && !e->IsIdle();
     }
 
@@ -184,7 +184,7 @@ TEST_F(CoalWagon, WheelsOpenTheBoxAtRestOnTheCodeOnlyWithTheCodeTask)
     DialTheCode();
     EXPECT_EQ(Reading(wheels), (std::array<int, 4>{0, 7, 7, 3}));
     EXPECT_FALSE(Wagon().m_bRightCodeEntered) << "without the code task the lock stays shut";
-    EXPECT_EQ(app->m_hintWindow.Text().rfind("Looks like a year", 0), 0u);
+    EXPECT_EQ(app->HintWindow().Text().rfind("Looks like a year", 0), 0u);
 
     // The task comes from the stoker; back in zoom 1 the lock opens at once.
     CloseZoom();
@@ -203,11 +203,11 @@ TEST_F(CoalWagon, WheelsOpenTheBoxAtRestOnTheCodeOnlyWithTheCodeTask)
 TEST_F(CoalWagon, TheLensStepsPastTheEmptyTutorialTableAndClosesTheWindow)
 {
     EnterWagon();
-    app->m_tutorialWindow.Show("a step of another scene", "Target_SS1", false, nullptr);
+    app->TutorialWindow().Show("a step of another scene", "Target_SS1", false, nullptr);
     Frames(1);
-    ASSERT_TRUE(app->m_tutorialWindow.m_bTutorialVisible);
+    ASSERT_TRUE(app->TutorialWindow().m_bTutorialVisible);
     UseLens();
-    EXPECT_FALSE(app->m_tutorialWindow.m_bTutorialVisible);
+    EXPECT_FALSE(app->TutorialWindow().m_bTutorialVisible);
     EXPECT_FALSE(Wagon().IsSecondSightAvailable());
 }
 
@@ -264,7 +264,7 @@ TEST_F(CoalWagon, DebrisThenGloveFreeTheNippersAndBothItemsCloseTheZoom)
     GiveItem("inventory_glove", "Glove");
     ASSERT_TRUE(Click("z1_Target_use_glove")) << "with nothing carried";
     EXPECT_TRUE(Wagon().m_bGloveUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_glove"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_glove"));
     ASSERT_TRUE(Click("z1_nippers"));
     Seconds(0.5);
     EXPECT_TRUE(Wagon().m_bZoom1) << "one of the two items leaves the zoom open";
@@ -272,8 +272,8 @@ TEST_F(CoalWagon, DebrisThenGloveFreeTheNippersAndBothItemsCloseTheZoom)
     Seconds(2.0);
     EXPECT_FALSE(Wagon().m_bZoom1);
     EXPECT_FALSE(Targeted("Target_zoom_1"));
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_nippers"));
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_masking_tape"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_nippers"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_masking_tape"));
     EXPECT_EQ(MissingData(), "");
 }
 
@@ -291,7 +291,7 @@ TEST_F(CoalWagon, ScoopFourTimesThenSpadeThreeTimes)
     ASSERT_TRUE(Click("z3_Target_use_scoop"));
     EXPECT_EQ(Wagon().m_iScoopUsed, 4);
     EXPECT_EQ(Carried(), "");
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_scoop"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_scoop"));
     EXPECT_FALSE(Targeted("z3_Target_use_scoop"));
     ASSERT_TRUE(Click("z3_empty_oiler"));
     Seconds(1.0);
@@ -300,22 +300,22 @@ TEST_F(CoalWagon, ScoopFourTimesThenSpadeThreeTimes)
 
     Carry("inventory_scoop", "Scoop");
     ASSERT_TRUE(Click("z3_Target_use_spade"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "Too small for coal, I'd better find a spade.");
-    app->m_cursor.AttachWidget(nullptr, 0, false);
+    EXPECT_EQ(app->HintWindow().Text(), "Too small for coal, I'd better find a spade.");
+    app->GameCursor().AttachWidget(nullptr, 0, false);
     Carry("inventory_spade", "Spade");
     for (int i = 1; i <= 2; ++i) {
         ASSERT_TRUE(Click("z3_Target_use_spade"));
         EXPECT_EQ(Carried(), "inventory_spade");
     }
     EXPECT_TRUE(Targeted("z3_coal3")) << "the half-full bucket only answers";
-    app->m_cursor.AttachWidget(nullptr, 0, false);
+    app->GameCursor().AttachWidget(nullptr, 0, false);
     ASSERT_TRUE(Click("z3_coal3"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "Not full enough - it would be better to dig more coal.");
+    EXPECT_EQ(app->HintWindow().Text(), "Not full enough - it would be better to dig more coal.");
     EXPECT_FALSE(Wagon().m_bCoalTaken);
     Carry("inventory_spade", "Spade");
     ASSERT_TRUE(Click("z3_Target_use_spade"));
     EXPECT_EQ(Wagon().m_iSpadeUsed, 3);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_spade"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_spade"));
     EXPECT_TRUE(Pickable("z3_coal3"));
     ASSERT_TRUE(Click("z3_coal3"));
     Seconds(2.0);
@@ -330,10 +330,10 @@ TEST_F(CoalWagon, StokerStartsOnlyAfterTheTapeAndTakesCoalOnlyWhenRunning)
     EnterWagon();
     OpenZoom("Target_zoom_2");
     ASSERT_TRUE(Click("z2_s_button"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "It seems there is no power to feed this coal grinding stoker mechanism.");
-    app->m_hintWindow.ShowText("-", "0xFFFFFFFF");
+    EXPECT_EQ(app->HintWindow().Text(), "It seems there is no power to feed this coal grinding stoker mechanism.");
+    app->HintWindow().ShowText("-", "0xFFFFFFFF");
     ASSERT_TRUE(Click("z2_s_button"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "-") << "no message again while the blank animation runs";
+    EXPECT_EQ(app->HintWindow().Text(), "-") << "no message again while the blank animation runs";
     EXPECT_FALSE(Wagon().m_bButtonClicked);
 
     ASSERT_TRUE(Click("z2_Target_use_tweezers"));
@@ -341,16 +341,16 @@ TEST_F(CoalWagon, StokerStartsOnlyAfterTheTapeAndTakesCoalOnlyWhenRunning)
     const std::string glitter = "What\x92s that glittering? I\x92ll need something thin to grip and take it out.";
     const size_t row = LocFindEntryNode(glitter, "screen_04_msg");
     ASSERT_LT(row, gLocTable.entries.size());
-    EXPECT_EQ(app->m_hintWindow.Text(), gLocTable.Shown(row));
+    EXPECT_EQ(app->HintWindow().Text(), gLocTable.Shown(row));
     Carry("inventory_tweezers", "Tweezers");
     ASSERT_TRUE(Click("z2_Target_use_tweezers"));
     EXPECT_TRUE(Wagon().m_bTweezersUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_tweezers"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_tweezers"));
     Carry("inventory_coal", "Coal");
     ASSERT_TRUE(Click("z2_Target_use_coal"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "I'd better power up the stoker before putting coal to be grounded to it.");
+    EXPECT_EQ(app->HintWindow().Text(), "I'd better power up the stoker before putting coal to be grounded to it.");
     EXPECT_FALSE(Wagon().m_bCoalUsed);
-    app->m_cursor.AttachWidget(nullptr, 0, false);
+    app->GameCursor().AttachWidget(nullptr, 0, false);
 
     ASSERT_TRUE(Click("z2_door"));
     EXPECT_TRUE(Wagon().m_bDoorClicked);
@@ -358,7 +358,7 @@ TEST_F(CoalWagon, StokerStartsOnlyAfterTheTapeAndTakesCoalOnlyWhenRunning)
     ASSERT_TRUE(Click("z2_Target_use_masking_tape"));
     EXPECT_TRUE(Wagon().m_bMaskingTapeUsed);
     EXPECT_EQ(Carried(), "") << "the tape goes back to its slot";
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_masking_tape")) << "the cab still needs it";
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_masking_tape")) << "the cab still needs it";
     ASSERT_TRUE(Click("z2_s_button"));
     EXPECT_TRUE(Wagon().m_bButtonClicked);
     Seconds(1.0);
@@ -372,7 +372,7 @@ TEST_F(CoalWagon, StokerStartsOnlyAfterTheTapeAndTakesCoalOnlyWhenRunning)
     Carry("inventory_coal", "Coal");
     ASSERT_TRUE(Click("z2_Target_use_coal"));
     EXPECT_TRUE(Wagon().m_bCoalUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_coal"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_coal"));
     Seconds(2.0);
     EXPECT_FALSE(Wagon().m_bZoom2);
     EXPECT_FALSE(Targeted("Target_zoom_2"));
@@ -408,15 +408,15 @@ TEST_F(CoalWagon, TapeLeavesOnTheLastOfItsFourUsesInEitherOrder)
         };
         if (wagonFirst) {
             useInWagon();
-            EXPECT_TRUE(app->m_inventory.HasItem("inventory_masking_tape"));
+            EXPECT_TRUE(app->Inventory().HasItem("inventory_masking_tape"));
             useInCab();
         } else {
             useInCab();
-            EXPECT_TRUE(app->m_inventory.HasItem("inventory_masking_tape"));
-            app->m_cursor.AttachWidget(nullptr, 0, false);
+            EXPECT_TRUE(app->Inventory().HasItem("inventory_masking_tape"));
+            app->GameCursor().AttachWidget(nullptr, 0, false);
             useInWagon();
         }
-        EXPECT_FALSE(app->m_inventory.HasItem("inventory_masking_tape"));
+        EXPECT_FALSE(app->Inventory().HasItem("inventory_masking_tape"));
         EXPECT_EQ(Carried(), "");
     }
 }
@@ -483,11 +483,11 @@ TEST_F(CoalWagon, BackToTheDiningCarOnlyWithEmptyHands)
     Carry("inventory_scoop", "Scoop");
     ASSERT_TRUE(Click("Target_Back"));
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_04) << "an item in hand keeps the player here";
-    app->m_cursor.AttachWidget(nullptr, 0, false);
+    EXPECT_EQ(app->State(), STATE_SCREEN_04) << "an item in hand keeps the player here";
+    app->GameCursor().AttachWidget(nullptr, 0, false);
     ASSERT_TRUE(Click("Target_Back"));
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_03);
+    EXPECT_EQ(app->State(), STATE_SCREEN_03);
 }
 
 TEST_F(CoalWagon, TesterProfileGetsTheLensTheCodeTaskAndTheItemsOnEveryEntry)
@@ -495,20 +495,20 @@ TEST_F(CoalWagon, TesterProfileGetsTheLensTheCodeTaskAndTheItemsOnEveryEntry)
     app->SetDeveloperNames({"Tess"}, {});
     NewGame(1, "Tess");
     SwitchTo(STATE_SCREEN_04);
-    EXPECT_TRUE(app->m_bSSPresent);
+    EXPECT_TRUE(app->HasLens());
     EXPECT_TRUE(app->HasJournalTask(kCodeTask));
     for (const char* item : {"inventory_scoop", "inventory_spade", "inventory_tweezers", "inventory_masking_tape",
                              "inventory_coal", "inventory_glove"})
-        EXPECT_TRUE(app->m_inventory.HasItem(item)) << item;
-    app->m_bSSPresent = false;
+        EXPECT_TRUE(app->Inventory().HasItem(item)) << item;
+    app->SetHasLens(false);
     SwitchTo(STATE_SCREEN_13);
     SwitchTo(STATE_SCREEN_04);
-    EXPECT_TRUE(app->m_bSSPresent) << "again on the next entry";
+    EXPECT_TRUE(app->HasLens()) << "again on the next entry";
 
     NewGame(1, "Player");
     SwitchTo(STATE_SCREEN_04);
-    EXPECT_FALSE(app->m_bSSPresent) << "an ordinary player gets nothing";
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_scoop"));
+    EXPECT_FALSE(app->HasLens()) << "an ordinary player gets nothing";
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_scoop"));
 }
 
 TEST_F(CoalWagon, HostileCountersInASaveStayInRange)
@@ -589,7 +589,7 @@ TEST_F(CoalWagon, SparklesFollowDifficultyButTheLensSpotDoesNot)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.difficulty);
         EnterWagon(c.difficulty);
-        app->m_bSSPresent = true;
+        app->SetHasLens(true);
         Frames(1);
         EXPECT_EQ(Visible("Particle_zoom_2"), c.zoomSparkle);
         EXPECT_EQ(Visible("Particle_Screen_04_p1"), c.zoomSparkle);
@@ -603,7 +603,7 @@ TEST_F(CoalWagon, HintsFollowTheWagonsOrder)
     EnterWagon();
     HintRecorder hints;
     Wagon().SetHintManager(&hints);
-    app->m_bSSPresent = true;
+    app->SetHasLens(true);
     Frames(1);
     EXPECT_TRUE(Wagon().MakeHint()) << "the open lens spot first";
     EXPECT_EQ(hints.first, "Target_SS1");
@@ -626,10 +626,10 @@ TEST_F(CoalWagon, HintsFollowTheWagonsOrder)
     EXPECT_EQ(std::make_pair(hints.x, hints.y), std::make_pair(112, 273));
     app->AddJournalTask(kCodeTask);
     for (int i = 0; i < 2; ++i) {
-        app->m_hintWindow.ShowText("-", "0xFFFFFFFF");
+        app->HintWindow().ShowText("-", "0xFFFFFFFF");
         hints.Clear();
         EXPECT_TRUE(Wagon().MakeHint());
-        EXPECT_NE(app->m_hintWindow.Text().find("Number 7915"), std::string::npos) << "every time it is asked";
+        EXPECT_NE(app->HintWindow().Text().find("Number 7915"), std::string::npos) << "every time it is asked";
         EXPECT_EQ(hints.first, "z1_code_B2");
     }
     TurnWheel(2, 8);
@@ -687,10 +687,10 @@ TEST_F(CoalWagon, PendingWorkVisitsEachSceneOnce)
     TScreen_04& wagon = Wagon();
     std::vector<int> visited{104};
     EXPECT_FALSE(wagon.HasPendingActions(visited)) << "a listed scene answers false";
-    app->m_bSSPresent = true;
+    app->SetHasLens(true);
     visited.clear();
     EXPECT_TRUE(wagon.HasPendingActions(visited));
-    app->m_bSSPresent = false;
+    app->SetHasLens(false);
     visited.clear();
     wagon.HasPendingActions(visited);
     EXPECT_EQ(std::count(visited.begin(), visited.end(), 104), 1);

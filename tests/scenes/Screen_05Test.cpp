@@ -181,10 +181,10 @@ TEST_F(SteamRoom, TheOilerIsFilledOnlyOnceItStandsOnTheFiller)
     EXPECT_FALSE(Room().m_bOilerValveClicked);
     Use("inventory_letter", "z1_Target_use_valve2");
     EXPECT_FALSE(Room().m_bValveUsed) << "another item does nothing";
-    app->m_cursor.AttachWidget(nullptr, 0, false);
+    app->GameCursor().AttachWidget(nullptr, 0, false);
     Use("inventory_valve2", "z1_Target_use_valve2");
     EXPECT_TRUE(Room().m_bValveUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_valve2"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_valve2"));
     EXPECT_TRUE(Visible("valve2"));
     Use("inventory_empty_oiler", "z1_Target_use_empty_oiler");
     EXPECT_TRUE(Room().m_bEmptyOilerUsed);
@@ -197,7 +197,7 @@ TEST_F(SteamRoom, TheOilerIsFilledOnlyOnceItStandsOnTheFiller)
     EXPECT_FALSE(Registered("Target_zoom_1"));
     Seconds(2);
     EXPECT_FALSE(Room().m_bZoom1);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_oiler2"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_oiler2"));
 }
 
 TEST_F(SteamRoom, TheLetterSpotWaitsForThePointToolAndTheStampIsTakenAtOnce)
@@ -209,7 +209,7 @@ TEST_F(SteamRoom, TheLetterSpotWaitsForThePointToolAndTheStampIsTakenAtOnce)
     EXPECT_EQ(Prop("z2_Target_use_letter", "IgnoreMouseClicks"), "1");
     ASSERT_TRUE(Click("z2_glove"));
     EXPECT_TRUE(Room().m_bGloveTaken);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_point-tool"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_point-tool"));
     EXPECT_EQ(Prop("z2_Target_use_letter", "IgnoreMouseClicks"), "0");
     Seconds(1);
     EXPECT_TRUE(Room().m_bZoom2) << "the stamp is still to take";
@@ -222,7 +222,7 @@ TEST_F(SteamRoom, TheLetterSpotWaitsForThePointToolAndTheStampIsTakenAtOnce)
     EXPECT_FALSE(Registered("z2_Target_use_letter"));
     ASSERT_TRUE(Click("z2_Target_take_postage-stamp"));
     EXPECT_TRUE(Room().m_bPostageStampTaken);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_Transylvania_postage-stamp"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_Transylvania_postage-stamp"));
     EXPECT_FALSE(Registered("Target_zoom_2"));
     Seconds(2);
     EXPECT_FALSE(Room().m_bZoom2);
@@ -236,7 +236,7 @@ TEST_F(SteamRoom, ProgressAndTheOpenZoomSurviveASaveAndTheBackWayNeedsEmptyHands
     ASSERT_TRUE(Click("z2_Target_click_kran4"));
     ASSERT_TRUE(Reload());
     Seconds(0.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_05);
+    EXPECT_EQ(app->State(), STATE_SCREEN_05);
     EXPECT_EQ(Room().m_iValveCnt, 1);
     EXPECT_TRUE(Room().m_bZoom2);
     EXPECT_FALSE(Registered("z2_Target_click_kran4"));
@@ -247,11 +247,11 @@ TEST_F(SteamRoom, ProgressAndTheOpenZoomSurviveASaveAndTheBackWayNeedsEmptyHands
     Carry("inventory_letter", "Letter");
     ASSERT_TRUE(Click("Target_Back"));
     Seconds(1);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_05) << "an item on the cursor keeps the player here";
-    app->m_cursor.AttachWidget(nullptr, 0, false);
+    EXPECT_EQ(app->State(), STATE_SCREEN_05) << "an item on the cursor keeps the player here";
+    app->GameCursor().AttachWidget(nullptr, 0, false);
     ASSERT_TRUE(Click("Target_Back"));
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_04);
+    EXPECT_EQ(app->State(), STATE_SCREEN_04);
 }
 
 TEST_F(SteamRoom, AValveCountOutsideNoneToFiveLoadsWithinIt)
@@ -273,10 +273,10 @@ TEST_F(SteamRoom, ATutorialMessageShowingOnEntryIsClosed)
 {
     Start();
     SwitchTo(STATE_SCREEN_04);
-    app->m_tutorialWindow.Show("Look around.", "Target_Back", false, nullptr);
-    ASSERT_TRUE(app->m_tutorialWindow.m_bTutorialVisible);
+    app->TutorialWindow().Show("Look around.", "Target_Back", false, nullptr);
+    ASSERT_TRUE(app->TutorialWindow().m_bTutorialVisible);
     SwitchTo(STATE_SCREEN_05);
-    EXPECT_FALSE(app->m_tutorialWindow.m_bTutorialVisible) << "the room has no step to show";
+    EXPECT_FALSE(app->TutorialWindow().m_bTutorialVisible) << "the room has no step to show";
 }
 
 TEST_F(SteamRoom, SparklesFollowTheDifficulty)
@@ -304,7 +304,7 @@ TEST_F(SteamRoom, PendingWorkBeforeTheCutSceneIsZoomOneOrTheDueCutScene)
     GiveItem("inventory_valve2", "Valve");
     keys.clear();
     EXPECT_TRUE(room.HasPendingActions(keys));
-    app->m_inventory.RemoveItem("inventory_valve2");
+    app->Inventory().RemoveItem("inventory_valve2");
 
     SetGallerySilhouetteUsed(true);
     keys.clear();

@@ -52,7 +52,7 @@ protected:
         Click("Target_use_puzzle_part");
     }
 
-    std::string Line() const { return app->m_hintWindow.Text(); }
+    std::string Line() const { return app->HintWindow().Text(); }
 };
 
 TEST_F(RouteMap, ANewGameWaitsForTheSecondFrenchFlag)
@@ -65,7 +65,7 @@ TEST_F(RouteMap, ANewGameWaitsForTheSecondFrenchFlag)
     ASSERT_TRUE(Click("Target_use_puzzle_part"));
     EXPECT_EQ(Line(), "We are in France but to what city we're heading? I'd better put a second flag.");
     EXPECT_EQ(Prop("city_TEXT_name", "Text"), "PARIS");
-    EXPECT_EQ(app->m_inGameMenu.GetFinalAction(), "");
+    EXPECT_EQ(app->InGameMenu().GetFinalAction(), "");
 }
 
 TEST_F(RouteMap, OneParisPieceStartsTheFrenchRiddles)
@@ -73,15 +73,15 @@ TEST_F(RouteMap, OneParisPieceStartsTheFrenchRiddles)
     Enter();
     PlaceParisFlag();
     EXPECT_TRUE(Map().m_bParisPuzzle2Used);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_Paris_puzzle_part2"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_Paris_puzzle_part2"));
     EXPECT_EQ(Carried(), "");
     // The second piece plays part 2, whose end starts the riddles.
     Seconds(1.0);
     EXPECT_EQ(Map().m_iCurState, 1);
     EXPECT_EQ(Map().m_board.m_iCurStage, 0);
-    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
     EXPECT_EQ(Speed("start_level_1_1.xml"), 2.0f);
-    EXPECT_NE(app->m_inGameMenu.GetFinalAction().find("associated with France."), std::string::npos);
+    EXPECT_NE(app->InGameMenu().GetFinalAction().find("associated with France."), std::string::npos);
     EXPECT_FALSE(Map().IsOneFlagPlaced());
 
     ASSERT_TRUE(Click("Target_puzzle"));
@@ -147,10 +147,10 @@ TEST_F(RouteMap, ThreeRightPicturesFinishTheCountryAndReturnToTheHub)
     }
     EXPECT_EQ(Map().m_board.m_iCurStage, 3);
     EXPECT_EQ(Map().m_iCurState, 2);
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     EXPECT_EQ(Prop("city_TEXT_name", "Text"), "PARIS"); // until the return
     Seconds(4);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_06);
+    EXPECT_EQ(app->State(), STATE_SCREEN_06);
 }
 
 TEST_F(RouteMap, ASkipFinishesTheCountryAndReturnsTwoSecondsLater)
@@ -164,18 +164,18 @@ TEST_F(RouteMap, ASkipFinishesTheCountryAndReturnsTwoSecondsLater)
     EXPECT_EQ(Map().m_board.m_iCurStage, 0);
     EXPECT_TRUE(Playing("start_level_s_1.xml"));
     EXPECT_EQ(Speed("start_level_s_1.xml"), 2.0f);
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     const double skippedAt = GetGameTime();
     EXPECT_NEAR(Map().m_fReturnTime, skippedAt + 2.0, 0.05);
 
     Seconds(1.9);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_06P1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_06P1);
     EXPECT_FALSE(GameAnim::IsPlaying("screen\\fadeinfadeout\\fadeout_animation.xml"));
     Seconds(0.2);
     EXPECT_EQ(Map().m_fReturnTime, 0.0f); // the return has started
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_06P1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_06P1);
     Seconds(2);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_06);
+    EXPECT_EQ(app->State(), STATE_SCREEN_06);
 
     // Next visit: Rome, with the lid closed until a Rome flag is placed.
     SwitchTo(STATE_SCREEN_06P1);
@@ -192,10 +192,10 @@ TEST_F(RouteMap, LeavingBeforeTheReturnDoesNotBounceTheNextVisit)
     Seconds(0.5); // the skip animation
     ASSERT_TRUE(Click("Target_Back"));
     Seconds(1.5);
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_06);
+    ASSERT_EQ(app->State(), STATE_SCREEN_06);
     SwitchTo(STATE_SCREEN_06P1);
     Seconds(3);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_06P1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_06P1);
 }
 
 TEST_F(RouteMap, TheMapIsNotLeftWhileTheTrainSetsOff)
@@ -207,11 +207,11 @@ TEST_F(RouteMap, TheMapIsNotLeftWhileTheTrainSetsOff)
     ASSERT_TRUE(Click("Target_Back"));
     Map().GoBack();
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_06P1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_06P1);
     ASSERT_FALSE(Map().IsStartAnimationPlaying());
     Map().GoBack();
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_06);
+    EXPECT_EQ(app->State(), STATE_SCREEN_06);
 }
 
 TEST_F(RouteMap, TheTesterProfileGetsThePiecesAndStaysAfterACountry)
@@ -223,19 +223,19 @@ TEST_F(RouteMap, TheTesterProfileGetsThePiecesAndStaysAfterACountry)
     Seconds(1);
     for (const char* item : {"inventory_Paris_puzzle_part2", "inventory_Rome_puzzle_part1", "inventory_toothpick",
                              "inventory_Transylvania_postage-stamp"})
-        EXPECT_TRUE(app->m_inventory.HasItem(item)) << item;
+        EXPECT_TRUE(app->Inventory().HasItem(item)) << item;
     PlaceParisFlag();
     Seconds(1);
     hxRegisterCallback::Run(TScreen_06P1::kSkipCallback, nullptr);
     EXPECT_EQ(Map().m_iCurState, 2);
     EXPECT_EQ(Map().m_fReturnTime, 0.0f);
     Seconds(3);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_06P1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_06P1);
 
     // Any other player gets nothing.
     NewGame(1, "Ann");
     SwitchTo(STATE_SCREEN_06P1);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_toothpick"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_toothpick"));
 }
 
 TEST_F(RouteMap, TheTransylvanianFlagNeedsAToothpickThenTheStamp)
@@ -248,13 +248,13 @@ TEST_F(RouteMap, TheTransylvanianFlagNeedsAToothpickThenTheStamp)
     EXPECT_EQ(Carried(), "inventory_toothpick");
     Frames(6); // the drop check would have returned it by now
     EXPECT_EQ(Carried(), "inventory_toothpick");
-    app->m_cursor.AttachWidget(nullptr, 0, true);
+    app->GameCursor().AttachWidget(nullptr, 0, true);
 
     Carry("inventory_Transylvania_postage-stamp", "Transylvania Postage Stamp");
     Click("Target_use_puzzle_part");
     EXPECT_NE(Line().find("pin something down first"), std::string::npos);
     EXPECT_FALSE(Map().m_bTransylvaniaPostageStampUsed);
-    app->m_cursor.AttachWidget(nullptr, 0, true);
+    app->GameCursor().AttachWidget(nullptr, 0, true);
 
     for (const char* item : {"inventory_Transylvania_puzzle_part1", "inventory_toothpick",
                              "inventory_Transylvania_postage-stamp"}) {
@@ -290,10 +290,10 @@ TEST_F(RouteMap, ShadowsAndDamagedSavesStayInsideTheBoard)
     PlaceParisFlag();
     Seconds(1);
     // A shadow carried onto the map is no picture: ignored, the board unchanged.
-    app->m_cursor.AttachWidget(Widget("p_1_sh"), 2, false);
+    app->GameCursor().AttachWidget(Widget("p_1_sh"), 2, false);
     Click("Target_puzzle");
     EXPECT_EQ(Map().m_board.m_iCurStage, 0);
-    app->m_cursor.AttachWidget(nullptr, 0, true);
+    app->GameCursor().AttachWidget(nullptr, 0, true);
 
     SwitchTo(STATE_SCREEN_06);
     TiXmlElement* record = SavedRecord("SCREEN_06P1_State", "Screen_06P1");
@@ -338,8 +338,8 @@ TEST_F(RouteMap, TheRecordKeepsTheBoardAndWholeSecondsOfSkip)
     EXPECT_EQ(Map().m_fSkipPassedTime, 12.0f);
     EXPECT_EQ(Map().m_board.m_iMapID[0][0], row0);
     SwitchTo(STATE_SCREEN_06P1);
-    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
-    EXPECT_NEAR(GetGameTime() - app->m_hintManager.SkipStartTime(), 12.0, 0.2);
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
+    EXPECT_NEAR(GetGameTime() - app->HintManager().SkipStartTime(), 12.0, 0.2);
 }
 
 TEST_F(RouteMap, TheTutorialStepShowsOnceWithTheFirstRiddles)
@@ -349,10 +349,10 @@ TEST_F(RouteMap, TheTutorialStepShowsOnceWithTheFirstRiddles)
     PlaceParisFlag();
     Seconds(1);
     EXPECT_EQ(Map().m_iCurrentMessage, 0);
-    EXPECT_TRUE(app->m_tutorialWindow.m_bTutorialVisible);
+    EXPECT_TRUE(app->TutorialWindow().m_bTutorialVisible);
     Click("Target_puzzle"); // any press moves on
     EXPECT_EQ(Map().m_iCurrentMessage, 1);
-    EXPECT_FALSE(app->m_tutorialWindow.m_bTutorialVisible);
+    EXPECT_FALSE(app->TutorialWindow().m_bTutorialVisible);
 }
 
 TEST_F(RouteMap, HintsPointAtTheFlagSpotOnlyForPiecesHeld)
@@ -397,7 +397,7 @@ TEST_F(RouteMap, HintsPointAtTheFlagSpotOnlyForPiecesHeld)
         }
         keys.clear();
         EXPECT_EQ(Map().HasPendingActions(keys), c.hint || c.state % 2 == 1) << c.state << " " << c.held;
-        app->m_inventory.RemoveItem(c.held);
+        app->Inventory().RemoveItem(c.held);
     }
 }
 

@@ -101,7 +101,7 @@ protected:
     void EnterHub()
     {
         // Members a test set are what the hub restores on entry.
-        if (app->m_iState != STATE_SCREEN_06)
+        if (app->State() != STATE_SCREEN_06)
             WriteMembersIntoRecord();
         SwitchTo(STATE_SCREEN_06);
         Seconds(1.0);
@@ -198,7 +198,7 @@ protected:
         recorder.hints.clear();
         Hub().SetHintManager(&recorder);
         lastHintAnswer = Hub().MakeHint();
-        Hub().SetHintManager(&app->m_hintManager);
+        Hub().SetHintManager(&app->HintManager());
         return recorder.hints;
     }
     bool lastHintAnswer = false;
@@ -317,7 +317,7 @@ TEST_F(Screen06, GhostGirlThenVillainCutScenesMoveTheStage)
     ASSERT_TRUE(Click("TRAILER_06_2_skip"));
     Seconds(1.5);
     EXPECT_TRUE(Hub().m_bTrailer3Shown);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_Marys_medallion"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_Marys_medallion"));
     EXPECT_TRUE(app->HasJournalTask("task_loc_06_Ghost-girl"));
     EXPECT_EQ(app->ComputeCurrentChapter(), 1);
 
@@ -352,7 +352,7 @@ TEST_F(Screen06, EachCatchRunsOnceAndResumesAfterASave)
     EnterHub();
     ASSERT_TRUE(GameAnim::IsPlaying(kCatchMorvayne));
     EXPECT_EQ(TargetKind("Target_zoom_5"), TChapterScene::kCursorZoom);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_philosophers'_stone"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_philosophers'_stone"));
     EXPECT_TRUE(Visible("back_CITY")) << "the town shows while a catch plays";
     Seconds(0.5);
     const float savedFrame = GameAnim::CurrentFrame(kCatchMorvayne);
@@ -360,7 +360,7 @@ TEST_F(Screen06, EachCatchRunsOnceAndResumesAfterASave)
 
     // Leaving saves the running catch; the reloaded game goes on from its frame.
     ASSERT_TRUE(Reload());
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_06);
+    EXPECT_EQ(app->State(), STATE_SCREEN_06);
     EXPECT_FALSE(Hub().m_b2CatchMorvaynePlayed);
     ASSERT_TRUE(GameAnim::IsPlaying(kCatchMorvayne));
     EXPECT_GE(GameAnim::CurrentFrame(kCatchMorvayne), savedFrame - 1.0f) << "saved as a whole frame";
@@ -428,7 +428,7 @@ TEST_F(Screen06, TheSideDoorChainEndsWithTheWayToTheStoppedCar)
     EnterHub();
     OpenZoom(4);
     ASSERT_TRUE(Click("z4_Target_use_door_handle"));
-    EXPECT_EQ(app->m_hintWindow.Text(),
+    EXPECT_EQ(app->HintWindow().Text(),
               "If I want to go to tambour I'd better make a replacement for door handle.");
     ASSERT_TRUE(Click("z4_handle"));
     EXPECT_TRUE(Hub().m_bHandleClicked);
@@ -438,12 +438,12 @@ TEST_F(Screen06, TheSideDoorChainEndsWithTheWayToTheStoppedCar)
     ASSERT_TRUE(Click("z4_Target_use_door_handle"));
     EXPECT_EQ(Carried(), "inventory_handle_without_dowel") << "the broken handle stays on the cursor";
     EXPECT_FALSE(Hub().m_bDoorHandleUsed);
-    app->m_cursor.AttachWidget(nullptr, 0, false);
+    app->GameCursor().AttachWidget(nullptr, 0, false);
 
     Carry("inventory_door_handle", "Door Handle");
     ASSERT_TRUE(Click("z4_Target_use_door_handle"));
     EXPECT_TRUE(Hub().m_bDoorHandleUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_door_handle"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_door_handle"));
     EXPECT_EQ(TargetKind("z4_Target_use_door_handle"), TChapterScene::kCursorHand);
     EXPECT_FALSE(Hub().m_bDoorOpened) << "only the next click opens the door";
 
@@ -459,7 +459,7 @@ TEST_F(Screen06, TheSideDoorChainEndsWithTheWayToTheStoppedCar)
 
     ASSERT_TRUE(Click("Target_Screen_14"));
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_14);
+    EXPECT_EQ(app->State(), STATE_SCREEN_14);
 }
 
 TEST_F(Screen06, LaceOpensTheCurtainsAndTheSecondParisPiece)
@@ -467,7 +467,7 @@ TEST_F(Screen06, LaceOpensTheCurtainsAndTheSecondParisPiece)
     EnterHub();
     OpenZoom(3);
     ASSERT_TRUE(Click("z3_Target_use_lace"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "It would be more convenient if I lace them up.");
+    EXPECT_EQ(app->HintWindow().Text(), "It would be more convenient if I lace them up.");
     const auto parisPiece = [this] {
         return std::count_if(Hub().Pickables().begin(), Hub().Pickables().end(),
                              [](const auto& p) { return p.widgetName == "z3_Paris_puzzle_part2"; });
@@ -478,7 +478,7 @@ TEST_F(Screen06, LaceOpensTheCurtainsAndTheSecondParisPiece)
     ASSERT_TRUE(Click("z3_Target_use_lace"));
     EXPECT_TRUE(Hub().m_bLaceUsed);
     EXPECT_EQ(Carried(), "");
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_lace"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_lace"));
     EXPECT_EQ(TargetKind("z3_Target_use_lace"), 0);
     EXPECT_TRUE(Visible("shtork_open"));
     EXPECT_FALSE(Visible("shtork_closed"));
@@ -486,7 +486,7 @@ TEST_F(Screen06, LaceOpensTheCurtainsAndTheSecondParisPiece)
     ASSERT_TRUE(Click("z3_Paris_puzzle_part2"));
     Seconds(0.5);
     EXPECT_TRUE(Hub().m_bParisPuzzlePartTaken);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_Paris_puzzle_part2"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_Paris_puzzle_part2"));
     EXPECT_EQ(TargetKind("Target_zoom_3"), 0);
     Seconds(3.0);
     EXPECT_FALSE(Hub().m_bZoom3);
@@ -503,7 +503,7 @@ TEST_F(Screen06, TheFanOpensTheBonnetRemarksAndTheIntricateKeyClosesZoomTwo)
     EXPECT_TRUE(app->HasJournalTask("task_loc_06_bonnet_code_4"));
     EXPECT_EQ(TargetKind("z1_Target_code_4"), TChapterScene::kCursorUse);
     ASSERT_TRUE(Click("z1_Target_BlueBeard"));
-    EXPECT_EQ(app->m_hintWindow.Text().rfind("Hmm... a couple in front of their house.", 0), 0u);
+    EXPECT_EQ(app->HintWindow().Text().rfind("Hmm... a couple in front of their house.", 0), 0u);
     Scene<TScreen_12>(STATE_SCREEN_12).m_bMarysMedallionUsed = true;
     Hub().UpdateParticles();
     EXPECT_EQ(Prop("z1_Target_BlueBeard", "IgnoreMouseClicks"), "1");
@@ -530,16 +530,16 @@ TEST_F(Screen06, TheWayBackIgnoresACarriedItemTheDoorsDoNot)
     Carry("inventory_lace", "Lace");
     ASSERT_TRUE(Click("Target_Back"));
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_06);
+    EXPECT_EQ(app->State(), STATE_SCREEN_06);
     ASSERT_TRUE(Click("Target_Screen_06_p1"));
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_06P1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_06P1);
 
-    app->m_cursor.AttachWidget(nullptr, 0, false);
+    app->GameCursor().AttachWidget(nullptr, 0, false);
     EnterHub();
     ASSERT_TRUE(Click("Target_Back"));
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_02);
+    EXPECT_EQ(app->State(), STATE_SCREEN_02);
 }
 
 TEST_F(Screen06, SparklesShowOnlyAtDifficultyOne)
@@ -566,7 +566,7 @@ TEST_F(Screen06, OnlyADeveloperProfileGetsTheTesterItemsAndTheFirstCatch)
         const bool tester = std::string(player) == "Tess";
         for (const char* item : {"inventory_lace", "inventory_handle_without_dowel", "inventory_door_handle",
                                  "inventory_kerchief"})
-            EXPECT_EQ(app->m_inventory.HasItem(item), tester) << item;
+            EXPECT_EQ(app->Inventory().HasItem(item), tester) << item;
         EXPECT_EQ(Scene<TScreen_18>(STATE_SCREEN_18).m_bTrailer1Played, tester);
         EXPECT_EQ(GameAnim::IsPlaying(kCatchMorvayne), tester);
     }
@@ -631,14 +631,14 @@ TEST_F(Screen06, HintsInsideZoomsGoToTheirWorkOrTheCloseControl)
          [](TScreen_06& h, GameApp&) { h.m_bBlueBeardSilhoutteTaken = h.m_bIntricateKeyTaken = true; }, {"112,273"},
          false},
         {"zoom 3, lace held", 3,
-         [](TScreen_06&, GameApp& a) { a.m_inventory.AddItem("Lace", "inventory_lace", nullptr, false, false); },
+         [](TScreen_06&, GameApp& a) { a.Inventory().AddItem("Lace", "inventory_lace", nullptr, false, false); },
          {"z3_Target_use_lace"}, true},
         {"zoom 3, no lace", 3, [](TScreen_06&, GameApp&) {}, {"112,273"}, false},
         {"zoom 4, handle on", 4, [](TScreen_06&, GameApp&) {}, {"z4_handle"}, true},
         {"zoom 4, door handle held", 4,
          [](TScreen_06& h, GameApp& a) {
              h.m_bHandleClicked = true;
-             a.m_inventory.AddItem("Door Handle", "inventory_door_handle", nullptr, false, false);
+             a.Inventory().AddItem("Door Handle", "inventory_door_handle", nullptr, false, false);
          },
          {"z4_Target_use_door_handle"}, true},
         {"zoom 4, handle fitted", 4, [](TScreen_06& h, GameApp&) { h.m_bHandleClicked = h.m_bDoorHandleUsed = true; },
@@ -678,7 +678,7 @@ TEST_F(Screen06, HintsOutsideZoomsFollowTheStoryOrderThenTheOpenDoors)
         {"lace held", 0,
          [](TScreen_06& h, GameApp& a) {
              h.m_bFanTaken = true;
-             a.m_inventory.AddItem("Lace", "inventory_lace", nullptr, false, false);
+             a.Inventory().AddItem("Lace", "inventory_lace", nullptr, false, false);
          },
          {}, "Target_zoom_3"},
         {"no lace, no villain yet: the gallery", 0, [](TScreen_06& h, GameApp&) { h.m_bFanTaken = true; }, {137},

@@ -20,8 +20,8 @@ protected:
         SwitchTo(STATE_SCREEN_07);
         Seconds(0.8); // the fade-in
     }
-    std::string Line() const { return app->m_hintWindow.Text(); }
-    void Drop() { app->m_cursor.AttachWidget(nullptr, 0, false); }
+    std::string Line() const { return app->HintWindow().Text(); }
+    void Drop() { app->GameCursor().AttachWidget(nullptr, 0, false); }
     bool HasTarget(const std::string& name)
     {
         const auto& t = S().Targets();
@@ -110,15 +110,15 @@ TEST_F(CityStreet, ExitsAnswerTheCarriedItemTheirOwnWay)
     ASSERT_TRUE(Click("Target_Back"));
     ASSERT_TRUE(Click("Target_Back0"));
     Seconds(1);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_07);
+    EXPECT_EQ(app->State(), STATE_SCREEN_07);
     ASSERT_TRUE(Click("Target_Screen_08"));
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_08);
+    EXPECT_EQ(app->State(), STATE_SCREEN_08);
 
     Enter();
     ASSERT_TRUE(Click("Target_Back0"));
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_06);
+    EXPECT_EQ(app->State(), STATE_SCREEN_06);
 }
 
 TEST_F(CityStreet, CarryingTheToyBallSwapsThePigeonSpotWithoutAClick)
@@ -142,7 +142,7 @@ TEST_F(CityStreet, CarryingTheToyBallSwapsThePigeonSpotWithoutAClick)
     Frames(1);
     ASSERT_TRUE(Click("z1_Target_use_toy_ball2"));
     EXPECT_TRUE(S().m_bToyBallUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_toy_ball"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_toy_ball"));
     EXPECT_FALSE(HasTarget("z1_Target_use_toy_ball"));
     EXPECT_FALSE(Playing("zoom_1\\z1_golub_idle1.xml"));
 }
@@ -179,8 +179,8 @@ TEST_F(CityStreet, TheLanternChainAndTheFeatherCloseZoomOneForGood)
     EXPECT_TRUE(S().m_bWritingFeatherTaken);
     EXPECT_FALSE(S().m_bZoom1);
     EXPECT_FALSE(HasTarget("Target_zoom_1"));
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_lantern"));
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_writing-feather"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_lantern"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_writing-feather"));
 }
 
 TEST_F(CityStreet, TheWalletBuysTheCoinAndTheCloseClickSendsToTheTheatre)

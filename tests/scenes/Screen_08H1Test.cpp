@@ -84,13 +84,13 @@ TEST_F(PosterStand, TheLastFindGivesThePinAndReturnsTwoSecondsAfterTheWindow)
     for (const auto& e : std::vector<THiddenObjectGame::THiddenObject>(S().HiddenObjects()))
         S().SetHiddenObjectFound(e.displayName, 0);
     EXPECT_EQ(S().m_iCurState, 1);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_pin"));
-    EXPECT_TRUE(app->m_foundWindow.IsOpen());
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_pin"));
+    EXPECT_TRUE(app->FoundWindow().IsOpen());
     ASSERT_TRUE(Click("sof_ok"));
     Seconds(1.9);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_08H1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_08H1);
     Seconds(2);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_08);
+    EXPECT_EQ(app->State(), STATE_SCREEN_08);
     EXPECT_EQ(MissingData(), "");
 }
 

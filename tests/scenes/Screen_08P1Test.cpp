@@ -62,10 +62,10 @@ TEST_F(Mannequins, TheFanAndTheBonnetInEitherOrderStartThePuzzle)
         else
             PutIn("inventory_fan", "Fan");
         EXPECT_EQ(S().m_iCurState, 1);
-        EXPECT_TRUE(app->m_hintManager.IsSkipMode());
+        EXPECT_TRUE(app->HintManager().IsSkipMode());
         EXPECT_EQ(JointTargets(), 8);
-        EXPECT_FALSE(app->m_inventory.HasItem("inventory_fan"));
-        EXPECT_FALSE(app->m_inventory.HasItem("inventory_bonnet"));
+        EXPECT_FALSE(app->Inventory().HasItem("inventory_fan"));
+        EXPECT_FALSE(app->Inventory().HasItem("inventory_bonnet"));
     }
 }
 
@@ -100,9 +100,9 @@ TEST_F(Mannequins, TwoClicksOnEachForearmAndOnTheBShouldersSolveIt)
     ASSERT_TRUE(Click("ticet"));
     EXPECT_EQ(S().m_iCurState, 3);
     Seconds(1.5);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_theater_invitation"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_theater_invitation"));
     Seconds(2.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_08);
+    EXPECT_EQ(app->State(), STATE_SCREEN_08);
     EXPECT_EQ(MissingData(), "");
 }
 
@@ -179,7 +179,7 @@ TEST_F(Mannequins, TheSkipSolvesAndLeavesSkipMode)
     Start();
     S().OnSkip();
     EXPECT_EQ(S().m_iCurState, 2);
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     EXPECT_TRUE(S().AllJointsAtRest());
     EXPECT_TRUE(std::any_of(S().Pickables().begin(), S().Pickables().end(),
                             [](const auto& p) { return p.widgetName == "ticet"; }));

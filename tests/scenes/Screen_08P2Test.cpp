@@ -59,7 +59,7 @@ TEST_F(Posters, TheStartBoardNeedsTenExchangesAndTheyWin)
         least += Exchanges(S().m_sRow[r]);
     }
     EXPECT_EQ(least, 10);
-    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
     const int swaps[][3] = {{1, 1, 2}, {1, 3, 4}, {2, 1, 4}, {2, 2, 4}, {2, 3, 4},
                             {3, 1, 3}, {3, 2, 3}, {3, 3, 4}, {4, 1, 3}, {4, 2, 4}};
     for (const auto& s : swaps) {
@@ -103,7 +103,7 @@ TEST_F(Posters, TheSkipSolvesThisPuzzleOnly)
         EXPECT_EQ(S().m_sRow[r], "ABCD");
     EXPECT_TRUE(HasTarget("Target_matches"));
     EXPECT_EQ(S().m_iCurState, 2);
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     EXPECT_EQ(Scene<TScreen_08P1>(STATE_SCREEN_08P1).m_iCurState, 0);
 }
 
@@ -114,10 +114,10 @@ TEST_F(Posters, TheMatchesReturnToTheSquareButTheDepartureIsNotSaved)
     ASSERT_TRUE(Click("Target_matches"));
     EXPECT_TRUE(S().m_bMatchesTaken);
     Seconds(1.5);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_matches"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_matches"));
     ASSERT_TRUE(Reload());
     Seconds(3);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_08P2);
+    EXPECT_EQ(app->State(), STATE_SCREEN_08P2);
     EXPECT_EQ(S().m_iCurState, 2);
     EXPECT_TRUE(S().m_bMatchesTaken);
 
@@ -125,9 +125,9 @@ TEST_F(Posters, TheMatchesReturnToTheSquareButTheDepartureIsNotSaved)
     S().OnSkip();
     ASSERT_TRUE(Click("Target_matches"));
     Seconds(1.9);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_08P2);
+    EXPECT_EQ(app->State(), STATE_SCREEN_08P2);
     Seconds(2); // the return at 2 s, then the fade-out
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_08);
+    EXPECT_EQ(app->State(), STATE_SCREEN_08);
 }
 
 TEST_F(Posters, ASavedRowIsUsedOnlyWhenItIsFourLettersAToD)

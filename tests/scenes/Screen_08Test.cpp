@@ -23,7 +23,7 @@ protected:
         Seconds(3);
         ASSERT_TRUE(S().m_bBlueBeardBjetBudkuPlayed);
     }
-    std::string Line() const { return app->m_hintWindow.Text(); }
+    std::string Line() const { return app->HintWindow().Text(); }
     bool HasTarget(const std::string& name)
     {
         const auto& t = S().Targets();
@@ -61,10 +61,10 @@ TEST_F(TheatreSquare, StatesFollowTheFirstFadeInAndSceneTwelvesCutScene)
     EXPECT_EQ(S().m_iCurState, 0);
     Seconds(0.8); // the fade-in: the kiosk scene starts
     EXPECT_EQ(S().m_iCurState, 1);
-    EXPECT_TRUE(app->m_inventory.IsHudHidden());
+    EXPECT_TRUE(app->Inventory().IsHudHidden());
     Seconds(2.2);
     EXPECT_TRUE(S().m_bBlueBeardBjetBudkuPlayed);
-    EXPECT_FALSE(app->m_inventory.IsHudHidden());
+    EXPECT_FALSE(app->Inventory().IsHudHidden());
     EXPECT_EQ(Music(), 12);
     EXPECT_TRUE(HasTarget("Target_Screen_09"));
 
@@ -164,7 +164,7 @@ TEST_F(TheatreSquare, TheKnifeOpensThePeriodicalsAndStaysInTheInventory)
     ASSERT_TRUE(Click("z1_Target_use_knife"));
     EXPECT_TRUE(S().m_bKnifeUsed);
     EXPECT_EQ(Carried(), "");
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_knife"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_knife"));
     Seconds(0.8);
     ASSERT_TRUE(Click("z1_Target_CLICK_newspaper"));
     EXPECT_TRUE(app->HasJournalTask("task_loc_08_z1_newspaper_BlueBeard"));
@@ -172,7 +172,7 @@ TEST_F(TheatreSquare, TheKnifeOpensThePeriodicalsAndStaysInTheInventory)
     ASSERT_TRUE(Click("z1_letter_sheet"));
     Seconds(1.5);
     EXPECT_TRUE(S().m_bLetterSheetTaken);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_letter_sheet"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_letter_sheet"));
     EXPECT_TRUE(HasTarget("z1_newspaper"));
     EXPECT_EQ(MissingData(), "");
 }

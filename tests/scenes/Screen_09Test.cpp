@@ -69,7 +69,7 @@ TEST_F(MansionStreet, TheKeyholeIgnoresClicksUntilTheInvitationIsIn)
     EXPECT_EQ(Prop("z2_Target_use_mansion_key", "IgnoreMouseClicks"), "1");
     Carry("inventory_mansion_key", "Mansion Key");
     EXPECT_FALSE(S().m_bMansionKeyUsed);
-    app->m_cursor.AttachWidget(nullptr, 0, true);
+    app->GameCursor().AttachWidget(nullptr, 0, true);
     Carry("GAMEMENU_L_SS_glow_ani");
     ASSERT_TRUE(Click("z2_Target_SS"));
     EXPECT_EQ(Prop("z2_Target_use_mansion_key", "IgnoreMouseClicks"), "1");
@@ -93,14 +93,14 @@ TEST_F(MansionStreet, TheLureClosesTheDoorZoomAndBlueBeardLeavesOnce)
     EXPECT_TRUE(S().m_bGotoTheaterPlayed);
     EXPECT_TRUE(GameAnim::IsPlaying(kDeparture));
     EXPECT_EQ(Music(), 5);
-    EXPECT_TRUE(app->m_inventory.IsHudHidden());
+    EXPECT_TRUE(app->Inventory().IsHudHidden());
     EXPECT_TRUE(app->HasJournalTask("task_loc_09_BlueBeard_goto_out"));
 
     // Opening and closing the door zoom again does not start the departure a second time.
     EXPECT_EQ(ShownCount(kDepartureLine), 1);
     EXPECT_TRUE(S().m_bBBGotoTheaterPlayed);
     EXPECT_FALSE(GameAnim::IsPlaying(kDeparture));
-    EXPECT_FALSE(app->m_inventory.IsHudHidden());
+    EXPECT_FALSE(app->Inventory().IsHudHidden());
     EXPECT_EQ(Music(), 1);
     OpenZoom(2);
     ASSERT_TRUE(Click("global_zoom_frame_close_field2"));
@@ -124,7 +124,7 @@ TEST_F(MansionStreet, ALureLeftBeforeTheZoomClosedStillSendsBlueBeardAway)
         if (reload) {
             // Saved while the frame's particle tail plays: the zoom is written closed, and
             // the entry of a fresh game sends Blue Beard away without a click.
-            ASSERT_TRUE(app->m_pZoomFrame->IsParticleTailPlaying());
+            ASSERT_TRUE(app->ZoomFrame()->IsParticleTailPlaying());
             ASSERT_TRUE(SaveGame());
             EXPECT_EQ(Saved("Screen_09State", "Screen_09State", "m_bZoom2"), "0");
             ASSERT_TRUE(Reload());
@@ -183,7 +183,7 @@ TEST_F(MansionStreet, BlueBeardsDepartureLineComesOnceAcrossASave)
         Frames(1);
     ASSERT_TRUE(GameAnim::IsPlaying(kDeparture));
     ASSERT_TRUE(S().m_bBBGotoTheaterPlayed);
-    app->m_hintWindow.ShowText("-", "0xFFFFFFFF"); // the window's own text comes back with the save
+    app->HintWindow().ShowText("-", "0xFFFFFFFF"); // the window's own text comes back with the save
     ASSERT_TRUE(Reload());
     EXPECT_EQ(ShownCount(kDepartureLine), 0);
 }
@@ -225,12 +225,12 @@ TEST_F(MansionStreet, AfterSceneTwelvesCutSceneBlueBeardIsAngryOnce)
     EXPECT_EQ(Music(), 7);
     Seconds(1);
     EXPECT_EQ(S().m_iCurState, 1);
-    EXPECT_TRUE(app->m_inventory.IsHudHidden());
+    EXPECT_TRUE(app->Inventory().IsHudHidden());
     EXPECT_FALSE(HasTarget(STATE_SCREEN_09, "Target_Screen_10"));
     EXPECT_TRUE(app->HasJournalTask("task_loc_08_bluebeard_angry"));
     Seconds(9.5);
     EXPECT_TRUE(S().m_bBBBlueBeardAngryPlayed);
-    EXPECT_FALSE(app->m_inventory.IsHudHidden());
+    EXPECT_FALSE(app->Inventory().IsHudHidden());
     EXPECT_EQ(Line().rfind("Ha! My plan was successful.", 0), 0u);
     ASSERT_TRUE(Click("back"));
     EXPECT_EQ(Line(), "I'd better follow  Blue Beard to the train now.");
@@ -315,7 +315,7 @@ TEST_F(HatShop, OnlyShapeOneWithD1L1P1CompletesTheBonnetInAnyOrder)
         ASSERT_TRUE(Click("z3_inventory_HAT1"));
         Seconds(3);
         EXPECT_TRUE(S().m_bHatTaken);
-        EXPECT_TRUE(app->m_inventory.HasItem("inventory_bonnet"));
+        EXPECT_TRUE(app->Inventory().HasItem("inventory_bonnet"));
         EXPECT_FALSE(S().m_bZoom3);
         EXPECT_FALSE(HasTarget(STATE_SCREEN_09, "Target_zoom_3"));
     }
@@ -328,7 +328,7 @@ TEST_F(HatShop, ThePinOpensTheCatchAndASavedStandOutOfRangeFallsBack)
     EXPECT_EQ(Line(), "Locked from inside. I wonder how this catch could be opened?");
     Use("inventory_pin", "Pin", "z3_Target_use_pin");
     EXPECT_TRUE(S().m_bPinUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_pin"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_pin"));
     Seconds(1.2);
     EXPECT_TRUE(Visible("glass_open"));
 

@@ -37,14 +37,14 @@ TEST_F(MansionHall, TheStainedGlassBirdInPlayOrderWithItsRefusals)
     EXPECT_EQ(S().m_iCurState, 1);
     StartCut();
     EXPECT_EQ(Carried(), "");
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_knife")); // scene 11 needs it still
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_bird_template"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_knife")); // scene 11 needs it still
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_bird_template"));
     Seconds(0.5);
     CloseZoom(); // refused while the cut plays
     EXPECT_TRUE(S().m_bZoom2);
     Seconds(1.5);
     EXPECT_TRUE(S().m_bBirdTemplateTaken);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_bird_template"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_bird_template"));
     EXPECT_TRUE(HasTarget(STATE_SCREEN_10, "z2_Target_use_bird"));
     CloseZoom();
 
@@ -55,7 +55,7 @@ TEST_F(MansionHall, TheStainedGlassBirdInPlayOrderWithItsRefusals)
     EXPECT_EQ(Line(), "I need to use glass first...");
     EXPECT_FALSE(S().m_bBirdTemplateUsed);
     Seconds(0.3);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_bird_template"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_bird_template"));
     ASSERT_TRUE(Click("z4_glasscutter"));
     EXPECT_EQ(Carried(), "z4_glasscutter_ani");
     ASSERT_TRUE(Click("z4_Target_USE"));
@@ -75,7 +75,7 @@ TEST_F(MansionHall, TheStainedGlassBirdInPlayOrderWithItsRefusals)
     EXPECT_TRUE(S().m_bGlassCutterUsed);
     Seconds(1.2);
     ASSERT_TRUE(HasPickable(STATE_SCREEN_10, "z4_bird"));
-    app->m_cursor.AttachWidget(nullptr, 0, true);
+    app->GameCursor().AttachWidget(nullptr, 0, true);
     ASSERT_TRUE(Click("z4_bird"));
     Seconds(3);
     EXPECT_FALSE(S().m_bZoom4);
@@ -106,7 +106,7 @@ TEST_F(MansionHall, TheTemplateStillArrivesAfterASaveDuringTheCut)
     EXPECT_FALSE(S().m_bBirdTemplateTaken);
     Seconds(2);
     EXPECT_TRUE(S().m_bBirdTemplateTaken);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_bird_template"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_bird_template"));
     EXPECT_TRUE(HasTarget(STATE_SCREEN_10, "z2_Target_use_bird"));
 }
 
@@ -118,9 +118,9 @@ TEST_F(MansionHall, ThreeHitsInTheCornerGiveTheShardWithTheThird)
     Carry("GAMEMENU_L_SS_glow_ani");
     ASSERT_TRUE(Click("Target_SS"));
     EXPECT_TRUE(app->HasJournalTask("task_loc_10_traces"));
-    EXPECT_TRUE(app->m_inventory.IsHudHidden());
+    EXPECT_TRUE(app->Inventory().IsHudHidden());
     Seconds(1.5);
-    EXPECT_FALSE(app->m_inventory.IsHudHidden());
+    EXPECT_FALSE(app->Inventory().IsHudHidden());
     EXPECT_TRUE(Visible("Target_zoom_3"));
     OpenZoom(3);
     Carry("GAMEMENU_L_SS_glow_ani");
@@ -138,7 +138,7 @@ TEST_F(MansionHall, ThreeHitsInTheCornerGiveTheShardWithTheThird)
     EXPECT_FALSE(HasTarget(STATE_SCREEN_10, "z3_Target_CLICK"));
     ASSERT_TRUE(Click("z3_colored_glass_shard"));
     Seconds(3);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_colored_glass_shard"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_colored_glass_shard"));
     EXPECT_FALSE(S().m_bZoom3);
     EXPECT_FALSE(HasTarget(STATE_SCREEN_10, "Target_zoom_3"));
 

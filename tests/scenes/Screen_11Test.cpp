@@ -52,7 +52,7 @@ TEST_F(GlobeRoom, TheSealRingIsRefusedUntilThePinIsOut)
     EXPECT_FALSE(S().m_bSealRingUsed);
     Seconds(0.3);
     EXPECT_EQ(Carried(), "");
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_seal-ring"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_seal-ring"));
     EXPECT_TRUE(S().m_bZoom1);
 
     ASSERT_TRUE(Click("z1_Target_click_pin"));
@@ -60,7 +60,7 @@ TEST_F(GlobeRoom, TheSealRingIsRefusedUntilThePinIsOut)
     Seconds(0.8);
     Use("inventory_seal-ring", "Seal Ring", "z1_Target_use_seal-ring");
     EXPECT_TRUE(S().m_bSealRingUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_seal-ring"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_seal-ring"));
     Seconds(3);
     EXPECT_FALSE(S().m_bZoom1);
     EXPECT_FALSE(HasTarget(STATE_SCREEN_11, "Target_zoom_1"));
@@ -82,7 +82,7 @@ TEST_F(GlobeRoom, TheGlobeClosesAfterItsSecondItemInEitherOrder)
         EXPECT_EQ(Line(), "Scratches... somebody tryed to open the globe with something sharp and thin?");
         Use("inventory_knife", "Knife", "z2_Target_use_knife");
         EXPECT_TRUE(S().m_bKnifeUsed);
-        EXPECT_FALSE(app->m_inventory.HasItem("inventory_knife"));
+        EXPECT_FALSE(app->Inventory().HasItem("inventory_knife"));
         Seconds(0.8);
         ASSERT_TRUE(Click("z2_ink-pot"));
         Seconds(1.5);
@@ -93,8 +93,8 @@ TEST_F(GlobeRoom, TheGlobeClosesAfterItsSecondItemInEitherOrder)
         }
         EXPECT_FALSE(S().m_bZoom2);
         EXPECT_FALSE(HasTarget(STATE_SCREEN_11, "Target_zoom_2"));
-        EXPECT_TRUE(app->m_inventory.HasItem("inventory_ink-pot"));
-        EXPECT_TRUE(app->m_inventory.HasItem("inventory_image_piece"));
+        EXPECT_TRUE(app->Inventory().HasItem("inventory_ink-pot"));
+        EXPECT_TRUE(app->Inventory().HasItem("inventory_image_piece"));
     }
 }
 
@@ -169,7 +169,7 @@ TEST_F(ShadowPicture, UntouchedShardsStartHomeAndLocked)
     EXPECT_FALSE(Targeted(TScreen_11P1::kFixedPlace));
     for (int i = 1; i <= TScreen_11P1::kPlaces; ++i)
         EXPECT_EQ(Targeted(i), P().m_iMap[size_t(i)] != i) << i;
-    EXPECT_EQ(app->m_inGameMenu.GetFinalAction(),
+    EXPECT_EQ(app->InGameMenu().GetFinalAction(),
               "Drag & Drop glass shards to make a picture of man from their shadows on the back wall.");
 }
 
@@ -226,11 +226,11 @@ TEST_F(ShadowPicture, ExchangesLocksRefusalsAndTheWin)
     }
     EXPECT_EQ(P().m_iCurState, 2);
     EXPECT_TRUE(app->HasJournalTask("task_loc_11_hiding_place"));
-    EXPECT_EQ(app->m_inGameMenu.GetFinalAction(), "");
+    EXPECT_EQ(app->InGameMenu().GetFinalAction(), "");
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_11P1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_11P1);
     Seconds(2);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_11);
+    EXPECT_EQ(app->State(), STATE_SCREEN_11);
     Seconds(1);
     EXPECT_TRUE(Visible("secret_shadow"));
     EXPECT_EQ(MissingData(), "");

@@ -69,11 +69,11 @@ TEST_F(HiddenRoom, TheMedallionsAnimationClosesTheZoomAndStartsTheCutSceneOnce)
         EXPECT_FALSE(S().m_bZoom2);
         EXPECT_TRUE(S().m_bTrailer1Started);
         EXPECT_TRUE(Ghosts().IsRunning());
-        EXPECT_TRUE(app->m_inventory.IsHudHidden());
+        EXPECT_TRUE(app->Inventory().IsHudHidden());
         Seconds(8);
         EXPECT_FALSE(Ghosts().IsRunning());
         EXPECT_TRUE(S().m_bTrailer1Shown);
-        EXPECT_FALSE(app->m_inventory.IsHudHidden());
+        EXPECT_FALSE(app->Inventory().IsHudHidden());
         EXPECT_EQ(Line(), kHostLine);
         EXPECT_EQ(Music(), 7);
         EXPECT_TRUE(HasTarget(STATE_SCREEN_12, "back"));

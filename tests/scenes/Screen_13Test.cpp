@@ -45,7 +45,7 @@ protected:
         Carry("inventory_lever_handle", "Lever Handle");
         ASSERT_TRUE(Click("Target_use_lever_handle"));
         EXPECT_TRUE(Cab13().m_bLeverHandleUsed);
-        EXPECT_FALSE(app->m_inventory.HasItem("inventory_lever_handle"));
+        EXPECT_FALSE(app->Inventory().HasItem("inventory_lever_handle"));
     }
 
     // Whether a sound effect's channel plays now.
@@ -59,7 +59,7 @@ protected:
 
     bool SoundPlaying(const std::string& key)
     {
-        TSoundEffect* e = app->m_pSoundEffects ? app->m_pSoundEffects->Find(key) : nullptr;
+        TSoundEffect* e = app->SoundEffects() ? app->SoundEffects()->Find(key) : nullptr;
         return e && !e->IsIdle();
     }
 
@@ -81,7 +81,7 @@ TEST_F(Cab, ThreePiecesOfTapeEachWithItsAnimationClearTheSteam)
     EXPECT_EQ(Cab13().m_iMaskingTapeUsed, 0) << "not a tape spot before the valve is turned";
     TurnValve();
     ASSERT_TRUE(Click("z2_Target_use_masking_tape"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "Ouch! It would be better to isolate this wires and restore the power supply.");
+    EXPECT_EQ(app->HintWindow().Text(), "Ouch! It would be better to isolate this wires and restore the power supply.");
     Carry("inventory_masking_tape", "Masking Tape");
     for (int piece = 1; piece <= 2; ++piece) {
         ASSERT_TRUE(Click("z2_Target_use_masking_tape"));
@@ -93,7 +93,7 @@ TEST_F(Cab, ThreePiecesOfTapeEachWithItsAnimationClearTheSteam)
     }
 
     // A save between pieces: the count goes on from the saved value.
-    app->m_cursor.AttachWidget(nullptr, 0, false);
+    app->GameCursor().AttachWidget(nullptr, 0, false);
     ASSERT_TRUE(Reload());
     EXPECT_EQ(Cab13().m_iMaskingTapeUsed, 2);
     Seconds(1.5);
@@ -102,7 +102,7 @@ TEST_F(Cab, ThreePiecesOfTapeEachWithItsAnimationClearTheSteam)
     ASSERT_TRUE(Click("z2_Target_use_masking_tape"));
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\screen_13\\zoom_2\\z2_use_masking_tape_3.xml"));
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\screen_13\\steam_dissapear.xml"));
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_masking_tape")) << "the wagon still needs it";
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_masking_tape")) << "the wagon still needs it";
     Seconds(2.0);
     EXPECT_FALSE(Cab13().m_bZoom2) << "the pipe closes for good";
     EXPECT_EQ(CursorKindOf("Target_zoom_2"), 0) << "its opener is gone";
@@ -111,7 +111,7 @@ TEST_F(Cab, ThreePiecesOfTapeEachWithItsAnimationClearTheSteam)
     ASSERT_TRUE(Click("spade"));
     Seconds(1.0);
     EXPECT_TRUE(Cab13().m_bSpadeTaken);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_spade"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_spade"));
     EXPECT_EQ(MissingData(), "");
 }
 
@@ -125,7 +125,7 @@ TEST_F(Cab, TrainDepartsOnceWhicheverComesFirstLeverOrCoal)
         EnterCab();
         EXPECT_EQ(Visible("coal_ani"), coalFirst);
         ASSERT_TRUE(Click("Target_use_lever_handle"));
-        EXPECT_EQ(app->m_hintWindow.Text().rfind("Someone has taken the lever handle.", 0), 0u);
+        EXPECT_EQ(app->HintWindow().Text().rfind("Someone has taken the lever handle.", 0), 0u);
         FitHandle();
         EXPECT_EQ(CursorKindOf("Target_use_lever_handle"), 14);
         ASSERT_TRUE(Click("Target_use_lever_handle"));
@@ -143,12 +143,12 @@ TEST_F(Cab, TrainDepartsOnceWhicheverComesFirstLeverOrCoal)
         EXPECT_EQ(CursorKindOf("Target_use_lever_handle"), 0);
         EXPECT_EQ(CursorKindOf("Target_info"), 0);
         Seconds(3.0);
-        EXPECT_EQ(app->m_hintWindow.Text().rfind("I've fixed the train", 0), 0u);
+        EXPECT_EQ(app->HintWindow().Text().rfind("I've fixed the train", 0), 0u);
 
         SwitchTo(STATE_SCREEN_04);
         EnterCab();
         EXPECT_FALSE(GameAnim::IsPlaying(kTrainGo)) << "the departure plays once";
-        EXPECT_EQ(app->m_hintWindow.Text(), "Train is well fed with coal and has no problems with engine.");
+        EXPECT_EQ(app->HintWindow().Text(), "Train is well fed with coal and has no problems with engine.");
     }
 }
 
@@ -183,11 +183,11 @@ TEST_F(Cab, EnteringClosesATutorialTextStillShowing)
 {
     NewGame();
     SwitchTo(STATE_SCREEN_04);
-    app->m_tutorialWindow.Show("a step of another scene", "Target_Back", false, nullptr);
+    app->TutorialWindow().Show("a step of another scene", "Target_Back", false, nullptr);
     Frames(1);
-    ASSERT_TRUE(app->m_tutorialWindow.m_bTutorialVisible);
+    ASSERT_TRUE(app->TutorialWindow().m_bTutorialVisible);
     EnterCab();
-    EXPECT_FALSE(app->m_tutorialWindow.m_bTutorialVisible);
+    EXPECT_FALSE(app->TutorialWindow().m_bTutorialVisible);
 }
 
 TEST_F(Cab, SaveRecordKeepsItsNamesInOrder)
@@ -236,7 +236,7 @@ TEST_F(Cab, HintsAndPendingWork)
     hints.Clear();
     EXPECT_FALSE(Cab13().MakeHint());
     EXPECT_TRUE(hints.None()) << "nothing to do: the game's own answer";
-    EXPECT_EQ(app->m_hintWindow.Text(), "Nothing to do here now...");
+    EXPECT_EQ(app->HintWindow().Text(), "Nothing to do here now...");
     GiveItem("inventory_valve", "Valve");
     hints.Clear();
     EXPECT_TRUE(Cab13().MakeHint());
@@ -245,7 +245,7 @@ TEST_F(Cab, HintsAndPendingWork)
     hints.Clear();
     EXPECT_TRUE(Cab13().MakeHint());
     EXPECT_EQ(hints.first, "z2_Target_use_valve");
-    app->m_inventory.RemoveItem("inventory_valve");
+    app->Inventory().RemoveItem("inventory_valve");
     hints.Clear();
     EXPECT_FALSE(Cab13().MakeHint());
     EXPECT_EQ(std::make_pair(hints.x, hints.y), std::make_pair(112, 273)) << "an open pipe with nothing to do";

@@ -53,7 +53,7 @@ protected:
         Seconds(5);
         ASSERT_FALSE(AnyTrailerRunning());
     }
-    std::string Line() const { return app->m_hintWindow.Text(); }
+    std::string Line() const { return app->HintWindow().Text(); }
     int TileFrame(const std::string& widget) const
     {
         const std::string v = Prop(widget, "TileAnimFrameIndex");
@@ -65,18 +65,18 @@ TEST_F(StoppedCar, TheFirstVisitsTalkLeadsIntoOstrevansCutSceneWithTheHudHidden)
 {
     SwitchTo(STATE_SCREEN_14);
     EXPECT_EQ(Car().m_iCurState, 1);
-    EXPECT_TRUE(app->m_inventory.IsHudHidden());
+    EXPECT_TRUE(app->Inventory().IsHudHidden());
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\screen_14\\OSTREVAN_TALK.xml"));
     EXPECT_FALSE(Trailer(TScreen_14::kOstrevanTrailer).IsRunning());
     Seconds(1.1);
     EXPECT_TRUE(Trailer(TScreen_14::kOstrevanTrailer).IsRunning());
     EXPECT_TRUE(Car().m_bTrailer3Playing);
     EXPECT_FALSE(Car().m_bTrailer3Played);
-    EXPECT_TRUE(app->m_inventory.IsHudHidden());
+    EXPECT_TRUE(app->Inventory().IsHudHidden());
     Seconds(4);
     EXPECT_FALSE(AnyTrailerRunning());
     EXPECT_TRUE(Car().m_bTrailer3Played);
-    EXPECT_FALSE(app->m_inventory.IsHudHidden());
+    EXPECT_FALSE(app->Inventory().IsHudHidden());
 
     // Once only: the stage is saved.
     SwitchTo(STATE_SCREEN_06);
@@ -102,7 +102,7 @@ TEST_F(StoppedCar, CutScenesBrokenOffByLeavingTheGameRunAgain)
          }, &TScreen_14::m_bTrailer3Played},
         {"passenger", TScreen_14::kPassengerTrailer, [this] {
              EnterAfterTheTalk();
-             app->m_bSSPresent = true;
+             app->SetHasLens(true);
              Carry(kLens);
              Click("Target_SS");
              Seconds(0.8);
@@ -124,7 +124,7 @@ TEST_F(StoppedCar, CutScenesBrokenOffByLeavingTheGameRunAgain)
         EXPECT_TRUE(Trailer(c.ordinal).IsRunning());
         Seconds(4);
         EXPECT_TRUE(Car().*c.played);
-        EXPECT_FALSE(app->m_inventory.IsHudHidden());
+        EXPECT_FALSE(app->Inventory().IsHudHidden());
     }
 }
 
@@ -136,7 +136,7 @@ TEST_F(StoppedCar, TheLensGivesThePassengersCutSceneThenTheManAndTheBroomHandle)
     ASSERT_TRUE(Click("Target_SS"));
     EXPECT_FALSE(Car().m_bSSUsed) << "nothing carried: only a prompt";
 
-    app->m_bSSPresent = true;
+    app->SetHasLens(true);
     Carry(kLens);
     ASSERT_TRUE(Click("Target_SS"));
     EXPECT_TRUE(Car().m_bSSUsed);
@@ -144,14 +144,14 @@ TEST_F(StoppedCar, TheLensGivesThePassengersCutSceneThenTheManAndTheBroomHandle)
     EXPECT_FALSE(Car().IsSecondSightAvailable());
     EXPECT_FALSE(Visible("Particle_SS"));
     EXPECT_FALSE(Target("Target_SS"));
-    EXPECT_TRUE(app->m_inventory.IsHudHidden());
+    EXPECT_TRUE(app->Inventory().IsHudHidden());
     EXPECT_EQ(Prop("Man", "IgnoreMouseClicks"), "1");
     Seconds(0.8);
     ASSERT_TRUE(Trailer(TScreen_14::kPassengerTrailer).IsRunning());
     EXPECT_TRUE(Car().m_bTrailer1Playing);
     Seconds(4);
     EXPECT_TRUE(Car().m_bTrailer1Played);
-    EXPECT_FALSE(app->m_inventory.IsHudHidden());
+    EXPECT_FALSE(app->Inventory().IsHudHidden());
     EXPECT_EQ(Prop("Man", "IgnoreMouseClicks"), "0");
     EXPECT_EQ(TargetKind("Man"), 1);
     ASSERT_TRUE(Click("Man"));
@@ -161,18 +161,18 @@ TEST_F(StoppedCar, TheLensGivesThePassengersCutSceneThenTheManAndTheBroomHandle)
     ASSERT_TRUE(Visible("broom_handle"));
     ASSERT_TRUE(Click("broom_handle"));
     EXPECT_TRUE(Car().m_bBroomHandleTaken);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_broom_handle"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_broom_handle"));
     Seconds(2);
     ASSERT_TRUE(Click("Target_use_stick"));
     EXPECT_EQ(Line(), "I'd better put a stick here if I want to make a broom.");
     Carry("inventory_broom_handle");
     ASSERT_TRUE(Click("Target_use_stick"));
     EXPECT_TRUE(Car().m_bStickUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_broom_handle"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_broom_handle"));
     EXPECT_FALSE(Visible("Target_use_stick"));
     ASSERT_TRUE(Click("broom"));
     EXPECT_TRUE(Car().m_bBroomTaken);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_broom"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_broom"));
 }
 
 TEST_F(StoppedCar, TheBrakeZoomClosesOnlyAfterBothItemsInEitherOrder)
@@ -195,7 +195,7 @@ TEST_F(StoppedCar, TheBrakeZoomClosesOnlyAfterBothItemsInEitherOrder)
         Carry("inventory_hammer", "Hammer");
         ASSERT_TRUE(Click("z1_Target_click_valve"));
         EXPECT_TRUE(Car().m_bHammerUsed);
-        EXPECT_FALSE(app->m_inventory.HasItem("inventory_hammer"));
+        EXPECT_FALSE(app->Inventory().HasItem("inventory_hammer"));
         EXPECT_EQ(TargetKind("z1_Target_click_valve"), 14);
         EXPECT_EQ(TargetKind("z1_GO_text"), 2);
         EXPECT_EQ(TileFrame("handle"), 1);
@@ -215,8 +215,8 @@ TEST_F(StoppedCar, TheBrakeZoomClosesOnlyAfterBothItemsInEitherOrder)
         EXPECT_FALSE(Target("Target_zoom_1"));
         Seconds(4);
         EXPECT_FALSE(Car().m_bZoom1);
-        EXPECT_TRUE(app->m_inventory.HasItem("inventory_lever_handle"));
-        EXPECT_TRUE(app->m_inventory.HasItem("inventory_valve"));
+        EXPECT_TRUE(app->Inventory().HasItem("inventory_lever_handle"));
+        EXPECT_TRUE(app->Inventory().HasItem("inventory_valve"));
         EXPECT_FALSE(Visible("handle"));
         EXPECT_FALSE(Visible("valve"));
     }
@@ -235,7 +235,7 @@ TEST_F(StoppedCar, TheWayOnToTheNextCarOpensOnlyWhenTheDoorHasOpened)
     EXPECT_TRUE(Car().m_bTambourKeyUsed);
     EXPECT_FALSE(Car().m_bDoorOpened);
     EXPECT_EQ(TargetKind("z2_Target_use_tambour_key"), 14);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_tambour_key"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_tambour_key"));
 
     ASSERT_TRUE(Click("z2_Target_use_tambour_key"));
     EXPECT_TRUE(Car().m_bDoorOpened);
@@ -254,7 +254,7 @@ TEST_F(StoppedCar, TheWayOnToTheNextCarOpensOnlyWhenTheDoorHasOpened)
     EXPECT_FALSE(Visible("Target_zoom_2"));
     ASSERT_TRUE(Click("Target_Screen_25"));
     Seconds(2);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_25);
+    EXPECT_EQ(app->State(), STATE_SCREEN_25);
 }
 
 TEST_F(StoppedCar, SparklesFollowTheDifficultyExceptTheLensOnes)
@@ -286,7 +286,7 @@ TEST_F(StoppedCar, TheSecondLensSpotShowsAfterTheDogAndRevealsTheDate)
     SwitchTo(STATE_SCREEN_14);
     Seconds(1.2);
     ASSERT_TRUE(Visible("Target_SS2"));
-    app->m_bSSPresent = true;
+    app->SetHasLens(true);
     Carry(kLens);
     ASSERT_TRUE(Click("Target_SS2"));
     EXPECT_TRUE(Car().m_bSS2Used);
@@ -300,7 +300,7 @@ TEST_F(StoppedCar, TheSecondLensSpotShowsAfterTheDogAndRevealsTheDate)
 TEST_F(StoppedCar, OnceTheTrainRunsThePassengerGivesTheRomePieceAndGoes)
 {
     EnterAfterTheTalk();
-    app->m_bSSPresent = true;
+    app->SetHasLens(true);
     Carry(kLens);
     ASSERT_TRUE(Click("Target_SS"));
     Seconds(5);
@@ -312,9 +312,9 @@ TEST_F(StoppedCar, OnceTheTrainRunsThePassengerGivesTheRomePieceAndGoes)
     ASSERT_TRUE(Trailer(TScreen_14::kPassengerContinues).IsRunning());
     Seconds(4);
     EXPECT_TRUE(Car().m_bTrailer2Played);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_Rome_puzzle_part2"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_Rome_puzzle_part2"));
     EXPECT_TRUE(app->HasJournalTask("task_loc_14_about_morvayne_dexter"));
-    EXPECT_TRUE(app->m_foundWindow.IsOpen());
+    EXPECT_TRUE(app->FoundWindow().IsOpen());
     EXPECT_FALSE(Visible("Man"));
     EXPECT_EQ(TileFrame("dverz"), 1);
     EXPECT_FALSE(Visible("1_ribbon_ani"));
@@ -374,7 +374,7 @@ TEST_F(StoppedCar, PendingWorkFollowsTheOpenChains)
         {"broom done", done, false},
         {"hammer held", [&](TScreen_14& c) {
              done(c);
-             c.App()->m_inventory.AddItem("Hammer", "inventory_hammer", nullptr, false, false);
+             c.App()->Inventory().AddItem("Hammer", "inventory_hammer", nullptr, false, false);
          }, true},
         {"hammer used", [&](TScreen_14& c) {
              done(c);
@@ -428,7 +428,7 @@ TEST_F(StoppedCar, HintsAnswerWhetherTheyPointedAtSomethingToDoHere)
     EXPECT_EQ(hints.y, 273);
     Car().OnZoomClose(1);
     Seconds(1);
-    app->m_inventory.RemoveItem("inventory_hammer");
+    app->Inventory().RemoveItem("inventory_hammer");
     Car().m_bTambourKeyUsed = true;
     hints.Clear();
     EXPECT_FALSE(Car().MakeHint());

@@ -24,7 +24,7 @@ protected:
         SwitchTo(STATE_SCREEN_15);
         Seconds(1.2); // the fade-in, then the villain runs off
     }
-    std::string Line() const { return app->m_hintWindow.Text(); }
+    std::string Line() const { return app->HintWindow().Text(); }
     bool HasTarget(const std::string& name)
     {
         const auto& t = S().Targets();
@@ -181,11 +181,11 @@ TEST_F(LodgeStreet, TheDoorsIgnoreClicksWhileAnItemIsCarried)
         Carry("inventory_hook", "Hook");
         ASSERT_TRUE(Click(d.door));
         Seconds(1.5);
-        EXPECT_EQ(app->m_iState, STATE_SCREEN_15);
-        app->m_cursor.AttachWidget(nullptr, 0, false);
+        EXPECT_EQ(app->State(), STATE_SCREEN_15);
+        app->GameCursor().AttachWidget(nullptr, 0, false);
         ASSERT_TRUE(Click(d.door));
         Seconds(1.5);
-        EXPECT_EQ(app->m_iState, d.state);
+        EXPECT_EQ(app->State(), d.state);
     }
 }
 
@@ -205,7 +205,7 @@ TEST_F(LodgeStreet, TheScissorsLeaveOnlyAtTheLastOfTheirThreeUses)
         Seconds(0.5);
         EXPECT_TRUE(S().m_bScissorsUsed);
         EXPECT_EQ(Carried(), "");
-        EXPECT_EQ(app->m_inventory.HasItem("inventory_scissors"), last != STATE_SCREEN_15);
+        EXPECT_EQ(app->Inventory().HasItem("inventory_scissors"), last != STATE_SCREEN_15);
         EXPECT_NE(Line(), "It doesn't work here...");
         EXPECT_FALSE(HasTarget("z5_Target_use_scissors"));
         ASSERT_TRUE(Click("z5_noose"));
@@ -385,11 +385,11 @@ TEST_F(LodgeStreet, TheHubsLodgeDoorLeadsHereAndTheWayBackToTheHub)
     Seconds(3);
     ASSERT_TRUE(Click("Target_Screen_15"));
     Seconds(1.5);
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_15);
+    ASSERT_EQ(app->State(), STATE_SCREEN_15);
     Seconds(1);
     ASSERT_TRUE(Click("Target_Back"));
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_06);
+    EXPECT_EQ(app->State(), STATE_SCREEN_06);
     EXPECT_EQ(MissingData(), "");
 }
 
@@ -418,8 +418,8 @@ TEST_F(LodgeStreet, OnlyTheTesterEntersWithTheOpeningChapterDone)
         EXPECT_EQ(app->GetScene(STATE_SCREEN_06P1)->m_iCurState, tester ? 4 : 0);
         EXPECT_EQ(Scene<TScreen_06>(STATE_SCREEN_06).m_bTrailer3Shown, tester);
         EXPECT_EQ(Scene<TScreen_13>(STATE_SCREEN_13).m_bTrainGoPlayed, tester);
-        EXPECT_EQ(app->m_inventory.HasItem("inventory_rune_mould"), tester);
-        EXPECT_EQ(app->m_bSSPresent, tester);
+        EXPECT_EQ(app->Inventory().HasItem("inventory_rune_mould"), tester);
+        EXPECT_EQ(app->HasLens(), tester);
     }
 }
 

@@ -20,7 +20,7 @@ protected:
         SwitchTo(STATE_SCREEN_16);
         Seconds(0.8);
     }
-    std::string Line() const { return app->m_hintWindow.Text(); }
+    std::string Line() const { return app->HintWindow().Text(); }
     int Kind(const std::string& name)
     {
         for (const auto& t : S().Targets())
@@ -68,7 +68,7 @@ TEST_F(Chapel, TheFirstCurtainClickOnlyOpensTheCurtain)
                       "the right?");
     Give("z1_Target_use_monk_candlestick", "inventory_monk_candlestick", "Monk Candlestick");
     EXPECT_TRUE(S().m_bMonkCandlestickUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_monk_candlestick"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_monk_candlestick"));
     Seconds(1);
     ASSERT_TRUE(Click("z1_X_key"));
     Seconds(2);
@@ -76,7 +76,7 @@ TEST_F(Chapel, TheFirstCurtainClickOnlyOpensTheCurtain)
     EXPECT_FALSE(S().m_bZoom1);
     EXPECT_EQ(Kind("Target_zoom_1"), 0);
     EXPECT_FALSE(Visible("Particle_zoom_1"));
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_X_key"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_X_key"));
 }
 
 TEST_F(Chapel, TheStoneBookStatueTakesClicksOnlyAfterTheColumnShard)
@@ -88,8 +88,8 @@ TEST_F(Chapel, TheStoneBookStatueTakesClicksOnlyAfterTheColumnShard)
     ASSERT_TRUE(Click("z2_Target_use_stone_book"));
     Seconds(0.5);
     EXPECT_FALSE(S().m_bStoneBookUsed);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_stone_book"));
-    app->m_cursor.AttachWidget(nullptr, 0, false);
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_stone_book"));
+    app->GameCursor().AttachWidget(nullptr, 0, false);
     ASSERT_TRUE(Click("z2_column_shard"));
     Seconds(1.5);
     EXPECT_TRUE(S().m_bColumnShardTaken);
@@ -142,9 +142,9 @@ TEST_F(Chapel, TheScraperTakesTheWaxIntoTheInventory)
     EXPECT_EQ(Line(), "I'd better find a tool to scrape this wax if I need it.");
     Give("Target_use_scraper", "inventory_scraper", "Scraper");
     EXPECT_TRUE(S().m_bScraperUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_scraper"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_scraper"));
     Seconds(2);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_wax"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_wax"));
 }
 
 TEST_F(Chapel, HintsFollowTheThreeStrands)

@@ -98,7 +98,7 @@ TEST_F(CellarObjects, TheFirstListAlwaysHoldsTheSameTwelveAndMendedOnesWaitForTh
     Seconds(3); // the object's flight to the list
     EXPECT_FALSE(Found("Seal"));
     ASSERT_TRUE(Click("Target_use_seal"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "I'd better return a head to this seal.");
+    EXPECT_EQ(app->HintWindow().Text(), "I'd better return a head to this seal.");
     Mend("seal");
     EXPECT_TRUE(Entry("Seal")->sub[0].bAccesible);
     EXPECT_FALSE(Entry("Seal")->sub[0].bHasDependency);
@@ -118,14 +118,14 @@ TEST_F(CellarObjects, BothStagesGiveTheirRewardAndReturnToTheCellarAfterTheFound
         Mend(piece);
     FindAll();
     EXPECT_EQ(S().m_iCurState, TScreen_17H1::kBetweenLists);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_scraper"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_scraper"));
     Seconds(3);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_17H1); // the window waits for its OK
+    EXPECT_EQ(app->State(), STATE_SCREEN_17H1); // the window waits for its OK
     ASSERT_TRUE(Click("sof_ok"));
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_17H1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_17H1);
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_17);
+    EXPECT_EQ(app->State(), STATE_SCREEN_17);
 
     // Back in state 1 before the puzzle is solved: nothing to find.
     Enter();
@@ -146,10 +146,10 @@ TEST_F(CellarObjects, BothStagesGiveTheirRewardAndReturnToTheCellarAfterTheFound
         Mend(piece);
     FindAll();
     EXPECT_EQ(S().m_iCurState, TScreen_17H1::kListsDone);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_lodge_amulet"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_lodge_amulet"));
     ASSERT_TRUE(Click("sof_ok"));
     Seconds(3.5); // the delay and the fade-out
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_17);
+    EXPECT_EQ(app->State(), STATE_SCREEN_17);
     EXPECT_EQ(MissingData(), "");
 }
 

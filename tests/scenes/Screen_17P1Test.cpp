@@ -121,13 +121,13 @@ TEST_F(RotatingTiles, TheChainsStartTheBoardAndThreeTurnsOfTheTopTileSolveIt)
     NewGame();
     Enter();
     ASSERT_TRUE(Click("Target_use_pattern_chains"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "Ouch, this pattern seems missing part of its' chains.");
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_EQ(app->HintWindow().Text(), "Ouch, this pattern seems missing part of its' chains.");
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     Carry("inventory_pattern_chains", "Pattern Chains");
     ASSERT_TRUE(Click("Target_use_pattern_chains"));
     EXPECT_TRUE(S().m_bPatternChainsUsed);
-    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
-    EXPECT_EQ(app->m_inGameMenu.GetFinalAction(),
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
+    EXPECT_EQ(app->InGameMenu().GetFinalAction(),
               "Rotate all the puzzles to complete a pattern. So all dots are connected with lines.");
     EXPECT_EQ(S().m_board.kind[0][0], 'A');
     EXPECT_EQ(S().m_board.kind[1][0], 'a');
@@ -141,12 +141,12 @@ TEST_F(RotatingTiles, TheChainsStartTheBoardAndThreeTurnsOfTheTopTileSolveIt)
     Seconds(1);
     EXPECT_EQ(S().m_board.Code(0, 0), 1);
     EXPECT_EQ(S().m_board.Code(5, 5), 1);
-    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
     ClickCell(0, 0);
     EXPECT_EQ(S().m_iCurState, 1);
     ClickCell(0, 0);
     EXPECT_EQ(S().m_iCurState, 2);
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\Screen_17_p1\\WIN_17_p1.xml"));
     EXPECT_EQ(MissingData(), "");
 }
@@ -154,12 +154,12 @@ TEST_F(RotatingTiles, TheChainsStartTheBoardAndThreeTurnsOfTheTopTileSolveIt)
 TEST_F(RotatingTiles, TheSkipSetsTheSolutionAndTheStatuetteLeadsBackToTheCellar)
 {
     StartBoard();
-    app->m_hintManager.ForceSkip();
+    app->HintManager().ForceSkip();
     EXPECT_EQ(S().m_iCurState, 2);
     EXPECT_EQ(S().m_board.Code(1, 0), 1);  // column 0: "0100..."
     EXPECT_EQ(S().m_board.Code(0, 15), 2); // column 15: "2002..."
     EXPECT_EQ(S().m_board.Code(3, 15), 2);
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     S().SaveState();
     const std::string saved = Saved("SCREEN_17P1_State", "Screen_17P1", "m_iCellCode");
     EXPECT_EQ(saved.substr(0, 16), "0100001000110011");
@@ -167,12 +167,12 @@ TEST_F(RotatingTiles, TheSkipSetsTheSolutionAndTheStatuetteLeadsBackToTheCellar)
     ASSERT_TRUE(Click("bird_statuette"));
     EXPECT_EQ(S().m_iCurState, 3);
     ASSERT_TRUE(Reload()); // a save made before the return still leads back
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_17P1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_17P1);
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_17P1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_17P1);
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_17);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_bird_statuette"));
+    EXPECT_EQ(app->State(), STATE_SCREEN_17);
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_bird_statuette"));
 }
 
 // The skip charge is written in whole seconds, as every other puzzle writes it; the save of an
@@ -180,13 +180,13 @@ TEST_F(RotatingTiles, TheSkipSetsTheSolutionAndTheStatuetteLeadsBackToTheCellar)
 TEST_F(RotatingTiles, TheSkipChargeIsSavedInWholeSecondsAndAnOlderFractionStillLoads)
 {
     StartBoard();
-    app->m_hintManager.EnterSkipMode("s_17P1_skip", 37.8f);
+    app->HintManager().EnterSkipMode("s_17P1_skip", 37.8f);
     S().SaveState();
     EXPECT_EQ(Saved("SCREEN_17P1_State", "Screen_17P1", "m_fSkipPassedTime"), "37");
     ASSERT_TRUE(Reload());
     EXPECT_FLOAT_EQ(S().m_fSkipPassedTime, 37.0f);
-    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
-    EXPECT_NEAR(app->m_hintManager.GetSkipElapsed(), 37.0f, 0.5f);
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
+    EXPECT_NEAR(app->HintManager().GetSkipElapsed(), 37.0f, 0.5f);
 
     ASSERT_TRUE(SaveGame());
     NewGame(); // leaving writes the running game first
@@ -199,10 +199,10 @@ TEST_F(RotatingTiles, TheSkipChargeIsSavedInWholeSecondsAndAnOlderFractionStillL
     record->SetAttribute("m_fSkipPassedTime", "1.059998");
     ASSERT_TRUE(doc.SaveFile(SavePath().c_str()));
     ASSERT_TRUE(LoadGame());
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_17P1);
+    ASSERT_EQ(app->State(), STATE_SCREEN_17P1);
     EXPECT_NEAR(S().m_fSkipPassedTime, 1.06f, 0.001f);
-    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
-    app->m_hintManager.EnterSkipMode("s_17P1_skip", 4.9f);
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
+    app->HintManager().EnterSkipMode("s_17P1_skip", 4.9f);
     S().SaveState();
     EXPECT_EQ(Saved("SCREEN_17P1_State", "Screen_17P1", "m_fSkipPassedTime"), "4");
 }

@@ -22,13 +22,13 @@ protected:
         SwitchTo(STATE_SCREEN_17);
         Seconds(0.8);
     }
-    std::string Line() const { return app->m_hintWindow.Text(); }
+    std::string Line() const { return app->HintWindow().Text(); }
     bool HasTarget(const std::string& name)
     {
         const auto& t = S().Targets();
         return std::any_of(t.begin(), t.end(), [&](const auto& o) { return o.widgetName == name; });
     }
-    void Drop() { app->m_cursor.AttachWidget(nullptr, 0, false); }
+    void Drop() { app->GameCursor().AttachWidget(nullptr, 0, false); }
     void OpenZoom(int k)
     {
         ASSERT_TRUE(Click("Target_zoom_" + std::to_string(k)));
@@ -70,11 +70,11 @@ TEST_F(Cellar, TheCutRopeOpensTheWaysAndTheTiedRopeTheWayDown)
     EXPECT_FALSE(HasTarget("Target_Screen_17_h1"));
     TieRope();
     EXPECT_TRUE(S().m_bScissorsUsed);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_scissors")); // scenes 15 and 19 still need them
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_scissors")); // scenes 15 and 19 still need them
     EXPECT_TRUE(HasTarget("Target_Screen_17_h1"));
     EXPECT_TRUE(HasTarget("Target_Screen_17_p1"));
     EXPECT_TRUE(S().m_bRopeUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_rope"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_rope"));
     EXPECT_FALSE(HasTarget("Target_info"));
     // The jar still lies in zoom 1: its spot stays until the jar is taken.
     EXPECT_TRUE(HasTarget("Target_zoom_1"));
@@ -104,14 +104,14 @@ TEST_F(Cellar, TheNailDrawerAnswersEveryMouseDownWhileCarried)
         Frames(1);
         EXPECT_TRUE(Visible(TScreen_17::kNailDrawer));
         EXPECT_FALSE(Visible("z2_click_naildrawer"));
-        app->m_hintWindow.ShowText("", "0xFFFFFFFF");
+        app->HintWindow().ShowText("", "0xFFFFFFFF");
         ASSERT_TRUE(Click("z2_box_cover")); // not a hot spot yet: the drawer still answers
         EXPECT_EQ(Line(), "This naildrawer is for pulling nails - not for breaking antiquities.");
         Seconds(0.5); // the drop check puts the drawer back
         ASSERT_TRUE(Click("z2_click_naildrawer"));
         ASSERT_TRUE(Click("z2_Target_use_naildrawer" + std::to_string(nail)));
         EXPECT_TRUE(S().m_bNailDrawerUsed[nail - 1]);
-        EXPECT_FALSE(app->m_hintWindow.IsVisible()); // the pull clears the drawer's line
+        EXPECT_FALSE(app->HintWindow().IsVisible()); // the pull clears the drawer's line
         Seconds(1);
         EXPECT_EQ(Carried(), "");
     }
@@ -147,12 +147,12 @@ TEST_F(Cellar, TheRuneButtonsToggleAndFreeTheSwordOnlyAtAPressWithTheTaskKnown)
     Press(2);
     EXPECT_TRUE(S().m_bSwordReleased);
     EXPECT_FALSE(HasTarget("z3_BUTTON_1"));
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     Seconds(1);
     ASSERT_TRUE(Click("z3_sword"));
     Seconds(1.5);
     EXPECT_TRUE(S().m_bSwordTaken);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_sword"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_sword"));
 }
 
 TEST_F(Cellar, ZoomThreeKeepsTheButtonsSkipChargeOnlyWithTheTaskKnown)
@@ -163,27 +163,27 @@ TEST_F(Cellar, ZoomThreeKeepsTheButtonsSkipChargeOnlyWithTheTaskKnown)
     Seconds(5);
     S().m_fZ3SkipPassedTime = 0;
     OpenZoom(3);
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     CloseZoom();
     EXPECT_EQ(S().m_fZ3SkipPassedTime, 0.0f); // without the task nothing is stored
 
     app->AddJournalTask(TScreen_17::kStoneboxTask);
     S().m_fZ3SkipPassedTime = 4;
     OpenZoom(3);
-    ASSERT_TRUE(app->m_hintManager.IsSkipMode());
-    EXPECT_NEAR(app->m_hintManager.GetSkipElapsed(), 4.6f, 0.2f);
-    EXPECT_EQ(app->m_inGameMenu.GetFinalAction(), "I need to press right buttons...");
+    ASSERT_TRUE(app->HintManager().IsSkipMode());
+    EXPECT_NEAR(app->HintManager().GetSkipElapsed(), 4.6f, 0.2f);
+    EXPECT_EQ(app->InGameMenu().GetFinalAction(), "I need to press right buttons...");
     Seconds(3);
     CloseZoom();
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     EXPECT_NEAR(S().m_fZ3SkipPassedTime, 7.6f, 0.3f);
-    EXPECT_EQ(app->m_inGameMenu.GetFinalAction(), "");
+    EXPECT_EQ(app->InGameMenu().GetFinalAction(), "");
 
     OpenZoom(3);
-    app->m_hintManager.ForceSkip(); // the skip runs the scene's own callback
+    app->HintManager().ForceSkip(); // the skip runs the scene's own callback
     EXPECT_TRUE(S().m_bSwordReleased);
     EXPECT_TRUE(S().IsRunePatternSet());
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
 }
 
 TEST_F(Cellar, TheStatuettesGoOnlyIntoTheirOwnNichesAndTheThirdFreesTheMosaics)
@@ -201,7 +201,7 @@ TEST_F(Cellar, TheStatuettesGoOnlyIntoTheirOwnNichesAndTheThirdFreesTheMosaics)
     Seconds(0.5);
     EXPECT_EQ(Line(), "This creature is not associated with element of the niche.");
     EXPECT_FALSE(S().m_bFishStatuetteUsed);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_salamander_statuette"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_salamander_statuette"));
     EXPECT_EQ(Carried(), "");
     const struct {
         const char* niche;
@@ -215,7 +215,7 @@ TEST_F(Cellar, TheStatuettesGoOnlyIntoTheirOwnNichesAndTheThirdFreesTheMosaics)
         EXPECT_FALSE(app->HasJournalTask(TScreen_17::kStoneboxTask));
         Carry(s.item);
         ASSERT_TRUE(Click(s.niche));
-        EXPECT_FALSE(app->m_inventory.HasItem(s.item));
+        EXPECT_FALSE(app->Inventory().HasItem(s.item));
         EXPECT_FALSE(HasTarget(s.niche));
     }
     Seconds(1);
@@ -238,7 +238,7 @@ TEST_F(Cellar, TheScissorsLeaveAtTheirLastUseHere)
     Carry("inventory_scissors", "Scissors");
     ASSERT_TRUE(Click("Target_use_scissors"));
     Seconds(0.5);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_scissors"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_scissors"));
     EXPECT_NE(Line(), "It doesn't work here...");
 }
 
@@ -284,7 +284,7 @@ TEST_F(Cellar, HintsFollowTheRoomAndTheOpenZoom)
         EXPECT_EQ(hints.first, r.first);
         EXPECT_EQ(hints.second, r.second);
     }
-    EXPECT_EQ(app->m_hintWindow.Text(), "I need to press buttons in right way.");
+    EXPECT_EQ(app->HintWindow().Text(), "I need to press buttons in right way.");
 
     // Before the rope is cut nothing in the room waits for the player but the tool box.
     NewGame();

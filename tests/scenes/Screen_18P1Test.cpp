@@ -21,13 +21,13 @@ protected:
         SwitchTo(STATE_SCREEN_18P1);
         Seconds(1);
         ASSERT_TRUE(Click("Target_use_mosaics"));
-        EXPECT_EQ(app->m_hintWindow.Text(), "Hmm... it seems one of the mosaics is missing...");
+        EXPECT_EQ(app->HintWindow().Text(), "Hmm... it seems one of the mosaics is missing...");
         EXPECT_EQ(S().m_iCurState, 0);
         Carry("inventory_mosaics", "Mosaics");
         ASSERT_TRUE(Click("Target_use_mosaics"));
         ASSERT_EQ(S().m_iCurState, 1);
         ASSERT_TRUE(S().m_bMosaicsUsed);
-        ASSERT_TRUE(app->m_hintManager.IsSkipMode());
+        ASSERT_TRUE(app->HintManager().IsSkipMode());
     }
     bool Selected(int c, int r) { return S().m_iSelectedPlaceX == c && S().m_iSelectedPlaceY == r; }
     float PropF(const std::string& w, const char* p) const
@@ -135,17 +135,17 @@ TEST_F(MosaicPlates, TheExchangeThatCompletesTheBoardSolvesInTheUpdateWhereItEnd
         Frames(1);
     }
     EXPECT_EQ(S().m_iCurState, 2);
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
-    EXPECT_EQ(app->m_inGameMenu.GetFinalAction(), "");
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
+    EXPECT_EQ(app->InGameMenu().GetFinalAction(), "");
     // The stone, then the hall 2 s of game time later.
     Seconds(1);
     ASSERT_TRUE(Click("philosophers'_stone"));
     EXPECT_EQ(S().m_iCurState, 3);
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_18P1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_18P1);
     Seconds(2);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_18);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_philosophers'_stone"));
+    EXPECT_EQ(app->State(), STATE_SCREEN_18);
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_philosophers'_stone"));
     EXPECT_EQ(MissingData(), "");
 }
 
@@ -156,7 +156,7 @@ TEST_F(MosaicPlates, TheSaveKeepsTheBoardWithAnExchangeUnderWayDoneAndTheWholeSe
     ASSERT_TRUE(Click("P_2_2"));
     Seconds(1.2);
     S().m_fSkipPassedTime = 37.8f;
-    app->m_hintManager.LeaveSkipMode();
+    app->HintManager().LeaveSkipMode();
     S().SaveState();
     EXPECT_EQ(Saved("SCREEN_18P1_State", "Screen_18P1", "m_fSkipPassedTime"), "37");
     EXPECT_EQ(Saved("SCREEN_18P1_State", "Screen_18P1", "m_sPlaceToWidget21"), "P_2_2");
@@ -169,8 +169,8 @@ TEST_F(MosaicPlates, TheSaveKeepsTheBoardWithAnExchangeUnderWayDoneAndTheWholeSe
     EXPECT_EQ(S().m_sPlaceToWidget[2][1], "P_2_2");
     EXPECT_EQ(S().m_iCurState, 1);
     SwitchTo(STATE_SCREEN_18P1);
-    ASSERT_TRUE(app->m_hintManager.IsSkipMode());
-    EXPECT_NEAR(app->m_hintManager.GetSkipElapsed(), 37.0f, 0.1f);
+    ASSERT_TRUE(app->HintManager().IsSkipMode());
+    EXPECT_NEAR(app->HintManager().GetSkipElapsed(), 37.0f, 0.1f);
 
     // Saved during an exchange, the board holds the exchange done: the load does not undo
     // the player's move.
@@ -229,9 +229,9 @@ TEST_F(MosaicPlates, TheStoneSurvivesARestartAtEveryMomentFromItsPickToTheHallsC
         Seconds(0.5);
         ASSERT_TRUE(Click("philosophers'_stone"));
         Seconds(c.after);
-        ASSERT_EQ(app->m_iState, c.state);
+        ASSERT_EQ(app->State(), c.state);
         ASSERT_TRUE(Restart());
-        EXPECT_TRUE(app->m_inventory.HasItem(stone));
+        EXPECT_TRUE(app->Inventory().HasItem(stone));
         EXPECT_EQ(S().m_iCurState, 3);
         if (c.state != STATE_SCREEN_18)
             continue;
@@ -240,8 +240,8 @@ TEST_F(MosaicPlates, TheStoneSurvivesARestartAtEveryMomentFromItsPickToTheHallsC
         Seconds(1.5);
         ASSERT_TRUE(Click("TRAILER_18_1_skip"));
         Seconds(0.5);
-        EXPECT_EQ(app->m_iState, STATE_SCREEN_06);
-        EXPECT_TRUE(app->m_inventory.HasItem(stone) || GameAnim::IsPlaying("screen\\screen_06\\2_catch_Morvayne.xml"));
+        EXPECT_EQ(app->State(), STATE_SCREEN_06);
+        EXPECT_TRUE(app->Inventory().HasItem(stone) || GameAnim::IsPlaying("screen\\screen_06\\2_catch_Morvayne.xml"));
     }
 }
 

@@ -24,14 +24,14 @@ protected:
         SwitchTo(STATE_SCREEN_18);
         Seconds(1);
     }
-    std::string Line() const { return app->m_hintWindow.Text(); }
+    std::string Line() const { return app->HintWindow().Text(); }
     bool HasTarget(const std::string& name)
     {
         const auto& t = S().Targets();
         return std::any_of(t.begin(), t.end(), [&](const auto& o) { return o.widgetName == name; });
     }
-    bool SkipMode() const { return app->m_hintManager.IsSkipMode(); }
-    std::string ActionText() const { return app->m_inGameMenu.GetFinalAction(); }
+    bool SkipMode() const { return app->HintManager().IsSkipMode(); }
+    std::string ActionText() const { return app->InGameMenu().GetFinalAction(); }
     std::vector<bool> Ring() const
     {
         const TScreen_18& s = const_cast<LodgeHall*>(this)->S();
@@ -86,7 +86,7 @@ TEST_F(LodgeHall, AGemSwitchesItselfAndItsTwoNeighboursAroundTheRing)
         ASSERT_TRUE(Click("z1_s" + std::to_string(c.gem)));
         EXPECT_EQ(Ring(), c.lit);
         EXPECT_EQ(Prop("z1_s" + std::to_string(c.gem) + "_glow", "Color"), c.lit[size_t(c.gem - 1)] ? "0xffffffff" : "0");
-        app->m_cursor.AttachWidget(nullptr, 0, true);
+        app->GameCursor().AttachWidget(nullptr, 0, true);
         Frames(4);
         ASSERT_TRUE(Click("z1_s" + std::to_string(c.gem))); // twice: as it was
         EXPECT_EQ(Ring(), std::vector<bool>(7, false));
@@ -135,7 +135,7 @@ TEST_F(LodgeHall, ClosingZoomOneKeepsTheRingsChargeAndReopeningResumesIt)
     ASSERT_TRUE(Click("Target_zoom_1"));
     Seconds(0.6);
     ASSERT_TRUE(SkipMode());
-    EXPECT_NEAR(app->m_hintManager.GetSkipElapsed(), 5.8f, 0.3f);
+    EXPECT_NEAR(app->HintManager().GetSkipElapsed(), 5.8f, 0.3f);
 
     // A save with zoom 1 open keeps the ring's time, whole, and a load resumes it.
     Seconds(2.5);
@@ -145,7 +145,7 @@ TEST_F(LodgeHall, ClosingZoomOneKeepsTheRingsChargeAndReopeningResumesIt)
     Seconds(1);
     EXPECT_TRUE(S().m_bZoom1);
     ASSERT_TRUE(SkipMode());
-    EXPECT_NEAR(app->m_hintManager.GetSkipElapsed(), 9.0f, 0.3f);
+    EXPECT_NEAR(app->HintManager().GetSkipElapsed(), 9.0f, 0.3f);
 }
 
 TEST_F(LodgeHall, NineClicksTurnTheKnightsIntoPlaceAndOpenTheWall)
@@ -216,14 +216,14 @@ TEST_F(LodgeHall, LeavingByAnyExitAndComingBackResumesTheColumnsSkip)
         Seconds(4);
         ASSERT_TRUE(Click(e.exit));
         Seconds(1.5);
-        ASSERT_EQ(app->m_iState, e.state);
+        ASSERT_EQ(app->State(), e.state);
         // The charge runs on through the fade-out; the record keeps it whole.
         EXPECT_GT(S().m_fSkipPassedTime, 4.0f);
         EXPECT_LT(S().m_fSkipPassedTime, 6.0f);
         const float kept = float(int(S().m_fSkipPassedTime));
         SwitchTo(STATE_SCREEN_18);
         ASSERT_TRUE(SkipMode());
-        EXPECT_NEAR(app->m_hintManager.GetSkipElapsed(), kept, 0.1f);
+        EXPECT_NEAR(app->HintManager().GetSkipElapsed(), kept, 0.1f);
         EXPECT_EQ(ActionText(), "Rotate the parts of columns so both knights look like as knight statues on the second floor of the lodge.");
         // The pieces keep their turn while the program runs.
         EXPECT_FLOAT_EQ(S().m_aLeftPieces[0].position, 1.0f);
@@ -245,19 +245,19 @@ TEST_F(LodgeHall, TheWaterBucketIsTakenBeforeTheWaxAndPlainWaxOnlySpeaks)
     // The table shows the code page's closing quote (0x92) as the key has it, not a straight apostrophe.
     EXPECT_EQ(Line(), "How can I obtain this sign? It is definitely the same form as I\x92ve seen on statue pedestal nearby. Maybe I could cast wax here to resemble the form?");
     EXPECT_EQ(Carried(), "inventory_wax");
-    app->m_cursor.AttachWidget(nullptr, 0, true);
+    app->GameCursor().AttachWidget(nullptr, 0, true);
 
     Carry("inventory_water_bucket", "Water Bucket");
     ASSERT_TRUE(Click("z1_Target_use_molten_wax"));
     EXPECT_TRUE(S().m_bWaterBucketUsed);
     EXPECT_FALSE(S().m_bMoltenWaxUsed);
     EXPECT_FALSE(HasTarget("z1_Target_use_molten_wax"));
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_water_bucket"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_water_bucket"));
     Seconds(0.8);
     ASSERT_TRUE(Click("z1_rune_mould"));
     Seconds(3);
     EXPECT_TRUE(S().m_bRuneMouldTaken);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_rune_mould"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_rune_mould"));
     EXPECT_FALSE(S().m_bZoom1);
     EXPECT_FALSE(HasTarget("Target_zoom_1"));
     EXPECT_EQ(Prop("Target_zoom_1", "Visible"), "0");
@@ -278,11 +278,11 @@ TEST_F(LodgeHall, TheTongsLeaveOnlyWithTheLastOfTheirThreeUses)
         Carry("inventory_tongs", "Tongs");
         ASSERT_TRUE(Click("z2_Target_use_tongs"));
         EXPECT_EQ(Carried(), "");
-        EXPECT_EQ(app->m_inventory.HasItem("inventory_tongs"), !upstairsDone);
+        EXPECT_EQ(app->Inventory().HasItem("inventory_tongs"), !upstairsDone);
         Seconds(3);
         EXPECT_TRUE(S().m_bLiquidNitrogenTaken);
-        EXPECT_TRUE(app->m_inventory.HasItem("inventory_liquid_nitrogen"));
-        EXPECT_EQ(app->m_hintWindow.Text(), "How extremely cold this nitrogen is - it may shatter anything, even metal.");
+        EXPECT_TRUE(app->Inventory().HasItem("inventory_liquid_nitrogen"));
+        EXPECT_EQ(app->HintWindow().Text(), "How extremely cold this nitrogen is - it may shatter anything, even metal.");
     }
 }
 
@@ -302,16 +302,16 @@ TEST_F(LodgeHall, TheCutSceneAfterTheStonePlaysOnceAndEndsInTheHub)
     SwitchTo(STATE_SCREEN_18);
     Seconds(1);
     ASSERT_TRUE(S().Trailers()[0]->IsRunning());
-    EXPECT_TRUE(app->m_inventory.IsHudHidden());
+    EXPECT_TRUE(app->Inventory().IsHudHidden());
     EXPECT_EQ(S().GetClueKey(), "task_loc_19_Knights_code_5");
     ASSERT_TRUE(Click("TRAILER_18_1_skip"));
     Seconds(3);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_06);
+    EXPECT_EQ(app->State(), STATE_SCREEN_06);
     EXPECT_TRUE(S().m_bTrailer1Played);
     EXPECT_EQ(Saved("Screen_18State", "Screen_18State", "m_bTrailer1Played"), "1");
     SwitchTo(STATE_SCREEN_18);
     Seconds(2);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_18);
+    EXPECT_EQ(app->State(), STATE_SCREEN_18);
     EXPECT_FALSE(S().Trailers()[0]->IsRunning());
 }
 
@@ -323,7 +323,7 @@ TEST_F(LodgeHall, TheHintAndThePendingWorkFollowTheHallsStrands)
         hints.Clear();
         S().SetHintManager(&hints);
         answer = S().MakeHint();
-        S().SetHintManager(&app->m_hintManager);
+        S().SetHintManager(&app->HintManager());
         return hints.first + "|" + hints.second;
     };
     bool used = false;

@@ -45,10 +45,10 @@ protected:
         OpenZoom(2);
         Carry(TChapterScene::kLensWidget);
         ASSERT_TRUE(Click("z2_Target_use_SS"));
-        EXPECT_EQ(app->m_hintWindow.Text(), "Only some buttons were glowing... What if I push them?");
+        EXPECT_EQ(app->HintWindow().Text(), "Only some buttons were glowing... What if I push them?");
         Seconds(1);
         ASSERT_TRUE(HasTarget("z2_BUTTON_1"));
-        ASSERT_TRUE(app->m_hintManager.IsSkipMode());
+        ASSERT_TRUE(app->HintManager().IsSkipMode());
     }
     // A button pressed by its visible picture.
     void Press(int n)
@@ -83,8 +83,8 @@ TEST_F(UpperFloor, ThePanelOpensOnExactlyTheGlowingButtonsInAnyOrder)
     EXPECT_TRUE(S().IsTwirlPatternSet());
     EXPECT_TRUE(HasTarget("z2_Target_use_lodge_medallion"));
     EXPECT_FALSE(HasTarget("z2_BUTTON_1"));
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
-    EXPECT_EQ(app->m_inGameMenu.GetFinalAction(), "");
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
+    EXPECT_EQ(app->InGameMenu().GetFinalAction(), "");
     EXPECT_TRUE(app->HasJournalTask("task_loc_19_z2_SS_buttons"));
     EXPECT_EQ(Prop("panel_up", "Visible"), "1");
     EXPECT_EQ(MissingData(), "");
@@ -97,7 +97,7 @@ TEST_F(UpperFloor, ClosingZoomTwoKeepsTheChargeWholeInTheSave)
     Press(1);
     Seconds(3);
     CloseZoom();
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     EXPECT_GT(S().m_fSkipPassedTime, 3.0f);
     S().m_fSkipPassedTime = 12.9f;
     S().SaveState();
@@ -106,8 +106,8 @@ TEST_F(UpperFloor, ClosingZoomTwoKeepsTheChargeWholeInTheSave)
     ASSERT_TRUE(Reload());
     SwitchTo(STATE_SCREEN_19);
     OpenZoom(2);
-    ASSERT_TRUE(app->m_hintManager.IsSkipMode());
-    EXPECT_NEAR(app->m_hintManager.GetSkipElapsed(), 12.6f, 0.3f);
+    ASSERT_TRUE(app->HintManager().IsSkipMode());
+    EXPECT_NEAR(app->HintManager().GetSkipElapsed(), 12.6f, 0.3f);
     EXPECT_TRUE(S().m_bPressed[0]);
     hxRegisterCallback::Run("s_19Z2_skip", nullptr);
     EXPECT_TRUE(S().IsTwirlPatternSet());
@@ -120,20 +120,20 @@ TEST_F(UpperFloor, TheFoodLeavesAsTheSecondCutSceneStartsAndTheCandlestickComesA
     Carry("inventory_tasty_food", "Tasty Food");
     ASSERT_TRUE(Click("Target_Boy")); // the greeting starts whatever is carried
     EXPECT_TRUE(S().m_bTrailer1Playing);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_tasty_food"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_tasty_food"));
     SkipTrailer(1);
     EXPECT_TRUE(S().m_bTrailer1Played);
-    EXPECT_FALSE(app->m_inventory.IsHudHidden());
+    EXPECT_FALSE(app->Inventory().IsHudHidden());
     ASSERT_TRUE(Click("Target_Boy"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "This poor boy is so hard working and hungry. I'd better bring him some food.");
+    EXPECT_EQ(app->HintWindow().Text(), "This poor boy is so hard working and hungry. I'd better bring him some food.");
     Carry("inventory_tasty_food", "Tasty Food");
     ASSERT_TRUE(Click("Target_Boy"));
     EXPECT_TRUE(Trailer(2).IsRunning());
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_tasty_food"));
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_monk_candlestick"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_tasty_food"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_monk_candlestick"));
     SkipTrailer(2);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_monk_candlestick"));
-    EXPECT_TRUE(app->m_foundWindow.IsOpen());
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_monk_candlestick"));
+    EXPECT_TRUE(app->FoundWindow().IsOpen());
     EXPECT_EQ(Prop("Target_use_SS", "Visible"), "1");
     EXPECT_EQ(Prop("Target_Boy", "Visible"), "0");
     EXPECT_TRUE(S().IsSecondSightAvailable());
@@ -151,13 +151,13 @@ TEST_F(UpperFloor, TheFoodLeavesAsTheSecondCutSceneStartsAndTheCandlestickComesA
     S().SetHintManager(&hints);
     EXPECT_TRUE(S().MakeHint());
     EXPECT_TRUE(hints.None());
-    S().SetHintManager(&app->m_hintManager);
+    S().SetHintManager(&app->HintManager());
     SkipTrailer(3);
     EXPECT_EQ(Prop("bucket", "Visible"), "1");
     ASSERT_TRUE(Click("bucket"));
     Seconds(1.5);
     EXPECT_TRUE(S().m_bBucketTaken);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_bucket"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_bucket"));
     EXPECT_EQ(MissingData(), "");
 }
 
@@ -171,7 +171,7 @@ TEST_F(UpperFloor, ASaveDuringACutSceneRestartsItOnTheNextEntryAndItsEndRunsOnce
     ASSERT_TRUE(Reload());
     EXPECT_FALSE(S().m_bTrailer2Played);
     Seconds(1.5);
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_19);
+    ASSERT_EQ(app->State(), STATE_SCREEN_19);
     ASSERT_TRUE(Trailer(2).IsRunning());
     EXPECT_EQ(Trailer(2).PhraseIndex(), 1); // on its first phrase
     EXPECT_FALSE(Trailer(1).IsRunning());
@@ -180,7 +180,7 @@ TEST_F(UpperFloor, ASaveDuringACutSceneRestartsItOnTheNextEntryAndItsEndRunsOnce
     EXPECT_TRUE(S().m_bTrailer2Played);
     ASSERT_TRUE(Click("sof_ok"));
     Seconds(1);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_monk_candlestick"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_monk_candlestick"));
     // Entering again starts nothing: the cut-scene ran to its end once.
     SwitchTo(STATE_SCREEN_18);
     Seconds(1);
@@ -201,12 +201,12 @@ TEST_F(UpperFloor, TheAmberSphereBeforeTheJarTakesTheFlamesUntilItIsLifted)
     EXPECT_TRUE(HasTarget("z1_Target_HOT2"));
     Seconds(1);
     ASSERT_TRUE(Click("z1_Target_HOT2"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "Ouch! Too hot. Could not take it with my bare hands.");
+    EXPECT_EQ(app->HintWindow().Text(), "Ouch! Too hot. Could not take it with my bare hands.");
     Carry("inventory_tongs", "Tongs");
     ASSERT_TRUE(Click("z1_Target_HOT2"));
     EXPECT_TRUE(S().m_bTongs2Used);
     EXPECT_TRUE(HasTarget("z1_Target_USE"));
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_tongs")); // two uses are still to come
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_tongs")); // two uses are still to come
     EXPECT_EQ(Carried(), "");
     Seconds(1);
     ASSERT_TRUE(Click("z1_salamander_statuette"));
@@ -239,7 +239,7 @@ TEST_F(UpperFloor, TheMoltenWaxComesWithoutAClickAndTheLastTakingClosesTheFirepl
     EXPECT_TRUE(S().m_bTongsUsed);
     Seconds(2.5);
     EXPECT_TRUE(S().m_bMoltenWaxTaken);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_molten_wax"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_molten_wax"));
     EXPECT_TRUE(S().m_bZoom1);
     Carry("inventory_amber_sphere", "Amber Sphere");
     ASSERT_TRUE(Click("z1_Target_USE"));
@@ -262,7 +262,7 @@ TEST_F(UpperFloor, TheWaterPoursOnlyWithTheValveAndTheBucketInPlaceInEitherOrder
         S().m_bSideRoomKeyClicked = true; // the door is open: the tap takes clicks
         OpenZoom(3);
         ASSERT_TRUE(Click("z3_Target_use_tap_valve"));
-        EXPECT_EQ(app->m_hintWindow.Text(), "How could I pour water if there is no valve and bucket?");
+        EXPECT_EQ(app->HintWindow().Text(), "How could I pour water if there is no valve and bucket?");
         const char* items[2][2] = {{"inventory_tap_valve", "Tap Valve"}, {"inventory_bucket", "Bucket"}};
         for (int i = 0; i < 2; ++i) {
             const auto& item = items[valveFirst ? i : 1 - i];
@@ -278,7 +278,7 @@ TEST_F(UpperFloor, TheWaterPoursOnlyWithTheValveAndTheBucketInPlaceInEitherOrder
         Seconds(1);
         ASSERT_TRUE(Click("z3_water_bucket"));
         Seconds(3);
-        EXPECT_TRUE(app->m_inventory.HasItem("inventory_water_bucket"));
+        EXPECT_TRUE(app->Inventory().HasItem("inventory_water_bucket"));
         EXPECT_FALSE(S().m_bZoom3);
         EXPECT_FALSE(HasTarget("Target_zoom_3"));
     }
@@ -292,14 +292,14 @@ TEST_F(UpperFloor, TheNooseGoesBackToTheInventoryAfterTheVentlight)
     ASSERT_TRUE(Click("z3_Target_use_noose"));
     EXPECT_TRUE(S().m_bNooseUsed);
     EXPECT_EQ(Carried(), "");
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_noose"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_noose"));
     Seconds(1);
     EXPECT_EQ(Prop("z3_Target_click_noose", "IgnoreMouseClicks"), "0");
     ASSERT_TRUE(Click("z3_Target_click_noose"));
     Seconds(1);
     ASSERT_TRUE(Click("z3_side_room_key"));
     Seconds(1.5);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_side_room_key"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_side_room_key"));
 }
 
 TEST_F(UpperFloor, TheTongsAndTheScissorsLeaveWithTheirLastUse)
@@ -326,13 +326,13 @@ TEST_F(UpperFloor, TheTongsAndTheScissorsLeaveWithTheirLastUse)
         ASSERT_TRUE(Click("z1_Target_HOT2"));
         EXPECT_TRUE(S().m_bTongs2Used);
         EXPECT_EQ(Carried(), "");
-        EXPECT_EQ(app->m_inventory.HasItem("inventory_tongs"), !c.tongsLeave);
+        EXPECT_EQ(app->Inventory().HasItem("inventory_tongs"), !c.tongsLeave);
         CloseZoom();
         OpenZoom(2);
         Carry("inventory_scissors", "Scissors");
         ASSERT_TRUE(Click("z2_Target_use_scissors"));
         EXPECT_EQ(Carried(), "");
-        EXPECT_EQ(app->m_inventory.HasItem("inventory_scissors"), !c.tongsLeave);
+        EXPECT_EQ(app->Inventory().HasItem("inventory_scissors"), !c.tongsLeave);
     }
 }
 

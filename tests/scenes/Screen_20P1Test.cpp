@@ -33,7 +33,7 @@ protected:
         S().NextLevel();
         Frames(1);
     }
-    std::string Line() const { return app->m_hintWindow.Text(); }
+    std::string Line() const { return app->HintWindow().Text(); }
     platform::Window* Win() { return static_cast<platform::Window*>(app->hwnd); }
     // Presses on a clip and holds the button.
     void Grab(const char* clip)
@@ -68,7 +68,7 @@ TEST_F(CablePanel, CoverLeverAndTwoCutsStartTheFirstLevel)
     Carry("inventory_tongs2", "Nippers");
     ASSERT_TRUE(Click("Target_use_tongs2"));
     EXPECT_EQ(Line(), "Too dangerous \x96 I'd better turn off the electricity if I want to cut out the burnt wires.");
-    app->m_cursor.AttachWidget(nullptr, 0, false);
+    app->GameCursor().AttachWidget(nullptr, 0, false);
     ASSERT_TRUE(Click("cover"));
     ASSERT_TRUE(Click("lever_STOP"));
     EXPECT_EQ(Line(), "Electricity down. Now it is safe to touch the wires.");
@@ -82,11 +82,11 @@ TEST_F(CablePanel, CoverLeverAndTwoCutsStartTheFirstLevel)
     Carry("inventory_tongs2", "Nippers");
     ASSERT_TRUE(Click("Target_use_tongs2"));
     EXPECT_TRUE(S().m_bCut2Playing);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_tongs2")) << "scene 21 still needs them";
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_tongs2")) << "scene 21 still needs them";
     Seconds(1);
     EXPECT_EQ(S().m_iCurState, 1);
-    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
-    EXPECT_EQ(app->m_inGameMenu.GetFinalAction(), S().TaskText());
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
+    EXPECT_EQ(app->InGameMenu().GetFinalAction(), S().TaskText());
 }
 
 TEST_F(CablePanel, TheNippersLeaveWhenThePiperSceneCutItsWireToo)
@@ -96,7 +96,7 @@ TEST_F(CablePanel, TheNippersLeaveWhenThePiperSceneCutItsWireToo)
     S().m_bCoverClicked = S().m_bLeverStopClicked = S().m_bCut1Played = true;
     Carry("inventory_tongs2", "Nippers");
     ASSERT_TRUE(Click("Target_use_tongs2"));
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_tongs2"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_tongs2"));
 }
 
 TEST_F(CablePanel, LevelOneGeometry)
@@ -168,18 +168,18 @@ TEST_F(CablePanel, TheLastLevelFinishesAndStartsTheMotorOnlyWhenTheTrolleybusIsF
         S().m_iDraggedClip = 1;
         MoveTo(883, 500);
         EXPECT_EQ(S().m_iCurState, fixed ? 7 : 6);
-        EXPECT_FALSE(app->m_hintManager.IsSkipMode());
-        EXPECT_EQ(app->m_inGameMenu.GetFinalAction(), "");
+        EXPECT_FALSE(app->HintManager().IsSkipMode());
+        EXPECT_EQ(app->InGameMenu().GetFinalAction(), "");
         Seconds(3.5);
         if (fixed) {
-            EXPECT_EQ(app->m_iState, STATE_SCREEN_20);
+            EXPECT_EQ(app->State(), STATE_SCREEN_20);
             continue;
         }
-        EXPECT_EQ(app->m_iState, STATE_SCREEN_20P1);
+        EXPECT_EQ(app->State(), STATE_SCREEN_20P1);
         ASSERT_TRUE(Click("lever_GO"));
         EXPECT_EQ(S().m_iCurState, 7);
         Seconds(3.5);
-        EXPECT_EQ(app->m_iState, STATE_SCREEN_20);
+        EXPECT_EQ(app->State(), STATE_SCREEN_20);
     }
 }
 
@@ -199,7 +199,7 @@ TEST_F(CablePanel, TheSkipConnectsTheCables)
     Enter(3);
     S().OnSkip();
     EXPECT_EQ(S().m_iCurState, 6);
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     S().OnSkip();
     EXPECT_EQ(S().m_iCurState, 6) << "a second skip changes nothing";
 }
@@ -216,7 +216,7 @@ TEST_F(CablePanel, AGameLoadedMidLevelThreeCollidesAsLevelThree)
     Seconds(1);
     ASSERT_EQ(S().m_iCurState, 3);
     EXPECT_EQ(S().m_sObstacleRows, TScreen_20P1::LevelGrid(3));
-    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
     Grab("klemma_RED");
     MoveTo(574, 120); // row 1's obstacle, only on level 3
     EXPECT_EQ(S().m_iDraggedClip, 0);

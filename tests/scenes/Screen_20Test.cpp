@@ -48,14 +48,14 @@ TEST_F(TownStreet, TheBeamBeforeTheToolboxFailsAndStays)
     EXPECT_EQ(Line(), "I need a bearing for this lever beam to lift a trolleybus axle. Maybe that toolbox would do "
                       "for this.");
     EXPECT_FALSE(S().m_bBeamUsed);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_beam"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_beam"));
 
     ASSERT_TRUE(Click("z2_Target_click"));
     Seconds(1);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_elastic_rubber")) << "the rubber flies in when the box fell";
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_elastic_rubber")) << "the rubber flies in when the box fell";
     Use("inventory_beam", "Beam", "z2_Target_USE");
     EXPECT_TRUE(S().m_bBeamUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_beam"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_beam"));
     EXPECT_TRUE(Visible("z2_tongs2"));
 }
 
@@ -93,7 +93,7 @@ TEST_F(TownStreet, TheHammerLeavesTheInventoryAtItsThirdUseInAnyOrder)
         Use("inventory_hammer2", "Hammer", "z2_Target_USE");
         EXPECT_TRUE(S().m_bHammer2Used);
         EXPECT_EQ(Carried(), "");
-        EXPECT_EQ(app->m_inventory.HasItem("inventory_hammer2"), !c.leaves);
+        EXPECT_EQ(app->Inventory().HasItem("inventory_hammer2"), !c.leaves);
         EXPECT_FALSE(HasTarget("z2_Target_USE"));
         Seconds(1.5);
         EXPECT_TRUE(S().m_bTrolleybusFixedPlayed);
@@ -111,7 +111,7 @@ TEST_F(TownStreet, TheHackSawStaysUntilTheWorkshopUsedItToo)
         OpenZoom(1);
         Use("inventory_hack-saw", "Hack Saw", "z1_Target_use_hack-saw");
         EXPECT_TRUE(S().m_bHackSawUsed);
-        EXPECT_EQ(app->m_inventory.HasItem("inventory_hack-saw"), !used22);
+        EXPECT_EQ(app->Inventory().HasItem("inventory_hack-saw"), !used22);
         ASSERT_TRUE(Click("z1_pointed_wedge"));
         Seconds(1.5);
         EXPECT_TRUE(S().m_bPointedWedgeTaken);
@@ -126,7 +126,7 @@ TEST_F(TownStreet, TheTrolleybusLeavesOnTheFirstEntryAfterTheMotorStarted)
     Panel().m_iCurState = TScreen_20P1::kMotorStarted;
     ASSERT_TRUE(Click("Target_Back"));
     Seconds(1.8); // the fade-out, the fade-in
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_20);
+    ASSERT_EQ(app->State(), STATE_SCREEN_20);
     EXPECT_TRUE(S().m_bTrolleybus2OutPlayed);
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\Screen_20\\trolleybus_2_out.xml"));
     EXPECT_TRUE(Visible("Target_Screen_21"));
@@ -183,12 +183,12 @@ TEST_F(TownStreet, ZoomsReopenFromTheSaveAndTheRecordKeepsItsOrder)
     Use("inventory_slingshot", "Slingshot", "z1_Target_use_slingshot");
     ASSERT_TRUE(Reload());
     Seconds(1);
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_20);
+    ASSERT_EQ(app->State(), STATE_SCREEN_20);
     EXPECT_TRUE(S().m_bZoom1);
     EXPECT_TRUE(S().m_bSlingshotUsed);
     ASSERT_TRUE(Click("z1_hat"));
     Seconds(1.5);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_hat"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_hat"));
     EXPECT_TRUE(HasTarget("z1_Target_click_letter"));
     SwitchTo(STATE_SCREEN_20P1);
     const std::vector<std::string> expected = {

@@ -32,7 +32,7 @@ protected:
             out.push_back(e.displayName);
         return out;
     }
-    std::string Line() const { return app->m_hintWindow.Text(); }
+    std::string Line() const { return app->HintWindow().Text(); }
     void FindAll()
     {
         for (const auto& e : std::vector<THiddenObjectGame::THiddenObject>(S().HiddenObjects()))
@@ -104,11 +104,11 @@ TEST_F(MusicShop, TheFirstListGivesTheFishingLineThenTheShopIsLeft)
     Enter();
     FindAll();
     EXPECT_EQ(S().m_iCurState, 1);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_fishing-line"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_fishing-line"));
     EXPECT_TRUE(app->HasJournalTask(TScreen_21H1::kPlakatTask));
     ASSERT_TRUE(Click("sof_ok"));
     Seconds(4);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_21);
+    EXPECT_EQ(app->State(), STATE_SCREEN_21);
 }
 
 TEST_F(MusicShop, EnteredAfterTheBootTheSecondSearchStarts)
@@ -133,7 +133,7 @@ TEST_F(MusicShop, EnteredAfterTheBootTheSecondSearchStarts)
     EXPECT_TRUE(Entry("i_flute_tip")->bAccesible);
     FindAll();
     EXPECT_EQ(S().m_iCurState, 3);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_flute_tip"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_flute_tip"));
 }
 
 TEST_F(MusicShop, TheStreetsDoorFollowsTheShopsWork)
@@ -167,7 +167,7 @@ TEST_F(MusicShop, AJingleSavedMidAnimationStillCompletesTheTambourine)
     ASSERT_TRUE(Click("Target_use_tambourine"));
     ASSERT_TRUE(Reload());
     Seconds(1.5);
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_21H1);
+    ASSERT_EQ(app->State(), STATE_SCREEN_21H1);
     EXPECT_TRUE(Entry("i_tambourine")->bAccesible);
     EXPECT_EQ(MissingData(), "");
 }

@@ -49,7 +49,7 @@ TEST_F(PiperHouse, TheMusketTakesGunpowderThenShots)
     Use("inventory_musket_shots", "Musket Shots", "z1_Target_USE", 0.1);
     EXPECT_EQ(Line(), "Gunpowder should be loaded before gunshots.");
     EXPECT_FALSE(S().m_bMusketShotsUsed);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_musket_shots"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_musket_shots"));
     Seconds(0.5);
     ASSERT_TRUE(Click("z1_Target_USE"));
     EXPECT_EQ(Line(), "A musket should be loaded with gunpowder and then with gunshots.");
@@ -61,7 +61,7 @@ TEST_F(PiperHouse, TheMusketTakesGunpowderThenShots)
     EXPECT_FALSE(HasTarget("z1_Target_USE"));
     ASSERT_TRUE(Click("z1_armed_musket"));
     Seconds(2.5);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_armed_musket"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_armed_musket"));
     EXPECT_FALSE(S().m_bZoom1) << "taking the musket closes zoom 1 for good";
     EXPECT_FALSE(HasTarget("Target_zoom_1"));
 }
@@ -106,7 +106,7 @@ TEST_F(PiperHouse, TheBootBeforeTheStatuetteOnlyTalks)
     S().m_iCurState = TScreen_21::kStatuetteOut;
     Use("inventory_old_boot", "Old Boot", "Target_use_old_boot", 0.1);
     EXPECT_TRUE(S().m_bOldBootUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_old_boot"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_old_boot"));
     EXPECT_TRUE(HasTarget("Target_zoom_4"));
     Frames(1);
     EXPECT_TRUE(Visible("Target_zoom_4"));
@@ -133,7 +133,7 @@ TEST_F(PiperHouse, TheFluteIsMendedWhenTheLaterPartsAnimationEndsInEitherOrder)
         EXPECT_FALSE(HasTarget("z4_Target_use_parts"));
         ASSERT_TRUE(Click("z4_luring_flute"));
         Seconds(2.5);
-        EXPECT_TRUE(app->m_inventory.HasItem("inventory_luring_pipe"));
+        EXPECT_TRUE(app->Inventory().HasItem("inventory_luring_pipe"));
         EXPECT_TRUE(app->HasJournalTask("task_loc_21_luring_pipe"));
         EXPECT_FALSE(S().m_bZoom4);
     }
@@ -150,7 +150,7 @@ TEST_F(PiperHouse, ASaveDuringTheSecondPartStillMendsTheFlute)
     Use("inventory_flute_pipe", "Flute Pipe", "z4_Target_use_parts", 0.2);
     ASSERT_TRUE(Reload());
     Seconds(1.5);
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_21);
+    ASSERT_EQ(app->State(), STATE_SCREEN_21);
     EXPECT_TRUE(S().m_bZoom4);
     EXPECT_TRUE(std::any_of(S().Pickables().begin(), S().Pickables().end(),
                             [](const auto& p) { return p.widgetName == "z4_luring_flute"; }));
@@ -166,8 +166,8 @@ TEST_F(PiperHouse, TheNippersLeaveOnlyOnceThePanelCutItsSecondWire)
         Seconds(1);
         Use("inventory_tongs2", "Nippers", "z2_Target_use_tongs2", 1);
         EXPECT_TRUE(S().m_bTongs2Used);
-        EXPECT_EQ(app->m_inventory.HasItem("inventory_tongs2"), !panelCut);
-        EXPECT_TRUE(app->m_inventory.HasItem("inventory_fishing-hook"));
+        EXPECT_EQ(app->Inventory().HasItem("inventory_tongs2"), !panelCut);
+        EXPECT_TRUE(app->Inventory().HasItem("inventory_fishing-hook"));
         EXPECT_EQ(Prop("z2_Target_use_luring_pipe", "IgnoreMouseClicks"), "0");
     }
 }
@@ -184,7 +184,7 @@ TEST_F(PiperHouse, TheLuringPipeEndsTheChapterInTheHub)
     EXPECT_FALSE(S().m_bZoom2);
     EXPECT_FALSE(HasTarget("Target_zoom_2"));
     Seconds(3);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_06);
+    EXPECT_EQ(app->State(), STATE_SCREEN_06);
     EXPECT_EQ(Saved("Screen_21State", "Screen_21State", "m_bLuringPipeUsed"), "1");
 }
 

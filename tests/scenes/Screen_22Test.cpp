@@ -34,7 +34,7 @@ TEST_F(Workshop, InTheDarkOnlyTheWindowOpensAndTheHammerBringsTheLight)
 
     OpenZoom(1);
     Use("inventory_hack-saw", "Hack Saw", "z1_Target_use_hack-saw", 1);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_hack-saw")) << "the street still needs it";
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_hack-saw")) << "the street still needs it";
     ASSERT_TRUE(Click("z1_metal_pin"));
     Seconds(1.5);
     EXPECT_TRUE(S().m_bZoom1) << "the pin before the hammer leaves zoom 1 open";
@@ -51,7 +51,7 @@ TEST_F(Workshop, TheHackSawLeavesWhenTheStreetUsedItToo)
     Scene<TScreen_20>(STATE_SCREEN_20).m_bHackSawUsed = true;
     OpenZoom(1);
     Use("inventory_hack-saw", "Hack Saw", "z1_Target_use_hack-saw", 1);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_hack-saw"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_hack-saw"));
 }
 
 TEST_F(Workshop, APieceDraggedOutsideTheBoxKeepsItsGrabOffsetToTheClampedMouse)
@@ -115,7 +115,7 @@ TEST_F(Workshop, ClosingZoomTwoIsRefusedWhileTheGlueRuns)
     Seconds(2);
     ASSERT_TRUE(Click("z2_duct_tape2"));
     Seconds(1.5);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_duct_tape2"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_duct_tape2"));
     S().OnZoomClose(2);
     Seconds(1);
     EXPECT_FALSE(S().m_bZoom2);
@@ -151,7 +151,7 @@ TEST_F(Workshop, TheDrillMakesTheFlutePipeOnlyFromTheLaidReedPipe)
     Seconds(1);
     ASSERT_TRUE(Click("z2_flute_pipe"));
     Seconds(1.5);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_flute_pipe"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_flute_pipe"));
     EXPECT_EQ(MissingData(), "");
 }
 

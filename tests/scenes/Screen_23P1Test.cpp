@@ -67,9 +67,9 @@ TEST_F(ClockFaces, AnglesSnapsAndLinks)
 TEST_F(ClockFaces, RowOneHandOneTurnedAQuarterClockwiseTurnsHandsTwoAndThree)
 {
     Enter();
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode()) << "no skip before the face is in";
+    EXPECT_FALSE(app->HintManager().IsSkipMode()) << "no skip before the face is in";
     PutFaceIn();
-    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
     // Hand 1 points at 9 o'clock (pi/2); grabbed there and moved to 12 o'clock: -pi/2.
     DragHand(1, 1, -40, 0, 0, -40);
     EXPECT_EQ(S().m_iDraggedHand, 1);
@@ -112,13 +112,13 @@ TEST_F(ClockFaces, TheSkipInRowOneFinishesAndReturnsAfterTheLastAnimation)
     PutFaceIn();
     S().OnSkip();
     EXPECT_EQ(S().m_iCurState, 3);
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     Seconds(1.2);
     EXPECT_EQ(S().m_iCurState, 4);
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_23P1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_23P1);
     Seconds(2);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_23);
+    EXPECT_EQ(app->State(), STATE_SCREEN_23);
 }
 
 // A skip while a row's level animation still runs: that older animation's end must not
@@ -142,9 +142,9 @@ TEST_F(ClockFaces, TheSkipDuringALevelAnimationFinishesAtTheEndOfTheLastOne)
     Seconds(0.5);
     EXPECT_EQ(S().m_iCurState, TScreen_23P1::kFinished);
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_23P1) << "the return comes 2 s after the last animation";
+    EXPECT_EQ(app->State(), STATE_SCREEN_23P1) << "the return comes 2 s after the last animation";
     Seconds(1.5); // the return and its fade-out
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_23);
+    EXPECT_EQ(app->State(), STATE_SCREEN_23);
 }
 
 TEST_F(ClockFaces, TheAnglesComeBackFromTheSaveAndTheBackControlOnlyInRowOne)
@@ -169,9 +169,9 @@ TEST_F(ClockFaces, AFinishedPuzzleEnteredFromASaveReturnsToTheTower)
     Enter();
     S().m_iCurState = TScreen_23P1::kFinished;
     ASSERT_TRUE(Reload());
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_23P1);
+    ASSERT_EQ(app->State(), STATE_SCREEN_23P1);
     Seconds(3.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_23);
+    EXPECT_EQ(app->State(), STATE_SCREEN_23);
 }
 
 } // namespace

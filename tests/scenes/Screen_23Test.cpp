@@ -29,7 +29,7 @@ protected:
         Seconds(1.5);
         ASSERT_TRUE(S().m_bZ2StartPlayed);
     }
-    std::string Line() const { return app->m_hintWindow.Text(); }
+    std::string Line() const { return app->HintWindow().Text(); }
     bool HasTarget(const std::string& name)
     {
         const auto& t = S().Targets();
@@ -85,9 +85,9 @@ TEST_F(ClockTower, DraggingBellThreeUpMovesBellTwoDown)
 TEST_F(ClockTower, TheSkipLevelsTheBellsAndTheWinRunsOnce)
 {
     OpenBells();
-    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
     S().OnSkipBells();
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     EXPECT_FALSE(S().m_bZ2BellsPlayed) << "the bells still glide";
     Seconds(2);
     EXPECT_TRUE(S().m_bZ2BellsPlayed);

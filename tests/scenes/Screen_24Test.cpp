@@ -56,7 +56,7 @@ TEST_F(Riverside, ASaveDuringTheSecondCutSceneStartsItAgainOnEntry)
     ASSERT_TRUE(S().m_bTrailer2Playing);
     ASSERT_TRUE(Reload());
     Seconds(1);
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_24);
+    ASSERT_EQ(app->State(), STATE_SCREEN_24);
     EXPECT_FALSE(S().m_bTrailer2Played);
     SkipCutScene("Trailer_24_Boy_2_skip");
     EXPECT_TRUE(S().m_bTrailer2Played);
@@ -71,20 +71,20 @@ TEST_F(Riverside, TheFirstFishingKeepsTheRodTheSecondUsesItUp)
     OpenZoom(2);
     Use("inventory_fishing-rod", "Fishing Rod", "z2_Target_use_fishing-rod", 1);
     EXPECT_TRUE(S().m_bFishingRodUsed1);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_fishing-rod"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_fishing-rod"));
     EXPECT_EQ(Carried(), "");
     ASSERT_TRUE(Click("z2_old_boot"));
     Seconds(1.5);
     Use("inventory_fishing-rod", "Fishing Rod", "z2_Target_use_fishing-rod", 1);
     EXPECT_TRUE(S().m_bFishingRodUsed2);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_fishing-rod"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_fishing-rod"));
     EXPECT_FALSE(HasTarget("z2_Target_use_fishing-rod"));
     ASSERT_TRUE(Click("z2_clock_face"));
     Seconds(1.5);
     ASSERT_TRUE(Click("z2_reed_pipe"));
     Seconds(1.5);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_clock_face"));
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_reed_pipe"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_clock_face"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_reed_pipe"));
 }
 
 TEST_F(Riverside, TheHammerOnTheDoorNeedsTheWedgeAndFollowsTheSharedRule)
@@ -101,13 +101,13 @@ TEST_F(Riverside, TheHammerOnTheDoorNeedsTheWedgeAndFollowsTheSharedRule)
         Use("inventory_pointed_wedge", "Pointed Wedge", "z3_Target_use_pointed_wedge", 1);
         Use("inventory_hammer2", "Hammer", "z3_Target_use_pointed_wedge", 1);
         EXPECT_TRUE(S().m_bHammerUsed);
-        EXPECT_EQ(app->m_inventory.HasItem("inventory_hammer2"), !othersUsed);
+        EXPECT_EQ(app->Inventory().HasItem("inventory_hammer2"), !othersUsed);
         ASSERT_TRUE(Click("z3_beam"));
         Seconds(1.5);
         EXPECT_TRUE(S().m_bZoom3) << "taking the beam leaves the door open";
         ASSERT_TRUE(Click("z3_Target_Screen_22"));
         Seconds(2);
-        EXPECT_EQ(app->m_iState, STATE_SCREEN_22);
+        EXPECT_EQ(app->State(), STATE_SCREEN_22);
     }
 }
 
@@ -143,7 +143,7 @@ TEST_F(Riverside, ThePouchOpensInTheSmallFrameOnLayerEleven)
     Use("inventory_elastic_rubber", "Elastic Rubber", "z1_Target_use_elastic_rubber", 1);
     ASSERT_TRUE(Click("z1_slingshot"));
     Seconds(2.5);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_slingshot"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_slingshot"));
     EXPECT_FALSE(S().m_bZoom1);
     EXPECT_EQ(MissingData(), "");
 }

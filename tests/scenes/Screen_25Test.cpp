@@ -20,7 +20,7 @@ protected:
     void Enter(int difficulty = 1)
     {
         NewGame(difficulty);
-        app->m_bSSPresent = true;
+        app->SetHasLens(true);
         SwitchTo(STATE_SCREEN_25);
         Seconds(0.8);
     }
@@ -32,7 +32,7 @@ protected:
         Seconds(0.8);
         ASSERT_TRUE(Click("Target_click"));
         Seconds(1.8);
-        ASSERT_TRUE(app->m_inventory.HasItem("inventory_plate"));
+        ASSERT_TRUE(app->Inventory().HasItem("inventory_plate"));
         ASSERT_TRUE(Click("Target_click"));
         Seconds(1);
         ASSERT_TRUE(HasTarget("Target_zoom_2"));
@@ -63,7 +63,7 @@ TEST_F(DarkCar, TheWheelsOpenTheGrateOnlyOnTheClickCompletingTheCodeWithTheTaskK
     EXPECT_EQ(std::stof(Prop("z2_code_number_2", "TileAnimFrameIndex")), 7.0f);
 
     // A wheel at 8 wraps to 0.
-    app->m_hintWindow.ShowText("before", TChapterScene::kTextColour);
+    app->HintWindow().ShowText("before", TChapterScene::kTextColour);
     ASSERT_TRUE(Click("z2_Target_code_number_4"));
     EXPECT_EQ(S().m_iCodeNumber[3], 0);
     EXPECT_EQ(Line(), "I'd better find out what's the code if I want to enter it correctly.");
@@ -91,22 +91,22 @@ TEST_F(DarkCar, MilkBeforeThePlateIsKeptThenThePlateAndMilkLureTheCat)
     Carry("inventory_milk", "Milk");
     ASSERT_TRUE(Click("z1_Target_use_plate"));
     EXPECT_EQ(Line(), "I'd better put a plate to pour in this tasty milk.");
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_milk"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_milk"));
     EXPECT_FALSE(S().m_bMilkUsed);
 
     Carry("inventory_plate");
     ASSERT_TRUE(Click("z1_Target_use_plate"));
     EXPECT_TRUE(S().m_bPlateUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_plate"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_plate"));
     Carry("inventory_milk");
     ASSERT_TRUE(Click("z1_Target_use_plate"));
     EXPECT_TRUE(S().m_bMilkUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_milk"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_milk"));
     Seconds(1);
     ASSERT_TRUE(Click("z1_Hamelin_puzzle_part"));
     Seconds(1.5);
     EXPECT_TRUE(S().m_bHamelinPuzzlePartTaken);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_Hamelin_puzzle_part2"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_Hamelin_puzzle_part2"));
     EXPECT_FALSE(HasTarget("Target_zoom_1"));
 }
 
@@ -119,7 +119,7 @@ TEST_F(DarkCar, TheGrandmaSavedWhileSpeakingSpeaksAgainAndHerTaskFollows)
     ASSERT_TRUE(S().m_bTrailer1Playing);
     ASSERT_TRUE(Reload());
     Seconds(1);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_25);
+    EXPECT_EQ(app->State(), STATE_SCREEN_25);
     EXPECT_TRUE(S().Trailer(1)->IsRunning());
     Seconds(4); // its phrase and voice
     EXPECT_TRUE(S().m_bTrailer1Played);
@@ -186,11 +186,11 @@ TEST_F(DarkCar, TheBroomAndTheRopeLowerTheLadderToTheCastleCar)
     Carry("inventory_wax", "Wax");
     ASSERT_TRUE(Click("Target_Screen_36"));
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_25);
-    app->m_cursor.AttachWidget(nullptr, 0, false);
+    EXPECT_EQ(app->State(), STATE_SCREEN_25);
+    app->GameCursor().AttachWidget(nullptr, 0, false);
     ASSERT_TRUE(Click("Target_Screen_36"));
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_36);
+    EXPECT_EQ(app->State(), STATE_SCREEN_36);
     EXPECT_EQ(MissingData(), "");
 }
 

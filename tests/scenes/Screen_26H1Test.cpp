@@ -74,7 +74,7 @@ TEST_F(YardSearch, EachStageListsTwelveAndTheUseSpotObjectsWaitForTheirSpotAtEve
                 FindAll();
                 ASSERT_TRUE(Click("sof_ok"));
                 Seconds(4);
-                ASSERT_EQ(app->m_iState, STATE_SCREEN_26);
+                ASSERT_EQ(app->State(), STATE_SCREEN_26);
                 Scene<TScreen_29>(STATE_SCREEN_29).m_bBoomAniPlayed = true;
                 SwitchTo(STATE_SCREEN_26H1);
                 Seconds(1.2);
@@ -90,10 +90,10 @@ TEST_F(YardSearch, TheCrystalThenAfterTheBoomTheLemonAndTheWorkTheYardIsOffered)
     EXPECT_TRUE(Pending());
     FindAll();
     EXPECT_EQ(S().m_iCurState, 1);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_crystal_1"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_crystal_1"));
     ASSERT_TRUE(Click("sof_ok"));
     Seconds(4);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_26);
+    EXPECT_EQ(app->State(), STATE_SCREEN_26);
     EXPECT_FALSE(Pending());
 
     // Before the boom an entry keeps the finished first stage.
@@ -111,11 +111,11 @@ TEST_F(YardSearch, TheCrystalThenAfterTheBoomTheLemonAndTheWorkTheYardIsOffered)
     EXPECT_TRUE(Listed().count("i_lemon"));
     FindAll();
     EXPECT_EQ(S().m_iCurState, 3);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_lemon"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_lemon"));
     EXPECT_FALSE(Pending());
     ASSERT_TRUE(Click("sof_ok"));
     Seconds(4);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_26);
+    EXPECT_EQ(app->State(), STATE_SCREEN_26);
     EXPECT_EQ(MissingData(), "");
 }
 
@@ -123,11 +123,11 @@ TEST_F(YardSearch, TheUseSpotsAloneSayWhatIsMissingAndTheWayBackWaitsForAnEmptyC
 {
     Enter();
     ASSERT_TRUE(Click("Target_perfume_bulb"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "This vial of perfume is better used with a rubber bulb.");
+    EXPECT_EQ(app->HintWindow().Text(), "This vial of perfume is better used with a rubber bulb.");
     ASSERT_TRUE(Click("u_perfume_bulb"));
     ASSERT_TRUE(Click("Target_Back"));
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_26H1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_26H1);
 }
 
 } // namespace

@@ -44,7 +44,7 @@ TEST_F(Yard, TheBoneWhileTheDogGrowlsEndsTheGrowlThenOneIdlePassThenTheLens)
     Seconds(0.6); // the idle pass ends: the growl
     ASSERT_TRUE(Playing("zoom_1\\z1_click_dog.xml"));
     // A bare click while it growls does nothing.
-    app->m_hintWindow.ShowText("before", TChapterScene::kTextColour);
+    app->HintWindow().ShowText("before", TChapterScene::kTextColour);
     ASSERT_TRUE(Click("z1_Target_use_bone"));
     EXPECT_EQ(Line(), "before");
 
@@ -53,7 +53,7 @@ TEST_F(Yard, TheBoneWhileTheDogGrowlsEndsTheGrowlThenOneIdlePassThenTheLens)
     EXPECT_FALSE(Playing("zoom_1\\z1_click_dog.xml"));
     EXPECT_TRUE(Playing("zoom_1\\z1_loop_after_start.xml"));
     EXPECT_TRUE(S().m_bBoneUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_bone"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_bone"));
     EXPECT_FALSE(HasPickable("z1_lens2"));
     Seconds(0.6); // the last idle pass
     EXPECT_FALSE(Playing("zoom_1\\z1_click_dog.xml"));
@@ -63,7 +63,7 @@ TEST_F(Yard, TheBoneWhileTheDogGrowlsEndsTheGrowlThenOneIdlePassThenTheLens)
     ASSERT_TRUE(Click("z1_lens2"));
     Seconds(1.5);
     EXPECT_TRUE(S().m_bLensTaken);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_lens2"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_lens2"));
     EXPECT_FALSE(HasTarget("Target_zoom_1"));
 }
 
@@ -105,7 +105,7 @@ TEST_F(Yard, TheLensAndTheWireLeaveOnlyAtTheirLastUse)
         Carry("inventory_lens2", "Lens");
         ASSERT_TRUE(Click("z2_Target_use_lens"));
         EXPECT_EQ(Carried(), "");
-        EXPECT_EQ(app->m_inventory.HasItem("inventory_lens2"), !c.othersUsed);
+        EXPECT_EQ(app->Inventory().HasItem("inventory_lens2"), !c.othersUsed);
         Seconds(1.2);
         ASSERT_TRUE(HasTarget("z2_Target_use_wire"));
 
@@ -120,7 +120,7 @@ TEST_F(Yard, TheLensAndTheWireLeaveOnlyAtTheirLastUse)
         ASSERT_TRUE(Click("z2_Target_use_wire"));
         EXPECT_TRUE(S().m_bWireUsed);
         EXPECT_EQ(Carried(), "");
-        EXPECT_EQ(app->m_inventory.HasItem("inventory_wire"), !c.othersUsed);
+        EXPECT_EQ(app->Inventory().HasItem("inventory_wire"), !c.othersUsed);
         EXPECT_TRUE(HasPickable("z2_spade2"));
     }
 }
@@ -148,7 +148,7 @@ TEST_F(Yard, TheBarKeyAndTheSpadeInEitherOrderCloseTheLeafZoomAndTheFireOpensThe
     EXPECT_TRUE(S().m_bBarKeyTaken);
     EXPECT_FALSE(S().m_bZoom2);
     EXPECT_FALSE(HasTarget("Target_zoom_2"));
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_spade2"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_spade2"));
     EXPECT_EQ(MissingData(), "");
 }
 
@@ -181,7 +181,7 @@ TEST_F(Yard, ASaveDuringTheKeysFallStillGivesTheWire)
     Seconds(0.2);
     ASSERT_TRUE(Reload());
     Seconds(1.5);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_wire"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_wire"));
     EXPECT_TRUE(HasTarget("z2_click1"));
     const std::vector<std::string> expected = {
         "version", "m_bZoom1", "m_bZoom2", "m_bZoom3", "m_bMagnetUsed", "m_bKitchenDoorHandleTaken",

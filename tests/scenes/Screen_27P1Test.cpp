@@ -74,10 +74,10 @@ TEST_F(GateBars, TheWedgeThenTheTwentyDragsWithTheMouseOpenTheWayToTheStreet)
 {
     Enter();
     ASSERT_TRUE(Click("Target_use_wedge"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "Could not hold that. I'd better fix a chain with a wedge if I want gate up.");
+    EXPECT_EQ(app->HintWindow().Text(), "Could not hold that. I'd better fix a chain with a wedge if I want gate up.");
     EXPECT_EQ(S().m_iCurState, TScreen_27P1::kBeforeWedge);
     UseWedge();
-    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
     const std::pair<const char*, int> solution[] = {
         {"X03", 14}, {"X13", -4}, {"X14", 2},  {"X02", 1},  {"X11", -6}, {"X08", 4},  {"X14", 9},
         {"X01", -5}, {"X04", 2},  {"X12", -5}, {"X02", 14}, {"X06", 14}, {"X10", -3}, {"X04", -2},
@@ -89,11 +89,11 @@ TEST_F(GateBars, TheWedgeThenTheTwentyDragsWithTheMouseOpenTheWayToTheStreet)
         ASSERT_EQ(Along(bar), to);
     }
     EXPECT_EQ(S().m_iCurState, TScreen_27P1::kSolved);
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     Seconds(1.7);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_27P1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_27P1);
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_28);
+    EXPECT_EQ(app->State(), STATE_SCREEN_28);
     EXPECT_EQ(MissingData(), "");
 }
 
@@ -121,7 +121,7 @@ TEST_F(GateBars, TheSkipSlidesEveryBarOutAndTheStreetFollows)
     S().OnSkip();
     EXPECT_EQ(S().m_iCurState, TScreen_27P1::kSolved);
     Seconds(3.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_28);
+    EXPECT_EQ(app->State(), STATE_SCREEN_28);
     EXPECT_TRUE(S().AreAllBarsRemoved());
 }
 

@@ -18,7 +18,7 @@ protected:
     void Enter(int difficulty = 1)
     {
         NewGame(difficulty);
-        app->m_bSSPresent = true;
+        app->SetHasLens(true);
         SwitchTo(STATE_SCREEN_27);
         Seconds(0.8);
     }
@@ -36,7 +36,7 @@ TEST_F(Bridge, TheBookOpensAtTheEndOfTheThirdCrystalWhicheverItIs)
         for (size_t i = 0; i < order.size(); ++i) {
             Carry("inventory_crystal_" + std::to_string(order[i]), "Crystal");
             ASSERT_TRUE(Click("z1_Target_use_crystal"));
-            EXPECT_FALSE(app->m_inventory.HasItem("inventory_crystal_" + std::to_string(order[i])));
+            EXPECT_FALSE(app->Inventory().HasItem("inventory_crystal_" + std::to_string(order[i])));
             EXPECT_FALSE(HasPickable("z1_book_pages_3"));
             if (i + 1 < order.size())
                 Seconds(0.6);
@@ -64,7 +64,7 @@ TEST_F(Bridge, RopeAndBucketInEitherOrderMakeTheHandleAtTheSecondAnimationsEndAl
         Enter();
         OpenZoom(2);
         ASSERT_TRUE(Click("z2_Target_USE"));
-        EXPECT_EQ(app->m_hintWindow.Text(), "With rope and bucket I could get water from river here.");
+        EXPECT_EQ(app->HintWindow().Text(), "With rope and bucket I could get water from river here.");
         Carry(c.first);
         ASSERT_TRUE(Click("z2_Target_USE"));
         Seconds(0.6);
@@ -117,7 +117,7 @@ TEST_F(Bridge, TheWireStaysUntilItsThirdUseAndTheGateShowsItsWay)
         ASSERT_TRUE(Click("z3_Target_use_wire"));
         EXPECT_TRUE(S().m_bWireUsed);
         EXPECT_EQ(Carried(), "");
-        EXPECT_EQ(app->m_inventory.HasItem("inventory_wire"), !othersUsed);
+        EXPECT_EQ(app->Inventory().HasItem("inventory_wire"), !othersUsed);
         EXPECT_TRUE(HasPickable("z3_wedge"));
     }
     EXPECT_TRUE(Visible("Target_Screen_27_p1"));

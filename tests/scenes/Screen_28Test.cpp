@@ -41,7 +41,7 @@ TEST_F(SalonStreet, TheLetterPlaysOnTheFirstEntryOnlyAndNotAfterALoad)
     EXPECT_FALSE(LetterPlaying());
     ASSERT_TRUE(Reload());
     Seconds(0.8);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_28);
+    EXPECT_EQ(app->State(), STATE_SCREEN_28);
     EXPECT_FALSE(LetterPlaying());
 }
 
@@ -72,7 +72,7 @@ TEST_F(SalonStreet, TheGloveStaysUntilTheBarHasUsedItAndTheBushGivesBoneThenCrys
         ASSERT_TRUE(Click("z2_Target_use_glove2"));
         EXPECT_TRUE(S().m_bGlove2Used);
         EXPECT_EQ(Carried(), "");
-        EXPECT_EQ(app->m_inventory.HasItem("inventory_glove2"), !barUsed);
+        EXPECT_EQ(app->Inventory().HasItem("inventory_glove2"), !barUsed);
         Seconds(0.6);
         EXPECT_EQ(Prop("z2_Target_use_spade2", "IgnoreMouseClicks"), "1");
         ASSERT_TRUE(Click("z2_bone"));
@@ -98,7 +98,7 @@ TEST_F(SalonStreet, TheCaseClosesOnTheSecondOfGloveAndFifthPageInEitherOrder)
         OpenZoom(3);
         Carry("inventory_wire", "Wire");
         ASSERT_TRUE(Click("z3_Target_use_wire"));
-        EXPECT_FALSE(app->m_inventory.HasItem("inventory_wire")); // its third use
+        EXPECT_FALSE(app->Inventory().HasItem("inventory_wire")); // its third use
         Seconds(0.6);
         ASSERT_TRUE(Click(gloveFirst ? "z3_glove2" : "z3_p5"));
         Seconds(1.5);
@@ -108,7 +108,7 @@ TEST_F(SalonStreet, TheCaseClosesOnTheSecondOfGloveAndFifthPageInEitherOrder)
         Seconds(2);
         EXPECT_FALSE(S().m_bZoom3);
         EXPECT_FALSE(HasTarget("Target_zoom_3"));
-        EXPECT_TRUE(app->m_inventory.HasItem("inventory_glove2"));
+        EXPECT_TRUE(app->Inventory().HasItem("inventory_glove2"));
     }
 }
 
@@ -156,11 +156,11 @@ TEST_F(SalonStreet, TheKnifeKeepsThePostBoxOpenAndFreesTheString)
     S().OnZoomClose(1);
     EXPECT_TRUE(S().m_bZoom1);
     Seconds(2);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_string"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_string"));
     ASSERT_TRUE(Click("z1_relief_part"));
     Seconds(2);
     EXPECT_FALSE(S().m_bZoom1);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_relief_part"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_relief_part"));
 }
 
 // The street's openers lie beside the frames, so a zoom is opened over another: that one goes,

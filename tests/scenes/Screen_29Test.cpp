@@ -81,7 +81,7 @@ TEST_F(Bar, TheLensAndTheGloveLeaveOnlyAtTheirSecondUse)
         Carry("inventory_lens2", "Lens");
         ASSERT_TRUE(Click("z3_Target_use_lens2"));
         EXPECT_EQ(Carried(), "");
-        EXPECT_EQ(app->m_inventory.HasItem("inventory_lens2"), !othersUsed);
+        EXPECT_EQ(app->Inventory().HasItem("inventory_lens2"), !othersUsed);
         ASSERT_TRUE(Click("z3_Target_use_lens2"));
         Carry("inventory_water_bucket2", "Water Bucket");
         ASSERT_TRUE(Click("z3_Target_pan"));
@@ -93,9 +93,9 @@ TEST_F(Bar, TheLensAndTheGloveLeaveOnlyAtTheirSecondUse)
         ASSERT_TRUE(Click("z3_Target_pan"));
         Carry("inventory_glove2", "Glove");
         ASSERT_TRUE(Click("z3_Target_pan"));
-        EXPECT_EQ(app->m_inventory.HasItem("inventory_glove2"), !othersUsed);
+        EXPECT_EQ(app->Inventory().HasItem("inventory_glove2"), !othersUsed);
         Seconds(2);
-        EXPECT_TRUE(app->m_inventory.HasItem("inventory_dye_stuff"));
+        EXPECT_TRUE(app->Inventory().HasItem("inventory_dye_stuff"));
     }
 }
 
@@ -133,7 +133,7 @@ TEST_F(Bar, ASaveWhileZoom2ClosesTheFirstTimeStartsTheBoysStoryOnTheEntry)
     ASSERT_TRUE(S().m_bZoom2OnceOpened);
     ASSERT_TRUE(Click("global_zoom_frame_close_field2"));
     Frames(3);
-    ASSERT_TRUE(app->m_pZoomFrame->IsAnimating());
+    ASSERT_TRUE(app->ZoomFrame()->IsAnimating());
     ASSERT_FALSE(S().m_bTrailer1Playing);
     ASSERT_TRUE(Reload());
     EXPECT_FALSE(S().m_bZoom2);

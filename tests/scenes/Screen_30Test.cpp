@@ -37,7 +37,7 @@ protected:
         ASSERT_TRUE(Click(figure));
         ASSERT_EQ(Carried(), figure);
         ASSERT_TRUE(Click("Target_use_puzzle"));
-        app->m_cursor.AttachWidget(nullptr, 0, false);
+        app->GameCursor().AttachWidget(nullptr, 0, false);
         Seconds(0.6);
     }
 };
@@ -71,7 +71,7 @@ TEST_F(Relief, TheCodeInAnyOrderTheRestartOnAnotherButtonThenThreeLevelsAndTheSt
     EXPECT_EQ(S().m_iCurState, 0);
     ASSERT_TRUE(Click("P_02"));
     EXPECT_EQ(S().m_iCurState, 1);
-    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
 
     DropFigure("level1_PUZZLE_2");
     EXPECT_EQ(Line(), "IQ associations... I have to put here a figure from the right that is the most corresponding to "
@@ -89,7 +89,7 @@ TEST_F(Relief, TheCodeInAnyOrderTheRestartOnAnotherButtonThenThreeLevelsAndTheSt
     Seconds(0.8);
     EXPECT_TRUE(has("box_closed"));
     EXPECT_TRUE(app->HasJournalTask("task_loc_30_coctail_recipe"));
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
 
     ASSERT_TRUE(Click("box_closed"));
     const auto& picks = S().Pickables();
@@ -98,8 +98,8 @@ TEST_F(Relief, TheCodeInAnyOrderTheRestartOnAnotherButtonThenThreeLevelsAndTheSt
     Seconds(1.5);
     ASSERT_TRUE(Click("poison"));
     Seconds(1.5);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_antidot"));
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_poison"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_antidot"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_poison"));
     EXPECT_EQ(MissingData(), "");
 }
 
@@ -120,14 +120,14 @@ protected:
 TEST_F(PoisonersSalon, TheCocktailTheCutSceneAgainAfterLeavingThenTheLureToTheHub)
 {
     NewGame();
-    app->m_bSSPresent = true;
+    app->SetHasLens(true);
     SwitchTo(STATE_SCREEN_30);
     Seconds(0.8);
     EXPECT_EQ(S().m_iCurState, 1);
-    EXPECT_EQ(app->m_hintWindow.Text(), "Did you bring my cocktail? Just put it on the table.");
+    EXPECT_EQ(app->HintWindow().Text(), "Did you bring my cocktail? Just put it on the table.");
     ASSERT_TRUE(Click("Target_zoom_1"));
     Seconds(0.6);
-    app->m_inventory.AddItem("Antidot", "inventory_antidot", nullptr, false, false);
+    app->Inventory().AddItem("Antidot", "inventory_antidot", nullptr, false, false);
     Carry("inventory_poisoness_cocktail", "Poisoness Cocktail");
     ASSERT_TRUE(Click("z1_Target_use_pc"));
     S().OnZoomClose(1);
@@ -135,7 +135,7 @@ TEST_F(PoisonersSalon, TheCocktailTheCutSceneAgainAfterLeavingThenTheLureToTheHu
     Seconds(2.5);
     EXPECT_FALSE(S().m_bZoom1);
     ASSERT_TRUE(S().m_bTrailer1Playing);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_antidot"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_antidot"));
     ASSERT_TRUE(S().Trailer(1)->IsRunning());
     // Left during the cut-scene: it starts again on the next entry.
     SwitchTo(STATE_SCREEN_28);
@@ -146,7 +146,7 @@ TEST_F(PoisonersSalon, TheCocktailTheCutSceneAgainAfterLeavingThenTheLureToTheHu
     Seconds(4.5); // its phrase and voice
     EXPECT_TRUE(S().m_bTrailer1Played);
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_06);
+    EXPECT_EQ(app->State(), STATE_SCREEN_06);
     const std::vector<int> asked(states.end() - 1, states.end());
     EXPECT_EQ(asked, std::vector<int>{STATE_SCREEN_06});
     EXPECT_EQ(Saved("Screen_30State", "Screen_30State", "m_bTrailer1Played"), "1");
@@ -161,9 +161,9 @@ TEST_F(PoisonersSalon, ASaveWhileTheTableZoomClosesEntersClosedAndTheLureBegins)
     Seconds(0.6);
     Carry("inventory_poisoness_cocktail", "Poisoness Cocktail");
     ASSERT_TRUE(Click("z1_Target_use_pc"));
-    for (int i = 0; i < 600 && !app->m_pZoomFrame->IsParticleTailPlaying(); ++i)
+    for (int i = 0; i < 600 && !app->ZoomFrame()->IsParticleTailPlaying(); ++i)
         Frames(1);
-    ASSERT_TRUE(app->m_pZoomFrame->IsParticleTailPlaying());
+    ASSERT_TRUE(app->ZoomFrame()->IsParticleTailPlaying());
     ASSERT_TRUE(S().m_bZoom1);
     ASSERT_FALSE(S().m_bTrailer1Playing);
     ASSERT_TRUE(Reload());

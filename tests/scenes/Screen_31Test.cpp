@@ -154,7 +154,7 @@ TEST_F(TownSquare, TheHorseIsShodAndHarnessedAndASaveDuringTheHarnessStillOpensT
     Use("inventory_harness", "z3_Target_use_harness_yoke");
     Frames(3);
     ASSERT_TRUE(Reload()); // "z3_use_harness.xml" is playing
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_31);
+    EXPECT_EQ(app->State(), STATE_SCREEN_31);
     EXPECT_FALSE(HasTarget("Target_Screen_32"));
     Seconds(2.5);
     EXPECT_EQ(TargetKind("Target_Screen_32"), 13);
@@ -163,7 +163,7 @@ TEST_F(TownSquare, TheHorseIsShodAndHarnessedAndASaveDuringTheHarnessStillOpensT
     EXPECT_FALSE(HasTarget("Target_zoom_3"));
     ASSERT_TRUE(Click("Target_Screen_32"));
     Seconds(2);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_32);
+    EXPECT_EQ(app->State(), STATE_SCREEN_32);
 }
 
 TEST_F(TownSquare, HintsPointAtTheNextStepAndAFinishedZoomAtItsClose)

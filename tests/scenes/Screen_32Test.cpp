@@ -111,14 +111,14 @@ TEST_F(Road, TheFirecrackerAtTheReinsMakesNoBoomAndASaveDuringItStillCuresTheHor
     EXPECT_EQ(hints.first, "Target_use_antidote");
     Frames(3);
     ASSERT_TRUE(Reload()); // "firecracker_boom.xml" is playing
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_32);
+    EXPECT_EQ(app->State(), STATE_SCREEN_32);
     Seconds(2.5);
     EXPECT_TRUE(S().m_bAntidotUsed);
     EXPECT_FALSE(Has("inventory_antidot")); // the cure used it up
     EXPECT_EQ(TargetKind("Target_Screen_33"), 6);
     ASSERT_TRUE(Click("Target_Screen_33"));
     Seconds(2);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_33);
+    EXPECT_EQ(app->State(), STATE_SCREEN_33);
 }
 
 TEST_F(Road, TheBatTakesTheFirecrackerWithItsBoom)

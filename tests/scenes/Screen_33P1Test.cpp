@@ -27,7 +27,7 @@ protected:
 TEST_F(CastleRelief, PartThreeIsNeverSelectedNorMoved)
 {
     Enter();
-    EXPECT_EQ(app->m_inGameMenu.GetFinalAction(),
+    EXPECT_EQ(app->InGameMenu().GetFinalAction(),
               "Click on puzzle parts to exchange them. To open a secret door - complete an image.");
     ASSERT_TRUE(Place(3));
     EXPECT_EQ(S().m_iSelected, -1);
@@ -83,16 +83,16 @@ TEST_F(CastleRelief, TheWinComesWhenTheCompletingSwapEndsAndTheBoardThenStaysSol
     Seconds(0.2);
     EXPECT_EQ(S().m_iCurState, 2);
     EXPECT_TRUE(WinPlaying());
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
-    EXPECT_EQ(app->m_inGameMenu.GetFinalAction(), "");
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
+    EXPECT_EQ(app->InGameMenu().GetFinalAction(), "");
     // Clicks in the two seconds before the return change nothing.
     ASSERT_TRUE(Place(0));
     ASSERT_TRUE(Place(1));
     EXPECT_TRUE(S().IsSolved());
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_33P1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_33P1);
     Seconds(2); // the return and its fade-out
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_33);
+    EXPECT_EQ(app->State(), STATE_SCREEN_33);
 }
 
 TEST_F(CastleRelief, TheSkipSolvesTheBoardAtOnceAndOpensTheDoor)
@@ -105,7 +105,7 @@ TEST_F(CastleRelief, TheSkipSolvesTheBoardAtOnceAndOpensTheDoor)
         EXPECT_EQ(S().m_iPos2CellID[i], i);
     EXPECT_EQ(S().m_iCurState, 2);
     EXPECT_TRUE(WinPlaying());
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     std::vector<int> visited;
     EXPECT_FALSE(S().HasPendingActions(visited));
     EXPECT_EQ(visited, std::vector<int>{1331});
@@ -117,12 +117,12 @@ TEST_F(CastleRelief, APuzzleLeftAfterThirtySecondsOffersTheRestOfTheSkipTime)
     Seconds(30);
     ASSERT_TRUE(Click("Target_Back"));
     Seconds(2);
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_33);
+    ASSERT_EQ(app->State(), STATE_SCREEN_33);
     const float kept = S().m_fSkipPassedTime;
     EXPECT_GE(kept, 30.0f);
     ASSERT_TRUE(Reload());
     SwitchTo(STATE_SCREEN_33P1);
-    EXPECT_NEAR(app->m_hintManager.GetSkipElapsed(), kept, 0.2f);
+    EXPECT_NEAR(app->HintManager().GetSkipElapsed(), kept, 0.2f);
 }
 
 TEST_F(CastleRelief, ASavedBoardThatCannotBePlayedIsRefused)

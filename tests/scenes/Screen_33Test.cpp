@@ -85,7 +85,7 @@ TEST_F(CastleWall, TheBurningTorchReturnsAfterTheBonfireAndLeavesAfterThePassage
     Use("inventory_burning_torchlight", "z3_Target_use_torchlight");
     EXPECT_FALSE(Has("inventory_burning_torchlight"));
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_34);
+    EXPECT_EQ(app->State(), STATE_SCREEN_34);
 }
 
 // The boiling water closes the bonfire's zoom through the frame's particle tail, whose end
@@ -101,9 +101,9 @@ TEST_F(CastleWall, AZoomAskedForDuringTheBonfiresTailWaitsAndTheSaveHoldsOnlyThe
     Use("inventory_burning_torchlight", "z1_Target_use_torchlight", "Burning Torchlight");
     Seconds(1.2);
     Use("inventory_helmet_with_snow", "z1_Target_use_helmet_with_snow", "Helmet with Snow");
-    for (int i = 0; i < 300 && !app->m_pZoomFrame->IsParticleTailPlaying(); ++i)
+    for (int i = 0; i < 300 && !app->ZoomFrame()->IsParticleTailPlaying(); ++i)
         Frames(1);
-    ASSERT_TRUE(app->m_pZoomFrame->IsParticleTailPlaying());
+    ASSERT_TRUE(app->ZoomFrame()->IsParticleTailPlaying());
     ASSERT_TRUE(Has("inventory_boiling_water"));
     ASSERT_TRUE(Click("Target_zoom_3"));
     Frames(2);
@@ -131,9 +131,9 @@ TEST_F(CastleWall, ThePassageFirstKeepsTheTorchAndASaveDuringItStillEndsInTheWel
     EXPECT_TRUE(Has("inventory_burning_torchlight"));
     Frames(3);
     ASSERT_TRUE(Reload()); // "orlok.xml" is playing
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_33);
+    EXPECT_EQ(app->State(), STATE_SCREEN_33);
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_34);
+    EXPECT_EQ(app->State(), STATE_SCREEN_34);
 }
 
 TEST_F(CastleWall, TheFollowUpOfTheSolvedReliefRunsOnce)
@@ -192,7 +192,7 @@ TEST_F(CastleWall, TheSnowdriftsSecondClickGivesTheVSignWhichOpensTheClampForThe
 TEST_F(CastleWall, TheLensShowsTheCanvasWhichTheHalberdCutsOnItsSecondTry)
 {
     Enter();
-    app->m_bSSPresent = true;
+    app->SetHasLens(true);
     OpenZoom(3);
     HintRecorder hints;
     EXPECT_TRUE(Hint(hints));
@@ -214,7 +214,7 @@ TEST_F(CastleWall, TheLensShowsTheCanvasWhichTheHalberdCutsOnItsSecondTry)
     Seconds(1.2);
     ASSERT_TRUE(Click("z3_Target_Screen_33_p1"));
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_33P1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_33P1);
 }
 
 TEST_F(CastleWall, OfTwoSavedZoomsOnlyTheLowestReopensAtOnce)
@@ -222,7 +222,7 @@ TEST_F(CastleWall, OfTwoSavedZoomsOnlyTheLowestReopensAtOnce)
     Enter();
     S().m_bZoom2 = S().m_bZoom3 = true;
     ASSERT_TRUE(Reload());
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_33);
+    EXPECT_EQ(app->State(), STATE_SCREEN_33);
     EXPECT_TRUE(S().m_bZoom2);
     EXPECT_TRUE(Visible("z2_background")); // at once: no appear animation to wait for
     EXPECT_FALSE(Visible("z3_background"));

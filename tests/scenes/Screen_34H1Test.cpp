@@ -30,7 +30,7 @@ protected:
         S().CheatComplete();
         ASSERT_TRUE(Click("sof_ok"));
         Seconds(3.5);
-        ASSERT_EQ(app->m_iState, STATE_SCREEN_34);
+        ASSERT_EQ(app->State(), STATE_SCREEN_34);
     }
     void TakeHallTorch() { Scene<TScreen_35>(STATE_SCREEN_35).m_bTorchlightTaken = true; }
 };
@@ -99,12 +99,12 @@ TEST_F(WellObjects, TheRewardComesBeforeTheOkAndTheReturnTwoSecondsAfterIt)
     EXPECT_EQ(S().m_iCurState, 1);
     EXPECT_TRUE(Has("inventory_grappling_hook"));
     Seconds(3);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_34H1) << "the return waits for the OK";
+    EXPECT_EQ(app->State(), STATE_SCREEN_34H1) << "the return waits for the OK";
     ASSERT_TRUE(Click("sof_ok"));
     Seconds(1.9);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_34H1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_34H1);
     Seconds(2);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_34);
+    EXPECT_EQ(app->State(), STATE_SCREEN_34);
 }
 
 TEST_F(WellObjects, BeforeTheHallsTorchTheWellHasNothingLeftThenTheSecondListOnce)

@@ -37,7 +37,7 @@ TEST_F(Well, TheHeadacheLineComesAtTheEndOfTheAwakeningAlsoAfterASaveDuringIt)
     EXPECT_TRUE(Playing("come_to_consciousness.xml"));
     EXPECT_NE(Line(), kHeadache);
     ASSERT_TRUE(Reload());
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_34);
+    EXPECT_EQ(app->State(), STATE_SCREEN_34);
     EXPECT_NE(Line(), kHeadache);
     Seconds(1.6);
     EXPECT_EQ(Line(), kHeadache);
@@ -49,13 +49,13 @@ TEST_F(Well, TheWellLineComesWithTheFirstOpeningOfTheStairsOnly)
     Enter();
     ASSERT_TRUE(Click("Target_info"));
     EXPECT_EQ(Line(), kWell);
-    app->m_hintWindow.ShowText("x", "0xFFFFFFFF");
+    app->HintWindow().ShowText("x", "0xFFFFFFFF");
     OpenZoom(1);
     EXPECT_EQ(Line(), kWell);
     EXPECT_TRUE(S().m_bZ1OnceVisited);
     ASSERT_TRUE(Click("global_zoom_frame_close_field2"));
     Seconds(0.6);
-    app->m_hintWindow.ShowText("x", "0xFFFFFFFF");
+    app->HintWindow().ShowText("x", "0xFFFFFFFF");
     OpenZoom(1);
     EXPECT_EQ(Line(), "x");
 }
@@ -83,7 +83,7 @@ TEST_F(Well, TheGhostPleadsOnEveryOpeningTheImmediateReopenToo)
 TEST_F(Well, TheLensSpotComesWithTheCrowbarAndReadsTheCircleCode)
 {
     Enter();
-    app->m_bSSPresent = true;
+    app->SetHasLens(true);
     LightTheWell();
     OpenZoom(2);
     EXPECT_FALSE(HasTarget("z2_Target_SS"));
@@ -127,7 +127,7 @@ TEST_F(Well, TheHookHoldsOnTheStairsClosesTheirZoomAndOpensTheWayUp)
     EXPECT_TRUE(Visible("grappling_hook"));
     ASSERT_TRUE(Click("Target_Screen_35"));
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_35);
+    EXPECT_EQ(app->State(), STATE_SCREEN_35);
 }
 
 TEST_F(Well, TheGhostsOpenerHidesOnceTheDomeIsStopped)

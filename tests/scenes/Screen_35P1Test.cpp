@@ -76,8 +76,8 @@ TEST_F(CircleRings, AtTheStartTheSpecialSegmentsStandInSlotsZeroFifteenAndTenNon
     EXPECT_EQ(SpecialSlot(2), 10);
     for (int r = 0; r < 3; ++r)
         EXPECT_FALSE(S().IsAligned(r)) << r;
-    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
-    EXPECT_EQ(app->m_inGameMenu.GetFinalAction(),
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
+    EXPECT_EQ(app->InGameMenu().GetFinalAction(),
               "I need to make a breach in a protective circle to stop the villian and save Olivia.");
     EXPECT_EQ(MissingData(), "");
 }
@@ -166,15 +166,15 @@ TEST_F(CircleRings, AligningAllThreeWinsAndReturnsToTheHallTwoSecondsLater)
     ClickSlot(2, -5);
     EXPECT_TRUE(S().IsSolved());
     EXPECT_EQ(S().m_iCurState, 2);
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
-    EXPECT_EQ(app->m_inGameMenu.GetFinalAction(), "");
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
+    EXPECT_EQ(app->InGameMenu().GetFinalAction(), "");
     // Solved, the board takes no more presses.
     Drag(1, 90.0f, 80.0f);
     EXPECT_NEAR(Degrees(1), -50.0f, 0.01f);
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_35P1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_35P1);
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_35);
+    EXPECT_EQ(app->State(), STATE_SCREEN_35);
 }
 
 TEST_F(CircleRings, TheSkipSolvesWithoutMovingAnyRingOrSegment)
@@ -193,9 +193,9 @@ TEST_F(CircleRings, TheSkipSolvesWithoutMovingAnyRingOrSegment)
         for (int i = 0; i < 17; ++i)
             EXPECT_EQ(S().Value(r, i), values[r][i]);
     }
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     Seconds(3.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_35);
+    EXPECT_EQ(app->State(), STATE_SCREEN_35);
     std::vector<int> visited;
     EXPECT_FALSE(S().HasPendingActions(visited));
     EXPECT_EQ(dynamic_cast<TGameScreen&>(S()).GetStateId(), 0);
@@ -209,7 +209,7 @@ TEST_F(CircleRings, TheBoardComesBackFromTheSaveAndADamagedRingStartsAfresh)
     Drag(1, 90.0f, 70.0f);
     ASSERT_TRUE(Reload());
     Seconds(1);
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_35P1);
+    ASSERT_EQ(app->State(), STATE_SCREEN_35P1);
     EXPECT_EQ(SpecialSlot(2), 8);
     EXPECT_NEAR(Degrees(1), 20.0f, 0.01f);
     TiXmlElement* r = SavedRecord("SCREEN_35P1_State", "Screen_35P1");

@@ -121,7 +121,7 @@ TEST_F(RitualHall, ButtonTwoShowsTheNotebookLineWhenPressedNeverWhenReleased)
     OpenZoom();
     PressRunes({2});
     EXPECT_EQ(Text(), kNotebook);
-    app->m_hintWindow.ShowText("marker", "0xFFFFFFFF");
+    app->HintWindow().ShowText("marker", "0xFFFFFFFF");
     PressRunes({2});
     EXPECT_FALSE(S().m_bZ1SPressed[1]);
     EXPECT_EQ(Text(), "marker");
@@ -190,7 +190,7 @@ TEST_F(RitualHall, TheLensShowsTheVisionAndGivesTheButtonsTask)
     Seconds(2);
     OpenZoom();
     EXPECT_TRUE(S().IsSecondSightAvailable());
-    app->m_bSSPresent = true;
+    app->SetHasLens(true);
     Carry("GAMEMENU_L_SS_glow_ani");
     ASSERT_TRUE(Click("z1_Target_use_SS"));
     EXPECT_TRUE(S().m_bSSZ1Used);
@@ -240,7 +240,7 @@ TEST_F(RitualHall, ASaveMadeAsTheHallIsEnteredFromTheRingsStillBreaksTheRitual)
     SwitchTo(STATE_SCREEN_35);
     ASSERT_TRUE(Reload());
     Seconds(2);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_35);
+    EXPECT_EQ(app->State(), STATE_SCREEN_35);
     EXPECT_TRUE(S().m_bTrailer1Played);
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\screen_35\\35_ritual_broken.xml"));
     EXPECT_TRUE(Visible("s35_ritual_skip"));
@@ -252,15 +252,15 @@ TEST_F(RitualHall, AGameSavedDuringTheRitualGoesOnWithoutTheHudAndWithItsVoice)
 {
     BreakTheRitual();
     Seconds(1); // the voice line (2 s here) still speaks
-    const int before = app->m_pVoice->Channel();
+    const int before = app->Voice()->Channel();
     ASSERT_TRUE(Reload());
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_35);
+    ASSERT_EQ(app->State(), STATE_SCREEN_35);
     const char* ritualFile = "screen\\screen_35\\35_ritual_broken.xml";
     hxAnimation* ritual = hxAnimationManager::Get()->GetAnimation(ritualFile);
     ASSERT_NE(ritual, nullptr);
     ASSERT_TRUE(ritual->IsPlaying());
-    EXPECT_TRUE(app->m_inventory.IsHudHidden());
-    const int voice = app->m_pVoice->Channel();
+    EXPECT_TRUE(app->Inventory().IsHudHidden());
+    const int voice = app->Voice()->Channel();
     EXPECT_NE(voice, 0);
     EXPECT_NE(voice, before) << "the voice is played again";
     const SndChannel* ch = SndGetChannel(voice);
@@ -270,11 +270,11 @@ TEST_F(RitualHall, AGameSavedDuringTheRitualGoesOnWithoutTheHudAndWithItsVoice)
     EXPECT_GT(into, 1.0);
     Seconds(2);
     EXPECT_TRUE(GameAnim::IsPlaying(ritualFile));
-    EXPECT_TRUE(app->m_inventory.IsHudHidden()) << "over the rest of it";
+    EXPECT_TRUE(app->Inventory().IsHudHidden()) << "over the rest of it";
     EXPECT_FALSE(S().m_bTrailer2Playing);
     Seconds(5); // the ritual runs out and the final cut-scene follows
     EXPECT_TRUE(S().m_bTrailer2Playing);
-    EXPECT_TRUE(app->m_inventory.IsHudHidden());
+    EXPECT_TRUE(app->Inventory().IsHudHidden());
 }
 
 TEST_F(RitualHall, LeavingDuringTheFinalCutSceneRestartsItWithoutTheRitual)
@@ -284,11 +284,11 @@ TEST_F(RitualHall, LeavingDuringTheFinalCutSceneRestartsItWithoutTheRitual)
     ASSERT_TRUE(S().m_bTrailer2Playing);
     ASSERT_TRUE(Reload());
     Seconds(1.5);
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_35);
+    ASSERT_EQ(app->State(), STATE_SCREEN_35);
     EXPECT_TRUE(S().m_pTrailer2->IsRunning());
     EXPECT_EQ(Music(), 1) << "the restarted cut-scene plays in silence, not the hall's music";
     EXPECT_FALSE(GameAnim::IsPlaying("screen\\screen_35\\35_ritual_broken.xml"));
-    EXPECT_TRUE(app->m_inventory.IsHudHidden());
+    EXPECT_TRUE(app->Inventory().IsHudHidden());
     EXPECT_FALSE(S().m_bTrailer2Played);
     EXPECT_FALSE(Visible("Villains_ani"));
     EXPECT_FALSE(Visible("P_PROTECTION_ani"));
@@ -302,7 +302,7 @@ TEST_F(RitualHall, TheFinalCutScenesEndFinishesTheMainStory)
     ASSERT_TRUE(S().m_pTrailer2->IsRunning());
     S().m_pTrailer2->OnSkipClick(nullptr);
     Seconds(3);
-    ASSERT_EQ(app->m_iState, STATE_MAIN_MENU);
+    ASSERT_EQ(app->State(), STATE_MAIN_MENU);
     EXPECT_TRUE(S().m_bTrailer2Played);
     EXPECT_TRUE(app->MainStoryFinished());
     EXPECT_TRUE(TOptions::ReadMainStoryFinished()) << "the profile's ini holds the key";
@@ -319,7 +319,7 @@ TEST_F(RitualHall, TheFinalCutScenesEndFinishesTheMainStory)
     EXPECT_STREQ(inner->Attribute("m_bTrailer2Played"), "1");
     // The notice shows once, when the menu's fade-in has ended.
     Seconds(3);
-    EXPECT_FALSE(app->m_pMenu->m_bMainStoryCompleted);
+    EXPECT_FALSE(app->Menu()->m_bMainStoryCompleted);
     EXPECT_EQ(Prop("OK_Text", "Text").rfind("Congratulations! You've completed the main game.", 0), 0u);
 }
 
@@ -330,13 +330,13 @@ TEST_F(RitualHall, AFinishedSaveEntersTheMenuFromInsideTheEntryWithoutAFadeIn)
     S().m_iCurState = 0;
     states.clear();
     app->SwitchState(STATE_SCREEN_35, false);
-    EXPECT_EQ(app->m_iState, STATE_MAIN_MENU);
-    EXPECT_EQ(app->m_pCurrentScreen, static_cast<TGameScreen*>(app->m_pMenu));
+    EXPECT_EQ(app->State(), STATE_MAIN_MENU);
+    EXPECT_EQ(app->CurrentScreen(), static_cast<TGameScreen*>(app->Menu()));
     EXPECT_EQ(states, (std::vector<int>{STATE_SCREEN_35, STATE_MAIN_MENU}));
     EXPECT_EQ(S().m_fNextChantTime, 0.0f) << "nothing of the entry ran after the switch";
     Seconds(3);
     EXPECT_EQ(S().m_iCurState, 0) << "the hall's fade-in never ended into its opening line";
-    EXPECT_EQ(app->m_iState, STATE_MAIN_MENU);
+    EXPECT_EQ(app->State(), STATE_MAIN_MENU);
 }
 
 TEST_F(RitualHall, HintsFollowTheHallsWork)

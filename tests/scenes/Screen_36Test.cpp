@@ -104,15 +104,15 @@ TEST_F(PragueUpperFloor, TheCutScenesEndGivesThePraguePartAndTheTaskAndAfterward
     ASSERT_TRUE(Click("Target_trailer"));
     ASSERT_TRUE(S().m_pTrailer1->IsRunning());
     EXPECT_TRUE(S().m_bTrailer1Playing);
-    EXPECT_TRUE(app->m_inventory.IsHudHidden());
+    EXPECT_TRUE(app->Inventory().IsHudHidden());
     Seconds(1.5);
     S().m_pTrailer1->OnSkipClick(nullptr);
     Seconds(2);
     EXPECT_TRUE(S().m_bTrailer1Played);
-    EXPECT_TRUE(app->m_foundWindow.IsOpen());
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_Prague_puzzle_part2"));
+    EXPECT_TRUE(app->FoundWindow().IsOpen());
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_Prague_puzzle_part2"));
     EXPECT_TRUE(app->HasJournalTask("task_loc_36_about_black_widow"));
-    EXPECT_FALSE(app->m_inventory.IsHudHidden());
+    EXPECT_FALSE(app->Inventory().IsHudHidden());
     ASSERT_TRUE(Click("sof_ok"));
     Seconds(1);
     ASSERT_TRUE(Click("Target_trailer"));
@@ -132,7 +132,7 @@ TEST_F(PragueUpperFloor, LeftDuringTheCutSceneTheTrailerSpotStartsItAgain)
     ASSERT_TRUE(S().m_pTrailer1->IsRunning());
     ASSERT_TRUE(Reload());
     Seconds(1.5);
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_36);
+    ASSERT_EQ(app->State(), STATE_SCREEN_36);
     EXPECT_FALSE(S().m_bTrailer1Played);
     EXPECT_FALSE(S().m_pTrailer1->IsRunning());
     ASSERT_TRUE(Click("Target_trailer"));

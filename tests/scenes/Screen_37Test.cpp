@@ -27,7 +27,7 @@ protected:
     {
         ASSERT_TRUE(Click("click_lace"));
         Seconds(1.5);
-        ASSERT_TRUE(app->m_foundWindow.IsOpen());
+        ASSERT_TRUE(app->FoundWindow().IsOpen());
         ASSERT_TRUE(Click("sof_ok"));
         Seconds(1.5);
         ASSERT_TRUE(S().m_pTrailer1->IsRunning());
@@ -48,9 +48,9 @@ TEST_F(Gallery, ALoadDuringTheLaceStillBringsTheFoundWindowAndTheFirstCutScene)
     ASSERT_TRUE(GameAnim::IsPlaying("screen\\screen_37\\click_lace.xml"));
     ASSERT_TRUE(Reload());
     Seconds(2);
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_37);
-    EXPECT_TRUE(app->m_foundWindow.IsOpen());
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_lace"));
+    ASSERT_EQ(app->State(), STATE_SCREEN_37);
+    EXPECT_TRUE(app->FoundWindow().IsOpen());
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_lace"));
     EXPECT_FALSE(Visible("lace"));
     ASSERT_TRUE(Click("sof_ok"));
     Seconds(1);
@@ -65,12 +65,12 @@ TEST_F(Gallery, MorvaynesSilhouetteStartsTheSecondCutSceneAgainAfterALoadDuringI
     Carry("inventory_Morvayne_silhouette", "Morvayne Silhouette");
     ASSERT_TRUE(Click("Target_use_Morvayne_silhouette"));
     EXPECT_TRUE(S().m_bMorvayneSilhouetteUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_Morvayne_silhouette"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_Morvayne_silhouette"));
     Seconds(1.5);
     ASSERT_TRUE(S().m_pTrailer2->IsRunning());
     ASSERT_TRUE(Reload());
     Seconds(2);
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_37);
+    ASSERT_EQ(app->State(), STATE_SCREEN_37);
     EXPECT_TRUE(S().m_bMorvayneSilhouetteUsed);
     EXPECT_TRUE(S().m_pTrailer2->IsRunning());
     EXPECT_FALSE(S().m_pTrailer1->IsRunning());
@@ -81,7 +81,7 @@ TEST_F(Gallery, MorvaynesSilhouetteStartsTheSecondCutSceneAgainAfterALoadDuringI
     ASSERT_TRUE(Click("Target_Hamelin_puzzle_part1"));
     EXPECT_TRUE(S().m_bHamelinPuzzlePart1Taken);
     Seconds(2);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_Hamelin_puzzle_part1"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_Hamelin_puzzle_part1"));
 }
 
 TEST_F(Gallery, AWrongSilhouetteIsRefusedWithALineExceptByBlueBeard)
@@ -93,12 +93,12 @@ TEST_F(Gallery, AWrongSilhouetteIsRefusedWithALineExceptByBlueBeard)
     EXPECT_EQ(Text(), "This silhuette does not match here - I'd better try to put it in the correct picture.");
     EXPECT_FALSE(S().m_bMorvayneSilhouetteUsed);
     Frames(10);
-    app->m_hintWindow.ShowText("marker", "0xFFFFFFFF");
+    app->HintWindow().ShowText("marker", "0xFFFFFFFF");
     Carry("inventory_The_Piper_silhouette");
     ASSERT_TRUE(Click("Target_use_Blue_Beard_silhouette"));
     EXPECT_EQ(Text(), "marker");
     EXPECT_FALSE(S().m_bBlueBeardSilhoutteUsed);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_The_Piper_silhouette"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_The_Piper_silhouette"));
 }
 
 TEST_F(Gallery, TheChapterMapNeverCollectsTheGalleryAndAWalkFromTheHubEnds)

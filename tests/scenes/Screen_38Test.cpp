@@ -37,7 +37,7 @@ TEST_F(CocktailSalon, TheFirstClickExplodesAndSendsTheHeroineToTheBarWhereTheBoo
     ASSERT_TRUE(Click("Target_click"));
     EXPECT_TRUE(S().m_bS38Clicked);
     Seconds(3);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_29);
+    EXPECT_EQ(app->State(), STATE_SCREEN_29);
     EXPECT_TRUE(Scene<TScreen_29>(STATE_SCREEN_29).m_bBoomAniPlayed);
 }
 
@@ -67,7 +67,7 @@ TEST_F(CocktailSalon, TheShakerNamesTheFirstMissingThingThenTheCocktailIsPoisone
     EXPECT_FALSE(Visible("u_lemon_use"));
     Use("inventory_poison", "Poison", "Target_cocktail"); // not before mixing
     EXPECT_FALSE(S().m_bPoisonUsed);
-    app->m_cursor.AttachWidget(nullptr, 0, false);
+    app->GameCursor().AttachWidget(nullptr, 0, false);
     ASSERT_TRUE(Click("Target_shaker"));
     EXPECT_TRUE(S().m_bShakerClicked);
     Use("inventory_dye_stuff", "Dye Stuff", "Target_cocktail"); // not before the poison
@@ -79,10 +79,10 @@ TEST_F(CocktailSalon, TheShakerNamesTheFirstMissingThingThenTheCocktailIsPoisone
     Seconds(0.6);
     ASSERT_TRUE(Click("glass_poisoness_cocktail"));
     Seconds(1.5);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_poisoness_cocktail"));
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_38);
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_poisoness_cocktail"));
+    EXPECT_EQ(app->State(), STATE_SCREEN_38);
     Seconds(2);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_29);
+    EXPECT_EQ(app->State(), STATE_SCREEN_29);
     EXPECT_EQ(MissingData(), "");
 }
 
@@ -91,7 +91,7 @@ TEST_F(CocktailSalon, AfterTheBarsBoomEveryEntryGreetsWithTheGlassLine)
     NewGame();
     Scene<TScreen_29>(STATE_SCREEN_29).m_bBoomAniPlayed = true;
     for (int entry = 0; entry < 2; ++entry) {
-        app->m_hintWindow.ShowText("before", TChapterScene::kTextColour);
+        app->HintWindow().ShowText("before", TChapterScene::kTextColour);
         SwitchTo(STATE_SCREEN_38);
         Seconds(0.8);
         EXPECT_EQ(Line(), "Now all I have to do is pour a cocktail in appropriate glass.");

@@ -59,7 +59,7 @@ TEST_F(GargoyleWall, TheHandleStartsTheLineAndOnlyTheNextSegmentTakesClicks)
         EXPECT_EQ(Visible("Target_click"), k < 5);
         ASSERT_TRUE(Click(Segment(k)));
         EXPECT_EQ(S().m_iGActive, k + 1);
-        EXPECT_EQ(app->m_hintWindow.Text(),
+        EXPECT_EQ(app->HintWindow().Text(),
                   "What if I connect the glowing line from gargoyles glowing paw to the glowing eye?");
     }
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\screen_40\\zoom_1\\z1_G_5_win.xml"));
@@ -83,7 +83,7 @@ TEST_F(GargoyleWall, ALoadDuringTheWinStillOpensTheDoorAndClosesTheZoom)
     Seconds(0.3);
     ASSERT_TRUE(GameAnim::IsPlaying("screen\\screen_40\\zoom_1\\z1_G_5_win.xml"));
     ASSERT_TRUE(Reload());
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_40);
+    EXPECT_EQ(app->State(), STATE_SCREEN_40);
     EXPECT_TRUE(S().m_bZoom1);
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\screen_40\\zoom_1\\z1_G_5_win.xml"));
     EXPECT_TRUE(Visible("z1_G_ani")) << "the zoom saved open shows again";
@@ -120,8 +120,8 @@ TEST_F(GargoyleWall, TheStartCutSceneEndsOnceAndNeverReplays)
 {
     Enter(1, true);
     EXPECT_NE(Widget("Trailer_40_1_back"), nullptr) << "the cut-scene plays after the first fade-in";
-    EXPECT_TRUE(app->m_bSSPresent);
-    EXPECT_FALSE(app->m_bMapPresent);
+    EXPECT_TRUE(app->HasLens());
+    EXPECT_FALSE(app->HasMap());
     Seconds(3);
     EXPECT_EQ(Widget("Trailer_40_1_back"), nullptr);
     EXPECT_EQ(S().m_iCurState, 1);
@@ -186,7 +186,7 @@ protected:
         ASSERT_TRUE(Click("MENU_play"));
         Seconds(0.6);
     }
-    std::string BonusSave() { return app->m_pMenu->m_login.GetSaveFilePath(); }
+    std::string BonusSave() { return app->Menu()->m_login.GetSaveFilePath(); }
 };
 
 TEST_F(BonusStart, LockedUntilTheMainStoryIsFinished)
@@ -194,9 +194,9 @@ TEST_F(BonusStart, LockedUntilTheMainStoryIsFinished)
     OpenChooser(false);
     ASSERT_TRUE(Click("SECE_Target_BONUS"));
     Seconds(0.5);
-    EXPECT_EQ(app->m_hintWindow.Text(), "Please play all the chapters of the Main Story to unlock the BONUS chapter.");
-    EXPECT_EQ(app->m_iState, STATE_MAIN_MENU);
-    EXPECT_FALSE(app->m_pMenu->m_login.IsBonusChapter());
+    EXPECT_EQ(app->HintWindow().Text(), "Please play all the chapters of the Main Story to unlock the BONUS chapter.");
+    EXPECT_EQ(app->State(), STATE_MAIN_MENU);
+    EXPECT_FALSE(app->Menu()->m_login.IsBonusChapter());
 }
 
 TEST_F(BonusStart, WithoutASaveANewGameStartsAtTheGargoyleWall)
@@ -204,14 +204,14 @@ TEST_F(BonusStart, WithoutASaveANewGameStartsAtTheGargoyleWall)
     OpenChooser(true);
     ASSERT_TRUE(Click("SECE_Target_BONUS"));
     Seconds(0.5);
-    EXPECT_TRUE(app->m_pMenu->m_login.IsBonusChapter());
+    EXPECT_TRUE(app->Menu()->m_login.IsBonusChapter());
     const std::string path = BonusSave();
     EXPECT_EQ(path.substr(path.size() - 7), "_ce.xml");
     ASSERT_TRUE(Click("difficulty_OK_button"));
     Seconds(2.5);
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_40);
-    EXPECT_TRUE(app->m_bSSPresent);
-    EXPECT_FALSE(app->m_bMapPresent);
+    ASSERT_EQ(app->State(), STATE_SCREEN_40);
+    EXPECT_TRUE(app->HasLens());
+    EXPECT_FALSE(app->HasMap());
     EXPECT_NE(Widget("Trailer_40_1_back"), nullptr);
     EXPECT_EQ(MissingData(), "");
 }
@@ -232,15 +232,15 @@ TEST_F(BonusStart, ANewBonusGameCarriesNothingOfTheMainStoryPlayedBefore)
     Seconds(0.5);
     ASSERT_TRUE(Click("difficulty_OK_button"));
     Seconds(2.5);
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_40);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_wallet"));
+    ASSERT_EQ(app->State(), STATE_SCREEN_40);
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_wallet"));
     EXPECT_EQ(app->GetSaveRootElement()->FirstChildElement("Screen_07State"), nullptr);
 }
 
 TEST_F(BonusStart, ASavedBonusGameResumesWhereItWasLeft)
 {
     OpenChooser(true);
-    app->m_pMenu->m_login.SetBonusChapter(true);
+    app->Menu()->m_login.SetBonusChapter(true);
     Scene<TScreen_40>(STATE_SCREEN_40).m_iCurState = 1;
     SwitchTo(STATE_SCREEN_41);
     ASSERT_TRUE(SaveGame());
@@ -252,13 +252,13 @@ TEST_F(BonusStart, ASavedBonusGameResumesWhereItWasLeft)
     Seconds(0.6);
     ASSERT_TRUE(Click("SECE_Target_BONUS"));
     Seconds(3);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_41);
+    EXPECT_EQ(app->State(), STATE_SCREEN_41);
 }
 
 TEST_F(BonusStart, TenUnreadableBytesAreReportedAndLoseNothing)
 {
     OpenChooser(true);
-    app->m_pMenu->m_login.SetBonusChapter(true);
+    app->Menu()->m_login.SetBonusChapter(true);
     const std::string path = BonusSave();
     {
         std::ofstream out(path, std::ios::binary);
@@ -266,8 +266,8 @@ TEST_F(BonusStart, TenUnreadableBytesAreReportedAndLoseNothing)
     }
     ASSERT_TRUE(Click("SECE_Target_BONUS"));
     Seconds(0.5);
-    EXPECT_EQ(app->m_hintWindow.Text(), "Profile data was corrupted and has been deleted.");
-    EXPECT_EQ(app->m_iState, STATE_MAIN_MENU);
+    EXPECT_EQ(app->HintWindow().Text(), "Profile data was corrupted and has been deleted.");
+    EXPECT_EQ(app->State(), STATE_MAIN_MENU);
     // The damaged file is kept aside, not thrown away; the next try starts a new game.
     std::ifstream aside(path + ".bad", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), "<GameApp ve");

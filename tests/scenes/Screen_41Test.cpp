@@ -25,7 +25,7 @@ protected:
         SwitchTo(STATE_SCREEN_41);
         Seconds(0.8);
     }
-    void Drop() { app->m_cursor.AttachWidget(nullptr, 0, false); }
+    void Drop() { app->GameCursor().AttachWidget(nullptr, 0, false); }
     bool Scrap() { return HasPickable(S(), "painting_scrap"); }
     void StartMachine()
     {
@@ -98,20 +98,20 @@ TEST_F(FlyingMachine, TheDryBrushBeforeThePaintSaysItsLineAndStays)
     Seconds(0.6);
     Carry("inventory_CE_drybrush", "Drybrush");
     ASSERT_TRUE(Click("z1_Target_water"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "I think washed out part of painting should be orange, not red. I awonder how "
+    EXPECT_EQ(app->HintWindow().Text(), "I think washed out part of painting should be orange, not red. I awonder how "
                                         "could I make an orange dye from this paint?");
     EXPECT_FALSE(S().m_bDrybrushUsed);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_CE_drybrush"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_CE_drybrush"));
     Drop();
     Carry("inventory_CE_yellow_paint", "Yellow Paint");
     ASSERT_TRUE(Click("z1_Target_water"));
     EXPECT_TRUE(S().m_bYellowPaintUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_CE_yellow_paint"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_CE_yellow_paint"));
     Seconds(1);
     Carry("inventory_CE_drybrush", "Drybrush");
     ASSERT_TRUE(Click("z1_Target_water"));
     EXPECT_TRUE(S().m_bDrybrushUsed);
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_CE_drybrush"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_CE_drybrush"));
     EXPECT_TRUE(HasPickable(S(), "z1_tassel_oll"));
 }
 
@@ -119,21 +119,21 @@ TEST_F(FlyingMachine, TheBureauLineKeepsItsCodePageDash)
 {
     Enter();
     ASSERT_TRUE(Click("Target_use_solid_bar"));
-    EXPECT_NE(app->m_hintWindow.Text().find("no brush \x96 maybe"), std::string::npos);
+    EXPECT_NE(app->HintWindow().Text().find("no brush \x96 maybe"), std::string::npos);
     EXPECT_EQ(MissingData(), "");
 }
 
 TEST_F(FlyingMachine, TheLensSpotIsWorkEvenBeforeTheLensIsOwned)
 {
     Enter();
-    app->m_bSSPresent = false;
+    app->SetHasLens(false);
     EXPECT_FALSE(S().IsSecondSightAvailable());
     HintRecorder hints;
     S().SetHintManager(&hints);
     EXPECT_TRUE(S().MakeHint());
     EXPECT_EQ(hints.first, "Target_use_SS");
     EXPECT_EQ(hints.second, "GAMEMENU_L_SS_glow_ani");
-    app->m_bSSPresent = true;
+    app->SetHasLens(true);
     EXPECT_TRUE(S().IsSecondSightAvailable());
 }
 
@@ -204,7 +204,7 @@ TEST_F(PortalPainting, TheRepairsInEitherOrderTheSecondsEndStartsPlay)
         EXPECT_EQ(P().m_iCurState, TScreen_41P1::kWaiting) << "play starts at the animation's end";
         Seconds(1);
         EXPECT_EQ(P().m_iCurState, TScreen_41P1::kInPlay);
-        EXPECT_TRUE(app->m_hintManager.IsSkipMode());
+        EXPECT_TRUE(app->HintManager().IsSkipMode());
         EXPECT_EQ(Prop("Target_p1", "IgnoreMouseClicks"), "0");
     }
 }
@@ -243,14 +243,14 @@ TEST_F(PortalPainting, TheSkipOpensThePortalWithoutMovingPiecesAndStays)
     EXPECT_EQ(P().m_iCurState, TScreen_41P1::kSolved);
     for (int k = 1; k <= 10; ++k)
         EXPECT_EQ(P().m_iPointID[k], k - 1);
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
-    EXPECT_NE(app->m_hintWindow.Text().find("behind \xF8\xE5\xFE thats"), std::string::npos);
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
+    EXPECT_NE(app->HintWindow().Text().find("behind \xF8\xE5\xFE thats"), std::string::npos);
     Seconds(4);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_41P1) << "no return after the win";
+    EXPECT_EQ(app->State(), STATE_SCREEN_41P1) << "no return after the win";
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\screen_41_p1\\loop_portal.xml"));
     ASSERT_TRUE(Click("Target_screen_46"));
     Seconds(1.5);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_46);
+    EXPECT_EQ(app->State(), STATE_SCREEN_46);
     // The room shows the portal and the way to scene 46.
     SwitchTo(STATE_SCREEN_41);
     Seconds(0.8);

@@ -48,22 +48,22 @@ TEST_F(ShopStreet, TheScissorsFreeTheSausageAndTheSausageFreesTheGloves)
     Go(STATE_SCREEN_46);
     EXPECT_EQ(MissingData(), "");
     ASSERT_TRUE(Click("Target_use_scissors"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "How tightly packed. I'd better cut this ribbon with something.");
+    EXPECT_EQ(app->HintWindow().Text(), "How tightly packed. I'd better cut this ribbon with something.");
     Carry("inventory_CE_scissors", "Scissors");
     ASSERT_TRUE(Click("Target_use_scissors"));
     EXPECT_TRUE(Street().m_bScissorsUsed);
     EXPECT_FALSE(HasTarget(Street(), "Target_use_scissors"));
-    EXPECT_FALSE(app->m_inventory.HasItem("inventory_CE_scissors"));
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_CE_scissors"));
     Seconds(1);
     EXPECT_TRUE(Visible("Particle_sausage"));
     ASSERT_TRUE(Click("sausage"));
     Seconds(1.5);
     EXPECT_TRUE(Street().m_bSausageTaken);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_CE_sausage"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_CE_sausage"));
 
     ASSERT_TRUE(Click("Target_Screen_42"));
     Seconds(1.5);
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_42);
+    ASSERT_EQ(app->State(), STATE_SCREEN_42);
     Seconds(0.8);
     EXPECT_EQ(MissingData(), "");
     Carry("inventory_CE_sausage", "Sausage");
@@ -75,7 +75,7 @@ TEST_F(ShopStreet, TheScissorsFreeTheSausageAndTheSausageFreesTheGloves)
     ASSERT_TRUE(Click("rubber_gloves"));
     Seconds(1.5);
     EXPECT_TRUE(Front().m_bRubberGlovesTaken);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_CE_rubber_gloves"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_CE_rubber_gloves"));
 }
 
 TEST_F(ShopStreet, TheCatsLineIsLookedUpWithItsCodePageNote)
@@ -83,14 +83,14 @@ TEST_F(ShopStreet, TheCatsLineIsLookedUpWithItsCodePageNote)
     NewGame();
     Go(STATE_SCREEN_42);
     ASSERT_TRUE(Click("Target_use_sausage"));
-    const std::string line = app->m_hintWindow.Text();
+    const std::string line = app->HintWindow().Text();
     EXPECT_EQ(line, TScreen_42::kCatLine);
     EXPECT_NE(line.find("?!     +\xE0\xED\xE8\xEC\xE0\xF6\xE8\xFF click_cat.xml"), std::string::npos);
     EXPECT_LT(LocFindEntryNode(TScreen_42::kCatLine, "screen_42_msg"), gLocTable.entries.size());
     // The portrait's line comes whatever is carried.
     Carry("inventory_CE_sausage", "Sausage");
     ASSERT_TRUE(Click("Target_info_painting"));
-    EXPECT_EQ(app->m_hintWindow.Text().rfind("It seems that somebody put a portrait", 0), 0u);
+    EXPECT_EQ(app->HintWindow().Text().rfind("It seems that somebody put a portrait", 0), 0u);
 }
 
 TEST_F(ShopStreet, TheWayIntoTheShopShowsExactlyWhileTheShopHasWork)
@@ -133,8 +133,8 @@ TEST_F(ShopStreet, TheFirstListIsNineOfTwelveWithTheShipAndTheTwoTasks)
     // The photo's piece on the scissors' place is a plain click there: the place answers.
     ASSERT_TRUE(Click("u_photo"));
     ASSERT_TRUE(Click("Target_u_scissors"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "And where is the second half of the scissors?");
-    app->m_cursor.AttachWidget(nullptr, 0, false);
+    EXPECT_EQ(app->HintWindow().Text(), "And where is the second half of the scissors?");
+    app->GameCursor().AttachWidget(nullptr, 0, false);
     Seconds(0.5);
     // The scissors' second half frees the scissors.
     ASSERT_TRUE(Click("u_scissors"));
@@ -146,7 +146,7 @@ TEST_F(ShopStreet, TheFirstListIsNineOfTwelveWithTheShipAndTheTwoTasks)
                 EXPECT_FALSE(s.bHasDependency);
             }
     ASSERT_TRUE(Click("Target_u_photo"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "A picture is torn, maybe I could find a missing piece?");
+    EXPECT_EQ(app->HintWindow().Text(), "A picture is torn, maybe I could find a missing piece?");
 }
 
 TEST_F(ShopStreet, BetweenTheListsTheShopWaitsForTheSausageThenGivesTheOrnateHandleAlways)
@@ -155,7 +155,7 @@ TEST_F(ShopStreet, BetweenTheListsTheShopWaitsForTheSausageThenGivesTheOrnateHan
     Go(STATE_SCREEN_42H1);
     Shop().CheatComplete();
     EXPECT_EQ(Shop().m_iCurState, THiddenObjectScene::kBetweenLists);
-    EXPECT_TRUE(app->m_inventory.HasItem("inventory_CE_scissors"));
+    EXPECT_TRUE(app->Inventory().HasItem("inventory_CE_scissors"));
     Go(STATE_SCREEN_42);
     Go(STATE_SCREEN_42H1);
     EXPECT_TRUE(Shop().HiddenObjects().empty());
@@ -184,7 +184,7 @@ TEST_F(ShopStreet, BetweenTheListsTheShopWaitsForTheSausageThenGivesTheOrnateHan
         sawThinnedAway = true;
         Shop().CheatComplete();
         EXPECT_EQ(Shop().m_iCurState, THiddenObjectScene::kListsDone);
-        EXPECT_TRUE(app->m_inventory.HasItem("inventory_CE_ornate_handle"));
+        EXPECT_TRUE(app->Inventory().HasItem("inventory_CE_ornate_handle"));
     }
     EXPECT_TRUE(sawThinnedAway);
 }

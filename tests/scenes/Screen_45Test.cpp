@@ -75,7 +75,7 @@ TEST_F(Sketch, TheGridsGeometryAndItsThreePatterns)
 TEST_F(Sketch, TheStrokeDrawsFreeCellsAndLeavingTheGridRestartsTheLevel)
 {
     EnterWithPencil();
-    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
     EXPECT_TRUE(app->HasJournalTask("task_loc_45_CE_Painting_corresponding"));
     // Level 1's top row is free: a press at its left end and a move to the right draw two cells.
     Press(0, 0);
@@ -114,12 +114,12 @@ TEST_F(Sketch, AFinishedLevelShowsTheNextPatternAndALoadRestartsTheLevelUndrawn)
     MoveTo(X(1), Y(0));
     ASSERT_TRUE(Reload());
     Seconds(0.8);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_45P1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_45P1);
     EXPECT_EQ(P().m_iCurState, 2);
     for (int r = 0; r < 9; ++r)
         EXPECT_EQ(P().m_strField[r], TScreen_45P1::kPatterns[1][r]) << r;
     EXPECT_EQ(Prop("1", "Color"), "0x00000000");
-    EXPECT_TRUE(app->m_hintManager.IsSkipMode());
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
 }
 
 TEST_F(Sketch, ABadSavedRowFallsBackToTheLevelsPattern)
@@ -144,13 +144,13 @@ TEST_F(Sketch, TheSkipFromLevelOneEndsTheThirdLevelAndReturnsTwoSecondsAfterItsW
     EnterWithPencil();
     P().OnSkip();
     EXPECT_EQ(P().m_iCurState, TScreen_45P1::kLastLevelWon);
-    EXPECT_FALSE(app->m_hintManager.IsSkipMode());
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\screen_45_p1\\win_level_3.xml"));
     Seconds(0.8); // the win animation's end
     EXPECT_EQ(P().m_iCurState, TScreen_45P1::kSolved);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_45P1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_45P1);
     Seconds(4);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_45);
+    EXPECT_EQ(app->State(), STATE_SCREEN_45);
 }
 
 // ---- the workshop ----
@@ -161,7 +161,7 @@ protected:
     TScreen_45P1& P() { return Scene<TScreen_45P1>(STATE_SCREEN_45P1); }
     bool Looping(const std::string& key)
     {
-        TSoundEffect* e = app->m_pSoundEffects ? app->m_pSoundEffects->Find(key) : nullptr;
+        TSoundEffect* e = app->SoundEffects() ? app->SoundEffects()->Find(key) : nullptr;
         return e && e->looped && !e->IsIdle();
     }
     void Enter(int stage, int difficulty = 1)
@@ -208,7 +208,7 @@ TEST_F(PainterWorkshop, ClickingTheCrabStopsItsLoopAndItsEndStartsBoth)
     ASSERT_TRUE(Click("Target_crab"));
     EXPECT_FALSE(Looping("SE_s45_crab"));
     EXPECT_FALSE(GameAnim::IsPlaying("screen\\screen_45\\loop_back_illusions_crab.xml"));
-    EXPECT_EQ(app->m_hintWindow.Text(), "Ouch! What a monster, it is very dangerous.");
+    EXPECT_EQ(app->HintWindow().Text(), "Ouch! What a monster, it is very dangerous.");
     Seconds(1);
     EXPECT_TRUE(Looping("SE_s45_crab"));
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\screen_45\\loop_back_illusions_crab.xml"));
@@ -232,13 +232,13 @@ TEST_F(PainterWorkshop, TheMagnetsEndAndTheWayOnStartTheFinalCutSceneOnce)
     // The magnet's end does not start it a second time over the one that plays.
     S().OnMagnetEnd();
     EXPECT_NE(Widget("Trailer_53_1_back"), nullptr);
-    EXPECT_EQ(app->m_iState, STATE_SCREEN_45);
+    EXPECT_EQ(app->State(), STATE_SCREEN_45);
 }
 
 TEST_F(PainterWorkshop, TheEndSavesTheChapterAndTheMenuCongratulatesOnceThenShowsTheCredits)
 {
     NewGame();
-    app->m_pMenu->m_login.SetBonusChapter(true);
+    app->Menu()->m_login.SetBonusChapter(true);
     P().m_iCurState = 5;
     S().m_bTrailer1Played = true;
     S().m_bShowKatherinePlayed = true;
@@ -247,7 +247,7 @@ TEST_F(PainterWorkshop, TheEndSavesTheChapterAndTheMenuCongratulatesOnceThenShow
     Seconds(0.8);
     ASSERT_TRUE(Click("Target_magnet"));
     Seconds(6); // the magnet, the final cut-scene, the menu's fade-in
-    ASSERT_EQ(app->m_iState, STATE_MAIN_MENU);
+    ASSERT_EQ(app->State(), STATE_MAIN_MENU);
     EXPECT_TRUE(S().m_bTrailer3Played);
     const std::string path = SavePath();
     ASSERT_GE(path.size(), 7u);
@@ -258,7 +258,7 @@ TEST_F(PainterWorkshop, TheEndSavesTheChapterAndTheMenuCongratulatesOnceThenShow
     const TiXmlElement* rec = doc.RootElement()->FirstChildElement("Screen_45State");
     ASSERT_NE(rec, nullptr);
     EXPECT_STREQ(rec->FirstChildElement("Screen_45State")->Attribute("m_bTrailer3Played"), "1");
-    EXPECT_FALSE(app->m_pMenu->m_bBonusChapterCompleted) << "the notice is taken by the menu";
+    EXPECT_FALSE(app->Menu()->m_bBonusChapterCompleted) << "the notice is taken by the menu";
     EXPECT_NE(Widget("OK_button"), nullptr);
     ASSERT_TRUE(Click("OK_button"));
     Seconds(1);
@@ -271,7 +271,7 @@ TEST_F(PainterWorkshop, TheEndSavesTheChapterAndTheMenuCongratulatesOnceThenShow
     Seconds(0.6);
     ASSERT_TRUE(Click("SECE_Target_BONUS"));
     Seconds(3);
-    ASSERT_EQ(app->m_iState, STATE_SCREEN_45);
+    ASSERT_EQ(app->State(), STATE_SCREEN_45);
     EXPECT_TRUE(S().m_bTrailer3Played);
     EXPECT_EQ(Widget("Trailer_53_1_back"), nullptr);
     EXPECT_TRUE(Visible("Target_Screen_53"));
@@ -287,7 +287,7 @@ TEST_F(PainterWorkshop, TheEndSavesTheChapterAndTheMenuCongratulatesOnceThenShow
 TEST_F(PainterWorkshop, EveryResumeOfTheEndedChapterShowsTheWayOnAndTheMagnetAndBothAnswer)
 {
     NewGame();
-    app->m_pMenu->m_login.SetBonusChapter(true);
+    app->Menu()->m_login.SetBonusChapter(true);
     P().m_iCurState = TScreen_45P1::kSolved;
     S().m_bTrailer1Played = true;
     S().m_bShowKatherinePlayed = true;
@@ -300,12 +300,12 @@ TEST_F(PainterWorkshop, EveryResumeOfTheEndedChapterShowsTheWayOnAndTheMagnetAnd
     ASSERT_TRUE(S().FinalTrailer()->IsRunning());
     S().FinalTrailer()->OnSkipClick(nullptr);
     Seconds(1);
-    ASSERT_EQ(app->m_iState, STATE_MAIN_MENU);
+    ASSERT_EQ(app->State(), STATE_MAIN_MENU);
     for (const char* way : {"Target_Screen_53", "Target_magnet", "Target_Screen_53"}) {
         SCOPED_TRACE(way);
         ASSERT_TRUE(LoadGame());
         Seconds(0.8);
-        ASSERT_EQ(app->m_iState, STATE_SCREEN_45);
+        ASSERT_EQ(app->State(), STATE_SCREEN_45);
         EXPECT_TRUE(Visible("Target_Screen_53"));
         EXPECT_TRUE(Visible("Target_magnet"));
         ASSERT_TRUE(Click(way));
@@ -317,7 +317,7 @@ TEST_F(PainterWorkshop, EveryResumeOfTheEndedChapterShowsTheWayOnAndTheMagnetAnd
         ASSERT_TRUE(S().FinalTrailer()->IsRunning());
         S().FinalTrailer()->OnSkipClick(nullptr);
         Seconds(1);
-        ASSERT_EQ(app->m_iState, STATE_MAIN_MENU);
+        ASSERT_EQ(app->State(), STATE_MAIN_MENU);
     }
 }
 

@@ -12,7 +12,7 @@ template <class TScene, int kState>
 class TownSceneTest : public SceneTest {
 protected:
     TScene& S() { return Scene<TScene>(kState); }
-    std::string Line() const { return app->m_hintWindow.Text(); }
+    std::string Line() const { return app->HintWindow().Text(); }
     bool HasTarget(const std::string& name)
     {
         const auto& t = S().Targets();

@@ -53,7 +53,7 @@ TEST_F(ZoomPictureClicks, NoPointOfAnOpenZoomsPictureReachesAHotSpotOfTheSceneUn
         if (!scene || scene->ZoomCount() == 0)
             continue;
         SwitchTo(entry.state);
-        if (app->m_iState != entry.state)
+        if (app->State() != entry.state)
             continue;
         for (int k = 1; k <= scene->ZoomCount(); ++k) {
             scene->ShowZoom(k, true, false);
@@ -64,7 +64,7 @@ TEST_F(ZoomPictureClicks, NoPointOfAnOpenZoomsPictureReachesAHotSpotOfTheSceneUn
             const std::set<std::string> own = LayoutWidgets(scene->ZoomLayout(k));
             const std::set<std::string> spots = HotSpots(*scene);
             const bool mini = Visible("global_minizoom_frame");
-            const Fw::Rect r = (mini ? app->m_pMiniZoomFrame : app->m_pZoomFrame)->OpenRect();
+            const Fw::Rect r = (mini ? app->MiniZoomFrame() : app->ZoomFrame())->OpenRect();
             const int margin = m->GetScreenMarginX();
             // Inside by the near-miss tolerance: a hot spot beside the picture may take a
             // click that falls just short of it.

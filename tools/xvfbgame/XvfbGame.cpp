@@ -335,9 +335,9 @@ private:
 
 bool Play(GameRun& app, Player& player)
 {
-    const auto inState = [&app](int s) { return [&app, s] { return app.m_iState == s; }; };
+    const auto inState = [&app](int s) { return [&app, s] { return app.State() == s; }; };
     if (!player.RunUntil(inState(STATE_MAIN_MENU), 30))
-        return Fail("the main menu did not come; the game is in state " + std::to_string(app.m_iState));
+        return Fail("the main menu did not come; the game is in state " + std::to_string(app.State()));
     // A first run asks for the player's name, here in full screen, where the game starts.
     if (!player.Wait(1.5) || !player.Type("kit") || !player.Click("Login_button_ok") || !player.Wait(0.5))
         return false;
@@ -356,7 +356,7 @@ bool Play(GameRun& app, Player& player)
     if (!player.Click("SECE_Target_Normal") || !player.Wait(0.5) || !player.Click("difficulty_OK_button"))
         return false;
     if (!player.RunUntil(inState(STATE_SCREEN_01), 60))
-        return Fail("the first scene did not come; the game is in state " + std::to_string(app.m_iState));
+        return Fail("the first scene did not come; the game is in state " + std::to_string(app.State()));
     return player.Wait(1.0) && player.CheckPicture("the first scene in the 1600 x 900 window");
 }
 
