@@ -4,7 +4,7 @@
 #include "scenes/common/ChapterScene.h"
 
 namespace {
-constexpr const char* kScissors = "inventory_scissors";
+constexpr const char* kScissorsLodgeScenes = "inventory_scissors";
 }
 
 bool SavedSceneFlag(int state, const std::string& member)
@@ -30,7 +30,7 @@ bool ScissorsUsedEverywhere()
 void LetScissorsGoAfterUse(TChapterScene& scene)
 {
     if (ScissorsUsedEverywhere())
-        scene.ConsumeCarriedItem(kScissors);
+        scene.ConsumeCarriedItem(kScissorsLodgeScenes);
     else
         scene.DropLens(); // the drop check is cancelled and the scissors return to their slot
 }

@@ -25,7 +25,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {"04P1",
+const TSceneInfo kInfo04P1 = {"04P1",
                           STATE_SCREEN_04P1,
                           TSceneKind::Puzzle,
                           "screen\\Screen_04_p1\\",
@@ -39,11 +39,11 @@ const TSceneInfo kInfo = {"04P1",
                           TScreen_04P1::kSkipCallback,
                           TSkipTimeUnit::WholeSeconds};
 
-const char* const kLens = "inventory_lens";
+const char* const kLens04P1 = "inventory_lens";
 const char* const kBug = "inventory_mechanical_bug";
 } // namespace
 
-TScreen_04P1::TScreen_04P1() : TPuzzleScene(kInfo)
+TScreen_04P1::TScreen_04P1() : TPuzzleScene(kInfo04P1)
 {
     SaveBool("m_bLensUsed", m_bLensUsed);
     SaveBool("m_bMechanicalBugUsed", m_bMechanicalBugUsed);
@@ -52,7 +52,7 @@ TScreen_04P1::TScreen_04P1() : TPuzzleScene(kInfo)
     for (const char* file : {"click_lock.xml", "use_lens.xml", "use_mechanical_bug.xml", "game_win_lvl_1.xml",
                              "game_win_lvl_2.xml", "game_win_lvl_3.xml"})
         SaveAnimation(file, nullptr);
-    DealsIn(kLens, "Lens");
+    DealsIn(kLens04P1, "Lens");
     DealsIn(kBug, "Mechanical Bug");
 }
 
@@ -148,7 +148,7 @@ void TScreen_04P1::OnTargetObjectClick(hxWidget* widget)
         if (carried.empty()) {
             Say(LOC_GET_STRING("What a small mechanism, could not figure out how to unlock it. Maybe, it would be better to find a way to magnify it."));
             PlaySceneAnimation("ani_blink_bug_light.xml", nullptr, false);
-        } else if (carried == kLens) {
+        } else if (carried == kLens04P1) {
             PlaySound("SE_s04p1_use_lens");
             m_bLensUsed = true;
             AddTargetObject("BUTTON_ROTATE", kCursorArrow);
@@ -156,7 +156,7 @@ void TScreen_04P1::OnTargetObjectClick(hxWidget* widget)
             AddTargetObject("Target_use_mechanical_bug", kCursorUse);
             PlaySavedAnimation("use_lens");
             RemoveTargetObject("Target_use_lens");
-            ConsumeCarriedItem(kLens);
+            ConsumeCarriedItem(kLens04P1);
             UpdateParticles();
         }
     } else if (name == "Target_use_mechanical_bug") {
@@ -286,7 +286,7 @@ bool TScreen_04P1::MakeHint()
         return true;
     if (!m_bKrishkClicked)
         return HintToWidget("Target_click_krishk");
-    if (!m_bLensUsed && HasItem(kLens))
+    if (!m_bLensUsed && HasItem(kLens04P1))
         return HintToWidget("Target_use_lens");
     if (m_bLensUsed && !m_bMechanicalBugUsed && HasItem(kBug))
         return HintToWidget("Target_use_mechanical_bug");
@@ -298,7 +298,7 @@ bool TScreen_04P1::HasOwnPendingActions()
 {
     if (!m_bKrishkClicked)
         return true;
-    if (!m_bLensUsed && HasItem(kLens))
+    if (!m_bLensUsed && HasItem(kLens04P1))
         return true;
     if (m_bLensUsed && !m_bMechanicalBugUsed && HasItem(kBug))
         return true;
