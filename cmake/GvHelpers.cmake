@@ -38,7 +38,16 @@ function(gv_library name)
   endif()
   add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC gv_options ${ARG_DEPS})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  gv_unity_batches(${name} OWN_UNIT ${ARG_OWN_UNIT})
+endfunction()
+
+# gv_unity_batches(<target> [OWN_UNIT <files...>]): compiles the target's files in batches of
+# GV_UNITY_BATCH files (unity build), OWN_UNIT ones on their own. GV_UNITY_BATCH=0 puts each
+# library into one batch, which shows every clash of file-local names whatever the batches.
+set(GV_UNITY_BATCH 8 CACHE STRING "Files per unity batch of the libraries (0: one batch each)")
+function(gv_unity_batches target)
+  cmake_parse_arguments(ARG "" "" "OWN_UNIT" ${ARGN})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GV_UNITY_BATCH})
   if(ARG_OWN_UNIT)
     set_source_files_properties(${ARG_OWN_UNIT} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()

@@ -30,12 +30,12 @@ namespace {
 
 GameApp* gGameApp = nullptr;
 
-struct MusicRow {
+struct MusicRowApp {
     const char* file;
     float volume;
     bool fade;
 };
-const MusicRow kMusicTracks[] = {
+const MusicRowApp kMusicTracksApp[] = {
     {"music\\empty.ogg", 0.0f, false},          {"music\\intro1.ogg", 1.0f, true},
     {"music\\menu.ogg", 1.0f, false},           {"music\\train.ogg", 1.0f, false},
     {"music\\evil_near.ogg", 1.0f, false},      {"music\\paris.ogg", 1.0f, false},
@@ -232,7 +232,7 @@ void GameApp::InitGame(bool editor, int startScreen)
     m_pSoundEffects->BuildTable();
 
     if (!editor) {
-        for (const MusicRow& row : kMusicTracks)
+        for (const MusicRowApp& row : kMusicTracksApp)
             musicTracks->AddMusicTrack(row.file, row.volume, row.fade);
         musicTracks->SelectMusicTrack(1);
         for (const AmbienceRow& row : kAmbienceTracks)

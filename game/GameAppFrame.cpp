@@ -36,8 +36,8 @@ constexpr const char* kLoadingLayout = "screen\\loading\\layout.xml";
 constexpr const char* kLoadingEffect = "screen\\loading\\effect.xml";
 constexpr const char* kIntro1Layout = "screen\\Intro1\\layout.xml";
 constexpr const char* kIntro1Animation = "screen\\Intro1\\animation.xml";
-constexpr const char* kIntro2Animation = "screen\\Intro2\\animation.xml";
-constexpr const char* kFadeOut = "screen\\fadeinfadeout\\fadeout_animation.xml";
+constexpr const char* kIntro2AnimationFrame = "screen\\Intro2\\animation.xml";
+constexpr const char* kFadeOutFrame = "screen\\fadeinfadeout\\fadeout_animation.xml";
 constexpr int kVkTab = 9;
 constexpr int kVkSpace = 32;
 constexpr int kVkH = 72;
@@ -315,7 +315,7 @@ void GameApp::OnIntro1Skip()
         GameAnim::Stop(kIntro1Animation);
         SwitchState(STATE_MAIN_MENU, false);
     };
-    if (!GameAnim::Play(kFadeOut, MakeFunctor(done), false))
+    if (!GameAnim::Play(kFadeOutFrame, MakeFunctor(done), false))
         done(nullptr);
 }
 
@@ -329,10 +329,10 @@ void GameApp::OnIntro2Skip()
         m_pVoice->Stop();
     m_bIntro2Skipped = true;
     auto done = [this](hxCallbackArgs*) {
-        GameAnim::Stop(kIntro2Animation);
+        GameAnim::Stop(kIntro2AnimationFrame);
         SwitchState(STATE_SCREEN_01, false);
     };
-    if (!GameAnim::Play(kFadeOut, MakeFunctor(done), false))
+    if (!GameAnim::Play(kFadeOutFrame, MakeFunctor(done), false))
         done(nullptr);
 }
 

@@ -23,8 +23,8 @@ constexpr const char* kKestovaAnimation = "Logo\\kestova\\animation.xml";
 constexpr const char* kBrenquistLayout = "Logo\\brenquist\\layout.xml";
 constexpr const char* kBrenquistAnimation = "Logo\\brenquist\\animation.xml";
 constexpr const char* kIntro2Layout = "screen\\Intro2\\layout.xml";
-constexpr const char* kIntro2Animation = "screen\\Intro2\\animation.xml";
-constexpr const char* kFadeOut = "screen\\fadeinfadeout\\fadeout_animation.xml";
+constexpr const char* kIntro2AnimationStates = "screen\\Intro2\\animation.xml";
+constexpr const char* kFadeOutStates = "screen\\fadeinfadeout\\fadeout_animation.xml";
 
 void LoadLayout(const char* file)
 {
@@ -196,9 +196,9 @@ bool GameApp::BeginIntro2()
     m_cursor.LoadLayout();
     m_cursor.ApplyKind();
     LoadLayout(kIntro2Layout);
-    if (!GameAnim::Play(kIntro2Animation, MakeFunctor([this](hxCallbackArgs*) { OnIntro2Done(); }), false)) {
+    if (!GameAnim::Play(kIntro2AnimationStates, MakeFunctor([this](hxCallbackArgs*) { OnIntro2Done(); }), false)) {
         // Without the intro the story starts at once.
-        Fw::DebugOut("SwitchState: missing animation %s\n", kIntro2Animation);
+        Fw::DebugOut("SwitchState: missing animation %s\n", kIntro2AnimationStates);
         SetState(STATE_INTRO2);
         OnIntro2Done();
         return false;
@@ -229,12 +229,12 @@ void ExitSceneToMenu()
 {
     auto finish = [](hxCallbackArgs*) {
         GameApp* app = GetGameApp();
-        if (!app || GameAnim::IsPlaying(kFadeOut))
+        if (!app || GameAnim::IsPlaying(kFadeOutStates))
             return;
         if (app->Menu())
             app->Menu()->SaveProfile();
         app->SwitchState(STATE_MAIN_MENU, false);
     };
-    if (!GameAnim::Play(kFadeOut, MakeFunctor(finish), false))
+    if (!GameAnim::Play(kFadeOutStates, MakeFunctor(finish), false))
         finish(nullptr); // without the fade the menu comes at once
 }

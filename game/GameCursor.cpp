@@ -45,7 +45,7 @@ const KindInfo kKindInfo[TGameCursor::kKinds] = {
     {"cursor_hand", 111},
 };
 
-const char* const kLens = "GAMEMENU_L_SS_glow_ani";
+const char* const kLensCursor = "GAMEMENU_L_SS_glow_ani";
 
 using ui::Find;
 using ui::Set;
@@ -62,14 +62,14 @@ unsigned FrameNow()
     return app ? unsigned(app->GetFrameCount()) : 0u;
 }
 
-void PlayEffect(const char* name)
+void PlayEffectCursor(const char* name)
 {
     GameApp* app = GetGameApp();
     if (app && app->SoundEffects())
         app->SoundEffects()->PlaySound(name, false);
 }
 
-int IntAttribute(const TiXmlElement* e, const char* name, int fallback)
+int IntAttributeCursor(const TiXmlElement* e, const char* name, int fallback)
 {
     int v = fallback;
     return e && e->QueryIntAttribute(name, &v) == TIXML_SUCCESS ? v : fallback;
@@ -192,7 +192,7 @@ void TGameCursor::Place()
         }
         m_attachment->SetPropertyFloatByName("Left", float(mx - px), 0);
         m_attachment->SetPropertyFloatByName("Top", float(my - py), 0);
-        if (m_attachment->GetName() == kLens) {
+        if (m_attachment->GetName() == kLensCursor) {
             Set(m_current, "Visible", "0");
             return;
         }
@@ -267,19 +267,19 @@ void TGameCursor::ResolvePendingDrop()
         if (app && app->Inventory().HasItem(name) && !app->Inventory().HasItemOverride(name) &&
             GetGameTime() > app->HintWindow().GetShownTime() + 0.2 && GetMouseY() < 630) {
             app->HintWindow().ShowText(LOC_GET_STRING("It doesn't work here..."), "0xffffffff");
-            PlayEffect("SE_CLICK_FAIL");
+            PlayEffectCursor("SE_CLICK_FAIL");
         }
         if (app)
             app->Inventory().ReturnItemToSlot(m_attachment);
         AttachWidget(nullptr, 0, true);
     } else if (m_attachment && m_behaviour == 2) {
         hxWidget* widget = m_attachment;
-        if (widget->GetName() == kLens) {
+        if (widget->GetName() == kLensCursor) {
             static const char* const kLines[3] = {"Nothing mistical here...", "See no mysterious things in here...",
                                                   "Second sight reveals nothing here..."};
             if (app)
                 app->HintWindow().ShowText(LOC_GET_STRING(kLines[platform::Rand() % 3]), "0xffffffff");
-            PlayEffect("SE_CLICK_FAIL");
+            PlayEffectCursor("SE_CLICK_FAIL");
         }
         FlyAttachmentBack(widget);
         AttachWidget(nullptr, 0, true);
@@ -411,17 +411,17 @@ void TGameCursor::Load(TiXmlElement* root)
 {
     LoadCursorWidgets();
     TiXmlElement* e = root ? root->FirstChildElement("Cursor") : nullptr;
-    int kind = IntAttribute(e, "kind", 1);
+    int kind = IntAttributeCursor(e, "kind", 1);
     // A kind outside the table keeps the arrow rather than an unknown widget index.
     if (kind < 0 || kind >= kKinds)
         kind = 1;
     SetKind(kind);
     const char* widgetName = e ? e->Attribute("AttachmentWidget") : nullptr;
-    const int behaviour = IntAttribute(e, "AttachmentBehaviour", 1);
-    const int resize = IntAttribute(e, "ResizeAttachment", 1);
-    m_levelX = IntAttribute(e, "iAttachmentOnLevelX", 0);
-    m_levelY = IntAttribute(e, "iAttachmentOnLevelY", 0);
-    m_levelZ = IntAttribute(e, "iAttachmentOnLevelZ", 0);
+    const int behaviour = IntAttributeCursor(e, "AttachmentBehaviour", 1);
+    const int resize = IntAttributeCursor(e, "ResizeAttachment", 1);
+    m_levelX = IntAttributeCursor(e, "iAttachmentOnLevelX", 0);
+    m_levelY = IntAttributeCursor(e, "iAttachmentOnLevelY", 0);
+    m_levelZ = IntAttributeCursor(e, "iAttachmentOnLevelZ", 0);
     hxWidget* widget = widgetName && *widgetName ? Find(widgetName) : nullptr;
     if (widget) {
         AttachWidget(widget, behaviour, resize != 0);

@@ -57,7 +57,7 @@ enum { kHidden = 0, kTarget = 3, kPickable = 6, kTask = 9, kUsable = 12 };
 using ui::Find;
 using ui::Set;
 
-hxWidget* Sender(hxCallbackArgs* args)
+hxWidget* SenderGame(hxCallbackArgs* args)
 {
     return args ? static_cast<hxWidget*>(args->sender) : nullptr;
 }
@@ -87,7 +87,7 @@ void Stop(const char* name)
         app->SoundEffects()->StopSound(name);
 }
 
-hxAnimation* Resolve(const hxAnimationHandle& h)
+hxAnimation* ResolveGame(const hxAnimationHandle& h)
 {
     hxAnimationManager* am = hxAnimationManager::Get();
     return am && h ? am->Resolve(h) : nullptr;
@@ -300,7 +300,7 @@ bool THiddenObjectGame::IsAnyHiddenObjectFlying() const
 {
     for (const THiddenObject& e : m_hidden)
         for (const SubObject& s : e.sub)
-            if (Resolve(s.flightAnimation))
+            if (ResolveGame(s.flightAnimation))
                 return true;
     return false;
 }
@@ -544,7 +544,7 @@ hxWidget* THiddenObjectGame::Carried() const
 
 void THiddenObjectGame::OnHiddenObjectMouseEnter(hxCallbackArgs* args)
 {
-    const std::string name = NameOf(Sender(args));
+    const std::string name = NameOf(SenderGame(args));
     bool hand = false;
     for (const THiddenObject& e : m_hidden)
         for (const SubObject& s : e.sub)
@@ -564,7 +564,7 @@ void THiddenObjectGame::OnTargetObjectMouseEnter(hxCallbackArgs* args)
 {
     if (Carried() || !m_cursor)
         return;
-    const std::string name = NameOf(Sender(args));
+    const std::string name = NameOf(SenderGame(args));
     for (const TTargetObject& t : m_targets)
         if (t.widgetName == name) {
             m_cursor->SetKind(t.cursorKind);
@@ -580,7 +580,7 @@ void THiddenObjectGame::OnTargetObjectMouseLeave(hxCallbackArgs*)
 
 void THiddenObjectGame::OnPickableObjectMouseEnter(hxCallbackArgs* args)
 {
-    const std::string name = NameOf(Sender(args));
+    const std::string name = NameOf(SenderGame(args));
     if (!Carried() && m_cursor && std::any_of(m_pickables.begin(), m_pickables.end(),
                                               [&](const TPickableObject& p) { return p.widgetName == name; }))
         m_cursor->SetKind(14);
@@ -590,7 +590,7 @@ void THiddenObjectGame::OnPickableObjectMouseLeave(hxCallbackArgs* args) { THidd
 
 void THiddenObjectGame::OnTaskObjectMouseEnter(hxCallbackArgs* args)
 {
-    const std::string name = NameOf(Sender(args));
+    const std::string name = NameOf(SenderGame(args));
     if (!Carried() && m_cursor &&
         std::any_of(m_tasks.begin(), m_tasks.end(), [&](const TTaskObject& t) { return t.widgetName == name; }))
         m_cursor->SetKind(14);
@@ -598,7 +598,7 @@ void THiddenObjectGame::OnTaskObjectMouseEnter(hxCallbackArgs* args)
 
 void THiddenObjectGame::OnUsableObjectMouseEnter(hxCallbackArgs* args)
 {
-    const std::string name = NameOf(Sender(args));
+    const std::string name = NameOf(SenderGame(args));
     if (!Carried() && m_cursor &&
         std::any_of(m_usables.begin(), m_usables.end(), [&](const TUsableObject& u) { return u.widgetName == name; }))
         m_cursor->SetKind(14);
@@ -606,13 +606,13 @@ void THiddenObjectGame::OnUsableObjectMouseEnter(hxCallbackArgs* args)
 
 void THiddenObjectGame::OnHiddenObjectClick(hxCallbackArgs* args)
 {
-    hxWidget* w = Sender(args);
+    hxWidget* w = SenderGame(args);
     if (!w)
         return;
     const std::string name = w->GetName();
     for (const THiddenObject& e : m_hidden)
         for (const SubObject& s : e.sub)
-            if (s.widgetName == name && (s.bFound || Resolve(s.flightAnimation))) {
+            if (s.widgetName == name && (s.bFound || ResolveGame(s.flightAnimation))) {
                 ResetMissClicks();
                 return;
             }
@@ -652,9 +652,9 @@ void THiddenObjectGame::HandleHiddenObjectClick(const std::string& name)
 
 void THiddenObjectGame::HandlePickableObjectClick(hxCallbackArgs* args)
 {
-    if (ClickBlocked() || !Sender(args))
+    if (ClickBlocked() || !SenderGame(args))
         return;
-    PickObject(Sender(args)->GetName());
+    PickObject(SenderGame(args)->GetName());
 }
 
 void THiddenObjectGame::PickObject(const std::string& name)
@@ -682,7 +682,7 @@ void THiddenObjectGame::OnPickableObjectPicked(hxWidget* widget, TPickableObject
 
 void THiddenObjectGame::HandleUsableObjectClick(hxCallbackArgs* args)
 {
-    hxWidget* w = Sender(args);
+    hxWidget* w = SenderGame(args);
     if (ClickBlocked() || !w)
         return;
     StopAndPlay("SE_CLICK_USABLE");
@@ -705,7 +705,7 @@ void THiddenObjectGame::HandleTargetObjectClick(hxCallbackArgs* args)
     if (ClickBlocked())
         return;
     StopAndPlay("SE_CLICK_TARGET");
-    hxWidget* w = Sender(args);
+    hxWidget* w = SenderGame(args);
     const std::string name = NameOf(w);
     const std::string carried = NameOf(Carried());
     for (size_t i = 0; i < m_usables.size(); ++i)
@@ -730,7 +730,7 @@ void THiddenObjectGame::OnUsableObjectUsed(TUsableObject& object)
 
 void THiddenObjectGame::HandleTaskObjectClick(hxCallbackArgs* args)
 {
-    hxWidget* w = Sender(args);
+    hxWidget* w = SenderGame(args);
     if (ClickBlocked() || !w)
         return;
     StopAndPlay("SE_CLICK_PICKABLE");
@@ -806,7 +806,7 @@ void THiddenObjectGame::RefreshObjectWidgets()
             Wire(s.widgetName, kHidden);
             const bool shown = !s.bFound && s.bVisible;
             Set(Find(s.widgetName), "Visible", vis(shown));
-            Set(FindTwin(s.widgetName), "Visible", vis(shown && !Resolve(s.flightAnimation)));
+            Set(FindTwin(s.widgetName), "Visible", vis(shown && !ResolveGame(s.flightAnimation)));
         }
     for (const std::string& h : m_hides) {
         Set(Find(h), "Visible", "0");
@@ -823,7 +823,7 @@ void THiddenObjectGame::RefreshObjectWidgets()
         Set(Find(p.particleName), "Visible", vis(shown && difficulty == 1));
     }
     for (const TTaskObject& t : m_tasks) {
-        if (Resolve(t.trailAnimation))
+        if (ResolveGame(t.trailAnimation))
             return; // the trail's end completes this refresh
         if (!t.bVisible || t.bHidden)
             Set(Find(t.widgetName), "Visible", "0");

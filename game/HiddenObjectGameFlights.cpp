@@ -22,7 +22,7 @@ namespace {
 
 using ui::Find;
 
-hxAnimation* Resolve(const hxAnimationHandle& h)
+hxAnimation* ResolveFlights(const hxAnimationHandle& h)
 {
     hxAnimationManager* am = hxAnimationManager::Get();
     return am && h ? am->Resolve(h) : nullptr;
@@ -37,7 +37,7 @@ void Key(hxAnimation* a, const char* property, const std::string& widget, int ty
 }
 
 // The path of a flight: a cubic curve from the object's place to its end.
-struct FlightCurve {
+struct FlightCurveFlights {
     float sx, sy, c1x, c1y, c2x, c2y, tx, ty;
 
     void At(float t, float& x, float& y) const
@@ -50,9 +50,9 @@ struct FlightCurve {
 
 // A task bows up towards the middle of the screen; a found object bows to the side of the
 // straight line to its end.
-FlightCurve PlanCurve(bool task, float left, float top, float tx, float ty)
+FlightCurveFlights PlanCurve(bool task, float left, float top, float tx, float ty)
 {
-    FlightCurve c{left, top, 0.0f, 0.0f, 0.0f, 0.0f, tx, ty};
+    FlightCurveFlights c{left, top, 0.0f, 0.0f, 0.0f, 0.0f, tx, ty};
     const float sx = left, sy = top;
     if (task) {
         const float dir = left < 512.0f ? 1.0f : -1.0f;
@@ -118,9 +118,9 @@ void KeyFadeOut(hxAnimation* flight, hxWidget* w, int end)
 void THiddenObjectGame::ReleaseFlight(hxAnimationHandle& flight, hxAnimationHandle& trail, int& preset)
 {
     hxAnimationManager* am = hxAnimationManager::Get();
-    if (hxAnimation* a = Resolve(flight))
+    if (hxAnimation* a = ResolveFlights(flight))
         am->ReleaseAnimationObject(a);
-    if (hxAnimation* a = Resolve(trail))
+    if (hxAnimation* a = ResolveFlights(trail))
         am->ReleaseAnimationObject(a);
     if (preset && hxManager::Get())
         hxManager::Get()->RemoveParticlePreset(preset);
@@ -191,7 +191,7 @@ void THiddenObjectGame::PlayFlight(hxWidget* w, hxAnimationHandle& flightHandle,
     for (int f : {0, 35})
         source(f, Text(int(left) + W / 2), Text(int(top) + H / 2));
 
-    const FlightCurve curve = PlanCurve(task, left, top, plan.tx, plan.ty);
+    const FlightCurveFlights curve = PlanCurve(task, left, top, plan.tx, plan.ty);
     float step = plan.step;
     float t = 0.0f;
     for (int f = 35; f < end; f += 5) {
@@ -262,7 +262,7 @@ void THiddenObjectGame::OnObjectFlightEnd(hxCallbackArgs* args)
     for (size_t i = 0; i < m_hidden.size(); ++i)
         for (size_t j = 0; j < m_hidden[i].sub.size(); ++j) {
             SubObject& s = m_hidden[i].sub[j];
-            if (Resolve(s.flightAnimation) != a)
+            if (ResolveFlights(s.flightAnimation) != a)
                 continue;
             am->ReleaseAnimationObject(a);
             s.flightAnimation = {};
@@ -273,7 +273,7 @@ void THiddenObjectGame::OnObjectFlightEnd(hxCallbackArgs* args)
         }
     bool any = false;
     for (TTaskObject& t : m_tasks)
-        if (Resolve(t.flightAnimation) == a) {
+        if (ResolveFlights(t.flightAnimation) == a) {
             t.bHidden = true;
             any = true;
         }
@@ -296,12 +296,12 @@ void THiddenObjectGame::OnTrailEnd(hxCallbackArgs* args)
     };
     for (THiddenObject& e : m_hidden)
         for (SubObject& s : e.sub)
-            if (Resolve(s.trailAnimation) == a) {
+            if (ResolveFlights(s.trailAnimation) == a) {
                 end(s.trailAnimation, s.trailPreset);
                 return;
             }
     for (TTaskObject& t : m_tasks)
-        if (Resolve(t.trailAnimation) == a) {
+        if (ResolveFlights(t.trailAnimation) == a) {
             end(t.trailAnimation, t.trailPreset);
             RefreshObjectWidgets();
             return;

@@ -56,7 +56,7 @@ void KeepOrRead(const TiXmlElement* e, const char* name, int& member)
         member = Int(e, name);
 }
 
-hxAnimation* Resolve(const hxAnimationHandle& h)
+hxAnimation* ResolveSave(const hxAnimationHandle& h)
 {
     hxAnimationManager* am = hxAnimationManager::Get();
     return am && h ? am->Resolve(h) : nullptr;
@@ -90,9 +90,9 @@ void THiddenObjectGame::Save(TiXmlElement* element) const
             SetFlag(s, "bFound", sub.bFound);
             SetFlag(s, "bHasDependency", sub.bHasDependency);
             SetFlag(s, "bHandCursor", sub.bHandCursor);
-            if (hxAnimation* flight = Resolve(sub.flightAnimation)) {
+            if (hxAnimation* flight = ResolveSave(sub.flightAnimation)) {
                 flight->SaveState(s, "Animation");
-                if (hxAnimation* trail = Resolve(sub.trailAnimation))
+                if (hxAnimation* trail = ResolveSave(sub.trailAnimation))
                     trail->SaveState(s, "PAnimation");
             }
         }
@@ -218,12 +218,12 @@ void THiddenObjectGame::RestoreFlight(TiXmlElement* s, int entry, int sub)
     FlyOutHiddenObject(entry, sub);
     const SubObject& so = m_hidden[size_t(entry)].sub[size_t(sub)];
     // An animation that finds no state of its own leaves the completion with us.
-    if (hxAnimation* flight = Resolve(so.flightAnimation)) {
+    if (hxAnimation* flight = ResolveSave(so.flightAnimation)) {
         std::unique_ptr<ThxFunctorBase> done(MakeFunctor([this](hxCallbackArgs* a) { OnObjectFlightEnd(a); }));
         if (flight->LoadState("Animation", s, done.get()))
             done.release();
     }
-    if (hxAnimation* trail = Resolve(so.trailAnimation)) {
+    if (hxAnimation* trail = ResolveSave(so.trailAnimation)) {
         std::unique_ptr<ThxFunctorBase> done(MakeFunctor([this](hxCallbackArgs* a) { OnTrailEnd(a); }));
         if (trail->LoadState("PAnimation", s, done.get()))
             done.release();

@@ -43,7 +43,7 @@ void Centre(hxWidget* w, int& x, int& y)
     y = int(w->GetTop()) + w->GetHeight() / 2;
 }
 
-int IntAttribute(const TiXmlElement* e, const char* name, int fallback = 0)
+int IntAttributeList(const TiXmlElement* e, const char* name, int fallback = 0)
 {
     int v = fallback;
     if (e->QueryIntAttribute(name, &v) != TIXML_SUCCESS)
@@ -246,7 +246,7 @@ bool THiddenObjectsList::Load(TiXmlElement* sceneElement)
     TiXmlElement* list = sceneElement ? sceneElement->FirstChildElement("HiddenObjectsList") : nullptr;
     if (!list)
         return true;
-    const int used = IntAttribute(list, "usedCount");
+    const int used = IntAttributeList(list, "usedCount");
     // A count beyond what any mode holds is a damaged save: refuse it whole rather than
     // show a list cut at an arbitrary entry.
     if (used < 0 || used > Capacity())
@@ -256,9 +256,9 @@ bool THiddenObjectsList::Load(TiXmlElement* sceneElement)
          item = item->NextSiblingElement("Item"), ++n) {
         const char* name = item->Attribute("displayName");
         const std::string display = name ? LocTextFromUtf8(name) : std::string();
-        AddItem(display, IntAttribute(item, "sortOrder"), IntAttribute(item, "count"),
-                IntAttribute(item, "m_bHasDependency") != 0);
-        const int found = IntAttribute(item, "numFound");
+        AddItem(display, IntAttributeList(item, "sortOrder"), IntAttributeList(item, "count"),
+                IntAttributeList(item, "m_bHasDependency") != 0);
+        const int found = IntAttributeList(item, "numFound");
         if (found > 0)
             SetItemFoundCount(display, found);
     }
@@ -396,17 +396,17 @@ void THiddenObjectsListPic::Load(TiXmlElement* sceneElement)
     TiXmlElement* list = sceneElement ? sceneElement->FirstChildElement("HiddenObjectsListPic") : nullptr;
     if (!list)
         return;
-    m_visible = IntAttribute(list, "bListVisible") != 0;
-    m_appearEnd = platform::GetTickCount() + unsigned(std::max(0, IntAttribute(list, "AnimationEndTime")));
+    m_visible = IntAttributeList(list, "bListVisible") != 0;
+    m_appearEnd = platform::GetTickCount() + unsigned(std::max(0, IntAttributeList(list, "AnimationEndTime")));
     for (TiXmlElement* item = list->FirstChildElement("Item"); item; item = item->NextSiblingElement("Item")) {
         const char* name = item->Attribute("displayName");
         const std::string display = name ? LocTextFromUtf8(name) : std::string();
         TiXmlElement* widget = item->FirstChildElement("Widget");
         const char* widgetName = widget ? widget->Attribute("name") : nullptr;
-        AddEntry(display, widgetName ? widgetName : "", IntAttribute(item, "count"));
-        m_entries[display].numFound = IntAttribute(item, "numFound");
+        AddEntry(display, widgetName ? widgetName : "", IntAttributeList(item, "count"));
+        m_entries[display].numFound = IntAttributeList(item, "numFound");
         Set(Find(m_entries[display].widgetName), "Color", "0xffffffff");
-        StartAppearAnimation(display, IntAttribute(item, "LeadingFramesCount"), false);
+        StartAppearAnimation(display, IntAttributeList(item, "LeadingFramesCount"), false);
         if (hxAnimation* a = manager ? manager->Resolve(m_entries[display].appear) : nullptr)
             a->LoadState("AppearAnimation", item, nullptr);
     }

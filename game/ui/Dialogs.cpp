@@ -9,10 +9,10 @@
 namespace {
 constexpr const char* kOkLayout = "screen\\OK\\layout.xml";
 constexpr const char* kYnLayout = "screen\\YesNo\\layout.xml";
-constexpr float kFadeSeconds = 0.5f;
-constexpr float kFadeRate = 2.0f;
+constexpr float kFadeSecondsDialogs = 0.5f;
+constexpr float kFadeRateDialogs = 2.0f;
 
-float Now()
+float NowDialogs()
 {
     return static_cast<float>(GetGameTime());
 }
@@ -35,14 +35,14 @@ void TDlgOK::Show(std::string text, ThxFunctorBase* onOK)
 {
     m_onOK.reset(onOK);
     ui::LoadOverlay(kOkLayout, true);
-    m_fOpenTime = Now();
+    m_fOpenTime = NowDialogs();
     ui::SetText("OK_Text", text);
     Update();
 }
 
 void TDlgOK::Update()
 {
-    m_fOpenTime = ui::FadeStep(kOkLayout, m_fOpenTime, Now(), kFadeSeconds, kFadeRate);
+    m_fOpenTime = ui::FadeStep(kOkLayout, m_fOpenTime, NowDialogs(), kFadeSecondsDialogs, kFadeRateDialogs);
 }
 
 void TDlgOK::OnOKClick()
@@ -67,7 +67,7 @@ void TDlgYN::Show(int variant, std::string text, ThxFunctorBase* onYes, ThxFunct
     m_onYes.reset(onYes);
     m_onNo.reset(onNo);
     ui::LoadOverlay(kYnLayout, true);
-    m_fOpenTime = Now();
+    m_fOpenTime = NowDialogs();
     ui::SetText("YN_Text", text);
     if (hxWidget* back = ui::Find("YN_Back1"))
         back->GetFwWidget()->visible = true;
@@ -81,7 +81,7 @@ void TDlgYN::Show(int variant, std::string text, ThxFunctorBase* onYes, ThxFunct
 
 void TDlgYN::Update()
 {
-    m_fOpenTime = ui::FadeStep(kYnLayout, m_fOpenTime, Now(), kFadeSeconds, kFadeRate);
+    m_fOpenTime = ui::FadeStep(kYnLayout, m_fOpenTime, NowDialogs(), kFadeSecondsDialogs, kFadeRateDialogs);
 }
 
 void TDlgYN::Answer(const std::shared_ptr<ThxFunctorBase>& continuation)

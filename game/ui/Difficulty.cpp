@@ -8,7 +8,7 @@
 #include "studio/hxTextLabel.h"
 
 namespace {
-constexpr const char* kLayout = "screen\\Difficulty\\layout.xml";
+constexpr const char* kLayoutDifficulty = "screen\\Difficulty\\layout.xml";
 
 void SetOkHover(bool on)
 {
@@ -36,7 +36,7 @@ void TDifficulty::Show(bool changeOnly)
     }
     if (m_iLevel == 0)
         m_iLevel = 1;
-    ui::LoadOverlay(kLayout, false);
+    ui::LoadOverlay(kLayoutDifficulty, false);
     m_fOpenTime = static_cast<float>(GetClockTime());
     Refresh();
     Update();
@@ -75,7 +75,7 @@ void TDifficulty::OnOK()
 {
     ui::ResumeGame();
     ui::PlaySound("SE_CLICK_MENU");
-    ui::CloseLayout(kLayout);
+    ui::CloseLayout(kLayoutDifficulty);
     if (!m_bChangeOnly)
         if (GameApp* app = GetGameApp(); app && app->Menu())
             app->Menu()->PlayStartFadeOut();
@@ -84,7 +84,7 @@ void TDifficulty::OnOK()
 void TDifficulty::OnBack()
 {
     ui::PlaySound("SE_CLICK_MENU");
-    ui::CloseLayout(kLayout);
+    ui::CloseLayout(kLayoutDifficulty);
 }
 
 void TDifficulty::OnMouseEnter()
@@ -99,5 +99,5 @@ void TDifficulty::OnMouseLeave()
 
 void TDifficulty::Update()
 {
-    m_fOpenTime = ui::FadeStep(kLayout, m_fOpenTime, static_cast<float>(GetClockTime()), 0.3f, 3.3333333f);
+    m_fOpenTime = ui::FadeStep(kLayoutDifficulty, m_fOpenTime, static_cast<float>(GetClockTime()), 0.3f, 3.3333333f);
 }

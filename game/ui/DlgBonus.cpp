@@ -10,9 +10,9 @@
 #include <cstdio>
 
 namespace {
-constexpr const char* kLayout = "screen\\DLG_SECE\\layout.xml";
+constexpr const char* kLayoutDlgBonus = "screen\\DLG_SECE\\layout.xml";
 
-TMenu* Menu()
+TMenu* MenuDlgBonus()
 {
     GameApp* app = GetGameApp();
     return app ? app->Menu() : nullptr;
@@ -35,7 +35,7 @@ TDlgBonus::TDlgBonus()
 {
     m_callbacks.Add("SECE_Back", [this] { OnBack(); });
     m_callbacks.Add("SECE_Normal", [] {
-        if (TMenu* menu = Menu())
+        if (TMenu* menu = MenuDlgBonus())
             menu->StartMainStory();
     });
     m_callbacks.Add("SECE_Bonus", [this] { OnBonus(); });
@@ -46,7 +46,7 @@ TDlgBonus::TDlgBonus()
 
 void TDlgBonus::Show()
 {
-    ui::LoadOverlay(kLayout, true);
+    ui::LoadOverlay(kLayoutDlgBonus, true);
     m_fOpenTime = static_cast<float>(GetGameTime());
     UpdateProgress();
     Update();
@@ -92,19 +92,19 @@ void TDlgBonus::UpdateProgress()
 
 void TDlgBonus::Update()
 {
-    m_fOpenTime = ui::FadeStep(kLayout, m_fOpenTime, static_cast<float>(GetGameTime()), 0.5f, 2.0f);
+    m_fOpenTime = ui::FadeStep(kLayoutDlgBonus, m_fOpenTime, static_cast<float>(GetGameTime()), 0.5f, 2.0f);
 }
 
 void TDlgBonus::OnBack()
 {
     ui::PlaySound("SE_CLICK_MENU");
-    ui::CloseLayout(kLayout);
+    ui::CloseLayout(kLayoutDlgBonus);
 }
 
 void TDlgBonus::OnBonus()
 {
     if (MainStoryFinished()) {
-        if (TMenu* menu = Menu())
+        if (TMenu* menu = MenuDlgBonus())
             menu->StartBonusChapter();
     } else {
         ui::ShowMessage(LocGetString("DlgBonus", "Please play all the chapters of the Main Story to unlock the BONUS chapter."));
@@ -128,7 +128,7 @@ void TDlgBonus::OnResetBonusChapter()
 void TDlgBonus::ResetMainStory()
 {
     ui::ShowMessage(LocGetString("DlgBonus", "Your progress in game Main Story was reset, you may start from the very beginning."));
-    if (TMenu* menu = Menu())
+    if (TMenu* menu = MenuDlgBonus())
         menu->m_login.SetBonusChapter(false);
     if (GameApp* app = GetGameApp())
         app->ResetProgress();
@@ -139,7 +139,7 @@ void TDlgBonus::ResetBonusChapter()
     ui::ShowMessage(LocGetString("DlgBonus", "Your progress in Bonus Chapter was reset, you may start from the very beginning."));
     if (!MainStoryFinished())
         return;
-    if (TMenu* menu = Menu())
+    if (TMenu* menu = MenuDlgBonus())
         menu->m_login.SetBonusChapter(true);
     if (GameApp* app = GetGameApp())
         app->ResetProgress();

@@ -30,7 +30,7 @@ const MusicFile kMusicFiles[6] = {
     {"Extras_music\\train4.mp3", "Gravenmoor - Evil is coming.mp3"},
     {"Extras_music\\train5.mp3", "Gravenmoor - Master Ostrevan.mp3"},
 };
-const int kMusicTracks[6] = {6, 4, 10, 11, 5, 14};
+const int kMusicTracksExtras[6] = {6, 4, 10, 11, 5, 14};
 constexpr int kMenuTrack = 3;
 } // namespace
 
@@ -178,7 +178,7 @@ void TExtras::SaveWallpaper(int n)
 void TExtras::OnMusicPlay(int button)
 {
     if (button >= 1 && button <= 6)
-        SelectTrack(kMusicTracks[button - 1]);
+        SelectTrack(kMusicTracksExtras[button - 1]);
 }
 
 void TExtras::OnMusicSave(int button)

@@ -84,7 +84,7 @@ void PlayButtonUsed()
         a->Play(nullptr, false);
 }
 
-void UnregisterOwn(const char* name, const ThxFunctorBase* functor)
+void UnregisterOwnHintManager(const char* name, const ThxFunctorBase* functor)
 {
     auto& map = hxRegisterCallback::GetCallbackMap();
     if (auto it = map.find(name); it != map.end() && it->second == functor)
@@ -107,8 +107,8 @@ THintManager::THintManager()
 
 THintManager::~THintManager()
 {
-    UnregisterOwn("OnGameMenuGetHint", m_hintClick.get());
-    UnregisterOwn("GAMEMENU_R_RESET_button_CLICK", m_resetClick.get());
+    UnregisterOwnHintManager("OnGameMenuGetHint", m_hintClick.get());
+    UnregisterOwnHintManager("GAMEMENU_R_RESET_button_CLICK", m_resetClick.get());
 }
 
 void THintManager::Reset()

@@ -15,20 +15,20 @@
 
 namespace {
 
-constexpr const char* kLayout = "screen\\HintWindow\\layout.xml";
+constexpr const char* kLayoutHintWindow = "screen\\HintWindow\\layout.xml";
 constexpr const char* kInAnimation = "screen\\hintwindow\\hint_top.xml";
 constexpr const char* kOutAnimation = "screen\\hintwindow\\hint_topb.xml";
 constexpr const char* kCentreAnimation = "screen\\hintwindow\\hint_center.xml";
 constexpr const char* kFoundLayout = "screen\\SceneryObjectsFound\\layout.xml";
 
-void UnregisterOwn(const char* name, const ThxFunctorBase* functor)
+void UnregisterOwnHintWindow(const char* name, const ThxFunctorBase* functor)
 {
     auto& map = hxRegisterCallback::GetCallbackMap();
     if (auto it = map.find(name); it != map.end() && it->second == functor)
         hxRegisterCallback::UnregisterCallback(name);
 }
 
-void PlayEffect(const char* key)
+void PlayEffectHintWindow(const char* key)
 {
     if (GameApp* app = GetGameApp(); app && app->SoundEffects())
         app->SoundEffects()->PlaySound(key, false);
@@ -49,15 +49,15 @@ THintWindow::THintWindow()
 
 THintWindow::~THintWindow()
 {
-    UnregisterOwn("TutorialBackCallback", m_tutorialBack.get());
-    UnregisterOwn("OnHintMapClick", m_hintMap.get());
+    UnregisterOwnHintWindow("TutorialBackCallback", m_tutorialBack.get());
+    UnregisterOwnHintWindow("OnHintMapClick", m_hintMap.get());
 }
 
 void THintWindow::LoadLayout()
 {
     if (hxManager* m = hxManager::Get()) {
-        m->LoadLayout(kLayout, false);
-        ui::SetOnLayout(kLayout, "Layer", "12");
+        m->LoadLayout(kLayoutHintWindow, false);
+        ui::SetOnLayout(kLayoutHintWindow, "Layer", "12");
     }
     ApplyVisibility();
 }
@@ -167,7 +167,7 @@ THOFoundWindow::THOFoundWindow()
 
 THOFoundWindow::~THOFoundWindow()
 {
-    UnregisterOwn("SOF_OK", m_okClick.get());
+    UnregisterOwnHintWindow("SOF_OK", m_okClick.get());
 }
 
 void THOFoundWindow::Show(const Awards& awards, ThxFunctorBase* continuation)
@@ -178,7 +178,7 @@ void THOFoundWindow::Show(const Awards& awards, ThxFunctorBase* continuation)
         ui::SetOnLayout(kFoundLayout, "Layer", "12");
     }
     m_openTime = float(GetClockTime());
-    PlayEffect("SE_HOFound");
+    PlayEffectHintWindow("SE_HOFound");
     const size_t shown = std::min<size_t>(awards.size(), 1);
     for (size_t i = 0; i < shown; ++i) {
         const auto& [widgetName, displayName] = awards[i];

@@ -28,8 +28,8 @@ namespace {
 
 constexpr const char* kFastMenuLayout = "screen\\FastMenu\\layout.xml";
 constexpr const char* kFastMenuBegin = "screen\\FastMenu\\begin.xml";
-constexpr const char* kCreditsLayout = "screen\\credits\\layout.xml";
-constexpr const char* kCreditsLoop = "screen\\credits\\loop.xml";
+constexpr const char* kCreditsLayoutInGameMenu = "screen\\credits\\layout.xml";
+constexpr const char* kCreditsLoopInGameMenu = "screen\\credits\\loop.xml";
 constexpr const char* kMapButtonOver = "screen\\gamemenu\\animations\\map_button_over.xml";
 constexpr const char* kSsShow = "screen\\GameMenu\\animations\\SS_show.xml";
 constexpr const char* kSsHide = "screen\\GameMenu\\animations\\SS_hide.xml";
@@ -72,7 +72,7 @@ TSoundEffects* Sounds()
     return app ? app->SoundEffects() : nullptr;
 }
 
-void PlaySfx(const std::string& key)
+void PlaySfxInGameMenu(const std::string& key)
 {
     if (TSoundEffects* s = Sounds())
         s->PlaySound(key, false);
@@ -96,7 +96,7 @@ void PlayAnim(const std::string& file, ThxFunctorBase* completion, bool loop)
         delete completion;
 }
 
-void StopAnim(const std::string& file)
+void StopAnimInGameMenu(const std::string& file)
 {
     if (hxAnimation* a = Anim(file))
         a->Stop();
@@ -149,7 +149,7 @@ bool Carrying()
     return app && app->GameCursor().GetAttachment() != nullptr;
 }
 
-void SetCursorKind(int kind)
+void SetCursorKindInGameMenu(int kind)
 {
     if (GameApp* app = GetGameApp())
         app->GameCursor().SetKind(kind);
@@ -495,13 +495,13 @@ void TInGameMenu::UpdateLens()
         Fw::Widget* under = app->GetWidgetAt(GetMouseX(), GetMouseY(), &lx, &ly);
         if (under && under->GetName().find("Target_SS") != std::string::npos) {
             if (!m_bLensOverTarget) {
-                StopAnim(kSsHide);
+                StopAnimInGameMenu(kSsHide);
                 if (hxAnimation* a = Anim(kSsShow))
                     a->Replay(false);
                 m_bLensOverTarget = true;
             }
         } else if (m_bLensOverTarget) {
-            StopAnim(kSsShow);
+            StopAnimInGameMenu(kSsShow);
             PlayAnim(kSsHide, nullptr, false);
             m_bLensOverTarget = false;
         }
@@ -559,8 +559,8 @@ void TInGameMenu::OnMapButtonClick(hxCallbackArgs*)
 
 void TInGameMenu::OnMapButtonEnter(hxCallbackArgs*) { m_mapButtonSpring.target = 1.0f; }
 void TInGameMenu::OnMapButtonLeave(hxCallbackArgs*) { m_mapButtonSpring.target = 0.0f; }
-void TInGameMenu::OnBookOrGuideMouseEnter(hxCallbackArgs*) { SetCursorKind(5); }
-void TInGameMenu::OnCursorReset(hxCallbackArgs*) { SetCursorKind(1); }
+void TInGameMenu::OnBookOrGuideMouseEnter(hxCallbackArgs*) { SetCursorKindInGameMenu(5); }
+void TInGameMenu::OnCursorReset(hxCallbackArgs*) { SetCursorKindInGameMenu(1); }
 
 void TInGameMenu::OnLensButtonClick(hxCallbackArgs*)
 {
@@ -569,26 +569,26 @@ void TInGameMenu::OnLensButtonClick(hxCallbackArgs*)
         return;
     ForgetMissClicks();
     app->GameCursor().AttachWidget(Find(kLensWidget), 2, 0);
-    PlaySfx("SE_CLICK_MAINMENU");
+    PlaySfxInGameMenu("SE_CLICK_MAINMENU");
 }
 
 void TInGameMenu::OnLensButtonEnter(hxCallbackArgs*)
 {
     if (!Carrying())
-        SetCursorKind(14);
+        SetCursorKindInGameMenu(14);
 }
 
 void TInGameMenu::OnLensButtonLeave(hxCallbackArgs*)
 {
     if (!Carrying())
-        SetCursorKind(1);
+        SetCursorKindInGameMenu(1);
 }
 
 void TInGameMenu::OnGuideButtonClick(hxCallbackArgs*)
 {
     if (Carrying())
         return;
-    PlaySfx("SE_CLICK_MAINMENU");
+    PlaySfxInGameMenu("SE_CLICK_MAINMENU");
     OpenGuide();
 }
 
@@ -643,7 +643,7 @@ void TInGameMenu::OpenJournal()
     m_bJournalOpen = true;
     THiddenObjectGame* scene = CurrentScene();
     const std::string clue = scene ? scene->GetClueKey() : std::string();
-    PlaySfx("SE_journal_open");
+    PlaySfxInGameMenu("SE_journal_open");
     m_iJournalPage = int(tasks.size()) - 1;
     if (!clue.empty())
         if (auto it = std::find(tasks.begin(), tasks.end(), clue); it != tasks.end())
@@ -653,7 +653,7 @@ void TInGameMenu::OpenJournal()
     PlayAnim(kBook, nullptr, false);
     PlayAnim(JournalPageFolder(m_strJournalPage) + "journal_open.xml", nullptr, false);
     UpdateJournalArrows();
-    StopAnim(kBookRenew);
+    StopAnimInGameMenu(kBookRenew);
     StopLoopingAnim(kBookLoop);
     RefreshPages();
 }
@@ -679,7 +679,7 @@ void TInGameMenu::OnJournalCloseDone()
 {
     m_bJournalOpen = false;
     SlidePanelBackIfLocked();
-    PlaySfx("SE_journal_open");
+    PlaySfxInGameMenu("SE_journal_open");
     PlayAnim(kBookClose, nullptr, false);
     CloseLayout(JournalPageFolder(m_strJournalPage) + "layout.xml");
     if (GameApp* app = GetGameApp(); app && !app->Scenes().empty() && app->Scenes().front())
@@ -700,7 +700,7 @@ void TInGameMenu::NextJournalPage()
     const int count = int(tasks.size());
     if (count == 0 || m_iJournalPage >= count - 1)
         return;
-    PlaySfx("SE_journal_open");
+    PlaySfxInGameMenu("SE_journal_open");
     const std::string left = JournalPageOfTask(tasks[size_t(std::max(0, m_iJournalPage))]);
     m_strJournalPage = left;
     CloseLayout(JournalPageFolder(left) + "layout.xml");
@@ -722,7 +722,7 @@ void TInGameMenu::PrevJournalPage()
     if (count == 0 || m_iJournalPage <= 0)
         return;
     m_iJournalPage = std::min(m_iJournalPage, count - 1);
-    PlaySfx("SE_journal_open");
+    PlaySfxInGameMenu("SE_journal_open");
     const std::string left = JournalPageOfTask(tasks[size_t(m_iJournalPage)]);
     m_strJournalPage = left;
     CloseLayout(JournalPageFolder(left) + "layout.xml");
@@ -963,7 +963,7 @@ void ResumeGameClock()
 void TInGameMenu::OpenFastMenu()
 {
     ForgetMissClicks();
-    PlaySfx("SE_CLICK_MAINMENU");
+    PlaySfxInGameMenu("SE_CLICK_MAINMENU");
     LoadOnLayer(kFastMenuLayout, false, "12");
     if (hxGameClock::IsPaused()) {
         GoToEndAnim(kFastMenuBegin);
@@ -998,7 +998,7 @@ void TInGameMenu::OnFastMenuResume()
     GoToEndAnim(kFastMenuBegin);
     m_bFastMenuShown = false;
     ResumeGameClock();
-    PlaySfx("SE_CLICK_MAINMENU");
+    PlaySfxInGameMenu("SE_CLICK_MAINMENU");
     CloseLayout(kFastMenuLayout);
 }
 
@@ -1006,7 +1006,7 @@ void TInGameMenu::OnFastMenuOptions()
 {
     ++g_fastMenuGeneration;
     m_bFastMenuShown = false;
-    PlaySfx("SE_CLICK_MAINMENU");
+    PlaySfxInGameMenu("SE_CLICK_MAINMENU");
     CloseLayout(kFastMenuLayout);
     if (GameApp* app = GetGameApp(); app && app->Menu())
         app->Menu()->m_options.Show();
@@ -1018,10 +1018,10 @@ void TInGameMenu::OnFastMenuCredits()
     GoToEndAnim(kFastMenuBegin);
     m_bFastMenuShown = false;
     ResumeGameClock();
-    PlaySfx("SE_CLICK_MAINMENU");
+    PlaySfxInGameMenu("SE_CLICK_MAINMENU");
     CloseLayout(kFastMenuLayout);
-    LoadOnLayer(kCreditsLayout, false, "12");
-    PlayAnim(kCreditsLoop, nullptr, true);
+    LoadOnLayer(kCreditsLayoutInGameMenu, false, "12");
+    PlayAnim(kCreditsLoopInGameMenu, nullptr, true);
 }
 
 void TInGameMenu::OnFastMenuExit()
@@ -1030,7 +1030,7 @@ void TInGameMenu::OnFastMenuExit()
     GoToEndAnim(kFastMenuBegin);
     m_bFastMenuShown = false;
     ResumeGameClock();
-    PlaySfx("SE_CLICK_MAINMENU");
+    PlaySfxInGameMenu("SE_CLICK_MAINMENU");
     // Without a scene listening there is nothing to leave; the menu goes instead.
     if (m_pListener)
         m_pListener->OnExitToMenu();

@@ -15,10 +15,10 @@ struct Point {
 };
 
 // A cubic curve from p0 to p3 whose inner control points are pushed sideways.
-struct FlightCurve {
+struct FlightCurveInventoryFlights {
     Point p[4];
 
-    FlightCurve(Point p0, Point p3)
+    FlightCurveInventoryFlights(Point p0, Point p3)
     {
         const float ex = p3.x - p0.x, ey = p3.y - p0.y;
         p[0] = p0;
@@ -138,7 +138,7 @@ void TInventory::FlyItemIn(hxWidget* S, hxWidget* I_)
     const int n = hxToInt(std::max(std::sqrt(dx * dx + dy * dy), 100.0f) * 0.033333335f + 35.0f);
     m_lastFlightFrames = n;
 
-    const FlightCurve curve({float(left + w / 2), float(top + h / 2)}, {float(targetCx), 726.0f});
+    const FlightCurveInventoryFlights curve({float(left + w / 2), float(top + h / 2)}, {float(targetCx), 726.0f});
     Key(a, "Visible", itemName, 0, "0");
     Key(a, "Width", itemName, 0, I(w));
     Key(a, "Height", itemName, 0, I(h));
@@ -204,7 +204,7 @@ void TInventory::ReturnItemToSlot(hxWidget* I_)
     const int n = std::max(3, hxToInt(std::max(std::sqrt(dx * dx + dy * dy), 100.0f) * 0.033333335f));
     m_lastFlightFrames = n;
 
-    const FlightCurve curve({left, top}, {float(targetX), 684.0f});
+    const FlightCurveInventoryFlights curve({left, top}, {float(targetX), 684.0f});
     Key(a, "Visible", itemName, 0, "0");
     Key(a, "Visible", itemName, 1, "1");
     const float step = 5.0f / float(n);

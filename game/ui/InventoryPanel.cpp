@@ -22,7 +22,7 @@ constexpr const char* kInvLabel = "GAMEMENU_inventory_label";
 constexpr const char* kListLabel = "GAMEMENU_list_label";
 constexpr const char* kActionLabel = "GAMEMENU_action_label";
 
-TInGameMenu* Menu()
+TInGameMenu* MenuInventoryPanel()
 {
     GameApp* app = GetGameApp();
     return app ? &app->InGameMenu() : nullptr;
@@ -30,13 +30,13 @@ TInGameMenu* Menu()
 
 bool PageOpen(bool withMap)
 {
-    TInGameMenu* menu = Menu();
+    TInGameMenu* menu = MenuInventoryPanel();
     return menu && (menu->IsJournalOpen() || menu->IsGuideOpen() || (withMap && menu->IsMapOpen()));
 }
 
 std::string FinalAction()
 {
-    TInGameMenu* menu = Menu();
+    TInGameMenu* menu = MenuInventoryPanel();
     return menu ? menu->GetFinalAction() : std::string();
 }
 
@@ -46,7 +46,7 @@ bool FindListShown()
     return app && (!app->ObjectsList().IsEmpty() || !app->PictureObjectsList().IsEmpty());
 }
 
-void SetCursorKind(int kind)
+void SetCursorKindInventoryPanel(int kind)
 {
     if (GameApp* app = GetGameApp())
         app->GameCursor().SetKind(kind);
@@ -174,7 +174,7 @@ int TInventory::DisplayIndexOf(const std::vector<InventoryItem>& list, const std
 
 namespace {
 
-hxWidget* Sender(hxCallbackArgs* args)
+hxWidget* SenderInventoryPanel(hxCallbackArgs* args)
 {
     return args ? static_cast<hxWidget*>(args->sender) : nullptr;
 }
@@ -183,7 +183,7 @@ hxWidget* Sender(hxCallbackArgs* args)
 
 void TInventory::OnItemEnter(hxCallbackArgs* args)
 {
-    hxWidget* sender = Sender(args);
+    hxWidget* sender = SenderInventoryPanel(args);
     hxWidget* label = ui::Find(kItemName);
     if (!sender || IsInFlights(sender) || !label)
         return;
@@ -205,22 +205,22 @@ void TInventory::OnItemEnter(hxCallbackArgs* args)
         }
         label->SetPropertyTextByName("Text", name, 1);
         label->SetPropertyTextByName("Visible", "1", 0);
-        SetCursorKind(14);
+        SetCursorKindInventoryPanel(14);
     } else {
         label->SetPropertyTextByName("Visible", "0", 0);
-        SetCursorKind(1);
+        SetCursorKindInventoryPanel(1);
     }
 }
 
 void TInventory::OnItemLeave(hxCallbackArgs*)
 {
-    SetCursorKind(1);
+    SetCursorKindInventoryPanel(1);
     ui::SetVisible(kItemName, false);
 }
 
 void TInventory::OnItemClicked(hxCallbackArgs* args)
 {
-    hxWidget* sender = Sender(args);
+    hxWidget* sender = SenderInventoryPanel(args);
     if (!sender)
         return;
     std::vector<InventoryItem> list;
@@ -240,12 +240,12 @@ bool TInventory::IsListBackControl() const
 void TInventory::OnListEnter(hxCallbackArgs*)
 {
     if (IsListBackControl())
-        SetCursorKind(5);
+        SetCursorKindInventoryPanel(5);
 }
 
 void TInventory::OnListLeave(hxCallbackArgs*)
 {
-    SetCursorKind(1);
+    SetCursorKindInventoryPanel(1);
 }
 
 void TInventory::OnListClicked(hxCallbackArgs*)

@@ -25,8 +25,8 @@ namespace {
 constexpr const char* kLoginLayout = "screen\\Login\\layout.xml";
 constexpr const char* kListLayout = "screen\\SelectPlayer\\layout.xml";
 constexpr size_t kMaxNameLength = 12;
-constexpr float kFadeSeconds = 0.3f;
-constexpr float kFadeRate = 3.3333333f;
+constexpr float kFadeSecondsLogin = 0.3f;
+constexpr float kFadeRateLogin = 3.3333333f;
 
 std::string Placeholder()
 {
@@ -93,7 +93,7 @@ std::vector<std::string> XmlFiles(const std::string& folder)
     return names;
 }
 
-TMenu* Menu()
+TMenu* MenuLogin()
 {
     GameApp* app = GetGameApp();
     return app ? app->Menu() : nullptr;
@@ -236,12 +236,12 @@ void TLogin::OnOK()
         if (!std::ifstream(folder + "game.ini")) {
             CreateEmptyFile(folder + m_strEditText + "_se.xml");
             CreateEmptyFile(folder + m_strEditText + "_ce.xml");
-            if (TMenu* menu = Menu())
+            if (TMenu* menu = MenuLogin())
                 menu->m_options.SaveSettings();
         }
         SavePlayerName();
         ui::CloseLayout(kLoginLayout);
-        if (TMenu* menu = Menu())
+        if (TMenu* menu = MenuLogin())
             menu->RefreshPlayerName();
     } else if (m_iMode == 1) {
         if (IsValidProfileName(before))
@@ -263,7 +263,7 @@ void TLogin::OnRenameCancel()
 
 void TLogin::Update()
 {
-    m_fFadeStart = ui::FadeStep(kLoginLayout, m_fFadeStart, static_cast<float>(GetGameTime()), kFadeSeconds, kFadeRate);
+    m_fFadeStart = ui::FadeStep(kLoginLayout, m_fFadeStart, static_cast<float>(GetGameTime()), kFadeSecondsLogin, kFadeRateLogin);
 }
 
 // ---- the player list ----
@@ -315,7 +315,7 @@ void TSelPlr::Show()
     if (Fw::ListWidget* list = PlayersList()) {
         list->RemoveAll();
         list->SetSelect(0);
-        const std::string current = Menu() ? Lower(Menu()->GetPlayerName()) : std::string();
+        const std::string current = MenuLogin() ? Lower(MenuLogin()->GetPlayerName()) : std::string();
         int select = 0;
         for (const std::string& name : ListProfiles(ui::UserFolder())) {
             const int line = list->AddLine(name, false);
@@ -330,12 +330,12 @@ void TSelPlr::Show()
 
 void TSelPlr::Update()
 {
-    m_fFadeStart = ui::FadeStep(kListLayout, m_fFadeStart, static_cast<float>(GetGameTime()), kFadeSeconds, kFadeRate);
+    m_fFadeStart = ui::FadeStep(kListLayout, m_fFadeStart, static_cast<float>(GetGameTime()), kFadeSecondsLogin, kFadeRateLogin);
 }
 
 void TSelPlr::OnOK()
 {
-    TMenu* menu = Menu();
+    TMenu* menu = MenuLogin();
     if (!menu)
         return;
     Fw::ListWidget* list = PlayersList();
@@ -363,14 +363,14 @@ void TSelPlr::OnNew()
     if (list && list->GetLineCount() > 6)
         return;
     ui::PlaySound("SE_CLICK_MENU");
-    if (TMenu* menu = Menu())
+    if (TMenu* menu = MenuLogin())
         menu->m_login.Show(2);
 }
 
 void TSelPlr::OnEdit()
 {
     Fw::ListWidget* list = PlayersList();
-    TMenu* menu = Menu();
+    TMenu* menu = MenuLogin();
     if (!HasSelection(list) || !menu)
         return;
     ui::PlaySound("SE_CLICK_MENU");

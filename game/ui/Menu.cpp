@@ -26,9 +26,9 @@ constexpr const char* kLoops[] = {
 };
 constexpr const char* kGhost = "screen\\mainmenu\\ghost_ani.xml";
 constexpr const char* kFadeIn = "screen\\mainmenu\\fadein.xml";
-constexpr const char* kFadeOut = "screen\\MainMenu\\fadeout.xml";
-constexpr const char* kCreditsLayout = "screen\\credits\\layout.xml";
-constexpr const char* kCreditsLoop = "screen\\credits\\loop.xml";
+constexpr const char* kFadeOutMenu = "screen\\MainMenu\\fadeout.xml";
+constexpr const char* kCreditsLayoutMenu = "screen\\credits\\layout.xml";
+constexpr const char* kCreditsLoopMenu = "screen\\credits\\loop.xml";
 constexpr const char* kCorrupted = "Profile data was corrupted and has been deleted.";
 
 GameApp* App()
@@ -298,8 +298,8 @@ void TMenu::OnSelectPlayerLeave()
 
 void TMenu::ShowCredits()
 {
-    ui::LoadOverlay(kCreditsLayout, false);
-    GameAnim::Play(kCreditsLoop, nullptr, true);
+    ui::LoadOverlay(kCreditsLayoutMenu, false);
+    GameAnim::Play(kCreditsLoopMenu, nullptr, true);
 }
 
 void TMenu::StartMainStory()
@@ -342,7 +342,7 @@ void TMenu::PlayStartFadeOut()
     m_bBusy = true;
     // The end of the fade-out only marks the start: leaving the menu stops every animation,
     // which must not happen inside the animation update that runs the completion.
-    if (!GameAnim::Play(kFadeOut, MakeFunctor([this](hxCallbackArgs*) { m_bStartPending = true; }), false))
+    if (!GameAnim::Play(kFadeOutMenu, MakeFunctor([this](hxCallbackArgs*) { m_bStartPending = true; }), false))
         StartAfterFadeOut();
 }
 

@@ -10,7 +10,7 @@
 #include "studio/hxGameClock.h"
 
 namespace {
-constexpr const char* kLayout = "screen\\More_Games\\layout.xml";
+constexpr const char* kLayoutMoreGames = "screen\\More_Games\\layout.xml";
 constexpr const char* kLight = "screen\\More_Games\\loop_light.xml";
 } // namespace
 
@@ -22,7 +22,7 @@ TMoreGames::TMoreGames()
 
 void TMoreGames::Show()
 {
-    ui::LoadOverlay(kLayout, false);
+    ui::LoadOverlay(kLayoutMoreGames, false);
     m_fOpenTime = static_cast<float>(GetClockTime());
     Update();
     GameAnim::Play(kLight, nullptr, true);
@@ -30,17 +30,17 @@ void TMoreGames::Show()
 
 void TMoreGames::Update()
 {
-    m_fOpenTime = ui::FadeStep(kLayout, m_fOpenTime, static_cast<float>(GetClockTime()), 0.3f, 3.3333333f);
+    m_fOpenTime = ui::FadeStep(kLayoutMoreGames, m_fOpenTime, static_cast<float>(GetClockTime()), 0.3f, 3.3333333f);
 }
 
 void TMoreGames::OnExit()
 {
-    ui::CloseLayout(kLayout);
+    ui::CloseLayout(kLayoutMoreGames);
 }
 
 void TMoreGames::OnGotoWeb()
 {
-    ui::CloseLayout(kLayout);
+    ui::CloseLayout(kLayoutMoreGames);
     const std::string address = GetIniString("Game", "YLM_URL", "", GetFileIndexBaseFolder() + "game.ini");
     // The address comes from a file anyone can edit: only web pages are opened, never a
     // program or a local file.

@@ -14,8 +14,8 @@
 
 namespace {
 constexpr const char* kOptionsLayout = "screen\\Options\\layout.xml";
-constexpr const char* kCreditsLayout = "screen\\credits\\layout.xml";
-constexpr const char* kCreditsLoop = "screen\\credits\\loop.xml";
+constexpr const char* kCreditsLayoutOptions = "screen\\credits\\layout.xml";
+constexpr const char* kCreditsLoopOptions = "screen\\credits\\loop.xml";
 constexpr uint16_t kMuteBits = 0x000f;
 
 std::string IniPath()
@@ -217,13 +217,13 @@ void TOptions::OnOK()
 void TOptions::OnCredits()
 {
     hxGameClock::Resume();
-    ui::LoadOverlay(kCreditsLayout, false);
-    GameAnim::Play(kCreditsLoop, nullptr, true);
+    ui::LoadOverlay(kCreditsLayoutOptions, false);
+    GameAnim::Play(kCreditsLoopOptions, nullptr, true);
 }
 
 void TOptions::OnCreditsBack()
 {
-    ui::CloseLayout(kCreditsLayout);
+    ui::CloseLayout(kCreditsLayoutOptions);
 }
 
 void TOptions::OnDifficulty()

@@ -33,7 +33,7 @@ void PlayAnim(const std::string& file, bool loop)
         a->Play(nullptr, loop);
 }
 
-void StopAnim(const std::string& file)
+void StopAnimTrailer(const std::string& file)
 {
     if (hxAnimation* a = Anim(file))
         a->Stop();
@@ -52,13 +52,13 @@ void ShowWidget(const std::string& name, bool on)
             fw->SetVisible(on);
 }
 
-void PlaySfx(const std::string& key)
+void PlaySfxTrailer(const std::string& key)
 {
     if (GameApp* app = GetGameApp(); app && app->SoundEffects())
         app->SoundEffects()->PlaySound(key, false);
 }
 
-float Now() { return float(GetGameTime()); }
+float NowTrailer() { return float(GetGameTime()); }
 
 // Reads a whole file of the index; false when it cannot be opened.
 bool ReadWhole(const std::string& path, std::vector<uint8_t>& out)
@@ -238,7 +238,7 @@ void TTrailer::NextPhrase()
 {
     const int i = m_phraseIndex;
     const int count = int(m_phrases.size());
-    StopAnim(Path("phrase_pause.xml"));
+    StopAnimTrailer(Path("phrase_pause.xml"));
     PlayAnim(PhraseAnim(i + 1, false), false);
     PlayAnim(PhraseAnim(i + 1, true), false);
     if (count == 0) {
@@ -248,11 +248,11 @@ void TTrailer::NextPhrase()
     if (i == count) {
         StopVoice();
         for (int n = 1; n <= kGuardedPhrases; ++n) {
-            StopAnim(PhraseAnim(n, false));
-            StopAnim(PhraseAnim(n, true));
+            StopAnimTrailer(PhraseAnim(n, false));
+            StopAnimTrailer(PhraseAnim(n, true));
         }
         if (!m_fadeOutSound.empty())
-            PlaySfx(m_fadeOutSound);
+            PlaySfxTrailer(m_fadeOutSound);
         m_phraseIndex = count + 1;
         PlayFadeOut(Path("fadeout.xml"));
         return;
@@ -262,7 +262,7 @@ void TTrailer::NextPhrase()
     HidePhraseWidgets();
     const TrailerPhrase& phrase = m_phrases[size_t(i)];
     PlayVoice(phrase.voice);
-    const float now = Now();
+    const float now = NowTrailer();
     if (m_voiceChannel != 0) {
         m_phraseEndTime = now + m_voiceLength + 0.1f;
         m_nextPhraseTime = m_voiceLength > 0.0f ? m_phraseEndTime + 0.2f : 0.0f;
@@ -281,7 +281,7 @@ void TTrailer::NextPhrase()
         label->SetPropertyTextByName("Text", LocGetCommonString(phrase.text), 0);
         label->SetPropertyFloatByName("Teletype", 1.0f, 0);
         if (!m_currentIdAnimation.empty())
-            StopAnim(m_currentIdAnimation);
+            StopAnimTrailer(m_currentIdAnimation);
         m_currentIdAnimation = Path(phrase.id + ".xml");
         PlayAnim(m_currentIdAnimation, true);
     }
@@ -293,7 +293,7 @@ void TTrailer::Update()
 {
     if (!m_running)
         return;
-    const float now = Now();
+    const float now = NowTrailer();
     if (m_phraseEndTime > 0.0f) {
         if (hxWidget* window = Find("PhraseWindow"))
             window->SetPropertyFloatByName("Teletype", 1.0f, 0);
@@ -301,9 +301,9 @@ void TTrailer::Update()
     }
     if (m_phraseEndTime != 0.0f && now > m_phraseEndTime) {
         for (int n = 1; n <= kGuardedPhrases; ++n)
-            StopAnim(PhraseAnim(n, false));
+            StopAnimTrailer(PhraseAnim(n, false));
         for (int n = 1; n <= kGuardedPhrases; ++n)
-            StopAnim(PhraseAnim(n, true));
+            StopAnimTrailer(PhraseAnim(n, true));
         PlayAnim(Path("phrase_pause.xml"), true);
         m_phraseEndTime = 0.0f;
     }
@@ -323,7 +323,7 @@ void TTrailer::OnClick(hxCallbackArgs*)
     if (m_standAlone) {
         if (m_phraseEndTime == 0.0f)
             return;
-        PlaySfx("SE_CLICK_MENU");
+        PlaySfxTrailer("SE_CLICK_MENU");
     }
     NextPhrase();
 }
@@ -332,7 +332,7 @@ void TTrailer::OnSkipClick(hxCallbackArgs*)
 {
     if (!m_running || m_phraseIndex > int(m_phrases.size()))
         return;
-    PlaySfx("SE_CLICK_MAINMENU");
+    PlaySfxTrailer("SE_CLICK_MAINMENU");
     m_phraseIndex = int(m_phrases.size());
     NextPhrase();
 }
@@ -356,8 +356,8 @@ void TTrailer::OnFadeOutFinishedStandAlone()
     StopMusic();
     if (GameApp* app = GetGameApp(); app && m_endState != 0)
         app->SwitchState(m_endState, false);
-    StopAnim(Path("loop1.xml"));
-    StopAnim(Path("loop2.xml"));
+    StopAnimTrailer(Path("loop1.xml"));
+    StopAnimTrailer(Path("loop2.xml"));
 }
 
 void TTrailer::PlayVoice(const std::string& voiceName)

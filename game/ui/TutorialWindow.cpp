@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr const char* kLayout = "screen\\Tutorial\\layout.xml";
+constexpr const char* kLayoutTutorialWindow = "screen\\Tutorial\\layout.xml";
 constexpr const char* kBegin = "screen\\Tutorial\\begin.xml";
 constexpr const char* kEnd = "screen\\Tutorial\\end.xml";
 constexpr int kEscapeKey = 0x1b;
@@ -66,8 +66,8 @@ void TTutorialWindow::Show(const std::string& text, const std::string& target, b
     m_continuation = std::move(next);
     m_bOpened = true;
     hxManager* m = hxManager::Get();
-    if (m && m->LoadLayout(kLayout, false)) {
-        if (hxWidgetSet* set = m->GetLayout(kLayout)) {
+    if (m && m->LoadLayout(kLayoutTutorialWindow, false)) {
+        if (hxWidgetSet* set = m->GetLayout(kLayoutTutorialWindow)) {
             SetLayoutProperty(set, "Layer", "12");
             if (hxWidget* label = Find("tut_text"))
                 label->SetPropertyTextByName("Text", text, 0);
@@ -109,7 +109,7 @@ void TTutorialWindow::Close()
 void TTutorialWindow::OnEndAnimationEnd()
 {
     if (hxManager* m = hxManager::Get())
-        m->CloseLayout(kLayout);
+        m->CloseLayout(kLayoutTutorialWindow);
     RunOnce(m_continuation);
     if (GameApp* app = GetGameApp())
         app->Inventory().ShowPanel();

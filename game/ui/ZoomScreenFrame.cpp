@@ -13,7 +13,7 @@ namespace {
 
 int gFrameSerial = 0;
 
-void SetCursorKind(int kind)
+void SetCursorKindZoomScreenFrame(int kind)
 {
     if (GameApp* app = GetGameApp())
         app->GameCursor().SetKind(kind);
@@ -104,7 +104,7 @@ void TZoomScreenFrame::RunOnClosed()
 
 void TZoomScreenFrame::Hide()
 {
-    SetCursorKind(1);
+    SetCursorKindZoomScreenFrame(1);
     ui::SetOnLayout(m_layout, "Visible", "0");
     RunOnClosed();
 }
@@ -255,7 +255,7 @@ void TZoomScreenFrame::PlayDisappearAnimation(bool zoomScreen)
         return;
     m_length = m_slowClose ? 30 : 10;
     m_slowClose = false;
-    SetCursorKind(1);
+    SetCursorKindZoomScreenFrame(1);
     const int n = ++m_counter;
     m_opening = false;
     hxAnimation* a = am->CreateAnimation("ZoomScreenDisappearAnimation" + std::to_string(n));
@@ -353,14 +353,14 @@ void TZoomScreenFrame::OnCloseFieldMouseEnter(hxCallbackArgs*)
     hxAnimationManager* am = hxAnimationManager::Get();
     hxAnimation* a = am && m_current ? am->Resolve(m_current) : nullptr;
     if (!m_current)
-        SetCursorKind(5);
+        SetCursorKindZoomScreenFrame(5);
     else if (!a || !a->IsPlaying())
-        SetCursorKind(1);
+        SetCursorKindZoomScreenFrame(1);
 }
 
 void TZoomScreenFrame::OnCloseFieldMouseLeave(hxCallbackArgs*)
 {
-    SetCursorKind(1);
+    SetCursorKindZoomScreenFrame(1);
 }
 
 void TZoomScreenFrame::UpdateLayerClip()

@@ -11,7 +11,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "40",
+const TSceneInfo kInfo40 = {.number = "40",
                           .stateId = STATE_SCREEN_40,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\screen_40\\",
@@ -23,7 +23,7 @@ const TSceneInfo kInfo = {.number = "40",
                           .flyOutX = 400,
                           .mapWalk = TMapWalk::SceneOnly};
 
-constexpr const char* kWin = "screen\\screen_40\\zoom_1\\z1_G_5_win.xml";
+constexpr const char* kWin40 = "screen\\screen_40\\zoom_1\\z1_G_5_win.xml";
 constexpr const char* kLineHint = "What if I connect the glowing line from gargoyles glowing paw to the glowing eye?";
 constexpr const char* kSegmentPrefix = "z1_Target_G_";
 
@@ -34,7 +34,7 @@ std::string Segment(const char* prefix, int k)
 
 } // namespace
 
-TScreen_40::TScreen_40() : TLocationScene(kInfo)
+TScreen_40::TScreen_40() : TLocationScene(kInfo40)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bSolidBarTaken", m_bSolidBarTaken);
@@ -124,7 +124,7 @@ void TScreen_40::ShowZoom(int k, bool open, bool animated)
 {
     // The player cannot open or close the close-up while the line's win plays; the entry's own
     // restore of a zoom saved open still shows it, so the win's end can close it.
-    if (k != 1 || (animated && IsAnimationPlaying(kWin)))
+    if (k != 1 || (animated && IsAnimationPlaying(kWin40)))
         return;
     TLocationScene::ShowZoom(k, open, animated);
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "41",
+const TSceneInfo kInfo41 = {.number = "41",
                           .stateId = STATE_SCREEN_41,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\screen_41\\",
@@ -39,7 +39,7 @@ const TScreen_41P1* Puzzle()
 
 } // namespace
 
-TScreen_41::TScreen_41() : TLocationScene(kInfo)
+TScreen_41::TScreen_41() : TLocationScene(kInfo41)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);

@@ -10,7 +10,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "42",
+const TSceneInfo kInfo42 = {.number = "42",
                           .stateId = STATE_SCREEN_42,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\screen_42\\",
@@ -27,7 +27,7 @@ constexpr const char* kSausage = "inventory_CE_sausage";
 
 } // namespace
 
-TScreen_42::TScreen_42() : TLocationScene(kInfo)
+TScreen_42::TScreen_42() : TLocationScene(kInfo42)
 {
     SaveBool("m_bSausageUsed", m_bSausageUsed);
     SaveBool("m_bRubberGlovesTaken", m_bRubberGlovesTaken);

@@ -8,7 +8,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "42H1",
+const TSceneInfo kInfo42H1 = {.number = "42H1",
                           .stateId = STATE_SCREEN_42H1,
                           .kind = TSceneKind::HiddenObject,
                           .folder = "screen\\screen_42_h1\\",
@@ -20,13 +20,13 @@ const TSceneInfo kInfo = {.number = "42H1",
                           .parentState = STATE_SCREEN_42};
 
 // The first two pieces belong to the first list, the others to the second.
-const std::vector<TCarriedPiece> kPieces = {
+const std::vector<TCarriedPiece> kPieces42H1 = {
     {"u_scissors", "Target_u_scissors", "use_scissors.xml", "i_scissors", "And where is the second half of the scissors?"},
     {"u_photo", "Target_u_photo", "use_photo.xml", "i_photo", "A picture is torn, maybe I could find a missing piece?"},
     {"u_4", "Target_u_4", "use_4.xml", "i_4", "Roman V transforms to four with only I written nearby. But where is the pencil?"},
     {"u_rag", "Target_u_rag", "use_rag.xml", "i_bone", "What a dird. How could I clean it up?"},
 };
-constexpr size_t kFirstListPieces = 2;
+constexpr size_t kFirstListPieces42H1 = 2;
 
 } // namespace
 
@@ -79,7 +79,7 @@ const THiddenObjectScene::TFindList& TScreen_42H1::SecondList()
     return list;
 }
 
-TScreen_42H1::TScreen_42H1() : TCarriedPieceScene(kInfo, kPieces, kFirstListPieces) {}
+TScreen_42H1::TScreen_42H1() : TCarriedPieceScene(kInfo42H1, kPieces42H1, kFirstListPieces42H1) {}
 
 const THiddenObjectScene::TFindList* TScreen_42H1::FindList(int n) const
 {

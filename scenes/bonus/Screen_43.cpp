@@ -15,7 +15,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "43",
+const TSceneInfo kInfo43 = {.number = "43",
                           .stateId = STATE_SCREEN_43,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\screen_43\\",
@@ -30,7 +30,7 @@ const TSceneInfo kInfo = {.number = "43",
 
 constexpr const char* kFiredPipe = "inventory_CE_fired_pipe";
 constexpr const char* kViolin = "inventory_CE_violin";
-constexpr const char* kMaracas = "inventory_CE_maracas";
+constexpr const char* kMaracas43 = "inventory_CE_maracas";
 constexpr const char* kTrumpet = "inventory_CE_trumpet";
 constexpr const char* kDollHead = "inventory_CE_doll_head";
 constexpr const char* kLoopLight = "screen\\screen_43\\loop_light.xml";
@@ -53,7 +53,7 @@ struct TFigure {
 
 } // namespace
 
-TScreen_43::TScreen_43() : TLocationScene(kInfo)
+TScreen_43::TScreen_43() : TLocationScene(kInfo43)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bViolinUsed", m_bViolinUsed);
@@ -82,7 +82,7 @@ TScreen_43::TScreen_43() : TLocationScene(kInfo)
         SaveAnimation(file, nullptr);
     DefineZoom(1, m_bZoom1, 480, 340);
     DealsIn(kViolin, "Violin");
-    DealsIn(kMaracas, "Maracas");
+    DealsIn(kMaracas43, "Maracas");
     DealsIn(kTrumpet, "Trumpet");
     DealsIn(kFiredPipe, "Fired Pipe");
     for (int k = 1; k <= 3; ++k)
@@ -146,7 +146,7 @@ bool TScreen_43::ClickFigure(const std::string& name, const std::string& carried
     static const TFigure kFigures[] = {
         {"z1_Target_violin", kViolin, &TScreen_43::m_bViolinUsed, "z1_ani_violin", "zoom_1\\z1_ani_figure_01.xml",
          "Mariachi violinist, how wonderful he plays."},
-        {"z1_Target_maraca", kMaracas, &TScreen_43::m_bMaracasUsed, "z1_ani_maraca", "zoom_1\\z1_ani_figure_02.xml",
+        {"z1_Target_maraca", kMaracas43, &TScreen_43::m_bMaracasUsed, "z1_ani_maraca", "zoom_1\\z1_ani_figure_02.xml",
          "With maracases this toy could be the true one of mariachi trio."},
         {"z1_Target_pipe", kTrumpet, &TScreen_43::m_bTrumpetUsed, "z1_ani_pipe", "zoom_1\\z1_ani_figure_03.xml",
          "What an interesting toy, mechanical mariachi trumpeter, but where is his trumpet?"},
@@ -163,7 +163,7 @@ bool TScreen_43::ClickFigure(const std::string& name, const std::string& carried
             ConsumeCarriedItem(f.item);
             RemoveTargetObject(f.spot);
             UpdateParticles();
-        } else if (carried == kViolin || carried == kMaracas || carried == kTrumpet) {
+        } else if (carried == kViolin || carried == kMaracas43 || carried == kTrumpet) {
             Say(LOC_GET_STRING("I think this mariachi plays on another instrument."));
         }
         return true;
@@ -315,7 +315,7 @@ std::string TScreen_43::InstrumentToGive() const
         return "z1_Target_violin";
     if (!m_bTrumpetUsed && HasItem(kTrumpet))
         return "z1_Target_pipe";
-    if (!m_bMaracasUsed && HasItem(kMaracas))
+    if (!m_bMaracasUsed && HasItem(kMaracas43))
         return "z1_Target_maraca";
     return {};
 }

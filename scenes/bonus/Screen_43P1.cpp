@@ -19,7 +19,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "43P1",
+const TSceneInfo kInfo43P1 = {.number = "43P1",
                           .stateId = STATE_SCREEN_43P1,
                           .kind = TSceneKind::Puzzle,
                           .folder = "screen\\screen_43_p1\\",
@@ -35,7 +35,7 @@ const TSceneInfo kInfo = {.number = "43P1",
 
 constexpr const char* kWinAnimation = "screen\\screen_43_p1\\p1_ani_win.xml";
 constexpr const char* kPiece = "inventory_CE_picture_piece2";
-constexpr float kCell = 56.0f;
+constexpr float kCell43P1 = 56.0f;
 
 std::string CellAttribute(const char* field, int c, int r)
 {
@@ -56,7 +56,7 @@ float Clamp01(float v)
     return std::clamp(v, 0.0f, 1.0f);
 }
 
-void SetFloat(const std::string& widget, const char* property, float value)
+void SetFloat43P1(const std::string& widget, const char* property, float value)
 {
     if (hxWidget* w = ui::Find(widget))
         w->SetPropertyFloatByName(property, value, 0);
@@ -69,7 +69,7 @@ const char* const TScreen_43P1::kBoardTable[10] = {
     "DABCDACBAD", "CADBCDABCD", "BCCABCDABC", "ABCABBCDAB", "DABCDABCDA",
 };
 
-TScreen_43P1::TScreen_43P1() : TPuzzleScene(kInfo)
+TScreen_43P1::TScreen_43P1() : TPuzzleScene(kInfo43P1)
 {
     SetUpBoard();
     // The board's cells and the block are written after the skip time by SaveState itself.
@@ -491,8 +491,8 @@ void TScreen_43P1::OnWinEnd()
 
 void TScreen_43P1::CellPosition(int c, int r, float now, float& left, float& top) const
 {
-    left = kCell * float(c) + 233.0f;
-    top = kCell * float(r) - 26.0f;
+    left = kCell43P1 * float(c) + 233.0f;
+    top = kCell43P1 * float(r) - 26.0f;
     if (m_boardState == kExchange || m_boardState == kExchangeBack) {
         const float t = m_stateTime == 0.0f ? 1.0f : Clamp01((now - m_stateTime) * 5.0f);
         int fromC = c, fromR = r;
@@ -505,11 +505,11 @@ void TScreen_43P1::CellPosition(int c, int r, float now, float& left, float& top
         } else {
             return;
         }
-        left = (float(fromC) * (1.0f - t) + float(c) * t) * kCell + 233.0f;
-        top = (float(fromR) * (1.0f - t) + float(r) * t - 1.0f) * kCell + 30.0f;
+        left = (float(fromC) * (1.0f - t) + float(c) * t) * kCell43P1 + 233.0f;
+        top = (float(fromR) * (1.0f - t) + float(r) * t - 1.0f) * kCell43P1 + 30.0f;
     } else if (m_boardState == kFalling && c >= 0 && c < kColumns && r <= m_fallRow[c]) {
         const float f = Clamp01((now - m_stateTime) * 20.0f);
-        top = (float(r) - 2.0f + f) * kCell + 30.0f;
+        top = (float(r) - 2.0f + f) * kCell43P1 + 30.0f;
     }
 }
 
@@ -525,12 +525,12 @@ void TScreen_43P1::UpdateSceneParticles()
                 continue;
             float left = 0, top = 0;
             CellPosition(c, r, now, left, top);
-            SetFloat(cell.name, "Left", left);
-            SetFloat(cell.name, "Top", top);
+            SetFloat43P1(cell.name, "Left", left);
+            SetFloat43P1(cell.name, "Top", top);
             float scale = 1.0f;
             if (m_boardState == kVanishing && m_match[Index(c, r)])
                 scale = m_stateTime == 0.0f ? 0.0f : Clamp01(1.0f - (now - m_stateTime) * 10.0f);
-            SetFloat(cell.name, "Scale", scale);
+            SetFloat43P1(cell.name, "Scale", scale);
             std::string image = kImages[cell.colour >= 0 && cell.colour < 3 ? cell.colour : 3];
             if (c != m_selC || r != m_selR)
                 image += "_c";
@@ -539,8 +539,8 @@ void TScreen_43P1::UpdateSceneParticles()
         }
     for (const TCell& bead : m_pool)
         SetWidgetVisible(bead.name, false);
-    SetFloat("p1_linen", "Left", kCell * float(m_iBlockX) + 233.0f);
-    SetFloat("p1_linen", "Top", kCell * float(m_iBlockY) - 26.0f);
+    SetFloat43P1("p1_linen", "Left", kCell43P1 * float(m_iBlockX) + 233.0f);
+    SetFloat43P1("p1_linen", "Top", kCell43P1 * float(m_iBlockY) - 26.0f);
 }
 
 THiddenObjectGame* NewScreen_43P1()

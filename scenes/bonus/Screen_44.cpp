@@ -10,7 +10,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "44",
+const TSceneInfo kInfo44 = {.number = "44",
                           .stateId = STATE_SCREEN_44,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\screen_44\\",
@@ -23,13 +23,13 @@ const TSceneInfo kInfo = {.number = "44",
                           .mapWalk = TMapWalk::SceneOnly,
                           .developerLens = true};
 
-constexpr const char* kKnife = "inventory_CE_knife";
+constexpr const char* kKnife44 = "inventory_CE_knife";
 constexpr const char* kHorn = "inventory_CE_horn";
 constexpr const char* kPlanTask = "task_loc_44_CE_plan";
 
 } // namespace
 
-TScreen_44::TScreen_44() : TLocationScene(kInfo)
+TScreen_44::TScreen_44() : TLocationScene(kInfo44)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bPencilTaken", m_bPencilTaken);
@@ -41,7 +41,7 @@ TScreen_44::TScreen_44() : TLocationScene(kInfo)
     SaveAnimation("use_SS.xml", nullptr);
     SaveAnimation("use_horn.xml", nullptr);
     DefineZoom(1, m_bZoom1, 465, 455);
-    DealsIn(kKnife, "Knife");
+    DealsIn(kKnife44, "Knife");
     DealsIn(kHorn, "Horn");
 }
 
@@ -55,7 +55,7 @@ void TScreen_44::RegisterObjects()
     };
     for (const auto& [name, kind] : kHotSpots)
         AddTargetObject(name, kind);
-    AddPickableObject("knife", kKnife, LocGetInventory("Knife"), "Particle_knife", true, false);
+    AddPickableObject("knife", kKnife44, LocGetInventory("Knife"), "Particle_knife", true, false);
     AddPickableObject("z1_pencil", "inventory_CE_pencil", LocGetInventory("Pencil"), "Particle_pencil", true, false);
 }
 
@@ -119,11 +119,11 @@ void TScreen_44::OnTargetObjectClick(hxWidget* widget)
         if (carried.empty()) {
             Say(LOC_GET_STRING("A curtain is too heavy. A rope should be cut if I want to take it down."));
             PlaySceneAnimation("ani_rope.xml", nullptr, false);
-        } else if (carried == kKnife) {
+        } else if (carried == kKnife44) {
             PlaySound("SE_s44_use_knife");
             m_bKnifeUsed = true;
             PlaySavedAnimation("use_knife");
-            ConsumeCarriedItem(kKnife);
+            ConsumeCarriedItem(kKnife44);
             RemoveTargetObject(name);
             UpdateParticles();
             AddTargetObject("Target_use_SS", kCursorUse);
@@ -182,7 +182,7 @@ bool TScreen_44::MakeHint()
         return !m_bPencilTaken ? true : HintToZoomClose();
     if (!m_bKnifeTaken)
         return true;
-    if (!m_bKnifeUsed && HasItem(kKnife))
+    if (!m_bKnifeUsed && HasItem(kKnife44))
         return HintToWidget("Target_use_knife");
     if (m_bKnifeUsed && !m_bSSUsed) {
         HintSecondSight("Target_use_SS", true);
@@ -203,7 +203,7 @@ bool TScreen_44::HasPendingActions(std::vector<int>& visited)
 {
     if (!Visit(visited))
         return false;
-    if (!m_bKnifeTaken || (!m_bKnifeUsed && HasItem(kKnife)) || (m_bKnifeUsed && !m_bSSUsed) ||
+    if (!m_bKnifeTaken || (!m_bKnifeUsed && HasItem(kKnife44)) || (m_bKnifeUsed && !m_bSSUsed) ||
         (m_bSSUsed && !m_bHornUsed && HasItem(kHorn)) || !m_bPencilTaken)
         return true;
     if (m_bHornUsed)

@@ -20,7 +20,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "45",
+const TSceneInfo kInfo45 = {.number = "45",
                           .stateId = STATE_SCREEN_45,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\screen_45\\",
@@ -38,7 +38,7 @@ constexpr const char* kSawLoop = "loop_back_illusions_saw.xml";
 
 } // namespace
 
-TScreen_45::TScreen_45() : TLocationScene(kInfo)
+TScreen_45::TScreen_45() : TLocationScene(kInfo45)
 {
     SaveBool("m_bSSUsed", m_bSSUsed);
     SaveBool("m_bTrailer1Playing", m_bTrailer1Playing);

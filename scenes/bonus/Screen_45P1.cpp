@@ -14,7 +14,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "45P1",
+const TSceneInfo kInfo45P1 = {.number = "45P1",
                           .stateId = STATE_SCREEN_45P1,
                           .kind = TSceneKind::Puzzle,
                           .folder = "screen\\screen_45_p1\\",
@@ -28,8 +28,8 @@ const TSceneInfo kInfo = {.number = "45P1",
                           .skipCallback = "s_45P1_skip",
                           .flyOutX = 450};
 
-constexpr const char* kPencil = "inventory_CE_pencil";
-constexpr int kCell = 60, kLeft = 151, kTop = 42;
+constexpr const char* kPencil45P1 = "inventory_CE_pencil";
+constexpr int kCell45P1 = 60, kLeft = 151, kTop = 42;
 
 std::string RowName(int r)
 {
@@ -47,21 +47,21 @@ const char* const TScreen_45P1::kPatterns[kLevels][kRows] = {
      "0XXXX0000000", "00XXXX000000"},
 };
 
-TScreen_45P1::TScreen_45P1() : TPuzzleScene(kInfo)
+TScreen_45P1::TScreen_45P1() : TPuzzleScene(kInfo45P1)
 {
     SaveAnimation("use_pencil.xml", nullptr);
     SaveAnimation("win_level_1.xml", nullptr);
     SaveAnimation("win_level_2.xml", nullptr);
     SaveAnimation("win_level_3.xml", [this] { OnWinLevel3End(); });
     SaveAnimation("mg_win.xml", nullptr);
-    DealsIn(kPencil, "Pencil");
+    DealsIn(kPencil45P1, "Pencil");
 }
 
 int TScreen_45P1::ColumnFromX(int x)
 {
     if (x < kLeft + 1 || x > 870)
         return -1;
-    const int c = (x - kLeft) / kCell;
+    const int c = (x - kLeft) / kCell45P1;
     return c < kColumns ? c : -1;
 }
 
@@ -69,7 +69,7 @@ int TScreen_45P1::RowFromY(int y)
 {
     if (y < kTop + 1 || y > 581)
         return -1;
-    const int r = (y - kTop) / kCell;
+    const int r = (y - kTop) / kCell45P1;
     return r < kRows ? r : -1;
 }
 
@@ -255,11 +255,11 @@ void TScreen_45P1::OnSpotClick(hxWidget*, const std::string& name)
         if (carried.empty()) {
             Say(LOC_GET_STRING("This pencil image is so dim, maybe I could renew it with a coal pencil and see what "
                                "Katherine was drawing?"));
-        } else if (carried == kPencil) {
+        } else if (carried == kPencil45P1) {
             PlaySound("SE_s45p1_use_pencil");
             StartNextLevel();
             PlaySavedAnimation("use_pencil");
-            ConsumeCarriedItem(kPencil);
+            ConsumeCarriedItem(kPencil45P1);
             RemoveTargetObject(name);
             RefreshBoard();
         }
@@ -273,7 +273,7 @@ bool TScreen_45P1::MakeHint()
 {
     if (HintAtPickableObject())
         return true;
-    if (m_iCurState == 0 && HasItem(kPencil))
+    if (m_iCurState == 0 && HasItem(kPencil45P1))
         return HintToWidget("Target_use_pencil");
     HintNothingToDo();
     return false;
@@ -281,7 +281,7 @@ bool TScreen_45P1::MakeHint()
 
 bool TScreen_45P1::HasOwnPendingActions()
 {
-    return (m_iCurState == 0 && HasItem(kPencil)) || (m_iCurState >= 1 && m_iCurState <= kLastLevelWon);
+    return (m_iCurState == 0 && HasItem(kPencil45P1)) || (m_iCurState >= 1 && m_iCurState <= kLastLevelWon);
 }
 
 THiddenObjectGame* NewScreen_45P1()

@@ -10,7 +10,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "46",
+const TSceneInfo kInfo46 = {.number = "46",
                           .stateId = STATE_SCREEN_46,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\screen_46\\",
@@ -23,17 +23,17 @@ const TSceneInfo kInfo = {.number = "46",
                           .mapWalk = TMapWalk::SceneOnly,
                           .developerLens = true};
 
-constexpr const char* kScissors = "inventory_CE_scissors";
+constexpr const char* kScissors46 = "inventory_CE_scissors";
 
 } // namespace
 
-TScreen_46::TScreen_46() : TLocationScene(kInfo)
+TScreen_46::TScreen_46() : TLocationScene(kInfo46)
 {
     SaveBool("m_bScissorsUsed", m_bScissorsUsed);
     SaveBool("m_bSausageTaken", m_bSausageTaken);
     SaveAnimation("use_scissors.xml", nullptr);
     DealsIn("inventory_CE_brush", "Brush");
-    DealsIn(kScissors, "Scissors");
+    DealsIn(kScissors46, "Scissors");
 }
 
 void TScreen_46::RegisterObjects()
@@ -66,12 +66,12 @@ void TScreen_46::OnTargetObjectClick(hxWidget* widget)
         const std::string carried = CarriedItem();
         if (carried.empty()) {
             Say(LOC_GET_STRING("How tightly packed. I'd better cut this ribbon with something."));
-        } else if (carried == kScissors) {
+        } else if (carried == kScissors46) {
             PlaySound("SE_s46_use_scissors");
             m_bScissorsUsed = true;
             Say(LOC_GET_STRING("A roll of sausages? Seems tasty... for a lazy black cat."));
             PlaySavedAnimation("use_scissors");
-            ConsumeCarriedItem(kScissors);
+            ConsumeCarriedItem(kScissors46);
             RemoveTargetObject(name);
             AddPickableObject("sausage", "inventory_CE_sausage", LocGetInventory("Sausage"), "Particle_sausage", true,
                               false);
@@ -93,7 +93,7 @@ bool TScreen_46::MakeHint()
 {
     if (HintAtPickableObject())
         return true;
-    if (!m_bScissorsUsed && HasItem(kScissors))
+    if (!m_bScissorsUsed && HasItem(kScissors46))
         return HintToWidget("Target_use_scissors");
     if (m_bScissorsUsed && !m_bSausageTaken)
         return true;
@@ -108,7 +108,7 @@ bool TScreen_46::MakeHint()
 
 bool TScreen_46::HasOwnPendingActions()
 {
-    return (!m_bScissorsUsed && HasItem(kScissors)) || (m_bScissorsUsed && !m_bSausageTaken);
+    return (!m_bScissorsUsed && HasItem(kScissors46)) || (m_bScissorsUsed && !m_bSausageTaken);
 }
 
 std::vector<int> TScreen_46::OpenExits()

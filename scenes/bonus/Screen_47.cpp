@@ -10,7 +10,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "47",
+const TSceneInfo kInfo47 = {.number = "47",
                           .stateId = STATE_SCREEN_47,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\screen_47\\",
@@ -28,7 +28,7 @@ constexpr const char* kRubberGloves = "inventory_CE_rubber_gloves";
 
 } // namespace
 
-TScreen_47::TScreen_47() : TLocationScene(kInfo)
+TScreen_47::TScreen_47() : TLocationScene(kInfo47)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bOrnateHandleUsed", m_bOrnateHandleUsed);

@@ -15,7 +15,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "47P1",
+const TSceneInfo kInfo47P1 = {.number = "47P1",
                           .stateId = STATE_SCREEN_47P1,
                           .kind = TSceneKind::Puzzle,
                           .folder = "screen\\screen_47_p1\\",
@@ -41,7 +41,7 @@ std::string SpotOfPart(int n)
 
 } // namespace
 
-TScreen_47P1::TScreen_47P1() : TPuzzleScene(kInfo)
+TScreen_47P1::TScreen_47P1() : TPuzzleScene(kInfo47P1)
 {
     for (int i = 0; i < kParts; ++i) {
         m_iPaintCode[i] = platform::Rand() % kColours;

@@ -15,7 +15,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "48",
+const TSceneInfo kInfo48 = {.number = "48",
                           .stateId = STATE_SCREEN_48,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\screen_48\\",
@@ -27,9 +27,9 @@ const TSceneInfo kInfo = {.number = "48",
                           .mapWalk = TMapWalk::SceneOnly,
                           .developerLens = true};
 
-constexpr const char* kBrush = "inventory_CE_brush";
+constexpr const char* kBrush48 = "inventory_CE_brush";
 constexpr const char* kNoteKey = "inventory_CE_note_key";
-constexpr const char* kMaracas = "inventory_CE_maracas";
+constexpr const char* kMaracas48 = "inventory_CE_maracas";
 
 // The instruments the girl lost, in list order: display name (English key), widget.
 const std::pair<const char*, const char*> kInstruments[] = {
@@ -40,7 +40,7 @@ const std::pair<const char*, const char*> kInstruments[] = {
 
 } // namespace
 
-TScreen_48::TScreen_48() : TLocationScene(kInfo)
+TScreen_48::TScreen_48() : TLocationScene(kInfo48)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -68,7 +68,7 @@ TScreen_48::TScreen_48() : TLocationScene(kInfo)
     CreateTrailer("screen\\Trailer_48_CE_girl_2", 2);
     CreateTrailer("screen\\Trailer_48_CE_girl_3", 3);
     m_foundWindowClosed.reset(MakeFunctor([this](hxCallbackArgs*) { OnFoundWindowClosed(); }));
-    DealsIn(kBrush, "Brush");
+    DealsIn(kBrush48, "Brush");
 }
 
 int TScreen_48::HiddenSceneState()
@@ -139,8 +139,8 @@ void TScreen_48::RefreshObjects()
     ClearObjects(false, false, false, false);
     if (GameApp* app = App()) {
         const std::string name = LocGetInventory("Maracas");
-        app->Inventory().AddItem(name, kMaracas, nullptr, false, false);
-        app->FoundWindow().Show({{kMaracas, name}}, m_foundWindowClosed.get());
+        app->Inventory().AddItem(name, kMaracas48, nullptr, false, false);
+        app->FoundWindow().Show({{kMaracas48, name}}, m_foundWindowClosed.get());
     }
     m_bTrailer2Playing = true;
     UpdateParticles();
@@ -167,7 +167,7 @@ void TScreen_48::OnGirlTrailer2End()
     AddTargetObject("z2_Target_door", kCursorUse);
     AddTargetObject("Target_Screen_48_h1", kCursorZoom);
     AddPickableObject("violin", "inventory_CE_violin", LocGetInventory("Violin"), "Particle_violin", true, false);
-    AddPickableObject("brush", kBrush, LocGetInventory("Brush"), "Particle_brush", true, false);
+    AddPickableObject("brush", kBrush48, LocGetInventory("Brush"), "Particle_brush", true, false);
     UpdateParticles();
 }
 
@@ -245,7 +245,7 @@ void TScreen_48::OnSpotClick(hxWidget*, const std::string& name)
     } else if (name == "z1_Target_web") {
         if (carried.empty())
             Say(LOC_GET_STRING("What's there under the web? A key? Let's brush it away and find out."));
-        else if (carried == kBrush)
+        else if (carried == kBrush48)
             BrushStroke();
     } else if (name == "z2_Target_door") {
         if (carried.empty()) {
@@ -274,7 +274,7 @@ void TScreen_48::BrushStroke()
         if (GameApp* app = App())
             app->GameCursor().CancelDropCheck();
     } else {
-        ConsumeCarriedItem(kBrush);
+        ConsumeCarriedItem(kBrush48);
         RemoveTargetObject("z1_Target_web");
         AddPickableObject("z1_note_key", kNoteKey, LocGetInventory("Note Key"), "", true, false);
     }
@@ -303,7 +303,7 @@ bool TScreen_48::MakeHint()
 {
     if (HintAtHiddenObject() || HintAtPickableObject())
         return true;
-    const bool brushWork = m_iBrushUsed < kBrushStrokes && HasItem(kBrush);
+    const bool brushWork = m_iBrushUsed < kBrushStrokes && HasItem(kBrush48);
     const bool keyToTake = m_iBrushUsed >= kBrushStrokes && !m_bNoteKeyTaken;
     const bool keyInHand = !m_bNoteKeyUsed && HasItem(kNoteKey);
     if (m_bZoom1) {
@@ -338,7 +338,7 @@ bool TScreen_48::MakeHint()
 bool TScreen_48::HasOwnPendingActions()
 {
     return !m_bTrailer2Playing || !m_bViolinTaken || !m_bBrushTaken || (m_bTrailer3Played && !m_bFlowerPotClicked) ||
-           (m_bFlowerPotClicked && m_iBrushUsed < kBrushStrokes && HasItem(kBrush)) ||
+           (m_bFlowerPotClicked && m_iBrushUsed < kBrushStrokes && HasItem(kBrush48)) ||
            (m_iBrushUsed >= kBrushStrokes && !m_bNoteKeyTaken) || (!m_bNoteKeyUsed && HasItem(kNoteKey));
 }
 

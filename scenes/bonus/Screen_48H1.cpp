@@ -12,7 +12,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "48H1",
+const TSceneInfo kInfo48H1 = {.number = "48H1",
                           .stateId = STATE_SCREEN_48H1,
                           .kind = TSceneKind::HiddenObject,
                           .folder = "screen\\screen_48_h1\\",
@@ -24,7 +24,7 @@ const TSceneInfo kInfo = {.number = "48H1",
                           .parentState = STATE_SCREEN_48};
 
 // The instruments completed by a carried piece.
-const TCarriedPiece kPieces[] = {
+const TCarriedPiece kPieces48H1[] = {
     {"u_trumpet", "Target_trumpet", "trumpet.xml", "i_trumpet", "This trumpet is missing one of its U shaped tubes."},
     {"u_maracas", "Target_maracas", "maracas.xml", "i_pair_of_maracas",
      "There should be a pair of maracas. Where is the second one?"},
@@ -65,12 +65,12 @@ const THiddenObjectScene::TFindList& TScreen_48H1::List()
     return list;
 }
 
-TScreen_48H1::TScreen_48H1() : THiddenObjectScene(kInfo)
+TScreen_48H1::TScreen_48H1() : THiddenObjectScene(kInfo48H1)
 {
     SaveBool("m_bNote1Used", m_bNote1Used);
     SaveBool("m_bNote2Used", m_bNote2Used);
     SaveBool("m_bNote3Used", m_bNote3Used);
-    for (const TCarriedPiece& p : kPieces)
+    for (const TCarriedPiece& p : kPieces48H1)
         SaveAnimation(p.animation, nullptr);
     SaveAnimation("note_1.xml", nullptr);
     SaveAnimation("note_2.xml", nullptr);
@@ -93,7 +93,7 @@ bool TScreen_48H1::NoteUsed(int note) const
 
 void TScreen_48H1::RegisterObjects()
 {
-    for (const TCarriedPiece& p : kPieces)
+    for (const TCarriedPiece& p : kPieces48H1)
         AddUsableObject(p.piece, p.place, true, kCursorHand, false, false);
     for (int n = 1; n <= kNotes; ++n)
         AddTargetObject("u_note_" + std::to_string(n), kCursorHand);
@@ -109,7 +109,7 @@ void TScreen_48H1::UpdateSceneParticles()
 
 void TScreen_48H1::OnSpotClick(hxWidget* widget, const std::string& name)
 {
-    for (const TCarriedPiece& p : kPieces)
+    for (const TCarriedPiece& p : kPieces48H1)
         if (name == p.place) {
             Say(LOC_GET_STRING(p.line));
             return;
@@ -148,7 +148,7 @@ void TScreen_48H1::PutNoteOnSheet(int note)
 
 void TScreen_48H1::OnUsableObjectUsed(TUsableObject& object)
 {
-    FreeEntryOfPiece(*this, kPieces, std::size(kPieces), object.widgetName, object.onWidgetName);
+    FreeEntryOfPiece(*this, kPieces48H1, std::size(kPieces48H1), object.widgetName, object.onWidgetName);
     THiddenObjectScene::OnUsableObjectUsed(object);
 }
 

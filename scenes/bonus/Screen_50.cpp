@@ -9,7 +9,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "50",
+const TSceneInfo kInfo50 = {.number = "50",
                           .stateId = STATE_SCREEN_50,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\screen_50\\",
@@ -20,11 +20,11 @@ const TSceneInfo kInfo = {.number = "50",
                           .ambientTrack = 5,
                           .mapWalk = TMapWalk::SceneOnly};
 
-constexpr const char* kBrush = "z2_brush";
+constexpr const char* kBrush50 = "z2_brush";
 
 } // namespace
 
-TScreen_50::TScreen_50() : TLocationScene(kInfo)
+TScreen_50::TScreen_50() : TLocationScene(kInfo50)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -49,7 +49,7 @@ void TScreen_50::RegisterObjects()
     };
     for (const auto& [name, kind] : kHotSpots)
         AddTargetObject(name, kind);
-    AddPickableObject(kBrush, "inventory_CE_paintbrush", LocGetInventory("CE Paintbrush"), "z2_Particle_brush", true,
+    AddPickableObject(kBrush50, "inventory_CE_paintbrush", LocGetInventory("CE Paintbrush"), "z2_Particle_brush", true,
                       false);
 }
 
@@ -117,7 +117,7 @@ void TScreen_50::OnTargetObjectClick(hxWidget* widget)
 
 void TScreen_50::OnPickableObjectPicked(hxWidget* widget, TPickableObject& object)
 {
-    if (object.widgetName == kBrush) {
+    if (object.widgetName == kBrush50) {
         m_bBrushTaken = true;
         UpdateParticles();
     }

@@ -8,7 +8,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "50H1",
+const TSceneInfo kInfo50H1 = {.number = "50H1",
                           .stateId = STATE_SCREEN_50H1,
                           .kind = TSceneKind::HiddenObject,
                           .folder = "screen\\screen_50_h1\\",
@@ -20,7 +20,7 @@ const TSceneInfo kInfo = {.number = "50H1",
                           .parentState = STATE_SCREEN_50};
 
 // The first three pieces belong to the first list, the others to the second.
-const std::vector<TCarriedPiece> kPieces = {
+const std::vector<TCarriedPiece> kPieces50H1 = {
     {"u_rag", "Target_u_rag", "use_rag.xml", "i_dragon",
      "A pendant is all in patina. I'd better rub it with something soft.", false},
     {"u_6", "Target_u_6", "use_6.xml", "i_6", "Roman five is very similar to six, only I is missing.", true},
@@ -30,7 +30,7 @@ const std::vector<TCarriedPiece> kPieces = {
     {"u_picture-card", "Target_u_picture-card", "use_picture-card.xml", "i_picture-card",
      "This picture-card is torn in half.", true},
 };
-constexpr size_t kFirstListPieces = 3;
+constexpr size_t kFirstListPieces50H1 = 3;
 
 } // namespace
 
@@ -76,9 +76,9 @@ const THiddenObjectScene::TFindList& TScreen_50H1::SecondList()
     return list;
 }
 
-TScreen_50H1::TScreen_50H1() : TCarriedPieceScene(kInfo, kPieces, kFirstListPieces)
+TScreen_50H1::TScreen_50H1() : TCarriedPieceScene(kInfo50H1, kPieces50H1, kFirstListPieces50H1)
 {
-    for (const TCarriedPiece& p : kPieces)
+    for (const TCarriedPiece& p : kPieces50H1)
         SaveAnimation(p.animation, nullptr);
 }
 

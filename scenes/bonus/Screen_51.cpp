@@ -12,7 +12,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "51",
+const TSceneInfo kInfo51 = {.number = "51",
                           .stateId = STATE_SCREEN_51,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\screen_51\\",
@@ -28,7 +28,7 @@ constexpr const char* kPainting = "Target_Screen_51_p1";
 
 } // namespace
 
-TScreen_51::TScreen_51() : TLocationScene(kInfo)
+TScreen_51::TScreen_51() : TLocationScene(kInfo51)
 {
     // The count names the next melting animation.
     SaveInt("m_iGasJetUsed", m_iGasJetUsed, 0, kMeltSteps, TOutOfRange::Clamp);

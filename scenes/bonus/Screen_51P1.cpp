@@ -16,7 +16,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "51P1",
+const TSceneInfo kInfo51P1 = {.number = "51P1",
                           .stateId = STATE_SCREEN_51P1,
                           .kind = TSceneKind::Puzzle,
                           .folder = "screen\\screen_51_p1\\",
@@ -46,7 +46,7 @@ std::string PairAnimationElement(int pair)
 
 } // namespace
 
-TScreen_51P1::TScreen_51P1() : TPuzzleScene(kInfo)
+TScreen_51P1::TScreen_51P1() : TPuzzleScene(kInfo51P1)
 {
     static const char* const kFlagNames[kPairs][2] = {
         {"m_bSymbol00", "m_bSymbol10"}, {"m_bSymbol01", "m_bSymbol11"}, {"m_bSymbol02", "m_bSymbol12"},

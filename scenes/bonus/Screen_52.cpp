@@ -10,7 +10,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "52",
+const TSceneInfo kInfo52 = {.number = "52",
                           .stateId = STATE_SCREEN_52,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\screen_52\\",
@@ -34,7 +34,7 @@ const TScreen_52P1* Machine()
 
 } // namespace
 
-TScreen_52::TScreen_52() : TLocationScene(kInfo)
+TScreen_52::TScreen_52() : TLocationScene(kInfo52)
 {
     CreateTrailer("screen\\Trailer_52_CE_Katherine_run", 1);
     DealsIn("inventory_CE_lock_pick", "Lock Pick");

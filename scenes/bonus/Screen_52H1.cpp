@@ -8,7 +8,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "52H1",
+const TSceneInfo kInfo52H1 = {.number = "52H1",
                           .stateId = STATE_SCREEN_52H1,
                           .kind = TSceneKind::HiddenObject,
                           .folder = "screen\\screen_52_h1\\",
@@ -20,7 +20,7 @@ const TSceneInfo kInfo = {.number = "52H1",
                           .parentState = STATE_SCREEN_52};
 
 // The first two pieces belong to the first list, the others to the second.
-const std::vector<TCarriedPiece> kPieces = {
+const std::vector<TCarriedPiece> kPieces52H1 = {
     {"u_copper_ape", "Target_u_copper_ape", "use_copper_ape.xml", "i_copper_ape",
      "Copper ape statue is cracked - a head is missing."},
     {"u_horseshoe", "Target_u_horseshoe", "use_horseshoe.xml", "i_horseshoe",
@@ -29,7 +29,7 @@ const std::vector<TCarriedPiece> kPieces = {
      "It is not a gramophone without a loud-speaker."},
     {"u_card", "Target_u_card", "use_card.xml", "i_card", "I wonder where is the other card piece?"},
 };
-constexpr size_t kFirstListPieces = 2;
+constexpr size_t kFirstListPieces52H1 = 2;
 
 } // namespace
 
@@ -75,9 +75,9 @@ const THiddenObjectScene::TFindList& TScreen_52H1::SecondList()
     return list;
 }
 
-TScreen_52H1::TScreen_52H1() : TCarriedPieceScene(kInfo, kPieces, kFirstListPieces)
+TScreen_52H1::TScreen_52H1() : TCarriedPieceScene(kInfo52H1, kPieces52H1, kFirstListPieces52H1)
 {
-    for (const TCarriedPiece& p : kPieces)
+    for (const TCarriedPiece& p : kPieces52H1)
         SaveAnimation(p.animation, nullptr);
 }
 

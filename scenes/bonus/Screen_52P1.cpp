@@ -10,7 +10,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "52P1",
+const TSceneInfo kInfo52P1 = {.number = "52P1",
                           .stateId = STATE_SCREEN_52P1,
                           .kind = TSceneKind::Puzzle,
                           .folder = "screen\\screen_52_p1\\",
@@ -28,12 +28,12 @@ constexpr const char* kFile = "inventory_CE_file";
 constexpr const char* kRedPiece = "inventory_CE_red_puzzle";
 constexpr const char* kGreenPiece = "inventory_CE_green_puzzle";
 constexpr const char* kBluePiece = "inventory_CE_blue_puzzle";
-constexpr const char* kWheelSpot = "Target_numbers_";
+constexpr const char* kWheelSpot52P1 = "Target_numbers_";
 
 // The wheel of a wheel spot's name: exactly one digit 1..4 after the prefix, else 0.
 int WheelOf(const std::string& name)
 {
-    const std::string prefix = kWheelSpot;
+    const std::string prefix = kWheelSpot52P1;
     if (name.size() != prefix.size() + 1 || name.compare(0, prefix.size(), prefix) != 0)
         return 0;
     const int k = name.back() - '0';
@@ -42,7 +42,7 @@ int WheelOf(const std::string& name)
 
 } // namespace
 
-TScreen_52P1::TScreen_52P1() : TPuzzleScene(kInfo)
+TScreen_52P1::TScreen_52P1() : TPuzzleScene(kInfo52P1)
 {
     SaveBool("m_bFileUsed", m_bFileUsed);
     SaveBool("m_bRedPuzzleUsed", m_bRedPuzzleUsed);
@@ -72,7 +72,7 @@ void TScreen_52P1::RegisterObjects()
 {
     AddTargetObject("Target_use_file", kCursorUse);
     for (int k = 1; k <= kWheels; ++k)
-        AddTargetObject(Numbered(kWheelSpot, k), kCursorArrow);
+        AddTargetObject(Numbered52P1(kWheelSpot52P1, k), kCursorArrow);
     AddTargetObject("CHECK_button", kCursorArrow);
     AddTargetObject("RESET_button", kCursorArrow);
 }
@@ -241,16 +241,16 @@ void TScreen_52P1::OnSolved()
 void TScreen_52P1::UpdateSceneParticles()
 {
     for (int k = 1; k <= kWheels; ++k) {
-        SetWidgetVisible(Numbered(kWheelSpot, k), m_iCurState > kWaiting);
+        SetWidgetVisible(Numbered52P1(kWheelSpot52P1, k), m_iCurState > kWaiting);
         const char digit = size_t(k - 1) < m_strDigits.size() ? m_strDigits[size_t(k - 1)] : '0';
-        SetWidgetProperty(Numbered("numbers_", k), "TileAnimFrameIndex", std::string(1, digit));
+        SetWidgetProperty(Numbered52P1("numbers_", k), "TileAnimFrameIndex", std::string(1, digit));
     }
     SetWidgetProperty("tryes_counter", "Text", std::to_string(kMaxTries - m_iTriesCnt));
     for (int n = 1; n <= kRows; ++n) {
         const size_t row = size_t(n - 1);
         const bool tried = n <= m_iTriesCnt;
-        SetWidgetProperty(Numbered("G_", n), "Text", tried && row < m_vResults.size() ? m_vResults[row] : "");
-        SetWidgetProperty(Numbered("R_", n), "Text", tried && row < m_vTriedDigits.size() ? m_vTriedDigits[row] : "");
+        SetWidgetProperty(Numbered52P1("G_", n), "Text", tried && row < m_vResults.size() ? m_vResults[row] : "");
+        SetWidgetProperty(Numbered52P1("R_", n), "Text", tried && row < m_vTriedDigits.size() ? m_vTriedDigits[row] : "");
     }
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "54",
+const TSceneInfo kInfo54 = {.number = "54",
                           .stateId = STATE_SCREEN_54,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\screen_54\\",
@@ -28,7 +28,7 @@ constexpr const char* kLockPick = "inventory_CE_lock_pick";
 
 } // namespace
 
-TScreen_54::TScreen_54() : TLocationScene(kInfo)
+TScreen_54::TScreen_54() : TLocationScene(kInfo54)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bKlaxonTaken", m_bKlaxonTaken);

@@ -16,7 +16,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "31",
+const TSceneInfo kInfo31 = {.number = "31",
                           .stateId = STATE_SCREEN_31,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\screen_31\\",
@@ -32,14 +32,14 @@ constexpr const char* kBeater = "inventory_beater";
 constexpr const char* kApple = "inventory_tasty_apple";
 constexpr const char* kNail = "inventory_nail";
 constexpr const char* kHorseshoe = "inventory_horseshoe";
-constexpr const char* kScissors = "z1_u_scissors";
+constexpr const char* kScissors31 = "z1_u_scissors";
 constexpr const char* kTracePrefix = "z1_Target_u_scissors";
 constexpr const char* kScissorsAnimations[] = {"zoom_1\\z1_u_scissors1.xml", "zoom_1\\z1_u_scissors2.xml",
                                                "zoom_1\\z1_u_scissors3.xml"};
 
 } // namespace
 
-TScreen_31::TScreen_31() : TCastleLocation(kInfo)
+TScreen_31::TScreen_31() : TCastleLocation(kInfo31)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -181,8 +181,8 @@ bool TScreen_31::ScissorsBusy() const
 
 void TScreen_31::UpdateScene()
 {
-    const bool inHand = ScissorsBusy() || CarriedItem() == kScissors;
-    SetWidgetProperty(kScissors, "Color", inHand ? "0xFFFFFFFF" : "0");
+    const bool inHand = ScissorsBusy() || CarriedItem() == kScissors31;
+    SetWidgetProperty(kScissors31, "Color", inHand ? "0xFFFFFFFF" : "0");
     SetWidgetProperty("z1_u_scissors_sh", "Color", inHand ? "0" : "0xFFFFFFFF");
 }
 
@@ -276,20 +276,20 @@ void TScreen_31::OnSpotClick(hxWidget* widget, const std::string& name)
         RemoveTargetObject("z1_click_ch2");
         RemoveTargetObject("z1_scover1");
         UpdateParticles();
-    } else if (name == kScissors) {
+    } else if (name == kScissors31) {
         if (GameApp* app = App())
             app->GameCursor().AttachWidget(widget, 2, false);
     } else if (name == "z1_Target_make_harness") {
         if (carried.empty())
             SayNumber(Line("A part of harness. But %d leather traces are still missing."), 3 - TracesCut());
-        else if (carried == kScissors)
+        else if (carried == kScissors31)
             Say(Line("It would be better if I'll cut leather traces from suitcases and put them on this harness."));
     } else if (name.find(kTracePrefix) != std::string::npos) {
         const int n = TraceNumber(name);
         bool* flag = n > 0 ? FlagRow(n) : nullptr;
         if (!flag)
             return;
-        if (carried == kScissors) {
+        if (carried == kScissors31) {
             PlaySound("SE_s31z1_u_scissors");
             *flag = true;
             PlaySavedAnimation("z1_u_scissors" + std::to_string(n));
@@ -411,7 +411,7 @@ void TScreen_31::OnZ1OpenScoverEnd()
 {
     m_bCh2Clicked = true;
     PlaySceneAnimation("zoom_1\\z1_click_ch2.xml", nullptr, false);
-    AddTargetObject(kScissors, kCursorHand);
+    AddTargetObject(kScissors31, kCursorHand);
 }
 
 void TScreen_31::OnZ1UScissorsEnd()
@@ -464,7 +464,7 @@ bool TScreen_31::MakeHint()
             return HintToWidget("z1_scover1");
         for (int n = 1; n <= 3; ++n)
             if (!*FlagRow(n)) {
-                HintToWidget(kScissors);
+                HintToWidget(kScissors31);
                 if (THintInterface* hints = Hints())
                     hints->SecondHintToWidgetName(kTracePrefix + std::to_string(n));
                 return true;

@@ -14,7 +14,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "32",
+const TSceneInfo kInfo32 = {.number = "32",
                           .stateId = STATE_SCREEN_32,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\screen_32\\",
@@ -25,15 +25,15 @@ const TSceneInfo kInfo = {.number = "32",
                           .ambientTrack = 13};
 
 constexpr const char* kRoundPlate = "inventory_round_plate";
-constexpr const char* kGunpowder = "inventory_gunpowder2";
+constexpr const char* kGunpowder32 = "inventory_gunpowder2";
 constexpr const char* kChestKey = "inventory_chest_key";
 constexpr const char* kLongFuse = "inventory_long_fuse";
 constexpr const char* kBurningFuse = "inventory_burning_fuse";
 constexpr const char* kCylinder = "inventory_firecracker_cylinder";
 constexpr const char* kFirecracker = "inventory_firecracker";
 constexpr const char* kArrow = "inventory_arrow";
-constexpr const char* kTorch = "inventory_torch";
-constexpr const char* kAntidote = "inventory_antidot";
+constexpr const char* kTorch32 = "inventory_torch";
+constexpr const char* kAntidote32 = "inventory_antidot";
 constexpr const char* kLoopBat = "loop_bat.xml";
 constexpr const char* kBatsFly = "bats_fly_from_castle.xml";
 
@@ -42,7 +42,7 @@ constexpr const char* kNothingToBurnLine = "Nothing to burn up. I need some gunp
 
 } // namespace
 
-TScreen_32::TScreen_32() : TCastleLocation(kInfo)
+TScreen_32::TScreen_32() : TCastleLocation(kInfo32)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -97,13 +97,13 @@ TScreen_32::TScreen_32() : TCastleLocation(kInfo)
 
     DealsIn(kArrow, "Arrow");
     DealsIn(kChestKey, "Chest Key");
-    DealsIn(kGunpowder, "Gunpowder");
+    DealsIn(kGunpowder32, "Gunpowder");
     DealsIn(kBurningFuse, "Burning Fuse");
     DealsIn(kCylinder, "Firecracker Cylinder");
     DealsIn(kRoundPlate, "Round Plate");
     DealsIn(kFirecracker, "Firecracker");
     DealsIn(kLongFuse, "Long Fuse");
-    DealsIn(kTorch, "Torch");
+    DealsIn(kTorch32, "Torch");
 }
 
 // ---- entering ----
@@ -124,7 +124,7 @@ void TScreen_32::RegisterObjects()
     for (const auto& [name, kind] : kHotSpots)
         AddTargetObject(name, kind);
     AddPickableObject("round_plate", kRoundPlate, LocGetInventory("Round Plate"), "Particle_round_plate", true, false);
-    AddPickableObject("gunpowder2", kGunpowder, LocGetInventory("Gunpowder"), "Particle_gunpowder2", true, false);
+    AddPickableObject("gunpowder2", kGunpowder32, LocGetInventory("Gunpowder"), "Particle_gunpowder2", true, false);
 }
 
 void TScreen_32::RestoreScene()
@@ -242,7 +242,7 @@ void TScreen_32::OnSpotClick(hxWidget*, const std::string& name)
         Say(Line("Stuck too deep, could not take this fuse with my bare hands."));
         PlaySceneAnimation("zoom_1\\z1_click_fuse.xml", nullptr, false);
     } else if (name == "z1_Target_u_funnel") {
-        if (carried == kGunpowder) {
+        if (carried == kGunpowder32) {
             Say(Line(kNoPowderLine));
             PlaySceneAnimation("zoom_1\\z1_fail_gunpowder2.xml", nullptr, false);
         } else if (carried == kBurningFuse) {
@@ -252,10 +252,10 @@ void TScreen_32::OnSpotClick(hxWidget*, const std::string& name)
                      "gunpowder."));
         }
     } else if (name == "z1_Target_use_gunpowder2") {
-        if (carried == kGunpowder) {
+        if (carried == kGunpowder32) {
             PlaySavedAnimation("z1_use_gunpowder2");
             m_bZ1Gunpowder2Used = true;
-            ReleaseAfterUse(kGunpowder, m_bZ2Gunpowder2Used);
+            ReleaseAfterUse(kGunpowder32, m_bZ2Gunpowder2Used);
             RemoveTargetObject(name);
             UpdateParticles();
             AddTargetObject("z1_Target_use_burning_fuse", kCursorUse);
@@ -303,10 +303,10 @@ void TScreen_32::ClickFirecrackerScheme(const std::string& carried)
         m_bFirecrackerCylinderUsed = true;
         ConsumeCarriedItem(kCylinder);
         UpdateParticles();
-    } else if (carried == kGunpowder && m_bFirecrackerCylinderUsed && !m_bZ2Gunpowder2Used) {
+    } else if (carried == kGunpowder32 && m_bFirecrackerCylinderUsed && !m_bZ2Gunpowder2Used) {
         PlaySavedAnimation("x2_gunpowder2");
         m_bZ2Gunpowder2Used = true;
-        ReleaseAfterUse(kGunpowder, m_bZ1Gunpowder2Used);
+        ReleaseAfterUse(kGunpowder32, m_bZ1Gunpowder2Used);
         UpdateParticles();
     } else if (carried == kRoundPlate && m_bZ2Gunpowder2Used && !m_bRoundPlateUsed) {
         PlaySavedAnimation("x3_round_plate");
@@ -353,11 +353,11 @@ void TScreen_32::ClickLamp(const std::string& carried)
         m_bLongFuseUsed = true;
         ConsumeCarriedItem(kLongFuse);
         UpdateParticles();
-    } else if (m_bOpenLampClicked && carried == kTorch) {
+    } else if (m_bOpenLampClicked && carried == kTorch32) {
         PlaySound("SE_s32_burning_fuse");
         PlaySavedAnimation("torch");
         m_bTorchUsed = true;
-        ConsumeCarriedItem(kTorch);
+        ConsumeCarriedItem(kTorch32);
         RemoveTargetObject("Target_lamp");
         UpdateParticles();
     }
@@ -418,7 +418,7 @@ void TScreen_32::OnFirecrackerBoomEnd()
     m_bAntidotUsed = true;
     // The cure takes the antidote: it does not stay in the bar to be carried about.
     if (GameApp* app = App())
-        app->Inventory().RemoveItem(kAntidote);
+        app->Inventory().RemoveItem(kAntidote32);
     PlaySavedAnimation("use_antidote");
     UpdateParticles();
 }
@@ -451,14 +451,14 @@ void TScreen_32::OnZ1UseGunpowder2End()
 
 bool TScreen_32::KeyholeStepInBar() const
 {
-    return (m_bFunnelUsed && !m_bZ1Gunpowder2Used && HasItem(kGunpowder)) ||
+    return (m_bFunnelUsed && !m_bZ1Gunpowder2Used && HasItem(kGunpowder32)) ||
            (m_bZ1Gunpowder2Used && !m_bZ1BurningFuseUsed && HasItem(kBurningFuse));
 }
 
 bool TScreen_32::FirecrackerStepInBar() const
 {
     return (HasItem(kCylinder) && !m_bFirecrackerCylinderUsed) ||
-           (m_bFirecrackerCylinderUsed && !m_bZ2Gunpowder2Used && HasItem(kGunpowder)) ||
+           (m_bFirecrackerCylinderUsed && !m_bZ2Gunpowder2Used && HasItem(kGunpowder32)) ||
            (m_bZ2Gunpowder2Used && !m_bRoundPlateUsed && HasItem(kRoundPlate)) ||
            (m_bRoundPlateUsed && !m_bZ2BurningFuseUsed && HasItem(kBurningFuse));
 }
@@ -495,7 +495,7 @@ bool TScreen_32::MakeHint()
                 hints->SecondHintToWidgetName("z1_Target_u_funnel");
             return true;
         }
-        if (m_bFunnelUsed && !m_bZ1Gunpowder2Used && HasItem(kGunpowder))
+        if (m_bFunnelUsed && !m_bZ1Gunpowder2Used && HasItem(kGunpowder32))
             return HintToWidget("z1_Target_use_gunpowder2");
         if (m_bZ1Gunpowder2Used && !m_bZ1BurningFuseUsed && HasItem(kBurningFuse))
             return HintToWidget("z1_Target_use_burning_fuse");
@@ -521,9 +521,9 @@ bool TScreen_32::MakeHint()
         return HasItem(kArrow) && !m_bArrowUsed ? HintToWidget("z3_Target_use_arrow") : HintToZoomClose();
     if (HasItem(kFirecracker) && !m_bFireCrackerUsed)
         return HintToWidget("Target_BAT");
-    if (m_bFireCrackerUsed && HasItem(kAntidote) && !m_bAntidotUsed)
+    if (m_bFireCrackerUsed && HasItem(kAntidote32) && !m_bAntidotUsed)
         return HintToWidget("Target_use_antidote");
-    if (!m_bOpenLampClicked || (HasItem(kLongFuse) && !m_bLongFuseUsed) || (HasItem(kTorch) && !m_bTorchUsed))
+    if (!m_bOpenLampClicked || (HasItem(kLongFuse) && !m_bLongFuseUsed) || (HasItem(kTorch32) && !m_bTorchUsed))
         return HintToWidget("Target_lamp");
     if (Zoom1Work())
         HintToWidget("Target_zoom_1");
@@ -541,8 +541,8 @@ bool TScreen_32::MakeHint()
 bool TScreen_32::HasOwnPendingActions()
 {
     return !m_bRoundPlateTaken || !m_bGunpowderTaken || (HasItem(kFirecracker) && !m_bFireCrackerUsed) ||
-           (m_bFireCrackerUsed && HasItem(kAntidote) && !m_bAntidotUsed) || !m_bOpenLampClicked ||
-           (m_bOpenLampClicked && ((HasItem(kLongFuse) && !m_bLongFuseUsed) || (HasItem(kTorch) && !m_bTorchUsed))) ||
+           (m_bFireCrackerUsed && HasItem(kAntidote32) && !m_bAntidotUsed) || !m_bOpenLampClicked ||
+           (m_bOpenLampClicked && ((HasItem(kLongFuse) && !m_bLongFuseUsed) || (HasItem(kTorch32) && !m_bTorchUsed))) ||
            (HasItem(kChestKey) && !m_bChestKeyUsed) || (m_bChestKeyUsed && (!m_bOilBottleTaken || !m_bFunnelUsed)) ||
            KeyholeStepInBar() || FirecrackerStepInBar() || (m_bZ1BurningFuseUsed && !m_bFirecrackerCylinderUsed) ||
            (m_bChestKeyUsed && !m_bTweezersUsed) || (m_bTweezersUsed && !m_bLongFuseTaken) || !m_bBookOpenClicked ||

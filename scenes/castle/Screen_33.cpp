@@ -15,7 +15,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "33",
+const TSceneInfo kInfo33 = {.number = "33",
                           .stateId = STATE_SCREEN_33,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\screen_33\\",
@@ -44,7 +44,7 @@ constexpr const char* kCanvasLine = "Could not pull down this firm canvas - too 
 
 } // namespace
 
-TScreen_33::TScreen_33() : TCastleLocation(kInfo)
+TScreen_33::TScreen_33() : TCastleLocation(kInfo33)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);

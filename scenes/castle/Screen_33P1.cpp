@@ -18,7 +18,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "33P1",
+const TSceneInfo kInfo33P1 = {.number = "33P1",
                           .stateId = STATE_SCREEN_33P1,
                           .kind = TSceneKind::Puzzle,
                           .folder = "screen\\screen_33_p1\\",
@@ -32,8 +32,8 @@ const TSceneInfo kInfo = {.number = "33P1",
                           .skipCallback = "s_33P1_skip"};
 
 constexpr float kStepDegrees = 45.0f;
-constexpr float kRadians = 0.017453292f, kDegrees = 57.295776f;
-constexpr const char* kWin = "MG_33_win";
+constexpr float kRadians33P1 = 0.017453292f, kDegrees33P1 = 57.295776f;
+constexpr const char* kWin33P1 = "MG_33_win";
 
 bool SameRing(int a, int b)
 {
@@ -44,12 +44,12 @@ bool SameRing(int a, int b)
 
 const int TScreen_33P1::kStartBoard[kPlaces] = {2, 4, 7, 3, 6, 1, 5, 0, 9, 14, 11, 15, 13, 12, 10, 8};
 
-TScreen_33P1::TScreen_33P1() : TPuzzleScene(kInfo)
+TScreen_33P1::TScreen_33P1() : TPuzzleScene(kInfo33P1)
 {
     std::copy(std::begin(kStartBoard), std::end(kStartBoard), m_iPos2CellID);
     for (int i = 0; i < kPlaces; ++i)
-        SaveInt(Numbered("m_iPos2CellID", i), m_iPos2CellID[i]);
-    SaveAnimation(std::string(kWin) + ".xml", nullptr);
+        SaveInt(Numbered33P1("m_iPos2CellID", i), m_iPos2CellID[i]);
+    SaveAnimation(std::string(kWin33P1) + ".xml", nullptr);
     DealsIn("inventory_relief_part", "Relief Part");
 }
 
@@ -102,7 +102,7 @@ std::string TScreen_33P1::TaskText() const
 void TScreen_33P1::RegisterObjects()
 {
     for (int n = 1; n <= kPlaces; ++n)
-        AddTargetObject(Numbered("POS_", n, 2), kCursorUse);
+        AddTargetObject(Numbered33P1("POS_", n, 2), kCursorUse);
 }
 
 void TScreen_33P1::LoadState(bool flagsOnly)
@@ -151,19 +151,19 @@ void TScreen_33P1::ClickPlace(int place)
 void TScreen_33P1::Swap(int selected, int clicked)
 {
     for (int n = 1; n <= kPlaces; ++n)
-        SetWidgetProperty(Numbered("CELL_", n, 2), "zOrder", "42");
+        SetWidgetProperty(Numbered33P1("CELL_", n, 2), "zOrder", "42");
     m_fSwapStart = GameNow();
     m_iMovingA = m_iPos2CellID[selected];
     m_iMovingB = m_iPos2CellID[clicked];
-    SetWidgetProperty(Numbered("CELL_", m_iMovingA + 1, 2), "zOrder", "88");
-    SetWidgetProperty(Numbered("CELL_", m_iMovingB + 1, 2), "zOrder", "88");
+    SetWidgetProperty(Numbered33P1("CELL_", m_iMovingA + 1, 2), "zOrder", "88");
+    SetWidgetProperty(Numbered33P1("CELL_", m_iMovingB + 1, 2), "zOrder", "88");
     m_fAFrom = float(m_iMovingA - PosOf(m_iMovingA)) * kStepDegrees;
     m_fBFrom = float(m_iMovingB - PosOf(m_iMovingB)) * kStepDegrees;
     std::swap(m_iPos2CellID[selected], m_iPos2CellID[clicked]);
     // Each part turns the shorter way to its new place.
     auto to = [this](int part, float from) {
         const float target = float(part - PosOf(part)) * kStepDegrees;
-        return from + WrapAngle((target - from) * kRadians) * kDegrees;
+        return from + WrapAngle((target - from) * kRadians33P1) * kDegrees33P1;
     };
     m_fATo = to(m_iMovingA, m_fAFrom);
     m_fBTo = to(m_iMovingB, m_fBFrom);
@@ -194,19 +194,19 @@ void TScreen_33P1::UpdateSceneParticles()
         float angle = float(c - PosOf(c)) * kStepDegrees;
         float scale = 1.0f;
         const bool highlighted = c == selectedPart;
-        SetWidgetVisible(Numbered("GLOW_", c + 1, 2), highlighted);
-        SetWidgetVisible(Numbered("CELL_", c + 1, 2), !highlighted);
+        SetWidgetVisible(Numbered33P1("GLOW_", c + 1, 2), highlighted);
+        SetWidgetVisible(Numbered33P1("CELL_", c + 1, 2), !highlighted);
         if (swapping && (c == m_iMovingA || c == m_iMovingB)) {
             const float t = (now - m_fSwapStart) * 1.6666666f;
             const bool a = c == m_iMovingA;
             angle = (1.0f - t) * (a ? m_fAFrom : m_fBFrom) + t * (a ? m_fATo : m_fBTo);
             scale = t < 0.2f ? 1.0f + t : t > 0.8f ? 1.2f - (t - 0.8f) : 1.2f;
         }
-        if (hxWidget* cell = ui::Find(Numbered("CELL_", c + 1, 2))) {
+        if (hxWidget* cell = ui::Find(Numbered33P1("CELL_", c + 1, 2))) {
             cell->SetPropertyFloatByName("Scale", scale, 0);
             cell->SetPropertyFloatByName("Rotate", angle, 0);
         }
-        if (hxWidget* glow = ui::Find(Numbered("GLOW_", c + 1, 2)))
+        if (hxWidget* glow = ui::Find(Numbered33P1("GLOW_", c + 1, 2)))
             glow->SetPropertyFloatByName("Rotate", angle, 0);
     }
 }
@@ -215,7 +215,7 @@ void TScreen_33P1::OnSolved()
 {
     if (GameApp* app = App(); app && app->SoundEffects())
         app->SoundEffects()->PlayRandomSuccess();
-    PlaySavedAnimation(kWin);
+    PlaySavedAnimation(kWin33P1);
     m_fSwapStart = 0.0f;
     for (int i = 0; i < kPlaces; ++i)
         m_iPos2CellID[i] = i;

@@ -14,7 +14,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "34",
+const TSceneInfo kInfo34 = {.number = "34",
                           .stateId = STATE_SCREEN_34,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\screen_34\\",
@@ -24,8 +24,8 @@ const TSceneInfo kInfo = {.number = "34",
                           .musicTrack = 11,
                           .ambientTrack = 14};
 
-constexpr const char* kTorch = "inventory_torchlight2";
-constexpr const char* kHook = "inventory_grappling_hook";
+constexpr const char* kTorch34 = "inventory_torchlight2";
+constexpr const char* kHook34 = "inventory_grappling_hook";
 constexpr const char* kCrowbar = "inventory_crowbar";
 constexpr const char* kDarkLoop = "loop_after_start.xml";
 
@@ -34,7 +34,7 @@ constexpr const char* kWellLine = "How high, I must be on the bottom of the well
 
 } // namespace
 
-TScreen_34::TScreen_34() : TCastleLocation(kInfo)
+TScreen_34::TScreen_34() : TCastleLocation(kInfo34)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -56,8 +56,8 @@ TScreen_34::TScreen_34() : TCastleLocation(kInfo)
     DefineZoom(1, m_bZoom1, 680, 190);
     DefineZoom(2, m_bZoom2, 170, 340);
 
-    DealsIn(kHook, "Grappling Hook");
-    DealsIn(kTorch, "Torchlight");
+    DealsIn(kHook34, "Grappling Hook");
+    DealsIn(kTorch34, "Torchlight");
     DealsIn(kCrowbar, "Crowbar");
 }
 
@@ -168,7 +168,7 @@ void TScreen_34::OnSpotClick(hxWidget*, const std::string& name)
         UpdateParticles();
     } else if (name == "z1_Target_use_grappling_hook") {
         UseSpot({.spot = "z1_Target_use_grappling_hook",
-                 .item = kHook,
+                 .item = kHook34,
                  .sound = "SE_s34z1_use_grappling_hook",
                  .animation = "use_grappling_hook",
                  .flag = &m_bGrapplingHookUsed,
@@ -181,11 +181,11 @@ void TScreen_34::OnSpotClick(hxWidget*, const std::string& name)
     } else if (name == "Target_use_torchlight2") {
         if (carried.empty()) {
             Say(Line("How dark and spooky... I'd better illuminate the area with a bright torch."));
-        } else if (carried == kTorch) {
+        } else if (carried == kTorch34) {
             m_bTorchlight2Used = true;
             GameAnim::Stop(SceneFile(kDarkLoop));
             PlaySavedAnimation("use_torchlight2");
-            ConsumeCarriedItem(kTorch);
+            ConsumeCarriedItem(kTorch34);
             RemoveTargetObject(name);
             AddTargetObject("Target_zoom_2", kCursorZoom);
             UpdateParticles();
@@ -224,7 +224,7 @@ void TScreen_34::OnSpotClick(hxWidget*, const std::string& name)
 
 bool TScreen_34::Zoom1Work() const
 {
-    return !m_bStairsClicked || (!m_bGrapplingHookUsed && HasItem(kHook));
+    return !m_bStairsClicked || (!m_bGrapplingHookUsed && HasItem(kHook34));
 }
 
 bool TScreen_34::Zoom2Work() const
@@ -239,7 +239,7 @@ bool TScreen_34::MakeHint()
     if (m_bZoom1) {
         if (!m_bStairsClicked)
             return HintToWidget("z1_Target_click_stairs");
-        if (!m_bGrapplingHookUsed && HasItem(kHook))
+        if (!m_bGrapplingHookUsed && HasItem(kHook34))
             return HintToWidget("z1_Target_use_grappling_hook");
         return HintToZoomClose();
     }
@@ -250,7 +250,7 @@ bool TScreen_34::MakeHint()
             return HintSecondSight("z2_Target_SS", false);
         return HintToZoomClose();
     }
-    if (!m_bTorchlight2Used && HasItem(kTorch))
+    if (!m_bTorchlight2Used && HasItem(kTorch34))
         return HintToWidget("Target_use_torchlight2");
     if (Zoom1Work())
         HintToWidget("Target_zoom_1");
@@ -269,7 +269,7 @@ bool TScreen_34::HasPendingActions(std::vector<int>& visited)
 {
     if (!Visit(visited))
         return false;
-    if ((!m_bTorchlight2Used && HasItem(kTorch)) || Zoom1Work() || Zoom2Work())
+    if ((!m_bTorchlight2Used && HasItem(kTorch34)) || Zoom1Work() || Zoom2Work())
         return true;
     if (THiddenObjectGame* well = SceneObject(STATE_SCREEN_34H1); well && well->HasPendingActions(visited))
         return true;

@@ -10,7 +10,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "34H1",
+const TSceneInfo kInfo34H1 = {.number = "34H1",
                           .stateId = STATE_SCREEN_34H1,
                           .kind = TSceneKind::HiddenObject,
                           .folder = "screen\\screen_34_h1\\",
@@ -74,7 +74,7 @@ const THiddenObjectScene::TFindList& TScreen_34H1::SecondList()
     return list;
 }
 
-TScreen_34H1::TScreen_34H1() : THiddenObjectScene(kInfo)
+TScreen_34H1::TScreen_34H1() : THiddenObjectScene(kInfo34H1)
 {
     SaveBool("m_bBasketClicked", m_bBasketClicked);
     SaveBool("m_bMirrorClicked", m_bMirrorClicked);

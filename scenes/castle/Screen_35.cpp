@@ -25,7 +25,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "35",
+const TSceneInfo kInfo35 = {.number = "35",
                           .stateId = STATE_SCREEN_35,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\screen_35\\",
@@ -63,7 +63,7 @@ std::string RuneAnimation(int n, bool on)
 
 } // namespace
 
-TScreen_35::TScreen_35() : TLocationScene(kInfo)
+TScreen_35::TScreen_35() : TLocationScene(kInfo35)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bSSZ1Used", m_bSSZ1Used);

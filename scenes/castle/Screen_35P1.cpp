@@ -20,7 +20,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "35P1",
+const TSceneInfo kInfo35P1 = {.number = "35P1",
                           .stateId = STATE_SCREEN_35P1,
                           .kind = TSceneKind::Puzzle,
                           .folder = "screen\\screen_35_p1\\",
@@ -33,9 +33,9 @@ const TSceneInfo kInfo = {.number = "35P1",
                           .afterWinState = STATE_SCREEN_35,
                           .skipCallback = "s_35P1_skip"};
 
-constexpr float kDegrees = 57.295776f;
-constexpr float kRadians = 0.017453292f;
-constexpr float kPi = 3.14159265f;
+constexpr float kDegrees35P1 = 57.295776f;
+constexpr float kRadians35P1 = 0.017453292f;
+constexpr float kPi35P1 = 3.14159265f;
 constexpr int kMiddleSlot = 8;
 // The bands of the rings: ring r for kBand[r] < d <= kBand[r + 1].
 constexpr float kBand[TScreen_35P1::kRings + 1] = {788.0f, 930.0f, 1113.0f, 1298.0f};
@@ -54,7 +54,7 @@ float DirectionFromCentre(float x, float y)
 
 } // namespace
 
-TScreen_35P1::TScreen_35P1() : TPuzzleScene(kInfo)
+TScreen_35P1::TScreen_35P1() : TPuzzleScene(kInfo35P1)
 {
     StartBoard(m_iValue);
     for (int r = 0; r < kRings; ++r) {
@@ -98,7 +98,7 @@ int TScreen_35P1::RingAt(float x, float y)
 
 bool TScreen_35P1::IsAligned(int ring) const
 {
-    return std::fabs(m_fAngle[ring] * kDegrees + 10.0f * float(m_iValue[ring][kSpecialSegment])) < 0.05f;
+    return std::fabs(m_fAngle[ring] * kDegrees35P1 + 10.0f * float(m_iValue[ring][kSpecialSegment])) < 0.05f;
 }
 
 bool TScreen_35P1::IsSolved() const
@@ -161,7 +161,7 @@ void TScreen_35P1::UpdateSceneParticles()
             hxWidget* w = ui::Find(SegmentWidget(r, i));
             if (!w)
                 continue;
-            w->SetPropertyFloatByName("Rotate", 10.0f * float(m_iValue[r][i]) + m_fAngle[r] * kDegrees, 0);
+            w->SetPropertyFloatByName("Rotate", 10.0f * float(m_iValue[r][i]) + m_fAngle[r] * kDegrees35P1, 0);
             const bool selected = m_iCurState == 0 && r == m_iSelRing && i == m_iSelSegment;
             w->SetPropertyTextByName("Color", selected ? "0xffff00e4" : "0xFFffFFff", 0);
         }
@@ -212,7 +212,7 @@ void TScreen_35P1::UpdateScene()
 void TScreen_35P1::ClickSegment(int ring)
 {
     const float direction = DirectionFromCentre(m_fPressX, m_fPressY);
-    const int slot = int(std::floor(-(direction - kPi + m_fAngle[ring]) * kDegrees * 0.1f + 0.5f)) - 1;
+    const int slot = int(std::floor(-(direction - kPi35P1 + m_fAngle[ring]) * kDegrees35P1 * 0.1f + 0.5f)) - 1;
     int clicked = -1;
     for (int i = 0; i < kSegments && clicked < 0; ++i)
         if (m_iValue[ring][i] + kMiddleSlot == slot)
@@ -251,9 +251,9 @@ bool TScreen_35P1::OnMouseUp(int, int, int, int)
     const float diff = m_fAngleAtPress[c] - m_fAngle[c];
     if (std::fabs(diff) < kClickAngle)
         ClickSegment(c);
-    const float diffDegrees = diff * kDegrees;
+    const float diffDegrees = diff * kDegrees35P1;
     const int k = int(diff > 0.0f ? (diffDegrees + 5.0f) * 0.1f : (diffDegrees - 5.0f) * 0.1f);
-    TurnRings(c, -10.0f * float(k) * kRadians);
+    TurnRings(c, -10.0f * float(k) * kRadians35P1);
     PlayRingAnimations();
     if (m_iCurState == 0 && IsSolved())
         OnSolved();

@@ -15,7 +15,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "36",
+const TSceneInfo kInfo36 = {.number = "36",
                           .stateId = STATE_SCREEN_36,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\screen_36\\",
@@ -36,7 +36,7 @@ constexpr const char* kDoorLine =
 constexpr const char* kAfterLine = "Master Ostrevan would be pleased when I'll find Black Widow in Prague and find a way "
                                    "to bring villain back to this train.";
 
-std::string PartWidget(int n)
+std::string PartWidget36(int n)
 {
     return "P" + std::to_string(n);
 }
@@ -48,7 +48,7 @@ std::string PictureWidget(int n)
 
 } // namespace
 
-TScreen_36::TScreen_36() : TLocationScene(kInfo)
+TScreen_36::TScreen_36() : TLocationScene(kInfo36)
 {
     SaveBool("m_bSafeHandleUsed", m_bSafeHandleUsed);
     SaveBool("m_bCurtainClicked", m_bCurtainClicked);
@@ -102,7 +102,7 @@ void TScreen_36::Enter()
     for (const THidingPlace& place : kHidingPlaces)
         AddTargetObject(place.spot, kCursorUse);
     for (int n = 1; n <= kDoorParts; ++n)
-        AddTargetObject(PartWidget(n), kCursorHand);
+        AddTargetObject(PartWidget36(n), kCursorHand);
     AddTargetObject("Target_safe", kCursorUse);
     AddTargetObject("Target_door", kCursorUse);
     FillObjectsList();
@@ -134,7 +134,7 @@ void TScreen_36::UpdateDoorPattern()
 {
     const int carried = CarriedPartOf(CarriedItem());
     for (int n = 1; n <= kDoorParts; ++n) {
-        const std::string part = PartWidget(n), picture = PictureWidget(n);
+        const std::string part = PartWidget36(n), picture = PictureWidget(n);
         if (m_bPSet[n - 1]) {
             SetWidgetVisible(part, false);
             SetWidgetVisible(picture, false);
@@ -292,7 +292,7 @@ bool TScreen_36::MakeHint()
         return true;
     for (int n = 1; n <= kDoorParts; ++n)
         if (!m_bPSet[n - 1]) {
-            HintToWidget(PartWidget(n));
+            HintToWidget(PartWidget36(n));
             if (THintInterface* hints = Hints())
                 hints->SecondHintToWidgetName("Target_door");
             return true;

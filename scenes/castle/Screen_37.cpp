@@ -16,7 +16,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "37",
+const TSceneInfo kInfo37 = {.number = "37",
                           .stateId = STATE_SCREEN_37,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\screen_37\\",
@@ -62,7 +62,7 @@ const TScreen_37::TPainting TScreen_37::kPaintings[4] = {
      &TScreen_37::m_bTransylvaniaPuzzlePart1Taken, false, false, ""},
 };
 
-TScreen_37::TScreen_37() : TLocationScene(kInfo)
+TScreen_37::TScreen_37() : TLocationScene(kInfo37)
 {
     SaveBool("m_bLaceClicked", m_bLaceClicked);
     SaveBool("m_bLaceTaken", m_bLaceTaken);

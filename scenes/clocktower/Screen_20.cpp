@@ -18,7 +18,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "20",
+const TSceneInfo kInfo20 = {.number = "20",
                           .stateId = STATE_SCREEN_20,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\Screen_20\\",
@@ -34,7 +34,7 @@ constexpr const char* kPinLine = "It stuck! A hammer could help fit it in perfec
 
 } // namespace
 
-TScreen_20::TScreen_20() : TLocationScene(kInfo)
+TScreen_20::TScreen_20() : TLocationScene(kInfo20)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);

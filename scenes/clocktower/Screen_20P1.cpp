@@ -21,7 +21,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "20P1",
+const TSceneInfo kInfo20P1 = {.number = "20P1",
                           .stateId = STATE_SCREEN_20P1,
                           .kind = TSceneKind::Puzzle,
                           .folder = "screen\\screen_20_p1\\",
@@ -34,7 +34,7 @@ const TSceneInfo kInfo = {.number = "20P1",
                           .afterWinState = STATE_SCREEN_20,
                           .skipCallback = "s_20P1_skip"};
 
-constexpr const char* kNippers = "inventory_tongs2";
+constexpr const char* kNippers20P1 = "inventory_tongs2";
 constexpr const char* kSparksLine =
     "Too dangerous \x96 I'd better turn off the electricity if I want to cut out the burnt wires.";
 constexpr const char* kEmptyRow = "0000000000000000000";
@@ -68,7 +68,7 @@ int CellIndex(float offset, float span, int cells)
 
 } // namespace
 
-TScreen_20P1::TScreen_20P1() : TPuzzleScene(kInfo), m_sObstacleRows(LevelGrid(0))
+TScreen_20P1::TScreen_20P1() : TPuzzleScene(kInfo20P1), m_sObstacleRows(LevelGrid(0))
 {
     SaveBool("m_bCoverClicked", m_bCoverClicked);
     SaveBool("m_bLeverStopClicked", m_bLeverStopClicked);
@@ -84,7 +84,7 @@ TScreen_20P1::TScreen_20P1() : TPuzzleScene(kInfo), m_sObstacleRows(LevelGrid(0)
     for (const char* level : {"level_2.xml", "level_3.xml", "level_4.xml", "level_5.xml", "level_6.xml"})
         SaveAnimation(level, nullptr);
 
-    DealsIn(kNippers, "Tongs");
+    DealsIn(kNippers20P1, "Tongs");
     DealsIn("inventory_mosaics", "Mosaics");
 }
 
@@ -271,7 +271,7 @@ void TScreen_20P1::UseNippers()
         }
         return;
     }
-    if (carried != kNippers)
+    if (carried != kNippers20P1)
         return;
     if (!m_bLeverStopClicked) {
         Say(LOC_GET_STRING(kSparksLine));
@@ -358,7 +358,7 @@ bool TScreen_20P1::MakeHint()
         return HintToWidget("cover");
     if (!m_bLeverStopClicked)
         return HintToWidget("lever_STOP");
-    if (!m_bCut2Playing && HasItem(kNippers))
+    if (!m_bCut2Playing && HasItem(kNippers20P1))
         return HintToWidget("Target_use_tongs2");
     if (m_iCurState == kConnected)
         return HintToWidget("lever_GO");
@@ -368,7 +368,7 @@ bool TScreen_20P1::MakeHint()
 
 bool TScreen_20P1::HasOwnPendingActions()
 {
-    return !m_bCoverClicked || !m_bLeverStopClicked || (!m_bCut2Playing && HasItem(kNippers)) ||
+    return !m_bCoverClicked || !m_bLeverStopClicked || (!m_bCut2Playing && HasItem(kNippers20P1)) ||
            (m_iCurState >= kFirstLevel && m_iCurState <= kConnected);
 }
 

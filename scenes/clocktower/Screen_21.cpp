@@ -16,7 +16,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "21",
+const TSceneInfo kInfo21 = {.number = "21",
                           .stateId = STATE_SCREEN_21,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\Screen_21\\",
@@ -27,17 +27,17 @@ const TSceneInfo kInfo = {.number = "21",
                           .ambientTrack = 5};
 
 constexpr const char* kHat = "inventory_hat";
-constexpr const char* kGunpowder = "inventory_gunpowder";
+constexpr const char* kGunpowder21 = "inventory_gunpowder";
 constexpr const char* kShots = "inventory_musket_shots";
-constexpr const char* kNippers = "inventory_tongs2";
+constexpr const char* kNippers21 = "inventory_tongs2";
 constexpr const char* kLuringPipe = "inventory_luring_pipe";
 constexpr const char* kTape = "inventory_duct_tape2";
 constexpr const char* kArmedMusket = "inventory_armed_musket";
 constexpr const char* kOldBoot = "inventory_old_boot";
 constexpr const char* kFluteTip = "inventory_flute_tip";
 constexpr const char* kFlutePipe = "inventory_flute_pipe";
-constexpr const char* kReedPipe = "inventory_reed_pipe";
-constexpr const char* kLureLine =
+constexpr const char* kReedPipe21 = "inventory_reed_pipe";
+constexpr const char* kLureLine21 =
     "I have to find a way to lure the Piper out of house. Rumor has it that his pipe was able to lure anyone to its "
     "music.";
 
@@ -50,7 +50,7 @@ void PlayVoice(const char* name)
 
 } // namespace
 
-TScreen_21::TScreen_21() : TLocationScene(kInfo)
+TScreen_21::TScreen_21() : TLocationScene(kInfo21)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -103,15 +103,15 @@ TScreen_21::TScreen_21() : TLocationScene(kInfo)
     DefineZoom(3, m_bZoom3, 880, 510);
     DefineZoom(4, m_bZoom4, 570, 580);
 
-    DealsIn(kReedPipe, "Reed Pipe");
+    DealsIn(kReedPipe21, "Reed Pipe");
     DealsIn(kFluteTip, "Flute Tip");
     DealsIn(kFlutePipe, "Flute Pipe");
-    DealsIn(kNippers, "Tongs");
+    DealsIn(kNippers21, "Tongs");
     DealsIn(kLuringPipe, "Luring Pipe");
     DealsIn(kTape, "Insert Tape");
     DealsIn(kArmedMusket, "Armed Musket");
     DealsIn(kHat, "Hat");
-    DealsIn(kGunpowder, "Gunpowder");
+    DealsIn(kGunpowder21, "Gunpowder");
     DealsIn(kShots, "Musket Shots");
     DealsIn(kOldBoot, "Old Boot");
 }
@@ -263,7 +263,7 @@ void TScreen_21::ClickFlute(const std::string& carried)
         PlaySavedAnimation("use_flute_pipe");
         ConsumeCarriedItem(kFlutePipe);
         UpdateParticles();
-    } else if (carried == kReedPipe) {
+    } else if (carried == kReedPipe21) {
         Say(LOC_GET_STRING("This reed pipe have no holes to make music as flute pipe has."));
     }
 }
@@ -290,7 +290,7 @@ void TScreen_21::ClickSpot(const std::string& name, const std::string& carried)
         if (carried.empty()) {
             Say(LOC_GET_STRING("This wire decoration looks like a fishing hook. Mybe it could be accurately cut by "
                                "tongs."));
-        } else if (carried == kNippers) {
+        } else if (carried == kNippers21) {
             m_bTongs2Used = true;
             PlaySavedAnimation("z2_use_tongs2");
             RemoveTargetObject(name);
@@ -300,7 +300,7 @@ void TScreen_21::ClickSpot(const std::string& name, const std::string& carried)
         }
     } else if (name == "z2_Target_use_luring_pipe") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING(kLureLine));
+            Say(LOC_GET_STRING(kLureLine21));
         } else if (carried == kLuringPipe) {
             Say(LOC_GET_STRING("He can't resist this... alluring music..."));
             m_bLuringPipeUsed = true;
@@ -429,11 +429,11 @@ void TScreen_21::ClickZoom1(const std::string& name, const std::string& carried)
                 Say(LOC_GET_STRING("A musket should be loaded with gunpowder and then with gunshots."));
             else if (!m_bMusketShotsUsed)
                 Say(LOC_GET_STRING("To load a musket gunshots should be armed in it."));
-        } else if (carried == kGunpowder) {
+        } else if (carried == kGunpowder21) {
             PlaySound("SE_s21z1_powder");
             m_bGunpowderUsed = true;
             PlaySavedAnimation("z1_use_gunpowder");
-            ConsumeCarriedItem(kGunpowder);
+            ConsumeCarriedItem(kGunpowder21);
             UpdateParticles();
         } else if (carried == kShots && !m_bGunpowderUsed) {
             Say(LOC_GET_STRING("Gunpowder should be loaded before gunshots."));
@@ -537,14 +537,14 @@ void TScreen_21::OnPiperLureEnd()
 bool TScreen_21::Zoom1HasWork() const
 {
     return !m_bDoorClosedClicked || (m_bDoorClosedClicked && !m_bScissorsTaken) || !m_bZ1SSUsed ||
-           (m_bZ1SSUsed && !m_bHatUsed && HasItem(kHat)) || (m_bHatUsed && !m_bGunpowderUsed && HasItem(kGunpowder)) ||
+           (m_bZ1SSUsed && !m_bHatUsed && HasItem(kHat)) || (m_bHatUsed && !m_bGunpowderUsed && HasItem(kGunpowder21)) ||
            (m_bGunpowderUsed && !m_bMusketShotsUsed && HasItem(kShots)) ||
            (m_bMusketShotsUsed && !m_bArmedMusketTaken);
 }
 
 bool TScreen_21::Zoom2HasWork() const
 {
-    return (!m_bTongs2Used && HasItem(kNippers)) || (m_bTongs2Used && !m_bLuringPipeUsed && HasItem(kLuringPipe));
+    return (!m_bTongs2Used && HasItem(kNippers21)) || (m_bTongs2Used && !m_bLuringPipeUsed && HasItem(kLuringPipe));
 }
 
 bool TScreen_21::Zoom3HasWork() const
@@ -570,7 +570,7 @@ bool TScreen_21::Zoom1Hint()
         return HintSecondSight("z1_Target_use_SS", false);
     if (!m_bHatUsed && HasItem(kHat))
         return HintToWidget("z1_Target_use_hat");
-    if ((m_bHatUsed && !m_bGunpowderUsed && HasItem(kGunpowder)) ||
+    if ((m_bHatUsed && !m_bGunpowderUsed && HasItem(kGunpowder21)) ||
         (m_bGunpowderUsed && !m_bMusketShotsUsed && HasItem(kShots)))
         return HintToWidget("z1_Target_USE");
     if (m_bMusketShotsUsed && !m_bArmedMusketTaken)
@@ -580,7 +580,7 @@ bool TScreen_21::Zoom1Hint()
 
 bool TScreen_21::Zoom2Hint()
 {
-    if (!m_bTongs2Used && HasItem(kNippers))
+    if (!m_bTongs2Used && HasItem(kNippers21))
         return HintToWidget("z2_Target_use_tongs2");
     if (m_bTongs2Used && !m_bLuringPipeUsed && HasItem(kLuringPipe))
         return HintToWidget("z2_Target_use_luring_pipe");

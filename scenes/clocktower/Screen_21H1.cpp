@@ -13,7 +13,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "21H1",
+const TSceneInfo kInfo21H1 = {.number = "21H1",
                           .stateId = STATE_SCREEN_21H1,
                           .kind = TSceneKind::HiddenObject,
                           .folder = "screen\\Screen_21_h1\\",
@@ -28,7 +28,7 @@ constexpr const char* kJingle = "u_tambourine";
 
 } // namespace
 
-TScreen_21H1::TScreen_21H1() : THiddenObjectScene(kInfo)
+TScreen_21H1::TScreen_21H1() : THiddenObjectScene(kInfo21H1)
 {
     SaveBool("m_bTromboneUsed", m_bTromboneUsed);
     SaveBool("m_bTambourineUsed0", m_bTambourineUsed0);

@@ -18,7 +18,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "22",
+const TSceneInfo kInfo22 = {.number = "22",
                           .stateId = STATE_SCREEN_22,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\Screen_22\\",
@@ -29,16 +29,16 @@ const TSceneInfo kInfo = {.number = "22",
                           .ambientTrack = 8};
 
 constexpr const char* kHackSaw = "inventory_hack-saw";
-constexpr const char* kHammer = "inventory_hammer2";
-constexpr const char* kScissors = "inventory_scissors2";
-constexpr const char* kBluntKnife = "inventory_blunt_knife";
-constexpr const char* kReedPipe = "inventory_reed_pipe";
+constexpr const char* kHammer22 = "inventory_hammer2";
+constexpr const char* kScissors22 = "inventory_scissors2";
+constexpr const char* kBluntKnife22 = "inventory_blunt_knife";
+constexpr const char* kReedPipe22 = "inventory_reed_pipe";
 constexpr const char* kGlueAnimation = "zoom_2\\z2_use_brush_glue.xml";
 constexpr const char* kTapeLoop = "zoom_2\\z2_loop_tape.xml";
 
 } // namespace
 
-TScreen_22::TScreen_22() : TLocationScene(kInfo)
+TScreen_22::TScreen_22() : TLocationScene(kInfo22)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -86,10 +86,10 @@ TScreen_22::TScreen_22() : TLocationScene(kInfo)
     DefineZoom(3, m_bZoom3, 464, 417);
 
     DealsIn(kHackSaw, "Hack Saw");
-    DealsIn(kHammer, "Hammer");
-    DealsIn(kScissors, "Scissors");
-    DealsIn(kBluntKnife, "Blunt Knife");
-    DealsIn(kReedPipe, "Reed Pipe");
+    DealsIn(kHammer22, "Hammer");
+    DealsIn(kScissors22, "Scissors");
+    DealsIn(kBluntKnife22, "Blunt Knife");
+    DealsIn(kReedPipe22, "Reed Pipe");
 }
 
 // ---- entering ----
@@ -252,7 +252,7 @@ void TScreen_22::OnTargetObjectClick(hxWidget* widget)
         if (carried.empty()) {
             Say(LOC_GET_STRING("Window is nailed firmly from outside. I'd better use a hammer here."));
             PlaySceneAnimation("zoom_1\\z1_click_hammer2.xml", nullptr, false);
-        } else if (carried == kHammer) {
+        } else if (carried == kHammer22) {
             PlaySound("SE_s22z1_hammer");
             m_bHammer2Used = true;
             PlaySavedAnimation("z1_use_hammer2");
@@ -263,11 +263,11 @@ void TScreen_22::OnTargetObjectClick(hxWidget* widget)
     } else if (name == "z3_Target_use_scissors2") {
         if (carried.empty()) {
             Say(LOC_GET_STRING("Sacking is tightly tied."));
-        } else if (carried == kScissors) {
+        } else if (carried == kScissors22) {
             PlaySound("SE_s22z3_scissors");
             m_bScissors2Used = true;
             PlaySavedAnimation("z3_use_scissors2");
-            ConsumeCarriedItem(kScissors);
+            ConsumeCarriedItem(kScissors22);
             RemoveTargetObject(name);
             UpdateParticles();
             AddTargetObject("z3_Target_click_sacking", kCursorUse);
@@ -301,11 +301,11 @@ void TScreen_22::ClickWorkbench(const std::string& name, const std::string& carr
         if (carried.empty()) {
             Say(LOC_GET_STRING("Nice greender - perfect for sharpening knives."));
             PlaySceneAnimation("zoom_2\\click_sharpener.xml", nullptr, false);
-        } else if (carried == kBluntKnife) {
+        } else if (carried == kBluntKnife22) {
             PlaySound("SE_s22z2_knife");
             m_bBluntKnifeUsed = true;
             PlaySavedAnimation("use_blunt_knife");
-            ConsumeCarriedItem(kBluntKnife);
+            ConsumeCarriedItem(kBluntKnife22);
             RemoveTargetObject(name);
             UpdateParticles();
             AddPickableObject("z2_sharp_knife", "inventory_sharp_knife", LocGetInventory("Sharp Knife"),
@@ -332,10 +332,10 @@ void TScreen_22::ClickWorkbench(const std::string& name, const std::string& carr
                     "This workbench is so dusty, but here I have all the instruments to make holes in reed pipe."));
             else
                 Say(LOC_GET_STRING("This looks like a place where I could do some important work."));
-        } else if (carried == kReedPipe) {
+        } else if (carried == kReedPipe22) {
             m_bReedPipeUsed = true;
             PlaySavedAnimation("z2_use_reed_pipe");
-            ConsumeCarriedItem(kReedPipe);
+            ConsumeCarriedItem(kReedPipe22);
             UpdateParticles();
         } else if (carried == kDrill && !m_bReedPipeUsed) {
             Say(LOC_GET_STRING("I may make holes in reed pipe with this hand drill."));
@@ -438,21 +438,21 @@ void TScreen_22::OnUseBrushGlueEnd()
 
 bool TScreen_22::Zoom1HasWork() const
 {
-    return (!m_bHackSawUsed && HasItem(kHackSaw)) || (m_bHackSawUsed && !m_bHammer2Used && HasItem(kHammer)) ||
+    return (!m_bHackSawUsed && HasItem(kHackSaw)) || (m_bHackSawUsed && !m_bHammer2Used && HasItem(kHammer22)) ||
            !m_bMetalPinTaken;
 }
 
 bool TScreen_22::Zoom2HasWork() const
 {
-    return (m_bHammer2Used && !m_bBluntKnifeUsed && HasItem(kBluntKnife)) || (m_bBluntKnifeUsed && !m_bSharpKnifeTaken) ||
-           (m_bHammer2Used && !m_bReedPipeUsed && HasItem(kReedPipe)) || (m_bReedPipeUsed && !m_bDrelUsed) ||
+    return (m_bHammer2Used && !m_bBluntKnifeUsed && HasItem(kBluntKnife22)) || (m_bBluntKnifeUsed && !m_bSharpKnifeTaken) ||
+           (m_bHammer2Used && !m_bReedPipeUsed && HasItem(kReedPipe22)) || (m_bReedPipeUsed && !m_bDrelUsed) ||
            (m_bDrelUsed && !m_bFlutePipeTaken) || (m_bHammer2Used && !m_bTapeStripeAniClicked) ||
            (m_bTapeStripeAniClicked && !m_bBrushGlueUsed) || (m_bBrushGlueUsed && !m_bDuckTapeTaken);
 }
 
 bool TScreen_22::Zoom3HasWork() const
 {
-    return (m_bHammer2Used && !m_bSieveTaken) || (m_bHammer2Used && !m_bScissors2Used && HasItem(kScissors)) ||
+    return (m_bHammer2Used && !m_bSieveTaken) || (m_bHammer2Used && !m_bScissors2Used && HasItem(kScissors22)) ||
            (m_bScissors2Used && !m_bClickSacking) || (m_bClickSacking && !m_bGunpowderTaken);
 }
 
@@ -460,7 +460,7 @@ bool TScreen_22::Zoom1Hint()
 {
     if (!m_bHackSawUsed && HasItem(kHackSaw))
         return HintToWidget("z1_Target_use_hack-saw");
-    if (m_bHackSawUsed && !m_bHammer2Used && HasItem(kHammer))
+    if (m_bHackSawUsed && !m_bHammer2Used && HasItem(kHammer22))
         return HintToWidget("z1_Target_use_hammer2");
     if (!m_bMetalPinTaken)
         return true;
@@ -470,11 +470,11 @@ bool TScreen_22::Zoom1Hint()
 bool TScreen_22::Zoom2Hint()
 {
     THintInterface* hints = Hints();
-    if (!m_bBluntKnifeUsed && HasItem(kBluntKnife))
+    if (!m_bBluntKnifeUsed && HasItem(kBluntKnife22))
         return HintToWidget("z2_Target_use_blunt_knife");
     if (m_bBluntKnifeUsed && !m_bSharpKnifeTaken)
         return true;
-    if (!m_bReedPipeUsed && HasItem(kReedPipe))
+    if (!m_bReedPipeUsed && HasItem(kReedPipe22))
         return HintToWidget("z2_Target_use_reed_pipe");
     if (m_bReedPipeUsed && !m_bDrelUsed) {
         HintToWidget("z2_hand-screw");
@@ -501,7 +501,7 @@ bool TScreen_22::Zoom3Hint()
 {
     if (!m_bSieveTaken)
         return true;
-    if (!m_bScissors2Used && HasItem(kScissors))
+    if (!m_bScissors2Used && HasItem(kScissors22))
         return HintToWidget("z3_Target_use_scissors2");
     if (m_bScissors2Used && !m_bClickSacking)
         return HintToWidget("z3_Target_click_sacking");

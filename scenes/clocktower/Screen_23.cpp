@@ -21,7 +21,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "23",
+const TSceneInfo kInfo23 = {.number = "23",
                           .stateId = STATE_SCREEN_23,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\Screen_23\\",
@@ -32,7 +32,7 @@ const TSceneInfo kInfo = {.number = "23",
                           .ambientTrack = 8};
 
 constexpr float kBellStart[TScreen_23::kBells] = {-310, -210, 90, -10};
-constexpr float kStiffness = 100.0f;
+constexpr float kStiffness23 = 100.0f;
 constexpr const char* kBellsTask = "task_loc_23_bells_code_7";
 constexpr const char* kBellsWin = "zoom_2\\z2_bells.xml";
 
@@ -43,7 +43,7 @@ std::string Bell(int i)
 
 } // namespace
 
-TScreen_23::TScreen_23() : TLocationScene(kInfo)
+TScreen_23::TScreen_23() : TLocationScene(kInfo23)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -67,8 +67,8 @@ TScreen_23::TScreen_23() : TLocationScene(kInfo)
 
     for (int i = 0; i < kBells; ++i) {
         hxSpring& b = m_vBells[i];
-        b.k = kStiffness;
-        b.d = 2.0f * std::sqrt(kStiffness);
+        b.k = kStiffness23;
+        b.d = 2.0f * std::sqrt(kStiffness23);
         b.position = b.target = kBellStart[i];
         b.velocity = 0.0f;
         b.settleDistance = 0.001f;

@@ -17,7 +17,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "23P1",
+const TSceneInfo kInfo23P1 = {.number = "23P1",
                           .stateId = STATE_SCREEN_23P1,
                           .kind = TSceneKind::Puzzle,
                           .folder = "screen\\screen_23_p1\\",
@@ -30,14 +30,14 @@ const TSceneInfo kInfo = {.number = "23P1",
                           .afterWinState = STATE_SCREEN_23,
                           .skipCallback = "s_23P1_skip"};
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 2.0f * kPi;
-constexpr float kDegrees = 57.2957763671875f;
+constexpr float kPi23P1 = 3.14159265358979f;
+constexpr float kTwoPi = 2.0f * kPi23P1;
+constexpr float kDegrees23P1 = 57.2957763671875f;
 constexpr const char* kClockFace = "inventory_clock_face";
-constexpr float kStart[TScreen_23P1::kRows][TScreen_23P1::kHands] = {
-    {kPi / 2, -kPi / 2, -kPi / 2, kPi},
-    {-kPi / 2, kPi / 2, -kPi / 2, -kPi / 2},
-    {kPi / 2, kPi / 2, kPi, kPi},
+constexpr float kStart23P1[TScreen_23P1::kRows][TScreen_23P1::kHands] = {
+    {kPi23P1 / 2, -kPi23P1 / 2, -kPi23P1 / 2, kPi23P1},
+    {-kPi23P1 / 2, kPi23P1 / 2, -kPi23P1 / 2, -kPi23P1 / 2},
+    {kPi23P1 / 2, kPi23P1 / 2, kPi23P1, kPi23P1},
 };
 // kLinks[row][from] lists the hands (1..4) that turn with it; 0 ends a list.
 constexpr int kLinks[TScreen_23P1::kRows][TScreen_23P1::kHands][3] = {
@@ -53,12 +53,12 @@ std::string Light(const char* kind, int row, int hand)
 
 } // namespace
 
-TScreen_23P1::TScreen_23P1() : TPuzzleScene(kInfo)
+TScreen_23P1::TScreen_23P1() : TPuzzleScene(kInfo23P1)
 {
     SaveBool("m_bClockFaceUsed", m_bClockFaceUsed);
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kHands; ++c) {
-            m_fRotate[r][c] = kStart[r][c];
+            m_fRotate[r][c] = kStart23P1[r][c];
             SaveFloat(Numbered(Numbered("m_fRotate", r), c), m_fRotate[r][c]);
         }
     SaveAnimation("loop_light_pulse.xml", nullptr);
@@ -76,19 +76,19 @@ std::string TScreen_23P1::HandWidget(int row, int hand)
 
 float TScreen_23P1::AngleTowards(float dx, float dy)
 {
-    return -GetVectorAngle(dx, dy) - kPi / 2;
+    return -GetVectorAngle(dx, dy) - kPi23P1 / 2;
 }
 
 float TScreen_23P1::ReduceDelta(float delta)
 {
     delta -= std::floor(delta / kTwoPi) * kTwoPi;
-    return delta > kPi ? delta - kTwoPi : delta;
+    return delta > kPi23P1 ? delta - kTwoPi : delta;
 }
 
 float TScreen_23P1::SnapHand(float angle)
 {
     const float x = angle - std::floor(angle / kTwoPi) * kTwoPi;
-    return std::floor((x + kPi / 4) * 2 / kPi) * (kPi / 2);
+    return std::floor((x + kPi23P1 / 4) * 2 / kPi23P1) * (kPi23P1 / 2);
 }
 
 bool TScreen_23P1::Turns(int row, int from, int to)
@@ -209,7 +209,7 @@ void TScreen_23P1::UpdateSceneParticles()
             const float angle = m_fRotate[r - 1][c - 1];
             if (hxWidget* hand = ui::Find(HandWidget(r, c))) {
                 hand->SetPropertyTextByName("IgnoreMouseClicks", r == m_iCurState ? "0" : "1", 0);
-                hand->SetPropertyFloatByName("Rotate", angle * kDegrees, 0);
+                hand->SetPropertyFloatByName("Rotate", angle * kDegrees23P1, 0);
             }
             SetWidgetVisible(Light("inner_L", r, c), r >= m_iCurState && std::fabs(WrapAngle(angle)) < kSolvedWithin);
         }

@@ -12,7 +12,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "24",
+const TSceneInfo kInfo24 = {.number = "24",
                           .stateId = STATE_SCREEN_24,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\Screen_24\\",
@@ -22,20 +22,20 @@ const TSceneInfo kInfo = {.number = "24",
                           .musicTrack = 1,
                           .ambientTrack = 10};
 
-constexpr const char* kWedge = "inventory_pointed_wedge";
-constexpr const char* kHammer = "inventory_hammer2";
+constexpr const char* kWedge24 = "inventory_pointed_wedge";
+constexpr const char* kHammer24 = "inventory_hammer2";
 constexpr const char* kSieve = "inventory_sieve";
-constexpr const char* kHook = "inventory_fishing-hook";
+constexpr const char* kHook24 = "inventory_fishing-hook";
 constexpr const char* kLine = "inventory_fishing-line";
 constexpr const char* kSharpKnife = "inventory_sharp_knife";
-constexpr const char* kBluntKnife = "inventory_blunt_knife";
+constexpr const char* kBluntKnife24 = "inventory_blunt_knife";
 constexpr const char* kBait = "inventory_ledger-bait";
 constexpr const char* kRod = "inventory_fishing-rod";
 constexpr const char* kRubber = "inventory_elastic_rubber";
 
 } // namespace
 
-TScreen_24::TScreen_24() : TLocationScene(kInfo)
+TScreen_24::TScreen_24() : TLocationScene(kInfo24)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -82,11 +82,11 @@ TScreen_24::TScreen_24() : TLocationScene(kInfo)
 
     for (const auto& [widget, name] : std::initializer_list<std::pair<const char*, const char*>>{
              {"inventory_wax", "Wax"},
-             {kWedge, "Pointed Wedge"},
-             {kHammer, "Hammer"},
+             {kWedge24, "Pointed Wedge"},
+             {kHammer24, "Hammer"},
              {"inventory_beam", "Beam"},
              {kSieve, "Sieve"},
-             {kHook, "Fishing Hook"},
+             {kHook24, "Fishing Hook"},
              {kLine, "Fishing Line"},
              {kSharpKnife, "Sharp Knife"},
              {kBait, "Ledger Bait"},
@@ -269,13 +269,13 @@ void TScreen_24::ClickDoor(const std::string& carried)
         }
         PlaySceneAnimation("zoom_3\\z3_click_door.xml", nullptr, false);
         PlaySound("SE_s24z3_clickdoor");
-    } else if (carried == kWedge) {
+    } else if (carried == kWedge24) {
         PlaySound("SE_s24z3_insertwedge");
         m_bPointWedgeUsed = true;
         PlaySavedAnimation("z3_use_pointed_wedge");
-        ConsumeCarriedItem(kWedge);
+        ConsumeCarriedItem(kWedge24);
         UpdateParticles();
-    } else if (carried == kHammer && m_bPointWedgeUsed) {
+    } else if (carried == kHammer24 && m_bPointWedgeUsed) {
         PlaySound("SE_s24z3_hammer");
         m_bHammerUsed = true;
         PlaySavedAnimation("z3_use_hammer2");
@@ -307,12 +307,12 @@ void TScreen_24::ClickRiver(const std::string& name, const std::string& carried)
             Say(m_bFishingLineUsed
                     ? LOC_GET_STRING("This fishing rod is missing a hook.")
                     : LOC_GET_STRING("Looks like a rod. A fishing-line may be connected to make a  fishing rod."));
-        } else if (carried == kHook && !m_bFishingLineUsed) {
+        } else if (carried == kHook24 && !m_bFishingLineUsed) {
             Say(LOC_GET_STRING("I can tie a hook to fishing line, not a rod itself."));
-        } else if (carried == kHook) {
+        } else if (carried == kHook24) {
             m_bFishingHookUsed = true;
             PlaySavedAnimation("z2_use_fishing-hook");
-            ConsumeCarriedItem(kHook);
+            ConsumeCarriedItem(kHook24);
             RemoveTargetObject(name);
             UpdateParticles();
             AddPickableObject("z2_fishing-rod", kRod, LocGetInventory("Fishing Rod"), "z2_Particle_make_rod", true,
@@ -326,7 +326,7 @@ void TScreen_24::ClickRiver(const std::string& name, const std::string& carried)
     } else if (name == "z2_Target_use_sharp_knife") {
         if (carried.empty()) {
             Say(LOC_GET_STRING("Reed tube is easily cut with something sharp enough."));
-        } else if (carried == kBluntKnife) {
+        } else if (carried == kBluntKnife24) {
             Say(LOC_GET_STRING("This knife is too blunt even for this soft reed."));
         } else if (carried == kSharpKnife) {
             PlaySound("SE_s24z2_knifeused");
@@ -417,7 +417,7 @@ bool TScreen_24::Zoom2HasWork() const
     return (m_bTrailer2Played && !m_bSieveUsed && HasItem(kSieve)) || (m_bSieveUsed && !m_bMusketShotsTaken) ||
            (m_bTrailer2Played && !m_bSharpKnifeUsed && HasItem(kSharpKnife)) ||
            (m_bSharpKnifeUsed && !m_bFishingLineUsed && HasItem(kLine)) ||
-           (m_bFishingLineUsed && !m_bFishingHookUsed && HasItem(kHook)) || (m_bFishingHookUsed && !m_bFishingRodTaken) ||
+           (m_bFishingLineUsed && !m_bFishingHookUsed && HasItem(kHook24)) || (m_bFishingHookUsed && !m_bFishingRodTaken) ||
            (m_bFishingRodTaken && !m_bFishingRodUsed1 && HasItem(kRod)) || (m_bFishingRodUsed1 && !m_bOldBootTaken) ||
            (m_bFishingRodUsed1 && !m_bFishingRodUsed2 && HasItem(kRod)) || (m_bFishingRodUsed2 && !m_bClockFaceTaken) ||
            (m_bFishingRodUsed2 && !m_bReedPipeTaken);
@@ -425,7 +425,7 @@ bool TScreen_24::Zoom2HasWork() const
 
 bool TScreen_24::Zoom3HasWork() const
 {
-    return (!m_bPointWedgeUsed && HasItem(kWedge)) || (m_bPointWedgeUsed && !m_bHammerUsed && HasItem(kHammer)) ||
+    return (!m_bPointWedgeUsed && HasItem(kWedge24)) || (m_bPointWedgeUsed && !m_bHammerUsed && HasItem(kHammer24)) ||
            (m_bHammerUsed && !m_bBeamTaken);
 }
 
@@ -449,7 +449,7 @@ bool TScreen_24::Zoom2Hint()
     if (!m_bSharpKnifeUsed && HasItem(kSharpKnife))
         return HintToWidget("z2_Target_use_sharp_knife");
     if ((m_bSharpKnifeUsed && !m_bFishingLineUsed && HasItem(kLine)) ||
-        (m_bFishingLineUsed && !m_bFishingHookUsed && HasItem(kHook)))
+        (m_bFishingLineUsed && !m_bFishingHookUsed && HasItem(kHook24)))
         return HintToWidget("z2_Target_make_rod");
     if (m_bFishingHookUsed && !m_bFishingRodTaken)
         return true;
@@ -466,7 +466,7 @@ bool TScreen_24::Zoom2Hint()
 
 bool TScreen_24::Zoom3Hint()
 {
-    if ((!m_bPointWedgeUsed && HasItem(kWedge)) || (m_bPointWedgeUsed && !m_bHammerUsed && HasItem(kHammer)))
+    if ((!m_bPointWedgeUsed && HasItem(kWedge24)) || (m_bPointWedgeUsed && !m_bHammerUsed && HasItem(kHammer24)))
         return HintToWidget("z3_Target_use_pointed_wedge");
     if (m_bHammerUsed && !m_bBeamTaken)
         return true;

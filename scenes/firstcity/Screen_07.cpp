@@ -19,7 +19,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {"07", STATE_SCREEN_07, TSceneKind::Location, "screen\\Screen_07\\", "Screen_07State",
+const TSceneInfo kInfo07 = {"07", STATE_SCREEN_07, TSceneKind::Location, "screen\\Screen_07\\", "Screen_07State",
                           "Screen_07State", 107, 12, 5};
 
 constexpr const char* kWallet = "inventory_wallet";
@@ -47,7 +47,7 @@ constexpr TCry kCries[5] = {
 
 } // namespace
 
-TScreen_07::TScreen_07() : TLocationScene(kInfo)
+TScreen_07::TScreen_07() : TLocationScene(kInfo07)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);

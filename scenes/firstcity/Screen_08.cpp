@@ -20,11 +20,11 @@
 
 namespace {
 
-const TSceneInfo kInfo = {"08", STATE_SCREEN_08, TSceneKind::Location, "screen\\Screen_08\\", "Screen_08State",
+const TSceneInfo kInfo08 = {"08", STATE_SCREEN_08, TSceneKind::Location, "screen\\Screen_08\\", "Screen_08State",
                           "Screen_08State", 108, 12, 5};
 
 constexpr const char* kCoin = "inventory_coin";
-constexpr const char* kKnife = "inventory_knife";
+constexpr const char* kKnife08 = "inventory_knife";
 constexpr const char* kCoinClick = "SE_x8_coin_click";
 constexpr const char* kFollowLine = "I'd better follow Blue Beard to the train now.";
 
@@ -35,7 +35,7 @@ float Random01()
 
 } // namespace
 
-TScreen_08::TScreen_08() : TLocationScene(kInfo)
+TScreen_08::TScreen_08() : TLocationScene(kInfo08)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -62,7 +62,7 @@ TScreen_08::TScreen_08() : TLocationScene(kInfo)
     DefineZoom(2, m_bZoom2, 25, 342);
 
     DealsIn(kCoin, "Coin");
-    DealsIn(kKnife, "Knife");
+    DealsIn(kKnife08, "Knife");
 }
 
 // ---- other scenes ----
@@ -310,7 +310,7 @@ void TScreen_08::OnTargetObjectClick(hxWidget* widget)
     } else if (name == "z1_Target_use_knife") {
         if (carried.empty()) {
             Say(LOC_GET_STRING("Periodicals? Tied too tight, only a sharp knife will help."));
-        } else if (carried == kKnife) {
+        } else if (carried == kKnife08) {
             PlaySound("SE_x8_knife_used");
             m_bKnifeUsed = true;
             PlaySavedAnimation("z1_use_knife");
@@ -346,7 +346,7 @@ void TScreen_08::OnPickableObjectPicked(hxWidget* widget, TPickableObject& objec
 
 bool TScreen_08::PeriodicalsOpen() const
 {
-    return (HasItem(kKnife) && !m_bKnifeUsed) || (m_bKnifeUsed && !m_bNewspaperClicked) ||
+    return (HasItem(kKnife08) && !m_bKnifeUsed) || (m_bKnifeUsed && !m_bNewspaperClicked) ||
            (m_bNewspaperClicked && !m_bLetterSheetTaken);
 }
 
@@ -360,7 +360,7 @@ bool TScreen_08::MakeHint()
     if (HintAtPickableObject())
         return true;
     if (m_bZoom1) {
-        if (HasItem(kKnife) && !m_bKnifeUsed)
+        if (HasItem(kKnife08) && !m_bKnifeUsed)
             return HintToWidget("z1_Target_use_knife");
         if (m_bKnifeUsed && !m_bNewspaperClicked)
             return HintToWidget("z1_Target_CLICK_newspaper");

@@ -12,7 +12,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {"08H1", STATE_SCREEN_08H1, TSceneKind::HiddenObject, "screen\\Screen_08_h1\\",
+const TSceneInfo kInfo08H1 = {"08H1", STATE_SCREEN_08H1, TSceneKind::HiddenObject, "screen\\Screen_08_h1\\",
                           "Screen_08H1State", "Screen_08H1State", 1081, 6, 1, STATE_SCREEN_08};
 
 constexpr const char* kClickPoster = "screen\\screen_08_h1\\click_poster.xml";
@@ -46,7 +46,7 @@ const THiddenObjectScene::TFindList& TScreen_08H1::List()
     return list;
 }
 
-TScreen_08H1::TScreen_08H1() : THiddenObjectScene(kInfo)
+TScreen_08H1::TScreen_08H1() : THiddenObjectScene(kInfo08H1)
 {
     SaveBool("m_bPosterClicked", m_bPosterClicked);
     SaveAnimationFile("click_poster", kClickPoster, true, nullptr);

@@ -17,7 +17,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "08P1",
+const TSceneInfo kInfo08P1 = {.number = "08P1",
                           .stateId = STATE_SCREEN_08P1,
                           .kind = TSceneKind::Puzzle,
                           .folder = "screen\\Screen_08_p1\\",
@@ -33,19 +33,19 @@ const TSceneInfo kInfo = {.number = "08P1",
 
 constexpr const char* kFan = "inventory_fan";
 constexpr const char* kBonnet = "inventory_bonnet";
-constexpr const char* kFolder = "screen\\screen_08_p1\\";
-constexpr const char* kStart = "screen\\screen_08_p1\\mg_08_p1_start.xml";
-constexpr const char* kWin = "screen\\Screen_08_p1\\mg_08_p1_WIN.xml";
-constexpr float kStiffness = 40.0f;
-constexpr float kDegrees = 57.295776f;
-constexpr float kPi = 3.14159265f;
+constexpr const char* kFolder08P1 = "screen\\screen_08_p1\\";
+constexpr const char* kStart08P1 = "screen\\screen_08_p1\\mg_08_p1_start.xml";
+constexpr const char* kWin08P1 = "screen\\Screen_08_p1\\mg_08_p1_WIN.xml";
+constexpr float kStiffness08P1 = 40.0f;
+constexpr float kDegrees08P1 = 57.295776f;
+constexpr float kPi08P1 = 3.14159265f;
 // The eight joints the player turns, in the order their hot spots are added.
 constexpr const char* kClickable[] = {"A1_forearm", "A1_shoulder", "A2_forearm", "A2_shoulder",
                                       "B1_forearm", "B1_shoulder", "B2_forearm", "B2_shoulder"};
 
 std::string File(const char* shortFile)
 {
-    return std::string(kFolder) + shortFile;
+    return std::string(kFolder08P1) + shortFile;
 }
 
 TScreen_08P1::TJointBox LiveBox(const std::string& name)
@@ -70,8 +70,8 @@ TMannequinJoint::TMannequinJoint(const char* jointName, const char* parentName, 
                                  int startStep)
     : name(jointName), parent(parentName), angles{a0, a1, a2}, step(startStep == 2 ? -2 : startStep)
 {
-    spring.k = kStiffness;
-    spring.d = 2.0f * std::sqrt(kStiffness);
+    spring.k = kStiffness08P1;
+    spring.d = 2.0f * std::sqrt(kStiffness08P1);
     spring.settleDistance = 0.001f;
     spring.settleSpeed = 1e10f;
     spring.stopAtTarget = true;
@@ -121,7 +121,7 @@ TScreen_08P1::TJointPose TScreen_08P1::ComputeJointPose(const std::vector<TManne
         pose.px = box.left + 0.5f * box.width;
         pose.py = box.top + 0.5f * box.height;
     }
-    pose.q += j.spring.position * kPi / 180.0f;
+    pose.q += j.spring.position * kPi08P1 / 180.0f;
     const float dx = box.left + box.pointerX - pose.px;
     const float dy = box.top + box.pointerY - pose.py;
     const float c = std::cos(pose.q), s = std::sin(pose.q);
@@ -130,7 +130,7 @@ TScreen_08P1::TJointPose TScreen_08P1::ComputeJointPose(const std::vector<TManne
     return pose;
 }
 
-TScreen_08P1::TScreen_08P1() : TPuzzleScene(kInfo), m_vWidgetAngel(StartJoints()), m_startJoints(StartJoints())
+TScreen_08P1::TScreen_08P1() : TPuzzleScene(kInfo08P1), m_vWidgetAngel(StartJoints()), m_startJoints(StartJoints())
 {
     SaveBool("m_bBonnetUsed", m_bBonnetUsed);
     SaveBool("m_bFanUsed", m_bFanUsed);
@@ -140,9 +140,9 @@ TScreen_08P1::TScreen_08P1() : TPuzzleScene(kInfo), m_vWidgetAngel(StartJoints()
     }
     SaveAnimationFile("use_fan", File("use_fan.xml"), true, nullptr);
     SaveAnimationFile("use_bonnet", File("use_bonnet.xml"), true, nullptr);
-    SaveAnimationFile("mg_08_p1_start", kStart, true, [this] { OnStartAnimationEnd(); });
+    SaveAnimationFile("mg_08_p1_start", kStart08P1, true, [this] { OnStartAnimationEnd(); });
     SaveAnimationFile("loop_cogs", File("loop_cogs.xml"), true, nullptr);
-    SaveAnimationFile("mg_08_p1_WIN", kWin, true, nullptr);
+    SaveAnimationFile("mg_08_p1_WIN", kWin08P1, true, nullptr);
 
     DealsIn(kBonnet, "Bonnet");
     DealsIn(kFan, "Fan");
@@ -224,7 +224,7 @@ void TScreen_08P1::UpdateSceneParticles()
         hxWidget* w = ui::Find(m_vWidgetAngel[size_t(i)].name);
         if (!w)
             continue;
-        w->SetPropertyFloatByName("Rotate", pose.q * kDegrees, 0);
+        w->SetPropertyFloatByName("Rotate", pose.q * kDegrees08P1, 0);
         w->SetPropertyFloatByName("Left", pose.px - 0.5f * w->GetPropertyFloatByName("Width"), 0);
         w->SetPropertyFloatByName("Top", pose.py - 0.5f * w->GetPropertyFloatByName("Height"), 0);
     }
@@ -243,7 +243,7 @@ void TScreen_08P1::PropPutIn()
 
 void TScreen_08P1::StartPuzzle()
 {
-    GameAnim::Play(kStart, AnimationEndFunctor("mg_08_p1_start"), false);
+    GameAnim::Play(kStart08P1, AnimationEndFunctor("mg_08_p1_start"), false);
     m_iCurState = 1;
     BeginPlay();
     for (const char* joint : kClickable)
@@ -260,7 +260,7 @@ void TScreen_08P1::SolvePuzzle()
     m_iCurState = 2;
     if (GameApp* app = App())
         app->InGameMenu().SetFinalAction("");
-    GameAnim::Play(kWin, nullptr, false);
+    GameAnim::Play(kWin08P1, nullptr, false);
     AddPickableObject("ticet", "inventory_theater_invitation", LocGetInventory("Theater Invitation"),
                       "Particle_ticet", true, false);
     for (const char* joint : kClickable)

@@ -19,7 +19,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "08P2",
+const TSceneInfo kInfo08P2 = {.number = "08P2",
                           .stateId = STATE_SCREEN_08P2,
                           .kind = TSceneKind::Puzzle,
                           .folder = "screen\\Screen_08_p2\\",
@@ -33,7 +33,7 @@ const TSceneInfo kInfo = {.number = "08P2",
                           .skipCallback = "s_08P2_skip",
                           .skipTimeUnit = TSkipTimeUnit::WholeSeconds};
 
-constexpr const char* kWin = "screen\\screen_08_p2\\WIN_08_p2.xml";
+constexpr const char* kWin08P2 = "screen\\screen_08_p2\\WIN_08_p2.xml";
 const char* const kRowNames[TScreen_08P2::kRows] = {"m_sRow0", "m_sRow1", "m_sRow2", "m_sRow3"};
 
 std::string CharToString(char c)
@@ -60,12 +60,12 @@ bool ReadItem(const std::string& name, int& poster, int& row)
 
 const char* const TScreen_08P2::kStartRows[kRows] = {"BADC", "BCDA", "BDAC", "CDAB"};
 
-TScreen_08P2::TScreen_08P2() : TPuzzleScene(kInfo)
+TScreen_08P2::TScreen_08P2() : TPuzzleScene(kInfo08P2)
 {
     for (int r = 0; r < kRows; ++r)
         m_sRow[r] = kStartRows[r];
     SaveBool("m_bMatchesTaken", m_bMatchesTaken);
-    SaveAnimationFile("WIN_08_p2", kWin, true, nullptr);
+    SaveAnimationFile("WIN_08_p2", kWin08P2, true, nullptr);
     DealsIn("inventory_bonnet", "Bonnet");
 }
 
@@ -156,7 +156,7 @@ void TScreen_08P2::SolvePuzzle()
     for (std::string& row : m_sRow)
         row = kSolvedRow;
     PlaySound("SE_x0_woosh2");
-    GameAnim::Play(kWin, nullptr, false);
+    GameAnim::Play(kWin08P2, nullptr, false);
     AddTargetObject("Target_matches", kCursorHand);
     RefreshCursorKind();
     GameApp* app = App();

@@ -20,7 +20,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {"09", STATE_SCREEN_09, TSceneKind::Location, "screen\\Screen_09\\", "Screen_09State",
+const TSceneInfo kInfo09 = {"09", STATE_SCREEN_09, TSceneKind::Location, "screen\\Screen_09\\", "Screen_09State",
                           "Screen_09State", 109, 12, 5};
 
 constexpr const char* kLantern = "inventory_lantern";
@@ -28,7 +28,7 @@ constexpr const char* kInvitation = "inventory_theater_invitation";
 constexpr const char* kMansionKey = "inventory_mansion_key";
 constexpr const char* kPin = "inventory_pin";
 constexpr const char* kBonnetTask = "task_loc_06_bonnet_code_4";
-constexpr const char* kLureLine =
+constexpr const char* kLureLine09 =
     "I have to figure out how to lure the villain out of house. He likes theatre \x96 maybe an invitation to the "
     "new play will make him go out.";
 constexpr const char* kLuredLine = "I've lured the villian out of house and may search the house now.";
@@ -59,7 +59,7 @@ int NumberAfter(const std::string& name, const std::string& prefix, int most)
 
 } // namespace
 
-TScreen_09::TScreen_09() : TLocationScene(kInfo)
+TScreen_09::TScreen_09() : TLocationScene(kInfo09)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -356,13 +356,13 @@ void TScreen_09::OnTargetObjectClick(hxWidget* widget)
             PlaySound("SE_bluebeard_scr09_z2");
             m_bScr09Z2Clicked = true;
         } else {
-            Say(LOC_GET_STRING(kLureLine));
+            Say(LOC_GET_STRING(kLureLine09));
             PlaySceneAnimation("zoom_2\\z2_click.xml", nullptr, false);
             PlaySound("SE_x9_bell");
         }
     } else if (name == "z2_Target_use_theater_invitation") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING(kLureLine));
+            Say(LOC_GET_STRING(kLureLine09));
             PlaySceneAnimation("zoom_2\\z2_inv.xml", nullptr, false);
             PlaySound("SE_x6_mailbox");
         } else if (carried == kInvitation) {

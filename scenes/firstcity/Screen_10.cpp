@@ -18,10 +18,10 @@
 
 namespace {
 
-const TSceneInfo kInfo = {"10", STATE_SCREEN_10, TSceneKind::Location, "screen\\Screen_10\\", "Screen_10State",
+const TSceneInfo kInfo10 = {"10", STATE_SCREEN_10, TSceneKind::Location, "screen\\Screen_10\\", "Screen_10State",
                           "Screen_10State", 110, 5, 1};
 
-constexpr const char* kKnife = "inventory_knife";
+constexpr const char* kKnife10 = "inventory_knife";
 constexpr const char* kImagePiece = "inventory_image_piece";
 constexpr const char* kLetterSheet = "inventory_letter_sheet";
 constexpr const char* kGlass = "inventory_rectangular_glass";
@@ -35,7 +35,7 @@ const char* const kZoom2Actions[] = {"zoom_2\\z2_use_letter_sheet.xml", "zoom_2\
 
 } // namespace
 
-TScreen_10::TScreen_10() : TLocationScene(kInfo)
+TScreen_10::TScreen_10() : TLocationScene(kInfo10)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -84,7 +84,7 @@ TScreen_10::TScreen_10() : TLocationScene(kInfo)
     DealsIn(kGlass, "Glass");
     DealsIn(kTemplate, "Bird Template");
     DealsIn(kLetterSheet, "Letter Sheet");
-    DealsIn(kKnife, "Knife");
+    DealsIn(kKnife10, "Knife");
     DealsIn(kBird, "Bird");
 }
 
@@ -108,7 +108,7 @@ void TScreen_10::RegisterObjects()
     };
     for (const auto& [name, kind] : kHotSpots)
         AddTargetObject(name, kind);
-    AddPickableObject("z1_knife", kKnife, LocGetInventory("Knife"), "", true, false);
+    AddPickableObject("z1_knife", kKnife10, LocGetInventory("Knife"), "", true, false);
 }
 
 void TScreen_10::StartPreRestoreLoops()
@@ -362,7 +362,7 @@ void TScreen_10::ClickDoor(const std::string& name)
     } else if (name == "z2_Target_use_knife") {
         if (carried.empty()) {
             Say(LOC_GET_STRING("What a vivid outline. I think I may cut a bird template from paper to make a bird stained-glass window for this door."));
-        } else if (carried == kKnife) {
+        } else if (carried == kKnife10) {
             PlaySound("SE_x10_cutting");
             m_bKnifeUsed = true;
             PlaySavedAnimation("z2_use_knife");
@@ -467,7 +467,7 @@ bool TScreen_10::CasketHasWork() const
 
 bool TScreen_10::DoorHasWork() const
 {
-    return (!m_bLetterSheetUsed && HasItem(kLetterSheet)) || (m_bLetterSheetUsed && !m_bKnifeUsed && HasItem(kKnife)) ||
+    return (!m_bLetterSheetUsed && HasItem(kLetterSheet)) || (m_bLetterSheetUsed && !m_bKnifeUsed && HasItem(kKnife10)) ||
            (m_bKnifeUsed && !m_bBirdTemplateTaken) || (m_bKnifeUsed && !m_bBirdUsed && HasItem(kBird)) ||
            (m_bBirdUsed && !m_bUpRoundClicked);
 }
@@ -502,7 +502,7 @@ bool TScreen_10::MakeHint()
     if (m_bZoom2) {
         if (!m_bLetterSheetUsed && HasItem(kLetterSheet))
             return HintToWidget("z2_Target_use_letter_sheet");
-        if (m_bLetterSheetUsed && !m_bKnifeUsed && HasItem(kKnife))
+        if (m_bLetterSheetUsed && !m_bKnifeUsed && HasItem(kKnife10))
             return HintToWidget("z2_Target_use_knife");
         if (m_bKnifeUsed && !m_bBirdTemplateTaken)
             return false;

@@ -13,17 +13,17 @@
 
 namespace {
 
-const TSceneInfo kInfo = {"11", STATE_SCREEN_11, TSceneKind::Location, "screen\\Screen_11\\", "Screen_11State",
+const TSceneInfo kInfo11 = {"11", STATE_SCREEN_11, TSceneKind::Location, "screen\\Screen_11\\", "Screen_11State",
                           "Screen_11State", 111, 5, 1};
 
-constexpr const char* kKnife = "inventory_knife";
+constexpr const char* kKnife11 = "inventory_knife";
 constexpr const char* kSealRing = "inventory_seal-ring";
 constexpr const char* kHurryLine =
     "I have to hurry and leave the mansion if I don't want to be caught by murderer BlueBeard in rage.";
 
 } // namespace
 
-TScreen_11::TScreen_11() : TLocationScene(kInfo)
+TScreen_11::TScreen_11() : TLocationScene(kInfo11)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -47,7 +47,7 @@ TScreen_11::TScreen_11() : TLocationScene(kInfo)
     DefineZoom(1, m_bZoom1, 783, 318);
     DefineZoom(2, m_bZoom2, 969, 457);
 
-    DealsIn(kKnife, "Knife");
+    DealsIn(kKnife11, "Knife");
     DealsIn(kSealRing, "Seal Ring");
 }
 
@@ -151,10 +151,10 @@ void TScreen_11::OnTargetObjectClick(hxWidget* widget)
         if (carried.empty()) {
             Say(LOC_GET_STRING("Scratches... somebody tryed to open the globe with something sharp and thin?"));
             PlaySound("SE_x3_tying");
-        } else if (carried == kKnife) {
+        } else if (carried == kKnife11) {
             m_bKnifeUsed = true;
             PlaySavedAnimation("z2_use_knife");
-            ConsumeCarriedItem(kKnife);
+            ConsumeCarriedItem(kKnife11);
             RemoveTargetObject(name);
             PlaySound("SE_x6_knifeopen");
             AddPickableObject("z2_ink-pot", "inventory_ink-pot", LocGetInventory("Ink Pot"), "z2_Particle_ink-pot",
@@ -229,7 +229,7 @@ bool TScreen_11::GobelinHasWork() const
 
 bool TScreen_11::GlobeHasWork() const
 {
-    return !m_bImagePieceTaken || (!m_bKnifeUsed && HasItem(kKnife)) || (m_bKnifeUsed && !m_bInkPotTaken);
+    return !m_bImagePieceTaken || (!m_bKnifeUsed && HasItem(kKnife11)) || (m_bKnifeUsed && !m_bInkPotTaken);
 }
 
 bool TScreen_11::MakeHint()
@@ -246,7 +246,7 @@ bool TScreen_11::MakeHint()
     if (m_bZoom2) {
         if (!m_bImagePieceTaken)
             return false;
-        if (!m_bKnifeUsed && HasItem(kKnife))
+        if (!m_bKnifeUsed && HasItem(kKnife11))
             return HintToWidget("z2_Target_use_knife");
         if (m_bKnifeUsed && !m_bInkPotTaken)
             return false;

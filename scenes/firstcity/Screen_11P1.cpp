@@ -17,7 +17,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "11P1",
+const TSceneInfo kInfo11P1 = {.number = "11P1",
                           .stateId = STATE_SCREEN_11P1,
                           .kind = TSceneKind::Puzzle,
                           .folder = "screen\\Screen_11_p1\\",
@@ -33,7 +33,7 @@ const TSceneInfo kInfo = {.number = "11P1",
 
 constexpr const char* kShard = "inventory_colored_glass_shard";
 constexpr const char* kShardSpot = "Target_use_colored_glass_shard";
-constexpr const char* kWin = "screen\\Screen_11_p1\\WIN.xml";
+constexpr const char* kWin11P1 = "screen\\Screen_11_p1\\WIN.xml";
 constexpr const char* kImageFolder = "Screen\\Screen_11_p1\\S";
 const char* const kMapNames[TScreen_11P1::kBoard] = {"m_iMap0",  "m_iMap1",  "m_iMap2",  "m_iMap3",
                                                       "m_iMap4",  "m_iMap5",  "m_iMap6",  "m_iMap7",
@@ -66,13 +66,13 @@ int PlaceOf(const std::string& name)
 
 } // namespace
 
-TScreen_11P1::TScreen_11P1() : TPuzzleScene(kInfo), m_iMap(ShuffledBoard())
+TScreen_11P1::TScreen_11P1() : TPuzzleScene(kInfo11P1), m_iMap(ShuffledBoard())
 {
     SaveBool("m_bGlassShardUsed", m_bGlassShardUsed);
     for (int i = 0; i < kBoard; ++i)
         SaveInt(kMapNames[i], m_iMap[size_t(i)]);
     SaveAnimationFile("use_colored_glass_shard", "screen\\screen_11_p1\\use_colored_glass_shard.xml", true, nullptr);
-    SaveAnimationFile("WIN", kWin, true, nullptr);
+    SaveAnimationFile("WIN", kWin11P1, true, nullptr);
     DealsIn(kShard, "Colored Glass Shard");
 }
 
@@ -203,7 +203,7 @@ void TScreen_11P1::SolvePuzzle()
     for (int i = 0; i < kBoard; ++i)
         m_iMap[size_t(i)] = i >= 1 && i <= kShards ? i : 0;
     RefreshPieces();
-    GameAnim::Play(kWin, nullptr, false);
+    GameAnim::Play(kWin11P1, nullptr, false);
     AddJournalTask("task_loc_11_hiding_place");
     if (GameApp* app = App(); app && app->SoundEffects())
         app->SoundEffects()->PlayRandomSuccess();

@@ -13,7 +13,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {"12", STATE_SCREEN_12, TSceneKind::Location, "screen\\Screen_12\\", "Screen_12State",
+const TSceneInfo kInfo12 = {"12", STATE_SCREEN_12, TSceneKind::Location, "screen\\Screen_12\\", "Screen_12State",
                           "Screen_12State", 112, 5, 1};
 
 constexpr const char* kInkPot = "inventory_ink-pot";
@@ -26,7 +26,7 @@ constexpr const char* kHostLine =
 
 } // namespace
 
-TScreen_12::TScreen_12() : TLocationScene(kInfo)
+TScreen_12::TScreen_12() : TLocationScene(kInfo12)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);

@@ -21,16 +21,16 @@
 
 namespace {
 
-const TSceneInfo kInfo = {"15", STATE_SCREEN_15, TSceneKind::Location, "screen\\screen_15\\", "Screen_15State",
+const TSceneInfo kInfo15 = {"15", STATE_SCREEN_15, TSceneKind::Location, "screen\\screen_15\\", "Screen_15State",
                           "Screen_15State", 115, 1, 5};
 
 constexpr const char* kIronRing = "inventory_iron_ring";
-constexpr const char* kNoose = "inventory_noose";
+constexpr const char* kNoose15 = "inventory_noose";
 constexpr const char* kWoodenHandle = "inventory_wooden_handle";
-constexpr const char* kHook = "inventory_hook";
+constexpr const char* kHook15 = "inventory_hook";
 constexpr const char* kRuneMould = "inventory_rune_mould";
 constexpr const char* kLiquidNitrogen = "inventory_liquid_nitrogen";
-constexpr const char* kScissors = "inventory_scissors";
+constexpr const char* kScissors15 = "inventory_scissors";
 
 constexpr const char* kKnockerLine =
     "This lion door knocker is broken. But  I think I could assemble it again - would be better than new.";
@@ -39,7 +39,7 @@ constexpr const char* kKnockerLine =
 constexpr float kPartStart[TScreen_15::kPartEntries][2] = {{0, 0},     {0, 0},     {604, 233}, {635, 520},
                                                            {295, 218}, {628, 330}, {256, 338}, {270, 483}};
 
-std::string PartWidget(int n)
+std::string PartWidget15(int n)
 {
     return "z4_part" + std::to_string(n);
 }
@@ -65,7 +65,7 @@ int PartNumberOf(const std::string& name)
 
 } // namespace
 
-TScreen_15::TScreen_15() : TLocationScene(kInfo)
+TScreen_15::TScreen_15() : TLocationScene(kInfo15)
 {
     for (int i = 0; i < kPartEntries; ++i) {
         m_vZ4PartX[i] = kPartStart[i][0];
@@ -121,7 +121,7 @@ TScreen_15::TScreen_15() : TLocationScene(kInfo)
     SaveAnimation("zoom_4\\z4_CLICK_iron_ring.xml", nullptr);
     SaveAnimation("zoom_4\\z4_use_iron_ring.xml", nullptr);
     for (int n = kFirstPart; n <= kLastPart; ++n)
-        SaveAnimation("zoom_4\\" + PartWidget(n) + ".xml", nullptr);
+        SaveAnimation("zoom_4\\" + PartWidget15(n) + ".xml", nullptr);
     SaveAnimation("zoom_4\\z4_complete.xml", nullptr);
     SaveAnimation("zoom_5\\use_scissors.xml", nullptr);
     SaveAnimation("zoom_5\\use_liquid_nitrogen.xml", nullptr);
@@ -134,10 +134,10 @@ TScreen_15::TScreen_15() : TLocationScene(kInfo)
     DefineZoom(5, m_bZoom5, 900, 350);
 
     DealsIn(kRuneMould, "Rune Mould");
-    DealsIn(kScissors, "Scissors");
+    DealsIn(kScissors15, "Scissors");
     DealsIn(kLiquidNitrogen, "Liquid Nitrogen");
-    DealsIn(kHook, "Hook");
-    DealsIn(kNoose, "Noose");
+    DealsIn(kHook15, "Hook");
+    DealsIn(kNoose15, "Noose");
     DealsIn(kWoodenHandle, "Wooden Handle");
     DealsIn(kIronRing, "Iron Ring");
 }
@@ -262,7 +262,7 @@ void TScreen_15::DragPartTo(float mouseX, float mouseY)
         return;
     const float x = mouseX < kDragMinX ? kDragMinX : (mouseX > kDragMaxX ? kDragMaxX : mouseX);
     const float y = mouseY < kDragMinY ? kDragMinY : (mouseY > kDragMaxY ? kDragMaxY : mouseY);
-    hxWidget* part = ui::Find(PartWidget(n));
+    hxWidget* part = ui::Find(PartWidget15(n));
     m_vZ4PartX[n] = x - 0.5f * (part ? ui::FloatProp(part, "Width") : 0.0f);
     m_vZ4PartY[n] = y - 0.5f * (part ? ui::FloatProp(part, "Height") : 0.0f);
     UpdateParticles();
@@ -279,8 +279,8 @@ void TScreen_15::PlacePart(int n)
 {
     m_bZ4PartDone[n] = true;
     RemoveTargetObject(PlaceWidget(n));
-    RemoveTargetObject(PartWidget(n));
-    PlaySavedAnimation(PartWidget(n));
+    RemoveTargetObject(PartWidget15(n));
+    PlaySavedAnimation(PartWidget15(n));
     if (AllPartsPlaced()) {
         PlaySavedAnimation("z4_complete");
         AddTargetObject("z4_Target_use_iron_ring", kCursorUse);
@@ -344,10 +344,10 @@ void TScreen_15::UpdateSceneParticles()
         SetWidgetVisible("door_lodge_closed", false);
 
     for (int n = kFirstPart; n <= kLastPart; ++n) {
-        if (m_bZ4PartDone[n] || !ui::Find(PartWidget(n)))
+        if (m_bZ4PartDone[n] || !ui::Find(PartWidget15(n)))
             continue;
-        SetWidgetProperty(PartWidget(n), "Left", std::to_string(m_vZ4PartX[n]));
-        SetWidgetProperty(PartWidget(n), "Top", std::to_string(m_vZ4PartY[n]));
+        SetWidgetProperty(PartWidget15(n), "Left", std::to_string(m_vZ4PartX[n]));
+        SetWidgetProperty(PartWidget15(n), "Top", std::to_string(m_vZ4PartY[n]));
     }
 }
 
@@ -399,7 +399,7 @@ void TScreen_15::OnTargetObjectClick(hxWidget* widget)
             Say(LOC_GET_STRING("What a fine noose on a rope. Somebody lost this toy so I could cut a rope if I need to. "));
             PlaySceneAnimation("zoom_5\\z5_click.xml", nullptr, false);
             PlaySound("SE_s15z5_clickonscissors");
-        } else if (carried == kScissors) {
+        } else if (carried == kScissors15) {
             ScissorsUsed();
         }
     } else if (name == "z5_Target_use_liquid_nitrogen") {
@@ -428,9 +428,9 @@ void TScreen_15::OnTargetObjectClick(hxWidget* widget)
     } else if (name == "z1_Target_use_noose") {
         if (carried.empty()) {
             Say(LOC_GET_STRING("Too deep could not reach it. I don\x92t want to touch this water with  bare hands. Wonder how could I catch it?"));
-        } else if (carried == kNoose) {
+        } else if (carried == kNoose15) {
             UseCarriedItem({.spot = "z1_Target_use_noose",
-                            .item = kNoose,
+                            .item = kNoose15,
                             .sound = "SE_s15z1_noose",
                             .animation = "z1_use_noose",
                             .flag = &m_bNooseUsed,
@@ -467,7 +467,7 @@ void TScreen_15::ClickLensSpot()
             AddTargetObject(PlaceWidget(n), kCursorUse);
     for (int n = kFirstPart; n <= kLastPart; ++n)
         if (!m_bZ4PartDone[n])
-            AddTargetObject(PartWidget(n), kCursorHand);
+            AddTargetObject(PartWidget15(n), kCursorHand);
     PlaySound("SE_x0_mystichit");
     SelectMusicTrack(9);
     PlaySceneAnimation("zoom_4\\use_SS.xml", MakeFunctor([this](hxCallbackArgs*) { OnUseSSEnd(); }), false);
@@ -508,9 +508,9 @@ void TScreen_15::ClickLattice(const std::string& carried)
         Say(LOC_GET_STRING("It stuck, and no way to grab it. I\x92" "d better hook it with something if I want to move it aside."));
         PlaySceneAnimation("zoom_1\\z1_click_lattice.xml", nullptr, false);
         PlaySound("SE_s15z1_click");
-    } else if (carried == kHook) {
+    } else if (carried == kHook15) {
         UseCarriedItem({.spot = "z1_lattice",
-                        .item = kHook,
+                        .item = kHook15,
                         .sound = "SE_s15z1_hook",
                         .animation = "z1_use_hook",
                         .flag = &m_bHookUsed,
@@ -574,7 +574,7 @@ void TScreen_15::ScissorsUsed()
     PlaySound("SE_s15z5_usescissors");
     ReleaseAfterUse(kScissorsUses);
     RemoveTargetObject("z5_Target_use_scissors");
-    AddPickableObject("z5_noose", kNoose, LocGetInventory("Noose"), "", true, false);
+    AddPickableObject("z5_noose", kNoose15, LocGetInventory("Noose"), "", true, false);
 }
 
 // ---- picking ----
@@ -613,8 +613,8 @@ bool TScreen_15::LeafLeft() const
 
 bool TScreen_15::DrainOpen() const
 {
-    return !m_bZ1LatticeOnceClicked || (!m_bHookUsed && HasItem(kHook)) ||
-           (m_bHookUsed && !m_bNooseUsed && HasItem(kNoose)) || (m_bNooseUsed && !m_bHandleTaken);
+    return !m_bZ1LatticeOnceClicked || (!m_bHookUsed && HasItem(kHook15)) ||
+           (m_bHookUsed && !m_bNooseUsed && HasItem(kNoose15)) || (m_bNooseUsed && !m_bHandleTaken);
 }
 
 bool TScreen_15::ChurchOpen() const
@@ -637,7 +637,7 @@ bool TScreen_15::LodgeOpen() const
 
 bool TScreen_15::CellarOpen() const
 {
-    return (!m_bScissorsUsed && HasItem(kScissors)) || (m_bScissorsUsed && !m_bNooseTaken) ||
+    return (!m_bScissorsUsed && HasItem(kScissors15)) || (m_bScissorsUsed && !m_bNooseTaken) ||
            (!m_bLiquidNitrogenUsed && HasItem(kLiquidNitrogen)) || (m_bLiquidNitrogenUsed && !m_bOpenDoorClicked);
 }
 
@@ -645,9 +645,9 @@ bool TScreen_15::HintInOpenZoom(int zoom, bool& result)
 {
     switch (zoom) {
     case 1:
-        if (!m_bZ1LatticeOnceClicked || (!m_bHookUsed && HasItem(kHook)))
+        if (!m_bZ1LatticeOnceClicked || (!m_bHookUsed && HasItem(kHook15)))
             result = HintToWidget("z1_lattice");
-        else if (m_bHookUsed && !m_bNooseUsed && HasItem(kNoose))
+        else if (m_bHookUsed && !m_bNooseUsed && HasItem(kNoose15))
             result = HintToWidget("z1_Target_use_noose");
         else if (m_bNooseUsed && !m_bHandleTaken)
             result = HintToWidget("z1_Target_wooden_handle");
@@ -673,7 +673,7 @@ bool TScreen_15::HintInOpenZoom(int zoom, bool& result)
         if (!m_bZ4SSUsed) {
             result = HintSecondSight("z4_Target_SS", true);
         } else if (const int n = FirstPartNotPlaced(); n != 0) {
-            result = HintToWidget(PartWidget(n));
+            result = HintToWidget(PartWidget15(n));
             if (THintInterface* hints = Hints())
                 hints->SecondHintToWidgetName(PlaceWidget(n));
         } else if ((!m_bIronRingUsed && HasItem(kIronRing)) || (m_bIronRingUsed && !m_bIronRingClicked)) {
@@ -683,7 +683,7 @@ bool TScreen_15::HintInOpenZoom(int zoom, bool& result)
         }
         return true;
     case 5:
-        if (!m_bScissorsUsed && HasItem(kScissors))
+        if (!m_bScissorsUsed && HasItem(kScissors15))
             result = HintToWidget("z5_Target_use_scissors");
         else if (m_bScissorsUsed && !m_bNooseTaken)
             result = false;

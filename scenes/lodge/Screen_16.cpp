@@ -11,7 +11,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {"16", STATE_SCREEN_16, TSceneKind::Location, "screen\\Screen_16\\", "Screen_16State",
+const TSceneInfo kInfo16 = {"16", STATE_SCREEN_16, TSceneKind::Location, "screen\\Screen_16\\", "Screen_16State",
                           "Screen_16State", 116, 1, 6};
 
 constexpr const char* kScraper = "inventory_scraper";
@@ -23,7 +23,7 @@ constexpr int kStatues = 3;
 
 } // namespace
 
-TScreen_16::TScreen_16() : TLocationScene(kInfo)
+TScreen_16::TScreen_16() : TLocationScene(kInfo16)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);

@@ -22,11 +22,11 @@
 
 namespace {
 
-const TSceneInfo kInfo = {"17", STATE_SCREEN_17, TSceneKind::Location, "screen\\screen_17\\", "Screen_17State",
+const TSceneInfo kInfo17 = {"17", STATE_SCREEN_17, TSceneKind::Location, "screen\\screen_17\\", "Screen_17State",
                           "Screen_17State", 117, 1, 5};
 
-constexpr const char* kScissors = "inventory_scissors";
-constexpr const char* kRope = "inventory_rope";
+constexpr const char* kScissors17 = "inventory_scissors";
+constexpr const char* kRope17 = "inventory_rope";
 constexpr const char* kRuneSkip = "s_17Z3_skip";
 constexpr const char* kWrongStatuette = "This creature is not associated with element of the niche.";
 
@@ -52,7 +52,7 @@ std::string ButtonWidget(int k)
 
 } // namespace
 
-TScreen_17::TScreen_17() : TLocationScene(kInfo)
+TScreen_17::TScreen_17() : TLocationScene(kInfo17)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -101,7 +101,7 @@ TScreen_17::TScreen_17() : TLocationScene(kInfo)
     hxRegisterCallback::RegisterCallback(kRuneSkip, m_runeSkip.get());
 
     DealsIn("inventory_rune_mould", "Rune Mould");
-    DealsIn(kScissors, "Scissors");
+    DealsIn(kScissors17, "Scissors");
     DealsIn("inventory_liquid_nitrogen", "Liquid Nitrogen");
     DealsIn("inventory_hook", "Hook");
     DealsIn("inventory_noose", "Noose");
@@ -109,7 +109,7 @@ TScreen_17::TScreen_17() : TLocationScene(kInfo)
     DealsIn("inventory_salamander_statuette", "Salamander Statuette");
     DealsIn("inventory_fish_statuette", "Fish Statuette");
     DealsIn("inventory_bird_statuette", "Bird Statuette");
-    DealsIn(kRope, "Rope");
+    DealsIn(kRope17, "Rope");
 }
 
 TScreen_17::~TScreen_17()
@@ -364,7 +364,7 @@ void TScreen_17::CutRope()
     AddTargetObject("Target_zoom_1", kCursorZoom);
     AddTargetObject("Target_Screen_17_h1", kCursorZoom);
     AddTargetObject("Target_Screen_17_p1", kCursorZoom);
-    AddPickableObject("rope", kRope, LocGetInventory("Rope"), "", true, false);
+    AddPickableObject("rope", kRope17, LocGetInventory("Rope"), "", true, false);
     UpdateParticles();
 }
 
@@ -373,7 +373,7 @@ void TScreen_17::TieRope()
     PlaySound("SE_s17z1_rope");
     m_bRopeUsed = true;
     PlaySavedAnimation("z1_use_rope");
-    ConsumeCarriedItem(kRope);
+    ConsumeCarriedItem(kRope17);
     RemoveTargetObject("z1_Target_use_rope");
     AddTargetObject("z1_Target_zoom_3", kCursorForwardRight);
     AddTargetObject("Target_zoom_3", kCursorZoom);
@@ -429,12 +429,12 @@ void TScreen_17::OnTargetObjectClick(hxWidget* widget)
     } else if (name == "Target_use_scissors") {
         if (carried.empty())
             Say(LOC_GET_STRING("Tied too tightly - could not lower this box without cutting the rope."));
-        else if (carried == kScissors)
+        else if (carried == kScissors17)
             CutRope();
     } else if (name == "z1_Target_use_rope") {
         if (carried.empty())
             Say(LOC_GET_STRING("I think it is possible to go down here, if I find a rope."));
-        else if (carried == kRope)
+        else if (carried == kRope17)
             TieRope();
     } else if (name == "z2_click_cloth") {
         PlaySound("SE_s17z2_clickcloth");
@@ -556,7 +556,7 @@ std::string TScreen_17::HeldStatuetteNiche() const
 
 bool TScreen_17::OpeningOpen() const
 {
-    return m_bScissorsUsed && (!m_bJarTaken || (!m_bRopeUsed && HasItem(kRope)));
+    return m_bScissorsUsed && (!m_bJarTaken || (!m_bRopeUsed && HasItem(kRope17)));
 }
 
 bool TScreen_17::ToolBoxOpen() const
@@ -588,7 +588,7 @@ bool TScreen_17::MakeHint()
     if (m_bZoom1) {
         if (!m_bJarTaken)
             return true;
-        if (!m_bRopeUsed && HasItem(kRope))
+        if (!m_bRopeUsed && HasItem(kRope17))
             return HintToWidget("z1_Target_use_rope");
         return HintToZoomClose();
     }
@@ -632,7 +632,7 @@ bool TScreen_17::MakeHint()
             return true;
         return HintToZoomClose();
     }
-    if (!m_bScissorsUsed && HasItem(kScissors))
+    if (!m_bScissorsUsed && HasItem(kScissors17))
         return HintToWidget("Target_use_scissors");
     if (m_bScissorsUsed && !m_bRopeTaken) // the rope lies free only once it is cut
         return true;
@@ -653,7 +653,7 @@ bool TScreen_17::MakeHint()
 
 bool TScreen_17::HasOwnPendingActions()
 {
-    return (!m_bScissorsUsed && HasItem(kScissors)) || (m_bScissorsUsed && !m_bRopeTaken) || OpeningOpen() ||
+    return (!m_bScissorsUsed && HasItem(kScissors17)) || (m_bScissorsUsed && !m_bRopeTaken) || OpeningOpen() ||
            ToolBoxOpen() || BelowOpen() || (m_bScissorsUsed && HidingPlacePending()) || TilePuzzleOpen();
 }
 

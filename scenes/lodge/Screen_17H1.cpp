@@ -12,7 +12,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "17H1",
+const TSceneInfo kInfo17H1 = {.number = "17H1",
                           .stateId = STATE_SCREEN_17H1,
                           .kind = TSceneKind::HiddenObject,
                           .folder = "screen\\Screen_17_h1\\",
@@ -99,7 +99,7 @@ const THiddenObjectScene::TFindList& TScreen_17H1::SecondList()
     return list;
 }
 
-TScreen_17H1::TScreen_17H1() : THiddenObjectScene(kInfo)
+TScreen_17H1::TScreen_17H1() : THiddenObjectScene(kInfo17H1)
 {
     for (const TMend& m : kMends)
         SaveAnimationFile(UseAnimation(m), "screen\\screen_17_h1\\" + UseAnimation(m) + ".xml", true, nullptr);

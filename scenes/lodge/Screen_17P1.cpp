@@ -20,7 +20,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "17P1",
+const TSceneInfo kInfo17P1 = {.number = "17P1",
                           .stateId = STATE_SCREEN_17P1,
                           .kind = TSceneKind::Puzzle,
                           .folder = "screen\\Screen_17_p1\\",
@@ -35,8 +35,8 @@ const TSceneInfo kInfo = {.number = "17P1",
                           .skipTimeUnit = TSkipTimeUnit::WholeSeconds};
 
 // The board's area on the screen and the size of a cell.
-constexpr int kBoardLeft = 209, kBoardRight = 807, kBoardTop = 90, kBoardBottom = 578;
-constexpr int kCellWidth = 37, kCellHeight = 30;
+constexpr int kBoardLeft17P1 = 209, kBoardRight = 807, kBoardTop17P1 = 90, kBoardBottom = 578;
+constexpr int kCellWidth17P1 = 37, kCellHeight17P1 = 30;
 
 // The solved codes of each column, top row first.
 constexpr const char* kSolution[TTileBoard::kSize] = {
@@ -135,10 +135,10 @@ char TTileBoard::KindFromImage(const std::string& image)
 
 bool TTileBoard::CellFromPoint(int x, int y, int& r, int& c)
 {
-    if (x < kBoardLeft || x > kBoardRight || y < kBoardTop || y > kBoardBottom)
+    if (x < kBoardLeft17P1 || x > kBoardRight || y < kBoardTop17P1 || y > kBoardBottom)
         return false;
-    c = (x - kBoardLeft) / kCellWidth;
-    r = (y - kBoardTop) / kCellHeight;
+    c = (x - kBoardLeft17P1) / kCellWidth17P1;
+    r = (y - kBoardTop17P1) / kCellHeight17P1;
     c = c > kSize - 1 ? kSize - 1 : c;
     r = r > kSize - 1 ? kSize - 1 : r;
     return true;
@@ -169,7 +169,7 @@ void TTileBoard::SetSolution()
 
 // ---- the scene ----
 
-TScreen_17P1::TScreen_17P1() : TPuzzleScene(kInfo)
+TScreen_17P1::TScreen_17P1() : TPuzzleScene(kInfo17P1)
 {
     SaveBool("m_bPatternChainsUsed", m_bPatternChainsUsed);
     // m_iCellCode follows as the record's last attribute (SaveState).

@@ -22,7 +22,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "18",
+const TSceneInfo kInfo18 = {.number = "18",
                           .stateId = STATE_SCREEN_18,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\Screen_18\\",
@@ -32,12 +32,12 @@ const TSceneInfo kInfo = {.number = "18",
                           .musicTrack = 1,
                           .ambientTrack = 6};
 
-constexpr const char* kTongs = "inventory_tongs";
+constexpr const char* kTongs18 = "inventory_tongs";
 constexpr const char* kEmerald = "inventory_emerald";
 constexpr const char* kXKey = "inventory_X_key";
-constexpr const char* kWax = "inventory_wax";
+constexpr const char* kWax18 = "inventory_wax";
 constexpr const char* kMoltenWax = "inventory_molten_wax";
-constexpr const char* kWaterBucket = "inventory_water_bucket";
+constexpr const char* kWaterBucket18 = "inventory_water_bucket";
 constexpr const char* kColumnShard = "inventory_column_shard";
 constexpr const char* kUseSS = "screen\\screen_18\\use_SS.xml";
 constexpr const char* kPrintLine = "How can I obtain this sign? It is definitely the same form as I\x92ve seen on statue pedestal nearby. Maybe I could cast wax here to resemble the form?";
@@ -71,7 +71,7 @@ int NumberAfter(const std::string& name, size_t prefix, int last)
 } // namespace
 
 TScreen_18::TScreen_18()
-    : TLodgeLocation(kInfo), m_ringSkip("s_18Z1_skip", [this] { OnEmeraldSkip(); }),
+    : TLodgeLocation(kInfo18), m_ringSkip("s_18Z1_skip", [this] { OnEmeraldSkip(); }),
       m_columnSkip("s_18_skip", [this] { OnColumnSkip(); })
 {
     SaveBool("m_bZoom1", m_bZoom1);
@@ -128,12 +128,12 @@ TScreen_18::TScreen_18()
     DealsIn("inventory_noose", "Noose");
     DealsIn("inventory_wooden_handle", "Wooden Handle");
     DealsIn(kEmerald, "Emerald");
-    DealsIn(kTongs, "Tons");
+    DealsIn(kTongs18, "Tons");
     DealsIn(kEmerald, "Emerald");
     DealsIn(kXKey, "X Key");
-    DealsIn(kWax, "Wax");
+    DealsIn(kWax18, "Wax");
     DealsIn(kMoltenWax, "Molten Wax");
-    DealsIn(kWaterBucket, "Water Bucket");
+    DealsIn(kWaterBucket18, "Water Bucket");
     DealsIn(kColumnShard, "Column Shard");
 
     SetUpPieces();
@@ -468,7 +468,7 @@ void TScreen_18::OnTargetObjectClick(hxWidget* widget)
     } else if (name == "z2_Target_use_tongs") {
         if (carried.empty()) {
             Say(LOC_GET_STRING("I need to use tongs here..."));
-        } else if (carried == kTongs) {
+        } else if (carried == kTongs18) {
             m_bTongsUsed = true;
             PlaySavedAnimation("z2_use_tongs");
             PlaySound("SE_s18z2_insert20");
@@ -517,7 +517,7 @@ void TScreen_18::OnTargetObjectClick(hxWidget* widget)
         if (carried.empty()) {
             Say(m_bMoltenWaxUsed ? LOC_GET_STRING("Ouch! Too hot and liquid. I'd better cool it first with cold water.")
                                  : LOC_GET_STRING(kPrintLine));
-        } else if (carried == kWax) {
+        } else if (carried == kWax18) {
             Say(LOC_GET_STRING(kPrintLine));
             if (GameApp* app = App())
                 app->GameCursor().CancelDropCheck(); // the line is the answer; the wax stays carried
@@ -527,7 +527,7 @@ void TScreen_18::OnTargetObjectClick(hxWidget* widget)
                         "", false},
                        name, nullptr);
         } else if (UseOpening(*this,
-                              {"z1_Target_use_molten_wax", kWaterBucket, "SE_s18z1_water", "use_water_bucket",
+                              {"z1_Target_use_molten_wax", kWaterBucket18, "SE_s18z1_water", "use_water_bucket",
                                &m_bWaterBucketUsed},
                               name, nullptr)) {
             AddPickableObject("z1_rune_mould", "inventory_rune_mould", LocGetInventory("Rune Mould"),
@@ -613,13 +613,13 @@ bool TScreen_18::Zoom1HasWork() const
     return (m_bSSZ1Used && !m_bEmeraldUsed && HasItem(kEmerald)) || (m_bEmeraldUsed && !allLit) ||
            (allLit && !m_bXKeyUsed && HasItem(kXKey)) || (m_bXKeyUsed && !m_bXKeyClicked) ||
            (m_bXKeyClicked && !m_bMoltenWaxUsed && HasItem(kMoltenWax)) ||
-           (m_bMoltenWaxUsed && !m_bWaterBucketUsed && HasItem(kWaterBucket)) ||
+           (m_bMoltenWaxUsed && !m_bWaterBucketUsed && HasItem(kWaterBucket18)) ||
            (m_bWaterBucketUsed && !m_bRuneMouldTaken);
 }
 
 bool TScreen_18::Zoom2HasWork() const
 {
-    return (m_iCurState == 2 && !m_bZ2TargetClicked) || (m_bZ2TargetClicked && !m_bTongsUsed && HasItem(kTongs));
+    return (m_iCurState == 2 && !m_bZ2TargetClicked) || (m_bZ2TargetClicked && !m_bTongsUsed && HasItem(kTongs18));
 }
 
 bool TScreen_18::HallHasWork() const
@@ -651,7 +651,7 @@ bool TScreen_18::MakeHint()
         if ((allLit && !m_bXKeyUsed && HasItem(kXKey)) || (m_bXKeyUsed && !m_bXKeyClicked))
             return HintToWidget("z1_Target_use_X_key");
         if ((m_bXKeyClicked && !m_bMoltenWaxUsed && HasItem(kMoltenWax)) ||
-            (m_bMoltenWaxUsed && !m_bWaterBucketUsed && HasItem(kWaterBucket)))
+            (m_bMoltenWaxUsed && !m_bWaterBucketUsed && HasItem(kWaterBucket18)))
             return HintToWidget("z1_Target_use_molten_wax");
         if (m_bWaterBucketUsed && !m_bRuneMouldTaken)
             return true;
@@ -660,7 +660,7 @@ bool TScreen_18::MakeHint()
     if (m_bZoom2) {
         if (!m_bZ2TargetClicked)
             return HintToWidget("z2_Target_CLICK");
-        if (!m_bTongsUsed && HasItem(kTongs))
+        if (!m_bTongsUsed && HasItem(kTongs18))
             return HintToWidget("z2_Target_use_tongs");
         return HintToZoomClose();
     }

@@ -20,7 +20,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "18P1",
+const TSceneInfo kInfo18P1 = {.number = "18P1",
                           .stateId = STATE_SCREEN_18P1,
                           .kind = TSceneKind::Puzzle,
                           .folder = "screen\\Screen_18_p1\\",
@@ -37,7 +37,7 @@ const TSceneInfo kInfo = {.number = "18P1",
 constexpr const char* kMosaics = "inventory_mosaics";
 constexpr const char* kStone = "philosophers'_stone";
 constexpr float kExchangeSeconds = 1.0f;
-constexpr float kPi = 3.14159265f;
+constexpr float kPi18P1 = 3.14159265f;
 
 // Rest place of the plate on place (c, r), and of the selection frame 10 pixels up and left.
 float RestLeft(int c)
@@ -62,7 +62,7 @@ const char* const TScreen_18P1::kTarget[kSide][kSide] = {
     {"P_1_1", "P_2_1", "P_0_2"},
 };
 
-TScreen_18P1::TScreen_18P1() : TPuzzleScene(kInfo)
+TScreen_18P1::TScreen_18P1() : TPuzzleScene(kInfo18P1)
 {
     SetIdentity();
     SaveBool("m_bMosaicsUsed", m_bMosaicsUsed);
@@ -165,7 +165,7 @@ void TScreen_18P1::GetPlatePosition(int c, int r, float& left, float& top) const
     if (!ExchangeRunning() || (!from && !to))
         return;
     const float t = std::min(GameNow() - m_fSwapStartTime, kExchangeSeconds);
-    const float theta = kPi * t;
+    const float theta = kPi18P1 * t;
     const float mx = (RestLeft(m_iSwapFromX) + RestLeft(m_iSwapToX)) / 2.0f;
     const float my = (RestTop(m_iSwapFromY) + RestTop(m_iSwapToY)) / 2.0f;
     const float dx = left - mx, dy = top - my;

@@ -20,7 +20,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "19",
+const TSceneInfo kInfo19 = {.number = "19",
                           .stateId = STATE_SCREEN_19,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\Screen_19\\",
@@ -31,23 +31,23 @@ const TSceneInfo kInfo = {.number = "19",
                           .ambientTrack = 6};
 
 constexpr const char* kJar = "inventory_jar";
-constexpr const char* kWax = "inventory_wax";
-constexpr const char* kTongs = "inventory_tongs";
+constexpr const char* kWax19 = "inventory_wax";
+constexpr const char* kTongs19 = "inventory_tongs";
 constexpr const char* kAmberSphere = "inventory_amber_sphere";
 constexpr const char* kAmulet = "inventory_lodge_amulet";
-constexpr const char* kScissors = "inventory_scissors";
-constexpr const char* kNoose = "inventory_noose";
+constexpr const char* kScissors19 = "inventory_scissors";
+constexpr const char* kNoose19 = "inventory_noose";
 constexpr const char* kSideRoomKey = "inventory_side_room_key";
 constexpr const char* kTapValve = "inventory_tap_valve";
-constexpr const char* kBucket = "inventory_bucket";
+constexpr const char* kBucket19 = "inventory_bucket";
 constexpr const char* kFood = "inventory_tasty_food";
 constexpr const char* kNooseLoop = "screen\\screen_19\\zoom_3\\z3_loop_noose_rotate.xml";
-constexpr const char* kClickDoor = "screen\\screen_19\\zoom_3\\z3_click_door.xml";
+constexpr const char* kClickDoor19 = "screen\\screen_19\\zoom_3\\z3_click_door.xml";
 constexpr const char* kFlamesLine = "Hot flames could melt almost anything.";
 constexpr const char* kHotLine = "Ouch! Too hot. Could not take it with my bare hands.";
 constexpr const char* kButtonPrefix = "z2_BUTTON_";
 
-std::string ButtonName(int n)
+std::string ButtonName19(int n)
 {
     return kButtonPrefix + std::to_string(n);
 }
@@ -69,14 +69,14 @@ int ButtonNumber(const std::string& name)
     return n >= 1 && n <= TScreen_19::kButtons ? n : 0;
 }
 
-const char* Flag(bool on)
+const char* Flag19(bool on)
 {
     return on ? "1" : "0";
 }
 
 } // namespace
 
-TScreen_19::TScreen_19() : TLodgeLocation(kInfo), m_twirlSkip("s_19Z2_skip", [this] { OnTwirlSkip(); })
+TScreen_19::TScreen_19() : TLodgeLocation(kInfo19), m_twirlSkip("s_19Z2_skip", [this] { OnTwirlSkip(); })
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -159,17 +159,17 @@ TScreen_19::TScreen_19() : TLodgeLocation(kInfo), m_twirlSkip("s_19Z2_skip", [th
     m_pTrailer2 = CreateTrailer("screen\\Trailer_19_Boy_Food_2", 2);
     m_pTrailer3 = CreateTrailer("screen\\Trailer_19_Boy_Talk_3", 3);
 
-    DealsIn(kWax, "Wax");
+    DealsIn(kWax19, "Wax");
     DealsIn(kJar, "Jar");
-    DealsIn(kTongs, "Tongs");
+    DealsIn(kTongs19, "Tongs");
     DealsIn(kAmberSphere, "Amber Sphere");
     DealsIn(kFood, "Tasty Food");
     DealsIn(kAmulet, "Lodge Amulet");
-    DealsIn(kScissors, "Scissors");
-    DealsIn(kNoose, "Noose");
+    DealsIn(kScissors19, "Scissors");
+    DealsIn(kNoose19, "Noose");
     DealsIn(kSideRoomKey, "Side Room Key");
     DealsIn(kTapValve, "Tap Valve");
-    DealsIn(kBucket, "Bucket");
+    DealsIn(kBucket19, "Bucket");
 }
 
 // ---- entering and leaving ----
@@ -193,8 +193,8 @@ void TScreen_19::RegisterObjects()
     };
     for (const auto& [name, kind] : kHotSpots)
         AddTargetObject(name, kind);
-    AddPickableObject("z1_tongs", kTongs, LocGetInventory("Tongs"), "z1_Particle_tongs", true, false);
-    AddPickableObject("z2_scissors", kScissors, LocGetInventory("Scissors"), "", true, false);
+    AddPickableObject("z1_tongs", kTongs19, LocGetInventory("Tongs"), "z1_Particle_tongs", true, false);
+    AddPickableObject("z2_scissors", kScissors19, LocGetInventory("Scissors"), "", true, false);
 }
 
 void TScreen_19::RestoreScene()
@@ -262,8 +262,8 @@ bool TScreen_19::IsTwirlPatternSet() const
 void TScreen_19::EnableTwirlButtons()
 {
     for (int n = 1; n <= kButtons; ++n) {
-        AddTargetObject(ButtonName(n), kCursorUse);
-        AddTargetObject(ButtonName(n) + "_pushed", kCursorUse);
+        AddTargetObject(ButtonName19(n), kCursorUse);
+        AddTargetObject(ButtonName19(n) + "_pushed", kCursorUse);
     }
     m_twirlSkip.Begin(m_fSkipPassedTime, TwirlText());
 }
@@ -284,8 +284,8 @@ void TScreen_19::OpenTwirlPanel()
     for (int i = 0; i < kButtons; ++i)
         m_bPressed[i] = kTwirlPattern[i];
     for (int n = 1; n <= kButtons; ++n) {
-        RemoveTargetObject(ButtonName(n));
-        RemoveTargetObject(ButtonName(n) + "_pushed");
+        RemoveTargetObject(ButtonName19(n));
+        RemoveTargetObject(ButtonName19(n) + "_pushed");
     }
     PlaySound("SE_s19z2_panelopen");
     PlaySavedAnimation("z2_panel_open");
@@ -346,7 +346,7 @@ void TScreen_19::OnTrailer3End()
 {
     m_bTrailer3Played = true;
     ShowHud();
-    AddPickableObject("bucket", kBucket, LocGetInventory("Bucket"), "Particle_bucket", true, false);
+    AddPickableObject("bucket", kBucket19, LocGetInventory("Bucket"), "Particle_bucket", true, false);
     UpdateParticles();
 }
 
@@ -382,7 +382,7 @@ bool TScreen_19::ClickFireplace(const std::string& name, const std::string& carr
                                &m_bAmberSphereUsed},
                               name, "z1_Target_HOT2")) {
             // the jar, or the amber sphere at any time
-        } else if (carried == kWax && !m_bJarUsed) {
+        } else if (carried == kWax19 && !m_bJarUsed) {
             Say(LOC_GET_STRING("Too small pieces of wax - it would be better to put a jar here if I want to melt them."));
             if (GameApp* app = App())
                 app->GameCursor().CancelDropCheck(); // the line is the answer
@@ -391,13 +391,13 @@ bool TScreen_19::ClickFireplace(const std::string& name, const std::string& carr
         if (carried.empty())
             Say(LOC_GET_STRING(kFlamesLine));
         else
-            UseOpening(*this, {"z1_Target_use_wax", kWax, "SE_s19z1_wax", "z1_use_wax", &m_bWaxUsed}, name,
+            UseOpening(*this, {"z1_Target_use_wax", kWax19, "SE_s19z1_wax", "z1_use_wax", &m_bWaxUsed}, name,
                        "z1_Target_HOT");
     } else if (name == "z1_Target_HOT" || name == "z1_Target_HOT2") {
         const bool sphere = name == "z1_Target_HOT2";
         if (carried.empty()) {
             Say(LOC_GET_STRING(kHotLine));
-        } else if (carried == kTongs) {
+        } else if (carried == kTongs19) {
             PlaySound("SE_s19z1_insert20");
             (sphere ? m_bTongs2Used : m_bTongsUsed) = true;
             PlaySavedAnimation(sphere ? "z1_amber_sphere_tongs" : "z1_wax_tongs");
@@ -445,7 +445,7 @@ bool TScreen_19::ClickPanel(const std::string& name, const std::string& carried)
     } else if (name == "z2_Target_use_scissors") {
         if (carried.empty()) {
             Say(LOC_GET_STRING("A string is too firmly tied and sealed. It should be cut to open the scroll."));
-        } else if (carried == kScissors) {
+        } else if (carried == kScissors19) {
             PlaySavedAnimation("z2_use_scissors");
             m_bScissorsUsed = true;
             PlaySound("SE_s19z2_scissors");
@@ -468,9 +468,9 @@ bool TScreen_19::ClickSideRoom(const std::string& name, const std::string& carri
     if (name == "z3_Target_use_noose") {
         if (carried.empty()) {
             Say(LOC_GET_STRING("Hmm... Door locked with key on other side, only ventlight is open. I'd better find a way to hook on and take that key, but it is behind a glass which I don't want to break."));
-            GameAnim::Play(kClickDoor, nullptr, false);
+            GameAnim::Play(kClickDoor19, nullptr, false);
             PlaySound("SE_s19z3_doortry");
-        } else if (carried == kNoose) {
+        } else if (carried == kNoose19) {
             PlaySound("SE_s19z3_usenoose");
             m_bNooseUsed = true;
             PlaySavedAnimation("z3_use_noose");
@@ -491,7 +491,7 @@ bool TScreen_19::ClickSideRoom(const std::string& name, const std::string& carri
     } else if (name == "z3_Target_use_side_room_key") {
         if (carried.empty() && !m_bSideRoomKeyUsed) {
             Say(LOC_GET_STRING("No lock could be opened without a right key."));
-            GameAnim::Play(kClickDoor, nullptr, false);
+            GameAnim::Play(kClickDoor19, nullptr, false);
         } else if (carried.empty()) {
             PlaySound("SE_s19z3_dooropen");
             m_bSideRoomKeyClicked = true;
@@ -524,10 +524,10 @@ bool TScreen_19::ClickSideRoom(const std::string& name, const std::string& carri
             UpdateParticles();
             if (m_bBucketUsed)
                 RemoveTargetObject(name);
-        } else if (carried == kBucket) {
+        } else if (carried == kBucket19) {
             m_bBucketUsed = true;
             PlaySavedAnimation("z3_use_bucket");
-            ConsumeCarriedItem(kBucket);
+            ConsumeCarriedItem(kBucket19);
             UpdateParticles();
             AddTargetObject("z3_Target_click_water", kCursorUse);
             if (m_bTapValveUsed)
@@ -674,17 +674,17 @@ void TScreen_19::UpdateSceneParticles()
         {"z2_Target_use_scissors", "IgnoreMouseClicks", m_bScissorsUsed},
     };
     for (const auto& l : look)
-        SetWidgetProperty(l.widget, l.property, Flag(l.on));
+        SetWidgetProperty(l.widget, l.property, Flag19(l.on));
     if (m_bTrailer3Played)
         SetWidgetVisible("Boy_idle", false);
     else if (m_bScissorsUsed)
         SetWidgetVisible("Boy_idle", true);
     for (int n = 1; n <= kButtons; ++n) {
         const bool pressed = m_bPressed[n - 1];
-        SetWidgetProperty(ButtonName(n), "Color", pressed ? "0" : kTextColour);
-        SetWidgetProperty(ButtonName(n), "IgnoreMouseClicks", Flag(pressed));
-        SetWidgetProperty(ButtonName(n) + "_pushed", "Color", pressed ? kTextColour : "0");
-        SetWidgetProperty(ButtonName(n) + "_pushed", "IgnoreMouseClicks", Flag(!pressed));
+        SetWidgetProperty(ButtonName19(n), "Color", pressed ? "0" : kTextColour);
+        SetWidgetProperty(ButtonName19(n), "IgnoreMouseClicks", Flag19(pressed));
+        SetWidgetProperty(ButtonName19(n) + "_pushed", "Color", pressed ? kTextColour : "0");
+        SetWidgetProperty(ButtonName19(n) + "_pushed", "IgnoreMouseClicks", Flag19(!pressed));
     }
     HideItemsNotLaidOut(*this, {{"z1_molten_wax", "z1_Particle_molten_wax"},
                                 {"z1_salamander_statuette", "z1_Particle_salamander_statuette"},
@@ -700,9 +700,9 @@ void TScreen_19::UpdateSceneParticles()
 
 bool TScreen_19::FireplaceHasWork() const
 {
-    return !m_bTongsTaken || (!m_bJarUsed && HasItem(kJar)) || (m_bJarUsed && !m_bWaxUsed && HasItem(kWax)) ||
-           (m_bWaxUsed && !m_bTongsUsed && HasItem(kTongs)) || (!m_bAmberSphereUsed && HasItem(kAmberSphere)) ||
-           (m_bAmberSphereUsed && !m_bTongs2Used && HasItem(kTongs)) ||
+    return !m_bTongsTaken || (!m_bJarUsed && HasItem(kJar)) || (m_bJarUsed && !m_bWaxUsed && HasItem(kWax19)) ||
+           (m_bWaxUsed && !m_bTongsUsed && HasItem(kTongs19)) || (!m_bAmberSphereUsed && HasItem(kAmberSphere)) ||
+           (m_bAmberSphereUsed && !m_bTongs2Used && HasItem(kTongs19)) ||
            (m_bTongs2Used && !m_bSalamanderStatuetteTaken);
 }
 
@@ -710,18 +710,18 @@ bool TScreen_19::PanelHasWork() const
 {
     return !m_bScissorsTaken || !m_bZ2SSUsed || !IsTwirlPatternSet() ||
            (!m_bLodgeAmuletUsed && HasItem(kAmulet)) ||
-           (m_bLodgeAmuletUsed && !m_bScissorsUsed && HasItem(kScissors)) ||
+           (m_bLodgeAmuletUsed && !m_bScissorsUsed && HasItem(kScissors19)) ||
            (m_bScissorsUsed && !m_bFishStatuetteTaken) || (m_bFishStatuetteTaken && !m_bBookPagesTaken);
 }
 
 bool TScreen_19::SideRoomHasWork() const
 {
-    return (!m_bNooseUsed && HasItem(kNoose)) || (m_bNooseUsed && !m_bNooseClicked) ||
+    return (!m_bNooseUsed && HasItem(kNoose19)) || (m_bNooseUsed && !m_bNooseClicked) ||
            (m_bNooseClicked && !m_bSideRoomKeyTaken) ||
            (m_bSideRoomKeyTaken && !m_bSideRoomKeyUsed && HasItem(kSideRoomKey)) ||
            (m_bSideRoomKeyUsed && !m_bSideRoomKeyClicked) || (m_bSideRoomKeyClicked && !m_bHookTaken) ||
            (m_bSideRoomKeyClicked && !m_bTapValveUsed && HasItem(kTapValve)) ||
-           (m_bTapValveUsed && !m_bBucketUsed && HasItem(kBucket)) ||
+           (m_bTapValveUsed && !m_bBucketUsed && HasItem(kBucket19)) ||
            (m_bTapValveUsed && m_bBucketUsed && !m_bWaterClicked) || (m_bWaterClicked && !m_bWaterBucketTaken);
 }
 
@@ -740,13 +740,13 @@ bool TScreen_19::MakeHint()
             return true;
         if (!m_bJarUsed && HasItem(kJar))
             return HintToWidget("z1_Target_USE");
-        if (m_bJarUsed && !m_bWaxUsed && HasItem(kWax))
+        if (m_bJarUsed && !m_bWaxUsed && HasItem(kWax19))
             return HintToWidget("z1_Target_use_wax");
-        if (m_bWaxUsed && !m_bTongsUsed && HasItem(kTongs))
+        if (m_bWaxUsed && !m_bTongsUsed && HasItem(kTongs19))
             return HintToWidget("z1_Target_HOT");
         if (m_bTongsUsed && !m_bAmberSphereUsed && HasItem(kAmberSphere))
             return HintToWidget("z1_Target_USE");
-        if (m_bAmberSphereUsed && !m_bTongs2Used && HasItem(kTongs))
+        if (m_bAmberSphereUsed && !m_bTongs2Used && HasItem(kTongs19))
             return HintToWidget("z1_Target_HOT2");
         if (m_bTongs2Used && !m_bSalamanderStatuetteTaken)
             return true;
@@ -767,7 +767,7 @@ bool TScreen_19::MakeHint()
         }
         if (!m_bLodgeAmuletUsed && HasItem(kAmulet))
             return HintToWidget("z2_Target_use_lodge_medallion");
-        if (m_bLodgeAmuletUsed && !m_bScissorsUsed && HasItem(kScissors))
+        if (m_bLodgeAmuletUsed && !m_bScissorsUsed && HasItem(kScissors19))
             return HintToWidget("z2_Target_use_scissors");
         if (m_bScissorsUsed && !m_bFishStatuetteTaken)
             return HintToWidget("z2_fish_statuette");
@@ -776,7 +776,7 @@ bool TScreen_19::MakeHint()
         return HintToZoomClose();
     }
     if (m_bZoom3) {
-        if (!m_bNooseUsed && HasItem(kNoose))
+        if (!m_bNooseUsed && HasItem(kNoose19))
             return HintToWidget("z3_Target_use_noose");
         if (m_bNooseUsed && !m_bNooseClicked)
             return HintToWidget("z3_Target_click_noose");
@@ -788,7 +788,7 @@ bool TScreen_19::MakeHint()
         if (m_bSideRoomKeyClicked && !m_bHookTaken)
             return true;
         if ((m_bSideRoomKeyClicked && !m_bTapValveUsed && HasItem(kTapValve)) ||
-            (m_bTapValveUsed && !m_bBucketUsed && HasItem(kBucket)))
+            (m_bTapValveUsed && !m_bBucketUsed && HasItem(kBucket19)))
             return HintToWidget("z3_Target_use_tap_valve");
         if (m_bTapValveUsed && m_bBucketUsed && !m_bWaterClicked)
             return HintToWidget("z3_Target_click_water");

@@ -13,18 +13,18 @@
 
 namespace {
 
-const TSceneInfo kInfo = {"01", STATE_SCREEN_01, TSceneKind::Location, "screen\\Screen_01\\", "Screen_01State",
+const TSceneInfo kInfo01 = {"01", STATE_SCREEN_01, TSceneKind::Location, "screen\\Screen_01\\", "Screen_01State",
                           "Screen_01State", 101, 10, 1};
 
 constexpr const char* kClickLensLetter = "screen\\Screen_01\\zoom_2\\click_lens_letter.xml";
 constexpr const char* kNewspaperFadeOut = "screen\\Trailer_01_Newspaper\\fadeout.xml";
-constexpr const char* kClickDoor = "screen\\Screen_01\\zoom_3\\z3_click_door.xml";
-constexpr const char* kKey = "inventory_compartment_key";
+constexpr const char* kClickDoor01 = "screen\\Screen_01\\zoom_3\\z3_click_door.xml";
+constexpr const char* kKey01 = "inventory_compartment_key";
 constexpr const char* kOiler = "inventory_oiler";
 
 } // namespace
 
-TScreen_01::TScreen_01() : TLocationScene(kInfo)
+TScreen_01::TScreen_01() : TLocationScene(kInfo01)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -65,7 +65,7 @@ TScreen_01::TScreen_01() : TLocationScene(kInfo)
     DefineZoom(2, m_bZoom2, 388, 429);
     DefineZoom(3, m_bZoom3, 627, 322);
 
-    DealsIn(kKey, "Compartment Key");
+    DealsIn(kKey01, "Compartment Key");
     DealsIn(kOiler, "Oiler");
     DealsIn("inventory_tasty_chiken", "Tasty Chiken");
 
@@ -85,7 +85,7 @@ TScreen_01::TScreen_01() : TLocationScene(kInfo)
         {"GAMEMENU_L_book",
          LOC_GET_STRING("When you discover something interesting, an entry is automatically made in your diary. Check the entries if you get lost or want to remember what you've discovered so far.")},
         pause,
-        {kKey, LOC_GET_STRING("Sometimes you'll find tools that will be stored in your inventory until you need to use them. To use a tool click on it in the inventory.")},
+        {kKey01, LOC_GET_STRING("Sometimes you'll find tools that will be stored in your inventory until you need to use them. To use a tool click on it in the inventory.")},
         {"Target_use_compartment_key", LOC_GET_STRING("Then move it to where you want to use it and click again...")},
         {"Target_Screen_02", LOC_GET_STRING("When the cursor takes the shape of amber arrow, you can walk to another location. Just CLICK where you want to go...")},
     };
@@ -249,12 +249,12 @@ void TScreen_01::OnTargetObjectClick(hxWidget* widget)
             PlaySound("SE_x1_door_lock");
         } else if (carried == "inventory_conductor_key") {
             Say(LOC_GET_STRING("I've seen a conductor use a knob like this one to open a window"));
-        } else if (carried == kKey) {
+        } else if (carried == kKey01) {
             PlaySound("SE_x1_wood_open_key");
             NextTutorialStep();
             m_bCompartmentKeyUsed = true;
             PlaySavedAnimation("use_compartment_key");
-            ConsumeCarriedItem(kKey);
+            ConsumeCarriedItem(kKey01);
             RemoveTargetObject(name);
             UpdateParticles();
             RefreshCursorKind();
@@ -270,7 +270,7 @@ void TScreen_01::OnTargetObjectClick(hxWidget* widget)
             RemoveTargetObject(name);
             UpdateParticles();
             PlaySound("SE_x1_open_cupboard");
-        } else if (!IsAnimationPlaying(kClickDoor)) {
+        } else if (!IsAnimationPlaying(kClickDoor01)) {
             Say(LOC_GET_STRING("Door is jammed because of rust on the hinge."));
             PlaySceneAnimation("zoom_3\\z3_click_door.xml", nullptr, false);
             PlaySound("SE_x1_open_cupboard");
@@ -373,7 +373,7 @@ void TScreen_01::OnTrailer3End()
 
 void TScreen_01::OnClickLensLetterEnd()
 {
-    AddPickableObject("z2_compartment_key", kKey, LocGetInventory("Compartment Key"), "", true, false);
+    AddPickableObject("z2_compartment_key", kKey01, LocGetInventory("Compartment Key"), "", true, false);
     NextTutorialStep();
     UpdateParticles();
 }
@@ -431,7 +431,7 @@ bool TScreen_01::MakeHint()
             return false;
         return HintToZoomClose();
     }
-    if (!m_bCompartmentKeyUsed && HasItem(kKey))
+    if (!m_bCompartmentKeyUsed && HasItem(kKey01))
         return HintToWidget("Target_use_compartment_key");
     if (LensOwned() && !m_bSSUsed)
         return HintSecondSight("Target_SS1", true);
@@ -450,7 +450,7 @@ bool TScreen_01::MakeHint()
 
 bool TScreen_01::HasOwnPendingActions()
 {
-    return (!m_bCompartmentKeyUsed && HasItem(kKey)) || (LensOwned() && !m_bSSUsed) || Zoom1Open() || Zoom2Open() ||
+    return (!m_bCompartmentKeyUsed && HasItem(kKey01)) || (LensOwned() && !m_bSSUsed) || Zoom1Open() || Zoom2Open() ||
            Zoom3Open();
 }
 
@@ -537,10 +537,10 @@ void TScreen_01::UpdateTutorialGuards()
             window.Close();
             ShowTutorialStep();
         }
-        if (carried == kKey && m_iCurrentMessage == 10) {
+        if (carried == kKey01 && m_iCurrentMessage == 10) {
             window.Close();
             NextTutorialStep();
-        } else if (carried.empty() && m_iCurrentMessage == 11 && !flying(kKey)) {
+        } else if (carried.empty() && m_iCurrentMessage == 11 && !flying(kKey01)) {
             m_iCurrentMessage = 10;
             window.Close();
             ShowTutorialStep();

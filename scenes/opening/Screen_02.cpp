@@ -23,10 +23,10 @@
 
 namespace {
 
-const TSceneInfo kInfo = {"02", STATE_SCREEN_02, TSceneKind::Location, "screen\\screen_02\\", "Screen_02State",
+const TSceneInfo kInfo02 = {"02", STATE_SCREEN_02, TSceneKind::Location, "screen\\screen_02\\", "Screen_02State",
                           "Screen_02State", 102, 1, 11};
 
-const char* const kFolder = "screen\\screen_02\\";
+const char* const kFolder02 = "screen\\screen_02\\";
 const char* const kGhostText = "screen\\screen_02\\zoom_2\\ghost_text_cutscene.xml";
 const char* const kHudMap = "screen\\screen_02\\zoom_2\\z2_HUD_map.xml";
 const char* const kUseSilverFlower = "screen\\screen_02\\zoom_1\\use_silver_flower.xml";
@@ -35,7 +35,7 @@ const char* const kFootstep = "SE_x1_step_carpet";
 
 std::string File(const std::string& shortFile)
 {
-    return kFolder + shortFile;
+    return kFolder02 + shortFile;
 }
 
 void Play(const std::string& shortFile, ThxFunctorBase* end = nullptr)
@@ -66,7 +66,7 @@ void Show(const std::string& widget, bool visible)
 
 } // namespace
 
-TScreen_02::TScreen_02() : TLocationScene(kInfo)
+TScreen_02::TScreen_02() : TLocationScene(kInfo02)
 {
     const std::pair<const char*, bool TCorridorState::*> flags[] = {
         {"m_bZoom1", &TCorridorState::m_bZoom1},

@@ -20,7 +20,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {"02H1",
+const TSceneInfo kInfo02H1 = {"02H1",
                           STATE_SCREEN_02H1,
                           TSceneKind::HiddenObject,
                           "screen\\Screen_02_h1\\",
@@ -31,7 +31,7 @@ const TSceneInfo kInfo = {"02H1",
                           1,
                           STATE_SCREEN_02};
 
-constexpr const char* kScissors = "u_scissors";
+constexpr const char* kScissors02H1 = "u_scissors";
 constexpr const char* kScissorsTarget = "Target_u_scissors";
 constexpr const char* kGemPrefix = "u_gem_";
 
@@ -102,7 +102,7 @@ const TScreen_02H1::TFindList& TScreen_02H1::SecondVisitList()
     return list;
 }
 
-TScreen_02H1::TScreen_02H1() : THiddenObjectScene(kInfo)
+TScreen_02H1::TScreen_02H1() : THiddenObjectScene(kInfo02H1)
 {
     SaveBool("m_bBeauticianClosedClicked", m_bBeauticianClosedClicked);
     SaveBool("m_bEtuiClosedClicked", m_bEtuiClosedClicked);
@@ -126,7 +126,7 @@ TScreen_02H1::TScreen_02H1() : THiddenObjectScene(kInfo)
         {"beautician_closed",
          LOC_GET_STRING("There are several interactive objects in such scenes. They are indicated with color on your list. To open a beautician CLICK on it and take tweezers.")},
         {"i_tweezers", LOC_GET_STRING("You can take tweezers now...")},
-        {kScissors, LOC_GET_STRING("Some interactions are more complex. To cut a bow take scissors...")},
+        {kScissors02H1, LOC_GET_STRING("Some interactions are more complex. To cut a bow take scissors...")},
         {kScissorsTarget, LOC_GET_STRING("And use them on bow...")},
     };
 }
@@ -221,12 +221,12 @@ void TScreen_02H1::UpdateScene()
     if (!app->TutorialWindow().IsEnabled())
         return;
     hxWidget* carried = app->GameCursor().GetAttachment();
-    if (carried && carried->GetName() == kScissors) {
+    if (carried && carried->GetName() == kScissors02H1) {
         if (m_iCurrentMessage == 3) {
             app->TutorialWindow().Close();
             NextTutorialStep();
         }
-    } else if (!carried && m_iCurrentMessage == 4 && !app->Inventory().IsWidgetFlying(ui::Find(kScissors))) {
+    } else if (!carried && m_iCurrentMessage == 4 && !app->Inventory().IsWidgetFlying(ui::Find(kScissors02H1))) {
         // Scissors let go anywhere but on the bow bring the scissors step back once home.
         m_iCurrentMessage = 3;
         app->TutorialWindow().Close();
@@ -285,7 +285,7 @@ void TScreen_02H1::EmptyCursor()
 
 void TScreen_02H1::MakeScissorsUsable()
 {
-    AddUsableObject(kScissors, kScissorsTarget, true, kCursorHand, false, false);
+    AddUsableObject(kScissors02H1, kScissorsTarget, true, kCursorHand, false, false);
 }
 
 void TScreen_02H1::OnTargetObjectClick(hxWidget* widget)
@@ -390,7 +390,7 @@ void TScreen_02H1::OnUsableObjectUsed(TUsableObject& object)
     // Copies: the base below changes the lists the object lives in.
     const std::string usable = object.widgetName;
     const std::string target = object.onWidgetName;
-    if (usable == kScissors && target == kScissorsTarget) {
+    if (usable == kScissors02H1 && target == kScissorsTarget) {
         m_bScissorsUsed = true;
         PlaySound("SE_x2h_scissors");
         NextTutorialStep();
@@ -410,7 +410,7 @@ void TScreen_02H1::OnUsableObjectUsed(TUsableObject& object)
         Free("i_gift");
     }
     THiddenObjectGame::OnUsableObjectUsed(object);
-    if (usable == kScissors && target == kScissorsTarget) {
+    if (usable == kScissors02H1 && target == kScissorsTarget) {
         RemoveTargetObject("Target_u_boot");
         AddUsableObject("u_bow", "Target_u_boot", true, kCursorHand, false, false);
     }

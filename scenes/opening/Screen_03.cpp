@@ -24,29 +24,29 @@
 
 namespace {
 
-const TSceneInfo kInfo = {"03",   STATE_SCREEN_03, TSceneKind::Location, "screen\\screen_03\\", "Screen_03State",
+const TSceneInfo kInfo03 = {"03",   STATE_SCREEN_03, TSceneKind::Location, "screen\\screen_03\\", "Screen_03State",
                           "Screen_03State", 103, 1, 12};
 
-const char* const kDogLoop = "screen\\screen_03\\zoom_1\\z1_loop_after_start.xml";
+const char* const kDogLoop03 = "screen\\screen_03\\zoom_1\\z1_loop_after_start.xml";
 const char* const kBugRunAB = "screen\\screen_03\\zoom_3\\mechanical_bug_run_A-B.xml";
 const char* const kBugRunBA = "screen\\screen_03\\zoom_3\\mechanical_bug_run_B-A.xml";
-const char* const kDoorOpen = "screen\\screen_03\\d_open.xml";
+const char* const kDoorOpen03 = "screen\\screen_03\\d_open.xml";
 
 // The door swings over frames 0 to 20 of its animation.
 constexpr float kDoorFrames = 20.0f;
 constexpr float kMaxStep = 0.1f;
 
-hxAnimation* Animation(const char* file)
+hxAnimation* Animation03(const char* file)
 {
     hxAnimationManager* m = hxAnimationManager::Get();
     return m ? m->GetAnimation(file) : nullptr;
 }
 
-const char* Flag(bool on) { return on ? "1" : "0"; }
+const char* Flag03(bool on) { return on ? "1" : "0"; }
 
 // A zoom's appear animation shows every widget of its layout: an object that is not
 // pickable yet, and its sparkle, stay hidden until the scene registers it.
-void HideUntilPickable(THiddenObjectGame& scene, std::initializer_list<std::pair<const char*, const char*>> objects)
+void HideUntilPickable03(THiddenObjectGame& scene, std::initializer_list<std::pair<const char*, const char*>> objects)
 {
     auto& list = scene.Pickables();
     for (const auto& object : objects) {
@@ -63,7 +63,7 @@ void HideUntilPickable(THiddenObjectGame& scene, std::initializer_list<std::pair
 
 } // namespace
 
-TScreen_03::TScreen_03() : TLocationScene(kInfo)
+TScreen_03::TScreen_03() : TLocationScene(kInfo03)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -208,7 +208,7 @@ void TScreen_03::LoadState(bool flagsOnly)
         return;
     // The bug sits where its last run ended.
     if (m_iBugPos == 2)
-        if (hxAnimation* run = Animation(kBugRunAB))
+        if (hxAnimation* run = Animation03(kBugRunAB))
             run->GoToEnd();
     UpdateParticles();
 }
@@ -241,7 +241,7 @@ void TScreen_03::UpdateScene()
     if (!m_bShpingaletClicked)
         return;
     UpdateSpring(m_DoorSpring, dt);
-    if (hxAnimation* door = Animation(kDoorOpen))
+    if (hxAnimation* door = Animation03(kDoorOpen03))
         door->SetFrame(int(m_DoorSpring.position * kDoorFrames), 0, true);
 }
 
@@ -273,7 +273,7 @@ void TScreen_03::UpdateSceneParticles()
     SetWidgetVisible("Particle_zoom_4", sparkles && !m_bShpingaletClicked);
     SetWidgetVisible("Particle_zoom_5", sparkles && m_bTrailer2Played);
     SetWidgetVisible("z1_Particle_use_cork", sparkles && m_bZoom1 && m_bCorkUsed);
-    HideUntilPickable(*this, {{"z1_valve2", "z1_Particle_valve2"}, {"z2_tasty_chiken", ""}, {"z3_mechanical_bug", ""},
+    HideUntilPickable03(*this, {{"z1_valve2", "z1_Particle_valve2"}, {"z2_tasty_chiken", ""}, {"z3_mechanical_bug", ""},
                               {"z3_tweezers", "z3_Particle_tweezers"}, {"z5_toothpick", ""}});
     SetWidgetVisible("Particle_Conductor", false);
     SetWidgetVisible("Particle_Boy", false);
@@ -284,10 +284,10 @@ void TScreen_03::UpdateSceneParticles()
     SetWidgetVisible("door", !m_bTowelUsed);
     SetWidgetVisible("door_closed", m_bTowelUsed);
     SetWidgetVisible("tasty_chiken", !m_bTastyChikenTaken);
-    SetWidgetProperty("tasty_chiken", "TileAnimFrameIndex", Flag(m_bSalfetkUsed));
+    SetWidgetProperty("tasty_chiken", "TileAnimFrameIndex", Flag03(m_bSalfetkUsed));
     SetWidgetVisible("corkscrew", !m_bCorkscrewTaken);
-    SetWidgetProperty("z3_Target_bug_A", "IgnoreMouseClicks", Flag(m_iBugPos != 1));
-    SetWidgetProperty("z3_Target_bug_B", "IgnoreMouseClicks", Flag(m_iBugPos != 2));
+    SetWidgetProperty("z3_Target_bug_A", "IgnoreMouseClicks", Flag03(m_iBugPos != 1));
+    SetWidgetProperty("z3_Target_bug_B", "IgnoreMouseClicks", Flag03(m_iBugPos != 2));
     SetWidgetVisible("Target_Screen_04", m_bShpingaletClicked);
     SetWidgetVisible("Target_zoom_4", !m_bShpingaletClicked);
     SetWidgetVisible("dog_idle_ani", !m_bTastyChickenUsed);
@@ -399,13 +399,13 @@ bool TScreen_03::ClickZoomSpot(const std::string& name, const std::string& carri
             PlaySound("SE_s3z1_dog_growl");
             Say(LOC_GET_STRING("Ouch! She is so cute, but seems angry. Maybe, it'll become more kind if I'll give her something tasty."));
             m_iUseTastyChickenAnim = 1;
-            if (hxAnimation* loop = Animation(kDogLoop))
+            if (hxAnimation* loop = Animation03(kDogLoop03))
                 loop->StopLooping();
         } else if (carried == "inventory_tasty_chiken") {
             PlaySound("SE_s3z1_dog_eat");
             m_bTastyChickenUsed = true;
             m_iUseTastyChickenAnim = 2;
-            if (hxAnimation* loop = Animation(kDogLoop))
+            if (hxAnimation* loop = Animation03(kDogLoop03))
                 loop->StopLooping();
             ConsumeCarriedItem(carried);
             RemoveTargetObject(name);

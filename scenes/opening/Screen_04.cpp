@@ -17,10 +17,10 @@
 
 namespace {
 
-const TSceneInfo kInfo = {"04", STATE_SCREEN_04, TSceneKind::Location, "screen\\Screen_04\\", "Screen_04State",
+const TSceneInfo kInfo04 = {"04", STATE_SCREEN_04, TSceneKind::Location, "screen\\Screen_04\\", "Screen_04State",
                           "Screen_04State", 104, 1, 5};
 
-constexpr const char* kCodeTask = "task_loc_04_stoker_ghost_box_code_1";
+constexpr const char* kCodeTask04 = "task_loc_04_stoker_ghost_box_code_1";
 constexpr const char* kGhostsTask = "task_loc_04_coalwagon_ghosts";
 constexpr int kScoops = 4, kSpadefuls = 3;
 
@@ -34,7 +34,7 @@ int DigitAfter(const std::string& name, const std::string& prefix)
     return c >= '1' && c <= '9' ? c - '0' : 0;
 }
 
-bool IsTrainMoving()
+bool IsTrainMoving04()
 {
     GameApp* app = GetGameApp();
     return app && app->IsTrainMoving();
@@ -69,7 +69,7 @@ void KeepCarried()
 
 } // namespace
 
-TScreen_04::TScreen_04() : TLocationScene(kInfo)
+TScreen_04::TScreen_04() : TLocationScene(kInfo04)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -213,7 +213,7 @@ void TScreen_04::Enter()
     GameApp* app = App();
     if (app && IsTesterProfile()) {
         app->SetHasLens(true);
-        app->AddJournalTask(kCodeTask);
+        app->AddJournalTask(kCodeTask04);
     }
 
     PlaySceneAnimation("loop_after_start_smoke.xml", nullptr, true);
@@ -225,7 +225,7 @@ void TScreen_04::Enter()
         app->InGameMenu().SetFinalAction("");
 
     SelectMusicTrack(1);
-    if (IsTrainMoving()) {
+    if (IsTrainMoving04()) {
         SelectAmbientTrack(3);
         PlaySceneAnimation("train_loop.xml", nullptr, true);
     } else {
@@ -254,7 +254,7 @@ bool TScreen_04::IsSecondSightAvailable()
 
 std::string TScreen_04::GetClueKey()
 {
-    return m_bZoom1 && !m_bRightCodeEntered ? kCodeTask : std::string();
+    return m_bZoom1 && !m_bRightCodeEntered ? kCodeTask04 : std::string();
 }
 
 // ---- saving ----
@@ -284,7 +284,7 @@ void TScreen_04::UpdateScene()
     dt = std::min(dt, 0.1f);
     if (m_bZoom1 && !m_bRightCodeEntered) {
         const bool moving = m_wheels.Step(dt);
-        if (!moving && HasTask(kCodeTask) && m_wheels.IsAtOpenPosition())
+        if (!moving && HasTask(kCodeTask04) && m_wheels.IsAtOpenPosition())
             CheckCode();
     }
     UpdateParticles();
@@ -348,7 +348,7 @@ void TScreen_04::ShowZoom(int k, bool open, bool animated)
     if (k != 2)
         return;
     if (open) {
-        AddTask(kCodeTask);
+        AddTask(kCodeTask04);
         if (m_bButtonClicked)
             PlaySound("SE_s4z2_machine", true);
     } else {
@@ -412,7 +412,7 @@ void TScreen_04::ClickSS1()
 
 void TScreen_04::OnUseSS1End()
 {
-    SelectAmbientTrack(IsTrainMoving() ? 3 : 5);
+    SelectAmbientTrack(IsTrainMoving04() ? 3 : 5);
     SelectMusicTrack(1);
     m_bUseSS1Played = true;
     if (GameApp* app = App())
@@ -424,7 +424,7 @@ void TScreen_04::ClickWheel(int wheel)
     if (wheel < 0 || wheel >= TCodeWheels::kWheels)
         return;
     m_wheels.Click(wheel);
-    if (!HasTask(kCodeTask))
+    if (!HasTask(kCodeTask04))
         Say(LOC_GET_STRING("Looks like a year, I think 4 digit code is rather standart - maybe year of production of "
                            "train... It is written somewhere nearby in this wagon."));
 }
@@ -608,7 +608,7 @@ void TScreen_04::OnPickableObjectPicked(hxWidget* widget, TPickableObject& objec
 
 bool TScreen_04::Zoom1Open() const
 {
-    return (m_bSS1Used && !m_bKrishkClicked) || (m_bKrishkClicked && !m_bRightCodeEntered && HasTask(kCodeTask)) ||
+    return (m_bSS1Used && !m_bKrishkClicked) || (m_bKrishkClicked && !m_bRightCodeEntered && HasTask(kCodeTask04)) ||
            (m_bRightCodeEntered && !AllTrashCleared()) || (AllTrashCleared() && !m_bGloveUsed) ||
            (m_bRightCodeEntered && !m_bMaskingTapeTaken) || (m_bGloveUsed && !m_bNippersTaken);
 }
@@ -634,7 +634,7 @@ bool TScreen_04::MakeZoom1Hint()
 {
     if (!m_bKrishkClicked)
         return HintToWidget("z1_Target_click_krishk");
-    if (!m_bRightCodeEntered && HasTask(kCodeTask)) {
+    if (!m_bRightCodeEntered && HasTask(kCodeTask04)) {
         Say(LOC_GET_STRING("I've found a stamp with a year of production and modernization of the train. Number 7915 "
                            "looked more shiny, maybe it is the right code?"));
         // The first wheel that does not stand at its digit yet.

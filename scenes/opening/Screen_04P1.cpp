@@ -27,7 +27,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {"04P1",
+const TSceneInfo kInfo04P1 = {"04P1",
                           STATE_SCREEN_04P1,
                           TSceneKind::Puzzle,
                           "screen\\Screen_04_p1\\",
@@ -41,11 +41,11 @@ const TSceneInfo kInfo = {"04P1",
                           TScreen_04P1::kSkipCallback,
                           TSkipTimeUnit::WholeSeconds};
 
-const char* const kLens = "inventory_lens";
+const char* const kLens04P1 = "inventory_lens";
 const char* const kBug = "inventory_mechanical_bug";
 } // namespace
 
-TScreen_04P1::TScreen_04P1() : TPuzzleScene(kInfo)
+TScreen_04P1::TScreen_04P1() : TPuzzleScene(kInfo04P1)
 {
     SaveBool("m_bLensUsed", m_bLensUsed);
     SaveBool("m_bMechanicalBugUsed", m_bMechanicalBugUsed);
@@ -54,7 +54,7 @@ TScreen_04P1::TScreen_04P1() : TPuzzleScene(kInfo)
     for (const char* file : {"click_lock.xml", "use_lens.xml", "use_mechanical_bug.xml", "game_win_lvl_1.xml",
                              "game_win_lvl_2.xml", "game_win_lvl_3.xml"})
         SaveAnimation(file, nullptr);
-    DealsIn(kLens, "Lens");
+    DealsIn(kLens04P1, "Lens");
     DealsIn(kBug, "Mechanical Bug");
 }
 
@@ -153,7 +153,7 @@ void TScreen_04P1::OnTargetObjectClick(hxWidget* widget)
         RemoveTargetObject("Target_click_krishk");
         UpdateParticles();
     } else if (UseSpot({.spot = "Target_use_lens",
-                        .item = kLens,
+                        .item = kLens04P1,
                         .sound = "SE_s04p1_use_lens",
                         .animation = "use_lens",
                         .flag = &m_bLensUsed,
@@ -293,7 +293,7 @@ bool TScreen_04P1::MakeHint()
         return true;
     if (!m_bKrishkClicked)
         return HintToWidget("Target_click_krishk");
-    if (!m_bLensUsed && HasItem(kLens))
+    if (!m_bLensUsed && HasItem(kLens04P1))
         return HintToWidget("Target_use_lens");
     if (m_bLensUsed && !m_bMechanicalBugUsed && HasItem(kBug))
         return HintToWidget("Target_use_mechanical_bug");
@@ -305,7 +305,7 @@ bool TScreen_04P1::HasOwnPendingActions()
 {
     if (!m_bKrishkClicked)
         return true;
-    if (!m_bLensUsed && HasItem(kLens))
+    if (!m_bLensUsed && HasItem(kLens04P1))
         return true;
     if (m_bLensUsed && !m_bMechanicalBugUsed && HasItem(kBug))
         return true;

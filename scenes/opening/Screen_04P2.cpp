@@ -19,7 +19,7 @@
 
 namespace {
 
-TSceneInfo MakeInfo()
+TSceneInfo MakeInfo04P2()
 {
     TSceneInfo info = {"04P2", STATE_SCREEN_04P2, TSceneKind::Puzzle, "screen\\Screen_04_p2\\",
                        "Screen_04P2_State", "Screen_04P2", 1042};
@@ -31,7 +31,7 @@ TSceneInfo MakeInfo()
     info.skipTimeUnit = TSkipTimeUnit::WholeSeconds;
     return info;
 }
-const TSceneInfo kInfo = MakeInfo();
+const TSceneInfo kInfo04P2 = MakeInfo04P2();
 
 std::string TaskLine()
 {
@@ -46,7 +46,7 @@ bool IsBoardState(int state)
 
 } // namespace
 
-TScreen_04P2::TScreen_04P2() : TPuzzleScene(kInfo)
+TScreen_04P2::TScreen_04P2() : TPuzzleScene(kInfo04P2)
 {
     SaveBool("m_bOiler2Used", m_bOiler2Used);
     SaveBool("m_bIndicatorBulbUsed", m_bIndicatorBulbUsed);

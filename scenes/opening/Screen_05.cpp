@@ -17,7 +17,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {"05", STATE_SCREEN_05, TSceneKind::Location, "screen\\Screen_05\\", "Screen_05State",
+const TSceneInfo kInfo05 = {"05", STATE_SCREEN_05, TSceneKind::Location, "screen\\Screen_05\\", "Screen_05State",
                           "Screen_05State", 105, 5, 11};
 
 constexpr int kValveCount = 5;
@@ -25,7 +25,7 @@ const std::string kValveSpot = "z2_Target_click_kran";
 
 // A zoom's appear animation shows every widget of its layout: an object that is not
 // pickable yet, and its sparkle, stay hidden until the scene registers it.
-void HideUntilPickable(THiddenObjectGame& scene, std::initializer_list<std::pair<const char*, const char*>> objects)
+void HideUntilPickable05(THiddenObjectGame& scene, std::initializer_list<std::pair<const char*, const char*>> objects)
 {
     auto& list = scene.Pickables();
     for (const auto& object : objects) {
@@ -49,7 +49,7 @@ bool IsGalleryBlackWidowSilhouetteUsed()
     return StoryState::BlackWidowSilhouetteUsed37();
 }
 
-TScreen_05::TScreen_05() : TLocationScene(kInfo)
+TScreen_05::TScreen_05() : TLocationScene(kInfo05)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -181,7 +181,7 @@ void TScreen_05::UpdateSceneParticles()
     SetWidgetVisible("glove", m_bTrailer1Shown && !m_bGloveTaken);
     SetWidgetVisible("letter", m_bLetterUsed && !m_bPostageStampTaken);
     SetWidgetVisible("Target_zoom_2", m_bTrailer1Shown);
-    HideUntilPickable(*this, {{"z1_oiler", ""}, {"z2_glove", ""}, {"z2_postage-stamp", ""}});
+    HideUntilPickable05(*this, {{"z1_oiler", ""}, {"z2_glove", ""}, {"z2_postage-stamp", ""}});
 }
 
 // ---- hot spots ----

@@ -24,16 +24,16 @@
 
 namespace {
 
-const TSceneInfo kInfo = {"06", STATE_SCREEN_06, TSceneKind::Location, "screen\\Screen_06\\", "Screen_06State",
+const TSceneInfo kInfo06 = {"06", STATE_SCREEN_06, TSceneKind::Location, "screen\\Screen_06\\", "Screen_06State",
                           "Screen_06State", 106, /*music*/ 1, /*ambience*/ 11};
 
-constexpr int kKey = 106;
+constexpr int kKey06 = 106;
 constexpr int kMusicTrain2 = 10;
 
 // Animation files as the game names them (the file index ignores letter case; the
 // animation registry does not, so each is always asked for with one spelling).
 const char* const kOpenDoorToCity = "screen\\Screen_06\\open_door_to_city.xml";
-const char* const kDoorOpen = "screen\\Screen_06\\d_open.xml";
+const char* const kDoorOpen06 = "screen\\Screen_06\\d_open.xml";
 const char* const kCatchMorvayne = "screen\\screen_06\\2_catch_Morvayne.xml";
 const char* const kCatchPiper = "screen\\screen_06\\3_catch_Piper.xml";
 const char* const kCatchBlackWidow = "screen\\screen_06\\4_catch_Black_Widow.xml";
@@ -63,13 +63,13 @@ const CityDoor* CityDoorOfChapter(int chapter)
     return nullptr;
 }
 
-bool IsTrainMoving()
+bool IsTrainMoving06()
 {
     GameApp* app = GetGameApp();
     return app && app->IsTrainMoving();
 }
 
-hxAnimation* Animation(const char* file)
+hxAnimation* Animation06(const char* file)
 {
     hxAnimationManager* am = hxAnimationManager::Get();
     return am ? am->GetAnimation(file) : nullptr;
@@ -96,7 +96,7 @@ const SavedAnimation kSavedAnimations[] = {
 
 } // namespace
 
-TScreen_06::TScreen_06() : TLocationScene(kInfo)
+TScreen_06::TScreen_06() : TLocationScene(kInfo06)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -190,7 +190,7 @@ bool TScreen_06::IsCatchAnimationPlaying() const
 
 bool TScreen_06::ShowsCityBackground() const
 {
-    return IsCatchAnimationPlaying() || !IsTrainMoving();
+    return IsCatchAnimationPlaying() || !IsTrainMoving06();
 }
 
 // ---- entering, saving, restoring ----
@@ -255,7 +255,7 @@ void TScreen_06::RestoreScene()
 void TScreen_06::FinishEnter()
 {
     // The common step chose ambience 2 and the train loop, or ambience 11 while standing.
-    if (IsTrainMoving())
+    if (IsTrainMoving06())
         PlaySceneAnimation("back_ani_loop.xml", nullptr, true);
     else if (m_bTrailer2Shown)
         SelectMusicTrack(kMusicTrain2);
@@ -287,7 +287,7 @@ void TScreen_06::UpdateScene()
     if (!IsCityDoorOpen() || GameAnim::IsPlaying(kOpenDoorToCity))
         return;
     UpdateSpring(m_doorSpring, dt);
-    if (hxAnimation* door = Animation(kDoorOpen))
+    if (hxAnimation* door = Animation06(kDoorOpen06))
         door->SetFrame(int(m_doorSpring.position * 20.0f), 0, true);
 }
 
@@ -341,7 +341,7 @@ void TScreen_06::OnSceneEnterComplete()
 
 void TScreen_06::SelectTrainAmbience()
 {
-    if (IsTrainMoving()) {
+    if (IsTrainMoving06()) {
         SelectAmbientTrack(2);
         PlaySceneAnimation("train_loop.xml", nullptr, true);
         PlaySceneAnimation("back_ani_loop.xml", nullptr, true);
@@ -377,7 +377,7 @@ void TScreen_06::OnGhostGirlTrailerEnd()
     m_bTrailer3Shown = true;
     UpdateParticles();
     // Ambience 2 while the train runs, else silence (no loops here).
-    SelectAmbientTrack(IsTrainMoving() ? 2 : 1);
+    SelectAmbientTrack(IsTrainMoving06() ? 2 : 1);
 }
 
 void TScreen_06::OnCatchMorvayneEnd()
@@ -752,9 +752,9 @@ std::vector<int> TScreen_06::OpenExits()
 
 void TScreen_06::CollectScreens(std::vector<int>& visited)
 {
-    if (std::find(visited.begin(), visited.end(), kKey) != visited.end())
+    if (std::find(visited.begin(), visited.end(), kKey06) != visited.end())
         return;
-    visited.push_back(kKey);
+    visited.push_back(kKey06);
     GameApp* app = App();
     if (!app)
         return;

@@ -23,7 +23,7 @@
 
 namespace {
 
-TSceneInfo MakeInfo()
+TSceneInfo MakeInfo06P1()
 {
     TSceneInfo info = {"06P1", STATE_SCREEN_06P1, TSceneKind::Puzzle, "screen\\screen_06_p1\\",
                        "SCREEN_06P1_State", "Screen_06P1", 1061};
@@ -35,7 +35,7 @@ TSceneInfo MakeInfo()
     info.skipTimeUnit = TSkipTimeUnit::WholeSeconds;
     return info;
 }
-const TSceneInfo kInfo = MakeInfo();
+const TSceneInfo kInfo06P1 = MakeInfo06P1();
 
 constexpr int kLastState = 10;
 constexpr const char* kPictureFolder = "Screen\\screen_06_p1\\p_";
@@ -148,7 +148,7 @@ bool IsWaitingState(int state)
 
 } // namespace
 
-TScreen_06P1::TScreen_06P1() : TPuzzleScene(kInfo)
+TScreen_06P1::TScreen_06P1() : TPuzzleScene(kInfo06P1)
 {
     // Shuffled first: the save table keeps the values the scene starts with.
     m_board.ShuffleCurrentRow(Random);

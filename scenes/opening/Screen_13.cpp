@@ -13,7 +13,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {"13", STATE_SCREEN_13, TSceneKind::Location, "screen\\screen_13\\", "Screen_13State",
+const TSceneInfo kInfo13 = {"13", STATE_SCREEN_13, TSceneKind::Location, "screen\\screen_13\\", "Screen_13State",
                           "Screen_13State", 113, 4, 8};
 
 constexpr int kTapePieces = 3;
@@ -25,7 +25,7 @@ TScreen_04* Wagon()
 
 } // namespace
 
-TScreen_13::TScreen_13() : TLocationScene(kInfo)
+TScreen_13::TScreen_13() : TLocationScene(kInfo13)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);

@@ -18,7 +18,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {"14",
+const TSceneInfo kInfo14 = {"14",
                           STATE_SCREEN_14,
                           TSceneKind::Location,
                           "screen\\screen_14\\",
@@ -39,7 +39,7 @@ bool Contains(const std::vector<int>& keys, int key)
 
 } // namespace
 
-TScreen_14::TScreen_14() : TLocationScene(kInfo)
+TScreen_14::TScreen_14() : TLocationScene(kInfo14)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);

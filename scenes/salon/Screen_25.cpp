@@ -12,7 +12,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "25",
+const TSceneInfo kInfo25 = {.number = "25",
                           .stateId = STATE_SCREEN_25,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\Screen_25\\",
@@ -23,15 +23,15 @@ const TSceneInfo kInfo = {.number = "25",
 constexpr const char* kPlate = "inventory_plate";
 constexpr const char* kMilk = "inventory_milk";
 constexpr const char* kBroom = "inventory_broom2";
-constexpr const char* kCodeTask = "task_loc_14_second_floor_code";
-constexpr const char* kWheelSpot = "z2_Target_code_number_";
+constexpr const char* kCodeTask25 = "task_loc_14_second_floor_code";
+constexpr const char* kWheelSpot25 = "z2_Target_code_number_";
 constexpr size_t kWheelSpotLength = 22;
 // Positions 0, 7, 6, 8 show 1879.
 constexpr int kCode[TScreen_25::kWheels] = {0, 7, 6, 8};
 
 } // namespace
 
-TScreen_25::TScreen_25() : TSalonLocation(kInfo)
+TScreen_25::TScreen_25() : TSalonLocation(kInfo25)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -105,7 +105,7 @@ void TScreen_25::RestoreScene()
     GameApp* app = App();
     if (app && IsTesterProfile()) {
         app->SetHasLens(true);
-        AddJournalTask(kCodeTask);
+        AddJournalTask(kCodeTask25);
     }
     PlaySceneAnimation("loop_SS.xml", nullptr, true);
 }
@@ -174,7 +174,7 @@ bool TScreen_25::CodeLearned() const
 
 std::string TScreen_25::GetClueKey()
 {
-    return m_bZoom2 && !IsCodeCorrect() ? kCodeTask : "";
+    return m_bZoom2 && !IsCodeCorrect() ? kCodeTask25 : "";
 }
 
 // ---- hot spots ----
@@ -228,7 +228,7 @@ void TScreen_25::OnTargetObjectClick(hxWidget* widget)
         PlaySound("SE_s25z2_clickgate");
         Say(Line("Locked. I'd better enter a correct code to open it."));
         PlaySceneAnimation("zoom_2\\z2_click_gate.xml", nullptr, false);
-    } else if (name.find(kWheelSpot) != std::string::npos) {
+    } else if (name.find(kWheelSpot25) != std::string::npos) {
         ClickCodeWheel(name);
     } else if (name == "z2_Target_click_ruchka") {
         PlaySound("SE_s25z2_open");
@@ -274,14 +274,14 @@ void TScreen_25::ClickCatCorner()
 
 void TScreen_25::ClickCodeWheel(const std::string& name)
 {
-    const size_t at = name.find(kWheelSpot);
+    const size_t at = name.find(kWheelSpot25);
     const std::string number = name.substr(at + kWheelSpotLength);
     // Only "…_1" to "…_4" name a wheel.
     if (number.size() != 1 || number[0] < '1' || number[0] > '0' + kWheels)
         return;
     const int k = number[0] - '1';
     GameApp* app = App();
-    const bool learned = app && app->HasJournalTask(kCodeTask);
+    const bool learned = app && app->HasJournalTask(kCodeTask25);
     if (!learned)
         Say(Line("I'd better find out what's the code if I want to enter it correctly."));
     m_iCodeNumber[k] = (m_iCodeNumber[k] + 1) % kWheelPositions;
@@ -294,7 +294,7 @@ void TScreen_25::ClickCodeWheel(const std::string& name)
         RemoveTargetObject("z2_Target_grate");
         AddPickableObject("z2_broom", kBroom, LocGetInventory("Broom"), "", true, false);
         for (int w = 1; w <= kWheels; ++w)
-            RemoveTargetObject(kWheelSpot + std::to_string(w));
+            RemoveTargetObject(kWheelSpot25 + std::to_string(w));
     }
     UpdateParticles();
 }
@@ -430,7 +430,7 @@ bool TScreen_25::MakeHint()
             // The first wheel that does not show its digit yet.
             for (int k = 0; k < kWheels; ++k)
                 if (m_iCodeNumber[k] != kCode[k])
-                    return HintToWidget(kWheelSpot + std::to_string(k + 1));
+                    return HintToWidget(kWheelSpot25 + std::to_string(k + 1));
             return HintToWidget("z2_code_number_2");
         }
         if (IsCodeCorrect() && !m_bRuchkaClicked)

@@ -15,7 +15,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "26",
+const TSceneInfo kInfo26 = {.number = "26",
                           .stateId = STATE_SCREEN_26,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\screen_26\\",
@@ -26,11 +26,11 @@ const TSceneInfo kInfo = {.number = "26",
                           .ambientTrack = 5};
 
 constexpr const char* kBone = "inventory_bone";
-constexpr const char* kLens = "inventory_lens2";
-constexpr const char* kWire = "inventory_wire";
+constexpr const char* kLens26 = "inventory_lens2";
+constexpr const char* kWire26 = "inventory_wire";
 constexpr const char* kStick = "inventory_stick2";
 constexpr const char* kMagnet = "inventory_magnet";
-constexpr const char* kDogLoop = "zoom_1\\z1_loop_after_start.xml";
+constexpr const char* kDogLoop26 = "zoom_1\\z1_loop_after_start.xml";
 constexpr const char* kDogGrowl = "zoom_1\\z1_click_dog.xml";
 constexpr const char* kFire = "zoom_2\\z2_use_lens.xml";
 
@@ -42,7 +42,7 @@ hxAnimation* Animation(const std::string& file)
 
 } // namespace
 
-TScreen_26::TScreen_26() : TSalonLocation(kInfo)
+TScreen_26::TScreen_26() : TSalonLocation(kInfo26)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -65,7 +65,7 @@ TScreen_26::TScreen_26() : TSalonLocation(kInfo)
 
     SaveAnimation("burn.xml", [this] { OnBurnEnd(); });
     SaveAnimation("loop_fire.xml", nullptr);
-    SaveAnimation(kDogLoop, [this] { OnZ1LoopAfterStartEnd(); });
+    SaveAnimation(kDogLoop26, [this] { OnZ1LoopAfterStartEnd(); });
     SaveAnimation(kDogGrowl, [this] { OnZ1ClickDogEnd(); });
     SaveAnimation("zoom_1\\z1_use_bone.xml", nullptr);
     SaveAnimation("zoom_2\\key_drop_down.xml", [this] { OnKeyDropDownEnd(); });
@@ -84,8 +84,8 @@ TScreen_26::TScreen_26() : TSalonLocation(kInfo)
 
     DealsIn(kMagnet, "Magnet");
     DealsIn(kBone, "Bone");
-    DealsIn(kLens, "Lens");
-    DealsIn(kWire, "Wire");
+    DealsIn(kLens26, "Lens");
+    DealsIn(kWire26, "Wire");
     DealsIn(kStick, "Stick");
 }
 
@@ -187,7 +187,7 @@ void TScreen_26::OnTargetObjectClick(hxWidget* widget)
     } else if (name == "z3_Target_use_magnet") {
         if (carried.empty()) {
             Say(Line("I see something metallic, but the hole is too deep."));
-        } else if (carried == kWire || carried == "inventory_rope2") {
+        } else if (carried == kWire26 || carried == "inventory_rope2") {
             Say(Line("Nothing to hook. How could I hitch a round metal thing?"));
         } else if (carried == kMagnet) {
             m_bMagnetUsed = true;
@@ -211,7 +211,7 @@ void TScreen_26::OnTargetObjectClick(hxWidget* widget)
         if (carried.empty()) {
             Say(Line("I think it won't be too bad if I'll burn this leaves in spite of a prohibiting note. If only I "
                      "could focus such bright light on a paper."));
-        } else if (carried == kLens) {
+        } else if (carried == kLens26) {
             PlaySound("SE_s26z2_fire");
             m_bLensUsed = true;
             PlaySavedAnimation("z2_use_lens");
@@ -233,7 +233,7 @@ void TScreen_26::ClickDog()
         if (IsAnimationPlaying(SceneFile(kDogGrowl)))
             return;
         Say(Line("Ouch! Strange toy for a dog. Maybe I'd better give her a tasty bone instead."));
-        if (hxAnimation* loop = Animation(SceneFile(kDogLoop)))
+        if (hxAnimation* loop = Animation(SceneFile(kDogLoop26)))
             loop->StopLooping();
     } else if (carried == kBone) {
         // The growl ends now: its last frame, then what its end does (the idle loop again),
@@ -244,7 +244,7 @@ void TScreen_26::ClickDog()
             OnZ1ClickDogEnd();
         }
         m_bBoneUsed = true;
-        if (hxAnimation* loop = Animation(SceneFile(kDogLoop)))
+        if (hxAnimation* loop = Animation(SceneFile(kDogLoop26)))
             loop->StopLooping();
         ConsumeCarriedItem(kBone);
         RemoveTargetObject("z1_Target_use_bone");
@@ -284,7 +284,7 @@ void TScreen_26::ClickSpade()
         } else {
             Say(Line("If I need something to dig I may fix a shovel \x96 a handle is missing."));
         }
-    } else if (carried == kWire) {
+    } else if (carried == kWire26) {
         if (!m_bStickUsed) {
             Say(Line("I'd better put a stick in here before wiring it."));
             return;
@@ -343,7 +343,7 @@ void TScreen_26::OnZ1LoopAfterStartEnd()
     if (m_bBoneUsed) {
         PlaySound("SE_s26z1_bone");
         PlaySavedAnimation("z1_use_bone");
-        AddPickableObject("z1_lens2", kLens, LocGetInventory("Lens"), "", true, false);
+        AddPickableObject("z1_lens2", kLens26, LocGetInventory("Lens"), "", true, false);
         UpdateParticles();
     } else {
         PlaySound("SE_s26z1_growl");
@@ -358,7 +358,7 @@ void TScreen_26::OnZ1ClickDogEnd()
 
 void TScreen_26::OnKeyDropDownEnd()
 {
-    AddPickableObject("z2_bc1", kWire, LocGetInventory("Wire"), "", true, false);
+    AddPickableObject("z2_bc1", kWire26, LocGetInventory("Wire"), "", true, false);
     PickObject("z2_bc1");
     Say(Line("Oups! I've dropped a key to leaves."));
     AddTargetObject("z2_click1", kCursorUse);
@@ -389,13 +389,13 @@ bool TScreen_26::DogWorkOpen() const
 bool TScreen_26::LeafZoomPointed() const
 {
     return !m_bBarKeyAniClicked || !m_bClick1Removed || !m_bClick2Removed || !m_bClick3Removed ||
-           (!m_bLensUsed && HasItem(kLens));
+           (!m_bLensUsed && HasItem(kLens26));
 }
 
 bool TScreen_26::LeafZoomWorkOpen() const
 {
     return LeafZoomPointed() || (m_bLensUsed && !m_bBarKeyTaken) ||
-           (m_bLensUsed && !m_bStickUsed && HasItem(kStick)) || (m_bStickUsed && !m_bWireUsed && HasItem(kWire)) ||
+           (m_bLensUsed && !m_bStickUsed && HasItem(kStick)) || (m_bStickUsed && !m_bWireUsed && HasItem(kWire26)) ||
            (m_bWireUsed && !m_bSpadeTaken);
 }
 
@@ -424,11 +424,11 @@ bool TScreen_26::MakeHint()
             return HintToWidget("z2_click2");
         if (!m_bClick3Removed)
             return HintToWidget("z2_click3");
-        if (!m_bLensUsed && HasItem(kLens))
+        if (!m_bLensUsed && HasItem(kLens26))
             return HintToWidget("z2_Target_use_lens");
         if (m_bLensUsed && !m_bBarKeyTaken)
             return true;
-        if ((m_bLensUsed && !m_bStickUsed && HasItem(kStick)) || (m_bStickUsed && !m_bWireUsed && HasItem(kWire)))
+        if ((m_bLensUsed && !m_bStickUsed && HasItem(kStick)) || (m_bStickUsed && !m_bWireUsed && HasItem(kWire26)))
             return HintToWidget("z2_Target_use_wire");
         if (m_bWireUsed && !m_bSpadeTaken)
             return true;

@@ -9,7 +9,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "26H1",
+const TSceneInfo kInfo26H1 = {.number = "26H1",
                           .stateId = STATE_SCREEN_26H1,
                           .kind = TSceneKind::HiddenObject,
                           .folder = "screen\\screen_26_h1\\",
@@ -82,7 +82,7 @@ const THiddenObjectScene::TFindList& TScreen_26H1::SecondStage()
     return list;
 }
 
-TScreen_26H1::TScreen_26H1() : THiddenObjectScene(kInfo)
+TScreen_26H1::TScreen_26H1() : THiddenObjectScene(kInfo26H1)
 {
     for (const TFreeingSpot& s : kSpots)
         SaveAnimation(std::string(s.animation) + ".xml", nullptr);

@@ -9,7 +9,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "27",
+const TSceneInfo kInfo27 = {.number = "27",
                           .stateId = STATE_SCREEN_27,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\screen_27\\",
@@ -20,10 +20,10 @@ const TSceneInfo kInfo = {.number = "27",
                           .ambientTrack = 5};
 
 constexpr const char* kCrystalPrefix = "inventory_crystal_";
-constexpr const char* kWire = "inventory_wire";
+constexpr const char* kWire27 = "inventory_wire";
 constexpr const char* kOvalTablet = "inventory_oval_tablet";
-constexpr const char* kRope = "inventory_rope2";
-constexpr const char* kBucket = "inventory_bucket2";
+constexpr const char* kRope27 = "inventory_rope2";
+constexpr const char* kBucket27 = "inventory_bucket2";
 
 std::string CrystalItem(int k)
 {
@@ -32,7 +32,7 @@ std::string CrystalItem(int k)
 
 } // namespace
 
-TScreen_27::TScreen_27() : TSalonLocation(kInfo)
+TScreen_27::TScreen_27() : TSalonLocation(kInfo27)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -74,10 +74,10 @@ TScreen_27::TScreen_27() : TSalonLocation(kInfo)
 
     for (int k = 0; k < kCrystals; ++k)
         DealsIn(CrystalItem(k), "Crystal");
-    DealsIn(kWire, "Wire");
+    DealsIn(kWire27, "Wire");
     DealsIn(kOvalTablet, "Oval Tablet");
-    DealsIn(kRope, "Rope");
-    DealsIn(kBucket, "Bucket");
+    DealsIn(kRope27, "Rope");
+    DealsIn(kBucket27, "Bucket");
 }
 
 // ---- entering ----
@@ -195,14 +195,14 @@ void TScreen_27::OnTargetObjectClick(hxWidget* widget)
     } else if (name == "z3_Target_use_wire") {
         if (carried.empty()) {
             Say(Line("Locked. Maybe I could picklock it with wire?"));
-        } else if (carried == kWire) {
+        } else if (carried == kWire27) {
             PlaySound("SE_s27z3_use_wire");
             m_bWireUsed = true;
             PlaySavedAnimation("use_wire");
             ReleaseAfterUse(kWireUses);
             RemoveTargetObject(name);
             UpdateParticles();
-            AddPickableObject("z3_rope2", kRope, LocGetInventory("Rope"), "", true, false);
+            AddPickableObject("z3_rope2", kRope27, LocGetInventory("Rope"), "", true, false);
             AddPickableObject("z3_wedge", "inventory_wedge", LocGetInventory("Wedge"), "", true, false);
         }
     } else if (name == "z3_Target_use_oval_tablet") {
@@ -254,8 +254,8 @@ void TScreen_27::ClickCrystalSocket()
 void TScreen_27::ClickRiver()
 {
     const std::string carried = CarriedItem();
-    if (carried == kRope || carried == kBucket) {
-        const bool rope = carried == kRope;
+    if (carried == kRope27 || carried == kBucket27) {
+        const bool rope = carried == kRope27;
         if (rope)
             PlaySound("SE_s27z2_use_rope2");
         (rope ? m_bRopeUsed : m_bBucketUsed) = true;
@@ -350,13 +350,13 @@ bool TScreen_27::BookWorkOpen() const
 
 bool TScreen_27::RiverWorkOpen() const
 {
-    return (!m_bBucketUsed && HasItem(kBucket)) || (!m_bRopeUsed && HasItem(kRope)) ||
+    return (!m_bBucketUsed && HasItem(kBucket27)) || (!m_bRopeUsed && HasItem(kRope27)) ||
            (m_bRopeUsed && m_bBucketUsed && !m_bZ2HandleClicked) || (m_bZ2HandleClicked && !m_bWaterBucketTaken);
 }
 
 bool TScreen_27::DoorWorkOpen() const
 {
-    return (!m_bWireUsed && HasItem(kWire)) || (m_bWireUsed && !m_bRopeTaken) ||
+    return (!m_bWireUsed && HasItem(kWire27)) || (m_bWireUsed && !m_bRopeTaken) ||
            (m_bWireUsed && !m_bOvalTabletUsed && HasItem(kOvalTablet)) ||
            (m_bOvalTabletUsed && (!m_bBallerinaTaken || !m_bOnionPeelTaken));
 }
@@ -376,7 +376,7 @@ bool TScreen_27::MakeHint()
         return HintToZoomClose();
     }
     if (m_bZoom2) {
-        if ((!m_bBucketUsed && HasItem(kBucket)) || (!m_bRopeUsed && HasItem(kRope)))
+        if ((!m_bBucketUsed && HasItem(kBucket27)) || (!m_bRopeUsed && HasItem(kRope27)))
             return HintToWidget("z2_Target_USE");
         if (m_bRopeUsed && m_bBucketUsed && !m_bZ2HandleClicked)
             return HintToWidget("z2_Target_click_handle");
@@ -385,7 +385,7 @@ bool TScreen_27::MakeHint()
         return HintToZoomClose();
     }
     if (m_bZoom3) {
-        if (!m_bWireUsed && HasItem(kWire))
+        if (!m_bWireUsed && HasItem(kWire27))
             return HintToWidget("z3_Target_use_wire");
         if (m_bWireUsed && !m_bRopeTaken)
             return true;

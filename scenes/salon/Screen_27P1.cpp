@@ -16,7 +16,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "27P1",
+const TSceneInfo kInfo27P1 = {.number = "27P1",
                           .stateId = STATE_SCREEN_27P1,
                           .kind = TSceneKind::Puzzle,
                           .folder = "screen\\screen_27_p1\\",
@@ -29,15 +29,15 @@ const TSceneInfo kInfo = {.number = "27P1",
                           .afterWinState = STATE_SCREEN_28,
                           .skipCallback = "s_27P1_skip"};
 
-constexpr const char* kWedge = "inventory_wedge";
+constexpr const char* kWedge27P1 = "inventory_wedge";
 // A saved cell further out than this is no bar's place: the bar goes back to its start.
 constexpr int kFarthestCell = 20;
 // Screen cells: 60 by 59 pixels, cell (1, 1) at (115, 77).
-constexpr float kCellWidth = 60.0f, kCellHeight = 59.0f, kBoardLeft = 115.0f, kBoardTop = 77.0f;
+constexpr float kCellWidth27P1 = 60.0f, kCellHeight27P1 = 59.0f, kBoardLeft27P1 = 115.0f, kBoardTop27P1 = 77.0f;
 
 } // namespace
 
-TScreen_27P1::TScreen_27P1() : TPuzzleScene(kInfo)
+TScreen_27P1::TScreen_27P1() : TPuzzleScene(kInfo27P1)
 {
     SaveBool("m_bWedgeUsed", m_bWedgeUsed);
     // A cell no play reaches puts the bar back at its start.
@@ -50,7 +50,7 @@ TScreen_27P1::TScreen_27P1() : TPuzzleScene(kInfo)
     SaveAnimation("use_wedge_START_mg.xml", nullptr);
     SaveAnimation("win.xml", nullptr);
     DealsIn("inventory_mosaics", "Mosaics");
-    DealsIn(kWedge, "Wedge");
+    DealsIn(kWedge27P1, "Wedge");
 }
 
 std::string TScreen_27P1::TaskText() const
@@ -110,11 +110,11 @@ void TScreen_27P1::OnSpotClick(hxWidget*, const std::string& name)
             Say(Line("Could not hold that. I'd better fix a chain with a wedge if I want gate up."));
             PlaySceneAnimation("click_gate.xml", nullptr, false);
             PlaySound("SE_s27p1_click_gate");
-        } else if (carried == kWedge) {
+        } else if (carried == kWedge27P1) {
             PlaySound("SE_s27p1_use_wedge");
             m_bWedgeUsed = true;
             PlaySavedAnimation("use_wedge_START_mg");
-            ConsumeCarriedItem(kWedge);
+            ConsumeCarriedItem(kWedge27P1);
             RemoveTargetObject(name);
             m_iCurState = kMovingBars;
             BeginPlay();
@@ -174,9 +174,9 @@ void TScreen_27P1::UpdateSceneParticles()
 {
     char text[32];
     for (const TGateBar& bar : m_vBars) {
-        std::snprintf(text, sizeof text, "%f", double((bar.x.position - 1.0f) * kCellWidth + kBoardLeft));
+        std::snprintf(text, sizeof text, "%f", double((bar.x.position - 1.0f) * kCellWidth27P1 + kBoardLeft27P1));
         const std::string left = text;
-        std::snprintf(text, sizeof text, "%f", double((bar.y.position - 1.0f) * kCellHeight + kBoardTop));
+        std::snprintf(text, sizeof text, "%f", double((bar.y.position - 1.0f) * kCellHeight27P1 + kBoardTop27P1));
         const std::string top = text;
         for (const std::string& widget : {bar.name, bar.name + "d"}) {
             if (!ui::Find(widget))
@@ -193,7 +193,7 @@ bool TScreen_27P1::MakeHint()
 {
     if (HintAtPickableObject())
         return true;
-    if (m_iCurState == kBeforeWedge && HasItem(kWedge))
+    if (m_iCurState == kBeforeWedge && HasItem(kWedge27P1))
         return HintToWidget("Target_use_wedge");
     HintNothingToDo();
     return false;
@@ -201,7 +201,7 @@ bool TScreen_27P1::MakeHint()
 
 bool TScreen_27P1::HasOwnPendingActions()
 {
-    return (m_iCurState == kBeforeWedge && HasItem(kWedge)) || m_iCurState == kMovingBars;
+    return (m_iCurState == kBeforeWedge && HasItem(kWedge27P1)) || m_iCurState == kMovingBars;
 }
 
 THiddenObjectGame* NewScreen_27P1()

@@ -8,7 +8,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "28",
+const TSceneInfo kInfo28 = {.number = "28",
                           .stateId = STATE_SCREEN_28,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\screen_28\\",
@@ -18,13 +18,13 @@ const TSceneInfo kInfo = {.number = "28",
                           .musicTrack = 1,
                           .ambientTrack = 5};
 
-constexpr const char* kGlove = "inventory_glove2";
+constexpr const char* kGlove28 = "inventory_glove2";
 constexpr const char* kSpade = "inventory_spade2";
 constexpr const char* kBarKey = "inventory_bar_key";
-constexpr const char* kWire = "inventory_wire";
+constexpr const char* kWire28 = "inventory_wire";
 constexpr const char* kPostBoxKey = "inventory_post_box_key";
 constexpr const char* kString = "inventory_string";
-constexpr const char* kKnife = "zoom_1\\z1_use_manicure_knife.xml";
+constexpr const char* kKnife28 = "zoom_1\\z1_use_manicure_knife.xml";
 
 // The advertisement pages before the fifth: each tells a little of the salon's age.
 struct TPage {
@@ -40,7 +40,7 @@ constexpr TPage kPages[] = {
 
 } // namespace
 
-TScreen_28::TScreen_28() : TSalonLocation(kInfo)
+TScreen_28::TScreen_28() : TSalonLocation(kInfo28)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -73,7 +73,7 @@ TScreen_28::TScreen_28() : TSalonLocation(kInfo)
     SaveAnimation("zoom_1\\z1_click_key.xml", nullptr);
     SaveAnimation("zoom_1\\z1_letter_convert.xml", nullptr);
     SaveAnimation("zoom_1\\z1_letter.xml", nullptr);
-    SaveAnimation(kKnife, [this] { OnManicureKnifeEnd(); });
+    SaveAnimation(kKnife28, [this] { OnManicureKnifeEnd(); });
     SaveAnimation("zoom_1\\z1_relief_part_click.xml", nullptr);
     SaveAnimation("zoom_2\\z2_use_glove2.xml", nullptr);
     SaveAnimation("zoom_2\\z2_use_spade2.xml", nullptr);
@@ -92,10 +92,10 @@ TScreen_28::TScreen_28() : TSalonLocation(kInfo)
     DefineZoom(4, m_bZoom4, 810, 330);
     DefineZoom(5, m_bZoom5, 490, 300);
 
-    DealsIn(kGlove, "Glove");
+    DealsIn(kGlove28, "Glove");
     DealsIn(kSpade, "Spade");
     DealsIn(kBarKey, "Bar Key");
-    DealsIn(kWire, "Wire");
+    DealsIn(kWire28, "Wire");
     DealsIn(kPostBoxKey, "Post Box Key");
     DealsIn("inventory_manicure_knife", "Manicure Knife");
     DealsIn(kString, "String");
@@ -171,7 +171,7 @@ void TScreen_28::UpdateSceneParticles()
 void TScreen_28::ShowZoom(int k, bool open, bool animated)
 {
     // The post box stays open while the knife frees the string.
-    if (k == 1 && !open && animated && IsAnimationPlaying(SceneFile(kKnife)))
+    if (k == 1 && !open && animated && IsAnimationPlaying(SceneFile(kKnife28)))
         return;
     TSalonLocation::ShowZoom(k, open, animated);
 }
@@ -205,7 +205,7 @@ void TScreen_28::OnTargetObjectClick(hxWidget* widget)
             Say(Line("There is something behind this sharp thorns. But I cant move them aside with bare hands."));
             PlaySceneAnimation("zoom_2\\z2_click_bush.xml", nullptr, false);
             PlaySound("SE_s28z2_click_bush");
-        } else if (carried == kGlove) {
+        } else if (carried == kGlove28) {
             PlaySavedAnimation("z2_use_glove2");
             m_bGlove2Used = true;
             PlaySound("SE_s28z2_click_bush");
@@ -255,14 +255,14 @@ void TScreen_28::OnTargetObjectClick(hxWidget* widget)
                      "inside, how could I lift it?"));
             PlaySceneAnimation("zoom_3\\z3_fail.xml", nullptr, false);
             PlaySound("SE_s28z3_fail");
-        } else if (carried == kWire) {
+        } else if (carried == kWire28) {
             PlaySound("SE_s28z3_use_wire");
             PlaySavedAnimation("z3_use_wire");
             m_bWireUsed = true;
             ReleaseAfterUse(kWireUses);
             RemoveTargetObject(name);
             UpdateParticles();
-            AddPickableObject("z3_glove2", kGlove, LocGetInventory("Glove"), "z3_Particle_glove2", true, false);
+            AddPickableObject("z3_glove2", kGlove28, LocGetInventory("Glove"), "z3_Particle_glove2", true, false);
         }
     } else if (name == "z3_p5") {
         m_bPage5Removed = true;
@@ -414,13 +414,13 @@ bool TScreen_28::PostBoxWorkOpen() const
 
 bool TScreen_28::BushWorkOpen() const
 {
-    return (!m_bGlove2Used && HasItem(kGlove)) || (m_bGlove2Used && !m_bBoneTaken) ||
+    return (!m_bGlove2Used && HasItem(kGlove28)) || (m_bGlove2Used && !m_bBoneTaken) ||
            (m_bGlove2Used && !m_bSpade2Used && HasItem(kSpade)) || (m_bSpade2Used && !m_bCrystalTaken);
 }
 
 bool TScreen_28::CaseWorkOpen() const
 {
-    return (!m_bWireUsed && HasItem(kWire)) || (m_bWireUsed && !m_bGloveTaken) || (m_bWireUsed && !m_bPage5Removed);
+    return (!m_bWireUsed && HasItem(kWire28)) || (m_bWireUsed && !m_bGloveTaken) || (m_bWireUsed && !m_bPage5Removed);
 }
 
 bool TScreen_28::SideDoorWorkOpen() const
@@ -448,7 +448,7 @@ bool TScreen_28::MakeHint()
         return HintToZoomClose();
     }
     if (m_bZoom2) {
-        if (!m_bGlove2Used && HasItem(kGlove))
+        if (!m_bGlove2Used && HasItem(kGlove28))
             return HintToWidget("z2_Target_use_glove2");
         if (m_bGlove2Used && !m_bBoneTaken)
             return true;
@@ -459,7 +459,7 @@ bool TScreen_28::MakeHint()
         return HintToZoomClose();
     }
     if (m_bZoom3) {
-        if (!m_bWireUsed && HasItem(kWire))
+        if (!m_bWireUsed && HasItem(kWire28))
             return HintToWidget("z3_Target_use_wire");
         if (m_bWireUsed && !m_bGloveTaken)
             return true;

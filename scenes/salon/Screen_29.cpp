@@ -12,7 +12,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "29",
+const TSceneInfo kInfo29 = {.number = "29",
                           .stateId = STATE_SCREEN_29,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\screen_29\\",
@@ -23,10 +23,10 @@ const TSceneInfo kInfo = {.number = "29",
                           .ambientTrack = 6};
 
 constexpr const char* kHandle = "inventory_kitchen_door-handle";
-constexpr const char* kLens = "inventory_lens2";
-constexpr const char* kWaterBucket = "inventory_water_bucket2";
+constexpr const char* kLens29 = "inventory_lens2";
+constexpr const char* kWaterBucket29 = "inventory_water_bucket2";
 constexpr const char* kOnionPeel = "inventory_onion_peel";
-constexpr const char* kGlove = "inventory_glove2";
+constexpr const char* kGlove29 = "inventory_glove2";
 constexpr const char* kMatchSound = "SE_s29z3_use_match";
 constexpr const char* kNoMatches = "What a bright light, but no sign of matches box. Maybe a lens would be useful here?";
 constexpr int kBoyAboutBlackWidow = 1, kBoyHello = 2, kBoyWorried = 3;
@@ -38,7 +38,7 @@ const TScreen_38* Salon()
 
 } // namespace
 
-TScreen_29::TScreen_29() : TSalonLocation(kInfo)
+TScreen_29::TScreen_29() : TSalonLocation(kInfo29)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -94,10 +94,10 @@ TScreen_29::TScreen_29() : TSalonLocation(kInfo)
     m_zoom2Closed.reset(MakeFunctor([this](hxCallbackArgs*) { OnZoom2Closed(); }));
 
     DealsIn(kHandle, "Kitchen Door Handle");
-    DealsIn(kLens, "Lens");
-    DealsIn(kWaterBucket, "Water Bucket");
+    DealsIn(kLens29, "Lens");
+    DealsIn(kWaterBucket29, "Water Bucket");
     DealsIn(kOnionPeel, "Onion Peel");
-    DealsIn(kGlove, "Glove");
+    DealsIn(kGlove29, "Glove");
 }
 
 TScreen_29::~TScreen_29()
@@ -273,7 +273,7 @@ void TScreen_29::OnTargetObjectClick(hxWidget* widget)
             m_bUseMatchPlayed = true;
             PlaySavedAnimation("use_match");
             RemoveTargetObject(name);
-        } else if (carried == kLens) {
+        } else if (carried == kLens29) {
             PlaySound("SE_s29z3_use_lens2");
             m_bLens2Used = true;
             PlaySavedAnimation("use_lens2");
@@ -299,11 +299,11 @@ void TScreen_29::ClickPan()
             Say(Line("I may cook something in this boiling water or maybe make some dye stuff from onion peels."));
         else
             Say(Line("That's too hot for my bare hand!"));
-    } else if (carried == kWaterBucket) {
+    } else if (carried == kWaterBucket29) {
         PlaySound("SE_s29z3_use_water_bucket2");
         m_bWaterBucket2Used = true;
         PlaySavedAnimation("use_water_bucket2");
-        ConsumeCarriedItem(kWaterBucket);
+        ConsumeCarriedItem(kWaterBucket29);
         UpdateParticles();
     } else if (carried == kOnionPeel) {
         if (!m_bWaterBoiledPlayed) {
@@ -315,7 +315,7 @@ void TScreen_29::ClickPan()
         PlaySavedAnimation("dye_stuff_ok");
         ConsumeCarriedItem(kOnionPeel);
         UpdateParticles();
-    } else if (carried == kGlove) {
+    } else if (carried == kGlove29) {
         if (!m_bOnionPeelUsed) {
             Say(Line("There's nothing to take..."));
             return;
@@ -424,10 +424,10 @@ void TScreen_29::OnBoomAniEnd()
 bool TScreen_29::KitchenPointed() const
 {
     return (!m_bKitchenDoorHandleUsed && HasItem(kHandle)) ||
-           (m_bKitchenDoorHandleUsed && !m_bLens2Used && HasItem(kLens)) || (m_bLens2Used && !m_bUseMatchPlayed) ||
-           (m_bKitchenDoorHandleUsed && !m_bWaterBucket2Used && HasItem(kWaterBucket)) ||
+           (m_bKitchenDoorHandleUsed && !m_bLens2Used && HasItem(kLens29)) || (m_bLens2Used && !m_bUseMatchPlayed) ||
+           (m_bKitchenDoorHandleUsed && !m_bWaterBucket2Used && HasItem(kWaterBucket29)) ||
            (m_bWaterBoiledPlayed && !m_bOnionPeelUsed && HasItem(kOnionPeel)) ||
-           (m_bOnionPeelUsed && m_bUseMatchPlayed && !m_bGloveUsed && HasItem(kGlove));
+           (m_bOnionPeelUsed && m_bUseMatchPlayed && !m_bGloveUsed && HasItem(kGlove29));
 }
 
 bool TScreen_29::KitchenWorkOpen() const
@@ -457,7 +457,7 @@ bool TScreen_29::MakeHint()
             return HintToWidget("z3_Target_use_kitchen_door-handle");
         if (m_bKitchenDoorHandleUsed && (!m_bBucket2Taken || !m_bChiselTaken))
             return true;
-        if ((m_bKitchenDoorHandleUsed && !m_bLens2Used && HasItem(kLens)) || (m_bLens2Used && !m_bUseMatchPlayed))
+        if ((m_bKitchenDoorHandleUsed && !m_bLens2Used && HasItem(kLens29)) || (m_bLens2Used && !m_bUseMatchPlayed))
             return HintToWidget("z3_Target_use_lens2");
         if (KitchenPointed())
             return HintToWidget("z3_Target_pan");

@@ -12,7 +12,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "30",
+const TSceneInfo kInfo30 = {.number = "30",
                           .stateId = STATE_SCREEN_30,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\screen_30\\",
@@ -23,9 +23,9 @@ const TSceneInfo kInfo = {.number = "30",
                           .ambientTrack = 6};
 
 constexpr const char* kCocktail = "inventory_poisoness_cocktail";
-constexpr const char* kPencil = "inventory_pencil";
+constexpr const char* kPencil30 = "inventory_pencil";
 constexpr const char* kChisel = "inventory_chisel";
-constexpr const char* kAntidote = "inventory_antidot";
+constexpr const char* kAntidote30 = "inventory_antidot";
 constexpr const char* kGreeting = "Did you bring my cocktail? Just put it on the table.";
 
 const TScreen_30P1* Relief()
@@ -35,7 +35,7 @@ const TScreen_30P1* Relief()
 
 } // namespace
 
-TScreen_30::TScreen_30() : TSalonLocation(kInfo)
+TScreen_30::TScreen_30() : TSalonLocation(kInfo30)
 {
     SaveBool("m_bZoom1", m_bZoom1);
     SaveBool("m_bZoom2", m_bZoom2);
@@ -62,7 +62,7 @@ TScreen_30::TScreen_30() : TSalonLocation(kInfo)
     m_zoom1Closed.reset(MakeFunctor([this](hxCallbackArgs*) { OnZoom1ClosedAfterCocktail(); }));
 
     DealsIn(kCocktail, "Poisoness Cocktail");
-    DealsIn(kPencil, "Pencil");
+    DealsIn(kPencil30, "Pencil");
     DealsIn(kChisel, "Chisel");
 }
 
@@ -193,11 +193,11 @@ void TScreen_30::OnTargetObjectClick(hxWidget* widget)
                                      "important?"
                                    : "Something was written here, but how may I make this text visible? Maybe a "
                                      "pencil will help."));
-        } else if (carried == kPencil) {
+        } else if (carried == kPencil30) {
             PlaySound("SE_s30z2_use_pencil");
             m_bPencilUsed = true;
             PlaySavedAnimation("z2_use_pencil");
-            ConsumeCarriedItem(kPencil);
+            ConsumeCarriedItem(kPencil30);
             AddJournalTask("task_loc_30_z2_wall_code_8");
             UpdateParticles();
         }
@@ -259,7 +259,7 @@ void TScreen_30::OnZ1UsePcEnd()
 void TScreen_30::StartLureCutScene()
 {
     if (GameApp* app = App())
-        app->Inventory().RemoveItem(kAntidote);
+        app->Inventory().RemoveItem(kAntidote30);
     StartCutScene(Trailer(1), [this] { OnTrailer1End(); }, 1);
 }
 
@@ -272,7 +272,7 @@ void TScreen_30::OnZoom1ClosedAfterCocktail()
 void TScreen_30::OnTrailer1End()
 {
     if (GameApp* app = App())
-        app->Inventory().RemoveItem(kAntidote);
+        app->Inventory().RemoveItem(kAntidote30);
     m_bTrailer1Played = true;
     PlaySavedAnimation("BLACK_WIDOW_lure");
     ShowHud();
@@ -294,7 +294,7 @@ bool TScreen_30::TableWorkOpen() const
 
 bool TScreen_30::BoardWorkOpen() const
 {
-    return (!m_bPencilUsed && HasItem(kPencil)) || (!m_bChiselUsed && HasItem(kChisel)) ||
+    return (!m_bPencilUsed && HasItem(kPencil30)) || (!m_bChiselUsed && HasItem(kChisel)) ||
            (m_bChiselUsed && !m_bCrystalTaken);
 }
 
@@ -310,7 +310,7 @@ bool TScreen_30::MakeHint()
         return HintToZoomClose();
     }
     if (m_bZoom2) {
-        if (!m_bPencilUsed && HasItem(kPencil))
+        if (!m_bPencilUsed && HasItem(kPencil30))
             return HintToWidget("z2_Target_use_pencil");
         if (!m_bChiselUsed && HasItem(kChisel))
             return HintToWidget("z2_Target_use_chisel");

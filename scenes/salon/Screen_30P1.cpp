@@ -15,7 +15,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "30P1",
+const TSceneInfo kInfo30P1 = {.number = "30P1",
                           .stateId = STATE_SCREEN_30P1,
                           .kind = TSceneKind::Puzzle,
                           .folder = "screen\\screen_30_p1\\",
@@ -34,7 +34,7 @@ constexpr const char* kTaskText = "Put one of the 4 figures which qualities most
 constexpr const char* kCorrectFigure[] = {"", "level1_PUZZLE_4", "level2_PUZZLE_1", "level3_PUZZLE_1"};
 constexpr int kCodeButtons = 3;
 
-std::string ButtonName(int n)
+std::string ButtonName30P1(int n)
 {
     char name[8];
     std::snprintf(name, sizeof name, "P_%02d", n);
@@ -50,7 +50,7 @@ void AnimationToEnd(const std::string& file)
 
 } // namespace
 
-TScreen_30P1::TScreen_30P1() : TPuzzleScene(kInfo)
+TScreen_30P1::TScreen_30P1() : TPuzzleScene(kInfo30P1)
 {
     SaveBool("m_bSSUsed", m_bSSUsed);
     SaveBool("m_bReliefPartUsed", m_bReliefPartUsed);
@@ -125,7 +125,7 @@ void TScreen_30P1::UpdateSceneParticles()
     SetWidgetVisible("Particle_use_puzzle", Difficulty() == 1 && m_iCurState != kOpenLevel);
     if (m_bReliefPartUsed && m_iCurState == kCodeLevel)
         for (int n = 1; n <= kButtons; ++n)
-            SetWidgetProperty(ButtonName(n), "Color", m_bButtonPressed[n - 1] ? "0" : "0xFFFFFFFF");
+            SetWidgetProperty(ButtonName30P1(n), "Color", m_bButtonPressed[n - 1] ? "0" : "0xFFFFFFFF");
 }
 
 // ---- hot spots ----
@@ -139,7 +139,7 @@ void TScreen_30P1::OnSpotClick(hxWidget* widget, const std::string& name)
         m_bSSUsed = true;
         RemoveTargetObject(name);
         for (int n = 1; n <= kButtons; ++n)
-            AddTargetObject(ButtonName(n), kCursorUse);
+            AddTargetObject(ButtonName30P1(n), kCursorUse);
         PlaySound("SE_x0_mystichit");
         SelectMusicTrack(9);
         LetGoOfCarriedItem();
@@ -232,7 +232,7 @@ void TScreen_30P1::AdvanceLevel()
     const int level = m_iCurState;
     if (level == 0) {
         for (int n = 1; n <= kButtons; ++n)
-            RemoveTargetObject(ButtonName(n));
+            RemoveTargetObject(ButtonName30P1(n));
         AddTargetObject("Target_code_8", kCursorUse);
         PlaySound("SE_s30p1_gamestart");
         PlaySavedAnimation("level_1");
@@ -319,7 +319,7 @@ bool TScreen_30P1::MakeHint()
     if (m_bReliefPartUsed && m_iCurState == kCodeLevel)
         for (int n = 1; n <= kCodeButtons; ++n)
             if (!m_bButtonPressed[n - 1])
-                return HintToWidget(ButtonName(n));
+                return HintToWidget(ButtonName30P1(n));
     if (m_iCurState >= 1 && m_iCurState <= 3)
         return false;
     if (m_iCurState == kOpenLevel && !m_bBoxClosedClicked)

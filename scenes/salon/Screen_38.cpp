@@ -9,7 +9,7 @@
 
 namespace {
 
-const TSceneInfo kInfo = {.number = "38",
+const TSceneInfo kInfo38 = {.number = "38",
                           .stateId = STATE_SCREEN_38,
                           .kind = TSceneKind::Location,
                           .folder = "screen\\screen_38\\",
@@ -22,7 +22,7 @@ const TSceneInfo kInfo = {.number = "38",
 constexpr const char* kWineGlass = "inventory_wine_glass";
 constexpr const char* kSugarBasin = "inventory_sugar-basin";
 constexpr const char* kLemon = "inventory_lemon";
-constexpr const char* kKnife = "inventory_manicure_knife";
+constexpr const char* kKnife38 = "inventory_manicure_knife";
 constexpr const char* kGin = "inventory_gin_bottle";
 constexpr const char* kChampagne = "inventory_champagne";
 constexpr const char* kPoison = "inventory_poison";
@@ -34,7 +34,7 @@ struct TPiece {
     bool TScreen_38::*flag;
     const char* animation;
 };
-constexpr TPiece kPieces[] = {
+constexpr TPiece kPieces38[] = {
     {"u_lemon_use", &TScreen_38::m_bLvlLemonUsed, "use_lemon"},
     {"u_shugar", &TScreen_38::m_bSugarUsed, "use_shugar"},
     {"u_ice", &TScreen_38::m_bIceUsed, "use_ice"},
@@ -42,7 +42,7 @@ constexpr TPiece kPieces[] = {
 
 } // namespace
 
-TScreen_38::TScreen_38() : TSalonLocation(kInfo)
+TScreen_38::TScreen_38() : TSalonLocation(kInfo38)
 {
     SaveBool("m_bS38Clicked", m_bS38Clicked);
     SaveBool("m_bPostBoxKeyTaken", m_bPostBoxKeyTaken);
@@ -69,7 +69,7 @@ TScreen_38::TScreen_38() : TSalonLocation(kInfo)
     DealsIn(kWineGlass, "Wine Glass");
     DealsIn(kSugarBasin, "Sugar Basin");
     DealsIn(kLemon, "Lemon");
-    DealsIn(kKnife, "Manicure Knife");
+    DealsIn(kKnife38, "Manicure Knife");
     DealsIn(kGin, "Gin Bottle");
     DealsIn(kChampagne, "Champagne");
     DealsIn(kPoison, "Poison");
@@ -84,7 +84,7 @@ void TScreen_38::RegisterObjects()
     for (const char* spot : {"Target_click", "Target_note", "Target_recipe", "Target_use_wine_glass",
                              "Target_use_sugar-basin", "Target_use_lemon", "Target_shaker"})
         AddTargetObject(spot, kCursorUse);
-    for (const TPiece& piece : kPieces)
+    for (const TPiece& piece : kPieces38)
         AddTargetObject(piece.widget, kCursorHand);
     AddPickableObject("post_box_key", "inventory_post_box_key", LocGetInventory("Post Box Key"),
                       "Particle_post_box_key", true, false);
@@ -107,7 +107,7 @@ void TScreen_38::UpdateScene()
 
 void TScreen_38::UpdateSceneParticles()
 {
-    for (const TPiece& piece : kPieces)
+    for (const TPiece& piece : kPieces38)
         if (this->*piece.flag)
             SetWidgetVisible(piece.widget, false);
 }
@@ -160,14 +160,14 @@ void TScreen_38::OnTargetObjectClick(hxWidget* widget)
             PlaySavedAnimation("put_lemon");
             ConsumeCarriedItem(kLemon);
             UpdateParticles();
-        } else if (carried == kKnife) {
+        } else if (carried == kKnife38) {
             if (!m_bLemonUsed) {
                 Say(Line("Nothing to cut."));
                 return;
             }
             m_bManicureKnifeUsed = true;
             PlaySavedAnimation("cut_lemon");
-            ConsumeCarriedItem(kKnife);
+            ConsumeCarriedItem(kKnife38);
             RemoveTargetObject(name);
             UpdateParticles();
         }
@@ -219,7 +219,7 @@ void TScreen_38::ClickShaker()
         UpdateParticles();
         return;
     }
-    for (const TPiece& piece : kPieces) {
+    for (const TPiece& piece : kPieces38) {
         if (carried != piece.widget)
             continue;
         this->*piece.flag = true;
@@ -286,7 +286,7 @@ TScreen_38::TCocktailStep TScreen_38::NextCocktailStep() const
 {
     if (!m_bChampagneUsed && HasItem(kChampagne))
         return {true, "Target_shaker"};
-    if ((!m_bLemonUsed && HasItem(kLemon)) || (m_bLemonUsed && !m_bManicureKnifeUsed && HasItem(kKnife)))
+    if ((!m_bLemonUsed && HasItem(kLemon)) || (m_bLemonUsed && !m_bManicureKnifeUsed && HasItem(kKnife38)))
         return {true, "Target_use_lemon"};
     if (!m_bSugarBasinUsed && HasItem(kSugarBasin))
         return {true, "Target_use_sugar-basin"};
