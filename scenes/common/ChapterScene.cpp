@@ -1146,15 +1146,6 @@ void TChapterScene::CloseShowingTutorialMessage()
         ShowTutorialStep({}, -1);
 }
 
-void TChapterScene::SetDeveloperProfileFlags()
-{
-    GameApp* app = App();
-    if (app && (IsTesterProfile() || IsCheaterProfile())) {
-        app->SetHasLens(true);
-        app->SetHasMap(true);
-    }
-}
-
 // ---- the way back and the return ----
 
 bool TChapterScene::ClickBack(const std::string& clicked)

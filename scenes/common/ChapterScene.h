@@ -411,8 +411,6 @@ public:
     // The entry's tutorial step of a scene without steps of its own: a tutorial message still
     // showing is closed.
     static void CloseShowingTutorialMessage();
-    // The tester and cheat profiles get the lens and the map at once.
-    static void SetDeveloperProfileFlags();
 
     // ---- the way back and the return ----
     // "Target_Back": answers whether the click was on it; while an item is carried nothing

@@ -13,13 +13,6 @@ bool FirstCityTurned()
     return StoryState::Trailer1Shown12();
 }
 
-void CloseShowingTutorialMessage()
-{
-    GameApp* app = TChapterScene::App();
-    if (app && app->TutorialWindow().IsEnabled() && app->TutorialWindow().m_bTutorialVisible)
-        TChapterScene::ShowTutorialStep({}, -1);
-}
-
 bool HintFirstOpenSpot(TChapterScene& scene, std::initializer_list<THintSpot> spots)
 {
     for (const THintSpot& spot : spots)

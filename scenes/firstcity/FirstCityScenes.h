@@ -8,10 +8,6 @@ class TChapterScene;
 // Scene 12's first cut-scene has run to its end: the villain's rage, music track 7.
 bool FirstCityTurned();
 
-// The entry's tutorial step of a scene without steps of its own: a tutorial message still
-// showing is closed.
-void CloseShowingTutorialMessage();
-
 // The hint while no zoom is open: the first spot whose work is open, else "nothing to do
 // here". Either way the hint is not used up.
 struct THintSpot {
