@@ -29,7 +29,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <sys/resource.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -66,6 +68,8 @@ public:
 
     void OnFrame() override
     {
+        if (m_firstFrame.cpu < 0.0 && drawCount > 0)
+            m_firstFrame = TakeUsage();
         GameApp::OnFrame();
         if (m_limits.frames <= 0 || m_done)
             return;
@@ -83,7 +87,11 @@ public:
             return;
         }
         m_done = true;
+        const TUsage atShot = TakeUsage();
         exitCode = WriteShot() ? 0 : 1;
+        std::printf("gravenmoor: first frame after %.3f s of CPU, %.1f MiB resident; the shot after %.3f s of CPU, "
+                    "%.1f MiB resident\n",
+                    m_firstFrame.cpu, m_firstFrame.residentMib, atShot.cpu, atShot.residentMib);
         Shutdown();
     }
 
@@ -107,6 +115,28 @@ private:
         return true;
     }
 
+    // CPU time of the process (user and system, seconds) and its resident memory now.
+    struct TUsage {
+        double cpu = -1.0;
+        double residentMib = 0.0;
+    };
+    static TUsage TakeUsage()
+    {
+        TUsage u;
+        rusage r{};
+        getrusage(RUSAGE_SELF, &r);
+        u.cpu = double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+        long pages = 0, resident = 0;
+        if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+                resident = 0;
+            std::fclose(f);
+        }
+        u.residentMib = double(resident) * double(sysconf(_SC_PAGESIZE)) / 1048576.0;
+        return u;
+    }
+
+    TUsage m_firstFrame;
     TRunLimits m_limits;
     std::string m_shot;
     std::chrono::steady_clock::time_point m_start;
@@ -169,9 +199,17 @@ std::string FindUnreadableStartFile(std::string& reason)
     return std::string();
 }
 
+// The image cache's budget: two neighbouring scenes' pictures with the HUD's fit (a scene of
+// ours is 20 to 30 MB by the cache's estimate, the route map nearly 60), so that going back
+// and forth reloads nothing, while the story's whole run stays well within its resident
+// bound; the cache's own default kept some five scenes.
+constexpr int kImageCacheBudgetMegabytes = 64;
+
 void StartStudio(GameApp& app, bool editor, const std::filesystem::path& watchFolder)
 {
     hxInit(&app, editor, watchFolder);
+    if (gResourceCache)
+        gResourceCache->SetBudgetMegabytes(kImageCacheBudgetMegabytes);
 }
 
 void StopStudio()

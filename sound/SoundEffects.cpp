@@ -186,6 +186,15 @@ int TSoundEffects::TotalCachedSize() const
 
 void TSoundEffects::TrimCache()
 {
+    // At most this many effects keep their channel: each holds a decoder of some hundred
+    // kilobytes, which the byte budget does not see, and without a bound every effect played
+    // once kept its decoder for the rest of the run.
+    constexpr int kHeldChannels = 16;
+    int held = 0;
+    for (const auto& [key, e] : m_table)
+        held += SndGetChannel(e->channel) ? 1 : 0;
+    for (; held > kHeldChannels && ReclaimChannel(nullptr); --held) {
+    }
     const int total = TotalCachedSize();
     TraceTotal(total);
     if (total <= kCacheBudget)

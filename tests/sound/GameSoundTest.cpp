@@ -256,6 +256,42 @@ TEST_F(GameSound, RunningOutOfFreeIdsReclaimsTheOldestIdleEffectChannel)
     EXPECT_NE(table.Find("SE_000")->channel, 0);
 }
 
+TEST_F(GameSound, AtMostSixteenEffectsKeepTheirChannelAndDecoderAPlayingOneKeepsItsOwn)
+{
+    Put("sounds\\x.ogg", ShortOgg());
+    Index();
+    TSoundEffects table;
+    for (int i = 0; i < 24; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "SE_%02d", i);
+        table.AddEffect(key, "x.ogg", 1, 0);
+    }
+    table.PlaySound("SE_00", true); // plays on through the whole test
+    for (int i = 1; i < 24; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "SE_%02d", i);
+        clock.AdvanceMicroseconds(1000);
+        table.PlaySound(key, false);
+        table.StopSound(key);
+    }
+    int held = 0;
+    for (int i = 0; i < 24; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "SE_%02d", i);
+        const TSoundEffect* e = table.Find(key);
+        held += SndGetChannel(e->channel) ? 1 : 0;
+        EXPECT_NE(e->cachedSize, 0) << key << ": the bytes stay within their own budget";
+        if (i >= 1 && i <= 7)
+            EXPECT_EQ(e->channel, 0) << key << ": the idle effects played longest ago let their decoders go";
+    }
+    // The 17 kept before the last play, which opened the 18th; the next play trims again.
+    EXPECT_EQ(held, 17);
+    EXPECT_TRUE(SndGetChannel(table.Find("SE_00")->channel)) << "a playing effect keeps its channel";
+    EXPECT_TRUE(SndGetChannel(table.Find("SE_23")->channel)) << "the effect just played keeps its channel";
+    table.PlaySound("SE_01", false);
+    EXPECT_TRUE(SndGetChannel(table.Find("SE_01")->channel)) << "a reclaimed effect plays again";
+}
+
 TEST_F(GameSound, RandomGroupPlaysAfterItsIntervalOfGameTimeOnly)
 {
     gGameTime = 50;
