@@ -70,9 +70,9 @@ TScreen_41P1::TScreen_41P1() : TPuzzleScene(kInfo41P1)
     SaveBool("m_bPaintingScrapUsed", m_bPaintingScrapUsed);
     SaveInt("m_iSelCell", m_iSelCell, 0, kPieces);
     for (int i = 0; i < kPieces; ++i) {
-        SaveFloat(Numbered41P1("m_vPointX", i), m_vPointX[i + 1]);
-        SaveFloat(Numbered41P1("m_vPointY", i), m_vPointY[i + 1]);
-        SaveInt(Numbered41P1("m_iPointID", i), m_iPointID[i + 1], 0, kPieces - 1);
+        SaveFloat(Numbered("m_vPointX", i), m_vPointX[i + 1]);
+        SaveFloat(Numbered("m_vPointY", i), m_vPointY[i + 1]);
+        SaveInt(Numbered("m_iPointID", i), m_iPointID[i + 1], 0, kPieces - 1);
     }
     auto repairEnd = [this] { OnRepairEnd(); };
     SaveAnimation("p1_ani_orange_brush.xml", repairEnd);
@@ -125,10 +125,10 @@ void TScreen_41P1::RegisterObjects()
     AddTargetObject("Target_picture_spot", kCursorUse);
     AddTargetObject("Target_painting_scrap", kCursorUse);
     for (int k = 1; k <= kPieces; ++k)
-        AddTargetObject(Numbered41P1(kPieceSpot, k), kCursorArrow);
+        AddTargetObject(Numbered(kPieceSpot, k), kCursorArrow);
     // The layout's places; a saved game replaces them.
     for (int k = 1; k <= kPieces; ++k) {
-        hxWidget* w = ui::Find(Numbered41P1("p", k));
+        hxWidget* w = ui::Find(Numbered("p", k));
         m_vPointX[k] = ui::FloatProp(w, "Left");
         m_vPointY[k] = ui::FloatProp(w, "Top");
     }
@@ -236,8 +236,8 @@ void TScreen_41P1::StartPuzzle()
     m_iCurState = kInPlay;
     BeginPlay();
     for (int k = 1; k <= kPieces; ++k) {
-        RemoveTargetObject(Numbered41P1(kPieceSpot, k));
-        AddTargetObject(Numbered41P1(kPieceSpot, k), kCursorUse);
+        RemoveTargetObject(Numbered(kPieceSpot, k));
+        AddTargetObject(Numbered(kPieceSpot, k), kCursorUse);
     }
     RefreshBoard();
 }
@@ -263,10 +263,10 @@ void TScreen_41P1::UpdateScene()
     const float cx = m_vPointX[g] + dx, cy = m_vPointY[g] + dy;
     const float r = std::sqrt(dx * dx + dy * dy);
     const float a0 = GetVectorAngle(dx, dy);
-    SetFloat41P1(Numbered41P1("p", h), "Left", cx + r * std::cos(t * kPi41P1 + a0));
-    SetFloat41P1(Numbered41P1("p", h), "Top", cy + r * std::sin(t * kPi41P1 + a0));
-    SetFloat41P1(Numbered41P1("p", g), "Left", cx + r * std::cos((t + 1.0f) * kPi41P1 + a0));
-    SetFloat41P1(Numbered41P1("p", g), "Top", cy + r * std::sin((t + 1.0f) * kPi41P1 + a0));
+    SetFloat41P1(Numbered("p", h), "Left", cx + r * std::cos(t * kPi41P1 + a0));
+    SetFloat41P1(Numbered("p", h), "Top", cy + r * std::sin(t * kPi41P1 + a0));
+    SetFloat41P1(Numbered("p", g), "Left", cx + r * std::cos((t + 1.0f) * kPi41P1 + a0));
+    SetFloat41P1(Numbered("p", g), "Top", cy + r * std::sin((t + 1.0f) * kPi41P1 + a0));
     RefreshBoard();
 }
 
@@ -298,7 +298,7 @@ void TScreen_41P1::OnSkip()
 void TScreen_41P1::OnSolved()
 {
     for (int k = 1; k <= kPieces; ++k)
-        RemoveTargetObject(Numbered41P1(kPieceSpot, k));
+        RemoveTargetObject(Numbered(kPieceSpot, k));
     PlayRandomSuccess();
     m_iCurState = kSolved;
     FinishPuzzle(false); // the player leaves through the portal
@@ -321,13 +321,13 @@ void TScreen_41P1::UpdateSceneParticles()
     for (int k = 1; k <= kPieces; ++k) {
         const int place = m_iPointID[k];
         const int home = place >= 0 && place < kPieces ? kHomePiece[place] : k;
-        SetWidgetProperty(Numbered41P1(kPieceSpot, k), "HoverAnimation",
+        SetWidgetProperty(Numbered(kPieceSpot, k), "HoverAnimation",
                           "screen\\screen_41_p1\\p1_ani_p" + std::to_string(home) + ".xml");
     }
     if (m_fSwapStart != 0.0f)
         return;
     for (int k = 1; k <= kPieces; ++k) {
-        const std::string spot = Numbered41P1(kPieceSpot, k), glow = Numbered41P1("green_light_", k), piece = Numbered41P1("p", k);
+        const std::string spot = Numbered(kPieceSpot, k), glow = Numbered("green_light_", k), piece = Numbered("p", k);
         SetWidgetProperty(spot, "IgnoreMouseClicks", m_iCurState == kInPlay ? "0" : "1");
         SetFloat41P1(spot, "Left", m_vPointX[k] - 3.0f);
         SetFloat41P1(spot, "Top", m_vPointY[k] - 6.0f);

@@ -72,7 +72,7 @@ void TScreen_52P1::RegisterObjects()
 {
     AddTargetObject("Target_use_file", kCursorUse);
     for (int k = 1; k <= kWheels; ++k)
-        AddTargetObject(Numbered52P1(kWheelSpot52P1, k), kCursorArrow);
+        AddTargetObject(Numbered(kWheelSpot52P1, k), kCursorArrow);
     AddTargetObject("CHECK_button", kCursorArrow);
     AddTargetObject("RESET_button", kCursorArrow);
 }
@@ -241,16 +241,16 @@ void TScreen_52P1::OnSolved()
 void TScreen_52P1::UpdateSceneParticles()
 {
     for (int k = 1; k <= kWheels; ++k) {
-        SetWidgetVisible(Numbered52P1(kWheelSpot52P1, k), m_iCurState > kWaiting);
+        SetWidgetVisible(Numbered(kWheelSpot52P1, k), m_iCurState > kWaiting);
         const char digit = size_t(k - 1) < m_strDigits.size() ? m_strDigits[size_t(k - 1)] : '0';
-        SetWidgetProperty(Numbered52P1("numbers_", k), "TileAnimFrameIndex", std::string(1, digit));
+        SetWidgetProperty(Numbered("numbers_", k), "TileAnimFrameIndex", std::string(1, digit));
     }
     SetWidgetProperty("tryes_counter", "Text", std::to_string(kMaxTries - m_iTriesCnt));
     for (int n = 1; n <= kRows; ++n) {
         const size_t row = size_t(n - 1);
         const bool tried = n <= m_iTriesCnt;
-        SetWidgetProperty(Numbered52P1("G_", n), "Text", tried && row < m_vResults.size() ? m_vResults[row] : "");
-        SetWidgetProperty(Numbered52P1("R_", n), "Text", tried && row < m_vTriedDigits.size() ? m_vTriedDigits[row] : "");
+        SetWidgetProperty(Numbered("G_", n), "Text", tried && row < m_vResults.size() ? m_vResults[row] : "");
+        SetWidgetProperty(Numbered("R_", n), "Text", tried && row < m_vTriedDigits.size() ? m_vTriedDigits[row] : "");
     }
 }
 

@@ -48,7 +48,7 @@ TScreen_33P1::TScreen_33P1() : TPuzzleScene(kInfo33P1)
 {
     std::copy(std::begin(kStartBoard), std::end(kStartBoard), m_iPos2CellID);
     for (int i = 0; i < kPlaces; ++i)
-        SaveInt(Numbered33P1("m_iPos2CellID", i), m_iPos2CellID[i]);
+        SaveInt(Numbered("m_iPos2CellID", i), m_iPos2CellID[i]);
     SaveAnimation(std::string(kWin33P1) + ".xml", nullptr);
     DealsIn("inventory_relief_part", "Relief Part");
 }
@@ -102,7 +102,7 @@ std::string TScreen_33P1::TaskText() const
 void TScreen_33P1::RegisterObjects()
 {
     for (int n = 1; n <= kPlaces; ++n)
-        AddTargetObject(Numbered33P1("POS_", n, 2), kCursorUse);
+        AddTargetObject(Numbered("POS_", n, 2), kCursorUse);
 }
 
 void TScreen_33P1::LoadState(bool flagsOnly)
@@ -151,12 +151,12 @@ void TScreen_33P1::ClickPlace(int place)
 void TScreen_33P1::Swap(int selected, int clicked)
 {
     for (int n = 1; n <= kPlaces; ++n)
-        SetWidgetProperty(Numbered33P1("CELL_", n, 2), "zOrder", "42");
+        SetWidgetProperty(Numbered("CELL_", n, 2), "zOrder", "42");
     m_fSwapStart = GameNow();
     m_iMovingA = m_iPos2CellID[selected];
     m_iMovingB = m_iPos2CellID[clicked];
-    SetWidgetProperty(Numbered33P1("CELL_", m_iMovingA + 1, 2), "zOrder", "88");
-    SetWidgetProperty(Numbered33P1("CELL_", m_iMovingB + 1, 2), "zOrder", "88");
+    SetWidgetProperty(Numbered("CELL_", m_iMovingA + 1, 2), "zOrder", "88");
+    SetWidgetProperty(Numbered("CELL_", m_iMovingB + 1, 2), "zOrder", "88");
     m_fAFrom = float(m_iMovingA - PosOf(m_iMovingA)) * kStepDegrees;
     m_fBFrom = float(m_iMovingB - PosOf(m_iMovingB)) * kStepDegrees;
     std::swap(m_iPos2CellID[selected], m_iPos2CellID[clicked]);
@@ -194,19 +194,19 @@ void TScreen_33P1::UpdateSceneParticles()
         float angle = float(c - PosOf(c)) * kStepDegrees;
         float scale = 1.0f;
         const bool highlighted = c == selectedPart;
-        SetWidgetVisible(Numbered33P1("GLOW_", c + 1, 2), highlighted);
-        SetWidgetVisible(Numbered33P1("CELL_", c + 1, 2), !highlighted);
+        SetWidgetVisible(Numbered("GLOW_", c + 1, 2), highlighted);
+        SetWidgetVisible(Numbered("CELL_", c + 1, 2), !highlighted);
         if (swapping && (c == m_iMovingA || c == m_iMovingB)) {
             const float t = (now - m_fSwapStart) * 1.6666666f;
             const bool a = c == m_iMovingA;
             angle = (1.0f - t) * (a ? m_fAFrom : m_fBFrom) + t * (a ? m_fATo : m_fBTo);
             scale = t < 0.2f ? 1.0f + t : t > 0.8f ? 1.2f - (t - 0.8f) : 1.2f;
         }
-        if (hxWidget* cell = ui::Find(Numbered33P1("CELL_", c + 1, 2))) {
+        if (hxWidget* cell = ui::Find(Numbered("CELL_", c + 1, 2))) {
             cell->SetPropertyFloatByName("Scale", scale, 0);
             cell->SetPropertyFloatByName("Rotate", angle, 0);
         }
-        if (hxWidget* glow = ui::Find(Numbered33P1("GLOW_", c + 1, 2)))
+        if (hxWidget* glow = ui::Find(Numbered("GLOW_", c + 1, 2)))
             glow->SetPropertyFloatByName("Rotate", angle, 0);
     }
 }

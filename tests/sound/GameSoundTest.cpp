@@ -281,8 +281,9 @@ TEST_F(GameSound, AtMostSixteenEffectsKeepTheirChannelAndDecoderAPlayingOneKeeps
         const TSoundEffect* e = table.Find(key);
         held += SndGetChannel(e->channel) ? 1 : 0;
         EXPECT_NE(e->cachedSize, 0) << key << ": the bytes stay within their own budget";
-        if (i >= 1 && i <= 7)
+        if (i >= 1 && i <= 7) {
             EXPECT_EQ(e->channel, 0) << key << ": the idle effects played longest ago let their decoders go";
+        }
     }
     // The 17 kept before the last play, which opened the 18th; the next play trims again.
     EXPECT_EQ(held, 17);
