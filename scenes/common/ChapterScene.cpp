@@ -1057,7 +1057,9 @@ std::string Numbered(const std::string& prefix, int n, int digits)
 
 std::string TChapterScene::Line(const std::string& english) const
 {
-    return LocGetString("Screen_" + std::string(m_info.number), english);
+    // Named as the scene's source file, so the text comes from the scene's own section, as
+    // the scene's LOC_GET_STRING texts do (without the ending it named no section at all).
+    return LocGetString("Screen_" + std::string(m_info.number) + ".cpp", english);
 }
 
 void TChapterScene::SayOther(const std::string& text) const

@@ -5,6 +5,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "localisation/LocTable.h"
+#include "scenes/castle/Screen_31.h"
 #include "studio/hxWidgetResources.h"
 #include "tests/scenes/SceneTest.h"
 
@@ -85,6 +86,28 @@ TEST_F(GameTexts, CurlyQuotesShowAsTheSourcesWriteThem)
         EXPECT_NE(glyph, apostrophe);
         EXPECT_NE(glyph, drawn(' ')) << "drawn as nothing";
     }
+}
+
+// A scene's own line comes from the scene's own section, as its LOC_GET_STRING texts do,
+// also where an earlier section of the table translates the same text otherwise.
+TEST_F(GameTexts, ASceneLineComesFromTheScenesOwnSection)
+{
+    const std::string text = "Now when horse is calm let's look what bothered it and harness an animal.";
+    const size_t own = LocFindEntryNode(text, "screen_31_msg");
+    ASSERT_LT(own, gLocTable.entries.size()) << "the scan files the line under its scene";
+    const std::vector<TLocEntry> kept = gLocTable.entries;
+    TLocEntry other = gLocTable.entries[own];
+    other[kLocColSection] = "screen_30_msg";
+    other[kLocColEnglish] = "another scene's translation";
+    gLocTable.entries[own][kLocColEnglish] = "the stall's translation";
+    gLocTable.entries.insert(gLocTable.entries.begin(), other);
+    gLocTable.Touch();
+
+    const std::string shown = Scene<TScreen_31>(STATE_SCREEN_31).Line(text);
+
+    gLocTable.entries = kept;
+    gLocTable.Touch();
+    EXPECT_EQ(shown, "the stall's translation");
 }
 
 // The game's three stand-alone cut-scenes show their phrase while its voice runs, then go on
