@@ -1825,7 +1825,10 @@ private:
         ++r.framesSince;
         // Another scene than the last one: the script's own reload comes back to the same.
         if (app.CurrentScreen() && app.CurrentScreen()->GetGame()) {
-            r.sceneChanged |= app.State() != r.lastState;
+            if (app.State() != r.lastState) {
+                r.sceneChanged = true;
+                ++r.scenesEntered;
+            }
             r.lastState = app.State();
         }
         // Once a wait: a restart that replays what the script waits for could come again for ever.
@@ -1843,6 +1846,11 @@ private:
                 return false;
             }
         } else {
+            if (m_options.reloadParts > 1 && (r.scenesEntered - 1) % m_options.reloadParts != m_options.reloadPart) {
+                r.sceneChanged = false; // another part's scene: its restarts are that part's
+                r.framesSince = 0;
+                return false;
+            }
             const bool due =
                 m_options.reloadEveryFrames > 0 &&
                 (r.sceneChanged || (r.framesSince >= m_options.reloadEveryFrames && m_pendingUntil >= 0.0 &&
@@ -1993,6 +2001,7 @@ private:
         int framesSince = 0;
         int lastState = -1;
         bool sceneChanged = false;
+        int scenesEntered = 0; // changes of scene seen, restarts left out
         bool atSceneChange = false; // the last restart was made at a change of scene
         size_t commandAtRestart = size_t(-1); // the script's position at the last restart
         size_t resumeAt = kNoCheckpoint;      // where the script goes on after the restart

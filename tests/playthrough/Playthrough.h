@@ -120,6 +120,11 @@ struct Options {
     // logos clicked away, the main menu, the profile's save loaded), and the script goes on.
     // Frames are drawn less often in this mode: the plain run of the script draws them. 0: never.
     int reloadEveryFrames = 0;
+    // A part of that run: restarts only while in the scenes entered k, k + n, k + 2n, ... (the
+    // first scene entered is 0), so that n runs, one a part, make every restart the whole run
+    // makes and each costs a fraction of it. n = 1: the whole run.
+    int reloadPart = 0;
+    int reloadParts = 1;
     // Updates between drawn frames; 0: the harness's own choice.
     int drawEvery = 0;
     // A copy of the save at every change of scene goes here ("007_STATE_SCREEN_18.xml";

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <span>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -301,6 +302,36 @@ TEST(PlaythroughHarness, ARestartWhereTheGameWaitsForThePlayerGoesOnAtOnce)
             const double resumedAt = std::stod(r.log[i + 1].substr(1));
             EXPECT_LT(resumedAt, 30.0) << r.log[i + 1] << "\n" << Describe(r);
         }
+}
+
+// The reload-anywhere run in parts (what the main story's run is split into): each part
+// restarts in its own scenes only, and the parts together make the whole run's restarts, in
+// the same states.
+TEST(PlaythroughHarness, TheReloadRunsPartsTogetherMakeTheWholeRunsRestarts)
+{
+    const std::string script = gvtest::ReadFile(fs::path(GV_SCRIPT_DIR) / "corridor_door_to_the_vestibule.play");
+    auto restarts = [&](int part, int parts) {
+        playthrough::Options options;
+        options.reloadEveryFrames = 600;
+        options.reloadPart = part;
+        options.reloadParts = parts;
+        FreshUserData();
+        const Result r = RunScript(GV_DATA_DIR, script, "corridor_door_to_the_vestibule.play", options);
+        EXPECT_TRUE(r.passed) << Describe(r);
+        std::multiset<std::string> states;
+        for (const std::string& l : r.log)
+            if (const size_t at = l.find("(restart from the save, state "); at != std::string::npos)
+                states.insert(l.substr(at));
+        EXPECT_EQ(int(states.size()), r.reloads);
+        return states;
+    };
+    const std::multiset<std::string> whole = restarts(0, 1);
+    std::multiset<std::string> first = restarts(0, 2), second = restarts(1, 2);
+    ASSERT_GE(whole.size(), 3u);
+    EXPECT_FALSE(first.empty());
+    EXPECT_FALSE(second.empty());
+    first.insert(second.begin(), second.end());
+    EXPECT_EQ(first, whole);
 }
 
 // A save that cannot be written: at a change of scene, at the pause menu's way out (the

@@ -3,8 +3,8 @@
 // game itself as a player who always takes the hint (the autoplayer), or wanders first (the
 // soft-lock explorer).
 //
-//   gv_play --data DIR [--saves DIR] [--user DIR] [--reload-every N] [--keep-saves DIR]
-//           [--max-resident-mib N] [--verbose] SCRIPT...
+//   gv_play --data DIR [--saves DIR] [--user DIR] [--reload-every N [--reload-part K/N]]
+//           [--keep-saves DIR] [--max-resident-mib N] [--verbose] SCRIPT...
 //   gv_play --data DIR --finish chapter|story|bonus [--from SAVE] [--budget SECONDS] [SCRIPT...]
 //   gv_play --data DIR --explore SAVES_DIR [--seeds A-B] [--detours N] [--match TEXT,...]
 //           [--keep DIR] [--budget SECONDS]
@@ -15,7 +15,8 @@
 // Prints one line a script ("PASS name" or "FAIL name:line: what went wrong"); the exit code
 // is 0 when every script passed, 1 when one failed, 2 on a usage error. Profiles and saves go
 // to --user, else to a temporary folder removed at the end, never to the player's own.
-// --keep-saves copies the save at every change of scene into the folder.
+// --keep-saves copies the save at every change of scene into the folder. --reload-part K/N
+// makes part K of N of a reload-anywhere run: its restarts only in every Nth scene entered.
 // --finish plays from the end of each script (without one: from the prepared save of --from,
 // else from a new game) to the goal: the end of the current chapter, of the main story, or the
 // bonus chapter's credits.
@@ -45,7 +46,7 @@ int Usage(const char* why)
 {
     std::fprintf(stderr,
                  "gv_play: %s\nusage: gv_play --data DIR [--saves DIR] [--user DIR] [--reload-every N] "
-                 "[--keep-saves DIR] [--max-resident-mib N] [--verbose] SCRIPT...\n"
+                 "[--reload-part K/N] [--keep-saves DIR] [--max-resident-mib N] [--verbose] SCRIPT...\n"
                  "       gv_play --data DIR --finish chapter|story|bonus [--from SAVE] [--budget SECONDS] [SCRIPT...]\n"
                  "       gv_play --data DIR --explore SAVES_DIR [--seeds A-B] [--detours N] [--match TEXT] [--keep DIR] "
                  "[--budget SECONDS]\n",
@@ -153,6 +154,15 @@ int main(int argc, char** argv)
             if (!number(argv[++i], 1, 1000000, n))
                 return Usage("--reload-every takes a number of frames from 1 to 1000000");
             options.reloadEveryFrames = int(n);
+        } else if (a == "--reload-part" && hasValue) {
+            const std::string v = argv[++i];
+            const size_t slash = v.find('/');
+            long k = 0, n = 0;
+            if (slash == std::string::npos || !number(v.substr(0, slash).c_str(), 0, 999, k) ||
+                !number(v.substr(slash + 1).c_str(), 1, 1000, n) || k >= n)
+                return Usage("--reload-part takes K/N, 0 <= K < N <= 1000");
+            options.reloadPart = int(k);
+            options.reloadParts = int(n);
         } else if (a == "--keep-saves" && hasValue) {
             options.keepSavesFolder = fs::absolute(argv[++i]).string();
         } else if (a == "--finish" && hasValue) {
