@@ -230,17 +230,26 @@ TEST_F(GameSound, PlayingEffectsAreNeverTrimmedAndTiesGoInKeyOrder)
     EXPECT_EQ(table.Find("SE_P")->cachedSize, 0x300000) << "a looping effect plays on";
 }
 
+// The effects keep at most sixteen idle channels, so they run out of ids only when other
+// players (music and ambient tracks open their streams the same way) hold the rest: then an
+// effect takes the id of the idle effect played longest ago.
 TEST_F(GameSound, RunningOutOfFreeIdsReclaimsTheOldestIdleEffectChannel)
 {
     Put("sounds\\x.wav", ShortWav());
     Index();
     TSoundEffects table;
-    for (int i = 0; i < 128; ++i) {
+    constexpr int kEffects = 12;
+    for (int i = 0; i <= kEffects; ++i) {
         char key[16];
         std::snprintf(key, sizeof key, "SE_%03d", i);
         table.AddEffect(key, "x.wav", 1, 0);
     }
-    for (int i = 0; i < 127; ++i) {
+    SndStreamFormat.sampleRate = 22050;
+    SndStreamFormat.bitsPerSample = 16;
+    constexpr uint32_t kTrackFlags = SndFlagFreeId | SndFlag20 | SndFlagStream | SndFlag2D;
+    for (int i = 0; i < 127 - kEffects; ++i)
+        ASSERT_NE(SndOpenChannel("AMBIENT TRACK", kTrackFlags), 0) << i;
+    for (int i = 0; i < kEffects; ++i) {
         char key[16];
         std::snprintf(key, sizeof key, "SE_%03d", i);
         table.PlaySound(key, false);
@@ -248,12 +257,15 @@ TEST_F(GameSound, RunningOutOfFreeIdsReclaimsTheOldestIdleEffectChannel)
         table.StopSound(key);
         ASSERT_NE(table.Find(key)->channel, 0) << key;
     }
-    table.PlaySound("SE_127", false);
-    EXPECT_NE(table.Find("SE_127")->channel, 0);
+    ASSERT_EQ(SndOpenChannel("AMBIENT TRACK", kTrackFlags), 0) << "every id is held";
+    table.PlaySound("SE_012", false);
+    EXPECT_NE(table.Find("SE_012")->channel, 0);
     EXPECT_EQ(table.Find("SE_000")->channel, 0) << "the idle effect played longest ago gave its id";
     EXPECT_NE(table.Find("SE_000")->cachedSize, 0) << "its bytes stay";
+    EXPECT_NE(table.Find("SE_001")->channel, 0) << "only one gave its id";
     table.PlaySound("SE_000", false);
-    EXPECT_NE(table.Find("SE_000")->channel, 0);
+    EXPECT_NE(table.Find("SE_000")->channel, 0) << "it plays again on the next oldest one's id";
+    EXPECT_EQ(table.Find("SE_001")->channel, 0);
 }
 
 TEST_F(GameSound, AtMostSixteenEffectsKeepTheirChannelAndDecoderAPlayingOneKeepsItsOwn)
