@@ -35,29 +35,26 @@ bool AlongTheAxes(const TexturedVertex* v)
 }
 
 #if defined(SWTRI_AVX2)
-// Eight 32-bit RGB pixels at a time from consecutive texels, lane for lane what the stage's
-// Shade4 stores; returns how many pixels it drew (a multiple of eight). The tint factors
-// are bytes here. A white tint (a fade) scales each channel by 255 / 256, which floors to
-// one less for every non-zero byte: a saturating subtraction instead of the products.
-template <bool Blended, bool Tinted>
-__attribute__((target("avx2"))) int64_t Avx2RunRGB(uint32_t* p, const uint32_t* texel, int64_t n, uint32_t ta,
-                                                   uint32_t tr, uint32_t tg, uint32_t tb)
-{
-    const bool white = tr == 255 && tg == 255 && tb == 255;
-    const __m256i ones = _mm256_set1_epi32(0x00010101);
-    const __m256i ff = _mm256_set1_epi32(int(0xFF000000u));
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i n255 = _mm256_set1_epi16(255);
-    const __m256i tint = _mm256_set_epi16(0, short(tr), short(tg), short(tb), 0, short(tr), short(tg), short(tb), 0,
-                                          short(tr), short(tg), short(tb), 0, short(tr), short(tg), short(tb));
-    const __m256i fixedA = _mm256_set1_epi32(int((255u * ta) >> 8));
-    int64_t j = 0;
-    for (; j + 8 <= n; j += 8) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texel + j));
-        auto* dst = reinterpret_cast<__m256i*>(p + j);
-        const __m256i alpha = _mm256_srli_epi32(s, 24);
-        __m256i colour = _mm256_andnot_si256(ff, s);
-        __m256i A = alpha;
+// What both runs make of eight texels: the colour without its alpha, tinted, and the weight
+// A each pixel is drawn with (the texel's alpha scaled by the tint's when blended, the
+// tint's alone otherwise).
+struct Avx2Tinting {
+    __m256i tint, fixedA, ta, ones, ff, zero;
+    bool white;
+    __attribute__((target("avx2"))) Avx2Tinting(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+        : tint(_mm256_set_epi16(0, short(r), short(g), short(b), 0, short(r), short(g), short(b), 0, short(r),
+                                short(g), short(b), 0, short(r), short(g), short(b))),
+          fixedA(_mm256_set1_epi32(int((255u * a) >> 8))), ta(_mm256_set1_epi32(int(a))),
+          ones(_mm256_set1_epi32(0x00010101)), ff(_mm256_set1_epi32(int(0xFF000000u))), zero(_mm256_setzero_si256()),
+          white(r == 255 && g == 255 && b == 255)
+    {
+    }
+    template <bool Blended, bool Tinted>
+    __attribute__((target("avx2"), always_inline)) void Texels(__m256i s, __m256i alpha, __m256i& colour,
+                                                                 __m256i& A) const
+    {
+        colour = _mm256_andnot_si256(ff, s);
+        A = alpha;
         if constexpr (Tinted) {
             if (white) {
                 colour = _mm256_subs_epu8(colour, ones);
@@ -68,8 +65,30 @@ __attribute__((target("avx2"))) int64_t Avx2RunRGB(uint32_t* p, const uint32_t* 
                     _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(colour, zero), tint), 8);
                 colour = _mm256_packus_epi16(lo, hi);
             }
-            A = Blended ? _mm256_srli_epi32(_mm256_mullo_epi16(alpha, _mm256_set1_epi32(int(ta))), 8) : fixedA;
+            A = Blended ? _mm256_srli_epi32(_mm256_mullo_epi16(alpha, ta), 8) : fixedA;
         }
+    }
+};
+
+// Eight 32-bit RGB pixels at a time from consecutive texels, lane for lane what the stage's
+// Shade4 stores; returns how many pixels it drew (a multiple of eight). The tint factors
+// are bytes here. A white tint (a fade) scales each channel by 255 / 256, which floors to
+// one less for every non-zero byte: a saturating subtraction instead of the products.
+template <bool Blended, bool Tinted>
+__attribute__((target("avx2"))) int64_t Avx2RunRGB(uint32_t* p, const uint32_t* texel, int64_t n, uint32_t ta,
+                                                   uint32_t tr, uint32_t tg, uint32_t tb)
+{
+    const Avx2Tinting tinting(ta, tr, tg, tb);
+    const __m256i ff = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i n255 = _mm256_set1_epi16(255);
+    int64_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texel + j));
+        auto* dst = reinterpret_cast<__m256i*>(p + j);
+        const __m256i alpha = _mm256_srli_epi32(s, 24);
+        __m256i colour, A;
+        tinting.Texels<Blended, Tinted>(s, alpha, colour, A);
         const __m256i opaqueValue = _mm256_or_si256(colour, ff);
         const __m256i opaque = _mm256_cmpgt_epi32(A, _mm256_set1_epi32(239));
         const __m256i keep = Blended ? _mm256_cmpgt_epi32(_mm256_set1_epi32(9), alpha) : zero;
@@ -106,34 +125,18 @@ template <bool Blended, bool Tinted>
 __attribute__((target("avx2"))) int64_t Avx2RunARGBOverOpaque(uint32_t* p, const uint32_t* texel, int64_t n,
                                                               uint32_t ta, uint32_t tr, uint32_t tg, uint32_t tb)
 {
-    const bool white = tr == 255 && tg == 255 && tb == 255;
-    const __m256i ones = _mm256_set1_epi32(0x00010101);
+    const Avx2Tinting tinting(ta, tr, tg, tb);
     const __m256i ff = _mm256_set1_epi32(int(0xFF000000u));
     const __m256i zero = _mm256_setzero_si256();
     const __m256i n255 = _mm256_set1_epi16(255);
     const __m256i all = _mm256_set1_epi32(-1);
-    const __m256i tint = _mm256_set_epi16(0, short(tr), short(tg), short(tb), 0, short(tr), short(tg), short(tb), 0,
-                                          short(tr), short(tg), short(tb), 0, short(tr), short(tg), short(tb));
-    const __m256i fixedA = _mm256_set1_epi32(int((255u * ta) >> 8));
     int64_t j = 0;
     for (; j + 8 <= n; j += 8) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texel + j));
         auto* dst = reinterpret_cast<__m256i*>(p + j);
         const __m256i alpha = _mm256_srli_epi32(s, 24);
-        __m256i colour = _mm256_andnot_si256(ff, s);
-        __m256i A = alpha;
-        if constexpr (Tinted) {
-            if (white) {
-                colour = _mm256_subs_epu8(colour, ones);
-            } else {
-                const __m256i lo =
-                    _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(colour, zero), tint), 8);
-                const __m256i hi =
-                    _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(colour, zero), tint), 8);
-                colour = _mm256_packus_epi16(lo, hi);
-            }
-            A = Blended ? _mm256_srli_epi32(_mm256_mullo_epi16(alpha, _mm256_set1_epi32(int(ta))), 8) : fixedA;
-        }
+        __m256i colour, A;
+        tinting.Texels<Blended, Tinted>(s, alpha, colour, A);
         const __m256i opaqueValue = _mm256_or_si256(colour, ff);
         const __m256i opaque = _mm256_cmpgt_epi32(A, _mm256_set1_epi32(239));
         const __m256i keep = Blended ? _mm256_cmpgt_epi32(_mm256_set1_epi32(9), alpha) : zero;
