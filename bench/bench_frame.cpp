@@ -165,16 +165,6 @@ void SetFrameCounter(benchmark::State& state)
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void Frame_Memory(benchmark::State& state)
-{
-    Sources s;
-    Fw::MemoryImage dst;
-    dst.SetPixels(TheArt().background.data(), kW, kH, true);
-    for (auto _ : state)
-        DrawFrame(dst, s);
-    SetFrameCounter(state);
-}
-
 class BenchApp : public Fw::AppBase {
 public:
     BenchApp()
@@ -212,35 +202,21 @@ struct SurfaceRig {
     }
 };
 
-void FrameOnSurface(benchmark::State& state, int bits)
-{
-    SurfaceRig rig(bits);
-    if (!rig.dest->surface) {
-        state.SkipWithError("no display surface");
-        return;
-    }
-    {
-        Sources s;
-        for (auto _ : state)
-            DrawFrame(*rig.dest, s);
-    }
-    SetFrameCounter(state);
-}
-
-void Frame_Surface32(benchmark::State& state) { FrameOnSurface(state, 32); }
-void Frame_Surface565(benchmark::State& state) { FrameOnSurface(state, 16); }
-
-void WidgetFrame_Memory(benchmark::State& state)
+// A frame drawn into a memory image, or onto an opaque full-screen display image of a 32- or
+// 16-bit desktop: `draw` is DrawFrame or DrawWidgetFrame.
+template <class Draw>
+void OnMemory(benchmark::State& state, Draw draw)
 {
     Sources s;
     Fw::MemoryImage dst;
     dst.SetPixels(TheArt().background.data(), kW, kH, true);
     for (auto _ : state)
-        DrawWidgetFrame(dst, s);
+        draw(dst, s);
     SetFrameCounter(state);
 }
 
-void WidgetFrameOnSurface(benchmark::State& state, int bits)
+template <class Draw>
+void OnSurface(benchmark::State& state, int bits, Draw draw)
 {
     SurfaceRig rig(bits);
     if (!rig.dest->surface) {
@@ -250,12 +226,19 @@ void WidgetFrameOnSurface(benchmark::State& state, int bits)
     {
         Sources s;
         for (auto _ : state)
-            DrawWidgetFrame(*rig.dest, s);
+            draw(*rig.dest, s);
     }
     SetFrameCounter(state);
 }
-void WidgetFrame_Surface32(benchmark::State& state) { WidgetFrameOnSurface(state, 32); }
-void WidgetFrame_Surface565(benchmark::State& state) { WidgetFrameOnSurface(state, 16); }
+
+constexpr auto kScene = [](auto& dst, Sources& s) { DrawFrame(dst, s); };
+constexpr auto kWidgets = [](auto& dst, Sources& s) { DrawWidgetFrame(dst, s); };
+void Frame_Memory(benchmark::State& state) { OnMemory(state, kScene); }
+void Frame_Surface32(benchmark::State& state) { OnSurface(state, 32, kScene); }
+void Frame_Surface565(benchmark::State& state) { OnSurface(state, 16, kScene); }
+void WidgetFrame_Memory(benchmark::State& state) { OnMemory(state, kWidgets); }
+void WidgetFrame_Surface32(benchmark::State& state) { OnSurface(state, 32, kWidgets); }
+void WidgetFrame_Surface565(benchmark::State& state) { OnSurface(state, 16, kWidgets); }
 
 BENCHMARK(Frame_Memory)->Unit(benchmark::kMillisecond);
 BENCHMARK(Frame_Surface32)->Unit(benchmark::kMillisecond);
