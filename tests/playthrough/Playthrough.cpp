@@ -1348,7 +1348,7 @@ private:
             if (++a.dropTries > 8)
                 return AutoFail(app, "the cursor keeps carrying " + app.GameCursor().GetAttachment()->GetName() + " in " +
                                          SceneName(app));
-            Insert({"click-at 512 755", "wait 0.8", again});
+            Insert({"click-at " + BarClickPoint(app), "wait 0.8", again});
             return true;
         }
         a.dropTries = 0;
@@ -1450,7 +1450,7 @@ private:
             }
             const auto& place = points[1 - take];
             if (!item.empty())
-                Insert({"click-at 512 755", "wait 0.8", "try-item " + item, "click-at " + at(place.first, place.second),
+                Insert({"click-at " + BarClickPoint(app), "wait 0.8", "try-item " + item, "click-at " + at(place.first, place.second),
                         "wait 1.2", again});
             else if (seen == 1 && standing % 2 == 1)
                 Insert({"click-at " + at(points[take].first, points[take].second), "wait 0.3",
@@ -1476,6 +1476,16 @@ private:
         for (const std::string& item : items)
             if (untried.empty() && !tried.count(item))
                 untried = item;
+        // A use spot that names its thing ("z3_Target_use_scoop"): that thing of the bar, again
+        // whenever the scene has moved on since (a spot used more than once with one thing).
+        if (const std::string named = NamedThing(app, x, y);
+            seen == 1 && std::find(items.begin(), items.end(), named) != items.end() &&
+            standing <= 2 * int(items.size()) + 24) {
+            tried.insert(named);
+            Insert({"click-at " + BarClickPoint(app), "wait 0.8", "try-item " + named, "click-at " + at(x, y),
+                    "wait 1.2", again});
+            return true;
+        }
         // Where the whole state repeats, the click did nothing: the place wants a thing the
         // hint does not name, each carried one in turn. Where only the standing does (a spot
         // clicked more than once, or a record that moves on by itself), clicks and carried
@@ -1492,7 +1502,7 @@ private:
             return AutoFail(app, "the autoplayer loops in " + SceneName(app) + ": the hint " + hint +
                                      " brings no change, with every carried thing tried there; " + PendingWork(app));
         tried.insert(untried);
-        Insert({"click-at 512 755", "wait 0.8", "try-item " + untried, "click-at " + at(x, y), "wait 1.2", again});
+        Insert({"click-at " + BarClickPoint(app), "wait 0.8", "try-item " + untried, "click-at " + at(x, y), "wait 1.2", again});
         return true;
     }
 
@@ -1502,6 +1512,57 @@ private:
         hxManager* m = hxManager::Get();
         const int sx = int(x) + (m ? m->GetScreenMarginX() : 0);
         return NameOf(app.widgetManager->GetWidgetAt(sx, int(y), nullptr, nullptr));
+    }
+
+    // Where a click lets go of the carried thing (the cursor sends it back to the bar) or opens
+    // the bar without taking a thing of it: the closed bar's handle, else the first point of the
+    // bar's strip, then of the screen, that a click takes to no thing of the bar and no hot spot
+    // (a click on another thing of the open bar would take that one instead, or combine them).
+    static std::string BarClickPoint(PlayApp& app)
+    {
+        hxManager* m = hxManager::Get();
+        if (!m)
+            return "512 755";
+        std::map<Fw::Widget*, hxWidget*> studio;
+        for (const auto& [name, w] : m->GetWidgets())
+            if (w->GetFwWidget())
+                studio[w->GetFwWidget()] = w;
+        const int margin = m->GetScreenMarginX();
+        auto quiet = [&](int x, int y, bool handle) {
+            Fw::Widget* fw = app.widgetManager->GetWidgetAt(x + margin, y, nullptr, nullptr);
+            const auto it = studio.find(fw);
+            if (!fw || it == studio.end())
+                return !handle;
+            if (handle)
+                return it->second->GetName() == "GAMEMENU_TARGETINVOPEN";
+            std::string callback;
+            it->second->GetPropertyTextByName("OnClickCallback", callback);
+            return callback.empty();
+        };
+        if (quiet(512, 755, true))
+            return "512 755";
+        for (int y : {755, 700})
+            for (int x = 210; x <= 810; x += 10)
+                if (quiet(x, y, false))
+                    return std::to_string(x) + " " + std::to_string(y);
+        for (int y = 600; y >= 40; y -= 40)
+            for (int x = 40; x <= 980; x += 40)
+                if (quiet(x, y, false))
+                    return std::to_string(x) + " " + std::to_string(y);
+        return "512 755";
+    }
+
+    // The thing of the bar a use spot names: "inventory_scoop" for "z3_Target_use_scoop" ("" when
+    // the spot at the point names none).
+    static std::string NamedThing(PlayApp& app, float x, float y)
+    {
+        std::string spot = WhatIsAt(app, x, y);
+        std::string lower = spot;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+        const size_t use = lower.find("target_use_");
+        if (use == std::string::npos || spot.size() < 2 || spot.back() != '"')
+            return "";
+        return "inventory_" + spot.substr(use + 11, spot.size() - 1 - (use + 11));
     }
 
     static bool IsHudPoint(PlayApp& app, float x, float y)
@@ -1600,7 +1661,7 @@ private:
             }
         }
         if (app.GameCursor().GetAttachment()) {
-            Insert({"click-at 512 755", "wait 0.8", again});
+            Insert({"click-at " + BarClickPoint(app), "wait 0.8", again});
             return true;
         }
         --d.left;
@@ -1657,7 +1718,7 @@ private:
                 const auto& spot = spots[size_t(roll(int(spots.size())))];
                 const std::string item = items[size_t(roll(int(items.size())))];
                 note("carry " + item + " to " + spot.first + " in " + SceneName(app));
-                Insert({"click-at 512 755", "wait 0.8", "try-item " + item, spot.second, "wait 1.2", again});
+                Insert({"click-at " + BarClickPoint(app), "wait 0.8", "try-item " + item, spot.second, "wait 1.2", again});
                 return true;
             }
             break;
