@@ -1101,6 +1101,7 @@ private:
         double pressedAt = 0.0;
         bool soft = false;       // try-item: a thing out of reach is let be
     };
+    static constexpr int kKeptUses = 8; // uses of one thing kept on the cursor in a row, at most
     static constexpr double kClickItemSeconds = 5.0;
     static constexpr double kArrowRepeatSeconds = 0.5;
     ClickItem m_clickItem;
@@ -1342,8 +1343,11 @@ private:
         }
         // A thing left on the cursor by a use that did not take goes back to the bar; one a use
         // keeps there (a second cut, the next stroke) is taken to the hint's spot first.
-        if (!app.GameCursor().GetAttachment())
+        if (!app.GameCursor().GetAttachment()) {
             a.carryRounds = 0;
+            a.keptUses = 0;
+            a.carryPrint.clear();
+        }
         else if (a.carryRounds >= 2) {
             if (++a.dropTries > 8)
                 return AutoFail(app, "the cursor keeps carrying " + app.GameCursor().GetAttachment()->GetName() + " in " +
@@ -1462,6 +1466,11 @@ private:
         }
         const auto& [x, y] = points[0];
         if (app.GameCursor().GetAttachment()) {
+            // A use that keeps its thing (the next scoop of sand) goes on while each click moves
+            // the scene on, within a bound (a record may move on by itself).
+            if (points.size() == 1 && a.hintPrint != a.carryPrint && ++a.keptUses <= kKeptUses)
+                a.carryRounds = 0;
+            a.carryPrint = a.hintPrint;
             a.carryRounds += points.size() == 1 ? 1 : 2;
             if (points.size() == 1)
                 Insert({"click-at " + at(x, y), "wait 1.2", again});
@@ -1470,22 +1479,15 @@ private:
             return true;
         }
         const std::vector<std::string> items = BarItems(app);
-        // The carried things not yet tried at this place with this hint.
+        // The carried things not yet tried at this place with this hint, the one the spot names
+        // ("z3_Target_use_scoop") first.
         std::set<std::string>& tried = a.tried[a.hintStanding + "|" + hint];
-        std::string untried;
+        std::string untried = NamedThing(app, x, y);
+        if (std::find(items.begin(), items.end(), untried) == items.end() || tried.count(untried))
+            untried.clear();
         for (const std::string& item : items)
             if (untried.empty() && !tried.count(item))
                 untried = item;
-        // A use spot that names its thing ("z3_Target_use_scoop"): that thing of the bar, again
-        // whenever the scene has moved on since (a spot used more than once with one thing).
-        if (const std::string named = NamedThing(app, x, y);
-            seen == 1 && std::find(items.begin(), items.end(), named) != items.end() &&
-            standing <= 2 * int(items.size()) + 24) {
-            tried.insert(named);
-            Insert({"click-at " + BarClickPoint(app), "wait 0.8", "try-item " + named, "click-at " + at(x, y),
-                    "wait 1.2", again});
-            return true;
-        }
         // Where the whole state repeats, the click did nothing: the place wants a thing the
         // hint does not name, each carried one in turn. Where only the standing does (a spot
         // clicked more than once, or a record that moves on by itself), clicks and carried
@@ -1781,6 +1783,8 @@ private:
         int rounds = 0;
         int dropTries = 0;
         int carryRounds = 0; // hints acted on with a thing kept on the cursor
+        int keptUses = 0;    // ... of them those after which the scene had moved on
+        std::string carryPrint; // the scene's state at the last of them
         int emptyHints = 0; // hints in a row that showed no target
         int restartAfter = 0;      // a detour's restart after this many hints (0 none)
         int restartEvery = 0;      // ... and again after as many more
