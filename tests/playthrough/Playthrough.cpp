@@ -1407,7 +1407,13 @@ private:
         // The same hint where the player stands with the same bar: a scene whose record moves
         // on by itself (an idle line's counter) never repeats its whole state.
         const int standing = ++a.seen[a.hintStanding + "|" + hint];
+        // A hint met with a thing on the cursor is asked again once it is let go: no try here.
+        auto notTried = [&] {
+            --a.seen[a.hintPrint + "|" + hint];
+            --a.seen[a.hintStanding + "|" + hint];
+        };
         if (nothing && app.GameCursor().GetAttachment()) {
+            notTried();
             a.carryRounds = 2;
             Insert({again});
             return true;
@@ -1435,6 +1441,7 @@ private:
             return AutoFail(app, "the hint has no target in " + SceneName(app) + ": " + hint + "; " + PendingWork(app));
         auto at = [](float x, float y) { return std::to_string(int(x)) + " " + std::to_string(int(y)); };
         if (points.size() == 2 && app.GameCursor().GetAttachment()) {
+            notTried();
             a.carryRounds = 2; // the use names its own thing: the carried one goes back first
             Insert({again});
             return true;
@@ -1518,38 +1525,28 @@ private:
 
     // Where a click lets go of the carried thing (the cursor sends it back to the bar) or opens
     // the bar without taking a thing of it: the closed bar's handle, else the first point of the
-    // bar's strip, then of the screen, that a click takes to no thing of the bar and no hot spot
-    // (a click on another thing of the open bar would take that one instead, or combine them).
+    // bar's strip, then of the screen, where a click (with the game's tolerance round small
+    // targets) reaches nothing that answers it; a click on another thing of the open bar would
+    // take that one instead, or combine the two.
     static std::string BarClickPoint(PlayApp& app)
     {
         hxManager* m = hxManager::Get();
-        if (!m)
+        hxWidget* handle = m ? m->FindWidgetIfAny("GAMEMENU_TARGETINVOPEN") : nullptr;
+        const int margin = m ? m->GetScreenMarginX() : 0;
+        auto reached = [&](int x, int y) { return app.GetWidgetAt(x + margin, y, nullptr, nullptr); };
+        if (Fw::Widget* w = reached(512, 755); handle && w && w == handle->GetFwWidget())
             return "512 755";
-        std::map<Fw::Widget*, hxWidget*> studio;
-        for (const auto& [name, w] : m->GetWidgets())
-            if (w->GetFwWidget())
-                studio[w->GetFwWidget()] = w;
-        const int margin = m->GetScreenMarginX();
-        auto quiet = [&](int x, int y, bool handle) {
-            Fw::Widget* fw = app.widgetManager->GetWidgetAt(x + margin, y, nullptr, nullptr);
-            const auto it = studio.find(fw);
-            if (!fw || it == studio.end())
-                return !handle;
-            if (handle)
-                return it->second->GetName() == "GAMEMENU_TARGETINVOPEN";
-            std::string callback;
-            it->second->GetPropertyTextByName("OnClickCallback", callback);
-            return callback.empty();
+        auto quiet = [&](int x, int y) {
+            Fw::Widget* w = reached(x, y);
+            return !w || !w->HasClickAction();
         };
-        if (quiet(512, 755, true))
-            return "512 755";
         for (int y : {755, 700})
             for (int x = 210; x <= 810; x += 10)
-                if (quiet(x, y, false))
+                if (quiet(x, y))
                     return std::to_string(x) + " " + std::to_string(y);
         for (int y = 600; y >= 40; y -= 40)
             for (int x = 40; x <= 980; x += 40)
-                if (quiet(x, y, false))
+                if (quiet(x, y))
                     return std::to_string(x) + " " + std::to_string(y);
         return "512 755";
     }
