@@ -1101,6 +1101,7 @@ private:
         double pressedAt = 0.0;
         bool soft = false;       // try-item: a thing out of reach is let be
     };
+    static constexpr int kKeptUses = 8; // uses of one thing kept on the cursor in a row, at most
     static constexpr double kClickItemSeconds = 5.0;
     static constexpr double kArrowRepeatSeconds = 0.5;
     ClickItem m_clickItem;
@@ -1342,13 +1343,16 @@ private:
         }
         // A thing left on the cursor by a use that did not take goes back to the bar; one a use
         // keeps there (a second cut, the next stroke) is taken to the hint's spot first.
-        if (!app.GameCursor().GetAttachment())
+        if (!app.GameCursor().GetAttachment()) {
             a.carryRounds = 0;
+            a.keptUses = 0;
+            a.carryPrint.clear();
+        }
         else if (a.carryRounds >= 2) {
             if (++a.dropTries > 8)
                 return AutoFail(app, "the cursor keeps carrying " + app.GameCursor().GetAttachment()->GetName() + " in " +
                                          SceneName(app));
-            Insert({"click-at 512 755", "wait 0.8", again});
+            Insert({"click-at " + BarClickPoint(app), "wait 0.8", again});
             return true;
         }
         a.dropTries = 0;
@@ -1403,7 +1407,13 @@ private:
         // The same hint where the player stands with the same bar: a scene whose record moves
         // on by itself (an idle line's counter) never repeats its whole state.
         const int standing = ++a.seen[a.hintStanding + "|" + hint];
+        // A hint met with a thing on the cursor is asked again once it is let go: no try here.
+        auto notTried = [&] {
+            --a.seen[a.hintPrint + "|" + hint];
+            --a.seen[a.hintStanding + "|" + hint];
+        };
         if (nothing && app.GameCursor().GetAttachment()) {
+            notTried();
             a.carryRounds = 2;
             Insert({again});
             return true;
@@ -1431,6 +1441,7 @@ private:
             return AutoFail(app, "the hint has no target in " + SceneName(app) + ": " + hint + "; " + PendingWork(app));
         auto at = [](float x, float y) { return std::to_string(int(x)) + " " + std::to_string(int(y)); };
         if (points.size() == 2 && app.GameCursor().GetAttachment()) {
+            notTried();
             a.carryRounds = 2; // the use names its own thing: the carried one goes back first
             Insert({again});
             return true;
@@ -1450,7 +1461,7 @@ private:
             }
             const auto& place = points[1 - take];
             if (!item.empty())
-                Insert({"click-at 512 755", "wait 0.8", "try-item " + item, "click-at " + at(place.first, place.second),
+                Insert({"click-at " + BarClickPoint(app), "wait 0.8", "try-item " + item, "click-at " + at(place.first, place.second),
                         "wait 1.2", again});
             else if (seen == 1 && standing % 2 == 1)
                 Insert({"click-at " + at(points[take].first, points[take].second), "wait 0.3",
@@ -1462,6 +1473,11 @@ private:
         }
         const auto& [x, y] = points[0];
         if (app.GameCursor().GetAttachment()) {
+            // A use that keeps its thing (the next scoop of sand) goes on while each click moves
+            // the scene on, within a bound (a record may move on by itself).
+            if (points.size() == 1 && a.hintPrint != a.carryPrint && ++a.keptUses <= kKeptUses)
+                a.carryRounds = 0;
+            a.carryPrint = a.hintPrint;
             a.carryRounds += points.size() == 1 ? 1 : 2;
             if (points.size() == 1)
                 Insert({"click-at " + at(x, y), "wait 1.2", again});
@@ -1470,9 +1486,12 @@ private:
             return true;
         }
         const std::vector<std::string> items = BarItems(app);
-        // The carried things not yet tried at this place with this hint.
+        // The carried things not yet tried at this place with this hint, the one the spot names
+        // ("z3_Target_use_scoop") first.
         std::set<std::string>& tried = a.tried[a.hintStanding + "|" + hint];
-        std::string untried;
+        std::string untried = NamedThing(app, x, y);
+        if (std::find(items.begin(), items.end(), untried) == items.end() || tried.count(untried))
+            untried.clear();
         for (const std::string& item : items)
             if (untried.empty() && !tried.count(item))
                 untried = item;
@@ -1492,7 +1511,7 @@ private:
             return AutoFail(app, "the autoplayer loops in " + SceneName(app) + ": the hint " + hint +
                                      " brings no change, with every carried thing tried there; " + PendingWork(app));
         tried.insert(untried);
-        Insert({"click-at 512 755", "wait 0.8", "try-item " + untried, "click-at " + at(x, y), "wait 1.2", again});
+        Insert({"click-at " + BarClickPoint(app), "wait 0.8", "try-item " + untried, "click-at " + at(x, y), "wait 1.2", again});
         return true;
     }
 
@@ -1502,6 +1521,47 @@ private:
         hxManager* m = hxManager::Get();
         const int sx = int(x) + (m ? m->GetScreenMarginX() : 0);
         return NameOf(app.widgetManager->GetWidgetAt(sx, int(y), nullptr, nullptr));
+    }
+
+    // Where a click lets go of the carried thing (the cursor sends it back to the bar) or opens
+    // the bar without taking a thing of it: the closed bar's handle, else the first point of the
+    // bar's strip, then of the screen, where a click (with the game's tolerance round small
+    // targets) reaches nothing that answers it; a click on another thing of the open bar would
+    // take that one instead, or combine the two.
+    static std::string BarClickPoint(PlayApp& app)
+    {
+        hxManager* m = hxManager::Get();
+        hxWidget* handle = m ? m->FindWidgetIfAny("GAMEMENU_TARGETINVOPEN") : nullptr;
+        const int margin = m ? m->GetScreenMarginX() : 0;
+        auto reached = [&](int x, int y) { return app.GetWidgetAt(x + margin, y, nullptr, nullptr); };
+        if (Fw::Widget* w = reached(512, 755); handle && w && w == handle->GetFwWidget())
+            return "512 755";
+        auto quiet = [&](int x, int y) {
+            Fw::Widget* w = reached(x, y);
+            return !w || !w->HasClickAction();
+        };
+        for (int y : {755, 700})
+            for (int x = 210; x <= 810; x += 10)
+                if (quiet(x, y))
+                    return std::to_string(x) + " " + std::to_string(y);
+        for (int y = 600; y >= 40; y -= 40)
+            for (int x = 40; x <= 980; x += 40)
+                if (quiet(x, y))
+                    return std::to_string(x) + " " + std::to_string(y);
+        return "512 755";
+    }
+
+    // The thing of the bar a use spot names: "inventory_scoop" for "z3_Target_use_scoop" ("" when
+    // the spot at the point names none).
+    static std::string NamedThing(PlayApp& app, float x, float y)
+    {
+        std::string spot = WhatIsAt(app, x, y);
+        std::string lower = spot;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+        const size_t use = lower.find("target_use_");
+        if (use == std::string::npos || spot.size() < 2 || spot.back() != '"')
+            return "";
+        return "inventory_" + spot.substr(use + 11, spot.size() - 1 - (use + 11));
     }
 
     static bool IsHudPoint(PlayApp& app, float x, float y)
@@ -1600,7 +1660,7 @@ private:
             }
         }
         if (app.GameCursor().GetAttachment()) {
-            Insert({"click-at 512 755", "wait 0.8", again});
+            Insert({"click-at " + BarClickPoint(app), "wait 0.8", again});
             return true;
         }
         --d.left;
@@ -1657,7 +1717,7 @@ private:
                 const auto& spot = spots[size_t(roll(int(spots.size())))];
                 const std::string item = items[size_t(roll(int(items.size())))];
                 note("carry " + item + " to " + spot.first + " in " + SceneName(app));
-                Insert({"click-at 512 755", "wait 0.8", "try-item " + item, spot.second, "wait 1.2", again});
+                Insert({"click-at " + BarClickPoint(app), "wait 0.8", "try-item " + item, spot.second, "wait 1.2", again});
                 return true;
             }
             break;
@@ -1720,6 +1780,8 @@ private:
         int rounds = 0;
         int dropTries = 0;
         int carryRounds = 0; // hints acted on with a thing kept on the cursor
+        int keptUses = 0;    // ... of them those after which the scene had moved on
+        std::string carryPrint; // the scene's state at the last of them
         int emptyHints = 0; // hints in a row that showed no target
         int restartAfter = 0;      // a detour's restart after this many hints (0 none)
         int restartEvery = 0;      // ... and again after as many more

@@ -16,6 +16,7 @@
 #include <span>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 using playthrough::Result;
@@ -580,4 +581,34 @@ TEST(PlaythroughHarness, AutoplayerFailsNamingTheSceneWhenAHintHasNoTargetWhileW
     const Result plain = RunScript(GV_DATA_DIR, std::string(playthrough::kNewGame) + "load-save frozen_room.xml\nwait 1\nfinish chapter 40\n",
                                    "t.play");
     EXPECT_EQ(plain.failure.find("the hint has no target"), std::string::npos) << plain.failure;
+}
+
+// The autoplayer's hands with the bar open in the coal wagon (its things side by side there):
+// a thing on the cursor goes back to the bar without another being taken in its place, and a
+// use that keeps its thing on the cursor (four scoops of sand) is made until the scene stops
+// moving on.
+TEST(PlaythroughHarness, AutoplayerLetsGoOfThingsAndKeepsUsingOneThatStaysOnTheCursor)
+{
+    struct Case {
+        const char* before; // what the player does before the autoplayer takes over
+        const char* budget;
+        std::vector<const char*> saved; // in the save at the end
+    };
+    const Case cases[] = {
+        // The first hint is the lens on the wagon, with the tweezers still on the cursor.
+        {"click-item inventory_tweezers\nexpect-carrying inventory_tweezers\n", "12", {"m_bSS1Used=\"1\""}},
+        {"click Target_zoom_3\nwait 1.5\n", "25", {"m_iScoopUsed=\"4\"", "m_bEmptyOilerTaken=\"1\""}},
+    };
+    for (const Case& c : cases) {
+        FreshUserData();
+        const std::string script = std::string(playthrough::kNewGame) +
+                                   "load-save coal_wagon_start.xml\nwait 1.5\nclick-at 512 760\nwait 1\n" + c.before +
+                                   "finish chapter " + c.budget + "\n";
+        const Result r = RunScript(GV_DATA_DIR, script, "t.play");
+        // The wagon has more to do than the budget allows: the run ends there, with the save.
+        EXPECT_NE(r.failure.find("ran past its budget"), std::string::npos) << c.before << Describe(r);
+        for (const char* s : c.saved)
+            EXPECT_NE(r.saveAtEnd.find(s), std::string::npos) << c.before << s;
+        EXPECT_NE(r.saveAtEnd.find("inventory_tweezers"), std::string::npos) << c.before;
+    }
 }
