@@ -245,17 +245,19 @@ protected:
 
     // Asks the current scene for a hint through the game's own hint manager (as the HUD's
     // button does) and answers the layout point where its first sparkle came to rest, {-1, -1}
-    // without one.
+    // when none flew.
     std::pair<int, int> HintSparklePoint()
     {
         THiddenObjectGame* scene = app->GetScene(app->State());
         if (!scene)
             return {-1, -1};
         scene->SetHintManager(&app->HintManager());
+        const float lastFlight = app->HintManager().FlightStart(0);
         scene->MakeHint();
+        const bool flew = app->HintManager().FlightStart(0) != lastFlight;
         Seconds(2);
         hxWidget* circle = Widget("particle1_hint_round");
-        if (!circle)
+        if (!flew || !circle)
             return {-1, -1};
         return {int(circle->GetLeft() + float(circle->GetWidth()) / 2),
                 int(circle->GetTop() + float(circle->GetHeight()) / 2)};
