@@ -159,8 +159,10 @@ void TScreen_33::OnSceneEnterComplete()
 
 void TScreen_33::ShowZoom(int k, bool open, bool animated)
 {
-    // The boiling water comes out at the end of this animation: the bonfire stays in view.
-    if (k == 1 && IsAnimationPlaying(SceneFile(kHelmetWithSnowAnimation)))
+    // The boiling water comes out at the end of this animation: the bonfire stays in view. The
+    // entry's own reopening (not animated) still shows what the save holds: a restart while
+    // the water boils brings the animation back before the zoom.
+    if (k == 1 && animated && IsAnimationPlaying(SceneFile(kHelmetWithSnowAnimation)))
         return;
     TCastleLocation::ShowZoom(k, open, animated);
 }

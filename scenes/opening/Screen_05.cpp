@@ -338,8 +338,10 @@ bool TScreen_05::MakeHint()
             return HintToWidget(kValveSpot + "5");
         if (m_bLetterUsed && !m_bLetterPshshClicked)
             return HintToWidget(kValveSpot + "5");
+        // The loosened stamp waits on its own spot (not a pickable until clicked): a hint
+        // without a pointer there left the player, who had no other work, with nothing.
         if (m_bLetterPshshClicked && !m_bPostageStampTaken)
-            return false;
+            return HintToWidget("z2_Target_take_postage-stamp");
         return HintToClose();
     }
     if (Zoom1HasWork()) {

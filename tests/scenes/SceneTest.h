@@ -13,6 +13,7 @@
 #include "game/GameStates.h"
 #include "game/HiddenObjectGame.h"
 #include "game/SceneCatalogue.h"
+#include "game/ui/HintManager.h"
 #include "game/ui/Menu.h"
 #include "localisation/LocTools.h"
 #include "platform/Clock.h"
@@ -240,6 +241,33 @@ protected:
         }
         ClickAtClient(cx, cy);
         return true;
+    }
+
+    // Asks the current scene for a hint through the game's own hint manager (as the HUD's
+    // button does) and answers the layout point where its first sparkle came to rest, {-1, -1}
+    // when none flew.
+    std::pair<int, int> HintSparklePoint()
+    {
+        THiddenObjectGame* scene = app->GetScene(app->State());
+        if (!scene)
+            return {-1, -1};
+        scene->SetHintManager(&app->HintManager());
+        const float lastFlight = app->HintManager().FlightStart(0);
+        scene->MakeHint();
+        const bool flew = app->HintManager().FlightStart(0) != lastFlight;
+        Seconds(2);
+        hxWidget* circle = Widget("particle1_hint_round");
+        if (!flew || !circle)
+            return {-1, -1};
+        return {int(circle->GetLeft() + float(circle->GetWidth()) / 2),
+                int(circle->GetTop() + float(circle->GetHeight()) / 2)};
+    }
+
+    // A press and release at a point of the layout (the screen margin added).
+    void ClickAtLayout(std::pair<int, int> point)
+    {
+        hxManager* m = hxManager::Get();
+        ClickAtClient(point.first + (m ? m->GetScreenMarginX() : 0), point.second);
     }
 
     // A press and release at a window point (already mapped to the widget manager's space).

@@ -168,8 +168,40 @@ TEST_F(SteamRoom, TheValveHintCountsValvesNotWhichAreClosed)
     EXPECT_TRUE(Hint());
     EXPECT_EQ(hints.first, "z2_Target_click_kran5");
     Room().m_bLetterPshshClicked = true;
-    EXPECT_FALSE(Hint()) << "the stamp waits";
-    EXPECT_TRUE(hints.first.empty());
+    EXPECT_TRUE(Hint()) << "the loosened stamp waits on its spot";
+    EXPECT_EQ(hints.first, "z2_Target_take_postage-stamp");
+}
+
+// A player who takes the hint: the valves are turned where their hints land, and once the
+// point tool is taken the letter's two hints land on the fifth valve's place, where the letter
+// must be put and then steamed; the loosened stamp's hint lands on its spot.
+TEST_F(SteamRoom, TheValvesAndTheLetterTakeWhereTheirHintsLand)
+{
+    EnterAfterCutScene();
+    OpenZoom(2);
+    for (int n = 1; n <= 5; ++n) {
+        const auto valve = HintSparklePoint();
+        ClickAtLayout(valve);
+        EXPECT_EQ(Room().m_iValveCnt, n);
+    }
+    Seconds(1);
+    ASSERT_TRUE(Click("z2_glove"));
+    Seconds(1);
+    GiveItem("inventory_letter", "Letter");
+    const auto letter = HintSparklePoint();
+    Carry("inventory_letter");
+    ClickAtLayout(letter);
+    EXPECT_TRUE(Room().m_bLetterUsed);
+    Seconds(1);
+    const auto steam = HintSparklePoint();
+    EXPECT_EQ(steam, letter);
+    ClickAtLayout(steam);
+    EXPECT_TRUE(Room().m_bLetterPshshClicked);
+    Seconds(1);
+    const auto stamp = HintSparklePoint();
+    ASSERT_GE(stamp.first, 0) << "the loosened stamp is hinted";
+    ClickAtLayout(stamp);
+    EXPECT_TRUE(Room().m_bPostageStampTaken);
 }
 
 TEST_F(SteamRoom, TheOilerIsFilledOnlyOnceItStandsOnTheFiller)

@@ -97,8 +97,9 @@ TEST_F(PiperHouse, AfterARestartTheSavedBellsBringTheStatuetteOutOnEntry)
 TEST_F(PiperHouse, TheBootBeforeTheStatuetteOnlyTalks)
 {
     Enter();
-    S().m_bSSUsed = true;
-    S().AddTargetObject("Target_use_old_boot", TChapterScene::kCursorUse);
+    app->SetHasLens(true);
+    Use("GAMEMENU_L_SS_glow_ani", "", "Target_SS"); // the vision adds the statuette's spot
+    ASSERT_TRUE(HasTarget("Target_use_old_boot"));
     Use("inventory_old_boot", "Old Boot", "Target_use_old_boot", 0.1);
     EXPECT_EQ(Line(), "Why would I throw a boot there? If only there was a statuette of Piper with luring pipe...");
     EXPECT_FALSE(S().m_bOldBootUsed);
@@ -201,6 +202,31 @@ TEST_F(PiperHouse, HintsFollowTheOpenZoomAndTheStreet)
     EXPECT_FALSE(S().MakeHint()) << "nothing to do at the door: the close control";
     EXPECT_EQ(hints.x, 112);
     EXPECT_EQ(hints.y, 273);
+}
+
+// A player who takes the hint: the lens hint's sparkle lands on the statuette's place, and the
+// lens must take there; later the boot's hint lands on the same place, where the statuette must
+// take the boot (also after a restart, which brings the finished vision back from the save).
+TEST_F(PiperHouse, TheLensAndTheBootTakeWhereTheirHintsLand)
+{
+    Enter();
+    app->SetHasLens(true);
+    const auto lensPoint = HintSparklePoint();
+    ASSERT_GE(lensPoint.first, 0);
+    Carry("GAMEMENU_L_SS_glow_ani");
+    ClickAtLayout(lensPoint);
+    EXPECT_TRUE(S().m_bSSUsed) << "the lens spot lies under the hint's sparkle";
+    Seconds(2);
+    ASSERT_TRUE(HasTarget("Target_use_old_boot"));
+    ASSERT_TRUE(Restart());
+    Seconds(1);
+    S().m_iCurState = TScreen_21::kStatuetteOut;
+    GiveItem("inventory_old_boot", "Old Boot");
+    const auto bootPoint = HintSparklePoint();
+    EXPECT_EQ(bootPoint, lensPoint);
+    Carry("inventory_old_boot");
+    ClickAtLayout(bootPoint);
+    EXPECT_TRUE(S().m_bOldBootUsed) << "the spent lens spot lets the click through to the statuette";
 }
 
 TEST_F(PiperHouse, TheRecordKeepsItsOrder)

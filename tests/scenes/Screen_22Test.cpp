@@ -84,6 +84,24 @@ TEST_F(Workshop, APieceDraggedOutsideTheBoxKeepsItsGrabOffsetToTheClampedMouse)
     EXPECT_EQ(S().m_iDraggedPiece, 0);
 }
 
+// A player who takes the hint: once the sacking is clicked the hint points at the gunpowder
+// among the pieces, and a click where its sparkle lands takes it (the pieces hide only its
+// edges: a click on a piece starts a drag, and the hint names no drag).
+TEST_F(Workshop, TheGunpowdersHintLandsWhereAClickTakesIt)
+{
+    Enter(true);
+    OpenZoom(3);
+    ASSERT_TRUE(Click("z3_sieve"));
+    Seconds(1.5);
+    Use("inventory_scissors2", "Scissors", "z3_Target_use_scissors2", 1);
+    ASSERT_TRUE(Click("z3_Target_click_sacking"));
+    Seconds(1);
+    const auto point = HintSparklePoint();
+    ASSERT_GE(point.first, 0);
+    ClickAtLayout(point);
+    EXPECT_TRUE(S().m_bGunpowderTaken);
+}
+
 TEST_F(Workshop, PiecePlacesComeBackAsFloats)
 {
     Enter(true);

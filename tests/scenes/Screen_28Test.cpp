@@ -163,6 +163,32 @@ TEST_F(SalonStreet, TheKnifeKeepsThePostBoxOpenAndFreesTheString)
     EXPECT_TRUE(app->Inventory().HasItem("inventory_relief_part"));
 }
 
+// A player who takes the hint: once the box is open the hint points at the knife's spot, which
+// the letter lies on; the first click there reads the letter (which opens the spot), the next
+// takes the spot, also after a restart in between.
+TEST_F(SalonStreet, TheKnifeHintReadsTheLetterThenTakesTheSpot)
+{
+    Enter();
+    OpenZoom(1);
+    Carry("inventory_post_box_key", "Post Box Key");
+    ASSERT_TRUE(Click("z1_Target_use_post_box_key"));
+    ASSERT_TRUE(Click("z1_Target_use_post_box_key"));
+    ASSERT_TRUE(S().m_bPostBoxKeyClicked);
+    Seconds(1);
+    const auto point = HintSparklePoint();
+    ASSERT_GE(point.first, 0);
+    ClickAtLayout(point);
+    EXPECT_TRUE(S().m_bLetterClicked);
+    EXPECT_FALSE(S().m_bManicureKnifeUsed);
+    Seconds(1);
+    ASSERT_TRUE(Restart());
+    Seconds(1);
+    ASSERT_TRUE(S().m_bZoom1);
+    EXPECT_EQ(HintSparklePoint(), point);
+    ClickAtLayout(point);
+    EXPECT_TRUE(S().m_bManicureKnifeUsed) << "the read letter lets the click through to the knife's spot";
+}
+
 // The street's openers lie beside the frames, so a zoom is opened over another: that one goes,
 // and a save reopens the zoom on screen, from either frame.
 TEST_F(SalonStreet, AZoomOpenedOverAnotherReplacesItAndASaveReopensIt)

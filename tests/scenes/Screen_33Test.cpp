@@ -119,6 +119,36 @@ TEST_F(CastleWall, AZoomAskedForDuringTheBonfiresTailWaitsAndTheSaveHoldsOnlyThe
     EXPECT_FALSE(Visible("z1_background"));
 }
 
+// A restart of the program while the water boils: the entry brings the boiling back before
+// it reopens the saved zoom, which the scene's "not while it boils" rule refused, so the
+// bonfire's zoom stayed open in the scene's flags with no frame shown and no close callback;
+// the water still came, but the frozen weapons' zoom opened next showed no ice to thaw.
+TEST_F(CastleWall, ARestartWhileTheWaterBoilsKeepsTheBonfireShownAndTheIceReachable)
+{
+    EnterAfterRelief();
+    ClearBoards();
+    Use("inventory_oil_bottle", "z1_Target_use_oil_bottle", "Oil Bottle");
+    Seconds(1.2);
+    Use("inventory_burning_torchlight", "z1_Target_use_torchlight", "Burning Torchlight");
+    Seconds(1.2);
+    Use("inventory_helmet_with_snow", "z1_Target_use_helmet_with_snow", "Helmet with Snow");
+    Seconds(0.3);
+    ASSERT_TRUE(Playing("zoom_1\\z1_use_helmet_with_snow.xml"));
+    ASSERT_TRUE(Restart());
+    Seconds(0.2);
+    ASSERT_EQ(app->State(), STATE_SCREEN_33);
+    EXPECT_TRUE(S().m_bZoom1);
+    EXPECT_TRUE(Visible("z1_background")) << "the bonfire stays in view while the water boils";
+    Seconds(4);
+    EXPECT_TRUE(Has("inventory_boiling_water"));
+    EXPECT_FALSE(S().m_bZoom1);
+    EXPECT_FALSE(Visible("z1_background"));
+    OpenZoom(2);
+    EXPECT_TRUE(S().m_bZoom2);
+    Use("inventory_boiling_water", "z2_Target_use_boiling_water");
+    EXPECT_TRUE(S().m_bBoilingWaterUsed);
+}
+
 TEST_F(CastleWall, ThePassageFirstKeepsTheTorchAndASaveDuringItStillEndsInTheWell)
 {
     EnterAfterRelief();
