@@ -322,7 +322,7 @@ bool ParseWorkbook(const std::string& bytes, TiXmlDocument& doc, std::string* pr
 // whole text is then parsed as it stands, with the library's own error.
 struct WorkbookRows {
     std::string skeleton;
-    std::vector<std::string_view> rows;
+    std::vector<std::string> rows;
 };
 
 class RowCutter {
@@ -335,10 +335,16 @@ public:
             return false;
         out.skeleton.reserve(4096);
         size_t copied = 0; // the skeleton holds the text up to here
+        std::string row;   // the row being cut, so far
         while (true) {
             const size_t lt = m_t.find('<', m_i);
             if (lt == std::string_view::npos)
                 break;
+            // Blanks between two pieces of markup make no node; in a row they are left out,
+            // which spares the library's reading of the indentation.
+            const std::string_view text = m_t.substr(m_i, lt - m_i);
+            if (m_rowAt != std::string_view::npos && !Blank(text))
+                row.append(text);
             m_i = lt;
             bool rowEnds = false;
             size_t rowBegins = std::string_view::npos;
@@ -371,23 +377,27 @@ public:
                 bool empty = false;
                 if (!StartTag(name, empty))
                     return false;
-                const bool row = name == "Row" && m_rowAt == std::string_view::npos;
-                if (row) {
+                const bool first = name == "Row" && m_rowAt == std::string_view::npos;
+                if (first) {
                     rowBegins = start;
                     m_rowAt = start;
                     m_rowDepth = m_open.size();
                     rowEnds = empty;
+                    row.clear();
                 }
                 if (!empty)
                     m_open.push_back(name);
             }
+            if (m_rowAt != std::string_view::npos)
+                row.append(m_t.substr(lt, m_i - lt));
             if (rowBegins != std::string_view::npos) {
                 out.skeleton.append(m_t.substr(copied, rowBegins - copied));
                 copied = rowBegins;
             }
             if (rowEnds) {
                 out.skeleton += "<Row i=\"" + std::to_string(out.rows.size()) + "\" />";
-                out.rows.push_back(m_t.substr(m_rowAt, m_i - m_rowAt));
+                out.rows.push_back(std::move(row));
+                row = std::string();
                 copied = m_i;
                 m_rowAt = std::string_view::npos;
             }
@@ -402,6 +412,13 @@ private:
     char At(size_t i) const { return i < m_t.size() ? m_t[i] : '\0'; }
     bool Follows(std::string_view s) const { return m_t.substr(m_i, s.size()) == s; }
     static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+    static bool Blank(std::string_view text)
+    {
+        for (char c : text)
+            if (!IsSpace(c))
+                return false;
+        return true;
+    }
     static bool NameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
     static bool NameChar(char c)
     {
@@ -612,13 +629,11 @@ std::optional<bool> WalkWorkbookByRows(const std::string& bytes, Walk walk, Take
     if (doc.Error())
         return std::nullopt;
     TiXmlDocument rowDoc;
-    std::string rowText;
     std::vector<bool> parsed(pieces.rows.size(), false);
     const auto parse = [&](size_t n) -> const TiXmlElement* {
         parsed[n] = true;
-        rowText.assign(pieces.rows[n]);
         rowDoc.Clear();
-        rowDoc.Parse(rowText.c_str(), nullptr, TIXML_ENCODING_UTF8);
+        rowDoc.Parse(pieces.rows[n].c_str(), nullptr, TIXML_ENCODING_UTF8);
         return rowDoc.Error() ? nullptr : rowDoc.RootElement();
     };
     const auto rowOf = [&](const TiXmlElement* placeholder) -> const TiXmlElement* {
@@ -628,6 +643,7 @@ std::optional<bool> WalkWorkbookByRows(const std::string& bytes, Walk walk, Take
         return parse(size_t(n));
     };
     std::vector<TLocEntry> entries;
+    entries.reserve(pieces.rows.size());
     bool rowsRead = true;
     std::string why;
     const bool walked = WalkDocument(

@@ -281,6 +281,10 @@ TEST_F(LocWorkbookTest, RowsHidingMarkupReadAsTheWholeDocument)
          "<Row>" + Cell("E") + "<?pi x?>" + Cell("e") + sec + "</Row>", {"E"}, {"e"}},
         {"an unquoted value", "<Row>" + Cell("F", " ss:StyleID=s1") + Cell("f") + sec + "</Row>", {"F"}, {"f"}},
         {"non-ASCII text", "<Row>" + Cell("G") + Cell("\xC3\xA9t\xC3\xA9") + sec + "</Row>", {"G"}, {"\xE9t\xE9"}},
+        {"blanks between and around markup",
+         "<Row>\n  " + Cell("H") + "\n  <Cell>\n    <Data ss:Type=\"String\">  padded \n </Data>\n  </Cell>\n  " +
+             "<Cell> <Data> </Data> </Cell> <!-- c --> " + sec + "\n</Row>",
+         {"H"}, {"  padded \n "}},
     };
     for (const Case& c : cases) {
         gLocTable.entries.clear();
