@@ -53,7 +53,7 @@ namespace {
 
 struct FileListingRecord {
     std::string name; // index name
-    fs::path diskPath;
+    std::string diskPath;
     int32_t baseOffset = 0;
     int32_t size = 0;
     uint32_t timeStamp = 0;
@@ -123,7 +123,7 @@ struct LooseName {
 // One read of the folder: the kind comes with each name, so only files (and links, whose
 // target decides) are looked up, and each by its name in the open folder rather than by a
 // whole path walked from the root again. Thousands of files are indexed at every start.
-bool ReadFolder(const fs::path& folder, FolderIds& walked, std::vector<LooseName>& names)
+bool ReadFolder(const std::string& folder, FolderIds& walked, std::vector<LooseName>& names)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -166,8 +166,9 @@ bool ReadFolder(const fs::path& folder, FolderIds& walked, std::vector<LooseName
     return true;
 }
 
-void ListLooseFiles(const fs::path& folder, const std::string& folderText, const std::string& relPrefix,
-                    std::vector<FileListingRecord>& listing, FolderIds& walked)
+// `folder` ends in '/'.
+void ListLooseFiles(const std::string& folder, const std::string& relPrefix, std::vector<FileListingRecord>& listing,
+                    FolderIds& walked)
 {
     std::vector<LooseName> names;
     if (!ReadFolder(folder, walked, names))
@@ -178,16 +179,17 @@ void ListLooseFiles(const fs::path& folder, const std::string& folderText, const
     });
     for (LooseName& n : names) {
         const std::string& name = n.name;
-        WarnNonEnglishName(folderText, name);
+        WarnNonEnglishName(folder, name);
         if (n.isDir) {
             if (name[0] == '.')
                 continue;
-            ListLooseFiles(folder / name, folderText + name + "/", relPrefix + name + "\\", listing, walked);
+            ListLooseFiles(folder + name + "/", relPrefix + name + "\\", listing, walked);
             continue;
         }
-        fs::path p = folder / name;
+        // A plain text: a path object would split every one of thousands of paths into parts.
+        std::string p = folder + name;
         if (uint64_t(n.size) > uint64_t(INT32_MAX)) {
-            platform::OutputDebugString("File index: " + p.string() + " is too large and is left out\n");
+            platform::OutputDebugString("File index: " + p + " is too large and is left out\n");
             continue;
         }
         FileListingRecord r;
@@ -398,7 +400,7 @@ void BuildFileIndex(const std::string& folder)
         for (auto& d : dir) {
             FileListingRecord r;
             r.name = FileIndexName(d.name);
-            r.diskPath = path;
+            r.diskPath = path.string();
             r.baseOffset = int32_t(d.offset);
             r.size = int32_t(d.size);
             r.timeStamp = d.timeStamp;
@@ -408,7 +410,7 @@ void BuildFileIndex(const std::string& folder)
     }
 
     FolderIds walked;
-    ListLooseFiles(base, s.baseFolder, "", listing, walked);
+    ListLooseFiles(s.baseFolder, "", listing, walked);
 
     s.entries.reserve(listing.size() + kFileIndexSpareEntries);
     s.entries.resize(listing.size());
@@ -467,7 +469,7 @@ void BuildFileIndex(const std::string& folder)
         if (file)
             e.soundHeader = ReadHeaderFromFile(*file, uint64_t(e.baseOffset), uint64_t(e.size), e.name);
         else
-            platform::OutputDebugString("File index: cannot read the sound header of " + e.diskPath.string() + "\n");
+            platform::OutputDebugString("File index: cannot read the sound header of " + e.diskPath + "\n");
         SndListRecord rec;
         rec.header = e.soundHeader;
         rec.name = e.name;
@@ -558,7 +560,7 @@ int GrpRegisterLooseFile(std::string_view name)
     e.openCount = 0;
     e.archive = 0;
     e.memory.reset();
-    e.diskPath = disk;
+    e.diskPath = disk.string();
     e.generation = s.nextGeneration++;
     return n;
 }
