@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,7 +53,7 @@ namespace {
 
 struct FileListingRecord {
     std::string name; // index name
-    fs::path diskPath;
+    std::string diskPath;
     int32_t baseOffset = 0;
     int32_t size = 0;
     uint32_t timeStamp = 0;
@@ -78,8 +80,6 @@ bool EqualNoCase(std::string_view a, std::string_view b)
     }
     return true;
 }
-
-bool StatFile(const fs::path& p, struct stat& st) { return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode); }
 
 SoundHeader ReadHeaderFromFile(const OsFile& file, uint64_t baseOffset, uint64_t size, std::string_view upperName,
                                bool keepFourthChunk = false)
@@ -112,47 +112,91 @@ void WarnNonEnglishName(const std::string& folder, const std::string& name)
 // that points back up the tree cannot make the walk go round.
 using FolderIds = std::set<std::pair<dev_t, ino_t>>;
 
-void ListLooseFiles(const fs::path& folder, const std::string& folderText, const std::string& relPrefix,
-                    std::vector<FileListingRecord>& listing, FolderIds& walked)
+// One name of a folder: a folder to enter, or a regular file with its size and time.
+struct LooseName {
+    std::string name;
+    bool isDir = false;
+    int64_t size = 0;
+    int64_t mtime = 0;
+};
+
+// One read of the folder: the kind comes with each name, so only files (and links, whose
+// target decides) are looked up, and each by its name in the open folder rather than by a
+// whole path walked from the root again. Thousands of files are indexed at every start.
+bool ReadFolder(const std::string& folder, FolderIds& walked, std::vector<LooseName>& names)
 {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
     struct stat fst;
-    if (::stat(folder.c_str(), &fst) != 0 || !walked.insert({fst.st_dev, fst.st_ino}).second)
-        return;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec), end;
-    std::vector<std::pair<std::string, bool>> names;
-    for (; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        std::error_code tec;
-        bool isDir = it->is_directory(tec);
-        bool isFile = it->is_regular_file(tec);
-        if (!isDir && !isFile)
-            continue;
-        names.emplace_back(std::move(name), isDir);
+    if (::fstat(fd, &fst) != 0 || !walked.insert({fst.st_dev, fst.st_ino}).second) {
+        ::close(fd);
+        return false;
     }
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    while (const dirent* d = ::readdir(dir)) {
+        const char* name = d->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        LooseName n;
+        bool file = d->d_type == DT_REG;
+        n.isDir = d->d_type == DT_DIR;
+        struct stat st;
+        if (file || d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
+            // Links are followed, as for any file the game opens.
+            if (::fstatat(fd, name, &st, 0) != 0)
+                continue;
+            n.isDir = S_ISDIR(st.st_mode);
+            file = S_ISREG(st.st_mode);
+        }
+        if (!n.isDir && !file)
+            continue;
+        if (file) {
+            n.size = int64_t(st.st_size);
+            n.mtime = int64_t(st.st_mtim.tv_sec);
+        }
+        n.name = name;
+        names.push_back(std::move(n));
+    }
+    ::closedir(dir);
+    return true;
+}
+
+// `folder` ends in '/'.
+void ListLooseFiles(const std::string& folder, const std::string& relPrefix, std::vector<FileListingRecord>& listing,
+                    FolderIds& walked)
+{
+    std::vector<LooseName> names;
+    if (!ReadFolder(folder, walked, names))
+        return;
     // Directory order is arbitrary here; a fixed order keeps builds reproducible.
-    std::sort(names.begin(), names.end());
-    for (auto& [name, isDir] : names) {
-        WarnNonEnglishName(folderText, name);
-        if (isDir) {
+    std::sort(names.begin(), names.end(), [](const LooseName& a, const LooseName& b) {
+        return a.name != b.name ? a.name < b.name : a.isDir < b.isDir;
+    });
+    for (LooseName& n : names) {
+        const std::string& name = n.name;
+        WarnNonEnglishName(folder, name);
+        if (n.isDir) {
             if (name[0] == '.')
                 continue;
-            ListLooseFiles(folder / name, folderText + name + "/", relPrefix + name + "\\", listing, walked);
+            ListLooseFiles(folder + name + "/", relPrefix + name + "\\", listing, walked);
             continue;
         }
-        fs::path p = folder / name;
-        struct stat st;
-        if (!StatFile(p, st))
-            continue;
-        if (uint64_t(st.st_size) > uint64_t(INT32_MAX)) {
-            platform::OutputDebugString("File index: " + p.string() + " is too large and is left out\n");
+        // A plain text: a path object would split every one of thousands of paths into parts.
+        std::string p = folder + name;
+        if (uint64_t(n.size) > uint64_t(INT32_MAX)) {
+            platform::OutputDebugString("File index: " + p + " is too large and is left out\n");
             continue;
         }
         FileListingRecord r;
         r.name = FileIndexName(relPrefix + name);
-        r.diskPath = p;
-        r.size = int32_t(st.st_size);
-        r.timeStamp = FileIndexTimeStamp(st.st_mtim.tv_sec);
+        r.diskPath = std::move(p);
+        r.size = int32_t(n.size);
+        r.timeStamp = FileIndexTimeStamp(n.mtime);
         listing.push_back(std::move(r));
     }
 }
@@ -356,7 +400,7 @@ void BuildFileIndex(const std::string& folder)
         for (auto& d : dir) {
             FileListingRecord r;
             r.name = FileIndexName(d.name);
-            r.diskPath = path;
+            r.diskPath = path.string();
             r.baseOffset = int32_t(d.offset);
             r.size = int32_t(d.size);
             r.timeStamp = d.timeStamp;
@@ -366,7 +410,7 @@ void BuildFileIndex(const std::string& folder)
     }
 
     FolderIds walked;
-    ListLooseFiles(base, s.baseFolder, "", listing, walked);
+    ListLooseFiles(s.baseFolder, "", listing, walked);
 
     s.entries.reserve(listing.size() + kFileIndexSpareEntries);
     s.entries.resize(listing.size());
@@ -425,7 +469,7 @@ void BuildFileIndex(const std::string& folder)
         if (file)
             e.soundHeader = ReadHeaderFromFile(*file, uint64_t(e.baseOffset), uint64_t(e.size), e.name);
         else
-            platform::OutputDebugString("File index: cannot read the sound header of " + e.diskPath.string() + "\n");
+            platform::OutputDebugString("File index: cannot read the sound header of " + e.diskPath + "\n");
         SndListRecord rec;
         rec.header = e.soundHeader;
         rec.name = e.name;
@@ -516,7 +560,7 @@ int GrpRegisterLooseFile(std::string_view name)
     e.openCount = 0;
     e.archive = 0;
     e.memory.reset();
-    e.diskPath = disk;
+    e.diskPath = disk.string();
     e.generation = s.nextGeneration++;
     return n;
 }

@@ -33,7 +33,7 @@ struct FileIndexEntry {
     // set it at any time: read it through GetFileIndexMemoryCopy.
     std::shared_ptr<const std::vector<uint8_t>> memory;
     uint8_t archive = 0;     // 0 for a loose file, else the slot (from 1) in the archive table
-    std::filesystem::path diskPath; // the loose file, or the archive that holds the member
+    std::string diskPath;    // the loose file, or the archive that holds the member
     uint32_t generation = 0; // changes whenever the entry is made anew
 };
 

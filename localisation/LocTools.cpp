@@ -126,6 +126,10 @@ void LocPrepare(const std::string& commandLine, const TLocStartupOptions& option
     const std::string folder = Folder(options);
     gLocTable.workbookFormat = 3;
     gLocTable.sections.clear();
+    // A start begins with no texts: a second start in the same process (the play-through
+    // harness restarts the game as a new process would) must not add the workbook again.
+    gLocTable.entries.clear();
+    gLocTable.Touch();
     LocRegisterGameSections();
     gLocXmlProblem.clear();
     LoadLocWorkbook(folder + "loc.xml", &gLocXmlProblem);

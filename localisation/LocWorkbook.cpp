@@ -11,11 +11,15 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -290,15 +294,9 @@ ReadRow ReadCells(const TiXmlElement* row, int format, Walk walk)
     return r;
 }
 
+// The depth is checked before (WalkWorkbook).
 bool ParseWorkbook(const std::string& bytes, TiXmlDocument& doc, std::string* problem)
 {
-    std::string why;
-    if (!Fw::CheckXmlDepth(bytes, &why)) {
-        platform::OutputDebugString("Workbook not read: " + why + "\n");
-        if (problem)
-            *problem = why;
-        return false;
-    }
     doc.Parse(bytes.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (doc.Error()) {
         const std::string what = "line " + std::to_string(doc.ErrorRow()) + ": " + doc.ErrorDesc();
@@ -310,14 +308,265 @@ bool ParseWorkbook(const std::string& bytes, TiXmlDocument& doc, std::string* pr
     return true;
 }
 
-// Walks every usable row of a workbook; `take` gets the finished 20 columns and, for
-// formats 2 and 3, whether the row named the common section.
-template <class Take>
-bool WalkWorkbook(const std::string& bytes, Walk walk, Take take, std::string* problem = nullptr)
+// ---------------------------------------------------------------- rows one at a time
+
+// The library builds a node for every cell, data element and attribute: the whole
+// workbook's tree is tens of megabytes of small blocks, allocated, faulted in and freed
+// again at every start, whose holes then stay resident. So the text is cut into its rows
+// and a skeleton in which each row is a placeholder (<Row i="n"/>); the library parses the
+// skeleton and then each row on its own, into one small tree used over and over. The cut
+// follows the library's reading of the markup it accepts; anything else (a processing
+// instruction inside an element, a declaration with other than its plain values, unquoted
+// or non-ASCII names, a byte the library's UTF-8 reading could take together with a '<' or
+// a quote, a zero byte) gives up the cut, and so does any piece that does not parse: the
+// whole text is then parsed as it stands, with the library's own error.
+struct WorkbookRows {
+    std::string skeleton;
+    std::vector<std::string> rows;
+};
+
+class RowCutter {
+public:
+    explicit RowCutter(std::string_view text) : m_t(text) {}
+
+    bool Cut(WorkbookRows& out)
+    {
+        if (!PlainBytes())
+            return false;
+        out.skeleton.reserve(4096);
+        size_t copied = 0; // the skeleton holds the text up to here
+        std::string row;   // the row being cut, so far
+        while (true) {
+            const size_t lt = m_t.find('<', m_i);
+            if (lt == std::string_view::npos)
+                break;
+            // Blanks between two pieces of markup make no node; in a row they are left out,
+            // which spares the library's reading of the indentation.
+            const std::string_view text = m_t.substr(m_i, lt - m_i);
+            if (m_rowAt != std::string_view::npos && !Blank(text))
+                row.append(text);
+            m_i = lt;
+            bool rowEnds = false;
+            size_t rowBegins = std::string_view::npos;
+            if (Follows("<!--")) {
+                if (!SkipPast("-->", 4))
+                    return false;
+            } else if (Follows("<![CDATA[")) {
+                if (!SkipPast("]]>", 9))
+                    return false;
+            } else if (Follows("<?")) {
+                if (!m_open.empty() || !Instruction())
+                    return false;
+            } else if (Follows("</")) {
+                if (m_open.empty())
+                    return false;
+                const std::string_view name = m_open.back();
+                m_i += 2;
+                if (m_t.substr(m_i, name.size()) != name)
+                    return false;
+                m_i += name.size();
+                SkipSpace();
+                if (At(m_i) != '>')
+                    return false;
+                ++m_i;
+                m_open.pop_back();
+                rowEnds = m_rowAt != std::string_view::npos && m_open.size() == m_rowDepth;
+            } else {
+                const size_t start = m_i;
+                std::string_view name;
+                bool empty = false;
+                if (!StartTag(name, empty))
+                    return false;
+                const bool first = name == "Row" && m_rowAt == std::string_view::npos;
+                if (first) {
+                    rowBegins = start;
+                    m_rowAt = start;
+                    m_rowDepth = m_open.size();
+                    rowEnds = empty;
+                    row.clear();
+                }
+                if (!empty)
+                    m_open.push_back(name);
+            }
+            if (m_rowAt != std::string_view::npos)
+                row.append(m_t.substr(lt, m_i - lt));
+            if (rowBegins != std::string_view::npos) {
+                out.skeleton.append(m_t.substr(copied, rowBegins - copied));
+                copied = rowBegins;
+            }
+            if (rowEnds) {
+                out.skeleton += "<Row i=\"" + std::to_string(out.rows.size()) + "\" />";
+                out.rows.push_back(std::move(row));
+                row = std::string();
+                copied = m_i;
+                m_rowAt = std::string_view::npos;
+            }
+        }
+        if (m_rowAt != std::string_view::npos)
+            return false;
+        out.skeleton.append(m_t.substr(copied));
+        return true;
+    }
+
+private:
+    char At(size_t i) const { return i < m_t.size() ? m_t[i] : '\0'; }
+    bool Follows(std::string_view s) const { return m_t.substr(m_i, s.size()) == s; }
+    static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+    static bool Blank(std::string_view text)
+    {
+        for (char c : text)
+            if (!IsSpace(c))
+                return false;
+        return true;
+    }
+    static bool NameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+    static bool NameChar(char c)
+    {
+        return NameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
+    }
+    void SkipSpace()
+    {
+        while (IsSpace(At(m_i)))
+            ++m_i;
+    }
+    // Past the first `end` that starts `from` bytes on.
+    bool SkipPast(std::string_view end, size_t from)
+    {
+        const size_t at = m_t.find(end, m_i + from);
+        if (at == std::string_view::npos)
+            return false;
+        m_i = at + end.size();
+        return true;
+    }
+    bool Name(std::string_view& name)
+    {
+        const size_t start = m_i;
+        if (!NameStart(At(m_i)))
+            return false;
+        while (NameChar(At(m_i)))
+            ++m_i;
+        name = m_t.substr(start, m_i - start);
+        return true;
+    }
+    // A quoted value at its quote (no '<' or '>' in it when `plain`).
+    bool Quoted(bool plain)
+    {
+        const char quote = At(m_i);
+        if (quote != '"' && quote != '\'')
+            return false;
+        const size_t close = m_t.find(quote, m_i + 1);
+        if (close == std::string_view::npos ||
+            (plain && m_t.substr(m_i, close - m_i).find_first_of("<>") != std::string_view::npos))
+            return false;
+        m_i = close + 1;
+        return true;
+    }
+    // "<?...>" before the root. Markup the library does not know ends at the first '>'; its
+    // declaration ("<?xml", any case) reads quoted values that may hold one, so only the
+    // plain form "<?xml name="value" ... ?>" with the three names it knows is taken.
+    bool Instruction()
+    {
+        const size_t gt = m_t.find('>', m_i);
+        if (gt == std::string_view::npos)
+            return false;
+        std::string tag(m_t.substr(m_i, 5));
+        for (char& c : tag)
+            c = char(std::tolower((unsigned char)c));
+        if (tag != "<?xml") {
+            m_i = gt + 1;
+            return true;
+        }
+        m_i += 5;
+        while (true) {
+            const size_t before = m_i;
+            SkipSpace();
+            if (Follows("?>")) {
+                m_i += 2;
+                return true;
+            }
+            std::string_view name;
+            if (m_i == before || !Name(name) ||
+                (name != "version" && name != "encoding" && name != "standalone"))
+                return false;
+            SkipSpace();
+            if (At(m_i) != '=')
+                return false;
+            ++m_i;
+            SkipSpace();
+            if (!Quoted(true))
+                return false;
+        }
+    }
+    // "<name attr="value" ...>" or ".../>"; values quoted.
+    bool StartTag(std::string_view& name, bool& empty)
+    {
+        ++m_i;
+        if (!Name(name))
+            return false;
+        const char next = At(m_i);
+        if (!IsSpace(next) && next != '/' && next != '>')
+            return false;
+        while (true) {
+            SkipSpace();
+            if (At(m_i) == '>') {
+                ++m_i;
+                return true;
+            }
+            if (At(m_i) == '/') {
+                if (At(m_i + 1) != '>')
+                    return false;
+                m_i += 2;
+                empty = true;
+                return true;
+            }
+            std::string_view attribute;
+            if (!Name(attribute))
+                return false;
+            SkipSpace();
+            if (At(m_i) != '=')
+                return false;
+            ++m_i;
+            SkipSpace();
+            if (!Quoted(false))
+                return false;
+        }
+    }
+    // No zero byte (the library stops there) and no UTF-8 lead byte whose sequence holds a
+    // '<', a quote or runs past the end: then reading bytes finds the markup where the
+    // library's UTF-8 reading does.
+    bool PlainBytes() const
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(m_t.data());
+        const size_t n = m_t.size();
+        if (std::memchr(p, 0, n))
+            return false;
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned char c = p[i];
+            if (c < 0xC2)
+                continue;
+            const size_t length = c <= 0xDF ? 2 : c <= 0xEF ? 3 : c <= 0xF4 ? 4 : 1;
+            for (size_t k = 1; k < length; ++k) {
+                const unsigned char f = i + k < n ? p[i + k] : 0;
+                if (f == '<' || f == '"' || f == '\'' || f == 0)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    std::string_view m_t;
+    size_t m_i = 0;
+    std::vector<std::string_view> m_open;    // names of the open elements
+    size_t m_rowAt = std::string_view::npos; // where the row being cut begins
+    size_t m_rowDepth = 0;                   // open elements around it
+};
+
+// Walks every usable row of a parsed workbook; `rowOf` gives the row element to read for
+// each row element of the document (null: the walk stops, `rowsRead` false).
+template <class Take, class RowOf>
+bool WalkDocument(const TiXmlDocument& doc, Walk walk, Take take, RowOf rowOf, bool& rowsRead, std::string* problem)
 {
-    TiXmlDocument doc;
-    if (!ParseWorkbook(bytes, doc, problem))
-        return false;
+    rowsRead = true;
     const TiXmlElement* book = doc.FirstChildElement("Workbook");
     if (!book) {
         if (problem)
@@ -336,7 +585,12 @@ bool WalkWorkbook(const std::string& bytes, Walk walk, Take take, std::string* p
             continue; // a sheet without a name has no section
         const std::string sheetName = name ? LowerAscii(ConvertCell(name, kLocColSection)) : std::string();
         for (const TiXmlElement* row = table->FirstChildElement("Row"); row; row = row->NextSiblingElement("Row")) {
-            ReadRow r = ReadCells(row, format, walk);
+            const TiXmlElement* content = rowOf(row);
+            if (!content) {
+                rowsRead = false;
+                return false;
+            }
+            ReadRow r = ReadCells(content, format, walk);
             if (format != 1 && (!r.hasSectionText || r.sectionText.empty()))
                 continue;
             if (r.columns.empty() || r.columns[0] == heading || r.columns[0].empty())
@@ -359,6 +613,77 @@ bool WalkWorkbook(const std::string& bytes, Walk walk, Take take, std::string* p
         }
     }
     return true;
+}
+
+// The rows parsed one at a time; nullopt when the cut or a piece fails and the whole text
+// must be parsed instead. The entries are taken only once every piece has parsed, so a
+// document the library refuses leaves the table as it was.
+template <class Take>
+std::optional<bool> WalkWorkbookByRows(const std::string& bytes, Walk walk, Take take, std::string* problem)
+{
+    WorkbookRows pieces;
+    if (!RowCutter(bytes).Cut(pieces))
+        return std::nullopt;
+    TiXmlDocument doc;
+    doc.Parse(pieces.skeleton.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (doc.Error())
+        return std::nullopt;
+    TiXmlDocument rowDoc;
+    std::vector<bool> parsed(pieces.rows.size(), false);
+    const auto parse = [&](size_t n) -> const TiXmlElement* {
+        parsed[n] = true;
+        rowDoc.Clear();
+        rowDoc.Parse(pieces.rows[n].c_str(), nullptr, TIXML_ENCODING_UTF8);
+        return rowDoc.Error() ? nullptr : rowDoc.RootElement();
+    };
+    const auto rowOf = [&](const TiXmlElement* placeholder) -> const TiXmlElement* {
+        int n = -1;
+        if (!IntAttribute(placeholder, "i", n) || n < 0 || size_t(n) >= parsed.size() || parsed[size_t(n)])
+            return nullptr;
+        return parse(size_t(n));
+    };
+    std::vector<TLocEntry> entries;
+    entries.reserve(pieces.rows.size());
+    bool rowsRead = true;
+    std::string why;
+    const bool walked = WalkDocument(
+        doc, walk, [&](TLocEntry&& e) { entries.push_back(std::move(e)); }, rowOf, rowsRead, &why);
+    if (!rowsRead)
+        return std::nullopt;
+    // Rows the walk does not read must parse too, as they do in the whole document.
+    for (size_t n = 0; n < parsed.size(); ++n)
+        if (!parsed[n] && !parse(n))
+            return std::nullopt;
+    if (!walked) {
+        if (problem)
+            *problem = why;
+        return false;
+    }
+    for (TLocEntry& e : entries)
+        take(std::move(e));
+    return true;
+}
+
+// Walks every usable row of a workbook; `take` gets the finished 20 columns and, for
+// formats 2 and 3, whether the row named the common section.
+template <class Take>
+bool WalkWorkbook(const std::string& bytes, Walk walk, Take take, std::string* problem = nullptr)
+{
+    std::string why;
+    if (!Fw::CheckXmlDepth(bytes, &why)) {
+        platform::OutputDebugString("Workbook not read: " + why + "\n");
+        if (problem)
+            *problem = why;
+        return false;
+    }
+    if (const std::optional<bool> byRows = WalkWorkbookByRows(bytes, walk, take, problem))
+        return *byRows;
+    TiXmlDocument doc;
+    if (!ParseWorkbook(bytes, doc, problem))
+        return false;
+    bool rowsRead = true;
+    return WalkDocument(
+        doc, walk, take, [](const TiXmlElement* row) { return row; }, rowsRead, problem);
 }
 
 // A file written under the data folder replaces what the file index knows of it.

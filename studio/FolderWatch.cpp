@@ -4,7 +4,10 @@
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -29,6 +32,30 @@ std::string Join(const std::string& folder, const std::string& name)
     return folder.empty() ? name : folder + "/" + name;
 }
 
+// The real subfolders of a folder (links to folders not included) by one read of it: the
+// kind comes with each name, so only names of unknown kind are looked up. The program
+// folder holds thousands of files in a few hundred folders.
+template <class F>
+void ForEachRealSubfolder(const fs::path& folder, F f)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* d = ::readdir(dir)) {
+        const char* name = d->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        bool isDir = d->d_type == DT_DIR;
+        if (d->d_type == DT_UNKNOWN) {
+            struct stat st;
+            isDir = ::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (isDir)
+            f(folder / name, std::string(name));
+    }
+    ::closedir(dir);
+}
+
 // Watches the folder and every real subfolder below it (links to folders are not entered,
 // so a link back up the tree cannot make the walk go round).
 void AddTree(int fd, const fs::path& absolute, const std::string& relative, WatchMap& watches)
@@ -37,15 +64,9 @@ void AddTree(int fd, const fs::path& absolute, const std::string& relative, Watc
     if (wd < 0)
         return;
     watches[wd] = relative;
-    std::error_code ec;
-    for (fs::directory_iterator it(absolute, fs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec)) {
-        std::error_code typeError;
-        if (it->is_symlink(typeError) || !it->is_directory(typeError))
-            continue;
-        const std::string name = it->path().filename().string();
-        AddTree(fd, it->path(), Join(relative, name), watches);
-    }
+    ForEachRealSubfolder(absolute, [&](const fs::path& path, const std::string& name) {
+        AddTree(fd, path, Join(relative, name), watches);
+    });
 }
 
 void RemoveTree(int fd, const std::string& relative, WatchMap& watches)
@@ -101,13 +122,9 @@ bool FolderWatch::Start(const fs::path& folder)
         return false;
     }
     watches[top] = std::string();
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec)) {
-        std::error_code typeError;
-        if (!it->is_symlink(typeError) && it->is_directory(typeError))
-            AddTree(fd, it->path(), it->path().filename().string(), watches);
-    }
+    ForEachRealSubfolder(folder, [&](const fs::path& path, const std::string& name) {
+        AddTree(fd, path, name, watches);
+    });
     const int wake = eventfd(0, EFD_CLOEXEC);
     if (wake < 0) {
         ::close(fd);

@@ -365,7 +365,8 @@ void hxResourceCache::OpenVideoImage(hxCacheEntry& entry, const std::string& nam
     } else {
         // A loose file opens where the index found it; a member of an archive that was
         // not preloaded is looked for loose under the program folder.
-        const std::filesystem::path path = indexed->archive == 0 ? indexed->diskPath : ResolveFileIndexPath(name);
+        const std::filesystem::path path =
+            indexed->archive == 0 ? std::filesystem::path(indexed->diskPath) : ResolveFileIndexPath(name);
         stream = std::make_unique<std::ifstream>(path, std::ios::in | std::ios::binary);
     }
     try {

@@ -27,7 +27,6 @@ void DDAdapter::Reset()
     m_clientRectHook = nullptr;
     m_desktopHook = nullptr;
     m_frame = PresentedFrame();
-    m_spare = std::vector<uint32_t>();
     m_converter.reset();
     m_presentCount = 0;
 }
@@ -205,50 +204,44 @@ void DDAdapter::ClientToScreen(DDWindow window, int& x, int& y) const
 void DDAdapter::Present(const PresentSource& src)
 {
     PresentHook hook;
-    std::shared_ptr<const PixelRowConverter> converter;
-    std::vector<uint32_t> pixels;
     {
         std::lock_guard<std::mutex> g(m_mutex);
         m_presentCount++;
         hook = m_presentHook;
         if (!hook) {
-            if (!m_converter || !(m_converter->Format() == src.format))
-                m_converter = std::make_shared<const PixelRowConverter>(src.format);
-            // The kept frame is this surface's last one: only the changed rows are converted.
-            const int top = std::max(src.changedTop, 0), bottom = std::min(src.changedBottom, src.height);
-            if (src.source && src.source == m_frameSource && src.window == m_frame.window && src.width > 0 &&
-                src.width == m_frame.width && src.height == m_frame.height && (top > 0 || bottom < src.height) &&
-                m_frame.pixels.size() == size_t(src.width) * size_t(src.height)) {
-                for (int y = top; y < bottom; y++)
-                    m_converter->ToARGB(src.pixels + size_t(y) * size_t(src.pitch),
-                                        m_frame.pixels.data() + size_t(y) * size_t(src.width), src.width, src.palette,
-                                        0xFF000000u);
-                return;
-            }
-            converter = m_converter;
-            pixels = std::move(m_spare);
+            KeepFrame(src);
+            return;
         }
     }
-    if (hook) {
-        hook(src);
-        return;
-    }
-    // The frame is kept in the buffer of the one it replaces, so that presenting the same
-    // size again allocates nothing.
+    hook(src);
+}
+
+void DDAdapter::KeepFrame(const PresentSource& src)
+{
+    if (!m_converter || !(m_converter->Format() == src.format))
+        m_converter = std::make_shared<const PixelRowConverter>(src.format);
     const int width = src.width > 0 ? src.width : 0;
     const int height = src.height > 0 ? src.height : 0;
-    pixels.resize(size_t(width) * size_t(height));
+    // The kept frame is converted in place: a second full-screen buffer would only be
+    // allocated, faulted in and kept for nothing. When it is this surface's last frame, only
+    // the changed rows are converted again.
+    int top = 0, bottom = height;
+    if (src.source && src.source == m_frameSource && src.window == m_frame.window && src.width > 0 &&
+        src.width == m_frame.width && src.height == m_frame.height &&
+        m_frame.pixels.size() == size_t(width) * size_t(height)) {
+        top = std::max(src.changedTop, 0);
+        bottom = std::min(src.changedBottom, src.height);
+    } else {
+        m_frame.pixels.resize(size_t(width) * size_t(height));
+        m_frameSource = src.source;
+        m_frame.window = src.window;
+        m_frame.width = src.width;
+        m_frame.height = src.height;
+    }
     if (width > 0)
-        for (int y = 0; y < height; y++)
-            converter->ToARGB(src.pixels + size_t(y) * size_t(src.pitch), pixels.data() + size_t(y) * size_t(width),
-                              width, src.palette, 0xFF000000u);
-    std::lock_guard<std::mutex> g(m_mutex);
-    m_spare = std::move(m_frame.pixels);
-    m_frameSource = src.source;
-    m_frame.window = src.window;
-    m_frame.width = src.width;
-    m_frame.height = src.height;
-    m_frame.pixels = std::move(pixels);
+        for (int y = top; y < bottom; y++)
+            m_converter->ToARGB(src.pixels + size_t(y) * size_t(src.pitch),
+                                m_frame.pixels.data() + size_t(y) * size_t(width), width, src.palette, 0xFF000000u);
 }
 
 PresentedFrame DDAdapter::LastFrame() const

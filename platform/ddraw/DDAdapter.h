@@ -149,6 +149,7 @@ public:
     int PresentCount() const;
 
 private:
+    void KeepFrame(const PresentSource& src); // with m_mutex held
     DDAdapter();
 
     struct Failure {
@@ -173,7 +174,6 @@ private:
     ClientRectHook m_clientRectHook;
     DesktopHook m_desktopHook;
     PresentedFrame m_frame;
-    std::vector<uint32_t> m_spare;                        // the frame before, reused
     const void* m_frameSource = nullptr;                  // the surface m_frame shows
     std::shared_ptr<const PixelRowConverter> m_converter; // for the last presented format
     int m_presentCount = 0;

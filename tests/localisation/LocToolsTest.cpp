@@ -60,6 +60,10 @@ TEST_F(LocToolsTest, StartUpLoadsWorkbookIniAndLanguage)
     EXPECT_EQ(gLocTable.sections.size(), 183u);
     ASSERT_EQ(gLocTable.entries.size(), 2u);
     EXPECT_EQ(gLocTable.entries[1][1], "Goodbye");
+    // A start again in the same process reads the same table, not the texts twice.
+    EXPECT_EQ(LocStartUp("game.exe", m_options), std::nullopt);
+    ASSERT_EQ(gLocTable.entries.size(), 2u);
+    EXPECT_EQ(gLocTable.entries[1][1], "Goodbye");
     Reset();
     EXPECT_EQ(LocStartUp("game.exe -editor", m_options), std::nullopt);
     EXPECT_TRUE(gLocTable.editorMode);

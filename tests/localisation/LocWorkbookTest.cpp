@@ -3,6 +3,8 @@
 
 #include "localisation/LocWorkbook.h"
 
+#include <tinyxml.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -244,6 +246,78 @@ TEST_F(LocWorkbookTest, DamagedWorkbooksLeaveTheTableAlone)
     ASSERT_TRUE(LoadLocWorkbookBytes(twoSheets));
     ASSERT_EQ(gLocTable.entries.size(), 1u);
     EXPECT_EQ(gLocTable.entries[0][0], "One");
+}
+
+// Rows are read one at a time; markup inside them that hides or fakes a row's end, rows the
+// walk does not read and markup the row reading gives up on must all read as the whole
+// document does, and a document the library refuses must leave the table alone with the
+// library's own error for the whole text.
+TEST_F(LocWorkbookTest, RowsHidingMarkupReadAsTheWholeDocument)
+{
+    gLocTable.workbookFormat = 2;
+    const std::string head = "<?xml version=\"1.0\" ?>\n<?mso-application progid=\"Excel.Sheet\"?>\n"
+                             "<Workbook><Worksheet ss:Name=\"LocKit\"><Table>";
+    const std::string tail = "</Table></Worksheet></Workbook>";
+    const std::string sec = Cell("s", " ss:Index=\"18\"");
+    struct Case {
+        const char* what;
+        std::string rows;
+        std::vector<std::string> keys; // column 0 of the entries read
+        std::vector<std::string> english;
+    };
+    const Case cases[] = {
+        {"comment and CDATA faking ends",
+         "<Row>" + Cell("A") + "<!-- </Row><Row> -->" + "<Cell><Data><![CDATA[x</Row>]]></Data></Cell>" + sec +
+             "</Row ><Row ss:Index=\"5\">" + Cell("B") + Cell("b") + sec + "</Row>",
+         {"A", "B"}, {"x</Row>", "b"}},
+        {"quoted values holding tag ends", "<Row a='/>' b=\"</Row>\">" + Cell("C", " ss:StyleID=\"x></Row>\"") + sec +
+                                              "</Row>",
+         {"C"}, {""}},
+        {"empty rows and a row inside a row",
+         "<Row/><Row />" + std::string("<Row>") + Cell("D") + "<Row>" + Cell("inner") + sec + "</Row>" + sec +
+             "</Row>",
+         {"D"}, {""}},
+        {"a processing instruction inside a row",
+         "<Row>" + Cell("E") + "<?pi x?>" + Cell("e") + sec + "</Row>", {"E"}, {"e"}},
+        {"an unquoted value", "<Row>" + Cell("F", " ss:StyleID=s1") + Cell("f") + sec + "</Row>", {"F"}, {"f"}},
+        {"non-ASCII text", "<Row>" + Cell("G") + Cell("\xC3\xA9t\xC3\xA9") + sec + "</Row>", {"G"}, {"\xE9t\xE9"}},
+        {"blanks between and around markup",
+         "<Row>\n  " + Cell("H") + "\n  <Cell>\n    <Data ss:Type=\"String\">  padded \n </Data>\n  </Cell>\n  " +
+             "<Cell> <Data> </Data> </Cell> <!-- c --> " + sec + "\n</Row>",
+         {"H"}, {"  padded \n "}},
+    };
+    for (const Case& c : cases) {
+        gLocTable.entries.clear();
+        // Rows outside the first table are parsed but not read.
+        const std::string text = head + c.rows + tail + "<!-- after -->";
+        std::string problem;
+        ASSERT_TRUE(LoadLocWorkbookBytes(text, &problem)) << c.what << ": " << problem;
+        ASSERT_EQ(gLocTable.entries.size(), c.keys.size()) << c.what;
+        for (size_t i = 0; i < c.keys.size(); ++i) {
+            EXPECT_EQ(gLocTable.entries[i][kLocColKey], c.keys[i]) << c.what;
+            EXPECT_EQ(gLocTable.entries[i][kLocColEnglish], c.english[i]) << c.what;
+            EXPECT_EQ(gLocTable.entries[i][kLocColSection], "s") << c.what;
+        }
+    }
+    const std::string good = "<Row>" + Cell("Z") + sec + "</Row>";
+    const std::string refused[] = {
+        head + good + "<Row><Cell><Data>x</Cell></Row>" + tail,                 // wrong end tag
+        head + good + "<Row><Cell a=\"1\" a=\"2\"/>" + sec + "</Row>" + tail,   // a value given twice
+        head + good + tail.substr(0, 8) + "<Table><Row><Cell a='1' a='2'/></Row></Table>" + tail.substr(8), // not read
+        head + good + "<Row>" + Cell("Y") + sec + tail,                         // a row never closed
+    };
+    for (const std::string& text : refused) {
+        gLocTable.entries.clear();
+        Add("Kept", "s", {"Kept"});
+        TiXmlDocument whole;
+        whole.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+        ASSERT_TRUE(whole.Error()) << text;
+        std::string problem;
+        EXPECT_FALSE(LoadLocWorkbookBytes(text, &problem)) << text;
+        EXPECT_EQ(problem, "line " + std::to_string(whole.ErrorRow()) + ": " + whole.ErrorDesc()) << text;
+        ASSERT_EQ(gLocTable.entries.size(), 1u) << text;
+        EXPECT_EQ(gLocTable.entries[0][kLocColKey], "Kept");
+    }
 }
 
 TEST_F(LocWorkbookTest, ImportCopiesRussianAlongByteEqualRuns)
