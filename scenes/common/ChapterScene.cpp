@@ -1077,7 +1077,7 @@ bool TChapterScene::UseSpot(const TUseSpot& row, const std::string& clicked)
     const std::string carried = CarriedItem();
     if (carried.empty()) {
         if (*row.lineWhenNothing)
-            SayLine(row.lineWhenNothing);
+            Say(Line(row.lineWhenNothing));
         if (*row.animationWhenNothing)
             PlaySceneAnimation(row.animationWhenNothing, nullptr, false);
         if (*row.soundWhenNothing)
@@ -1086,7 +1086,7 @@ bool TChapterScene::UseSpot(const TUseSpot& row, const std::string& clicked)
     }
     if (carried != row.item) {
         if (*row.lineWhenOther)
-            SayLine(row.lineWhenOther);
+            Say(Line(row.lineWhenOther));
         return true;
     }
     UseCarriedItem(row);

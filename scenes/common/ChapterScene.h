@@ -294,7 +294,7 @@ public:
     static GameApp* App();
     // The scene's record in the save document in memory (null when it has none).
     TiXmlElement* SavedRecord() const;
-    // A line in the message window; the text comes already looked up (LOC_GET_STRING).
+    // A line in the message window; the text comes already looked up (Line).
     static void Say(const std::string& text);
     static void PlaySound(const std::string& key, bool loop = false);
     // The four fear sounds, one every minSeconds to maxSeconds, replace the scene's random
@@ -387,10 +387,9 @@ public:
     static bool PuzzleSolved(int puzzleState);
 
     // ---- lines ----
-    // A line of the scene's own section ("screen_16_msg"), looked up by its English text.
+    // A line of the scene's own section ("screen_16_msg"), looked up by its English text; the
+    // heroine says one as Say(Line("...")), the form the text export finds.
     std::string Line(const std::string& english) const;
-    // The heroine says a line of the scene's own section: Say(Line(english)).
-    void SayLine(const std::string& english) const { Say(Line(english)); }
     // A line of another character, in the row's colour for them.
     void SayOther(const std::string& text) const;
     // A translated line with one "%d", filled with the number.

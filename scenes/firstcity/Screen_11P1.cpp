@@ -225,7 +225,7 @@ void TScreen_11P1::OnSpotClick(hxWidget* widget, const std::string& name)
     const std::string carried = CarriedItem();
     if (name == kShardSpot) {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("I should use colored glass shard here..."));
+            Say(Line("I should use colored glass shard here..."));
             PlayGlassSound();
         } else if (carried == kShard) {
             PlayGlassSound();

@@ -133,7 +133,7 @@ void TScreen_04P2::OnTargetObjectClick(hxWidget* widget)
             // Once oiled the hatch is no longer rusty: no remark then.
             if (m_bOiler2Used)
                 return;
-            Say(LOC_GET_STRING("Ouch! Seems rusty and jammed. I'd better oil it up."));
+            Say(Line("Ouch! Seems rusty and jammed. I'd better oil it up."));
             PlaySceneAnimation("click_hatch.xml", nullptr, false);
             PlaySound("SE_s04p2_click_hatch");
         } else if (carried == "inventory_oiler2") {

@@ -405,16 +405,16 @@ void TScreen_06P1::ClickFlagSpot()
         if (state == 0 || state == 2 || state == 4 || state == 6) {
             const int k = state / 2 + 1;
             if (!FirstFlag(k) && !SecondFlag(k))
-                Say(LOC_GET_STRING("I think country flags are missing here..."));
+                Say(Line("I think country flags are missing here..."));
             else
                 Say(TextAt(kSecondFlagLines, k - 1));
         } else if (state == 8) {
             if (!m_bTransylvaniaPuzzle1Used)
-                Say(LOC_GET_STRING("I think country flags are missing here..."));
+                Say(Line("I think country flags are missing here..."));
             else if (m_bToothpickUsed)
-                Say(LOC_GET_STRING("Now I may put a stamp with flag here as a substitude for flag puzzle."));
+                Say(Line("Now I may put a stamp with flag here as a substitude for flag puzzle."));
             else
-                Say(LOC_GET_STRING("If I could not find a second puzzle I'd better find a substitude - maybe, pin "
+                Say(Line("If I could not find a second puzzle I'd better find a substitude - maybe, pin "
                                    "something with toothpick."));
         }
         return;
@@ -462,19 +462,19 @@ void TScreen_06P1::ClickFlagSpot()
         if (!m_bTransylvaniaPuzzle1Used) {
             // Refused: the toothpick stays on the cursor.
             app->GameCursor().CancelDropCheck();
-            Say(LOC_GET_STRING("Maybe it would be usefull later, but now I'd better put a puzzle here."));
+            Say(Line("Maybe it would be usefull later, but now I'd better put a puzzle here."));
             return;
         }
         m_bToothpickUsed = true;
         PlaySavedAnimation("use_toothpick");
-        Say(LOC_GET_STRING("Now I may put a stamp with flag here as a substitude for flag puzzle."));
+        Say(Line("Now I may put a stamp with flag here as a substitude for flag puzzle."));
         ConsumeCarriedItem(carried);
         UpdateParticles();
     } else if (carried == "inventory_Transylvania_postage-stamp") {
         if (!m_bToothpickUsed) {
             app->GameCursor().CancelDropCheck();
             PlaySceneAnimation("click_Transylvania_postage-stamp.xml", nullptr, false);
-            Say(LOC_GET_STRING("Ouch! I think this is correct, but I'd better pin something down first so this flag "
+            Say(Line("Ouch! I think this is correct, but I'd better pin something down first so this flag "
                                "could stay in place."));
             return;
         }

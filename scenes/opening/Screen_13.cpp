@@ -118,7 +118,7 @@ void TScreen_13::Enter()
 void TScreen_13::OnSceneEnterComplete()
 {
     if (m_bTrainGoPlayed)
-        Say(LOC_GET_STRING("Train is well fed with coal and has no problems with engine."));
+        Say(Line("Train is well fed with coal and has no problems with engine."));
     if (WagonCoalUsed() && m_bLeverHandleClicked && !m_bTrainGoPlayed)
         Depart();
 }
@@ -158,16 +158,16 @@ void TScreen_13::OnTargetObjectClick(hxWidget* widget)
     if (ClickExits(kExits, name) || ClickZoomOpener(name))
         return;
     if (name == "fog1") {
-        Say(LOC_GET_STRING("Could not see anything - I'd better even the steam pressure to get rid of it. Let's look "
+        Say(Line("Could not see anything - I'd better even the steam pressure to get rid of it. Let's look "
                            "on pipes nearby."));
     } else if (name == "Target_info") {
-        Say(LOC_GET_STRING("No heat for train to move - with emergency lever unlocked and enough coal to heat up the "
+        Say(Line("No heat for train to move - with emergency lever unlocked and enough coal to heat up the "
                            "boiler I could make this locomotive move."));
     } else if (name == "Target_use_lever_handle") {
         ClickLever(carried);
     } else if (name == "z2_Target_use_valve") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("If I could find an appropriate valve steam could be ceased."));
+            Say(Line("If I could find an appropriate valve steam could be ceased."));
         } else if (carried == "inventory_valve") {
             m_bValveUsed = true;
             PlaySavedAnimation("z2_use_valve");
@@ -194,7 +194,7 @@ void TScreen_13::ClickLever(const std::string& carried)
     const std::string spot = "Target_use_lever_handle";
     if (carried.empty()) {
         if (!m_bLeverHandleUsed) {
-            Say(LOC_GET_STRING("Someone has taken the lever handle. The fire chamber could not be fed with coal without "
+            Say(Line("Someone has taken the lever handle. The fire chamber could not be fed with coal without "
                                "this conveyer working. He definitely wanted the train to stop."));
         } else if (!m_bLeverHandleClicked) {
             m_bLeverHandleClicked = true;
@@ -208,7 +208,7 @@ void TScreen_13::ClickLever(const std::string& carried)
             }
         }
     } else if (carried == "inventory_coal") {
-        Say(LOC_GET_STRING("This coal should be grounded in stoker to be fed to fire chamber. Lets go up and do this."));
+        Say(Line("This coal should be grounded in stoker to be fed to fire chamber. Lets go up and do this."));
     } else if (carried == "inventory_lever_handle") {
         m_bLeverHandleUsed = true;
         PlaySavedAnimation("use_lever");
@@ -222,7 +222,7 @@ void TScreen_13::ClickLever(const std::string& carried)
 void TScreen_13::ClickTape(const std::string& carried)
 {
     if (carried.empty()) {
-        Say(LOC_GET_STRING("Ouch! It would be better to isolate this wires and restore the power supply."));
+        Say(Line("Ouch! It would be better to isolate this wires and restore the power supply."));
         PlaySceneAnimation("zoom_2\\z2_click_electro.xml", nullptr, false);
         PlaySound("SE_s13z2_charge");
         return;
@@ -262,7 +262,7 @@ void TScreen_13::Depart()
 
 void TScreen_13::OnTrainGoEnd()
 {
-    Say(LOC_GET_STRING("I've fixed the train and fed it with coal. We will come to the city in minutes. And I'd better "
+    Say(Line("I've fixed the train and fed it with coal. We will come to the city in minutes. And I'd better "
                        "return back to tambour to Dexter."));
 }
 
