@@ -1093,20 +1093,32 @@ bool TChapterScene::UseSpot(const TUseSpot& row, const std::string& clicked)
     return true;
 }
 
-void TChapterScene::UseCarriedItem(const TUseSpot& row)
+void TChapterScene::UseCarriedItem(const TUseSpot& row) { PlayUseSteps(row, true); }
+
+void TChapterScene::ClickStep(const TUseSpot& row) { PlayUseSteps(row, false); }
+
+void TChapterScene::PlayUseSteps(const TUseSpot& row, bool withItem)
 {
     if (*row.sound)
         PlaySound(row.sound);
-    if (row.flag)
+    if (row.flag && !row.animationBeforeFlag)
         *row.flag = true;
+    if (*row.lineOnUse)
+        Say(Line(row.lineOnUse));
     if (*row.animation)
         PlaySavedAnimation(row.animation);
-    ConsumeCarriedItem(row.item);
+    if (row.flag && row.animationBeforeFlag)
+        *row.flag = true;
+    if (withItem && row.otherUseMade)
+        ReleaseAfterUse(row.item, *row.otherUseMade);
+    else if (withItem)
+        ConsumeCarriedItem(row.item);
     if (row.removeSpot)
         RemoveTargetObject(row.spot);
     if (row.beforeRefresh)
         row.beforeRefresh();
-    UpdateParticles();
+    if (row.refresh)
+        UpdateParticles();
     if (row.then)
         row.then();
 }

@@ -125,6 +125,15 @@ struct TUseSpot {
     std::function<void()> beforeRefresh = nullptr;
     // What the use opens, after the refresh (the next spot, an exit).
     std::function<void()> then = nullptr;
+    // The line the use itself says, just before its animation.
+    const char* lineOnUse = "";
+    // The animation starts before the flag is set (scenes whose use reads "play; flag").
+    bool animationBeforeFlag = false;
+    // A tool with a second use: the flag of that other use. Set, this use is the last and
+    // the item leaves; not yet, it goes back to its slot.
+    const bool* otherUseMade = nullptr;
+    // Off: the use leaves the sparkles as they are (the opening chapter's steam pipe).
+    bool refresh = true;
 };
 
 // One use of a tool that serves several times: the scene of a state and the saved flag (by
@@ -400,6 +409,9 @@ public:
     bool UseSpot(const TUseSpot& row, const std::string& clicked);
     // The row's item, carried, is used on its spot: the use's steps in the row's order.
     void UseCarriedItem(const TUseSpot& row);
+    // A click step with no item (a lid opened, a handle turned): the row's steps in its order,
+    // its item ignored.
+    void ClickStep(const TUseSpot& row);
     // The first row whose spot was clicked answers; false when none was.
     bool UseSpots(const std::vector<TUseSpot>& rows, const std::string& clicked);
 
@@ -549,6 +561,7 @@ private:
         std::unique_ptr<ThxFunctorBase> close;
         std::vector<std::string> hiddenFromHint;
     };
+    void PlayUseSteps(const TUseSpot& row, bool withItem);
     void WriteFields(TiXmlElement* outer) const;
     // Shows or hides the pickable objects of zoom k ("z<k>_...").
     void ShowZoomPickables(int k, bool open);

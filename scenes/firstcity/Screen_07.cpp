@@ -208,17 +208,6 @@ void TScreen_07::ShowZoom(int k, bool open, bool animated)
 
 // ---- hot spots ----
 
-void TScreen_07::LanternStep(const std::string& spot, const char* sound, bool& flag, const char* animation,
-                             const char* nextSpot, int nextKind)
-{
-    PlaySound(sound);
-    flag = true;
-    PlaySavedAnimation(animation);
-    RemoveTargetObject(spot);
-    AddTargetObject(nextSpot, nextKind);
-    UpdateParticles();
-}
-
 void TScreen_07::OnTargetObjectClick(hxWidget* widget)
 {
     if (!widget)
@@ -236,10 +225,19 @@ void TScreen_07::OnTargetObjectClick(hxWidget* widget)
     if (name == "back") {
         Say(Line("I'd better follow  Blue Beard to the train now."));
     } else if (name == "z1_door_closed") {
-        LanternStep(name, "SE_gas_dooropen", m_bDoorClosedClicked, "z1_lantern_open", "z1_Target_click_ruchk",
-                    kCursorHand);
+        ClickStep({.spot = "z1_door_closed",
+                   .item = "",
+                   .sound = "SE_gas_dooropen",
+                   .animation = "z1_lantern_open",
+                   .flag = &m_bDoorClosedClicked,
+                   .beforeRefresh = [this] { AddTargetObject("z1_Target_click_ruchk", kCursorHand); }});
     } else if (name == "z1_Target_click_ruchk") {
-        LanternStep(name, "SE_gas", m_bRuchkClicked, "z1_click_ruchk", "z1_Target_use_matches", kCursorUse);
+        ClickStep({.spot = "z1_Target_click_ruchk",
+                   .item = "",
+                   .sound = "SE_gas",
+                   .animation = "z1_click_ruchk",
+                   .flag = &m_bRuchkClicked,
+                   .beforeRefresh = [this] { AddTargetObject("z1_Target_use_matches", kCursorUse); }});
     } else if (UseSpot({.spot = "z1_Target_use_matches",
                         .item = kMatches,
                         .sound = "SE_127_matches_click",

@@ -68,7 +68,7 @@ std::string TScreen_04P1::InstructionText()
 std::string TScreen_04P1::LevelLineText() const
 {
     // The translation is filled in, never used as a format: a stray "%s" in it stays text.
-    std::string text = FillNumber(LOC_GET_STRING("Solve %d parts of puzzle to open the lock."), m_iLevel + 1);
+    std::string text = FillNumber(Line("Solve %d parts of puzzle to open the lock."), m_iLevel + 1);
     if (text.size() > 511)
         text.resize(511);
     return text;

@@ -215,11 +215,13 @@ void TScreen_05::OnTargetObjectClick(hxWidget* widget)
         UpdateParticles();
     } else if (name == "z2_Target_use_letter") {
         if (carried == "inventory_letter") {
-            m_bLetterUsed = true;
-            PlaySavedAnimation("use_letter");
-            ConsumeCarriedItem(carried);
-            RemoveTargetObject(name);
-            AddTargetObject(name, kCursorHand);
+            // The spot stays, with the hand, for the letter's click at the steam.
+            UseCarriedItem({.spot = "z2_Target_use_letter",
+                            .item = "inventory_letter",
+                            .animation = "use_letter",
+                            .flag = &m_bLetterUsed,
+                            .then = [this] { AddTargetObject("z2_Target_use_letter", kCursorHand); },
+                            .refresh = false});
         } else if (bare && !m_bLetterUsed) {
             Say(Line("Steam... may be used to unglue stamps..."));
             PlaySceneAnimation("zoom_2\\pshsh.xml", nullptr, false);
@@ -243,10 +245,11 @@ void TScreen_05::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "z1_Target_use_empty_oiler") {
         if (carried == "inventory_empty_oiler") {
-            m_bEmptyOilerUsed = true;
-            PlaySavedAnimation("use_empty_oiler");
-            ConsumeCarriedItem(carried);
-            RemoveTargetObject(name);
+            UseCarriedItem({.spot = "z1_Target_use_empty_oiler",
+                            .item = "inventory_empty_oiler",
+                            .animation = "use_empty_oiler",
+                            .flag = &m_bEmptyOilerUsed,
+                            .refresh = false});
         } else if (bare) {
             Say(Line("A special forepart for oilers to be refueled."));
         }

@@ -169,12 +169,11 @@ void TScreen_13::OnTargetObjectClick(hxWidget* widget)
         if (carried.empty()) {
             Say(Line("If I could find an appropriate valve steam could be ceased."));
         } else if (carried == "inventory_valve") {
-            m_bValveUsed = true;
-            PlaySavedAnimation("z2_use_valve");
-            ConsumeCarriedItem("inventory_valve");
-            RemoveTargetObject(name);
-            UpdateParticles();
-            AddTargetObject("z2_valve_ani", kCursorHand);
+            UseCarriedItem({.spot = "z2_Target_use_valve",
+                            .item = "inventory_valve",
+                            .animation = "z2_use_valve",
+                            .flag = &m_bValveUsed,
+                            .then = [this] { AddTargetObject("z2_valve_ani", kCursorHand); }});
         }
     } else if (name == "z2_valve_ani") {
         StopSound("SE_s13z2_steam");
@@ -210,12 +209,12 @@ void TScreen_13::ClickLever(const std::string& carried)
     } else if (carried == "inventory_coal") {
         Say(Line("This coal should be grounded in stoker to be fed to fire chamber. Lets go up and do this."));
     } else if (carried == "inventory_lever_handle") {
-        m_bLeverHandleUsed = true;
-        PlaySavedAnimation("use_lever");
-        ConsumeCarriedItem("inventory_lever_handle");
-        RemoveTargetObject(spot);
-        AddTargetObject(spot, kCursorHand);
-        UpdateParticles();
+        // The spot stays, with the hand.
+        UseCarriedItem({.spot = spot.c_str(),
+                        .item = "inventory_lever_handle",
+                        .animation = "use_lever",
+                        .flag = &m_bLeverHandleUsed,
+                        .beforeRefresh = [this, &spot] { AddTargetObject(spot, kCursorHand); }});
     }
 }
 

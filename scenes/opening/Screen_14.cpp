@@ -298,15 +298,18 @@ void TScreen_14::OnTargetObjectClick(hxWidget* widget)
             UpdateParticles();
             PlaySound("SE_s14z1_unscrewvalve");
         } else if (carried == "inventory_hammer") {
-            m_bHammerUsed = true;
-            PlaySavedAnimation("use_hammer");
-            ConsumeCarriedItem("inventory_hammer");
-            RemoveTargetObject("z1_Target_click_valve");
-            AddTargetObject("z1_Target_click_valve", kCursorHand);
-            AddTargetObject("z1_Target_take_lever_handle", kCursorHand);
-            AddTargetObject("z1_GO_text", kCursorUse);
-            UpdateParticles();
-            PlaySound("SE_s14z1_hammer");
+            // The valve's spot stays, with the hand; the blow is heard last.
+            UseCarriedItem({.spot = "z1_Target_click_valve",
+                            .item = "inventory_hammer",
+                            .animation = "use_hammer",
+                            .flag = &m_bHammerUsed,
+                            .beforeRefresh =
+                                [this] {
+                                    AddTargetObject("z1_Target_click_valve", kCursorHand);
+                                    AddTargetObject("z1_Target_take_lever_handle", kCursorHand);
+                                    AddTargetObject("z1_GO_text", kCursorUse);
+                                },
+                            .then = [] { PlaySound("SE_s14z1_hammer"); }});
         }
     } else if (name == "z1_Target_take_lever_handle") {
         m_bLeverHandleTaken = true;
@@ -351,13 +354,16 @@ void TScreen_14::OnTargetObjectClick(hxWidget* widget)
         if (carried.empty()) {
             Say(Line("I'd better put a stick here if I want to make a broom."));
         } else if (carried == "inventory_broom_handle") {
-            m_bStickUsed = true;
-            PlaySavedAnimation("use_stick");
-            ConsumeCarriedItem("inventory_broom_handle");
-            RemoveTargetObject("Target_use_stick");
-            UpdateParticles();
-            AddPickableObject("broom", "inventory_broom", LocGetInventory("Broom"), "", true, false);
-            PlaySound("SE_s14_broomhandle");
+            UseCarriedItem({.spot = "Target_use_stick",
+                            .item = "inventory_broom_handle",
+                            .animation = "use_stick",
+                            .flag = &m_bStickUsed,
+                            .then =
+                                [this] {
+                                    AddPickableObject("broom", "inventory_broom", LocGetInventory("Broom"), "", true,
+                                                      false);
+                                    PlaySound("SE_s14_broomhandle");
+                                }});
         }
     } else if (name == "code") {
         Say(Line("I've seen a four-digit code lock on a grate further in car - maybe this datew is a hint for it?"));
@@ -371,12 +377,12 @@ void TScreen_14::OnTargetObjectClick(hxWidget* widget)
             RemoveTargetObject("z2_Target_use_tambour_key");
             UpdateParticles();
         } else if (carried == "inventory_tambour_key") {
-            m_bTambourKeyUsed = true;
-            PlaySavedAnimation("z2_use_tambour_key");
-            ConsumeCarriedItem("inventory_tambour_key");
-            RemoveTargetObject("z2_Target_use_tambour_key");
-            AddTargetObject("z2_Target_use_tambour_key", kCursorHand);
-            UpdateParticles();
+            // The spot stays, with the hand: the next click opens the door.
+            UseCarriedItem({.spot = "z2_Target_use_tambour_key",
+                            .item = "inventory_tambour_key",
+                            .animation = "z2_use_tambour_key",
+                            .flag = &m_bTambourKeyUsed,
+                            .beforeRefresh = [this] { AddTargetObject("z2_Target_use_tambour_key", kCursorHand); }});
         }
     }
 }
