@@ -271,8 +271,7 @@ void TScreen_48::BrushStroke()
     PlaySavedAnimation("z1_ani_brush_0" + std::to_string(m_iBrushUsed));
     if (m_iBrushUsed < kBrushStrokes) {
         // The brush stays on the cursor for the next stroke.
-        if (GameApp* app = App())
-            app->GameCursor().CancelDropCheck();
+        KeepCarriedItem();
     } else {
         ConsumeCarriedItem(kBrush48);
         RemoveTargetObject("z1_Target_web");

@@ -283,8 +283,7 @@ void TScreen_20P1::UseNippers()
         PlaySound("SE_s20p1_cut1");
         PlaySavedAnimation("cut1");
         // The nippers stay on the cursor for the second cut.
-        if (GameApp* app = App())
-            app->GameCursor().CancelDropCheck();
+        KeepCarriedItem();
     } else if (!m_bCut2Playing) {
         if (IsAnimationPlaying(SceneFile("cut2.xml")))
             return;

@@ -844,11 +844,11 @@ void TChapterScene::ConsumeCarriedItem(const std::string& inventoryWidgetName)
     app->Inventory().RemoveItem(inventoryWidgetName);
 }
 
-void TChapterScene::LetGoOfCarriedItem()
+void TChapterScene::LetGoOfCarriedItem(bool resizeMark)
 {
     if (GameApp* app = App()) {
         app->GameCursor().CancelDropCheck();
-        app->GameCursor().AttachWidget(nullptr, 0, false);
+        app->GameCursor().AttachWidget(nullptr, 0, resizeMark);
     }
 }
 

@@ -319,8 +319,9 @@ public:
     void ConsumeCarriedItem(const std::string& inventoryWidgetName);
     // The cursor lets go of what it carries (the lens, a tool that serves again, a piece of a
     // board): it goes back to its slot, and the drop check that would say "it doesn't work
-    // here" is called off.
-    static void LetGoOfCarriedItem();
+    // here" is called off. resizeMark: the cursor's saved resize mark, which the opening
+    // chapter's scenes leave set when they let go.
+    static void LetGoOfCarriedItem(bool resizeMark = false);
     // An item used that stays in hand for its next use: only the drop check is called off.
     static void KeepCarriedItem();
     // After a use of a tool that serves again: at its last use it leaves the inventory, before

@@ -261,11 +261,9 @@ bool TScreen_11P1::Drop(int source, float x, float y)
 {
     PlayGlassSound();
     const int target = NearestPlace(x, y);
-    if (GameApp* app = App()) {
-        app->GameCursor().CancelDropCheck();
-        app->GameCursor().AttachWidget(nullptr, 0, false);
+    LetGoOfCarriedItem();
+    if (GameApp* app = App())
         m_iLastDropFrame = app->GetFrameCount();
-    }
     if (m_iMap[size_t(target)] == target || m_iMap[size_t(source)] == source)
         return false;
     std::swap(m_iMap[size_t(source)], m_iMap[size_t(target)]);

@@ -519,8 +519,7 @@ void TScreen_18::OnTargetObjectClick(hxWidget* widget)
                                  : Line(kPrintLine));
         } else if (carried == kWax18) {
             Say(Line(kPrintLine));
-            if (GameApp* app = App())
-                app->GameCursor().CancelDropCheck(); // the line is the answer; the wax stays carried
+            KeepCarriedItem(); // the line is the answer; the wax stays carried
         } else if (carried == kMoltenWax && !m_bWaterBucketUsed) {
             UseOpening(*this,
                        {"z1_Target_use_molten_wax", kMoltenWax, "SE_s18z1_wax", "use_molten_wax", &m_bMoltenWaxUsed, "",

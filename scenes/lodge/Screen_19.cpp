@@ -384,8 +384,7 @@ bool TScreen_19::ClickFireplace(const std::string& name, const std::string& carr
             // the jar, or the amber sphere at any time
         } else if (carried == kWax19 && !m_bJarUsed) {
             Say(Line("Too small pieces of wax - it would be better to put a jar here if I want to melt them."));
-            if (GameApp* app = App())
-                app->GameCursor().CancelDropCheck(); // the line is the answer
+            KeepCarriedItem(); // the line is the answer
         }
     } else if (name == "z1_Target_use_wax") {
         if (carried.empty())

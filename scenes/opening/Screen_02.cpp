@@ -550,13 +550,6 @@ void TScreen_02::OnTargetObjectClick(hxWidget* widget)
             app->Inventory().RemoveItem(item);
         RemoveTargetObject(name);
     };
-    // The item leaves the cursor at once (no drop check).
-    auto emptyCursor = [&] {
-        if (app) {
-            app->GameCursor().CancelDropCheck();
-            app->GameCursor().AttachWidget(nullptr, 0, true);
-        }
-    };
     // Each text stands whole on the line of its macro, as the export scan reads it.
     const std::string closedBook = Line("Hmm how weird. Clasps does not seem very strong but I can't open the book in ordinar way. And there is no sign of lock...");
     const std::string lockedWindow =
@@ -663,7 +656,7 @@ void TScreen_02::OnTargetObjectClick(hxWidget* widget)
             if (app)
                 app->Inventory().RemoveItem("inventory_broom");
             PlaySound("SE_s2_sweep");
-            emptyCursor();
+            LetGoOfCarriedItem(true);
             RemoveTargetObject(name);
             UpdateParticles();
         }
@@ -673,7 +666,7 @@ void TScreen_02::OnTargetObjectClick(hxWidget* widget)
         } else if (carried == kLensWidget) {
             AddTargetObject("z3_Target_use_medallion", kCursorUse);
             m_bSSZ3Used = true;
-            emptyCursor();
+            LetGoOfCarriedItem(true);
             PlaySound("SE_x0_mystichit");
             Music(9);
             Say(Line("Oh! Now I see there is a niche for medallion or some intricate key..."));

@@ -275,14 +275,6 @@ void TScreen_02H1::TakePiece(hxWidget* widget)
         app->GameCursor().AttachWidget(widget, 2, false);
 }
 
-void TScreen_02H1::EmptyCursor()
-{
-    if (GameApp* app = App()) {
-        app->GameCursor().CancelDropCheck();
-        app->GameCursor().AttachWidget(nullptr, 0, true);
-    }
-}
-
 void TScreen_02H1::MakeScissorsUsable()
 {
     AddUsableObject(kScissors02H1, kScissorsTarget, true, kCursorHand, false, false);
@@ -326,7 +318,7 @@ void TScreen_02H1::OnTargetObjectClick(hxWidget* widget)
             m_bFunnelUsed = true;
             PlaySavedAnimation("u_funnel");
             RemoveTargetObject("Target_u_funnel");
-            EmptyCursor();
+            LetGoOfCarriedItem(true);
             Free("i_coin");
             AddTargetObject("Target_u_bottle", kCursorUse);
             UpdateParticles();
@@ -338,7 +330,7 @@ void TScreen_02H1::OnTargetObjectClick(hxWidget* widget)
             m_bBottleUsed = true;
             PlaySavedAnimation("u_bottle");
             RemoveTargetObject("Target_u_bottle");
-            EmptyCursor();
+            LetGoOfCarriedItem(true);
             Free("i_perfume_vial");
             Free("i_empty_bottle");
             PlaySound("SE_x2h_pour");
@@ -369,7 +361,7 @@ void TScreen_02H1::OnTargetObjectClick(hxWidget* widget)
             m_bGemSet[n - 1] = true;
             PlaySavedAnimation("u_gem_" + std::to_string(n));
             RemoveTargetObject(carried);
-            EmptyCursor();
+            LetGoOfCarriedItem(true);
             if (GemsSet() == kGemCount) {
                 PlaySavedAnimation("gem_pendant");
                 Free("i_gem_pendant");

@@ -52,21 +52,6 @@ void AddTask(const char* task)
         app->AddJournalTask(task);
 }
 
-// Lets the cursor put the carried item back into its inventory slot.
-void ReleaseCarried()
-{
-    if (GameApp* app = GetGameApp()) {
-        app->GameCursor().CancelDropCheck();
-        app->GameCursor().AttachWidget(nullptr, 0, false);
-    }
-}
-
-void KeepCarried()
-{
-    if (GameApp* app = GetGameApp())
-        app->GameCursor().CancelDropCheck();
-}
-
 } // namespace
 
 TScreen_04::TScreen_04() : TLocationScene(kInfo04)
@@ -96,9 +81,9 @@ TScreen_04::TScreen_04() : TLocationScene(kInfo04)
     for (int i = 0; i < TCodeWheels::kWheels; ++i) {
         // The wheel's target is what is saved; its position is never restored.
         // A reading no play reaches puts the wheel back at its start.
-        SaveFloat(("m_Code" + std::to_string(i)).c_str(), m_wheels.TargetRef(i), -kSavedFloatLimit, kSavedFloatLimit,
+        SaveFloat(Numbered("m_Code", i), m_wheels.TargetRef(i), -kSavedFloatLimit, kSavedFloatLimit,
                   TOutOfRange::Fallback);
-        SaveBool(("m_bTrashClick" + std::to_string(i)).c_str(), m_bTrashClick[i]);
+        SaveBool(Numbered("m_bTrashClick", i), m_bTrashClick[i]);
     }
 
     SaveAnimation("door_to_05_open.xml", nullptr);
@@ -511,7 +496,7 @@ void TScreen_04::ClickZoom2(const std::string& name)
             // One roll serves here and three times in the cab: the last use takes it.
             if (m_bMaskingTapeUsed && CabTapeUsed() >= 3)
                 ConsumeCarriedItem("inventory_masking_tape");
-            ReleaseCarried();
+            LetGoOfCarriedItem();
             UpdateParticles();
         } else if (carried.empty()) {
             Say(Line("A-ha. A feeding cable is torn in half. if I want to grind coal it should be tied "
@@ -536,7 +521,7 @@ void TScreen_04::ClickZoom3(const std::string& name)
             ++m_iScoopUsed;
             PlaySavedAnimation("use_scoop" + std::to_string(m_iScoopUsed));
             if (m_iScoopUsed < kScoops) {
-                KeepCarried();
+                KeepCarriedItem();
             } else {
                 AddPickableObject("z3_empty_oiler", "inventory_empty_oiler",
                                   LOC_GET_PICITEM("z3_empty_oiler", "Empty Oiler"), "", true, false);
@@ -559,7 +544,7 @@ void TScreen_04::ClickZoom3(const std::string& name)
             PlaySavedAnimation("use_spade" + std::to_string(m_iSpadeUsed));
             if (m_iSpadeUsed < kSpadefuls) {
                 AddTargetObject("z3_coal3", kCursorArrow);
-                KeepCarried();
+                KeepCarriedItem();
             } else {
                 RemoveTargetObject("z3_coal3");
                 AddPickableObject("z3_coal3", "inventory_coal", LOC_GET_PICITEM("z3_coal3", "Coal"), "", true, false);

@@ -166,7 +166,7 @@ TScreen_06P1::TScreen_06P1() : TPuzzleScene(kInfo06P1)
     SaveInt("m_iCurStage", m_board.m_iCurStage);
     for (int r = 0; r < TRouteMapBoard::kRows; ++r)
         for (int c = 0; c < TRouteMapBoard::kSlots; ++c)
-            SaveInt(("m_iMapID" + Str(r) + Str(c)).c_str(), m_board.m_iMapID[r][c]);
+            SaveInt(Numbered(Numbered("m_iMapID", r), c), m_board.m_iMapID[r][c]);
     SaveInt("m_iCurrentMessage", m_iCurrentMessage);
 
     auto second = [this] { OnSecondFlagPlaced(); };
@@ -374,8 +374,7 @@ void TScreen_06P1::ClickMap()
     // A widget that merely has "p_" in its name is no picture of the board: ignored.
     if (!TRouteMapBoard::ParsePictureName(carried, row, slot))
         return;
-    app->GameCursor().CancelDropCheck();
-    app->GameCursor().AttachWidget(nullptr, 0, true);
+    LetGoOfCarriedItem(true);
     const int country = GetCountry();
     const int stageBefore = m_board.m_iCurStage;
     if (m_board.DropPicture(carried, country, Random) == TRouteMapBoard::Drop::Right) {
@@ -461,7 +460,7 @@ void TScreen_06P1::ClickFlagSpot()
     } else if (carried == "inventory_toothpick") {
         if (!m_bTransylvaniaPuzzle1Used) {
             // Refused: the toothpick stays on the cursor.
-            app->GameCursor().CancelDropCheck();
+            KeepCarriedItem();
             Say(Line("Maybe it would be usefull later, but now I'd better put a puzzle here."));
             return;
         }
@@ -472,7 +471,7 @@ void TScreen_06P1::ClickFlagSpot()
         UpdateParticles();
     } else if (carried == "inventory_Transylvania_postage-stamp") {
         if (!m_bToothpickUsed) {
-            app->GameCursor().CancelDropCheck();
+            KeepCarriedItem();
             PlaySceneAnimation("click_Transylvania_postage-stamp.xml", nullptr, false);
             Say(Line("Ouch! I think this is correct, but I'd better pin something down first so this flag "
                                "could stay in place."));

@@ -231,8 +231,7 @@ void TScreen_13::ClickTape(const std::string& carried)
     PlaySound("SE_s13z2_use_masking_tape");
     ++m_iMaskingTapeUsed;
     PlaySavedAnimation("z2_use_masking_tape_" + std::to_string(m_iMaskingTapeUsed));
-    if (GameApp* app = App())
-        app->GameCursor().CancelDropCheck(); // the tape stays for the next piece
+    KeepCarriedItem(); // the tape stays for the next piece
     UpdateParticles();
     if (m_iMaskingTapeUsed == kTapePieces)
         ClearSteam();
