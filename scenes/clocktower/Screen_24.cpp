@@ -77,6 +77,9 @@ TScreen_24::TScreen_24() : TLocationScene(kInfo24)
     DefineZoom(1, m_bZoom1, 126, 413, true);
     DefineZoom(2, m_bZoom2, 879, 476);
     DefineZoom(3, m_bZoom3, 389, 227);
+    // The hack-saw in the main view is no hint while a close-up covers it.
+    for (int k = 1; k <= 3; ++k)
+        ZoomHidesFromHint(k, {"hack-saw"});
     m_pTrailer1 = CreateTrailer("screen\\Trailer_24_Boy_1", 1);
     m_pTrailer2 = CreateTrailer("screen\\Trailer_24_Boy_2", 2);
 
@@ -176,18 +179,6 @@ void TScreen_24::UpdateSceneParticles()
         SetWidgetProperty("zoom1", "TileAnimFrameIndex", "2");
     else if (m_bZ1OpenClicked2)
         SetWidgetProperty("zoom1", "TileAnimFrameIndex", "1");
-}
-
-void TScreen_24::ShowZoom(int k, bool open, bool animated)
-{
-    TLocationScene::ShowZoom(k, open, animated);
-    // The hack-saw in the main view is no hint while a close-up covers it.
-    if (IsZoomOpen(k) == open) {
-        if (open)
-            DisablePickableHint("hack-saw");
-        else
-            EnablePickableHint("hack-saw");
-    }
 }
 
 // ---- hot spots ----
