@@ -140,11 +140,11 @@ void TScreen_40::OnTargetObjectClick(hxWidget* widget)
     if (ClickExits(kExits, name) || ClickZoomOpener(name))
         return;
     if (name == "Target_click") {
-        Say(LOC_GET_STRING("Whole stone. But there should be a seret passage for sure! I wonder how it is opened?"));
+        Say(Line("Whole stone. But there should be a seret passage for sure! I wonder how it is opened?"));
     } else if (name == "z1_G_ani" || name == "z1_G_0") {
-        Say(LOC_GET_STRING(kLineHint));
+        Say(Line(kLineHint));
     } else if (name.find(kSegmentPrefix) != std::string::npos) {
-        Say(LOC_GET_STRING(kLineHint));
+        Say(Line(kLineHint));
         // Only the active segment takes clicks; a line already complete does not grow.
         if (!SegmentWorkOpen())
             return;

@@ -115,7 +115,7 @@ void TScreen_41::OnSceneEnterComplete()
 {
     if (m_iCurState != 0)
         return;
-    Say(LOC_GET_STRING("You'll never catch me!"));
+    Say(Line("You'll never catch me!"));
     PlayVoiceLine("Trailer_45_CE_Katherine_2_1");
     AddJournalTask("task_loc_41_CE_Portal_paintings");
     PlaySavedAnimation("katherine_run");
@@ -181,12 +181,12 @@ void TScreen_41::OnTargetObjectClick(hxWidget* widget)
         PlaySavedAnimation("use_SS");
         UpdateParticles();
     } else if (name == "z1_Target_foto") {
-        Say(LOC_GET_STRING("Black Widow and Katherine were friends for many years? Katherin must be upset that all "
+        Say(Line("Black Widow and Katherine were friends for many years? Katherin must be upset that all "
                            "her associates were caught by me and Ostrevan."));
     } else if (name == "z1_Target_water") {
         if (carried.empty()) {
-            Say(m_bYellowPaintUsed ? LOC_GET_STRING("The color is correct now for painting...")
-                                   : LOC_GET_STRING("Oh God! Hope it is only a red paint."));
+            Say(m_bYellowPaintUsed ? Line("The color is correct now for painting...")
+                                   : Line("Oh God! Hope it is only a red paint."));
         } else if (carried == kYellowPaint) {
             PlaySound("SE_s41z1_yellow_paint");
             m_bYellowPaintUsed = true;
@@ -194,7 +194,7 @@ void TScreen_41::OnTargetObjectClick(hxWidget* widget)
             ConsumeCarriedItem(kYellowPaint);
             UpdateParticles();
         } else if (carried == kDrybrush && !m_bYellowPaintUsed) {
-            Say(LOC_GET_STRING("I think washed out part of painting should be orange, not red. I awonder how could I "
+            Say(Line("I think washed out part of painting should be orange, not red. I awonder how could I "
                                "make an orange dye from this paint?"));
         } else if (carried == kDrybrush) {
             PlaySound("SE_s41z1_ani_tassel");
@@ -208,7 +208,7 @@ void TScreen_41::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "Target_use_solid_bar") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Hmm... no brush \x96 maybe it has fallen behind the bureau. I wonder how such massive "
+            Say(Line("Hmm... no brush \x96 maybe it has fallen behind the bureau. I wonder how such massive "
                                "thing could be moved aside?"));
             PlaySceneAnimation("click_bu.xml", nullptr, false);
         } else if (carried == kSolidBar) {
@@ -221,7 +221,7 @@ void TScreen_41::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "z2_Target_use_winding_handle") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Too heavy, could not lift this flying machine myself. But I think it could be started "
+            Say(Line("Too heavy, could not lift this flying machine myself. But I think it could be started "
                                "with winding handle. There is something under it."));
             PlaySceneAnimation("zoom_2\\z2_click.xml", nullptr, false);
         } else if (carried == kWindingHandle) {

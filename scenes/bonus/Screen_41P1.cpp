@@ -184,11 +184,11 @@ void TScreen_41P1::OnSpotClick(hxWidget*, const std::string& name)
             RemoveTargetObject(name);
             RefreshBoard();
         } else if (carried == "inventory_CE_yellow_paint") {
-            Say(LOC_GET_STRING("It is only a paint, I'd better use a paintbrush. Anyway yellow does not suit here."));
+            Say(Line("It is only a paint, I'd better use a paintbrush. Anyway yellow does not suit here."));
         } else if (carried == "inventory_CE_drybrush") {
-            Say(LOC_GET_STRING("Drybrush is useless without orange paint."));
+            Say(Line("Drybrush is useless without orange paint."));
         } else if (carried.empty()) {
-            Say(LOC_GET_STRING("Ah! Water washed part of the orange sky when a vase fell down. I'd better paint it "
+            Say(Line("Ah! Water washed part of the orange sky when a vase fell down. I'd better paint it "
                                "over with orange color."));
         }
     } else if (name == "Target_painting_scrap") {
@@ -199,7 +199,7 @@ void TScreen_41P1::OnSpotClick(hxWidget*, const std::string& name)
             RemoveTargetObject(name);
             RefreshBoard();
         } else if (carried.empty()) {
-            Say(LOC_GET_STRING("A scrap is torn out of picture. What if I'll put it back in place?"));
+            Say(Line("A scrap is torn out of picture. What if I'll put it back in place?"));
         }
     } else if (const int k = PieceOf(name); k != 0) {
         ClickPiece(k);
@@ -304,7 +304,7 @@ void TScreen_41P1::OnSolved()
     FinishPuzzle(false); // the player leaves through the portal
     PlaySavedAnimation("p1_ani_win");
     AddTargetObject("Target_screen_46", kCursorForward);
-    Say(LOC_GET_STRING("Ah! This picture seems to be a magical portal. And it seems that I recognize the city behind "
+    Say(Line("Ah! This picture seems to be a magical portal. And it seems that I recognize the city behind "
                        "\xF8\xE5\xFE thats how Katherine escaped from me."));
     RefreshBoard();
 }

@@ -69,11 +69,11 @@ void TScreen_42::OnTargetObjectClick(hxWidget* widget)
     if (ClickExits(kExits, name))
         return;
     if (name == "Target_info_painting") {
-        Say(LOC_GET_STRING("It seems that somebody put a portrait of Katherine and her master Orlok for sale, maybe it "
+        Say(Line("It seems that somebody put a portrait of Katherine and her master Orlok for sale, maybe it "
                            "is from Beauty Salon of Black Widow."));
     } else if (name == "Target_use_sausage") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING(kCatLine));
+            Say(Line(kCatLine));
             PlaySceneAnimation("click_cat.xml", nullptr, false);
             PlaySound("SE_s42_clickcat");
         } else if (carried == kSausage) {

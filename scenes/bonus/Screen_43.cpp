@@ -164,7 +164,7 @@ bool TScreen_43::ClickFigure(const std::string& name, const std::string& carried
             RemoveTargetObject(f.spot);
             UpdateParticles();
         } else if (carried == kViolin || carried == kMaracas43 || carried == kTrumpet) {
-            Say(LOC_GET_STRING("I think this mariachi plays on another instrument."));
+            Say(Line("I think this mariachi plays on another instrument."));
         }
         return true;
     }
@@ -186,12 +186,12 @@ void TScreen_43::OnTargetObjectClick(hxWidget* widget)
         return;
     if (name == "Target_use_fired_pipe") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Too dark here. But I may illuminate the room if I'll find something to fire up a "
+            Say(Line("Too dark here. But I may illuminate the room if I'll find something to fire up a "
                                "lantern."));
         } else if (carried == kFiredPipe) {
             PlaySound("SE_s43_use_fired_pipe");
             m_bFirePipeUsed = true;
-            Say(LOC_GET_STRING("That's much better."));
+            Say(Line("That's much better."));
             PlaySavedAnimation("use_fired_pipe");
             ConsumeCarriedItem(kFiredPipe);
             RemoveTargetObject(name);
@@ -217,7 +217,7 @@ void TScreen_43::OnTargetObjectClick(hxWidget* widget)
         UpdateParticles();
     } else if (name == "Target_use_doll_head") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("This doll is holding apiece of painting, but somebody torn out it's head."));
+            Say(Line("This doll is holding apiece of painting, but somebody torn out it's head."));
             PlaySceneAnimation("click_doll.xml", nullptr, false);
         } else if (carried == kDollHead) {
             PlaySound("SE_s43_use_doll_head");
@@ -231,9 +231,9 @@ void TScreen_43::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "Target_use_picture") {
         if (carried.empty()) {
-            Say((std::rand() & 1) ? LOC_GET_STRING("A picture is torn. I am pretty sure that I could renew "
+            Say((std::rand() & 1) ? Line("A picture is torn. I am pretty sure that I could renew "
                                                    "Katherine's portal if I'll put back all torn out pieces.")
-                                  : LOC_GET_STRING("Some pieces are missing in picture - Katherine's portal won't "
+                                  : Line("Some pieces are missing in picture - Katherine's portal won't "
                                                    "activate without them."));
             return;
         }

@@ -74,7 +74,7 @@ void TScreen_44::OnSceneEnterComplete()
 {
     if (m_iCurState != 0)
         return;
-    Say(LOC_GET_STRING("Oh no! Villains are trying to escape through Katherine's portal-painting."));
+    Say(Line("Oh no! Villains are trying to escape through Katherine's portal-painting."));
     m_iCurState = 1;
     UpdateParticles();
 }
@@ -112,12 +112,12 @@ void TScreen_44::OnTargetObjectClick(hxWidget* widget)
     if (ClickExits(kExits, name) || ClickZoomOpener(name))
         return;
     if (name == "z1_Target_plan") {
-        Say(LOC_GET_STRING("It is a Katherine's diary with plan of villains escape from Ostrevan's train through "
+        Say(Line("It is a Katherine's diary with plan of villains escape from Ostrevan's train through "
                            "portal picture. But here it is drawn that a corner of frame should be inserted to "
                            "complete it."));
     } else if (name == "Target_use_knife") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("A curtain is too heavy. A rope should be cut if I want to take it down."));
+            Say(Line("A curtain is too heavy. A rope should be cut if I want to take it down."));
             PlaySceneAnimation("ani_rope.xml", nullptr, false);
         } else if (carried == kKnife44) {
             PlaySound("SE_s44_use_knife");
@@ -130,7 +130,7 @@ void TScreen_44::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "Target_use_horn") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Oh no! It is all covered with bats. Awful, but I know that they are afraid of loud "
+            Say(Line("Oh no! It is all covered with bats. Awful, but I know that they are afraid of loud "
                                "sounds!"));
             PlaySceneAnimation("click_horn.xml", nullptr, false);
         } else if (carried == kHorn) {

@@ -114,7 +114,7 @@ void TScreen_45::UpdateScene()
 void TScreen_45::OnSceneEnterComplete()
 {
     if (!m_bTrailer1Played) {
-        Say(LOC_GET_STRING("What is that? Monsters? It must be Katherine's evil magic. But where is she herself?"));
+        Say(Line("What is that? Monsters? It must be Katherine's evil magic. But where is she herself?"));
         m_iCurState = 1;
     }
     if (Stage() >= TScreen_45P1::kSolved && !m_bShowKatherinePlayed) {
@@ -171,7 +171,7 @@ void TScreen_45::OnTargetObjectClick(hxWidget* widget)
         StartFinalCutScene();
         UpdateParticles();
     } else if (name == "Target_info") {
-        Say(LOC_GET_STRING("Strange, I'm pretty sure Katherine has to be in the room, maybe she uses her powers to "
+        Say(Line("Strange, I'm pretty sure Katherine has to be in the room, maybe she uses her powers to "
                            "hide from me and Ostrevan? And all this dangers... is it an illusion?"));
     } else if (name == "Target_SS") {
         if (ClickSecondSight() != TLensClick::Lens)
@@ -186,26 +186,26 @@ void TScreen_45::OnTargetObjectClick(hxWidget* widget)
         StopSound("SE_s45_crab");
         PlaySound("SE_s45_crab_single");
         GameAnim::Stop(SceneFile(kCrabLoop));
-        Say(LOC_GET_STRING("Ouch! What a monster, it is very dangerous."));
+        Say(Line("Ouch! What a monster, it is very dangerous."));
         PlaySceneAnimation("crab.xml", MakeFunctor([this](hxCallbackArgs*) { OnCrabEnd(); }), false);
     } else if (name == "Target_chainsaw") {
         StopSound("SE_s45_saw");
         PlaySound("SE_s45_saw_single");
         GameAnim::Stop(SceneFile(kSawLoop));
-        Say(LOC_GET_STRING("Sharp chainsaw? But how could I come to door without being cut by it?"));
+        Say(Line("Sharp chainsaw? But how could I come to door without being cut by it?"));
         PlaySceneAnimation("chainsaw.xml", MakeFunctor([this](hxCallbackArgs*) { OnChainsawEnd(); }), false);
     } else if (name == "Target_break") {
         PlaySound("SE_s45_break");
-        Say(LOC_GET_STRING("This abyss break seems hot - I have to find a way to get rid of it or I could not search "
+        Say(Line("This abyss break seems hot - I have to find a way to get rid of it or I could not search "
                            "the room."));
         PlaySceneAnimation("break.xml", nullptr, false);
     } else if (name == "Target_Katherine") {
-        Say(LOC_GET_STRING("Oh, are you going to stop me, pretty boy? Ha!"));
+        Say(Line("Oh, are you going to stop me, pretty boy? Ha!"));
         PlaySceneAnimation("click_Katherine.xml", nullptr, false);
         PlayVoiceLine("45_click_Katherine");
     } else if (name == "Target_magnet") {
         if (carried.empty() && !m_bGasJetUsed) {
-            Say(LOC_GET_STRING("Such giant magnet could pull metal things from a distance, but is chained. I should be "
+            Say(Line("Such giant magnet could pull metal things from a distance, but is chained. I should be "
                                "careful with open fire in this room full of dry papers if I want to gas-jet the "
                                "chain."));
         } else if (carried.empty()) {

@@ -130,7 +130,7 @@ void TScreen_45P1::LoadState(bool flagsOnly)
 void TScreen_45P1::StartNextLevel()
 {
     if (m_iCurState == 0) {
-        Say(LOC_GET_STRING("How weird this painting sketch resembles the Katherines workshop..."));
+        Say(Line("How weird this painting sketch resembles the Katherines workshop..."));
         AddJournalTask("task_loc_45_CE_Painting_corresponding");
         m_iCurState = 1;
         BeginPlay();
@@ -157,7 +157,7 @@ void TScreen_45P1::OnLevelComplete()
     case 1:
         PlaySavedAnimation("win_level_1");
         PlayRandomSuccess();
-        Say(LOC_GET_STRING("A break abyss dissapeared on the painting, I wonder wheather it dissapeared in the "
+        Say(Line("A break abyss dissapeared on the painting, I wonder wheather it dissapeared in the "
                            "workshop?"));
         StartNextLevel();
         break;
@@ -168,7 +168,7 @@ void TScreen_45P1::OnLevelComplete()
         break;
     case 3:
         PlaySavedAnimation("win_level_3");
-        Say(LOC_GET_STRING("Chainsow dissapeared too - there is nothing dangerous in the workshop now. But what is "
+        Say(Line("Chainsow dissapeared too - there is nothing dangerous in the workshop now. But what is "
                            "that? Device with giant magnet?"));
         m_iCurState = kLastLevelWon;
         PlayRandomSuccess();
@@ -253,7 +253,7 @@ void TScreen_45P1::OnSpotClick(hxWidget*, const std::string& name)
     if (name == "Target_use_pencil") {
         const std::string carried = CarriedItem();
         if (carried.empty()) {
-            Say(LOC_GET_STRING("This pencil image is so dim, maybe I could renew it with a coal pencil and see what "
+            Say(Line("This pencil image is so dim, maybe I could renew it with a coal pencil and see what "
                                "Katherine was drawing?"));
         } else if (carried == kPencil45P1) {
             PlaySound("SE_s45p1_use_pencil");
@@ -264,7 +264,7 @@ void TScreen_45P1::OnSpotClick(hxWidget*, const std::string& name)
             RefreshBoard();
         }
     } else if (name == "BLOCKER") {
-        Say(LOC_GET_STRING("An already drawn part of picture - it will block my way, so let's think our drawing path "
+        Say(Line("An already drawn part of picture - it will block my way, so let's think our drawing path "
                            "ahead."));
     }
 }

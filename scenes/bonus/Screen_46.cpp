@@ -61,15 +61,15 @@ void TScreen_46::OnTargetObjectClick(hxWidget* widget)
     if (ClickExits(kExits, name))
         return;
     if (name == "Target_info") {
-        Say(LOC_GET_STRING("Hmm... closed till owner missing. I'd better visit a beauty salon then..."));
+        Say(Line("Hmm... closed till owner missing. I'd better visit a beauty salon then..."));
     } else if (name == "Target_use_scissors") {
         const std::string carried = CarriedItem();
         if (carried.empty()) {
-            Say(LOC_GET_STRING("How tightly packed. I'd better cut this ribbon with something."));
+            Say(Line("How tightly packed. I'd better cut this ribbon with something."));
         } else if (carried == kScissors46) {
             PlaySound("SE_s46_use_scissors");
             m_bScissorsUsed = true;
-            Say(LOC_GET_STRING("A roll of sausages? Seems tasty... for a lazy black cat."));
+            Say(Line("A roll of sausages? Seems tasty... for a lazy black cat."));
             PlaySavedAnimation("use_scissors");
             ConsumeCarriedItem(kScissors46);
             RemoveTargetObject(name);

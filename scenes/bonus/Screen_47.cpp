@@ -100,7 +100,7 @@ void TScreen_47::OnSpotClick(hxWidget*, const std::string& name)
     if (ClickExits(kExits, name) || ClickZoomOpener(name))
         return;
     if (name == "z1_Target_code_note")
-        Say(LOC_GET_STRING("Black Widow seems to have written her last words before being caught. So Katherine is as "
+        Say(Line("Black Widow seems to have written her last words before being caught. So Katherine is as "
                            "responsible for all this vilains as her master Orlok."));
     else if (name == "z1_Target_pen")
         ClickDrawer();
@@ -116,7 +116,7 @@ void TScreen_47::ClickCurtain()
 {
     m_bCurtainClosedClicked = true;
     PlaySound("SE_s47_curtain_closed");
-    Say(LOC_GET_STRING("Ouch! Katherine made a trap? Electrical charge could be very dangerous. Hopefuly I was fast "
+    Say(Line("Ouch! Katherine made a trap? Electrical charge could be very dangerous. Hopefuly I was fast "
                        "enough not to receive electrical shock."));
     PlaySavedAnimation("electrodisaster");
     // The curtain stays a hot spot, but the cables the gloves moved aside are not live again.
@@ -129,13 +129,13 @@ void TScreen_47::ClickCables()
 {
     const std::string carried = CarriedItem();
     if (carried.empty()) {
-        Say(LOC_GET_STRING("Electrical charge could be very dangerous. I wonder how could I move aside this cables?"));
+        Say(Line("Electrical charge could be very dangerous. I wonder how could I move aside this cables?"));
         PlaySceneAnimation("click_electro.xml", nullptr, false);
         PlaySound("SE_s47_click_electro");
     } else if (carried == kRubberGloves) {
         PlaySound("SE_s47_use_rubber_gloves");
         m_bRubberGlovesUsed = true;
-        Say(LOC_GET_STRING("So now it would be safe to come to a painting."));
+        Say(Line("So now it would be safe to come to a painting."));
         PlaySavedAnimation("use_rubber_gloves");
         ConsumeCarriedItem(kRubberGloves);
         RemoveTargetObject("Target_use_rubber_gloves");
@@ -148,7 +148,7 @@ void TScreen_47::ClickDrawer()
 {
     const std::string carried = CarriedItem();
     if (carried.empty()) {
-        Say(LOC_GET_STRING("Who broke the drawer's ornate handle?"));
+        Say(Line("Who broke the drawer's ornate handle?"));
         PlaySceneAnimation("zoom_1\\z1_ani_click.xml", nullptr, false);
     } else if (carried == kOrnateHandle) {
         m_bOrnateHandleUsed = true;

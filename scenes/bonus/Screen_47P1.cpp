@@ -117,7 +117,7 @@ void TScreen_47P1::OnSpotClick(hxWidget*, const std::string& name)
     if (name == "Target_picture") {
         const std::string carried = CarriedItem();
         if (carried.empty()) {
-            Say(LOC_GET_STRING("There is something strange with this picture. Is that Katherine's magic? I'd better "
+            Say(Line("There is something strange with this picture. Is that Katherine's magic? I'd better "
                                "find a to renew this portal-painting."));
         } else if (carried == kSketch) {
             PlaySavedAnimation("p1_ani_picture");

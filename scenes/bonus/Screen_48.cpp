@@ -125,7 +125,7 @@ void TScreen_48::OnGirlTrailer1End()
     FillObjectsList();
     PlayVoiceLine("48_click_girl");
     PlaySceneAnimation("click_girl1.xml", nullptr, false);
-    Say(LOC_GET_STRING("My instruments are all scattered to the four winds. Please find them so I can put them on "
+    Say(Line("My instruments are all scattered to the four winds. Please find them so I can put them on "
                        "display."));
     AddTargetObject("Target_girl", kCursorUse);
     SelectMusicTrack(1);
@@ -227,12 +227,12 @@ void TScreen_48::OnSpotClick(hxWidget*, const std::string& name)
     const std::string carried = CarriedItem();
     if (name == "Target_girl") {
         if (m_bTrailer2Played) {
-            Say(LOC_GET_STRING("Maybe she have seen Katherine or knows how could I come to the Piper's house? I'd "
+            Say(Line("Maybe she have seen Katherine or knows how could I come to the Piper's house? I'd "
                                "better help her in musical store."));
         } else {
             PlaySceneAnimation("click_girl1.xml", nullptr, false);
             PlayVoiceLine("48_click_girl");
-            Say(LOC_GET_STRING("My instruments are all scattered to the four winds. Please find them so I can put "
+            Say(Line("My instruments are all scattered to the four winds. Please find them so I can put "
                                "them on display."));
         }
     } else if (name == "z1_Target_flowerpot") {
@@ -244,12 +244,12 @@ void TScreen_48::OnSpotClick(hxWidget*, const std::string& name)
         UpdateParticles();
     } else if (name == "z1_Target_web") {
         if (carried.empty())
-            Say(LOC_GET_STRING("What's there under the web? A key? Let's brush it away and find out."));
+            Say(Line("What's there under the web? A key? Let's brush it away and find out."));
         else if (carried == kBrush48)
             BrushStroke();
     } else if (name == "z2_Target_door") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("What an intricate lock and I still don't know how to open it. If only I had a such "
+            Say(Line("What an intricate lock and I still don't know how to open it. If only I had a such "
                                "special note shaped key I could enter the Piper's house and catch Katherine."));
         } else if (carried == kNoteKey) {
             PlaySound("SE_s48z2_door_open");
@@ -271,8 +271,7 @@ void TScreen_48::BrushStroke()
     PlaySavedAnimation("z1_ani_brush_0" + std::to_string(m_iBrushUsed));
     if (m_iBrushUsed < kBrushStrokes) {
         // The brush stays on the cursor for the next stroke.
-        if (GameApp* app = App())
-            app->GameCursor().CancelDropCheck();
+        KeepCarriedItem();
     } else {
         ConsumeCarriedItem(kBrush48);
         RemoveTargetObject("z1_Target_web");

@@ -111,7 +111,7 @@ void TScreen_48H1::OnSpotClick(hxWidget* widget, const std::string& name)
 {
     for (const TCarriedPiece& p : kPieces48H1)
         if (name == p.place) {
-            Say(LOC_GET_STRING(p.line));
+            Say(Line(p.line));
             return;
         }
     if (name.find("u_note_") != std::string::npos) {
@@ -124,7 +124,7 @@ void TScreen_48H1::OnSpotClick(hxWidget* widget, const std::string& name)
         return;
     const std::string carried = CarriedItem();
     if (carried.empty())
-        Say(LOC_GET_STRING("I think there should be 5 notes on this note sheet."));
+        Say(Line("I think there should be 5 notes on this note sheet."));
     else if (const int note = NoteOfWidget(carried))
         PutNoteOnSheet(note);
 }

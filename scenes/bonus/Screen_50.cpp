@@ -89,20 +89,20 @@ void TScreen_50::OnTargetObjectClick(hxWidget* widget)
     if (ClickExits(kExits, name) || ClickZoomOpener(name))
         return;
     if (name == "z2_Target_text") {
-        Say(LOC_GET_STRING("Coliseum is closed after my last visit. I hope sword in the stone which I accidentally "
+        Say(Line("Coliseum is closed after my last visit. I hope sword in the stone which I accidentally "
                            "ruined is not the reason of this."));
     } else if (name == "z1_Target_strip") {
         PlaySound("SE_s50z1_ani_strip");
         m_bStripClicked = true;
         PlaySavedAnimation("z1_ani_strip");
-        Say(LOC_GET_STRING("Crime scene? No one there? But I am sure Katherine ran to Morvayne's hideout."));
+        Say(Line("Crime scene? No one there? But I am sure Katherine ran to Morvayne's hideout."));
         RemoveTargetObject(name);
         UpdateParticles();
     } else if (name == "z1_Target_lock") {
         if (carried.empty()) {
             PlaySound("SE_s50z1_ani_click");
             PlaySceneAnimation("zoom_1\\z1_ani_click.xml", nullptr, false);
-            Say(LOC_GET_STRING("Locked. I'd better find a way to pick a lock."));
+            Say(Line("Locked. I'd better find a way to pick a lock."));
         } else if (carried == kLockPick) {
             PlaySound("SE_s50z1_ani_lock");
             m_bLockPickUsed = true;

@@ -85,7 +85,7 @@ void TScreen_51::OnTargetObjectClick(hxWidget* widget)
         return;
     const std::string carried = CarriedItem();
     if (carried.empty())
-        Say(LOC_GET_STRING("Looks like Katherine spilled liquid oxygen and made such a mess to stop me. A frozen trap "
+        Say(Line("Looks like Katherine spilled liquid oxygen and made such a mess to stop me. A frozen trap "
                            "for me? Maybe, I could melt all this ice to make a way to portal painting?"));
     else if (carried == kGasJet && IceLeft())
         Melt();
@@ -97,11 +97,11 @@ void TScreen_51::Melt()
     ++m_iGasJetUsed;
     PlaySavedAnimation("melt" + std::to_string(m_iGasJetUsed));
     if (m_iGasJetUsed == 1)
-        Say(LOC_GET_STRING("Gas-jet works. Ice melts!"));
+        Say(Line("Gas-jet works. Ice melts!"));
     else if (m_iGasJetUsed == 2)
-        Say(LOC_GET_STRING("A little bit more and way is free!"));
+        Say(Line("A little bit more and way is free!"));
     else
-        Say(LOC_GET_STRING("Now I may come to picture. I must hurry till it has not frozen again."));
+        Say(Line("Now I may come to picture. I must hurry till it has not frozen again."));
     if (IceLeft()) {
         KeepCarriedItem();
     } else {

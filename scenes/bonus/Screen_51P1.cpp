@@ -149,7 +149,7 @@ void TScreen_51P1::OnSpotClick(hxWidget*, const std::string& name)
     const std::string carried = CarriedItem();
     if (name == kPaintSpot) {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Another unfinished portal painting. Don't know why, but all colors faded. It must be "
+            Say(Line("Another unfinished portal painting. Don't know why, but all colors faded. It must be "
                                "some trick of Katherine, but I think I could restore a painting if I had a "
                                "paintbrush."));
         } else if (carried == kPaintbrush) {

@@ -95,7 +95,7 @@ void TScreen_52P1::OnSpotClick(hxWidget*, const std::string& name)
     const std::string carried = CarriedItem();
     if (name == "Target_use_file") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Screwed tight."));
+            Say(Line("Screwed tight."));
             PlaySceneAnimation("click_bolt.xml", nullptr, false);
         } else if (carried == kFile) {
             PlaySound("SE_s52p1_use_file");
@@ -108,7 +108,7 @@ void TScreen_52P1::OnSpotClick(hxWidget*, const std::string& name)
         }
     } else if (name == "Target_use_puzzles") {
         if (carried.empty())
-            Say(LOC_GET_STRING("Some puzzles are missing: red, green, blue."));
+            Say(Line("Some puzzles are missing: red, green, blue."));
         else if (carried == kRedPiece)
             FitPiece(m_bRedPuzzleUsed, kRedPiece, "use_red_puzzle");
         else if (carried == kGreenPiece)

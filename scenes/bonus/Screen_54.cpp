@@ -93,11 +93,11 @@ void TScreen_54::OnTargetObjectClick(hxWidget* widget)
         return;
     const std::string carried = CarriedItem();
     if (name == "Target_info") {
-        Say(LOC_GET_STRING(
+        Say(Line(
             "Seems like Blue Beard got what he deserved and police closed his house for investigation."));
     } else if (name == "z1_Target_bolt") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Klaxon is screwed unfirmly. If only I had a screwdriver..."));
+            Say(Line("Klaxon is screwed unfirmly. If only I had a screwdriver..."));
             PlaySceneAnimation("zoom_1\\ani_klaxon.xml", nullptr, false);
         } else if (carried == kScrewdriver) {
             m_bScrewdriverUsed = true;
@@ -110,7 +110,7 @@ void TScreen_54::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "z1_Target_lock") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Locked."));
+            Say(Line("Locked."));
             PlaySceneAnimation("zoom_1\\ani_door.xml", nullptr, false);
         } else if (carried == kLockPick) {
             PlaySound("SE_s54z1_ani_picklock");

@@ -247,14 +247,13 @@ void TScreen_31::OnSpotClick(hxWidget* widget, const std::string& name)
         UpdateParticles();
     } else if (name == "Target_horse") {
         if (carried == kApple) {
-            PlaySound("SE_s31_horse_happy");
-            m_bTastyAppleUsed = true;
-            Say(Line("Now when horse is calm let's look what bothered it and harness an animal."));
-            PlaySavedAnimation("horse_happy");
-            ConsumeCarriedItem(kApple);
-            RemoveTargetObject(name);
-            UpdateParticles();
-            AddTargetObject("Target_zoom_3", kCursorZoom);
+            UseCarriedItem({.spot = "Target_horse",
+                            .item = kApple,
+                            .sound = "SE_s31_horse_happy",
+                            .animation = "horse_happy",
+                            .flag = &m_bTastyAppleUsed,
+                            .then = [this] { AddTargetObject("Target_zoom_3", kCursorZoom); },
+                            .lineOnUse = "Now when horse is calm let's look what bothered it and harness an animal."});
         } else if (carried.empty()) {
             PlaySound("SE_s31_horse_angry");
             Say(Line("If I want to ride to the castle the horse should be harnessed, but  it is angry on something. "
@@ -322,24 +321,16 @@ void TScreen_31::OnSpotClick(hxWidget* widget, const std::string& name)
 void TScreen_31::ClickHorseshoeSpot(const std::string& carried)
 {
     if (carried == kHorseshoe) {
-        PlaySavedAnimation("z3_use_horseshoe");
-        m_bHorseshoeUsed = true;
-        ConsumeCarriedItem(kHorseshoe);
-        UpdateParticles();
+        UseCarriedItem({.spot = "z3_Target_use_beater", .item = kHorseshoe, .animation = "z3_use_horseshoe",
+                        .flag = &m_bHorseshoeUsed, .removeSpot = false, .animationBeforeFlag = true});
     } else if (carried == kNail && m_bHorseshoeUsed) {
-        PlaySavedAnimation("z3_use_nails");
-        m_bNailUsed = true;
-        ConsumeCarriedItem(kNail);
-        UpdateParticles();
+        UseCarriedItem({.spot = "z3_Target_use_beater", .item = kNail, .animation = "z3_use_nails",
+                        .flag = &m_bNailUsed, .removeSpot = false, .animationBeforeFlag = true});
     } else if (carried == kNail) {
         Say(Line("A horseshoe should be put first, then fixated with nails."));
     } else if (carried == kBeater && m_bNailUsed) {
-        PlaySound("SE_s31z3_use_beater");
-        m_bBeaterUsed = true;
-        PlaySavedAnimation("z3_use_beater");
-        ConsumeCarriedItem(kBeater);
-        RemoveTargetObject("z3_Target_use_beater");
-        UpdateParticles();
+        UseCarriedItem({.spot = "z3_Target_use_beater", .item = kBeater, .sound = "SE_s31z3_use_beater",
+                        .animation = "z3_use_beater", .flag = &m_bBeaterUsed});
     } else if (!carried.empty()) {
         return;
     } else if (!m_bZ3LegUpPlayed) {
@@ -366,17 +357,11 @@ void TScreen_31::ClickHorseshoeSpot(const std::string& carried)
 void TScreen_31::ClickHarnessSpot(const std::string& carried)
 {
     if (carried == kYoke) {
-        PlaySavedAnimation("z3_use_yoke");
-        m_bYokeUsed = true;
-        ConsumeCarriedItem(kYoke);
-        UpdateParticles();
+        UseCarriedItem({.spot = "z3_Target_use_harness_yoke", .item = kYoke, .animation = "z3_use_yoke",
+                        .flag = &m_bYokeUsed, .removeSpot = false, .animationBeforeFlag = true});
     } else if (carried == kHarness && m_bYokeUsed) {
-        PlaySound("SE_s31z3_use_harness");
-        m_bHarnessUsed = true;
-        PlaySavedAnimation("z3_use_harness");
-        ConsumeCarriedItem(kHarness);
-        RemoveTargetObject("z3_Target_use_harness_yoke");
-        UpdateParticles();
+        UseCarriedItem({.spot = "z3_Target_use_harness_yoke", .item = kHarness, .sound = "SE_s31z3_use_harness",
+                        .animation = "z3_use_harness", .flag = &m_bHarnessUsed});
     } else if (carried == kHarness) {
         Say(Line("A yoke should be put before harnessing a horse."));
     } else if (carried.empty()) {

@@ -179,14 +179,12 @@ void TScreen_32::UpdateSceneParticles()
 
 void TScreen_32::ThrowFirecracker(bool withSound)
 {
-    if (withSound)
-        PlaySound("SE_s32z1_boom");
-    m_bFireCrackerUsed = true;
-    PlaySavedAnimation("firecracker_boom");
-    ConsumeCarriedItem(kFirecracker);
-    RemoveTargetObject("Target_BAT");
-    RemoveTargetObject("Target_reins");
-    UpdateParticles();
+    UseCarriedItem({.spot = "Target_BAT",
+                    .item = kFirecracker,
+                    .sound = withSound ? "SE_s32z1_boom" : "",
+                    .animation = "firecracker_boom",
+                    .flag = &m_bFireCrackerUsed,
+                    .beforeRefresh = [this] { RemoveTargetObject("Target_reins"); }});
 }
 
 void TScreen_32::OnSpotClick(hxWidget*, const std::string& name)
@@ -212,28 +210,38 @@ void TScreen_32::OnSpotClick(hxWidget*, const std::string& name)
         }
     } else if (name == "z3_Target_use_arrow") {
         if (carried == kArrow) {
-            PlaySavedAnimation("z3_use_arrow");
-            m_bArrowUsed = true;
-            ConsumeCarriedItem(kArrow);
-            RemoveTargetObject(name);
-            UpdateParticles();
-            AddPickableObject("z3_bow", "inventory_bow", LocGetInventory("Bow"), "", true, false);
-            RefreshObjectWidgets();
+            UseCarriedItem({.spot = "z3_Target_use_arrow",
+                            .item = kArrow,
+                            .animation = "z3_use_arrow",
+                            .flag = &m_bArrowUsed,
+                            .then =
+                                [this] {
+                                    AddPickableObject("z3_bow", "inventory_bow", LocGetInventory("Bow"), "", true,
+                                                      false);
+                                    RefreshObjectWidgets();
+                                },
+                            .animationBeforeFlag = true});
         } else if (carried.empty()) {
             Say(Line("I'll need to arm an arrow to use this bow."));
         }
     } else if (name == "z1_Target_use_chest_key") {
         if (carried == kChestKey) {
-            PlaySavedAnimation("z1_use_chest_key");
-            m_bChestKeyUsed = true;
-            ConsumeCarriedItem(kChestKey);
-            RemoveTargetObject(name);
-            UpdateParticles();
-            AddPickableObject("z1_oil_bottle", "inventory_oil_bottle", LocGetInventory("Oil Bottle"),
-                              "z1_Particle_oil_bottle", true, false);
-            AddUsableObject("z1_u_tweezers", "z1_Target_u_tweezers", true, kCursorHand, false, false);
-            AddUsableObject("z1_u_funnel", "z1_Target_u_funnel", true, kCursorHand, false, false);
-            RefreshObjectWidgets();
+            UseCarriedItem({.spot = "z1_Target_use_chest_key",
+                            .item = kChestKey,
+                            .animation = "z1_use_chest_key",
+                            .flag = &m_bChestKeyUsed,
+                            .then =
+                                [this] {
+                                    AddPickableObject("z1_oil_bottle", "inventory_oil_bottle",
+                                                      LocGetInventory("Oil Bottle"), "z1_Particle_oil_bottle", true,
+                                                      false);
+                                    AddUsableObject("z1_u_tweezers", "z1_Target_u_tweezers", true, kCursorHand,
+                                                    false, false);
+                                    AddUsableObject("z1_u_funnel", "z1_Target_u_funnel", true, kCursorHand, false,
+                                                    false);
+                                    RefreshObjectWidgets();
+                                },
+                            .animationBeforeFlag = true});
         } else if (carried.empty()) {
             Say(Line("Each lock has it's key."));
             PlaySceneAnimation("zoom_1\\z1_click.xml", nullptr, false);
@@ -253,12 +261,13 @@ void TScreen_32::OnSpotClick(hxWidget*, const std::string& name)
         }
     } else if (name == "z1_Target_use_gunpowder2") {
         if (carried == kGunpowder32) {
-            PlaySavedAnimation("z1_use_gunpowder2");
-            m_bZ1Gunpowder2Used = true;
-            ReleaseAfterUse(kGunpowder32, m_bZ2Gunpowder2Used);
-            RemoveTargetObject(name);
-            UpdateParticles();
-            AddTargetObject("z1_Target_use_burning_fuse", kCursorUse);
+            UseCarriedItem({.spot = "z1_Target_use_gunpowder2",
+                            .item = kGunpowder32,
+                            .animation = "z1_use_gunpowder2",
+                            .flag = &m_bZ1Gunpowder2Used,
+                            .then = [this] { AddTargetObject("z1_Target_use_burning_fuse", kCursorUse); },
+                            .animationBeforeFlag = true,
+                            .otherUseMade = &m_bZ2Gunpowder2Used});
         } else if (carried == kBurningFuse) {
             Say(Line(kNothingToBurnLine));
         } else if (carried.empty()) {
@@ -266,15 +275,20 @@ void TScreen_32::OnSpotClick(hxWidget*, const std::string& name)
         }
     } else if (name == "z1_Target_use_burning_fuse") {
         if (carried == kBurningFuse) {
-            PlaySound("SE_s32z1_boom");
-            PlaySavedAnimation("z1_boom");
-            m_bZ1BurningFuseUsed = true;
-            ReleaseAfterUse(kBurningFuse, m_bZ2BurningFuseUsed);
-            RemoveTargetObject(name);
-            UpdateParticles();
-            AddPickableObject("z1_firecracker_cylinder", kCylinder, LocGetInventory("Firecracker Cylinder"),
-                              "z1_Particle_firecracker_cylinder", true, false);
-            RefreshObjectWidgets();
+            UseCarriedItem({.spot = "z1_Target_use_burning_fuse",
+                            .item = kBurningFuse,
+                            .sound = "SE_s32z1_boom",
+                            .animation = "z1_boom",
+                            .flag = &m_bZ1BurningFuseUsed,
+                            .then =
+                                [this] {
+                                    AddPickableObject("z1_firecracker_cylinder", kCylinder,
+                                                      LocGetInventory("Firecracker Cylinder"),
+                                                      "z1_Particle_firecracker_cylinder", true, false);
+                                    RefreshObjectWidgets();
+                                },
+                            .animationBeforeFlag = true,
+                            .otherUseMade = &m_bZ2BurningFuseUsed});
         } else if (carried.empty()) {
             Say(Line("All is set up. The final step is to burn up the gunpowder with fuse."));
         }
@@ -298,32 +312,36 @@ void TScreen_32::OnSpotClick(hxWidget*, const std::string& name)
 
 void TScreen_32::ClickFirecrackerScheme(const std::string& carried)
 {
+    // The scheme stays until the last step; each step plays before its flag is set.
+    const char* const scheme = "z2_Target_make_firecracker";
     if (carried == kCylinder && !m_bFirecrackerCylinderUsed) {
-        PlaySavedAnimation("x1_firecracker_cylinder");
-        m_bFirecrackerCylinderUsed = true;
-        ConsumeCarriedItem(kCylinder);
-        UpdateParticles();
+        UseCarriedItem({.spot = scheme, .item = kCylinder, .animation = "x1_firecracker_cylinder",
+                        .flag = &m_bFirecrackerCylinderUsed, .removeSpot = false, .animationBeforeFlag = true});
     } else if (carried == kGunpowder32 && m_bFirecrackerCylinderUsed && !m_bZ2Gunpowder2Used) {
-        PlaySavedAnimation("x2_gunpowder2");
-        m_bZ2Gunpowder2Used = true;
-        ReleaseAfterUse(kGunpowder32, m_bZ1Gunpowder2Used);
-        UpdateParticles();
+        UseCarriedItem({.spot = scheme, .item = kGunpowder32, .animation = "x2_gunpowder2",
+                        .flag = &m_bZ2Gunpowder2Used, .removeSpot = false, .animationBeforeFlag = true,
+                        .otherUseMade = &m_bZ1Gunpowder2Used});
     } else if (carried == kRoundPlate && m_bZ2Gunpowder2Used && !m_bRoundPlateUsed) {
-        PlaySavedAnimation("x3_round_plate");
-        m_bRoundPlateUsed = true;
-        ConsumeCarriedItem(kRoundPlate);
-        UpdateParticles();
+        UseCarriedItem({.spot = scheme, .item = kRoundPlate, .animation = "x3_round_plate",
+                        .flag = &m_bRoundPlateUsed, .removeSpot = false, .animationBeforeFlag = true});
     } else if (carried == kBurningFuse && m_bRoundPlateUsed && !m_bZ2BurningFuseUsed) {
-        PlaySavedAnimation("x4_burning_fuse");
-        m_bZ2BurningFuseUsed = true;
-        ReleaseAfterUse(kBurningFuse, m_bZ1BurningFuseUsed);
-        RemoveTargetObject("z2_Target_make_firecracker");
-        Say(Line("A loud fireckracker is armed and burning. Let's throw it to the dire bat and hope it'll frighten a "
-                 "monster."));
-        UpdateParticles();
-        AddPickableObject("z2_firecracker", kFirecracker, LocGetInventory("Firecracker"), "z2_Particle_smoke", true,
-                          false);
-        RefreshObjectWidgets();
+        UseCarriedItem({.spot = scheme,
+                        .item = kBurningFuse,
+                        .animation = "x4_burning_fuse",
+                        .flag = &m_bZ2BurningFuseUsed,
+                        .beforeRefresh =
+                            [this] {
+                                Say(Line("A loud fireckracker is armed and burning. Let's throw it to the dire bat "
+                                         "and hope it'll frighten a monster."));
+                            },
+                        .then =
+                            [this] {
+                                AddPickableObject("z2_firecracker", kFirecracker, LocGetInventory("Firecracker"),
+                                                  "z2_Particle_smoke", true, false);
+                                RefreshObjectWidgets();
+                            },
+                        .animationBeforeFlag = true,
+                        .otherUseMade = &m_bZ1BurningFuseUsed});
     } else if (!carried.empty()) {
         return;
     } else if (!m_bFirecrackerCylinderUsed) {
@@ -348,18 +366,12 @@ void TScreen_32::ClickLamp(const std::string& carried)
             Say(Line("Open flame could set something on the fire."));
         }
     } else if (m_bOpenLampClicked && carried == kLongFuse) {
-        PlaySound("SE_s32_burning_fuse");
-        PlaySavedAnimation("burning_fuse");
-        m_bLongFuseUsed = true;
-        ConsumeCarriedItem(kLongFuse);
-        UpdateParticles();
+        UseCarriedItem({.spot = "Target_lamp", .item = kLongFuse, .sound = "SE_s32_burning_fuse",
+                        .animation = "burning_fuse", .flag = &m_bLongFuseUsed, .removeSpot = false,
+                        .animationBeforeFlag = true});
     } else if (m_bOpenLampClicked && carried == kTorch32) {
-        PlaySound("SE_s32_burning_fuse");
-        PlaySavedAnimation("torch");
-        m_bTorchUsed = true;
-        ConsumeCarriedItem(kTorch32);
-        RemoveTargetObject("Target_lamp");
-        UpdateParticles();
+        UseCarriedItem({.spot = "Target_lamp", .item = kTorch32, .sound = "SE_s32_burning_fuse",
+                        .animation = "torch", .flag = &m_bTorchUsed, .animationBeforeFlag = true});
     }
 }
 

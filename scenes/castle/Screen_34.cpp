@@ -182,13 +182,13 @@ void TScreen_34::OnSpotClick(hxWidget*, const std::string& name)
         if (carried.empty()) {
             Say(Line("How dark and spooky... I'd better illuminate the area with a bright torch."));
         } else if (carried == kTorch34) {
+            // The dark loop stops before the torch's animation starts.
             m_bTorchlight2Used = true;
             GameAnim::Stop(SceneFile(kDarkLoop));
-            PlaySavedAnimation("use_torchlight2");
-            ConsumeCarriedItem(kTorch34);
-            RemoveTargetObject(name);
-            AddTargetObject("Target_zoom_2", kCursorZoom);
-            UpdateParticles();
+            UseCarriedItem({.spot = "Target_use_torchlight2",
+                            .item = kTorch34,
+                            .animation = "use_torchlight2",
+                            .beforeRefresh = [this] { AddTargetObject("Target_zoom_2", kCursorZoom); }});
         }
     } else if (name == "z2_Target_use_crowbar") {
         UseSpot({.spot = "z2_Target_use_crowbar",

@@ -217,12 +217,13 @@ void TScreen_37::ClickPainting(const TPainting& p)
 
 void TScreen_37::SetSilhouette(const TPainting& p)
 {
-    PlaySound("SE_Blue_Beard_silhouette");
-    this->*p.used = true;
-    PlaySavedAnimation(p.setAnimation);
-    ConsumeCarriedItem(p.silhouette);
-    UpdateParticles();
-    AddTargetObject(p.partSpot, kCursorHand);
+    UseCarriedItem({.spot = p.spot,
+                    .item = p.silhouette,
+                    .sound = "SE_Blue_Beard_silhouette",
+                    .animation = p.setAnimation,
+                    .flag = &(this->*p.used),
+                    .removeSpot = false,
+                    .then = [this, &p] { AddTargetObject(p.partSpot, kCursorHand); }});
 }
 
 void TScreen_37::TakePart(const TPainting& p)

@@ -211,7 +211,7 @@ void TScreen_20::OnTargetObjectClick(hxWidget* widget)
         UseOnAxle(carried);
     } else if (name == "z1_Target_use_slingshot") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Too high, I can't take it by hand, maybe it is better to try to knock it down."));
+            Say(Line("Too high, I can't take it by hand, maybe it is better to try to knock it down."));
         } else if (carried == kSlingshot) {
             PlaySavedAnimation("z1_use_slingshot");
             m_bSlingshotUsed = true;
@@ -223,7 +223,7 @@ void TScreen_20::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "z1_Target_use_hack-saw") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING(
+            Say(Line(
                 "Somebody had not sawed this wedge. Maybe I could find a good use for it if I had a hack-saw."));
         } else if (carried == kHackSaw) {
             PlaySavedAnimation("z1_use_hack-saw");
@@ -237,7 +237,7 @@ void TScreen_20::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "z1_Target_click_letter") {
         PlaySound("SE_s20z1_paper");
-        Say(LOC_GET_STRING("How interesting  - the Piper has received such letter recently. And I swear I've seen "
+        Say(Line("How interesting  - the Piper has received such letter recently. And I swear I've seen "
                            "such symbol before."));
         PlaySceneAnimation("zoom_1\\z1_open_letter.xml", nullptr, false);
     } else if (name == "z1_Target_letter_off") {
@@ -250,12 +250,12 @@ void TScreen_20::UseOnAxle(const std::string& carried)
 {
     if (carried.empty()) {
         if (m_bMetalPinUsed) {
-            Say(LOC_GET_STRING(kPinLine));
+            Say(Line(kPinLine));
             PlaySceneAnimation("zoom_2\\z2_click_metal_pin.xml", nullptr, false);
         } else if (m_bWheelUsed) {
-            Say(LOC_GET_STRING("Wheel should be fastened somehow or it will fall off again."));
+            Say(Line("Wheel should be fastened somehow or it will fall off again."));
         } else {
-            Say(LOC_GET_STRING(
+            Say(Line(
                 "I have to find a way to permanently lift a trolleybus axle if I want to put a wheel on it."));
             PlaySceneAnimation("zoom_2\\z2_click_os.xml", nullptr, false);
             PlaySound("SE_s20z2_clickos");
@@ -269,7 +269,7 @@ void TScreen_20::UseOnAxle(const std::string& carried)
             AddPickableObject("z2_tongs2", "inventory_tongs2", LocGetInventory("Nippers"), "", true, false);
             UpdateParticles();
         } else {
-            Say(LOC_GET_STRING("I need a bearing for this lever beam to lift a trolleybus axle. Maybe that toolbox "
+            Say(Line("I need a bearing for this lever beam to lift a trolleybus axle. Maybe that toolbox "
                                "would do for this."));
             PlaySceneAnimation("zoom_2\\z2_beam_fail.xml", nullptr, false);
             PlaySound("SE_s20z2_beamfail");
@@ -285,11 +285,11 @@ void TScreen_20::UseOnAxle(const std::string& carried)
         }
     } else if (carried == kMetalPin) {
         if (!m_bWheelUsed) {
-            Say(LOC_GET_STRING("I'd better put a wheel on this axis before fixating it with a pin."));
+            Say(Line("I'd better put a wheel on this axis before fixating it with a pin."));
         } else {
             m_bMetalPinUsed = true;
             PlaySavedAnimation("z2_use_metal_pin");
-            Say(LOC_GET_STRING(kPinLine));
+            Say(Line(kPinLine));
             ConsumeCarriedItem(kMetalPin);
             UpdateParticles();
         }
@@ -343,7 +343,7 @@ void TScreen_20::OnBoxFallEnd()
 
 void TScreen_20::OnTrolleybusFixedEnd()
 {
-    Say(LOC_GET_STRING(kFixedLine));
+    Say(Line(kFixedLine));
     CloseZoom2IfDone();
     m_bTrolleybusFixedPlayed = true;
     UpdateParticles();

@@ -262,10 +262,10 @@ void TScreen_20P1::UseNippers()
     const std::string carried = CarriedItem();
     if (carried.empty()) {
         if (m_bLeverStopClicked) {
-            Say(LOC_GET_STRING(
+            Say(Line(
                 "It is better to remove this wires if I want to fix a trolleybus and move it off the street."));
         } else {
-            Say(LOC_GET_STRING(kSparksLine));
+            Say(Line(kSparksLine));
             PlaySceneAnimation("sparks.xml", nullptr, false);
             PlaySound("SE_s20p1_sparks");
         }
@@ -274,7 +274,7 @@ void TScreen_20P1::UseNippers()
     if (carried != kNippers20P1)
         return;
     if (!m_bLeverStopClicked) {
-        Say(LOC_GET_STRING(kSparksLine));
+        Say(Line(kSparksLine));
         PlaySceneAnimation("sparks.xml", nullptr, false);
         PlaySound("SE_s20p1_sparks");
     } else if (!m_bCut1Played) {
@@ -283,8 +283,7 @@ void TScreen_20P1::UseNippers()
         PlaySound("SE_s20p1_cut1");
         PlaySavedAnimation("cut1");
         // The nippers stay on the cursor for the second cut.
-        if (GameApp* app = App())
-            app->GameCursor().CancelDropCheck();
+        KeepCarriedItem();
     } else if (!m_bCut2Playing) {
         if (IsAnimationPlaying(SceneFile("cut2.xml")))
             return;
@@ -314,7 +313,7 @@ void TScreen_20P1::OnTargetObjectClick(hxWidget* widget)
         m_bLeverStopClicked = true;
         if (hxAnimation* loop = ui::Animation(SceneFile("loop_after_start.xml")))
             loop->StopLooping();
-        Say(LOC_GET_STRING("Electricity down. Now it is safe to touch the wires."));
+        Say(Line("Electricity down. Now it is safe to touch the wires."));
         RemoveTargetObject(name);
         PlaySound("SE_s20p1_leverstop");
     } else if (name == "Target_use_tongs2") {
@@ -327,7 +326,7 @@ void TScreen_20P1::OnTargetObjectClick(hxWidget* widget)
         const bool fixed = StoryState::Hammer2Used20();
         if (m_iCurState == kConnected) {
             PlaySound("SE_s20p1_motoron");
-            Say(LOC_GET_STRING("Electricity is fixed, but trolleybus wheel is still broken - I'd better fix it first "
+            Say(Line("Electricity is fixed, but trolleybus wheel is still broken - I'd better fix it first "
                                "and then start the machine again."));
             PlaySceneAnimation("lever_GO.xml", nullptr, false);
             m_iCurState = kMotorStarted;
@@ -336,12 +335,12 @@ void TScreen_20P1::OnTargetObjectClick(hxWidget* widget)
             PlaySound("SE_s20p1_levergo");
         } else if (m_iCurState < kConnected) {
             if (m_iCurState == 0)
-                Say(LOC_GET_STRING("I'd better not risk turning it on till trolleybus is fixed."));
+                Say(Line("I'd better not risk turning it on till trolleybus is fixed."));
             else if (fixed)
-                Say(LOC_GET_STRING("Electricity is fixed, but trolleybus wheel is still broken - I'd better fix it "
+                Say(Line("Electricity is fixed, but trolleybus wheel is still broken - I'd better fix it "
                                    "first and then start the machine again."));
             else
-                Say(LOC_GET_STRING("All wires should be connected to start a trolleybus."));
+                Say(Line("All wires should be connected to start a trolleybus."));
             PlaySceneAnimation("lever_GO_false.xml", nullptr, false);
             PlaySound("SE_s20p1_levergofalse");
         }

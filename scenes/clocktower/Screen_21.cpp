@@ -211,7 +211,7 @@ void TScreen_21::ShowZoom(int k, bool open, bool animated)
     TLocationScene::ShowZoom(k, open, animated);
     if (k == 2 && open && IsZoomOpen(2) && !m_bZ2FirstOpened) {
         PlaySavedAnimation("z2_piper_close");
-        Say(LOC_GET_STRING("Ah! Piper was expecting me. He ran to his house and locked from me."));
+        Say(Line("Ah! Piper was expecting me. He ran to his house and locked from me."));
         m_bZ2FirstOpened = true;
     }
 }
@@ -246,13 +246,13 @@ void TScreen_21::ClickFlute(const std::string& carried)
 {
     if (carried.empty()) {
         if (!m_bFluteTipUsed && !m_bFlutePipeUsed)
-            Say(LOC_GET_STRING("Piper's pipe is broken, but it is possible to fix it. I've seen a flute tip in music "
+            Say(Line("Piper's pipe is broken, but it is possible to fix it. I've seen a flute tip in music "
                                "shop and a pipe may be made from reed. Hope won't lose its luring qualities after "
                                "that."));
         else if (!m_bFlutePipeUsed)
-            Say(LOC_GET_STRING("I'd better put a  pipe here if I wish this flute repaired."));
+            Say(Line("I'd better put a  pipe here if I wish this flute repaired."));
         else if (!m_bFluteTipUsed)
-            Say(LOC_GET_STRING("I'd better put a  tip here if I wish this flute repaired."));
+            Say(Line("I'd better put a  tip here if I wish this flute repaired."));
     } else if (carried == kFluteTip) {
         m_bFluteTipUsed = true;
         PlaySavedAnimation("use_flute_tip");
@@ -264,7 +264,7 @@ void TScreen_21::ClickFlute(const std::string& carried)
         ConsumeCarriedItem(kFlutePipe);
         UpdateParticles();
     } else if (carried == kReedPipe21) {
-        Say(LOC_GET_STRING("This reed pipe have no holes to make music as flute pipe has."));
+        Say(Line("This reed pipe have no holes to make music as flute pipe has."));
     }
 }
 
@@ -283,12 +283,12 @@ void TScreen_21::ClickSpot(const std::string& name, const std::string& carried)
     } else if (name == "z4_Target_use_parts") {
         ClickFlute(carried);
     } else if (name == "z2_Target_info") {
-        Say(LOC_GET_STRING("What a complex lock, I am sure that it could not be opened. I have to find a way to lure "
+        Say(Line("What a complex lock, I am sure that it could not be opened. I have to find a way to lure "
                            "the Piper out of house. Rumor has it that his pipe was able to lure anyone to its "
                            "music."));
     } else if (name == "z2_Target_use_tongs2") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("This wire decoration looks like a fishing hook. Mybe it could be accurately cut by "
+            Say(Line("This wire decoration looks like a fishing hook. Mybe it could be accurately cut by "
                                "tongs."));
         } else if (carried == kNippers21) {
             m_bTongs2Used = true;
@@ -300,9 +300,9 @@ void TScreen_21::ClickSpot(const std::string& name, const std::string& carried)
         }
     } else if (name == "z2_Target_use_luring_pipe") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING(kLureLine21));
+            Say(Line(kLureLine21));
         } else if (carried == kLuringPipe) {
-            Say(LOC_GET_STRING("He can't resist this... alluring music..."));
+            Say(Line("He can't resist this... alluring music..."));
             m_bLuringPipeUsed = true;
             HideHud();
             SelectAmbientTrack(1);
@@ -317,11 +317,11 @@ void TScreen_21::ClickSpot(const std::string& name, const std::string& carried)
             UpdateParticles();
         }
     } else if (name == "z3_Target_Piper_info") {
-        Say(LOC_GET_STRING("Hmm... villians who escaped from Ostrevan could live forever, as I've seen Piper is still "
+        Say(Line("Hmm... villians who escaped from Ostrevan could live forever, as I've seen Piper is still "
                            "leaving in Hamelin in house nearby."));
     } else if (name == "z3_Target_use_duct_tape2") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Could not catch a ledger-bait butterfly with my bare hands - it is too fast."));
+            Say(Line("Could not catch a ledger-bait butterfly with my bare hands - it is too fast."));
             PlaySceneAnimation("zoom_3\\z3_loop_ledger-bait_ani.xml", nullptr, false);
         } else if (carried == kTape) {
             m_bDuctTapeUsed = true;
@@ -334,7 +334,7 @@ void TScreen_21::ClickSpot(const std::string& name, const std::string& carried)
         }
     } else if (name == "z3_Target_use_armed_musket") {
         if (carried.empty() && !m_bArmedMusketUsed) {
-            Say(LOC_GET_STRING("Too complex I don't like brute force, but in this case firing off the lock is the only "
+            Say(Line("Too complex I don't like brute force, but in this case firing off the lock is the only "
                                "way to open this door."));
         } else if (carried.empty()) {
             m_bArmedMusketClicked = true;
@@ -367,18 +367,18 @@ void TScreen_21::ClickSpot(const std::string& name, const std::string& carried)
     } else if (name == "Target_use_old_boot") {
         const bool out = m_iCurState == kStatuetteOut;
         if (carried.empty()) {
-            Say(out ? LOC_GET_STRING("A true luring pipe - it could help lure Piper itself to Ostrevan's train, but how "
+            Say(out ? Line("A true luring pipe - it could help lure Piper itself to Ostrevan's train, but how "
                                      "could it be knocked down?")
-                    : LOC_GET_STRING("I've seen a true luring pipe in hands of Piper's statuette. I wish I could make "
+                    : Line("I've seen a true luring pipe in hands of Piper's statuette. I wish I could make "
                                      "this statuette appear again."));
         } else if (carried == kOldBoot && !out) {
-            Say(LOC_GET_STRING("Why would I throw a boot there? If only there was a statuette of Piper with luring "
+            Say(Line("Why would I throw a boot there? If only there was a statuette of Piper with luring "
                                "pipe..."));
         } else if (carried == kOldBoot) {
             PlaySound("SE_s21_use_old_boot");
             m_bOldBootUsed = true;
             PlaySavedAnimation("use_old_boot");
-            Say(LOC_GET_STRING("Ouch! I hope pipe did not broken to shards."));
+            Say(Line("Ouch! I hope pipe did not broken to shards."));
             ConsumeCarriedItem(kOldBoot);
             RemoveTargetObject(name);
             AddTargetObject("Target_zoom_4", kCursorZoom);
@@ -401,7 +401,7 @@ void TScreen_21::ClickZoom1(const std::string& name, const std::string& carried)
     } else if (name == "z1_Target_use_SS") {
         if (ClickSecondSight() != TLensClick::Lens)
             return;
-        Say(LOC_GET_STRING("A ghostly sentry is always on duty. But this manequin is missing a hat."));
+        Say(Line("A ghostly sentry is always on duty. But this manequin is missing a hat."));
         m_bZ1SSUsed = true;
         LetGoOfCarriedItem();
         PlaySound("SE_use_ss_2nd");
@@ -411,7 +411,7 @@ void TScreen_21::ClickZoom1(const std::string& name, const std::string& carried)
         AddTargetObject("z1_Target_use_hat", kCursorUse);
     } else if (name == "z1_Target_use_hat") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Holds firmly. Maybe I can exchange a hat the manequin is missing for the musket I need "
+            Say(Line("Holds firmly. Maybe I can exchange a hat the manequin is missing for the musket I need "
                                "to fire the door lock to clock tower?"));
             PlaySceneAnimation("zoom_1\\z1_click_hat.xml", nullptr, false);
         } else if (carried == kHat) {
@@ -426,9 +426,9 @@ void TScreen_21::ClickZoom1(const std::string& name, const std::string& carried)
     } else if (name == "z1_Target_USE") {
         if (carried.empty()) {
             if (!m_bGunpowderUsed)
-                Say(LOC_GET_STRING("A musket should be loaded with gunpowder and then with gunshots."));
+                Say(Line("A musket should be loaded with gunpowder and then with gunshots."));
             else if (!m_bMusketShotsUsed)
-                Say(LOC_GET_STRING("To load a musket gunshots should be armed in it."));
+                Say(Line("To load a musket gunshots should be armed in it."));
         } else if (carried == kGunpowder21) {
             PlaySound("SE_s21z1_powder");
             m_bGunpowderUsed = true;
@@ -436,7 +436,7 @@ void TScreen_21::ClickZoom1(const std::string& name, const std::string& carried)
             ConsumeCarriedItem(kGunpowder21);
             UpdateParticles();
         } else if (carried == kShots && !m_bGunpowderUsed) {
-            Say(LOC_GET_STRING("Gunpowder should be loaded before gunshots."));
+            Say(Line("Gunpowder should be loaded before gunshots."));
         } else if (carried == kShots) {
             PlaySound("SE_s21z1_shots");
             m_bMusketShotsUsed = true;
@@ -481,7 +481,7 @@ void TScreen_21::OnPickableObjectPicked(hxWidget* widget, TPickableObject& objec
 void TScreen_21::OnPiperRunEnd()
 {
     ShowHud();
-    Say(LOC_GET_STRING(
+    Say(Line(
         "A-ha! There is Piper's house. I wonder how could I lure him out if he knows that Ostrevan is after him."));
     AddJournalTask("task_loc_21_1_PIPER_run");
 }
@@ -489,7 +489,7 @@ void TScreen_21::OnPiperRunEnd()
 void TScreen_21::OnPiperRunMsgEnd()
 {
     PlayVoice("anim_give_up_already");
-    SayOther(LOC_GET_STRING("Give up already!"));
+    SayOther(Line("Give up already!"));
 }
 
 void TScreen_21::OnUseSSEnd()
@@ -502,7 +502,7 @@ void TScreen_21::OnUseSSEnd()
 void TScreen_21::OnZ4SSEnd()
 {
     SelectMusicTrack(1);
-    Say(LOC_GET_STRING("Ah! A pipe severely suffered from falling to ground - mouthpiece remained intact, but other "
+    Say(Line("Ah! A pipe severely suffered from falling to ground - mouthpiece remained intact, but other "
                        "two pieces left cracked and scattered."));
 }
 

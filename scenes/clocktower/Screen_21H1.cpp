@@ -142,10 +142,10 @@ void TScreen_21H1::OnTargetObjectClick(hxWidget* widget)
         if (app)
             app->GameCursor().AttachWidget(widget, 2, false);
     } else if (name == "Target_use_trombone") {
-        Say(LOC_GET_STRING("The trombone is missing its sli-i-i-de."));
+        Say(Line("The trombone is missing its sli-i-i-de."));
     } else if (name == "Target_use_tambourine") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("This tambourine needs more jingle."));
+            Say(Line("This tambourine needs more jingle."));
             return;
         }
         if (carried.find(kJingle) == std::string::npos)
@@ -159,18 +159,18 @@ void TScreen_21H1::OnTargetObjectClick(hxWidget* widget)
         LetGoOfCarriedItem();
         UpdateParticles();
     } else if (name == "Target_use_feather_ink") {
-        Say(LOC_GET_STRING("Black ink."));
+        Say(Line("Black ink."));
     } else if (name == "Target_use_feather") {
         if (carried.empty())
-            Say(LOC_GET_STRING("A half-note could be drawn here."));
+            Say(Line("A half-note could be drawn here."));
         else if (carried == "u_feather")
-            Say(LOC_GET_STRING("Could not draw without using ink."));
+            Say(Line("Could not draw without using ink."));
     } else if (name == "Target_use_handle") {
-        Say(LOC_GET_STRING("This music box is missing a handle."));
+        Say(Line("This music box is missing a handle."));
     } else if (name == "Target_use_key") {
-        Say(LOC_GET_STRING("Could not unlock and open without a key."));
+        Say(Line("Could not unlock and open without a key."));
     } else if (name == "Target_click_poster") {
-        Say(LOC_GET_STRING("A scheme of assembling a pipe, like Piper's one. May be useful to remember."));
+        Say(Line("A scheme of assembling a pipe, like Piper's one. May be useful to remember."));
     }
 }
 

@@ -232,11 +232,11 @@ void TScreen_22::OnTargetObjectClick(hxWidget* widget)
     if (ClickExits(kExits, name) || ClickZoomOpener(name))
         return;
     if (name == "dark_zoom_2" || name == "dark_zoom_3") {
-        Say(LOC_GET_STRING(
+        Say(Line(
             "Too dark, I'd better open the window  - some light and fresh air won't hurt this place."));
     } else if (name == "z1_Target_use_hack-saw") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Notches on boards. Maybe I could saw them off to open the window."));
+            Say(Line("Notches on boards. Maybe I could saw them off to open the window."));
             PlaySceneAnimation("zoom_1\\z1_click_hack-saw.xml", nullptr, false);
         } else if (carried == kHackSaw) {
             PlaySound("SE_s22z1_saw");
@@ -250,7 +250,7 @@ void TScreen_22::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "z1_Target_use_hammer2") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Window is nailed firmly from outside. I'd better use a hammer here."));
+            Say(Line("Window is nailed firmly from outside. I'd better use a hammer here."));
             PlaySceneAnimation("zoom_1\\z1_click_hammer2.xml", nullptr, false);
         } else if (carried == kHammer22) {
             PlaySound("SE_s22z1_hammer");
@@ -262,7 +262,7 @@ void TScreen_22::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "z3_Target_use_scissors2") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Sacking is tightly tied."));
+            Say(Line("Sacking is tightly tied."));
         } else if (carried == kScissors22) {
             PlaySound("SE_s22z3_scissors");
             m_bScissors2Used = true;
@@ -275,7 +275,7 @@ void TScreen_22::OnTargetObjectClick(hxWidget* widget)
     } else if (name == "z3_Target_click_sacking") {
         m_bClickSacking = true;
         PlaySavedAnimation("z3_click_sacking");
-        Say(LOC_GET_STRING("I'd better move all this stuff aside if I want to find something."));
+        Say(Line("I'd better move all this stuff aside if I want to find something."));
         RemoveTargetObject(name);
         PlaySound("SE_s22z3_cover");
         for (int n = 1; n < kPieces; ++n)
@@ -299,7 +299,7 @@ void TScreen_22::ClickWorkbench(const std::string& name, const std::string& carr
     GameApp* app = App();
     if (name == "z2_Target_use_blunt_knife") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Nice greender - perfect for sharpening knives."));
+            Say(Line("Nice greender - perfect for sharpening knives."));
             PlaySceneAnimation("zoom_2\\click_sharpener.xml", nullptr, false);
         } else if (carried == kBluntKnife22) {
             PlaySound("SE_s22z2_knife");
@@ -318,7 +318,7 @@ void TScreen_22::ClickWorkbench(const std::string& name, const std::string& carr
             loop->StopLooping();
         RemoveTargetObject(name);
     } else if (name == "z2_Target_use_brush_glue") {
-        Say(LOC_GET_STRING(
+        Say(Line(
             "I could glue up this tape stripe to make a duct tape - good for catching fishing ledger-bait."));
     } else if (name == "z2_hand-screw") {
         if (app)
@@ -326,19 +326,19 @@ void TScreen_22::ClickWorkbench(const std::string& name, const std::string& carr
     } else if (name == "z2_Target_use_reed_pipe") {
         if (carried.empty()) {
             if (m_bReedPipeUsed)
-                Say(LOC_GET_STRING("This pipe is missing holes. I'd better drill them if I need a flute pipe."));
+                Say(Line("This pipe is missing holes. I'd better drill them if I need a flute pipe."));
             else if (StoryState::ReedPipeTaken24())
-                Say(LOC_GET_STRING(
+                Say(Line(
                     "This workbench is so dusty, but here I have all the instruments to make holes in reed pipe."));
             else
-                Say(LOC_GET_STRING("This looks like a place where I could do some important work."));
+                Say(Line("This looks like a place where I could do some important work."));
         } else if (carried == kReedPipe22) {
             m_bReedPipeUsed = true;
             PlaySavedAnimation("z2_use_reed_pipe");
             ConsumeCarriedItem(kReedPipe22);
             UpdateParticles();
         } else if (carried == kDrill && !m_bReedPipeUsed) {
-            Say(LOC_GET_STRING("I may make holes in reed pipe with this hand drill."));
+            Say(Line("I may make holes in reed pipe with this hand drill."));
         } else if (carried == kDrill) {
             PlaySound("SE_s22z2_make_flute_pipe");
             m_bDrelUsed = true;
@@ -423,7 +423,7 @@ void TScreen_22::OnTapeLoopEnd()
 {
     m_bTapeStripeFallPlayed = true;
     PlaySavedAnimation("z2_tape_stripe_fall");
-    Say(LOC_GET_STRING("This tape stripe hanged to catch flyes but it totally dryed up without glue."));
+    Say(Line("This tape stripe hanged to catch flyes but it totally dryed up without glue."));
     AddTargetObject("z2_Target_use_brush_glue", kCursorUse);
     UpdateParticles();
 }

@@ -196,7 +196,7 @@ void TScreen_23::UpdateScene()
         RemoveTargetObject(Bell(i));
     PlaySound("SE_s23_bells");
     PlaySavedAnimation("z2_bells");
-    Say(LOC_GET_STRING("A-ha! Piper statuette and his wondorous pipe - I'd better go out of clock-tower and see a "
+    Say(Line("A-ha! Piper statuette and his wondorous pipe - I'd better go out of clock-tower and see a "
                        "performance from outside."));
     AddJournalTask(kBellsTask);
 }
@@ -277,16 +277,16 @@ void TScreen_23::OnTargetObjectClick(hxWidget* widget)
     if (ClickExits(kBack, name) || ClickZoomOpener(name))
         return;
     if (name == "z2_Target_dome") {
-        Say(LOC_GET_STRING("To open this protective dome and see the Hamelin figurin with wonderous pipe I have to put "
+        Say(Line("To open this protective dome and see the Hamelin figurin with wonderous pipe I have to put "
                            "all bells in the middle position - at the same level alongside the golden arrow."));
     } else if (name == "z2_Target_hover_info") {
-        Say(LOC_GET_STRING("Bells have to be leveled on this line. Drag them up and down."));
+        Say(Line("Bells have to be leveled on this line. Drag them up and down."));
     } else if (name.find("z2_bell") != std::string::npos) {
         const int i = std::atoi(name.c_str() + name.find("z2_bell") + 7);
         if (i >= 1 && i <= kBells)
             m_iDraggedBell = i;
     } else if (name == "Target_info") {
-        Say(LOC_GET_STRING("Hmm... bells in 1 line and 12 o'clock on the watch, wonder who've scratched this?"));
+        Say(Line("Hmm... bells in 1 line and 12 o'clock on the watch, wonder who've scratched this?"));
     } else if (name == "Target_click_rope") {
         m_bRopeClicked = true;
         PlaySavedAnimation("click_rope");
@@ -300,7 +300,7 @@ void TScreen_23::OnTargetObjectClick(hxWidget* widget)
             ExitTo(STATE_SCREEN_21, name, "");
     } else if (name == "Target_Screen_23_p1") {
         if (!m_bRopeClicked)
-            Say(LOC_GET_STRING("Too high. How could I climb there?"));
+            Say(Line("Too high. How could I climb there?"));
         else if (carried.empty())
             ExitTo(STATE_SCREEN_23P1, name, "");
     } else if (name == "Target_SS") {
@@ -333,7 +333,7 @@ void TScreen_23::OnUseSSEnd()
 {
     AddTargetObject("Target_zoom_2", kCursorZoom);
     SelectMusicTrack(1);
-    Say(LOC_GET_STRING("Ghosts of children, whom Piper lured from their parents. I'd better find a way to make bells "
+    Say(Line("Ghosts of children, whom Piper lured from their parents. I'd better find a way to make bells "
                        "sound - then piperstatuette with luring pipe will appear."));
 }
 
@@ -345,7 +345,7 @@ void TScreen_23::OnZ2StartEnd()
 
 void TScreen_23::OnZ2BellsEnd()
 {
-    Say(LOC_GET_STRING("I'd better go outside and try to take away a luring pipe from the statuette on clock to set the "
+    Say(Line("I'd better go outside and try to take away a luring pipe from the statuette on clock to set the "
                        "children ghosts free and lure Piper to Ostrevan's train."));
     RemoveTargetObject("Target_zoom_2");
     CloseZoomWithTail(2);

@@ -284,7 +284,7 @@ void TScreen_23P1::OnTargetObjectClick(hxWidget* widget)
     const std::string carried = CarriedItem();
     if (name == "Target_use_clock_face") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("This intricate clock seems to be missing one of the clock-faces."));
+            Say(Line("This intricate clock seems to be missing one of the clock-faces."));
         } else if (carried == kClockFace) {
             m_bClockFaceUsed = true;
             GameAnim::Stop(SceneFile("loop_light_pulse.xml"));

@@ -77,6 +77,9 @@ TScreen_24::TScreen_24() : TLocationScene(kInfo24)
     DefineZoom(1, m_bZoom1, 126, 413, true);
     DefineZoom(2, m_bZoom2, 879, 476);
     DefineZoom(3, m_bZoom3, 389, 227);
+    // The hack-saw in the main view is no hint while a close-up covers it.
+    for (int k = 1; k <= 3; ++k)
+        ZoomHidesFromHint(k, {"hack-saw"});
     m_pTrailer1 = CreateTrailer("screen\\Trailer_24_Boy_1", 1);
     m_pTrailer2 = CreateTrailer("screen\\Trailer_24_Boy_2", 2);
 
@@ -178,18 +181,6 @@ void TScreen_24::UpdateSceneParticles()
         SetWidgetProperty("zoom1", "TileAnimFrameIndex", "1");
 }
 
-void TScreen_24::ShowZoom(int k, bool open, bool animated)
-{
-    TLocationScene::ShowZoom(k, open, animated);
-    // The hack-saw in the main view is no hint while a close-up covers it.
-    if (IsZoomOpen(k) == open) {
-        if (open)
-            DisablePickableHint("hack-saw");
-        else
-            EnablePickableHint("hack-saw");
-    }
-}
-
 // ---- hot spots ----
 
 void TScreen_24::OnTargetObjectClick(hxWidget* widget)
@@ -216,7 +207,7 @@ void TScreen_24::OnTargetObjectClick(hxWidget* widget)
             if (!m_bTrailer1Playing)
                 StartBoyCutScene(1);
             else
-                Say(LOC_GET_STRING("This boy seems very familiar, as if I've seen him somewhere before. Anyway I've "
+                Say(Line("This boy seems very familiar, as if I've seen him somewhere before. Anyway I've "
                                    "promised to bring a good ledger-bait to him."));
         } else if (carried == kBait) {
             m_bLedgerBaitUsed = true;
@@ -229,11 +220,11 @@ void TScreen_24::OnTargetObjectClick(hxWidget* widget)
     } else if (name == "z1_Target_open") {
         if (!m_bZ1OpenClicked1) {
             PlaySound("SE_s24z1_tissue");
-            Say(LOC_GET_STRING("I don't think it will harm anyone if I look inside this bicicle pouch."));
+            Say(Line("I don't think it will harm anyone if I look inside this bicicle pouch."));
             PlaySavedAnimation("z1_open1");
             m_bZ1OpenClicked1 = true;
         } else {
-            Say(LOC_GET_STRING("A slingshot. I could use it to knock a hat from a tree nearby."));
+            Say(Line("A slingshot. I could use it to knock a hat from a tree nearby."));
             PlaySavedAnimation("z1_open2");
             AddTargetObject("z1_Target_use_elastic_rubber", kCursorUse);
             m_bZ1OpenClicked2 = true;
@@ -242,7 +233,7 @@ void TScreen_24::OnTargetObjectClick(hxWidget* widget)
         UpdateParticles();
     } else if (name == "z1_Target_use_elastic_rubber") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("An elastic rubber is missing. Slingshot is useless without it."));
+            Say(Line("An elastic rubber is missing. Slingshot is useless without it."));
         } else if (carried == kRubber) {
             m_bElasticRubberUsed = true;
             PlaySavedAnimation("z1_use_elastic_rubber");
@@ -260,12 +251,12 @@ void TScreen_24::ClickDoor(const std::string& carried)
 {
     if (carried.empty()) {
         if (!m_bZ3DoorOnceClicked) {
-            Say(LOC_GET_STRING("Locked firmly, but door hangs only on one hinge, maybe I can make use of this."));
+            Say(Line("Locked firmly, but door hangs only on one hinge, maybe I can make use of this."));
             m_bZ3DoorOnceClicked = true;
         } else if (!m_bPointWedgeUsed) {
-            Say(LOC_GET_STRING("Hmm... too weak. I may knock it out with something pointed."));
+            Say(Line("Hmm... too weak. I may knock it out with something pointed."));
         } else {
-            Say(LOC_GET_STRING("Stuck. I'd better give it a hard punch with a hammer."));
+            Say(Line("Stuck. I'd better give it a hard punch with a hammer."));
         }
         PlaySceneAnimation("zoom_3\\z3_click_door.xml", nullptr, false);
         PlaySound("SE_s24z3_clickdoor");
@@ -290,7 +281,7 @@ void TScreen_24::ClickRiver(const std::string& name, const std::string& carried)
 {
     if (name == "z2_Target_use_sieve") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("This are small shots for musket, but I could not collect them all with my bare hands? "
+            Say(Line("This are small shots for musket, but I could not collect them all with my bare hands? "
                                "I'd better sieve them from sand."));
         } else if (carried == kSieve) {
             PlaySound("SE_s24z2_sieve");
@@ -305,10 +296,10 @@ void TScreen_24::ClickRiver(const std::string& name, const std::string& carried)
     } else if (name == "z2_Target_make_rod") {
         if (carried.empty()) {
             Say(m_bFishingLineUsed
-                    ? LOC_GET_STRING("This fishing rod is missing a hook.")
-                    : LOC_GET_STRING("Looks like a rod. A fishing-line may be connected to make a  fishing rod."));
+                    ? Line("This fishing rod is missing a hook.")
+                    : Line("Looks like a rod. A fishing-line may be connected to make a  fishing rod."));
         } else if (carried == kHook24 && !m_bFishingLineUsed) {
-            Say(LOC_GET_STRING("I can tie a hook to fishing line, not a rod itself."));
+            Say(Line("I can tie a hook to fishing line, not a rod itself."));
         } else if (carried == kHook24) {
             m_bFishingHookUsed = true;
             PlaySavedAnimation("z2_use_fishing-hook");
@@ -325,9 +316,9 @@ void TScreen_24::ClickRiver(const std::string& name, const std::string& carried)
         }
     } else if (name == "z2_Target_use_sharp_knife") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Reed tube is easily cut with something sharp enough."));
+            Say(Line("Reed tube is easily cut with something sharp enough."));
         } else if (carried == kBluntKnife24) {
-            Say(LOC_GET_STRING("This knife is too blunt even for this soft reed."));
+            Say(Line("This knife is too blunt even for this soft reed."));
         } else if (carried == kSharpKnife) {
             PlaySound("SE_s24z2_knifeused");
             m_bSharpKnifeUsed = true;
@@ -339,7 +330,7 @@ void TScreen_24::ClickRiver(const std::string& name, const std::string& carried)
         }
     } else if (name == "z2_Target_use_fishing-rod") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("A clock-face is underwater. I may pull it out if I had a fishing rod."));
+            Say(Line("A clock-face is underwater. I may pull it out if I had a fishing rod."));
         } else if (carried == kRod && !m_bFishingRodUsed1) {
             PlaySound("SE_s24z2_rod");
             m_bFishingRodUsed1 = true;

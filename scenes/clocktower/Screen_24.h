@@ -43,7 +43,6 @@ public:
     void OnTargetObjectClick(hxWidget* widget) override;
     void OnPickableObjectPicked(hxWidget* widget, TPickableObject& object) override;
     bool MakeHint() override;
-    void ShowZoom(int k, bool open, bool animated) override;
 
     void OnTrailer1End();
     void OnTrailer2End();

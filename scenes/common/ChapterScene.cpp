@@ -844,11 +844,11 @@ void TChapterScene::ConsumeCarriedItem(const std::string& inventoryWidgetName)
     app->Inventory().RemoveItem(inventoryWidgetName);
 }
 
-void TChapterScene::LetGoOfCarriedItem()
+void TChapterScene::LetGoOfCarriedItem(bool resizeMark)
 {
     if (GameApp* app = App()) {
         app->GameCursor().CancelDropCheck();
-        app->GameCursor().AttachWidget(nullptr, 0, false);
+        app->GameCursor().AttachWidget(nullptr, 0, resizeMark);
     }
 }
 
@@ -1077,7 +1077,7 @@ bool TChapterScene::UseSpot(const TUseSpot& row, const std::string& clicked)
     const std::string carried = CarriedItem();
     if (carried.empty()) {
         if (*row.lineWhenNothing)
-            SayLine(row.lineWhenNothing);
+            Say(Line(row.lineWhenNothing));
         if (*row.animationWhenNothing)
             PlaySceneAnimation(row.animationWhenNothing, nullptr, false);
         if (*row.soundWhenNothing)
@@ -1086,27 +1086,39 @@ bool TChapterScene::UseSpot(const TUseSpot& row, const std::string& clicked)
     }
     if (carried != row.item) {
         if (*row.lineWhenOther)
-            SayLine(row.lineWhenOther);
+            Say(Line(row.lineWhenOther));
         return true;
     }
     UseCarriedItem(row);
     return true;
 }
 
-void TChapterScene::UseCarriedItem(const TUseSpot& row)
+void TChapterScene::UseCarriedItem(const TUseSpot& row) { PlayUseSteps(row, true); }
+
+void TChapterScene::ClickStep(const TUseSpot& row) { PlayUseSteps(row, false); }
+
+void TChapterScene::PlayUseSteps(const TUseSpot& row, bool withItem)
 {
     if (*row.sound)
         PlaySound(row.sound);
-    if (row.flag)
+    if (row.flag && !row.animationBeforeFlag)
         *row.flag = true;
+    if (*row.lineOnUse)
+        Say(Line(row.lineOnUse));
     if (*row.animation)
         PlaySavedAnimation(row.animation);
-    ConsumeCarriedItem(row.item);
+    if (row.flag && row.animationBeforeFlag)
+        *row.flag = true;
+    if (withItem && row.otherUseMade)
+        ReleaseAfterUse(row.item, *row.otherUseMade);
+    else if (withItem)
+        ConsumeCarriedItem(row.item);
     if (row.removeSpot)
         RemoveTargetObject(row.spot);
     if (row.beforeRefresh)
         row.beforeRefresh();
-    UpdateParticles();
+    if (row.refresh)
+        UpdateParticles();
     if (row.then)
         row.then();
 }

@@ -125,6 +125,15 @@ struct TUseSpot {
     std::function<void()> beforeRefresh = nullptr;
     // What the use opens, after the refresh (the next spot, an exit).
     std::function<void()> then = nullptr;
+    // The line the use itself says, just before its animation.
+    const char* lineOnUse = "";
+    // The animation starts before the flag is set (scenes whose use reads "play; flag").
+    bool animationBeforeFlag = false;
+    // A tool with a second use: the flag of that other use. Set, this use is the last and
+    // the item leaves; not yet, it goes back to its slot.
+    const bool* otherUseMade = nullptr;
+    // Off: the use leaves the sparkles as they are (the opening chapter's steam pipe).
+    bool refresh = true;
 };
 
 // One use of a tool that serves several times: the scene of a state and the saved flag (by
@@ -294,7 +303,7 @@ public:
     static GameApp* App();
     // The scene's record in the save document in memory (null when it has none).
     TiXmlElement* SavedRecord() const;
-    // A line in the message window; the text comes already looked up (LOC_GET_STRING).
+    // A line in the message window; the text comes already looked up (Line).
     static void Say(const std::string& text);
     static void PlaySound(const std::string& key, bool loop = false);
     // The four fear sounds, one every minSeconds to maxSeconds, replace the scene's random
@@ -310,8 +319,9 @@ public:
     void ConsumeCarriedItem(const std::string& inventoryWidgetName);
     // The cursor lets go of what it carries (the lens, a tool that serves again, a piece of a
     // board): it goes back to its slot, and the drop check that would say "it doesn't work
-    // here" is called off.
-    static void LetGoOfCarriedItem();
+    // here" is called off. resizeMark: the cursor's saved resize mark, which the opening
+    // chapter's scenes leave set when they let go.
+    static void LetGoOfCarriedItem(bool resizeMark = false);
     // An item used that stays in hand for its next use: only the drop check is called off.
     static void KeepCarriedItem();
     // After a use of a tool that serves again: at its last use it leaves the inventory, before
@@ -387,10 +397,9 @@ public:
     static bool PuzzleSolved(int puzzleState);
 
     // ---- lines ----
-    // A line of the scene's own section ("screen_16_msg"), looked up by its English text.
+    // A line of the scene's own section ("screen_16_msg"), looked up by its English text; the
+    // heroine says one as Say(Line("...")), the form the text export finds.
     std::string Line(const std::string& english) const;
-    // The heroine says a line of the scene's own section: Say(Line(english)).
-    void SayLine(const std::string& english) const { Say(Line(english)); }
     // A line of another character, in the row's colour for them.
     void SayOther(const std::string& text) const;
     // A translated line with one "%d", filled with the number.
@@ -401,6 +410,9 @@ public:
     bool UseSpot(const TUseSpot& row, const std::string& clicked);
     // The row's item, carried, is used on its spot: the use's steps in the row's order.
     void UseCarriedItem(const TUseSpot& row);
+    // A click step with no item (a lid opened, a handle turned): the row's steps in its order,
+    // its item ignored.
+    void ClickStep(const TUseSpot& row);
     // The first row whose spot was clicked answers; false when none was.
     bool UseSpots(const std::vector<TUseSpot>& rows, const std::string& clicked);
 
@@ -550,6 +562,7 @@ private:
         std::unique_ptr<ThxFunctorBase> close;
         std::vector<std::string> hiddenFromHint;
     };
+    void PlayUseSteps(const TUseSpot& row, bool withItem);
     void WriteFields(TiXmlElement* outer) const;
     // Shows or hides the pickable objects of zoom k ("z<k>_...").
     void ShowZoomPickables(int k, bool open);

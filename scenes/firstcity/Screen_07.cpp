@@ -139,7 +139,7 @@ void TScreen_07::OnSceneEnterComplete()
         // Blue Beard's rage: the way on and the boy's zoom close for good.
         PlaySavedAnimation("x07_1_Boroda_v_jarosti");
         PlaySound("SE_07_1_Boroda_v_jarosti");
-        Say(LOC_GET_STRING("I'll intercept you in train, Mary! You won't go like this."));
+        Say(Line("I'll intercept you in train, Mary! You won't go like this."));
         RemoveTargetObject("Target_Screen_08");
         RemoveTargetObject("Target_zoom_2");
         AddTargetObject("back", kCursorArrow);
@@ -208,17 +208,6 @@ void TScreen_07::ShowZoom(int k, bool open, bool animated)
 
 // ---- hot spots ----
 
-void TScreen_07::LanternStep(const std::string& spot, const char* sound, bool& flag, const char* animation,
-                             const char* nextSpot, int nextKind)
-{
-    PlaySound(sound);
-    flag = true;
-    PlaySavedAnimation(animation);
-    RemoveTargetObject(spot);
-    AddTargetObject(nextSpot, nextKind);
-    UpdateParticles();
-}
-
 void TScreen_07::OnTargetObjectClick(hxWidget* widget)
 {
     if (!widget)
@@ -234,12 +223,21 @@ void TScreen_07::OnTargetObjectClick(hxWidget* widget)
     if (ClickExits(kExits, name) || ClickZoomOpener(name))
         return;
     if (name == "back") {
-        Say(LOC_GET_STRING("I'd better follow  Blue Beard to the train now."));
+        Say(Line("I'd better follow  Blue Beard to the train now."));
     } else if (name == "z1_door_closed") {
-        LanternStep(name, "SE_gas_dooropen", m_bDoorClosedClicked, "z1_lantern_open", "z1_Target_click_ruchk",
-                    kCursorHand);
+        ClickStep({.spot = "z1_door_closed",
+                   .item = "",
+                   .sound = "SE_gas_dooropen",
+                   .animation = "z1_lantern_open",
+                   .flag = &m_bDoorClosedClicked,
+                   .beforeRefresh = [this] { AddTargetObject("z1_Target_click_ruchk", kCursorHand); }});
     } else if (name == "z1_Target_click_ruchk") {
-        LanternStep(name, "SE_gas", m_bRuchkClicked, "z1_click_ruchk", "z1_Target_use_matches", kCursorUse);
+        ClickStep({.spot = "z1_Target_click_ruchk",
+                   .item = "",
+                   .sound = "SE_gas",
+                   .animation = "z1_click_ruchk",
+                   .flag = &m_bRuchkClicked,
+                   .beforeRefresh = [this] { AddTargetObject("z1_Target_use_matches", kCursorUse); }});
     } else if (UseSpot({.spot = "z1_Target_use_matches",
                         .item = kMatches,
                         .sound = "SE_127_matches_click",
@@ -256,10 +254,10 @@ void TScreen_07::OnTargetObjectClick(hxWidget* widget)
     } else if (name == "z1_Target_use_toy_ball") {
         StopSound("SE_dove_voice");
         PlaySound("SE_dove_voice");
-        Say(LOC_GET_STRING(kPigeonLine));
+        Say(Line(kPigeonLine));
     } else if (name == "z1_Target_use_toy_ball2") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING(kPigeonLine));
+            Say(Line(kPigeonLine));
         } else if (carried == kToyBall) {
             PlaySound("SE_trumpet");
             PlaySound("SE_dovetakeoff");
@@ -278,7 +276,7 @@ void TScreen_07::OnTargetObjectClick(hxWidget* widget)
                 if (IsAnimationPlaying(SceneFile(std::string(cry.animation) + ".xml")))
                     return;
             m_iBoyPhraseState = 0;
-            SayOther(LOC_GET_STRING("Half a franc for a newspaper, monsieur."));
+            SayOther(Line("Half a franc for a newspaper, monsieur."));
             GameAnim::Stop(SceneFile("loop_boy_idle.xml"));
             PlaySavedAnimation("boy_phrase1");
             PlaySound("SE_boy_phrase1");
@@ -288,7 +286,7 @@ void TScreen_07::OnTargetObjectClick(hxWidget* widget)
             GameAnim::Stop(SceneFile("loop_boy_idle.xml"));
             for (const TCry& cry : kCries)
                 GameAnim::Stop(SceneFile(std::string(cry.animation) + ".xml"));
-            SayOther(LOC_GET_STRING("Thank you, sir!"));
+            SayOther(Line("Thank you, sir!"));
             PlaySavedAnimation("use_money");
             ConsumeCarriedItem(kWallet);
             RemoveTargetObject(name);
@@ -305,7 +303,7 @@ void TScreen_07::OnTargetObjectClick(hxWidget* widget)
         m_bZoom2Closed = true;
         PlaySavedAnimation("boy_hide");
         AddJournalTask("task_loc_07_z2_theater_invitations");
-        Say(LOC_GET_STRING("Special guests? Named invitations in ticket machine near theatre? I'd better look round."));
+        Say(Line("Special guests? Named invitations in ticket machine near theatre? I'd better look round."));
         CloseZoomWithTail(2);
         RemoveTargetObject("Target_zoom_2");
         UpdateParticles();
@@ -365,7 +363,7 @@ void TScreen_07::OnBoyAnimationEnd()
     m_iBoyIdleCnt = 4 + platform::Rand() % 2;
     const TCry& cry = kCries[size_t(m_iBoyPhraseID) % std::size(kCries)];
     PlaySavedAnimation(cry.animation);
-    SayOther(LOC_GET_STRING(cry.line));
+    SayOther(Line(cry.line));
     // Only the first four cries are heard; later ones are only shown.
     if (m_iBoyPhraseID < 5)
         PlaySound(cry.sound);

@@ -49,7 +49,4 @@ protected:
 private:
     bool LanternWorkOpen() const;
     void CloseZoom1IfDone();
-    // A click that opens the lantern one step further: its spot gives way to the next one.
-    void LanternStep(const std::string& spot, const char* sound, bool& flag, const char* animation,
-                     const char* nextSpot, int nextKind);
 };

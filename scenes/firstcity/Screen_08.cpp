@@ -137,13 +137,13 @@ void TScreen_08::OnSceneEnterComplete()
         SelectMusicTrack(1);
         HideHud();
         PlaySavedAnimation("x08_BlueBeard_Bjet_Budku");
-        SayOther(LOC_GET_STRING("Blasted machine won't give me my theater ticket. I'll just have to wait for the messenger to deliver it."));
+        SayOther(Line("Blasted machine won't give me my theater ticket. I'll just have to wait for the messenger to deliver it."));
         PlaySound("SE_x8_bjet_budku");
         m_iCurState = 1;
     }
     if (m_iCurState == 1 && FirstCityTurned()) {
         PlaySavedAnimation("x08_BlueBeard_angry");
-        Say(LOC_GET_STRING(kFollowLine));
+        Say(Line(kFollowLine));
         RemoveTargetObject("Target_Screen_09");
         RemoveTargetObject("Target_zoom_1");
         RemoveTargetObject("Target_zoom_2");
@@ -160,7 +160,7 @@ void TScreen_08::OnBlueBeardKioskEnd()
 {
     SelectAmbientTrack(5);
     SelectMusicTrack(12);
-    Say(LOC_GET_STRING("Is this the man Mary told me about on the train? Blue Beard... He was so upset over that broken machine. I must find out more about him."));
+    Say(Line("Is this the man Mary told me about on the train? Blue Beard... He was so upset over that broken machine. I must find out more about him."));
     m_bBlueBeardBjetBudkuPlayed = true;
     ShowHud();
     PlaySavedAnimation("cat_scares_dove");
@@ -289,10 +289,10 @@ void TScreen_08::OnTargetObjectClick(hxWidget* widget)
     if (ClickExits(kExits, name) || ClickZoomOpener(name))
         return;
     if (name == "back") {
-        Say(LOC_GET_STRING(kFollowLine));
+        Say(Line(kFollowLine));
     } else if (name == "z2_Target_use_coin") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Does not move - viewfinder is chargeable."));
+            Say(Line("Does not move - viewfinder is chargeable."));
             PlaySavedAnimation("click_viewfinder");
             PlaySound(kCoinClick);
         } else if (carried == kCoin) {
@@ -306,10 +306,10 @@ void TScreen_08::OnTargetObjectClick(hxWidget* widget)
             AddTargetObject("z2_Target_RIGHT", kCursorRight);
         }
     } else if (name == "z2_Target_code_2") {
-        Say(LOC_GET_STRING("Somewhere I have seen these dancers. But poses here are different..."));
+        Say(Line("Somewhere I have seen these dancers. But poses here are different..."));
     } else if (name == "z1_Target_use_knife") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Periodicals? Tied too tight, only a sharp knife will help."));
+            Say(Line("Periodicals? Tied too tight, only a sharp knife will help."));
         } else if (carried == kKnife08) {
             PlaySound("SE_x8_knife_used");
             m_bKnifeUsed = true;
@@ -328,7 +328,7 @@ void TScreen_08::OnTargetObjectClick(hxWidget* widget)
         RemoveTargetObject(name);
         UpdateParticles();
     } else if (name == "z1_newspaper") {
-        Say(LOC_GET_STRING("Baron de Rais... Is he the man the girl on the train spoke of, the one they call Blue Beard? I'll find out."));
+        Say(Line("Baron de Rais... Is he the man the girl on the train spoke of, the one they call Blue Beard? I'll find out."));
     }
 }
 

@@ -183,7 +183,7 @@ void TScreen_08P1::LoadState(bool flagsOnly)
 void TScreen_08P1::OnSceneEnterComplete()
 {
     if (m_iCurState == 0)
-        Say(LOC_GET_STRING("Let the ballerinas dance and receive the invitation to performance."));
+        Say(Line("Let the ballerinas dance and receive the invitation to performance."));
 }
 
 // ---- the frame ----
@@ -304,9 +304,9 @@ void TScreen_08P1::OnTargetObjectClick(hxWidget* widget)
         } else if (carried.empty()) {
             GameApp* app = App();
             if (app && app->HasJournalTask(kCodeTask))
-                Say(LOC_GET_STRING("I\x92ve seen in advertisement poster how this manequins should be positioned \x96 one hiding it's face with a FAN and other raising it's BONNET."));
+                Say(Line("I\x92ve seen in advertisement poster how this manequins should be positioned \x96 one hiding it's face with a FAN and other raising it's BONNET."));
             else
-                Say(LOC_GET_STRING("I think this mechanism is missing some parts. I wonder how I could know what?"));
+                Say(Line("I think this mechanism is missing some parts. I wonder how I could know what?"));
             GameAnim::Play(File("click_manequins.xml"), nullptr, false);
             PlaySound("SE_mannequin_clicked");
         }

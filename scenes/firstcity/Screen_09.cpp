@@ -187,7 +187,7 @@ void TScreen_09::OnSceneEnterComplete()
         m_bCatRunPlayed = true;
     }
     if (m_bGotoTheaterPlayed && !m_bMansionKeyUsed)
-        Say(LOC_GET_STRING(kLuredLine));
+        Say(Line(kLuredLine));
     if (m_iCurState == 0 && FirstCityTurned()) {
         AddJournalTask("task_loc_08_bluebeard_angry");
         HideHud();
@@ -213,12 +213,12 @@ void TScreen_09::UpdateScene()
     const std::string gotoTheater = SceneFile("BlueBeard_goto_theater.xml");
     if (!m_bBBGotoTheaterPlayed && GameAnim::IsPlaying(gotoTheater) &&
         GameAnim::CurrentFrame(gotoTheater) > kGotoTheaterLineFrame) {
-        SayOther(LOC_GET_STRING("What a nice play it would be... can't wait to see it..."));
+        SayOther(Line("What a nice play it would be... can't wait to see it..."));
         m_bBBGotoTheaterPlayed = true;
     }
     const std::string angry = SceneFile("09_BlueBeard_angry.xml");
     if (!m_bBBBlueBeardAngryPlayed && GameAnim::IsPlaying(angry) && GameAnim::CurrentFrame(angry) > kAngryLineFrame) {
-        SayOther(LOC_GET_STRING("How can this be? Mary is still alive?! And now she threatens to involve the police... Unacceptable!"));
+        SayOther(Line("How can this be? Mary is still alive?! And now she threatens to involve the police... Unacceptable!"));
         m_bBBBlueBeardAngryPlayed = true;
     }
 }
@@ -307,7 +307,7 @@ void TScreen_09::OnTargetObjectClick(hxWidget* widget)
     if (ClickExits(kExits, name) || ClickZoomOpener(name))
         return;
     if (name == "back") {
-        Say(LOC_GET_STRING("I'd better follow  Blue Beard to the train now."));
+        Say(Line("I'd better follow  Blue Beard to the train now."));
     } else if (name == "z1_branch") {
         PlaySound("SE_x9_tree");
         m_bBranchClicked = true;
@@ -316,7 +316,7 @@ void TScreen_09::OnTargetObjectClick(hxWidget* widget)
         RemoveTargetObject(name);
     } else if (name == "z1_Target_use_lantern") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Too dark, can\x92t see anything. I\x92" "d better try to light it up with a lantern."));
+            Say(Line("Too dark, can\x92t see anything. I\x92" "d better try to light it up with a lantern."));
         } else if (carried == kLantern) {
             m_bLanternUsed = true;
             PlaySavedAnimation("z1_use_lantern");
@@ -350,19 +350,19 @@ void TScreen_09::OnTargetObjectClick(hxWidget* widget)
         UpdateParticles();
     } else if (name == "z2_Target_click") {
         if (!m_bScr09Z2Clicked) {
-            SayOther(LOC_GET_STRING("Is that my invitation to the Theatre of Shadows? No? Then go away!"));
+            SayOther(Line("Is that my invitation to the Theatre of Shadows? No? Then go away!"));
             PlaySceneAnimation("zoom_2\\z2_click.xml", nullptr, false);
             PlaySound("SE_x9_bell");
             PlaySound("SE_bluebeard_scr09_z2");
             m_bScr09Z2Clicked = true;
         } else {
-            Say(LOC_GET_STRING(kLureLine09));
+            Say(Line(kLureLine09));
             PlaySceneAnimation("zoom_2\\z2_click.xml", nullptr, false);
             PlaySound("SE_x9_bell");
         }
     } else if (name == "z2_Target_use_theater_invitation") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING(kLureLine09));
+            Say(Line(kLureLine09));
             PlaySceneAnimation("zoom_2\\z2_inv.xml", nullptr, false);
             PlaySound("SE_x6_mailbox");
         } else if (carried == kInvitation) {
@@ -375,7 +375,7 @@ void TScreen_09::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "z2_Target_use_mansion_key") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("The host went to theatre. Now I may search the mansion for clues if I had a key."));
+            Say(Line("The host went to theatre. Now I may search the mansion for clues if I had a key."));
             PlaySceneAnimation("zoom_2\\z2_click_keyhole.xml", nullptr, false);
             PlaySound("SE_x1_door_lock");
         } else if (carried == kMansionKey) {
@@ -391,7 +391,7 @@ void TScreen_09::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "z3_Target_use_pin") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Locked from inside. I wonder how this catch could be opened?"));
+            Say(Line("Locked from inside. I wonder how this catch could be opened?"));
         } else if (carried == kPin) {
             PlaySound("SE_x9_window_open");
             m_bPinUsed = true;
@@ -421,9 +421,9 @@ void TScreen_09::ClickHatStand()
     if (carried.empty()) {
         GameApp* app = App();
         if (app && app->HasJournalTask(kBonnetTask))
-            Say(LOC_GET_STRING("It is not the hat that I need. I've noted the exact design in my journal."));
+            Say(Line("It is not the hat that I need. I've noted the exact design in my journal."));
         else
-            Say(LOC_GET_STRING("What a nice bonnet shop, but what style of the hat do I need. Maybe it's better to look through one of Olivia's fashion magazines?"));
+            Say(Line("What a nice bonnet shop, but what style of the hat do I need. Maybe it's better to look through one of Olivia's fashion magazines?"));
     } else if (carried.find("z3_u_") != std::string::npos) {
         DropPart(carried);
     }
@@ -532,7 +532,7 @@ void TScreen_09::OnGotoTheaterEnd()
 
 void TScreen_09::OnBlueBeardAngryEnd()
 {
-    Say(LOC_GET_STRING("Ha! My plan was successful. I think Blue Beard believed in my letter and is going to train. I'd better follow him."));
+    Say(Line("Ha! My plan was successful. I think Blue Beard believed in my letter and is going to train. I'd better follow him."));
     ShowHud();
 }
 

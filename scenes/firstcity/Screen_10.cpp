@@ -145,12 +145,12 @@ int TScreen_10::MusicTrack() const
 void TScreen_10::OnSceneEnterComplete()
 {
     if (m_iCurState == 0) {
-        Say(LOC_GET_STRING("Now I have to find any evidence of evil nature of house owner, as I was asked. Not to make a fatal mistake."));
+        Say(Line("Now I have to find any evidence of evil nature of house owner, as I was asked. Not to make a fatal mistake."));
         m_iCurState = 1;
     }
     if (m_iCurState == 1 && FirstCityTurned()) {
         PlaySavedAnimation("poltergeist_start");
-        Say(LOC_GET_STRING(kLeaveLine));
+        Say(Line(kLeaveLine));
         RemoveTargetObject("Target_Screen_11");
         RemoveTargetObject("Target_zoom_1");
         AddTargetObject("back", kCursorArrow);
@@ -235,14 +235,14 @@ void TScreen_10::OnTargetObjectClick(hxWidget* widget)
         {"Target_Screen_11", STATE_SCREEN_11},
     };
     if (name == "back") {
-        Say(LOC_GET_STRING(kLeaveLine));
+        Say(Line(kLeaveLine));
         return;
     }
     if (ClickExits(kExits, name) || ClickZoomOpener(name))
         return;
     if (name == "z1_Target_use_image_piece") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Locked. Half of the porcelain image piece is missing."));
+            Say(Line("Locked. Half of the porcelain image piece is missing."));
             PlaySceneAnimation("zoom_1\\z1_click.xml", nullptr, false);
         } else if (carried == kImagePiece) {
             m_bImagePieceUsed = true;
@@ -312,20 +312,20 @@ void TScreen_10::ClickCuttingPlace()
     const std::string carried = CarriedItem();
     if (carried.empty()) {
         if (!m_bGlassUsed) {
-            Say(LOC_GET_STRING("I may pinch a glass here if I want it to be cut."));
+            Say(Line("I may pinch a glass here if I want it to be cut."));
             PlaySceneAnimation("zoom_4\\z4_click.xml", nullptr, false);
         } else if (!m_bBirdTemplateUsed) {
-            Say(LOC_GET_STRING(kTemplateLine));
+            Say(Line(kTemplateLine));
         }
     } else if (carried == kGlass && !m_bGlassUsed) {
         m_bGlassUsed = true;
-        Say(LOC_GET_STRING(kTemplateLine));
+        Say(Line(kTemplateLine));
         PlaySavedAnimation("z4_use_glass");
         ConsumeCarriedItem(kGlass);
         UpdateParticles();
     } else if (carried == kTemplate && !m_bBirdTemplateUsed) {
         if (!m_bGlassUsed) {
-            Say(LOC_GET_STRING("I need to use glass first..."));
+            Say(Line("I need to use glass first..."));
             return;
         }
         m_bBirdTemplateUsed = true;
@@ -334,7 +334,7 @@ void TScreen_10::ClickCuttingPlace()
         UpdateParticles();
     } else if (carried == kCutter && !m_bGlassCutterUsed) {
         if (!m_bBirdTemplateUsed) {
-            Say(LOC_GET_STRING(kTemplateLine));
+            Say(Line(kTemplateLine));
             return;
         }
         PlaySound("SE_x10_cutting");
@@ -349,7 +349,7 @@ void TScreen_10::ClickDoor(const std::string& name)
     const std::string carried = CarriedItem();
     if (name == "z2_Target_use_letter_sheet") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("The door is blocked, but I don\x92t see a lock. Maybe it is all about a bird?"));
+            Say(Line("The door is blocked, but I don\x92t see a lock. Maybe it is all about a bird?"));
             PlaySceneAnimation("zoom_2\\z2_click_1.xml", nullptr, false);
         } else if (carried == kLetterSheet) {
             m_bLetterSheetUsed = true;
@@ -361,7 +361,7 @@ void TScreen_10::ClickDoor(const std::string& name)
         }
     } else if (name == "z2_Target_use_knife") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("What a vivid outline. I think I may cut a bird template from paper to make a bird stained-glass window for this door."));
+            Say(Line("What a vivid outline. I think I may cut a bird template from paper to make a bird stained-glass window for this door."));
         } else if (carried == kKnife10) {
             PlaySound("SE_x10_cutting");
             m_bKnifeUsed = true;
@@ -372,7 +372,7 @@ void TScreen_10::ClickDoor(const std::string& name)
         }
     } else if (name == "z2_Target_use_bird") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("If I could make a stained-glass bird for this window to open this door."));
+            Say(Line("If I could make a stained-glass bird for this window to open this door."));
         } else if (carried == kBird) {
             m_bBirdUsed = true;
             PlaySavedAnimation("z2_use_bird");

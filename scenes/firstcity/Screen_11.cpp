@@ -91,7 +91,7 @@ void TScreen_11::OnSceneEnterComplete()
 {
     if (m_iCurState == 0 && FirstCityTurned()) {
         PlaySavedAnimation("poltergeist_start");
-        Say(LOC_GET_STRING(kHurryLine));
+        Say(Line(kHurryLine));
         RemoveTargetObject("Target_Screen_12");
         AddTargetObject("back", kCursorArrow);
         m_iCurState = 1;
@@ -125,7 +125,7 @@ void TScreen_11::ShowZoom(int k, bool open, bool animated)
     const bool firstLook = k == 1 && open && !m_bMsg1Shown;
     TLocationScene::ShowZoom(k, open, animated);
     if (firstLook && m_bZoom1) {
-        Say(LOC_GET_STRING("A-ha - there is something behind this gobelin."));
+        Say(Line("A-ha - there is something behind this gobelin."));
         m_bMsg1Shown = true;
     }
 }
@@ -146,10 +146,10 @@ void TScreen_11::OnTargetObjectClick(hxWidget* widget)
     if (ClickExits(kExits, name) || ClickZoomOpener(name))
         return;
     if (name == "back") {
-        Say(LOC_GET_STRING(kHurryLine));
+        Say(Line(kHurryLine));
     } else if (name == "z2_Target_use_knife") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Scratches... somebody tryed to open the globe with something sharp and thin?"));
+            Say(Line("Scratches... somebody tryed to open the globe with something sharp and thin?"));
             PlaySound("SE_x3_tying");
         } else if (carried == kKnife11) {
             m_bKnifeUsed = true;
@@ -168,7 +168,7 @@ void TScreen_11::OnTargetObjectClick(hxWidget* widget)
         UpdateParticles();
     } else if (name == "z1_Target_use_seal-ring") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Hmm... a masonic emblem. Maybe it is some kind of the lock."));
+            Say(Line("Hmm... a masonic emblem. Maybe it is some kind of the lock."));
             PlaySceneAnimation("zoom_1\\z1_click.xml", nullptr, false);
             PlaySound("SE_x11_click");
         } else if (carried == kSealRing && m_bPinClicked) {

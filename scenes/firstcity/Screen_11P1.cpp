@@ -225,7 +225,7 @@ void TScreen_11P1::OnSpotClick(hxWidget* widget, const std::string& name)
     const std::string carried = CarriedItem();
     if (name == kShardSpot) {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("I should use colored glass shard here..."));
+            Say(Line("I should use colored glass shard here..."));
             PlayGlassSound();
         } else if (carried == kShard) {
             PlayGlassSound();
@@ -261,11 +261,9 @@ bool TScreen_11P1::Drop(int source, float x, float y)
 {
     PlayGlassSound();
     const int target = NearestPlace(x, y);
-    if (GameApp* app = App()) {
-        app->GameCursor().CancelDropCheck();
-        app->GameCursor().AttachWidget(nullptr, 0, false);
+    LetGoOfCarriedItem();
+    if (GameApp* app = App())
         m_iLastDropFrame = app->GetFrameCount();
-    }
     if (m_iMap[size_t(target)] == target || m_iMap[size_t(source)] == source)
         return false;
     std::swap(m_iMap[size_t(source)], m_iMap[size_t(target)]);

@@ -143,7 +143,7 @@ void TScreen_12::OnTargetObjectClick(hxWidget* widget)
     if (ClickExits(kExits, name) || ClickZoomOpener(name))
         return;
     if (name == "z1_Target_info") {
-        Say(LOC_GET_STRING("This dress seems to be prepared to take it's place in round dance of death in this vilians den of horror... It is an evidence of villains vile plans."));
+        Say(Line("This dress seems to be prepared to take it's place in round dance of death in this vilians den of horror... It is an evidence of villains vile plans."));
         RemoveTargetObject("Target_zoom_1");
     } else if (name == "z2_Target_CLICK") {
         m_bStripClicked = true;
@@ -153,7 +153,7 @@ void TScreen_12::OnTargetObjectClick(hxWidget* widget)
         AddTargetObject("z2_Target_LETTER", kCursorUse);
         PlaySound("SE_x2h_paper");
     } else if (name == "back") {
-        Say(LOC_GET_STRING(kHostLine));
+        Say(Line(kHostLine));
     } else if (name == "z2_Target_WRITE") {
         ClickWritingPlace();
     } else if (name == kFeatherSpot) {
@@ -181,7 +181,7 @@ void TScreen_12::ClickWritingPlace()
 {
     const std::string carried = CarriedItem();
     if (carried.empty()) {
-        Say(LOC_GET_STRING("I need an ink and something to write a note."));
+        Say(Line("I need an ink and something to write a note."));
     } else if (carried == kInkPot && !m_bInkPotUsed) {
         m_bInkPotUsed = true;
         PlaySavedAnimation("z2_ink-pot");
@@ -207,8 +207,8 @@ void TScreen_12::ClickLetter()
     const std::string carried = CarriedItem();
     if (carried.empty()) {
         Say(m_bScrWritingFeatherUsed
-                ? LOC_GET_STRING("Now we need to leave a proof - put something that belonged to Mary - the last wife of Blue Beard.")
-                : LOC_GET_STRING("I should leave a note to villain. I think the letter from his current wife breaking with him will make him go to rage and attract to our train."));
+                ? Line("Now we need to leave a proof - put something that belonged to Mary - the last wife of Blue Beard.")
+                : Line("I should leave a note to villain. I think the letter from his current wife breaking with him will make him go to rage and attract to our train."));
     } else if (carried == kFeatherSpot && !m_bScrWritingFeatherUsed) {
         PlaySound("SE_x12_letter");
         LetGoOfCarriedItem();
@@ -245,7 +245,7 @@ void TScreen_12::OnGhostTrailerEnd()
 {
     m_bTrailer1Shown = true;
     ShowHud();
-    Say(LOC_GET_STRING(kHostLine));
+    Say(Line(kHostLine));
     SelectMusicTrack(7);
     PlaySound("SE_woman_scream");
     PlaySound("SE_FEAR_AMB1");

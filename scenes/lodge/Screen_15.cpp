@@ -226,7 +226,7 @@ void TScreen_15::OnStatueGoEnd()
 
 void TScreen_15::OnUseSSEnd()
 {
-    Say(LOC_GET_STRING("A-ha! I knew that - Morvayne's lodge must be inside this building."));
+    Say(Line("A-ha! I knew that - Morvayne's lodge must be inside this building."));
     SelectMusicTrack(4);
 }
 
@@ -373,11 +373,11 @@ void TScreen_15::OnTargetObjectClick(hxWidget* widget)
         m_iSelPart = PartNumberOf(name);
         return;
     } else if (name.find("z4_Target_part") != std::string::npos) {
-        Say(LOC_GET_STRING(kKnockerLine));
+        Say(Line(kKnockerLine));
     } else if (ClickLeaf(name)) {
     } else if (name == "z3_Target_use_rune_mould") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Hmm... I wonder what will happen if I push all the buttons simultaneously? Inserting something resembling this rune sign will help."));
+            Say(Line("Hmm... I wonder what will happen if I push all the buttons simultaneously? Inserting something resembling this rune sign will help."));
             PlaySceneAnimation("zoom_3\\z3_click.xml", nullptr, false);
             m_bZ3ClickPlayed = true;
         } else if (carried == kRuneMould) {
@@ -393,10 +393,10 @@ void TScreen_15::OnTargetObjectClick(hxWidget* widget)
                             }});
         }
     } else if (name == "z4_text_Magister") {
-        Say(LOC_GET_STRING("I think it is a lodge of villian Morvayne - if I could come inside maybe I'll find something important for him to lure him to Ostrevan's train."));
+        Say(Line("I think it is a lodge of villian Morvayne - if I could come inside maybe I'll find something important for him to lure him to Ostrevan's train."));
     } else if (name == "z5_Target_use_scissors") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("What a fine noose on a rope. Somebody lost this toy so I could cut a rope if I need to. "));
+            Say(Line("What a fine noose on a rope. Somebody lost this toy so I could cut a rope if I need to. "));
             PlaySceneAnimation("zoom_5\\z5_click.xml", nullptr, false);
             PlaySound("SE_s15z5_clickonscissors");
         } else if (carried == kScissors15) {
@@ -404,7 +404,7 @@ void TScreen_15::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "z5_Target_use_liquid_nitrogen") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("I wonder how this could be open. It was intended to lock this entrance forever so I\x92ve better find a way to break this chain. But it is so strong and thick..."));
+            Say(Line("I wonder how this could be open. It was intended to lock this entrance forever so I\x92ve better find a way to break this chain. But it is so strong and thick..."));
             PlaySceneAnimation("zoom_5\\z5_click_door.xml", nullptr, false);
             PlaySound("SE_s15z5_clicknitrogen");
         } else if (carried == kLiquidNitrogen) {
@@ -427,7 +427,7 @@ void TScreen_15::OnTargetObjectClick(hxWidget* widget)
         ClickLattice(carried);
     } else if (name == "z1_Target_use_noose") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Too deep could not reach it. I don\x92t want to touch this water with  bare hands. Wonder how could I catch it?"));
+            Say(Line("Too deep could not reach it. I don\x92t want to touch this water with  bare hands. Wonder how could I catch it?"));
         } else if (carried == kNoose15) {
             UseCarriedItem({.spot = "z1_Target_use_noose",
                             .item = kNoose15,
@@ -499,13 +499,13 @@ void TScreen_15::ClickLattice(const std::string& carried)
 {
     if (!m_bZ1LatticeOnceClicked) {
         PlaySound("SE_s15z1_lattice");
-        Say(LOC_GET_STRING("Ooops! A handle dropped to drain."));
+        Say(Line("Ooops! A handle dropped to drain."));
         PlaySavedAnimation("z1_handle_fall");
         RemoveTargetObject("z1_lattice");
         AddTargetObject("z1_lattice", kCursorUse);
         m_bZ1LatticeOnceClicked = true;
     } else if (carried.empty()) {
-        Say(LOC_GET_STRING("It stuck, and no way to grab it. I\x92" "d better hook it with something if I want to move it aside."));
+        Say(Line("It stuck, and no way to grab it. I\x92" "d better hook it with something if I want to move it aside."));
         PlaySceneAnimation("zoom_1\\z1_click_lattice.xml", nullptr, false);
         PlaySound("SE_s15z1_click");
     } else if (carried == kHook15) {
@@ -522,7 +522,7 @@ void TScreen_15::ClickChurchDoor(const std::string& carried)
 {
     const char* spot = "z2_Target_use_wooden_handle";
     if (carried.empty() && !m_bWoodenHandleUsed) {
-        Say(LOC_GET_STRING("Locked. I'd better find a wooden handle if I want to open this intricate bolt bar."));
+        Say(Line("Locked. I'd better find a wooden handle if I want to open this intricate bolt bar."));
         PlaySceneAnimation("zoom_2\\z2_click.xml", nullptr, false);
         PlaySound("SE_s15z2_click");
     } else if (carried.empty()) {
@@ -547,7 +547,7 @@ void TScreen_15::ClickKnocker(const std::string& carried)
 {
     const char* spot = "z4_Target_use_iron_ring";
     if (carried.empty() && !m_bIronRingUsed) {
-        Say(LOC_GET_STRING("I could not knock in this door without iron ring."));
+        Say(Line("I could not knock in this door without iron ring."));
         PlaySceneAnimation("zoom_4\\z4_click.xml", nullptr, false);
     } else if (carried.empty()) {
         PlaySound("SE_s15z4_bacbac");

@@ -172,7 +172,7 @@ void TScreen_16::OnTargetObjectClick(hxWidget* widget)
     } else if (UseSpots(kUses, name)) {
     } else if (name == "z1_Target_use_monk_candlestick") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Something was standing here, but was taken. Maybe a pair to the monk-shaped candlestick on the right?"));
+            Say(Line("Something was standing here, but was taken. Maybe a pair to the monk-shaped candlestick on the right?"));
             PlaySceneAnimation("zoom_1\\z1_click.xml", nullptr, false);
         } else if (carried == kMonkCandlestick) {
             PlaySound("SE_s16z1_usemonk");

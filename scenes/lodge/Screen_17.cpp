@@ -250,9 +250,9 @@ void TScreen_17::ClickRuneButton(const std::string& name)
     m_bButton[k - 1] = !m_bButton[k - 1];
     PlaySound("SE_s17z3_press");
     if (!StoneboxTaskKnown()) {
-        Say(LOC_GET_STRING("Don't know what runes should be pushed, maybe I could find some info about them elsewhere."));
+        Say(Line("Don't know what runes should be pushed, maybe I could find some info about them elsewhere."));
     } else {
-        Say(LOC_GET_STRING("I've seen some of this runes in Morvayne's hidden notes. Now I have to push that which i've seen."));
+        Say(Line("I've seen some of this runes in Morvayne's hidden notes. Now I have to push that which i've seen."));
         if (IsRunePatternSet())
             ReleaseSword();
     }
@@ -267,7 +267,7 @@ bool TScreen_17::ClickNiche(const std::string& name, const std::string& carried)
         if (name != n.spot)
             continue;
         if (carried.empty()) {
-            Say(LOC_GET_STRING(n.line));
+            Say(Line(n.line));
         } else if (carried == n.statuette) {
             this->*n.placed = true;
             PlaySavedAnimation(n.spot);
@@ -279,7 +279,7 @@ bool TScreen_17::ClickNiche(const std::string& name, const std::string& carried)
                 if (carried != other.statuette)
                     continue;
                 // The niche's own answer: the statuette goes back without the generic one.
-                Say(LOC_GET_STRING(kWrongStatuette));
+                Say(Line(kWrongStatuette));
                 LetGoOfCarriedItem();
             }
         }
@@ -324,7 +324,7 @@ bool TScreen_17::OnMouseDown(int x, int y, int button, int clicks)
     if (RegisterMissClick(x, y))
         return true;
     if (CarryingNailDrawer())
-        Say(LOC_GET_STRING("This naildrawer is for pulling nails - not for breaking antiquities."));
+        Say(Line("This naildrawer is for pulling nails - not for breaking antiquities."));
     GameApp* app = App();
     return app && app->Inventory().HitTest(x, y, button, clicks);
 }
@@ -332,7 +332,7 @@ bool TScreen_17::OnMouseDown(int x, int y, int button, int clicks)
 void TScreen_17::ClickNail(const std::string& name, const std::string& carried)
 {
     if (carried.empty()) {
-        Say(LOC_GET_STRING("Closed firmly, I'd better take out all nails to open this box."));
+        Say(Line("Closed firmly, I'd better take out all nails to open this box."));
         PlaySceneAnimation("zoom_2\\z2_click_nail.xml", nullptr, false);
         return;
     }
@@ -425,15 +425,15 @@ void TScreen_17::OnTargetObjectClick(hxWidget* widget)
         ShowZoom(1, false, false);
         ShowZoom(3, true, true);
     } else if (name == "Target_info") {
-        Say(LOC_GET_STRING("How interesting - I'd better find a way to go down there."));
+        Say(Line("How interesting - I'd better find a way to go down there."));
     } else if (name == "Target_use_scissors") {
         if (carried.empty())
-            Say(LOC_GET_STRING("Tied too tightly - could not lower this box without cutting the rope."));
+            Say(Line("Tied too tightly - could not lower this box without cutting the rope."));
         else if (carried == kScissors17)
             CutRope();
     } else if (name == "z1_Target_use_rope") {
         if (carried.empty())
-            Say(LOC_GET_STRING("I think it is possible to go down here, if I find a rope."));
+            Say(Line("I think it is possible to go down here, if I find a rope."));
         else if (carried == kRope17)
             TieRope();
     } else if (name == "z2_click_cloth") {
@@ -465,7 +465,7 @@ void TScreen_17::OnTargetObjectClick(hxWidget* widget)
             UseLens();
     } else if (name == "z3_sword") {
         if (!m_bSwordReleased) {
-            Say(LOC_GET_STRING("A sword could not be taken out - stuck. This massive stone block holds it too firmly."));
+            Say(Line("A sword could not be taken out - stuck. This massive stone block holds it too firmly."));
             PlaySceneAnimation("zoom_3\\z3_sword_click.xml", nullptr, false);
         }
     } else if (name.find("z3_BUTTON_") != std::string::npos) {
@@ -615,7 +615,7 @@ bool TScreen_17::MakeHint()
         if (!m_bTapValveTaken)
             return true;
         if (StoneboxTaskKnown() && !m_bSwordReleased) {
-            Say(LOC_GET_STRING("I need to press buttons in right way."));
+            Say(Line("I need to press buttons in right way."));
             return true;
         }
         if (m_bSwordReleased && !m_bSwordTaken)

@@ -142,7 +142,7 @@ void TScreen_17H1::OnTargetObjectClick(hxWidget* widget)
         return;
     for (const TMend& m : kMends)
         if (name == m.target)
-            Say(LOC_GET_STRING(m.line));
+            Say(Line(m.line));
 }
 
 void TScreen_17H1::OnUsableObjectUsed(TUsableObject& object)

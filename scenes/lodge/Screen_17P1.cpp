@@ -271,7 +271,7 @@ void TScreen_17P1::OnTargetObjectClick(hxWidget* widget)
     if (name == "Target_use_pattern_chains") {
         const std::string carried = CarriedItem();
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Ouch, this pattern seems missing part of its' chains."));
+            Say(Line("Ouch, this pattern seems missing part of its' chains."));
         } else if (carried == kPatternChains) {
             PlaySavedAnimation("use_pattern_chains");
             m_bPatternChainsUsed = true;

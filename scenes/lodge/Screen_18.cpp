@@ -248,7 +248,7 @@ void TScreen_18::ShowZoom(int k, bool open, bool animated)
         return;
     if (open) {
         if (m_bXKeyClicked)
-            Say(LOC_GET_STRING(kClearPrintLine));
+            Say(Line(kClearPrintLine));
         if (m_bEmeraldUsed && !AreAllEmeraldsLit())
             m_ringSkip.Begin(m_fZ1SkipPassedTime, LOC_GET_STRING("I need to press highlight all emeralds..."));
     } else {
@@ -456,7 +456,7 @@ void TScreen_18::OnTargetObjectClick(hxWidget* widget)
         ShowZoom(2, true, true);
     } else if (name == "z2_Target_CLICK") {
         m_bZ2TargetClicked = true;
-        Say(LOC_GET_STRING("How extremely cold this nitrogen is - it may shatter anything, even metal."));
+        Say(Line("How extremely cold this nitrogen is - it may shatter anything, even metal."));
         PlaySavedAnimation("z2_CLICK");
         RemoveTargetObject(name);
         AddTargetObject("z2_Target_info", kCursorArrow);
@@ -464,10 +464,10 @@ void TScreen_18::OnTargetObjectClick(hxWidget* widget)
         PlaySound("SE_s18z2_click");
         UpdateParticles();
     } else if (name == "z2_Target_info") {
-        Say(LOC_GET_STRING("Liquid nitrogen is extremely cold - it may shatter anything, even metal."));
+        Say(Line("Liquid nitrogen is extremely cold - it may shatter anything, even metal."));
     } else if (name == "z2_Target_use_tongs") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("I need to use tongs here..."));
+            Say(Line("I need to use tongs here..."));
         } else if (carried == kTongs18) {
             m_bTongsUsed = true;
             PlaySavedAnimation("z2_use_tongs");
@@ -487,7 +487,7 @@ void TScreen_18::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "z1_Target_use_emerald") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Hmm seems like one of the gems is missing..."));
+            Say(Line("Hmm seems like one of the gems is missing..."));
         } else if (UseOpening(*this,
                               {"z1_Target_use_emerald", kEmerald, "SE_s18z1_insert25", "use_emerald",
                                &m_bEmeraldUsed},
@@ -498,12 +498,12 @@ void TScreen_18::OnTargetObjectClick(hxWidget* widget)
         ClickGem(NumberAfter(name, 4, kGems));
     } else if (name == "z1_Target_use_X_key") {
         if (carried.empty() && !m_bXKeyUsed) {
-            Say(LOC_GET_STRING("What an intricate X-shaped keyhole."));
+            Say(Line("What an intricate X-shaped keyhole."));
         } else if (carried.empty()) {
             m_bXKeyClicked = true;
             PlaySavedAnimation("X_key_click");
             AddTargetObject("z1_Target_use_molten_wax", kCursorUse);
-            Say(LOC_GET_STRING(kClearPrintLine));
+            Say(Line(kClearPrintLine));
             RemoveTargetObject(name);
             PlaySound("SE_s18z1_key");
             UpdateParticles();
@@ -515,12 +515,11 @@ void TScreen_18::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "z1_Target_use_molten_wax") {
         if (carried.empty()) {
-            Say(m_bMoltenWaxUsed ? LOC_GET_STRING("Ouch! Too hot and liquid. I'd better cool it first with cold water.")
-                                 : LOC_GET_STRING(kPrintLine));
+            Say(m_bMoltenWaxUsed ? Line("Ouch! Too hot and liquid. I'd better cool it first with cold water.")
+                                 : Line(kPrintLine));
         } else if (carried == kWax18) {
-            Say(LOC_GET_STRING(kPrintLine));
-            if (GameApp* app = App())
-                app->GameCursor().CancelDropCheck(); // the line is the answer; the wax stays carried
+            Say(Line(kPrintLine));
+            KeepCarriedItem(); // the line is the answer; the wax stays carried
         } else if (carried == kMoltenWax && !m_bWaterBucketUsed) {
             UseOpening(*this,
                        {"z1_Target_use_molten_wax", kMoltenWax, "SE_s18z1_wax", "use_molten_wax", &m_bMoltenWaxUsed, "",
@@ -535,10 +534,10 @@ void TScreen_18::OnTargetObjectClick(hxWidget* widget)
             UpdateParticles();
         }
     } else if (name == "Target_lodge_info") {
-        Say(LOC_GET_STRING("What a strange sign, It must be a lodge of some kind of secret society or something like that."));
+        Say(Line("What a strange sign, It must be a lodge of some kind of secret society or something like that."));
     } else if (name == "Target_use_column_shard") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("A shard of the column is missing, without it it could not rotate as intended."));
+            Say(Line("A shard of the column is missing, without it it could not rotate as intended."));
             PlaySceneAnimation("click_column.xml", nullptr, false);
         } else if (UseOpening(*this,
                               {"Target_use_column_shard", kColumnShard, "SE_s18_use_shard", "use_column_shard",
@@ -567,11 +566,11 @@ void TScreen_18::OnTargetObjectClick(hxWidget* widget)
             AddTargetObject("Target_zoom_2", kCursorZoom);
         }
     } else if (name == "Target_gold_info") {
-        Say(LOC_GET_STRING("It seems like the philosophical stone is not a rumor and Morvayne really can turn anything to gold. Maybe, I could find it somewhere in this room - it is very important for Morvayne."));
+        Say(Line("It seems like the philosophical stone is not a rumor and Morvayne really can turn anything to gold. Maybe, I could find it somewhere in this room - it is very important for Morvayne."));
     } else if (name == "Target_click_vase") {
         if (m_iVaseClickCnt == 0) {
             PlaySavedAnimation("click_vase");
-            Say(LOC_GET_STRING("A-ha! A lever - it should have been made for opening a hiding place."));
+            Say(Line("A-ha! A lever - it should have been made for opening a hiding place."));
             m_iVaseClickCnt = 1;
             PlaySound("SE_s18_vase");
         } else {
@@ -643,7 +642,7 @@ bool TScreen_18::MakeHint()
         if (!m_bEmeraldUsed && HasItem(kEmerald))
             return HintToWidget("z1_Target_use_emerald");
         if (m_bEmeraldUsed && !allLit) {
-            Say(LOC_GET_STRING("I need to force all emerald to light..."));
+            Say(Line("I need to force all emerald to light..."));
             for (int n = 1; n <= kGems; ++n)
                 if (!m_bZ1Pressed[n - 1])
                     return HintToWidget(GemName(n));

@@ -292,7 +292,7 @@ void TScreen_18P1::OnTargetObjectClick(hxWidget* widget)
     if (name == "Target_use_mosaics") {
         const std::string carried = CarriedItem();
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Hmm... it seems one of the mosaics is missing..."));
+            Say(Line("Hmm... it seems one of the mosaics is missing..."));
         } else if (carried == kMosaics) {
             m_bMosaicsUsed = true;
             PlaySavedAnimation("use_mosaics");

@@ -373,7 +373,7 @@ bool TScreen_19::ClickFireplace(const std::string& name, const std::string& carr
 {
     if (name == "z1_Target_USE") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING(kFlamesLine));
+            Say(Line(kFlamesLine));
         } else if (UseOpening(*this,
                               {"z1_Target_USE", kJar, "SE_s19z1_insert20", "z1_use_jar", &m_bJarUsed, "", "", false},
                               name, "z1_Target_use_wax") ||
@@ -383,20 +383,19 @@ bool TScreen_19::ClickFireplace(const std::string& name, const std::string& carr
                               name, "z1_Target_HOT2")) {
             // the jar, or the amber sphere at any time
         } else if (carried == kWax19 && !m_bJarUsed) {
-            Say(LOC_GET_STRING("Too small pieces of wax - it would be better to put a jar here if I want to melt them."));
-            if (GameApp* app = App())
-                app->GameCursor().CancelDropCheck(); // the line is the answer
+            Say(Line("Too small pieces of wax - it would be better to put a jar here if I want to melt them."));
+            KeepCarriedItem(); // the line is the answer
         }
     } else if (name == "z1_Target_use_wax") {
         if (carried.empty())
-            Say(LOC_GET_STRING(kFlamesLine));
+            Say(Line(kFlamesLine));
         else
             UseOpening(*this, {"z1_Target_use_wax", kWax19, "SE_s19z1_wax", "z1_use_wax", &m_bWaxUsed}, name,
                        "z1_Target_HOT");
     } else if (name == "z1_Target_HOT" || name == "z1_Target_HOT2") {
         const bool sphere = name == "z1_Target_HOT2";
         if (carried.empty()) {
-            Say(LOC_GET_STRING(kHotLine));
+            Say(Line(kHotLine));
         } else if (carried == kTongs19) {
             PlaySound("SE_s19z1_insert20");
             (sphere ? m_bTongs2Used : m_bTongsUsed) = true;
@@ -425,7 +424,7 @@ bool TScreen_19::ClickPanel(const std::string& name, const std::string& carried)
     } else if (name == "z2_Target_use_SS") {
         if (ClickSecondSight() == TLensClick::Lens) {
             m_bZ2SSUsed = true;
-            Say(LOC_GET_STRING("Only some buttons were glowing... What if I push them?"));
+            Say(Line("Only some buttons were glowing... What if I push them?"));
             RemoveTargetObject(name);
             AddJournalTask("task_loc_19_z2_SS_buttons");
             PlaySound("SE_use_ss_2nd");
@@ -435,7 +434,7 @@ bool TScreen_19::ClickPanel(const std::string& name, const std::string& carried)
         }
     } else if (name == "z2_Target_use_lodge_medallion") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Hmm... a deepening for some kind of amulet. I think I've seen this sign before..."));
+            Say(Line("Hmm... a deepening for some kind of amulet. I think I've seen this sign before..."));
         } else {
             UseOpening(*this,
                        {"z2_Target_use_lodge_medallion", kAmulet, "SE_s19z2_lodgeamulet", "z2_use_lodge_amulet",
@@ -444,7 +443,7 @@ bool TScreen_19::ClickPanel(const std::string& name, const std::string& carried)
         }
     } else if (name == "z2_Target_use_scissors") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("A string is too firmly tied and sealed. It should be cut to open the scroll."));
+            Say(Line("A string is too firmly tied and sealed. It should be cut to open the scroll."));
         } else if (carried == kScissors19) {
             PlaySavedAnimation("z2_use_scissors");
             m_bScissorsUsed = true;
@@ -456,7 +455,7 @@ bool TScreen_19::ClickPanel(const std::string& name, const std::string& carried)
             UpdateParticles();
         }
     } else if (name == "z2_letters_code_6") {
-        Say(LOC_GET_STRING("This notes with runes look important, I'd better note them."));
+        Say(Line("This notes with runes look important, I'd better note them."));
     } else {
         return false;
     }
@@ -467,7 +466,7 @@ bool TScreen_19::ClickSideRoom(const std::string& name, const std::string& carri
 {
     if (name == "z3_Target_use_noose") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Hmm... Door locked with key on other side, only ventlight is open. I'd better find a way to hook on and take that key, but it is behind a glass which I don't want to break."));
+            Say(Line("Hmm... Door locked with key on other side, only ventlight is open. I'd better find a way to hook on and take that key, but it is behind a glass which I don't want to break."));
             GameAnim::Play(kClickDoor19, nullptr, false);
             PlaySound("SE_s19z3_doortry");
         } else if (carried == kNoose19) {
@@ -490,7 +489,7 @@ bool TScreen_19::ClickSideRoom(const std::string& name, const std::string& carri
         UpdateParticles();
     } else if (name == "z3_Target_use_side_room_key") {
         if (carried.empty() && !m_bSideRoomKeyUsed) {
-            Say(LOC_GET_STRING("No lock could be opened without a right key."));
+            Say(Line("No lock could be opened without a right key."));
             GameAnim::Play(kClickDoor19, nullptr, false);
         } else if (carried.empty()) {
             PlaySound("SE_s19z3_dooropen");
@@ -508,13 +507,13 @@ bool TScreen_19::ClickSideRoom(const std::string& name, const std::string& carri
     } else if (name == "z3_Target_use_tap_valve") {
         if (carried.empty()) {
             if (!m_bTapValveUsed && !m_bBucketUsed) {
-                Say(LOC_GET_STRING("How could I pour water if there is no valve and bucket?"));
+                Say(Line("How could I pour water if there is no valve and bucket?"));
             } else if (m_bTapValveUsed && !m_bBucketUsed) {
                 PlaySound("SE_s19z3_water");
-                Say(LOC_GET_STRING("And where am I supposed to pour water? Here is no bucket."));
+                Say(Line("And where am I supposed to pour water? Here is no bucket."));
                 PlaySavedAnimation("z3_click_water");
             } else if (!m_bTapValveUsed) {
-                Say(LOC_GET_STRING("How could I pour water if there is no valve?"));
+                Say(Line("How could I pour water if there is no valve?"));
             }
         } else if (carried == kTapValve) {
             PlaySound("SE_s19z3_insert25");
@@ -557,13 +556,13 @@ void TScreen_19::OnTargetObjectClick(hxWidget* widget)
     if (ClickExits(kExits, name) || ClickZoomOpener(name) || ClickPanel(name, carried))
         return;
     if (name == "Target_code_5_info") {
-        Say(LOC_GET_STRING("This knights look almost exactly as knights on columns downstairs if they were not broken."));
+        Say(Line("This knights look almost exactly as knights on columns downstairs if they were not broken."));
     } else if (name == "Target_Boy") {
         if (!m_bTrailer1Playing) {
             m_bTrailer1Playing = true;
             StartTrailer(1);
         } else if (carried.empty()) {
-            Say(LOC_GET_STRING("This poor boy is so hard working and hungry. I'd better bring him some food."));
+            Say(Line("This poor boy is so hard working and hungry. I'd better bring him some food."));
         } else if (carried == kFood) {
             m_bTrailer2Playing = true;
             StartTrailer(2);
@@ -600,7 +599,7 @@ void TScreen_19::OnPickableObjectPicked(hxWidget* widget, TPickableObject& objec
     } else if (name == "z2_book_pages_1") {
         m_bBookPagesTaken = true;
         AddJournalTask("task_loc_19_z2_code_6_stonebox");
-        Say(LOC_GET_STRING("I think this is torn pages from 'Phantom train' book..."));
+        Say(Line("I think this is torn pages from 'Phantom train' book..."));
     } else if (name == "z3_side_room_key") {
         m_bSideRoomKeyTaken = true;
     } else if (name == "z3_hook") {

@@ -232,7 +232,7 @@ void TScreen_01::OnTargetObjectClick(hxWidget* widget)
     if (name == "z1_Target_info_1") {
         PlaySound("SE_x0_tea");
     } else if (name == "z1_Target_click_text") {
-        Say(LOC_GET_STRING("Hmm... article mentions some strange 'accident' that took place on OUR wedding?! But... but... I don't remember... I thought it was only a nightmare..."));
+        Say(Line("Hmm... article mentions some strange 'accident' that took place on OUR wedding?! But... but... I don't remember... I thought it was only a nightmare..."));
     } else if (name == "z1_Target_click_newspaper") {
         PlaySound("SE_x2h_paper");
         m_bNewspaperClicked = true;
@@ -245,10 +245,10 @@ void TScreen_01::OnTargetObjectClick(hxWidget* widget)
         UpdateParticles();
     } else if (name == "Target_use_compartment_key") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("The door is locked. I know there was a key around here somewhere..."));
+            Say(Line("The door is locked. I know there was a key around here somewhere..."));
             PlaySound("SE_x1_door_lock");
         } else if (carried == "inventory_conductor_key") {
-            Say(LOC_GET_STRING("I've seen a conductor use a knob like this one to open a window"));
+            Say(Line("I've seen a conductor use a knob like this one to open a window"));
         } else if (carried == kKey01) {
             PlaySound("SE_x1_wood_open_key");
             NextTutorialStep();
@@ -265,21 +265,21 @@ void TScreen_01::OnTargetObjectClick(hxWidget* widget)
         if (m_bOilerUsed) {
             m_bZ3OpenDoorClicked = true;
             AddPickableObject("z3_wallet", "inventory_wallet", LocGetInventory("Wallet"), "", true, false);
-            Say(LOC_GET_STRING("I'll need my wallet with money if I want to buy something."));
+            Say(Line("I'll need my wallet with money if I want to buy something."));
             PlaySavedAnimation("z3_open_door");
             RemoveTargetObject(name);
             UpdateParticles();
             PlaySound("SE_x1_open_cupboard");
         } else if (!IsAnimationPlaying(kClickDoor01)) {
-            Say(LOC_GET_STRING("Door is jammed because of rust on the hinge."));
+            Say(Line("Door is jammed because of rust on the hinge."));
             PlaySceneAnimation("zoom_3\\z3_click_door.xml", nullptr, false);
             PlaySound("SE_x1_open_cupboard");
         }
     } else if (name == "z3_Target_use_oiler") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Either my grip is a bit rusty, or this cabinet door is."));
+            Say(Line("Either my grip is a bit rusty, or this cabinet door is."));
         } else if (carried == kOiler) {
-            Say(LOC_GET_STRING("Hope now I may open the cupboard door and take my belongings."));
+            Say(Line("Hope now I may open the cupboard door and take my belongings."));
             PlaySound("SE_x0_oildrop");
             m_bOilerUsed = true;
             PlaySavedAnimation("use_oiler");
@@ -287,7 +287,7 @@ void TScreen_01::OnTargetObjectClick(hxWidget* widget)
             RemoveTargetObject(name);
             UpdateParticles();
         } else if (carried == "inventory_empty_oiler") {
-            Say(LOC_GET_STRING("I'd better pour oil in this oiler first."));
+            Say(Line("I'd better pour oil in this oiler first."));
         }
     } else if (name == "z2_Target_click_lens_letter") {
         m_bLensLetterClicked = true;
@@ -300,7 +300,7 @@ void TScreen_01::OnTargetObjectClick(hxWidget* widget)
         UpdateParticles();
     } else if (name == "z2_letter_lay") {
         m_bLetterLayClicked = true;
-        Say(LOC_GET_STRING("Seems like a threat to Olivia. Maybe, maybe it's from Count Orlok?"));
+        Say(Line("Seems like a threat to Olivia. Maybe, maybe it's from Count Orlok?"));
         if (m_bCompartmentKeyTaken)
             CloseZoom2ForGood();
     } else if (name == "Target_SS1") {
@@ -315,7 +315,7 @@ void TScreen_01::OnTargetObjectClick(hxWidget* widget)
             PlaySavedAnimation("use_SS1");
             LetGoOfCarriedItem();
             NextTutorialStep();
-            Say(LOC_GET_STRING("A sweet doggy turned to be a ghost? What's happening?!"));
+            Say(Line("A sweet doggy turned to be a ghost? What's happening?!"));
             UpdateParticles();
         }
     }
@@ -362,7 +362,7 @@ void TScreen_01::OnTrailer1End()
 
 void TScreen_01::OnTrailer3End()
 {
-    Say(LOC_GET_STRING("Oh! Ostrevan is transporter of the dead?! Are we on his train now?"));
+    Say(Line("Oh! Ostrevan is transporter of the dead?! Are we on his train now?"));
     PlaySound("SE_x1_map");
     SelectAmbientTrack(2);
     AddJournalTask("task_loc_01_trailer_newspaper");

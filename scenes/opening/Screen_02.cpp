@@ -420,7 +420,7 @@ void TScreen_02::OnUseSilverFlowerEnd()
 
 void TScreen_02::OnGhostTextEnd()
 {
-    Say(LOC_GET_STRING("I'll save you from this miserable fate, my love!"));
+    Say(Line("I'll save you from this miserable fate, my love!"));
     RemoveTargetObject("z2_window");
     AddTargetObject("z2_window", kCursorHand);
     AddTargetObject("z2_take_kerchief", kCursorHand);
@@ -468,7 +468,7 @@ void TScreen_02::OnSuitcaseFallEnd()
 
 void TScreen_02::OnHudMapEnd()
 {
-    Say(LOC_GET_STRING("Map will help me to navigate."));
+    Say(Line("Map will help me to navigate."));
     Play("zoom_2\\z2_HUD_map2.xml");
     if (GameApp* app = App())
         app->SetHasMap(true);
@@ -550,17 +550,10 @@ void TScreen_02::OnTargetObjectClick(hxWidget* widget)
             app->Inventory().RemoveItem(item);
         RemoveTargetObject(name);
     };
-    // The item leaves the cursor at once (no drop check).
-    auto emptyCursor = [&] {
-        if (app) {
-            app->GameCursor().CancelDropCheck();
-            app->GameCursor().AttachWidget(nullptr, 0, true);
-        }
-    };
     // Each text stands whole on the line of its macro, as the export scan reads it.
-    const std::string closedBook = LOC_GET_STRING("Hmm how weird. Clasps does not seem very strong but I can't open the book in ordinar way. And there is no sign of lock...");
+    const std::string closedBook = Line("Hmm how weird. Clasps does not seem very strong but I can't open the book in ordinar way. And there is no sign of lock...");
     const std::string lockedWindow =
-        LOC_GET_STRING("A window is locked and could be opened only with special conductor key.");
+        Line("A window is locked and could be opened only with special conductor key.");
 
     static const std::vector<TExit> kExits = {{"Target_Back", STATE_SCREEN_01, kFootstep, false, true},
                                               {"Target_Screen_03", STATE_SCREEN_03, kFootstep},
@@ -620,9 +613,9 @@ void TScreen_02::OnTargetObjectClick(hxWidget* widget)
     } else if (name == "z3_Target_Book_Closed") {
         Say(closedBook);
     } else if (name == "Target_info_bottle_ship") {
-        Say(LOC_GET_STRING("What a delicate work. Only a luxurous train could have such fine decor."));
+        Say(Line("What a delicate work. Only a luxurous train could have such fine decor."));
     } else if (name == "HO_0") {
-        Say(LOC_GET_STRING("Olivia's luggage there is her bonnet fancy-bags."));
+        Say(Line("Olivia's luggage there is her bonnet fancy-bags."));
     } else if (name == "z2_window") {
         if (GameAnim::IsPlaying(kGhostText))
             return;
@@ -639,7 +632,7 @@ void TScreen_02::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "z2_take_kerchief") {
         if (!m_bWindowOpened) {
-            Say(LOC_GET_STRING("Stuck by window. I'd better open it if I want to take this kerchief."));
+            Say(Line("Stuck by window. I'd better open it if I want to take this kerchief."));
         } else {
             m_bKerchiefTaken = true;
             SetWidgetProperty("z2_map_sklad", "Layer", "0");
@@ -649,21 +642,21 @@ void TScreen_02::OnTargetObjectClick(hxWidget* widget)
             UpdateParticles();
         }
     } else if (name == "z1_Target_info_1") {
-        Say(LOC_GET_STRING("What a beautiful ornament... ah, Olivia likes such things..."));
+        Say(Line("What a beautiful ornament... ah, Olivia likes such things..."));
     } else if (name == "z3_Target_next") {
         NextPage();
     } else if (name == "z3_Target_prev") {
         PreviousPage();
     } else if (name == "Target_use_broom") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("It is better to clean this mess. I won’t step on sharp glass."));
+            Say(Line("It is better to clean this mess. I won’t step on sharp glass."));
         } else if (carried == "inventory_broom") {
             m_bBroomUsed = true;
             Play("use_broom.xml");
             if (app)
                 app->Inventory().RemoveItem("inventory_broom");
             PlaySound("SE_s2_sweep");
-            emptyCursor();
+            LetGoOfCarriedItem(true);
             RemoveTargetObject(name);
             UpdateParticles();
         }
@@ -673,16 +666,16 @@ void TScreen_02::OnTargetObjectClick(hxWidget* widget)
         } else if (carried == kLensWidget) {
             AddTargetObject("z3_Target_use_medallion", kCursorUse);
             m_bSSZ3Used = true;
-            emptyCursor();
+            LetGoOfCarriedItem(true);
             PlaySound("SE_x0_mystichit");
             Music(9);
-            Say(LOC_GET_STRING("Oh! Now I see there is a niche for medallion or some intricate key..."));
+            Say(Line("Oh! Now I see there is a niche for medallion or some intricate key..."));
             Play("zoom_3\\z3_SS.xml", MakeFunctor([](hxCallbackArgs*) { Music(1); }));
             UpdateParticles();
         }
     } else if (name == "z3_Target_use_handle_without_dowel") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Hmm... a dowel. I think it is a part of disassembled tambour door handle."));
+            Say(Line("Hmm... a dowel. I think it is a part of disassembled tambour door handle."));
         } else if (carried == "inventory_handle_without_dowel") {
             m_bHandleWithoutDowelUsed = true;
             Play("zoom_3\\use_handle_without_dowel.xml");
@@ -694,7 +687,7 @@ void TScreen_02::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "z3_Target_use_book_pages_1") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Somebody torn out pages from this foliant... I wish I could find them to read the story of the train and it's Master Ostrevan further..."));
+            Say(Line("Somebody torn out pages from this foliant... I wish I could find them to read the story of the train and it's Master Ostrevan further..."));
         } else if (carried == "inventory_book_pages_1") {
             m_bBookPages1Used = true;
             Play("zoom_3\\use_book_pages_1.xml");

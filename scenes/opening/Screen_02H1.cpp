@@ -275,14 +275,6 @@ void TScreen_02H1::TakePiece(hxWidget* widget)
         app->GameCursor().AttachWidget(widget, 2, false);
 }
 
-void TScreen_02H1::EmptyCursor()
-{
-    if (GameApp* app = App()) {
-        app->GameCursor().CancelDropCheck();
-        app->GameCursor().AttachWidget(nullptr, 0, true);
-    }
-}
-
 void TScreen_02H1::MakeScissorsUsable()
 {
     AddUsableObject(kScissors02H1, kScissorsTarget, true, kCursorHand, false, false);
@@ -312,33 +304,33 @@ void TScreen_02H1::OnTargetObjectClick(hxWidget* widget)
         PlaySound("SE_x2h_paper");
         UpdateParticles();
     } else if (name == kScissorsTarget) {
-        Say(LOC_GET_STRING("Seems loose and may be cut to put it in the other place."));
+        Say(Line("Seems loose and may be cut to put it in the other place."));
         PlaySceneAnimation("click_bow.xml", nullptr, false);
     } else if (name == "Target_u_boot") {
-        Say(LOC_GET_STRING("This boot would be perfect with a bow."));
+        Say(Line("This boot would be perfect with a bow."));
     } else if (name == "Target_u_funnel") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("This vial is empty, but we could fill it with perfume."));
+            Say(Line("This vial is empty, but we could fill it with perfume."));
         } else if (carried == "u_perfume_bottle") {
-            Say(LOC_GET_STRING("Too narrow neck, I'm afraid I'll spill all the precious perfume without a funnel."));
+            Say(Line("Too narrow neck, I'm afraid I'll spill all the precious perfume without a funnel."));
         } else if (carried == "u_funnel") {
             PlaySound("SE_x2h_funnel");
             m_bFunnelUsed = true;
             PlaySavedAnimation("u_funnel");
             RemoveTargetObject("Target_u_funnel");
-            EmptyCursor();
+            LetGoOfCarriedItem(true);
             Free("i_coin");
             AddTargetObject("Target_u_bottle", kCursorUse);
             UpdateParticles();
         }
     } else if (name == "Target_u_bottle") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("We may pour perfume in this fine vial."));
+            Say(Line("We may pour perfume in this fine vial."));
         } else if (carried == "u_perfume_bottle") {
             m_bBottleUsed = true;
             PlaySavedAnimation("u_bottle");
             RemoveTargetObject("Target_u_bottle");
-            EmptyCursor();
+            LetGoOfCarriedItem(true);
             Free("i_perfume_vial");
             Free("i_empty_bottle");
             PlaySound("SE_x2h_pour");
@@ -354,13 +346,13 @@ void TScreen_02H1::OnTargetObjectClick(hxWidget* widget)
         if (carried.empty()) {
             switch (GemsSet()) {
             case 0:
-                Say(LOC_GET_STRING("There are three gems missing in this golden pendant."));
+                Say(Line("There are three gems missing in this golden pendant."));
                 break;
             case 1:
-                Say(LOC_GET_STRING("There are two gems missing in this golden pendant."));
+                Say(Line("There are two gems missing in this golden pendant."));
                 break;
             case 2:
-                Say(LOC_GET_STRING("There is one gem missing in this golden pendant."));
+                Say(Line("There is one gem missing in this golden pendant."));
                 break;
             default:
                 break;
@@ -369,7 +361,7 @@ void TScreen_02H1::OnTargetObjectClick(hxWidget* widget)
             m_bGemSet[n - 1] = true;
             PlaySavedAnimation("u_gem_" + std::to_string(n));
             RemoveTargetObject(carried);
-            EmptyCursor();
+            LetGoOfCarriedItem(true);
             if (GemsSet() == kGemCount) {
                 PlaySavedAnimation("gem_pendant");
                 Free("i_gem_pendant");
@@ -377,11 +369,11 @@ void TScreen_02H1::OnTargetObjectClick(hxWidget* widget)
             UpdateParticles();
         }
     } else if (name == "Target_u_looking_glass") {
-        Say(LOC_GET_STRING("What a small print, could not distinguish letters."));
+        Say(Line("What a small print, could not distinguish letters."));
     } else if (name == "Target_LaceGift") {
-        Say(LOC_GET_STRING("A box could be a gift if it is packed with a nice ribbon bow."));
+        Say(Line("A box could be a gift if it is packed with a nice ribbon bow."));
     } else if (name == "Target_u_Olivias_photo") {
-        Say(LOC_GET_STRING("Ah... Medallion to remember our love... But where is Olivia's photo?"));
+        Say(Line("Ah... Medallion to remember our love... But where is Olivia's photo?"));
     }
 }
 

@@ -71,7 +71,6 @@ protected:
 private:
     void Free(const std::string& widget);
     void TakePiece(hxWidget* widget);
-    void EmptyCursor();
     void MakeScissorsUsable();
     bool TutorialStarted() const;
 };

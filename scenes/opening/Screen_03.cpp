@@ -217,7 +217,7 @@ void TScreen_03::ShowZoom(int k, bool open, bool animated)
 {
     if (k == 2 && open) {
         if (!(animated && IsZoomFrameBusy(k)))
-            Say(LOC_GET_STRING("It feels like somebody just gone without even touchin his meal... how strange..."));
+            Say(Line("It feels like somebody just gone without even touchin his meal... how strange..."));
     }
     TChapterScene::ShowZoom(k, open, animated);
     // The napkin and the chicken it wraps belong to zoom 2.
@@ -324,15 +324,15 @@ void TScreen_03::OnTargetObjectClick(hxWidget* widget)
     if (ClickExits(kExits, name) || ClickZoomOpener(name))
         return;
     if (name == "Target_Boy") {
-        Say(LOC_GET_STRING("This boy. Is he a child in care of Ostrevan now? Anyway he asked me to help mend a broken music box."));
+        Say(Line("This boy. Is he a child in care of Ostrevan now? Anyway he asked me to help mend a broken music box."));
         return;
     }
     if (name == "Target_Conductor") {
         const THiddenObjectGame* wires = App() ? App()->GetScene(STATE_SCREEN_04P2) : nullptr;
         if (!wires || wires->m_iCurState < 7)
-            Say(LOC_GET_STRING("That conductor wasn't much help. Perhaps I should find a way to fire-chamber myself. I think it should be right under the coal car."));
+            Say(Line("That conductor wasn't much help. Perhaps I should find a way to fire-chamber myself. I think it should be right under the coal car."));
         else
-            Say(LOC_GET_STRING("I am a conductor not jack-of-all-trades! Train won't fix by itself - if you want to come to the station in time - go to the engine room and help fix it."));
+            Say(Line("I am a conductor not jack-of-all-trades! Train won't fix by itself - if you want to come to the station in time - go to the engine room and help fix it."));
         return;
     }
     ClickZoomSpot(name, carried);
@@ -397,7 +397,7 @@ bool TScreen_03::ClickZoomSpot(const std::string& name, const std::string& carri
     if (name == "z1_Target_use_tasty_chiken") {
         if (bare) {
             PlaySound("SE_s3z1_dog_growl");
-            Say(LOC_GET_STRING("Ouch! She is so cute, but seems angry. Maybe, it'll become more kind if I'll give her something tasty."));
+            Say(Line("Ouch! She is so cute, but seems angry. Maybe, it'll become more kind if I'll give her something tasty."));
             m_iUseTastyChickenAnim = 1;
             if (hxAnimation* loop = Animation03(kDogLoop03))
                 loop->StopLooping();
@@ -415,7 +415,7 @@ bool TScreen_03::ClickZoomSpot(const std::string& name, const std::string& carri
     }
     if (name == "z2_Target_chiken") {
         if (bare) {
-            Say(LOC_GET_STRING("What a fat and hot chicken, do not want to get my hands dirty on it – I’d better put something to wrap it."));
+            Say(Line("What a fat and hot chicken, do not want to get my hands dirty on it – I’d better put something to wrap it."));
             PlaySceneAnimation("zoom_2\\click_chiken.xml", nullptr, false);
         }
         return true;
@@ -427,7 +427,7 @@ bool TScreen_03::ClickZoomSpot(const std::string& name, const std::string& carri
             return true;
         if (bare) {
             m_iBugPos = atA ? 2 : 1;
-            Say(LOC_GET_STRING("Mechanical bug? What an interesting automaton... I’d better catch it or it will push and break something of the shelf."));
+            Say(Line("Mechanical bug? What an interesting automaton... I’d better catch it or it will push and break something of the shelf."));
             GameAnim::Play(atA ? kBugRunAB : kBugRunBA, nullptr, false);
             UpdateParticles();
         } else if (carried == "inventory_glass") {
@@ -452,7 +452,7 @@ bool TScreen_03::ClickZoomSpot(const std::string& name, const std::string& carri
         return true;
     }
     if (name == "z5_cover1a") {
-        Say(LOC_GET_STRING("Closed - maybe it'll open when I wind up the music box?"));
+        Say(Line("Closed - maybe it'll open when I wind up the music box?"));
         return true;
     }
     if (name == "z5_handle_ani") {
@@ -463,10 +463,10 @@ bool TScreen_03::ClickZoomSpot(const std::string& name, const std::string& carri
             UpdateParticles();
         } else if (!m_bBallerinaUsed) {
             PlaySceneAnimation("zoom_5\\z5_click_handle.xml", nullptr, false);
-            Say(LOC_GET_STRING("Apparently, there should be a pair of ballerinas in a music box, but only one is inserted."));
+            Say(Line("Apparently, there should be a pair of ballerinas in a music box, but only one is inserted."));
         } else {
             PlaySceneAnimation("zoom_5\\z5_click_handle.xml", nullptr, false);
-            Say(LOC_GET_STRING("Ballerinas does not dance... apparently something is broken in the mechanism. Wonder could I somehow look inside?"));
+            Say(Line("Ballerinas does not dance... apparently something is broken in the mechanism. Wonder could I somehow look inside?"));
         }
         return true;
     }
@@ -546,7 +546,7 @@ void TScreen_03::OnBugCaught()
 
 void TScreen_03::OnManicureKnifeEnd()
 {
-    Say(LOC_GET_STRING("Ha! This is the source of breakage. I'd better take it out."));
+    Say(Line("Ha! This is the source of breakage. I'd better take it out."));
     AddPickableObject("z5_toothpick", "inventory_toothpick", LOC_GET_PICITEM("inventory_toothpick", "inventory_toothpick"), "",
                       true, false);
     UpdateParticles();

@@ -52,21 +52,6 @@ void AddTask(const char* task)
         app->AddJournalTask(task);
 }
 
-// Lets the cursor put the carried item back into its inventory slot.
-void ReleaseCarried()
-{
-    if (GameApp* app = GetGameApp()) {
-        app->GameCursor().CancelDropCheck();
-        app->GameCursor().AttachWidget(nullptr, 0, false);
-    }
-}
-
-void KeepCarried()
-{
-    if (GameApp* app = GetGameApp())
-        app->GameCursor().CancelDropCheck();
-}
-
 } // namespace
 
 TScreen_04::TScreen_04() : TLocationScene(kInfo04)
@@ -96,9 +81,9 @@ TScreen_04::TScreen_04() : TLocationScene(kInfo04)
     for (int i = 0; i < TCodeWheels::kWheels; ++i) {
         // The wheel's target is what is saved; its position is never restored.
         // A reading no play reaches puts the wheel back at its start.
-        SaveFloat(("m_Code" + std::to_string(i)).c_str(), m_wheels.TargetRef(i), -kSavedFloatLimit, kSavedFloatLimit,
+        SaveFloat(Numbered("m_Code", i), m_wheels.TargetRef(i), -kSavedFloatLimit, kSavedFloatLimit,
                   TOutOfRange::Fallback);
-        SaveBool(("m_bTrashClick" + std::to_string(i)).c_str(), m_bTrashClick[i]);
+        SaveBool(Numbered("m_bTrashClick", i), m_bTrashClick[i]);
     }
 
     SaveAnimation("door_to_05_open.xml", nullptr);
@@ -425,7 +410,7 @@ void TScreen_04::ClickWheel(int wheel)
         return;
     m_wheels.Click(wheel);
     if (!HasTask(kCodeTask04))
-        Say(LOC_GET_STRING("Looks like a year, I think 4 digit code is rather standart - maybe year of production of "
+        Say(Line("Looks like a year, I think 4 digit code is rather standart - maybe year of production of "
                            "train... It is written somewhere nearby in this wagon."));
 }
 
@@ -464,7 +449,7 @@ void TScreen_04::ClickZoom2(const std::string& name)
             RemoveTargetObject(name);
             UpdateParticles();
         } else if (!IsAnimationPlaying(SceneFile("zoom_2\\click_power_blank.xml"))) {
-            Say(LOC_GET_STRING("It seems there is no power to feed this coal grinding stoker mechanism."));
+            Say(Line("It seems there is no power to feed this coal grinding stoker mechanism."));
             PlaySceneAnimation("zoom_2\\click_power_blank.xml", nullptr, false);
             PlaySound("SE_s4z2_powerblank");
         }
@@ -474,7 +459,7 @@ void TScreen_04::ClickZoom2(const std::string& name)
         RemoveTargetObject(name);
         PlaySound("SE_s4z2_openstokerdoor");
     } else if (name == "z2_Target_code1_info") {
-        Say(LOC_GET_STRING("Hmm... a stamp with a year of train production and modernization. 7915 is more shiny, I "
+        Say(Line("Hmm... a stamp with a year of train production and modernization. 7915 is more shiny, I "
                            "wonder why?"));
     } else if (name == "z2_Target_use_tweezers") {
         if (carried == "inventory_tweezers") {
@@ -486,7 +471,7 @@ void TScreen_04::ClickZoom2(const std::string& name)
             ConsumeCarriedItem("inventory_tweezers");
             UpdateParticles();
         } else if (carried.empty()) {
-            Say(LOC_GET_STRING("What’s that glittering? I’ll need something thin to grip and take it out."));
+            Say(Line("What’s that glittering? I’ll need something thin to grip and take it out."));
         }
     } else if (name == "z2_Target_use_coal") {
         if (carried == "inventory_coal" && m_bButtonClicked) {
@@ -499,9 +484,9 @@ void TScreen_04::ClickZoom2(const std::string& name)
             ConsumeCarriedItem("inventory_coal");
             UpdateParticles();
         } else if (carried == "inventory_coal") {
-            Say(LOC_GET_STRING("I'd better power up the stoker before putting coal to be grounded to it."));
+            Say(Line("I'd better power up the stoker before putting coal to be grounded to it."));
         } else if (carried.empty()) {
-            Say(LOC_GET_STRING("Stoker - machine for grounding coal."));
+            Say(Line("Stoker - machine for grounding coal."));
         }
     } else if (name == "z2_Target_use_masking_tape") {
         if (carried == "inventory_masking_tape") {
@@ -511,10 +496,10 @@ void TScreen_04::ClickZoom2(const std::string& name)
             // One roll serves here and three times in the cab: the last use takes it.
             if (m_bMaskingTapeUsed && CabTapeUsed() >= 3)
                 ConsumeCarriedItem("inventory_masking_tape");
-            ReleaseCarried();
+            LetGoOfCarriedItem();
             UpdateParticles();
         } else if (carried.empty()) {
-            Say(LOC_GET_STRING("A-ha. A feeding cable is torn in half. if I want to grind coal it should be tied "
+            Say(Line("A-ha. A feeding cable is torn in half. if I want to grind coal it should be tied "
                                "together and isolated with duct tape."));
         }
     }
@@ -536,7 +521,7 @@ void TScreen_04::ClickZoom3(const std::string& name)
             ++m_iScoopUsed;
             PlaySavedAnimation("use_scoop" + std::to_string(m_iScoopUsed));
             if (m_iScoopUsed < kScoops) {
-                KeepCarried();
+                KeepCarriedItem();
             } else {
                 AddPickableObject("z3_empty_oiler", "inventory_empty_oiler",
                                   LOC_GET_PICITEM("z3_empty_oiler", "Empty Oiler"), "", true, false);
@@ -546,20 +531,20 @@ void TScreen_04::ClickZoom3(const std::string& name)
             UpdateParticles();
         } else if (carried.empty()) {
             if (m_iScoopUsed == 0)
-                Say(LOC_GET_STRING("If I had a scoop I could dig the sand."));
+                Say(Line("If I had a scoop I could dig the sand."));
             else
-                Say(LOC_GET_STRING("How interesting, I wonder what is on the bottom?"));
+                Say(Line("How interesting, I wonder what is on the bottom?"));
         }
     } else if (name == "z3_Target_use_spade") {
         if (carried == "inventory_scoop") {
-            Say(LOC_GET_STRING("Too small for coal, I'd better find a spade."));
+            Say(Line("Too small for coal, I'd better find a spade."));
         } else if (carried == "inventory_spade" && m_iSpadeUsed < kSpadefuls) {
             PlaySound("SE_s4z3_scoop");
             ++m_iSpadeUsed;
             PlaySavedAnimation("use_spade" + std::to_string(m_iSpadeUsed));
             if (m_iSpadeUsed < kSpadefuls) {
                 AddTargetObject("z3_coal3", kCursorArrow);
-                KeepCarried();
+                KeepCarriedItem();
             } else {
                 RemoveTargetObject("z3_coal3");
                 AddPickableObject("z3_coal3", "inventory_coal", LOC_GET_PICITEM("z3_coal3", "Coal"), "", true, false);
@@ -568,10 +553,10 @@ void TScreen_04::ClickZoom3(const std::string& name)
             }
             UpdateParticles();
         } else if (carried.empty()) {
-            Say(LOC_GET_STRING("If I need coal I could pick it with a spade big enough."));
+            Say(Line("If I need coal I could pick it with a spade big enough."));
         }
     } else if (name == "z3_coal3") {
-        Say(LOC_GET_STRING("Not full enough - it would be better to dig more coal."));
+        Say(Line("Not full enough - it would be better to dig more coal."));
     }
 }
 
@@ -635,7 +620,7 @@ bool TScreen_04::MakeZoom1Hint()
     if (!m_bKrishkClicked)
         return HintToWidget("z1_Target_click_krishk");
     if (!m_bRightCodeEntered && HasTask(kCodeTask04)) {
-        Say(LOC_GET_STRING("I've found a stamp with a year of production and modernization of the train. Number 7915 "
+        Say(Line("I've found a stamp with a year of production and modernization of the train. Number 7915 "
                            "looked more shiny, maybe it is the right code?"));
         // The first wheel that does not stand at its digit yet.
         for (int i = 0; i < TCodeWheels::kWheels; ++i)

@@ -68,7 +68,7 @@ std::string TScreen_04P1::InstructionText()
 std::string TScreen_04P1::LevelLineText() const
 {
     // The translation is filled in, never used as a format: a stray "%s" in it stays text.
-    std::string text = FillNumber(LOC_GET_STRING("Solve %d parts of puzzle to open the lock."), m_iLevel + 1);
+    std::string text = FillNumber(Line("Solve %d parts of puzzle to open the lock."), m_iLevel + 1);
     if (text.size() > 511)
         text.resize(511);
     return text;
@@ -148,7 +148,7 @@ void TScreen_04P1::OnTargetObjectClick(hxWidget* widget)
         PlaySound("SE_s04p1_krishk");
         m_bKrishkClicked = true;
         AddTargetObject("Target_use_lens", kCursorUse);
-        Say(LOC_GET_STRING("Hmm... a lock is broken and mechanism is so small..."));
+        Say(Line("Hmm... a lock is broken and mechanism is so small..."));
         PlaySavedAnimation("click_lock");
         RemoveTargetObject("Target_click_krishk");
         UpdateParticles();
@@ -168,7 +168,7 @@ void TScreen_04P1::OnTargetObjectClick(hxWidget* widget)
                        name)) {
     } else if (name == "Target_use_mechanical_bug") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("Need something to squeeze all the springs. My fingers are too big for this task. Maybe something as small as a bug could help?"));
+            Say(Line("Need something to squeeze all the springs. My fingers are too big for this task. Maybe something as small as a bug could help?"));
             PlaySceneAnimation("click_mechanical_bug.xml", nullptr, false);
         } else if (carried == kBug) {
             PlaySound("SE_s04p1_use_mechanical_bug");
@@ -185,7 +185,7 @@ void TScreen_04P1::OnTargetObjectClick(hxWidget* widget)
     } else if (name == "mechanical_bug") {
         m_bBugCaptured = true;
     } else if (name == "Target_counter_info") {
-        Say(LOC_GET_STRING("Quantity of bounces allowed for this level."));
+        Say(Line("Quantity of bounces allowed for this level."));
     } else if (name == "Target_game_level_number") {
         Say(LevelLineText());
     } else if (name == "BUTTON_ROTATE") {
@@ -204,7 +204,7 @@ void TScreen_04P1::StartPuzzle()
     AddTargetObject("mechanical_bug", kCursorHand);
     AddTargetObject("Target_counter_info", kCursorArrow);
     AddTargetObject("Target_game_level_number", kCursorArrow);
-    Say(LOC_GET_STRING("A-ha! Now I may launch this mechanical bug to push all buttons and open the lock."));
+    Say(Line("A-ha! Now I may launch this mechanical bug to push all buttons and open the lock."));
     m_iCurState = 1;
     BeginPlay();
     m_iLevel = 0;
@@ -242,14 +242,14 @@ void TScreen_04P1::OnBoardWon()
     PlaySound("SE_s04p1_game_win_lvl");
     GameAnim::Play(WinAnimation(m_iLevel), nullptr, false);
     if (m_iLevel == 2)
-        Say(LOC_GET_STRING("Nice! More buttons to be pushed and lock is almost open."));
+        Say(Line("Nice! More buttons to be pushed and lock is almost open."));
     else if (m_iLevel == 3)
-        Say(LOC_GET_STRING("Wonderful! The final part - when I'll solve this puzzle lock will be opened."));
+        Say(Line("Wonderful! The final part - when I'll solve this puzzle lock will be opened."));
 }
 
 void TScreen_04P1::OnRunLost()
 {
-    Say(LOC_GET_STRING("I'd better try another trajectory to do no more than allowed number of bounces."));
+    Say(Line("I'd better try another trajectory to do no more than allowed number of bounces."));
     GameAnim::Play(LossAnimation(m_iLevel), nullptr, false);
 }
 

@@ -133,16 +133,17 @@ void TScreen_04P2::OnTargetObjectClick(hxWidget* widget)
             // Once oiled the hatch is no longer rusty: no remark then.
             if (m_bOiler2Used)
                 return;
-            Say(LOC_GET_STRING("Ouch! Seems rusty and jammed. I'd better oil it up."));
+            Say(Line("Ouch! Seems rusty and jammed. I'd better oil it up."));
             PlaySceneAnimation("click_hatch.xml", nullptr, false);
             PlaySound("SE_s04p2_click_hatch");
         } else if (carried == "inventory_oiler2") {
-            PlaySound("SE_s04p2_use_oiler2");
-            m_bOiler2Used = true;
-            PlaySavedAnimation("use_oiler2");
-            ConsumeCarriedItem(carried);
-            UpdateParticles();
-            AddTargetObject("Target_use_indicator_bulb", kCursorUse);
+            UseCarriedItem({.spot = "Target_use_oiler2",
+                            .item = "inventory_oiler2",
+                            .sound = "SE_s04p2_use_oiler2",
+                            .animation = "use_oiler2",
+                            .flag = &m_bOiler2Used,
+                            .removeSpot = false,
+                            .then = [this] { AddTargetObject("Target_use_indicator_bulb", kCursorUse); }});
         }
         return;
     }

@@ -199,7 +199,7 @@ void TScreen_05::OnTargetObjectClick(hxWidget* widget)
                 name))
         return;
     if (name.find("z2_fog") != std::string::npos) {
-        Say(LOC_GET_STRING("How hot! I'd better wind off the valve to cease this steam."));
+        Say(Line("How hot! I'd better wind off the valve to cease this steam."));
     } else if (name.find(kValveSpot) != std::string::npos) {
         // Only a valve's own spot, "z2_Target_click_kran1" to "...5", names its animation.
         const std::string digit = name.substr(name.find(kValveSpot) + kValveSpot.size());
@@ -215,13 +215,15 @@ void TScreen_05::OnTargetObjectClick(hxWidget* widget)
         UpdateParticles();
     } else if (name == "z2_Target_use_letter") {
         if (carried == "inventory_letter") {
-            m_bLetterUsed = true;
-            PlaySavedAnimation("use_letter");
-            ConsumeCarriedItem(carried);
-            RemoveTargetObject(name);
-            AddTargetObject(name, kCursorHand);
+            // The spot stays, with the hand, for the letter's click at the steam.
+            UseCarriedItem({.spot = "z2_Target_use_letter",
+                            .item = "inventory_letter",
+                            .animation = "use_letter",
+                            .flag = &m_bLetterUsed,
+                            .then = [this] { AddTargetObject("z2_Target_use_letter", kCursorHand); },
+                            .refresh = false});
         } else if (bare && !m_bLetterUsed) {
-            Say(LOC_GET_STRING("Steam... may be used to unglue stamps..."));
+            Say(Line("Steam... may be used to unglue stamps..."));
             PlaySceneAnimation("zoom_2\\pshsh.xml", nullptr, false);
         } else if (bare) {
             m_bLetterPshshClicked = true;
@@ -231,7 +233,7 @@ void TScreen_05::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "z1_Target_click_valve2") {
         if (!m_bEmptyOilerUsed) {
-            Say(LOC_GET_STRING("I'd better put an oiler on a forepart if I need to refill it."));
+            Say(Line("I'd better put an oiler on a forepart if I need to refill it."));
             PlaySceneAnimation("zoom_1\\click_valve2.xml", nullptr, false);
         } else {
             m_bOilerValveClicked = true;
@@ -243,12 +245,13 @@ void TScreen_05::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "z1_Target_use_empty_oiler") {
         if (carried == "inventory_empty_oiler") {
-            m_bEmptyOilerUsed = true;
-            PlaySavedAnimation("use_empty_oiler");
-            ConsumeCarriedItem(carried);
-            RemoveTargetObject(name);
+            UseCarriedItem({.spot = "z1_Target_use_empty_oiler",
+                            .item = "inventory_empty_oiler",
+                            .animation = "use_empty_oiler",
+                            .flag = &m_bEmptyOilerUsed,
+                            .refresh = false});
         } else if (bare) {
-            Say(LOC_GET_STRING("A special forepart for oilers to be refueled."));
+            Say(Line("A special forepart for oilers to be refueled."));
         }
     } else if (name == "z2_Target_take_postage-stamp") {
         AddPickableObject("z2_postage-stamp", "inventory_Transylvania_postage-stamp",

@@ -535,25 +535,25 @@ void TScreen_06::OnTargetObjectClick(hxWidget* widget)
     if (ClickExits(kExits, name) || ClickZoomOpener(name) || UseSpot(kLace, name))
         return;
     if (name == "z1_Target_code_4") {
-        Say(LOC_GET_STRING("The newest fashion of bonnet - latest trend of the season."));
+        Say(Line("The newest fashion of bonnet - latest trend of the season."));
         return;
     }
     if (name == "z1_Target_BlueBeard") {
-        Say(LOC_GET_STRING("Hmm... a couple in front of their house. I think it is this pleasant lady I met in the "
+        Say(Line("Hmm... a couple in front of their house. I think it is this pleasant lady I met in the "
                            "corridor with husband she talked about."));
         return;
     }
     if (name == "z4_handle") {
         m_bHandleClicked = true;
         PlaySound("SE_x2h_funnel");
-        Say(LOC_GET_STRING("Ouch! So old and fragile... I'd better find a replacement."));
+        Say(Line("Ouch! So old and fragile... I'd better find a replacement."));
         GameAnim::Play(kFallOff, nullptr, false);
         RemoveTargetObject("z4_handle");
         return;
     }
     if (name == "z4_Target_use_door_handle") {
         if (carried.empty() && !m_bDoorHandleUsed) {
-            Say(LOC_GET_STRING("If I want to go to tambour I'd better make a replacement for door handle."));
+            Say(Line("If I want to go to tambour I'd better make a replacement for door handle."));
         } else if (carried.empty()) {
             m_bDoorOpened = true;
             PlaySound("SE_x2_key_window");
@@ -564,7 +564,7 @@ void TScreen_06::OnTargetObjectClick(hxWidget* widget)
             CloseZoomWithTail(4);
             UpdateParticles();
         } else if (carried == "inventory_handle_without_dowel") {
-            Say(LOC_GET_STRING("Without dowel - I could not rotate it to open door. I'd better find a dowel and "
+            Say(Line("Without dowel - I could not rotate it to open door. I'd better find a dowel and "
                                "assemble a door handle with it."));
         } else if (carried == "inventory_door_handle") {
             m_bDoorHandleUsed = true;

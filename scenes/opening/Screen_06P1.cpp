@@ -166,7 +166,7 @@ TScreen_06P1::TScreen_06P1() : TPuzzleScene(kInfo06P1)
     SaveInt("m_iCurStage", m_board.m_iCurStage);
     for (int r = 0; r < TRouteMapBoard::kRows; ++r)
         for (int c = 0; c < TRouteMapBoard::kSlots; ++c)
-            SaveInt(("m_iMapID" + Str(r) + Str(c)).c_str(), m_board.m_iMapID[r][c]);
+            SaveInt(Numbered(Numbered("m_iMapID", r), c), m_board.m_iMapID[r][c]);
     SaveInt("m_iCurrentMessage", m_iCurrentMessage);
 
     auto second = [this] { OnSecondFlagPlaced(); };
@@ -374,8 +374,7 @@ void TScreen_06P1::ClickMap()
     // A widget that merely has "p_" in its name is no picture of the board: ignored.
     if (!TRouteMapBoard::ParsePictureName(carried, row, slot))
         return;
-    app->GameCursor().CancelDropCheck();
-    app->GameCursor().AttachWidget(nullptr, 0, true);
+    LetGoOfCarriedItem(true);
     const int country = GetCountry();
     const int stageBefore = m_board.m_iCurStage;
     if (m_board.DropPicture(carried, country, Random) == TRouteMapBoard::Drop::Right) {
@@ -405,16 +404,16 @@ void TScreen_06P1::ClickFlagSpot()
         if (state == 0 || state == 2 || state == 4 || state == 6) {
             const int k = state / 2 + 1;
             if (!FirstFlag(k) && !SecondFlag(k))
-                Say(LOC_GET_STRING("I think country flags are missing here..."));
+                Say(Line("I think country flags are missing here..."));
             else
                 Say(TextAt(kSecondFlagLines, k - 1));
         } else if (state == 8) {
             if (!m_bTransylvaniaPuzzle1Used)
-                Say(LOC_GET_STRING("I think country flags are missing here..."));
+                Say(Line("I think country flags are missing here..."));
             else if (m_bToothpickUsed)
-                Say(LOC_GET_STRING("Now I may put a stamp with flag here as a substitude for flag puzzle."));
+                Say(Line("Now I may put a stamp with flag here as a substitude for flag puzzle."));
             else
-                Say(LOC_GET_STRING("If I could not find a second puzzle I'd better find a substitude - maybe, pin "
+                Say(Line("If I could not find a second puzzle I'd better find a substitude - maybe, pin "
                                    "something with toothpick."));
         }
         return;
@@ -461,20 +460,20 @@ void TScreen_06P1::ClickFlagSpot()
     } else if (carried == "inventory_toothpick") {
         if (!m_bTransylvaniaPuzzle1Used) {
             // Refused: the toothpick stays on the cursor.
-            app->GameCursor().CancelDropCheck();
-            Say(LOC_GET_STRING("Maybe it would be usefull later, but now I'd better put a puzzle here."));
+            KeepCarriedItem();
+            Say(Line("Maybe it would be usefull later, but now I'd better put a puzzle here."));
             return;
         }
         m_bToothpickUsed = true;
         PlaySavedAnimation("use_toothpick");
-        Say(LOC_GET_STRING("Now I may put a stamp with flag here as a substitude for flag puzzle."));
+        Say(Line("Now I may put a stamp with flag here as a substitude for flag puzzle."));
         ConsumeCarriedItem(carried);
         UpdateParticles();
     } else if (carried == "inventory_Transylvania_postage-stamp") {
         if (!m_bToothpickUsed) {
-            app->GameCursor().CancelDropCheck();
+            KeepCarriedItem();
             PlaySceneAnimation("click_Transylvania_postage-stamp.xml", nullptr, false);
-            Say(LOC_GET_STRING("Ouch! I think this is correct, but I'd better pin something down first so this flag "
+            Say(Line("Ouch! I think this is correct, but I'd better pin something down first so this flag "
                                "could stay in place."));
             return;
         }

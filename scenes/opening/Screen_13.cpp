@@ -118,7 +118,7 @@ void TScreen_13::Enter()
 void TScreen_13::OnSceneEnterComplete()
 {
     if (m_bTrainGoPlayed)
-        Say(LOC_GET_STRING("Train is well fed with coal and has no problems with engine."));
+        Say(Line("Train is well fed with coal and has no problems with engine."));
     if (WagonCoalUsed() && m_bLeverHandleClicked && !m_bTrainGoPlayed)
         Depart();
 }
@@ -158,23 +158,22 @@ void TScreen_13::OnTargetObjectClick(hxWidget* widget)
     if (ClickExits(kExits, name) || ClickZoomOpener(name))
         return;
     if (name == "fog1") {
-        Say(LOC_GET_STRING("Could not see anything - I'd better even the steam pressure to get rid of it. Let's look "
+        Say(Line("Could not see anything - I'd better even the steam pressure to get rid of it. Let's look "
                            "on pipes nearby."));
     } else if (name == "Target_info") {
-        Say(LOC_GET_STRING("No heat for train to move - with emergency lever unlocked and enough coal to heat up the "
+        Say(Line("No heat for train to move - with emergency lever unlocked and enough coal to heat up the "
                            "boiler I could make this locomotive move."));
     } else if (name == "Target_use_lever_handle") {
         ClickLever(carried);
     } else if (name == "z2_Target_use_valve") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("If I could find an appropriate valve steam could be ceased."));
+            Say(Line("If I could find an appropriate valve steam could be ceased."));
         } else if (carried == "inventory_valve") {
-            m_bValveUsed = true;
-            PlaySavedAnimation("z2_use_valve");
-            ConsumeCarriedItem("inventory_valve");
-            RemoveTargetObject(name);
-            UpdateParticles();
-            AddTargetObject("z2_valve_ani", kCursorHand);
+            UseCarriedItem({.spot = "z2_Target_use_valve",
+                            .item = "inventory_valve",
+                            .animation = "z2_use_valve",
+                            .flag = &m_bValveUsed,
+                            .then = [this] { AddTargetObject("z2_valve_ani", kCursorHand); }});
         }
     } else if (name == "z2_valve_ani") {
         StopSound("SE_s13z2_steam");
@@ -194,7 +193,7 @@ void TScreen_13::ClickLever(const std::string& carried)
     const std::string spot = "Target_use_lever_handle";
     if (carried.empty()) {
         if (!m_bLeverHandleUsed) {
-            Say(LOC_GET_STRING("Someone has taken the lever handle. The fire chamber could not be fed with coal without "
+            Say(Line("Someone has taken the lever handle. The fire chamber could not be fed with coal without "
                                "this conveyer working. He definitely wanted the train to stop."));
         } else if (!m_bLeverHandleClicked) {
             m_bLeverHandleClicked = true;
@@ -208,21 +207,21 @@ void TScreen_13::ClickLever(const std::string& carried)
             }
         }
     } else if (carried == "inventory_coal") {
-        Say(LOC_GET_STRING("This coal should be grounded in stoker to be fed to fire chamber. Lets go up and do this."));
+        Say(Line("This coal should be grounded in stoker to be fed to fire chamber. Lets go up and do this."));
     } else if (carried == "inventory_lever_handle") {
-        m_bLeverHandleUsed = true;
-        PlaySavedAnimation("use_lever");
-        ConsumeCarriedItem("inventory_lever_handle");
-        RemoveTargetObject(spot);
-        AddTargetObject(spot, kCursorHand);
-        UpdateParticles();
+        // The spot stays, with the hand.
+        UseCarriedItem({.spot = spot.c_str(),
+                        .item = "inventory_lever_handle",
+                        .animation = "use_lever",
+                        .flag = &m_bLeverHandleUsed,
+                        .beforeRefresh = [this, &spot] { AddTargetObject(spot, kCursorHand); }});
     }
 }
 
 void TScreen_13::ClickTape(const std::string& carried)
 {
     if (carried.empty()) {
-        Say(LOC_GET_STRING("Ouch! It would be better to isolate this wires and restore the power supply."));
+        Say(Line("Ouch! It would be better to isolate this wires and restore the power supply."));
         PlaySceneAnimation("zoom_2\\z2_click_electro.xml", nullptr, false);
         PlaySound("SE_s13z2_charge");
         return;
@@ -232,8 +231,7 @@ void TScreen_13::ClickTape(const std::string& carried)
     PlaySound("SE_s13z2_use_masking_tape");
     ++m_iMaskingTapeUsed;
     PlaySavedAnimation("z2_use_masking_tape_" + std::to_string(m_iMaskingTapeUsed));
-    if (GameApp* app = App())
-        app->GameCursor().CancelDropCheck(); // the tape stays for the next piece
+    KeepCarriedItem(); // the tape stays for the next piece
     UpdateParticles();
     if (m_iMaskingTapeUsed == kTapePieces)
         ClearSteam();
@@ -262,7 +260,7 @@ void TScreen_13::Depart()
 
 void TScreen_13::OnTrainGoEnd()
 {
-    Say(LOC_GET_STRING("I've fixed the train and fed it with coal. We will come to the city in minutes. And I'd better "
+    Say(Line("I've fixed the train and fed it with coal. We will come to the city in minutes. And I'd better "
                        "return back to tambour to Dexter."));
 }
 

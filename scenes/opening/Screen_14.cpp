@@ -281,32 +281,35 @@ void TScreen_14::OnTargetObjectClick(hxWidget* widget)
     if (ClickExits(kExits, name) || ClickZoomOpener(name))
         return;
     if (name == "z1_STOP_text") {
-        Say(LOC_GET_STRING("Somebody stopped a train by emergency brake. If I want to make it go the valve should be rotated back in GO position."));
+        Say(Line("Somebody stopped a train by emergency brake. If I want to make it go the valve should be rotated back in GO position."));
     } else if (name == "z1_GO_text") {
-        Say(LOC_GET_STRING("Now the train may go again, if the fire-box is fed with enough coal properly to have power to start the engine again."));
+        Say(Line("Now the train may go again, if the fire-box is fed with enough coal properly to have power to start the engine again."));
     } else if (name == "z1_Target_click_valve") {
         if (carried.empty() && !m_bHammerUsed) {
-            Say(LOC_GET_STRING("Stuck. Hmm... stuck. I wonder how could it be knocked out?"));
+            Say(Line("Stuck. Hmm... stuck. I wonder how could it be knocked out?"));
             PlaySceneAnimation("zoom_1\\click_valve.xml", nullptr, false);
             PlaySound("SE_s14z1_clickvalve");
         } else if (carried.empty()) {
             m_bValveUnscrewed = true;
-            Say(LOC_GET_STRING("Ouch! I think I've broken it. Hope I would not need to stop train in emergency in future."));
+            Say(Line("Ouch! I think I've broken it. Hope I would not need to stop train in emergency in future."));
             PlaySavedAnimation("unscrew_valve");
             RemoveTargetObject("z1_Target_click_valve");
             AddTargetObject("z1_Target_take_valve", kCursorHand);
             UpdateParticles();
             PlaySound("SE_s14z1_unscrewvalve");
         } else if (carried == "inventory_hammer") {
-            m_bHammerUsed = true;
-            PlaySavedAnimation("use_hammer");
-            ConsumeCarriedItem("inventory_hammer");
-            RemoveTargetObject("z1_Target_click_valve");
-            AddTargetObject("z1_Target_click_valve", kCursorHand);
-            AddTargetObject("z1_Target_take_lever_handle", kCursorHand);
-            AddTargetObject("z1_GO_text", kCursorUse);
-            UpdateParticles();
-            PlaySound("SE_s14z1_hammer");
+            // The valve's spot stays, with the hand; the blow is heard last.
+            UseCarriedItem({.spot = "z1_Target_click_valve",
+                            .item = "inventory_hammer",
+                            .animation = "use_hammer",
+                            .flag = &m_bHammerUsed,
+                            .beforeRefresh =
+                                [this] {
+                                    AddTargetObject("z1_Target_click_valve", kCursorHand);
+                                    AddTargetObject("z1_Target_take_lever_handle", kCursorHand);
+                                    AddTargetObject("z1_GO_text", kCursorUse);
+                                },
+                            .then = [] { PlaySound("SE_s14z1_hammer"); }});
         }
     } else if (name == "z1_Target_take_lever_handle") {
         m_bLeverHandleTaken = true;
@@ -346,24 +349,27 @@ void TScreen_14::OnTargetObjectClick(hxWidget* widget)
         }
     } else if (name == "Man") {
         if (!TrainGoPlayed())
-            Say(LOC_GET_STRING("What a pity a train broke, if you could fix it we may talk in more quiet atmosphere about my troubles, if you say that sincerely wish to help me..."));
+            Say(Line("What a pity a train broke, if you could fix it we may talk in more quiet atmosphere about my troubles, if you say that sincerely wish to help me..."));
     } else if (name == "Target_use_stick") {
         if (carried.empty()) {
-            Say(LOC_GET_STRING("I'd better put a stick here if I want to make a broom."));
+            Say(Line("I'd better put a stick here if I want to make a broom."));
         } else if (carried == "inventory_broom_handle") {
-            m_bStickUsed = true;
-            PlaySavedAnimation("use_stick");
-            ConsumeCarriedItem("inventory_broom_handle");
-            RemoveTargetObject("Target_use_stick");
-            UpdateParticles();
-            AddPickableObject("broom", "inventory_broom", LocGetInventory("Broom"), "", true, false);
-            PlaySound("SE_s14_broomhandle");
+            UseCarriedItem({.spot = "Target_use_stick",
+                            .item = "inventory_broom_handle",
+                            .animation = "use_stick",
+                            .flag = &m_bStickUsed,
+                            .then =
+                                [this] {
+                                    AddPickableObject("broom", "inventory_broom", LocGetInventory("Broom"), "", true,
+                                                      false);
+                                    PlaySound("SE_s14_broomhandle");
+                                }});
         }
     } else if (name == "code") {
-        Say(LOC_GET_STRING("I've seen a four-digit code lock on a grate further in car - maybe this datew is a hint for it?"));
+        Say(Line("I've seen a four-digit code lock on a grate further in car - maybe this datew is a hint for it?"));
     } else if (name == "z2_Target_use_tambour_key") {
         if (carried.empty() && !m_bTambourKeyUsed) {
-            Say(LOC_GET_STRING("Locked. I think only conductor have keys to open a door to the third class car."));
+            Say(Line("Locked. I think only conductor have keys to open a door to the third class car."));
         } else if (carried.empty()) {
             m_bDoorOpened = true;
             PlaySound("SE_s14_dooropen");
@@ -371,12 +377,12 @@ void TScreen_14::OnTargetObjectClick(hxWidget* widget)
             RemoveTargetObject("z2_Target_use_tambour_key");
             UpdateParticles();
         } else if (carried == "inventory_tambour_key") {
-            m_bTambourKeyUsed = true;
-            PlaySavedAnimation("z2_use_tambour_key");
-            ConsumeCarriedItem("inventory_tambour_key");
-            RemoveTargetObject("z2_Target_use_tambour_key");
-            AddTargetObject("z2_Target_use_tambour_key", kCursorHand);
-            UpdateParticles();
+            // The spot stays, with the hand: the next click opens the door.
+            UseCarriedItem({.spot = "z2_Target_use_tambour_key",
+                            .item = "inventory_tambour_key",
+                            .animation = "z2_use_tambour_key",
+                            .flag = &m_bTambourKeyUsed,
+                            .beforeRefresh = [this] { AddTargetObject("z2_Target_use_tambour_key", kCursorHand); }});
         }
     }
 }
