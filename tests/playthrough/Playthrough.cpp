@@ -275,6 +275,7 @@ public:
             }
         }
         if (!m_input.empty()) { // one input event per frame, as a player's arrive
+            m_reload.actedSinceRestart = true;
             m_input.front()();
             m_input.erase(m_input.begin());
             return false;
@@ -2019,10 +2020,13 @@ private:
         // strands whatever needs it later.
         if (r.asked) {
             // Once now and once more two seconds on, while the game is in the scene it was
-            // restarted in (what the restarted scene does on its entry counts too; a scene the
-            // game went on to may use things, as the hub's catch uses the stone).
+            // restarted in and the player has done nothing since (what the restarted scene does
+            // on its entry counts too; a scene the game went on to may use things, as the hub's
+            // catch uses the stone, and so may the player's own next use, as a brush's last
+            // stroke does).
             r.checkAtClock = GetClockTime() + 2.0;
             r.checkState = r.stateAtRestart;
+            r.actedSinceRestart = false;
             if (app.State() == r.stateAtRestart && LostInTheRestart(app))
                 return true;
         }
@@ -2054,7 +2058,7 @@ private:
         if (r.checkAtClock < 0.0 || r.phase != Reload::kPlaying || GetClockTime() < r.checkAtClock)
             return false;
         r.checkAtClock = -1.0;
-        return app.State() == r.checkState && LostInTheRestart(app);
+        return app.State() == r.checkState && !r.actedSinceRestart && LostInTheRestart(app);
     }
 
     static constexpr size_t kNoCheckpoint = size_t(-1);
@@ -2079,6 +2083,7 @@ private:
         std::vector<std::string> itemsBefore; // the bar at the restart
         double checkAtClock = -1.0; // the second look at the bar after an asked-for restart
         int checkState = -1;
+        bool actedSinceRestart = false; // input went to the game after the restart's first look
         int stateAtRestart = -1;
     };
     static constexpr double kRestartLimitSeconds = 120.0;
