@@ -486,16 +486,19 @@ private:
             }
             std::string_view name;
             if (m_i == before || !Name(name) ||
-                (name != "version" && name != "encoding" && name != "standalone"))
-                return false;
-            SkipSpace();
-            if (At(m_i) != '=')
-                return false;
-            ++m_i;
-            SkipSpace();
-            if (!Quoted(true))
+                (name != "version" && name != "encoding" && name != "standalone") || !Value(true))
                 return false;
         }
+    }
+    // An attribute's '=' and quoted value, after its name.
+    bool Value(bool plain)
+    {
+        SkipSpace();
+        if (At(m_i) != '=')
+            return false;
+        ++m_i;
+        SkipSpace();
+        return Quoted(plain);
     }
     // "<name attr="value" ...>" or ".../>"; values quoted.
     bool StartTag(std::string_view& name, bool& empty)
@@ -520,14 +523,7 @@ private:
                 return true;
             }
             std::string_view attribute;
-            if (!Name(attribute))
-                return false;
-            SkipSpace();
-            if (At(m_i) != '=')
-                return false;
-            ++m_i;
-            SkipSpace();
-            if (!Quoted(false))
+            if (!Name(attribute) || !Value(false))
                 return false;
         }
     }

@@ -35,9 +35,13 @@ bool AlongTheAxes(const TexturedVertex* v)
 }
 
 #if defined(SWTRI_AVX2)
-// What both runs make of eight texels: the colour without its alpha, tinted, and the weight
-// A each pixel is drawn with (the texel's alpha scaled by the tint's when blended, the
-// tint's alone otherwise).
+// What both runs make of eight texels: the colour without its alpha, tinted, the weight A
+// each pixel is drawn with (the texel's alpha scaled by the tint's when blended, the tint's
+// alone otherwise), and which pixels are opaque and which are kept as they are.
+struct Avx2Texels {
+    __m256i colour, A, opaqueValue, opaque, keep;
+};
+
 struct Avx2Tinting {
     __m256i tint, fixedA, ta, ones, ff, zero;
     bool white;
@@ -49,24 +53,36 @@ struct Avx2Tinting {
           white(r == 255 && g == 255 && b == 255)
     {
     }
+    // Decodes eight texels into `t`; true when they are done with: every pixel opaque (stored)
+    // or, blended, every one too faint to change its destination (left).
     template <bool Blended, bool Tinted>
-    __attribute__((target("avx2"), always_inline)) void Texels(__m256i s, __m256i alpha, __m256i& colour,
-                                                                 __m256i& A) const
+    __attribute__((target("avx2"), always_inline)) bool Decide(const uint32_t* texel, __m256i* dst,
+                                                                 Avx2Texels& t) const
     {
-        colour = _mm256_andnot_si256(ff, s);
-        A = alpha;
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texel));
+        const __m256i alpha = _mm256_srli_epi32(s, 24);
+        t.colour = _mm256_andnot_si256(ff, s);
+        t.A = alpha;
         if constexpr (Tinted) {
             if (white) {
-                colour = _mm256_subs_epu8(colour, ones);
+                t.colour = _mm256_subs_epu8(t.colour, ones);
             } else {
                 const __m256i lo =
-                    _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(colour, zero), tint), 8);
+                    _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t.colour, zero), tint), 8);
                 const __m256i hi =
-                    _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(colour, zero), tint), 8);
-                colour = _mm256_packus_epi16(lo, hi);
+                    _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t.colour, zero), tint), 8);
+                t.colour = _mm256_packus_epi16(lo, hi);
             }
-            A = Blended ? _mm256_srli_epi32(_mm256_mullo_epi16(alpha, ta), 8) : fixedA;
+            t.A = Blended ? _mm256_srli_epi32(_mm256_mullo_epi16(alpha, ta), 8) : fixedA;
         }
+        t.opaqueValue = _mm256_or_si256(t.colour, ff);
+        t.opaque = _mm256_cmpgt_epi32(t.A, _mm256_set1_epi32(239));
+        t.keep = Blended ? _mm256_cmpgt_epi32(_mm256_set1_epi32(9), alpha) : zero;
+        if (_mm256_movemask_epi8(t.opaque) == -1) {
+            _mm256_storeu_si256(dst, t.opaqueValue);
+            return true;
+        }
+        return Blended && _mm256_movemask_epi8(t.keep) == -1;
     }
 };
 
@@ -84,20 +100,11 @@ __attribute__((target("avx2"))) int64_t Avx2RunRGB(uint32_t* p, const uint32_t* 
     const __m256i n255 = _mm256_set1_epi16(255);
     int64_t j = 0;
     for (; j + 8 <= n; j += 8) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texel + j));
         auto* dst = reinterpret_cast<__m256i*>(p + j);
-        const __m256i alpha = _mm256_srli_epi32(s, 24);
-        __m256i colour, A;
-        tinting.Texels<Blended, Tinted>(s, alpha, colour, A);
-        const __m256i opaqueValue = _mm256_or_si256(colour, ff);
-        const __m256i opaque = _mm256_cmpgt_epi32(A, _mm256_set1_epi32(239));
-        const __m256i keep = Blended ? _mm256_cmpgt_epi32(_mm256_set1_epi32(9), alpha) : zero;
-        if (_mm256_movemask_epi8(opaque) == -1) {
-            _mm256_storeu_si256(dst, opaqueValue);
+        Avx2Texels t;
+        if (tinting.Decide<Blended, Tinted>(texel + j, dst, t))
             continue;
-        }
-        if (Blended && _mm256_movemask_epi8(keep) == -1)
-            continue;
+        const __m256i &colour = t.colour, &A = t.A, &opaqueValue = t.opaqueValue, &opaque = t.opaque, &keep = t.keep;
         const __m256i d = _mm256_loadu_si256(dst);
         // Per channel floor(c * A / 256) + floor(d * (255 - A) / 256); no sum reaches 256.
         const __m256i A16 = _mm256_or_si256(A, _mm256_slli_epi32(A, 16));
@@ -132,20 +139,11 @@ __attribute__((target("avx2"))) int64_t Avx2RunARGBOverOpaque(uint32_t* p, const
     const __m256i all = _mm256_set1_epi32(-1);
     int64_t j = 0;
     for (; j + 8 <= n; j += 8) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texel + j));
         auto* dst = reinterpret_cast<__m256i*>(p + j);
-        const __m256i alpha = _mm256_srli_epi32(s, 24);
-        __m256i colour, A;
-        tinting.Texels<Blended, Tinted>(s, alpha, colour, A);
-        const __m256i opaqueValue = _mm256_or_si256(colour, ff);
-        const __m256i opaque = _mm256_cmpgt_epi32(A, _mm256_set1_epi32(239));
-        const __m256i keep = Blended ? _mm256_cmpgt_epi32(_mm256_set1_epi32(9), alpha) : zero;
-        if (_mm256_movemask_epi8(opaque) == -1) {
-            _mm256_storeu_si256(dst, opaqueValue);
+        Avx2Texels t;
+        if (tinting.Decide<Blended, Tinted>(texel + j, dst, t))
             continue;
-        }
-        if (Blended && _mm256_movemask_epi8(keep) == -1)
-            continue;
+        const __m256i &colour = t.colour, &A = t.A, &opaqueValue = t.opaqueValue, &opaque = t.opaque, &keep = t.keep;
         const __m256i d = _mm256_loadu_si256(dst);
         const __m256i blendLanes = _mm256_andnot_si256(_mm256_or_si256(opaque, keep), all);
         const __m256i odd = _mm256_or_si256(_mm256_cmpeq_epi32(A, zero),
