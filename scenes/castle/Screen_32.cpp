@@ -490,7 +490,9 @@ bool TScreen_32::Zoom2Work() const
 
 bool TScreen_32::Zoom3Work() const
 {
-    return (HasItem(kArrow) && !m_bArrowUsed) || !m_bBowTaken;
+    // The bow is work only once the arrow is on it: before that the arrow is still to be
+    // fetched from the wall, and zoom 3 has nothing to do.
+    return (HasItem(kArrow) && !m_bArrowUsed) || (m_bArrowUsed && !m_bBowTaken);
 }
 
 bool TScreen_32::MakeHint()

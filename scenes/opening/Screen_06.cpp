@@ -662,11 +662,13 @@ const char* TScreen_06::FirstOpenAction() const
         return "Target_zoom_4";
     if (m_bDoorHandleUsed && !m_bDoorOpened)
         return "Target_zoom_4";
-    if (m_b2CatchMorvaynePlayed && !m_bMorvayneSilhouetteTaken)
+    // A catch still to play counts as played: it runs again on the next entry, and a player
+    // who left while it ran must be sent back here for the silhouette it leaves.
+    if ((m_b2CatchMorvaynePlayed || StoryState::Trailer1Played18()) && !m_bMorvayneSilhouetteTaken)
         return "Target_zoom_5";
-    if (m_b3CatchPiperPlayed && !m_bPiperTaken)
+    if ((m_b3CatchPiperPlayed || StoryState::LuringPipeUsed21()) && !m_bPiperTaken)
         return "Target_zoom_6";
-    if (m_b4CatchBlackWidowPlayed && !m_bBlackWidowTaken)
+    if ((m_b4CatchBlackWidowPlayed || StoryState::Trailer1Played30()) && !m_bBlackWidowTaken)
         return "Target_zoom_7";
     return nullptr;
 }

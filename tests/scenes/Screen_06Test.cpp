@@ -22,12 +22,14 @@
 #include "tests/scenes/SceneTest.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 namespace gvtest {
 namespace {
 
 const char* const kCatchMorvayne = "screen\\screen_06\\2_catch_Morvayne.xml";
+const char* const kCatchBlackWidow = "screen\\screen_06\\4_catch_Black_Widow.xml";
 const char* const kOpenDoorToCity = "screen\\Screen_06\\open_door_to_city.xml";
 
 // Records where the hub's hints go (the hub hints through the interface it is bound to).
@@ -80,7 +82,7 @@ THiddenObjectGame* MakePending()
 void Settled(TScreen_06& h)
 {
     h.m_bFanTaken = h.m_bBlueBeardSilhoutteTaken = h.m_bIntricateKeyTaken = true;
-    h.m_bHandleClicked = h.m_bMorvayneSilhouetteTaken = true;
+    h.m_bHandleClicked = h.m_bMorvayneSilhouetteTaken = h.m_bPiperTaken = h.m_bBlackWidowTaken = true;
 }
 
 class Screen06 : public SceneTest {
@@ -395,6 +397,42 @@ TEST_F(Screen06, LaterCatchesFollowTheirChaptersFlags)
     EXPECT_TRUE(Visible("Target_zoom_6"));
     EXPECT_TRUE(Visible("Target_zoom_7"));
     EXPECT_FALSE(Visible("Target_zoom_5")) << "zoom 5 belongs to chapters up to 4";
+}
+
+// A player who left the hub while the Black Widow's catch played (or asked the hint then)
+// is sent back for her silhouette: the hub's hint points at the zoom the catch leaves, the
+// corridor's at the hub; back in the hub the catch plays again and leaves the zoom.
+TEST_F(Screen06, ACatchLeftBeforeItsEndIsHintedFromTheHubAndTheCorridor)
+{
+    std::filesystem::create_directories(std::filesystem::path(SavePath()).parent_path());
+    std::filesystem::copy_file(std::filesystem::path(GV_SAVES_DIR) / "castle_road_chapter.xml", SavePath(),
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(LoadGame()); // the hub as chapter 8 begins, the catch due
+    ASSERT_EQ(app->State(), STATE_SCREEN_06);
+    // The corridor's book read to its end, its letter taken: nothing left there.
+    TiXmlElement* book = SavedRecord("Screen_02State", "Screen_02State");
+    ASSERT_NE(book, nullptr);
+    for (const char* flag : {"m_bBookPages1Used", "m_bBookPages3Used", "m_bLetterTaken"})
+        book->SetAttribute(flag, "1");
+    book->SetAttribute("m_iCurPage", 9);
+    Seconds(1.0);
+    ASSERT_TRUE(GameAnim::IsPlaying(kCatchBlackWidow));
+    HubHintLog r;
+    EXPECT_EQ(Hint(r), std::vector<std::string>{"Target_zoom_7"});
+    SwitchTo(STATE_SCREEN_02);
+    Seconds(1.0);
+    ASSERT_FALSE(Hub().m_b4CatchBlackWidowPlayed);
+    HintRecorder corridor;
+    THiddenObjectGame* scene = app->GetScene(STATE_SCREEN_02);
+    scene->SetHintManager(&corridor);
+    EXPECT_FALSE(scene->MakeHint());
+    scene->SetHintManager(&app->HintManager());
+    EXPECT_EQ(corridor.first, "Target_Screen_06");
+    SwitchTo(STATE_SCREEN_06);
+    Seconds(4.0);
+    EXPECT_TRUE(Hub().m_b4CatchBlackWidowPlayed);
+    EXPECT_TRUE(Visible("Target_zoom_7"));
+    EXPECT_EQ(Hint(r), std::vector<std::string>{"Target_zoom_7"});
 }
 
 // ---- zooms, items and the side door ----

@@ -180,8 +180,11 @@ TEST_F(TownSquare, HintsPointAtTheNextStepAndAFinishedZoomAtItsClose)
     EXPECT_TRUE(Hint(hints)); // the yoke lies there, at its own point
     EXPECT_EQ(hints.x, 536);
     EXPECT_EQ(hints.y, 140);
-    ASSERT_TRUE(Click("z1_yoke"));
+    // A click where the hint's sparkle lands takes the yoke, not the scissors beside it.
+    ClickAtLayout(HintSparklePoint());
+    EXPECT_EQ(Carried(), "");
     Seconds(1.2);
+    EXPECT_TRUE(S().m_bYokeTaken);
     EXPECT_TRUE(Hint(hints));
     EXPECT_EQ(hints.first, "z1_scover1");
     S().m_bSCover1Clicked = S().m_bScissorsUsed0 = S().m_bScissorsUsed1 = S().m_bScissorsUsed2 = true;

@@ -121,6 +121,36 @@ TEST_F(Road, TheFirecrackerAtTheReinsMakesNoBoomAndASaveDuringItStillCuresTheHor
     EXPECT_EQ(app->State(), STATE_SCREEN_33);
 }
 
+// With everything else on the road done, the bow waits for the arrow from the wall: the hint
+// leads there, not into zoom 3 (whose own hint would close it again); once the arrow is held,
+// into zoom 3 to arm the bow, and the armed bow is taken where its hint lands.
+TEST_F(Road, TheBowIsHintedOnlyOnceTheArrowIsFound)
+{
+    Enter();
+    for (const auto& f : S().SavedFields())
+        if (f.type == TChapterScene::TSavedField::Bool && f.name.rfind("m_bZoom", 0) != 0 &&
+            f.name != "m_bArrowUsed" && f.name != "m_bBowTaken")
+            *static_cast<bool*>(f.member) = true;
+    for (auto& p : S().Pickables())
+        p.bVisible = false; // taken, as the flags say
+    HintRecorder hints;
+    EXPECT_FALSE(Hint(hints));
+    EXPECT_EQ(hints.first, "Target_Screen_33");
+    GiveItem("inventory_arrow", "Arrow");
+    EXPECT_FALSE(Hint(hints));
+    EXPECT_EQ(hints.first, "Target_zoom_3");
+    OpenZoom(3);
+    EXPECT_TRUE(Hint(hints));
+    EXPECT_EQ(hints.first, "z3_Target_use_arrow");
+    Use("inventory_arrow", "z3_Target_use_arrow", "Arrow");
+    Seconds(1.5);
+    ASSERT_TRUE(S().m_bArrowUsed);
+    EXPECT_TRUE(Hint(hints)) << "the armed bow is hinted";
+    ClickAtLayout(HintSparklePoint());
+    Seconds(1.5);
+    EXPECT_TRUE(S().m_bBowTaken);
+}
+
 TEST_F(Road, TheBatTakesTheFirecrackerWithItsBoom)
 {
     Enter();
