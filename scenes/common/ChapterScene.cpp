@@ -582,6 +582,16 @@ bool TChapterScene::CoversWidgetAt(Fw::Widget* widget, int x, int y)
     return w && w->GetPropertyIntByName("Layer") < zoomLayer;
 }
 
+bool TChapterScene::CanHintPickableObject(std::string widgetName)
+{
+    hxWidget* w = OpenZoom() > 0 ? ui::Find(widgetName) : nullptr;
+    if (!w || !w->GetFwWidget())
+        return true;
+    int px = w->GetWidth() / 2, py = w->GetHeight() / 2;
+    GetWidgetHintPoint(w, px, py);
+    return !CoversWidgetAt(w->GetFwWidget(), int(w->GetLeft() + float(px)), int(w->GetTop() + float(py)));
+}
+
 TZoomScreenFrame* TChapterScene::ZoomFrame(int k) const
 {
     GameApp* app = App();

@@ -241,6 +241,8 @@ public:
     // own widgets, its frame and the interface (the layers from the zoom's up), never a
     // hot spot of the scene below, though the framework finds that one on top.
     bool CoversWidgetAt(Fw::Widget* widget, int x, int y) override;
+    // A pickable the open zoom covers is not hinted: its click would never reach it.
+    bool CanHintPickableObject(std::string widgetName) override;
     // The first open zoom (1..n), 0 when none is open.
     int OpenZoom() const;
     int ZoomCount() const { return int(m_zooms.size()); }

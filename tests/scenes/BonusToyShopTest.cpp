@@ -485,6 +485,33 @@ TEST_F(ToyShop, TheHintFollowsTheShopsOrder)
     EXPECT_EQ(hints.first, "Target_use_picture");
 }
 
+// A zoom opened before the pipe is taken covers it: the hint does not send the player to a
+// click that cannot reach it, but to the zoom's close; closed, the pipe is hinted again.
+TEST_F(ToyShop, APickableTheOpenZoomCoversIsNotHinted)
+{
+    Enter();
+    HintRecorder hints;
+    S().SetHintManager(&hints);
+    ASSERT_TRUE(S().MakeHint());
+    const std::pair<int, int> pipe{hints.x, hints.y};
+    ASSERT_GE(pipe.first, 0) << "the pipe's own point";
+    ASSERT_TRUE(Click("Target_zoom_1"));
+    Seconds(0.8);
+    ASSERT_TRUE(S().m_bZoom1);
+    ClickAtLayout(pipe);
+    Seconds(0.5);
+    EXPECT_FALSE(S().m_bPipeTaken) << "the zoom's picture lies over the pipe";
+    hints.Clear();
+    EXPECT_FALSE(S().MakeHint());
+    EXPECT_EQ(std::make_pair(hints.x, hints.y), std::make_pair(112, 273));
+    ASSERT_TRUE(Click("global_zoom_frame_close_field2"));
+    Seconds(1.5);
+    ASSERT_FALSE(S().m_bZoom1);
+    hints.Clear();
+    EXPECT_TRUE(S().MakeHint());
+    EXPECT_EQ(std::make_pair(hints.x, hints.y), pipe);
+}
+
 // ---- the diary room ----
 
 class DiaryRoom : public SceneTest {
