@@ -1489,10 +1489,16 @@ private:
         const std::vector<std::string> items = BarItems(app);
         // The carried things not yet tried at this place with this hint, the one the spot names
         // ("z3_Target_use_scoop") first.
-        std::set<std::string>& tried = a.tried[a.hintStanding + "|" + hint];
+        const std::string triedKey = a.hintStanding + "|" + hint;
+        std::set<std::string>& tried = a.tried[triedKey];
         std::string untried = NamedThing(app, x, y);
-        if (std::find(items.begin(), items.end(), untried) == items.end() || tried.count(untried))
+        // The thing the spot names is tried again once the state has moved on since: a use that
+        // keeps its thing on the cursor (the next scoop) is taken up again after a restart has
+        // put the thing back in the bar.
+        const bool namedAgain = a.namedTriedIn[triedKey] != a.hintPrint;
+        if (std::find(items.begin(), items.end(), untried) == items.end() || (tried.count(untried) && !namedAgain))
             untried.clear();
+        const bool named = !untried.empty();
         for (const std::string& item : items)
             if (untried.empty() && !tried.count(item))
                 untried = item;
@@ -1512,6 +1518,8 @@ private:
             return AutoFail(app, "the autoplayer loops in " + SceneName(app) + ": the hint " + hint +
                                      " brings no change, with every carried thing tried there; " + PendingWork(app));
         tried.insert(untried);
+        if (named)
+            a.namedTriedIn[triedKey] = a.hintPrint;
         Insert({"click-at " + BarClickPoint(app), "wait 0.8", "try-item " + untried, "click-at " + at(x, y), "wait 1.2", again});
         return true;
     }
@@ -1602,6 +1610,35 @@ private:
         return true;
     }
 
+    // map-walk: with the chapter map open, a detour's walk to one of the places it offers,
+    // chosen by the detour's generator; the map closed again when it offers none.
+    bool CmdMapWalk(PlayApp& app, const Command&)
+    {
+        hxManager* m = hxManager::Get();
+        if (!m || !app.InGameMenu().IsMapOpen())
+            return true;
+        std::vector<std::pair<std::string, std::pair<float, float>>> places;
+        float x = 0, y = 0;
+        std::string why;
+        for (int nn = 1; nn <= 54; ++nn) {
+            char name[40];
+            std::snprintf(name, sizeof name, "MAP_Target_Screen_%02d", nn);
+            if (hxWidget* w = m->FindWidgetIfAny(name); w && CentreIfClickable(app, w, x, y, why))
+                places.push_back({name, {x, y}});
+        }
+        hxWidget* close = m->FindWidgetIfAny("MAP_close");
+        if (places.empty()) {
+            if (close && CentreIfClickable(app, close, x, y, why))
+                QueueClick(app, x, y);
+            result.detour.back() += ": the map offers no place";
+            return true;
+        }
+        const auto& place = places[size_t(m_detour.rng() % uint32_t(places.size()))];
+        result.detour.back() += " to " + place.first.substr(11);
+        QueueClick(app, place.second.first, place.second.second);
+        return true;
+    }
+
     // restart: the game saves, ends, and a fresh one loads the save (as reload-anywhere does),
     // here and now, inside a zoom, an animation or a cut-scene; the bar must come back whole.
     bool CmdRestart(PlayApp&, const Command&)
@@ -1614,8 +1651,8 @@ private:
 
     // detour <seed> <count>: what a wandering player does before the autoplayer takes over:
     // hot spots and zoom openers clicked in random order, carried things tried on wrong
-    // spots, puzzles skipped, the menu opened and left, restarts at random moments, and
-    // (once) a restart a few hints into the autoplayer's run.
+    // spots, puzzles skipped, the menu opened and left, walks on the chapter map, restarts at
+    // random moments, and (once) a restart a few hints into the autoplayer's run.
     bool CmdDetour(PlayApp& app, const Command& c)
     {
         if (!m_detour.active) {
@@ -1690,7 +1727,7 @@ private:
             add(p.widgetName);
         const std::vector<std::string> items = BarItems(app);
         const bool puzzle = scene->Info().kind == TSceneKind::Puzzle && app.HintManager().IsSkipMode();
-        switch (puzzle && roll(2) == 0 ? 9 : roll(9)) {
+        switch (puzzle && roll(2) == 0 ? 10 : roll(10)) {
         case 0:
         case 1:
         case 2:
@@ -1741,6 +1778,13 @@ private:
                 note("restarts " + std::to_string(m_auto.restartDelay).substr(0, 3) + " s after the autoplayer's hint " +
                      std::to_string(m_auto.restartAfter) + " and every " + std::to_string(m_auto.restartEvery) +
                      " hints on");
+            }
+            break;
+        case 9:
+            if (reachable("GAMEMENU_R_MAP_button")) {
+                note("a map walk from " + SceneName(app));
+                Insert({"click GAMEMENU_R_MAP_button", "wait 0.8", "map-walk", "wait 2", again});
+                return true;
             }
             break;
         default: // a puzzle entered early: left by its skip
@@ -1794,6 +1838,7 @@ private:
         std::string hintStanding;  // the state, zoom and bar when it was asked
         std::map<std::string, int> seen; // state and hint: how often met
         std::map<std::string, std::set<std::string>> tried; // standing and hint: the things tried there
+        std::map<std::string, std::string> namedTriedIn;    // ... and the state the named thing was last tried in
     };
     Auto m_auto;
     struct Detour {
@@ -2170,6 +2215,7 @@ const Runner::CommandSpec Runner::kCommands[] = {
     {"detour", 2, 2, "detour <seed> <count>", &Runner::CmdDetour},
     {"restart", 0, 0, "restart", &Runner::CmdRestart},
     {"poke", 2, 2, "poke <state> <widget>", &Runner::CmdPoke},
+    {"map-walk", 0, 0, "map-walk", &Runner::CmdMapWalk},
 };
 
 const Runner::CommandSpec* Runner::FindCommand(const std::string& name)
