@@ -2019,6 +2019,7 @@ private:
         const std::string path = app.Menu()->GetSaveFilePath();
         if (!app.LoadGame(path))
             return Fail("the restarted game refused its save \"" + path + "\"");
+        r.itemsLoaded = BarItems(app);
         r.phase = Reload::kSettling;
         r.settledAtClock = GetClockTime() + kSettleSeconds;
         return true;
@@ -2085,8 +2086,14 @@ private:
         {
             const std::vector<std::string> after = BarItems(app);
             std::string lost;
+            // A thing the save gave back and the restarted scene then took, as its entry does
+            // once more what it did before the restart (the salon's cut-scene takes the
+            // antidote again), is the game's own doing, not the restart's.
+            auto has = [](const std::vector<std::string>& bar, const std::string& item) {
+                return std::find(bar.begin(), bar.end(), item) != bar.end();
+            };
             for (const std::string& item : r.itemsBefore)
-                if (std::find(after.begin(), after.end(), item) == after.end())
+                if (!has(after, item) && !has(r.itemsLoaded, item))
                     lost += (lost.empty() ? "" : ", ") + item;
             if (!lost.empty()) {
                 AutoFail(app, "the restart lost " + lost + " from the bar (in " + SceneName(app) + ")");
@@ -2126,6 +2133,7 @@ private:
         double gameLeft = 0.0; // what an until-state had left of its game-time limit
         bool asked = false;    // the restart was asked for (restart), not timed
         std::vector<std::string> itemsBefore; // the bar at the restart
+        std::vector<std::string> itemsLoaded; // ... and as the save gave it back
         double checkAtClock = -1.0; // the second look at the bar after an asked-for restart
         int checkState = -1;
         bool actedSinceRestart = false; // input went to the game after the restart's first look
