@@ -1492,10 +1492,11 @@ private:
         const std::string triedKey = a.hintStanding + "|" + hint;
         std::set<std::string>& tried = a.tried[triedKey];
         std::string untried = NamedThing(app, x, y);
-        // The thing the spot names is tried again once the state has moved on since: a use that
-        // keeps its thing on the cursor (the next scoop) is taken up again after a restart has
-        // put the thing back in the bar.
-        const bool namedAgain = a.namedTriedIn[triedKey] != a.hintPrint;
+        // The thing the spot names is tried again after a restart: a use that keeps its thing on
+        // the cursor (the next scoop) is taken up again once the restart has put it back in the
+        // bar. Without one, a named thing that did not do it there is not the answer.
+        const auto triedAt = a.namedTriedAtRestart.find(triedKey);
+        const bool namedAgain = triedAt != a.namedTriedAtRestart.end() && triedAt->second != result.reloads;
         if (std::find(items.begin(), items.end(), untried) == items.end() || (tried.count(untried) && !namedAgain))
             untried.clear();
         const bool named = !untried.empty();
@@ -1519,7 +1520,7 @@ private:
                                      " brings no change, with every carried thing tried there; " + PendingWork(app));
         tried.insert(untried);
         if (named)
-            a.namedTriedIn[triedKey] = a.hintPrint;
+            a.namedTriedAtRestart[triedKey] = result.reloads;
         Insert({"click-at " + BarClickPoint(app), "wait 0.8", "try-item " + untried, "click-at " + at(x, y), "wait 1.2", again});
         return true;
     }
@@ -1838,7 +1839,7 @@ private:
         std::string hintStanding;  // the state, zoom and bar when it was asked
         std::map<std::string, int> seen; // state and hint: how often met
         std::map<std::string, std::set<std::string>> tried; // standing and hint: the things tried there
-        std::map<std::string, std::string> namedTriedIn;    // ... and the state the named thing was last tried in
+        std::map<std::string, int> namedTriedAtRestart;     // ... and the restarts when the named thing was
     };
     Auto m_auto;
     struct Detour {
