@@ -1,5 +1,7 @@
 #include "platform/window/FrameScaler.h"
 
+#include "platform/window/Letterbox.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -315,13 +317,36 @@ const uint32_t* FrameScaler::FilteredRow(const FrameView& frame, int y, int slot
 
 void FrameScaler::Scale(const FrameView& frame, void* out, int outPitch, int outWidth, int outHeight)
 {
+    ScaleRows(frame, out, outPitch, outWidth, outHeight, 0, frame.height);
+}
+
+std::pair<int, int> FrameScaler::ScaleRows(const FrameView& frame, void* out, int outPitch, int outWidth,
+                                           int outHeight, int changedTop, int changedBottom)
+{
     if (!frame.pixels || frame.width <= 0 || frame.height <= 0 || outWidth <= 0 || outHeight <= 0)
-        return;
+        return {0, 0};
+    changedTop = std::max(changedTop, 0);
+    changedBottom = std::min(changedBottom, frame.height);
+    if (changedBottom <= changedTop)
+        return {0, 0};
     Prepare(frame, outWidth, outHeight);
+    // Output rows read source rows that only move down, so those reading a changed row are
+    // one stretch.
+    auto reads = [&](int y) {
+        const Tap& t = m_rows[size_t(y)];
+        const int last = t.weight ? t.first + 1 : t.first;
+        return last >= changedTop && t.first < changedBottom;
+    };
+    int top = 0;
+    while (top < outHeight && !reads(top))
+        ++top;
+    int bottom = top;
+    while (bottom < outHeight && reads(bottom))
+        ++bottom;
     // A new frame: no filtered row carries over.
     m_filteredRow[0] = m_filteredRow[1] = -1;
-    auto* outRow = static_cast<uint8_t*>(out);
-    for (int y = 0; y < outHeight; ++y, outRow += outPitch) {
+    auto* outRow = static_cast<uint8_t*>(out) + size_t(top) * size_t(outPitch);
+    for (int y = top; y < bottom; ++y, outRow += outPitch) {
         const Tap& t = m_rows[size_t(y)];
         auto* dst = reinterpret_cast<uint32_t*>(outRow);
         // The upper row goes where it does not push out the lower one.
@@ -338,6 +363,49 @@ void FrameScaler::Scale(const FrameView& frame, void* out, int outPitch, int out
 #if defined(__SSE2__)
     _mm_sfence(); // the streamed rows are out before the picture is handed on
 #endif
+    return {top, bottom};
+}
+
+WinRect WindowPicture::Present(const FrameView& frame, void* pixels, int pitch, int width, int height)
+{
+    const WinRect shown = LetterboxRect(frame.width, frame.height, width, height);
+    if (!pixels || shown.Width() <= 0 || shown.Height() <= 0)
+        return {};
+    const bool samePlace = m_valid && pixels == m_pixels && width == m_width && height == m_height &&
+                           pitch == m_pitch && shown == m_shown;
+    if (!samePlace) {
+        // The bars, painted once for this place.
+        auto* p = static_cast<uint8_t*>(pixels);
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(p + size_t(y) * size_t(pitch));
+            if (y < shown.top || y >= shown.bottom) {
+                std::fill(row, row + width, 0u);
+            } else {
+                std::fill(row, row + shown.left, 0u);
+                std::fill(row + shown.right, row + width, 0u);
+            }
+        }
+    }
+    const bool sameFrame = samePlace && frame.source && frame.source == m_source && frame.width == m_frameW &&
+                           frame.height == m_frameH && frame.format == m_format;
+    const int top = sameFrame ? frame.changedTop : 0, bottom = sameFrame ? frame.changedBottom : frame.height;
+    auto* at = static_cast<uint8_t*>(pixels) + size_t(shown.top) * size_t(pitch) + size_t(shown.left) * 4;
+    const auto [rowTop, rowBottom] = m_scaler.ScaleRows(frame, at, pitch, shown.Width(), shown.Height(), top, bottom);
+    m_valid = true;
+    m_pixels = pixels;
+    m_width = width;
+    m_height = height;
+    m_pitch = pitch;
+    m_shown = shown;
+    m_source = frame.source;
+    m_frameW = frame.width;
+    m_frameH = frame.height;
+    m_format = frame.format;
+    if (!samePlace)
+        return {0, 0, width, height};
+    if (rowBottom <= rowTop)
+        return {};
+    return {shown.left, shown.top + rowTop, shown.right, shown.top + rowBottom};
 }
 
 } // namespace platform
