@@ -72,6 +72,10 @@ constexpr int kW = 1024;
 constexpr int kH = 768;
 constexpr int kWindowW = 1920, kWindowH = 1080;
 constexpr uint32_t kFrameMs = 17;
+// The desktop the game's window sits on: larger than the game, so that its 1024 x 768 client
+// area shows the frame one to one (--desktop=WxH sets another; at 1024 x 768 the framed
+// window's client area is smaller and every present shrinks the frame).
+int gDesktopW = 1280, gDesktopH = 960;
 
 struct Folders {
     fs::path root;
@@ -138,7 +142,7 @@ struct FirstScene {
     FirstScene()
     {
         static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend())
-            .SetDesktop({0, 0, kW, kH}, {0, 0, kW, kH});
+            .SetDesktop({0, 0, gDesktopW, gDesktopH}, {0, 0, gDesktopW, gDesktopH});
         hxGameClock::Start();
         const std::string base = std::string(GV_DATA_DIR) + "/";
         BuildFileIndex(base);
@@ -745,6 +749,19 @@ int RunSceneTable(int rounds, int framesPerRound)
 int main(int argc, char** argv)
 {
     setenv("GV_BACKEND", "headless", 0);
+    // --desktop=WxH is ours: taken out before Google Benchmark reads the rest.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--desktop=", 10) == 0) {
+            if (std::sscanf(argv[i] + 10, "%dx%d", &gDesktopW, &gDesktopH) != 2 || gDesktopW <= 0 || gDesktopH <= 0) {
+                std::fprintf(stderr, "--desktop=WIDTHxHEIGHT\n");
+                return 1;
+            }
+            continue;
+        }
+        argv[kept++] = argv[i];
+    }
+    argc = kept;
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--paced=", 8) == 0) {
             const double seconds = std::atof(argv[i] + 8);
