@@ -46,6 +46,10 @@ private:
     int m_groups = 0;
     std::vector<int32_t> m_groupBase, m_groupPick;
     std::vector<int16_t> m_groupWeights; // 64 per group: first taps low, second low, first high, second high
+    // The same sixteen columns at a time, where the processor has 512-bit forms.
+    int m_groups16 = 0;
+    std::vector<int32_t> m_group16Base, m_group16Pick;
+    std::vector<int16_t> m_group16Weights; // 128 per group, in the same order
     std::vector<uint32_t> m_converted; // a 16-bit source row widened
     std::vector<uint32_t> m_filtered[2];
     int m_filteredRow[2] = {-1, -1};
