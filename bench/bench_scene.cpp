@@ -1,9 +1,10 @@
 // The real game on the generated placeholder data, started headless on the fake clock at
 // 1024 x 768. By default it walks through each chapter's busiest scenes (hidden-object scenes,
 // the castle's ring puzzle, the bonus hub among them) and prints, per scene, the frame time
-// (update + draw + present) at 1024 x 768, the same frame shown in a 1920 x 1080 window (the
-// present's software scaler filling the window's picture, as the SDL back end does without a
-// GPU renderer), and the equal-work ratio against pixman: each layout root's colour fill and
+// (update + draw + present) at 1024 x 768 on the headless back end, the same frame presented
+// into a 1920 x 1080 window's picture as the SDL back end does without a GPU renderer (only
+// the picture rows that show changed rows scaled again; and every row, as after an expose),
+// and the equal-work ratio against pixman: each layout root's colour fill and
 // the visible bitmap widgets that the root's walk draws (those under a later opaque picture
 // are left out on both sides), drawn by the widgets' own drawing onto the screen image, beside
 // pixman composing exactly those layers onto x8r8g8b8 (the fill, then each widget's image at
@@ -71,6 +72,10 @@ constexpr int kW = 1024;
 constexpr int kH = 768;
 constexpr int kWindowW = 1920, kWindowH = 1080;
 constexpr uint32_t kFrameMs = 17;
+// The desktop the game's window sits on: larger than the game, so that its 1024 x 768 client
+// area shows the frame one to one (--desktop=WxH sets another; at 1024 x 768 the framed
+// window's client area is smaller and every present shrinks the frame).
+int gDesktopW = 1280, gDesktopH = 960;
 
 struct Folders {
     fs::path root;
@@ -137,7 +142,7 @@ struct FirstScene {
     FirstScene()
     {
         static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend())
-            .SetDesktop({0, 0, kW, kH}, {0, 0, kW, kH});
+            .SetDesktop({0, 0, gDesktopW, gDesktopH}, {0, 0, gDesktopW, gDesktopH});
         hxGameClock::Start();
         const std::string base = std::string(GV_DATA_DIR) + "/";
         BuildFileIndex(base);
@@ -607,17 +612,40 @@ const MeasuredScene kScenes[] = {
     {STATE_SCREEN_52H1, "52H1 bonus hidden objects"},
 };
 
+// The window's picture as the SDL back end's software present keeps it: the presented frame
+// letterboxed into a 1920 x 1080 picture, only the rows showing changed rows scaled again
+// (or, with `whole`, every row, as after the window was exposed or the frame moved).
+struct BenchWindow {
+    std::vector<uint32_t> pixels = std::vector<uint32_t>(size_t(kWindowW) * kWindowH);
+    platform::WindowPicture picture;
+    bool whole = false;
+    int rowsDrawn = 0;
+    void Install()
+    {
+        platform::DDAdapter::Get().SetPresentHook([this](const platform::PresentSource& src) {
+            if (src.format.rgbBitCount != 32 || !src.pixels)
+                return;
+            platform::FrameView view{src.pixels, src.width, src.height, src.pitch,
+                                     platform::FrameView::Format::Xrgb8888};
+            view.source = whole ? nullptr : src.source;
+            view.changedTop = src.changedTop;
+            view.changedBottom = src.changedBottom;
+            rowsDrawn += picture.Present(view, pixels.data(), kWindowW * 4, kWindowW, kWindowH).Height();
+        });
+    }
+    ~BenchWindow() { platform::DDAdapter::Get().SetPresentHook(nullptr); }
+};
+
 // Per scene: rounds of frames, each round's median kept; the printed figure is the median of
-// the rounds. The window case scales the frame the game presented into a 1920 x 1080
-// picture, letterboxed, as the SDL back end's software present does.
+// the rounds. The frame is the headless back end's (the presented frame kept in memory); the
+// window cases present into a 1920 x 1080 picture instead, as the SDL back end does without a
+// GPU renderer: the frame's changed rows, and every row.
 int RunSceneTable(int rounds, int framesPerRound)
 {
     FirstScene& s = Scene();
     auto* win = static_cast<platform::Window*>(s.app->hwnd);
-    std::vector<uint32_t> window(size_t(kWindowW) * kWindowH);
-    platform::FrameScaler scaler;
-    std::printf("%-34s %7s %9s %9s %9s %7s %7s %9s %9s %7s\n", "scene", "size", "frame ms", "scale ms",
-                "1920 ms", "layers", "drawn", "ours ms", "pixman ms", "ratio");
+    std::printf("%-34s %7s %9s %9s %9s %6s %7s %7s %9s %9s %7s\n", "scene", "size", "frame ms", "1920 ms",
+                "whole ms", "rows", "layers", "drawn", "ours ms", "pixman ms", "ratio");
     std::vector<double> ratios;
     for (const MeasuredScene& m : kScenes) {
         if (s.app->State() != m.state) {
@@ -632,35 +660,30 @@ int RunSceneTable(int rounds, int framesPerRound)
             continue;
         }
         s.Draw();
-        std::vector<double> frameRounds, scaleRounds, windowRounds, oursRounds, pixRounds;
-        for (int r = 0; r < rounds; ++r) {
-            std::vector<double> frame, scale, whole;
+        std::vector<double> frameRounds, windowRounds, wholeRounds, rowRounds, oursRounds, pixRounds;
+        auto timeFrames = [&](std::vector<double>& into) {
+            std::vector<double> t;
             for (int i = 0; i < framesPerRound; ++i) {
-                auto t0 = std::chrono::steady_clock::now();
+                const auto t0 = std::chrono::steady_clock::now();
                 s.Frame();
                 s.Draw();
-                const double f = MsSince(t0);
-                // The headless adapter keeps the presented frame instead of handing it on.
-                const platform::PresentedFrame shown = platform::DDAdapter::Get().LastFrame();
-                double sc = 0;
-                if (shown.width > 0 && shown.height > 0) {
-                    const platform::FrameView view{shown.pixels.data(), shown.width, shown.height, shown.width * 4,
-                                                   platform::FrameView::Format::Xrgb8888};
-                    const platform::WinRect at =
-                        platform::LetterboxRect(shown.width, shown.height, kWindowW, kWindowH);
-                    t0 = std::chrono::steady_clock::now();
-                    scaler.Scale(view, window.data() + size_t(at.top) * kWindowW + size_t(at.left), kWindowW * 4,
-                                 at.Width(), at.Height());
-                    sc = MsSince(t0);
-                }
-                frame.push_back(f);
-                scale.push_back(sc);
-                whole.push_back(f + sc);
+                t.push_back(MsSince(t0));
             }
-            frameRounds.push_back(Median(frame));
-            scaleRounds.push_back(Median(scale));
-            windowRounds.push_back(Median(whole));
+            into.push_back(Median(t));
+        };
+        for (int r = 0; r < rounds; ++r) {
+            timeFrames(frameRounds);
+            BenchWindow window;
+            window.Install();
+            s.Draw(); // the picture is whole before the rounds start
+            window.rowsDrawn = 0;
+            timeFrames(windowRounds);
+            rowRounds.push_back(double(window.rowsDrawn) / framesPerRound);
+            window.whole = true;
+            timeFrames(wholeRounds);
         }
+        // The headless kept frame is whole again.
+        s.Draw();
         int layerCount = 0, drawnCount = 0;
 #if defined(GV_HAVE_PIXMAN)
         OursLayers walk(s);
@@ -706,17 +729,18 @@ int RunSceneTable(int rounds, int framesPerRound)
         const double ours = Median(oursRounds), peer = Median(pixRounds);
         if (ours > 0 && peer > 0)
             ratios.push_back(peer / ours);
-        std::printf("%-34s %3dx%-3d %9.3f %9.3f %9.3f %7d %7d %9.3f %9.3f %6.2fx\n", m.name, s.app->width,
-                    s.app->height, Median(frameRounds), Median(scaleRounds), Median(windowRounds), layerCount,
-                    drawnCount, ours, peer, ours > 0 ? peer / ours : 0.0);
+        std::printf("%-34s %3dx%-3d %9.3f %9.3f %9.3f %6.0f %7d %7d %9.3f %9.3f %6.2fx\n", m.name, s.app->width,
+                    s.app->height, Median(frameRounds), Median(windowRounds), Median(wholeRounds), Median(rowRounds),
+                    layerCount, drawnCount, ours, peer, ours > 0 ? peer / ours : 0.0);
         std::fflush(stdout);
     }
     if (!ratios.empty())
         std::printf("equal-work ratio (pixman time over ours, above 1 is faster): lowest %.2fx, median %.2fx over "
                     "%zu scenes\n",
                     *std::min_element(ratios.begin(), ratios.end()), Median(ratios), ratios.size());
-    std::printf("(frame = update + draw + present at the game's size; 1920 = frame + the scaler's fill of the "
-                "window's picture; medians of %d rounds of %d frames)\n",
+    std::printf("(frame = update + draw + present at the game's size, headless; 1920 = the same frame presented "
+                "into a 1920 x 1080 window picture, its changed rows scaled (rows = picture rows drawn per "
+                "frame), whole = every row scaled; medians of %d rounds of %d frames)\n",
                 rounds, framesPerRound);
     return 0;
 }
@@ -725,6 +749,19 @@ int RunSceneTable(int rounds, int framesPerRound)
 int main(int argc, char** argv)
 {
     setenv("GV_BACKEND", "headless", 0);
+    // --desktop=WxH is ours: taken out before Google Benchmark reads the rest.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--desktop=", 10) == 0) {
+            if (std::sscanf(argv[i] + 10, "%dx%d", &gDesktopW, &gDesktopH) != 2 || gDesktopW <= 0 || gDesktopH <= 0) {
+                std::fprintf(stderr, "--desktop=WIDTHxHEIGHT\n");
+                return 1;
+            }
+            continue;
+        }
+        argv[kept++] = argv[i];
+    }
+    argc = kept;
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--paced=", 8) == 0) {
             const double seconds = std::atof(argv[i] + 8);

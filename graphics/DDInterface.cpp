@@ -482,6 +482,7 @@ void DDInterface::Cleanup()
     std::lock_guard<std::recursive_mutex> g(Mutex());
     initialized = false;
     presentedRows.clear();
+    presentWhole = true;
     RendererCleanup();
     delete savedAreaImage;
     savedAreaImage = nullptr;
@@ -590,6 +591,9 @@ bool DDInterface::Redraw(const Rect* rect)
 
 HRESULT DDInterface::PresentChangedRows(const RECT& dst, const RECT& src)
 {
+    const bool wholeAsked = presentWhole;
+    presentWhole = false;
+    presentedChangedRows = false;
     auto whole = [&] {
         presentedRows.clear();
         return primary->Blt(&dst, drawSurface.get(), &src, DDBLT_WAIT, nullptr);
@@ -607,7 +611,49 @@ HRESULT DDInterface::PresentChangedRows(const RECT& dst, const RECT& src)
     }
     const size_t rowBytes = size_t(src.right - src.left) * size_t(bytes);
     const size_t rows = size_t(src.bottom - src.top);
-    const bool same = presentedFrom == drawSurface.get() && presentedTo == primary.get() &&
+    // Shown one to one and unclipped inside a primary of the same format: the primary itself
+    // holds what the window shows (whoever wrote it), so the rows are compared with it and no
+    // copy is kept.
+    if (src.right - src.left == dst.right - dst.left && src.bottom - src.top == dst.bottom - dst.top &&
+        dst.left >= 0 && dst.top >= 0) {
+        RECT clip{};
+        std::shared_ptr<DirectDrawClipper> clipper;
+        const bool clipped = Succeeded(primary->GetClipper(clipper)) && clipper && clipper->ClipRect(clip) &&
+                             (dst.left < clip.left || dst.top < clip.top || dst.right > clip.right ||
+                              dst.bottom > clip.bottom);
+        DDSURFACEDESC2 shown;
+        if (!clipped && Succeeded(primary->Lock(nullptr, shown, DDLOCK_WAIT | DDLOCK_READONLY))) {
+            if (shown.pixelFormat == desc.pixelFormat && dst.right <= int(shown.width) &&
+                dst.bottom <= int(shown.height)) {
+                presentedRows.clear();
+                presentedRows.shrink_to_fit();
+                int first = 0, last = int(rows) - 1;
+                if (!wholeAsked) {
+                    first = last = -1;
+                    const auto* from = static_cast<const uint8_t*>(desc.surface) + size_t(src.left) * size_t(bytes);
+                    const auto* to = static_cast<const uint8_t*>(shown.surface) + size_t(dst.left) * size_t(bytes);
+                    for (int k = 0; k < int(rows); ++k)
+                        if (std::memcmp(from + size_t(src.top + k) * size_t(desc.pitch),
+                                        to + size_t(dst.top + k) * size_t(shown.pitch), rowBytes) != 0) {
+                            if (first < 0)
+                                first = k;
+                            last = k;
+                        }
+                }
+                primary->Unlock(nullptr);
+                drawSurface->Unlock(nullptr);
+                presentedFrom = presentedTo = nullptr;
+                // An unchanged frame is still presented, by one row.
+                const int top = dst.top + std::max(first, 0), bottom = dst.top + (first < 0 ? 1 : last + 1);
+                const HRESULT hr = primary->BltRows(&dst, drawSurface.get(), &src, DDBLT_WAIT, top, bottom);
+                presentedChangedRows = !wholeAsked && Succeeded(hr);
+                return hr;
+            }
+            primary->Unlock(nullptr);
+        }
+    }
+    // Otherwise the rows last presented are kept here.
+    const bool same = !wholeAsked && presentedFrom == drawSurface.get() && presentedTo == primary.get() &&
                       presentedRows.size() == rowBytes * rows && presentedSrc.left == src.left &&
                       presentedSrc.top == src.top && presentedSrc.right == src.right &&
                       presentedSrc.bottom == src.bottom && presentedDst.left == dst.left &&
@@ -647,6 +693,7 @@ HRESULT DDInterface::PresentChangedRows(const RECT& dst, const RECT& src)
         presentedRows.clear();
         return hr;
     }
+    presentedChangedRows = same;
     presentedSrc = src;
     presentedDst = dst;
     presentedFrom = drawSurface.get();

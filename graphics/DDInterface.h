@@ -153,8 +153,13 @@ public:
     std::string errorText;
     hxBliter blitter;
     DisplayChannels channels;
-    // The draw-buffer rows last presented in the window, and where from and to; empty when
-    // the next present must be whole (set-up, a cursor drawn onto the primary, a failure).
+    // The next windowed present sends every row (set-up); the last one sent only the rows
+    // that changed.
+    bool presentWhole = true;
+    bool presentedChangedRows = false;
+    // Where the window does not show the draw buffer one to one from the primary: the rows
+    // last presented, and where from and to; empty when the next present must be whole (a
+    // cursor drawn onto the primary, a failure).
     std::vector<uint8_t> presentedRows;
     platform::RECT presentedSrc{};
     platform::RECT presentedDst{};

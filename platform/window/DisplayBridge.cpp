@@ -46,6 +46,9 @@ bool PresentToWindow(const PresentSource& src)
     if (!ws.IsWindow(w) || !src.pixels || src.width <= 0 || src.height <= 0)
         return false;
     FrameView view{src.pixels, src.width, src.height, src.pitch, FrameView::Format::Xrgb8888};
+    view.source = src.source;
+    view.changedTop = src.changedTop;
+    view.changedBottom = src.changedBottom;
     thread_local std::vector<uint32_t> expanded; // kept between frames
     switch (src.format.rgbBitCount) {
     case 32:
@@ -62,6 +65,7 @@ bool PresentToWindow(const PresentSource& src)
                     src.palette ? src.palette[src.pixels[size_t(y) * size_t(src.pitch) + size_t(x)]] : 0;
         view.pixels = expanded.data();
         view.pitch = src.width * 4;
+        view.source = nullptr;
         break;
     }
     default:

@@ -1,5 +1,7 @@
 #include "platform/window/FrameScaler.h"
 
+#include "platform/window/Letterbox.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -122,17 +124,17 @@ __attribute__((target("avx2"))) void MixRowsAvx2(const uint32_t* a, const uint32
 
 #if GV_SCALER_AVX2
 // Eight output pixels of a source row whose taps lie within eight consecutive source pixels
-// (enlarging): both taps come from two loads, one pixel apart, picked lane by lane.
+// (enlarging): both taps come from one load, picked lane by lane.
 __attribute__((target("avx2"))) void FilterGroupsAvx2(const uint32_t* src, uint32_t* out, const int32_t* base,
                                                       const int32_t* pick, const int16_t* weights, int groups)
 {
-    const __m256i half = _mm256_set1_epi16(128), zero = _mm256_setzero_si256();
+    const __m256i half = _mm256_set1_epi16(128), zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
     for (int g = 0; g < groups; ++g) {
         const uint32_t* at = src + base[g];
         const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pick + 8 * g));
-        const __m256i a = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), idx);
-        const __m256i b =
-            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1)), idx);
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i a = _mm256_permutevar8x32_epi32(v, idx);
+        const __m256i b = _mm256_permutevar8x32_epi32(v, _mm256_add_epi32(idx, one));
         const auto* w = reinterpret_cast<const __m256i*>(weights + 64 * g);
         const __m256i lo = _mm256_add_epi16(
             _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), _mm256_loadu_si256(w)),
@@ -145,6 +147,65 @@ __attribute__((target("avx2"))) void FilterGroupsAvx2(const uint32_t* src, uint3
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * g),
                             _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8)));
     }
+}
+#endif
+
+#if GV_SCALER_AVX2
+// The AVX2 blend sixteen lanes at a time, where the processor has 512-bit byte and word
+// operations.
+__attribute__((target("avx512f,avx512bw"))) void MixRowsAvx512(const uint32_t* a, const uint32_t* b, uint32_t* out,
+                                                               int n, uint32_t w)
+{
+    const __m512i zero = _mm512_setzero_si512(), half = _mm512_set1_epi16(128);
+    const __m512i wa = _mm512_set1_epi16(int16_t(256 - w)), wb = _mm512_set1_epi16(int16_t(w));
+    int i = 0;
+    for (; i < n && (reinterpret_cast<uintptr_t>(out + i) & 63) != 0; ++i)
+        out[i] = Mix(a[i], b[i], w);
+    for (; i + 16 <= n; i += 16) {
+        const __m512i pa = _mm512_loadu_si512(a + i);
+        const __m512i pb = _mm512_loadu_si512(b + i);
+        const __m512i lo = _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(pa, zero), wa),
+                                                             _mm512_mullo_epi16(_mm512_unpacklo_epi8(pb, zero), wb)),
+                                            half);
+        const __m512i hi = _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(pa, zero), wa),
+                                                             _mm512_mullo_epi16(_mm512_unpackhi_epi8(pb, zero), wb)),
+                                            half);
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(out + i),
+                            _mm512_packus_epi16(_mm512_srli_epi16(lo, 8), _mm512_srli_epi16(hi, 8)));
+    }
+    for (; i < n; ++i)
+        out[i] = Mix(a[i], b[i], w);
+}
+
+// FilterGroupsAvx2 sixteen columns at a time.
+__attribute__((target("avx512f,avx512bw"))) void FilterGroupsAvx512(const uint32_t* src, uint32_t* out,
+                                                                    const int32_t* base, const int32_t* pick,
+                                                                    const int16_t* weights, int groups)
+{
+    const __m512i half = _mm512_set1_epi16(128), zero = _mm512_setzero_si512(), one = _mm512_set1_epi32(1);
+    for (int g = 0; g < groups; ++g) {
+        const uint32_t* at = src + base[g];
+        const __m512i idx = _mm512_loadu_si512(pick + 16 * g);
+        const __m512i v = _mm512_loadu_si512(at);
+        const __m512i a = _mm512_maskz_permutexvar_epi32(0xFFFF, idx, v);
+        const __m512i b = _mm512_maskz_permutexvar_epi32(0xFFFF, _mm512_add_epi32(idx, one), v);
+        const int16_t* w = weights + 128 * g;
+        const __m512i lo = _mm512_add_epi16(
+            _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(a, zero), _mm512_loadu_si512(w)),
+                             _mm512_mullo_epi16(_mm512_unpacklo_epi8(b, zero), _mm512_loadu_si512(w + 32))),
+            half);
+        const __m512i hi = _mm512_add_epi16(
+            _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(a, zero), _mm512_loadu_si512(w + 64)),
+                             _mm512_mullo_epi16(_mm512_unpackhi_epi8(b, zero), _mm512_loadu_si512(w + 96))),
+            half);
+        _mm512_storeu_si512(out + 16 * g, _mm512_packus_epi16(_mm512_srli_epi16(lo, 8), _mm512_srli_epi16(hi, 8)));
+    }
+}
+
+bool HasAvx512()
+{
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return has;
 }
 #endif
 
@@ -169,6 +230,10 @@ void MixRows(const uint32_t* a, const uint32_t* b, uint32_t* out, int n, uint32_
         return;
     }
 #if GV_SCALER_AVX2
+    if (HasAvx512()) {
+        MixRowsAvx512(a, b, out, n, w);
+        return;
+    }
     if (HasAvx2()) {
         MixRowsAvx2(a, b, out, n, w);
         return;
@@ -228,31 +293,39 @@ void FrameScaler::Prepare(const FrameView& frame, int outWidth, int outHeight)
         if (m_cols[size_t(x)].first + 1 < m_srcW)
             m_wholeCols = x + 1;
     }
-    // Groups of eight columns for the permuting form: taps within eight source pixels, the
-    // second load (one pixel on) still inside the row. They run from the left while that holds.
-    m_groups = 0;
-    m_groupBase.clear();
-    m_groupPick.clear();
-    m_groupWeights.clear();
-    for (int g = 0; 8 * g + 8 <= outWidth; ++g) {
-        const int x = 8 * g, first = m_cols[size_t(x)].first;
-        if (m_cols[size_t(x + 7)].first - first > 7 || first + 8 >= m_srcW)
-            break;
-        m_groupBase.push_back(first);
-        for (int k = 0; k < 8; ++k)
-            m_groupPick.push_back(m_cols[size_t(x + k)].first - first);
-        // Per 128-bit half, the bytes unpacked low hold columns 0, 1 (and 4, 5), high 2, 3 (6, 7).
-        const int order[2][4] = {{0, 1, 4, 5}, {2, 3, 6, 7}};
-        for (int part = 0; part < 2; ++part) {
-            for (int second = 0; second < 2; ++second)
-                for (int k = 0; k < 4; ++k) {
-                    const int w = m_cols[size_t(x + order[part][k])].weight;
-                    for (int c = 0; c < 4; ++c)
-                        m_groupWeights.push_back(int16_t(second ? w : 256 - w));
-                }
+    // Groups of eight (or sixteen) columns for the permuting forms: both taps of every column
+    // within one load of that many source pixels, inside the row. They run from the left
+    // while that holds.
+    auto makeGroups = [&](int lanes, int& groups, std::vector<int32_t>& base, std::vector<int32_t>& pick,
+                          std::vector<int16_t>& weights) {
+        groups = 0;
+        base.clear();
+        pick.clear();
+        weights.clear();
+        for (int g = 0; lanes * g + lanes <= outWidth; ++g) {
+            const int x = lanes * g, first = m_cols[size_t(x)].first;
+            if (m_cols[size_t(x + lanes - 1)].first - first > lanes - 2 || first + lanes > m_srcW)
+                break;
+            base.push_back(first);
+            for (int k = 0; k < lanes; ++k)
+                pick.push_back(m_cols[size_t(x + k)].first - first);
+            // Per 128-bit part, the bytes unpacked low hold its columns 0 and 1, high 2 and 3.
+            for (int half = 0; half < 2; ++half)
+                for (int second = 0; second < 2; ++second)
+                    for (int part = 0; part < lanes / 4; ++part)
+                        for (int k = 0; k < 2; ++k) {
+                            const int w = m_cols[size_t(x + 4 * part + 2 * half + k)].weight;
+                            for (int c = 0; c < 4; ++c)
+                                weights.push_back(int16_t(second ? w : 256 - w));
+                        }
+            ++groups;
         }
-        ++m_groups;
-    }
+    };
+    makeGroups(8, m_groups, m_groupBase, m_groupPick, m_groupWeights);
+#if GV_SCALER_AVX2
+    if (HasAvx512())
+        makeGroups(16, m_groups16, m_group16Base, m_group16Pick, m_group16Weights);
+#endif
     m_rows.resize(size_t(outHeight));
     for (int y = 0; y < outHeight; ++y)
         m_rows[size_t(y)] = TapOf(y, m_srcH, outHeight);
@@ -284,7 +357,11 @@ const uint32_t* FrameScaler::FilteredRow(const FrameView& frame, int y, int slot
     m_filteredRow[slot] = y;
     int x = 0;
 #if GV_SCALER_AVX2
-    if (m_groups > 0 && HasAvx2()) {
+    if (m_groups16 > 0 && HasAvx512()) {
+        FilterGroupsAvx512(src, out, m_group16Base.data(), m_group16Pick.data(), m_group16Weights.data(),
+                           m_groups16);
+        x = 16 * m_groups16;
+    } else if (m_groups > 0 && HasAvx2()) {
         FilterGroupsAvx2(src, out, m_groupBase.data(), m_groupPick.data(), m_groupWeights.data(), m_groups);
         x = 8 * m_groups;
     }
@@ -315,13 +392,36 @@ const uint32_t* FrameScaler::FilteredRow(const FrameView& frame, int y, int slot
 
 void FrameScaler::Scale(const FrameView& frame, void* out, int outPitch, int outWidth, int outHeight)
 {
+    ScaleRows(frame, out, outPitch, outWidth, outHeight, 0, frame.height);
+}
+
+std::pair<int, int> FrameScaler::ScaleRows(const FrameView& frame, void* out, int outPitch, int outWidth,
+                                           int outHeight, int changedTop, int changedBottom)
+{
     if (!frame.pixels || frame.width <= 0 || frame.height <= 0 || outWidth <= 0 || outHeight <= 0)
-        return;
+        return {0, 0};
+    changedTop = std::max(changedTop, 0);
+    changedBottom = std::min(changedBottom, frame.height);
+    if (changedBottom <= changedTop)
+        return {0, 0};
     Prepare(frame, outWidth, outHeight);
+    // Output rows read source rows that only move down, so those reading a changed row are
+    // one stretch.
+    auto reads = [&](int y) {
+        const Tap& t = m_rows[size_t(y)];
+        const int last = t.weight ? t.first + 1 : t.first;
+        return last >= changedTop && t.first < changedBottom;
+    };
+    int top = 0;
+    while (top < outHeight && !reads(top))
+        ++top;
+    int bottom = top;
+    while (bottom < outHeight && reads(bottom))
+        ++bottom;
     // A new frame: no filtered row carries over.
     m_filteredRow[0] = m_filteredRow[1] = -1;
-    auto* outRow = static_cast<uint8_t*>(out);
-    for (int y = 0; y < outHeight; ++y, outRow += outPitch) {
+    auto* outRow = static_cast<uint8_t*>(out) + size_t(top) * size_t(outPitch);
+    for (int y = top; y < bottom; ++y, outRow += outPitch) {
         const Tap& t = m_rows[size_t(y)];
         auto* dst = reinterpret_cast<uint32_t*>(outRow);
         // The upper row goes where it does not push out the lower one.
@@ -338,6 +438,49 @@ void FrameScaler::Scale(const FrameView& frame, void* out, int outPitch, int out
 #if defined(__SSE2__)
     _mm_sfence(); // the streamed rows are out before the picture is handed on
 #endif
+    return {top, bottom};
+}
+
+WinRect WindowPicture::Present(const FrameView& frame, void* pixels, int pitch, int width, int height)
+{
+    const WinRect shown = LetterboxRect(frame.width, frame.height, width, height);
+    if (!pixels || shown.Width() <= 0 || shown.Height() <= 0)
+        return {};
+    const bool samePlace = m_valid && pixels == m_pixels && width == m_width && height == m_height &&
+                           pitch == m_pitch && shown == m_shown;
+    if (!samePlace) {
+        // The bars, painted once for this place.
+        auto* p = static_cast<uint8_t*>(pixels);
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(p + size_t(y) * size_t(pitch));
+            if (y < shown.top || y >= shown.bottom) {
+                std::fill(row, row + width, 0u);
+            } else {
+                std::fill(row, row + shown.left, 0u);
+                std::fill(row + shown.right, row + width, 0u);
+            }
+        }
+    }
+    const bool sameFrame = samePlace && frame.source && frame.source == m_source && frame.width == m_frameW &&
+                           frame.height == m_frameH && frame.format == m_format;
+    const int top = sameFrame ? frame.changedTop : 0, bottom = sameFrame ? frame.changedBottom : frame.height;
+    auto* at = static_cast<uint8_t*>(pixels) + size_t(shown.top) * size_t(pitch) + size_t(shown.left) * 4;
+    const auto [rowTop, rowBottom] = m_scaler.ScaleRows(frame, at, pitch, shown.Width(), shown.Height(), top, bottom);
+    m_valid = true;
+    m_pixels = pixels;
+    m_width = width;
+    m_height = height;
+    m_pitch = pitch;
+    m_shown = shown;
+    m_source = frame.source;
+    m_frameW = frame.width;
+    m_frameH = frame.height;
+    m_format = frame.format;
+    if (!samePlace)
+        return {0, 0, width, height};
+    if (rowBottom <= rowTop)
+        return {};
+    return {shown.left, shown.top + rowTop, shown.right, shown.top + rowBottom};
 }
 
 } // namespace platform

@@ -25,11 +25,10 @@ struct SdlNative final : Window::NativeData {
     // The last frame's size (its shape places the picture and maps the pointer back).
     int texWidth = 0, texHeight = 0;
     uint32_t texFormat = 0;
-    FrameScaler scaler;
-    // Where the window surface's bars were last painted.
-    const SDL_Surface* barsSurface = nullptr;
-    int barsW = 0, barsH = 0;
-    WinRect barsShown{};
+    // The window surface's picture (software path).
+    WindowPicture picture;
+    // The texture holds this source's last frame (renderer path); null: unknown.
+    const void* texSource = nullptr;
     // The client size last given to SDL: the player's resizing of the window is kept until
     // the program itself changes the size.
     int syncedWidth = 0, syncedHeight = 0;
@@ -45,6 +44,15 @@ struct SdlNative final : Window::NativeData {
 };
 
 SdlNative* NativeOf(Window& w) { return static_cast<SdlNative*>(w.Native().get()); }
+
+// The screen may have lost what the window showed: the next present is whole.
+void Repaint(Window& w)
+{
+    if (SdlNative* n = NativeOf(w)) {
+        n->picture.Forget();
+        n->texSource = nullptr;
+    }
+}
 
 bool Resizable(const Window& w) { return !w.IsFullScreen() && (w.Style() & WS_CAPTION) == WS_CAPTION; }
 
@@ -272,9 +280,23 @@ bool PresentThroughRenderer(SdlNative& n, const FrameView& frame)
         n.texWidth = frame.width;
         n.texHeight = frame.height;
         n.texFormat = format;
+        n.texSource = nullptr;
     }
-    if (SDL_UpdateTexture(n.texture, nullptr, frame.pixels, frame.pitch) != 0)
-        return false;
+    // The texture keeps this source's last frame: only its changed rows go up again.
+    int top = 0, bottom = frame.height;
+    if (frame.source && frame.source == n.texSource) {
+        top = std::max(frame.changedTop, 0);
+        bottom = std::min(frame.changedBottom, frame.height);
+    }
+    if (bottom > top) {
+        const SDL_Rect rows{0, top, frame.width, bottom - top};
+        if (SDL_UpdateTexture(n.texture, &rows, static_cast<const uint8_t*>(frame.pixels) + size_t(top) * size_t(frame.pitch),
+                              frame.pitch) != 0) {
+            n.texSource = nullptr;
+            return false;
+        }
+    }
+    n.texSource = frame.source;
     // Scaled to the window with its shape kept: black bars where the shapes differ.
     int ow = 0, oh = 0;
     if (SDL_GetRendererOutputSize(n.renderer, &ow, &oh) != 0)
@@ -293,35 +315,22 @@ bool PresentThroughSurface(SdlNative& n, const FrameView& frame)
     SDL_Surface* s = SDL_GetWindowSurface(n.window);
     if (!s || s->format->BytesPerPixel != 4)
         return false;
-    const WinRect shown = LetterboxRect(frame.width, frame.height, s->w, s->h);
-    if (shown.Width() <= 0 || shown.Height() <= 0)
-        return false;
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)
         return false;
-    // The bars are painted when the picture's place changes; the surface keeps them.
-    if (s != n.barsSurface || s->w != n.barsW || s->h != n.barsH || !(shown == n.barsShown)) {
-        auto* p = static_cast<uint8_t*>(s->pixels);
-        for (int y = 0; y < s->h; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(p + size_t(y) * size_t(s->pitch));
-            if (y < shown.top || y >= shown.bottom) {
-                std::fill(row, row + s->w, 0u);
-            } else {
-                std::fill(row, row + shown.left, 0u);
-                std::fill(row + shown.right, row + s->w, 0u);
-            }
-        }
-        n.barsSurface = s;
-        n.barsW = s->w;
-        n.barsH = s->h;
-        n.barsShown = shown;
-    }
-    auto* at = static_cast<uint8_t*>(s->pixels) + size_t(shown.top) * size_t(s->pitch) + size_t(shown.left) * 4;
-    n.scaler.Scale(frame, at, s->pitch, shown.Width(), shown.Height());
+    const WinRect drawn = n.picture.Present(frame, s->pixels, s->pitch, s->w, s->h);
     if (SDL_MUSTLOCK(s))
         SDL_UnlockSurface(s);
+    if (drawn.Width() <= 0 && LetterboxRect(frame.width, frame.height, s->w, s->h).Width() <= 0)
+        return false;
     n.texWidth = frame.width;
     n.texHeight = frame.height;
-    return SDL_UpdateWindowSurface(n.window) == 0;
+    // Only what was drawn goes to the screen; an unchanged frame sends nothing.
+    if (drawn.Width() <= 0 || drawn.Height() <= 0)
+        return true;
+    if (drawn == WinRect{0, 0, s->w, s->h})
+        return SDL_UpdateWindowSurface(n.window) == 0;
+    const SDL_Rect r{drawn.left, drawn.top, drawn.Width(), drawn.Height()};
+    return SDL_UpdateWindowSurfaceRects(n.window, &r, 1) == 0;
 }
 
 } // namespace
@@ -479,10 +488,22 @@ void SdlWindowBackend::HandleEvent(WindowSystem& ws, const SDL_Event& e)
             if (!Resizable(*w)) // a resizable window only shows its picture larger
                 ws.OnUserMaximize(w);
             break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: ws.OnExposed(w); break; // the bars need drawing
-        case SDL_WINDOWEVENT_RESTORED: ws.OnUserRestore(w); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: // the bars need drawing
+            Repaint(*w);
+            ws.OnExposed(w);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            Repaint(*w);
+            ws.OnUserRestore(w);
+            break;
         case SDL_WINDOWEVENT_MOVED: ws.OnUserMoved(w, {e.window.data1, e.window.data2}); break;
-        case SDL_WINDOWEVENT_EXPOSED: ws.OnExposed(w); break;
+        case SDL_WINDOWEVENT_SHOWN:
+            Repaint(*w);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            Repaint(*w);
+            ws.OnExposed(w);
+            break;
         case SDL_WINDOWEVENT_CLOSE: ws.OnUserClose(w); break;
         case SDL_WINDOWEVENT_LEAVE: ws.OnPointerLeft(w); break;
         default: break;

@@ -2,6 +2,7 @@
 // What a back end does for the window stand-in: real windows and input (SDL2) or none
 // (headless). The message queue, key routing, double clicks, timers and focus rules live
 // in WindowSystem and are the same for both.
+#include <climits>
 #include <optional>
 #include <vector>
 #include <string>
@@ -24,6 +25,11 @@ struct FrameView {
     int height = 0;
     int pitch = 0; // bytes per row
     Format format = Format::Xrgb8888;
+    // The surface presenting, and the rows (end excluded) that may differ from its last
+    // present; the others are as it presented them then. No source: all may differ.
+    const void* source = nullptr;
+    int changedTop = 0;
+    int changedBottom = INT_MAX;
 };
 
 class WindowBackend {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace platform;
 using Fw::DDInterface;
 using gvtest::DisplayFixture;
@@ -322,6 +324,65 @@ TEST_F(DisplayFixture, WindowedRedrawPresentsTheScreenImage)
     EXPECT_FALSE(display->Redraw(nullptr));
     EXPECT_EQ(display->errorText, "Redraw Windowed: DDERR_SURFACELOST");
     EXPECT_TRUE(display->initialized);
+}
+
+// A windowed present sends only the rows that differ from what the primary shows: frame
+// after frame the kept picture must be the one a whole present gives, whatever changed (one
+// pixel, the edge rows, nothing, the primary written by someone else), with the window at an
+// offset and one the desktop clips (which keeps its own copy of the rows).
+TEST_F(DisplayFixture, WindowedPresentOfTheChangedRowsKeepsTheWholePicture)
+{
+    struct Case {
+        const char* name;
+        RECT client;
+        bool compares; // against the primary (unclipped) rather than a kept copy
+    };
+    const Case cases[] = {{"inside the desktop", RECT{10, 20, 42, 44}, true},
+                          {"clipped by the desktop", RECT{80, 70, 112, 94}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Config().desktopWidth = 100;
+        Config().desktopHeight = 80;
+        const RECT client = c.client;
+        adapter.Adapter().SetClientRectHook([client](void*, RECT& r) {
+            r = client;
+            return true;
+        });
+        ASSERT_EQ(InitWindowed(PixelFormat32(), 32, 24), 0);
+        Fw::DDImage& screen = *display->screenImage;
+        screen.FillRect(Fw::Rect(0, 0, 32, 24), Fw::Color(0, 0, 255), 0);
+        ASSERT_TRUE(display->Redraw(nullptr));
+        EXPECT_FALSE(display->presentedChangedRows) << "the first present is whole";
+        const std::function<void()> changes[] = {
+            [&] { screen.FillRect(Fw::Rect(7, 11, 1, 1), Fw::Color(255, 0, 0), 0); },
+            [&] { screen.FillRect(Fw::Rect(0, 0, 32, 1), Fw::Color(0, 255, 0), 0); },
+            [&] { screen.FillRect(Fw::Rect(31, 23, 1, 1), Fw::Color(9, 9, 9), 0); },
+            [&] {},
+            [&] { screen.FillRect(Fw::Rect(3, 5, 20, 14), Fw::Color(200, 100, 0), 0); },
+            [&] { // someone else's Blt onto the window's area of the primary (only the
+                  // comparing present notices it)
+                if (!c.compares)
+                    return;
+                RECT at{client.left + 2, client.top + 3, client.left + 6, client.top + 5};
+                DDBLTFX fx;
+                fx.fillColor = 0x123456;
+                display->primary->Blt(&at, nullptr, nullptr, DDBLT_COLORFILL, &fx);
+            },
+        };
+        int step = 0;
+        for (const auto& change : changes) {
+            SCOPED_TRACE(step++);
+            change();
+            ASSERT_TRUE(display->Redraw(nullptr));
+            EXPECT_TRUE(display->presentedChangedRows);
+            EXPECT_EQ(display->presentedRows.empty(), c.compares);
+            const std::vector<uint32_t> partial = adapter.Adapter().LastFrame().pixels;
+            display->presentWhole = true;
+            ASSERT_TRUE(display->Redraw(nullptr));
+            EXPECT_FALSE(display->presentedChangedRows);
+            EXPECT_EQ(partial, adapter.Adapter().LastFrame().pixels);
+        }
+    }
 }
 
 TEST_F(DisplayFixture, FullScreenRedrawFlipsTheWholeBuffer)

@@ -1,13 +1,16 @@
 // The present's software scaler: every output pixel equals the pixel-at-a-time filter, for
 // enlarging, shrinking, equal and odd sizes, in each frame format, and the frame's flat
-// areas and corners come out as they went in.
+// areas and corners come out as they went in; scaling only the changed rows again gives what
+// a whole scale gives, and the window picture redraws whole when it cannot know.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
 
 #include "platform/window/FrameScaler.h"
+#include "platform/window/Letterbox.h"
 
 using namespace platform;
 
@@ -99,6 +102,101 @@ TEST(FrameScaler, FlatAreasAndCornersKeepTheirColours)
     const uint32_t seam = out[size_t(5) * dw + dw / 2];
     EXPECT_NE(seam, colours[0]);
     EXPECT_NE(seam, colours[1]);
+}
+
+// A frame whose rows [top, bottom) change, scaled again only where they show, must give the
+// picture a whole scale of the new frame gives; the picture rows outside are not touched.
+TEST(FrameScaler, ScalingTheChangedRowsGivesTheWholeScale)
+{
+    struct Case {
+        int sw, sh, dw, dh, top, bottom;
+        FrameView::Format format;
+    };
+    const Case cases[] = {
+        {64, 48, 96, 72, 10, 11, FrameView::Format::Xrgb8888},  // one row, enlarging
+        {64, 48, 96, 72, 0, 5, FrameView::Format::Xrgb8888},    // the top edge
+        {64, 48, 96, 72, 40, 48, FrameView::Format::Xrgb8888},  // the bottom edge
+        {64, 48, 90, 67, 17, 30, FrameView::Format::Xrgb8888},  // odd factors
+        {80, 60, 51, 33, 21, 22, FrameView::Format::Xrgb8888},  // shrinking: a row may show nowhere
+        {33, 21, 33, 21, 3, 9, FrameView::Format::Xrgb8888},    // equal sizes
+        {40, 30, 63, 47, 12, 19, FrameView::Format::Rgb565},
+        {40, 30, 63, 47, 0, 30, FrameView::Format::Rgb555},     // everything
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh << " rows " << c.top
+                                        << ".." << c.bottom);
+        Frame f(c.sw, c.sh, c.format, uint32_t(c.sw * 7 + c.top), 8);
+        const int outPitch = (c.dw + 3) * 4;
+        std::vector<uint32_t> partial(size_t(c.dw + 3) * size_t(c.dh), 0x12345678), whole = partial;
+        FrameScaler scaler;
+        scaler.Scale(f.view, partial.data(), outPitch, c.dw, c.dh);
+        const std::vector<uint32_t> before = partial;
+        std::mt19937 rng(uint32_t(c.bottom));
+        for (int y = c.top; y < c.bottom; ++y)
+            for (int b = 0; b < f.view.pitch; ++b)
+                f.bytes[size_t(y) * size_t(f.view.pitch) + size_t(b)] = uint8_t(rng());
+        const auto [top, bottom] = scaler.ScaleRows(f.view, partial.data(), outPitch, c.dw, c.dh, c.top, c.bottom);
+        FrameScaler().Scale(f.view, whole.data(), outPitch, c.dw, c.dh);
+        EXPECT_EQ(partial, whole);
+        for (int y = 0; y < c.dh; ++y) {
+            if (y >= top && y < bottom)
+                continue;
+            EXPECT_TRUE(std::equal(before.begin() + y * (c.dw + 3), before.begin() + (y + 1) * (c.dw + 3),
+                                       partial.begin() + y * (c.dw + 3)))
+                << "row " << y << " outside " << top << ".." << bottom << " was written";
+        }
+    }
+}
+
+// The window picture: bars and the whole frame at first, then only the rows showing the
+// source's changed rows; another source, size or place draws it whole again, and a present
+// that changed nothing writes nothing.
+TEST(FrameScaler, WindowPictureRedrawsOnlyWhatChanged)
+{
+    const int sw = 64, sh = 48, pw = 150, ph = 80; // bars left and right
+    Frame f(sw, sh, FrameView::Format::Xrgb8888, 5, 0);
+    std::vector<uint32_t> shown(size_t(pw) * ph, 0xABCDEF01);
+    WindowPicture picture;
+    int source = 0, other = 0;
+    FrameView v = f.view;
+    v.source = &source;
+    WinRect r = picture.Present(v, shown.data(), pw * 4, pw, ph);
+    EXPECT_EQ(r, (WinRect{0, 0, pw, ph}));
+    auto expectWhole = [&](const char* when) {
+        std::vector<uint32_t> fresh(shown.size(), 0x55555555);
+        WindowPicture().Present(f.view, fresh.data(), pw * 4, pw, ph);
+        EXPECT_EQ(shown, fresh) << when;
+    };
+    expectWhole("first present");
+    EXPECT_EQ(shown[0], 0u);
+    EXPECT_EQ(shown[size_t(ph) * pw - 1], 0u);
+
+    for (int b = 0; b < sw * 4; ++b)
+        f.bytes[size_t(20) * sw * 4 + size_t(b)] ^= 0x5A;
+    v.changedTop = 20;
+    v.changedBottom = 21;
+    r = picture.Present(v, shown.data(), pw * 4, pw, ph);
+    EXPECT_GT(r.Height(), 0);
+    EXPECT_LT(r.Height(), 6);
+    EXPECT_EQ(r.Width(), LetterboxRect(sw, sh, pw, ph).Width());
+    expectWhole("one row changed");
+
+    v.changedTop = v.changedBottom = 0;
+    EXPECT_EQ(picture.Present(v, shown.data(), pw * 4, pw, ph).Height(), 0);
+
+    // Another source with "no rows changed" is still drawn whole.
+    for (auto& b : f.bytes)
+        b = uint8_t(b * 3 + 1);
+    v.source = &other;
+    EXPECT_EQ(picture.Present(v, shown.data(), pw * 4, pw, ph).Height(), ph);
+    expectWhole("another source");
+
+    // Forgotten (exposed): whole again.
+    for (auto& b : f.bytes)
+        b = uint8_t(b + 7);
+    picture.Forget();
+    EXPECT_EQ(picture.Present(v, shown.data(), pw * 4, pw, ph), (WinRect{0, 0, pw, ph}));
+    expectWhole("forgotten");
 }
 
 } // namespace

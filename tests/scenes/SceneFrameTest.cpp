@@ -126,8 +126,8 @@ TEST_F(SceneFrame, PresentingTheChangedRowsKeepsTheWholePicture)
         ws->OnMouseMove(win, {100 + 90 * i, 80 + 50 * i});
         Frames(1 + i % 3);
         const std::vector<uint32_t> drawn = DrawnFrame();
-        partial += !app->display->presentedRows.empty();
-        app->display->presentedRows.clear(); // as a pointer drawn onto the window does
+        partial += app->display->presentedChangedRows;
+        app->display->presentWhole = true; // as after a new set-up
         ASSERT_TRUE(app->display->Redraw(nullptr));
         const std::vector<uint32_t> whole = platform::DDAdapter::Get().LastFrame().pixels;
         ASSERT_EQ(drawn.size(), whole.size());
