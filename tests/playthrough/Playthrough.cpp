@@ -1627,15 +1627,20 @@ private:
             if (hxWidget* w = m->FindWidgetIfAny(name); w && CentreIfClickable(app, w, x, y, why))
                 places.push_back({name, {x, y}});
         }
+        // Said after the detour's own note (a script's map-walk outside a detour has none).
+        auto tell = [&](const std::string& what) {
+            if (!result.detour.empty())
+                result.detour.back() += what;
+        };
         hxWidget* close = m->FindWidgetIfAny("MAP_close");
         if (places.empty()) {
             if (close && CentreIfClickable(app, close, x, y, why))
                 QueueClick(app, x, y);
-            result.detour.back() += ": the map offers no place";
+            tell(": the map offers no place");
             return true;
         }
         const auto& place = places[size_t(m_detour.rng() % uint32_t(places.size()))];
-        result.detour.back() += " to " + place.first.substr(11);
+        tell(" to " + place.first.substr(11));
         QueueClick(app, place.second.first, place.second.second);
         return true;
     }
