@@ -405,19 +405,30 @@ public:
 
     void Frame()
     {
+        std::chrono::steady_clock::time_point t0;
+        if (!layerMs.empty())
+            t0 = std::chrono::steady_clock::now();
         pixman_image_composite32(PIXMAN_OP_SRC, solid, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH);
+        if (!layerMs.empty())
+            fillMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         for (size_t k = 0; k < layers.size(); ++k) {
+            if (!layerMs.empty())
+                t0 = std::chrono::steady_clock::now();
             const Image& i = images[k];
             if (i.rotated)
                 pixman_image_composite32(PIXMAN_OP_OVER, i.image, i.mask, dst, 0, 0, 0, 0, i.bx, i.by, i.bw, i.bh);
             else
                 pixman_image_composite32(i.opaque && !i.mask ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, i.image, i.mask, dst, 0,
                                          0, 0, 0, layers[k].x, layers[k].y, layers[k].dw, layers[k].dh);
+            if (!layerMs.empty())
+                layerMs[k] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         }
         benchmark::DoNotOptimize(pixman_image_get_data(dst));
     }
 
     std::vector<Layer> layers;
+    std::vector<double> layerMs; // summed per layer while not empty (GV_BENCH_LAYERS)
+    double fillMs = 0;
 
 private:
     struct Image {
@@ -692,23 +703,31 @@ int RunSceneTable(int rounds, int framesPerRound)
             walk.Frame(&drawn);
             PixmanLayers pix(s, &drawn);
             // With GV_BENCH_LAYERS set: each layer, whether the walk draws it, and its mean
-            // drawing time over 50 frames.
+            // drawing time over 50 frames, beside pixman's for the same layer.
             if (std::getenv("GV_BENCH_LAYERS")) {
+                pix.Frame(); // its picture's pages are touched outside the sums
                 walk.layerMs.assign(walk.layers.size(), 0.0);
-                for (int i = 0; i < 50; ++i)
+                pix.layerMs.assign(pix.layers.size(), 0.0);
+                for (int i = 0; i < 50; ++i) {
                     walk.Frame();
-            }
-            if (std::getenv("GV_BENCH_LAYERS"))
-                for (size_t k = 0; k < walk.layers.size(); ++k) {
+                    pix.Frame();
+                }
+                std::printf("  pixman's fill %.1f us\n", pix.fillMs * 1000.0 / 50);
+                for (size_t k = 0, p = 0; k < walk.layers.size(); ++k) {
                     const Layer& l = walk.layers[k];
                     std::printf("  layer %2zu %s %4dx%-4d at %5d,%-5d shown %4dx%-4d colour %d,%d,%d,%d angle %.2f "
-                                "alpha %d%d %.1f us\n",
+                                "alpha %d%d %.1f us",
                                 k, drawn[k] ? "drawn " : "hidden", l.image->width, l.image->height, l.x, l.y, l.dw, l.dh,
                                 l.colour.red, l.colour.green, l.colour.blue, l.colour.alpha, l.angle,
                                 int(l.image->hasTransparency), int(l.image->hasPartialAlpha),
-                                walk.layerMs.empty() ? 0.0 : walk.layerMs[k] * 1000.0 / 50);
+                                walk.layerMs[k] * 1000.0 / 50);
+                    if (drawn[k] && p < pix.layerMs.size())
+                        std::printf(", pixman %.1f us", pix.layerMs[p++] * 1000.0 / 50);
+                    std::printf("\n");
                 }
+            }
             walk.layerMs.clear();
+            pix.layerMs.clear();
             layerCount = int(walk.layers.size());
             drawnCount = int(pix.layers.size());
             for (int r = 0; r < rounds; ++r) {

@@ -420,7 +420,7 @@ void GameApp::DrawCurtainsOnTop(Fw::Graphics& g)
 void GameApp::GetScreenTransform(float* x, float* y, float* scale, float* matrix, float* inverse)
 {
     hxManager* m = hxManager::Get();
-    if (m && m->FindWidgetIfAny("Screen")) {
+    if (m && m->ScreenWidget()) {
         hxScreen::GetScreenTransform(x, y, scale, matrix, inverse);
         return;
     }

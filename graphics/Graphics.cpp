@@ -335,9 +335,11 @@ Rect DrawnQuad::Drawable() const
 
 Rect DrawnQuad::Interior() const
 {
-    // Pixel centres on or past an edge are left to the draw.
-    const double x0 = std::floor(double(left)) + 2, y0 = std::floor(double(top)) + 2;
-    const double x1 = std::ceil(double(right)) - 2, y1 = std::ceil(double(bottom)) - 2;
+    // The samples strictly between the edges, by more than the rasteriser's rounding: a
+    // sample on or past an edge is left to the draw.
+    constexpr double kMargin = 1.0 / 64;
+    const double x0 = std::floor(double(left) + kMargin) + 1, y0 = std::floor(double(top) + kMargin) + 1;
+    const double x1 = std::ceil(double(right) - kMargin), y1 = std::ceil(double(bottom) - kMargin);
     if (IsEmpty() || !(x0 < x1 && y0 < y1) || x0 < -1e9 || y0 < -1e9 || x1 > 1e9 || y1 > 1e9)
         return Rect();
     return Rect::Intersection(Rect(int(x0), int(y0), int(x1 - x0), int(y1 - y0)), Drawable());

@@ -251,6 +251,15 @@ hxWidget* hxManager::FindWidgetIfAny(const std::string& name) const
     return it == m_widgets.end() ? nullptr : it->second;
 }
 
+hxWidget* hxManager::ScreenWidget() const
+{
+    if (m_screenGeneration != widgetGeneration) {
+        m_screenWidget = FindWidgetIfAny("Screen");
+        m_screenGeneration = widgetGeneration;
+    }
+    return m_screenWidget;
+}
+
 void hxManager::EraseFromMap(NameMap::iterator it)
 {
     for (NameMap::iterator* walk : m_walks)
@@ -448,7 +457,7 @@ void hxManager::ResetAllLayerRects()
 
 int hxManager::GetLayerWidth(int i)
 {
-    hxWidget* screen = FindWidgetIfAny("Screen");
+    hxWidget* screen = ScreenWidget();
     if (!screen)
         return 0;
     const std::string name = FormatString("Layer%dWidth", i);

@@ -61,6 +61,9 @@ public:
     hxWidget* FindWidget(const std::string& name) const;
     // For a look-up whose miss is normal (a widget that only some screens or states have).
     hxWidget* FindWidgetIfAny(const std::string& name) const;
+    // The widget named "Screen", which every draw asks for: looked up again only after a
+    // name entered or left the map.
+    hxWidget* ScreenWidget() const;
     // Also removes the widget from every layout set, so closing its layout later is safe.
     void DeleteWidget(const std::string& name);
     void RenameWidget(const std::string& oldName, const std::string& newName);
@@ -136,6 +139,8 @@ private:
     Fw::AppBase* m_app;
     bool m_editorMode;
     NameMap m_widgets;
+    mutable hxWidget* m_screenWidget = nullptr;
+    mutable uint64_t m_screenGeneration = ~uint64_t(0);
     LayoutMap m_layouts;
     float m_layerOffsetX[kLayerCount] = {};
     float m_layerOffsetY[kLayerCount] = {};

@@ -180,7 +180,7 @@ void hxScreen::DrawOverlayContent(Fw::Graphics& g)
 void hxScreen::GetScreenTransform(float* centerX, float* centerY, float* outScale, float* offsetsX, float* offsetsY)
 {
     hxManager* m = hxManager::Get();
-    hxWidget* w = m ? m->FindWidgetIfAny("Screen") : nullptr;
+    hxWidget* w = m ? m->ScreenWidget() : nullptr;
     hxScreen* s = w ? dynamic_cast<hxScreen*>(w) : nullptr;
     const int margin = m ? m->GetScreenMarginX() : 0;
     float sc = s ? s->scale : 1.0f;

@@ -390,12 +390,8 @@ public:
     Fw::Color color{0, 0, 0, 255};
 
 protected:
-    // The layer whose offsets and clip apply: "Layer" read back, unsigned, at most 13.
-    unsigned LayerIndex()
-    {
-        const unsigned layer = unsigned(GetPropertyIntByName("Layer"));
-        return std::min(layer, 13u);
-    }
+    // The layer whose offsets and clip apply: "Layer", unsigned, at most 13.
+    unsigned LayerIndex() { return std::min(unsigned(m_layer), 13u); }
     void SetPropertyTable(const hxPropertyInfo* table)
     {
         m_props = table;

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -193,6 +195,114 @@ bool HasAvx2()
 }
 #endif
 
+// One store of the row walk, from the destination's first pixel and the texture's first
+// texel: a run of consecutive texels (a: the first), a run stepping along one texel row
+// (a: the row's first texel, b: u, c: its step), or a span the filler draws itself
+// (a, b: u and v, c, d: their steps).
+struct PlannedStore {
+    enum Kind : uint8_t { kRun, kStepped, kSpan };
+    int64_t pixel;
+    int32_t n;
+    uint32_t a, b, c, d;
+    Kind kind;
+};
+
+// What the row walk makes of a quad depends only on its corners, the clip, the texture's
+// shape and the destination's pitch and format; not on the texels or the colour. A scene's
+// pictures are drawn at the same place frame after frame, so the stores of the last quads
+// walked are kept (per thread) and a quad drawn again unchanged replays them: the same
+// stores, so the same bytes, without the clip, set-up and walk.
+struct PlanKey {
+    TexturedVertex corners[4];
+    int32_t clip[4];
+    int32_t texWidth, texHeight, texPitch, pitch, format;
+};
+// Compared and hashed as bytes: no padding.
+static_assert(sizeof(PlanKey) == 4 * sizeof(TexturedVertex) + 9 * sizeof(int32_t));
+
+class PlanCache {
+public:
+    static constexpr int kEntries = 32;
+    // A quad whose walk takes more stores than this (a large scaled picture) is walked
+    // every time.
+    static constexpr size_t kMaxStores = 8192;
+
+    struct Entry {
+        PlanKey key;
+        uint64_t hash = 0;
+        uint64_t used = 0;
+        bool valid = false;
+        bool replayable = false; // else the quad is known to be walked
+        std::vector<PlannedStore> stores;
+    };
+
+    static uint64_t Hash(const PlanKey& key)
+    {
+        uint64_t h = 0xcbf29ce484222325ull;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&key);
+        for (size_t i = 0; i + 8 <= sizeof key; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            h = (h ^ word) * 0x100000001b3ull;
+            h ^= h >> 29;
+        }
+        return h;
+    }
+
+    Entry* Find(const PlanKey& key, uint64_t hash)
+    {
+        for (Entry& e : m_entries)
+            if (e.valid && e.hash == hash && std::memcmp(&e.key, &key, sizeof key) == 0) {
+                e.used = ++m_clock;
+                return &e;
+            }
+        return nullptr;
+    }
+
+    // The least recently used entry, emptied and keyed for a walk to record into.
+    Entry& Take(const PlanKey& key, uint64_t hash)
+    {
+        Entry* victim = &m_entries[0];
+        for (Entry& e : m_entries)
+            if (!e.valid || e.used < victim->used) {
+                victim = &e;
+                if (!e.valid)
+                    break;
+            }
+        victim->valid = false;
+        victim->replayable = false;
+        victim->key = key;
+        victim->hash = hash;
+        victim->used = ++m_clock;
+        victim->stores.clear();
+        return *victim;
+    }
+
+private:
+    Entry m_entries[kEntries];
+    uint64_t m_clock = 0;
+};
+
+thread_local PlanCache tPlans;
+
+// A walk's record of its stores, unless there were too many.
+struct PlanRecord {
+    std::vector<PlannedStore>* stores = nullptr;
+    bool complete = true;
+
+    void Add(PlannedStore::Kind kind, int64_t pixel, int64_t n, uint32_t a, uint32_t b = 0, uint32_t c = 0,
+             uint32_t d = 0)
+    {
+        if (!complete)
+            return;
+        if (stores->size() >= PlanCache::kMaxStores) {
+            complete = false;
+            return;
+        }
+        stores->push_back({pixel, int32_t(n), a, b, c, d, kind});
+    }
+};
+
 // Consecutive texels for consecutive pixels. The pieces of one row that continue each other
 // on the texture as on the screen (the two triangles of a quad meet on the diagonal) are
 // drawn as one, which keeps the vector stores going across the join.
@@ -207,7 +317,7 @@ template <class Stage>
 class RowDrawer {
 public:
     using Pixel = typename Stage::Pixel;
-    explicit RowDrawer(const Stage& stage) : s(stage) {}
+    RowDrawer(const Stage& stage, Pixel* first, PlanRecord* record) : s(stage), m_first(first), m_record(record) {}
 
     // One span of n pixels starting with the coordinates c and stepping by g.
     SWTRI_ALWAYS_INLINE void Span(Pixel* p, int64_t n, const uint32_t* c, const uint32_t* g)
@@ -230,6 +340,8 @@ public:
         }
         // Off the texture or across texel rows: the general span.
         Flush();
+        if (m_record)
+            m_record->Add(PlannedStore::kSpan, p - m_first, n, c[0], c[1], g[0], g[1]);
         s.Span(p, n, c, g);
     }
 
@@ -237,23 +349,42 @@ public:
     {
         if (m_run.n <= 0)
             return;
+        if (m_record)
+            m_record->Add(PlannedStore::kRun, m_run.p - m_first, m_run.n, uint32_t(m_run.texel - s.texels));
+        Store(m_run.p, m_run.texel, m_run.n);
+        m_run.n = 0;
+    }
+
+    void Replay(const PlannedStore& k) const
+    {
+        Pixel* p = m_first + k.pixel;
+        switch (k.kind) {
+        case PlannedStore::kRun: Store(p, s.texels + k.a, k.n); break;
+        case PlannedStore::kStepped: s.template Run<false>(p, s.texels + k.a, k.b, k.c, k.n); break;
+        case PlannedStore::kSpan: {
+            const uint32_t c[2] = {k.a, k.b}, g[2] = {k.c, k.d};
+            s.Span(p, k.n, c, g);
+            break;
+        }
+        }
+    }
+
+    SWTRI_ALWAYS_INLINE void Store(Pixel* p, const uint32_t* texel, int64_t n) const
+    {
         int64_t done = 0;
 #if defined(SWTRI_AVX2)
         if constexpr (Stage::kDest == Dest::RGB) {
-            if (m_run.n >= 8 && s.vectorTint && HasAvx2())
-                done = Avx2RunRGB<Stage::kBlended, Stage::kTinted>(m_run.p, m_run.texel, m_run.n, s.ta, s.tr, s.tg,
-                                                                   s.tb);
+            if (n >= 8 && s.vectorTint && HasAvx2())
+                done = Avx2RunRGB<Stage::kBlended, Stage::kTinted>(p, texel, n, s.ta, s.tr, s.tg, s.tb);
         } else if constexpr (Stage::kDest == Dest::ARGB && !Stage::kBlended && !Stage::kTinted) {
-            if (m_run.n >= 8 && HasAvx2())
-                done = Avx2CopyOpaque(m_run.p, m_run.texel, m_run.n);
+            if (n >= 8 && HasAvx2())
+                done = Avx2CopyOpaque(p, texel, n);
         } else if constexpr (Stage::kDest == Dest::ARGB) {
-            if (m_run.n >= 8 && s.vectorTint && HasAvx2())
-                done = Avx2RunARGBOverOpaque<Stage::kBlended, Stage::kTinted>(m_run.p, m_run.texel, m_run.n, s.ta,
-                                                                              s.tr, s.tg, s.tb);
+            if (n >= 8 && s.vectorTint && HasAvx2())
+                done = Avx2RunARGBOverOpaque<Stage::kBlended, Stage::kTinted>(p, texel, n, s.ta, s.tr, s.tg, s.tb);
         }
 #endif
-        s.template Run<true>(m_run.p + done, m_run.texel + done, 0u, 0x10000u, m_run.n - done);
-        m_run.n = 0;
+        s.template Run<true>(p + done, texel + done, 0u, 0x10000u, n - done);
     }
 
 private:
@@ -265,6 +396,9 @@ private:
         const int64_t e = gu - 0x10000;
         if (e < -0x1000 || e > 0x1000) {
             Flush();
+            if (m_record)
+                m_record->Add(PlannedStore::kStepped, p - m_first, n, uint32_t(row - s.texels), uint32_t(u),
+                              uint32_t(gu));
             s.template Run<false>(p, row, uint32_t(u), uint32_t(gu), n);
             return;
         }
@@ -297,6 +431,8 @@ private:
     }
 
     const Stage& s;
+    Pixel* const m_first;
+    PlanRecord* const m_record;
     ContiguousRun<Pixel> m_run;
 };
 
@@ -304,7 +440,7 @@ private:
 // order, so a pixel that two triangles reach is written in the same order.
 template <class Stage>
 void DrawRows(const Stage& stage, const TriangleRows<kCarried>* tris, int count, void* destination, int32_t pitch,
-              const FillerClip& clip)
+              const FillerClip& clip, PlanRecord* record)
 {
     using Pixel = typename Stage::Pixel;
     constexpr int P = int(sizeof(Pixel));
@@ -317,7 +453,7 @@ void DrawRows(const Stage& stage, const TriangleRows<kCarried>* tris, int count,
     }
     y0 = std::max<int64_t>(y0, clip.y0);
     y1 = std::min<int64_t>(y1, int64_t(clip.y1) + 1);
-    RowDrawer<Stage> drawer(stage);
+    RowDrawer<Stage> drawer(stage, static_cast<Pixel*>(destination), record);
     auto* row = static_cast<unsigned char*>(destination) + y0 * rowStep;
     for (int64_t y = y0; y < y1; ++y, row += rowStep) {
         for (int i = 0; i < count; ++i) {
@@ -336,28 +472,53 @@ void DrawRows(const Stage& stage, const TriangleRows<kCarried>* tris, int count,
     }
 }
 
+// The quad's rows: walked (recording the runs when `record` is given), or the runs of an
+// earlier walk of the same quad replayed.
+struct RowSource {
+    const TriangleRows<kCarried>* tris = nullptr;
+    int count = 0;
+    PlanRecord* record = nullptr;
+    const std::vector<PlannedStore>* replay = nullptr;
+};
+
 template <Dest D, bool Blended, bool Tinted>
-void DrawWith(const StripFrontEnd& front, const TriangleRows<kCarried>* tris, int count, void* destination,
-              int32_t pitch)
+void DrawWith(const StripFrontEnd& front, const RowSource& rows, void* destination, int32_t pitch)
 {
-    const auto stage = MakeTextureStage<D, Blended, false, Tinted, false>(front.texture, &front.tint);
-    DrawRows(stage, tris, count, destination, pitch, front.clip);
+    using Stage = TextureStage<D, Blended, false, Tinted, false>;
+    const Stage stage = MakeTextureStage<D, Blended, false, Tinted, false>(front.texture, &front.tint);
+    if (rows.replay) {
+        const RowDrawer<Stage> drawer(stage, static_cast<typename Stage::Pixel*>(destination), nullptr);
+        for (const PlannedStore& k : *rows.replay)
+            drawer.Replay(k);
+        return;
+    }
+    DrawRows(stage, rows.tris, rows.count, destination, pitch, front.clip, rows.record);
 }
 
 template <Dest D>
-void DrawInFormat(const StripFrontEnd& front, const TriangleRows<kCarried>* tris, int count, void* destination,
-                  int32_t pitch)
+void DrawInFormat(const StripFrontEnd& front, const RowSource& rows, void* destination, int32_t pitch)
 {
     if (front.blended)
-        front.tinted ? DrawWith<D, true, true>(front, tris, count, destination, pitch)
-                     : DrawWith<D, true, false>(front, tris, count, destination, pitch);
+        front.tinted ? DrawWith<D, true, true>(front, rows, destination, pitch)
+                     : DrawWith<D, true, false>(front, rows, destination, pitch);
     else if (front.tinted)
-        DrawWith<D, false, true>(front, tris, count, destination, pitch);
+        DrawWith<D, false, true>(front, rows, destination, pitch);
     else if constexpr (D == Dest::RGB)
         // Plain opaque copies store the same word into both 32-bit layouts, as the table has it.
-        DrawWith<Dest::ARGB, false, false>(front, tris, count, destination, pitch);
+        DrawWith<Dest::ARGB, false, false>(front, rows, destination, pitch);
     else
-        DrawWith<D, false, false>(front, tris, count, destination, pitch);
+        DrawWith<D, false, false>(front, rows, destination, pitch);
+}
+
+void DrawRowsInFormat(const StripFrontEnd& front, const RowSource& rows, void* destination, int32_t pitch,
+                      int32_t format)
+{
+    switch (format) {
+    case kFormatRGB888: DrawInFormat<Dest::RGB>(front, rows, destination, pitch); break;
+    case kFormatRGB565: DrawInFormat<Dest::R565>(front, rows, destination, pitch); break;
+    case kFormatRGB555: DrawInFormat<Dest::R555>(front, rows, destination, pitch); break;
+    default: DrawInFormat<Dest::ARGB>(front, rows, destination, pitch); break;
+    }
 }
 
 } // namespace
@@ -373,6 +534,32 @@ bool RasteriseAxisAlignedQuad(const Rect& clipRect, const Color& colour, const T
     if (!front.Begin(clipRect, colour, &texture, destination, format, bilinear))
         return true; // the strip draw would draw nothing either
 
+    PlanKey key{};
+    std::memcpy(static_cast<void*>(key.corners), corners, sizeof key.corners);
+    key.clip[0] = clipRect.x;
+    key.clip[1] = clipRect.y;
+    key.clip[2] = clipRect.width;
+    key.clip[3] = clipRect.height;
+    key.texWidth = texture.width;
+    key.texHeight = texture.height;
+    key.texPitch = texture.pitch;
+    key.pitch = pitch;
+    key.format = format;
+    const uint64_t hash = PlanCache::Hash(key);
+    PlanCache::Entry* plan = tPlans.Find(key, hash);
+    if (plan && plan->replayable) {
+        if (plan->stores.empty())
+            return true;
+        front.FetchTexture();
+        // Kept with the texels at hand: a texture whose pixels are missing takes the walk.
+        if (front.texture.pixels != nullptr) {
+            RowSource rows;
+            rows.replay = &plan->stores;
+            DrawRowsInFormat(front, rows, destination, pitch, format);
+            return true;
+        }
+    }
+
     TriangleRows<kCarried> tris[2 * kMaxFan];
     int count = 0;
     FillerVertex polygon[kPolygonCapacity];
@@ -386,13 +573,23 @@ bool RasteriseAxisAlignedQuad(const Rect& clipRect, const Color& colour, const T
                 ++count;
         }
     }
-    if (count == 0)
-        return true;
-    switch (format) {
-    case kFormatRGB888: DrawInFormat<Dest::RGB>(front, tris, count, destination, pitch); break;
-    case kFormatRGB565: DrawInFormat<Dest::R565>(front, tris, count, destination, pitch); break;
-    case kFormatRGB555: DrawInFormat<Dest::R555>(front, tris, count, destination, pitch); break;
-    default: DrawInFormat<Dest::ARGB>(front, tris, count, destination, pitch); break;
+    // A quad known not to keep (too many stores) is walked without a record.
+    PlanCache::Entry* entry = plan ? nullptr : &tPlans.Take(key, hash);
+    PlanRecord record;
+    RowSource rows;
+    rows.tris = tris;
+    rows.count = count;
+    if (entry) {
+        record.stores = &entry->stores;
+        rows.record = &record;
+    }
+    if (count > 0)
+        DrawRowsInFormat(front, rows, destination, pitch, format);
+    if (entry) {
+        entry->valid = true;
+        entry->replayable = count == 0 || (record.complete && front.texture.pixels != nullptr);
+        if (!entry->replayable)
+            entry->stores.clear();
     }
     return true;
 }

@@ -25,6 +25,8 @@ public:
     // 0 when the triangle is dropped. The texture's pixels are fetched with the first
     // triangle that survives.
     int Polygon(const TexturedVertex* vertices, int32_t k, bool vertexColours, FillerVertex* out);
+    // Fills `texture` from the source, once per draw (Polygon does it for the first triangle).
+    void FetchTexture();
 
     FillerClip clip;
     FillerTint tint;

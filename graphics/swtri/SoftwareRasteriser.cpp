@@ -197,16 +197,21 @@ int StripFrontEnd::Polygon(const TexturedVertex* vertices, int32_t k, bool verte
             f.b = int32_t((p.color & 0xFFu) << 16);
         }
     }
-    if (textured && !m_pixelsFetched) {
-        m_pixelsFetched = true;
-        const uint32_t* px = m_source->pixels;
-        if (px == nullptr && m_source->fetchPixels != nullptr)
-            px = m_source->fetchPixels(m_source->fetchContext);
-        texture.pixels = px;
-        texture.width = int32_t(m_stride);
-        texture.texelCount = px != nullptr ? int32_t(m_texelCount) : 0;
-    }
+    FetchTexture();
     return n;
+}
+
+void StripFrontEnd::FetchTexture()
+{
+    if (!textured || m_pixelsFetched)
+        return;
+    m_pixelsFetched = true;
+    const uint32_t* px = m_source->pixels;
+    if (px == nullptr && m_source->fetchPixels != nullptr)
+        px = m_source->fetchPixels(m_source->fetchContext);
+    texture.pixels = px;
+    texture.width = int32_t(m_stride);
+    texture.texelCount = px != nullptr ? int32_t(m_texelCount) : 0;
 }
 
 } // namespace swtri

@@ -1,6 +1,6 @@
 // The row-by-row path for axis-aligned matrix quads against the triangle rasteriser, which
 // stays the reference: every quad the path takes must come out byte for byte as the
-// rasteriser draws it.
+// rasteriser draws it, also when it is drawn again from the runs its first draw kept.
 #include "graphics/swtri/SoftwareRasteriser.h"
 #include "graphics/swtri/TriangleFillers.h"
 #include "tests/swtri/SwtriRandom.h"
@@ -155,26 +155,34 @@ TEST(AxisAlignedQuad, EveryPlacementFormatTintAndAlphaDrawsTheRasterisersBytes)
             Corners(corners, cx, cy, hw, hh, float(sx0) / float(tw), float(sx0 + sw) / float(tw), float(sy0) / float(th),
                     float(sy0 + sh) / float(th));
 
-            std::vector<unsigned char> quad(size_t(pitch) * kH);
-            uint32_t noise = uint32_t(rng.gen());
-            for (size_t i = 0, n = quad.size(); i < n; ++i) {
-                noise = noise * 1664525u + 1013904223u;
-                quad.data()[i] = (unsigned char)(noise >> 24);
+            // The quad drawn twice: the second draw, of another texture of the same size in
+            // another colour, takes the runs the first one worked out.
+            for (int draw = 0; draw < 2; ++draw) {
+                std::vector<unsigned char> quad(size_t(pitch) * kH);
+                uint32_t noise = uint32_t(rng.gen());
+                for (size_t i = 0, n = quad.size(); i < n; ++i) {
+                    noise = noise * 1664525u + 1013904223u;
+                    quad.data()[i] = (unsigned char)(noise >> 24);
+                }
+                std::vector<unsigned char> strip = quad;
+                const std::vector<uint32_t> again = draw == 0 ? texels : Texture(rng, tw, th, kind);
+                source.pixels = again.data();
+                const Fw::Color tint = draw == 0 ? colour : Tint(rng);
+                const bool taken =
+                    Fw::RasteriseAxisAlignedQuad(clip, tint, corners, source, quad.data(), pitch, format, false);
+                Fw::RasteriseTriangleStrip(clip, tint, corners, 4, &source, strip.data(), pitch, format, false, false);
+                ASSERT_TRUE(taken) << place.what;
+                if (std::memcmp(quad.data(), strip.data(), quad.size()) == 0)
+                    continue;
+                const auto diff = std::mismatch(quad.begin(), quad.end(), strip.begin());
+                ASSERT_TRUE(diff.first == quad.end())
+                    << place.what << ", round " << round << ", draw " << draw << ", format " << std::hex << format
+                    << std::dec << ": first difference at row " << (diff.first - quad.begin()) / pitch << " byte "
+                    << (diff.first - quad.begin()) % pitch << " (" << int(*diff.first) << " drawn, "
+                    << int(*diff.second) << " by the rasteriser); texture " << tw << " x " << th << " kind " << kind
+                    << ", centre " << cx << ", " << cy << ", tint " << tint.red << " " << tint.green << " "
+                    << tint.blue << " " << tint.alpha;
             }
-            std::vector<unsigned char> strip = quad;
-            const bool taken =
-                Fw::RasteriseAxisAlignedQuad(clip, colour, corners, source, quad.data(), pitch, format, false);
-            Fw::RasteriseTriangleStrip(clip, colour, corners, 4, &source, strip.data(), pitch, format, false, false);
-            ASSERT_TRUE(taken) << place.what;
-            if (std::memcmp(quad.data(), strip.data(), quad.size()) == 0)
-                continue;
-            const auto diff = std::mismatch(quad.begin(), quad.end(), strip.begin());
-            ASSERT_TRUE(diff.first == quad.end())
-                << place.what << ", round " << round << ", format " << std::hex << format << std::dec
-                << ": first difference at row " << (diff.first - quad.begin()) / pitch << " byte "
-                << (diff.first - quad.begin()) % pitch << " (" << int(*diff.first) << " drawn, " << int(*diff.second)
-                << " by the rasteriser); texture " << tw << " x " << th << " kind " << kind << ", centre " << cx << ", "
-                << cy << ", tint " << colour.red << " " << colour.green << " " << colour.blue << " " << colour.alpha;
         }
     }
 }
