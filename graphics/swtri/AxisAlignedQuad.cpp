@@ -472,8 +472,8 @@ void DrawRows(const Stage& stage, const TriangleRows<kCarried>* tris, int count,
     }
 }
 
-// The quad's rows: walked (recording the runs when `record` is given), or the runs of an
-// earlier walk of the same quad replayed.
+// The quad's rows: walked (recording its stores when `record` is given), or the stores of
+// an earlier walk of the same quad replayed.
 struct RowSource {
     const TriangleRows<kCarried>* tris = nullptr;
     int count = 0;
