@@ -66,7 +66,7 @@ bool LoadDocument(const std::string& path, TiXmlDocument& doc)
         platform::OutputDebugString("Not read: " + path + ": " + why + "\n");
         return false;
     }
-    doc.Parse(bytes.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    ParseUtf8Xml(doc, std::move(bytes));
     return !doc.Error();
 }
 

@@ -297,7 +297,7 @@ ReadRow ReadCells(const TiXmlElement* row, int format, Walk walk)
 // The depth is checked before (WalkWorkbook).
 bool ParseWorkbook(const std::string& bytes, TiXmlDocument& doc, std::string* problem)
 {
-    doc.Parse(bytes.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    ParseUtf8Xml(doc, bytes);
     if (doc.Error()) {
         const std::string what = "line " + std::to_string(doc.ErrorRow()) + ": " + doc.ErrorDesc();
         platform::OutputDebugString("Workbook not read: " + what + "\n");
@@ -621,7 +621,7 @@ std::optional<bool> WalkWorkbookByRows(const std::string& bytes, Walk walk, Take
     if (!RowCutter(bytes).Cut(pieces))
         return std::nullopt;
     TiXmlDocument doc;
-    doc.Parse(pieces.skeleton.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    ParseUtf8Xml(doc, std::move(pieces.skeleton));
     if (doc.Error())
         return std::nullopt;
     TiXmlDocument rowDoc;
@@ -629,7 +629,7 @@ std::optional<bool> WalkWorkbookByRows(const std::string& bytes, Walk walk, Take
     const auto parse = [&](size_t n) -> const TiXmlElement* {
         parsed[n] = true;
         rowDoc.Clear();
-        rowDoc.Parse(pieces.rows[n].c_str(), nullptr, TIXML_ENCODING_UTF8);
+        ParseUtf8Xml(rowDoc, std::move(pieces.rows[n]));
         return rowDoc.Error() ? nullptr : rowDoc.RootElement();
     };
     const auto rowOf = [&](const TiXmlElement* placeholder) -> const TiXmlElement* {
@@ -793,6 +793,12 @@ bool ExportWorkbook(const std::string& path, const LocWarning& warn)
         return false;
     RegisterWithIndex(path);
     return true;
+}
+
+void ParseUtf8Xml(TiXmlDocument& doc, std::string text)
+{
+    text.append(8, '\0');
+    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
 }
 
 bool LocReadDataFile(const std::string& path, std::string& bytes, std::string* problem)

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+class TiXmlDocument;
+
 // Receives the writers' warnings, one line each (default: the debug log).
 using LocWarning = std::function<void(const std::string&)>;
 void LocLogWarning(const std::string& line);
@@ -43,3 +45,8 @@ constexpr uint64_t kMaxWorkbookBytes = 16ull << 20;
 // device never blocks or grows the read). False when neither works or the file is larger
 // than kMaxWorkbookBytes; `problem` then tells why, and stays empty for a missing file.
 bool LocReadDataFile(const std::string& path, std::string& bytes, std::string* problem = nullptr);
+
+// The XML library's parse of UTF-8 text, from a copy with spare zeros after it: on damaged
+// text that ends in a UTF-8 lead byte the library's name reader steps over the terminator
+// by the sequence's length and would read on past the buffer.
+void ParseUtf8Xml(TiXmlDocument& doc, std::string text);
