@@ -79,4 +79,22 @@ std::string DescribeFileRead(FileReadResult result, uint64_t maxBytes)
     return "it cannot be read";
 }
 
+std::string DescribeInputFolder(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(folder, ec);
+    if (st.type() == std::filesystem::file_type::not_found)
+        return "it is missing";
+    if (ec)
+        return "it cannot be read (" + ec.message() + ")";
+    if (st.type() != std::filesystem::file_type::directory)
+        return "it is not a folder";
+    std::filesystem::directory_iterator it(folder, ec);
+    if (ec)
+        return "it cannot be read (" + ec.message() + ")";
+    if (it == std::filesystem::directory_iterator())
+        return "it is empty";
+    return {};
+}
+
 } // namespace platform

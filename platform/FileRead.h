@@ -22,4 +22,8 @@ FileReadResult ReadRegularFile(const std::filesystem::path& path, std::string& b
 // A reason for a message: "it is not a regular file", "it is larger than 16 MB" ...
 std::string DescribeFileRead(FileReadResult result, uint64_t maxBytes);
 
+// Why a folder given to read from cannot serve: "it is missing", "it is not a folder", "it is
+// empty"; "" for a folder with something in it. A link to a folder counts as the folder.
+std::string DescribeInputFolder(const std::filesystem::path& folder);
+
 } // namespace platform

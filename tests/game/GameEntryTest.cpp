@@ -6,6 +6,7 @@
 #include "files/FileIndex.h"
 #include "localisation/LocTable.h"
 #include "localisation/LocTools.h"
+#include "localisation/LocWorkbook.h"
 #include "platform/window/HeadlessWindowBackend.h"
 #include "platform/window/WindowSystem.h"
 #include "tests/support/TestSupport.h"
@@ -170,9 +171,17 @@ TEST_F(GameEntryFolderTest, ExportiniBeatsExport)
     TLocStartupOptions options;
     options.programFolder = Base();
     options.console = [](const std::string&) {};
+    // A workbook of one text: -export would write it again, -exportini only reads it.
+    TLocEntry hello;
+    hello[kLocColKey] = hello[kLocColEnglish] = "Hello";
+    hello[kLocColSection] = "screen_01_msg";
+    gLocTable.entries = {hello};
+    gLocTable.workbookFormat = 3;
+    ASSERT_TRUE(ExportWorkbook((data / "loc.xml").string()));
+    const std::string workbook = gvtest::ReadFile(data / "loc.xml");
     EXPECT_EQ(LocStartUp("-export -exportini", options), std::optional<int>(0));
     EXPECT_TRUE(std::filesystem::exists(data / "loc.ini"));
-    EXPECT_FALSE(std::filesystem::exists(data / "loc.xml"));
+    EXPECT_EQ(gvtest::ReadFile(data / "loc.xml"), workbook);
     EXPECT_EQ(LocStartUp("-screen3", options), std::nullopt);
 }
 
