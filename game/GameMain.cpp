@@ -423,9 +423,10 @@ int GameMain(int argc, char** argv)
     if (base.empty() || base.back() != '/')
         base += '/';
     if (!std::filesystem::is_directory(folder, ec)) {
-        const std::string why = platform::DescribeInputFolder(folder);
         ReportStartProblem("The game data folder \"" + base + "\" " +
-                           (why == "it is missing" ? std::string("does not exist") : "cannot be used: " + why) +
+                           (platform::InspectInputFolder(folder) == platform::FolderState::Missing
+                                ? std::string("does not exist")
+                                : "cannot be used: " + platform::DescribeInputFolder(folder)) +
                            ", so \"" + kStartFiles[0] +
                            "\" is missing. Start the game with --data <folder> or install its data next to the "
                            "program.");

@@ -85,6 +85,14 @@ int RunExport(const TLocStartupOptions& o)
         Complain(o, "Source folder \"" + root + "\" is missing or empty; nothing exported.\n");
         return 2;
     }
+    // Without the layouts every text on them would look unused and be dropped the same way.
+    if (const platform::FolderState screens = platform::InspectInputFolder(folder + "screen");
+        screens == platform::FolderState::Missing || screens == platform::FolderState::NotFolder) {
+        Complain(o, "The layout folder " + folder + "screen " +
+                        (screens == platform::FolderState::Missing ? "is missing" : "is not a folder") +
+                        "; nothing exported.\n");
+        return 2;
+    }
     Say(o, "Exporting...\n");
     LocSetScanDataFolder(folder);
     LocClearUsageMarks();

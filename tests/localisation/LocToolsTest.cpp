@@ -120,6 +120,7 @@ TEST_F(LocToolsTest, ExportKeepsTheTranslationsOfSceneLines)
                       "                    .animation = \"use_key\", .li" "neWhenNothing = \"It is locked.\"};\n"
                       "void A() { Say(Li" "ne(\"Closed.\")); }\n");
     WriteLocXml({"Hello", "It is locked.", "Closed.", "use_key", "Gone"});
+    fs::create_directories(m_dir / "screen");
     EXPECT_EQ(LocStartUp("game.exe -export", m_options), 0);
     Reset();
     LocPrepare("game.exe", m_options);
@@ -143,6 +144,13 @@ TEST_F(LocToolsTest, ExportWithoutSourcesChangesNothing)
         EXPECT_NE(m_console.find("missing or empty"), std::string::npos);
         EXPECT_EQ(gvtest::ReadFile(m_dir / "loc.xml"), before);
     }
+    // Nor without the layouts, whose texts would all look unused.
+    m_options.sourceRoot = (m_dir / "src").string();
+    m_console.clear();
+    Reset();
+    EXPECT_NE(LocStartUp("game.exe -export", m_options), 0);
+    EXPECT_NE(m_console.find("layout folder " + Path("screen") + " is missing"), std::string::npos) << m_console;
+    EXPECT_EQ(gvtest::ReadFile(m_dir / "loc.xml"), before);
 }
 
 TEST_F(LocToolsTest, FailedWritesGiveAnErrorExit)
