@@ -19,13 +19,6 @@ const TOption* FindOption(const TOptionTable& table, const std::string& name)
     return nullptr;
 }
 
-void AddUsageLine(std::string& out, const std::string& left, const char* help)
-{
-    std::string line = "  " + left;
-    line.resize(std::max<size_t>(line.size() + 2, 26), ' ');
-    out += line + help + "\n";
-}
-
 } // namespace
 
 TParsedArgs ParseOptions(const TOptionTable& table, int argc, const char* const* argv)
@@ -82,6 +75,13 @@ TParsedArgs ParseOptions(const TOptionTable& table, int argc, const char* const*
     return parsed;
 }
 
+std::string UsageLine(const std::string& left, const std::string& help)
+{
+    std::string line = "  " + left;
+    line.resize(std::max<size_t>(line.size() + 2, 26), ' ');
+    return line + help + "\n";
+}
+
 std::string OptionUsage(const TOptionTable& table)
 {
     std::string out = "Usage: " + table.synopsis + "\n";
@@ -89,9 +89,9 @@ std::string OptionUsage(const TOptionTable& table)
         out += table.about + "\n";
     out += "\nOptions:\n";
     for (const TOption& o : table.options)
-        AddUsageLine(out, std::string(o.name) + (o.value ? std::string(" ") + o.value : std::string()), o.help);
-    AddUsageLine(out, "--help, -h", "print this help and end");
-    AddUsageLine(out, "--version", "print the version and end");
+        out += UsageLine(std::string(o.name) + (o.value ? std::string(" ") + o.value : std::string()), o.help);
+    out += UsageLine("--help, -h", "print this help and end");
+    out += UsageLine("--version", "print the version and end");
     if (!table.notes.empty())
         out += "\n" + table.notes;
     return out;

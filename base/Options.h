@@ -39,6 +39,8 @@ TParsedArgs ParseOptions(const TOptionTable& table, int argc, const char* const*
 
 // The help text: synopsis, about, one line an option (with -h and --version), notes.
 std::string OptionUsage(const TOptionTable& table);
+// One line of the help: "  " and `left` in a column of 24, then `help`.
+std::string UsageLine(const std::string& left, const std::string& help);
 // "<program> <version>".
 std::string OptionVersion(const TOptionTable& table);
 

@@ -298,23 +298,22 @@ Fw::TOptionTable ProgramOptionTable(TProgramOptions& o)
             return {};
         };
     };
+    // A folder or file name: anything but empty.
+    const auto named = [](const char* refusal, std::string& field) {
+        return [refusal, &field](const std::string& v) -> std::string {
+            if (v.empty())
+                return refusal;
+            field = v;
+            return {};
+        };
+    };
     t.options = {
         {"--data", "FOLDER", "read the game data from FOLDER (default: the installed data, else the program's folder)",
-         [&o](const std::string& v) -> std::string {
-             if (v.empty())
-                 return "--data needs a folder";
-             o.dataFolder = v;
-             return {};
-         }},
+         named("--data needs a folder", o.dataFolder)},
         {"--frames", "N", "draw N frames, write the last one as a PNG (see --screenshot) and end",
          whole("--frames", "a whole number", o.frames)},
         {"--screenshot", "FILE", "the PNG file of --frames (default: gravenmoor.png)",
-         [&o](const std::string& v) -> std::string {
-             if (v.empty())
-                 return "--screenshot needs a file name";
-             o.screenshot = v;
-             return {};
-         }},
+         named("--screenshot needs a file name", o.screenshot)},
         {"--until-state", "S", "count the --frames only from when the game is first in state S",
          whole("--until-state", "a state number", o.untilState)},
         {"--time-limit", "SECONDS", "end with code 1 when the --frames shot has not come in SECONDS real seconds",
@@ -325,11 +324,8 @@ Fw::TOptionTable ProgramOptionTable(TProgramOptions& o)
          }},
     };
     t.notes = "The game's switches (one dash, anywhere on the line):\n";
-    for (const TSwitchHelp& s : kSwitches) {
-        std::string left = std::string("  ") + s.name;
-        left.resize(std::max<size_t>(left.size() + 2, 26), ' ');
-        t.notes += left + s.text + "\n";
-    }
+    for (const TSwitchHelp& s : kSwitches)
+        t.notes += Fw::UsageLine(s.name, s.text);
     return t;
 }
 

@@ -253,13 +253,12 @@ int LocToolMain(int argc, const char* const* argv, std::ostream& out, std::ostre
         {"--sources", "DIR", "the source folder -export scans (default: $GV_SOURCE_ROOT, else the build's sources)",
          folderOption(options.sourceRoot, "--sources")},
     };
-    table.notes = "Tools (one of them):\n"
-                  "  -exportini              write loc.xml's English texts as loc.ini\n"
-                  "  -export                 scan the sources and layouts, write loc.xml\n"
-                  "  -import                 merge the Russian column of loc_rus.xml, write loc.xml\n"
-                  "  -showdup                list neighbouring texts with matching keys in dupeslist.txt\n"
-                  "  -decipher               write loc.xml readably as loc_decipher.xml\n"
-                  "  -editor                 (with a tool) read the texts as the editor does\n"
+    table.notes = "Tools (one of them):\n" + Fw::UsageLine("-exportini", "write loc.xml's English texts as loc.ini") +
+                  Fw::UsageLine("-export", "scan the sources and layouts, write loc.xml") +
+                  Fw::UsageLine("-import", "merge the Russian column of loc_rus.xml, write loc.xml") +
+                  Fw::UsageLine("-showdup", "list neighbouring texts with matching keys in dupeslist.txt") +
+                  Fw::UsageLine("-decipher", "write loc.xml readably as loc_decipher.xml") +
+                  Fw::UsageLine("-editor", "(with a tool) read the texts as the editor does") +
                   "Every tool but -export needs loc.xml in the data folder.\n";
     const auto reply = [&out, &err](const Fw::TOptionReply& r) {
         out << r.out;
