@@ -13,6 +13,7 @@
 #include "graphics/MemoryImage.h"
 #include "localisation/LocTools.h"
 #include "platform/Folders.h"
+#include "platform/Log.h"
 #include "platform/ddraw/DxResults.h"
 #include "platform/window/WindowCodes.h"
 #include "platform/window/WindowSystem.h"
@@ -231,6 +232,7 @@ const TOptionHelp kOptions[] = {
     {"--screenshot", "FILE", "the PNG file of --frames (default: gravenmoor.png)"},
     {"--until-state", "S", "count the --frames only from when the game is first in state S"},
     {"--time-limit", "SECONDS", "end with code 1 when the --frames shot has not come in SECONDS real seconds"},
+    {"--verbose", nullptr, "print the trace (load timings, sound names) on stderr; so does GV_TRACE=1"},
     {"--help", nullptr, "print this help and end"},
     {"--version", nullptr, "print the version and end"},
 };
@@ -339,6 +341,12 @@ TProgramOptions ParseProgramOptions(int argc, const char* const* argv)
                 o.action = arg == "--help" ? TProgramOptions::Action::Help : TProgramOptions::Action::Version;
             continue;
         }
+        if (arg == "--verbose") {
+            if (inlineValue)
+                return fail(arg + " takes no value");
+            o.verbose = true;
+            continue;
+        }
         const bool known = arg == "--data" || arg == "--frames" || arg == "--screenshot" || arg == "--until-state" ||
                            arg == "--time-limit";
         if (!known)
@@ -403,11 +411,18 @@ int GameMain(int argc, char** argv)
     case TProgramOptions::Action::Run:
         break;
     }
+    if (std::string why; !platform::WindowBackendReady(why)) {
+        std::fprintf(stderr, "gravenmoor: %s\n", why.c_str());
+        return 1;
+    }
     TRunLimits limits;
     limits.frames = options.frames;
     limits.state = options.untilState;
     limits.seconds = options.timeLimit;
-    const std::string& screenshot = options.screenshot;
+    // The game moves into its data folder: a relative shot is the command's folder's.
+    std::error_code shotError;
+    const std::string screenshot =
+        options.screenshot.empty() ? std::string() : std::filesystem::absolute(options.screenshot, shotError).string();
     const std::string& dataFolder = options.dataFolder;
     const std::string& commandLine = options.commandLine;
 
@@ -445,6 +460,10 @@ int GameMain(int argc, char** argv)
     case TEntryTool::None:
         break;
     }
+
+    // A player's terminal shows warnings and errors; the trace is asked for.
+    const char* trace = std::getenv("GV_TRACE");
+    platform::SetTraceOutput(options.verbose || (trace && *trace && std::string(trace) != "0"));
 
     TLocStartupOptions loc;
     loc.programFolder = base;

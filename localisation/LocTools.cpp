@@ -6,6 +6,7 @@
 #include "localisation/LocTable.h"
 #include "localisation/LocWorkbook.h"
 #include "platform/AtomicFile.h"
+#include "platform/Log.h"
 #include "platform/PrivateProfile.h"
 
 #include <algorithm>
@@ -132,7 +133,9 @@ void LocPrepare(const std::string& commandLine, const TLocStartupOptions& option
     gLocTable.Touch();
     LocRegisterGameSections();
     gLocXmlProblem.clear();
-    LoadLocWorkbook(folder + "loc.xml", &gLocXmlProblem);
+    if (!LoadLocWorkbook(folder + "loc.xml", &gLocXmlProblem))
+        platform::LogWarning("Texts: " + folder + "loc.xml is not read: " +
+                             (gLocXmlProblem.empty() ? std::string("it is missing") : gLocXmlProblem) + "\n");
     LoadLocIni(folder + "loc.ini");
     if (Has(commandLine, "-editor")) {
         gLocTable.editorMode = true;

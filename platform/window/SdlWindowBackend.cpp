@@ -159,7 +159,7 @@ bool SdlWindowBackend::CreateNative(Window& w)
     native->window = SDL_CreateWindow(w.TitleUtf8().c_str(), o.x, o.y, c.Width() > 0 ? c.Width() : 1,
                                       c.Height() > 0 ? c.Height() : 1, flags);
     if (!native->window) {
-        OutputDebugString(std::string("SDL_CreateWindow failed: ") + SDL_GetError() + "\n");
+        LogWarning(std::string("SDL_CreateWindow failed: ") + SDL_GetError() + "\n");
         return false;
     }
     SDL_SetWindowData(native->window, "gv", &w);
@@ -259,7 +259,7 @@ SdlNative::Path ChoosePath(SdlNative& n)
     if (!n.renderer)
         n.renderer = SDL_CreateRenderer(n.window, -1, 0);
     if (!n.renderer) {
-        OutputDebugString(std::string("SDL_CreateRenderer failed: ") + SDL_GetError() + "\n");
+        LogWarning(std::string("SDL_CreateRenderer failed: ") + SDL_GetError() + "\n");
         return SdlNative::Path::None;
     }
     return SdlNative::Path::Renderer;
@@ -639,7 +639,7 @@ int SdlWindowBackend::MessageBox(Window* owner, std::string_view textUtf8, std::
     data.buttons = buttons.data();
     int answer = 0;
     if (SDL_ShowMessageBox(&data, &answer) != 0 || answer <= 0) {
-        OutputDebugString("MessageBox [" + caption + "] " + text + "\n");
+        LogWarning("MessageBox [" + caption + "] " + text + "\n");
         return def;
     }
     return answer;
