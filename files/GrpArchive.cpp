@@ -182,7 +182,7 @@ void GrpReportPackProblem(GrpPackProblems* problems, const std::string& line)
     if (problems)
         problems->lines += line + "\n";
     else
-        platform::OutputDebugString("Error: " + line + "\n");
+        platform::LogWarning("Error: " + line + "\n");
 }
 
 void ListFilesForPacking(std::vector<GrpPackRecord>& listing, std::string_view pattern, bool recursive,

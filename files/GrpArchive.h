@@ -49,14 +49,14 @@ struct GrpPackProblems {
     std::string lines; // each ended by "\n"
     int refused = 0;   // files that are not regular (devices, FIFOs, broken links)
 };
-// Adds a line to `problems`, or writes it to the debugger output as an error without them.
+// Adds a line to `problems`, or logs it as a warning without them.
 void GrpReportPackProblem(GrpPackProblems* problems, const std::string& line);
 
 // Appends the files that match the pattern (a path relative to the base folder whose last
 // part is a mask with '*' and '?', matched ignoring case); recursive also lists the
 // sub-folders that the mask matches, with the same mask. A match that is neither a file nor
 // a folder, and a link that leads out of the base folder, is named in `problems` (without
-// it, in the debugger output) and not listed; links to folders are not followed.
+// it, as log warnings) and not listed; links to folders are not followed.
 void ListFilesForPacking(std::vector<GrpPackRecord>& listing, std::string_view pattern, bool recursive,
                          GrpPackProblems* problems = nullptr);
 
@@ -68,7 +68,7 @@ bool WriteGroupArchive(std::vector<GrpPackRecord> records, const std::filesystem
 // "newgrp.grp" in the output folder (by default the working directory). The file index
 // must be built. False when nothing was written: the list is missing or no regular file, or
 // names a file that is not a regular one. The reasons go to `problems` when given, else to
-// the debugger output.
+// the log as warnings.
 bool MakeGroupArchive(const std::filesystem::path& outputFolder = std::filesystem::current_path(),
                       GrpPackProblems* problems = nullptr);
 
@@ -77,6 +77,6 @@ bool MakeGroupArchive(const std::filesystem::path& outputFolder = std::filesyste
 // NAME.JPG (quality 90 when fully opaque, else 96 plus a greyscale alpha file NAME_.PNG).
 // Each source name is written to standard output. The file index must be built. No output
 // is written through a link found in the output tree. False when any file was not packed
-// (each is named in `problems` when given, else in the debugger output).
+// (each is named in `problems` when given, else in the log as warnings).
 bool PackScreens(const std::filesystem::path& outputFolder = std::filesystem::current_path(),
                  GrpPackProblems* problems = nullptr);

@@ -15,6 +15,7 @@
 #include "localisation/LocTools.h"
 #include "platform/FileRead.h"
 #include "platform/Folders.h"
+#include "platform/Log.h"
 #include "platform/ddraw/DxResults.h"
 #include "platform/window/WindowCodes.h"
 #include "platform/window/WindowSystem.h"
@@ -322,6 +323,11 @@ Fw::TOptionTable ProgramOptionTable(TProgramOptions& o)
                  return "--time-limit needs a number of seconds, not \"" + v + "\"";
              return {};
          }},
+        {"--verbose", nullptr, "print the trace (load timings, sound names) on stderr; so does GV_TRACE=1",
+         [&o](const std::string&) -> std::string {
+             o.verbose = true;
+             return {};
+         }},
     };
     t.notes = "The game's switches (one dash, anywhere on the line):\n";
     for (const TSwitchHelp& s : kSwitches)
@@ -404,7 +410,10 @@ int GameMain(int argc, char** argv)
     limits.frames = options.frames;
     limits.state = options.untilState;
     limits.seconds = options.timeLimit;
-    const std::string& screenshot = options.screenshot;
+    // The game moves into its data folder: a relative shot is the command's folder's.
+    std::error_code shotError;
+    const std::string screenshot =
+        options.screenshot.empty() ? std::string() : std::filesystem::absolute(options.screenshot, shotError).string();
     const std::string& dataFolder = options.dataFolder;
     const std::string& commandLine = options.commandLine;
 
@@ -454,15 +463,20 @@ int GameMain(int argc, char** argv)
         break;
     }
 
+    // A player's terminal shows warnings and errors; the trace is asked for.
+    const char* trace = std::getenv("GV_TRACE");
+    platform::SetTraceOutput(options.verbose || (trace && *trace && std::string(trace) != "0"));
+
     TLocStartupOptions loc;
     loc.programFolder = base;
     loc.errors = [](const std::string& line) { std::fprintf(stderr, "gravenmoor: %s", line.c_str()); };
     if (std::optional<int> code = LocStartUp(commandLine, loc))
         return *code;
-    // The game runs on without its texts (every text shows as the program writes it), but the
-    // player or packager must learn why.
-    if (const std::string why = LocStartupProblem(); !why.empty())
-        std::fprintf(stderr, "gravenmoor: the texts of %sloc.xml are not used: %s\n", base.c_str(), why.c_str());
+    // The content tools above need no window; the game does.
+    if (std::string why; !platform::WindowBackendReady(why)) {
+        std::fprintf(stderr, "gravenmoor: %s\n", why.c_str());
+        return 1;
+    }
 
     if (const std::string missing = FindMissingStartFile(); !missing.empty()) {
         ReportStartProblem("The game data file \"" + missing + "\" is missing from \"" + base +

@@ -8,6 +8,7 @@
 #include "localisation/LocWorkbook.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileRead.h"
+#include "platform/Log.h"
 #include "platform/PrivateProfile.h"
 
 #include <algorithm>
@@ -151,8 +152,12 @@ void LocPrepare(const std::string& commandLine, const TLocStartupOptions& option
     gLocTable.Touch();
     LocRegisterGameSections();
     gLocXmlProblem.clear();
-    // Every failure to read names its reason; only a missing file gives none.
+    // Every failure to read names its reason; only a missing file gives none. The game goes
+    // on without the texts, but the player or packager must learn why.
     gLocXmlMissing = !LoadLocWorkbook(folder + "loc.xml", &gLocXmlProblem) && gLocXmlProblem.empty();
+    if (gLocXmlMissing || !gLocXmlProblem.empty())
+        platform::LogWarning("Texts: " + folder + "loc.xml is not read: " +
+                             (gLocXmlMissing ? std::string("it is missing") : gLocXmlProblem) + "\n");
     LoadLocIni(folder + "loc.ini");
     if (Has(commandLine, "-editor")) {
         gLocTable.editorMode = true;
@@ -215,11 +220,6 @@ std::optional<int> LocRunTool(const std::string& commandLine, const TLocStartupO
         return 0;
     }
     return std::nullopt;
-}
-
-std::string LocStartupProblem()
-{
-    return gLocXmlMissing ? std::string("it is missing") : gLocXmlProblem;
 }
 
 std::optional<int> LocStartUp(const std::string& commandLine, const TLocStartupOptions& options)

@@ -31,9 +31,6 @@ void LocPrepare(const std::string& commandLine, const TLocStartupOptions& option
 // could not read (the file is left as it is), "-import" when loc_rus.xml is missing or cannot
 // be read, and every tool but "-export" when there is no loc.xml.
 std::optional<int> LocRunTool(const std::string& commandLine, const TLocStartupOptions& options);
-// Why the last LocPrepare read no texts from loc.xml ("it is missing", "it is not a regular
-// file", a parse error with its line); empty when it read them.
-std::string LocStartupProblem();
 // LocPrepare, then LocRunTool.
 std::optional<int> LocStartUp(const std::string& commandLine, const TLocStartupOptions& options);
 

@@ -72,9 +72,9 @@ check 1 err+ "loc_rus.xml, it is larger than 16 MB" "$game" --data "$S/texts" -i
 check 1 err+ "no loc.xml in $S/noloc/" "$game" --data "$S/noloc" -exportini
 # The game itself goes on without texts it cannot use, but says so (this folder lacks the
 # rest of the data, so the start then ends with the first missing file).
-check 1 err+ "loc.xml are not used: it is not a regular file" "$game" --data "$S/badloc"
+check 1 err+ "loc.xml is not read: it is not a regular file" "$game" --data "$S/badloc"
 big "$S/noloc/loc.xml" 17M
-check 1 err+ "loc.xml are not used: it is larger than 16 MB" "$game" --data "$S/noloc"
+check 1 err+ "loc.xml is not read: it is larger than 16 MB" "$game" --data "$S/noloc"
 
 # gv_play: its data folder and its scripts.
 check 2 err "a data folder is needed" "$gv_play"
