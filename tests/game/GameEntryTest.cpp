@@ -69,6 +69,8 @@ TEST(GameEntryTest, ProgramOptionsApartFromTheGameSwitches)
              Case{{"-editor", "--data", "d", "-screen", "7"}, Action::Run, "-editor -screen 7"},
              Case{{"-demofile=x.dmo", "-play", "-16:9"}, Action::Run, "-demofile=x.dmo -play -16:9"},
              Case{{"--help"}, Action::Help, ""},
+             Case{{"-editor", "-h"}, Action::Help, "-editor"}, // "-h" alone is help, not a switch
+             Case{{"-hx"}, Action::Run, "-hx"},
              Case{{"-screen3", "--version"}, Action::Version, "-screen3"},
              Case{{"--version", "--help"}, Action::Version, ""},
              Case{{"--bogus"}, Action::UsageError, ""},
