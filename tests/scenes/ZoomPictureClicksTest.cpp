@@ -31,6 +31,18 @@ protected:
                 out.insert(sub.widgetName);
         return out;
     }
+    // The lodge street, entered; (x, y) is the point of the church door's opener (zoom 2) that
+    // zoom 3's picture covers, on top of it for the framework.
+    TScreen_15& EnterLodgeStreet(int& x, int& y)
+    {
+        NewGame(1);
+        SwitchTo(STATE_SCREEN_15);
+        Seconds(1.2);
+        hxManager* m = hxManager::Get();
+        x = 240 + (m ? m->GetScreenMarginX() : 0);
+        y = 300;
+        return Scene<TScreen_15>(STATE_SCREEN_15);
+    }
     static std::set<std::string> LayoutWidgets(const std::string& layout)
     {
         std::set<std::string> out;
@@ -90,12 +102,8 @@ TEST_F(ZoomPictureClicks, NoPointOfAnOpenZoomsPictureReachesAHotSpotOfTheSceneUn
 // item on the cursor.
 TEST_F(ZoomPictureClicks, TheLodgeStreetsChurchDoorDoesNotAnswerUnderZoom3)
 {
-    NewGame(1);
-    SwitchTo(STATE_SCREEN_15);
-    Seconds(1.2);
-    auto& s = Scene<TScreen_15>(STATE_SCREEN_15);
-    hxManager* m = hxManager::Get();
-    const int x = 240 + m->GetScreenMarginX(), y = 300;
+    int x = 0, y = 0;
+    auto& s = EnterLodgeStreet(x, y);
     for (bool carrying : {false, true}) {
         SCOPED_TRACE(carrying ? "an item carried" : "nothing carried");
         ASSERT_TRUE(Click("Target_zoom_3"));
@@ -120,12 +128,8 @@ TEST_F(ZoomPictureClicks, TheLodgeStreetsChurchDoorDoesNotAnswerUnderZoom3)
 // click does nothing.
 TEST_F(ZoomPictureClicks, TheLodgeStreetsChurchDoorShowsNoZoomCursorUnderZoom3)
 {
-    NewGame(1);
-    SwitchTo(STATE_SCREEN_15);
-    Seconds(1.2);
-    auto& s = Scene<TScreen_15>(STATE_SCREEN_15);
-    hxManager* m = hxManager::Get();
-    const int x = 240 + m->GetScreenMarginX(), y = 300;
+    int x = 0, y = 0;
+    auto& s = EnterLodgeStreet(x, y);
     auto* win = static_cast<platform::Window*>(app->hwnd);
     const auto kindAt = [&](int px, int py) {
         ws->OnMouseMove(win, ClientPointOf(*app, px, py));
