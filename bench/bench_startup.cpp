@@ -55,11 +55,15 @@ TRunReport RunGame(const std::string& extra, bool windowed = false)
     return r;
 }
 
-void StartToFirstFrame(benchmark::State& state)
+void FirstFrame(benchmark::State& state, bool windowed)
 {
+    if (windowed && std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
+        state.SkipWithError("Xvfb is not installed");
+        return;
+    }
     double mib = 0;
     for (auto _ : state) {
-        const TRunReport r = RunGame("--frames 1");
+        const TRunReport r = RunGame("--frames 1", windowed);
         if (!r.ok) {
             state.SkipWithError("the game did not report its first frame");
             return;
@@ -69,26 +73,11 @@ void StartToFirstFrame(benchmark::State& state)
     }
     state.counters["resident_MiB"] = mib;
 }
+
+void StartToFirstFrame(benchmark::State& state) { FirstFrame(state, false); }
 BENCHMARK(StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void StartToFirstFrameWindowed(benchmark::State& state)
-{
-    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
-        state.SkipWithError("Xvfb is not installed");
-        return;
-    }
-    double mib = 0;
-    for (auto _ : state) {
-        const TRunReport r = RunGame("--frames 1", true);
-        if (!r.ok) {
-            state.SkipWithError("the game did not report its first frame in a window");
-            return;
-        }
-        state.SetIterationTime(r.firstCpu);
-        mib = r.firstMib;
-    }
-    state.counters["resident_MiB"] = mib;
-}
+void StartToFirstFrameWindowed(benchmark::State& state) { FirstFrame(state, true); }
 BENCHMARK(StartToFirstFrameWindowed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void StartToMainMenu(benchmark::State& state)

@@ -7,7 +7,8 @@
 //
 // With --full-screen it stays in full screen, where a first start begins, and checks the main
 // menu on the whole screen instead: the frame scaled with its shape kept, bars at the sides or
-// above and below, whatever the screen's shape (the test runs it on 5:4 and 16:9 screens).
+// above and below, whatever the screen's shape (the test runs it on 5:4 and 16:9 screens),
+// and a click on the picture taking the player's name.
 //
 // The game runs on a fake clock, so the logos and intros pass in a moment of real time; every
 // wait for the X server is bounded and polls the program's own state.
@@ -351,7 +352,12 @@ bool PlayFullScreen(GameRun& app, Player& player)
         return Fail("the main menu did not come; the game is in state " + std::to_string(app.State()));
     if (app.isWindowed)
         return Fail("a first start is not in full screen");
-    return player.Wait(1.5) && player.CheckPicture("the main menu in full screen");
+    if (!player.Wait(1.5) || !player.CheckPicture("the main menu in full screen"))
+        return false;
+    // The pointer maps through the same bars: the name is taken by a click on the picture.
+    if (!player.Type("kit") || !player.Click("Login_button_ok") || !player.Wait(0.5))
+        return false;
+    return player.Visible("MENU_playername") || Fail("the click in full screen did not take the name");
 }
 
 bool Play(GameRun& app, Player& player)
