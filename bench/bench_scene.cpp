@@ -769,9 +769,10 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
                 std::printf("  pixman's fill %.1f us\n", pix.fillMs * 1000.0 / 50);
                 for (size_t k = 0, p = 0; k < walk.layers.size(); ++k) {
                     const Layer& l = walk.layers[k];
-                    std::printf("  layer %2zu %s %4dx%-4d at %5d,%-5d shown %4dx%-4d colour %d,%d,%d,%d angle %.2f "
+                    std::printf("  layer %2zu %-24s %s %4dx%-4d at %7.2f,%-7.2f shown %4dx%-4d colour %d,%d,%d,%d angle %.2f "
                                 "alpha %d%d %.1f us",
-                                k, drawn[k] ? "drawn " : "hidden", l.image->width, l.image->height, l.x, l.y, l.dw, l.dh,
+                                k, l.widget->GetName().c_str(), drawn[k] ? "drawn " : "hidden", l.image->width,
+                                l.image->height, double(l.fx), double(l.fy), l.dw, l.dh,
                                 l.colour.red, l.colour.green, l.colour.blue, l.colour.alpha, l.angle,
                                 int(l.image->hasTransparency), int(l.image->hasPartialAlpha),
                                 walk.layerMs[k] * 1000.0 / 50);
