@@ -196,13 +196,15 @@ __attribute__((target("avx2"))) int64_t Avx2CopyOpaque(uint32_t* p, const uint32
     return j;
 }
 
-bool HasAvx2()
+// Asked once at start-up: the row stores ask for every row.
+const bool kHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+inline bool HasAvx2()
 {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
+    return kHasAvx2;
 }
 #endif
 
