@@ -432,10 +432,11 @@ public:
     {
         int64_t done = 0;
 #if defined(SWTRI_AVX2)
-        // The vector stores start on a 32-byte boundary, so that none is split over two cache
-        // lines; the pixels before it take the stage's own (lane for lane the same) store.
+        // On long rows the vector stores start on a 32-byte boundary, so that none is split
+        // over two cache lines; the pixels before it take the stage's own (lane for lane the
+        // same) store. On short rows that store would cost more than the splits.
         if constexpr (sizeof(Pixel) == 4) {
-            if (n >= 24) {
+            if (n >= 128) {
                 done = int64_t((32 - (reinterpret_cast<uintptr_t>(p) & 31)) & 31) / 4;
                 if (done > 0)
                     s.template Run<true>(p, texel, 0u, 0x10000u, done);
