@@ -220,6 +220,27 @@ struct PlannedStore {
     Kind kind;
 };
 
+#if defined(SWTRI_AVX2)
+// A plan of opaque copies that are all runs, replayed in one loop: each pixel the texel with
+// its alpha set, as Avx2CopyOpaque and the stage's own store write it, without a call per row.
+__attribute__((target("avx2"))) void Avx2ReplayCopies(uint32_t* first, const uint32_t* texels,
+                                                      const PlannedStore* k, const PlannedStore* end)
+{
+    const __m256i ff = _mm256_set1_epi32(int(0xFF000000u));
+    for (; k != end; ++k) {
+        uint32_t* p = first + k->pixel;
+        const uint32_t* t = texels + k->a;
+        const int64_t n = k->n;
+        int64_t j = 0;
+        for (; j + 8 <= n; j += 8)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + j),
+                                _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + j)), ff));
+        for (; j < n; ++j)
+            p[j] = 0xFF000000u | t[j];
+    }
+}
+#endif
+
 // What the row walk makes of a quad depends only on its corners, the clip, the texture's
 // shape and the destination's pitch and format; not on the texels or the colour. A scene's
 // pictures are drawn at the same place frame after frame, so the stores of the last quads
@@ -248,6 +269,7 @@ public:
         PlanKey key;
         bool valid = false;
         bool replayable = false; // else the quad is known to be walked
+        bool allRuns = false;    // every store a run of consecutive texels
         std::vector<PlannedStore> stores;
     };
 
@@ -565,6 +587,7 @@ struct RowSource {
     int count = 0;
     PlanRecord* record = nullptr;
     const std::vector<PlannedStore>* replay = nullptr;
+    bool replayAllRuns = false;
 };
 
 template <Dest D, bool Blended, bool Tinted>
@@ -573,6 +596,15 @@ void DrawWith(const StripFrontEnd& front, const RowSource& rows, void* destinati
     using Stage = TextureStage<D, Blended, false, Tinted, false>;
     const Stage stage = MakeTextureStage<D, Blended, false, Tinted, false>(front.texture, &front.tint);
     if (rows.replay) {
+#if defined(SWTRI_AVX2)
+        if constexpr (D == Dest::ARGB && !Blended && !Tinted) {
+            if (rows.replayAllRuns && HasAvx2()) {
+                Avx2ReplayCopies(static_cast<uint32_t*>(destination), stage.texels, rows.replay->data(),
+                                 rows.replay->data() + rows.replay->size());
+                return;
+            }
+        }
+#endif
         const RowDrawer<Stage> drawer(stage, static_cast<typename Stage::Pixel*>(destination), nullptr);
         for (const PlannedStore& k : *rows.replay)
             drawer.Replay(k);
@@ -641,6 +673,7 @@ bool RasteriseAxisAlignedQuad(const Rect& clipRect, const Color& colour, const T
         if (front.texture.pixels != nullptr) {
             RowSource rows;
             rows.replay = &plan->stores;
+            rows.replayAllRuns = plan->allRuns;
             DrawRowsInFormat(front, rows, destination, pitch, format);
             return true;
         }
@@ -676,6 +709,8 @@ bool RasteriseAxisAlignedQuad(const Rect& clipRect, const Color& colour, const T
         entry->replayable = count == 0 || (record.complete && front.texture.pixels != nullptr);
         if (!entry->replayable)
             entry->stores.clear();
+        entry->allRuns = std::all_of(entry->stores.begin(), entry->stores.end(),
+                                     [](const PlannedStore& k) { return k.kind == PlannedStore::kRun; });
         tPlans.Kept(*entry);
     }
     return true;
