@@ -1,15 +1,20 @@
 // The real game on the generated placeholder data, started headless on the fake clock at
-// 1024 x 768. By default it walks through each chapter's busiest scenes (hidden-object scenes,
-// the castle's ring puzzle, the bonus hub among them) and prints, per scene, the frame time
-// (update + draw + present) at 1024 x 768 on the headless back end, the same frame presented
-// into a 1920 x 1080 window's picture as the SDL back end does without a GPU renderer (only
-// the picture rows that show changed rows scaled again; and every row, as after an expose),
-// and the equal-work ratio against pixman: each layout root's colour fill and
-// the visible bitmap widgets that the root's walk draws (those under a later opaque picture
-// are left out on both sides), drawn by the widgets' own drawing onto the screen image, beside
-// pixman composing exactly those layers onto x8r8g8b8 (the fill, then each widget's image at
-// its place and size, through its draw colour where that is not opaque white), frame by frame
-// in turn. Times are medians of several rounds; ratios come from the same run.
+// 1024 x 768. By default it walks through every scene of the catalogue in one game, each
+// entered as a player enters it and measured at rest (its fade-in played out, an entry
+// cut-scene clicked through, an entry question answered: bench/SceneAtRest.h), and prints per
+// scene the layers drawn, the share of the frame in its most common colour, the drawing
+// thread's CPU time per frame for the update, the draw and the present, and the equal-work
+// ratio against pixman: each layout root's colour fill and the visible bitmap widgets that the
+// root's walk draws (those under a later opaque picture are left out on both sides), drawn by
+// the widgets' own drawing onto the screen image, beside pixman composing exactly those layers
+// onto x8r8g8b8 (the fill, then each widget's image at its place and size, through its draw
+// colour where that is not opaque white), frame by frame in turn. Times are medians of several
+// rounds; ratios come from the same run. A scene that does not come to rest, or whose frame is
+// 90 % or more one colour, fails the run (exit 1, the scene named). --scenes=01,02H1 measures
+// only the named scenes, --rounds=N sets the rounds, --png=FOLDER writes each measured frame,
+// --window adds the frame presented into a 1920 x 1080 window's picture as the SDL back end
+// does without a GPU renderer (only the picture rows that show changed rows scaled again; and
+// every row).
 // With --paced=SECONDS it instead hands the first scene to the application's own main loop in
 // real time and prints the share of a core the paced game takes. Any --benchmark_* argument
 // runs the Google Benchmark cases (the first scene's frame, its layers, the luggage's glyphs).
@@ -26,17 +31,21 @@
 #include <string>
 #include <utility>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
 #include "app/Widget.h"
 #include "app/WidgetManager.h"
 #include "bench/GameFrame.h"
+#include "bench/SceneAtRest.h"
 #include "files/FileIndex.h"
+#include "files/ImageLib.h"
 #include "game/GameAnim.h"
 #include "game/GameApp.h"
 #include "game/GameMain.h"
 #include "game/GameStates.h"
+#include "game/SceneCatalogue.h"
 #include "game/ui/Menu.h"
 #include "graphics/DDImage.h"
 #include "graphics/DDInterface.h"
@@ -138,6 +147,7 @@ struct FirstScene {
     platform::ScopedClock scopedClock{clock};
     platform::ScopedWindowSystem ws{platform::Backend::Headless};
     std::unique_ptr<SceneApp> app;
+    std::string entryPending; // what kept the first scene from rest, "" when it came to rest
 
     FirstScene()
     {
@@ -167,12 +177,9 @@ struct FirstScene {
         GameAnim::StopAll();
         app->ResetSaveDocument();
         app->CreateScenes();
-        app->SwitchState(STATE_SCREEN_01, false);
-        // Past the fade-in, with the pointer over the scene so the cursor is drawn.
-        auto* win = static_cast<platform::Window*>(app->hwnd);
-        ws->OnMouseMove(win, {kW / 2, kH / 2});
-        for (int i = 0; i < 300; ++i)
-            Frame();
+        // Past the fade-in, the opening cut-scene and the tutorial question, with the pointer
+        // over the scene so the cursor is drawn.
+        entryPending = benchgame::EnterAtRest(*app, clock, *ws, STATE_SCREEN_01, kFrameMs, kW, kH);
         Draw();
     }
     ~FirstScene()
@@ -208,8 +215,8 @@ double Percentile(std::vector<double> v, double p)
 void BM_FirstSceneFrame(benchmark::State& state)
 {
     FirstScene& s = Scene();
-    if (s.app->State() != STATE_SCREEN_01) {
-        state.SkipWithError(("the first scene was not reached: state " + std::to_string(s.app->State())).c_str());
+    if (!s.entryPending.empty()) {
+        state.SkipWithError(("the first scene did not come to rest: " + s.entryPending).c_str());
         return;
     }
     gOursMs.clear();
@@ -549,13 +556,9 @@ BENCHMARK(BM_SameLayersInTurn)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 void BM_LuggageFrame(benchmark::State& state)
 {
     FirstScene& s = Scene();
-    if (s.app->State() != STATE_SCREEN_02H1) {
-        s.app->SwitchState(STATE_SCREEN_02H1, false);
-        for (int i = 0; i < 120; ++i)
-            s.Frame();
-    }
-    if (s.app->State() != STATE_SCREEN_02H1 || !gResourceCache) {
-        state.SkipWithError(("the luggage was not reached: state " + std::to_string(s.app->State())).c_str());
+    const std::string pending = benchgame::EnterAtRest(*s.app, s.clock, *s.ws, STATE_SCREEN_02H1, kFrameMs, kW, kH);
+    if (!pending.empty() || !gResourceCache) {
+        state.SkipWithError(("the luggage did not come to rest: " + pending).c_str());
         return;
     }
     const bool rebuild = state.range(0) != 0;
@@ -583,8 +586,8 @@ double CpuSeconds()
 int RunPaced(double seconds)
 {
     FirstScene& s = Scene();
-    if (s.app->State() != STATE_SCREEN_01) {
-        std::fprintf(stderr, "the first scene was not reached: state %d\n", s.app->State());
+    if (!s.entryPending.empty()) {
+        std::fprintf(stderr, "the first scene did not come to rest: %s\n", s.entryPending.c_str());
         return 1;
     }
     ContinuingClock realTime(s.clock);
@@ -607,21 +610,6 @@ int RunPaced(double seconds)
 
 
 double Median(std::vector<double> v) { return Percentile(std::move(v), 0.5); }
-
-// The scenes measured: each chapter's busiest (hidden-object scenes and puzzles with many
-// layers), the castle's ring puzzle and the bonus hub among them.
-struct MeasuredScene {
-    int state;
-    const char* name;
-};
-const MeasuredScene kScenes[] = {
-    {STATE_SCREEN_01, "01 first compartment"},     {STATE_SCREEN_02H1, "02H1 luggage (hidden objects)"},
-    {STATE_SCREEN_04P1, "04P1 route board"},       {STATE_SCREEN_08H1, "08H1 hidden objects"},
-    {STATE_SCREEN_17H1, "17H1 lodge hidden objects"}, {STATE_SCREEN_21H1, "21H1 clock tower hidden objects"},
-    {STATE_SCREEN_26H1, "26H1 salon hidden objects"}, {STATE_SCREEN_34H1, "34H1 castle hidden objects"},
-    {STATE_SCREEN_35P1, "35P1 castle ring puzzle"}, {STATE_SCREEN_52, "52 bonus hub"},
-    {STATE_SCREEN_52H1, "52H1 bonus hidden objects"},
-};
 
 // The window's picture as the SDL back end's software present keeps it: the presented frame
 // letterboxed into a 1920 x 1080 picture, only the rows showing changed rows scaled again
@@ -647,50 +635,116 @@ struct BenchWindow {
     ~BenchWindow() { platform::DDAdapter::Get().SetPresentHook(nullptr); }
 };
 
-// Per scene: rounds of frames, each round's median kept; the printed figure is the median of
-// the rounds. The frame is the headless back end's (the presented frame kept in memory); the
-// window cases present into a 1920 x 1080 picture instead, as the SDL back end does without a
-// GPU renderer: the frame's changed rows, and every row.
-int RunSceneTable(int rounds, int framesPerRound)
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// One frame split as DrawFrame runs it, each part's CPU time of the drawing thread: the
+// update step, the widget walk, the present.
+struct FrameCpu {
+    double update = 0, draw = 0, present = 0;
+};
+
+FrameCpu TimedFrame(FirstScene& s)
+{
+    FrameCpu f;
+    double t0 = ThreadCpuMs();
+    s.Frame();
+    double t1 = ThreadCpuMs();
+    f.update = t1 - t0;
+    s.app->forceRedraw = true;
+    s.app->widgetManager->DrawScreen();
+    t0 = ThreadCpuMs();
+    f.draw = t0 - t1;
+    s.app->Redraw(nullptr);
+    f.present = ThreadCpuMs() - t0;
+    return f;
+}
+
+// Per scene of the catalogue, in its order, in one game: the scene entered as a player enters
+// it and at rest (EnterAtRest), then rounds of frames, each round's median kept; the printed
+// figure is the median of the rounds. A scene that does not come to rest, or whose frame is
+// 90 % or more one colour (a cover layer, not the scene), fails the table. With `window` the
+// frame is also presented into a 1920 x 1080 picture as the SDL back end does without a GPU
+// renderer: the frame's changed rows, and every row.
+int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string& only, const std::string& pngFolder)
 {
     FirstScene& s = Scene();
-    auto* win = static_cast<platform::Window*>(s.app->hwnd);
-    std::printf("%-34s %7s %9s %9s %9s %6s %7s %7s %9s %9s %7s\n", "scene", "size", "frame ms", "1920 ms",
-                "whole ms", "rows", "layers", "drawn", "ours ms", "pixman ms", "ratio");
-    std::vector<double> ratios;
-    for (const MeasuredScene& m : kScenes) {
-        if (s.app->State() != m.state) {
-            s.app->SwitchState(m.state, false);
-            GameAnim::StopAll();
-            s.ws->OnMouseMove(win, {kW / 2, kH / 2});
-            for (int i = 0; i < 120; ++i)
-                s.Frame();
-        }
-        if (s.app->State() != m.state) {
-            std::printf("%-34s not reached (state %d)\n", m.name, s.app->State());
+    std::printf("%-6s %7s %6s %6s %5s %8s %8s %8s %8s %8s %8s %9s %6s", "scene", "size", "layers", "drawn", "top%",
+                "update", "draw", "present", "cpu ms", "wall ms", "ours ms", "pixman ms", "ratio");
+    if (window)
+        std::printf(" %9s %9s %6s", "1920 ms", "whole ms", "rows");
+    std::printf("\n");
+    std::vector<double> ratios, cpuFrames;
+    std::vector<std::string> failed;
+    for (const TSceneEntry& entry : GetSceneCatalogue()) {
+        // "STATE_SCREEN_02H1" is shown as "02H1".
+        std::string name = GetStateName(entry.state);
+        if (name.rfind("STATE_SCREEN_", 0) == 0)
+            name = name.substr(13);
+        if (!only.empty() && ("," + only + ",").find("," + name + ",") == std::string::npos)
+            continue;
+        const std::string pending = benchgame::EnterAtRest(*s.app, s.clock, *s.ws, entry.state, kFrameMs, kW, kH);
+        if (!pending.empty()) {
+            std::printf("%-6s FAILED: its entry did not complete: %s\n", name.c_str(), pending.c_str());
+            failed.push_back(name);
             continue;
         }
         s.Draw();
-        std::vector<double> frameRounds, windowRounds, wholeRounds, rowRounds, oursRounds, pixRounds;
-        auto timeFrames = [&](std::vector<double>& into) {
-            std::vector<double> t;
+        const platform::PresentedFrame shown = platform::DDAdapter::Get().LastFrame();
+        const double top = benchgame::MostCommonColourShare(shown.pixels);
+        if (!pngFolder.empty() && shown.width > 0 && size_t(shown.width) * size_t(shown.height) == shown.pixels.size()) {
+            ImageLib::Image png(shown.width, shown.height);
+            for (size_t i = 0; i < shown.pixels.size(); ++i)
+                png.bits[i] = shown.pixels[i] | 0xFF000000u;
+            if (!ImageLib::WritePNGImage(pngFolder + "/" + name + ".png", &png))
+                std::fprintf(stderr, "bench_scene: cannot write %s/%s.png\n", pngFolder.c_str(), name.c_str());
+        }
+        if (top >= 0.9) {
+            std::printf("%-6s FAILED: its frame is %.1f %% one colour\n", name.c_str(), 100.0 * top);
+            failed.push_back(name);
+            continue;
+        }
+        std::vector<double> updateRounds, drawRounds, presentRounds, cpuRounds, wallRounds, windowRounds, wholeRounds,
+            rowRounds, oursRounds, pixRounds;
+        for (int r = 0; r < rounds; ++r) {
+            std::vector<double> u, d, p, c, w;
             for (int i = 0; i < framesPerRound; ++i) {
                 const auto t0 = std::chrono::steady_clock::now();
-                s.Frame();
-                s.Draw();
-                t.push_back(MsSince(t0));
+                const FrameCpu f = TimedFrame(s);
+                w.push_back(MsSince(t0));
+                u.push_back(f.update);
+                d.push_back(f.draw);
+                p.push_back(f.present);
+                c.push_back(f.update + f.draw + f.present);
             }
-            into.push_back(Median(t));
-        };
-        for (int r = 0; r < rounds; ++r) {
-            timeFrames(frameRounds);
-            BenchWindow window;
-            window.Install();
+            updateRounds.push_back(Median(u));
+            drawRounds.push_back(Median(d));
+            presentRounds.push_back(Median(p));
+            cpuRounds.push_back(Median(c));
+            wallRounds.push_back(Median(w));
+            if (!window)
+                continue;
+            auto timeFrames = [&](std::vector<double>& into) {
+                std::vector<double> t;
+                for (int i = 0; i < framesPerRound; ++i) {
+                    const auto t0 = std::chrono::steady_clock::now();
+                    s.Frame();
+                    s.Draw();
+                    t.push_back(MsSince(t0));
+                }
+                into.push_back(Median(t));
+            };
+            BenchWindow picture;
+            picture.Install();
             s.Draw(); // the picture is whole before the rounds start
-            window.rowsDrawn = 0;
+            picture.rowsDrawn = 0;
             timeFrames(windowRounds);
-            rowRounds.push_back(double(window.rowsDrawn) / framesPerRound);
-            window.whole = true;
+            rowRounds.push_back(double(picture.rowsDrawn) / framesPerRound);
+            picture.whole = true;
             timeFrames(wholeRounds);
         }
         // The headless kept frame is whole again.
@@ -715,9 +769,10 @@ int RunSceneTable(int rounds, int framesPerRound)
                 std::printf("  pixman's fill %.1f us\n", pix.fillMs * 1000.0 / 50);
                 for (size_t k = 0, p = 0; k < walk.layers.size(); ++k) {
                     const Layer& l = walk.layers[k];
-                    std::printf("  layer %2zu %s %4dx%-4d at %5d,%-5d shown %4dx%-4d colour %d,%d,%d,%d angle %.2f "
+                    std::printf("  layer %2zu %-24s %s %4dx%-4d at %7.2f,%-7.2f shown %4dx%-4d colour %d,%d,%d,%d angle %.2f "
                                 "alpha %d%d %.1f us",
-                                k, drawn[k] ? "drawn " : "hidden", l.image->width, l.image->height, l.x, l.y, l.dw, l.dh,
+                                k, l.widget->GetName().c_str(), drawn[k] ? "drawn " : "hidden", l.image->width,
+                                l.image->height, double(l.fx), double(l.fy), l.dw, l.dh,
                                 l.colour.red, l.colour.green, l.colour.blue, l.colour.alpha, l.angle,
                                 int(l.image->hasTransparency), int(l.image->hasPartialAlpha),
                                 walk.layerMs[k] * 1000.0 / 50);
@@ -745,22 +800,40 @@ int RunSceneTable(int rounds, int framesPerRound)
             }
         }
 #endif
+        // The frame the walk left behind is the scene's again before the next scene.
+        s.Draw();
         const double ours = Median(oursRounds), peer = Median(pixRounds);
         if (ours > 0 && peer > 0)
             ratios.push_back(peer / ours);
-        std::printf("%-34s %3dx%-3d %9.3f %9.3f %9.3f %6.0f %7d %7d %9.3f %9.3f %6.2fx\n", m.name, s.app->width,
-                    s.app->height, Median(frameRounds), Median(windowRounds), Median(wholeRounds), Median(rowRounds),
-                    layerCount, drawnCount, ours, peer, ours > 0 ? peer / ours : 0.0);
+        cpuFrames.push_back(Median(cpuRounds));
+        std::printf("%-6s %3dx%-3d %6d %6d %5.1f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %9.3f %5.2fx", name.c_str(),
+                    s.app->width, s.app->height, layerCount, drawnCount, 100.0 * top, Median(updateRounds),
+                    Median(drawRounds), Median(presentRounds), Median(cpuRounds), Median(wallRounds), ours, peer,
+                    ours > 0 ? peer / ours : 0.0);
+        if (window)
+            std::printf(" %9.3f %9.3f %6.0f", Median(windowRounds), Median(wholeRounds), Median(rowRounds));
+        std::printf("\n");
         std::fflush(stdout);
     }
     if (!ratios.empty())
         std::printf("equal-work ratio (pixman time over ours, above 1 is faster): lowest %.2fx, median %.2fx over "
                     "%zu scenes\n",
                     *std::min_element(ratios.begin(), ratios.end()), Median(ratios), ratios.size());
-    std::printf("(frame = update + draw + present at the game's size, headless; 1920 = the same frame presented "
-                "into a 1920 x 1080 window picture, its changed rows scaled (rows = picture rows drawn per "
-                "frame), whole = every row scaled; medians of %d rounds of %d frames)\n",
+    if (!cpuFrames.empty())
+        std::printf("drawing thread's CPU per frame (update + draw + present): median %.3f ms, highest %.3f ms\n",
+                    Median(cpuFrames), *std::max_element(cpuFrames.begin(), cpuFrames.end()));
+    std::printf("(layers = visible bitmap layers, drawn = those the walk draws, top%% = the frame's pixels in its "
+                "most common colour; update, draw, present and cpu = the drawing thread's CPU time per frame, "
+                "wall = the same frame's wall time; ours and pixman = the drawn layers on equal work, in turn; "
+                "medians of %d rounds of %d frames)\n",
                 rounds, framesPerRound);
+    if (!failed.empty()) {
+        std::string names;
+        for (const std::string& n : failed)
+            names += (names.empty() ? "" : ", ") + n;
+        std::fprintf(stderr, "bench_scene: %zu scene(s) not measured at rest: %s\n", failed.size(), names.c_str());
+        return 1;
+    }
     return 0;
 }
 } // namespace
@@ -786,15 +859,24 @@ int main(int argc, char** argv)
             const double seconds = std::atof(argv[i] + 8);
             return RunPaced(seconds > 0 ? seconds : 10.0);
         }
-    bool googleBenchmark = false;
+    bool googleBenchmark = false, window = false;
     int rounds = 5;
+    std::string only, pngFolder;
     for (int i = 1; i < argc; ++i) {
         googleBenchmark |= std::strncmp(argv[i], "--benchmark", 11) == 0;
+        window |= std::strcmp(argv[i], "--window") == 0;
         if (std::strncmp(argv[i], "--rounds=", 9) == 0)
             rounds = std::max(1, std::atoi(argv[i] + 9));
+        if (std::strncmp(argv[i], "--scenes=", 9) == 0)
+            only = argv[i] + 9;
+        if (std::strncmp(argv[i], "--png=", 6) == 0) {
+            pngFolder = argv[i] + 6;
+            std::error_code ec;
+            fs::create_directories(pngFolder, ec);
+        }
     }
     if (!googleBenchmark)
-        return RunSceneTable(rounds, 40);
+        return RunSceneTable(rounds, 40, window, only, pngFolder);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

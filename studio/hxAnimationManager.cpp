@@ -71,6 +71,7 @@ hxAnimation* hxAnimationManager::GetAnimation(const std::string& fileName)
         return nullptr;
     it = m_registry.emplace(fileName, std::move(animation)).first;
     it->second->m_fileName = &it->first;
+    NoteChange(it->first, true);
     return it->second.get();
 }
 
@@ -89,6 +90,7 @@ hxAnimation* hxAnimationManager::CreateAnimation(const std::string& name)
     }
     it = m_registry.emplace(name, std::make_unique<hxAnimation>()).first;
     it->second->m_fileName = &it->first;
+    NoteChange(it->first, true);
     return it->second.get();
 }
 
@@ -98,6 +100,7 @@ void hxAnimationManager::ReleaseAnimation(const std::string& name)
     if (it == m_registry.end())
         return;
     std::unique_ptr<hxAnimation> a = std::move(it->second);
+    NoteChange(it->first, false);
     m_registry.erase(it);
     Discard(std::move(a));
 }
@@ -109,6 +112,7 @@ void hxAnimationManager::ReleaseAnimationObject(hxAnimation* animation)
     for (auto it = m_registry.begin(); it != m_registry.end(); ++it) {
         if (it->second.get() == animation) {
             std::unique_ptr<hxAnimation> a = std::move(it->second);
+            NoteChange(it->first, false);
             m_registry.erase(it);
             Discard(std::move(a));
             return;
@@ -129,18 +133,73 @@ hxAnimation* hxAnimationManager::Resolve(const hxAnimationHandle& handle) const
 void hxAnimationManager::UpdateAnimations()
 {
     const double now = GetGameTime();
+    if (m_walking) {
+        // Called again from inside an update: by the names, leaving the outer walk's notes.
+        std::vector<std::string> names;
+        for (const auto& entry : m_registry)
+            names.push_back(entry.first);
+        UpdateByName(names, now);
+        return;
+    }
+    // Each animation registered when the walk starts is updated once, in name order, unless
+    // an update removed it first. The registry keeps every animation a scene ever loaded, so
+    // the usual frame, where no update adds or removes one, walks it in place; once one does,
+    // the rest of the walk goes by the names still to come.
+    m_walkChanges = 0;
+    m_added.clear();
+    m_removed.clear();
+    m_walking = true;
+    auto it = m_registry.begin();
+    for (; it != m_registry.end(); ++it) {
+        hxAnimation* a = it->second.get();
+        if (!a->IsPlaying()) {
+            if (!m_released.empty())
+                FreeFinished();
+            continue; // its update would return at once
+        }
+        m_walkCursor.assign(it->first);
+        a->Update(now);
+        if (!m_released.empty())
+            FreeFinished();
+        if (m_walkChanges != 0)
+            break;
+    }
+    m_walking = false;
+    if (it == m_registry.end())
+        return;
+    // The names after the cursor that were registered at the start: those there now but for
+    // the ones an update added.
     std::vector<std::string> names;
-    names.reserve(m_registry.size());
-    for (auto& [name, animation] : m_registry)
-        names.push_back(name);
+    for (auto rest = m_registry.upper_bound(m_walkCursor); rest != m_registry.end(); ++rest)
+        if (std::find(m_added.begin(), m_added.end(), rest->first) == m_added.end())
+            names.push_back(rest->first);
+    UpdateByName(names, now);
+}
+
+void hxAnimationManager::UpdateByName(const std::vector<std::string>& names, double now)
+{
     for (const std::string& name : names) {
-        auto it = m_registry.find(name);
-        if (it == m_registry.end())
+        auto found = m_registry.find(name);
+        if (found == m_registry.end())
             continue;
-        it->second->Update(now);
+        found->second->Update(now);
         if (!m_released.empty())
             FreeFinished();
     }
+}
+
+void hxAnimationManager::NoteChange(const std::string& name, bool added)
+{
+    if (!m_walking)
+        return;
+    ++m_walkChanges;
+    // A name of the walk removed and registered again (or one registered during the walk and
+    // removed again) is as it was.
+    std::vector<std::string>& other = added ? m_removed : m_added;
+    if (auto o = std::find(other.begin(), other.end(), name); o != other.end())
+        other.erase(o);
+    else
+        (added ? m_added : m_removed).push_back(name);
 }
 
 void hxAnimationManager::StopAllAnimations()
@@ -150,6 +209,7 @@ void hxAnimationManager::StopAllAnimations()
         a->Stop();
         if (a->bRealTime) {
             std::unique_ptr<hxAnimation> owned = std::move(it->second);
+            NoteChange(it->first, false);
             it = m_registry.erase(it);
             Discard(std::move(owned));
         } else {
@@ -164,6 +224,7 @@ void hxAnimationManager::PurgeAnimations()
     for (auto it = m_registry.begin(); it != m_registry.end();) {
         if (StringToLower(std::string_view(it->first).substr(0, 511)).find("mainmenu") == std::string::npos) {
             std::unique_ptr<hxAnimation> owned = std::move(it->second);
+            NoteChange(it->first, false);
             it = m_registry.erase(it);
             Discard(std::move(owned));
         } else {

@@ -65,8 +65,17 @@ private:
     void Discard(std::unique_ptr<hxAnimation> animation);
     void FreeFinished();
     void NewEditorAnimation();
+    // What UpdateAnimations' walk needs to know of the registry's changes during it.
+    void NoteChange(const std::string& name, bool added);
+    // Updates each of the names still registered, in turn.
+    void UpdateByName(const std::vector<std::string>& names, double now);
 
     std::map<std::string, std::unique_ptr<hxAnimation>> m_registry;
+    bool m_walking = false;
+    int m_walkChanges = 0;
+    std::string m_walkCursor;            // the name last updated
+    std::vector<std::string> m_added;    // registered during the walk
+    std::vector<std::string> m_removed;  // of the walk's names, removed during it
     std::unique_ptr<hxAnimation> m_editor;
     std::vector<std::unique_ptr<hxAnimation>> m_released;
 };

@@ -304,9 +304,16 @@ Fw::Image* hxBitmapWidget::ShownImage()
     FillChroma(&chroma);
     const bool useChroma = chromaKeyColor.alpha != 0 || alphaAtRight;
     hxWidgetResources& res = hxGetWidgetResources();
-    return (IsMouseOver() && !hoverImage.empty())
-               ? res.GetImage(GetHoverImageName(), hxToInt(tileIndex), nullptr)
-               : res.GetImage(GetImageName(), hxToInt(tileIndex), useChroma ? &chroma : nullptr);
+    // Without a language variant the names are used as they are, not copied each frame.
+    const bool plain = !langDependent || gLocTable.language == 0;
+    if (IsMouseOver() && !hoverImage.empty()) {
+        if (plain)
+            return res.GetImage(hoverImage, hxToInt(tileIndex), nullptr);
+        return res.GetImage(GetHoverImageName(), hxToInt(tileIndex), nullptr);
+    }
+    if (plain)
+        return res.GetImage(image, hxToInt(tileIndex), useChroma ? &chroma : nullptr);
+    return res.GetImage(GetImageName(), hxToInt(tileIndex), useChroma ? &chroma : nullptr);
 }
 
 // One whole image stretched over the widget, without rotation, zoom or tile frames.
@@ -397,7 +404,7 @@ void hxBitmapWidget::DrawContent(Fw::Graphics& g)
     g.colorizeImages = !(c == Fw::Color::White) || generateTileFrames != 0;
     if (noClipping)
         g.clipRect = kNoClip;
-    ClipToLayer(g);
+    ClipToLayerAt(g, dx0, dy0, zoom);
 
     Fw::Image* img = ShownImage();
     g.drawMode = additive ? 1 : 0;

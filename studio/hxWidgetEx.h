@@ -317,6 +317,11 @@ public:
     {
         float x = 0, y = 0, s = 1.0f;
         GetDrawTransform(&x, &y, &s);
+        ClipToLayerAt(g, x, y, s);
+    }
+    // The same with the draw transform (GetDrawTransform's x, y and scale) already at hand.
+    void ClipToLayerAt(Fw::Graphics& g, float x, float y, float s)
+    {
         x -= float(hxDetail::ScreenMargin());
         const Fw::Rect r = hxDetail::LayerRect(LayerIndex());
         g.IntersectClip(hxToInt(double(r.x) - hxToInt(x)), hxToInt(double(r.y) - hxToInt(y)), hxToInt(double(r.width) * s),

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -58,10 +59,8 @@ struct Avx2Tinting {
     // Decodes eight texels into `t`; true when they are done with: every pixel opaque (stored)
     // or, blended, every one too faint to change its destination (left).
     template <bool Blended, bool Tinted>
-    __attribute__((target("avx2"), always_inline)) bool Decide(const uint32_t* texel, __m256i* dst,
-                                                                 Avx2Texels& t) const
+    __attribute__((target("avx2"), always_inline)) bool Decide(__m256i s, __m256i* dst, Avx2Texels& t) const
     {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texel));
         const __m256i alpha = _mm256_srli_epi32(s, 24);
         t.colour = _mm256_andnot_si256(ff, s);
         t.A = alpha;
@@ -92,19 +91,31 @@ struct Avx2Tinting {
 // Shade4 stores; returns how many pixels it drew (a multiple of eight). The tint factors
 // are bytes here. A white tint (a fade) scales each channel by 255 / 256, which floors to
 // one less for every non-zero byte: a saturating subtraction instead of the products.
-template <bool Blended, bool Tinted>
+// Stepped, the texels are row[(u + j * gu) >> 16] in 32-bit steps as the stage's Run<false>
+// takes them (gathered), else texel[j].
+template <bool Blended, bool Tinted, bool Stepped = false>
 __attribute__((target("avx2"))) int64_t Avx2RunRGB(uint32_t* p, const uint32_t* texel, int64_t n, uint32_t ta,
-                                                   uint32_t tr, uint32_t tg, uint32_t tb)
+                                                   uint32_t tr, uint32_t tg, uint32_t tb, uint32_t u = 0,
+                                                   uint32_t gu = 0)
 {
     const Avx2Tinting tinting(ta, tr, tg, tb);
     const __m256i ff = _mm256_set1_epi32(int(0xFF000000u));
     const __m256i zero = _mm256_setzero_si256();
     const __m256i n255 = _mm256_set1_epi16(255);
+    const __m256i laneSteps = _mm256_mullo_epi32(_mm256_set1_epi32(int(gu)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     int64_t j = 0;
     for (; j + 8 <= n; j += 8) {
         auto* dst = reinterpret_cast<__m256i*>(p + j);
+        __m256i s;
+        if constexpr (Stepped) {
+            const __m256i at = _mm256_srli_epi32(
+                _mm256_add_epi32(_mm256_set1_epi32(int(u + uint32_t(j) * gu)), laneSteps), 16);
+            s = _mm256_i32gather_epi32(reinterpret_cast<const int*>(texel), at, 4);
+        } else {
+            s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texel + j));
+        }
         Avx2Texels t;
-        if (tinting.Decide<Blended, Tinted>(texel + j, dst, t))
+        if (tinting.Decide<Blended, Tinted>(s, dst, t))
             continue;
         const __m256i &colour = t.colour, &A = t.A, &opaqueValue = t.opaqueValue, &opaque = t.opaque, &keep = t.keep;
         const __m256i d = _mm256_loadu_si256(dst);
@@ -143,7 +154,7 @@ __attribute__((target("avx2"))) int64_t Avx2RunARGBOverOpaque(uint32_t* p, const
     for (; j + 8 <= n; j += 8) {
         auto* dst = reinterpret_cast<__m256i*>(p + j);
         Avx2Texels t;
-        if (tinting.Decide<Blended, Tinted>(texel + j, dst, t))
+        if (tinting.Decide<Blended, Tinted>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texel + j)), dst, t))
             continue;
         const __m256i &colour = t.colour, &A = t.A, &opaqueValue = t.opaqueValue, &opaque = t.opaque, &keep = t.keep;
         const __m256i d = _mm256_loadu_si256(dst);
@@ -185,13 +196,15 @@ __attribute__((target("avx2"))) int64_t Avx2CopyOpaque(uint32_t* p, const uint32
     return j;
 }
 
-bool HasAvx2()
+// Asked once at start-up: the row stores ask for every row.
+const bool kHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+inline bool HasAvx2()
 {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
+    return kHasAvx2;
 }
 #endif
 
@@ -206,6 +219,27 @@ struct PlannedStore {
     uint32_t a, b, c, d;
     Kind kind;
 };
+
+#if defined(SWTRI_AVX2)
+// A plan of opaque copies that are all runs, replayed in one loop: each pixel the texel with
+// its alpha set, as Avx2CopyOpaque and the stage's own store write it, without a call per row.
+__attribute__((target("avx2"))) void Avx2ReplayCopies(uint32_t* first, const uint32_t* texels,
+                                                      const PlannedStore* k, const PlannedStore* end)
+{
+    const __m256i ff = _mm256_set1_epi32(int(0xFF000000u));
+    for (; k != end; ++k) {
+        uint32_t* p = first + k->pixel;
+        const uint32_t* t = texels + k->a;
+        const int64_t n = k->n;
+        int64_t j = 0;
+        for (; j + 8 <= n; j += 8)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + j),
+                                _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + j)), ff));
+        for (; j < n; ++j)
+            p[j] = 0xFF000000u | t[j];
+    }
+}
+#endif
 
 // What the row walk makes of a quad depends only on its corners, the clip, the texture's
 // shape and the destination's pitch and format; not on the texels or the colour. A scene's
@@ -222,17 +256,20 @@ static_assert(sizeof(PlanKey) == 4 * sizeof(TexturedVertex) + 9 * sizeof(int32_t
 
 class PlanCache {
 public:
-    static constexpr int kEntries = 32;
+    // Enough for the busiest scene's pictures with its interface: a frame that draws more
+    // quads than the cache keeps would push every one out before it came round again.
+    static constexpr int kEntries = 512;
     // A quad whose walk takes more stores than this (a large scaled picture) is walked
     // every time.
     static constexpr size_t kMaxStores = 8192;
+    // The stores kept over all entries (32 bytes each): past it the least recently used go.
+    static constexpr size_t kMaxKeptStores = size_t(1) << 18;
 
     struct Entry {
         PlanKey key;
-        uint64_t hash = 0;
-        uint64_t used = 0;
         bool valid = false;
         bool replayable = false; // else the quad is known to be walked
+        bool allRuns = false;    // every store a run of consecutive texels
         std::vector<PlannedStore> stores;
     };
 
@@ -249,38 +286,82 @@ public:
         return h;
     }
 
+    // Through the index by hash: a look-up costs the same however many entries are kept.
     Entry* Find(const PlanKey& key, uint64_t hash)
     {
-        for (Entry& e : m_entries)
-            if (e.valid && e.hash == hash && std::memcmp(&e.key, &key, sizeof key) == 0) {
-                e.used = ++m_clock;
-                return &e;
-            }
-        return nullptr;
+        const auto it = m_index.find(hash);
+        if (it == m_index.end())
+            return nullptr;
+        const int i = it->second;
+        if (!m_entries[i].valid || std::memcmp(&m_entries[i].key, &key, sizeof key) != 0)
+            return nullptr;
+        m_used[i] = ++m_clock;
+        return &m_entries[i];
     }
 
     // The least recently used entry, emptied and keyed for a walk to record into.
     Entry& Take(const PlanKey& key, uint64_t hash)
     {
-        Entry* victim = &m_entries[0];
-        for (Entry& e : m_entries)
-            if (!e.valid || e.used < victim->used) {
-                victim = &e;
-                if (!e.valid)
-                    break;
-            }
-        victim->valid = false;
-        victim->replayable = false;
-        victim->key = key;
-        victim->hash = hash;
-        victim->used = ++m_clock;
-        victim->stores.clear();
-        return *victim;
+        const int i = Oldest();
+        Entry& victim = m_entries[i];
+        Drop(i);
+        victim.key = key;
+        m_hashes[i] = hash;
+        m_index[hash] = i;
+        m_used[i] = ++m_clock;
+        return victim;
+    }
+
+    // After a walk recorded into `entry`: its stores count, and the oldest others go while
+    // the kept stores pass the budget.
+    void Kept(const Entry& entry)
+    {
+        m_keptStores += entry.stores.size();
+        const int self = int(&entry - m_entries);
+        while (m_keptStores > kMaxKeptStores) {
+            const int i = Oldest(self);
+            if (i == self || m_entries[i].stores.empty())
+                break;
+            Drop(i);
+        }
     }
 
 private:
+    // The least recently used entry (an empty one first), other than `except`.
+    int Oldest(int except = -1) const
+    {
+        int oldest = except == 0 ? 1 : 0;
+        for (int i = 0; i < kEntries; ++i) {
+            if (i == except)
+                continue;
+            if (!m_entries[i].valid)
+                return i;
+            if (m_used[i] < m_used[oldest])
+                oldest = i;
+        }
+        return oldest;
+    }
+
+    void Drop(int i)
+    {
+        Entry& e = m_entries[i];
+        if (e.valid)
+            m_keptStores -= e.stores.size();
+        if (const auto it = m_index.find(m_hashes[i]); it != m_index.end() && it->second == i)
+            m_index.erase(it);
+        e.valid = false;
+        e.replayable = false;
+        e.stores.clear();
+        m_used[i] = 0;
+        m_hashes[i] = 0;
+    }
+
     Entry m_entries[kEntries];
+    uint64_t m_hashes[kEntries] = {};
+    uint64_t m_used[kEntries] = {};
+    std::unordered_map<uint64_t, int> m_index; // hash to entry
     uint64_t m_clock = 0;
+    size_t m_keptStores = 0;
 };
 
 thread_local PlanCache tPlans;
@@ -360,7 +441,7 @@ public:
         Pixel* p = m_first + k.pixel;
         switch (k.kind) {
         case PlannedStore::kRun: Store(p, s.texels + k.a, k.n); break;
-        case PlannedStore::kStepped: s.template Run<false>(p, s.texels + k.a, k.b, k.c, k.n); break;
+        case PlannedStore::kStepped: StoreStepped(p, s.texels + k.a, k.b, k.c, k.n); break;
         case PlannedStore::kSpan: {
             const uint32_t c[2] = {k.a, k.b}, g[2] = {k.c, k.d};
             s.Span(p, k.n, c, g);
@@ -373,6 +454,20 @@ public:
     {
         int64_t done = 0;
 #if defined(SWTRI_AVX2)
+        // On long rows the vector stores start on a 32-byte boundary, so that none is split
+        // over two cache lines; the pixels before it take the stage's own (lane for lane the
+        // same) store. On short rows that store would cost more than the splits.
+        if constexpr (sizeof(Pixel) == 4) {
+            if (n >= 128) {
+                done = int64_t((32 - (reinterpret_cast<uintptr_t>(p) & 31)) & 31) / 4;
+                if (done > 0)
+                    s.template Run<true>(p, texel, 0u, 0x10000u, done);
+                p += done;
+                texel += done;
+                n -= done;
+                done = 0;
+            }
+        }
         if constexpr (Stage::kDest == Dest::RGB) {
             if (n >= 8 && s.vectorTint && HasAvx2())
                 done = Avx2RunRGB<Stage::kBlended, Stage::kTinted>(p, texel, n, s.ta, s.tr, s.tg, s.tb);
@@ -387,6 +482,19 @@ public:
         s.template Run<true>(p + done, texel + done, 0u, 0x10000u, n - done);
     }
 
+    // n pixels from row[(u + j * gu) >> 16].
+    SWTRI_ALWAYS_INLINE void StoreStepped(Pixel* p, const uint32_t* row, uint32_t u, uint32_t gu, int64_t n) const
+    {
+        int64_t done = 0;
+#if defined(SWTRI_AVX2)
+        if constexpr (Stage::kDest == Dest::RGB) {
+            if (n >= 8 && s.vectorTint && HasAvx2())
+                done = Avx2RunRGB<Stage::kBlended, Stage::kTinted, true>(p, row, n, s.ta, s.tr, s.tg, s.tb, u, gu);
+        }
+#endif
+        s.template Run<false>(p + done, row, u + uint32_t(done) * gu, gu, n - done);
+    }
+
 private:
     // n pixels whose texels are row[(u + j * gu) >> 16], all inside the texture. Where the step
     // is a texel up to a small error the texels are consecutive in long pieces: within a
@@ -399,7 +507,7 @@ private:
             if (m_record)
                 m_record->Add(PlannedStore::kStepped, p - m_first, n, uint32_t(row - s.texels), uint32_t(u),
                               uint32_t(gu));
-            s.template Run<false>(p, row, uint32_t(u), uint32_t(gu), n);
+            StoreStepped(p, row, uint32_t(u), uint32_t(gu), n);
             return;
         }
         for (int64_t t = 0; t < n;) {
@@ -479,6 +587,7 @@ struct RowSource {
     int count = 0;
     PlanRecord* record = nullptr;
     const std::vector<PlannedStore>* replay = nullptr;
+    bool replayAllRuns = false;
 };
 
 template <Dest D, bool Blended, bool Tinted>
@@ -487,6 +596,15 @@ void DrawWith(const StripFrontEnd& front, const RowSource& rows, void* destinati
     using Stage = TextureStage<D, Blended, false, Tinted, false>;
     const Stage stage = MakeTextureStage<D, Blended, false, Tinted, false>(front.texture, &front.tint);
     if (rows.replay) {
+#if defined(SWTRI_AVX2)
+        if constexpr (D == Dest::ARGB && !Blended && !Tinted) {
+            if (rows.replayAllRuns && HasAvx2()) {
+                Avx2ReplayCopies(static_cast<uint32_t*>(destination), stage.texels, rows.replay->data(),
+                                 rows.replay->data() + rows.replay->size());
+                return;
+            }
+        }
+#endif
         const RowDrawer<Stage> drawer(stage, static_cast<typename Stage::Pixel*>(destination), nullptr);
         for (const PlannedStore& k : *rows.replay)
             drawer.Replay(k);
@@ -555,6 +673,7 @@ bool RasteriseAxisAlignedQuad(const Rect& clipRect, const Color& colour, const T
         if (front.texture.pixels != nullptr) {
             RowSource rows;
             rows.replay = &plan->stores;
+            rows.replayAllRuns = plan->allRuns;
             DrawRowsInFormat(front, rows, destination, pitch, format);
             return true;
         }
@@ -590,6 +709,9 @@ bool RasteriseAxisAlignedQuad(const Rect& clipRect, const Color& colour, const T
         entry->replayable = count == 0 || (record.complete && front.texture.pixels != nullptr);
         if (!entry->replayable)
             entry->stores.clear();
+        entry->allRuns = std::all_of(entry->stores.begin(), entry->stores.end(),
+                                     [](const PlannedStore& k) { return k.kind == PlannedStore::kRun; });
+        tPlans.Kept(*entry);
     }
     return true;
 }

@@ -370,6 +370,36 @@ TEST_F(Animations, CompletionMayStopReplayOrReleaseItsAnimation)
     EXPECT_EQ(Anims().Resolve(a->GetHandle()), a);
 }
 
+// A pass updates the animations registered when it starts, in name order, even after a
+// completion registered or released others during it (the pass walks the registry in place
+// until such a change and then goes by the names still to come).
+TEST_F(Animations, APassGoesOnAfterACompletionRegistersOrReleasesAnimations)
+{
+    int deleted = 0, laterDone = 0;
+    hxAnimation* first = FrameCounter("a_first", 2);
+    hxAnimation* later = FrameCounter("m_later", 2);
+    FrameCounter("k_gone", 2)->Play(nullptr, false);
+    hxAnimation* fresh = nullptr;
+    first->Play(new Completion([&](hxCallbackArgs*) {
+                    fresh = FrameCounter("b_new", 9);
+                    fresh->Play(nullptr, false);
+                    Anims().ReleaseAnimation("k_gone");
+                },
+                                &deleted),
+                false);
+    later->Play(new Completion([&](hxCallbackArgs*) { ++laterDone; }, &deleted), false);
+    AdvanceSeconds(1);
+    Anims().UpdateAnimations();
+    EXPECT_EQ(laterDone, 1) << "a name after the change is still reached in the same pass";
+    EXPECT_EQ(deleted, 2);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->IsPlaying());
+    EXPECT_FALSE(Anims().IsRegistered("k_gone"));
+    AdvanceSeconds(1);
+    Anims().UpdateAnimations();
+    EXPECT_FALSE(fresh->IsPlaying()) << "the animation registered in the pass runs from the next";
+}
+
 TEST_F(Animations, StopAndReplacementDeleteTheArmedFunctorUncalled)
 {
     hxAnimation* a = FrameCounter("armed", 50);
