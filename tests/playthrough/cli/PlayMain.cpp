@@ -4,11 +4,14 @@
 // soft-lock explorer).
 //
 //   gv_play --data DIR [--saves DIR] [--user DIR] [--reload-every N [--reload-part K/N]]
-//           [--keep-saves DIR] [--max-resident-mib N] [--verbose] SCRIPT...
+//           [--keep-saves DIR] [--max-resident-mib N] [--rest-scenes] [--verbose] SCRIPT...
 //   gv_play --data DIR --finish chapter|story|bonus [--from SAVE] [--budget SECONDS] [SCRIPT...]
 //   gv_play --data DIR --explore SAVES_DIR [--seeds A-B] [--detours N] [--match TEXT,...]
 //           [--keep DIR] [--budget SECONDS]
 //
+// With --rest-scenes each script also lists the scenes it entered, marking those where the game
+// came to rest while the script waited (where a restart lands and --keep-saves keeps a save),
+// and fails ("FAIL name: no rest in ...") when a scene it entered has none.
 // With --max-resident-mib the run also fails ("FAIL resident memory: ...") when the process's
 // peak resident memory passed N MiB by the end of the last script.
 //
@@ -25,6 +28,8 @@
 // prints the save, the seed and the detour, and keeps the save it started from and the one
 // at the failure in --keep (default "explore-failures"); a summary ends the run.
 #include "tests/playthrough/Playthrough.h"
+
+#include "game/GameStates.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +51,7 @@ int Usage(const char* why)
 {
     std::fprintf(stderr,
                  "gv_play: %s\nusage: gv_play --data DIR [--saves DIR] [--user DIR] [--reload-every N] "
-                 "[--reload-part K/N] [--keep-saves DIR] [--max-resident-mib N] [--verbose] SCRIPT...\n"
+                 "[--reload-part K/N] [--keep-saves DIR] [--max-resident-mib N] [--rest-scenes] [--verbose] SCRIPT...\n"
                  "       gv_play --data DIR --finish chapter|story|bonus [--from SAVE] [--budget SECONDS] [SCRIPT...]\n"
                  "       gv_play --data DIR --explore SAVES_DIR [--seeds A-B] [--detours N] [--match TEXT] [--keep DIR] "
                  "[--budget SECONDS]\n",
@@ -93,6 +98,22 @@ bool FreshUserFolders(const fs::path& root)
     return true;
 }
 
+// "31 32 33 33P1": the scenes' short names, "*" after each where the run never came to rest.
+std::string RestList(const playthrough::Result& r, std::string& never)
+{
+    std::string list;
+    for (int state : r.scenesEntered) {
+        std::string name = GetStateName(state);
+        if (name.rfind("STATE_SCREEN_", 0) == 0)
+            name = name.substr(13);
+        const bool rest = r.scenesAtRest.count(state) > 0;
+        list += (list.empty() ? "" : " ") + name + (rest ? "" : "*");
+        if (!rest)
+            never += (never.empty() ? "" : " ") + name;
+    }
+    return list;
+}
+
 } // namespace
 
 // Whether the name holds one of the comma-separated texts (any name when there are none).
@@ -132,7 +153,7 @@ int main(int argc, char** argv)
     double budget = 0.0;
     int seedFirst = 1, seedLast = 1, detours = 6;
     playthrough::Options options;
-    bool verbose = false;
+    bool verbose = false, restScenes = false;
     long maxResidentMib = 0;
     std::vector<std::string> scripts;
     auto number = [](const char* text, long lo, long hi, long& out) {
@@ -197,6 +218,8 @@ int main(int argc, char** argv)
         } else if (a == "--max-resident-mib" && hasValue) {
             if (!number(argv[++i], 1, 1000000, maxResidentMib))
                 return Usage("--max-resident-mib takes a number of MiB from 1 to 1000000");
+        } else if (a == "--rest-scenes") {
+            restScenes = true;
         } else if (a == "--verbose") {
             verbose = true;
         } else if (!a.empty() && a[0] == '-') {
@@ -321,6 +344,16 @@ int main(int argc, char** argv)
         }
         if (verbose || (!r.passed && job.seed < 0))
             PrintLog(r, verbose);
+        if (restScenes) {
+            std::string never;
+            const std::string list = RestList(r, never);
+            std::printf("scenes entered (* never at rest): %s\n", list.c_str());
+            if (!never.empty()) {
+                std::printf("FAIL %s: no rest in %s: no restart lands and no save is kept there\n", job.name.c_str(),
+                            never.c_str());
+                failed += r.passed ? 1 : 0;
+            }
+        }
         std::fflush(stdout);
     }
     if (!exploreDir.empty()) {
