@@ -1897,15 +1897,17 @@ private:
 
     // A scene the player could quit from: its HUD up and nothing over the menu button (no
     // menu, journal, map, dialog, found panel or cut-scene).
-    static bool SceneAtRest(PlayApp& app)
+    static bool SceneAtRest(PlayApp& app, bool heldUpCounts = true)
     {
         if (!app.CurrentScreen() || !app.CurrentScreen()->GetGame() || app.FoundWindow().IsOpen() ||
             app.Inventory().IsHudHidden())
             return false;
         // The bar the mouse brought up is not saved: the script's next click would find it gone.
-        // One a scene holds up, with its list or a puzzle's task, comes back with the scene.
-        const bool heldUp = !app.ObjectsList().IsEmpty() || !app.PictureObjectsList().IsEmpty() ||
-                            !app.InGameMenu().GetFinalAction().empty();
+        // One a scene holds up, with its list or a puzzle's task, comes back with the scene:
+        // at its entry (a restart there, a kept save). Inside the scene the timed restarts keep
+        // out of it: a line said there is not said again, and the scripts check such lines.
+        const bool heldUp = heldUpCounts && (!app.ObjectsList().IsEmpty() || !app.PictureObjectsList().IsEmpty() ||
+                                             !app.InGameMenu().GetFinalAction().empty());
         if (app.Inventory().IsPanelShown() && !app.Inventory().IsLocked() && !heldUp)
             return false;
         // Nor is an open journal: it does not cover the menu button, and the script's next
@@ -2007,7 +2009,7 @@ private:
                 m_options.reloadEveryFrames > 0 &&
                 (r.sceneChanged || (r.framesSince >= m_options.reloadEveryFrames && m_pendingUntil >= 0.0 &&
                                     r.commandAtRestart != m_pc && m_pc > r.redoUntil));
-            if (!due || !m_input.empty() || !m_clickItem.name.empty() || !SceneAtRest(app))
+            if (!due || !m_input.empty() || !m_clickItem.name.empty() || !SceneAtRest(app, r.sceneChanged))
                 return false;
         }
         const std::string path = app.Menu() ? app.Menu()->GetSaveFilePath() : std::string();
@@ -2080,7 +2082,7 @@ private:
         // an entry may start a cut-scene (the corridor's second plays on the entry after
         // the first): the player watches it before going on, and so does the script. A
         // restart at a change of scene was that entry; the script goes on at once.
-        if (!r.atSceneChange && !SceneAtRest(app) && !WaitsForThePlayer(app) &&
+        if (!r.atSceneChange && !SceneAtRest(app, false) && !WaitsForThePlayer(app) &&
             clockNow - r.settledAtClock < kRestartLimitSeconds)
             return true;
         // The script's limits and waits go on where they stopped.

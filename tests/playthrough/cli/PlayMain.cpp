@@ -23,7 +23,8 @@
 // --finish plays from the end of each script (without one: from the prepared save of --from,
 // else from a new game) to the goal: the end of the current chapter, of the main story, or the
 // bonus chapter's credits.
-// --explore takes each save of the folder (those --keep-saves wrote) and each seed: a
+// --explore takes each save of the folder the game wrote (those --keep-saves wrote; a
+// prepared save put together by hand is skipped) and each seed: a
 // detour of N random actions, then the autoplayer to the end of the chapter. Each failure
 // prints the save, the seed and the detour, and keeps the save it started from and the one
 // at the failure in --keep (default "explore-failures"); a summary ends the run.
@@ -253,9 +254,18 @@ int main(int argc, char** argv)
     if (!exploreDir.empty()) {
         std::vector<fs::path> saves;
         std::error_code ec;
-        for (fs::directory_iterator it(exploreDir, ec), end; !ec && it != end; it.increment(ec))
-            if (it->path().extension() == ".xml" && Matches(it->path().filename().string(), match))
-                saves.push_back(it->path());
+        for (fs::directory_iterator it(exploreDir, ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->path().extension() != ".xml" || !Matches(it->path().filename().string(), match))
+                continue;
+            // Only what a game wrote (it names its state for people): a save put together by
+            // hand for a script may hold a state no play reaches.
+            std::string text;
+            if (!ReadText(it->path().string(), text) || text.find(" stateStr=\"") == std::string::npos) {
+                std::printf("skip %s: not a save the game wrote\n", it->path().filename().c_str());
+                continue;
+            }
+            saves.push_back(it->path());
+        }
         std::sort(saves.begin(), saves.end());
         if (saves.empty())
             return Usage(("no saves (*.xml) in " + exploreDir).c_str());
