@@ -86,6 +86,9 @@ struct Game {
         StartStudio(*app, false, {});
         app->loadingDone = true;
         app->Menu()->m_login.SetPlayerName("Fuzz");
+        // The program's first frame begins its start (the publisher's logo): taken now, or the
+        // first input's scene would give way to it.
+        Play(1, 17);
         NewGame();
         save = app->Menu()->GetSaveFilePath();
         copy = save + ".again.xml";
@@ -214,17 +217,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     game->NewGame();
     if (app.LoadGame(game->save)) {
         game->CheckFields();
-        game->Play(6, 250);
-        game->Draw();
+        // Few frames: the time goes to the loads, where the input's bytes are read.
+        game->Play(2, 250);
         game->ClickSpot(pick);
-        game->ClickSpot(pick >> 8);
         game->ClickAt(int(pick % 1024), int((pick >> 10) % 768));
-        game->Play(6, 250);
-        game->Draw();
+        game->Play(2, 250);
+        if (pick % 4 == 0) // a drawn frame costs as much as the rest of the input
+            game->Draw();
         if (!app.SaveGame(game->copy) || !app.LoadGame(game->copy))
             std::abort(); // what the game wrote it must read back
         game->CheckFields();
-        game->Play(2, 250);
+        game->Play(1, 250);
     }
     app.SwitchState(STATE_NONE, true);
     return 0;

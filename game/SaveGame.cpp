@@ -264,6 +264,9 @@ bool GameApp::LoadGame(const std::string& path)
         ~LoadingScope() { flag = false; }
     } loading(m_bLoadingSave);
     SwitchState(STATE_NONE, true);
+    // A found window left open stays open only in memory: its layout went with the scene, and
+    // a stale open flag would keep the journal, the map and the autosave at quit shut for good.
+    m_foundWindow.Forget();
 
     TiXmlDocument doc;
     bool ok = ReadSaveDocument(doc, path);

@@ -214,6 +214,15 @@ void THOFoundWindow::OnOkClick(hxCallbackArgs*)
         app->Inventory().ShowPanel();
 }
 
+void THOFoundWindow::Forget()
+{
+    m_open = false;
+    m_openTime = 0.0f;
+    m_continuation = nullptr;
+    if (hxManager* m = hxManager::Get(); m && ui::Layout(kFoundLayout))
+        m->CloseLayout(kFoundLayout);
+}
+
 void THOFoundWindow::Update()
 {
     if (m_openTime == 0.0f || !ui::Layout(kFoundLayout))

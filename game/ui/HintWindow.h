@@ -59,6 +59,9 @@ public:
     void Update();
     bool IsOpen() const { return m_open; }
     void OnOkClick(hxCallbackArgs*);
+    // The game it belonged to is gone (a save loaded over it): closed without running the
+    // continuation, whose scene was left.
+    void Forget();
 
 private:
     ThxFunctorBase* m_continuation = nullptr;

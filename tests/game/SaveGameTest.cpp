@@ -2,6 +2,7 @@
 // the progress readers, the chapter table, interrupted writes and damaged files.
 #include "GameFixture.h"
 
+#include "game/GameFunctor.h"
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
 #include "sound/IniFile.h"
@@ -174,6 +175,24 @@ TEST_F(SaveGameTest, LoadingFromARunningSceneDoesNotSaveOverTheFile)
     ASSERT_TRUE(app->LoadGame(SavePath()));
     EXPECT_EQ(app->JournalTasks(), (std::vector<std::string>{"a"}));
     EXPECT_EQ(app->State(), STATE_SCREEN_06);
+}
+
+// A found window open when a save is loaded over the game (a restart's load) goes with it,
+// its continuation unrun: its open flag alone would keep the journal, the map and the autosave
+// at quit shut for the rest of the run.
+TEST_F(SaveGameTest, ALoadClosesAFoundWindowLeftOpen)
+{
+    app->SwitchState(STATE_SCREEN_06, true);
+    ASSERT_TRUE(app->SaveGame(SavePath()));
+    int runs = 0;
+    TGameFunctor done([&](hxCallbackArgs*) { ++runs; });
+    app->FoundWindow().Show({{"inventory_scraper", "Scraper"}}, &done);
+    ASSERT_TRUE(app->FoundWindow().IsOpen());
+    ASSERT_TRUE(app->LoadGame(SavePath()));
+    EXPECT_FALSE(app->FoundWindow().IsOpen());
+    EXPECT_EQ(hxManager::Get()->GetLayout("screen\\SceneryObjectsFound\\layout.xml"), nullptr);
+    hxRegisterCallback::Run("SOF_OK", nullptr);
+    EXPECT_EQ(runs, 0);
 }
 
 TEST_F(SaveGameTest, OtherVersionsAndDamagedFilesAreRefusedAndSetAside)

@@ -250,6 +250,7 @@ public:
             EndUntilProp();
         if (!m_options.keepSavesFolder.empty())
             KeepSaveAtSceneChange(app);
+        NoteSceneRest(app);
         if (CheckAfterRestart(app))
             return true;
         if ((m_options.reloadEveryFrames > 0 || m_forceRestart || m_reload.phase != Reload::kPlaying) &&
@@ -1330,6 +1331,16 @@ private:
             return AutoFail(app, "the autoplayer ran past its budget of " + std::to_string(int(a.budget)) +
                                      " game seconds in " + SceneName(app) + "; last hint: " + a.lastHint + "; " +
                                      PendingWork(app));
+        // Whether the thing a spot named, tried there last round, stayed on the cursor (a use
+        // that keeps it: the next scoop); a restart since then put it back in the bar unseen,
+        // and it counts as kept until a try without one says otherwise.
+        if (!a.namedTry.empty()) {
+            if (app.GameCursor().GetAttachment() || a.namedTryReloads != result.reloads)
+                a.namedKept.insert(a.namedTry);
+            else
+                a.namedKept.erase(a.namedTry);
+            a.namedTry.clear();
+        }
         const std::string again = a.finishLine;
         if (a.restartAfter > 0 && a.rounds >= a.restartAfter && a.hintAskedAt < 0.0f) {
             a.restartAfter += a.restartEvery; // and again as many hints on
@@ -1492,11 +1503,12 @@ private:
         const std::string triedKey = a.hintStanding + "|" + hint;
         std::set<std::string>& tried = a.tried[triedKey];
         std::string untried = NamedThing(app, x, y);
-        // The thing the spot names is tried again after a restart: a use that keeps its thing on
-        // the cursor (the next scoop) is taken up again once the restart has put it back in the
-        // bar. Without one, a named thing that did not do it there is not the answer.
+        // The thing the spot names is tried again after a restart when its use keeps it on the
+        // cursor (the next scoop): the restart has put it back in the bar. Any other named thing
+        // that did not do it there is not the answer, restart or not: the others take their turn.
         const auto triedAt = a.namedTriedAtRestart.find(triedKey);
-        const bool namedAgain = triedAt != a.namedTriedAtRestart.end() && triedAt->second != result.reloads;
+        const bool namedAgain = triedAt != a.namedTriedAtRestart.end() && triedAt->second != result.reloads &&
+                                a.namedKept.count(triedKey);
         if (std::find(items.begin(), items.end(), untried) == items.end() || (tried.count(untried) && !namedAgain))
             untried.clear();
         const bool named = !untried.empty();
@@ -1519,8 +1531,11 @@ private:
             return AutoFail(app, "the autoplayer loops in " + SceneName(app) + ": the hint " + hint +
                                      " brings no change, with every carried thing tried there; " + PendingWork(app));
         tried.insert(untried);
-        if (named)
+        if (named) {
             a.namedTriedAtRestart[triedKey] = result.reloads;
+            a.namedTry = triedKey;
+            a.namedTryReloads = result.reloads;
+        }
         Insert({"click-at " + BarClickPoint(app), "wait 0.8", "try-item " + untried, "click-at " + at(x, y), "wait 1.2", again});
         return true;
     }
@@ -1822,6 +1837,23 @@ private:
                                    std::filesystem::copy_options::overwrite_existing, ec);
     }
 
+    // Result::scenesEntered and scenesAtRest: at rest as a restart wants it, while the script
+    // waits (no input of its own under way).
+    void NoteSceneRest(PlayApp& app)
+    {
+        if (m_reload.phase != Reload::kPlaying || !CurrentScene(app))
+            return;
+        const int state = app.State();
+        if (state != m_lastEntered) {
+            m_lastEntered = state;
+            if (std::find(result.scenesEntered.begin(), result.scenesEntered.end(), state) == result.scenesEntered.end())
+                result.scenesEntered.push_back(state);
+        }
+        if (!result.scenesAtRest.count(state) && m_input.empty() && m_clickItem.name.empty() && SceneAtRest(app))
+            result.scenesAtRest.insert(state);
+    }
+    int m_lastEntered = -1;
+
     struct Auto {
         bool active = false;
         std::string goal;
@@ -1845,6 +1877,9 @@ private:
         std::map<std::string, int> seen; // state and hint: how often met
         std::map<std::string, std::set<std::string>> tried; // standing and hint: the things tried there
         std::map<std::string, int> namedTriedAtRestart;     // ... and the restarts when the named thing was
+        std::string namedTry;            // the standing and hint of last round's named try ("" none)
+        int namedTryReloads = 0;         // ... and the restarts then
+        std::set<std::string> namedKept; // standings and hints whose named thing stays on the cursor
     };
     Auto m_auto;
     struct Detour {
@@ -1862,13 +1897,18 @@ private:
 
     // A scene the player could quit from: its HUD up and nothing over the menu button (no
     // menu, journal, map, dialog, found panel or cut-scene).
-    static bool SceneAtRest(PlayApp& app)
+    static bool SceneAtRest(PlayApp& app, bool heldUpCounts = true)
     {
         if (!app.CurrentScreen() || !app.CurrentScreen()->GetGame() || app.FoundWindow().IsOpen() ||
             app.Inventory().IsHudHidden())
             return false;
         // The bar the mouse brought up is not saved: the script's next click would find it gone.
-        if (app.Inventory().IsPanelShown() && !app.Inventory().IsLocked())
+        // One a scene holds up, with its list or a puzzle's task, comes back with the scene:
+        // at its entry (a restart there, a kept save). Inside the scene the timed restarts keep
+        // out of it: a line said there is not said again, and the scripts check such lines.
+        const bool heldUp = heldUpCounts && (!app.ObjectsList().IsEmpty() || !app.PictureObjectsList().IsEmpty() ||
+                                             !app.InGameMenu().GetFinalAction().empty());
+        if (app.Inventory().IsPanelShown() && !app.Inventory().IsLocked() && !heldUp)
             return false;
         // Nor is an open journal: it does not cover the menu button, and the script's next
         // click may be on its page.
@@ -1969,7 +2009,7 @@ private:
                 m_options.reloadEveryFrames > 0 &&
                 (r.sceneChanged || (r.framesSince >= m_options.reloadEveryFrames && m_pendingUntil >= 0.0 &&
                                     r.commandAtRestart != m_pc && m_pc > r.redoUntil));
-            if (!due || !m_input.empty() || !m_clickItem.name.empty() || !SceneAtRest(app))
+            if (!due || !m_input.empty() || !m_clickItem.name.empty() || !SceneAtRest(app, r.sceneChanged))
                 return false;
         }
         const std::string path = app.Menu() ? app.Menu()->GetSaveFilePath() : std::string();
@@ -2042,7 +2082,7 @@ private:
         // an entry may start a cut-scene (the corridor's second plays on the entry after
         // the first): the player watches it before going on, and so does the script. A
         // restart at a change of scene was that entry; the script goes on at once.
-        if (!r.atSceneChange && !SceneAtRest(app) && !WaitsForThePlayer(app) &&
+        if (!r.atSceneChange && !SceneAtRest(app, false) && !WaitsForThePlayer(app) &&
             clockNow - r.settledAtClock < kRestartLimitSeconds)
             return true;
         // The script's limits and waits go on where they stopped.

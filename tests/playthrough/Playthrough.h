@@ -80,6 +80,7 @@
 // GV_PLAYTHROUGH_TRACE set, the game time and state go to stderr once a game second.
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,11 @@ struct Result {
     std::map<std::string, std::string> atFault;  // user data files (relative name, bytes) at "fault"
     std::vector<std::string> detour;             // what the detours did, in order
     std::string saveAtEnd;                       // the profile's save file at the end (bytes)
+    // The scenes (states) the run entered, in the order of their first entry, and those in
+    // which the game came to rest while the script waited: where a restart lands and a save is
+    // kept. A scene entered and never at rest is outside every restart and explorer start.
+    std::vector<int> scenesEntered;
+    std::set<int> scenesAtRest;
 };
 
 // Runs the script text on the data folder. `name` labels messages.

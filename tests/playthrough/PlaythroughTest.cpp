@@ -612,3 +612,22 @@ TEST(PlaythroughHarness, AutoplayerLetsGoOfThingsAndKeepsUsingOneThatStaysOnTheC
         EXPECT_NE(r.saveAtEnd.find("inventory_tweezers"), std::string::npos) << c.before;
     }
 }
+
+// Prepared saves are written at rest: a save made during the hint's recharge starts its
+// scripts (and whoever explores from it) with a button that does nothing for seconds.
+TEST(PlaythroughSaves, NoPreparedSaveIsWrittenDuringTheHintsRecharge)
+{
+    for (const char* folder : {GV_SAVES_DIR, GV_SAVES_DIR "/../explore_saves"}) {
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            TiXmlDocument doc;
+            ASSERT_TRUE(doc.LoadFile(it->path().string().c_str())) << it->path();
+            const TiXmlElement* root = doc.FirstChildElement("GameApp");
+            const TiXmlElement* hints = root ? root->FirstChildElement("HintManager") : nullptr;
+            if (!hints)
+                continue;
+            EXPECT_EQ(hints->Attribute("m_fLastHintUse"), nullptr) << it->path();
+            EXPECT_STRNE(hints->Attribute("m_bHintAvailable"), "0") << it->path();
+        }
+    }
+}

@@ -4,11 +4,14 @@
 // soft-lock explorer).
 //
 //   gv_play --data DIR [--saves DIR] [--user DIR] [--reload-every N [--reload-part K/N]]
-//           [--keep-saves DIR] [--max-resident-mib N] [--verbose] SCRIPT...
+//           [--keep-saves DIR] [--max-resident-mib N] [--rest-scenes] [--verbose] SCRIPT...
 //   gv_play --data DIR --finish chapter|story|bonus [--from SAVE] [--budget SECONDS] [SCRIPT...]
 //   gv_play --data DIR --explore SAVES_DIR [--seeds A-B] [--detours N] [--match TEXT,...]
 //           [--keep DIR] [--budget SECONDS]
 //
+// With --rest-scenes each script also lists the scenes it entered, marking those where the game
+// came to rest while the script waited (where a restart lands and --keep-saves keeps a save),
+// and fails ("FAIL name: no rest in ...") when a scene it entered has none.
 // With --max-resident-mib the run also fails ("FAIL resident memory: ...") when the process's
 // peak resident memory passed N MiB by the end of the last script.
 //
@@ -20,13 +23,16 @@
 // --finish plays from the end of each script (without one: from the prepared save of --from,
 // else from a new game) to the goal: the end of the current chapter, of the main story, or the
 // bonus chapter's credits.
-// --explore takes each save of the folder (those --keep-saves wrote) and each seed: a
+// --explore takes each save of the folder the game wrote (those --keep-saves wrote; a
+// prepared save put together by hand is skipped) and each seed: a
 // detour of N random actions, then the autoplayer to the end of the chapter. Each failure
 // prints the save, the seed and the detour, and keeps the save it started from and the one
 // at the failure in --keep (default "explore-failures"); a summary ends the run.
 #include "base/Options.h"
 #include "platform/FileRead.h"
 #include "tests/playthrough/Playthrough.h"
+
+#include "game/GameStates.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +86,22 @@ bool FreshUserFolders(const fs::path& root)
     return true;
 }
 
+// "31 32 33 33P1": the scenes' short names, "*" after each where the run never came to rest.
+std::string RestList(const playthrough::Result& r, std::string& never)
+{
+    std::string list;
+    for (int state : r.scenesEntered) {
+        std::string name = GetStateName(state);
+        if (name.rfind("STATE_SCREEN_", 0) == 0)
+            name = name.substr(13);
+        const bool rest = r.scenesAtRest.count(state) > 0;
+        list += (list.empty() ? "" : " ") + name + (rest ? "" : "*");
+        if (!rest)
+            never += (never.empty() ? "" : " ") + name;
+    }
+    return list;
+}
+
 } // namespace
 
 // Whether the name holds one of the comma-separated texts (any name when there are none).
@@ -119,7 +141,7 @@ int main(int argc, char** argv)
     double budget = 0.0;
     int seedFirst = 1, seedLast = 1, detours = 6;
     playthrough::Options options;
-    bool verbose = false;
+    bool verbose = false, restScenes = false;
     long maxResidentMib = 0;
     std::vector<std::string> scripts;
     auto number = [](const std::string& text, long lo, long hi, long& out) {
@@ -145,7 +167,7 @@ int main(int argc, char** argv)
     table.program = "gv_play";
     table.synopsis =
         "gv_play --data DIR [--saves DIR] [--user DIR] [--reload-every N [--reload-part K/N]]\n"
-        "               [--keep-saves DIR] [--max-resident-mib N] [--verbose] SCRIPT...\n"
+        "               [--keep-saves DIR] [--max-resident-mib N] [--rest-scenes] [--verbose] SCRIPT...\n"
         "       gv_play --data DIR --finish chapter|story|bonus [--from SAVE] [--budget SECONDS] [SCRIPT...]\n"
         "       gv_play --data DIR --explore SAVES_DIR [--seeds A-B] [--detours N] [--match TEXT,...] [--keep DIR]\n"
         "               [--budget SECONDS]";
@@ -205,6 +227,11 @@ int main(int argc, char** argv)
         {"--keep", "DIR", "where the explorer keeps the saves of a failure (default explore-failures)", text(keepDir)},
         {"--max-resident-mib", "N", "fail when the peak resident memory passed N MiB",
          whole(maxResidentMib, 1, 1000000, "--max-resident-mib takes a number of MiB from 1 to 1000000")},
+        {"--rest-scenes", nullptr, "list the scenes each script entered; fail on one where no restart landed and no save was kept",
+         [&restScenes](const std::string&) -> std::string {
+             restScenes = true;
+             return {};
+         }},
         {"--verbose", nullptr, "print every log line of every script",
          [&verbose](const std::string&) -> std::string {
              verbose = true;
@@ -252,9 +279,18 @@ int main(int argc, char** argv)
     if (!exploreDir.empty()) {
         std::vector<fs::path> saves;
         std::error_code ec;
-        for (fs::directory_iterator it(exploreDir, ec), end; !ec && it != end; it.increment(ec))
-            if (it->path().extension() == ".xml" && Matches(it->path().filename().string(), match))
-                saves.push_back(it->path());
+        for (fs::directory_iterator it(exploreDir, ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->path().extension() != ".xml" || !Matches(it->path().filename().string(), match))
+                continue;
+            // Only what a game wrote (it names its state for people): a save put together by
+            // hand for a script may hold a state no play reaches.
+            std::string text;
+            if (!ReadScript(it->path().string(), text).empty() || text.find(" stateStr=\"") == std::string::npos) {
+                std::printf("skip %s: not a save the game wrote\n", it->path().filename().c_str());
+                continue;
+            }
+            saves.push_back(it->path());
+        }
         std::sort(saves.begin(), saves.end());
         if (saves.empty())
             return Usage("no saves (*.xml) in " + exploreDir);
@@ -343,6 +379,16 @@ int main(int argc, char** argv)
         }
         if (verbose || (!r.passed && job.seed < 0))
             PrintLog(r, verbose);
+        if (restScenes) {
+            std::string never;
+            const std::string list = RestList(r, never);
+            std::printf("scenes entered (* never at rest): %s\n", list.c_str());
+            if (!never.empty()) {
+                std::printf("FAIL %s: no rest in %s: no restart lands and no save is kept there\n", job.name.c_str(),
+                            never.c_str());
+                failed += r.passed ? 1 : 0;
+            }
+        }
         std::fflush(stdout);
     }
     if (!exploreDir.empty()) {
