@@ -225,9 +225,9 @@ TEST_F(WirePuzzle, ASavedSkipModeIsKeptOnlyForThePuzzleThatSetIt)
     EXPECT_TRUE(app->HintManager().IsSkipMode());
     EXPECT_GT(app->HintManager().GetSkipElapsed(), 45.0f);
 
+    NewGame(); // leaving the puzzle saves: the edit comes after
     doc.RootElement()->SetAttribute("state", STATE_SCREEN_02H1);
     ASSERT_TRUE(SaveXmlFile(doc, path));
-    NewGame();
     ASSERT_TRUE(LoadGame());
     ASSERT_EQ(app->State(), STATE_SCREEN_02H1);
     Seconds(1.2);
