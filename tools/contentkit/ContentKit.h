@@ -135,7 +135,8 @@ inline constexpr const char* kCutSceneClickField = "TrailerClickField";
 std::vector<KitImage> PlaceholderImages(const Manifests& m);
 
 // The lettering of placeholder pictures: a name, or a button's caption, in DejaVu Sans at the
-// largest size up to the panel's own at which it fits, broken into lines after '_', '-',
+// largest size up to the panel's own at which it fits (on one line when a size down to three
+// quarters of that allows), else broken into lines after '_', '-',
 // '\\', '.' or a blank, or before a capital that follows a small letter; within a word only
 // when no size fits it whole, and a name that fits no way keeps its last pieces. A panel too
 // small for one letter prints nothing.

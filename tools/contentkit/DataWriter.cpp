@@ -264,17 +264,20 @@ PanelLettering::Text PanelLettering::Fit(const std::string& text, int panelWidth
     if (TrimRight(text).empty() || room <= 0 || rows <= 0)
         return {};
     std::vector<std::string> pieces = BreakPieces(text);
-    // Whole words at any size before a word is split; a name too long for its panel even so
-    // keeps its end, which tells it from its neighbours ("z1_Particle_klaxon" -> "klaxon").
+    // One line a little smaller before a break, whole words at any size before a word is
+    // split; a name too long for its panel even so keeps its end, which tells it from its
+    // neighbours ("z1_Particle_klaxon" -> "klaxon").
+    enum class Breaks { None, Words, Letters };
+    const int oneLineFloor = std::max(kMinPoints, maxPoints * 3 / 4);
     for (; !pieces.empty(); pieces.erase(pieces.begin()))
-        for (const bool splitWords : {false, true})
-            for (int points = maxPoints; points >= kMinPoints; --points) {
+        for (const Breaks breaks : {Breaks::None, Breaks::Words, Breaks::Letters})
+            for (int points = maxPoints; points >= (breaks == Breaks::None ? oneLineFloor : kMinPoints); --points) {
                 Fw::SysFont& font = Font(points);
                 Text out;
                 out.points = points;
                 out.lineHeight = font.GetHeight();
-                if (out.lineHeight > rows || !WrapPieces(pieces, font, room, splitWords, out.lines) ||
-                    int(out.lines.size()) * out.lineHeight > rows)
+                if (out.lineHeight > rows || !WrapPieces(pieces, font, room, breaks == Breaks::Letters, out.lines) ||
+                    int(out.lines.size()) * out.lineHeight > rows || (breaks == Breaks::None && out.lines.size() > 1))
                     continue;
                 for (const std::string& line : out.lines)
                     out.widths.push_back(font.MeasureText(line));
