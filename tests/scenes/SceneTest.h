@@ -188,6 +188,34 @@ protected:
         };
     }
 
+    // How far a use had come when its sound played: its flag, its animation, the item in the
+    // bar, the spot a target, and one step of the row's own (`more`).
+    struct UseAtSound {
+        int sounds = 0;
+        bool flag = false, animating = false, itemInBar = false, spotThere = false, more = false;
+        // Flag set, animation running, item and spot gone: the sound came after them.
+        void ExpectUsedUp() const
+        {
+            ASSERT_EQ(sounds, 1);
+            EXPECT_TRUE(flag);
+            EXPECT_TRUE(animating);
+            EXPECT_FALSE(itemInBar);
+            EXPECT_FALSE(spotThere);
+        }
+    };
+    void WatchUse(const std::string& sound, UseAtSound& seen, std::function<bool()> flag, const std::string& animation,
+                  const std::string& item, std::function<bool()> spotThere, std::function<bool()> more)
+    {
+        WhenSoundPlays(sound, [=, this, &seen] {
+            ++seen.sounds;
+            seen.flag = flag();
+            seen.animating = GameAnim::IsPlaying(animation);
+            seen.itemInBar = app->Inventory().HasItem(item);
+            seen.spotThere = spotThere();
+            seen.more = more();
+        });
+    }
+
     // Switches to a state the way an exit does and runs a frame.
     void SwitchTo(int state)
     {

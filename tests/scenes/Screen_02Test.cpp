@@ -450,30 +450,17 @@ TEST_F(Corridor, TheFlowerAndTheCorkscrewSoundAfterTheSpotIsGone)
         EnterCorridor();
         S().ShowZoom(c.zoom, true, false);
         S().UpdateParticles();
-        struct Seen {
-            int sounds = 0;
-            bool flag = false, playing = false, itemHeld = true, spotThere = true, corkPickable = true,
-                 exitShown = true;
-        } seen;
-        WhenSoundPlays(c.sound, [&] {
-            ++seen.sounds;
-            seen.flag = S().*c.flag;
-            seen.playing = Playing(c.animation);
-            seen.itemHeld = app->Inventory().HasItem(c.item);
-            seen.spotThere = HasTarget(c.spot);
-            seen.corkPickable = HasPickable("z3_cork");
-            seen.exitShown = Prop("Target_Screen_06", "Visible") == "1";
-        });
+        // The flower's row opens the door's exit in its refresh, the corkscrew's gives the cork
+        // before it: both after the sound.
+        UseAtSound seen;
+        WatchUse(
+            c.sound, seen, [&] { return S().*c.flag; }, c.animation, c.item, [&] { return HasTarget(c.spot); },
+            [&] { return HasPickable("z3_cork") || Visible("Target_Screen_06"); });
         Carry(c.item);
         ASSERT_TRUE(Click(c.spot));
         logWatch = nullptr;
-        ASSERT_EQ(seen.sounds, 1);
-        EXPECT_TRUE(seen.flag);
-        EXPECT_TRUE(seen.playing);
-        EXPECT_FALSE(seen.itemHeld);
-        EXPECT_FALSE(seen.spotThere);
-        EXPECT_FALSE(seen.corkPickable) << "the cork comes after the sound";
-        EXPECT_FALSE(seen.exitShown) << "the refresh comes after the sound";
+        seen.ExpectUsedUp();
+        EXPECT_FALSE(seen.more) << "what the use opens comes after the sound";
         EXPECT_EQ(HasPickable("z3_cork"), c.zoom == 3);
         EXPECT_EQ(Visible("Target_Screen_06"), c.zoom == 1);
     }

@@ -376,30 +376,18 @@ TEST_F(DiningCar, TheNippersSoundOnceTheirSpotIsGone)
 {
     EnterAfterConductor();
     OpenZoom(3);
-    struct Seen {
-        int sounds = 0;
-        bool flag = false, playing = false, itemHeld = true, spotThere = true, tweezersPickable = true;
-    } seen;
     auto pickable = [&](const std::string& name) {
         const auto& p = Car().Pickables();
         return std::any_of(p.begin(), p.end(), [&](const auto& o) { return o.widgetName == name; });
     };
-    WhenSoundPlays("SE_x3_wire_cut", [&] {
-        ++seen.sounds;
-        seen.flag = Car().m_bNippersUsed;
-        seen.playing = GameAnim::IsPlaying("screen\\screen_03\\zoom_3\\z3_use_nippers.xml");
-        seen.itemHeld = app->Inventory().HasItem("inventory_nippers");
-        seen.spotThere = Registered("z3_Target_use_nippers");
-        seen.tweezersPickable = pickable("z3_tweezers");
-    });
+    UseAtSound seen;
+    WatchUse(
+        "SE_x3_wire_cut", seen, [&] { return Car().m_bNippersUsed; }, "screen\\screen_03\\zoom_3\\z3_use_nippers.xml",
+        "inventory_nippers", [&] { return Registered("z3_Target_use_nippers"); }, [&] { return pickable("z3_tweezers"); });
     Use("inventory_nippers", "z3_Target_use_nippers");
     logWatch = nullptr;
-    ASSERT_EQ(seen.sounds, 1);
-    EXPECT_TRUE(seen.flag);
-    EXPECT_TRUE(seen.playing);
-    EXPECT_FALSE(seen.itemHeld);
-    EXPECT_FALSE(seen.spotThere);
-    EXPECT_FALSE(seen.tweezersPickable);
+    seen.ExpectUsedUp();
+    EXPECT_FALSE(seen.more) << "the tweezers come after the sound";
     EXPECT_TRUE(pickable("z3_tweezers"));
 }
 

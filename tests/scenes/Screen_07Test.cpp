@@ -198,26 +198,18 @@ TEST_F(CityStreet, TheMatchesStopTheHissFirstAndClickBeforeTheFlame)
         return e && !e->IsIdle();
     };
     ASSERT_TRUE(hissing());
-    struct Seen {
-        int sounds = 0;
-        bool hissing = true, flag = true, flame = true, itemHeld = false, spotThere = false;
-    } seen;
-    WhenSoundPlays("SE_127_matches_click", [&] {
-        ++seen.sounds;
-        seen.hissing = hissing();
-        seen.flag = S().m_bMatchesUsed;
-        seen.flame = Playing("zoom_1\\z1_use_matches.xml");
-        seen.itemHeld = app->Inventory().HasItem("inventory_matches");
-        seen.spotThere = HasTarget("z1_Target_use_matches");
-    });
+    UseAtSound seen;
+    WatchUse(
+        "SE_127_matches_click", seen, [&] { return S().m_bMatchesUsed; }, "screen\\Screen_07\\zoom_1\\z1_use_matches.xml",
+        "inventory_matches", [&] { return HasTarget("z1_Target_use_matches"); }, hissing);
     Carry("inventory_matches", "Matches");
     ASSERT_TRUE(Click("z1_Target_use_matches"));
     logWatch = nullptr;
     ASSERT_EQ(seen.sounds, 1);
-    EXPECT_FALSE(seen.hissing) << "the hiss stops first";
+    EXPECT_FALSE(seen.more) << "the hiss stops first";
     EXPECT_FALSE(seen.flag);
-    EXPECT_FALSE(seen.flame);
-    EXPECT_TRUE(seen.itemHeld);
+    EXPECT_FALSE(seen.animating);
+    EXPECT_TRUE(seen.itemInBar);
     EXPECT_TRUE(seen.spotThere);
     EXPECT_TRUE(S().m_bMatchesUsed);
     EXPECT_FALSE(app->Inventory().HasItem("inventory_matches"));
