@@ -266,6 +266,11 @@ Widget* AppBase::GetWidgetAt(int px, int py, int* localX, int* localY)
     return widgetManager->GetWidgetAt(px, py, localX, localY);
 }
 
+Widget* AppBase::GetHoverWidgetAt(int px, int py, int* localX, int* localY)
+{
+    return widgetManager->GetWidgetAt(px, py, localX, localY);
+}
+
 // ---- application services ----
 
 bool AppBase::OpenUrl(const std::string& url, bool shutdownAfter)

@@ -192,6 +192,9 @@ public:
     virtual void OnNonClientHitTest() {}
     virtual void OnSystemCommand() {}
     virtual Widget* GetWidgetAt(int x, int y, int* localX, int* localY);
+    // The widget the pointer hovers at a point (mouse enter and leave): the topmost one, unless
+    // the application says a click there reaches nothing.
+    virtual Widget* GetHoverWidgetAt(int x, int y, int* localX, int* localY);
     virtual std::string GetUserDataFolder() { return std::string(); }
 
     // ---- button listener: dialog buttons come back as the application's own ----

@@ -353,7 +353,7 @@ void AppBase::WriteDemoFile()
         return;
     // A recording is worth nothing if its loss goes unnoticed.
     const std::string reason = std::strerror(errno);
-    Fw::DebugOut("Demo: cannot write %s: %s\n", demoFileName.c_str(), reason.c_str());
+    Fw::WarnOut("Demo: cannot write %s: %s\n", demoFileName.c_str(), reason.c_str());
     const std::string message = "The demo could not be written to \"" + demoFileName + "\": " + reason + ".";
     // The recording is written as the application is torn down, after its window and widgets.
     if (hwnd && widgetManager)

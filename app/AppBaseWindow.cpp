@@ -21,6 +21,7 @@
 #include "sound/TrackManager.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -465,7 +466,13 @@ void AppBase::ShowFatalErrorWide(const std::u16string& text)
 void AppBase::LogErrorToFile(const std::string& text)
 {
     const bool first = !gErrorLogOpened.exchange(true);
-    std::FILE* f = std::fopen("ScrError.txt", first ? "w" : "a+");
+    // The per-user folder: the working folder is the data folder, which may not be written.
+    const std::string folder = GetAppDataFolder();
+    std::error_code ec;
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, ec);
+    const std::string path = folder + "ScrError.txt";
+    std::FILE* f = std::fopen(path.c_str(), first ? "w" : "a+");
     if (!f)
         return;
     const std::time_t now = std::time(nullptr);

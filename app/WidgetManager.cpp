@@ -101,7 +101,7 @@ void WidgetManager::SetMousePosition(int px, int py)
     lastMouseY = py;
     int lx = 0;
     int ly = 0;
-    Widget* w = GetWidgetAt(px, py, &lx, &ly);
+    Widget* w = app ? app->GetHoverWidgetAt(px, py, &lx, &ly) : GetWidgetAt(px, py, &lx, &ly);
     if (w != overWidget) {
         if (Widget* old = overWidget) {
             overWidget = nullptr;

@@ -369,6 +369,15 @@ void DebugOut(const char* fmt, ...)
     platform::OutputDebugString(s);
 }
 
+void WarnOut(const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    std::string s = FormatStringV(fmt, args);
+    va_end(args);
+    platform::LogWarning(s);
+}
+
 namespace {
 template <class Str>
 Str DecodeEntities(const Str& s)

@@ -44,6 +44,8 @@ std::string NativePath(const std::string& path);
 std::string FormatString(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatStringV(const char* fmt, va_list args);
 void DebugOut(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// The same for a warning the user should see (platform::LogWarning).
+void WarnOut(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 std::string DecodeXmlEntities(const std::string& s);
 std::u16string DecodeXmlEntitiesW(const std::u16string& s);

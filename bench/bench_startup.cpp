@@ -3,6 +3,8 @@
 // window, the first frame) and reads what its --frames mode reports:
 //   StartToFirstFrame   CPU seconds (user and system) from exec to the first frame drawn
 //                       (the iteration time), resident memory then
+//   StartToFirstFrameWindowed  the same with a real window (SDL) on a private Xvfb screen of
+//                       1920 x 1080, the way a player starts it (skipped without Xvfb)
 //   StartToMainMenu     CPU seconds to the main menu 30 frames in (logos clicked away by the
 //                       game's own timers), and the menu's resident memory
 // Goals: the first frame under 0.4 s of CPU; the menu at or under 68 MiB resident.
@@ -24,16 +26,19 @@ struct TRunReport {
     double firstCpu = 0, firstMib = 0, shotCpu = 0, shotMib = 0;
 };
 
-// Runs the game with the given extra arguments and parses its report line.
-TRunReport RunGame(const std::string& extra)
+// Runs the game with the given extra arguments and parses its report line; windowed, on a
+// private Xvfb screen through the SDL back end.
+TRunReport RunGame(const std::string& extra, bool windowed = false)
 {
     TRunReport r;
     const fs::path home = fs::temp_directory_path() / ("gv-bench-startup-" + std::to_string(getpid()));
     fs::create_directories(home);
     const std::string shot = (home / "shot.png").string();
-    const std::string command = "HOME='" + home.string() + "' XDG_DATA_HOME='" + home.string() +
-                                "' GV_BACKEND=headless '" GV_GAME_EXE "' --data '" GV_DATA_DIR "' --screenshot '" +
-                                shot + "' " + extra + " 2>/dev/null";
+    const std::string start = windowed ? "GV_XVFB_SCREEN=1920x1080x24 SDL_AUDIODRIVER=dummy '" GV_XVFB_RUN "' '"
+                                       : "GV_BACKEND=headless '";
+    const std::string command = "HOME='" + home.string() + "' XDG_DATA_HOME='" + home.string() + "' " + start +
+                                GV_GAME_EXE "' --data '" GV_DATA_DIR "' --screenshot '" + shot + "' " + extra +
+                                " 2>/dev/null";
     if (std::FILE* p = popen(command.c_str(), "r")) {
         char line[512];
         while (std::fgets(line, sizeof line, p))
@@ -50,11 +55,15 @@ TRunReport RunGame(const std::string& extra)
     return r;
 }
 
-void StartToFirstFrame(benchmark::State& state)
+void FirstFrame(benchmark::State& state, bool windowed)
 {
+    if (windowed && std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
+        state.SkipWithError("Xvfb is not installed");
+        return;
+    }
     double mib = 0;
     for (auto _ : state) {
-        const TRunReport r = RunGame("--frames 1");
+        const TRunReport r = RunGame("--frames 1", windowed);
         if (!r.ok) {
             state.SkipWithError("the game did not report its first frame");
             return;
@@ -64,7 +73,12 @@ void StartToFirstFrame(benchmark::State& state)
     }
     state.counters["resident_MiB"] = mib;
 }
+
+void StartToFirstFrame(benchmark::State& state) { FirstFrame(state, false); }
 BENCHMARK(StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void StartToFirstFrameWindowed(benchmark::State& state) { FirstFrame(state, true); }
+BENCHMARK(StartToFirstFrameWindowed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void StartToMainMenu(benchmark::State& state)
 {

@@ -119,3 +119,17 @@ function(gv_test_suite name)
       PROPERTIES ENVIRONMENT "GV_BACKEND=headless")
   endif()
 endfunction()
+
+# gv_install_program(<target>): installs a program into the bin folder without its debug
+# info (a player's copy needs none: 75 MB against 5.5 MB for the game). A packager that keeps
+# the debug info apart turns GV_INSTALL_STRIP off and strips in its own way.
+option(GV_INSTALL_STRIP "Strip the programs as they are installed" ON)
+function(gv_install_program target)
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  if(GV_INSTALL_STRIP AND CMAKE_STRIP)
+    install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${target}>\" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR \"cannot strip $<TARGET_FILE_NAME:${target}>\")
+endif()")
+  endif()
+endfunction()

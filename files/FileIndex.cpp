@@ -189,7 +189,7 @@ void ListLooseFiles(const std::string& folder, const std::string& relPrefix, std
         // A plain text: a path object would split every one of thousands of paths into parts.
         std::string p = folder + name;
         if (uint64_t(n.size) > uint64_t(INT32_MAX)) {
-            platform::OutputDebugString("File index: " + p + " is too large and is left out\n");
+            platform::LogWarning("File index: " + p + " is too large and is left out\n");
             continue;
         }
         FileListingRecord r;
@@ -209,7 +209,7 @@ std::vector<SndListRecord> LoadSndListCache(const fs::path& path)
         return records;
     uint64_t size = file->Size();
     if (size > (uint64_t(1) << 30)) {
-        platform::OutputDebugString("Sound header cache " + path.string() + " is too large; ignored\n");
+        platform::LogWarning("Sound header cache " + path.string() + " is too large; ignored\n");
         return records;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
@@ -221,7 +221,7 @@ std::vector<SndListRecord> LoadSndListCache(const fs::path& path)
                          [](const SndListRecord& a, const SndListRecord& b) { return a.name < b.name; });
     if (!error.empty()) {
         records.clear();
-        platform::OutputDebugString("Sound header cache " + path.string() + " is damaged (" + error +
+        platform::LogWarning("Sound header cache " + path.string() + " is damaged (" + error +
                                     "); the headers are read from the sound files\n");
     }
     return records;
@@ -380,7 +380,7 @@ void BuildFileIndex(const std::string& folder)
     for (auto& name : archiveNames) {
         fs::path path = base / name;
         if (s.archives.size() >= size_t(kMaxGroupArchives)) {
-            platform::OutputDebugString("File index: more than " + std::to_string(kMaxGroupArchives) +
+            platform::LogWarning("File index: more than " + std::to_string(kMaxGroupArchives) +
                                         " group archives; " + path.string() + " is left out\n");
             continue;
         }
@@ -393,7 +393,7 @@ void BuildFileIndex(const std::string& folder)
         std::vector<GrpDirEntry> dir;
         std::string error;
         if (!ReadGroupArchiveDirectory(*file, dir, error)) {
-            platform::OutputDebugString("Group archive " + path.string() + " is refused: " + error + "\n");
+            platform::LogWarning("Group archive " + path.string() + " is refused: " + error + "\n");
             continue;
         }
         archiveFiles.back() = file;
@@ -469,7 +469,7 @@ void BuildFileIndex(const std::string& folder)
         if (file)
             e.soundHeader = ReadHeaderFromFile(*file, uint64_t(e.baseOffset), uint64_t(e.size), e.name);
         else
-            platform::OutputDebugString("File index: cannot read the sound header of " + e.diskPath + "\n");
+            platform::LogWarning("File index: cannot read the sound header of " + e.diskPath + "\n");
         SndListRecord rec;
         rec.header = e.soundHeader;
         rec.name = e.name;
@@ -534,7 +534,7 @@ int GrpRegisterLooseFile(std::string_view name)
     std::string upper = FileIndexName(name);
     int n = fileindex::FindLocked(s, upper);
     if (n < 0 && s.entries.size() >= s.entries.capacity()) {
-        platform::OutputDebugString("File index is full; " + std::string(name) + " is not added\n");
+        platform::LogWarning("File index is full; " + std::string(name) + " is not added\n");
         return -1;
     }
     fs::path disk = ResolveUnder(s.baseFolder, name);
@@ -585,7 +585,7 @@ void GrpPreloadEntry(int n)
     bool complete = got == uint32_t(f->size);
     GrpClose(f);
     if (!complete) {
-        platform::OutputDebugString("File index: " + name + " could not be read whole; not preloaded\n");
+        platform::LogWarning("File index: " + name + " could not be read whole; not preloaded\n");
         return;
     }
     State& s = Globals();

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include "files/FileIndex.h"
 #include "files/OsFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileRead.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 
@@ -176,7 +177,16 @@ bool IsInside(const fs::path& path, const fs::path& folder)
 
 } // namespace
 
-void ListFilesForPacking(std::vector<GrpPackRecord>& listing, std::string_view pattern, bool recursive)
+void GrpReportPackProblem(GrpPackProblems* problems, const std::string& line)
+{
+    if (problems)
+        problems->lines += line + "\n";
+    else
+        platform::LogWarning("Error: " + line + "\n");
+}
+
+void ListFilesForPacking(std::vector<GrpPackRecord>& listing, std::string_view pattern, bool recursive,
+                         GrpPackProblems* problems)
 {
     size_t slash = pattern.rfind('\\');
     std::string folderPart(slash == std::string_view::npos ? std::string_view() : pattern.substr(0, slash + 1));
@@ -195,6 +205,12 @@ void ListFilesForPacking(std::vector<GrpPackRecord>& listing, std::string_view p
             found.emplace_back(std::move(name), true);
         else if (it->is_regular_file(tec))
             found.emplace_back(std::move(name), false);
+        else if (!it->is_directory(tec)) {
+            GrpReportPackProblem(problems, "file " + folderPart + name +
+                                            " is not a regular file (a device, a FIFO or a broken link); not packed");
+            if (problems)
+                ++problems->refused;
+        }
     }
     std::sort(found.begin(), found.end());
     std::error_code bec;
@@ -210,7 +226,7 @@ void ListFilesForPacking(std::vector<GrpPackRecord>& listing, std::string_view p
         std::error_code cec;
         const fs::path real = fs::canonical(p, cec);
         if (cec || bec || !IsInside(real, base)) {
-            platform::OutputDebugString("Error: file " + folderPart + name + " lies outside the base folder\n");
+            GrpReportPackProblem(problems, "file " + folderPart + name + " lies outside the base folder");
             continue;
         }
         GrpPackRecord r;
@@ -224,7 +240,7 @@ void ListFilesForPacking(std::vector<GrpPackRecord>& listing, std::string_view p
         return;
     for (auto& [name, isDir] : found)
         if (isDir && name[0] != '.')
-            ListFilesForPacking(listing, folderPart + name + "\\" + mask, true);
+            ListFilesForPacking(listing, folderPart + name + "\\" + mask, true, problems);
 }
 
 bool WriteGroupArchive(std::vector<GrpPackRecord> records, const fs::path& path, std::string& error)
@@ -325,15 +341,23 @@ bool WriteGroupArchive(std::vector<GrpPackRecord> records, const fs::path& path,
     return true;
 }
 
-bool MakeGroupArchive(const fs::path& outputFolder)
+bool MakeGroupArchive(const fs::path& outputFolder, GrpPackProblems* problems)
 {
+    // The group list is a short text of patterns: a device or a huge file under its name is
+    // not one.
+    constexpr uint64_t kMaxGroupListBytes = 1 << 20;
     const fs::path list = ResolveFileIndexPath("group.cfg");
-    std::ifstream cfg(list, std::ios::binary);
-    if (!cfg) {
-        platform::OutputDebugString("Error: cannot read the group list " + list.string() + "\n");
+    std::string text;
+    if (const platform::FileReadResult r = platform::ReadRegularFile(list, text, kMaxGroupListBytes);
+        r != platform::FileReadResult::Ok) {
+        GrpReportPackProblem(problems, "cannot read the group list " + list.string() + ": " +
+                                        platform::DescribeFileRead(r, kMaxGroupListBytes));
         return false;
     }
+    GrpPackProblems own;
+    GrpPackProblems* found = problems ? problems : &own;
     std::vector<GrpPackRecord> listing;
+    std::istringstream cfg(text);
     std::string line;
     while (std::getline(cfg, line)) {
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
@@ -344,11 +368,22 @@ bool MakeGroupArchive(const fs::path& outputFolder)
         std::string pattern, second;
         Fw::GetNthWord(line, pattern, 0);
         bool recursive = Fw::GetNthWord(line, second, 1) && !second.empty() && second[0] == 'r';
-        ListFilesForPacking(listing, pattern, recursive);
+        ListFilesForPacking(listing, pattern, recursive, found);
+    }
+    if (!problems) {
+        std::istringstream lines(own.lines);
+        for (std::string l; std::getline(lines, l);)
+            GrpReportPackProblem(nullptr, l);
+    }
+    // An archive without a file the list names would ship a game that misses it.
+    if (found->refused > 0) {
+        GrpReportPackProblem(problems, "newgrp.grp is not written: " + std::to_string(found->refused) +
+                                        " listed file(s) are not regular files");
+        return false;
     }
     std::string error;
     if (!WriteGroupArchive(std::move(listing), outputFolder / "newgrp.grp", error)) {
-        platform::OutputDebugString("Error: " + error + "\n");
+        GrpReportPackProblem(problems, error);
         return false;
     }
     return true;

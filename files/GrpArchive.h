@@ -44,10 +44,21 @@ struct GrpPackRecord {
     std::filesystem::path diskPath;
 };
 
+// What a packing tool could not pack: one line a file, and how many it refused.
+struct GrpPackProblems {
+    std::string lines; // each ended by "\n"
+    int refused = 0;   // files that are not regular (devices, FIFOs, broken links)
+};
+// Adds a line to `problems`, or logs it as a warning without them.
+void GrpReportPackProblem(GrpPackProblems* problems, const std::string& line);
+
 // Appends the files that match the pattern (a path relative to the base folder whose last
 // part is a mask with '*' and '?', matched ignoring case); recursive also lists the
-// sub-folders that the mask matches, with the same mask.
-void ListFilesForPacking(std::vector<GrpPackRecord>& listing, std::string_view pattern, bool recursive);
+// sub-folders that the mask matches, with the same mask. A match that is neither a file nor
+// a folder, and a link that leads out of the base folder, is named in `problems` (without
+// it, as log warnings) and not listed; links to folders are not followed.
+void ListFilesForPacking(std::vector<GrpPackRecord>& listing, std::string_view pattern, bool recursive,
+                         GrpPackProblems* problems = nullptr);
 
 // Writes an archive of the listed files at `path` (through a temporary file that replaces
 // `path` only when everything was written). False with `error` set on failure.
@@ -55,13 +66,17 @@ bool WriteGroupArchive(std::vector<GrpPackRecord> records, const std::filesystem
 
 // The "-makegroup" tool: packs the files named by "group.cfg" in the base folder into
 // "newgrp.grp" in the output folder (by default the working directory). The file index
-// must be built. False when nothing was written.
-bool MakeGroupArchive(const std::filesystem::path& outputFolder = std::filesystem::current_path());
+// must be built. False when nothing was written: the list is missing or no regular file, or
+// names a file that is not a regular one. The reasons go to `problems` when given, else to
+// the log as warnings.
+bool MakeGroupArchive(const std::filesystem::path& outputFolder = std::filesystem::current_path(),
+                      GrpPackProblems* problems = nullptr);
 
 // The "-packscr" tool: copies the "screen" folder tree into "SCREEN_PACKED" in the output
 // folder (by default the working directory), writing each PNG image as a JPEG colour file
 // NAME.JPG (quality 90 when fully opaque, else 96 plus a greyscale alpha file NAME_.PNG).
 // Each source name is written to standard output. The file index must be built. No output
 // is written through a link found in the output tree. False when any file was not packed
-// (each is named in the debugger output).
-bool PackScreens(const std::filesystem::path& outputFolder = std::filesystem::current_path());
+// (each is named in `problems` when given, else in the log as warnings).
+bool PackScreens(const std::filesystem::path& outputFolder = std::filesystem::current_path(),
+                 GrpPackProblems* problems = nullptr);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 
 #include "files/GrpArchive.h"
 #include "files/ImageLib.h"
@@ -83,13 +84,17 @@ bool MakeFolderBelow(const fs::path& root, const std::string& relative, std::str
 
 } // namespace
 
-bool PackScreens(const fs::path& outputFolder)
+bool PackScreens(const fs::path& outputFolder, GrpPackProblems* problems)
 {
     std::vector<GrpPackRecord> listing;
-    ListFilesForPacking(listing, "screen\\*.*", true);
-    int failed = 0;
+    GrpPackProblems listed;
+    ListFilesForPacking(listing, "screen\\*.*", true, &listed);
+    int failed = listed.refused;
+    std::istringstream lines(listed.lines);
+    for (std::string l; std::getline(lines, l);)
+        GrpReportPackProblem(problems, l);
     auto fail = [&](const std::string& why) {
-        platform::OutputDebugString("Error: " + why + "\n");
+        GrpReportPackProblem(problems, why);
         ++failed;
     };
     for (auto& r : listing) {

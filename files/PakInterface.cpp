@@ -128,7 +128,7 @@ bool PakInterface::MountPakFile(const std::string& path)
         return false;
     uint32_t magic = 0, version = 0;
     if (!ReadU32(*this, f, magic) || magic != kPakMagic || !ReadU32(*this, f, version) || version != kPakVersion) {
-        platform::OutputDebugString("Pak file " + path + " is refused: wrong magic number or version\n");
+        platform::LogWarning("Pak file " + path + " is refused: wrong magic number or version\n");
         Close(f);
         return false;
     }
@@ -162,7 +162,7 @@ bool PakInterface::MountPakFile(const std::string& path)
     uint64_t fileSize = uint64_t(GrpGetSize(f));
     Close(f);
     if (dataStart + running > fileSize || dataStart + running > length) {
-        platform::OutputDebugString("Pak file " + path + " is refused: its directory runs past the end of the file\n");
+        platform::LogWarning("Pak file " + path + " is refused: its directory runs past the end of the file\n");
         return false;
     }
     for (auto& [key, e] : records) {

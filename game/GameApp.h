@@ -110,6 +110,9 @@ public:
     void ShowRandomSecondSightHint();
     // A click finds a clickable widget up to 10 pixels away.
     Fw::Widget* GetWidgetAt(int x, int y, int* localX, int* localY) override;
+    Fw::Widget* GetHoverWidgetAt(int x, int y, int* localX, int* localY) override;
+    // An open zoom's picture covers the scene there: the hot spot under it takes no click.
+    bool CoveredAt(Fw::Widget* hit, int x, int y) const;
     int GetFrameCount() const { return m_iFrameCount; }
     void RequestLocXmlReload() { m_bReloadLocXml = true; }
     void RequestLocIniReload() { m_bReloadLocIni = true; }

@@ -281,7 +281,7 @@ void GameApp::StartIntro1()
         m->LoadLayout(kIntro1Layout, true);
     if (!GameAnim::Play(kIntro1Animation, MakeFunctor([this](hxCallbackArgs*) { OnIntro1Done(); }), false)) {
         // Without the intro the main menu comes at once.
-        Fw::DebugOut("StartIntro1: missing animation %s\n", kIntro1Animation);
+        Fw::WarnOut("StartIntro1: missing animation %s\n", kIntro1Animation);
         OnIntro1Done();
     }
 }

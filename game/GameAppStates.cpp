@@ -57,7 +57,7 @@ bool GameApp::StartLogo(const char* layout, const char* animation, int next)
     m_cursor.ApplyKind();
     LoadLayout(layout);
     if (!GameAnim::Play(animation, MakeFunctor([this, next](hxCallbackArgs*) { SwitchState(next, false); }), false)) {
-        Fw::DebugOut("SwitchState: missing animation %s\n", animation);
+        Fw::WarnOut("SwitchState: missing animation %s\n", animation);
         SwitchState(next, false);
         return false;
     }
@@ -198,7 +198,7 @@ bool GameApp::BeginIntro2()
     LoadLayout(kIntro2Layout);
     if (!GameAnim::Play(kIntro2AnimationStates, MakeFunctor([this](hxCallbackArgs*) { OnIntro2Done(); }), false)) {
         // Without the intro the story starts at once.
-        Fw::DebugOut("SwitchState: missing animation %s\n", kIntro2AnimationStates);
+        Fw::WarnOut("SwitchState: missing animation %s\n", kIntro2AnimationStates);
         SetState(STATE_INTRO2);
         OnIntro2Done();
         return false;

@@ -3,6 +3,7 @@
 #include "app/AppBase.h"
 #include "app/Screenshot.h"
 #include "app/WidgetManager.h"
+#include "base/Options.h"
 #include "files/FileIndex.h"
 #include "files/GrpArchive.h"
 #include "files/ImageLib.h"
@@ -12,7 +13,9 @@
 #include "graphics/DDInterface.h"
 #include "graphics/MemoryImage.h"
 #include "localisation/LocTools.h"
+#include "platform/FileRead.h"
 #include "platform/Folders.h"
+#include "platform/Log.h"
 #include "platform/ddraw/DxResults.h"
 #include "platform/window/WindowCodes.h"
 #include "platform/window/WindowSystem.h"
@@ -29,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <sys/resource.h>
 #include <system_error>
 #include <unistd.h>
@@ -144,6 +148,13 @@ private:
     bool m_done = false;
 };
 
+void PrintToolProblems(const char* tool, const std::string& lines)
+{
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);)
+        std::fprintf(stderr, "gravenmoor: %s: %s\n", tool, line.c_str());
+}
+
 void ReportStartProblem(const std::string& text)
 {
     std::fprintf(stderr, "gravenmoor: %s\n", text.c_str());
@@ -219,41 +230,31 @@ void StopStudio()
 
 namespace {
 
-// The program's own options: name, value shown in the usage (null: none), description.
-struct TOptionHelp {
+// The game's switches in the help: they are read from the command line's text, not here.
+struct TSwitchHelp {
     const char* name;
-    const char* value;
     const char* text;
 };
-const TOptionHelp kOptions[] = {
-    {"--data", "FOLDER", "read the game data from FOLDER (default: the installed data, else the program's folder)"},
-    {"--frames", "N", "draw N frames, write the last one as a PNG (see --screenshot) and end"},
-    {"--screenshot", "FILE", "the PNG file of --frames (default: gravenmoor.png)"},
-    {"--until-state", "S", "count the --frames only from when the game is first in state S"},
-    {"--time-limit", "SECONDS", "end with code 1 when the --frames shot has not come in SECONDS real seconds"},
-    {"--help", nullptr, "print this help and end"},
-    {"--version", nullptr, "print the version and end"},
-};
-const TOptionHelp kSwitches[] = {
-    {"-screen<N>", nullptr, "the main menu's play action starts scene N"},
-    {"-editor", nullptr, "editor mode: texts show their keys, resources reload when their files change"},
-    {"-4:3", nullptr, "keep the 1024 x 768 layouts on a wide desktop"},
-    {"-16:9", nullptr, "widen the 1024 x 768 layouts to 1360 x 768"},
-    {"-16:10", nullptr, "widen the 1024 x 768 layouts to 1280 x 768"},
-    {"-record", nullptr, "record a demo into the demo file"},
-    {"-recnum=<N>", nullptr, "record a numbered demo, keeping about the last N"},
-    {"-play", nullptr, "play the demo file back"},
-    {"-playnum=<N>", nullptr, "play the Nth latest numbered demo back"},
-    {"-demofile=<FILE>", nullptr, "the demo file to record or play"},
-    {"-changedir=<FOLDER>", nullptr, "the working folder of the run"},
-    {"-screensaver", nullptr, "run as a screen saver: errors go to ScrError.txt instead of message boxes"},
-    {"-makegroup", nullptr, "content tool: write the group archive of the data folder and end"},
-    {"-packscr", nullptr, "content tool: pack the screens' images and end"},
-    {"-exportini", nullptr, "content tool: write the texts as loc.ini and end"},
-    {"-export", nullptr, "content tool: write the texts' workbook and end"},
-    {"-import", nullptr, "content tool: read loc_rus.xml, write loc.xml and end"},
-    {"-showdup", nullptr, "content tool: list duplicate texts in dupeslist.txt and end"},
-    {"-decipher", nullptr, "content tool: write the texts readably as loc_decipher.xml and end"},
+const TSwitchHelp kSwitches[] = {
+    {"-screen<N>", "the main menu's play action starts scene N"},
+    {"-editor", "editor mode: texts show their keys, resources reload when their files change"},
+    {"-4:3", "keep the 1024 x 768 layouts on a wide desktop"},
+    {"-16:9", "widen the 1024 x 768 layouts to 1360 x 768"},
+    {"-16:10", "widen the 1024 x 768 layouts to 1280 x 768"},
+    {"-record", "record a demo into the demo file"},
+    {"-recnum=<N>", "record a numbered demo, keeping about the last N"},
+    {"-play", "play the demo file back"},
+    {"-playnum=<N>", "play the Nth latest numbered demo back"},
+    {"-demofile=<FILE>", "the demo file to record or play"},
+    {"-changedir=<FOLDER>", "the working folder of the run"},
+    {"-screensaver", "run as a screen saver: errors go to ScrError.txt instead of message boxes"},
+    {"-makegroup", "content tool: pack the files group.cfg lists into newgrp.grp and end"},
+    {"-packscr", "content tool: pack the screens' images and end"},
+    {"-exportini", "content tool: write the texts as loc.ini and end"},
+    {"-export", "content tool: write the texts' workbook and end"},
+    {"-import", "content tool: read loc_rus.xml, write loc.xml and end"},
+    {"-showdup", "content tool: list duplicate texts in dupeslist.txt and end"},
+    {"-decipher", "content tool: write the texts readably as loc_decipher.xml and end"},
 };
 
 bool ParseWhole(const std::string& text, long low, long high, long& out)
@@ -281,95 +282,97 @@ bool ParseSeconds(const std::string& text, double& out)
     return true;
 }
 
+// The program's own options (two dashes); each row writes its value into `o`. A new option
+// is one row here and one field of TProgramOptions.
+Fw::TOptionTable ProgramOptionTable(TProgramOptions& o)
+{
+    Fw::TOptionTable t;
+    t.program = "gravenmoor";
+    t.synopsis = "gravenmoor [OPTION...] [SWITCH...]";
+    t.about = "Gravenmoor: Velmorath, a hidden-object adventure.";
+    const auto whole = [](const char* name, const char* what, int& field) {
+        return [name, what, &field](const std::string& v) -> std::string {
+            long number = 0;
+            if (!ParseWhole(v, 0, INT_MAX, number))
+                return std::string(name) + " needs " + what + ", not \"" + v + "\"";
+            field = int(number);
+            return {};
+        };
+    };
+    // A folder or file name: anything but empty.
+    const auto named = [](const char* refusal, std::string& field) {
+        return [refusal, &field](const std::string& v) -> std::string {
+            if (v.empty())
+                return refusal;
+            field = v;
+            return {};
+        };
+    };
+    t.options = {
+        {"--data", "FOLDER", "read the game data from FOLDER (default: the installed data, else the program's folder)",
+         named("--data needs a folder", o.dataFolder)},
+        {"--frames", "N", "draw N frames, write the last one as a PNG (see --screenshot) and end",
+         whole("--frames", "a whole number", o.frames)},
+        {"--screenshot", "FILE", "the PNG file of --frames (default: gravenmoor.png)",
+         named("--screenshot needs a file name", o.screenshot)},
+        {"--until-state", "S", "count the --frames only from when the game is first in state S",
+         whole("--until-state", "a state number", o.untilState)},
+        {"--time-limit", "SECONDS", "end with code 1 when the --frames shot has not come in SECONDS real seconds",
+         [&o](const std::string& v) -> std::string {
+             if (!ParseSeconds(v, o.timeLimit))
+                 return "--time-limit needs a number of seconds, not \"" + v + "\"";
+             return {};
+         }},
+        {"--verbose", nullptr, "print the trace (load timings, sound names) on stderr; so does GV_TRACE=1",
+         [&o](const std::string&) -> std::string {
+             o.verbose = true;
+             return {};
+         }},
+    };
+    t.notes = "The game's switches (one dash, anywhere on the line):\n";
+    for (const TSwitchHelp& s : kSwitches)
+        t.notes += Fw::UsageLine(s.name, s.text);
+    return t;
+}
+
 } // namespace
 
 std::string ProgramVersion()
 {
-#ifdef GV_PRODUCT_VERSION
-    return std::string("gravenmoor ") + GV_PRODUCT_VERSION;
-#else
-    return "gravenmoor";
-#endif
+    TProgramOptions unused;
+    return Fw::OptionVersion(ProgramOptionTable(unused));
 }
 
 std::string ProgramUsage()
 {
-    std::string out = "Usage: gravenmoor [OPTION...] [SWITCH...]\n"
-                      "Gravenmoor: Velmorath, a hidden-object adventure.\n\nOptions:\n";
-    const auto line = [&out](const TOptionHelp& o) {
-        std::string left = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : std::string());
-        left.resize(std::max<size_t>(left.size() + 2, 26), ' ');
-        out += left + o.text + "\n";
-    };
-    for (const TOptionHelp& o : kOptions)
-        line(o);
-    out += "\nThe game's switches (one dash, anywhere on the line):\n";
-    for (const TOptionHelp& o : kSwitches)
-        line(o);
-    return out;
+    TProgramOptions unused;
+    return Fw::OptionUsage(ProgramOptionTable(unused));
 }
 
 TProgramOptions ParseProgramOptions(int argc, const char* const* argv)
 {
     TProgramOptions o;
-    const auto fail = [&o](std::string why) {
+    const Fw::TOptionTable table = ProgramOptionTable(o);
+    const Fw::TParsedArgs parsed = Fw::ParseOptions(table, argc, argv);
+    switch (parsed.action) {
+    case Fw::TParsedArgs::Action::Run:
+        break;
+    case Fw::TParsedArgs::Action::Help:
+        o.action = TProgramOptions::Action::Help;
+        break;
+    case Fw::TParsedArgs::Action::Version:
+        o.action = TProgramOptions::Action::Version;
+        break;
+    case Fw::TParsedArgs::Action::UsageError:
         o.action = TProgramOptions::Action::UsageError;
-        o.error = std::move(why);
+        o.error = parsed.error;
         return o;
-    };
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i] ? argv[i] : "";
-        if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
-            if (!o.commandLine.empty())
-                o.commandLine += ' ';
-            o.commandLine += arg;
-            continue;
-        }
-        // "--name value" or "--name=value".
-        std::optional<std::string> inlineValue;
-        if (const size_t eq = arg.find('='); eq != std::string::npos) {
-            inlineValue = arg.substr(eq + 1);
-            arg.resize(eq);
-        }
-        if (arg == "--help" || arg == "--version") {
-            if (inlineValue)
-                return fail(arg + " takes no value");
-            // The first of the two wins, as nothing else is done.
-            if (o.action == TProgramOptions::Action::Run)
-                o.action = arg == "--help" ? TProgramOptions::Action::Help : TProgramOptions::Action::Version;
-            continue;
-        }
-        const bool known = arg == "--data" || arg == "--frames" || arg == "--screenshot" || arg == "--until-state" ||
-                           arg == "--time-limit";
-        if (!known)
-            return fail("unknown option " + arg);
-        std::string value;
-        if (inlineValue)
-            value = *inlineValue;
-        else if (i + 1 < argc && argv[i + 1])
-            value = argv[++i];
-        else
-            return fail(arg + " needs a value");
-        long number = 0;
-        if (arg == "--data") {
-            if (value.empty())
-                return fail("--data needs a folder");
-            o.dataFolder = value;
-        } else if (arg == "--screenshot") {
-            if (value.empty())
-                return fail("--screenshot needs a file name");
-            o.screenshot = value;
-        } else if (arg == "--frames") {
-            if (!ParseWhole(value, 0, INT_MAX, number))
-                return fail("--frames needs a whole number, not \"" + value + "\"");
-            o.frames = int(number);
-        } else if (arg == "--until-state") {
-            if (!ParseWhole(value, 0, INT_MAX, number))
-                return fail("--until-state needs a state number, not \"" + value + "\"");
-            o.untilState = int(number);
-        } else if (!ParseSeconds(value, o.timeLimit)) {
-            return fail("--time-limit needs a number of seconds, not \"" + value + "\"");
-        }
+    }
+    // The switches are searched in the text of every other argument, blank-separated.
+    for (const std::string& arg : parsed.operands) {
+        if (!o.commandLine.empty())
+            o.commandLine += ' ';
+        o.commandLine += arg;
     }
     if (o.frames > 0 && o.screenshot.empty())
         o.screenshot = "gravenmoor.png";
@@ -407,7 +410,10 @@ int GameMain(int argc, char** argv)
     limits.frames = options.frames;
     limits.state = options.untilState;
     limits.seconds = options.timeLimit;
-    const std::string& screenshot = options.screenshot;
+    // The game moves into its data folder: a relative shot is the command's folder's.
+    std::error_code shotError;
+    const std::string screenshot =
+        options.screenshot.empty() ? std::string() : std::filesystem::absolute(options.screenshot, shotError).string();
     const std::string& dataFolder = options.dataFolder;
     const std::string& commandLine = options.commandLine;
 
@@ -422,34 +428,55 @@ int GameMain(int argc, char** argv)
     if (base.empty() || base.back() != '/')
         base += '/';
     if (!std::filesystem::is_directory(folder, ec)) {
-        ReportStartProblem("The game data folder \"" + base + "\" does not exist, so \"" + kStartFiles[0] +
+        ReportStartProblem("The game data folder \"" + base + "\" " +
+                           (platform::InspectInputFolder(folder) == platform::FolderState::Missing
+                                ? std::string("does not exist")
+                                : "cannot be used: " + platform::DescribeInputFolder(folder)) +
+                           ", so \"" + kStartFiles[0] +
                            "\" is missing. Start the game with --data <folder> or install its data next to the "
                            "program.");
         return 1;
     }
     BuildFileIndex(base);
 
+    // The group tools name every file they could not pack, and end with a non-zero code.
+    GrpPackProblems problems;
     switch (FindEntryTool(commandLine)) {
-    // The tools' failures are named in the debugger output (stderr); scripts see the code.
-    case TEntryTool::MakeGroup:
-        if (MakeGroupArchive())
+    case TEntryTool::MakeGroup: {
+        const bool made = MakeGroupArchive(std::filesystem::current_path(), &problems);
+        PrintToolProblems("-makegroup", problems.lines);
+        if (made)
             return 0;
         std::fprintf(stderr, "gravenmoor: -makegroup failed: newgrp.grp was not written\n");
         return 1;
-    case TEntryTool::PackScreens:
+    }
+    case TEntryTool::PackScreens: {
         std::printf("Packing...\n");
-        if (PackScreens())
+        const bool packed = PackScreens(std::filesystem::current_path(), &problems);
+        PrintToolProblems("-packscr", problems.lines);
+        if (packed)
             return 0;
         std::fprintf(stderr, "gravenmoor: -packscr failed: some files were not packed\n");
         return 1;
+    }
     case TEntryTool::None:
         break;
     }
 
+    // A player's terminal shows warnings and errors; the trace is asked for.
+    const char* trace = std::getenv("GV_TRACE");
+    platform::SetTraceOutput(options.verbose || (trace && *trace && std::string(trace) != "0"));
+
     TLocStartupOptions loc;
     loc.programFolder = base;
+    loc.errors = [](const std::string& line) { std::fprintf(stderr, "gravenmoor: %s", line.c_str()); };
     if (std::optional<int> code = LocStartUp(commandLine, loc))
         return *code;
+    // The content tools above need no window; the game does.
+    if (std::string why; !platform::WindowBackendReady(why)) {
+        std::fprintf(stderr, "gravenmoor: %s\n", why.c_str());
+        return 1;
+    }
 
     if (const std::string missing = FindMissingStartFile(); !missing.empty()) {
         ReportStartProblem("The game data file \"" + missing + "\" is missing from \"" + base +

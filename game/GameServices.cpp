@@ -173,18 +173,32 @@ void GameApp::ShowRandomSecondSightHint()
 
 // ---- tolerant hit search ----
 
+bool GameApp::CoveredAt(Fw::Widget* hit, int x, int y) const
+{
+    // The framework gives a point to the topmost widget; what the screen covers there (an
+    // open zoom's picture over the scene) does not answer, though it lies on top.
+    hxManager* m = hxManager::Get();
+    const int margin = m ? m->GetScreenMarginX() : 0;
+    return hit && m_pCurrentScreen && m_pCurrentScreen->CoversWidgetAt(hit, x - margin, y);
+}
+
+// The pointer shows what a click would do: a covered hot spot is not hovered either.
+Fw::Widget* GameApp::GetHoverWidgetAt(int x, int y, int* localX, int* localY)
+{
+    Fw::Widget* w = Fw::AppBase::GetHoverWidgetAt(x, y, localX, localY);
+    hxManager* m = hxManager::Get();
+    if (m && m->IsEditorMode())
+        return w;
+    return CoveredAt(w, x, y) ? nullptr : w;
+}
+
 Fw::Widget* GameApp::GetWidgetAt(int x, int y, int* localX, int* localY)
 {
     Fw::Widget* w = Fw::AppBase::GetWidgetAt(x, y, localX, localY);
     hxManager* m = hxManager::Get();
     if (m && m->IsEditorMode())
         return w;
-    // The framework gives a point to the topmost widget; what the screen covers there (an
-    // open zoom's picture over the scene) does not answer, though it lies on top.
-    const int margin = m ? m->GetScreenMarginX() : 0;
-    auto covered = [&](Fw::Widget* hit, int px, int py) {
-        return hit && m_pCurrentScreen && m_pCurrentScreen->CoversWidgetAt(hit, px - margin, py);
-    };
+    auto covered = [this](Fw::Widget* hit, int px, int py) { return CoveredAt(hit, px, py); };
     if (covered(w, x, y))
         w = nullptr;
     if (w && w->HasClickAction())

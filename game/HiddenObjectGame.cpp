@@ -845,8 +845,8 @@ void THiddenObjectGame::RefreshCursorKind()
     Fw::Widget* under = nullptr;
     GameApp* app = GetGameApp();
     if (app && app->widgetManager)
-        under = app->widgetManager->GetWidgetAt(app->widgetManager->lastMouseX, app->widgetManager->lastMouseY,
-                                                nullptr, nullptr);
+        under = app->GetHoverWidgetAt(app->widgetManager->lastMouseX, app->widgetManager->lastMouseY, nullptr,
+                                      nullptr);
     auto is = [under](const std::string& name) {
         hxWidget* w = Find(name);
         return under && w && w->GetFwWidget() == under;

@@ -243,7 +243,7 @@ bool GameApp::SaveGame(const std::string& path)
 void GameApp::ReportSaveFailure(const std::string& path, const std::string& reason)
 {
     const std::string folder = fs::path(path).parent_path().string();
-    Fw::DebugOut("SaveGame: cannot write %s: %s\n", path.c_str(), reason.c_str());
+    Fw::WarnOut("SaveGame: cannot write %s: %s\n", path.c_str(), reason.c_str());
     if (m_bSaveFailureShown)
         return;
     m_bSaveFailureShown = true;

@@ -15,6 +15,7 @@
 #include "platform/ddraw/DirectDraw.h"
 #include "platform/ddraw/DirectDrawClipper.h"
 #include "platform/ddraw/DirectDrawSurface.h"
+#include "platform/window/Letterbox.h"
 
 namespace Fw {
 
@@ -376,11 +377,11 @@ void DDInterface::FullScreenLayout()
         drawAspectY = desktopAspectY;
         if (!Settings().wideLayouts && desktopAspectY > 0)
             drawWidth = desktopAspectX * drawHeight / desktopAspectY;
-        presentationRect = Rect(0, 0, desktopWidth, desktopHeight);
-    } else {
-        int presentWidth = drawHeight > 0 ? drawWidth * desktopHeight / drawHeight : desktopWidth;
-        presentationRect = Rect((desktopWidth - presentWidth) / 2, 0, presentWidth, desktopHeight);
     }
+    // As large as the desktop allows with the draw buffer's shape kept, black bars beside or
+    // above and below: a buffer stretched over a desktop of another shape is out of shape.
+    const platform::WinRect shown = platform::LetterboxRect(drawWidth, drawHeight, desktopWidth, desktopHeight);
+    presentationRect = Rect(shown.left, shown.top, shown.Width(), shown.Height());
 }
 
 void DDInterface::ReadRefreshRate()
@@ -884,7 +885,8 @@ bool DDInterface::BlitterActive() const { return blitter.active; }
 
 DirectDrawSurface* DDInterface::BlitterRender()
 {
-    blitter.Render(drawSurface);
+    const Rect& r = presentationRect;
+    blitter.Render(drawSurface, r.x, r.y, r.x + r.width, r.y + r.height);
     return blitter.outputSurface.get();
 }
 

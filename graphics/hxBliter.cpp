@@ -96,7 +96,7 @@ void hxBliter::SetViewport()
     device->SetViewport(vp);
 }
 
-void hxBliter::Render(const std::shared_ptr<DirectDrawSurface>& drawSurface)
+void hxBliter::Render(const std::shared_ptr<DirectDrawSurface>& drawSurface, int left, int top, int right, int bottom)
 {
     if (!active || !drawSurface)
         return;
@@ -129,8 +129,8 @@ void hxBliter::Render(const std::shared_ptr<DirectDrawSurface>& drawSurface)
     const float ur = float(renderWidth) / float(textureWidth) + du;
     const float vb = float(renderHeight) / float(textureHeight) + dv;
     D3DTLVERTEX v[4];
-    const float xs[4] = {0, 0, float(outputWidth), float(outputWidth)};
-    const float ys[4] = {0, float(outputHeight), 0, float(outputHeight)};
+    const float xs[4] = {float(left), float(left), float(right), float(right)};
+    const float ys[4] = {float(top), float(bottom), float(top), float(bottom)};
     const float us[4] = {du, du, ur, ur};
     const float vs[4] = {dv, vb, dv, vb};
     for (int i = 0; i < 4; ++i) {

@@ -1,5 +1,6 @@
 #pragma once
-// Stretches the display's draw surface over the whole full-screen back buffer with
+// Stretches the display's draw surface over the part of the full-screen back buffer the
+// display shows it in (its presentation rectangle, the draw surface's shape kept) with
 // bilinear filtering through the 3D device, instead of a nearest-pixel Blt. Inactive when
 // any step of its set-up fails; the display then presents with a plain Blt.
 #include <memory>
@@ -31,7 +32,9 @@ struct hxBliter {
     bool SetUp(std::shared_ptr<platform::DirectDraw> displayDraw,
                const std::shared_ptr<platform::DirectDrawSurface>& secondary,
                const std::shared_ptr<platform::DirectDrawSurface>& drawSurface);
-    void Render(const std::shared_ptr<platform::DirectDrawSurface>& drawSurface);
+    // `left`, `top`, `right`, `bottom`: where the picture goes on the output surface.
+    void Render(const std::shared_ptr<platform::DirectDrawSurface>& drawSurface, int left, int top, int right,
+                int bottom);
     void Release();
 
 private:

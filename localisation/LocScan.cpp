@@ -63,7 +63,7 @@ bool LoadDocument(const std::string& path, TiXmlDocument& doc)
         return false;
     std::string why;
     if (!Fw::CheckXmlDepth(bytes, &why)) {
-        platform::OutputDebugString("Not read: " + path + ": " + why + "\n");
+        platform::LogWarning("Not read: " + path + ": " + why + "\n");
         return false;
     }
     ParseUtf8Xml(doc, std::move(bytes));
@@ -122,7 +122,7 @@ private:
                 std::error_code rec;
                 const fs::path real = fs::canonical(d.path(), rec);
                 if (rec || fs::is_directory(real, rec) || !Inside(real)) {
-                    platform::OutputDebugString("Scan: skipped the link " + dir + name + "\n");
+                    platform::LogWarning("Scan: skipped the link " + dir + name + "\n");
                     continue;
                 }
             } else if (d.is_directory(ec)) {

@@ -1,11 +1,14 @@
 #include "localisation/LocTools.h"
 #include "localisation/LocToolProgram.h"
 
+#include "base/Options.h"
 #include "files/FileIndex.h"
 #include "localisation/LocScan.h"
 #include "localisation/LocTable.h"
 #include "localisation/LocWorkbook.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileRead.h"
+#include "platform/Log.h"
 #include "platform/PrivateProfile.h"
 
 #include <algorithm>
@@ -23,6 +26,8 @@ bool Has(const std::string& commandLine, const char* sw) { return commandLine.fi
 // Why the start-up could not read loc.xml; empty when it was read or is not there. A tool
 // that writes loc.xml from a table that lacks its rows would destroy the translators' work.
 std::string gLocXmlProblem;
+// Whether the start-up found no loc.xml at all.
+bool gLocXmlMissing = false;
 
 void Say(const TLocStartupOptions& o, const std::string& line)
 {
@@ -30,6 +35,14 @@ void Say(const TLocStartupOptions& o, const std::string& line)
         o.console(line);
     else
         std::cout << line << std::flush;
+}
+
+void Complain(const TLocStartupOptions& o, const std::string& line)
+{
+    if (o.errors)
+        o.errors(line);
+    else
+        Say(o, line);
 }
 
 std::string Folder(const TLocStartupOptions& o)
@@ -51,7 +64,7 @@ bool LocXmlWasRead(const TLocStartupOptions& o)
 {
     if (gLocXmlProblem.empty())
         return true;
-    Say(o, "Cannot read " + Folder(o) + "loc.xml, " + gLocXmlProblem + "; it is left as it is and nothing is written.\n");
+    Complain(o, "Cannot read " + Folder(o) + "loc.xml, " + gLocXmlProblem + "; it is left as it is and nothing is written.\n");
     return false;
 }
 
@@ -70,7 +83,15 @@ int RunExport(const TLocStartupOptions& o)
     // Without sources every text they hand in would look unused and be dropped with its
     // translations, so the table is left alone.
     if (root.empty() || !std::filesystem::is_directory(root, ec) || std::filesystem::is_empty(root, ec)) {
-        Say(o, "Source folder \"" + root + "\" is missing or empty; nothing exported.\n");
+        Complain(o, "Source folder \"" + root + "\" is missing or empty; nothing exported.\n");
+        return 2;
+    }
+    // Without the layouts every text on them would look unused and be dropped the same way.
+    if (const platform::FolderState screens = platform::InspectInputFolder(folder + "screen");
+        screens == platform::FolderState::Missing || screens == platform::FolderState::NotFolder) {
+        Complain(o, "The layout folder " + folder + "screen " +
+                        (screens == platform::FolderState::Missing ? "is missing" : "is not a folder") +
+                        "; nothing exported.\n");
         return 2;
     }
     Say(o, "Exporting...\n");
@@ -82,7 +103,7 @@ int RunExport(const TLocStartupOptions& o)
     ScanScreenFolder(folder + "screen/");
     LocRemoveUnusedEntries();
     if (!ExportWorkbook(folder + "loc.xml", Warner(o))) {
-        Say(o, "Cannot write " + folder + "loc.xml\n");
+        Complain(o, "Cannot write " + folder + "loc.xml\n");
         return 1;
     }
     return 0;
@@ -91,17 +112,16 @@ int RunExport(const TLocStartupOptions& o)
 int RunImport(const TLocStartupOptions& o)
 {
     const std::string folder = Folder(o);
-    if (!LocXmlWasRead(o))
-        return 1;
     std::string problem;
-    // A loc_rus.xml that is not there leaves the table as it is; one that cannot be read
-    // is an error the translator must see.
-    if (!ImportWorkbook(folder + "loc_rus.xml", &problem) && !problem.empty()) {
-        Say(o, "Cannot read " + folder + "loc_rus.xml, " + problem + "; nothing is written.\n");
+    // A loc_rus.xml that is missing or cannot be read is an error the translator must see;
+    // loc.xml is left as it is.
+    if (!ImportWorkbook(folder + "loc_rus.xml", &problem)) {
+        Complain(o, "Cannot read " + folder + "loc_rus.xml, " + (problem.empty() ? "it is missing" : problem) +
+                        "; nothing is written.\n");
         return 1;
     }
     if (!ExportWorkbook(folder + "loc.xml", Warner(o))) {
-        Say(o, "Cannot write " + folder + "loc.xml\n");
+        Complain(o, "Cannot write " + folder + "loc.xml\n");
         return 1;
     }
     return 0;
@@ -132,7 +152,12 @@ void LocPrepare(const std::string& commandLine, const TLocStartupOptions& option
     gLocTable.Touch();
     LocRegisterGameSections();
     gLocXmlProblem.clear();
-    LoadLocWorkbook(folder + "loc.xml", &gLocXmlProblem);
+    // Every failure to read names its reason; only a missing file gives none. The game goes
+    // on without the texts, but the player or packager must learn why.
+    gLocXmlMissing = !LoadLocWorkbook(folder + "loc.xml", &gLocXmlProblem) && gLocXmlProblem.empty();
+    if (gLocXmlMissing || !gLocXmlProblem.empty())
+        platform::LogWarning("Texts: " + folder + "loc.xml is not read: " +
+                             (gLocXmlMissing ? std::string("it is missing") : gLocXmlProblem) + "\n");
     LoadLocIni(folder + "loc.ini");
     if (Has(commandLine, "-editor")) {
         gLocTable.editorMode = true;
@@ -148,9 +173,26 @@ void LocPrepare(const std::string& commandLine, const TLocStartupOptions& option
 std::optional<int> LocRunTool(const std::string& commandLine, const TLocStartupOptions& options)
 {
     const std::string folder = Folder(options);
+    const char* tool = nullptr;
+    for (const char* t : {"-exportini", "-export", "-import", "-showdup", "-decipher"})
+        if (!tool && Has(commandLine, t))
+            tool = t;
+    if (!tool)
+        return std::nullopt;
+    // Every tool but -export works on the texts of loc.xml; without them -exportini would
+    // write an empty loc.ini over the English texts, -import an empty loc.xml.
+    if (std::strcmp(tool, "-export") != 0) {
+        if (!LocXmlWasRead(options))
+            return 1;
+        if (gLocXmlMissing) {
+            Complain(options, "There is no loc.xml in " + folder + ", so " + tool +
+                                  " has no texts to work on; nothing is written.\n");
+            return 1;
+        }
+    }
     if (Has(commandLine, "-exportini")) {
         if (!ExportLocIni(folder + "loc.ini")) {
-            Say(options, "Cannot write " + folder + "loc.ini\n");
+            Complain(options, "Cannot write " + folder + "loc.ini\n");
             return 1;
         }
         return 0;
@@ -164,7 +206,7 @@ std::optional<int> LocRunTool(const std::string& commandLine, const TLocStartupO
         // is replaced, never written through.
         const std::string path = folder + "dupeslist.txt";
         if (!platform::WriteFileAtomically(path, LocDuplicatesText())) {
-            Say(options, "Cannot write " + path + ": " + std::strerror(errno) + "\n");
+            Complain(options, "Cannot write " + path + ": " + std::strerror(errno) + "\n");
             return 1;
         }
         return 0;
@@ -172,7 +214,7 @@ std::optional<int> LocRunTool(const std::string& commandLine, const TLocStartupO
     if (Has(commandLine, "-decipher")) {
         gLocTable.workbookFormat = 2;
         if (!ExportWorkbook(folder + "loc_decipher.xml", Warner(options))) {
-            Say(options, "Cannot write " + folder + "loc_decipher.xml\n");
+            Complain(options, "Cannot write " + folder + "loc_decipher.xml\n");
             return 1;
         }
         return 0;
@@ -189,37 +231,61 @@ std::optional<int> LocStartUp(const std::string& commandLine, const TLocStartupO
 int LocToolMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 {
     static const char* const kSwitches[] = {"-exportini", "-export", "-import", "-showdup", "-decipher", "-editor"};
-    auto usage = [&err](const std::string& why) {
-        err << "loctool: " << why << "\n"
-            << "usage: loctool [--data DIR] [--sources DIR] -exportini|-export|-import|-showdup|-decipher [-editor]\n";
-        return 2;
-    };
     TLocStartupOptions options;
     std::error_code ec;
     options.programFolder = std::filesystem::current_path(ec).string();
     options.console = [&out](const std::string& line) { out << line << std::flush; };
+    const auto folderOption = [&ec](std::string& field, const char* name) {
+        return [&ec, &field, name](const std::string& v) -> std::string {
+            if (v.empty())
+                return std::string(name) + " needs a folder";
+            field = std::filesystem::absolute(v, ec).lexically_normal().string();
+            return {};
+        };
+    };
+    Fw::TOptionTable table;
+    table.program = "loctool";
+    table.synopsis = "loctool [--data DIR] [--sources DIR] -exportini|-export|-import|-showdup|-decipher [-editor]";
+    table.about = "Runs one of the game's text tools on a data folder, as the game's switch of the same name does.";
+    table.options = {
+        {"--data", "DIR", "the data folder with loc.xml, loc.ini, game.ini and screen/ (default: the current folder)",
+         folderOption(options.programFolder, "--data")},
+        {"--sources", "DIR", "the source folder -export scans (default: $GV_SOURCE_ROOT, else the build's sources)",
+         folderOption(options.sourceRoot, "--sources")},
+    };
+    table.notes = "Tools (one of them):\n" + Fw::UsageLine("-exportini", "write loc.xml's English texts as loc.ini") +
+                  Fw::UsageLine("-export", "scan the sources and layouts, write loc.xml") +
+                  Fw::UsageLine("-import", "merge the Russian column of loc_rus.xml, write loc.xml") +
+                  Fw::UsageLine("-showdup", "list neighbouring texts with matching keys in dupeslist.txt") +
+                  Fw::UsageLine("-decipher", "write loc.xml readably as loc_decipher.xml") +
+                  Fw::UsageLine("-editor", "(with a tool) read the texts as the editor does") +
+                  "Every tool but -export needs loc.xml in the data folder.\n";
+    const auto reply = [&out, &err](const Fw::TOptionReply& r) {
+        out << r.out;
+        err << r.err;
+        return r.code;
+    };
+    const Fw::TParsedArgs parsed = Fw::ParseOptions(table, argc, argv);
+    if (parsed.action != Fw::TParsedArgs::Action::Run)
+        return reply(Fw::OptionReply(table, parsed));
     std::string commandLine;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--data" || a == "--sources") {
-            if (i + 1 >= argc)
-                return usage(a + " needs a folder");
-            const std::string folder = std::filesystem::absolute(argv[++i], ec).lexically_normal().string();
-            (a == "--data" ? options.programFolder : options.sourceRoot) = folder;
-        } else if (std::find(std::begin(kSwitches), std::end(kSwitches), a) != std::end(kSwitches)) {
-            commandLine += (commandLine.empty() ? "" : " ") + a;
-        } else {
-            return usage("unknown argument \"" + a + "\"");
-        }
+    bool tool = false;
+    for (const std::string& a : parsed.operands) {
+        if (std::find(std::begin(kSwitches), std::end(kSwitches), a) == std::end(kSwitches))
+            return reply(Fw::UsageError(table, "unknown argument \"" + a + "\""));
+        tool = tool || a != "-editor";
+        commandLine += (commandLine.empty() ? "" : " ") + a;
+    }
+    if (!tool)
+        return reply(Fw::UsageError(table, "no tool switch given"));
+    options.errors = [&err](const std::string& line) { err << "loctool: " << line << std::flush; };
+    if (const std::string why = platform::DescribeInputFolder(options.programFolder); !why.empty()) {
+        err << "loctool: cannot use the data folder \"" << options.programFolder << "\": " << why << "\n";
+        return 1;
     }
     BuildFileIndex(options.programFolder);
     const auto code = LocStartUp(commandLine, options);
-    if (!code) {
-        out << gLocTable.entries.size() << " texts loaded, language " << unsigned(gLocTable.language)
-            << ". Give a tool switch: -exportini, -export, -import, -showdup or -decipher.\n";
-        return 0;
-    }
-    return *code;
+    return code ? *code : 1;
 }
 
 std::string LocDuplicatesText()

@@ -12,8 +12,10 @@ struct TLocStartupOptions {
     std::string programFolder;
     // Where "-export" finds the sources; empty means LocDefaultSourceRoot().
     std::string sourceRoot;
-    // Progress and error lines of the tools (default: standard output).
+    // Progress lines of the tools (default: standard output).
     std::function<void(const std::string&)> console;
+    // Error lines of the tools (default: the console).
+    std::function<void(const std::string&)> errors;
 };
 
 // $GV_SOURCE_ROOT, else the source folder this program was built from when it still exists,
@@ -26,8 +28,8 @@ void LocPrepare(const std::string& commandLine, const TLocStartupOptions& option
 // Runs the tool the command line asks for; nullopt when it asks for none (the game starts).
 // Otherwise the program's exit code: 0 on success. "-export" and "-import" refuse, with a
 // message naming the file and line and a non-zero code, when LocPrepare found a loc.xml it
-// could not read (the file is left as it is), and "-import" when loc_rus.xml exists but
-// cannot be read.
+// could not read (the file is left as it is), "-import" when loc_rus.xml is missing or cannot
+// be read, and every tool but "-export" when there is no loc.xml.
 std::optional<int> LocRunTool(const std::string& commandLine, const TLocStartupOptions& options);
 // LocPrepare, then LocRunTool.
 std::optional<int> LocStartUp(const std::string& commandLine, const TLocStartupOptions& options);

@@ -300,7 +300,7 @@ bool ParseWorkbook(const std::string& bytes, TiXmlDocument& doc, std::string* pr
     ParseUtf8Xml(doc, bytes);
     if (doc.Error()) {
         const std::string what = "line " + std::to_string(doc.ErrorRow()) + ": " + doc.ErrorDesc();
-        platform::OutputDebugString("Workbook not read: " + what + "\n");
+        platform::LogWarning("Workbook not read: " + what + "\n");
         if (problem)
             *problem = what;
         return false;
@@ -667,7 +667,7 @@ bool WalkWorkbook(const std::string& bytes, Walk walk, Take take, std::string* p
 {
     std::string why;
     if (!Fw::CheckXmlDepth(bytes, &why)) {
-        platform::OutputDebugString("Workbook not read: " + why + "\n");
+        platform::LogWarning("Workbook not read: " + why + "\n");
         if (problem)
             *problem = why;
         return false;
@@ -699,7 +699,7 @@ void RegisterWithIndex(const std::string& path)
 
 } // namespace
 
-void LocLogWarning(const std::string& line) { platform::OutputDebugString(line); }
+void LocLogWarning(const std::string& line) { platform::LogWarning(line); }
 
 std::string LocScrambleKey(const std::string& text)
 {

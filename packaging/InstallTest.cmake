@@ -13,6 +13,15 @@ foreach(f bin/gravenmoor bin/contentkit bin/loctool share/gravenmoor/loc.xml sha
   endif()
 endforeach()
 
+# The installed programs carry no debug info.
+find_program(READELF readelf REQUIRED)
+foreach(p gravenmoor contentkit loctool)
+  execute_process(COMMAND ${READELF} -S -W ${PREFIX}/bin/${p} OUTPUT_VARIABLE sections RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR sections MATCHES "\\.debug_")
+    message(FATAL_ERROR "the installed ${p} keeps its debug info (or readelf failed: ${rc})")
+  endif()
+endforeach()
+
 find_program(VALIDATE desktop-file-validate)
 if(NOT VALIDATE)
   message(FATAL_ERROR "desktop-file-validate is not installed (scripts/setup installs it)")

@@ -8,19 +8,41 @@ namespace platform {
 
 namespace {
 std::atomic<int> gBackend{-1};
+std::atomic<bool> gForced{false};
 
-Backend Detect()
+bool Named(Backend& out)
 {
     const char* env = std::getenv("GV_BACKEND");
     if (env && std::strcmp(env, "headless") == 0)
-        return Backend::Headless;
-    if (env && std::strcmp(env, "sdl") == 0)
-        return Backend::Sdl;
-    const char* x = std::getenv("DISPLAY");
-    const char* w = std::getenv("WAYLAND_DISPLAY");
-    return ((x && *x) || (w && *w)) ? Backend::Sdl : Backend::Headless;
+        out = Backend::Headless;
+    else if (env && std::strcmp(env, "sdl") == 0)
+        out = Backend::Sdl;
+    else
+        return false;
+    return true;
+}
+
+Backend Detect()
+{
+    Backend b = Backend::Sdl;
+    if (Named(b))
+        return b;
+    return DisplayAvailable() ? Backend::Sdl : Backend::Headless;
 }
 } // namespace
+
+bool BackendAskedFor()
+{
+    Backend b;
+    return gForced.load() || Named(b);
+}
+
+bool DisplayAvailable()
+{
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
 
 Backend GetBackend()
 {
@@ -32,6 +54,10 @@ Backend GetBackend()
     return Backend(b);
 }
 
-void SetBackend(Backend b) { gBackend = int(b); }
+void SetBackend(Backend b)
+{
+    gBackend = int(b);
+    gForced = true;
+}
 
 } // namespace platform

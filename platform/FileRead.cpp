@@ -79,4 +79,32 @@ std::string DescribeFileRead(FileReadResult result, uint64_t maxBytes)
     return "it cannot be read";
 }
 
+FolderState InspectInputFolder(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(folder, ec);
+    if (st.type() == std::filesystem::file_type::not_found)
+        return FolderState::Missing;
+    if (ec)
+        return FolderState::Unreadable;
+    if (st.type() != std::filesystem::file_type::directory)
+        return FolderState::NotFolder;
+    std::filesystem::directory_iterator it(folder, ec);
+    if (ec)
+        return FolderState::Unreadable;
+    return it == std::filesystem::directory_iterator() ? FolderState::Empty : FolderState::Ok;
+}
+
+std::string DescribeInputFolder(const std::filesystem::path& folder)
+{
+    switch (InspectInputFolder(folder)) {
+    case FolderState::Ok: return {};
+    case FolderState::Missing: return "it is missing";
+    case FolderState::NotFolder: return "it is not a folder";
+    case FolderState::Empty: return "it is empty";
+    case FolderState::Unreadable: break;
+    }
+    return "it cannot be read";
+}
+
 } // namespace platform

@@ -22,4 +22,12 @@ FileReadResult ReadRegularFile(const std::filesystem::path& path, std::string& b
 // A reason for a message: "it is not a regular file", "it is larger than 16 MB" ...
 std::string DescribeFileRead(FileReadResult result, uint64_t maxBytes);
 
+enum class FolderState { Ok, Missing, NotFolder, Empty, Unreadable };
+// A folder given to read from; a link to a folder counts as the folder. Ok: a folder with
+// something in it.
+FolderState InspectInputFolder(const std::filesystem::path& folder);
+// Why it cannot serve: "it is missing", "it is not a folder", "it is empty", "it cannot be
+// read"; "" when Ok.
+std::string DescribeInputFolder(const std::filesystem::path& folder);
+
 } // namespace platform

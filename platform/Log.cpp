@@ -1,5 +1,6 @@
 #include "platform/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -9,17 +10,9 @@ namespace platform {
 namespace {
 std::mutex gLogMutex;
 LogSink gSink;
-}
+std::atomic<bool> gTrace{true};
 
-LogSink SetLogSink(LogSink sink)
-{
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    LogSink prev = std::move(gSink);
-    gSink = std::move(sink);
-    return prev;
-}
-
-void OutputDebugString(std::string_view text)
+void Write(std::string_view text, bool trace)
 {
     LogSink sink;
     {
@@ -30,8 +23,26 @@ void OutputDebugString(std::string_view text)
         sink(text);
         return;
     }
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    if (!trace || gTrace.load())
+        std::fwrite(text.data(), 1, text.size(), stderr);
 }
+} // namespace
+
+LogSink SetLogSink(LogSink sink)
+{
+    std::lock_guard<std::mutex> lock(gLogMutex);
+    LogSink prev = std::move(gSink);
+    gSink = std::move(sink);
+    return prev;
+}
+
+void OutputDebugString(std::string_view text) { Write(text, true); }
+
+void LogWarning(std::string_view text) { Write(text, false); }
+
+void SetTraceOutput(bool on) { gTrace = on; }
+
+bool TraceOutput() { return gTrace.load(); }
 
 struct ScopedLogCapture::State {
     std::mutex mutex;

@@ -1,5 +1,7 @@
 #pragma once
-// Debugger output. Goes to stderr unless a sink is installed (tests capture it).
+// Debugger output: the trace, and warnings a user should see. Both go to an installed sink
+// (tests capture them); without one, warnings go to stderr always and the trace only while
+// trace output is on (a program may keep its terminal quiet).
 #include <functional>
 #include <string>
 #include <string_view>
@@ -10,7 +12,13 @@ using LogSink = std::function<void(std::string_view)>;
 
 // Returns the previous sink; an empty function restores stderr.
 LogSink SetLogSink(LogSink sink);
+// The trace: load timings, sizes, sound names.
 void OutputDebugString(std::string_view text);
+// Something the user should know of: a refused or missing file, a failed write or device.
+void LogWarning(std::string_view text);
+// Whether the trace reaches stderr (on unless a program turns it off).
+void SetTraceOutput(bool on);
+bool TraceOutput();
 
 // Collects debugger output for the lifetime of the object.
 class ScopedLogCapture {

@@ -184,7 +184,7 @@ void Load(Store& s)
         // Keep the damaged file for inspection; start from an empty store.
         std::error_code ec;
         std::filesystem::rename(StoreFile(), StoreFile().string() + ".damaged", ec);
-        OutputDebugString("Registry file was damaged and has been set aside; settings start from defaults.\n");
+        LogWarning("Registry file was damaged and has been set aside; settings start from defaults.\n");
         return;
     }
     s.keys = std::move(keys);

@@ -79,7 +79,7 @@ void TSoundEffect::PrepareChannel(bool loop, bool recreate)
     if (!cachedBytes) {
         std::vector<uint8_t> bytes;
         if (!GrpReadWholeFile("sounds\\" + file, bytes)) {
-            platform::OutputDebugString("sound file missing: sounds\\" + file + "\n");
+            platform::LogWarning("sound file missing: sounds\\" + file + "\n");
             return;
         }
         cachedBytes = std::make_unique<uint8_t[]>(bytes.size() + 1);

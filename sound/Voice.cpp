@@ -19,7 +19,7 @@ void TVoice::Play(const std::string& name, bool stereo, float volume, float from
     const bool found = GrpReadWholeFile(path, m_bytes);
     m_size = int(m_bytes.size());
     if (!found)
-        platform::OutputDebugString("voice file missing: " + path + "\n");
+        platform::LogWarning("voice file missing: " + path + "\n");
     SndStreamFormat.sampleRate = 44100;
     SndStreamFormat.bitsPerSample = 16;
     m_channel = SndOpenChannel("VOICE TRACK", SndFlagStream | SndFlag2D | (stereo ? SndFlagStereoOut : 0));

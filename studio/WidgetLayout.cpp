@@ -15,6 +15,7 @@
 #include <cstring>
 
 using Fw::DebugOut;
+using Fw::WarnOut;
 
 namespace {
 
@@ -120,11 +121,11 @@ bool hxManager::LoadLayoutDocument(const TiXmlDocument* doc, const std::string& 
 {
     const TiXmlElement* root = doc ? doc->FirstChildElement("WidgetLayout") : nullptr;
     if (!root) {
-        DebugOut("LoadLayout(%s): no WidgetLayout root\n", file.c_str());
+        WarnOut("LoadLayout(%s): no WidgetLayout root\n", file.c_str());
         return false;
     }
     if (!root->Attribute("version")) {
-        DebugOut("LoadLayout(%s): no version\n", file.c_str());
+        WarnOut("LoadLayout(%s): no version\n", file.c_str());
         ClearWidgets();
         return false;
     }
@@ -135,7 +136,7 @@ bool hxManager::LoadLayoutDocument(const TiXmlDocument* doc, const std::string& 
             if (pass == 0 && !IsScreenClass(e))
                 continue;
             if (!CreateWidgetFromElement(e, &created, allScreenProperties, file.c_str())) {
-                DebugOut("LoadLayout(%s): bad widget element on line %d\n", file.c_str(), e->Row());
+                WarnOut("LoadLayout(%s): bad widget element on line %d\n", file.c_str(), e->Row());
                 ClearWidgets();
                 return false;
             }
@@ -164,7 +165,7 @@ bool hxManager::CreateWidgetFromElement(const TiXmlElement* element, hxWidgetSet
         w = CreateWidget(cls, name, parent, layoutPath);
         if (!w) {
             // A class nobody registered: the element is skipped, the rest loads.
-            DebugOut("Layout: widget \"%s\" of unknown class \"%s\" skipped\n", name, cls);
+            WarnOut("Layout: widget \"%s\" of unknown class \"%s\" skipped\n", name, cls);
             for (const TiXmlElement* c = element->FirstChildElement(); c; c = c->NextSiblingElement())
                 if (!c->Attribute("value"))
                     return false;

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-using Fw::DebugOut;
+using Fw::WarnOut;
 
 namespace {
 
@@ -339,14 +339,14 @@ bool hxAnimation::LoadFromDocument(const TiXmlDocument& doc)
     Clear();
     const TiXmlElement* root = doc.FirstChildElement("AnimationContainer");
     if (!root || !root->Attribute("version")) {
-        DebugOut("Animation %s: no AnimationContainer root or version\n", doc.Value());
+        WarnOut("Animation %s: no AnimationContainer root or version\n", doc.Value());
         return false;
     }
     for (const TiXmlElement* t = root->FirstChildElement("Track"); t; t = t->NextSiblingElement("Track")) {
         const char* name = t->Attribute("name");
         int propertyType = 0;
         if (!name || !QueryXmlLeadingInt(t, "propertytype", &propertyType)) {
-            DebugOut("Animation %s: a track without name or propertytype (line %d)\n", doc.Value(), t->Row());
+            WarnOut("Animation %s: a track without name or propertytype (line %d)\n", doc.Value(), t->Row());
             Clear();
             return false;
         }
@@ -357,7 +357,7 @@ bool hxAnimation::LoadFromDocument(const TiXmlDocument& doc)
             int frame = 0, flags = 0;
             const char* value = k->Attribute("value");
             if (!value || !QueryXmlLeadingInt(k, "frame", &frame) || !QueryXmlLeadingInt(k, "flags", &flags)) {
-                DebugOut("Animation %s: a key without frame, value or flags (line %d)\n", doc.Value(), k->Row());
+                WarnOut("Animation %s: a key without frame, value or flags (line %d)\n", doc.Value(), k->Row());
                 Clear();
                 return false;
             }

@@ -5,7 +5,7 @@
 #include "studio/hxEditorBridge.h"
 #include "studio/hxManager.h"
 
-using Fw::DebugOut;
+using Fw::WarnOut;
 
 namespace {
 
@@ -27,7 +27,7 @@ bool hxManager::StartExternalEditor()
     void* window = m_app ? reinterpret_cast<void*>(m_app->hwnd) : nullptr;
     if (!hxEditorBridge::Start(path, window, &EditorBus, &editorCallback, &error)) {
         // No editor: the bus runs without one and the game goes on.
-        DebugOut("StartExternalEditor: %s\n", error.c_str());
+        WarnOut("StartExternalEditor: %s\n", error.c_str());
         editorCallback = nullptr;
         editorModule = nullptr;
         return false;

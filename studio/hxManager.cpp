@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-using Fw::DebugOut;
+using Fw::WarnOut;
 using Fw::FormatString;
 
 hxManager* hxManager::s_instance = nullptr;
@@ -202,11 +202,11 @@ hxWidget* hxManager::CreateWidget(const char* className, const char* name, hxWid
         return nullptr;
     auto cls = ClassRegistry().find(className);
     if (cls == ClassRegistry().end() || !cls->second) {
-        DebugOut("CreateWidget: unknown class \"%s\" for \"%s\"\n", className, name);
+        WarnOut("CreateWidget: unknown class \"%s\" for \"%s\"\n", className, name);
         return nullptr;
     }
     if (auto existing = m_widgets.find(name); existing != m_widgets.end()) {
-        DebugOut("CreateWidget: the name \"%s\" is taken\n", name);
+        WarnOut("CreateWidget: the name \"%s\" is taken\n", name);
         return std::strcmp(existing->second->GetClassName(), cls->first.c_str()) == 0 ? existing->second : nullptr;
     }
     if (!parent)

@@ -372,10 +372,10 @@ void hxResourceCache::OpenVideoImage(hxCacheEntry& entry, const std::string& nam
     try {
         entry.video = std::make_unique<hxVideoController>(stream.release(), inMemory);
     } catch (const char* text) {
-        Fw::DebugOut("video %s: %s\n", name.c_str(), text);
+        Fw::WarnOut("video %s: %s\n", name.c_str(), text);
         return;
     } catch (const std::exception& e) {
-        Fw::DebugOut("video %s: %s\n", name.c_str(), e.what());
+        Fw::WarnOut("video %s: %s\n", name.c_str(), e.what());
         return;
     }
     hxVideoDecoder* decoder = entry.video->GetDecoder();

@@ -326,7 +326,7 @@ int hxVideoController::GetStreamSize() const
 
 int hxVideoController::Stop(const char* reason, int* out)
 {
-    Fw::DebugOut("video stopped: %s\n", reason ? reason : "unknown error");
+    Fw::WarnOut("video stopped: %s\n", reason ? reason : "unknown error");
     m_stopped = true;
     // The frame in the image is the last one there is: later requests settle on it.
     m_frameCount = m_shownFrame + 1;

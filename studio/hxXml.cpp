@@ -20,7 +20,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-using Fw::DebugOut;
+using Fw::WarnOut;
 using Fw::FormatString;
 
 namespace fs = std::filesystem;
@@ -79,7 +79,7 @@ bool ParseXmlText(TiXmlDocument& doc, const std::string& text)
         // Refused before the library's recursive parse could run out of stack on it.
         doc.Clear();
         doc.SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
-        DebugOut("XML: document refused: %s\n", why.c_str());
+        WarnOut("XML: document refused: %s\n", why.c_str());
         return false;
     }
     // The library's name reader can step over the terminator by the length of a UTF-8
@@ -114,7 +114,7 @@ namespace {
 
 void LogFailure(const TiXmlDocument& doc, const std::string& name)
 {
-    DebugOut("XML: cannot load \"%s\": %s (line %d)\n", name.c_str(), doc.ErrorDesc() ? doc.ErrorDesc() : "",
+    WarnOut("XML: cannot load \"%s\": %s (line %d)\n", name.c_str(), doc.ErrorDesc() ? doc.ErrorDesc() : "",
              doc.ErrorRow());
 }
 
@@ -200,7 +200,7 @@ std::string PrintXmlDocument(const TiXmlDocument& doc)
 bool SaveXmlFile(const TiXmlDocument& doc, const std::string& name)
 {
     if (!platform::WriteFileAtomically(DiskPath(name), PrintXmlDocument(doc))) {
-        DebugOut("XML: cannot write \"%s\"\n", name.c_str());
+        WarnOut("XML: cannot write \"%s\"\n", name.c_str());
         return false;
     }
     const std::string relative = RelativeToBase(name);

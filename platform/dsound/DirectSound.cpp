@@ -497,7 +497,7 @@ bool Device::OpenOutput()
     }
     case AudioBackend::Sdl: {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            OutputDebugString(std::string("audio: ") + SDL_GetError() + "\n");
+            LogWarning(std::string("audio: ") + SDL_GetError() + "\n");
             return false;
         }
         m_sdlAudioInit = true;
@@ -513,7 +513,7 @@ bool Device::OpenOutput()
         SDL_AudioSpec have{};
         m_sdlDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (m_sdlDevice == 0) {
-            OutputDebugString(std::string("audio: ") + SDL_GetError() + "\n");
+            LogWarning(std::string("audio: ") + SDL_GetError() + "\n");
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             m_sdlAudioInit = false;
             return false;

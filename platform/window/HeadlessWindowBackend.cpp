@@ -74,7 +74,7 @@ int HeadlessWindowBackend::MessageBox(Window* owner, std::string_view textUtf8, 
         m_answers.pop_front();
     }
     m_boxes.push_back({std::string(textUtf8), std::string(captionUtf8), type, answer, owner ? owner->Id() : 0});
-    OutputDebugString("MessageBox [" + std::string(captionUtf8) + "] " + std::string(textUtf8) + " -> " +
+    LogWarning("MessageBox [" + std::string(captionUtf8) + "] " + std::string(textUtf8) + " -> " +
                       std::to_string(answer) + "\n");
     return answer;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "platform/Log.h"
@@ -128,6 +129,10 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(std::string& error)
     // The click that activates a window also reaches it, as on the system it was made for.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The window surface is the window system's own picture (shared memory on X11): SDL would
+    // otherwise back it with a GL renderer, loading a GL driver (a software one without a
+    // GPU: some 100 MiB and half a second of CPU) that the surface path does not need.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
         return nullptr;
@@ -159,7 +164,7 @@ bool SdlWindowBackend::CreateNative(Window& w)
     native->window = SDL_CreateWindow(w.TitleUtf8().c_str(), o.x, o.y, c.Width() > 0 ? c.Width() : 1,
                                       c.Height() > 0 ? c.Height() : 1, flags);
     if (!native->window) {
-        OutputDebugString(std::string("SDL_CreateWindow failed: ") + SDL_GetError() + "\n");
+        LogWarning(std::string("SDL_CreateWindow failed: ") + SDL_GetError() + "\n");
         return false;
     }
     SDL_SetWindowData(native->window, "gv", &w);
@@ -237,15 +242,31 @@ void SdlWindowBackend::Raise(Window& w)
 
 namespace {
 
+// Whether a GPU can draw for GL: a render node or card of the kernel's DRM, or NVIDIA's
+// device, and no demand for software GL. Without one a GL renderer is a software rasteriser
+// that costs far more to load than our own scaler costs to run.
+bool GpuLikely()
+{
+    const char* soft = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (soft && *soft && std::string(soft) != "0")
+        return false;
+    std::error_code ec;
+    for (const char* dev : {"/dev/dri/renderD128", "/dev/dri/card0", "/dev/dri/card1", "/dev/nvidia0"})
+        if (std::filesystem::exists(dev, ec))
+            return true;
+    return false;
+}
+
 // How frames reach the window: a GPU renderer scales the uploaded frame with linear
-// filtering; without one the frame is scaled by our own filter straight into the window's
-// surface, which costs far less than SDL's software renderer stretching it (and no copy).
+// filtering; without a GPU (or a renderer) the frame is scaled by our own filter straight
+// into the window's surface, which costs far less than SDL's software renderer stretching it
+// (and no copy).
 // GV_PRESENT=renderer|software picks one for trying the other.
 SdlNative::Path ChoosePath(SdlNative& n)
 {
     const char* forced = std::getenv("GV_PRESENT");
     const std::string want = forced ? forced : "";
-    if (want != "software") {
+    if (want == "renderer" || (want != "software" && GpuLikely())) {
         n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_ACCELERATED);
         if (n.renderer)
             return SdlNative::Path::Renderer;
@@ -259,7 +280,7 @@ SdlNative::Path ChoosePath(SdlNative& n)
     if (!n.renderer)
         n.renderer = SDL_CreateRenderer(n.window, -1, 0);
     if (!n.renderer) {
-        OutputDebugString(std::string("SDL_CreateRenderer failed: ") + SDL_GetError() + "\n");
+        LogWarning(std::string("SDL_CreateRenderer failed: ") + SDL_GetError() + "\n");
         return SdlNative::Path::None;
     }
     return SdlNative::Path::Renderer;
@@ -639,7 +660,7 @@ int SdlWindowBackend::MessageBox(Window* owner, std::string_view textUtf8, std::
     data.buttons = buttons.data();
     int answer = 0;
     if (SDL_ShowMessageBox(&data, &answer) != 0 || answer <= 0) {
-        OutputDebugString("MessageBox [" + caption + "] " + text + "\n");
+        LogWarning("MessageBox [" + caption + "] " + text + "\n");
         return def;
     }
     return answer;

@@ -82,15 +82,35 @@ WindowSystem::~WindowSystem()
     }
 }
 
+namespace {
+std::string gSdlProblem; // why SDL video did not start, for WindowBackendReady
+}
+
 std::unique_ptr<WindowBackend> WindowSystem::MakeBackend(Backend which)
 {
     if (which == Backend::Sdl) {
         std::string error;
         if (auto sdl = SdlWindowBackend::Create(error))
             return sdl;
-        OutputDebugString("SDL video is not available (" + error + "); running without a window\n");
+        gSdlProblem = error;
+        LogWarning("SDL video is not available (" + error + "); running without a window\n");
     }
     return std::make_unique<HeadlessWindowBackend>();
+}
+
+bool WindowBackendReady(std::string& why)
+{
+    const char* const headless = "; set GV_BACKEND=headless to run without a window";
+    if (!BackendAskedFor() && !DisplayAvailable()) {
+        why = std::string("no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)") + headless;
+        return false;
+    }
+    if (GetBackend() == Backend::Sdl && !dynamic_cast<SdlWindowBackend*>(&WindowSystem::Current().GetBackend())) {
+        why = "the window cannot be opened: " + (gSdlProblem.empty() ? std::string("no SDL video") : gSdlProblem) +
+              headless;
+        return false;
+    }
+    return true;
 }
 
 WindowSystem& WindowSystem::Current()

@@ -185,6 +185,11 @@ private:
     std::map<uint32_t, std::string> m_clipboardFormats;
 };
 
+// For a program that shows a window: false, with a line saying why, when no back end was asked
+// for and there is no display, or when the SDL back end is wanted and cannot start. A program
+// then ends rather than run windowless for ever; GV_BACKEND=headless asks for no window.
+bool WindowBackendReady(std::string& why);
+
 // Installs a fresh window system for the lifetime of the object (tests).
 class ScopedWindowSystem {
 public:

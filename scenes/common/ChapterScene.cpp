@@ -413,7 +413,7 @@ void TChapterScene::LogRefused(const char* field, const char* text, double readA
     char line[256];
     std::snprintf(line, sizeof line, "save: %s: %s=\"%.40s\" out of range, reads as %g\n", m_info.outerElement, field,
                   text, readAs);
-    platform::OutputDebugString(line);
+    platform::LogWarning(line);
 }
 
 double TChapterScene::OutOfRange(const TSavedField& f, double v)

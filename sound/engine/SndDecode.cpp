@@ -89,7 +89,7 @@ bool SndRefusedFormat(const std::string& name, uint16_t formatTag, uint16_t bits
     const std::string why = SndUnsupportedFormat(formatTag, bits);
     if (why.empty())
         return false;
-    platform::OutputDebugString("Sound " + name + ": " + why + " cannot be played (8- or 16-bit PCM only)\n");
+    platform::LogWarning("Sound " + name + ": " + why + " cannot be played (8- or 16-bit PCM only)\n");
     return true;
 }
 

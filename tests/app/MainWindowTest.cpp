@@ -3,6 +3,7 @@
 // the message boxes with their screen-saver log.
 #include "WindowAppFixture.h"
 
+#include "base/Utils.h"
 #include "graphics/D3DTester.h"
 #include "graphics/DDImage.h"
 #include "graphics/DDInterface.h"
@@ -177,19 +178,24 @@ TEST_F(WindowAppFixture, MessageBoxesShowTheirTextsAndAnswer)
 
 TEST_F(WindowAppFixture, ScreenSaverModeLogsInsteadOfShowingBoxes)
 {
-    gvtest::TempDir dir;
+    // The log goes to the per-user folder, never into the working folder (the data folder).
+    gvtest::TempDir dir, user;
     const std::filesystem::path before = std::filesystem::current_path();
+    const std::string userBefore = Fw::GetAppDataFolder();
     std::filesystem::current_path(dir.Path());
     MakeApp(false);
+    Fw::SetAppDataFolder(user.Path().string());
     app->screenSaverMode = true;
     EXPECT_EQ(app->ShowMessageBox("first", "T", MB_YESNO | MB_DEFBUTTON2), 1);
     app->ShowFatalError("second");
     app->ShowMessageBoxWide(u"third", u"T", MB_OK);
     EXPECT_TRUE(Headless().MessageBoxes().empty());
-    std::ifstream in(dir / "ScrError.txt");
+    std::ifstream in(user / "ScrError.txt");
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
+    EXPECT_FALSE(std::filesystem::exists(dir / "ScrError.txt"));
+    Fw::SetAppDataFolder(userBefore);
     std::filesystem::current_path(before);
     // The log may hold lines of earlier tests of this run; ours are the last three.
     ASSERT_GE(lines.size(), 3u);

@@ -6,6 +6,7 @@
 #include "files/FileIndex.h"
 #include "localisation/LocTable.h"
 #include "localisation/LocTools.h"
+#include "localisation/LocWorkbook.h"
 #include "platform/window/HeadlessWindowBackend.h"
 #include "platform/window/WindowSystem.h"
 #include "tests/support/TestSupport.h"
@@ -68,6 +69,8 @@ TEST(GameEntryTest, ProgramOptionsApartFromTheGameSwitches)
              Case{{"-editor", "--data", "d", "-screen", "7"}, Action::Run, "-editor -screen 7"},
              Case{{"-demofile=x.dmo", "-play", "-16:9"}, Action::Run, "-demofile=x.dmo -play -16:9"},
              Case{{"--help"}, Action::Help, ""},
+             Case{{"-editor", "-h"}, Action::Help, "-editor"}, // "-h" alone is help, not a switch
+             Case{{"-hx"}, Action::Run, "-hx"},
              Case{{"-screen3", "--version"}, Action::Version, "-screen3"},
              Case{{"--version", "--help"}, Action::Version, ""},
              Case{{"--bogus"}, Action::UsageError, ""},
@@ -170,9 +173,17 @@ TEST_F(GameEntryFolderTest, ExportiniBeatsExport)
     TLocStartupOptions options;
     options.programFolder = Base();
     options.console = [](const std::string&) {};
+    // A workbook of one text: -export would write it again, -exportini only reads it.
+    TLocEntry hello;
+    hello[kLocColKey] = hello[kLocColEnglish] = "Hello";
+    hello[kLocColSection] = "screen_01_msg";
+    gLocTable.entries = {hello};
+    gLocTable.workbookFormat = 3;
+    ASSERT_TRUE(ExportWorkbook((data / "loc.xml").string()));
+    const std::string workbook = gvtest::ReadFile(data / "loc.xml");
     EXPECT_EQ(LocStartUp("-export -exportini", options), std::optional<int>(0));
     EXPECT_TRUE(std::filesystem::exists(data / "loc.ini"));
-    EXPECT_FALSE(std::filesystem::exists(data / "loc.xml"));
+    EXPECT_EQ(gvtest::ReadFile(data / "loc.xml"), workbook);
     EXPECT_EQ(LocStartUp("-screen3", options), std::nullopt);
 }
 

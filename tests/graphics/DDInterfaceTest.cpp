@@ -101,10 +101,11 @@ TEST_F(DisplayFixture, FullScreenLayoutOnAWideDesktop)
         int drawWidth;
         Fw::Rect present;
     };
+    // The draw buffer keeps its shape: bars where the desktop's shape differs.
     const Case cases[] = {
         {1024, false, false, 1024, Fw::Rect(240, 0, 1440, 1080)},  // pillarbox
         {1024, true, false, 1365, Fw::Rect(0, 0, 1920, 1080)},     // derived width
-        {1280, true, true, 1280, Fw::Rect(0, 0, 1920, 1080)},      // the application sized it
+        {1280, true, true, 1280, Fw::Rect(60, 0, 1800, 1080)},     // the application sized it: 5:3
         {1280, true, false, 1365, Fw::Rect(0, 0, 1920, 1080)},
     };
     Config().desktopWidth = 1920;
@@ -125,6 +126,31 @@ TEST_F(DisplayFixture, FullScreenLayoutOnAWideDesktop)
     }
     EXPECT_EQ(display->desktopAspectX, 16);
     EXPECT_EQ(display->desktopAspectY, 9);
+}
+
+TEST_F(DisplayFixture, FullScreenLayoutOnANarrowDesktopKeepsTheShape)
+{
+    struct Case {
+        bool fill;
+        Fw::Rect present;
+    };
+    // 5:4: a 4:3 buffer is letterboxed, not stretched over the whole height.
+    const Case cases[] = {
+        {false, Fw::Rect(0, 32, 1280, 960)},
+        {true, Fw::Rect(0, 32, 1280, 960)},
+    };
+    Config().desktopWidth = 1280;
+    Config().desktopHeight = 1024;
+    Config().videoMemoryBytes = 256u << 20;
+    for (const Case& c : cases) {
+        app->width = 1024;
+        app->height = 768;
+        app->fillDesktop = c.fill;
+        app->wideLayouts = true;
+        ASSERT_EQ(display->Init(gvtest::TestWindow(), false), 0) << display->errorText;
+        EXPECT_EQ(display->drawWidth, 1024);
+        EXPECT_EQ(display->presentationRect, c.present) << c.fill;
+    }
 }
 
 TEST_F(DisplayFixture, PixelFormatAnalysisPublishesChannels)

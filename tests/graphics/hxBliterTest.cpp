@@ -77,7 +77,7 @@ TEST_F(Bliter, RenderStretchesTheWholeFrameSmoothly)
     draw->SetRawPixel(1, 1, ARGBToPixel(0xFFFFFFFF, draw->Format()));
     Fw::hxBliter b;
     ASSERT_TRUE(b.SetUp(m_dd, out, draw));
-    b.Render(draw);
+    b.Render(draw, 0, 0, 8, 8);
     // The display copies the bliter's own output surface to the screen.
     const auto& shown = b.outputSurface;
     // Left edge black, right edge white, a ramp between; every row alike.
@@ -88,6 +88,16 @@ TEST_F(Bliter, RenderStretchesTheWholeFrameSmoothly)
     EXPECT_LT(mid, 255u);
     for (int y = 0; y < 8; ++y)
         EXPECT_EQ(shown->PixelARGB(2, y), shown->PixelARGB(2, 0));
+    // Into the middle half only (the frame's shape kept on an output of another shape): the
+    // ramp spans those columns, the others keep the set-up's clear colour.
+    b.Release();
+    ASSERT_TRUE(b.SetUp(m_dd, out, draw));
+    const uint32_t cleared = b.outputSurface->PixelARGB(0, 0);
+    b.Render(draw, 2, 0, 6, 8);
+    EXPECT_EQ(b.outputSurface->PixelARGB(0, 3), cleared);
+    EXPECT_EQ(b.outputSurface->PixelARGB(7, 3), cleared);
+    EXPECT_EQ(b.outputSurface->PixelARGB(2, 3) & 0xFF, 0u);
+    EXPECT_EQ(b.outputSurface->PixelARGB(5, 3) & 0xFF, 255u);
     b.Release();
     EXPECT_FALSE(b.active);
 }

@@ -78,6 +78,7 @@ TEST_F(LocToolsTest, SwitchPrecedence)
     EXPECT_TRUE(fs::exists(m_dir / "loc.ini"));
     EXPECT_EQ(m_console, "");
     // "-import" wins over "-showdup".
+    fs::copy_file(m_dir / "loc.xml", m_dir / "loc_rus.xml");
     Reset();
     EXPECT_EQ(LocStartUp("game.exe -showdup -import", m_options), 0);
     EXPECT_FALSE(fs::exists(m_dir / "dupeslist.txt"));
@@ -119,6 +120,7 @@ TEST_F(LocToolsTest, ExportKeepsTheTranslationsOfSceneLines)
                       "                    .animation = \"use_key\", .li" "neWhenNothing = \"It is locked.\"};\n"
                       "void A() { Say(Li" "ne(\"Closed.\")); }\n");
     WriteLocXml({"Hello", "It is locked.", "Closed.", "use_key", "Gone"});
+    fs::create_directories(m_dir / "screen");
     EXPECT_EQ(LocStartUp("game.exe -export", m_options), 0);
     Reset();
     LocPrepare("game.exe", m_options);
@@ -142,6 +144,13 @@ TEST_F(LocToolsTest, ExportWithoutSourcesChangesNothing)
         EXPECT_NE(m_console.find("missing or empty"), std::string::npos);
         EXPECT_EQ(gvtest::ReadFile(m_dir / "loc.xml"), before);
     }
+    // Nor without the layouts, whose texts would all look unused.
+    m_options.sourceRoot = (m_dir / "src").string();
+    m_console.clear();
+    Reset();
+    EXPECT_NE(LocStartUp("game.exe -export", m_options), 0);
+    EXPECT_NE(m_console.find("layout folder " + Path("screen") + " is missing"), std::string::npos) << m_console;
+    EXPECT_EQ(gvtest::ReadFile(m_dir / "loc.xml"), before);
 }
 
 TEST_F(LocToolsTest, FailedWritesGiveAnErrorExit)
@@ -209,17 +218,18 @@ TEST_F(LocToolsTest, LoctoolGivesItsUsageAndExitTwoForAnUnknownArgument)
 {
     const std::string data = m_dir.Path().string();
     const std::vector<std::vector<std::string>> calls = {
-        {"-imprt"}, {"--data", data, "-import", "extra"}, {"--data"}, {"-import", "--sources"}, {"import"}};
+        {"-imprt"}, {"--data", data, "-import", "extra"}, {"--data"}, {"-import", "--sources"}, {"import"},
+        {"--data", data, "-editor"}, {}, {"--bogus", "-import"}};
     for (const auto& call : calls) {
         std::string out, err;
-        EXPECT_EQ(RunLocTool(call, &out, &err), 2) << call.front();
-        EXPECT_NE(err.find("usage: loctool"), std::string::npos) << err;
+        EXPECT_EQ(RunLocTool(call, &out, &err), 2) << (call.empty() ? "(none)" : call.front());
+        EXPECT_NE(err.find("Usage: loctool"), std::string::npos) << err;
         EXPECT_EQ(out, "");
     }
     EXPECT_FALSE(fs::exists(m_dir / "loc.xml"));
     // Known switches and options still run the tool.
-    EXPECT_EQ(RunLocTool({"--data", data, "-editor"}), 0);
-    EXPECT_EQ(RunLocTool({"--data", data, "-exportini"}), 0);
+    WriteLocXml({"One"});
+    EXPECT_EQ(RunLocTool({"--data", data, "-exportini", "-editor"}), 0);
     EXPECT_TRUE(fs::exists(m_dir / "loc.ini"));
 }
 
@@ -253,9 +263,9 @@ TEST_F(LocToolsTest, ImportRefusesWorkbooksThatAreNoRegularFileOrTooLarge)
         fs::remove(m_dir / "loc_rus.xml");
         c.plant(m_dir / "loc_rus.xml");
         Reset();
-        std::string out;
-        EXPECT_EQ(RunLocTool({"--data", data, "-import"}, &out), 1);
-        EXPECT_NE(out.find("loc_rus.xml, it is " + std::string(c.why)), std::string::npos) << out;
+        std::string err;
+        EXPECT_EQ(RunLocTool({"--data", data, "-import"}, nullptr, &err), 1);
+        EXPECT_NE(err.find("loc_rus.xml, it is " + std::string(c.why)), std::string::npos) << err;
         EXPECT_EQ(gvtest::ReadFile(m_dir / "loc.xml"), good);
         fs::remove(m_dir / "loc_rus.xml");
 
@@ -264,8 +274,8 @@ TEST_F(LocToolsTest, ImportRefusesWorkbooksThatAreNoRegularFileOrTooLarge)
         c.plant(m_dir / "loc.xml");
         const fs::file_status before = fs::symlink_status(m_dir / "loc.xml");
         Reset();
-        EXPECT_EQ(RunLocTool({"--data", data, "-import"}, &out), 1);
-        EXPECT_NE(out.find("loc.xml, it is " + std::string(c.why)), std::string::npos) << out;
+        EXPECT_EQ(RunLocTool({"--data", data, "-import"}, nullptr, &err), 1);
+        EXPECT_NE(err.find("loc.xml, it is " + std::string(c.why)), std::string::npos) << err;
         EXPECT_EQ(fs::symlink_status(m_dir / "loc.xml").type(), before.type());
         fs::remove(m_dir / "loc.xml");
         fs::rename(m_dir / "loc.good", m_dir / "loc.xml");

@@ -31,6 +31,18 @@ protected:
                 out.insert(sub.widgetName);
         return out;
     }
+    // The lodge street, entered; (x, y) is the point of the church door's opener (zoom 2) that
+    // zoom 3's picture covers, on top of it for the framework.
+    TScreen_15& EnterLodgeStreet(int& x, int& y)
+    {
+        NewGame(1);
+        SwitchTo(STATE_SCREEN_15);
+        Seconds(1.2);
+        hxManager* m = hxManager::Get();
+        x = 240 + (m ? m->GetScreenMarginX() : 0);
+        y = 300;
+        return Scene<TScreen_15>(STATE_SCREEN_15);
+    }
     static std::set<std::string> LayoutWidgets(const std::string& layout)
     {
         std::set<std::string> out;
@@ -90,12 +102,8 @@ TEST_F(ZoomPictureClicks, NoPointOfAnOpenZoomsPictureReachesAHotSpotOfTheSceneUn
 // item on the cursor.
 TEST_F(ZoomPictureClicks, TheLodgeStreetsChurchDoorDoesNotAnswerUnderZoom3)
 {
-    NewGame(1);
-    SwitchTo(STATE_SCREEN_15);
-    Seconds(1.2);
-    auto& s = Scene<TScreen_15>(STATE_SCREEN_15);
-    hxManager* m = hxManager::Get();
-    const int x = 240 + m->GetScreenMarginX(), y = 300;
+    int x = 0, y = 0;
+    auto& s = EnterLodgeStreet(x, y);
     for (bool carrying : {false, true}) {
         SCOPED_TRACE(carrying ? "an item carried" : "nothing carried");
         ASSERT_TRUE(Click("Target_zoom_3"));
@@ -113,6 +121,35 @@ TEST_F(ZoomPictureClicks, TheLodgeStreetsChurchDoorDoesNotAnswerUnderZoom3)
         Seconds(0.6);
         ASSERT_FALSE(s.m_bZoom3);
     }
+}
+
+// The pointer follows the click's rule: over the church door's opener the zoom cursor shows
+// while zoom 3 is closed, and the arrow while zoom 3's picture covers the opener, where a
+// click does nothing.
+TEST_F(ZoomPictureClicks, TheLodgeStreetsChurchDoorShowsNoZoomCursorUnderZoom3)
+{
+    int x = 0, y = 0;
+    auto& s = EnterLodgeStreet(x, y);
+    auto* win = static_cast<platform::Window*>(app->hwnd);
+    const auto kindAt = [&](int px, int py) {
+        ws->OnMouseMove(win, ClientPointOf(*app, px, py));
+        Frames(2);
+        return app->GameCursor().GetKind();
+    };
+    ASSERT_FALSE(s.m_bZoom3);
+    EXPECT_EQ(kindAt(x, y), TChapterScene::kCursorZoom);
+    ASSERT_TRUE(Click("Target_zoom_3"));
+    Seconds(0.6);
+    ASSERT_TRUE(s.m_bZoom3);
+    // Onto the point from elsewhere, and resting there while the game runs on.
+    kindAt(x + 300, y + 200);
+    EXPECT_EQ(kindAt(x, y), 1);
+    Seconds(0.3);
+    EXPECT_EQ(app->GameCursor().GetKind(), 1);
+    ASSERT_TRUE(Click("global_zoom_frame_close_field2"));
+    Seconds(0.6);
+    ASSERT_FALSE(s.m_bZoom3);
+    EXPECT_EQ(kindAt(x, y), TChapterScene::kCursorZoom);
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 // A word holding blanks is written in double quotes ("Particle Source").
 #include "tools/contentkit/ContentKit.h"
 
+#include "platform/FileRead.h"
 #include "studio/hxManager.h"
 
 #include <algorithm>
@@ -31,7 +32,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -439,24 +439,42 @@ void MergeLayoutsOfOnePath(Manifests& m)
 bool ReadManifestFolder(const std::string& folder, Manifests& into, std::string& error)
 {
     namespace fs = std::filesystem;
+    // A manifest is a page of text: far below this.
+    constexpr uint64_t kMaxManifestBytes = 16u << 20;
+    if (const std::string why = platform::DescribeInputFolder(folder); !why.empty()) {
+        error = "the manifest folder " + folder + ": " + why;
+        return false;
+    }
     std::vector<fs::path> files;
     std::error_code ec;
-    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file() && it->path().extension() == ".kit")
+    // Links to folders are not followed; a "*.kit" that is not a regular file is refused
+    // when it is read.
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code tec;
+        if (it->path().extension() == ".kit" && !(it->is_directory(tec) && it->is_symlink(tec)))
             files.push_back(it->path());
+    }
     if (ec) {
         error = folder + ": " + ec.message();
         return false;
     }
+    if (files.empty()) {
+        error = "the manifest folder " + folder + " holds no manifest (*.kit)";
+        return false;
+    }
     std::sort(files.begin(), files.end());
     for (const fs::path& p : files) {
-        std::ifstream f(p, std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        const std::string shown = fs::relative(p, folder, ec).generic_string();
+        // Lexically: a link must be named as it lies in the folder, not as where it leads.
+        const std::string shown = p.lexically_relative(folder).generic_string();
+        std::string text;
+        if (const platform::FileReadResult r = platform::ReadRegularFile(p, text, kMaxManifestBytes);
+            r != platform::FileReadResult::Ok) {
+            error = (shown.empty() ? p.string() : shown) + ": " + platform::DescribeFileRead(r, kMaxManifestBytes);
+            return false;
+        }
         // A layout never continues into the next file.
         into.layouts.push_back({});
-        if (!ParseManifest(ss.str(), shown.empty() ? p.string() : shown, into, error))
+        if (!ParseManifest(text, shown.empty() ? p.string() : shown, into, error))
             return false;
     }
     into.layouts.erase(std::remove_if(into.layouts.begin(), into.layouts.end(),

@@ -1,18 +1,25 @@
 // contentkit <manifest folder> <data folder>: writes the placeholder data folder.
+#include "base/Options.h"
 #include "tools/contentkit/ContentKit.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: contentkit <manifest folder> <data folder>\n");
-        return 2;
-    }
+    Fw::TOptionTable table;
+    table.program = "contentkit";
+    table.synopsis = "contentkit MANIFEST_FOLDER DATA_FOLDER";
+    table.about = "Writes a placeholder data folder for the game from the manifests (*.kit) under MANIFEST_FOLDER.";
+    const Fw::TParsedArgs parsed = Fw::ParseOptions(table, argc, argv);
+    if (parsed.action != Fw::TParsedArgs::Action::Run)
+        return Fw::PrintReply(Fw::OptionReply(table, parsed));
+    if (parsed.operands.size() != 2)
+        return Fw::PrintReply(Fw::UsageError(
+            table, parsed.operands.size() < 2 ? "a manifest folder and a data folder are needed" : "too many arguments"));
     contentkit::Manifests manifests;
     std::string error;
-    if (!contentkit::ReadManifestFolder(argv[1], manifests, error) ||
-        !contentkit::WriteDataFolder(manifests, argv[2], error)) {
+    if (!contentkit::ReadManifestFolder(parsed.operands[0], manifests, error) ||
+        !contentkit::WriteDataFolder(manifests, parsed.operands[1], error)) {
         std::fprintf(stderr, "contentkit: %s\n", error.c_str());
         return 1;
     }

@@ -5,9 +5,15 @@
 // window read back from the X server must show the game's frame scaled with its shape kept:
 // black bars at the sides, the picture unstretched between them.
 //
+// With --full-screen it stays in full screen, where a first start begins, and checks the main
+// menu on the whole screen instead: the frame scaled with its shape kept, bars at the sides or
+// above and below, whatever the screen's shape (the test runs it on 5:4 and 16:9 screens),
+// and a click on the picture taking the player's name.
+//
 // The game runs on a fake clock, so the logos and intros pass in a moment of real time; every
 // wait for the X server is bounded and polls the program's own state.
-// Usage: gv_xvfbgame <data folder>. Exit code 0 when everything holds, 1 otherwise.
+// Usage: gv_xvfbgame <data folder> [--full-screen]. Exit code 0 when everything holds, 1
+// otherwise.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -220,20 +226,24 @@ public:
     // most, as the server shows a frame a moment after SDL hands it over.
     bool CheckPicture(const char* when)
     {
+        int ww = kWindowW, wh = kWindowH;
+        if (!m_app.isWindowed)
+            if (SDL_Window* sw = SdlWindow())
+                SDL_GetWindowSize(sw, &ww, &wh);
         Result r;
         for (int round = 0; round < 50; ++round) {
             m_app.Step(m_clock, false);
             m_app.forceRedraw = true;
             m_app.DrawFrame();
             m_app.Input();
-            r = Compare();
+            r = Compare(ww, wh);
             if (r.ok)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        std::printf("xvfbgame: %s: %d of %d picture samples as the frame scaled with its shape kept "
+        std::printf("xvfbgame: %s (%d x %d): %d of %d picture samples as the frame scaled with its shape kept "
                     "(%d as stretched over the window), %d of %d bar samples black\n",
-                    when, r.pictureMatches, r.pictureSamples, r.stretchedMatches, r.barBlack, r.barSamples);
+                    when, ww, wh, r.pictureMatches, r.pictureSamples, r.stretchedMatches, r.barBlack, r.barSamples);
         return r.ok || Fail(std::string(when) + ": " + r.why);
     }
 
@@ -252,14 +262,15 @@ private:
         return true;
     }
 
-    Result Compare()
+    // The window of ww x wh against the frame: bars beside or above and below the picture.
+    Result Compare(int ww, int wh)
     {
         Result r;
         std::vector<uint32_t> frame, shown;
         int fw = 0, fh = 0;
         if (!Fw::ReadFramePixels(m_app, frame, fw, fh))
             return r.why = "the game has no frame", r;
-        if (!xvfbframe::ReadSdlWindow(kWindowW, kWindowH, shown))
+        if (!xvfbframe::ReadSdlWindow(ww, wh, shown))
             return r.why = "the window cannot be read from the X server", r;
         const auto at = [&](int x, int y) { return frame[size_t(y) * size_t(fw) + size_t(x)]; };
         // Some pixel around (x, y) of the frame: the scaler may round a sample to a neighbour.
@@ -288,29 +299,30 @@ private:
             }
             return true;
         };
-        const double scale = std::min(double(kWindowW) / fw, double(kWindowH) / fh);
-        const int left = int(std::lround((kWindowW - fw * scale) / 2)), right = kWindowW - left;
+        const double scale = std::min(double(ww) / fw, double(wh) / fh);
+        const int left = int(std::lround((ww - fw * scale) / 2)), right = ww - left;
+        const int top = int(std::lround((wh - fh * scale) / 2)), bottom = wh - top;
         std::vector<uint32_t> colours;
-        for (int y = 3; y < kWindowH; y += 9)
-            for (int x = 2; x < kWindowW; x += 7) {
-                const uint32_t c = shown[size_t(y) * kWindowW + size_t(x)] & 0xFFFFFF;
-                if (x < left - 1 || x > right) {
+        for (int y = 3; y < wh; y += 9)
+            for (int x = 2; x < ww; x += 7) {
+                const uint32_t c = shown[size_t(y) * size_t(ww) + size_t(x)] & 0xFFFFFF;
+                if (x < left - 1 || x > right || y < top - 1 || y > bottom) {
                     ++r.barSamples;
                     r.barBlack += c == 0;
-                } else if (x > left + 1 && x < right - 2) {
+                } else if (x > left + 1 && x < right - 2 && y > top + 1 && y < bottom - 2) {
                     ++r.pictureSamples;
-                    const int px = int((x + 0.5 - left) / scale), py = int((y + 0.5) / scale);
-                    const int sx = x * fw / kWindowW, sy = y * fh / kWindowH;
+                    const int px = int((x + 0.5 - left) / scale), py = int((y + 0.5 - top) / scale);
+                    const int sx = x * fw / ww, sy = y * fh / wh;
                     r.pictureMatches += near(px, py, c) || between(px, py, c);
                     r.stretchedMatches += near(sx, sy, c) || between(sx, sy, c);
                     if (colours.size() < 8 && std::find(colours.begin(), colours.end(), c) == colours.end())
                         colours.push_back(c);
                 }
             }
-        if (left < 100)
+        if (std::max(left, top) < 20)
             return r.why = "a " + std::to_string(fw) + " x " + std::to_string(fh) + " frame leaves no bars", r;
         if (r.barBlack != r.barSamples)
-            return r.why = "the bars at the sides are not black", r;
+            return r.why = "the bars are not black", r;
         if (colours.size() < 4)
             return r.why = "the picture is nearly one colour", r;
         if (r.pictureMatches * 100 < r.pictureSamples * 99)
@@ -332,6 +344,21 @@ private:
     platform::FakeClock& m_clock;
     int m_steps = 0;
 };
+
+// The main menu in full screen, the way a first start shows it.
+bool PlayFullScreen(GameRun& app, Player& player)
+{
+    if (!player.RunUntil([&app] { return app.State() == STATE_MAIN_MENU; }, 30))
+        return Fail("the main menu did not come; the game is in state " + std::to_string(app.State()));
+    if (app.isWindowed)
+        return Fail("a first start is not in full screen");
+    if (!player.Wait(1.5) || !player.CheckPicture("the main menu in full screen"))
+        return false;
+    // The pointer maps through the same bars: the name is taken by a click on the picture.
+    if (!player.Type("kit") || !player.Click("Login_button_ok") || !player.Wait(0.5))
+        return false;
+    return player.Visible("MENU_playername") || Fail("the click in full screen did not take the name");
+}
 
 bool Play(GameRun& app, Player& player)
 {
@@ -364,8 +391,9 @@ bool Play(GameRun& app, Player& player)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: gv_xvfbgame <data folder>\n");
+    const bool fullScreen = argc == 3 && std::string(argv[2]) == "--full-screen";
+    if (argc != 2 && !fullScreen) {
+        std::fprintf(stderr, "usage: gv_xvfbgame <data folder> [--full-screen]\n");
         return 2;
     }
     platform::SetBackend(platform::Backend::Sdl);
@@ -401,14 +429,16 @@ int main(int argc, char** argv)
         }
         app.inMainLoop = true;
         Player player(app, clock);
-        ok = Play(app, player);
+        ok = fullScreen ? PlayFullScreen(app, player) : Play(app, player);
         app.inMainLoop = false;
         app.Shutdown();
         app.ProcessDeferredDeletes();
         StopStudio();
     }
     FreeFileIndex();
-    if (ok)
+    if (ok && fullScreen)
+        std::printf("xvfbgame: the game showed its main menu in full screen with its shape kept\n");
+    else if (ok)
         std::printf("xvfbgame: the game played into its first scene in a resized window, clicked through X\n");
     return ok ? 0 : 1;
 }

@@ -24,6 +24,8 @@
 // detour of N random actions, then the autoplayer to the end of the chapter. Each failure
 // prints the save, the seed and the detour, and keeps the save it started from and the one
 // at the failure in --keep (default "explore-failures"); a summary ends the run.
+#include "base/Options.h"
+#include "platform/FileRead.h"
 #include "tests/playthrough/Playthrough.h"
 
 #include <cstdio>
@@ -42,27 +44,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int Usage(const char* why)
+// A script is a page of text; a device, a folder or a huge file under its name is refused.
+std::string ReadScript(const std::string& path, std::string& out)
 {
-    std::fprintf(stderr,
-                 "gv_play: %s\nusage: gv_play --data DIR [--saves DIR] [--user DIR] [--reload-every N] "
-                 "[--reload-part K/N] [--keep-saves DIR] [--max-resident-mib N] [--verbose] SCRIPT...\n"
-                 "       gv_play --data DIR --finish chapter|story|bonus [--from SAVE] [--budget SECONDS] [SCRIPT...]\n"
-                 "       gv_play --data DIR --explore SAVES_DIR [--seeds A-B] [--detours N] [--match TEXT] [--keep DIR] "
-                 "[--budget SECONDS]\n",
-                 why);
-    return 2;
-}
-
-bool ReadText(const std::string& path, std::string& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    out = text.str();
-    return true;
+    constexpr uint64_t kMaxScriptBytes = 4u << 20;
+    const platform::FileReadResult r = platform::ReadRegularFile(path, out, kMaxScriptBytes);
+    return r == platform::FileReadResult::Ok ? std::string() : platform::DescribeFileRead(r, kMaxScriptBytes);
 }
 
 // "Screen_51" out of a failure text, "?" when it names none.
@@ -135,75 +122,106 @@ int main(int argc, char** argv)
     bool verbose = false;
     long maxResidentMib = 0;
     std::vector<std::string> scripts;
-    auto number = [](const char* text, long lo, long hi, long& out) {
+    auto number = [](const std::string& text, long lo, long hi, long& out) {
         char* end = nullptr;
-        out = std::strtol(text, &end, 10);
-        return *text && !*end && out >= lo && out <= hi;
+        out = std::strtol(text.c_str(), &end, 10);
+        return !text.empty() && !*end && out >= lo && out <= hi;
     };
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        long n = 0;
-        if (a == "--data" && hasValue) {
-            data = argv[++i];
-        } else if (a == "--saves" && hasValue) {
-            options.savesFolder = argv[++i];
-        } else if (a == "--user" && hasValue) {
-            user = argv[++i];
-        } else if (a == "--reload-every" && hasValue) {
-            if (!number(argv[++i], 1, 1000000, n))
-                return Usage("--reload-every takes a number of frames from 1 to 1000000");
-            options.reloadEveryFrames = int(n);
-        } else if (a == "--reload-part" && hasValue) {
-            const std::string v = argv[++i];
-            const size_t slash = v.find('/');
-            long k = 0, n = 0;
-            if (slash == std::string::npos || !number(v.substr(0, slash).c_str(), 0, 999, k) ||
-                !number(v.substr(slash + 1).c_str(), 1, 1000, n) || k >= n)
-                return Usage("--reload-part takes K/N, 0 <= K < N <= 1000");
-            options.reloadPart = int(k);
-            options.reloadParts = int(n);
-        } else if (a == "--keep-saves" && hasValue) {
-            options.keepSavesFolder = fs::absolute(argv[++i]).string();
-        } else if (a == "--finish" && hasValue) {
-            finish = argv[++i];
-            if (finish != "chapter" && finish != "story" && finish != "bonus")
-                return Usage("--finish takes chapter, story or bonus");
-        } else if (a == "--from" && hasValue) {
-            from = argv[++i];
-        } else if (a == "--budget" && hasValue) {
-            if (!number(argv[++i], 1, 1000000, n))
-                return Usage("--budget takes game seconds from 1 to 1000000");
-            budget = double(n);
-        } else if (a == "--explore" && hasValue) {
-            exploreDir = fs::absolute(argv[++i]).string();
-        } else if (a == "--seeds" && hasValue) {
-            const std::string range = argv[++i];
-            const size_t dash = range.find('-');
-            long lo = 0, hi = 0;
-            if (!number(range.substr(0, dash).c_str(), 0, 1L << 30, lo) ||
-                !number(dash == std::string::npos ? range.c_str() : range.substr(dash + 1).c_str(), lo, 1L << 30, hi))
-                return Usage("--seeds takes A-B (or A), A <= B");
-            seedFirst = int(lo);
-            seedLast = int(hi);
-        } else if (a == "--detours" && hasValue) {
-            if (!number(argv[++i], 0, 1000, n))
-                return Usage("--detours takes a number from 0 to 1000");
-            detours = int(n);
-        } else if (a == "--match" && hasValue) {
-            match = argv[++i];
-        } else if (a == "--keep" && hasValue) {
-            keepDir = argv[++i];
-        } else if (a == "--max-resident-mib" && hasValue) {
-            if (!number(argv[++i], 1, 1000000, maxResidentMib))
-                return Usage("--max-resident-mib takes a number of MiB from 1 to 1000000");
-        } else if (a == "--verbose") {
-            verbose = true;
-        } else if (!a.empty() && a[0] == '-') {
-            return Usage(("unknown option " + a).c_str());
-        } else {
-            scripts.push_back(fs::absolute(a).string());
-        }
+    // A text option: the value as it stands.
+    auto text = [](std::string& field) {
+        return [&field](const std::string& v) -> std::string {
+            field = v;
+            return {};
+        };
+    };
+    // A whole number within bounds, or the refusal `why`.
+    auto whole = [&number](long& field, long lo, long hi, const char* why) {
+        return [&number, &field, lo, hi, why](const std::string& v) -> std::string {
+            return number(v, lo, hi, field) ? std::string() : std::string(why);
+        };
+    };
+    long reloadEvery = 0, budgetSeconds = 0, detourCount = detours;
+    Fw::TOptionTable table;
+    table.program = "gv_play";
+    table.synopsis =
+        "gv_play --data DIR [--saves DIR] [--user DIR] [--reload-every N [--reload-part K/N]]\n"
+        "               [--keep-saves DIR] [--max-resident-mib N] [--verbose] SCRIPT...\n"
+        "       gv_play --data DIR --finish chapter|story|bonus [--from SAVE] [--budget SECONDS] [SCRIPT...]\n"
+        "       gv_play --data DIR --explore SAVES_DIR [--seeds A-B] [--detours N] [--match TEXT,...] [--keep DIR]\n"
+        "               [--budget SECONDS]";
+    table.about = "Plays play-through scripts (or the autoplayer, or the soft-lock explorer) on a data folder, "
+                  "headless.\nOne line a script: PASS or FAIL; exit code 0 when all passed, 1 when one failed.";
+    table.options = {
+        {"--data", "DIR", "the game's data folder (needed)", text(data)},
+        {"--saves", "DIR", "the prepared saves that load-save names", text(options.savesFolder)},
+        {"--user", "DIR", "profiles and saves go here (default: a temporary folder, removed)", text(user)},
+        {"--reload-every", "N", "restart from the save every N frames and at every change of scene",
+         whole(reloadEvery, 1, 1000000, "--reload-every takes a number of frames from 1 to 1000000")},
+        {"--reload-part", "K/N", "of a reload-anywhere run, only part K of N (restarts in every Nth scene)",
+         [&](const std::string& v) -> std::string {
+             const size_t slash = v.find('/');
+             long k = 0, n = 0;
+             if (slash == std::string::npos || !number(v.substr(0, slash), 0, 999, k) ||
+                 !number(v.substr(slash + 1), 1, 1000, n) || k >= n)
+                 return "--reload-part takes K/N, 0 <= K < N <= 1000";
+             options.reloadPart = int(k);
+             options.reloadParts = int(n);
+             return {};
+         }},
+        {"--keep-saves", "DIR", "copy the save at every change of scene into DIR",
+         [&](const std::string& v) -> std::string {
+             options.keepSavesFolder = fs::absolute(v).string();
+             return {};
+         }},
+        {"--finish", "GOAL", "play on as the autoplayer to the end of the chapter, story or bonus chapter",
+         [&](const std::string& v) -> std::string {
+             if (v != "chapter" && v != "story" && v != "bonus")
+                 return "--finish takes chapter, story or bonus";
+             finish = v;
+             return {};
+         }},
+        {"--from", "SAVE", "the prepared save --finish starts from (default: a new game)", text(from)},
+        {"--budget", "SECONDS", "game seconds the autoplayer may take",
+         whole(budgetSeconds, 1, 1000000, "--budget takes game seconds from 1 to 1000000")},
+        {"--explore", "SAVES_DIR", "detours from each save of the folder, then the autoplayer; reports soft locks",
+         [&](const std::string& v) -> std::string {
+             exploreDir = fs::absolute(v).string();
+             return {};
+         }},
+        {"--seeds", "A-B", "the explorer's seeds (default 1)",
+         [&](const std::string& range) -> std::string {
+             const size_t dash = range.find('-');
+             long lo = 0, hi = 0;
+             if (!number(range.substr(0, dash), 0, 1L << 30, lo) ||
+                 !number(dash == std::string::npos ? range : range.substr(dash + 1), lo, 1L << 30, hi))
+                 return "--seeds takes A-B (or A), A <= B";
+             seedFirst = int(lo);
+             seedLast = int(hi);
+             return {};
+         }},
+        {"--detours", "N", "random actions of each detour (default 6)",
+         whole(detourCount, 0, 1000, "--detours takes a number from 0 to 1000")},
+        {"--match", "TEXT,...", "only the saves whose names hold one of the texts", text(match)},
+        {"--keep", "DIR", "where the explorer keeps the saves of a failure (default explore-failures)", text(keepDir)},
+        {"--max-resident-mib", "N", "fail when the peak resident memory passed N MiB",
+         whole(maxResidentMib, 1, 1000000, "--max-resident-mib takes a number of MiB from 1 to 1000000")},
+        {"--verbose", nullptr, "print every log line of every script",
+         [&verbose](const std::string&) -> std::string {
+             verbose = true;
+             return {};
+         }},
+    };
+    const auto Usage = [&table](const std::string& why) { return Fw::PrintReply(Fw::UsageError(table, why)); };
+    const Fw::TParsedArgs parsed = Fw::ParseOptions(table, argc, argv);
+    if (parsed.action != Fw::TParsedArgs::Action::Run)
+        return Fw::PrintReply(Fw::OptionReply(table, parsed));
+    options.reloadEveryFrames = int(reloadEvery);
+    budget = double(budgetSeconds);
+    detours = int(detourCount);
+    for (const std::string& a : parsed.operands) {
+        if (!a.empty() && a[0] == '-')
+            return Usage("unknown option " + a);
+        scripts.push_back(fs::absolute(a).string());
     }
     if (data.empty())
         return Usage("a data folder is needed");
@@ -213,6 +231,10 @@ int main(int argc, char** argv)
         return Usage("--explore takes its saves from its folder, no script or --from");
     // The game changes its working folder; every folder given is taken from where we stand.
     data = fs::absolute(data).string();
+    if (const std::string why = platform::DescribeInputFolder(data); !why.empty()) {
+        std::fprintf(stderr, "gv_play: the data folder %s: %s\n", data.c_str(), why.c_str());
+        return 1;
+    }
     if (!options.savesFolder.empty())
         options.savesFolder = fs::absolute(options.savesFolder).string();
     if (!std::getenv("GV_BACKEND"))
@@ -235,7 +257,7 @@ int main(int argc, char** argv)
                 saves.push_back(it->path());
         std::sort(saves.begin(), saves.end());
         if (saves.empty())
-            return Usage(("no saves (*.xml) in " + exploreDir).c_str());
+            return Usage("no saves (*.xml) in " + exploreDir);
         const std::string goal = finish.empty() ? "chapter" : finish;
         for (const fs::path& save : saves)
             for (int seed = seedFirst; seed <= seedLast; ++seed) {
@@ -262,8 +284,8 @@ int main(int argc, char** argv)
         for (const std::string& path : scripts) {
             Job j;
             j.name = fs::path(path).filename().string();
-            if (!ReadText(path, j.text)) {
-                std::printf("FAIL %s: cannot read the script\n", path.c_str());
+            if (const std::string why = ReadScript(path, j.text); !why.empty()) {
+                std::printf("FAIL %s: cannot read the script: %s\n", path.c_str(), why.c_str());
                 ++failed;
                 continue;
             }
