@@ -510,10 +510,22 @@ void THintManager::Load()
         SetHintFrame(100);
     }
     ReadXmlBoolAttribute(element, "m_bHintAvailable", &m_bHintAvailable);
+    // The scene entered before this load offered its own skip, or none: a saved skip mode is
+    // kept only for the callback that scene set, so the button never skips another puzzle.
+    const bool sceneSkip = m_bSkipMode;
+    const float sceneSkipStart = m_fSkipStartTime;
+    const std::string sceneCallback = m_CallBackName;
     ReadXmlBoolAttribute(element, "m_bSkipMode", &m_bSkipMode);
     double skipAge = 0.0;
     element->QueryDoubleAttribute("m_fSkipStartTime", &skipAge);
     const float skip = ClampSavedSeconds(skipAge);
     m_fSkipStartTime = skip != 0.0f ? now - skip : 0.0f;
     ReadXmlStringAttribute(element, &m_CallBackName, "m_CallBackName");
+    if (m_bSkipMode && !(sceneSkip && m_CallBackName == sceneCallback)) {
+        m_bSkipMode = sceneSkip;
+        m_fSkipStartTime = sceneSkipStart;
+        m_CallBackName = sceneCallback;
+        if (!sceneSkip)
+            LeaveSkipMode();
+    }
 }

@@ -1109,7 +1109,9 @@ void TChapterScene::ClickStep(const TUseSpot& row) { PlayUseSteps(row, false); }
 
 void TChapterScene::PlayUseSteps(const TUseSpot& row, bool withItem)
 {
-    if (*row.sound)
+    if (*row.stopFirst)
+        StopSound(row.stopFirst);
+    if (*row.sound && !row.soundAfterSpot)
         PlaySound(row.sound);
     if (row.flag && !row.animationBeforeFlag)
         *row.flag = true;
@@ -1125,6 +1127,8 @@ void TChapterScene::PlayUseSteps(const TUseSpot& row, bool withItem)
         ConsumeCarriedItem(row.item);
     if (row.removeSpot)
         RemoveTargetObject(row.spot);
+    if (*row.sound && row.soundAfterSpot)
+        PlaySound(row.sound);
     if (row.beforeRefresh)
         row.beforeRefresh();
     if (row.refresh)

@@ -103,8 +103,9 @@ struct TTutorialDisplay {
 };
 
 // One "use an item on a spot" row: the spot, the item it takes and what the use does, in
-// this order: sound, flag, animation (a saved animation's element name), the item leaves
-// the inventory, the spot is removed, the sparkles refresh, then what the use opens. Texts
+// this order unless the row says otherwise: sound, flag, animation (a saved animation's
+// element name), the item leaves the inventory, the spot is removed, the row's own steps,
+// the sparkles refresh, then what the use opens. Texts
 // are fields named line... (the export scan keeps them so): English keys of the scene's
 // section; "" says nothing.
 struct TUseSpot {
@@ -120,6 +121,11 @@ struct TUseSpot {
     // ("zoom_1\\click_flower.xml") and a sound.
     const char* animationWhenNothing = "";
     const char* soundWhenNothing = "";
+    // The sound comes once the spot is removed, before the row's own steps (scenes whose
+    // use reads "flag; play; item; spot; sound").
+    bool soundAfterSpot = false;
+    // A sound that stops before anything else (a hiss the use ends).
+    const char* stopFirst = "";
     // The row's own steps after the spot is removed, before the sparkles refresh (a found
     // item to pick, the next spot).
     std::function<void()> beforeRefresh = nullptr;

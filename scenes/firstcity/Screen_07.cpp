@@ -244,9 +244,9 @@ void TScreen_07::OnTargetObjectClick(hxWidget* widget)
                         .animation = "z1_use_matches",
                         .flag = &m_bMatchesUsed,
                         .lineWhenNothing = "Gas lantern could be lit up with some source of open fire.",
+                        .stopFirst = "SE_gas", // the lit lantern no longer hisses
                         .beforeRefresh =
                             [this] {
-                                StopSound("SE_gas"); // the lit lantern no longer hisses
                                 AddPickableObject("z1_lantern", "inventory_lantern", LocGetInventory("Lantern"), "",
                                                   true, false);
                             }},

@@ -587,6 +587,7 @@ void TScreen_02::OnTargetObjectClick(hxWidget* widget)
          .flag = &m_bCorkscrewUsed,
          .lineWhenNothing = "Fine wine, tightly corked.",
          .animationWhenNothing = "zoom_3\\click_cork.xml",
+         .soundAfterSpot = true,
          .beforeRefresh =
              [this] {
                  AddPickableObject("z3_cork", "inventory_cork", LOC_GET_PICITEM("inventory_cork", "Cork"), "", true,
@@ -598,7 +599,8 @@ void TScreen_02::OnTargetObjectClick(hxWidget* widget)
          .animation = "use_silver_flower",
          .flag = &m_bSilverFlowerUsed,
          .lineWhenNothing = "What an intricate lock. I think something is missing on this bas-relief.",
-         .animationWhenNothing = "zoom_1\\click_flower.xml"},
+         .animationWhenNothing = "zoom_1\\click_flower.xml",
+         .soundAfterSpot = true},
         {.spot = "z3_Target_use_book_pages_3",
          .item = "inventory_book_pages_3",
          .animation = "use_book_pages_3",

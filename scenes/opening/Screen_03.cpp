@@ -360,6 +360,7 @@ bool TScreen_03::ClickZoomSpot(const std::string& name, const std::string& carri
          .animation = "z3_use_nippers",
          .flag = &m_bNippersUsed,
          .lineWhenNothing = "There is something in this sculpture… how could I cut a metal flower?!",
+         .soundAfterSpot = true,
          .beforeRefresh =
              [this] {
                  AddPickableObject("z3_tweezers", "inventory_tweezers",

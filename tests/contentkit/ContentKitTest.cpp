@@ -4,6 +4,7 @@
 #include "app/Widget.h"
 #include "files/FileIndex.h"
 #include "graphics/ImageFont.h"
+#include "graphics/SysFont.h"
 #include "files/ImageLib.h"
 #include "sound/engine/SndDecode.h"
 #include "studio/hxManager.h"
@@ -411,6 +412,87 @@ TEST(ContentKit, EveryTextWidgetHasAFontAndItsTextFitsItsBoxOnceWrapped)
         }
     FreeFileIndex();
     EXPECT_GT(labels, 100);
+}
+
+// Every placeholder picture the kit writes prints its whole name, or its button's caption,
+// inside its frame: no line wider than the room there, no more lines than its height holds,
+// broken only where a name breaks (a word only when nothing else fits). A small mark whose
+// name fits no way shows its end, one too small for a letter nothing; a button whose caption
+// label lies on it leaves its face plain.
+TEST(ContentKit, EveryPlaceholderPicturesTextFitsItsPanel)
+{
+    Manifests m;
+    std::string error;
+    ASSERT_TRUE(ReadManifestFolder(GV_CONTENT_DIR, m, error)) << error;
+    FontApp app;
+    PanelLettering letters(&app);
+    auto withoutBlanks = [](std::string s) {
+        s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+        return s;
+    };
+    std::map<std::string, std::string> shown; // picture -> its text, lines joined by '/'
+    int panels = 0, blank = 0, plain = 0, tails = 0;
+    for (const KitImage& im : PlaceholderImages(m)) {
+        if (im.plainFace) {
+            ++plain;
+            continue;
+        }
+        std::vector<std::pair<std::string, int>> faces; // label, panel width
+        if (im.frames.empty())
+            faces.emplace_back(im.label, im.width);
+        for (const std::string& frame : im.frames)
+            faces.emplace_back(frame, im.width / int(im.frames.size()));
+        for (const auto& [label, width] : faces) {
+            ++panels;
+            const int points =
+                im.backdrop ? PanelLettering::kBackdropPoints : PanelLettering::PanelPoints(im.height);
+            const PanelLettering::Text text = letters.Fit(label, width, im.height, points);
+            const std::string where = im.path + " (" + std::to_string(width) + " x " +
+                                      std::to_string(im.height) + ") \"" + label + "\"";
+            if (text.lines.empty()) {
+                ++blank;
+                // Only a panel without room for a letter (or a picture without a label) is blank.
+                EXPECT_TRUE(withoutBlanks(label).empty() || width < 24 || im.height < 14) << where;
+                continue;
+            }
+            EXPECT_GE(text.points, PanelLettering::kMinPoints) << where;
+            EXPECT_LE(text.points, points) << where;
+            std::string joined;
+            for (const std::string& line : text.lines) {
+                EXPECT_LE(letters.Font(text.points).MeasureText(line), PanelLettering::InnerWidth(width))
+                    << where << ": the line \"" << line << "\" is wider than the panel";
+                joined += (joined.empty() ? "" : "/") + line;
+            }
+            EXPECT_LE(int(text.lines.size()) * text.lineHeight, PanelLettering::InnerHeight(im.height)) << where;
+            std::string whole;
+            for (const std::string& line : text.lines)
+                whole += line;
+            const std::string all = withoutBlanks(label), drawn = withoutBlanks(whole);
+            if (drawn != all) {
+                // Too long for any size: its end, from a break on.
+                ++tails;
+                EXPECT_TRUE(all.size() > drawn.size() && all.ends_with(drawn)) << where << ": shows \"" << joined << "\"";
+                EXPECT_TRUE(width < 64 || im.height < 24) << where << ": a panel this large shows all of its name";
+            }
+            shown[im.path] = joined;
+        }
+    }
+    EXPECT_GT(panels, 2000);
+    EXPECT_GT(plain, 2);
+    // Only sparkles and other small marks (about one picture in nine) show less than their
+    // whole name.
+    EXPECT_LT(blank + tails, panels / 8) << blank << " blank, " << tails << " shortened of " << panels;
+    // Items of the bar read as themselves, the dialogs' buttons by their captions.
+    const std::map<std::string, std::string> expected = {
+        {"screen\\inventory\\inventory_corkscrew.png", "inventory_/corkscrew"},
+        {"screen\\inventory\\inventory_silver_flower.png", "inventory_/silver_/flower"},
+        {"screen\\Difficulty\\difficulty_OK_button.png", "OK"},
+        {"screen\\Difficulty\\difficulty_back_button.png", "Back"},
+        {"screen\\extras_screen\\EXTRAS_Button_Music.png", "Music"},
+        {"screen\\guide\\page_000\\guide_contents.png", "Contents"},
+    };
+    for (const auto& [picture, text] : expected)
+        EXPECT_EQ(shown[picture], text) << picture;
 }
 
 // A panel as large as a background is opaque, as background art is; a smaller one lets what

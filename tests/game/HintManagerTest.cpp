@@ -154,7 +154,9 @@ TEST_F(HintManagerTest, DamagedSavedAgesAreClampedOnLoad)
         element->SetAttribute("m_fLastHintUse", c.age);
         element->SetAttribute("m_bSkipMode", "1");
         element->SetAttribute("m_fSkipStartTime", c.age);
+        element->SetAttribute("m_CallBackName", "s_puzzle_skip");
         root->LinkEndChild(element);
+        Hints().EnterSkipMode("s_puzzle_skip", 0.0f); // the puzzle entered offers its skip
         Hints().Load();
         EXPECT_TRUE(std::isfinite(Hints().LastHintUse())) << c.age;
         Run(3.0);
@@ -164,6 +166,34 @@ TEST_F(HintManagerTest, DamagedSavedAgesAreClampedOnLoad)
         int age = -1;
         saved->QueryIntAttribute("m_fLastHintUse", &age);
         EXPECT_NEAR(age, c.saved, 1) << c.age;
+    }
+}
+
+// A saved skip mode holds only for the skip the scene entered before the load offers: with
+// none, or another puzzle's, the scene's own stays; with the same, the saved recharge counts.
+TEST_F(HintManagerTest, ASavedSkipModeHoldsOnlyForTheSkipTheSceneOffers)
+{
+    const struct {
+        const char* offered; // the skip the scene entered offers, "" for none
+        bool skipMode;
+        float elapsed; // 5 s the scene's own recharge, 30 s the saved one
+    } cases[] = {{"", false, 0.0f}, {"s_06P1_skip", true, 5.0f}, {"s_04P1_skip", true, 30.0f}};
+    TiXmlElement* root = app->GetSaveRootElement();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offered);
+        Hints().LeaveSkipMode();
+        if (*c.offered)
+            Hints().EnterSkipMode(c.offered, 5.0f);
+        RemoveXmlChildElement("HintManager", root);
+        auto* element = new TiXmlElement("HintManager");
+        element->SetAttribute("m_bSkipMode", "1");
+        element->SetAttribute("m_fSkipStartTime", 30);
+        element->SetAttribute("m_CallBackName", "s_04P1_skip");
+        element->SetAttribute("m_bHintAvailable", "1");
+        root->LinkEndChild(element);
+        Hints().Load();
+        EXPECT_EQ(Hints().IsSkipMode(), c.skipMode);
+        EXPECT_NEAR(Hints().GetSkipElapsed(), c.elapsed, 0.01f);
     }
 }
 

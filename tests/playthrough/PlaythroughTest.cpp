@@ -498,7 +498,9 @@ TEST(PlaythroughGallery, EveryScreenIsPictured)
     }
     if (!(wanted && *wanted))
         unsetenv("GV_GALLERY_DIR");
-    EXPECT_GT(shots.size(), 10u);
+    // Every screen a player meets early, each once under its own name.
+    EXPECT_GE(shots.size(), 25u);
+    EXPECT_EQ(std::set<std::string>(shots.begin(), shots.end()).size(), shots.size());
     for (const std::string& name : shots)
         EXPECT_TRUE(fs::exists(folder / (name + ".png"))) << name;
 }

@@ -34,6 +34,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,7 +103,11 @@ protected:
                 std::filesystem::remove_all(entry.path(), ec);
         }
         // The game's log goes to the test, not the console: MissingData reads it.
-        previousSink = platform::SetLogSink([this](std::string_view text) { log.append(text); });
+        previousSink = platform::SetLogSink([this](std::string_view text) {
+            log.append(text);
+            if (logWatch)
+                logWatch(text);
+        });
         static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend())
             .SetDesktop({0, 0, desktopWidth, desktopHeight}, {0, 0, desktopWidth, desktopHeight - 40});
         hxGameClock::Start();
@@ -126,6 +131,7 @@ protected:
 
     void TearDown() override
     {
+        logWatch = nullptr; // what it reads belongs to the test's body
         if (app) {
             app->JoinLoadingWorker();
             StopStudio();
@@ -169,6 +175,45 @@ protected:
         GameAnim::StopAll();
         app->ResetSaveDocument();
         app->CreateScenes();
+    }
+
+    // Runs `look` each time the game plays the sound `key` (the sound table's trace line), at
+    // that very step of whatever plays it: what `look` reads shows which steps came before.
+    void WhenSoundPlays(const std::string& key, std::function<void()> look)
+    {
+        const std::string line = "PlaySound = " + key + "\n";
+        logWatch = [line, look](std::string_view text) {
+            if (text == line)
+                look();
+        };
+    }
+
+    // How far a use had come when its sound played: its flag, its animation, the item in the
+    // bar, the spot a target, and one step of the row's own (`more`).
+    struct UseAtSound {
+        int sounds = 0;
+        bool flag = false, animating = false, itemInBar = false, spotThere = false, more = false;
+        // Flag set, animation running, item and spot gone: the sound came after them.
+        void ExpectUsedUp() const
+        {
+            ASSERT_EQ(sounds, 1);
+            EXPECT_TRUE(flag);
+            EXPECT_TRUE(animating);
+            EXPECT_FALSE(itemInBar);
+            EXPECT_FALSE(spotThere);
+        }
+    };
+    void WatchUse(const std::string& sound, UseAtSound& seen, std::function<bool()> flag, const std::string& animation,
+                  const std::string& item, std::function<bool()> spotThere, std::function<bool()> more)
+    {
+        WhenSoundPlays(sound, [=, this, &seen] {
+            ++seen.sounds;
+            seen.flag = flag();
+            seen.animating = GameAnim::IsPlaying(animation);
+            seen.itemInBar = app->Inventory().HasItem(item);
+            seen.spotThere = spotThere();
+            seen.more = more();
+        });
     }
 
     // Switches to a state the way an exit does and runs a frame.
@@ -385,6 +430,7 @@ protected:
     std::unique_ptr<GameApp> app;
     std::vector<int> states; // every state asked of SwitchState, in order
     std::string log;         // the game's log since the start
+    std::function<void(std::string_view)> logWatch; // hears each log line as it comes
     platform::LogSink previousSink;
 };
 

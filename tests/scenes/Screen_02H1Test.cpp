@@ -185,6 +185,36 @@ TEST_F(Luggage, CompletingTheFirstVisitGivesTheFlowerAndReturnsTwoSecondsAfterTh
     EXPECT_EQ(Saved("Screen_02H1State", "Screen_02H1State", "version"), "1");
 }
 
+// Each visit's reward is in the bar by the time its found window opens (the window's sound
+// is its first step).
+TEST_F(Luggage, EachRewardReachesTheBarBeforeItsFoundWindowOpens)
+{
+    NewGame();
+    Corridor().m_bTrailer2Shown = true;
+    SwitchTo(STATE_SCREEN_02);
+    std::vector<std::string> inBarAtTheWindow;
+    WhenSoundPlays("SE_HOFound", [&] {
+        for (const char* reward : {"inventory_silver_flower", "inventory_corkscrew"})
+            if (app->Inventory().HasItem(reward))
+                inBarAtTheWindow.push_back(reward);
+        inBarAtTheWindow.push_back("|");
+    });
+    for (int visit = 0; visit < 2; ++visit) {
+        EnterLuggage();
+        ASSERT_EQ(app->State(), STATE_SCREEN_02H1);
+        for (const auto& e : std::vector<THiddenObjectGame::THiddenObject>(Scene().HiddenObjects()))
+            Scene().SetHiddenObjectFound(e.displayName, 0);
+        ASSERT_TRUE(app->FoundWindow().IsOpen());
+        ASSERT_TRUE(Click("sof_ok"));
+        Seconds(4);
+        ASSERT_EQ(app->State(), STATE_SCREEN_02);
+    }
+    logWatch = nullptr;
+    const std::vector<std::string> expected = {"inventory_silver_flower", "|", "inventory_silver_flower",
+                                               "inventory_corkscrew", "|"};
+    EXPECT_EQ(inBarAtTheWindow, expected);
+}
+
 TEST_F(Luggage, BetweenTheVisitsTheSceneSendsBackUntilTheCorridorsSecondCutScene)
 {
     NewGame();

@@ -425,6 +425,47 @@ TEST_F(Corridor, UseSpotsTakeOnlyTheirItem)
     }
 }
 
+// The lock's flower and the corkscrew sound once the item and the spot are gone, before
+// what the use opens: the cork to pick, the door's exit shown by the refresh.
+TEST_F(Corridor, TheFlowerAndTheCorkscrewSoundAfterTheSpotIsGone)
+{
+    struct UseCase {
+        int zoom;
+        const char* spot;
+        const char* item;
+        const char* sound;
+        std::string animation;
+        bool TCorridorState::*flag;
+    };
+    const UseCase cases[] = {
+        {1, "z1_Target_use_silver_flower", "inventory_silver_flower", "SE_x2_dooropen",
+         "screen\\screen_02\\zoom_1\\use_silver_flower.xml", &TCorridorState::m_bSilverFlowerUsed},
+        {3, "z3_Target_use_corkscrew", "inventory_corkscrew", "SE_x2_cork", kZoom3 + "use_corkscrew.xml",
+         &TCorridorState::m_bCorkscrewUsed},
+    };
+    for (const UseCase& c : cases) {
+        SCOPED_TRACE(c.spot);
+        NewCorridor();
+        AfterOlivia();
+        EnterCorridor();
+        S().ShowZoom(c.zoom, true, false);
+        S().UpdateParticles();
+        // The flower's row opens the door's exit in its refresh, the corkscrew's gives the cork
+        // before it: both after the sound.
+        UseAtSound seen;
+        WatchUse(
+            c.sound, seen, [&] { return S().*c.flag; }, c.animation, c.item, [&] { return HasTarget(c.spot); },
+            [&] { return HasPickable("z3_cork") || Visible("Target_Screen_06"); });
+        Carry(c.item);
+        ASSERT_TRUE(Click(c.spot));
+        logWatch = nullptr;
+        seen.ExpectUsedUp();
+        EXPECT_FALSE(seen.more) << "what the use opens comes after the sound";
+        EXPECT_EQ(HasPickable("z3_cork"), c.zoom == 3);
+        EXPECT_EQ(Visible("Target_Screen_06"), c.zoom == 1);
+    }
+}
+
 TEST_F(Corridor, BeforeTheVillainTheGlassAndTheBottleIgnoreClicks)
 {
     NewCorridor();

@@ -370,6 +370,27 @@ TEST_F(DiningCar, RemarksWithTypographicCharactersAreFoundInTheTextTable)
     }
 }
 
+// The nippers cut the flower, leave the bar and their spot, and only then the wire sounds;
+// the tweezers become pickable after it.
+TEST_F(DiningCar, TheNippersSoundOnceTheirSpotIsGone)
+{
+    EnterAfterConductor();
+    OpenZoom(3);
+    auto pickable = [&](const std::string& name) {
+        const auto& p = Car().Pickables();
+        return std::any_of(p.begin(), p.end(), [&](const auto& o) { return o.widgetName == name; });
+    };
+    UseAtSound seen;
+    WatchUse(
+        "SE_x3_wire_cut", seen, [&] { return Car().m_bNippersUsed; }, "screen\\screen_03\\zoom_3\\z3_use_nippers.xml",
+        "inventory_nippers", [&] { return Registered("z3_Target_use_nippers"); }, [&] { return pickable("z3_tweezers"); });
+    Use("inventory_nippers", "z3_Target_use_nippers");
+    logWatch = nullptr;
+    seen.ExpectUsedUp();
+    EXPECT_FALSE(seen.more) << "the tweezers come after the sound";
+    EXPECT_TRUE(pickable("z3_tweezers"));
+}
+
 TEST_F(DiningCar, ABugPositionOutsideItsTwoSpotsLoadsAtSpotA)
 {
     for (const char* saved : {"0", "3", "-1"}) {

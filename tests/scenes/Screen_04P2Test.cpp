@@ -3,6 +3,7 @@
 #include "game/GameAnim.h"
 #include "scenes/opening/Screen_04P2.h"
 #include "studio/hxCallbacks.h"
+#include "studio/hxXml.h"
 #include "tests/scenes/MouseMoves.h"
 #include "tests/scenes/SceneTest.h"
 
@@ -199,6 +200,45 @@ TEST_F(WirePuzzle, ASkipWinsAtOnceAndLateWiresChangeNothing)
     EXPECT_EQ(Panel().m_iCurState, 7);
     Seconds(3);
     EXPECT_EQ(app->State(), STATE_SCREEN_04);
+}
+
+// A saved skip mode belongs to the puzzle that set it: the puzzle's own save loads with its
+// charge ready, while the same save edited to resume in the luggage offers the hint there,
+// and a press on the button leaves the puzzle as it was.
+TEST_F(WirePuzzle, ASavedSkipModeIsKeptOnlyForThePuzzleThatSetIt)
+{
+    Enter();
+    OpenPanel();
+    Seconds(46); // the skip has recharged
+    ASSERT_TRUE(app->HintManager().IsSkipMode());
+    ASSERT_TRUE(SaveGame());
+    const std::string path = SavePath();
+    TiXmlDocument doc;
+    ASSERT_TRUE(doc.LoadFile(path.c_str()));
+    const TiXmlElement* hints = doc.RootElement()->FirstChildElement("HintManager");
+    ASSERT_NE(hints, nullptr);
+    ASSERT_STREQ(hints->Attribute("m_bSkipMode"), "1");
+
+    NewGame();
+    ASSERT_TRUE(LoadGame());
+    ASSERT_EQ(app->State(), STATE_SCREEN_04P2);
+    EXPECT_TRUE(app->HintManager().IsSkipMode());
+    EXPECT_GT(app->HintManager().GetSkipElapsed(), 45.0f);
+
+    NewGame(); // leaving the puzzle saves: the edit comes after
+    doc.RootElement()->SetAttribute("state", STATE_SCREEN_02H1);
+    ASSERT_TRUE(SaveXmlFile(doc, path));
+    ASSERT_TRUE(LoadGame());
+    ASSERT_EQ(app->State(), STATE_SCREEN_02H1);
+    Seconds(1.2);
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
+    EXPECT_TRUE(Visible("GAMEMENU_R_HINT_ani"));
+    EXPECT_FALSE(Visible("GAMEMENU_R_SKIP_ani"));
+    ASSERT_TRUE(Click("GAMEMENU_R_HINTSKIP_button"));
+    Seconds(1);
+    EXPECT_EQ(app->State(), STATE_SCREEN_02H1);
+    EXPECT_EQ(Panel().m_iCurState, 1) << "the puzzle off screen was not skipped";
+    EXPECT_FALSE(app->HintManager().IsSkipMode());
 }
 
 TEST_F(WirePuzzle, ASaveMidBoardRestoresTheWires)

@@ -3,6 +3,7 @@
 #include "game/GameAnim.h"
 #include "scenes/firstcity/Screen_07.h"
 #include "scenes/firstcity/Screen_12.h"
+#include "sound/SoundEffects.h"
 #include "tests/scenes/SceneTest.h"
 
 #include <algorithm>
@@ -181,6 +182,38 @@ TEST_F(CityStreet, TheLanternChainAndTheFeatherCloseZoomOneForGood)
     EXPECT_FALSE(HasTarget("Target_zoom_1"));
     EXPECT_TRUE(app->Inventory().HasItem("inventory_lantern"));
     EXPECT_TRUE(app->Inventory().HasItem("inventory_writing-feather"));
+}
+
+// The matches end the gas hiss before anything else; their click sounds next, before the
+// flag, the flame, the bar and the spot.
+TEST_F(CityStreet, TheMatchesStopTheHissFirstAndClickBeforeTheFlame)
+{
+    Enter();
+    SetUpLadder();
+    OpenZoom(1);
+    ASSERT_TRUE(Click("z1_door_closed"));
+    ASSERT_TRUE(Click("z1_Target_click_ruchk"));
+    auto hissing = [&] {
+        TSoundEffect* e = app->SoundEffects() ? app->SoundEffects()->Find("SE_gas") : nullptr;
+        return e && !e->IsIdle();
+    };
+    ASSERT_TRUE(hissing());
+    UseAtSound seen;
+    WatchUse(
+        "SE_127_matches_click", seen, [&] { return S().m_bMatchesUsed; }, "screen\\Screen_07\\zoom_1\\z1_use_matches.xml",
+        "inventory_matches", [&] { return HasTarget("z1_Target_use_matches"); }, hissing);
+    Carry("inventory_matches", "Matches");
+    ASSERT_TRUE(Click("z1_Target_use_matches"));
+    logWatch = nullptr;
+    ASSERT_EQ(seen.sounds, 1);
+    EXPECT_FALSE(seen.more) << "the hiss stops first";
+    EXPECT_FALSE(seen.flag);
+    EXPECT_FALSE(seen.animating);
+    EXPECT_TRUE(seen.itemInBar);
+    EXPECT_TRUE(seen.spotThere);
+    EXPECT_TRUE(S().m_bMatchesUsed);
+    EXPECT_FALSE(app->Inventory().HasItem("inventory_matches"));
+    EXPECT_FALSE(HasTarget("z1_Target_use_matches"));
 }
 
 TEST_F(CityStreet, TheWalletBuysTheCoinAndTheCloseClickSendsToTheTheatre)

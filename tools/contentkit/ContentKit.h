@@ -4,9 +4,16 @@
 // game asks for by name is described in a manifest; the kit draws each image as a labelled
 // placeholder and makes every sound a short quiet tone, so the output depends on the
 // manifests alone and two runs give the same bytes.
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace Fw {
+class AppBase;
+class SysFont;
+} // namespace Fw
 
 namespace contentkit {
 
@@ -20,6 +27,9 @@ struct KitWidget {
     std::string className;
     std::string name;
     std::string parent;
+    // A button's caption, printed on its placeholder picture instead of its name (real art
+    // carries it on the button).
+    std::string caption;
     bool hasRect = false;
     int left = 0, top = 0, width = 0, height = 0;
     // In manifest order.
@@ -50,6 +60,8 @@ struct KitImage {
     // A backdrop other widgets lie on: opaque, its label small in the top-left corner so
     // that it never shows through or under the widgets' own texts.
     bool backdrop = false;
+    // A button a caption label lies on: the label prints the caption, the face stays plain.
+    bool plainFace = false;
 };
 
 struct KitFont {
@@ -117,6 +129,45 @@ int InterfaceZOrderBand(const std::string& layoutPath);
 // field below its widgets, named kCutSceneClickField, unless it declares one.
 bool IsCutSceneLayout(const std::string& layoutPath);
 inline constexpr const char* kCutSceneClickField = "TrailerClickField";
+
+// Every placeholder picture the kit writes for the manifests, once each (a declared image
+// wins over a widget's own of the same name), with what it prints.
+std::vector<KitImage> PlaceholderImages(const Manifests& m);
+
+// The lettering of placeholder pictures: a name, or a button's caption, in DejaVu Sans at the
+// largest size up to the panel's own at which it fits (on one line when a size down to three
+// quarters of that allows), else broken into lines after '_', '-',
+// '\\', '.' or a blank, or before a capital that follows a small letter; within a word only
+// when no size fits it whole, and a name that fits no way keeps its last pieces. A panel too
+// small for one letter prints nothing.
+class PanelLettering {
+public:
+    static constexpr int kMinPoints = 6;
+    static constexpr int kBackdropPoints = 7;
+    struct Text {
+        int points = 0;
+        int lineHeight = 0;
+        std::vector<std::string> lines;
+        std::vector<int> widths; // each line's drawn width
+    };
+    explicit PanelLettering(Fw::AppBase* app);
+    ~PanelLettering();
+    PanelLettering(const PanelLettering&) = delete;
+    PanelLettering& operator=(const PanelLettering&) = delete;
+
+    // The room a panel of a size leaves for its text, inside its frame.
+    static int InnerWidth(int panelWidth) { return panelWidth - 8; }
+    static int InnerHeight(int panelHeight) { return panelHeight - 4; }
+    // The largest size a panel's text starts from: a third of its height, 7 to 14 points.
+    static int PanelPoints(int panelHeight) { return std::clamp(panelHeight / 3, kBackdropPoints, 14); }
+
+    Text Fit(const std::string& text, int panelWidth, int panelHeight, int maxPoints);
+    Fw::SysFont& Font(int points);
+
+private:
+    Fw::AppBase* m_app;
+    std::map<int, std::unique_ptr<Fw::SysFont>> m_fonts;
+};
 
 // Writes the data folder. Returns false with a message in `error`. Every TextLabel must
 // name a declared font (its "FontName"): a label without one draws nothing.

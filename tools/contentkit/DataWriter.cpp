@@ -21,12 +21,14 @@
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
+#include <utility>
 
 namespace contentkit {
 namespace fs = std::filesystem;
@@ -131,8 +133,8 @@ bool SavePng(const std::string& path, Fw::MemoryImage& image, std::string& error
 
 // A panel in a colour of its own with a frame and the label in the middle; the label is
 // what a player and a failing screenshot show. A strip draws one such panel per frame.
-void DrawPanel(Fw::SysFont& font, Fw::MemoryImage& img, int left, int width, const std::string& label,
-               bool backdrop = false)
+void DrawPanel(PanelLettering& letters, Fw::MemoryImage& img, int left, int width, const std::string& label,
+               bool backdrop = false, bool plainFace = false)
 {
     const int height = img.GetHeight();
     const uint32_t h = Fnv(label);
@@ -147,34 +149,144 @@ void DrawPanel(Fw::SysFont& font, Fw::MemoryImage& img, int left, int width, con
             px[size_t(y) * size_t(img.GetWidth()) + size_t(left + x)] =
                 edge ? Argb(255, 240, 230, 200) : Argb(backdrop ? 255 : alpha, r, g, b);
         }
+    if (plainFace)
+        return;
+    const int maxPoints = backdrop ? PanelLettering::kBackdropPoints : PanelLettering::PanelPoints(height);
+    const PanelLettering::Text text = letters.Fit(label, width, height, maxPoints);
+    if (text.lines.empty())
+        return;
+    Fw::SysFont& font = letters.Font(text.points);
     Fw::Graphics gfx(&img);
     gfx.font = &font;
     gfx.color = Fw::Color(255, 255, 255, 255);
-    if (backdrop) {
-        gfx.DrawText(label, left + 4, 3 + font.GetAscent());
-        return;
+    // A backdrop's name keeps to its top-left corner; any other is centred.
+    const int top = backdrop ? 3 : (height - int(text.lines.size()) * text.lineHeight) / 2;
+    for (size_t i = 0; i < text.lines.size(); ++i) {
+        const int x = backdrop ? left + 4 : left + std::max(3, (width - text.widths[i]) / 2);
+        gfx.DrawText(text.lines[i], x, top + int(i) * text.lineHeight + font.GetAscent());
     }
-    const int tw = font.MeasureText(label);
-    const int x = left + std::max(3, (width - tw) / 2);
-    const int y = (height - font.GetHeight()) / 2 + font.GetAscent();
-    gfx.DrawText(label, x, y);
 }
 
-bool WritePlaceholder(KitApp& app, const KitImage& im, const std::string& path, std::string& error)
+bool WritePlaceholder(PanelLettering& letters, const KitImage& im, const std::string& path, std::string& error)
 {
     Fw::MemoryImage img;
     img.Allocate(im.width, im.height);
-    const int points = im.backdrop ? 7 : std::clamp(im.height / 3, 7, 14);
-    Fw::SysFont font(&app, "DejaVu Sans", points, 0);
     if (im.frames.empty()) {
-        DrawPanel(font, img, 0, im.width, im.label, im.backdrop);
+        DrawPanel(letters, img, 0, im.width, im.label, im.backdrop, im.plainFace);
     } else {
         const int frameWidth = im.width / int(im.frames.size());
         for (size_t i = 0; i < im.frames.size(); ++i)
-            DrawPanel(font, img, int(i) * frameWidth, frameWidth, im.frames[i]);
+            DrawPanel(letters, img, int(i) * frameWidth, frameWidth, im.frames[i]);
     }
     return SavePng(path, img, error);
 }
+
+// The pieces a panel's text may break after: a separator or blank ends one, a capital that
+// follows a small letter starts one.
+std::vector<std::string> BreakPieces(const std::string& text)
+{
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool capitalAfterSmall = i > 0 && std::isupper(static_cast<unsigned char>(c)) &&
+                                       std::islower(static_cast<unsigned char>(text[i - 1]));
+        if (capitalAfterSmall && !piece.empty())
+            pieces.push_back(std::exchange(piece, std::string()));
+        piece += c;
+        if (c == '_' || c == '-' || c == '\\' || c == '/' || c == '.' || c == ' ')
+            pieces.push_back(std::exchange(piece, std::string()));
+    }
+    if (!piece.empty())
+        pieces.push_back(piece);
+    return pieces;
+}
+
+std::string TrimRight(std::string s)
+{
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+// The pieces set into lines no wider than `room`; false when a piece is too wide for a line
+// and may not be split, or a single letter is.
+bool WrapPieces(const std::vector<std::string>& pieces, Fw::SysFont& font, int room, bool splitWords,
+                std::vector<std::string>& lines)
+{
+    lines.clear();
+    auto fits = [&](const std::string& s) { return font.MeasureText(TrimRight(s)) <= room; };
+    std::string line;
+    for (const std::string& piece : pieces) {
+        if (fits(line + piece)) {
+            line += piece;
+            continue;
+        }
+        if (!line.empty())
+            lines.push_back(TrimRight(std::exchange(line, std::string())));
+        if (fits(piece)) {
+            line = piece;
+            continue;
+        }
+        if (!splitWords)
+            return false;
+        for (char c : piece) {
+            if (fits(line + c))
+                line += c;
+            else if (line.empty())
+                return false; // not even one letter
+            else
+                lines.push_back(TrimRight(std::exchange(line, std::string(1, c))));
+        }
+    }
+    if (!TrimRight(line).empty())
+        lines.push_back(TrimRight(line));
+    return true;
+}
+
+} // namespace
+
+PanelLettering::PanelLettering(Fw::AppBase* app) : m_app(app) {}
+
+PanelLettering::~PanelLettering() = default;
+
+Fw::SysFont& PanelLettering::Font(int points)
+{
+    std::unique_ptr<Fw::SysFont>& font = m_fonts[points];
+    if (!font)
+        font = std::make_unique<Fw::SysFont>(m_app, "DejaVu Sans", points, 0);
+    return *font;
+}
+
+PanelLettering::Text PanelLettering::Fit(const std::string& text, int panelWidth, int panelHeight, int maxPoints)
+{
+    const int room = InnerWidth(panelWidth), rows = InnerHeight(panelHeight);
+    if (TrimRight(text).empty() || room <= 0 || rows <= 0)
+        return {};
+    std::vector<std::string> pieces = BreakPieces(text);
+    // One line a little smaller before a break, whole words at any size before a word is
+    // split; a name too long for its panel even so keeps its end, which tells it from its
+    // neighbours ("z1_Particle_klaxon" -> "klaxon").
+    enum class Breaks { None, Words, Letters };
+    const int oneLineFloor = std::max(kMinPoints, maxPoints * 3 / 4);
+    for (; !pieces.empty(); pieces.erase(pieces.begin()))
+        for (const Breaks breaks : {Breaks::None, Breaks::Words, Breaks::Letters})
+            for (int points = maxPoints; points >= (breaks == Breaks::None ? oneLineFloor : kMinPoints); --points) {
+                Fw::SysFont& font = Font(points);
+                Text out;
+                out.points = points;
+                out.lineHeight = font.GetHeight();
+                if (out.lineHeight > rows || !WrapPieces(pieces, font, room, breaks == Breaks::Letters, out.lines) ||
+                    int(out.lines.size()) * out.lineHeight > rows || (breaks == Breaks::None && out.lines.size() > 1))
+                    continue;
+                for (const std::string& line : out.lines)
+                    out.widths.push_back(font.MeasureText(line));
+                return out;
+            }
+    return {};
+}
+
+namespace {
 
 // The printable characters of code page 1252, the game's 8-bit texts, as glyphs of one strip,
 // with the descriptor that maps them: the sources' curly quotes and dashes (0x91 to 0x97) and
@@ -417,7 +529,6 @@ std::string Lower(std::string s)
 struct LayoutResult {
     // "widget|Property" -> property type, for the animation tracks.
     std::map<std::string, int> propertyTypes;
-    std::vector<KitImage> images;
 };
 
 // The layout writer puts widgets in name order, but widgets of one zOrder are drawn and hit
@@ -605,11 +716,6 @@ bool WriteLayouts(KitApp& app, const Manifests& m, const std::string& outFolder,
                     break;
                 }
                 widget->SetPropertyTextByName(name.c_str(), value, 0);
-                if (name == "Image" && !value.empty() && w->hasRect && w->width > 0 && w->height > 0) {
-                    const bool backdrop = std::any_of(layout.widgets.begin(), layout.widgets.end(),
-                                                      [&](const KitWidget& o) { return LiesOn(o, *w); });
-                    result.images.push_back({value, w->width, w->height, w->name, {}, backdrop});
-                }
             }
             if (ok && w->className == "TextLabel") {
                 std::string font;
@@ -763,6 +869,55 @@ bool WriteInis(const Manifests& m, const std::string& outFolder, std::string& er
 
 } // namespace
 
+std::vector<KitImage> PlaceholderImages(const Manifests& m)
+{
+    std::vector<KitImage> images = m.images;
+    for (const KitLayout& layout : m.layouts) {
+        if (layout.path.empty())
+            continue;
+        const std::string folder = Folder(layout.path);
+        for (const KitWidget& w : layout.widgets) {
+            if (!w.hasRect || w.width <= 0 || w.height <= 0)
+                continue;
+            std::vector<std::string> pictures;
+            bool hasImage = false, button = false;
+            for (const auto& [name, value] : w.properties) {
+                hasImage |= name == "Image";
+                button |= name == "OnClickCallback";
+                if (name == "Image" && !value.empty())
+                    pictures.push_back(value);
+            }
+            if (w.className == "Bitmap" && !hasImage)
+                pictures.insert(pictures.begin(), folder + w.name);
+            const bool backdrop = std::any_of(layout.widgets.begin(), layout.widgets.end(),
+                                              [&](const KitWidget& o) { return LiesOn(o, w); });
+            // A button whose caption is a label lying on it leaves its face to the label.
+            const bool captionLabel =
+                button && w.caption.empty() &&
+                std::any_of(layout.widgets.begin(), layout.widgets.end(), [&](const KitWidget& o) {
+                    return o.className == "TextLabel" && LiesOn(o, w) &&
+                           std::any_of(o.properties.begin(), o.properties.end(),
+                                       [](const auto& p) { return p.first == "Text" && !p.second.empty(); });
+                });
+            for (const std::string& picture : pictures) {
+                KitImage im{picture, w.width, w.height, w.caption.empty() ? w.name : w.caption, {}, backdrop};
+                im.plainFace = captionLabel;
+                images.push_back(im);
+            }
+        }
+    }
+    // One picture a file: the declared ones win over the widgets' own of the same name.
+    std::set<std::string> done;
+    std::vector<KitImage> once;
+    for (KitImage& im : images) {
+        if (!EndsWithNoCase(im.path, ".png") && !EndsWithNoCase(im.path, ".jpg"))
+            im.path += ".png";
+        if (done.insert(Lower(im.path)).second)
+            once.push_back(std::move(im));
+    }
+    return once;
+}
+
 bool WriteDataFolder(const Manifests& m, const std::string& outFolder, std::string& error)
 {
     std::error_code ec;
@@ -779,18 +934,10 @@ bool WriteDataFolder(const Manifests& m, const std::string& outFolder, std::stri
         if (!WriteAnimation(a, layouts, outFolder, error))
             return false;
 
-    // Images: the declared ones win over the widgets' own placeholders of the same name.
-    std::set<std::string> done;
-    std::vector<KitImage> images = m.images;
-    images.insert(images.end(), layouts.images.begin(), layouts.images.end());
-    for (const KitImage& im : images) {
-        std::string name = im.path;
-        if (!EndsWithNoCase(name, ".png") && !EndsWithNoCase(name, ".jpg"))
-            name += ".png";
-        if (!done.insert(Lower(name)).second)
-            continue;
+    PanelLettering letters(&app);
+    for (const KitImage& im : PlaceholderImages(m)) {
         std::string path;
-        if (!OutputPath(outFolder, name, path, error) || !WritePlaceholder(app, im, path, error))
+        if (!OutputPath(outFolder, im.path, path, error) || !WritePlaceholder(letters, im, path, error))
             return false;
     }
     for (const KitFont& f : m.fonts)

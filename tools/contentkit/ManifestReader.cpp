@@ -5,6 +5,7 @@
 //   widget <Class> <Name> [<left> <top> <width> <height>]
 //       <Property> <value ...>          (value to the end of the line, may be empty or "quoted")
 //       @parent <name>
+//       @caption <text ...>             what a button's placeholder picture shows
 //   animation <path> [<start> <end>]
 //       <widget>|<Property> <frame> <value ...>
 //   image <path> <width> <height> [<label ...>]
@@ -195,6 +196,10 @@ private:
             if (w.size() != 2)
                 return Fail("@parent takes one widget name");
             widget.parent = w[1];
+        } else if (kw == "@caption") {
+            if (w.size() < 2)
+                return Fail("@caption takes the button's caption");
+            widget.caption = Unquote(rest);
         } else if (kw[0] == '@') {
             return Fail("unknown widget setting '" + kw + "'");
         } else {
