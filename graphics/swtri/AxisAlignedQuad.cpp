@@ -262,7 +262,8 @@ public:
     // A quad whose walk takes more stores than this (a large scaled picture) is walked
     // every time.
     static constexpr size_t kMaxStores = 8192;
-    // The stores kept over all entries (32 bytes each): past it the least recently used go.
+    // The stores kept over all entries (32 bytes each), counted by what their vectors hold
+    // allocated: past it the least recently used go.
     static constexpr size_t kMaxKeptStores = size_t(1) << 18;
 
     struct Entry {
@@ -314,13 +315,18 @@ public:
 
     // After a walk recorded into `entry`: its stores count, and the oldest others go while
     // the kept stores pass the budget.
-    void Kept(const Entry& entry)
+    void Kept(Entry& entry)
     {
-        m_keptStores += entry.stores.size();
+        // A walk that was not kept (too many stores) must not hold on to what it grew.
+        if (!entry.replayable)
+            std::vector<PlannedStore>().swap(entry.stores);
+        else
+            entry.stores.shrink_to_fit();
+        m_keptStores += entry.stores.capacity();
         const int self = int(&entry - m_entries);
         while (m_keptStores > kMaxKeptStores) {
             const int i = Oldest(self);
-            if (i == self || m_entries[i].stores.empty())
+            if (i == self || m_entries[i].stores.capacity() == 0)
                 break;
             Drop(i);
         }
@@ -346,12 +352,13 @@ private:
     {
         Entry& e = m_entries[i];
         if (e.valid)
-            m_keptStores -= e.stores.size();
+            m_keptStores -= e.stores.capacity();
         if (const auto it = m_index.find(m_hashes[i]); it != m_index.end() && it->second == i)
             m_index.erase(it);
         e.valid = false;
         e.replayable = false;
-        e.stores.clear();
+        // Freed, not cleared: the budget counts allocations, and an emptied vector keeps its own.
+        std::vector<PlannedStore>().swap(e.stores);
         m_used[i] = 0;
         m_hashes[i] = 0;
     }
@@ -707,11 +714,9 @@ bool RasteriseAxisAlignedQuad(const Rect& clipRect, const Color& colour, const T
     if (entry) {
         entry->valid = true;
         entry->replayable = count == 0 || (record.complete && front.texture.pixels != nullptr);
-        if (!entry->replayable)
-            entry->stores.clear();
+        tPlans.Kept(*entry);
         entry->allRuns = std::all_of(entry->stores.begin(), entry->stores.end(),
                                      [](const PlannedStore& k) { return k.kind == PlannedStore::kRun; });
-        tPlans.Kept(*entry);
     }
     return true;
 }
