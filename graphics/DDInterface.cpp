@@ -633,13 +633,18 @@ HRESULT DDInterface::PresentChangedRows(const RECT& dst, const RECT& src)
                     first = last = -1;
                     const auto* from = static_cast<const uint8_t*>(desc.surface) + size_t(src.left) * size_t(bytes);
                     const auto* to = static_cast<const uint8_t*>(shown.surface) + size_t(dst.left) * size_t(bytes);
-                    for (int k = 0; k < int(rows); ++k)
-                        if (std::memcmp(from + size_t(src.top + k) * size_t(desc.pitch),
-                                        to + size_t(dst.top + k) * size_t(shown.pitch), rowBytes) != 0) {
-                            if (first < 0)
-                                first = k;
+                    auto differs = [&](int k) {
+                        return std::memcmp(from + size_t(src.top + k) * size_t(desc.pitch),
+                                           to + size_t(dst.top + k) * size_t(shown.pitch), rowBytes) != 0;
+                    };
+                    // Only the first and the last changed rows matter: the rows between
+                    // them are copied whether they changed or not.
+                    for (int k = 0; k < int(rows) && first < 0; ++k)
+                        if (differs(k))
+                            first = k;
+                    for (int k = int(rows) - 1; k >= first && first >= 0 && last < 0; --k)
+                        if (differs(k))
                             last = k;
-                        }
                 }
                 primary->Unlock(nullptr);
                 drawSurface->Unlock(nullptr);

@@ -1,5 +1,7 @@
 #include "graphics/Transform2D.h"
 
+#include <cmath>
+
 namespace Fw {
 
 void Transform2D::Reset()
@@ -83,6 +85,27 @@ void Transform2D::UpdateMatrix()
     }
     if (afterX != 0 || afterY != 0)
         matrix.Translate(afterX, afterY);
+}
+
+void Transform2D::ScaleTurnedThenTranslate(float sx, float sy, float tx, float ty)
+{
+    const bool plain = std::isfinite(sx) && std::isfinite(sy) && std::isfinite(tx) && std::isfinite(ty) && sx > 0 &&
+                       sy > 0 && !std::signbit(tx) && !std::signbit(ty);
+    if (!plain || dirty != true || complex || hasRotation || hasScale || beforeX != 0 || beforeY != 0 ||
+        afterX != 0 || afterY != 0 || scaleX != 1 || scaleY != 1 || rotation != 0) {
+        Scale(sx, sy);
+        RotateDegrees(0);
+        Translate(tx, ty);
+        return;
+    }
+    // The products by a turn of 0 (cosine 1, sines +0 and -0) and by the translation only add
+    // +0 terms to these entries: every zero of the result is +0.
+    scaleX = sx;
+    scaleY = sy;
+    hasScale = true;
+    complex = true;
+    dirty = false;
+    matrix = Matrix3x3{{sx, 0.0f, tx, 0.0f, sy, ty, 0.0f, 0.0f, 1.0f}};
 }
 
 } // namespace Fw

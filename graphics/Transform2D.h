@@ -22,6 +22,12 @@ struct Transform2D {
     void RotateDegrees(float degrees);
     void Scale(float sx, float sy);
     void UpdateMatrix();
+
+    // On a fresh transform: the same state, bit for bit, as Scale(sx, sy), RotateDegrees(0),
+    // Translate(tx, ty) (a complex transform), without the turn's sine and cosine and the two
+    // matrix products. Only for finite sx, sy > 0 and tx, ty of +0 or more (the product turns a
+    // -0 offset into +0); otherwise it takes those steps.
+    void ScaleTurnedThenTranslate(float sx, float sy, float tx, float ty);
 };
 
 } // namespace Fw

@@ -325,9 +325,8 @@ bool hxBitmapWidget::DrawsPlain(float zoom) const
 Fw::Transform2D hxBitmapWidget::PlainTransform(int imageWidth, int imageHeight) const
 {
     Fw::Transform2D t;
-    t.Scale(float(width) / float(imageWidth), float(height) / float(imageHeight));
-    t.RotateDegrees(0);
-    t.Translate(float(width) * 0.5f, float(height) * 0.5f);
+    t.ScaleTurnedThenTranslate(float(width) / float(imageWidth), float(height) / float(imageHeight),
+                               float(width) * 0.5f, float(height) * 0.5f);
     return t;
 }
 

@@ -247,6 +247,10 @@ void hxResourceCache::Store(std::unique_ptr<hxCacheEntry> entry)
     hxCacheEntry* raw = entry.get();
     const uint64_t hash = HashKey(m_key);
     m_lookup->Erase(m_key, hash);
+    if (auto old = m_images.find(m_key); old != m_images.end())
+        m_bytes -= old->second->countedBytes;
+    raw->countedBytes = 0;
+    Recount(*raw);
     auto it = m_images.insert_or_assign(m_key, std::move(entry)).first;
     m_lookup->Insert(&it->first, hash, raw);
 }
@@ -412,19 +416,23 @@ void hxResourceCache::DropBuiltFontLayers()
         font->DropBuiltLayers();
 }
 
-int hxResourceCache::GetUsageMegabytes() const
+void hxResourceCache::Recount(hxCacheEntry& entry)
 {
     // 64-bit: a 32-bit sum would wrap negative past 2 GB and stop the trimming.
     int64_t bytes = 0;
-    for (const auto& [key, entry] : m_images) {
-        if (entry->image)
-            bytes += int64_t(entry->image->width) * int64_t(entry->image->height) * 8;
-        if (entry->hitMask)
-            bytes += int64_t(entry->hitMask->width) * int64_t(entry->hitMask->height) / 8;
-        if (entry->video)
-            bytes += std::max(entry->video->GetStreamSize(), 0);
-    }
-    return int(std::min<int64_t>(bytes / 1048576, INT32_MAX));
+    if (entry.image)
+        bytes += int64_t(entry.image->width) * int64_t(entry.image->height) * 8;
+    if (entry.hitMask)
+        bytes += int64_t(entry.hitMask->width) * int64_t(entry.hitMask->height) / 8;
+    if (entry.video)
+        bytes += std::max(entry.video->GetStreamSize(), 0);
+    m_bytes += bytes - entry.countedBytes;
+    entry.countedBytes = bytes;
+}
+
+int hxResourceCache::GetUsageMegabytes() const
+{
+    return int(std::min<int64_t>(m_bytes / 1048576, INT32_MAX));
 }
 
 void hxResourceCache::TrimCache()
@@ -451,7 +459,10 @@ void hxResourceCache::ReleaseImage(const std::string& name)
     // The key may be one of the table's own strings: drop the index entry first.
     const std::string key = Lower(name);
     m_lookup->Erase(key, HashKey(key));
-    m_images.erase(key);
+    if (auto it = m_images.find(key); it != m_images.end()) {
+        m_bytes -= it->second->countedBytes;
+        m_images.erase(it);
+    }
 }
 
 hxVideoController* hxResourceCache::GetVideoController(const std::string& name)
@@ -495,4 +506,5 @@ void hxResourceCache::RefreshEntry(hxCacheEntry& entry, const std::string& key, 
     entry.image.reset();
     if (m_app)
         entry.image.reset(m_app->CreateImageFromFile(key, true));
+    Recount(entry);
 }

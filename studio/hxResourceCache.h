@@ -59,6 +59,7 @@ struct hxCacheEntry {
     int currentFrame = -1;                     // video frame in the image, -1 before the first
     hxChromaKeyParams params;                  // the block given with the latest frame
     bool convertedWithParams = false;          // whether the latest conversion had a block
+    int64_t countedBytes = 0;                  // its share of the cache's running total
 };
 
 class hxResourceCache {
@@ -126,6 +127,8 @@ private:
     void OpenVideoImage(hxCacheEntry& entry, const std::string& name, int frame, const hxChromaKeyParams* params);
     void ApplyFolderChanges();
     void RefreshEntry(hxCacheEntry& entry, const std::string& key, const std::set<std::string>& changed);
+    // Counts the entry again into m_bytes (its images keep their size once loaded).
+    void Recount(hxCacheEntry& entry);
 
     Fw::AppBase* m_app;
     ImageTable m_images;
@@ -139,6 +142,8 @@ private:
     TimeSource m_timeSource;
     int m_gameState = 0;
     int m_budget = kDefaultBudgetMegabytes;
+    // The estimate of every entry, kept as entries come and go: trimming reads it each frame.
+    int64_t m_bytes = 0;
     FolderWatch m_watch;
 };
 

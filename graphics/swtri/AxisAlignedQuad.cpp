@@ -333,14 +333,16 @@ public:
     }
 
 private:
-    // The least recently used entry (an empty one first), other than `except`.
+    // The least recently used entry (an empty one first), other than `except`. An entry is
+    // empty exactly when its stamp is 0 (a taken entry is made valid before the next call),
+    // so the stamps alone are read, not the large entries.
     int Oldest(int except = -1) const
     {
         int oldest = except == 0 ? 1 : 0;
         for (int i = 0; i < kEntries; ++i) {
             if (i == except)
                 continue;
-            if (!m_entries[i].valid)
+            if (m_used[i] == 0)
                 return i;
             if (m_used[i] < m_used[oldest])
                 oldest = i;

@@ -385,6 +385,10 @@ TEST_F(DisplayFixture, WindowedPresentOfTheChangedRowsKeepsTheWholePicture)
             [&] { screen.FillRect(Fw::Rect(31, 23, 1, 1), Fw::Color(9, 9, 9), 0); },
             [&] {},
             [&] { screen.FillRect(Fw::Rect(3, 5, 20, 14), Fw::Color(200, 100, 0), 0); },
+            [&] { // two rows apart, unchanged rows between them
+                screen.FillRect(Fw::Rect(4, 2, 1, 1), Fw::Color(1, 2, 3), 0);
+                screen.FillRect(Fw::Rect(30, 20, 1, 1), Fw::Color(4, 5, 6), 0);
+            },
             [&] { // someone else's Blt onto the window's area of the primary (only the
                   // comparing present notices it)
                 if (!c.compares)

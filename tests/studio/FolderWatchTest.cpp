@@ -174,6 +174,22 @@ TEST_F(CacheRefreshTest, ChangesApplyAfterTwoQuietSeconds)
     EXPECT_FALSE(cache->Watch().HasChangedPaths());
 }
 
+TEST_F(CacheRefreshTest, AReloadedImageCountsAtItsNewSize)
+{
+    WritePng("pics\\a.png", 2, 2, 0xFFFF0000);
+    StartCache();
+    ASSERT_EQ(Pixel("pics\\a"), 0xFFFF0000u);
+    EXPECT_EQ(cache->GetUsageMegabytes(), 0);
+    clock.Advance(100);
+    WritePng("pics\\a.png", 1024, 512, 0xFF0000FF, false); // 4 MB of pixels
+    Settle();
+    clock.Advance(2000);
+    EXPECT_EQ(Pixel("pics\\a"), 0xFF0000FFu);
+    EXPECT_EQ(cache->GetUsageMegabytes(), 4);
+    cache->ReleaseImage("pics\\a");
+    EXPECT_EQ(cache->GetUsageMegabytes(), 0);
+}
+
 TEST_F(CacheRefreshTest, ALaterChangeRestartsTheQuietTime)
 {
     WritePng("pics\\a.png", 2, 2, 0xFFFF0000);

@@ -185,6 +185,28 @@ TEST_F(CacheTrimTest, KeepsEverythingUsedInTheCurrentState)
     EXPECT_NE(cache.FindEntry("big\\a.png"), nullptr);
 }
 
+// The estimate is kept as entries come and go: a release takes its image out once, and a
+// load after it counts it again.
+TEST_F(CacheTrimTest, TheEstimateFollowsReleasesAndLoads)
+{
+    Use("big\\a.png", 1.0, 1);
+    Use("big\\b.png", 2.0, 1);
+    Use("big\\c.png", 3.0, 1);
+    EXPECT_EQ(cache.GetUsageMegabytes(), 3);
+    cache.ReleaseImage("BIG\\B.PNG");
+    EXPECT_EQ(cache.GetUsageMegabytes(), 2);
+    cache.ReleaseImage("big\\b.png"); // no longer there: nothing more to take out
+    EXPECT_EQ(cache.GetUsageMegabytes(), 2);
+    Use("big\\b.png", 4.0, 1);
+    Use("big\\d.png", 5.0, 1);
+    EXPECT_EQ(cache.GetUsageMegabytes(), 4);
+    cache.SetGameState(2);
+    cache.TrimCache();
+    EXPECT_EQ(cache.GetUsageMegabytes(), 2);
+    EXPECT_NE(cache.FindEntry("big\\b.png"), nullptr);
+    EXPECT_NE(cache.FindEntry("big\\d.png"), nullptr);
+}
+
 TEST_F(ResourceCacheTest, ReleaseImageForgetsTheEntry)
 {
     WritePng("pics\\r.png", 2, 2, 0xFF123456);
