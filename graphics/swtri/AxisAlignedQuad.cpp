@@ -325,8 +325,8 @@ public:
         m_keptStores += entry.stores.capacity();
         const int self = int(&entry - m_entries);
         while (m_keptStores > kMaxKeptStores) {
-            const int i = Oldest(self);
-            if (i == self || m_entries[i].stores.capacity() == 0)
+            const int i = OldestHolding(self);
+            if (i < 0)
                 break;
             Drop(i);
         }
@@ -347,6 +347,16 @@ private:
             if (m_used[i] < m_used[oldest])
                 oldest = i;
         }
+        return oldest;
+    }
+
+    // The least recently used entry that holds stores, other than `except`; -1 when none does.
+    int OldestHolding(int except) const
+    {
+        int oldest = -1;
+        for (int i = 0; i < kEntries; ++i)
+            if (i != except && m_entries[i].stores.capacity() != 0 && (oldest < 0 || m_used[i] < m_used[oldest]))
+                oldest = i;
         return oldest;
     }
 
