@@ -35,11 +35,17 @@ TParsedArgs ParseOptions(const TOptionTable& table, int argc, const char* const*
     };
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i] ? argv[i] : "";
+        // "--" ends the options: what follows is an operand, whatever it looks like.
+        if (arg == "--") {
+            for (++i; i < argc; ++i)
+                parsed.operands.push_back(argv[i] ? argv[i] : "");
+            break;
+        }
         if (arg == "-h") {
             ask(TParsedArgs::Action::Help);
             continue;
         }
-        // "--" alone and one-dash words are the program's own to read.
+        // One-dash words are the program's own to read.
         if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
             parsed.operands.push_back(std::move(arg));
             continue;

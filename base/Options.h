@@ -2,7 +2,7 @@
 // The command-line options of the programs (the game, loctool, contentkit, gv_play), read
 // one way: "--name value" or "--name=value", "-h" and "--help" print the usage on stdout and
 // end with 0, "--version" prints the version, an unknown "--" name prints the usage on stderr
-// and ends with 2. Every other argument is an operand the program reads itself (the game's
+// and ends with 2; "--" ends the options, every argument after it is an operand. Every other argument is an operand the program reads itself (the game's
 // one-dash switches, a tool's switches, file names).
 #include <functional>
 #include <string>

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace platform {
 
@@ -35,6 +36,15 @@ bool BackendAskedFor()
 {
     Backend b;
     return gForced.load() || Named(b);
+}
+
+std::string UnknownBackendName()
+{
+    const char* env = std::getenv("GV_BACKEND");
+    Backend b;
+    if (!env || !*env || Named(b))
+        return std::string();
+    return env;
 }
 
 bool DisplayAvailable()

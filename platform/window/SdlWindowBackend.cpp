@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
+#include "platform/Backend.h"
 #include "platform/Log.h"
 #include "platform/window/FrameScaler.h"
 #include "platform/window/Letterbox.h"
@@ -122,6 +124,32 @@ const char* ButtonText(int id)
 
 } // namespace
 
+namespace {
+
+bool ShowsNothing(const char* driver)
+{
+    return SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
+}
+
+// SDL_VIDEODRIVER (one name or a comma-separated list) names `driver`.
+bool DriverNamed(const char* driver)
+{
+    const char* env = std::getenv("SDL_VIDEODRIVER");
+    if (!env)
+        return false;
+    const std::string list = env;
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        if (SDL_strcasecmp(list.substr(start, comma - start).c_str(), driver) == 0)
+            return true;
+        start = comma + 1;
+    }
+    return false;
+}
+
+} // namespace
+
 std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(std::string& error)
 {
     // Closing the window is the program's decision, not SDL's.
@@ -133,8 +161,24 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(std::string& error)
     // otherwise back it with a GL renderer, loading a GL driver (a software one without a
     // GPU: some 100 MiB and half a second of CPU) that the surface path does not need.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Without a display named there is nothing to look for (unless a driver is named), and
+    // the probing of the display libraries only fills the terminal with their complaints.
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    if (!DisplayAvailable() && !(named && *named)) {
+        error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
+        return nullptr;
+    }
+    // Without a screen SDL falls back to drivers that show nothing; a game started there
+    // would run windowless for ever. They serve only when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && ShowsNothing(driver) && !DriverNamed(driver)) {
+        error = std::string("no screen: SDL found only its \"") + driver +
+                "\" video driver, which shows nothing (DISPLAY or WAYLAND_DISPLAY names no running display)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
     SDL_StartTextInput();

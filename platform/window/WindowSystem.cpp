@@ -84,7 +84,9 @@ WindowSystem::~WindowSystem()
 
 namespace {
 std::string gSdlProblem; // why SDL video did not start, for WindowBackendReady
-}
+// WindowBackendReady's caller says why the window cannot open in its own one line.
+std::atomic<bool> gProblemReported{false};
+} // namespace
 
 std::unique_ptr<WindowBackend> WindowSystem::MakeBackend(Backend which)
 {
@@ -93,7 +95,8 @@ std::unique_ptr<WindowBackend> WindowSystem::MakeBackend(Backend which)
         if (auto sdl = SdlWindowBackend::Create(error))
             return sdl;
         gSdlProblem = error;
-        LogWarning("SDL video is not available (" + error + "); running without a window\n");
+        if (!gProblemReported)
+            LogWarning("SDL video is not available (" + error + "); running without a window\n");
     }
     return std::make_unique<HeadlessWindowBackend>();
 }
@@ -101,6 +104,11 @@ std::unique_ptr<WindowBackend> WindowSystem::MakeBackend(Backend which)
 bool WindowBackendReady(std::string& why)
 {
     const char* const headless = "; set GV_BACKEND=headless to run without a window";
+    if (const std::string named = UnknownBackendName(); !named.empty()) {
+        why = "GV_BACKEND=\"" + named + "\" names no back end: it takes sdl (a window) or headless (none)";
+        return false;
+    }
+    gProblemReported = true;
     if (!BackendAskedFor() && !DisplayAvailable()) {
         why = std::string("no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)") + headless;
         return false;

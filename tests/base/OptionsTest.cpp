@@ -49,7 +49,11 @@ TEST(Options, ValuesFlagsAndOperands)
     };
     const Case cases[] = {
         {{"a", "--name", "x", "-b"}, Action::Run, "x", false, {"a", "-b"}, ""},
-        {{"--name=y=z", "--flag", "--", "-"}, Action::Run, "y=z", true, {"--", "-"}, ""},
+        {{"--name=y=z", "--flag", "--", "-"}, Action::Run, "y=z", true, {"-"}, ""},
+        // "--" ends the options: help, an unknown option, a second "--" and "" are operands.
+        {{"--", "--help", "-h", "--bogus", "--", ""}, Action::Run, "", false, {"--help", "-h", "--bogus", "--", ""}, ""},
+        {{"--name", "x", "--", "--name", "y"}, Action::Run, "x", false, {"--name", "y"}, ""},
+        {{"--name", "--"}, Action::Run, "--", false, {}, ""}, // a value is never the end of the options
         {{"--name", "--flag"}, Action::Run, "--flag", false, {}, ""}, // a value may start with dashes
         {{"-h", "--bogus"}, Action::UsageError, "", false, {}, "unknown option --bogus"},
         {{"--version", "-h"}, Action::Version, "", false, {}, ""},
