@@ -13,6 +13,7 @@
 #include "graphics/DDInterface.h"
 #include "graphics/MemoryImage.h"
 #include "localisation/LocTools.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileRead.h"
 #include "platform/Folders.h"
 #include "platform/Log.h"
@@ -111,7 +112,7 @@ private:
             return false;
         }
         if (!WriteScreenPng(m_shot, pixels, w, h)) {
-            std::fprintf(stderr, "gravenmoor: cannot write %s\n", m_shot.c_str());
+            std::fprintf(stderr, "gravenmoor: cannot write the shot: %s\n", ImageLib::LastError().c_str());
             return false;
         }
         std::printf("gravenmoor: wrote %s (%d x %d) after %d frames in state %d\n", m_shot.c_str(), w, h,
@@ -257,6 +258,19 @@ const TSwitchHelp kSwitches[] = {
     {"-decipher", "content tool: write the texts readably as loc_decipher.xml and end"},
 };
 
+// The names the command line may hold (before any "="), besides those with "-screen" in
+// them; `tool`: a content tool, which runs instead of the game.
+struct TSwitchName {
+    const char* name;
+    bool tool;
+};
+const TSwitchName kSwitchNames[] = {
+    {"-editor", false},    {"-4:3", false},       {"-16:9", false},     {"-16:10", false},   {"-record", false},
+    {"-recnum", false},    {"-play", false},      {"-playnum", false},  {"-demofile", false}, {"-changedir", false},
+    {"-screensaver", false}, {"-crash", false},   {"-makegroup", true}, {"-packscr", true},  {"-exportini", true},
+    {"-export", true},     {"-import", true},     {"-showdup", true},   {"-decipher", true},
+};
+
 bool ParseWhole(const std::string& text, long low, long high, long& out)
 {
     if (text.empty())
@@ -290,10 +304,10 @@ Fw::TOptionTable ProgramOptionTable(TProgramOptions& o)
     t.program = "gravenmoor";
     t.synopsis = "gravenmoor [OPTION...] [SWITCH...]";
     t.about = "Gravenmoor: Velmorath, a hidden-object adventure.";
-    const auto whole = [](const char* name, const char* what, int& field) {
-        return [name, what, &field](const std::string& v) -> std::string {
+    const auto whole = [](const char* name, const char* what, int& field, long low = 0) {
+        return [name, what, &field, low](const std::string& v) -> std::string {
             long number = 0;
-            if (!ParseWhole(v, 0, INT_MAX, number))
+            if (!ParseWhole(v, low, INT_MAX, number))
                 return std::string(name) + " needs " + what + ", not \"" + v + "\"";
             field = int(number);
             return {};
@@ -312,7 +326,7 @@ Fw::TOptionTable ProgramOptionTable(TProgramOptions& o)
         {"--data", "FOLDER", "read the game data from FOLDER (default: the installed data, else the program's folder)",
          named("--data needs a folder", o.dataFolder)},
         {"--frames", "N", "draw N frames, write the last one as a PNG (see --screenshot) and end",
-         whole("--frames", "a whole number", o.frames)},
+         whole("--frames", "a whole number above 0", o.frames, 1)},
         {"--screenshot", "FILE", "the PNG file of --frames (default: gravenmoor.png)",
          named("--screenshot needs a file name", o.screenshot)},
         {"--until-state", "S", "count the --frames only from when the game is first in state S",
@@ -321,6 +335,7 @@ Fw::TOptionTable ProgramOptionTable(TProgramOptions& o)
          [&o](const std::string& v) -> std::string {
              if (!ParseSeconds(v, o.timeLimit))
                  return "--time-limit needs a number of seconds, not \"" + v + "\"";
+             o.timeLimitGiven = true;
              return {};
          }},
         {"--verbose", nullptr, "print the trace (load timings, sound names) on stderr; so does GV_TRACE=1",
@@ -368,8 +383,40 @@ TProgramOptions ParseProgramOptions(int argc, const char* const* argv)
         o.error = parsed.error;
         return o;
     }
-    // The switches are searched in the text of every other argument, blank-separated.
-    for (const std::string& arg : parsed.operands) {
+    const auto refuse = [&o](std::string why) {
+        o.action = TProgramOptions::Action::UsageError;
+        o.error = std::move(why);
+        return o;
+    };
+    // An option that only shapes the --frames run would be dropped without a word.
+    if (o.frames == 0) {
+        if (!o.screenshot.empty())
+            return refuse("--screenshot needs --frames N: without it no shot is taken");
+        if (o.timeLimitGiven)
+            return refuse("--time-limit needs --frames N: without it nothing is timed");
+        if (o.untilState >= 0)
+            return refuse("--until-state needs --frames N: without it no frames are counted");
+    }
+    // The switches are searched in the text of every other argument, blank-separated; each
+    // must be one the program knows, and one content tool at a time.
+    std::string tool;
+    for (size_t i = 0; i < parsed.operands.size(); ++i) {
+        const std::string& arg = parsed.operands[i];
+        if (arg.empty())
+            return refuse("an empty argument is no switch");
+        const std::string name = arg.substr(0, arg.find('='));
+        const bool number = name.find_first_not_of("+-0123456789") == std::string::npos && i > 0 &&
+                            parsed.operands[i - 1].size() >= 7 &&
+                            parsed.operands[i - 1].compare(parsed.operands[i - 1].size() - 7, 7, "-screen") == 0;
+        const auto known = std::find_if(std::begin(kSwitchNames), std::end(kSwitchNames),
+                                        [&name](const TSwitchName& s) { return name == s.name; });
+        if (known == std::end(kSwitchNames) && name.find("-screen") == std::string::npos && !number)
+            return refuse("unknown switch \"" + arg + "\"");
+        if (known != std::end(kSwitchNames) && known->tool && name != tool) {
+            if (!tool.empty())
+                return refuse("two content tools, " + tool + " and " + name + ": give one at a time");
+            tool = name;
+        }
         if (!o.commandLine.empty())
             o.commandLine += ' ';
         o.commandLine += arg;
@@ -410,10 +457,22 @@ int GameMain(int argc, char** argv)
     limits.frames = options.frames;
     limits.state = options.untilState;
     limits.seconds = options.timeLimit;
-    // The game moves into its data folder: a relative shot is the command's folder's.
-    std::error_code shotError;
-    const std::string screenshot =
-        options.screenshot.empty() ? std::string() : std::filesystem::absolute(options.screenshot, shotError).string();
+    // The game moves into its data folder: a relative shot is the command's folder's, and
+    // without that folder (removed under the shell) there is nowhere to put it.
+    std::string screenshot;
+    if (!options.screenshot.empty()) {
+        std::error_code shotError;
+        screenshot = std::filesystem::absolute(options.screenshot, shotError).string();
+        if (shotError) {
+            std::fprintf(stderr, "gravenmoor: cannot write the shot \"%s\": the folder the command ran in cannot be found (%s)\n",
+                         options.screenshot.c_str(), shotError.message().c_str());
+            return 1;
+        }
+        if (const std::string why = platform::DescribeWriteTarget(screenshot); !why.empty()) {
+            std::fprintf(stderr, "gravenmoor: cannot write the shot %s: %s\n", screenshot.c_str(), why.c_str());
+            return 1;
+        }
+    }
     const std::string& dataFolder = options.dataFolder;
     const std::string& commandLine = options.commandLine;
 
@@ -424,6 +483,11 @@ int GameMain(int argc, char** argv)
         dataFolder.empty() ? DefaultDataFolder(platform::ProgramFolder()) : std::filesystem::path(dataFolder);
     std::error_code ec;
     folder = std::filesystem::absolute(folder, ec);
+    if (ec) {
+        std::fprintf(stderr, "gravenmoor: cannot find the data folder \"%s\": the folder the command ran in cannot be found (%s)\n",
+                     dataFolder.c_str(), ec.message().c_str());
+        return 1;
+    }
     std::string base = folder.string();
     if (base.empty() || base.back() != '/')
         base += '/';
@@ -441,9 +505,20 @@ int GameMain(int argc, char** argv)
 
     // The group tools name every file they could not pack, and end with a non-zero code.
     GrpPackProblems problems;
-    switch (FindEntryTool(commandLine)) {
+    const TEntryTool entryTool = FindEntryTool(commandLine);
+    // The group tools write into the folder the command ran in.
+    std::filesystem::path here;
+    if (entryTool != TEntryTool::None) {
+        here = std::filesystem::current_path(ec);
+        if (ec) {
+            std::fprintf(stderr, "gravenmoor: %s: the folder the command ran in cannot be found (%s)\n",
+                         entryTool == TEntryTool::MakeGroup ? "-makegroup" : "-packscr", ec.message().c_str());
+            return 1;
+        }
+    }
+    switch (entryTool) {
     case TEntryTool::MakeGroup: {
-        const bool made = MakeGroupArchive(std::filesystem::current_path(), &problems);
+        const bool made = MakeGroupArchive(here, &problems);
         PrintToolProblems("-makegroup", problems.lines);
         if (made)
             return 0;
@@ -452,7 +527,7 @@ int GameMain(int argc, char** argv)
     }
     case TEntryTool::PackScreens: {
         std::printf("Packing...\n");
-        const bool packed = PackScreens(std::filesystem::current_path(), &problems);
+        const bool packed = PackScreens(here, &problems);
         PrintToolProblems("-packscr", problems.lines);
         if (packed)
             return 0;

@@ -37,6 +37,7 @@ struct TProgramOptions {
     int frames = 0;          // --frames
     int untilState = -1;     // --until-state
     double timeLimit = 0.0;  // --time-limit (real seconds)
+    bool timeLimitGiven = false;
     bool verbose = false;    // --verbose: the trace on stderr
     std::string commandLine; // every other argument, blank-separated, for the game's switches
 };

@@ -192,7 +192,7 @@ std::optional<int> LocRunTool(const std::string& commandLine, const TLocStartupO
     }
     if (Has(commandLine, "-exportini")) {
         if (!ExportLocIni(folder + "loc.ini")) {
-            Complain(options, "Cannot write " + folder + "loc.ini\n");
+            Complain(options, "Cannot write " + folder + "loc.ini: " + platform::LastWriteError(errno) + "\n");
             return 1;
         }
         return 0;
@@ -206,7 +206,7 @@ std::optional<int> LocRunTool(const std::string& commandLine, const TLocStartupO
         // is replaced, never written through.
         const std::string path = folder + "dupeslist.txt";
         if (!platform::WriteFileAtomically(path, LocDuplicatesText())) {
-            Complain(options, "Cannot write " + path + ": " + std::strerror(errno) + "\n");
+            Complain(options, "Cannot write " + path + ": " + platform::LastWriteError(errno) + "\n");
             return 1;
         }
         return 0;
@@ -214,7 +214,7 @@ std::optional<int> LocRunTool(const std::string& commandLine, const TLocStartupO
     if (Has(commandLine, "-decipher")) {
         gLocTable.workbookFormat = 2;
         if (!ExportWorkbook(folder + "loc_decipher.xml", Warner(options))) {
-            Complain(options, "Cannot write " + folder + "loc_decipher.xml\n");
+            Complain(options, "Cannot write " + folder + "loc_decipher.xml: " + platform::LastWriteError(errno) + "\n");
             return 1;
         }
         return 0;
@@ -269,14 +269,19 @@ int LocToolMain(int argc, const char* const* argv, std::ostream& out, std::ostre
     if (parsed.action != Fw::TParsedArgs::Action::Run)
         return reply(Fw::OptionReply(table, parsed));
     std::string commandLine;
-    bool tool = false;
+    std::string tool;
     for (const std::string& a : parsed.operands) {
         if (std::find(std::begin(kSwitches), std::end(kSwitches), a) == std::end(kSwitches))
             return reply(Fw::UsageError(table, "unknown argument \"" + a + "\""));
-        tool = tool || a != "-editor";
+        // Only the first of two tools would run; the second would be dropped unsaid.
+        if (a != "-editor" && a != tool) {
+            if (!tool.empty())
+                return reply(Fw::UsageError(table, "two tool switches, " + tool + " and " + a + ": give one at a time"));
+            tool = a;
+        }
         commandLine += (commandLine.empty() ? "" : " ") + a;
     }
-    if (!tool)
+    if (tool.empty())
         return reply(Fw::UsageError(table, "no tool switch given"));
     options.errors = [&err](const std::string& line) { err << "loctool: " << line << std::flush; };
     if (const std::string why = platform::DescribeInputFolder(options.programFolder); !why.empty()) {

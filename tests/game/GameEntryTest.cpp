@@ -70,7 +70,7 @@ TEST(GameEntryTest, ProgramOptionsApartFromTheGameSwitches)
              Case{{"-demofile=x.dmo", "-play", "-16:9"}, Action::Run, "-demofile=x.dmo -play -16:9"},
              Case{{"--help"}, Action::Help, ""},
              Case{{"-editor", "-h"}, Action::Help, "-editor"}, // "-h" alone is help, not a switch
-             Case{{"-hx"}, Action::Run, "-hx"},
+             Case{{"-hx"}, Action::UsageError, ""}, // no switch of the program's
              Case{{"-screen3", "--version"}, Action::Version, "-screen3"},
              Case{{"--version", "--help"}, Action::Version, ""},
              Case{{"--bogus"}, Action::UsageError, ""},
@@ -82,7 +82,21 @@ TEST(GameEntryTest, ProgramOptionsApartFromTheGameSwitches)
              Case{{"--frames", "99999999999"}, Action::UsageError, ""},
              Case{{"--time-limit", "soon"}, Action::UsageError, ""},
              Case{{"--until-state", "4x"}, Action::UsageError, ""},
-             Case{{"--", "-x"}, Action::Run, "-- -x"}, // not an option name: left to the switches
+             // "--" ends the options: what follows is a switch or refused.
+             Case{{"--", "-screen3", "-editor"}, Action::Run, "-screen3 -editor"},
+             Case{{"--", "--help"}, Action::UsageError, ""},
+             Case{{"--", "-x"}, Action::UsageError, ""},
+             Case{{""}, Action::UsageError, ""},
+             Case{{"-editor", "7"}, Action::UsageError, ""}, // a number only after "-screen"
+             // Nothing to do: no frames, a shot or a limit without a run to shape.
+             Case{{"--frames", "0"}, Action::UsageError, ""},
+             Case{{"--screenshot", "a.png"}, Action::UsageError, ""},
+             Case{{"--time-limit", "5"}, Action::UsageError, ""},
+             Case{{"--until-state", "4"}, Action::UsageError, ""},
+             // One content tool at a time; the same one twice is one.
+             Case{{"-makegroup", "-packscr"}, Action::UsageError, ""},
+             Case{{"-exportini", "-showdup"}, Action::UsageError, ""},
+             Case{{"-packscr", "-editor", "-packscr"}, Action::Run, "-packscr -editor -packscr"},
          }) {
         std::vector<const char*> argv = {"gravenmoor"};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
