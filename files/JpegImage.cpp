@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -232,7 +233,7 @@ bool WriteJPEGImage(const std::string& path, const Image* image, int quality)
     std::string temp;
     std::FILE* file = platform::CreateTempBeside(native, temp); // never through a planted link
     if (!file) {
-        SetLastError("JPEG: cannot create a temporary file beside " + native);
+        SetLastError("JPEG: cannot write " + native + ": " + platform::LastWriteError(errno));
         return false;
     }
     JpegError err{};

@@ -122,7 +122,7 @@ bool PackScreens(const fs::path& outputFolder, GrpPackProblems* problems)
         if (!png) {
             if (!CopyReplacing(r.diskPath, Native(outputFolder, dest)))
                 fail("file " + r.name + " can not be copied to " + Native(outputFolder, dest).string() + ": " +
-                     std::strerror(errno));
+                     platform::LastWriteError(errno));
             continue;
         }
         std::unique_ptr<ImageLib::Image> image(ImageLib::GetImage(r.diskPath.string(), true));
@@ -136,7 +136,7 @@ bool PackScreens(const fs::path& outputFolder, GrpPackProblems* problems)
             opaque = (image->bits[i] >> 24) == 0xFF;
         const std::string base = Native(outputFolder, folder + file).string();
         if (!ImageLib::WriteJPEGImage(base + ".JPG", image.get(), opaque ? 90 : 96)) {
-            fail("cannot write " + base + ".JPG");
+            fail(ImageLib::LastError());
             continue;
         }
         if (opaque)
@@ -144,7 +144,7 @@ bool PackScreens(const fs::path& outputFolder, GrpPackProblems* problems)
         for (size_t i = 0; i < pixels; ++i)
             image->bits[i] = 0xFF000000u | (image->bits[i] >> 24) * 0x010101u;
         if (!ImageLib::WritePNGImage(base + "_.PNG", image.get()))
-            fail("cannot write " + base + "_.PNG");
+            fail(ImageLib::LastError());
     }
     return failed == 0;
 }

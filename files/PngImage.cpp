@@ -1,5 +1,6 @@
 // PNG files through libpng: any colour type and depth read as 8-bit BGRA, written as RGBA.
 #include <csetjmp>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -166,7 +167,7 @@ bool WritePNGImage(const std::string& path, const Image* image)
     PngWriteState st;
     st.file = platform::CreateTempBeside(native, temp); // never through a planted link
     if (!st.file) {
-        SetLastError("PNG: cannot create a temporary file beside " + native);
+        SetLastError("PNG: cannot write " + native + ": " + platform::LastWriteError(errno));
         return false;
     }
     bool ok = EncodePngTo(&st, image);

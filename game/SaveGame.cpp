@@ -233,7 +233,7 @@ bool GameApp::SaveGame(const std::string& path)
         m_bSaveFailureShown = false;
         return true;
     }
-    ReportSaveFailure(path, std::strerror(errno));
+    ReportSaveFailure(path, platform::LastWriteError(errno));
     return false;
 }
 

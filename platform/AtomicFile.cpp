@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -61,8 +62,17 @@ pid_t TempOwner(const std::string& name, const std::string& prefix)
 
 namespace {
 
+thread_local std::string gRefusal; // why the last write on this thread was refused, or ""
+
 int OpenTemp(const fs::path& target, std::string& temp, unsigned mode)
 {
+    // The rename would put the file in place of whatever is there: a FIFO, a device or a
+    // folder is someone else's and is left as it is.
+    gRefusal = DescribeWriteTarget(target);
+    if (!gRefusal.empty()) {
+        errno = EPERM;
+        return -1;
+    }
     // A write killed before its rename leaves its temporary behind; the next write of the
     // same file clears them, so they never pile up beside a file written again and again.
     RemoveStaleTempFiles(target);
@@ -109,6 +119,33 @@ bool WriteFileAtomically(const fs::path& target, std::string_view bytes, unsigne
     ::unlink(temp.c_str());
     errno = error; // the caller's message names the write's failure, not the clean-up's
     return false;
+}
+
+std::string DescribeWriteTarget(const fs::path& target)
+{
+    struct stat link{};
+    if (::lstat(target.c_str(), &link) != 0)
+        return errno == ENOENT ? std::string() : std::string("it cannot be looked at: ") + std::strerror(errno);
+    struct stat st{};
+    if (::stat(target.c_str(), &st) != 0)
+        return "it is a link to nothing";
+    const std::string via = S_ISLNK(link.st_mode) ? "a link to " : "";
+    if (S_ISREG(st.st_mode))
+        return std::string();
+    if (S_ISDIR(st.st_mode))
+        return "it is " + via + "a folder";
+    if (S_ISFIFO(st.st_mode))
+        return "it is " + via + "a FIFO";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "it is " + via + "a device";
+    if (S_ISSOCK(st.st_mode))
+        return "it is " + via + "a socket";
+    return "it is not a regular file";
+}
+
+std::string LastWriteError(int error)
+{
+    return gRefusal.empty() ? std::string(std::strerror(error)) : gRefusal;
 }
 
 void RemoveStaleTempFiles(const fs::path& target)

@@ -7,6 +7,10 @@
 
 namespace platform {
 
+// Every writer here replaces only a regular file (or a link to one) or writes a new name:
+// a FIFO, a device, a socket, a folder or a link to one (or to nothing) under `target` is
+// refused and left as it is (errno EPERM; LastWriteError says why).
+
 // Writes `bytes` to a fresh temporary file beside `target` ("<target>.tmp<pid>-<n>", created
 // exclusively, so a link planted under that name is never written through), after removing
 // the stale temporaries of `target` (RemoveStaleTempFiles), checks every
@@ -18,6 +22,13 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
 // Opens a fresh temporary file beside `target` for writing in the same way (exclusive, named
 // "<target>.tmp<pid>-<n>", stale temporaries removed first); its name goes to `tempPath`. Null when none can be created.
 std::FILE* CreateTempBeside(const std::filesystem::path& target, std::string& tempPath, unsigned mode = 0666);
+
+// Why `target` may not be written over: "it is a FIFO", "it is a link to a device", "it is
+// a folder" ...; "" for a new name or a regular file.
+std::string DescribeWriteTarget(const std::filesystem::path& target);
+
+// Why the last write of this thread failed: its refusal of the target, else strerror(error).
+std::string LastWriteError(int error);
 
 // Removes the temporary files of WriteFileAtomically for `target` whose writing process no
 // longer runs (a write killed before its rename).

@@ -17,6 +17,7 @@
 #include "studio/hxManager.h"
 #include "studio/hxXml.h"
 
+#include <cerrno>
 #include <tinyxml.h>
 #include <vorbis/vorbisenc.h>
 
@@ -67,7 +68,7 @@ uint32_t Argb(int a, int r, int g, int b)
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
 {
     if (!platform::WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-        error = "cannot write " + path;
+        error = "cannot write " + path + ": " + platform::LastWriteError(errno);
         return false;
     }
     return true;
@@ -741,7 +742,7 @@ bool WriteLayouts(KitApp& app, const Manifests& m, const std::string& outFolder,
             break;
         }
         if (!mgr.SaveLayout(path) || !RewriteInDeclarationOrder(path, order)) {
-            error = "cannot write " + path;
+            error = "cannot write " + path + ": " + platform::LastWriteError(errno);
             ok = false;
             break;
         }
@@ -791,7 +792,7 @@ bool WriteAnimation(const KitAnimation& a, const LayoutResult& layouts, const st
     if (!OutputPath(outFolder, a.path, path, error))
         return false;
     if (!SaveXmlFile(doc, path)) {
-        error = "cannot write " + path;
+        error = "cannot write " + path + ": " + platform::LastWriteError(errno);
         return false;
     }
     return true;
@@ -837,7 +838,7 @@ bool WriteTexts(const Manifests& m, const std::string& outFolder, std::string& e
     gLocTable = saved;
     gLocTable.Touch();
     if (!ok && error.empty())
-        error = "cannot write " + path;
+        error = "cannot write " + path + ": " + platform::LastWriteError(errno);
     return ok;
 }
 
