@@ -328,10 +328,9 @@ bool GameApp::LoadGame(const std::string& path)
 void GameApp::ResetProgress()
 {
     const std::string path = m_pMenu ? m_pMenu->GetSaveFilePath() : std::string();
-    if (!path.empty()) {
-        if (std::FILE* f = std::fopen(path.c_str(), "w"))
-            std::fclose(f);
-    }
+    // Emptied as it is written: through a temporary file, never through what is not a file.
+    if (!path.empty() && !platform::WriteFileAtomically(path, std::string_view()))
+        Fw::WarnOut("SaveGame: cannot empty %s: %s\n", path.c_str(), platform::LastWriteError(errno).c_str());
     ResetSaveDocument();
 }
 

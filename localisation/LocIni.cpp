@@ -1,5 +1,6 @@
 #include "localisation/LocTable.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/PrivateProfile.h"
 
 #include <cstdio>
@@ -23,6 +24,9 @@ std::string EntryKey(size_t n)
 // is left out, so the reader keeps the workbook's text for it.
 bool ExportLocIni(const std::string& path)
 {
+    // What is not a file under the name is left as it is (platform::LastWriteError says why).
+    if (!platform::DescribeWriteTarget(path).empty())
+        return false;
     platform::ProfileFile ini;
     // A missing file starts empty; existing keys stay. One that is there but cannot be read
     // (no regular file, too large) is never replaced by the table alone.

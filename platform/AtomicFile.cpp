@@ -68,8 +68,7 @@ int OpenTemp(const fs::path& target, std::string& temp, unsigned mode)
 {
     // The rename would put the file in place of whatever is there: a FIFO, a device or a
     // folder is someone else's and is left as it is.
-    gRefusal = DescribeWriteTarget(target);
-    if (!gRefusal.empty()) {
+    if (!DescribeWriteTarget(target).empty()) {
         errno = EPERM;
         return -1;
     }
@@ -121,7 +120,9 @@ bool WriteFileAtomically(const fs::path& target, std::string_view bytes, unsigne
     return false;
 }
 
-std::string DescribeWriteTarget(const fs::path& target)
+namespace {
+
+std::string Describe(const fs::path& target)
 {
     struct stat link{};
     if (::lstat(target.c_str(), &link) != 0)
@@ -141,6 +142,14 @@ std::string DescribeWriteTarget(const fs::path& target)
     if (S_ISSOCK(st.st_mode))
         return "it is " + via + "a socket";
     return "it is not a regular file";
+}
+
+} // namespace
+
+std::string DescribeWriteTarget(const fs::path& target)
+{
+    gRefusal = Describe(target);
+    return gRefusal;
 }
 
 std::string LastWriteError(int error)

@@ -24,7 +24,8 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
 std::FILE* CreateTempBeside(const std::filesystem::path& target, std::string& tempPath, unsigned mode = 0666);
 
 // Why `target` may not be written over: "it is a FIFO", "it is a link to a device", "it is
-// a folder" ...; "" for a new name or a regular file.
+// a folder" ...; "" for a new name or a regular file. The answer is also what LastWriteError
+// gives until the next write or check on this thread.
 std::string DescribeWriteTarget(const std::filesystem::path& target);
 
 // Why the last write of this thread failed: its refusal of the target, else strerror(error).

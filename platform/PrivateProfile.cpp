@@ -2,12 +2,15 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileRead.h"
+#include "platform/Log.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 namespace platform {
@@ -107,12 +110,16 @@ std::string ProfileFile::Text() const
 
 bool ProfileFile::Save(const std::string& path) const
 {
-    const std::string text = Text();
-    const std::filesystem::path target(path);
-    std::error_code ec;
-    if (std::filesystem::is_directory(target, ec))
+    // What is not a file under the name is left as it is, and said once, not at every write.
+    if (const std::string why = DescribeWriteTarget(path); !why.empty()) {
+        static std::mutex lock;
+        static std::set<std::string> named;
+        const std::lock_guard<std::mutex> hold(lock);
+        if (named.insert(path).second)
+            LogWarning("The settings file " + path + " is not written: " + why + "\n");
         return false;
-    return WriteFileAtomically(target, text);
+    }
+    return WriteFileAtomically(std::filesystem::path(path), Text());
 }
 
 ProfileFile::Section* ProfileFile::FindSection(const std::string& section)

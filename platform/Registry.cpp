@@ -1,4 +1,5 @@
 #include "platform/Registry.h"
+#include "platform/FileRead.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
@@ -129,10 +130,19 @@ void Load(Store& s)
     s.loaded = true;
     s.keys.clear();
     RemoveStaleTempFiles(StoreFile());
-    std::ifstream file(StoreFile(), std::ios::binary);
-    if (!file)
+    // Far above any settings the program stores.
+    constexpr uint64_t kMaxStoreBytes = 16u << 20;
+    std::string text;
+    const FileReadResult read = ReadRegularFile(StoreFile(), text, kMaxStoreBytes);
+    if (read == FileReadResult::Missing)
         return;
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    // A FIFO, a device or a folder in its place is not ours: neither read (a FIFO would wait
+    // for ever) nor set aside; the settings start from defaults and are not stored.
+    if (read == FileReadResult::NotRegular) {
+        LogWarning("The settings file " + StoreFile().string() + " is not read: " + DescribeWriteTarget(StoreFile()) +
+                   "; settings start from defaults and are not saved.\n");
+        return;
+    }
     std::istringstream in(text);
     std::string line;
     std::getline(in, line);

@@ -1,0 +1,113 @@
+// The game's own writers (a save, a player's ini file, the shot) write only over a regular
+// file or a new name: a FIFO, a device node, a folder or a link to a device in the place of
+// the file is refused, named, and left as it is.
+#include "game/GameMain.h"
+#include "game/SaveGame.h"
+#include "platform/AtomicFile.h"
+#include "platform/PrivateProfile.h"
+#include "studio/hxXml.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TKind {
+    const char* name;
+    const char* refusal; // what the writer says of it
+};
+
+// Plants the kind under `path`; false when the system does not allow it (a device node
+// without root: the device row then stands for a link to /dev/null).
+bool Plant(const std::string& kind, const fs::path& path)
+{
+    if (kind == "fifo")
+        return ::mkfifo(path.c_str(), 0644) == 0;
+    if (kind == "device")
+        return ::mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0 || ::symlink("/dev/null", path.c_str()) == 0;
+    if (kind == "folder") {
+        std::FILE* f = fs::create_directory(path) ? std::fopen((path / "inside").c_str(), "w") : nullptr;
+        return f && std::fclose(f) == 0;
+    }
+    return ::symlink("/dev/null", path.c_str()) == 0;
+}
+
+// What the thing in place is: its type, device numbers, inode and (for a folder) its names.
+std::string Looks(const fs::path& path)
+{
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0)
+        return "gone";
+    std::string out = std::to_string(st.st_mode) + " " + std::to_string(st.st_rdev) + " " + std::to_string(st.st_ino);
+    std::error_code ec;
+    if (S_ISDIR(st.st_mode))
+        for (const auto& e : fs::directory_iterator(path, ec))
+            out += " " + e.path().filename().string();
+    return out;
+}
+
+TEST(WriterRefusals, EveryWriterLeavesWhatIsNotAFile)
+{
+    const bool mayMakeDevices = [] {
+        gvtest::TempDir probe;
+        return ::mknod((probe / "d").c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
+    }();
+    const TKind kinds[] = {
+        {"fifo", "it is a FIFO"},
+        {"device", mayMakeDevices ? "it is a device" : "it is a link to a device"},
+        {"folder", "it is a folder"},
+        {"devlink", "it is a link to a device"},
+    };
+    TiXmlDocument save;
+    save.LinkEndChild(new TiXmlElement("save"));
+    const std::vector<uint32_t> pixels(4, 0xFF336699u);
+    struct TWriter {
+        const char* name;
+        std::function<bool(const std::string&)> write;
+    };
+    const TWriter writers[] = {
+        {"save", [&save](const std::string& p) { return WriteSaveDocument(save, p); }},
+        {"player ini", [](const std::string& p) { return platform::WritePrivateProfileString("Options", "Music", "50", p); }},
+        {"shot", [&pixels](const std::string& p) { return WriteScreenPng(p, pixels, 2, 2); }},
+    };
+    for (const TWriter& w : writers)
+        for (const TKind& k : kinds) {
+            gvtest::TempDir dir;
+            const fs::path target = dir / "file";
+            ASSERT_TRUE(Plant(k.name, target)) << k.name;
+            const std::string before = Looks(target);
+            EXPECT_FALSE(w.write(target.string())) << w.name << " over a " << k.name;
+            EXPECT_EQ(platform::DescribeWriteTarget(target), k.refusal) << w.name << " over a " << k.name;
+            EXPECT_EQ(Looks(target), before) << w.name << " over a " << k.name;
+            // No temporary file stays beside it.
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1)
+                << w.name << " over a " << k.name;
+        }
+}
+
+// The reason a failed save gives the player names the thing in the way.
+TEST(WriterRefusals, TheRefusalIsTheReasonGiven)
+{
+    gvtest::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "p_se.xml").c_str(), 0644), 0);
+    TiXmlDocument save;
+    save.LinkEndChild(new TiXmlElement("save"));
+    ASSERT_FALSE(WriteSaveDocument(save, (dir / "p_se.xml").string()));
+    EXPECT_EQ(platform::LastWriteError(errno), "it is a FIFO");
+    // A regular file and a new name are written.
+    EXPECT_TRUE(WriteSaveDocument(save, (dir / "q_se.xml").string()));
+    EXPECT_TRUE(WriteSaveDocument(save, (dir / "q_se.xml").string()));
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Every file the programs write goes only over a regular file or a new name: with a FIFO, a
+# device node, a folder or a link to a device in its place, each writer (the shot, the
+# settings, each tool's output) refuses it by name and leaves it as it is. (The saves and the
+# players' ini files have their table in gv_game_tests, WriterRefusals.)
+#   writers.sh GRAVENMOOR LOCTOOL CONTENTKIT GV_PLAY DATA SCRATCH
+set -u
+game=$1 loctool=$2 contentkit=$3 data=$5 scratch=$6
+rm -rf "$scratch" && mkdir -p "$scratch"
+. "$(dirname "$0")/check.sh"
+S=$scratch
+
+# A device node needs the right to make one (root); without it a link to /dev/null stands in.
+device_kind="it is a device"
+if ! mknod "$S/.probe" c 1 3 2>/dev/null; then
+    device_kind="it is a link to a device"
+    echo "note: mknod is not permitted here: the device rows use a link to /dev/null"
+fi
+rm -f "$S/.probe"
+
+plant() { # KIND PATH: puts the thing in place
+    mkdir -p "$(dirname "$2")"
+    case $1 in
+    fifo) mkfifo "$2" ;;
+    device) mknod "$2" c 1 3 2>/dev/null || ln -s /dev/null "$2" ;;
+    folder) mkdir "$2" && echo kept >"$2/inside" ;;
+    devlink) ln -s /dev/null "$2" ;;
+    esac
+}
+why() {
+    case $1 in
+    fifo) echo "it is a FIFO" ;;
+    device) echo "$device_kind" ;;
+    folder) echo "it is a folder" ;;
+    devlink) echo "it is a link to a device" ;;
+    esac
+}
+looks() { # what a path is: its type, device numbers, inode, link and listing
+    stat -c '%F %t:%T %i' "$1"
+    [ -L "$1" ] && readlink "$1"
+    if [ -d "$1" ]; then ls -A "$1"; fi
+}
+
+# The inputs the writers work from.
+mkdir -p "$S/texts" && cp "$data/loc.xml" "$S/texts/loc.xml"
+mkdir -p "$S/group" && echo data >"$S/group/a.bin" && printf '*.bin\n' >"$S/group/group.cfg"
+mkdir -p "$S/screens/screen/room" && cp "$(find "$data/screen" -iname '*.png' | head -n 1)" "$S/screens/screen/room/wall.png"
+mkdir -p "$S/kits" && printf 'file notes\\a.txt\n    hello\n' >"$S/kits/a.kit"
+
+# Each writer: the path it writes, then the command and what it says.
+for kind in fifo device folder devlink; do
+    w=$(why $kind)
+    rm -rf "$S/run" && mkdir -p "$S/run/home"
+    run=$S/run
+    target() { at=$1 && rm -rf "$at" && plant $kind "$at" && before=$(looks "$at"); }
+    unchanged() {
+        [ "$(looks "$at")" = "$before" ] || { failed=$((failed + 1)); echo "FAIL $kind at $at was changed"; }
+    }
+    home() { env GV_USER_DATA_DIR="$run/home" GV_CONFIG_DIR="$run/home" GV_DOCUMENTS_DIR="$run/home" GV_RUNTIME_DIR="$run/home" "$@"; }
+
+    target "$run/shot.png"
+    check 1 err+ "cannot write the shot $at: $w" "$game" --data "$data" --frames 1 --screenshot "$at"
+    unchanged
+    target "$run/home/registry.dat"
+    check 0 err+ "The settings file $at is not read: $w" home "$game" --data "$data" --frames 1 --screenshot "$run/ok.png"
+    unchanged
+    target "$S/newgrp.grp"
+    check 1 err+ "cannot write $at: $w" "$game" --data "$S/group" -makegroup
+    unchanged
+    target "$S/SCREEN_PACKED/ROOM/WALL.JPG"
+    check 1 err+ "cannot write $at: $w" "$game" --data "$S/screens" -packscr
+    unchanged
+    for out in loc.ini:-exportini dupeslist.txt:-showdup loc_decipher.xml:-decipher; do
+        target "$S/texts/${out%%:*}"
+        check 1 err "Cannot write $at: $w" "$loctool" --data "$S/texts" "${out#*:}"
+        unchanged
+        rm -rf "$at"
+    done
+    target "$run/out/notes/a.txt"
+    check 1 err "cannot write $at: $w" "$contentkit" "$S/kits" "$run/out"
+    unchanged
+    rm -rf "$S/newgrp.grp" "$S/SCREEN_PACKED"
+done
+cmp -s "$data/loc.xml" "$S/texts/loc.xml" || { echo "FAIL loc.xml was changed"; failed=$((failed + 1)); }
+finish
