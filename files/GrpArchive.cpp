@@ -201,7 +201,10 @@ void ListFilesForPacking(std::vector<GrpPackRecord>& listing, std::string_view p
         if (!MatchPackMask(mask, name))
             continue;
         std::error_code tec;
-        if (it->is_directory(tec) && !it->is_symlink(tec))
+        const bool folderHere = it->is_directory(tec) && !it->is_symlink(tec);
+        if (problems && !folderHere)
+            ++problems->matched;
+        if (folderHere)
             found.emplace_back(std::move(name), true);
         else if (it->is_regular_file(tec))
             found.emplace_back(std::move(name), false);
@@ -292,7 +295,7 @@ bool WriteGroupArchive(std::vector<GrpPackRecord> records, const fs::path& path,
     std::string tmp;
     FILE* out = platform::CreateTempBeside(path, tmp); // never through a planted link
     if (!out) {
-        error = "cannot create a temporary file beside " + path.string();
+        error = "cannot write " + path.string() + ": " + platform::LastWriteError(errno);
         return false;
     }
     auto fail = [&](const std::string& why) {
@@ -302,7 +305,7 @@ bool WriteGroupArchive(std::vector<GrpPackRecord> records, const fs::path& path,
         error = why;
         return false;
     };
-    const auto writeFailure = [&] { return "cannot write " + path.string() + ": " + std::strerror(errno); };
+    const auto writeFailure = [&] { return "cannot write " + path.string() + ": " + platform::LastWriteError(errno); };
     if (std::fwrite(head.data(), 1, head.size(), out) != head.size())
         return fail(writeFailure());
     std::vector<char> buffer(1 << 16);
@@ -341,6 +344,25 @@ bool WriteGroupArchive(std::vector<GrpPackRecord> records, const fs::path& path,
     return true;
 }
 
+namespace {
+
+// A pattern with a ".." part, an absolute path or a drive names files beyond the data folder.
+bool LeadsOutOfDataFolder(const std::string& pattern)
+{
+    if (pattern.empty() || pattern[0] == '\\' || pattern[0] == '/' || pattern.find(':') != std::string::npos)
+        return true;
+    size_t start = 0;
+    while (start <= pattern.size()) {
+        const size_t end = std::min(pattern.find_first_of("\\/", start), pattern.size());
+        if (pattern.compare(start, end - start, "..") == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
 bool MakeGroupArchive(const fs::path& outputFolder, GrpPackProblems* problems)
 {
     // The group list is a short text of patterns: a device or a huge file under its name is
@@ -359,6 +381,7 @@ bool MakeGroupArchive(const fs::path& outputFolder, GrpPackProblems* problems)
     std::vector<GrpPackRecord> listing;
     std::istringstream cfg(text);
     std::string line;
+    int patterns = 0, idle = 0;
     while (std::getline(cfg, line)) {
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
             line.pop_back();
@@ -368,12 +391,33 @@ bool MakeGroupArchive(const fs::path& outputFolder, GrpPackProblems* problems)
         std::string pattern, second;
         Fw::GetNthWord(line, pattern, 0);
         bool recursive = Fw::GetNthWord(line, second, 1) && !second.empty() && second[0] == 'r';
+        ++patterns;
+        // Every pattern names files below the data folder; one that names none is a mistake
+        // in the list, and the archive would silently lack what it meant.
+        if (LeadsOutOfDataFolder(pattern)) {
+            GrpReportPackProblem(found, "the pattern \"" + pattern + "\" of " + list.string() +
+                                            " leads out of the data folder; nothing packed for it");
+            ++idle;
+            continue;
+        }
+        const int before = found->matched;
         ListFilesForPacking(listing, pattern, recursive, found);
+        if (found->matched == before) {
+            GrpReportPackProblem(found, "the pattern \"" + pattern + "\" of " + list.string() + " matches no file");
+            ++idle;
+        }
     }
     if (!problems) {
         std::istringstream lines(own.lines);
         for (std::string l; std::getline(lines, l);)
             GrpReportPackProblem(nullptr, l);
+    }
+    if (patterns == 0 || idle > 0) {
+        GrpReportPackProblem(problems, "newgrp.grp is not written: " +
+                                            (patterns == 0 ? "the group list " + list.string() +
+                                                                 " names no pattern (it ends at its first empty line)"
+                                                           : std::to_string(idle) + " pattern(s) name no file"));
+        return false;
     }
     // An archive without a file the list names would ship a game that misses it.
     if (found->refused > 0) {

@@ -48,6 +48,7 @@ struct GrpPackRecord {
 struct GrpPackProblems {
     std::string lines; // each ended by "\n"
     int refused = 0;   // files that are not regular (devices, FIFOs, broken links)
+    int matched = 0;   // names a mask matched that are not folders (listed, refused or outside)
 };
 // Adds a line to `problems`, or logs it as a warning without them.
 void GrpReportPackProblem(GrpPackProblems* problems, const std::string& line);
@@ -77,6 +78,8 @@ bool MakeGroupArchive(const std::filesystem::path& outputFolder = std::filesyste
 // NAME.JPG (quality 90 when fully opaque, else 96 plus a greyscale alpha file NAME_.PNG).
 // Each source name is written to standard output. The file index must be built. No output
 // is written through a link found in the output tree. False when any file was not packed
-// (each is named in `problems` when given, else in the log as warnings).
+// (each is named in `problems` when given, else in the log as warnings), when "screen" is
+// missing or empty, or when the output refuses a file (named once; the run stops there);
+// a failed run removes every file and folder it made.
 bool PackScreens(const std::filesystem::path& outputFolder = std::filesystem::current_path(),
                  GrpPackProblems* problems = nullptr);

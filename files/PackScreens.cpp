@@ -5,10 +5,13 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <vector>
 
+#include "files/FileIndex.h"
 #include "files/GrpArchive.h"
 #include "files/ImageLib.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileRead.h"
 #include "platform/Log.h"
 
 namespace fs = std::filesystem;
@@ -53,8 +56,8 @@ bool CopyReplacing(const fs::path& from, const fs::path& to)
 
 // Makes the folders of `relative` (backslash-separated) below `root` one by one. A part that
 // exists as a link or as anything but a folder is refused, so no output lands where a link
-// planted in the output tree points.
-bool MakeFolderBelow(const fs::path& root, const std::string& relative, std::string& error)
+// planted in the output tree points. Each folder made is added to `made`.
+bool MakeFolderBelow(const fs::path& root, const std::string& relative, std::string& error, std::vector<fs::path>& made)
 {
     fs::path at = root;
     size_t start = 0;
@@ -74,9 +77,12 @@ bool MakeFolderBelow(const fs::path& root, const std::string& relative, std::str
             error = "the output folder " + at.string() + " is not a folder";
             return false;
         }
-        if (!fs::exists(st) && !fs::create_directory(at, ec) && ec) {
-            error = "cannot create the folder " + at.string() + ": " + ec.message();
-            return false;
+        if (!fs::exists(st)) {
+            if (!fs::create_directory(at, ec) && ec) {
+                error = "cannot create the folder " + at.string() + ": " + ec.message();
+                return false;
+            }
+            made.push_back(at);
         }
     }
     return true;
@@ -86,6 +92,12 @@ bool MakeFolderBelow(const fs::path& root, const std::string& relative, std::str
 
 bool PackScreens(const fs::path& outputFolder, GrpPackProblems* problems)
 {
+    // Without the layouts' folder there is nothing to pack: said, not taken for success.
+    if (const std::string why = platform::DescribeInputFolder(ResolveFileIndexPath("screen")); !why.empty()) {
+        GrpReportPackProblem(problems, "the folder " + ResolveFileIndexPath("screen").string() + " cannot be packed: " +
+                                           why + "; nothing to pack");
+        return false;
+    }
     std::vector<GrpPackRecord> listing;
     GrpPackProblems listed;
     ListFilesForPacking(listing, "screen\\*.*", true, &listed);
@@ -97,7 +109,12 @@ bool PackScreens(const fs::path& outputFolder, GrpPackProblems* problems)
         GrpReportPackProblem(problems, why);
         ++failed;
     };
+    // A packed tree that lacks a picture would ship a game that misses it: nothing is written
+    // when a listed file is refused, and what was written goes again when a later one fails.
+    std::vector<fs::path> madeFolders, madeFiles;
     for (auto& r : listing) {
+        if (listed.refused > 0)
+            break;
         std::printf("%s\n", r.name.c_str());
         std::fflush(stdout);
 
@@ -114,15 +131,19 @@ bool PackScreens(const fs::path& outputFolder, GrpPackProblems* problems)
         if (size_t cut = file.find(".PNG"); cut != std::string::npos)
             file.resize(cut);
         std::string error;
-        if (!MakeFolderBelow(outputFolder, folder, error)) {
+        // The output is one place: once it refuses a file it refuses all, and is named once.
+        if (!MakeFolderBelow(outputFolder, folder, error, madeFolders)) {
             fail("file " + r.name + " not packed: " + error);
-            continue;
+            break;
         }
 
         if (!png) {
-            if (!CopyReplacing(r.diskPath, Native(outputFolder, dest)))
-                fail("file " + r.name + " can not be copied to " + Native(outputFolder, dest).string() + ": " +
-                     platform::LastWriteError(errno));
+            const fs::path to = Native(outputFolder, dest);
+            if (!CopyReplacing(r.diskPath, to)) {
+                fail("file " + r.name + " can not be copied to " + to.string() + ": " + platform::LastWriteError(errno));
+                break;
+            }
+            madeFiles.push_back(to);
             continue;
         }
         std::unique_ptr<ImageLib::Image> image(ImageLib::GetImage(r.diskPath.string(), true));
@@ -137,14 +158,26 @@ bool PackScreens(const fs::path& outputFolder, GrpPackProblems* problems)
         const std::string base = Native(outputFolder, folder + file).string();
         if (!ImageLib::WriteJPEGImage(base + ".JPG", image.get(), opaque ? 90 : 96)) {
             fail(ImageLib::LastError());
-            continue;
+            break;
         }
+        madeFiles.push_back(base + ".JPG");
         if (opaque)
             continue;
         for (size_t i = 0; i < pixels; ++i)
             image->bits[i] = 0xFF000000u | (image->bits[i] >> 24) * 0x010101u;
-        if (!ImageLib::WritePNGImage(base + "_.PNG", image.get()))
+        if (!ImageLib::WritePNGImage(base + "_.PNG", image.get())) {
             fail(ImageLib::LastError());
+            break;
+        }
+        madeFiles.push_back(base + "_.PNG");
     }
-    return failed == 0;
+    if (failed == 0)
+        return true;
+    // A failed run leaves nothing it made: its files, then its folders, deepest first.
+    std::error_code ec;
+    for (const fs::path& f : madeFiles)
+        fs::remove(f, ec);
+    for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it)
+        fs::remove(*it, ec); // only when empty: a folder that holds what is not ours stays
+    return false;
 }

@@ -227,7 +227,7 @@ TEST_F(GrpArchiveTest, FailedPackingLeavesThePreviousArchiveUntouched)
     EXPECT_FALSE(WriteGroupArchive({{"LOCKED.TXT", 0, 0, src / "locked.txt"}}, out / "newgrp.grp", error));
     EXPECT_EQ(error, "file LOCKED.TXT can not be opened");
     EXPECT_FALSE(MakeGroupArchive(out / "no-such-folder"));
-    EXPECT_NE(log.Text().find("Error: cannot create"), std::string::npos) << log.Text();
+    EXPECT_NE(log.Text().find("Error: cannot write"), std::string::npos) << log.Text();
 }
 
 TEST_F(GrpArchiveTest, MissingGroupListWritesNothing)
@@ -296,11 +296,15 @@ TEST_F(GrpArchiveTest, PackScreensKeepsEveryOutputInsideItsFolderAndNeverWritesT
     platform::ScopedLogCapture log;
     testing::internal::CaptureStdout();
     EXPECT_FALSE(PackScreens(dest)); // the name that climbs out is not packed
-    testing::internal::GetCapturedStdout();
+    const std::string packed = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(gvtest::ReadFile(victim), "untouched");
-    EXPECT_EQ(gvtest::ReadFile(dest / "SCREEN_PACKED" / "PHOTO.JPG"), "jpeg bytes");
-    EXPECT_TRUE(fs::is_regular_file(dest / "SCREEN_PACKED" / "ROOM" / "WALL.JPG"));
+    // The other files were packed past the links, and went again with the failed run: it
+    // leaves nothing it made, and keeps the folders it found.
+    EXPECT_NE(packed.find("PHOTO.JPG"), std::string::npos) << packed;
+    EXPECT_FALSE(fs::exists(dest / "SCREEN_PACKED" / "PHOTO.JPG"));
+    EXPECT_FALSE(fs::exists(dest / "SCREEN_PACKED" / "ROOM" / "WALL.JPG"));
+    EXPECT_TRUE(fs::is_directory(dest / "SCREEN_PACKED" / "ROOM"));
     for (const auto& e : fs::recursive_directory_iterator(out.Path()))
         EXPECT_EQ(e.path().filename().string().find("EVIL"), std::string::npos) << e.path();
     EXPECT_NE(log.Text().find("leaves its folder"), std::string::npos) << log.Text();

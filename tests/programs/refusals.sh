@@ -76,6 +76,66 @@ check 1 err+ "loc.xml is not read: it is not a regular file" "$game" --data "$S/
 big "$S/noloc/loc.xml" 17M
 check 1 err+ "loc.xml is not read: it is larger than 16 MB" "$game" --data "$S/noloc"
 
+# Inputs that give nothing to do: each is named, the exit code is not 0, nothing is written
+# and the input folder is byte for byte as it was.
+snapshot() { (cd "$1" && find . -printf '%p %y %s %m\n' | sort && find . -type f -exec md5sum {} + | sort); }
+untouched() { # FOLDER: after a row, the folder as before it and nothing written in the scratch folder
+    [ "$(snapshot "$1")" = "$2" ] || { echo "FAIL $1 was changed"; failed=$((failed + 1)); }
+    for made in newgrp.grp SCREEN_PACKED; do
+        [ -e "$S/$made" ] && { echo "FAIL $made was written"; failed=$((failed + 1)); rm -rf "${S:?}/$made"; }
+    done
+    [ -e "$S/kitout" ] && { echo "FAIL contentkit wrote $S/kitout"; failed=$((failed + 1)); rm -rf "$S/kitout"; }
+}
+row() { # FOLDER CODE STREAM TEXT COMMAND...: a check whose input folder must stay as it was
+    folder=$1 && shift
+    was=$(snapshot "$folder")
+    check "$@"
+    untouched "$folder" "$was"
+}
+mkdir -p "$S/emptykit" && printf '# only a comment\n\n' >"$S/emptykit/a.kit"
+row "$S/emptykit" 1 err "a.kit: it is empty: it declares nothing" "$contentkit" "$S/emptykit" "$S/kitout"
+: >"$S/emptykit/a.kit"
+row "$S/emptykit" 1 err "a.kit: it is empty: it declares nothing" "$contentkit" "$S/emptykit" "$S/kitout"
+mkdir -p "$S/grp/sub" && echo data >"$S/grp/a.bin" && echo data >"$S/grp/sub/b.bin"
+for list in '' '\r\n*.bin\r\n'; do
+    printf "$list" >"$S/grp/group.cfg"
+    row "$S/grp" 1 err+ "group.cfg names no pattern" "$game" --data "$S/grp" -makegroup
+done
+cfg="$S/grp/group.cfg"
+for pattern in '*.none' 'sub' 'none\*.bin r'; do
+    printf '*.bin\n%s\n' "$pattern" >"$cfg"
+    row "$S/grp" 1 err+ "the pattern \"${pattern% r}\" of $cfg matches no file" "$game" --data "$S/grp" -makegroup
+done
+for pattern in '..\grp\*.bin' 'sub\..\..\*' '/etc/*' '\etc\*' 'C:\*.bin'; do
+    printf '*.bin\n%s\n' "$pattern" >"$cfg"
+    row "$S/grp" 1 err+ "the pattern \"$pattern\" of $cfg leads out of the data folder" "$game" --data "$S/grp" -makegroup
+done
+# Each pattern that names nothing is named, once.
+printf '*.none\n*.bin\n*.none\n' >"$cfg"
+row "$S/grp" 1 err+ "2 pattern(s) name no file" "$game" --data "$S/grp" -makegroup
+row "$S/grp" 1 err+ "cannot be packed: it is missing; nothing to pack" "$game" --data "$S/grp" -packscr
+mkdir "$S/grp/screen"
+row "$S/grp" 1 err+ "cannot be packed: it is empty; nothing to pack" "$game" --data "$S/grp" -packscr
+# An output that refuses the first file is named once, and the run stops there.
+echo a >"$S/grp/screen/a.txt" && echo b >"$S/grp/screen/b.txt" && mkdir -p "$S/grp/screen/deep" &&
+    echo c >"$S/grp/screen/deep/c.txt"
+echo "not ours" >"$S/SCREEN_PACKED"
+was=$(snapshot "$S/grp")
+check 1 err+ "the output folder $S/SCREEN_PACKED is not a folder" "$game" --data "$S/grp" -packscr
+[ "$(snapshot "$S/grp")" = "$was" ] && [ "$(cat "$S/SCREEN_PACKED")" = "not ours" ] ||
+    { echo "FAIL -packscr changed its input or the file in its way"; failed=$((failed + 1)); }
+rm "$S/SCREEN_PACKED"
+[ "$(grep -c SCREEN_PACKED "$S/.err")" -eq 1 ] || { echo "FAIL the output is named more than once"; failed=$((failed + 1)); }
+# A failed run leaves nothing it made: A.TXT and the folder DEEP are written before B.TXT
+# is refused, and go again.
+mkdir "$S/SCREEN_PACKED" && mkfifo "$S/SCREEN_PACKED/B.TXT"
+check 1 err+ "SCREEN_PACKED/B.TXT: it is a FIFO" "$game" --data "$S/grp" -packscr
+left=$(cd "$S/SCREEN_PACKED" && find . | sort | tr '\n' ' ')
+[ "$left" = ". ./B.TXT " ] || { echo "FAIL the failed -packscr left what it made: $left"; failed=$((failed + 1)); }
+rm -rf "$S/SCREEN_PACKED"
+row "$S/texts" 2 err "two tool switches, -showdup and -decipher" "$loctool" --data "$S/texts" -showdup -decipher
+row "$S/grp" 2 err "two content tools, -makegroup and -packscr" "$game" --data "$S/grp" -makegroup -packscr
+
 # gv_play: its data folder and its scripts.
 check 2 err "a data folder is needed" "$gv_play"
 check 1 err "$S/missing: it is missing" "$gv_play" --data "$S/missing" x.play

@@ -436,6 +436,20 @@ void MergeLayoutsOfOnePath(Manifests& m)
     m.layouts = std::move(merged);
 }
 
+namespace {
+
+// How many things the manifests declare so far (the sound table counts as one).
+size_t Count(const Manifests& m)
+{
+    size_t widgets = 0;
+    for (const KitLayout& l : m.layouts)
+        widgets += l.widgets.size() + (l.path.empty() ? 0 : 1);
+    return widgets + m.animations.size() + m.images.size() + m.fonts.size() + m.sounds.size() + m.texts.size() +
+           m.inis.size() + m.files.size() + m.archives.size() + (m.soundTableSeconds >= 0.0 ? 1 : 0);
+}
+
+} // namespace
+
 bool ReadManifestFolder(const std::string& folder, Manifests& into, std::string& error)
 {
     namespace fs = std::filesystem;
@@ -474,8 +488,14 @@ bool ReadManifestFolder(const std::string& folder, Manifests& into, std::string&
         }
         // A layout never continues into the next file.
         into.layouts.push_back({});
+        const size_t before = Count(into);
         if (!ParseManifest(text, shown.empty() ? p.string() : shown, into, error))
             return false;
+        // A manifest of nothing but blanks and comments is most likely a file cut short.
+        if (Count(into) == before) {
+            error = (shown.empty() ? p.string() : shown) + ": it is empty: it declares nothing";
+            return false;
+        }
     }
     into.layouts.erase(std::remove_if(into.layouts.begin(), into.layouts.end(),
                                       [](const KitLayout& l) { return l.path.empty(); }),

@@ -16,6 +16,9 @@ int main(int argc, char** argv)
     if (parsed.operands.size() != 2)
         return Fw::PrintReply(Fw::UsageError(
             table, parsed.operands.size() < 2 ? "a manifest folder and a data folder are needed" : "too many arguments"));
+    for (const std::string& operand : parsed.operands)
+        if (operand.empty())
+            return Fw::PrintReply(Fw::UsageError(table, "an empty argument is no folder"));
     contentkit::Manifests manifests;
     std::string error;
     if (!contentkit::ReadManifestFolder(parsed.operands[0], manifests, error) ||
