@@ -7,7 +7,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstring>
 #include <optional>
 
@@ -451,6 +454,55 @@ Device::~Device()
     CloseOutput();
 }
 
+namespace {
+
+// Sends stderr to /dev/null for its lifetime (when `on`).
+class QuietStderr {
+public:
+    explicit QuietStderr(bool on)
+    {
+        if (!on)
+            return;
+        std::fflush(stderr);
+        m_saved = ::dup(2);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (m_saved < 0 || null < 0 || ::dup2(null, 2) < 0) {
+            if (m_saved >= 0)
+                ::close(m_saved);
+            m_saved = -1;
+        }
+        if (null >= 0)
+            ::close(null);
+    }
+    ~QuietStderr() { Restore(); }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+    void Restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+
+private:
+    int m_saved = -1;
+};
+
+// One line a run: the device is asked for again at every window re-creation.
+void SayNoSound(const std::string& why)
+{
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true))
+        LogWarning("No sound: no sound device could be opened (" + why + "); the game plays silent.\n");
+    else
+        OutputDebugString("audio: " + why + "\n");
+}
+
+} // namespace
+
 bool Device::OpenOutput()
 {
     switch (m_backend) {
@@ -496,8 +548,12 @@ bool Device::OpenOutput()
         return true;
     }
     case AudioBackend::Sdl: {
+        // The sound libraries under SDL (ALSA above all) print their own errors straight to
+        // the terminal, a dozen lines for a machine without a sound card; the trace keeps them.
+        QuietStderr quiet(!TraceOutput());
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            LogWarning(std::string("audio: ") + SDL_GetError() + "\n");
+            quiet.Restore();
+            SayNoSound(SDL_GetError());
             return false;
         }
         m_sdlAudioInit = true;
@@ -513,8 +569,10 @@ bool Device::OpenOutput()
         SDL_AudioSpec have{};
         m_sdlDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (m_sdlDevice == 0) {
-            LogWarning(std::string("audio: ") + SDL_GetError() + "\n");
+            const std::string why = SDL_GetError();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            quiet.Restore();
+            SayNoSound(why);
             m_sdlAudioInit = false;
             return false;
         }
