@@ -80,6 +80,11 @@ ExitHandler SetExitHandler(ExitHandler handler); // null restores the default (s
 // systems that hand it over in pieces, and tests). The text holds the program name first.
 void SetProcessCommandLine(const std::string& text);
 
+// Adds a line (the text, the clock time and the tick count) to "ScrError.txt" in `folder`
+// (made when missing), the screen saver's place for what would be a message box; the first
+// line of a run starts the file afresh. Nothing is written over what is not a file.
+void AppendScreenSaverError(const std::string& folder, const std::string& text);
+
 class AppBase : public ButtonListener, public DialogListener {
 public:
     AppBase();

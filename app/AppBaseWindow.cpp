@@ -3,6 +3,7 @@
 // again whenever the mode changes, the fit into the work area, the widening of a 4:3 screen
 // for wide desktops, system popups and the screen-saver error log.
 #include "app/AppBase.h"
+#include "platform/AtomicFile.h"
 #include "localisation/LocTable.h"
 
 #include "base/Utils.h"
@@ -465,13 +466,25 @@ void AppBase::ShowFatalErrorWide(const std::u16string& text)
 
 void AppBase::LogErrorToFile(const std::string& text)
 {
-    const bool first = !gErrorLogOpened.exchange(true);
     // The per-user folder: the working folder is the data folder, which may not be written.
-    const std::string folder = GetAppDataFolder();
+    AppendScreenSaverError(GetAppDataFolder(), text);
+}
+
+void AppendScreenSaverError(const std::string& folder, const std::string& text)
+{
+    const bool first = !gErrorLogOpened.exchange(true);
     std::error_code ec;
     if (!folder.empty())
         std::filesystem::create_directories(folder, ec);
-    const std::string path = folder + "ScrError.txt";
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    path += "ScrError.txt";
+    // A FIFO there would stop the screen saver for good.
+    if (const std::string why = platform::DescribeWriteTarget(path); !why.empty()) {
+        LogWarning(path + " is not written: " + why + "\n");
+        return;
+    }
     std::FILE* f = std::fopen(path.c_str(), first ? "w" : "a+");
     if (!f)
         return;

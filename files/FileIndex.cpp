@@ -14,6 +14,7 @@
 #include "files/GrpFile.h"
 #include "files/OsFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/Folders.h"
 #include "platform/CodePage.h"
 #include "platform/Log.h"
 #include "platform/window/WindowSystem.h"
@@ -319,6 +320,21 @@ fs::path ResolveUnder(const std::string& baseFolder, std::string_view name)
 
 } // namespace
 
+fs::path SndListCachePath(const std::string& baseFolder)
+{
+    // The folder's absolute name, hashed (FNV-1a): each data folder keeps its own headers.
+    std::error_code ec;
+    std::string key = fs::absolute(baseFolder, ec).lexically_normal().string();
+    while (key.size() > 1 && key.back() == '/')
+        key.pop_back();
+    uint64_t hash = 1469598103934665603ull;
+    for (const char c : key)
+        hash = (hash ^ uint8_t(c)) * 1099511628211ull;
+    char name[24];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
+    return platform::CacheFolder() / name / "sndlist.dat";
+}
+
 fs::path ResolveFileIndexPath(std::string_view name) { return ResolveUnder(GetFileIndexBaseFolder(), name); }
 
 void FreeFileIndex()
@@ -446,7 +462,7 @@ void BuildFileIndex(const std::string& folder)
     }
     s.entries.resize(out);
 
-    fs::path cachePath = ResolveUnder(s.baseFolder, kSndListCacheName);
+    const fs::path cachePath = SndListCachePath(s.baseFolder);
     std::vector<SndListRecord> cache = LoadSndListCache(cachePath);
     size_t searchable = cache.size();
     bool cacheChanged = false;
@@ -482,8 +498,8 @@ void BuildFileIndex(const std::string& folder)
         std::stable_sort(cache.begin(), cache.end(),
                          [](const SndListRecord& a, const SndListRecord& b) { return a.name < b.name; });
         std::error_code ec;
-        // The program never creates the cache folder; without it the cache is not kept.
-        if (fs::is_directory(cachePath.parent_path(), ec))
+        fs::create_directories(cachePath.parent_path(), ec);
+        if (!ec)
             WriteFileAtomically(cachePath, SerializeSndList(cache));
     }
 

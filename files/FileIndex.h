@@ -39,8 +39,9 @@ struct FileIndexEntry {
 
 constexpr int kMaxGroupArchives = 128;
 constexpr int kFileIndexSpareEntries = 1024;
-// The cache of sound headers, under the base folder.
-constexpr const char* kSndListCacheName = "cache\\sndlist.dat";
+// The cache of sound headers of a base folder: "sndlist.dat" in a folder of the per-user
+// cache named after the base folder (the program writes nothing into its data folder).
+std::filesystem::path SndListCachePath(const std::string& baseFolder);
 
 // Builds the index for a base folder, replacing an existing one.
 void BuildFileIndex(const std::string& folder);

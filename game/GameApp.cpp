@@ -124,7 +124,7 @@ std::vector<std::string> ReadDeveloperNames(const std::string& iniPath, const ch
 GameApp::GameApp()
 {
     gGameApp = this;
-    productName = "Gravenmoor Velmorath";
+    productName = kProductName;
 
     m_pMenu = new TMenu();
     m_pMenu->m_options.LoadSettings();

@@ -35,6 +35,8 @@ struct hxCallbackArgs;
 
 class GameApp : public Fw::AppBase {
 public:
+    // The name of the per-user data folder (demo files, "ScrError.txt").
+    static constexpr const char* kProductName = "Gravenmoor Velmorath";
     GameApp();
     ~GameApp() override;
 

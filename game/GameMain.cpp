@@ -156,9 +156,15 @@ void PrintToolProblems(const char* tool, const std::string& lines)
         std::fprintf(stderr, "gravenmoor: %s: %s\n", tool, line.c_str());
 }
 
-void ReportStartProblem(const std::string& text)
+// Said on stderr, and in a message box, or in screen-saver mode (which shows none) in
+// "ScrError.txt" in the per-user data folder.
+void ReportStartProblem(const std::string& text, const std::string& commandLine)
 {
     std::fprintf(stderr, "gravenmoor: %s\n", text.c_str());
+    if (Has(commandLine, "-screensaver")) {
+        Fw::AppendScreenSaverError((platform::UserDataFolder() / GameApp::kProductName).string(), text);
+        return;
+    }
     platform::WindowSystem::Current().MessageBox(nullptr, text, "Gravenmoor: Velmorath",
                                                  platform::MB_OK | platform::MB_ICONERROR);
 }
@@ -498,7 +504,7 @@ int GameMain(int argc, char** argv)
                                 : "cannot be used: " + platform::DescribeInputFolder(folder)) +
                            ", so \"" + kStartFiles[0] +
                            "\" is missing. Start the game with --data <folder> or install its data next to the "
-                           "program.");
+                           "program.", commandLine);
         return 1;
     }
     BuildFileIndex(base);
@@ -555,14 +561,14 @@ int GameMain(int argc, char** argv)
 
     if (const std::string missing = FindMissingStartFile(); !missing.empty()) {
         ReportStartProblem("The game data file \"" + missing + "\" is missing from \"" + base +
-                           "\". The game cannot start without it.");
+                           "\". The game cannot start without it.", commandLine);
         return 1;
     }
     // A file that is there but does not parse would leave a black screen with only the cursor.
     std::string reason;
     if (const std::string unreadable = FindUnreadableStartFile(reason); !unreadable.empty()) {
         ReportStartProblem("The game data file \"" + unreadable + "\" in \"" + base + "\" cannot be read (" + reason +
-                           "). The game cannot start without it.");
+                           "). The game cannot start without it.", commandLine);
         return 1;
     }
 

@@ -8,6 +8,7 @@
 #include "files/FileIndex.h"
 #include "files/GrpFile.h"
 #include "files/SndList.h"
+#include "platform/Folders.h"
 #include "platform/Log.h"
 #include "tests/files/GrpTestSupport.h"
 
@@ -363,14 +364,16 @@ TEST_F(FileIndexTest, SoundHeaderCacheIsWrittenReusedAndRefreshed)
     Put(dir / "sfx" / "b.wav", WaveBytes({{"data", Payload(30)}}), t1);
     Put(dir / "sfx" / "a.wav", WaveBytes({{"data", Payload(20)}}), t1);
     Put(dir / "music.ogg", "OggS-not-really-a-header-but-44-bytes-long....", t1);
-    fs::path cache = dir / "cache" / "sndlist.dat";
+    const fs::path cache = SndListCachePath(dir.Path().string());
 
-    // Without the cache folder nothing is written.
-    BuildFileIndex(dir.Path().string());
-    EXPECT_FALSE(fs::exists(cache));
-
+    // The cache goes to the per-user cache, a folder of its own for each data folder; nothing
+    // is written into the data folder, even when it has a "cache" folder.
     fs::create_directories(dir / "cache");
     BuildFileIndex(dir.Path().string());
+    EXPECT_EQ(cache.parent_path().parent_path(), platform::CacheFolder());
+    EXPECT_NE(SndListCachePath((dir / "other").string()), cache);
+    EXPECT_EQ(SndListCachePath(dir.Path().string() + "/"), cache);
+    EXPECT_TRUE(fs::is_empty(dir / "cache"));
     auto records = ReadCache(cache);
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].name, "MUSIC.OGG");
@@ -397,10 +400,10 @@ TEST_F(FileIndexTest, SoundHeaderCacheIsWrittenReusedAndRefreshed)
     // planted under the temporary name earlier builds used, which goes with the rewrite.
     Put(dir / "sfx" / "a.wav", WaveBytes({{"data", Payload(24)}}), t2);
     gvtest::WriteFile(dir / "victim", "untouched");
-    fs::create_symlink(dir / "victim", dir / "cache" / "sndlist.dat.tmp");
+    fs::create_symlink(dir / "victim", cache.string() + ".tmp");
     BuildFileIndex(dir.Path().string());
     EXPECT_EQ(gvtest::ReadFile(dir / "victim"), "untouched");
-    EXPECT_EQ(gvtest::ListFolder(dir / "cache"), std::vector<std::string>{"sndlist.dat"});
+    EXPECT_EQ(gvtest::ListFolder(cache.parent_path()), std::vector<std::string>{"sndlist.dat"});
     EXPECT_EQ(SoundHeaderU32(Entry("sfx\\a.wav")->soundHeader, kSoundHeaderDataSize), 24u);
     records = ReadCache(cache);
     ASSERT_EQ(records.size(), 3u);
@@ -413,27 +416,27 @@ TEST_F(FileIndexTest, ShadowedSoundCopiesStayOutOfTheCache)
     const int64_t t = UnixDay(2012, 1, 1);
     Put(dir / "pack.grp", ArchiveBytes({{"SFX\\A.WAV", WaveBytes({{"data", Payload(8)}}), FileIndexTimeStamp(t - 60)}}));
     Put(dir / "sfx" / "a.wav", WaveBytes({{"data", Payload(16)}}), t);
-    fs::create_directories(dir / "cache");
+    const fs::path cache = SndListCachePath(dir.Path().string());
     BuildFileIndex(dir.Path().string());
     EXPECT_EQ(SoundHeaderU32(Entry("sfx\\a.wav")->soundHeader, kSoundHeaderDataSize), 16u);
-    auto records = ReadCache(dir / "cache" / "sndlist.dat");
+    auto records = ReadCache(cache);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].timeStamp, FileIndexTimeStamp(t));
 
     // The next start finds everything current and leaves the cache alone.
-    SetModified(dir / "cache" / "sndlist.dat", t);
+    SetModified(cache, t);
     BuildFileIndex(dir.Path().string());
     struct stat st;
-    ASSERT_EQ(::stat((dir / "cache" / "sndlist.dat").c_str(), &st), 0);
+    ASSERT_EQ(::stat((cache).c_str(), &st), 0);
     EXPECT_EQ(st.st_mtim.tv_sec, t);
 }
 
 TEST_F(FileIndexTest, DamagedSoundHeaderCacheIsDiscarded)
 {
     Put(dir / "a.wav", WaveBytes({{"data", Payload(20)}}));
-    fs::create_directories(dir / "cache");
+    const fs::path cache = SndListCachePath(dir.Path().string());
     BuildFileIndex(dir.Path().string());
-    std::string good = gvtest::ReadFile(dir / "cache" / "sndlist.dat");
+    std::string good = gvtest::ReadFile(cache);
     ASSERT_FALSE(good.empty());
 
     std::string hugeCount = good;
@@ -449,12 +452,12 @@ TEST_F(FileIndexTest, DamagedSoundHeaderCacheIsDiscarded)
         EXPECT_FALSE(error.empty());
         EXPECT_TRUE(records.empty());
 
-        gvtest::WriteFile(dir / "cache" / "sndlist.dat", bad);
+        gvtest::WriteFile(cache, bad);
         platform::ScopedLogCapture log;
         BuildFileIndex(dir.Path().string());
         EXPECT_NE(log.Text().find("sndlist.dat is damaged"), std::string::npos) << log.Text();
         EXPECT_EQ(SoundHeaderU32(Entry("a.wav")->soundHeader, kSoundHeaderDataSize), 20u);
-        EXPECT_EQ(gvtest::ReadFile(dir / "cache" / "sndlist.dat"), good); // rebuilt from the file
+        EXPECT_EQ(gvtest::ReadFile(cache), good); // rebuilt from the file
     }
 }
 

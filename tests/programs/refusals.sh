@@ -136,6 +136,14 @@ rm -rf "$S/SCREEN_PACKED"
 row "$S/texts" 2 err "two tool switches, -showdup and -decipher" "$loctool" --data "$S/texts" -showdup -decipher
 row "$S/grp" 2 err "two content tools, -makegroup and -packscr" "$game" --data "$S/grp" -makegroup -packscr
 
+# In screen-saver mode a start-up error goes to "ScrError.txt" in the per-user data folder
+# (no message box), besides its line on stderr.
+scr="$GV_USER_DATA_DIR/Gravenmoor Velmorath/ScrError.txt"
+rm -f "$scr"
+check 1 err "The game data folder \"$S/missing/\" does not exist" "$game" --data "$S/missing" -screensaver
+grep -qF "The game data folder \"$S/missing/\" does not exist" "$scr" 2>/dev/null ||
+    { echo "FAIL ScrError.txt lacks the start-up error"; failed=$((failed + 1)); }
+
 # gv_play: its data folder and its scripts.
 check 2 err "a data folder is needed" "$gv_play"
 check 1 err "$S/missing: it is missing" "$gv_play" --data "$S/missing" x.play

@@ -47,6 +47,11 @@ mkdir -p "$S/group" && echo data >"$S/group/a.bin" && printf '*.bin\n' >"$S/grou
 mkdir -p "$S/screens/screen/room" && cp "$(find "$data/screen" -iname '*.png' | head -n 1)" "$S/screens/screen/room/wall.png"
 mkdir -p "$S/kits" && printf 'file notes\\a.txt\n    hello\n' >"$S/kits/a.kit"
 
+# The game writes nothing into its data folder (the sound headers' cache goes to the
+# per-user cache).
+listing() { find "$data" -printf '%p %y %s %T@\n' | sort; }
+data_was=$(listing)
+
 # Each writer: the path it writes, then the command and what it says.
 for kind in fifo device folder devlink; do
     w=$(why $kind)
@@ -82,4 +87,5 @@ for kind in fifo device folder devlink; do
     rm -rf "$S/newgrp.grp" "$S/SCREEN_PACKED"
 done
 cmp -s "$data/loc.xml" "$S/texts/loc.xml" || { echo "FAIL loc.xml was changed"; failed=$((failed + 1)); }
+[ "$(listing)" = "$data_was" ] || { echo "FAIL the game wrote into its data folder"; failed=$((failed + 1)); }
 finish
