@@ -486,13 +486,22 @@ TEST(ContentKit, EveryPlaceholderPicturesTextFitsItsPanel)
     const std::map<std::string, std::string> expected = {
         {"screen\\inventory\\inventory_corkscrew.png", "inventory_/corkscrew"},
         {"screen\\inventory\\inventory_silver_flower.png", "inventory_/silver_/flower"},
-        {"screen\\Difficulty\\difficulty_OK_button.png", "OK"},
         {"screen\\Difficulty\\difficulty_back_button.png", "Back"},
+        {"screen\\Intro2\\INTRO2_skip.png", "Skip"},
         {"screen\\extras_screen\\EXTRAS_Button_Music.png", "Music"},
         {"screen\\guide\\page_000\\guide_contents.png", "Contents"},
     };
     for (const auto& [picture, text] : expected)
         EXPECT_EQ(shown[picture], text) << picture;
+    // No name shows where it would lie on another or half under a control: the label on a
+    // button is its caption, a stack of one control's states names its place once, a
+    // backdrop's corner taken by a control leaves the name out, and an unchecked box is blank.
+    for (const char* picture : {"screen\\Difficulty\\difficulty_OK_button.png", "screen\\Login\\Login_button_ok.png",
+                                "screen\\GameMenu\\GAMEMENU_L_book_highlight.png",
+                                "screen\\GameMenu\\GAMEMENU_R_MAP_button_img.png",
+                                "screen\\GameMenu\\GAMEMENU_L_back_up.png", "screen\\Options\\checkbox_off.png"})
+        EXPECT_EQ(shown.count(picture), 0u) << picture << " shows \"" << shown[picture] << "\"";
+    EXPECT_EQ(shown["screen\\GameMenu\\GAMEMENU_L_book.png"], "GAMEMENU_/L_book");
 }
 
 // A panel as large as a background is opaque, as background art is; a smaller one lets what

@@ -870,6 +870,22 @@ bool WriteInis(const Manifests& m, const std::string& outFolder, std::string& er
 
 } // namespace
 
+namespace {
+
+bool SameRect(const KitWidget& a, const KitWidget& b)
+{
+    return a.hasRect && b.hasRect && a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
+}
+
+// The widget has the property (with that value, unless null).
+bool Has(const KitWidget& w, const char* property, const char* value)
+{
+    return std::any_of(w.properties.begin(), w.properties.end(),
+                       [&](const auto& p) { return p.first == property && (!value || p.second == value); });
+}
+
+} // namespace
+
 std::vector<KitImage> PlaceholderImages(const Manifests& m)
 {
     std::vector<KitImage> images = m.images;
@@ -900,9 +916,22 @@ std::vector<KitImage> PlaceholderImages(const Manifests& m)
                            std::any_of(o.properties.begin(), o.properties.end(),
                                        [](const auto& p) { return p.first == "Text" && !p.second.empty(); });
                 });
+            // A control's states drawn over it (highlight, glow, animation: pictures that let
+            // clicks through to it) leave the naming to the control; names on names read as none.
+            const bool stacked = Has(w, "IgnoreMouseClicks", "1") &&
+                                 std::any_of(layout.widgets.begin(), layout.widgets.end(), [&](const KitWidget& o) {
+                                     return &o < &w && SameRect(o, w) && Has(o, "OnClickCallback", nullptr);
+                                 });
+            // A backdrop's name in its top-left corner would lie half under a control there.
+            const std::string label = w.caption.empty() ? w.name : w.caption;
+            const bool cornerTaken =
+                backdrop && std::any_of(layout.widgets.begin(), layout.widgets.end(), [&](const KitWidget& o) {
+                    return LiesOn(o, w) && o.left < w.left + std::min(w.width, 6 * int(label.size()) + 8) &&
+                           o.left + o.width > w.left && o.top < w.top + 16 && o.top + o.height > w.top;
+                });
             for (const std::string& picture : pictures) {
-                KitImage im{picture, w.width, w.height, w.caption.empty() ? w.name : w.caption, {}, backdrop};
-                im.plainFace = captionLabel;
+                KitImage im{picture, w.width, w.height, label, {}, backdrop};
+                im.plainFace = captionLabel || stacked || cornerTaken;
                 images.push_back(im);
             }
         }
