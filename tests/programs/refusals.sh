@@ -133,6 +133,9 @@ check 1 err+ "SCREEN_PACKED/B.TXT: it is a FIFO" "$game" --data "$S/grp" -packsc
 left=$(cd "$S/SCREEN_PACKED" && find . | sort | tr '\n' ' ')
 [ "$left" = ". ./B.TXT " ] || { echo "FAIL the failed -packscr left what it made: $left"; failed=$((failed + 1)); }
 rm -rf "$S/SCREEN_PACKED"
+# A data folder contentkit made and could not finish goes again.
+mkdir -p "$S/kit2" && printf 'file notes\\a.txt\n    hello\nfile notes\\a.txt\\b.txt\n    nested under a file\n' >"$S/kit2/a.kit"
+row "$S/kit2" 1 err "contentkit: " "$contentkit" "$S/kit2" "$S/kitout"
 row "$S/texts" 2 err "two tool switches, -showdup and -decipher" "$loctool" --data "$S/texts" -showdup -decipher
 row "$S/grp" 2 err "two content tools, -makegroup and -packscr" "$game" --data "$S/grp" -makegroup -packscr
 

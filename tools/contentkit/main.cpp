@@ -3,6 +3,8 @@
 #include "tools/contentkit/ContentKit.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 int main(int argc, char** argv)
 {
@@ -21,9 +23,19 @@ int main(int argc, char** argv)
             return Fw::PrintReply(Fw::UsageError(table, "an empty argument is no folder"));
     contentkit::Manifests manifests;
     std::string error;
-    if (!contentkit::ReadManifestFolder(parsed.operands[0], manifests, error) ||
-        !contentkit::WriteDataFolder(manifests, parsed.operands[1], error)) {
+    if (!contentkit::ReadManifestFolder(parsed.operands[0], manifests, error)) {
         std::fprintf(stderr, "contentkit: %s\n", error.c_str());
+        return 1;
+    }
+    // A data folder this run makes and cannot finish goes again: half a data folder would
+    // pass for a whole one. One that was there keeps what it had (each file is replaced whole).
+    std::error_code ec;
+    const std::filesystem::path out = parsed.operands[1];
+    const bool made = !std::filesystem::exists(std::filesystem::symlink_status(out, ec));
+    if (!contentkit::WriteDataFolder(manifests, parsed.operands[1], error)) {
+        std::fprintf(stderr, "contentkit: %s\n", error.c_str());
+        if (made)
+            std::filesystem::remove_all(out, ec);
         return 1;
     }
     return 0;
