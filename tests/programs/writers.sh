@@ -86,6 +86,10 @@ for kind in fifo device folder devlink; do
     unchanged
     rm -rf "$S/newgrp.grp" "$S/SCREEN_PACKED"
 done
+# From a folder removed under the shell a relative shot has nowhere to go: refused, never
+# written into the data folder the game runs in.
+check 1 err "cannot write the shot \"s.png\": the folder the command ran in cannot be found" \
+    sh -c 'mkdir gone && cd gone && rmdir ../gone && exec "$0" --data "$1" --frames 1 --screenshot s.png' "$game" "$data"
 cmp -s "$data/loc.xml" "$S/texts/loc.xml" || { echo "FAIL loc.xml was changed"; failed=$((failed + 1)); }
 [ "$(listing)" = "$data_was" ] || { echo "FAIL the game wrote into its data folder"; failed=$((failed + 1)); }
 finish
