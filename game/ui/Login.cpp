@@ -7,6 +7,8 @@
 #include "app/ListWidget.h"
 #include "app/WidgetManager.h"
 #include "base/Utils.h"
+#include "platform/AtomicFile.h"
+#include "platform/Log.h"
 #include "game/GameApp.h"
 #include "game/GameFunctor.h"
 #include "game/ui/Menu.h"
@@ -16,8 +18,8 @@
 #include "studio/hxFrameworkWidgets.h"
 #include "studio/hxGameClock.h"
 
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <system_error>
 
@@ -62,9 +64,11 @@ bool HasSelection(Fw::ListWidget* list)
     return list && list->selectedLine >= 0 && list->selectedLine < list->GetLineCount();
 }
 
+// A new player's empty save, written as saves are: never over what is not a file.
 void CreateEmptyFile(const std::string& path)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!platform::WriteFileAtomically(path, std::string_view()))
+        platform::LogWarning("Cannot make " + path + ": " + platform::LastWriteError(errno) + "\n");
 }
 
 void RemoveFile(const std::string& path)
@@ -233,7 +237,9 @@ void TLogin::OnOK()
     const std::string folder = ui::UserFolder();
     if (m_iMode == 0) {
         m_profile.m_strPlayerName = m_strEditText;
-        if (!std::ifstream(folder + "game.ini")) {
+        // Only whether it is there: opening a FIFO under the name would wait for ever.
+        std::error_code there;
+        if (!std::filesystem::exists(folder + "game.ini", there)) {
             CreateEmptyFile(folder + m_strEditText + "_se.xml");
             CreateEmptyFile(folder + m_strEditText + "_ce.xml");
             if (TMenu* menu = MenuLogin())

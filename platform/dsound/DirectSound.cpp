@@ -14,6 +14,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/AtomicFile.h"
 #include "platform/Backend.h"
 #include "platform/Log.h"
 
@@ -518,6 +519,11 @@ bool Device::OpenOutput()
                 m_wavPath = env;
         if (m_wavPath.empty())
             return false;
+        // The mix is renamed over the file at the end: never over what is not a file.
+        if (const std::string why = DescribeWriteTarget(m_wavPath); !why.empty()) {
+            LogWarning("audio: " + m_wavPath.string() + " is not written: " + why + "\n");
+            return false;
+        }
         m_wavTempPath = m_wavPath;
         m_wavTempPath += ".part";
         m_wavFile = std::fopen(m_wavTempPath.c_str(), "wb");
