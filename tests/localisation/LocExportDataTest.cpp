@@ -34,7 +34,7 @@ TEST_F(LocExportDataTest, ExportOfThePlaceholderDataKeepsEveryRowOfTheKitsWorkbo
     const char* argv[] = {"loctool", "--data", dataArg.c_str(), "--sources", GV_PROJECT_SOURCE_DIR, "-export"};
     std::ostringstream out, err;
     ASSERT_EQ(LocToolMain(6, argv, out, err), 0) << err.str();
-    BuildFileIndex({});
+    FreeFileIndex();
 
     Reset();
     gLocTable.workbookFormat = 3;
