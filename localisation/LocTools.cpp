@@ -168,6 +168,8 @@ void LocPrepare(const std::string& commandLine, const TLocStartupOptions& option
         platform::LogWarning("Texts: " + folder + "loc.xml is not read: " +
                              (gLocXmlMissing ? std::string("it is missing") : gLocXmlProblem) + "\n");
     LoadLocIni(folder + "loc.ini");
+    const char* misses = std::getenv("GV_LOC_MISSES");
+    LocListMissesIn(misses && !ToolOf(commandLine) ? misses : "");
     if (Has(commandLine, "-editor")) {
         gLocTable.editorMode = true;
         gLocTable.language = 0;
