@@ -18,8 +18,16 @@ TEST_F(LocExportDataTest, ExportOfThePlaceholderDataKeepsEveryRowOfTheKitsWorkbo
 {
     const fs::path data = GV_DATA_DIR;
     gvtest::TempDir dir;
-    // What the export reads: the workbook and the layouts and phrase files under screen/.
-    fs::copy(data / "screen", dir / "screen", fs::copy_options::recursive);
+    // What the export reads: the workbook and the layouts and phrase files under screen/
+    // (the pictures only name the notes).
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(data / "screen")) {
+        const std::string name = e.path().filename().string();
+        if (!e.is_regular_file() || (name.find(".xml") == std::string::npos && name != "text"))
+            continue;
+        const fs::path to = dir / fs::relative(e.path(), data);
+        fs::create_directories(to.parent_path());
+        fs::copy_file(e.path(), to);
+    }
     gLocTable.workbookFormat = 3;
     ASSERT_TRUE(LoadLocWorkbook((data / "loc.xml").string()));
     const std::vector<TLocEntry> kit = gLocTable.entries;
