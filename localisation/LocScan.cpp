@@ -511,6 +511,9 @@ RowTypes& Rows()
     return rows;
 }
 
+// Members that are no field of a row: a static, a type, a name brought in.
+const char* const kNoField[] = {"static ", "using ", "struct ", "class ", "enum ", "typedef ", "friend "};
+
 void CollectRowTypes(const std::string& s, const std::string& stem)
 {
     RowTypes& rows = Rows();
@@ -543,10 +546,12 @@ void CollectRowTypes(const std::string& s, const std::string& stem)
                 std::string decl = s.substr(from, p - from);
                 from = p + 1;
                 ++p;
-                if (const size_t eq = decl.find('='); eq != std::string::npos)
-                    decl.resize(eq);
-                if (decl.find('(') != std::string::npos || decl.find("using ") != std::string::npos ||
-                    decl.find("static ") != std::string::npos)
+                if (const size_t init = decl.find_first_of("={"); init != std::string::npos)
+                    decl.resize(init); // "= value" or "{value}"
+                const size_t first = decl.find_first_not_of(" \t\r\n");
+                if (first == std::string::npos || decl.find('(') != std::string::npos ||
+                    std::any_of(std::begin(kNoField), std::end(kNoField),
+                                [&](const char* w) { return decl.compare(first, std::strlen(w), w) == 0; }))
                     continue;
                 size_t e = decl.find_last_not_of(" \t\r\n");
                 if (e == std::string::npos || !IsNameChar(decl[e]))
@@ -560,8 +565,7 @@ void CollectRowTypes(const std::string& s, const std::string& stem)
                 ++p;
             }
         }
-        if (!fields.empty())
-{
+        if (!fields.empty()) {
             rows.fields[name] = std::move(fields);
             rows.stems[name] = stem;
         }
@@ -758,16 +762,14 @@ void CollectTextFields(const std::string& file, const std::string& stem)
     });
 }
 
-// Scene lines and the other texts of the game's own sources, in the forms the sources
-// hand them to a lookup:
-// - a lookup called with its text: the scene base's Line, LocGetString, LocGetFileString,
-//   LocGetInventory, LocGetCommon, LocGetCommonString: every literal of the text argument
-//   (both branches of a condition), and every constant of the file or of its header that
-//   the argument names;
-// - a table row: a field given as a designated initializer (".line = ", ".lineWhenOther =",
-//   ".displayName = ", ".rewardName = "), or written in place in a table of a row type whose
-//   field has such a name; rows of a list field (".pool = {{...}}") by their row type.
-// The tokens are split so this file holds none of them.
+// The texts of the game's own sources in the forms docs/texts.md sets out:
+// - a lookup (or a function handing its parameter to one) called with its text: every
+//   literal of the text argument (both branches of a condition), every constant of the file
+//   or of its header that the argument names, and the element of a table's rows that a
+//   structured binding in the argument stands for;
+// - a table row's field that a lookup is handed, or a scene line's field ("line..."): given
+//   as a designated initializer, written in place in a table of the row type, or in the rows
+//   of a list field (".pool = {{...}}").
 void ScanSceneTexts(const std::string& file, const std::string& fileBase, const std::string& header)
 {
     std::map<std::string, std::vector<std::string>> defs;
