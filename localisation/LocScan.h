@@ -3,6 +3,8 @@
 // sources and the texts on layouts and in cut-scene phrase files. Folders are real paths;
 // sections are worked out from the data-relative part, with "\" between folders. The scans
 // read each folder once and follow no link to a folder, nor a file link out of the tree.
+// The source forms besides the macros of LocTable.h, and the rule a text must follow to be
+// found, are in docs/texts.md.
 #include <string>
 
 void LocClearUsageMarks();

@@ -3,6 +3,9 @@
 #include "platform/CodePage.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <set>
+#include <utility>
 
 TLocTable gLocTable;
 
@@ -79,13 +82,45 @@ std::string WithSourceText(std::string_view literal, F f)
     return f(std::string_view(converted));
 }
 
+// Where the texts shown without a translation of the current language go, and those
+// already listed there.
+std::string gMissFile;
+std::set<std::pair<std::string, std::string>> gMissesListed;
+
+// Lists the looked-up text when the table gives nothing of the current language for it.
+void NoteShown(std::string_view text, std::string_view section, size_t pos)
+{
+    if (gMissFile.empty() || gLocTable.editorMode)
+        return;
+    const TLocTable& t = gLocTable;
+    const size_t col = size_t(t.language) + 1;
+    if (pos < t.entries.size() && col < kLocColumns && !t.entries[pos][col].empty())
+        return;
+    if (!gMissesListed.emplace(std::string(section), std::string(text)).second)
+        return;
+    if (std::FILE* f = std::fopen(gMissFile.c_str(), "ab")) {
+        std::string line = std::string(section) + "\t" + std::string(text);
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), f);
+        std::fclose(f);
+    }
+}
+
 std::string InSectionOrAsGiven(std::string_view text, std::string_view section)
 {
     const size_t pos = gLocTable.FindNode(text, section);
+    NoteShown(text, section, pos);
     return pos == gLocTable.entries.size() ? std::string(text) : gLocTable.Shown(pos);
 }
 
 } // namespace
+
+void LocListMissesIn(const std::string& path)
+{
+    gMissFile = path;
+    gMissesListed.clear();
+}
 
 bool LocTextsMatch(std::string_view a, std::string_view b)
 {
@@ -237,6 +272,7 @@ std::string LocGet(std::string_view text, std::string_view section)
     size_t pos = t.FindNode(text, section);
     if (pos == t.entries.size() && !section.empty())
         pos = t.FindNode(text, {});
+    NoteShown(text, section, pos);
     return pos == t.entries.size() ? std::string(text) : t.Shown(pos);
 }
 

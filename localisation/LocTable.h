@@ -106,6 +106,11 @@ std::string LocSourceBaseName(std::string_view path);
 // A UTF-8 source literal in the table's 8-bit form (code page 1252); other text unchanged.
 std::string LocSourceText(std::string_view literal);
 
+// A translator's check: from now on every lookup whose text the table cannot show in the
+// current language (no entry, or an empty column) appends "section<TAB>text" to the file,
+// once each ("" stops it). The start-up sets it from $GV_LOC_MISSES.
+void LocListMissesIn(const std::string& path);
+
 std::string LocGet(std::string_view text, std::string_view section);
 std::string LocGetString(std::string_view sourceFile, std::string_view text);
 std::string LocGetFileString(std::string_view sourceFile, std::string_view text);

@@ -23,6 +23,15 @@ namespace {
 
 bool Has(const std::string& commandLine, const char* sw) { return commandLine.find(sw) != std::string::npos; }
 
+// The tool the command line asks for, the first of them present; null for none.
+const char* ToolOf(const std::string& commandLine)
+{
+    for (const char* t : {"-exportini", "-export", "-import", "-showdup", "-decipher"})
+        if (Has(commandLine, t))
+            return t;
+    return nullptr;
+}
+
 // Why the start-up could not read loc.xml; empty when it was read or is not there. A tool
 // that writes loc.xml from a table that lacks its rows would destroy the translators' work.
 std::string gLocXmlProblem;
@@ -86,11 +95,10 @@ int RunExport(const TLocStartupOptions& o)
         Complain(o, "Source folder \"" + root + "\" is missing or empty; nothing exported.\n");
         return 2;
     }
-    // Without the layouts every text on them would look unused and be dropped the same way.
-    if (const platform::FolderState screens = platform::InspectInputFolder(folder + "screen");
-        screens == platform::FolderState::Missing || screens == platform::FolderState::NotFolder) {
-        Complain(o, "The layout folder " + folder + "screen " +
-                        (screens == platform::FolderState::Missing ? "is missing" : "is not a folder") +
+    // Without the layouts every text on them would look unused and be dropped the same way;
+    // an empty folder holds none either.
+    if (const std::string why = platform::DescribeInputFolder(folder + "screen"); !why.empty()) {
+        Complain(o, "The layout folder " + folder + "screen " + why.substr(why.rfind("it ", 0) == 0 ? 3 : 0) +
                         "; nothing exported.\n");
         return 2;
     }
@@ -155,10 +163,13 @@ void LocPrepare(const std::string& commandLine, const TLocStartupOptions& option
     // Every failure to read names its reason; only a missing file gives none. The game goes
     // on without the texts, but the player or packager must learn why.
     gLocXmlMissing = !LoadLocWorkbook(folder + "loc.xml", &gLocXmlProblem) && gLocXmlProblem.empty();
-    if (gLocXmlMissing || !gLocXmlProblem.empty())
+    // A tool names the file itself when it cannot use it, once and as the program's error.
+    if ((gLocXmlMissing || !gLocXmlProblem.empty()) && !ToolOf(commandLine))
         platform::LogWarning("Texts: " + folder + "loc.xml is not read: " +
                              (gLocXmlMissing ? std::string("it is missing") : gLocXmlProblem) + "\n");
     LoadLocIni(folder + "loc.ini");
+    const char* misses = std::getenv("GV_LOC_MISSES");
+    LocListMissesIn(misses && !ToolOf(commandLine) ? misses : "");
     if (Has(commandLine, "-editor")) {
         gLocTable.editorMode = true;
         gLocTable.language = 0;
@@ -173,10 +184,7 @@ void LocPrepare(const std::string& commandLine, const TLocStartupOptions& option
 std::optional<int> LocRunTool(const std::string& commandLine, const TLocStartupOptions& options)
 {
     const std::string folder = Folder(options);
-    const char* tool = nullptr;
-    for (const char* t : {"-exportini", "-export", "-import", "-showdup", "-decipher"})
-        if (!tool && Has(commandLine, t))
-            tool = t;
+    const char* tool = ToolOf(commandLine);
     if (!tool)
         return std::nullopt;
     // Every tool but -export works on the texts of loc.xml; without them -exportini would

@@ -23,7 +23,8 @@ struct TLocStartupOptions {
 std::string LocDefaultSourceRoot();
 
 // Start-up steps before any tool: format 3, the sections, loc.xml, loc.ini, editor mode or
-// the language from game.ini.
+// the language from game.ini. When the game starts (no tool) and $GV_LOC_MISSES names a
+// file, the texts it shows without a translation are listed there (LocListMissesIn).
 void LocPrepare(const std::string& commandLine, const TLocStartupOptions& options);
 // Runs the tool the command line asks for; nullopt when it asks for none (the game starts).
 // Otherwise the program's exit code: 0 on success. "-export" and "-import" refuse, with a

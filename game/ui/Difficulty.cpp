@@ -59,7 +59,7 @@ void TDifficulty::Refresh()
     };
     if (ui::Find("difficulty_text")) {
         if (m_iLevel >= 1 && m_iLevel <= 3)
-            ui::SetText("difficulty_text", LocGetString("Difficulty", kTexts[m_iLevel - 1]));
+            ui::SetText("difficulty_text", LocGetString("Difficulty.cpp", kTexts[m_iLevel - 1]));
         else if (m_iLevel == 0)
             ui::SetText("difficulty_text", std::string());
     }

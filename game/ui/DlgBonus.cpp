@@ -107,7 +107,7 @@ void TDlgBonus::OnBonus()
         if (TMenu* menu = MenuDlgBonus())
             menu->StartBonusChapter();
     } else {
-        ui::ShowMessage(LocGetString("DlgBonus", "Please play all the chapters of the Main Story to unlock the BONUS chapter."));
+        ui::ShowMessage(LocGetString("DlgBonus.cpp", "Please play all the chapters of the Main Story to unlock the BONUS chapter."));
     }
 }
 
@@ -127,7 +127,7 @@ void TDlgBonus::OnResetBonusChapter()
 
 void TDlgBonus::ResetMainStory()
 {
-    ui::ShowMessage(LocGetString("DlgBonus", "Your progress in game Main Story was reset, you may start from the very beginning."));
+    ui::ShowMessage(LocGetString("DlgBonus.cpp", "Your progress in game Main Story was reset, you may start from the very beginning."));
     if (TMenu* menu = MenuDlgBonus())
         menu->m_login.SetBonusChapter(false);
     if (GameApp* app = GetGameApp())
@@ -136,7 +136,7 @@ void TDlgBonus::ResetMainStory()
 
 void TDlgBonus::ResetBonusChapter()
 {
-    ui::ShowMessage(LocGetString("DlgBonus", "Your progress in Bonus Chapter was reset, you may start from the very beginning."));
+    ui::ShowMessage(LocGetString("DlgBonus.cpp", "Your progress in Bonus Chapter was reset, you may start from the very beginning."));
     if (!MainStoryFinished())
         return;
     if (TMenu* menu = MenuDlgBonus())

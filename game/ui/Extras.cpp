@@ -159,7 +159,7 @@ void TExtras::OnWallpaperBack()
 
 void TExtras::OnConceptSave()
 {
-    ui::ShowMessage(LocGetString("Extras", "Concept Art has been succesfully saved in your Documents folder."));
+    ui::ShowMessage(LocGetString("Extras.cpp", "Concept Art has been succesfully saved in your Documents folder."));
     for (int n = 1; n <= 10; ++n) {
         const std::string name = "concept_" + std::to_string(n) + ".jpg";
         CopyDataFileOut("Extras_concepts\\" + name, GetDocumentsFolder() + name);
@@ -168,7 +168,7 @@ void TExtras::OnConceptSave()
 
 void TExtras::SaveWallpaper(int n)
 {
-    ui::ShowMessage(LocGetString("Extras", "The wallpaper has been succesfully saved in your Documents folder."));
+    ui::ShowMessage(LocGetString("Extras.cpp", "The wallpaper has been succesfully saved in your Documents folder."));
     for (const char* size : {"_1024x768.jpg", "_1280x768.jpg"}) {
         const std::string name = "wallpaper_" + std::to_string(n) + size;
         CopyDataFileOut("Extras_Wallpapers\\" + name, GetDocumentsFolder() + name);
@@ -185,7 +185,7 @@ void TExtras::OnMusicSave(int button)
 {
     if (button < 1 || button > 6)
         return;
-    ui::ShowMessage(LocGetString("Extras", "The music track has been succesfully saved in your Documents folder."));
+    ui::ShowMessage(LocGetString("Extras.cpp", "The music track has been succesfully saved in your Documents folder."));
     CopyDataFileOut(kMusicFiles[button - 1].source, GetDocumentsFolder() + kMusicFiles[button - 1].target);
 }
 

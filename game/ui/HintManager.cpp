@@ -164,7 +164,7 @@ void THintManager::OnHintButtonClick(hxCallbackArgs*)
                 app->InGameMenu().IsGuideOpen()))
         return;
     if (CurrentDifficulty() == 3) {
-        ShowWindowText(LocGetString("HintManager", "Hint and skip function is blocked in professional mode..."));
+        ShowWindowText(LocGetString("HintManager.cpp", "Hint and skip function is blocked in professional mode..."));
         return;
     }
     const float now = float(GetGameTime());

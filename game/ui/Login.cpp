@@ -230,7 +230,7 @@ void TLogin::OnOK()
     if (!IsValidProfileName(m_strEditText))
         return;
     if (TSelPlr::ProfileExists(m_strEditText)) {
-        ui::ShowMessage(LocGetString("Login", "Such profile already exists..."));
+        ui::ShowMessage(LocGetString("Login.cpp", "Such profile already exists..."));
         return;
     }
     ui::PlaySound("SE_CLICK_MENU");

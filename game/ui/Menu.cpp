@@ -308,7 +308,7 @@ void TMenu::StartMainStory()
     if (GameApp* app = App())
         app->ReadMainStoryProgress(finished, scr1, scr7);
     if (finished) {
-        ui::ShowMessage(LocGetString("Menu", "Game is finished..."));
+        ui::ShowMessage(LocGetString("Menu.cpp", "Game is finished..."));
         return;
     }
     m_login.SetBonusChapter(false);
@@ -331,7 +331,7 @@ void TMenu::StartStory()
     // A damaged save is kept beside the profile as ".bad" rather than emptied; a shorter
     // file stands for a profile that has not saved yet.
     if (SetDamagedSaveAside(path)) {
-        ui::ShowMessage(LocGetString("Menu", kCorrupted));
+        ui::ShowMessage(LocGetString("Menu.cpp", kCorrupted));
         return;
     }
     m_difficulty.Show(false);
@@ -366,7 +366,7 @@ void TMenu::StartAfterFadeOut()
     // A damaged save of 10 bytes or more has been moved aside by the load.
     if (app->LastLoadSetSaveAside()) {
         app->SwitchState(STATE_MAIN_MENU, false);
-        ui::ShowMessage(LocGetString("Menu", kCorrupted));
+        ui::ShowMessage(LocGetString("Menu.cpp", kCorrupted));
         return;
     }
     // The intro is no screen of its own: leave the menu first, or it would enter again.

@@ -105,7 +105,7 @@ void TScreen_48::RegisterObjects()
 {
     AddTargetObject("Target_Screen_43", kCursorForward);
     for (const auto& [display, widget] : kInstruments)
-        AddHiddenObject(LocGetFileString("Screen_48", display), widget, 0, "", true, true, false, false);
+        AddHiddenObject(LocGetFileString("Screen_48.cpp", display), widget, 0, "", true, true, false, false);
 }
 
 void TScreen_48::OnSceneEnterComplete()

@@ -14,7 +14,8 @@ THiddenObjectScene::~THiddenObjectScene() = default;
 
 void THiddenObjectScene::AddFindList(const TFindList& list)
 {
-    const std::string source = "Screen_" + std::string(Info().number);
+    // Named as the scene's source file, so the names come from the scene's own section.
+    const std::string source = "Screen_" + std::string(Info().number) + ".cpp";
     auto add = [&](const TFindEntry& e, bool accessible, bool dependency) {
         AddHiddenObject(LocGetFileString(source, e.displayName), e.widget, 0, "", accessible, true, false,
                         dependency);

@@ -194,8 +194,12 @@ void TScreen_05::OnTargetObjectClick(hxWidget* widget)
     const std::string carried = CarriedItem();
     const bool bare = carried.empty();
     if (ClickExits({{"Target_Back", STATE_SCREEN_04, "", false, true}}, name) || ClickZoomOpener(name) ||
-        UseSpot({"z1_Target_use_valve2", "inventory_valve2", "SE_x5_ruchka", "use_valve2", &m_bValveUsed,
-                 "Here should be a special valve to pour oil in oilers."},
+        UseSpot({.spot = "z1_Target_use_valve2",
+                 .item = "inventory_valve2",
+                 .sound = "SE_x5_ruchka",
+                 .animation = "use_valve2",
+                 .flag = &m_bValveUsed,
+                 .lineWhenNothing = "Here should be a special valve to pour oil in oilers."},
                 name))
         return;
     if (name.find("z2_fog") != std::string::npos) {

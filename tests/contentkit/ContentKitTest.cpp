@@ -3,6 +3,7 @@
 #include "app/AppBase.h"
 #include "app/Widget.h"
 #include "files/FileIndex.h"
+#include "localisation/LocScan.h"
 #include "graphics/ImageFont.h"
 #include "graphics/SysFont.h"
 #include "files/ImageLib.h"
@@ -549,9 +550,9 @@ TEST(ContentKit, EveryCutSceneHasPhrasesWithTheirWidgetsVoiceAndText)
     std::set<std::string> sounds, texts;
     for (const KitSound& s : m.sounds)
         sounds.insert(lower(s.path));
+    // A phrase's row sits in the section the export files it under, so the export keeps it.
     for (const KitText& t : m.texts)
-        if (t.section == "common")
-            texts.insert(t.key);
+        texts.insert(t.section + "|" + t.key);
     const std::string prefix = "screen\\trailer", suffix = "\\layout.xml";
     int cutScenes = 0;
     std::set<std::string> standAlone;
@@ -580,7 +581,8 @@ TEST(ContentKit, EveryCutSceneHasPhrasesWithTheirWidgetsVoiceAndText)
             EXPECT_TRUE(widgets.count(id)) << "phrase " << id << " has no picture widget";
             EXPECT_TRUE(widgets.count("Phrase" + id)) << "phrase " << id << " has no label";
             EXPECT_TRUE(sounds.count(lower("sounds\\voices\\LANG00\\" + voice))) << "no voice " << voice;
-            EXPECT_TRUE(texts.count(text)) << "no common text \"" << text << "\"";
+            EXPECT_TRUE(texts.count(LocTrailerSection(folder + "\\text") + "|" + text))
+                << "no text \"" << text << "\" in " << LocTrailerSection(folder + "\\text");
         }
         EXPECT_GT(phrases, 0);
     }

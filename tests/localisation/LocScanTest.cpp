@@ -106,10 +106,12 @@ TEST_F(LocScanTest, SourceForms)
     const std::string base = "screen_48h1";
     ASSERT_NE(Find("A line"), nullptr);
     EXPECT_EQ((*Find("A line"))[17], base + "_msg");
-    EXPECT_EQ(Find("Next line"), nullptr);
+    // A call wrapped before its text is read as the call it is.
+    ASSERT_NE(Find("Next line"), nullptr);
+    EXPECT_EQ((*Find("Next line"))[17], base + "_msg");
     ASSERT_NE(Find("Two lines"), nullptr);
     EXPECT_NE(Find("Back\\"), nullptr);
-    EXPECT_EQ(Find("Not in a call"), nullptr);
+    EXPECT_EQ(Find("Not in a call"), nullptr) << (*Find("Not in a call"))[17];
     ASSERT_NE(Find("Rope"), nullptr);
     EXPECT_EQ((*Find("Rope"))[17], base);
     EXPECT_EQ((*Find("Rope"))[18], m_data.string() + "/screen/screen_48h1/rope.png");
@@ -219,4 +221,54 @@ TEST_F(LocScanTest, UnusedEntriesAreRemovedWhateverTheirTranslations)
     ASSERT_EQ(gLocTable.entries.size(), 1u);
     EXPECT_EQ(gLocTable.entries[0][0], "Stays");
     EXPECT_EQ(LocGet("Gone", "a"), "Gone");
+}
+
+// The forms the game's own sources hand texts in besides the macros: lookups called with a
+// literal, a condition or a named constant; rows of tables whose field a lookup is handed;
+// lists of rows; bindings over a table; a function that hands its parameter to a lookup.
+TEST_F(LocScanTest, GameSourceForms)
+{
+    const std::string line = std::string("Li") + "ne(";
+    const std::string inv = std::string("LocGet") + "Inventory(";
+    const std::string common = std::string("LocGet") + "Common(";
+    const std::string msg = std::string("LocGet") + "String(";
+    const std::string file = std::string("LocGet") + "FileString(";
+    const fs::path src = m_dir.Path() / "src";
+    // The row types and the lookups of their fields live in a shared base.
+    Write(src / "common" / "Base.h",
+          "struct TFind { const char* displayName; const char* widget; };\n"
+          "struct TList { std::vector<TFind> pool; const char* rewardName = \"\"; };\n");
+    Write(src / "common" / "Base.cpp",
+          "void Add(const TFind& e) { " + file + "source, e.displayName); }\n"
+          "void Reward(const TList& l) { " + inv + "l.rewardName); }\n");
+    Write(src / "scenes" / "Screen_30.h", "static constexpr const char* kHeaderLine = \"From the header.\";\n");
+    Write(src / "scenes" / "Screen_30.cpp",
+          "// Say(" + line + "\"A comment\"));\n"
+          "struct TOther { const char* displayName; };\n"
+          "struct TCry { const char* animation; const char* line; int n; };\n"
+          "constexpr TCry kCries[2] = {\n"
+          "    {\"a1\", \"First cry.\", 1},\n"
+          "    {\"a2\", \"Second \" /* joined */ \"cry.\", 2},\n"
+          "};\n"
+          "constexpr const char* kNamed = \"Named line.\";\n"
+          "void AddItem(int zoom, const char* widget, const char* name) { " + inv + "name); }\n"
+          "void A() { Say(" + line + "flag ? \"Yes \\x92 here.\" : \"No.\")); Say(" + line + "kNamed));\n"
+          "  Say(" + line + "kHeaderLine)); Say(" + line + "kCries[i].line)); AddItem(1, \"w\", \"Zoom Key\");\n"
+          "  const std::pair<bool, const char*> tests[] = {{a, \"Pair line.\"}};\n"
+          "  for (const auto& [present, said] : tests) Say(" + line + "said));\n"
+          "  " + common + "\"Shared text\"); " + msg + "\"Menu.cpp\", \"Menu text\");\n"
+          "  TOther o{\"Not a name\"}; }\n"
+          "const TList kList = {.pool = {{\"Bell\", \"i_bell\"}, {\"Shell\", \"i_shell\"}}, .rewardName = \"Medal\"};\n");
+    // Code that only exercises the game hands lookups texts of its own.
+    Write(src / "tests" / "Screen_30Test.cpp", common + "\"Bell\");\n");
+    ScanSourceFolder(src.string());
+    std::vector<std::string> found;
+    for (const TLocEntry& e : gLocTable.entries)
+        found.push_back(e[17] + ": " + e[0]);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{
+                         ": Shared text", "inventory: Medal", "inventory: Zoom Key", "menu_msg: Menu text",
+                         "screen_30: Bell", "screen_30: Shell", "screen_30_msg: First cry.",
+                         "screen_30_msg: From the header.", "screen_30_msg: Named line.", "screen_30_msg: No.",
+                         "screen_30_msg: Pair line.", "screen_30_msg: Second cry.", "screen_30_msg: Yes \x92 here."}));
 }

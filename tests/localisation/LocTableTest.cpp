@@ -1,4 +1,5 @@
 #include "LocFixture.h"
+#include "tests/support/TestSupport.h"
 
 TEST(LocTextsMatchTest, LooseComparison)
 {
@@ -170,4 +171,29 @@ TEST_F(LocLookupTest, AppendAndSectionMovesKeepTheIndexInStep)
     for (int k = 0; k < 18; ++k)
         for (const char* sec : sections)
             ASSERT_EQ(LocFindEntryNode("line " + std::to_string(k), sec), kept[n++]) << k << " in \"" << sec << "\"";
+}
+
+// The translator's check lists each text a lookup cannot show in the current language: no
+// row, or an empty column; a translated one, editor mode and a repeat list nothing.
+TEST_F(LocLookupTest, MissesAreListedOnceEach)
+{
+    gvtest::TempDir dir;
+    const std::string file = (dir / "misses.txt").string();
+    Add("Translated", "screen_01_msg", {"Translated", "Perevod"});
+    Add("Only English", "screen_01_msg", {"Only English"});
+    Add("Key", "inventory", {"Key", "Klyuch"});
+    gLocTable.language = 1;
+    LocListMissesIn(file);
+    EXPECT_EQ(LocGetString("Screen_01.cpp", "Translated"), "Perevod");
+    EXPECT_EQ(LocGetString("Screen_01.cpp", "Only English"), "Only English");
+    EXPECT_EQ(LocGetInventory("Key"), "Klyuch");
+    EXPECT_EQ(LocGetInventory("Lock"), "Lock");
+    EXPECT_EQ(LocGetCommon("Nowhere"), "Nowhere");
+    EXPECT_EQ(LocGetString("Screen_01.cpp", "Only English"), "Only English");
+    gLocTable.editorMode = true;
+    EXPECT_EQ(LocGetCommon("Not in editor mode"), "Not in editor mode");
+    LocListMissesIn({});
+    gLocTable.editorMode = false;
+    EXPECT_EQ(LocGetCommon("Not listed any more"), "Not listed any more");
+    EXPECT_EQ(gvtest::ReadFile(file), "screen_01_msg\tOnly English\ninventory\tLock\n\tNowhere\n");
 }

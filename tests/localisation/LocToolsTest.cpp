@@ -5,6 +5,7 @@
 #include "localisation/LocToolProgram.h"
 #include "localisation/LocTools.h"
 #include "localisation/LocWorkbook.h"
+#include "platform/Log.h"
 #include "platform/PrivateProfile.h"
 
 #include <algorithm>
@@ -120,7 +121,7 @@ TEST_F(LocToolsTest, ExportKeepsTheTranslationsOfSceneLines)
                       "                    .animation = \"use_key\", .li" "neWhenNothing = \"It is locked.\"};\n"
                       "void A() { Say(Li" "ne(\"Closed.\")); }\n");
     WriteLocXml({"Hello", "It is locked.", "Closed.", "use_key", "Gone"});
-    fs::create_directories(m_dir / "screen");
+    gvtest::WriteFile(m_dir / "screen" / "Screen_01" / "layout.xml", "<WidgetLayout version=\"1\"/>");
     EXPECT_EQ(LocStartUp("game.exe -export", m_options), 0);
     Reset();
     LocPrepare("game.exe", m_options);
@@ -144,13 +145,17 @@ TEST_F(LocToolsTest, ExportWithoutSourcesChangesNothing)
         EXPECT_NE(m_console.find("missing or empty"), std::string::npos);
         EXPECT_EQ(gvtest::ReadFile(m_dir / "loc.xml"), before);
     }
-    // Nor without the layouts, whose texts would all look unused.
+    // Nor without the layouts, whose texts would all look unused: a missing folder or an
+    // empty one.
     m_options.sourceRoot = (m_dir / "src").string();
-    m_console.clear();
-    Reset();
-    EXPECT_NE(LocStartUp("game.exe -export", m_options), 0);
-    EXPECT_NE(m_console.find("layout folder " + Path("screen") + " is missing"), std::string::npos) << m_console;
-    EXPECT_EQ(gvtest::ReadFile(m_dir / "loc.xml"), before);
+    for (const char* why : {"is missing", "is empty"}) {
+        m_console.clear();
+        Reset();
+        EXPECT_NE(LocStartUp("game.exe -export", m_options), 0);
+        EXPECT_NE(m_console.find("layout folder " + Path("screen") + " " + why), std::string::npos) << m_console;
+        EXPECT_EQ(gvtest::ReadFile(m_dir / "loc.xml"), before);
+        fs::create_directories(m_dir / "screen");
+    }
 }
 
 TEST_F(LocToolsTest, FailedWritesGiveAnErrorExit)
@@ -231,6 +236,25 @@ TEST_F(LocToolsTest, LoctoolGivesItsUsageAndExitTwoForAnUnknownArgument)
     WriteLocXml({"One"});
     EXPECT_EQ(RunLocTool({"--data", data, "-exportini", "-editor"}), 0);
     EXPECT_TRUE(fs::exists(m_dir / "loc.ini"));
+}
+
+// A loc.xml a tool cannot use is named once, by the program, and not again by the start-up's
+// warning that the game gives when it goes on without its texts.
+TEST_F(LocToolsTest, LoctoolNamesARefusedLocXmlOnce)
+{
+    const std::string data = m_dir.Path().string();
+    fs::create_directories(m_dir / "loc.xml");
+    for (const char* tool : {"-showdup", "-export", "-exportini"}) {
+        platform::ScopedLogCapture log;
+        std::string out, err;
+        EXPECT_EQ(RunLocTool({"--data", data, "--sources", (m_dir / "src").string(), tool}, &out, &err), 1) << tool;
+        const std::string all = out + err + log.Text();
+        size_t named = 0;
+        for (size_t at = all.find("loc.xml"); at != std::string::npos; at = all.find("loc.xml", at + 1))
+            ++named;
+        EXPECT_EQ(named, 1u) << tool << ": " << all;
+        EXPECT_EQ(err.rfind("loctool: ", 0), 0u) << err;
+    }
 }
 
 // The workbooks the tools read come from translators: only a regular file of at most 16 MB is

@@ -21,7 +21,10 @@ check 1 err "\"$S/empty\": it is empty" "$loctool" --data "$S/empty" -exportini
 check 1 err "\"$S/missing\": it is missing" "$loctool" --data "$S/missing" -showdup
 check 1 err "\"$S/devlink\": it is not a folder" "$loctool" --data "$S/devlink" -decipher
 mkdir "$S/noloc" && echo "[Game]" >"$S/noloc/game.ini"
+printf '[Common]\r\nSECTION Comment=<<< Common >>>\r\nKEY000001=Kept as written\r\n' >"$S/noloc/loc.ini"
+cp "$S/noloc/loc.ini" "$S/loc.ini.before"
 check 1 err "no loc.xml in $S/noloc/" "$loctool" --data "$S/noloc" -exportini
+cmp -s "$S/loc.ini.before" "$S/noloc/loc.ini" || { echo "FAIL loc.ini was changed"; failed=$((failed + 1)); }
 check 1 err "no loc.xml in $S/noloc/" "$loctool" --data "$S/noloc" -import
 mkdir "$S/texts" && cp "$data/loc.xml" "$S/texts/loc.xml"
 check 1 err "loc_rus.xml, it is missing" "$loctool" --data "$S/texts" -import
@@ -34,6 +37,14 @@ check 1 err "loc_rus.xml, it is larger than 16 MB" "$loctool" --data "$S/texts" 
 cmp -s "$data/loc.xml" "$S/texts/loc.xml" || { echo "FAIL loc.xml was changed"; failed=$((failed + 1)); }
 mkdir "$S/badloc" && ln -s /dev/null "$S/badloc/loc.xml"
 check 1 err "loc.xml, it is not a regular file" "$loctool" --data "$S/badloc" -showdup
+# Named once, by the program.
+[ "$(grep -c 'loc\.xml' "$S/.err")" = 1 ] && grep -q '^loctool: ' "$S/.err" ||
+    { echo "FAIL loc.xml is not named once by loctool:"; sed 's/^/  /' "$S/.err"; failed=$((failed + 1)); }
+# -export without layouts would drop every text on them: a missing screen/ or an empty one.
+check 2 err "screen is missing; nothing exported" "$loctool" --data "$S/texts" -export
+mkdir "$S/texts/screen"
+check 2 err "screen is empty; nothing exported" "$loctool" --data "$S/texts" -export
+cmp -s "$data/loc.xml" "$S/texts/loc.xml" || { echo "FAIL loc.xml was changed by -export"; failed=$((failed + 1)); }
 [ -e "$S/badloc/dupeslist.txt" ] && { echo "FAIL dupeslist.txt was written"; failed=$((failed + 1)); }
 
 # contentkit: the manifest folder and each manifest in it.

@@ -17,18 +17,19 @@ class GameTexts : public SceneTest {};
 TEST_F(GameTexts, EveryLineTheGameLayerShowsHasARow)
 {
     ASSERT_FALSE(gLocTable.entries.empty()) << "the data folder's text table is not loaded";
-    // The section of a line: "" is the common one, which every lookup may fall back on.
+    // The section of a line, the one its lookup uses: "" is the common one, which every lookup
+    // may fall back on.
     const struct {
         const char* section;
         const char* text;
     } rows[] = {
-        {"HintManager_msg", "Hint and skip function is blocked in professional mode..."},
+        {"hintmanager_msg", "Hint and skip function is blocked in professional mode..."},
         {"", "Nothing to do here now..."},
         {"", "I feel something strange here... I'd better look on it through lens."},
-        {"GameCursor_msg", "It doesn't work here..."},
-        {"GameCursor_msg", "Nothing mistical here..."},
-        {"GameCursor_msg", "See no mysterious things in here..."},
-        {"GameCursor_msg", "Second sight reveals nothing here..."},
+        {"gamecursor_msg", "It doesn't work here..."},
+        {"gamecursor_msg", "Nothing mistical here..."},
+        {"gamecursor_msg", "See no mysterious things in here..."},
+        {"gamecursor_msg", "Second sight reveals nothing here..."},
         {"", "Find %d differences in the pictures"},
         {"", "Congratulations! You've completed the main game. The bonus game play has been unlocked. "
              "Select \x91play\x92 and explore the bonus chapter!"},

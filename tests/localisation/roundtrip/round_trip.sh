@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# A translator's round trip on a copy of the placeholder data: export the texts from the
+# sources and layouts, fill every cell of the second language (Russian) with a marked text,
+# import it, and play the main story and the bonus chapter in that language with the
+# autoplayer. The game lists each text it looks up and cannot show in that language
+# ($GV_LOC_MISSES); the result is that list, which must be empty.
+#   round_trip.sh LOCTOOL GV_LOC_FILL GV_PLAY DATA SOURCES SCRATCH
+set -u
+loctool=$1 fill=$2 gv_play=$3 data=$4 sources=$5 scratch=$6
+rm -rf "$scratch" && mkdir -p "$scratch"
+D=$scratch/data
+cp -R "$data" "$D" || exit 1
+"$loctool" --data "$D" --sources "$sources" -export >/dev/null || { echo "FAIL -export"; exit 1; }
+"$fill" "$D" || { echo "FAIL filling loc_rus.xml"; exit 1; }
+"$loctool" --data "$D" -import || { echo "FAIL -import"; exit 1; }
+printf '[Game]\r\nLanguage=1\r\n' >"$D/game.ini"
+# A language brings its fonts (fonts\LANG<n>); the placeholder data has those of English.
+cp -R "$D/fonts/LANG0" "$D/fonts/LANG1"
+
+misses=$scratch/misses.txt
+: >"$misses"
+failed=0
+for run in "--finish story" "--finish chapter --from bonus_chapter_start.xml"; do
+  # shellcheck disable=SC2086 # the run's words
+  GV_LOC_MISSES=$misses "$gv_play" --data "$D" $run || failed=1
+done
+# A text without a letter (a count, a blank) is no text to translate; one that carries the
+# mark was made from a translation ("~~ Dice(1/2)", a found count a label looks up again).
+untranslated=$(sort -u "$misses" | grep -a $'\t.*[A-Za-z]' | grep -av $'\t~~ ')
+if [ -n "$untranslated" ]; then
+  echo "FAIL texts shown untranslated (section, text):"
+  printf '%s\n' "$untranslated" | sed 's/^/  /'
+  failed=1
+fi
+[ "$failed" -eq 0 ] && echo "round trip: every text shown was translated"
+exit "$failed"
