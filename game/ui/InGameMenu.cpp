@@ -899,18 +899,17 @@ void TInGameMenu::ShowGuidePage(int page)
     GameApp* app = GetGameApp();
     if (!app || page < 0 || page > GetGuideLastPage())
         return;
+    // The pages share their controls' names: the page shown goes before the next one loads.
     const int shown = app->GuidePage();
-    if (page == shown) {
-        CloseGuidePage(shown);
-        if (!LoadOnLayer(GuidePageLayout(page), false, "12"))
-            CloseGuide();
+    CloseGuidePage(shown);
+    if (LoadOnLayer(GuidePageLayout(page), false, "12")) {
+        app->SetGuidePage(page);
         return;
     }
-    // A page that does not load leaves the one shown (and its close) as it was.
-    if (!LoadOnLayer(GuidePageLayout(page), false, "12"))
-        return;
-    CloseGuidePage(shown);
-    app->SetGuidePage(page);
+    // A page that does not load brings the one shown back, with its close; without that
+    // one either, nothing is left to show.
+    if (!LoadOnLayer(GuidePageLayout(shown), false, "12"))
+        CloseGuide();
 }
 
 void TInGameMenu::CloseGuidePage(int page)
