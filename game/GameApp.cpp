@@ -262,17 +262,29 @@ void GameApp::StartGame()
     if (!m->FindWidgetIfAny("Screen"))
         m->CreateWidget("Screen", "Screen", nullptr, nullptr);
     m_hintManager.RegisterCallbacks();
-    // Clearing every widget ends the skip mode, forgets the item flights and closes the
-    // journal without animation.
+    HookWidgetClearing();
+    if (!m->IsEditorMode())
+        SwitchState(STATE_INIT, false);
+}
+
+void GameApp::HookWidgetClearing()
+{
+    hxManager* m = hxManager::Get();
+    if (!m)
+        return;
+    // Clearing every widget ends the skip mode, forgets the item flights and closes every
+    // window over the scene without animation: it is gone from the screen, and a flag left
+    // set would hide the bar, the hint and the guide button with nothing there to close.
     m->clearWidgetsHook = [] {
         if (gGameApp) {
             gGameApp->HintManager().LeaveSkipMode();
             gGameApp->Inventory().ClearFlights();
-            gGameApp->InGameMenu().MarkJournalClosed();
+            gGameApp->InGameMenu().ForgetWindows();
+            gGameApp->FoundWindow().Forget();
+            if (TZoomScreenFrame* guideFrame = gGameApp->GuideZoomFrame())
+                guideFrame->CancelAnimation();
         }
     };
-    if (!m->IsEditorMode())
-        SwitchState(STATE_INIT, false);
 }
 
 void GameApp::ResetSaveDocument()

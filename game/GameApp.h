@@ -61,6 +61,8 @@ public:
 
     // ---- the game's own ----
     void InitGame(bool editor, int startScreen);
+    // Every clearing of the widgets closes the windows over the scene (the studio must be up).
+    void HookWidgetClearing();
     void SwitchState(int state, bool noAutoSave);
     void AutoSave();
     void CreateScenes();

@@ -226,6 +226,7 @@ constexpr int kImageCacheBudgetMegabytes = 64;
 void StartStudio(GameApp& app, bool editor, const std::filesystem::path& watchFolder)
 {
     hxInit(&app, editor, watchFolder);
+    app.HookWidgetClearing();
     if (gResourceCache)
         gResourceCache->SetBudgetMegabytes(kImageCacheBudgetMegabytes);
 }

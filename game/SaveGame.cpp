@@ -298,6 +298,9 @@ bool GameApp::LoadGame(const std::string& path)
     m_bMapPresent = ReadFlag(root, "m_bMapPresent", &flag) && flag;
     m_iCurrentGuidePage = 0;
     ReadXmlIntAttribute(root, "m_iCurrentGuidePage", &m_iCurrentGuidePage);
+    // A page the guide does not have opens its contents page.
+    if (m_iCurrentGuidePage < 0 || m_iCurrentGuidePage > TInGameMenu::GetGuideLastPage())
+        m_iCurrentGuidePage = 0;
 
     m_journalTasks.clear();
     if (TiXmlElement* list = root->FirstChildElement("taskObjectsFoundList"))

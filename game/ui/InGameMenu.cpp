@@ -1,6 +1,7 @@
 #include "game/ui/InGameMenu.h"
 
 #include "app/Widget.h"
+#include "base/Utils.h"
 #include "files/FileIndex.h"
 #include "game/GameApp.h"
 #include "game/GameFunctor.h"
@@ -112,8 +113,12 @@ void StopLoopingAnim(const std::string& file)
 bool LoadOnLayer(const std::string& path, bool allScreenProperties, const char* layer)
 {
     hxManager* m = hxManager::Get();
-    if (!m || path.empty() || !m->LoadLayout(path, allScreenProperties))
+    if (!m || path.empty())
         return false;
+    if (!m->LoadLayout(path, allScreenProperties)) {
+        Fw::WarnOut("InGameMenu: cannot load %s\n", path.c_str());
+        return false;
+    }
     if (hxWidgetSet* set = m->GetLayout(path))
         SetLayoutProperty(set, "Layer", layer);
     return true;
@@ -625,9 +630,9 @@ void TInGameMenu::Load(TiXmlElement* sceneState)
 
 // ---- journal ----
 
-void TInGameMenu::LoadJournalPage(bool allScreenProperties)
+bool TInGameMenu::LoadJournalPage(bool allScreenProperties)
 {
-    LoadOnLayer(JournalPageFolder(m_strJournalPage) + "layout.xml", allScreenProperties, "12");
+    return LoadOnLayer(JournalPageFolder(m_strJournalPage) + "layout.xml", allScreenProperties, "12");
 }
 
 void TInGameMenu::OpenJournal()
@@ -640,16 +645,18 @@ void TInGameMenu::OpenJournal()
     // lens and panel, and no close could clear it (closing an empty journal does nothing).
     if (tasks.empty())
         return;
-    m_bJournalOpen = true;
     THiddenObjectGame* scene = CurrentScene();
     const std::string clue = scene ? scene->GetClueKey() : std::string();
-    PlaySfxInGameMenu("SE_journal_open");
     m_iJournalPage = int(tasks.size()) - 1;
     if (!clue.empty())
         if (auto it = std::find(tasks.begin(), tasks.end(), clue); it != tasks.end())
             m_iJournalPage = int(it - tasks.begin());
     m_strJournalPage = JournalPageOfTask(tasks[size_t(m_iJournalPage)]);
-    LoadJournalPage(false);
+    // A page that does not load would leave an open journal with nothing to close it by.
+    if (!LoadJournalPage(false))
+        return;
+    m_bJournalOpen = true;
+    PlaySfxInGameMenu("SE_journal_open");
     PlayAnim(kBook, nullptr, false);
     PlayAnim(JournalPageFolder(m_strJournalPage) + "journal_open.xml", nullptr, false);
     UpdateJournalArrows();
@@ -687,6 +694,14 @@ void TInGameMenu::OnJournalCloseDone()
     RefreshPages();
 }
 
+void TInGameMenu::CloseUnloadableJournal()
+{
+    // The page left is unloaded already and the next one is missing: nothing shows a close.
+    SlidePanelBackIfLocked();
+    MarkJournalClosed();
+    RefreshPages();
+}
+
 void TInGameMenu::MarkJournalClosed()
 {
     m_bJournalOpen = false;
@@ -710,7 +725,10 @@ void TInGameMenu::NextJournalPage()
     else if (JournalPageOfTask(tasks[size_t(m_iJournalPage)]) == left && ++m_iJournalPage >= count)
         m_iJournalPage = count - 1;
     m_strJournalPage = JournalPageOfTask(tasks[size_t(m_iJournalPage)]);
-    LoadJournalPage(true);
+    if (!LoadJournalPage(true)) {
+        CloseUnloadableJournal();
+        return;
+    }
     UpdateJournalArrows();
     RefreshPages();
 }
@@ -730,7 +748,10 @@ void TInGameMenu::PrevJournalPage()
     if (JournalPageOfTask(tasks[size_t(m_iJournalPage)]) == left)
         m_iJournalPage = std::max(0, m_iJournalPage - 1);
     m_strJournalPage = JournalPageOfTask(tasks[size_t(m_iJournalPage)]);
-    LoadJournalPage(true);
+    if (!LoadJournalPage(true)) {
+        CloseUnloadableJournal();
+        return;
+    }
     UpdateJournalArrows();
     RefreshPages();
 }
@@ -773,11 +794,13 @@ void TInGameMenu::OpenMap()
 {
     if (FoundWindowOpen())
         return;
+    // A map that does not load stays closed: an open one would keep the panel away for good.
+    if (!LoadOnLayer(GetMapLayoutPath(), false, "12"))
+        return;
     m_bMapOpen = true;
     m_fMapOpenTime = float(GetClockTime());
     ForgetMissClicks();
     RestartSfx("SE_journal_open");
-    LoadOnLayer(GetMapLayoutPath(), false, "12");
     RefreshPages();
 }
 
@@ -846,10 +869,15 @@ void TInGameMenu::OpenGuide()
     GameApp* app = GetGameApp();
     if (!app)
         return;
+    // A page kept from an older game or a bad save opens the contents page instead.
+    if (app->GuidePage() < 0 || app->GuidePage() > GetGuideLastPage())
+        app->SetGuidePage(0);
+    // Without its page the guide would hide the bar and the hint with no close to end it.
+    if (!LoadOnLayer(GuidePageLayout(app->GuidePage()), false, "12"))
+        return;
     m_bGuideOpen = true;
     ForgetMissClicks();
     RestartSfx("SE_journal_open");
-    LoadOnLayer(GuidePageLayout(app->GuidePage()), false, "12");
     if (app->GuideZoomFrame())
         app->GuideZoomFrame()->LoadLayout();
     RefreshPages();
@@ -871,9 +899,17 @@ void TInGameMenu::ShowGuidePage(int page)
     GameApp* app = GetGameApp();
     if (!app || page < 0 || page > GetGuideLastPage())
         return;
-    CloseGuidePage(app->GuidePage());
-    app->SetGuidePage(page);
-    LoadOnLayer(GuidePageLayout(page), false, "12");
+    // The pages share their controls' names: the page shown goes before the next one loads.
+    const int shown = app->GuidePage();
+    CloseGuidePage(shown);
+    if (LoadOnLayer(GuidePageLayout(page), false, "12")) {
+        app->SetGuidePage(page);
+        return;
+    }
+    // A page that does not load brings the one shown back, with its close; without that
+    // one either, nothing is left to show.
+    if (!LoadOnLayer(GuidePageLayout(shown), false, "12"))
+        CloseGuide();
 }
 
 void TInGameMenu::CloseGuidePage(int page)
@@ -985,6 +1021,20 @@ void TInGameMenu::OpenFastMenu()
 }
 
 void TInGameMenu::OnFastMenuShown() { m_bFastMenuShown = true; }
+
+void TInGameMenu::ForgetWindows()
+{
+    MarkJournalClosed();
+    m_bMapOpen = false;
+    m_fMapOpenTime = 0.0f;
+    m_bGuideOpen = false;
+    // A pause menu gone with the widgets must not go on stopping the clock.
+    ++g_fastMenuGeneration;
+    if (m_bFastMenuShown) {
+        m_bFastMenuShown = false;
+        ResumeGameClock();
+    }
+}
 
 bool TInGameMenu::IsFastMenuOpen() const
 {

@@ -33,6 +33,9 @@ public:
     bool IsJournalOpen() const { return m_bJournalOpen; }
     bool IsMapOpen() const { return m_bMapOpen; }
     bool IsGuideOpen() const { return m_bGuideOpen; }
+    // Every widget went (a change of screen, a load, the main menu): the journal, map, guide
+    // and pause menu it showed are closed, their flags cleared, as nothing is left to close them.
+    void ForgetWindows();
 
     // ---- HUD callbacks ----
     void OnExitToMenuButtonClick(hxCallbackArgs* args);
@@ -54,6 +57,7 @@ public:
     void CloseJournal();
     void OnJournalCloseDone();
     void MarkJournalClosed();
+    void CloseUnloadableJournal();
     void NextJournalPage();
     void PrevJournalPage();
     void UpdateJournalArrows();
@@ -113,7 +117,7 @@ private:
     void Register(const std::string& name, std::function<void(hxCallbackArgs*)> handler);
     void UpdateLens();
     void UpdateInventoryBackground();
-    void LoadJournalPage(bool allScreenProperties);
+    bool LoadJournalPage(bool allScreenProperties);
 
     std::vector<std::string> m_registered; // names this object registered (and still holds)
     std::vector<std::unique_ptr<ThxFunctorBase>> m_functors;

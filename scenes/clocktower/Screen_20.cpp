@@ -278,6 +278,9 @@ void TScreen_20::UseOnAxle(const std::string& carried)
         if (m_bBeamUsed) {
             PlaySavedAnimation("z2_use_wheel");
             m_bWheelUsed = true;
+            // The wheel is on the axle now: a save before the drop check's frame would keep it
+            // on the cursor as well.
+            LetGoOfCarriedItem();
             UpdateParticles();
         } else {
             PlaySceneAnimation("zoom_2\\z2_wheel_fail.xml", nullptr, false);

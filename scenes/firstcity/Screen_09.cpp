@@ -14,9 +14,11 @@
 #include "localisation/LocTable.h"
 #include "scenes/Scenes.h"
 #include "scenes/firstcity/FirstCityScenes.h"
+#include "studio/hxManager.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -264,6 +266,11 @@ void TScreen_09::UpdateHatShop()
         SetWidgetVisible(kHatSpots[i - 1], m_iHatSet != i && m_bZoom3);
         SetWidgetVisible("u_HAT" + std::to_string(i), m_iHatSet != i);
     }
+    // The window's pane in the close-up (where the layout has one) shuts the glass, the stand
+    // and the parts away until the catch is open; opening the zoom shows its whole layout.
+    for (const char* pane : {"z3_pane_left", "z3_pane_right"})
+        if (hxManager::Get() && hxManager::Get()->FindWidgetIfAny(pane))
+            SetWidgetVisible(pane, m_bZoom3 && !m_bPinUsed);
     SetWidgetVisible("glass_closed", !m_bPinUsed);
     SetWidgetVisible("glass_open", m_bPinUsed);
     SetWidgetVisible("rectangular_glass", !m_bRectangularGlassTaken);
@@ -564,8 +571,18 @@ bool TScreen_09::DoorHasWork() const
 
 bool TScreen_09::HatWindowHasWork() const
 {
-    return (!m_bPinUsed && HasItem(kPin)) || (m_bPinUsed && !m_bRectangularGlassTaken) ||
-           (m_bRectangularGlassTaken && !BonnetComplete()) || (BonnetComplete() && !m_bHatTaken);
+    // Taking the bonnet closes the window for good, pin or no pin; before the pin its pane
+    // leaves nothing to do inside but open the catch.
+    if (m_bHatTaken)
+        return false;
+    return m_bPinUsed || HasItem(kPin);
+}
+
+bool TScreen_09::CanHintPickableObject(std::string widgetName)
+{
+    if (!m_bPinUsed && widgetName.rfind("z3_", 0) == 0)
+        return false;
+    return TLocationScene::CanHintPickableObject(std::move(widgetName));
 }
 
 bool TScreen_09::MakeHint()
@@ -603,9 +620,9 @@ bool TScreen_09::MakeHint()
         return HintToZoomClose();
     }
     if (m_bZoom3) {
-        if (!m_bPinUsed && HasItem(kPin))
-            return HintToWidget("z3_Target_use_pin");
-        if (m_bPinUsed && !m_bRectangularGlassTaken)
+        if (!m_bPinUsed)
+            return HasItem(kPin) ? HintToWidget("z3_Target_use_pin") : HintToZoomClose();
+        if (!m_bRectangularGlassTaken)
             return false;
         if (m_bRectangularGlassTaken && !BonnetComplete()) {
             const char* part = m_iHatSet != 1 ? "z3_u_HAT1"

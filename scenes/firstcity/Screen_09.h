@@ -46,6 +46,8 @@ public:
     void OnTargetObjectClick(hxWidget* widget) override;
     void OnPickableObjectPicked(hxWidget* widget, TPickableObject& object) override;
     bool MakeHint() override;
+    // The window's pane covers the glass and the bonnet's parts until the pin opens its catch.
+    bool CanHintPickableObject(std::string widgetName) override;
     void ShowZoom(int k, bool open, bool animated) override;
     std::string GetClueKey() override;
     bool IsSecondSightAvailable() override { return !m_bSSUsed && m_bZoom2; }

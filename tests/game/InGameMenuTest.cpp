@@ -3,11 +3,13 @@
 
 #include "game/ui/InGameMenu.h"
 #include "game/ui/ZoomScreenFrame.h"
+#include "platform/Log.h"
 
 #include <tinyxml.h>
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
 
 using namespace gvtest;
@@ -453,6 +455,7 @@ TEST_F(InGameMenuTest, GuidePicturesOpenFromTheirPageWidgetCentre)
 {
     Put(GuidePageLayout(3), Layout({{"guide_zoom2", 100, 200, 51, 40}}));
     Put(GuideZoomLayout(3, 2), Layout({{"picture"}}));
+    Put(GuidePageLayout(4), Layout({{"g4"}}));
     Enter(1);
     app->SetGuidePage(3);
     menu->OpenGuide();
@@ -467,6 +470,53 @@ TEST_F(InGameMenuTest, GuidePicturesOpenFromTheirPageWidgetCentre)
     // Turning the page unloads its pictures too.
     menu->ShowGuidePage(4);
     EXPECT_FALSE(Loaded(GuideZoomLayout(3, 2)));
+}
+
+// A window whose layout the data lack does not open (a page turn keeps the page shown), says
+// which file it missed, and leaves no open flag to hide the HUD's guide button, bar and hint.
+TEST_F(InGameMenuTest, WindowsWithoutTheirLayoutStayClosedAndSaySo)
+{
+    Put(GuidePageLayout(2), Layout({{"g2"}}));
+    Put("screen\\Journal\\a\\layout.xml", Layout({{"journal_pagenumber"}}));
+    app->SetJournalTasks({"task_a", "task_b"});
+    TMapScene* scene = Enter(1);
+    scene->clue = "task_a";
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::function<bool()> open;
+        const char* missing;
+    };
+    const Case cases[] = {
+        {"guide on a missing page", [&] { app->SetGuidePage(3), menu->OpenGuide(); },
+         [&] { return menu->IsGuideOpen(); }, "page_003"},
+        {"map", [&] { menu->OpenMap(); }, [&] { return menu->IsMapOpen(); }, "map_01"},
+        {"journal turned to a missing page",
+         [&] {
+             menu->OpenJournal();
+             ASSERT_TRUE(menu->IsJournalOpen());
+             menu->NextJournalPage();
+         },
+         [&] { return menu->IsJournalOpen(); }, "Journal\\b\\layout.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::ScopedLogCapture capture;
+        c.act();
+        EXPECT_FALSE(c.open());
+        EXPECT_NE(capture.Text().find(c.missing), std::string::npos) << capture.Text();
+    }
+
+    // Turning onto a missing page keeps the page shown, its close with it.
+    app->SetGuidePage(2);
+    menu->OpenGuide();
+    ASSERT_TRUE(menu->IsGuideOpen());
+    menu->NextGuidePage();
+    EXPECT_EQ(app->GuidePage(), 2);
+    EXPECT_TRUE(Loaded(GuidePageLayout(2)));
+    EXPECT_TRUE(menu->IsGuideOpen());
+    menu->CloseGuide();
+    EXPECT_FALSE(menu->IsGuideOpen());
 }
 
 TEST_F(InGameMenuTest, ResumingAfterAThirtySecondPauseAddsItToThePauseTime)

@@ -244,10 +244,30 @@ TEST_F(MansionStreet, AfterSceneTwelvesCutSceneBlueBeardIsAngryOnce)
 
 class HatShop : public MansionStreet {
 protected:
-    void OpenWindow()
+    // Zoom 3 open, its catch opened with the pin unless asked otherwise (the pane lies over
+    // the glass and the stand until then).
+    void OpenWindow(bool pinUsed = true)
     {
         EnterFresh(STATE_SCREEN_09);
         OpenZoom(3);
+        if (!pinUsed)
+            return;
+        Use("inventory_pin", "Pin", "z3_Target_use_pin");
+        Seconds(1.2);
+    }
+    // What a click at the centre of a widget reaches.
+    std::string Reaches(const std::string& name)
+    {
+        hxWidget* w = Widget(name);
+        Fw::Widget* fw = w ? w->GetFwWidget() : nullptr;
+        if (!fw)
+            return "(no " + name + ")";
+        float ax = 0, ay = 0;
+        for (Fw::WidgetContainer* c = fw; c && c != app->widgetManager; c = c->parent)
+            ax += c->x, ay += c->y;
+        Fw::Widget* hit = app->widgetManager->GetWidgetAt(int(ax) + fw->width / 2, int(ay) + fw->height / 2, nullptr,
+                                                          nullptr);
+        return hit ? hit->GetName() : std::string("nothing");
     }
     void Drop(const std::string& part)
     {
@@ -323,7 +343,7 @@ TEST_F(HatShop, OnlyShapeOneWithD1L1P1CompletesTheBonnetInAnyOrder)
 
 TEST_F(HatShop, ThePinOpensTheCatchAndASavedStandOutOfRangeFallsBack)
 {
-    OpenWindow();
+    OpenWindow(false);
     ASSERT_TRUE(Click("z3_Target_use_pin"));
     EXPECT_EQ(Line(), "Locked from inside. I wonder how this catch could be opened?");
     Use("inventory_pin", "Pin", "z3_Target_use_pin");
@@ -341,6 +361,55 @@ TEST_F(HatShop, ThePinOpensTheCatchAndASavedStandOutOfRangeFallsBack)
     EXPECT_EQ(S().m_iHatSet, 2);
     EXPECT_EQ(S().m_iLSet, 0);
     EXPECT_TRUE(S().m_bPinUsed);
+}
+
+// Before the pin the pane takes every click on the glass, the stand and the parts, and no hint
+// leads there; the catch's animation takes the pane away, also in a game loaded after it.
+TEST_F(HatShop, ThePaneCoversTheWindowUntilThePinAndNoHintLeadsBehindIt)
+{
+    OpenWindow(false);
+    for (const char* covered : {"z3_rectangular_glass", "z3_u_HAT1", "z3_u_D1", "z3_u_P1", "z3_Target_use_HAT"})
+        EXPECT_NE(Reaches(covered), covered);
+    EXPECT_EQ(Reaches("z3_Target_use_pin"), "z3_Target_use_pin");
+    HintRecorder hints;
+    S().SetHintManager(&hints);
+    S().MakeHint();
+    EXPECT_NE(hints.first, "z3_rectangular_glass");
+    EXPECT_EQ(std::make_pair(hints.x, hints.y), std::make_pair(112, 273)) << "the zoom's close";
+    EXPECT_FALSE(S().HatWindowHasWork());
+
+    GiveItem("inventory_pin", "Pin");
+    hints.Clear();
+    S().MakeHint();
+    EXPECT_EQ(hints.first, "z3_Target_use_pin");
+    Use("inventory_pin", "Pin", "z3_Target_use_pin");
+    Seconds(1.2);
+    EXPECT_EQ(Reaches("z3_rectangular_glass"), "z3_rectangular_glass");
+    ASSERT_TRUE(Reload());
+    Seconds(1);
+    ASSERT_TRUE(S().m_bZoom3);
+    EXPECT_EQ(Reaches("z3_rectangular_glass"), "z3_rectangular_glass");
+    ASSERT_TRUE(Click("z3_rectangular_glass"));
+    Seconds(1);
+    EXPECT_TRUE(S().m_bRectangularGlassTaken);
+}
+
+// A bonnet taken before the pin came (a game of an older build) closed the window for good: the
+// pin that comes later leaves nothing to hint at there.
+TEST_F(HatShop, AWindowClosedForGoodIsNoLongerHinted)
+{
+    EnterFresh(STATE_SCREEN_09);
+    S().m_bRectangularGlassTaken = true;
+    S().m_iHatSet = S().m_iDSet = S().m_iLSet = S().m_iPSet = 1;
+    S().m_bHatTaken = true;
+    S().m_bStepLadderTaken = true;
+    S().RemoveTargetObject("Target_zoom_3");
+    GiveItem("inventory_pin", "Pin");
+    EXPECT_FALSE(S().HatWindowHasWork());
+    HintRecorder hints;
+    S().SetHintManager(&hints);
+    S().MakeHint();
+    EXPECT_NE(hints.first, "Target_zoom_3");
 }
 
 TEST_F(MansionStreet, TheRecordHoldsEveryMemberInOrder)

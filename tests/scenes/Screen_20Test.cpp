@@ -76,6 +76,29 @@ TEST_F(TownStreet, TheAxleAnswersEachStepInItsOrder)
     EXPECT_FALSE(S().m_bHammer2Used) << "the hammer does nothing before the pin";
 }
 
+// The wheel put on the axle leaves the cursor at once: a game saved in the very next frame
+// loads with the wheel on the axle and nothing on the cursor.
+TEST_F(TownStreet, AGameSavedTheFrameAfterTheWheelGoesOnLoadsWithItOnTheAxle)
+{
+    Enter();
+    OpenZoom(2);
+    ASSERT_TRUE(Click("z2_Target_click"));
+    Seconds(1);
+    Use("inventory_beam", "Beam", "z2_Target_USE");
+    ASSERT_TRUE(Click("z2_u_wheel"));
+    ASSERT_EQ(Carried(), "z2_wheel_ani");
+    ASSERT_TRUE(Click("z2_Target_USE")); // press, release and the frame after
+    ASSERT_TRUE(S().m_bWheelUsed);
+    EXPECT_EQ(Carried(), "");
+    ASSERT_TRUE(Reload());
+    Seconds(1.2);
+    EXPECT_TRUE(S().m_bWheelUsed);
+    EXPECT_EQ(Carried(), "");
+    EXPECT_EQ(Prop("z2_u_wheel", "IgnoreMouseClicks"), "1");
+    Use("inventory_metal_pin", "Metal Pin", "z2_Target_USE");
+    EXPECT_TRUE(S().m_bMetalPinUsed);
+}
+
 TEST_F(TownStreet, TheHammerLeavesTheInventoryAtItsThirdUseInAnyOrder)
 {
     // Scenes 22 and 24 set their own flags; the street's use is the one played here.
