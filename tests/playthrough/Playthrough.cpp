@@ -818,8 +818,17 @@ private:
             return !Fail("cannot copy the prepared save \"" + source.string() + "\": " + ec.message());
         if (!app.LoadGame(path))
             return !Fail("the game refused the prepared save \"" + c.words[1] + "\"");
+        // The scenes a script goes through count from its first save's: those the way there
+        // from a new game passed through are not the script's.
+        if (!m_loadedSave) {
+            m_loadedSave = true;
+            result.scenesEntered.clear();
+            result.scenesAtRest.clear();
+            m_lastEntered = -1;
+        }
         return true;
     }
+    bool m_loadedSave = false;
 
     bool CmdReload(PlayApp& app, const Command&)
     {
@@ -1664,6 +1673,12 @@ private:
     // here and now, inside a zoom, an animation or a cut-scene; the bar must come back whole.
     bool CmdRestart(PlayApp&, const Command&)
     {
+        // The game saves nothing of a checkpoint's block, so the script goes on from the block's
+        // start after a restart, and would come to this one again, for ever.
+        if (m_checkpoint != kNoCheckpoint)
+            return !Fail("a restart inside the checkpoint block of line " +
+                         std::to_string(m_commands[m_checkpoint - 1].line) +
+                         " would replay the block for ever: end the block (checkpoint end) before it");
         m_forceRestart = true;
         m_untilState = -1;
         m_pendingUntil = GetClockTime(); // the next frame's first business
