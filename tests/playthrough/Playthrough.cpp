@@ -1377,14 +1377,19 @@ private:
             return true;
         }
         a.dropTries = 0;
+        if (std::vector<std::string> lines; !app.GameCursor().GetAttachment() && ReopenZoom(app, lines)) {
+            lines.push_back(again);
+            Insert(lines);
+            return true;
+        }
         ++a.rounds;
         const std::string print = Fingerprint(app);
         THintManager& hints = app.HintManager();
         // While the HUD offers the skip (a puzzle scene, or a puzzle inside a zoom), it is the
         // button the player has.
         if (hints.IsSkipMode()) {
-            const int seen = ++a.seen[print + "|skip"];
-            if (seen > 3)
+            ++a.seen[print + "|skip"];
+            if (++a.met[print + "|skip"] > 3)
                 return AutoFail(app, "the skip does not leave the puzzle " + SceneName(app));
             a.lastHint = "(the puzzle's skip)";
             hints.ForceSkip();
@@ -1424,14 +1429,20 @@ private:
             std::fprintf(stderr, "%s\n", result.log.back().c_str());
         const bool nothing = text == LocGetCommon("Nothing to do here now...");
         // Keyed by the state the hint was asked in (a puzzle's clock runs on meanwhile).
+        // Each count twice: over the whole run, which takes turns between clicks and things,
+        // and since the last restart, which tells a loop (a restart brings back states met).
         const int seen = ++a.seen[a.hintPrint + "|" + hint];
+        const int seenNow = ++a.met[a.hintPrint + "|" + hint];
         // The same hint where the player stands with the same bar: a scene whose record moves
         // on by itself (an idle line's counter) never repeats its whole state.
         const int standing = ++a.seen[a.hintStanding + "|" + hint];
+        const int standingNow = ++a.met[a.hintStanding + "|" + hint];
         // A hint met with a thing on the cursor is asked again once it is let go: no try here.
         auto notTried = [&] {
             --a.seen[a.hintPrint + "|" + hint];
             --a.seen[a.hintStanding + "|" + hint];
+            --a.met[a.hintPrint + "|" + hint];
+            --a.met[a.hintStanding + "|" + hint];
         };
         if (nothing && app.GameCursor().GetAttachment()) {
             notTried();
@@ -1445,8 +1456,8 @@ private:
             hxWidget* back = m ? m->FindWidgetIfAny("Target_Back") : nullptr;
             float bx = 0, by = 0;
             std::string why;
-            if (seen > 1 || !back || !CentreIfClickable(app, back, bx, by, why))
-                return AutoFail(app, std::string(seen > 1 ? "the autoplayer loops" : "the hint has no target") + " in " +
+            if (seenNow > 1 || !back || !CentreIfClickable(app, back, bx, by, why))
+                return AutoFail(app, std::string(seenNow > 1 ? "the autoplayer loops" : "the hint has no target") + " in " +
                                          SceneName(app) + ": " + hint + "; " + PendingWork(app));
             Insert({"click Target_Back", "wait 1.2", again});
             return true;
@@ -1468,7 +1479,7 @@ private:
             return true;
         }
         if (points.size() == 2) {
-            if (seen > 2 || standing > 4)
+            if (seenNow > 2 || standingNow > 4)
                 return AutoFail(app, "the autoplayer loops in " + SceneName(app) + ": the hint " + hint +
                                          " brings no change; " + PendingWork(app));
             // A use: the thing to take (an item of the bar, the HUD's lens) first, then the place.
@@ -1529,7 +1540,7 @@ private:
         // clicked more than once, or a record that moves on by itself), clicks and carried
         // things take turns.
         if (seen == 1 && (standing % 2 == 1 || untried.empty())) {
-            if (standing > 2 * int(items.size()) + 24)
+            if (standingNow > 2 * int(items.size()) + 24)
                 return AutoFail(app, "the autoplayer loops in " + SceneName(app) + ": the hint " + hint +
                                          " brings no change, with every carried thing tried there; " +
                                          PendingWork(app));
@@ -1540,6 +1551,7 @@ private:
             return AutoFail(app, "the autoplayer loops in " + SceneName(app) + ": the hint " + hint +
                                      " brings no change, with every carried thing tried there; " + PendingWork(app));
         tried.insert(untried);
+        a.lastTryKey = triedKey;
         if (named) {
             a.namedTriedAtRestart[triedKey] = result.reloads;
             a.namedTry = triedKey;
@@ -1547,6 +1559,72 @@ private:
         }
         Insert({"click-at " + BarClickPoint(app), "wait 0.8", "try-item " + untried, "click-at " + at(x, y), "wait 1.2", again});
         return true;
+    }
+
+    // A restart in the autoplayer's run: what the round was about to do aims at a screen that is
+    // gone (a click meant for a zoom the restart closed would land on the scene below), so the
+    // round ends there, and the thing it meant to try there is not counted as tried. What it
+    // counted of the game before (hints without a target, states met again) starts anew: the
+    // restarted game is a new one, where a player meets the same states again. The zoom open
+    // at the restart is remembered, to open again where the save did not keep it open.
+    void AutoAtRestart(PlayApp& app)
+    {
+        m_input.clear();
+        Auto& a = m_auto;
+        if (!a.active)
+            return;
+        size_t end = m_pc;
+        while (end < m_commands.size() && m_commands[end].words[0] != "finish")
+            ++end;
+        for (size_t i = m_pc; i < end; ++i)
+            if (m_commands[i].words[0] == "try-item" && !a.lastTryKey.empty())
+                a.tried[a.lastTryKey].erase(m_commands[i].words[1]);
+        if (end > m_pc && end < m_commands.size()) {
+            result.log.push_back(FormatTime(GetGameTime()) + " (the round's " + std::to_string(end - m_pc) +
+                                 " lines left are dropped at the restart)");
+            m_commands.erase(m_commands.begin() + std::ptrdiff_t(m_pc), m_commands.begin() + std::ptrdiff_t(end));
+        }
+        a.hintAskedAt = -1.0f;
+        a.emptyHints = 0;
+        a.met.clear();
+        a.carryRounds = 0;
+        a.dropTries = 0;
+        a.keptUses = 0;
+        a.carryPrint.clear();
+        TChapterScene* scene = CurrentScene(app);
+        a.reopenZoom = scene ? scene->OpenZoom() : 0;
+        a.reopenState = app.State();
+        // The restarted game's time starts again: the budget goes on with what was left of it.
+        a.budgetLeft = a.until - GetGameTime();
+    }
+
+    // After a restart: the zoom that was open and that the save did not keep open is opened
+    // again by its opener ("Target_zoom_3"), as the player would, before the next hint.
+    bool ReopenZoom(PlayApp& app, std::vector<std::string>& lines)
+    {
+        Auto& a = m_auto;
+        const int k = std::exchange(a.reopenZoom, 0);
+        TChapterScene* scene = CurrentScene(app);
+        if (k <= 0 || !scene || app.State() != a.reopenState || scene->OpenZoom() != 0)
+            return false;
+        hxManager* m = hxManager::Get();
+        for (const auto& t : scene->Targets()) {
+            std::string lower = t.widgetName;
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char ch) { return char(std::tolower(ch)); });
+            if (lower != "target_zoom_" + std::to_string(k) && lower != "target_zoom" + std::to_string(k))
+                continue;
+            float x = 0, y = 0;
+            std::string why;
+            hxWidget* w = m ? m->FindWidgetIfAny(t.widgetName) : nullptr;
+            if (!w || !CentreIfClickable(app, w, x, y, why))
+                continue;
+            result.log.push_back(FormatTime(GetGameTime()) + " (zoom " + std::to_string(k) +
+                                 " closed by the restart opens again)");
+            lines = {"click-at " + std::to_string(int(x)) + " " + std::to_string(int(y)), "wait 1"};
+            return true;
+        }
+        return false;
     }
 
     // The name of what a click at the layout point reaches, for messages.
@@ -1890,11 +1968,16 @@ private:
         std::string hintPrint;     // the scene's state when it was asked
         std::string hintStanding;  // the state, zoom and bar when it was asked
         std::map<std::string, int> seen; // state and hint: how often met
+        std::map<std::string, int> met;  // ... since the last restart
         std::map<std::string, std::set<std::string>> tried; // standing and hint: the things tried there
         std::map<std::string, int> namedTriedAtRestart;     // ... and the restarts when the named thing was
         std::string namedTry;            // the standing and hint of last round's named try ("" none)
         int namedTryReloads = 0;         // ... and the restarts then
         std::set<std::string> namedKept; // standings and hints whose named thing stays on the cursor
+        std::string lastTryKey;          // the standing and hint of the last thing tried
+        int reopenZoom = 0;              // the zoom open at the last restart, to open again (0 none)
+        int reopenState = -1;            // ... in this scene
+        double budgetLeft = 0.0;         // game seconds of the budget left at the last restart
     };
     Auto m_auto;
     struct Detour {
@@ -2041,6 +2124,7 @@ private:
                 held += " " + i;
             result.log.push_back(FormatTime(GetGameTime()) + " (the bar before the restart:" + held + ")");
         }
+        AutoAtRestart(app);
         r.asked = std::exchange(m_forceRestart, false);
         r.stateAtRestart = app.State();
         r.player = app.Menu()->m_login.GetPlayerName();
@@ -2123,6 +2207,8 @@ private:
         }
         r.phase = Reload::kPlaying;
         r.lastState = app.State();
+        if (m_auto.active)
+            m_auto.until = GetGameTime() + m_auto.budgetLeft;
         // What the player carried must come back with the save: a restart that loses a thing
         // strands whatever needs it later.
         if (r.asked) {
