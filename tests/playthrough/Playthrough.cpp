@@ -1276,7 +1276,16 @@ private:
             lines = {"key ESCAPE", "wait 0.5"};
             return true;
         }
-        for (const char* answer : {"YN_No", "OK_button"})
+        // The guide, the chapter map and the options a detour left open: their close controls.
+        if (app.InGameMenu().IsGuideOpen() && clickable("guide_close")) {
+            lines = {"click guide_close", "wait 0.8"};
+            return true;
+        }
+        if (app.InGameMenu().IsMapOpen() && clickable("MAP_close")) {
+            lines = {"click MAP_close", "wait 0.8"};
+            return true;
+        }
+        for (const char* answer : {"YN_No", "OK_button", "options_ok"})
             if (clickable(answer)) {
                 lines = {std::string("click ") + answer, "wait 0.5"};
                 return true;
@@ -1713,6 +1722,48 @@ private:
         return true;
     }
 
+    // click-while <widget> <count>: a detour's clicks on the widget, a little apart, as long as
+    // a click reaches it (a page arrow, until the last page hides it), count times at most.
+    bool CmdClickWhile(PlayApp& app, const Command& c)
+    {
+        double count = 0;
+        if (!ParseNumber(c.words[2], count))
+            return false;
+        hxManager* m = hxManager::Get();
+        hxWidget* w = m ? m->FindWidgetIfAny(c.words[1]) : nullptr;
+        float x = 0, y = 0;
+        std::string why;
+        if (count < 1 || !w || !CentreIfClickable(app, w, x, y, why))
+            return true;
+        QueueClick(app, x, y);
+        Insert({"wait 0.4", "click-while " + c.words[1] + " " + std::to_string(int(count) - 1)});
+        return true;
+    }
+
+    // menu-trip: a detour's way out through the pause menu to the main menu and back through
+    // Play, into the story part the profile plays; nothing when the menu button is out of
+    // reach (a window over it).
+    bool CmdMenuTrip(PlayApp& app, const Command&)
+    {
+        hxManager* m = hxManager::Get();
+        hxWidget* button = m ? m->FindWidgetIfAny("GAMEMENU_L_MENU_button") : nullptr;
+        float x = 0, y = 0;
+        std::string why;
+        auto tell = [&](const std::string& what) {
+            if (!result.detour.empty())
+                result.detour.back() += what;
+        };
+        if (!button || !CentreIfClickable(app, button, x, y, why) || !CurrentScene(app)) {
+            tell(": the menu button is out of reach");
+            return true;
+        }
+        const bool bonus = app.Menu() && app.Menu()->m_login.IsBonusChapter();
+        Insert({"click GAMEMENU_L_MENU_button", "wait 0.6", "click FASTMENU_exit", "until-state STATE_MAIN_MENU 10",
+                "wait 1.5", "click MENU_play", "wait 0.6", bonus ? "click SECE_Target_BONUS" : "click SECE_Target_Normal",
+                "until-state " + std::to_string(app.State()) + " 10", "wait 1.5"});
+        return true;
+    }
+
     // map-walk: with the chapter map open, a detour's walk to one of the places it offers,
     // chosen by the detour's generator; the map closed again when it offers none.
     bool CmdMapWalk(PlayApp& app, const Command&)
@@ -1841,7 +1892,8 @@ private:
             add(p.widgetName);
         const std::vector<std::string> items = BarItems(app);
         const bool puzzle = scene->Info().kind == TSceneKind::Puzzle && app.HintManager().IsSkipMode();
-        switch (puzzle && roll(2) == 0 ? 10 : roll(10)) {
+        constexpr int kSkipPuzzle = -1;
+        switch (puzzle && roll(2) == 0 ? kSkipPuzzle : roll(14)) {
         case 0:
         case 1:
         case 2:
@@ -1898,6 +1950,42 @@ private:
             if (reachable("GAMEMENU_R_MAP_button")) {
                 note("a map walk from " + SceneName(app));
                 Insert({"click GAMEMENU_R_MAP_button", "wait 0.8", "map-walk", "wait 2", again});
+                return true;
+            }
+            break;
+        case 10:
+            // The guide leafed through to its last page and back to its first; then closed, or
+            // left open while the player goes to the main menu and back.
+            if (reachable("GAMEMENU_L_GUIDE_button")) {
+                const bool leaveOpen = roll(2) == 0;
+                note("the guide leafed to each end and " + std::string(leaveOpen ? "left open through the main menu" : "closed") +
+                     " in " + SceneName(app));
+                std::vector<std::string> lines = {"click GAMEMENU_L_GUIDE_button", "wait 1",
+                                                  "click-while guide_right 80", "wait 0.5", "click-while guide_left 80",
+                                                  "wait 0.5"};
+                lines.push_back(leaveOpen ? "menu-trip" : "click-while guide_close 1");
+                lines.insert(lines.end(), {"wait 1", again});
+                Insert(lines);
+                return true;
+            }
+            break;
+        case 11:
+            if (reachable("GAMEMENU_L_book")) {
+                note("the journal leafed to each end in " + SceneName(app));
+                Insert({"click GAMEMENU_L_book", "wait 1", "click-while journal_right 60", "wait 0.5",
+                        "click-while journal_left 60", "wait 0.5", "key ESCAPE", "wait 1", again});
+                return true;
+            }
+            break;
+        case 12:
+            note("the pause menu to the main menu and back through Play in " + SceneName(app));
+            Insert({"menu-trip", again});
+            return true;
+        case 13:
+            if (reachable("GAMEMENU_L_MENU_button")) {
+                note("the options from the pause menu in " + SceneName(app));
+                Insert({"click GAMEMENU_L_MENU_button", "wait 0.6", "click-while FASTMENU_options 1", "wait 0.8",
+                        "click-while options_ok 1", "wait 0.6", "click-while FASTMENU_resume 1", "wait 0.6", again});
                 return true;
             }
             break;
@@ -2371,6 +2459,8 @@ const Runner::CommandSpec Runner::kCommands[] = {
     {"restart", 0, 0, "restart", &Runner::CmdRestart},
     {"poke", 2, 2, "poke <state> <widget>", &Runner::CmdPoke},
     {"map-walk", 0, 0, "map-walk", &Runner::CmdMapWalk},
+    {"click-while", 2, 2, "click-while <widget> <count>", &Runner::CmdClickWhile},
+    {"menu-trip", 0, 0, "menu-trip", &Runner::CmdMenuTrip},
 };
 
 const Runner::CommandSpec* Runner::FindCommand(const std::string& name)
