@@ -1446,6 +1446,7 @@ private:
         // on by itself (an idle line's counter) never repeats its whole state.
         const int standing = ++a.seen[a.hintStanding + "|" + hint];
         const int standingNow = ++a.met[a.hintStanding + "|" + hint];
+        a.roundKeys = {a.hintPrint + "|" + hint, a.hintStanding + "|" + hint};
         // A hint met with a thing on the cursor is asked again once it is let go: no try here.
         auto notTried = [&] {
             --a.seen[a.hintPrint + "|" + hint];
@@ -1469,6 +1470,14 @@ private:
                 return AutoFail(app, std::string(seenNow > 1 ? "the autoplayer loops" : "the hint has no target") + " in " +
                                          SceneName(app) + ": " + hint + "; " + PendingWork(app));
             Insert({"click Target_Back", "wait 1.2", again});
+            return true;
+        }
+        // A hint without a target while a thing hangs at the cursor (a save keeps a scene's thing
+        // there, so a restart can bring it back so): the thing goes back first.
+        if (points.empty() && app.GameCursor().GetAttachment()) {
+            notTried();
+            a.carryRounds = 2;
+            Insert({again});
             return true;
         }
         // A hint asked while the game stood still (a line, a window) may not have flown yet.
@@ -1589,6 +1598,10 @@ private:
             if (m_commands[i].words[0] == "try-item" && !a.lastTryKey.empty())
                 a.tried[a.lastTryKey].erase(m_commands[i].words[1]);
         if (end > m_pc && end < m_commands.size()) {
+            // The round cut short is not a try: the turns between clicks and things take it again.
+            for (const std::string& key : a.roundKeys)
+                if (auto it = a.seen.find(key); it != a.seen.end() && it->second > 0)
+                    --it->second;
             result.log.push_back(FormatTime(GetGameTime()) + " (the round's " + std::to_string(end - m_pc) +
                                  " lines left are dropped at the restart)");
             m_commands.erase(m_commands.begin() + std::ptrdiff_t(m_pc), m_commands.begin() + std::ptrdiff_t(end));
@@ -2063,6 +2076,7 @@ private:
         int namedTryReloads = 0;         // ... and the restarts then
         std::set<std::string> namedKept; // standings and hints whose named thing stays on the cursor
         std::string lastTryKey;          // the standing and hint of the last thing tried
+        std::vector<std::string> roundKeys; // the counts the last round's hint added to
         int reopenZoom = 0;              // the zoom open at the last restart, to open again (0 none)
         int reopenState = -1;            // ... in this scene
         double budgetLeft = 0.0;         // game seconds of the budget left at the last restart
