@@ -1273,7 +1273,15 @@ private:
             return true;
         }
         if (app.InGameMenu().IsJournalOpen()) {
-            lines = {"key ESCAPE", "wait 0.5"};
+            // As a player closes it: the page's close control, else the book that opened it.
+            std::string close;
+            if (m)
+                for (const auto& [name, w] : m->GetWidgets())
+                    if (name.rfind("journal_close", 0) == 0 && clickable(name))
+                        close = name;
+            if (close.empty() && clickable("GAMEMENU_L_book"))
+                close = "GAMEMENU_L_book";
+            lines = {close.empty() ? "key ESCAPE" : "click " + close, "wait 0.8"};
             return true;
         }
         // The guide, the chapter map and the options a detour left open: their close controls.
@@ -1986,7 +1994,7 @@ private:
             if (reachable("GAMEMENU_L_book")) {
                 note("the journal leafed to each end in " + SceneName(app));
                 Insert({"click GAMEMENU_L_book", "wait 1", "click-while journal_right 60", "wait 0.5",
-                        "click-while journal_left 60", "wait 0.5", "key ESCAPE", "wait 1", again});
+                        "click-while journal_left 60", "wait 0.5", again}); // closed as the way is cleared
                 return true;
             }
             break;
