@@ -1415,21 +1415,7 @@ private:
         }
         // The hint, through the call the HUD's button makes (its recharge not waited for). Its
         // flights show where it points once their circles are up.
-        // After a restart the player who meets a state again knows what its hint said there: the
-        // restarted game may leave too little time between restarts to wait for the flights.
-        const Auto::Remembered* remembered = nullptr;
-        if (a.hintAskedAt < 0.0f && a.afterRestart) {
-            const auto known = a.hintMemory.find(print);
-            if (known != a.hintMemory.end() && !app.GameCursor().GetAttachment()) {
-                remembered = &known->second;
-                a.hintPrint = print;
-                a.hintStanding = Standing(app);
-                a.hintText = remembered->text;
-            } else {
-                a.afterRestart = false;
-            }
-        }
-        if (a.hintAskedAt < 0.0f && !remembered) {
+        if (a.hintAskedAt < 0.0f) {
             a.hintAskedAt = float(GetGameTime());
             const float textBefore = app.HintWindow().GetShownTime();
             hints.ForceHint();
@@ -1440,12 +1426,9 @@ private:
             return true;
         }
         const float asked = std::exchange(a.hintAskedAt, -1.0f);
-        if (!remembered)
-            --a.rounds;
+        --a.rounds;
         std::vector<std::pair<float, float>> points;
-        if (remembered)
-            points = remembered->points;
-        for (int n = 0; n < 2 && !remembered; ++n) {
+        for (int n = 0; n < 2; ++n) {
             hxManager* m = hxManager::Get();
             hxWidget* circle = m ? m->FindWidgetIfAny("particle" + std::to_string(n + 1) + "_hint_round") : nullptr;
             if (hints.FlightStart(n) == asked && circle && circle->GetPropertyIntByName("Visible"))
@@ -1453,15 +1436,12 @@ private:
                                     circle->GetTop() + float(circle->GetHeight()) / 2.0f);
         }
         const std::string text = !a.hintText.empty() || !points.empty() ? a.hintText : app.HintWindow().Text();
-        if (!remembered && !points.empty())
-            a.hintMemory[a.hintPrint] = {text, points};
         std::string hint = "\"" + text + "\"";
         for (const auto& [x, y] : points)
             hint += " at (" + std::to_string(int(x)) + "," + std::to_string(int(y)) + ")" + " on " +
                     WhatIsAt(app, x, y);
         a.lastHint = hint;
-        result.log.push_back(FormatTime(GetGameTime()) + (remembered ? " hint (remembered)" : " hint") + " in " +
-                             SceneName(app) + ": " + hint);
+        result.log.push_back(FormatTime(GetGameTime()) + " hint in " + SceneName(app) + ": " + hint);
         if (std::getenv("GV_PLAYTHROUGH_TRACE"))
             std::fprintf(stderr, "%s\n", result.log.back().c_str());
         const bool nothing = text == LocGetCommon("Nothing to do here now...");
@@ -1644,7 +1624,6 @@ private:
         TChapterScene* scene = CurrentScene(app);
         a.reopenZoom = scene ? scene->OpenZoom() : 0;
         a.reopenState = app.State();
-        a.afterRestart = true;
         // The restarted game's time starts again: the budget goes on with what was left of it.
         a.budgetLeft = a.until - GetGameTime();
     }
@@ -1672,7 +1651,7 @@ private:
                 continue;
             result.log.push_back(FormatTime(GetGameTime()) + " (zoom " + std::to_string(k) +
                                  " closed by the restart opens again)");
-            lines = {"click-at " + std::to_string(int(x)) + " " + std::to_string(int(y)), "wait 0.3"};
+            lines = {"click-at " + std::to_string(int(x)) + " " + std::to_string(int(y)), "wait 1"};
             return true;
         }
         return false;
@@ -2109,12 +2088,6 @@ private:
         int reopenZoom = 0;              // the zoom open at the last restart, to open again (0 none)
         int reopenState = -1;            // ... in this scene
         double budgetLeft = 0.0;         // game seconds of the budget left at the last restart
-        struct Remembered {
-            std::string text;
-            std::vector<std::pair<float, float>> points;
-        };
-        std::map<std::string, Remembered> hintMemory; // the scene's state: what its hint said there
-        bool afterRestart = false; // since the last restart every state met was met before
     };
     Auto m_auto;
     struct Detour {
