@@ -63,5 +63,6 @@ for log in "$OUT"/logs/*.log; do
   sed -n '/^LOCK /,/^  kept in /p' "$log"
 done
 echo "sweep: seeds $FIRST-$LAST, $DETOURS detours, $count saves, $runs runs, $locks locks, $(($(date +%s) - start)) s"
-cat "$OUT"/logs/*.log | sed -n 's/^LOCK .*: .*\(Screen_[0-9A-Za-z]*\).*/\1/p' | sort | uniq -c | sed 's/^/  /'
+cat "$OUT"/logs/*.log | sed -n 's/^LOCK [^:]*: [^:]*:[0-9]*: [^(]* in \(Screen_[0-9A-Za-z]*\) (state.*/\1/p' | sort | uniq -c |
+  sed 's/^/  /'
 [ "$locks" = 0 ]
