@@ -1510,9 +1510,15 @@ private:
                                          " brings no change; " + PendingWork(app));
             // A use: the thing to take (an item of the bar, the HUD's lens) first, then the place.
             // A use in the scene (a thing on its place) goes in the hint's order.
+            // A flight to the HUD (the lens button) names the thing to take, whatever the box of a
+            // thing of the bar at the other point (a closed bar's boxes lie anywhere).
             size_t take = 0;
-            std::string item = ItemAt(app, points[0].first, points[0].second);
-            if (item.empty() && !IsHudPoint(app, points[0].first, points[0].second)) {
+            const bool hudSecond =
+                IsHudPoint(app, points[1].first, points[1].second) && !IsHudPoint(app, points[0].first, points[0].second);
+            std::string item = hudSecond ? std::string() : ItemAt(app, points[0].first, points[0].second);
+            if (hudSecond)
+                take = 1;
+            else if (item.empty() && !IsHudPoint(app, points[0].first, points[0].second)) {
                 item = ItemAt(app, points[1].first, points[1].second);
                 if (!item.empty() || IsHudPoint(app, points[1].first, points[1].second))
                     take = 1;
