@@ -818,8 +818,17 @@ private:
             return !Fail("cannot copy the prepared save \"" + source.string() + "\": " + ec.message());
         if (!app.LoadGame(path))
             return !Fail("the game refused the prepared save \"" + c.words[1] + "\"");
+        // The scenes a script goes through count from its first save's: those the way there
+        // from a new game passed through are not the script's.
+        if (!m_loadedSave) {
+            m_loadedSave = true;
+            result.scenesEntered.clear();
+            result.scenesAtRest.clear();
+            m_lastEntered = -1;
+        }
         return true;
     }
+    bool m_loadedSave = false;
 
     bool CmdReload(PlayApp& app, const Command&)
     {
@@ -1264,10 +1273,27 @@ private:
             return true;
         }
         if (app.InGameMenu().IsJournalOpen()) {
-            lines = {"key ESCAPE", "wait 0.5"};
+            // As a player closes it: the page's close control, else the book that opened it.
+            std::string close;
+            if (m)
+                for (const auto& [name, w] : m->GetWidgets())
+                    if (name.rfind("journal_close", 0) == 0 && clickable(name))
+                        close = name;
+            if (close.empty() && clickable("GAMEMENU_L_book"))
+                close = "GAMEMENU_L_book";
+            lines = {close.empty() ? "key ESCAPE" : "click " + close, "wait 0.8"};
             return true;
         }
-        for (const char* answer : {"YN_No", "OK_button"})
+        // The guide, the chapter map and the options a detour left open: their close controls.
+        if (app.InGameMenu().IsGuideOpen() && clickable("guide_close")) {
+            lines = {"click guide_close", "wait 0.8"};
+            return true;
+        }
+        if (app.InGameMenu().IsMapOpen() && clickable("MAP_close")) {
+            lines = {"click MAP_close", "wait 0.8"};
+            return true;
+        }
+        for (const char* answer : {"YN_No", "OK_button", "options_ok"})
             if (clickable(answer)) {
                 lines = {std::string("click ") + answer, "wait 0.5"};
                 return true;
@@ -1368,14 +1394,19 @@ private:
             return true;
         }
         a.dropTries = 0;
+        if (std::vector<std::string> lines; !app.GameCursor().GetAttachment() && ReopenZoom(app, lines)) {
+            lines.push_back(again);
+            Insert(lines);
+            return true;
+        }
         ++a.rounds;
         const std::string print = Fingerprint(app);
         THintManager& hints = app.HintManager();
         // While the HUD offers the skip (a puzzle scene, or a puzzle inside a zoom), it is the
         // button the player has.
         if (hints.IsSkipMode()) {
-            const int seen = ++a.seen[print + "|skip"];
-            if (seen > 3)
+            ++a.seen[print + "|skip"];
+            if (++a.met[print + "|skip"] > 3)
                 return AutoFail(app, "the skip does not leave the puzzle " + SceneName(app));
             a.lastHint = "(the puzzle's skip)";
             hints.ForceSkip();
@@ -1415,14 +1446,21 @@ private:
             std::fprintf(stderr, "%s\n", result.log.back().c_str());
         const bool nothing = text == LocGetCommon("Nothing to do here now...");
         // Keyed by the state the hint was asked in (a puzzle's clock runs on meanwhile).
+        // Each count twice: over the whole run, which takes turns between clicks and things,
+        // and since the last restart, which tells a loop (a restart brings back states met).
         const int seen = ++a.seen[a.hintPrint + "|" + hint];
+        const int seenNow = ++a.met[a.hintPrint + "|" + hint];
         // The same hint where the player stands with the same bar: a scene whose record moves
         // on by itself (an idle line's counter) never repeats its whole state.
         const int standing = ++a.seen[a.hintStanding + "|" + hint];
+        const int standingNow = ++a.met[a.hintStanding + "|" + hint];
+        a.roundKeys = {a.hintPrint + "|" + hint, a.hintStanding + "|" + hint};
         // A hint met with a thing on the cursor is asked again once it is let go: no try here.
         auto notTried = [&] {
             --a.seen[a.hintPrint + "|" + hint];
             --a.seen[a.hintStanding + "|" + hint];
+            --a.met[a.hintPrint + "|" + hint];
+            --a.met[a.hintStanding + "|" + hint];
         };
         if (nothing && app.GameCursor().GetAttachment()) {
             notTried();
@@ -1436,10 +1474,18 @@ private:
             hxWidget* back = m ? m->FindWidgetIfAny("Target_Back") : nullptr;
             float bx = 0, by = 0;
             std::string why;
-            if (seen > 1 || !back || !CentreIfClickable(app, back, bx, by, why))
-                return AutoFail(app, std::string(seen > 1 ? "the autoplayer loops" : "the hint has no target") + " in " +
+            if (seenNow > 1 || !back || !CentreIfClickable(app, back, bx, by, why))
+                return AutoFail(app, std::string(seenNow > 1 ? "the autoplayer loops" : "the hint has no target") + " in " +
                                          SceneName(app) + ": " + hint + "; " + PendingWork(app));
             Insert({"click Target_Back", "wait 1.2", again});
+            return true;
+        }
+        // A hint without a target while a thing hangs at the cursor (a save keeps a scene's thing
+        // there, so a restart can bring it back so): the thing goes back first.
+        if (points.empty() && app.GameCursor().GetAttachment()) {
+            notTried();
+            a.carryRounds = 2;
+            Insert({again});
             return true;
         }
         // A hint asked while the game stood still (a line, a window) may not have flown yet.
@@ -1459,14 +1505,20 @@ private:
             return true;
         }
         if (points.size() == 2) {
-            if (seen > 2 || standing > 4)
+            if (seenNow > 2 || standingNow > 4)
                 return AutoFail(app, "the autoplayer loops in " + SceneName(app) + ": the hint " + hint +
                                          " brings no change; " + PendingWork(app));
             // A use: the thing to take (an item of the bar, the HUD's lens) first, then the place.
             // A use in the scene (a thing on its place) goes in the hint's order.
+            // A flight to the HUD (the lens button) names the thing to take, whatever the box of a
+            // thing of the bar at the other point (a closed bar's boxes lie anywhere).
             size_t take = 0;
-            std::string item = ItemAt(app, points[0].first, points[0].second);
-            if (item.empty() && !IsHudPoint(app, points[0].first, points[0].second)) {
+            const bool hudSecond =
+                IsHudPoint(app, points[1].first, points[1].second) && !IsHudPoint(app, points[0].first, points[0].second);
+            std::string item = hudSecond ? std::string() : ItemAt(app, points[0].first, points[0].second);
+            if (hudSecond)
+                take = 1;
+            else if (item.empty() && !IsHudPoint(app, points[0].first, points[0].second)) {
                 item = ItemAt(app, points[1].first, points[1].second);
                 if (!item.empty() || IsHudPoint(app, points[1].first, points[1].second))
                     take = 1;
@@ -1520,7 +1572,7 @@ private:
         // clicked more than once, or a record that moves on by itself), clicks and carried
         // things take turns.
         if (seen == 1 && (standing % 2 == 1 || untried.empty())) {
-            if (standing > 2 * int(items.size()) + 24)
+            if (standingNow > 2 * int(items.size()) + 24)
                 return AutoFail(app, "the autoplayer loops in " + SceneName(app) + ": the hint " + hint +
                                          " brings no change, with every carried thing tried there; " +
                                          PendingWork(app));
@@ -1531,6 +1583,7 @@ private:
             return AutoFail(app, "the autoplayer loops in " + SceneName(app) + ": the hint " + hint +
                                      " brings no change, with every carried thing tried there; " + PendingWork(app));
         tried.insert(untried);
+        a.lastTryKey = triedKey;
         if (named) {
             a.namedTriedAtRestart[triedKey] = result.reloads;
             a.namedTry = triedKey;
@@ -1538,6 +1591,76 @@ private:
         }
         Insert({"click-at " + BarClickPoint(app), "wait 0.8", "try-item " + untried, "click-at " + at(x, y), "wait 1.2", again});
         return true;
+    }
+
+    // A restart in the autoplayer's run: what the round was about to do aims at a screen that is
+    // gone (a click meant for a zoom the restart closed would land on the scene below), so the
+    // round ends there, and the thing it meant to try there is not counted as tried. What it
+    // counted of the game before (hints without a target, states met again) starts anew: the
+    // restarted game is a new one, where a player meets the same states again. The zoom open
+    // at the restart is remembered, to open again where the save did not keep it open.
+    void AutoAtRestart(PlayApp& app)
+    {
+        m_input.clear();
+        Auto& a = m_auto;
+        if (!a.active)
+            return;
+        size_t end = m_pc;
+        while (end < m_commands.size() && m_commands[end].words[0] != "finish")
+            ++end;
+        for (size_t i = m_pc; i < end; ++i)
+            if (m_commands[i].words[0] == "try-item" && !a.lastTryKey.empty())
+                a.tried[a.lastTryKey].erase(m_commands[i].words[1]);
+        if (end > m_pc && end < m_commands.size()) {
+            // The round cut short is not a try: the turns between clicks and things take it again.
+            for (const std::string& key : a.roundKeys)
+                if (auto it = a.seen.find(key); it != a.seen.end() && it->second > 0)
+                    --it->second;
+            result.log.push_back(FormatTime(GetGameTime()) + " (the round's " + std::to_string(end - m_pc) +
+                                 " lines left are dropped at the restart)");
+            m_commands.erase(m_commands.begin() + std::ptrdiff_t(m_pc), m_commands.begin() + std::ptrdiff_t(end));
+        }
+        a.hintAskedAt = -1.0f;
+        a.emptyHints = 0;
+        a.met.clear();
+        a.carryRounds = 0;
+        a.dropTries = 0;
+        a.keptUses = 0;
+        a.carryPrint.clear();
+        TChapterScene* scene = CurrentScene(app);
+        a.reopenZoom = scene ? scene->OpenZoom() : 0;
+        a.reopenState = app.State();
+        // The restarted game's time starts again: the budget goes on with what was left of it.
+        a.budgetLeft = a.until - GetGameTime();
+    }
+
+    // After a restart: the zoom that was open and that the save did not keep open is opened
+    // again by its opener ("Target_zoom_3"), as the player would, before the next hint.
+    bool ReopenZoom(PlayApp& app, std::vector<std::string>& lines)
+    {
+        Auto& a = m_auto;
+        const int k = std::exchange(a.reopenZoom, 0);
+        TChapterScene* scene = CurrentScene(app);
+        if (k <= 0 || !scene || app.State() != a.reopenState || scene->OpenZoom() != 0)
+            return false;
+        hxManager* m = hxManager::Get();
+        for (const auto& t : scene->Targets()) {
+            std::string lower = t.widgetName;
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char ch) { return char(std::tolower(ch)); });
+            if (lower != "target_zoom_" + std::to_string(k) && lower != "target_zoom" + std::to_string(k))
+                continue;
+            float x = 0, y = 0;
+            std::string why;
+            hxWidget* w = m ? m->FindWidgetIfAny(t.widgetName) : nullptr;
+            if (!w || !CentreIfClickable(app, w, x, y, why))
+                continue;
+            result.log.push_back(FormatTime(GetGameTime()) + " (zoom " + std::to_string(k) +
+                                 " closed by the restart opens again)");
+            lines = {"click-at " + std::to_string(int(x)) + " " + std::to_string(int(y)), "wait 1"};
+            return true;
+        }
+        return false;
     }
 
     // The name of what a click at the layout point reaches, for messages.
@@ -1626,6 +1749,48 @@ private:
         return true;
     }
 
+    // click-while <widget> <count>: a detour's clicks on the widget, a little apart, as long as
+    // a click reaches it (a page arrow, until the last page hides it), count times at most.
+    bool CmdClickWhile(PlayApp& app, const Command& c)
+    {
+        double count = 0;
+        if (!ParseNumber(c.words[2], count))
+            return false;
+        hxManager* m = hxManager::Get();
+        hxWidget* w = m ? m->FindWidgetIfAny(c.words[1]) : nullptr;
+        float x = 0, y = 0;
+        std::string why;
+        if (count < 1 || !w || !CentreIfClickable(app, w, x, y, why))
+            return true;
+        QueueClick(app, x, y);
+        Insert({"wait 0.4", "click-while " + c.words[1] + " " + std::to_string(int(count) - 1)});
+        return true;
+    }
+
+    // menu-trip: a detour's way out through the pause menu to the main menu and back through
+    // Play, into the story part the profile plays; nothing when the menu button is out of
+    // reach (a window over it).
+    bool CmdMenuTrip(PlayApp& app, const Command&)
+    {
+        hxManager* m = hxManager::Get();
+        hxWidget* button = m ? m->FindWidgetIfAny("GAMEMENU_L_MENU_button") : nullptr;
+        float x = 0, y = 0;
+        std::string why;
+        auto tell = [&](const std::string& what) {
+            if (!result.detour.empty())
+                result.detour.back() += what;
+        };
+        if (!button || !CentreIfClickable(app, button, x, y, why) || !CurrentScene(app)) {
+            tell(": the menu button is out of reach");
+            return true;
+        }
+        const bool bonus = app.Menu() && app.Menu()->m_login.IsBonusChapter();
+        Insert({"click GAMEMENU_L_MENU_button", "wait 0.6", "click FASTMENU_exit", "until-state STATE_MAIN_MENU 10",
+                "wait 1.5", "click MENU_play", "wait 0.6", bonus ? "click SECE_Target_BONUS" : "click SECE_Target_Normal",
+                "until-state " + std::to_string(app.State()) + " 10", "wait 1.5"});
+        return true;
+    }
+
     // map-walk: with the chapter map open, a detour's walk to one of the places it offers,
     // chosen by the detour's generator; the map closed again when it offers none.
     bool CmdMapWalk(PlayApp& app, const Command&)
@@ -1664,6 +1829,12 @@ private:
     // here and now, inside a zoom, an animation or a cut-scene; the bar must come back whole.
     bool CmdRestart(PlayApp&, const Command&)
     {
+        // The game saves nothing of a checkpoint's block, so the script goes on from the block's
+        // start after a restart, and would come to this one again, for ever.
+        if (m_checkpoint != kNoCheckpoint)
+            return !Fail("a restart inside the checkpoint block of line " +
+                         std::to_string(m_commands[m_checkpoint - 1].line) +
+                         " would replay the block for ever: end the block (checkpoint end) before it");
         m_forceRestart = true;
         m_untilState = -1;
         m_pendingUntil = GetClockTime(); // the next frame's first business
@@ -1748,7 +1919,8 @@ private:
             add(p.widgetName);
         const std::vector<std::string> items = BarItems(app);
         const bool puzzle = scene->Info().kind == TSceneKind::Puzzle && app.HintManager().IsSkipMode();
-        switch (puzzle && roll(2) == 0 ? 10 : roll(10)) {
+        constexpr int kSkipPuzzle = -1;
+        switch (puzzle && roll(2) == 0 ? kSkipPuzzle : roll(14)) {
         case 0:
         case 1:
         case 2:
@@ -1805,6 +1977,42 @@ private:
             if (reachable("GAMEMENU_R_MAP_button")) {
                 note("a map walk from " + SceneName(app));
                 Insert({"click GAMEMENU_R_MAP_button", "wait 0.8", "map-walk", "wait 2", again});
+                return true;
+            }
+            break;
+        case 10:
+            // The guide leafed through to its last page and back to its first; then closed, or
+            // left open while the player goes to the main menu and back.
+            if (reachable("GAMEMENU_L_GUIDE_button")) {
+                const bool leaveOpen = roll(2) == 0;
+                note("the guide leafed to each end and " + std::string(leaveOpen ? "left open through the main menu" : "closed") +
+                     " in " + SceneName(app));
+                std::vector<std::string> lines = {"click GAMEMENU_L_GUIDE_button", "wait 1",
+                                                  "click-while guide_right 80", "wait 0.5", "click-while guide_left 80",
+                                                  "wait 0.5"};
+                lines.push_back(leaveOpen ? "menu-trip" : "click-while guide_close 1");
+                lines.insert(lines.end(), {"wait 1", again});
+                Insert(lines);
+                return true;
+            }
+            break;
+        case 11:
+            if (reachable("GAMEMENU_L_book")) {
+                note("the journal leafed to each end in " + SceneName(app));
+                Insert({"click GAMEMENU_L_book", "wait 1", "click-while journal_right 60", "wait 0.5",
+                        "click-while journal_left 60", "wait 0.5", again}); // closed as the way is cleared
+                return true;
+            }
+            break;
+        case 12:
+            note("the pause menu to the main menu and back through Play in " + SceneName(app));
+            Insert({"menu-trip", again});
+            return true;
+        case 13:
+            if (reachable("GAMEMENU_L_MENU_button")) {
+                note("the options from the pause menu in " + SceneName(app));
+                Insert({"click GAMEMENU_L_MENU_button", "wait 0.6", "click-while FASTMENU_options 1", "wait 0.8",
+                        "click-while options_ok 1", "wait 0.6", "click-while FASTMENU_resume 1", "wait 0.6", again});
                 return true;
             }
             break;
@@ -1875,11 +2083,17 @@ private:
         std::string hintPrint;     // the scene's state when it was asked
         std::string hintStanding;  // the state, zoom and bar when it was asked
         std::map<std::string, int> seen; // state and hint: how often met
+        std::map<std::string, int> met;  // ... since the last restart
         std::map<std::string, std::set<std::string>> tried; // standing and hint: the things tried there
         std::map<std::string, int> namedTriedAtRestart;     // ... and the restarts when the named thing was
         std::string namedTry;            // the standing and hint of last round's named try ("" none)
         int namedTryReloads = 0;         // ... and the restarts then
         std::set<std::string> namedKept; // standings and hints whose named thing stays on the cursor
+        std::string lastTryKey;          // the standing and hint of the last thing tried
+        std::vector<std::string> roundKeys; // the counts the last round's hint added to
+        int reopenZoom = 0;              // the zoom open at the last restart, to open again (0 none)
+        int reopenState = -1;            // ... in this scene
+        double budgetLeft = 0.0;         // game seconds of the budget left at the last restart
     };
     Auto m_auto;
     struct Detour {
@@ -2026,6 +2240,7 @@ private:
                 held += " " + i;
             result.log.push_back(FormatTime(GetGameTime()) + " (the bar before the restart:" + held + ")");
         }
+        AutoAtRestart(app);
         r.asked = std::exchange(m_forceRestart, false);
         r.stateAtRestart = app.State();
         r.player = app.Menu()->m_login.GetPlayerName();
@@ -2108,6 +2323,8 @@ private:
         }
         r.phase = Reload::kPlaying;
         r.lastState = app.State();
+        if (m_auto.active)
+            m_auto.until = GetGameTime() + m_auto.budgetLeft;
         // What the player carried must come back with the save: a restart that loses a thing
         // strands whatever needs it later.
         if (r.asked) {
@@ -2270,6 +2487,8 @@ const Runner::CommandSpec Runner::kCommands[] = {
     {"restart", 0, 0, "restart", &Runner::CmdRestart},
     {"poke", 2, 2, "poke <state> <widget>", &Runner::CmdPoke},
     {"map-walk", 0, 0, "map-walk", &Runner::CmdMapWalk},
+    {"click-while", 2, 2, "click-while <widget> <count>", &Runner::CmdClickWhile},
+    {"menu-trip", 0, 0, "menu-trip", &Runner::CmdMenuTrip},
 };
 
 const Runner::CommandSpec* Runner::FindCommand(const std::string& name)

@@ -65,8 +65,15 @@
 //                                     its pending work and the last hint when the hint has no
 //                                     target, loops, or the game seconds (1800 / 12000) run out
 //   detour <seed> <count>             count random actions of a wandering player (hot spots, things
-//                                     on wrong spots, puzzles skipped, the menu, restarts at random
+//                                     on wrong spots, puzzles skipped, the menu, the guide leafed to
+//                                     each end (closed, or left open through the main menu), the
+//                                     journal leafed to each end, the pause menu to the main menu and
+//                                     back through Play, the options, map walks, restarts at random
 //                                     moments, a restart inside the next finish)
+//   click-while <widget> <count>      click the widget, 0.4 s apart, while a click reaches it (at
+//                                     most count times)
+//   menu-trip                         the pause menu's way to the main menu and back through Play
+//                                     (nothing when the menu button is out of reach)
 //   restart                           a restart of the game here and now (as reload-anywhere makes
 //                                     them, inside zooms and cut-scenes too); fails when the bar
 //                                     does not come back whole

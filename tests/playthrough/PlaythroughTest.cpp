@@ -305,6 +305,28 @@ TEST(PlaythroughHarness, ARestartWhereTheGameWaitsForThePlayerGoesOnAtOnce)
         }
 }
 
+// What a script's run goes through counts from its first save (--rest-scenes lists it): the
+// way there from a new game is not the script's. A restart inside a checkpoint's block would
+// go on from the block's start and come to itself again for ever: it is refused, naming the
+// block's line.
+TEST(PlaythroughHarness, ScenesCountFromTheFirstSaveAndNoRestartStandsInACheckpointBlock)
+{
+    const std::string start = playthrough::kNewGame;
+    const int newGameLines = int(std::count(start.begin(), start.end(), '\n'));
+    FreshUserData();
+    Result r = RunScript(GV_DATA_DIR, start + "load-save cocktail.xml\nwait 2\n", "t.play");
+    ASSERT_TRUE(r.passed) << Describe(r);
+    EXPECT_EQ(r.scenesEntered, std::vector<int>{playthrough::ParseState("STATE_SCREEN_38")});
+    EXPECT_EQ(r.scenesAtRest.size(), 1u);
+    FreshUserData();
+    r = RunScript(GV_DATA_DIR, start + "wait 1\ncheckpoint redo\nwait 0.5\nrestart\n", "t.play");
+    ExpectOutcome(r, "restart in a checkpoint block",
+                  ("t.play:" + std::to_string(newGameLines + 4) + ": a restart inside the checkpoint block of line " +
+                   std::to_string(newGameLines + 2))
+                      .c_str());
+    EXPECT_EQ(r.reloads, 0);
+}
+
 // The reload-anywhere run in parts (what the main story's run is split into): each part
 // restarts in its own scenes only, and the parts together make the whole run's restarts, in
 // the same states.

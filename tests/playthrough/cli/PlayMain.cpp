@@ -17,7 +17,12 @@
 //
 // Prints one line a script ("PASS name" or "FAIL name:line: what went wrong"); the exit code
 // is 0 when every script passed, 1 when one failed, 2 on a usage error. Profiles and saves go
-// to --user, else to a temporary folder removed at the end, never to the player's own.
+// to --user, else to a new temporary folder removed at the end, never to the player's own.
+// Every path is taken from the folder the command ran in. The harness deletes and replaces
+// nothing it did not make: a --user or --keep-saves folder must be new or empty (a --user
+// folder an earlier run made, which holds only the harness's folders and its mark
+// "gv_play-user", is taken again), and the explorer's failures go beside those of an earlier
+// run in --keep. A path that names nothing, or a folder not to be used, is refused with exit 2.
 // --keep-saves copies the save at every change of scene into the folder. --reload-part K/N
 // makes part K of N of a reload-anywhere run: its restarts only in every Nth scene entered.
 // --finish plays from the end of each script (without one: from the prepared save of --from,
@@ -34,12 +39,15 @@
 
 #include "game/GameStates.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -70,20 +78,93 @@ std::string SceneOf(const std::string& failure)
     return failure.substr(at, end - at);
 }
 
+// The folders the harness makes in its user folder, one a kind the game asks for, and the
+// mark that says the folder is the harness's (so a later run may empty it again).
+constexpr const char* kUserFolders[][2] = {{"GV_USER_DATA_DIR", "userdata"}, {"GV_DOCUMENTS_DIR", "documents"},
+                                           {"GV_CONFIG_DIR", "config"}, {"GV_RUNTIME_DIR", "runtime"},
+                                           {"HOME", "home"}};
+constexpr const char* kUserMark = "gv_play-user";
+
 // Each script starts as a first run: empty profile, documents, settings and runtime folders.
+// Only the harness's own folders inside the user folder are emptied, never the folder itself.
 bool FreshUserFolders(const fs::path& root)
 {
     std::error_code ec;
-    fs::remove_all(root, ec);
-    const char* folders[][2] = {{"GV_USER_DATA_DIR", "userdata"}, {"GV_DOCUMENTS_DIR", "documents"},
-                                {"GV_CONFIG_DIR", "config"}, {"GV_RUNTIME_DIR", "runtime"}, {"HOME", "home"}};
-    for (auto& f : folders) {
+    for (auto& f : kUserFolders) {
+        fs::remove_all(root / f[1], ec);
         fs::create_directories(root / f[1], ec);
         if (ec)
             return false;
         ::setenv(f[0], (root / f[1]).c_str(), 1);
     }
     return true;
+}
+
+// A path of the command line, taken from the folder the command ran in (the game moves into its
+// data folder later). "" and `why` when it names nothing or that folder is gone.
+std::string Resolve(const std::string& what, const std::string& value, std::string& why)
+{
+    if (value.empty()) {
+        why = what + " names no path (an empty name)";
+        return {};
+    }
+    std::error_code ec;
+    const fs::path path = fs::absolute(value, ec);
+    if (ec || path.empty()) {
+        why = what + " \"" + value + "\": the folder the command ran in cannot be named (" + ec.message() +
+              "): give an absolute path";
+        return {};
+    }
+    return path.lexically_normal().string();
+}
+
+// An option that takes a path: resolved at once, refused by name when it cannot be.
+auto PathOption(const std::string& what, std::string& field)
+{
+    return [what, &field](const std::string& v) -> std::string {
+        std::string why;
+        field = Resolve(what, v, why);
+        return why;
+    };
+}
+
+// The first entry of the folder that is not one of `own` ("" when there is none).
+std::string ForeignEntry(const fs::path& folder, const std::set<std::string>& own)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (!own.count(it->path().filename().string()))
+            return it->path().filename().string();
+    return ec ? "(" + ec.message() + ")" : "";
+}
+
+// A folder the user named for the harness to write in: used when it is new or empty; `own`
+// names what the harness itself may have left there by an earlier run. Anything else in it
+// refuses the run: the harness replaces nothing it did not make.
+std::string CheckOwnFolder(const std::string& what, const fs::path& folder, const std::set<std::string>& own)
+{
+    std::error_code ec;
+    const fs::file_status st = fs::status(folder, ec);
+    if (!fs::exists(st))
+        return {};
+    if (!fs::is_directory(st))
+        return what + " " + folder.string() + " is not a folder";
+    if (const std::string other = ForeignEntry(folder, own); !other.empty())
+        return what + " " + folder.string() + " is not empty (it holds " + other +
+               "): give a new or empty folder, the harness replaces nothing it did not make";
+    return {};
+}
+
+// The user folder's own names: the harness's folders and its mark, where the mark is there.
+std::set<std::string> UserFolderNames(const fs::path& folder)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(folder / kUserMark, ec))
+        return {};
+    std::set<std::string> names{kUserMark};
+    for (auto& f : kUserFolders)
+        names.insert(f[1]);
+    return names;
 }
 
 // "31 32 33 33P1": the scenes' short names, "*" after each where the run never came to rest.
@@ -137,7 +218,7 @@ void PrintLog(const playthrough::Result& r, bool verbose)
 
 int main(int argc, char** argv)
 {
-    std::string data, user, finish, from, exploreDir, keepDir = "explore-failures", match;
+    std::string data, user, finish, from, exploreDir, keepDir, match;
     double budget = 0.0;
     int seedFirst = 1, seedLast = 1, detours = 6;
     playthrough::Options options;
@@ -174,9 +255,10 @@ int main(int argc, char** argv)
     table.about = "Plays play-through scripts (or the autoplayer, or the soft-lock explorer) on a data folder, "
                   "headless.\nOne line a script: PASS or FAIL; exit code 0 when all passed, 1 when one failed.";
     table.options = {
-        {"--data", "DIR", "the game's data folder (needed)", text(data)},
-        {"--saves", "DIR", "the prepared saves that load-save names", text(options.savesFolder)},
-        {"--user", "DIR", "profiles and saves go here (default: a temporary folder, removed)", text(user)},
+        {"--data", "DIR", "the game's data folder (needed)", PathOption("--data", data)},
+        {"--saves", "DIR", "the prepared saves that load-save names", PathOption("--saves", options.savesFolder)},
+        {"--user", "DIR", "profiles and saves go here: a new or empty folder (default: a temporary folder, removed)",
+         PathOption("--user", user)},
         {"--reload-every", "N", "restart from the save every N frames and at every change of scene",
          whole(reloadEvery, 1, 1000000, "--reload-every takes a number of frames from 1 to 1000000")},
         {"--reload-part", "K/N", "of a reload-anywhere run, only part K of N (restarts in every Nth scene)",
@@ -190,11 +272,8 @@ int main(int argc, char** argv)
              options.reloadParts = int(n);
              return {};
          }},
-        {"--keep-saves", "DIR", "copy the save at every change of scene into DIR",
-         [&](const std::string& v) -> std::string {
-             options.keepSavesFolder = fs::absolute(v).string();
-             return {};
-         }},
+        {"--keep-saves", "DIR", "copy the save at every change of scene into DIR (a new or empty folder)",
+         PathOption("--keep-saves", options.keepSavesFolder)},
         {"--finish", "GOAL", "play on as the autoplayer to the end of the chapter, story or bonus chapter",
          [&](const std::string& v) -> std::string {
              if (v != "chapter" && v != "story" && v != "bonus")
@@ -206,10 +285,7 @@ int main(int argc, char** argv)
         {"--budget", "SECONDS", "game seconds the autoplayer may take",
          whole(budgetSeconds, 1, 1000000, "--budget takes game seconds from 1 to 1000000")},
         {"--explore", "SAVES_DIR", "detours from each save of the folder, then the autoplayer; reports soft locks",
-         [&](const std::string& v) -> std::string {
-             exploreDir = fs::absolute(v).string();
-             return {};
-         }},
+         PathOption("--explore", exploreDir)},
         {"--seeds", "A-B", "the explorer's seeds (default 1)",
          [&](const std::string& range) -> std::string {
              const size_t dash = range.find('-');
@@ -224,7 +300,8 @@ int main(int argc, char** argv)
         {"--detours", "N", "random actions of each detour (default 6)",
          whole(detourCount, 0, 1000, "--detours takes a number from 0 to 1000")},
         {"--match", "TEXT,...", "only the saves whose names hold one of the texts", text(match)},
-        {"--keep", "DIR", "where the explorer keeps the saves of a failure (default explore-failures)", text(keepDir)},
+        {"--keep", "DIR", "where the explorer keeps the saves of a failure (default explore-failures)",
+         PathOption("--keep", keepDir)},
         {"--max-resident-mib", "N", "fail when the peak resident memory passed N MiB",
          whole(maxResidentMib, 1, 1000000, "--max-resident-mib takes a number of MiB from 1 to 1000000")},
         {"--rest-scenes", nullptr, "list the scenes each script entered; fail on one where no restart landed and no save was kept",
@@ -248,7 +325,10 @@ int main(int argc, char** argv)
     for (const std::string& a : parsed.operands) {
         if (!a.empty() && a[0] == '-')
             return Usage("unknown option " + a);
-        scripts.push_back(fs::absolute(a).string());
+        std::string why;
+        scripts.push_back(Resolve("the script", a, why));
+        if (!why.empty())
+            return Usage(why);
     }
     if (data.empty())
         return Usage("a data folder is needed");
@@ -256,19 +336,60 @@ int main(int argc, char** argv)
         return Usage("at least one script, --finish or --explore is needed");
     if (!exploreDir.empty() && (!scripts.empty() || !from.empty()))
         return Usage("--explore takes its saves from its folder, no script or --from");
-    // The game changes its working folder; every folder given is taken from where we stand.
-    data = fs::absolute(data).string();
+    // The game changes its working folder: every path given was taken from where the command
+    // ran, as it was read.
     if (const std::string why = platform::DescribeInputFolder(data); !why.empty()) {
         std::fprintf(stderr, "gv_play: the data folder %s: %s\n", data.c_str(), why.c_str());
         return 1;
     }
-    if (!options.savesFolder.empty())
-        options.savesFolder = fs::absolute(options.savesFolder).string();
+    std::string refusal;
+    if (!exploreDir.empty() && keepDir.empty() && (keepDir = Resolve("--keep", "explore-failures", refusal)).empty())
+        return Usage(refusal);
+    // A save of --from: a bare name is the saves folder's (as load-save takes it) where that
+    // folder has it, else a path from the folder the command ran in.
+    if (!from.empty()) {
+        const fs::path saves = options.savesFolder.empty() ? fs::path(GV_SAVES_DIR) : fs::path(options.savesFolder);
+        std::error_code ec;
+        if (from.find('/') != std::string::npos || !fs::is_regular_file(saves / from, ec))
+            if ((from = Resolve("--from", from, refusal)).empty())
+                return Usage(refusal);
+    }
+    // Folders to write in hold nothing the harness did not make; a run that would replace
+    // something is refused before it starts.
+    if (!user.empty())
+        refusal = CheckOwnFolder("--user", user, UserFolderNames(user));
+    if (refusal.empty() && !options.keepSavesFolder.empty())
+        refusal = CheckOwnFolder("--keep-saves", options.keepSavesFolder, {});
+    if (refusal.empty() && !exploreDir.empty()) {
+        std::error_code ec;
+        if (fs::exists(fs::status(keepDir, ec)) && !fs::is_directory(keepDir, ec))
+            refusal = "--keep " + keepDir + " is not a folder";
+    }
+    if (!refusal.empty())
+        return Usage(refusal);
     if (!std::getenv("GV_BACKEND"))
         ::setenv("GV_BACKEND", "headless", 1);
     const bool ownUser = user.empty();
-    const fs::path userRoot =
-        ownUser ? fs::temp_directory_path() / ("gv_play-" + std::to_string(::getpid())) : fs::absolute(user);
+    fs::path userRoot = user;
+    if (ownUser) {
+        // A new folder of its own, never one that was there.
+        std::error_code ec;
+        std::string pattern = (fs::temp_directory_path(ec) / "gv_play-XXXXXX").string();
+        if (ec || !::mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "gv_play: cannot make a temporary folder for the profiles (%s)\n",
+                         ec ? ec.message().c_str() : std::strerror(errno));
+            return 1;
+        }
+        userRoot = pattern;
+    } else {
+        std::error_code ec;
+        fs::create_directories(userRoot, ec);
+        std::ofstream(userRoot / kUserMark) << "gv_play's user folder: it empties the folders beside this at each script\n";
+        if (ec || !fs::is_regular_file(userRoot / kUserMark, ec)) {
+            std::fprintf(stderr, "gv_play: cannot write in the user folder %s\n", userRoot.c_str());
+            return 1;
+        }
+    }
     const std::string finishLine =
         finish.empty() ? "" : "finish " + finish + (budget > 0 ? " " + std::to_string(long(budget)) : "") + "\n";
     // The autoplayer's long runs draw a frame now and then only: the logic needs none.
@@ -361,12 +482,14 @@ int main(int argc, char** argv)
                 // What reproduces it: the save, the seed and the detour; both saves are kept.
                 const std::string scene = SceneOf(r.failure);
                 ++failuresByScene[scene];
-                const fs::path keep = fs::absolute(keepDir) / (fs::path(job.save).stem().string() + "-seed" +
-                                                               std::to_string(job.seed));
+                // A folder of its own: one an earlier run left there is not replaced.
+                const std::string stem = fs::path(job.save).stem().string() + "-seed" + std::to_string(job.seed);
+                fs::path keep = fs::path(keepDir) / stem;
                 std::error_code ec;
+                for (int n = 2; fs::exists(fs::symlink_status(keep, ec)); ++n)
+                    keep = fs::path(keepDir) / (stem + "-" + std::to_string(n));
                 fs::create_directories(keep, ec);
-                fs::copy_file(fs::path(exploreDir) / job.save, keep / job.save, fs::copy_options::overwrite_existing,
-                              ec);
+                fs::copy_file(fs::path(exploreDir) / job.save, keep / job.save, ec);
                 if (!r.saveAtEnd.empty())
                     std::ofstream(keep / "at_failure.xml", std::ios::binary) << r.saveAtEnd;
                 std::printf("LOCK save %s seed %d detours %d: %s\n", job.save.c_str(), job.seed, detours,
