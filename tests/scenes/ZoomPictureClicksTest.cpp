@@ -3,10 +3,12 @@
 // alone would give the click to that hot spot, which lies above the zoom's background). A
 // table over every zoom of every scene of the catalogue, on the running game.
 #include "game/ui/ZoomScreenFrame.h"
+#include "game/ui/Trailer.h"
 #include "scenes/common/ChapterScene.h"
 #include "scenes/lodge/Screen_15.h"
 #include "tests/scenes/SceneTest.h"
 
+#include <algorithm>
 #include <set>
 
 namespace gvtest {
@@ -91,6 +93,74 @@ TEST_F(ZoomPictureClicks, NoPointOfAnOpenZoomsPictureReachesAHotSpotOfTheSceneUn
                                       << y << ") reaches the scene's \"" << name << "\"";
                     }
                 }
+            scene->ShowZoom(k, false, false);
+        }
+    }
+    EXPECT_GT(zoomsChecked, 50);
+}
+
+// The frame's close control lies beside the picture, where a hint to close a zoom flies, and
+// the scene's hot spots lie there too (the curtain of 47, the knife's spot of 44). Opened as a
+// player opens it, every zoom of every scene takes a click anywhere on its close field, and a
+// click on the hint's point closes it with its flag cleared.
+TEST_F(ZoomPictureClicks, EveryOpenZoomsCloseFieldLiesOnTopAndAClickOnTheHintsPointClosesIt)
+{
+    NewGame(1);
+    hxManager* m = hxManager::Get();
+    ASSERT_NE(m, nullptr);
+    int zoomsChecked = 0;
+    for (const TSceneEntry& entry : GetSceneCatalogue()) {
+        auto* scene = dynamic_cast<TChapterScene*>(app->GetScene(entry.state));
+        if (!scene || scene->ZoomCount() == 0)
+            continue;
+        SwitchTo(entry.state);
+        Seconds(1.2);
+        // A cut-scene takes every click: the entry's, or one a zoom starts, is clicked through.
+        const auto playCutScenesOut = [&] {
+            const auto running = [scene] {
+                return std::any_of(scene->Trailers().begin(), scene->Trailers().end(),
+                                   [](const auto& t) { return t->IsRunning(); });
+            };
+            for (int i = 0; i < 100 && running(); ++i) {
+                ClickAtLayout({512, 400});
+                Seconds(0.5);
+            }
+            return !running() && app->State() == entry.state;
+        };
+        if (!playCutScenesOut())
+            continue;
+        for (int k = 1; k <= scene->ZoomCount(); ++k) {
+            scene->ShowZoom(k, true, true);
+            if (!scene->IsZoomOpen(k))
+                continue; // a zoom the scene defines no flag for
+            Seconds(0.5);
+            if (!playCutScenesOut())
+                break;
+            ASSERT_TRUE(scene->IsZoomOpen(k)) << "state " << entry.state << " zoom " << k;
+            ++zoomsChecked;
+            const bool mini = Visible("global_minizoom_frame");
+            const std::string field = mini ? "global_minizoom_close_field" : "global_zoom_frame_close_field2";
+            hxWidget* w = Widget(field);
+            ASSERT_NE(w, nullptr) << field;
+            const int margin = m->GetScreenMarginX();
+            const int left = int(w->GetLeft()), top = int(w->GetTop());
+            int failures = 0;
+            for (int y = top + 2; y < top + w->GetHeight() - 1 && failures < 3; y += 8)
+                for (int x = left + 2; x < left + w->GetWidth() - 1 && failures < 3; x += 8) {
+                    Fw::Widget* hit = app->GetWidgetAt(x + margin, y, nullptr, nullptr);
+                    const std::string name = hit ? hit->GetName() : std::string("nothing");
+                    if (name != field) {
+                        ++failures;
+                        ADD_FAILURE() << "state " << entry.state << " zoom " << k << ": a click at (" << x << ", "
+                                      << y << ") reaches \"" << name << "\", not the close field";
+                    }
+                }
+            ClickAtLayout({TChapterScene::kZoomCloseX, TChapterScene::kZoomCloseY});
+            Seconds(0.6);
+            EXPECT_FALSE(scene->IsZoomOpen(k)) << "state " << entry.state << " zoom " << k
+                                               << ": a click on the hint's point left it open";
+            if (app->State() != entry.state)
+                break;
             scene->ShowZoom(k, false, false);
         }
     }
