@@ -227,8 +227,12 @@ bool TScreen_34::Zoom1Work() const
     return !m_bStairsClicked || (!m_bGrapplingHookUsed && HasItem(kHook34));
 }
 
+// Once the dome is stopped the ghost's opener is hidden, so nothing left in his zoom counts
+// (a save can reach the stopped dome with the ring still whole).
 bool TScreen_34::Zoom2Work() const
 {
+    if (DomeStopped())
+        return false;
     return (!m_bCrowbarUsed && HasItem(kCrowbar)) || (m_bCrowbarUsed && !m_bZ2SSUsed);
 }
 

@@ -242,7 +242,11 @@ void TScreen_35::OnTargetObjectClick(hxWidget* widget)
         {"Target_Screen_35_p1", STATE_SCREEN_35P1, "", true, true},
     };
     if (name == "Target_Back" || name == "Target_Screen_35_p1") {
-        ClickExits(kExits, name);
+        // Once the rings are breached the hall only plays the end of the story: a way out
+        // taken then (even in the fade-in, before the ritual starts) would leave the ritual
+        // half played, with nothing to call the player back.
+        if (!PuzzleSolved(STATE_SCREEN_35P1))
+            ClickExits(kExits, name);
     } else if (ClickZoomOpener(name)) {
     } else if (name == "z1_Target_text") {
         Say(Line(kTextLine));

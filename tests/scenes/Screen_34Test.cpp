@@ -143,6 +143,30 @@ TEST_F(Well, TheGhostsOpenerHidesOnceTheDomeIsStopped)
     EXPECT_FALSE(Visible("Target_zoom_2"));
 }
 
+// A save can hold the stopped dome with the ring still whole: the hint must not fly to the
+// hidden opener, where a click finds nothing.
+TEST_F(Well, WithTheDomeStoppedTheHintLeavesTheHiddenGhostsOpenerThoughTheCrowbarIsHeld)
+{
+    Enter();
+    LightTheWell();
+    OpenZoom(1);
+    ASSERT_TRUE(Click("z1_Target_click_stairs")); // no hook yet: the stairs leave no work
+    ASSERT_TRUE(Click("global_zoom_frame_close_field2"));
+    Seconds(0.6);
+    GiveItem("inventory_crowbar", "Crowbar");
+    Scene<TScreen_35>(STATE_SCREEN_35).m_bZ1WinPlayed = true;
+    SwitchTo(STATE_SCREEN_34H1);
+    SwitchTo(STATE_SCREEN_34);
+    Seconds(1);
+    ASSERT_FALSE(Visible("Target_zoom_2"));
+    HintRecorder hints;
+    EXPECT_FALSE(Hint(hints));
+    EXPECT_NE(hints.first, "Target_zoom_2");
+    if (!hints.first.empty()) {
+        EXPECT_TRUE(Visible(hints.first)) << hints.first;
+    }
+}
+
 TEST_F(Well, TheRecordHoldsTheMembersInOrderThenTheAnimations)
 {
     Enter();

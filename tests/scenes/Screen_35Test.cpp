@@ -277,6 +277,25 @@ TEST_F(RitualHall, AGameSavedDuringTheRitualGoesOnWithoutTheHudAndWithItsVoice)
     EXPECT_TRUE(app->Inventory().IsHudHidden());
 }
 
+// A way out clicked in the fade-in, before the ritual starts, or while it plays, would leave
+// it half played with no hint back: once the rings are breached the hall is not left.
+TEST_F(RitualHall, TheWayBackIsShutOnceTheRingsAreBreached)
+{
+    for (const bool inTheFadeIn : {true, false}) {
+        SCOPED_TRACE(inTheFadeIn ? "in the fade-in" : "while the ritual plays");
+        NewGame(1);
+        S().m_bZ1WinPlayed = true;
+        Rings().m_iCurState = 2;
+        SwitchTo(STATE_SCREEN_35);
+        Seconds(inTheFadeIn ? 0.1 : 1.5);
+        ASSERT_TRUE(Click("Target_Back"));
+        Seconds(1.5);
+        ASSERT_EQ(app->State(), STATE_SCREEN_35);
+        Seconds(7); // the ritual runs out and the cut-scene starts
+        EXPECT_TRUE(S().m_bTrailer2Playing);
+    }
+}
+
 TEST_F(RitualHall, LeavingDuringTheFinalCutSceneRestartsItWithoutTheRitual)
 {
     BreakTheRitual();
