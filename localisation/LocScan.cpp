@@ -873,8 +873,9 @@ void ScanSceneTexts(const std::string& file, const std::string& fileBase, const 
     }
     // Tables of a row type: "TCry kCries[5] = {", "std::vector<TMend> kMends = {".
     for (const auto& [type, fields] : Rows().fields) {
+        const std::string& stem = Rows().stems[type];
         if (std::none_of(fields.begin(), fields.end(),
-                         [&](const std::string& f) { return FieldSection(Rows().stems[type], f, fileBase); }))
+                         [&](const std::string& f) { return FieldSection(stem, f, fileBase); }))
             continue;
         for (size_t at = file.find(type); at != std::string::npos; at = file.find(type, at + 1)) {
             if (!IsWordAt(file, at, type))
