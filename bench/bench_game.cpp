@@ -10,7 +10,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "bench/GameFrame.h"
+#include "harness/GameFrame.h"
 #include "files/FileIndex.h"
 #include "files/ImageLib.h"
 #include "game/GameApp.h"

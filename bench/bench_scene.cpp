@@ -1,7 +1,7 @@
 // The real game on the generated placeholder data, started headless on the fake clock at
 // 1024 x 768. By default it walks through every scene of the catalogue in one game, each
 // entered as a player enters it and measured at rest (its fade-in played out, an entry
-// cut-scene clicked through, an entry question answered: bench/SceneAtRest.h), and prints per
+// cut-scene clicked through, an entry question answered: harness/SceneAtRest.h), and prints per
 // scene the layers drawn, the share of the frame in its most common colour, the drawing
 // thread's CPU time per frame for the update, the draw and the present, and the equal-work
 // ratio against pixman: each layout root's colour fill and the visible bitmap widgets that the
@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,9 +37,10 @@
 #include <vector>
 
 #include "app/Widget.h"
+#include "base/Options.h"
 #include "app/WidgetManager.h"
-#include "bench/GameFrame.h"
-#include "bench/SceneAtRest.h"
+#include "harness/GameFrame.h"
+#include "harness/SceneAtRest.h"
 #include "files/FileIndex.h"
 #include "files/ImageLib.h"
 #include "game/GameAnim.h"
@@ -85,6 +87,22 @@ constexpr uint32_t kFrameMs = 17;
 // area shows the frame one to one (--desktop=WxH sets another; at 1024 x 768 the framed
 // window's client area is smaller and every present shrinks the frame).
 int gDesktopW = 1280, gDesktopH = 960;
+
+// The scene table's name of a catalogue state: "STATE_SCREEN_02H1" is "02H1".
+std::string SceneName(int state)
+{
+    std::string name = GetStateName(state);
+    return name.rfind("STATE_SCREEN_", 0) == 0 ? name.substr(13) : name;
+}
+
+// A whole number from `lo` to `hi`, all of `text`.
+bool WholeNumber(const std::string& text, long lo, long hi, long& out)
+{
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && errno == 0 && *end == 0 && out >= lo && out <= hi;
+}
 
 struct Folders {
     fs::path root;
@@ -681,10 +699,7 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
     std::vector<double> ratios, cpuFrames;
     std::vector<std::string> failed;
     for (const TSceneEntry& entry : GetSceneCatalogue()) {
-        // "STATE_SCREEN_02H1" is shown as "02H1".
-        std::string name = GetStateName(entry.state);
-        if (name.rfind("STATE_SCREEN_", 0) == 0)
-            name = name.substr(13);
+        const std::string name = SceneName(entry.state);
         if (!only.empty() && ("," + only + ",").find("," + name + ",") == std::string::npos)
             continue;
         const std::string pending = benchgame::EnterAtRest(*s.app, s.clock, *s.ws, entry.state, kFrameMs, kW, kH);
@@ -703,7 +718,7 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
             if (!ImageLib::WritePNGImage(pngFolder + "/" + name + ".png", &png))
                 std::fprintf(stderr, "bench_scene: cannot write %s/%s.png\n", pngFolder.c_str(), name.c_str());
         }
-        if (top >= 0.9) {
+        if (top >= benchgame::kOneColourLimit) {
             std::printf("%-6s FAILED: its frame is %.1f %% one colour\n", name.c_str(), 100.0 * top);
             failed.push_back(name);
             continue;
@@ -836,47 +851,99 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
     }
     return 0;
 }
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     setenv("GV_BACKEND", "headless", 0);
-    // --desktop=WxH is ours: taken out before Google Benchmark reads the rest.
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--desktop=", 10) == 0) {
-            if (std::sscanf(argv[i] + 10, "%dx%d", &gDesktopW, &gDesktopH) != 2 || gDesktopW <= 0 || gDesktopH <= 0) {
-                std::fprintf(stderr, "--desktop=WIDTHxHEIGHT\n");
-                return 1;
-            }
-            continue;
-        }
-        argv[kept++] = argv[i];
-    }
-    argc = kept;
+    // Google Benchmark's own options go to it; every other one is read here, before the game
+    // starts, so that a wrong one ends at once.
+    std::vector<char*> benchmarkArgs{argv[0]};
+    std::vector<const char*> ownArgs{argv[0]};
     for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--paced=", 8) == 0) {
-            const double seconds = std::atof(argv[i] + 8);
-            return RunPaced(seconds > 0 ? seconds : 10.0);
-        }
-    bool googleBenchmark = false, window = false;
-    int rounds = 5;
+        (std::strncmp(argv[i], "--benchmark_", 12) == 0 ? benchmarkArgs.push_back(argv[i]) : ownArgs.push_back(argv[i]));
+    InstallGameScenes();
+    bool window = false;
+    long rounds = 5;
+    double pacedSeconds = 0;
     std::string only, pngFolder;
-    for (int i = 1; i < argc; ++i) {
-        googleBenchmark |= std::strncmp(argv[i], "--benchmark", 11) == 0;
-        window |= std::strcmp(argv[i], "--window") == 0;
-        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
-            rounds = std::max(1, std::atoi(argv[i] + 9));
-        if (std::strncmp(argv[i], "--scenes=", 9) == 0)
-            only = argv[i] + 9;
-        if (std::strncmp(argv[i], "--png=", 6) == 0) {
-            pngFolder = argv[i] + 6;
-            std::error_code ec;
-            fs::create_directories(pngFolder, ec);
-        }
+    Fw::TOptionTable table;
+    table.program = "bench_scene";
+    table.synopsis = "bench_scene [--scenes=NAME,...] [--rounds=N] [--png=FOLDER] [--window] [--desktop=WxH]\n"
+                     "       bench_scene --paced=SECONDS\n"
+                     "       bench_scene --benchmark_filter=... (Google Benchmark's cases)";
+    table.about = "Walks the catalogue's scenes at rest and prints each frame's costs beside pixman's on equal work; "
+                  "exit 1 when a scene is not at rest or the two pictures differ.";
+    table.options = {
+        {"--scenes", "NAME,...", "only these scenes of the catalogue (01,02H1,...)",
+         [&only](const std::string& v) -> std::string {
+             std::string rest = v;
+             for (size_t at = 0; at <= v.size();) {
+                 const size_t comma = std::min(v.find(',', at), v.size());
+                 const std::string name = v.substr(at, comma - at);
+                 const auto& scenes = GetSceneCatalogue();
+                 if (std::none_of(scenes.begin(), scenes.end(),
+                                  [&name](const TSceneEntry& e) { return SceneName(e.state) == name; }))
+                     return "--scenes: no scene \"" + name + "\" in the catalogue";
+                 at = comma + 1;
+             }
+             only = v;
+             return {};
+         }},
+        {"--rounds", "N", "rounds of 40 frames per scene (default 5), from 1 to 1000",
+         [&rounds](const std::string& v) -> std::string {
+             return WholeNumber(v, 1, 1000, rounds) ? std::string() : "--rounds takes a number from 1 to 1000, not \"" + v + "\"";
+         }},
+        {"--png", "FOLDER", "write each scene's measured frame as FOLDER/<scene>.png",
+         [&pngFolder](const std::string& v) -> std::string {
+             if (v.empty())
+                 return "--png needs a folder";
+             pngFolder = v;
+             return {};
+         }},
+        {"--window", nullptr, "also present each frame into a 1920 x 1080 window's picture",
+         [&window](const std::string&) -> std::string {
+             window = true;
+             return {};
+         }},
+        {"--desktop", "WxH", "the desktop the game's window sits on (default 1280x960)",
+         [](const std::string& v) -> std::string {
+             long w = 0, h = 0;
+             const size_t x = v.find('x');
+             if (x == std::string::npos || !WholeNumber(v.substr(0, x), 1, 16384, w) ||
+                 !WholeNumber(v.substr(x + 1), 1, 16384, h))
+                 return "--desktop takes WIDTHxHEIGHT, each from 1 to 16384, not \"" + v + "\"";
+             gDesktopW = int(w);
+             gDesktopH = int(h);
+             return {};
+         }},
+        {"--paced", "SECONDS", "run the first scene in the game's own loop for SECONDS of real time instead",
+         [&pacedSeconds](const std::string& v) -> std::string {
+             long s = 0;
+             if (!WholeNumber(v, 1, 3600, s))
+                 return "--paced takes seconds from 1 to 3600, not \"" + v + "\"";
+             pacedSeconds = double(s);
+             return {};
+         }},
+    };
+    const Fw::TParsedArgs parsed = Fw::ParseOptions(table, int(ownArgs.size()), ownArgs.data());
+    if (parsed.action != Fw::TParsedArgs::Action::Run)
+        return Fw::PrintReply(Fw::OptionReply(table, parsed));
+    if (!parsed.operands.empty())
+        return Fw::PrintReply(Fw::UsageError(table, "unexpected argument " + parsed.operands.front()));
+    if (pacedSeconds > 0)
+        return RunPaced(pacedSeconds);
+    if (!pngFolder.empty()) {
+        std::error_code ec;
+        fs::create_directories(pngFolder, ec);
+        if (ec)
+            return Fw::PrintReply(Fw::UsageError(table, "--png: cannot make " + pngFolder + ": " + ec.message()));
     }
-    if (!googleBenchmark)
-        return RunSceneTable(rounds, 40, window, only, pngFolder);
+    if (benchmarkArgs.size() == 1)
+        return RunSceneTable(int(rounds), 40, window, only, pngFolder);
+    argc = int(benchmarkArgs.size());
+    argv = benchmarkArgs.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

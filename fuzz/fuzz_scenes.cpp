@@ -31,7 +31,7 @@
 #include "scenes/Scenes.h"
 #include "scenes/common/ChapterScene.h"
 #include "studio/hxGameClock.h"
-#include "tests/scenes/MouseMoves.h"
+#include "harness/MouseMoves.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // bench_scene's set-up: a scene entered as a player enters it comes to rest showing the scene,
 // not a cover layer; the set-up that stopped every animation after the switch froze the
 // fade-in's black cover over it, and the check must see that.
-#include "bench/SceneAtRest.h"
+#include "harness/SceneAtRest.h"
+#include "studio/hxScreen.h"
 #include "platform/ddraw/DDAdapter.h"
 #include "tests/scenes/SceneTest.h"
 
@@ -50,6 +51,31 @@ TEST_F(SceneAtRest, AFadeStoppedOnItsFirstFrameIsNotARestingScene)
     Frames(120);
     EXPECT_EQ(benchgame::EntryPending(*app, STATE_SCREEN_02H1), "the fade layer covers the scene");
     EXPECT_GE(TopColourShare(), 0.9);
+}
+
+// What covers a scene at rest without changing its colours much (a window of the HUD, a
+// uniform dimming) is refused by what is open, not by the frame's colours.
+TEST_F(SceneAtRest, AWindowOrAnOverlayColourOverTheSceneIsNotARestingScene)
+{
+    ASSERT_EQ(benchgame::EnterAtRest(*app, clock, *ws, STATE_SCREEN_01, kFrameMs, 1024, 768), "");
+
+    // The journal, opened as a player opens it: the HUD's book button.
+    ASSERT_TRUE(Click("GAMEMENU_L_book"));
+    Frames(30);
+    ASSERT_TRUE(app->InGameMenu().IsJournalOpen());
+    EXPECT_EQ(benchgame::EntryPending(*app, STATE_SCREEN_01), "the journal is open");
+    app->InGameMenu().CloseJournal();
+    Seconds(2);
+    ASSERT_FALSE(app->InGameMenu().IsJournalOpen());
+    EXPECT_EQ(benchgame::EntryPending(*app, STATE_SCREEN_01), "");
+
+    // The scene's root dimmed to black at alpha 160.
+    auto* root = dynamic_cast<hxScreen*>(hxManager::Get()->FindWidget("Screen")->GetFwWidget());
+    ASSERT_NE(root, nullptr);
+    root->overlayColor = Fw::Color(0, 0, 0, 160);
+    EXPECT_EQ(benchgame::EntryPending(*app, STATE_SCREEN_01), "a layout root's overlay colour covers the scene (alpha 160)");
+    root->overlayColor = Fw::Color(0, 0, 0, 0);
+    EXPECT_EQ(benchgame::EntryPending(*app, STATE_SCREEN_01), "");
 }
 
 } // namespace

@@ -24,7 +24,7 @@
 #include "scenes/Scenes.h"
 #include "studio/hxGameClock.h"
 #include "studio/hxManager.h"
-#include "tests/scenes/MouseMoves.h"
+#include "harness/MouseMoves.h"
 
 #include <set>
 #include "tests/support/TestSupport.h"

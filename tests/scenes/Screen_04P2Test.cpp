@@ -4,7 +4,7 @@
 #include "scenes/opening/Screen_04P2.h"
 #include "studio/hxCallbacks.h"
 #include "studio/hxXml.h"
-#include "tests/scenes/MouseMoves.h"
+#include "harness/MouseMoves.h"
 #include "tests/scenes/SceneTest.h"
 
 #include <vector>

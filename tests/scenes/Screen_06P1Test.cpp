@@ -6,7 +6,7 @@
 #include "scenes/opening/Screen_06P1.h"
 #include "studio/hxAnimationManager.h"
 #include "studio/hxCallbacks.h"
-#include "tests/scenes/MouseMoves.h"
+#include "harness/MouseMoves.h"
 #include "tests/scenes/SceneTest.h"
 
 namespace gvtest {

@@ -2,7 +2,7 @@
 // to the street, a bar saved mid-drag, the skip and the record.
 #include "scenes/salon/Screen_27.h"
 #include "scenes/salon/Screen_27P1.h"
-#include "tests/scenes/MouseMoves.h"
+#include "harness/MouseMoves.h"
 #include "tests/scenes/SceneTest.h"
 
 #include <tinyxml.h>

@@ -8,7 +8,7 @@
 #include "scenes/bonus/Screen_45P1.h"
 #include "sound/SoundEffects.h"
 #include "sound/TrackManager.h"
-#include "tests/scenes/MouseMoves.h"
+#include "harness/MouseMoves.h"
 #include "tests/scenes/SceneTest.h"
 
 #include <algorithm>

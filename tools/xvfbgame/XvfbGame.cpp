@@ -38,7 +38,7 @@
 #include "platform/window/WindowSystem.h"
 #include "studio/hxGameClock.h"
 #include "studio/hxManager.h"
-#include "tests/scenes/MouseMoves.h"
+#include "harness/MouseMoves.h"
 #include "tools/xvfbframe/XReadBack.h"
 #include "tools/xvfbgame/XPlayer.h"
 
