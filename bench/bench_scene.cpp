@@ -311,6 +311,15 @@ public:
     explicit OursLayers(FirstScene& s) : screen(s.app->display ? s.app->display->screenImage : nullptr)
     {
         CollectLayers(*s.app->widgetManager, 0, 0, layers);
+        // The background: the first layer, when it is opaque and covers the whole screen.
+        if (!layers.empty()) {
+            const Layer& l = layers.front();
+            l.image->AnalyseAlpha();
+            if (!l.image->hasTransparency && !l.image->hasPartialAlpha && l.angle == 0 && l.colour.alpha == 255 &&
+                l.fx <= 0 && l.fy <= 0 && l.fx + float(l.dw) >= float(s.app->width) &&
+                l.fy + float(l.dh) >= float(s.app->height))
+                background = 0;
+        }
     }
     bool Ready() const { return screen && !layers.empty(); }
     // One frame of the layers; returns how many the walk left out, and marks in `drawn`
@@ -348,8 +357,13 @@ public:
             lg.translateX = l.fx;
             lg.translateY = l.fy;
             l.widget->DrawContent(lg);
-            if (!layerMs.empty())
-                layerMs[index] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            if (!layerMs.empty() || int(index) == background) {
+                const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                if (!layerMs.empty())
+                    layerMs[index] += ms;
+                if (int(index) == background)
+                    backgroundMs = ms;
+            }
         }
         return skipped;
     }
@@ -357,6 +371,8 @@ public:
     Fw::DDImage* screen;
     std::vector<Layer> layers;
     std::vector<double> layerMs; // summed per layer while not empty (GV_BENCH_LAYERS)
+    int background = -1;         // the full-screen opaque first layer, -1 when there is none
+    double backgroundMs = 0;     // its drawing time in the last frame
 };
 
 double MsSince(std::chrono::steady_clock::time_point t0)
@@ -384,46 +400,186 @@ BENCHMARK(BM_OursSameLayers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 #if defined(GV_HAVE_PIXMAN)
 
-uint16_t Wide(int channel)
+// pixman's MUL_UN8: x * y / 255 rounded to nearest.
+uint32_t MulUn8(uint32_t x, uint32_t y)
 {
-    return uint16_t(std::clamp(channel, 0, 255) * 257);
+    const uint32_t t = x * y + 128;
+    return (t + (t >> 8)) >> 8;
 }
 
-// pixman composing the same picture onto x8r8g8b8: the fill, then every layer's image in its
-// premultiplied form at its place and size (a rotated one turned by its angle about its
-// centre, point-sampled), with the layer's draw colour as a solid mask where it is not opaque
-// white (per channel where it is not white).
+// The screen image's pixels (32-bit), locked while this lives.
+struct ScreenPixels {
+    Fw::DDImage* image;
+    uint8_t* bits = nullptr;
+    int pitch = 0, width = 0, height = 0;
+    explicit ScreenPixels(Fw::DDImage* screen) : image(screen)
+    {
+        if (!image || !image->LockSurface())
+            return;
+        const platform::DDSURFACEDESC2& d = image->lockDesc;
+        if (d.surface && d.pixelFormat.rgbBitCount == 32) {
+            bits = static_cast<uint8_t*>(d.surface);
+            pitch = d.pitch;
+            width = int(d.width);
+            height = int(d.height);
+        }
+    }
+    ~ScreenPixels()
+    {
+        if (image)
+            image->UnlockSurface();
+    }
+    ScreenPixels(const ScreenPixels&) = delete;
+    ScreenPixels& operator=(const ScreenPixels&) = delete;
+    uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(bits + size_t(y) * size_t(pitch)); }
+};
+
+// Which texel our walk takes for each pixel of a layer: the layer drawn once, by its own
+// drawing, from texels that name themselves (opaque, their index plus one) with its colour
+// white, onto a cleared screen. Every pixel of `box` holds its texel's index, or -1.
+struct Sampling {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::vector<int32_t> texel;
+    std::string problem; // why the layer's texels could not be read back
+    int32_t At(int x, int y) const { return texel[size_t(y - y0) * size_t(x1 - x0) + size_t(x - x0)]; }
+};
+
+Sampling ProbeSampling(const Layer& l, ScreenPixels& screen)
+{
+    Sampling out;
+    Fw::MemoryImage& img = *l.image;
+    const int w = img.width, h = img.height;
+    const size_t count = size_t(w) * size_t(h);
+    if (count >= 0xFFFFFFu) {
+        out.problem = "too many texels to name";
+        return out;
+    }
+    // The image keeps its alpha flags, so the draw takes the path it takes with its own texels.
+    const std::vector<uint32_t> pixels(img.GetPixels(), img.GetPixels() + count);
+    const bool fixed = img.alphaFlagsFixed, transparent = img.hasTransparency, partial = img.hasPartialAlpha,
+               due = img.alphaAnalysisDue;
+    std::vector<uint32_t> named(count);
+    for (size_t i = 0; i < count; ++i)
+        named[i] = 0xFF000000u | uint32_t(i + 1);
+    img.SetPixels(named.data(), w, h, false);
+    img.alphaFlagsFixed = true;
+    img.hasTransparency = transparent;
+    img.hasPartialAlpha = partial;
+    hxBitmapWidget& b = *l.widget;
+    const Fw::Color colour = b.colour, animColor = b.animColor;
+    const bool additive = b.additive;
+    b.colour = Fw::Color::White;
+    b.animColor = Fw::Color::White;
+    b.additive = false;
+    for (int y = 0; y < screen.height; ++y)
+        std::memset(screen.Row(y), 0, size_t(screen.width) * 4);
+    Fw::Graphics g(screen.image);
+    g.translateX = l.fx;
+    g.translateY = l.fy;
+    b.DrawContent(g);
+    b.colour = colour;
+    b.animColor = animColor;
+    b.additive = additive;
+    img.SetPixels(pixels.data(), w, h, false);
+    img.alphaFlagsFixed = fixed;
+    img.hasTransparency = transparent;
+    img.hasPartialAlpha = partial;
+    img.alphaAnalysisDue = due;
+
+    out.x0 = screen.width;
+    out.y0 = screen.height;
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x)
+            if (screen.Row(y)[x] & 0xFFFFFFu) {
+                out.x0 = std::min(out.x0, x);
+                out.y0 = std::min(out.y0, y);
+                out.x1 = std::max(out.x1, x + 1);
+                out.y1 = std::max(out.y1, y + 1);
+            }
+    if (out.x1 <= out.x0) {
+        out.x0 = out.y0 = out.x1 = out.y1 = 0;
+        return out;
+    }
+    out.texel.reserve(size_t(out.x1 - out.x0) * size_t(out.y1 - out.y0));
+    for (int y = out.y0; y < out.y1; ++y)
+        for (int x = out.x0; x < out.x1; ++x) {
+            const uint32_t v = screen.Row(y)[x] & 0xFFFFFFu;
+            if (v > count && out.problem.empty())
+                out.problem = "the draw did not read the image's own texels (another image shown, or a tint)";
+            out.texel.push_back(v == 0 || v > count ? -1 : int32_t(v - 1));
+        }
+    return out;
+}
+
+// A step m and offset c (16.16) with ((m * i + c) >> 16) == t[i] for every i, the step
+// nearest the mean; false when no such pair exists.
+bool FitSteps(const std::vector<int>& t, int64_t& m, int64_t& c)
+{
+    const int64_t n = int64_t(t.size());
+    if (n == 1) {
+        m = 0x10000;
+        c = int64_t(t[0]) << 16;
+        return true;
+    }
+    const int64_t mean = ((int64_t(t.back()) - t.front()) << 16) / (n - 1);
+    const int64_t reach = 0x10000 / (n - 1) + 2;
+    for (int64_t k = 0; k <= reach; ++k)
+        for (int64_t candidate : {mean - k, mean + k}) {
+            int64_t lo = INT64_MIN, hi = INT64_MAX;
+            for (int64_t i = 0; i < n && lo <= hi; ++i) {
+                lo = std::max(lo, (int64_t(t[size_t(i)]) << 16) - candidate * i);
+                hi = std::min(hi, (int64_t(t[size_t(i)]) << 16) + 0xFFFF - candidate * i);
+            }
+            if (lo <= hi) {
+                m = candidate;
+                c = lo;
+                return true;
+            }
+        }
+    return false;
+}
+
+// pixman composing what our walk draws, on its own x8r8g8b8 picture of the screen's size: each
+// layout root's colour fill where the walk fills (the root's rectangle but the cover's inside),
+// then each layer the walk draws from a source baked once from the layer's image and colour
+// by the walk's per-texel rules (premultiplied, with the kept and the opaque texels as the
+// walk keeps and stores them), at the pixels and with the texels the walk takes (its step
+// and offset read back from a probe draw: a translation, or a scale as a pixman transform),
+// OVER, or SRC where every pixel is opaque.
 class PixmanLayers {
 public:
-    // Every visible bitmap layer, or only those marked in `only` (the ones our walk draws).
-    explicit PixmanLayers(FirstScene& s, const std::vector<bool>* only = nullptr)
+    PixmanLayers(FirstScene& s, const OursLayers& ours, const std::vector<bool>& drawn)
     {
-        CollectLayers(*s.app->widgetManager, 0, 0, layers);
-        if (only && only->size() == layers.size()) {
-            std::vector<Layer> kept;
-            for (size_t k = 0; k < layers.size(); ++k)
-                if ((*only)[k])
-                    kept.push_back(layers[k]);
-            layers.swap(kept);
+        ScreenPixels screen(ours.screen);
+        width = screen.width;
+        height = screen.height;
+        dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, std::max(width, 1), std::max(height, 1), nullptr, 0);
+        if (!screen.bits)
+            return;
+        // The probes draw over the screen: its picture comes back afterwards.
+        std::vector<uint32_t> saved(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&saved[size_t(y) * size_t(width)], screen.Row(y), size_t(width) * 4);
+        hxScreen* filled = nullptr;
+        for (size_t k = 0; k < ours.layers.size(); ++k) {
+            const Layer& l = ours.layers[k];
+            if (l.root && l.root != filled) {
+                filled = l.root;
+                AddFill(*l.root, l.rootX, l.rootY, screen.image);
+            }
+            if (k < drawn.size() && drawn[k])
+                AddLayer(l, screen);
         }
-        images.resize(layers.size());
-        for (size_t k = 0; k < layers.size(); ++k)
-            Prepare(layers[k], images[k]);
-        dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, nullptr, 0);
-        const Fw::Color back =
-            !layers.empty() && layers.front().root ? layers.front().root->screenColor : Fw::Color(0, 0, 0);
-        const pixman_color_t fill{Wide(back.red), Wide(back.green), Wide(back.blue), 0xFFFF};
-        solid = pixman_image_create_solid_fill(&fill);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(screen.Row(y), &saved[size_t(y) * size_t(width)], size_t(width) * 4);
+        (void)s;
     }
     ~PixmanLayers()
     {
-        pixman_image_unref(solid);
         pixman_image_unref(dst);
-        for (Image& p : images) {
-            pixman_image_unref(p.image);
-            if (p.mask)
-                pixman_image_unref(p.mask);
-        }
+        for (Step& st : steps)
+            if (st.image)
+                pixman_image_unref(st.image);
     }
     PixmanLayers(const PixmanLayers&) = delete;
     PixmanLayers& operator=(const PixmanLayers&) = delete;
@@ -431,110 +587,341 @@ public:
     void Frame()
     {
         std::chrono::steady_clock::time_point t0;
-        if (!layerMs.empty())
-            t0 = std::chrono::steady_clock::now();
-        pixman_image_composite32(PIXMAN_OP_SRC, solid, nullptr, dst, 0, 0, 0, 0, 0, 0, kW, kH);
-        if (!layerMs.empty())
-            fillMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        for (size_t k = 0; k < layers.size(); ++k) {
+        for (size_t k = 0; k < steps.size(); ++k) {
+            const Step& st = steps[k];
             if (!layerMs.empty())
                 t0 = std::chrono::steady_clock::now();
-            const Image& i = images[k];
-            if (i.rotated)
-                pixman_image_composite32(PIXMAN_OP_OVER, i.image, i.mask, dst, 0, 0, 0, 0, i.bx, i.by, i.bw, i.bh);
+            if (!st.image)
+                pixman_image_fill_rectangles(PIXMAN_OP_SRC, dst, &st.fill, int(st.rects.size()), st.rects.data());
             else
-                pixman_image_composite32(i.opaque && !i.mask ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, i.image, i.mask, dst, 0,
-                                         0, 0, 0, layers[k].x, layers[k].y, layers[k].dw, layers[k].dh);
-            if (!layerMs.empty())
-                layerMs[k] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                pixman_image_composite32(st.op, st.image, nullptr, dst, st.srcX, st.srcY, 0, 0, st.x, st.y, st.w, st.h);
+            if (!layerMs.empty()) {
+                const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                if (st.layer >= 0)
+                    layerMs[size_t(st.layer)] += ms;
+                else
+                    fillMs += ms;
+            }
         }
         benchmark::DoNotOptimize(pixman_image_get_data(dst));
     }
 
-    std::vector<Layer> layers;
-    std::vector<double> layerMs; // summed per layer while not empty (GV_BENCH_LAYERS)
-    double fillMs = 0;
-
-private:
-    struct Image {
-        std::vector<uint32_t> pixels;
-        bool opaque = true;
-        pixman_image_t* image = nullptr;
-        pixman_image_t* mask = nullptr;
-        // A rotated layer is composed over its bounding box, point-sampled as ours draws it.
-        bool rotated = false;
-        int bx = 0, by = 0, bw = 0, bh = 0;
-    };
-
-    static void Prepare(const Layer& l, Image& p)
+    // Starts pixman's picture from the screen's.
+    void CopyScreen(Fw::DDImage* image)
     {
-        const int w = l.image->width, h = l.image->height;
-        const uint32_t* px = l.image->GetPixels();
-        p.pixels.resize(size_t(w) * size_t(h));
-        for (size_t i = 0; i < p.pixels.size(); ++i) {
-            const uint32_t c = px[i], a = c >> 24;
-            p.opaque = p.opaque && a == 255;
-            p.pixels[i] = a << 24 | ((c >> 16 & 255) * a / 255) << 16 | ((c >> 8 & 255) * a / 255) << 8 |
-                          (c & 255) * a / 255;
-        }
-        p.image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, p.pixels.data(), w * 4);
-        if (l.angle != 0) {
-            const double c = std::cos(l.angle), sn = std::sin(l.angle);
-            const double bw = std::abs(l.dw * c) + std::abs(l.dh * sn), bh = std::abs(l.dw * sn) + std::abs(l.dh * c);
-            p.rotated = true;
-            p.bw = int(std::ceil(bw));
-            p.bh = int(std::ceil(bh));
-            p.bx = int(std::lround(l.fx + l.dw * 0.5 - p.bw * 0.5));
-            p.by = int(std::lround(l.fy + l.dh * 0.5 - p.bh * 0.5));
-            // Box coordinates to the picture's: about the box centre, unrotated, unscaled.
-            const double kx = double(w) / l.dw, ky = double(h) / l.dh;
-            pixman_f_transform_t f;
-            pixman_f_transform_init_identity(&f);
-            f.m[0][0] = c * kx;
-            f.m[0][1] = sn * kx;
-            f.m[0][2] = -(c * p.bw * 0.5 + sn * p.bh * 0.5) * kx + w * 0.5;
-            f.m[1][0] = -sn * ky;
-            f.m[1][1] = c * ky;
-            f.m[1][2] = (sn * p.bw * 0.5 - c * p.bh * 0.5) * ky + h * 0.5;
-            pixman_transform_t t;
-            pixman_transform_from_pixman_f_transform(&t, &f);
-            pixman_image_set_transform(p.image, &t);
-            pixman_image_set_filter(p.image, PIXMAN_FILTER_NEAREST, nullptr, 0);
-        } else if (l.dw != w || l.dh != h) {
-            pixman_transform_t t;
-            pixman_transform_init_scale(&t, pixman_double_to_fixed(double(w) / l.dw),
-                                        pixman_double_to_fixed(double(h) / l.dh));
-            pixman_image_set_transform(p.image, &t);
-            pixman_image_set_filter(p.image, PIXMAN_FILTER_NEAREST, nullptr, 0);
-        }
-        const Fw::Color& c = l.colour;
-        if (!(c == Fw::Color::White)) {
-            // Our tint scales the colour by the tint's colour and the alpha by its alpha: in
-            // premultiplied form each colour channel by both.
-            const bool white = c.red == 255 && c.green == 255 && c.blue == 255;
-            const pixman_color_t m{Wide(c.red * c.alpha / 255), Wide(c.green * c.alpha / 255),
-                                   Wide(c.blue * c.alpha / 255), Wide(c.alpha)};
-            p.mask = pixman_image_create_solid_fill(&m);
-            if (!white)
-                pixman_image_set_component_alpha(p.mask, 1);
-        }
+        ScreenPixels screen(image);
+        if (!screen.bits || screen.width != width || screen.height != height)
+            return;
+        auto* data = pixman_image_get_data(dst);
+        const int stride = pixman_image_get_stride(dst) / 4;
+        for (int y = 0; y < height; ++y)
+            std::memcpy(data + size_t(y) * size_t(stride), screen.Row(y), size_t(width) * 4);
     }
 
-    std::vector<Image> images;
+    // The layers pixman draws, and what could not be made the same as ours (one line each).
+    int layerCount = 0;
+    std::vector<std::string> unmatched;
+    std::vector<double> layerMs; // summed per drawn layer while not empty (GV_BENCH_LAYERS)
+    double fillMs = 0;
     pixman_image_t* dst = nullptr;
-    pixman_image_t* solid = nullptr;
+    int width = 0, height = 0;
+
+private:
+    struct Step {
+        int layer = -1; // the drawn layer's number, -1 for a fill
+        pixman_image_t* image = nullptr;
+        std::vector<uint32_t> pixels;
+        pixman_op_t op = PIXMAN_OP_OVER;
+        int srcX = 0, srcY = 0, x = 0, y = 0, w = 0, h = 0;
+        pixman_color_t fill{};
+        std::vector<pixman_rectangle16_t> rects;
+    };
+
+    // The root's own fill as its DrawContent makes it (Graphics::FillRectExcept's pieces).
+    void AddFill(hxScreen& root, float rootX, float rootY, Fw::DDImage* image)
+    {
+        Fw::Graphics g(image);
+        g.translateX = rootX;
+        g.translateY = rootY;
+        Fw::DrawnQuad cover;
+        root.CoveringChild(g, Fw::kWidgetFlagsDefault, cover);
+        const Fw::Color c = root.screenColor;
+        if (c.alpha == 0)
+            return;
+        if (c.alpha != 255) {
+            unmatched.push_back(root.GetName() + ": a fill of alpha " + std::to_string(c.alpha) + " is not composed");
+            return;
+        }
+        const Fw::Rect r = Fw::Rect::Intersection(
+            Fw::Rect(int(0.0f + g.translateX), int(0.0f + g.translateY), root.width, root.height), g.clipRect);
+        const Fw::Rect k = Fw::Rect::Intersection(r, cover.Interior());
+        std::vector<Fw::Rect> pieces;
+        if (k.IsEmpty()) {
+            pieces.push_back(r);
+        } else {
+            const int right = r.x + r.width, bottom = r.y + r.height, kRight = k.x + k.width, kBottom = k.y + k.height;
+            pieces = {Fw::Rect(r.x, r.y, r.width, k.y - r.y), Fw::Rect(r.x, kBottom, r.width, bottom - kBottom),
+                      Fw::Rect(r.x, k.y, k.x - r.x, k.height), Fw::Rect(kRight, k.y, right - kRight, k.height)};
+        }
+        Step st;
+        st.fill = {uint16_t(c.red * 257), uint16_t(c.green * 257), uint16_t(c.blue * 257), 0xFFFF};
+        for (const Fw::Rect& p : pieces)
+            if (!p.IsEmpty())
+                st.rects.push_back({int16_t(p.x), int16_t(p.y), uint16_t(p.width), uint16_t(p.height)});
+        if (!st.rects.empty())
+            steps.push_back(std::move(st));
+    }
+
+    // The layer's texels as the walk composes them onto an opaque 32-bit pixel, premultiplied.
+    static std::vector<uint32_t> Bake(const Layer& l, bool& opaque)
+    {
+        Fw::MemoryImage& img = *l.image;
+        img.AnalyseAlpha();
+        const bool blended = img.hasTransparency || img.hasPartialAlpha;
+        const Fw::Color& t = l.colour;
+        const bool tinted = !(t == Fw::Color::White);
+        const uint32_t* px = img.GetPixels();
+        std::vector<uint32_t> out(size_t(img.width) * size_t(img.height));
+        opaque = true;
+        for (size_t i = 0; i < out.size(); ++i) {
+            const uint32_t s = px[i];
+            const uint32_t alpha = blended ? s >> 24 : 255u;
+            if (blended && alpha <= 8) {
+                out[i] = 0; // kept
+                opaque = false;
+                continue;
+            }
+            uint32_t r = s >> 16 & 255, g = s >> 8 & 255, b = s & 255, A = alpha;
+            if (tinted) {
+                r = r * uint32_t(t.red) >> 8;
+                g = g * uint32_t(t.green) >> 8;
+                b = b * uint32_t(t.blue) >> 8;
+                A = alpha * uint32_t(t.alpha) >> 8;
+            }
+            if (A >= 240) {
+                out[i] = 0xFF000000u | r << 16 | g << 8 | b;
+                continue;
+            }
+            opaque = false;
+            out[i] = A << 24 | MulUn8(r, A) << 16 | MulUn8(g, A) << 8 | MulUn8(b, A);
+        }
+        return out;
+    }
+
+    void AddLayer(const Layer& l, ScreenPixels& screen)
+    {
+        const int index = layerCount++;
+        const std::string name = l.widget->GetName();
+        if (l.widget->additive) {
+            unmatched.push_back(name + ": drawn additively, not composed");
+            return;
+        }
+        if (l.widget->generateTileFrames != 0) {
+            unmatched.push_back(name + ": cross-faded tile frames, not composed");
+            return;
+        }
+        const Sampling sampling = ProbeSampling(l, screen);
+        if (!sampling.problem.empty()) {
+            unmatched.push_back(name + ": " + sampling.problem);
+            return;
+        }
+        if (sampling.x1 <= sampling.x0)
+            return; // draws no pixel
+        Step st;
+        st.layer = index;
+        bool opaque = true;
+        st.pixels = Bake(l, opaque);
+        const int w = l.image->width, h = l.image->height;
+        st.image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, st.pixels.data(), w * 4);
+        st.x = sampling.x0;
+        st.y = sampling.y0;
+        st.w = sampling.x1 - sampling.x0;
+        st.h = sampling.y1 - sampling.y0;
+        // Along the axes every pixel of the box is drawn, each column from one texel column
+        // and each row from one texel row.
+        std::vector<int> tx(size_t(st.w)), ty(size_t(st.h));
+        bool axisAligned = true;
+        for (int x = 0; x < st.w; ++x)
+            tx[size_t(x)] = sampling.At(st.x + x, st.y) % w;
+        for (int y = 0; y < st.h; ++y)
+            ty[size_t(y)] = sampling.At(st.x, st.y + y) / w;
+        for (int y = 0; y < st.h && axisAligned; ++y)
+            for (int x = 0; x < st.w && axisAligned; ++x)
+                axisAligned = sampling.At(st.x + x, st.y + y) == ty[size_t(y)] * w + tx[size_t(x)];
+        int64_t mx = 0, cx = 0, my = 0, cy = 0;
+        if (axisAligned && FitSteps(tx, mx, cx) && FitSteps(ty, my, cy)) {
+            if (mx == 0x10000 && my == 0x10000) {
+                st.srcX = tx[0];
+                st.srcY = ty[0];
+            } else {
+                // pixman samples a pixel at its centre, point (i + 0.5) of the box, through
+                // the transform, and takes texel (v - 1) >> 16 of the 16.16 result v; the
+                // offsets make that ((m * i + c) >> 16).
+                pixman_transform_t tr;
+                pixman_transform_init_identity(&tr);
+                tr.matrix[0][0] = pixman_fixed_t(mx);
+                tr.matrix[0][2] = pixman_fixed_t(cx + 1 - ((mx + 1) >> 1));
+                tr.matrix[1][1] = pixman_fixed_t(my);
+                tr.matrix[1][2] = pixman_fixed_t(cy + 1 - ((my + 1) >> 1));
+                pixman_image_set_transform(st.image, &tr);
+                pixman_image_set_filter(st.image, PIXMAN_FILTER_NEAREST, nullptr, 0);
+                st.srcX = 0;
+                st.srcY = 0;
+            }
+            st.op = opaque ? PIXMAN_OP_SRC : PIXMAN_OP_OVER;
+        } else {
+            FitTurned(l, sampling, st, name);
+        }
+        steps.push_back(std::move(st));
+    }
+
+    // A turned layer: the affine map from the box's pixels to texels closest to the walk's
+    // (least squares over the probe's texels), with the offsets that leave fewest pixels on
+    // another texel; the pixels still on another texel are reported.
+    void FitTurned(const Layer& l, const Sampling& sampling, Step& st, const std::string& name)
+    {
+        const int w = l.image->width;
+        double sxx = 0, sxy = 0, syy = 0, sx = 0, sy = 0, n = 0, su[3] = {}, sv[3] = {};
+        for (int y = sampling.y0; y < sampling.y1; ++y)
+            for (int x = sampling.x0; x < sampling.x1; ++x) {
+                const int32_t t = sampling.At(x, y);
+                if (t < 0)
+                    continue;
+                const double X = x - sampling.x0 + 0.5, Y = y - sampling.y0 + 0.5, U = t % w + 0.5, V = t / w + 0.5;
+                sxx += X * X, sxy += X * Y, syy += Y * Y, sx += X, sy += Y, n += 1;
+                su[0] += U * X, su[1] += U * Y, su[2] += U;
+                sv[0] += V * X, sv[1] += V * Y, sv[2] += V;
+            }
+        // Normal equations of U = a X + b Y + c, by Cramer's rule.
+        const double M[3][3] = {{sxx, sxy, sx}, {sxy, syy, sy}, {sx, sy, n}};
+        auto det = [](const double m[3][3]) {
+            return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                   m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+        };
+        auto solve = [&](const double r[3], double out[3]) {
+            const double d = det(M);
+            for (int c = 0; c < 3; ++c) {
+                double m[3][3];
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j < 3; ++j)
+                        m[i][j] = j == c ? r[i] : M[i][j];
+                out[c] = d != 0 ? det(m) / d : 0;
+            }
+        };
+        double pu[3], pv[3];
+        solve(su, pu);
+        solve(sv, pv);
+        pixman_transform_t tr;
+        pixman_transform_init_identity(&tr);
+        tr.matrix[0][0] = pixman_double_to_fixed(pu[0]);
+        tr.matrix[0][1] = pixman_double_to_fixed(pu[1]);
+        tr.matrix[1][0] = pixman_double_to_fixed(pv[0]);
+        tr.matrix[1][1] = pixman_double_to_fixed(pv[1]);
+        // The offsets: the fitted ones moved by up to half a texel, the one with fewest misses.
+        auto misses = [&](pixman_fixed_t ou, pixman_fixed_t ov) {
+            int count = 0;
+            for (int y = sampling.y0; y < sampling.y1; ++y)
+                for (int x = sampling.x0; x < sampling.x1; ++x) {
+                    const int32_t t = sampling.At(x, y);
+                    pixman_vector_t v{{pixman_int_to_fixed(x - sampling.x0) + pixman_fixed_1 / 2,
+                                       pixman_int_to_fixed(y - sampling.y0) + pixman_fixed_1 / 2, pixman_fixed_1}};
+                    tr.matrix[0][2] = ou;
+                    tr.matrix[1][2] = ov;
+                    pixman_transform_point_3d(&tr, &v);
+                    const int u = pixman_fixed_to_int(v.vector[0] - pixman_fixed_e);
+                    const int vv = pixman_fixed_to_int(v.vector[1] - pixman_fixed_e);
+                    const bool inside = u >= 0 && u < w && vv >= 0 && vv < l.image->height;
+                    if (t < 0 ? inside : (!inside || vv * w + u != t))
+                        ++count;
+                }
+            return count;
+        };
+        const pixman_fixed_t u0 = pixman_double_to_fixed(pu[2]), v0 = pixman_double_to_fixed(pv[2]);
+        pixman_fixed_t bestU = u0, bestV = v0;
+        int best = misses(u0, v0);
+        for (int du = -8; du <= 8 && best > 0; ++du)
+            for (int dv = -8; dv <= 8 && best > 0; ++dv) {
+                const pixman_fixed_t ou = u0 + du * (pixman_fixed_1 / 16), ov = v0 + dv * (pixman_fixed_1 / 16);
+                const int m = misses(ou, ov);
+                if (m < best) {
+                    best = m;
+                    bestU = ou;
+                    bestV = ov;
+                }
+            }
+        tr.matrix[0][2] = bestU;
+        tr.matrix[1][2] = bestV;
+        pixman_image_set_transform(st.image, &tr);
+        pixman_image_set_filter(st.image, PIXMAN_FILTER_NEAREST, nullptr, 0);
+        st.srcX = 0;
+        st.srcY = 0;
+        st.op = PIXMAN_OP_OVER;
+        if (best > 0)
+            unmatched.push_back(name + ": turned " + std::to_string(l.widget->rotate) + " degrees, " +
+                                std::to_string(best) + " of its " + std::to_string(st.w * st.h) +
+                                " box pixels take another texel than ours (no affine pixman sampling takes the "
+                                "walk's, whose two triangles step their texels apart)");
+    }
+
+    std::vector<Step> steps;
 };
+
+// Where our screen and pixman's picture differ after one frame of each from the same start.
+struct Identity {
+    // Pixels whose largest channel difference is 1, 2 or 3 (what the blend's rounding alone
+    // gives), more than 3.
+    long off1 = 0, off3 = 0, offMore = 0;
+    int firstX = -1, firstY = -1;
+    uint32_t ours = 0, theirs = 0;
+};
+
+Identity CompareWithScreen(Fw::DDImage* image, const PixmanLayers& pix)
+{
+    Identity r;
+    ScreenPixels screen(image);
+    if (!screen.bits || screen.width != pix.width || screen.height != pix.height) {
+        r.offMore = -1;
+        return r;
+    }
+    const uint32_t* data = pixman_image_get_data(pix.dst);
+    const int stride = pixman_image_get_stride(pix.dst) / 4;
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x) {
+            // The x byte of x8r8g8b8 is no part of the picture.
+            const uint32_t a = screen.Row(y)[x] & 0xFFFFFFu, b = data[size_t(y) * size_t(stride) + size_t(x)] & 0xFFFFFFu;
+            if (a == b)
+                continue;
+            int most = 0;
+            for (int shift = 0; shift < 24; shift += 8)
+                most = std::max(most, std::abs(int(a >> shift & 255) - int(b >> shift & 255)));
+            (most > 3 ? r.offMore : most > 1 ? r.off3 : r.off1)++;
+            if (most > 3 && r.firstX < 0) {
+                r.firstX = x;
+                r.firstY = y;
+                r.ours = a;
+                r.theirs = b;
+            }
+        }
+    return r;
+}
 
 void BM_PixmanSameLayers(benchmark::State& state)
 {
-    PixmanLayers peer(Scene());
+    OursLayers ours(Scene());
+    if (!ours.Ready()) {
+        state.SkipWithError("no screen image or no layers");
+        return;
+    }
+    std::vector<bool> drawn;
+    ours.Frame(&drawn);
+    PixmanLayers peer(Scene(), ours, drawn);
     gPixmanMs.clear();
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         peer.Frame();
         gPixmanMs.push_back(MsSince(t0));
     }
-    state.counters["layers"] = double(peer.layers.size());
+    state.counters["layers"] = double(peer.layerCount);
 }
 BENCHMARK(BM_PixmanSameLayers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -546,11 +933,13 @@ void BM_SameLayersInTurn(benchmark::State& state)
 {
     FirstScene& s = Scene();
     OursLayers ours(s);
-    PixmanLayers peer(s);
     if (!ours.Ready()) {
         state.SkipWithError("no screen image or no layers");
         return;
     }
+    std::vector<bool> drawn;
+    ours.Frame(&drawn);
+    PixmanLayers peer(s, ours, drawn);
     gOursTurnMs.clear();
     gPixmanTurnMs.clear();
     for (auto _ : state) {
@@ -684,29 +1073,31 @@ FrameCpu TimedFrame(FirstScene& s)
 
 // Per scene of the catalogue, in its order, in one game: the scene entered as a player enters
 // it and at rest (EnterAtRest), then rounds of frames, each round's median kept; the printed
-// figure is the median of the rounds. A scene that does not come to rest, or whose frame is
-// 90 % or more one colour (a cover layer, not the scene), fails the table. With `window` the
-// frame is also presented into a 1920 x 1080 picture as the SDL back end does without a GPU
-// renderer: the frame's changed rows, and every row.
+// figure is the median of the rounds. After every scene the first one is measured again, so
+// that a cost that grows with the scenes a session visited shows. A scene that does not come
+// to rest, whose frame is kOneColourLimit or more one colour, or whose equal-work pictures
+// (ours and pixman's, one frame each from the same start) differ in a byte, fails the table.
+// With `window` the frame is also presented into a 1920 x 1080 picture as the SDL back end
+// does without a GPU renderer: the frame's changed rows, and every row.
 int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string& only, const std::string& pngFolder)
 {
     FirstScene& s = Scene();
-    std::printf("%-6s %7s %6s %6s %5s %8s %8s %8s %8s %8s %8s %9s %6s", "scene", "size", "layers", "drawn", "top%",
-                "update", "draw", "present", "cpu ms", "wall ms", "ours ms", "pixman ms", "ratio");
+    std::printf("%-7s %7s %6s %6s %5s %8s %8s %8s %8s %8s %8s %8s %9s %6s %-14s", "scene", "size", "layers", "drawn",
+                "top%", "update", "draw", "present", "bg ms", "cpu ms", "wall ms", "ours ms", "pixman ms", "ratio",
+                "identity");
     if (window)
         std::printf(" %9s %9s %6s", "1920 ms", "whole ms", "rows");
     std::printf("\n");
-    std::vector<double> ratios, cpuFrames;
-    std::vector<std::string> failed;
-    for (const TSceneEntry& entry : GetSceneCatalogue()) {
-        const std::string name = SceneName(entry.state);
-        if (!only.empty() && ("," + only + ",").find("," + name + ",") == std::string::npos)
-            continue;
-        const std::string pending = benchgame::EnterAtRest(*s.app, s.clock, *s.ws, entry.state, kFrameMs, kW, kH);
+    std::vector<std::pair<double, std::string>> ratios;
+    std::vector<double> cpuFrames;
+    std::vector<std::string> failed, differing;
+    long matched = 0;
+    auto measure = [&](int state, const std::string& name) {
+        const std::string pending = benchgame::EnterAtRest(*s.app, s.clock, *s.ws, state, kFrameMs, kW, kH);
         if (!pending.empty()) {
-            std::printf("%-6s FAILED: its entry did not complete: %s\n", name.c_str(), pending.c_str());
+            std::printf("%-7s FAILED: not at rest: %s\n", name.c_str(), pending.c_str());
             failed.push_back(name);
-            continue;
+            return;
         }
         s.Draw();
         const platform::PresentedFrame shown = platform::DDAdapter::Get().LastFrame();
@@ -719,12 +1110,12 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
                 std::fprintf(stderr, "bench_scene: cannot write %s/%s.png\n", pngFolder.c_str(), name.c_str());
         }
         if (top >= benchgame::kOneColourLimit) {
-            std::printf("%-6s FAILED: its frame is %.1f %% one colour\n", name.c_str(), 100.0 * top);
+            std::printf("%-7s FAILED: its frame is %.1f %% one colour\n", name.c_str(), 100.0 * top);
             failed.push_back(name);
-            continue;
+            return;
         }
         std::vector<double> updateRounds, drawRounds, presentRounds, cpuRounds, wallRounds, windowRounds, wholeRounds,
-            rowRounds, oursRounds, pixRounds;
+            rowRounds, oursRounds, pixRounds, backgroundRounds;
         for (int r = 0; r < rounds; ++r) {
             std::vector<double> u, d, p, c, w;
             for (int i = 0; i < framesPerRound; ++i) {
@@ -765,18 +1156,31 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
         // The headless kept frame is whole again.
         s.Draw();
         int layerCount = 0, drawnCount = 0;
+        std::string identity = "-";
 #if defined(GV_HAVE_PIXMAN)
         OursLayers walk(s);
         std::vector<bool> drawn;
         if (walk.Ready()) {
             walk.Frame(&drawn);
-            PixmanLayers pix(s, &drawn);
+            PixmanLayers pix(s, walk, drawn);
+            // One frame of each from the same picture, compared byte for byte.
+            pix.CopyScreen(walk.screen);
+            walk.Frame();
+            pix.Frame();
+            const Identity id = CompareWithScreen(walk.screen, pix);
+            if (id.off1 == 0 && id.off3 == 0 && id.offMore == 0 && pix.unmatched.empty()) {
+                identity = "same";
+                ++matched;
+            } else {
+                identity = std::to_string(id.off1) + "/" + std::to_string(id.off3) + "/" + std::to_string(id.offMore);
+                differing.push_back(name);
+            }
             // With GV_BENCH_LAYERS set: each layer, whether the walk draws it, and its mean
             // drawing time over 50 frames, beside pixman's for the same layer.
             if (std::getenv("GV_BENCH_LAYERS")) {
                 pix.Frame(); // its picture's pages are touched outside the sums
                 walk.layerMs.assign(walk.layers.size(), 0.0);
-                pix.layerMs.assign(pix.layers.size(), 0.0);
+                pix.layerMs.assign(size_t(pix.layerCount), 0.0);
                 for (int i = 0; i < 50; ++i) {
                     walk.Frame();
                     pix.Frame();
@@ -799,57 +1203,101 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
             walk.layerMs.clear();
             pix.layerMs.clear();
             layerCount = int(walk.layers.size());
-            drawnCount = int(pix.layers.size());
+            drawnCount = pix.layerCount;
             for (int r = 0; r < rounds; ++r) {
-                std::vector<double> o, p;
+                std::vector<double> o, p, bg;
                 for (int i = 0; i < framesPerRound; ++i) {
                     auto t0 = std::chrono::steady_clock::now();
                     walk.Frame();
                     o.push_back(MsSince(t0));
+                    bg.push_back(walk.backgroundMs);
                     t0 = std::chrono::steady_clock::now();
                     pix.Frame();
                     p.push_back(MsSince(t0));
                 }
                 oursRounds.push_back(Median(o));
                 pixRounds.push_back(Median(p));
+                if (walk.background >= 0)
+                    backgroundRounds.push_back(Median(bg));
             }
+            for (const std::string& why : pix.unmatched)
+                std::printf("  %s: not the same as ours: %s\n", name.c_str(), why.c_str());
+            if (id.offMore > 0)
+                std::printf("  %s: %ld pixels differ by more than 3, the first at %d,%d: ours %06X, pixman %06X\n",
+                            name.c_str(), id.offMore, id.firstX, id.firstY, id.ours, id.theirs);
         }
 #endif
         // The frame the walk left behind is the scene's again before the next scene.
         s.Draw();
         const double ours = Median(oursRounds), peer = Median(pixRounds);
         if (ours > 0 && peer > 0)
-            ratios.push_back(peer / ours);
+            ratios.emplace_back(peer / ours, name);
         cpuFrames.push_back(Median(cpuRounds));
-        std::printf("%-6s %3dx%-3d %6d %6d %5.1f %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %9.3f %5.2fx", name.c_str(),
-                    s.app->width, s.app->height, layerCount, drawnCount, 100.0 * top, Median(updateRounds),
-                    Median(drawRounds), Median(presentRounds), Median(cpuRounds), Median(wallRounds), ours, peer,
-                    ours > 0 ? peer / ours : 0.0);
+        char bg[16] = "-";
+        if (!backgroundRounds.empty())
+            std::snprintf(bg, sizeof bg, "%.3f", Median(backgroundRounds));
+        std::printf("%-7s %3dx%-3d %6d %6d %5.1f %8.3f %8.3f %8.3f %8s %8.3f %8.3f %8.3f %9.3f %5.2fx %-14s",
+                    name.c_str(), s.app->width, s.app->height, layerCount, drawnCount, 100.0 * top,
+                    Median(updateRounds), Median(drawRounds), Median(presentRounds), bg, Median(cpuRounds),
+                    Median(wallRounds), ours, peer, ours > 0 ? peer / ours : 0.0, identity.c_str());
         if (window)
             std::printf(" %9.3f %9.3f %6.0f", Median(windowRounds), Median(wholeRounds), Median(rowRounds));
         std::printf("\n");
         std::fflush(stdout);
+    };
+    int first = -1, measured = 0;
+    for (const TSceneEntry& entry : GetSceneCatalogue()) {
+        const std::string name = SceneName(entry.state);
+        if (!only.empty() && ("," + only + ",").find("," + name + ",") == std::string::npos)
+            continue;
+        if (first < 0)
+            first = entry.state;
+        measure(entry.state, name);
+        ++measured;
     }
-    if (!ratios.empty())
-        std::printf("equal-work ratio (pixman time over ours, above 1 is faster): lowest %.2fx, median %.2fx over "
-                    "%zu scenes\n",
-                    *std::min_element(ratios.begin(), ratios.end()), Median(ratios), ratios.size());
+    // The first scene once more, after the others: the update must not have grown with them.
+    if (measured > 1)
+        measure(first, SceneName(first) + " again");
+    if (!ratios.empty()) {
+        std::vector<double> values;
+        for (const auto& r : ratios)
+            values.push_back(r.first);
+        const auto lowest = std::min_element(ratios.begin(), ratios.end());
+        std::printf("equal-work ratio (pixman time over ours, above 1 is faster): median %.2fx, lowest %.2fx (%s); "
+                    "%ld of %zu at or above 1.0x, %ld under 0.85x\n",
+                    Median(values), lowest->first, lowest->second.c_str(),
+                    long(std::count_if(values.begin(), values.end(), [](double v) { return v >= 1.0; })),
+                    values.size(), long(std::count_if(values.begin(), values.end(), [](double v) { return v < 0.85; })));
+    }
     if (!cpuFrames.empty())
         std::printf("drawing thread's CPU per frame (update + draw + present): median %.3f ms, highest %.3f ms\n",
                     Median(cpuFrames), *std::max_element(cpuFrames.begin(), cpuFrames.end()));
+    std::printf("byte identity of the equal-work pictures: %ld of %zu scenes the same\n", matched,
+                size_t(measured + (measured > 1 ? 1 : 0)) - failed.size());
     std::printf("(layers = visible bitmap layers, drawn = those the walk draws, top%% = the frame's pixels in its "
                 "most common colour; update, draw, present and cpu = the drawing thread's CPU time per frame, "
-                "wall = the same frame's wall time; ours and pixman = the drawn layers on equal work, in turn; "
-                "medians of %d rounds of %d frames)\n",
+                "wall = the same frame's wall time; bg = our drawing of the full-screen opaque background layer; "
+                "ours and pixman = the drawn layers on equal work, in turn; identity = the two pictures after one "
+                "frame from the same start: same, or the pixels whose largest channel difference is 1 / 2 or 3 / more; medians of %d rounds of "
+                "%d frames)\n",
                 rounds, framesPerRound);
+    int code = 0;
     if (!failed.empty()) {
         std::string names;
         for (const std::string& n : failed)
             names += (names.empty() ? "" : ", ") + n;
         std::fprintf(stderr, "bench_scene: %zu scene(s) not measured at rest: %s\n", failed.size(), names.c_str());
-        return 1;
+        code = 1;
     }
-    return 0;
+    if (!differing.empty()) {
+        std::string names;
+        for (const std::string& n : differing)
+            names += (names.empty() ? "" : ", ") + n;
+        std::fprintf(stderr, "bench_scene: %zu scene(s) whose equal-work pictures differ: %s\n", differing.size(),
+                     names.c_str());
+        code = 1;
+    }
+    return code;
 }
 
 } // namespace
