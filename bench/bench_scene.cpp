@@ -606,6 +606,17 @@ public:
         benchmark::DoNotOptimize(pixman_image_get_data(dst));
     }
 
+    // pixman's picture as 32-bit rows of `width`.
+    std::vector<uint32_t> Picture() const
+    {
+        std::vector<uint32_t> out(size_t(width) * size_t(height));
+        const uint32_t* data = pixman_image_get_data(dst);
+        const int stride = pixman_image_get_stride(dst) / 4;
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&out[size_t(y) * size_t(width)], data + size_t(y) * size_t(stride), size_t(width) * 4);
+        return out;
+    }
+
     // Starts pixman's picture from the screen's.
     void CopyScreen(Fw::DDImage* image)
     {
@@ -618,8 +629,67 @@ public:
             std::memcpy(data + size_t(y) * size_t(stride), screen.Row(y), size_t(width) * 4);
     }
 
+    // The steps composed by the walk's own per-texel arithmetic today (floor(c * A / 256)
+    // + floor(d * (255 - A) / 256) per channel, the tint's floor(c * t / 256)) onto `picture`
+    // (the screen's start, 32-bit rows of `width`), each layer from the texels the probe read
+    // back: where this and our screen differ, the walk draws something else than the steps
+    // say; where only pixman's picture differs, only the blend's rounding does.
+    // With `contract`, by the blend the walk is to take instead (MUL_UN8(c, A) + MUL_UN8(d,
+    // 255 - A)): where pixman's picture differs from that, pixman does not do what the steps
+    // say (a turned layer's texels).
+    void ComposeReference(std::vector<uint32_t>& picture, bool contract) const
+    {
+        for (const Step& st : steps) {
+            if (!st.image) {
+                for (const pixman_rectangle16_t& r : st.rects)
+                    for (int y = r.y; y < r.y + r.height; ++y)
+                        for (int x = r.x; x < r.x + r.width; ++x)
+                            picture[size_t(y) * size_t(width) + size_t(x)] =
+                                0xFF000000u | uint32_t(st.fill.red >> 8) << 16 | uint32_t(st.fill.green >> 8) << 8 |
+                                uint32_t(st.fill.blue >> 8);
+                continue;
+            }
+            const Layer& l = *st.source;
+            const bool blended = l.image->hasTransparency || l.image->hasPartialAlpha;
+            const Fw::Color& t = l.colour;
+            const bool tinted = !(t == Fw::Color::White);
+            const uint32_t* px = l.image->GetPixels();
+            const Sampling& sm = st.sampling;
+            for (int y = sm.y0; y < sm.y1; ++y)
+                for (int x = sm.x0; x < sm.x1; ++x) {
+                    const int32_t texel = sm.At(x, y);
+                    if (texel < 0)
+                        continue;
+                    const uint32_t sv = px[texel];
+                    const uint32_t alpha = blended ? sv >> 24 : 255u;
+                    if (blended && alpha <= 8)
+                        continue;
+                    uint32_t c[3] = {sv >> 16 & 255, sv >> 8 & 255, sv & 255}, A = alpha;
+                    if (tinted) {
+                        c[0] = c[0] * uint32_t(t.red) >> 8;
+                        c[1] = c[1] * uint32_t(t.green) >> 8;
+                        c[2] = c[2] * uint32_t(t.blue) >> 8;
+                        A = alpha * uint32_t(t.alpha) >> 8;
+                    }
+                    uint32_t& d = picture[size_t(y) * size_t(width) + size_t(x)];
+                    if (A >= 240) {
+                        d = 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
+                        continue;
+                    }
+                    uint32_t out = 0xFF000000u;
+                    for (int k = 0; k < 3; ++k) {
+                        const uint32_t dc = d >> (16 - 8 * k) & 255;
+                        out |= (contract ? MulUn8(c[k], A) + MulUn8(dc, 255 - A) : (c[k] * A >> 8) + (dc * (255 - A) >> 8))
+                               << (16 - 8 * k);
+                    }
+                    d = out;
+                }
+        }
+    }
+
     // The layers pixman draws, and what could not be made the same as ours (one line each).
     int layerCount = 0;
+    int turnedMatched = 0, turnedUnmatched = 0; // turned layers whose texels are ours, are not
     std::vector<std::string> unmatched;
     std::vector<double> layerMs; // summed per drawn layer while not empty (GV_BENCH_LAYERS)
     double fillMs = 0;
@@ -635,6 +705,18 @@ private:
         int srcX = 0, srcY = 0, x = 0, y = 0, w = 0, h = 0;
         pixman_color_t fill{};
         std::vector<pixman_rectangle16_t> rects;
+        Sampling sampling;                  // the walk's texel of each pixel of the box
+        const Layer* source = nullptr;      // the layer, for the reference composition
+        bool transformed = false; // the image samples through `transform`
+        pixman_transform_t transform{};
+
+        void Transform(const pixman_transform_t& t)
+        {
+            transformed = true;
+            transform = t;
+            pixman_image_set_transform(image, &t);
+            pixman_image_set_filter(image, PIXMAN_FILTER_NEAREST, nullptr, 0);
+        }
     };
 
     // The root's own fill as its DrawContent makes it (Graphics::FillRectExcept's pieces).
@@ -763,22 +845,34 @@ private:
                 tr.matrix[0][2] = pixman_fixed_t(cx + 1 - ((mx + 1) >> 1));
                 tr.matrix[1][1] = pixman_fixed_t(my);
                 tr.matrix[1][2] = pixman_fixed_t(cy + 1 - ((my + 1) >> 1));
-                pixman_image_set_transform(st.image, &tr);
-                pixman_image_set_filter(st.image, PIXMAN_FILTER_NEAREST, nullptr, 0);
+                st.Transform(tr);
                 st.srcX = 0;
                 st.srcY = 0;
             }
             st.op = opaque ? PIXMAN_OP_SRC : PIXMAN_OP_OVER;
         } else {
-            FitTurned(l, sampling, st, name);
+            FitTurned(l, sampling, st);
         }
+        if (const long misses = SamplingMisses(st, sampling, w, h); misses > 0) {
+            char why[200];
+            std::snprintf(why, sizeof why,
+                          "%s%g degrees: %ld of its %d box pixels take another texel than ours", axisAligned ? "along the axes, " : "turned ",
+                          axisAligned ? 0.0 : double(l.widget->rotate), misses, st.w * st.h);
+            unmatched.push_back(name + ": " + why);
+            if (!axisAligned)
+                ++turnedUnmatched;
+        } else if (!axisAligned) {
+            ++turnedMatched;
+        }
+        st.sampling = sampling;
+        st.source = &l;
         steps.push_back(std::move(st));
     }
 
-    // A turned layer: the affine map from the box's pixels to texels closest to the walk's
-    // (least squares over the probe's texels), with the offsets that leave fewest pixels on
-    // another texel; the pixels still on another texel are reported.
-    void FitTurned(const Layer& l, const Sampling& sampling, Step& st, const std::string& name)
+    // A turned layer: pixman's affine map from the box's pixels to texels, from a least-squares
+    // fit over the probe's texels refined to leave the fewest pixels on another texel than the
+    // walk's.
+    void FitTurned(const Layer& l, const Sampling& sampling, Step& st)
     {
         const int w = l.image->width;
         double sxx = 0, sxy = 0, syy = 0, sx = 0, sy = 0, n = 0, su[3] = {}, sv[3] = {};
@@ -849,18 +943,61 @@ private:
                     bestV = ov;
                 }
             }
+        // Then each of the six terms in turn, in 16.16 steps from 1/64 down to one unit, kept
+        // where fewer pixels miss.
+        pixman_fixed_t* terms[6] = {&tr.matrix[0][0], &tr.matrix[0][1], &bestU, &tr.matrix[1][0], &tr.matrix[1][1], &bestV};
+        for (pixman_fixed_t step = 1024; step >= 1 && best > 0; step /= 4)
+            for (int round = 0, improved = 1; improved && round < 16 && best > 0; ++round) {
+                improved = 0;
+                for (pixman_fixed_t* term : terms)
+                    for (const pixman_fixed_t d : {step, -step}) {
+                        *term += d;
+                        const int m = misses(bestU, bestV);
+                        if (m < best) {
+                            best = m;
+                            improved = 1;
+                        } else {
+                            *term -= d;
+                        }
+                    }
+            }
         tr.matrix[0][2] = bestU;
         tr.matrix[1][2] = bestV;
-        pixman_image_set_transform(st.image, &tr);
-        pixman_image_set_filter(st.image, PIXMAN_FILTER_NEAREST, nullptr, 0);
+        st.Transform(tr);
         st.srcX = 0;
         st.srcY = 0;
         st.op = PIXMAN_OP_OVER;
-        if (best > 0)
-            unmatched.push_back(name + ": turned " + std::to_string(l.widget->rotate) + " degrees, " +
-                                std::to_string(best) + " of its " + std::to_string(st.w * st.h) +
-                                " box pixels take another texel than ours (no affine pixman sampling takes the "
-                                "walk's, whose two triangles step their texels apart)");
+    }
+
+    // The box's pixels where pixman, composing the probe's self-naming texels as the step
+    // composes the layer's, takes another texel than our walk took (or draws where it did not,
+    // or not where it did).
+    static long SamplingMisses(const Step& st, const Sampling& sampling, int w, int h)
+    {
+        std::vector<uint32_t> named(size_t(w) * size_t(h));
+        for (size_t i = 0; i < named.size(); ++i)
+            named[i] = 0xFF000000u | uint32_t(i + 1);
+        pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, named.data(), w * 4);
+        if (st.transformed) {
+            pixman_image_set_transform(src, &st.transform);
+            pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+        }
+        pixman_image_t* out = pixman_image_create_bits(PIXMAN_x8r8g8b8, st.w, st.h, nullptr, 0);
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, out, st.srcX, st.srcY, 0, 0, 0, 0, st.w, st.h);
+        const uint32_t* got = pixman_image_get_data(out);
+        const int stride = pixman_image_get_stride(out) / 4;
+        long misses = 0;
+        for (int y = 0; y < st.h; ++y)
+            for (int x = 0; x < st.w; ++x) {
+                const int32_t want = sampling.At(st.x + x, st.y + y);
+                const uint32_t g = got[size_t(y) * size_t(stride) + size_t(x)] & 0xFFFFFFu;
+                if (g != uint32_t(want + 1) && std::getenv("GV_DEBUG_MISSES"))
+                    std::printf("    miss %d,%d of %dx%d: ours %d,%d pixman %d,%d\n", x, y, st.w, st.h, want < 0 ? -1 : want % w, want < 0 ? -1 : want / w, g == 0 ? -1 : int(g - 1) % w, g == 0 ? -1 : int(g - 1) / w);
+                misses += g != uint32_t(want + 1);
+            }
+        pixman_image_unref(out);
+        pixman_image_unref(src);
+        return misses;
     }
 
     std::vector<Step> steps;
@@ -874,6 +1011,19 @@ struct Identity {
     int firstX = -1, firstY = -1;
     uint32_t ours = 0, theirs = 0;
 };
+
+// The pixels (x byte aside) where the screen and a picture of its size differ.
+long CountDifferences(Fw::DDImage* image, const std::vector<uint32_t>& picture, int width, int height)
+{
+    ScreenPixels screen(image);
+    if (!screen.bits || screen.width != width || screen.height != height)
+        return -1;
+    long count = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            count += ((screen.Row(y)[x] ^ picture[size_t(y) * size_t(width) + size_t(x)]) & 0xFFFFFFu) != 0;
+    return count;
+}
 
 Identity CompareWithScreen(Fw::DDImage* image, const PixmanLayers& pix)
 {
@@ -1091,7 +1241,7 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
     std::vector<std::pair<double, std::string>> ratios;
     std::vector<double> cpuFrames;
     std::vector<std::string> failed, differing;
-    long matched = 0;
+    long matched = 0, structurallySame = 0, pixmanSame = 0;
     auto measure = [&](int state, const std::string& name) {
         const std::string pending = benchgame::EnterAtRest(*s.app, s.clock, *s.ws, state, kFrameMs, kW, kH);
         if (!pending.empty()) {
@@ -1163,11 +1313,21 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
         if (walk.Ready()) {
             walk.Frame(&drawn);
             PixmanLayers pix(s, walk, drawn);
-            // One frame of each from the same picture, compared byte for byte.
+            // One frame of each from the same picture, compared byte for byte; and the steps
+            // composed by the walk's own arithmetic, which only a difference of structure (what
+            // is drawn where from which texel) sets apart from our picture.
             pix.CopyScreen(walk.screen);
+            std::vector<uint32_t> reference = pix.Picture(), contract = reference;
             walk.Frame();
             pix.Frame();
             const Identity id = CompareWithScreen(walk.screen, pix);
+            pix.ComposeReference(reference, false);
+            pix.ComposeReference(contract, true);
+            const long structural = CountDifferences(walk.screen, reference, pix.width, pix.height);
+            const std::vector<uint32_t> composed = pix.Picture();
+            long pixmanOff = 0;
+            for (size_t i = 0; i < composed.size(); ++i)
+                pixmanOff += ((composed[i] ^ contract[i]) & 0xFFFFFFu) != 0;
             if (id.off1 == 0 && id.off3 == 0 && id.offMore == 0 && pix.unmatched.empty()) {
                 identity = "same";
                 ++matched;
@@ -1175,6 +1335,10 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
                 identity = std::to_string(id.off1) + "/" + std::to_string(id.off3) + "/" + std::to_string(id.offMore);
                 differing.push_back(name);
             }
+            identity += structural == 0 ? " S" : " s" + std::to_string(structural);
+            identity += pixmanOff == 0 ? " P" : " p" + std::to_string(pixmanOff);
+            structurallySame += structural == 0;
+            pixmanSame += pixmanOff == 0;
             // With GV_BENCH_LAYERS set: each layer, whether the walk draws it, and its mean
             // drawing time over 50 frames, beside pixman's for the same layer.
             if (std::getenv("GV_BENCH_LAYERS")) {
@@ -1272,13 +1436,15 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
     if (!cpuFrames.empty())
         std::printf("drawing thread's CPU per frame (update + draw + present): median %.3f ms, highest %.3f ms\n",
                     Median(cpuFrames), *std::max_element(cpuFrames.begin(), cpuFrames.end()));
-    std::printf("byte identity of the equal-work pictures: %ld of %zu scenes the same\n", matched,
-                size_t(measured + (measured > 1 ? 1 : 0)) - failed.size());
+    std::printf("byte identity of the equal-work pictures: %ld of %zu scenes the same; %ld with our picture equal "
+                "to the steps composed by our own arithmetic (S), %ld with pixman's equal to them composed by the "
+                "rounded blend (P)\n",
+                matched, size_t(measured + (measured > 1 ? 1 : 0)) - failed.size(), structurallySame, pixmanSame);
     std::printf("(layers = visible bitmap layers, drawn = those the walk draws, top%% = the frame's pixels in its "
                 "most common colour; update, draw, present and cpu = the drawing thread's CPU time per frame, "
                 "wall = the same frame's wall time; bg = our drawing of the full-screen opaque background layer; "
                 "ours and pixman = the drawn layers on equal work, in turn; identity = the two pictures after one "
-                "frame from the same start: same, or the pixels whose largest channel difference is 1 / 2 or 3 / more; medians of %d rounds of "
+                "frame from the same start: same, or the pixels whose largest channel difference is 1 / 2 or 3 / more, then S when our picture equals the steps composed by our own arithmetic (else s and the pixels that differ) and P when pixman's equals them composed by the rounded blend (else p and the pixels); medians of %d rounds of "
                 "%d frames)\n",
                 rounds, framesPerRound);
     int code = 0;

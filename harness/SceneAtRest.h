@@ -134,7 +134,8 @@ inline void ClickAt(GameApp& app, platform::FakeClock& clock, platform::WindowSy
 }
 
 // Switches to `state` as an exit does and plays its entry as a player would: watches the
-// fade-in, clicks through a cut-scene (a click a second), answers a question with "no", then
+// fade-in, clicks through a cut-scene (a click a second), answers a question with "no", takes
+// what a found window gives (its OK), then
 // lets the scene settle with the pointer over its middle. Answers "" when the scene came to
 // rest, else what held it back.
 inline std::string EnterAtRest(GameApp& app, platform::FakeClock& clock, platform::WindowSystem& ws, int state,
@@ -154,9 +155,9 @@ inline std::string EnterAtRest(GameApp& app, platform::FakeClock& clock, platfor
         quiet = pending.empty() ? quiet + 1 : 0;
         if (pending.rfind("a cut-scene", 0) == 0) {
             ClickAt(app, clock, ws, width / 2, height / 2, frameMs);
-        } else if (pending == "a question is open") {
+        } else if (pending == "a question is open" || pending == "the found window is open") {
             int x = 0, y = 0;
-            if (gvtest::WidgetCentre(app, "YN_No", x, y))
+            if (gvtest::WidgetCentre(app, pending == "a question is open" ? "YN_No" : "sof_ok", x, y))
                 ClickAt(app, clock, ws, x, y, frameMs);
         } else if (pending.empty()) {
             ws.OnMouseMove(win, gvtest::ClientPointOf(app, width / 2, height / 2));
