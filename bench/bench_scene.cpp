@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cerrno>
 #include <cmath>
@@ -28,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -577,24 +579,38 @@ public:
     ~PixmanLayers()
     {
         pixman_image_unref(dst);
-        for (Step& st : steps)
+        for (Step& st : steps) {
             if (st.image)
                 pixman_image_unref(st.image);
+            if (st.clipped)
+                pixman_region32_fini(&st.clip);
+        }
     }
     PixmanLayers(const PixmanLayers&) = delete;
     PixmanLayers& operator=(const PixmanLayers&) = delete;
 
-    void Frame()
+    // One frame of the steps. A turned layer is timed as one composite with its first
+    // triangle's map over its box (as ours draws it in one call); `exact` composes each
+    // triangle with its own map clipped to its pixels, which writes our walk's texels but costs
+    // pixman a composite call per row span, for the check of the pictures.
+    void Frame(bool exact = false)
     {
         std::chrono::steady_clock::time_point t0;
         for (size_t k = 0; k < steps.size(); ++k) {
-            const Step& st = steps[k];
+            Step& st = steps[k];
+            if (st.secondTriangle && !exact)
+                continue;
             if (!layerMs.empty())
                 t0 = std::chrono::steady_clock::now();
             if (!st.image)
                 pixman_image_fill_rectangles(PIXMAN_OP_SRC, dst, &st.fill, int(st.rects.size()), st.rects.data());
-            else
+            else if (!st.clipped || !exact)
                 pixman_image_composite32(st.op, st.image, nullptr, dst, st.srcX, st.srcY, 0, 0, st.x, st.y, st.w, st.h);
+            else {
+                pixman_image_set_clip_region32(dst, &st.clip);
+                pixman_image_composite32(st.op, st.image, nullptr, dst, st.srcX, st.srcY, 0, 0, st.x, st.y, st.w, st.h);
+                pixman_image_set_clip_region32(dst, nullptr);
+            }
             if (!layerMs.empty()) {
                 const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
                 if (st.layer >= 0)
@@ -649,6 +665,8 @@ public:
                                 uint32_t(st.fill.blue >> 8);
                 continue;
             }
+            if (!st.source)
+                continue; // a layer's later part: its first composes the whole layer
             const Layer& l = *st.source;
             const bool blended = l.image->hasTransparency || l.image->hasPartialAlpha;
             const Fw::Color& t = l.colour;
@@ -709,6 +727,31 @@ private:
         const Layer* source = nullptr;      // the layer, for the reference composition
         bool transformed = false; // the image samples through `transform`
         pixman_transform_t transform{};
+
+        // The pixels this part draws, as a clip of pixman's picture (in its coordinates): a
+        // turned layer's triangle. Without it the part draws its whole box.
+        bool clipped = false;
+        pixman_region32_t clip;
+        bool secondTriangle = false; // composed only in the checked frame
+
+        void Clip(const std::vector<uint8_t>& mine, int boxWidth)
+        {
+            std::vector<pixman_box32_t> boxes;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < boxWidth;) {
+                    if (!mine[size_t(y) * size_t(boxWidth) + size_t(x)]) {
+                        ++x;
+                        continue;
+                    }
+                    int end = x;
+                    while (end < boxWidth && mine[size_t(y) * size_t(boxWidth) + size_t(end)])
+                        ++end;
+                    boxes.push_back({this->x + x, this->y + y, this->x + end, this->y + y + 1});
+                    x = end;
+                }
+            pixman_region32_init_rects(&clip, boxes.data(), int(boxes.size()));
+            clipped = true;
+        }
 
         void Transform(const pixman_transform_t& t)
         {
@@ -831,7 +874,8 @@ private:
             for (int x = 0; x < st.w && axisAligned; ++x)
                 axisAligned = sampling.At(st.x + x, st.y + y) == ty[size_t(y)] * w + tx[size_t(x)];
         int64_t mx = 0, cx = 0, my = 0, cy = 0;
-        if (axisAligned && FitSteps(tx, mx, cx) && FitSteps(ty, my, cy)) {
+        const bool stepped = axisAligned && FitSteps(tx, mx, cx) && FitSteps(ty, my, cy);
+        if (stepped) {
             if (mx == 0x10000 && my == 0x10000) {
                 st.srcX = tx[0];
                 st.srcY = ty[0];
@@ -850,153 +894,237 @@ private:
                 st.srcY = 0;
             }
             st.op = opaque ? PIXMAN_OP_SRC : PIXMAN_OP_OVER;
-        } else {
-            FitTurned(l, sampling, st);
         }
-        if (const long misses = SamplingMisses(st, sampling, w, h); misses > 0) {
+        std::vector<Step> parts;
+        parts.push_back(std::move(st));
+        if (!stepped)
+            FitTurned(l, sampling, parts);
+        if (const long misses = SamplingMisses(parts, sampling, w, h); misses > 0) {
             char why[200];
-            std::snprintf(why, sizeof why,
-                          "%s%g degrees: %ld of its %d box pixels take another texel than ours", axisAligned ? "along the axes, " : "turned ",
-                          axisAligned ? 0.0 : double(l.widget->rotate), misses, st.w * st.h);
+            std::snprintf(why, sizeof why, "%s%g degrees: %ld of its %d box pixels take another texel than ours",
+                          stepped ? "along the axes, " : "turned ", stepped ? 0.0 : double(l.widget->rotate), misses,
+                          parts.front().w * parts.front().h);
             unmatched.push_back(name + ": " + why);
-            if (!axisAligned)
+            if (!stepped)
                 ++turnedUnmatched;
-        } else if (!axisAligned) {
+        } else if (!stepped) {
             ++turnedMatched;
         }
-        st.sampling = sampling;
-        st.source = &l;
-        steps.push_back(std::move(st));
+        // The reference composes the layer once, from its first part.
+        parts.front().sampling = sampling;
+        parts.front().source = &l;
+        for (Step& part : parts)
+            steps.push_back(std::move(part));
     }
 
-    // A turned layer: pixman's affine map from the box's pixels to texels, from a least-squares
-    // fit over the probe's texels refined to leave the fewest pixels on another texel than the
-    // walk's.
-    void FitTurned(const Layer& l, const Sampling& sampling, Step& st)
+    // One texel coordinate t of pixels (X, Y) as the walk takes it, and whether integers m, b,
+    // c give t == (m X + b Y + c) >> 16 for every one (16.16, the map of one of the walk's
+    // triangles); then m, b, c are such. Each row bounds m; for each m in the bounds (from the
+    // middle out) each pair of rows bounds b, and any b within leaves c a range.
+    static bool SolveAffine(const std::vector<std::array<int, 3>>& pixels, int64_t& m, int64_t& b, int64_t& c)
     {
-        const int w = l.image->width;
-        double sxx = 0, sxy = 0, syy = 0, sx = 0, sy = 0, n = 0, su[3] = {}, sv[3] = {};
-        for (int y = sampling.y0; y < sampling.y1; ++y)
-            for (int x = sampling.x0; x < sampling.x1; ++x) {
-                const int32_t t = sampling.At(x, y);
-                if (t < 0)
+        std::map<int, std::vector<std::pair<int64_t, int64_t>>> rows; // Y: (X, t)
+        for (const auto& p : pixels)
+            rows[p[1]].push_back({p[0], p[2]});
+        if (rows.empty())
+            return false;
+        auto floorDiv = [](int64_t a, int64_t d) { return a / d - ((a % d != 0) && ((a < 0) != (d < 0))); };
+        auto ceilDiv = [&](int64_t a, int64_t d) { return -floorDiv(-a, d); };
+        int64_t mLo = -(int64_t(1) << 24), mHi = int64_t(1) << 24;
+        for (const auto& [y, row] : rows)
+            for (size_t i = 0; i < row.size(); ++i)
+                for (size_t j = 0; j < row.size(); ++j) {
+                    const int64_t dx = row[j].first - row[i].first;
+                    if (dx <= 0)
+                        continue;
+                    const int64_t dt = (row[j].second - row[i].second) << 16;
+                    mLo = std::max(mLo, ceilDiv(dt - 0xFFFF, dx));
+                    mHi = std::min(mHi, floorDiv(dt + 0xFFFF, dx));
+                }
+        if (mLo > mHi)
+            return false;
+        std::vector<int> ys;
+        for (const auto& [y, row] : rows)
+            ys.push_back(y);
+        std::vector<int64_t> lo(ys.size()), hi(ys.size());
+        const int64_t middle = mLo + (mHi - mLo) / 2;
+        for (int64_t k = 0; k <= (mHi - mLo) / 2 + 1 && k < 8192; ++k)
+            for (const int64_t candidate : {middle - k, middle + k + 1}) {
+                if (candidate < mLo || candidate > mHi)
                     continue;
-                const double X = x - sampling.x0 + 0.5, Y = y - sampling.y0 + 0.5, U = t % w + 0.5, V = t / w + 0.5;
-                sxx += X * X, sxy += X * Y, syy += Y * Y, sx += X, sy += Y, n += 1;
-                su[0] += U * X, su[1] += U * Y, su[2] += U;
-                sv[0] += V * X, sv[1] += V * Y, sv[2] += V;
+                for (size_t r = 0; r < ys.size(); ++r) {
+                    lo[r] = INT64_MIN;
+                    hi[r] = INT64_MAX;
+                    for (const auto& [x, t] : rows[ys[r]]) {
+                        lo[r] = std::max(lo[r], (t << 16) - candidate * x);
+                        hi[r] = std::min(hi[r], (t << 16) + 0xFFFF - candidate * x);
+                    }
+                }
+                int64_t bLo = -(int64_t(1) << 24), bHi = int64_t(1) << 24;
+                for (size_t r1 = 0; r1 < ys.size() && bLo <= bHi; ++r1)
+                    for (size_t r2 = r1 + 1; r2 < ys.size(); ++r2) {
+                        const int64_t dy = ys[r2] - ys[r1];
+                        bHi = std::min(bHi, floorDiv(hi[r2] - lo[r1], dy));
+                        bLo = std::max(bLo, ceilDiv(lo[r2] - hi[r1], dy));
+                    }
+                if (bLo > bHi)
+                    continue;
+                m = candidate;
+                b = bLo + (bHi - bLo) / 2;
+                int64_t cLo = INT64_MIN, cHi = INT64_MAX;
+                for (size_t r = 0; r < ys.size(); ++r) {
+                    cLo = std::max(cLo, lo[r] - b * ys[r]);
+                    cHi = std::min(cHi, hi[r] - b * ys[r]);
+                }
+                if (cLo > cHi)
+                    continue;
+                c = cLo + (cHi - cLo) / 2;
+                return true;
             }
-        // Normal equations of U = a X + b Y + c, by Cramer's rule.
-        const double M[3][3] = {{sxx, sxy, sx}, {sxy, syy, sy}, {sx, sy, n}};
-        auto det = [](const double m[3][3]) {
-            return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                   m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-        };
-        auto solve = [&](const double r[3], double out[3]) {
-            const double d = det(M);
-            for (int c = 0; c < 3; ++c) {
-                double m[3][3];
-                for (int i = 0; i < 3; ++i)
-                    for (int j = 0; j < 3; ++j)
-                        m[i][j] = j == c ? r[i] : M[i][j];
-                out[c] = d != 0 ? det(m) / d : 0;
-            }
-        };
-        double pu[3], pv[3];
-        solve(su, pu);
-        solve(sv, pv);
+        return false;
+    }
+
+    // pixman's transform whose nearest sample of box pixel (X, Y) is texel column
+    // (mu X + bu Y + cu) >> 16 and row (mv X + bv Y + cv) >> 16: pixman transforms the pixel's
+    // centre (X + 0.5, Y + 0.5), rounding the half steps once, and takes (result - 1) >> 16.
+    static pixman_transform_t AffineTransform(int64_t mu, int64_t bu, int64_t cu, int64_t mv, int64_t bv, int64_t cv)
+    {
         pixman_transform_t tr;
         pixman_transform_init_identity(&tr);
-        tr.matrix[0][0] = pixman_double_to_fixed(pu[0]);
-        tr.matrix[0][1] = pixman_double_to_fixed(pu[1]);
-        tr.matrix[1][0] = pixman_double_to_fixed(pv[0]);
-        tr.matrix[1][1] = pixman_double_to_fixed(pv[1]);
-        // The offsets: the fitted ones moved by up to half a texel, the one with fewest misses.
-        auto misses = [&](pixman_fixed_t ou, pixman_fixed_t ov) {
-            int count = 0;
-            for (int y = sampling.y0; y < sampling.y1; ++y)
-                for (int x = sampling.x0; x < sampling.x1; ++x) {
-                    const int32_t t = sampling.At(x, y);
-                    pixman_vector_t v{{pixman_int_to_fixed(x - sampling.x0) + pixman_fixed_1 / 2,
-                                       pixman_int_to_fixed(y - sampling.y0) + pixman_fixed_1 / 2, pixman_fixed_1}};
-                    tr.matrix[0][2] = ou;
-                    tr.matrix[1][2] = ov;
-                    pixman_transform_point_3d(&tr, &v);
-                    const int u = pixman_fixed_to_int(v.vector[0] - pixman_fixed_e);
-                    const int vv = pixman_fixed_to_int(v.vector[1] - pixman_fixed_e);
-                    const bool inside = u >= 0 && u < w && vv >= 0 && vv < l.image->height;
-                    if (t < 0 ? inside : (!inside || vv * w + u != t))
-                        ++count;
+        tr.matrix[0][0] = pixman_fixed_t(mu);
+        tr.matrix[0][1] = pixman_fixed_t(bu);
+        tr.matrix[0][2] = pixman_fixed_t(cu + 1 - ((mu * 0x8000 + bu * 0x8000 + 0x8000) >> 16));
+        tr.matrix[1][0] = pixman_fixed_t(mv);
+        tr.matrix[1][1] = pixman_fixed_t(bv);
+        tr.matrix[1][2] = pixman_fixed_t(cv + 1 - ((mv * 0x8000 + bv * 0x8000 + 0x8000) >> 16));
+        return tr;
+    }
+
+    // A turned layer. Our walk draws it as two triangles split along the diagonal from the
+    // texture's top-right corner to its bottom-left one, each with its own 16.16 texel set-up
+    // (the two maps differ in their last bits), and leaves the pixels whose point lies outside
+    // the quad. pixman composes each triangle with that triangle's map, exactly, clipped to
+    // the triangle's pixels (row spans: per pixel the same work, a composite call per span).
+    // A pixel goes to the triangle whose map gives its texel, by its side where both do.
+    void FitTurned(const Layer& l, const Sampling& sampling, std::vector<Step>& parts)
+    {
+        const int w = l.image->width;
+        const int bw = sampling.x1 - sampling.x0;
+        int u0 = w, v0 = l.image->height, u1 = 0, v1 = 0;
+        for (int32_t t : sampling.texel)
+            if (t >= 0) {
+                u0 = std::min(u0, t % w), u1 = std::max(u1, t % w + 1);
+                v0 = std::min(v0, t / w), v1 = std::max(v1, t / w + 1);
+            }
+        // Solved first from the pixels well inside each triangle, then again from every pixel
+        // each map claimed.
+        const size_t count = sampling.texel.size();
+        std::vector<uint8_t> owner(count, 0), side(count, 0); // 1, 2: the triangle; 0: not drawn
+        for (size_t i = 0; i < count; ++i)
+            if (const int32_t t = sampling.texel[i]; t >= 0) {
+                const double s = (t % w + 0.5 - u0) / double(u1 - u0) + (t / w + 0.5 - v0) / double(v1 - v0);
+                side[i] = s < 1 ? 1 : 2;
+                owner[i] = s < 0.9 ? 1 : s > 1.1 ? 2 : 3; // 3: next to the diagonal, left out at first
+            }
+        int64_t map[2][6] = {};
+        bool solved[2] = {false, false};
+        auto solve = [&](int tri) {
+            std::vector<std::array<int, 3>> us, vs;
+            for (size_t i = 0; i < count; ++i)
+                if (owner[i] == tri + 1) {
+                    const int x = int(i % size_t(bw)), y = int(i / size_t(bw)), t = sampling.texel[i];
+                    us.push_back({x, y, t % w});
+                    vs.push_back({x, y, t / w});
                 }
-            return count;
+            int64_t k[6];
+            // A map that fits more pixels replaces the last; else the last stays.
+            if (!us.empty() && SolveAffine(us, k[0], k[1], k[2]) && SolveAffine(vs, k[3], k[4], k[5])) {
+                std::copy(k, k + 6, map[tri]);
+                solved[tri] = true;
+            }
         };
-        const pixman_fixed_t u0 = pixman_double_to_fixed(pu[2]), v0 = pixman_double_to_fixed(pv[2]);
-        pixman_fixed_t bestU = u0, bestV = v0;
-        int best = misses(u0, v0);
-        for (int du = -8; du <= 8 && best > 0; ++du)
-            for (int dv = -8; dv <= 8 && best > 0; ++dv) {
-                const pixman_fixed_t ou = u0 + du * (pixman_fixed_1 / 16), ov = v0 + dv * (pixman_fixed_1 / 16);
-                const int m = misses(ou, ov);
-                if (m < best) {
-                    best = m;
-                    bestU = ou;
-                    bestV = ov;
+        auto gives = [&](int tri, size_t i) {
+            const int64_t x = int64_t(i % size_t(bw)), y = int64_t(i / size_t(bw));
+            const int64_t* k = map[tri];
+            const int64_t u = (k[0] * x + k[1] * y + k[2]) >> 16, v = (k[3] * x + k[4] * y + k[5]) >> 16;
+            return solved[tri] && u >= 0 && u < w && v >= 0 && v < l.image->height &&
+                   v * w + u == sampling.texel[i];
+        };
+        auto assign = [&]() {
+            for (size_t i = 0; i < count; ++i)
+                if (side[i] != 0) {
+                    const bool a = gives(0, i), b = gives(1, i);
+                    owner[i] = a == b ? side[i] : a ? 1 : 2;
                 }
+        };
+        solve(0);
+        solve(1);
+        assign();
+        solve(0);
+        solve(1);
+        assign();
+        Step& first = parts.front();
+        first.op = PIXMAN_OP_OVER;
+        for (int tri = 0; tri < 2; ++tri) {
+            if (!solved[tri])
+                continue;
+            Step part;
+            Step& st = tri == 0 ? first : part;
+            if (tri == 1) {
+                part.layer = first.layer;
+                part.pixels = first.pixels;
+                part.image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, l.image->height, part.pixels.data(), w * 4);
+                part.op = PIXMAN_OP_OVER;
+                part.x = first.x, part.y = first.y, part.w = first.w, part.h = first.h;
+                part.secondTriangle = true;
             }
-        // Then each of the six terms in turn, in 16.16 steps from 1/64 down to one unit, kept
-        // where fewer pixels miss.
-        pixman_fixed_t* terms[6] = {&tr.matrix[0][0], &tr.matrix[0][1], &bestU, &tr.matrix[1][0], &tr.matrix[1][1], &bestV};
-        for (pixman_fixed_t step = 1024; step >= 1 && best > 0; step /= 4)
-            for (int round = 0, improved = 1; improved && round < 16 && best > 0; ++round) {
-                improved = 0;
-                for (pixman_fixed_t* term : terms)
-                    for (const pixman_fixed_t d : {step, -step}) {
-                        *term += d;
-                        const int m = misses(bestU, bestV);
-                        if (m < best) {
-                            best = m;
-                            improved = 1;
-                        } else {
-                            *term -= d;
-                        }
-                    }
-            }
-        tr.matrix[0][2] = bestU;
-        tr.matrix[1][2] = bestV;
-        st.Transform(tr);
-        st.srcX = 0;
-        st.srcY = 0;
-        st.op = PIXMAN_OP_OVER;
+            st.Transform(AffineTransform(map[tri][0], map[tri][1], map[tri][2], map[tri][3], map[tri][4], map[tri][5]));
+            std::vector<uint8_t> mine(count, 0);
+            for (size_t i = 0; i < count; ++i)
+                mine[i] = owner[i] == tri + 1;
+            st.Clip(mine, bw);
+            if (tri == 1)
+                parts.push_back(std::move(part));
+        }
     }
 
     // The box's pixels where pixman, composing the probe's self-naming texels as the step
     // composes the layer's, takes another texel than our walk took (or draws where it did not,
     // or not where it did).
-    static long SamplingMisses(const Step& st, const Sampling& sampling, int w, int h)
+    static long SamplingMisses(const std::vector<Step>& parts, const Sampling& sampling, int w, int h)
     {
         std::vector<uint32_t> named(size_t(w) * size_t(h));
         for (size_t i = 0; i < named.size(); ++i)
             named[i] = 0xFF000000u | uint32_t(i + 1);
-        pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, named.data(), w * 4);
-        if (st.transformed) {
-            pixman_image_set_transform(src, &st.transform);
-            pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+        const Step& box = parts.front();
+        pixman_image_t* out = pixman_image_create_bits(PIXMAN_x8r8g8b8, box.w, box.h, nullptr, 0);
+        for (const Step& st : parts) {
+            pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, named.data(), w * 4);
+            if (st.transformed) {
+                pixman_image_set_transform(src, &st.transform);
+                pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+            }
+            if (st.clipped) {
+                pixman_region32_t local;
+                pixman_region32_init(&local);
+                pixman_region32_copy(&local, &st.clip);
+                pixman_region32_translate(&local, -box.x, -box.y);
+                pixman_image_set_clip_region32(out, &local);
+                pixman_region32_fini(&local);
+            }
+            pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, out, st.srcX, st.srcY, 0, 0, 0, 0, st.w, st.h);
+            pixman_image_set_clip_region32(out, nullptr);
+            pixman_image_unref(src);
         }
-        pixman_image_t* out = pixman_image_create_bits(PIXMAN_x8r8g8b8, st.w, st.h, nullptr, 0);
-        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, out, st.srcX, st.srcY, 0, 0, 0, 0, st.w, st.h);
         const uint32_t* got = pixman_image_get_data(out);
         const int stride = pixman_image_get_stride(out) / 4;
         long misses = 0;
-        for (int y = 0; y < st.h; ++y)
-            for (int x = 0; x < st.w; ++x) {
-                const int32_t want = sampling.At(st.x + x, st.y + y);
-                const uint32_t g = got[size_t(y) * size_t(stride) + size_t(x)] & 0xFFFFFFu;
-                if (g != uint32_t(want + 1) && std::getenv("GV_DEBUG_MISSES"))
-                    std::printf("    miss %d,%d of %dx%d: ours %d,%d pixman %d,%d\n", x, y, st.w, st.h, want < 0 ? -1 : want % w, want < 0 ? -1 : want / w, g == 0 ? -1 : int(g - 1) % w, g == 0 ? -1 : int(g - 1) / w);
-                misses += g != uint32_t(want + 1);
+        for (int y = 0; y < box.h; ++y)
+            for (int x = 0; x < box.w; ++x) {
+                const int32_t want = sampling.At(box.x + x, box.y + y);
+                misses += (got[size_t(y) * size_t(stride) + size_t(x)] & 0xFFFFFFu) != uint32_t(want + 1);
             }
         pixman_image_unref(out);
-        pixman_image_unref(src);
         return misses;
     }
 
@@ -1319,7 +1447,7 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
             pix.CopyScreen(walk.screen);
             std::vector<uint32_t> reference = pix.Picture(), contract = reference;
             walk.Frame();
-            pix.Frame();
+            pix.Frame(true);
             const Identity id = CompareWithScreen(walk.screen, pix);
             pix.ComposeReference(reference, false);
             pix.ComposeReference(contract, true);
