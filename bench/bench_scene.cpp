@@ -1,20 +1,27 @@
 // The real game on the generated placeholder data, started headless on the fake clock at
 // 1024 x 768. By default it walks through every scene of the catalogue in one game, each
 // entered as a player enters it and measured at rest (its fade-in played out, an entry
-// cut-scene clicked through, an entry question answered: harness/SceneAtRest.h), and prints per
-// scene the layers drawn, the share of the frame in its most common colour, the drawing
-// thread's CPU time per frame for the update, the draw and the present, and the equal-work
-// ratio against pixman: each layout root's colour fill and the visible bitmap widgets that the
-// root's walk draws (those under a later opaque picture are left out on both sides), drawn by
-// the widgets' own drawing onto the screen image, beside pixman composing exactly those layers
-// onto x8r8g8b8 (the fill, then each widget's image at its place and size, through its draw
-// colour where that is not opaque white), frame by frame in turn. Times are medians of several
-// rounds; ratios come from the same run. A scene that does not come to rest, or whose frame is
-// 90 % or more one colour, fails the run (exit 1, the scene named). --scenes=01,02H1 measures
-// only the named scenes, --rounds=N sets the rounds, --png=FOLDER writes each measured frame,
-// --window adds the frame presented into a 1920 x 1080 window's picture as the SDL back end
-// does without a GPU renderer (only the picture rows that show changed rows scaled again; and
-// every row).
+// cut-scene clicked through, an entry question answered, a found window taken; nothing open
+// but the scene's own layouts and the HUD: harness/SceneAtRest.h), then the first scene once
+// more, and prints per scene the layers drawn, the share of the frame in its most common
+// colour, the drawing thread's CPU time per frame for the update, the draw, the present and
+// the background layer, and the equal-work ratio against pixman. Equal work: each layout
+// root's fill where the walk fills (its rectangle but an opaque cover's inside) and the visible
+// bitmap widgets the walk draws (those under a later opaque picture are left out on both
+// sides), by the widgets' own drawing onto the screen image, beside pixman composing the same
+// onto x8r8g8b8: the fills, then each layer from a source baked once by the walk's per-texel
+// rules (tint, the kept and the opaque texels, premultiplied) at the pixels and with the texels
+// the walk takes (read back from a probe draw of texels that name themselves: a translation,
+// a scale as a transform, a turned layer's two triangles each with its own map). One frame of
+// each from the same picture is compared byte for byte; so are our picture and the steps
+// composed by our own blend (structure), and pixman's and the steps composed by the rounded
+// blend. Times are medians of several rounds; ratios come from the same run. A scene that does
+// not come to rest, whose frame is 95 % or more one colour, or whose two pictures differ, fails
+// the run (exit 1, the scene named). Options (--help lists them; a wrong one ends 2 before the
+// game starts): --scenes=01,02H1 measures only the named scenes, --rounds=N sets the rounds,
+// --png=FOLDER writes each measured frame, --window adds the frame presented into a 1920 x 1080
+// window's picture as the SDL back end does without a GPU renderer (only the picture rows that
+// show changed rows scaled again; and every row), --desktop=WxH the desktop the window sits on.
 // With --paced=SECONDS it instead hands the first scene to the application's own main loop in
 // real time and prints the share of a core the paced game takes. Any --benchmark_* argument
 // runs the Google Benchmark cases (the first scene's frame, its layers, the luggage's glyphs).

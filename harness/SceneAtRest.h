@@ -133,11 +133,11 @@ inline void ClickAt(GameApp& app, platform::FakeClock& clock, platform::WindowSy
     Step(app, clock, frameMs);
 }
 
-// Switches to `state` as an exit does and plays its entry as a player would: watches the
-// fade-in, clicks through a cut-scene (a click a second), answers a question with "no", takes
-// what a found window gives (its OK), then
-// lets the scene settle with the pointer over its middle. Answers "" when the scene came to
-// rest, else what held it back.
+// Switches to `state` as an exit does (recording the layouts its entry opened) and plays its
+// entry as a player would: watches the fade-in, clicks through a cut-scene (a click a second),
+// answers a question with "no", takes what a found window gives (its OK), then lets the scene
+// settle with the pointer over its middle. Answers "" when the scene came to rest, else what
+// held it back.
 inline std::string EnterAtRest(GameApp& app, platform::FakeClock& clock, platform::WindowSystem& ws, int state,
                                uint32_t frameMs, int width, int height)
 {
