@@ -1708,8 +1708,7 @@ int main(int argc, char** argv)
                     "%.3f ms\n",
                     oursLayers, Percentile(gOursLayersMs, 0.99));
     if (oursLayers > 0)
-        std::printf("of its %d layers %d lie under a later opaque picture and are not drawn (pixman composes every "
-                    "layer)\n",
+        std::printf("of its %d layers %d lie under a later opaque picture and are drawn on neither side\n",
                     gLayerCount, gCoveredLayers);
     if (peer > 0 && oursLayers > 0)
         std::printf("pixman, the same layers: median %.3f ms, 99th percentile %.3f ms; our speed, each side on its "
