@@ -1143,7 +1143,7 @@ struct Identity {
     // Pixels whose largest channel difference is 1, 2 or 3 (what the blend's rounding alone
     // gives), more than 3.
     long off1 = 0, off3 = 0, offMore = 0;
-    int firstX = -1, firstY = -1;
+    int firstX = -1, firstY = -1; // the first differing pixel, in rows from the top
     uint32_t ours = 0, theirs = 0;
 };
 
@@ -1180,7 +1180,7 @@ Identity CompareWithScreen(Fw::DDImage* image, const PixmanLayers& pix)
             for (int shift = 0; shift < 24; shift += 8)
                 most = std::max(most, std::abs(int(a >> shift & 255) - int(b >> shift & 255)));
             (most > 3 ? r.offMore : most > 1 ? r.off3 : r.off1)++;
-            if (most > 3 && r.firstX < 0) {
+            if (r.firstX < 0) {
                 r.firstX = x;
                 r.firstY = y;
                 r.ours = a;
@@ -1521,9 +1521,11 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
             }
             for (const std::string& why : pix.unmatched)
                 std::printf("  %s: not the same as ours: %s\n", name.c_str(), why.c_str());
-            if (id.offMore > 0)
-                std::printf("  %s: %ld pixels differ by more than 3, the first at %d,%d: ours %06X, pixman %06X\n",
-                            name.c_str(), id.offMore, id.firstX, id.firstY, id.ours, id.theirs);
+            if (id.firstX >= 0)
+                std::printf("  %s: %ld pixels differ (%ld by 1, %ld by 2 or 3, %ld by more), the first at %d,%d: "
+                            "ours %06X, pixman %06X\n",
+                            name.c_str(), id.off1 + id.off3 + id.offMore, id.off1, id.off3, id.offMore, id.firstX,
+                            id.firstY, id.ours, id.theirs);
         }
 #endif
         // The frame the walk left behind is the scene's again before the next scene.
