@@ -445,7 +445,7 @@ struct ScreenPixels {
 
 // Which texel our walk takes for each pixel of a layer: the layer drawn once, by its own
 // drawing, from texels that name themselves (opaque, their index plus one) with its colour
-// white, onto a cleared screen. Every pixel of `box` holds its texel's index, or -1.
+// white, onto a cleared screen. Each pixel of the box x0..x1, y0..y1 holds its texel's index, or -1.
 struct Sampling {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     std::vector<int32_t> texel;
@@ -557,7 +557,7 @@ bool FitSteps(const std::vector<int>& t, int64_t& m, int64_t& c)
 // OVER, or SRC where every pixel is opaque.
 class PixmanLayers {
 public:
-    PixmanLayers(FirstScene& s, const OursLayers& ours, const std::vector<bool>& drawn)
+    PixmanLayers(const OursLayers& ours, const std::vector<bool>& drawn)
     {
         ScreenPixels screen(ours.screen);
         width = screen.width;
@@ -581,7 +581,6 @@ public:
         }
         for (int y = 0; y < height; ++y)
             std::memcpy(screen.Row(y), &saved[size_t(y) * size_t(width)], size_t(width) * 4);
-        (void)s;
     }
     ~PixmanLayers()
     {
@@ -1199,7 +1198,7 @@ void BM_PixmanSameLayers(benchmark::State& state)
     }
     std::vector<bool> drawn;
     ours.Frame(&drawn);
-    PixmanLayers peer(Scene(), ours, drawn);
+    PixmanLayers peer(ours, drawn);
     gPixmanMs.clear();
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -1224,7 +1223,7 @@ void BM_SameLayersInTurn(benchmark::State& state)
     }
     std::vector<bool> drawn;
     ours.Frame(&drawn);
-    PixmanLayers peer(s, ours, drawn);
+    PixmanLayers peer(ours, drawn);
     gOursTurnMs.clear();
     gPixmanTurnMs.clear();
     for (auto _ : state) {
@@ -1447,7 +1446,7 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
         std::vector<bool> drawn;
         if (walk.Ready()) {
             walk.Frame(&drawn);
-            PixmanLayers pix(s, walk, drawn);
+            PixmanLayers pix(walk, drawn);
             // One frame of each from the same picture, compared byte for byte; and the steps
             // composed by the walk's own arithmetic, which only a difference of structure (what
             // is drawn where from which texel) sets apart from our picture.
