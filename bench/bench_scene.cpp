@@ -308,6 +308,11 @@ void CollectLayers(Fw::WidgetContainer& parent, float ox, float oy, std::vector<
     }
 }
 
+double MsSince(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
 std::vector<double> gOursLayersMs;
 int gCoveredLayers = 0, gLayerCount = 0;
 
@@ -367,7 +372,7 @@ public:
             lg.translateY = l.fy;
             l.widget->DrawContent(lg);
             if (!layerMs.empty() || int(index) == background) {
-                const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                const double ms = MsSince(t0);
                 if (!layerMs.empty())
                     layerMs[index] += ms;
                 if (int(index) == background)
@@ -384,10 +389,6 @@ public:
     double backgroundMs = 0;     // its drawing time in the last frame
 };
 
-double MsSince(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
 
 void BM_OursSameLayers(benchmark::State& state)
 {
@@ -618,7 +619,7 @@ public:
                 pixman_image_set_clip_region32(dst, nullptr);
             }
             if (!layerMs.empty()) {
-                const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                const double ms = MsSince(t0);
                 if (st.layer >= 0)
                     layerMs[size_t(st.layer)] += ms;
                 else
@@ -703,8 +704,9 @@ public:
                     uint32_t out = 0xFF000000u;
                     for (int k = 0; k < 3; ++k) {
                         const uint32_t dc = d >> (16 - 8 * k) & 255;
-                        out |= (contract ? MulUn8(c[k], A) + MulUn8(dc, 255 - A) : (c[k] * A >> 8) + (dc * (255 - A) >> 8))
-                               << (16 - 8 * k);
+                        const uint32_t v =
+                            contract ? MulUn8(c[k], A) + MulUn8(dc, 255 - A) : (c[k] * A >> 8) + (dc * (255 - A) >> 8);
+                        out |= v << (16 - 8 * k);
                     }
                     d = out;
                 }
@@ -1172,7 +1174,8 @@ Identity CompareWithScreen(Fw::DDImage* image, const PixmanLayers& pix)
     for (int y = 0; y < screen.height; ++y)
         for (int x = 0; x < screen.width; ++x) {
             // The x byte of x8r8g8b8 is no part of the picture.
-            const uint32_t a = screen.Row(y)[x] & 0xFFFFFFu, b = data[size_t(y) * size_t(stride) + size_t(x)] & 0xFFFFFFu;
+            const uint32_t a = screen.Row(y)[x] & 0xFFFFFFu;
+            const uint32_t b = data[size_t(y) * size_t(stride) + size_t(x)] & 0xFFFFFFu;
             if (a == b)
                 continue;
             int most = 0;
@@ -1386,7 +1389,8 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
         s.Draw();
         const platform::PresentedFrame shown = platform::DDAdapter::Get().LastFrame();
         const double top = benchgame::MostCommonColourShare(shown.pixels);
-        if (!pngFolder.empty() && shown.width > 0 && size_t(shown.width) * size_t(shown.height) == shown.pixels.size()) {
+        if (!pngFolder.empty() && shown.width > 0 &&
+            size_t(shown.width) * size_t(shown.height) == shown.pixels.size()) {
             ImageLib::Image png(shown.width, shown.height);
             for (size_t i = 0; i < shown.pixels.size(); ++i)
                 png.bits[i] = shown.pixels[i] | 0xFF000000u;
@@ -1567,7 +1571,8 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
                     "%ld of %zu at or above 1.0x, %ld under 0.85x\n",
                     Median(values), lowest->first, lowest->second.c_str(),
                     long(std::count_if(values.begin(), values.end(), [](double v) { return v >= 1.0; })),
-                    values.size(), long(std::count_if(values.begin(), values.end(), [](double v) { return v < 0.85; })));
+                    values.size(),
+                    long(std::count_if(values.begin(), values.end(), [](double v) { return v < 0.85; })));
     }
     if (!cpuFrames.empty())
         std::printf("drawing thread's CPU per frame (update + draw + present): median %.3f ms, highest %.3f ms\n",
@@ -1580,7 +1585,10 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
                 "most common colour; update, draw, present and cpu = the drawing thread's CPU time per frame, "
                 "wall = the same frame's wall time; bg = our drawing of the full-screen opaque background layer; "
                 "ours and pixman = the drawn layers on equal work, in turn; identity = the two pictures after one "
-                "frame from the same start: same, or the pixels whose largest channel difference is 1 / 2 or 3 / more, then S when our picture equals the steps composed by our own arithmetic (else s and the pixels that differ) and P when pixman's equals them composed by the rounded blend (else p and the pixels); medians of %d rounds of "
+                "frame from the same start: same, or the pixels whose largest channel difference is 1 / 2 or 3 / "
+                "more, then S when our picture equals the steps composed by our own arithmetic (else s and the "
+                "pixels that differ) and P when pixman's equals them composed by the rounded blend (else p and "
+                "the pixels); medians of %d rounds of "
                 "%d frames)\n",
                 rounds, framesPerRound);
     int code = 0;
@@ -1612,7 +1620,10 @@ int main(int argc, char** argv)
     std::vector<char*> benchmarkArgs{argv[0]};
     std::vector<const char*> ownArgs{argv[0]};
     for (int i = 1; i < argc; ++i)
-        (std::strncmp(argv[i], "--benchmark_", 12) == 0 ? benchmarkArgs.push_back(argv[i]) : ownArgs.push_back(argv[i]));
+        if (std::strncmp(argv[i], "--benchmark_", 12) == 0)
+            benchmarkArgs.push_back(argv[i]);
+        else
+            ownArgs.push_back(argv[i]);
     InstallGameScenes();
     bool window = false;
     long rounds = 5;
@@ -1643,7 +1654,9 @@ int main(int argc, char** argv)
          }},
         {"--rounds", "N", "rounds of 40 frames per scene (default 5), from 1 to 1000",
          [&rounds](const std::string& v) -> std::string {
-             return WholeNumber(v, 1, 1000, rounds) ? std::string() : "--rounds takes a number from 1 to 1000, not \"" + v + "\"";
+             if (!WholeNumber(v, 1, 1000, rounds))
+                 return "--rounds takes a number from 1 to 1000, not \"" + v + "\"";
+             return {};
          }},
         {"--png", "FOLDER", "write each scene's measured frame as FOLDER/<scene>.png",
          [&pngFolder](const std::string& v) -> std::string {

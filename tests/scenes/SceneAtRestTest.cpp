@@ -73,7 +73,8 @@ TEST_F(SceneAtRest, AWindowOrAnOverlayColourOverTheSceneIsNotARestingScene)
     auto* root = dynamic_cast<hxScreen*>(hxManager::Get()->FindWidget("Screen")->GetFwWidget());
     ASSERT_NE(root, nullptr);
     root->overlayColor = Fw::Color(0, 0, 0, 160);
-    EXPECT_EQ(benchgame::EntryPending(*app, STATE_SCREEN_01), "a layout root's overlay colour covers the scene (alpha 160)");
+    EXPECT_EQ(benchgame::EntryPending(*app, STATE_SCREEN_01),
+              "a layout root's overlay colour covers the scene (alpha 160)");
     root->overlayColor = Fw::Color(0, 0, 0, 0);
     EXPECT_EQ(benchgame::EntryPending(*app, STATE_SCREEN_01), "");
 }
