@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace {
 
@@ -177,11 +178,27 @@ void hxScreen::DrawOverlayContent(Fw::Graphics& g)
     g.FillRect(0, 0, width, height);
 }
 
+hxScreen* hxScreen::Current()
+{
+    // Every widget's draw reads the view transform, some of them several times: the widget
+    // named "Screen" is checked for its class once per change of the manager's widgets.
+    static uint64_t knownGeneration = ~uint64_t(0);
+    static hxScreen* known = nullptr;
+    hxManager* m = hxManager::Get();
+    if (!m)
+        return nullptr;
+    if (m->widgetGeneration != knownGeneration) {
+        hxWidget* w = m->ScreenWidget();
+        known = w ? dynamic_cast<hxScreen*>(w) : nullptr;
+        knownGeneration = m->widgetGeneration;
+    }
+    return known;
+}
+
 void hxScreen::GetScreenTransform(float* centerX, float* centerY, float* outScale, float* offsetsX, float* offsetsY)
 {
     hxManager* m = hxManager::Get();
-    hxWidget* w = m ? m->ScreenWidget() : nullptr;
-    hxScreen* s = w ? dynamic_cast<hxScreen*>(w) : nullptr;
+    const hxScreen* s = Current();
     const int margin = m ? m->GetScreenMarginX() : 0;
     float sc = s ? s->scale : 1.0f;
     if (sc < 0.01f)
@@ -192,11 +209,17 @@ void hxScreen::GetScreenTransform(float* centerX, float* centerY, float* outScal
         *centerY = s ? s->scalePointY : 0.0f;
     if (outScale)
         *outScale = sc;
-    for (int i = 0; i < 16; ++i) {
-        if (offsetsX)
-            offsetsX[i] = s ? s->layerOffsetX[i] : 0.0f;
-        if (offsetsY)
-            offsetsY[i] = s ? s->layerOffsetY[i] : 0.0f;
+    if (offsetsX) {
+        if (s)
+            std::copy(std::begin(s->layerOffsetX), std::end(s->layerOffsetX), offsetsX);
+        else
+            std::fill(offsetsX, offsetsX + 16, 0.0f);
+    }
+    if (offsetsY) {
+        if (s)
+            std::copy(std::begin(s->layerOffsetY), std::end(s->layerOffsetY), offsetsY);
+        else
+            std::fill(offsetsY, offsetsY + 16, 0.0f);
     }
 }
 

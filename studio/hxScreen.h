@@ -33,6 +33,8 @@ public:
     // one). The game's GetScreenTransform returns this.
     static void GetScreenTransform(float* centerX, float* centerY, float* scale, float* offsetsX,
                                    float* offsetsY);
+    // The widget named "Screen" when it is of this class (null otherwise or without a manager).
+    static hxScreen* Current();
 
     Fw::Color screenColor{0, 0, 0, 255};
     Fw::Color overlayColor{0, 0, 0, 0};
