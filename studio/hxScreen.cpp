@@ -160,16 +160,40 @@ void hxScreen::DrawContent(Fw::Graphics& g)
     // what lies below. The walk's flags are not known here: with the children's own clips,
     // the cover is the least it can be.
     Fw::DrawnQuad cover;
-    FindCover(g, Fw::kWidgetFlagsDefault, cover);
+    Fw::Widget* covering = FindCover(g, Fw::kWidgetFlagsDefault, cover);
+    if (m_walking)
+        m_found = FoundCover{true, g.destination, g.translateX, g.translateY, g.clipRect, covering, cover};
     g.color = screenColor;
     g.FillRectExcept(0, 0, width, height, cover.Interior());
     if (overlayColor.alpha != 0)
         hxDetail::QueueOverlay(this, 254);
 }
 
+void hxScreen::DrawAll(Fw::ModalFlags& flags, Fw::Graphics& g)
+{
+    // The walk draws this widget and then asks for the covering child with nothing run in
+    // between: only there may the answer of the fill's search be used again.
+    m_walking = true;
+    m_found.held = false;
+    hxWidgetEx<Fw::Widget>::DrawAll(flags, g);
+    m_walking = false;
+    m_found.held = false;
+}
+
 Fw::Widget* hxScreen::CoveringChild(const Fw::Graphics& g, int walkFlags, Fw::DrawnQuad& cover)
 {
-    return hxDetail::EditorMode() ? nullptr : FindCover(g, walkFlags, cover);
+    const FoundCover found = m_found;
+    m_found.held = false;
+    if (hxDetail::EditorMode())
+        return nullptr;
+    // The walk asks right after the fill with the same state: the search need not run twice
+    // a frame.
+    if (m_walking && found.held && walkFlags == Fw::kWidgetFlagsDefault && found.destination == g.destination &&
+        found.translateX == g.translateX && found.translateY == g.translateY && found.clip == g.clipRect) {
+        cover = found.cover;
+        return found.covering;
+    }
+    return FindCover(g, walkFlags, cover);
 }
 
 void hxScreen::DrawOverlayContent(Fw::Graphics& g)
