@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
+#include <cstring>
 
 namespace {
 
@@ -233,18 +233,13 @@ void hxScreen::GetScreenTransform(float* centerX, float* centerY, float* outScal
         *centerY = s ? s->scalePointY : 0.0f;
     if (outScale)
         *outScale = sc;
-    if (offsetsX) {
-        if (s)
-            std::copy(std::begin(s->layerOffsetX), std::end(s->layerOffsetX), offsetsX);
-        else
-            std::fill(offsetsX, offsetsX + 16, 0.0f);
-    }
-    if (offsetsY) {
-        if (s)
-            std::copy(std::begin(s->layerOffsetY), std::end(s->layerOffsetY), offsetsY);
-        else
-            std::fill(offsetsY, offsetsY + 16, 0.0f);
-    }
+    // Whole blocks of a fixed size: the compiler turns them into a few stores.
+    static_assert(sizeof(layerOffsetX) == 16 * sizeof(float) && sizeof(layerOffsetY) == 16 * sizeof(float));
+    static constexpr float kNone[16] = {};
+    if (offsetsX)
+        std::memcpy(offsetsX, s ? s->layerOffsetX : kNone, sizeof(kNone));
+    if (offsetsY)
+        std::memcpy(offsetsY, s ? s->layerOffsetY : kNone, sizeof(kNone));
 }
 
 hxWidget* hxCreateScreen(const hxCreateInfo& info)
