@@ -346,12 +346,11 @@ void WidgetContainer::DrawAll(ModalFlags& flags, Graphics& g)
     DrawOverlaysBelow();
     AutoModalFlags scoped(flags, flagsMod);
 
-    float scale = 1.0f;
-    AppBase* app = manager ? manager->app : gAppBase;
-    if (app)
-        app->GetScreenTransform(nullptr, nullptr, &scale, nullptr, nullptr);
     const int word = flags.GetFlags();
     if (clip && (word & kWidgetFlagClip)) {
+        float scale = 1.0f;
+        if (AppBase* app = manager ? manager->app : gAppBase)
+            app->GetScreenTransform(nullptr, nullptr, &scale, nullptr, nullptr);
         g.IntersectClip(int(-width * (scale - 1.0f) * 0.5f), int(-height * (scale - 1.0f) * 0.5f),
                         int(width * scale), int(height * scale));
     }

@@ -482,7 +482,7 @@ bool WidgetManager::DrawScreen()
 
     Graphics screen(screenImage);
     currentGraphics = &screen;
-    DDImage* surfaceImage = dynamic_cast<DDImage*>(screenImage);
+    DDImage* surfaceImage = screenImage ? screenImage->AsDDImage() : nullptr;
     const bool locked = surfaceImage && surfaceImage->LockSurface();
     bool drewSomething = false;
     if (dirtyCount > 0) {

@@ -82,12 +82,14 @@ void FillRow32(uint32_t* d, int n, uint32_t value)
 
 DDImage::DDImage(DDInterface* displayInterface) : MemoryImage(ApplicationOf(displayInterface)), display(displayInterface)
 {
+    m_asDDImage = this;
     if (display)
         display->RegisterImage(this);
 }
 
 DDImage::DDImage(const DDImage& other) : MemoryImage(other), display(other.display), videoMemory(other.videoMemory)
 {
+    m_asDDImage = this;
     if (display)
         display->RegisterImage(this);
 }

@@ -83,7 +83,7 @@ void DDImage::BlitImageMatrix(Image& src, float x, float y, const Matrix3x3& mat
     src.usedAsSource = true;
     if (Is3DTarget()) {
         // The quad is centred on the source rect, as the software path draws it.
-        if (auto* m = dynamic_cast<MemoryImage*>(&src); m && display->renderer)
+        if (auto* m = src.AsMemoryImage(); m && display->renderer)
             display->renderer->BlitTransformed(*m, &clip, color, drawMode, srcRect, matrix, bilinear, x, y, true);
         return;
     }
@@ -91,7 +91,7 @@ void DDImage::BlitImageMatrix(Image& src, float x, float y, const Matrix3x3& mat
         MemoryImage::BlitImageMatrix(src, x, y, matrix, clip, color, drawMode, srcRect, bilinear);
         return;
     }
-    auto* m = dynamic_cast<MemoryImage*>(&src);
+    auto* m = src.AsMemoryImage();
     if (!m || !LockSurface())
         return;
     const int format = RasteriserFormat();
@@ -109,7 +109,7 @@ void DDImage::BlitTriangles(Image& src, const TexturedVertex* triangles, int tri
 {
     src.usedAsSource = true;
     if (Is3DTarget()) {
-        if (auto* m = dynamic_cast<MemoryImage*>(&src); m && triangles && display->renderer)
+        if (auto* m = src.AsMemoryImage(); m && triangles && display->renderer)
             display->renderer->DrawTriangles(triangles, triangleCount, color, drawMode, *m, offsetX, offsetY,
                                              bilinear);
         return;
@@ -118,7 +118,7 @@ void DDImage::BlitTriangles(Image& src, const TexturedVertex* triangles, int tri
         MemoryImage::BlitTriangles(src, triangles, triangleCount, clip, color, drawMode, offsetX, offsetY, bilinear);
         return;
     }
-    auto* m = dynamic_cast<MemoryImage*>(&src);
+    auto* m = src.AsMemoryImage();
     if (!m || !triangles || !LockSurface())
         return;
     const int format = RasteriserFormat();

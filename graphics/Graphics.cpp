@@ -16,7 +16,7 @@ namespace {
 // Whether the image is the display's draw surface while 3D drawing is active.
 bool Is3DTarget(Image* image)
 {
-    auto* surfaceImage = dynamic_cast<DDImage*>(image);
+    DDImage* surfaceImage = image ? image->AsDDImage() : nullptr;
     return surfaceImage && surfaceImage->Is3DTarget();
 }
 
@@ -356,13 +356,13 @@ bool DrawnQuad::Inside(const DrawnQuad& outer) const
 
 DrawnQuad Graphics::QuadOf(Image* image, Transform2D& t, const Rect& s, float x, float y) const
 {
-    auto* m = dynamic_cast<MemoryImage*>(image);
+    MemoryImage* m = image ? image->AsMemoryImage() : nullptr;
     if (!m || !destination || !t.complex || s.width <= 0 || s.height <= 0 || s.x < 0 || s.y < 0 ||
         s.x + s.width > m->width || s.y + s.height > m->height)
         return DrawnQuad();
-    if (auto* surface = dynamic_cast<DDImage*>(destination); surface && !surface->DrawsMatrixQuads())
+    if (DDImage* surface = destination->AsDDImage(); surface && !surface->DrawsMatrixQuads())
         return DrawnQuad();
-    else if (!surface && !dynamic_cast<MemoryImage*>(destination))
+    else if (!surface && !destination->AsMemoryImage())
         return DrawnQuad();
     t.UpdateMatrix();
     const Matrix3x3& mx = t.matrix;
@@ -385,7 +385,7 @@ DrawnQuad Graphics::OpaqueQuadOf(Image* image, Transform2D& t, const Rect& s, fl
     const Color c = ImageColor();
     if (!(c == Color::White) && c.alpha <= 240)
         return DrawnQuad();
-    auto* m = dynamic_cast<MemoryImage*>(image);
+    MemoryImage* m = image ? image->AsMemoryImage() : nullptr;
     if (!m)
         return DrawnQuad();
     m->AnalyseAlpha();

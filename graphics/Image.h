@@ -10,6 +10,9 @@
 
 namespace Fw {
 
+class DDImage;
+class MemoryImage;
+
 // One horizontal run of pixels, in the order the span fills take them.
 struct Span {
     int y = 0;
@@ -39,6 +42,10 @@ public:
 
     int GetWidth() const { return width; }
     int GetHeight() const { return height; }
+    // The image as the classes every draw asks about, without a dynamic_cast per draw: this
+    // image when it is one, else null.
+    MemoryImage* AsMemoryImage() const { return m_asMemoryImage; }
+    DDImage* AsDDImage() const { return m_asDDImage; }
 
     // Replaces rows, columns and animation by those of another image.
     void CopyCelAttributes(const Image& other);
@@ -74,6 +81,11 @@ public:
     virtual void BlitImageFlipped(Image& src, int x, int y, const Rect& srcRect, const Color& color, int drawMode);
     virtual void BlitImageStretchedFlipped(Image& src, const Rect& destRect, const Rect& srcRect, const Rect& clip,
                                            const Color& color, int drawMode, bool fastStretch);
+
+protected:
+    // Set by the constructors of those classes.
+    MemoryImage* m_asMemoryImage = nullptr;
+    DDImage* m_asDDImage = nullptr;
 };
 
 } // namespace Fw

@@ -82,6 +82,7 @@ MemoryImage::MemoryImage() : MemoryImage(GetGraphicsServices().GlobalApplication
 
 MemoryImage::MemoryImage(AppBase* application) : app(application)
 {
+    m_asMemoryImage = this;
     if (app)
         GetGraphicsServices().RegisterImage(app, this);
 }
@@ -92,6 +93,7 @@ MemoryImage::MemoryImage(const MemoryImage& other)
       paletteDrawing(other.paletteDrawing), purgeWanted(other.purgeWanted), palettiseWanted(other.palettiseWanted),
       alphaAnalysisDue(other.alphaAnalysisDue), app(other.app)
 {
+    m_asMemoryImage = this;
     MemoryImage& source = const_cast<MemoryImage&>(other);
     const size_t count = size_t(width) * size_t(height);
     bool recreated = false;

@@ -300,20 +300,21 @@ void hxBitmapWidget::DrawFrame(Fw::Graphics& g, Fw::Image* img, const Fw::Rect& 
 
 Fw::Image* hxBitmapWidget::ShownImage()
 {
-    hxChromaKeyParams chroma;
-    FillChroma(&chroma);
-    const bool useChroma = chromaKeyColor.alpha != 0 || alphaAtRight;
     hxWidgetResources& res = hxGetWidgetResources();
     // Without a language variant the names are used as they are, not copied each frame.
     const bool plain = !langDependent || gLocTable.language == 0;
     if (IsMouseOver() && !hoverImage.empty()) {
         if (plain)
-            return res.GetImage(hoverImage, hxToInt(tileIndex), nullptr);
-        return res.GetImage(GetHoverImageName(), hxToInt(tileIndex), nullptr);
+            return res.GetKeptImage(hoverImage, hxToInt(tileIndex), nullptr, m_keptImage);
+        return res.GetKeptImage(GetHoverImageName(), hxToInt(tileIndex), nullptr, m_keptImage);
     }
+    hxChromaKeyParams chroma;
+    const bool useChroma = chromaKeyColor.alpha != 0 || alphaAtRight;
+    if (useChroma)
+        FillChroma(&chroma);
     if (plain)
-        return res.GetImage(image, hxToInt(tileIndex), useChroma ? &chroma : nullptr);
-    return res.GetImage(GetImageName(), hxToInt(tileIndex), useChroma ? &chroma : nullptr);
+        return res.GetKeptImage(image, hxToInt(tileIndex), useChroma ? &chroma : nullptr, m_keptImage);
+    return res.GetKeptImage(GetImageName(), hxToInt(tileIndex), useChroma ? &chroma : nullptr, m_keptImage);
 }
 
 // One whole image stretched over the widget, without rotation, zoom or tile frames.

@@ -7,6 +7,7 @@
 #include "graphics/Transform2D.h"
 #include "studio/hxDistortionQuad.h"
 #include "studio/hxWidgetEx.h"
+#include "studio/hxWidgetResources.h"
 
 #include <array>
 #include <string>
@@ -90,6 +91,7 @@ public:
     int shownListFrame = -1; // the frame a frame list chose in the last draw
 
 private:
+    // The picture the next draw shows: the hover image while the mouse is over, else the image.
     Fw::Image* ShownImage();
     bool DrawsPlain(float zoom) const;
     Fw::Transform2D PlainTransform(int imageWidth, int imageHeight) const;
@@ -110,4 +112,6 @@ private:
     Fw::Transform2D TileTransform(int imageWidth, int imageHeight, float zoom) const;
     // The editor's frame number, pivot and pointer crosses and distortion outline.
     void DrawEditorMarks(Fw::Graphics& g, bool distorted);
+
+    hxKeptImage m_keptImage; // the last request's entry, so that a draw need not look it up by name
 };

@@ -96,6 +96,9 @@ double DefaultTime()
     return GetClockTime();
 }
 
+// Generations are drawn from one counter so that no two caches ever share one.
+uint64_t gLastGeneration = 0;
+
 } // namespace
 
 // Open addressing over a power-of-two table. Keys point at the ordered table's own key
@@ -193,6 +196,7 @@ void hxCacheEntry::Touch(float time, int state)
 hxResourceCache::hxResourceCache(Fw::AppBase* app, const std::filesystem::path& watchFolder)
     : m_app(app), m_lookup(std::make_unique<KeyIndex>()), m_timeSource(&DefaultTime)
 {
+    NewGeneration();
     if (!watchFolder.empty())
         m_watch.Start(watchFolder);
     else
@@ -214,6 +218,11 @@ std::string hxResourceCache::KeyOf(std::string_view name)
 std::filesystem::path hxResourceCache::DefaultWatchFolder()
 {
     return platform::ProgramFolder();
+}
+
+void hxResourceCache::NewGeneration()
+{
+    m_generation = ++gLastGeneration;
 }
 
 void hxResourceCache::SetTimeSource(TimeSource source)
@@ -251,6 +260,8 @@ void hxResourceCache::Store(std::unique_ptr<hxCacheEntry> entry)
         m_bytes -= old->second->countedBytes;
     raw->countedBytes = 0;
     Recount(*raw);
+    // A new entry may replace an old one or be what a name finds before its fallbacks.
+    NewGeneration();
     auto it = m_images.insert_or_assign(m_key, std::move(entry)).first;
     m_lookup->Insert(&it->first, hash, raw);
 }
@@ -266,12 +277,8 @@ Fw::DDImage* hxResourceCache::GetImage(const std::string& name, int frame, const
     if (name.empty())
         return nullptr;
     ApplyFolderChanges();
-    if (hxCacheEntry* found = Find(name)) {
-        TouchEntry(*found);
-        if (found->video && frame != -1)
-            BringToFrame(*found, frame, params, false);
-        return found->image.get();
-    }
+    if (hxCacheEntry* found = Find(name))
+        return Use(*found, frame, params);
 
     auto entry = std::make_unique<hxCacheEntry>();
     if (EndsWith(".ogg", Lower(name))) {
@@ -290,6 +297,31 @@ Fw::DDImage* hxResourceCache::GetImage(const std::string& name, int frame, const
     LowerInto(name, m_key); // loading may have made requests of its own
     Store(std::move(entry));
     return image;
+}
+
+Fw::DDImage* hxResourceCache::GetImage(const std::string& name, int frame, const hxChromaKeyParams* params,
+                                       hxKeptImage& kept)
+{
+    if (kept.generation == m_generation && kept.entry && kept.name == name) {
+        ApplyFolderChanges();
+        // A folder change reloads images in place: the entry stays and keeps its generation.
+        return Use(*kept.entry, frame, params);
+    }
+    Fw::DDImage* image = GetImage(name, frame, params);
+    const hxCacheEntry* found = image ? Find(name) : nullptr;
+    kept.entry = const_cast<hxCacheEntry*>(found);
+    kept.generation = found ? m_generation : 0;
+    if (found)
+        kept.name = name;
+    return image;
+}
+
+Fw::DDImage* hxResourceCache::Use(hxCacheEntry& entry, int frame, const hxChromaKeyParams* params)
+{
+    TouchEntry(entry);
+    if (entry.video && frame != -1)
+        BringToFrame(entry, frame, params, false);
+    return entry.image.get();
 }
 
 HitMask* hxResourceCache::GetHitMask(const std::string& name)
@@ -462,6 +494,7 @@ void hxResourceCache::ReleaseImage(const std::string& name)
     if (auto it = m_images.find(key); it != m_images.end()) {
         m_bytes -= it->second->countedBytes;
         m_images.erase(it);
+        NewGeneration();
     }
 }
 

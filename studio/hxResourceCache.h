@@ -26,6 +26,7 @@
 // Main thread only, except the folder watch's own thread (FolderWatch.h).
 #include "studio/FolderWatch.h"
 #include "studio/hxVideoImage.h"
+#include "studio/hxWidgetResources.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -81,6 +82,11 @@ public:
     // The cached or newly loaded image of name; for a video image and a frame other than
     // -1 the image is first brought to that frame. params may be null.
     Fw::DDImage* GetImage(const std::string& name, int frame = -1, const hxChromaKeyParams* params = nullptr);
+    // The same, answered from `kept` when it holds this name's entry of the current
+    // generation, and left holding what this request found.
+    Fw::DDImage* GetImage(const std::string& name, int frame, const hxChromaKeyParams* params, hxKeptImage& kept);
+    // Rises with every change to the table of images; unique across caches.
+    uint64_t Generation() const { return m_generation; }
     // The hit mask of the image of name, loading the image on a miss; null when it cannot.
     HitMask* GetHitMask(const std::string& name);
     // The font of a descriptor name, made on the first request (kept even when it failed).
@@ -129,6 +135,9 @@ private:
     void RefreshEntry(hxCacheEntry& entry, const std::string& key, const std::set<std::string>& changed);
     // Counts the entry again into m_bytes (its images keep their size once loaded).
     void Recount(hxCacheEntry& entry);
+    // The request's work once its entry is found: the use stamp and a video's frame.
+    Fw::DDImage* Use(hxCacheEntry& entry, int frame, const hxChromaKeyParams* params);
+    void NewGeneration();
 
     Fw::AppBase* m_app;
     ImageTable m_images;
@@ -144,6 +153,7 @@ private:
     int m_budget = kDefaultBudgetMegabytes;
     // The estimate of every entry, kept as entries come and go: trimming reads it each frame.
     int64_t m_bytes = 0;
+    uint64_t m_generation = 0;
     FolderWatch m_watch;
 };
 

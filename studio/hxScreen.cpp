@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -159,16 +160,40 @@ void hxScreen::DrawContent(Fw::Graphics& g)
     // what lies below. The walk's flags are not known here: with the children's own clips,
     // the cover is the least it can be.
     Fw::DrawnQuad cover;
-    FindCover(g, Fw::kWidgetFlagsDefault, cover);
+    Fw::Widget* covering = FindCover(g, Fw::kWidgetFlagsDefault, cover);
+    if (m_walking)
+        m_found = FoundCover{true, g.destination, g.translateX, g.translateY, g.clipRect, covering, cover};
     g.color = screenColor;
     g.FillRectExcept(0, 0, width, height, cover.Interior());
     if (overlayColor.alpha != 0)
         hxDetail::QueueOverlay(this, 254);
 }
 
+void hxScreen::DrawAll(Fw::ModalFlags& flags, Fw::Graphics& g)
+{
+    // The walk draws this widget and then asks for the covering child with nothing run in
+    // between: only there may the answer of the fill's search be used again.
+    m_walking = true;
+    m_found.held = false;
+    hxWidgetEx<Fw::Widget>::DrawAll(flags, g);
+    m_walking = false;
+    m_found.held = false;
+}
+
 Fw::Widget* hxScreen::CoveringChild(const Fw::Graphics& g, int walkFlags, Fw::DrawnQuad& cover)
 {
-    return hxDetail::EditorMode() ? nullptr : FindCover(g, walkFlags, cover);
+    const FoundCover found = m_found;
+    m_found.held = false;
+    if (hxDetail::EditorMode())
+        return nullptr;
+    // The walk asks right after the fill with the same state: the search need not run twice
+    // a frame.
+    if (m_walking && found.held && walkFlags == Fw::kWidgetFlagsDefault && found.destination == g.destination &&
+        found.translateX == g.translateX && found.translateY == g.translateY && found.clip == g.clipRect) {
+        cover = found.cover;
+        return found.covering;
+    }
+    return FindCover(g, walkFlags, cover);
 }
 
 void hxScreen::DrawOverlayContent(Fw::Graphics& g)
@@ -177,11 +202,27 @@ void hxScreen::DrawOverlayContent(Fw::Graphics& g)
     g.FillRect(0, 0, width, height);
 }
 
+hxScreen* hxScreen::Current()
+{
+    // Every widget's draw reads the view transform, some of them several times: the widget
+    // named "Screen" is checked for its class once per change of the manager's widgets.
+    static uint64_t knownGeneration = ~uint64_t(0);
+    static hxScreen* known = nullptr;
+    hxManager* m = hxManager::Get();
+    if (!m)
+        return nullptr;
+    if (m->widgetGeneration != knownGeneration) {
+        hxWidget* w = m->ScreenWidget();
+        known = w ? dynamic_cast<hxScreen*>(w) : nullptr;
+        knownGeneration = m->widgetGeneration;
+    }
+    return known;
+}
+
 void hxScreen::GetScreenTransform(float* centerX, float* centerY, float* outScale, float* offsetsX, float* offsetsY)
 {
     hxManager* m = hxManager::Get();
-    hxWidget* w = m ? m->ScreenWidget() : nullptr;
-    hxScreen* s = w ? dynamic_cast<hxScreen*>(w) : nullptr;
+    const hxScreen* s = Current();
     const int margin = m ? m->GetScreenMarginX() : 0;
     float sc = s ? s->scale : 1.0f;
     if (sc < 0.01f)
@@ -192,12 +233,13 @@ void hxScreen::GetScreenTransform(float* centerX, float* centerY, float* outScal
         *centerY = s ? s->scalePointY : 0.0f;
     if (outScale)
         *outScale = sc;
-    for (int i = 0; i < 16; ++i) {
-        if (offsetsX)
-            offsetsX[i] = s ? s->layerOffsetX[i] : 0.0f;
-        if (offsetsY)
-            offsetsY[i] = s ? s->layerOffsetY[i] : 0.0f;
-    }
+    // Whole blocks of a fixed size: the compiler turns them into a few stores.
+    static_assert(sizeof(layerOffsetX) == 16 * sizeof(float) && sizeof(layerOffsetY) == 16 * sizeof(float));
+    static constexpr float kNone[16] = {};
+    if (offsetsX)
+        std::memcpy(offsetsX, s ? s->layerOffsetX : kNone, sizeof(kNone));
+    if (offsetsY)
+        std::memcpy(offsetsY, s ? s->layerOffsetY : kNone, sizeof(kNone));
 }
 
 hxWidget* hxCreateScreen(const hxCreateInfo& info)

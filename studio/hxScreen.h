@@ -24,6 +24,7 @@ public:
     float GetLayerOffsetY() override { return 0.0f; }
     int ReportIfInRect(const hxMessage*) override { return 0; }
     void Update() override;
+    void DrawAll(Fw::ModalFlags& flags, Fw::Graphics& g) override;
     void DrawContent(Fw::Graphics& g) override;
     Fw::Widget* CoveringChild(const Fw::Graphics& g, int walkFlags, Fw::DrawnQuad& cover) override;
     void DrawOverlayContent(Fw::Graphics& g) override;
@@ -33,6 +34,8 @@ public:
     // one). The game's GetScreenTransform returns this.
     static void GetScreenTransform(float* centerX, float* centerY, float* scale, float* offsetsX,
                                    float* offsetsY);
+    // The widget named "Screen" when it is of this class (null otherwise or without a manager).
+    static hxScreen* Current();
 
     Fw::Color screenColor{0, 0, 0, 255};
     Fw::Color overlayColor{0, 0, 0, 0};
@@ -47,6 +50,19 @@ private:
     void FillScreen();
     // The child before the modal base whose opaque picture covers the most of the screen.
     Fw::Widget* FindCover(const Fw::Graphics& g, int walkFlags, Fw::DrawnQuad& cover);
+
+    // What the fill found in the walk's draw of this widget, for the walk's question that
+    // follows it with the same state.
+    struct FoundCover {
+        bool held = false;
+        Fw::Image* destination = nullptr;
+        float translateX = 0, translateY = 0;
+        Fw::Rect clip;
+        Fw::Widget* covering = nullptr;
+        Fw::DrawnQuad cover;
+    };
+    FoundCover m_found;
+    bool m_walking = false;
 };
 
 hxWidget* hxCreateScreen(const hxCreateInfo& info);

@@ -15,6 +15,11 @@ public:
     {
         return gCache ? gCache->GetImage(name, frame, params) : nullptr;
     }
+    Fw::Image* GetKeptImage(const std::string& name, int frame, const hxChromaKeyParams* params,
+                            hxKeptImage& kept) override
+    {
+        return gCache ? gCache->GetImage(name, frame, params, kept) : nullptr;
+    }
     HitMask* GetHitMask(const std::string& name) override { return gCache ? gCache->GetHitMask(name) : nullptr; }
     Fw::Font* GetFont(const std::string& name) override { return gCache ? gCache->GetFont(name) : nullptr; }
     unsigned GetVideoStepCount() override { return gCache ? gCache->GetVideoStepCount() : 0; }

@@ -488,3 +488,125 @@ TEST_F(BitmapWidget, AnAdditiveBitmapOnTheMatrixPathAddsItsColours)
 }
 
 } // namespace
+
+// ---- the widget on the resource cache, as the program draws it ---------------------------
+
+#include "files/FileIndex.h"
+#include "files/ImageLib.h"
+#include "studio/hxResourceCache.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// A widget keeps the cache entry of its last request instead of looking its image up by name
+// in every draw: what it draws must still follow the name, the tile frame and the cache's
+// own changes (an image dropped and loaded again).
+class BitmapWidgetOnTheCache : public studiotest::StudioTest {
+protected:
+    void SetUp() override
+    {
+        StudioTest::SetUp();
+        cache = std::make_unique<hxResourceCache>(app.get(), std::filesystem::path());
+        hxUseResourceCache(cache.get());
+    }
+    void TearDown() override
+    {
+        Mgr().ClearWidgets();
+        hxUseResourceCache(nullptr);
+        cache.reset();
+        FreeFileIndex();
+        StudioTest::TearDown();
+    }
+    // An image of `frames` frames side by side, frame k of colours[k], each 4 x 4 unless
+    // `side` says otherwise.
+    void WritePng(const std::string& name, std::vector<uint32_t> colours, int side = 4)
+    {
+        const int frames = int(colours.size());
+        ImageLib::Image img(side * frames, side);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side * frames; ++x)
+                img.bits[size_t(y * side * frames + x)] = colours[size_t(x / side)];
+        ASSERT_TRUE(ImageLib::WritePNGImage((dir.Path() / name).string(), &img));
+        BuildFileIndex(dir.Path().string());
+    }
+    hxBitmapWidget* Make()
+    {
+        auto* w = dynamic_cast<hxBitmapWidget*>(Mgr().CreateWidget("Bitmap", "pic", nullptr, ""));
+        w->SetPropertyTextByName("Width", "4", 0);
+        w->SetPropertyTextByName("Height", "4", 0);
+        return w;
+    }
+    // The colour the widget draws in the middle of its box.
+    uint32_t Drawn(hxBitmapWidget* w)
+    {
+        Fw::MemoryImage out;
+        out.Allocate(8, 8);
+        std::fill(out.GetPixels(), out.GetPixels() + 64, 0xFF000000u);
+        Fw::Graphics g(&out);
+        g.clipRect = Fw::Rect(0, 0, 8, 8);
+        g.translateX = w->x;
+        g.translateY = w->y;
+        w->Draw(g);
+        return out.GetPixels()[2 * 8 + 2] | 0xFF000000u;
+    }
+
+    gvtest::TempDir dir;
+    std::unique_ptr<hxResourceCache> cache;
+};
+
+constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
+
+TEST_F(BitmapWidgetOnTheCache, ANewNameOrTileFrameDrawsItsOwnPicture)
+{
+    WritePng("red.png", {kRed});
+    WritePng("strip.png", {kGreen, kBlue});
+    hxBitmapWidget* w = Make();
+    w->SetPropertyTextByName("Image", "red.png", 0);
+    EXPECT_EQ(Drawn(w), kRed);
+    EXPECT_EQ(Drawn(w), kRed);
+    w->SetPropertyTextByName("Image", "STRIP.png", 0);
+    w->SetPropertyTextByName("TileAnimFramesCount", "2", 0);
+    EXPECT_EQ(Drawn(w), kGreen);
+    w->SetPropertyTextByName("TileAnimFrameIndex", "1", 0);
+    EXPECT_EQ(Drawn(w), kBlue);
+    // The field set directly, as game code may, is followed as well.
+    w->image = "red";
+    w->tileCount = 1;
+    EXPECT_EQ(Drawn(w), kRed);
+    // A name that finds nothing draws the box in the draw colour, and the old picture is
+    // not kept for it.
+    w->image = "absent.png";
+    w->colour = Fw::Color(0, 0, 255, 255);
+    EXPECT_EQ(Drawn(w), kBlue);
+}
+
+TEST_F(BitmapWidgetOnTheCache, AnImageTheCacheDropsIsLoadedAgain)
+{
+    WritePng("pic.png", {kRed});
+    hxBitmapWidget* w = Make();
+    w->SetPropertyTextByName("Image", "pic.png", 0);
+    EXPECT_EQ(Drawn(w), kRed);
+    // Released by name: the file changed meanwhile, so the draw shows the new contents.
+    WritePng("pic.png", {kGreen});
+    cache->ReleaseImage("PIC.PNG");
+    EXPECT_EQ(Drawn(w), kGreen);
+    EXPECT_NE(cache->FindEntry("pic.png"), nullptr);
+
+    // Trimmed: two pictures of 2 MB each over a budget of 1 MB, drawn in game state 1; in
+    // state 2 both go, and the next draw loads the widget's again.
+    WritePng("big.png", {kBlue}, 512);
+    WritePng("other.png", {kRed}, 512);
+    w->image = "big.png";
+    cache->SetGameState(1);
+    EXPECT_EQ(Drawn(w), kBlue);
+    ASSERT_NE(cache->GetImage("other.png"), nullptr);
+    cache->SetBudgetMegabytes(1);
+    cache->SetGameState(2);
+    WritePng("big.png", {kGreen}, 512);
+    cache->TrimCache();
+    ASSERT_EQ(cache->FindEntry("big.png"), nullptr);
+    EXPECT_EQ(Drawn(w), kGreen);
+    EXPECT_NE(cache->FindEntry("big.png"), nullptr);
+}
+
+} // namespace

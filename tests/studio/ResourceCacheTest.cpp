@@ -217,6 +217,44 @@ TEST_F(ResourceCacheTest, ReleaseImageForgetsTheEntry)
     EXPECT_EQ(cache.ImageCount(), 0u);
 }
 
+// A kept request skips the look-up by name but does everything else a request does; it is
+// answered only by the cache and the table it was made with.
+TEST_F(ResourceCacheTest, AKeptRequestStampsItsEntryAndHoldsOnlyWhileTheTableStands)
+{
+    WritePng("pics\\k.png", 2, 2, 0xFFFF0000);
+    hxKeptImage kept;
+    Fw::DDImage* k = cache.GetImage("pics\\k", -1, nullptr, kept);
+    ASSERT_NE(k, nullptr);
+    EXPECT_NE(kept.generation, 0u);
+    gNow = 5.0;
+    cache.SetGameState(3);
+    EXPECT_EQ(cache.GetImage("pics\\k", -1, nullptr, kept), k);
+    const hxCacheEntry* entry = cache.FindEntry("pics\\k");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FLOAT_EQ(entry->lastUseTime, 5.0f);
+    EXPECT_EQ(entry->lastUseState, 3);
+
+    // Another cache loads its own picture for the same kept request, and the first still
+    // answers with its own after it.
+    hxResourceCache other(&app, std::filesystem::path());
+    Fw::DDImage* mine = other.GetImage("pics\\k", -1, nullptr, kept);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_NE(mine, k);
+    EXPECT_EQ(cache.GetImage("pics\\k", -1, nullptr, kept), k);
+
+    // Every change to the table is a new generation; a name that finds nothing keeps nothing.
+    const uint64_t before = cache.Generation();
+    WritePng("pics\\m.png", 2, 2, 0xFF00FF00);
+    ASSERT_NE(cache.GetImage("pics\\m.png"), nullptr);
+    EXPECT_NE(cache.Generation(), before);
+    EXPECT_EQ(cache.GetImage("pics\\absent.png", -1, nullptr, kept), nullptr);
+    EXPECT_EQ(kept.generation, 0u);
+    EXPECT_EQ(cache.GetImage("pics\\k", -1, nullptr, kept), k);
+    const uint64_t loaded = cache.Generation();
+    cache.ReleaseImage("pics\\m.png");
+    EXPECT_NE(cache.Generation(), loaded);
+}
+
 class CacheVideoTest : public ResourceCacheTest {
 protected:
     // Requests the frame as the bitmap widget does: again while the step count changes.
