@@ -87,6 +87,29 @@ struct Avx2Tinting {
     }
 };
 
+// Eight pixels over opaque ones as Blend888 makes them: per channel c * A / 255 plus
+// d * (255 - A) / 255, each rounded ((t * 257) >> 16 of t = x * y + 128); alpha 255.
+__attribute__((target("avx2"), always_inline)) inline __m256i Avx2MulUn8(__m256i x, __m256i y)
+{
+    return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(128)),
+                              _mm256_set1_epi16(257));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i Avx2BlendOverOpaque(const Avx2Texels& t, __m256i d)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i n255 = _mm256_set1_epi16(255);
+    const __m256i A16 = _mm256_or_si256(t.A, _mm256_slli_epi32(t.A, 16));
+    const __m256i aLo = _mm256_unpacklo_epi32(A16, A16), aHi = _mm256_unpackhi_epi32(A16, A16);
+    const __m256i lo = _mm256_add_epi16(Avx2MulUn8(_mm256_unpacklo_epi8(t.colour, zero), aLo),
+                                        Avx2MulUn8(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(n255, aLo)));
+    const __m256i hi = _mm256_add_epi16(Avx2MulUn8(_mm256_unpackhi_epi8(t.colour, zero), aHi),
+                                        Avx2MulUn8(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(n255, aHi)));
+    __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(int(0xFF000000u)));
+    out = _mm256_blendv_epi8(out, t.opaqueValue, t.opaque);
+    return _mm256_blendv_epi8(out, d, t.keep);
+}
+
 // Eight 32-bit RGB pixels at a time from consecutive texels, lane for lane what the stage's
 // Shade4 stores; returns how many pixels it drew (a multiple of eight). The tint factors
 // are bytes here. A white tint (a fade) scales each channel by 255 / 256, which floors to
@@ -99,9 +122,6 @@ __attribute__((target("avx2"))) int64_t Avx2RunRGB(uint32_t* p, const uint32_t* 
                                                    uint32_t gu = 0)
 {
     const Avx2Tinting tinting(ta, tr, tg, tb);
-    const __m256i ff = _mm256_set1_epi32(int(0xFF000000u));
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i n255 = _mm256_set1_epi16(255);
     const __m256i laneSteps = _mm256_mullo_epi32(_mm256_set1_epi32(int(gu)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     int64_t j = 0;
     for (; j + 8 <= n; j += 8) {
@@ -117,38 +137,21 @@ __attribute__((target("avx2"))) int64_t Avx2RunRGB(uint32_t* p, const uint32_t* 
         Avx2Texels t;
         if (tinting.Decide<Blended, Tinted>(s, dst, t))
             continue;
-        const __m256i &colour = t.colour, &A = t.A, &opaqueValue = t.opaqueValue, &opaque = t.opaque, &keep = t.keep;
-        const __m256i d = _mm256_loadu_si256(dst);
-        // Per channel floor(c * A / 256) + floor(d * (255 - A) / 256); no sum reaches 256.
-        const __m256i A16 = _mm256_or_si256(A, _mm256_slli_epi32(A, 16));
-        const __m256i aLo = _mm256_unpacklo_epi32(A16, A16), aHi = _mm256_unpackhi_epi32(A16, A16);
-        const __m256i lo = _mm256_add_epi16(
-            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(colour, zero), aLo), 8),
-            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(n255, aLo)), 8));
-        const __m256i hi = _mm256_add_epi16(
-            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(colour, zero), aHi), 8),
-            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(n255, aHi)), 8));
-        __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), ff);
-        out = _mm256_blendv_epi8(out, opaqueValue, opaque);
-        out = _mm256_blendv_epi8(out, d, keep);
-        _mm256_storeu_si256(dst, out);
+        _mm256_storeu_si256(dst, Avx2BlendOverOpaque(t, _mm256_loadu_si256(dst)));
     }
     return j;
 }
 
 // Eight ARGB pixels at a time over opaque destination pixels, lane for lane what the stage's
-// Store writes there: each channel floor(floor(d * 255 / 256) * (256 - A) / 256) plus the
-// weighted colour, the pixel staying opaque. Stops (returning how many it drew, a multiple of
-// eight) at the first eight with a destination pixel that is not opaque or a weight of 0,
-// which the stage's own store takes.
+// Store writes there (as onto RGB). Stops (returning how many it drew, a multiple of eight)
+// at the first eight with a blended destination pixel that is not opaque, which the stage's
+// own store takes.
 template <bool Blended, bool Tinted>
 __attribute__((target("avx2"))) int64_t Avx2RunARGBOverOpaque(uint32_t* p, const uint32_t* texel, int64_t n,
                                                               uint32_t ta, uint32_t tr, uint32_t tg, uint32_t tb)
 {
     const Avx2Tinting tinting(ta, tr, tg, tb);
     const __m256i ff = _mm256_set1_epi32(int(0xFF000000u));
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i n255 = _mm256_set1_epi16(255);
     const __m256i all = _mm256_set1_epi32(-1);
     int64_t j = 0;
     for (; j + 8 <= n; j += 8) {
@@ -156,31 +159,12 @@ __attribute__((target("avx2"))) int64_t Avx2RunARGBOverOpaque(uint32_t* p, const
         Avx2Texels t;
         if (tinting.Decide<Blended, Tinted>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texel + j)), dst, t))
             continue;
-        const __m256i &colour = t.colour, &A = t.A, &opaqueValue = t.opaqueValue, &opaque = t.opaque, &keep = t.keep;
         const __m256i d = _mm256_loadu_si256(dst);
-        const __m256i blendLanes = _mm256_andnot_si256(_mm256_or_si256(opaque, keep), all);
-        const __m256i odd = _mm256_or_si256(_mm256_cmpeq_epi32(A, zero),
-                                            _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_and_si256(d, ff), ff), all));
-        if (_mm256_movemask_epi8(_mm256_and_si256(blendLanes, odd)) != 0)
+        const __m256i blendLanes = _mm256_andnot_si256(_mm256_or_si256(t.opaque, t.keep), all);
+        const __m256i seeThrough = _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_and_si256(d, ff), ff), all);
+        if (_mm256_movemask_epi8(_mm256_and_si256(blendLanes, seeThrough)) != 0)
             break;
-        const __m256i inv = _mm256_sub_epi32(_mm256_set1_epi32(256), A);
-        const __m256i inv16 = _mm256_or_si256(inv, _mm256_slli_epi32(inv, 16));
-        const __m256i iLo = _mm256_unpacklo_epi32(inv16, inv16), iHi = _mm256_unpackhi_epi32(inv16, inv16);
-        const __m256i A16 = _mm256_or_si256(A, _mm256_slli_epi32(A, 16));
-        const __m256i aLo = _mm256_unpacklo_epi32(A16, A16), aHi = _mm256_unpackhi_epi32(A16, A16);
-        const __m256i dLo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), n255), 8);
-        const __m256i dHi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), n255), 8);
-        // No channel's sum passes 255.
-        const __m256i lo =
-            _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(dLo, iLo), 8),
-                             _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(colour, zero), aLo), 8));
-        const __m256i hi =
-            _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(dHi, iHi), 8),
-                             _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(colour, zero), aHi), 8));
-        __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), ff);
-        out = _mm256_blendv_epi8(out, opaqueValue, opaque);
-        out = _mm256_blendv_epi8(out, d, keep);
-        _mm256_storeu_si256(dst, out);
+        _mm256_storeu_si256(dst, Avx2BlendOverOpaque(t, d));
     }
     return j;
 }
@@ -274,18 +258,31 @@ public:
         std::vector<PlannedStore> stores;
     };
 
+    // Over every byte of the key: the words of 8 bytes, then the rest (the format) as one more.
     static uint64_t Hash(const PlanKey& key)
     {
         uint64_t h = 0xcbf29ce484222325ull;
         const auto* bytes = reinterpret_cast<const unsigned char*>(&key);
-        for (size_t i = 0; i + 8 <= sizeof key; i += 8) {
-            uint64_t word;
-            std::memcpy(&word, bytes + i, 8);
+        const auto mix = [&h](uint64_t word) {
             h = (h ^ word) * 0x100000001b3ull;
             h ^= h >> 29;
+        };
+        size_t i = 0;
+        for (; i + 8 <= sizeof key; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            mix(word);
+        }
+        if (i < sizeof key) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes + i, sizeof key - i);
+            mix(word);
         }
         return h;
     }
+
+    size_t KeptStores() const { return m_keptStores; }
+    uint64_t replays = 0, walks = 0;
 
     // Through the index by hash: a look-up costs the same however many entries are kept.
     Entry* Find(const PlanKey& key, uint64_t hash)
@@ -660,6 +657,11 @@ void DrawRowsInFormat(const StripFrontEnd& front, const RowSource& rows, void* d
 
 } // namespace
 
+AxisAlignedQuadPlans AxisAlignedQuadPlanCounts()
+{
+    return {tPlans.KeptStores(), PlanCache::kMaxKeptStores, tPlans.replays, tPlans.walks};
+}
+
 bool RasteriseAxisAlignedQuad(const Rect& clipRect, const Color& colour, const TexturedVertex* corners,
                               const SwTextureSource& texture, void* destination, int32_t pitch, int32_t format,
                               bool bilinear)
@@ -690,6 +692,7 @@ bool RasteriseAxisAlignedQuad(const Rect& clipRect, const Color& colour, const T
         front.FetchTexture();
         // Kept with the texels at hand: a texture whose pixels are missing takes the walk.
         if (front.texture.pixels != nullptr) {
+            ++tPlans.replays;
             RowSource rows;
             rows.replay = &plan->stores;
             rows.replayAllRuns = plan->allRuns;
@@ -711,6 +714,7 @@ bool RasteriseAxisAlignedQuad(const Rect& clipRect, const Color& colour, const T
                 ++count;
         }
     }
+    ++tPlans.walks;
     // A quad known not to keep (too many stores) is walked without a record.
     PlanCache::Entry* entry = plan ? nullptr : &tPlans.Take(key, hash);
     PlanRecord record;
