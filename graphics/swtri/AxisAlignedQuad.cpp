@@ -61,6 +61,16 @@ struct Avx2Tinting {
     template <bool Blended, bool Tinted>
     __attribute__((target("avx2"), always_inline)) bool Decide(__m256i s, __m256i* dst, Avx2Texels& t) const
     {
+        Decode<Blended, Tinted>(s, t);
+        if (_mm256_movemask_epi8(t.opaque) == -1) {
+            _mm256_storeu_si256(dst, t.opaqueValue);
+            return true;
+        }
+        return Blended && _mm256_movemask_epi8(t.keep) == -1;
+    }
+    template <bool Blended, bool Tinted>
+    __attribute__((target("avx2"), always_inline)) void Decode(__m256i s, Avx2Texels& t) const
+    {
         const __m256i alpha = _mm256_srli_epi32(s, 24);
         t.colour = _mm256_andnot_si256(ff, s);
         t.A = alpha;
@@ -79,11 +89,6 @@ struct Avx2Tinting {
         t.opaqueValue = _mm256_or_si256(t.colour, ff);
         t.opaque = _mm256_cmpgt_epi32(t.A, _mm256_set1_epi32(239));
         t.keep = Blended ? _mm256_cmpgt_epi32(_mm256_set1_epi32(9), alpha) : zero;
-        if (_mm256_movemask_epi8(t.opaque) == -1) {
-            _mm256_storeu_si256(dst, t.opaqueValue);
-            return true;
-        }
-        return Blended && _mm256_movemask_epi8(t.keep) == -1;
     }
 };
 
@@ -170,13 +175,22 @@ __attribute__((target("avx2"))) int64_t Avx2RunARGBOverOpaque(uint32_t* p, const
 }
 
 // Opaque copies: the texel with its alpha set, eight at a time.
+// Eight pixels that already hold what they would be given are not written: a picture drawn
+// again where it was (a scene's background, frame after frame) reads the destination but
+// leaves its cache lines clean, which saves writing them back.
+__attribute__((target("avx2"), always_inline)) inline void Avx2StoreChanged(uint32_t* p, __m256i v)
+{
+    auto* dst = reinterpret_cast<__m256i*>(p);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_loadu_si256(dst), v)) != -1)
+        _mm256_storeu_si256(dst, v);
+}
+
 __attribute__((target("avx2"))) int64_t Avx2CopyOpaque(uint32_t* p, const uint32_t* texel, int64_t n)
 {
     const __m256i ff = _mm256_set1_epi32(int(0xFF000000u));
     int64_t j = 0;
     for (; j + 8 <= n; j += 8)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + j),
-                            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texel + j)), ff));
+        Avx2StoreChanged(p + j, _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texel + j)), ff));
     return j;
 }
 
@@ -216,11 +230,62 @@ __attribute__((target("avx2"))) void Avx2ReplayCopies(uint32_t* first, const uin
         const uint32_t* t = texels + k->a;
         const int64_t n = k->n;
         int64_t j = 0;
+        // Long rows from a 32-byte boundary of the destination: no store is split over two
+        // cache lines.
+        if (n >= 64)
+            for (; (reinterpret_cast<uintptr_t>(p + j) & 31) != 0; ++j)
+                p[j] = 0xFF000000u | t[j];
         for (; j + 8 <= n; j += 8)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + j),
-                                _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + j)), ff));
+            Avx2StoreChanged(p + j, _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + j)), ff));
         for (; j < n; ++j)
             p[j] = 0xFF000000u | t[j];
+    }
+}
+
+// The lanes below `count` (0 to 8) of a mask.
+__attribute__((target("avx2"), always_inline)) inline __m256i Avx2FirstLanes(int64_t count)
+{
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(int(count)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// A plan of runs onto 32-bit RGB (the screen's layout), blended or tinted, replayed in one
+// loop, lane for lane what the stage's Shade stores: eight at a time from a 32-byte boundary
+// of the destination, the pixels before it and the last few of a row through masked loads
+// and stores rather than one by one.
+template <bool Blended, bool Tinted>
+__attribute__((target("avx2"))) void Avx2ReplayRGB(uint32_t* first, const uint32_t* texels, const PlannedStore* k,
+                                                   const PlannedStore* end, uint32_t ta, uint32_t tr, uint32_t tg,
+                                                   uint32_t tb)
+{
+    const Avx2Tinting tinting(ta, tr, tg, tb);
+    // Only the lanes in `mask` are read or written.
+    const auto masked = [&tinting](uint32_t* p, const uint32_t* t, __m256i mask) __attribute__((target("avx2"))) {
+        Avx2Texels x;
+        tinting.Decode<Blended, Tinted>(_mm256_maskload_epi32(reinterpret_cast<const int*>(t), mask), x);
+        const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(p), mask, Avx2BlendOverOpaque(x, d));
+    };
+    for (; k != end; ++k) {
+        uint32_t* p = first + k->pixel;
+        const uint32_t* t = texels + k->a;
+        int64_t n = k->n;
+        const int64_t head = std::min<int64_t>(n, int64_t((32 - (reinterpret_cast<uintptr_t>(p) & 31)) & 31) / 4);
+        if (head > 0) {
+            masked(p, t, Avx2FirstLanes(head));
+            p += head;
+            t += head;
+            n -= head;
+        }
+        int64_t j = 0;
+        for (; j + 8 <= n; j += 8) {
+            auto* dst = reinterpret_cast<__m256i*>(p + j);
+            Avx2Texels x;
+            if (tinting.Decide<Blended, Tinted>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + j)), dst, x))
+                continue;
+            _mm256_storeu_si256(dst, Avx2BlendOverOpaque(x, _mm256_loadu_si256(dst)));
+        }
+        if (j < n)
+            masked(p + j, t + j, Avx2FirstLanes(n - j));
     }
 }
 #endif
@@ -617,6 +682,13 @@ void DrawWith(const StripFrontEnd& front, const RowSource& rows, void* destinati
             if (rows.replayAllRuns && HasAvx2()) {
                 Avx2ReplayCopies(static_cast<uint32_t*>(destination), stage.texels, rows.replay->data(),
                                  rows.replay->data() + rows.replay->size());
+                return;
+            }
+        } else if constexpr (D == Dest::RGB) {
+            if (rows.replayAllRuns && stage.vectorTint && HasAvx2()) {
+                Avx2ReplayRGB<Blended, Tinted>(static_cast<uint32_t*>(destination), stage.texels, rows.replay->data(),
+                                               rows.replay->data() + rows.replay->size(), stage.ta, stage.tr, stage.tg,
+                                               stage.tb);
                 return;
             }
         }
