@@ -219,74 +219,91 @@ struct PlannedStore {
 };
 
 #if defined(SWTRI_AVX2)
-// A plan of opaque copies that are all runs, replayed in one loop: each pixel the texel with
-// its alpha set, as Avx2CopyOpaque and the stage's own store write it, without a call per row.
-__attribute__((target("avx2"))) void Avx2ReplayCopies(uint32_t* first, const uint32_t* texels,
-                                                      const PlannedStore* k, const PlannedStore* end)
-{
-    const __m256i ff = _mm256_set1_epi32(int(0xFF000000u));
-    for (; k != end; ++k) {
-        uint32_t* p = first + k->pixel;
-        const uint32_t* t = texels + k->a;
-        const int64_t n = k->n;
-        int64_t j = 0;
-        // Long rows from a 32-byte boundary of the destination: no store is split over two
-        // cache lines.
-        if (n >= 64)
-            for (; (reinterpret_cast<uintptr_t>(p + j) & 31) != 0; ++j)
-                p[j] = 0xFF000000u | t[j];
-        for (; j + 8 <= n; j += 8)
-            Avx2StoreChanged(p + j, _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + j)), ff));
-        for (; j < n; ++j)
-            p[j] = 0xFF000000u | t[j];
-    }
-}
-
 // The lanes below `count` (0 to 8) of a mask.
 __attribute__((target("avx2"), always_inline)) inline __m256i Avx2FirstLanes(int64_t count)
 {
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(int(count)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
 }
 
-// A plan of runs onto 32-bit RGB (the screen's layout), blended or tinted, replayed in one
-// loop, lane for lane what the stage's Shade stores: eight at a time from a 32-byte boundary
-// of the destination, the pixels before it and the last few of a row through masked loads
-// and stores rather than one by one.
-template <bool Blended, bool Tinted>
-__attribute__((target("avx2"))) void Avx2ReplayRGB(uint32_t* first, const uint32_t* texels, const PlannedStore* k,
-                                                   const PlannedStore* end, uint32_t ta, uint32_t tr, uint32_t tg,
-                                                   uint32_t tb)
+// The runs and stepped runs of a plan replayed in one loop, lane for lane what the stage's
+// Shade stores: opaque copies (Copy) or blended and tinted pixels onto 32-bit RGB, the
+// screen's layout. A run goes eight at a time from a 32-byte boundary of the destination;
+// the pixels before it and the last few of a row go through masked loads and stores rather
+// than one by one. A stepped run that magnifies reads its eight texels from one load of the
+// eight at its first, permuted, rather than gathered. Returns at the first store that is a
+// general span (or at `end`), which the stage draws itself.
+template <bool Copy, bool Blended, bool Tinted>
+__attribute__((target("avx2"))) const PlannedStore* Avx2Replay(uint32_t* first, const uint32_t* texels, uint32_t count,
+                                                               const PlannedStore* k, const PlannedStore* end,
+                                                               uint32_t ta, uint32_t tr, uint32_t tg, uint32_t tb)
 {
     const Avx2Tinting tinting(ta, tr, tg, tb);
+    const __m256i ff = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const auto whole = [&](uint32_t* p, __m256i s) __attribute__((target("avx2"), always_inline)) {
+        if constexpr (Copy) {
+            Avx2StoreChanged(p, _mm256_or_si256(s, ff));
+        } else {
+            auto* dst = reinterpret_cast<__m256i*>(p);
+            Avx2Texels x;
+            if (!tinting.Decide<Blended, Tinted>(s, dst, x))
+                _mm256_storeu_si256(dst, Avx2BlendOverOpaque(x, _mm256_loadu_si256(dst)));
+        }
+    };
     // Only the lanes in `mask` are read or written.
-    const auto masked = [&tinting](uint32_t* p, const uint32_t* t, __m256i mask) __attribute__((target("avx2"))) {
-        Avx2Texels x;
-        tinting.Decode<Blended, Tinted>(_mm256_maskload_epi32(reinterpret_cast<const int*>(t), mask), x);
-        const __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask);
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(p), mask, Avx2BlendOverOpaque(x, d));
+    const auto part = [&](uint32_t* p, __m256i s, __m256i mask) __attribute__((target("avx2"), always_inline)) {
+        __m256i out;
+        if constexpr (Copy) {
+            out = _mm256_or_si256(s, ff);
+        } else {
+            Avx2Texels x;
+            tinting.Decode<Blended, Tinted>(s, x);
+            out = Avx2BlendOverOpaque(x, _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask));
+        }
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(p), mask, out);
     };
     for (; k != end; ++k) {
         uint32_t* p = first + k->pixel;
-        const uint32_t* t = texels + k->a;
-        int64_t n = k->n;
-        const int64_t head = std::min<int64_t>(n, int64_t((32 - (reinterpret_cast<uintptr_t>(p) & 31)) & 31) / 4);
-        if (head > 0) {
-            masked(p, t, Avx2FirstLanes(head));
-            p += head;
-            t += head;
-            n -= head;
+        const uint32_t* row = texels + k->a;
+        const int64_t n = k->n;
+        if (k->kind == PlannedStore::kRun) {
+            int64_t j = std::min<int64_t>(n, int64_t((32 - (reinterpret_cast<uintptr_t>(p) & 31)) & 31) / 4);
+            if (j > 0) {
+                const __m256i mask = Avx2FirstLanes(j);
+                part(p, _mm256_maskload_epi32(reinterpret_cast<const int*>(row), mask), mask);
+            }
+            for (; j + 8 <= n; j += 8)
+                whole(p + j, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j)));
+            if (j < n) {
+                const __m256i mask = Avx2FirstLanes(n - j);
+                part(p + j, _mm256_maskload_epi32(reinterpret_cast<const int*>(row + j), mask), mask);
+            }
+        } else if (k->kind == PlannedStore::kStepped) {
+            // Texel j is row[(u + j * gu) >> 16] in 32-bit steps, as the stage's Run<false>.
+            const uint32_t u = k->b, gu = k->c;
+            const __m256i steps = _mm256_mullo_epi32(_mm256_set1_epi32(int(gu)), laneIndex);
+            for (int64_t j = 0; j < n; j += 8) {
+                const uint32_t uj = u + uint32_t(j) * gu, base = uj >> 16;
+                const __m256i at = _mm256_srli_epi32(_mm256_add_epi32(_mm256_set1_epi32(int(uj)), steps), 16);
+                const __m256i mask = j + 8 <= n ? _mm256_set1_epi32(-1) : Avx2FirstLanes(n - j);
+                __m256i s;
+                // Magnified, eight pixels read at most the eight texels from their first.
+                if (gu <= 0x10000u && uint64_t(k->a) + base + 8 <= count)
+                    s = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base)),
+                                                    _mm256_sub_epi32(at, _mm256_set1_epi32(int(base))));
+                else
+                    s = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(row), at,
+                                                    mask, 4);
+                if (j + 8 <= n)
+                    whole(p + j, s);
+                else
+                    part(p + j, s, mask);
+            }
+        } else {
+            return k;
         }
-        int64_t j = 0;
-        for (; j + 8 <= n; j += 8) {
-            auto* dst = reinterpret_cast<__m256i*>(p + j);
-            Avx2Texels x;
-            if (tinting.Decide<Blended, Tinted>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + j)), dst, x))
-                continue;
-            _mm256_storeu_si256(dst, Avx2BlendOverOpaque(x, _mm256_loadu_si256(dst)));
-        }
-        if (j < n)
-            masked(p + j, t + j, Avx2FirstLanes(n - j));
     }
+    return end;
 }
 #endif
 
@@ -319,7 +336,6 @@ public:
         PlanKey key;
         bool valid = false;
         bool replayable = false; // else the quad is known to be walked
-        bool allRuns = false;    // every store a run of consecutive texels
         std::vector<PlannedStore> stores;
     };
 
@@ -668,7 +684,6 @@ struct RowSource {
     int count = 0;
     PlanRecord* record = nullptr;
     const std::vector<PlannedStore>* replay = nullptr;
-    bool replayAllRuns = false;
 };
 
 template <Dest D, bool Blended, bool Tinted>
@@ -677,23 +692,24 @@ void DrawWith(const StripFrontEnd& front, const RowSource& rows, void* destinati
     using Stage = TextureStage<D, Blended, false, Tinted, false>;
     const Stage stage = MakeTextureStage<D, Blended, false, Tinted, false>(front.texture, &front.tint);
     if (rows.replay) {
+        const RowDrawer<Stage> drawer(stage, static_cast<typename Stage::Pixel*>(destination), nullptr);
 #if defined(SWTRI_AVX2)
-        if constexpr (D == Dest::ARGB && !Blended && !Tinted) {
-            if (rows.replayAllRuns && HasAvx2()) {
-                Avx2ReplayCopies(static_cast<uint32_t*>(destination), stage.texels, rows.replay->data(),
-                                 rows.replay->data() + rows.replay->size());
-                return;
-            }
-        } else if constexpr (D == Dest::RGB) {
-            if (rows.replayAllRuns && stage.vectorTint && HasAvx2()) {
-                Avx2ReplayRGB<Blended, Tinted>(static_cast<uint32_t*>(destination), stage.texels, rows.replay->data(),
-                                               rows.replay->data() + rows.replay->size(), stage.ta, stage.tr, stage.tg,
-                                               stage.tb);
+        constexpr bool kCopy = D == Dest::ARGB && !Blended && !Tinted;
+        if constexpr (kCopy || (D == Dest::RGB && (Blended || Tinted))) {
+            if (stage.vectorTint && HasAvx2()) {
+                const PlannedStore* k = rows.replay->data();
+                const PlannedStore* const end = k + rows.replay->size();
+                while (k != end) {
+                    k = Avx2Replay<kCopy, Blended, Tinted>(static_cast<uint32_t*>(destination), stage.texels,
+                                                           stage.count, k, end, stage.ta, stage.tr, stage.tg,
+                                                           stage.tb);
+                    if (k != end)
+                        drawer.Replay(*k++);
+                }
                 return;
             }
         }
 #endif
-        const RowDrawer<Stage> drawer(stage, static_cast<typename Stage::Pixel*>(destination), nullptr);
         for (const PlannedStore& k : *rows.replay)
             drawer.Replay(k);
         return;
@@ -767,7 +783,6 @@ bool RasteriseAxisAlignedQuad(const Rect& clipRect, const Color& colour, const T
             ++tPlans.replays;
             RowSource rows;
             rows.replay = &plan->stores;
-            rows.replayAllRuns = plan->allRuns;
             DrawRowsInFormat(front, rows, destination, pitch, format);
             return true;
         }
@@ -803,8 +818,6 @@ bool RasteriseAxisAlignedQuad(const Rect& clipRect, const Color& colour, const T
         entry->valid = true;
         entry->replayable = count == 0 || (record.complete && front.texture.pixels != nullptr);
         tPlans.Kept(*entry);
-        entry->allRuns = std::all_of(entry->stores.begin(), entry->stores.end(),
-                                     [](const PlannedStore& k) { return k.kind == PlannedStore::kRun; });
     }
     return true;
 }
