@@ -9,9 +9,9 @@
 #include "graphics/swtri/SoftwareRasteriser.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -365,17 +365,21 @@ public:
     size_t KeptStores() const { return m_keptStores; }
     uint64_t replays = 0, walks = 0;
 
-    // Through the index by hash: a look-up costs the same however many entries are kept.
+    // Through the index by hash: a look-up costs the same however many entries are kept, and
+    // reads no entry but the one whose hash it finds (a drawn picture's look-up, every frame,
+    // is one line of the index and the entry's key).
     Entry* Find(const PlanKey& key, uint64_t hash)
     {
-        const auto it = m_index.find(hash);
-        if (it == m_index.end())
-            return nullptr;
-        const int i = it->second;
-        if (!m_entries[i].valid || std::memcmp(&m_entries[i].key, &key, sizeof key) != 0)
-            return nullptr;
-        m_used[i] = ++m_clock;
-        return &m_entries[i];
+        const uint32_t check = uint32_t(hash >> 32);
+        for (uint32_t s = uint32_t(hash) & kSlotMask; m_slots[s].entry >= 0; s = (s + 1) & kSlotMask) {
+            const int i = m_slots[s].entry;
+            if (m_slots[s].check == check && m_entries[i].valid &&
+                std::memcmp(&m_entries[i].key, &key, sizeof key) == 0) {
+                m_used[i] = ++m_clock;
+                return &m_entries[i];
+            }
+        }
+        return nullptr;
     }
 
     // The least recently used entry, emptied and keyed for a walk to record into.
@@ -386,7 +390,11 @@ public:
         Drop(i);
         victim.key = key;
         m_hashes[i] = hash;
-        m_index[hash] = i;
+        uint32_t s = uint32_t(hash) & kSlotMask;
+        while (m_slots[s].entry >= 0)
+            s = (s + 1) & kSlotMask;
+        m_slots[s] = {uint32_t(hash >> 32), int16_t(i)};
+        m_indexed[i] = true;
         m_used[i] = ++m_clock;
         return victim;
     }
@@ -443,8 +451,8 @@ private:
         Entry& e = m_entries[i];
         if (e.valid)
             m_keptStores -= e.stores.capacity();
-        if (const auto it = m_index.find(m_hashes[i]); it != m_index.end() && it->second == i)
-            m_index.erase(it);
+        if (m_indexed[i])
+            Unindex(i);
         e.valid = false;
         e.replayable = false;
         // Freed, not cleared: the budget counts allocations, and an emptied vector keeps its own.
@@ -453,10 +461,40 @@ private:
         m_hashes[i] = 0;
     }
 
+    // Takes entry i's slot out of the index; the slots after it in its probe run move up
+    // where their own first slot allows, so that no run has a gap.
+    void Unindex(int i)
+    {
+        m_indexed[i] = false;
+        uint32_t hole = uint32_t(m_hashes[i]) & kSlotMask;
+        while (m_slots[hole].entry != i)
+            hole = (hole + 1) & kSlotMask;
+        for (uint32_t s = (hole + 1) & kSlotMask; m_slots[s].entry >= 0; s = (s + 1) & kSlotMask) {
+            const uint32_t home = uint32_t(m_hashes[m_slots[s].entry]) & kSlotMask;
+            // The slot may move to the hole when its first slot does not lie after the hole
+            // within the run (from hole + 1 round to s).
+            if (((s - home) & kSlotMask) >= ((s - hole) & kSlotMask)) {
+                m_slots[hole] = m_slots[s];
+                hole = s;
+            }
+        }
+        m_slots[hole] = Slot{};
+    }
+
+    // An open-addressed index of twice as many slots as entries, probed linearly.
+    static constexpr uint32_t kSlots = 2 * kEntries;
+    static constexpr uint32_t kSlotMask = kSlots - 1;
+    static_assert((kSlots & kSlotMask) == 0 && kEntries <= INT16_MAX);
+    struct Slot {
+        uint32_t check = 0;  // the high half of the entry's hash
+        int16_t entry = -1;  // -1: empty
+    };
+
     Entry m_entries[kEntries];
     uint64_t m_hashes[kEntries] = {};
     uint64_t m_used[kEntries] = {};
-    std::unordered_map<uint64_t, int> m_index; // hash to entry
+    bool m_indexed[kEntries] = {};
+    Slot m_slots[kSlots];
     uint64_t m_clock = 0;
     size_t m_keptStores = 0;
 };

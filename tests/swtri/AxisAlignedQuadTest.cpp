@@ -297,11 +297,13 @@ TEST(AxisAlignedQuad, KeptStoresStayWithinTheirBudgetAndReplayTheRasterisersByte
         if (size_t(r.quads) * size_t(r.h) > after.budget) {
             EXPECT_GT(recorded + size_t(r.h), after.budget) << r.what;
         }
-        // The newest are kept: the last quad of the first pass, drawn again, replays.
-        Fw::TexturedVertex corners[4];
-        cornersOf(r.quads - 1, corners);
-        ASSERT_TRUE(DrawsTheRasterisersBytes(clip, tint, corners, source, picture, W * 4, Fw::kFormatRGB888));
-        EXPECT_EQ(Fw::AxisAlignedQuadPlanCounts().replays, before.replays + 1) << r.what;
+        // The newest are kept: the last eighth of the first pass, drawn again, all replay.
+        for (int k = r.quads - r.quads / 8; k < r.quads; ++k) {
+            Fw::TexturedVertex corners[4];
+            cornersOf(k, corners);
+            ASSERT_TRUE(DrawsTheRasterisersBytes(clip, tint, corners, source, picture, W * 4, Fw::kFormatRGB888));
+        }
+        EXPECT_EQ(Fw::AxisAlignedQuadPlanCounts().replays, before.replays + uint64_t(r.quads / 8)) << r.what;
     }
 }
 
