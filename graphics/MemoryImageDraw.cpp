@@ -2045,30 +2045,30 @@ int DestinationFormat(const MemoryImage& img)
     return (img.alphaFlagsFixed && !img.hasTransparency && !img.hasPartialAlpha) ? 0x888 : 0x8888;
 }
 
-// Saturating add of one 8-bit channel into a 5- or 6-bit field at `shift`.
-inline uint32_t AddField(uint32_t d, uint32_t c8, int shift, int bits)
+// Saturating add of the 5- or 6-bit fields at `shift` of two 16-bit pixels.
+inline uint32_t AddField(uint32_t d, uint32_t s, int shift, int bits)
 {
     const uint32_t max = (1u << bits) - 1u;
-    const uint32_t sum = ((d >> shift) & max) + (c8 >> (8 - bits));
-    return std::min(sum, max) << shift;
+    return std::min(((d >> shift) & max) + ((s >> shift) & max), max) << shift;
 }
 
-// Adds the colours of a scratch row (0x00RRGGBB words) onto a destination row, saturating per
-// channel; 32-bit destinations keep their alpha byte.
-void AddScratchRow(const uint32_t* s, void* destRow, int n, int format)
+// Adds the colours of a scratch row (in the destination's format) onto a destination row,
+// saturating per channel; 32-bit destinations keep their alpha byte.
+void AddScratchRow(const void* scratchRow, void* destRow, int n, int format)
 {
     if (format == 0x565 || format == 0x555) {
+        const auto* s = static_cast<const uint16_t*>(scratchRow);
         auto* d = static_cast<uint16_t*>(destRow);
         const bool g6 = format == 0x565;
         for (int i = 0; i < n; ++i) {
             const uint32_t c = s[i], q = d[i];
-            if ((c & 0xFFFFFFu) == 0)
+            if (c == 0)
                 continue;
-            d[i] = uint16_t(AddField(q, (c >> 16) & 0xFF, g6 ? 11 : 10, 5) |
-                            AddField(q, (c >> 8) & 0xFF, 5, g6 ? 6 : 5) | AddField(q, c & 0xFF, 0, 5));
+            d[i] = uint16_t(AddField(q, c, g6 ? 11 : 10, 5) | AddField(q, c, 5, g6 ? 6 : 5) | AddField(q, c, 0, 5));
         }
         return;
     }
+    const auto* s = static_cast<const uint32_t*>(scratchRow);
     auto* d = static_cast<uint32_t*>(destRow);
     int i = 0;
 #if defined(__SSE2__)
@@ -2098,8 +2098,9 @@ void RasteriseStrip(const Rect& clip, const Color& color, const TexturedVertex* 
 }
 
 // Additive drawing through the rasteriser, which only copies and blends: the shape is drawn
-// over opaque black into a scratch picture of its bounds, where a blend leaves exactly the
-// weighted (and tinted) source colour, and that colour is then added onto the destination.
+// over black into a scratch picture of its bounds in the destination's depth, where a blend
+// leaves exactly the weighted (and tinted) source colour as a normal draw in that format
+// weighs it, and that colour is then added onto the destination.
 void RasteriseAdditive(TexturedVertex* v, int count, const Rect& clip, const Color& color,
                        const SwTextureSource& tex, void* destPixels, int destPitch, int format, bool bilinear,
                        bool vertexColours)
@@ -2125,16 +2126,19 @@ void RasteriseAdditive(TexturedVertex* v, int count, const Rect& clip, const Col
     if (bx1 <= bx0 || by1 <= by0)
         return;
     const int w = bx1 - bx0, h = by1 - by0;
-    std::vector<uint32_t> scratch(size_t(w) * size_t(h), 0xFF000000u);
+    const int bytesPerPixel = (format == 0x565 || format == 0x555) ? 2 : 4;
+    const size_t scratchPitch = size_t(w) * size_t(bytesPerPixel);
+    std::vector<uint32_t> scratch((scratchPitch * size_t(h) + 3) / 4, bytesPerPixel == 4 ? 0xFF000000u : 0u);
     // Whole-pixel moves leave the rasteriser's coverage and texel choice as they were.
     for (int i = 0; i < count; ++i) {
         v[i].x -= float(bx0);
         v[i].y -= float(by0);
     }
-    RasteriseStrip(Rect(0, 0, w, h), color, v, count, tex, scratch.data(), w * 4, 0x888, bilinear, vertexColours);
-    const int bytesPerPixel = (format == 0x565 || format == 0x555) ? 2 : 4;
+    RasteriseStrip(Rect(0, 0, w, h), color, v, count, tex, scratch.data(), int32_t(scratchPitch),
+                   bytesPerPixel == 4 ? 0x888 : format, bilinear, vertexColours);
+    const auto* scratchRows = reinterpret_cast<const unsigned char*>(scratch.data());
     for (int y = 0; y < h; ++y)
-        AddScratchRow(scratch.data() + size_t(y) * size_t(w),
+        AddScratchRow(scratchRows + size_t(y) * scratchPitch,
                       static_cast<uint8_t*>(destPixels) + ptrdiff_t(by0 + y) * destPitch +
                           ptrdiff_t(bx0) * bytesPerPixel,
                       w, format);

@@ -9,9 +9,9 @@
 #include "graphics/swtri/SoftwareRasteriser.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -61,6 +61,16 @@ struct Avx2Tinting {
     template <bool Blended, bool Tinted>
     __attribute__((target("avx2"), always_inline)) bool Decide(__m256i s, __m256i* dst, Avx2Texels& t) const
     {
+        Decode<Blended, Tinted>(s, t);
+        if (_mm256_movemask_epi8(t.opaque) == -1) {
+            _mm256_storeu_si256(dst, t.opaqueValue);
+            return true;
+        }
+        return Blended && _mm256_movemask_epi8(t.keep) == -1;
+    }
+    template <bool Blended, bool Tinted>
+    __attribute__((target("avx2"), always_inline)) void Decode(__m256i s, Avx2Texels& t) const
+    {
         const __m256i alpha = _mm256_srli_epi32(s, 24);
         t.colour = _mm256_andnot_si256(ff, s);
         t.A = alpha;
@@ -79,13 +89,31 @@ struct Avx2Tinting {
         t.opaqueValue = _mm256_or_si256(t.colour, ff);
         t.opaque = _mm256_cmpgt_epi32(t.A, _mm256_set1_epi32(239));
         t.keep = Blended ? _mm256_cmpgt_epi32(_mm256_set1_epi32(9), alpha) : zero;
-        if (_mm256_movemask_epi8(t.opaque) == -1) {
-            _mm256_storeu_si256(dst, t.opaqueValue);
-            return true;
-        }
-        return Blended && _mm256_movemask_epi8(t.keep) == -1;
     }
 };
+
+// Eight pixels over opaque ones as Blend888 makes them: per channel c * A / 255 plus
+// d * (255 - A) / 255, each rounded ((t * 257) >> 16 of t = x * y + 128); alpha 255.
+__attribute__((target("avx2"), always_inline)) inline __m256i Avx2MulUn8(__m256i x, __m256i y)
+{
+    return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(128)),
+                              _mm256_set1_epi16(257));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i Avx2BlendOverOpaque(const Avx2Texels& t, __m256i d)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i n255 = _mm256_set1_epi16(255);
+    const __m256i A16 = _mm256_or_si256(t.A, _mm256_slli_epi32(t.A, 16));
+    const __m256i aLo = _mm256_unpacklo_epi32(A16, A16), aHi = _mm256_unpackhi_epi32(A16, A16);
+    const __m256i lo = _mm256_add_epi16(Avx2MulUn8(_mm256_unpacklo_epi8(t.colour, zero), aLo),
+                                        Avx2MulUn8(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(n255, aLo)));
+    const __m256i hi = _mm256_add_epi16(Avx2MulUn8(_mm256_unpackhi_epi8(t.colour, zero), aHi),
+                                        Avx2MulUn8(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(n255, aHi)));
+    __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(int(0xFF000000u)));
+    out = _mm256_blendv_epi8(out, t.opaqueValue, t.opaque);
+    return _mm256_blendv_epi8(out, d, t.keep);
+}
 
 // Eight 32-bit RGB pixels at a time from consecutive texels, lane for lane what the stage's
 // Shade4 stores; returns how many pixels it drew (a multiple of eight). The tint factors
@@ -99,9 +127,6 @@ __attribute__((target("avx2"))) int64_t Avx2RunRGB(uint32_t* p, const uint32_t* 
                                                    uint32_t gu = 0)
 {
     const Avx2Tinting tinting(ta, tr, tg, tb);
-    const __m256i ff = _mm256_set1_epi32(int(0xFF000000u));
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i n255 = _mm256_set1_epi16(255);
     const __m256i laneSteps = _mm256_mullo_epi32(_mm256_set1_epi32(int(gu)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     int64_t j = 0;
     for (; j + 8 <= n; j += 8) {
@@ -117,38 +142,21 @@ __attribute__((target("avx2"))) int64_t Avx2RunRGB(uint32_t* p, const uint32_t* 
         Avx2Texels t;
         if (tinting.Decide<Blended, Tinted>(s, dst, t))
             continue;
-        const __m256i &colour = t.colour, &A = t.A, &opaqueValue = t.opaqueValue, &opaque = t.opaque, &keep = t.keep;
-        const __m256i d = _mm256_loadu_si256(dst);
-        // Per channel floor(c * A / 256) + floor(d * (255 - A) / 256); no sum reaches 256.
-        const __m256i A16 = _mm256_or_si256(A, _mm256_slli_epi32(A, 16));
-        const __m256i aLo = _mm256_unpacklo_epi32(A16, A16), aHi = _mm256_unpackhi_epi32(A16, A16);
-        const __m256i lo = _mm256_add_epi16(
-            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(colour, zero), aLo), 8),
-            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(n255, aLo)), 8));
-        const __m256i hi = _mm256_add_epi16(
-            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(colour, zero), aHi), 8),
-            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(n255, aHi)), 8));
-        __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), ff);
-        out = _mm256_blendv_epi8(out, opaqueValue, opaque);
-        out = _mm256_blendv_epi8(out, d, keep);
-        _mm256_storeu_si256(dst, out);
+        _mm256_storeu_si256(dst, Avx2BlendOverOpaque(t, _mm256_loadu_si256(dst)));
     }
     return j;
 }
 
 // Eight ARGB pixels at a time over opaque destination pixels, lane for lane what the stage's
-// Store writes there: each channel floor(floor(d * 255 / 256) * (256 - A) / 256) plus the
-// weighted colour, the pixel staying opaque. Stops (returning how many it drew, a multiple of
-// eight) at the first eight with a destination pixel that is not opaque or a weight of 0,
-// which the stage's own store takes.
+// Store writes there (as onto RGB). Stops (returning how many it drew, a multiple of eight)
+// at the first eight with a blended destination pixel that is not opaque, which the stage's
+// own store takes.
 template <bool Blended, bool Tinted>
 __attribute__((target("avx2"))) int64_t Avx2RunARGBOverOpaque(uint32_t* p, const uint32_t* texel, int64_t n,
                                                               uint32_t ta, uint32_t tr, uint32_t tg, uint32_t tb)
 {
     const Avx2Tinting tinting(ta, tr, tg, tb);
     const __m256i ff = _mm256_set1_epi32(int(0xFF000000u));
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i n255 = _mm256_set1_epi16(255);
     const __m256i all = _mm256_set1_epi32(-1);
     int64_t j = 0;
     for (; j + 8 <= n; j += 8) {
@@ -156,43 +164,33 @@ __attribute__((target("avx2"))) int64_t Avx2RunARGBOverOpaque(uint32_t* p, const
         Avx2Texels t;
         if (tinting.Decide<Blended, Tinted>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texel + j)), dst, t))
             continue;
-        const __m256i &colour = t.colour, &A = t.A, &opaqueValue = t.opaqueValue, &opaque = t.opaque, &keep = t.keep;
         const __m256i d = _mm256_loadu_si256(dst);
-        const __m256i blendLanes = _mm256_andnot_si256(_mm256_or_si256(opaque, keep), all);
-        const __m256i odd = _mm256_or_si256(_mm256_cmpeq_epi32(A, zero),
-                                            _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_and_si256(d, ff), ff), all));
-        if (_mm256_movemask_epi8(_mm256_and_si256(blendLanes, odd)) != 0)
+        const __m256i blendLanes = _mm256_andnot_si256(_mm256_or_si256(t.opaque, t.keep), all);
+        const __m256i seeThrough = _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_and_si256(d, ff), ff), all);
+        if (_mm256_movemask_epi8(_mm256_and_si256(blendLanes, seeThrough)) != 0)
             break;
-        const __m256i inv = _mm256_sub_epi32(_mm256_set1_epi32(256), A);
-        const __m256i inv16 = _mm256_or_si256(inv, _mm256_slli_epi32(inv, 16));
-        const __m256i iLo = _mm256_unpacklo_epi32(inv16, inv16), iHi = _mm256_unpackhi_epi32(inv16, inv16);
-        const __m256i A16 = _mm256_or_si256(A, _mm256_slli_epi32(A, 16));
-        const __m256i aLo = _mm256_unpacklo_epi32(A16, A16), aHi = _mm256_unpackhi_epi32(A16, A16);
-        const __m256i dLo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), n255), 8);
-        const __m256i dHi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), n255), 8);
-        // No channel's sum passes 255.
-        const __m256i lo =
-            _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(dLo, iLo), 8),
-                             _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(colour, zero), aLo), 8));
-        const __m256i hi =
-            _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(dHi, iHi), 8),
-                             _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(colour, zero), aHi), 8));
-        __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), ff);
-        out = _mm256_blendv_epi8(out, opaqueValue, opaque);
-        out = _mm256_blendv_epi8(out, d, keep);
-        _mm256_storeu_si256(dst, out);
+        _mm256_storeu_si256(dst, Avx2BlendOverOpaque(t, d));
     }
     return j;
 }
 
 // Opaque copies: the texel with its alpha set, eight at a time.
+// Eight pixels that already hold what they would be given are not written: a picture drawn
+// again where it was (a scene's background, frame after frame) reads the destination but
+// leaves its cache lines clean, which saves writing them back.
+__attribute__((target("avx2"), always_inline)) inline void Avx2StoreChanged(uint32_t* p, __m256i v)
+{
+    auto* dst = reinterpret_cast<__m256i*>(p);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_loadu_si256(dst), v)) != -1)
+        _mm256_storeu_si256(dst, v);
+}
+
 __attribute__((target("avx2"))) int64_t Avx2CopyOpaque(uint32_t* p, const uint32_t* texel, int64_t n)
 {
     const __m256i ff = _mm256_set1_epi32(int(0xFF000000u));
     int64_t j = 0;
     for (; j + 8 <= n; j += 8)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + j),
-                            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texel + j)), ff));
+        Avx2StoreChanged(p + j, _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texel + j)), ff));
     return j;
 }
 
@@ -221,23 +219,91 @@ struct PlannedStore {
 };
 
 #if defined(SWTRI_AVX2)
-// A plan of opaque copies that are all runs, replayed in one loop: each pixel the texel with
-// its alpha set, as Avx2CopyOpaque and the stage's own store write it, without a call per row.
-__attribute__((target("avx2"))) void Avx2ReplayCopies(uint32_t* first, const uint32_t* texels,
-                                                      const PlannedStore* k, const PlannedStore* end)
+// The lanes below `count` (0 to 8) of a mask.
+__attribute__((target("avx2"), always_inline)) inline __m256i Avx2FirstLanes(int64_t count)
 {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(int(count)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// The runs and stepped runs of a plan replayed in one loop, lane for lane what the stage's
+// Shade stores: opaque copies (Copy) or blended and tinted pixels onto 32-bit RGB, the
+// screen's layout. A run goes eight at a time from a 32-byte boundary of the destination;
+// the pixels before it and the last few of a row go through masked loads and stores rather
+// than one by one. A stepped run that magnifies reads its eight texels from one load of the
+// eight at its first, permuted, rather than gathered. Returns at the first store that is a
+// general span (or at `end`), which the stage draws itself.
+template <bool Copy, bool Blended, bool Tinted>
+__attribute__((target("avx2"))) const PlannedStore* Avx2Replay(uint32_t* first, const uint32_t* texels, uint32_t count,
+                                                               const PlannedStore* k, const PlannedStore* end,
+                                                               uint32_t ta, uint32_t tr, uint32_t tg, uint32_t tb)
+{
+    const Avx2Tinting tinting(ta, tr, tg, tb);
     const __m256i ff = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const auto whole = [&](uint32_t* p, __m256i s) __attribute__((target("avx2"), always_inline)) {
+        if constexpr (Copy) {
+            Avx2StoreChanged(p, _mm256_or_si256(s, ff));
+        } else {
+            auto* dst = reinterpret_cast<__m256i*>(p);
+            Avx2Texels x;
+            if (!tinting.Decide<Blended, Tinted>(s, dst, x))
+                _mm256_storeu_si256(dst, Avx2BlendOverOpaque(x, _mm256_loadu_si256(dst)));
+        }
+    };
+    // Only the lanes in `mask` are read or written.
+    const auto part = [&](uint32_t* p, __m256i s, __m256i mask) __attribute__((target("avx2"), always_inline)) {
+        __m256i out;
+        if constexpr (Copy) {
+            out = _mm256_or_si256(s, ff);
+        } else {
+            Avx2Texels x;
+            tinting.Decode<Blended, Tinted>(s, x);
+            out = Avx2BlendOverOpaque(x, _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask));
+        }
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(p), mask, out);
+    };
     for (; k != end; ++k) {
         uint32_t* p = first + k->pixel;
-        const uint32_t* t = texels + k->a;
+        const uint32_t* row = texels + k->a;
         const int64_t n = k->n;
-        int64_t j = 0;
-        for (; j + 8 <= n; j += 8)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + j),
-                                _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + j)), ff));
-        for (; j < n; ++j)
-            p[j] = 0xFF000000u | t[j];
+        if (k->kind == PlannedStore::kRun) {
+            int64_t j = std::min<int64_t>(n, int64_t((32 - (reinterpret_cast<uintptr_t>(p) & 31)) & 31) / 4);
+            if (j > 0) {
+                const __m256i mask = Avx2FirstLanes(j);
+                part(p, _mm256_maskload_epi32(reinterpret_cast<const int*>(row), mask), mask);
+            }
+            for (; j + 8 <= n; j += 8)
+                whole(p + j, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j)));
+            if (j < n) {
+                const __m256i mask = Avx2FirstLanes(n - j);
+                part(p + j, _mm256_maskload_epi32(reinterpret_cast<const int*>(row + j), mask), mask);
+            }
+        } else if (k->kind == PlannedStore::kStepped) {
+            // Texel j is row[(u + j * gu) >> 16] in 32-bit steps, as the stage's Run<false>.
+            const uint32_t u = k->b, gu = k->c;
+            const __m256i steps = _mm256_mullo_epi32(_mm256_set1_epi32(int(gu)), laneIndex);
+            for (int64_t j = 0; j < n; j += 8) {
+                const uint32_t uj = u + uint32_t(j) * gu, base = uj >> 16;
+                const __m256i at = _mm256_srli_epi32(_mm256_add_epi32(_mm256_set1_epi32(int(uj)), steps), 16);
+                const __m256i mask = j + 8 <= n ? _mm256_set1_epi32(-1) : Avx2FirstLanes(n - j);
+                __m256i s;
+                // Magnified, eight pixels read at most the eight texels from their first.
+                if (gu <= 0x10000u && uint64_t(k->a) + base + 8 <= count)
+                    s = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base)),
+                                                    _mm256_sub_epi32(at, _mm256_set1_epi32(int(base))));
+                else
+                    s = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(row), at,
+                                                    mask, 4);
+                if (j + 8 <= n)
+                    whole(p + j, s);
+                else
+                    part(p + j, s, mask);
+            }
+        } else {
+            return k;
+        }
     }
+    return end;
 }
 #endif
 
@@ -270,34 +336,50 @@ public:
         PlanKey key;
         bool valid = false;
         bool replayable = false; // else the quad is known to be walked
-        bool allRuns = false;    // every store a run of consecutive texels
         std::vector<PlannedStore> stores;
     };
 
+    // Over every byte of the key: the words of 8 bytes, then the rest (the format) as one more.
     static uint64_t Hash(const PlanKey& key)
     {
         uint64_t h = 0xcbf29ce484222325ull;
         const auto* bytes = reinterpret_cast<const unsigned char*>(&key);
-        for (size_t i = 0; i + 8 <= sizeof key; i += 8) {
-            uint64_t word;
-            std::memcpy(&word, bytes + i, 8);
+        const auto mix = [&h](uint64_t word) {
             h = (h ^ word) * 0x100000001b3ull;
             h ^= h >> 29;
+        };
+        size_t i = 0;
+        for (; i + 8 <= sizeof key; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            mix(word);
+        }
+        if (i < sizeof key) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes + i, sizeof key - i);
+            mix(word);
         }
         return h;
     }
 
-    // Through the index by hash: a look-up costs the same however many entries are kept.
+    size_t KeptStores() const { return m_keptStores; }
+    uint64_t replays = 0, walks = 0;
+
+    // Through the index by hash: a look-up costs the same however many entries are kept, and
+    // reads no entry but the one whose hash it finds (a drawn picture's look-up, every frame,
+    // is one line of the index and the entry's key).
     Entry* Find(const PlanKey& key, uint64_t hash)
     {
-        const auto it = m_index.find(hash);
-        if (it == m_index.end())
-            return nullptr;
-        const int i = it->second;
-        if (!m_entries[i].valid || std::memcmp(&m_entries[i].key, &key, sizeof key) != 0)
-            return nullptr;
-        m_used[i] = ++m_clock;
-        return &m_entries[i];
+        const uint32_t check = uint32_t(hash >> 32);
+        for (uint32_t s = uint32_t(hash) & kSlotMask; m_slots[s].entry >= 0; s = (s + 1) & kSlotMask) {
+            const int i = m_slots[s].entry;
+            if (m_slots[s].check == check && m_entries[i].valid &&
+                std::memcmp(&m_entries[i].key, &key, sizeof key) == 0) {
+                m_used[i] = ++m_clock;
+                return &m_entries[i];
+            }
+        }
+        return nullptr;
     }
 
     // The least recently used entry, emptied and keyed for a walk to record into.
@@ -308,7 +390,11 @@ public:
         Drop(i);
         victim.key = key;
         m_hashes[i] = hash;
-        m_index[hash] = i;
+        uint32_t s = uint32_t(hash) & kSlotMask;
+        while (m_slots[s].entry >= 0)
+            s = (s + 1) & kSlotMask;
+        m_slots[s] = {uint32_t(hash >> 32), int16_t(i)};
+        m_indexed[i] = true;
         m_used[i] = ++m_clock;
         return victim;
     }
@@ -365,8 +451,8 @@ private:
         Entry& e = m_entries[i];
         if (e.valid)
             m_keptStores -= e.stores.capacity();
-        if (const auto it = m_index.find(m_hashes[i]); it != m_index.end() && it->second == i)
-            m_index.erase(it);
+        if (m_indexed[i])
+            Unindex(i);
         e.valid = false;
         e.replayable = false;
         // Freed, not cleared: the budget counts allocations, and an emptied vector keeps its own.
@@ -375,10 +461,40 @@ private:
         m_hashes[i] = 0;
     }
 
+    // Takes entry i's slot out of the index; the slots after it in its probe run move up
+    // where their own first slot allows, so that no run has a gap.
+    void Unindex(int i)
+    {
+        m_indexed[i] = false;
+        uint32_t hole = uint32_t(m_hashes[i]) & kSlotMask;
+        while (m_slots[hole].entry != i)
+            hole = (hole + 1) & kSlotMask;
+        for (uint32_t s = (hole + 1) & kSlotMask; m_slots[s].entry >= 0; s = (s + 1) & kSlotMask) {
+            const uint32_t home = uint32_t(m_hashes[m_slots[s].entry]) & kSlotMask;
+            // The slot may move to the hole when its first slot does not lie after the hole
+            // within the run (from hole + 1 round to s).
+            if (((s - home) & kSlotMask) >= ((s - hole) & kSlotMask)) {
+                m_slots[hole] = m_slots[s];
+                hole = s;
+            }
+        }
+        m_slots[hole] = Slot{};
+    }
+
+    // An open-addressed index of twice as many slots as entries, probed linearly.
+    static constexpr uint32_t kSlots = 2 * kEntries;
+    static constexpr uint32_t kSlotMask = kSlots - 1;
+    static_assert((kSlots & kSlotMask) == 0 && kEntries <= INT16_MAX);
+    struct Slot {
+        uint32_t check = 0;  // the high half of the entry's hash
+        int16_t entry = -1;  // -1: empty
+    };
+
     Entry m_entries[kEntries];
     uint64_t m_hashes[kEntries] = {};
     uint64_t m_used[kEntries] = {};
-    std::unordered_map<uint64_t, int> m_index; // hash to entry
+    bool m_indexed[kEntries] = {};
+    Slot m_slots[kSlots];
     uint64_t m_clock = 0;
     size_t m_keptStores = 0;
 };
@@ -606,7 +722,6 @@ struct RowSource {
     int count = 0;
     PlanRecord* record = nullptr;
     const std::vector<PlannedStore>* replay = nullptr;
-    bool replayAllRuns = false;
 };
 
 template <Dest D, bool Blended, bool Tinted>
@@ -615,16 +730,24 @@ void DrawWith(const StripFrontEnd& front, const RowSource& rows, void* destinati
     using Stage = TextureStage<D, Blended, false, Tinted, false>;
     const Stage stage = MakeTextureStage<D, Blended, false, Tinted, false>(front.texture, &front.tint);
     if (rows.replay) {
+        const RowDrawer<Stage> drawer(stage, static_cast<typename Stage::Pixel*>(destination), nullptr);
 #if defined(SWTRI_AVX2)
-        if constexpr (D == Dest::ARGB && !Blended && !Tinted) {
-            if (rows.replayAllRuns && HasAvx2()) {
-                Avx2ReplayCopies(static_cast<uint32_t*>(destination), stage.texels, rows.replay->data(),
-                                 rows.replay->data() + rows.replay->size());
+        constexpr bool kCopy = D == Dest::ARGB && !Blended && !Tinted;
+        if constexpr (kCopy || (D == Dest::RGB && (Blended || Tinted))) {
+            if (stage.vectorTint && HasAvx2()) {
+                const PlannedStore* k = rows.replay->data();
+                const PlannedStore* const end = k + rows.replay->size();
+                while (k != end) {
+                    k = Avx2Replay<kCopy, Blended, Tinted>(static_cast<uint32_t*>(destination), stage.texels,
+                                                           stage.count, k, end, stage.ta, stage.tr, stage.tg,
+                                                           stage.tb);
+                    if (k != end)
+                        drawer.Replay(*k++);
+                }
                 return;
             }
         }
 #endif
-        const RowDrawer<Stage> drawer(stage, static_cast<typename Stage::Pixel*>(destination), nullptr);
         for (const PlannedStore& k : *rows.replay)
             drawer.Replay(k);
         return;
@@ -660,6 +783,11 @@ void DrawRowsInFormat(const StripFrontEnd& front, const RowSource& rows, void* d
 
 } // namespace
 
+AxisAlignedQuadPlans AxisAlignedQuadPlanCounts()
+{
+    return {tPlans.KeptStores(), PlanCache::kMaxKeptStores, tPlans.replays, tPlans.walks};
+}
+
 bool RasteriseAxisAlignedQuad(const Rect& clipRect, const Color& colour, const TexturedVertex* corners,
                               const SwTextureSource& texture, void* destination, int32_t pitch, int32_t format,
                               bool bilinear)
@@ -690,9 +818,9 @@ bool RasteriseAxisAlignedQuad(const Rect& clipRect, const Color& colour, const T
         front.FetchTexture();
         // Kept with the texels at hand: a texture whose pixels are missing takes the walk.
         if (front.texture.pixels != nullptr) {
+            ++tPlans.replays;
             RowSource rows;
             rows.replay = &plan->stores;
-            rows.replayAllRuns = plan->allRuns;
             DrawRowsInFormat(front, rows, destination, pitch, format);
             return true;
         }
@@ -711,6 +839,7 @@ bool RasteriseAxisAlignedQuad(const Rect& clipRect, const Color& colour, const T
                 ++count;
         }
     }
+    ++tPlans.walks;
     // A quad known not to keep (too many stores) is walked without a record.
     PlanCache::Entry* entry = plan ? nullptr : &tPlans.Take(key, hash);
     PlanRecord record;
@@ -727,8 +856,6 @@ bool RasteriseAxisAlignedQuad(const Rect& clipRect, const Color& colour, const T
         entry->valid = true;
         entry->replayable = count == 0 || (record.complete && front.texture.pixels != nullptr);
         tPlans.Kept(*entry);
-        entry->allRuns = std::all_of(entry->stores.begin(), entry->stores.end(),
-                                     [](const PlannedStore& k) { return k.kind == PlannedStore::kRun; });
     }
     return true;
 }

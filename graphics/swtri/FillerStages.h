@@ -284,12 +284,14 @@ struct ColourStage {
         }
         const uint32_t A = a >> 16;
         if constexpr (D == Dest::ARGB) {
+            const uint32_t src = (r & 0xFF0000u) | ((g >> 8) & 0xFF00u) | ((b >> 16) & 0xFFu);
             *p = Blend8888(*p, A,
                            (((r * A) >> 8) & 0xFF0000u) | ((((g >> 8) * A) >> 8) & 0xFF00u) |
-                               ((((b >> 16) * A) >> 8) & 0xFFu));
+                               ((((b >> 16) * A) >> 8) & 0xFFu),
+                           MulUn8Rgb(src, A));
         } else if constexpr (D == Dest::RGB) {
             const uint32_t src = (r & 0xFF0000u) | ((g >> 8) & 0xFF00u) | ((b >> 16) & 0xFFu);
-            *p = Blend888(*p, Premultiply(src, A), A);
+            *p = Blend888(*p, MulUn8Rgb(src, A), A);
         } else {
             const uint32_t rb = ((((r & 0xFF0000u) | (b >> 16)) * A) >> 8) & 0xFF00FFu;
             if constexpr (D == Dest::R565) {
@@ -547,9 +549,8 @@ struct TextureStage {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(p), out);
     }
 
-    // Four ARGB pixels blended, lane for lane what Store writes when the destination pixel is
-    // opaque and the weight not 0: each channel floor(floor(d * 255 / 256) * (256 - A) / 256)
-    // plus the weighted colour, the pixel staying opaque. Other destinations take Shade.
+    // Four 32-bit pixels, lane for lane what Shade stores, where every destination pixel is
+    // opaque (always so for RGB); an ARGB destination with another alpha takes Shade.
     SWTRI_ALWAYS_INLINE void Shade4OverOpaque(Pixel* p, __m128i s) const
     {
         const __m128i ff = _mm_set1_epi32(int(0xFF000000u));
@@ -564,27 +565,18 @@ struct TextureStage {
         if (Blended && _mm_movemask_epi8(keep) == 0xFFFF)
             return;
         const __m128i d = _mm_loadu_si128(dst);
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i blendLanes = _mm_andnot_si128(_mm_or_si128(opaque, keep), _mm_set1_epi32(-1));
-        const __m128i odd = _mm_or_si128(_mm_cmpeq_epi32(A, zero),
-                                         _mm_xor_si128(_mm_cmpeq_epi32(_mm_and_si128(d, ff), ff), _mm_set1_epi32(-1)));
-        if (_mm_movemask_epi8(_mm_and_si128(blendLanes, odd)) != 0) {
-            alignas(16) uint32_t texel[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(texel), s);
-            for (int k = 0; k < 4; ++k)
-                Shade(p + k, texel[k], nullptr);
-            return;
+        if constexpr (D == Dest::ARGB) {
+            const __m128i blendLanes = _mm_andnot_si128(_mm_or_si128(opaque, keep), _mm_set1_epi32(-1));
+            const __m128i seeThrough = _mm_xor_si128(_mm_cmpeq_epi32(_mm_and_si128(d, ff), ff), _mm_set1_epi32(-1));
+            if (_mm_movemask_epi8(_mm_and_si128(blendLanes, seeThrough)) != 0) {
+                alignas(16) uint32_t texel[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(texel), s);
+                for (int k = 0; k < 4; ++k)
+                    Shade(p + k, texel[k], nullptr);
+                return;
+            }
         }
-        const __m128i inv = _mm_sub_epi32(_mm_set1_epi32(256), A);
-        const __m128i inv16 = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
-        const __m128i iLo = _mm_unpacklo_epi32(inv16, inv16), iHi = _mm_unpackhi_epi32(inv16, inv16);
-        const __m128i n255 = _mm_set1_epi16(255);
-        const __m128i dLo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), n255), 8);
-        const __m128i dHi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), n255), 8);
-        const __m128i kept = _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(dLo, iLo), 8),
-                                              _mm_srli_epi16(_mm_mullo_epi16(dHi, iHi), 8));
-        // No channel's sum passes 255.
-        __m128i out = _mm_or_si128(_mm_add_epi8(kept, Weighted4(colour, A)), ff);
+        __m128i out = BlendOverOpaque4(colour, A, d);
         out = _mm_or_si128(_mm_and_si128(opaque, opaqueValue), _mm_andnot_si128(opaque, out));
         out = _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, out));
         _mm_storeu_si128(dst, out);
@@ -596,52 +588,10 @@ struct TextureStage {
         if constexpr (D == Dest::R565 || D == Dest::R555) {
             Shade4Packed(p, s);
             return;
-        } else if constexpr (D == Dest::ARGB && (Blended || Tinted)) {
+        } else if constexpr (Blended || Tinted) {
             Shade4OverOpaque(p, s);
-            return;
-        }
-        const __m128i ff = _mm_set1_epi32(int(0xFF000000u));
-        auto* dst = reinterpret_cast<__m128i*>(p);
-        if constexpr (!Blended && !Tinted) {
-            _mm_storeu_si128(dst, _mm_or_si128(s, ff));
-            return;
         } else {
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i alpha = _mm_srli_epi32(s, 24);
-            __m128i colour = _mm_andnot_si128(ff, s);
-            __m128i A = alpha;
-            if constexpr (Tinted) {
-                const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(colour, zero), tintLanes), 8);
-                const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(colour, zero), tintLanes), 8);
-                colour = _mm_packus_epi16(lo, hi);
-                A = Blended ? _mm_srli_epi32(_mm_mullo_epi16(alpha, _mm_set1_epi32(int(ta))), 8)
-                            : _mm_set1_epi32(int((255u * ta) >> 8));
-            }
-            const __m128i opaqueValue = _mm_or_si128(colour, ff);
-            const __m128i opaque = _mm_cmpgt_epi32(A, _mm_set1_epi32(239));
-            const __m128i keep = Blended ? _mm_cmplt_epi32(alpha, _mm_set1_epi32(9)) : zero;
-            if (_mm_movemask_epi8(opaque) == 0xFFFF) {
-                _mm_storeu_si128(dst, opaqueValue);
-                return;
-            }
-            if (Blended && _mm_movemask_epi8(keep) == 0xFFFF)
-                return;
-            const __m128i d = _mm_loadu_si128(dst);
-            // Per channel floor(c * A / 256) + floor(d * (255 - A) / 256), as Blend888 of the
-            // premultiplied colour; no sum reaches 256.
-            const __m128i A16 = _mm_or_si128(A, _mm_slli_epi32(A, 16));
-            const __m128i aLo = _mm_unpacklo_epi32(A16, A16), aHi = _mm_unpackhi_epi32(A16, A16);
-            const __m128i n255 = _mm_set1_epi16(255);
-            const __m128i lo =
-                _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(colour, zero), aLo), 8),
-                              _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(n255, aLo)), 8));
-            const __m128i hi =
-                _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(colour, zero), aHi), 8),
-                              _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(n255, aHi)), 8));
-            __m128i out = _mm_or_si128(_mm_packus_epi16(lo, hi), ff);
-            out = _mm_or_si128(_mm_and_si128(opaque, opaqueValue), _mm_andnot_si128(opaque, out));
-            out = _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, out));
-            _mm_storeu_si128(dst, out);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(s, _mm_set1_epi32(int(0xFF000000u))));
         }
     }
 #endif
@@ -704,11 +654,14 @@ struct TextureStage {
                 *p = Pixel(Pack555(colour));
             return;
         }
+        // The filtered colour comes weighted by the texels' alphas already.
         if constexpr (D == Dest::ARGB) {
-            const uint32_t src = Bilinear ? colour : ModulateRgb(colour, A, A, A);
-            *p = Blend8888(*p, A, src);
+            if constexpr (Bilinear)
+                *p = Blend8888(*p, A, colour, colour);
+            else
+                *p = Blend8888(*p, A, ModulateRgb(colour, A, A, A), MulUn8Rgb(colour, A));
         } else if constexpr (D == Dest::RGB) {
-            *p = Blend888(*p, Bilinear ? colour : Premultiply(colour, A), A);
+            *p = Blend888(*p, Bilinear ? colour : MulUn8Rgb(colour, A), A);
         } else if constexpr (D == Dest::R565) {
             *p = Blend565(*p, Pack565(Bilinear ? colour : Premultiply(colour, A)), A);
         } else {

@@ -7,6 +7,7 @@
 #include "graphics/Rect.h"
 #include "graphics/TexturedVertex.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Fw {
@@ -39,5 +40,15 @@ void RasteriseTriangleStrip(const Rect& clipRect, const Color& colour, const Tex
 bool RasteriseAxisAlignedQuad(const Rect& clipRect, const Color& colour, const TexturedVertex* corners,
                               const SwTextureSource& texture, void* destination, int32_t pitch, int32_t format,
                               bool bilinear);
+
+// The calling thread's kept stores of axis-aligned quads: how many they are, the budget they
+// are held within, and how many quads were drawn from them and how many walked.
+struct AxisAlignedQuadPlans {
+    size_t keptStores = 0;
+    size_t budget = 0;
+    uint64_t replays = 0;
+    uint64_t walks = 0;
+};
+AxisAlignedQuadPlans AxisAlignedQuadPlanCounts();
 
 } // namespace Fw

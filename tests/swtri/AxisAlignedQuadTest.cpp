@@ -228,6 +228,113 @@ TEST(AxisAlignedQuad, ReadsNothingPastTheTexturesLastTexel)
     }
 }
 
+// A quad drawn by the row path and by the rasteriser (which keeps nothing) onto copies of
+// one picture; true when the bytes agree.
+bool DrawsTheRasterisersBytes(const Fw::Rect& clip, const Fw::Color& tint, const Fw::TexturedVertex* corners,
+                              const Fw::SwTextureSource& source, const std::vector<uint32_t>& picture, int32_t pitch,
+                              int32_t format)
+{
+    std::vector<uint32_t> quad = picture, strip = picture;
+    return Fw::RasteriseAxisAlignedQuad(clip, tint, corners, source, quad.data(), pitch, format, false) &&
+           (Fw::RasteriseTriangleStrip(clip, tint, corners, 4, &source, strip.data(), pitch, format, false, false),
+            quad == strip);
+}
+
+// More quads than the kept stores hold, by count (entries) and by size (the budget of stores),
+// then the first ones again with other texels: every draw writes the rasteriser's bytes, the
+// stores kept never pass the budget, and the oldest were let go rather than the newest.
+TEST(AxisAlignedQuad, KeptStoresStayWithinTheirBudgetAndReplayTheRasterisersBytes)
+{
+    Fw::InitTriangleFillers();
+    Rng rng(90);
+    struct Round {
+        const char* what;
+        int quads, w, h; // tall quads take a store per row
+    } const rounds[] = {
+        {"more quads than entries", 700, 6, 3},
+        {"more stores than the budget", 48, 4, 7000},
+    };
+    for (const Round& r : rounds) {
+        // One cut-out texture per quad size, drawn half faded so that every store blends.
+        const int W = 64, H = r.h + 2;
+        const std::vector<uint32_t> first = Texture(rng, r.w, r.h, 2), second = Texture(rng, r.w, r.h, 2);
+        std::vector<uint32_t> picture(size_t(W) * size_t(H));
+        for (uint32_t& p : picture)
+            p = 0xFF000000u | uint32_t(rng.gen());
+        Fw::SwTextureSource source;
+        source.width = r.w;
+        source.height = r.h;
+        source.hasTransparent = source.hasPartialAlpha = true;
+        const Fw::Color tint(255, 200, 255, 180);
+        const Fw::Rect clip(0, 0, W, H);
+        // Distinct quads: each at its own place, in sixteenths of a pixel.
+        auto cornersOf = [&](int k, Fw::TexturedVertex* v) {
+            Corners(v, 8.0f + float(k % 768) / 16.0f, 1.0f + float(r.h) * 0.5f + float(k / 768) / 16.0f,
+                    float(r.w) * 0.5f, float(r.h) * 0.5f, 0.0f, 1.0f, 0.0f, 1.0f);
+        };
+        const Fw::AxisAlignedQuadPlans before = Fw::AxisAlignedQuadPlanCounts();
+        size_t recorded = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            source.pixels = (pass == 0 ? first : second).data();
+            // The second pass draws the first quarter again, the first of them first.
+            for (int k = 0; k < (pass == 0 ? r.quads : r.quads / 4); ++k) {
+                Fw::TexturedVertex corners[4];
+                cornersOf(k, corners);
+                ASSERT_TRUE(DrawsTheRasterisersBytes(clip, tint, corners, source, picture, W * 4, Fw::kFormatRGB888))
+                    << r.what << ", pass " << pass << ", quad " << k;
+                const Fw::AxisAlignedQuadPlans now = Fw::AxisAlignedQuadPlanCounts();
+                ASSERT_LE(now.keptStores, now.budget) << r.what << ", pass " << pass << ", quad " << k;
+                if (pass == 0)
+                    recorded = std::max(recorded, now.keptStores);
+            }
+        }
+        const Fw::AxisAlignedQuadPlans after = Fw::AxisAlignedQuadPlanCounts();
+        // The first ones had gone: all walked again, none drawn from what was kept.
+        EXPECT_EQ(after.walks - before.walks, uint64_t(r.quads + r.quads / 4)) << r.what;
+        EXPECT_EQ(after.replays, before.replays) << r.what;
+        EXPECT_GT(recorded, 0u) << r.what;
+        // Where the quads' stores pass the budget, it was filled until no other quad fitted.
+        if (size_t(r.quads) * size_t(r.h) > after.budget) {
+            EXPECT_GT(recorded + size_t(r.h), after.budget) << r.what;
+        }
+        // The newest are kept: the last eighth of the first pass, drawn again, all replay.
+        for (int k = r.quads - r.quads / 8; k < r.quads; ++k) {
+            Fw::TexturedVertex corners[4];
+            cornersOf(k, corners);
+            ASSERT_TRUE(DrawsTheRasterisersBytes(clip, tint, corners, source, picture, W * 4, Fw::kFormatRGB888));
+        }
+        EXPECT_EQ(Fw::AxisAlignedQuadPlanCounts().replays, before.replays + uint64_t(r.quads / 8)) << r.what;
+    }
+}
+
+// Two quads whose keys differ only in the destination format are kept apart and both
+// replayed, each in its own format.
+TEST(AxisAlignedQuad, KeysThatDifferOnlyInTheFormatAreKeptApart)
+{
+    Fw::InitTriangleFillers();
+    Rng rng(91);
+    const std::vector<uint32_t> texels = Texture(rng, 20, 10, 2);
+    Fw::SwTextureSource source;
+    source.pixels = texels.data();
+    source.width = 20;
+    source.height = 10;
+    source.hasTransparent = source.hasPartialAlpha = true;
+    Fw::TexturedVertex corners[4];
+    Corners(corners, 17.5f, 9.0f, 10.0f, 5.0f, 0.0f, 1.0f, 0.0f, 1.0f);
+    std::vector<uint32_t> picture(40 * 20);
+    for (uint32_t& p : picture)
+        p = 0xFF000000u | uint32_t(rng.gen());
+    const Fw::Color tint(255, 255, 255, 200);
+    const Fw::AxisAlignedQuadPlans before = Fw::AxisAlignedQuadPlanCounts();
+    for (int round = 0; round < 3; ++round)
+        for (const int32_t format : {Fw::kFormatRGB888, Fw::kFormatARGB8888, Fw::kFormatRGB565, Fw::kFormatRGB555})
+            ASSERT_TRUE(DrawsTheRasterisersBytes(Fw::Rect(0, 0, 40, 20), tint, corners, source, picture, 160, format))
+                << "round " << round << ", format " << std::hex << format;
+    const Fw::AxisAlignedQuadPlans after = Fw::AxisAlignedQuadPlanCounts();
+    EXPECT_EQ(after.walks - before.walks, 4u);
+    EXPECT_EQ(after.replays - before.replays, 8u);
+}
+
 // What is not an axis-aligned point-sampled quad is left to the rasteriser untouched.
 TEST(AxisAlignedQuad, LeavesOtherQuadsAndTheFilterToTheRasteriser)
 {
