@@ -13,9 +13,8 @@
 // rules (tint, the kept and the opaque texels, premultiplied) at the pixels and with the texels
 // the walk takes (read back from a probe draw of texels that name themselves: a translation,
 // a scale as a transform, a turned layer's two triangles each with its own map). One frame of
-// each from the same picture is compared byte for byte; so are our picture and the steps
-// composed by our own blend (structure), and pixman's and the steps composed by the rounded
-// blend. Times are medians of several rounds; ratios come from the same run. A scene that does
+// each from the same picture is compared byte for byte; each is also compared with the steps
+// composed by the walk's own rules, which tells which side drew otherwise. Times are medians of several rounds; ratios come from the same run. A scene that does
 // not come to rest, whose frame is 95 % or more one colour, or whose two pictures differ, fails
 // the run (exit 1, the scene named). Options (--help lists them; a wrong one ends 2 before the
 // game starts): --scenes=01,02H1 measures only the named scenes, --rounds=N sets the rounds,
@@ -652,15 +651,12 @@ public:
             std::memcpy(data + size_t(y) * size_t(stride), screen.Row(y), size_t(width) * 4);
     }
 
-    // The steps composed by the walk's own per-texel arithmetic today (floor(c * A / 256)
-    // + floor(d * (255 - A) / 256) per channel, the tint's floor(c * t / 256)) onto `picture`
-    // (the screen's start, 32-bit rows of `width`), each layer from the texels the probe read
-    // back: where this and our screen differ, the walk draws something else than the steps
-    // say; where only pixman's picture differs, only the blend's rounding does.
-    // With `contract`, by the blend the walk is to take instead (MUL_UN8(c, A) + MUL_UN8(d,
-    // 255 - A)): where pixman's picture differs from that, pixman does not do what the steps
-    // say (a turned layer's texels).
-    void ComposeReference(std::vector<uint32_t>& picture, bool contract) const
+    // The steps composed by the walk's per-texel rules and blend (MUL_UN8(c, A) + MUL_UN8(d,
+    // 255 - A) per channel, the tint's floor(c * t / 256)) onto `picture` (the screen's start,
+    // 32-bit rows of `width`), each layer from the texels the probe read back: where this and
+    // our screen differ, the walk draws something else than the steps say; where this and
+    // pixman's picture differ, pixman does (a turned layer's texels).
+    void ComposeReference(std::vector<uint32_t>& picture) const
     {
         for (const Step& st : steps) {
             if (!st.image) {
@@ -704,8 +700,7 @@ public:
                     uint32_t out = 0xFF000000u;
                     for (int k = 0; k < 3; ++k) {
                         const uint32_t dc = d >> (16 - 8 * k) & 255;
-                        const uint32_t v =
-                            contract ? MulUn8(c[k], A) + MulUn8(dc, 255 - A) : (c[k] * A >> 8) + (dc * (255 - A) >> 8);
+                        const uint32_t v = MulUn8(c[k], A) + MulUn8(dc, 255 - A);
                         out |= v << (16 - 8 * k);
                     }
                     d = out;
@@ -1451,21 +1446,19 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
         if (walk.Ready()) {
             walk.Frame(&drawn);
             PixmanLayers pix(walk, drawn);
-            // One frame of each from the same picture, compared byte for byte; and the steps
-            // composed by the walk's own arithmetic, which only a difference of structure (what
-            // is drawn where from which texel) sets apart from our picture.
+            // One frame of each from the same picture, compared byte for byte; and both beside
+            // the steps composed by the walk's own rules, which tells which side drew otherwise.
             pix.CopyScreen(walk.screen);
-            std::vector<uint32_t> reference = pix.Picture(), contract = reference;
+            std::vector<uint32_t> reference = pix.Picture();
             walk.Frame();
             pix.Frame(true);
             const Identity id = CompareWithScreen(walk.screen, pix);
-            pix.ComposeReference(reference, false);
-            pix.ComposeReference(contract, true);
+            pix.ComposeReference(reference);
             const long structural = CountDifferences(walk.screen, reference, pix.width, pix.height);
             const std::vector<uint32_t> composed = pix.Picture();
             long pixmanOff = 0;
             for (size_t i = 0; i < composed.size(); ++i)
-                pixmanOff += ((composed[i] ^ contract[i]) & 0xFFFFFFu) != 0;
+                pixmanOff += ((composed[i] ^ reference[i]) & 0xFFFFFFu) != 0;
             if (id.off1 == 0 && id.off3 == 0 && id.offMore == 0 && pix.unmatched.empty()) {
                 identity = "same";
                 ++matched;
@@ -1578,17 +1571,15 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
         std::printf("drawing thread's CPU per frame (update + draw + present): median %.3f ms, highest %.3f ms\n",
                     Median(cpuFrames), *std::max_element(cpuFrames.begin(), cpuFrames.end()));
     std::printf("byte identity of the equal-work pictures: %ld of %zu scenes the same; %ld with our picture equal "
-                "to the steps composed by our own arithmetic (S), %ld with pixman's equal to them composed by the "
-                "rounded blend (P)\n",
+                "to the steps composed by the walk's rules (S), %ld with pixman's equal to them (P)\n",
                 matched, size_t(measured + (measured > 1 ? 1 : 0)) - failed.size(), structurallySame, pixmanSame);
     std::printf("(layers = visible bitmap layers, drawn = those the walk draws, top%% = the frame's pixels in its "
                 "most common colour; update, draw, present and cpu = the drawing thread's CPU time per frame, "
                 "wall = the same frame's wall time; bg = our drawing of the full-screen opaque background layer; "
                 "ours and pixman = the drawn layers on equal work, in turn; identity = the two pictures after one "
                 "frame from the same start: same, or the pixels whose largest channel difference is 1 / 2 or 3 / "
-                "more, then S when our picture equals the steps composed by our own arithmetic (else s and the "
-                "pixels that differ) and P when pixman's equals them composed by the rounded blend (else p and "
-                "the pixels); medians of %d rounds of "
+                "more, then S when our picture equals the steps composed by the walk's rules (else s and the "
+                "pixels that differ) and P when pixman's equals them (else p and the pixels); medians of %d rounds of "
                 "%d frames)\n",
                 rounds, framesPerRound);
     int code = 0;
