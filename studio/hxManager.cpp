@@ -24,12 +24,13 @@ std::map<std::string, hxCreator>& ClassRegistry()
     return registry;
 }
 
-// Notices the system sends to the editor; no widget class answers them, so the walk
-// over the widgets is skipped (a widget created per layout element would otherwise make
-// loading quadratic).
+// Notices the system sends to the editor, and the game's frame tick; no widget class
+// answers them, so the walk over the widgets is skipped (a widget created per layout element
+// would otherwise make loading quadratic, and every frame would walk every widget).
 bool IsEditorNotice(int code)
 {
     switch (code) {
+    case kMsgFrame:
     case kMsgClassName:
     case kMsgMousePress:
     case kMsgMouseRelease:
