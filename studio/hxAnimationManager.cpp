@@ -38,7 +38,14 @@ hxAnimationManager::hxAnimationManager()
     m_editor = std::make_unique<hxAnimation>();
 }
 
-hxAnimationManager::~hxAnimationManager() = default;
+hxAnimationManager::~hxAnimationManager()
+{
+    // What the animations' ends run (their completions' destructors) tells this manager
+    // nothing more.
+    for (auto& entry : m_registry)
+        entry.second->m_owner = nullptr;
+    m_playing.clear();
+}
 
 void hxAnimationManager::Discard(std::unique_ptr<hxAnimation> animation)
 {
