@@ -27,7 +27,7 @@ std::map<std::string, hxCreator>& ClassRegistry()
 // Notices the system sends to the editor, and the game's frame tick; no widget class
 // answers them, so the walk over the widgets is skipped (a widget created per layout element
 // would otherwise make loading quadratic, and every frame would walk every widget).
-bool IsEditorNotice(int code)
+bool NoWidgetAnswers(int code)
 {
     switch (code) {
     case kMsgFrame:
@@ -123,7 +123,7 @@ int hxManager::SendMessage(const hxMessage* message, int flags, const char* name
     }
     if (int r = hxDetail::AnimationBus(message))
         return r;
-    if (IsEditorNotice(hxMessageCodeOf(message)))
+    if (NoWidgetAnswers(hxMessageCodeOf(message)))
         return 0;
     // Exactly "the named widget": one look-up instead of comparing every name.
     if (flags == kBusNamed) {
