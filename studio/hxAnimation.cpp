@@ -428,7 +428,7 @@ void hxAnimation::PlayRange(int startFrame, int endFrame, bool loop, ThxFunctorB
     m_playStart = startFrame;
     m_playEnd = endFrame;
     m_loop = loop;
-    m_stopped = false;
+    SetStopped(false);
     m_playStartTime = GetGameTime();
     SetFrame(startFrame, 0, true);
 }
@@ -441,8 +441,17 @@ void hxAnimation::Replay(bool loop)
 
 void hxAnimation::Stop()
 {
-    m_stopped = true;
+    SetStopped(true);
     m_completion.reset();
+}
+
+void hxAnimation::SetStopped(bool stopped)
+{
+    if (stopped == m_stopped)
+        return;
+    m_stopped = stopped;
+    if (m_owner)
+        m_owner->NotePlaying(this);
 }
 
 void hxAnimation::StopLooping()
@@ -474,7 +483,7 @@ void hxAnimation::Update(double now)
         m_playStartTime += (double(m_playEnd) - m_playStart) / double(kAnimationFps);
         return;
     }
-    m_stopped = true;
+    SetStopped(true);
     // Detached first: the callback may stop, replay or release this animation.
     std::unique_ptr<ThxFunctorBase> completion = std::move(m_completion);
     if (completion) {
@@ -516,7 +525,7 @@ int hxAnimation::LoadState(const char* elementName, TiXmlNode* node, ThxFunctorB
     ReadXmlIntAttribute(e, "bPaused", &flags[1]);
     ReadXmlIntAttribute(e, "bLoop", &flags[2]);
     bRealTime = flags[0] != 0;
-    m_stopped = flags[1] != 0;
+    SetStopped(flags[1] != 0);
     m_loop = flags[2] != 0;
     ReadXmlIntAttribute(e, "startFrame", &m_playStart);
     ReadXmlIntAttribute(e, "endFrame", &m_playEnd);

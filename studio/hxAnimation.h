@@ -16,6 +16,7 @@
 class TiXmlDocument;
 class TiXmlNode;
 class hxWidget;
+class hxAnimationManager;
 
 // Key flags.
 enum : int { kKeyHold = 1, kKeySelected = 2 };
@@ -136,6 +137,9 @@ public:
 
 private:
     friend class hxAnimationManager;
+    // Every change of the stopped flag goes through here: the manager that registered the
+    // animation keeps the playing ones apart.
+    void SetStopped(bool stopped);
     hxAnimationTrack& TrackFor(const std::string& name, int propertyType, int controllerType);
     void ApplyToTrack(hxAnimationTrack* track, const std::string& trackName, const std::string& value, bool onKey,
                       int keyFlags);
@@ -151,6 +155,7 @@ private:
     bool m_applying = false;
     float m_speed = 1.0f;
     const std::string* m_fileName = nullptr; // the registry's key
+    hxAnimationManager* m_owner = nullptr;    // the manager registering it, while it does
     uint64_t m_serial;
     int m_busy = 0;
     std::string m_scratch;

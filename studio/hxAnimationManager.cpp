@@ -38,7 +38,14 @@ hxAnimationManager::hxAnimationManager()
     m_editor = std::make_unique<hxAnimation>();
 }
 
-hxAnimationManager::~hxAnimationManager() = default;
+hxAnimationManager::~hxAnimationManager()
+{
+    // What the animations' ends run (their completions' destructors) tells this manager
+    // nothing more.
+    for (auto& entry : m_registry)
+        entry.second->m_owner = nullptr;
+    m_playing.clear();
+}
 
 void hxAnimationManager::Discard(std::unique_ptr<hxAnimation> animation)
 {
@@ -61,6 +68,39 @@ void hxAnimationManager::NewEditorAnimation()
     m_editor = std::make_unique<hxAnimation>();
 }
 
+hxAnimation* hxAnimationManager::Register(const std::string& name, std::unique_ptr<hxAnimation> animation)
+{
+    auto it = m_registry.emplace(name, std::move(animation)).first;
+    hxAnimation* a = it->second.get();
+    a->m_fileName = &it->first;
+    a->m_owner = this;
+    NoteChange(it->first, true);
+    NotePlaying(a);
+    return a;
+}
+
+std::unique_ptr<hxAnimation> hxAnimationManager::Unregister(
+    std::map<std::string, std::unique_ptr<hxAnimation>>::iterator it)
+{
+    std::unique_ptr<hxAnimation> a = std::move(it->second);
+    m_playing.erase(std::string_view(it->first));
+    a->m_owner = nullptr;
+    NoteChange(it->first, false);
+    m_registry.erase(it);
+    return a;
+}
+
+void hxAnimationManager::NotePlaying(hxAnimation* animation)
+{
+    if (!animation->m_fileName)
+        return;
+    const std::string_view name(*animation->m_fileName);
+    if (animation->IsPlaying())
+        m_playing.emplace(name, animation);
+    else
+        m_playing.erase(name);
+}
+
 hxAnimation* hxAnimationManager::GetAnimation(const std::string& fileName)
 {
     auto it = m_registry.find(fileName);
@@ -69,10 +109,7 @@ hxAnimation* hxAnimationManager::GetAnimation(const std::string& fileName)
     auto animation = std::make_unique<hxAnimation>();
     if (!animation->Load(fileName))
         return nullptr;
-    it = m_registry.emplace(fileName, std::move(animation)).first;
-    it->second->m_fileName = &it->first;
-    NoteChange(it->first, true);
-    return it->second.get();
+    return Register(fileName, std::move(animation));
 }
 
 hxAnimation* hxAnimationManager::CreateAnimation(const std::string& name)
@@ -88,10 +125,7 @@ hxAnimation* hxAnimationManager::CreateAnimation(const std::string& name)
         a->workingEnd = a->totalEnd = 100;
         return a;
     }
-    it = m_registry.emplace(name, std::make_unique<hxAnimation>()).first;
-    it->second->m_fileName = &it->first;
-    NoteChange(it->first, true);
-    return it->second.get();
+    return Register(name, std::make_unique<hxAnimation>());
 }
 
 void hxAnimationManager::ReleaseAnimation(const std::string& name)
@@ -99,10 +133,7 @@ void hxAnimationManager::ReleaseAnimation(const std::string& name)
     auto it = m_registry.find(name);
     if (it == m_registry.end())
         return;
-    std::unique_ptr<hxAnimation> a = std::move(it->second);
-    NoteChange(it->first, false);
-    m_registry.erase(it);
-    Discard(std::move(a));
+    Discard(Unregister(it));
 }
 
 void hxAnimationManager::ReleaseAnimationObject(hxAnimation* animation)
@@ -111,10 +142,7 @@ void hxAnimationManager::ReleaseAnimationObject(hxAnimation* animation)
         return;
     for (auto it = m_registry.begin(); it != m_registry.end(); ++it) {
         if (it->second.get() == animation) {
-            std::unique_ptr<hxAnimation> a = std::move(it->second);
-            NoteChange(it->first, false);
-            m_registry.erase(it);
-            Discard(std::move(a));
+            Discard(Unregister(it));
             return;
         }
     }
@@ -134,55 +162,29 @@ void hxAnimationManager::UpdateAnimations()
 {
     const double now = GetGameTime();
     if (m_walking) {
-        // Called again from inside an update: by the names, leaving the outer walk's notes.
-        std::vector<std::string> names;
-        for (const auto& entry : m_registry)
-            names.push_back(entry.first);
-        UpdateByName(names, now);
+        // Called again from inside an update: every playing one, leaving the outer pass's notes.
+        UpdatePlaying(now, false);
         return;
     }
-    // Each animation registered when the walk starts is updated once, in name order, unless
-    // an update removed it first. The registry keeps every animation a scene ever loaded, so
-    // the usual frame, where no update adds or removes one, walks it in place; once one does,
-    // the rest of the walk goes by the names still to come.
-    m_walkChanges = 0;
+    // Each animation that plays when the walk reaches it is updated once, in name order,
+    // unless it was registered during this pass (it runs from the next).
+    m_passUpdates = 0;
     m_added.clear();
     m_removed.clear();
     m_walking = true;
-    auto it = m_registry.begin();
-    for (; it != m_registry.end(); ++it) {
-        hxAnimation* a = it->second.get();
-        if (!a->IsPlaying()) {
-            if (!m_released.empty())
-                FreeFinished();
-            continue; // its update would return at once
-        }
-        m_walkCursor.assign(it->first);
-        a->Update(now);
-        if (!m_released.empty())
-            FreeFinished();
-        if (m_walkChanges != 0)
-            break;
-    }
+    UpdatePlaying(now, true);
     m_walking = false;
-    if (it == m_registry.end())
-        return;
-    // The names after the cursor that were registered at the start: those there now but for
-    // the ones an update added.
-    std::vector<std::string> names;
-    for (auto rest = m_registry.upper_bound(m_walkCursor); rest != m_registry.end(); ++rest)
-        if (std::find(m_added.begin(), m_added.end(), rest->first) == m_added.end())
-            names.push_back(rest->first);
-    UpdateByName(names, now);
 }
 
-void hxAnimationManager::UpdateByName(const std::vector<std::string>& names, double now)
+void hxAnimationManager::UpdatePlaying(double now, bool skipAdded)
 {
-    for (const std::string& name : names) {
-        auto found = m_registry.find(name);
-        if (found == m_registry.end())
+    std::string cursor;
+    for (auto it = m_playing.begin(); it != m_playing.end(); it = m_playing.upper_bound(cursor)) {
+        cursor.assign(it->first);
+        if (skipAdded && !m_added.empty() && std::find(m_added.begin(), m_added.end(), cursor) != m_added.end())
             continue;
-        found->second->Update(now);
+        ++m_passUpdates;
+        it->second->Update(now);
         if (!m_released.empty())
             FreeFinished();
     }
@@ -192,7 +194,6 @@ void hxAnimationManager::NoteChange(const std::string& name, bool added)
 {
     if (!m_walking)
         return;
-    ++m_walkChanges;
     // A name of the walk removed and registered again (or one registered during the walk and
     // removed again) is as it was.
     std::vector<std::string>& other = added ? m_removed : m_added;
@@ -207,14 +208,10 @@ void hxAnimationManager::StopAllAnimations()
     for (auto it = m_registry.begin(); it != m_registry.end();) {
         hxAnimation* a = it->second.get();
         a->Stop();
-        if (a->bRealTime) {
-            std::unique_ptr<hxAnimation> owned = std::move(it->second);
-            NoteChange(it->first, false);
-            it = m_registry.erase(it);
-            Discard(std::move(owned));
-        } else {
+        if (a->bRealTime)
+            Discard(Unregister(it++));
+        else
             ++it;
-        }
     }
 }
 
@@ -222,14 +219,10 @@ void hxAnimationManager::PurgeAnimations()
 {
     NewEditorAnimation();
     for (auto it = m_registry.begin(); it != m_registry.end();) {
-        if (StringToLower(std::string_view(it->first).substr(0, 511)).find("mainmenu") == std::string::npos) {
-            std::unique_ptr<hxAnimation> owned = std::move(it->second);
-            NoteChange(it->first, false);
-            it = m_registry.erase(it);
-            Discard(std::move(owned));
-        } else {
+        if (StringToLower(std::string_view(it->first).substr(0, 511)).find("mainmenu") == std::string::npos)
+            Discard(Unregister(it++));
+        else
             ++it;
-        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "studio/hxAnimation.h"
@@ -53,6 +54,10 @@ public:
 
     hxAnimation* GetEditorAnimation() const { return m_editor.get(); }
     size_t Count() const { return m_registry.size(); }
+    // The registered animations that play: all a frame's update walks.
+    size_t PlayingCount() const { return m_playing.size(); }
+    // How many animations the last UpdateAnimations updated (nested passes included).
+    size_t LastPassUpdates() const { return m_passUpdates; }
     const std::map<std::string, std::unique_ptr<hxAnimation>>& Registry() const { return m_registry; }
 
     bool editorFlag = false;
@@ -61,19 +66,29 @@ public:
     int pathEndFrame = 1000;
 
 private:
+    friend class hxAnimation;
+    // Called by an animation this manager registered when it starts or stops playing.
+    void NotePlaying(hxAnimation* animation);
+    // Takes the entry out of the registry (and out of the playing ones).
+    std::unique_ptr<hxAnimation> Unregister(std::map<std::string, std::unique_ptr<hxAnimation>>::iterator it);
+    hxAnimation* Register(const std::string& name, std::unique_ptr<hxAnimation> animation);
     // Frees the animation now, or once it is no longer busy.
     void Discard(std::unique_ptr<hxAnimation> animation);
     void FreeFinished();
     void NewEditorAnimation();
     // What UpdateAnimations' walk needs to know of the registry's changes during it.
     void NoteChange(const std::string& name, bool added);
-    // Updates each of the names still registered, in turn.
-    void UpdateByName(const std::vector<std::string>& names, double now);
+    // Updates the playing animations in name order, each looked up after the last one's
+    // update (which may start, stop, register or release others); with skipAdded, those
+    // registered during the outermost pass wait for the next.
+    void UpdatePlaying(double now, bool skipAdded);
 
     std::map<std::string, std::unique_ptr<hxAnimation>> m_registry;
+    // The registry's playing animations, by views of their registry keys. The registry keeps
+    // every animation any scene loaded, stopped once it was left, so a frame walks only these.
+    std::map<std::string_view, hxAnimation*, std::less<>> m_playing;
+    size_t m_passUpdates = 0;
     bool m_walking = false;
-    int m_walkChanges = 0;
-    std::string m_walkCursor;            // the name last updated
     std::vector<std::string> m_added;    // registered during the walk
     std::vector<std::string> m_removed;  // of the walk's names, removed during it
     std::unique_ptr<hxAnimation> m_editor;

@@ -24,12 +24,13 @@ std::map<std::string, hxCreator>& ClassRegistry()
     return registry;
 }
 
-// Notices the system sends to the editor; no widget class answers them, so the walk
-// over the widgets is skipped (a widget created per layout element would otherwise make
-// loading quadratic).
-bool IsEditorNotice(int code)
+// Notices the system sends to the editor, and the game's frame tick; no widget class
+// answers them, so the walk over the widgets is skipped (a widget created per layout element
+// would otherwise make loading quadratic, and every frame would walk every widget).
+bool NoWidgetAnswers(int code)
 {
     switch (code) {
+    case kMsgFrame:
     case kMsgClassName:
     case kMsgMousePress:
     case kMsgMouseRelease:
@@ -122,7 +123,7 @@ int hxManager::SendMessage(const hxMessage* message, int flags, const char* name
     }
     if (int r = hxDetail::AnimationBus(message))
         return r;
-    if (IsEditorNotice(hxMessageCodeOf(message)))
+    if (NoWidgetAnswers(hxMessageCodeOf(message)))
         return 0;
     // Exactly "the named widget": one look-up instead of comparing every name.
     if (flags == kBusNamed) {

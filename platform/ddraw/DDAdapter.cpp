@@ -1,5 +1,6 @@
 #include "platform/ddraw/DDAdapter.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -27,7 +28,10 @@ void DDAdapter::Reset()
     m_clientRectHook = nullptr;
     m_desktopHook = nullptr;
     m_frame = PresentedFrame();
+    m_frameSource = nullptr;
     m_converter.reset();
+    m_pendingSource.store(nullptr, std::memory_order_release);
+    m_pending = PresentSource();
     m_presentCount = 0;
 }
 
@@ -164,6 +168,8 @@ uint32_t DDAdapter::VideoMemoryFree() const
 void DDAdapter::SetPresentHook(PresentHook hook)
 {
     std::lock_guard<std::mutex> g(m_mutex);
+    // Presents through the hook write the surface without converting the kept rows.
+    ConvertPending();
     m_presentHook = std::move(hook);
 }
 
@@ -218,8 +224,6 @@ void DDAdapter::Present(const PresentSource& src)
 
 void DDAdapter::KeepFrame(const PresentSource& src)
 {
-    if (!m_converter || !(m_converter->Format() == src.format))
-        m_converter = std::make_shared<const PixelRowConverter>(src.format);
     const int width = src.width > 0 ? src.width : 0;
     const int height = src.height > 0 ? src.height : 0;
     // The kept frame is converted in place: a second full-screen buffer would only be
@@ -228,25 +232,58 @@ void DDAdapter::KeepFrame(const PresentSource& src)
     int top = 0, bottom = height;
     if (src.source && src.source == m_frameSource && src.window == m_frame.window && src.width > 0 &&
         src.width == m_frame.width && src.height == m_frame.height &&
-        m_frame.pixels.size() == size_t(width) * size_t(height)) {
+        m_frame.pixels.size() == size_t(width) * size_t(height) && m_converter &&
+        m_converter->Format() == src.format) {
         top = std::max(src.changedTop, 0);
         bottom = std::min(src.changedBottom, src.height);
     } else {
+        ConvertPending();
         m_frame.pixels.resize(size_t(width) * size_t(height));
         m_frameSource = src.source;
         m_frame.window = src.window;
         m_frame.width = src.width;
         m_frame.height = src.height;
+        if (!m_converter || !(m_converter->Format() == src.format))
+            m_converter = std::make_shared<const PixelRowConverter>(src.format);
     }
-    if (width > 0)
-        for (int y = top; y < bottom; y++)
-            m_converter->ToARGB(src.pixels + size_t(y) * size_t(src.pitch),
-                                m_frame.pixels.data() + size_t(y) * size_t(width), width, src.palette, 0xFF000000u);
+    if (width == 0 || bottom <= top)
+        return;
+    const bool pending = m_pendingSource.load(std::memory_order_relaxed) == src.source && src.source;
+    m_pending = src;
+    m_pendingTop = pending ? std::min(m_pendingTop, top) : top;
+    m_pendingBottom = pending ? std::max(m_pendingBottom, bottom) : bottom;
+    m_pendingSource.store(src.source, std::memory_order_release);
+    // A palette can change without its surface knowing, and a picture without a surface
+    // has no one to tell when its memory changes: these are converted at once.
+    if (src.palette || !src.source)
+        ConvertPending();
 }
 
-PresentedFrame DDAdapter::LastFrame() const
+void DDAdapter::ConvertPending()
+{
+    if (!m_pendingSource.load(std::memory_order_relaxed) && !m_pending.pixels)
+        return;
+    const PresentSource& src = m_pending;
+    if (src.pixels && m_converter && src.width == m_frame.width)
+        for (int y = std::max(m_pendingTop, 0); y < std::min(m_pendingBottom, src.height); y++)
+            m_converter->ToARGB(src.pixels + size_t(y) * size_t(src.pitch),
+                                m_frame.pixels.data() + size_t(y) * size_t(src.width), src.width, src.palette,
+                                0xFF000000u);
+    m_pending = PresentSource();
+    m_pendingTop = m_pendingBottom = 0;
+    m_pendingSource.store(nullptr, std::memory_order_release);
+}
+
+void DDAdapter::SettleKeptFrameNow()
 {
     std::lock_guard<std::mutex> g(m_mutex);
+    ConvertPending();
+}
+
+PresentedFrame DDAdapter::LastFrame()
+{
+    std::lock_guard<std::mutex> g(m_mutex);
+    ConvertPending();
     return m_frame;
 }
 

@@ -6,7 +6,8 @@
 //
 // Presentation: every Blt onto a primary surface and every Flip hands the visible picture
 // to the present hook (the window stand-in shows it in its SDL window). Without a hook the
-// picture is kept as a 32-bit frame that tests read back.
+// picture is kept as a 32-bit frame that tests read back; its rows are converted when it
+// is read, or before the surface's memory changes otherwise than by a present.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -145,11 +146,24 @@ public:
     void ClientToScreen(DDWindow window, int& x, int& y) const;
 
     void Present(const PresentSource& src);
-    PresentedFrame LastFrame() const;
+    // Read on the thread that presents: the rows presented since the last read are
+    // converted from their surface now.
+    PresentedFrame LastFrame();
     int PresentCount() const;
+    // Called by a surface before its memory changes otherwise than by a Blt that presents
+    // the rows it writes (locks, device contexts, single pixels, flips, its end): the rows it
+    // presented and the kept frame has not converted yet are converted while they still show
+    // what was presented.
+    void SettleKeptFrame(const void* source)
+    {
+        if (source && m_pendingSource.load(std::memory_order_acquire) == source)
+            SettleKeptFrameNow();
+    }
 
 private:
     void KeepFrame(const PresentSource& src); // with m_mutex held
+    void SettleKeptFrameNow();                // takes m_mutex
+    void ConvertPending();                    // with m_mutex held
     DDAdapter();
 
     struct Failure {
@@ -176,6 +190,13 @@ private:
     PresentedFrame m_frame;
     const void* m_frameSource = nullptr;                  // the surface m_frame shows
     std::shared_ptr<const PixelRowConverter> m_converter; // for the last presented format
+    // The kept frame converts presented rows only when it is read (or its surface changes
+    // otherwise): no one reads most frames a headless run presents. The latest present of
+    // the pending surface and the rows, of its picture, that are still to be converted.
+    std::atomic<const void*> m_pendingSource{nullptr};
+    PresentSource m_pending;
+    int m_pendingTop = 0;
+    int m_pendingBottom = 0;
     int m_presentCount = 0;
 };
 

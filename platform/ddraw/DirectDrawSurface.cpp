@@ -78,6 +78,7 @@ void DirectDrawSurface::FreeMemory::operator()(uint8_t* p) const { std::free(p);
 
 DirectDrawSurface::~DirectDrawSurface()
 {
+    DDAdapter::Get().SettleKeptFrame(this);
     if (m_videoBytes)
         DDAdapter::Get().FreeVideoMemory(m_videoBytes);
 }
@@ -158,10 +159,12 @@ HRESULT DirectDrawSurface::Lock(const RECT* rect, DDSURFACEDESC2& desc, uint32_t
         desc.flags |= DDSD_CKSRCBLT;
         desc.ckSrcBlt = m_key;
     }
+    if (!(flags & DDLOCK_READONLY)) {
+        DDAdapter::Get().SettleKeptFrame(this);
+        m_changedUnreported = true;
+    }
     m_locked = true;
     m_untouched = false;
-    if (!(flags & DDLOCK_READONLY))
-        m_changedUnreported = true;
     return DD_OK;
 }
 
@@ -329,6 +332,7 @@ HRESULT DirectDrawSurface::Flip(DirectDrawSurface*, uint32_t)
         return DDERR_SURFACELOST;
     if (IsLocked() || m_backBuffer->IsLocked())
         return DDERR_SURFACEBUSY;
+    DDAdapter::Get().SettleKeptFrame(this);
     std::swap(m_memory, m_backBuffer->m_memory);
     std::swap(m_bytes, m_backBuffer->m_bytes);
     std::swap(m_untouched, m_backBuffer->m_untouched);
@@ -408,6 +412,7 @@ HRESULT DirectDrawSurface::GetDC(SurfaceDC& dc)
         return DDERR_DCALREADYCREATED;
     if (m_locked)
         return DDERR_SURFACEBUSY;
+    DDAdapter::Get().SettleKeptFrame(this);
     dc.bits = m_memory.get();
     m_untouched = false;
     dc.width = m_width;
@@ -450,6 +455,7 @@ uint32_t DirectDrawSurface::PixelARGB(int x, int y) const
 
 void DirectDrawSurface::SetRawPixel(int x, int y, uint32_t value)
 {
+    DDAdapter::Get().SettleKeptFrame(this);
     m_changedUnreported = true;
     m_untouched = false;
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)

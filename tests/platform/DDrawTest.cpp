@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 #include <utility>
 
 using namespace platform;
@@ -325,6 +328,77 @@ TEST_F(DDrawFixture, ASurfaceIsUntouchedOnlyUntilItsMemoryIsWrittenOrHandedOut)
     ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
     EXPECT_FALSE(primary->IsUntouched());
     EXPECT_TRUE(back->IsUntouched());
+}
+
+// The kept frame converts the rows a present reported only when it is read: whatever then
+// writes the presented surface without presenting (a lock, a device context, one pixel, a
+// flip, its end), or several presents of different rows before a read, leave it showing
+// exactly what was presented last.
+TEST_F(DDrawFixture, TheKeptFrameShowsWhatWasPresentedWhateverWritesTheSurfaceAfter)
+{
+    adapter.Config().desktopWidth = 8;
+    adapter.Config().desktopHeight = 6;
+    auto dd = MakeDD();
+    ASSERT_EQ(dd->SetCooperativeLevel(FakeWindow(5), DDSCL_NORMAL), DD_OK);
+    const auto makePrimary = [&] {
+        DDSURFACEDESC2 pd;
+        pd.flags = DDSD_CAPS;
+        pd.caps.caps = DDSCAPS_PRIMARYSURFACE;
+        std::shared_ptr<DirectDrawSurface> primary;
+        EXPECT_EQ(dd->CreateSurface(pd, primary), DD_OK);
+        return primary;
+    };
+    auto frame = Offscreen(*dd, 8, 6);
+    // Row y of the frame presented in round n holds n * 16 + y.
+    const auto presentRows = [&](DirectDrawSurface& primary, int n, int top, int bottom) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < 8; ++x)
+                frame->SetRawPixel(x, y, uint32_t(n * 16 + y));
+        ASSERT_EQ(primary.BltRows(nullptr, frame.get(), nullptr, DDBLT_WAIT, top, bottom), DD_OK);
+    };
+    const auto expectShown = [&](const std::vector<uint32_t>& rows) {
+        const PresentedFrame shown = adapter.Adapter().LastFrame();
+        ASSERT_EQ(shown.width, 8);
+        ASSERT_EQ(shown.height, 6);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x)
+                ASSERT_EQ(shown.pixels[size_t(y) * 8 + size_t(x)], 0xFF000000u | rows[size_t(y)]) << x << "," << y;
+    };
+
+    const std::pair<const char*, std::function<void(std::shared_ptr<DirectDrawSurface>&)>> writes[] = {
+        {"lock",
+         [](auto& p) {
+             DDSURFACEDESC2 d;
+             ASSERT_EQ(p->Lock(nullptr, d, DDLOCK_WAIT), DD_OK);
+             std::memset(d.surface, 0xEE, size_t(d.pitch) * 6);
+             p->Unlock(nullptr);
+         }},
+        {"device context",
+         [](auto& p) {
+             SurfaceDC dc;
+             ASSERT_EQ(p->GetDC(dc), DD_OK);
+             std::memset(dc.bits, 0xEE, size_t(dc.pitch) * 6);
+             p->ReleaseDC();
+         }},
+        {"one pixel", [](auto& p) { p->SetRawPixel(0, 3, 0xEEEEEE); }},
+        {"its end", [](auto& p) { p.reset(); }},
+        {"nothing", [](auto&) {}},
+    };
+    for (const auto& [what, write] : writes) {
+        SCOPED_TRACE(what);
+        auto primary = makePrimary();
+        presentRows(*primary, 1, 0, 6);
+        presentRows(*primary, 2, 1, 2);
+        presentRows(*primary, 3, 4, 5);
+        write(primary);
+        expectShown({16, 33, 18, 19, 52, 21});
+        if (primary) {
+            // The next present reports the whole picture again after such a write.
+            presentRows(*primary, 4, 2, 3);
+            if (std::string(what) == "nothing")
+                expectShown({16, 33, 66, 19, 52, 21});
+        }
+    }
 }
 
 TEST_F(DDrawFixture, VideoMemoryIsCountedAndFallsBackToSystemMemory)

@@ -400,6 +400,70 @@ TEST_F(Animations, APassGoesOnAfterACompletionRegistersOrReleasesAnimations)
     EXPECT_FALSE(fresh->IsPlaying()) << "the animation registered in the pass runs from the next";
 }
 
+// A frame's update visits the animations that play, not every one the registry keeps: the
+// animations of screens left long ago stay registered (stopped) for the next request, and
+// every way a play starts or ends (Play, the end of a play, Stop, a saved record, StopAll,
+// release) keeps the walk's set right. What plays again after a long session still plays.
+TEST_F(Animations, APassVisitsOnlyThePlayingAnimations)
+{
+    Put("anim\\file.xml", kFile);
+    hxAnimation* loaded = Anims().GetAnimation("anim\\file.xml");
+    ASSERT_NE(loaded, nullptr);
+    for (int i = 0; i < 300; ++i)
+        FrameCounter("left_behind_" + std::to_string(i), 4)->Play(nullptr, false);
+    AdvanceSeconds(1);
+    Anims().UpdateAnimations();
+    EXPECT_EQ(Anims().LastPassUpdates(), 300u) << "each play is advanced to its end";
+    Anims().UpdateAnimations();
+    EXPECT_EQ(Anims().LastPassUpdates(), 0u) << "ended plays are not walked";
+    EXPECT_EQ(Anims().PlayingCount(), 0u);
+    EXPECT_EQ(Anims().Count(), 301u);
+
+    hxAnimation* counter = FrameCounter("counter", 10);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        size_t visited, playing;
+    };
+    TiXmlElement saved("saved");
+    const Step steps[] = {
+        {"a loaded animation played again", [&] { loaded->Play(nullptr, true); }, 1, 1},
+        {"a second one", [&] { counter->Play(nullptr, false); }, 2, 2},
+        {"its play ends", [&] { AdvanceSeconds(1); }, 2, 1},
+        {"stopped", [&] { loaded->Stop(); }, 0, 0},
+        {"a record of a running play",
+         [&] {
+             counter->Play(nullptr, false);
+             counter->SaveState(&saved, "counter");
+             counter->Stop();
+             EXPECT_EQ(counter->LoadState("counter", &saved, nullptr), 1);
+         },
+         1, 1},
+        {"a record of a stopped play",
+         [&] {
+             counter->Stop();
+             counter->SaveState(&saved, "stopped");
+             counter->Play(nullptr, false);
+             EXPECT_EQ(counter->LoadState("stopped", &saved, nullptr), 1);
+         },
+         0, 0},
+        {"a playing one released", [&] { counter->Play(nullptr, true); Anims().ReleaseAnimation("counter"); }, 0, 0},
+        {"StopAll", [&] { loaded->Play(nullptr, true); Anims().StopAllAnimations(); }, 0, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        Anims().UpdateAnimations();
+        EXPECT_EQ(Anims().PlayingCount(), step.playing);
+        EXPECT_EQ(Anims().LastPassUpdates(), step.visited);
+    }
+    EXPECT_TRUE(Anims().IsRegistered("anim\\file.xml"));
+    loaded->Play(nullptr, false);
+    AdvanceSeconds(10.0 / 30.0);
+    Anims().UpdateAnimations();
+    EXPECT_EQ(Shown(), 100) << "an animation loaded long ago plays when asked again";
+}
+
 TEST_F(Animations, StopAndReplacementDeleteTheArmedFunctorUncalled)
 {
     hxAnimation* a = FrameCounter("armed", 50);
