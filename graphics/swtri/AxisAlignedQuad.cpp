@@ -102,15 +102,16 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Avx2MulUn8(__m256i
 
 __attribute__((target("avx2"), always_inline)) inline __m256i Avx2BlendOverOpaque(const Avx2Texels& t, __m256i d)
 {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i n255 = _mm256_set1_epi16(255);
+    // Red and blue in the 16-bit halves of each pixel, green (and the alpha byte, which the
+    // result sets anyway) in the others: no unpacking, and A in both halves of its pixel.
+    const __m256i low = _mm256_set1_epi32(0x00FF00FF);
     const __m256i A16 = _mm256_or_si256(t.A, _mm256_slli_epi32(t.A, 16));
-    const __m256i aLo = _mm256_unpacklo_epi32(A16, A16), aHi = _mm256_unpackhi_epi32(A16, A16);
-    const __m256i lo = _mm256_add_epi16(Avx2MulUn8(_mm256_unpacklo_epi8(t.colour, zero), aLo),
-                                        Avx2MulUn8(_mm256_unpacklo_epi8(d, zero), _mm256_sub_epi16(n255, aLo)));
-    const __m256i hi = _mm256_add_epi16(Avx2MulUn8(_mm256_unpackhi_epi8(t.colour, zero), aHi),
-                                        Avx2MulUn8(_mm256_unpackhi_epi8(d, zero), _mm256_sub_epi16(n255, aHi)));
-    __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(int(0xFF000000u)));
+    const __m256i inv16 = _mm256_sub_epi16(_mm256_set1_epi16(255), A16);
+    const __m256i rb = _mm256_add_epi16(Avx2MulUn8(_mm256_and_si256(t.colour, low), A16),
+                                        Avx2MulUn8(_mm256_and_si256(d, low), inv16));
+    const __m256i g = _mm256_add_epi16(Avx2MulUn8(_mm256_srli_epi16(t.colour, 8), A16),
+                                       Avx2MulUn8(_mm256_srli_epi16(d, 8), inv16));
+    __m256i out = _mm256_or_si256(_mm256_or_si256(rb, _mm256_slli_epi16(g, 8)), _mm256_set1_epi32(int(0xFF000000u)));
     out = _mm256_blendv_epi8(out, t.opaqueValue, t.opaque);
     return _mm256_blendv_epi8(out, d, t.keep);
 }

@@ -226,15 +226,16 @@ SWTRI_ALWAYS_INLINE __m128i MulUn8Lanes(__m128i x, __m128i y)
 // byte 0) and their weights A in 32-bit lanes; alpha 255.
 SWTRI_ALWAYS_INLINE __m128i BlendOverOpaque4(__m128i colour, __m128i A, __m128i d)
 {
-    const __m128i zero = _mm_setzero_si128();
+    // Red and blue in the 16-bit halves of each pixel, green (and the alpha byte, which the
+    // result sets anyway) in the others.
+    const __m128i low = _mm_set1_epi32(0x00FF00FF);
     const __m128i A16 = _mm_or_si128(A, _mm_slli_epi32(A, 16));
-    const __m128i aLo = _mm_unpacklo_epi32(A16, A16), aHi = _mm_unpackhi_epi32(A16, A16);
-    const __m128i n255 = _mm_set1_epi16(255);
-    const __m128i lo = _mm_add_epi16(MulUn8Lanes(_mm_unpacklo_epi8(colour, zero), aLo),
-                                     MulUn8Lanes(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(n255, aLo)));
-    const __m128i hi = _mm_add_epi16(MulUn8Lanes(_mm_unpackhi_epi8(colour, zero), aHi),
-                                     MulUn8Lanes(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(n255, aHi)));
-    return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(int(0xFF000000u)));
+    const __m128i inv16 = _mm_sub_epi16(_mm_set1_epi16(255), A16);
+    const __m128i rb =
+        _mm_add_epi16(MulUn8Lanes(_mm_and_si128(colour, low), A16), MulUn8Lanes(_mm_and_si128(d, low), inv16));
+    const __m128i g =
+        _mm_add_epi16(MulUn8Lanes(_mm_srli_epi16(colour, 8), A16), MulUn8Lanes(_mm_srli_epi16(d, 8), inv16));
+    return _mm_or_si128(_mm_or_si128(rb, _mm_slli_epi16(g, 8)), _mm_set1_epi32(int(0xFF000000u)));
 }
 #endif
 
