@@ -347,6 +347,8 @@ public:
         Fw::DrawnQuad cover;
         Fw::Widget* covering = nullptr;
         int skipped = 0;
+        // Held over the whole walk, as the widget manager's walk holds it.
+        const bool locked = screen->LockSurface();
         for (const Layer& l : layers) {
             const size_t index = k++;
             if (l.root && l.root != filled) {
@@ -365,12 +367,15 @@ public:
                     (*drawn)[index] = false;
                 continue;
             }
-            const auto t0 = std::chrono::steady_clock::now();
+            const bool timed = !layerMs.empty() || int(index) == background;
+            std::chrono::steady_clock::time_point t0;
+            if (timed)
+                t0 = std::chrono::steady_clock::now();
             Fw::Graphics lg(screen);
             lg.translateX = l.fx;
             lg.translateY = l.fy;
             l.widget->DrawContent(lg);
-            if (!layerMs.empty() || int(index) == background) {
+            if (timed) {
                 const double ms = MsSince(t0);
                 if (!layerMs.empty())
                     layerMs[index] += ms;
@@ -378,6 +383,8 @@ public:
                     backgroundMs = ms;
             }
         }
+        if (locked)
+            screen->UnlockSurface();
         return skipped;
     }
 
