@@ -11,6 +11,7 @@
 #include "game/HiddenObjectGame.h"
 #include "game/ui/Inventory.h"
 #include "game/ui/Menu.h"
+#include "harness/MouseMoves.h"
 #include "localisation/LocTable.h"
 #include "localisation/LocTools.h"
 #include "platform/Clock.h"
@@ -402,26 +403,9 @@ private:
     bool ClientPoint(PlayApp& app, float lx, float ly, platform::Point& out, int& wx, int& wy)
     {
         hxManager* m = hxManager::Get();
-        Fw::WidgetManager* wm = app.widgetManager;
         wx = int(std::lround(lx)) + (m ? m->GetScreenMarginX() : 0);
         wy = int(std::lround(ly));
-        const Fw::Rect& s = wm->mouseSourceRect;
-        const Fw::Rect& d = wm->mouseDestRect;
-        if (s.width == 0 || s.height == 0 || d.width == 0 || d.height == 0) {
-            out = {wx, wy};
-            return true;
-        }
-        out.x = (wx - d.x) * s.width / d.width + s.x;
-        out.y = (wy - d.y) * s.height / d.height + s.y;
-        // Rounding may land a pixel short: step until the forward mapping agrees.
-        for (int i = 0; i < 4; ++i) {
-            int fx = out.x, fy = out.y;
-            wm->TranslateMousePosition(&fx, &fy);
-            if (fx == wx && fy == wy)
-                return true;
-            out.x += wx > fx ? 1 : (wx < fx ? -1 : 0);
-            out.y += wy > fy ? 1 : (wy < fy ? -1 : 0);
-        }
+        out = gvtest::ClientPointOf(app, wx, wy);
         return true;
     }
 
