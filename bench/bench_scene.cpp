@@ -1194,16 +1194,26 @@ Identity CompareWithScreen(Fw::DDImage* image, const PixmanLayers& pix)
     return r;
 }
 
-void BM_PixmanSameLayers(benchmark::State& state)
+// pixman given the layers our walk of the first scene draws; null (the case skipped) when
+// there is nothing to draw.
+std::unique_ptr<PixmanLayers> PeerOf(OursLayers& ours, benchmark::State& state)
 {
-    OursLayers ours(Scene());
     if (!ours.Ready()) {
         state.SkipWithError("no screen image or no layers");
-        return;
+        return nullptr;
     }
     std::vector<bool> drawn;
     ours.Frame(&drawn);
-    PixmanLayers peer(ours, drawn);
+    return std::make_unique<PixmanLayers>(ours, drawn);
+}
+
+void BM_PixmanSameLayers(benchmark::State& state)
+{
+    OursLayers ours(Scene());
+    const std::unique_ptr<PixmanLayers> pixman = PeerOf(ours, state);
+    if (!pixman)
+        return;
+    PixmanLayers& peer = *pixman;
     gPixmanMs.clear();
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -1220,15 +1230,11 @@ std::vector<double> gOursTurnMs, gPixmanTurnMs;
 
 void BM_SameLayersInTurn(benchmark::State& state)
 {
-    FirstScene& s = Scene();
-    OursLayers ours(s);
-    if (!ours.Ready()) {
-        state.SkipWithError("no screen image or no layers");
+    OursLayers ours(Scene());
+    const std::unique_ptr<PixmanLayers> pixman = PeerOf(ours, state);
+    if (!pixman)
         return;
-    }
-    std::vector<bool> drawn;
-    ours.Frame(&drawn);
-    PixmanLayers peer(ours, drawn);
+    PixmanLayers& peer = *pixman;
     gOursTurnMs.clear();
     gPixmanTurnMs.clear();
     for (auto _ : state) {
