@@ -9,6 +9,7 @@
 #include "tests/scenes/SceneTest.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace gvtest {
@@ -45,6 +46,24 @@ protected:
         y = 300;
         return Scene<TScreen_15>(STATE_SCREEN_15);
     }
+    // Clicks on a grid of `step` over [x0, x1) x [y0, y1) of the layout: each widget it reaches
+    // that `wrong` refuses (its name, or "" for nothing) is a failure, at most three a call.
+    void ProbeClicks(int x0, int y0, int x1, int y1, int step, const std::string& where,
+                     const std::function<bool(const std::string&)>& wrong, const std::string& expected)
+    {
+        const int margin = hxManager::Get() ? hxManager::Get()->GetScreenMarginX() : 0;
+        int failures = 0;
+        for (int y = y0; y < y1 && failures < 3; y += step)
+            for (int x = x0; x < x1 && failures < 3; x += step) {
+                Fw::Widget* hit = app->GetWidgetAt(x + margin, y, nullptr, nullptr);
+                const std::string name = hit ? hit->GetName() : std::string();
+                if (wrong(name)) {
+                    ++failures;
+                    ADD_FAILURE() << where << ": a click at (" << x << ", " << y << ") reaches "
+                                  << (name.empty() ? "nothing" : "\"" + name + "\"") << expected;
+                }
+            }
+    }
     static std::set<std::string> LayoutWidgets(const std::string& layout)
     {
         std::set<std::string> out;
@@ -79,20 +98,12 @@ TEST_F(ZoomPictureClicks, NoPointOfAnOpenZoomsPictureReachesAHotSpotOfTheSceneUn
             const std::set<std::string> spots = HotSpots(*scene);
             const bool mini = Visible("global_minizoom_frame");
             const Fw::Rect r = (mini ? app->MiniZoomFrame() : app->ZoomFrame())->OpenRect();
-            const int margin = m->GetScreenMarginX();
             // Inside by the near-miss tolerance: a hot spot beside the picture may take a
             // click that falls just short of it.
-            int failures = 0;
-            for (int y = r.y + 10; y < r.y + r.height - 10 && failures < 3; y += 20)
-                for (int x = r.x + 10; x < r.x + r.width - 10 && failures < 3; x += 20) {
-                    Fw::Widget* hit = app->GetWidgetAt(x + margin, y, nullptr, nullptr);
-                    const std::string name = hit ? hit->GetName() : std::string();
-                    if (hit && spots.count(name) && !own.count(name)) {
-                        ++failures;
-                        ADD_FAILURE() << "state " << entry.state << " zoom " << k << ": a click at (" << x << ", "
-                                      << y << ") reaches the scene's \"" << name << "\"";
-                    }
-                }
+            ProbeClicks(r.x + 10, r.y + 10, r.x + r.width - 10, r.y + r.height - 10, 20,
+                        "state " + std::to_string(entry.state) + " zoom " + std::to_string(k),
+                        [&](const std::string& name) { return spots.count(name) && !own.count(name); },
+                        ", a hot spot of the scene");
             scene->ShowZoom(k, false, false);
         }
     }
@@ -142,19 +153,10 @@ TEST_F(ZoomPictureClicks, EveryOpenZoomsCloseFieldLiesOnTopAndAClickOnTheHintsPo
             const std::string field = mini ? "global_minizoom_close_field" : "global_zoom_frame_close_field2";
             hxWidget* w = Widget(field);
             ASSERT_NE(w, nullptr) << field;
-            const int margin = m->GetScreenMarginX();
             const int left = int(w->GetLeft()), top = int(w->GetTop());
-            int failures = 0;
-            for (int y = top + 2; y < top + w->GetHeight() - 1 && failures < 3; y += 8)
-                for (int x = left + 2; x < left + w->GetWidth() - 1 && failures < 3; x += 8) {
-                    Fw::Widget* hit = app->GetWidgetAt(x + margin, y, nullptr, nullptr);
-                    const std::string name = hit ? hit->GetName() : std::string("nothing");
-                    if (name != field) {
-                        ++failures;
-                        ADD_FAILURE() << "state " << entry.state << " zoom " << k << ": a click at (" << x << ", "
-                                      << y << ") reaches \"" << name << "\", not the close field";
-                    }
-                }
+            ProbeClicks(left + 2, top + 2, left + w->GetWidth() - 1, top + w->GetHeight() - 1, 8,
+                        "state " + std::to_string(entry.state) + " zoom " + std::to_string(k),
+                        [&](const std::string& name) { return name != field; }, ", not the close field");
             ClickAtLayout({TChapterScene::kZoomCloseX, TChapterScene::kZoomCloseY});
             Seconds(0.6);
             EXPECT_FALSE(scene->IsZoomOpen(k)) << "state " << entry.state << " zoom " << k
