@@ -602,22 +602,18 @@ public:
     PixmanLayers(const PixmanLayers&) = delete;
     PixmanLayers& operator=(const PixmanLayers&) = delete;
 
-    // One frame of the steps. A turned layer is timed as one composite with its first
-    // triangle's map over its box (as ours draws it in one call); `exact` composes each
-    // triangle with its own map clipped to its pixels, which writes our walk's texels but costs
-    // pixman a composite call per row span, for the check of the pictures.
-    void Frame(bool exact = false)
+    // One frame of the steps: the one the pictures' check composes is the one timed, so a
+    // turned layer is each of its triangles with its own map, clipped to its pixels.
+    void Frame()
     {
         std::chrono::steady_clock::time_point t0;
         for (size_t k = 0; k < steps.size(); ++k) {
             Step& st = steps[k];
-            if (st.secondTriangle && !exact)
-                continue;
             if (!layerMs.empty())
                 t0 = std::chrono::steady_clock::now();
             if (!st.image)
                 pixman_image_fill_rectangles(PIXMAN_OP_SRC, dst, &st.fill, int(st.rects.size()), st.rects.data());
-            else if (!st.clipped || !exact)
+            else if (!st.clipped)
                 pixman_image_composite32(st.op, st.image, nullptr, dst, st.srcX, st.srcY, 0, 0, st.x, st.y, st.w, st.h);
             else {
                 pixman_image_set_clip_region32(dst, &st.clip);
@@ -742,7 +738,6 @@ private:
         // turned layer's triangle. Without it the part draws its whole box.
         bool clipped = false;
         pixman_region32_t clip;
-        bool secondTriangle = false; // composed only in the checked frame
 
         void Clip(const std::vector<uint8_t>& mine, int boxWidth)
         {
@@ -1086,7 +1081,6 @@ private:
                 part.image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, l.image->height, part.pixels.data(), w * 4);
                 part.op = PIXMAN_OP_OVER;
                 part.x = first.x, part.y = first.y, part.w = first.w, part.h = first.h;
-                part.secondTriangle = true;
             }
             st.Transform(AffineTransform(map[tri][0], map[tri][1], map[tri][2], map[tri][3], map[tri][4], map[tri][5]));
             std::vector<uint8_t> mine(count, 0);
@@ -1464,7 +1458,7 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
             pix.CopyScreen(walk.screen);
             std::vector<uint32_t> reference = pix.Picture();
             walk.Frame();
-            pix.Frame(true);
+            pix.Frame();
             const Identity id = CompareWithScreen(walk.screen, pix);
             pix.ComposeReference(reference);
             const long structural = CountDifferences(walk.screen, reference, pix.width, pix.height);
