@@ -355,8 +355,8 @@ public:
                 filled = l.root;
                 rg.translateX = l.rootX;
                 rg.translateY = l.rootY;
-                l.root->DrawContent(rg);
-                covering = l.root->CoveringChild(rg, Fw::kWidgetFlagsDefault, cover);
+                // One search for the fill and the covering child, as in the widget manager's walk.
+                covering = l.root->DrawFindingCover(rg, cover);
             }
             if (covering == l.widget) {
                 covering = nullptr;

@@ -156,17 +156,23 @@ Fw::Widget* hxScreen::FindCover(const Fw::Graphics& g, int walkFlags, Fw::DrawnQ
 
 void hxScreen::DrawContent(Fw::Graphics& g)
 {
+    Fw::DrawnQuad cover;
+    Fw::Widget* covering = DrawFindingCover(g, cover);
+    if (m_walking)
+        m_found = FoundCover{true, g.destination, g.translateX, g.translateY, g.clipRect, covering, cover};
+}
+
+Fw::Widget* hxScreen::DrawFindingCover(Fw::Graphics& g, Fw::DrawnQuad& cover)
+{
     // What a child paints over opaquely need not be filled first: such a draw does not read
     // what lies below. The walk's flags are not known here: with the children's own clips,
     // the cover is the least it can be.
-    Fw::DrawnQuad cover;
     Fw::Widget* covering = FindCover(g, Fw::kWidgetFlagsDefault, cover);
-    if (m_walking)
-        m_found = FoundCover{true, g.destination, g.translateX, g.translateY, g.clipRect, covering, cover};
     g.color = screenColor;
     g.FillRectExcept(0, 0, width, height, cover.Interior());
     if (overlayColor.alpha != 0)
         hxDetail::QueueOverlay(this, 254);
+    return covering;
 }
 
 void hxScreen::DrawAll(Fw::ModalFlags& flags, Fw::Graphics& g)

@@ -27,6 +27,10 @@ public:
     void DrawAll(Fw::ModalFlags& flags, Fw::Graphics& g) override;
     void DrawContent(Fw::Graphics& g) override;
     Fw::Widget* CoveringChild(const Fw::Graphics& g, int walkFlags, Fw::DrawnQuad& cover) override;
+    // DrawContent's drawing, returning the child whose opaque picture the fill left out (and
+    // its quad in `cover`): what the walk's CoveringChild answers right after it, without a
+    // second search.
+    Fw::Widget* DrawFindingCover(Fw::Graphics& g, Fw::DrawnQuad& cover);
     void DrawOverlayContent(Fw::Graphics& g) override;
 
     // The view transform the application hands to every widget: the centre and zoom of

@@ -220,6 +220,9 @@ struct PlannedStore {
 };
 
 #if defined(SWTRI_AVX2)
+// From this many pixels a run's vector stores start on a 32-byte boundary.
+constexpr int64_t kLongRun = 256;
+
 // The lanes below `count` (0 to 8) of a mask.
 __attribute__((target("avx2"), always_inline)) inline __m256i Avx2FirstLanes(int64_t count)
 {
@@ -228,9 +231,12 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Avx2FirstLanes(int
 
 // The runs and stepped runs of a plan replayed in one loop, lane for lane what the stage's
 // Shade stores: opaque copies (Copy) or blended and tinted pixels onto 32-bit RGB, the
-// screen's layout. A run goes eight at a time from a 32-byte boundary of the destination;
-// the pixels before it and the last few of a row go through masked loads and stores rather
-// than one by one. A stepped run that magnifies reads its eight texels from one load of the
+// screen's layout. A run goes eight at a time, a long one (kLongRun pixels or more) from a
+// 32-byte boundary of the destination; the pixels before it and the last few of a row go
+// through masked loads and stores rather than one by one. On a short run the head would cost
+// more than the split stores it saves, and a short copy stores every pixel: its rows are few
+// and most likely in cache, where the compare of Avx2StoreChanged costs more than the writes
+// it saves. A stepped run that magnifies reads its eight texels from one load of the
 // eight at its first, permuted, rather than gathered. Returns at the first store that is a
 // general span (or at `end`), which the stage draws itself.
 template <bool Copy, bool Blended, bool Tinted>
@@ -241,9 +247,12 @@ __attribute__((target("avx2"))) const PlannedStore* Avx2Replay(uint32_t* first, 
     const Avx2Tinting tinting(ta, tr, tg, tb);
     const __m256i ff = _mm256_set1_epi32(int(0xFF000000u));
     const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const auto whole = [&](uint32_t* p, __m256i s) __attribute__((target("avx2"), always_inline)) {
+    const auto whole = [&](uint32_t* p, __m256i s, bool longRun) __attribute__((target("avx2"), always_inline)) {
         if constexpr (Copy) {
-            Avx2StoreChanged(p, _mm256_or_si256(s, ff));
+            if (longRun)
+                Avx2StoreChanged(p, _mm256_or_si256(s, ff));
+            else
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_or_si256(s, ff));
         } else {
             auto* dst = reinterpret_cast<__m256i*>(p);
             Avx2Texels x;
@@ -268,13 +277,19 @@ __attribute__((target("avx2"))) const PlannedStore* Avx2Replay(uint32_t* first, 
         const uint32_t* row = texels + k->a;
         const int64_t n = k->n;
         if (k->kind == PlannedStore::kRun) {
-            int64_t j = std::min<int64_t>(n, int64_t((32 - (reinterpret_cast<uintptr_t>(p) & 31)) & 31) / 4);
-            if (j > 0) {
-                const __m256i mask = Avx2FirstLanes(j);
-                part(p, _mm256_maskload_epi32(reinterpret_cast<const int*>(row), mask), mask);
+            int64_t j = 0;
+            if (n >= kLongRun) {
+                j = std::min<int64_t>(n, int64_t((32 - (reinterpret_cast<uintptr_t>(p) & 31)) & 31) / 4);
+                if (j > 0) {
+                    const __m256i mask = Avx2FirstLanes(j);
+                    part(p, _mm256_maskload_epi32(reinterpret_cast<const int*>(row), mask), mask);
+                }
+                for (; j + 8 <= n; j += 8)
+                    whole(p + j, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j)), true);
+            } else {
+                for (; j + 8 <= n; j += 8)
+                    whole(p + j, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j)), false);
             }
-            for (; j + 8 <= n; j += 8)
-                whole(p + j, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j)));
             if (j < n) {
                 const __m256i mask = Avx2FirstLanes(n - j);
                 part(p + j, _mm256_maskload_epi32(reinterpret_cast<const int*>(row + j), mask), mask);
@@ -296,7 +311,7 @@ __attribute__((target("avx2"))) const PlannedStore* Avx2Replay(uint32_t* first, 
                     s = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(row), at,
                                                     mask, 4);
                 if (j + 8 <= n)
-                    whole(p + j, s);
+                    whole(p + j, s, n >= kLongRun);
                 else
                     part(p + j, s, mask);
             }
@@ -594,7 +609,7 @@ public:
         // over two cache lines; the pixels before it take the stage's own (lane for lane the
         // same) store. On short rows that store would cost more than the splits.
         if constexpr (sizeof(Pixel) == 4) {
-            if (n >= 128) {
+            if (n >= kLongRun) {
                 done = int64_t((32 - (reinterpret_cast<uintptr_t>(p) & 31)) & 31) / 4;
                 if (done > 0)
                     s.template Run<true>(p, texel, 0u, 0x10000u, done);
