@@ -58,6 +58,7 @@ void FillRow(uint8_t* p, int count, int bytes, uint32_t v)
 // Below this many pixels a converted Blt costs less done pixel by pixel than building
 // conversion tables.
 constexpr int64_t kConverterPixels = 4096;
+constexpr size_t kLine = 64;
 
 } // namespace
 
@@ -69,9 +70,12 @@ DirectDrawSurface::DirectDrawSurface(int width, int height, const DDPIXELFORMAT&
     int rowBytes = width * BytesPerPixel(format);
     m_pitch = ((rowBytes + 3) & ~3) + std::max(pitchPadding, 0);
     m_bytes = size_t(m_pitch) * size_t(std::max(height, 0));
-    m_memory.reset(static_cast<uint8_t*>(std::calloc(std::max<size_t>(m_bytes, 1), 1)));
+    // The pixels start on a cache line, as every row does when the pitch is whole lines: the
+    // drawing code's wide stores from a row's first pixel then never straddle two lines.
+    m_memory.reset(static_cast<uint8_t*>(std::calloc(std::max<size_t>(m_bytes, 1) + kLine - 1, 1)));
     if (!m_memory)
         throw std::bad_alloc();
+    m_pixels = m_memory.get() + (kLine - reinterpret_cast<uintptr_t>(m_memory.get()) % kLine) % kLine;
 }
 
 void DirectDrawSurface::FreeMemory::operator()(uint8_t* p) const { std::free(p); }
@@ -243,9 +247,9 @@ HRESULT DirectDrawSurface::BltImpl(const RECT* dstRect, DirectDrawSurface* src, 
 
     // A Blt within one surface reads from a copy, so that overlapping areas come out right.
     std::vector<uint8_t> copy;
-    const uint8_t* srcBase = src->m_memory.get();
+    const uint8_t* srcBase = src->m_pixels;
     if (src == this) {
-        copy.assign(m_memory.get(), m_memory.get() + m_bytes);
+        copy.assign(m_pixels, m_pixels + m_bytes);
         srcBase = copy.data();
     }
     const int srcBytes = BytesPerPixel(src->m_format);
@@ -334,6 +338,7 @@ HRESULT DirectDrawSurface::Flip(DirectDrawSurface*, uint32_t)
         return DDERR_SURFACEBUSY;
     DDAdapter::Get().SettleKeptFrame(this);
     std::swap(m_memory, m_backBuffer->m_memory);
+    std::swap(m_pixels, m_backBuffer->m_pixels);
     std::swap(m_bytes, m_backBuffer->m_bytes);
     std::swap(m_untouched, m_backBuffer->m_untouched);
     PresentPrimary();
@@ -413,7 +418,7 @@ HRESULT DirectDrawSurface::GetDC(SurfaceDC& dc)
     if (m_locked)
         return DDERR_SURFACEBUSY;
     DDAdapter::Get().SettleKeptFrame(this);
-    dc.bits = m_memory.get();
+    dc.bits = m_pixels;
     m_untouched = false;
     dc.width = m_width;
     dc.height = m_height;

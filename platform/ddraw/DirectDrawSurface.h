@@ -96,8 +96,8 @@ public:
 private:
     friend class DirectDraw;
 
-    uint8_t* Row(int y) { return m_memory.get() + size_t(y) * size_t(m_pitch); }
-    const uint8_t* Row(int y) const { return m_memory.get() + size_t(y) * size_t(m_pitch); }
+    uint8_t* Row(int y) { return m_pixels + size_t(y) * size_t(m_pitch); }
+    const uint8_t* Row(int y) const { return m_pixels + size_t(y) * size_t(m_pitch); }
     const uint32_t* PaletteWords() const;
 
     int m_width;
@@ -114,6 +114,7 @@ private:
         void operator()(uint8_t* p) const;
     };
     std::unique_ptr<uint8_t[], FreeMemory> m_memory;
+    uint8_t* m_pixels = nullptr; // the first pixel, within m_memory, on a cache line
     size_t m_bytes = 0;
     bool m_locked = false;
     bool m_dcOut = false;
