@@ -208,9 +208,10 @@ inline bool HasAvx2()
 #endif
 
 // One store of the row walk, from the destination's first pixel and the texture's first
-// texel: a run of consecutive texels (a: the first), a run stepping along one texel row
-// (a: the row's first texel, b: u, c: its step), or a span the filler draws itself
-// (a, b: u and v, c, d: their steps).
+// texel: b runs of n consecutive texels, the first from texel a, each next one c texels and
+// d pixels after the one before (the rows of a picture drawn one to one are one record); a
+// run stepping along one texel row (a: the row's first texel, b: u, c: its step); or a span
+// the filler draws itself (a, b: u and v, c, d: their steps).
 struct PlannedStore {
     enum Kind : uint8_t { kRun, kStepped, kSpan };
     int64_t pixel;
@@ -277,22 +278,27 @@ __attribute__((target("avx2"))) const PlannedStore* Avx2Replay(uint32_t* first, 
         const uint32_t* row = texels + k->a;
         const int64_t n = k->n;
         if (k->kind == PlannedStore::kRun) {
-            int64_t j = 0;
-            if (n >= kLongRun) {
-                j = std::min<int64_t>(n, int64_t((32 - (reinterpret_cast<uintptr_t>(p) & 31)) & 31) / 4);
-                if (j > 0) {
-                    const __m256i mask = Avx2FirstLanes(j);
-                    part(p, _mm256_maskload_epi32(reinterpret_cast<const int*>(row), mask), mask);
+            const __m256i tail = Avx2FirstLanes(n & 7);
+            for (uint32_t r = 0; r < k->b; ++r, p += k->d, row += k->c) {
+                int64_t j = 0;
+                if (n >= kLongRun) {
+                    j = std::min<int64_t>(n, int64_t((32 - (reinterpret_cast<uintptr_t>(p) & 31)) & 31) / 4);
+                    if (j > 0) {
+                        const __m256i mask = Avx2FirstLanes(j);
+                        part(p, _mm256_maskload_epi32(reinterpret_cast<const int*>(row), mask), mask);
+                    }
+                    for (; j + 8 <= n; j += 8)
+                        whole(p + j, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j)), true);
+                    if (j < n) {
+                        const __m256i mask = Avx2FirstLanes(n - j);
+                        part(p + j, _mm256_maskload_epi32(reinterpret_cast<const int*>(row + j), mask), mask);
+                    }
+                } else {
+                    for (; j + 8 <= n; j += 8)
+                        whole(p + j, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j)), false);
+                    if (j < n)
+                        part(p + j, _mm256_maskload_epi32(reinterpret_cast<const int*>(row + j), tail), tail);
                 }
-                for (; j + 8 <= n; j += 8)
-                    whole(p + j, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j)), true);
-            } else {
-                for (; j + 8 <= n; j += 8)
-                    whole(p + j, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j)), false);
-            }
-            if (j < n) {
-                const __m256i mask = Avx2FirstLanes(n - j);
-                part(p + j, _mm256_maskload_epi32(reinterpret_cast<const int*>(row + j), mask), mask);
             }
         } else if (k->kind == PlannedStore::kStepped) {
             // Texel j is row[(u + j * gu) >> 16] in 32-bit steps, as the stage's Run<false>.
@@ -533,6 +539,30 @@ struct PlanRecord {
         }
         stores->push_back({pixel, int32_t(n), a, b, c, d, kind});
     }
+
+    // A run of n texels from `texel`: the next of a series when it lies as far on from the
+    // last one, on the texture and on the screen, as the series' runs lie from each other.
+    void AddRun(int64_t pixel, int64_t n, uint32_t texel)
+    {
+        if (complete && !stores->empty()) {
+            PlannedStore& last = stores->back();
+            if (last.kind == PlannedStore::kRun && last.n == n && last.b < UINT32_MAX) {
+                const int64_t texelStep = int64_t(texel) - int64_t(last.a), pixelStep = pixel - last.pixel;
+                if (last.b == 1) {
+                    if (texelStep >= 0 && texelStep <= UINT32_MAX && pixelStep > 0 && pixelStep <= UINT32_MAX) {
+                        last.b = 2;
+                        last.c = uint32_t(texelStep);
+                        last.d = uint32_t(pixelStep);
+                        return;
+                    }
+                } else if (texelStep == int64_t(last.b) * last.c && pixelStep == int64_t(last.b) * last.d) {
+                    ++last.b;
+                    return;
+                }
+            }
+        }
+        Add(PlannedStore::kRun, pixel, n, texel, 1);
+    }
 };
 
 // Consecutive texels for consecutive pixels. The pieces of one row that continue each other
@@ -582,7 +612,7 @@ public:
         if (m_run.n <= 0)
             return;
         if (m_record)
-            m_record->Add(PlannedStore::kRun, m_run.p - m_first, m_run.n, uint32_t(m_run.texel - s.texels));
+            m_record->AddRun(m_run.p - m_first, m_run.n, uint32_t(m_run.texel - s.texels));
         Store(m_run.p, m_run.texel, m_run.n);
         m_run.n = 0;
     }
@@ -591,7 +621,10 @@ public:
     {
         Pixel* p = m_first + k.pixel;
         switch (k.kind) {
-        case PlannedStore::kRun: Store(p, s.texels + k.a, k.n); break;
+        case PlannedStore::kRun:
+            for (uint32_t r = 0; r < k.b; ++r)
+                Store(p + int64_t(r) * k.d, s.texels + k.a + size_t(r) * k.c, k.n);
+            break;
         case PlannedStore::kStepped: StoreStepped(p, s.texels + k.a, k.b, k.c, k.n); break;
         case PlannedStore::kSpan: {
             const uint32_t c[2] = {k.a, k.b}, g[2] = {k.c, k.d};

@@ -249,7 +249,8 @@ TEST(AxisAlignedQuad, KeptStoresStayWithinTheirBudgetAndReplayTheRasterisersByte
     Rng rng(90);
     struct Round {
         const char* what;
-        int quads, w, h; // tall quads take a store per row
+        int quads, w, h; // tall quads take a store per row (drawn upside down, their rows are
+                         // not kept as one series)
     } const rounds[] = {
         {"more quads than entries", 700, 6, 3},
         {"more stores than the budget", 48, 4, 7000},
@@ -270,7 +271,7 @@ TEST(AxisAlignedQuad, KeptStoresStayWithinTheirBudgetAndReplayTheRasterisersByte
         // Distinct quads: each at its own place, in sixteenths of a pixel.
         auto cornersOf = [&](int k, Fw::TexturedVertex* v) {
             Corners(v, 8.0f + float(k % 768) / 16.0f, 1.0f + float(r.h) * 0.5f + float(k / 768) / 16.0f,
-                    float(r.w) * 0.5f, float(r.h) * 0.5f, 0.0f, 1.0f, 0.0f, 1.0f);
+                    float(r.w) * 0.5f, float(r.h) * 0.5f, 0.0f, 1.0f, 1.0f, 0.0f);
         };
         const Fw::AxisAlignedQuadPlans before = Fw::AxisAlignedQuadPlanCounts();
         size_t recorded = 0;
@@ -333,6 +334,48 @@ TEST(AxisAlignedQuad, KeysThatDifferOnlyInTheFormatAreKeptApart)
     const Fw::AxisAlignedQuadPlans after = Fw::AxisAlignedQuadPlanCounts();
     EXPECT_EQ(after.walks - before.walks, 4u);
     EXPECT_EQ(after.replays - before.replays, 8u);
+}
+
+// A picture drawn one to one on whole pixels inside the clip keeps its rows as one store,
+// and its replay draws the rasteriser's bytes, as one placed otherwise or clipped does (where
+// a row's pieces may not continue each other and are kept apart).
+TEST(AxisAlignedQuad, APictureDrawnOneToOneKeepsOneStoreForAllItsRows)
+{
+    Fw::InitTriangleFillers();
+    Rng rng(92);
+    const std::vector<uint32_t> texels = Texture(rng, 32, 50, 2);
+    Fw::SwTextureSource source;
+    source.pixels = texels.data();
+    source.width = 32;
+    source.height = 50;
+    source.hasTransparent = source.hasPartialAlpha = true;
+    std::vector<uint32_t> picture(64 * 64);
+    for (uint32_t& p : picture)
+        p = 0xFF000000u | uint32_t(rng.gen());
+    const struct {
+        const char* what;
+        float cx, cy;
+        Fw::Rect clip;
+        size_t stores; // 0: not counted
+    } cases[] = {
+        {"on whole pixels", 30.0f, 30.0f, Fw::Rect(0, 0, 64, 64), 1},
+        {"half a pixel across", 30.5f, 30.0f, Fw::Rect(0, 0, 64, 64), 0},
+        {"half a pixel down", 30.0f, 30.5f, Fw::Rect(0, 0, 64, 64), 0},
+        {"clipped on every side", 30.5f, 30.0f, Fw::Rect(15, 9, 30, 40), 0},
+    };
+    for (const auto& c : cases) {
+        Fw::TexturedVertex corners[4];
+        Corners(corners, c.cx, c.cy, 16.0f, 25.0f, 0.0f, 1.0f, 0.0f, 1.0f);
+        const size_t before = Fw::AxisAlignedQuadPlanCounts().keptStores;
+        for (int draw = 0; draw < 2; ++draw)
+            ASSERT_TRUE(DrawsTheRasterisersBytes(c.clip, Fw::Color(255, 220, 255, 230), corners, source, picture,
+                                                 64 * 4, Fw::kFormatRGB888))
+                << c.what << ", draw " << draw;
+        const size_t kept = Fw::AxisAlignedQuadPlanCounts().keptStores - before;
+        if (c.stores != 0) {
+            EXPECT_EQ(kept, c.stores) << c.what;
+        }
+    }
 }
 
 // What is not an axis-aligned point-sampled quad is left to the rasteriser untouched.
