@@ -176,22 +176,13 @@ __attribute__((target("avx2"))) int64_t Avx2RunARGBOverOpaque(uint32_t* p, const
 }
 
 // Opaque copies: the texel with its alpha set, eight at a time.
-// Eight pixels that already hold what they would be given are not written: a picture drawn
-// again where it was (a scene's background, frame after frame) reads the destination but
-// leaves its cache lines clean, which saves writing them back.
-__attribute__((target("avx2"), always_inline)) inline void Avx2StoreChanged(uint32_t* p, __m256i v)
-{
-    auto* dst = reinterpret_cast<__m256i*>(p);
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_loadu_si256(dst), v)) != -1)
-        _mm256_storeu_si256(dst, v);
-}
-
 __attribute__((target("avx2"))) int64_t Avx2CopyOpaque(uint32_t* p, const uint32_t* texel, int64_t n)
 {
     const __m256i ff = _mm256_set1_epi32(int(0xFF000000u));
     int64_t j = 0;
     for (; j + 8 <= n; j += 8)
-        Avx2StoreChanged(p + j, _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texel + j)), ff));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + j),
+                            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texel + j)), ff));
     return j;
 }
 
@@ -235,9 +226,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Avx2FirstLanes(int
 // screen's layout. A run goes eight at a time, a long one (kLongRun pixels or more) from a
 // 32-byte boundary of the destination; the pixels before it and the last few of a row go
 // through masked loads and stores rather than one by one. On a short run the head would cost
-// more than the split stores it saves, and a short copy stores every pixel: its rows are few
-// and most likely in cache, where the compare of Avx2StoreChanged costs more than the writes
-// it saves. A stepped run that magnifies reads its eight texels from one load of the
+// more than the split stores it saves. A stepped run that magnifies reads its eight texels from one load of the
 // eight at its first, permuted, rather than gathered. Returns at the first store that is a
 // general span (or at `end`), which the stage draws itself.
 template <bool Copy, bool Blended, bool Tinted>
@@ -248,12 +237,9 @@ __attribute__((target("avx2"))) const PlannedStore* Avx2Replay(uint32_t* first, 
     const Avx2Tinting tinting(ta, tr, tg, tb);
     const __m256i ff = _mm256_set1_epi32(int(0xFF000000u));
     const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const auto whole = [&](uint32_t* p, __m256i s, bool longRun) __attribute__((target("avx2"), always_inline)) {
+    const auto whole = [&](uint32_t* p, __m256i s) __attribute__((target("avx2"), always_inline)) {
         if constexpr (Copy) {
-            if (longRun)
-                Avx2StoreChanged(p, _mm256_or_si256(s, ff));
-            else
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_or_si256(s, ff));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_or_si256(s, ff));
         } else {
             auto* dst = reinterpret_cast<__m256i*>(p);
             Avx2Texels x;
@@ -288,14 +274,14 @@ __attribute__((target("avx2"))) const PlannedStore* Avx2Replay(uint32_t* first, 
                         part(p, _mm256_maskload_epi32(reinterpret_cast<const int*>(row), mask), mask);
                     }
                     for (; j + 8 <= n; j += 8)
-                        whole(p + j, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j)), true);
+                        whole(p + j, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j)));
                     if (j < n) {
                         const __m256i mask = Avx2FirstLanes(n - j);
                         part(p + j, _mm256_maskload_epi32(reinterpret_cast<const int*>(row + j), mask), mask);
                     }
                 } else {
                     for (; j + 8 <= n; j += 8)
-                        whole(p + j, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j)), false);
+                        whole(p + j, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j)));
                     if (j < n)
                         part(p + j, _mm256_maskload_epi32(reinterpret_cast<const int*>(row + j), tail), tail);
                 }
@@ -317,7 +303,7 @@ __attribute__((target("avx2"))) const PlannedStore* Avx2Replay(uint32_t* first, 
                     s = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(row), at,
                                                     mask, 4);
                 if (j + 8 <= n)
-                    whole(p + j, s, n >= kLongRun);
+                    whole(p + j, s);
                 else
                     part(p + j, s, mask);
             }
