@@ -33,6 +33,7 @@ bool WidgetContainer::Intersects(Widget* other)
 
 void WidgetContainer::InsertWidgetSorted(Widget* widget, ChildList::iterator start)
 {
+    ++childrenChanges;
     const int z = widget->zOrder;
     ChildList::iterator it = start;
     while (it != children.end()) {
@@ -92,6 +93,7 @@ void WidgetContainer::RemoveChild(Widget* widget)
     widget->parent = nullptr;
     StepWalkPastChild(it);
     children.erase(it);
+    ++childrenChanges;
 }
 
 bool WidgetContainer::HasWidget(Widget* widget)
@@ -151,6 +153,7 @@ void WidgetContainer::Reorder(Widget* child, int where, Widget* reference)
         return;
     StepWalkPastChild(it);
     children.erase(it);
+    ++childrenChanges;
     ChildList::iterator start = children.end();
     if (where == kAtFront) {
         start = children.begin();

@@ -92,6 +92,9 @@ public:
     WidgetFlagsMod flagsMod;
     int priority = 0;
     int zOrder = 0;
+    // Counts every change of `children` or of their order: who keeps a copy of the list
+    // knows when it is out of date.
+    uint64_t childrenChanges = 0;
 
 private:
     // The overlays queued below this node's priority are drawn before it.

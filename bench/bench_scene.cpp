@@ -42,6 +42,7 @@
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
+#include <numeric>
 #include <vector>
 
 #include "app/Widget.h"
@@ -356,7 +357,12 @@ public:
                 rg.translateX = l.rootX;
                 rg.translateY = l.rootY;
                 // One search for the fill and the covering child, as in the widget manager's walk.
+                std::chrono::steady_clock::time_point f0;
+                if (!layerMs.empty())
+                    f0 = std::chrono::steady_clock::now();
                 covering = l.root->DrawFindingCover(rg, cover);
+                if (!layerMs.empty())
+                    fillMs += MsSince(f0);
             }
             if (covering == l.widget) {
                 covering = nullptr;
@@ -391,6 +397,7 @@ public:
     Fw::DDImage* screen;
     std::vector<Layer> layers;
     std::vector<double> layerMs; // summed per layer while not empty (GV_BENCH_LAYERS)
+    double fillMs = 0;           // the roots' fills and cover searches, summed with layerMs
     int background = -1;         // the full-screen opaque first layer, -1 when there is none
     double backgroundMs = 0;     // its drawing time in the last frame
 };
@@ -1483,11 +1490,21 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
                 pix.Frame(); // its picture's pages are touched outside the sums
                 walk.layerMs.assign(walk.layers.size(), 0.0);
                 pix.layerMs.assign(size_t(pix.layerCount), 0.0);
+                double walkFrames = 0, pixFrames = 0;
                 for (int i = 0; i < 50; ++i) {
+                    auto t0 = std::chrono::steady_clock::now();
                     walk.Frame();
+                    walkFrames += MsSince(t0);
+                    t0 = std::chrono::steady_clock::now();
                     pix.Frame();
+                    pixFrames += MsSince(t0);
                 }
-                std::printf("  pixman's fill %.1f us\n", pix.fillMs * 1000.0 / 50);
+                const double walkLayers = std::accumulate(walk.layerMs.begin(), walk.layerMs.end(), 0.0),
+                             pixLayers = std::accumulate(pix.layerMs.begin(), pix.layerMs.end(), 0.0);
+                std::printf("  fills %.1f us, pixman's %.1f us; layers %.1f us, pixman's %.1f us; frames %.1f us, "
+                            "pixman's %.1f us\n",
+                            walk.fillMs * 1000.0 / 50, pix.fillMs * 1000.0 / 50, walkLayers * 1000.0 / 50,
+                            pixLayers * 1000.0 / 50, walkFrames * 1000.0 / 50, pixFrames * 1000.0 / 50);
                 for (size_t k = 0, p = 0; k < walk.layers.size(); ++k) {
                     const Layer& l = walk.layers[k];
                     std::printf("  layer %2zu %-24s %s %4dx%-4d at %7.2f,%-7.2f shown %4dx%-4d colour %d,%d,%d,%d angle %.2f "

@@ -135,8 +135,23 @@ Fw::Widget* hxScreen::FindCover(const Fw::Graphics& g, int walkFlags, Fw::DrawnQ
     cover = Fw::DrawnQuad();
     int64_t best = 0;
     const int64_t worth = std::max<int64_t>(int64_t(width) * int64_t(height) / 4, 1);
-    for (Fw::Widget* child : children) {
-        if (manager && child == manager->baseModalWidget)
+    if (m_childArrayAt != childrenChanges) {
+        m_childArray.assign(children.begin(), children.end());
+        m_childArrayAt = childrenChanges;
+    }
+    // A scene has a couple of hundred children, few of them drawn and fewer large: the
+    // search's time is the widgets' cache lines, fetched several at a time.
+    constexpr size_t kAhead = 8;
+    const size_t count = m_childArray.size();
+    const Fw::Widget* const modalBase = manager ? manager->baseModalWidget : nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            const Fw::Widget* next = m_childArray[i + kAhead];
+            __builtin_prefetch(&next->width);
+            __builtin_prefetch(&next->visible);
+        }
+        Fw::Widget* child = m_childArray[i];
+        if (child == modalBase)
             break;
         if (!child->visible || int64_t(child->width) * int64_t(child->height) < worth)
             continue;

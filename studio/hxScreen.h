@@ -5,6 +5,9 @@
 // zoom of layer 0.
 #include "studio/hxWidgetEx.h"
 
+#include <cstdint>
+#include <vector>
+
 class hxScreen : public hxWidgetEx<Fw::Widget> {
 public:
     static constexpr int kPropertyCount = 43;
@@ -67,6 +70,10 @@ private:
     };
     FoundCover m_found;
     bool m_walking = false;
+    // The children in order, as of childrenChanges == m_childArrayAt: the search reads them
+    // from an array, fetching the widgets ahead, rather than walking the list's nodes.
+    std::vector<Fw::Widget*> m_childArray;
+    uint64_t m_childArrayAt = ~uint64_t(0);
 };
 
 hxWidget* hxCreateScreen(const hxCreateInfo& info);

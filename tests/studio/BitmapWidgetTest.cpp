@@ -610,3 +610,45 @@ TEST_F(BitmapWidgetOnTheCache, AnImageTheCacheDropsIsLoadedAgain)
 }
 
 } // namespace
+
+#include "studio/hxScreen.h"
+
+namespace {
+
+// The screen's fill leaves out its largest opaque child's picture; the search follows the
+// children as they come and go (a deleted one is never looked at again).
+TEST_F(BitmapWidgetOnTheCache, TheScreensFillLeavesOutItsLargestOpaqueChildAsChildrenComeAndGo)
+{
+    WritePng("wall.png", {kRed});
+    auto* screen = dynamic_cast<hxScreen*>(Mgr().CreateWidget("Screen", "Screen", nullptr, ""));
+    ASSERT_NE(screen, nullptr);
+    auto makeWall = [&](const std::string& name, int w, int h) {
+        hxWidget* wall = Mgr().CreateWidget("Bitmap", name.c_str(), screen, "");
+        wall->SetPropertyTextByName("Image", "wall.png", 0);
+        wall->SetPropertyTextByName("Width", std::to_string(w), 0);
+        wall->SetPropertyTextByName("Height", std::to_string(h), 0);
+        return wall->GetFwWidget();
+    };
+    Fw::MemoryImage out;
+    out.Allocate(screen->width, screen->height);
+    auto search = [&](Fw::DrawnQuad& cover) {
+        Fw::Graphics g(&out);
+        g.clipRect = Fw::Rect(0, 0, screen->width, screen->height);
+        return screen->DrawFindingCover(g, cover);
+    };
+    Fw::DrawnQuad cover;
+    Fw::Widget* small = makeWall("small", screen->width / 2, screen->height / 2 + 10);
+    EXPECT_EQ(search(cover), small);
+    EXPECT_EQ(cover.Interior().width, screen->width / 2 - 1);
+    Fw::Widget* large = makeWall("large", screen->width, screen->height);
+    EXPECT_EQ(search(cover), large);
+    Mgr().DeleteWidget("large");
+    EXPECT_EQ(search(cover), small);
+    Mgr().DeleteWidget("small");
+    EXPECT_EQ(search(cover), nullptr);
+    EXPECT_TRUE(cover.Interior().IsEmpty());
+    // Nothing left out: the whole screen takes the screen's colour.
+    EXPECT_EQ(out.GetPixels()[size_t(screen->width) * 10 + 10], 0xFF000000u);
+}
+
+} // namespace
