@@ -282,8 +282,14 @@ __attribute__((target("avx2"))) const PlannedStore* Avx2Replay(uint32_t* first, 
                 } else {
                     for (; j + 8 <= n; j += 8)
                         whole(p + j, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j)));
-                    if (j < n)
-                        part(p + j, _mm256_maskload_epi32(reinterpret_cast<const int*>(row + j), tail), tail);
+                    if (j < n) {
+                        // A copy's last eight pixels stored again whole: the ones stored
+                        // already get the same words, without a masked load and store.
+                        if (Copy && n >= 8)
+                            whole(p + n - 8, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + n - 8)));
+                        else
+                            part(p + j, _mm256_maskload_epi32(reinterpret_cast<const int*>(row + j), tail), tail);
+                    }
                 }
             }
         } else if (k->kind == PlannedStore::kStepped) {
