@@ -720,8 +720,10 @@ private:
     ContiguousRun<Pixel> m_run;
 };
 
-// The fan triangles' rows, top to bottom; within a row the triangles in the rasteriser's
-// order, so a pixel that two triangles reach is written in the same order.
+// The fan triangles' rows, top to bottom. Within a row the pieces go left to right when no
+// two overlap (a clipped quad's fan hands them out of order, and in order they join into one
+// run, and the rows into one series); else in the rasteriser's order, so that a pixel two
+// triangles reach is written in the same order.
 template <class Stage>
 void DrawRows(const Stage& stage, const TriangleRows<kCarried>* tris, int count, void* destination, int32_t pitch,
               const FillerClip& clip, PlanRecord* record)
@@ -739,7 +741,14 @@ void DrawRows(const Stage& stage, const TriangleRows<kCarried>* tris, int count,
     y1 = std::min<int64_t>(y1, int64_t(clip.y1) + 1);
     RowDrawer<Stage> drawer(stage, static_cast<Pixel*>(destination), record);
     auto* row = static_cast<unsigned char*>(destination) + y0 * rowStep;
+    struct Piece {
+        RowSpan<kCarried> span;
+        const uint32_t* g;
+    };
+    Piece pieces[2 * kMaxFan];
     for (int64_t y = y0; y < y1; ++y, row += rowStep) {
+        int n = 0;
+        bool ordered = true;
         for (int i = 0; i < count; ++i) {
             const TriangleRows<kCarried>& t = tris[i];
             if (y < t.F || y >= t.E)
@@ -748,10 +757,30 @@ void DrawRows(const Stage& stage, const TriangleRows<kCarried>* tris, int count,
             const uint32_t xL = t.xL + k * t.sxL;
             const uint32_t xS = y < t.Mr ? t.xTop + k * t.sxTop : t.xBottom + uint32_t(y - t.Mr) * t.sxBottom;
             const uint32_t cL[kCarried] = {t.cL[0] + k * t.scL[0], t.cL[1] + k * t.scL[1]};
-            RowSpan<kCarried> span;
-            if (SpanOfRow(t, xL, xS, cL, cx0, cx1, span))
-                drawer.Span(reinterpret_cast<Pixel*>(row) + span.lo, span.hi - span.lo, span.c, t.gc);
+            Piece& piece = pieces[n];
+            if (!SpanOfRow(t, xL, xS, cL, cx0, cx1, piece.span))
+                continue;
+            piece.g = t.gc;
+            ordered = ordered && (n == 0 || pieces[n - 1].span.lo <= piece.span.lo);
+            ++n;
         }
+        if (!ordered) {
+            Piece sorted[2 * kMaxFan];
+            for (int i = 0; i < n; ++i) {
+                int at = i;
+                for (; at > 0 && sorted[at - 1].span.lo > pieces[i].span.lo; --at)
+                    sorted[at] = sorted[at - 1];
+                sorted[at] = pieces[i];
+            }
+            bool apart = true;
+            for (int i = 1; i < n; ++i)
+                apart = apart && sorted[i - 1].span.hi <= sorted[i].span.lo;
+            if (apart)
+                std::copy(sorted, sorted + n, pieces);
+        }
+        for (int i = 0; i < n; ++i)
+            drawer.Span(reinterpret_cast<Pixel*>(row) + pieces[i].span.lo, pieces[i].span.hi - pieces[i].span.lo,
+                        pieces[i].span.c, pieces[i].g);
         drawer.Flush();
     }
 }

@@ -336,9 +336,10 @@ TEST(AxisAlignedQuad, KeysThatDifferOnlyInTheFormatAreKeptApart)
     EXPECT_EQ(after.replays - before.replays, 8u);
 }
 
-// A picture drawn one to one on whole pixels inside the clip keeps its rows as one store,
-// and its replay draws the rasteriser's bytes, as one placed otherwise or clipped does (where
-// a row's pieces may not continue each other and are kept apart).
+// A picture drawn one to one on whole pixels keeps its rows as one store, inside the clip
+// or clipped to its own box, and its replay draws the rasteriser's bytes, as one placed
+// otherwise or clipped elsewhere does (where a row's pieces may not continue each other on
+// the texture and are kept apart).
 TEST(AxisAlignedQuad, APictureDrawnOneToOneKeepsOneStoreForAllItsRows)
 {
     Fw::InitTriangleFillers();
@@ -362,6 +363,9 @@ TEST(AxisAlignedQuad, APictureDrawnOneToOneKeepsOneStoreForAllItsRows)
         {"half a pixel across", 30.5f, 30.0f, Fw::Rect(0, 0, 64, 64), 0},
         {"half a pixel down", 30.0f, 30.5f, Fw::Rect(0, 0, 64, 64), 0},
         {"clipped on every side", 30.5f, 30.0f, Fw::Rect(15, 9, 30, 40), 0},
+        // As a widget's own clip cuts it: the fan's pieces of a row, handed out of order,
+        // join into one run again.
+        {"clipped to its own box", 30.0f, 30.0f, Fw::Rect(14, 5, 32, 50), 1},
     };
     for (const auto& c : cases) {
         Fw::TexturedVertex corners[4];
