@@ -261,6 +261,17 @@ void AppBase::GetScreenTransform(float* outX, float* outY, float* scale, float* 
         std::fill(inverse, inverse + 16, 0.0f);
 }
 
+void AppBase::GetScreenTransformAt(unsigned index, float* x, float* y, float* scale, float* matrixEntry,
+                                   float* inverseEntry)
+{
+    float matrix[16] = {}, inverse[16] = {};
+    GetScreenTransform(x, y, scale, matrixEntry ? matrix : nullptr, inverseEntry ? inverse : nullptr);
+    if (matrixEntry)
+        *matrixEntry = index < 16 ? matrix[index] : 0.0f;
+    if (inverseEntry)
+        *inverseEntry = index < 16 ? inverse[index] : 0.0f;
+}
+
 Widget* AppBase::GetWidgetAt(int px, int py, int* localX, int* localY)
 {
     return widgetManager->GetWidgetAt(px, py, localX, localY);

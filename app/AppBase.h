@@ -194,6 +194,11 @@ public:
     virtual void OnAppActivate(bool active) {}
     virtual void ToggleFullScreen();
     virtual void GetScreenTransform(float* x, float* y, float* scale, float* matrix, float* inverse);
+    // The same with only entry `index` (0-15) of `matrix` and `inverse` (0 past them): what a
+    // widget's every draw reads. An application whose transform has a cheaper way to its one
+    // entry overrides it; this asks GetScreenTransform for the whole.
+    virtual void GetScreenTransformAt(unsigned index, float* x, float* y, float* scale, float* matrixEntry,
+                                      float* inverseEntry);
     virtual void OnNonClientHitTest() {}
     virtual void OnSystemCommand() {}
     virtual Widget* GetWidgetAt(int x, int y, int* localX, int* localY);

@@ -57,6 +57,8 @@ public:
     // Alt+Enter: the mode changes, the options' box follows and the profile keeps it.
     void ToggleFullScreen() override;
     void GetScreenTransform(float* x, float* y, float* scale, float* matrix, float* inverse) override;
+    void GetScreenTransformAt(unsigned index, float* x, float* y, float* scale, float* matrixEntry,
+                              float* inverseEntry) override;
     std::string GetUserDataFolder() override;
 
     // ---- the game's own ----

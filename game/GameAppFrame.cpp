@@ -427,6 +427,17 @@ void GameApp::GetScreenTransform(float* x, float* y, float* scale, float* matrix
     Fw::AppBase::GetScreenTransform(x, y, scale, matrix, inverse);
 }
 
+void GameApp::GetScreenTransformAt(unsigned index, float* x, float* y, float* scale, float* matrixEntry,
+                                   float* inverseEntry)
+{
+    hxManager* m = hxManager::Get();
+    if (m && m->ScreenWidget()) {
+        hxScreen::GetLayerTransform(index, x, y, scale, matrixEntry, inverseEntry);
+        return;
+    }
+    Fw::AppBase::GetScreenTransformAt(index, x, y, scale, matrixEntry, inverseEntry);
+}
+
 void GameApp::OnShutdown()
 {
     JoinLoadingWorker();

@@ -302,6 +302,10 @@ void DDImage::ReleaseSurface()
 
 void DDImage::DropMemoryCopies()
 {
+    // Every draw on the surface asks; past the first there is seldom anything to drop.
+    if (!PixelData() && !ColorTable() && !PaletteIndices() && !DisplayFormatData() && !HasAlphaRunLengths() &&
+        !HasAdditiveRunLengths())
+        return;
     FreePixels();
     FreeDisplayFormatPixels();
     FreeRunLengths();

@@ -92,14 +92,26 @@ void DDImage::BlitImageMatrix(Image& src, float x, float y, const Matrix3x3& mat
         return;
     }
     auto* m = src.AsMemoryImage();
-    if (!m || !LockSurface())
+    if (!m)
+        return;
+    float at[4][2];
+    MatrixQuadCorners(srcRect, matrix, x, y, at);
+    // Under a lock already held (the widget walk holds one over its whole draw) taking it again
+    // only counts, and a quad off the clip leaves the surface as the draw would.
+    const bool held = lockCount > 0;
+    if (held && QuadMissesClip(at, clip)) {
+        if (surface)
+            DropMemoryCopies();
+        return;
+    }
+    if (!held && !LockSurface())
         return;
     const int format = RasteriserFormat();
     const Rect inside = Rect::Intersection(clip, Rect(0, 0, int(lockDesc.width), int(lockDesc.height)));
     if (format && !inside.IsEmpty())
-        DrawMatrixQuad(*m, srcRect, matrix, x, y, inside, color, lockDesc.surface, lockDesc.pitch, format, bilinear,
-                       drawMode == 1);
-    UnlockSurface();
+        DrawQuadAt(*m, srcRect, at, inside, color, lockDesc.surface, lockDesc.pitch, format, bilinear, drawMode == 1);
+    if (!held)
+        UnlockSurface();
     if (surface)
         DropMemoryCopies();
 }

@@ -166,6 +166,12 @@ public:
     static void DrawMatrixQuad(MemoryImage& src, const Rect& srcRect, const Matrix3x3& matrix, float x, float y,
                                const Rect& clip, const Color& color, void* destPixels, int destPitch, int format,
                                bool bilinear, bool additive = false);
+    // The same with the corners MatrixQuadCorners gave.
+    static void DrawQuadAt(MemoryImage& src, const Rect& srcRect, const float at[4][2], const Rect& clip,
+                           const Color& color, void* destPixels, int destPitch, int format, bool bilinear,
+                           bool additive = false);
+    // Whether a quad with these corners surely draws no pixel inside the clip (false when unsure).
+    static bool QuadMissesClip(const float at[4][2], const Rect& clip);
     static void DrawTriangleList(MemoryImage& src, const TexturedVertex* triangles, int triangleCount,
                                  const Rect& clip, const Color& color, float offsetX, float offsetY,
                                  void* destPixels, int destPitch, int format, bool bilinear, bool additive = false);

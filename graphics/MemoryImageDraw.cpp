@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "graphics/DDImageBlitPixels.h"
@@ -2022,8 +2021,8 @@ namespace {
 // application fill it themselves, once.
 void EnsureFillers()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { InitTriangleFillers(); });
+    // A guarded static: after the first call, one load and a branch per draw.
+    [[maybe_unused]] static const bool filled = (InitTriangleFillers(), true);
 }
 
 SwTextureSource TextureOf(MemoryImage& src)
@@ -2167,6 +2166,21 @@ void MemoryImage::MatrixQuadCorners(const Rect& r, const Matrix3x3& matrix, floa
     }
 }
 
+bool MemoryImage::QuadMissesClip(const float at[4][2], const Rect& clip)
+{
+    // A drawn pixel's sample lies within the corners' bounds; a whole pixel of margin takes in
+    // the rasteriser's rounding. NaN corners compare false: left to the rasteriser.
+    const auto allBelow = [&](int axis, float edge) {
+        return at[0][axis] < edge && at[1][axis] < edge && at[2][axis] < edge && at[3][axis] < edge;
+    };
+    const auto allAbove = [&](int axis, float edge) {
+        return at[0][axis] > edge && at[1][axis] > edge && at[2][axis] > edge && at[3][axis] > edge;
+    };
+    return allBelow(0, float(clip.x) - 1.0f) || allBelow(1, float(clip.y) - 1.0f) ||
+           allAbove(0, float(clip.x) + float(clip.width) + 1.0f) ||
+           allAbove(1, float(clip.y) + float(clip.height) + 1.0f);
+}
+
 void MemoryImage::DrawMatrixQuad(MemoryImage& src, const Rect& r, const Matrix3x3& matrix, float x, float y,
                                  const Rect& clip, const Color& color, void* destPixels, int destPitch, int format,
                                  bool bilinear, bool additive)
@@ -2175,6 +2189,15 @@ void MemoryImage::DrawMatrixQuad(MemoryImage& src, const Rect& r, const Matrix3x
         return;
     float at[4][2];
     MatrixQuadCorners(r, matrix, x, y, at);
+    DrawQuadAt(src, r, at, clip, color, destPixels, destPitch, format, bilinear, additive);
+}
+
+void MemoryImage::DrawQuadAt(MemoryImage& src, const Rect& r, const float at[4][2], const Rect& clip,
+                             const Color& color, void* destPixels, int destPitch, int format, bool bilinear,
+                             bool additive)
+{
+    if (src.width <= 0 || src.height <= 0)
+        return;
     const float u0 = float(r.x) / float(src.width), u1 = float(r.x + r.width) / float(src.width);
     const float v0 = float(r.y) / float(src.height), v1 = float(r.y + r.height) / float(src.height);
     const float uv[4][2] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};

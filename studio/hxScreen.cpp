@@ -242,18 +242,8 @@ hxScreen* hxScreen::Current()
 
 void hxScreen::GetScreenTransform(float* centerX, float* centerY, float* outScale, float* offsetsX, float* offsetsY)
 {
-    hxManager* m = hxManager::Get();
+    GetLayerTransform(0, centerX, centerY, outScale, nullptr, nullptr);
     const hxScreen* s = Current();
-    const int margin = m ? m->GetScreenMarginX() : 0;
-    float sc = s ? s->scale : 1.0f;
-    if (sc < 0.01f)
-        sc = 1.0f;
-    if (centerX)
-        *centerX = (s ? s->scalePointX : 0.0f) + float(margin);
-    if (centerY)
-        *centerY = s ? s->scalePointY : 0.0f;
-    if (outScale)
-        *outScale = sc;
     // Whole blocks of a fixed size: the compiler turns them into a few stores.
     static_assert(sizeof(layerOffsetX) == 16 * sizeof(float) && sizeof(layerOffsetY) == 16 * sizeof(float));
     static constexpr float kNone[16] = {};
@@ -261,6 +251,27 @@ void hxScreen::GetScreenTransform(float* centerX, float* centerY, float* outScal
         std::memcpy(offsetsX, s ? s->layerOffsetX : kNone, sizeof(kNone));
     if (offsetsY)
         std::memcpy(offsetsY, s ? s->layerOffsetY : kNone, sizeof(kNone));
+}
+
+void hxScreen::GetLayerTransform(unsigned layer, float* centerX, float* centerY, float* outScale, float* offsetX,
+                                 float* offsetY)
+{
+    const hxScreen* s = Current();
+    if (centerX) {
+        hxManager* m = hxManager::Get();
+        *centerX = (s ? s->scalePointX : 0.0f) + float(m ? m->GetScreenMarginX() : 0);
+    }
+    if (centerY)
+        *centerY = s ? s->scalePointY : 0.0f;
+    if (outScale) {
+        const float sc = s ? s->scale : 1.0f;
+        *outScale = sc < 0.01f ? 1.0f : sc;
+    }
+    const bool known = s && layer < 16;
+    if (offsetX)
+        *offsetX = known ? s->layerOffsetX[layer] : 0.0f;
+    if (offsetY)
+        *offsetY = known ? s->layerOffsetY[layer] : 0.0f;
 }
 
 hxWidget* hxCreateScreen(const hxCreateInfo& info)

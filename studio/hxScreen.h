@@ -41,6 +41,9 @@ public:
     // one). The game's GetScreenTransform returns this.
     static void GetScreenTransform(float* centerX, float* centerY, float* scale, float* offsetsX,
                                    float* offsetsY);
+    // The same with one layer's offsets only (0 past the 16th).
+    static void GetLayerTransform(unsigned layer, float* centerX, float* centerY, float* scale, float* offsetX,
+                                  float* offsetY);
     // The widget named "Screen" when it is of this class (null otherwise or without a manager).
     static hxScreen* Current();
 

@@ -88,6 +88,9 @@ float Ease(int mode, float t)
 
 Fw::Color Multiply(const Fw::Color& a, const Fw::Color& b)
 {
+    // White (the usual animation colour) keeps every byte: a * 255 / 255 == a.
+    if (b == Fw::Color::White)
+        return a;
     return Fw::Color(a.red * b.red / 255, a.green * b.green / 255, a.blue * b.blue / 255, a.alpha * b.alpha / 255);
 }
 

@@ -23,6 +23,8 @@ float LayerOffsetX(unsigned layer);
 float LayerOffsetY(unsigned layer);
 Fw::Rect LayerRect(unsigned layer);
 void ScreenTransform(float* cx, float* cy, float* scale, float* offsetsX, float* offsetsY);
+// The same with one layer's offsets only (0 past the 16th).
+void LayerScreenTransform(unsigned layer, float* cx, float* cy, float* scale, float* offsetX, float* offsetY);
 int SendToAll(const hxMessageWriter& m);
 void DeleteWidgetByName(const std::string& name);
 void QueueOverlay(Fw::Widget* w, int priority);
@@ -166,22 +168,26 @@ public:
     void UpdateVideoFrame() override {}
     void GetDrawTransform(float* outX, float* outY, float* outScale) override
     {
-        float cx = 0, cy = 0, scale = 1.0f, ox[16] = {}, oy[16] = {};
-        hxDetail::ScreenTransform(&cx, &cy, &scale, ox, oy);
         const unsigned layer = unsigned(m_layer);
         float x = this->offsetX + this->x;
         float y = this->offsetY + this->y;
-        if (layer < 16) {
-            x += ox[layer];
-            y += oy[layer];
-        }
         float s = 1.0f;
         if (layer == 0) {
+            float cx = 0, cy = 0, scale = 1.0f, ox = 0, oy = 0;
+            hxDetail::LayerScreenTransform(layer, &cx, &cy, &scale, &ox, &oy);
+            x += ox;
+            y += oy;
             const int hw = this->width / 2;
             const int hh = this->height / 2;
             x = ((x + float(hw)) - cx) * scale + cx - float(hw);
             y = ((y + float(hh)) - cy) * scale + cy - float(hh);
             s = scale;
+        } else if (layer < 16) {
+            // Only layer 0 zooms: the others need just their offsets.
+            float ox = 0, oy = 0;
+            hxDetail::LayerScreenTransform(layer, nullptr, nullptr, nullptr, &ox, &oy);
+            x += ox;
+            y += oy;
         }
         if (outX)
             *outX = x;

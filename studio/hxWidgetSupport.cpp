@@ -122,6 +122,12 @@ void ScreenTransform(float* cx, float* cy, float* scale, float* offsetsX, float*
         app->GetScreenTransform(cx, cy, scale, offsetsX, offsetsY);
 }
 
+void LayerScreenTransform(unsigned layer, float* cx, float* cy, float* scale, float* offsetX, float* offsetY)
+{
+    if (Fw::AppBase* app = App())
+        app->GetScreenTransformAt(layer, cx, cy, scale, offsetX, offsetY);
+}
+
 int SendToAll(const hxMessageWriter& m)
 {
     hxManager* mgr = hxManager::Get();

@@ -706,6 +706,59 @@ TEST_F(BlitFixture, AdditiveMatrixAndTriangleBlitsAddWhatTheNormalDrawLeavesOnBl
     }
 }
 
+// The widget walk holds the surface's lock over its whole draw, and a matrix draw under a held
+// lock passes by quads wholly off the clip without rasterising them: swept across every edge
+// of the clip (outside, grazing, straddling, inside), the bytes equal the draw without the lock.
+TEST_F(BlitFixture, MatrixBlitsUnderAHeldLockDrawTheBytesOfTheUnlockedDraw)
+{
+    std::vector<uint32_t> partial(16);
+    for (size_t i = 0; i < partial.size(); ++i)
+        partial[i] = (uint32_t(40 + i * 13) << 24) | 0x00C08040u;
+    Fw::Matrix3x3 turn;
+    turn.Scale(1.5f, 0.75f);
+    turn.Rotate(0.4f);
+    const struct {
+        const char* name;
+        Fw::Matrix3x3 matrix;
+    } matrices[] = {{"plain", Fw::Matrix3x3()}, {"turned", turn}};
+    const Rect clip(6, 5, 10, 9);
+    for (const Layout& layout : Layouts()) {
+        if (std::string(layout.name) == "444")
+            continue; // no rasteriser writer
+        RecreateDisplay();
+        ASSERT_EQ(InitWindowed(layout.format), 0);
+        auto src = Source(4, 4, partial);
+        int drawn = 0, untouched = 0;
+        for (const auto& m : matrices)
+            for (int mode = 0; mode < 2; ++mode)
+                for (int axis = 0; axis < 2; ++axis)
+                    for (float at = 0.0f; at <= 22.0f; at += 0.25f) {
+                        const float x = axis == 0 ? at : 11.0f, y = axis == 1 ? at : 9.5f;
+                        auto free = Dest(24, 24, 0xFF305070);
+                        auto held = Dest(24, 24, 0xFF305070);
+                        const uint32_t before = free->surface->RawPixel(0, 0);
+                        free->BlitImageMatrix(*src, x, y, m.matrix, clip, Color::White, mode, Rect(0, 0, 4, 4),
+                                              false);
+                        ASSERT_TRUE(held->LockSurface());
+                        held->BlitImageMatrix(*src, x, y, m.matrix, clip, Color::White, mode, Rect(0, 0, 4, 4),
+                                              false);
+                        held->UnlockSurface();
+                        bool changed = false;
+                        for (int py = 0; py < 24; ++py)
+                            for (int px = 0; px < 24; ++px) {
+                                ASSERT_EQ(held->surface->RawPixel(px, py), free->surface->RawPixel(px, py))
+                                    << layout.name << " " << m.name << " mode " << mode << " at " << x << "," << y
+                                    << " pixel " << px << "," << py;
+                                changed = changed || free->surface->RawPixel(px, py) != before;
+                            }
+                        ++(changed ? drawn : untouched);
+                    }
+        // The sweep reaches both sides of every edge.
+        EXPECT_GT(drawn, 50) << layout.name;
+        EXPECT_GT(untouched, 50) << layout.name;
+    }
+}
+
 TEST_F(BlitFixture, CoverageOnTheThreeDSurfaceMovesTheSpans)
 {
     platform::ScopedD3DSystem d3d;

@@ -278,6 +278,39 @@ TEST_F(ScreenWidget, LayerWidthsAreIntegersAndScaleZeroIsOne)
     EXPECT_EQ(out, "0.000000");
 }
 
+// A widget's draw asks for its own layer's entries only: they must be that layer's entries of
+// the whole transform, both from the screen widget (as the game's application answers) and
+// from the application's default, which asks for the whole.
+TEST_F(ScreenWidget, OneLayersScreenTransformIsThatLayersPartOfTheWhole)
+{
+    hxWidget* s = MakeScreen();
+    s->SetPropertyTextByName("Scale", "1.5", 0);
+    s->SetPropertyTextByName("ScalePointX", "300", 0);
+    s->SetPropertyTextByName("ScalePointY", "200", 0);
+    for (int layer = 0; layer <= 13; ++layer) {
+        const std::string n = "Layer" + std::to_string(layer);
+        s->SetPropertyTextByName((n + "OffsetX").c_str(), std::to_string(layer * 10 + 1), 0);
+        s->SetPropertyTextByName((n + "OffsetY").c_str(), std::to_string(-layer * 7 - 2), 0);
+    }
+    float cx, cy, scale, ox[16], oy[16];
+    app->GetScreenTransform(&cx, &cy, &scale, ox, oy);
+    ASSERT_EQ(ox[13], 131.0f);
+    ASSERT_EQ(oy[13], -93.0f);
+    for (bool whole : {false, true})
+        for (unsigned layer : {0u, 1u, 7u, 13u, 15u, 16u, 40u}) {
+            float x = -1, y = -1, sc = -1, lx = -1, ly = -1;
+            if (whole)
+                app->Fw::AppBase::GetScreenTransformAt(layer, &x, &y, &sc, &lx, &ly);
+            else
+                app->GetScreenTransformAt(layer, &x, &y, &sc, &lx, &ly);
+            EXPECT_EQ(x, cx) << layer << " " << whole;
+            EXPECT_EQ(y, cy) << layer << " " << whole;
+            EXPECT_EQ(sc, scale) << layer << " " << whole;
+            EXPECT_EQ(lx, layer < 16 ? ox[layer] : 0.0f) << layer << " " << whole;
+            EXPECT_EQ(ly, layer < 16 ? oy[layer] : 0.0f) << layer << " " << whole;
+        }
+}
+
 TEST_F(ScreenWidget, OverlayIsQueuedOnlyWithAlpha)
 {
     hxScreen* s = dynamic_cast<hxScreen*>(MakeScreen());

@@ -31,6 +31,11 @@ public:
     {
         hxScreen::GetScreenTransform(x, y, scale, ox, oy);
     }
+    // As the game's application: a widget's draw reads its one layer's entries.
+    void GetScreenTransformAt(unsigned layer, float* x, float* y, float* scale, float* ox, float* oy) override
+    {
+        hxScreen::GetLayerTransform(layer, x, y, scale, ox, oy);
+    }
 };
 
 // A leaf class with one property of each kind, recording the texts it is given.
