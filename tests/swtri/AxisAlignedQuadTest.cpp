@@ -228,6 +228,26 @@ TEST(AxisAlignedQuad, ReadsNothingPastTheTexturesLastTexel)
     }
 }
 
+// A cut-out texture's description over `texels`.
+Fw::SwTextureSource CutOut(const std::vector<uint32_t>& texels, int w, int h)
+{
+    Fw::SwTextureSource source;
+    source.pixels = texels.data();
+    source.width = w;
+    source.height = h;
+    source.hasTransparent = source.hasPartialAlpha = true;
+    return source;
+}
+
+// A picture of n opaque pixels of random colours.
+std::vector<uint32_t> OpaqueNoise(Rng& rng, size_t n)
+{
+    std::vector<uint32_t> picture(n);
+    for (uint32_t& p : picture)
+        p = 0xFF000000u | uint32_t(rng.gen());
+    return picture;
+}
+
 // A quad drawn by the row path and by the rasteriser (which keeps nothing) onto copies of
 // one picture; true when the bytes agree.
 bool DrawsTheRasterisersBytes(const Fw::Rect& clip, const Fw::Color& tint, const Fw::TexturedVertex* corners,
@@ -259,9 +279,7 @@ TEST(AxisAlignedQuad, KeptStoresStayWithinTheirBudgetAndReplayTheRasterisersByte
         // One cut-out texture per quad size, drawn half faded so that every store blends.
         const int W = 64, H = r.h + 2;
         const std::vector<uint32_t> first = Texture(rng, r.w, r.h, 2), second = Texture(rng, r.w, r.h, 2);
-        std::vector<uint32_t> picture(size_t(W) * size_t(H));
-        for (uint32_t& p : picture)
-            p = 0xFF000000u | uint32_t(rng.gen());
+        const std::vector<uint32_t> picture = OpaqueNoise(rng, size_t(W) * size_t(H));
         Fw::SwTextureSource source;
         source.width = r.w;
         source.height = r.h;
@@ -315,16 +333,10 @@ TEST(AxisAlignedQuad, KeysThatDifferOnlyInTheFormatAreKeptApart)
     Fw::InitTriangleFillers();
     Rng rng(91);
     const std::vector<uint32_t> texels = Texture(rng, 20, 10, 2);
-    Fw::SwTextureSource source;
-    source.pixels = texels.data();
-    source.width = 20;
-    source.height = 10;
-    source.hasTransparent = source.hasPartialAlpha = true;
+    const Fw::SwTextureSource source = CutOut(texels, 20, 10);
     Fw::TexturedVertex corners[4];
     Corners(corners, 17.5f, 9.0f, 10.0f, 5.0f, 0.0f, 1.0f, 0.0f, 1.0f);
-    std::vector<uint32_t> picture(40 * 20);
-    for (uint32_t& p : picture)
-        p = 0xFF000000u | uint32_t(rng.gen());
+    const std::vector<uint32_t> picture = OpaqueNoise(rng, 40 * 20);
     const Fw::Color tint(255, 255, 255, 200);
     const Fw::AxisAlignedQuadPlans before = Fw::AxisAlignedQuadPlanCounts();
     for (int round = 0; round < 3; ++round)
@@ -345,14 +357,8 @@ TEST(AxisAlignedQuad, APictureDrawnOneToOneKeepsOneStoreForAllItsRows)
     Fw::InitTriangleFillers();
     Rng rng(92);
     const std::vector<uint32_t> texels = Texture(rng, 32, 50, 2);
-    Fw::SwTextureSource source;
-    source.pixels = texels.data();
-    source.width = 32;
-    source.height = 50;
-    source.hasTransparent = source.hasPartialAlpha = true;
-    std::vector<uint32_t> picture(64 * 64);
-    for (uint32_t& p : picture)
-        p = 0xFF000000u | uint32_t(rng.gen());
+    const Fw::SwTextureSource source = CutOut(texels, 32, 50);
+    const std::vector<uint32_t> picture = OpaqueNoise(rng, 64 * 64);
     const struct {
         const char* what;
         float cx, cy;
