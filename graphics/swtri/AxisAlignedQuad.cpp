@@ -224,9 +224,10 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Avx2FirstLanes(int
 // The runs and stepped runs of a plan replayed in one loop, lane for lane what the stage's
 // Shade stores: opaque copies (Copy) or blended and tinted pixels onto 32-bit RGB, the
 // screen's layout. A run goes eight at a time, a long one (kLongRun pixels or more) from a
-// 32-byte boundary of the destination; the pixels before it and the last few of a row go
-// through masked loads and stores rather than one by one. On a short run the head would cost
-// more than the split stores it saves. A stepped run that magnifies reads its eight texels from one load of the
+// 32-byte boundary of the destination: on a short one that head would cost more than the
+// split stores it saves. The pixels before the boundary and the last few of a row go through
+// masked loads and stores rather than one by one (a short copy's last eight are stored whole
+// again instead). A stepped run that magnifies reads its eight texels from one load of the
 // eight at its first, permuted, rather than gathered. Returns at the first store that is a
 // general span (or at `end`), which the stage draws itself.
 template <bool Copy, bool Blended, bool Tinted>
