@@ -569,6 +569,20 @@ bool FitSteps(const std::vector<int>& t, int64_t& m, int64_t& c)
 // walk keeps and stores them), at the pixels and with the texels the walk takes (its step
 // and offset read back from a probe draw: a translation, or a scale as a pixman transform),
 // OVER, or SRC where every pixel is opaque.
+// pixman's pictures start on a 64-byte line, as our images and screen do, so that neither
+// side's loads or stores split over cache lines where the other's do not.
+template <class T>
+struct LineAllocator {
+    using value_type = T;
+    LineAllocator() = default;
+    template <class U>
+    LineAllocator(const LineAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
+    void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
+    friend bool operator==(const LineAllocator&, const LineAllocator&) { return true; }
+};
+using LineWords = std::vector<uint32_t, LineAllocator<uint32_t>>;
+
 class PixmanLayers {
 public:
     PixmanLayers(const OursLayers& ours, const std::vector<bool>& drawn)
@@ -576,7 +590,9 @@ public:
         ScreenPixels screen(ours.screen);
         width = screen.width;
         height = screen.height;
-        dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, std::max(width, 1), std::max(height, 1), nullptr, 0);
+        dstPixels.assign(size_t(std::max(width, 1)) * size_t(std::max(height, 1)), 0);
+        dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, std::max(width, 1), std::max(height, 1), dstPixels.data(),
+                                       std::max(width, 1) * 4);
         if (!screen.bits)
             return;
         // The probes draw over the screen: its picture comes back afterwards.
@@ -724,6 +740,7 @@ public:
     std::vector<std::string> unmatched;
     std::vector<double> layerMs; // summed per drawn layer while not empty (GV_BENCH_LAYERS)
     double fillMs = 0;
+    LineWords dstPixels;
     pixman_image_t* dst = nullptr;
     int width = 0, height = 0;
 
@@ -731,7 +748,7 @@ private:
     struct Step {
         int layer = -1; // the drawn layer's number, -1 for a fill
         pixman_image_t* image = nullptr;
-        std::vector<uint32_t> pixels;
+        LineWords pixels;
         pixman_op_t op = PIXMAN_OP_OVER;
         int srcX = 0, srcY = 0, x = 0, y = 0, w = 0, h = 0;
         pixman_color_t fill{};
@@ -810,7 +827,7 @@ private:
     }
 
     // The layer's texels as the walk composes them onto an opaque 32-bit pixel, premultiplied.
-    static std::vector<uint32_t> Bake(const Layer& l, bool& opaque)
+    static LineWords Bake(const Layer& l, bool& opaque)
     {
         Fw::MemoryImage& img = *l.image;
         img.AnalyseAlpha();
@@ -818,7 +835,7 @@ private:
         const Fw::Color& t = l.colour;
         const bool tinted = !(t == Fw::Color::White);
         const uint32_t* px = img.GetPixels();
-        std::vector<uint32_t> out(size_t(img.width) * size_t(img.height));
+        LineWords out(size_t(img.width) * size_t(img.height));
         opaque = true;
         for (size_t i = 0; i < out.size(); ++i) {
             const uint32_t s = px[i];

@@ -102,7 +102,7 @@ MemoryImage::MemoryImage(const MemoryImage& other)
         recreated = source.m_pixels != nullptr;
     }
     if (source.m_pixels) {
-        m_pixels = std::make_unique_for_overwrite<uint32_t[]>(count + 1);
+        m_pixels = AllocateLinePixels(count + 1);
         std::memcpy(m_pixels.get(), source.m_pixels.get(), (count + 1) * sizeof(uint32_t));
     }
     if (recreated)
@@ -156,7 +156,7 @@ const DisplayChannels& MemoryImage::Display() const
 uint32_t* MemoryImage::AllocatePixelArray()
 {
     const size_t count = size_t(std::max(width, 0)) * size_t(std::max(height, 0));
-    m_pixels = std::make_unique_for_overwrite<uint32_t[]>(count + 1);
+    m_pixels = AllocateLinePixels(count + 1);
     m_pixels[count] = kGuardWord;
     return m_pixels.get();
 }

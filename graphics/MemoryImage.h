@@ -197,7 +197,16 @@ private:
     void BlitAdditive(MemoryImage& src, int x, int y, const Rect& r, const Color& color);
     void YUVResize(int w, int h);
 
-    std::unique_ptr<uint32_t[]> m_pixels;
+    // Pixels start on a 64-byte line, so that rows of whole lines load without splits.
+    struct LineDelete {
+        void operator()(uint32_t* p) const { ::operator delete[](p, std::align_val_t(64)); }
+    };
+    using LinePixels = std::unique_ptr<uint32_t[], LineDelete>;
+    static LinePixels AllocateLinePixels(size_t count)
+    {
+        return LinePixels(static_cast<uint32_t*>(::operator new[](count * sizeof(uint32_t), std::align_val_t(64))));
+    }
+    LinePixels m_pixels;
     std::unique_ptr<uint32_t[]> m_colorTable;
     std::unique_ptr<uint8_t[]> m_indices;
     std::unique_ptr<uint32_t[]> m_displayPixels;
