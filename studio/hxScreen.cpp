@@ -148,12 +148,12 @@ Fw::Widget* hxScreen::FindCover(const Fw::Graphics& g, int walkFlags, Fw::DrawnQ
         if (i + kAhead < count) {
             const Fw::Widget* next = m_childArray[i + kAhead];
             __builtin_prefetch(&next->width);
-            __builtin_prefetch(&next->visible);
         }
         Fw::Widget* child = m_childArray[i];
         if (child == modalBase)
             break;
-        if (!child->visible || int64_t(child->width) * int64_t(child->height) < worth)
+        // The size first: most children are small, and then its line is the only one read.
+        if (int64_t(child->width) * int64_t(child->height) < worth || !child->visible)
             continue;
         if (auto* bitmap = dynamic_cast<hxBitmapWidget*>(child)) {
             const Fw::DrawnQuad quad = bitmap->OpaqueQuad(g, walkFlags);
