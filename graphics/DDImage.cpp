@@ -1,5 +1,6 @@
 #include "graphics/DDImage.h"
 
+#include "graphics/DDImageBlitPixels.h"
 #include "graphics/GraphicsServices.h"
 
 #include <algorithm>
@@ -65,9 +66,28 @@ AppBase* ApplicationOf(DDInterface* display)
 }
 
 // The screen's colour fill runs over whole rows; the compiler leaves std::fill_n a word at a time.
+#if GV_BLIT_AVX2
+// A fill is all stores: from the row's first 32-byte boundary on, aligned ones, none split
+// over two cache lines. Returns how many pixels it did.
+__attribute__((target("avx2"))) int FillRow32Avx2(uint32_t* d, int n, uint32_t value)
+{
+    int i = int(((32 - (reinterpret_cast<uintptr_t>(d) & 31)) & 31) / 4);
+    for (int k = 0; k < i; ++k)
+        d[k] = value;
+    const __m256i v = _mm256_set1_epi32(int(value));
+    for (; i + 8 <= n; i += 8)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d + i), v);
+    return i;
+}
+#endif
+
 void FillRow32(uint32_t* d, int n, uint32_t value)
 {
     int i = 0;
+#if GV_BLIT_AVX2
+    if (n >= 16 && blitpx::HasAvx2())
+        i = FillRow32Avx2(d, n, value);
+#endif
 #if defined(__SSE2__)
     const __m128i v = _mm_set1_epi32(int(value));
     for (; i + 8 <= n; i += 8) {

@@ -237,6 +237,31 @@ TEST_F(DDImageFixture, OpaqueWhiteFillReadsBackAsWhite)
     EXPECT_EQ(image->surface->RawPixel(0, 0), 0xFFFFFFu);
 }
 
+// A wide opaque fill goes in vector stores from the row's first aligned pixel: every start
+// and width around those boundaries fills exactly its pixels.
+TEST_F(DDImageFixture, OpaqueFillsOfEveryStartAndWidthFillExactlyTheirPixels)
+{
+    ASSERT_EQ(InitWindowed(PixelFormat32()), 0);
+    constexpr int kW = 160, kH = 3;
+    auto image = Solid(kW, kH, 0xFF000000);
+    ASSERT_TRUE(image->BuildSurface());
+    const uint32_t before = 0x123456, fill = 0x00A0B0;
+    for (int x0 : {0, 1, 3, 7, 8, 9, 15}) {
+        for (int w : {1, 7, 15, 16, 17, 23, 24, 31, 33, 100, kW - 15}) {
+            for (int y = 0; y < kH; y++)
+                for (int x = 0; x < kW; x++)
+                    image->surface->SetRawPixel(x, y, before);
+            image->FillRect(Rect(x0, 1, w, 1), Color(0, 0xA0, 0xB0), 0);
+            for (int y = 0; y < kH; y++)
+                for (int x = 0; x < kW; x++) {
+                    const bool inside = y == 1 && x >= x0 && x < x0 + w;
+                    ASSERT_EQ(image->surface->RawPixel(x, y), inside ? fill : before)
+                        << "start " << x0 << " width " << w << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
 TEST_F(DDImageFixture, ThreeDModeDrawsOrdinaryImagesInMemory)
 {
     ASSERT_EQ(InitWindowed(PixelFormat32()), 0);
