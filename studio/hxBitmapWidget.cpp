@@ -397,6 +397,10 @@ void hxBitmapWidget::DrawContent(Fw::Graphics& g)
     const Fw::Color c = hxTile::Multiply(colour, animColor);
     if (c.alpha == 0)
         return;
+    // The image's look-up compares its name with the kept one, both held apart from the
+    // widget: they are fetched while the transform and the clip are worked out.
+    __builtin_prefetch(image.data());
+    __builtin_prefetch(m_keptImage.name.data());
     float dx0 = 0, dy0 = 0, zoom = 1;
     GetDrawTransform(&dx0, &dy0, &zoom);
     const float k = animScale * zoom;

@@ -351,6 +351,10 @@ public:
         PlanKey key;
         bool valid = false;
         bool replayable = false; // else the quad is known to be walked
+        // The entry looked up after this one the last time, its first slot and its stores.
+        int16_t next = -1;
+        uint16_t nextSlot = 0;
+        const void* nextStores = nullptr;
         std::vector<PlannedStore> stores;
     };
 
@@ -391,6 +395,7 @@ public:
             if (m_slots[s].check == check && m_entries[i].valid &&
                 std::memcmp(&m_entries[i].key, &key, sizeof key) == 0) {
                 m_used[i] = ++m_clock;
+                Chain(i, hash);
                 return &m_entries[i];
             }
         }
@@ -411,6 +416,7 @@ public:
         m_slots[s] = {uint32_t(hash >> 32), int16_t(i)};
         m_indexed[i] = true;
         m_used[i] = ++m_clock;
+        Chain(i, hash);
         return victim;
     }
 
@@ -434,6 +440,31 @@ public:
     }
 
 private:
+    // A frame draws its quads in the order of the last one, each looked up while the one
+    // before it is still to be drawn: the next one's entry, slot, stamp and stores are
+    // fetched from memory meanwhile. A link gone stale only fetches in vain.
+    void Chain(int i, uint64_t hash)
+    {
+        if (m_last >= 0 && m_last != i) {
+            Entry& before = m_entries[m_last];
+            before.next = int16_t(i);
+            before.nextSlot = uint16_t(hash & kSlotMask);
+            before.nextStores = m_entries[i].stores.data();
+        }
+        m_last = i;
+        const Entry& e = m_entries[i];
+        if (e.next < 0)
+            return;
+        const auto* next = reinterpret_cast<const char*>(&m_entries[e.next]);
+        for (size_t at = 0; at < sizeof(Entry); at += 64)
+            __builtin_prefetch(next + at);
+        __builtin_prefetch(next + sizeof(Entry) - 1);
+        __builtin_prefetch(&m_slots[e.nextSlot]);
+        __builtin_prefetch(&m_used[e.next], 1);
+        if (e.nextStores)
+            __builtin_prefetch(e.nextStores);
+    }
+
     // The least recently used entry (an empty one first), other than `except`. An entry is
     // empty exactly when its stamp is 0 (a taken entry is made valid before the next call),
     // so the stamps alone are read, not the large entries.
@@ -470,6 +501,8 @@ private:
             Unindex(i);
         e.valid = false;
         e.replayable = false;
+        e.next = -1;
+        e.nextStores = nullptr;
         // Freed, not cleared: the budget counts allocations, and an emptied vector keeps its own.
         std::vector<PlannedStore>().swap(e.stores);
         m_used[i] = 0;
@@ -512,6 +545,7 @@ private:
     Slot m_slots[kSlots];
     uint64_t m_clock = 0;
     size_t m_keptStores = 0;
+    int m_last = -1; // the entry looked up last
 };
 
 thread_local PlanCache tPlans;
