@@ -397,10 +397,17 @@ void hxBitmapWidget::DrawContent(Fw::Graphics& g)
     const Fw::Color c = hxTile::Multiply(colour, animColor);
     if (c.alpha == 0)
         return;
-    // The image's look-up compares its name with the kept one, both held apart from the
-    // widget: they are fetched while the transform and the clip are worked out.
+    // The image's look-up compares its name with the kept one and reads the kept cache
+    // entry, all held apart from the widget, and then the image itself: they are fetched
+    // while the transform and the clip are worked out.
     __builtin_prefetch(image.data());
     __builtin_prefetch(m_keptImage.name.data());
+    __builtin_prefetch(m_keptImage.entry);
+    if (const auto* shown = static_cast<const char*>(m_keptImage.image)) {
+        __builtin_prefetch(shown);
+        __builtin_prefetch(shown + 64);
+        __builtin_prefetch(shown + 128);
+    }
     float dx0 = 0, dy0 = 0, zoom = 1;
     GetDrawTransform(&dx0, &dy0, &zoom);
     const float k = animScale * zoom;

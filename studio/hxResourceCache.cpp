@@ -305,12 +305,15 @@ Fw::DDImage* hxResourceCache::GetImage(const std::string& name, int frame, const
     if (kept.generation == m_generation && kept.entry && kept.name == name) {
         ApplyFolderChanges();
         // A folder change reloads images in place: the entry stays and keeps its generation.
-        return Use(*kept.entry, frame, params);
+        Fw::DDImage* image = Use(*kept.entry, frame, params);
+        kept.image = image;
+        return image;
     }
     Fw::DDImage* image = GetImage(name, frame, params);
     const hxCacheEntry* found = image ? Find(name) : nullptr;
     kept.entry = const_cast<hxCacheEntry*>(found);
     kept.generation = found ? m_generation : 0;
+    kept.image = image;
     if (found)
         kept.name = name;
     return image;

@@ -22,6 +22,8 @@ struct hxKeptImage {
     uint64_t generation = 0; // 0: nothing kept
     hxCacheEntry* entry = nullptr;
     std::string name;
+    // The image last given, only for fetching it early: never read through.
+    const void* image = nullptr;
 };
 
 class hxWidgetResources {
