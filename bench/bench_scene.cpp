@@ -37,12 +37,12 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
-#include <numeric>
 #include <vector>
 
 #include "app/Widget.h"
@@ -562,13 +562,6 @@ bool FitSteps(const std::vector<int>& t, int64_t& m, int64_t& c)
     return false;
 }
 
-// pixman composing what our walk draws, on its own x8r8g8b8 picture of the screen's size: each
-// layout root's colour fill where the walk fills (the root's rectangle but the cover's inside),
-// then each layer the walk draws from a source baked once from the layer's image and colour
-// by the walk's per-texel rules (premultiplied, with the kept and the opaque texels as the
-// walk keeps and stores them), at the pixels and with the texels the walk takes (its step
-// and offset read back from a probe draw: a translation, or a scale as a pixman transform),
-// OVER, or SRC where every pixel is opaque.
 // pixman's pictures start on a 64-byte line, as our images and screen do, so that neither
 // side's loads or stores split over cache lines where the other's do not.
 template <class T>
@@ -583,6 +576,13 @@ struct LineAllocator {
 };
 using LineWords = std::vector<uint32_t, LineAllocator<uint32_t>>;
 
+// pixman composing what our walk draws, on its own x8r8g8b8 picture of the screen's size: each
+// layout root's colour fill where the walk fills (the root's rectangle but the cover's inside),
+// then each layer the walk draws from a source baked once from the layer's image and colour
+// by the walk's per-texel rules (premultiplied, with the kept and the opaque texels as the
+// walk keeps and stores them), at the pixels and with the texels the walk takes (its step
+// and offset read back from a probe draw: a translation, or a scale as a pixman transform),
+// OVER, or SRC where every pixel is opaque.
 class PixmanLayers {
 public:
     PixmanLayers(const OursLayers& ours, const std::vector<bool>& drawn)
