@@ -1,4 +1,5 @@
 #include "graphics/DDInterface.h"
+#include "graphics/swtri/SoftwareRasteriser.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -507,6 +508,8 @@ void DDInterface::Cleanup()
 bool DDInterface::Redraw(const Rect* rect)
 {
     std::lock_guard<std::recursive_mutex> g(Mutex());
+    // Quads still waiting under a lock are part of the picture shown.
+    FlushDeferredQuads();
     if (!initialized)
         return false;
     inRedraw = true;

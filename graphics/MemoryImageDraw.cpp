@@ -2030,7 +2030,10 @@ SwTextureSource TextureOf(MemoryImage& src)
     EnsureFillers();
     src.AnalyseAlpha();
     SwTextureSource t;
-    t.pixels = src.GetPixels();
+    // Texels already held are current (a surface drawn since has let its copy go): reading
+    // them asks nothing of quads still waiting to be drawn.
+    const uint32_t* held = src.PixelData();
+    t.pixels = held ? held : src.GetPixels();
     t.width = src.width;
     t.height = src.height;
     t.pitch = src.width * 4;
@@ -2093,6 +2096,7 @@ void RasteriseStrip(const Rect& clip, const Color& color, const TexturedVertex* 
     if (count == 4 && !vertexColours &&
         RasteriseAxisAlignedQuad(clip, color, v, tex, destPixels, destPitch, format, bilinear))
         return;
+    FlushDeferredQuads();
     RasteriseTriangleStrip(clip, color, v, count, &tex, destPixels, destPitch, format, bilinear, vertexColours);
 }
 
@@ -2146,10 +2150,12 @@ void RasteriseAdditive(TexturedVertex* v, int count, const Rect& clip, const Col
 void Rasterise(TexturedVertex* v, int count, const Rect& clip, const Color& color, const SwTextureSource& tex,
                void* destPixels, int destPitch, int format, bool bilinear, bool vertexColours, bool additive)
 {
-    if (additive)
+    if (additive) {
+        FlushDeferredQuads();
         RasteriseAdditive(v, count, clip, color, tex, destPixels, destPitch, format, bilinear, vertexColours);
-    else
+    } else {
         RasteriseStrip(clip, color, v, count, tex, destPixels, destPitch, format, bilinear, vertexColours);
+    }
 }
 
 } // namespace

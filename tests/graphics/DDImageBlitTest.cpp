@@ -759,6 +759,118 @@ TEST_F(BlitFixture, MatrixBlitsUnderAHeldLockDrawTheBytesOfTheUnlockedDraw)
     }
 }
 
+// Under the walk's held lock, pictures drawn again from their kept stores wait and are drawn
+// together, band by band, when the lock is let go: many overlapping pictures (opaque, blended,
+// tinted, stretched, reaching across the bands) come out as drawn one at a time without the
+// lock. What comes in between sees the pictures drawn so far: a fill, a read under a nested
+// lock, a picture whose texels change and one that is deleted.
+TEST_F(BlitFixture, PicturesWaitingUnderAHeldLockDrawTheBytesOfTheUnlockedDraws)
+{
+    ASSERT_EQ(InitWindowed(PixelFormat32()), 0);
+    constexpr int kW = 160, kH = 300;
+    std::mt19937 rng(90);
+    const auto picture = [&](int w, int h, bool blended) {
+        std::vector<uint32_t> px(size_t(w) * size_t(h));
+        for (uint32_t& p : px) {
+            const uint32_t alpha = blended ? (rng() % 3 == 0 ? 255u : rng() % 3 == 0 ? 0u : rng() % 256) : 255u;
+            p = alpha << 24 | (rng() & 0xFFFFFFu);
+        }
+        return Source(w, h, px);
+    };
+    std::vector<std::unique_ptr<MemoryImage>> sources;
+    sources.push_back(picture(kW, kH, false)); // a background
+    for (int i = 0; i < 5; ++i)
+        sources.push_back(picture(20 + 17 * i, 90 + 23 * i, i % 2 == 1));
+    sources.push_back(picture(kW, 70, true)); // whole rows, over the bands' edges
+    struct Draw {
+        size_t source;
+        float x, y, sx, sy;
+        Color color;
+    };
+    std::vector<Draw> draws = {{0, kW / 2.0f, kH / 2.0f, 1, 1, Color::White}};
+    for (int i = 0; i < 24; ++i) {
+        const bool stretched = i % 4 == 3, tinted = i % 3 == 2;
+        draws.push_back({size_t(1 + i % 5), float(rng() % kW), float(rng() % kH), stretched ? 1.5f : 1.0f,
+                         stretched ? 0.75f : 1.0f, tinted ? Color(200, 120, 255, 160) : Color::White});
+        if (i % 4 == 1)
+            draws.push_back({6, kW / 2.0f, float(40 + 11 * i), 1, i % 8 == 1 ? 1.25f : 1.0f, Color::White});
+    }
+    const Rect clip(0, 0, kW, kH);
+    const auto drawOne = [&](DDImage& onto, const Draw& d) {
+        Fw::Matrix3x3 m;
+        m.Scale(d.sx, d.sy);
+        MemoryImage& src = *sources[d.source];
+        onto.BlitImageMatrix(src, d.x, d.y, m, clip, d.color, 0, Rect(0, 0, src.width, src.height), false);
+    };
+    const auto sameBytes = [&](DDImage& a, DDImage& b) {
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (a.surface->RawPixel(x, y) != b.surface->RawPixel(x, y)) {
+                    ADD_FAILURE() << "pixel " << x << "," << y;
+                    return false;
+                }
+        return true;
+    };
+
+    // Drawn one at a time: the reference, and the stores kept for the replays below.
+    auto free = Dest(kW, kH, 0xFF000000u);
+    for (const Draw& d : draws)
+        drawOne(*free, d);
+    auto held = Dest(kW, kH, 0xFF000000u);
+    ASSERT_TRUE(held->LockSurface());
+    for (const Draw& d : draws)
+        drawOne(*held, d);
+    // The replays wait: pictures are missing from the surface until the lock goes.
+    int missing = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            missing += held->surface->RawPixel(x, y) != free->surface->RawPixel(x, y);
+    EXPECT_GT(missing, 1000);
+    held->UnlockSurface();
+    EXPECT_TRUE(sameBytes(*held, *free));
+
+    // Between waiting pictures: a read under a nested lock, later a fill over them.
+    const auto between = [&](DDImage& onto, std::vector<uint32_t>& seen) {
+        for (size_t i = 0; i < draws.size(); ++i) {
+            if (i == 9) {
+                ASSERT_TRUE(onto.LockSurface());
+                for (int y = 0; y < kH; ++y) {
+                    const auto* row = static_cast<const uint32_t*>(onto.lockDesc.surface) +
+                                      size_t(onto.lockDesc.pitch / 4) * size_t(y);
+                    seen.insert(seen.end(), row, row + kW);
+                }
+                onto.UnlockSurface();
+            }
+            if (i == 17)
+                onto.FillRect(Rect(10, 40, 60, 200), Color(20, 200, 60, 255), 0);
+            drawOne(onto, draws[i]);
+        }
+    };
+    std::vector<uint32_t> seenFree, seenHeld;
+    free = Dest(kW, kH, 0xFF000000u);
+    between(*free, seenFree);
+    held = Dest(kW, kH, 0xFF000000u);
+    ASSERT_TRUE(held->LockSurface());
+    between(*held, seenHeld);
+    held->UnlockSurface();
+    EXPECT_TRUE(seenHeld == seenFree);
+    EXPECT_TRUE(sameBytes(*held, *free));
+
+    // A waiting picture's texels replaced, then its source deleted, before the lock goes.
+    free = Dest(kW, kH, 0xFF000000u);
+    for (const Draw& d : draws)
+        drawOne(*free, d);
+    held = Dest(kW, kH, 0xFF000000u);
+    ASSERT_TRUE(held->LockSurface());
+    for (const Draw& d : draws)
+        drawOne(*held, d);
+    std::vector<uint32_t> white(size_t(sources[1]->width) * size_t(sources[1]->height), 0xFFFFFFFFu);
+    sources[1]->SetPixels(white.data(), sources[1]->width, sources[1]->height, true);
+    sources[2].reset();
+    held->UnlockSurface();
+    EXPECT_TRUE(sameBytes(*held, *free));
+}
+
 TEST_F(BlitFixture, CoverageOnTheThreeDSurfaceMovesTheSpans)
 {
     platform::ScopedD3DSystem d3d;
