@@ -70,7 +70,8 @@ bool DDImage::DrawsMatrixQuads()
         return false;
     if (!display)
         return true;
-    // The layout is known from the lock; the draw locks the same surface.
+    // The layout is known from the lock; the draw locks the same surface. Under a lock held
+    // already it is at hand, and locking again would draw the quads waiting under it.
     if (lockCount > 0)
         return RasteriserFormat() != 0;
     if (!LockSurface())

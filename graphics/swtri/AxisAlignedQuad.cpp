@@ -1018,6 +1018,11 @@ void FlushDeferredQuads()
             if (q.next != q.end && q.next->pixel + int64_t(q.doneRuns) * q.next->d < end)
                 q.replay(q, d.destination, end);
     }
+    // The stores lie inside the clips the rows were counted from; nothing is left behind
+    // should one not.
+    for (DeferredQuad& q : d.quads)
+        if (q.next != q.end)
+            q.replay(q, d.destination, INT64_MAX);
     d.quads.clear();
     d.rows = 0;
     d.flushing = false;
