@@ -8,7 +8,8 @@
 // the background layer, and the equal-work ratio against pixman. Equal work: each layout
 // root's fill where the walk fills (its rectangle but an opaque cover's inside) and the visible
 // bitmap widgets the walk draws (those under a later opaque picture are left out on both
-// sides), by the widgets' own drawing onto the screen image, beside pixman composing the same
+// sides), by the widgets' own drawing onto the screen image under the walk's held lock (so
+// pictures replayed from kept stores wait and are drawn in bands of rows), beside pixman composing the same
 // onto x8r8g8b8: the fills, then each layer from a source baked once by the walk's per-texel
 // rules (tint, the kept and the opaque texels, premultiplied) at the pixels and with the texels
 // the walk takes (read back from a probe draw of texels that name themselves: a translation,
@@ -63,6 +64,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/ImageFont.h"
 #include "graphics/MemoryImage.h"
+#include "graphics/swtri/SoftwareRasteriser.h"
 #include "localisation/LocTools.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -373,7 +375,7 @@ public:
                     (*drawn)[index] = false;
                 continue;
             }
-            const bool timed = !layerMs.empty() || int(index) == background;
+            const bool timed = !layerMs.empty();
             std::chrono::steady_clock::time_point t0;
             if (timed)
                 t0 = std::chrono::steady_clock::now();
@@ -382,11 +384,9 @@ public:
             lg.translateY = l.fy;
             l.widget->DrawContent(lg);
             if (timed) {
-                const double ms = MsSince(t0);
-                if (!layerMs.empty())
-                    layerMs[index] += ms;
-                if (int(index) == background)
-                    backgroundMs = ms;
+                // Timed one by one, each layer is drawn before the next rather than in bands.
+                Fw::FlushDeferredQuads();
+                layerMs[index] += MsSince(t0);
             }
         }
         if (locked)
@@ -394,12 +394,28 @@ public:
         return skipped;
     }
 
+    // The background layer drawn alone under its own lock, in ms (-1 without one).
+    double TimeBackground()
+    {
+        if (background < 0)
+            return -1;
+        const Layer& l = layers[size_t(background)];
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool locked = screen->LockSurface();
+        Fw::Graphics lg(screen);
+        lg.translateX = l.fx;
+        lg.translateY = l.fy;
+        l.widget->DrawContent(lg);
+        if (locked)
+            screen->UnlockSurface();
+        return MsSince(t0);
+    }
+
     Fw::DDImage* screen;
     std::vector<Layer> layers;
     std::vector<double> layerMs; // summed per layer while not empty (GV_BENCH_LAYERS)
     double fillMs = 0;           // the roots' fills and cover searches, summed with layerMs
     int background = -1;         // the full-screen opaque first layer, -1 when there is none
-    double backgroundMs = 0;     // its drawing time in the last frame
 };
 
 
@@ -1546,15 +1562,19 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
                     auto t0 = std::chrono::steady_clock::now();
                     walk.Frame();
                     o.push_back(MsSince(t0));
-                    bg.push_back(walk.backgroundMs);
                     t0 = std::chrono::steady_clock::now();
                     pix.Frame();
                     p.push_back(MsSince(t0));
                 }
                 oursRounds.push_back(Median(o));
                 pixRounds.push_back(Median(p));
-                if (walk.background >= 0)
+                if (walk.background >= 0) {
+                    // Apart from the frames above, whose background is drawn in bands with
+                    // the rest.
+                    for (int i = 0; i < framesPerRound; ++i)
+                        bg.push_back(walk.TimeBackground());
                     backgroundRounds.push_back(Median(bg));
+                }
             }
             for (const std::string& why : pix.unmatched)
                 std::printf("  %s: not the same as ours: %s\n", name.c_str(), why.c_str());
@@ -1616,7 +1636,7 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
                 matched, size_t(measured + (measured > 1 ? 1 : 0)) - failed.size(), structurallySame, pixmanSame);
     std::printf("(layers = visible bitmap layers, drawn = those the walk draws, top%% = the frame's pixels in its "
                 "most common colour; update, draw, present and cpu = the drawing thread's CPU time per frame, "
-                "wall = the same frame's wall time; bg = our drawing of the full-screen opaque background layer; "
+                "wall = the same frame's wall time; bg = our drawing of the full-screen opaque background layer alone, apart from the frames; "
                 "ours and pixman = the drawn layers on equal work, in turn; identity = the two pictures after one "
                 "frame from the same start: same, or the pixels whose largest channel difference is 1 / 2 or 3 / "
                 "more, then S when our picture equals the steps composed by the walk's rules (else s and the "
