@@ -448,6 +448,7 @@ void DDInterface::ClearSurface(DirectDrawSurface* surface)
     // A surface is made zeroed: clearing one nothing has drawn on would only fault in pages.
     if (!surface || surface->IsUntouched())
         return;
+    FlushDeferredQuads();
     DDSURFACEDESC2 d;
     if (Failed(surface->Lock(nullptr, d, DDLOCK_WAIT | DDLOCK_WRITEONLY)))
         return;
@@ -482,6 +483,8 @@ void DDInterface::UseSecondarySurface(bool use)
 void DDInterface::Cleanup()
 {
     std::lock_guard<std::recursive_mutex> g(Mutex());
+    // Quads waiting on a surface are drawn before the surfaces go.
+    FlushDeferredQuads();
     initialized = false;
     presentedRows.clear();
     presentWhole = true;
