@@ -1,6 +1,7 @@
 #include "graphics/FontData.h"
 
 #include "graphics/GraphicsServices.h"
+#include "base/Numeric.h"
 #include "base/Utils.h"
 #include "platform/StringCase.h"
 #include "graphics/DDImage.h"
@@ -152,7 +153,9 @@ bool FontData::ParseColor(const DataElement& element, Color& out)
         std::vector<double> v;
         if (!ElementAsRealList(element, v) || v.size() != 4)
             return false;
-        out = Color(int(v[0] * 255.0), int(v[1] * 255.0), int(v[2] * 255.0), int(v[3] * 255.0));
+        // Not clamped; past the int range a channel takes its end (a descriptor is data).
+        out = Color(ToIntSaturated(v[0] * 255.0), ToIntSaturated(v[1] * 255.0), ToIntSaturated(v[2] * 255.0),
+                    ToIntSaturated(v[3] * 255.0));
         return true;
     }
     int value = 0;

@@ -461,6 +461,11 @@ TEST(FontDescriptor, ColoursReadFromWordsAndLists)
         ASSERT_TRUE(run.Run(std::string("CreateLayer L; LayerSetColorMult L ") + c.value)) << c.value;
         EXPECT_EQ(run.Layer("L")->colorMult, c.colour) << c.value;
     }
+    // Past the int range a channel takes its end.
+    const std::string huge = "1" + std::string(130, '0');
+    DescriptorRun run;
+    ASSERT_TRUE(run.Run("CreateLayer L; LayerSetColorMult L (" + huge + " -" + huge + " 0 0)"));
+    EXPECT_EQ(run.Layer("L")->colorMult, Color(2147483647, -2147483647 - 1, 0, 0));
 }
 
 TEST(FontDescriptor, FailedEntriesDoNotStopTheOthers)
