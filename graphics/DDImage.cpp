@@ -66,7 +66,6 @@ AppBase* ApplicationOf(DDInterface* display)
     return GetGraphicsServices().GlobalApplication();
 }
 
-// The screen's colour fill runs over whole rows; the compiler leaves std::fill_n a word at a time.
 #if GV_BLIT_AVX2
 // A fill is all stores: from the row's first 32-byte boundary on, aligned ones, none split
 // over two cache lines. Returns how many pixels it did.
@@ -82,6 +81,7 @@ __attribute__((target("avx2"))) int FillRow32Avx2(uint32_t* d, int n, uint32_t v
 }
 #endif
 
+// The screen's colour fill runs over whole rows; the compiler leaves std::fill_n a word at a time.
 void FillRow32(uint32_t* d, int n, uint32_t value)
 {
     int i = 0;
