@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,7 +15,7 @@
 #include "files/FileIndex.h"
 #include "files/ImageLib.h"
 #include "game/GameApp.h"
-#include "game/GameMain.h"
+#include "game/GameStart.h"
 #include "game/SceneCatalogue.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -96,33 +97,32 @@ struct Game {
     platform::FakeClock clock{100000};
     platform::ScopedClock scopedClock{clock};
     platform::ScopedWindowSystem ws{platform::Backend::Headless};
-    std::unique_ptr<GameApp> app;
+    std::unique_ptr<TGameRun> run;
+    GameApp* app = nullptr;
 
     explicit Game(bool allow3D)
     {
         static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend())
             .SetDesktop({0, 0, 1360, 768}, {0, 0, 1360, 768});
-        hxGameClock::Start();
-        InstallGameScenes();
-        BuildFileIndex(SharedData().Base());
-        app = std::make_unique<GameApp>();
-        app->commandLineParsed = true;
-        app->useLoadingThread = false;
-        app->singleInstance = false;
-        app->startFolder = SharedData().Base();
-        app->InitGame(false, 0);
-        if (!allow3D)
-            app->ChangeScreenMode(true, false, true);
-        else
-            app->ChangeScreenMode(true, true, true);
-        StartStudio(*app, false, {});
-        app->loadingDone = true;
+        // The program's start, on the fake clock and the headless window system.
+        TGameStartParams start;
+        start.dataFolder = SharedData().Base();
+        start.installScenes = &InstallGameScenes;
+        start.clock = &clock;
+        start.windows = &*ws;
+        start.steppedFrames = true;
+        run = std::make_unique<TGameRun>(std::move(start));
+        if (run->exitCode) {
+            std::fprintf(stderr, "bench_game: the game did not start (code %d)\n", *run->exitCode);
+            std::exit(1);
+        }
+        app = run->App();
+        app->ChangeScreenMode(true, allow3D, true);
     }
     ~Game()
     {
-        StopStudio();
-        app.reset();
-        FreeFileIndex();
+        app = nullptr;
+        run.reset();
     }
     void Frame(uint32_t ms) { benchgame::Step(*app, clock, ms); }
     bool Draw() { return benchgame::Draw(*app); }

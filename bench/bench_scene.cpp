@@ -175,29 +175,30 @@ struct FirstScene {
     platform::FakeClock clock{100000};
     platform::ScopedClock scopedClock{clock};
     platform::ScopedWindowSystem ws{platform::Backend::Headless};
-    std::unique_ptr<SceneApp> app;
+    std::unique_ptr<TGameRun> run;
+    SceneApp* app = nullptr;
     std::string entryPending; // what kept the first scene from rest, "" when it came to rest
 
     FirstScene()
     {
         static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend())
             .SetDesktop({0, 0, gDesktopW, gDesktopH}, {0, 0, gDesktopW, gDesktopH});
-        hxGameClock::Start();
-        const std::string base = std::string(GV_DATA_DIR) + "/";
-        BuildFileIndex(base);
-        TLocStartupOptions loc;
-        loc.programFolder = base;
-        LocStartUp("", loc);
-        InstallGameScenes();
-        app = std::make_unique<SceneApp>();
-        app->commandLineParsed = true;
-        app->useLoadingThread = false;
-        app->singleInstance = false;
-        app->startFolder = base;
-        app->InitGame(false, 0);
+        // The program's start, on the fake clock and the headless window system.
+        TGameStartParams start;
+        start.dataFolder = std::string(GV_DATA_DIR) + "/";
+        start.installScenes = &InstallGameScenes;
+        start.makeApp = [] { return std::make_unique<SceneApp>(); };
+        start.clock = &clock;
+        start.windows = &*ws;
+        start.steppedFrames = true;
+        run = std::make_unique<TGameRun>(std::move(start));
+        if (run->exitCode) {
+            std::fprintf(stderr, "bench_scene: the game did not start (code %d)\n", *run->exitCode);
+            std::exit(1);
+        }
+        app = static_cast<SceneApp*>(run->App());
+        // The frame one to one in a window on the desktop.
         app->ChangeScreenMode(true, false, true);
-        StartStudio(*app, false, {});
-        app->loadingDone = true;
         Frame();
         app->Menu()->m_login.SetPlayerName("Bench");
         app->Menu()->m_difficulty.m_iLevel = 1;
@@ -213,9 +214,8 @@ struct FirstScene {
     }
     ~FirstScene()
     {
-        StopStudio();
-        app.reset();
-        FreeFileIndex();
+        app = nullptr;
+        run.reset();
     }
     void Frame() { benchgame::Step(*app, clock, kFrameMs); }
     bool Draw() { return benchgame::Draw(*app); }

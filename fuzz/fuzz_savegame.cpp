@@ -5,6 +5,7 @@
 // both modes; what loads stays within the list limits and writes back into a document that
 // loads to the same lists.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +15,7 @@
 
 #include "files/FileIndex.h"
 #include "game/GameApp.h"
-#include "game/GameMain.h"
+#include "game/GameStart.h"
 #include "game/GameScreen.h"
 #include "game/GameStates.h"
 #include "game/HiddenObjectGame.h"
@@ -132,7 +133,8 @@ struct Game {
     platform::FakeClock clock{100000};
     platform::ScopedClock scopedClock{clock};
     platform::ScopedWindowSystem ws{platform::Backend::Headless};
-    std::unique_ptr<GameApp> app;
+    std::unique_ptr<TGameRun> run;
+    GameApp* app = nullptr;
     std::string save, copy;
 
     Game()
@@ -157,25 +159,29 @@ struct Game {
         Put(root / "data" / "screen" / "mainmenu" / "layout.xml", layout);
         static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend())
             .SetDesktop({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
-        hxGameClock::Start();
-        SetSceneCatalogue({{STATE_SCREEN_01, &Make<STATE_SCREEN_01, 1>},
-                           {STATE_SCREEN_06, &Make<STATE_SCREEN_06, 6>},
-                           {STATE_SCREEN_07, &Make<STATE_SCREEN_07, 7>},
-                           {STATE_SCREEN_40, &Make<STATE_SCREEN_40, 40>}});
-        const std::string base = (root / "data").string() + "/";
-        BuildFileIndex(base);
-        app = std::make_unique<GameApp>();
-        app->commandLineParsed = true;
-        app->useLoadingThread = false;
-        app->singleInstance = false;
-        app->startFolder = base;
+        // The program's start with a catalogue of its own, on the fake clock and the
+        // headless window system.
+        TGameStartParams start;
+        start.dataFolder = (root / "data").string() + "/";
+        start.installScenes = [] {
+            SetSceneCatalogue({{STATE_SCREEN_01, &Make<STATE_SCREEN_01, 1>},
+                               {STATE_SCREEN_06, &Make<STATE_SCREEN_06, 6>},
+                               {STATE_SCREEN_07, &Make<STATE_SCREEN_07, 7>},
+                               {STATE_SCREEN_40, &Make<STATE_SCREEN_40, 40>}});
+        };
+        start.clock = &clock;
+        start.windows = &*ws;
+        start.steppedFrames = true;
         // The game moves into its data folder; the fuzzer's own paths may be relative.
         const fs::path cwd = fs::current_path();
-        app->InitGame(false, 0);
+        run = std::make_unique<TGameRun>(std::move(start));
         std::error_code ec;
         fs::current_path(cwd, ec);
-        StartStudio(*app, false, {});
-        app->loadingDone = true;
+        if (run->exitCode) {
+            std::fprintf(stderr, "fuzz_savegame: the game did not start (code %d)\n", *run->exitCode);
+            std::abort();
+        }
+        app = run->App();
         app->Menu()->m_login.SetPlayerName("Fuzz");
         app->CreateScenes();
         save = app->Menu()->GetSaveFilePath();

@@ -18,7 +18,7 @@
 #include "files/FileIndex.h"
 #include "game/GameAnim.h"
 #include "game/GameApp.h"
-#include "game/GameMain.h"
+#include "game/GameStart.h"
 #include "game/GameScreen.h"
 #include "game/GameStates.h"
 #include "game/SceneCatalogue.h"
@@ -50,7 +50,8 @@ struct Game {
     platform::FakeClock clock{100000};
     platform::ScopedClock scopedClock{clock};
     platform::ScopedWindowSystem ws{platform::Backend::Headless};
-    std::unique_ptr<GameApp> app;
+    std::unique_ptr<TGameRun> run;
+    GameApp* app = nullptr;
     std::string save, copy;
 
     Game()
@@ -66,25 +67,23 @@ struct Game {
             ::setenv(var, (root / var).c_str(), 1);
         static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend())
             .SetDesktop({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
-        hxGameClock::Start();
-        const std::string base = std::string(GV_DATA_DIR) + "/";
-        BuildFileIndex(base);
-        TLocStartupOptions loc;
-        loc.programFolder = base;
-        LocStartUp("", loc);
-        InstallGameScenes();
-        app = std::make_unique<GameApp>();
-        app->commandLineParsed = true;
-        app->useLoadingThread = false;
-        app->singleInstance = false;
-        app->startFolder = base;
+        // The program's start, on the fake clock and the headless window system.
+        TGameStartParams start;
+        start.dataFolder = std::string(GV_DATA_DIR) + "/";
+        start.installScenes = &InstallGameScenes;
+        start.clock = &clock;
+        start.windows = &*ws;
+        start.steppedFrames = true;
         // The game moves into its data folder; the fuzzer's own paths may be relative.
         const fs::path cwd = fs::current_path();
-        app->InitGame(false, 0);
+        run = std::make_unique<TGameRun>(std::move(start));
         std::error_code ec;
         fs::current_path(cwd, ec);
-        StartStudio(*app, false, {});
-        app->loadingDone = true;
+        if (run->exitCode) {
+            std::fprintf(stderr, "fuzz_scenes: the game did not start (code %d)\n", *run->exitCode);
+            std::abort();
+        }
+        app = run->App();
         app->Menu()->m_login.SetPlayerName("Fuzz");
         // The program's first frame begins its start (the publisher's logo): taken now, or the
         // first input's scene would give way to it.
@@ -194,9 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Ended before the static objects go: the sound engine releases its channels while
         // its tables still exist.
         std::atexit([] {
-            s_game->app->JoinLoadingWorker();
-            StopStudio();
-            s_game->app.reset();
+            s_game->app = nullptr;
+            s_game->run.reset();
         });
         return s_game;
     }();

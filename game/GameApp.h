@@ -270,6 +270,7 @@ private:
     // The scene base's difficulty source before this game installed its own.
     std::function<int()> m_previousDifficultyProvider;
     bool m_bSaveFailureShown = false;
+    bool m_bHooksNoted = false; // the hooks in place at the first frame are noted once
 };
 
 // The one application object, null before it is made and after it is gone.

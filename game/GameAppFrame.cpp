@@ -9,6 +9,7 @@
 #include "game/GameApp.h"
 #include "game/SaveGame.h"
 #include "game/GameFunctor.h"
+#include "game/GameStart.h"
 #include "game/HiddenObjectGame.h"
 #include "game/ui/Menu.h"
 #include "game/ui/Trailer.h"
@@ -61,6 +62,10 @@ void ClearWidgetsAndCursor(TGameCursor& cursor)
 
 void GameApp::OnFrame()
 {
+    if (!m_bHooksNoted) {
+        m_bHooksNoted = true;
+        NoteGameHooksAtFirstFrame();
+    }
     Probe("quicksave");
     QuickSaveOnF1();
 

@@ -9,6 +9,7 @@
 #include "files/ImageLib.h"
 #include "game/GameAnim.h"
 #include "game/GameApp.h"
+#include "game/GameStart.h"
 #include "graphics/DDImage.h"
 #include "graphics/DDInterface.h"
 #include "graphics/MemoryImage.h"
@@ -149,26 +150,6 @@ private:
     bool m_done = false;
 };
 
-void PrintToolProblems(const char* tool, const std::string& lines)
-{
-    std::istringstream in(lines);
-    for (std::string line; std::getline(in, line);)
-        std::fprintf(stderr, "gravenmoor: %s: %s\n", tool, line.c_str());
-}
-
-// Said on stderr, and in a message box, or in screen-saver mode (which shows none) in
-// "ScrError.txt" in the per-user data folder.
-void ReportStartProblem(const std::string& text, const std::string& commandLine)
-{
-    std::fprintf(stderr, "gravenmoor: %s\n", text.c_str());
-    if (Has(commandLine, "-screensaver")) {
-        Fw::AppendScreenSaverError((platform::UserDataFolder() / GameApp::kProductName).string(), text);
-        return;
-    }
-    platform::WindowSystem::Current().MessageBox(nullptr, text, "Gravenmoor: Velmorath",
-                                                 platform::MB_OK | platform::MB_ICONERROR);
-}
-
 } // namespace
 
 TEntryTool FindEntryTool(const std::string& commandLine)
@@ -215,25 +196,6 @@ std::string FindUnreadableStartFile(std::string& reason)
         }
     }
     return std::string();
-}
-
-// The image cache's budget: two neighbouring scenes' pictures with the HUD's fit (a scene of
-// ours is 20 to 30 MB by the cache's estimate, the route map nearly 60), so that going back
-// and forth reloads nothing, while the story's whole run stays well within its resident
-// bound; the cache's own default kept some five scenes.
-constexpr int kImageCacheBudgetMegabytes = 64;
-
-void StartStudio(GameApp& app, bool editor, const std::filesystem::path& watchFolder)
-{
-    hxInit(&app, editor, watchFolder);
-    app.HookWidgetClearing();
-    if (gResourceCache)
-        gResourceCache->SetBudgetMegabytes(kImageCacheBudgetMegabytes);
-}
-
-void StopStudio()
-{
-    hxShutdown();
 }
 
 namespace {
@@ -444,7 +406,7 @@ std::filesystem::path DefaultDataFolder(const std::filesystem::path& programFold
     return programFolder;
 }
 
-int GameMain(int argc, char** argv)
+int GameMain(int argc, char** argv, void (*installScenes)())
 {
     const TProgramOptions options = ParseProgramOptions(argc, argv);
     switch (options.action) {
@@ -483,9 +445,6 @@ int GameMain(int argc, char** argv)
     const std::string& dataFolder = options.dataFolder;
     const std::string& commandLine = options.commandLine;
 
-    hxGameClock::Start();
-    const bool editor = Has(commandLine, "-editor");
-
     std::filesystem::path folder =
         dataFolder.empty() ? DefaultDataFolder(platform::ProgramFolder()) : std::filesystem::path(dataFolder);
     std::error_code ec;
@@ -508,85 +467,18 @@ int GameMain(int argc, char** argv)
                            "program.", commandLine);
         return 1;
     }
-    BuildFileIndex(base);
 
-    // The group tools name every file they could not pack, and end with a non-zero code.
-    GrpPackProblems problems;
-    const TEntryTool entryTool = FindEntryTool(commandLine);
-    // The group tools write into the folder the command ran in.
-    std::filesystem::path here;
-    if (entryTool != TEntryTool::None) {
-        here = std::filesystem::current_path(ec);
-        if (ec) {
-            std::fprintf(stderr, "gravenmoor: %s: the folder the command ran in cannot be found (%s)\n",
-                         entryTool == TEntryTool::MakeGroup ? "-makegroup" : "-packscr", ec.message().c_str());
-            return 1;
-        }
-    }
-    switch (entryTool) {
-    case TEntryTool::MakeGroup: {
-        const bool made = MakeGroupArchive(here, &problems);
-        PrintToolProblems("-makegroup", problems.lines);
-        if (made)
-            return 0;
-        std::fprintf(stderr, "gravenmoor: -makegroup failed: newgrp.grp was not written\n");
-        return 1;
-    }
-    case TEntryTool::PackScreens: {
-        std::printf("Packing...\n");
-        const bool packed = PackScreens(here, &problems);
-        PrintToolProblems("-packscr", problems.lines);
-        if (packed)
-            return 0;
-        std::fprintf(stderr, "gravenmoor: -packscr failed: some files were not packed\n");
-        return 1;
-    }
-    case TEntryTool::None:
-        break;
-    }
-
-    // A player's terminal shows warnings and errors; the trace is asked for.
-    const char* trace = std::getenv("GV_TRACE");
-    platform::SetTraceOutput(options.verbose || (trace && *trace && std::string(trace) != "0"));
-
-    TLocStartupOptions loc;
-    loc.programFolder = base;
-    loc.errors = [](const std::string& line) { std::fprintf(stderr, "gravenmoor: %s", line.c_str()); };
-    if (std::optional<int> code = LocStartUp(commandLine, loc))
-        return *code;
-    // The content tools above need no window; the game does.
-    if (std::string why; !platform::WindowBackendReady(why)) {
-        std::fprintf(stderr, "gravenmoor: %s\n", why.c_str());
-        return 1;
-    }
-
-    if (const std::string missing = FindMissingStartFile(); !missing.empty()) {
-        ReportStartProblem("The game data file \"" + missing + "\" is missing from \"" + base +
-                           "\". The game cannot start without it.", commandLine);
-        return 1;
-    }
-    // A file that is there but does not parse would leave a black screen with only the cursor.
-    std::string reason;
-    if (const std::string unreadable = FindUnreadableStartFile(reason); !unreadable.empty()) {
-        ReportStartProblem("The game data file \"" + unreadable + "\" in \"" + base + "\" cannot be read (" + reason +
-                           "). The game cannot start without it.", commandLine);
-        return 1;
-    }
-
-    const int startScreen = ParseStartScreen(commandLine);
-    Fw::SetProcessCommandLine("gravenmoor " + commandLine);
-    int code = 0;
-    {
-        TRunApp app(limits, screenshot);
-        app.startFolder = base;
-        app.InitGame(editor, startScreen);
-        StartStudio(app, editor, folder);
-        app.Start();
-        code = limits.frames > 0 ? app.exitCode : 0;
-        StopStudio();
-    }
-    FreeFileIndex();
-    return code;
+    TGameStartParams start;
+    start.dataFolder = base;
+    start.commandLine = commandLine;
+    start.installScenes = installScenes;
+    start.verbose = options.verbose;
+    start.makeApp = [&limits, &screenshot] { return std::make_unique<TRunApp>(limits, screenshot); };
+    TGameRun run(std::move(start));
+    if (run.exitCode)
+        return *run.exitCode;
+    run.RunMainLoop();
+    return limits.frames > 0 ? static_cast<TRunApp*>(run.App())->exitCode : 0;
 }
 
 bool WriteScreenPng(const std::string& path, const std::vector<uint32_t>& pixels, int w, int h)

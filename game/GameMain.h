@@ -1,6 +1,8 @@
 #pragma once
 // The program entry of the game: the switches of the command line, the content tools, the
 // start-up checks and the run of GameApp.
+#include "game/GameStart.h"
+
 #include <filesystem>
 #include <cstdint>
 #include <string>
@@ -22,10 +24,6 @@ std::string FindMissingStartFile();
 // the parser's reason; empty when all parse.
 std::string FindUnreadableStartFile(std::string& reason);
 
-// Starts the studio layer for the application (widget manager, resource cache with the
-// folder watch on watchFolder unless it is empty), and ends it.
-void StartStudio(GameApp& app, bool editor, const std::filesystem::path& watchFolder);
-void StopStudio();
 
 // The program's own options (two dashes) apart from the game's switches (one dash).
 struct TProgramOptions {
@@ -60,5 +58,6 @@ bool WriteScreenPng(const std::string& path, const std::vector<uint32_t>& pixels
 // "--time-limit SECONDS" (real time; without the shot by then the run ends with code 1);
 // "--help" and "--version" print and end with 0, any other "--" name ends with the usage on
 // stderr and code 2. Every other argument goes into the command line that the switches are
-// searched in.
-int GameMain(int argc, char** argv);
+// searched in. installScenes puts the scene catalogue in place (the program's entry passes
+// the scenes' own); the game then starts through TGameRun (game/GameStart.h).
+int GameMain(int argc, char** argv, void (*installScenes)());

@@ -32,6 +32,11 @@ void InstallStoryFlagReader(TStoryFlagReader reader)
     gStoryFlagReader = reader;
 }
 
+bool StoryFlagReaderInstalled()
+{
+    return gStoryFlagReader != nullptr;
+}
+
 TStoryFlags ReadStoryFlags()
 {
     return gStoryFlagReader ? gStoryFlagReader() : TStoryFlags{};

@@ -23,3 +23,4 @@ using TStoryFlagReader = TStoryFlags (*)();
 // Installs the reader (null removes it).
 void InstallStoryFlagReader(TStoryFlagReader reader);
 TStoryFlags ReadStoryFlags();
+bool StoryFlagReaderInstalled();

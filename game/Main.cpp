@@ -1,4 +1,4 @@
-// The gravenmoor program: the scenes install their catalogue, then the game runs. The
+// The gravenmoor program: the game with the scenes' catalogue. The
 // program links every layer; the scenes' one entry is declared here rather than included,
 // so the game folder includes nothing of the layer above it.
 #include "game/GameMain.h"
@@ -7,6 +7,5 @@ void InstallGameScenes(); // scenes/Scenes.h
 
 int main(int argc, char** argv)
 {
-    InstallGameScenes();
-    return GameMain(argc, argv);
+    return GameMain(argc, argv, &InstallGameScenes);
 }

@@ -126,6 +126,8 @@ public:
     hxClearWidgetsHook clearWidgetsHook = nullptr;
     // Called with the name of every FindWidget that finds nothing (diagnostics).
     std::function<void(const std::string& name)> lookupMissProbe;
+    // Called with every layout text a label looks up, and its section (diagnostics).
+    std::function<void(const std::string& text, const std::string& section)> labelTextProbe;
 
 private:
     friend void hxInit(Fw::AppBase* app, bool editorMode, const std::filesystem::path& watchFolder);

@@ -4,7 +4,9 @@
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/ImageFont.h"
+#include "localisation/LocTable.h"
 #include "studio/hxCallbacks.h"
+#include "studio/hxManager.h"
 #include "studio/hxTextLayout.h"
 #include "studio/hxTileFrames.h"
 #include "studio/hxWidgetResources.h"
@@ -12,8 +14,6 @@
 #include <cmath>
 
 namespace {
-
-hxTextTable* gTextTable = nullptr;
 
 void ScaleFont(Fw::Font* font, double scale)
 {
@@ -27,14 +27,11 @@ const Fw::Rect kLabelNoClip(-10000, -10000, 20000, 20000);
 
 } // namespace
 
-void hxSetTextTable(hxTextTable* table)
-{
-    gTextTable = table;
-}
-
 std::string hxLocGet(const std::string& text, const std::string& section)
 {
-    return gTextTable ? gTextTable->LocGet(text, section) : text;
+    if (hxManager* m = hxManager::Get(); m && m->labelTextProbe)
+        m->labelTextProbe(text, section);
+    return LocGet(text, section);
 }
 
 const hxPropertyInfo hxTextLabel::kProperties[] = {

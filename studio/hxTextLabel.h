@@ -14,15 +14,9 @@ namespace Fw {
 class Font;
 }
 
-// The localisation lookup the labels use. Without one installed a text stands for itself.
-class hxTextTable {
-public:
-    virtual ~hxTextTable() = default;
-    // The translation of text in section, or the text itself when there is none.
-    virtual std::string LocGet(const std::string& text, const std::string& section) = 0;
-};
-// Null: texts are shown as written. The caller keeps ownership.
-void hxSetTextTable(hxTextTable* table);
+// The label's lookup of a layout text: the translation the text table holds for it in the
+// section (LocGet), so every layout text goes where the game's own lookups go, the list of
+// texts shown untranslated included. The manager's labelTextProbe hears each one first.
 std::string hxLocGet(const std::string& text, const std::string& section);
 
 class hxTextLabel : public hxWidgetEx<Fw::Widget> {

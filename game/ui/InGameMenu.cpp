@@ -250,6 +250,7 @@ std::string GetMapLayoutPath()
 }
 
 void SetMapLayoutPathProvider(std::function<std::string()> provider) { MapLayoutProvider() = std::move(provider); }
+bool MapLayoutPathProviderInstalled() { return bool(MapLayoutProvider()); }
 
 int MapTargetState(int nn)
 {

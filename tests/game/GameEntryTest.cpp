@@ -1,5 +1,6 @@
 // The program entry: switches, language and the checks before the game starts.
 #include "game/GameMain.h"
+#include "scenes/Scenes.h"
 #include "game/GameStates.h"
 #include "game/ui/Menu.h"
 
@@ -145,7 +146,7 @@ int RunGameMain(std::vector<std::string> args)
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
-    return GameMain(int(argv.size()), argv.data());
+    return GameMain(int(argv.size()), argv.data(), &InstallGameScenes);
 }
 
 class GameEntryFolderTest : public ::testing::Test {

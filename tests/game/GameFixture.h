@@ -4,7 +4,7 @@
 #include "files/FileIndex.h"
 #include "game/GameAnim.h"
 #include "game/GameApp.h"
-#include "game/GameMain.h"
+#include "game/GameStart.h"
 #include "game/HiddenObjectGame.h"
 #include "game/SceneCatalogue.h"
 #include "game/ui/Menu.h"
@@ -69,12 +69,7 @@ protected:
 
     void TearDown() override
     {
-        if (app) {
-            app->JoinLoadingWorker();
-            StopStudio();
-            app.reset();
-        }
-        FreeFileIndex();
+        EndApp();
         SetSceneCatalogue({});
     }
 
@@ -103,23 +98,28 @@ protected:
         Put("screen\\fadeinfadeout\\fadeout_animation.xml", AnimationXml(10));
     }
 
-    // Builds the file index over the data folder and starts the game up to its first
-    // update (which runs StartGame).
+    // Starts the game on the data folder as the program does (TGameRun), with the scene
+    // catalogue the test set, up to its first update (which runs StartGame).
     void StartApp(bool firstFrame = true)
     {
-        std::string base = data.Path().string() + "/";
-        BuildFileIndex(base);
-        app = std::make_unique<GameApp>();
-        app->commandLineParsed = true;
-        app->useLoadingThread = false;
-        app->singleInstance = false;
-        app->startFolder = base;
-        app->stateProbe = [this](int s) { states.push_back(s); };
-        app->InitGame(false, 0);
-        StartStudio(*app, false, {});
-        app->loadingDone = true;
+        TGameStartParams start;
+        start.dataFolder = data.Path().string() + "/";
+        start.clock = &clock;
+        start.windows = &*ws;
+        start.steppedFrames = true;
+        start.stateProbe = [this](int s) { states.push_back(s); };
+        run = std::make_unique<TGameRun>(std::move(start));
+        ASSERT_FALSE(run->exitCode) << "the game did not start: exit code " << *run->exitCode;
+        app = run->App();
         if (firstFrame)
             Frames(1);
+    }
+
+    // Ends the game as the program does: the studio, the application, the file index.
+    void EndApp()
+    {
+        app = nullptr;
+        run.reset();
     }
 
     // One update step each: the clock moves on, the window system's input is taken, the
@@ -170,8 +170,10 @@ protected:
     platform::ScopedClock scopedClock{clock};
     platform::ScopedWindowSystem ws{platform::Backend::Headless};
     TempDir data;
-    std::unique_ptr<GameApp> app;
     std::vector<int> states;
+    // Last, so that the game ends before what its probes write into.
+    std::unique_ptr<TGameRun> run;
+    GameApp* app = nullptr;
 };
 
 } // namespace gvtest

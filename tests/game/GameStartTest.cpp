@@ -125,15 +125,20 @@ TEST_F(GameStartTest, WithoutTheGroupArchiveIntroOneStartsAtOnce)
     EXPECT_TRUE(GameAnim::IsPlaying("screen\\Intro1\\animation.xml"));
 }
 
-TEST_F(GameStartTest, EmptyLoadListEndsTheStageAtTheNextFrameWithoutWaiting)
+// The game starts only with its start files, which lie in screen folders, so the list is
+// never empty; read to its end with no key awaited, the stage ends at the next frame.
+TEST_F(GameStartTest, ALoadListReadWithNoKeyAwaitedEndsTheStageAtTheNextFrame)
 {
+    PutStartFiles(true, 3000);
     Put("newgrp.grp", "x");
     StartApp(false);
     GrpRegisterLooseFile("newgrp.grp");
     app->StartLoading();
     app->JoinLoadingWorker();
-    EXPECT_TRUE(app->LoadList().empty());
-    EXPECT_FALSE(app->IsWaitingForKey());
+    ASSERT_FALSE(app->LoadList().empty());
+    EXPECT_EQ(app->LoadedCount(), int(app->LoadList().size()));
+    EXPECT_TRUE(app->IsWaitingForKey());
+    app->SetWaitForKey(false);
     EXPECT_TRUE(app->IsLoadingStage());
     Frames(1);
     EXPECT_FALSE(app->IsLoadingStage());

@@ -260,10 +260,7 @@ TEST_F(MenuTest, APlayerNameFromGameIniThatCouldNotBeTypedIsNotUsed)
         StartToMenu();
         EXPECT_EQ(Menu().GetPlayerName(), "") << name;
         EXPECT_EQ(Menu().GetSaveFilePath(), "") << name;
-        app->JoinLoadingWorker();
-        StopStudio();
-        app.reset();
-        FreeFileIndex();
+        EndApp();
     }
 }
 

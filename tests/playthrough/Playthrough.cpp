@@ -102,11 +102,11 @@ int KeyCode(const std::string& name)
     return (*end || v <= 0 || v > 255) ? -1 : int(v);
 }
 
-// Texts that labels look up and loc.xml lacks. Texts holding digits are composed by the
-// game ("Loading: 40%") and have no row of their own.
-class CheckingTextTable : public hxTextTable {
+// Texts that labels look up and loc.xml lacks (the game's label-text probe). Texts holding
+// digits are composed by the game ("Loading: 40%") and have no row of their own.
+class CheckingTextTable {
 public:
-    std::string LocGet(const std::string& text, const std::string& section) override
+    void Note(const std::string& text)
     {
         bool letters = false, digits = false;
         for (unsigned char c : text) {
@@ -117,7 +117,6 @@ public:
             std::lock_guard<std::mutex> lock(mutex);
             missing.insert(text);
         }
-        return ::LocGet(text, section);
     }
     std::mutex mutex;
     std::set<std::string> missing;
@@ -2668,63 +2667,70 @@ Result RunScript(const std::string& dataFolder, const std::string& script, const
 
     Runner runner(std::move(commands), name, options);
     platform::FakeClock clock{1000000};
-    platform::ScopedClock scopedClock{clock};
-    platform::ScopedWindowSystem ws{platform::Backend::Headless};
-    platform::LogSink previousSink = platform::SetLogSink([&runner](std::string_view text) {
-        std::lock_guard<std::mutex> lock(runner.logMutex);
-        runner.logText.append(text);
-    });
-    hxSetTextTable(&runner.texts);
+    // One window system for every start of the run: its message boxes are the result's.
+    platform::WindowSystem windows(platform::WindowSystem::MakeBackend(platform::Backend::Headless));
 
     std::string base = dataFolder;
     if (base.empty() || base.back() != '/')
         base += '/';
-    hxGameClock::Start();
-    BuildFileIndex(base);
-    TLocStartupOptions loc;
-    loc.programFolder = base;
-    LocStartUp("", loc);
     // The framework ends the process on a fatal start-up problem; here that ends the script.
     struct ExitCalled {
         int code;
     };
-    const Fw::ExitHandler previousExit = Fw::SetExitHandler([](int code) { throw ExitCalled{code}; });
-    Fw::SetProcessCommandLine("gravenmoor");
-    try {
-        const std::set<std::string> declared = DeclaredWidgets(base);
-        for (;;) {
+    const std::set<std::string> declared = DeclaredWidgets(base);
+    // The program's start with what the harness replaces: the fake clock, the headless
+    // window system, the exit, the log, its frames and its probes.
+    const auto startParams = [&] {
+        TGameStartParams start;
+        start.dataFolder = base;
+        start.installScenes = [&options] {
             InstallGameScenes(); // the game's own scenes, as the program entry installs them
             if (options.afterSceneInstall)
                 options.afterSceneInstall();
-            PlayApp app(runner, kUnderAsan                        ? kDrawEveryUnderAsan
-                                : options.drawEvery > 0         ? options.drawEvery
-                                : options.reloadEveryFrames > 0 ? kDrawEveryLess
-                                                                : kDrawEvery);
-            app.startFolder = base;
-            app.InitGame(false, 0);
-            StartStudio(app, false, {});
-            // A look-up that misses while the widget's layout is simply not loaded is the game
-            // asking whether a screen is up; one no layout of the data declares is a name the
-            // data lack.
-            hxManager::Get()->lookupMissProbe = [&runner, &declared](const std::string& name) {
-                if (declared.count(name))
-                    return;
-                std::lock_guard<std::mutex> lock(runner.missMutex);
-                runner.missedWidgets.insert(name);
-            };
+        };
+        start.makeApp = [&runner, &options]() -> std::unique_ptr<GameApp> {
+            return std::make_unique<PlayApp>(runner, kUnderAsan                        ? kDrawEveryUnderAsan
+                                                     : options.drawEvery > 0         ? options.drawEvery
+                                                     : options.reloadEveryFrames > 0 ? kDrawEveryLess
+                                                                                     : kDrawEvery);
+        };
+        start.clock = &clock;
+        start.windows = &windows;
+        start.exitHandler = [](int code) { throw ExitCalled{code}; };
+        start.logSink = [&runner](std::string_view text) {
+            std::lock_guard<std::mutex> lock(runner.logMutex);
+            runner.logText.append(text);
+        };
+        start.steppedFrames = true;
+        // A look-up that misses while the widget's layout is simply not loaded is the game
+        // asking whether a screen is up; one no layout of the data declares is a name the
+        // data lack.
+        start.lookupMissProbe = [&runner, &declared](const std::string& widget) {
+            if (declared.count(widget))
+                return;
+            std::lock_guard<std::mutex> lock(runner.missMutex);
+            runner.missedWidgets.insert(widget);
+        };
+        start.labelTextProbe = [&runner](const std::string& text, const std::string&) { runner.texts.Note(text); };
+        return start;
+    };
+    try {
+        // A restart (TakeRestart) starts the game again as a new process would.
+        for (;;) {
+            TGameRun run(startParams());
+            if (run.exitCode) {
+                runner.result.passed = false;
+                runner.result.failure = name + ": the game did not start (code " + std::to_string(*run.exitCode) +
+                                        "): " + runner.logText.substr(runner.logText.size() > 400 ? runner.logText.size() - 400 : 0);
+                break;
+            }
+            PlayApp& app = static_cast<PlayApp&>(*run.App());
             app.RunFakeLoop(clock);
             runner.result.finalState = app.State();
-            StopStudio();
             if (!runner.TakeRestart())
                 break;
-            // As a new process: the game clock, the file index and the texts start again.
-            FreeFileIndex();
-            hxGameClock::Start();
-            BuildFileIndex(base);
-            LocStartUp("", loc);
         }
     } catch (const ExitCalled& e) {
-        StopStudio();
         runner.result.passed = false;
         runner.result.failure = name + ": the game asked to end the process (code " + std::to_string(e.code) +
                                 "): " + runner.logText.substr(runner.logText.size() > 400 ? runner.logText.size() - 400 : 0);
@@ -2732,12 +2738,8 @@ Result RunScript(const std::string& dataFolder, const std::string& script, const
     runner.LiftFault();
     if (!runner.savedAtFailure.empty())
         runner.result.saveAtEnd = gvtest::ReadFile(runner.savedAtFailure);
-    for (const auto& box : static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend()).MessageBoxes())
+    for (const auto& box : static_cast<platform::HeadlessWindowBackend&>(windows.GetBackend()).MessageBoxes())
         runner.result.messages.push_back(box.text);
-    Fw::SetExitHandler(previousExit);
-    FreeFileIndex();
-    hxSetTextTable(nullptr);
-    platform::SetLogSink(previousSink);
     if (!runner.result.passed && runner.result.failure.empty())
         runner.result.failure = name + ": the game ended before the script did";
     return runner.result;

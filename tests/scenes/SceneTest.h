@@ -9,7 +9,7 @@
 #include "files/FileIndex.h"
 #include "game/GameAnim.h"
 #include "game/GameApp.h"
-#include "game/GameMain.h"
+#include "game/GameStart.h"
 #include "game/GameStates.h"
 #include "game/HiddenObjectGame.h"
 #include "game/SceneCatalogue.h"
@@ -102,44 +102,34 @@ protected:
             for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
                 std::filesystem::remove_all(entry.path(), ec);
         }
-        // The game's log goes to the test, not the console: MissingData reads it.
-        previousSink = platform::SetLogSink([this](std::string_view text) {
+        static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend())
+            .SetDesktop({0, 0, desktopWidth, desktopHeight}, {0, 0, desktopWidth, desktopHeight - 40});
+        // The game starts as the program starts it; its log goes to the test, not the
+        // console: MissingData reads it.
+        TGameStartParams start;
+        start.dataFolder = std::string(GV_DATA_DIR) + "/";
+        start.installScenes = [this] { InstallScenes(); };
+        start.clock = &clock;
+        start.windows = &*ws;
+        start.logSink = [this](std::string_view text) {
             log.append(text);
             if (logWatch)
                 logWatch(text);
-        });
-        static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend())
-            .SetDesktop({0, 0, desktopWidth, desktopHeight}, {0, 0, desktopWidth, desktopHeight - 40});
-        hxGameClock::Start();
-        const std::string base = std::string(GV_DATA_DIR) + "/";
-        BuildFileIndex(base);
-        TLocStartupOptions loc;
-        loc.programFolder = base;
-        LocStartUp("", loc);
-        InstallScenes();
-        app = std::make_unique<GameApp>();
-        app->commandLineParsed = true;
-        app->useLoadingThread = false;
-        app->singleInstance = false;
-        app->startFolder = base;
-        app->stateProbe = [this](int state) { states.push_back(state); };
-        app->InitGame(false, 0);
-        StartStudio(*app, false, {});
-        app->loadingDone = true;
+        };
+        start.steppedFrames = true;
+        start.stateProbe = [this](int state) { states.push_back(state); };
+        run = std::make_unique<TGameRun>(std::move(start));
+        ASSERT_FALSE(run->exitCode) << "the game did not start: exit code " << *run->exitCode << "\n" << log;
+        app = run->App();
         Frames(1);
     }
 
     void TearDown() override
     {
         logWatch = nullptr; // what it reads belongs to the test's body
-        if (app) {
-            app->JoinLoadingWorker();
-            StopStudio();
-            app.reset();
-        }
-        FreeFileIndex();
+        app = nullptr;
+        run.reset();
         SetSceneCatalogue({});
-        platform::SetLogSink(previousSink);
     }
 
     // The lines of the game's log that name a file the data lack ("" when none).
@@ -427,11 +417,12 @@ protected:
     platform::FakeClock clock{100000};
     platform::ScopedClock scopedClock{clock};
     platform::ScopedWindowSystem ws{platform::Backend::Headless};
-    std::unique_ptr<GameApp> app;
     std::vector<int> states; // every state asked of SwitchState, in order
     std::string log;         // the game's log since the start
     std::function<void(std::string_view)> logWatch; // hears each log line as it comes
-    platform::LogSink previousSink;
+    // Last, so that the game ends before what its probes and log write into.
+    std::unique_ptr<TGameRun> run;
+    GameApp* app = nullptr;
 };
 
 // The widgets a hidden-object scene's find list names, and the entry of one of them (null

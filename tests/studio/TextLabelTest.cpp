@@ -98,22 +98,46 @@ TEST(TextLayout, WideRowsKeepTheBreakCharacter)
 
 // ---- the widget ----------------------------------------------------------------------
 
+#include "localisation/LocTable.h"
 #include "studio/hxCallbacks.h"
+#include "studio/hxManager.h"
 #include "studio/hxTextLabel.h"
 #include "tests/studio/WidgetTestKit.h"
+#include "tests/support/TestSupport.h"
+
+#include <tuple>
 
 namespace {
 
 using widgettest::DrawCall;
 
-class SectionTable : public hxTextTable {
+// The global text table holding one text, "Play", with a German translation in the common
+// section and another under the main menu's layouts; put back as it was at the end.
+class PlayInTwoSections {
 public:
-    std::vector<std::pair<std::string, std::string>> asked;
-    std::string LocGet(const std::string& text, const std::string& section) override
+    PlayInTwoSections() : m_saved(gLocTable.entries), m_language(gLocTable.language)
     {
-        asked.emplace_back(text, section);
-        return text == "Play" ? "Spielen" : text;
+        gLocTable.entries.clear();
+        for (const auto& [section, german] : {std::pair{"", "Spelen"}, std::pair{"mainmenu_layout", "Spielen"}}) {
+            TLocEntry e;
+            e[kLocColKey] = e[kLocColEnglish] = "Play";
+            e[kLocColEnglish + 2] = german;
+            e[kLocColSection] = section;
+            gLocTable.entries.push_back(e);
+        }
+        gLocTable.Touch();
+        gLocTable.language = 2;
     }
+    ~PlayInTwoSections()
+    {
+        gLocTable.entries = m_saved;
+        gLocTable.language = m_language;
+        gLocTable.Touch();
+    }
+
+private:
+    std::vector<TLocEntry> m_saved;
+    uint8_t m_language;
 };
 
 class TextLabel : public widgettest::WidgetTest {
@@ -159,22 +183,49 @@ TEST_F(TextLabel, DefaultsReadBack)
     EXPECT_EQ(l->fontName, "FONTS\\arial12.txt");
 }
 
-TEST_F(TextLabel, LayoutTextsAreLookedUpInTheScreenSection)
+TEST_F(TextLabel, LayoutTextsAreLookedUpInTheTextTableUnderTheScreenSection)
 {
-    SectionTable table;
-    hxSetTextTable(&table);
-    hxTextLabel* l = Label("screen\\GameMenu\\layout.xml");
-    EXPECT_EQ(l->layoutSection, "gamemenu_layout");
+    PlayInTwoSections table;
+    // The section comes from the folder after "screen\"; another folder finds the common row.
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"screen\\MainMenu\\layout.xml", "mainmenu_layout", "Spielen"},
+        {"Screen\\mainmenu\\sub\\layout.xml", "mainmenu_layout", "Spielen"},
+        {"screen\\GameMenu\\layout.xml", "gamemenu_layout", "Spelen"},
+        {"", "", "Spelen"},
+    };
+    for (const auto& [layout, section, shown] : cases) {
+        hxTextLabel* l = Label(layout);
+        EXPECT_EQ(l->layoutSection, section) << layout;
+        l->SetPropertyTextByName("Text", "Play", 0);
+        EXPECT_EQ(l->text, shown) << layout;
+        // Game code's final text is stored as it is.
+        l->SetPropertyTextByName("Text", "Play", 1);
+        EXPECT_EQ(l->text, "Play") << layout;
+        hxManager::Get()->DeleteWidget("label");
+    }
+}
+
+TEST_F(TextLabel, LayoutTextsTheTableCannotShowAreListedAsCodeLookupsAre)
+{
+    PlayInTwoSections table;
+    gLocTable.language = 1; // the Russian column is empty
+    gvtest::TempDir dir;
+    const std::string misses = (dir.Path() / "misses.txt").string();
+    LocListMissesIn(misses);
+    std::vector<std::pair<std::string, std::string>> heard;
+    hxManager::Get()->labelTextProbe = [&heard](const std::string& text, const std::string& section) {
+        heard.emplace_back(text, section);
+    };
+    hxTextLabel* l = Label("screen\\Login\\layout.xml");
+    l->SetPropertyTextByName("Text", "Welcome! Enter your name", 0);
     l->SetPropertyTextByName("Text", "Play", 0);
-    EXPECT_EQ(l->text, "Spielen");
-    ASSERT_FALSE(table.asked.empty());
-    EXPECT_EQ(table.asked.back().second, "gamemenu_layout");
-    // Game code's final text is stored as it is.
-    l->SetPropertyTextByName("Text", "Play", 1);
-    EXPECT_EQ(l->text, "Play");
-    hxSetTextTable(nullptr);
-    l->SetPropertyTextByName("Text", "Play", 0);
-    EXPECT_EQ(l->text, "Play");
+    l->SetPropertyTextByName("Text", "Set by code", 1);
+    LocListMissesIn("");
+    hxManager::Get()->labelTextProbe = nullptr;
+    EXPECT_EQ(gvtest::ReadFile(misses), "login_layout\tWelcome! Enter your name\nlogin_layout\tPlay\n");
+    const std::vector<std::pair<std::string, std::string>> asked = {{"Welcome! Enter your name", "login_layout"},
+                                                                     {"Play", "login_layout"}};
+    EXPECT_EQ(heard, asked);
 }
 
 TEST_F(TextLabel, TabsAndLineBreaksWhenDrawn)

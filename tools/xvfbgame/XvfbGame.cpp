@@ -28,7 +28,7 @@
 #include "app/Screenshot.h"
 #include "files/FileIndex.h"
 #include "game/GameApp.h"
-#include "game/GameMain.h"
+#include "game/GameStart.h"
 #include "game/GameStates.h"
 #include "localisation/LocTools.h"
 #include "platform/Backend.h"
@@ -406,23 +406,19 @@ int main(int argc, char** argv)
     if (base.empty() || base.back() != '/')
         base += '/';
     platform::FakeClock clock{1000000};
-    platform::ScopedClock scopedClock{clock};
-    hxGameClock::Start();
-    BuildFileIndex(base);
-    TLocStartupOptions loc;
-    loc.programFolder = base;
-    LocStartUp("", loc);
-    Fw::SetProcessCommandLine("gravenmoor");
-    InstallGameScenes();
     bool ok = false;
     {
-        GameRun app;
-        app.startFolder = base;
-        app.InitGame(false, 0);
-        StartStudio(app, false, {});
-        if (app.useLoadingThread)
-            app.StartLoadingThread();
-        app.WaitForLoadingThread();
+        // The program's start on the fake clock, in the SDL window system of the process.
+        TGameStartParams start;
+        start.dataFolder = base;
+        start.installScenes = &InstallGameScenes;
+        start.makeApp = [] { return std::make_unique<GameRun>(); };
+        start.clock = &clock;
+        start.steppedFrames = true;
+        TGameRun run(std::move(start));
+        if (run.exitCode)
+            return *run.exitCode;
+        GameRun& app = static_cast<GameRun&>(*run.App());
         if (auto* w = static_cast<platform::Window*>(app.hwnd); platform::WindowSystem::Current().IsWindow(w)) {
             w->Show(platform::SW_SHOW);
             platform::WindowSystem::Current().SetForegroundWindow(w);
@@ -433,9 +429,7 @@ int main(int argc, char** argv)
         app.inMainLoop = false;
         app.Shutdown();
         app.ProcessDeferredDeletes();
-        StopStudio();
     }
-    FreeFileIndex();
     if (ok && fullScreen)
         std::printf("xvfbgame: the game showed its main menu in full screen with its shape kept\n");
     else if (ok)

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # A translator's round trip on a copy of the placeholder data: export the texts from the
 # sources and layouts, fill every cell of the second language (Russian) with a marked text,
-# import it, and play the main story and the bonus chapter in that language with the
-# autoplayer. The game lists each text it looks up and cannot show in that language
-# ($GV_LOC_MISSES); the result is that list, which must be empty.
-#   round_trip.sh LOCTOOL GV_LOC_FILL GV_PLAY DATA SOURCES SCRATCH
+# import it, then run the program itself to its main menu and login, the menus and the guide,
+# and the main story and the bonus chapter with the autoplayer, all in that language. The
+# game lists each text it looks up and cannot show in that language ($GV_LOC_MISSES), the
+# texts of its layouts included; the result is that list, which must be empty.
+#   round_trip.sh LOCTOOL GV_LOC_FILL GV_PLAY DATA SOURCES SCRATCH GRAVENMOOR
 set -u
-loctool=$1 fill=$2 gv_play=$3 data=$4 sources=$5 scratch=$6
+loctool=$1 fill=$2 gv_play=$3 data=$4 sources=$5 scratch=$6 gravenmoor=$7
+here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$scratch" && mkdir -p "$scratch"
 D=$scratch/data
 cp -R "$data" "$D" || exit 1
@@ -20,6 +22,11 @@ cp -R "$D/fonts/LANG0" "$D/fonts/LANG1"
 misses=$scratch/misses.txt
 : >"$misses"
 failed=0
+# The program as a player starts it, headless, until its login has come up over the menu.
+GV_LOC_MISSES=$misses "$gravenmoor" --data "$D" --until-state 4 --frames 600 --time-limit 240 \
+  --screenshot "$scratch/menu.png" >"$scratch/gravenmoor.txt" 2>&1 ||
+  { echo "FAIL gravenmoor did not reach the main menu:"; tail -n 5 "$scratch/gravenmoor.txt"; failed=1; }
+GV_LOC_MISSES=$misses "$gv_play" --data "$D" "$here/menus.play" || failed=1
 for run in "--finish story" "--finish chapter --from bonus_chapter_start.xml"; do
   # shellcheck disable=SC2086 # the run's words
   GV_LOC_MISSES=$misses "$gv_play" --data "$D" $run || failed=1

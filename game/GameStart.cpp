@@ -1,0 +1,326 @@
+#include "game/GameStart.h"
+
+#include "app/AppGraphicsServices.h"
+#include "app/Screenshot.h"
+#include "files/FileIndex.h"
+#include "files/GrpArchive.h"
+#include "game/GameApp.h"
+#include "game/GameMain.h"
+#include "game/GameServices.h"
+#include "game/HiddenObjectGame.h"
+#include "game/SaveGame.h"
+#include "game/SceneCatalogue.h"
+#include "game/ui/InGameMenu.h"
+#include "graphics/GraphicsServices.h"
+#include "localisation/LocTable.h"
+#include "localisation/LocTools.h"
+#include "platform/AtomicFile.h"
+#include "platform/Clock.h"
+#include "platform/Folders.h"
+#include "platform/window/HeadlessWindowBackend.h"
+#include "platform/window/WindowCodes.h"
+#include "platform/window/WindowSystem.h"
+#include "studio/hxCallbacks.h"
+#include "studio/hxGameClock.h"
+#include "studio/hxManager.h"
+#include "studio/hxResourceCache.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+namespace {
+
+bool SwitchGiven(const std::string& line, const char* sw)
+{
+    return line.find(sw) != std::string::npos;
+}
+
+// The image cache's budget: two neighbouring scenes' pictures with the HUD's fit (a scene of
+// ours is 20 to 30 MB by the cache's estimate, the route map nearly 60), so that going back
+// and forth reloads nothing, while the story's whole run stays well within its resident
+// bound; the cache's own default kept some five scenes.
+constexpr int kImageCacheBudgetMegabytes = 64;
+
+void PrintToolProblems(const char* tool, const std::string& lines)
+{
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);)
+        std::fprintf(stderr, "gravenmoor: %s: %s\n", tool, line.c_str());
+}
+
+// The group tools write into the folder the command ran in; they name every file they
+// could not pack and end with a non-zero code.
+int RunGroupTool(TEntryTool tool)
+{
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    if (ec) {
+        std::fprintf(stderr, "gravenmoor: %s: the folder the command ran in cannot be found (%s)\n",
+                     tool == TEntryTool::MakeGroup ? "-makegroup" : "-packscr", ec.message().c_str());
+        return 1;
+    }
+    GrpPackProblems problems;
+    if (tool == TEntryTool::MakeGroup) {
+        const bool made = MakeGroupArchive(here, &problems);
+        PrintToolProblems("-makegroup", problems.lines);
+        if (made)
+            return 0;
+        std::fprintf(stderr, "gravenmoor: -makegroup failed: newgrp.grp was not written\n");
+        return 1;
+    }
+    std::printf("Packing...\n");
+    const bool packed = PackScreens(here, &problems);
+    PrintToolProblems("-packscr", problems.lines);
+    if (packed)
+        return 0;
+    std::fprintf(stderr, "gravenmoor: -packscr failed: some files were not packed\n");
+    return 1;
+}
+
+std::vector<std::string>& HooksAtFirstFrame()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+} // namespace
+
+// What the run replaced, put back when the game has ended.
+struct TGameRun::Surroundings {
+    explicit Surroundings(TGameStartParams& p)
+    {
+        if (p.clock) {
+            clock = &platform::GetClock();
+            platform::SetClock(p.clock);
+        }
+        if (p.windows)
+            windows = platform::WindowSystem::Install(p.windows), windowsSet = true;
+        if (p.exitHandler)
+            exitHandler = Fw::SetExitHandler(p.exitHandler), exitSet = true;
+        if (p.logSink)
+            sink = platform::SetLogSink(std::move(p.logSink)), sinkSet = true;
+    }
+    ~Surroundings()
+    {
+        platform::SetTraceOutput(trace);
+        if (sinkSet)
+            platform::SetLogSink(std::move(sink));
+        if (exitSet)
+            Fw::SetExitHandler(exitHandler);
+        if (windowsSet)
+            platform::WindowSystem::Install(windows);
+        if (clock)
+            platform::SetClock(clock);
+    }
+    platform::Clock* clock = nullptr;
+    platform::WindowSystem* windows = nullptr;
+    bool windowsSet = false;
+    Fw::ExitHandler exitHandler = nullptr;
+    bool exitSet = false;
+    platform::LogSink sink;
+    bool sinkSet = false;
+    bool trace = platform::TraceOutput();
+};
+
+TGameRun::StudioStop::~StudioStop()
+{
+    if (!app)
+        return;
+    app->JoinLoadingWorker();
+    StopStudio();
+}
+
+TGameRun::FileIndexFree::~FileIndexFree()
+{
+    if (built)
+        FreeFileIndex();
+}
+
+TGameRun::TGameRun(TGameStartParams params) : m_surroundings(std::make_unique<Surroundings>(params))
+{
+    const std::string& base = params.dataFolder;
+    const std::string& commandLine = params.commandLine;
+    hxGameClock::Start();
+    BuildFileIndex(base);
+    m_fileIndex.built = true;
+    if (const TEntryTool tool = FindEntryTool(commandLine); tool != TEntryTool::None) {
+        exitCode = RunGroupTool(tool);
+        return;
+    }
+
+    // A player's terminal shows warnings and errors; the trace is asked for.
+    const char* trace = std::getenv("GV_TRACE");
+    platform::SetTraceOutput(params.verbose || (trace && *trace && std::string(trace) != "0"));
+
+    TLocStartupOptions loc;
+    loc.programFolder = base;
+    loc.errors = params.toolErrors ? params.toolErrors
+                                   : [](const std::string& line) { std::fprintf(stderr, "gravenmoor: %s", line.c_str()); };
+    if (std::optional<int> code = LocStartUp(commandLine, loc)) {
+        exitCode = *code;
+        return;
+    }
+    // The content tools above need no window; the game does. A run that brings its own
+    // window system has one.
+    if (std::string why; !params.windows && !platform::WindowBackendReady(why)) {
+        std::fprintf(stderr, "gravenmoor: %s\n", why.c_str());
+        exitCode = 1;
+        return;
+    }
+    if (const std::string missing = FindMissingStartFile(); !missing.empty()) {
+        ReportStartProblem("The game data file \"" + missing + "\" is missing from \"" + base +
+                               "\". The game cannot start without it.",
+                           commandLine);
+        exitCode = 1;
+        return;
+    }
+    // A file that is there but does not parse would leave a black screen with only the cursor.
+    std::string reason;
+    if (const std::string unreadable = FindUnreadableStartFile(reason); !unreadable.empty()) {
+        ReportStartProblem("The game data file \"" + unreadable + "\" in \"" + base + "\" cannot be read (" + reason +
+                               "). The game cannot start without it.",
+                           commandLine);
+        exitCode = 1;
+        return;
+    }
+
+    const bool editor = SwitchGiven(commandLine, "-editor");
+    const int startScreen = ParseStartScreen(commandLine);
+    Fw::SetProcessCommandLine(commandLine.empty() ? std::string("gravenmoor") : "gravenmoor " + commandLine);
+    if (params.installScenes)
+        params.installScenes();
+    m_app = params.makeApp ? params.makeApp() : std::make_unique<GameApp>();
+    GameApp& app = *m_app;
+    if (params.steppedFrames) {
+        app.useLoadingThread = false;
+        app.singleInstance = false;
+    }
+    app.stateProbe = std::move(params.stateProbe);
+    app.frameProbe = std::move(params.frameProbe);
+    app.startFolder = base;
+    app.InitGame(editor, startScreen);
+    StartStudio(app, editor, std::filesystem::path(base).parent_path());
+    m_studio.app = &app;
+    if (hxManager* m = hxManager::Get()) {
+        m->lookupMissProbe = std::move(params.lookupMissProbe);
+        m->labelTextProbe = std::move(params.labelTextProbe);
+    }
+    // The loading thread has nothing to load; without it the first update starts the game.
+    if (params.steppedFrames)
+        app.loadingDone = true;
+}
+
+TGameRun::~TGameRun() = default;
+
+void TGameRun::RunMainLoop()
+{
+    if (m_app)
+        m_app->Start();
+}
+
+void ReportStartProblem(const std::string& text, const std::string& commandLine)
+{
+    std::fprintf(stderr, "gravenmoor: %s\n", text.c_str());
+    if (SwitchGiven(commandLine, "-screensaver")) {
+        Fw::AppendScreenSaverError((platform::UserDataFolder() / GameApp::kProductName).string(), text);
+        return;
+    }
+    platform::WindowSystem::Current().MessageBox(nullptr, text, "Gravenmoor: Velmorath",
+                                                 platform::MB_OK | platform::MB_ICONERROR);
+}
+
+void StartStudio(GameApp& app, bool editor, const std::filesystem::path& watchFolder)
+{
+    hxInit(&app, editor, watchFolder);
+    app.HookWidgetClearing();
+    if (gResourceCache)
+        gResourceCache->SetBudgetMegabytes(kImageCacheBudgetMegabytes);
+}
+
+void StopStudio()
+{
+    hxShutdown();
+}
+
+std::vector<std::string> DescribeGameHooks()
+{
+    std::vector<std::string> lines;
+    const auto add = [&lines](bool installed, std::string line) {
+        if (installed)
+            lines.push_back(std::move(line));
+    };
+    hxManager* m = hxManager::Get();
+    add(m, "studio: widget manager");
+    add(m && m->clearWidgetsHook, "studio: hook on clearing the widgets");
+    add(m && m->editorCallback, "studio: editor callback");
+    add(gResourceCache, "studio: resource cache, " +
+                            std::to_string(gResourceCache ? gResourceCache->GetBudgetMegabytes() : 0) + " MB");
+    add(gResourceCache && gResourceCache->Watch().IsRunning(), "studio: folder watch");
+    add(&Fw::GetGraphicsServices() == &Fw::ApplicationGraphicsServices(), "graphics: the application's services");
+    add(IsFileIndexBuilt(), "files: file index");
+    add(!GetSceneCatalogue().empty(), "game: scene catalogue");
+    add(bool(THiddenObjectGame::difficultyProvider), "game: difficulty provider");
+    add(StoryFlagReaderInstalled(), "game: story flag reader");
+    add(MapLayoutPathProviderInstalled(), "game: map layout provider");
+    lines.push_back("texts: language " + std::to_string(gLocTable.language) +
+                    (gLocTable.editorMode ? ", editor mode" : "") + ", " + std::to_string(gLocTable.entries.size()) +
+                    " rows");
+    // Callbacks of objects made many times carry the object's number in the process
+    // ("3_screen\\ZoomFrame3\\...", "...Callback386"): each run of digits stands for any.
+    std::set<std::string> callbacks;
+    for (const auto& [name, functor] : hxRegisterCallback::GetCallbackMap()) {
+        if (!functor)
+            continue;
+        std::string general;
+        for (size_t i = 0; i < name.size(); ++i) {
+            const bool digit = name[i] >= '0' && name[i] <= '9';
+            if (!digit)
+                general += name[i];
+            else if (i == 0 || !(name[i - 1] >= '0' && name[i - 1] <= '9'))
+                general += '#';
+        }
+        callbacks.insert("callback: " + general);
+    }
+    lines.insert(lines.end(), callbacks.begin(), callbacks.end());
+
+    const GameApp* app = GetGameApp();
+    add(app && app->stateProbe, "probe: states");
+    add(app && app->frameProbe, "probe: frame steps");
+    add(m && m->lookupMissProbe, "probe: widget look-ups that miss");
+    add(m && m->labelTextProbe, "probe: label texts");
+    add(bool(gSaveWriteProbe), "probe: save writes");
+    add(true, std::string("surroundings: clock ") +
+                  (dynamic_cast<platform::FakeClock*>(&platform::GetClock()) ? "fake" : "the system's"));
+    add(true, std::string("surroundings: window back end ") +
+                  (dynamic_cast<platform::HeadlessWindowBackend*>(&platform::WindowSystem::Current().GetBackend())
+                       ? "headless"
+                       : "sdl"));
+    const Fw::ExitHandler exitHandler = Fw::SetExitHandler(nullptr);
+    Fw::SetExitHandler(exitHandler);
+    add(exitHandler != nullptr, "surroundings: exit handler");
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+const std::vector<std::string>& GameHooksAtFirstFrame()
+{
+    return HooksAtFirstFrame();
+}
+
+void NoteGameHooksAtFirstFrame()
+{
+    HooksAtFirstFrame() = DescribeGameHooks();
+    const char* file = std::getenv("GV_HOOKS_AT_FIRST_FRAME");
+    if (!file || !*file)
+        return;
+    std::string text;
+    for (const std::string& line : HooksAtFirstFrame())
+        text += line + "\n";
+    if (!platform::WriteFileAtomically(file, text))
+        platform::LogWarning(std::string("Cannot write ") + file + ": " + platform::LastWriteError(errno) + "\n");
+}
