@@ -92,28 +92,54 @@ struct Avx2Tinting {
     }
 };
 
-// Eight pixels over opaque ones as Blend888 makes them: per channel c * A / 255 plus
-// d * (255 - A) / 255, each rounded ((t * 257) >> 16 of t = x * y + 128); alpha 255.
-__attribute__((target("avx2"), always_inline)) inline __m256i Avx2MulUn8(__m256i x, __m256i y)
+// The blended, opaque and kept lanes of eight pixels put together.
+__attribute__((target("avx2"), always_inline)) inline __m256i Avx2Choose(const Avx2Texels& t, __m256i blended,
+                                                                          __m256i d)
 {
-    return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(128)),
-                              _mm256_set1_epi16(257));
+    const __m256i out = _mm256_blendv_epi8(blended, t.opaqueValue, t.opaque);
+    return _mm256_blendv_epi8(out, d, t.keep);
 }
 
-__attribute__((target("avx2"), always_inline)) inline __m256i Avx2BlendOverOpaque(const Avx2Texels& t, __m256i d)
+// Eight pixels as Blend888 makes them of the colours weighted by A: per channel
+// floor(c * A / 256) + floor(d * (255 - A) / 256), alpha 255. Red and blue in the 16-bit
+// halves of each pixel, green (and the alpha byte, which the result sets anyway) in the
+// others: no unpacking, and A in both halves of its pixel.
+__attribute__((target("avx2"), always_inline)) inline __m256i Avx2BlendOntoRgb(const Avx2Texels& t, __m256i d)
 {
-    // Red and blue in the 16-bit halves of each pixel, green (and the alpha byte, which the
-    // result sets anyway) in the others: no unpacking, and A in both halves of its pixel.
     const __m256i low = _mm256_set1_epi32(0x00FF00FF);
     const __m256i A16 = _mm256_or_si256(t.A, _mm256_slli_epi32(t.A, 16));
     const __m256i inv16 = _mm256_sub_epi16(_mm256_set1_epi16(255), A16);
-    const __m256i rb = _mm256_add_epi16(Avx2MulUn8(_mm256_and_si256(t.colour, low), A16),
-                                        Avx2MulUn8(_mm256_and_si256(d, low), inv16));
-    const __m256i g = _mm256_add_epi16(Avx2MulUn8(_mm256_srli_epi16(t.colour, 8), A16),
-                                       Avx2MulUn8(_mm256_srli_epi16(d, 8), inv16));
-    __m256i out = _mm256_or_si256(_mm256_or_si256(rb, _mm256_slli_epi16(g, 8)), _mm256_set1_epi32(int(0xFF000000u)));
-    out = _mm256_blendv_epi8(out, t.opaqueValue, t.opaque);
-    return _mm256_blendv_epi8(out, d, t.keep);
+    const __m256i rb =
+        _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(t.colour, low), A16), 8),
+                         _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, low), inv16), 8));
+    const __m256i g =
+        _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(t.colour, 8), A16), 8),
+                         _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(d, 8), inv16), 8));
+    const __m256i out =
+        _mm256_or_si256(_mm256_or_si256(rb, _mm256_slli_epi16(g, 8)), _mm256_set1_epi32(int(0xFF000000u)));
+    return Avx2Choose(t, out, d);
+}
+
+// Eight ARGB pixels as Blend8888 makes them over opaque ones with weights of 1 and more: per
+// channel floor(c * A / 256) + floor(floor(d * 255 / 256) * (256 - A) / 256), alpha 255.
+__attribute__((target("avx2"), always_inline)) inline __m256i Avx2BlendOntoOpaqueArgb(const Avx2Texels& t,
+                                                                                       __m256i d)
+{
+    const __m256i low = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i n255 = _mm256_set1_epi16(255);
+    const __m256i A16 = _mm256_or_si256(t.A, _mm256_slli_epi32(t.A, 16));
+    const __m256i inv16 = _mm256_sub_epi16(_mm256_set1_epi16(256), A16);
+    const __m256i dRb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, low), n255), 8);
+    const __m256i dG = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(d, 8), n255), 8);
+    const __m256i rb =
+        _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(t.colour, low), A16), 8),
+                         _mm256_srli_epi16(_mm256_mullo_epi16(dRb, inv16), 8));
+    const __m256i g =
+        _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(t.colour, 8), A16), 8),
+                         _mm256_srli_epi16(_mm256_mullo_epi16(dG, inv16), 8));
+    const __m256i out =
+        _mm256_or_si256(_mm256_or_si256(rb, _mm256_slli_epi16(g, 8)), _mm256_set1_epi32(int(0xFF000000u)));
+    return Avx2Choose(t, out, d);
 }
 
 // Eight 32-bit RGB pixels at a time from consecutive texels, lane for lane what the stage's
@@ -143,15 +169,15 @@ __attribute__((target("avx2"))) int64_t Avx2RunRGB(uint32_t* p, const uint32_t* 
         Avx2Texels t;
         if (tinting.Decide<Blended, Tinted>(s, dst, t))
             continue;
-        _mm256_storeu_si256(dst, Avx2BlendOverOpaque(t, _mm256_loadu_si256(dst)));
+        _mm256_storeu_si256(dst, Avx2BlendOntoRgb(t, _mm256_loadu_si256(dst)));
     }
     return j;
 }
 
 // Eight ARGB pixels at a time over opaque destination pixels, lane for lane what the stage's
-// Store writes there (as onto RGB). Stops (returning how many it drew, a multiple of eight)
-// at the first eight with a blended destination pixel that is not opaque, which the stage's
-// own store takes.
+// Store writes there. Stops (returning how many it drew, a multiple of eight) at the first
+// eight with a blended pixel that is not opaque or has a weight of 0, which the stage's own
+// store takes.
 template <bool Blended, bool Tinted>
 __attribute__((target("avx2"))) int64_t Avx2RunARGBOverOpaque(uint32_t* p, const uint32_t* texel, int64_t n,
                                                               uint32_t ta, uint32_t tr, uint32_t tg, uint32_t tb)
@@ -167,10 +193,11 @@ __attribute__((target("avx2"))) int64_t Avx2RunARGBOverOpaque(uint32_t* p, const
             continue;
         const __m256i d = _mm256_loadu_si256(dst);
         const __m256i blendLanes = _mm256_andnot_si256(_mm256_or_si256(t.opaque, t.keep), all);
-        const __m256i seeThrough = _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_and_si256(d, ff), ff), all);
-        if (_mm256_movemask_epi8(_mm256_and_si256(blendLanes, seeThrough)) != 0)
+        const __m256i odd = _mm256_or_si256(_mm256_cmpeq_epi32(t.A, _mm256_setzero_si256()),
+                                            _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_and_si256(d, ff), ff), all));
+        if (_mm256_movemask_epi8(_mm256_and_si256(blendLanes, odd)) != 0)
             break;
-        _mm256_storeu_si256(dst, Avx2BlendOverOpaque(t, d));
+        _mm256_storeu_si256(dst, Avx2BlendOntoOpaqueArgb(t, d));
     }
     return j;
 }
@@ -245,7 +272,7 @@ __attribute__((target("avx2"))) const PlannedStore* Avx2Replay(uint32_t* first, 
             auto* dst = reinterpret_cast<__m256i*>(p);
             Avx2Texels x;
             if (!tinting.Decide<Blended, Tinted>(s, dst, x))
-                _mm256_storeu_si256(dst, Avx2BlendOverOpaque(x, _mm256_loadu_si256(dst)));
+                _mm256_storeu_si256(dst, Avx2BlendOntoRgb(x, _mm256_loadu_si256(dst)));
         }
     };
     // Only the lanes in `mask` are read or written.
@@ -256,7 +283,7 @@ __attribute__((target("avx2"))) const PlannedStore* Avx2Replay(uint32_t* first, 
         } else {
             Avx2Texels x;
             tinting.Decode<Blended, Tinted>(s, x);
-            out = Avx2BlendOverOpaque(x, _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask));
+            out = Avx2BlendOntoRgb(x, _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask));
         }
         _mm256_maskstore_epi32(reinterpret_cast<int*>(p), mask, out);
     };
