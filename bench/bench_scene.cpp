@@ -8,9 +8,8 @@
 // the background layer, and the equal-work ratio against pixman. Equal work: each layout
 // root's fill where the walk fills (its rectangle but an opaque cover's inside) and the visible
 // bitmap widgets the walk draws (those under a later opaque picture are left out on both
-// sides), by the widgets' own drawing onto the screen image under the walk's held lock (so
-// pictures replayed from kept stores wait and are drawn in bands of rows), beside pixman composing the same
-// onto x8r8g8b8: the fills, then each layer from a source baked once by the walk's per-texel
+// sides), by the widgets' own drawing onto the screen image under the walk's held lock, beside
+// pixman composing the same onto x8r8g8b8: the fills, then each layer from a source baked once by the walk's per-texel
 // rules (tint, the kept and the opaque texels, premultiplied) at the pixels and with the texels
 // the walk takes (read back from a probe draw of texels that name themselves: a translation,
 // a scale as a transform, a turned layer's two triangles each with its own map). The two sides
@@ -67,7 +66,6 @@
 #include "graphics/Graphics.h"
 #include "graphics/ImageFont.h"
 #include "graphics/MemoryImage.h"
-#include "graphics/swtri/SoftwareRasteriser.h"
 #include "localisation/LocTools.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -386,11 +384,8 @@ public:
             lg.translateX = l.fx;
             lg.translateY = l.fy;
             l.widget->DrawContent(lg);
-            if (timed) {
-                // Timed one by one, each layer is drawn before the next rather than in bands.
-                Fw::FlushDeferredQuads();
+            if (timed)
                 layerMs[index] += MsSince(t0);
-            }
         }
         if (locked)
             screen->UnlockSurface();
@@ -1647,8 +1642,6 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
                 oursRounds.push_back(Median(o));
                 pixRounds.push_back(Median(p));
                 if (walk.background >= 0) {
-                    // Apart from the frames above, whose background is drawn in bands with
-                    // the rest.
                     for (int i = 0; i < framesPerRound; ++i)
                         bg.push_back(walk.TimeBackground());
                     backgroundRounds.push_back(Median(bg));

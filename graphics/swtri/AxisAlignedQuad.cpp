@@ -913,147 +913,7 @@ void DrawRowsInFormat(const StripFrontEnd& front, const RowSource& rows, void* d
     }
 }
 
-// Replays that wait to be drawn together. A frame's pictures, drawn one after the other, each
-// go over the screen's rows from its top to its bottom: the screen is larger than the cache,
-// so every picture reads its rows back from memory. Waiting replays are drawn in bands of rows
-// instead, every waiting picture's part in the band before the next band, so that a band's
-// rows stay in the cache. Every pixel still gets its stores in the order they were asked for.
-struct DeferredQuad {
-    FillerTexture texture;
-    FillerTint tint;
-    const PlannedStore* next = nullptr; // the first store not yet drawn
-    const PlannedStore* end = nullptr;
-    uint32_t doneRuns = 0;              // of `next`'s runs (a run series), those drawn
-    void (*replay)(DeferredQuad&, void*, int64_t) = nullptr;
-};
-
-struct DeferredQuads {
-    void* allowed = nullptr; // the destination whose replays may wait, for the current draw
-    void* destination = nullptr;
-    int64_t rowPixels = 0;   // the destination's pitch, in pixels
-    int64_t rows = 0;
-    std::vector<DeferredQuad> quads;
-    bool flushing = false;
-};
-thread_local DeferredQuads tDeferred;
-
-// Rows a band holds: a screen's band (a quarter of a megabyte at 1024 pixels) with the
-// pictures' texels stays well inside a core's cache.
-constexpr int64_t kBandRows = 64;
-
-// The stores of `q` on pixels before `bandEnd` (a pixel offset: the first of the band's end
-// row), from where the last band left off. A walk records its stores row after row, and a run
-// series only grows while it is the last store, so the stores before a row all come first.
-template <Dest D, bool Blended, bool Tinted>
-void ReplayDeferred(DeferredQuad& q, void* destination, int64_t bandEnd)
-{
-    using Stage = TextureStage<D, Blended, false, Tinted, false>;
-    const Stage stage = MakeTextureStage<D, Blended, false, Tinted, false>(q.texture, &q.tint);
-    const RowDrawer<Stage> drawer(stage, static_cast<typename Stage::Pixel*>(destination), nullptr);
-#if defined(SWTRI_AVX2)
-    constexpr bool kCopy = D == Dest::ARGB && !Blended && !Tinted;
-    constexpr bool kVector = kCopy || (D == Dest::RGB && (Blended || Tinted));
-    const bool vector = kVector && stage.vectorTint && HasAvx2();
-#endif
-    const auto draw = [&](const PlannedStore& k) {
-#if defined(SWTRI_AVX2)
-        if constexpr (kVector) {
-            if (vector &&
-                Avx2Replay<kCopy, Blended, Tinted>(static_cast<uint32_t*>(destination), stage.texels, stage.count, &k,
-                                                   &k + 1, stage.ta, stage.tr, stage.tg, stage.tb) != &k)
-                return;
-        }
-#endif
-        drawer.Replay(k);
-    };
-    for (; q.next != q.end; ++q.next) {
-        PlannedStore k = *q.next;
-        if (k.kind != PlannedStore::kRun) {
-            if (k.pixel >= bandEnd)
-                return;
-            draw(k);
-            continue;
-        }
-        // A series' runs lie one after the other (on rows, or along one): those before the
-        // band's end are a count of them.
-        k.pixel += int64_t(q.doneRuns) * k.d;
-        k.a += q.doneRuns * k.c;
-        if (k.pixel >= bandEnd)
-            return;
-        const uint32_t left = k.b - q.doneRuns;
-        const uint64_t before = k.d == 0 ? left : (uint64_t(bandEnd - k.pixel) + k.d - 1) / k.d;
-        k.b = uint32_t(std::min<uint64_t>(left, before));
-        draw(k);
-        if (k.b < left) {
-            q.doneRuns += k.b;
-            return;
-        }
-        q.doneRuns = 0;
-    }
-}
-
-// The replay of a quad onto 32-bit RGB, chosen as DrawInFormat chooses it.
-void (*DeferredReplayOntoRGB(const StripFrontEnd& front))(DeferredQuad&, void*, int64_t)
-{
-    if (front.blended)
-        return front.tinted ? &ReplayDeferred<Dest::RGB, true, true> : &ReplayDeferred<Dest::RGB, true, false>;
-    if (front.tinted)
-        return &ReplayDeferred<Dest::RGB, false, true>;
-    return &ReplayDeferred<Dest::ARGB, false, false>;
-}
-
-// Keeps the replay of `stores` for later when its destination allows it; false when it must
-// be drawn now.
-bool Defer(const StripFrontEnd& front, const std::vector<PlannedStore>& stores, void* destination, int32_t pitch,
-           int32_t format, int64_t rows)
-{
-    // The screens are 32-bit; other layouts draw at once.
-    DeferredQuads& d = tDeferred;
-    if (d.allowed != destination || d.flushing || format != kFormatRGB888 || pitch % 4 != 0 || rows <= 0)
-        return false;
-    if (!d.quads.empty() && (d.destination != destination || d.rowPixels != pitch / 4))
-        FlushDeferredQuads();
-    d.destination = destination;
-    d.rowPixels = pitch / 4;
-    d.rows = std::max(d.rows, rows);
-    DeferredQuad q;
-    q.texture = front.texture;
-    q.tint = front.tint;
-    q.next = stores.data();
-    q.end = stores.data() + stores.size();
-    q.replay = DeferredReplayOntoRGB(front);
-    d.quads.push_back(q);
-    return true;
-}
-
 } // namespace
-
-void AllowDeferredQuads(void* destination)
-{
-    tDeferred.allowed = destination;
-}
-
-void FlushDeferredQuads()
-{
-    DeferredQuads& d = tDeferred;
-    if (d.quads.empty() || d.flushing)
-        return;
-    d.flushing = true;
-    for (int64_t bandEnd = kBandRows; bandEnd - kBandRows < d.rows; bandEnd += kBandRows) {
-        const int64_t end = bandEnd * d.rowPixels;
-        for (DeferredQuad& q : d.quads)
-            if (q.next != q.end && q.next->pixel + int64_t(q.doneRuns) * q.next->d < end)
-                q.replay(q, d.destination, end);
-    }
-    // The stores lie inside the clips the rows were counted from; nothing is left behind
-    // should one not.
-    for (DeferredQuad& q : d.quads)
-        if (q.next != q.end)
-            q.replay(q, d.destination, INT64_MAX);
-    d.quads.clear();
-    d.rows = 0;
-    d.flushing = false;
-}
 
 AxisAlignedQuadPlans AxisAlignedQuadPlanCounts()
 {
@@ -1091,9 +951,6 @@ bool RasteriseAxisAlignedQuad(const Rect& clipRect, const Color& colour, const T
         // Kept with the texels at hand: a texture whose pixels are missing takes the walk.
         if (front.texture.pixels != nullptr) {
             ++tPlans.replays;
-            if (Defer(front, plan->stores, destination, pitch, format, int64_t(clipRect.y) + clipRect.height))
-                return true;
-            FlushDeferredQuads();
             RowSource rows;
             rows.replay = &plan->stores;
             DrawRowsInFormat(front, rows, destination, pitch, format);
@@ -1101,7 +958,6 @@ bool RasteriseAxisAlignedQuad(const Rect& clipRect, const Color& colour, const T
         }
     }
 
-    FlushDeferredQuads();
     TriangleRows<kCarried> tris[2 * kMaxFan];
     int count = 0;
     FillerVertex polygon[kPolygonCapacity];
