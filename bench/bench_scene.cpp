@@ -8,16 +8,18 @@
 // the background layer, and the equal-work ratio against pixman. Equal work: each layout
 // root's fill where the walk fills (its rectangle but an opaque cover's inside) and the visible
 // bitmap widgets the walk draws (those under a later opaque picture are left out on both
-// sides), by the widgets' own drawing onto the screen image under the walk's held lock (so
-// pictures replayed from kept stores wait and are drawn in bands of rows), beside pixman composing the same
-// onto x8r8g8b8: the fills, then each layer from a source baked once by the walk's per-texel
+// sides), by the widgets' own drawing onto the screen image under the walk's held lock, beside
+// pixman composing the same onto x8r8g8b8: the fills, then each layer from a source baked once by the walk's per-texel
 // rules (tint, the kept and the opaque texels, premultiplied) at the pixels and with the texels
 // the walk takes (read back from a probe draw of texels that name themselves: a translation,
-// a scale as a transform, a turned layer's two triangles each with its own map). One frame of
-// each from the same picture is compared byte for byte; each is also compared with the steps
-// composed by the walk's own rules, which tells which side drew otherwise. Times are medians of several rounds; ratios come from the same run. A scene that does
-// not come to rest, whose frame is 95 % or more one colour, or whose two pictures differ, fails
-// the run (exit 1, the scene named). Options (--help lists them; a wrong one ends 2 before the
+// a scale as a transform, a turned layer's two triangles each with its own map). The two sides
+// round their blends differently (the walk floors, pixman rounds to nearest), and neither is
+// changed to suit the other: equal work is shown by the pixels each side writes (the same on
+// both) and by the channels of one frame from the same picture that lie further apart than the
+// two rounding rules allow (none); each picture is also compared with the steps composed by its
+// own side's rules, which tells which side drew otherwise. Times are medians of several rounds;
+// ratios come from the same run. A scene that does not come to rest, whose frame is 95 % or
+// more one colour, or whose equal work differs, fails the run (exit 1, the scene named). Options (--help lists them; a wrong one ends 2 before the
 // game starts): --scenes=01,02H1 measures only the named scenes, --rounds=N sets the rounds,
 // --png=FOLDER writes each measured frame, --window adds the frame presented into a 1920 x 1080
 // window's picture as the SDL back end does without a GPU renderer (only the picture rows that
@@ -64,7 +66,6 @@
 #include "graphics/Graphics.h"
 #include "graphics/ImageFont.h"
 #include "graphics/MemoryImage.h"
-#include "graphics/swtri/SoftwareRasteriser.h"
 #include "localisation/LocTools.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -383,11 +384,8 @@ public:
             lg.translateX = l.fx;
             lg.translateY = l.fy;
             l.widget->DrawContent(lg);
-            if (timed) {
-                // Timed one by one, each layer is drawn before the next rather than in bands.
-                Fw::FlushDeferredQuads();
+            if (timed)
                 layerMs[index] += MsSince(t0);
-            }
         }
         if (locked)
             screen->UnlockSurface();
@@ -681,33 +679,43 @@ public:
         return out;
     }
 
-    // Starts pixman's picture from the screen's.
-    void CopyScreen(Fw::DDImage* image)
+    // Puts a picture of its size (32-bit rows of `width`) into pixman's.
+    void SetPicture(const std::vector<uint32_t>& picture)
     {
-        ScreenPixels screen(image);
-        if (!screen.bits || screen.width != width || screen.height != height)
+        if (picture.size() != size_t(width) * size_t(height))
             return;
         auto* data = pixman_image_get_data(dst);
         const int stride = pixman_image_get_stride(dst) / 4;
         for (int y = 0; y < height; ++y)
-            std::memcpy(data + size_t(y) * size_t(stride), screen.Row(y), size_t(width) * 4);
+            std::memcpy(data + size_t(y) * size_t(stride), &picture[size_t(y) * size_t(width)], size_t(width) * 4);
     }
 
-    // The steps composed by the walk's per-texel rules and blend (MUL_UN8(c, A) + MUL_UN8(d,
-    // 255 - A) per channel, the tint's floor(c * t / 256)) onto `picture` (the screen's start,
-    // 32-bit rows of `width`), each layer from the texels the probe read back: where this and
-    // our screen differ, the walk draws something else than the steps say; where this and
-    // pixman's picture differ, pixman does (a turned layer's texels).
-    void ComposeReference(std::vector<uint32_t>& picture) const
+    // The steps composed onto `start` (the screen's start, 32-bit rows of `width`), each layer
+    // from the texels the probe read back, by the walk's per-texel rules (the tint's and the
+    // weight's floor(c * t / 256), the blend's floor(d * (255 - A) / 256)) into `walkRules`,
+    // and with pixman's rounding of the same OVER (MUL_UN8(c, A) + MUL_UN8(d, 255 - A)) into
+    // `pixmanRules`. Where our screen and the first differ, the walk draws something else than
+    // the steps say; where pixman's picture and the second differ, pixman does. `blends` counts
+    // per pixel the blends since its last opaque store, which bounds how far apart the two
+    // rounding rules can take it.
+    struct Composed {
+        std::vector<uint32_t> walkRules, pixmanRules;
+        std::vector<uint16_t> blends;
+    };
+    Composed ComposeReference(const std::vector<uint32_t>& start) const
     {
+        Composed out{start, start, std::vector<uint16_t>(start.size(), 0)};
         for (const Step& st : steps) {
             if (!st.image) {
                 for (const pixman_rectangle16_t& r : st.rects)
                     for (int y = r.y; y < r.y + r.height; ++y)
-                        for (int x = r.x; x < r.x + r.width; ++x)
-                            picture[size_t(y) * size_t(width) + size_t(x)] =
-                                0xFF000000u | uint32_t(st.fill.red >> 8) << 16 | uint32_t(st.fill.green >> 8) << 8 |
-                                uint32_t(st.fill.blue >> 8);
+                        for (int x = r.x; x < r.x + r.width; ++x) {
+                            const size_t i = size_t(y) * size_t(width) + size_t(x);
+                            out.walkRules[i] = out.pixmanRules[i] =
+                                0xFF000000u | uint32_t(st.fill.red >> 8) << 16 |
+                                uint32_t(st.fill.green >> 8) << 8 | uint32_t(st.fill.blue >> 8);
+                            out.blends[i] = 0;
+                        }
                 continue;
             }
             if (!st.source)
@@ -734,20 +742,25 @@ public:
                         c[2] = c[2] * uint32_t(t.blue) >> 8;
                         A = alpha * uint32_t(t.alpha) >> 8;
                     }
-                    uint32_t& d = picture[size_t(y) * size_t(width) + size_t(x)];
+                    const size_t i = size_t(y) * size_t(width) + size_t(x);
                     if (A >= 240) {
-                        d = 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
+                        out.walkRules[i] = out.pixmanRules[i] = 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
+                        out.blends[i] = 0;
                         continue;
                     }
-                    uint32_t out = 0xFF000000u;
+                    uint32_t walk = 0xFF000000u, peer = 0xFF000000u;
                     for (int k = 0; k < 3; ++k) {
-                        const uint32_t dc = d >> (16 - 8 * k) & 255;
-                        const uint32_t v = MulUn8(c[k], A) + MulUn8(dc, 255 - A);
-                        out |= v << (16 - 8 * k);
+                        const int shift = 16 - 8 * k;
+                        const uint32_t dw = out.walkRules[i] >> shift & 255, dp = out.pixmanRules[i] >> shift & 255;
+                        walk |= ((c[k] * A >> 8) + (dw * (255 - A) >> 8)) << shift;
+                        peer |= (MulUn8(c[k], A) + MulUn8(dp, 255 - A)) << shift;
                     }
-                    d = out;
+                    out.walkRules[i] = walk;
+                    out.pixmanRules[i] = peer;
+                    out.blends[i] = uint16_t(std::min(out.blends[i] + 1, 0xFFFF));
                 }
         }
+        return out;
     }
 
     // The layers pixman draws, and what could not be made the same as ours (one line each).
@@ -1175,56 +1188,121 @@ private:
     std::vector<Step> steps;
 };
 
-// Where our screen and pixman's picture differ after one frame of each from the same start.
-struct Identity {
-    // Pixels whose largest channel difference is 1, 2 or 3 (what the blend's rounding alone
-    // gives), more than 3.
-    long off1 = 0, off3 = 0, offMore = 0;
-    int firstX = -1, firstY = -1; // the first differing pixel, in rows from the top
-    uint32_t ours = 0, theirs = 0;
-};
-
-// The pixels (x byte aside) where the screen and a picture of its size differ.
-long CountDifferences(Fw::DDImage* image, const std::vector<uint32_t>& picture, int width, int height)
+// The screen's picture as 32-bit rows of its width; empty when it cannot be read.
+std::vector<uint32_t> ScreenPicture(Fw::DDImage* image)
 {
     ScreenPixels screen(image);
-    if (!screen.bits || screen.width != width || screen.height != height)
-        return -1;
-    long count = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            count += ((screen.Row(y)[x] ^ picture[size_t(y) * size_t(width) + size_t(x)]) & 0xFFFFFFu) != 0;
-    return count;
+    std::vector<uint32_t> out;
+    if (!screen.bits)
+        return out;
+    out.resize(size_t(screen.width) * size_t(screen.height));
+    for (int y = 0; y < screen.height; ++y)
+        std::memcpy(&out[size_t(y) * size_t(screen.width)], screen.Row(y), size_t(screen.width) * 4);
+    return out;
 }
 
-Identity CompareWithScreen(Fw::DDImage* image, const PixmanLayers& pix)
+// Puts a picture of the screen's size onto the screen.
+void SetScreen(Fw::DDImage* image, const std::vector<uint32_t>& picture)
 {
-    Identity r;
     ScreenPixels screen(image);
-    if (!screen.bits || screen.width != pix.width || screen.height != pix.height) {
-        r.offMore = -1;
+    if (!screen.bits || picture.size() != size_t(screen.width) * size_t(screen.height))
+        return;
+    for (int y = 0; y < screen.height; ++y)
+        std::memcpy(screen.Row(y), &picture[size_t(y) * size_t(screen.width)], size_t(screen.width) * 4);
+}
+
+// How far one OVER with pixman's rounding (MUL_UN8(c, A) + MUL_UN8(d, 255 - A)) can lie above
+// the walk's blend of the same texel onto the same pixel (floor(c * A / 256) + floor(d * (255
+// - A) / 256)), over every colour, pixel byte and weight the walk blends with (0 to 239); it
+// never lies below. Where a pixel's two values stand e apart (pixman's the higher) before a
+// blend, they stand from 0 to e + this apart after it: the kept parts differ by at most
+// e * (255 - A) / 255 rounded up. An opaque store brings them together again, so after n
+// blends since the last one the two rules leave them at most n times this apart.
+int RoundingStep()
+{
+    static const int step = [] {
+        int most = 0;
+        for (uint32_t A = 0; A < 240; ++A)
+            for (uint32_t c = 0; c < 256; ++c) {
+                const int source = int(MulUn8(c, A)) - int(c * A >> 8);
+                for (uint32_t d = 0; d < 256; ++d)
+                    most = std::max(most, source + int(MulUn8(d, 255 - A)) - int(d * (255 - A) >> 8));
+            }
+        return most;
+    }();
+    return step;
+}
+
+// What one frame of each side shows of the equal work.
+struct EqualWork {
+    // The pixels each side writes, and those only one of them writes.
+    long oursWritten = 0, pixmanWritten = 0, writtenApart = 0;
+    // The channels further apart than the two rounding rules allow (-1: the screen could not
+    // be read), and the first pixel with one.
+    long beyond = 0;
+    int firstX = -1, firstY = -1;
+    uint32_t ours = 0, theirs = 0;
+    // The pixels where our picture is not the steps composed by the walk's rules, and where
+    // pixman's is not them composed with its rounding.
+    long structural = 0, pixmanOff = 0;
+    bool Same() const { return writtenApart == 0 && oursWritten == pixmanWritten && beyond == 0; }
+};
+
+// Both sides' frame from the screen's current picture. What each writes is told by two more
+// frames of each, from an all-black and from an all-white picture: a pixel is written when
+// it is not what it was after either. No run of blends by either rule leaves both black and
+// white as they were (the walk's darkens white at any weight; pixman's lifts black or darkens
+// white at any weight from 1), and a kept texel changes neither.
+EqualWork CompareEqualWork(OursLayers& walk, PixmanLayers& pix)
+{
+    EqualWork r;
+    const std::vector<uint32_t> start = ScreenPicture(walk.screen);
+    const size_t count = size_t(pix.width) * size_t(pix.height);
+    if (start.empty() || start.size() != count) {
+        r.beyond = -1;
         return r;
     }
-    const uint32_t* data = pixman_image_get_data(pix.dst);
-    const int stride = pixman_image_get_stride(pix.dst) / 4;
-    for (int y = 0; y < screen.height; ++y)
-        for (int x = 0; x < screen.width; ++x) {
-            // The x byte of x8r8g8b8 is no part of the picture.
-            const uint32_t a = screen.Row(y)[x] & 0xFFFFFFu;
-            const uint32_t b = data[size_t(y) * size_t(stride) + size_t(x)] & 0xFFFFFFu;
-            if (a == b)
+    std::vector<uint32_t> ours[2], peer[2];
+    for (int k = 0; k < 2; ++k) {
+        const std::vector<uint32_t> plain(count, k == 0 ? 0u : 0xFFFFFFu);
+        SetScreen(walk.screen, plain);
+        walk.Frame();
+        ours[k] = ScreenPicture(walk.screen);
+        pix.SetPicture(plain);
+        pix.Frame();
+        peer[k] = pix.Picture();
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const bool o = (ours[0][i] & 0xFFFFFFu) != 0 || (ours[1][i] & 0xFFFFFFu) != 0xFFFFFFu;
+        const bool p = (peer[0][i] & 0xFFFFFFu) != 0 || (peer[1][i] & 0xFFFFFFu) != 0xFFFFFFu;
+        r.oursWritten += o;
+        r.pixmanWritten += p;
+        r.writtenApart += o != p;
+    }
+    SetScreen(walk.screen, start);
+    pix.SetPicture(start);
+    walk.Frame();
+    pix.Frame();
+    const PixmanLayers::Composed composed = pix.ComposeReference(start);
+    const std::vector<uint32_t> mine = ScreenPicture(walk.screen), theirs = pix.Picture();
+    const int step = RoundingStep();
+    for (size_t i = 0; i < count; ++i) {
+        // The x byte of x8r8g8b8 is no part of the picture.
+        r.structural += ((mine[i] ^ composed.walkRules[i]) & 0xFFFFFFu) != 0;
+        r.pixmanOff += ((theirs[i] ^ composed.pixmanRules[i]) & 0xFFFFFFu) != 0;
+        const int bound = step * composed.blends[i];
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int apart = int(theirs[i] >> shift & 255) - int(mine[i] >> shift & 255);
+            if (apart >= 0 && apart <= bound)
                 continue;
-            int most = 0;
-            for (int shift = 0; shift < 24; shift += 8)
-                most = std::max(most, std::abs(int(a >> shift & 255) - int(b >> shift & 255)));
-            (most > 3 ? r.offMore : most > 1 ? r.off3 : r.off1)++;
-            if (r.firstX < 0) {
-                r.firstX = x;
-                r.firstY = y;
-                r.ours = a;
-                r.theirs = b;
+            if (r.beyond++ == 0) {
+                r.firstX = int(i % size_t(pix.width));
+                r.firstY = int(i / size_t(pix.width));
+                r.ours = mine[i] & 0xFFFFFFu;
+                r.theirs = theirs[i] & 0xFFFFFFu;
             }
         }
+    }
     return r;
 }
 
@@ -1404,16 +1482,16 @@ FrameCpu TimedFrame(FirstScene& s)
 // it and at rest (EnterAtRest), then rounds of frames, each round's median kept; the printed
 // figure is the median of the rounds. After every scene the first one is measured again, so
 // that a cost that grows with the scenes a session visited shows. A scene that does not come
-// to rest, whose frame is kOneColourLimit or more one colour, or whose equal-work pictures
-// (ours and pixman's, one frame each from the same start) differ in a byte, fails the table.
+// to rest, whose frame is kOneColourLimit or more one colour, or whose equal work differs (the
+// pixels each side writes, or a channel beyond the two rounding rules), fails the table.
 // With `window` the frame is also presented into a 1920 x 1080 picture as the SDL back end
 // does without a GPU renderer: the frame's changed rows, and every row.
 int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string& only, const std::string& pngFolder)
 {
     FirstScene& s = Scene();
-    std::printf("%-7s %7s %6s %6s %5s %8s %8s %8s %8s %8s %8s %8s %9s %6s %-14s", "scene", "size", "layers", "drawn",
+    std::printf("%-7s %7s %6s %6s %5s %8s %8s %8s %8s %8s %8s %8s %9s %6s %-20s", "scene", "size", "layers", "drawn",
                 "top%", "update", "draw", "present", "bg ms", "cpu ms", "wall ms", "ours ms", "pixman ms", "ratio",
-                "identity");
+                "written beyond rules");
     if (window)
         std::printf(" %9s %9s %6s", "1920 ms", "whole ms", "rows");
     std::printf("\n");
@@ -1486,37 +1564,32 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
         // The headless kept frame is whole again.
         s.Draw();
         int layerCount = 0, drawnCount = 0;
-        std::string identity = "-";
+        std::string equalWork = "-";
 #if defined(GV_HAVE_PIXMAN)
         OursLayers walk(s);
         std::vector<bool> drawn;
         if (walk.Ready()) {
             walk.Frame(&drawn);
             PixmanLayers pix(walk, drawn);
-            // One frame of each from the same picture, compared byte for byte; and both beside
-            // the steps composed by the walk's own rules, which tells which side drew otherwise.
-            pix.CopyScreen(walk.screen);
-            std::vector<uint32_t> reference = pix.Picture();
-            walk.Frame();
-            pix.Frame();
-            const Identity id = CompareWithScreen(walk.screen, pix);
-            pix.ComposeReference(reference);
-            const long structural = CountDifferences(walk.screen, reference, pix.width, pix.height);
-            const std::vector<uint32_t> composed = pix.Picture();
-            long pixmanOff = 0;
-            for (size_t i = 0; i < composed.size(); ++i)
-                pixmanOff += ((composed[i] ^ reference[i]) & 0xFFFFFFu) != 0;
-            if (id.off1 == 0 && id.off3 == 0 && id.offMore == 0 && pix.unmatched.empty()) {
-                identity = "same";
+            // Equal work without asking both sides for the same bytes: the same pixels written,
+            // and no channel further apart than the two rounding rules allow.
+            const EqualWork ew = CompareEqualWork(walk, pix);
+            char counts[64];
+            if (ew.oursWritten == ew.pixmanWritten && ew.writtenApart == 0)
+                std::snprintf(counts, sizeof counts, "%ld %ld", ew.oursWritten, ew.beyond);
+            else
+                std::snprintf(counts, sizeof counts, "%ld/%ld(%ld) %ld", ew.oursWritten, ew.pixmanWritten,
+                              ew.writtenApart, ew.beyond);
+            equalWork = counts;
+            if (ew.Same() && pix.unmatched.empty()) {
                 ++matched;
             } else {
-                identity = std::to_string(id.off1) + "/" + std::to_string(id.off3) + "/" + std::to_string(id.offMore);
                 differing.push_back(name);
             }
-            identity += structural == 0 ? " S" : " s" + std::to_string(structural);
-            identity += pixmanOff == 0 ? " P" : " p" + std::to_string(pixmanOff);
-            structurallySame += structural == 0;
-            pixmanSame += pixmanOff == 0;
+            equalWork += ew.structural == 0 ? " S" : " s" + std::to_string(ew.structural);
+            equalWork += ew.pixmanOff == 0 ? " P" : " p" + std::to_string(ew.pixmanOff);
+            structurallySame += ew.structural == 0;
+            pixmanSame += ew.pixmanOff == 0;
             // With GV_BENCH_LAYERS set: each layer, whether the walk draws it, and its mean
             // drawing time over 50 frames, beside pixman's for the same layer.
             if (std::getenv("GV_BENCH_LAYERS")) {
@@ -1569,8 +1642,6 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
                 oursRounds.push_back(Median(o));
                 pixRounds.push_back(Median(p));
                 if (walk.background >= 0) {
-                    // Apart from the frames above, whose background is drawn in bands with
-                    // the rest.
                     for (int i = 0; i < framesPerRound; ++i)
                         bg.push_back(walk.TimeBackground());
                     backgroundRounds.push_back(Median(bg));
@@ -1578,11 +1649,13 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
             }
             for (const std::string& why : pix.unmatched)
                 std::printf("  %s: not the same as ours: %s\n", name.c_str(), why.c_str());
-            if (id.firstX >= 0)
-                std::printf("  %s: %ld pixels differ (%ld by 1, %ld by 2 or 3, %ld by more), the first at %d,%d: "
+            if (ew.firstX >= 0)
+                std::printf("  %s: %ld channels further apart than the rounding rules allow, the first at %d,%d: "
                             "ours %06X, pixman %06X\n",
-                            name.c_str(), id.off1 + id.off3 + id.offMore, id.off1, id.off3, id.offMore, id.firstX,
-                            id.firstY, id.ours, id.theirs);
+                            name.c_str(), ew.beyond, ew.firstX, ew.firstY, ew.ours, ew.theirs);
+            if (ew.writtenApart != 0 || ew.oursWritten != ew.pixmanWritten)
+                std::printf("  %s: %ld pixels written by us, %ld by pixman, %ld by one side only\n", name.c_str(),
+                            ew.oursWritten, ew.pixmanWritten, ew.writtenApart);
         }
 #endif
         // The frame the walk left behind is the scene's again before the next scene.
@@ -1594,10 +1667,10 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
         char bg[16] = "-";
         if (!backgroundRounds.empty())
             std::snprintf(bg, sizeof bg, "%.3f", Median(backgroundRounds));
-        std::printf("%-7s %3dx%-3d %6d %6d %5.1f %8.3f %8.3f %8.3f %8s %8.3f %8.3f %8.3f %9.3f %5.2fx %-14s",
+        std::printf("%-7s %3dx%-3d %6d %6d %5.1f %8.3f %8.3f %8.3f %8s %8.3f %8.3f %8.3f %9.3f %5.2fx %-20s",
                     name.c_str(), s.app->width, s.app->height, layerCount, drawnCount, 100.0 * top,
                     Median(updateRounds), Median(drawRounds), Median(presentRounds), bg, Median(cpuRounds),
-                    Median(wallRounds), ours, peer, ours > 0 ? peer / ours : 0.0, identity.c_str());
+                    Median(wallRounds), ours, peer, ours > 0 ? peer / ours : 0.0, equalWork.c_str());
         if (window)
             std::printf(" %9.3f %9.3f %6.0f", Median(windowRounds), Median(wholeRounds), Median(rowRounds));
         std::printf("\n");
@@ -1631,18 +1704,25 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
     if (!cpuFrames.empty())
         std::printf("drawing thread's CPU per frame (update + draw + present): median %.3f ms, highest %.3f ms\n",
                     Median(cpuFrames), *std::max_element(cpuFrames.begin(), cpuFrames.end()));
-    std::printf("byte identity of the equal-work pictures: %ld of %zu scenes the same; %ld with our picture equal "
-                "to the steps composed by the walk's rules (S), %ld with pixman's equal to them (P)\n",
+    int roundingStep = 0;
+#if defined(GV_HAVE_PIXMAN)
+    roundingStep = RoundingStep();
+#endif
+    std::printf("equal work: %ld of %zu scenes with the same pixels written on both sides and no channel further "
+                "apart than the two rounding rules allow; %ld with our picture equal to the steps composed by the "
+                "walk's rules (S), %ld with pixman's equal to them composed with its rounding (P)\n",
                 matched, size_t(measured + (measured > 1 ? 1 : 0)) - failed.size(), structurallySame, pixmanSame);
     std::printf("(layers = visible bitmap layers, drawn = those the walk draws, top%% = the frame's pixels in its "
                 "most common colour; update, draw, present and cpu = the drawing thread's CPU time per frame, "
                 "wall = the same frame's wall time; bg = our drawing of the full-screen opaque background layer alone, apart from the frames; "
-                "ours and pixman = the drawn layers on equal work, in turn; identity = the two pictures after one "
-                "frame from the same start: same, or the pixels whose largest channel difference is 1 / 2 or 3 / "
-                "more, then S when our picture equals the steps composed by the walk's rules (else s and the "
-                "pixels that differ) and P when pixman's equals them (else p and the pixels); medians of %d rounds of "
+                "ours and pixman = the drawn layers on equal work, in turn; written = the pixels each side's frame "
+                "writes (ours/pixman(apart) when they differ); beyond = the channels of one frame from the same "
+                "start further apart than %d per blend since the pixel's last opaque store, the most the walk's "
+                "floors and pixman's rounding can part one blend; then S when our picture equals the steps composed "
+                "by the walk's rules (else s and the pixels that differ) and P when pixman's equals them composed "
+                "with its rounding (else p and the pixels); medians of %d rounds of "
                 "%d frames)\n",
-                rounds, framesPerRound);
+                roundingStep, rounds, framesPerRound);
     int code = 0;
     if (!failed.empty()) {
         std::string names;
@@ -1655,7 +1735,10 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
         std::string names;
         for (const std::string& n : differing)
             names += (names.empty() ? "" : ", ") + n;
-        std::fprintf(stderr, "bench_scene: %zu scene(s) whose equal-work pictures differ: %s\n", differing.size(),
+        std::fprintf(stderr,
+                     "bench_scene: %zu scene(s) whose equal work differs (pixels written, or channels beyond the "
+                     "rounding): %s\n",
+                     differing.size(),
                      names.c_str());
         code = 1;
     }

@@ -13,7 +13,6 @@
 
 #include "graphics/D3DInterface.h"
 #include "graphics/DDInterface.h"
-#include "graphics/swtri/SoftwareRasteriser.h"
 #include "platform/ddraw/DirectDrawSurface.h"
 
 namespace Fw {
@@ -117,8 +116,6 @@ DDImage::DDImage(const DDImage& other) : MemoryImage(other), display(other.displ
 
 DDImage::~DDImage()
 {
-    // Quads waiting to be drawn onto the surface go first, while it is still there.
-    FlushDeferredQuads();
     if (surface && lockCount > 0)
         surface->Unlock(nullptr);
     surface.reset();
@@ -289,7 +286,6 @@ void DDImage::ReadSurfaceInto(uint32_t* pixels)
 
 uint32_t* DDImage::GetPixels()
 {
-    FlushDeferredQuads();
     if (uint32_t* p = PixelData())
         return p;
     if (surface) {
@@ -313,7 +309,6 @@ DDImage::Surface DDImage::GetSurface()
 
 void DDImage::ReleaseSurface()
 {
-    FlushDeferredQuads();
     if (!surface)
         return;
     if (!PixelData() && !ColorTable() && !texture)
@@ -341,7 +336,6 @@ bool DDImage::LockSurface()
 {
     if (Is3DTarget())
         return false;
-    FlushDeferredQuads();
     if (lockCount == 0) {
         lockDesc = DDSURFACEDESC2();
         if (!surface && !CreateSurfaceFromPixels())
@@ -357,7 +351,6 @@ bool DDImage::UnlockSurface()
 {
     if (Is3DTarget() || lockCount <= 0)
         return false;
-    FlushDeferredQuads();
     if (--lockCount == 0 && surface)
         surface->Unlock(nullptr);
     return true;

@@ -10,7 +10,6 @@
 #include "graphics/DDImage.h"
 #include "graphics/DDImageBlitPixels.h"
 #include "graphics/DDInterface.h"
-#include "graphics/swtri/SoftwareRasteriser.h"
 #include "platform/ddraw/DirectDrawSurface.h"
 
 namespace Fw {
@@ -380,7 +379,6 @@ void DDImage::BltFrom(DDImage& src, int dl, int dt, int dr, int db, int sl, int 
     fx.size = 100;
     const uint32_t flags = DDBLT_WAIT | (src.hasTransparency ? DDBLT_KEYSRC : 0u);
     // A locked surface is released around the Blt and locked again with the same record.
-    FlushDeferredQuads();
     const bool relock = lockCount > 0;
     if (relock)
         surface->Unlock(nullptr);

@@ -7,7 +7,6 @@
 #include "graphics/D3DInterface.h"
 #include "graphics/DDImage.h"
 #include "graphics/DDInterface.h"
-#include "graphics/swtri/SoftwareRasteriser.h"
 
 namespace Fw {
 
@@ -71,7 +70,7 @@ bool DDImage::DrawsMatrixQuads()
     if (!display)
         return true;
     // The layout is known from the lock; the draw locks the same surface. Under a lock held
-    // already it is at hand, and locking again would draw the quads waiting under it.
+    // already it is at hand.
     if (lockCount > 0)
         return RasteriserFormat() != 0;
     if (!LockSurface())
@@ -112,13 +111,8 @@ void DDImage::BlitImageMatrix(Image& src, float x, float y, const Matrix3x3& mat
         return;
     const int format = RasteriserFormat();
     const Rect inside = Rect::Intersection(clip, Rect(0, 0, int(lockDesc.width), int(lockDesc.height)));
-    if (format && !inside.IsEmpty()) {
-        // Under the walk's lock nothing else reads the surface until the lock is let go or
-        // something else draws: kept quads may wait to be drawn together.
-        AllowDeferredQuads(held ? lockDesc.surface : nullptr);
+    if (format && !inside.IsEmpty())
         DrawQuadAt(*m, srcRect, at, inside, color, lockDesc.surface, lockDesc.pitch, format, bilinear, drawMode == 1);
-        AllowDeferredQuads(nullptr);
-    }
     if (!held)
         UnlockSurface();
     if (surface)

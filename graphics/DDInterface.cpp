@@ -1,5 +1,4 @@
 #include "graphics/DDInterface.h"
-#include "graphics/swtri/SoftwareRasteriser.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -448,7 +447,6 @@ void DDInterface::ClearSurface(DirectDrawSurface* surface)
     // A surface is made zeroed: clearing one nothing has drawn on would only fault in pages.
     if (!surface || surface->IsUntouched())
         return;
-    FlushDeferredQuads();
     DDSURFACEDESC2 d;
     if (Failed(surface->Lock(nullptr, d, DDLOCK_WAIT | DDLOCK_WRITEONLY)))
         return;
@@ -483,8 +481,6 @@ void DDInterface::UseSecondarySurface(bool use)
 void DDInterface::Cleanup()
 {
     std::lock_guard<std::recursive_mutex> g(Mutex());
-    // Quads waiting on a surface are drawn before the surfaces go.
-    FlushDeferredQuads();
     initialized = false;
     presentedRows.clear();
     presentWhole = true;
@@ -511,8 +507,6 @@ void DDInterface::Cleanup()
 bool DDInterface::Redraw(const Rect* rect)
 {
     std::lock_guard<std::recursive_mutex> g(Mutex());
-    // Quads still waiting under a lock are part of the picture shown.
-    FlushDeferredQuads();
     if (!initialized)
         return false;
     inRedraw = true;

@@ -1,5 +1,4 @@
 #include "graphics/MemoryImage.h"
-#include "graphics/swtri/SoftwareRasteriser.h"
 
 #include "graphics/D3DInterface.h"
 #include "graphics/GraphicsServices.h"
@@ -135,7 +134,6 @@ MemoryImage::MemoryImage(const MemoryImage& other)
 
 MemoryImage::~MemoryImage()
 {
-    FlushDeferredQuads();
     if (app)
         GetGraphicsServices().UnregisterImage(app, this);
     // An image without an application (made before it, or drawn by a renderer the
@@ -157,7 +155,6 @@ const DisplayChannels& MemoryImage::Display() const
 
 uint32_t* MemoryImage::AllocatePixelArray()
 {
-    FlushDeferredQuads();
     const size_t count = size_t(std::max(width, 0)) * size_t(std::max(height, 0));
     m_pixels = AllocateLinePixels(count + 1);
     m_pixels[count] = kGuardWord;
@@ -172,7 +169,6 @@ void MemoryImage::WriteGuard()
 
 void MemoryImage::FreePixels()
 {
-    FlushDeferredQuads();
     m_pixels.reset();
 }
 
@@ -202,7 +198,6 @@ void MemoryImage::FreeAdditiveRunLengths()
 
 uint32_t* MemoryImage::GetPixels()
 {
-    FlushDeferredQuads();
     if (m_pixels)
         return m_pixels.get();
     const size_t count = size_t(std::max(width, 0)) * size_t(std::max(height, 0));
@@ -457,7 +452,6 @@ void MemoryImage::Clear()
 
 void MemoryImage::SetPixels(const uint32_t* pixels, int w, int h, bool analyse)
 {
-    FlushDeferredQuads();
     if (pixels != nullptr && pixels == m_pixels.get())
         return;
     w = std::max(w, 0);
@@ -496,7 +490,6 @@ void MemoryImage::YUVResize(int w, int h)
 void MemoryImage::SetPixelsFromYUV(int w, int h, const uint8_t* Y, int yStride, const uint8_t* U, int uStride,
                                    const uint8_t* V, int vStride)
 {
-    FlushDeferredQuads();
     YUVResize(w, h);
     uint32_t* p = m_pixels.get();
     for (int r = 0; r < height; ++r) {
@@ -522,7 +515,6 @@ void MemoryImage::SetPixelsFromYUV(int w, int h, const uint8_t* Y, int yStride, 
 void MemoryImage::SetPixelsFromYUVWithAlpha(int w, int h, const uint8_t* Y, int yStride, const uint8_t* U,
                                             int uStride, const uint8_t* V, int vStride)
 {
-    FlushDeferredQuads();
     YUVResize(w, h);
     uint32_t* p = m_pixels.get();
     auto alphaOf = [](int a) -> uint32_t {
@@ -556,7 +548,6 @@ void MemoryImage::SetPixelsFromYUVWithAlpha(int w, int h, const uint8_t* Y, int 
 void MemoryImage::SetPixelsFromYUVKeyed(int w, int h, const uint8_t* Y, int yStride, const uint8_t* U, int uStride,
                                         const uint8_t* V, int vStride, ChromaKey& key)
 {
-    FlushDeferredQuads();
     key.Prepare();
     YUVResize(w, h);
     hasTransparency = true;

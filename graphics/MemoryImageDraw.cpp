@@ -2030,10 +2030,7 @@ SwTextureSource TextureOf(MemoryImage& src)
     EnsureFillers();
     src.AnalyseAlpha();
     SwTextureSource t;
-    // Texels already held are current (a surface drawn since has let its copy go): reading
-    // them asks nothing of quads still waiting to be drawn.
-    const uint32_t* held = src.PixelData();
-    t.pixels = held ? held : src.GetPixels();
+    t.pixels = src.GetPixels();
     t.width = src.width;
     t.height = src.height;
     t.pitch = src.width * 4;
@@ -2096,7 +2093,6 @@ void RasteriseStrip(const Rect& clip, const Color& color, const TexturedVertex* 
     if (count == 4 && !vertexColours &&
         RasteriseAxisAlignedQuad(clip, color, v, tex, destPixels, destPitch, format, bilinear))
         return;
-    FlushDeferredQuads();
     RasteriseTriangleStrip(clip, color, v, count, &tex, destPixels, destPitch, format, bilinear, vertexColours);
 }
 
@@ -2150,12 +2146,10 @@ void RasteriseAdditive(TexturedVertex* v, int count, const Rect& clip, const Col
 void Rasterise(TexturedVertex* v, int count, const Rect& clip, const Color& color, const SwTextureSource& tex,
                void* destPixels, int destPitch, int format, bool bilinear, bool vertexColours, bool additive)
 {
-    if (additive) {
-        FlushDeferredQuads();
+    if (additive)
         RasteriseAdditive(v, count, clip, color, tex, destPixels, destPitch, format, bilinear, vertexColours);
-    } else {
+    else
         RasteriseStrip(clip, color, v, count, tex, destPixels, destPitch, format, bilinear, vertexColours);
-    }
 }
 
 } // namespace

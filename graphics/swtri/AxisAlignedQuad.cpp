@@ -92,28 +92,54 @@ struct Avx2Tinting {
     }
 };
 
-// Eight pixels over opaque ones as Blend888 makes them: per channel c * A / 255 plus
-// d * (255 - A) / 255, each rounded ((t * 257) >> 16 of t = x * y + 128); alpha 255.
-__attribute__((target("avx2"), always_inline)) inline __m256i Avx2MulUn8(__m256i x, __m256i y)
+// The blended, opaque and kept lanes of eight pixels put together.
+__attribute__((target("avx2"), always_inline)) inline __m256i Avx2Choose(const Avx2Texels& t, __m256i blended,
+                                                                          __m256i d)
 {
-    return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(128)),
-                              _mm256_set1_epi16(257));
+    const __m256i out = _mm256_blendv_epi8(blended, t.opaqueValue, t.opaque);
+    return _mm256_blendv_epi8(out, d, t.keep);
 }
 
-__attribute__((target("avx2"), always_inline)) inline __m256i Avx2BlendOverOpaque(const Avx2Texels& t, __m256i d)
+// Eight pixels as Blend888 makes them of the colours weighted by A: per channel
+// floor(c * A / 256) + floor(d * (255 - A) / 256), alpha 255. Red and blue in the 16-bit
+// halves of each pixel, green (and the alpha byte, which the result sets anyway) in the
+// others: no unpacking, and A in both halves of its pixel.
+__attribute__((target("avx2"), always_inline)) inline __m256i Avx2BlendOntoRgb(const Avx2Texels& t, __m256i d)
 {
-    // Red and blue in the 16-bit halves of each pixel, green (and the alpha byte, which the
-    // result sets anyway) in the others: no unpacking, and A in both halves of its pixel.
     const __m256i low = _mm256_set1_epi32(0x00FF00FF);
     const __m256i A16 = _mm256_or_si256(t.A, _mm256_slli_epi32(t.A, 16));
     const __m256i inv16 = _mm256_sub_epi16(_mm256_set1_epi16(255), A16);
-    const __m256i rb = _mm256_add_epi16(Avx2MulUn8(_mm256_and_si256(t.colour, low), A16),
-                                        Avx2MulUn8(_mm256_and_si256(d, low), inv16));
-    const __m256i g = _mm256_add_epi16(Avx2MulUn8(_mm256_srli_epi16(t.colour, 8), A16),
-                                       Avx2MulUn8(_mm256_srli_epi16(d, 8), inv16));
-    __m256i out = _mm256_or_si256(_mm256_or_si256(rb, _mm256_slli_epi16(g, 8)), _mm256_set1_epi32(int(0xFF000000u)));
-    out = _mm256_blendv_epi8(out, t.opaqueValue, t.opaque);
-    return _mm256_blendv_epi8(out, d, t.keep);
+    const __m256i rb =
+        _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(t.colour, low), A16), 8),
+                         _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, low), inv16), 8));
+    const __m256i g =
+        _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(t.colour, 8), A16), 8),
+                         _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(d, 8), inv16), 8));
+    const __m256i out =
+        _mm256_or_si256(_mm256_or_si256(rb, _mm256_slli_epi16(g, 8)), _mm256_set1_epi32(int(0xFF000000u)));
+    return Avx2Choose(t, out, d);
+}
+
+// Eight ARGB pixels as Blend8888 makes them over opaque ones with weights of 1 and more: per
+// channel floor(c * A / 256) + floor(floor(d * 255 / 256) * (256 - A) / 256), alpha 255.
+__attribute__((target("avx2"), always_inline)) inline __m256i Avx2BlendOntoOpaqueArgb(const Avx2Texels& t,
+                                                                                       __m256i d)
+{
+    const __m256i low = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i n255 = _mm256_set1_epi16(255);
+    const __m256i A16 = _mm256_or_si256(t.A, _mm256_slli_epi32(t.A, 16));
+    const __m256i inv16 = _mm256_sub_epi16(_mm256_set1_epi16(256), A16);
+    const __m256i dRb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, low), n255), 8);
+    const __m256i dG = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(d, 8), n255), 8);
+    const __m256i rb =
+        _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(t.colour, low), A16), 8),
+                         _mm256_srli_epi16(_mm256_mullo_epi16(dRb, inv16), 8));
+    const __m256i g =
+        _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(t.colour, 8), A16), 8),
+                         _mm256_srli_epi16(_mm256_mullo_epi16(dG, inv16), 8));
+    const __m256i out =
+        _mm256_or_si256(_mm256_or_si256(rb, _mm256_slli_epi16(g, 8)), _mm256_set1_epi32(int(0xFF000000u)));
+    return Avx2Choose(t, out, d);
 }
 
 // Eight 32-bit RGB pixels at a time from consecutive texels, lane for lane what the stage's
@@ -143,15 +169,15 @@ __attribute__((target("avx2"))) int64_t Avx2RunRGB(uint32_t* p, const uint32_t* 
         Avx2Texels t;
         if (tinting.Decide<Blended, Tinted>(s, dst, t))
             continue;
-        _mm256_storeu_si256(dst, Avx2BlendOverOpaque(t, _mm256_loadu_si256(dst)));
+        _mm256_storeu_si256(dst, Avx2BlendOntoRgb(t, _mm256_loadu_si256(dst)));
     }
     return j;
 }
 
 // Eight ARGB pixels at a time over opaque destination pixels, lane for lane what the stage's
-// Store writes there (as onto RGB). Stops (returning how many it drew, a multiple of eight)
-// at the first eight with a blended destination pixel that is not opaque, which the stage's
-// own store takes.
+// Store writes there. Stops (returning how many it drew, a multiple of eight) at the first
+// eight with a blended pixel that is not opaque or has a weight of 0, which the stage's own
+// store takes.
 template <bool Blended, bool Tinted>
 __attribute__((target("avx2"))) int64_t Avx2RunARGBOverOpaque(uint32_t* p, const uint32_t* texel, int64_t n,
                                                               uint32_t ta, uint32_t tr, uint32_t tg, uint32_t tb)
@@ -167,10 +193,11 @@ __attribute__((target("avx2"))) int64_t Avx2RunARGBOverOpaque(uint32_t* p, const
             continue;
         const __m256i d = _mm256_loadu_si256(dst);
         const __m256i blendLanes = _mm256_andnot_si256(_mm256_or_si256(t.opaque, t.keep), all);
-        const __m256i seeThrough = _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_and_si256(d, ff), ff), all);
-        if (_mm256_movemask_epi8(_mm256_and_si256(blendLanes, seeThrough)) != 0)
+        const __m256i odd = _mm256_or_si256(_mm256_cmpeq_epi32(t.A, _mm256_setzero_si256()),
+                                            _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_and_si256(d, ff), ff), all));
+        if (_mm256_movemask_epi8(_mm256_and_si256(blendLanes, odd)) != 0)
             break;
-        _mm256_storeu_si256(dst, Avx2BlendOverOpaque(t, d));
+        _mm256_storeu_si256(dst, Avx2BlendOntoOpaqueArgb(t, d));
     }
     return j;
 }
@@ -245,7 +272,7 @@ __attribute__((target("avx2"))) const PlannedStore* Avx2Replay(uint32_t* first, 
             auto* dst = reinterpret_cast<__m256i*>(p);
             Avx2Texels x;
             if (!tinting.Decide<Blended, Tinted>(s, dst, x))
-                _mm256_storeu_si256(dst, Avx2BlendOverOpaque(x, _mm256_loadu_si256(dst)));
+                _mm256_storeu_si256(dst, Avx2BlendOntoRgb(x, _mm256_loadu_si256(dst)));
         }
     };
     // Only the lanes in `mask` are read or written.
@@ -256,7 +283,7 @@ __attribute__((target("avx2"))) const PlannedStore* Avx2Replay(uint32_t* first, 
         } else {
             Avx2Texels x;
             tinting.Decode<Blended, Tinted>(s, x);
-            out = Avx2BlendOverOpaque(x, _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask));
+            out = Avx2BlendOntoRgb(x, _mm256_maskload_epi32(reinterpret_cast<const int*>(p), mask));
         }
         _mm256_maskstore_epi32(reinterpret_cast<int*>(p), mask, out);
     };
@@ -886,147 +913,7 @@ void DrawRowsInFormat(const StripFrontEnd& front, const RowSource& rows, void* d
     }
 }
 
-// Replays that wait to be drawn together. A frame's pictures, drawn one after the other, each
-// go over the screen's rows from its top to its bottom: the screen is larger than the cache,
-// so every picture reads its rows back from memory. Waiting replays are drawn in bands of rows
-// instead, every waiting picture's part in the band before the next band, so that a band's
-// rows stay in the cache. Every pixel still gets its stores in the order they were asked for.
-struct DeferredQuad {
-    FillerTexture texture;
-    FillerTint tint;
-    const PlannedStore* next = nullptr; // the first store not yet drawn
-    const PlannedStore* end = nullptr;
-    uint32_t doneRuns = 0;              // of `next`'s runs (a run series), those drawn
-    void (*replay)(DeferredQuad&, void*, int64_t) = nullptr;
-};
-
-struct DeferredQuads {
-    void* allowed = nullptr; // the destination whose replays may wait, for the current draw
-    void* destination = nullptr;
-    int64_t rowPixels = 0;   // the destination's pitch, in pixels
-    int64_t rows = 0;
-    std::vector<DeferredQuad> quads;
-    bool flushing = false;
-};
-thread_local DeferredQuads tDeferred;
-
-// Rows a band holds: a screen's band (a quarter of a megabyte at 1024 pixels) with the
-// pictures' texels stays well inside a core's cache.
-constexpr int64_t kBandRows = 64;
-
-// The stores of `q` on pixels before `bandEnd` (a pixel offset: the first of the band's end
-// row), from where the last band left off. A walk records its stores row after row, and a run
-// series only grows while it is the last store, so the stores before a row all come first.
-template <Dest D, bool Blended, bool Tinted>
-void ReplayDeferred(DeferredQuad& q, void* destination, int64_t bandEnd)
-{
-    using Stage = TextureStage<D, Blended, false, Tinted, false>;
-    const Stage stage = MakeTextureStage<D, Blended, false, Tinted, false>(q.texture, &q.tint);
-    const RowDrawer<Stage> drawer(stage, static_cast<typename Stage::Pixel*>(destination), nullptr);
-#if defined(SWTRI_AVX2)
-    constexpr bool kCopy = D == Dest::ARGB && !Blended && !Tinted;
-    constexpr bool kVector = kCopy || (D == Dest::RGB && (Blended || Tinted));
-    const bool vector = kVector && stage.vectorTint && HasAvx2();
-#endif
-    const auto draw = [&](const PlannedStore& k) {
-#if defined(SWTRI_AVX2)
-        if constexpr (kVector) {
-            if (vector &&
-                Avx2Replay<kCopy, Blended, Tinted>(static_cast<uint32_t*>(destination), stage.texels, stage.count, &k,
-                                                   &k + 1, stage.ta, stage.tr, stage.tg, stage.tb) != &k)
-                return;
-        }
-#endif
-        drawer.Replay(k);
-    };
-    for (; q.next != q.end; ++q.next) {
-        PlannedStore k = *q.next;
-        if (k.kind != PlannedStore::kRun) {
-            if (k.pixel >= bandEnd)
-                return;
-            draw(k);
-            continue;
-        }
-        // A series' runs lie one after the other (on rows, or along one): those before the
-        // band's end are a count of them.
-        k.pixel += int64_t(q.doneRuns) * k.d;
-        k.a += q.doneRuns * k.c;
-        if (k.pixel >= bandEnd)
-            return;
-        const uint32_t left = k.b - q.doneRuns;
-        const uint64_t before = k.d == 0 ? left : (uint64_t(bandEnd - k.pixel) + k.d - 1) / k.d;
-        k.b = uint32_t(std::min<uint64_t>(left, before));
-        draw(k);
-        if (k.b < left) {
-            q.doneRuns += k.b;
-            return;
-        }
-        q.doneRuns = 0;
-    }
-}
-
-// The replay of a quad onto 32-bit RGB, chosen as DrawInFormat chooses it.
-void (*DeferredReplayOntoRGB(const StripFrontEnd& front))(DeferredQuad&, void*, int64_t)
-{
-    if (front.blended)
-        return front.tinted ? &ReplayDeferred<Dest::RGB, true, true> : &ReplayDeferred<Dest::RGB, true, false>;
-    if (front.tinted)
-        return &ReplayDeferred<Dest::RGB, false, true>;
-    return &ReplayDeferred<Dest::ARGB, false, false>;
-}
-
-// Keeps the replay of `stores` for later when its destination allows it; false when it must
-// be drawn now.
-bool Defer(const StripFrontEnd& front, const std::vector<PlannedStore>& stores, void* destination, int32_t pitch,
-           int32_t format, int64_t rows)
-{
-    // The screens are 32-bit; other layouts draw at once.
-    DeferredQuads& d = tDeferred;
-    if (d.allowed != destination || d.flushing || format != kFormatRGB888 || pitch % 4 != 0 || rows <= 0)
-        return false;
-    if (!d.quads.empty() && (d.destination != destination || d.rowPixels != pitch / 4))
-        FlushDeferredQuads();
-    d.destination = destination;
-    d.rowPixels = pitch / 4;
-    d.rows = std::max(d.rows, rows);
-    DeferredQuad q;
-    q.texture = front.texture;
-    q.tint = front.tint;
-    q.next = stores.data();
-    q.end = stores.data() + stores.size();
-    q.replay = DeferredReplayOntoRGB(front);
-    d.quads.push_back(q);
-    return true;
-}
-
 } // namespace
-
-void AllowDeferredQuads(void* destination)
-{
-    tDeferred.allowed = destination;
-}
-
-void FlushDeferredQuads()
-{
-    DeferredQuads& d = tDeferred;
-    if (d.quads.empty() || d.flushing)
-        return;
-    d.flushing = true;
-    for (int64_t bandEnd = kBandRows; bandEnd - kBandRows < d.rows; bandEnd += kBandRows) {
-        const int64_t end = bandEnd * d.rowPixels;
-        for (DeferredQuad& q : d.quads)
-            if (q.next != q.end && q.next->pixel + int64_t(q.doneRuns) * q.next->d < end)
-                q.replay(q, d.destination, end);
-    }
-    // The stores lie inside the clips the rows were counted from; nothing is left behind
-    // should one not.
-    for (DeferredQuad& q : d.quads)
-        if (q.next != q.end)
-            q.replay(q, d.destination, INT64_MAX);
-    d.quads.clear();
-    d.rows = 0;
-    d.flushing = false;
-}
 
 AxisAlignedQuadPlans AxisAlignedQuadPlanCounts()
 {
@@ -1064,9 +951,6 @@ bool RasteriseAxisAlignedQuad(const Rect& clipRect, const Color& colour, const T
         // Kept with the texels at hand: a texture whose pixels are missing takes the walk.
         if (front.texture.pixels != nullptr) {
             ++tPlans.replays;
-            if (Defer(front, plan->stores, destination, pitch, format, int64_t(clipRect.y) + clipRect.height))
-                return true;
-            FlushDeferredQuads();
             RowSource rows;
             rows.replay = &plan->stores;
             DrawRowsInFormat(front, rows, destination, pitch, format);
@@ -1074,7 +958,6 @@ bool RasteriseAxisAlignedQuad(const Rect& clipRect, const Color& colour, const T
         }
     }
 
-    FlushDeferredQuads();
     TriangleRows<kCarried> tris[2 * kMaxFan];
     int count = 0;
     FillerVertex polygon[kPolygonCapacity];

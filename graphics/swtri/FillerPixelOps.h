@@ -196,45 +196,50 @@ SWTRI_ALWAYS_INLINE uint16_t Blend555(uint32_t d, uint32_t s, uint32_t weight)
     return uint16_t(((rb & 0x7C1Fu) | (g & 0x03E0u)) + s);
 }
 
-// Each channel of a 0x00RRGGBB word times y / 255, rounded to nearest (x * y + 128, plus its
-// high byte, over 256): red and blue share one product, whose lanes never carry into each other.
-SWTRI_ALWAYS_INLINE uint32_t MulUn8Rgb(uint32_t c, uint32_t y)
-{
-    uint32_t rb = (c & 0xFF00FFu) * y + 0x800080u;
-    rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
-    uint32_t g = ((c >> 8) & 0xFFu) * y + 0x80u;
-    g = (g + (g >> 8)) & 0xFF00u;
-    return rb | g;
-}
-
-// Over an opaque 32-bit pixel: s is the source term 0x00RRGGBB (each channel at most A), and
-// each channel of the pixel adds its own times (255 - A) / 255, rounded, so white over white
-// stays white. No channel's sum passes 255.
+// s is the source term 0x00RRGGBB; each channel adds floor(d * (255 - A) / 256). No channel's
+// sum passes 255, so none carries into the next.
 SWTRI_ALWAYS_INLINE uint32_t Blend888(uint32_t d, uint32_t s, uint32_t weight)
 {
-    return 0xFF000000u | (s + MulUn8Rgb(d, 255u - weight));
+    const uint32_t inv = 255u - weight;
+    const uint32_t rb = (((d & 0xFF00FFu) * inv) >> 8) & 0xFF00FFu;
+    const uint32_t g = (((d & 0xFF00u) * inv) >> 8) & 0xFF00u;
+    return 0xFF000000u | ((s + rb + g) & 0xFFFFFFu);
 }
 
 #if defined(__SSE2__)
-// MulUn8Rgb of 16-bit lanes: (t * 257) >> 16 is (t + (t >> 8)) >> 8 for every t below 2^16.
-SWTRI_ALWAYS_INLINE __m128i MulUn8Lanes(__m128i x, __m128i y)
+// Four pixels as Blend888 makes them of colours (0x00RRGGBB, alpha byte 0) weighted by A in
+// the store, from the colours and their weights A in 32-bit lanes: per channel
+// floor(c * A / 256) + floor(d * (255 - A) / 256), alpha 255. Red and blue sit in the 16-bit
+// halves of each pixel, green (and the alpha byte, which the result sets anyway) in the
+// others: no unpacking, and every product stays below 2^16.
+SWTRI_ALWAYS_INLINE __m128i BlendOntoRgb4(__m128i colour, __m128i A, __m128i d)
 {
-    return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128)), _mm_set1_epi16(257));
-}
-
-// Four pixels over opaque ones as Blend888 makes them, from the colours (0x00RRGGBB, alpha
-// byte 0) and their weights A in 32-bit lanes; alpha 255.
-SWTRI_ALWAYS_INLINE __m128i BlendOverOpaque4(__m128i colour, __m128i A, __m128i d)
-{
-    // Red and blue in the 16-bit halves of each pixel, green (and the alpha byte, which the
-    // result sets anyway) in the others.
     const __m128i low = _mm_set1_epi32(0x00FF00FF);
     const __m128i A16 = _mm_or_si128(A, _mm_slli_epi32(A, 16));
     const __m128i inv16 = _mm_sub_epi16(_mm_set1_epi16(255), A16);
-    const __m128i rb =
-        _mm_add_epi16(MulUn8Lanes(_mm_and_si128(colour, low), A16), MulUn8Lanes(_mm_and_si128(d, low), inv16));
-    const __m128i g =
-        _mm_add_epi16(MulUn8Lanes(_mm_srli_epi16(colour, 8), A16), MulUn8Lanes(_mm_srli_epi16(d, 8), inv16));
+    const __m128i rb = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(colour, low), A16), 8),
+                                     _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(d, low), inv16), 8));
+    const __m128i g = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(colour, 8), A16), 8),
+                                    _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(d, 8), inv16), 8));
+    return _mm_or_si128(_mm_or_si128(rb, _mm_slli_epi16(g, 8)), _mm_set1_epi32(int(0xFF000000u)));
+}
+
+// Four ARGB pixels as Blend8888 makes them over opaque ones with weights A of 1 and more:
+// per channel floor(c * A / 256) + floor(floor(d * 255 / 256) * (256 - A) / 256), alpha 255.
+// Laid out as BlendOntoRgb4; floor(d * 255 / 256) is at most 254, so its product with
+// 256 - A stays below 2^16.
+SWTRI_ALWAYS_INLINE __m128i BlendOntoOpaqueArgb4(__m128i colour, __m128i A, __m128i d)
+{
+    const __m128i low = _mm_set1_epi32(0x00FF00FF);
+    const __m128i n255 = _mm_set1_epi16(255);
+    const __m128i A16 = _mm_or_si128(A, _mm_slli_epi32(A, 16));
+    const __m128i inv16 = _mm_sub_epi16(_mm_set1_epi16(256), A16);
+    const __m128i dRb = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(d, low), n255), 8);
+    const __m128i dG = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(d, 8), n255), 8);
+    const __m128i rb = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(colour, low), A16), 8),
+                                     _mm_srli_epi16(_mm_mullo_epi16(dRb, inv16), 8));
+    const __m128i g = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(colour, 8), A16), 8),
+                                    _mm_srli_epi16(_mm_mullo_epi16(dG, inv16), 8));
     return _mm_or_si128(_mm_or_si128(rb, _mm_slli_epi16(g, 8)), _mm_set1_epi32(int(0xFF000000u)));
 }
 #endif
@@ -247,16 +252,20 @@ inline constexpr std::array<uint64_t, 257> kReciprocal256 = [] {
     return t;
 }();
 
-// Composites a source over an ARGB pixel so that the destination's own alpha is respected.
-// Over an opaque pixel it blends as Blend888 does with the source term `sOpaque` (and stays
-// opaque); over any other, `s` (0x00RRGGBB, each channel floor(c * A / 256)) goes into the
-// weighted mean by the two alphas. A weight of 0 over a pixel of alpha 0 has no defined
-// divisor and leaves the pixel as it is.
-SWTRI_ALWAYS_INLINE uint32_t Blend8888(uint32_t d, uint32_t weight, uint32_t s, uint32_t sOpaque)
+// Composites the source terms of `s` (0x00RRGGBB, each already weighted by A) over an ARGB
+// pixel so that the destination's own alpha is respected. A weight of 0 over a pixel of alpha 0
+// has no defined divisor and leaves the pixel as it is.
+SWTRI_ALWAYS_INLINE uint32_t Blend8888(uint32_t d, uint32_t weight, uint32_t s)
 {
     const uint32_t da = d >> 24;
-    if (da == 255u)
-        return Blend888(d, sOpaque, weight);
+    if (da == 255u && weight != 0u) {
+        // Over an opaque pixel the divisor is 256: each channel is floor(floor(Dc * 255 / 256)
+        // * (256 - A) / 256) + Sc, kept to 8 bits, and the pixel stays opaque.
+        const uint32_t inv = 256u - weight;
+        const uint32_t rb = ((((((d & 0xFF00FFu) * 255u) >> 8) & 0xFF00FFu) * inv) >> 8) & 0xFF00FFu;
+        const uint32_t g = ((((((d & 0xFF00u) * 255u) >> 8) & 0xFF00u) * inv) >> 8) & 0xFF00u;
+        return 0xFF000000u | ((rb + (s & 0xFF00FFu)) & 0xFF00FFu) | ((g + (s & 0xFF00u)) & 0xFF00u);
+    }
     const uint32_t n = 256u - (((256u - da) * (256u - weight)) >> 8);
     if (n == 0)
         return d;

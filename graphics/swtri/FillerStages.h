@@ -284,14 +284,12 @@ struct ColourStage {
         }
         const uint32_t A = a >> 16;
         if constexpr (D == Dest::ARGB) {
-            const uint32_t src = (r & 0xFF0000u) | ((g >> 8) & 0xFF00u) | ((b >> 16) & 0xFFu);
             *p = Blend8888(*p, A,
                            (((r * A) >> 8) & 0xFF0000u) | ((((g >> 8) * A) >> 8) & 0xFF00u) |
-                               ((((b >> 16) * A) >> 8) & 0xFFu),
-                           MulUn8Rgb(src, A));
+                               ((((b >> 16) * A) >> 8) & 0xFFu));
         } else if constexpr (D == Dest::RGB) {
             const uint32_t src = (r & 0xFF0000u) | ((g >> 8) & 0xFF00u) | ((b >> 16) & 0xFFu);
-            *p = Blend888(*p, MulUn8Rgb(src, A), A);
+            *p = Blend888(*p, Premultiply(src, A), A);
         } else {
             const uint32_t rb = ((((r & 0xFF0000u) | (b >> 16)) * A) >> 8) & 0xFF00FFu;
             if constexpr (D == Dest::R565) {
@@ -549,8 +547,8 @@ struct TextureStage {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(p), out);
     }
 
-    // Four 32-bit pixels, lane for lane what Shade stores, where every destination pixel is
-    // opaque (always so for RGB); an ARGB destination with another alpha takes Shade.
+    // Four 32-bit pixels, lane for lane what Shade stores. Onto ARGB only where every blended
+    // lane has a weight above 0 over an opaque pixel; four with another take Shade.
     SWTRI_ALWAYS_INLINE void Shade4OverOpaque(Pixel* p, __m128i s) const
     {
         const __m128i ff = _mm_set1_epi32(int(0xFF000000u));
@@ -567,8 +565,9 @@ struct TextureStage {
         const __m128i d = _mm_loadu_si128(dst);
         if constexpr (D == Dest::ARGB) {
             const __m128i blendLanes = _mm_andnot_si128(_mm_or_si128(opaque, keep), _mm_set1_epi32(-1));
-            const __m128i seeThrough = _mm_xor_si128(_mm_cmpeq_epi32(_mm_and_si128(d, ff), ff), _mm_set1_epi32(-1));
-            if (_mm_movemask_epi8(_mm_and_si128(blendLanes, seeThrough)) != 0) {
+            const __m128i odd = _mm_or_si128(_mm_cmpeq_epi32(A, _mm_setzero_si128()),
+                                             _mm_xor_si128(_mm_cmpeq_epi32(_mm_and_si128(d, ff), ff), _mm_set1_epi32(-1)));
+            if (_mm_movemask_epi8(_mm_and_si128(blendLanes, odd)) != 0) {
                 alignas(16) uint32_t texel[4];
                 _mm_store_si128(reinterpret_cast<__m128i*>(texel), s);
                 for (int k = 0; k < 4; ++k)
@@ -576,7 +575,7 @@ struct TextureStage {
                 return;
             }
         }
-        __m128i out = BlendOverOpaque4(colour, A, d);
+        __m128i out = D == Dest::ARGB ? BlendOntoOpaqueArgb4(colour, A, d) : BlendOntoRgb4(colour, A, d);
         out = _mm_or_si128(_mm_and_si128(opaque, opaqueValue), _mm_andnot_si128(opaque, out));
         out = _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, out));
         _mm_storeu_si128(dst, out);
@@ -656,12 +655,9 @@ struct TextureStage {
         }
         // The filtered colour comes weighted by the texels' alphas already.
         if constexpr (D == Dest::ARGB) {
-            if constexpr (Bilinear)
-                *p = Blend8888(*p, A, colour, colour);
-            else
-                *p = Blend8888(*p, A, ModulateRgb(colour, A, A, A), MulUn8Rgb(colour, A));
+            *p = Blend8888(*p, A, Bilinear ? colour : ModulateRgb(colour, A, A, A));
         } else if constexpr (D == Dest::RGB) {
-            *p = Blend888(*p, Bilinear ? colour : MulUn8Rgb(colour, A), A);
+            *p = Blend888(*p, Bilinear ? colour : Premultiply(colour, A), A);
         } else if constexpr (D == Dest::R565) {
             *p = Blend565(*p, Pack565(Bilinear ? colour : Premultiply(colour, A)), A);
         } else {

@@ -41,12 +41,6 @@ bool RasteriseAxisAlignedQuad(const Rect& clipRect, const Color& colour, const T
                               const SwTextureSource& texture, void* destination, int32_t pitch, int32_t format,
                               bool bilinear);
 
-// While `destination` is allowed (nullptr allows none), replays of kept quads onto it may wait
-// on the calling thread, to be drawn together in bands of rows by FlushDeferredQuads. Whatever
-// else reads or writes the destination, or changes a waiting quad's texels, must flush first.
-void AllowDeferredQuads(void* destination);
-void FlushDeferredQuads();
-
 // The calling thread's kept stores of axis-aligned quads: how many they are, the budget they
 // are held within, and how many quads were drawn from them and how many walked.
 struct AxisAlignedQuadPlans {

@@ -37,67 +37,74 @@ TEST(SwtriPixelOps, SixteenBitBlendsScaleTheDestinationFieldsInPlace)
     EXPECT_EQ(Blend555(0x7FFF, 0, 240), 0);
 }
 
-// Over a pixel that is not opaque the source's floor(c * A / 256) goes into the mean by both
-// alphas; over an opaque one the pixel blends as a 24-bit one does.
 TEST(SwtriPixelOps, Blend8888CompositesOverTheDestinationAlpha)
 {
     struct Case {
-        uint32_t dest, weight, colour, expected;
+        uint32_t dest, weight, s, expected;
     } cases[] = {
-        {0xFFFFFFFF, 128, 255, 0xFFFFFFFF}, // white at A = 128 over opaque white stays white
-        {0xFF000000, 128, 255, 0xFF808080}, // over opaque black: 255 * 128 / 255
-        {0x00000000, 128, 255, 0x7FFEFEFE}, // over a fully transparent pixel: alpha A - 1
-        {0xFE404040, 0, 0, 0xFD3F3F3F},     // A = 0 over a pixel not opaque still writes: alpha Da - 1
-        {0xFF808080, 0, 0, 0xFF808080},     // A = 0 over an opaque pixel leaves it
-        {0x00123456, 0, 0, 0x00123456},     // A = 0 over alpha 0: no divisor, pixel kept
+        {0xFFFFFFFF, 128, 127, 0xFFFEFEFE}, // white at A = 128 over opaque white
+        {0xFF000000, 128, 127, 0xFF7F7F7F}, // over opaque black: the source term alone
+        {0x00000000, 128, 127, 0x7FFEFEFE}, // over a fully transparent pixel: alpha A - 1
+        {0xFF808080, 0, 0, 0xFE7F7F7F},     // A = 0 still writes: alpha Da - 1
+        {0xFE404040, 0, 0, 0xFD3F3F3F},
+        {0x00123456, 0, 0, 0x00123456}, // A = 0 over alpha 0: no divisor, pixel kept
     };
-    for (const Case& c : cases) {
-        const uint32_t rgb = c.colour * 0x010101u;
-        EXPECT_EQ(Blend8888(c.dest, c.weight, ModulateRgb(rgb, c.weight, c.weight, c.weight), MulUn8Rgb(rgb, c.weight)),
-                  c.expected)
-            << std::hex << c.dest << " " << c.weight;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(Blend8888(c.dest, c.weight, c.s * 0x010101u), c.expected) << std::hex << c.dest << " " << c.weight;
 }
 
-// Each term rounded to nearest: a blend of white over white is white at every weight (the
-// floors of x * A / 256 lost up to 2, 253 at A = 200), and a colour keeps its share.
-TEST(SwtriPixelOps, Blend888RoundsEachTermToTheNearest)
+// A plain weighted sum of floors: a blended pixel never reaches full white, and a weight of 0
+// still darkens.
+TEST(SwtriPixelOps, Blend888IsAPlainWeightedSum)
 {
     struct Case {
         uint32_t dest, source, weight, channel;
     } cases[] = {
-        {0x00FFFFFF, 0xFFFFFF, 128, 255}, {0x00FFFFFF, 0xFFFFFF, 200, 255}, {0x00000000, 0xFFFFFF, 128, 128},
-        {0x00FFFFFF, 0x000000, 128, 127}, {0x12FFFFFF, 0x000000, 239, 16},  {0x00000000, 0xFFFFFF, 9, 9},
-        {0x00808080, 0x404040, 100, 103}, // 64 * 100 / 255 = 25.1, 128 * 155 / 255 = 77.8
+        {0x00FFFFFF, 0xFFFFFF, 128, 253}, {0x00000000, 0xFFFFFF, 128, 127}, {0x00FFFFFF, 0x000000, 128, 126},
+        {0x12FFFFFF, 0x000000, 239, 15},  {0x00000000, 0xFFFFFF, 9, 8},     {0x00808080, 0xFFFFFF, 0, 127},
+        {0x00FFFFFF, 0xFFFFFF, 200, 253}, {0x00FFFFFF, 0xFFFFFF, 239, 253},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Blend888(c.dest, MulUn8Rgb(c.source, c.weight), c.weight), 0xFF000000u | c.channel * 0x010101u)
+    for (const Case& c : cases) {
+        const uint32_t s = ModulateRgb(c.source, c.weight, c.weight, c.weight);
+        EXPECT_EQ(Blend888(c.dest, s, c.weight), 0xFF000000u | c.channel * 0x010101u)
             << std::hex << c.dest << " " << c.source << " " << std::dec << c.weight;
-    for (uint32_t w = 0; w <= 255; ++w)
-        ASSERT_EQ(Blend888(0xFFFFFF, MulUn8Rgb(0xFFFFFF, w), w), 0xFFFFFFFFu) << w;
-}
-
-// x * y / 255 to the nearest for every pair of bytes, in each channel and in the vector lanes.
-TEST(SwtriPixelOps, MulUn8IsTheNearestOfEveryProduct)
-{
-    for (uint32_t x = 0; x <= 255; ++x) {
-        for (uint32_t y = 0; y <= 255; ++y) {
-            const uint32_t nearest = (2 * x * y + 255) / 510; // 255 is odd: never a tie
-            ASSERT_EQ(MulUn8Rgb(x << 16 | (255 - x) << 8 | x, y), nearest << 16 | ((2 * (255 - x) * y + 255) / 510) << 8 | nearest)
-                << x << " " << y;
-        }
-#if defined(__SSE2__)
-        alignas(16) uint16_t lanes[8];
-        for (uint32_t y = 0; y <= 255; y += 8) {
-            const __m128i ys = _mm_setr_epi16(short(y), short(y + 1), short(y + 2), short(y + 3), short(y + 4),
-                                              short(y + 5), short(y + 6), short(y + 7));
-            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), MulUn8Lanes(_mm_set1_epi16(short(x)), ys));
-            for (uint32_t k = 0; k < 8; ++k)
-                ASSERT_EQ(lanes[k], (2 * x * (y + k) + 255) / 510) << x << " " << y + k;
-        }
-#endif
     }
 }
+
+#if defined(__SSE2__)
+// The four-at-a-time blends give the scalar ones' bytes for every weight they take, over
+// colours and pixels whose channels differ (a channel carried into its neighbour shows).
+TEST(SwtriPixelOps, FourAtATimeBlendsMatchTheScalarOnes)
+{
+    std::mt19937 rng(106);
+    for (uint32_t A = 0; A <= 239; ++A) {
+        for (int round = 0; round < 64; ++round) {
+            alignas(16) uint32_t colour[4], d[4], rgb[4], argb[4];
+            for (int k = 0; k < 4; ++k) {
+                colour[k] = rng() & 0xFFFFFFu;
+                d[k] = rng();
+            }
+            if (round == 0) {
+                colour[0] = 0xFFFFFF, d[0] = 0xFFFFFFFF, colour[1] = 0, d[1] = 0;
+            }
+            const __m128i c4 = _mm_load_si128(reinterpret_cast<const __m128i*>(colour));
+            const __m128i d4 = _mm_load_si128(reinterpret_cast<const __m128i*>(d));
+            const __m128i opaque4 = _mm_or_si128(d4, _mm_set1_epi32(int(0xFF000000u)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(rgb), BlendOntoRgb4(c4, _mm_set1_epi32(int(A)), d4));
+            _mm_store_si128(reinterpret_cast<__m128i*>(argb),
+                            BlendOntoOpaqueArgb4(c4, _mm_set1_epi32(int(A)), opaque4));
+            for (int k = 0; k < 4; ++k) {
+                ASSERT_EQ(rgb[k], Blend888(d[k], Premultiply(colour[k], A), A))
+                    << std::hex << colour[k] << " over " << d[k] << std::dec << " at " << A;
+                if (A > 0) {
+                    ASSERT_EQ(argb[k], Blend8888(d[k] | 0xFF000000u, A, ModulateRgb(colour[k], A, A, A)))
+                        << std::hex << colour[k] << " over " << d[k] << std::dec << " at " << A;
+                }
+            }
+        }
+    }
+}
+#endif
 
 TEST(SwtriPixelOps, FixedPointSlopesRoundDown)
 {
@@ -232,29 +239,28 @@ TEST(SwtriStores, WorkedNumbersOfEachDestinationFormat)
         {"argb untextured alpha 8 untouched", Untextured(4, 0x08FFFFFF), 0x12345678, 0x12345678},
         {"argb blended texel alpha 8 untouched", Textured(24, 0x08FFFFFF), 0x12345678, 0x12345678},
         {"argb blended texel alpha 240 opaque", Textured(24, 0xF0123456), 0x00000000, 0xFF123456},
-        {"argb blended white alpha 128 over white", Textured(24, 0x80FFFFFF), 0xFFFFFFFF, 0xFFFFFFFF},
-        {"argb blended white alpha 128 over a pixel of alpha 254", Textured(24, 0x80FFFFFF), 0xFEFFFFFF, 0xFEFEFEFE},
+        {"argb blended white alpha 128 over white", Textured(24, 0x80FFFFFF), 0xFFFFFFFF, 0xFFFEFEFE},
+        {"argb blended white alpha 128 over nothing", Textured(24, 0x80FFFFFF), 0x00000000, 0x7FFEFEFE},
         {"argb texel alpha ignored by entry 16", Textured(16, 0x00123456), 0x00000000, 0xFF123456},
         {"argb tint alpha 241 opaque", Tinted(26, 0xFF808080, {241, 255, 255, 255}), 0, 0xFF7F7F7F},
         {"argb tint alpha 240 composites", Tinted(18, 0xFF000000, {240, 255, 255, 255}), 0xFF000000, 0xFF000000},
         {"argb tint alpha 0 over alpha 0 keeps the pixel", Tinted(18, 0xFFFFFFFF, {0, 255, 255, 255}), 0x00ABCDEF,
          0x00ABCDEF},
-        {"argb tint alpha 0 leaves an opaque pixel", Tinted(18, 0xFFFFFFFF, {0, 255, 255, 255}), 0xFF808080,
-         0xFF808080},
-        {"argb tint alpha 0 darkens a pixel not opaque", Tinted(18, 0xFFFFFFFF, {0, 255, 255, 255}), 0xFE404040,
-         0xFD3F3F3F},
+        {"argb tint alpha 0 darkens", Tinted(18, 0xFFFFFFFF, {0, 255, 255, 255}), 0xFF808080, 0xFE7F7F7F},
         {"argb bilinear white at a texel centre", Textured(25, 0xFFFFFFFF), 0, 0xFFFDFDFD},
         {"argb bilinear unblended white", Textured(17, 0xFFFFFFFF), 0, 0xFFFDFDFD},
         {"argb bilinear white between texels", Midway(Textured(25, 0xFFFFFFFF)), 0, 0xFFFBFBFB},
         // 32-bit RGB.
-        {"rgb blended alpha 9 white over black", Textured(56, 0x09FFFFFF), 0x00000000, 0xFF090909},
-        {"rgb blended alpha 128 white over white", Textured(56, 0x80FFFFFF), 0x00FFFFFF, 0xFFFFFFFF},
-        {"rgb blended alpha 200 white over white", Textured(56, 0xC8FFFFFF), 0x00FFFFFF, 0xFFFFFFFF},
-        {"rgb blended alpha 128 red over blue", Textured(56, 0x80FF0000), 0x000000FF, 0xFF80007F},
+        {"rgb blended alpha 9 white over black", Textured(56, 0x09FFFFFF), 0x00000000, 0xFF080808},
+        {"rgb blended alpha 128 white over white", Textured(56, 0x80FFFFFF), 0x00FFFFFF, 0xFFFDFDFD},
+        {"rgb blended alpha 128 white over black", Textured(56, 0x80FFFFFF), 0x00000000, 0xFF7F7F7F},
+        {"rgb blended alpha 128 black over white", Textured(56, 0x80000000), 0x00FFFFFF, 0xFF7E7E7E},
+        {"rgb blended alpha 239 black over white", Textured(56, 0xEF000000), 0x00FFFFFF, 0xFF0F0F0F},
+        {"rgb blended alpha 128 red over blue", Textured(56, 0x80FF0000), 0x000000FF, 0xFF7F007E},
         {"rgb opaque texel keeps colour", Textured(56, 0xF0FFFFFF), 0x00000000, 0xFFFFFFFF},
         {"rgb untouched keeps top byte", Textured(56, 0x08FFFFFF), 0x12345678, 0x12345678},
-        {"rgb tint alpha 20 on texel alpha 9 leaves the colour", Tinted(58, 0x09FFFFFF, {20, 255, 255, 255}),
-         0x00808080, 0xFF808080},
+        {"rgb tint alpha 20 on texel alpha 9 darkens", Tinted(58, 0x09FFFFFF, {20, 255, 255, 255}), 0x00808080,
+         0xFF7F7F7F},
         {"rgb tint alpha only scales colour", Tinted(50, 0xFFFF8000, {254, 255, 255, 255}), 0, 0xFFFE7F00},
         {"rgb bilinear tint takes one more step", Tinted(51, 0xFFCA0000, {255, 255, 255, 0}), 0, 0xFFC60000},
         {"rgb point tint", Tinted(50, 0xFFC80000, {255, 255, 255, 0}), 0, 0xFFC70000},
@@ -299,11 +305,10 @@ TEST(SwtriStores, UntexturedAlphaThresholds)
         uint32_t expected;
     } cases[] = {
         {4, 0x80000, 0xFF000000, 0xFF000000},      // 8.0: untouched
-        {4, 0x80001, 0xFF000000, 0xFF080808},      // just above: composite with A = 8
-        {4, 0x80001, 0xFE000000, 0xFE070707},      // over a pixel not opaque: floor(255 * 8 / 256)
-        {4, 0xF00000, 0xFF000000, 0xFFF0F0F0},     // 240.0: composite with A = 240
+        {4, 0x80001, 0xFF000000, 0xFF070707},      // just above: composite with A = 8
+        {4, 0xF00000, 0xFF000000, 0xFFEFEFEF},     // 240.0: composite with A = 240
         {4, 0xF00001, 0x00000000, 0xFFFFFFFF},     // just above: opaque
-        {36, 0xF00000, 0x00000000, 0xFFF0F0F0},    // 24-bit: A = 240 blends
+        {36, 0xF00000, 0x00000000, 0xFFEFEFEF},    // 24-bit: A = 240 blends
         {100, 0xF00000, 0x7FFF, (29u << 10) | (29u << 5) | 29u}, // ik = 1: destination drops out
         {100, 0x80001, 0x0000, 0x0000},
         {100, 0x80000, 0x1234, 0x1234},

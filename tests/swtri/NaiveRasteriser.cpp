@@ -114,35 +114,18 @@ uint16_t B555(uint16_t d, uint32_t s, uint32_t w)
     return uint16_t(((r << 10) | (g << 5) | b) + s);
 }
 
-// x * y / 255 to the nearest integer (never a tie: 255 is odd).
-uint32_t Un8(uint32_t x, uint32_t y)
-{
-    return (2 * x * y + 255) / 510;
-}
-
-uint32_t Un8Rgb(uint32_t c, uint32_t y)
-{
-    return (Un8(Channel(c, 16), y) << 16) | (Un8(Channel(c, 8), y) << 8) | Un8(Channel(c, 0), y);
-}
-
-// Over an opaque pixel: the source term s plus each channel of d times (255 - A) / 255.
 uint32_t B888(uint32_t d, uint32_t s, uint32_t A)
 {
     uint32_t sum = 0;
     for (int shift : {16, 8, 0})
-        sum += (Channel(s, shift) + Un8(Channel(d, shift), 255 - A)) << shift;
+        sum += (Channel(s, shift) + ((Channel(d, shift) * (255 - A)) >> 8)) << shift;
     return 0xFF000000u | (sum & 0xFFFFFF);
 }
 
-// sr, sg, sb: the source terms over a pixel that is not opaque; sOpaque: over an opaque one.
-void B8888(uint32_t* p, uint32_t A, uint32_t sr, uint32_t sg, uint32_t sb, uint32_t sOpaque)
+void B8888(uint32_t* p, uint32_t A, uint32_t sr, uint32_t sg, uint32_t sb)
 {
     uint32_t d = *p;
     uint32_t da = d >> 24;
-    if (da == 255) {
-        *p = B888(d, sOpaque, A);
-        return;
-    }
     uint32_t n = 256 - (((256 - da) * (256 - A)) >> 8);
     if (n == 0)
         return; // no defined divisor: the pixel stays
@@ -203,14 +186,14 @@ void PlotUntextured(Pixel px, uint32_t a, uint32_t r, uint32_t g, uint32_t b)
         uint32_t sr = ((r * A) >> 24) & 0xFF;
         uint32_t sg = (((g >> 8) * A) >> 16) & 0xFF;
         uint32_t sb = (((b >> 16) * A) >> 8) & 0xFF;
-        uint32_t s = (Channel(r, 16) << 16) | (Channel(g, 16) << 8) | Channel(b, 16);
-        B8888(static_cast<uint32_t*>(px.address), A, sr, sg, sb, Un8Rgb(s, A));
+        B8888(static_cast<uint32_t*>(px.address), A, sr, sg, sb);
         break;
     }
     case 1: {
-        uint32_t s = (Channel(r, 16) << 16) | (Channel(g, 16) << 8) | Channel(b, 16);
+        uint32_t s = (((Channel(r, 16) * A) >> 8) << 16) | (((Channel(g, 16) * A) >> 8) << 8) |
+                     ((Channel(b, 16) * A) >> 8);
         auto* p = static_cast<uint32_t*>(px.address);
-        *p = B888(*p, Un8Rgb(s, A), A);
+        *p = B888(*p, s, A);
         break;
     }
     case 2: {
@@ -263,16 +246,14 @@ void PlotTextured(Pixel px, const Flags& f, const Fw::FillerTexture& tex, const 
         StoreOpaque(px, C);
         return;
     }
-    // The filtered colour is weighted by the texels' alphas already.
     uint32_t src = f.bilinear ? C : Scale3(C, A, A, A);
-    uint32_t over = f.bilinear ? C : Un8Rgb(C, A);
     switch (px.block) {
     case 0:
-        B8888(static_cast<uint32_t*>(px.address), A, Channel(src, 16), Channel(src, 8), Channel(src, 0), over);
+        B8888(static_cast<uint32_t*>(px.address), A, Channel(src, 16), Channel(src, 8), Channel(src, 0));
         break;
     case 1: {
         auto* p = static_cast<uint32_t*>(px.address);
-        *p = B888(*p, over, A);
+        *p = B888(*p, src, A);
         break;
     }
     case 2: {
