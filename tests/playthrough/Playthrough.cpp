@@ -14,7 +14,9 @@
 #include "harness/MouseMoves.h"
 #include "localisation/LocTable.h"
 #include "localisation/LocTools.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "platform/FileRead.h"
 #include "scenes/Scenes.h"
 #include "scenes/common/ChapterScene.h"
 #include "platform/Log.h"
@@ -32,6 +34,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -249,8 +252,8 @@ public:
         // What the script waits for came: the wait ends before a restart can take it away.
         if (!m_untilProp.widget.empty() && m_pendingUntil >= 0.0 && UntilPropReached())
             EndUntilProp();
-        if (!m_options.keepSavesFolder.empty())
-            KeepSaveAtSceneChange(app);
+        if (!m_options.keepSavesFolder.empty() && (KeepSaveAtSceneChange(app), m_done))
+            return true;
         NoteSceneRest(app);
         if (CheckAfterRestart(app))
             return true;
@@ -2025,8 +2028,15 @@ private:
                       app.Menu()->m_login.IsBonusChapter() ? "_ce" : "");
         std::error_code ec;
         std::filesystem::create_directories(m_options.keepSavesFolder, ec);
-        std::filesystem::copy_file(path, std::filesystem::path(m_options.keepSavesFolder) / name,
-                                   std::filesystem::copy_options::overwrite_existing, ec);
+        // A save that cannot be kept ends the run: the run's point is the saves it keeps.
+        const std::filesystem::path kept = std::filesystem::path(m_options.keepSavesFolder) / name;
+        std::string bytes;
+        if (platform::ReadRegularFile(path, bytes, uint64_t(1) << 30) != platform::FileReadResult::Ok) {
+            Fail("cannot read the save " + path + " to keep it");
+        } else if (!platform::WriteFileAtomically(kept, bytes)) {
+            const int error = errno;
+            Fail("cannot keep the save " + kept.string() + ": " + platform::LastWriteError(error));
+        }
     }
 
     // Result::scenesEntered and scenesAtRest: at rest as a restart wants it, while the script
