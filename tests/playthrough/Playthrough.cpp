@@ -1480,8 +1480,8 @@ private:
             // The work is elsewhere: the map to a place that has some, once from here; else
             // another way out (neither counts as a try of the hint).
             hxWidget* map = m ? m->FindWidgetIfAny("GAMEMENU_R_MAP_button") : nullptr;
-            if (a.mapTriedAt != a.hintPrint && map && CentreIfClickable(app, map, bx, by, why)) {
-                a.mapTriedAt = a.hintPrint;
+            if (a.mapTriedAt != a.hintStanding && map && CentreIfClickable(app, map, bx, by, why)) {
+                a.mapTriedAt = a.hintStanding;
                 notTried();
                 result.log.push_back(FormatTime(GetGameTime()) + " (nothing to do here: the map)");
                 Insert({"click GAMEMENU_R_MAP_button", "wait 0.8", "map-to-work", "wait 2", again});
@@ -2186,7 +2186,7 @@ private:
         double budgetLeft = 0.0;         // game seconds of the budget left at the last restart
         std::map<std::string, int> cuts; // a timed restart's cut of a round: how often met (state and lines left)
         int stepAt = 0;                  // frames from the last restart to the round's last step
-        std::string mapTriedAt;          // the state where the map was last opened for a place with work
+        std::string mapTriedAt;          // the standing where the map was last opened for a place with work
     };
     Auto m_auto;
     struct Detour {

@@ -122,13 +122,19 @@ link_kept() { # KIND PATH: a link to nothing is as it was; a linked file too
     esac
 }
 link_why() { case $1 in nolink) echo "it is a link to nothing" ;; *) why "$1" ;; esac; }
+runs() { # COMMAND...: a run that takes the place over, whatever it says on the way
+    rows=$((rows + 1))
+    code=0
+    "$@" >"$S/.out" 2>"$S/.err" || code=$?
+    [ $code -eq 0 ] || { failed=$((failed + 1)); echo "FAIL $*: exit $code"; sed 's/^/  stderr: /' "$S/.err" | head -n 5; }
+}
 for kind in nolink filelink; do
     w=$(link_why $kind)
     link_target $kind "$S2/home/registry.dat"
     if [ $kind = nolink ]; then
         check 0 err+ "The settings file $S2/home/registry.dat is not read: $w" env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
     else
-        check 0 err+ "" env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
+        runs env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
     fi
     link_kept $kind "$S2/home/registry.dat"
 done
@@ -136,7 +142,7 @@ for kind in nolink filelink fifo device folder devlink; do
     w=$(link_why $kind)
     link_target $kind "$sndlist"
     if [ $kind = filelink ]; then
-        check 0 err+ "" env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
+        runs env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
     else
         check 0 err+ "Sound header cache $sndlist is not used: $w" env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
     fi
@@ -147,7 +153,7 @@ for kind in nolink filelink fifo devlink; do
     w=$(link_why $kind)
     link_target $kind "$lock"
     if [ $kind = filelink ]; then
-        check 0 err+ "" env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
+        runs env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
     else
         check 0 err+ "The single-instance lock $lock is not used: $w" env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
     fi
