@@ -2391,10 +2391,10 @@ private:
         // an entry may start a cut-scene (the corridor's second plays on the entry after
         // the first): the player watches it before going on, and so does the script. A
         // restart at a change of scene was that entry; the script goes on at once.
-        // But where the script's next click is meant for what the entry put up (a cut-scene's
-        // skip) and reaches it, the script clicks it as the player would.
-        if (!r.atSceneChange && !SceneAtRest(app, false) && !WaitsForThePlayer(app) && !NextClickReachable(app) &&
-            clockNow - r.settledAtClock < kRestartLimitSeconds)
+        // But where the script's next click is the skip of the cut-scene the entry put up and
+        // reaches it, the script clicks it as the player would.
+        if (!r.atSceneChange && !SceneAtRest(app, false) && !WaitsForThePlayer(app) &&
+            !NextClickIsAReachableSkip(app) && clockNow - r.settledAtClock < kRestartLimitSeconds)
             return true;
         // The script's limits and waits go on where they stopped.
         const double shift = clockNow - r.savedAtClock;
@@ -2438,15 +2438,18 @@ private:
         return false;
     }
 
-    // Whether the script's next line but waits clicks a widget that a click reaches now.
-    bool NextClickReachable(PlayApp& app)
+    // Whether the script's next line but waits clicks a skip button ("Trailer_29_2_skip") that
+    // a click reaches now.
+    bool NextClickIsAReachableSkip(PlayApp& app)
     {
         for (size_t i = m_pc; i < m_commands.size() && i < m_pc + 4; ++i) {
             const Command& c = m_commands[i];
             if (c.words[0] == "wait")
                 continue;
+            const bool skip = c.words[0] == "click" && c.words.size() == 2 && c.words[1].size() > 4 &&
+                              c.words[1].compare(c.words[1].size() - 4, 4, "skip") == 0;
             hxManager* m = hxManager::Get();
-            hxWidget* w = c.words[0] == "click" && c.words.size() == 2 && m ? m->FindWidgetIfAny(c.words[1]) : nullptr;
+            hxWidget* w = skip && m ? m->FindWidgetIfAny(c.words[1]) : nullptr;
             float x = 0, y = 0;
             std::string why;
             return w && CentreIfClickable(app, w, x, y, why);
