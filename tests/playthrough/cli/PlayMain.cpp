@@ -125,6 +125,8 @@ bool ListUserFiles(const fs::path& root, MadeList& out, std::string& why)
         for (fs::recursive_directory_iterator it(top, ec), end; !ec && it != end; it.increment(ec)) {
             struct stat info {};
             if (::lstat(it->path().c_str(), &info) != 0) {
+                if (errno == ENOENT)
+                    continue; // gone since it was listed (a temporary file renamed over its target)
                 why = it->path().string() + " cannot be looked at: " + std::strerror(errno);
                 return false;
             }
@@ -198,7 +200,7 @@ bool FreshUserFolders(const fs::path& root, MadeList& made, std::string& why)
 {
     MadeList now;
     if (const std::string other = ForeignUserFile(root, made, now, why); !other.empty()) {
-        why = "--user " + root.string() + " holds " + other +
+        why = "the user folder " + root.string() + " holds " + other +
               ", which gv_play did not make: it deletes nothing it did not make (move it, or give a new or empty folder)";
         return false;
     }
@@ -271,9 +273,16 @@ void TidyUp()
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     } else if (gTidy.made) {
+        // The game runs on while this is noted: again until a listing after the note is the
+        // one noted, so that what it wrote meanwhile counts as its own too.
         std::string why;
-        if (ListUserFiles(gTidy.root, *gTidy.made, why))
-            WriteMark(gTidy.root, *gTidy.made);
+        MadeList after;
+        for (int i = 0; i < 20; ++i) {
+            if (!ListUserFiles(gTidy.root, *gTidy.made, why))
+                continue; // a folder went while it was read
+            if (!WriteMark(gTidy.root, *gTidy.made) || (ListUserFiles(gTidy.root, after, why) && after == *gTidy.made))
+                break;
+        }
     }
     gTidy.root.clear();
 }
@@ -705,9 +714,10 @@ int main(int argc, char** argv)
             break;
         }
         const playthrough::Result r = playthrough::RunScript(data, job.text, job.name, job.options);
-        if (!ownUser) {
+        {
+            // What the script made is the harness's: the next script's fresh folders delete it.
             std::lock_guard<std::mutex> hold(gTidy.lock);
-            if (!ListUserFiles(userRoot, made, why) || !WriteMark(userRoot, made))
+            if (!ListUserFiles(userRoot, made, why) || (!ownUser && !WriteMark(userRoot, made)))
                 std::printf("gv_play: what the run made in %s cannot be noted (%s): a later run refuses the folder\n",
                             userRoot.c_str(), why.empty() ? platform::LastWriteError(errno).c_str() : why.c_str());
         }

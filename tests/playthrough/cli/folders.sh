@@ -50,9 +50,12 @@ grep -qF -- '--user "u": the folder the command ran in cannot be named' err.txt 
 
 # A new relative --user folder is made where the command runs and kept; a second run takes it
 # again (it holds only what the harness made), a file of the user's put there refuses the next.
-"$play" --data "$data" --user u "$script" >out.txt 2>&1 || { fail "the run with a new --user folder failed"; cat out.txt; }
+"$play" --data "$data" --user u "$script" "$script" >out.txt 2>&1 || { fail "the run with a new --user folder failed"; cat out.txt; }
 [ -f u/gv_play-user ] && [ -d u/userdata ] || fail "the --user folder is not where the command ran"
 "$play" --data "$data" --user u "$script" >out.txt 2>&1 || { fail "the second run in the harness's --user folder failed"; cat out.txt; }
+# Each script of a run starts afresh from what the one before made, in its own temporary
+# folder too.
+"$play" --data "$data" "$script" "$script" >out.txt 2>&1 || { fail "two scripts in one run failed"; cat out.txt; }
 # A file of someone else's below the harness's folders, or one of the harness's changed since,
 # refuses the folder by name and is kept; without it the folder is taken again.
 echo "mine" >u/userdata/mine.txt
