@@ -82,7 +82,8 @@ void SetProcessCommandLine(const std::string& text);
 
 // Adds a line (the text, the clock time and the tick count) to "ScrError.txt" in `folder`
 // (made when missing), the screen saver's place for what would be a message box; the first
-// line of a run starts the file afresh. Nothing is written over what is not a file.
+// line of a run starts the file afresh. Nothing is written over what is not a file, and a
+// link there is replaced, never written through.
 void AppendScreenSaverError(const std::string& folder, const std::string& text);
 
 class AppBase : public ButtonListener, public DialogListener {

@@ -15,6 +15,7 @@
 #include "platform/ddraw/DirectDraw.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
+#include "platform/FileRead.h"
 #include "platform/Log.h"
 #include "platform/window/DisplayBridge.h"
 #include "platform/window/WindowSystem.h"
@@ -26,6 +27,8 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace Fw {
 
@@ -480,21 +483,29 @@ void AppendScreenSaverError(const std::string& folder, const std::string& text)
     if (!path.empty() && path.back() != '/')
         path += '/';
     path += "ScrError.txt";
-    // A FIFO there would stop the screen saver for good.
+    // A FIFO there would stop the screen saver for good, and a link would be written through.
     if (const std::string why = platform::DescribeWriteTarget(path); !why.empty()) {
         LogWarning(path + " is not written: " + why + "\n");
         return;
     }
-    std::FILE* f = std::fopen(path.c_str(), first ? "w" : "a+");
-    if (!f)
-        return;
+    // The lines so far are kept only from a file of this name's own, never read through a link;
+    // the whole goes back through the atomic writer, which replaces a link instead of writing
+    // into the file it names.
+    std::string lines;
+    struct stat st = {};
+    if (!first && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        constexpr uint64_t kMaxLogBytes = 16u << 20;
+        if (platform::ReadRegularFile(path, lines, kMaxLogBytes) != platform::FileReadResult::Ok)
+            lines.clear();
+    }
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char clock[16];
     std::strftime(clock, sizeof(clock), "%H:%M:%S", &local);
-    std::fprintf(f, "%s %s %u\n", text.c_str(), clock, unsigned(platform::GetTickCount()));
-    std::fclose(f);
+    lines += text + " " + clock + " " + std::to_string(unsigned(platform::GetTickCount())) + "\n";
+    if (!platform::WriteFileAtomically(path, lines))
+        LogWarning(path + " is not written: " + platform::LastWriteError(errno) + "\n");
 }
 
 } // namespace Fw

@@ -109,9 +109,15 @@ std::string OptionVersion(const TOptionTable& table)
     return version.empty() ? table.program : table.program + " " + version;
 }
 
+std::string UsageErrorLine(const std::string& program, const std::string& why)
+{
+    return program + ": " + why + " (see --help)\n";
+}
+
 TOptionReply UsageError(const TOptionTable& table, const std::string& why)
 {
-    return {2, std::string(), table.program + ": " + why + "\n" + OptionUsage(table)};
+    // One line: the whole usage after it would scroll the reason off a terminal.
+    return {2, std::string(), UsageErrorLine(table.program, why)};
 }
 
 TOptionReply OptionReply(const TOptionTable& table, const TParsedArgs& parsed)

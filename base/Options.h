@@ -1,8 +1,8 @@
 #pragma once
 // The command-line options of the programs (the game, loctool, contentkit, gv_play), read
 // one way: "--name value" or "--name=value", "-h" and "--help" print the usage on stdout and
-// end with 0, "--version" prints the version, an unknown "--" name prints the usage on stderr
-// and ends with 2; "--" ends the options, every argument after it is an operand. Every other argument is an operand the program reads itself (the game's
+// end with 0, "--version" prints the version, an unknown "--" name prints one line on
+// stderr (the reason, and "see --help") and ends with 2; "--" ends the options, every argument after it is an operand. Every other argument is an operand the program reads itself (the game's
 // one-dash switches, a tool's switches, file names).
 #include <functional>
 #include <string>
@@ -52,8 +52,9 @@ struct TOptionReply {
 };
 // The reply to help, version or a usage error; code -1 and no text when the program runs.
 TOptionReply OptionReply(const TOptionTable& table, const TParsedArgs& parsed);
-// A usage error the program finds itself (a wrong operand): the reason and the usage on
-// stderr, code 2.
+// "<program>: <why> (see --help)" and its line end: what a usage error prints.
+std::string UsageErrorLine(const std::string& program, const std::string& why);
+// A usage error the program finds itself (a wrong operand): its one line on stderr, code 2.
 TOptionReply UsageError(const TOptionTable& table, const std::string& why);
 // Writes the reply's texts to stdout and stderr and gives its code.
 int PrintReply(const TOptionReply& reply);

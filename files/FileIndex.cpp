@@ -1,6 +1,7 @@
 #include "files/FileIndex.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -237,7 +238,9 @@ void WriteFileAtomically(const fs::path& path, const std::vector<uint8_t>& bytes
     old += ".tmp";
     if (fs::is_regular_file(fs::symlink_status(old, ec)) || fs::is_symlink(fs::symlink_status(old, ec)))
         fs::remove(old, ec);
-    platform::WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!platform::WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+        platform::LogWarning("Sound header cache " + path.string() + " is not written: " +
+                             platform::LastWriteError(errno) + "\n");
 }
 
 void FreeLocked(State& s)
@@ -463,7 +466,13 @@ void BuildFileIndex(const std::string& folder)
     s.entries.resize(out);
 
     const fs::path cachePath = SndListCachePath(s.baseFolder);
-    std::vector<SndListRecord> cache = LoadSndListCache(cachePath);
+    // A FIFO, a device, a folder or a link to nothing under the cache's name is someone
+    // else's: the headers are read from the sounds and the cache is neither read nor written.
+    const std::string refusal = platform::DescribeWriteTarget(cachePath);
+    if (!refusal.empty())
+        platform::LogWarning("Sound header cache " + cachePath.string() + " is not used: " + refusal +
+                             "; the headers are read from the sound files\n");
+    std::vector<SndListRecord> cache = refusal.empty() ? LoadSndListCache(cachePath) : std::vector<SndListRecord>();
     size_t searchable = cache.size();
     bool cacheChanged = false;
     for (FileIndexEntry& e : s.entries) {
@@ -494,7 +503,7 @@ void BuildFileIndex(const std::string& folder)
         cacheChanged = true;
     }
 
-    if (cacheChanged) {
+    if (cacheChanged && refusal.empty()) {
         std::stable_sort(cache.begin(), cache.end(),
                          [](const SndListRecord& a, const SndListRecord& b) { return a.name < b.name; });
         std::error_code ec;

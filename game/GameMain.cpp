@@ -417,7 +417,7 @@ int GameMain(int argc, char** argv, void (*installScenes)())
         std::printf("%s\n", ProgramVersion().c_str());
         return 0;
     case TProgramOptions::Action::UsageError:
-        std::fprintf(stderr, "gravenmoor: %s\n%s", options.error.c_str(), ProgramUsage().c_str());
+        std::fputs(Fw::UsageErrorLine("gravenmoor", options.error).c_str(), stderr);
         return 2;
     case TProgramOptions::Action::Run:
         break;

@@ -134,11 +134,13 @@ void Load(Store& s)
     constexpr uint64_t kMaxStoreBytes = 16u << 20;
     std::string text;
     const FileReadResult read = ReadRegularFile(StoreFile(), text, kMaxStoreBytes);
-    if (read == FileReadResult::Missing)
+    // A link to nothing reads as missing, but no save can replace it: said now, not lost
+    // silently at every save.
+    if (read == FileReadResult::Missing && DescribeWriteTarget(StoreFile()).empty())
         return;
     // A FIFO, a device or a folder in its place is not ours: neither read (a FIFO would wait
     // for ever) nor set aside; the settings start from defaults and are not stored.
-    if (read == FileReadResult::NotRegular) {
+    if (read == FileReadResult::NotRegular || read == FileReadResult::Missing) {
         LogWarning("The settings file " + StoreFile().string() + " is not read: " + DescribeWriteTarget(StoreFile()) +
                    "; settings start from defaults and are not saved.\n");
         return;

@@ -1,12 +1,15 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Folders.h"
+#include "platform/Log.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -45,7 +48,22 @@ SingleInstance::SingleInstance(const std::string& name)
 
     // A lock taken with open file description semantics is released when the process ends
     // for any reason, and conflicts between two guards of one process as well.
-    m_lockFd = open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // The lock is a file of the guard's own, checked as the atomic writer checks its target: a
+    // FIFO, a device, a folder or a link to nothing under its name is left as it is and the
+    // game runs without the guard, as without a runtime folder; a link to a regular file is
+    // replaced by a file, never opened through (the file it names stays as it was).
+    if (const std::string why = DescribeWriteTarget(m_lockPath); !why.empty()) {
+        LogWarning("The single-instance lock " + m_lockPath + " is not used: " + why +
+                   "; the game runs without the guard against a second instance\n");
+        return;
+    }
+    struct stat link = {};
+    if (lstat(m_lockPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && !WriteFileAtomically(m_lockPath, {}, 0600)) {
+        LogWarning("The single-instance lock " + m_lockPath + " is not used: it is a link that cannot be replaced (" +
+                   LastWriteError(errno) + "); the game runs without the guard against a second instance\n");
+        return;
+    }
+    m_lockFd = open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (m_lockFd < 0)
         return; // no runtime folder: run without a guard rather than refuse to start
     struct flock fl = {};

@@ -103,7 +103,8 @@ TEST(Options, RepliesGoToTheRightStreamWithTheRightCode)
     const Fw::TOptionReply e = Fw::UsageError(t, "no FILE");
     EXPECT_EQ(e.code, 2);
     EXPECT_EQ(e.out, "");
-    EXPECT_EQ(e.err, "prog: no FILE\n" + h.out);
+    // One line: the reason stays on a terminal's screen, the usage is a --help away.
+    EXPECT_EQ(e.err, "prog: no FILE (see --help)\n");
     EXPECT_EQ(Fw::OptionReply(t, Fw::TParsedArgs{}).code, -1);
 }
 

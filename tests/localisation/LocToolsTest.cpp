@@ -219,7 +219,7 @@ int RunLocTool(std::vector<std::string> args, std::string* out = nullptr, std::s
 
 } // namespace
 
-TEST_F(LocToolsTest, LoctoolGivesItsUsageAndExitTwoForAnUnknownArgument)
+TEST_F(LocToolsTest, LoctoolNamesAWrongArgumentInOneLineAndExitsTwo)
 {
     const std::string data = m_dir.Path().string();
     const std::vector<std::vector<std::string>> calls = {
@@ -228,7 +228,10 @@ TEST_F(LocToolsTest, LoctoolGivesItsUsageAndExitTwoForAnUnknownArgument)
     for (const auto& call : calls) {
         std::string out, err;
         EXPECT_EQ(RunLocTool(call, &out, &err), 2) << (call.empty() ? "(none)" : call.front());
-        EXPECT_NE(err.find("Usage: loctool"), std::string::npos) << err;
+        EXPECT_EQ(err.find("Usage: loctool"), std::string::npos) << err;
+        EXPECT_TRUE(err.rfind("loctool: ", 0) == 0 && err.find('\n') == err.size() - 1 &&
+                    err.find(" (see --help)\n") != std::string::npos)
+            << err;
         EXPECT_EQ(out, "");
     }
     EXPECT_FALSE(fs::exists(m_dir / "loc.xml"));

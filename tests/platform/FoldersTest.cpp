@@ -117,3 +117,40 @@ TEST(Folders, APlantedLinkIsNotTakenAsThePrivateFolder)
     EXPECT_NE(fs::weakly_canonical(runtime), fs::weakly_canonical(other.Path()));
     EXPECT_FALSE(runtime.string().rfind(tmp.Path().string(), 0) == 0) << runtime;
 }
+
+// The lock is a file of the guard's own: a link to a regular file under its name is replaced
+// (the file it names stays as it was) and the guard still holds; a link to nothing or a FIFO
+// is left as it is and the guard runs without a lock, making nothing where the link points.
+TEST(Folders, TheLockReplacesALinkToAFileAndLeavesALinkToNothingOrAFifo)
+{
+    gvtest::TempDir tmp;
+    ScopedEnv env;
+    env.Set("GV_RUNTIME_DIR", tmp.Path().c_str());
+    const fs::path lock = tmp.Path() / "LinkTestMutex.lock";
+    const fs::path someones = tmp.Path() / "someones.txt";
+    const fs::path nowhere = tmp.Path() / "nowhere";
+    enum Kind { ToFile, ToNothing, Fifo };
+    for (Kind kind : {ToFile, ToNothing, Fifo}) {
+        SCOPED_TRACE(int(kind));
+        fs::remove(lock);
+        gvtest::WriteFile(someones, "someone's own");
+        if (kind == ToFile)
+            fs::create_symlink(someones, lock);
+        else if (kind == ToNothing)
+            fs::create_symlink(nowhere, lock);
+        else
+            ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+        {
+            SingleInstance first("LinkTestMutex");
+            SingleInstance second("LinkTestMutex");
+            EXPECT_FALSE(first.AlreadyExisted());
+            EXPECT_EQ(second.AlreadyExisted(), kind == ToFile);
+        }
+        EXPECT_EQ(gvtest::ReadFile(someones), "someone's own");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
+        const fs::file_status st = fs::symlink_status(lock);
+        EXPECT_EQ(fs::is_regular_file(st), kind == ToFile);
+        EXPECT_EQ(fs::is_symlink(st), kind == ToNothing);
+        EXPECT_EQ(fs::is_fifo(st), kind == Fifo);
+    }
+}

@@ -14,7 +14,9 @@
 #include "harness/MouseMoves.h"
 #include "localisation/LocTable.h"
 #include "localisation/LocTools.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "platform/FileRead.h"
 #include "scenes/Scenes.h"
 #include "scenes/common/ChapterScene.h"
 #include "platform/Log.h"
@@ -32,6 +34,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -50,6 +53,9 @@ namespace playthrough {
 namespace {
 
 constexpr double kScriptLimitSeconds = 900.0; // a script that never ends fails here
+// The times a timed restart cuts the autoplayer's round at the same place before the round is
+// said never to finish: the first cut may be bad luck, a repeat of the same game state is not.
+constexpr int kSameCutsForNever = 3;
 // Updates between drawn frames. A drawn frame (the scene, its stretch to the screen and the
 // present) costs as much as some thirty updates under ASan and made half a plain run's time
 // at one every 15; a frame every second of game time (every four under ASan) still draws
@@ -248,8 +254,8 @@ public:
         // What the script waits for came: the wait ends before a restart can take it away.
         if (!m_untilProp.widget.empty() && m_pendingUntil >= 0.0 && UntilPropReached())
             EndUntilProp();
-        if (!m_options.keepSavesFolder.empty())
-            KeepSaveAtSceneChange(app);
+        if (!m_options.keepSavesFolder.empty() && (KeepSaveAtSceneChange(app), m_done))
+            return true;
         NoteSceneRest(app);
         if (CheckAfterRestart(app))
             return true;
@@ -1330,6 +1336,7 @@ private:
     bool AutoRound(PlayApp& app)
     {
         Auto& a = m_auto;
+        a.stepAt = m_reload.framesSince;
         if (GoalReached(app)) {
             a.active = false;
             result.log.push_back(FormatTime(GetGameTime()) + " (goal " + a.goal + " reached after " +
@@ -1452,16 +1459,41 @@ private:
             return true;
         }
         if (nothing) {
-            // Nothing here: the player leaves by the scene's way back, where it has one.
+            // Nothing here: the player leaves by the scene's way back, where it has one, else by
+            // another way out of it (the well's way on), else by the map.
+            if (seenNow > 1)
+                return AutoFail(app, "the autoplayer loops in " + SceneName(app) + ": " + hint + "; " + PendingWork(app));
             hxManager* m = hxManager::Get();
             hxWidget* back = m ? m->FindWidgetIfAny("Target_Back") : nullptr;
             float bx = 0, by = 0;
             std::string why;
-            if (seenNow > 1 || !back || !CentreIfClickable(app, back, bx, by, why))
-                return AutoFail(app, std::string(seenNow > 1 ? "the autoplayer loops" : "the hint has no target") + " in " +
-                                         SceneName(app) + ": " + hint + "; " + PendingWork(app));
-            Insert({"click Target_Back", "wait 1.2", again});
-            return true;
+            if (back && CentreIfClickable(app, back, bx, by, why)) {
+                Insert({"click Target_Back", "wait 1.2", again});
+                return true;
+            }
+            // Work that this scene or one behind its ways holds is the hint's to point at.
+            std::vector<int> probe;
+            TChapterScene* here = CurrentScene(app);
+            if (!here || here->HasPendingActions(probe))
+                return AutoFail(app, "the hint has no target in " + SceneName(app) + ": " + hint + "; " + PendingWork(app));
+            // The work is elsewhere: the map to a place that has some, once from here; else
+            // another way out (neither counts as a try of the hint).
+            hxWidget* map = m ? m->FindWidgetIfAny("GAMEMENU_R_MAP_button") : nullptr;
+            if (a.mapTriedAt != a.hintStanding && map && CentreIfClickable(app, map, bx, by, why)) {
+                a.mapTriedAt = a.hintStanding;
+                notTried();
+                result.log.push_back(FormatTime(GetGameTime()) + " (nothing to do here: the map)");
+                Insert({"click GAMEMENU_R_MAP_button", "wait 0.8", "map-to-work", "wait 2", again});
+                return true;
+            }
+            if (const std::string way = WayOut(app, bx, by); !way.empty()) {
+                result.log.push_back(FormatTime(GetGameTime()) + " (nothing to do here, no way back: the way " + way + ")");
+                Insert({"click-at " + std::to_string(int(bx)) + " " + std::to_string(int(by)), "wait 1.2", again});
+                return true;
+            }
+            return AutoFail(app, "the hint has no target in " + SceneName(app) + ": " + hint +
+                                     ", and the scene has no way out (no way back, no way on, no place on the map); " +
+                                     PendingWork(app));
         }
         // A hint without a target while a thing hangs at the cursor (a save keeps a scene's thing
         // there, so a restart can bring it back so): the thing goes back first.
@@ -1582,18 +1614,38 @@ private:
     // counted of the game before (hints without a target, states met again) starts anew: the
     // restarted game is a new one, where a player meets the same states again. The zoom open
     // at the restart is remembered, to open again where the save did not keep it open.
-    void AutoAtRestart(PlayApp& app)
+    //
+    // A timed restart that cuts a round short where it cut it before (the same scene record,
+    // bar and lines left) will cut it there for ever: the restart brings back the same game, and
+    // what is left of the interval after the restart's settling is too short for the round.
+    // That is said at once, naming the round, instead of after the budget. True when so.
+    bool AutoAtRestart(PlayApp& app)
     {
         m_input.clear();
         Auto& a = m_auto;
         if (!a.active)
-            return;
+            return false;
         size_t end = m_pc;
         while (end < m_commands.size() && m_commands[end].words[0] != "finish")
             ++end;
         for (size_t i = m_pc; i < end; ++i)
             if (m_commands[i].words[0] == "try-item" && !a.lastTryKey.empty())
                 a.tried[a.lastTryKey].erase(m_commands[i].words[1]);
+        if (end > m_pc && end < m_commands.size() && !m_forceRestart && !m_reload.sceneChanged) {
+            std::string left;
+            for (size_t i = m_pc; i < end; ++i)
+                left += (left.empty() ? "" : "; ") + m_commands[i].rest(0);
+            const int cuts = ++a.cuts[Fingerprint(app) + "|" + left];
+            if (cuts >= kSameCutsForNever) {
+                const int every = m_options.reloadEveryFrames;
+                return AutoFail(app, "the autoplayer's round in " + SceneName(app) +
+                                         " never finishes between restarts every " + std::to_string(every) +
+                                         " frames: the restart cuts it at the same place each time (" +
+                                         std::to_string(cuts) + " times: its last step begins " +
+                                         std::to_string(a.stepAt) + " frames after the restart, and its lines \"" +
+                                         left + "\" are left when the next comes); last hint: " + a.lastHint);
+            }
+        }
         if (end > m_pc && end < m_commands.size()) {
             // The round cut short is not a try: the turns between clicks and things take it again.
             for (const std::string& key : a.roundKeys)
@@ -1615,6 +1667,26 @@ private:
         a.reopenState = app.State();
         // The restarted game's time starts again: the budget goes on with what was left of it.
         a.budgetLeft = a.until - GetGameTime();
+        return false;
+    }
+
+    // A way out of the scene but its way back: a hot spot the scene gives a way's cursor (on,
+    // left, right and their like; not a zoom's) that a click reaches now. "" when there is none.
+    static std::string WayOut(PlayApp& app, float& x, float& y)
+    {
+        TChapterScene* scene = CurrentScene(app);
+        hxManager* m = hxManager::Get();
+        if (!scene || !m)
+            return {};
+        for (const auto& t : scene->Targets()) {
+            if (t.cursorKind < TChapterScene::kCursorBack || t.cursorKind > TChapterScene::kCursorBackLeft ||
+                t.widgetName == "Target_Back")
+                continue;
+            std::string why;
+            if (hxWidget* w = m->FindWidgetIfAny(t.widgetName); w && CentreIfClickable(app, w, x, y, why))
+                return t.widgetName;
+        }
+        return {};
     }
 
     // After a restart: the zoom that was open and that the save did not keep open is opened
@@ -1805,6 +1877,33 @@ private:
         const auto& place = places[size_t(m_detour.rng() % uint32_t(places.size()))];
         tell(" to " + place.first.substr(11));
         QueueClick(app, place.second.first, place.second.second);
+        return true;
+    }
+
+    // map-to-work: with the chapter map open, the first place it offers whose scene (or one
+    // behind it) has work left; the map closed again when none has.
+    bool CmdMapToWork(PlayApp& app, const Command&)
+    {
+        hxManager* m = hxManager::Get();
+        if (!m || !app.InGameMenu().IsMapOpen())
+            return true;
+        float x = 0, y = 0;
+        std::string why;
+        for (int state = 0; state < kGameStateCount; ++state) {
+            auto* scene = dynamic_cast<TChapterScene*>(app.GetScene(state));
+            if (!scene || scene->Info().stateId != state || state == app.State())
+                continue;
+            hxWidget* w = m->FindWidgetIfAny("MAP_Target_Screen_" + std::string(scene->Info().number));
+            std::vector<int> probe;
+            if (w && CentreIfClickable(app, w, x, y, why) && scene->HasPendingActions(probe)) {
+                result.log.push_back(FormatTime(GetGameTime()) + " (the map to Screen_" + scene->Info().number + ")");
+                QueueClick(app, x, y);
+                return true;
+            }
+        }
+        result.log.push_back(FormatTime(GetGameTime()) + " (the map offers no place with work)");
+        if (hxWidget* close = m->FindWidgetIfAny("MAP_close"); close && CentreIfClickable(app, close, x, y, why))
+            QueueClick(app, x, y);
         return true;
     }
 
@@ -2024,8 +2123,15 @@ private:
                       app.Menu()->m_login.IsBonusChapter() ? "_ce" : "");
         std::error_code ec;
         std::filesystem::create_directories(m_options.keepSavesFolder, ec);
-        std::filesystem::copy_file(path, std::filesystem::path(m_options.keepSavesFolder) / name,
-                                   std::filesystem::copy_options::overwrite_existing, ec);
+        // A save that cannot be kept ends the run: the run's point is the saves it keeps.
+        const std::filesystem::path kept = std::filesystem::path(m_options.keepSavesFolder) / name;
+        std::string bytes;
+        if (platform::ReadRegularFile(path, bytes, uint64_t(1) << 30) != platform::FileReadResult::Ok) {
+            Fail("cannot read the save " + path + " to keep it");
+        } else if (!platform::WriteFileAtomically(kept, bytes)) {
+            const int error = errno;
+            Fail("cannot keep the save " + kept.string() + ": " + platform::LastWriteError(error));
+        }
     }
 
     // Result::scenesEntered and scenesAtRest: at rest as a restart wants it, while the script
@@ -2077,6 +2183,9 @@ private:
         int reopenZoom = 0;              // the zoom open at the last restart, to open again (0 none)
         int reopenState = -1;            // ... in this scene
         double budgetLeft = 0.0;         // game seconds of the budget left at the last restart
+        std::map<std::string, int> cuts; // a timed restart's cut of a round: how often met (state and lines left)
+        int stepAt = 0;                  // frames from the last restart to the round's last step
+        std::string mapTriedAt;          // the standing where the map was last opened for a place with work
     };
     Auto m_auto;
     struct Detour {
@@ -2223,7 +2332,8 @@ private:
                 held += " " + i;
             result.log.push_back(FormatTime(GetGameTime()) + " (the bar before the restart:" + held + ")");
         }
-        AutoAtRestart(app);
+        if (AutoAtRestart(app))
+            return true;
         r.asked = std::exchange(m_forceRestart, false);
         r.stateAtRestart = app.State();
         r.player = app.Menu()->m_login.GetPlayerName();
@@ -2280,8 +2390,10 @@ private:
         // an entry may start a cut-scene (the corridor's second plays on the entry after
         // the first): the player watches it before going on, and so does the script. A
         // restart at a change of scene was that entry; the script goes on at once.
+        // But where the script's next click is the skip of the cut-scene the entry put up and
+        // reaches it, the script clicks it as the player would.
         if (!r.atSceneChange && !SceneAtRest(app, false) && !WaitsForThePlayer(app) &&
-            clockNow - r.settledAtClock < kRestartLimitSeconds)
+            !NextClickIsAReachableSkip(app) && clockNow - r.settledAtClock < kRestartLimitSeconds)
             return true;
         // The script's limits and waits go on where they stopped.
         const double shift = clockNow - r.savedAtClock;
@@ -2321,6 +2433,25 @@ private:
             r.actedSinceRestart = false;
             if (app.State() == r.stateAtRestart && LostInTheRestart(app))
                 return true;
+        }
+        return false;
+    }
+
+    // Whether the script's next line but waits clicks a skip button ("Trailer_29_2_skip") that
+    // a click reaches now.
+    bool NextClickIsAReachableSkip(PlayApp& app)
+    {
+        for (size_t i = m_pc; i < m_commands.size() && i < m_pc + 4; ++i) {
+            const Command& c = m_commands[i];
+            if (c.words[0] == "wait")
+                continue;
+            const bool skip = c.words[0] == "click" && c.words.size() == 2 && c.words[1].size() > 4 &&
+                              c.words[1].compare(c.words[1].size() - 4, 4, "skip") == 0;
+            hxManager* m = hxManager::Get();
+            hxWidget* w = skip && m ? m->FindWidgetIfAny(c.words[1]) : nullptr;
+            float x = 0, y = 0;
+            std::string why;
+            return w && CentreIfClickable(app, w, x, y, why);
         }
         return false;
     }
@@ -2470,6 +2601,7 @@ const Runner::CommandSpec Runner::kCommands[] = {
     {"restart", 0, 0, "restart", &Runner::CmdRestart},
     {"poke", 2, 2, "poke <state> <widget>", &Runner::CmdPoke},
     {"map-walk", 0, 0, "map-walk", &Runner::CmdMapWalk},
+    {"map-to-work", 0, 0, "map-to-work", &Runner::CmdMapToWork},
     {"click-while", 2, 2, "click-while <widget> <count>", &Runner::CmdClickWhile},
     {"menu-trip", 0, 0, "menu-trip", &Runner::CmdMenuTrip},
 };

@@ -61,9 +61,13 @@
 //   finish <chapter|story|bonus> [game seconds]   the autoplayer: plays as a player who always
 //                                     takes the hint (asked as the HUD's button asks, without its
 //                                     recharge) until the end of the current chapter, of the main
-//                                     story or the bonus chapter's credits; fails naming the scene,
-//                                     its pending work and the last hint when the hint has no
-//                                     target, loops, or the game seconds (1800 / 12000) run out
+//                                     story or the bonus chapter's credits ("Nothing to do here
+//                                     now..." where no work lies behind the scene's ways: the way
+//                                     back, else the map to a place with work, else another way
+//                                     out); fails naming the scene, its pending work and the last
+//                                     hint when the hint has no target, loops, or the game seconds
+//                                     (1800 / 12000) run out, and naming the round when timed
+//                                     restarts cut it at the same place again and again
 //   detour <seed> <count>             count random actions of a wandering player (hot spots, things
 //                                     on wrong spots, puzzles skipped, the menu, the guide leafed to
 //                                     each end (closed, or left open through the main menu), the
@@ -72,6 +76,8 @@
 //                                     moments, a restart inside the next finish)
 //   click-while <widget> <count>      click the widget, 0.4 s apart, while a click reaches it (at
 //                                     most count times)
+//   map-to-work                       with the chapter map open, the first place it offers where
+//                                     work is left (the map closed when none is)
 //   menu-trip                         the pause menu's way to the main menu and back through Play
 //                                     (nothing when the menu button is out of reach)
 //   restart                           a restart of the game here and now (as reload-anywhere makes

@@ -4,6 +4,7 @@
 #include "game/GameStates.h"
 #include "game/SceneCatalogue.h"
 #include "scenes/bonus/Screen_50.h"
+#include "scenes/castle/Screen_34.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -305,6 +306,23 @@ TEST(PlaythroughHarness, ARestartWhereTheGameWaitsForThePlayerGoesOnAtOnce)
         }
 }
 
+// A restart inside the bar's entry cut-scene (the boy's greeting) plays it again on the load;
+// the script's next click is its skip, and the script clicks it instead of the restart waiting
+// the cut-scene out, which would leave the click nothing to reach.
+TEST(PlaythroughHarness, AfterARestartTheScriptSkipsTheEntryCutSceneItsNextClickIsFor)
+{
+    FreshUserData();
+    const Result r = RunScript(GV_DATA_DIR,
+                               std::string(playthrough::kNewGame) +
+                                   "load-save bar.xml\nexpect-state STATE_SCREEN_29\nwait 1\nrestart\nwait 1\n"
+                                   "click Trailer_29_2_skip\nwait 1.5\nclick Target_zoom_2\nwait 1.2\n"
+                                   "expect-prop hint_text Text Oh no! Is this coffee poisoned?! It must be that Lady "
+                                   "from beauty salon.\n",
+                               "t.play");
+    EXPECT_TRUE(r.passed) << Describe(r);
+    EXPECT_EQ(r.reloads, 1);
+}
+
 // What a script's run goes through counts from its first save (--rest-scenes lists it): the
 // way there from a new game is not the script's. A restart inside a checkpoint's block would
 // go on from the block's start and come to itself again for ever: it is refused, naming the
@@ -578,7 +596,53 @@ THiddenObjectGame* NewMuteArena()
 }
 
 
+// The well (no way back up) once the hook holds, with nothing left to do, neither in it nor
+// behind its ways.
+class TDoneWell : public TScreen_34 {
+public:
+    bool MakeHint() override
+    {
+        HintNothingToDo();
+        return false;
+    }
+    bool HasPendingActions(std::vector<int>&) override { return false; }
+};
+
+THiddenObjectGame* NewDoneWell()
+{
+    return new TDoneWell();
+}
+
 } // namespace
+
+// "Nothing to do here now..." in a scene without a way back, with no work behind its ways, is
+// no lock: the player leaves by the map to a place with work, else by the way on, and so does
+// the autoplayer, instead of failing there.
+TEST(PlaythroughHarness, AutoplayerLeavesASceneWithoutAWayBackWhereNothingIsLeftByTheMapOrTheWayOn)
+{
+    FreshUserData();
+    playthrough::Options options;
+    options.afterSceneInstall = [] {
+        std::vector<TSceneEntry> entries = GetSceneCatalogue();
+        for (TSceneEntry& e : entries)
+            if (e.state == STATE_SCREEN_34)
+                e.create = &NewDoneWell;
+        SetSceneCatalogue(std::move(entries));
+    };
+    const Result r = RunScript(GV_DATA_DIR, std::string(playthrough::kNewGame) +
+                                                "load-save story_chapter_9_start.xml\nwait 2.5\nclick Target_zoom_1\n"
+                                                "wait 0.6\nmove-at 512 755\nwait 0.8\nclick inventory_grappling_hook\n"
+                                                "click z1_Target_use_grappling_hook\nwait 3\nfinish chapter 30\n",
+                               "t.play", options);
+    EXPECT_EQ(r.failure.find("the hint has no target in Screen_34"), std::string::npos) << Describe(r);
+    const auto logged = [&r](const char* text) {
+        return std::any_of(r.log.begin(), r.log.end(),
+                           [text](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(logged("(nothing to do here")) << Describe(r);
+    // It left the well: a hint asked in another scene.
+    EXPECT_TRUE(logged("hint in Screen_35") || logged("(the map to Screen_")) << Describe(r);
+}
 
 // A hint without a target while work remains stops the autoplayer: the failure names the
 // scene, the hint and where the work is.

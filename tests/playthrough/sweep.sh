@@ -10,7 +10,8 @@
 # GV_BUILD_DIR names the build (default build/); GV_SWEEP_JOBS the parallel jobs (default:
 # the cores); GV_SWEEP_MATCH keeps only the saves whose names hold one of its comma-separated
 # texts. The stories' saves are made once, in $GV_BUILD_DIR/explore/saves (explore.sh's); the
-# logs and failures go to $GV_BUILD_DIR/sweep/. A passing run takes about 20 CPU-s.
+# logs and failures go to $GV_BUILD_DIR/sweep/ (a sweep's logs replace the last one's, its
+# failures go beside those of earlier sweeps). A passing run takes about 20 CPU-s.
 set -eu
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 BUILD="${GV_BUILD_DIR:-$ROOT/build}"
@@ -33,8 +34,10 @@ if [ ! -d "$SAVES" ] || [ -z "$(ls "$SAVES" 2>/dev/null)" ]; then
     rm -r "${SAVES:?}/$part"
   done
 fi
-rm -rf "$OUT"
-mkdir -p "$OUT/saves" "$OUT/logs"
+# The saves and logs are this sweep's working copies; the failures of earlier sweeps stay, and
+# the explorer puts this one's beside them ("-2" after a name already there).
+rm -rf "${OUT:?}/saves" "${OUT:?}/logs"
+mkdir -p "$OUT/saves" "$OUT/logs" "$OUT/failures"
 # One save a scene and story: "main_012_STATE_SCREEN_06.xml" stands for main's 06.
 for f in "$SAVES"/*.xml; do
   name="$(basename "$f")"

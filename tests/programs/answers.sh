@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What the four programs a player or packager meets answer to help, version and a wrong
-# option: usage on stdout and 0, the version, the usage on stderr and 2.
+# option: usage on stdout and 0, the version, one line on stderr (the reason, and where the
+# usage is: a whole usage after it would scroll it off a terminal) and 2.
 #   answers.sh GRAVENMOOR LOCTOOL CONTENTKIT GV_PLAY DATA SCRATCH
 set -u
 game=$1 loctool=$2 contentkit=$3 gv_play=$4 data=$5 scratch=$6
@@ -14,7 +15,8 @@ for p in "$game" "$loctool" "$contentkit" "$gv_play"; do
     check 0 out "  --help, -h" "$p" -h
     check 0 out "$name 1." "$p" --version
     check 2 err "$name: unknown option --bogus" "$p" --bogus
-    check 2 err "Usage: $name" "$p" --bogus
+    check 2 err "$name: unknown option --bogus (see --help)" "$p" --bogus
+    [ "$(wc -l <"$scratch/.err")" -eq 1 ] || { failed=$((failed + 1)); echo "FAIL $name --bogus: $(wc -l <"$scratch/.err") lines on stderr, not 1"; }
     check 2 err "--help takes no value" "$p" --help=yes
 done
 # The first of help and version wins; a wrong option anywhere still ends with 2.
@@ -23,6 +25,11 @@ check 0 out "gravenmoor 1." "$game" --version --help
 check 2 err "--frames needs a value" "$game" --frames
 check 2 err "--frames needs a whole number" "$game" --frames=many
 check 2 err "unknown option --bogus" "$game" --help --bogus
+# Every usage error of each program is one line, those the programs find themselves too.
+for args in "$game --frames" "$game -bogus" "$loctool -imprt" "$contentkit" "$gv_play x.play" "$gv_play --data . --finish all"; do
+    check 2 err " (see --help)" $args
+    [ "$(wc -l <"$scratch/.err")" -eq 1 ] || { failed=$((failed + 1)); echo "FAIL $args: $(wc -l <"$scratch/.err") lines on stderr, not 1"; }
+done
 # The game's one-dash switches are not options: help ends before any switch is acted on.
 check 0 out "-makegroup" "$game" -makegroup --help
 check 2 err "--data needs a value" "$loctool" -export --data

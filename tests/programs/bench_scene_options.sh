@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# bench_scene's answers to wrong options: the reason and the usage on stderr and 2, before
+# bench_scene's answers to wrong options: one line on stderr (the reason, see --help) and 2, before
 # the game starts (each row costs a few milliseconds, not a scene walk).
 #   bench_scene_options.sh BENCH_SCENE SCRATCH
 set -u
@@ -9,7 +9,7 @@ rm -rf "$scratch" && mkdir -p "$scratch"
 
 check 0 out "Usage: bench_scene" "$bench" --help
 check 2 err "bench_scene: unknown option --bogus" "$bench" --bogus
-check 2 err "Usage: bench_scene" "$bench" --bogus
+check 2 err "bench_scene: unknown option --bogus (see --help)" "$bench" --bogus
 check 2 err "--rounds takes a number from 1 to 1000, not \"abc\"" "$bench" --rounds=abc
 check 2 err "--rounds takes a number from 1 to 1000, not \"0\"" "$bench" --rounds=0
 check 2 err "--rounds takes a number from 1 to 1000, not \"3x\"" "$bench" --rounds 3x

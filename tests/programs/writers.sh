@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Every file the programs write goes only over a regular file or a new name: with a FIFO, a
 # device node, a folder or a link to a device in its place, each writer (the shot, the
-# settings, each tool's output) refuses it by name and leaves it as it is. (The saves and the
-# players' ini files have their table in gv_game_tests, WriterRefusals.)
+# settings, each tool's output) refuses it by name and leaves it as it is; the settings store,
+# the sound headers' cache, the single-instance lock and the screen saver's log also with a link
+# to nothing (named, nothing made where it points) and a link to a regular file (replaced, the
+# file it names left as it was). (The saves and the players' ini files have their table in
+# gv_game_tests, WriterRefusals.)
 #   writers.sh GRAVENMOOR LOCTOOL CONTENTKIT GV_PLAY DATA SCRATCH
 set -u
 game=$1 loctool=$2 contentkit=$3 data=$5 scratch=$6
@@ -86,6 +89,88 @@ for kind in fifo device folder devlink; do
     unchanged
     rm -rf "$S/newgrp.grp" "$S/SCREEN_PACKED"
 done
+# The settings store, the sound headers' cache, the single-instance lock and the screen
+# saver's error log: over a link to nothing each says so by name and makes nothing where the
+# link points; over a link to a regular file each replaces the link (as the atomic writer
+# does), and the file it names is left as it was. The cache and the lock refuse a FIFO, a
+# device and the like by name too.
+S2=$S/links
+env4() { env GV_USER_DATA_DIR="$S2/home" GV_CONFIG_DIR="$S2/home" GV_DOCUMENTS_DIR="$S2/home" GV_RUNTIME_DIR="$S2/home" "$@"; }
+rm -rf "$S2" && mkdir -p "$S2/home"
+# A first run makes the cache of this data folder's sound headers; its name holds a hash of
+# the folder's path.
+env4 "$game" --data "$data" --frames 1 --screenshot "$S2/first.png" >/dev/null 2>&1
+sndlist=$(find "$S2/home/cache" -name sndlist.dat | head -n 1)
+[ -n "$sndlist" ] || { echo "FAIL the first run made no sndlist.dat"; failed=$((failed + 1)); sndlist=$S2/home/cache/none/sndlist.dat; }
+lock="$S2/home/Gravenmoor_VelmorathMutex.lock"
+scr="$S2/home/Gravenmoor Velmorath/ScrError.txt"
+link_target() { # KIND PATH: plants a link to nothing or to a file of someone else's
+    rm -rf "$2" "$S2/elsewhere" && mkdir -p "$(dirname "$2")"
+    case $1 in
+    nolink) ln -s "$S2/elsewhere/nothing" "$2" ;;
+    filelink) mkdir -p "$S2/elsewhere" && echo "someone's own" >"$S2/elsewhere/file" && ln -s "$S2/elsewhere/file" "$2" ;;
+    *) plant "$1" "$2" ;;
+    esac
+    planted=$(looks "$2"; ls -A "$S2/elsewhere" 2>/dev/null; cat "$S2/elsewhere/file" 2>/dev/null; stat -c %i "$S2/elsewhere/file" 2>/dev/null)
+}
+link_kept() { # KIND PATH: a link to nothing is as it was; a linked file too
+    case $1 in
+    filelink) [ "$(cat "$S2/elsewhere/file")" = "someone's own" ] && [ "$(ls -A "$S2/elsewhere")" = file ] ||
+                  { failed=$((failed + 1)); echo "FAIL $1 at $2: the linked file was written through"; } ;;
+    *) [ "$(looks "$2"; ls -A "$S2/elsewhere" 2>/dev/null; cat "$S2/elsewhere/file" 2>/dev/null; stat -c %i "$S2/elsewhere/file" 2>/dev/null)" = "$planted" ] ||
+           { failed=$((failed + 1)); echo "FAIL $1 at $2 was changed (or made where the link points)"; } ;;
+    esac
+}
+link_why() { case $1 in nolink) echo "it is a link to nothing" ;; *) why "$1" ;; esac; }
+runs() { # COMMAND...: a run that takes the place over, whatever it says on the way
+    rows=$((rows + 1))
+    code=0
+    "$@" >"$S/.out" 2>"$S/.err" || code=$?
+    [ $code -eq 0 ] || { failed=$((failed + 1)); echo "FAIL $*: exit $code"; sed 's/^/  stderr: /' "$S/.err" | head -n 5; }
+}
+for kind in nolink filelink; do
+    w=$(link_why $kind)
+    link_target $kind "$S2/home/registry.dat"
+    if [ $kind = nolink ]; then
+        check 0 err+ "The settings file $S2/home/registry.dat is not read: $w" env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
+    else
+        runs env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
+    fi
+    link_kept $kind "$S2/home/registry.dat"
+done
+for kind in nolink filelink fifo device folder devlink; do
+    w=$(link_why $kind)
+    link_target $kind "$sndlist"
+    if [ $kind = filelink ]; then
+        runs env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
+    else
+        check 0 err+ "Sound header cache $sndlist is not used: $w" env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
+    fi
+    link_kept $kind "$sndlist"
+    rm -rf "$sndlist"
+done
+for kind in nolink filelink fifo devlink; do
+    w=$(link_why $kind)
+    link_target $kind "$lock"
+    if [ $kind = filelink ]; then
+        runs env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
+    else
+        check 0 err+ "The single-instance lock $lock is not used: $w" env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
+    fi
+    link_kept $kind "$lock"
+    rm -rf "$lock"
+done
+for kind in nolink filelink; do
+    w=$(link_why $kind)
+    link_target $kind "$scr"
+    check 1 err "The game data folder \"$S/missing/\" does not exist" env4 "$game" --data "$S/missing" -screensaver
+    [ $kind = nolink ] && ! grep -qF "$scr is not written: $w" "$S/.err" &&
+        { failed=$((failed + 1)); echo "FAIL the screen saver's log does not name the link to nothing"; }
+    [ $kind = filelink ] && ! grep -qF "does not exist" "$scr" &&
+        { failed=$((failed + 1)); echo "FAIL the screen saver's log has not replaced the link with its own file"; }
+    link_kept $kind "$scr"
+done
+
 # From a folder removed under the shell a relative shot has nowhere to go: refused, never
 # written into the data folder the game runs in.
 check 1 err "cannot write the shot \"s.png\": the folder the command ran in cannot be found" \

@@ -17,12 +17,15 @@
 //
 // Prints one line a script ("PASS name" or "FAIL name:line: what went wrong"); the exit code
 // is 0 when every script passed, 1 when one failed, 2 on a usage error. Profiles and saves go
-// to --user, else to a new temporary folder removed at the end, never to the player's own.
+// to --user, else to a new temporary folder removed at the end, on a signal (SIGTERM, SIGINT,
+// SIGHUP) too, never to the player's own.
 // Every path is taken from the folder the command ran in. The harness deletes and replaces
 // nothing it did not make: a --user or --keep-saves folder must be new or empty (a --user
 // folder an earlier run made, which holds only the harness's folders and its mark
-// "gv_play-user", is taken again), and the explorer's failures go beside those of an earlier
-// run in --keep. A path that names nothing, or a folder not to be used, is refused with exit 2.
+// "gv_play-user", is taken again; the mark lists what the runs made below those folders, and
+// anything else there, or a file changed since, refuses the folder by name), and the explorer's
+// failures go beside those of an earlier run in --keep. A path that names nothing, a folder not
+// to be used or one that cannot be written in (a link to nothing) is refused with exit 2.
 // --keep-saves copies the save at every change of scene into the folder. --reload-part K/N
 // makes part K of N of a reload-anywhere run: its restarts only in every Nth scene entered.
 // --finish plays from the end of each script (without one: from the prepared save of --from,
@@ -34,12 +37,15 @@
 // prints the save, the seed and the detour, and keeps the save it started from and the one
 // at the failure in --keep (default "explore-failures"); a summary ends the run.
 #include "base/Options.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileRead.h"
 #include "tests/playthrough/Playthrough.h"
 
 #include "game/GameStates.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,10 +53,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <pthread.h>
 #include <set>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -85,19 +95,220 @@ constexpr const char* kUserFolders[][2] = {{"GV_USER_DATA_DIR", "userdata"}, {"G
                                            {"HOME", "home"}};
 constexpr const char* kUserMark = "gv_play-user";
 
-// Each script starts as a first run: empty profile, documents, settings and runtime folders.
-// Only the harness's own folders inside the user folder are emptied, never the folder itself.
-bool FreshUserFolders(const fs::path& root)
+// What the harness made below its folders in a user folder, by the path relative to it: the
+// kind ('d' folder, 'f' file, 'l' link, 'o' other) and, but for a folder, size and time of the
+// last change, so that a file of someone else's put there, or one of its own changed since,
+// is told from it.
+struct MadeEntry {
+    char kind = 'o';
+    long long size = 0;
+    long long changedNs = 0;
+    bool operator==(const MadeEntry&) const = default;
+};
+using MadeList = std::map<std::string, MadeEntry>;
+
+// Everything below the harness's folders of the user folder (links are not followed). False
+// and `why` when a folder cannot be read or is not a plain folder.
+bool ListUserFiles(const fs::path& root, MadeList& out, std::string& why)
 {
-    std::error_code ec;
+    out.clear();
     for (auto& f : kUserFolders) {
-        fs::remove_all(root / f[1], ec);
-        fs::create_directories(root / f[1], ec);
-        if (ec)
+        const fs::path top = root / f[1];
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(top, ec);
+        if (!fs::exists(st))
+            continue;
+        if (!fs::is_directory(st)) {
+            why = top.string() + " is not a folder";
             return false;
+        }
+        for (fs::recursive_directory_iterator it(top, ec), end; !ec && it != end; it.increment(ec)) {
+            struct stat info {};
+            if (::lstat(it->path().c_str(), &info) != 0) {
+                if (errno == ENOENT)
+                    continue; // gone since it was listed (a temporary file renamed over its target)
+                why = it->path().string() + " cannot be looked at: " + std::strerror(errno);
+                return false;
+            }
+            MadeEntry e;
+            e.kind = S_ISDIR(info.st_mode) ? 'd' : S_ISREG(info.st_mode) ? 'f' : S_ISLNK(info.st_mode) ? 'l' : 'o';
+            if (e.kind != 'd') {
+                e.size = info.st_size;
+                e.changedNs = info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec;
+            }
+            out[it->path().lexically_relative(root).string()] = e;
+        }
+        if (ec) {
+            why = top.string() + " cannot be read: " + ec.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+constexpr const char* kMarkHeading =
+    "gv_play's user folder: at each script it deletes the files listed here, which it made, and nothing else";
+
+// The mark's list of what the harness made (empty for a mark without one).
+MadeList ReadMark(const fs::path& root)
+{
+    MadeList made;
+    std::string text;
+    if (!ReadScript((root / kUserMark).string(), text).empty())
+        return made;
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);
+    if (line != kMarkHeading)
+        return made;
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        MadeEntry e;
+        std::string name;
+        if (ls >> e.kind >> e.size >> e.changedNs && ls.get() == ' ' && std::getline(ls, name) && !name.empty())
+            made[name] = e;
+    }
+    return made;
+}
+
+bool WriteMark(const fs::path& root, const MadeList& made)
+{
+    std::string text = std::string(kMarkHeading) + "\n";
+    for (const auto& [name, e] : made)
+        if (name.find('\n') == std::string::npos)
+            text += std::string(1, e.kind) + " " + std::to_string(e.size) + " " + std::to_string(e.changedNs) + " " +
+                    name + "\n";
+    return platform::WriteFileAtomically(root / kUserMark, text);
+}
+
+// The first thing below the harness's folders that it did not make, or changed since ("" when
+// there is none, `why` set when the folders cannot be read).
+std::string ForeignUserFile(const fs::path& root, const MadeList& made, MadeList& now, std::string& why)
+{
+    if (!ListUserFiles(root, now, why))
+        return {};
+    for (const auto& [name, e] : now)
+        if (auto it = made.find(name); it == made.end() || !(it->second == e))
+            return (root / name).string();
+    return {};
+}
+
+// Each script starts as a first run: empty profile, documents, settings and runtime folders.
+// Only what the harness made there goes; something else there refuses the script (`why`),
+// and then nothing is deleted.
+bool FreshUserFolders(const fs::path& root, MadeList& made, std::string& why)
+{
+    MadeList now;
+    if (const std::string other = ForeignUserFile(root, made, now, why); !other.empty()) {
+        why = "the user folder " + root.string() + " holds " + other +
+              ", which gv_play did not make: it deletes nothing it did not make (move it, or give a new or empty folder)";
+        return false;
+    }
+    if (!why.empty())
+        return false;
+    // Children before their folders: a child's name is its folder's and more.
+    for (auto it = now.rbegin(); it != now.rend(); ++it) {
+        std::error_code ec;
+        if (!fs::remove(root / it->first, ec) && ec) {
+            why = "cannot delete " + (root / it->first).string() + ": " + ec.message();
+            return false;
+        }
+    }
+    made.clear();
+    for (auto& f : kUserFolders) {
+        std::error_code ec;
+        fs::create_directories(root / f[1], ec);
+        if (ec) {
+            why = "cannot make " + (root / f[1]).string() + ": " + ec.message();
+            return false;
+        }
         ::setenv(f[0], (root / f[1]).c_str(), 1);
     }
     return true;
+}
+
+// A folder the harness is to write in, checked before anything is written: a link to nothing,
+// a file on the way, or a folder without the right to write in it is refused by name.
+std::string CheckWritableFolder(const std::string& what, const fs::path& folder)
+{
+    std::error_code ec;
+    fs::path p = folder;
+    while (!fs::exists(fs::symlink_status(p, ec)) && p.has_parent_path() && p.parent_path() != p)
+        p = p.parent_path();
+    const std::string at = p == folder ? std::string() : " (" + p.string() + " on its way)";
+    const fs::file_status st = fs::status(p, ec);
+    if (fs::is_symlink(fs::symlink_status(p, ec)) && !fs::exists(st))
+        return what + " " + folder.string() + " cannot be written in: " + (at.empty() ? "it" : p.string()) +
+               " is a link to nothing";
+    if (!fs::is_directory(st))
+        return what + " " + folder.string() + " cannot be written in: " + (at.empty() ? "it" : p.string()) +
+               " is not a folder";
+    if (::access(p.c_str(), W_OK | X_OK) != 0)
+        return what + " " + folder.string() + " cannot be written in" + at + ": " + std::strerror(errno);
+    return {};
+}
+
+// Where a run ended from outside (a timeout, a cancelled job, Ctrl-C, a closed terminal)
+// tidies up: the temporary profile folder goes, a kept user folder's mark lists what the run
+// made. The signals wait on a thread of their own, so the tidying is plain code.
+struct Tidy {
+    std::mutex lock;
+    fs::path root;
+    bool own = false;   // the temporary folder: removed
+    MadeList* made = nullptr; // a kept user folder: what is there now is the run's
+};
+Tidy gTidy;
+
+void TidyUp()
+{
+    std::lock_guard<std::mutex> hold(gTidy.lock);
+    if (gTidy.root.empty())
+        return;
+    std::error_code ec;
+    if (gTidy.own) {
+        // The game may still write a file while the folder goes: again until it is gone.
+        for (int i = 0; i < 50 && fs::exists(fs::symlink_status(gTidy.root, ec)); ++i) {
+            fs::remove_all(gTidy.root, ec);
+            if (ec)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    } else if (gTidy.made) {
+        // The game runs on while this is noted: again until a listing after the note is the
+        // one noted, so that what it wrote meanwhile counts as its own too.
+        std::string why;
+        MadeList after;
+        for (int i = 0; i < 20; ++i) {
+            if (!ListUserFiles(gTidy.root, *gTidy.made, why))
+                continue; // a folder went while it was read
+            if (!WriteMark(gTidy.root, *gTidy.made) || (ListUserFiles(gTidy.root, after, why) && after == *gTidy.made))
+                break;
+        }
+    }
+    gTidy.root.clear();
+}
+
+void TidyOnSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&set, sig);
+    // Blocked before any other thread starts, so that every thread of the game inherits it.
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread([set] {
+        int sig = 0;
+        if (sigwait(&set, &sig) != 0)
+            return;
+        TidyUp();
+        // Ended by the signal as without the tidying, for whoever waits for the exit status.
+        std::signal(sig, SIG_DFL);
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, sig);
+        pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+        ::raise(sig);
+        ::_exit(128 + sig);
+    }).detach();
 }
 
 // A path of the command line, taken from the folder the command ran in (the game moves into its
@@ -356,14 +567,34 @@ int main(int argc, char** argv)
     }
     // Folders to write in hold nothing the harness did not make; a run that would replace
     // something is refused before it starts.
-    if (!user.empty())
+    MadeList made;
+    if (!user.empty()) {
         refusal = CheckOwnFolder("--user", user, UserFolderNames(user));
+        if (refusal.empty())
+            refusal = CheckWritableFolder("--user", user);
+        // A user folder an earlier run made: everything below its folders is what that run made.
+        if (refusal.empty() && !UserFolderNames(user).empty()) {
+            made = ReadMark(user);
+            MadeList now;
+            std::string why;
+            if (const std::string other = ForeignUserFile(user, made, now, why); !other.empty())
+                refusal = "--user " + user + " holds " + other +
+                          ", which gv_play did not make: it deletes nothing it did not make (move it, or give a new "
+                          "or empty folder)";
+            else if (!why.empty())
+                refusal = "--user " + user + ": " + why;
+        }
+    }
     if (refusal.empty() && !options.keepSavesFolder.empty())
         refusal = CheckOwnFolder("--keep-saves", options.keepSavesFolder, {});
+    if (refusal.empty() && !options.keepSavesFolder.empty())
+        refusal = CheckWritableFolder("--keep-saves", options.keepSavesFolder);
     if (refusal.empty() && !exploreDir.empty()) {
         std::error_code ec;
         if (fs::exists(fs::status(keepDir, ec)) && !fs::is_directory(keepDir, ec))
             refusal = "--keep " + keepDir + " is not a folder";
+        else
+            refusal = CheckWritableFolder("--keep", keepDir);
     }
     if (!refusal.empty())
         return Usage(refusal);
@@ -371,24 +602,36 @@ int main(int argc, char** argv)
         ::setenv("GV_BACKEND", "headless", 1);
     const bool ownUser = user.empty();
     fs::path userRoot = user;
+    TidyOnSignals();
+    // Every way out of here, a usage error found later included, tidies up as a signal does.
+    struct AtEnd {
+        ~AtEnd() { TidyUp(); }
+    } atEnd;
     if (ownUser) {
         // A new folder of its own, never one that was there.
         std::error_code ec;
         std::string pattern = (fs::temp_directory_path(ec) / "gv_play-XXXXXX").string();
+        std::lock_guard<std::mutex> hold(gTidy.lock);
         if (ec || !::mkdtemp(pattern.data())) {
             std::fprintf(stderr, "gv_play: cannot make a temporary folder for the profiles (%s)\n",
                          ec ? ec.message().c_str() : std::strerror(errno));
             return 1;
         }
         userRoot = pattern;
+        gTidy.root = userRoot;
+        gTidy.own = true;
     } else {
         std::error_code ec;
         fs::create_directories(userRoot, ec);
-        std::ofstream(userRoot / kUserMark) << "gv_play's user folder: it empties the folders beside this at each script\n";
-        if (ec || !fs::is_regular_file(userRoot / kUserMark, ec)) {
-            std::fprintf(stderr, "gv_play: cannot write in the user folder %s\n", userRoot.c_str());
+        const bool marked = fs::is_regular_file(userRoot / kUserMark, ec);
+        if ((!marked && !WriteMark(userRoot, made)) || !fs::is_regular_file(userRoot / kUserMark, ec)) {
+            std::fprintf(stderr, "gv_play: cannot write in the user folder %s (%s)\n", userRoot.c_str(),
+                         platform::LastWriteError(errno).c_str());
             return 1;
         }
+        std::lock_guard<std::mutex> hold(gTidy.lock);
+        gTidy.root = userRoot;
+        gTidy.made = &made;
     }
     const std::string finishLine =
         finish.empty() ? "" : "finish " + finish + (budget > 0 ? " " + std::to_string(long(budget)) : "") + "\n";
@@ -458,12 +701,26 @@ int main(int argc, char** argv)
     int detoursMade = 0;
     std::vector<std::string> savesTried;
     for (const Job& job : jobs) {
-        if (!FreshUserFolders(userRoot)) {
-            std::printf("FAIL %s: cannot make the profile folders in %s\n", job.name.c_str(), userRoot.c_str());
+        std::string why;
+        bool fresh = false;
+        {
+            std::lock_guard<std::mutex> hold(gTidy.lock);
+            fresh = FreshUserFolders(userRoot, made, why);
+        }
+        if (!fresh) {
+            // What stands in the way stands for the scripts after this one too.
+            std::printf("FAIL %s: %s\n", job.name.c_str(), why.c_str());
             ++failed;
-            continue;
+            break;
         }
         const playthrough::Result r = playthrough::RunScript(data, job.text, job.name, job.options);
+        {
+            // What the script made is the harness's: the next script's fresh folders delete it.
+            std::lock_guard<std::mutex> hold(gTidy.lock);
+            if (!ListUserFiles(userRoot, made, why) || (!ownUser && !WriteMark(userRoot, made)))
+                std::printf("gv_play: what the run made in %s cannot be noted (%s): a later run refuses the folder\n",
+                            userRoot.c_str(), why.empty() ? platform::LastWriteError(errno).c_str() : why.c_str());
+        }
         if (job.seed >= 0) {
             if (std::find(savesTried.begin(), savesTried.end(), job.save) == savesTried.end())
                 savesTried.push_back(job.save);
@@ -531,10 +788,6 @@ int main(int argc, char** argv)
         } else {
             std::printf("resident memory: peak %ld MiB (at most %ld)\n", peakMib, maxResidentMib);
         }
-    }
-    if (ownUser) {
-        std::error_code ec;
-        fs::remove_all(userRoot, ec);
     }
     return failed ? 1 : 0;
 }

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Usage: folders.sh <gv_play> <data folder> <scratch folder> <explore save>
 # gv_play's folders: what it did not make it never deletes or replaces (a --user or
-# --keep-saves folder holding a file of its own, the working folder, a plain file, an earlier
-# run's failures); a relative path is the command's folder's, never the data folder's; a path
+# --keep-saves folder holding a file of its own, below the harness's folders too, the working
+# folder, a plain file, an earlier run's failures), and a run ended by a signal leaves no
+# temporary folder; a relative path is the command's folder's, never the data folder's; a path
 # that names nothing (an empty name, a working folder that was removed) is refused by name
 # with exit 2, before anything is written.
 set -u
@@ -49,11 +50,56 @@ grep -qF -- '--user "u": the folder the command ran in cannot be named' err.txt 
 
 # A new relative --user folder is made where the command runs and kept; a second run takes it
 # again (it holds only what the harness made), a file of the user's put there refuses the next.
-"$play" --data "$data" --user u "$script" >out.txt 2>&1 || { fail "the run with a new --user folder failed"; cat out.txt; }
+"$play" --data "$data" --user u "$script" "$script" >out.txt 2>&1 || { fail "the run with a new --user folder failed"; cat out.txt; }
 [ -f u/gv_play-user ] && [ -d u/userdata ] || fail "the --user folder is not where the command ran"
 "$play" --data "$data" --user u "$script" >out.txt 2>&1 || { fail "the second run in the harness's --user folder failed"; cat out.txt; }
+# Each script of a run starts afresh from what the one before made, in its own temporary
+# folder too.
+"$play" --data "$data" "$script" "$script" >out.txt 2>&1 || { fail "two scripts in one run failed"; cat out.txt; }
+# A file of someone else's below the harness's folders, or one of the harness's changed since,
+# refuses the folder by name and is kept; without it the folder is taken again.
+echo "mine" >u/userdata/mine.txt
+refused "--user $PWD/u holds $PWD/u/userdata/mine.txt, which gv_play did not make" u --data "$data" --user u "$script"
+rm u/userdata/mine.txt
+made=$(find u/userdata -type f | head -n 1)
+[ -n "$made" ] || fail "the run made no file in its userdata folder"
+echo "an edit" >>"$made"
+refused "--user $PWD/u holds $PWD/$made, which gv_play did not make" u --data "$data" --user u "$script"
 echo "mine" >u/notes.txt
 refused "(it holds notes.txt)" u --data "$data" --user u "$script"
+rm -rf u
+
+# A --keep-saves (or --user) that cannot be written in, a link to nothing, is refused by name;
+# nothing is made where the link points.
+ln -s "$PWD/nowhere" dangling
+refused "--keep-saves $PWD/dangling cannot be written in: it is a link to nothing" . --data "$data" --keep-saves dangling "$script"
+refused "--user $PWD/dangling cannot be written in: it is a link to nothing" . --data "$data" --user dangling "$script"
+refused "--keep-saves $PWD/plain.txt/saves cannot be written in: $PWD/plain.txt is not a folder" . --data "$data" --keep-saves plain.txt/saves "$script"
+[ ! -e nowhere ] || fail "a folder was made where the link to nothing points"
+rm dangling
+
+# A run ended by a signal (a timeout, a cancelled job) leaves no temporary profile folder, and
+# one in a kept user folder leaves it to be taken again. The signal ends it as it would have.
+printf 'until-state STATE_MAIN_MENU 20\nwait 800\n' >long.play
+mkdir tmp
+for user in "" k; do
+  TMPDIR=$PWD/tmp "$play" --data "$data" ${user:+--user "$user"} long.play >out.txt 2>&1 &
+  pid=$!
+  profiles=tmp
+  [ -n "$user" ] && profiles=$user
+  i=0
+  while [ $i -lt 600 ] && [ -z "$(find "$profiles" -path '*userdata/*' -type f 2>/dev/null | head -n 1)" ]; do
+    sleep 0.1; i=$((i + 1))
+  done
+  sleep 0.5
+  kill -TERM $pid
+  wait $pid
+  rc=$?
+  [ $rc -eq 143 ] || { fail "exit $rc, not 143 (SIGTERM), for a run ended by SIGTERM${user:+ with --user}"; cat out.txt; }
+done
+[ -z "$(ls -A tmp)" ] || { fail "a run ended by SIGTERM left its temporary folder"; ls -AR tmp | head; }
+"$play" --data "$data" --user k "$script" >out.txt 2>&1 ||
+  { fail "a --user folder of a run ended by SIGTERM is not taken again"; cat out.txt; }
 
 # The explorer's relative --keep lands where the command runs, and a second failure of the same
 # save and seed goes beside the first instead of replacing it. A budget of one game second
