@@ -87,6 +87,40 @@ std::string WithSourceText(std::string_view literal, F f)
 std::string gMissFile;
 std::set<std::pair<std::string, std::string>> gMissesListed;
 
+// Whether `text` is itself some entry's text in the current language (matched loosely, as
+// lookups match): it came from a lookup already, as when a label shows a looked-up text and
+// looks it up again, and is shown translated. No row is keyed by a translation.
+bool IsTextOfCurrentLanguage(std::string_view text)
+{
+    const TLocTable& t = gLocTable;
+    const size_t col = size_t(t.language) + 1;
+    if (col >= kLocColumns)
+        return false;
+    // The entries of each loose key of the language's column, built again when the table
+    // or the language changes; only the miss check asks, so the game pays nothing for it.
+    static struct {
+        uint64_t generation = ~uint64_t(0);
+        size_t size = 0, col = 0;
+        std::unordered_map<uint64_t, std::vector<uint32_t>> byKey;
+    } index;
+    if (index.generation != t.Generation() || index.size != t.entries.size() || index.col != col) {
+        index.byKey.clear();
+        for (size_t i = 0; i < t.entries.size(); ++i)
+            if (!t.entries[i][col].empty())
+                index.byKey[LooseHash(t.entries[i][col])].push_back(uint32_t(i));
+        index.generation = t.Generation();
+        index.size = t.entries.size();
+        index.col = col;
+    }
+    const auto it = index.byKey.find(LooseHash(text));
+    if (it == index.byKey.end())
+        return false;
+    // A column changed without a Touch() no longer matches: checked, not trusted.
+    return std::any_of(it->second.begin(), it->second.end(), [&](uint32_t pos) {
+        return pos < t.entries.size() && !t.entries[pos][col].empty() && LocTextsMatch(t.entries[pos][col], text);
+    });
+}
+
 // Lists the looked-up text when the table gives nothing of the current language for it.
 void NoteShown(std::string_view text, std::string_view section, size_t pos)
 {
@@ -95,6 +129,8 @@ void NoteShown(std::string_view text, std::string_view section, size_t pos)
     const TLocTable& t = gLocTable;
     const size_t col = size_t(t.language) + 1;
     if (pos < t.entries.size() && col < kLocColumns && !t.entries[pos][col].empty())
+        return;
+    if (gMissesListed.count({std::string(section), std::string(text)}) || IsTextOfCurrentLanguage(text))
         return;
     if (!gMissesListed.emplace(std::string(section), std::string(text)).second)
         return;
