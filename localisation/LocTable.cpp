@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <utility>
 
@@ -87,10 +88,11 @@ std::string WithSourceText(std::string_view literal, F f)
 std::string gMissFile;
 std::set<std::pair<std::string, std::string>> gMissesListed;
 
-// Whether `text` is itself some entry's text in the current language (matched loosely, as
-// lookups match): it came from a lookup already, as when a label shows a looked-up text and
-// looks it up again, and is shown translated. No row is keyed by a translation.
-bool IsTextOfCurrentLanguage(std::string_view text)
+} // namespace
+
+// A label shows a looked-up text and looks it up again: such a text is shown translated,
+// though no row is keyed by it.
+bool LocIsTextOfCurrentLanguage(std::string_view text)
 {
     const TLocTable& t = gLocTable;
     const size_t col = size_t(t.language) + 1;
@@ -121,6 +123,19 @@ bool IsTextOfCurrentLanguage(std::string_view text)
     });
 }
 
+namespace {
+
+// The text without a count at its end ("Dice (1/2)", "Loading: 40%"): what a lookup gave
+// before the game put the count to it. The text as it is when it ends in no digit.
+std::string_view WithoutCount(std::string_view text)
+{
+    size_t end = text.size();
+    bool digits = false;
+    for (; end > 0 && std::strchr(" ()/%:0123456789", text[end - 1]) && text[end - 1] != '\0'; --end)
+        digits |= text[end - 1] >= '0' && text[end - 1] <= '9';
+    return digits ? text.substr(0, end) : text;
+}
+
 // Lists the looked-up text when the table gives nothing of the current language for it.
 void NoteShown(std::string_view text, std::string_view section, size_t pos)
 {
@@ -130,7 +145,8 @@ void NoteShown(std::string_view text, std::string_view section, size_t pos)
     const size_t col = size_t(t.language) + 1;
     if (pos < t.entries.size() && col < kLocColumns && !t.entries[pos][col].empty())
         return;
-    if (gMissesListed.count({std::string(section), std::string(text)}) || IsTextOfCurrentLanguage(text))
+    if (gMissesListed.count({std::string(section), std::string(text)}) || LocIsTextOfCurrentLanguage(text) ||
+        LocIsTextOfCurrentLanguage(WithoutCount(text)))
         return;
     if (!gMissesListed.emplace(std::string(section), std::string(text)).second)
         return;

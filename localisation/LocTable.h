@@ -111,9 +111,13 @@ std::string LocSourceText(std::string_view literal);
 // A translator's check: from now on every lookup whose text the table cannot show in the
 // current language (no entry, or an empty column) appends "section<TAB>text" to the file,
 // once each ("" stops it). A text that is itself some entry's text in the current language
-// (a label showing a looked-up text looks that text up again) is shown as it should be and is
-// not listed. The start-up sets it from $GV_LOC_MISSES.
+// (a label showing a looked-up text looks that text up again), or is one followed by a count
+// ("Dice (1/2)"), is shown as it should be and is not listed. The start-up sets it from
+// $GV_LOC_MISSES.
 void LocListMissesIn(const std::string& path);
+// Whether the text is some entry's text in the current language (matched loosely): a text a
+// lookup gave already, which no row is keyed by.
+bool LocIsTextOfCurrentLanguage(std::string_view text);
 
 std::string LocGet(std::string_view text, std::string_view section);
 std::string LocGetString(std::string_view sourceFile, std::string_view text);

@@ -214,11 +214,15 @@ TEST_F(LocLookupTest, MissCheckPassesOverATranslationLookedUpAgain)
     EXPECT_EQ(LocGet(shown, "screen_01_layout"), shown);
     EXPECT_EQ(LocGet("otkroy, dver!", "gamemenu_layout"), "otkroy, dver!");
     EXPECT_EQ(LocGetInventory(LocGetInventory("Lamp")), "Lampa");
+    // A found count the game puts to a looked-up name; a count after an English text is none.
+    EXPECT_EQ(LocGet(LocGetInventory("Lamp") + "(1/2)", "gamemenu_layout"), "Lampa(1/2)");
+    EXPECT_EQ(LocGet("Lamp (2/2)", "gamemenu_layout"), "Lamp (2/2)");
     EXPECT_EQ(LocGet("Tuer auf", "screen_01_layout"), "Tuer auf");
     // In German the Russian text is the one no lookup can show.
     gLocTable.language = 2;
     EXPECT_EQ(LocGet("Tuer auf", "screen_02_layout"), "Tuer auf");
     EXPECT_EQ(LocGet(shown, "screen_02_layout"), shown);
     LocListMissesIn({});
-    EXPECT_EQ(gvtest::ReadFile(file), "screen_01_layout\tTuer auf\nscreen_02_layout\tOtkroy dver\n");
+    EXPECT_EQ(gvtest::ReadFile(file),
+              "gamemenu_layout\tLamp (2/2)\nscreen_01_layout\tTuer auf\nscreen_02_layout\tOtkroy dver\n");
 }
