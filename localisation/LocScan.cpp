@@ -181,6 +181,38 @@ std::string WithoutComments(const std::string& s)
     return out;
 }
 
+// The source with its comments and the insides of its literals blanked out, line ends kept:
+// what is left is code, where a lookup's name is a call. Positions match the source's.
+std::string CodeOnly(const std::string& s)
+{
+    std::string out = s;
+    for (size_t pos = 0; pos < out.size();) {
+        const char c = out[pos];
+        if (c == '"' || c == '\'') {
+            const char q = c;
+            for (++pos; pos < out.size() && out[pos] != q;) {
+                const size_t step = out[pos] == '\\' ? 2 : 1;
+                for (size_t i = 0; i < step && pos < out.size(); ++i, ++pos)
+                    if (out[pos] != '\n')
+                        out[pos] = ' ';
+            }
+            ++pos;
+        } else if (out.compare(pos, 2, "//") == 0) {
+            for (; pos < out.size() && out[pos] != '\n'; ++pos)
+                out[pos] = ' ';
+        } else if (out.compare(pos, 2, "/*") == 0) {
+            const size_t close = out.find("*/", pos + 2);
+            const size_t end = close == std::string::npos ? out.size() : close + 2;
+            for (; pos < end; ++pos)
+                if (out[pos] != '\n')
+                    out[pos] = ' ';
+        } else {
+            ++pos;
+        }
+    }
+    return out;
+}
+
 // The text of a double-quoted string starting at or after `pos`; `pos` moves past its
 // closing quote (or to the end when there is none). False when there is no quote at all.
 bool NextQuoted(const std::string& s, size_t& pos, std::string& out)
@@ -199,6 +231,26 @@ bool NextQuoted(const std::string& s, size_t& pos, std::string& out)
         pos = close + 1;
     }
     return true;
+}
+
+// Whether a literal starts the argument that follows `pos`: nothing but blanks and one
+// opening bracket or comma before its quote; line ends count as blanks when `lineEnds`.
+bool LiteralArgumentAt(const std::string& s, size_t pos, bool lineEnds)
+{
+    bool punctuation = false;
+    for (; pos < s.size(); ++pos) {
+        const char c = s[pos];
+        if (c == '"')
+            return true;
+        if (c == ' ' || c == '\t' || (lineEnds && (c == '\r' || c == '\n')))
+            continue;
+        if ((c == '(' || c == ',') && !punctuation) {
+            punctuation = true;
+            continue;
+        }
+        return false;
+    }
+    return false;
 }
 
 enum class Form { Get, GetC, HoItem, String, PicItem, ScrString, HoPicItem };
@@ -448,6 +500,9 @@ struct CallForm {
     std::string token;
     size_t textArg;
     LookupSection section;
+    // A function of the sources found handing its parameter on: counted where it is called
+    // by its name, not as a member of some object ("item.Get(...)" is another class's).
+    bool found = false;
 };
 
 // The fields of table rows that a lookup is handed ("Line(row.line)",
@@ -661,14 +716,18 @@ std::vector<CallForm> CallForms()
     return all;
 }
 
-// Each lookup call of the file: its form, its arguments and the open bracket.
+// Each lookup call of the file: its form, its arguments and the open bracket. `code` is the
+// file's CodeOnly: a lookup's name in a literal or a comment is no call.
 template <class Fn>
-void ForEachLookup(const std::string& file, Fn&& fn)
+void ForEachLookup(const std::string& file, const std::string& code, Fn&& fn)
 {
     for (const CallForm& c : CallForms())
-        for (size_t at = file.find(c.token); at != std::string::npos; at = file.find(c.token, at + 1)) {
+        for (size_t at = code.find(c.token); at != std::string::npos; at = code.find(c.token, at + 1)) {
             if (at > 0 && (IsNameChar(file[at - 1]) || file[at - 1] == ':'))
                 continue; // another function, or its definition
+            if (c.found && at > 0 && (file[at - 1] == '.' || (file[at - 1] == '>' && at > 1 && file[at - 2] == '-' &&
+                                                               !(at >= 6 && file.compare(at - 6, 6, "this->") == 0))))
+                continue;
             const std::vector<Span> args = GroupParts(file, at + c.token.size() - 1);
             if (args.size() > c.textArg)
                 fn(c, args);
@@ -676,8 +735,9 @@ void ForEachLookup(const std::string& file, Fn&& fn)
 }
 
 // A function whose parameter a lookup is handed whole ("AddZoomItem(int zoom, ..., const
-// char* name) { ... LocGetInventory(name) ... }") is a lookup form itself.
-void CollectWrapper(const std::string& file, const CallForm& c, Span arg)
+// char* name) { ... LocGetInventory(name) ... }") is a lookup form itself, when that
+// parameter is a text: a number or an object handed on is no text the callers write.
+void CollectWrapper(const std::string& file, const std::string& code, const CallForm& c, Span arg)
 {
     const size_t b = SkipSpace(file, arg.begin);
     size_t e = b;
@@ -690,7 +750,7 @@ void CollectWrapper(const std::string& file, const CallForm& c, Span arg)
     // outermost level of braces.
     int depth = 0;
     for (size_t pos = b; pos-- > 0;) {
-        const char ch = file[pos];
+        const char ch = code[pos];
         if (ch == '}')
             ++depth;
         else if (ch == '{' && depth > 0)
@@ -705,9 +765,9 @@ void CollectWrapper(const std::string& file, const CallForm& c, Span arg)
             int d = 0;
             size_t open = close - 1;
             for (; open > 0; --open) {
-                if (file[open] == ')')
+                if (code[open] == ')')
                     ++d;
-                else if (file[open] == '(' && --d == 0)
+                else if (code[open] == '(' && --d == 0)
                     break;
             }
             size_t nameEnd = open;
@@ -726,11 +786,13 @@ void CollectWrapper(const std::string& file, const CallForm& c, Span arg)
                     decl.compare(last + 1 - param.size(), param.size(), param) != 0 ||
                     (last + 1 > param.size() && IsNameChar(decl[last - param.size()])))
                     continue;
+                if (decl.find("char") == std::string::npos && decl.find("string") == std::string::npos)
+                    return;
                 const std::string token = file.substr(nameBegin, nameEnd - nameBegin) + "(";
                 for (const CallForm& f : WrapperForms())
                     if (f.token == token)
                         return;
-                WrapperForms().push_back({token, i, c.section});
+                WrapperForms().push_back({token, i, c.section, true});
                 return;
             }
             return;
@@ -741,14 +803,15 @@ void CollectWrapper(const std::string& file, const CallForm& c, Span arg)
 // The row fields the file's lookups are handed: "row.line", "p->partName".
 void CollectTextFields(const std::string& file, const std::string& stem)
 {
-    ForEachLookup(file, [&](const CallForm& c, const std::vector<Span>& args) {
+    const std::string code = CodeOnly(file);
+    ForEachLookup(file, code, [&](const CallForm& c, const std::vector<Span>& args) {
         const Span a = args[c.textArg];
-        CollectWrapper(file, c, a);
+        CollectWrapper(file, code, c, a);
         for (size_t pos = a.begin; pos < a.end; ++pos) {
             size_t from = 0;
-            if (file[pos] == '.' && pos > 0 && (IsNameChar(file[pos - 1]) || file[pos - 1] == ')' || file[pos - 1] == ']'))
+            if (code[pos] == '.' && pos > 0 && (IsNameChar(code[pos - 1]) || code[pos - 1] == ')' || code[pos - 1] == ']'))
                 from = pos + 1;
-            else if (file.compare(pos, 2, "->") == 0)
+            else if (code.compare(pos, 2, "->") == 0)
                 from = pos + 2;
             else
                 continue;
@@ -775,36 +838,68 @@ void ScanSceneTexts(const std::string& file, const std::string& fileBase, const 
     std::map<std::string, std::vector<std::string>> defs;
     CollectConstants(file, defs);
     CollectConstants(header, defs);
+    const std::string code = CodeOnly(file);
     // Structured bindings over a table: "for (const auto& [present, line] : tests)" makes
-    // `line` stand for the second element of each row.
-    std::map<std::string, std::pair<std::string, size_t>> bindings;
-    for (size_t at = file.find('['); at != std::string::npos; at = file.find('[', at + 1)) {
-        const size_t close = file.find(']', at);
+    // `line` stand for the second element of each row, inside that loop only.
+    struct Binding {
+        std::string table;
+        size_t index;
+        size_t scopeBegin, scopeEnd;
+    };
+    std::multimap<std::string, Binding> bindings;
+    for (size_t at = code.find('['); at != std::string::npos; at = code.find('[', at + 1)) {
+        const size_t close = code.find(']', at);
         if (close == std::string::npos)
             break;
-        size_t pos = SkipSpace(file, close + 1);
-        if (pos >= file.size() || file[pos] != ':' || (pos + 1 < file.size() && file[pos + 1] == ':'))
+        size_t pos = SkipSpace(code, close + 1);
+        if (pos >= code.size() || code[pos] != ':' || (pos + 1 < code.size() && code[pos + 1] == ':'))
             continue;
-        pos = SkipSpace(file, pos + 1);
+        pos = SkipSpace(code, pos + 1);
         size_t end = pos;
-        while (end < file.size() && IsNameChar(file[end]))
+        while (end < code.size() && IsNameChar(code[end]))
             ++end;
-        const std::string table = file.substr(pos, end - pos);
+        const std::string table = code.substr(pos, end - pos);
+        // The loop's body: after the bracket that closes the loop's head.
+        size_t head = end;
+        for (int depth = 0; head < code.size(); ++head) {
+            const char ch = code[head];
+            if (ch == '(' || ch == '[' || ch == '{')
+                ++depth;
+            else if (ch == ')' && depth-- == 0)
+                break;
+            else if (ch == ']' || ch == '}')
+                --depth;
+        }
+        size_t body = SkipSpace(code, std::min(head + 1, code.size()));
+        size_t scopeEnd = body;
+        if (body < code.size() && code[body] == '{') {
+            scopeEnd = GroupEnd(file, body);
+        } else {
+            for (int depth = 0; scopeEnd < code.size(); ++scopeEnd) {
+                const char ch = code[scopeEnd];
+                if (ch == '(' || ch == '[' || ch == '{')
+                    ++depth;
+                else if (ch == ')' || ch == ']' || ch == '}')
+                    --depth;
+                else if (ch == ';' && depth <= 0)
+                    break;
+            }
+        }
         size_t index = 0;
         for (size_t p = at + 1; p < close; ++index) {
-            p = SkipSpace(file, p);
+            p = SkipSpace(code, p);
             size_t e = p;
-            while (e < close && IsNameChar(file[e]))
+            while (e < close && IsNameChar(code[e]))
                 ++e;
             if (e == p)
                 break;
-            bindings[file.substr(p, e - p)] = {table, index};
-            p = SkipSpace(file, e);
-            if (p < close && file[p] == ',')
+            bindings.emplace(code.substr(p, e - p), Binding{table, index, close, scopeEnd});
+            p = SkipSpace(code, e);
+            if (p < close && code[p] == ',')
                 ++p;
         }
     }
-    ForEachLookup(file, [&](const CallForm& c, const std::vector<Span>& args) {
+    ForEachLookup(file, code, [&](const CallForm& c, const std::vector<Span>& args) {
         std::string section = SectionOf(c.section, fileBase);
         if ((c.section == LookupSection::SourceMsg || c.section == LookupSection::SourceFile) && c.textArg == 1) {
             // The lookup's section comes from the source name it is given: __FILE__ or a
@@ -816,20 +911,24 @@ void ScanSceneTexts(const std::string& file, const std::string& fileBase, const 
         }
         std::vector<std::string> texts;
         ExpressionTexts(file, args[c.textArg], defs, texts);
-        // A name bound to an element of a table's rows.
+        // A name of the code (not a word of a literal) bound to an element of a table's rows
+        // by a loop the call stands in.
         const Span a = args[c.textArg];
         for (size_t pos = a.begin; pos < a.end; ++pos) {
-            if (!IsNameChar(file[pos]) || (pos > 0 && IsNameChar(file[pos - 1])))
+            if (!IsNameChar(code[pos]) || (pos > 0 && IsNameChar(code[pos - 1])))
                 continue;
             size_t end = pos;
-            while (end < a.end && IsNameChar(file[end]))
+            while (end < a.end && IsNameChar(code[end]))
                 ++end;
-            if (auto b = bindings.find(file.substr(pos, end - pos)); b != bindings.end())
-                for (size_t t = file.find(b->second.first); t != std::string::npos;
-                     t = file.find(b->second.first, t + 1)) {
-                    if (!IsWordAt(file, t, b->second.first))
+            const auto [first, last] = bindings.equal_range(code.substr(pos, end - pos));
+            for (auto b = first; b != last; ++b) {
+                if (pos < b->second.scopeBegin || pos >= b->second.scopeEnd)
+                    continue;
+                for (size_t t = code.find(b->second.table); t != std::string::npos;
+                     t = code.find(b->second.table, t + 1)) {
+                    if (!IsWordAt(code, t, b->second.table))
                         continue;
-                    size_t p = SkipSpace(file, t + b->second.first.size());
+                    size_t p = SkipSpace(file, t + b->second.table.size());
                     if (p < file.size() && file[p] == '[')
                         p = SkipSpace(file, GroupEnd(file, p));
                     if (p < file.size() && file[p] == '=')
@@ -841,19 +940,20 @@ void ScanSceneTexts(const std::string& file, const std::string& fileBase, const 
                         if (r >= file.size() || file[r] != '{')
                             continue;
                         const std::vector<Span> cells = GroupParts(file, r);
-                        if (b->second.second < cells.size())
-                            ExpressionTexts(file, cells[b->second.second], {}, texts);
+                        if (b->second.index < cells.size())
+                            ExpressionTexts(file, cells[b->second.index], {}, texts);
                     }
                     break;
                 }
+            }
             pos = end;
         }
         for (const std::string& t : texts)
             AddScannedText(LocSourceText(t), section, {});
     });
     // Designated fields.
-    for (size_t at = file.find('.'); at != std::string::npos; at = file.find('.', at + 1)) {
-        if (at > 0 && (IsNameChar(file[at - 1]) || file[at - 1] == '.'))
+    for (size_t at = code.find('.'); at != std::string::npos; at = code.find('.', at + 1)) {
+        if (at > 0 && (IsNameChar(code[at - 1]) || code[at - 1] == '.'))
             continue;
         size_t pos = at + 1;
         while (pos < file.size() && IsNameChar(file[pos]))
@@ -877,8 +977,8 @@ void ScanSceneTexts(const std::string& file, const std::string& fileBase, const 
         if (std::none_of(fields.begin(), fields.end(),
                          [&](const std::string& f) { return FieldSection(stem, f, fileBase); }))
             continue;
-        for (size_t at = file.find(type); at != std::string::npos; at = file.find(type, at + 1)) {
-            if (!IsWordAt(file, at, type))
+        for (size_t at = code.find(type); at != std::string::npos; at = code.find(type, at + 1)) {
+            if (!IsWordAt(code, at, type))
                 continue;
             size_t pos = SkipSpace(file, at + type.size());
             if (pos < file.size() && file[pos] == '>')
@@ -1005,11 +1105,13 @@ void ScanSourceFile(const std::string& path, const std::string& fileBase)
                              {kHoItem.c_str(), Form::HoItem},      {kString.c_str(), Form::String},
                              {kPicItem.c_str(), Form::PicItem},    {kScrString.c_str(), Form::ScrString},
                              {kHoPicItem.c_str(), Form::HoPicItem}};
+    // A form counts where it stands in code: its name in a literal or a comment is no call.
+    const std::string calls = CodeOnly(file);
     for (const FormDef& f : forms) {
         const std::string token = f.token;
         size_t search = 0;
         for (;;) {
-            const size_t at = file.find(token, search);
+            const size_t at = calls.find(token, search);
             if (at == std::string::npos)
                 break;
             size_t pos = at + token.size();
@@ -1029,16 +1131,19 @@ void ScanSourceFile(const std::string& path, const std::string& fileBase)
                     note = FindWidgetImagePath("screen\\" + folderBase, widget);
             } else if (f.form == Form::PicItem || f.form == Form::HoPicItem) {
                 std::string widget;
+                if (!LiteralArgumentAt(file, pos, true)) {
+                    search = pos;
+                    continue;
+                }
                 NextQuoted(file, pos, widget);
                 note = FindWidgetImagePath(f.form == Form::PicItem ? std::string("screen\\inventory")
                                                                    : "screen\\" + folderBase,
                                            widget);
             }
-            // The text must begin on the line of the form.
-            const size_t quote = file.find('"', pos);
-            const size_t nl = file.find('\n', pos);
-            if (quote == std::string::npos || (nl != std::string::npos && nl < quote)) {
-                search = nl == std::string::npos ? file.size() : nl;
+            // The text must begin on the line of the form, as the form's argument: a literal
+            // further on ("LOC_GET_STRING(kLines[i]), \"0xffffffff\")") is another call's.
+            if (!LiteralArgumentAt(file, pos, false)) {
+                search = pos;
                 continue;
             }
             std::string text;
@@ -1055,6 +1160,10 @@ void ScanSourceFile(const std::string& path, const std::string& fileBase)
             case Form::ScrString:
                 section = text;
                 text.clear();
+                if (!LiteralArgumentAt(file, pos, true)) {
+                    search = pos;
+                    continue;
+                }
                 NextQuoted(file, pos, text);
                 JoinRest(file, pos, text);
                 break;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <utility>
 
@@ -87,6 +88,54 @@ std::string WithSourceText(std::string_view literal, F f)
 std::string gMissFile;
 std::set<std::pair<std::string, std::string>> gMissesListed;
 
+} // namespace
+
+// A label shows a looked-up text and looks it up again: such a text is shown translated,
+// though no row is keyed by it.
+bool LocIsTextOfCurrentLanguage(std::string_view text)
+{
+    const TLocTable& t = gLocTable;
+    const size_t col = size_t(t.language) + 1;
+    if (col >= kLocColumns)
+        return false;
+    // The entries of each loose key of the language's column, built again when the table
+    // or the language changes; only the miss check asks, so the game pays nothing for it.
+    static struct {
+        uint64_t generation = ~uint64_t(0);
+        size_t size = 0, col = 0;
+        std::unordered_map<uint64_t, std::vector<uint32_t>> byKey;
+    } index;
+    if (index.generation != t.Generation() || index.size != t.entries.size() || index.col != col) {
+        index.byKey.clear();
+        for (size_t i = 0; i < t.entries.size(); ++i)
+            if (!t.entries[i][col].empty())
+                index.byKey[LooseHash(t.entries[i][col])].push_back(uint32_t(i));
+        index.generation = t.Generation();
+        index.size = t.entries.size();
+        index.col = col;
+    }
+    const auto it = index.byKey.find(LooseHash(text));
+    if (it == index.byKey.end())
+        return false;
+    // A column changed without a Touch() no longer matches: checked, not trusted.
+    return std::any_of(it->second.begin(), it->second.end(), [&](uint32_t pos) {
+        return pos < t.entries.size() && !t.entries[pos][col].empty() && LocTextsMatch(t.entries[pos][col], text);
+    });
+}
+
+namespace {
+
+// The text without a count at its end ("Dice (1/2)", "Loading: 40%"): what a lookup gave
+// before the game put the count to it. The text as it is when it ends in no digit.
+std::string_view WithoutCount(std::string_view text)
+{
+    size_t end = text.size();
+    bool digits = false;
+    for (; end > 0 && std::strchr(" ()/%:0123456789", text[end - 1]) && text[end - 1] != '\0'; --end)
+        digits |= text[end - 1] >= '0' && text[end - 1] <= '9';
+    return digits ? text.substr(0, end) : text;
+}
+
 // Lists the looked-up text when the table gives nothing of the current language for it.
 void NoteShown(std::string_view text, std::string_view section, size_t pos)
 {
@@ -95,6 +144,9 @@ void NoteShown(std::string_view text, std::string_view section, size_t pos)
     const TLocTable& t = gLocTable;
     const size_t col = size_t(t.language) + 1;
     if (pos < t.entries.size() && col < kLocColumns && !t.entries[pos][col].empty())
+        return;
+    if (gMissesListed.count({std::string(section), std::string(text)}) || LocIsTextOfCurrentLanguage(text) ||
+        LocIsTextOfCurrentLanguage(WithoutCount(text)))
         return;
     if (!gMissesListed.emplace(std::string(section), std::string(text)).second)
         return;

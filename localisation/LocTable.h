@@ -52,6 +52,8 @@ public:
     std::vector<TLocSection> sections;
 
     void Touch() { ++m_generation; }
+    // Changes with every Touch(): what was worked out from the entries before is stale.
+    uint64_t Generation() const { return m_generation; }
 
     // Appends an entry, or moves an entry to another section, keeping the lookup index as
     // it is instead of rebuilding it: filing thousands of texts stays linear.
@@ -108,8 +110,14 @@ std::string LocSourceText(std::string_view literal);
 
 // A translator's check: from now on every lookup whose text the table cannot show in the
 // current language (no entry, or an empty column) appends "section<TAB>text" to the file,
-// once each ("" stops it). The start-up sets it from $GV_LOC_MISSES.
+// once each ("" stops it). A text that is itself some entry's text in the current language
+// (a label showing a looked-up text looks that text up again), or is one followed by a count
+// ("Dice (1/2)"), is shown as it should be and is not listed. The start-up sets it from
+// $GV_LOC_MISSES.
 void LocListMissesIn(const std::string& path);
+// Whether the text is some entry's text in the current language (matched loosely): a text a
+// lookup gave already, which no row is keyed by.
+bool LocIsTextOfCurrentLanguage(std::string_view text);
 
 std::string LocGet(std::string_view text, std::string_view section);
 std::string LocGetString(std::string_view sourceFile, std::string_view text);

@@ -77,6 +77,28 @@ bool LocXmlWasRead(const TLocStartupOptions& o)
     return false;
 }
 
+// The languages by their number, as the workbooks head their columns (13 to 15 are spare).
+const char* const kLanguageNames[] = {"English", "Russian",  "German",     "French",  "Dutch",
+                                      "Korean",  "Japanese", "Spanish",    "Portuguese", "Italian",
+                                      "Swedish", "Norwegian", "Finnish"};
+
+// A language without its font folder draws no text at all (the login, the menus and every
+// message come up empty), so the start names the folder it lacks, whatever the trace says.
+void ReportMissingFontFolder(const std::string& folder)
+{
+    if (!IsFileIndexBuilt())
+        return;
+    const unsigned language = gLocTable.language;
+    const std::string number = std::to_string(language);
+    const std::string prefix = "FONTS\\LANG" + number + "\\";
+    for (int n = 0, count = GetFileIndexEntryCount(); n < count; ++n)
+        if (const FileIndexEntry* e = GetFileIndexEntry(n); e && e->name.compare(0, prefix.size(), prefix) == 0)
+            return;
+    const std::string name = language < std::size(kLanguageNames) ? std::string(" (") + kLanguageNames[language] + ")" : "";
+    platform::LogWarning("Texts: language " + number + name + " has no fonts: the folder fonts\\LANG" + number +
+                         " is missing from " + folder + ", so no text can be drawn in it.\n");
+}
+
 LocWarning Warner(const TLocStartupOptions& o)
 {
     return [&o](const std::string& line) { Say(o, line); };
@@ -173,12 +195,16 @@ void LocPrepare(const std::string& commandLine, const TLocStartupOptions& option
     if (Has(commandLine, "-editor")) {
         gLocTable.editorMode = true;
         gLocTable.language = 0;
-        return;
+    } else {
+        // Only the data folder's game.ini chooses the language; the one in the user's folder
+        // (which keeps the player's name) is never read for it.
+        const int value = platform::GetPrivateProfileInt("Game", "Language", 0, folder + "game.ini");
+        const unsigned low = unsigned(value) & 0xFF;
+        // 16 and 17 would show the section names and picture notes as a language.
+        gLocTable.language = low < 16 ? uint8_t(low) : 0;
     }
-    const int value = platform::GetPrivateProfileInt("Game", "Language", 0, folder + "game.ini");
-    const unsigned low = unsigned(value) & 0xFF;
-    // 16 and 17 would show the section names and picture notes as a language.
-    gLocTable.language = low < 16 ? uint8_t(low) : 0;
+    if (!ToolOf(commandLine))
+        ReportMissingFontFolder(folder);
 }
 
 std::optional<int> LocRunTool(const std::string& commandLine, const TLocStartupOptions& options)

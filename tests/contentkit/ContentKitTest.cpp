@@ -4,8 +4,11 @@
 #include "app/Widget.h"
 #include "files/FileIndex.h"
 #include "localisation/LocScan.h"
+#include "graphics/Graphics.h"
 #include "graphics/ImageFont.h"
+#include "graphics/MemoryImage.h"
 #include "graphics/SysFont.h"
+#include "localisation/LocTable.h"
 #include "files/ImageLib.h"
 #include "sound/engine/SndDecode.h"
 #include "studio/hxManager.h"
@@ -83,7 +86,8 @@ TEST(ContentKit, ARunOfTheRealManifestsGivesTheBytesTheBuildWrote)
     }
     for (const char* name : {"Logo/kestova/layout.xml", "Logo/kestova/animation.xml", "screen/mainmenu/layout.xml",
                              "screen/Intro1/animation.xml", "loc.xml", "game.ini", "fonts/LANG0/DaisyRegular12.txt",
-                             "fonts/LANG0/DaisyRegular12.png", "screen/loading/LOADING_back.png",
+                             "fonts/LANG0/DaisyRegular12.png", "fonts/LANG1/DaisyRegular12.txt",
+                             "fonts/LANG1/DaisyRegular12.png", "screen/loading/LOADING_back.png",
                              "sounds/voices/LANG00/intro2.ogg"})
         EXPECT_TRUE(first.count(name)) << name;
 }
@@ -413,6 +417,44 @@ TEST(ContentKit, EveryTextWidgetHasAFontAndItsTextFitsItsBoxOnceWrapped)
         }
     FreeFileIndex();
     EXPECT_GT(labels, 100);
+}
+
+// The kit's fonts hold a folder per language it serves, each drawing its column's code page:
+// in language 1 (Russian, code page 1251) the byte 0xC6 is a Cyrillic letter, in language 0
+// (code page 1252) a Latin one; an ASCII letter is the same in both. A language without its
+// folder draws no text at all.
+TEST(ContentKit, FontsDrawTheCodePageOfEachLanguage)
+{
+    FontApp app;
+    BuildFileIndex(std::string(GV_DATA_DIR) + "/");
+    const uint8_t keep = gLocTable.language;
+    // The pixels of a text drawn in the font, as the game draws it in that language.
+    const auto drawn = [&app](int language, const std::string& text) {
+        gLocTable.language = uint8_t(language);
+        Fw::ImageFont font("fonts\\DaisyRegular12.txt", &app);
+        EXPECT_GT(font.GetHeight(), 0) << "language " << language << ": the font did not load";
+        EXPECT_GT(font.MeasureText(text), 0) << "language " << language << ": \"" << text << "\" has no width";
+        Fw::MemoryImage image;
+        image.Allocate(64, 32);
+        std::fill(image.GetPixels(), image.GetPixels() + 64 * 32, 0u);
+        Fw::Graphics gfx(&image);
+        gfx.font = &font;
+        gfx.color = Fw::Color(255, 255, 255, 255);
+        gfx.DrawText(text, 2, 2 + font.GetAscent());
+        return std::vector<uint32_t>(image.GetPixels(), image.GetPixels() + 64 * 32);
+    };
+    const std::vector<uint32_t> blank(64 * 32, 0u);
+    for (const std::string& text : {std::string("\xC6"), std::string("\xEB"), std::string("A")}) {
+        const std::vector<uint32_t> latin = drawn(0, text), cyrillic = drawn(1, text);
+        EXPECT_NE(latin, blank) << text;
+        EXPECT_NE(cyrillic, blank) << text;
+        if (text == "A")
+            EXPECT_EQ(latin, cyrillic) << "an ASCII letter looks the same in both code pages";
+        else
+            EXPECT_NE(latin, cyrillic) << "byte " << int(uint8_t(text[0])) << " draws the same letter in both code pages";
+    }
+    gLocTable.language = keep;
+    FreeFileIndex();
 }
 
 // Every placeholder picture the kit writes prints its whole name, or its button's caption,

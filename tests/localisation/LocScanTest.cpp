@@ -272,3 +272,61 @@ TEST_F(LocScanTest, GameSourceForms)
                          "screen_30_msg: From the header.", "screen_30_msg: Named line.", "screen_30_msg: No.",
                          "screen_30_msg: Pair line.", "screen_30_msg: Second cry.", "screen_30_msg: Yes \x92 here."}));
 }
+
+// What the scan must not take for a text: a lookup's name that is no call (in a literal, in a
+// comment, a member of another class), a literal that is another call's argument, a name
+// that only looks like a loop's binding, a parameter that is no text. Each case is a source
+// file of its own; `filed` lists what it must file ("section: text"), nothing else.
+TEST_F(LocScanTest, CodeThatIsNoTextIsNotFiled)
+{
+    const std::string inv = std::string("LocGet") + "Inventory(";
+    const std::string common = std::string("LocGet") + "CommonString(";
+    const std::string file = std::string("LocGet") + "FileString(";
+    struct Case {
+        const char* name;
+        std::string source;
+        std::vector<std::string> filed;
+    };
+    const Case cases[] = {
+        {"a form inside a literal",
+         "void A() { Log(\"write " + kString + "(\\\"x\\\") to look a line up\"); }\n", {}},
+        {"a form in a comment",
+         "// Say(" + kString + "(\"Commented out\"));\n/* " + kGet + "\"Old\"); */\nvoid A() {}\n", {}},
+        {"a lookup's name in a literal, code after it",
+         "struct TAccess { std::string Get(const std::string& text) const { return " + common + "text); } };\n"
+         "const std::string kGet = std::string(\"Loc.\") + \"Get(\";\nint Count() { return 1; }\n", {}},
+        {"a found wrapper called as another object's member",
+         "void AddItem(int zoom, const char* name) { " + inv + "name); }\n"
+         "void A() { AddItem(1, \"Zoom Key\"); settings.AddItem(2, \"Not an item\"); p->AddItem(3, \"Nor this\"); }\n",
+         {"inventory: Zoom Key"}},
+        {"a wrapper whose parameter is no text",
+         "void Show(const TSpot& spot) { Say(" + kLine + "spot)); }\nvoid A() { Show(TSpot{\"Target_zoom_1\"}); }\n",
+         {}},
+        {"a literal after the form's argument",
+         "const char* const kLines[2] = {\"Nothing here.\", \"Nothing there.\"};\n"
+         "void A() { ShowText(" + kString + "(kLines[i]), \"0xffffffff\"); }\n",
+         {"case_msg: Nothing here.", "case_msg: Nothing there."}},
+        {"a loop's binding and a parameter of the same name",
+         "const std::pair<const char*, int> kSpots[] = {{\"Target_Back\", 5}, {\"z1_Target_use_key\", 2}};\n"
+         "void A() { for (const auto& [name, kind] : kSpots) AddTargetObject(name, kind); }\n"
+         "void Give(const char* name) { " + inv + "name); }\nvoid B() { Give(\"Lamp\"); }\n",
+         {"inventory: Lamp"}},
+        {"a binding's name as a word of a literal",
+         "const std::pair<const char*, const char*> kItems[] = {{\"Bell\", \"i_bell\"}, {\"Drum\", \"i_drum\"}};\n"
+         "void A() { for (const auto& [display, widget] : kItems)\n"
+         "    AddHiddenObject(" + file + "\"Case.cpp\", display), widget); }\n"
+         "void B() { Say(" + kLine + "\"Put them on \" \"display.\")); }\n",
+         {"case: Bell", "case: Drum", "case_msg: Put them on display."}},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        const fs::path src = m_dir.Path() / "cases" / c.name;
+        Write(src / "Case.cpp", c.source);
+        ScanSourceFolder(src.string());
+        std::vector<std::string> filed;
+        for (const TLocEntry& e : gLocTable.entries)
+            filed.push_back(e[17] + ": " + e[0]);
+        std::sort(filed.begin(), filed.end());
+        EXPECT_EQ(filed, c.filed) << c.name;
+    }
+}

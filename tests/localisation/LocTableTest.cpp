@@ -197,3 +197,32 @@ TEST_F(LocLookupTest, MissesAreListedOnceEach)
     EXPECT_EQ(LocGetCommon("Not listed any more"), "Not listed any more");
     EXPECT_EQ(gvtest::ReadFile(file), "screen_01_msg\tOnly English\ninventory\tLock\n\tNowhere\n");
 }
+
+// A label showing a looked-up text looks that text up again: a translation of the chosen
+// language finds no row (no row is keyed by a translation) yet is shown as it should be, so
+// the miss check passes over it; a text of another language is still a miss.
+TEST_F(LocLookupTest, MissCheckPassesOverATranslationLookedUpAgain)
+{
+    gvtest::TempDir dir;
+    const std::string file = (dir / "misses.txt").string();
+    Add("Open the door", "screen_01_msg", {"Open the door", "Otkroy dver", "Tuer auf"});
+    Add("Lamp", "inventory", {"Lamp", "Lampa"});
+    gLocTable.language = 1;
+    LocListMissesIn(file);
+    const std::string shown = LocGetString("Screen_01.cpp", "Open the door");
+    ASSERT_EQ(shown, "Otkroy dver");
+    EXPECT_EQ(LocGet(shown, "screen_01_layout"), shown);
+    EXPECT_EQ(LocGet("otkroy, dver!", "gamemenu_layout"), "otkroy, dver!");
+    EXPECT_EQ(LocGetInventory(LocGetInventory("Lamp")), "Lampa");
+    // A found count the game puts to a looked-up name; a count after an English text is none.
+    EXPECT_EQ(LocGet(LocGetInventory("Lamp") + "(1/2)", "gamemenu_layout"), "Lampa(1/2)");
+    EXPECT_EQ(LocGet("Lamp (2/2)", "gamemenu_layout"), "Lamp (2/2)");
+    EXPECT_EQ(LocGet("Tuer auf", "screen_01_layout"), "Tuer auf");
+    // In German the Russian text is the one no lookup can show.
+    gLocTable.language = 2;
+    EXPECT_EQ(LocGet("Tuer auf", "screen_02_layout"), "Tuer auf");
+    EXPECT_EQ(LocGet(shown, "screen_02_layout"), shown);
+    LocListMissesIn({});
+    EXPECT_EQ(gvtest::ReadFile(file),
+              "gamemenu_layout\tLamp (2/2)\nscreen_01_layout\tTuer auf\nscreen_02_layout\tOtkroy dver\n");
+}

@@ -308,3 +308,48 @@ TEST_F(LocToolsTest, ImportRefusesWorkbooksThatAreNoRegularFileOrTooLarge)
         fs::rename(m_dir / "loc.good", m_dir / "loc.xml");
     }
 }
+
+// A game start in a language whose fonts\LANG<n> folder the data lack names that folder in one
+// warning line; a start whose language has its fonts, and the tools, which draw nothing, say
+// nothing of fonts.
+TEST_F(LocToolsTest, StartNamesTheMissingFontFolderOfItsLanguage)
+{
+    WriteLocXml({"Hello"});
+    gvtest::WriteFile(m_dir / "fonts" / "LANG0" / "Daisy.txt", "CreateLayer Main;\n");
+    // Language 10's folder is none of language 1.
+    gvtest::WriteFile(m_dir / "fonts" / "LANG10" / "Daisy.txt", "CreateLayer Main;\n");
+    struct Case {
+        const char* language;
+        const char* commandLine;
+        const char* warning; // "" for none
+    };
+    const Case cases[] = {
+        {"0", "game.exe", ""},
+        {"10", "game.exe", ""},
+        {"1", "game.exe", "language 1 (Russian) has no fonts: the folder fonts\\LANG1 is missing"},
+        {"257", "game.exe", "language 1 (Russian) has no fonts: the folder fonts\\LANG1 is missing"},
+        {"14", "game.exe", "language 14 has no fonts: the folder fonts\\LANG14 is missing"},
+        {"1", "game.exe -editor", ""},
+        {"1", "game.exe -decipher", ""},
+    };
+    BuildFileIndex(m_dir.Path().string());
+    for (const Case& c : cases) {
+        Reset();
+        ASSERT_TRUE(platform::WritePrivateProfileString("Game", "Language", c.language, Path("game.ini")));
+        platform::ScopedLogCapture log;
+        LocStartUp(c.commandLine, m_options);
+        const std::string text = log.Text();
+        size_t fontLines = 0;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            fontLines += line.find("fonts\\LANG") != std::string::npos;
+        if (*c.warning) {
+            EXPECT_EQ(fontLines, 1u) << c.language << " " << c.commandLine << ": " << text;
+            EXPECT_NE(text.find(c.warning), std::string::npos) << text;
+            EXPECT_NE(text.find(m_dir.Path().string()), std::string::npos) << "the data folder is named: " << text;
+        } else {
+            EXPECT_EQ(fontLines, 0u) << c.language << " " << c.commandLine << ": " << text;
+        }
+    }
+    FreeFileIndex();
+}

@@ -11,6 +11,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
 #include "graphics/SysFont.h"
+#include "platform/CodePage.h"
 #include "localisation/LocTable.h"
 #include "localisation/LocWorkbook.h"
 #include "sound/SoundEffects.h"
@@ -289,17 +290,33 @@ PanelLettering::Text PanelLettering::Fit(const std::string& text, int panelWidth
 
 namespace {
 
-// The printable characters of code page 1252, the game's 8-bit texts, as glyphs of one strip,
-// with the descriptor that maps them: the sources' curly quotes and dashes (0x91 to 0x97) and
-// the accented letters draw as themselves, not as nothing.
-bool WriteFont(KitApp& app, const KitFont& f, const std::string& outFolder, std::string& error)
+// The languages the kit writes fonts for, each into its own "fonts\LANG<n>" folder, with the
+// code page its column of the text table is in: English and the other Latin columns 1252,
+// Russian 1251. Without a language's folder the game draws no text in that language.
+struct KitFontLanguage {
+    int language;
+    platform::CodePage codePage;
+    int charSet; // the GDI character set that draws the code page's bytes
+};
+constexpr KitFontLanguage kFontLanguages[] = {
+    {0, platform::CodePage::Cp1252, 0},
+    {1, platform::CodePage::Cp1251, platform::gdi::RUSSIAN_CHARSET},
+};
+
+// The printable characters of the language's code page, as glyphs of one strip, with the
+// descriptor that maps them: the sources' curly quotes and dashes (0x91 to 0x97 in code page
+// 1252), the accented letters and, for Russian, the Cyrillic letters draw as themselves, not
+// as nothing.
+bool WriteFont(KitApp& app, const KitFont& f, const KitFontLanguage& lang, const std::string& outFolder,
+               std::string& error)
 {
-    Fw::SysFont sys(&app, f.face, f.size, 0);
+    Fw::SysFont sys(&app, f.face, f.size, lang.charSet);
     std::vector<int> widths;
     std::string chars;
     for (int c = 32; c < 256; ++c) {
-        // 127 is a control; these five bytes name no character in code page 1252.
-        if (c == 127 || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D)
+        // 127 and the bytes a code page leaves unassigned (they stand for C1 controls).
+        const std::u16string wide = platform::AnsiToWide(std::string(1, char(c)), lang.codePage);
+        if (wide.size() != 1 || (wide[0] >= 0x7F && wide[0] <= 0x9F))
             continue;
         chars += char(c);
     }
@@ -322,12 +339,14 @@ bool WriteFont(KitApp& app, const KitFont& f, const std::string& outFolder, std:
             x += widths[i] + 2;
         }
     }
-    // Descriptors are read from the language folder; language 0 is the one the kit fills.
+    // Descriptors are read from the language's folder.
     std::string rel = f.path;
     std::replace(rel.begin(), rel.end(), '\\', '/');
     const std::string prefix = "fonts/";
     if (rel.compare(0, prefix.size(), prefix) == 0)
-        rel = "fonts/LANG0/" + rel.substr(prefix.size());
+        rel = "fonts/LANG" + std::to_string(lang.language) + "/" + rel.substr(prefix.size());
+    else if (lang.language != 0)
+        return true; // a font outside "fonts\" is read as named, whatever the language
     std::string descPath;
     if (!OutputPath(outFolder, rel, descPath, error))
         return false;
@@ -352,7 +371,8 @@ bool WriteFont(KitApp& app, const KitFont& f, const std::string& outFolder, std:
         x += widths[i] + 2;
     }
     std::string text;
-    text += "# Placeholder image font made from the system font \"" + f.face + "\"\n";
+    text += "# Placeholder image font made from the system font \"" + f.face + "\", code page " +
+            std::to_string(int(lang.codePage)) + "\n";
     text += "SetDefaultPointSize " + std::to_string(f.size) + ";\n";
     text += "Define Glyphs (" + glyphs + ");\n";
     text += "CreateLayer Main;\n";
@@ -971,8 +991,9 @@ bool WriteDataFolder(const Manifests& m, const std::string& outFolder, std::stri
             return false;
     }
     for (const KitFont& f : m.fonts)
-        if (!WriteFont(app, f, outFolder, error))
-            return false;
+        for (const KitFontLanguage& lang : kFontLanguages)
+            if (!WriteFont(app, f, lang, outFolder, error))
+                return false;
 
     std::set<std::string> sounds;
     for (const KitSound& s : m.sounds) {

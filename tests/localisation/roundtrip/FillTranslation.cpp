@@ -1,8 +1,10 @@
 // gv_loc_fill DATA: the translator's part of the round trip. Reads DATA/loc.xml and writes
 // DATA/loc_rus.xml, the same workbook with every cell of the second language (Russian)
-// filled with "~~ " and the row's key, so every text the game shows in that language
-// carries the mark. The mark is made of characters the loose comparison skips: a label the
-// game sets to a looked-up text, which looks its text up again, still finds the row.
+// filled with a mark and the row's key, so every text the game shows in that language
+// carries the mark. The mark is written in letters, as a translation is: Cyrillic ones
+// (code page 1251), which the language's fonts must draw, and Latin ones, which the loose
+// comparison counts, so a translated text never passes for its English key: a label that
+// shows a looked-up text and looks it up again finds no row, as with a real translation.
 #include "localisation/LocTable.h"
 #include "localisation/LocWorkbook.h"
 
@@ -23,8 +25,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "gv_loc_fill: cannot read %sloc.xml: %s\n", data.c_str(), problem.c_str());
         return 1;
     }
+    // "Ру ru " in code page 1251.
+    const std::string mark = "\xD0\xF3 ru ";
     for (TLocEntry& e : gLocTable.entries)
-        e[kLocColRussian] = "~~ " + e[kLocColKey];
+        e[kLocColRussian] = mark + e[kLocColKey];
     if (!ExportWorkbook(data + "loc_rus.xml")) {
         std::fprintf(stderr, "gv_loc_fill: cannot write %sloc_rus.xml\n", data.c_str());
         return 1;

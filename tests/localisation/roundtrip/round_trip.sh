@@ -16,8 +16,7 @@ cp -R "$data" "$D" || exit 1
 "$fill" "$D" || { echo "FAIL filling loc_rus.xml"; exit 1; }
 "$loctool" --data "$D" -import || { echo "FAIL -import"; exit 1; }
 printf '[Game]\r\nLanguage=1\r\n' >"$D/game.ini"
-# A language brings its fonts (fonts\LANG<n>); the placeholder data has those of English.
-cp -R "$D/fonts/LANG0" "$D/fonts/LANG1"
+# The language's fonts (fonts\LANG1) are the placeholder data's own.
 
 misses=$scratch/misses.txt
 : >"$misses"
@@ -31,9 +30,9 @@ for run in "--finish story" "--finish chapter --from bonus_chapter_start.xml"; d
   # shellcheck disable=SC2086 # the run's words
   GV_LOC_MISSES=$misses "$gv_play" --data "$D" $run || failed=1
 done
-# A text without a letter (a count, a blank) is no text to translate; one that carries the
-# mark was made from a translation ("~~ Dice(1/2)", a found count a label looks up again).
-untranslated=$(sort -u "$misses" | grep -a $'\t.*[A-Za-z]' | grep -av $'\t~~ ')
+# A text without a letter (a count, a blank) is no text to translate. The texts are bytes of
+# code page 1251: grep reads them byte by byte.
+untranslated=$(sort -u "$misses" | LC_ALL=C grep -a $'\t.*[A-Za-z]')
 if [ -n "$untranslated" ]; then
   echo "FAIL texts shown untranslated (section, text):"
   printf '%s\n' "$untranslated" | sed 's/^/  /'
