@@ -109,7 +109,8 @@ int KeyCode(const std::string& name)
 }
 
 // Texts that labels look up and loc.xml lacks (the game's label-text probe). Texts holding
-// digits are composed by the game ("Loading: 40%") and have no row of their own.
+// digits are composed by the game ("Loading: 40%") and have no row of their own; a text that
+// is itself a translation in the chosen language is a row's text already.
 class CheckingTextTable {
 public:
     void Note(const std::string& text)
@@ -119,7 +120,8 @@ public:
             letters |= std::isalpha(c) != 0;
             digits |= std::isdigit(c) != 0;
         }
-        if (letters && !digits && LocFindEntryNode(text, "") >= gLocTable.entries.size()) {
+        if (letters && !digits && LocFindEntryNode(text, "") >= gLocTable.entries.size() &&
+            !LocIsTextOfCurrentLanguage(text)) {
             std::lock_guard<std::mutex> lock(mutex);
             missing.insert(text);
         }

@@ -11,8 +11,6 @@ D=$scratch/data
 cp -al "$data" "$D" 2>/dev/null || cp -R "$data" "$D" || exit 1
 rm -f "$D/game.ini"
 printf '[Game]\r\nLanguage=1\r\n' >"$D/game.ini"
-# A language brings its fonts (fonts\LANG<n>); without them no text is drawn.
-[ -d "$D/fonts/LANG1" ] || cp -R "$D/fonts/LANG0" "$D/fonts/LANG1"
 misses=$scratch/misses.txt
 if ! GV_LOC_MISSES=$misses GV_USER_DATA_DIR=$scratch/home GV_DOCUMENTS_DIR=$scratch/home GV_CONFIG_DIR=$scratch/home \
   GV_RUNTIME_DIR=$scratch/home "$gravenmoor" --data "$D" --until-state 4 --frames 600 --time-limit 240 \
