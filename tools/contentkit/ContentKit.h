@@ -62,6 +62,9 @@ struct KitImage {
     bool backdrop = false;
     // A button a caption label lies on: the label prints the caption, the face stays plain.
     bool plainFace = false;
+    // A click mask: opaque and plain, clear inside the hole (a close field around a frame).
+    bool mask = false;
+    int holeLeft = 0, holeTop = 0, holeWidth = 0, holeHeight = 0;
 };
 
 struct KitFont {
@@ -178,6 +181,8 @@ std::string DataPath(const std::string& outFolder, const std::string& name);
 
 // Sound images as the sound engine reads them.
 std::vector<uint8_t> MakeWavImage(double seconds, uint32_t seed);
+// Silent MPEG-1 layer III frames lasting at least `seconds` (an ".mp3" of the manifests).
+std::vector<uint8_t> MakeSilentMp3(double seconds);
 std::vector<uint8_t> MakeOggImage(double seconds, uint32_t seed);
 
 } // namespace contentkit
