@@ -72,10 +72,9 @@ bool CopyDataFileOut(const std::string& source, const std::string& target, std::
 
 namespace {
 
-// Copies each (source, target name) into the documents folder, then says whether all of
-// them got there: a failure names each file in the log.
-void SaveExtras(const std::vector<std::pair<std::string, std::string>>& files, const char* saved,
-                const char* notSaved)
+// Copies each (source, target name) into the documents folder; true when all of them got
+// there. A failure names each file in the log.
+bool SaveExtras(const std::vector<std::pair<std::string, std::string>>& files)
 {
     bool ok = true;
     for (const auto& [source, name] : files) {
@@ -85,7 +84,7 @@ void SaveExtras(const std::vector<std::pair<std::string, std::string>>& files, c
             ok = false;
         }
     }
-    ui::ShowMessage(ok ? LocGetString("Extras.cpp", saved) : LocGetString("Extras.cpp", notSaved));
+    return ok;
 }
 
 } // namespace
@@ -197,8 +196,10 @@ void TExtras::OnConceptSave()
         const std::string name = "concept_" + std::to_string(n) + ".jpg";
         files.emplace_back("Extras_concepts\\" + name, name);
     }
-    SaveExtras(files, "Concept Art has been succesfully saved in your Documents folder.",
-               "Concept Art could not be saved in your Documents folder.");
+    // Said once the copies are done, as they went.
+    ui::ShowMessage(SaveExtras(files)
+                        ? LocGetString("Extras.cpp", "Concept Art has been succesfully saved in your Documents folder.")
+                        : LocGetString("Extras.cpp", "Concept Art could not be saved in your Documents folder."));
 }
 
 void TExtras::SaveWallpaper(int n)
@@ -208,8 +209,9 @@ void TExtras::SaveWallpaper(int n)
         const std::string name = "wallpaper_" + std::to_string(n) + size;
         files.emplace_back("Extras_Wallpapers\\" + name, name);
     }
-    SaveExtras(files, "The wallpaper has been succesfully saved in your Documents folder.",
-               "The wallpaper could not be saved in your Documents folder.");
+    ui::ShowMessage(SaveExtras(files)
+                        ? LocGetString("Extras.cpp", "The wallpaper has been succesfully saved in your Documents folder.")
+                        : LocGetString("Extras.cpp", "The wallpaper could not be saved in your Documents folder."));
 }
 
 void TExtras::OnMusicPlay(int button)
@@ -222,9 +224,10 @@ void TExtras::OnMusicSave(int button)
 {
     if (button < 1 || button > 6)
         return;
-    SaveExtras({{kMusicFiles[button - 1].source, kMusicFiles[button - 1].target}},
-               "The music track has been succesfully saved in your Documents folder.",
-               "The music track could not be saved in your Documents folder.");
+    ui::ShowMessage(
+        SaveExtras({{kMusicFiles[button - 1].source, kMusicFiles[button - 1].target}})
+            ? LocGetString("Extras.cpp", "The music track has been succesfully saved in your Documents folder.")
+            : LocGetString("Extras.cpp", "The music track could not be saved in your Documents folder."));
 }
 
 void TExtras::SelectTrack(int track)

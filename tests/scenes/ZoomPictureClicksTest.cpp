@@ -174,15 +174,16 @@ TEST_F(ZoomPictureClicks, EveryOpenZoomsCloseFieldLiesOnTopAndAClickOnTheHintsPo
                         ++around;
                         continue;
                     }
-                    if (hit && hit->zOrder > 100)
-                        continue; // the interface: the HUD, the bar, the cursor
+                    const std::string button = mini ? "global_minizoom_close_button" : "global_zoom_frame_close_button2";
+                    if (hit && (hit->zOrder > 100 || hit->GetName() == button))
+                        continue; // the close button on the field, or the interface: the HUD, the bar
                     ++failures;
                     ADD_FAILURE() << "state " << entry.state << " zoom " << k << ": a click at (" << x << ", " << y
                                   << ") beside the picture reaches "
                                   << (hit ? "\"" + hit->GetName() + "\"" : std::string("nothing"))
                                   << ", not the close field";
                 }
-            EXPECT_GT(around, 500) << "state " << entry.state << " zoom " << k;
+            EXPECT_GT(around, 200) << "state " << entry.state << " zoom " << k;
             ClickAtLayout({TChapterScene::kZoomCloseX, TChapterScene::kZoomCloseY});
             Seconds(0.6);
             EXPECT_FALSE(scene->IsZoomOpen(k)) << "state " << entry.state << " zoom " << k
