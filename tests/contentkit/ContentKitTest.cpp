@@ -108,6 +108,7 @@ TEST(ContentKit, RefusesMalformedManifestsWithFileAndLine)
         {"strip a 10 10 1\n", "bad.kit:1: strip takes"},
         {"mask a 10 10 1 1 1\n", "bad.kit:1: mask takes"},
         {"mask a 10 10 1 1 -1 2\n", "bad.kit:1: mask takes"},
+        {"mask a 10 10 1 1 2 2 3\n", "bad.kit:1: mask takes"},
         {"strip a 10 10 0 x\n", "bad.kit:1: strip takes"},
         {"strip a 100 10 9 1 2 3 4 5\n", "bad.kit:1: strip wider than 4096"},
         {"layout a\\l.xml\nwidget Bitmap g 0 0 4 4\n  Colour 0xff000000\n", "bad.kit:2: class 'Bitmap' has no property 'Colour'"},
@@ -314,7 +315,7 @@ TEST(ContentKit, MasksAreClearInTheirHoleAndExtrasHoldWhatTheirNamesSay)
 {
     Manifests m;
     std::string error;
-    ASSERT_TRUE(ParseManifest("mask s\\field 40 30 10 5 20 15\n"
+    ASSERT_TRUE(ParseManifest("mask s\\field 40 30 10 5 20 15 0 25 5 5\n"
                               "image e\\wall.jpg 64 48 Wall\n"
                               "sound e\\track.mp3 1\n",
                               "extras.kit", m, error))
@@ -331,7 +332,8 @@ TEST(ContentKit, MasksAreClearInTheirHoleAndExtrasHoldWhatTheirNamesSay)
     const struct {
         int x, y;
         uint32_t alpha;
-    } points[] = {{0, 0, 255}, {9, 10, 255}, {10, 5, 0}, {29, 19, 0}, {30, 19, 255}, {20, 20, 255}, {39, 29, 255}};
+    } points[] = {{0, 0, 255},  {9, 10, 255}, {10, 5, 0}, {29, 19, 0}, {30, 19, 255},
+                  {20, 20, 255}, {39, 29, 255}, {0, 25, 0}, {4, 29, 0}, {5, 29, 255}, {4, 24, 255}};
     for (const auto& p : points)
         EXPECT_EQ(alpha(p.x, p.y), p.alpha) << p.x << "," << p.y;
 

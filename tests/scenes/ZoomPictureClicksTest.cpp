@@ -114,7 +114,8 @@ TEST_F(ZoomPictureClicks, NoPointOfAnOpenZoomsPictureReachesAHotSpotOfTheSceneUn
 // to close a zoom flies, lies on it; the scene's hot spots lie there too (the curtain of 47,
 // the knife's spot of 44). Opened as a player opens it, every zoom of every scene takes a
 // click anywhere around its picture on its close field (the interface above it keeps its
-// own), and a click on the hint's point closes it with its flag cleared.
+// own, and the bar's band is the bar's), and a click on the hint's point closes it with its
+// flag cleared.
 TEST_F(ZoomPictureClicks, EveryOpenZoomsCloseFieldLiesOnTopAndAClickOnTheHintsPointClosesIt)
 {
     NewGame(1);
@@ -164,8 +165,10 @@ TEST_F(ZoomPictureClicks, EveryOpenZoomsCloseFieldLiesOnTopAndAClickOnTheHintsPo
             for (int y = std::max(top, 0) + 4; y < std::min(top + w->GetHeight(), 768) && failures < 3; y += 24)
                 for (int x = std::max(left, 0) + 4; x < std::min(left + w->GetWidth(), 1024) && failures < 3; x += 24) {
                     const bool inPicture = x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+                    const bool inBar = x >= 200 && x < 816 && y >= 660; // where the bar rises
                     if (!fieldWidget->HitTest(x - left, y - top)) {
-                        EXPECT_TRUE(inPicture) << "the field leaves (" << x << ", " << y << ") out, beside the picture";
+                        EXPECT_TRUE(inPicture || inBar)
+                            << "the field leaves (" << x << ", " << y << ") out, beside the picture";
                         continue;
                     }
                     EXPECT_FALSE(inPicture) << "the field takes (" << x << ", " << y << ") on the picture";

@@ -62,9 +62,12 @@ struct KitImage {
     bool backdrop = false;
     // A button a caption label lies on: the label prints the caption, the face stays plain.
     bool plainFace = false;
-    // A click mask: opaque and plain, clear inside the hole (a close field around a frame).
+    // A click mask: opaque and plain, clear inside its holes (a close field around a frame).
     bool mask = false;
-    int holeLeft = 0, holeTop = 0, holeWidth = 0, holeHeight = 0;
+    struct Hole {
+        int left = 0, top = 0, width = 0, height = 0;
+    };
+    std::vector<Hole> holes;
 };
 
 struct KitFont {

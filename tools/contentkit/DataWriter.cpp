@@ -188,8 +188,9 @@ bool WritePlaceholder(PanelLettering& letters, const KitImage& im, const std::st
         uint32_t* px = img.GetPixels();
         for (int y = 0; y < im.height; ++y)
             for (int x = 0; x < im.width; ++x) {
-                const bool hole = x >= im.holeLeft && x < im.holeLeft + im.holeWidth && y >= im.holeTop &&
-                                  y < im.holeTop + im.holeHeight;
+                const bool hole = std::any_of(im.holes.begin(), im.holes.end(), [x, y](const KitImage::Hole& h) {
+                    return x >= h.left && x < h.left + h.width && y >= h.top && y < h.top + h.height;
+                });
                 px[size_t(y) * size_t(im.width) + size_t(x)] = hole ? 0u : 0xFFFFFFFFu;
             }
     } else if (im.frames.empty()) {
@@ -960,7 +961,12 @@ std::vector<KitImage> PlaceholderImages(const Manifests& m)
                            o.left + o.width > w.left && o.top < w.top + 16 && o.top + o.height > w.top;
                 });
             for (const std::string& picture : pictures) {
-                KitImage im{picture, w.width, w.height, label, {}, backdrop};
+                KitImage im;
+                im.path = picture;
+                im.width = w.width;
+                im.height = w.height;
+                im.label = label;
+                im.backdrop = backdrop;
                 im.plainFace = captionLabel || stacked || cornerTaken;
                 images.push_back(im);
             }

@@ -9,8 +9,8 @@
 //   animation <path> [<start> <end>]
 //       <widget>|<Property> <frame> <value ...>
 //   image <path> <width> <height> [<label ...>]
-//   mask <path> <width> <height> <left> <top> <width> <height>
-//                                       opaque but for the clear hole the rectangle gives
+//   mask <path> <width> <height> <left> <top> <width> <height> [<left> <top> <width> <height> ...]
+//                                       opaque but for the clear holes the rectangles give
 //   strip <path> <frame width> <height> <repeat> <label ...>
 //                                       one frame per label, each label <repeat> times
 //   font <path> <size> [<face ...>]
@@ -324,11 +324,16 @@ private:
     {
         KitImage im;
         im.mask = true;
-        if (w.size() != 8 || !ToInt(w[2], im.width) || !ToInt(w[3], im.height) || !ToInt(w[4], im.holeLeft) ||
-            !ToInt(w[5], im.holeTop) || !ToInt(w[6], im.holeWidth) || !ToInt(w[7], im.holeHeight) ||
-            im.width <= 0 || im.height <= 0 || im.width > 4096 || im.height > 4096 || im.holeWidth < 0 ||
-            im.holeHeight < 0)
-            return Fail("mask takes a path, a width and a height (1 to 4096) and the hole's left, top, width and "
+        bool ok = w.size() >= 8 && (w.size() - 4) % 4 == 0 && ToInt(w[2], im.width) && ToInt(w[3], im.height) &&
+                  im.width > 0 && im.height > 0 && im.width <= 4096 && im.height <= 4096;
+        for (size_t i = 4; ok && i + 3 < w.size(); i += 4) {
+            KitImage::Hole h;
+            ok = ToInt(w[i], h.left) && ToInt(w[i + 1], h.top) && ToInt(w[i + 2], h.width) &&
+                 ToInt(w[i + 3], h.height) && h.width >= 0 && h.height >= 0;
+            im.holes.push_back(h);
+        }
+        if (!ok)
+            return Fail("mask takes a path, a width and a height (1 to 4096) and each hole's left, top, width and "
                         "height");
         im.path = w[1];
         m_into.images.push_back(im); // no label: nothing of it is drawn
