@@ -7,12 +7,15 @@
 #include "game/GameApp.h"
 #include "localisation/LocTable.h"
 #include "platform/Folders.h"
+#include "platform/Log.h"
 #include "sound/TrackManager.h"
 #include "studio/hxGameClock.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,26 +39,55 @@ constexpr int kMenuTrack = 3;
 
 std::string GetDocumentsFolder()
 {
-    std::filesystem::path folder = platform::DocumentsFolder() / "Gravenmoor Velmorath";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    return folder.string() + "/";
+    return (platform::DocumentsFolder() / "Gravenmoor Velmorath").string() + "/";
 }
 
-void CopyDataFileOut(const std::string& source, const std::string& target)
+bool CopyDataFileOut(const std::string& source, const std::string& target, std::string* why)
 {
+    auto fail = [why](std::string reason) {
+        if (why)
+            *why = std::move(reason);
+        return false;
+    };
     GrpFile* in = GrpOpen(source);
     if (!in)
-        return;
+        return fail("the game data hold no \"" + source + "\"");
     const int32_t size = GrpGetSize(in);
     std::vector<char> buffer(static_cast<size_t>(size > 0 ? size : 0) + 1);
     const uint32_t got = size > 0 ? GrpRead(buffer.data(), in, static_cast<uint32_t>(size)) : 0;
     GrpClose(in);
     if (size > 0 && got != static_cast<uint32_t>(size))
-        return;
+        return fail("\"" + source + "\" could not be read whole");
+    // The folder is made only for a file to go into it.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ec);
+    if (ec)
+        return fail("cannot make the folder " + std::filesystem::path(target).parent_path().string() + ": " +
+                    ec.message());
     // Through a temporary file, so that a failed write never leaves half a picture behind.
-    platform::WriteFileAtomically(target, std::string_view(buffer.data(), got));
+    if (!platform::WriteFileAtomically(target, std::string_view(buffer.data(), got)))
+        return fail("cannot write " + target + ": " + platform::LastWriteError(errno));
+    return true;
 }
+
+namespace {
+
+// Copies each (source, target name) into the documents folder; true when all of them got
+// there. A failure names each file in the log.
+bool SaveExtras(const std::vector<std::pair<std::string, std::string>>& files)
+{
+    bool ok = true;
+    for (const auto& [source, name] : files) {
+        std::string why;
+        if (!CopyDataFileOut(source, GetDocumentsFolder() + name, &why)) {
+            platform::LogWarning("Extras: \"" + name + "\" was not saved: " + why + "\n");
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+} // namespace
 
 TExtras::TExtras()
 {
@@ -159,20 +191,27 @@ void TExtras::OnWallpaperBack()
 
 void TExtras::OnConceptSave()
 {
-    ui::ShowMessage(LocGetString("Extras.cpp", "Concept Art has been succesfully saved in your Documents folder."));
+    std::vector<std::pair<std::string, std::string>> files;
     for (int n = 1; n <= 10; ++n) {
         const std::string name = "concept_" + std::to_string(n) + ".jpg";
-        CopyDataFileOut("Extras_concepts\\" + name, GetDocumentsFolder() + name);
+        files.emplace_back("Extras_concepts\\" + name, name);
     }
+    // Said once the copies are done, as they went.
+    ui::ShowMessage(SaveExtras(files)
+                        ? LocGetString("Extras.cpp", "Concept Art has been succesfully saved in your Documents folder.")
+                        : LocGetString("Extras.cpp", "Concept Art could not be saved in your Documents folder."));
 }
 
 void TExtras::SaveWallpaper(int n)
 {
-    ui::ShowMessage(LocGetString("Extras.cpp", "The wallpaper has been succesfully saved in your Documents folder."));
+    std::vector<std::pair<std::string, std::string>> files;
     for (const char* size : {"_1024x768.jpg", "_1280x768.jpg"}) {
         const std::string name = "wallpaper_" + std::to_string(n) + size;
-        CopyDataFileOut("Extras_Wallpapers\\" + name, GetDocumentsFolder() + name);
+        files.emplace_back("Extras_Wallpapers\\" + name, name);
     }
+    ui::ShowMessage(SaveExtras(files)
+                        ? LocGetString("Extras.cpp", "The wallpaper has been succesfully saved in your Documents folder.")
+                        : LocGetString("Extras.cpp", "The wallpaper could not be saved in your Documents folder."));
 }
 
 void TExtras::OnMusicPlay(int button)
@@ -185,8 +224,10 @@ void TExtras::OnMusicSave(int button)
 {
     if (button < 1 || button > 6)
         return;
-    ui::ShowMessage(LocGetString("Extras.cpp", "The music track has been succesfully saved in your Documents folder."));
-    CopyDataFileOut(kMusicFiles[button - 1].source, GetDocumentsFolder() + kMusicFiles[button - 1].target);
+    ui::ShowMessage(
+        SaveExtras({{kMusicFiles[button - 1].source, kMusicFiles[button - 1].target}})
+            ? LocGetString("Extras.cpp", "The music track has been succesfully saved in your Documents folder.")
+            : LocGetString("Extras.cpp", "The music track could not be saved in your Documents folder."));
 }
 
 void TExtras::SelectTrack(int track)

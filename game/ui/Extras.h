@@ -7,11 +7,13 @@
 
 #include <string>
 
-// The documents folder's "Gravenmoor Velmorath" folder, created when missing, with a
-// trailing separator.
+// The documents folder's "Gravenmoor Velmorath" folder, with a trailing separator. It is
+// made by the first copy into it, never for nothing.
 std::string GetDocumentsFolder();
-// Copies a file of the game data to target (overwriting it); nothing on failure.
-void CopyDataFileOut(const std::string& source, const std::string& target);
+// Copies a file of the game data to target (overwriting it, through the atomic writer),
+// making target's folder first. False when the source is missing or unreadable or the target
+// cannot be written; `why` then says which.
+bool CopyDataFileOut(const std::string& source, const std::string& target, std::string* why = nullptr);
 
 class TExtras : public Fw::SliderListener, public Fw::CheckboxListener {
 public:

@@ -107,6 +107,16 @@ void THintWindow::HideOnClick()
         Hide();
 }
 
+void THintWindow::Clear()
+{
+    m_visible = false;
+    m_text.clear();
+    m_shownTime = 0.0f;
+    if (hxAnimation* out = ui::Animation(kOutAnimation))
+        out->Stop();
+    ApplyVisibility();
+}
+
 void THintWindow::Hide()
 {
     if (hxAnimation* out = ui::Animation(kOutAnimation))

@@ -23,6 +23,8 @@ public:
     void ShowText(const std::string& text, const std::string& colour);
     // A mouse press hides the text, but not within its first 0.1 s.
     void HideOnClick();
+    // The text goes at once, without its hide animation: the screen it spoke of is left.
+    void Clear();
     // The time the current text came in; 0 without a text.
     float GetShownTime() const;
     void Save(TiXmlNode* parent) const;

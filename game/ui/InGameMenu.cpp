@@ -1029,10 +1029,15 @@ void TInGameMenu::ForgetWindows()
     m_bMapOpen = false;
     m_fMapOpenTime = 0.0f;
     m_bGuideOpen = false;
-    // A pause menu gone with the widgets must not go on stopping the clock.
+    // A pause menu, or the options dialog it opened, gone with the widgets must not go on
+    // stopping the clock.
     ++g_fastMenuGeneration;
-    if (m_bFastMenuShown) {
+    if (m_bOptionsHoldPause)
+        if (GameApp* app = GetGameApp(); app && app->Menu())
+            app->Menu()->m_options.m_bShown = false;
+    if (m_bFastMenuShown || m_bOptionsHoldPause) {
         m_bFastMenuShown = false;
+        m_bOptionsHoldPause = false;
         ResumeGameClock();
     }
 }
@@ -1057,6 +1062,7 @@ void TInGameMenu::OnFastMenuOptions()
 {
     ++g_fastMenuGeneration;
     m_bFastMenuShown = false;
+    m_bOptionsHoldPause = true;
     PlaySfxInGameMenu("SE_CLICK_MAINMENU");
     CloseLayout(kFastMenuLayout);
     if (GameApp* app = GetGameApp(); app && app->Menu())

@@ -99,6 +99,9 @@ public:
 
     // ---- data ----
     bool m_bFastMenuShown = false;
+    // The options dialog the fast menu opened (or the difficulty chooser it leads to) keeps
+    // the clock stopped until it closes; set by "FastMenuOptions", cleared by its closing.
+    bool m_bOptionsHoldPause = false;
     std::string m_strFinalAction;
     TInGameMenuListener* m_pListener = nullptr;
     int m_iJournalPage = 0;

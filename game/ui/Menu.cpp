@@ -121,6 +121,8 @@ void TMenu::Enter()
     m_fNextSteamTime = static_cast<float>(GetClockTime()) + 4.0f;
     m->ClearWidgets();
     app->GameCursor().LoadLayout();
+    // A scene's line (a hint, a remark) has nothing to speak of on the menu.
+    app->HintWindow().Clear();
     app->HintWindow().LoadLayout();
     ui::LoadOverlay(kMenuLayout, true);
     for (const char* loop : kLoops)

@@ -114,8 +114,10 @@ void ShowMessage(const std::string& text)
 
 void ResumeGame()
 {
-    if (GameApp* app = GetGameApp())
+    if (GameApp* app = GetGameApp()) {
         app->InGameMenu().m_bFastMenuShown = false;
+        app->InGameMenu().m_bOptionsHoldPause = false;
+    }
     hxGameClock::Resume();
 }
 

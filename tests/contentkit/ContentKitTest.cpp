@@ -110,6 +110,9 @@ TEST(ContentKit, RefusesMalformedManifestsWithFileAndLine)
         {"sound a.ogg long\n", "bad.kit:1: sound takes"},
         {"image a 0 10\n", "bad.kit:1: image takes"},
         {"strip a 10 10 1\n", "bad.kit:1: strip takes"},
+        {"mask a 10 10 1 1 1\n", "bad.kit:1: mask takes"},
+        {"mask a 10 10 1 1 -1 2\n", "bad.kit:1: mask takes"},
+        {"mask a 10 10 1 1 2 2 3\n", "bad.kit:1: mask takes"},
         {"strip a 10 10 0 x\n", "bad.kit:1: strip takes"},
         {"strip a 100 10 9 1 2 3 4 5\n", "bad.kit:1: strip wider than 4096"},
         {"layout a\\l.xml\nwidget Bitmap g 0 0 4 4\n  Colour 0xff000000\n", "bad.kit:2: class 'Bitmap' has no property 'Colour'"},
@@ -308,6 +311,46 @@ TEST(ContentKit, SoundsDecodeAsTheEngineReadsThem)
     const std::vector<uint8_t> pcmImage = MakeWavImage(0.25, 7);
     ASSERT_EQ(pcmImage.size(), 44u + size_t(22050 / 4) * 2);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(pcmImage.data()), 4), "RIFF");
+}
+
+// A close field's mask takes clicks everywhere but over its frame; the extras the game
+// copies out are what their names say: a ".jpg" holds JPEG data, an ".mp3" MPEG audio frames.
+TEST(ContentKit, MasksAreClearInTheirHoleAndExtrasHoldWhatTheirNamesSay)
+{
+    Manifests m;
+    std::string error;
+    ASSERT_TRUE(ParseManifest("mask s\\field 40 30 10 5 20 15 0 25 5 5\n"
+                              "image e\\wall.jpg 64 48 Wall\n"
+                              "sound e\\track.mp3 1\n",
+                              "extras.kit", m, error))
+        << error;
+    gvtest::TempDir out;
+    ASSERT_TRUE(WriteDataFolder(m, out.Path().string(), error)) << error;
+
+    const std::string png = gvtest::ReadFile(DataPath(out.Path().string(), "s\\field.png"));
+    std::unique_ptr<ImageLib::Image> mask(
+        ImageLib::DecodePNG(reinterpret_cast<const uint8_t*>(png.data()), png.size()));
+    ASSERT_TRUE(mask);
+    ASSERT_EQ(std::make_pair(mask->width, mask->height), std::make_pair(40, 30));
+    auto alpha = [&](int x, int y) { return mask->bits[size_t(y) * 40 + size_t(x)] >> 24; };
+    const struct {
+        int x, y;
+        uint32_t alpha;
+    } points[] = {{0, 0, 255},  {9, 10, 255}, {10, 5, 0}, {29, 19, 0}, {30, 19, 255},
+                  {20, 20, 255}, {39, 29, 255}, {0, 25, 0}, {4, 29, 0}, {5, 29, 255}, {4, 24, 255}};
+    for (const auto& p : points)
+        EXPECT_EQ(alpha(p.x, p.y), p.alpha) << p.x << "," << p.y;
+
+    const std::string jpeg = gvtest::ReadFile(DataPath(out.Path().string(), "e\\wall.jpg"));
+    ASSERT_GT(jpeg.size(), 4u);
+    EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8") << "no JPEG start";
+    EXPECT_EQ(jpeg.substr(jpeg.size() - 2), "\xFF\xD9") << "no JPEG end";
+
+    const std::string mp3 = gvtest::ReadFile(DataPath(out.Path().string(), "e\\track.mp3"));
+    ASSERT_EQ(mp3.size() % 417, 0u);
+    EXPECT_GE(mp3.size() / 417 * 1152, 44100u) << "shorter than asked";
+    for (size_t at = 0; at < mp3.size(); at += 417)
+        ASSERT_EQ(mp3.substr(at, 2), "\xFF\xFB") << "no frame header at " << at;
 }
 
 TEST(ContentKit, PlainFilesKeepTheirBodyAsWritten)
@@ -533,6 +576,9 @@ TEST(ContentKit, EveryPlaceholderPicturesTextFitsItsPanel)
         {"screen\\Intro2\\INTRO2_skip.png", "Skip"},
         {"screen\\extras_screen\\EXTRAS_Button_Music.png", "Music"},
         {"screen\\guide\\page_000\\guide_contents.png", "Contents"},
+        {"screen\\zoomframe\\global_zoom_frame_close_button2.png", "Close"},
+        {"screen\\miniZoomFrame\\global_minizoom_close_button.png", "Close"},
+        {"screen\\ZoomFrame3\\GUIDE_ZOOM_close_mark.png", "Close"},
     };
     for (const auto& [picture, text] : expected)
         EXPECT_EQ(shown[picture], text) << picture;

@@ -3,6 +3,7 @@
 #include "game/GameFunctor.h"
 #include "game/SaveGame.h"
 #include "game/ui/Menu.h"
+#include "platform/Log.h"
 #include "sound/IniFile.h"
 #include "sound/SoundEffects.h"
 #include "sound/SoundEngine.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 
@@ -514,6 +516,56 @@ TEST_F(MenuTest, ExtrasSaveCopiesIntoTheDocumentsFolderAndPlayButtonsSelectTrack
     }
     hxRegisterCallback::Run("EXTRAS_MENU", nullptr);
     EXPECT_EQ(Menu().m_extras.m_iLastTrack, 3);
+}
+
+// A save says it succeeded only once every file of it got there. A failure is said in the
+// game and named in the log, and no folder is made for nothing.
+TEST_F(MenuTest, ExtrasSayTheSaveOnlyAfterTheCopyAndNameWhatFailed)
+{
+    Put("Extras_Wallpapers\\wallpaper_1_1024x768.jpg", "small 1");
+    Put("Extras_Wallpapers\\wallpaper_1_1280x768.jpg", "wide 1");
+    Put("Extras_Wallpapers\\wallpaper_2_1024x768.jpg", "small 2"); // its wide one is missing
+    Put("Extras_music\\paris.mp3", "track 1");
+    StartToMenu();
+    const fs::path folder = docs.Path() / "Gravenmoor Velmorath";
+    const std::string paris = "Gravenmoor - Sunny day in Paris.mp3";
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        const char* callback;
+        const char* said;
+        std::string namedInLog; // "" when no file may be named as not saved
+        std::vector<std::pair<std::string, std::string>> written;
+        bool folderAfter; // whether the documents' game folder then exists
+    };
+    const Case cases[] = {
+        {"a track the data lack", [] {}, "EXTRAS_Music_save2", "The music track could not be saved in your Documents folder.",
+         "Gravenmoor - Ostrevan's train.mp3", {}, false},
+        {"a wallpaper lacking its wide size", [] {}, "EXTRAS_Target_wallpaper_2",
+         "The wallpaper could not be saved in your Documents folder.", "wallpaper_2_1280x768.jpg",
+         {{"wallpaper_2_1024x768.jpg", "small 2"}}, true},
+        {"a wallpaper", [] {}, "EXTRAS_Target_wallpaper_1", "The wallpaper has been succesfully saved in your Documents folder.",
+         "", {{"wallpaper_1_1024x768.jpg", "small 1"}, {"wallpaper_1_1280x768.jpg", "wide 1"}}, true},
+        {"a track over a folder of its name", [&] { fs::create_directories(folder / paris); }, "EXTRAS_Music_save1",
+         "The music track could not be saved in your Documents folder.", paris, {}, true},
+        {"a track", [&] { fs::remove(folder / paris); }, "EXTRAS_Music_save1",
+         "The music track has been succesfully saved in your Documents folder.", "", {{paris, "track 1"}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        app->HintWindow().Clear();
+        platform::ScopedLogCapture log;
+        hxRegisterCallback::Run(c.callback, nullptr);
+        EXPECT_EQ(app->HintWindow().Text(), c.said);
+        if (c.namedInLog.empty())
+            EXPECT_EQ(log.Text().find("was not saved"), std::string::npos) << log.Text();
+        else
+            EXPECT_NE(log.Text().find("\"" + c.namedInLog + "\" was not saved"), std::string::npos) << log.Text();
+        for (const auto& [file, bytes] : c.written)
+            EXPECT_EQ(ReadAll(folder / file), bytes) << file;
+        EXPECT_EQ(fs::is_directory(folder), c.folderAfter);
+    }
 }
 
 TEST_F(MenuTest, MoreGamesOpensOnlyWebAddressesFromGameIni)

@@ -11,6 +11,7 @@
 #include "game/HiddenObjectGame.h"
 #include "game/ui/Inventory.h"
 #include "game/ui/Menu.h"
+#include "harness/ClickPoint.h"
 #include "harness/MouseMoves.h"
 #include "localisation/LocTable.h"
 #include "localisation/LocTools.h"
@@ -447,14 +448,15 @@ private:
         }
         hxManager* m = hxManager::Get();
         const int cx = int(ax) + fw->width / 2, cy = int(ay) + fw->height / 2;
-        Fw::Widget* hit = app.widgetManager->GetWidgetAt(cx, cy, nullptr, nullptr);
-        if (hit != fw) {
+        const auto point = gvtest::ClickPointOf(*app.widgetManager, fw, int(ax), int(ay));
+        if (!point) {
+            Fw::Widget* hit = app.widgetManager->GetWidgetAt(cx, cy, nullptr, nullptr);
             why = "widget \"" + name + "\" cannot be clicked at its centre (" + std::to_string(cx) + "," +
                   std::to_string(cy) + "): a click there reaches " + NameOf(hit);
             return false;
         }
-        lx = float(cx - (m ? m->GetScreenMarginX() : 0));
-        ly = float(cy);
+        lx = float(point->first - (m ? m->GetScreenMarginX() : 0));
+        ly = float(point->second);
         return true;
     }
 

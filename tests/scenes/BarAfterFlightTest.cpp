@@ -163,7 +163,7 @@ TEST_F(BarAfterFlight, AKeptToolClickedInItsSlotAtOnceIsTheTool)
             ASSERT_TRUE(Scene<TScreen_04>(STATE_SCREEN_04).m_bMaskingTapeUsed);
             ASSERT_EQ(Carried(), "");
         } else {
-            ClickAtClient(WmX(900), 300); // the wagon's wall beside the zoom: no spot
+            ClickAtClient(WmX(740), 450); // the zoom's picture where no spot lies
             for (int i = 0; i < 10 && !app->Inventory().IsWidgetFlying(Widget(kTape)); ++i)
                 Frames(1);
             ASSERT_TRUE(app->Inventory().IsWidgetFlying(Widget(kTape))) << "the drop sends it back";

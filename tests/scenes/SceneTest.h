@@ -14,6 +14,7 @@
 #include "game/HiddenObjectGame.h"
 #include "game/SceneCatalogue.h"
 #include "game/ui/HintManager.h"
+#include "harness/ClickPoint.h"
 #include "game/ui/Menu.h"
 #include "localisation/LocTools.h"
 #include "platform/Clock.h"
@@ -244,8 +245,9 @@ protected:
     }
     bool Visible(const std::string& widget) const { return Prop(widget, "Visible") == "1"; }
 
-    // Clicks a widget at its centre through the window system, as a player would; fails
-    // the test (and answers false) when the widget is missing, hidden or covered there.
+    // Clicks a widget at its centre (a close field beside its frame) through the window
+    // system, as a player would; fails the test (and answers false) when the widget is
+    // missing, hidden or covered there.
     bool Click(const std::string& name)
     {
         hxWidget* w = Widget(name);
@@ -267,14 +269,15 @@ protected:
             ax += c->x;
             ay += c->y;
         }
-        const int cx = int(ax) + fw->width / 2, cy = int(ay) + fw->height / 2;
-        Fw::Widget* hit = app->widgetManager->GetWidgetAt(cx, cy, nullptr, nullptr);
-        if (hit != fw) {
+        const auto point = ClickPointOf(*app->widgetManager, fw, int(ax), int(ay));
+        if (!point) {
+            Fw::Widget* hit =
+                app->widgetManager->GetWidgetAt(int(ax) + fw->width / 2, int(ay) + fw->height / 2, nullptr, nullptr);
             ADD_FAILURE() << "widget \"" << name << "\" cannot be clicked at its centre: a click there reaches "
                           << (hit ? hit->GetName() : std::string("nothing"));
             return false;
         }
-        ClickAtClient(cx, cy);
+        ClickAtClient(point->first, point->second);
         return true;
     }
 

@@ -189,8 +189,9 @@ TEST_F(SalonStreet, TheKnifeHintReadsTheLetterThenTakesTheSpot)
     EXPECT_TRUE(S().m_bManicureKnifeUsed) << "the read letter lets the click through to the knife's spot";
 }
 
-// The street's openers lie beside the frames, so a zoom is opened over another: that one goes,
-// and a save reopens the zoom on screen, from either frame.
+// The street's openers lie beside the frames: a click on one while a zoom is open closes that
+// zoom (the close field around the frame), the next opens the other, and a save reopens the
+// zoom on screen, from either frame.
 TEST_F(SalonStreet, AZoomOpenedOverAnotherReplacesItAndASaveReopensIt)
 {
     struct Case {
@@ -200,8 +201,14 @@ TEST_F(SalonStreet, AZoomOpenedOverAnotherReplacesItAndASaveReopensIt)
     for (const Case& c : {Case{2, "z2_Target_use_glove2"}, Case{1, "z1_Target_use_post_box_key"}}) {
         SCOPED_TRACE(c.first);
         Enter();
+        int ox = 0, oy = 0;
+        ASSERT_TRUE(WidgetCentre(*app, "Target_zoom_4", ox, oy));
         OpenZoom(c.first);
         EXPECT_TRUE(Visible(c.firstItem));
+        ClickAtClient(ox, oy);
+        Seconds(0.6);
+        EXPECT_FALSE(S().m_bZoom1 || S().m_bZoom2) << "a click beside the open zoom left it open";
+        EXPECT_FALSE(S().m_bZoom4) << "the opener beside the open zoom answered";
         OpenZoom(4);
         EXPECT_FALSE(S().m_bZoom1 || S().m_bZoom2);
         EXPECT_TRUE(S().m_bZoom4);

@@ -89,9 +89,10 @@ TEST_F(CastleWall, TheBurningTorchReturnsAfterTheBonfireAndLeavesAfterThePassage
 }
 
 // The boiling water closes the bonfire's zoom through the frame's particle tail, whose end
-// runs the frame's close callback. A zoom asked for meanwhile waits for that close: opened
-// at once, it took the callback over, and the bonfire's zoom stayed open in the save and
-// opened again on the next entry (over the zoom the player had open).
+// runs the frame's close callback. A click on another zoom's opener meanwhile reaches the
+// close field around the frame, whose controls the tail holds: nothing opens over the tail
+// (opened at once, a zoom took the callback over, and the bonfire's zoom stayed open in the
+// save and opened again on the next entry, over the zoom the player had open).
 TEST_F(CastleWall, AZoomAskedForDuringTheBonfiresTailWaitsAndTheSaveHoldsOnlyTheOneOpen)
 {
     EnterAfterRelief();
@@ -105,7 +106,11 @@ TEST_F(CastleWall, AZoomAskedForDuringTheBonfiresTailWaitsAndTheSaveHoldsOnlyThe
         Frames(1);
     ASSERT_TRUE(app->ZoomFrame()->IsParticleTailPlaying());
     ASSERT_TRUE(Has("inventory_boiling_water"));
-    ASSERT_TRUE(Click("Target_zoom_3"));
+    int ox = 0, oy = 0;
+    ASSERT_TRUE(WidgetCentre(*app, "Target_zoom_3", ox, oy));
+    ASSERT_EQ(app->widgetManager->GetWidgetAt(ox, oy, nullptr, nullptr),
+              Widget("global_zoom_frame_close_field2")->GetFwWidget());
+    ClickAtClient(ox, oy);
     Frames(2);
     EXPECT_FALSE(S().m_bZoom3);
     Seconds(2);

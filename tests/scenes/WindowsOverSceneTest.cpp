@@ -3,10 +3,12 @@
 // cleared, and an item is taken from the bar and used. A window whose layout cannot be loaded
 // does not open; a saved guide page out of the guide's range opens the contents page.
 #include "game/ui/InGameMenu.h"
+#include "game/ui/Menu.h"
 #include "game/ui/ZoomScreenFrame.h"
 #include "scenes/opening/Screen_02.h"
 #include "scenes/opening/Screen_06.h"
 #include "studio/hxCallbacks.h"
+#include "studio/hxGameClock.h"
 #include "tests/scenes/SceneTest.h"
 
 #include <string>
@@ -14,10 +16,12 @@
 namespace gvtest {
 namespace {
 
+class WindowsOverScene;
+
 struct WindowCase {
     const char* name;
     // Opens the window as the player does.
-    void (*open)(SceneTest& test, GameApp& app);
+    void (*open)(WindowsOverScene& test, GameApp& app);
     // The game's own word that the window is open.
     bool (*isOpen)(GameApp& app);
     const char* layout;        // its layout while on screen ("" for a scene's zoom)
@@ -32,26 +36,6 @@ bool Loaded(const std::string& layout)
 
 TScreen_02& Corridor(GameApp& app) { return dynamic_cast<TScreen_02&>(*app.GetScene(STATE_SCREEN_02)); }
 
-const WindowCase kWindows[] = {
-    {"guide", [](SceneTest&, GameApp&) { hxRegisterCallback::Run("GAMEMENU_L_GUIDE_button_CLICK", nullptr); },
-     [](GameApp& app) { return app.InGameMenu().IsGuideOpen(); }, "screen\\guide\\page_001\\layout.xml",
-     "OnMenuGuideButtonCloseClick"},
-    {"journal", [](SceneTest&, GameApp&) { hxRegisterCallback::Run("OnMenuBookButtonClick", nullptr); },
-     [](GameApp& app) { return app.InGameMenu().IsJournalOpen(); }, "", "OnMenuBookButtonCloseClick"},
-    {"map", [](SceneTest&, GameApp&) { hxRegisterCallback::Run("OnMenuMapButtonClick", nullptr); },
-     [](GameApp& app) { return app.InGameMenu().IsMapOpen(); }, "", "OnMenuMapButtonCloseClick"},
-    {"found window", [](SceneTest&, GameApp& app) { app.FoundWindow().Show({{"inventory_glass", "Glass"}}, nullptr); },
-     [](GameApp& app) { return app.FoundWindow().IsOpen(); }, "screen\\SceneryObjectsFound\\layout.xml", "SOF_OK"},
-    {"zoom", [](SceneTest&, GameApp& app) { Corridor(app).ShowZoom(1, true, false); },
-     [](GameApp& app) { return Corridor(app).OpenZoom() != 0; }, "", ""},
-    {"pause menu", [](SceneTest&, GameApp&) { hxRegisterCallback::Run("OnExitToMenuButtonClick", nullptr); },
-     [](GameApp& app) { return app.InGameMenu().IsFastMenuOpen() || app.InGameMenu().m_bFastMenuShown; },
-     "screen\\FastMenu\\layout.xml", "FastMenuResume"},
-    {"message box", [](SceneTest&, GameApp& app) { app.OkBox().Show("Note", nullptr); },
-     [](GameApp&) { return Loaded("screen\\OK\\layout.xml"); }, "screen\\OK\\layout.xml", "OK_button"},
-    {"question box", [](SceneTest&, GameApp& app) { app.YesNoBox().Show(3, "Sure?", nullptr, nullptr); },
-     [](GameApp&) { return Loaded("screen\\YesNo\\layout.xml"); }, "screen\\YesNo\\layout.xml", "YN_No"},
-};
 
 class WindowsOverScene : public SceneTest {
 protected:
@@ -126,6 +110,15 @@ protected:
         EXPECT_FALSE(w.isOpen(*app));
     }
 
+    // No window left holds the game: its clock runs.
+    void ExpectTheClockRunning()
+    {
+        const double before = GetGameTime();
+        Seconds(0.5);
+        EXPECT_FALSE(hxGameClock::IsPaused()) << "the game stays paused with no window on screen";
+        EXPECT_GT(GetGameTime(), before + 0.25) << "the game clock stands still";
+    }
+
     // The broom is taken from the bar and swept where it is wanted.
     void UseTheBroomFromTheBar()
     {
@@ -143,6 +136,16 @@ protected:
     }
 
 public:
+    // The pause menu up (its clock stopped), then its Options button.
+    void OptionsFromThePauseMenu()
+    {
+        ASSERT_TRUE(Click("GAMEMENU_L_MENU_button"));
+        Seconds(1);
+        ASSERT_TRUE(app->InGameMenu().m_bFastMenuShown);
+        ASSERT_TRUE(hxGameClock::IsPaused());
+        ASSERT_TRUE(Click("FASTMENU_options"));
+    }
+
     // ---- the ways out of the corridor and back into it ----
     void ChangeOfScene()
     {
@@ -154,6 +157,8 @@ public:
     void RestartTheProgram() { ASSERT_TRUE(Restart()); }
     void PauseMenuToMainMenuAndPlay()
     {
+        if (app->Menu()->m_options.m_bShown)
+            return; // the options dialog covers the HUD's menu button: nothing to leave by
         if (!app->InGameMenu().IsFastMenuOpen())
             hxRegisterCallback::Run("OnExitToMenuButtonClick", nullptr);
         Seconds(1);
@@ -173,6 +178,30 @@ public:
         app->Menu()->StartAfterFadeOut();
         Frames(1);
     }
+};
+
+const WindowCase kWindows[] = {
+    {"guide", [](WindowsOverScene&, GameApp&) { hxRegisterCallback::Run("GAMEMENU_L_GUIDE_button_CLICK", nullptr); },
+     [](GameApp& app) { return app.InGameMenu().IsGuideOpen(); }, "screen\\guide\\page_001\\layout.xml",
+     "OnMenuGuideButtonCloseClick"},
+    {"journal", [](WindowsOverScene&, GameApp&) { hxRegisterCallback::Run("OnMenuBookButtonClick", nullptr); },
+     [](GameApp& app) { return app.InGameMenu().IsJournalOpen(); }, "", "OnMenuBookButtonCloseClick"},
+    {"map", [](WindowsOverScene&, GameApp&) { hxRegisterCallback::Run("OnMenuMapButtonClick", nullptr); },
+     [](GameApp& app) { return app.InGameMenu().IsMapOpen(); }, "", "OnMenuMapButtonCloseClick"},
+    {"found window", [](WindowsOverScene&, GameApp& app) { app.FoundWindow().Show({{"inventory_glass", "Glass"}}, nullptr); },
+     [](GameApp& app) { return app.FoundWindow().IsOpen(); }, "screen\\SceneryObjectsFound\\layout.xml", "SOF_OK"},
+    {"zoom", [](WindowsOverScene&, GameApp& app) { Corridor(app).ShowZoom(1, true, false); },
+     [](GameApp& app) { return Corridor(app).OpenZoom() != 0; }, "", ""},
+    {"pause menu", [](WindowsOverScene&, GameApp&) { hxRegisterCallback::Run("OnExitToMenuButtonClick", nullptr); },
+     [](GameApp& app) { return app.InGameMenu().IsFastMenuOpen() || app.InGameMenu().m_bFastMenuShown; },
+     "screen\\FastMenu\\layout.xml", "FastMenuResume"},
+    {"options from the pause menu", [](WindowsOverScene& test, GameApp&) { test.OptionsFromThePauseMenu(); },
+     [](GameApp& app) { return app.Menu() && app.Menu()->m_options.m_bShown; }, "screen\\Options\\layout.xml",
+     "OptionsOK"},
+    {"message box", [](WindowsOverScene&, GameApp& app) { app.OkBox().Show("Note", nullptr); },
+     [](GameApp&) { return Loaded("screen\\OK\\layout.xml"); }, "screen\\OK\\layout.xml", "OK_button"},
+    {"question box", [](WindowsOverScene&, GameApp& app) { app.YesNoBox().Show(3, "Sure?", nullptr, nullptr); },
+     [](GameApp&) { return Loaded("screen\\YesNo\\layout.xml"); }, "screen\\YesNo\\layout.xml", "YN_No"},
 };
 
 TEST_F(WindowsOverScene, EveryWayOutLeavesEachWindowClosableOrClosedAndTheBarUsable)
@@ -195,6 +224,7 @@ TEST_F(WindowsOverScene, EveryWayOutLeavesEachWindowClosableOrClosedAndTheBarUsa
             Seconds(1);
             ASSERT_EQ(app->State(), STATE_SCREEN_02);
             ExpectOnScreenWithItsCloseOrClosed(w);
+            ExpectTheClockRunning();
             UseTheBroomFromTheBar();
             if (HasFatalFailure())
                 return;
@@ -233,6 +263,59 @@ TEST_F(WindowsOverScene, ASavedGuidePageOutOfRangeOpensTheContentsPage)
         ASSERT_TRUE(Click("guide_close"));
         EXPECT_FALSE(app->InGameMenu().IsGuideOpen());
     }
+}
+
+// Under the pause menu nothing answers: a click on the HUD's Hint button (and anywhere
+// beside the menu) reaches the menu's field, so no hint is used on the stopped clock.
+TEST_F(WindowsOverScene, TheHintButtonDoesNothingUnderThePauseMenu)
+{
+    QuietCorridorWithTheBroom();
+    ASSERT_TRUE(app->HintManager().IsHintAvailable());
+    Fw::Widget* hint = Widget("GAMEMENU_R_HINTSKIP_button")->GetFwWidget();
+    ASSERT_NE(hint, nullptr);
+    float ax = 0, ay = 0;
+    for (Fw::WidgetContainer* c = hint; c && c != app->widgetManager; c = c->parent) {
+        ax += c->x;
+        ay += c->y;
+    }
+    const int hx = int(ax) + hint->width / 2, hy = int(ay) + hint->height / 2;
+    ASSERT_EQ(app->widgetManager->GetWidgetAt(hx, hy, nullptr, nullptr), hint) << "the Hint button is not on top";
+
+    ASSERT_TRUE(Click("GAMEMENU_L_MENU_button"));
+    Seconds(1);
+    ASSERT_TRUE(app->InGameMenu().m_bFastMenuShown);
+    const float lastUse = app->HintManager().LastHintUse();
+    const std::string line = app->HintWindow().Text();
+    ClickAtClient(hx, hy);
+    ClickAtClient(200, 300); // on the scene beside the menu
+    Seconds(1);
+    EXPECT_TRUE(app->HintManager().IsHintAvailable()) << "the hint was used under the pause menu";
+    EXPECT_EQ(app->HintManager().LastHintUse(), lastUse);
+    EXPECT_EQ(app->HintWindow().Text(), line);
+    EXPECT_TRUE(app->InGameMenu().m_bFastMenuShown) << "a click beside the menu closed it";
+
+    ASSERT_TRUE(Click("FASTMENU_resume"));
+    Seconds(0.5);
+    ASSERT_TRUE(Click("GAMEMENU_R_HINTSKIP_button"));
+    Seconds(0.5);
+    EXPECT_FALSE(app->HintManager().IsHintAvailable()) << "the Hint button does not answer after the menu";
+}
+
+// A line the scene said stays with the scene: leaving by the pause menu for the main menu
+// leaves no line drawn there.
+TEST_F(WindowsOverScene, LeavingForTheMainMenuLeavesNoSceneLineDrawn)
+{
+    QuietCorridorWithTheBroom();
+    app->HintWindow().ShowText("A line of the corridor.", "0xFFFFFFFF");
+    Frames(2);
+    ASSERT_TRUE(app->HintWindow().IsVisible());
+    ASSERT_TRUE(Click("GAMEMENU_L_MENU_button"));
+    Seconds(1);
+    ASSERT_TRUE(Click("FASTMENU_exit"));
+    Seconds(2);
+    ASSERT_EQ(app->State(), STATE_MAIN_MENU);
+    EXPECT_FALSE(app->HintWindow().IsVisible());
+    EXPECT_FALSE(Visible("hint_text")) << "the corridor's line is drawn on the main menu: " << Prop("hint_text", "Text");
 }
 
 } // namespace

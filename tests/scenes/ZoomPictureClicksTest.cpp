@@ -110,10 +110,12 @@ TEST_F(ZoomPictureClicks, NoPointOfAnOpenZoomsPictureReachesAHotSpotOfTheSceneUn
     EXPECT_GT(zoomsChecked, 50);
 }
 
-// The frame's close control lies beside the picture, where a hint to close a zoom flies, and
-// the scene's hot spots lie there too (the curtain of 47, the knife's spot of 44). Opened as a
-// player opens it, every zoom of every scene takes a click anywhere on its close field, and a
-// click on the hint's point closes it with its flag cleared.
+// The frame's close field is the area around the picture, and the close button, where a hint
+// to close a zoom flies, lies on it; the scene's hot spots lie there too (the curtain of 47,
+// the knife's spot of 44). Opened as a player opens it, every zoom of every scene takes a
+// click anywhere around its picture on its close field (the interface above it keeps its
+// own, and the bar's band is the bar's), and a click on the hint's point closes it with its
+// flag cleared.
 TEST_F(ZoomPictureClicks, EveryOpenZoomsCloseFieldLiesOnTopAndAClickOnTheHintsPointClosesIt)
 {
     NewGame(1);
@@ -153,10 +155,38 @@ TEST_F(ZoomPictureClicks, EveryOpenZoomsCloseFieldLiesOnTopAndAClickOnTheHintsPo
             const std::string field = mini ? "global_minizoom_close_field" : "global_zoom_frame_close_field2";
             hxWidget* w = Widget(field);
             ASSERT_NE(w, nullptr) << field;
+            Fw::Widget* fieldWidget = w->GetFwWidget();
+            ASSERT_NE(fieldWidget, nullptr);
+            const Fw::Rect r = (mini ? app->MiniZoomFrame() : app->ZoomFrame())->OpenRect();
+            const int margin = m->GetScreenMarginX();
             const int left = int(w->GetLeft()), top = int(w->GetTop());
-            ProbeClicks(left + 2, top + 2, left + w->GetWidth() - 1, top + w->GetHeight() - 1, 8,
-                        "state " + std::to_string(entry.state) + " zoom " + std::to_string(k),
-                        [&](const std::string& name) { return name != field; }, ", not the close field");
+            int around = 0, failures = 0;
+            // Over the layout's 1024 x 768, which every screen shows.
+            for (int y = std::max(top, 0) + 4; y < std::min(top + w->GetHeight(), 768) && failures < 3; y += 24)
+                for (int x = std::max(left, 0) + 4; x < std::min(left + w->GetWidth(), 1024) && failures < 3; x += 24) {
+                    const bool inPicture = x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+                    const bool inBar = x >= 200 && x < 816 && y >= 660; // where the bar rises
+                    if (!fieldWidget->HitTest(x - left, y - top)) {
+                        EXPECT_TRUE(inPicture || inBar)
+                            << "the field leaves (" << x << ", " << y << ") out, beside the picture";
+                        continue;
+                    }
+                    EXPECT_FALSE(inPicture) << "the field takes (" << x << ", " << y << ") on the picture";
+                    Fw::Widget* hit = app->GetWidgetAt(x + margin, y, nullptr, nullptr);
+                    if (hit == fieldWidget) {
+                        ++around;
+                        continue;
+                    }
+                    const std::string button = mini ? "global_minizoom_close_button" : "global_zoom_frame_close_button2";
+                    if (hit && (hit->zOrder > 100 || hit->GetName() == button))
+                        continue; // the close button on the field, or the interface: the HUD, the bar
+                    ++failures;
+                    ADD_FAILURE() << "state " << entry.state << " zoom " << k << ": a click at (" << x << ", " << y
+                                  << ") beside the picture reaches "
+                                  << (hit ? "\"" + hit->GetName() + "\"" : std::string("nothing"))
+                                  << ", not the close field";
+                }
+            EXPECT_GT(around, 200) << "state " << entry.state << " zoom " << k;
             ClickAtLayout({TChapterScene::kZoomCloseX, TChapterScene::kZoomCloseY});
             Seconds(0.6);
             EXPECT_FALSE(scene->IsZoomOpen(k)) << "state " << entry.state << " zoom " << k

@@ -62,6 +62,12 @@ struct KitImage {
     bool backdrop = false;
     // A button a caption label lies on: the label prints the caption, the face stays plain.
     bool plainFace = false;
+    // A click mask: opaque and plain, clear inside its holes (a close field around a frame).
+    bool mask = false;
+    struct Hole {
+        int left = 0, top = 0, width = 0, height = 0;
+    };
+    std::vector<Hole> holes;
 };
 
 struct KitFont {
@@ -178,6 +184,8 @@ std::string DataPath(const std::string& outFolder, const std::string& name);
 
 // Sound images as the sound engine reads them.
 std::vector<uint8_t> MakeWavImage(double seconds, uint32_t seed);
+// Silent MPEG-1 layer III frames lasting at least `seconds` (an ".mp3" of the manifests).
+std::vector<uint8_t> MakeSilentMp3(double seconds);
 std::vector<uint8_t> MakeOggImage(double seconds, uint32_t seed);
 
 } // namespace contentkit

@@ -37,6 +37,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+bool EndsWithNoCase(const std::string& s, const std::string& tail)
+{
+    if (s.size() < tail.size())
+        return false;
+    for (size_t i = 0; i < tail.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - tail.size() + i])) != tail[i])
+            return false;
+    return true;
+}
+
 // Stands in for the game while widgets are made and fonts rendered: no window, no loop.
 class KitApp : public Fw::AppBase {
 public:
@@ -126,7 +136,9 @@ bool SavePng(const std::string& path, Fw::MemoryImage& image, std::string& error
 {
     ImageLib::Image out(image.GetWidth(), image.GetHeight());
     std::memcpy(out.bits, image.GetPixels(), size_t(out.width) * size_t(out.height) * 4);
-    if (!ImageLib::WritePNGImage(path, &out)) {
+    // A ".jpg" name holds JPEG data: the extras copy such pictures out for the player to open.
+    const bool jpeg = EndsWithNoCase(path, ".jpg");
+    if (!(jpeg ? ImageLib::WriteJPEGImage(path, &out, 90) : ImageLib::WritePNGImage(path, &out))) {
         error = "cannot write " + path + ": " + ImageLib::LastError();
         return false;
     }
@@ -173,7 +185,16 @@ bool WritePlaceholder(PanelLettering& letters, const KitImage& im, const std::st
 {
     Fw::MemoryImage img;
     img.Allocate(im.width, im.height);
-    if (im.frames.empty()) {
+    if (im.mask) {
+        uint32_t* px = img.GetPixels();
+        for (int y = 0; y < im.height; ++y)
+            for (int x = 0; x < im.width; ++x) {
+                const bool hole = std::any_of(im.holes.begin(), im.holes.end(), [x, y](const KitImage::Hole& h) {
+                    return x >= h.left && x < h.left + h.width && y >= h.top && y < h.top + h.height;
+                });
+                px[size_t(y) * size_t(im.width) + size_t(x)] = hole ? 0u : 0xFFFFFFFFu;
+            }
+    } else if (im.frames.empty()) {
         DrawPanel(letters, img, 0, im.width, im.label, im.backdrop, im.plainFace);
     } else {
         const int frameWidth = im.width / int(im.frames.size());
@@ -441,6 +462,23 @@ std::vector<uint8_t> MakeWavImage(double seconds, uint32_t seed)
     return v;
 }
 
+std::vector<uint8_t> MakeSilentMp3(double seconds)
+{
+    // MPEG-1 layer III, 128 kbit/s, 44.1 kHz, mono: 417-byte frames of 1152 samples whose
+    // zero side information decodes as silence. A copied-out track then plays anywhere.
+    constexpr size_t kFrameBytes = 417;
+    const size_t frames = std::max<size_t>(1, size_t(std::ceil(seconds * 44100.0 / 1152.0)));
+    std::vector<uint8_t> out(frames * kFrameBytes, 0);
+    for (size_t f = 0; f < frames; ++f) {
+        uint8_t* h = out.data() + f * kFrameBytes;
+        h[0] = 0xFF;
+        h[1] = 0xFB;
+        h[2] = 0x90;
+        h[3] = 0xC4;
+    }
+    return out;
+}
+
 std::vector<uint8_t> MakeOggImage(double seconds, uint32_t seed)
 {
     const std::vector<int16_t> s = Tone(seconds, seed);
@@ -530,15 +568,6 @@ std::string Folder(const std::string& dataName)
     return at == std::string::npos ? std::string() : dataName.substr(0, at + 1);
 }
 
-bool EndsWithNoCase(const std::string& s, const std::string& tail)
-{
-    if (s.size() < tail.size())
-        return false;
-    for (size_t i = 0; i < tail.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - tail.size() + i])) != tail[i])
-            return false;
-    return true;
-}
 
 std::string Lower(std::string s)
 {
@@ -821,7 +850,9 @@ bool WriteAnimation(const KitAnimation& a, const LayoutResult& layouts, const st
 bool WriteSound(const std::string& name, double seconds, const std::string& outFolder, std::string& error)
 {
     const bool wav = EndsWithNoCase(name, ".wav");
-    std::vector<uint8_t> bytes = wav ? MakeWavImage(seconds, Fnv(Lower(name))) : MakeOggImage(seconds, Fnv(Lower(name)));
+    std::vector<uint8_t> bytes = EndsWithNoCase(name, ".mp3") ? MakeSilentMp3(seconds)
+                                 : wav ? MakeWavImage(seconds, Fnv(Lower(name)))
+                                       : MakeOggImage(seconds, Fnv(Lower(name)));
     if (bytes.empty()) {
         error = "cannot encode " + name;
         return false;
@@ -950,7 +981,12 @@ std::vector<KitImage> PlaceholderImages(const Manifests& m)
                            o.left + o.width > w.left && o.top < w.top + 16 && o.top + o.height > w.top;
                 });
             for (const std::string& picture : pictures) {
-                KitImage im{picture, w.width, w.height, label, {}, backdrop};
+                KitImage im;
+                im.path = picture;
+                im.width = w.width;
+                im.height = w.height;
+                im.label = label;
+                im.backdrop = backdrop;
                 im.plainFace = captionLabel || stacked || cornerTaken;
                 images.push_back(im);
             }

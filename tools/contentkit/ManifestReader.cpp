@@ -9,6 +9,8 @@
 //   animation <path> [<start> <end>]
 //       <widget>|<Property> <frame> <value ...>
 //   image <path> <width> <height> [<label ...>]
+//   mask <path> <width> <height> <left> <top> <width> <height> [<left> <top> <width> <height> ...]
+//                                       opaque but for the clear holes the rectangles give
 //   strip <path> <frame width> <height> <repeat> <label ...>
 //                                       one frame per label, each label <repeat> times
 //   font <path> <size> [<face ...>]
@@ -243,6 +245,8 @@ private:
             return Image(w);
         if (kw == "strip")
             return Strip(w);
+        if (kw == "mask")
+            return Mask(w);
         if (kw == "font" || kw == "sound" || kw == "soundtable")
             return FontOrSound(w);
         if (kw == "text")
@@ -313,6 +317,26 @@ private:
         im.path = w[1];
         im.label = w.size() > 4 ? Line{w}.rest(4) : w[1];
         m_into.images.push_back(im);
+        return true;
+    }
+
+    bool Mask(const std::vector<std::string>& w)
+    {
+        KitImage im;
+        im.mask = true;
+        bool ok = w.size() >= 8 && (w.size() - 4) % 4 == 0 && ToInt(w[2], im.width) && ToInt(w[3], im.height) &&
+                  im.width > 0 && im.height > 0 && im.width <= 4096 && im.height <= 4096;
+        for (size_t i = 4; ok && i + 3 < w.size(); i += 4) {
+            KitImage::Hole h;
+            ok = ToInt(w[i], h.left) && ToInt(w[i + 1], h.top) && ToInt(w[i + 2], h.width) &&
+                 ToInt(w[i + 3], h.height) && h.width >= 0 && h.height >= 0;
+            im.holes.push_back(h);
+        }
+        if (!ok)
+            return Fail("mask takes a path, a width and a height (1 to 4096) and each hole's left, top, width and "
+                        "height");
+        im.path = w[1];
+        m_into.images.push_back(im); // no label: nothing of it is drawn
         return true;
     }
 
