@@ -154,26 +154,32 @@ private:
     std::set<std::pair<dev_t, ino_t>> m_seen;
 };
 
-// The source with its comments blanked out (literals kept): text in a comment is no text
-// of the game, and a bracket in a comment must not count.
-std::string WithoutComments(const std::string& s)
+// The source with its comments blanked out, and the insides of its literals too when asked,
+// line ends kept so that positions match the source's.
+std::string Blanked(const std::string& s, bool literals)
 {
     std::string out = s;
+    const auto blank = [&out](size_t& pos, size_t end) {
+        for (; pos < end; ++pos)
+            if (out[pos] != '\n')
+                out[pos] = ' ';
+    };
     for (size_t pos = 0; pos < out.size();) {
         const char c = out[pos];
         if (c == '"' || c == '\'') {
             const char q = c;
-            for (++pos; pos < out.size() && out[pos] != q; pos += out[pos] == '\\' ? 2 : 1) {
+            for (++pos; pos < out.size() && out[pos] != q;) {
+                const size_t next = std::min(out.size(), pos + (out[pos] == '\\' ? 2 : 1));
+                if (literals)
+                    blank(pos, next);
+                pos = next;
             }
             ++pos;
         } else if (out.compare(pos, 2, "//") == 0) {
-            for (; pos < out.size() && out[pos] != '\n'; ++pos)
-                out[pos] = ' ';
+            blank(pos, std::min(out.size(), out.find('\n', pos)));
         } else if (out.compare(pos, 2, "/*") == 0) {
-            const size_t end = std::min(out.size(), out.find("*/", pos + 2) == std::string::npos ? out.size() : out.find("*/", pos + 2) + 2);
-            for (; pos < end; ++pos)
-                if (out[pos] != '\n')
-                    out[pos] = ' ';
+            const size_t close = out.find("*/", pos + 2);
+            blank(pos, close == std::string::npos ? out.size() : close + 2);
         } else {
             ++pos;
         }
@@ -181,37 +187,11 @@ std::string WithoutComments(const std::string& s)
     return out;
 }
 
-// The source with its comments and the insides of its literals blanked out, line ends kept:
-// what is left is code, where a lookup's name is a call. Positions match the source's.
-std::string CodeOnly(const std::string& s)
-{
-    std::string out = s;
-    for (size_t pos = 0; pos < out.size();) {
-        const char c = out[pos];
-        if (c == '"' || c == '\'') {
-            const char q = c;
-            for (++pos; pos < out.size() && out[pos] != q;) {
-                const size_t step = out[pos] == '\\' ? 2 : 1;
-                for (size_t i = 0; i < step && pos < out.size(); ++i, ++pos)
-                    if (out[pos] != '\n')
-                        out[pos] = ' ';
-            }
-            ++pos;
-        } else if (out.compare(pos, 2, "//") == 0) {
-            for (; pos < out.size() && out[pos] != '\n'; ++pos)
-                out[pos] = ' ';
-        } else if (out.compare(pos, 2, "/*") == 0) {
-            const size_t close = out.find("*/", pos + 2);
-            const size_t end = close == std::string::npos ? out.size() : close + 2;
-            for (; pos < end; ++pos)
-                if (out[pos] != '\n')
-                    out[pos] = ' ';
-        } else {
-            ++pos;
-        }
-    }
-    return out;
-}
+// Text in a comment is no text of the game, and a bracket in a comment must not count.
+std::string WithoutComments(const std::string& s) { return Blanked(s, false); }
+
+// What is left is code, where a lookup's name is a call.
+std::string CodeOnly(const std::string& s) { return Blanked(s, true); }
 
 // The text of a double-quoted string starting at or after `pos`; `pos` moves past its
 // closing quote (or to the end when there is none). False when there is no quote at all.

@@ -138,28 +138,25 @@ for kind in nolink filelink; do
     fi
     link_kept $kind "$S2/home/registry.dat"
 done
-for kind in nolink filelink fifo device folder devlink; do
-    w=$(link_why $kind)
-    link_target $kind "$sndlist"
-    if [ $kind = filelink ]; then
-        runs env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
-    else
-        check 0 err+ "Sound header cache $sndlist is not used: $w" env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
-    fi
-    link_kept $kind "$sndlist"
-    rm -rf "$sndlist"
-done
-for kind in nolink filelink fifo devlink; do
-    w=$(link_why $kind)
-    link_target $kind "$lock"
-    if [ $kind = filelink ]; then
-        runs env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
-    else
-        check 0 err+ "The single-instance lock $lock is not used: $w" env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
-    fi
-    link_kept $kind "$lock"
-    rm -rf "$lock"
-done
+# A cache or lock in the place of something else: the game names it and leaves it, and a link
+# to a regular file is followed by nothing it writes.
+refused_in_place() {
+    local path=$1 what=$2 kind w
+    shift 2
+    for kind in "$@"; do
+        w=$(link_why $kind)
+        link_target $kind "$path"
+        if [ $kind = filelink ]; then
+            runs env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
+        else
+            check 0 err+ "$what $path is not used: $w" env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
+        fi
+        link_kept $kind "$path"
+        rm -rf "$path"
+    done
+}
+refused_in_place "$sndlist" "Sound header cache" nolink filelink fifo device folder devlink
+refused_in_place "$lock" "The single-instance lock" nolink filelink fifo devlink
 for kind in nolink filelink; do
     w=$(link_why $kind)
     link_target $kind "$scr"
