@@ -1770,7 +1770,8 @@ int main(int argc, char** argv)
                      "       bench_scene --paced=SECONDS\n"
                      "       bench_scene --benchmark_filter=... (Google Benchmark's cases)";
     table.about = "Walks the catalogue's scenes at rest and prints each frame's costs beside pixman's on equal work; "
-                  "exit 1 when a scene is not at rest or the two pictures differ.";
+                  "exit 1 when a scene is not at rest, the two sides write other pixels or a channel lies further apart "
+                  "than their two rounding rules allow.";
     table.options = {
         {"--scenes", "NAME,...", "only these scenes of the catalogue (01,02H1,...)",
          [&only](const std::string& v) -> std::string {
