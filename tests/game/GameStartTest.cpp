@@ -126,8 +126,9 @@ TEST_F(GameStartTest, WithoutTheGroupArchiveIntroOneStartsAtOnce)
 }
 
 // The game starts only with its start files, which lie in screen folders, so the list is
-// never empty; read to its end with no key awaited, the stage ends at the next frame.
-TEST_F(GameStartTest, ALoadListReadWithNoKeyAwaitedEndsTheStageAtTheNextFrame)
+// never empty; read to its end, it waits for the player, and the frame that takes the key
+// ends the stage.
+TEST_F(GameStartTest, ALoadListReadToItsEndEndsTheStageAtTheFrameThatTakesTheKey)
 {
     PutStartFiles(true, 3000);
     Put("newgrp.grp", "x");
@@ -138,9 +139,10 @@ TEST_F(GameStartTest, ALoadListReadWithNoKeyAwaitedEndsTheStageAtTheNextFrame)
     ASSERT_FALSE(app->LoadList().empty());
     EXPECT_EQ(app->LoadedCount(), int(app->LoadList().size()));
     EXPECT_TRUE(app->IsWaitingForKey());
-    app->SetWaitForKey(false);
     EXPECT_TRUE(app->IsLoadingStage());
+    Click(500, 400);
     Frames(1);
+    EXPECT_FALSE(app->IsWaitingForKey());
     EXPECT_FALSE(app->IsLoadingStage());
 }
 
