@@ -46,11 +46,11 @@ struct Avx2Texels {
 };
 
 struct Avx2Tinting {
-    __m256i tint, fixedA, ta, ones, ff, zero;
+    __m256i tintRb, tintG, greenByte, fixedA, ta, ones, ff, zero;
     bool white;
     __attribute__((target("avx2"))) Avx2Tinting(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
-        : tint(_mm256_set_epi16(0, short(r), short(g), short(b), 0, short(r), short(g), short(b), 0, short(r),
-                                short(g), short(b), 0, short(r), short(g), short(b))),
+        : tintRb(_mm256_set1_epi32(int((r << 16) | b))), tintG(_mm256_set1_epi32(int(g))),
+          greenByte(_mm256_set1_epi32(0x0000FF00)),
           fixedA(_mm256_set1_epi32(int((255u * a) >> 8))), ta(_mm256_set1_epi32(int(a))),
           ones(_mm256_set1_epi32(0x00010101)), ff(_mm256_set1_epi32(int(0xFF000000u))), zero(_mm256_setzero_si256()),
           white(r == 255 && g == 255 && b == 255)
@@ -68,6 +68,17 @@ struct Avx2Tinting {
         }
         return Blended && _mm256_movemask_epi8(t.keep) == -1;
     }
+    // The colour of eight texels tinted, alpha 0: per channel floor(c * t / 256). Blue and red
+    // are the high products of each 16-bit half with the channel moved into its high byte;
+    // green is the low product, its high byte in place.
+    __attribute__((target("avx2"), always_inline)) __m256i Tint(__m256i s) const
+    {
+        if (white)
+            return _mm256_subs_epu8(_mm256_andnot_si256(ff, s), ones);
+        const __m256i rb = _mm256_mulhi_epu16(_mm256_slli_epi16(s, 8), tintRb);
+        const __m256i g = _mm256_mullo_epi16(_mm256_srli_epi16(s, 8), tintG);
+        return _mm256_or_si256(rb, _mm256_and_si256(g, greenByte));
+    }
     template <bool Blended, bool Tinted>
     __attribute__((target("avx2"), always_inline)) void Decode(__m256i s, Avx2Texels& t) const
     {
@@ -75,15 +86,7 @@ struct Avx2Tinting {
         t.colour = _mm256_andnot_si256(ff, s);
         t.A = alpha;
         if constexpr (Tinted) {
-            if (white) {
-                t.colour = _mm256_subs_epu8(t.colour, ones);
-            } else {
-                const __m256i lo =
-                    _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t.colour, zero), tint), 8);
-                const __m256i hi =
-                    _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t.colour, zero), tint), 8);
-                t.colour = _mm256_packus_epi16(lo, hi);
-            }
+            t.colour = Tint(s);
             t.A = Blended ? _mm256_srli_epi32(_mm256_mullo_epi16(alpha, ta), 8) : fixedA;
         }
         t.opaqueValue = _mm256_or_si256(t.colour, ff);
@@ -202,15 +205,27 @@ __attribute__((target("avx2"))) int64_t Avx2RunARGBOverOpaque(uint32_t* p, const
     return j;
 }
 
-// Opaque copies: the texel with its alpha set, eight at a time.
-__attribute__((target("avx2"))) int64_t Avx2CopyOpaque(uint32_t* p, const uint32_t* texel, int64_t n)
+// Opaque copies onto either 32-bit layout: the texel (tinted) with its alpha set, eight at a
+// time.
+template <bool Tinted>
+__attribute__((target("avx2"))) int64_t Avx2CopyOpaque(uint32_t* p, const uint32_t* texel, int64_t n, uint32_t ta,
+                                                       uint32_t tr, uint32_t tg, uint32_t tb)
 {
+    const Avx2Tinting tinting(ta, tr, tg, tb);
     const __m256i ff = _mm256_set1_epi32(int(0xFF000000u));
     int64_t j = 0;
-    for (; j + 8 <= n; j += 8)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + j),
-                            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texel + j)), ff));
+    for (; j + 8 <= n; j += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texel + j));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + j), _mm256_or_si256(Tinted ? tinting.Tint(s) : s, ff));
+    }
     return j;
+}
+
+// A tint without blending stores every pixel opaque when its alpha leaves a weight of 240 or
+// more, as the fillers' store has it.
+inline bool OpaqueTint(uint32_t ta)
+{
+    return ((255u * ta) >> 8) >= 240u;
 }
 
 // Asked once at start-up: the row stores ask for every row.
@@ -241,6 +256,9 @@ struct PlannedStore {
 #if defined(SWTRI_AVX2)
 // From this many pixels a run's vector stores start on a 32-byte boundary.
 constexpr int64_t kLongRun = 256;
+// The largest step along a texel row for which eight pixels read within sixteen texels from
+// their first: 7 steps and a fraction short of a texel stay under 16 texels.
+constexpr uint32_t kMaxPairStep = (15u << 16) / 7;
 
 // The lanes below `count` (0 to 8) of a mask.
 __attribute__((target("avx2"), always_inline)) inline __m256i Avx2FirstLanes(int64_t count)
@@ -267,7 +285,7 @@ __attribute__((target("avx2"))) const PlannedStore* Avx2Replay(uint32_t* first, 
     const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const auto whole = [&](uint32_t* p, __m256i s) __attribute__((target("avx2"), always_inline)) {
         if constexpr (Copy) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_or_si256(s, ff));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_or_si256(Tinted ? tinting.Tint(s) : s, ff));
         } else {
             auto* dst = reinterpret_cast<__m256i*>(p);
             Avx2Texels x;
@@ -275,11 +293,17 @@ __attribute__((target("avx2"))) const PlannedStore* Avx2Replay(uint32_t* first, 
                 _mm256_storeu_si256(dst, Avx2BlendOntoRgb(x, _mm256_loadu_si256(dst)));
         }
     };
+    // What a blend stores over eight pixels, without storing it.
+    const auto ofEight = [&](const uint32_t* p, __m256i s) __attribute__((target("avx2"), always_inline)) {
+        Avx2Texels x;
+        tinting.Decode<Blended, Tinted>(s, x);
+        return Avx2BlendOntoRgb(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+    };
     // Only the lanes in `mask` are read or written.
     const auto part = [&](uint32_t* p, __m256i s, __m256i mask) __attribute__((target("avx2"), always_inline)) {
         __m256i out;
         if constexpr (Copy) {
-            out = _mm256_or_si256(s, ff);
+            out = _mm256_or_si256(Tinted ? tinting.Tint(s) : s, ff);
         } else {
             Avx2Texels x;
             tinting.Decode<Blended, Tinted>(s, x);
@@ -294,6 +318,14 @@ __attribute__((target("avx2"))) const PlannedStore* Avx2Replay(uint32_t* first, 
         if (k->kind == PlannedStore::kRun) {
             const __m256i tail = Avx2FirstLanes(n & 7);
             for (uint32_t r = 0; r < k->b; ++r, p += k->d, row += k->c) {
+                if (n < kLongRun && r + 2 < k->b) {
+                    const char* nextTexels = reinterpret_cast<const char*>(row + 2 * size_t(k->c));
+                    const char* nextPixels = reinterpret_cast<const char*>(p + 2 * size_t(k->d));
+                    for (int64_t at = 0; at < n * 4; at += 64) {
+                        __builtin_prefetch(nextTexels + at);
+                        __builtin_prefetch(nextPixels + at, 1);
+                    }
+                }
                 int64_t j = 0;
                 if (n >= kLongRun) {
                     j = std::min<int64_t>(n, int64_t((32 - (reinterpret_cast<uintptr_t>(p) & 31)) & 31) / 4);
@@ -307,7 +339,7 @@ __attribute__((target("avx2"))) const PlannedStore* Avx2Replay(uint32_t* first, 
                         const __m256i mask = Avx2FirstLanes(n - j);
                         part(p + j, _mm256_maskload_epi32(reinterpret_cast<const int*>(row + j), mask), mask);
                     }
-                } else {
+                } else if (Copy || n < 8 || (n & 7) == 0) {
                     for (; j + 8 <= n; j += 8)
                         whole(p + j, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j)));
                     if (j < n) {
@@ -318,6 +350,13 @@ __attribute__((target("avx2"))) const PlannedStore* Avx2Replay(uint32_t* first, 
                         else
                             part(p + j, _mm256_maskload_epi32(reinterpret_cast<const int*>(row + j), tail), tail);
                     }
+                } else {
+                    // A blend's last eight pixels worked out from the pixels as they were and
+                    // stored after the others: where they overlap they hold the same words.
+                    const __m256i last = ofEight(p + n - 8, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + n - 8)));
+                    for (; j + 8 <= n; j += 8)
+                        whole(p + j, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j)));
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + n - 8), last);
                 }
             }
         } else if (k->kind == PlannedStore::kStepped) {
@@ -329,13 +368,22 @@ __attribute__((target("avx2"))) const PlannedStore* Avx2Replay(uint32_t* first, 
                 const __m256i at = _mm256_srli_epi32(_mm256_add_epi32(_mm256_set1_epi32(int(uj)), steps), 16);
                 const __m256i mask = j + 8 <= n ? _mm256_set1_epi32(-1) : Avx2FirstLanes(n - j);
                 __m256i s;
-                // Magnified, eight pixels read at most the eight texels from their first.
-                if (gu <= 0x10000u && uint64_t(k->a) + base + 8 <= count)
+                // Magnified, eight pixels read at most the eight texels from their first;
+                // shrunk to no less than 7/15, the sixteen.
+                const __m256i index = _mm256_sub_epi32(at, _mm256_set1_epi32(int(base)));
+                if (gu <= 0x10000u && uint64_t(k->a) + base + 8 <= count) {
                     s = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base)),
-                                                    _mm256_sub_epi32(at, _mm256_set1_epi32(int(base))));
-                else
+                                                    index);
+                } else if (gu <= kMaxPairStep && uint64_t(k->a) + base + 16 <= count) {
+                    const __m256i first = _mm256_permutevar8x32_epi32(
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base)), index);
+                    const __m256i second = _mm256_permutevar8x32_epi32(
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base + 8)), index);
+                    s = _mm256_blendv_epi8(first, second, _mm256_cmpgt_epi32(index, _mm256_set1_epi32(7)));
+                } else {
                     s = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(row), at,
                                                     mask, 4);
+                }
                 if (j + 8 <= n)
                     whole(p + j, s);
                 else
@@ -706,15 +754,16 @@ public:
                 done = 0;
             }
         }
-        if constexpr (Stage::kDest == Dest::RGB) {
-            if (n >= 8 && s.vectorTint && HasAvx2())
-                done = Avx2RunRGB<Stage::kBlended, Stage::kTinted>(p, texel, n, s.ta, s.tr, s.tg, s.tb);
-        } else if constexpr (Stage::kDest == Dest::ARGB && !Stage::kBlended && !Stage::kTinted) {
-            if (n >= 8 && HasAvx2())
-                done = Avx2CopyOpaque(p, texel, n);
-        } else if constexpr (Stage::kDest == Dest::ARGB) {
-            if (n >= 8 && s.vectorTint && HasAvx2())
-                done = Avx2RunARGBOverOpaque<Stage::kBlended, Stage::kTinted>(p, texel, n, s.ta, s.tr, s.tg, s.tb);
+        if constexpr (sizeof(Pixel) == 4) {
+            if (n >= 8 && s.vectorTint && HasAvx2()) {
+                if (!Stage::kBlended && (!Stage::kTinted || OpaqueTint(s.ta)))
+                    done = Avx2CopyOpaque<Stage::kTinted>(p, texel, n, s.ta, s.tr, s.tg, s.tb);
+                else if constexpr (Stage::kDest == Dest::RGB)
+                    done = Avx2RunRGB<Stage::kBlended, Stage::kTinted>(p, texel, n, s.ta, s.tr, s.tg, s.tb);
+                else
+                    done = Avx2RunARGBOverOpaque<Stage::kBlended, Stage::kTinted>(p, texel, n, s.ta, s.tr, s.tg,
+                                                                                   s.tb);
+            }
         }
 #endif
         s.template Run<true>(p + done, texel + done, 0u, 0x10000u, n - done);
@@ -864,20 +913,29 @@ void DrawWith(const StripFrontEnd& front, const RowSource& rows, void* destinati
     if (rows.replay) {
         const RowDrawer<Stage> drawer(stage, static_cast<typename Stage::Pixel*>(destination), nullptr);
 #if defined(SWTRI_AVX2)
-        constexpr bool kCopy = D == Dest::ARGB && !Blended && !Tinted;
-        if constexpr (kCopy || (D == Dest::RGB && (Blended || Tinted))) {
-            if (stage.vectorTint && HasAvx2()) {
-                const PlannedStore* k = rows.replay->data();
-                const PlannedStore* const end = k + rows.replay->size();
-                while (k != end) {
-                    k = Avx2Replay<kCopy, Blended, Tinted>(static_cast<uint32_t*>(destination), stage.texels,
-                                                           stage.count, k, end, stage.ta, stage.tr, stage.tg,
-                                                           stage.tb);
-                    if (k != end)
-                        drawer.Replay(*k++);
+        // Opaque stores: plain copies, and tinted ones whose tint alpha leaves a weight of 240
+        // or more (the same word onto either 32-bit layout); blends onto 32-bit RGB.
+        constexpr bool kMayCopy = (D == Dest::ARGB || D == Dest::RGB) && !Blended;
+        const bool copy = kMayCopy && (!Tinted || OpaqueTint(stage.ta));
+        if ((copy || D == Dest::RGB) && stage.vectorTint && HasAvx2()) {
+            const PlannedStore* k = rows.replay->data();
+            const PlannedStore* const end = k + rows.replay->size();
+            while (k != end) {
+                auto* first = static_cast<uint32_t*>(destination);
+                if constexpr (kMayCopy) {
+                    if (copy)
+                        k = Avx2Replay<true, false, Tinted>(first, stage.texels, stage.count, k, end, stage.ta,
+                                                            stage.tr, stage.tg, stage.tb);
                 }
-                return;
+                if constexpr (D == Dest::RGB && (Blended || Tinted)) {
+                    if (!copy)
+                        k = Avx2Replay<false, Blended, Tinted>(first, stage.texels, stage.count, k, end, stage.ta,
+                                                               stage.tr, stage.tg, stage.tb);
+                }
+                if (k != end)
+                    drawer.Replay(*k++);
             }
+            return;
         }
 #endif
         for (const PlannedStore& k : *rows.replay)

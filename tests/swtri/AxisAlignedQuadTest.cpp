@@ -42,6 +42,7 @@ const Placement kPlacements[] = {
     {"scaled up", 2.0f, 1.5f, Offset::Any, false},
     {"scaled up unevenly, clipped", 1.37f, 3.0f, Offset::Half, true},
     {"scaled down", 0.5f, 0.75f, Offset::Whole, false},
+    {"scaled down to two thirds", 0.65f, 0.65f, Offset::Any, false},
     {"scaled down, clipped", 0.31f, 0.5f, Offset::Any, true},
     {"mirrored", -1.0f, 1.0f, Offset::Whole, false},
     {"mirrored both ways, scaled, clipped", -1.25f, -0.8f, Offset::Any, true},
