@@ -318,6 +318,8 @@ __attribute__((target("avx2"))) const PlannedStore* Avx2Replay(uint32_t* first, 
         if (k->kind == PlannedStore::kRun) {
             const __m256i tail = Avx2FirstLanes(n & 7);
             for (uint32_t r = 0; r < k->b; ++r, p += k->d, row += k->c) {
+                // A short row's texels and pixels two rows on asked for now: they come from
+                // memory, and a row this short ends before the processor's look-ahead starts.
                 if (n < kLongRun && r + 2 < k->b) {
                     const char* nextTexels = reinterpret_cast<const char*>(row + 2 * size_t(k->c));
                     const char* nextPixels = reinterpret_cast<const char*>(p + 2 * size_t(k->d));
@@ -353,7 +355,8 @@ __attribute__((target("avx2"))) const PlannedStore* Avx2Replay(uint32_t* first, 
                 } else {
                     // A blend's last eight pixels worked out from the pixels as they were and
                     // stored after the others: where they overlap they hold the same words.
-                    const __m256i last = ofEight(p + n - 8, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + n - 8)));
+                    const __m256i last =
+                        ofEight(p + n - 8, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + n - 8)));
                     for (; j + 8 <= n; j += 8)
                         whole(p + j, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j)));
                     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + n - 8), last);
