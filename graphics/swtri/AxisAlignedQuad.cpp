@@ -145,16 +145,39 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Avx2BlendOntoOpaqu
     return Avx2Choose(t, out, d);
 }
 
+// The largest step along a texel row for which eight pixels read within sixteen texels from
+// their first: 7 steps and a fraction short of a texel stay under 16 texels.
+constexpr uint32_t kMaxPairStep = (15u << 16) / 7;
+
+// The texels row[at] of eight pixels stepping gu along a texel row, the first at `base`, with
+// `available` texels from `row` on: magnified, from one load of the eight from the first;
+// shrunk to no less than 7/15, from two of the sixteen; else (and near the texture's end)
+// gathered, lanes outside `mask` left 0.
+__attribute__((target("avx2"), always_inline)) inline __m256i Avx2SteppedTexels(const uint32_t* row, uint32_t base,
+                                                                                __m256i at, uint32_t gu,
+                                                                                uint64_t available, __m256i mask)
+{
+    const __m256i index = _mm256_sub_epi32(at, _mm256_set1_epi32(int(base)));
+    const auto* first = reinterpret_cast<const __m256i*>(row + base);
+    if (gu <= 0x10000u && uint64_t(base) + 8 <= available)
+        return _mm256_permutevar8x32_epi32(_mm256_loadu_si256(first), index);
+    if (gu <= kMaxPairStep && uint64_t(base) + 16 <= available)
+        return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(_mm256_loadu_si256(first), index),
+                                  _mm256_permutevar8x32_epi32(_mm256_loadu_si256(first + 1), index),
+                                  _mm256_cmpgt_epi32(index, _mm256_set1_epi32(7)));
+    return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(row), at, mask, 4);
+}
+
 // Eight 32-bit RGB pixels at a time from consecutive texels, lane for lane what the stage's
 // Shade4 stores; returns how many pixels it drew (a multiple of eight). The tint factors
 // are bytes here. A white tint (a fade) scales each channel by 255 / 256, which floors to
 // one less for every non-zero byte: a saturating subtraction instead of the products.
 // Stepped, the texels are row[(u + j * gu) >> 16] in 32-bit steps as the stage's Run<false>
-// takes them (gathered), else texel[j].
+// takes them, `available` texels from the row's first on, else texel[j].
 template <bool Blended, bool Tinted, bool Stepped = false>
 __attribute__((target("avx2"))) int64_t Avx2RunRGB(uint32_t* p, const uint32_t* texel, int64_t n, uint32_t ta,
                                                    uint32_t tr, uint32_t tg, uint32_t tb, uint32_t u = 0,
-                                                   uint32_t gu = 0)
+                                                   uint32_t gu = 0, uint64_t available = 0)
 {
     const Avx2Tinting tinting(ta, tr, tg, tb);
     const __m256i laneSteps = _mm256_mullo_epi32(_mm256_set1_epi32(int(gu)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
@@ -163,9 +186,9 @@ __attribute__((target("avx2"))) int64_t Avx2RunRGB(uint32_t* p, const uint32_t* 
         auto* dst = reinterpret_cast<__m256i*>(p + j);
         __m256i s;
         if constexpr (Stepped) {
-            const __m256i at = _mm256_srli_epi32(
-                _mm256_add_epi32(_mm256_set1_epi32(int(u + uint32_t(j) * gu)), laneSteps), 16);
-            s = _mm256_i32gather_epi32(reinterpret_cast<const int*>(texel), at, 4);
+            const uint32_t uj = u + uint32_t(j) * gu;
+            const __m256i at = _mm256_srli_epi32(_mm256_add_epi32(_mm256_set1_epi32(int(uj)), laneSteps), 16);
+            s = Avx2SteppedTexels(texel, uj >> 16, at, gu, available, _mm256_set1_epi32(-1));
         } else {
             s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texel + j));
         }
@@ -256,10 +279,6 @@ struct PlannedStore {
 #if defined(SWTRI_AVX2)
 // From this many pixels a run's vector stores start on a 32-byte boundary.
 constexpr int64_t kLongRun = 256;
-// The largest step along a texel row for which eight pixels read within sixteen texels from
-// their first: 7 steps and a fraction short of a texel stay under 16 texels.
-constexpr uint32_t kMaxPairStep = (15u << 16) / 7;
-
 // The lanes below `count` (0 to 8) of a mask.
 __attribute__((target("avx2"), always_inline)) inline __m256i Avx2FirstLanes(int64_t count)
 {
@@ -365,28 +384,13 @@ __attribute__((target("avx2"))) const PlannedStore* Avx2Replay(uint32_t* first, 
         } else if (k->kind == PlannedStore::kStepped) {
             // Texel j is row[(u + j * gu) >> 16] in 32-bit steps, as the stage's Run<false>.
             const uint32_t u = k->b, gu = k->c;
+            const uint64_t available = count > k->a ? count - k->a : 0;
             const __m256i steps = _mm256_mullo_epi32(_mm256_set1_epi32(int(gu)), laneIndex);
             for (int64_t j = 0; j < n; j += 8) {
                 const uint32_t uj = u + uint32_t(j) * gu, base = uj >> 16;
                 const __m256i at = _mm256_srli_epi32(_mm256_add_epi32(_mm256_set1_epi32(int(uj)), steps), 16);
                 const __m256i mask = j + 8 <= n ? _mm256_set1_epi32(-1) : Avx2FirstLanes(n - j);
-                __m256i s;
-                // Magnified, eight pixels read at most the eight texels from their first;
-                // shrunk to no less than 7/15, the sixteen.
-                const __m256i index = _mm256_sub_epi32(at, _mm256_set1_epi32(int(base)));
-                if (gu <= 0x10000u && uint64_t(k->a) + base + 8 <= count) {
-                    s = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base)),
-                                                    index);
-                } else if (gu <= kMaxPairStep && uint64_t(k->a) + base + 16 <= count) {
-                    const __m256i first = _mm256_permutevar8x32_epi32(
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base)), index);
-                    const __m256i second = _mm256_permutevar8x32_epi32(
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base + 8)), index);
-                    s = _mm256_blendv_epi8(first, second, _mm256_cmpgt_epi32(index, _mm256_set1_epi32(7)));
-                } else {
-                    s = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(row), at,
-                                                    mask, 4);
-                }
+                const __m256i s = Avx2SteppedTexels(row, base, at, gu, available, mask);
                 if (j + 8 <= n)
                     whole(p + j, s);
                 else
@@ -779,7 +783,8 @@ public:
 #if defined(SWTRI_AVX2)
         if constexpr (Stage::kDest == Dest::RGB) {
             if (n >= 8 && s.vectorTint && HasAvx2())
-                done = Avx2RunRGB<Stage::kBlended, Stage::kTinted, true>(p, row, n, s.ta, s.tr, s.tg, s.tb, u, gu);
+                done = Avx2RunRGB<Stage::kBlended, Stage::kTinted, true>(p, row, n, s.ta, s.tr, s.tg, s.tb, u, gu,
+                                                                         s.count - uint64_t(row - s.texels));
         }
 #endif
         s.template Run<false>(p + done, row, u + uint32_t(done) * gu, gu, n - done);
