@@ -1032,14 +1032,13 @@ void TInGameMenu::ForgetWindows()
     // A pause menu, or the options dialog it opened, gone with the widgets must not go on
     // stopping the clock.
     ++g_fastMenuGeneration;
-    if (m_bOptionsHoldPause)
-        if (GameApp* app = GetGameApp(); app && app->Menu())
-            app->Menu()->m_options.m_bShown = false;
-    if (m_bFastMenuShown || m_bOptionsHoldPause) {
-        m_bFastMenuShown = false;
-        m_bOptionsHoldPause = false;
-        ResumeGameClock();
-    }
+    if (!m_bFastMenuShown && !m_bOptionsHoldPause)
+        return;
+    if (GameApp* app = GetGameApp(); m_bOptionsHoldPause && app && app->Menu())
+        app->Menu()->m_options.m_bShown = false;
+    m_bFastMenuShown = false;
+    m_bOptionsHoldPause = false;
+    ResumeGameClock();
 }
 
 bool TInGameMenu::IsFastMenuOpen() const
