@@ -17,9 +17,14 @@
 // changed to suit the other: equal work is shown by the pixels each side writes (the same on
 // both) and by the channels of one frame from the same picture that lie further apart than the
 // two rounding rules allow (none); each picture is also compared with the steps composed by its
-// own side's rules, which tells which side drew otherwise. Times are medians of several rounds;
+// own side's rules, which tells which side drew otherwise. "written" counts the pixels the
+// pictures write, without the roots' fills. Since pixman's placement comes from our drawing,
+// each picture our walk draws is first held to its widget: the pixels its probe draw wrote
+// must be the widget's rectangle (scaled and turned as the widget says, within its layer's
+// clip), each edge within a pixel (bench/LayerPlacement.h). Times are medians of several rounds;
 // ratios come from the same run. A scene that does not come to rest, whose frame is 95 % or
-// more one colour, or whose equal work differs, fails the run (exit 1, the scene named). Options (--help lists them; a wrong one ends 2 before the
+// more one colour, with a picture not drawn or drawn elsewhere than its widget places it, or
+// whose equal work differs, fails the run (exit 1, the scene named). Options (--help lists them; a wrong one ends 2 before the
 // game starts): --scenes=01,02H1 measures only the named scenes, --rounds=N sets the rounds,
 // --png=FOLDER writes each measured frame, --window adds the frame presented into a 1920 x 1080
 // window's picture as the SDL back end does without a GPU renderer (only the picture rows that
@@ -49,6 +54,7 @@
 #include <vector>
 
 #include "app/Widget.h"
+#include "bench/LayerPlacement.h"
 #include "base/Options.h"
 #include "app/WidgetManager.h"
 #include "harness/GameFrame.h"
@@ -363,7 +369,8 @@ public:
                 std::chrono::steady_clock::time_point f0;
                 if (!layerMs.empty())
                     f0 = std::chrono::steady_clock::now();
-                covering = l.root->DrawFindingCover(rg, cover);
+                covering = fills ? l.root->DrawFindingCover(rg, cover)
+                                 : l.root->CoveringChild(rg, Fw::kWidgetFlagsDefault, cover);
                 if (!layerMs.empty())
                     fillMs += MsSince(f0);
             }
@@ -414,6 +421,7 @@ public:
     std::vector<double> layerMs; // summed per layer while not empty (GV_BENCH_LAYERS)
     double fillMs = 0;           // the roots' fills and cover searches, summed with layerMs
     int background = -1;         // the full-screen opaque first layer, -1 when there is none
+    bool fills = true;           // false: the roots' fills left out (the pixels the pictures write)
 };
 
 
@@ -434,15 +442,6 @@ void BM_OursSameLayers(benchmark::State& state)
     gLayerCount = int(ours.layers.size());
 }
 BENCHMARK(BM_OursSameLayers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-#if defined(GV_HAVE_PIXMAN)
-
-// pixman's MUL_UN8: x * y / 255 rounded to nearest.
-uint32_t MulUn8(uint32_t x, uint32_t y)
-{
-    const uint32_t t = x * y + 128;
-    return (t + (t >> 8)) >> 8;
-}
 
 // The screen image's pixels (32-bit), locked while this lives.
 struct ScreenPixels {
@@ -523,20 +522,14 @@ Sampling ProbeSampling(const Layer& l, ScreenPixels& screen)
     img.hasPartialAlpha = partial;
     img.alphaAnalysisDue = due;
 
-    out.x0 = screen.width;
-    out.y0 = screen.height;
-    for (int y = 0; y < screen.height; ++y)
-        for (int x = 0; x < screen.width; ++x)
-            if (screen.Row(y)[x] & 0xFFFFFFu) {
-                out.x0 = std::min(out.x0, x);
-                out.y0 = std::min(out.y0, y);
-                out.x1 = std::max(out.x1, x + 1);
-                out.y1 = std::max(out.y1, y + 1);
-            }
-    if (out.x1 <= out.x0) {
-        out.x0 = out.y0 = out.x1 = out.y1 = 0;
+    const benchscene::PixelBox box =
+        benchscene::WrittenBox(screen.Row(0), screen.width, screen.height, size_t(screen.pitch) / 4);
+    if (box.Empty())
         return out;
-    }
+    out.x0 = box.x0;
+    out.y0 = box.y0;
+    out.x1 = box.x1;
+    out.y1 = box.y1;
     out.texel.reserve(size_t(out.x1 - out.x0) * size_t(out.y1 - out.y0));
     for (int y = out.y0; y < out.y1; ++y)
         for (int x = out.x0; x < out.x1; ++x) {
@@ -546,6 +539,74 @@ Sampling ProbeSampling(const Layer& l, ScreenPixels& screen)
             out.texel.push_back(v == 0 || v > count ? -1 : int32_t(v - 1));
         }
     return out;
+}
+
+// The layers the walk draws (`drawn`), each probed as above (hidden ones left empty), with
+// the screen's picture as it was afterwards.
+std::vector<Sampling> ProbeLayers(const OursLayers& ours, const std::vector<bool>& drawn)
+{
+    std::vector<Sampling> out(ours.layers.size());
+    ScreenPixels screen(ours.screen);
+    if (!screen.bits)
+        return out;
+    std::vector<uint32_t> saved(size_t(screen.width) * size_t(screen.height));
+    for (int y = 0; y < screen.height; ++y)
+        std::memcpy(&saved[size_t(y) * size_t(screen.width)], screen.Row(y), size_t(screen.width) * 4);
+    for (size_t k = 0; k < ours.layers.size(); ++k)
+        if (k < drawn.size() && drawn[k])
+            out[k] = ProbeSampling(ours.layers[k], screen);
+    for (int y = 0; y < screen.height; ++y)
+        std::memcpy(screen.Row(y), &saved[size_t(y) * size_t(screen.width)], size_t(screen.width) * 4);
+    return out;
+}
+
+// The screen pixels a layer's widget gives its picture drawn at its place: its rectangle, or
+// one scaled, zoomed and turned about its pivot, within the screen and its layer's clip.
+benchscene::PixelBox WidgetBox(const Layer& l, Fw::DDImage* screen)
+{
+    hxBitmapWidget& b = *l.widget;
+    float dx0 = 0, dy0 = 0, zoom = 1;
+    b.GetDrawTransform(&dx0, &dy0, &zoom);
+    const double k = double(b.scale) * double(b.animScale) * double(zoom), w = b.width, h = b.height;
+    const double theta = double(b.rotate) * 3.14159265358979323846 / 180.0 + 3.14159265358979323846;
+    const double pdx = b.rotateX * std::cos(theta) + b.rotateY * std::sin(theta);
+    const double pdy = b.rotateX * std::sin(theta) - b.rotateY * std::cos(theta);
+    const benchscene::WidgetPlace place{l.fx + 0.5 * w + b.rotateX + pdx, l.fy + 0.5 * h + b.rotateY - pdy, k * w,
+                                        k * h, double(b.rotate)};
+    Fw::Graphics g(screen);
+    g.translateX = l.fx;
+    g.translateY = l.fy;
+    b.ClipToLayer(g);
+    const Fw::Rect c = g.clipRect;
+    return benchscene::PlaceBox(place, {c.x, c.y, c.x + c.width, c.y + c.height});
+}
+
+// Each drawn layer whose probe did not draw it where its widget places it, one line each.
+std::vector<std::string> Misplaced(const OursLayers& ours, const std::vector<bool>& drawn,
+                                   const std::vector<Sampling>& probes)
+{
+    std::vector<std::string> out;
+    for (size_t k = 0; k < ours.layers.size() && k < probes.size(); ++k) {
+        if (k >= drawn.size() || !drawn[k])
+            continue;
+        const Layer& l = ours.layers[k];
+        const Sampling& p = probes[k];
+        std::string why = p.problem.empty() ? benchscene::PlacementProblem({p.x0, p.y0, p.x1, p.y1},
+                                                                           WidgetBox(l, ours.screen))
+                                            : "its place not read back: " + p.problem;
+        if (!why.empty())
+            out.push_back("layer " + std::to_string(k) + " " + l.widget->GetName() + ": " + why);
+    }
+    return out;
+}
+
+#if defined(GV_HAVE_PIXMAN)
+
+// pixman's MUL_UN8: x * y / 255 rounded to nearest.
+uint32_t MulUn8(uint32_t x, uint32_t y)
+{
+    const uint32_t t = x * y + 128;
+    return (t + (t >> 8)) >> 8;
 }
 
 // A step m and offset c (16.16) with ((m * i + c) >> 16) == t[i] for every i, the step
@@ -599,32 +660,31 @@ using LineWords = std::vector<uint32_t, LineAllocator<uint32_t>>;
 // OVER, or SRC where every pixel is opaque.
 class PixmanLayers {
 public:
-    PixmanLayers(const OursLayers& ours, const std::vector<bool>& drawn)
+    // `probes`: ProbeLayers' of the same layers.
+    PixmanLayers(const OursLayers& ours, const std::vector<bool>& drawn, const std::vector<Sampling>& probes)
     {
-        ScreenPixels screen(ours.screen);
-        width = screen.width;
-        height = screen.height;
+        {
+            ScreenPixels screen(ours.screen);
+            if (screen.bits) {
+                width = screen.width;
+                height = screen.height;
+            }
+        }
         dstPixels.assign(size_t(std::max(width, 1)) * size_t(std::max(height, 1)), 0);
         dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, std::max(width, 1), std::max(height, 1), dstPixels.data(),
                                        std::max(width, 1) * 4);
-        if (!screen.bits)
+        if (width == 0)
             return;
-        // The probes draw over the screen: its picture comes back afterwards.
-        std::vector<uint32_t> saved(size_t(width) * size_t(height));
-        for (int y = 0; y < height; ++y)
-            std::memcpy(&saved[size_t(y) * size_t(width)], screen.Row(y), size_t(width) * 4);
         hxScreen* filled = nullptr;
         for (size_t k = 0; k < ours.layers.size(); ++k) {
             const Layer& l = ours.layers[k];
             if (l.root && l.root != filled) {
                 filled = l.root;
-                AddFill(*l.root, l.rootX, l.rootY, screen.image);
+                AddFill(*l.root, l.rootX, l.rootY, ours.screen);
             }
-            if (k < drawn.size() && drawn[k])
-                AddLayer(l, screen);
+            if (k < drawn.size() && drawn[k] && k < probes.size())
+                AddLayer(l, probes[k]);
         }
-        for (int y = 0; y < height; ++y)
-            std::memcpy(screen.Row(y), &saved[size_t(y) * size_t(width)], size_t(width) * 4);
     }
     ~PixmanLayers()
     {
@@ -648,9 +708,10 @@ public:
             Step& st = steps[k];
             if (!layerMs.empty())
                 t0 = std::chrono::steady_clock::now();
-            if (!st.image)
-                pixman_image_fill_rectangles(PIXMAN_OP_SRC, dst, &st.fill, int(st.rects.size()), st.rects.data());
-            else if (!st.clipped)
+            if (!st.image) {
+                if (fills)
+                    pixman_image_fill_rectangles(PIXMAN_OP_SRC, dst, &st.fill, int(st.rects.size()), st.rects.data());
+            } else if (!st.clipped)
                 pixman_image_composite32(st.op, st.image, nullptr, dst, st.srcX, st.srcY, 0, 0, st.x, st.y, st.w, st.h);
             else {
                 pixman_image_set_clip_region32(dst, &st.clip);
@@ -769,6 +830,7 @@ public:
     std::vector<std::string> unmatched;
     std::vector<double> layerMs; // summed per drawn layer while not empty (GV_BENCH_LAYERS)
     double fillMs = 0;
+    bool fills = true; // false: the fills left out, as OursLayers::fills
     LineWords dstPixels;
     pixman_image_t* dst = nullptr;
     int width = 0, height = 0;
@@ -891,7 +953,7 @@ private:
         return out;
     }
 
-    void AddLayer(const Layer& l, ScreenPixels& screen)
+    void AddLayer(const Layer& l, const Sampling& sampling)
     {
         const int index = layerCount++;
         const std::string name = l.widget->GetName();
@@ -903,7 +965,6 @@ private:
             unmatched.push_back(name + ": cross-faded tile frames, not composed");
             return;
         }
-        const Sampling sampling = ProbeSampling(l, screen);
         if (!sampling.problem.empty()) {
             unmatched.push_back(name + ": " + sampling.problem);
             return;
@@ -1248,11 +1309,12 @@ struct EqualWork {
     bool Same() const { return writtenApart == 0 && oursWritten == pixmanWritten && beyond == 0; }
 };
 
-// Both sides' frame from the screen's current picture. What each writes is told by two more
-// frames of each, from an all-black and from an all-white picture: a pixel is written when
-// it is not what it was after either. No run of blends by either rule leaves both black and
-// white as they were (the walk's darkens white at any weight; pixman's lifts black or darkens
-// white at any weight from 1), and a kept texel changes neither.
+// Both sides' frame from the screen's current picture. What each side's pictures write is
+// told by two more frames of each without the roots' fills (which cover the whole screen
+// wherever a picture leaves it), from an all-black and from an all-white picture: a pixel is
+// written when it is not what it was after either. No run of blends by either rule leaves
+// both black and white as they were (the walk's darkens white at any weight; pixman's lifts
+// black or darkens white at any weight from 1), and a kept texel changes neither.
 EqualWork CompareEqualWork(OursLayers& walk, PixmanLayers& pix)
 {
     EqualWork r;
@@ -1263,6 +1325,7 @@ EqualWork CompareEqualWork(OursLayers& walk, PixmanLayers& pix)
         return r;
     }
     std::vector<uint32_t> ours[2], peer[2];
+    walk.fills = pix.fills = false;
     for (int k = 0; k < 2; ++k) {
         const std::vector<uint32_t> plain(count, k == 0 ? 0u : 0xFFFFFFu);
         SetScreen(walk.screen, plain);
@@ -1272,6 +1335,7 @@ EqualWork CompareEqualWork(OursLayers& walk, PixmanLayers& pix)
         pix.Frame();
         peer[k] = pix.Picture();
     }
+    walk.fills = pix.fills = true;
     for (size_t i = 0; i < count; ++i) {
         const bool o = (ours[0][i] & 0xFFFFFFu) != 0 || (ours[1][i] & 0xFFFFFFu) != 0xFFFFFFu;
         const bool p = (peer[0][i] & 0xFFFFFFu) != 0 || (peer[1][i] & 0xFFFFFFu) != 0xFFFFFFu;
@@ -1316,7 +1380,7 @@ std::unique_ptr<PixmanLayers> PeerOf(OursLayers& ours, benchmark::State& state)
     }
     std::vector<bool> drawn;
     ours.Frame(&drawn);
-    return std::make_unique<PixmanLayers>(ours, drawn);
+    return std::make_unique<PixmanLayers>(ours, drawn, ProbeLayers(ours, drawn));
 }
 
 void BM_PixmanSameLayers(benchmark::State& state)
@@ -1497,7 +1561,7 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
     std::printf("\n");
     std::vector<std::pair<double, std::string>> ratios;
     std::vector<double> cpuFrames;
-    std::vector<std::string> failed, differing;
+    std::vector<std::string> failed, differing, misplaced;
     long matched = 0, structurallySame = 0, pixmanSame = 0;
     auto measure = [&](int state, const std::string& name) {
         const std::string pending = benchgame::EnterAtRest(*s.app, s.clock, *s.ws, state, kFrameMs, kW, kH);
@@ -1565,12 +1629,25 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
         s.Draw();
         int layerCount = 0, drawnCount = 0;
         std::string equalWork = "-";
-#if defined(GV_HAVE_PIXMAN)
+        // Each picture the walk draws where its widget places it, before pixman is given the
+        // same: pixman's steps are read back from our drawing.
         OursLayers walk(s);
         std::vector<bool> drawn;
+        std::vector<Sampling> probes;
         if (walk.Ready()) {
             walk.Frame(&drawn);
-            PixmanLayers pix(walk, drawn);
+            probes = ProbeLayers(walk, drawn);
+            const std::vector<std::string> wrong = Misplaced(walk, drawn, probes);
+            for (const std::string& why : wrong)
+                std::printf("  %s: %s\n", name.c_str(), why.c_str());
+            if (!wrong.empty())
+                misplaced.push_back(name);
+            layerCount = int(walk.layers.size());
+            drawnCount = int(std::count(drawn.begin(), drawn.end(), true));
+        }
+#if defined(GV_HAVE_PIXMAN)
+        if (walk.Ready()) {
+            PixmanLayers pix(walk, drawn, probes);
             // Equal work without asking both sides for the same bytes: the same pixels written,
             // and no channel further apart than the two rounding rules allow.
             const EqualWork ew = CompareEqualWork(walk, pix);
@@ -1627,8 +1704,6 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
             }
             walk.layerMs.clear();
             pix.layerMs.clear();
-            layerCount = int(walk.layers.size());
-            drawnCount = pix.layerCount;
             for (int r = 0; r < rounds; ++r) {
                 std::vector<double> o, p, bg;
                 for (int i = 0; i < framesPerRound; ++i) {
@@ -1715,8 +1790,8 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
     std::printf("(layers = visible bitmap layers, drawn = those the walk draws, top%% = the frame's pixels in its "
                 "most common colour; update, draw, present and cpu = the drawing thread's CPU time per frame, "
                 "wall = the same frame's wall time; bg = our drawing of the full-screen opaque background layer alone, apart from the frames; "
-                "ours and pixman = the drawn layers on equal work, in turn; written = the pixels each side's frame "
-                "writes (ours/pixman(apart) when they differ); beyond = the channels of one frame from the same "
+                "ours and pixman = the drawn layers on equal work, in turn; written = the pixels each side's pictures "
+                "write, the roots' fills left out (ours/pixman(apart) when they differ); beyond = the channels of one frame from the same "
                 "start further apart than %d per blend since the pixel's last opaque store, the most the walk's "
                 "floors and pixman's rounding can part one blend; then S when our picture equals the steps composed "
                 "by the walk's rules (else s and the pixels that differ) and P when pixman's equals them composed "
@@ -1724,24 +1799,18 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
                 "%d frames)\n",
                 roundingStep, rounds, framesPerRound);
     int code = 0;
-    if (!failed.empty()) {
+    auto fail = [&code](const std::vector<std::string>& scenes, const char* what) {
+        if (scenes.empty())
+            return;
         std::string names;
-        for (const std::string& n : failed)
+        for (const std::string& n : scenes)
             names += (names.empty() ? "" : ", ") + n;
-        std::fprintf(stderr, "bench_scene: %zu scene(s) not measured at rest: %s\n", failed.size(), names.c_str());
+        std::fprintf(stderr, "bench_scene: %zu scene(s) %s: %s\n", scenes.size(), what, names.c_str());
         code = 1;
-    }
-    if (!differing.empty()) {
-        std::string names;
-        for (const std::string& n : differing)
-            names += (names.empty() ? "" : ", ") + n;
-        std::fprintf(stderr,
-                     "bench_scene: %zu scene(s) whose equal work differs (pixels written, or channels beyond the "
-                     "rounding): %s\n",
-                     differing.size(),
-                     names.c_str());
-        code = 1;
-    }
+    };
+    fail(failed, "not measured at rest");
+    fail(misplaced, "with a picture drawn elsewhere than its widget places it (or not drawn)");
+    fail(differing, "whose equal work differs (pixels written, or channels beyond the rounding)");
     return code;
 }
 
@@ -1769,9 +1838,13 @@ int main(int argc, char** argv)
     table.synopsis = "bench_scene [--scenes=NAME,...] [--rounds=N] [--png=FOLDER] [--window] [--desktop=WxH]\n"
                      "       bench_scene --paced=SECONDS\n"
                      "       bench_scene --benchmark_filter=... (Google Benchmark's cases)";
-    table.about = "Walks the catalogue's scenes at rest and prints each frame's costs beside pixman's on equal work; "
-                  "exit 1 when a scene is not at rest, the two sides write other pixels or a channel lies further apart "
-                  "than their two rounding rules allow.";
+    table.about = "Walks the catalogue's scenes at rest and prints each frame's costs beside pixman's on equal work. "
+                  "Exit 1 when a scene does not come to rest or its frame is 95 % or more one colour; when a picture "
+                  "the walk draws is not drawn, or lies elsewhere or at another size than its widget's rectangle "
+                  "(scaled and turned as the widget says, within its layer's clip; each edge within a pixel); when "
+                  "the two sides' pictures write other pixels; or when a channel lies further apart than their two "
+                  "rounding rules allow. pixman's placement and texels are read back from our drawing: of our "
+                  "picture the bench checks each picture's place and size, not its texels or colours.";
     table.options = {
         {"--scenes", "NAME,...", "only these scenes of the catalogue (01,02H1,...)",
          [&only](const std::string& v) -> std::string {
@@ -1830,7 +1903,7 @@ int main(int argc, char** argv)
     if (parsed.action != Fw::TParsedArgs::Action::Run)
         return Fw::PrintReply(Fw::OptionReply(table, parsed));
     if (!parsed.operands.empty())
-        return Fw::PrintReply(Fw::UsageError(table, "unexpected argument " + parsed.operands.front()));
+        return Fw::PrintReply(Fw::UsageError(table, "unexpected argument \"" + parsed.operands.front() + "\""));
     if (pacedSeconds > 0)
         return RunPaced(pacedSeconds);
     if (!pngFolder.empty()) {

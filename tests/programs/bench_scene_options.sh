@@ -20,7 +20,8 @@ check 2 err "--desktop takes WIDTHxHEIGHT, each from 1 to 16384, not \"12x\"" "$
 check 2 err "--desktop takes WIDTHxHEIGHT, each from 1 to 16384, not \"0x768\"" "$bench" --desktop=0x768
 check 2 err "--paced takes seconds from 1 to 3600, not \"soon\"" "$bench" --paced=soon
 check 2 err "--window takes no value" "$bench" --window=1
-check 2 err "unexpected argument 01" "$bench" 01
+check 2 err "unexpected argument \"01\"" "$bench" 01
+check 2 err "unexpected argument \"\"" "$bench" ''
 # A wrong option of our own ends the run even beside Google Benchmark's.
 check 2 err "unknown option --benchmark" "$bench" --benchmark --benchmark_filter=none
 finish
