@@ -1843,8 +1843,9 @@ int main(int argc, char** argv)
                   "the walk draws is not drawn, or lies elsewhere or at another size than its widget's rectangle "
                   "(scaled and turned as the widget says, within its layer's clip; each edge within a pixel); when "
                   "the two sides' pictures write other pixels; or when a channel lies further apart than their two "
-                  "rounding rules allow. pixman's placement and texels are read back from our drawing: of our "
-                  "picture the bench checks each picture's place and size, not its texels or colours.";
+                  "rounding rules allow. pixman's placement and texels are read back from our drawing, so of "
+                  "our picture only each picture's place and size are held to the widget tree; which texels fill it "
+                  "is not checked.";
     table.options = {
         {"--scenes", "NAME,...", "only these scenes of the catalogue (01,02H1,...)",
          [&only](const std::string& v) -> std::string {
