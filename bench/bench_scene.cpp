@@ -281,13 +281,20 @@ struct Layer {
     double angle = 0; // the widget's rotation, radians
 };
 
+// The layers under `parent`, whose origin lies at (ox, oy) on the screen. Each widget's origin
+// is where the widget manager's walk puts it: a top widget at its place, a child at its draw
+// transform's (its offsets and its layer's zoom taken in).
 void CollectLayers(Fw::WidgetContainer& parent, float ox, float oy, std::vector<Layer>& out)
 {
     auto* root = dynamic_cast<hxScreen*>(&parent);
+    const bool top = dynamic_cast<Fw::WidgetManager*>(&parent) != nullptr;
     for (Fw::Widget* w : parent.children) {
         if (!w->visible)
             continue;
-        const float x = ox + w->x, y = oy + w->y;
+        float tx = w->x, ty = w->y, unusedScale = 1;
+        if (!top)
+            w->GetDrawTransform(&tx, &ty, &unusedScale);
+        const float x = ox + tx, y = oy + ty;
         if (auto* b = dynamic_cast<hxBitmapWidget*>(w)) {
             Fw::Image* img = hxGetWidgetResources().GetImage(b->GetImageName(), int(b->tileIndex), nullptr);
             auto* m = dynamic_cast<Fw::MemoryImage*>(img);
