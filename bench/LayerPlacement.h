@@ -73,8 +73,10 @@ inline PixelBox PlaceBox(const WidgetPlace& p, const PixelBox& clip)
 constexpr int kPlaceSlack = 1;
 
 // "" when `drawn` (the pixels a draw wrote) is the widget's `place`, each edge within
-// kPlaceSlack; otherwise what was drawn beside where the widget puts it, one line.
-inline std::string PlacementProblem(const PixelBox& drawn, const PixelBox& place)
+// kPlaceSlack, or with `within` anywhere inside it (a distorted picture, whose triangles have
+// their corners moved into the clip, can fall short of its quad's bounds); otherwise what was
+// drawn beside where the widget puts it, one line.
+inline std::string PlacementProblem(const PixelBox& drawn, const PixelBox& place, bool within = false)
 {
     if (drawn.Empty() && place.Empty())
         return {};
@@ -84,7 +86,8 @@ inline std::string PlacementProblem(const PixelBox& drawn, const PixelBox& place
         return "drawn " + drawn.Text() + ", its widget has no pixel on the screen";
     const int apart = std::max({std::abs(drawn.x0 - place.x0), std::abs(drawn.y0 - place.y0),
                                 std::abs(drawn.x1 - place.x1), std::abs(drawn.y1 - place.y1)});
-    if (apart <= kPlaceSlack)
+    const int outside = std::max({place.x0 - drawn.x0, place.y0 - drawn.y0, drawn.x1 - place.x1, drawn.y1 - place.y1});
+    if (apart <= kPlaceSlack || (within && outside <= kPlaceSlack))
         return {};
     return "drawn " + drawn.Text() + ", its widget places it " + place.Text();
 }

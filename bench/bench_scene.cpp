@@ -578,14 +578,28 @@ benchscene::PixelBox WidgetBox(const Layer& l, Fw::DDImage* screen)
     const double theta = double(b.rotate) * 3.14159265358979323846 / 180.0 + 3.14159265358979323846;
     const double pdx = b.rotateX * std::cos(theta) + b.rotateY * std::sin(theta);
     const double pdy = b.rotateX * std::sin(theta) - b.rotateY * std::cos(theta);
-    const benchscene::WidgetPlace place{l.fx + 0.5 * w + b.rotateX + pdx, l.fy + 0.5 * h + b.rotateY - pdy, k * w,
-                                        k * h, double(b.rotate)};
+    benchscene::WidgetPlace place{l.fx + 0.5 * w + b.rotateX + pdx, l.fy + 0.5 * h + b.rotateY - pdy, k * w, k * h,
+                                  double(b.rotate)};
     Fw::Graphics g(screen);
     g.translateX = l.fx;
     g.translateY = l.fy;
     b.ClipToLayer(g);
-    const Fw::Rect c = g.clipRect;
-    return benchscene::PlaceBox(place, {c.x, c.y, c.x + c.width, c.y + c.height});
+    benchscene::PixelBox clip{g.clipRect.x, g.clipRect.y, g.clipRect.x + g.clipRect.width,
+                              g.clipRect.y + g.clipRect.height};
+    if (b.IsDistorted()) {
+        // Stretched over its distortion quad (turned and scaled already), within its own
+        // rectangle unless it draws unclipped.
+        const hxDistortion::Quad q = b.ComputeDistortionQuad();
+        auto [left, right] = std::minmax({q[0].x, q[1].x, q[2].x, q[3].x});
+        auto [top, bottom] = std::minmax({q[0].y, q[1].y, q[2].y, q[3].y});
+        place = {l.fx + 0.5 * (left + right), l.fy + 0.5 * (top + bottom), double(right - left), double(bottom - top),
+                 0};
+        if (!b.noClipping) {
+            const int x0 = int(std::lround(l.fx)), y0 = int(std::lround(l.fy));
+            clip = clip.Within({x0, y0, x0 + b.width, y0 + b.height});
+        }
+    }
+    return benchscene::PlaceBox(place, clip);
 }
 
 // Each drawn layer whose probe did not draw it where its widget places it, one line each.
@@ -598,9 +612,10 @@ std::vector<std::string> Misplaced(const OursLayers& ours, const std::vector<boo
             continue;
         const Layer& l = ours.layers[k];
         const Sampling& p = probes[k];
-        std::string why = p.problem.empty() ? benchscene::PlacementProblem({p.x0, p.y0, p.x1, p.y1},
-                                                                           WidgetBox(l, ours.screen))
-                                            : "its place not read back: " + p.problem;
+        const benchscene::PixelBox box{p.x0, p.y0, p.x1, p.y1}, place = WidgetBox(l, ours.screen);
+        const std::string why = p.problem.empty()
+                                    ? benchscene::PlacementProblem(box, place, l.widget->IsDistorted())
+                                    : "its place not read back: " + p.problem;
         if (!why.empty())
             out.push_back("layer " + std::to_string(k) + " " + l.widget->GetName() + ": " + why);
     }

@@ -60,6 +60,15 @@ TEST(BenchLayerPlacement, APictureLeftOutMovedOrResizedFailsWhereTheDrawsRoundin
         EXPECT_EQ(Check(c.drawn, kWidget), c.want) << c.what;
 }
 
+TEST(BenchLayerPlacement, ADistortedPictureMayFallShortOfItsQuadsBoundsButNotLeaveThem)
+{
+    const PixelBox bounds{10, 12, 18, 18};
+    EXPECT_EQ(PlacementProblem({13, 12, 18, 17}, bounds, true), "");
+    EXPECT_EQ(PlacementProblem({13, 12, 18, 17}, bounds), "drawn 5x5 at 13,12, its widget places it 8x6 at 10,12");
+    EXPECT_EQ(PlacementProblem({19, 12, 27, 18}, bounds, true), "drawn 8x6 at 19,12, its widget places it 8x6 at 10,12");
+    EXPECT_EQ(PlacementProblem({}, bounds, true), "not drawn, its widget places it 8x6 at 10,12");
+}
+
 TEST(BenchLayerPlacement, APictureOffTheScreenIsRightOnlyWhenNothingIsDrawn)
 {
     const WidgetPlace outside{-20, 15, 8, 6, 0};
