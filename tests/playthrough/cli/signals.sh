@@ -36,6 +36,8 @@ for i in $(seq "$runs"); do
   elif [ $rc -ne $want ]; then
     fail "run $i${user:+ with --user}: exit $rc, not $want (SIG$sig)"
     cat out.txt
+    # A folder refused stays refused: the runs after start from a new one.
+    [ $rc -eq 2 ] && rm -rf k
   else
     ended=$((ended + 1))
     # A write cut short shows as the atomic writer's temporary, which the mark lists.
