@@ -18,6 +18,7 @@
 #include "platform/FileRead.h"
 #include "platform/Folders.h"
 #include "platform/Log.h"
+#include "platform/SingleInstance.h"
 #include "platform/ddraw/DxResults.h"
 #include "platform/window/WindowCodes.h"
 #include "platform/window/WindowSystem.h"
@@ -99,6 +100,26 @@ public:
                     "%.1f MiB resident\n",
                     m_firstFrame.cpu, m_firstFrame.residentMib, atShot.cpu, atShot.residentMib);
         Shutdown();
+    }
+
+    // The game runs already for this user. A player's second start hands over to it; a run
+    // asked for a shot cannot take one beside it and says so rather than end as if it had.
+    void NotifyRunningInstance() override
+    {
+        if (!singleInstance)
+            return;
+        const long holder = instanceMutex ? instanceMutex->HolderProcess() : 0;
+        const std::string running =
+            "the game is already running for this user" + (holder > 0 ? " (process " + std::to_string(holder) + ")" : "");
+        if (m_limits.frames > 0) {
+            std::fprintf(stderr, "gravenmoor: no shot: %s; a --frames run needs it ended first\n", running.c_str());
+            ExitWithDisplayRestore(1);
+            return;
+        }
+        const bool told = instanceMutex && instanceMutex->Notify(0, 0);
+        std::fprintf(stderr, "gravenmoor: %s; %s\n", running.c_str(),
+                     told ? "its window is brought to the front" : "it could not be asked to show its window");
+        ExitWithDisplayRestore(0);
     }
 
     int exitCode = 0;
@@ -259,7 +280,8 @@ bool ParseSeconds(const std::string& text, double& out)
         return false;
     char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
-    if (*end || !(v >= 0.0) || v > 1e9)
+    // No time at all would be no limit: said, rather than taken as none.
+    if (*end || !(v > 0.0) || v > 1e9)
         return false;
     out = v;
     return true;
@@ -303,7 +325,7 @@ Fw::TOptionTable ProgramOptionTable(TProgramOptions& o)
         {"--time-limit", "SECONDS", "end with code 1 when the --frames shot has not come in SECONDS real seconds",
          [&o](const std::string& v) -> std::string {
              if (!ParseSeconds(v, o.timeLimit))
-                 return "--time-limit needs a number of seconds, not \"" + v + "\"";
+                 return "--time-limit needs a number of seconds above 0, not \"" + v + "\"";
              o.timeLimitGiven = true;
              return {};
          }},

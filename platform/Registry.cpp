@@ -47,6 +47,7 @@ struct Store {
     bool loaded = false;
     std::map<std::string, Key> keys;  // by upper-cased path
     std::atomic<bool> failWrites{false};
+    bool failureSaid = false; // a run of failed writes is said once, at its first
 };
 
 Store& GetStore()
@@ -209,6 +210,7 @@ bool Save(Store& s)
     const std::filesystem::path file = StoreFile();
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
+    const std::error_code folderError = ec;
     std::ostringstream out;
     out << "GVREG 2\n";
     unsigned long records = 0;
@@ -222,7 +224,20 @@ bool Save(Store& s)
         }
     }
     out << "E " << records << "\n";
-    return WriteFileAtomically(file, out.str(), 0600);
+    if (WriteFileAtomically(file, out.str(), 0600)) {
+        s.failureSaid = false;
+        return true;
+    }
+    // Every setting is a write of its own: a read-only folder or a full disk would say the
+    // same thing for each.
+    if (!s.failureSaid) {
+        const std::string why = folderError ? "its folder cannot be made (" + folderError.message() + ")"
+                                            : LastWriteError(errno);
+        LogWarning("The settings file " + file.string() + " is not written: " + why +
+                   "; changed settings are not kept.\n");
+        s.failureSaid = true;
+    }
+    return false;
 }
 
 bool KeyExists(Store& s, const std::string& upperPath)

@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -75,6 +76,11 @@ SingleInstance::SingleInstance(const std::string& name)
         m_lockFd = -1;
         return;
     }
+    // Who holds it, for a second instance to name.
+    const std::string pid = std::to_string(getpid()) + "\n";
+    if (ftruncate(m_lockFd, 0) != 0 || pwrite(m_lockFd, pid.data(), pid.size(), 0) != ssize_t(pid.size()))
+        LogWarning("The single-instance lock " + m_lockPath + " cannot name this process (" + strerror(errno) +
+                   "); a second instance will not name it\n");
 
     sockaddr_un addr;
     if (!MakeAddress(m_socketPath, &addr))
@@ -97,6 +103,21 @@ SingleInstance::~SingleInstance()
     }
     if (m_lockFd >= 0)
         close(m_lockFd);
+}
+
+long SingleInstance::HolderProcess() const
+{
+    const int fd = open(m_lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return 0;
+    char text[24] = {};
+    const ssize_t got = read(fd, text, sizeof(text) - 1);
+    close(fd);
+    if (got <= 0)
+        return 0;
+    char* end = nullptr;
+    const long pid = std::strtol(text, &end, 10);
+    return end != text && *end == '\n' && pid > 0 ? pid : 0;
 }
 
 bool SingleInstance::Notify(uint32_t wparam, uint32_t lparam)

@@ -18,6 +18,9 @@ public:
     // True when another process (or another guard of this process) held the lock already.
     bool AlreadyExisted() const { return m_alreadyExisted; }
 
+    // The process id the holder wrote into the lock; 0 when it cannot be read.
+    long HolderProcess() const;
+
     // Sends (wparam, lparam) to the instance holding the lock; false when none listens.
     bool Notify(uint32_t wparam, uint32_t lparam);
     // Takes one waiting message, if any, without blocking (the holder only).

@@ -73,18 +73,28 @@ bool CopyDataFileOut(const std::string& source, const std::string& target, std::
 namespace {
 
 // Copies each (source, target name) into the documents folder; true when all of them got
-// there. A failure names each file in the log.
+// there. A failure is one log line: the first file that failed and why, and the others by
+// name (a folder that takes nothing fails them all alike).
 bool SaveExtras(const std::vector<std::pair<std::string, std::string>>& files)
 {
-    bool ok = true;
+    std::string first;
+    std::vector<std::string> others;
     for (const auto& [source, name] : files) {
         std::string why;
-        if (!CopyDataFileOut(source, GetDocumentsFolder() + name, &why)) {
-            platform::LogWarning("Extras: \"" + name + "\" was not saved: " + why + "\n");
-            ok = false;
-        }
+        if (CopyDataFileOut(source, GetDocumentsFolder() + name, &why))
+            continue;
+        if (first.empty())
+            first = "\"" + name + "\" was not saved: " + why;
+        else
+            others.push_back("\"" + name + "\"");
     }
-    return ok;
+    if (first.empty())
+        return true;
+    std::string line = "Extras: " + first;
+    for (size_t i = 0; i < others.size(); ++i)
+        line += (i == 0 ? "; nor were " : ", ") + others[i];
+    platform::LogWarning(line + "\n");
+    return false;
 }
 
 } // namespace

@@ -94,8 +94,11 @@ TEST(ContentKit, ARunOfTheRealManifestsGivesTheBytesTheBuildWrote)
 
 TEST(ContentKit, RefusesMalformedManifestsWithFileAndLine)
 {
+    std::string manyHoles = "mask a 10 10";
+    for (int i = 0; i < 65; ++i)
+        manyHoles += " 1 1 2 2";
     const struct {
-        const char* manifest;
+        std::string manifest;
         const char* error;
     } cases[] = {
         {"layout a\\l.xml\nwidget Gadget g 0 0 1 1\n", "bad.kit:2: unknown widget class 'Gadget'"},
@@ -113,6 +116,14 @@ TEST(ContentKit, RefusesMalformedManifestsWithFileAndLine)
         {"mask a 10 10 1 1 1\n", "bad.kit:1: mask takes"},
         {"mask a 10 10 1 1 -1 2\n", "bad.kit:1: mask takes"},
         {"mask a 10 10 1 1 2 2 3\n", "bad.kit:1: mask takes"},
+        // Holes that clear nothing, and more holes than a close field needs.
+        {"mask a 10 10 1 1 2 2 2 2 0 3\n", "bad.kit:1: mask hole 2 (2 2 0 3) clears nothing: it has no width"},
+        {"mask a 10 10 2 2 3 0\n", "bad.kit:1: mask hole 1 (2 2 3 0) clears nothing: it has no height"},
+        {"mask a 10 10 10 0 5 5\n", "bad.kit:1: mask hole 1 (10 0 5 5) clears nothing: it lies wholly outside the 10 x 10"},
+        {"mask a 10 10 0 10 5 5\n", "bad.kit:1: mask hole 1 (0 10 5 5) clears nothing: it lies wholly outside"},
+        {"mask a 10 10 -5 0 5 5\n", "bad.kit:1: mask hole 1 (-5 0 5 5) clears nothing: it lies wholly outside"},
+        {"mask a 10 10 0 -5 5 5\n", "bad.kit:1: mask hole 1 (0 -5 5 5) clears nothing: it lies wholly outside"},
+        {manyHoles + "\n", "bad.kit:1: mask has 65 holes, more than 64"},
         {"strip a 10 10 0 x\n", "bad.kit:1: strip takes"},
         {"strip a 100 10 9 1 2 3 4 5\n", "bad.kit:1: strip wider than 4096"},
         {"layout a\\l.xml\nwidget Bitmap g 0 0 4 4\n  Colour 0xff000000\n", "bad.kit:2: class 'Bitmap' has no property 'Colour'"},

@@ -82,6 +82,7 @@ TEST(GameEntryTest, ProgramOptionsApartFromTheGameSwitches)
              Case{{"--frames", "-1"}, Action::UsageError, ""},
              Case{{"--frames", "99999999999"}, Action::UsageError, ""},
              Case{{"--time-limit", "soon"}, Action::UsageError, ""},
+             Case{{"--frames", "1", "--time-limit", "0"}, Action::UsageError, ""}, // no time would be no limit
              Case{{"--until-state", "4x"}, Action::UsageError, ""},
              // "--" ends the options: what follows is a switch or refused.
              Case{{"--", "-screen3", "-editor"}, Action::Run, "-screen3 -editor"},

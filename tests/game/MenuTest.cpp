@@ -550,6 +550,12 @@ TEST_F(MenuTest, ExtrasSayTheSaveOnlyAfterTheCopyAndNameWhatFailed)
          "The music track could not be saved in your Documents folder.", paris, {}, true},
         {"a track", [&] { fs::remove(folder / paris); }, "EXTRAS_Music_save1",
          "The music track has been succesfully saved in your Documents folder.", "", {{paris, "track 1"}}, true},
+        {"ten concepts where a file stands in the folder's place",
+         [&] {
+             fs::remove_all(folder);
+             gvtest::WriteFile(folder, "not a folder");
+         },
+         "EXTRAS_concept_save", "Concept Art could not be saved in your Documents folder.", "concept_1.jpg", {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -562,6 +568,11 @@ TEST_F(MenuTest, ExtrasSayTheSaveOnlyAfterTheCopyAndNameWhatFailed)
             EXPECT_EQ(log.Text().find("was not saved"), std::string::npos) << log.Text();
         else
             EXPECT_NE(log.Text().find("\"" + c.namedInLog + "\" was not saved"), std::string::npos) << log.Text();
+        // One failed save is one line, however many files it had.
+        size_t lines = 0;
+        for (size_t at = log.Text().find("Extras:"); at != std::string::npos; at = log.Text().find("Extras:", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, c.namedInLog.empty() ? 0u : 1u) << log.Text();
         for (const auto& [file, bytes] : c.written)
             EXPECT_EQ(ReadAll(folder / file), bytes) << file;
         EXPECT_EQ(fs::is_directory(folder), c.folderAfter);

@@ -1,4 +1,5 @@
 #include "platform/Registry.h"
+#include "platform/Log.h"
 #include "tests/support/TestSupport.h"
 
 #include <cstdlib>
@@ -109,6 +110,42 @@ TEST_F(RegistryTest, FailedWritesAreReportedAndChangeNothing)
     HKEY n = nullptr;
     EXPECT_NE(RegCreateKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\New", "Key", 0, KEY_ALL_ACCESS, &n, nullptr),
               ERROR_SUCCESS);
+    RegCloseKey(k);
+}
+
+// A settings folder that takes no file fails every setting alike: said once by name, and again
+// after a write that got through.
+TEST_F(RegistryTest, AFailedWriteNamesTheFileOnceARun)
+{
+    const std::filesystem::path folder = m_dir.Path() / "ro";
+    std::filesystem::create_directories(folder);
+    ::setenv("GV_REGISTRY_FILE", (folder / "registry.dat").c_str(), 1);
+    RegistryReload();
+    HKEY k = Create("SOFTWARE\\Game");
+    const uint32_t one = 1;
+    const auto said = [](const std::string& log) {
+        size_t n = 0;
+        for (size_t at = log.find("registry.dat is not written"); at != std::string::npos;
+             at = log.find("registry.dat is not written", at + 1))
+            ++n;
+        return n;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        platform::ScopedLogCapture log;
+        {
+            gvtest::ScopedReadOnlyFolder readOnly(folder);
+            EXPECT_EQ(RegSetValueEx(k, "A", REG_DWORD, (const uint8_t*)&one, 4), ERROR_WRITE_FAULT);
+            EXPECT_EQ(RegSetValueEx(k, "B", REG_DWORD, (const uint8_t*)&one, 4), ERROR_WRITE_FAULT);
+        }
+        EXPECT_EQ(said(log.Text()), 1u) << log.Text();
+        EXPECT_NE(log.Text().find("The settings file " + (folder / "registry.dat").string() +
+                                  " is not written: Permission denied"),
+                  std::string::npos)
+            << log.Text();
+        EXPECT_EQ(RegSetValueEx(k, "C", REG_DWORD, (const uint8_t*)&one, 4), ERROR_SUCCESS);
+        EXPECT_EQ(said(log.Text()), 1u) << log.Text();
+    }
     RegCloseKey(k);
 }
 

@@ -36,7 +36,8 @@ check 2 err "--data needs a value" "$loctool" -export --data
 check 2 err "unknown argument \"-imprt\"" "$loctool" -imprt
 check 2 err "no tool switch given" "$loctool"
 check 2 err "a manifest folder and a data folder are needed" "$contentkit"
-check 2 err "too many arguments" "$contentkit" a b c
+check 2 err "too many arguments: \"c\"" "$contentkit" a b c
+check 2 err "contentkit: unknown option -x (a folder whose name begins with \"-\" is written ./-x)" "$contentkit" -x out
 check 2 err "a data folder is needed" "$gv_play" x.play
 check 2 err "unknown option -x" "$gv_play" --data . -x
 check 2 err "--finish takes chapter, story or bonus" "$gv_play" --data . --finish all
@@ -45,6 +46,7 @@ check 2 err "--finish takes chapter, story or bonus" "$gv_play" --data . --finis
 check 2 err "--frames needs a whole number above 0" "$game" --frames 0
 check 2 err "--screenshot needs --frames N" "$game" --screenshot a.png
 check 2 err "--time-limit needs --frames N" "$game" --time-limit 9
+check 2 err "--time-limit needs a number of seconds above 0, not \"0\"" "$game" --frames 1 --time-limit 0
 # "--" ends the options: what follows is the program's operand, and named when it is none.
 check 2 err "unknown switch \"--help\"" "$game" -- --help
 check 2 err "unknown argument \"--version\"" "$loctool" -- --version

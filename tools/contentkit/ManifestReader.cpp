@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -335,6 +336,22 @@ private:
         if (!ok)
             return Fail("mask takes a path, a width and a height (1 to 4096) and each hole's left, top, width and "
                         "height");
+        // Every hole is a test of every pixel when the mask is written: a close field needs a few.
+        constexpr size_t kMaxHoles = 64;
+        if (im.holes.size() > kMaxHoles)
+            return Fail("mask has " + std::to_string(im.holes.size()) + " holes, more than " +
+                        std::to_string(kMaxHoles));
+        for (size_t i = 0; i < im.holes.size(); ++i) {
+            const KitImage::Hole& h = im.holes[i];
+            const std::string which = "mask hole " + std::to_string(i + 1) + " (" + w[4 + 4 * i] + " " +
+                                      w[5 + 4 * i] + " " + w[6 + 4 * i] + " " + w[7 + 4 * i] + ") clears nothing: ";
+            if (h.width == 0 || h.height == 0)
+                return Fail(which + "it has no " + (h.width == 0 ? "width" : "height"));
+            if (int64_t(h.left) + h.width <= 0 || int64_t(h.top) + h.height <= 0 || h.left >= im.width ||
+                h.top >= im.height)
+                return Fail(which + "it lies wholly outside the " + std::to_string(im.width) + " x " +
+                            std::to_string(im.height) + " mask");
+        }
         im.path = w[1];
         m_into.images.push_back(im); // no label: nothing of it is drawn
         return true;

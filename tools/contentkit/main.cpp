@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 int main(int argc, char** argv)
@@ -15,9 +16,17 @@ int main(int argc, char** argv)
     const Fw::TParsedArgs parsed = Fw::ParseOptions(table, argc, argv);
     if (parsed.action != Fw::TParsedArgs::Action::Run)
         return Fw::PrintReply(Fw::OptionReply(table, parsed));
-    if (parsed.operands.size() != 2)
-        return Fw::PrintReply(Fw::UsageError(
-            table, parsed.operands.size() < 2 ? "a manifest folder and a data folder are needed" : "too many arguments"));
+    // A one-dash word before "--" is an option mistyped, not a folder to read or to fill.
+    for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i)
+        if (argv[i][0] == '-' && argv[i][1] != '\0')
+            return Fw::PrintReply(Fw::UsageError(table, std::string("unknown option ") + argv[i] +
+                                                            " (a folder whose name begins with \"-\" is written ./" +
+                                                            argv[i] + ")"));
+    if (parsed.operands.size() < 2)
+        return Fw::PrintReply(Fw::UsageError(table, "a manifest folder and a data folder are needed"));
+    if (parsed.operands.size() > 2)
+        return Fw::PrintReply(Fw::UsageError(table, "too many arguments: \"" + parsed.operands[2] + "\"" +
+                                                        (parsed.operands.size() > 3 ? " and more" : "")));
     for (const std::string& operand : parsed.operands)
         if (operand.empty())
             return Fw::PrintReply(Fw::UsageError(table, "an empty argument is no folder"));

@@ -54,13 +54,15 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -250,7 +252,9 @@ std::string CheckWritableFolder(const std::string& what, const fs::path& folder)
 
 // Where a run ended from outside (a timeout, a cancelled job, Ctrl-C, a closed terminal)
 // tidies up: the temporary profile folder goes, a kept user folder's mark lists what the run
-// made. The signals wait on a thread of their own, so the tidying is plain code.
+// made. The game runs in a process of its own and is ended before either: a game that wrote
+// on while its files were listed or removed left a file the mark did not know, or made the
+// folder again.
 struct Tidy {
     std::mutex lock;
     fs::path root;
@@ -266,41 +270,68 @@ void TidyUp()
         return;
     std::error_code ec;
     if (gTidy.own) {
-        // The game may still write a file while the folder goes: again until it is gone.
-        for (int i = 0; i < 50 && fs::exists(fs::symlink_status(gTidy.root, ec)); ++i) {
-            fs::remove_all(gTidy.root, ec);
-            if (ec)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        fs::remove_all(gTidy.root, ec);
     } else if (gTidy.made) {
-        // The game runs on while this is noted: again until a listing after the note is the
-        // one noted, so that what it wrote meanwhile counts as its own too.
         std::string why;
-        MadeList after;
-        for (int i = 0; i < 20; ++i) {
-            if (!ListUserFiles(gTidy.root, *gTidy.made, why))
-                continue; // a folder went while it was read
-            if (!WriteMark(gTidy.root, *gTidy.made) || (ListUserFiles(gTidy.root, after, why) && after == *gTidy.made))
-                break;
-        }
+        if (ListUserFiles(gTidy.root, *gTidy.made, why))
+            WriteMark(gTidy.root, *gTidy.made);
     }
     gTidy.root.clear();
 }
 
-void TidyOnSignals()
+// The signals that end a run, and the end of the game's process.
+sigset_t EndSignals()
 {
     sigset_t set;
     sigemptyset(&set);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGCHLD})
         sigaddset(&set, sig);
-    // Blocked before any other thread starts, so that every thread of the game inherits it.
+    return set;
+}
+
+// Blocked before any thread starts: this process takes them one at a time, the game's never.
+void BlockEndSignals()
+{
+    const sigset_t set = EndSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    std::thread([set] {
-        int sig = 0;
-        if (sigwait(&set, &sig) != 0)
-            return;
+}
+
+// Runs the rest of the run in a process of its own and waits for it: returns there (empty),
+// and here with the exit code of that process once it ended. An end signal here ends the game
+// at once, tidies up and ends this process by the signal, as without the tidying, for whoever
+// waits for the exit status.
+std::optional<int> RunInProcessOfItsOwn()
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t parent = ::getpid();
+    const pid_t game = ::fork();
+    if (game == 0) {
+        // This process ended outright (SIGKILL) takes the game with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(1);
+        return std::nullopt;
+    }
+    if (game < 0) {
+        std::fprintf(stderr, "gv_play: cannot start the game's process (%s)\n", std::strerror(errno));
+        return 1;
+    }
+    const sigset_t set = EndSignals();
+    int status = 0;
+    for (;;) {
+        const int sig = ::sigwaitinfo(&set, nullptr);
+        if (sig == SIGCHLD) {
+            if (::waitpid(game, &status, WNOHANG) == game)
+                break;
+            continue;
+        }
+        if (sig < 0)
+            continue; // interrupted
+        ::kill(game, SIGKILL);
+        while (::waitpid(game, &status, 0) < 0 && errno == EINTR) {
+        }
         TidyUp();
-        // Ended by the signal as without the tidying, for whoever waits for the exit status.
         std::signal(sig, SIG_DFL);
         sigset_t one;
         sigemptyset(&one);
@@ -308,7 +339,19 @@ void TidyOnSignals()
         pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
         ::raise(sig);
         ::_exit(128 + sig);
-    }).detach();
+    }
+    {
+        // The game's process noted what it made itself; a kept folder is its to mark. A
+        // temporary folder left by a crash goes all the same.
+        std::lock_guard<std::mutex> hold(gTidy.lock);
+        if (!gTidy.own)
+            gTidy.root.clear();
+    }
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    const int sig = WTERMSIG(status);
+    std::fprintf(stderr, "gv_play: the game's process was ended by signal %d (%s)\n", sig, ::strsignal(sig));
+    return 128 + sig;
 }
 
 // A path of the command line, taken from the folder the command ran in (the game moves into its
@@ -602,7 +645,7 @@ int main(int argc, char** argv)
         ::setenv("GV_BACKEND", "headless", 1);
     const bool ownUser = user.empty();
     fs::path userRoot = user;
-    TidyOnSignals();
+    BlockEndSignals();
     // Every way out of here, a usage error found later included, tidies up as a signal does.
     struct AtEnd {
         ~AtEnd() { TidyUp(); }
@@ -633,6 +676,8 @@ int main(int argc, char** argv)
         gTidy.root = userRoot;
         gTidy.made = &made;
     }
+    if (const std::optional<int> code = RunInProcessOfItsOwn())
+        return *code;
     const std::string finishLine =
         finish.empty() ? "" : "finish " + finish + (budget > 0 ? " " + std::to_string(long(budget)) : "") + "\n";
     // The autoplayer's long runs draw a frame now and then only: the logic needs none.

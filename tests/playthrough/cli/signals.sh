@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Usage: signals.sh <gv_play> <data folder> <scratch folder> <runs>
+# gv_play ended by SIGTERM, SIGINT or SIGHUP while the game saves again and again: each run
+# ends by its signal, the next run on the same --user folder takes it again (it holds only what
+# the runs made, its mark up to date), and a run without --user leaves no temporary folder.
+# The runs take turns with and without --user and among the three signals; each is ended at a
+# random moment of the restarts. At the end a script passes in the folder.
+set -u
+play=$1 data=$2 scratch=$3 runs=$4
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$scratch"
+mkdir -p "$scratch/tmp"
+cd "$scratch" || exit 1
+export GV_BACKEND=headless TMPDIR=$scratch/tmp
+bad=0 ended=0 inside=0
+fail() { echo "FAILED: $*"; bad=1; }
+for i in $(seq "$runs"); do
+  sig=$(echo TERM INT HUP | cut -d' ' -f$((i % 3 + 1)))
+  user=
+  [ $((i % 2)) -eq 1 ] && user=k
+  "$play" --data "$data" ${user:+--user "$user"} "$here/saves_often.play" >out.txt 2>&1 &
+  pid=$!
+  # Once the first save is written the game restarts from it again and again.
+  n=0
+  while [ $n -lt 300 ] && [ -z "$(find "${user:-tmp}" -name '*_se.xml' 2>/dev/null | head -n 1)" ] &&
+    kill -0 $pid 2>/dev/null; do
+    sleep 0.05; n=$((n + 1))
+  done
+  sleep "0.$((RANDOM % 10))$((RANDOM % 10))"
+  kill -$sig $pid 2>/dev/null
+  { wait $pid; } 2>/dev/null # the shell's word on how its job ended
+  rc=$?
+  want=$((128 + $(kill -l $sig)))
+  if [ $rc -eq 0 ]; then
+    echo "note: run $i ended before its $sig"
+  elif [ $rc -ne $want ]; then
+    fail "run $i${user:+ with --user}: exit $rc, not $want (SIG$sig)"
+    cat out.txt
+    # A folder refused stays refused: the runs after start from a new one.
+    [ $rc -eq 2 ] && rm -rf k
+  else
+    ended=$((ended + 1))
+    # A write cut short shows as the atomic writer's temporary, which the mark lists.
+    [ -n "$user" ] && [ -n "$(find k -name '*.tmp[0-9]*' | head -n 1)" ] && inside=$((inside + 1))
+  fi
+  [ -z "$(ls -A tmp)" ] || { fail "run $i (SIG$sig) left a temporary folder"; ls -AR tmp | head; rm -rf tmp/*; }
+done
+"$play" --data "$data" --user k "$here/passes.play" >out.txt 2>&1 ||
+  { fail "the --user folder the signals left is not taken again"; cat out.txt; }
+echo "$ended of $runs runs ended by their signal, $inside of them with --user inside a save's write"
+[ $bad = 0 ] && echo "signals ok"
+exit $bad

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# What the game could not do it says, and a run asked for a result never ends as if it had it:
+# beside a running game of the same user a --frames run (with --screenshot or --until-state)
+# ends 1 with one line naming the running game and writes no shot, and a player's second start
+# says in one line that it hands over to the running game and ends 0; settings that cannot be
+# written (a read-only settings folder) are named once.
+#   said_failures.sh GRAVENMOOR DATA SCRATCH
+set -u
+game=$1 data=$2 scratch=$3
+rm -rf "$scratch" && mkdir -p "$scratch/home"
+. "$(dirname "$0")/check.sh"
+S=$scratch
+export GV_BACKEND=headless GV_USER_DATA_DIR=$S/home GV_DOCUMENTS_DIR=$S/home GV_CONFIG_DIR=$S/home GV_RUNTIME_DIR=$S/home
+
+lines() { # COUNT WHAT: stderr of the last check has COUNT lines
+    [ "$(wc -l <"$S/.err")" -eq "$1" ] || { failed=$((failed + 1)); echo "FAIL $2: $(wc -l <"$S/.err") lines on stderr, not $1"; }
+}
+
+# The first game runs until it is ended here (or its own limit passes).
+"$game" --data "$data" --frames 1000000 --time-limit 120 --screenshot "$S/first.png" >"$S/first.out" 2>&1 &
+first=$!
+i=0
+while [ $i -lt 300 ] && [ ! -S "$S/home/Gravenmoor_VelmorathMutex.sock" ]; do sleep 0.1; i=$((i + 1)); done
+running="the game is already running for this user (process $first)"
+check 1 err "gravenmoor: no shot: $running" "$game" --data "$data" --frames 30 --screenshot "$S/shot.png"
+lines 1 "a shot beside a running game"
+[ -e "$S/shot.png" ] && { failed=$((failed + 1)); echo "FAIL a shot was written beside a running game"; }
+check 1 err "gravenmoor: no shot: $running" "$game" --data "$data" --frames 30 --until-state 4 --verbose
+check 0 err "gravenmoor: $running; its window is brought to the front" "$game" --data "$data"
+lines 1 "a player's second start"
+kill -0 $first 2>/dev/null || { failed=$((failed + 1)); echo "FAIL the first game did not run through the second starts"; }
+kill -TERM $first
+wait $first 2>/dev/null
+
+# A settings folder that cannot be written in: every setting fails alike, said once by name.
+# Root writes anywhere; without its right to override file permissions it cannot.
+mkdir -p "$S/ro" && chmod 555 "$S/ro"
+unprivileged=()
+[ "$(id -u)" -eq 0 ] && unprivileged=(setpriv --bounding-set -dac_override,-dac_read_search,-fowner)
+check 0 err+ "The settings file $S/ro/registry.dat is not written: Permission denied" \
+    env GV_CONFIG_DIR="$S/ro" "${unprivileged[@]}" "$game" --data "$data" --frames 5 --screenshot "$S/ro.png"
+[ "$(grep -c registry.dat "$S/.err")" -eq 1 ] ||
+    { failed=$((failed + 1)); echo "FAIL registry.dat is named $(grep -c registry.dat "$S/.err") times, not once"; }
+chmod 755 "$S/ro"
+finish
