@@ -5,6 +5,7 @@
 #include "game/ui/UiWidgets.h"
 #include "app/Widget.h"
 #include "studio/hxCallbacks.h"
+#include "studio/hxResourceCache.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -85,10 +86,29 @@ void TZoomScreenFrame::LoadLayout()
     }
     ui::SetText(m_closeField, "OnMouseEnterCallback", m_hoverNames[2]);
     ui::SetText(m_closeField, "OnMouseLeaveCallback", m_hoverNames[3]);
+    m_fieldMask.clear();
+    if (hxWidget* field = ui::Find(m_closeField))
+        field->GetPropertyTextByName("MaskImage", m_fieldMask);
     m_onClosed = nullptr;
     m_onOpened = nullptr;
     SetCloseCallback("");
     Hide();
+}
+
+void TZoomScreenFrame::FollowBar(bool barUp)
+{
+    hxWidget* field = m_fieldMask.empty() ? nullptr : ui::Find(m_closeField);
+    if (!field)
+        return;
+    const std::string wanted = barUp ? m_fieldMask + "_bar" : m_fieldMask;
+    std::string now;
+    field->GetPropertyTextByName("MaskImage", now);
+    if (now == wanted)
+        return;
+    // A field without a mask would take the clicks on the close-up itself.
+    if (barUp && !(gResourceCache && gResourceCache->GetHitMask(wanted)))
+        return;
+    field->SetPropertyTextByName("MaskImage", wanted, 0);
 }
 
 void TZoomScreenFrame::Show()
