@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -74,6 +75,11 @@ hxWidgetSet* TZoomScreenFrame::Content() const
     return m_content.empty() ? nullptr : ui::Layout(m_content);
 }
 
+namespace {
+// The close field's mask while the bar is up is the layout's own with this ending.
+constexpr std::string_view kBarMask = "_bar";
+} // namespace
+
 void TZoomScreenFrame::LoadLayout()
 {
     if (hxManager* m = hxManager::Get()) {
@@ -89,6 +95,9 @@ void TZoomScreenFrame::LoadLayout()
     m_fieldMask.clear();
     if (hxWidget* field = ui::Find(m_closeField))
         field->GetPropertyTextByName("MaskImage", m_fieldMask);
+    // A layout loaded again over its widgets keeps the mask the bar gave the field.
+    if (m_fieldMask.size() > kBarMask.size() && m_fieldMask.ends_with(kBarMask))
+        m_fieldMask.resize(m_fieldMask.size() - kBarMask.size());
     m_onClosed = nullptr;
     m_onOpened = nullptr;
     SetCloseCallback("");
@@ -100,7 +109,7 @@ void TZoomScreenFrame::FollowBar(bool barUp)
     hxWidget* field = m_fieldMask.empty() ? nullptr : ui::Find(m_closeField);
     if (!field)
         return;
-    const std::string wanted = barUp ? m_fieldMask + "_bar" : m_fieldMask;
+    const std::string wanted = barUp ? m_fieldMask + std::string(kBarMask) : m_fieldMask;
     std::string now;
     field->GetPropertyTextByName("MaskImage", now);
     if (now == wanted)
