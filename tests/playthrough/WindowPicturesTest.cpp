@@ -108,6 +108,13 @@ protected:
             ax += c->x;
             ay += c->y;
         }
+        // An offset moves the picture where it is drawn, not the widget.
+        for (const char* offset : {"OffsetLeft", "OffsetTop"})
+            if (w->FindPropertyIndex(offset) >= 0) {
+                std::string value;
+                w->GetPropertyTextByName(offset, value);
+                (offset[6] == 'L' ? ax : ay) += float(std::atof(value.c_str()));
+            }
         return {int(ax), int(ay), fw->width, fw->height};
     }
 
@@ -238,10 +245,9 @@ protected:
         for (hxWidget* w : widgets) {
             if (std::string(w->GetClassName()) != "TextLabel")
                 continue;
-            std::string text, colour;
+            std::string text;
             w->GetPropertyTextByName("Text", text);
-            w->GetPropertyTextByName("Color", colour);
-            if (text.find_first_not_of(' ') == std::string::npos || (std::strtoul(colour.c_str(), nullptr, 0) >> 24) == 0)
+            if (text.find_first_not_of(' ') == std::string::npos)
                 continue;
             ++labels;
             const Picture with = Draw();
@@ -360,8 +366,16 @@ TEST_F(WindowPictures, EveryWindowOverASceneShowsTheSceneAroundItAndItsOwnPictur
     }
 }
 
-TEST_F(WindowPictures, TheFoundWindowAndTheMiniZoomFrameShowTheSceneAroundThem)
+TEST_F(WindowPictures, TheTutorialTheFoundWindowAndTheMiniZoomFrameShowTheSceneAroundThem)
 {
+    FirstCompartment();
+    ASSERT_TRUE(Click("YN_Yes"));
+    Seconds(1.5);
+    ASSERT_TRUE(Visible("tut_frame")) << "the tutorial's first step is not up";
+    ExpectTheSceneAroundAndTheWindowsOwnPictures("the tutorial's window", {{"screen\\Tutorial\\"}}, [this] {
+        return DrawWithout(ShownWidgetsOf({"screen\\Tutorial\\"}));
+    });
+
     LoadPreparedSave("dining_car_start.xml", STATE_SCREEN_03);
     Seconds(6);
     ASSERT_TRUE(app->FoundWindow().IsOpen()) << "the found window is not up";
