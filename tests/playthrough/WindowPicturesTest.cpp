@@ -1,12 +1,11 @@
 // What a player sees of each window over a scene, on the generated data, every window opened
 // by the clicks a player makes: the picture with the window open against the same moment
 // with the window's own widgets left out. Outside the window's own pictures the two are
-// equal (the scene shows around it: no Part dims the scene under a window), inside they
+// equal (the scene shows around it, undimmed: no window dims what it stands on), inside they
 // differ and are no flat fill; every line of text a window or a cut-scene shows differs
 // from what lies under it. A widget that covers the scene is named.
 #include "app/Screenshot.h"
 #include "game/GameMain.h"
-#include "game/ui/Options.h"
 #include "game/ui/ZoomScreenFrame.h"
 #include "tests/scenes/SceneTest.h"
 
@@ -150,7 +149,6 @@ protected:
     {
         // The widget manager's children are kept in drawing order, nested ones after their parent.
         std::vector<Fw::Widget*> order;
-        std::vector<Fw::WidgetContainer*> stack{app->widgetManager};
         const std::function<void(Fw::WidgetContainer*)> walk = [&](Fw::WidgetContainer* c) {
             for (Fw::Widget* child : c->children) {
                 order.push_back(child);
