@@ -162,10 +162,12 @@ void GameApp::UpdateInterface()
     m_hintWindow.Update();
 
     Probe("zoom-clips");
-    if (m_pMiniZoomFrame)
-        m_pMiniZoomFrame->UpdateLayerClip();
-    if (m_pZoomFrame)
-        m_pZoomFrame->UpdateLayerClip();
+    const bool barUp = m_inventory.IsPanelShown() && !m_inventory.IsHudHidden();
+    for (TZoomScreenFrame* frame : {m_pMiniZoomFrame, m_pZoomFrame})
+        if (frame) {
+            frame->FollowBar(barUp);
+            frame->UpdateLayerClip();
+        }
 
     Probe("trailer");
     if (TTrailer* trailer = TrailerOfState(m_iState))

@@ -5,9 +5,11 @@
 #include "game/ui/UiWidgets.h"
 #include "app/Widget.h"
 #include "studio/hxCallbacks.h"
+#include "studio/hxResourceCache.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -73,6 +75,11 @@ hxWidgetSet* TZoomScreenFrame::Content() const
     return m_content.empty() ? nullptr : ui::Layout(m_content);
 }
 
+namespace {
+// The close field's mask while the bar is up is the layout's own with this ending.
+constexpr std::string_view kBarMask = "_bar";
+} // namespace
+
 void TZoomScreenFrame::LoadLayout()
 {
     if (hxManager* m = hxManager::Get()) {
@@ -85,10 +92,32 @@ void TZoomScreenFrame::LoadLayout()
     }
     ui::SetText(m_closeField, "OnMouseEnterCallback", m_hoverNames[2]);
     ui::SetText(m_closeField, "OnMouseLeaveCallback", m_hoverNames[3]);
+    m_fieldMask.clear();
+    if (hxWidget* field = ui::Find(m_closeField))
+        field->GetPropertyTextByName("MaskImage", m_fieldMask);
+    // A layout loaded again over its widgets keeps the mask the bar gave the field.
+    if (m_fieldMask.size() > kBarMask.size() && m_fieldMask.ends_with(kBarMask))
+        m_fieldMask.resize(m_fieldMask.size() - kBarMask.size());
     m_onClosed = nullptr;
     m_onOpened = nullptr;
     SetCloseCallback("");
     Hide();
+}
+
+void TZoomScreenFrame::FollowBar(bool barUp)
+{
+    hxWidget* field = m_fieldMask.empty() ? nullptr : ui::Find(m_closeField);
+    if (!field)
+        return;
+    const std::string wanted = barUp ? m_fieldMask + std::string(kBarMask) : m_fieldMask;
+    std::string now;
+    field->GetPropertyTextByName("MaskImage", now);
+    if (now == wanted)
+        return;
+    // A field without a mask would take the clicks on the close-up itself.
+    if (barUp && !(gResourceCache && gResourceCache->GetHitMask(wanted)))
+        return;
+    field->SetPropertyTextByName("MaskImage", wanted, 0);
 }
 
 void TZoomScreenFrame::Show()

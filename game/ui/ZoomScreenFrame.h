@@ -41,6 +41,10 @@ public:
     void SetOnClosed(ThxFunctorBase* functor) { m_onClosed = functor; }
     void SetOnOpened(ThxFunctorBase* functor) { m_onOpened = functor; }
     void UpdateLayerClip();
+    // The close field leaves the bar's band at the bottom to the bar only while the bar is up:
+    // its mask is then the layout's one of the same name with "_bar" (clear over the band
+    // too), when the data hold it. With the bar down a click there closes the close-up.
+    void FollowBar(bool barUp);
     void CancelAnimation();
 
     void OnAppearFinished(hxCallbackArgs* args);
@@ -78,6 +82,7 @@ private:
     Fw::Rect m_openRect{0, 0, 1024, 768};
     int m_counter = 0;
     std::string m_layout, m_closeField, m_closeButton, m_frame;
+    std::string m_fieldMask; // the close field's mask as its layout gives it
     std::string m_tailAnimation, m_tailLayout;
     std::string m_hoverNames[4];
     std::string m_mouseEnter, m_mouseLeave;

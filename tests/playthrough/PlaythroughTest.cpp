@@ -1,6 +1,7 @@
 #include "tests/playthrough/Playthrough.h"
 
 #include "files/GrpArchive.h"
+#include "files/ImageLib.h"
 #include "game/GameStates.h"
 #include "game/SceneCatalogue.h"
 #include "scenes/bonus/Screen_50.h"
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <span>
 #include <set>
 #include <sstream>
@@ -541,8 +543,26 @@ TEST(PlaythroughGallery, EveryScreenIsPictured)
     // Every screen a player meets early, each once under its own name.
     EXPECT_GE(shots.size(), 25u);
     EXPECT_EQ(std::set<std::string>(shots.begin(), shots.end()).size(), shots.size());
-    for (const std::string& name : shots)
-        EXPECT_TRUE(fs::exists(folder / (name + ".png"))) << name;
+    // What a reviewer looks at: no picture is a cover of pure white, nor mostly one colour
+    // other than the black of a black screen.
+    for (const std::string& name : shots) {
+        const fs::path file = folder / (name + ".png");
+        EXPECT_TRUE(fs::exists(file)) << name;
+        const std::string bytes = gvtest::ReadFile(file);
+        std::unique_ptr<ImageLib::Image> picture(
+            ImageLib::DecodePNG(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        if (!picture)
+            continue;
+        std::map<uint32_t, long> colours;
+        const long total = long(picture->width) * picture->height;
+        for (long i = 0; i < total; ++i)
+            ++colours[picture->bits[i] & 0xFFFFFFu];
+        const long white = colours[0xFFFFFFu];
+        EXPECT_LE(white * 100, total * 3) << name << ": " << white * 100 / total << " % of the picture is pure white";
+        for (const auto& [colour, count] : colours)
+            EXPECT_TRUE(colour == 0 || count * 10 <= total * 9)
+                << name << ": " << count * 100 / total << " % of the picture is the colour " << std::hex << colour;
+    }
 }
 
 // The difficulty chosen for a new game reaches the scenes: at difficulty 1 a pickable shows

@@ -30,6 +30,8 @@ struct KitWidget {
     // A button's caption, printed on its placeholder picture instead of its name (real art
     // carries it on the button).
     std::string caption;
+    // "@fill": a picture without an image that means to fill its rectangle with its colour.
+    bool fill = false;
     bool hasRect = false;
     int left = 0, top = 0, width = 0, height = 0;
     // In manifest order.
@@ -135,6 +137,12 @@ int InterfaceZOrderBand(const std::string& layoutPath);
 // field below its widgets, named kCutSceneClickField, unless it declares one.
 bool IsCutSceneLayout(const std::string& layoutPath);
 inline constexpr const char* kCutSceneClickField = "TrailerClickField";
+
+// One line for each picture widget without an image (`Image ""`) whose colour is opaque
+// (alpha 0x80 or more; the default colour is opaque white) and whose rectangle is larger
+// than half of the 1024 x 768 screen, unless the manifest marks it "@fill": such a picture
+// covers what lies under it with one colour. Each line names the layout and the widget.
+std::vector<std::string> CoveringFillWarnings(const Manifests& m);
 
 // Every placeholder picture the kit writes for the manifests, once each (a declared image
 // wins over a widget's own of the same name), with what it prints.

@@ -6,6 +6,7 @@
 //       <Property> <value ...>          (value to the end of the line, may be empty or "quoted")
 //       @parent <name>
 //       @caption <text ...>             what a button's placeholder picture shows
+//       @fill                           a picture without an image meant to fill its rectangle
 //   animation <path> [<start> <end>]
 //       <widget>|<Property> <frame> <value ...>
 //   image <path> <width> <height> [<label ...>]
@@ -203,6 +204,10 @@ private:
             if (w.size() < 2)
                 return Fail("@caption takes the button's caption");
             widget.caption = Unquote(rest);
+        } else if (kw == "@fill") {
+            if (w.size() != 1)
+                return Fail("@fill takes no value");
+            widget.fill = true;
         } else if (kw[0] == '@') {
             return Fail("unknown widget setting '" + kw + "'");
         } else {
