@@ -1,0 +1,288 @@
+#include "tests/playthrough/FrameCoverCheck.h"
+
+#include "app/Widget.h"
+#include "app/WidgetManager.h"
+#include "game/GameApp.h"
+#include "game/GameStates.h"
+#include "studio/hxAnimation.h"
+#include "studio/hxAnimationManager.h"
+#include "studio/hxBitmapWidget.h"
+#include "studio/hxManager.h"
+#include "studio/hxScreen.h"
+#include "studio/hxTileFrames.h"
+#include "studio/hxWidget.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace playthrough {
+namespace {
+
+constexpr int kGridX = 32;
+constexpr int kGridY = 24;
+// A grid of samples misjudges the share of a cover by a few percent; a sample this much
+// below the limit is not worth a count of the whole frame.
+constexpr double kSampleMargin = 0.1;
+// Channels this close count as the same colour: a fill's colour survives the trip to the
+// screen within this (16-bit screens, dithering).
+constexpr int kColourSlack = 8;
+// A cover lies over at least this much of the screen.
+constexpr double kCoverArea = 0.5;
+// Every channel at most this: black, as a loading screen or the end of a fade shows.
+constexpr int kBlackChannel = 16;
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+bool NearColour(uint32_t a, uint32_t b)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > kColourSlack)
+            return false;
+    return true;
+}
+
+bool IsBlack(uint32_t colour)
+{
+    for (int shift : {0, 8, 16})
+        if (int((colour >> shift) & 0xFF) > kBlackChannel)
+            return false;
+    return true;
+}
+
+std::string Hex(uint32_t colour)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%06x", colour & 0xFFFFFFu);
+    return text;
+}
+
+// The layout a studio widget belongs to ("" when none holds it).
+std::string LayoutOf(hxManager& m, hxWidget* w)
+{
+    for (const auto& [key, set] : m.GetLayouts())
+        if (set.count(w))
+            return key;
+    return "";
+}
+
+bool FadePlays()
+{
+    if (hxAnimationManager* am = hxAnimationManager::Get())
+        for (const auto& [name, animation] : am->Registry())
+            if (animation && animation->IsPlaying() && Lower(name).find("fadeinfadeout") != std::string::npos)
+                return true;
+    // A fade stopped part way leaves its layer over the scene.
+    hxManager* m = hxManager::Get();
+    if (hxWidget* fade = m ? m->FindWidgetIfAny("FADE_black") : nullptr)
+        if (auto* b = dynamic_cast<hxBitmapWidget*>(fade->GetFwWidget()))
+            return b->visible && hxTile::Multiply(b->colour, b->animColor).alpha > 0;
+    return false;
+}
+
+bool IsCutSceneLayout(const std::string& layout) { return Lower(layout).find("trailer") != std::string::npos; }
+
+bool CutScenePlays(GameApp& app)
+{
+    const int state = app.State();
+    if (state == STATE_INTRO1 || state == STATE_INTRO2 || app.TrailerOfState(state))
+        return true;
+    if (hxManager* m = hxManager::Get())
+        for (const auto& [key, set] : m->GetLayouts())
+            if (IsCutSceneLayout(key))
+                return true;
+    return false;
+}
+
+struct Shown {
+    Fw::Widget* widget;
+    float left, top; // in the widget manager's space
+};
+
+// The shown widgets in the order they are drawn (the last on top).
+void CollectShown(Fw::WidgetContainer& node, float left, float top, std::vector<Shown>& out)
+{
+    for (Fw::Widget* child : node.children) {
+        if (!child->visible)
+            continue;
+        const float x = left + child->x, y = top + child->y;
+        out.push_back({child, x, y});
+        CollectShown(*child, x, y, out);
+    }
+}
+
+// The colour a widget fills its whole rectangle with, when it draws so.
+bool FlatFill(Fw::Widget* w, Fw::Color& colour, std::string& what)
+{
+    if (auto* b = dynamic_cast<hxBitmapWidget*>(w)) {
+        if (!b->image.empty())
+            return false;
+        colour = hxTile::Multiply(b->colour, b->animColor);
+        what = "a picture without an image";
+        return colour.alpha > 0;
+    }
+    // A layout root's fill is what lies under everything; its overlay lies over everything.
+    if (auto* s = dynamic_cast<hxScreen*>(w); s && s->overlayColor.alpha > 0) {
+        colour = s->overlayColor;
+        what = "a layout root's overlay colour";
+        return true;
+    }
+    return false;
+}
+
+// Where the game's picture lies in the presented frame: the part the mouse maps to the
+// widget manager's space (empty when unknown).
+Fw::Rect PictureArea(GameApp& app)
+{
+    return app.widgetManager ? app.widgetManager->mouseSourceRect : Fw::Rect();
+}
+
+// The part of a frame looked at.
+struct PictureView {
+    PictureView(const platform::PresentedFrame& frame, Fw::Rect area) : frame(frame)
+    {
+        if (frame.width <= 0 || frame.height <= 0 || frame.pixels.size() < size_t(frame.width) * size_t(frame.height))
+            return;
+        const Fw::Rect whole(0, 0, frame.width, frame.height);
+        part = area.width > 0 && area.height > 0 ? Fw::Rect::Intersection(area, whole) : whole;
+        w = std::max(part.width, 0);
+        h = std::max(part.height, 0);
+    }
+    const uint32_t* Row(int y) const
+    {
+        return frame.pixels.data() + size_t(part.y + y) * size_t(frame.width) + size_t(part.x);
+    }
+    const platform::PresentedFrame& frame;
+    Fw::Rect part;
+    int w = 0, h = 0;
+};
+
+} // namespace
+
+OneColour SampleOneColour(const platform::PresentedFrame& frame, Fw::Rect area)
+{
+    const PictureView view(frame, area);
+    if (view.w <= 0 || view.h <= 0)
+        return {};
+    std::array<uint32_t, kGridX * kGridY> samples;
+    size_t n = 0;
+    for (int gy = 0; gy < kGridY; ++gy)
+        for (int gx = 0; gx < kGridX; ++gx)
+            samples[n++] = view.Row((2 * gy + 1) * view.h / (2 * kGridY))[(2 * gx + 1) * view.w / (2 * kGridX)] & 0xFFFFFFu;
+    std::sort(samples.begin(), samples.end());
+    OneColour most;
+    for (size_t i = 0; i < n;) {
+        size_t j = i;
+        while (j < n && samples[j] == samples[i])
+            ++j;
+        if (double(j - i) / double(n) > most.share)
+            most = {samples[i], double(j - i) / double(n)};
+        i = j;
+    }
+    return most;
+}
+
+double ColourShare(const platform::PresentedFrame& frame, Fw::Rect area, uint32_t colour)
+{
+    const PictureView view(frame, area);
+    if (view.w <= 0 || view.h <= 0)
+        return 0.0;
+    size_t count = 0;
+    for (int y = 0; y < view.h; ++y) {
+        const uint32_t* row = view.Row(y);
+        for (int x = 0; x < view.w; ++x)
+            count += (row[x] & 0xFFFFFFu) == colour;
+    }
+    return double(count) / (double(view.w) * double(view.h));
+}
+
+CoverWidget FindCoverWidget(GameApp& app, uint32_t colour)
+{
+    CoverWidget found;
+    hxManager* m = hxManager::Get();
+    Fw::WidgetManager* wm = app.widgetManager;
+    if (!m || !wm || wm->width <= 0 || wm->height <= 0)
+        return found;
+    std::vector<Shown> shown;
+    CollectShown(*wm, 0.0f, 0.0f, shown);
+    const double screen = double(wm->width) * double(wm->height);
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        Fw::Color fill;
+        std::string what;
+        if (!FlatFill(it->widget, fill, what) || !NearColour(fill.ToARGB(), colour))
+            continue;
+        const double x0 = std::max(0.0, double(it->left)), y0 = std::max(0.0, double(it->top));
+        const double x1 = std::min(double(wm->width), double(it->left) + it->widget->width);
+        const double y1 = std::min(double(wm->height), double(it->top) + it->widget->height);
+        if (x1 <= x0 || y1 <= y0 || (x1 - x0) * (y1 - y0) < kCoverArea * screen)
+            continue;
+        auto* hx = dynamic_cast<hxWidget*>(it->widget);
+        if (!hx)
+            continue;
+        found.name = hx->GetName();
+        found.layout = LayoutOf(*m, hx);
+        char rect[96];
+        std::snprintf(rect, sizeof rect, " at %d,%d %dx%d", int(it->left), int(it->top), it->widget->width,
+                      it->widget->height);
+        found.what = what + rect;
+        return found;
+    }
+    return found;
+}
+
+std::string CoverExplanation(GameApp& app, uint32_t colour, const std::string& coverLayout)
+{
+    if (IsBlack(colour))
+        return "a black screen";
+    if (FadePlays())
+        return "a fade";
+    // A cut-scene explains its own pictures, not a fill of another layout under its phrases.
+    if (CutScenePlays(app) && (coverLayout.empty() || IsCutSceneLayout(coverLayout)))
+        return "a cut-scene";
+    return "";
+}
+
+std::string FrameCoverCheck::Check(GameApp& app, const platform::PresentedFrame& frame, long frameNumber,
+                                   double gameTime)
+{
+    const Fw::Rect area = PictureArea(app);
+    const OneColour sample = SampleOneColour(frame, area);
+    if (sample.share < kFillShare - kSampleMargin)
+        return "";
+    // Below the cover's share only a fill over the screen makes the colour a cover: the
+    // widget tree is asked before the pixels are counted.
+    CoverWidget cover;
+    if (sample.share < kCoverShare - kSampleMargin && (cover = FindCoverWidget(app, sample.colour)).name.empty())
+        return "";
+    const double share = ColourShare(frame, area, sample.colour);
+    if (share < kFillShare || (share < kCoverShare && cover.name.empty()))
+        return "";
+    if (cover.name.empty())
+        cover = FindCoverWidget(app, sample.colour);
+    if (const std::string why = CoverExplanation(app, sample.colour, cover.layout); !why.empty()) {
+        ++m_explained[why];
+        return "";
+    }
+    const char* scene = GetStateName(app.State());
+    char head[200];
+    std::snprintf(head, sizeof head, "frame %ld (game time %.2f s) of %s: %.1f %% of the picture is one colour, %s, ",
+                  frameNumber, gameTime, scene && *scene ? scene : std::to_string(app.State()).c_str(), 100.0 * share,
+                  Hex(sample.colour).c_str());
+    std::string text = head;
+    if (cover.name.empty())
+        return text + "and no widget draws it as a flat fill over the screen";
+    text += "drawn by \"" + cover.name + "\" (" + cover.what;
+    if (!cover.layout.empty())
+        text += " in " + cover.layout;
+    return text + ")";
+}
+
+} // namespace playthrough

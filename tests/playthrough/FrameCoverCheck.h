@@ -1,0 +1,65 @@
+#pragma once
+// The play-through's look at the picture: a presented frame that one colour covers (a
+// picture widget without an image filling the screen over the scene, say) fails the run
+// unless a fade, a black screen or a cut-scene explains it. A grid of samples decides most
+// frames; only a nearly uniform sample counts the whole frame.
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "graphics/Rect.h"
+#include "platform/ddraw/DDAdapter.h"
+
+class GameApp;
+
+namespace playthrough {
+
+struct OneColour {
+    uint32_t colour = 0; // 0x00RRGGBB
+    double share = 0.0;  // of the frame's pixels
+};
+
+// The most common colour of a grid of samples of the frame's part `area` (the game's picture
+// without the bars beside it; the whole frame when empty), and its share of the samples.
+OneColour SampleOneColour(const platform::PresentedFrame& frame, Fw::Rect area);
+// The share of the part's pixels in the colour.
+double ColourShare(const platform::PresentedFrame& frame, Fw::Rect area, uint32_t colour);
+
+class FrameCoverCheck {
+public:
+    // A picture this much or more in one colour is covered, whatever drew it. The placeholder
+    // data's pictures are flat and lie within the layout's 1024 of the 1280 columns: the
+    // frames of the main story and the bonus chapter hold at most 79 % of one colour.
+    static constexpr double kCoverShare = 0.9;
+    // From this share on, one colour is a cover when a flat fill in it (a picture without an
+    // image, a layout root's overlay) lies over half the screen or more: an opaque white field
+    // under the pause menu leaves 81 to 84 % of the picture white, under a close-up 88 to 99.7 %.
+    static constexpr double kFillShare = 0.5;
+
+    // Looks at the frame the game just presented (`frameNumber` counts the updates of the
+    // run). Answers "" when the frame passes, else what covers it: the scene, the frame, the
+    // widget, the colour and its share.
+    std::string Check(GameApp& app, const platform::PresentedFrame& frame, long frameNumber, double gameTime);
+
+    // The frames that one colour covered and something explained, by what explained them
+    // ("a fade", "a black screen", "a cut-scene").
+    const std::map<std::string, int>& Explained() const { return m_explained; }
+
+private:
+    std::map<std::string, int> m_explained;
+};
+
+// What explains a one-colour frame now: "" when nothing does.
+std::string CoverExplanation(GameApp& app, uint32_t colour, const std::string& coverLayout);
+
+// The topmost shown widget that draws a flat fill (a picture widget without an image, a
+// layout root's fill or overlay) over at least half the screen in about the colour; with
+// the layout it belongs to. Empty name when none does.
+struct CoverWidget {
+    std::string name;
+    std::string layout;
+    std::string what; // "a picture without an image at -128,0 1280x768"
+};
+CoverWidget FindCoverWidget(GameApp& app, uint32_t colour);
+
+} // namespace playthrough
