@@ -1,9 +1,12 @@
 #include "tests/playthrough/FrameCoverCheck.h"
 
+#include "app/Screenshot.h"
 #include "app/Widget.h"
 #include "app/WidgetManager.h"
 #include "game/GameApp.h"
 #include "game/GameStates.h"
+#include "graphics/DDInterface.h"
+#include "platform/ddraw/DirectDrawSurface.h"
 #include "studio/hxAnimation.h"
 #include "studio/hxAnimationManager.h"
 #include "studio/hxBitmapWidget.h"
@@ -138,45 +141,19 @@ bool FlatFill(Fw::Widget* w, Fw::Color& colour, std::string& what)
     return false;
 }
 
-// Where the game's picture lies in the presented frame: the part the mouse maps to the
-// widget manager's space (empty when unknown).
-Fw::Rect PictureArea(GameApp& app)
-{
-    return app.widgetManager ? app.widgetManager->mouseSourceRect : Fw::Rect();
-}
-
-// The part of a frame looked at.
-struct PictureView {
-    PictureView(const platform::PresentedFrame& frame, Fw::Rect area) : frame(frame)
-    {
-        if (frame.width <= 0 || frame.height <= 0 || frame.pixels.size() < size_t(frame.width) * size_t(frame.height))
-            return;
-        const Fw::Rect whole(0, 0, frame.width, frame.height);
-        part = area.width > 0 && area.height > 0 ? Fw::Rect::Intersection(area, whole) : whole;
-        w = std::max(part.width, 0);
-        h = std::max(part.height, 0);
-    }
-    const uint32_t* Row(int y) const
-    {
-        return frame.pixels.data() + size_t(part.y + y) * size_t(frame.width) + size_t(part.x);
-    }
-    const platform::PresentedFrame& frame;
-    Fw::Rect part;
-    int w = 0, h = 0;
-};
-
 } // namespace
 
-OneColour SampleOneColour(const platform::PresentedFrame& frame, Fw::Rect area)
+OneColour SampleOneColour(const PictureView& picture)
 {
-    const PictureView view(frame, area);
-    if (view.w <= 0 || view.h <= 0)
+    if (!picture.pixels || picture.width <= 0 || picture.height <= 0)
         return {};
     std::array<uint32_t, kGridX * kGridY> samples;
     size_t n = 0;
-    for (int gy = 0; gy < kGridY; ++gy)
+    for (int gy = 0; gy < kGridY; ++gy) {
+        const uint32_t* row = picture.pixels + size_t((2 * gy + 1) * picture.height / (2 * kGridY)) * size_t(picture.pitch);
         for (int gx = 0; gx < kGridX; ++gx)
-            samples[n++] = view.Row((2 * gy + 1) * view.h / (2 * kGridY))[(2 * gx + 1) * view.w / (2 * kGridX)] & 0xFFFFFFu;
+            samples[n++] = row[(2 * gx + 1) * picture.width / (2 * kGridX)] & 0xFFFFFFu;
+    }
     std::sort(samples.begin(), samples.end());
     OneColour most;
     for (size_t i = 0; i < n;) {
@@ -190,18 +167,17 @@ OneColour SampleOneColour(const platform::PresentedFrame& frame, Fw::Rect area)
     return most;
 }
 
-double ColourShare(const platform::PresentedFrame& frame, Fw::Rect area, uint32_t colour)
+double ColourShare(const PictureView& picture, uint32_t colour)
 {
-    const PictureView view(frame, area);
-    if (view.w <= 0 || view.h <= 0)
+    if (!picture.pixels || picture.width <= 0 || picture.height <= 0)
         return 0.0;
     size_t count = 0;
-    for (int y = 0; y < view.h; ++y) {
-        const uint32_t* row = view.Row(y);
-        for (int x = 0; x < view.w; ++x)
+    for (int y = 0; y < picture.height; ++y) {
+        const uint32_t* row = picture.pixels + size_t(y) * size_t(picture.pitch);
+        for (int x = 0; x < picture.width; ++x)
             count += (row[x] & 0xFFFFFFu) == colour;
     }
-    return double(count) / (double(view.w) * double(view.h));
+    return double(count) / (double(picture.width) * double(picture.height));
 }
 
 CoverWidget FindCoverWidget(GameApp& app, uint32_t colour)
@@ -250,23 +226,44 @@ std::string CoverExplanation(GameApp& app, uint32_t colour, const std::string& c
     return "";
 }
 
-std::string FrameCoverCheck::Check(GameApp& app, const platform::PresentedFrame& frame, long frameNumber,
-                                   double gameTime)
+std::string FrameCoverCheck::CheckDrawn(GameApp& app, long frameNumber, double gameTime)
 {
-    const Fw::Rect area = PictureArea(app);
-    const OneColour sample = SampleOneColour(frame, area);
+    // The display's draw surface, which the 3D renderer draws into too, read in place where
+    // it holds 0xXXRRGGBB words; else converted as a screenshot is.
+    Fw::DDInterface* display = app.display;
+    const Fw::DDInterface::Surface surface = display ? display->drawSurface : nullptr;
+    platform::DDSURFACEDESC2 desc;
+    if (surface && surface->Lock(nullptr, desc, platform::DDLOCK_WAIT | platform::DDLOCK_READONLY) == platform::DD_OK) {
+        const platform::DDPIXELFORMAT& f = desc.pixelFormat;
+        std::string cover;
+        const bool xrgb = f.rgbBitCount == 32 && f.rBitMask == 0xFF0000u && f.gBitMask == 0xFF00u &&
+                          f.bBitMask == 0xFFu && desc.pitch % 4 == 0;
+        if (xrgb)
+            cover = Check(app, {static_cast<const uint32_t*>(desc.surface), int(desc.width), int(desc.height), desc.pitch / 4},
+                          frameNumber, gameTime);
+        surface->Unlock(nullptr);
+        if (xrgb)
+            return cover;
+    }
+    int w = 0, h = 0;
+    if (!Fw::ReadFramePixels(app, m_copy, w, h))
+        return "";
+    return Check(app, {m_copy.data(), w, h, w}, frameNumber, gameTime);
+}
+
+std::string FrameCoverCheck::Check(GameApp& app, const PictureView& picture, long frameNumber, double gameTime)
+{
+    const OneColour sample = SampleOneColour(picture);
     if (sample.share < kFillShare - kSampleMargin)
         return "";
     // Below the cover's share only a fill over the screen makes the colour a cover: the
     // widget tree is asked before the pixels are counted.
-    CoverWidget cover;
-    if (sample.share < kCoverShare - kSampleMargin && (cover = FindCoverWidget(app, sample.colour)).name.empty())
+    const CoverWidget cover = FindCoverWidget(app, sample.colour);
+    if (cover.name.empty() && sample.share < kCoverShare - kSampleMargin)
         return "";
-    const double share = ColourShare(frame, area, sample.colour);
+    const double share = ColourShare(picture, sample.colour);
     if (share < kFillShare || (share < kCoverShare && cover.name.empty()))
         return "";
-    if (cover.name.empty())
-        cover = FindCoverWidget(app, sample.colour);
     if (const std::string why = CoverExplanation(app, sample.colour, cover.layout); !why.empty()) {
         ++m_explained[why];
         return "";

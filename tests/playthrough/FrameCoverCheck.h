@@ -1,29 +1,36 @@
 #pragma once
-// The play-through's look at the picture: a presented frame that one colour covers (a
-// picture widget without an image filling the screen over the scene, say) fails the run
-// unless a fade, a black screen or a cut-scene explains it. A grid of samples decides most
-// frames; only a nearly uniform sample counts the whole frame.
+// The play-through's look at the picture: a drawn frame that one colour covers (a picture
+// widget without an image filling the screen over the scene, say) fails the run unless a
+// fade, a black screen or a cut-scene explains it. The picture is read where the game drew
+// it, without a copy; a grid of samples decides most frames, and only a nearly uniform
+// sample asks the widget tree or counts the whole picture.
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
-#include "graphics/Rect.h"
-#include "platform/ddraw/DDAdapter.h"
 
 class GameApp;
 
 namespace playthrough {
 
-struct OneColour {
-    uint32_t colour = 0; // 0x00RRGGBB
-    double share = 0.0;  // of the frame's pixels
+// A picture's pixels, 0x..RRGGBB (the top byte is not read), `pitch` pixels a row.
+struct PictureView {
+    const uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int pitch = 0;
 };
 
-// The most common colour of a grid of samples of the frame's part `area` (the game's picture
-// without the bars beside it; the whole frame when empty), and its share of the samples.
-OneColour SampleOneColour(const platform::PresentedFrame& frame, Fw::Rect area);
-// The share of the part's pixels in the colour.
-double ColourShare(const platform::PresentedFrame& frame, Fw::Rect area, uint32_t colour);
+struct OneColour {
+    uint32_t colour = 0; // 0x00RRGGBB
+    double share = 0.0;
+};
+
+// The most common colour of a grid of samples of the picture, and its share of the samples.
+OneColour SampleOneColour(const PictureView& picture);
+// The share of the picture's pixels in the colour.
+double ColourShare(const PictureView& picture, uint32_t colour);
 
 class FrameCoverCheck {
 public:
@@ -36,10 +43,11 @@ public:
     // under the pause menu leaves 81 to 84 % of the picture white, under a close-up 88 to 99.7 %.
     static constexpr double kFillShare = 0.5;
 
-    // Looks at the frame the game just presented (`frameNumber` counts the updates of the
-    // run). Answers "" when the frame passes, else what covers it: the scene, the frame, the
-    // widget, the colour and its share.
-    std::string Check(GameApp& app, const platform::PresentedFrame& frame, long frameNumber, double gameTime);
+    // Looks at the frame the game drew last (`frameNumber` counts the updates of the run).
+    // Answers "" when the frame passes, else what covers it: the scene, the frame, the
+    // colour and its share, the widget.
+    std::string CheckDrawn(GameApp& app, long frameNumber, double gameTime);
+    std::string Check(GameApp& app, const PictureView& picture, long frameNumber, double gameTime);
 
     // The frames that one colour covered and something explained, by what explained them
     // ("a fade", "a black screen", "a cut-scene").
@@ -47,6 +55,7 @@ public:
 
 private:
     std::map<std::string, int> m_explained;
+    std::vector<uint32_t> m_copy; // a drawn picture in another pixel format, converted
 };
 
 // What explains a one-colour frame now: "" when nothing does.

@@ -9,48 +9,48 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 // Named: a unity build puts these beside the other play-through tests' helpers.
 namespace frame_cover_test {
 
-// A frame of one colour with blocks of others: `covered` of its rows in the colour, the
-// rest in rows of two other colours.
-platform::PresentedFrame StripedFrame(int width, int height, double covered, uint32_t colour)
+// A 320 x 240 picture: `covered` of its rows in the colour, the others in two other colours
+// by turns; and beside it, right of column 320 of each row, a block of black.
+std::vector<uint32_t> StripedPicture(double covered, uint32_t colour)
 {
-    platform::PresentedFrame f;
-    f.width = width;
-    f.height = height;
-    f.pixels.assign(size_t(width) * size_t(height), 0xFF000000u | colour);
-    for (int y = int(covered * height); y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            f.pixels[size_t(y) * size_t(width) + size_t(x)] = (x % 2) ? 0xFF203040u : 0xFF405060u;
-    return f;
+    std::vector<uint32_t> pixels(size_t(400) * 240, 0xFF000000u);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            pixels[size_t(y) * 400 + size_t(x)] = y < int(covered * 240) ? 0xFF000000u | colour
+                                                   : (x % 2) ? 0xFF203040u
+                                                             : 0xFF405060u;
+    return pixels;
 }
 
-// The grid of samples and the count over the whole part agree with the share, and the
-// bars beside the game's picture do not count.
-TEST(FrameCoverCheck, OneColoursShareOfTheGamesPicture)
+// The grid of samples and the count of the whole picture agree with the share; what lies
+// beside the picture's rows does not count.
+TEST(FrameCoverCheck, OneColoursShareOfThePicture)
 {
     const struct {
         const char* what;
         double covered;
-        Fw::Rect area;
+        int height; // of the rows looked at
         double expected;
     } cases[] = {
-        {"all of it white", 1.0, {}, 1.0},
-        {"85 % white", 0.85, {}, 0.85},
-        {"60 % white", 0.6, {}, 0.6},
-        // The rows in other colours lie outside the part looked at.
-        {"60 % white, the part looked at all white", 0.6, {0, 0, 320, 144}, 1.0},
+        {"all of it white", 1.0, 240, 1.0},
+        {"85 % white", 0.85, 240, 0.85},
+        {"60 % white", 0.6, 240, 0.6},
+        {"60 % white, the rows looked at all white", 0.6, 144, 1.0},
     };
     for (const auto& c : cases) {
-        const platform::PresentedFrame f = StripedFrame(320, 240, c.covered, 0xFFFFFF);
-        const playthrough::OneColour sample = playthrough::SampleOneColour(f, c.area);
+        const std::vector<uint32_t> pixels = StripedPicture(c.covered, 0xFFFFFF);
+        const playthrough::PictureView view{pixels.data(), 320, c.height, 400};
+        const playthrough::OneColour sample = playthrough::SampleOneColour(view);
         EXPECT_EQ(sample.colour, 0xFFFFFFu) << c.what;
         EXPECT_NEAR(sample.share, c.expected, 0.03) << c.what;
-        EXPECT_NEAR(playthrough::ColourShare(f, c.area, 0xFFFFFF), c.expected, 0.001) << c.what;
+        EXPECT_NEAR(playthrough::ColourShare(view, 0xFFFFFF), c.expected, 0.001) << c.what;
     }
 }
 

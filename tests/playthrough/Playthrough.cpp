@@ -22,7 +22,6 @@
 #include "scenes/Scenes.h"
 #include "scenes/common/ChapterScene.h"
 #include "platform/Log.h"
-#include "platform/ddraw/DDAdapter.h"
 #include "platform/window/HeadlessWindowBackend.h"
 #include "platform/window/WindowCodes.h"
 #include "platform/window/WindowSystem.h"
@@ -320,17 +319,13 @@ public:
 
     bool Failed() const { return m_done && !result.passed; }
 
-    // The frame check on the frame the game just presented.
+    // The frame check on the frame the game just drew.
     void CountUpdate() { ++m_updates; }
     void CheckFrame(PlayApp& app)
     {
         if (m_done || !m_options.frameCheck)
             return;
-        // The frame the display adapter kept of the last present: what the player sees.
-        const platform::PresentedFrame frame = platform::DDAdapter::Get().LastFrame();
-        if (frame.pixels.empty())
-            return;
-        if (const std::string cover = m_frameCheck.Check(app, frame, m_updates, GetGameTime()); !cover.empty())
+        if (const std::string cover = m_frameCheck.CheckDrawn(app, m_updates, GetGameTime()); !cover.empty())
             Fail(cover);
         result.coversExplained = m_frameCheck.Explained();
     }
