@@ -20,7 +20,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace playthrough {
@@ -28,11 +27,11 @@ namespace {
 
 constexpr int kGridX = 32;
 constexpr int kGridY = 24;
-// A grid of samples misjudges the share of a cover by a few percent; a sample this much
-// below the limit is not worth a count of the whole frame.
+// A grid of samples misjudges a colour's share by a few percent; a sample this much below a
+// limit is not worth a count of the whole picture.
 constexpr double kSampleMargin = 0.1;
-// Channels this close count as the same colour: a fill's colour survives the trip to the
-// screen within this (16-bit screens, dithering).
+// Channels this close count as the same colour: a fill's colour as the picture holds it may
+// be rounded on its way there.
 constexpr int kColourSlack = 8;
 // A cover lies over at least this much of the screen.
 constexpr double kCoverArea = 0.5;
@@ -150,7 +149,8 @@ OneColour SampleOneColour(const PictureView& picture)
     std::array<uint32_t, kGridX * kGridY> samples;
     size_t n = 0;
     for (int gy = 0; gy < kGridY; ++gy) {
-        const uint32_t* row = picture.pixels + size_t((2 * gy + 1) * picture.height / (2 * kGridY)) * size_t(picture.pitch);
+        const int y = (2 * gy + 1) * picture.height / (2 * kGridY);
+        const uint32_t* row = picture.pixels + size_t(y) * size_t(picture.pitch);
         for (int gx = 0; gx < kGridX; ++gx)
             samples[n++] = row[(2 * gx + 1) * picture.width / (2 * kGridX)] & 0xFFFFFFu;
     }
@@ -238,9 +238,10 @@ std::string FrameCoverCheck::CheckDrawn(GameApp& app, long frameNumber, double g
         std::string cover;
         const bool xrgb = f.rgbBitCount == 32 && f.rBitMask == 0xFF0000u && f.gBitMask == 0xFF00u &&
                           f.bBitMask == 0xFFu && desc.pitch % 4 == 0;
+        const PictureView picture{static_cast<const uint32_t*>(desc.surface), int(desc.width), int(desc.height),
+                                  desc.pitch / 4};
         if (xrgb)
-            cover = Check(app, {static_cast<const uint32_t*>(desc.surface), int(desc.width), int(desc.height), desc.pitch / 4},
-                          frameNumber, gameTime);
+            cover = Check(app, picture, frameNumber, gameTime);
         surface->Unlock(nullptr);
         if (xrgb)
             return cover;

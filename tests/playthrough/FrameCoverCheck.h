@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-
 class GameApp;
 
 namespace playthrough {
@@ -58,16 +57,17 @@ private:
     std::vector<uint32_t> m_copy; // a drawn picture in another pixel format, converted
 };
 
-// What explains a one-colour frame now: "" when nothing does.
+// What explains a one-colour frame now ("" when nothing does): black, a fade, or a cut-scene
+// (one that plays over a fill of another layout than its own explains nothing).
 std::string CoverExplanation(GameApp& app, uint32_t colour, const std::string& coverLayout);
 
 // The topmost shown widget that draws a flat fill (a picture widget without an image, a
-// layout root's fill or overlay) over at least half the screen in about the colour; with
-// the layout it belongs to. Empty name when none does.
+// layout root's overlay) in about the colour over at least half the screen; with the layout
+// it belongs to. Empty name when none does.
 struct CoverWidget {
     std::string name;
     std::string layout;
-    std::string what; // "a picture without an image at -128,0 1280x768"
+    std::string what; // "a picture without an image at 0,0 1280x768" (the widget manager's space)
 };
 CoverWidget FindCoverWidget(GameApp& app, uint32_t colour);
 

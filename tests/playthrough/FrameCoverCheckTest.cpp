@@ -138,7 +138,9 @@ TEST(PlaythroughFrameCheck, AnOpaqueFieldFailsTheRunNamingItAndAFadePasses)
         FreshUserData();
         const playthrough::Result r = playthrough::RunScript(data.Path().string(), c.script, "cover.play");
         EXPECT_FALSE(r.passed) << c.field;
-        for (const std::string& part : {std::string(" of ") + c.scene + ": ", std::string("ffffff, drawn by \"") + c.field + "\""})
+        const std::string named[] = {std::string(" of ") + c.scene + ": ",
+                                     std::string("ffffff, drawn by \"") + c.field + "\""};
+        for (const std::string& part : named)
             EXPECT_NE(r.failure.find(part), std::string::npos) << c.field << ": " << r.failure;
     }
 
@@ -146,8 +148,8 @@ TEST(PlaythroughFrameCheck, AnOpaqueFieldFailsTheRunNamingItAndAFadePasses)
     FreshUserData();
     playthrough::Options options;
     options.drawEvery = 2; // the fade-in lasts a quarter of a second
-    const playthrough::Result r =
-        playthrough::RunScript(data.Path().string(), start + "load-save ritual_hall.xml\nwait 1\n", "fade.play", options);
+    const std::string entry = start + "load-save ritual_hall.xml\nwait 1\n";
+    const playthrough::Result r = playthrough::RunScript(data.Path().string(), entry, "fade.play", options);
     EXPECT_TRUE(r.passed) << r.failure;
     EXPECT_GT(r.coversExplained.count("a fade") ? r.coversExplained.at("a fade") : 0, 0);
 }

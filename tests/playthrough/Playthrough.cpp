@@ -329,6 +329,7 @@ public:
             Fail(cover);
         result.coversExplained = m_frameCheck.Explained();
     }
+
     std::string savedAtFailure; // the save an autoplayer's failure wrote
 
     // The game ended for a restart from its save (reload-anywhere mode): the caller starts
