@@ -109,8 +109,9 @@ void WhiteFade(const fs::path& data)
 // The four click fields that lie over the screen while a close-up or the pause menu is
 // open, each put back to opaque white: the run fails at the first frame drawn with it open,
 // naming the scene and the field. A white fade over the whole screen as a scene is entered
-// passes: the fade explains its frames.
-TEST(PlaythroughFrameCheck, AnOpaqueFieldFailsTheRunNamingItAndAFadePasses)
+// passes: the fade explains its frames (without that, its frames fail the run). Out of the
+// sanitizer runs, as the harness's other tests.
+TEST(PlaythroughHarness, AnOpaqueFieldFailsTheRunNamingItAndAFadePasses)
 {
     gvtest::TempDir data;
     fs::copy(GV_DATA_DIR, data.Path(), fs::copy_options::recursive);
