@@ -1,4 +1,5 @@
 #include "tests/playthrough/Playthrough.h"
+#include "tests/playthrough/FrameCoverCheck.h"
 
 #include "app/Screenshot.h"
 #include "app/WidgetManager.h"
@@ -208,8 +209,8 @@ public:
             clock.Advance(uint32_t(frameTimeMs));
             Update();
             UpdateFrac(1.0f);
-            if (step % drawEvery == 0)
-                DrawFrame();
+            if (step % drawEvery == 0 && DrawFrame())
+                FrameDrawn();
             // As the application's own step does: widgets of a screen left go now, not at
             // the end of the script.
             ProcessDeferredDeletes();
@@ -222,6 +223,8 @@ public:
     const int drawEvery;
 
 private:
+    void FrameDrawn();
+
     Runner& m_runner;
 };
 
@@ -315,6 +318,18 @@ public:
     }
 
     bool Failed() const { return m_done && !result.passed; }
+
+    // The frame check on the frame the game just drew.
+    void CountUpdate() { ++m_updates; }
+    void CheckFrame(PlayApp& app)
+    {
+        if (m_done || !m_options.frameCheck)
+            return;
+        if (const std::string cover = m_frameCheck.CheckDrawn(app, m_updates, GetGameTime()); !cover.empty())
+            Fail(cover);
+        result.coversExplained = m_frameCheck.Explained();
+    }
+
     std::string savedAtFailure; // the save an autoplayer's failure wrote
 
     // The game ended for a restart from its save (reload-anywhere mode): the caller starts
@@ -2548,6 +2563,8 @@ private:
     size_t m_pc = 0;
     size_t m_checkpoint = kNoCheckpoint; // the command after the checkpoint in force
     int m_frames = 0;
+    FrameCoverCheck m_frameCheck;
+    long m_updates = 0; // of the whole run, restarts included
     int m_line = 0;
     std::string m_source;        // the script of the line being run
     double m_gameStart = 0.0;    // the game time at the start of the stretch being run
@@ -2639,8 +2656,11 @@ bool Runner::Usage(const Command& c)
     return !Fail(std::string("usage: ") + (spec ? spec->usage : c.words[0].c_str()));
 }
 
+void PlayApp::FrameDrawn() { m_runner.CheckFrame(*this); }
+
 void PlayApp::OnFrame()
 {
+    m_runner.CountUpdate();
     GameApp::OnFrame();
     if (m_runner.Step(*this) && !shuttingDown)
         Shutdown();

@@ -126,6 +126,9 @@ struct Result {
     // kept. A scene entered and never at rest is outside every restart and explorer start.
     std::vector<int> scenesEntered;
     std::set<int> scenesAtRest;
+    // Drawn frames one colour covered that a fade, a black screen or a cut-scene explained,
+    // by what explained them.
+    std::map<std::string, int> coversExplained;
 };
 
 // Runs the script text on the data folder. `name` labels messages.
@@ -152,6 +155,10 @@ struct Options {
     // Runs after the game's scenes are installed, at each start: a test plants a fault in
     // the catalogue so.
     std::function<void()> afterSceneInstall;
+    // Every drawn frame is looked at: one that one colour covers with nothing to explain it
+    // (a fade, a black screen, a cut-scene) fails the run, naming the scene, the frame and
+    // the widget that drew the cover.
+    bool frameCheck = true;
 };
 
 Result RunScript(const std::string& dataFolder, const std::string& script, const std::string& name,

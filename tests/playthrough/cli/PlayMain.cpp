@@ -568,6 +568,11 @@ int main(int argc, char** argv)
              verbose = true;
              return {};
          }},
+        {"--no-frame-check", nullptr, "let drawn frames that one colour covers pass (the check is on by default)",
+         [&options](const std::string&) -> std::string {
+             options.frameCheck = false;
+             return {};
+         }},
     };
     const auto Usage = [&table](const std::string& why) { return Fw::PrintReply(Fw::UsageError(table, why)); };
     const Fw::TParsedArgs parsed = Fw::ParseOptions(table, argc, argv);

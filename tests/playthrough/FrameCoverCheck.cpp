@@ -1,0 +1,286 @@
+#include "tests/playthrough/FrameCoverCheck.h"
+
+#include "app/Screenshot.h"
+#include "app/Widget.h"
+#include "app/WidgetManager.h"
+#include "game/GameApp.h"
+#include "game/GameStates.h"
+#include "graphics/DDInterface.h"
+#include "platform/ddraw/DirectDrawSurface.h"
+#include "studio/hxAnimation.h"
+#include "studio/hxAnimationManager.h"
+#include "studio/hxBitmapWidget.h"
+#include "studio/hxManager.h"
+#include "studio/hxScreen.h"
+#include "studio/hxTileFrames.h"
+#include "studio/hxWidget.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace playthrough {
+namespace {
+
+constexpr int kGridX = 32;
+constexpr int kGridY = 24;
+// A grid of samples misjudges a colour's share by a few percent; a sample this much below a
+// limit is not worth a count of the whole picture.
+constexpr double kSampleMargin = 0.1;
+// Channels this close count as the same colour: a fill's colour as the picture holds it may
+// be rounded on its way there.
+constexpr int kColourSlack = 8;
+// A cover lies over at least this much of the screen.
+constexpr double kCoverArea = 0.5;
+// Every channel at most this: black, as a loading screen or the end of a fade shows.
+constexpr int kBlackChannel = 16;
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+bool NearColour(uint32_t a, uint32_t b)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > kColourSlack)
+            return false;
+    return true;
+}
+
+bool IsBlack(uint32_t colour)
+{
+    for (int shift : {0, 8, 16})
+        if (int((colour >> shift) & 0xFF) > kBlackChannel)
+            return false;
+    return true;
+}
+
+std::string Hex(uint32_t colour)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%06x", colour & 0xFFFFFFu);
+    return text;
+}
+
+// The layout a studio widget belongs to ("" when none holds it).
+std::string LayoutOf(hxManager& m, hxWidget* w)
+{
+    for (const auto& [key, set] : m.GetLayouts())
+        if (set.count(w))
+            return key;
+    return "";
+}
+
+bool FadePlays()
+{
+    if (hxAnimationManager* am = hxAnimationManager::Get())
+        for (const auto& [name, animation] : am->Registry())
+            if (animation && animation->IsPlaying() && Lower(name).find("fadeinfadeout") != std::string::npos)
+                return true;
+    // A fade stopped part way leaves its layer over the scene.
+    hxManager* m = hxManager::Get();
+    if (hxWidget* fade = m ? m->FindWidgetIfAny("FADE_black") : nullptr)
+        if (auto* b = dynamic_cast<hxBitmapWidget*>(fade->GetFwWidget()))
+            return b->visible && hxTile::Multiply(b->colour, b->animColor).alpha > 0;
+    return false;
+}
+
+bool IsCutSceneLayout(const std::string& layout) { return Lower(layout).find("trailer") != std::string::npos; }
+
+bool CutScenePlays(GameApp& app)
+{
+    const int state = app.State();
+    if (state == STATE_INTRO1 || state == STATE_INTRO2 || app.TrailerOfState(state))
+        return true;
+    if (hxManager* m = hxManager::Get())
+        for (const auto& [key, set] : m->GetLayouts())
+            if (IsCutSceneLayout(key))
+                return true;
+    return false;
+}
+
+struct Shown {
+    Fw::Widget* widget;
+    float left, top; // in the widget manager's space
+};
+
+// The shown widgets in the order they are drawn (the last on top).
+void CollectShown(Fw::WidgetContainer& node, float left, float top, std::vector<Shown>& out)
+{
+    for (Fw::Widget* child : node.children) {
+        if (!child->visible)
+            continue;
+        const float x = left + child->x, y = top + child->y;
+        out.push_back({child, x, y});
+        CollectShown(*child, x, y, out);
+    }
+}
+
+// The colour a widget fills its whole rectangle with, when it draws so.
+bool FlatFill(Fw::Widget* w, Fw::Color& colour, std::string& what)
+{
+    if (auto* b = dynamic_cast<hxBitmapWidget*>(w)) {
+        if (!b->image.empty())
+            return false;
+        colour = hxTile::Multiply(b->colour, b->animColor);
+        what = "a picture without an image";
+        return colour.alpha > 0;
+    }
+    // A layout root's fill is what lies under everything; its overlay lies over everything.
+    if (auto* s = dynamic_cast<hxScreen*>(w); s && s->overlayColor.alpha > 0) {
+        colour = s->overlayColor;
+        what = "a layout root's overlay colour";
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+OneColour SampleOneColour(const PictureView& picture)
+{
+    if (!picture.pixels || picture.width <= 0 || picture.height <= 0)
+        return {};
+    std::array<uint32_t, kGridX * kGridY> samples;
+    size_t n = 0;
+    for (int gy = 0; gy < kGridY; ++gy) {
+        const int y = (2 * gy + 1) * picture.height / (2 * kGridY);
+        const uint32_t* row = picture.pixels + size_t(y) * size_t(picture.pitch);
+        for (int gx = 0; gx < kGridX; ++gx)
+            samples[n++] = row[(2 * gx + 1) * picture.width / (2 * kGridX)] & 0xFFFFFFu;
+    }
+    std::sort(samples.begin(), samples.end());
+    OneColour most;
+    for (size_t i = 0; i < n;) {
+        size_t j = i;
+        while (j < n && samples[j] == samples[i])
+            ++j;
+        if (double(j - i) / double(n) > most.share)
+            most = {samples[i], double(j - i) / double(n)};
+        i = j;
+    }
+    return most;
+}
+
+double ColourShare(const PictureView& picture, uint32_t colour)
+{
+    if (!picture.pixels || picture.width <= 0 || picture.height <= 0)
+        return 0.0;
+    size_t count = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        const uint32_t* row = picture.pixels + size_t(y) * size_t(picture.pitch);
+        for (int x = 0; x < picture.width; ++x)
+            count += (row[x] & 0xFFFFFFu) == colour;
+    }
+    return double(count) / (double(picture.width) * double(picture.height));
+}
+
+CoverWidget FindCoverWidget(GameApp& app, uint32_t colour)
+{
+    CoverWidget found;
+    hxManager* m = hxManager::Get();
+    Fw::WidgetManager* wm = app.widgetManager;
+    if (!m || !wm || wm->width <= 0 || wm->height <= 0)
+        return found;
+    std::vector<Shown> shown;
+    CollectShown(*wm, 0.0f, 0.0f, shown);
+    const double screen = double(wm->width) * double(wm->height);
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        Fw::Color fill;
+        std::string what;
+        if (!FlatFill(it->widget, fill, what) || !NearColour(fill.ToARGB(), colour))
+            continue;
+        const double x0 = std::max(0.0, double(it->left)), y0 = std::max(0.0, double(it->top));
+        const double x1 = std::min(double(wm->width), double(it->left) + it->widget->width);
+        const double y1 = std::min(double(wm->height), double(it->top) + it->widget->height);
+        if (x1 <= x0 || y1 <= y0 || (x1 - x0) * (y1 - y0) < kCoverArea * screen)
+            continue;
+        auto* hx = dynamic_cast<hxWidget*>(it->widget);
+        if (!hx)
+            continue;
+        found.name = hx->GetName();
+        found.layout = LayoutOf(*m, hx);
+        char rect[96];
+        std::snprintf(rect, sizeof rect, " at %d,%d %dx%d", int(it->left), int(it->top), it->widget->width,
+                      it->widget->height);
+        found.what = what + rect;
+        return found;
+    }
+    return found;
+}
+
+std::string CoverExplanation(GameApp& app, uint32_t colour, const std::string& coverLayout)
+{
+    if (IsBlack(colour))
+        return "a black screen";
+    if (FadePlays())
+        return "a fade";
+    // A cut-scene explains its own pictures, not a fill of another layout under its phrases.
+    if (CutScenePlays(app) && (coverLayout.empty() || IsCutSceneLayout(coverLayout)))
+        return "a cut-scene";
+    return "";
+}
+
+std::string FrameCoverCheck::CheckDrawn(GameApp& app, long frameNumber, double gameTime)
+{
+    // The display's draw surface, which the 3D renderer draws into too, read in place where
+    // it holds 0xXXRRGGBB words; else converted as a screenshot is.
+    Fw::DDInterface* display = app.display;
+    const Fw::DDInterface::Surface surface = display ? display->drawSurface : nullptr;
+    platform::DDSURFACEDESC2 desc;
+    if (surface && surface->Lock(nullptr, desc, platform::DDLOCK_WAIT | platform::DDLOCK_READONLY) == platform::DD_OK) {
+        const platform::DDPIXELFORMAT& f = desc.pixelFormat;
+        std::string cover;
+        const bool xrgb = f.rgbBitCount == 32 && f.rBitMask == 0xFF0000u && f.gBitMask == 0xFF00u &&
+                          f.bBitMask == 0xFFu && desc.pitch % 4 == 0;
+        const PictureView picture{static_cast<const uint32_t*>(desc.surface), int(desc.width), int(desc.height),
+                                  desc.pitch / 4};
+        if (xrgb)
+            cover = Check(app, picture, frameNumber, gameTime);
+        surface->Unlock(nullptr);
+        if (xrgb)
+            return cover;
+    }
+    int w = 0, h = 0;
+    if (!Fw::ReadFramePixels(app, m_copy, w, h))
+        return "";
+    return Check(app, {m_copy.data(), w, h, w}, frameNumber, gameTime);
+}
+
+std::string FrameCoverCheck::Check(GameApp& app, const PictureView& picture, long frameNumber, double gameTime)
+{
+    const OneColour sample = SampleOneColour(picture);
+    if (sample.share < kFillShare - kSampleMargin)
+        return "";
+    // Below the cover's share only a fill over the screen makes the colour a cover: the
+    // widget tree is asked before the pixels are counted.
+    const CoverWidget cover = FindCoverWidget(app, sample.colour);
+    if (cover.name.empty() && sample.share < kCoverShare - kSampleMargin)
+        return "";
+    const double share = ColourShare(picture, sample.colour);
+    if (share < kFillShare || (share < kCoverShare && cover.name.empty()))
+        return "";
+    if (const std::string why = CoverExplanation(app, sample.colour, cover.layout); !why.empty()) {
+        ++m_explained[why];
+        return "";
+    }
+    const char* scene = GetStateName(app.State());
+    char head[200];
+    std::snprintf(head, sizeof head, "frame %ld (game time %.2f s) of %s: %.1f %% of the picture is one colour, %s, ",
+                  frameNumber, gameTime, scene && *scene ? scene : std::to_string(app.State()).c_str(), 100.0 * share,
+                  Hex(sample.colour).c_str());
+    std::string text = head;
+    if (cover.name.empty())
+        return text + "and no widget draws it as a flat fill over the screen";
+    text += "drawn by \"" + cover.name + "\" (" + cover.what;
+    if (!cover.layout.empty())
+        text += " in " + cover.layout;
+    return text + ")";
+}
+
+} // namespace playthrough
