@@ -83,14 +83,6 @@ int RunGroupTool(TEntryTool tool)
     return 1;
 }
 
-// A data file's name as the game knows it ("screen\\mainmenu\\layout.xml") as a path of this
-// system, for messages.
-std::string ShownPath(std::string name)
-{
-    std::replace(name.begin(), name.end(), '\\', '/');
-    return name;
-}
-
 std::vector<std::string>& HooksAtFirstFrame()
 {
     static std::vector<std::string> lines;
@@ -187,7 +179,7 @@ TGameRun::TGameRun(TGameStartParams params) : m_surroundings(std::make_unique<Su
         exitCode = 1;
         return;
     }
-    if (const std::string missing = ShownPath(FindMissingStartFile()); !missing.empty()) {
+    if (const std::string missing = ShownDataPath(FindMissingStartFile()); !missing.empty()) {
         ReportStartProblem("The game data file \"" + missing + "\" is missing from \"" + base +
                                "\". The game cannot start without it.",
                            commandLine);
@@ -196,7 +188,7 @@ TGameRun::TGameRun(TGameStartParams params) : m_surroundings(std::make_unique<Su
     }
     // A file that is there but does not parse would leave a black screen with only the cursor.
     std::string reason;
-    if (const std::string unreadable = ShownPath(FindUnreadableStartFile(reason)); !unreadable.empty()) {
+    if (const std::string unreadable = ShownDataPath(FindUnreadableStartFile(reason)); !unreadable.empty()) {
         ReportStartProblem("The game data file \"" + unreadable + "\" in \"" + base + "\" cannot be read (" + reason +
                                "). The game cannot start without it.",
                            commandLine);
