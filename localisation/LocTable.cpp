@@ -200,8 +200,11 @@ std::set<std::string> gOverflowsListed;
 
 void LocListOverflowsIn(const std::string& path)
 {
+    // A start after a start in one process (the play-through harness's restarts) goes on
+    // listing into the same file: a text listed once stays listed once.
+    if (path != gOverflowFile)
+        gOverflowsListed.clear();
     gOverflowFile = path;
-    gOverflowsListed.clear();
 }
 
 bool LocListingOverflows() { return !gOverflowFile.empty(); }

@@ -251,7 +251,7 @@ TEST_F(TextLabel, LayoutTextsTheTableCannotShowAreListedAsCodeLookupsAre)
 }
 
 // The translator's check lists a text the label draws too big for its box, once, with its
-// layout and widget; a text that fits is not listed.
+// layout and widget, also over a restart in the process; a text that fits is not listed.
 TEST_F(TextLabel, TextsDrawnTooBigForTheBoxAreListedWithTheirLayoutAndWidget)
 {
     gvtest::TempDir dir;
@@ -265,6 +265,9 @@ TEST_F(TextLabel, TextsDrawnTooBigForTheBoxAreListedWithTheirLayoutAndWidget)
         l->SetPropertyTextByName("Text", text, 1);
         Draw(l);
     }
+    LocListOverflowsIn(overflows); // the next start in the process lists into the same file
+    l->SetPropertyTextByName("Text", "Menu of two", 1);
+    Draw(l);
     LocListOverflowsIn("");
     EXPECT_EQ(gvtest::ReadFile(overflows),
               "screen/GameMenu/layout.xml\tlabel\tMenu of two\t3 rows of 20 px, the box is 24 px high\n");
