@@ -195,6 +195,12 @@ int ParseStartScreen(const std::string& commandLine)
     return int(value);
 }
 
+std::string ShownDataPath(std::string name)
+{
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
 std::string FindMissingStartFile()
 {
     for (const char* file : kStartFiles)
@@ -484,7 +490,7 @@ int GameMain(int argc, char** argv, void (*installScenes)())
                            (platform::InspectInputFolder(folder) == platform::FolderState::Missing
                                 ? std::string("does not exist")
                                 : "cannot be used: " + platform::DescribeInputFolder(folder)) +
-                           ", so \"" + kStartFiles[0] +
+                           ", so \"" + ShownDataPath(kStartFiles[0]) +
                            "\" is missing. Start the game with --data <folder> or install its data next to the "
                            "program.", commandLine);
         return 1;

@@ -20,6 +20,9 @@ int ParseStartScreen(const std::string& commandLine);
 
 // The first file the start needs that the file index lacks; empty when all are there.
 std::string FindMissingStartFile();
+// A data file's name as the game knows it ("screen\\mainmenu\\layout.xml") as a path of this
+// system ("screen/mainmenu/layout.xml"), for messages.
+std::string ShownDataPath(std::string name);
 // The first of those files that does not parse as an XML document with a root element, with
 // the parser's reason; empty when all parse.
 std::string FindUnreadableStartFile(std::string& reason);

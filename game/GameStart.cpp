@@ -16,6 +16,7 @@
 #include "localisation/LocTools.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "platform/CodePage.h"
 #include "platform/Folders.h"
 #include "platform/window/HeadlessWindowBackend.h"
 #include "platform/window/WindowCodes.h"
@@ -107,6 +108,7 @@ struct TGameRun::Surroundings {
     }
     ~Surroundings()
     {
+        platform::SetAnsiCodePage(codePage);
         platform::SetTraceOutput(trace);
         if (sinkSet)
             platform::SetLogSink(std::move(sink));
@@ -125,6 +127,8 @@ struct TGameRun::Surroundings {
     platform::LogSink sink;
     bool sinkSet = false;
     bool trace = platform::TraceOutput();
+    // The language's, from the start on (LocUseLanguageCodePage).
+    platform::CodePage codePage = platform::GetAnsiCodePage();
 };
 
 TGameRun::StudioStop::~StudioStop()
@@ -165,6 +169,9 @@ TGameRun::TGameRun(TGameStartParams params) : m_surroundings(std::make_unique<Su
         exitCode = *code;
         return;
     }
+    // What the player types, the window's titles, the profile names and the save games'
+    // texts are in the code page the language's texts and fonts are in.
+    LocUseLanguageCodePage();
     // The content tools above need no window; the game does. A run that brings its own
     // window system has one.
     if (std::string why; !params.windows && !platform::WindowBackendReady(why)) {
@@ -172,7 +179,7 @@ TGameRun::TGameRun(TGameStartParams params) : m_surroundings(std::make_unique<Su
         exitCode = 1;
         return;
     }
-    if (const std::string missing = FindMissingStartFile(); !missing.empty()) {
+    if (const std::string missing = ShownDataPath(FindMissingStartFile()); !missing.empty()) {
         ReportStartProblem("The game data file \"" + missing + "\" is missing from \"" + base +
                                "\". The game cannot start without it.",
                            commandLine);
@@ -181,7 +188,7 @@ TGameRun::TGameRun(TGameStartParams params) : m_surroundings(std::make_unique<Su
     }
     // A file that is there but does not parse would leave a black screen with only the cursor.
     std::string reason;
-    if (const std::string unreadable = FindUnreadableStartFile(reason); !unreadable.empty()) {
+    if (const std::string unreadable = ShownDataPath(FindUnreadableStartFile(reason)); !unreadable.empty()) {
         ReportStartProblem("The game data file \"" + unreadable + "\" in \"" + base + "\" cannot be read (" + reason +
                                "). The game cannot start without it.",
                            commandLine);

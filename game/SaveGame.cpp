@@ -346,7 +346,7 @@ void GameApp::ReadMainStoryProgress(bool& seFinished, bool& progressScr1, bool& 
     if (!IsSafePlayerName(name))
         return;
     TiXmlDocument doc;
-    if (!ReadSaveDocument(doc, GetUserDataFolder() + name + "_se.xml"))
+    if (!ReadSaveDocument(doc, GetUserDataFolder() + ProfileFileName(name) + "_se.xml"))
         return;
     const TiXmlElement* root = doc.FirstChildElement("GameApp");
     if (!root)

@@ -43,5 +43,16 @@ std::string LocTextFromUtf8(std::string_view text)
 {
     if (UsesUtf8Column())
         return std::string(text);
-    return WideToAnsi(Utf8ToWide(text));
+    const std::u16string wide = Utf8ToWide(text);
+    // Saves written while the game kept every language in code page 1252 hold a Russian text
+    // as the 1252 reading of its 1251 bytes: those bytes are the text.
+    if (platform::GetAnsiCodePage() == platform::CodePage::Cp1251) {
+        const std::string russian = Narrow(wide, platform::CodePage::Cp1251);
+        if (russian.find('?') != std::string::npos && platform::AnsiToWide(russian, platform::CodePage::Cp1251) != wide)
+            if (const std::string old = Narrow(wide, platform::CodePage::Cp1252);
+                platform::AnsiToWide(old, platform::CodePage::Cp1252) == wide)
+                return old;
+        return russian;
+    }
+    return WideToAnsi(wide);
 }

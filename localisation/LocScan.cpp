@@ -1269,9 +1269,11 @@ std::string FindWidgetImagePath(const std::string& folder, const std::string& wi
         const char* v = image->Attribute("value");
         const std::string imageName = v ? v : "";
         const bool png = FindFileIndexEntry(imageName + ".png") >= 0;
+        // Relative to the workbook, which lies in the data folder: the link opens on the
+        // translator's machine, and says nothing of where the exporter keeps the data.
         std::string rel = imageName + (png ? ".png" : ".jpg");
         std::replace(rel.begin(), rel.end(), '\\', '/');
-        return DataFolder() + rel;
+        return rel;
     }
     return {};
 }

@@ -11,7 +11,7 @@ void LocClearUsageMarks();
 void LocRemoveUnusedEntries();
 void AddScannedText(std::string text, const std::string& section, const std::string& note);
 
-// The data folder the scan reads layouts under and names picture notes after; set by the
+// The data folder the scan reads layouts under; set by the
 // tool before it scans (default: the file index's base folder).
 void LocSetScanDataFolder(const std::string& folder);
 
@@ -20,7 +20,8 @@ void ScanSourceFile(const std::string& path, const std::string& fileBase);
 void ScanScreenFolder(const std::string& folder);
 void ScanLayoutFile(const std::string& path);
 void ScanTrailerTextFile(const std::string& path);
-// The picture of a widget under a data-relative folder ("screen\inventory"), or "".
+// The picture of a widget under a data-relative folder ("screen\inventory"), or "": its path
+// relative to the data folder, with '/' ("screen/inventory/key.png"), as loc.xml links it.
 std::string FindWidgetImagePath(const std::string& folder, const std::string& widgetName);
 
 // The section of texts on a layout: the folder after the first "screen\" + "_layout", or

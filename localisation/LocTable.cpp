@@ -1,5 +1,6 @@
 #include "localisation/LocTable.h"
 
+#include "localisation/LocEncoding.h"
 #include "platform/CodePage.h"
 
 #include <algorithm>
@@ -136,6 +137,27 @@ std::string_view WithoutCount(std::string_view text)
     return digits ? text.substr(0, end) : text;
 }
 
+// One line appended to a translator's list (UTF-8).
+void AppendListLine(const std::string& file, std::string line)
+{
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    line += '\n';
+    if (std::FILE* f = std::fopen(file.c_str(), "ab")) {
+        std::fwrite(line.data(), 1, line.size(), f);
+        std::fclose(f);
+    }
+}
+
+// A text of digits, blanks and signs alone (a page number, "(1/2)") is nothing a translator
+// can add a row for. Bytes from 0xC0 on are letters in code pages 1251 and 1252 alike.
+bool HasLetter(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char ch) {
+        const unsigned char c = (unsigned char)ch;
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0xC0;
+    });
+}
+
 // Lists the looked-up text when the table gives nothing of the current language for it.
 void NoteShown(std::string_view text, std::string_view section, size_t pos)
 {
@@ -145,18 +167,14 @@ void NoteShown(std::string_view text, std::string_view section, size_t pos)
     const size_t col = size_t(t.language) + 1;
     if (pos < t.entries.size() && col < kLocColumns && !t.entries[pos][col].empty())
         return;
-    if (gMissesListed.count({std::string(section), std::string(text)}) || LocIsTextOfCurrentLanguage(text) ||
-        LocIsTextOfCurrentLanguage(WithoutCount(text)))
+    if (!HasLetter(text) || gMissesListed.count({std::string(section), std::string(text)}) ||
+        LocIsTextOfCurrentLanguage(text) || LocIsTextOfCurrentLanguage(WithoutCount(text)))
         return;
     if (!gMissesListed.emplace(std::string(section), std::string(text)).second)
         return;
-    if (std::FILE* f = std::fopen(gMissFile.c_str(), "ab")) {
-        std::string line = std::string(section) + "\t" + std::string(text);
-        std::replace(line.begin(), line.end(), '\n', ' ');
-        line += '\n';
-        std::fwrite(line.data(), 1, line.size(), f);
-        std::fclose(f);
-    }
+    // The texts missed are keys, code page 1252 as the table keeps them; a translator's editor
+    // reads UTF-8.
+    AppendListLine(gMissFile, std::string(section) + "\t" + platform::AnsiToUtf8(text, platform::CodePage::Cp1252));
 }
 
 std::string InSectionOrAsGiven(std::string_view text, std::string_view section)
@@ -172,6 +190,35 @@ void LocListMissesIn(const std::string& path)
 {
     gMissFile = path;
     gMissesListed.clear();
+}
+
+namespace {
+// Where the texts too big for their box go, and those already listed there.
+std::string gOverflowFile;
+std::set<std::string> gOverflowsListed;
+} // namespace
+
+void LocListOverflowsIn(const std::string& path)
+{
+    // A start after a start in one process (the play-through harness's restarts) goes on
+    // listing into the same file: a text listed once stays listed once.
+    if (path != gOverflowFile)
+        gOverflowsListed.clear();
+    gOverflowFile = path;
+}
+
+bool LocListingOverflows() { return !gOverflowFile.empty(); }
+
+void LocNoteOverflow(const std::string& layout, const std::string& widget, const std::string& text,
+                     const std::string& why)
+{
+    if (gOverflowFile.empty())
+        return;
+    std::string path = layout;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (!gOverflowsListed.insert(path + '\t' + widget + '\t' + text).second)
+        return;
+    AppendListLine(gOverflowFile, path + '\t' + widget + '\t' + LocTextToUtf8(text) + '\t' + LocTextToUtf8(why));
 }
 
 bool LocTextsMatch(std::string_view a, std::string_view b)

@@ -115,6 +115,16 @@ std::string LocSourceText(std::string_view literal);
 // ("Dice (1/2)"), is shown as it should be and is not listed. The start-up sets it from
 // $GV_LOC_MISSES.
 void LocListMissesIn(const std::string& path);
+// A translator's check: from now on every text a label shows that does not fit its box (a row
+// wider than the box, or more rows than its height shows) appends
+// "layout<TAB>widget<TAB>text<TAB>why" to the file in UTF-8, once for each layout, widget and
+// text ("" stops it). The start-up sets it from $GV_LOC_OVERFLOWS.
+void LocListOverflowsIn(const std::string& path);
+bool LocListingOverflows();
+// The label's report: its layout ("screen\\HUD\\layout.xml"), its name, the text it shows
+// (in the current language) and why it does not fit.
+void LocNoteOverflow(const std::string& layout, const std::string& widget, const std::string& text,
+                     const std::string& why);
 // Whether the text is some entry's text in the current language (matched loosely): a text a
 // lookup gave already, which no row is keyed by.
 bool LocIsTextOfCurrentLanguage(std::string_view text);

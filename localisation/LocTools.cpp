@@ -82,6 +82,13 @@ const char* const kLanguageNames[] = {"English", "Russian",  "German",     "Fren
                                       "Korean",  "Japanese", "Spanish",    "Portuguese", "Italian",
                                       "Swedish", "Norwegian", "Finnish"};
 
+// "language 1 (Russian)", as the start's lines name a language.
+std::string LanguageShown(unsigned language)
+{
+    const std::string number = "language " + std::to_string(language);
+    return language < std::size(kLanguageNames) ? number + " (" + kLanguageNames[language] + ")" : number;
+}
+
 // A language without its font folder draws no text at all (the login, the menus and every
 // message come up empty), so the start names the folder it lacks, whatever the trace says.
 void ReportMissingFontFolder(const std::string& folder)
@@ -94,9 +101,26 @@ void ReportMissingFontFolder(const std::string& folder)
     for (int n = 0, count = GetFileIndexEntryCount(); n < count; ++n)
         if (const FileIndexEntry* e = GetFileIndexEntry(n); e && e->name.compare(0, prefix.size(), prefix) == 0)
             return;
-    const std::string name = language < std::size(kLanguageNames) ? std::string(" (") + kLanguageNames[language] + ")" : "";
-    platform::LogWarning("Texts: language " + number + name + " has no fonts: the folder fonts\\LANG" + number +
+    platform::LogWarning("Texts: " + LanguageShown(language) + " has no fonts: the folder fonts/LANG" + number +
                          " is missing from " + folder + ", so no text can be drawn in it.\n");
+}
+
+// A language whose column is empty, or mostly so, starts in English without a word; the
+// player or translator learns how many texts fall back to it.
+void ReportUntranslatedLanguage(const std::string& folder)
+{
+    const unsigned language = gLocTable.language;
+    const size_t col = size_t(language) + 1;
+    if (language == 0 || gLocTable.editorMode || col >= kLocColumns || gLocTable.entries.empty())
+        return;
+    const size_t total = gLocTable.entries.size();
+    const size_t english = size_t(std::count_if(gLocTable.entries.begin(), gLocTable.entries.end(),
+                                                [col](const TLocEntry& e) { return e[col].empty(); }));
+    if (english * 2 <= total)
+        return;
+    platform::LogWarning("Texts: " + LanguageShown(language) + " is translated for " +
+                         std::to_string(total - english) + " of the " + std::to_string(total) + " texts of " + folder +
+                         "loc.xml: " + std::to_string(english) + " are shown in English.\n");
 }
 
 LocWarning Warner(const TLocStartupOptions& o)
@@ -192,6 +216,8 @@ void LocPrepare(const std::string& commandLine, const TLocStartupOptions& option
     LoadLocIni(folder + "loc.ini");
     const char* misses = std::getenv("GV_LOC_MISSES");
     LocListMissesIn(misses && !ToolOf(commandLine) ? misses : "");
+    const char* overflows = std::getenv("GV_LOC_OVERFLOWS");
+    LocListOverflowsIn(overflows && !ToolOf(commandLine) ? overflows : "");
     if (Has(commandLine, "-editor")) {
         gLocTable.editorMode = true;
         gLocTable.language = 0;
@@ -203,8 +229,10 @@ void LocPrepare(const std::string& commandLine, const TLocStartupOptions& option
         // 16 and 17 would show the section names and picture notes as a language.
         gLocTable.language = low < 16 ? uint8_t(low) : 0;
     }
-    if (!ToolOf(commandLine))
+    if (!ToolOf(commandLine)) {
         ReportMissingFontFolder(folder);
+        ReportUntranslatedLanguage(folder);
+    }
 }
 
 std::optional<int> LocRunTool(const std::string& commandLine, const TLocStartupOptions& options)
@@ -260,6 +288,16 @@ std::optional<int> LocStartUp(const std::string& commandLine, const TLocStartupO
 {
     LocPrepare(commandLine, options);
     return LocRunTool(commandLine, options);
+}
+
+platform::CodePage LocCodePageOf(int language)
+{
+    return language == 1 ? platform::CodePage::Cp1251 : platform::CodePage::Cp1252;
+}
+
+void LocUseLanguageCodePage()
+{
+    platform::SetAnsiCodePage(LocCodePageOf(gLocTable.language));
 }
 
 int LocToolMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err)

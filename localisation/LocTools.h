@@ -2,6 +2,8 @@
 // Localisation start-up and the content tools the program entry runs by switch:
 // "-exportini", "-export", "-import", "-showdup", "-decipher" (the first one present, in
 // this order), and "-editor". Switches count wherever their text occurs in the command line.
+#include "platform/CodePage.h"
+
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -24,7 +26,8 @@ std::string LocDefaultSourceRoot();
 
 // Start-up steps before any tool: format 3, the sections, loc.xml, loc.ini, editor mode or
 // the language from game.ini. When the game starts (no tool) and $GV_LOC_MISSES names a
-// file, the texts it shows without a translation are listed there (LocListMissesIn).
+// file, the texts it shows without a translation are listed there (LocListMissesIn); when
+// $GV_LOC_OVERFLOWS names one, the texts too big for their box (LocListOverflowsIn).
 void LocPrepare(const std::string& commandLine, const TLocStartupOptions& options);
 // Runs the tool the command line asks for; nullopt when it asks for none (the game starts).
 // Otherwise the program's exit code: 0 on success. "-export" and "-import" refuse, with a
@@ -34,6 +37,14 @@ void LocPrepare(const std::string& commandLine, const TLocStartupOptions& option
 std::optional<int> LocRunTool(const std::string& commandLine, const TLocStartupOptions& options);
 // LocPrepare, then LocRunTool.
 std::optional<int> LocStartUp(const std::string& commandLine, const TLocStartupOptions& options);
+
+// The 8-bit code page the game's texts are in for a language: 1251 for Russian (its column's
+// code page), 1252 for the others (Korean and Japanese columns are UTF-8 and drawn as such).
+platform::CodePage LocCodePageOf(int language);
+// Makes the chosen language's code page the program's (typed text, window titles, profile
+// names, save-game texts): the game's start calls it once the language is known. The tools
+// never do: they read and write code pages 1251 and 1252 explicitly.
+void LocUseLanguageCodePage();
 
 // The duplicates list: one line per run of neighbouring entries whose keys match loosely.
 std::string LocDuplicatesText();

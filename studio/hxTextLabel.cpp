@@ -67,7 +67,8 @@ const hxPropertyInfo hxTextLabel::kProperties[] = {
 };
 
 hxTextLabel::hxTextLabel(const hxCreateInfo& info)
-    : hxWidgetEx<Fw::Widget>(kProperties, info), layoutSection(hxText::LayoutSection(info.layoutPath))
+    : hxWidgetEx<Fw::Widget>(kProperties, info), layoutSection(hxText::LayoutSection(info.layoutPath)),
+      layoutPath(info.layoutPath)
 {
     zOrder = 1;
     Resize(0, 0, 100, 100);
@@ -179,6 +180,21 @@ void hxTextLabel::FitTextToWidth()
     fontScale = s;
 }
 
+void hxTextLabel::NoteOverflow(Fw::Font* font)
+{
+    // Once for each text in each box: the check measures the whole text.
+    const size_t seen = std::hash<std::string>()(text + '\0' + fontName) ^
+                        (std::hash<float>()(fontScale) + size_t(width) * 1000003u + size_t(height) * 7919u + wrapping);
+    if (seen == overflowChecked || text.empty())
+        return;
+    overflowChecked = seen;
+    ScaleFont(font, fontScale);
+    const std::string why =
+        hxText::Overflow(font, text, width, height, float(font->GetHeight()) * fontScale, wrapping);
+    if (!why.empty())
+        LocNoteOverflow(layoutPath, GetNameRef(), text, why);
+}
+
 void hxTextLabel::DrawRow(Fw::Graphics& g, Fw::Font* font, const std::string& row, int y, int budget, float rotation)
 {
     const int x = hxToInt(textLeft);
@@ -242,6 +258,8 @@ void hxTextLabel::DrawContent(Fw::Graphics& g)
         return;
     if (colour.alpha == 0 && mouseOverColor.alpha == 0)
         return;
+    if (LocListingOverflows())
+        NoteOverflow(font);
     if (noClipping)
         g.clipRect = kLabelNoClip;
     ClipToLayer(g);

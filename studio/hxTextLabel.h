@@ -37,6 +37,8 @@ public:
     void SetPropertyText(int i, const std::string& text, int flags) override;
 
     void FitTextToWidth();
+    // The translator's check of texts too big for their box (LocListOverflowsIn).
+    void NoteOverflow(Fw::Font* font);
     int LayoutLine(Fw::Graphics& g, Fw::Font* font, const std::string& line, int y, int budget, bool measureOnly);
     void DrawRow(Fw::Graphics& g, Fw::Font* font, const std::string& row, int y, int budget, float rotation);
 
@@ -62,6 +64,8 @@ public:
 
     // ---- state ----
     std::string layoutSection;
+    std::string layoutPath;
+    size_t overflowChecked = 0; // the text and box the overflow check saw last
     hxSpring hoverSpring;
     int fitOffsetY = 0;
     float textLeft = 0;

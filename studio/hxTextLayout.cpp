@@ -148,4 +148,31 @@ void WrapLineWide(Fw::Font* font, const std::string& line, int width,
     emit(platform::WideToUtf8(row), -1);
 }
 
+std::string Overflow(Fw::Font* font, const std::string& text, int width, int height, float rowHeight, bool wrapping)
+{
+    std::string why;
+    int rows = 0;
+    const auto row = [&](const std::string& r, int) {
+        ++rows;
+        if (const int w = font->MeasureText(r); w > width && why.empty())
+            why = "the row \"" + r + "\" is " + std::to_string(w) + " px wide, the box " + std::to_string(width);
+        return true;
+    };
+    std::vector<int> starts;
+    for (const std::string& line : SplitLines(ExpandTabs(text), &starts)) {
+        if (!wrapping)
+            row(line, -1);
+        else if (Fw::ImageFont::WideLanguage())
+            WrapLineWide(font, line, width, row);
+        else
+            WrapLine(font, line, width, row);
+    }
+    if (!why.empty())
+        return why;
+    if (float(rows) * rowHeight > float(height) + 0.5f)
+        return std::to_string(rows) + " rows of " + std::to_string(hxToInt(rowHeight)) + " px, the box is " +
+               std::to_string(height) + " px high";
+    return {};
+}
+
 } // namespace hxText

@@ -49,4 +49,10 @@ void WrapLine(Fw::Font* font, const std::string& line, int width,
 void WrapLineWide(Fw::Font* font, const std::string& line, int width,
                   const std::function<bool(const std::string& row, int breakPosition)>& emit);
 
+// Why a text does not fit a box, "" when it fits: a row wider than the box ("the row \"...\"
+// is 130 px wide, the box 100") or more rows than its height shows ("3 rows of 20 px, the box
+// is 48 px high"). The font is measured at the scale it has; rowHeight is the advance of a row.
+// With wrapping each line breaks as the label breaks it, else each line is one row.
+std::string Overflow(Fw::Font* font, const std::string& text, int width, int height, float rowHeight, bool wrapping);
+
 } // namespace hxText

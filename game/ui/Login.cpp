@@ -8,6 +8,7 @@
 #include "app/WidgetManager.h"
 #include "base/Utils.h"
 #include "platform/AtomicFile.h"
+#include "platform/CodePage.h"
 #include "platform/Log.h"
 #include "game/GameApp.h"
 #include "game/GameFunctor.h"
@@ -43,10 +44,26 @@ std::string Lower(std::string text)
     return text;
 }
 
+// A Russian player types a name in Cyrillic; accented Latin letters stay refused.
+bool IsOwnAlphabetLetter(char ch)
+{
+    if (static_cast<unsigned char>(ch) < 0x80 || platform::GetAnsiCodePage() != platform::CodePage::Cp1251)
+        return false;
+    const char16_t w = platform::AnsiToWide(std::string_view(&ch, 1)).front();
+    return w >= 0x0400 && w <= 0x04FF;
+}
+
 bool IsNameChar(char ch)
 {
     const unsigned char c = static_cast<unsigned char>(ch);
-    return c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    return c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           IsOwnAlphabetLetter(ch);
+}
+
+// The files of a profile: user folder + its name on disk + the ending.
+std::string ProfilePath(const std::string& folder, const std::string& name, const char* ending)
+{
+    return folder + ProfileFileName(name) + ending;
 }
 
 Fw::EditWidget* NameBox()
@@ -104,6 +121,18 @@ TMenu* MenuLogin()
 }
 } // namespace
 
+std::string ProfileFileName(const std::string& name)
+{
+    return platform::AnsiToUtf8(name);
+}
+
+std::string ProfileNameOfFileName(const std::string& fileName)
+{
+    return platform::WideToAnsi(platform::IsValidUtf8(fileName)
+                                    ? platform::Utf8ToWide(fileName)
+                                    : platform::AnsiToWide(fileName, platform::CodePage::Cp1252));
+}
+
 bool IsValidProfileName(const std::string& name)
 {
     if (name.empty() || name.size() > kMaxNameLength)
@@ -160,21 +189,22 @@ std::string TLogin::GetIniPath() const
     // A name that could leave the user folder never becomes part of a path.
     if (!IsSafePlayerName(m_profile.m_strPlayerName) || !GetGameApp())
         return std::string();
-    return ui::UserFolder() + m_profile.m_strPlayerName + ".ini";
+    return ProfilePath(ui::UserFolder(), m_profile.m_strPlayerName, ".ini");
 }
 
 std::string TLogin::GetSaveFilePath() const
 {
     if (!IsSafePlayerName(m_profile.m_strPlayerName) || !GetGameApp())
         return std::string();
-    return ui::UserFolder() + m_profile.m_strPlayerName + (m_profile.m_bBonusChapter ? "_ce" : "_se") + ".xml";
+    return ProfilePath(ui::UserFolder(), m_profile.m_strPlayerName, m_profile.m_bBonusChapter ? "_ce.xml" : "_se.xml");
 }
 
 void TLogin::LoadPlayerName()
 {
     if (!GetGameApp())
         return;
-    std::string name = GetIniString("Game", "PlayerName", "", ui::UserFolder() + "game.ini");
+    std::string name =
+        ProfileNameOfFileName(GetIniString("Game", "PlayerName", "", ui::UserFolder() + "game.ini"));
     // The file is outside input: a name that could not have been typed never becomes a path.
     m_profile.m_strPlayerName = IsValidProfileName(name) ? name : std::string();
 }
@@ -182,7 +212,7 @@ void TLogin::LoadPlayerName()
 void TLogin::SavePlayerName()
 {
     if (GetGameApp())
-        WriteIniString("Game", "PlayerName", m_profile.m_strPlayerName, ui::UserFolder() + "game.ini");
+        WriteIniString("Game", "PlayerName", ProfileFileName(m_profile.m_strPlayerName), ui::UserFolder() + "game.ini");
 }
 
 void TLogin::Show(int mode)
@@ -240,8 +270,8 @@ void TLogin::OnOK()
         // Only whether it is there: opening a FIFO under the name would wait for ever.
         std::error_code there;
         if (!std::filesystem::exists(folder + "game.ini", there)) {
-            CreateEmptyFile(folder + m_strEditText + "_se.xml");
-            CreateEmptyFile(folder + m_strEditText + "_ce.xml");
+            CreateEmptyFile(ProfilePath(folder, m_strEditText, "_se.xml"));
+            CreateEmptyFile(ProfilePath(folder, m_strEditText, "_ce.xml"));
             if (TMenu* menu = MenuLogin())
                 menu->m_options.SaveSettings();
         }
@@ -251,7 +281,7 @@ void TLogin::OnOK()
             menu->RefreshPlayerName();
     } else if (m_iMode == 1) {
         if (IsValidProfileName(before))
-            RenameFile(folder + before + ".ini", folder + m_strEditText + ".ini");
+            RenameFile(ProfilePath(folder, before, ".ini"), ProfilePath(folder, m_strEditText, ".ini"));
         ui::CloseLayout(kLoginLayout);
         TSelPlr::ApplyLoginResult(1, m_strEditText);
     } else if (m_iMode == 2) {
@@ -292,7 +322,7 @@ std::vector<std::string> TSelPlr::ListProfiles(const std::string& folder)
         const std::string tail = lower.substr(lower.size() - 7);
         if (tail != "_se.xml" && tail != "_ce.xml")
             continue;
-        const std::string name = file.substr(0, file.size() - 7);
+        const std::string name = ProfileNameOfFileName(file.substr(0, file.size() - 7));
         if (IsValidProfileName(name))
             names.insert(name);
     }
@@ -303,7 +333,7 @@ bool TSelPlr::ProfileExists(const std::string& name)
 {
     const std::string wanted = Lower(name);
     for (const std::string& file : XmlFiles(ui::UserFolder())) {
-        std::string lower = Lower(file);
+        std::string lower = Lower(ProfileNameOfFileName(file));
         if (size_t at = lower.find("_se.xml"); at != std::string::npos)
             lower.resize(at);
         if (size_t at = lower.find("_ce.xml"); at != std::string::npos)
@@ -403,9 +433,8 @@ void TSelPlr::DeleteProfile()
     const std::string name = list->GetStringAt(list->selectedLine);
     if (IsValidProfileName(name)) {
         const std::string folder = ui::UserFolder();
-        RemoveFile(folder + name + "_se.xml");
-        RemoveFile(folder + name + "_ce.xml");
-        RemoveFile(folder + name + ".ini");
+        for (const char* ending : {"_se.xml", "_ce.xml", ".ini"})
+            RemoveFile(ProfilePath(folder, name, ending));
     }
     list->RemoveLine(list->selectedLine);
     list->SetSelect(0);
@@ -424,13 +453,13 @@ void TSelPlr::ApplyLoginResult(int mode, const std::string& name)
             return;
         const std::string old = list->GetStringAt(list->selectedLine);
         if (IsValidProfileName(old)) {
-            RenameFile(folder + old + "_se.xml", folder + name + "_se.xml");
-            RenameFile(folder + old + "_ce.xml", folder + name + "_ce.xml");
+            for (const char* ending : {"_se.xml", "_ce.xml"})
+                RenameFile(ProfilePath(folder, old, ending), ProfilePath(folder, name, ending));
         }
         list->SetLine(list->selectedLine, name);
     } else if (mode == 2) {
         list->AddLine(name, false);
-        CreateEmptyFile(folder + name + "_se.xml");
+        CreateEmptyFile(ProfilePath(folder, name, "_se.xml"));
         list->SetSelect(list->GetLineCount() - 1);
     }
 }

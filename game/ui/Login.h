@@ -14,6 +14,7 @@ struct PlayerProfile {
 class TLogin;
 
 // The rules of a typed profile name: letters, digits and blanks, at most 12 characters.
+// Beyond ASCII the letters of the language's own alphabet count: Cyrillic in code page 1251.
 class TLoginNameListener : public Fw::EditListener {
 public:
     explicit TLoginNameListener(TLogin* login) : m_pLogin(login) {}
@@ -29,6 +30,12 @@ private:
 // Whether a name could have been typed into the name box; names read back from files pass
 // it before they become part of a path.
 bool IsValidProfileName(const std::string& name);
+// A profile name (program text, in the language's code page) as its files are named on disk,
+// and in game.ini: UTF-8.
+std::string ProfileFileName(const std::string& name);
+// The profile name a file name on disk stands for: UTF-8, or code page 1252 bytes where it is
+// no UTF-8 (as names were once kept).
+std::string ProfileNameOfFileName(const std::string& fileName);
 
 class TLogin {
 public:

@@ -455,18 +455,13 @@ TEST(ContentKit, EveryTextWidgetHasAFontAndItsTextFitsItsBoxOnceWrapped)
             EXPECT_TRUE(wrapping) << where << ": the text does not wrap";
             if (auto it = english.find({hxText::LayoutSection(layout.path), text}); it != english.end())
                 text = it->second;
-            int rows = 0;
-            std::vector<int> starts;
-            for (const std::string& line : hxText::SplitLines(hxText::ExpandTabs(text), &starts))
-                hxText::WrapLine(font.get(), line, w.width, [&](const std::string& row, int) {
-                    ++rows;
-                    EXPECT_LE(float(font->MeasureText(row)) * scale, float(w.width))
-                        << where << ": the row \"" << row << "\" is wider than the box";
-                    return true;
-                });
-            if (!text.empty()) { // a text the game sets later is checked where it is set
-                EXPECT_LE(float(rows * font->GetHeight()) * scale, float(w.height) + 0.5f)
-                    << where << ": " << rows << " rows of \"" << text << "\" do not fit the box's height";
+            // The label's own check (GV_LOC_OVERFLOWS); a text the game sets later is checked
+            // where it is set.
+            font->SetScale(scale);
+            if (!text.empty()) {
+                EXPECT_EQ(hxText::Overflow(font.get(), text, w.width, w.height, float(font->GetHeight()) * scale, wrapping),
+                          "")
+                    << where << ": \"" << text << "\" does not fit its box";
             }
         }
     FreeFileIndex();

@@ -226,8 +226,9 @@ TEST_F(GameEntryFolderTest, ProgramWithoutDataShowsAMessageAndEnds)
         const char* named;
     };
     WriteFile(data / "Logo/kestova/layout.xml", "<x/>");
-    for (const Case& c : {Case{(data / "none").string(), "Logo\\kestova\\layout.xml"},
-                          Case{data.Path().string(), "Logo\\kestova\\animation.xml"}}) {
+    // Named as a path of this system, with '/'.
+    for (const Case& c : {Case{(data / "none").string(), "\"Logo/kestova/layout.xml\""},
+                          Case{data.Path().string(), "\"Logo/kestova/animation.xml\""}}) {
         const size_t before = headless.MessageBoxes().size();
         EXPECT_EQ(RunGameMain({"gravenmoor", "--data", c.folder}), 1);
         ASSERT_EQ(headless.MessageBoxes().size(), before + 1);
@@ -305,7 +306,7 @@ TEST_F(GameEntryFolderTest, ProgramWithAnUnreadableStartFileShowsAMessageAndEnds
         EXPECT_EQ(RunGameMain({"gravenmoor", "--data", data.Path().string()}), 1);
         ASSERT_EQ(headless.MessageBoxes().size(), before + 1);
         const std::string& text = headless.MessageBoxes().back().text;
-        EXPECT_NE(text.find("\"screen\\mainmenu\\layout.xml\" in"), std::string::npos) << text;
+        EXPECT_NE(text.find("\"screen/mainmenu/layout.xml\" in"), std::string::npos) << text;
         EXPECT_NE(text.find("cannot be read"), std::string::npos) << text;
     }
 }

@@ -3,6 +3,7 @@
 #include "game/GameFunctor.h"
 #include "game/SaveGame.h"
 #include "game/ui/Menu.h"
+#include "platform/CodePage.h"
 #include "platform/Log.h"
 #include "sound/IniFile.h"
 #include "sound/SoundEffects.h"
@@ -253,6 +254,42 @@ TEST_F(MenuTest, RenameMovesTheSavesAndTheSettings)
     hxRegisterCallback::Run("SelPlr_OK", nullptr);
     EXPECT_EQ(Menu().GetPlayerName(), "Cy");
     EXPECT_EQ(GetIniString("Game", "PlayerName", "", User("game.ini").string()), "Cy");
+}
+
+// A name typed as a player types it, through the window system's text input into the name
+// box: in Russian (Language=1) the Cyrillic letters are kept in code page 1251, the profile's
+// files are named in UTF-8, and after a restart the name is the current one and the list's
+// line, as an ASCII profile from before is still listed; in English they are dropped.
+TEST_F(MenuTest, ANameTypedInCyrillicIsSavedAndListedAfterARestartInRussianOnly)
+{
+    struct Case {
+        const char* language;
+        std::string name;     // as the game holds it
+        std::string fileName; // as the disk and game.ini hold it
+    };
+    for (const Case& c : {Case{"1", "Ab \xC8\xE2\xE0\xED", "Ab \xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"},
+                          Case{"0", "Ab", "Ab"}}) {
+        SCOPED_TRACE(std::string("Language=") + c.language);
+        fs::remove_all(User("").parent_path());
+        PutUser("Zed_se.xml", "");
+        Put("game.ini", std::string("[Game]\r\nLanguage=") + c.language + "\r\n");
+        StartToMenu();
+        ASSERT_TRUE(Loaded("screen\\Login\\layout.xml")) << "no current profile: the first-profile screen opens";
+        ws->OnText("Ab \xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"); // "Ab Иван"
+        Frames(1);
+        hxRegisterCallback::Run("LoginOnOK", nullptr);
+        EXPECT_TRUE(fs::exists(User(c.fileName + "_se.xml")));
+        EXPECT_EQ(GetIniString("Game", "PlayerName", "", User("game.ini").string()), c.fileName);
+        EndApp();
+        EXPECT_EQ(platform::GetAnsiCodePage(), platform::CodePage::Cp1252) << "the game's end puts it back";
+
+        StartToMenu();
+        EXPECT_EQ(Menu().GetPlayerName(), c.name);
+        hxRegisterCallback::Run("SelectPlayer", nullptr);
+        EXPECT_EQ(Lines(), (std::vector<std::string>{c.name, "Zed"}));
+        EXPECT_EQ(Menu().GetSaveFilePath(), User(c.fileName + "_se.xml").string());
+        EndApp();
+    }
 }
 
 TEST_F(MenuTest, APlayerNameFromGameIniThatCouldNotBeTypedIsNotUsed)

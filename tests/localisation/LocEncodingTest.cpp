@@ -43,6 +43,14 @@ TEST_F(LocEncodingTest, SaveGameTexts)
     EXPECT_EQ(LocTextToUtf8("\xE9"), "\xC3\xA9");
     EXPECT_EQ(LocTextFromUtf8("\xC3\xA9"), "\xE9");
     EXPECT_EQ(LocTextFromUtf8("\xE2\x82\xAC\xE4\xB8\x80"), "\x80?");
+    // In Russian the texts are 1251; a save from when the game kept them in 1252 still loads.
+    platform::SetAnsiCodePage(platform::CodePage::Cp1251);
+    gLocTable.language = 1;
+    EXPECT_EQ(LocTextToUtf8("\xCA\xEB\xFE\xF7"), "\xD0\x9A\xD0\xBB\xD1\x8E\xD1\x87"); // Ключ
+    EXPECT_EQ(LocTextFromUtf8("\xD0\x9A\xD0\xBB\xD1\x8E\xD1\x87"), "\xCA\xEB\xFE\xF7");
+    EXPECT_EQ(LocTextFromUtf8("\xC3\x8A\xC3\xAB\xC3\xBE\xC3\xB7"), "\xCA\xEB\xFE\xF7"); // as 1252 read it
+    EXPECT_EQ(LocTextFromUtf8("\xE2\x80\x94 \xE4\xB8\x80"), "\x97 ?");
+    platform::SetAnsiCodePage(platform::CodePage::Cp1252);
     gLocTable.language = 5;
     const std::string korean = "\xED\x95\x9C\xEA\xB8\x80";
     EXPECT_EQ(LocTextToUtf8(korean), korean);

@@ -110,6 +110,21 @@ TEST_F(LocExportDataTest, ExportOfThePlaceholderDataKeepsEveryRowOfTheKitsWorkbo
     Reset();
     ASSERT_NO_FATAL_FAILURE(ExportProjectTree(dir.Path()));
 
+    // The items' picture links open on the translator's machine: relative to the workbook, in
+    // the data folder (whose copy here holds no pictures, so every one is named ".jpg"), and
+    // nothing names the folder the export ran in.
+    const std::string written = gvtest::ReadFile(dir / "loc.xml");
+    EXPECT_EQ(written.find(dir.Path().string()), std::string::npos) << "the exporting machine's folder is written";
+    size_t links = 0;
+    for (size_t at = written.find("ss:HRef=\""); at != std::string::npos; at = written.find("ss:HRef=\"", at + 1)) {
+        const size_t from = at + 9;
+        const fs::path link = written.substr(from, written.find('"', from) - from);
+        ++links;
+        EXPECT_TRUE(link.is_relative()) << link;
+        EXPECT_TRUE(fs::exists(data / link) || fs::exists(data / fs::path(link).replace_extension(".png"))) << link;
+    }
+    EXPECT_GT(links, 20u);
+
     Reset();
     gLocTable.workbookFormat = 3;
     ASSERT_TRUE(LoadLocWorkbook((dir / "loc.xml").string()));

@@ -114,13 +114,13 @@ TEST_F(LocScanTest, SourceForms)
     EXPECT_EQ(Find("Not in a call"), nullptr) << (*Find("Not in a call"))[17];
     ASSERT_NE(Find("Rope"), nullptr);
     EXPECT_EQ((*Find("Rope"))[17], base);
-    EXPECT_EQ((*Find("Rope"))[18], m_data.string() + "/screen/screen_48h1/rope.png");
+    EXPECT_EQ((*Find("Rope"))[18], "screen/screen_48h1/rope.png");
     ASSERT_NE(Find("Lamp"), nullptr);
     EXPECT_EQ((*Find("Lamp"))[17], "screen_48h1");
-    EXPECT_EQ((*Find("Lamp"))[18], m_data.string() + "/screen/screen_48h1/lamp.jpg");
+    EXPECT_EQ((*Find("Lamp"))[18], "screen/screen_48h1/lamp.jpg");
     ASSERT_NE(Find("Key"), nullptr);
     EXPECT_EQ((*Find("Key"))[17], "inventory");
-    EXPECT_EQ((*Find("Key"))[18], m_data.string() + "/screen/inventory/key.jpg");
+    EXPECT_EQ((*Find("Key"))[18], "screen/inventory/key.jpg");
     ASSERT_NE(Find("Thanks"), nullptr);
     EXPECT_EQ((*Find("Thanks"))[17], "credits");
     ASSERT_NE(Find("Common text"), nullptr);

@@ -198,6 +198,20 @@ TEST_F(LocLookupTest, MissesAreListedOnceEach)
     EXPECT_EQ(gvtest::ReadFile(file), "screen_01_msg\tOnly English\ninventory\tLock\n\tNowhere\n");
 }
 
+// The misses are what a translator can add rows for, written as a text editor reads them: a
+// page number or a count alone is none, and a key's dash (code page 1252) is UTF-8 in the list.
+TEST_F(LocLookupTest, MissesListLettersOnlyAndInUtf8)
+{
+    gvtest::TempDir dir;
+    const std::string file = (dir / "misses.txt").string();
+    gLocTable.language = 1;
+    LocListMissesIn(file);
+    for (const char* text : {"2", "(1/2)", " - ", "Page \x96 two", "\xC9t\xE9"})
+        LocGet(text, "journal_layout");
+    LocListMissesIn({});
+    EXPECT_EQ(gvtest::ReadFile(file), "journal_layout\tPage \xE2\x80\x93 two\njournal_layout\t\xC3\x89t\xC3\xA9\n");
+}
+
 // A label showing a looked-up text looks that text up again: a translation of the chosen
 // language finds no row (no row is keyed by a translation) yet is shown as it should be, so
 // the miss check passes over it; a text of another language is still a miss.

@@ -326,9 +326,9 @@ TEST_F(LocToolsTest, StartNamesTheMissingFontFolderOfItsLanguage)
     const Case cases[] = {
         {"0", "game.exe", ""},
         {"10", "game.exe", ""},
-        {"1", "game.exe", "language 1 (Russian) has no fonts: the folder fonts\\LANG1 is missing"},
-        {"257", "game.exe", "language 1 (Russian) has no fonts: the folder fonts\\LANG1 is missing"},
-        {"14", "game.exe", "language 14 has no fonts: the folder fonts\\LANG14 is missing"},
+        {"1", "game.exe", "language 1 (Russian) has no fonts: the folder fonts/LANG1 is missing"},
+        {"257", "game.exe", "language 1 (Russian) has no fonts: the folder fonts/LANG1 is missing"},
+        {"14", "game.exe", "language 14 has no fonts: the folder fonts/LANG14 is missing"},
         {"1", "game.exe -editor", ""},
         {"1", "game.exe -decipher", ""},
     };
@@ -342,7 +342,7 @@ TEST_F(LocToolsTest, StartNamesTheMissingFontFolderOfItsLanguage)
         size_t fontLines = 0;
         std::istringstream in(text);
         for (std::string line; std::getline(in, line);)
-            fontLines += line.find("fonts\\LANG") != std::string::npos;
+            fontLines += line.find("fonts/LANG") != std::string::npos;
         if (*c.warning) {
             EXPECT_EQ(fontLines, 1u) << c.language << " " << c.commandLine << ": " << text;
             EXPECT_NE(text.find(c.warning), std::string::npos) << text;
@@ -352,4 +352,44 @@ TEST_F(LocToolsTest, StartNamesTheMissingFontFolderOfItsLanguage)
         }
     }
     FreeFileIndex();
+}
+
+// A game start in a language whose column is empty or mostly empty says in one line how many
+// texts fall back to English; a column translated at least half way, English, the editor and
+// the tools say nothing.
+TEST_F(LocToolsTest, StartSaysHowManyTextsOfAMostlyEmptyColumnAreShownInEnglish)
+{
+    Add("One", "screen_01_msg", {"One", "ru One"});
+    Add("Two", "screen_01_msg", {"Two", "ru Two"});
+    Add("Three", "screen_01_msg", {"Three", "", "de Three"});
+    Add("Four", "screen_01_msg", {"Four"});
+    gLocTable.workbookFormat = 3;
+    ASSERT_TRUE(ExportWorkbook(Path("loc.xml")));
+    struct Case {
+        const char* language;
+        const char* commandLine;
+        std::string line; // "" for none
+    };
+    const std::string workbook = Path("loc.xml");
+    const Case cases[] = {
+        {"1", "game.exe", ""}, // two of four
+        {"2", "game.exe", "Texts: language 2 (German) is translated for 1 of the 4 texts of " + workbook +
+                              ": 3 are shown in English.\n"},
+        {"7", "game.exe", "Texts: language 7 (Spanish) is translated for 0 of the 4 texts of " + workbook +
+                              ": 4 are shown in English.\n"},
+        {"0", "game.exe", ""},
+        {"7", "game.exe -editor", ""},
+        {"7", "game.exe -showdup", ""},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        ASSERT_TRUE(platform::WritePrivateProfileString("Game", "Language", c.language, Path("game.ini")));
+        platform::ScopedLogCapture log;
+        LocStartUp(c.commandLine, m_options);
+        const std::string text = log.Text();
+        if (!c.line.empty())
+            EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        else
+            EXPECT_EQ(text.find("shown in English"), std::string::npos) << c.language << " " << c.commandLine << ": " << text;
+    }
 }

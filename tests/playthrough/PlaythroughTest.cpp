@@ -436,7 +436,7 @@ TEST(PlaythroughGrouped, ScriptsPass)
 }
 
 // Data without the kestova logo's animation: the game logs the lookup and goes on, the
-// harness fails the script with the file's name.
+// harness fails the script with the file's name, a path of this system.
 TEST(PlaythroughHarness, DataLackingAnAnimationFailWithItsName)
 {
     gvtest::TempDir data;
@@ -445,7 +445,7 @@ TEST(PlaythroughHarness, DataLackingAnAnimationFailWithItsName)
     FreshUserData();
     const Result r = RunScript(data.Path().string(), "until-state STATE_INTRO1 10\n", "t.play");
     EXPECT_FALSE(r.passed);
-    EXPECT_NE(r.failure.find("Logo\\brenquist\\animation.xml"), std::string::npos) << r.failure;
+    EXPECT_NE(r.failure.find("Logo/brenquist/animation.xml"), std::string::npos) << r.failure;
 }
 
 // Losing the focus: in a scene the pause menu opens and a carried item goes back to the bar

@@ -70,6 +70,28 @@ TEST(TextLayout, WrapsAtSpacesHyphensOrForced)
     EXPECT_EQ(Wrap("ab cd ef gh", 40, 1).size(), 1u);
 }
 
+// A text does not fit its box when a row is wider than the box or its rows are higher than
+// the box (half a pixel given), wrapped as the label wraps it or one row a line.
+TEST(TextLayout, OverflowNamesTheWideRowOrTheRowsTheBoxCannotShow)
+{
+    FixedFont font;
+    struct Case {
+        const char* text;
+        int width, height;
+        bool wrapping;
+        const char* why;
+    };
+    for (const Case& c : {
+             Case{"abc", 40, 20, true, ""},
+             Case{"ab cd", 40, 20, true, "2 rows of 20 px, the box is 20 px high"},
+             Case{"ab cd", 40, 40, true, ""},
+             Case{"abcdef", 40, 40, false, "the row \"abcdef\" is 60 px wide, the box 40"},
+             Case{"ab\\ncd", 40, 40, false, ""},
+             Case{"ab\\ncd", 40, 39, false, "2 rows of 20 px, the box is 39 px high"},
+         })
+        EXPECT_EQ(hxText::Overflow(&font, c.text, c.width, c.height, 20.0f, c.wrapping), c.why) << c.text;
+}
+
 TEST(TextLayout, WideRowsKeepTheBreakCharacter)
 {
     FixedFont font;
@@ -226,6 +248,29 @@ TEST_F(TextLabel, LayoutTextsTheTableCannotShowAreListedAsCodeLookupsAre)
     const std::vector<std::pair<std::string, std::string>> asked = {{"Welcome! Enter your name", "login_layout"},
                                                                      {"Play", "login_layout"}};
     EXPECT_EQ(heard, asked);
+}
+
+// The translator's check lists a text the label draws too big for its box, once, with its
+// layout and widget, also over a restart in the process; a text that fits is not listed.
+TEST_F(TextLabel, TextsDrawnTooBigForTheBoxAreListedWithTheirLayoutAndWidget)
+{
+    gvtest::TempDir dir;
+    const std::string overflows = (dir.Path() / "overflows.txt").string();
+    LocListOverflowsIn(overflows);
+    hxTextLabel* l = Label("screen\\GameMenu\\layout.xml");
+    l->SetPropertyTextByName("Width", "60", 0);
+    l->SetPropertyTextByName("Height", "24", 0);
+    l->SetPropertyTextByName("Wrapping", "1", 0);
+    for (const char* text : {"Menu", "Menu of two", "Menu of two", "Guide"}) {
+        l->SetPropertyTextByName("Text", text, 1);
+        Draw(l);
+    }
+    LocListOverflowsIn(overflows); // the next start in the process lists into the same file
+    l->SetPropertyTextByName("Text", "Menu of two", 1);
+    Draw(l);
+    LocListOverflowsIn("");
+    EXPECT_EQ(gvtest::ReadFile(overflows),
+              "screen/GameMenu/layout.xml\tlabel\tMenu of two\t3 rows of 20 px, the box is 24 px high\n");
 }
 
 TEST_F(TextLabel, TabsAndLineBreaksWhenDrawn)

@@ -15,15 +15,15 @@ run() { # run NAME: the game's first frame; its stderr in $scratch/NAME.err
     { echo "FAIL the game did not start ($1):"; cat "$scratch/$1.err"; exit 1; }
 }
 run present
-if grep -a 'fonts\\LANG' "$scratch/present.err"; then
+if grep -a 'fonts/LANG' "$scratch/present.err"; then
   echo "FAIL a font folder named although fonts\\LANG1 is there"
   exit 1
 fi
 rm -rf "$D/fonts/LANG1"
 run missing
-lines=$(grep -ac 'fonts\\LANG' "$scratch/missing.err")
-if [ "$lines" -ne 1 ] || ! grep -aq '^Texts: language 1 (Russian) has no fonts: the folder fonts\\LANG1 is missing' "$scratch/missing.err"; then
-  echo "FAIL the missing fonts\\LANG1 is not named in one line; stderr was:"
+lines=$(grep -ac 'fonts/LANG' "$scratch/missing.err")
+if [ "$lines" -ne 1 ] || ! grep -aq '^Texts: language 1 (Russian) has no fonts: the folder fonts/LANG1 is missing' "$scratch/missing.err"; then
+  echo "FAIL the missing fonts/LANG1 is not named in one line; stderr was:"
   cat "$scratch/missing.err"
   exit 1
 fi
