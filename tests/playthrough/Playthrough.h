@@ -53,7 +53,8 @@
 //                                     reload-anywhere mode after this line makes the script go
 //                                     on from here again, as the player would redo it. It holds
 //                                     until "checkpoint end", the next checkpoint or the end of
-//                                     a played stretch; elsewhere it does nothing
+//                                     a played stretch; elsewhere it does nothing. A block the
+//                                     restarts cut at the same line three times fails there
 //   fault <full-disk|read-only|none>  from here on every write fails as on a full disk, or the
 //                                     user data folder is read-only; the folder's files as they
 //                                     are now go to the result. The fault lasts until "fault
