@@ -2461,6 +2461,16 @@ private:
         r.lastState = app.State();
         if (m_auto.active)
             m_auto.until = GetGameTime() + m_auto.budgetLeft;
+        // A thing the bar holds lies in the scene to be picked again: the save holds the pick in
+        // the bar but not in the scene's record.
+        if (TChapterScene* scene = CurrentScene(app))
+            for (const auto& p : scene->Pickables())
+                if (p.bVisible && app.Inventory().HasItem(p.invWidgetName)) {
+                    AutoFail(app, "after the restart " + p.widgetName + " lies in " + SceneName(app) +
+                                      " to be picked again, while the bar holds " + p.invWidgetName +
+                                      ": the save kept the pick in the bar, not in the scene");
+                    return true;
+                }
         // What the player carried must come back with the save: a restart that loses a thing
         // strands whatever needs it later.
         if (r.asked) {

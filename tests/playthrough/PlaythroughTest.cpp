@@ -371,6 +371,25 @@ TEST(PlaythroughHarness, ACheckpointBlockTheRestartsCutThreeTimesAtOneLineFailsN
                       .c_str());
 }
 
+// A thing in the bar that also lies in the scene to be picked (a save that kept the pick in the
+// bar but not in the scene's record: the coal wagon's oiler, dug out, in the sand and in the bar)
+// fails the run at the restart that brings it back, naming the thing, instead of the autoplayer
+// picking it again and again.
+TEST(PlaythroughHarness, ARestartThatBringsBackAPickedThingFailsNamingIt)
+{
+    const std::string start = playthrough::kNewGame;
+    const int newGameLines = int(std::count(start.begin(), start.end(), '\n'));
+    FreshUserData();
+    const Result r = RunScript(GV_DATA_DIR, start + "load-save coal_wagon_oiler_in_the_bar_and_the_sand.xml\nwait 1\n"
+                                                    "restart\nwait 1\n",
+                               "t.play");
+    ExpectOutcome(r, "the oiler in the bar and in the sand",
+                  ("t.play:" + std::to_string(newGameLines + 3) +
+                   ": after the restart z3_empty_oiler lies in Screen_04 (state 16 STATE_SCREEN_04) to be picked again, "
+                   "while the bar holds inventory_empty_oiler")
+                      .c_str());
+}
+
 // The reload-anywhere run in parts (what the main story's run is split into): each part
 // restarts in its own scenes only, and the parts together make the whole run's restarts, in
 // the same states.
