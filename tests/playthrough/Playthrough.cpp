@@ -2353,6 +2353,11 @@ private:
             return true;
         }
         r.itemsBefore = BarItems(app);
+        r.pickedBefore.clear();
+        if (TChapterScene* scene = CurrentScene(app))
+            for (const auto& p : scene->Pickables())
+                if (!p.bVisible)
+                    r.pickedBefore.insert(p.widgetName);
         {
             std::string held;
             for (const std::string& i : r.itemsBefore)
@@ -2461,14 +2466,14 @@ private:
         r.lastState = app.State();
         if (m_auto.active)
             m_auto.until = GetGameTime() + m_auto.budgetLeft;
-        // A thing the bar holds lies in the scene to be picked again: the save holds the pick in
-        // the bar but not in the scene's record.
-        if (TChapterScene* scene = CurrentScene(app))
+        // A thing picked before the restart lies in the scene to be picked again.
+        if (TChapterScene* scene = CurrentScene(app); scene && app.State() == r.stateAtRestart)
             for (const auto& p : scene->Pickables())
-                if (p.bVisible && app.Inventory().HasItem(p.invWidgetName)) {
-                    AutoFail(app, "after the restart " + p.widgetName + " lies in " + SceneName(app) +
-                                      " to be picked again, while the bar holds " + p.invWidgetName +
-                                      ": the save kept the pick in the bar, not in the scene");
+                if (p.bVisible && r.pickedBefore.count(p.widgetName)) {
+                    AutoFail(app, "after the restart " + p.widgetName + ", picked before it, lies in " +
+                                      SceneName(app) + " to be picked again (the bar " +
+                                      (app.Inventory().HasItem(p.invWidgetName) ? "holds " : "lacks ") +
+                                      p.invWidgetName + "): the restart's save lost the pick");
                     return true;
                 }
         // What the player carried must come back with the save: a restart that loses a thing
@@ -2565,6 +2570,7 @@ private:
         bool asked = false;    // the restart was asked for (restart), not timed
         std::vector<std::string> itemsBefore; // the bar at the restart
         std::vector<std::string> itemsLoaded; // ... and as the save gave it back
+        std::set<std::string> pickedBefore;   // the scene's things picked by the restart
         double checkAtClock = -1.0; // the second look at the bar after an asked-for restart
         int checkState = -1;
         bool actedSinceRestart = false; // input went to the game after the restart's first look

@@ -5,6 +5,7 @@
 #include "game/SceneCatalogue.h"
 #include "scenes/bonus/Screen_50.h"
 #include "scenes/castle/Screen_34.h"
+#include "scenes/opening/Screen_04.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -371,25 +372,6 @@ TEST(PlaythroughHarness, ACheckpointBlockTheRestartsCutThreeTimesAtOneLineFailsN
                       .c_str());
 }
 
-// A thing in the bar that also lies in the scene to be picked (a save that kept the pick in the
-// bar but not in the scene's record: the coal wagon's oiler, dug out, in the sand and in the bar)
-// fails the run at the restart that brings it back, naming the thing, instead of the autoplayer
-// picking it again and again.
-TEST(PlaythroughHarness, ARestartThatBringsBackAPickedThingFailsNamingIt)
-{
-    const std::string start = playthrough::kNewGame;
-    const int newGameLines = int(std::count(start.begin(), start.end(), '\n'));
-    FreshUserData();
-    const Result r = RunScript(GV_DATA_DIR, start + "load-save coal_wagon_oiler_in_the_bar_and_the_sand.xml\nwait 1\n"
-                                                    "restart\nwait 1\n",
-                               "t.play");
-    ExpectOutcome(r, "the oiler in the bar and in the sand",
-                  ("t.play:" + std::to_string(newGameLines + 3) +
-                   ": after the restart z3_empty_oiler lies in Screen_04 (state 16 STATE_SCREEN_04) to be picked again, "
-                   "while the bar holds inventory_empty_oiler")
-                      .c_str());
-}
-
 // The reload-anywhere run in parts (what the main story's run is split into): each part
 // restarts in its own scenes only, and the parts together make the whole run's restarts, in
 // the same states.
@@ -658,7 +640,53 @@ THiddenObjectGame* NewDoneWell()
     return new TDoneWell();
 }
 
+// The coal wagon whose load forgets that the oiler was picked: it lies in the sand again.
+class TForgetfulWagon : public TScreen_04 {
+public:
+    void LoadState(bool flagsOnly) override
+    {
+        TScreen_04::LoadState(flagsOnly);
+        for (TPickableObject& p : Pickables())
+            if (p.widgetName == "z3_empty_oiler")
+                p.bVisible = true;
+    }
+};
+
+THiddenObjectGame* NewForgetfulWagon()
+{
+    return new TForgetfulWagon();
+}
+
 } // namespace
+
+// A thing picked before a restart that lies in the scene to be picked again after it (a load
+// that forgets the pick, planted in the coal wagon) fails the run at that restart, naming it,
+// instead of the autoplayer picking it again and again.
+TEST(PlaythroughHarness, ARestartThatPutsBackAPickedThingFailsNamingIt)
+{
+    FreshUserData();
+    playthrough::Options options;
+    options.afterSceneInstall = [] {
+        std::vector<TSceneEntry> entries = GetSceneCatalogue();
+        for (TSceneEntry& e : entries)
+            if (e.state == STATE_SCREEN_04)
+                e.create = &NewForgetfulWagon;
+        SetSceneCatalogue(std::move(entries));
+    };
+    const std::string start = playthrough::kNewGame;
+    const int newGameLines = int(std::count(start.begin(), start.end(), '\n'));
+    const Result r = RunScript(GV_DATA_DIR,
+                               start + "load-save story_coal_wagon_kept.xml\nwait 1\nclick Target_zoom_3\nwait 1\n"
+                                       "click-at 240 560\nwait 0.8\nclick-item inventory_scoop\n"
+                                       "click z3_Target_use_scoop\nclick z3_Target_use_scoop\nclick z3_Target_use_scoop\n"
+                                       "click z3_Target_use_scoop\nclick z3_empty_oiler\nwait 1\nrestart\nwait 1\n",
+                               "t.play", options);
+    ExpectOutcome(r, "the oiler put back",
+                  ("t.play:" + std::to_string(newGameLines + 14) +
+                   ": after the restart z3_empty_oiler, picked before it, lies in Screen_04 (state 16 "
+                   "STATE_SCREEN_04) to be picked again (the bar holds inventory_empty_oiler)")
+                      .c_str());
+}
 
 // "Nothing to do here now..." in a scene without a way back, with no work behind its ways, is
 // no lock: the player leaves by the map to a place with work, else by the way on, and so does
