@@ -83,7 +83,8 @@
 //                                     (nothing when the menu button is out of reach)
 //   restart                           a restart of the game here and now (as reload-anywhere makes
 //                                     them, inside zooms and cut-scenes too); fails when the bar
-//                                     does not come back whole
+//                                     does not come back whole. Any restart fails when a thing
+//                                     picked before it lies in the scene to be picked again
 //
 // A line with another number of words than its command takes fails with the command's usage.
 // States are numbers or their names (STATE_MAIN_MENU). Input goes through the window
