@@ -2570,7 +2570,7 @@ private:
         bool asked = false;    // the restart was asked for (restart), not timed
         std::vector<std::string> itemsBefore; // the bar at the restart
         std::vector<std::string> itemsLoaded; // ... and as the save gave it back
-        std::set<std::string> pickedBefore;   // the scene's things picked by the restart
+        std::set<std::string> pickedBefore;   // the scene's things picked when the restart came
         double checkAtClock = -1.0; // the second look at the bar after an asked-for restart
         int checkState = -1;
         bool actedSinceRestart = false; // input went to the game after the restart's first look
