@@ -652,7 +652,21 @@ private:
         return true;
     }
 
-    bool CmdClick(PlayApp& app, const Command& c) { return ClickCentre(app, c.words[1]); }
+    bool CmdClick(PlayApp& app, const Command& c)
+    {
+        // The skip the restart clicked for this line: done, unless the cut-scene is up again.
+        if (!m_reload.skipped.empty() && std::exchange(m_reload.skipped, {}) == c.words[1]) {
+            hxManager* m = hxManager::Get();
+            hxWidget* w = m ? m->FindWidgetIfAny(c.words[1]) : nullptr;
+            float x = 0, y = 0;
+            std::string why;
+            if (!w || !CentreIfClickable(app, w, x, y, why)) {
+                result.log.push_back(FormatTime(GetGameTime()) + " (skipped at the restart already)");
+                return true;
+            }
+        }
+        return ClickCentre(app, c.words[1]);
+    }
 
     bool CmdClickAt(PlayApp& app, const Command& c)
     {
@@ -2340,11 +2354,25 @@ private:
         const std::string path = app.Menu() ? app.Menu()->GetSaveFilePath() : std::string();
         if (path.empty())
             return false;
+        // A block the restarts cut at the same line again and again (a change of scene inside it
+        // restarts at once) replays from its start for ever.
+        if (m_checkpoint != kNoCheckpoint && ++r.blockCuts[{m_checkpoint, m_pc}] >= kSameCutsForNever) {
+            Fail("the restarts cut the checkpoint block of line " + std::to_string(m_commands[m_checkpoint - 1].line) +
+                 " here " + std::to_string(kSameCutsForNever) + " times (restarts every " +
+                 std::to_string(m_options.reloadEveryFrames) +
+                 " frames and at each change of scene): it would replay for ever; end the block before this line");
+            return true;
+        }
         if (!app.SaveGame(path)) {
             Fail("the game could not save to \"" + path + "\" for a restart");
             return true;
         }
         r.itemsBefore = BarItems(app);
+        r.pickedBefore.clear();
+        if (TChapterScene* scene = CurrentScene(app))
+            for (const auto& p : scene->Pickables())
+                if (!p.bVisible)
+                    r.pickedBefore.insert(p.widgetName);
         {
             std::string held;
             for (const std::string& i : r.itemsBefore)
@@ -2367,6 +2395,7 @@ private:
         r.atSceneChange = !r.asked && r.sceneChanged;
         r.sceneChanged = false;
         r.framesSince = 0;
+        r.skipped.clear();
         ++result.reloads;
         result.log.push_back(FormatTime(GetGameTime()) + " (restart from the save, state " + Named(app.State()) + ")");
         m_restart = true;
@@ -2409,11 +2438,24 @@ private:
         // an entry may start a cut-scene (the corridor's second plays on the entry after
         // the first): the player watches it before going on, and so does the script. A
         // restart at a change of scene was that entry; the script goes on at once.
-        // But where the script's next click is the skip of the cut-scene the entry put up and
-        // reaches it, the script clicks it as the player would.
-        if (!r.atSceneChange && !SceneAtRest(app, false) && !WaitsForThePlayer(app) &&
-            !NextClickIsAReachableSkip(app) && clockNow - r.settledAtClock < kRestartLimitSeconds)
-            return true;
+        // But where the script's next click, past lines without input (marks, reloads, waits,
+        // until-states), is the skip of the cut-scene the entry put up, the player skips it at
+        // once; the script's own click on it is then done, unless a reload between put the
+        // cut-scene up again.
+        if (!r.atSceneChange && !SceneAtRest(app, false) && !WaitsForThePlayer(app)) {
+            const size_t from = r.resumeAt != kNoCheckpoint ? r.resumeAt : m_pc;
+            if (const size_t at = SkipClickAhead(app, from); at < m_commands.size()) {
+                float x = 0, y = 0;
+                std::string why;
+                CentreIfClickable(app, hxManager::Get()->FindWidgetIfAny(m_commands[at].words[1]), x, y, why);
+                QueueClick(app, x, y);
+                r.skipped = m_commands[at].words[1];
+                result.log.push_back(FormatTime(GetGameTime()) + " (the restart's cut-scene skipped, for line " +
+                                     std::to_string(m_commands[at].line) + ")");
+            } else if (clockNow - r.settledAtClock < kRestartLimitSeconds) {
+                return true;
+            }
+        }
         // The script's limits and waits go on where they stopped.
         const double shift = clockNow - r.savedAtClock;
         m_clockStart += shift;
@@ -2439,6 +2481,16 @@ private:
         r.lastState = app.State();
         if (m_auto.active)
             m_auto.until = GetGameTime() + m_auto.budgetLeft;
+        // A thing picked before the restart lies in the scene to be picked again.
+        if (TChapterScene* scene = CurrentScene(app); scene && app.State() == r.stateAtRestart)
+            for (const auto& p : scene->Pickables())
+                if (p.bVisible && r.pickedBefore.count(p.widgetName)) {
+                    AutoFail(app, "after the restart " + p.widgetName + ", picked before it, lies in " +
+                                      SceneName(app) + " to be picked again (the bar " +
+                                      (app.Inventory().HasItem(p.invWidgetName) ? "holds " : "lacks ") +
+                                      p.invWidgetName + "): the restart's save lost the pick");
+                    return true;
+                }
         // What the player carried must come back with the save: a restart that loses a thing
         // strands whatever needs it later.
         if (r.asked) {
@@ -2456,13 +2508,16 @@ private:
         return false;
     }
 
-    // Whether the script's next line but waits clicks a skip button ("Trailer_29_2_skip") that
-    // a click reaches now.
-    bool NextClickIsAReachableSkip(PlayApp& app)
+    // The script's line, from `from` on past lines that give the game no input (waits, marks,
+    // reloads, checks), that clicks a skip button ("Trailer_29_2_skip") a click reaches now;
+    // the end of the script when the first line with input is no such click.
+    size_t SkipClickAhead(PlayApp& app, size_t from)
     {
-        for (size_t i = m_pc; i < m_commands.size() && i < m_pc + 4; ++i) {
+        static const std::set<std::string> kNoInput = {"wait", "until-state", "until-prop", "until-loaded", "mark",
+                                                       "checkpoint", "reload", "allow-missing", "screenshot"};
+        for (size_t i = from; i < m_commands.size(); ++i) {
             const Command& c = m_commands[i];
-            if (c.words[0] == "wait")
+            if (kNoInput.count(c.words[0]) || c.words[0].rfind("expect-", 0) == 0)
                 continue;
             const bool skip = c.words[0] == "click" && c.words.size() == 2 && c.words[1].size() > 4 &&
                               c.words[1].compare(c.words[1].size() - 4, 4, "skip") == 0;
@@ -2470,9 +2525,9 @@ private:
             hxWidget* w = skip && m ? m->FindWidgetIfAny(c.words[1]) : nullptr;
             float x = 0, y = 0;
             std::string why;
-            return w && CentreIfClickable(app, w, x, y, why);
+            return w && CentreIfClickable(app, w, x, y, why) ? i : m_commands.size();
         }
-        return false;
+        return m_commands.size();
     }
 
     // Whether a thing the bar held at the restart is gone (the autoplayer fails so).
@@ -2530,10 +2585,13 @@ private:
         bool asked = false;    // the restart was asked for (restart), not timed
         std::vector<std::string> itemsBefore; // the bar at the restart
         std::vector<std::string> itemsLoaded; // ... and as the save gave it back
+        std::set<std::string> pickedBefore;   // the scene's things picked when the restart came
         double checkAtClock = -1.0; // the second look at the bar after an asked-for restart
         int checkState = -1;
         bool actedSinceRestart = false; // input went to the game after the restart's first look
         int stateAtRestart = -1;
+        std::string skipped; // the skip the restart clicked for a line of the script ("" none)
+        std::map<std::pair<size_t, size_t>, int> blockCuts; // checkpoint and line cut: restarts so
     };
     static constexpr double kRestartLimitSeconds = 120.0;
     static constexpr double kSettleSeconds = 1.5; // the loaded scene's fade-in

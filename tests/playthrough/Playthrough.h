@@ -53,7 +53,8 @@
 //                                     reload-anywhere mode after this line makes the script go
 //                                     on from here again, as the player would redo it. It holds
 //                                     until "checkpoint end", the next checkpoint or the end of
-//                                     a played stretch; elsewhere it does nothing
+//                                     a played stretch; elsewhere it does nothing. A block the
+//                                     restarts cut at the same line three times fails there
 //   fault <full-disk|read-only|none>  from here on every write fails as on a full disk, or the
 //                                     user data folder is read-only; the folder's files as they
 //                                     are now go to the result. The fault lasts until "fault
@@ -82,7 +83,8 @@
 //                                     (nothing when the menu button is out of reach)
 //   restart                           a restart of the game here and now (as reload-anywhere makes
 //                                     them, inside zooms and cut-scenes too); fails when the bar
-//                                     does not come back whole
+//                                     does not come back whole. Any restart fails when a thing
+//                                     picked before it lies in the scene to be picked again
 //
 // A line with another number of words than its command takes fails with the command's usage.
 // States are numbers or their names (STATE_MAIN_MENU). Input goes through the window

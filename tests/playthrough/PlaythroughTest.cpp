@@ -6,6 +6,7 @@
 #include "game/SceneCatalogue.h"
 #include "scenes/bonus/Screen_50.h"
 #include "scenes/castle/Screen_34.h"
+#include "scenes/opening/Screen_04.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -309,20 +310,25 @@ TEST(PlaythroughHarness, ARestartWhereTheGameWaitsForThePlayerGoesOnAtOnce)
 }
 
 // A restart inside the bar's entry cut-scene (the boy's greeting) plays it again on the load;
-// the script's next click is its skip, and the script clicks it instead of the restart waiting
-// the cut-scene out, which would leave the click nothing to reach.
-TEST(PlaythroughHarness, AfterARestartTheScriptSkipsTheEntryCutSceneItsNextClickIsFor)
+// the script clicks its skip a few lines on, and the player skips it at once instead of the
+// restart waiting the cut-scene out, which would leave the click nothing to reach. Lines without
+// input between (a mark, an until-state, a reload, waits) change nothing; the script's click is
+// then done, or clicks the skip again where a reload put the cut-scene up anew.
+TEST(PlaythroughHarness, AfterARestartTheScriptSkipsTheEntryCutSceneItClicksTheSkipOf)
 {
-    FreshUserData();
-    const Result r = RunScript(GV_DATA_DIR,
-                               std::string(playthrough::kNewGame) +
-                                   "load-save bar.xml\nexpect-state STATE_SCREEN_29\nwait 1\nrestart\nwait 1\n"
-                                   "click Trailer_29_2_skip\nwait 1.5\nclick Target_zoom_2\nwait 1.2\n"
-                                   "expect-prop hint_text Text Oh no! Is this coffee poisoned?! It must be that Lady "
-                                   "from beauty salon.\n",
-                               "t.play");
-    EXPECT_TRUE(r.passed) << Describe(r);
-    EXPECT_EQ(r.reloads, 1);
+    for (const char* between : {"", "mark greeting\n", "until-state STATE_SCREEN_29 2\nwait 0.5\n", "reload\n"}) {
+        SCOPED_TRACE(between);
+        FreshUserData();
+        const Result r = RunScript(GV_DATA_DIR,
+                                   std::string(playthrough::kNewGame) +
+                                       "load-save bar.xml\nexpect-state STATE_SCREEN_29\nwait 1\nrestart\n" + between +
+                                       "wait 1\nclick Trailer_29_2_skip\nwait 1.5\nclick Target_zoom_2\nwait 1.2\n"
+                                       "expect-prop hint_text Text Oh no! Is this coffee poisoned?! It must be that Lady "
+                                       "from beauty salon.\n",
+                                   "t.play");
+        EXPECT_TRUE(r.passed) << Describe(r);
+        EXPECT_EQ(r.reloads, 1);
+    }
 }
 
 // What a script's run goes through counts from its first save (--rest-scenes lists it): the
@@ -345,6 +351,27 @@ TEST(PlaythroughHarness, ScenesCountFromTheFirstSaveAndNoRestartStandsInACheckpo
                    std::to_string(newGameLines + 2))
                       .c_str());
     EXPECT_EQ(r.reloads, 0);
+}
+
+// A change of scene inside a checkpoint's block restarts at once, and the block goes on from its
+// start in the new scene: here each replay takes the way back again (the upper floor, the hall,
+// the street, the hub), each time cut at the same line. The third such cut fails there, naming
+// the block, instead of the block replaying for as long as ways lead on.
+TEST(PlaythroughHarness, ACheckpointBlockTheRestartsCutThreeTimesAtOneLineFailsNamingIt)
+{
+    const std::string start = playthrough::kNewGame;
+    const int newGameLines = int(std::count(start.begin(), start.end(), '\n'));
+    playthrough::Options options;
+    options.reloadEveryFrames = 600;
+    FreshUserData();
+    const Result r = RunScript(GV_DATA_DIR,
+                               start + "load-save lodge_upper_floor.xml\nexpect-state STATE_SCREEN_19\nwait 1\n"
+                                       "checkpoint hop\nclick Target_Back\nwait 5\ncheckpoint end\n",
+                               "t.play", options);
+    ExpectOutcome(r, "a block cut at one line",
+                  ("t.play:" + std::to_string(newGameLines + 6) + ": the restarts cut the checkpoint block of line " +
+                   std::to_string(newGameLines + 4) + " here 3 times")
+                      .c_str());
 }
 
 // The reload-anywhere run in parts (what the main story's run is split into): each part
@@ -633,7 +660,53 @@ THiddenObjectGame* NewDoneWell()
     return new TDoneWell();
 }
 
+// The coal wagon whose load forgets that the oiler was picked: it lies in the sand again.
+class TForgetfulWagon : public TScreen_04 {
+public:
+    void LoadState(bool flagsOnly) override
+    {
+        TScreen_04::LoadState(flagsOnly);
+        for (TPickableObject& p : Pickables())
+            if (p.widgetName == "z3_empty_oiler")
+                p.bVisible = true;
+    }
+};
+
+THiddenObjectGame* NewForgetfulWagon()
+{
+    return new TForgetfulWagon();
+}
+
 } // namespace
+
+// A thing picked before a restart that lies in the scene to be picked again after it (a load
+// that forgets the pick, planted in the coal wagon) fails the run at that restart, naming it,
+// instead of the autoplayer picking it again and again.
+TEST(PlaythroughHarness, ARestartThatPutsBackAPickedThingFailsNamingIt)
+{
+    FreshUserData();
+    playthrough::Options options;
+    options.afterSceneInstall = [] {
+        std::vector<TSceneEntry> entries = GetSceneCatalogue();
+        for (TSceneEntry& e : entries)
+            if (e.state == STATE_SCREEN_04)
+                e.create = &NewForgetfulWagon;
+        SetSceneCatalogue(std::move(entries));
+    };
+    const std::string start = playthrough::kNewGame;
+    const int newGameLines = int(std::count(start.begin(), start.end(), '\n'));
+    const Result r = RunScript(GV_DATA_DIR,
+                               start + "load-save story_coal_wagon_kept.xml\nwait 1\nclick Target_zoom_3\nwait 1\n"
+                                       "click-at 240 560\nwait 0.8\nclick-item inventory_scoop\n"
+                                       "click z3_Target_use_scoop\nclick z3_Target_use_scoop\nclick z3_Target_use_scoop\n"
+                                       "click z3_Target_use_scoop\nclick z3_empty_oiler\nwait 1\nrestart\nwait 1\n",
+                               "t.play", options);
+    ExpectOutcome(r, "the oiler put back",
+                  ("t.play:" + std::to_string(newGameLines + 14) +
+                   ": after the restart z3_empty_oiler, picked before it, lies in Screen_04 (state 16 "
+                   "STATE_SCREEN_04) to be picked again (the bar holds inventory_empty_oiler)")
+                      .c_str());
+}
 
 // "Nothing to do here now..." in a scene without a way back, with no work behind its ways, is
 // no lock: the player leaves by the map to a place with work, else by the way on, and so does
