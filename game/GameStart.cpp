@@ -97,24 +97,20 @@ int RunGroupTool(TEntryTool tool)
     return 1;
 }
 
-// Type names as the source writes them ("TMenu::TMenu(GameApp*)::{lambda()#3}"): the same
-// in every program built from this source, unlike addresses.
-std::string NameOfType(const std::type_info& type)
+// Names as the source writes them ("TMenu::TMenu(GameApp*)::{lambda()#3}"): the same in
+// every program built from this source, unlike addresses.
+std::string Demangled(const char* symbol)
 {
     int status = 0;
-    char* text = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && text ? text : type.name();
+    char* text = abi::__cxa_demangle(symbol, nullptr, nullptr, &status);
+    std::string name = status == 0 && text ? text : symbol;
     std::free(text);
     return name;
 }
 
-std::string Demangled(const std::string& symbol)
+std::string NameOfType(const std::type_info& type)
 {
-    int status = 0;
-    char* text = abi::__cxa_demangle(symbol.c_str(), nullptr, nullptr, &status);
-    std::string name = status == 0 && text ? text : symbol;
-    std::free(text);
-    return name;
+    return Demangled(type.name());
 }
 
 struct CodeSymbol {
@@ -204,13 +200,15 @@ std::string NameOfCode(const void* address)
         table = tables.emplace(where.file, ReadFunctionSymbols(where.file)).first;
     const uintptr_t offset = where.address - where.bias;
     const std::vector<CodeSymbol>& symbols = table->second;
-    auto after = std::upper_bound(symbols.begin(), symbols.end(), offset,
-                                  [](uintptr_t at, const CodeSymbol& s) { return at < s.start; });
-    while (after != symbols.begin()) {
-        --after;
-        if (offset < after->start + std::max<uintptr_t>(after->size, 1))
-            return Demangled(after->name);
-        if (after->start != offset && after->size != 0)
+    // The nearest symbol at or before the address that covers it; symbols of no size (labels)
+    // are passed over.
+    auto at = std::upper_bound(symbols.begin(), symbols.end(), offset,
+                               [](uintptr_t where, const CodeSymbol& s) { return where < s.start; });
+    while (at != symbols.begin()) {
+        --at;
+        if (offset < at->start + std::max<uintptr_t>(at->size, 1))
+            return Demangled(at->name.c_str());
+        if (at->size != 0)
             break;
     }
     return "an unnamed function";
