@@ -113,38 +113,35 @@ sndlist=$(find "$S2/home/cache" -name sndlist.dat | head -n 1)
 [ -n "$sndlist" ] || { echo "FAIL the first run made no sndlist.dat"; failed=$((failed + 1)); sndlist=$S2/home/cache/none/sndlist.dat; }
 lock="$S2/home/Gravenmoor_VelmorathMutex.lock"
 scr="$S2/home/Gravenmoor Velmorath/ScrError.txt"
-elsewhere() { # KIND: where a link of the kind points, made afresh
-    gone "$S2/elsewhere"
-    if [ $1 = filelink ]; then mkdir "$S2/elsewhere" && echo "someone's own" >"$S2/elsewhere/file"; fi
-}
+# Each place's link points to a name of its own elsewhere, so that a write through it names
+# the writer.
 declare -A planted
-link_plant() { # KIND PATH: a link to nothing or to the file elsewhere, or the thing itself
+link_plant() { # KIND PATH: a link to nothing or to a file of someone else's, or the thing itself
     gone "$2"
     [ -d "${2%/*}" ] || mkdir -p "${2%/*}"
+    local other=$S2/elsewhere/${2##*/}
     case $1 in
-    nolink) ln -s "$S2/elsewhere/nothing" "$2" ;;
-    filelink) ln -s "$S2/elsewhere/file" "$2" ;;
+    nolink) ln -s "$other" "$2" ;;
+    filelink) mkdir -p "$S2/elsewhere" && echo "someone's own" >"$other" && ln -s "$other" "$2" ;;
     *) plant "$1" "$2" ;;
     esac
-    planted[$2]=$(link_looks "$2")
+    planted[$2]=$(looks "$2")
 }
-link_looks() { # PATH: the place and what is where a link may point
-    looks "$1"
-    local elsewhere=("$S2/elsewhere"/*) text=
-    echo "${elsewhere[*]}"
-    if [ -f "$S2/elsewhere/file" ]; then
-        IFS= read -r -d '' text <"$S2/elsewhere/file"
-        echo "$text" && stat -c %i "$S2/elsewhere/file"
-    fi
+others() { stat -c '%n %i' "$S2/elsewhere"/* 2>/dev/null; } # the files the links point to
+others_kept() { # KIND: those files are the same files, and no other was made beside them
+    [ "$(others)" = "$others_planted" ] ||
+        { failed=$((failed + 1)); echo "FAIL $1: the files where the links point were replaced, or others made"; }
 }
-link_kept() { # KIND PATH: a link to nothing is as it was; a linked file too
-    local text= elsewhere=("$S2/elsewhere"/*)
+link_kept() { # KIND PATH: the place as it was and nothing made where it points; a linked file as it was
+    local text= other=$S2/elsewhere/${2##*/}
     case $1 in
-    filelink) IFS= read -r -d '' text <"$S2/elsewhere/file"
-              [ "$text" = "someone's own"$'\n' ] && [ "${elsewhere[*]}" = "$S2/elsewhere/file" ] ||
+    nolink) [ "$(looks "$2")" = "${planted[$2]}" ] && [ ! -e "$other" ] && [ ! -e "$S2/elsewhere" ] ||
+                { failed=$((failed + 1)); echo "FAIL $1 at $2 was changed, or made where the link points"; } ;;
+    filelink) IFS= read -r -d '' text <"$other"
+              [ "$text" = "someone's own"$'\n' ] ||
                   { failed=$((failed + 1)); echo "FAIL $1 at $2: the linked file was written through"; } ;;
-    *) [ "$(link_looks "$2")" = "${planted[$2]}" ] ||
-           { failed=$((failed + 1)); echo "FAIL $1 at $2 was changed (or made where the link points)"; } ;;
+    *) [ "$(looks "$2")" = "${planted[$2]}" ] ||
+           { failed=$((failed + 1)); echo "FAIL $1 at $2 was changed"; } ;;
     esac
 }
 link_why() { case $1 in nolink) echo "it is a link to nothing" ;; *) why "$1" ;; esac; }
@@ -179,8 +176,9 @@ for kind in nolink filelink fifo device folder devlink; do
     case $kind in
     nolink | filelink) places+=("$S2/home/registry.dat") texts+=("The settings file $S2/home/registry.dat is not read: $w") ;;
     esac
-    elsewhere $kind
+    gone "$S2/elsewhere"
     for place in "${places[@]}"; do link_plant $kind "$place"; done
+    others_planted=$(others)
     if [ $kind = filelink ]; then
         runs env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
     else
@@ -191,17 +189,20 @@ for kind in nolink filelink fifo device folder devlink; do
         link_kept $kind "$place"
         gone "$place"
     done
+    others_kept $kind
 done
 for kind in nolink filelink; do
     w=$(link_why $kind)
-    elsewhere $kind
+    gone "$S2/elsewhere"
     link_plant $kind "$scr"
+    others_planted=$(others)
     check 1 err "The game data folder \"$S/missing/\" does not exist" env4 "$game" --data "$S/missing" -screensaver
     [ $kind = nolink ] && ! grep -qF "$scr is not written: $w" "$S/.err" &&
         { failed=$((failed + 1)); echo "FAIL the screen saver's log does not name the link to nothing"; }
     [ $kind = filelink ] && ! grep -qF "does not exist" "$scr" &&
         { failed=$((failed + 1)); echo "FAIL the screen saver's log has not replaced the link with its own file"; }
     link_kept $kind "$scr"
+    others_kept $kind
 done
 
 # From a folder removed under the shell a relative shot has nowhere to go: refused, never
