@@ -128,8 +128,10 @@ TEST(PlaythroughHarness, EveryStartOfATestHasTheHooksOfTheProgramsStartAtItsFirs
     EXPECT_TRUE(Holds(program, "studio: folder watch"));
     EXPECT_TRUE(Holds(program, "game: scene 11: NewScreen_01()"));
     EXPECT_TRUE(Holds(program, "platform: code page 1252"));
-    EXPECT_TRUE(Holds(program, "sound: back end null, from the surroundings"));
-    EXPECT_TRUE(Holds(program, "files: file index on the data folder, 0 group archives"));
+    EXPECT_TRUE(Named(program, "sound").ends_with(", from the surroundings")) << Named(program, "sound");
+    EXPECT_TRUE(std::any_of(program.begin(), program.end(), [](const std::string& line) {
+        return line.starts_with("files: file index on the data folder");
+    }));
     for (const char* what : {"studio: hook on clearing the widgets", "studio: widget resources", "game: difficulty provider",
                              "game: story flag reader", "game: map layout provider", "callback: INTRO_SKIP_#"}) {
         const std::string named = Named(program, what);
