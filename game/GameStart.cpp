@@ -397,10 +397,12 @@ std::vector<std::string> DescribeGameHooks()
     };
     hxManager* m = hxManager::Get();
     add(m, "studio: widget manager");
-    add(m && m->clearWidgetsHook,
-        "studio: hook on clearing the widgets: " + NameOfCode(reinterpret_cast<const void*>(m ? m->clearWidgetsHook : nullptr)));
-    add(m && m->editorCallback,
-        "studio: editor callback: " + NameOfCode(reinterpret_cast<const void*>(m ? m->editorCallback : nullptr)));
+    if (m) {
+        add(m->clearWidgetsHook, "studio: hook on clearing the widgets: " +
+                                     NameOfCode(reinterpret_cast<const void*>(m->clearWidgetsHook)));
+        add(m->editorCallback,
+            "studio: editor callback: " + NameOfCode(reinterpret_cast<const void*>(m->editorCallback)));
+    }
     add(gResourceCache, "studio: resource cache, " +
                             std::to_string(gResourceCache ? gResourceCache->GetBudgetMegabytes() : 0) + " MB");
     add(gResourceCache && gResourceCache->Watch().IsRunning(), "studio: folder watch");

@@ -132,8 +132,9 @@ TEST(PlaythroughHarness, EveryStartOfATestHasTheHooksOfTheProgramsStartAtItsFirs
     EXPECT_TRUE(std::any_of(program.begin(), program.end(), [](const std::string& line) {
         return line.starts_with("files: file index on the data folder");
     }));
-    for (const char* what : {"studio: hook on clearing the widgets", "studio: widget resources", "game: difficulty provider",
-                             "game: story flag reader", "game: map layout provider", "callback: INTRO_SKIP_#"}) {
+    for (const char* what : {"studio: hook on clearing the widgets", "studio: widget resources",
+                             "game: difficulty provider", "game: story flag reader", "game: map layout provider",
+                             "callback: INTRO_SKIP_#"}) {
         const std::string named = Named(program, what);
         EXPECT_FALSE(named.empty()) << what;
         EXPECT_EQ(named.find("unnamed"), std::string::npos) << what << ": " << named;
