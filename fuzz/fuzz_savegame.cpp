@@ -171,6 +171,8 @@ struct Game {
         };
         start.clock = &clock;
         start.windows = &*ws;
+        // Quiet: every input's refusals would flood the fuzzer's own output.
+        start.logSink = [](std::string_view) {};
         start.steppedFrames = true;
         // The game moves into its data folder; the fuzzer's own paths may be relative.
         const fs::path cwd = fs::current_path();
@@ -193,11 +195,6 @@ struct Game {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = [] {
-        platform::SetLogSink([](std::string_view) {});
-        return true;
-    }();
-    (void)quiet;
     static Game* game = new Game; // lives for the whole run
     const std::string bytes(reinterpret_cast<const char*>(data), size);
 

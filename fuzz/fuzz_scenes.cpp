@@ -73,6 +73,8 @@ struct Game {
         start.installScenes = &InstallGameScenes;
         start.clock = &clock;
         start.windows = &*ws;
+        // Quiet: every input's refusals would flood the fuzzer's own output.
+        start.logSink = [](std::string_view) {};
         start.steppedFrames = true;
         // The game moves into its data folder; the fuzzer's own paths may be relative.
         const fs::path cwd = fs::current_path();
@@ -183,11 +185,6 @@ Game* s_game = nullptr;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = [] {
-        platform::SetLogSink([](std::string_view) {});
-        return true;
-    }();
-    (void)quiet;
     static Game* game = [] {
         s_game = new Game; // lives for the whole run
         // Ended before the static objects go: the sound engine releases its channels while

@@ -32,9 +32,9 @@ void InstallStoryFlagReader(TStoryFlagReader reader)
     gStoryFlagReader = reader;
 }
 
-bool StoryFlagReaderInstalled()
+TStoryFlagReader InstalledStoryFlagReader()
 {
-    return gStoryFlagReader != nullptr;
+    return gStoryFlagReader;
 }
 
 TStoryFlags ReadStoryFlags()

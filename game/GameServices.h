@@ -23,4 +23,5 @@ using TStoryFlagReader = TStoryFlags (*)();
 // Installs the reader (null removes it).
 void InstallStoryFlagReader(TStoryFlagReader reader);
 TStoryFlags ReadStoryFlags();
-bool StoryFlagReaderInstalled();
+// The reader installed (null: none).
+TStoryFlagReader InstalledStoryFlagReader();

@@ -250,7 +250,7 @@ std::string GetMapLayoutPath()
 }
 
 void SetMapLayoutPathProvider(std::function<std::string()> provider) { MapLayoutProvider() = std::move(provider); }
-bool MapLayoutPathProviderInstalled() { return bool(MapLayoutProvider()); }
+const std::function<std::string()>& InstalledMapLayoutPathProvider() { return MapLayoutProvider(); }
 
 int MapTargetState(int nn)
 {

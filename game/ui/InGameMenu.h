@@ -137,7 +137,8 @@ std::string JournalPageFolder(const std::string& page);
 // The chapter map for the story progress; the scenes' story code installs the chooser.
 std::string GetMapLayoutPath();
 void SetMapLayoutPathProvider(std::function<std::string()> provider);
-bool MapLayoutPathProviderInstalled();
+// The provider installed (empty: none).
+const std::function<std::string()>& InstalledMapLayoutPathProvider();
 
 // The location table of the map: the state of location nn (1..38), else 0.
 int MapTargetState(int nn);

@@ -137,7 +137,7 @@ CallbackSet::~CallbackSet()
 
 void CallbackSet::Add(const std::string& name, std::function<void()> fn)
 {
-    m_entries.emplace_back(name, MakeFunctor([fn = std::move(fn)](hxCallbackArgs*) { fn(); }));
+    m_entries.emplace_back(name, std::make_unique<TGameFunctor>(std::move(fn)));
     hxRegisterCallback::RegisterCallback(name, m_entries.back().second.get());
 }
 

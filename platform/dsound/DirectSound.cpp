@@ -760,6 +760,12 @@ void ClearAudioBackendOverride()
     gBackendOverride.reset();
 }
 
+bool AudioBackendForced()
+{
+    std::lock_guard<std::mutex> guard(gConfigMutex);
+    return gBackendOverride.has_value();
+}
+
 void SetWavOutputPath(const std::filesystem::path& path)
 {
     std::lock_guard<std::mutex> guard(gConfigMutex);

@@ -213,6 +213,8 @@ std::shared_ptr<Device> LastCreatedDevice();
 AudioBackend GetAudioBackend();
 void SetAudioBackend(AudioBackend b);
 void ClearAudioBackendOverride();
+// Whether a test or tool forced the back end (SetAudioBackend) instead of the environment.
+bool AudioBackendForced();
 void SetWavOutputPath(const std::filesystem::path& path);
 // WAV-file devices made afterwards render only through Device::Advance.
 void SetManualAdvance(bool manual);

@@ -64,7 +64,6 @@ protected:
             ClearScratchFolder(folder);
         static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend())
             .SetDesktop({0, 0, 1920, 1080}, {0, 0, 1920, 1040});
-        hxGameClock::Start();
     }
 
     void TearDown() override

@@ -4,10 +4,16 @@
 // and its probes may differ. A hook that only a harness installs (or one it leaves out)
 // makes its tests prove something the program does not do.
 #include "game/GameMain.h"
+#include "game/GameStart.h"
+#include "game/HiddenObjectGame.h"
 #include "game/GameServices.h"
 #include "game/SceneCatalogue.h"
 #include "game/ui/InGameMenu.h"
+#include "platform/CodePage.h"
+#include "platform/dsound/DirectSound.h"
 #include "scenes/Scenes.h"
+#include "studio/hxManager.h"
+#include "studio/hxWidgetResources.h"
 #include "tests/game/GameFixture.h"
 #include "tests/playthrough/Playthrough.h"
 #include "tests/scenes/SceneTest.h"
@@ -16,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,6 +51,15 @@ std::vector<std::string> SharedHooks(const std::vector<std::string>& lines)
 bool Holds(const std::vector<std::string>& lines, const std::string& line)
 {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// What the line that begins "what: " names ("" when there is none).
+std::string Named(const std::vector<std::string>& lines, const std::string& what)
+{
+    for (const std::string& line : lines)
+        if (line.rfind(what + ": ", 0) == 0)
+            return line.substr(what.size() + 2);
+    return "";
 }
 
 // The lines only the program has ("- ") and those only the other start has ("+ ").
@@ -106,10 +123,22 @@ public:
 TEST(PlaythroughHarness, EveryStartOfATestHasTheHooksOfTheProgramsStartAtItsFirstFrame)
 {
     const std::vector<std::string> program = ProgramHooksAtFirstFrame(GV_DATA_DIR);
-    // What the shared start installs and a harness once installed alone, or left out.
-    for (const char* line : {"studio: hook on clearing the widgets", "studio: folder watch", "game: scene catalogue",
-                             "game: story flag reader", "game: map layout provider", "callback: INTRO_SKIP_#"})
-        EXPECT_TRUE(Holds(program, line)) << line;
+    // What the shared start installs and a harness once installed alone, or left out, each
+    // named by what it is: a harness's own provider in its place must show.
+    EXPECT_TRUE(Holds(program, "studio: folder watch"));
+    EXPECT_TRUE(Holds(program, "game: scene 11: NewScreen_01()"));
+    EXPECT_TRUE(Holds(program, "platform: code page 1252"));
+    EXPECT_TRUE(Named(program, "sound").ends_with(", from the surroundings")) << Named(program, "sound");
+    EXPECT_TRUE(std::any_of(program.begin(), program.end(), [](const std::string& line) {
+        return line.starts_with("files: file index on the data folder");
+    }));
+    for (const char* what : {"studio: hook on clearing the widgets", "studio: widget resources",
+                             "game: difficulty provider", "game: story flag reader", "game: map layout provider",
+                             "callback: INTRO_SKIP_#"}) {
+        const std::string named = Named(program, what);
+        EXPECT_FALSE(named.empty()) << what;
+        EXPECT_EQ(named.find("unnamed"), std::string::npos) << what << ": " << named;
+    }
     for (const std::string& line : program)
         EXPECT_NE(line.rfind("probe: ", 0), 0u) << "the program installs no probe: " << line;
 
@@ -121,7 +150,7 @@ TEST(PlaythroughHarness, EveryStartOfATestHasTheHooksOfTheProgramsStartAtItsFirs
         << "the play-through harness (- the program's only, + the harness's only):\n"
         << Difference(SharedHooks(program), SharedHooks(harness));
     for (const char* probe : {"probe: widget look-ups that miss", "probe: label texts"})
-        EXPECT_TRUE(Holds(harness, probe)) << probe;
+        EXPECT_FALSE(Named(harness, probe).empty()) << probe;
 
     ForgetEarlierStart();
     {
@@ -143,6 +172,66 @@ TEST(PlaythroughHarness, EveryStartOfATestHasTheHooksOfTheProgramsStartAtItsFirs
     EXPECT_EQ(SharedHooks(GameHooksAtFirstFrame()), programOnSmall)
         << "the game tests' fixture (- the program's only, + the fixture's only):\n"
         << Difference(programOnSmall, SharedHooks(GameHooksAtFirstFrame()));
+    game.End();
+}
+
+TStoryFlags NoFlags() { return {}; }
+void ClearNothing() {}
+
+class NoResources : public hxWidgetResources {
+public:
+    Fw::Image* GetImage(const std::string&, int, const hxChromaKeyParams*) override { return nullptr; }
+    HitMask* GetHitMask(const std::string&) override { return nullptr; }
+    Fw::Font* GetFont(const std::string&) override { return nullptr; }
+    unsigned GetVideoStepCount() override { return 0; }
+};
+
+// The check above holds a harness to the program only as far as the description tells one
+// thing installed from another: each replacement a harness could make after its start, of
+// the same kind as the program's, changes a line the starts must share.
+TEST(PlaythroughHarness, TheHooksDescriptionTellsAReplacementFromTheProgramsOwn)
+{
+    ForgetEarlierStart();
+    GameFixtureStart game;
+    game.Start();
+    NoResources noResources;
+    namespace ds = platform::dsound;
+    const bool soundForced = ds::AudioBackendForced();
+    const ds::AudioBackend sound = ds::GetAudioBackend();
+    std::function<int()> difficulty;
+    hxClearWidgetsHook clearing = nullptr;
+    TStoryFlagReader flags = nullptr;
+    const platform::CodePage codePage = platform::GetAnsiCodePage();
+    struct Replacement {
+        const char* name;
+        std::function<void()> plant, revert;
+    };
+    const Replacement replacements[] = {
+        {"another difficulty provider",
+         [&] { difficulty = std::exchange(THiddenObjectGame::difficultyProvider, [] { return 0; }); },
+         [&] { THiddenObjectGame::difficultyProvider = difficulty; }},
+        {"another hook on clearing the widgets",
+         [&] { clearing = std::exchange(hxManager::Get()->clearWidgetsHook, &ClearNothing); },
+         [&] { hxManager::Get()->clearWidgetsHook = clearing; }},
+        {"another story flag reader",
+         [&] { flags = InstalledStoryFlagReader(), InstallStoryFlagReader(&NoFlags); },
+         [&] { InstallStoryFlagReader(flags); }},
+        {"another code page",
+         [&] { platform::SetAnsiCodePage(codePage == platform::CodePage::Cp1251 ? platform::CodePage::Cp1252
+                                                                                : platform::CodePage::Cp1251); },
+         [&] { platform::SetAnsiCodePage(codePage); }},
+        {"a forced sound back end", [&] { ds::SetAudioBackend(ds::AudioBackend::WavFile); },
+         [&] { soundForced ? ds::SetAudioBackend(sound) : ds::ClearAudioBackendOverride(); }},
+        {"other widget resources", [&] { hxSetWidgetResources(&noResources); }, [&] { hxSetWidgetResources(nullptr); }},
+    };
+    const std::vector<std::string> own = SharedHooks(DescribeGameHooks());
+    for (const Replacement& r : replacements) {
+        r.plant();
+        const std::vector<std::string> replaced = SharedHooks(DescribeGameHooks());
+        r.revert();
+        EXPECT_NE(replaced, own) << r.name << " is described as the program's own";
+        EXPECT_EQ(SharedHooks(DescribeGameHooks()), own) << r.name << " was not put back";
+    }
     game.End();
 }
 

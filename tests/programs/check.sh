@@ -11,22 +11,27 @@ check() {
     rows=$((rows + 1))
     code=0
     (cd "$scratch" && "$@") >"$scratch/.out" 2>"$scratch/.err" </dev/null || code=$?
+    # Read and matched in the shell: a process costs tens of milliseconds on a busy machine,
+    # and the tables run hundreds of rows.
+    local out='' err=''
+    IFS= read -r -d '' out <"$scratch/.out"
+    IFS= read -r -d '' err <"$scratch/.err"
     problem=
     [ "$code" -eq "$want_code" ] || problem="exit code $code, not $want_code"
     case $stream in
-    out) grep -qF -- "$text" "$scratch/.out" || problem="$problem; stdout lacks \"$text\""
-         [ -s "$scratch/.err" ] && problem="$problem; stderr is not empty" ;;
-    err) grep -qF -- "$text" "$scratch/.err" || problem="$problem; stderr lacks \"$text\""
-         [ -s "$scratch/.out" ] && problem="$problem; stdout is not empty" ;;
-    err+) grep -qF -- "$text" "$scratch/.err" || problem="$problem; stderr lacks \"$text\"" ;;
+    out) [[ $out == *"$text"* ]] || problem="$problem; stdout lacks \"$text\""
+         [ -n "$err" ] && problem="$problem; stderr is not empty" ;;
+    err) [[ $err == *"$text"* ]] || problem="$problem; stderr lacks \"$text\""
+         [ -n "$out" ] && problem="$problem; stdout is not empty" ;;
+    err+) [[ $err == *"$text"* ]] || problem="$problem; stderr lacks \"$text\"" ;;
     esac
     if [ -n "$problem" ]; then
         failed=$((failed + 1))
-        echo "FAIL $(basename "$1") ${*:2}: ${problem#; }"
+        echo "FAIL ${1##*/} ${*:2}: ${problem#; }"
         sed 's/^/  stdout: /' "$scratch/.out" | head -n 5
         sed 's/^/  stderr: /' "$scratch/.err" | head -n 5
     else
-        echo "ok   $(basename "$1") ${*:2}"
+        echo "ok   ${1##*/} ${*:2}"
     fi
 }
 

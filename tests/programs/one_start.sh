@@ -28,8 +28,8 @@ run gravenmoor "$gravenmoor" --data "$data" --frames 1 --screenshot "$scratch/fi
 run gv_play "$gv_play" --data "$data" "$script"
 [ "$bench_scene" = - ] || run bench_scene "$bench_scene" --scenes=01 --rounds=1
 [ "$fuzz_scenes" = - ] || run fuzz_scenes "$fuzz_scenes" -rounds=0 "$seed"
-grep -q '^studio: hook on clearing the widgets$' "$scratch/gravenmoor.shared" ||
-  { echo "FAIL gravenmoor lists no hook on clearing the widgets"; failed=1; }
+grep -q "^studio: hook on clearing the widgets: GameApp::" "$scratch/gravenmoor.shared" ||
+  { echo "FAIL gravenmoor names no game's hook on clearing the widgets"; failed=1; }
 for other in gv_play bench_scene fuzz_scenes; do
   [ -f "$scratch/$other.shared" ] || continue
   if ! diff -u "$scratch/gravenmoor.shared" "$scratch/$other.shared" >"$scratch/$other.diff"; then

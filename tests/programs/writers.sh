@@ -10,8 +10,11 @@
 set -u
 game=$1 loctool=$2 contentkit=$3 data=$5 scratch=$6
 rm -rf "$scratch" && mkdir -p "$scratch"
-. "$(dirname "$0")/check.sh"
+. "${0%/*}/check.sh"
 S=$scratch
+# A process costs tens of milliseconds on a busy machine: what the shell can do itself
+# (names, listings, reading a line) it does.
+shopt -s nullglob dotglob
 
 # A device node needs the right to make one (root); without it a link to /dev/null stands in.
 device_kind="it is a device"
@@ -22,7 +25,7 @@ fi
 rm -f "$S/.probe"
 
 plant() { # KIND PATH: puts the thing in place
-    mkdir -p "$(dirname "$2")"
+    [ -d "${2%/*}" ] || mkdir -p "${2%/*}"
     case $1 in
     fifo) mkfifo "$2" ;;
     device) mknod "$2" c 1 3 2>/dev/null || ln -s /dev/null "$2" ;;
@@ -39,9 +42,15 @@ why() {
     esac
 }
 looks() { # what a path is: its type, device numbers, inode, link and listing
-    stat -c '%F %t:%T %i' "$1"
-    [ -L "$1" ] && readlink "$1"
-    if [ -d "$1" ]; then ls -A "$1"; fi
+    stat -c '%F %t:%T %i %N' -- "$1"
+    if [ -d "$1" ]; then local inside=("$1"/*) && echo "${inside[*]}"; fi
+}
+
+gone() { # PATH...: removes what is there
+    local p
+    for p; do
+        if [ -e "$p" ] || [ -L "$p" ]; then rm -rf "$p"; fi
+    done
 }
 
 # The inputs the writers work from.
@@ -60,7 +69,7 @@ for kind in fifo device folder devlink; do
     w=$(why $kind)
     rm -rf "$S/run" && mkdir -p "$S/run/home"
     run=$S/run
-    target() { at=$1 && rm -rf "$at" && plant $kind "$at" && before=$(looks "$at"); }
+    target() { at=$1 && gone "$at" && plant $kind "$at" && before=$(looks "$at"); }
     unchanged() {
         [ "$(looks "$at")" = "$before" ] || { failed=$((failed + 1)); echo "FAIL $kind at $at was changed"; }
     }
@@ -82,12 +91,12 @@ for kind in fifo device folder devlink; do
         target "$S/texts/${out%%:*}"
         check 1 err "Cannot write $at: $w" "$loctool" --data "$S/texts" "${out#*:}"
         unchanged
-        rm -rf "$at"
+        gone "$at"
     done
     target "$run/out/notes/a.txt"
     check 1 err "cannot write $at: $w" "$contentkit" "$S/kits" "$run/out"
     unchanged
-    rm -rf "$S/newgrp.grp" "$S/SCREEN_PACKED"
+    gone "$S/newgrp.grp" "$S/SCREEN_PACKED"
 done
 # The settings store, the sound headers' cache, the single-instance lock and the screen
 # saver's error log: over a link to nothing each says so by name and makes nothing where the
@@ -104,21 +113,35 @@ sndlist=$(find "$S2/home/cache" -name sndlist.dat | head -n 1)
 [ -n "$sndlist" ] || { echo "FAIL the first run made no sndlist.dat"; failed=$((failed + 1)); sndlist=$S2/home/cache/none/sndlist.dat; }
 lock="$S2/home/Gravenmoor_VelmorathMutex.lock"
 scr="$S2/home/Gravenmoor Velmorath/ScrError.txt"
-link_target() { # KIND PATH: plants a link to nothing or to a file of someone else's
-    rm -rf "$2" "$S2/elsewhere" && mkdir -p "$(dirname "$2")"
+# Each place's link points to a name of its own elsewhere, so that a write through it names
+# the writer.
+declare -A planted
+link_plant() { # KIND PATH: a link to nothing or to a file of someone else's, or the thing itself
+    gone "$2"
+    [ -d "${2%/*}" ] || mkdir -p "${2%/*}"
+    local other=$S2/elsewhere/${2##*/}
     case $1 in
-    nolink) ln -s "$S2/elsewhere/nothing" "$2" ;;
-    filelink) mkdir -p "$S2/elsewhere" && echo "someone's own" >"$S2/elsewhere/file" && ln -s "$S2/elsewhere/file" "$2" ;;
+    nolink) ln -s "$other" "$2" ;;
+    filelink) mkdir -p "$S2/elsewhere" && echo "someone's own" >"$other" && ln -s "$other" "$2" ;;
     *) plant "$1" "$2" ;;
     esac
-    planted=$(looks "$2"; ls -A "$S2/elsewhere" 2>/dev/null; cat "$S2/elsewhere/file" 2>/dev/null; stat -c %i "$S2/elsewhere/file" 2>/dev/null)
+    planted[$2]=$(looks "$2")
 }
-link_kept() { # KIND PATH: a link to nothing is as it was; a linked file too
+others() { stat -c '%n %i' "$S2/elsewhere"/* 2>/dev/null; } # the files the links point to
+others_kept() { # KIND: those files are the same files, and no other was made beside them
+    [ "$(others)" = "$others_planted" ] ||
+        { failed=$((failed + 1)); echo "FAIL $1: the files where the links point were replaced, or others made"; }
+}
+link_kept() { # KIND PATH: the place as it was and nothing made where it points; a linked file as it was
+    local text= other=$S2/elsewhere/${2##*/}
     case $1 in
-    filelink) [ "$(cat "$S2/elsewhere/file")" = "someone's own" ] && [ "$(ls -A "$S2/elsewhere")" = file ] ||
+    nolink) [ "$(looks "$2")" = "${planted[$2]}" ] && [ ! -e "$other" ] && [ ! -e "$S2/elsewhere" ] ||
+                { failed=$((failed + 1)); echo "FAIL $1 at $2 was changed, or made where the link points"; } ;;
+    filelink) IFS= read -r -d '' text <"$other"
+              [ "$text" = "someone's own"$'\n' ] ||
                   { failed=$((failed + 1)); echo "FAIL $1 at $2: the linked file was written through"; } ;;
-    *) [ "$(looks "$2"; ls -A "$S2/elsewhere" 2>/dev/null; cat "$S2/elsewhere/file" 2>/dev/null; stat -c %i "$S2/elsewhere/file" 2>/dev/null)" = "$planted" ] ||
-           { failed=$((failed + 1)); echo "FAIL $1 at $2 was changed (or made where the link points)"; } ;;
+    *) [ "$(looks "$2")" = "${planted[$2]}" ] ||
+           { failed=$((failed + 1)); echo "FAIL $1 at $2 was changed"; } ;;
     esac
 }
 link_why() { case $1 in nolink) echo "it is a link to nothing" ;; *) why "$1" ;; esac; }
@@ -128,44 +151,58 @@ runs() { # COMMAND...: a run that takes the place over, whatever it says on the 
     "$@" >"$S/.out" 2>"$S/.err" || code=$?
     [ $code -eq 0 ] || { failed=$((failed + 1)); echo "FAIL $*: exit $code"; sed 's/^/  stderr: /' "$S/.err" | head -n 5; }
 }
-for kind in nolink filelink; do
-    w=$(link_why $kind)
-    link_target $kind "$S2/home/registry.dat"
-    if [ $kind = nolink ]; then
-        check 0 err+ "The settings file $S2/home/registry.dat is not read: $w" env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
+also() { # TEXT: the run just checked said this too, on stderr
+    rows=$((rows + 1))
+    local err=''
+    IFS= read -r -d '' err <"$scratch/.err"
+    if [[ $err == *"$1"* ]]; then
+        echo "ok   the same run: $1"
     else
-        runs env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
+        failed=$((failed + 1))
+        echo "FAIL the same run did not say: $1"
     fi
-    link_kept $kind "$S2/home/registry.dat"
-done
-# A cache or lock in the place of something else: the game names it and leaves it, and a link
-# to a regular file is followed by nothing it writes.
-refused_in_place() {
-    local path=$1 what=$2 kind w
-    shift 2
-    for kind in "$@"; do
-        w=$(link_why $kind)
-        link_target $kind "$path"
-        if [ $kind = filelink ]; then
-            runs env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
-        else
-            check 0 err+ "$what $path is not used: $w" env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
-        fi
-        link_kept $kind "$path"
-        rm -rf "$path"
-    done
 }
-refused_in_place "$sndlist" "Sound header cache" nolink filelink fifo device folder devlink
-refused_in_place "$lock" "The single-instance lock" nolink filelink fifo devlink
+# Each kind in every place that takes it at once, in one run (a start costs most of a second
+# of CPU): the settings store over a link, the cache in the place of anything, the lock in the
+# place of all but a device node and a folder. The game names each place and leaves it, and a
+# link to a regular file is followed by nothing it writes.
+for kind in nolink filelink fifo device folder devlink; do
+    w=$(link_why $kind)
+    places=("$sndlist") texts=("Sound header cache $sndlist is not used: $w")
+    case $kind in
+    device | folder) ;;
+    *) places+=("$lock") texts+=("The single-instance lock $lock is not used: $w") ;;
+    esac
+    case $kind in
+    nolink | filelink) places+=("$S2/home/registry.dat") texts+=("The settings file $S2/home/registry.dat is not read: $w") ;;
+    esac
+    gone "$S2/elsewhere"
+    for place in "${places[@]}"; do link_plant $kind "$place"; done
+    others_planted=$(others)
+    if [ $kind = filelink ]; then
+        runs env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
+    else
+        check 0 err+ "${texts[0]}" env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
+        for text in "${texts[@]:1}"; do also "$text"; done
+    fi
+    for place in "${places[@]}"; do
+        link_kept $kind "$place"
+        gone "$place"
+    done
+    others_kept $kind
+done
 for kind in nolink filelink; do
     w=$(link_why $kind)
-    link_target $kind "$scr"
+    gone "$S2/elsewhere"
+    link_plant $kind "$scr"
+    others_planted=$(others)
     check 1 err "The game data folder \"$S/missing/\" does not exist" env4 "$game" --data "$S/missing" -screensaver
     [ $kind = nolink ] && ! grep -qF "$scr is not written: $w" "$S/.err" &&
         { failed=$((failed + 1)); echo "FAIL the screen saver's log does not name the link to nothing"; }
     [ $kind = filelink ] && ! grep -qF "does not exist" "$scr" &&
         { failed=$((failed + 1)); echo "FAIL the screen saver's log has not replaced the link with its own file"; }
     link_kept $kind "$scr"
+    others_kept $kind
 done
 
 # From a folder removed under the shell a relative shot has nowhere to go: refused, never

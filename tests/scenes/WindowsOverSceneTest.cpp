@@ -306,11 +306,14 @@ TEST_F(WindowsOverScene, TheHintButtonDoesNothingUnderThePauseMenu)
 TEST_F(WindowsOverScene, LeavingForTheMainMenuLeavesNoSceneLineDrawn)
 {
     QuietCorridorWithTheBroom();
+    ASSERT_TRUE(Click("GAMEMENU_L_MENU_button"));
+    Seconds(1);
+    // Said with the pause menu up, so that no click of the way out hides it first: only
+    // the main menu's own clearing can.
     app->HintWindow().ShowText("A line of the corridor.", "0xFFFFFFFF");
     Frames(2);
     ASSERT_TRUE(app->HintWindow().IsVisible());
-    ASSERT_TRUE(Click("GAMEMENU_L_MENU_button"));
-    Seconds(1);
+    ASSERT_TRUE(Visible("hint_text"));
     ASSERT_TRUE(Click("FASTMENU_exit"));
     Seconds(2);
     ASSERT_EQ(app->State(), STATE_MAIN_MENU);
