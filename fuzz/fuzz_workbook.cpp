@@ -1,6 +1,6 @@
 // Any bytes read as a translation workbook, in each format, end in entries with a key or
-// in nothing, never in a crash; a format-3 table written and read again keeps its keys
-// (less the control characters XML cannot hold, which the writer drops).
+// in nothing (and a refusal), never in a crash; a format-3 table written and read again keeps
+// its keys (less the control characters XML cannot hold, which the writer drops).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -52,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         gLocTable.entries.clear();
         gLocTable.Touch();
-        LoadLocWorkbookBytes(bytes);
+        // Taken in full or refused: never a success without a row.
+        if (LoadLocWorkbookBytes(bytes) == gLocTable.entries.empty())
+            std::abort();
         for (const TLocEntry& e : gLocTable.entries)
             if (e[kLocColKey].empty())
                 std::abort();
@@ -61,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const std::string text = WorkbookText([](const std::string&) {});
             gLocTable.entries.clear();
             gLocTable.Touch();
-            if (!LoadLocWorkbookBytes(text) || Keys() != before)
+            // A table without a key writes a workbook without a text row, which is refused.
+            if (LoadLocWorkbookBytes(text) != !before.empty() || Keys() != before)
                 std::abort();
         }
         LocGet("Door", "screen_01_msg");

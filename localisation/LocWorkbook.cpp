@@ -187,35 +187,107 @@ std::string SheetAttr(const std::string& name)
 
 // ---------------------------------------------------------------- reading
 
-struct CellText8 {
-    int column;
-    std::string text;
+// The format's elements and attributes belong to this namespace, whatever prefix a file
+// gives it: spreadsheet programs write "ss:Worksheet" with the prefix declared on the root,
+// this program's older files "Worksheet" under a default namespace and "ss:" attributes
+// without declaring the prefix. The settings such programs add (document properties,
+// window and print options, names) come in other namespaces and are passed over.
+constexpr std::string_view kSpreadsheetNs = "urn:schemas-microsoft-com:office:spreadsheet";
+
+// The namespace declarations in scope at an element, its own before those around it. The
+// XML library knows no namespaces: it keeps every name as written, prefix and all.
+class NsScope {
+public:
+    NsScope() = default;
+    NsScope(const TiXmlElement& e, const NsScope& outer) : m_outer(&outer)
+    {
+        for (const TiXmlAttribute* a = e.FirstAttribute(); a; a = a->Next()) {
+            const std::string& n = a->NameTStr();
+            if (n.compare(0, 5, "xmlns") != 0)
+                continue;
+            if (n.size() == 5)
+                m_own.emplace_back(std::string_view(), &a->ValueStr());
+            else if (n[5] == ':')
+                m_own.emplace_back(std::string_view(n).substr(6), &a->ValueStr());
+        }
+    }
+
+    // Whether a name as written is the format's `local`. An attribute without a prefix has no
+    // namespace and is taken; so is an element in no namespace at all, as hand-made files
+    // and older ones write them, and the prefix "ss" where a file does not declare it.
+    bool IsSpreadsheet(std::string_view written, std::string_view local, bool attribute) const
+    {
+        const size_t colon = written.find(':');
+        const bool prefixed = colon != std::string_view::npos;
+        if (written.substr(prefixed ? colon + 1 : 0) != local)
+            return false;
+        if (attribute && !prefixed)
+            return true;
+        const std::string_view prefix = prefixed ? written.substr(0, colon) : std::string_view();
+        const std::string* ns = Find(prefix);
+        if (!ns)
+            return !prefixed || prefix == "ss";
+        return ns->empty() ? !prefixed : *ns == kSpreadsheetNs;
+    }
+
+private:
+    // The namespace a prefix ("" for the default one) stands for; null when undeclared.
+    const std::string* Find(std::string_view prefix) const
+    {
+        for (const NsScope* s = this; s; s = s->m_outer)
+            for (auto it = s->m_own.rbegin(); it != s->m_own.rend(); ++it)
+                if (it->first == prefix)
+                    return it->second;
+        return nullptr;
+    }
+
+    const NsScope* m_outer = nullptr;
+    std::vector<std::pair<std::string_view, const std::string*>> m_own;
 };
 
-// What one row of a sheet yields before it becomes an entry.
-struct ReadRow {
-    std::vector<std::string> columns; // at most kLocColumns
-    bool hasSectionText = false;
-    std::string sectionText;
-};
-
-bool IntAttribute(const TiXmlElement* e, const char* name, int& value)
+// Calls `f`(child, its scope) for each child element that is the format's `local`, until
+// `f` returns false.
+template <class F>
+void ForEachChild(const TiXmlElement& parent, const NsScope& scope, std::string_view local, F f)
 {
-    const char* s = e->Attribute(name);
+    for (const TiXmlElement* c = parent.FirstChildElement(); c; c = c->NextSiblingElement()) {
+        const NsScope inner(*c, scope);
+        if (inner.IsSpreadsheet(c->ValueStr(), local, false) && !f(*c, inner))
+            return;
+    }
+}
+
+const std::string* SpreadsheetAttribute(const TiXmlElement& e, const NsScope& scope, std::string_view local)
+{
+    for (const TiXmlAttribute* a = e.FirstAttribute(); a; a = a->Next())
+        if (scope.IsSpreadsheet(a->NameTStr(), local, true))
+            return &a->ValueStr();
+    return nullptr;
+}
+
+bool IntAttribute(const TiXmlElement& e, const NsScope& scope, std::string_view local, int& value)
+{
+    const std::string* s = SpreadsheetAttribute(e, scope, local);
     if (!s)
         return false;
     char* end = nullptr;
-    const long long v = std::strtoll(s, &end, 10);
-    if (end == s)
+    const long long v = std::strtoll(s->c_str(), &end, 10);
+    if (end == s->c_str())
         return false;
     value = int(std::clamp<long long>(v, INT_MIN / 2, INT_MAX / 2));
     return true;
 }
 
-std::string DataText(const TiXmlElement* data)
+// A cell's text: all of it, as a spreadsheet program writes a text of several fonts as
+// markup inside the Data element.
+void AppendTexts(const TiXmlNode& node, std::string& out)
 {
-    const char* t = data ? data->GetText() : nullptr;
-    return t ? std::string(t) : std::string();
+    for (const TiXmlNode* n = node.FirstChild(); n; n = n->NextSibling()) {
+        if (const TiXmlText* t = n->ToText())
+            out += t->ValueStr();
+        else if (n->ToElement())
+            AppendTexts(*n, out);
+    }
 }
 
 std::string ReplaceAll(std::string s, const std::string& what, const std::string& with)
@@ -246,51 +318,28 @@ std::string ConvertCell(const std::string& utf8, int column)
 
 enum class Walk { Load, Import };
 
-// Collects the column texts of one row by the format's cell walk.
-ReadRow ReadCells(const TiXmlElement* row, int format, Walk walk)
+// Reads a row's cells by column: counted from 0, a cell's "Index" (counted from 1) moving it
+// on to that column, a cell merged across columns moving the next one past them. Spreadsheet
+// programs leave out empty cells this way; one with no Data leaves its column empty.
+TLocEntry ReadCells(const TiXmlElement& row, const NsScope& scope)
 {
-    ReadRow r;
-    std::vector<CellText8> texts;
-    auto padTo = [&](int target) {
-        // Columns past the twentieth are dropped in the end: never pad further.
-        const int capped = std::min(target, kLocColumns);
-        while (int(texts.size()) < capped)
-            texts.push_back({int(texts.size()), {}});
-    };
-    if (format != 1) {
-        int col = 0;
-        for (const TiXmlElement* c = row->FirstChildElement("Cell"); c; c = c->NextSiblingElement("Cell")) {
-            int idx;
-            if (IntAttribute(c, "ss:Index", idx))
-                col = idx - 1;
-            if (col == 17) {
-                if (const TiXmlElement* d = c->FirstChildElement("Data")) {
-                    r.hasSectionText = true;
-                    r.sectionText = DataText(d);
-                }
-                break;
-            }
-            ++col;
-        }
-    }
+    TLocEntry r;
     int col = 0;
-    for (const TiXmlElement* c = row->FirstChildElement("Cell"); c; c = c->NextSiblingElement("Cell")) {
-        const TiXmlElement* d = c->FirstChildElement("Data");
-        int idx;
-        const bool honourIndex = walk == Walk::Import || (format != 1 && d);
-        if (honourIndex && IntAttribute(c, "ss:Index", idx) && idx - 1 > col) {
-            padTo(idx - 1);
-            col = idx - 1;
-        }
-        if (d && int(texts.size()) < kLocColumns)
-            texts.push_back({col, DataText(d)});
-        if (col < INT_MAX / 2)
-            ++col;
-    }
-    for (const CellText8& t : texts)
-        r.columns.push_back(ConvertCell(t.text, t.column));
-    if (r.hasSectionText)
-        r.sectionText = ConvertCell(r.sectionText, kLocColSection);
+    ForEachChild(row, scope, "Cell", [&](const TiXmlElement& cell, const NsScope& cellScope) {
+        int n;
+        if (IntAttribute(cell, cellScope, "Index", n) && n - 1 > col)
+            col = n - 1;
+        if (col >= kLocColumns)
+            return false;
+        ForEachChild(cell, cellScope, "Data", [&](const TiXmlElement& data, const NsScope&) {
+            std::string text;
+            AppendTexts(data, text);
+            r[size_t(col)] = ConvertCell(text, col);
+            return false;
+        });
+        col += 1 + (IntAttribute(cell, cellScope, "MergeAcross", n) && n > 0 ? n : 0);
+        return true;
+    });
     return r;
 }
 
@@ -375,15 +424,22 @@ public:
                 const size_t start = m_i;
                 std::string_view name;
                 bool empty = false;
-                if (!StartTag(name, empty))
+                const bool outsideRow = m_rowAt == std::string_view::npos;
+                m_declarations.clear();
+                if (!StartTag(name, empty, outsideRow ? &m_declarations : nullptr))
                     return false;
-                const bool first = name == "Row" && m_rowAt == std::string_view::npos;
+                // Any prefix: which namespace it stands for is the walk's to say, from the
+                // placeholder, which keeps the row's name and its declarations.
+                const bool first = outsideRow && name.substr(name.find(':') + 1) == "Row";
                 if (first) {
                     rowBegins = start;
                     m_rowAt = start;
                     m_rowDepth = m_open.size();
                     rowEnds = empty;
                     row.clear();
+                    m_placeholder = "<";
+                    m_placeholder += name;
+                    m_placeholder += m_declarations;
                 }
                 if (!empty)
                     m_open.push_back(name);
@@ -395,7 +451,7 @@ public:
                 copied = rowBegins;
             }
             if (rowEnds) {
-                out.skeleton += "<Row i=\"" + std::to_string(out.rows.size()) + "\" />";
+                out.skeleton += m_placeholder + " i=\"" + std::to_string(out.rows.size()) + "\" />";
                 out.rows.push_back(std::move(row));
                 row = std::string();
                 copied = m_i;
@@ -500,8 +556,9 @@ private:
         SkipSpace();
         return Quoted(plain);
     }
-    // "<name attr="value" ...>" or ".../>"; values quoted.
-    bool StartTag(std::string_view& name, bool& empty)
+    // "<name attr="value" ...>" or ".../>"; values quoted. Adds the namespace declarations
+    // among the attributes, as written, to `declarations` when given.
+    bool StartTag(std::string_view& name, bool& empty, std::string* declarations)
     {
         ++m_i;
         if (!Name(name))
@@ -523,8 +580,14 @@ private:
                 return true;
             }
             std::string_view attribute;
+            const size_t at = m_i;
             if (!Name(attribute) || !Value(false))
                 return false;
+            if (declarations && attribute.substr(0, 5) == "xmlns" &&
+                (attribute.size() == 5 || attribute[5] == ':')) {
+                *declarations += ' ';
+                declarations->append(m_t.substr(at, m_i - at));
+            }
         }
     }
     // No zero byte (the library stops there) and no UTF-8 lead byte whose sequence holds a
@@ -555,58 +618,92 @@ private:
     std::vector<std::string_view> m_open;    // names of the open elements
     size_t m_rowAt = std::string_view::npos; // where the row being cut begins
     size_t m_rowDepth = 0;                   // open elements around it
+    std::string m_placeholder;               // its start tag in the skeleton, less the end
+    std::string m_declarations;              // the namespace declarations of a start tag
 };
 
+// Why a workbook gave no text row, as the tools and the game say it.
+std::string NoTextRow(size_t sheets, const std::string* tableless, size_t rows, int format)
+{
+    std::string why = "no text row: ";
+    if (sheets == 0)
+        return why + "its Workbook has no Worksheet";
+    if (tableless)
+        return why + "its Worksheet \"" + *tableless + "\" has no Table";
+    if (rows == 0)
+        return why + "its Table has no Row";
+    return why + "none of its " + std::to_string(rows) + " rows has a key in column A" +
+           (format == 1 ? std::string() : " and a section in column R");
+}
+
 // Walks every usable row of a parsed workbook; `rowOf` gives the row element to read for
-// each row element of the document (null: the walk stops, `rowsRead` false).
+// each row element of the document (null: the walk stops, `rowsRead` false). False, with
+// the reason, when no row is taken.
 template <class Take, class RowOf>
 bool WalkDocument(const TiXmlDocument& doc, Walk walk, Take take, RowOf rowOf, bool& rowsRead, std::string* problem)
 {
     rowsRead = true;
-    const TiXmlElement* book = doc.FirstChildElement("Workbook");
+    const NsScope outside;
+    const TiXmlElement* book = doc.FirstChildElement();
+    while (book && !NsScope(*book, outside).IsSpreadsheet(book->ValueStr(), "Workbook", false))
+        book = book->NextSiblingElement();
     if (!book) {
         if (problem)
-            *problem = "no Workbook element";
+            *problem = "no Workbook element of the namespace " + std::string(kSpreadsheetNs);
         return false;
     }
+    const NsScope bookScope(*book, outside);
     const int format = Format();
     const std::string heading = format == 3 ? kKeyHeading3 : kKeyHeading12;
-    for (const TiXmlElement* sheet = book->FirstChildElement("Worksheet"); sheet;
-         sheet = sheet->NextSiblingElement("Worksheet")) {
-        const TiXmlElement* table = sheet->FirstChildElement("Table");
-        if (!table)
-            break;
-        const char* name = sheet->Attribute("ss:Name");
-        if (format == 1 && !name)
-            continue; // a sheet without a name has no section
-        const std::string sheetName = name ? LowerAscii(ConvertCell(name, kLocColSection)) : std::string();
-        for (const TiXmlElement* row = table->FirstChildElement("Row"); row; row = row->NextSiblingElement("Row")) {
-            const TiXmlElement* content = rowOf(row);
-            if (!content) {
-                rowsRead = false;
-                return false;
-            }
-            ReadRow r = ReadCells(content, format, walk);
-            if (format != 1 && (!r.hasSectionText || r.sectionText.empty()))
-                continue;
-            if (r.columns.empty() || r.columns[0] == heading || r.columns[0].empty())
-                continue;
-            TLocEntry e;
-            for (size_t i = 0; i < r.columns.size() && i < size_t(kLocColumns); ++i)
-                e[i] = std::move(r.columns[i]);
-            if (format == 3)
-                e[kLocColKey] = LocScrambleKey(e[kLocColKey]);
-            if (format == 1) {
-                const bool common = sheetName.find("common") != std::string::npos;
-                if (walk == Walk::Import)
-                    e[kLocColSection] = common ? std::string() : sheetName;
-                else if (!common)
-                    e[kLocColSection] = sheetName;
-            } else {
-                e[kLocColSection] = r.sectionText == "Common" ? std::string() : r.sectionText;
-            }
-            take(std::move(e));
+    size_t sheets = 0, rows = 0, taken = 0;
+    std::optional<std::string> tableless; // the sheet whose lack of a Table ended the read
+    ForEachChild(*book, bookScope, "Worksheet", [&](const TiXmlElement& sheet, const NsScope& sheetScope) {
+        ++sheets;
+        const std::string* name = SpreadsheetAttribute(sheet, sheetScope, "Name");
+        bool hasTable = false;
+        ForEachChild(sheet, sheetScope, "Table", [&](const TiXmlElement& table, const NsScope& tableScope) {
+            hasTable = true;
+            if (format == 1 && !name)
+                return false; // a sheet without a name has no section
+            const std::string sheetName = name ? LowerAscii(ConvertCell(*name, kLocColSection)) : std::string();
+            const bool common = sheetName.find("common") != std::string::npos;
+            ForEachChild(table, tableScope, "Row", [&](const TiXmlElement& row, const NsScope&) {
+                const TiXmlElement* content = rowOf(&row);
+                if (!content) {
+                    rowsRead = false;
+                    return false;
+                }
+                ++rows;
+                TLocEntry e = ReadCells(*content, NsScope(*content, tableScope));
+                const std::string section = std::move(e[kLocColSection]);
+                if (format != 1 && section.empty())
+                    return true;
+                if (e[kLocColKey].empty() || e[kLocColKey] == heading)
+                    return true;
+                if (format == 3)
+                    e[kLocColKey] = LocScrambleKey(e[kLocColKey]);
+                if (format == 1)
+                    e[kLocColSection] = !common ? sheetName : walk == Walk::Import ? std::string() : section;
+                else
+                    e[kLocColSection] = section == "Common" ? std::string() : section;
+                ++taken;
+                take(std::move(e));
+                return true;
+            });
+            return false;
+        });
+        if (!hasTable) {
+            tableless = name ? *name : std::string();
+            return false;
         }
+        return rowsRead;
+    });
+    if (!rowsRead)
+        return false;
+    if (taken == 0) {
+        if (problem)
+            *problem = NoTextRow(sheets, tableless ? &*tableless : nullptr, rows, format);
+        return false;
     }
     return true;
 }
@@ -634,7 +731,7 @@ std::optional<bool> WalkWorkbookByRows(const std::string& bytes, Walk walk, Take
     };
     const auto rowOf = [&](const TiXmlElement* placeholder) -> const TiXmlElement* {
         int n = -1;
-        if (!IntAttribute(placeholder, "i", n) || n < 0 || size_t(n) >= parsed.size() || parsed[size_t(n)])
+        if (placeholder->QueryIntAttribute("i", &n) != TIXML_SUCCESS || n < 0 || size_t(n) >= parsed.size() || parsed[size_t(n)])
             return nullptr;
         return parse(size_t(n));
     };
@@ -728,7 +825,10 @@ std::string WorkbookText(const LocWarning& warn)
     w.out.reserve(estimate);
     w.out += "<?xml version=\"1.0\" ?>\n";
     w.out += "<?mso-application progid=\"Excel.Sheet\"?>\n";
-    w.Line(0, "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\">");
+    // The "ss:" prefix of the attributes is declared too: without it a reader that knows
+    // namespaces refuses the file.
+    w.Line(0, "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+              "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">");
     w.Line(1, "<Styles>");
     w.Line(2, "<Style ss:ID=\"s62\">");
     w.Line(3, "<Alignment ss:Vertical=\"Bottom\" ss:WrapText=\"1\" />");

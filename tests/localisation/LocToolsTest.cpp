@@ -309,6 +309,42 @@ TEST_F(LocToolsTest, ImportRefusesWorkbooksThatAreNoRegularFileOrTooLarge)
     }
 }
 
+// A workbook without a text row is never a silent success: each tool ends 1 with one line
+// naming the file and what it lacks, writing nothing; the game says it and goes on in English.
+TEST_F(LocToolsTest, AWorkbookWithoutATextRowIsAnErrorForEveryTool)
+{
+    const std::string data = m_dir.Path().string();
+    const std::string lacks = "no text row: its Workbook has no Worksheet";
+    WriteLocXml({"One", "Two"});
+    const std::string good = gvtest::ReadFile(m_dir / "loc.xml");
+    gvtest::WriteFile(m_dir / "loc_rus.xml", "<Workbook/>");
+    std::string out, err;
+    EXPECT_EQ(RunLocTool({"--data", data, "-import"}, &out, &err), 1);
+    EXPECT_EQ(err, "loctool: Cannot read " + data + "/loc_rus.xml, " + lacks + "; nothing is written.\n");
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(gvtest::ReadFile(m_dir / "loc.xml"), good);
+
+    gvtest::WriteFile(m_dir / "loc.xml", "<Workbook/>");
+    for (const char* tool : {"-import", "-export", "-exportini", "-showdup", "-decipher"}) {
+        SCOPED_TRACE(tool);
+        Reset();
+        EXPECT_EQ(RunLocTool({"--data", data, "--sources", (m_dir / "src").string(), tool}, &out, &err), 1);
+        EXPECT_EQ(err, "loctool: Cannot read " + data + "/loc.xml, " + lacks +
+                           "; it is left as it is and nothing is written.\n");
+        EXPECT_EQ(gvtest::ReadFile(m_dir / "loc.xml"), "<Workbook/>");
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "loc.ini"));
+    EXPECT_FALSE(fs::exists(m_dir / "dupeslist.txt"));
+    EXPECT_FALSE(fs::exists(m_dir / "loc_decipher.xml"));
+
+    Reset();
+    gvtest::WriteFile(m_dir / "game.ini", "[Game]\nLanguage=1\n");
+    platform::ScopedLogCapture log;
+    EXPECT_EQ(LocStartUp("game.exe", m_options), std::nullopt);
+    EXPECT_EQ(log.Text(), "Texts: " + data + "/loc.xml is not read: " + lacks + "\n");
+    EXPECT_EQ(LocGetString("Screen_01.cpp", "One"), "One");
+}
+
 // A game start in a language whose fonts\LANG<n> folder the data lack names that folder in one
 // warning line; a start whose language has its fonts, and the tools, which draw nothing, say
 // nothing of fonts.

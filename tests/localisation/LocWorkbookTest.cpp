@@ -84,6 +84,46 @@ TEST_F(LocWorkbookTest, Format3MatchesTheGoldenFileAndRoundTrips)
     }
 }
 
+// The golden workbook opened in LibreOffice Calc, the RUSSIAN cells of its text rows filled and
+// the other languages' cells emptied, saved as "Microsoft Excel 2003 XML" (calc_fill.py): its
+// names prefixed, its settings added, its empty cells left out.
+TEST_F(LocWorkbookTest, AWorkbookSavedByCalcIsReadAndImported)
+{
+    const std::string saved = gvtest::ReadFile(DataDir() + "calc_loc_rus.xml");
+    ASSERT_NE(saved.find("<ss:Worksheet ss:Name=\"LocKit\">"), std::string::npos);
+    const std::string ru = "\xD0\xF3 ru "; // "Ру ru " in code page 1251
+    gLocTable.workbookFormat = 3;
+    std::string problem;
+    ASSERT_TRUE(LoadLocWorkbookBytes(saved, &problem)) << problem;
+    ASSERT_EQ(gLocTable.entries.size(), 3u);
+    const struct {
+        const char* key;
+        const char* section;
+        std::string russian;
+    } rows[] = {{"Open the Door 2!", "screen_01_msg", ru + "Open the door, 2!"},
+                {"Menu", "gamemenu_layout", ru + "Menu"},
+                {"Rope & <knot>", "", ru}};
+    for (size_t i = 0; i < 3; ++i) {
+        const TLocEntry& e = gLocTable.entries[i];
+        EXPECT_EQ(e[kLocColKey], rows[i].key);
+        EXPECT_EQ(e[kLocColRussian], rows[i].russian);
+        EXPECT_EQ(e[kLocColSection], rows[i].section);
+        for (int col = 3; col < kLocColSection; ++col)
+            EXPECT_EQ(e[size_t(col)], "") << rows[i].key << " column " << col;
+    }
+    EXPECT_EQ(gLocTable.entries[2][kLocColNote], "/data/screen/inventory/rope.png");
+
+    gLocTable.entries.clear();
+    SmallTable();
+    ASSERT_TRUE(ImportWorkbookBytes(saved, &problem)) << problem;
+    for (const auto& row : rows) {
+        const size_t at = LocFindEntryNode(row.key, row.section);
+        ASSERT_LT(at, gLocTable.entries.size()) << row.key;
+        EXPECT_EQ(gLocTable.entries[at][kLocColRussian], row.russian);
+    }
+    EXPECT_EQ(gLocTable.entries[0][3], "T\xFCr \x85") << "-import takes only the Russian column";
+}
+
 TEST_F(LocWorkbookTest, ScrambleKeepsTheShapeOfTheKey)
 {
     const std::string s = LocScrambleKey("Open the Door 2!");
@@ -145,15 +185,20 @@ TEST_F(LocWorkbookTest, CellWalkOfTheReaders)
     // The third cell jumps to column 6 (ss:Index is counted from 1).
     const std::string jump = Cell(key) + Cell("English") + Cell("Fifth", " ss:Index=\"6\"") +
                              Cell("sec", " ss:Index=\"18\"");
-    // A cell without Data moves the column on but adds no text.
-    const std::string gap = Cell(key) + "<Cell ss:Index=\"9\"/>" + Cell("After gap") + Cell("sec", " ss:Index=\"18\"");
-    const std::string huge = Cell(key) + Cell("Far", " ss:Index=\"2000000000\"") + Cell("sec", " ss:Index=\"18\"");
+    // A cell without Data keeps its column, Index and all; the next cell follows it.
+    const std::string gap = Cell(key) + "<Cell ss:Index=\"9\"/><Cell/>" + Cell("After gap") + Cell("sec", " ss:Index=\"18\"");
+    // A cell merged across two more columns moves the next one past them.
+    const std::string merged = Cell(key) + Cell("Wide", " ss:MergeAcross=\"2\"") + Cell("After merge") +
+                               Cell("sec", " ss:Index=\"18\"");
+    // A cell far out is dropped, and with it whatever follows.
+    const std::string huge = Cell(key) + Cell("sec", " ss:Index=\"18\"") + Cell("Far", " ss:Index=\"2000000000\"") +
+                             Cell("Farther");
     std::string many = Cell(key);
     for (int i = 1; i < 40; ++i)
         many += Cell(i == 17 ? std::string("sec") : "c" + std::to_string(i));
     const std::string noSection = Cell(key) + Cell("No section");
-    ASSERT_TRUE(LoadLocWorkbookBytes(Sheet({jump, gap, huge, many, noSection})));
-    ASSERT_EQ(gLocTable.entries.size(), 4u);
+    ASSERT_TRUE(LoadLocWorkbookBytes(Sheet({jump, gap, merged, huge, many, noSection})));
+    ASSERT_EQ(gLocTable.entries.size(), 5u);
     const TLocEntry& a = gLocTable.entries[0];
     EXPECT_EQ(a[0], "Key");
     EXPECT_EQ(a[1], "English");
@@ -162,10 +207,116 @@ TEST_F(LocWorkbookTest, CellWalkOfTheReaders)
     EXPECT_EQ(a[4], "");
     EXPECT_EQ(a[5], "Fifth");
     EXPECT_EQ(a[17], "sec");
-    EXPECT_EQ(gLocTable.entries[1][1], "After gap");
-    EXPECT_EQ(gLocTable.entries[2][1], "");
-    EXPECT_EQ(gLocTable.entries[2][17], "sec");
-    EXPECT_EQ(gLocTable.entries[3][19], "c19");
+    EXPECT_EQ(gLocTable.entries[1][1], "");
+    EXPECT_EQ(gLocTable.entries[1][10], "After gap");
+    EXPECT_EQ(gLocTable.entries[2][1], "Wide");
+    EXPECT_EQ(gLocTable.entries[2][4], "After merge");
+    EXPECT_EQ(gLocTable.entries[3][1], "");
+    EXPECT_EQ(gLocTable.entries[3][17], "sec");
+    EXPECT_EQ(gLocTable.entries[4][19], "c19");
+}
+
+// The format's names are known by their namespace, whatever prefix a file gives it; names of
+// other namespaces, and the settings spreadsheet programs add, are passed over. Each case is
+// read row by row, the last one (a processing instruction) by the parse of the whole text.
+TEST_F(LocWorkbookTest, NamesAreReadByTheirNamespaceWhateverThePrefix)
+{
+    gLocTable.workbookFormat = 2;
+    const std::string ns = "urn:schemas-microsoft-com:office:spreadsheet";
+    // A workbook whose elements are named with `p` ("" for none) and attributes with `a`.
+    const auto book = [&](const std::string& root, const std::string& p, const std::string& a,
+                          const std::string& inRow = "") {
+        const auto cell = [&](const std::string& text, const std::string& attrs = "") {
+            return "<" + p + "Cell" + attrs + "><" + p + "Data " + a + "Type=\"String\">" + text + "</" + p + "Data></" +
+                   p + "Cell>";
+        };
+        return "<?xml version=\"1.0\"?>\n" + root +
+               "<o:DocumentProperties xmlns:o=\"urn:schemas-microsoft-com:office:office\"><o:Author>x</o:Author>"
+               "</o:DocumentProperties><x:ExcelWorkbook xmlns:x=\"urn:schemas-microsoft-com:office:excel\">"
+               "<x:Worksheet>not a sheet</x:Worksheet></x:ExcelWorkbook><" + p + "Styles><" + p + "Style " + a +
+               "ID=\"s1\"/></" + p + "Styles><" + p + "Names><" + p + "NamedRange " + a + "Name=\"n\" " + a +
+               "RefersTo=\"=LocKit!R1\"/></" + p + "Names><x:Worksheet xmlns:x=\"urn:schemas-microsoft-com:office:excel\"/><" +
+               p + "Worksheet " + a + "Name=\"LocKit\"><" + p + "Table>" +
+               "<" + p + "Column " + a + "Width=\"300\"/><" + p + "Row>" + cell("Door") + cell("Door") +
+               cell("\xD0\x94", " " + a + "Index=\"3\"") + inRow + cell("s", " " + a + "Index=\"18\"") + "</" + p +
+               "Row><x:Row xmlns:x=\"urn:schemas-microsoft-com:office:excel\">" + cell("Foreign") +
+               cell("s", " " + a + "Index=\"18\"") + "</x:Row></" + p + "Table><x:WorksheetOptions "
+               "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><x:Selected/></x:WorksheetOptions></" + p +
+               "Worksheet></" + p + "Workbook>";
+    };
+    const std::string decl = "xmlns=\"" + ns + "\"";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"a default namespace, the ss prefix undeclared (this program's older files)",
+         book("<Workbook " + decl + ">", "", "ss:")},
+        {"no namespace at all", book("<Workbook>", "", "ss:")},
+        {"ss declared on the root, every name prefixed (spreadsheet programs)",
+         book("<ss:Workbook xmlns:ss=\"" + ns + "\" " + decl + ">", "ss:", "ss:")},
+        {"another prefix, attributes without one", book("<t:Workbook xmlns:t=\"" + ns + "\">", "t:", "")},
+        {"another prefix for the attributes", book("<Workbook " + decl + " xmlns:q=\"" + ns + "\">", "", "q:")},
+        {"a text of several fonts, as markup in its Data",
+         book("<Workbook " + decl + " xmlns:html=\"http://www.w3.org/TR/REC-html40\">", "", "ss:",
+              "<Cell><ss:Data ss:Type=\"String\" xmlns=\"http://www.w3.org/TR/REC-html40\"><B>Bo</B>ld <Font "
+              "html:Color=\"#FF0000\">red</Font></ss:Data></Cell>")},
+        {"a processing instruction in a row (the whole document parsed at once)",
+         book("<ss:Workbook xmlns:ss=\"" + ns + "\">", "ss:", "ss:", "<?pi x?>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string problem;
+        gLocTable.entries.clear();
+        ASSERT_TRUE(LoadLocWorkbookBytes(c.text, &problem)) << problem << "\n" << c.text;
+        ASSERT_EQ(gLocTable.entries.size(), 1u) << c.text;
+        const TLocEntry& e = gLocTable.entries[0];
+        EXPECT_EQ(e[kLocColKey], "Door");
+        EXPECT_EQ(e[kLocColRussian], "\xC4");
+        EXPECT_EQ(e[kLocColSection], "s");
+        if (c.text.find("<B>") != std::string::npos) {
+            EXPECT_EQ(e[3], "Bold red");
+        }
+        gLocTable.entries.clear();
+        Add("Door", "s", {"Door"});
+        ASSERT_TRUE(ImportWorkbookBytes(c.text, &problem)) << problem;
+        EXPECT_EQ(gLocTable.entries[0][kLocColRussian], "\xC4");
+    }
+}
+
+// A workbook that yields no text row is refused by every reader, with what it lacked.
+TEST_F(LocWorkbookTest, AWorkbookWithoutATextRowIsRefusedSayingWhatItLacks)
+{
+    gLocTable.workbookFormat = 3;
+    const std::string ns = "urn:schemas-microsoft-com:office:spreadsheet";
+    const std::string key = LocScrambleKey("Key");
+    const struct {
+        std::string text;
+        const char* problem;
+    } cases[] = {
+        {"<Workbook/>", "no text row: its Workbook has no Worksheet"},
+        {"<ss:Workbook xmlns:ss=\"" + ns + "\" xmlns=\"urn:other\"><Worksheet/></ss:Workbook>",
+         "no text row: its Workbook has no Worksheet"},
+        {"<Workbook><Worksheet ss:Name=\"LocKit\"/></Workbook>", "no text row: its Worksheet \"LocKit\" has no Table"},
+        {Sheet({}), "no text row: its Table has no Row"},
+        {Sheet({Cell(key) + Cell("English"), Cell(""), Row({"GAME KEY (DONT EDIT)", "ENGLISH"}, "s")}),
+         "no text row: none of its 3 rows has a key in column A and a section in column R"},
+        {"<Other/>", "no Workbook element of the namespace urn:schemas-microsoft-com:office:spreadsheet"},
+        {"<ss:Workbook xmlns:ss=\"urn:other\"/>",
+         "no Workbook element of the namespace urn:schemas-microsoft-com:office:spreadsheet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Add("Key", "s", {"Key", "old"});
+        std::string problem;
+        EXPECT_FALSE(ImportWorkbookBytes(c.text, &problem));
+        EXPECT_EQ(problem, c.problem);
+        EXPECT_EQ(gLocTable.entries[0][kLocColRussian], "old");
+        gLocTable.entries.clear();
+        problem.clear();
+        EXPECT_FALSE(LoadLocWorkbookBytes(c.text, &problem));
+        EXPECT_EQ(problem, c.problem);
+        EXPECT_TRUE(gLocTable.entries.empty());
+    }
 }
 
 TEST_F(LocWorkbookTest, IndexJumpLeavesTheSkippedColumnsEmptyInFormatsTwoAndThree)
@@ -370,7 +521,10 @@ TEST_F(LocWorkbookTest, ControlCharactersAreDroppedWithAWarningAndOtherToolsRead
     EXPECT_NE(said.find("\"Bell key\""), std::string::npos) << said;
 
     ASSERT_EQ(std::system("command -v xmllint >/dev/null"), 0) << "xmllint (libxml2-utils) is needed";
-    EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
+    // xmllint ends 0 on a namespace error too: it must say nothing at all.
+    const std::string xmllintSaid = path + ".xmllint";
+    EXPECT_EQ(std::system(("xmllint --noout '" + path + "' 2>'" + xmllintSaid + "'").c_str()), 0);
+    EXPECT_EQ(gvtest::ReadFile(xmllintSaid), "");
 
     gLocTable.entries.clear();
     ASSERT_TRUE(LoadLocWorkbook(path));

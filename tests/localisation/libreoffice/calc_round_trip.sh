@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The translator's round trip through the spreadsheet program itself: on a copy of the
+# placeholder data, `loctool -export` writes loc.xml (which xmllint must read without a word),
+# LibreOffice Calc fills the RUSSIAN cell of every text row and saves the workbook as
+# "Microsoft Excel 2003 XML" (loc_rus.xml), `loctool -import` must take every filled row, and
+# the game started in Russian must show no text untranslated up to its main menu. Then the
+# workbook as Calc saved it serves as loc.xml itself, with the same result.
+#   calc_round_trip.sh LOCTOOL GRAVENMOOR DATA SOURCES SCRATCH
+set -u
+loctool=$1 gravenmoor=$2 data=$3 sources=$4 scratch=$5
+here=$(cd "$(dirname "$0")" && pwd)
+# Debian's python3 holds the uno module; another python on the PATH would not.
+python=/usr/bin/python3
+if ! command -v soffice >/dev/null || ! "$python" -c 'import uno' 2>/dev/null; then
+  echo "FAIL LibreOffice Calc and its UNO interface are missing (libreoffice-calc-nogui, python3-uno: scripts/setup)"
+  exit 1
+fi
+rm -rf "$scratch" && mkdir -p "$scratch"
+D=$scratch/data
+cp -R "$data" "$D" || exit 1
+"$loctool" --data "$D" --sources "$sources" -export >/dev/null || { echo "FAIL -export"; exit 1; }
+xmllint --noout "$D/loc.xml" 2>"$scratch/xmllint.txt" && [ ! -s "$scratch/xmllint.txt" ] ||
+  { echo "FAIL xmllint does not read the export cleanly:"; head -n 5 "$scratch/xmllint.txt"; exit 1; }
+# The count of Russian cells that hold the mark; the export writes every cell of a row, so the
+# third is RUSSIAN.
+marked() {
+  xmllint --xpath 'count(//*[local-name()="Row"]/*[local-name()="Cell"][3]/*[local-name()="Data"][starts-with(., "Ру ru ")])' "$1"
+}
+[ "$(marked "$D/loc.xml")" = 0 ] || { echo "FAIL the export holds marked Russian cells already"; exit 1; }
+
+filled=$("$python" "$here/calc_fill.py" "$D/loc.xml" "$D/loc_rus.xml" "$scratch") || { echo "FAIL Calc: $filled"; exit 1; }
+filled=${filled%% rows filled}
+[ "$filled" -gt 1000 ] 2>/dev/null || { echo "FAIL Calc filled \"$filled\" rows"; exit 1; }
+grep -q '<ss:Worksheet' "$D/loc_rus.xml" || { echo "FAIL Calc's workbook does not prefix its sheet"; exit 1; }
+"$loctool" --data "$D" -import || { echo "FAIL -import"; exit 1; }
+imported=$(marked "$D/loc.xml")
+[ "$imported" = "$filled" ] || { echo "FAIL -import took $imported of the $filled rows Calc filled"; exit 1; }
+printf '[Game]\r\nLanguage=1\r\n' >"$D/game.ini"
+
+failed=0
+# The game in Russian, headless, until its login has come up over the main menu; every text
+# it shows without a translation is listed.
+untranslated() {
+  local misses=$scratch/misses_$1.txt
+  : >"$misses"
+  GV_LOC_MISSES=$misses "$gravenmoor" --data "$D" --until-state 4 --frames 600 --time-limit 240 \
+    >"$scratch/gravenmoor_$1.txt" 2>&1 ||
+    { echo "FAIL gravenmoor did not reach the main menu with $2:"; tail -n 5 "$scratch/gravenmoor_$1.txt"; return 1; }
+  if grep -q '^Texts: ' "$scratch/gravenmoor_$1.txt" || [ -s "$misses" ]; then
+    echo "FAIL texts shown untranslated with $2:"
+    grep '^Texts: ' "$scratch/gravenmoor_$1.txt"
+    sort -u "$misses" | head -n 20 | sed 's/^/  /'
+    return 1
+  fi
+}
+untranslated imported "the imported loc.xml" || failed=1
+cp "$D/loc_rus.xml" "$D/loc.xml"
+untranslated calc "Calc's workbook as loc.xml" || failed=1
+[ "$failed" -eq 0 ] && echo "calc round trip: $filled rows filled by Calc, imported, shown in the game"
+exit "$failed"
