@@ -167,9 +167,10 @@ int RunImport(const TLocStartupOptions& o)
 {
     const std::string folder = Folder(o);
     std::string problem;
+    std::vector<std::string> unmatched;
     // A loc_rus.xml that is missing or cannot be read is an error the translator must see;
     // loc.xml is left as it is.
-    if (!ImportWorkbook(folder + "loc_rus.xml", &problem)) {
+    if (!ImportWorkbook(folder + "loc_rus.xml", &problem, &unmatched)) {
         Complain(o, "Cannot read " + folder + "loc_rus.xml, " + (problem.empty() ? "it is missing" : problem) +
                         "; nothing is written.\n");
         return 1;
@@ -178,6 +179,11 @@ int RunImport(const TLocStartupOptions& o)
         Complain(o, "Cannot write " + folder + "loc.xml\n");
         return 1;
     }
+    // Rows whose key column was edited reach no text: their translations would be lost unsaid.
+    if (!unmatched.empty())
+        Complain(o, std::to_string(unmatched.size()) + (unmatched.size() == 1 ? " row" : " rows") + " of " + folder +
+                        "loc_rus.xml reach no text of loc.xml (the key column differs), so their Russian is not "
+                        "taken; the first: \"" + WideToUtf8(CodePageToWide(unmatched.front(), 0)) + "\"\n");
     return 0;
 }
 

@@ -779,6 +779,27 @@ bool WalkWorkbook(const std::string& bytes, Walk walk, Take take, std::string* p
         doc, walk, take, [](const TiXmlElement* row) { return row; }, rowsRead, problem);
 }
 
+// Whether two keys are the same text but for white space. LibreOffice Calc saves a cell it
+// was never asked to change with a blank more in every run of several and without its tabs
+// and line breaks; any other difference (punctuation, letter case) keeps them apart.
+bool KeysEqualButBlanks(std::string_view a, std::string_view b)
+{
+    if (a == b)
+        return true;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    size_t i = 0, j = 0;
+    while (true) {
+        while (i < a.size() && blank(a[i]))
+            ++i;
+        while (j < b.size() && blank(b[j]))
+            ++j;
+        if (i == a.size() || j == b.size())
+            return i == a.size() && j == b.size();
+        if (a[i++] != b[j++])
+            return false;
+    }
+}
+
 // A file written under the data folder replaces what the file index knows of it.
 void RegisterWithIndex(const std::string& path)
 {
@@ -946,23 +967,28 @@ bool LoadLocWorkbook(const std::string& path, std::string* problem)
     return LocReadDataFile(path, bytes, problem) && LoadLocWorkbookBytes(bytes, problem);
 }
 
-bool ImportWorkbookBytes(const std::string& bytes, std::string* problem)
+bool ImportWorkbookBytes(const std::string& bytes, std::string* problem, std::vector<std::string>* unmatched)
 {
     return WalkWorkbook(
         bytes, Walk::Import,
-        [](TLocEntry&& row) {
+        [unmatched](TLocEntry&& row) {
             auto& entries = gLocTable.entries;
+            bool reached = false;
             for (size_t pos = LocFindEntryNode(row[kLocColKey], row[kLocColSection]);
-                 pos < entries.size() && entries[pos][kLocColKey] == row[kLocColKey]; ++pos)
+                 pos < entries.size() && KeysEqualButBlanks(entries[pos][kLocColKey], row[kLocColKey]); ++pos) {
                 entries[pos][kLocColRussian] = row[kLocColRussian];
+                reached = true;
+            }
+            if (!reached && unmatched)
+                unmatched->push_back(row[kLocColKey]);
         },
         problem);
 }
 
-bool ImportWorkbook(const std::string& path, std::string* problem)
+bool ImportWorkbook(const std::string& path, std::string* problem, std::vector<std::string>* unmatched)
 {
     std::string bytes;
-    return LocReadDataFile(path, bytes, problem) && ImportWorkbookBytes(bytes, problem);
+    return LocReadDataFile(path, bytes, problem) && ImportWorkbookBytes(bytes, problem, unmatched);
 }
 
 void LocReloadWorkbook(const std::string& path)

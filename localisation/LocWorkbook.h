@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class TiXmlDocument;
 
@@ -26,9 +27,14 @@ std::string WorkbookText(const LocWarning& warn = LocLogWarning);
 bool LoadLocWorkbook(const std::string& path, std::string* problem = nullptr);
 bool LoadLocWorkbookBytes(const std::string& bytes, std::string* problem = nullptr);
 
-// Copies the Russian column of a workbook's rows into the entries with byte-equal key texts.
-bool ImportWorkbook(const std::string& path, std::string* problem = nullptr);
-bool ImportWorkbookBytes(const std::string& bytes, std::string* problem = nullptr);
+// Copies the Russian column of a workbook's rows into the entries whose key texts are equal
+// but for white space (spreadsheet programs change the blanks of cells nobody edited). False,
+// with the reason, when the workbook cannot be read or yields no text row; `unmatched` then
+// gets the keys of the rows that reached no entry.
+bool ImportWorkbook(const std::string& path, std::string* problem = nullptr,
+                    std::vector<std::string>* unmatched = nullptr);
+bool ImportWorkbookBytes(const std::string& bytes, std::string* problem = nullptr,
+                         std::vector<std::string>* unmatched = nullptr);
 
 // Loads the workbook in place of the table; keeps the old entries when it yields none.
 void LocReloadWorkbook(const std::string& path);

@@ -316,9 +316,26 @@ TEST_F(LocToolsTest, AWorkbookWithoutATextRowIsAnErrorForEveryTool)
     const std::string data = m_dir.Path().string();
     const std::string lacks = "no text row: its Workbook has no Worksheet";
     WriteLocXml({"One", "Two"});
+    // A row whose key was edited is named, the others are taken.
+    for (const char* key : {"One", "Tw\xF6"})
+        Add(key, "screen_01_msg", {key, "\xC0"});
+    gLocTable.workbookFormat = 3;
+    ASSERT_TRUE(ExportWorkbook(Path("loc_rus.xml")));
+    Reset();
+    std::string out, err;
+    EXPECT_EQ(RunLocTool({"--data", data, "-import"}, &out, &err), 0);
+    EXPECT_EQ(err, "loctool: 1 row of " + data +
+                       "/loc_rus.xml reach no text of loc.xml (the key column differs), so their Russian is not "
+                       "taken; the first: \"Tw\xC3\xB6\"\n");
+    Reset();
+    gLocTable.workbookFormat = 3;
+    ASSERT_TRUE(LoadLocWorkbook(Path("loc.xml")));
+    EXPECT_EQ(gLocTable.entries[0][kLocColRussian], "\xC0");
+    EXPECT_EQ(gLocTable.entries[1][kLocColRussian], "ru Two");
+
+    WriteLocXml({"One", "Two"});
     const std::string good = gvtest::ReadFile(m_dir / "loc.xml");
     gvtest::WriteFile(m_dir / "loc_rus.xml", "<Workbook/>");
-    std::string out, err;
     EXPECT_EQ(RunLocTool({"--data", data, "-import"}, &out, &err), 1);
     EXPECT_EQ(err, "loctool: Cannot read " + data + "/loc_rus.xml, " + lacks + "; nothing is written.\n");
     EXPECT_EQ(out, "");

@@ -471,7 +471,7 @@ TEST_F(LocWorkbookTest, RowsHidingMarkupReadAsTheWholeDocument)
     }
 }
 
-TEST_F(LocWorkbookTest, ImportCopiesRussianAlongByteEqualRuns)
+TEST_F(LocWorkbookTest, ImportCopiesRussianAlongRunsOfEqualKeys)
 {
     gLocTable.workbookFormat = 2;
     Add("Door", "a", {"Door", "old"});
@@ -479,15 +479,22 @@ TEST_F(LocWorkbookTest, ImportCopiesRussianAlongByteEqualRuns)
     Add("door", "a", {"door", "old"});
     Add("Window", "a", {"Window", "old"});
     Add("Lamp", "a", {"Lamp", "old"});
+    Add("Two  blanks,\ta tab\r\nand a line", "a", {"", "old"});
+    // As LibreOffice Calc saves that key: a blank more in the run, no tab, no line break.
+    const std::string calcKey = "Two   blanks,a taband a line";
     const std::string book = Sheet({Row({"Door", "Door", "\xD0\x94\xD0\xB2\xD0\xB5\xD1\x80\xD1\x8C"}, "a"),
-                                    Row({"Window!", "Window", "\xD0\x9E"}, "a"), Row({"Lamp", "Lamp"}, "a")});
-    ASSERT_TRUE(ImportWorkbookBytes(book));
+                                    Row({"Window!", "Window", "\xD0\x9E"}, "a"), Row({"Lamp", "Lamp"}, "a"),
+                                    Row({calcKey, "", "\xD0\x9E"}, "a"), Row({"Two blanks, a tab", "", "\xD0\x9E"}, "a")});
+    std::vector<std::string> unmatched;
+    ASSERT_TRUE(ImportWorkbookBytes(book, nullptr, &unmatched));
+    EXPECT_EQ(gLocTable.entries[5][2], "\xCE") << "equal but for white space";
+    EXPECT_EQ(unmatched, (std::vector<std::string>{"Window!", "Two blanks, a tab"}));
     EXPECT_EQ(gLocTable.entries[0][2], "\xC4\xE2\xE5\xF0\xFC");
     EXPECT_EQ(gLocTable.entries[1][2], "\xC4\xE2\xE5\xF0\xFC"); // the run goes on across sections
     EXPECT_EQ(gLocTable.entries[2][2], "old");                   // not byte-equal: the run ends
     EXPECT_EQ(gLocTable.entries[3][2], "old");                   // found only loosely
     EXPECT_EQ(gLocTable.entries[4][2], "");                      // a missing cell empties it
-    EXPECT_EQ(gLocTable.entries.size(), 5u);
+    EXPECT_EQ(gLocTable.entries.size(), 6u);
     EXPECT_EQ(gLocTable.entries[0][1], "Door");
 }
 

@@ -43,7 +43,7 @@ failed=0
 untranslated() {
   local misses=$scratch/misses_$1.txt
   : >"$misses"
-  GV_LOC_MISSES=$misses "$gravenmoor" --data "$D" --until-state 4 --frames 600 --time-limit 240 \
+  GV_LOC_MISSES=$misses "$gravenmoor" --data "$D" --until-state 4 --frames 600 --time-limit 240 --screenshot "$scratch/menu_$1.png" \
     >"$scratch/gravenmoor_$1.txt" 2>&1 ||
     { echo "FAIL gravenmoor did not reach the main menu with $2:"; tail -n 5 "$scratch/gravenmoor_$1.txt"; return 1; }
   if grep -q '^Texts: ' "$scratch/gravenmoor_$1.txt" || [ -s "$misses" ]; then
