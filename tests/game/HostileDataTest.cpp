@@ -102,12 +102,18 @@ TEST_F(HostileData, DocumentsNestedAHundredThousandLevelsAreRefusedWithAMessage)
 
 TEST_F(HostileData, AWorkbookTooDeepLeavesTheTableAsItWas)
 {
+    // The deep loc.xml gave the start no texts: the table holds one, read from a workbook.
+    TLocEntry kept;
+    kept[kLocColKey] = "Kept";
+    kept[kLocColSection] = "screen_01_msg";
+    gLocTable.entries.push_back(kept);
+    gLocTable.Touch();
     const size_t before = gLocTable.entries.size();
     ASSERT_TRUE(LoadLocWorkbookBytes(WorkbookText()));
     const size_t loaded = gLocTable.entries.size();
     LocReloadWorkbook(DataPath("loc.xml"));
     EXPECT_EQ(gLocTable.entries.size(), loaded);
-    EXPECT_GE(loaded, before);
+    EXPECT_GT(loaded, before);
 }
 
 // The journal page of a task read from the save, a cut-scene folder and an animation name
