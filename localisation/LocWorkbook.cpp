@@ -996,7 +996,10 @@ void LocReloadWorkbook(const std::string& path)
     std::vector<TLocEntry> previous;
     previous.swap(gLocTable.entries);
     gLocTable.Touch();
-    LoadLocWorkbook(path);
+    std::string problem;
+    if (!LoadLocWorkbook(path, &problem))
+        platform::LogWarning("Texts: " + path + " is not read again: " + (problem.empty() ? "it is missing" : problem) +
+                             "; the texts stay as they were\n");
     if (gLocTable.entries.empty())
         gLocTable.entries.swap(previous);
     gLocTable.Touch();

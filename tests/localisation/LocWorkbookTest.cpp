@@ -2,6 +2,7 @@
 #include "tests/support/TestSupport.h"
 
 #include "localisation/LocWorkbook.h"
+#include "platform/Log.h"
 
 #include <tinyxml.h>
 
@@ -375,7 +376,9 @@ TEST_F(LocWorkbookTest, DamagedWorkbooksLeaveTheTableAlone)
     for (const std::string& bad : {good.substr(0, good.size() / 2), std::string("not xml at all"),
                                    std::string("<Other/>"), std::string()}) {
         gvtest::WriteFile(path, bad);
+        platform::ScopedLogCapture log;
         LocReloadWorkbook(path);
+        EXPECT_NE(log.Text().find("Texts: " + path + " is not read again: "), std::string::npos) << log.Text();
         ASSERT_EQ(gLocTable.entries.size(), 1u);
         EXPECT_EQ(gLocTable.entries[0][0], "Kept");
         EXPECT_EQ(LocGet("kept", "s"), "Kept");
