@@ -437,15 +437,20 @@ std::vector<std::string> TSelPlr::ListProfiles(const std::string& folder)
 std::string TSelPlr::FindProfile(const std::string& name)
 {
     const std::u16string wanted = NameKey(platform::AnsiToWide(name));
+    std::string found;
     for (const std::string& file : XmlFiles(ui::UserFolder())) {
         if (ProfileKeyOfFile(file) != wanted)
             continue;
         const std::string lower = Lower(file);
         const size_t at = std::min(lower.find("_se.xml"), lower.find("_ce.xml"));
         std::string spelled = ProfileNameOfFileName(file.substr(0, at == std::string::npos ? file.size() : at));
-        return spelled.empty() ? name : spelled;
+        // Files of older runs may spell one player twice: the name's own spelling first.
+        if (spelled.empty() || spelled == name)
+            return name;
+        if (found.empty())
+            found = spelled;
     }
-    return std::string();
+    return found;
 }
 
 bool TSelPlr::ProfileExists(const std::string& name) { return !FindProfile(name).empty(); }

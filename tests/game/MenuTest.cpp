@@ -403,6 +403,11 @@ TEST_F(MenuTest, TheCurrentNameInAnotherCaseIsTheProfileAsItsFilesSpellIt)
     ASSERT_EQ(Lines().size(), 2u);
     ASSERT_NE(List(), nullptr);
     EXPECT_EQ(platform::AnsiToUtf8(Lines()[size_t(List()->selectedLine)]), ivan);
+    EndApp();
+    // Files of an older run that spell the player both ways: the name's own spelling.
+    PutUser(ivanSmall + "_se.xml", "");
+    StartToMenu();
+    EXPECT_EQ(Menu().GetSaveFilePath(), User(ivanSmall + "_se.xml").string());
 }
 
 // A profile's files whose name the start cannot take are not listed, and said once a run.
