@@ -1,11 +1,16 @@
 #include "localisation/LocTable.h"
 
 #include "localisation/LocEncoding.h"
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
+#include "platform/Folders.h"
+#include "platform/Log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <set>
 #include <utility>
 
@@ -84,9 +89,63 @@ std::string WithSourceText(std::string_view literal, F f)
     return f(std::string_view(converted));
 }
 
+// A translator's list: the file its variable names, relative to the folder the program
+// started in (start-up changes the working folder), opened once and kept for the whole run,
+// so a start after a start in one process goes on in the same file. A refusal or a failed
+// write is said once; the list then stops.
+class TListFile {
+public:
+    explicit TListFile(const char* variable) : m_variable(variable) {}
+    ~TListFile() { Close(); }
+    TListFile(const TListFile&) = delete;
+    TListFile& operator=(const TListFile&) = delete;
+
+    // Whether the list goes to another file (or stops, for "") from now on.
+    bool Use(const std::string& path)
+    {
+        const std::string absolute = path.empty() ? std::string() : platform::AbsoluteFromStart(path).string();
+        if (absolute == m_path)
+            return false;
+        Close();
+        m_path = absolute;
+        if (m_path.empty())
+            return true;
+        m_fd = platform::OpenForAppending(m_path);
+        if (m_fd < 0)
+            platform::LogWarning(std::string("Texts: ") + m_variable + " names " + m_path +
+                                 ", which is not written: " + platform::LastWriteError(errno) + "\n");
+        return true;
+    }
+    bool Active() const { return m_fd >= 0; }
+    void Append(std::string line)
+    {
+        if (m_fd < 0)
+            return;
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        line += '\n';
+        if (platform::WriteAll(m_fd, line))
+            return;
+        platform::LogWarning(std::string("Texts: ") + m_variable + ": cannot write to " + m_path + ": " +
+                             std::strerror(errno) + "; nothing more is listed there.\n");
+        Close();
+    }
+
+private:
+    void Close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    const char* m_variable;
+    std::string m_path; // absolute; "" while nothing is listed
+    int m_fd = -1;
+};
+
 // Where the texts shown without a translation of the current language go, and those
 // already listed there.
-std::string gMissFile;
+TListFile gMissFile("$GV_LOC_MISSES");
 std::set<std::pair<std::string, std::string>> gMissesListed;
 
 } // namespace
@@ -137,17 +196,6 @@ std::string_view WithoutCount(std::string_view text)
     return digits ? text.substr(0, end) : text;
 }
 
-// One line appended to a translator's list (UTF-8).
-void AppendListLine(const std::string& file, std::string line)
-{
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    line += '\n';
-    if (std::FILE* f = std::fopen(file.c_str(), "ab")) {
-        std::fwrite(line.data(), 1, line.size(), f);
-        std::fclose(f);
-    }
-}
-
 // A text of digits, blanks and signs alone (a page number, "(1/2)") is nothing a translator
 // can add a row for. Bytes from 0xC0 on are letters in code pages 1251 and 1252 alike.
 bool HasLetter(std::string_view text)
@@ -161,7 +209,7 @@ bool HasLetter(std::string_view text)
 // Lists the looked-up text when the table gives nothing of the current language for it.
 void NoteShown(std::string_view text, std::string_view section, size_t pos)
 {
-    if (gMissFile.empty() || gLocTable.editorMode)
+    if (!gMissFile.Active() || gLocTable.editorMode)
         return;
     const TLocTable& t = gLocTable;
     const size_t col = size_t(t.language) + 1;
@@ -174,7 +222,7 @@ void NoteShown(std::string_view text, std::string_view section, size_t pos)
         return;
     // The texts missed are keys, code page 1252 as the table keeps them; a translator's editor
     // reads UTF-8.
-    AppendListLine(gMissFile, std::string(section) + "\t" + platform::AnsiToUtf8(text, platform::CodePage::Cp1252));
+    gMissFile.Append(std::string(section) + "\t" + platform::AnsiToUtf8(text, platform::CodePage::Cp1252));
 }
 
 std::string InSectionOrAsGiven(std::string_view text, std::string_view section)
@@ -186,39 +234,38 @@ std::string InSectionOrAsGiven(std::string_view text, std::string_view section)
 
 } // namespace
 
+// A start after a start in one process (the play-through harness's restarts) goes on listing
+// into the same file: a text listed once stays listed once.
 void LocListMissesIn(const std::string& path)
 {
-    gMissFile = path;
-    gMissesListed.clear();
+    if (gMissFile.Use(path))
+        gMissesListed.clear();
 }
 
 namespace {
 // Where the texts too big for their box go, and those already listed there.
-std::string gOverflowFile;
+TListFile gOverflowFile("$GV_LOC_OVERFLOWS");
 std::set<std::string> gOverflowsListed;
 } // namespace
 
 void LocListOverflowsIn(const std::string& path)
 {
-    // A start after a start in one process (the play-through harness's restarts) goes on
-    // listing into the same file: a text listed once stays listed once.
-    if (path != gOverflowFile)
+    if (gOverflowFile.Use(path))
         gOverflowsListed.clear();
-    gOverflowFile = path;
 }
 
-bool LocListingOverflows() { return !gOverflowFile.empty(); }
+bool LocListingOverflows() { return gOverflowFile.Active(); }
 
 void LocNoteOverflow(const std::string& layout, const std::string& widget, const std::string& text,
                      const std::string& why)
 {
-    if (gOverflowFile.empty())
+    if (!gOverflowFile.Active())
         return;
     std::string path = layout;
     std::replace(path.begin(), path.end(), '\\', '/');
     if (!gOverflowsListed.insert(path + '\t' + widget + '\t' + text).second)
         return;
-    AppendListLine(gOverflowFile, path + '\t' + widget + '\t' + LocTextToUtf8(text) + '\t' + LocTextToUtf8(why));
+    gOverflowFile.Append(path + '\t' + widget + '\t' + LocTextToUtf8(text) + '\t' + LocTextToUtf8(why));
 }
 
 bool LocTextsMatch(std::string_view a, std::string_view b)

@@ -113,7 +113,9 @@ std::string LocSourceText(std::string_view literal);
 // once each ("" stops it). A text that is itself some entry's text in the current language
 // (a label showing a looked-up text looks that text up again), or is one followed by a count
 // ("Dice (1/2)"), is shown as it should be and is not listed. The start-up sets it from
-// $GV_LOC_MISSES.
+// $GV_LOC_MISSES. Both lists are a path relative to the folder the program started in, one
+// file for the run (set again to the same path, it goes on there), written only when it is a
+// regular file or a new name; a refused name or a failed write is said once in one line.
 void LocListMissesIn(const std::string& path);
 // A translator's check: from now on every text a label shows that does not fit its box (a row
 // wider than the box, or more rows than its height shows) appends

@@ -17,6 +17,8 @@ namespace {
 
 std::atomic<unsigned> gTempCounter{0};
 
+} // namespace
+
 bool WriteAll(int fd, std::string_view bytes)
 {
     size_t done = 0;
@@ -33,6 +35,8 @@ bool WriteAll(int fd, std::string_view bytes)
     }
     return true;
 }
+
+namespace {
 
 // The pid of a name "<target name>.tmp<pid>" or "<target name>.tmp<pid>-<n>", or 0.
 pid_t TempOwner(const std::string& name, const std::string& prefix)
@@ -150,6 +154,35 @@ std::string DescribeWriteTarget(const fs::path& target)
 {
     gRefusal = Describe(target);
     return gRefusal;
+}
+
+int OpenForAppending(const fs::path& target, unsigned mode)
+{
+    auto refuse = [](std::string why) {
+        gRefusal = std::move(why);
+        errno = EPERM;
+        return -1;
+    };
+    struct stat link{};
+    if (!DescribeWriteTarget(target).empty())
+        return refuse(gRefusal);
+    if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+        return refuse("it is a link");
+    // O_NONBLOCK: a FIFO put in place since the look fails at once instead of waiting.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            return refuse("it is a link");
+        if (errno == ENXIO)
+            return refuse("it is a FIFO");
+        return -1;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse("it is not a regular file");
+    }
+    return fd;
 }
 
 std::string LastWriteError(int error)

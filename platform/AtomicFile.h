@@ -28,6 +28,15 @@ std::FILE* CreateTempBeside(const std::filesystem::path& target, std::string& te
 // gives until the next write or check on this thread.
 std::string DescribeWriteTarget(const std::filesystem::path& target);
 
+// Opens `target` to append to it, for the lists a program adds lines to while it runs: only
+// a regular file or a new name; a FIFO, a device, a folder or a link of any kind under the
+// name is refused (appending would write through it), errno EPERM and LastWriteError says
+// why. Opening never waits for a reader. The descriptor (close-on-exec), or -1.
+int OpenForAppending(const std::filesystem::path& target, unsigned mode = 0666);
+
+// Writes all of `bytes` to `fd`, as many writes as it takes; false with errno on a failure.
+bool WriteAll(int fd, std::string_view bytes);
+
 // Why the last write of this thread failed: its refusal of the target, else strerror(error).
 std::string LastWriteError(int error);
 

@@ -10,6 +10,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/Log.h"
+#include "platform/StringCase.h"
 #include "game/GameApp.h"
 #include "game/GameFunctor.h"
 #include "game/ui/Menu.h"
@@ -19,7 +20,9 @@
 #include "studio/hxFrameworkWidgets.h"
 #include "studio/hxGameClock.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -44,20 +47,99 @@ std::string Lower(std::string text)
     return text;
 }
 
-// A Russian player types a name in Cyrillic; accented Latin letters stay refused.
-bool IsOwnAlphabetLetter(char ch)
+bool IsCyrillic(char16_t w) { return w >= 0x0400 && w <= 0x04FF; }
+
+// A Russian player types a name in Cyrillic (the letters code page 1251 holds); accented
+// Latin letters stay refused.
+bool IsOwnAlphabetLetter(char16_t w)
 {
-    if (static_cast<unsigned char>(ch) < 0x80 || platform::GetAnsiCodePage() != platform::CodePage::Cp1251)
+    if (!IsCyrillic(w) || platform::GetAnsiCodePage() != platform::CodePage::Cp1251)
         return false;
-    const char16_t w = platform::AnsiToWide(std::string_view(&ch, 1)).front();
-    return w >= 0x0400 && w <= 0x04FF;
+    return platform::AnsiToWide(platform::WideToAnsi(std::u16string_view(&w, 1))) == std::u16string(1, w);
+}
+
+bool IsNameChar(char16_t w)
+{
+    return w == u' ' || (w >= u'A' && w <= u'Z') || (w >= u'a' && w <= u'z') || (w >= u'0' && w <= u'9') ||
+           IsOwnAlphabetLetter(w);
 }
 
 bool IsNameChar(char ch)
 {
     const unsigned char c = static_cast<unsigned char>(ch);
-    return c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           IsOwnAlphabetLetter(ch);
+    return c < 0x80 ? IsNameChar(char16_t(c)) : IsNameChar(platform::AnsiToWide(std::string_view(&ch, 1)).front());
+}
+
+// A character as a message shows it: itself, quoted, or its code when it cannot be seen.
+std::string ShownChar(char16_t w)
+{
+    if (w < 0x20 || w == 0x7F || (w >= 0xD800 && w <= 0xDFFF)) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", unsigned(w));
+        return code;
+    }
+    return "\"" + platform::WideToUtf8(std::u16string_view(&w, 1)) + "\"";
+}
+
+// Why a name cannot be a player's in this start's language, "" when it can.
+std::string WhyNotName(std::u16string_view name)
+{
+    if (name.empty())
+        return "it is empty";
+    if (name.size() > kMaxNameLength)
+        return "it is longer than " + std::to_string(kMaxNameLength) + " characters";
+    for (char16_t w : name) {
+        if (IsNameChar(w))
+            continue;
+        if (IsCyrillic(w) && platform::GetAnsiCodePage() != platform::CodePage::Cp1251)
+            return "it holds the Cyrillic letter " + ShownChar(w) + ", which names take in a Russian start only";
+        return "it holds " + ShownChar(w) + ", which is no letter, digit or blank of a player's name";
+    }
+    if (name.front() == u' ' || name.back() == u' ')
+        return "it begins or ends with a blank";
+    return std::string();
+}
+
+// A name's bytes as a message shows them: UTF-8 as it is, any other byte as \xNN.
+std::string ShownBytes(const std::string& bytes)
+{
+    if (platform::IsValidUtf8(bytes))
+        return bytes;
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += char(c);
+        } else {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02X", unsigned(c));
+            out += code;
+        }
+    }
+    return out;
+}
+
+// Why the name of a file on disk or in game.ini (UTF-8) is no player's name in this start.
+std::string WhyNotFileName(const std::string& bytes)
+{
+    if (!platform::IsValidUtf8(bytes))
+        return "its bytes are not UTF-8";
+    return WhyNotName(platform::Utf8ToWide(bytes));
+}
+
+// The name as names are compared: every alphabet's capitals folded alike.
+std::u16string NameKey(std::u16string_view name) { return FoldNameCase(name); }
+
+// The profile name of a save file's name in the key form ("" when it names none).
+std::u16string ProfileKeyOfFile(const std::string& fileName)
+{
+    std::u16string key = NameKey(platform::IsValidUtf8(fileName)
+                                     ? platform::Utf8ToWide(fileName)
+                                     : platform::AnsiToWide(fileName, platform::CodePage::Cp1252));
+    if (size_t at = key.find(u"_se.xml"); at != std::u16string::npos)
+        key.resize(at);
+    if (size_t at = key.find(u"_ce.xml"); at != std::u16string::npos)
+        key.resize(at);
+    return key;
 }
 
 // The files of a profile: user folder + its name on disk + the ending.
@@ -133,16 +215,16 @@ std::string ProfileNameOfFileName(const std::string& fileName)
                                     : platform::AnsiToWide(fileName, platform::CodePage::Cp1252));
 }
 
-bool IsValidProfileName(const std::string& name)
+std::string WhyNotProfileName(const std::string& name)
 {
-    if (name.empty() || name.size() > kMaxNameLength)
-        return false;
-    for (char c : name)
-        if (!IsNameChar(c))
-            return false;
-    // The save's own rule too (no blank at either end): a name listed is a name saved under.
-    return IsSafePlayerName(name);
+    std::string why = WhyNotName(platform::AnsiToWide(name));
+    // The save's own rule too: a name listed is a name saved under.
+    if (why.empty() && !IsSafePlayerName(name))
+        why = "a save cannot be named after it";
+    return why;
 }
+
+bool IsValidProfileName(const std::string& name) { return WhyNotProfileName(name).empty(); }
 
 // ---- the name rules ----
 
@@ -203,10 +285,22 @@ void TLogin::LoadPlayerName()
 {
     if (!GetGameApp())
         return;
-    std::string name =
-        ProfileNameOfFileName(GetIniString("Game", "PlayerName", "", ui::UserFolder() + "game.ini"));
-    // The file is outside input: a name that could not have been typed never becomes a path.
-    m_profile.m_strPlayerName = IsValidProfileName(name) ? name : std::string();
+    m_profile.m_strPlayerName.clear();
+    const std::string path = ui::UserFolder() + "game.ini";
+    const std::string stored = GetIniString("Game", "PlayerName", "", path);
+    if (stored.empty())
+        return;
+    // The file is outside input: a name that could not have been typed never becomes a path,
+    // and the player learns why the login asks for a name again.
+    const std::string why = WhyNotFileName(stored);
+    if (!why.empty()) {
+        platform::LogWarning("Player name \"" + ShownBytes(stored) + "\" in " + path + " is not used: " + why + ".\n");
+        return;
+    }
+    const std::string name = ProfileNameOfFileName(stored);
+    // The same player in another letter case: the profile's files as they are named.
+    const std::string spelled = TSelPlr::FindProfile(name);
+    m_profile.m_strPlayerName = spelled.empty() ? name : spelled;
 }
 
 void TLogin::SavePlayerName()
@@ -257,8 +351,10 @@ void TLogin::OnOK()
         return;
     // A name that did not come through the box (a placeholder left in place, a changed
     // edit text) is held to the same rules.
-    if (!IsValidProfileName(m_strEditText))
+    if (const std::string why = WhyNotProfileName(m_strEditText); !why.empty()) {
+        platform::LogWarning("Player name \"" + platform::AnsiToUtf8(m_strEditText) + "\" is not taken: " + why + ".\n");
         return;
+    }
     if (TSelPlr::ProfileExists(m_strEditText)) {
         ui::ShowMessage(LocGetString("Login.cpp", "Such profile already exists..."));
         return;
@@ -314,6 +410,8 @@ TSelPlr::TSelPlr()
 
 std::vector<std::string> TSelPlr::ListProfiles(const std::string& folder)
 {
+    // Each file passed over is named once a run, not at every opening of the list.
+    static std::set<std::string> named;
     std::set<std::string> names;
     for (const std::string& file : XmlFiles(folder)) {
         const std::string lower = Lower(file);
@@ -322,27 +420,40 @@ std::vector<std::string> TSelPlr::ListProfiles(const std::string& folder)
         const std::string tail = lower.substr(lower.size() - 7);
         if (tail != "_se.xml" && tail != "_ce.xml")
             continue;
-        const std::string name = ProfileNameOfFileName(file.substr(0, file.size() - 7));
-        if (IsValidProfileName(name))
+        const std::string stored = file.substr(0, file.size() - 7);
+        std::string why = WhyNotFileName(stored);
+        const std::string name = why.empty() ? ProfileNameOfFileName(stored) : std::string();
+        if (why.empty() && !IsSafePlayerName(name))
+            why = "a save cannot be named after it";
+        if (why.empty())
             names.insert(name);
+        else if (named.insert(folder + file).second)
+            platform::LogWarning("Player profile " + folder + ShownBytes(file) + " is not listed: its name \"" +
+                                 ShownBytes(stored) + "\" is refused: " + why + ".\n");
     }
     return {names.begin(), names.end()};
 }
 
-bool TSelPlr::ProfileExists(const std::string& name)
+std::string TSelPlr::FindProfile(const std::string& name)
 {
-    const std::string wanted = Lower(name);
+    const std::u16string wanted = NameKey(platform::AnsiToWide(name));
+    std::string found;
     for (const std::string& file : XmlFiles(ui::UserFolder())) {
-        std::string lower = Lower(ProfileNameOfFileName(file));
-        if (size_t at = lower.find("_se.xml"); at != std::string::npos)
-            lower.resize(at);
-        if (size_t at = lower.find("_ce.xml"); at != std::string::npos)
-            lower.resize(at);
-        if (lower == wanted)
-            return true;
+        if (ProfileKeyOfFile(file) != wanted)
+            continue;
+        const std::string lower = Lower(file);
+        const size_t at = std::min(lower.find("_se.xml"), lower.find("_ce.xml"));
+        std::string spelled = ProfileNameOfFileName(file.substr(0, at == std::string::npos ? file.size() : at));
+        // Files of older runs may spell one player twice: the name's own spelling first.
+        if (spelled.empty() || spelled == name)
+            return name;
+        if (found.empty())
+            found = spelled;
     }
-    return false;
+    return found;
 }
+
+bool TSelPlr::ProfileExists(const std::string& name) { return !FindProfile(name).empty(); }
 
 void TSelPlr::Show()
 {
@@ -351,11 +462,12 @@ void TSelPlr::Show()
     if (Fw::ListWidget* list = PlayersList()) {
         list->RemoveAll();
         list->SetSelect(0);
-        const std::string current = MenuLogin() ? Lower(MenuLogin()->GetPlayerName()) : std::string();
+        const std::u16string current =
+            MenuLogin() ? NameKey(platform::AnsiToWide(MenuLogin()->GetPlayerName())) : std::u16string();
         int select = 0;
         for (const std::string& name : ListProfiles(ui::UserFolder())) {
             const int line = list->AddLine(name, false);
-            if (Lower(name) == current)
+            if (NameKey(platform::AnsiToWide(name)) == current)
                 select = line;
         }
         list->SetSelect(select);

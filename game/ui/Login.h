@@ -30,6 +30,10 @@ private:
 // Whether a name could have been typed into the name box; names read back from files pass
 // it before they become part of a path.
 bool IsValidProfileName(const std::string& name);
+// Why a name (program text) cannot be a player's name in this start, "" when it can: a
+// character outside the language's alphabet (Cyrillic in a Russian start only), a blank at
+// either end, more than 12 characters.
+std::string WhyNotProfileName(const std::string& name);
 // A profile name (program text, in the language's code page) as its files are named on disk,
 // and in game.ini: UTF-8.
 std::string ProfileFileName(const std::string& name);
@@ -89,8 +93,10 @@ public:
     void OnDelete();
     void DeleteProfile();
 
-    // Whether a profile of that name, in any letter case, has a save file.
+    // Whether a profile of that name, in any letter case of every alphabet, has a save file.
     static bool ProfileExists(const std::string& name);
+    // That profile's name as its files spell it, or "" when there is none.
+    static std::string FindProfile(const std::string& name);
     static void ApplyLoginResult(int mode, const std::string& name);
     // The profile names of the save files in a folder, in byte order, each once.
     static std::vector<std::string> ListProfiles(const std::string& folder);

@@ -12,6 +12,7 @@
 #include "app/WidgetManager.h"
 #include "tests/game/GameFixture.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -292,15 +293,143 @@ TEST_F(MenuTest, ANameTypedInCyrillicIsSavedAndListedAfterARestartInRussianOnly)
     }
 }
 
-TEST_F(MenuTest, APlayerNameFromGameIniThatCouldNotBeTypedIsNotUsed)
+// A name in the user's game.ini that the start's language cannot hold is not used, and the
+// start says so in one line naming it and why (the login then asks for a name again).
+TEST_F(MenuTest, APlayerNameFromGameIniThatCouldNotBeTypedIsNotUsedAndSaidWhy)
 {
-    for (const char* name : {"../../evil", "a_b", "thirteenchars"}) {
-        PutUser("game.ini", std::string("[Game]\nPlayerName=") + name + "\n");
-        StartToMenu();
-        EXPECT_EQ(Menu().GetPlayerName(), "") << name;
-        EXPECT_EQ(Menu().GetSaveFilePath(), "") << name;
+    struct Case {
+        const char* language;
+        std::string stored; // the bytes game.ini holds
+        std::string said;   // "" when the name is used
+    };
+    const Case cases[] = {
+        {"0", "../../evil", "Player name \"../../evil\" in "},
+        {"0", "../../evil", "is not used: it holds \".\", which is no letter, digit or blank of a player's name.\n"},
+        {"0", "a_b", "it holds \"_\""},
+        {"0", "thirteenchars", "it is longer than 12 characters"},
+        {"0", "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", // "Иван" in an English start
+         "\"\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\" in "},
+        {"0", "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", "the Cyrillic letter \"\xD0\x98\", which names take in a Russian start only"},
+        {"1", "\xC8\xE2\xE0\xED", "Player name \"\\xC8\\xE2\\xE0\\xED\" in "}, // code page 1251 bytes
+        {"1", "\xC8\xE2\xE0\xED", "its bytes are not UTF-8"},
+        {"1", "Ab\x01", "it holds U+0001"},
+        {"1", "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", ""},
+        {"0", "Anna", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("Language=") + c.language + " PlayerName=" + c.stored);
+        Put("game.ini", std::string("[Game]\r\nLanguage=") + c.language + "\r\n");
+        PutUser("game.ini", "[Game]\nPlayerName=" + c.stored + "\n");
+        std::string said;
+        {
+            platform::ScopedLogCapture log;
+            StartToMenu();
+            said = log.Text();
+        }
+        std::string lines;
+        for (size_t at = said.find("Player name "); at != std::string::npos; at = said.find("Player name ", at + 1))
+            lines += said.substr(at, said.find('\n', at) + 1 - at);
+        if (c.said.empty()) {
+            EXPECT_EQ(lines, "");
+            EXPECT_EQ(platform::AnsiToUtf8(Menu().GetPlayerName()), c.stored);
+        } else {
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
+            EXPECT_NE(lines.find(c.said), std::string::npos) << lines;
+            EXPECT_NE(lines.find(User("game.ini").string()), std::string::npos) << lines;
+            EXPECT_EQ(Menu().GetPlayerName(), "");
+            EXPECT_EQ(Menu().GetSaveFilePath(), "");
+        }
         EndApp();
     }
+}
+
+// One case rule for every alphabet a start's names take: names that differ only in letter
+// case are one player, Cyrillic as Latin, whichever is typed first.
+TEST_F(MenuTest, NamesThatDifferOnlyInCaseAreOnePlayerInEveryAlphabet)
+{
+    struct Case {
+        const char* language;
+        std::string existing; // a profile's save file name, UTF-8
+        std::string typed;    // UTF-8
+        bool taken;
+    };
+    const std::string ivan = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD";      // Иван
+    const std::string IVAN = "\xD0\x98\xD0\x92\xD0\x90\xD0\x9D";      // ИВАН
+    const std::string ivanSmall = "\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD"; // иван
+    const Case cases[] = {
+        {"1", ivan, IVAN, true},
+        {"1", ivan, ivanSmall, true},
+        {"1", IVAN, ivan, true},
+        {"1", "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0", "\xD1\x91\xD0\x9B\xD0\x9A\xD0\x90", true}, // Ёлка, ёЛКА
+        {"1", ivan, ivan + "a", false},
+        {"1", "ivan", "IVAN", true},
+        {"1", "ivan", ivan, false},
+        {"0", "ivan", "IVAN", true},
+        {"0", "IVAN", "ivan", true},
+        {"0", "Anna", "Hanna", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("Language=") + c.language + " " + c.existing + " then " + c.typed);
+        fs::remove_all(User("").parent_path());
+        Put("game.ini", std::string("[Game]\r\nLanguage=") + c.language + "\r\n");
+        PutUser(c.existing + "_se.xml", "");
+        PutUser("game.ini", "[Game]\nPlayerName=" + c.existing + "\n");
+        StartToMenu();
+        hxRegisterCallback::Run("SelectPlayer", nullptr);
+        hxRegisterCallback::Run("SelPlr_New", nullptr);
+        Type(platform::Utf8ToAnsi(c.typed));
+        hxRegisterCallback::Run("LoginOnOK", nullptr);
+        EXPECT_EQ(app->HintWindow().Text() == "Such profile already exists...", c.taken);
+        EXPECT_EQ(Loaded("screen\\Login\\layout.xml"), c.taken) << "a taken name keeps the screen open";
+        EXPECT_EQ(fs::exists(User(c.typed + "_se.xml")), !c.taken || c.typed == c.existing);
+        EndApp();
+    }
+}
+
+// The name game.ini keeps in another letter case than the profile's files is that profile:
+// its saves are found and its line is the one selected.
+TEST_F(MenuTest, TheCurrentNameInAnotherCaseIsTheProfileAsItsFilesSpellIt)
+{
+    const std::string ivan = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD";      // Иван
+    const std::string ivanSmall = "\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD"; // иван
+    Put("game.ini", "[Game]\r\nLanguage=1\r\n");
+    PutUser("Anna_se.xml", "");
+    PutUser(ivan + "_se.xml", "");
+    PutUser("game.ini", "[Game]\nPlayerName=" + ivanSmall + "\n");
+    StartToMenu();
+    EXPECT_EQ(platform::AnsiToUtf8(Menu().GetPlayerName()), ivan);
+    EXPECT_EQ(Menu().GetSaveFilePath(), User(ivan + "_se.xml").string());
+    hxRegisterCallback::Run("SelectPlayer", nullptr);
+    ASSERT_EQ(Lines().size(), 2u);
+    ASSERT_NE(List(), nullptr);
+    EXPECT_EQ(platform::AnsiToUtf8(Lines()[size_t(List()->selectedLine)]), ivan);
+    EndApp();
+    // Files of an older run that spell the player both ways: the name's own spelling.
+    PutUser(ivanSmall + "_se.xml", "");
+    StartToMenu();
+    EXPECT_EQ(Menu().GetSaveFilePath(), User(ivanSmall + "_se.xml").string());
+}
+
+// A profile's files whose name the start cannot take are not listed, and said once a run.
+TEST_F(MenuTest, AProfileTheListPassesOverIsSaidOnce)
+{
+    const std::string ivan = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"; // Иван, in an English start
+    PutUser("Anna_se.xml", "");
+    PutUser(ivan + "_se.xml", "");
+    PutUser("game.ini", "[Game]\nPlayerName=Anna\n");
+    StartToMenu();
+    platform::ScopedLogCapture log;
+    for (int i = 0; i < 2; ++i) {
+        hxRegisterCallback::Run("SelectPlayer", nullptr);
+        EXPECT_EQ(Lines(), std::vector<std::string>{"Anna"});
+        hxRegisterCallback::Run("SelPlr_OK", nullptr);
+    }
+    const std::string said = log.Text();
+    const std::string line = "Player profile " + User(ivan + "_se.xml").string() + " is not listed: its name \"" + ivan +
+                             "\" is refused: it holds the Cyrillic letter \"\xD0\x98\", which names take in a Russian "
+                             "start only.\n";
+    EXPECT_NE(said.find(line), std::string::npos) << said;
+    EXPECT_EQ(said.find(line), said.rfind(line)) << "once a run";
 }
 
 // ---- options ----

@@ -1,5 +1,11 @@
 #include "LocFixture.h"
+#include "platform/Log.h"
 #include "tests/support/TestSupport.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <sys/stat.h>
 
 TEST(LocTextsMatchTest, LooseComparison)
 {
@@ -196,6 +202,88 @@ TEST_F(LocLookupTest, MissesAreListedOnceEach)
     gLocTable.editorMode = false;
     EXPECT_EQ(LocGetCommon("Not listed any more"), "Not listed any more");
     EXPECT_EQ(gvtest::ReadFile(file), "screen_01_msg\tOnly English\ninventory\tLock\n\tNowhere\n");
+}
+
+// Both lists are written as the program's other files are: to a regular file (appended) or a
+// new name; whatever else stands under the name is refused by name in one line and left as
+// it is, a FIFO without waiting for a reader; a missing folder and a full disk are said once.
+TEST_F(LocLookupTest, TheListsAreWrittenOnlyToARegularFileOrANewNameAndSayWhyNot)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&, const fs::path&)> make; // (list, its folder)
+        const char* said;                                            // "" when it is written
+        bool fullDisk;
+    };
+    const Case cases[] = {
+        {"new name", [](const fs::path&, const fs::path&) {}, "", false},
+        {"regular file", [](const fs::path& p, const fs::path&) { gvtest::WriteFile(p, "before\n"); }, "", false},
+        {"FIFO", [](const fs::path& p, const fs::path&) { ::mkfifo(p.c_str(), 0600); }, "it is a FIFO", false},
+        {"folder", [](const fs::path& p, const fs::path&) { fs::create_directory(p); }, "it is a folder", false},
+        {"link to a file",
+         [](const fs::path& p, const fs::path& dir) {
+             gvtest::WriteFile(dir / "target.txt", "target\n");
+             fs::create_symlink(dir / "target.txt", p);
+         },
+         "it is a link", false},
+        {"link to nothing", [](const fs::path& p, const fs::path& dir) { fs::create_symlink(dir / "nowhere.txt", p); },
+         "it is a link to nothing", false},
+        {"device", [](const fs::path& p, const fs::path&) { fs::create_symlink("/dev/full", p); },
+         "it is a link to a device", false},
+        {"missing folder", nullptr, "No such file or directory", false},
+        {"full disk", [](const fs::path&, const fs::path&) {}, "nothing more is listed there", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gvtest::TempDir dir;
+        const fs::path list = c.make ? dir / "misses.txt" : dir / "no folder" / "misses.txt";
+        if (c.make)
+            c.make(list, dir.Path());
+        const fs::file_type shape = fs::symlink_status(list).type();
+        gLocTable.language = 1;
+        std::string said;
+        {
+            platform::ScopedLogCapture log;
+            LocListMissesIn(list.string());
+            LocListOverflowsIn(list.string());
+            {
+                std::optional<gvtest::ScopedFullDisk> full;
+                if (c.fullDisk)
+                    full.emplace();
+                for (const char* text : {"One", "Two", "Three"})
+                    LocGet(text, "screen_01_msg");
+                LocNoteOverflow("screen\\HUD\\layout.xml", "caption", "Too long", "why");
+            }
+            LocListMissesIn("");
+            LocListOverflowsIn("");
+            said = log.Text();
+        }
+        if (!*c.said) {
+            EXPECT_EQ(said, "");
+            EXPECT_EQ(gvtest::ReadFile(list), std::string(std::string(c.name) == "regular file" ? "before\n" : "") +
+                                                  "screen_01_msg\tOne\nscreen_01_msg\tTwo\nscreen_01_msg\tThree\n"
+                                                  "screen/HUD/layout.xml\tcaption\tToo long\twhy\n");
+            continue;
+        }
+        // One line for each list, naming its variable, the file and why.
+        const std::string misses = "Texts: $GV_LOC_MISSES";
+        const std::string overflows = "Texts: $GV_LOC_OVERFLOWS";
+        ASSERT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+        EXPECT_EQ(said.find(misses), 0u) << said;
+        EXPECT_NE(said.find("\n" + overflows), std::string::npos) << said;
+        EXPECT_NE(said.find(list.string()), std::string::npos) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        if (c.fullDisk) {
+            EXPECT_EQ(fs::file_size(list), 0u);
+        } else {
+            EXPECT_EQ(fs::symlink_status(list).type(), shape) << "what stands under the name is left as it is";
+        }
+        EXPECT_FALSE(fs::exists(dir / "nowhere.txt"));
+        if (fs::exists(dir / "target.txt")) {
+            EXPECT_EQ(gvtest::ReadFile(dir / "target.txt"), "target\n");
+        }
+    }
 }
 
 // The misses are what a translator can add rows for, written as a text editor reads them: a
