@@ -612,7 +612,7 @@ TEST_F(BitmapWidgetOnTheCache, APictureThatCannotBeFoundOrReadIsNamedOnce)
             w->SetPropertyTextByName("Height", "4", 0);
             w->SetPropertyTextByName("Image", c.image, 0);
             for (int frame = 0; frame < 3; ++frame)
-                EXPECT_EQ(Drawn(w), *c.image && std::string(c.image) != "red" ? 0xFFFFFFFFu : kRed);
+                EXPECT_EQ(Drawn(w), std::string(c.image) == "red" ? kRed : 0xFFFFFFFFu);
             text = log.Text();
         }
         Mgr().ClearWidgets();
