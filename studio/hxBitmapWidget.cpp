@@ -9,7 +9,9 @@
 #include "graphics/Image.h"
 #include "localisation/LocTable.h"
 #include "platform/Log.h"
+#include "base/Utils.h"
 #include "studio/hxCallbacks.h"
+#include "studio/hxResourceCache.h"
 #include "studio/hxTileFrames.h"
 #include "studio/hxVideoImage.h"
 #include "studio/hxWidgetAnimations.h"
@@ -17,6 +19,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <set>
 
 const hxPropertyInfo hxBitmapWidget::kProperties[] = {
     {"Top", kPropFloat},
@@ -91,7 +94,8 @@ const Fw::Rect kNoClip(-10000, -10000, 20000, 20000);
 
 } // namespace
 
-hxBitmapWidget::hxBitmapWidget(const hxCreateInfo& info) : hxWidgetEx<Fw::Widget>(kProperties, info)
+hxBitmapWidget::hxBitmapWidget(const hxCreateInfo& info)
+    : hxWidgetEx<Fw::Widget>(kProperties, info), m_layoutPath(info.layoutPath)
 {
     zOrder = 1;
     if (x != 0 || y != 0 || width != 100 || height != 100) {
@@ -392,6 +396,21 @@ bool hxBitmapWidget::DrawsOnlyWithin(const Fw::Graphics& parent, int walkFlags, 
     return g.QuadOf(img, t, Fw::Rect(0, 0, img->width, img->height), 0, 0).Inside(cover);
 }
 
+void hxBitmapWidget::NameMissingPicture()
+{
+    const std::string name = IsMouseOver() && !hoverImage.empty() ? GetHoverImageName() : GetImageName();
+    // No name is a fill; a video names its own trouble.
+    if (name.empty() || IsVideoName(name))
+        return;
+    static std::set<std::string> named;
+    const std::string& widget = GetNameRef();
+    if (!named.insert(hxResourceCache::KeyOf(name) + '\n' + widget + '\n' + m_layoutPath).second)
+        return;
+    const std::string from = m_layoutPath.empty() ? std::string("made by the code") : "of " + m_layoutPath;
+    Fw::WarnOut("Picture \"%s\" is missing or unreadable: widget \"%s\" %s draws a plain panel\n", name.c_str(),
+                widget.c_str(), from.c_str());
+}
+
 void hxBitmapWidget::DrawContent(Fw::Graphics& g)
 {
     const Fw::Color c = hxTile::Multiply(colour, animColor);
@@ -420,6 +439,7 @@ void hxBitmapWidget::DrawContent(Fw::Graphics& g)
     Fw::Image* img = ShownImage();
     g.drawMode = additive ? 1 : 0;
     if (!img) {
+        NameMissingPicture();
         g.FillRect(0, 0, width, height);
         g.drawMode = 0;
         return;

@@ -113,5 +113,10 @@ private:
     // The editor's frame number, pivot and pointer crosses and distortion outline.
     void DrawEditorMarks(Fw::Graphics& g, bool distorted);
 
+    // Warns once for each picture, widget and layout when the picture cannot be found or
+    // read (the widget then draws a plain panel of its colour).
+    void NameMissingPicture();
+
     hxKeptImage m_keptImage; // the last request's entry, so that a draw need not look it up by name
+    std::string m_layoutPath; // the layout that made the widget, for the warning above
 };

@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -753,6 +754,10 @@ bool TChapterScene::IsAnimationPlaying(const std::string& file)
 void TChapterScene::SetWidgetProperty(const std::string& widget, const char* property, const std::string& value)
 {
     ui::SetText(widget, property, value);
+    // A picture the story took away shows nothing where it stood; without an image the
+    // widget would fill its rectangle with its colour.
+    if (value.empty() && std::strcmp(property, "Image") == 0)
+        ui::SetVisible(widget, false);
 }
 
 void TChapterScene::SetWidgetVisible(const std::string& widget, bool visible)

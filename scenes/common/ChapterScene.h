@@ -360,6 +360,9 @@ public:
     static void ShowSecondSightSparkle(const std::string& widget, bool open);
     // "back_CITY": shown only while the train stands, with the town of the story's point.
     void UpdateCityBackground();
+    // The scene folder whose town pictures "back_CITY" shows ("screen_25"): the scene's own
+    // unless its window looks out of another's.
+    virtual std::string CityBackgroundFolder() const { return SceneLowerName(); }
 
     // ---- the second-sight spot ----
     enum class TLensClick { NothingCarried, OtherItem, Lens };
@@ -524,9 +527,6 @@ protected:
     virtual void FinishEnter() {}
     // Sets every hot spot's, sparkle's and decoration's properties from the members.
     virtual void UpdateSceneParticles() {}
-    // The scene folder whose town pictures "back_CITY" shows ("screen_25"): the scene's own
-    // unless its window looks out of another's.
-    virtual std::string CityBackgroundFolder() const { return SceneLowerName(); }
     // The music track chosen on entry (the table's unless the scene decides by its state).
     virtual int MusicTrack() const { return m_info.musicTrack; }
     // The standard entry chooses the ambience, then the music, and fades in; a scene of the

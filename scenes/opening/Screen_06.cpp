@@ -270,10 +270,8 @@ void TScreen_06::LoadState(bool flagsOnly)
                                                      {"06_3_catch_Piper", m_b3CatchPiperPlayed},
                                                      {"06_4_catch_Black_Widow", m_b4CatchBlackWidowPlayed}};
     for (const auto& [widget, played] : pictures)
-        if (played) {
+        if (played)
             SetWidgetProperty(widget, "Image", "");
-            SetWidgetVisible(widget, false);
-        }
     UpdateParticles();
 }
 

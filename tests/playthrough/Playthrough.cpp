@@ -41,6 +41,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -285,6 +286,8 @@ public:
                 return false;
             } else {
                 m_pendingUntil = -1.0;
+                if (!m_options.shotsFolder.empty() && !ShotAfterWait(app))
+                    return true;
             }
         }
         if (!m_input.empty()) { // one input event per frame, as a player's arrive
@@ -951,6 +954,35 @@ private:
         const std::string path = std::string(folder) + "/" + c.words[1] + ".png";
         if (!Fw::ReadFramePixels(app, pixels, w, h) || !WriteScreenPng(path, pixels, w, h))
             return !Fail("cannot write the screenshot \"" + path + "\"");
+        return true;
+    }
+
+    // Options::shotsFolder: the picture as the wait left it, and its share of pure white
+    // lying in whole 8 x 8 cells (a panel, not the strokes of a text).
+    bool ShotAfterWait(PlayApp& app)
+    {
+        app.DrawFrame();
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        char name[32];
+        std::snprintf(name, sizeof name, "%05d.png", ++m_shots);
+        const std::string path = m_options.shotsFolder + "/" + name;
+        std::error_code ec;
+        std::filesystem::create_directories(m_options.shotsFolder, ec);
+        if (!Fw::ReadFramePixels(app, pixels, w, h) || !WriteScreenPng(path, pixels, w, h))
+            return !Fail("cannot write the shot \"" + path + "\"");
+        long block = 0;
+        for (int y = 0; y + 8 <= h; y += 8)
+            for (int x = 0; x + 8 <= w; x += 8) {
+                bool white = true;
+                for (int j = 0; j < 8 && white; ++j)
+                    for (int i = 0; i < 8 && white; ++i)
+                        white = (pixels[size_t(y + j) * size_t(w) + size_t(x + i)] & 0xFFFFFFu) == 0xFFFFFFu;
+                block += white ? 64 : 0;
+            }
+        std::ofstream list(m_options.shotsFolder + "/shots.txt", std::ios::app);
+        list << name << " " << (m_source.empty() ? m_name : m_source) << ":" << m_line << " state " << app.State() << " white "
+             << (w > 0 && h > 0 ? 100.0 * double(block) / (double(w) * h) : 0.0) << " %\n";
         return true;
     }
 
@@ -2621,6 +2653,7 @@ private:
     size_t m_pc = 0;
     size_t m_checkpoint = kNoCheckpoint; // the command after the checkpoint in force
     int m_frames = 0;
+    int m_shots = 0; // shots written (Options::shotsFolder)
     FrameCoverCheck m_frameCheck;
     long m_updates = 0; // of the whole run, restarts included
     int m_line = 0;

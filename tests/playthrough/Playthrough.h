@@ -154,6 +154,10 @@ struct Options {
     // A copy of the save at every change of scene goes here ("007_STATE_SCREEN_18.xml";
     // "_ce" marks the bonus chapter's). Empty: none.
     std::string keepSavesFolder;
+    // A shot at the end of every wait goes here ("00042.png"), and a line for each in
+    // "shots.txt": the shot, the script's line, the state and the share of the picture in
+    // pure-white blocks. Empty: none.
+    std::string shotsFolder;
     // Runs after the game's scenes are installed, at each start: a test plants a fault in
     // the catalogue so.
     std::function<void()> afterSceneInstall;

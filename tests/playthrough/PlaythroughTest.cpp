@@ -475,6 +475,22 @@ TEST(PlaythroughHarness, DataLackingAnAnimationFailWithItsName)
     EXPECT_NE(r.failure.find("Logo/brenquist/animation.xml"), std::string::npos) << r.failure;
 }
 
+// Data without the main menu's ghost picture: the game names the picture, the widget and its
+// layout, and the harness fails the script with them.
+TEST(PlaythroughHarness, DataLackingAPictureFailWithItsName)
+{
+    gvtest::TempDir data;
+    CopyTheData(data.Path());
+    ASSERT_TRUE(fs::remove(data.Path() / "screen" / "mainmenu" / "MENU_ghost.png"));
+    FreshUserData();
+    const Result r = RunScript(data.Path().string(), "until-state STATE_MAIN_MENU 10\nwait 4\n", "t.play");
+    EXPECT_FALSE(r.passed);
+    EXPECT_NE(r.failure.find("Picture \"screen\\mainmenu\\MENU_ghost\" is missing or unreadable: widget \"MENU_ghost\" "
+                             "of screen\\mainmenu\\layout.xml"),
+              std::string::npos)
+        << r.failure;
+}
+
 // Losing the focus: in a scene the pause menu opens and a carried item goes back to the bar
 // first; with the HUD hidden, the found window or the options open, or in the main menu,
 // only the game clock stops. Coming back runs the clock again unless the pause menu holds it.

@@ -1,15 +1,20 @@
 // Every layout the game can open is in the placeholder data the content kit writes: each
 // guide page from 000 to 070 and the pictures its page offers, every journal page a task of
 // the code names, every chapter map, and each scene of the catalogue with its zooms and its
-// cut-scenes. A name the kit does not write would open an empty window or none.
+// cut-scenes. A name the kit does not write would open an empty window or none. Likewise
+// every picture the code hands a picture widget: a missing one is drawn as a plain panel.
 #include "files/FileIndex.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/Trailer.h"
 #include "scenes/common/ChapterScene.h"
+#include "scenes/firstcity/Screen_11P1.h"
+#include "scenes/opening/RouteMapBoard.h"
 #include "tests/scenes/SceneTest.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -35,10 +40,10 @@ protected:
     }
 };
 
-// The text literals of one kind in the game's and the scenes' sources.
-std::set<std::string> SourceLiterals(const std::regex& pattern)
+// Each source file of the game and the scenes, by its file name, with its text.
+std::map<std::string, std::string> Sources()
 {
-    std::set<std::string> out;
+    std::map<std::string, std::string> out;
     for (const char* folder : {"game", "scenes"})
         for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(GV_SOURCE_DIR) + "/" + folder)) {
             if (e.path().extension() != ".cpp" && e.path().extension() != ".h")
@@ -46,11 +51,26 @@ std::set<std::string> SourceLiterals(const std::regex& pattern)
             std::ifstream in(e.path());
             std::stringstream text;
             text << in.rdbuf();
-            const std::string s = text.str();
-            for (std::sregex_iterator it(s.begin(), s.end(), pattern), end; it != end; ++it)
-                out.insert((*it)[1].str());
+            out[e.path().filename().string()] = text.str();
         }
     return out;
+}
+
+// The text literals of one kind in the game's and the scenes' sources.
+std::set<std::string> SourceLiterals(const std::regex& pattern)
+{
+    std::set<std::string> out;
+    for (const auto& [file, s] : Sources())
+        for (std::sregex_iterator it(s.begin(), s.end(), pattern), end; it != end; ++it)
+            out.insert((*it)[1].str());
+    return out;
+}
+
+// A picture as the resource cache finds it: the name itself, or with ".png" or ".jpg".
+bool PictureInData(const std::string& name)
+{
+    return FindFileIndexEntry(name) >= 0 || FindFileIndexEntry(name + ".png") >= 0 ||
+           FindFileIndexEntry(name + ".jpg") >= 0;
 }
 
 TEST_F(LayoutsInData, EveryGuidePageAndThePicturesItOffers)
@@ -88,6 +108,115 @@ TEST_F(LayoutsInData, EveryFixedLayoutAndMapOfTheCode)
         std::snprintf(path, sizeof path, "screen\\map\\map_%02d\\layout.xml", map);
         Need(path, "chapter map");
     }
+    EXPECT_EQ(Missing(), "");
+}
+
+TEST_F(LayoutsInData, EveryPictureTheCodeHandsAPictureWidget)
+{
+    NewGame();
+    // The town pictures of every scene whose layout has the town view, one for each point of
+    // the story (the name of the first with its number counted on).
+    const auto cityPictures = [this] {
+        std::vector<std::string> out;
+        hxManager* m = hxManager::Get();
+        for (THiddenObjectGame* game : app->Scenes()) {
+            auto* scene = dynamic_cast<TChapterScene*>(game);
+            const std::string layout = scene ? scene->SceneFile("layout.xml") : std::string();
+            if (!scene || FindFileIndexEntry(layout) < 0 || !m->LoadLayout(layout, false))
+                continue;
+            const bool hasView = m->FindWidgetIfAny("back_CITY") != nullptr;
+            m->CloseLayout(layout);
+            if (!hasView)
+                continue;
+            std::string first = app->GetCityBackgroundPath(scene->CityBackgroundFolder());
+            first.pop_back();
+            for (int point = 1; point <= 6; ++point)
+                out.push_back(first + std::to_string(point) + " (the town view of " + scene->SceneFile("") + ")");
+        }
+        return out;
+    };
+    const auto routePictures = [] {
+        std::vector<std::string> out;
+        for (int r = 1; r <= TRouteMapBoard::kRows; ++r)
+            for (int c = 1; c <= TRouteMapBoard::kSlots; ++c)
+                out.push_back("Screen\\screen_06_p1\\p_" + std::to_string(r) + "_" + std::to_string(c));
+        return out;
+    };
+    const auto shards = [](const std::string& suffix) {
+        std::vector<std::string> out;
+        for (int k = 0; k <= TScreen_11P1::kShards; ++k)
+            out.push_back("Screen\\Screen_11_p1\\S" + std::to_string(k) + suffix);
+        return out;
+    };
+    const auto beads = [] {
+        std::vector<std::string> out;
+        for (const char* colour : {"blue", "green", "yellow", "red"})
+            for (const char* state : {"", "_c"})
+                out.push_back(std::string("screen\\screen_43_p1\\p1_") + colour + state);
+        return out;
+    };
+    const auto chapterPictures = [] {
+        std::vector<std::string> out;
+        for (int chapter = 0; chapter <= 9; ++chapter)
+            out.push_back("screen\\DLG_SECE\\" + std::to_string(chapter));
+        return out;
+    };
+    const auto none = [] { return std::vector<std::string>(); };
+    // The names each built value stands for, by source file, property and value as written.
+    // A picture copied from another widget is the data's own (the kit checks the layouts); a
+    // close field's mask for the bar is looked up before it is set.
+    const std::map<std::string, std::function<std::vector<std::string>()>> built = {
+        {"ChapterScene.cpp Image app->GetCityBackgroundPath(CityBackgroundFolder())", cityPictures},
+        {"Screen_06.cpp Image app->GetCityBackgroundPath(\"screen_06\")", cityPictures},
+        {"Screen_06P1.cpp Image kPictureFolder + Str(r) + \"_\" + Str(c)", routePictures},
+        {"Screen_06P1.cpp Image kPictureFolder + Str(r) + \"_\" + Str(m_board.PictureAt(r, c))", routePictures},
+        {"Screen_11P1.cpp Image image", [&] { return shards(""); }},
+        {"Screen_11P1.cpp HoverImage k == i ? std::string() : image + \"_glow\"", [&] { return shards("_glow"); }},
+        {"Screen_11P1.cpp MaskImage image + \"_mask\"", [&] { return shards("_mask"); }},
+        {"Screen_43P1.cpp Image image", beads},
+        {"DlgBonus.cpp Image text", chapterPictures},
+        {"HintWindow.cpp Image image", none},
+        {"InventoryFlights.cpp Image sceneImage", none},
+        {"ZoomScreenFrame.cpp MaskImage wanted", none},
+    };
+    const std::regex setter("(?:SetWidgetProperty|SetText|SetPropertyTextByName)\\s*\\(\\s*(?:[^,;()]+,\\s*)?"
+                            "\"(Image|HoverImage|MaskImage)\"\\s*,\\s*([^;]*?)\\s*(?:,\\s*[0-9]+\\s*)?\\)\\s*;");
+    const std::regex literal("\"([^\"]*)\"");
+    std::set<std::string> unknown, checked, checkedNames;
+    int count = 0;
+    for (const auto& [file, text] : Sources())
+        for (std::sregex_iterator it(text.begin(), text.end(), setter), end; it != end; ++it) {
+            const std::string value = (*it)[2].str();
+            std::smatch m;
+            if (value == "std::string()" || value == "\"\"")
+                continue; // a cleared picture
+            std::vector<std::string> pictures;
+            if (std::regex_match(value, m, literal)) {
+                pictures.push_back(std::regex_replace(m[1].str(), std::regex("\\\\\\\\"), "\\") + " (" + file + ")");
+            } else {
+                const std::string key = file + " " + (*it)[1].str() + " " + value;
+                const auto found = built.find(key);
+                if (found == built.end()) {
+                    unknown.insert(key);
+                    continue;
+                }
+                checked.insert(key);
+                const std::vector<std::string> names = found->second();
+                pictures.insert(pictures.end(), names.begin(), names.end());
+            }
+            for (const std::string& p : pictures) {
+                if (!checkedNames.insert(p).second)
+                    continue;
+                ++count;
+                const std::string picture = p.substr(0, p.find(" ("));
+                if (!PictureInData(picture))
+                    missing.push_back(p);
+            }
+        }
+    EXPECT_GT(count, 100) << "the sources were not found";
+    // A new way of building a name is listed above with the names it stands for.
+    EXPECT_EQ(unknown, std::set<std::string>());
+    EXPECT_EQ(checked.size(), built.size()) << "a listed value is no longer in the sources";
     EXPECT_EQ(Missing(), "");
 }
 

@@ -1,7 +1,8 @@
 // The scene base and its three layers, shown on toy scenes built only from a row and tables
 // here (in place of three scenes of the opening chapter, on their layouts): entering, the
 // saved record, reloading, leaving; the zoom, animation, flags-only, skip-time and return
-// rules every later scene relies on. Then the scenes not built yet, and the fade's curtain.
+// rules every later scene relies on. Then the scenes not built yet, the fade's curtain and
+// the pictures the story takes away.
 #include "app/WidgetManager.h"
 #include "game/GameAnim.h"
 #include "game/SceneCatalogue.h"
@@ -10,6 +11,11 @@
 #include "scenes/common/HiddenObjectScene.h"
 #include "scenes/common/LocationScene.h"
 #include "scenes/common/PuzzleScene.h"
+#include "scenes/firstcity/Screen_08.h"
+#include "scenes/firstcity/Screen_09.h"
+#include "scenes/firstcity/Screen_10.h"
+#include "scenes/opening/Screen_02.h"
+#include "scenes/opening/Screen_04.h"
 #include "scenes/opening/Screen_06.h"
 #include "studio/hxCallbacks.h"
 #include "studio/hxGameClock.h"
@@ -455,6 +461,71 @@ TEST_F(SceneBase, AFadeOutDarkensTheScreenHalfWay)
     const double halfway = MeanBrightness(*app);
     EXPECT_LT(halfway, before * 0.75);
     EXPECT_GT(halfway, before * 0.1);
+}
+
+// ---- pictures the story takes away ----
+
+// The share of pure-white pixels in a rectangle of the game's screen (1024 x 768, placed on
+// the window as the game places it) as next drawn (-1: no screen).
+double WhiteShare(GameApp& app, int gameLeft, int gameTop, int gameWidth, int gameHeight)
+{
+    app.DrawFrame();
+    auto* screen = app.widgetManager ? dynamic_cast<Fw::MemoryImage*>(app.widgetManager->screenImage) : nullptr;
+    const uint32_t* p = screen ? screen->GetPixels() : nullptr;
+    if (!p)
+        return -1.0;
+    float ox = 0, oy = 0, scale = 1;
+    app.GetScreenTransform(&ox, &oy, &scale, nullptr, nullptr);
+    const int left = int(ox + gameLeft * scale), top = int(oy + gameTop * scale);
+    const int width = int(gameWidth * scale), height = int(gameHeight * scale);
+    int white = 0, n = 0;
+    for (int y = std::max(0, top); y < std::min(screen->height, top + height); ++y)
+        for (int x = std::max(0, left); x < std::min(screen->width, left + width); ++x, ++n)
+            white += (p[size_t(y) * size_t(screen->width) + size_t(x)] & 0xffffff) == 0xffffff;
+    return n ? double(white) / n : -1.0;
+}
+
+TEST_F(SceneBase, APictureTheStoryTookAwayLeavesNoPanelWhereItStood)
+{
+    struct Case {
+        int state;
+        std::vector<std::string> widgets;
+        std::function<void(GameApp&)> played; // the flag after which the scene clears them
+    };
+    const Case cases[] = {
+        {STATE_SCREEN_02, {"HO_ani"},
+         [](GameApp& a) { dynamic_cast<TScreen_02&>(*a.GetScene(STATE_SCREEN_02)).m_bShakeSuitcaseFallPlayed = true; }},
+        {STATE_SCREEN_04, {"04_demon_poezd_idla", "04_demon_poezd_pusk"},
+         [](GameApp& a) { dynamic_cast<TScreen_04&>(*a.GetScene(STATE_SCREEN_04)).m_bUseSS1Played = true; }},
+        {STATE_SCREEN_06, {"06_2_catch_Morvayne"},
+         [](GameApp& a) { dynamic_cast<TScreen_06&>(*a.GetScene(STATE_SCREEN_06)).m_b2CatchMorvaynePlayed = true; }},
+        {STATE_SCREEN_08, {"08_BlueBeard_Bjet_Budku_kiosk"},
+         [](GameApp& a) { dynamic_cast<TScreen_08&>(*a.GetScene(STATE_SCREEN_08)).m_bBlueBeardBjetBudkuPlayed = true; }},
+        {STATE_SCREEN_09, {"09_BlueBeard_goto_theater"},
+         [](GameApp& a) { dynamic_cast<TScreen_09&>(*a.GetScene(STATE_SCREEN_09)).m_bBlueBeardPlayed = true; }},
+        {STATE_SCREEN_10, {"10_Bluebeards_Hall"},
+         [](GameApp& a) { dynamic_cast<TScreen_10&>(*a.GetScene(STATE_SCREEN_10)).m_bSSUsed = true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.widgets.front());
+        NewGame();
+        SwitchTo(c.state);
+        Seconds(0.5);
+        c.played(*app);
+        // Leaving saves the flag; coming back reads it and clears the pictures.
+        SwitchTo(STATE_SCREEN_01);
+        SwitchTo(c.state);
+        Seconds(1.5);
+        for (const std::string& name : c.widgets) {
+            hxWidget* w = Widget(name);
+            ASSERT_NE(w, nullptr) << name;
+            EXPECT_EQ(Prop(name, "Image"), "");
+            const int left = w->GetPropertyIntByName("Left"), top = w->GetPropertyIntByName("Top");
+            EXPECT_LT(WhiteShare(*app, left, top, w->GetPropertyIntByName("Width"), w->GetPropertyIntByName("Height")),
+                      0.05)
+                << name << " at " << left << "," << top;
+        }
+    }
 }
 
 } // namespace

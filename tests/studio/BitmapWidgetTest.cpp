@@ -493,8 +493,11 @@ TEST_F(BitmapWidget, AnAdditiveBitmapOnTheMatrixPathAddsItsColours)
 
 #include "files/FileIndex.h"
 #include "files/ImageLib.h"
+#include "platform/Log.h"
 #include "studio/hxResourceCache.h"
 #include "tests/support/TestSupport.h"
+
+#include <fstream>
 
 namespace {
 
@@ -578,6 +581,49 @@ TEST_F(BitmapWidgetOnTheCache, ANewNameOrTileFrameDrawsItsOwnPicture)
     w->image = "absent.png";
     w->colour = Fw::Color(0, 0, 255, 255);
     EXPECT_EQ(Drawn(w), kBlue);
+}
+
+// A picture that cannot be found or read draws the plain panel and is named once for each
+// widget and layout that wants it, also without the trace; a picture without a name (a fill)
+// and a drawable one are named never.
+TEST_F(BitmapWidgetOnTheCache, APictureThatCannotBeFoundOrReadIsNamedOnce)
+{
+    WritePng("red.png", {kRed});
+    std::ofstream(dir.Path() / "torn.png") << "\x89PNG not really";
+    BuildFileIndex(dir.Path().string());
+    const struct {
+        const char* image;
+        const char* layout;
+        const char* warning; // "" none
+    } cases[] = {
+        {"nowhere_to_be_found", "screen\\menu\\layout.xml",
+         "Picture \"nowhere_to_be_found\" is missing or unreadable: widget \"pic\" of screen\\menu\\layout.xml"},
+        {"torn", "", "Picture \"torn\" is missing or unreadable: widget \"pic\" made by the code"},
+        {"", "screen\\menu\\layout.xml", ""},
+        {"red", "screen\\menu\\layout.xml", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.image);
+        std::string text;
+        {
+            platform::ScopedLogCapture log;
+            auto* w = dynamic_cast<hxBitmapWidget*>(Mgr().CreateWidget("Bitmap", "pic", nullptr, c.layout));
+            w->SetPropertyTextByName("Width", "4", 0);
+            w->SetPropertyTextByName("Height", "4", 0);
+            w->SetPropertyTextByName("Image", c.image, 0);
+            for (int frame = 0; frame < 3; ++frame)
+                EXPECT_EQ(Drawn(w), std::string(c.image) == "red" ? kRed : 0xFFFFFFFFu);
+            text = log.Text();
+        }
+        Mgr().ClearWidgets();
+        const size_t at = text.find("Picture \"");
+        if (!*c.warning) {
+            EXPECT_EQ(at, std::string::npos) << text;
+            continue;
+        }
+        EXPECT_EQ(text.find(c.warning), at) << text;
+        EXPECT_EQ(text.find("Picture \"", at + 1), std::string::npos) << "named more than once: " << text;
+    }
 }
 
 TEST_F(BitmapWidgetOnTheCache, AnImageTheCacheDropsIsLoadedAgain)

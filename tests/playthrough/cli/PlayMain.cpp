@@ -528,6 +528,8 @@ int main(int argc, char** argv)
          }},
         {"--keep-saves", "DIR", "copy the save at every change of scene into DIR (a new or empty folder)",
          PathOption("--keep-saves", options.keepSavesFolder)},
+        {"--shots", "DIR", "a shot at the end of every wait into DIR (a new or empty folder), listed in DIR/shots.txt",
+         PathOption("--shots", options.shotsFolder)},
         {"--finish", "GOAL", "play on as the autoplayer to the end of the chapter, story or bonus chapter",
          [&](const std::string& v) -> std::string {
              if (v != "chapter" && v != "story" && v != "bonus")
@@ -637,6 +639,10 @@ int main(int argc, char** argv)
         refusal = CheckOwnFolder("--keep-saves", options.keepSavesFolder, {});
     if (refusal.empty() && !options.keepSavesFolder.empty())
         refusal = CheckWritableFolder("--keep-saves", options.keepSavesFolder);
+    if (refusal.empty() && !options.shotsFolder.empty())
+        refusal = CheckOwnFolder("--shots", options.shotsFolder, {});
+    if (refusal.empty() && !options.shotsFolder.empty())
+        refusal = CheckWritableFolder("--shots", options.shotsFolder);
     if (refusal.empty() && !exploreDir.empty()) {
         std::error_code ec;
         if (fs::exists(fs::status(keepDir, ec)) && !fs::is_directory(keepDir, ec))

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Usage: folders.sh <gv_play> <data folder> <scratch folder> <explore save>
 # gv_play's folders: what it did not make it never deletes or replaces (a --user or
-# --keep-saves folder holding a file of its own, below the harness's folders too, the working
+# --keep-saves or --shots folder holding a file of its own, below the harness's folders too, the working
 # folder, a plain file, an earlier run's failures), and a run ended by a signal leaves no
 # temporary folder; a relative path is the command's folder's, never the data folder's; a path
 # that names nothing (an empty name, a working folder that was removed) is refused by name
@@ -34,6 +34,7 @@ refused() {
 mkdir mine && echo "a save of my own" >mine/profile.xml
 refused "--user $PWD/mine is not empty (it holds profile.xml)" mine --data "$data" --user mine "$script"
 refused "--keep-saves $PWD/mine is not empty" mine --data "$data" --keep-saves mine "$script"
+refused "--shots $PWD/mine is not empty" mine --data "$data" --shots mine "$script"
 echo plain >plain.txt
 refused "--user $PWD/plain.txt is not a folder" plain.txt --data "$data" --user plain.txt "$script"
 # The working folder holds files of its own: --user . is refused and it is left untouched.
