@@ -396,6 +396,14 @@ protected:
         return glyphs;
     }
 
+    // The pixels of the widget's text that stand out from what lies under it, and the glyph
+    // pixels it draws on a plain ground.
+    std::pair<long, long> TextStandingOut(hxWidget* w)
+    {
+        const auto [with, without] = DrawWithAndWithoutText(w);
+        return {StandingOut(with, without, BoxOf(w)), GlyphPixelsOnAPlainGround(w)};
+    }
+
     // Every line of text among the widgets (a label's, an edit field's) stands out from what
     // lies under it in at least half of the glyph pixels the same text draws on a plain
     // ground: a text cut off by its box, or in about the colour of its ground, fails.
@@ -411,9 +419,7 @@ protected:
             if (text.find_first_not_of(' ') == std::string::npos)
                 continue;
             ++texts;
-            const auto [with, without] = DrawWithAndWithoutText(w);
-            const long clear = StandingOut(with, without, BoxOf(w));
-            const long glyphs = GlyphPixelsOnAPlainGround(w);
+            const auto [clear, glyphs] = TextStandingOut(w);
             EXPECT_GT(glyphs, 0) << name << ": the text \"" << text << "\" of " << w->GetName()
                                  << " draws nothing even on a plain ground";
             EXPECT_GE(clear * 2, glyphs) << name << ": the text \"" << text << "\" of " << w->GetName()
@@ -613,6 +619,24 @@ TEST_F(WindowPictures, TheMenusDialogsAndTheirEditFieldsAreReadable)
     ASSERT_TRUE(Visible("LoginName")) << "the login is not up";
     hxManager::Get()->FindWidget("LoginName")->SetPropertyTextByName("Text", "Zoe", 0);
     EXPECT_GT(ExpectTextReadable("the login", ShownWidgetsOf({"screen\\Login\\"})), 1);
+    // A text cut to the tops of its letters, or in about the colour of its ground, is not.
+    hxWidget* welcome = hxManager::Get()->FindWidget("Login_welcome_text");
+    const struct {
+        const char* fault;
+        const char* property;
+        const char* value;
+    } faults[] = {
+        {"cut to the tops of its letters", "Height", "8"},
+        {"dark on its dark ground", "Color", "0xff324a36"},
+    };
+    for (const auto& f : faults) {
+        std::string was;
+        welcome->GetPropertyTextByName(f.property, was);
+        welcome->SetPropertyTextByName(f.property, f.value, 0);
+        const auto [clear, glyphs] = TextStandingOut(welcome);
+        welcome->SetPropertyTextByName(f.property, was, 0);
+        EXPECT_LT(clear * 2, glyphs) << "the welcome " << f.fault << " passes: " << clear << " of " << glyphs;
+    }
     ASSERT_TRUE(Click("Login_button_ok"));
     Seconds(1);
     EXPECT_GT(ExpectTextReadable("the main menu", ShownWidgetsOf({"screen\\mainmenu\\"})), 0);
