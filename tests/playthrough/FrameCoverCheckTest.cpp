@@ -193,13 +193,15 @@ TEST(PlaythroughHarness, AFillOverAThirdOfTheScreenBesideACloseUpFailsTheCloseUp
         {"green over the top 40 %", "0xff20a040", {"-128", "0", "1280", "310"}},
     };
     const std::string script = gvtest::ReadFile(fs::path(GV_SCRIPT_DIR) / "close_ups_close_beside_and_by_button.play");
+    gvtest::TempDir data;
+    fs::copy(GV_DATA_DIR, data.Path(), fs::copy_options::recursive);
+    PlantBeside(data.Path() / "screen" / "zoomframe" / "layout.xml", "global_zoom_frame_close_field2", "planted_fill",
+                {{"MaskImage", ""}, {"IgnoreMouseClicks", "1"}, {"zOrder", "99"}});
     for (const auto& c : cases) {
-        gvtest::TempDir data;
-        fs::copy(GV_DATA_DIR, data.Path(), fs::copy_options::recursive);
-        PlantBeside(data.Path() / "screen" / "zoomframe" / "layout.xml", "global_zoom_frame_close_field2",
-                    "planted_fill",
-                    {{"Left", c.rect[0]}, {"Top", c.rect[1]}, {"Width", c.rect[2]}, {"Height", c.rect[3]},
-                     {"Color", c.colour}, {"MaskImage", ""}, {"IgnoreMouseClicks", "1"}, {"zOrder", "99"}});
+        const std::pair<const char*, const char*> settings[] = {
+            {"Left", c.rect[0]}, {"Top", c.rect[1]}, {"Width", c.rect[2]}, {"Height", c.rect[3]}, {"Color", c.colour}};
+        for (const auto& [property, value] : settings)
+            ASSERT_EQ(SetWidgetProperty(data.Path(), "planted_fill", property, value), 1) << property;
         FreshUserData();
         const playthrough::Result r = playthrough::RunScript(data.Path().string(), script, "close_ups.play");
         EXPECT_FALSE(r.passed) << c.what;
