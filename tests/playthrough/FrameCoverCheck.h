@@ -1,9 +1,9 @@
 #pragma once
-// The play-through's look at the picture: a drawn frame that one colour covers (a picture
-// widget without an image filling the screen over the scene, say) fails the run unless a
-// fade, a black screen or a cut-scene explains it. The picture is read where the game drew
-// it, without a copy; a grid of samples decides most frames, and only a nearly uniform
-// sample asks the widget tree or counts the whole picture.
+// The play-through's look at the picture: a drawn frame that one colour covers, or that a
+// flat fill (a picture widget without an image, say) shows over a third of, fails the run
+// unless a fade, a black screen or a cut-scene explains it. The picture is read where the
+// game drew it, without a copy; the widget tree names the fills, and only those big enough
+// to cover a third of the picture are counted.
 #include <cstdint>
 #include <map>
 #include <string>

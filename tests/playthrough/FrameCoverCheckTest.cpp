@@ -155,17 +155,23 @@ TEST(PlaythroughHarness, AnOpaqueFieldFailsTheRunNamingItAndAFadePasses)
     EXPECT_GT(r.coversExplained.count("a fade") ? r.coversExplained.at("a fade") : 0, 0);
 }
 
-// Adds to the layout a copy of one of its widgets under another name, with these properties.
+// Adds to the layout a copy of one of its widgets under another name, with these properties
+// (in place of an earlier copy of that name).
 void PlantBeside(const fs::path& layout, const std::string& beside, const std::string& name,
                  const std::vector<std::pair<std::string, std::string>>& properties)
 {
     TiXmlDocument doc;
     ASSERT_TRUE(doc.LoadFile(layout.string())) << layout;
     TiXmlElement* of = nullptr;
-    for (TiXmlElement* w = doc.RootElement()->FirstChildElement("Widget"); w && !of; w = w->NextSiblingElement("Widget"))
+    TiXmlElement* earlier = nullptr;
+    for (TiXmlElement* w = doc.RootElement()->FirstChildElement("Widget"); w; w = w->NextSiblingElement("Widget"))
         if (const char* n = w->Attribute("name"); n && beside == n)
             of = w;
+        else if (n && name == n)
+            earlier = w;
     ASSERT_NE(of, nullptr) << beside;
+    if (earlier)
+        doc.RootElement()->RemoveChild(earlier);
     TiXmlElement copy(*of);
     copy.SetAttribute("name", name.c_str());
     for (const auto& [property, value] : properties) {
@@ -195,13 +201,11 @@ TEST(PlaythroughHarness, AFillOverAThirdOfTheScreenBesideACloseUpFailsTheCloseUp
     const std::string script = gvtest::ReadFile(fs::path(GV_SCRIPT_DIR) / "close_ups_close_beside_and_by_button.play");
     gvtest::TempDir data;
     fs::copy(GV_DATA_DIR, data.Path(), fs::copy_options::recursive);
-    PlantBeside(data.Path() / "screen" / "zoomframe" / "layout.xml", "global_zoom_frame_close_field2", "planted_fill",
-                {{"MaskImage", ""}, {"IgnoreMouseClicks", "1"}, {"zOrder", "99"}});
     for (const auto& c : cases) {
-        const std::pair<const char*, const char*> settings[] = {
-            {"Left", c.rect[0]}, {"Top", c.rect[1]}, {"Width", c.rect[2]}, {"Height", c.rect[3]}, {"Color", c.colour}};
-        for (const auto& [property, value] : settings)
-            ASSERT_EQ(SetWidgetProperty(data.Path(), "planted_fill", property, value), 1) << property;
+        PlantBeside(data.Path() / "screen" / "zoomframe" / "layout.xml", "global_zoom_frame_close_field2",
+                    "planted_fill",
+                    {{"Left", c.rect[0]}, {"Top", c.rect[1]}, {"Width", c.rect[2]}, {"Height", c.rect[3]},
+                     {"Color", c.colour}, {"MaskImage", ""}, {"IgnoreMouseClicks", "1"}, {"zOrder", "99"}});
         FreshUserData();
         const playthrough::Result r = playthrough::RunScript(data.Path().string(), script, "close_ups.play");
         EXPECT_FALSE(r.passed) << c.what;
