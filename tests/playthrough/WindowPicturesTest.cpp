@@ -2,8 +2,11 @@
 // by the clicks a player makes: the picture with the window open against the same moment
 // with the window's own widgets left out. Outside the window's own pictures the two are
 // equal (the scene shows around it, undimmed: no window dims what it stands on), inside they
-// differ and are no flat fill; every line of text a window or a cut-scene shows differs
-// from what lies under it. A widget that covers the scene is named.
+// differ and are no flat fill, and each of the window's pictures shows what its image holds
+// where the widget places it; every line of text a window, a cut-scene or a menu's dialog
+// shows stands out from what lies under it in most of the glyph pixels it draws on a plain
+// ground. A widget that covers the scene, a picture that shows otherwise and a text that
+// does not stand out are named.
 #include "app/Screenshot.h"
 #include "game/GameMain.h"
 #include "game/ui/ZoomScreenFrame.h"
