@@ -1,5 +1,6 @@
-// The kit says so when a layout holds a picture without an image that covers most of the
-// screen in an opaque colour, unless the manifest marks it as a fill.
+// The kit says so when a layout holds a picture without an image, or a root overlay, that
+// covers a third of the screen or more in an opaque colour (by the layout or an animation),
+// unless the manifest marks it as a fill.
 #include "tools/contentkit/ContentKit.h"
 
 #include <gtest/gtest.h>
@@ -11,23 +12,35 @@ namespace {
 using contentkit::CoveringFillWarnings;
 using contentkit::Manifests;
 
-TEST(ContentKitFill, ABigOpaquePictureWithoutAnImageIsNamedWithItsLayoutUnlessMarkedAFill)
+TEST(ContentKitFill, AnOpaquePictureWithoutAnImageOverAThirdOfTheScreenIsNamedWithItsLayoutUnlessMarkedAFill)
 {
     const struct {
-        const char* settings; // the widget's lines below "widget Bitmap f <rect>"
+        const char* settings; // the widget's lines below "widget Bitmap f <rect>", then any more
         const char* rect;
         bool warned;
+        const char* said = ""; // in the warning
     } cases[] = {
-        {"  Image \"\"\n", "-128 0 1280 768", true},                       // the default colour: opaque white
+        {"  Image \"\"\n", "-128 0 1280 768", true, "0xffffffff: it covers"}, // the default colour: opaque white
         {"  Image \"\"\n  Color 0xff000000\n", "0 0 1024 768", true},       // opaque black
         {"  Image \"\"\n  Color 0x80ffffff\n", "0 0 1024 768", true},       // half see-through still covers
         {"  Image \"\"\n  Color 0x00000000\n", "-128 0 1280 768", false},   // draws nothing
         {"  Image \"\"\n  Color 0x40ffffff\n", "0 0 1024 768", false},      // a faint veil
         {"  Image \"\"\n  @fill\n", "0 0 1024 768", false},                 // a fill the layout means
-        {"  Image \"\"\n", "0 0 512 768", false},                           // half the screen, no more
-        {"  Image \"\"\n", "0 0 513 768", true},
+        {"  Image \"\"\n", "0 0 512 768", true},                             // half the screen
+        {"  Image \"\"\n", "0 0 1024 256", true},                            // a third of it
+        {"  Image \"\"\n", "0 0 1024 255", false},
         {"", "0 0 1024 768", false},                                        // the kit's placeholder picture
         {"  Image screen\\a\\back\n", "0 0 1024 768", false},               // a picture of its own
+        // See-through in its layout, made opaque by an animation's colour keys.
+        {"  Image \"\"\n  Color 0x00000000\nanimation screen\\a\\in.xml 0 10\n  f|Color 0 0x00000000\n"
+         "  f|Color 10 0xff102030\n",
+         "0 0 1024 768", true, "0xff102030 in animation screen\\a\\in.xml: it covers"},
+        {"  Image \"\"\n  Color 0xff000000\n  AnimColor 0x00ffffff\nanimation screen\\a\\in.xml 0 10\n"
+         "  f|AnimColor 10 0xffffffff\n",
+         "0 0 1024 768", true, "0xff000000 in animation screen\\a\\in.xml"},
+        // AnimColor multiplies Color: a see-through colour stays so.
+        {"  Image \"\"\n  Color 0x00ffffff\nanimation screen\\a\\in.xml 0 10\n  f|AnimColor 10 0xffffffff\n",
+         "0 0 1024 768", false},
     };
     for (const auto& c : cases) {
         const std::string manifest = std::string("layout screen\\a\\layout.xml\nwidget Bitmap small 0 0 10 10\n"
@@ -42,6 +55,32 @@ TEST(ContentKitFill, ABigOpaquePictureWithoutAnImageIsNamedWithItsLayoutUnlessMa
         }
         ASSERT_EQ(lines.size(), 1u) << manifest;
         EXPECT_EQ(lines[0].rfind("fill.kit:3: layout screen\\a\\layout.xml: widget f ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(c.said), std::string::npos) << lines[0];
+    }
+    // A layout root's overlay colour lies over the whole screen, opaque by the layout or by
+    // an animation.
+    const struct {
+        const char* manifest;
+        bool warned;
+    } roots[] = {
+        {"widget Screen Screen\n  OverlayColor 0xc0000000\n", true},
+        {"widget Screen Screen\n  OverlayColor 0x30000000\n", false},
+        {"widget Screen Screen\nanimation screen\\a\\dark.xml 0 10\n  Screen|OverlayColor 10 0xff000000\n", true},
+        {"widget Screen Screen\n  OverlayColor 0xff000000\n  @fill\n", false},
+    };
+    for (const auto& c : roots) {
+        const std::string manifest = std::string("layout screen\\a\\layout.xml\n") + c.manifest;
+        Manifests m;
+        std::string error;
+        ASSERT_TRUE(contentkit::ParseManifest(manifest, "root.kit", m, error)) << error;
+        const std::vector<std::string> lines = CoveringFillWarnings(m);
+        ASSERT_EQ(lines.size(), c.warned ? 1u : 0u) << manifest;
+        if (c.warned) {
+            EXPECT_EQ(lines[0].rfind("root.kit:2: layout screen\\a\\layout.xml: widget Screen is a layout root whose "
+                                     "overlay colour is ", 0),
+                      0u)
+                << lines[0];
+        }
     }
     Manifests m;
     std::string error;

@@ -5,6 +5,7 @@
 #include "app/WidgetManager.h"
 #include "game/GameApp.h"
 #include "game/GameStates.h"
+#include "game/ui/ZoomScreenFrame.h"
 #include "graphics/DDInterface.h"
 #include "platform/ddraw/DirectDrawSurface.h"
 #include "studio/hxAnimation.h"
@@ -33,8 +34,10 @@ constexpr double kSampleMargin = 0.1;
 // Channels this close count as the same colour: a fill's colour as the picture holds it may
 // be rounded on its way there.
 constexpr int kColourSlack = 8;
-// A cover lies over at least this much of the screen.
-constexpr double kCoverArea = 0.5;
+// A fill at least this opaque shows its own colour, give or take the slack.
+constexpr int kOpaqueAlpha = 0xF8;
+// What lies over a fill is kept in cells of this many pixels a side.
+constexpr int kCell = 8;
 // Every channel at most this: black, as a loading screen or the end of a fade shows.
 constexpr int kBlackChannel = 16;
 
@@ -121,7 +124,7 @@ void CollectShown(Fw::WidgetContainer& node, float left, float top, std::vector<
     }
 }
 
-// The colour a widget fills its whole rectangle with, when it draws so.
+// The colour a widget fills its whole rectangle with, when it draws so opaquely.
 bool FlatFill(Fw::Widget* w, Fw::Color& colour, std::string& what)
 {
     if (auto* b = dynamic_cast<hxBitmapWidget*>(w)) {
@@ -129,13 +132,63 @@ bool FlatFill(Fw::Widget* w, Fw::Color& colour, std::string& what)
             return false;
         colour = hxTile::Multiply(b->colour, b->animColor);
         what = "a picture without an image";
-        return colour.alpha > 0;
+        return colour.alpha >= kOpaqueAlpha;
     }
     // A layout root's fill is what lies under everything; its overlay lies over everything.
-    if (auto* s = dynamic_cast<hxScreen*>(w); s && s->overlayColor.alpha > 0) {
+    if (auto* s = dynamic_cast<hxScreen*>(w); s && s->overlayColor.alpha >= kOpaqueAlpha) {
         colour = s->overlayColor;
         what = "a layout root's overlay colour";
         return true;
+    }
+    return false;
+}
+
+// Whether a widget drawn after a fill hides it where it lies: a picture, or a fill, that is
+// not see-through (a picture's own clear texels are not known here).
+bool DrawsOver(Fw::Widget* w)
+{
+    if (auto* b = dynamic_cast<hxBitmapWidget*>(w))
+        return hxTile::Multiply(b->colour, b->animColor).alpha > 0;
+    if (auto* s = dynamic_cast<hxScreen*>(w))
+        return s->overlayColor.alpha > 0;
+    return false;
+}
+
+// A widget's rectangle in the picture's pixels, cut to the picture.
+struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    long Area() const { return x1 > x0 && y1 > y0 ? long(x1 - x0) * long(y1 - y0) : 0; }
+};
+
+PixelRect RectOf(const Shown& s, const PictureView& picture, double sx, double sy)
+{
+    PixelRect r;
+    r.x0 = std::clamp(int(s.left * sx), 0, picture.width);
+    r.y0 = std::clamp(int(s.top * sy), 0, picture.height);
+    r.x1 = std::clamp(int((s.left + s.widget->width) * sx), 0, picture.width);
+    r.y1 = std::clamp(int((s.top + s.widget->height) * sy), 0, picture.height);
+    return r;
+}
+
+bool CloseUpOpen(GameApp& app)
+{
+    hxManager* m = hxManager::Get();
+    if (!m)
+        return false;
+    for (TZoomScreenFrame* frame : {app.ZoomFrame(), app.MiniZoomFrame(), app.GuideZoomFrame()}) {
+        if (!frame)
+            continue;
+        for (const auto& [key, set] : m->GetLayouts())
+            if (Lower(key) == Lower(frame->Layout()))
+                for (hxWidget* w : set)
+                    if (Fw::Widget* fw = w->GetFwWidget(); fw && fw->visible && w != nullptr) {
+                        bool shown = true;
+                        for (Fw::WidgetContainer* c = fw->parent; c && shown; c = c->parent)
+                            if (auto* asWidget = dynamic_cast<Fw::Widget*>(c))
+                                shown = asWidget->visible;
+                        if (shown)
+                            return true;
+                    }
     }
     return false;
 }
@@ -180,43 +233,74 @@ double ColourShare(const PictureView& picture, uint32_t colour)
     return double(count) / (double(picture.width) * double(picture.height));
 }
 
-CoverWidget FindCoverWidget(GameApp& app, uint32_t colour)
+CoverWidget FindCoverWidget(GameApp& app, const PictureView& picture, const uint32_t* colour)
 {
     CoverWidget found;
     hxManager* m = hxManager::Get();
     Fw::WidgetManager* wm = app.widgetManager;
-    if (!m || !wm || wm->width <= 0 || wm->height <= 0)
+    if (!m || !wm || wm->width <= 0 || wm->height <= 0 || !picture.pixels || picture.width <= 0 ||
+        picture.height <= 0)
         return found;
     std::vector<Shown> shown;
     CollectShown(*wm, 0.0f, 0.0f, shown);
-    const double screen = double(wm->width) * double(wm->height);
-    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+    const double sx = double(picture.width) / wm->width, sy = double(picture.height) / wm->height;
+    const double screen = double(picture.width) * double(picture.height);
+    const int cellsX = (picture.width + kCell - 1) / kCell, cellsY = (picture.height + kCell - 1) / kCell;
+    std::vector<char> over;
+    for (size_t i = shown.size(); i-- > 0;) {
         Fw::Color fill;
         std::string what;
-        if (!FlatFill(it->widget, fill, what) || !NearColour(fill.ToARGB(), colour))
+        if (!FlatFill(shown[i].widget, fill, what))
             continue;
-        const double x0 = std::max(0.0, double(it->left)), y0 = std::max(0.0, double(it->top));
-        const double x1 = std::min(double(wm->width), double(it->left) + it->widget->width);
-        const double y1 = std::min(double(wm->height), double(it->top) + it->widget->height);
-        if (x1 <= x0 || y1 <= y0 || (x1 - x0) * (y1 - y0) < kCoverArea * screen)
+        const uint32_t argb = fill.ToARGB() & 0xFFFFFFu;
+        if (colour && !NearColour(argb, *colour))
             continue;
-        auto* hx = dynamic_cast<hxWidget*>(it->widget);
+        const PixelRect r = RectOf(shown[i], picture, sx, sy);
+        if (r.Area() < FrameCoverCheck::kFillCover * screen)
+            continue;
+        // What is drawn over the fill, cell by cell (a cell any part of which is covered).
+        over.assign(size_t(cellsX) * size_t(cellsY), 0);
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+            if (!DrawsOver(shown[j].widget))
+                continue;
+            const PixelRect a = RectOf(shown[j], picture, sx, sy);
+            if (a.Area() == 0)
+                continue;
+            for (int cy = a.y0 / kCell; cy <= (a.y1 - 1) / kCell; ++cy)
+                for (int cx = a.x0 / kCell; cx <= (a.x1 - 1) / kCell; ++cx)
+                    over[size_t(cy) * size_t(cellsX) + size_t(cx)] = 1;
+        }
+        long inColour = 0, open = 0;
+        for (int y = r.y0; y < r.y1; ++y) {
+            const uint32_t* row = picture.pixels + size_t(y) * size_t(picture.pitch);
+            const char* cells = over.data() + size_t(y / kCell) * size_t(cellsX);
+            for (int x = r.x0; x < r.x1; ++x) {
+                inColour += NearColour(row[x], argb);
+                open += !cells[x / kCell];
+            }
+        }
+        const double cover = double(inColour) / screen;
+        if (cover <= found.cover)
+            continue;
+        auto* hx = dynamic_cast<hxWidget*>(shown[i].widget);
         if (!hx)
             continue;
         found.name = hx->GetName();
         found.layout = LayoutOf(*m, hx);
         char rect[96];
-        std::snprintf(rect, sizeof rect, " at %d,%d %dx%d", int(it->left), int(it->top), it->widget->width,
-                      it->widget->height);
+        std::snprintf(rect, sizeof rect, " at %d,%d %dx%d", int(shown[i].left), int(shown[i].top),
+                      shown[i].widget->width, shown[i].widget->height);
         found.what = what + rect;
-        return found;
+        found.colour = argb;
+        found.cover = cover;
+        found.showing = std::min(1.0, double(inColour) / double(std::max(open, 1L)));
     }
     return found;
 }
 
 std::string CoverExplanation(GameApp& app, uint32_t colour, const std::string& coverLayout)
 {
-    if (IsBlack(colour))
+    if (IsBlack(colour) && !CloseUpOpen(app))
         return "a black screen";
     if (FadePlays())
         return "a fade";
@@ -254,18 +338,25 @@ std::string FrameCoverCheck::CheckDrawn(GameApp& app, long frameNumber, double g
 
 std::string FrameCoverCheck::Check(GameApp& app, const PictureView& picture, long frameNumber, double gameTime)
 {
-    const OneColour sample = SampleOneColour(picture);
-    if (sample.share < kFillShare - kSampleMargin)
-        return "";
-    // Below the cover's share only a fill over the screen makes the colour a cover: the
-    // widget tree is asked before the pixels are counted.
-    const CoverWidget cover = FindCoverWidget(app, sample.colour);
-    if (cover.name.empty() && sample.share < kCoverShare - kSampleMargin)
-        return "";
-    const double share = ColourShare(picture, sample.colour);
-    if (share < kFillShare || (share < kCoverShare && cover.name.empty()))
-        return "";
-    if (const std::string why = CoverExplanation(app, sample.colour, cover.layout); !why.empty()) {
+    // A fill showing over a third of the picture is looked for on every frame checked: the
+    // HUD, the bar and a close button lie over any fill, so its colour may hold well under
+    // half of the picture.
+    CoverWidget cover = FindCoverWidget(app, picture);
+    if (cover.cover < kFillCover || cover.showing < kFillShowing)
+        cover = {};
+    uint32_t colour = cover.colour;
+    double share = cover.cover;
+    if (cover.name.empty()) {
+        const OneColour sample = SampleOneColour(picture);
+        if (sample.share < kCoverShare - kSampleMargin)
+            return "";
+        share = ColourShare(picture, sample.colour);
+        if (share < kCoverShare)
+            return "";
+        colour = sample.colour;
+        cover = FindCoverWidget(app, picture, &colour); // to name what drew it, when a fill did
+    }
+    if (const std::string why = CoverExplanation(app, colour, cover.layout); !why.empty()) {
         ++m_explained[why];
         return "";
     }
@@ -273,14 +364,16 @@ std::string FrameCoverCheck::Check(GameApp& app, const PictureView& picture, lon
     char head[200];
     std::snprintf(head, sizeof head, "frame %ld (game time %.2f s) of %s: %.1f %% of the picture is one colour, %s, ",
                   frameNumber, gameTime, scene && *scene ? scene : std::to_string(app.State()).c_str(), 100.0 * share,
-                  Hex(sample.colour).c_str());
+                  Hex(colour).c_str());
     std::string text = head;
     if (cover.name.empty())
-        return text + "and no widget draws it as a flat fill over the screen";
+        return text + "and no widget draws it as a flat fill";
+    char shows[80];
+    std::snprintf(shows, sizeof shows, ", showing over %.0f %% of what it could cover", 100.0 * cover.showing);
     text += "drawn by \"" + cover.name + "\" (" + cover.what;
     if (!cover.layout.empty())
         text += " in " + cover.layout;
-    return text + ")";
+    return text + shows + ")";
 }
 
 } // namespace playthrough

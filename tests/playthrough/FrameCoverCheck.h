@@ -1,9 +1,9 @@
 #pragma once
-// The play-through's look at the picture: a drawn frame that one colour covers (a picture
-// widget without an image filling the screen over the scene, say) fails the run unless a
-// fade, a black screen or a cut-scene explains it. The picture is read where the game drew
-// it, without a copy; a grid of samples decides most frames, and only a nearly uniform
-// sample asks the widget tree or counts the whole picture.
+// The play-through's look at the picture: a drawn frame that one colour covers, or that a
+// flat fill (a picture widget without an image, say) shows over a third of, fails the run
+// unless a fade, a black screen or a cut-scene explains it. The picture is read where the
+// game drew it, without a copy; the widget tree names the fills, and only those big enough
+// to cover a third of the picture are counted.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -37,10 +37,15 @@ public:
     // data's pictures are flat and lie within the layout's 1024 of the 1280 columns: the
     // frames of the main story and the bonus chapter hold at most 79 % of one colour.
     static constexpr double kCoverShare = 0.9;
-    // From this share on, one colour is a cover when a flat fill in it (a picture without an
-    // image, a layout root's overlay) lies over half the screen or more: an opaque white field
-    // under the pause menu leaves 81 to 84 % of the picture white, under a close-up 88 to 99.7 %.
-    static constexpr double kFillShare = 0.5;
+    // A flat fill (an opaque picture without an image, a layout root's overlay) showing over
+    // this much of the picture covers it. What the player sees of it is counted: the pixels
+    // of its rectangle in its colour, which the HUD, the bar or a close button above it keep
+    // out.
+    static constexpr double kFillCover = 1.0 / 3.0;
+    // ... when its colour holds at least this share of what the fill could show (its
+    // rectangle less the widgets drawn over it): a colour of the scene's own that happens to
+    // match is no fill showing.
+    static constexpr double kFillShowing = 0.5;
 
     // Looks at the frame the game drew last (`frameNumber` counts the updates of the run).
     // Answers "" when the frame passes, else what covers it: the scene, the frame, the
@@ -57,18 +62,22 @@ private:
     std::vector<uint32_t> m_copy; // a drawn picture in another pixel format, converted
 };
 
-// What explains a one-colour frame now ("" when nothing does): black, a fade, or a cut-scene
-// (one that plays over a fill of another layout than its own explains nothing).
+// What explains a one-colour frame now ("" when nothing does): black, unless a close-up is
+// open (a black field over it is no black screen), a fade, or a cut-scene (one that plays
+// over a fill of another layout than its own explains nothing).
 std::string CoverExplanation(GameApp& app, uint32_t colour, const std::string& coverLayout);
 
-// The topmost shown widget that draws a flat fill (a picture widget without an image, a
-// layout root's overlay) in about the colour over at least half the screen; with the layout
-// it belongs to. Empty name when none does.
+// A flat fill (an opaque picture widget without an image, a layout root's overlay) as the
+// picture shows it: the topmost whose pixels in its colour cover the most of the picture.
 struct CoverWidget {
     std::string name;
     std::string layout;
-    std::string what; // "a picture without an image at 0,0 1280x768" (the widget manager's space)
+    std::string what;     // "a picture without an image at 0,0 1280x768" (the widget manager's space)
+    uint32_t colour = 0;  // 0x00RRGGBB
+    double cover = 0.0;   // its pixels in its colour, a share of the picture
+    double showing = 0.0; // the same pixels, a share of its rectangle less what is drawn over it
 };
-CoverWidget FindCoverWidget(GameApp& app, uint32_t colour);
+// The fill that covers the most of the picture; with `colour` only fills in about that colour.
+CoverWidget FindCoverWidget(GameApp& app, const PictureView& picture, const uint32_t* colour = nullptr);
 
 } // namespace playthrough

@@ -155,4 +155,64 @@ TEST(PlaythroughHarness, AnOpaqueFieldFailsTheRunNamingItAndAFadePasses)
     EXPECT_GT(r.coversExplained.count("a fade") ? r.coversExplained.at("a fade") : 0, 0);
 }
 
+// Adds to the layout a copy of one of its widgets under another name, with these properties
+// (in place of an earlier copy of that name).
+void PlantBeside(const fs::path& layout, const std::string& beside, const std::string& name,
+                 const std::vector<std::pair<std::string, std::string>>& properties)
+{
+    TiXmlDocument doc;
+    ASSERT_TRUE(doc.LoadFile(layout.string())) << layout;
+    TiXmlElement* of = nullptr;
+    TiXmlElement* earlier = nullptr;
+    for (TiXmlElement* w = doc.RootElement()->FirstChildElement("Widget"); w; w = w->NextSiblingElement("Widget"))
+        if (const char* n = w->Attribute("name"); n && beside == n)
+            of = w;
+        else if (n && name == n)
+            earlier = w;
+    ASSERT_NE(of, nullptr) << beside;
+    if (earlier)
+        doc.RootElement()->RemoveChild(earlier);
+    TiXmlElement copy(*of);
+    copy.SetAttribute("name", name.c_str());
+    for (const auto& [property, value] : properties) {
+        TiXmlElement* p = copy.FirstChildElement(property.c_str());
+        ASSERT_NE(p, nullptr) << property;
+        p->SetAttribute("value", value.c_str());
+    }
+    doc.RootElement()->InsertEndChild(copy);
+    ASSERT_TRUE(doc.SaveFile(layout.string()));
+}
+
+// A fill planted in the main zoom frame's layout beside its close field, letting clicks
+// through: opening the first close-up fails the close-ups script, naming the fill, though the
+// HUD, the bar and the close button keep its colour under half of the picture; black is no
+// black screen over a close-up.
+TEST(PlaythroughHarness, AFillOverAThirdOfTheScreenBesideACloseUpFailsTheCloseUpsScript)
+{
+    const struct {
+        const char* what;
+        const char* colour;
+        const char* rect[4]; // left, top, width, height
+    } cases[] = {
+        {"white over the left half", "0xffffffff", {"-128", "0", "640", "768"}},
+        {"black over the left half", "0xff000000", {"-128", "0", "640", "768"}},
+        {"green over the top 40 %", "0xff20a040", {"-128", "0", "1280", "310"}},
+    };
+    const std::string script = gvtest::ReadFile(fs::path(GV_SCRIPT_DIR) / "close_ups_close_beside_and_by_button.play");
+    gvtest::TempDir data;
+    fs::copy(GV_DATA_DIR, data.Path(), fs::copy_options::recursive);
+    for (const auto& c : cases) {
+        PlantBeside(data.Path() / "screen" / "zoomframe" / "layout.xml", "global_zoom_frame_close_field2",
+                    "planted_fill",
+                    {{"Left", c.rect[0]}, {"Top", c.rect[1]}, {"Width", c.rect[2]}, {"Height", c.rect[3]},
+                     {"Color", c.colour}, {"MaskImage", ""}, {"IgnoreMouseClicks", "1"}, {"zOrder", "99"}});
+        FreshUserData();
+        const playthrough::Result r = playthrough::RunScript(data.Path().string(), script, "close_ups.play");
+        EXPECT_FALSE(r.passed) << c.what;
+        EXPECT_NE(r.failure.find(" of STATE_SCREEN_01: "), std::string::npos) << c.what << ": " << r.failure;
+        EXPECT_NE(r.failure.find(std::string(c.colour + 4) + ", drawn by \"planted_fill\""), std::string::npos)
+            << c.what << ": " << r.failure;
+    }
+}
+
 } // namespace frame_cover_test

@@ -161,9 +161,9 @@ struct Options {
     // Runs after the game's scenes are installed, at each start: a test plants a fault in
     // the catalogue so.
     std::function<void()> afterSceneInstall;
-    // Every drawn frame is looked at: one that one colour covers with nothing to explain it
-    // (a fade, a black screen, a cut-scene) fails the run, naming the scene, the frame and
-    // the widget that drew the cover.
+    // Every frame the run draws (one in `drawEvery` updates) is looked at: one that one
+    // colour or a flat fill covers with nothing to explain it (a fade, a black screen, a
+    // cut-scene) fails the run, naming the scene, the frame and the widget that drew it.
     bool frameCheck = true;
 };
 

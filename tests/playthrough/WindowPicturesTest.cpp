@@ -2,16 +2,25 @@
 // by the clicks a player makes: the picture with the window open against the same moment
 // with the window's own widgets left out. Outside the window's own pictures the two are
 // equal (the scene shows around it, undimmed: no window dims what it stands on), inside they
-// differ and are no flat fill; every line of text a window or a cut-scene shows differs
-// from what lies under it. A widget that covers the scene is named.
+// differ and are no flat fill, and each of the window's pictures shows what its image holds
+// where the widget places it; every line of text a window, a cut-scene or a menu's dialog
+// shows stands out from what lies under it in most of the glyph pixels it draws on a plain
+// ground. A widget that covers the scene, a picture that shows otherwise and a text that
+// does not stand out are named.
 #include "app/Screenshot.h"
 #include "game/GameMain.h"
 #include "game/ui/ZoomScreenFrame.h"
+#include "graphics/DDImage.h"
+#include "studio/hxBitmapWidget.h"
+#include "studio/hxResourceCache.h"
+#include "studio/hxScreen.h"
+#include "studio/hxTileFrames.h"
 #include "tests/scenes/SceneTest.h"
 
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -147,7 +156,19 @@ protected:
     // The widget drawn on top at a point among these, "" when none holds it.
     std::string TopAt(const std::vector<hxWidget*>& widgets, int x, int y) const
     {
-        // The widget manager's children are kept in drawing order, nested ones after their parent.
+        const std::vector<Fw::Widget*> order = DrawingOrder();
+        std::string top;
+        for (Fw::Widget* fw : order)
+            for (hxWidget* w : widgets)
+                if (w->GetFwWidget() == fw && BoxOf(w).Holds(x, y))
+                    top = w->GetName();
+        return top;
+    }
+
+    // The widgets in the order they are drawn (the widget manager keeps its children so,
+    // nested ones after their parent).
+    std::vector<Fw::Widget*> DrawingOrder() const
+    {
         std::vector<Fw::Widget*> order;
         const std::function<void(Fw::WidgetContainer*)> walk = [&](Fw::WidgetContainer* c) {
             for (Fw::Widget* child : c->children) {
@@ -156,12 +177,90 @@ protected:
             }
         };
         walk(app->widgetManager);
-        std::string top;
-        for (Fw::Widget* fw : order)
-            for (hxWidget* w : widgets)
-                if (w->GetFwWidget() == fw && BoxOf(w).Holds(x, y))
-                    top = w->GetName();
-        return top;
+        return order;
+    }
+
+    // Each of the window's pictures as the frame shows it against what its image holds:
+    // the image's texels scaled to the widget's rectangle where it is placed, laid over the
+    // frame drawn without it, inside its layer's clip, wherever no widget drawn after it lies.
+    // One line for each picture that shows otherwise (drawn black or white, missing, off its
+    // place).
+    std::vector<std::string> PictureMismatches(const Picture& open, const std::vector<hxWidget*>& widgets)
+    {
+        std::vector<std::string> out;
+        const std::vector<Fw::Widget*> order = DrawingOrder();
+        for (hxWidget* w : widgets) {
+            auto* b = dynamic_cast<hxBitmapWidget*>(w->GetFwWidget());
+            // Plain pictures only: one whole image, unturned, unscaled by animation, not
+            // fading or blended, and without a hover picture that the mouse may call up.
+            if (!b || b->image.empty() || !b->hoverImage.empty() || b->rotate != 0.0f || b->scale != 1.0f ||
+                b->animScale != 1.0f || std::abs(b->tileCount) > 1 || b->IsDistorted() || b->alphaAtRight ||
+                b->additive || (b->chromaKeyColor.alpha != 0) ||
+                hxTile::Multiply(b->colour, b->animColor).alpha != 255 || b->image.find(".ogg") != std::string::npos)
+                continue;
+            const std::string name = w->GetName();
+            Fw::DDImage* image = gResourceCache ? gResourceCache->GetImage(b->GetImageName(), int(b->tileIndex)) : nullptr;
+            const uint32_t* texels = image ? image->GetPixels() : nullptr;
+            if (!texels || image->width <= 0 || image->height <= 0) {
+                out.push_back(name + ": its image " + b->GetImageName() + " cannot be had");
+                continue;
+            }
+            const Box box = BoxOf(w);
+            if (box.w <= 0 || box.h <= 0)
+                continue;
+            // The layer's clip, in the layout's space, which stands right of the screen's margin.
+            Fw::Rect clip(-10000, -10000, 20000, 20000);
+            const int margin = hxManager::Get()->GetScreenMarginX();
+            if (!b->noClipping)
+                hxManager::Get()->GetLayerRect(&clip, w->GetLayer());
+            const int cx0 = std::max({box.x + 1, margin + clip.x, 0}), cy0 = std::max({box.y + 1, clip.y, 0});
+            const int cx1 = std::min({box.x + box.w - 1, margin + clip.x + clip.width, open.width}),
+                      cy1 = std::min({box.y + box.h - 1, clip.y + clip.height, open.height});
+            // What is drawn after it, the window's or not, may lie over it.
+            std::vector<Box> over;
+            for (auto it = std::find(order.begin(), order.end(), b); it != order.end(); ++it) {
+                if (*it == b || !(*it)->visible)
+                    continue;
+                auto* other = dynamic_cast<hxWidget*>(*it);
+                auto* f = dynamic_cast<hxBitmapWidget*>(*it);
+                if (other && ShownOnScreen(other) &&
+                    (!f || hxTile::Multiply(f->colour, f->animColor).alpha > 0))
+                    over.push_back(BoxOf(other));
+            }
+            const Picture under = DrawWithout({w});
+            const auto texelAt = [&](int px, int py) {
+                const int tx =
+                    std::clamp(int((double(px - box.x) + 0.5) * image->width / box.w), 0, image->width - 1);
+                const int ty =
+                    std::clamp(int((double(py - box.y) + 0.5) * image->height / box.h), 0, image->height - 1);
+                return texels[size_t(ty) * size_t(image->width) + size_t(tx)];
+            };
+            // The texel laid over the ground by its alpha.
+            const auto laid = [](uint32_t texel, uint32_t ground) {
+                const uint32_t a = texel >> 24;
+                uint32_t c = 0;
+                for (int shift : {0, 8, 16})
+                    c |= ((((texel >> shift) & 0xFF) * a + ((ground >> shift) & 0xFF) * (255 - a)) / 255) << shift;
+                return c;
+            };
+            long compared = 0, unlike = 0;
+            for (int y = cy0; y < cy1; ++y)
+                for (int x = cx0; x < cx1; ++x) {
+                    if (std::any_of(over.begin(), over.end(), [x, y](const Box& o) { return o.Holds(x, y); }))
+                        continue;
+                    ++compared;
+                    // A filtered or scaled draw may show a neighbour's texel.
+                    bool like = false;
+                    for (int dy = -1; dy <= 1 && !like; ++dy)
+                        for (int dx = -1; dx <= 1 && !like; ++dx)
+                            like = ChannelDistance(open.At(x, y), laid(texelAt(x + dx, y + dy), under.At(x, y))) <= 40;
+                    unlike += !like;
+                }
+            if (compared > 0 && unlike * 20 > compared)
+                out.push_back(name + ": " + std::to_string(unlike) + " of " + std::to_string(compared) +
+                              " pixels do not show its image " + b->GetImageName() + " where it lies");
+        }
+        return out;
     }
 
     // The checks of one window, open now: `name` labels the failures. `closed` gives the
@@ -222,6 +321,8 @@ protected:
         EXPECT_GT(drawnInside * 2, inside) << name << ": the window's own pictures hardly show (" << drawnInside
                                            << " of " << inside << " pixels drawn)";
         EXPECT_LT(largestShare(insideColours, inside), 0.99) << name << ": the window is one flat colour";
+        for (const std::string& mismatch : PictureMismatches(open, widgets))
+            ADD_FAILURE() << name << ": the picture " << mismatch;
         ExpectTextReadable(name, widgets);
         // The scene itself stays under the window: a close-up zooms it a little, its
         // animations and fades go on, but most of what shows around the window is the scene's.
@@ -236,29 +337,99 @@ protected:
                                          << " of " << outside << " pixels";
     }
 
-    // Every line of text among the widgets differs from what lies under it.
+    // The pixels of a widget's box that differ by 64 or more in a channel between two pictures.
+    static long StandingOut(const Picture& a, const Picture& b, const Box& box)
+    {
+        long n = 0;
+        for (int y = std::max(box.y, 0); y < std::min(box.y + box.h, a.height); ++y)
+            for (int x = std::max(box.x, 0); x < std::min(box.x + box.w, a.width); ++x)
+                n += ChannelDistance(a.At(x, y), b.At(x, y)) >= 64;
+        return n;
+    }
+
+    // The frame with the widget's text as it is and with it emptied.
+    std::pair<Picture, Picture> DrawWithAndWithoutText(hxWidget* w)
+    {
+        std::string text;
+        w->GetPropertyTextByName("Text", text);
+        Picture with = Draw();
+        w->SetPropertyTextByName("Text", "", 0);
+        Picture without = Draw();
+        w->SetPropertyTextByName("Text", text, 0);
+        return {std::move(with), std::move(without)};
+    }
+
+    // The glyph pixels the widget's text draws on a plain ground: every other widget left
+    // out but the widget's parents, its box three times as high (a line its box cuts off
+    // shows), on black and on white (light and dark letters), the more of the two.
+    long GlyphPixelsOnAPlainGround(hxWidget* w)
+    {
+        std::set<Fw::WidgetContainer*> parents;
+        for (Fw::WidgetContainer* c = w->GetFwWidget(); c; c = c->parent)
+            parents.insert(c);
+        std::vector<std::pair<hxWidget*, std::string>> hidden;
+        for (const auto& [name, other] : hxManager::Get()->GetWidgets()) {
+            Fw::Widget* fw = other->GetFwWidget();
+            if (!fw || !fw->visible || parents.count(fw))
+                continue;
+            std::string was;
+            other->GetPropertyTextByName("Visible", was);
+            hidden.emplace_back(other, was);
+            other->SetPropertyTextByName("Visible", "0", 0);
+        }
+        std::string height, ground;
+        w->GetPropertyTextByName("Height", height);
+        const int h = std::atoi(height.c_str());
+        w->SetPropertyTextByName("Height", std::to_string(3 * h), 0);
+        hxScreen* root = hxScreen::Current();
+        if (root)
+            root->GetPropertyTextByName("Color", ground);
+        long glyphs = 0;
+        for (const char* plain : {"0xff000000", "0xffffffff"}) {
+            if (root)
+                root->SetPropertyTextByName("Color", plain, 0);
+            const auto [with, without] = DrawWithAndWithoutText(w);
+            glyphs = std::max(glyphs, StandingOut(with, without, BoxOf(w)));
+        }
+        if (root)
+            root->SetPropertyTextByName("Color", ground, 0);
+        w->SetPropertyTextByName("Height", height, 0);
+        for (const auto& [other, was] : hidden)
+            other->SetPropertyTextByName("Visible", was, 0);
+        return glyphs;
+    }
+
+    // The pixels of the widget's text that stand out from what lies under it, and the glyph
+    // pixels it draws on a plain ground.
+    std::pair<long, long> TextStandingOut(hxWidget* w)
+    {
+        const auto [with, without] = DrawWithAndWithoutText(w);
+        return {StandingOut(with, without, BoxOf(w)), GlyphPixelsOnAPlainGround(w)};
+    }
+
+    // Every line of text among the widgets (a label's, an edit field's) stands out from what
+    // lies under it in at least half of the glyph pixels the same text draws on a plain
+    // ground: a text cut off by its box, or in about the colour of its ground, fails.
     int ExpectTextReadable(const std::string& name, const std::vector<hxWidget*>& widgets)
     {
-        int labels = 0;
+        int texts = 0;
         for (hxWidget* w : widgets) {
-            if (std::string(w->GetClassName()) != "TextLabel")
+            const std::string kind = w->GetClassName();
+            if (kind != "TextLabel" && kind != "Edit")
                 continue;
             std::string text;
             w->GetPropertyTextByName("Text", text);
             if (text.find_first_not_of(' ') == std::string::npos)
                 continue;
-            ++labels;
-            const Picture with = Draw();
-            const Picture without = DrawWithout({w});
-            const Box b = BoxOf(w);
-            int clear = 0;
-            for (int y = std::max(b.y, 0); y < std::min(b.y + b.h, with.height); ++y)
-                for (int x = std::max(b.x, 0); x < std::min(b.x + b.w, with.width); ++x)
-                    clear += ChannelDistance(with.At(x, y), without.At(x, y)) >= 64;
-            EXPECT_GE(clear, 20) << name << ": the text \"" << text << "\" of " << w->GetName()
-                                 << " hardly differs from what lies under it (" << clear << " pixels stand out)";
+            ++texts;
+            const auto [clear, glyphs] = TextStandingOut(w);
+            EXPECT_GT(glyphs, 0) << name << ": the text \"" << text << "\" of " << w->GetName()
+                                 << " draws nothing even on a plain ground";
+            EXPECT_GE(clear * 2, glyphs) << name << ": the text \"" << text << "\" of " << w->GetName()
+                                         << " stands out from what lies under it in " << clear << " of its " << glyphs
+                                         << " glyph pixels";
         }
-        return labels;
+        return texts;
     }
 
     // The newcomer's first compartment, the opening cut-scene watched out: the tutorial's
@@ -322,6 +493,50 @@ TEST_F(WindowPictures, EveryWindowOverASceneShowsTheSceneAroundItAndItsOwnPictur
     ExpectTheSceneAroundAndTheWindowsOwnPictures("the main zoom frame",
                                                  {{"screen\\zoomframe\\", app->ZoomFrame()->ContentFile()}},
                                                  [&compartment] { return compartment; });
+    // The close-up's own picture drawn black, its image missing (a white panel shows), or 40 px
+    // off its place inside the frame's clip: each named.
+    {
+        const std::vector<hxWidget*> zoom = ShownWidgetsOf({"screen\\zoomframe\\", app->ZoomFrame()->ContentFile()});
+        hxWidget* picture = hxManager::Get()->FindWidgetIfAny("z2_background");
+        ASSERT_NE(picture, nullptr);
+        // As a fault of drawing would place it: what the picture shows moved right by 40 px
+        // inside its rectangle, what lies under it showing in the 40 columns left.
+        const auto drawnOff = [this, picture] {
+            Picture p = Draw();
+            const Picture under = DrawWithout({picture});
+            const Box b = BoxOf(picture);
+            for (int y = std::max(b.y, 0); y < std::min(b.y + b.h, p.height); ++y)
+                for (int x = std::min(b.x + b.w, p.width) - 1; x >= std::max(b.x, 0); --x)
+                    p.pixels[size_t(y) * size_t(p.width) + size_t(x)] =
+                        x >= b.x + 40 ? p.pixels[size_t(y) * size_t(p.width) + size_t(x - 40)]
+                                      : under.pixels[size_t(y) * size_t(p.width) + size_t(x)];
+            return p;
+        };
+        const struct {
+            const char* fault;
+            const char* property; // set so for the draw, or none: `drawn` makes the picture
+            const char* value;
+            std::function<Picture()> drawn;
+        } faults[] = {
+            {"drawn black", "AnimColor", "0xff000000", nullptr},
+            {"missing", "Image", "screen\\Screen_01\\zoom_2\\no_such_picture", nullptr},
+            {"40 px off its place", nullptr, nullptr, drawnOff},
+        };
+        for (const auto& f : faults) {
+            std::string was;
+            if (f.property) {
+                picture->GetPropertyTextByName(f.property, was);
+                picture->SetPropertyTextByName(f.property, f.value, 0);
+            }
+            const std::vector<std::string> named = PictureMismatches(f.drawn ? f.drawn() : Draw(), zoom);
+            if (f.property)
+                picture->SetPropertyTextByName(f.property, was, 0);
+            EXPECT_TRUE(std::any_of(named.begin(), named.end(),
+                                    [](const std::string& n) { return n.rfind("z2_background: ", 0) == 0; }))
+                << "the close-up's picture " << f.fault << " is not named";
+        }
+        EXPECT_TRUE(PictureMismatches(Draw(), zoom).empty());
+    }
     // The newspaper cut-scene: its phrase, white letters, over its picture.
     ASSERT_TRUE(Click("z2_Target_click_lens_letter"));
     Seconds(1.5);
@@ -394,6 +609,61 @@ TEST_F(WindowPictures, TheTutorialTheFoundWindowAndTheMiniZoomFrameShowTheSceneA
     ExpectTheSceneAroundAndTheWindowsOwnPictures("the mini zoom frame",
                                                  {{"screen\\miniZoomFrame\\", app->MiniZoomFrame()->ContentFile()}},
                                                  [&car] { return car; });
+}
+
+// The main menu's dialogs as a newcomer meets them, opened by a player's clicks: every text
+// of theirs, the name typed into the login's field too, stands out from its ground.
+TEST_F(WindowPictures, TheMenusDialogsAndTheirEditFieldsAreReadable)
+{
+    for (int i = 0; i < 1200 && app->State() != STATE_MAIN_MENU; ++i)
+        Frames(1);
+    ASSERT_EQ(app->State(), STATE_MAIN_MENU);
+    Seconds(1.5);
+    ASSERT_TRUE(Visible("LoginName")) << "the login is not up";
+    hxManager::Get()->FindWidget("LoginName")->SetPropertyTextByName("Text", "Zoe", 0);
+    EXPECT_GT(ExpectTextReadable("the login", ShownWidgetsOf({"screen\\Login\\"})), 1);
+    // A text cut to the tops of its letters, or in about the colour of its ground, is not.
+    hxWidget* welcome = hxManager::Get()->FindWidget("Login_welcome_text");
+    const struct {
+        const char* fault;
+        const char* property;
+        const char* value;
+    } faults[] = {
+        {"cut to the tops of its letters", "Height", "8"},
+        {"dark on its dark ground", "Color", "0xff324a36"},
+    };
+    for (const auto& f : faults) {
+        std::string was;
+        welcome->GetPropertyTextByName(f.property, was);
+        welcome->SetPropertyTextByName(f.property, f.value, 0);
+        const auto [clear, glyphs] = TextStandingOut(welcome);
+        welcome->SetPropertyTextByName(f.property, was, 0);
+        EXPECT_LT(clear * 2, glyphs) << "the welcome " << f.fault << " passes: " << clear << " of " << glyphs;
+    }
+    ASSERT_TRUE(Click("Login_button_ok"));
+    Seconds(1);
+    EXPECT_GT(ExpectTextReadable("the main menu", ShownWidgetsOf({"screen\\mainmenu\\"})), 0);
+    const struct {
+        const char* name;
+        std::vector<std::string> opening;
+        const char* layout;
+        std::vector<std::string> closing;
+    } dialogs[] = {
+        {"the options", {"MENU_options"}, "screen\\Options\\", {"=OptionsOK"}},
+        {"the story chooser", {"MENU_play"}, "screen\\DLG_SECE\\", {}},
+        {"the difficulty", {"SECE_Target_Normal"}, "screen\\Difficulty\\", {"=DifficultyOnBack"}},
+    };
+    for (const auto& d : dialogs) {
+        for (const std::string& c : d.opening) {
+            ASSERT_TRUE(ClickControl(c)) << d.name;
+            Seconds(1);
+        }
+        EXPECT_GT(ExpectTextReadable(d.name, ShownWidgetsOf({d.layout})), 0) << d.name << " shows no text";
+        for (const std::string& c : d.closing) {
+            ASSERT_TRUE(ClickControl(c)) << d.name;
+            Seconds(1);
+        }
+    }
 }
 
 } // namespace

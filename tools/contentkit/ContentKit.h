@@ -139,9 +139,11 @@ bool IsCutSceneLayout(const std::string& layoutPath);
 inline constexpr const char* kCutSceneClickField = "TrailerClickField";
 
 // One line for each picture widget without an image (`Image ""`) whose colour is opaque
-// (alpha 0x80 or more; the default colour is opaque white) and whose rectangle is larger
-// than half of the 1024 x 768 screen, unless the manifest marks it "@fill": such a picture
-// covers what lies under it with one colour. Each line names the layout and the widget.
+// (alpha 0x80 or more, its Color times its AnimColor, as the layout or any animation's keys
+// set them; the default colour is opaque white) and whose rectangle is a third of the
+// 1024 x 768 screen or more, and for each layout root whose OverlayColor is so opaque,
+// unless the manifest marks it "@fill": such a fill covers what lies under it with one
+// colour. Each line names the layout, the widget and the animation that makes it opaque.
 std::vector<std::string> CoveringFillWarnings(const Manifests& m);
 
 // Every placeholder picture the kit writes for the manifests, once each (a declared image
