@@ -233,6 +233,10 @@ void ReportStartProblem(const std::string& text, const std::string& commandLine)
         Fw::AppendScreenSaverError((platform::UserDataFolder() / GameApp::kProductName).string(), text);
         return;
     }
+    // Without a window to show the box in, the line above is the whole message (the box's
+    // stand-in would only say it again).
+    if (std::string noWindow; !platform::WindowBackendReady(noWindow))
+        return;
     platform::WindowSystem::Current().MessageBox(nullptr, text, "Gravenmoor: Velmorath",
                                                  platform::MB_OK | platform::MB_ICONERROR);
 }

@@ -19,12 +19,9 @@ lines() { # COUNT WHAT: stderr of the last check has COUNT lines
 
 # Whether process $1 listens on the game's socket (an abstract one: /proc/net/unix names it).
 listens() {
-    local fd link
-    for fd in /proc/"$1"/fd/*; do
-        link=$(readlink "$fd" 2>/dev/null) || continue
-        case $link in socket:*) link=${link#socket:[}; grep -q " ${link%]} @gravenmoor-" /proc/net/unix && return 0 ;; esac
-    done
-    return 1
+    ls -l /proc/"$1"/fd 2>/dev/null | grep -o 'socket:\[[0-9]*\]' | tr -d 'socket:[]' >"$S/.fds"
+    awk 'NR == FNR { fd[$1]; next } $8 ~ /^@gravenmoor-/ && ($7 in fd) { found = 1 } END { exit !found }' \
+        "$S/.fds" /proc/net/unix
 }
 
 # The first game runs until it is ended here (or its own limit passes), with whatever is in
@@ -52,6 +49,8 @@ for place in none read-only unreadable another-users fifo folder link-to-file li
     first=$!
     i=0
     while [ $i -lt 300 ] && ! listens $first; do sleep 0.1; i=$((i + 1)); done
+    # Stopped, it still holds its guards and takes messages, and draws no frames meanwhile.
+    kill -STOP $first
     running="the game is already running for this user (process $first)"
     if [ $place = none ]; then
         check 1 err "gravenmoor: no shot: $running" "$game" --data "$data" --frames 30 --screenshot "$S/shot.png"
@@ -61,6 +60,7 @@ for place in none read-only unreadable another-users fifo folder link-to-file li
     fi
     check 0 err "gravenmoor: $running; its window is brought to the front" "${unprivileged[@]}" "$game" --data "$data"
     lines 1 "a player's second start beside a game with $place in the lock's place"
+    kill -CONT $first
     kill -0 $first 2>/dev/null ||
         { failed=$((failed + 1)); echo "FAIL the first game with $place in the lock's place did not run"; cat "$S/first.out"; }
     kill -TERM $first
