@@ -1,5 +1,6 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 #include "platform/Log.h"
 
@@ -57,19 +58,13 @@ socklen_t AbstractAddress(const std::string& name, sockaddr_un* addr)
     return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size);
 }
 
-std::string Shape(mode_t mode)
+// What is in the lock's place instead of a regular file, in the atomic writer's words.
+std::string NotARegularFile(const std::string& path, mode_t mode)
 {
-    if (S_ISLNK(mode))
-        return "a link";
-    if (S_ISDIR(mode))
-        return "a folder";
-    if (S_ISFIFO(mode))
-        return "a FIFO";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device";
-    return "not a regular file";
+    const std::string why = DescribeWriteTarget(path);
+    if (!why.empty())
+        return why;
+    return S_ISLNK(mode) ? "it is a link to a file" : "it is not a regular file";
 }
 
 std::string OwnedByAnother(uid_t uid)
@@ -126,6 +121,9 @@ SingleInstance::SingleInstance(const std::string& name)
         m_lockFd = -1;
         return;
     }
+    if (m_lockFd < 0 && m_listenFd >= 0)
+        LogWarning("The single-instance lock " + m_lockPath + " is not used: " + lockWhy +
+                   "; the socket alone guards against a second instance\n");
     if (m_lockFd < 0 && m_listenFd < 0)
         m_whyUnguarded = "the single-instance lock " + m_lockPath + " cannot be used (" + lockWhy + ") and " +
                          socketWhy + ", so whether the game already runs for this user cannot be told";
@@ -148,7 +146,7 @@ std::string SingleInstance::TakeLockFile()
     struct stat st {};
     if (::lstat(m_lockPath.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
-            return "it is " + Shape(st.st_mode);
+            return NotARegularFile(m_lockPath, st.st_mode);
         if (st.st_uid != ::geteuid())
             return OwnedByAnother(st.st_uid);
     } else if (errno != ENOENT) {
@@ -156,9 +154,10 @@ std::string SingleInstance::TakeLockFile()
     }
     const int fd = ::open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0)
-        return errno == ELOOP ? std::string("it is a link") : "it cannot be opened (" + std::string(std::strerror(errno)) + ")";
+        return errno == ELOOP ? NotARegularFile(m_lockPath, S_IFLNK)
+                              : "it cannot be opened (" + std::string(std::strerror(errno)) + ")";
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-        const std::string why = !S_ISREG(st.st_mode) ? "it is " + Shape(st.st_mode) : OwnedByAnother(st.st_uid);
+        const std::string why = !S_ISREG(st.st_mode) ? "it is not a regular file" : OwnedByAnother(st.st_uid);
         ::close(fd);
         return why;
     }

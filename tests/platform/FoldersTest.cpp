@@ -1,4 +1,5 @@
 #include "platform/Folders.h"
+#include "platform/Log.h"
 #include "platform/SingleInstance.h"
 #include "tests/support/TestSupport.h"
 
@@ -234,6 +235,7 @@ std::string StartTwoAtOnce(const char* name)
 // it was.
 TEST(SingleInstance, OneHoldsWhateverIsInTheLocksPlace)
 {
+    platform::ScopedLogCapture log; // each start beside an odd lock says so
     gvtest::TempDir tmp;
     ScopedEnv env;
     env.Set("GV_RUNTIME_DIR", tmp.Path().c_str());
@@ -258,6 +260,10 @@ TEST(SingleInstance, OneHoldsWhateverIsInTheLocksPlace)
             EXPECT_EQ(w, 0u);
             EXPECT_EQ(l, 7u);
         }
+        if (c.place == LockPlace::Fifo || c.place == LockPlace::Folder || c.place == LockPlace::LinkToNothing) {
+            EXPECT_NE(log.Text().find("The single-instance lock " + lock.string() + " is not used: it is a"),
+                      std::string::npos) << log.Text();
+        }
         for (int pair = 0; pair < 20; ++pair)
             ASSERT_EQ(StartTwoAtOnce("ShapeTestMutex"), "AH") << "pair " << pair;
         ExpectLockPlaceKept(c.place, lock, someones);
@@ -269,6 +275,7 @@ TEST(SingleInstance, OneHoldsWhateverIsInTheLocksPlace)
 // names the lock's path, what is there and who holds the socket.
 TEST(SingleInstance, WithoutAnyGuardItSaysWhy)
 {
+    platform::ScopedLogCapture log;
     gvtest::TempDir tmp;
     ScopedEnv env;
     env.Set("GV_RUNTIME_DIR", tmp.Path().c_str());
