@@ -7,6 +7,7 @@
 #include "files/PakInterface.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
+#include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/SingleInstance.h"
 #include "platform/window/WindowSystem.h"
@@ -77,8 +78,14 @@ void AppBase::Init()
     notifyMessage = RegisterMessageName("Notify" + productName);
     if (!instanceMutex) {
         instanceMutex = new platform::SingleInstance(productName + "Mutex");
-        if (instanceMutex->AlreadyExisted())
+        if (instanceMutex->AlreadyExisted()) {
             NotifyRunningInstance();
+        } else if (singleInstance && instanceMutex->Unguarded()) {
+            // Two games on one user's folders would write the same saves and settings.
+            platform::LogWarning("The game does not start: " + instanceMutex->WhyUnguarded() + "\n");
+            ExitWithDisplayRestore(1);
+            return;
+        }
     }
 
     randomSeed = platform::GetTickCount();

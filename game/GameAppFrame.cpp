@@ -9,6 +9,7 @@
 #include "game/GameApp.h"
 #include "game/SaveGame.h"
 #include "game/GameFunctor.h"
+#include "game/GameHooks.h"
 #include "game/GameStart.h"
 #include "game/HiddenObjectGame.h"
 #include "game/ui/Menu.h"
@@ -64,7 +65,8 @@ void GameApp::OnFrame()
 {
     if (!m_bHooksNoted) {
         m_bHooksNoted = true;
-        NoteGameHooksAtFirstFrame();
+        if (GameHooksWantedAtFirstFrame())
+            NoteGameHooksAtFirstFrame();
     }
     Probe("quicksave");
     QuickSaveOnF1();

@@ -8,11 +8,17 @@
 
 class TGameFunctor : public ThxFunctorBase {
 public:
-    explicit TGameFunctor(std::function<void(hxCallbackArgs*)> fn) : m_fn(std::move(fn)) {}
-    // A handler that takes no arguments; the functor still names it, not the adapter.
-    explicit TGameFunctor(std::function<void()> fn)
-        : m_target(&fn.target_type()), m_fn([fn = std::move(fn)](hxCallbackArgs*) { fn(); })
+    explicit TGameFunctor(std::function<void(hxCallbackArgs*)> fn) : m_fn(std::move(fn))
     {
+        if (const auto* pointer = m_fn.target<void (*)(hxCallbackArgs*)>())
+            m_code = reinterpret_cast<const void*>(*pointer);
+    }
+    // A handler that takes no arguments; the functor still names it, not the adapter.
+    explicit TGameFunctor(std::function<void()> fn) : m_target(&fn.target_type())
+    {
+        if (const auto* pointer = fn.target<void (*)()>())
+            m_code = reinterpret_cast<const void*>(*pointer);
+        m_fn = [fn = std::move(fn)](hxCallbackArgs*) { fn(); };
     }
     void Call(hxCallbackArgs* args) override
     {
@@ -20,11 +26,14 @@ public:
             m_fn(args);
     }
 
-    // The type of what it calls (the hooks' description names handlers by it).
+    // What it calls: a plain function's code, else the type of the function object (a
+    // lambda's type names the lambda).
+    const void* CalledCode() const override { return m_code; }
     const std::type_info& TargetType() const { return m_target ? *m_target : m_fn.target_type(); }
 
 private:
     const std::type_info* m_target = nullptr;
+    const void* m_code = nullptr;
     std::function<void(hxCallbackArgs*)> m_fn;
 };
 

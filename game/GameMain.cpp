@@ -209,6 +209,14 @@ std::string FindMissingStartFile()
     return std::string();
 }
 
+bool NoStartFileThere()
+{
+    for (const char* file : kStartFiles)
+        if (FindFileIndexEntry(file) >= 0)
+            return false;
+    return true;
+}
+
 std::string FindUnreadableStartFile(std::string& reason)
 {
     for (const char* file : kStartFiles) {
@@ -498,6 +506,10 @@ int GameMain(int argc, char** argv, void (*installScenes)())
 
     TGameStartParams start;
     start.dataFolder = base;
+    if (dataFolder.empty())
+        start.dataFolderOrigin = folder == std::filesystem::absolute(platform::ProgramFolder(), ec)
+                                     ? "the program's folder, as no --data was given"
+                                     : "the installed data folder, as no --data was given";
     start.commandLine = commandLine;
     start.installScenes = installScenes;
     start.verbose = options.verbose;

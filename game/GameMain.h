@@ -20,6 +20,8 @@ int ParseStartScreen(const std::string& commandLine);
 
 // The first file the start needs that the file index lacks; empty when all are there.
 std::string FindMissingStartFile();
+// True when none of the start files is there: the folder holds no game data at all.
+bool NoStartFileThere();
 // A data file's name as the game knows it ("screen\\mainmenu\\layout.xml") as a path of this
 // system ("screen/mainmenu/layout.xml"), for messages.
 std::string ShownDataPath(std::string name);

@@ -6,7 +6,7 @@
 // the fuzz targets all start the game here. What a run replaces of the program's
 // surroundings (clock, window system, exit handler, log sink, frames stepped by the caller)
 // and the probes it watches the game with are parameters; nothing else may differ, and
-// GameHooksAtFirstFrame() lets a test hold every run to that.
+// the hooks description (game/GameHooks.h) lets a test hold every run to that.
 #include "app/AppBase.h"
 #include "platform/Log.h"
 
@@ -27,6 +27,9 @@ class WindowSystem;
 struct TGameStartParams {
     // The data folder, absolute, ending in '/'.
     std::string dataFolder;
+    // Where the data folder came from when the command did not name it, said when it holds
+    // no game data ("the program's folder, as no --data was given").
+    std::string dataFolderOrigin;
     // The game's switches as the program was given them ("-editor", "-screen5", a tool).
     std::string commandLine;
     // Installs the scene catalogue before the application object is made; the program's is
@@ -96,11 +99,3 @@ void ReportStartProblem(const std::string& text, const std::string& commandLine)
 // folder watch on watchFolder unless it is empty, the game's widget hooks), and ends it.
 void StartStudio(GameApp& app, bool editor, const std::filesystem::path& watchFolder);
 void StopStudio();
-
-// The hooks, providers and probes installed in the process now, one line each ("probe: "
-// and "surroundings: " lines name what a run may replace); sorted.
-std::vector<std::string> DescribeGameHooks();
-// DescribeGameHooks() as it was at the latest application's first frame; with
-// $GV_HOOKS_AT_FIRST_FRAME naming a file, the lines are written there too.
-const std::vector<std::string>& GameHooksAtFirstFrame();
-void NoteGameHooksAtFirstFrame();

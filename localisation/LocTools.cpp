@@ -241,6 +241,11 @@ void LocPrepare(const std::string& commandLine, const TLocStartupOptions& option
     }
 }
 
+bool LocToolAsked(const std::string& commandLine)
+{
+    return ToolOf(commandLine) != nullptr;
+}
+
 std::optional<int> LocRunTool(const std::string& commandLine, const TLocStartupOptions& options)
 {
     const std::string folder = Folder(options);

@@ -35,6 +35,8 @@ void LocPrepare(const std::string& commandLine, const TLocStartupOptions& option
 // could not read (the file is left as it is), "-import" when loc_rus.xml is missing or cannot
 // be read, and every tool but "-export" when there is no loc.xml.
 std::optional<int> LocRunTool(const std::string& commandLine, const TLocStartupOptions& options);
+// Whether the command line asks for one of the tools (the game does not start).
+bool LocToolAsked(const std::string& commandLine);
 // LocPrepare, then LocRunTool.
 std::optional<int> LocStartUp(const std::string& commandLine, const TLocStartupOptions& options);
 

@@ -36,6 +36,12 @@ LogSink SetLogSink(LogSink sink)
     return prev;
 }
 
+bool LogSinkSet()
+{
+    std::lock_guard<std::mutex> lock(gLogMutex);
+    return bool(gSink);
+}
+
 void OutputDebugString(std::string_view text) { Write(text, true); }
 
 void LogWarning(std::string_view text) { Write(text, false); }

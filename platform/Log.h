@@ -12,6 +12,8 @@ using LogSink = std::function<void(std::string_view)>;
 
 // Returns the previous sink; an empty function restores stderr.
 LogSink SetLogSink(LogSink sink);
+// Whether a sink takes the lines instead of stderr.
+bool LogSinkSet();
 // The trace: load timings, sizes, sound names.
 void OutputDebugString(std::string_view text);
 // Something the user should know of: a refused or missing file, a failed write or device.

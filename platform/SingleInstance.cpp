@@ -5,14 +5,17 @@
 #include "platform/Log.h"
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <filesystem>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace platform {
@@ -29,90 +32,209 @@ std::string SafeName(const std::string& name)
     return out.empty() ? std::string("_") : out;
 }
 
-bool MakeAddress(const std::string& path, sockaddr_un* addr)
+// The socket's name stands for the user's runtime folder: a game with other folders (a test's)
+// is another game.
+std::string SocketNameFor(const std::filesystem::path& runtime, const std::string& safeName)
+{
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::weakly_canonical(runtime, ec);
+    if (ec)
+        folder = runtime;
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : folder.string() + '\0' + safeName)
+        hash = (hash ^ c) * 1099511628211ull;
+    char text[96];
+    std::snprintf(text, sizeof text, "gravenmoor-%u-%016llx-%.48s", unsigned(::geteuid()),
+                  static_cast<unsigned long long>(hash), safeName.c_str());
+    return text;
+}
+
+socklen_t AbstractAddress(const std::string& name, sockaddr_un* addr)
 {
     std::memset(addr, 0, sizeof(*addr));
     addr->sun_family = AF_UNIX;
-    if (path.size() >= sizeof(addr->sun_path))
-        return false; // too long for a socket address: the guard still works, without messages
-    std::memcpy(addr->sun_path, path.c_str(), path.size() + 1);
-    return true;
+    const size_t size = std::min(name.size(), sizeof(addr->sun_path) - 1);
+    std::memcpy(addr->sun_path + 1, name.data(), size);
+    return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size);
+}
+
+// What is in the lock's place instead of a regular file, in the atomic writer's words.
+std::string NotARegularFile(const std::string& path, mode_t mode)
+{
+    const std::string why = DescribeWriteTarget(path);
+    if (!why.empty())
+        return why;
+    return S_ISLNK(mode) ? "it is a link to a file" : "it is not a regular file";
+}
+
+std::string OwnedByAnother(uid_t uid)
+{
+    return "it belongs to another user (uid " + std::to_string(uid) + ")";
+}
+
+// A connection to the socket of that name, with its holder's credentials; -1 when none
+// answers. Between its bind and its listen a starting holder refuses connections for a moment.
+int ConnectTo(const std::string& name, ucred* holder)
+{
+    sockaddr_un addr;
+    const socklen_t size = AbstractAddress(name, &addr);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return -1;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), size) == 0) {
+            socklen_t length = sizeof(*holder);
+            if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, holder, &length) == 0)
+                return fd;
+            ::close(fd);
+            return -1;
+        }
+        const int error = errno;
+        ::close(fd);
+        if (error != ECONNREFUSED && error != EAGAIN)
+            return -1;
+        const timespec pause = {0, 5 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+    return -1;
 }
 
 } // namespace
 
 SingleInstance::SingleInstance(const std::string& name)
 {
-    const std::string base = (RuntimeFolder() / SafeName(name)).string();
-    m_lockPath = base + ".lock";
-    m_socketPath = base + ".sock";
+    const std::filesystem::path runtime = RuntimeFolder();
+    const std::string safe = SafeName(name);
+    m_lockPath = (runtime / safe).string() + ".lock";
+    m_socketName = SocketNameFor(runtime, safe);
 
-    // A lock taken with open file description semantics is released when the process ends
-    // for any reason, and conflicts between two guards of one process as well.
-    // The lock is a file of the guard's own, checked as the atomic writer checks its target: a
-    // FIFO, a device, a folder or a link to nothing under its name is left as it is and the
-    // game runs without the guard, as without a runtime folder; a link to a regular file is
-    // replaced by a file, never opened through (the file it names stays as it was).
-    if (const std::string why = DescribeWriteTarget(m_lockPath); !why.empty()) {
-        LogWarning("The single-instance lock " + m_lockPath + " is not used: " + why +
-                   "; the game runs without the guard against a second instance\n");
+    // The lock file comes first and the socket second, in every instance: two starting at
+    // once cannot each take one of them and both stand down.
+    const std::string lockWhy = TakeLockFile();
+    if (m_alreadyExisted)
         return;
-    }
-    struct stat link = {};
-    if (lstat(m_lockPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && !WriteFileAtomically(m_lockPath, {}, 0600)) {
-        LogWarning("The single-instance lock " + m_lockPath + " is not used: it is a link that cannot be replaced (" +
-                   LastWriteError(errno) + "); the game runs without the guard against a second instance\n");
-        return;
-    }
-    m_lockFd = open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (m_lockFd < 0)
-        return; // no runtime folder: run without a guard rather than refuse to start
-    struct flock fl = {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    if (fcntl(m_lockFd, F_OFD_SETLK, &fl) != 0) {
-        m_alreadyExisted = errno == EAGAIN || errno == EACCES;
-        close(m_lockFd);
+    const std::string socketWhy = TakeSocket();
+    if (m_alreadyExisted) {
+        // Another instance holds the socket alone, its lock file being of no use to it then.
+        if (m_lockFd >= 0)
+            ::close(m_lockFd);
         m_lockFd = -1;
         return;
     }
-    // Who holds it, for a second instance to name.
-    const std::string pid = std::to_string(getpid()) + "\n";
-    if (ftruncate(m_lockFd, 0) != 0 || pwrite(m_lockFd, pid.data(), pid.size(), 0) != ssize_t(pid.size()))
-        LogWarning("The single-instance lock " + m_lockPath + " cannot name this process (" + strerror(errno) +
-                   "); a second instance will not name it\n");
-
-    sockaddr_un addr;
-    if (!MakeAddress(m_socketPath, &addr))
-        return;
-    unlink(m_socketPath.c_str()); // left over by an instance that did not end cleanly
-    m_listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (m_listenFd < 0)
-        return;
-    if (bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(m_listenFd, 4) != 0) {
-        close(m_listenFd);
-        m_listenFd = -1;
-    }
+    if (m_lockFd < 0 && m_listenFd >= 0)
+        LogWarning("The single-instance lock " + m_lockPath + " is not used: " + lockWhy +
+                   "; the socket alone guards against a second instance\n");
+    if (m_lockFd < 0 && m_listenFd < 0)
+        m_whyUnguarded = "the single-instance lock " + m_lockPath + " cannot be used (" + lockWhy + ") and " +
+                         socketWhy + ", so whether the game already runs for this user cannot be told";
 }
 
 SingleInstance::~SingleInstance()
 {
-    if (m_listenFd >= 0) {
-        close(m_listenFd);
-        unlink(m_socketPath.c_str());
-    }
+    if (m_listenFd >= 0)
+        ::close(m_listenFd);
     if (m_lockFd >= 0)
-        close(m_lockFd);
+        ::close(m_lockFd);
+}
+
+// The lock is a regular file of this user's, made by the game and never opened through a link:
+// whatever else is in its place (a FIFO, a folder, a link, another user's file, a file this
+// user may not write) is left as it is, and the socket alone guards. "" when the lock was taken
+// or is held by another instance.
+std::string SingleInstance::TakeLockFile()
+{
+    struct stat st {};
+    if (::lstat(m_lockPath.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            return NotARegularFile(m_lockPath, st.st_mode);
+        if (st.st_uid != ::geteuid())
+            return OwnedByAnother(st.st_uid);
+    } else if (errno != ENOENT) {
+        return std::strerror(errno);
+    }
+    const int fd = ::open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0)
+        return errno == ELOOP ? NotARegularFile(m_lockPath, S_IFLNK)
+                              : "it cannot be opened (" + std::string(std::strerror(errno)) + ")";
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        const std::string why = !S_ISREG(st.st_mode) ? "it is not a regular file" : OwnedByAnother(st.st_uid);
+        ::close(fd);
+        return why;
+    }
+    // A lock with open file description semantics is released when the process ends for any
+    // reason, and conflicts between two guards of one process as well.
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EAGAIN || error == EACCES) {
+            m_alreadyExisted = true;
+            return "";
+        }
+        return "it cannot be locked (" + std::string(std::strerror(error)) + ")";
+    }
+    m_lockFd = fd;
+    // Who holds it, for a second instance to name.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) != ssize_t(pid.size()))
+        LogWarning("The single-instance lock " + m_lockPath + " cannot name this process (" + std::strerror(errno) +
+                   "); a second instance will not name it\n");
+    return "";
+}
+
+// The socket is bound once in the whole system; a process of this user holding it is another
+// instance, anyone else's is of no use as a guard. "" when it was bound or is held by another
+// instance.
+std::string SingleInstance::TakeSocket()
+{
+    const std::string shown = "its socket " + SocketName();
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return shown + " cannot be made (" + std::strerror(errno) + ")";
+    sockaddr_un addr;
+    const socklen_t size = AbstractAddress(m_socketName, &addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), size) == 0 && ::listen(fd, 8) == 0) {
+        m_listenFd = fd;
+        return "";
+    }
+    const int error = errno;
+    ::close(fd);
+    if (error != EADDRINUSE)
+        return shown + " cannot be bound (" + std::strerror(error) + ")";
+    ucred holder{};
+    const int connection = ConnectTo(m_socketName, &holder);
+    if (connection < 0)
+        return shown + " is held by a process that does not answer";
+    ::close(connection);
+    if (holder.uid != ::geteuid())
+        return shown + " is held by another user's process (uid " + std::to_string(holder.uid) + ")";
+    m_alreadyExisted = true;
+    m_holder = holder.pid;
+    return "";
 }
 
 long SingleInstance::HolderProcess() const
 {
-    const int fd = open(m_lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (m_holder > 0)
+        return m_holder;
+    ucred holder{};
+    if (const int fd = ConnectTo(m_socketName, &holder); fd >= 0) {
+        ::close(fd);
+        if (holder.uid == ::geteuid() && holder.pid > 0)
+            return holder.pid;
+    }
+    // A holder of the lock file whose socket is someone else's names itself in the file.
+    const int fd = ::open(m_lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return 0;
+    struct stat st {};
     char text[24] = {};
-    const ssize_t got = read(fd, text, sizeof(text) - 1);
-    close(fd);
+    const ssize_t got = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+                            ? ::read(fd, text, sizeof(text) - 1)
+                            : 0;
+    ::close(fd);
     if (got <= 0)
         return 0;
     char* end = nullptr;
@@ -122,18 +244,16 @@ long SingleInstance::HolderProcess() const
 
 bool SingleInstance::Notify(uint32_t wparam, uint32_t lparam)
 {
-    sockaddr_un addr;
-    if (!MakeAddress(m_socketPath, &addr))
-        return false;
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ucred holder{};
+    const int fd = ConnectTo(m_socketName, &holder);
     if (fd < 0)
         return false;
     bool sent = false;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) {
+    if (holder.uid == ::geteuid()) {
         uint32_t message[2] = {wparam, lparam};
-        sent = send(fd, message, sizeof(message), MSG_NOSIGNAL) == ssize_t(sizeof(message));
+        sent = ::send(fd, message, sizeof(message), MSG_NOSIGNAL) == ssize_t(sizeof(message));
     }
-    close(fd);
+    ::close(fd);
     return sent;
 }
 
@@ -142,16 +262,23 @@ bool SingleInstance::Poll(uint32_t* wparam, uint32_t* lparam)
     if (m_listenFd < 0)
         return false;
     for (;;) {
-        int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             return false;
         // The sender writes its 8 bytes before it closes; a short or stray connection is
-        // dropped, and one that sends nothing cannot hold the main loop for long.
+        // dropped, and one that sends nothing cannot hold the main loop for long. Only this
+        // user's processes may bring the window forward.
+        ucred sender{};
+        socklen_t length = sizeof(sender);
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &sender, &length) != 0 || sender.uid != ::geteuid()) {
+            ::close(fd);
+            continue;
+        }
         timeval timeout = {0, 100000};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
         uint32_t message[2] = {0, 0};
-        ssize_t got = recv(fd, message, sizeof(message), MSG_WAITALL);
-        close(fd);
+        const ssize_t got = ::recv(fd, message, sizeof(message), MSG_WAITALL);
+        ::close(fd);
         if (got == ssize_t(sizeof(message))) {
             *wparam = message[0];
             *lparam = message[1];

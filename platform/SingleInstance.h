@@ -1,7 +1,10 @@
 #pragma once
-// The single-instance guard: a lock file and a local socket in the runtime folder.
-// The first instance holds the lock and listens on the socket; a later one finds the lock
-// taken, sends its message to the socket and ends.
+// The single-instance guard of one user's folders: an exclusive lock on a file of the game's
+// own in the runtime folder, and a local socket whose abstract name comes from the user and
+// that folder. The first instance holds both (or whichever it can have) and listens on the
+// socket; a later one finds either held by a process of the same user, sends its message
+// and ends. Neither shape of the lock's place nor another user can make two instances run
+// unguarded: without any guard the start is refused (Unguarded).
 #include <cstdint>
 #include <string>
 
@@ -9,29 +12,45 @@ namespace platform {
 
 class SingleInstance {
 public:
-    // Takes the lock named after `name` (made safe as a file name) in RuntimeFolder().
+    // Takes the guards named after `name` (made safe as a file name) in RuntimeFolder().
     explicit SingleInstance(const std::string& name);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // True when another process (or another guard of this process) held the lock already.
+    // True when another process of this user (or another guard of this process) held a
+    // guard already.
     bool AlreadyExisted() const { return m_alreadyExisted; }
+    // True when no guard could be taken and none is held by this user: whether another
+    // instance runs cannot be told. WhyUnguarded() says why in one line naming the lock.
+    bool Unguarded() const { return !m_alreadyExisted && m_lockFd < 0 && m_listenFd < 0; }
+    const std::string& WhyUnguarded() const { return m_whyUnguarded; }
 
-    // The process id the holder wrote into the lock; 0 when it cannot be read.
+    const std::string& LockPath() const { return m_lockPath; }
+    // The socket's abstract name as tools show it ("@gravenmoor-…").
+    std::string SocketName() const { return "@" + m_socketName; }
+
+    // The process id of the instance holding a guard; 0 when it cannot be told.
     long HolderProcess() const;
 
-    // Sends (wparam, lparam) to the instance holding the lock; false when none listens.
+    // Sends (wparam, lparam) to the instance holding the guard; false when none of this
+    // user listens.
     bool Notify(uint32_t wparam, uint32_t lparam);
-    // Takes one waiting message, if any, without blocking (the holder only).
+    // Takes one waiting message from a process of this user, if any, without blocking (the
+    // holder only).
     bool Poll(uint32_t* wparam, uint32_t* lparam);
 
 private:
+    std::string TakeLockFile();
+    std::string TakeSocket();
+
     std::string m_lockPath;
-    std::string m_socketPath;
+    std::string m_socketName;
     int m_lockFd = -1;
     int m_listenFd = -1;
+    long m_holder = 0;
     bool m_alreadyExisted = false;
+    std::string m_whyUnguarded;
 };
 
 } // namespace platform

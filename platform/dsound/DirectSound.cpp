@@ -772,14 +772,30 @@ void SetWavOutputPath(const std::filesystem::path& path)
     gWavPath = path;
 }
 
+std::filesystem::path WavOutputPath()
+{
+    std::lock_guard<std::mutex> guard(gConfigMutex);
+    return gWavPath;
+}
+
 void SetManualAdvance(bool manual)
 {
     gManualAdvance = manual;
 }
 
+bool ManualAdvance()
+{
+    return gManualAdvance;
+}
+
 void FailNext(FailOp op, int count)
 {
     gFailures[size_t(op)] = count;
+}
+
+int ArmedFailures(FailOp op)
+{
+    return gFailures[size_t(op)].load();
 }
 
 void ClearFailures()

@@ -218,11 +218,16 @@ bool AudioBackendForced();
 void SetWavOutputPath(const std::filesystem::path& path);
 // WAV-file devices made afterwards render only through Device::Advance.
 void SetManualAdvance(bool manual);
+bool ManualAdvance();
+// The WAV file path set by SetWavOutputPath ("" when none).
+std::filesystem::path WavOutputPath();
 
 // Failure injection: the next `count` calls of the operation fail.
 enum class FailOp { CreateDevice, PriorityLevel, CreatePrimary, CreateBuffer, Lock, PlayLost, Count };
 void FailNext(FailOp op, int count = 1);
 void ClearFailures();
+// How many calls of the operation are still to fail.
+int ArmedFailures(FailOp op);
 
 // Volume and pan in the DirectSound scale to linear gains.
 float GainOfVolume(int32_t hundredthsDb);

@@ -1,5 +1,7 @@
 // The program entry: switches, language and the checks before the game starts.
 #include "game/GameMain.h"
+#include "game/GameApp.h"
+#include "tests/game/GameFixture.h"
 #include "scenes/Scenes.h"
 #include "game/GameStates.h"
 #include "game/ui/Menu.h"
@@ -8,13 +10,23 @@
 #include "localisation/LocTable.h"
 #include "localisation/LocTools.h"
 #include "localisation/LocWorkbook.h"
+#include "platform/Log.h"
+#include "platform/SingleInstance.h"
 #include "platform/window/HeadlessWindowBackend.h"
 #include "platform/window/WindowSystem.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -309,6 +321,73 @@ TEST_F(GameEntryFolderTest, ProgramWithAnUnreadableStartFileShowsAMessageAndEnds
         EXPECT_NE(text.find("\"screen/mainmenu/layout.xml\" in"), std::string::npos) << text;
         EXPECT_NE(text.find("cannot be read"), std::string::npos) << text;
     }
+}
+
+// Two games on one user's folders would write the same saves: a start that can take neither
+// guard (a FIFO in the lock's place, the socket's name held by a process that does not
+// answer) is refused in one line naming the lock and why, before it opens a window.
+TEST_F(GameEntryFolderTest, AStartWithoutAnyInstanceGuardIsRefusedNamingTheLock)
+{
+    for (const char* f : {"Logo/kestova", "Logo/brenquist", "screen/Intro1", "Logo/Publisher"}) {
+        WriteFile(data / f / "layout.xml", gvtest::LayoutXml());
+        WriteFile(data / f / "animation.xml", gvtest::AnimationXml(3000));
+    }
+    WriteFile(data / "screen/mainmenu/layout.xml", gvtest::LayoutXml());
+    TempDir runtime;
+    const char* before = std::getenv("GV_RUNTIME_DIR");
+    const std::string kept = before ? before : "";
+    ::setenv("GV_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    std::string name, lock;
+    {
+        platform::SingleInstance probe(std::string(GameApp::kProductName) + "Mutex");
+        name = probe.SocketName().substr(1);
+        lock = probe.LockPath();
+    }
+    fs::remove(lock);
+    ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path + 1, name.data(), name.size());
+    const int squat = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::bind(squat, reinterpret_cast<sockaddr*>(&addr), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size())), 0);
+
+    int err[2];
+    ASSERT_EQ(::pipe(err), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(err[1], 2);
+        platform::SetLogSink(nullptr);
+        Fw::SetExitHandler([](int code) {
+            std::fflush(stderr);
+            ::_exit(code);
+        });
+        const int code = RunGameMain({"gravenmoor", "--data", data.Path().string(), "--frames", "1", "--screenshot",
+                                      (runtime.Path() / "shot.png").string()});
+        std::fflush(stderr);
+        ::_exit(code == 1 ? 99 : code);
+    }
+    ::close(err[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(err[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, size_t(got));
+    ::close(err[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(squat);
+    if (before)
+        ::setenv("GV_RUNTIME_DIR", kept.c_str(), 1);
+    else
+        ::unsetenv("GV_RUNTIME_DIR");
+
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << said;
+    const std::string line = "The game does not start: the single-instance lock " + lock +
+                             " cannot be used (it is a FIFO) and its socket @" + name +
+                             " is held by a process that does not answer, so whether the game already runs for "
+                             "this user cannot be told\n";
+    EXPECT_NE(said.find(line), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(runtime.Path() / "shot.png"));
 }
 
 } // namespace

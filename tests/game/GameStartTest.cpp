@@ -1,6 +1,7 @@
 // The start of the game: logos, loading stage, intros and the main menu.
 #include "GameFixture.h"
 
+#include "game/GameHooks.h"
 #include "localisation/LocTable.h"
 
 using namespace gvtest;
@@ -18,6 +19,17 @@ TEST_F(GameStartTest, LogosThenLoadingThenIntroOneThenMainMenuOnCompletions)
     EXPECT_EQ(app->CurrentScreen(), static_cast<TGameScreen*>(app->Menu()));
     // Intro 1 ran in state 5 and ended on its own.
     EXPECT_FALSE(app->Intro1Skipped());
+}
+
+// The hooks description reads the program's symbol table: only a test or the variable asks
+// for it, never a player's start.
+TEST_F(GameStartTest, APlayersStartMakesNoHooksDescription)
+{
+    ASSERT_FALSE(GameHooksWantedAtFirstFrame());
+    PutStartFiles(true);
+    StartApp();
+    Frames(3);
+    EXPECT_TRUE(GameHooksAtFirstFrame().empty());
 }
 
 TEST_F(GameStartTest, WithoutPublisherAnimationTheStartGoesStraightToTheFirstStudioLogo)

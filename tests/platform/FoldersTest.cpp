@@ -1,11 +1,22 @@
 #include "platform/Folders.h"
+#include "platform/Log.h"
 #include "platform/SingleInstance.h"
 #include "tests/support/TestSupport.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -118,39 +129,232 @@ TEST(Folders, APlantedLinkIsNotTakenAsThePrivateFolder)
     EXPECT_FALSE(runtime.string().rfind(tmp.Path().string(), 0) == 0) << runtime;
 }
 
-// The lock is a file of the guard's own: a link to a regular file under its name is replaced
-// (the file it names stays as it was) and the guard still holds; a link to nothing or a FIFO
-// is left as it is and the guard runs without a lock, making nothing where the link points.
-TEST(Folders, TheLockReplacesALinkToAFileAndLeavesALinkToNothingOrAFifo)
+// What can be in the lock's place: the lock's own file, or something the guard must not
+// use nor change. Each is made fresh in `folder` for `lock`.
+enum class LockPlace { Nothing, ReadOnly, Unreadable, AnotherUsers, Fifo, Folder, LinkToFile, LinkToNothing };
+
+struct LockPlaceCase {
+    LockPlace place;
+    const char* name;
+};
+const LockPlaceCase kLockPlaces[] = {
+    {LockPlace::Nothing, "nothing"},          {LockPlace::ReadOnly, "a read-only file"},
+    {LockPlace::Unreadable, "an unreadable file"}, {LockPlace::AnotherUsers, "another user's file"},
+    {LockPlace::Fifo, "a FIFO"},              {LockPlace::Folder, "a folder"},
+    {LockPlace::LinkToFile, "a link to a file"}, {LockPlace::LinkToNothing, "a link to nothing"},
+};
+
+constexpr uid_t kNobody = 65534;
+
+// False when this user cannot make it (another user's file needs root).
+bool MakeLockPlace(LockPlace place, const fs::path& lock, const fs::path& someones)
 {
+    std::error_code ec;
+    fs::remove_all(lock, ec);
+    fs::remove(someones, ec);
+    gvtest::WriteFile(someones, "someone's own");
+    switch (place) {
+    case LockPlace::Nothing:
+        return true;
+    case LockPlace::ReadOnly:
+    case LockPlace::Unreadable:
+        gvtest::WriteFile(lock, "");
+        return ::chmod(lock.c_str(), place == LockPlace::ReadOnly ? 0400 : 0200) == 0;
+    case LockPlace::AnotherUsers:
+        gvtest::WriteFile(lock, "");
+        return ::getuid() == 0 && ::chmod(lock.c_str(), 0666) == 0 && ::chown(lock.c_str(), kNobody, kNobody) == 0;
+    case LockPlace::Fifo:
+        return ::mkfifo(lock.c_str(), 0600) == 0;
+    case LockPlace::Folder:
+        return fs::create_directory(lock);
+    case LockPlace::LinkToFile:
+        fs::create_symlink(someones, lock);
+        return true;
+    case LockPlace::LinkToNothing:
+        fs::create_symlink(lock.parent_path() / "nowhere", lock);
+        return true;
+    }
+    return false;
+}
+
+// What the guard left: the shape it found, the file a link names as it was, nothing made
+// where a link points.
+void ExpectLockPlaceKept(LockPlace place, const fs::path& lock, const fs::path& someones)
+{
+    EXPECT_EQ(gvtest::ReadFile(someones), "someone's own");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(lock.parent_path() / "nowhere")));
+    const fs::file_status st = fs::symlink_status(lock);
+    EXPECT_EQ(fs::is_symlink(st), place == LockPlace::LinkToFile || place == LockPlace::LinkToNothing);
+    EXPECT_EQ(fs::is_fifo(st), place == LockPlace::Fifo);
+    EXPECT_EQ(fs::is_directory(st), place == LockPlace::Folder);
+}
+
+// Started at once in two processes, released together: what each found ('H' holds a guard,
+// 'A' another instance held one, 'U' unguarded).
+std::string StartTwoAtOnce(const char* name)
+{
+    int go[2], results[2], done[2];
+    if (::pipe(go) != 0 || ::pipe(results) != 0 || ::pipe(done) != 0)
+        return "no pipes";
+    pid_t children[2];
+    for (pid_t& child : children) {
+        child = ::fork();
+        if (child == 0) {
+            ::close(go[1]);
+            ::close(done[1]);
+            char byte;
+            (void)!::read(go[0], &byte, 1); // until the parent closes it
+            char found = 'U';
+            {
+                SingleInstance guard(name);
+                found = guard.AlreadyExisted() ? 'A' : guard.Unguarded() ? 'U' : 'H';
+                (void)!::write(results[1], &found, 1);
+                (void)!::read(done[0], &byte, 1); // holds the guard until both have looked
+            }
+            ::_exit(0);
+        }
+    }
+    ::close(go[0]);
+    ::close(results[1]);
+    ::close(done[0]);
+    ::close(go[1]);
+    std::string found;
+    char byte;
+    while (found.size() < 2 && ::read(results[0], &byte, 1) == 1)
+        found += byte;
+    ::close(done[1]);
+    ::close(results[0]);
+    for (pid_t child : children)
+        ::waitpid(child, nullptr, 0);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// One game per user's folders whatever is in the lock's place: the second guard finds the
+// first, in one process and in two started at the same moment, and the odd thing stays as
+// it was.
+TEST(SingleInstance, OneHoldsWhateverIsInTheLocksPlace)
+{
+    platform::ScopedLogCapture log; // each start beside an odd lock says so
     gvtest::TempDir tmp;
     ScopedEnv env;
     env.Set("GV_RUNTIME_DIR", tmp.Path().c_str());
-    const fs::path lock = tmp.Path() / "LinkTestMutex.lock";
+    const fs::path lock = tmp.Path() / "ShapeTestMutex.lock";
     const fs::path someones = tmp.Path() / "someones.txt";
-    const fs::path nowhere = tmp.Path() / "nowhere";
-    enum Kind { ToFile, ToNothing, Fifo };
-    for (Kind kind : {ToFile, ToNothing, Fifo}) {
-        SCOPED_TRACE(int(kind));
-        fs::remove(lock);
-        gvtest::WriteFile(someones, "someone's own");
-        if (kind == ToFile)
-            fs::create_symlink(someones, lock);
-        else if (kind == ToNothing)
-            fs::create_symlink(nowhere, lock);
-        else
-            ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
-        {
-            SingleInstance first("LinkTestMutex");
-            SingleInstance second("LinkTestMutex");
-            EXPECT_FALSE(first.AlreadyExisted());
-            EXPECT_EQ(second.AlreadyExisted(), kind == ToFile);
+    for (const LockPlaceCase& c : kLockPlaces) {
+        SCOPED_TRACE(c.name);
+        if (!MakeLockPlace(c.place, lock, someones)) {
+            std::printf("(%s cannot be made by this user: not tried)\n", c.name);
+            continue;
         }
-        EXPECT_EQ(gvtest::ReadFile(someones), "someone's own");
-        EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
-        const fs::file_status st = fs::symlink_status(lock);
-        EXPECT_EQ(fs::is_regular_file(st), kind == ToFile);
-        EXPECT_EQ(fs::is_symlink(st), kind == ToNothing);
-        EXPECT_EQ(fs::is_fifo(st), kind == Fifo);
+        {
+            SingleInstance first("ShapeTestMutex");
+            SingleInstance second("ShapeTestMutex");
+            EXPECT_FALSE(first.AlreadyExisted());
+            EXPECT_FALSE(first.Unguarded()) << first.WhyUnguarded();
+            EXPECT_TRUE(second.AlreadyExisted());
+            EXPECT_EQ(second.HolderProcess(), long(::getpid()));
+            EXPECT_TRUE(second.Notify(0, 7));
+            uint32_t w = 1, l = 0;
+            EXPECT_TRUE(first.Poll(&w, &l));
+            EXPECT_EQ(w, 0u);
+            EXPECT_EQ(l, 7u);
+        }
+        if (c.place == LockPlace::Fifo || c.place == LockPlace::Folder || c.place == LockPlace::LinkToNothing) {
+            EXPECT_NE(log.Text().find("The single-instance lock " + lock.string() + " is not used: it is a"),
+                      std::string::npos) << log.Text();
+        }
+        for (int pair = 0; pair < 20; ++pair)
+            ASSERT_EQ(StartTwoAtOnce("ShapeTestMutex"), "AH") << "pair " << pair;
+        ExpectLockPlaceKept(c.place, lock, someones);
+    }
+}
+
+// A process that holds the socket's name without answering (or another user's, as root): the
+// lock file alone guards; with no lock file to be had either, nothing guards and the reason
+// names the lock's path, what is there and who holds the socket.
+TEST(SingleInstance, WithoutAnyGuardItSaysWhy)
+{
+    platform::ScopedLogCapture log;
+    gvtest::TempDir tmp;
+    ScopedEnv env;
+    env.Set("GV_RUNTIME_DIR", tmp.Path().c_str());
+    const fs::path lock = tmp.Path() / "SquatTestMutex.lock";
+    std::string name;
+    {
+        SingleInstance probe("SquatTestMutex");
+        name = probe.SocketName().substr(1);
+    }
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path + 1, name.data(), name.size());
+    const socklen_t size = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+
+    struct Squatter {
+        const char* holds;
+        std::function<pid_t()> start; // a process of its own, or -1 for this one's socket
+    };
+    int squat = -1;
+    const auto silent = [&]() -> pid_t {
+        squat = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        EXPECT_EQ(::bind(squat, reinterpret_cast<sockaddr*>(&addr), size), 0) << std::strerror(errno);
+        return -1;
+    };
+    int ready[2] = {-1, -1};
+    const auto otherUser = [&]() -> pid_t {
+        EXPECT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const bool ok = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 &&
+                            ::bind(fd, reinterpret_cast<sockaddr*>(&addr), size) == 0 && ::listen(fd, 4) == 0;
+            const char byte = ok ? 'y' : 'n';
+            (void)!::write(ready[1], &byte, 1);
+            ::pause();
+            ::_exit(0);
+        }
+        char byte = 'n';
+        EXPECT_EQ(::read(ready[0], &byte, 1), 1);
+        EXPECT_EQ(byte, 'y');
+        return child;
+    };
+    std::vector<Squatter> squatters = {{"is held by a process that does not answer", silent}};
+    if (::getuid() == 0)
+        squatters.push_back({"is held by another user's process (uid 65534)", otherUser});
+    else
+        std::printf("(another user's socket needs root: not tried)\n");
+
+    for (const Squatter& s : squatters) {
+        SCOPED_TRACE(s.holds);
+        std::error_code ec;
+        fs::remove_all(lock, ec);
+        const pid_t child = s.start();
+        {
+            // The lock file alone: one holds, the other finds it; neither talks to the squatter.
+            SingleInstance first("SquatTestMutex");
+            SingleInstance second("SquatTestMutex");
+            EXPECT_FALSE(first.Unguarded()) << first.WhyUnguarded();
+            EXPECT_TRUE(second.AlreadyExisted());
+            EXPECT_EQ(second.HolderProcess(), long(::getpid()));
+            EXPECT_FALSE(second.Notify(0, 0));
+        }
+        fs::remove(lock);
+        ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+        {
+            SingleInstance alone("SquatTestMutex");
+            EXPECT_FALSE(alone.AlreadyExisted());
+            EXPECT_TRUE(alone.Unguarded());
+            const std::string why = alone.WhyUnguarded();
+            EXPECT_NE(why.find("the single-instance lock " + lock.string() + " cannot be used (it is a FIFO)"),
+                      std::string::npos) << why;
+            EXPECT_NE(why.find("its socket @" + name + " " + s.holds), std::string::npos) << why;
+            EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+        }
+        if (child > 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+        if (squat >= 0)
+            ::close(squat), squat = -1;
     }
 }

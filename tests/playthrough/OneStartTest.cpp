@@ -4,14 +4,18 @@
 // and its probes may differ. A hook that only a harness installs (or one it leaves out)
 // makes its tests prove something the program does not do.
 #include "game/GameMain.h"
+#include "game/GameHooks.h"
 #include "game/GameStart.h"
 #include "game/HiddenObjectGame.h"
+#include "game/ui/HintManager.h"
 #include "game/GameServices.h"
 #include "game/SceneCatalogue.h"
 #include "game/ui/InGameMenu.h"
 #include "platform/CodePage.h"
 #include "platform/dsound/DirectSound.h"
+#include "platform/Log.h"
 #include "scenes/Scenes.h"
+#include "studio/hxCallbacks.h"
 #include "studio/hxManager.h"
 #include "studio/hxWidgetResources.h"
 #include "tests/game/GameFixture.h"
@@ -33,6 +37,7 @@ namespace {
 // installs itself.
 void ForgetEarlierStart()
 {
+    WantGameHooksAtFirstFrame();
     SetSceneCatalogue({});
     InstallStoryFlagReader(nullptr);
     SetMapLayoutPathProvider(nullptr);
@@ -134,11 +139,15 @@ TEST(PlaythroughHarness, EveryStartOfATestHasTheHooksOfTheProgramsStartAtItsFirs
     }));
     for (const char* what : {"studio: hook on clearing the widgets", "studio: widget resources",
                              "game: difficulty provider", "game: story flag reader", "game: map layout provider",
-                             "callback: INTRO_SKIP_#"}) {
+                             "callback: INTRO_SKIP_#1", "callback: INTRO_SKIP_#2", "callback: OnGameMenuGetHint"}) {
         const std::string named = Named(program, what);
         EXPECT_FALSE(named.empty()) << what;
         EXPECT_EQ(named.find("unnamed"), std::string::npos) << what << ": " << named;
     }
+    // Handlers by the function they call: a member function by its own name, two callbacks
+    // whose names differ in a number each on its line with its own handler.
+    EXPECT_EQ(Named(program, "callback: OnGameMenuGetHint"), "THintManager::OnHintButtonClick(hxCallbackArgs*)");
+    EXPECT_NE(Named(program, "callback: INTRO_SKIP_#1"), Named(program, "callback: INTRO_SKIP_#2"));
     for (const std::string& line : program)
         EXPECT_NE(line.rfind("probe: ", 0), 0u) << "the program installs no probe: " << line;
 
@@ -202,36 +211,72 @@ TEST(PlaythroughHarness, TheHooksDescriptionTellsAReplacementFromTheProgramsOwn)
     hxClearWidgetsHook clearing = nullptr;
     TStoryFlagReader flags = nullptr;
     const platform::CodePage codePage = platform::GetAnsiCodePage();
+    // Callbacks re-wired: the hint button to the reset button's handler of the same class, and
+    // the two intro skips (names that differ only in a number) to each other's handlers.
+    hxRegisterCallback::Map& callbacks = hxRegisterCallback::GetCallbackMap();
+    for (const char* name : {"OnGameMenuGetHint", "INTRO_SKIP_1", "INTRO_SKIP_2"})
+        ASSERT_TRUE(callbacks.count(name) && callbacks[name]) << name << " is not registered at the start";
+    ThxFunctor<THintManager> resetHandler(nullptr, &THintManager::OnResetButtonClick);
+    ThxFunctorBase* hintHandler = nullptr;
+    const auto rewire = [&](const char* name, ThxFunctorBase* functor) {
+        hxRegisterCallback::UnregisterCallback(name);
+        hxRegisterCallback::RegisterCallback(name, functor);
+    };
+    const auto swapIntroSkips = [&] {
+        ThxFunctorBase* first = callbacks["INTRO_SKIP_1"];
+        ThxFunctorBase* second = callbacks["INTRO_SKIP_2"];
+        rewire("INTRO_SKIP_1", second);
+        rewire("INTRO_SKIP_2", first);
+    };
     struct Replacement {
         const char* name;
         std::function<void()> plant, revert;
+        const char* named; // the line the replacement shows as
     };
     const Replacement replacements[] = {
         {"another difficulty provider",
          [&] { difficulty = std::exchange(THiddenObjectGame::difficultyProvider, [] { return 0; }); },
-         [&] { THiddenObjectGame::difficultyProvider = difficulty; }},
+         [&] { THiddenObjectGame::difficultyProvider = difficulty; }, "game: difficulty provider: "},
         {"another hook on clearing the widgets",
          [&] { clearing = std::exchange(hxManager::Get()->clearWidgetsHook, &ClearNothing); },
-         [&] { hxManager::Get()->clearWidgetsHook = clearing; }},
+         [&] { hxManager::Get()->clearWidgetsHook = clearing; }, "studio: hook on clearing the widgets: (anonymous namespace)::ClearNothing()"},
         {"another story flag reader",
          [&] { flags = InstalledStoryFlagReader(), InstallStoryFlagReader(&NoFlags); },
-         [&] { InstallStoryFlagReader(flags); }},
+         [&] { InstallStoryFlagReader(flags); }, "game: story flag reader: "},
         {"another code page",
          [&] { platform::SetAnsiCodePage(codePage == platform::CodePage::Cp1251 ? platform::CodePage::Cp1252
                                                                                 : platform::CodePage::Cp1251); },
-         [&] { platform::SetAnsiCodePage(codePage); }},
+         [&] { platform::SetAnsiCodePage(codePage); }, "platform: code page "},
         {"a forced sound back end", [&] { ds::SetAudioBackend(ds::AudioBackend::WavFile); },
-         [&] { soundForced ? ds::SetAudioBackend(sound) : ds::ClearAudioBackendOverride(); }},
-        {"other widget resources", [&] { hxSetWidgetResources(&noResources); }, [&] { hxSetWidgetResources(nullptr); }},
+         [&] { soundForced ? ds::SetAudioBackend(sound) : ds::ClearAudioBackendOverride(); }, "sound: back end "},
+        {"the sound device advanced by hand", [&] { ds::SetManualAdvance(true); }, [&] { ds::SetManualAdvance(false); },
+         "sound: the device advanced by its caller"},
+        {"an armed sound failure", [&] { ds::FailNext(ds::FailOp::Lock, 2); }, [&] { ds::ClearFailures(); },
+         "sound: failures armed: lock 2"},
+        {"other widget resources", [&] { hxSetWidgetResources(&noResources); }, [&] { hxSetWidgetResources(nullptr); },
+         "studio: widget resources: "},
+        {"the hint button wired to another THintManager handler",
+         [&] { hintHandler = callbacks["OnGameMenuGetHint"], rewire("OnGameMenuGetHint", &resetHandler); },
+         [&] { rewire("OnGameMenuGetHint", hintHandler); },
+         "callback: OnGameMenuGetHint: THintManager::OnResetButtonClick(hxCallbackArgs*)"},
+        {"the intro skips' handlers swapped", swapIntroSkips, swapIntroSkips, "callback: INTRO_SKIP_#1: "},
     };
     const std::vector<std::string> own = SharedHooks(DescribeGameHooks());
     for (const Replacement& r : replacements) {
         r.plant();
         const std::vector<std::string> replaced = SharedHooks(DescribeGameHooks());
         r.revert();
-        EXPECT_NE(replaced, own) << r.name << " is described as the program's own";
+        // As the one-start check would say it: the line that differs, by what it names.
+        const std::string difference = Difference(own, replaced);
+        EXPECT_NE(difference.find(std::string("+ ") + r.named), std::string::npos)
+            << r.name << " is not named as a difference:\n" << difference;
         EXPECT_EQ(SharedHooks(DescribeGameHooks()), own) << r.name << " was not put back";
     }
+    // The trace is a surrounding a run may change, but it is described.
+    const bool trace = platform::TraceOutput();
+    platform::SetTraceOutput(!trace);
+    EXPECT_TRUE(Holds(DescribeGameHooks(), std::string("surroundings: trace ") + (trace ? "off" : "on")));
+    platform::SetTraceOutput(trace);
     game.End();
 }
 

@@ -81,11 +81,25 @@ check 1 err+ "does not exist" "$game" --data "$S/missing" -makegroup
 check 1 err+ "cannot be used: it is not a folder" "$game" --data "$S/devlink" -makegroup
 check 1 err+ "loc_rus.xml, it is larger than 16 MB" "$game" --data "$S/texts" -import
 check 1 err+ "no loc.xml in $S/noloc/" "$game" --data "$S/noloc" -exportini
-# The game itself goes on without texts it cannot use, but says so (this folder lacks the
+# The game itself goes on without texts it cannot use, but says so (these folders lack the
 # rest of the data, so the start then ends with the first missing file).
+mkdir -p "$S/badloc/Logo/kestova" "$S/noloc/Logo/kestova"
+echo "<x/>" >"$S/badloc/Logo/kestova/layout.xml"
+echo "<x/>" >"$S/noloc/Logo/kestova/layout.xml"
 check 1 err+ "loc.xml is not read: it is not a regular file" "$game" --data "$S/badloc"
 big "$S/noloc/loc.xml" 17M
 check 1 err+ "loc.xml is not read: it is larger than 16 MB" "$game" --data "$S/noloc"
+# A folder without any game data: one line, where the game looked and how to name the data
+# (run as from a terminal without a display, where no message box can show it as well).
+one_line() { # WHAT: stderr of the last check is one line
+    [ "$(wc -l <"$S/.err")" -eq 1 ] || { failed=$((failed + 1)); echo "FAIL $1: $(wc -l <"$S/.err") lines on stderr"; }
+}
+program_folder=$(cd "$(dirname "$game")" && pwd)
+terminal=(env -u GV_BACKEND -u DISPLAY -u WAYLAND_DISPLAY)
+check 1 err "gravenmoor: There is no game data in \"$program_folder/\" (the program's folder, as no --data was given): none of its start files, such as \"Logo/kestova/layout.xml\", is there. --data DIR names the game's data folder." "${terminal[@]}" "$game"
+one_line "the program without data beside it"
+check 1 err "There is no game data in \"$S/empty/\": none of its start files" "${terminal[@]}" "$game" --data "$S/empty"
+one_line "the program on an empty folder"
 
 # Inputs that give nothing to do: each is named, the exit code is not 0, nothing is written
 # and the input folder is byte for byte as it was.

@@ -2,8 +2,9 @@
 # What the game could not do it says, and a run asked for a result never ends as if it had it:
 # beside a running game of the same user a --frames run (with --screenshot or --until-state)
 # ends 1 with one line naming the running game and writes no shot, and a player's second start
-# says in one line that it hands over to the running game and ends 0; settings that cannot be
-# written (a read-only settings folder) are named once.
+# says in one line that it hands over to the running game and ends 0, whatever is in the
+# single-instance lock's place; settings that cannot be written (a read-only settings folder)
+# are named once.
 #   said_failures.sh GRAVENMOOR DATA SCRATCH
 set -u
 game=$1 data=$2 scratch=$3
@@ -16,27 +17,62 @@ lines() { # COUNT WHAT: stderr of the last check has COUNT lines
     [ "$(wc -l <"$S/.err")" -eq "$1" ] || { failed=$((failed + 1)); echo "FAIL $2: $(wc -l <"$S/.err") lines on stderr, not $1"; }
 }
 
-# The first game runs until it is ended here (or its own limit passes).
-"$game" --data "$data" --frames 1000000 --time-limit 120 --screenshot "$S/first.png" >"$S/first.out" 2>&1 &
-first=$!
-i=0
-while [ $i -lt 300 ] && [ ! -S "$S/home/Gravenmoor_VelmorathMutex.sock" ]; do sleep 0.1; i=$((i + 1)); done
-running="the game is already running for this user (process $first)"
-check 1 err "gravenmoor: no shot: $running" "$game" --data "$data" --frames 30 --screenshot "$S/shot.png"
-lines 1 "a shot beside a running game"
-[ -e "$S/shot.png" ] && { failed=$((failed + 1)); echo "FAIL a shot was written beside a running game"; }
-check 1 err "gravenmoor: no shot: $running" "$game" --data "$data" --frames 30 --until-state 4 --verbose
-check 0 err "gravenmoor: $running; its window is brought to the front" "$game" --data "$data"
-lines 1 "a player's second start"
-kill -0 $first 2>/dev/null || { failed=$((failed + 1)); echo "FAIL the first game did not run through the second starts"; }
-kill -TERM $first
-wait $first 2>/dev/null
+# Whether process $1 listens on the game's socket (an abstract one: /proc/net/unix names it).
+listens() {
+    ls -l /proc/"$1"/fd 2>/dev/null | grep -o 'socket:\[[0-9]*\]' | tr -d 'socket:[]' >"$S/.fds"
+    awk 'NR == FNR { fd[$1]; next } $8 ~ /^@gravenmoor-/ && ($7 in fd) { found = 1 } END { exit !found }' \
+        "$S/.fds" /proc/net/unix
+}
+
+# The first game runs until it is ended here (or its own limit passes), with whatever is in
+# the lock's place; a second start of the same user then hands over to it. Both games run
+# without root's right to override file permissions, so that a file the user may not read
+# or write stays so for them.
+lock=$S/home/Gravenmoor_VelmorathMutex.lock
+unprivileged=()
+[ "$(id -u)" -eq 0 ] && unprivileged=(setpriv --bounding-set -dac_override,-dac_read_search,-fowner)
+for place in none read-only unreadable another-users fifo folder link-to-file link-to-nothing; do
+    rm -rf "$lock" "$S/someones"
+    echo "someone's own" >"$S/someones"
+    case $place in
+    read-only) : >"$lock" && chmod 400 "$lock" ;;
+    unreadable) : >"$lock" && chmod 200 "$lock" ;;
+    another-users) [ "$(id -u)" -eq 0 ] || { echo "skip another user's lock: needs root"; continue; }
+                   : >"$lock" && chmod 666 "$lock" && chown 65534:65534 "$lock" ;;
+    fifo) mkfifo "$lock" ;;
+    folder) mkdir "$lock" ;;
+    link-to-file) ln -s "$S/someones" "$lock" ;;
+    link-to-nothing) ln -s "$S/nowhere" "$lock" ;;
+    esac
+    "${unprivileged[@]}" "$game" --data "$data" --frames 1000000 --time-limit 120 --screenshot "$S/first.png" \
+        >"$S/first.out" 2>&1 &
+    first=$!
+    i=0
+    while [ $i -lt 300 ] && ! listens $first; do sleep 0.1; i=$((i + 1)); done
+    # Stopped, it still holds its guards and takes messages, and draws no frames meanwhile.
+    kill -STOP $first
+    running="the game is already running for this user (process $first)"
+    if [ $place = none ]; then
+        check 1 err "gravenmoor: no shot: $running" "$game" --data "$data" --frames 30 --screenshot "$S/shot.png"
+        lines 1 "a shot beside a running game"
+        [ -e "$S/shot.png" ] && { failed=$((failed + 1)); echo "FAIL a shot was written beside a running game"; }
+        check 1 err "gravenmoor: no shot: $running" "$game" --data "$data" --frames 30 --until-state 4 --verbose
+    fi
+    check 0 err "gravenmoor: $running; its window is brought to the front" "${unprivileged[@]}" "$game" --data "$data"
+    lines 1 "a player's second start beside a game with $place in the lock's place"
+    kill -CONT $first
+    kill -0 $first 2>/dev/null ||
+        { failed=$((failed + 1)); echo "FAIL the first game with $place in the lock's place did not run"; cat "$S/first.out"; }
+    kill -TERM $first
+    wait $first 2>/dev/null
+    [ "$(cat "$S/someones")" = "someone's own" ] || { failed=$((failed + 1)); echo "FAIL the file a link names was changed"; }
+    [ -e "$S/nowhere" ] && { failed=$((failed + 1)); echo "FAIL a file was made where a link points"; }
+done
+rm -rf "$lock"
 
 # A settings folder that cannot be written in: every setting fails alike, said once by name.
 # Root writes anywhere; without its right to override file permissions it cannot.
 mkdir -p "$S/ro" && chmod 555 "$S/ro"
-unprivileged=()
-[ "$(id -u)" -eq 0 ] && unprivileged=(setpriv --bounding-set -dac_override,-dac_read_search,-fowner)
 check 0 err+ "The settings file $S/ro/registry.dat is not written: Permission denied" \
     env GV_CONFIG_DIR="$S/ro" "${unprivileged[@]}" "$game" --data "$data" --frames 5 --screenshot "$S/ro.png"
 [ "$(grep -c registry.dat "$S/.err")" -eq 1 ] ||

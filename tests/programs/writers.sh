@@ -3,8 +3,8 @@
 # device node, a folder or a link to a device in its place, each writer (the shot, the
 # settings, each tool's output) refuses it by name and leaves it as it is; the settings store,
 # the sound headers' cache, the single-instance lock and the screen saver's log also with a link
-# to nothing (named, nothing made where it points) and a link to a regular file (replaced, the
-# file it names left as it was). (The saves and the players' ini files have their table in
+# to nothing (named, nothing made where it points) and a link to a regular file (replaced, or
+# for the lock left as it is; the file it names left as it was). (The saves and the players' ini files have their table in
 # gv_game_tests, WriterRefusals.)
 #   writers.sh GRAVENMOOR LOCTOOL CONTENTKIT GV_PLAY DATA SCRATCH
 set -u
@@ -101,8 +101,8 @@ done
 # The settings store, the sound headers' cache, the single-instance lock and the screen
 # saver's error log: over a link to nothing each says so by name and makes nothing where the
 # link points; over a link to a regular file each replaces the link (as the atomic writer
-# does), and the file it names is left as it was. The cache and the lock refuse a FIFO, a
-# device and the like by name too.
+# does; the lock leaves it, its socket guarding alone), and the file it names is left as it
+# was. The cache and the lock refuse a FIFO, a device and the like by name too.
 S2=$S/links
 env4() { env GV_USER_DATA_DIR="$S2/home" GV_CONFIG_DIR="$S2/home" GV_DOCUMENTS_DIR="$S2/home" GV_RUNTIME_DIR="$S2/home" "$@"; }
 rm -rf "$S2" && mkdir -p "$S2/home"
