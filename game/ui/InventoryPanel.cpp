@@ -14,6 +14,7 @@ namespace {
 constexpr const char* kHudIn = "screen\\GameMenu\\animations\\hud_in.xml";
 constexpr const char* kHudOut = "screen\\GameMenu\\animations\\hud_out.xml";
 constexpr const char* kCurtain = "GAMEMENU_hud_curtain";
+constexpr const char* kBarField = "GAMEMENU_bar_field";
 constexpr const char* kItemName = "GAMEMENU_itemname";
 constexpr const char* kLockOpen = "GAMEMENU_lock_open";
 constexpr const char* kLockClosed = "GAMEMENU_lock_closed";
@@ -298,6 +299,9 @@ void TInventory::Update()
     const bool findList = FindListShown();
     const std::string finalAction = FinalAction();
     const bool actionPending = !finalAction.empty();
+    // Up, the bar takes every click on its area, between its things too: none reaches the
+    // scene or the close-up under it.
+    ui::SetVisible(kBarField, m_bPanelShown && !m_bHudHidden && !pageOpen);
 
     if (ui::Find(kLockOpen) && ui::Find(kLockClosed)) {
         const bool hide = pageOpen || findList || actionPending;
