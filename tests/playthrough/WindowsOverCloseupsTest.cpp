@@ -430,3 +430,42 @@ TEST_F(WindowsOverCloseups, EveryWindowTakesItsOwnClicksOverEveryCloseUpAndEvery
 }
 
 } // namespace gvtest
+
+namespace gvtest {
+namespace {
+
+// The bar raised over a close-up: a click on its area between its things reaches the bar,
+// never the scene under it (the electrified salon's way back lies under the bar's band).
+class BarOverCloseUp : public SceneTest {};
+
+TEST_F(BarOverCloseUp, AClickBetweenTheBarsThingsReachesNothingUnderIt)
+{
+    NewGame();
+    SwitchTo(STATE_SCREEN_47);
+    Seconds(0.8);
+    GiveItem("inventory_CE_ornate_handle", "Ornate Handle");
+    for (bool closeUp : {false, true}) {
+        SCOPED_TRACE(closeUp ? "the desk open" : "no close-up");
+        if (closeUp) {
+            ASSERT_TRUE(Click("Target_zoom_1"));
+            Seconds(0.8);
+        }
+        hxManager* m = hxManager::Get();
+        // The pointer at the bottom brings the bar up.
+        ws->OnMouseMove(static_cast<platform::Window*>(app->hwnd), ClientPointOf(*app, 512 + m->GetScreenMarginX(), 755));
+        Seconds(1);
+        ASSERT_TRUE(app->Inventory().IsPanelShown());
+        // Between the slots, over the way back (400..620 by 640..700).
+        Fw::Widget* hit = app->GetWidgetAt(510 + m->GetScreenMarginX(), 690, nullptr, nullptr);
+        EXPECT_EQ(hit ? hit->GetName() : std::string("nothing"), "GAMEMENU_bar_field");
+        ClickAtLayout({510, 690});
+        Seconds(1);
+        EXPECT_EQ(app->State(), STATE_SCREEN_47) << "a click on the bar took the way back";
+        if (closeUp) {
+            EXPECT_TRUE(Visible("global_zoom_frame2")) << "a click on the bar closed the desk";
+        }
+    }
+}
+
+} // namespace
+} // namespace gvtest
