@@ -35,20 +35,21 @@ hxAnimation* Anim(const std::string& file);
 //   140        the journal, the chapter map and the guide's pages (the one opened last on top);
 //   142        the guide's picture frame and its picture, above the page they open from;
 //   146        the journal and the map opened while a guide's picture is up;
+//   148        the message and question boxes (a scene's question too: the pause menu
+//              opened over it lies above it);
 //   149        the pause menu;
 //   155        the options and the difficulty chooser they open;
 //   160        the credits, over the options or the pause menu's place;
-//   165        the message and question boxes;
 //   170, 190   the tutorial window, the message window; 230 the curtain; 249 the cursor.
 enum WindowBand : int {
     kBandCloseUp = 100,
     kBandBook = 140,
     kBandGuideFrame = 142,
     kBandOverGuideFrame = 146,
+    kBandBoxes = 148,
     kBandPauseMenu = 149,
     kBandOptions = 155,
     kBandCredits = 160,
-    kBandBoxes = 165,
 };
 // Moves a loaded layout's widgets up so that the lowest of their zOrders is the band's; their
 // order among themselves stays. A layout already at or above the band is left as it is.

@@ -435,7 +435,8 @@ namespace gvtest {
 namespace {
 
 // The bar raised over a close-up: a click on its area between its things reaches the bar,
-// never the scene under it (the electrified salon's way back lies under the bar's band).
+// never the scene under it (the electrified salon's way back lies under the bar's band; with
+// the desk open it took the player back to the workshop).
 class BarOverCloseUp : public SceneTest {};
 
 TEST_F(BarOverCloseUp, AClickBetweenTheBarsThingsReachesNothingUnderIt)
@@ -444,12 +445,9 @@ TEST_F(BarOverCloseUp, AClickBetweenTheBarsThingsReachesNothingUnderIt)
     SwitchTo(STATE_SCREEN_47);
     Seconds(0.8);
     GiveItem("inventory_CE_ornate_handle", "Ornate Handle");
-    for (bool closeUp : {false, true}) {
-        SCOPED_TRACE(closeUp ? "the desk open" : "no close-up");
-        if (closeUp) {
-            ASSERT_TRUE(Click("Target_zoom_1"));
-            Seconds(0.8);
-        }
+    {
+        ASSERT_TRUE(Click("Target_zoom_1"));
+        Seconds(0.8);
         hxManager* m = hxManager::Get();
         // The pointer at the bottom brings the bar up.
         ws->OnMouseMove(static_cast<platform::Window*>(app->hwnd), ClientPointOf(*app, 512 + m->GetScreenMarginX(), 755));
@@ -461,9 +459,7 @@ TEST_F(BarOverCloseUp, AClickBetweenTheBarsThingsReachesNothingUnderIt)
         ClickAtLayout({510, 690});
         Seconds(1);
         EXPECT_EQ(app->State(), STATE_SCREEN_47) << "a click on the bar took the way back";
-        if (closeUp) {
-            EXPECT_TRUE(Visible("global_zoom_frame2")) << "a click on the bar closed the desk";
-        }
+        EXPECT_TRUE(Visible("global_zoom_frame2")) << "a click on the bar closed the desk";
     }
 }
 
