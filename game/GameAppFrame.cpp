@@ -115,7 +115,7 @@ void GameApp::OnFrame()
     UpdateInterface();
 
     Probe("pause");
-    if (m_inGameMenu.m_bFastMenuShown)
+    if (m_inGameMenu.m_bFastMenuShown || m_inGameMenu.m_bOptionsHoldPause)
         hxGameClock::Pause();
 
     Probe("loading");

@@ -36,7 +36,7 @@ void TDifficulty::Show(bool changeOnly)
     }
     if (m_iLevel == 0)
         m_iLevel = 1;
-    ui::LoadOverlay(kLayoutDifficulty, false);
+    ui::LoadOverlay(kLayoutDifficulty, false, ui::kBandOptions);
     m_fOpenTime = static_cast<float>(GetClockTime());
     Refresh();
     Update();
@@ -85,6 +85,10 @@ void TDifficulty::OnBack()
 {
     ui::PlaySound("SE_CLICK_MENU");
     ui::CloseLayout(kLayoutDifficulty);
+    // Opened by the options over a paused game, it goes back to them: their OK is the way
+    // back into the game, which would otherwise stand still with no window to leave.
+    if (GameApp* app = GetGameApp(); app && app->InGameMenu().m_bOptionsHoldPause && app->Menu())
+        app->Menu()->m_options.Show();
 }
 
 void TDifficulty::OnMouseEnter()

@@ -110,7 +110,7 @@ void StopLoopingAnim(const std::string& file)
 }
 
 // Loads a layout and puts all its widgets on a layer; false when it did not load.
-bool LoadOnLayer(const std::string& path, bool allScreenProperties, const char* layer)
+bool LoadOnLayer(const std::string& path, bool allScreenProperties, const char* layer, int band = 0)
 {
     hxManager* m = hxManager::Get();
     if (!m || path.empty())
@@ -121,6 +121,8 @@ bool LoadOnLayer(const std::string& path, bool allScreenProperties, const char* 
     }
     if (hxWidgetSet* set = m->GetLayout(path))
         SetLayoutProperty(set, "Layer", layer);
+    if (band > 0)
+        ui::RaiseLayout(path, band);
     return true;
 }
 
@@ -633,7 +635,16 @@ void TInGameMenu::Load(TiXmlElement* sceneState)
 
 bool TInGameMenu::LoadJournalPage(bool allScreenProperties)
 {
-    return LoadOnLayer(JournalPageFolder(m_strJournalPage) + "layout.xml", allScreenProperties, "12");
+    return LoadOnLayer(JournalPageFolder(m_strJournalPage) + "layout.xml", allScreenProperties, "12", BookBand());
+}
+
+int TInGameMenu::BookBand() const
+{
+    // A guide's picture is a close-up: what opens after it lies above it.
+    GameApp* app = GetGameApp();
+    const bool pictureUp =
+        m_bGuideOpen && app && app->GuideZoomFrame() && !app->GuideZoomFrame()->CloseCallback().empty();
+    return pictureUp ? ui::kBandOverGuideFrame : ui::kBandBook;
 }
 
 void TInGameMenu::OpenJournal()
@@ -796,7 +807,7 @@ void TInGameMenu::OpenMap()
     if (FoundWindowOpen())
         return;
     // A map that does not load stays closed: an open one would keep the panel away for good.
-    if (!LoadOnLayer(GetMapLayoutPath(), false, "12"))
+    if (!LoadOnLayer(GetMapLayoutPath(), false, "12", BookBand()))
         return;
     m_bMapOpen = true;
     m_fMapOpenTime = float(GetClockTime());
@@ -874,13 +885,15 @@ void TInGameMenu::OpenGuide()
     if (app->GuidePage() < 0 || app->GuidePage() > GetGuideLastPage())
         app->SetGuidePage(0);
     // Without its page the guide would hide the bar and the hint with no close to end it.
-    if (!LoadOnLayer(GuidePageLayout(app->GuidePage()), false, "12"))
+    if (!LoadOnLayer(GuidePageLayout(app->GuidePage()), false, "12", ui::kBandBook))
         return;
     m_bGuideOpen = true;
     ForgetMissClicks();
     RestartSfx("SE_journal_open");
-    if (app->GuideZoomFrame())
+    if (app->GuideZoomFrame()) {
         app->GuideZoomFrame()->LoadLayout();
+        ui::RaiseLayout(app->GuideZoomFrame()->Layout(), ui::kBandGuideFrame);
+    }
     RefreshPages();
 }
 
@@ -903,13 +916,13 @@ void TInGameMenu::ShowGuidePage(int page)
     // The pages share their controls' names: the page shown goes before the next one loads.
     const int shown = app->GuidePage();
     CloseGuidePage(shown);
-    if (LoadOnLayer(GuidePageLayout(page), false, "12")) {
+    if (LoadOnLayer(GuidePageLayout(page), false, "12", ui::kBandBook)) {
         app->SetGuidePage(page);
         return;
     }
     // A page that does not load brings the one shown back, with its close; without that
     // one either, nothing is left to show.
-    if (!LoadOnLayer(GuidePageLayout(shown), false, "12"))
+    if (!LoadOnLayer(GuidePageLayout(shown), false, "12", ui::kBandBook))
         CloseGuide();
 }
 
@@ -953,7 +966,8 @@ void TInGameMenu::OpenGuideZoom(int k)
     const std::string picture = GuideZoomLayout(app->GuidePage(), k);
     // A picture that does not load, or a page without its origin widget, opens nothing.
     int x = 0, y = 0;
-    if (!LoadOnLayer(picture, true, "13") || !GuideZoomOrigin(k, x, y))
+    // The picture lies on its frame, above the page.
+    if (!LoadOnLayer(picture, true, "13", ui::kBandGuideFrame + 1) || !GuideZoomOrigin(k, x, y))
         return;
     TZoomScreenFrame* frame = app->GuideZoomFrame();
     frame->SetOrigin(x, y);
@@ -1001,7 +1015,7 @@ void TInGameMenu::OpenFastMenu()
 {
     ForgetMissClicks();
     PlaySfxInGameMenu("SE_CLICK_MAINMENU");
-    LoadOnLayer(kFastMenuLayout, false, "12");
+    LoadOnLayer(kFastMenuLayout, false, "12", ui::kBandPauseMenu);
     if (hxGameClock::IsPaused()) {
         GoToEndAnim(kFastMenuBegin);
     } else {
@@ -1073,10 +1087,11 @@ void TInGameMenu::OnFastMenuCredits()
     ++g_fastMenuGeneration;
     GoToEndAnim(kFastMenuBegin);
     m_bFastMenuShown = false;
-    ResumeGameClock();
+    // The credits are the pause menu's too: the game waits behind them until their Back.
+    m_bOptionsHoldPause = true;
     PlaySfxInGameMenu("SE_CLICK_MAINMENU");
     CloseLayout(kFastMenuLayout);
-    LoadOnLayer(kCreditsLayoutInGameMenu, false, "12");
+    LoadOnLayer(kCreditsLayoutInGameMenu, false, "12", ui::kBandCredits);
     PlayAnim(kCreditsLoopInGameMenu, nullptr, true);
 }
 

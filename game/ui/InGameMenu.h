@@ -88,6 +88,8 @@ public:
     void OpenFastMenu();
     // The pause menu is on screen (also while its opening animation plays).
     bool IsFastMenuOpen() const;
+    // The zOrder band of the journal and the map opened now (above a guide's picture that is up).
+    int BookBand() const;
     void OnFastMenuShown();
     void OnFastMenuResume();
     void OnFastMenuOptions();
@@ -99,8 +101,9 @@ public:
 
     // ---- data ----
     bool m_bFastMenuShown = false;
-    // The options dialog the fast menu opened (or the difficulty chooser it leads to) keeps
-    // the clock stopped until it closes; set by "FastMenuOptions", cleared by its closing.
+    // A window the fast menu opened (the options, their credits and difficulty chooser, the
+    // menu's own credits) keeps the clock stopped until the player is back in the game; set
+    // by "FastMenuOptions" and "FastMenuCredits", cleared by the way back.
     bool m_bOptionsHoldPause = false;
     std::string m_strFinalAction;
     TInGameMenuListener* m_pListener = nullptr;

@@ -4,6 +4,7 @@
 
 #include "game/GameApp.h"
 #include "game/ui/UiWidgets.h"
+#include "game/ui/ZoomScreenFrame.h"
 #include "studio/hxCallbacks.h"
 #include "studio/hxGameClock.h"
 
@@ -14,6 +15,7 @@ namespace {
 constexpr const char* kHudIn = "screen\\GameMenu\\animations\\hud_in.xml";
 constexpr const char* kHudOut = "screen\\GameMenu\\animations\\hud_out.xml";
 constexpr const char* kCurtain = "GAMEMENU_hud_curtain";
+constexpr const char* kBarField = "GAMEMENU_bar_field";
 constexpr const char* kItemName = "GAMEMENU_itemname";
 constexpr const char* kLockOpen = "GAMEMENU_lock_open";
 constexpr const char* kLockClosed = "GAMEMENU_lock_closed";
@@ -26,6 +28,13 @@ TInGameMenu* MenuInventoryPanel()
 {
     GameApp* app = GetGameApp();
     return app ? &app->InGameMenu() : nullptr;
+}
+
+bool CloseUpShown()
+{
+    GameApp* app = GetGameApp();
+    return app && ((app->ZoomFrame() && app->ZoomFrame()->IsShown()) ||
+                   (app->MiniZoomFrame() && app->MiniZoomFrame()->IsShown()));
 }
 
 bool PageOpen(bool withMap)
@@ -298,6 +307,10 @@ void TInventory::Update()
     const bool findList = FindListShown();
     const std::string finalAction = FinalAction();
     const bool actionPending = !finalAction.empty();
+    // Up over a close-up, the bar takes every click on its area, between its things too: the
+    // close field leaves the band to it, and none reaches the close-up or the scene under it.
+    // Over the scene alone its backdrops let clicks through to the ways that lie under them.
+    ui::SetVisible(kBarField, m_bPanelShown && !m_bHudHidden && !pageOpen && CloseUpShown());
 
     if (ui::Find(kLockOpen) && ui::Find(kLockClosed)) {
         const bool hide = pageOpen || findList || actionPending;

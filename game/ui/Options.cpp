@@ -128,7 +128,7 @@ void TOptions::Show()
     GameApp* app = GetGameApp();
     if (!app)
         return;
-    ui::LoadOverlay(kOptionsLayout, false);
+    ui::LoadOverlay(kOptionsLayout, false, ui::kBandOptions);
     m_fFadeStart = static_cast<float>(GetClockTime());
     if (Fw::Slider* s = SliderOf("options_music_slider")) {
         s->listener = this;
@@ -214,16 +214,30 @@ void TOptions::OnOK()
     ui::ResumeGame();
 }
 
+namespace {
+// Whether a window of the in-game pause menu is what holds the clock.
+bool PauseMenuHoldsTheClock()
+{
+    GameApp* app = GetGameApp();
+    return app && app->InGameMenu().m_bOptionsHoldPause;
+}
+} // namespace
+
 void TOptions::OnCredits()
 {
-    hxGameClock::Resume();
-    ui::LoadOverlay(kCreditsLayoutOptions, false);
+    // Over the main menu the clock runs; over a paused game it stands until the game is back.
+    if (!PauseMenuHoldsTheClock())
+        hxGameClock::Resume();
+    ui::LoadOverlay(kCreditsLayoutOptions, false, ui::kBandCredits);
     GameAnim::Play(kCreditsLoopOptions, nullptr, true);
 }
 
 void TOptions::OnCreditsBack()
 {
     ui::CloseLayout(kCreditsLayoutOptions);
+    // The pause menu's own credits lead straight back to the game.
+    if (!m_bShown && PauseMenuHoldsTheClock())
+        ui::ResumeGame();
 }
 
 void TOptions::OnDifficulty()

@@ -120,6 +120,13 @@ void TZoomScreenFrame::FollowBar(bool barUp)
     field->SetPropertyTextByName("MaskImage", wanted, 0);
 }
 
+bool TZoomScreenFrame::IsShown() const
+{
+    hxManager* m = hxManager::Get();
+    hxWidget* frame = m && m->GetLayout(m_layout) ? ui::Find(m_frame) : nullptr;
+    return frame && frame->GetPropertyIntByName("Visible") != 0;
+}
+
 void TZoomScreenFrame::Show()
 {
     ui::SetOnLayout(m_layout, "Visible", "1");

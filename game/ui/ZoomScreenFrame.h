@@ -36,6 +36,8 @@ public:
     void PlayDisappearAnimation(bool zoomScreen);
     void CloseWithParticleTail();
     bool IsAnimating() const;
+    // The frame picture is on screen (open, or opening or closing).
+    bool IsShown() const;
     bool IsParticleTailPlaying() const;
     // The functors are not owned; each runs at most once, with a null argument block.
     void SetOnClosed(ThxFunctorBase* functor) { m_onClosed = functor; }

@@ -559,6 +559,10 @@ TEST_F(InGameMenuTest, AButtonBeforeTheOpeningEndsCancelsThePause)
     EXPECT_TRUE(app->Menu()->m_options.m_bShown);
     Frames(12);
     EXPECT_FALSE(menu->m_bFastMenuShown);
+    EXPECT_TRUE(hxGameClock::IsPaused()) << "the options the pause menu opened hold the game";
+    hxRegisterCallback::Run("OptionsOK", nullptr);
+    Frames(2);
+    EXPECT_FALSE(menu->m_bFastMenuShown);
     EXPECT_FALSE(hxGameClock::IsPaused());
 }
 

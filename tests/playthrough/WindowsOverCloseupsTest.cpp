@@ -1,0 +1,467 @@
+// Every window the HUD and the pause menu open, over every state of the close-ups, from the
+// street before the lodge's kept save and by the player's own clicks: each control of the
+// window is what a click at its centre reaches and shows on the picture, a click on the
+// window's own ground reaches nothing under it, each way out leaves it, and the game runs
+// again after it. A failing row names the window, the close-up and the widget on top.
+#include "app/Screenshot.h"
+#include "game/ui/ZoomScreenFrame.h"
+#include "studio/hxGameClock.h"
+#include "tests/scenes/SceneTest.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace gvtest {
+namespace {
+
+enum class CloseUp { None, MainFrame, MiniFirst, MiniSecond, GuideFrame };
+
+struct CloseUpCase {
+    const char* name;
+    CloseUp kind;
+};
+
+constexpr CloseUpCase kCloseUps[] = {
+    {"no close-up", CloseUp::None},
+    {"the main frame (the drain)", CloseUp::MainFrame},
+    {"the mini frame driving layer 10", CloseUp::MiniFirst},
+    {"the mini frame driving layer 11 (the church door)", CloseUp::MiniSecond},
+    {"the guide's picture frame", CloseUp::GuideFrame},
+};
+
+class WindowsOverCloseups;
+
+// A point of a window's own ground (layout coordinates) and the widget of the window a click
+// there must reach: nothing under the window answers.
+struct Ground {
+    std::string widget;
+    int x = 0, y = 0;
+};
+
+// One window: the clicks that open it (over the close-up), the controls a click must reach
+// and that show, pictures that must show, its ground, and the clicks that leave it back to
+// the game. A name ending in "*" is the first shown widget that begins so (a page's own).
+struct WindowCase {
+    const char* name;
+    std::function<bool(WindowsOverCloseups&)> open;
+    std::vector<std::string> controls;
+    std::vector<std::string> pictures;
+    Ground ground;
+    std::function<bool(WindowsOverCloseups&)> leave;
+    bool pauses = false;
+};
+
+class WindowsOverCloseups : public SceneTest {
+public:
+    using SceneTest::app;
+    using SceneTest::ClickAtLayout;
+    using SceneTest::Prop;
+    using SceneTest::Seconds;
+    using SceneTest::Visible;
+    std::string row; // "window over close-up", for the failures
+    int drawnWidth = 0;
+
+    std::string Resolve(const std::string& name) const
+    {
+        if (name.empty() || name.back() != '*')
+            return name;
+        const std::string prefix = name.substr(0, name.size() - 1);
+        for (const auto& [key, w] : hxManager::Get()->GetWidgets())
+            if (key.rfind(prefix, 0) == 0 && Shown(key))
+                return key;
+        return name;
+    }
+
+    std::string TopAtLayout(int x, int y) const
+    {
+        hxManager* m = hxManager::Get();
+        Fw::Widget* hit = app->widgetManager->GetWidgetAt(x + (m ? m->GetScreenMarginX() : 0), y, nullptr, nullptr);
+        return hit ? hit->GetName() : std::string("nothing");
+    }
+
+    // The screen box of a shown widget; false when it is missing or hidden.
+    bool BoxOf(const std::string& name, int& x, int& y, int& w, int& h) const
+    {
+        hxWidget* widget = Widget(name);
+        Fw::Widget* fw = widget ? widget->GetFwWidget() : nullptr;
+        if (!fw)
+            return false;
+        float ax = 0, ay = 0;
+        for (Fw::WidgetContainer* c = fw; c && c != app->widgetManager; c = c->parent) {
+            if (auto* asWidget = dynamic_cast<Fw::Widget*>(c); asWidget && !asWidget->visible)
+                return false;
+            ax += c->x;
+            ay += c->y;
+        }
+        x = int(ax), y = int(ay), w = fw->width, h = fw->height;
+        return true;
+    }
+    bool Shown(const std::string& name) const
+    {
+        int x = 0, y = 0, w = 0, h = 0;
+        return BoxOf(name, x, y, w, h);
+    }
+
+    std::vector<uint32_t> Draw()
+    {
+        std::vector<uint32_t> pixels;
+        int width = 0, height = 0;
+        app->widgetManager->InvalidateAll(); // a draw skips what has not changed
+        app->DrawFrame();
+        EXPECT_TRUE(Fw::ReadFramePixels(*app, pixels, width, height)) << row << ": no frame was drawn";
+        drawnWidth = width;
+        return pixels;
+    }
+
+    // The widget shows: drawn without it, its box changes in more than 1 / `part` of its
+    // pixels (a backdrop has the window's controls on it; a line of text covers a part of its
+    // box only, at least 0.3 %).
+    void ExpectShown(const std::string& name, const std::string& top, int part = 2)
+    {
+        int x = 0, y = 0, w = 0, h = 0;
+        if (!BoxOf(name, x, y, w, h)) {
+            ADD_FAILURE() << row << ": \"" << name << "\" is not on screen";
+            return;
+        }
+        const std::vector<uint32_t> with = Draw();
+        Fw::Widget* fw = Widget(name)->GetFwWidget();
+        fw->visible = false;
+        const std::vector<uint32_t> without = Draw();
+        fw->visible = true;
+        long changed = 0, total = 0;
+        const int height = drawnWidth > 0 ? int(with.size()) / drawnWidth : 0;
+        for (int py = std::max(0, y); py < std::min(height, y + h); ++py)
+            for (int px = std::max(0, x); px < std::min(drawnWidth, x + w); ++px) {
+                const size_t i = size_t(py) * size_t(drawnWidth) + size_t(px);
+                ++total;
+                changed += (with[i] & 0xFFFFFFu) != (without[i] & 0xFFFFFFu);
+            }
+        const bool text = std::string(Widget(name)->GetClassName()) == "TextLabel";
+        EXPECT_GT(text ? changed * 1000 : changed * part, text ? total * 3 : total) << row << ": \"" << name << "\" hardly shows (" << changed
+                                                    << " of " << total << " pixels of its box are its own); on top there: "
+                                                    << top;
+    }
+
+    // The control is what a click at its centre reaches, and it shows.
+    void ExpectReachedAndShown(const std::string& control)
+    {
+        int x = 0, y = 0, w = 0, h = 0;
+        if (!BoxOf(control, x, y, w, h)) {
+            ADD_FAILURE() << row << ": its control \"" << control << "\" is not on screen";
+            return;
+        }
+        Fw::Widget* hit = app->widgetManager->GetWidgetAt(x + w / 2, y + h / 2, nullptr, nullptr);
+        const std::string top = hit ? hit->GetName() : std::string("nothing");
+        EXPECT_EQ(top, control) << row << ": a click at the centre of \"" << control << "\" reaches \"" << top << "\"";
+        ExpectShown(control, top);
+    }
+
+    bool Paused() const { return hxGameClock::IsPaused(); }
+
+    // The game runs: its clock is not held and game time moves on.
+    void ExpectRunning()
+    {
+        const double before = GetGameTime();
+        Seconds(0.3);
+        EXPECT_FALSE(Paused()) << row << ": the game stands still after the window";
+        EXPECT_GT(GetGameTime(), before + 0.1) << row << ": the game time does not move after the window";
+    }
+
+    bool ClickOn(const std::string& name)
+    {
+        const std::string widget = Resolve(name);
+        if (!Shown(widget)) {
+            ADD_FAILURE() << row << ": no \"" << widget << "\" on screen to click";
+            return false;
+        }
+        int x = 0, y = 0, w = 0, h = 0;
+        BoxOf(widget, x, y, w, h);
+        Fw::Widget* hit = app->widgetManager->GetWidgetAt(x + w / 2, y + h / 2, nullptr, nullptr);
+        if (!hit || hit != Widget(widget)->GetFwWidget()) {
+            ADD_FAILURE() << row << ": a click on \"" << widget << "\" reaches \"" << (hit ? hit->GetName() : "nothing")
+                          << "\"";
+            return false;
+        }
+        return Click(widget);
+    }
+
+    // The street before the lodge from its kept save, at rest.
+    void Street()
+    {
+        NewGame();
+        std::filesystem::create_directories(std::filesystem::path(SavePath()).parent_path());
+        WriteFile(SavePath(), ReadFile(std::filesystem::path(GV_SAVES_DIR) / "lodge_chapter.xml"));
+        ASSERT_TRUE(LoadGame());
+        ASSERT_EQ(app->State(), STATE_SCREEN_15);
+        Seconds(2.5);
+    }
+
+    bool OpenGuidePicture()
+    {
+        if (!ClickOn("GAMEMENU_L_GUIDE_button"))
+            return false;
+        Seconds(0.5);
+        if (!ClickOn("guide_contents"))
+            return false;
+        Seconds(0.3);
+        if (!ClickOn("guide_chapter_0"))
+            return false;
+        Seconds(0.3);
+        if (!ClickOn("guide_zoom1"))
+            return false;
+        Seconds(1);
+        return true;
+    }
+
+    // The close-up opened as the player opens it; its frame ("" with none).
+    std::string OpenCloseUp(CloseUp kind)
+    {
+        switch (kind) {
+        case CloseUp::None:
+            return "";
+        case CloseUp::MainFrame:
+            if (!ClickOn("Target_zoom_1"))
+                return "";
+            Seconds(1);
+            return "global_zoom_frame2";
+        case CloseUp::MiniFirst:
+            // As a puzzle's entry sets them: the mini frame drives layer 10, the main one 11,
+            // and the close-up's content lies on the mini frame's layer.
+            app->ZoomFrame()->SetLayer(11);
+            app->MiniZoomFrame()->SetLayer(10);
+            SetLayoutProperty(hxManager::Get()->GetLayout("screen\\screen_15\\zoom_2\\layout.xml"), "Layer", "10");
+            [[fallthrough]];
+        case CloseUp::MiniSecond:
+            if (!ClickOn("Target_zoom_2"))
+                return "";
+            Seconds(1);
+            return "global_minizoom_frame";
+        case CloseUp::GuideFrame:
+            return OpenGuidePicture() ? "GUIDE_ZOOM_FRAME" : "";
+        }
+        return "";
+    }
+};
+
+bool OpenPauseMenu(WindowsOverCloseups& t)
+{
+    if (!t.ClickOn("GAMEMENU_L_MENU_button"))
+        return false;
+    t.Seconds(0.6);
+    return true;
+}
+
+bool OpenOptions(WindowsOverCloseups& t)
+{
+    if (!OpenPauseMenu(t) || !t.ClickOn("FASTMENU_options"))
+        return false;
+    t.Seconds(0.5);
+    return true;
+}
+
+bool ClickAndWait(WindowsOverCloseups& t, const std::string& widget, double seconds)
+{
+    if (!t.ClickOn(widget))
+        return false;
+    t.Seconds(seconds);
+    return true;
+}
+
+// The lens carried from the HUD and let go where it reveals nothing: the message window says so.
+bool LensOnNothing(WindowsOverCloseups& t, CloseUp kind)
+{
+    if (!ClickAndWait(t, "GAMEMENU_L_SS_button", 0.2))
+        return false;
+    // A point of the close-up's own picture, or of the street.
+    const std::pair<int, int> nothing = kind == CloseUp::MainFrame ? std::pair{260, 150}
+                                        : kind == CloseUp::None    ? std::pair{512, 40}
+                                                                   : std::pair{340, 160};
+    t.ClickAtLayout(nothing);
+    t.Seconds(0.5);
+    return t.Shown("hint_text") && !t.Prop("hint_text", "Text").empty();
+}
+
+std::vector<WindowCase> Windows(CloseUp kind)
+{
+    std::vector<WindowCase> rows;
+    rows.push_back({"the pause menu", OpenPauseMenu,
+                    {"FASTMENU_resume", "FASTMENU_options", "FASTMENU_credits", "FASTMENU_exit"},
+                    {"FASTMENU_back"},
+                    {"FASTMENU_field", 150, 400},
+                    [](WindowsOverCloseups& t) {
+                        return ClickAndWait(t, "FASTMENU_resume", 0.5) && !t.Shown("FASTMENU_back");
+                    },
+                    true});
+    rows.push_back({"the options", OpenOptions,
+                    {"options_ok", "options_credits", "options_difficulty", "options_music_slider", "options_sfx_slider",
+                     "options_checkbox_muteall", "options_checkbox_fullscreen", "options_checkbox_customcursor"},
+                    {"options_music_caption"},
+                    {"options_back", 700, 470},
+                    [](WindowsOverCloseups& t) {
+                        return ClickAndWait(t, "options_ok", 0.5) && !t.Shown("options_ok") && !t.Shown("FASTMENU_back");
+                    },
+                    true});
+    rows.push_back({"the options' credits",
+                    [](WindowsOverCloseups& t) { return OpenOptions(t) && ClickAndWait(t, "options_credits", 0.5); },
+                    {"credits_back_button"},
+                    {"CREDITS_text"},
+                    {"CREDITS_back", 60, 60},
+                    [](WindowsOverCloseups& t) {
+                        // Back to the options, the clock still standing; their OK into the game.
+                        if (!ClickAndWait(t, "credits_back_button", 0.5))
+                            return false;
+                        EXPECT_TRUE(t.Paused()) << t.row << ": the clock runs behind the options after the credits";
+                        return !t.Shown("credits_back_button") && ClickAndWait(t, "options_ok", 0.5) &&
+                               !t.Shown("options_ok");
+                    },
+                    true});
+    rows.push_back({"the options' difficulty chooser",
+                    [](WindowsOverCloseups& t) { return OpenOptions(t) && ClickAndWait(t, "options_difficulty", 0.5); },
+                    {"difficulty_checkbox_1", "difficulty_checkbox_2", "difficulty_checkbox_3", "difficulty_OK_button",
+                     "difficulty_back_button"},
+                    {"difficulty_text"},
+                    {"difficulty_back", 700, 470},
+                    [](WindowsOverCloseups& t) {
+                        // Back leads to the options again, the clock standing; then OK into the game.
+                        if (!ClickAndWait(t, "difficulty_back_button", 0.5))
+                            return false;
+                        EXPECT_TRUE(t.Paused()) << t.row << ": Back left the game standing";
+                        return ClickAndWait(t, "options_difficulty", 0.5) &&
+                               ClickAndWait(t, "difficulty_OK_button", 0.5) && !t.Shown("difficulty_OK_button") &&
+                               !t.Shown("options_ok");
+                    },
+                    true});
+    rows.push_back({"the pause menu's credits",
+                    [](WindowsOverCloseups& t) { return OpenPauseMenu(t) && ClickAndWait(t, "FASTMENU_credits", 0.5); },
+                    {"credits_back_button"},
+                    {"CREDITS_text"},
+                    {"CREDITS_back", 60, 60},
+                    [](WindowsOverCloseups& t) {
+                        return ClickAndWait(t, "credits_back_button", 0.5) && !t.Shown("credits_back_button");
+                    },
+                    true});
+    rows.push_back({"the journal", [](WindowsOverCloseups& t) { return ClickAndWait(t, "GAMEMENU_L_book", 0.6); },
+                    {"journal_close_*"},
+                    {"journal_text_*"},
+                    {"journal_back_*", 300, 400},
+                    [](WindowsOverCloseups& t) {
+                        return ClickAndWait(t, "journal_close_*", 0.8) && !t.app->InGameMenu().IsJournalOpen();
+                    }});
+    rows.push_back({"the map", [](WindowsOverCloseups& t) { return ClickAndWait(t, "GAMEMENU_R_MAP_button", 0.6); },
+                    {"MAP_close"},
+                    {"MAP_back"},
+                    {"MAP_back", 130, 100},
+                    [](WindowsOverCloseups& t) {
+                        return ClickAndWait(t, "MAP_close", 0.5) && !t.app->InGameMenu().IsMapOpen();
+                    }});
+    // Over the guide's picture the guide is open already and the lens is away.
+    if (kind == CloseUp::GuideFrame)
+        return rows;
+    rows.push_back({"the guide",
+                    [](WindowsOverCloseups& t) { return ClickAndWait(t, "GAMEMENU_L_GUIDE_button", 0.6); },
+                    {"guide_left", "guide_right", "guide_contents", "guide_close"},
+                    {"guide_title_*"},
+                    {"guide_back_*", 600, 560},
+                    [](WindowsOverCloseups& t) {
+                        return ClickAndWait(t, "guide_close", 0.5) && !t.app->InGameMenu().IsGuideOpen();
+                    }});
+    rows.push_back({"the guide's picture", [](WindowsOverCloseups& t) { return t.OpenGuidePicture(); },
+                    {},
+                    {"guide_picture_*", "GUIDE_ZOOM_FRAME"},
+                    {"GUIDE_ZOOM_FRAMECLOSE", 220, 120},
+                    [](WindowsOverCloseups& t) {
+                        // A click beside the picture, on the frame's ring, closes it; then the
+                        // guide's close.
+                        t.ClickAtLayout({220, 120});
+                        t.Seconds(1);
+                        if (t.Visible("GUIDE_ZOOM_FRAME")) {
+                            ADD_FAILURE() << t.row << ": a click beside the picture left it open";
+                            return false;
+                        }
+                        return ClickAndWait(t, "guide_close", 0.5) && !t.app->InGameMenu().IsGuideOpen();
+                    }});
+    rows.push_back({"the message window", [kind](WindowsOverCloseups& t) { return LensOnNothing(t, kind); },
+                    {},
+                    {"hint_text"},
+                    {},
+                    [](WindowsOverCloseups& t) {
+                        t.Seconds(11); // it goes by itself
+                        return !t.Visible("hint_top") || !t.Visible("hint_text") || t.Prop("hint_text", "Text").empty();
+                    }});
+    return rows;
+}
+
+} // namespace
+
+TEST_F(WindowsOverCloseups, EveryWindowTakesItsOwnClicksOverEveryCloseUpAndEveryWayOutLeavesIt)
+{
+    for (const CloseUpCase& closeUp : kCloseUps)
+        for (const WindowCase& window : Windows(closeUp.kind)) {
+            row = std::string(window.name) + " over " + closeUp.name;
+            Street();
+            const std::string frame = OpenCloseUp(closeUp.kind);
+            if (closeUp.kind != CloseUp::None && (frame.empty() || !Visible(frame))) {
+                ADD_FAILURE() << row << ": the close-up did not open";
+                continue;
+            }
+            if (!window.open(*this)) {
+                ADD_FAILURE() << row << ": the window did not open";
+                continue;
+            }
+            for (const std::string& control : window.controls)
+                ExpectReachedAndShown(Resolve(control));
+            for (const std::string& picture : window.pictures)
+                ExpectShown(Resolve(picture), "", 5);
+            if (!window.ground.widget.empty()) {
+                const std::string top = TopAtLayout(window.ground.x, window.ground.y);
+                EXPECT_EQ(top, Resolve(window.ground.widget))
+                    << row << ": a click on the window's ground at (" << window.ground.x << "," << window.ground.y
+                    << ") reaches \"" << top << "\"";
+            }
+            EXPECT_EQ(Paused(), window.pauses) << row << (window.pauses ? ": the game runs behind it" : ": the game stands");
+            EXPECT_TRUE(window.leave(*this)) << row << ": its way out did not leave it";
+            ExpectRunning();
+            if (!frame.empty()) {
+                EXPECT_TRUE(Visible(frame)) << row << ": the close-up under the window closed";
+            }
+        }
+}
+
+} // namespace gvtest
+
+namespace gvtest {
+namespace {
+
+// The bar raised over a close-up: a click on its area between its things reaches the bar,
+// never the scene under it (the electrified salon's way back lies under the bar's band; with
+// the desk open it took the player back to the workshop).
+class BarOverCloseUp : public SceneTest {};
+
+TEST_F(BarOverCloseUp, AClickBetweenTheBarsThingsReachesNothingUnderIt)
+{
+    NewGame();
+    SwitchTo(STATE_SCREEN_47);
+    Seconds(0.8);
+    GiveItem("inventory_CE_ornate_handle", "Ornate Handle");
+    {
+        ASSERT_TRUE(Click("Target_zoom_1"));
+        Seconds(0.8);
+        hxManager* m = hxManager::Get();
+        // The pointer at the bottom brings the bar up.
+        ws->OnMouseMove(static_cast<platform::Window*>(app->hwnd), ClientPointOf(*app, 512 + m->GetScreenMarginX(), 755));
+        Seconds(1);
+        ASSERT_TRUE(app->Inventory().IsPanelShown());
+        // Between the slots, over the way back (400..620 by 640..700).
+        Fw::Widget* hit = app->GetWidgetAt(510 + m->GetScreenMarginX(), 690, nullptr, nullptr);
+        EXPECT_EQ(hit ? hit->GetName() : std::string("nothing"), "GAMEMENU_bar_field");
+        ClickAtLayout({510, 690});
+        Seconds(1);
+        EXPECT_EQ(app->State(), STATE_SCREEN_47) << "a click on the bar took the way back";
+        EXPECT_TRUE(Visible("global_zoom_frame2")) << "a click on the bar closed the desk";
+    }
+}
+
+} // namespace
+} // namespace gvtest
