@@ -377,7 +377,7 @@ Fw::DrawnQuad hxBitmapWidget::OpaqueQuad(const Fw::Graphics& parent, int walkFla
     Fw::Transform2D t;
     Fw::Rect source;
     // Only a plain picture covers: one whole image at its own size and place.
-    if (additive || !AxisDrawOf(walkFlags, false, g, img, t, source) || g.color.alpha == 0)
+    if (additive || !AxisDrawOf(walkFlags, true, g, img, t, source) || g.color.alpha == 0)
         return Fw::DrawnQuad();
     return g.OpaqueQuadOf(img, t, source, 0, 0);
 }

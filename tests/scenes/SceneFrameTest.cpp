@@ -130,11 +130,10 @@ TEST_F(SceneFrame, PicturesUnderTheOpaqueBlockerAreLeftOutAndTheFrameStaysTheSam
     EXPECT_GT(magenta, changed / 2) << "the background's strip shows in its tint";
 }
 
-// An open close-up zooms the scene under it. A zoomed opaque picture of the scene (the
-// tutorial's blocker over the compartment) still covers most of the screen: the screen's fill
-// leaves it out and the walk leaves out what lies under it (the zoom frame's picture). Whatever those pictures show, the frame stays the same;
-// seen through, the background shows them.
-TEST_F(SceneFrame, UnderAnOpenCloseUpTheZoomedScenesOpaquePictureStillCoversAndTheFrameStaysTheSame)
+// An open close-up zooms the scene under it; the walk leaves out every picture of the zoomed
+// scene that the close-up's opaque picture covers. Whatever those pictures show, the frame
+// stays the same.
+TEST_F(SceneFrame, TheZoomedScenesPicturesUnderAnOpenCloseUpAreLeftOutAndTheFrameStaysTheSame)
 {
     EnterFirstScene();
     auto* scene = dynamic_cast<TChapterScene*>(app->CurrentScreen()->GetGame());
@@ -147,34 +146,33 @@ TEST_F(SceneFrame, UnderAnOpenCloseUpTheZoomedScenesOpaquePictureStillCoversAndT
     ASSERT_NE(root, nullptr);
     Fw::Graphics screen(app->widgetManager->screenImage);
     Fw::DrawnQuad cover;
-    auto* covering = dynamic_cast<hxBitmapWidget*>(root->CoveringChild(screen, Fw::kWidgetFlagsDefault, cover));
+    Fw::Widget* covering = root->CoveringChild(screen, Fw::kWidgetFlagsDefault, cover);
     ASSERT_NE(covering, nullptr);
-    float x = 0, y = 0, zoom = 1;
-    covering->GetDrawTransform(&x, &y, &zoom);
-    EXPECT_GT(zoom, 1.0f) << "the scene under the close-up is zoomed";
-    EXPECT_GE(int64_t(cover.Interior().width) * cover.Interior().height, int64_t(1000) * 700);
-    std::vector<std::string> under;
+    EXPECT_EQ(dynamic_cast<hxWidget*>(covering)->GetName().rfind("z3_", 0), 0u) << "the close-up's own picture";
+    int zoomedUnder = 0;
     for (Fw::Widget* w : covering->parent->children) {
         if (w == covering)
             break;
-        if (w->visible && w->DrawsOnlyWithin(screen, Fw::kWidgetFlagsDefault, cover))
-            under.push_back(dynamic_cast<hxWidget*>(w)->GetName());
+        float x = 0, y = 0, zoom = 1;
+        w->GetDrawTransform(&x, &y, &zoom);
+        zoomedUnder += zoom > 1.0f && w->visible && w->DrawsOnlyWithin(screen, Fw::kWidgetFlagsDefault, cover);
     }
-    EXPECT_NE(std::find(under.begin(), under.end(), "global_zoom_frame2"), under.end());
+    EXPECT_GE(zoomedUnder, 3);
 
     int width = 0;
     const std::vector<uint32_t> first = DrawnSurface(width);
     ASSERT_FALSE(first.empty());
-    ASSERT_GE(TintPicturesBefore(covering).size(), 1u);
-    auto differing = [&first](const std::vector<uint32_t>& other) {
-        size_t n = 0;
-        for (size_t i = 0; i < first.size() && i < other.size(); ++i)
-            n += first[i] != other[i];
-        return n;
-    };
-    EXPECT_EQ(differing(DrawnSurface(width)), 0u);
-    covering->colour.alpha = 200;
-    EXPECT_GT(differing(DrawnSurface(width)), 100000u) << "seen through, the cover shows what lies under it";
+    ASSERT_GE(TintPicturesBefore(covering).size(), 10u);
+    const std::vector<uint32_t> tinted = DrawnSurface(width);
+    ASSERT_EQ(tinted.size(), first.size());
+    // The scene's pictures beside the close-up show their tint; none shows through it.
+    const Fw::Rect inside = cover.Interior();
+    size_t outsideChanged = 0, insideChanged = 0;
+    for (size_t i = 0; i < first.size(); ++i)
+        if (first[i] != tinted[i])
+            (inside.Contains(int(i % size_t(width)), int(i / size_t(width))) ? insideChanged : outsideChanged)++;
+    EXPECT_GT(outsideChanged, 10000u);
+    EXPECT_EQ(insideChanged, 0u);
 }
 
 // A cut-scene's phrase stands on a ground of its own: whatever the scene under the cut-scene
