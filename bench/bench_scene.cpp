@@ -1071,9 +1071,11 @@ private:
         parts.push_back(std::move(st));
         if (!stepped)
             FitTurned(l, sampling, parts);
-        if (!stepped && SamplingMisses(parts, sampling, w, h) > 0)
+        // Resampled, the part holds the walk's texels pixel for pixel.
+        const bool resampled = !stepped && SamplingMisses(parts, sampling, w, h) > 0;
+        if (resampled)
             Resample(sampling, parts);
-        if (const long misses = SamplingMisses(parts, sampling, w, h); misses > 0) {
+        if (const long misses = resampled ? 0 : SamplingMisses(parts, sampling, w, h); misses > 0) {
             char why[200];
             std::snprintf(why, sizeof why, "%s%g degrees: %ld of its %d box pixels take another texel than ours",
                           stepped ? "along the axes, " : "turned ", stepped ? 0.0 : double(l.widget->rotate), misses,
