@@ -344,19 +344,24 @@ void WidgetContainer::DrawOverlaysBelow()
         manager->DrawDeferredOverlays(priority);
 }
 
+void WidgetContainer::ClipToOwnRect(Graphics& g, int word)
+{
+    if (!clip || !(word & kWidgetFlagClip))
+        return;
+    float scale = 1.0f;
+    if (AppBase* app = manager ? manager->app : gAppBase)
+        app->GetScreenTransform(nullptr, nullptr, &scale, nullptr, nullptr);
+    g.IntersectClip(int(-width * (scale - 1.0f) * 0.5f), int(-height * (scale - 1.0f) * 0.5f), int(width * scale),
+                    int(height * scale));
+}
+
 void WidgetContainer::DrawAll(ModalFlags& flags, Graphics& g)
 {
     DrawOverlaysBelow();
     AutoModalFlags scoped(flags, flagsMod);
 
     const int word = flags.GetFlags();
-    if (clip && (word & kWidgetFlagClip)) {
-        float scale = 1.0f;
-        if (AppBase* app = manager ? manager->app : gAppBase)
-            app->GetScreenTransform(nullptr, nullptr, &scale, nullptr, nullptr);
-        g.IntersectClip(int(-width * (scale - 1.0f) * 0.5f), int(-height * (scale - 1.0f) * 0.5f),
-                        int(width * scale), int(height * scale));
-    }
+    ClipToOwnRect(g, word);
 
     if (children.empty()) {
         if (word & kWidgetFlagDraw)

@@ -71,6 +71,9 @@ public:
     // The recursive hit search in this node's coordinates.
     Widget* FindWidgetAtPoint(int px, int py, int flags, bool* found, int* localX, int* localY);
     bool IsBelowRecursive(Widget* a, Widget* b, bool* found);
+    // The walk's clip to this node's own rectangle (scaled by the screen transform) when the
+    // node clips and the flag word `word` (its own modifier applied) asks for clipping.
+    void ClipToOwnRect(Graphics& g, int word);
 
     // ---- fields, in order ----
     ChildList children;

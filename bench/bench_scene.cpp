@@ -20,13 +20,18 @@
 // own side's rules, which tells which side drew otherwise. "written" counts the pixels the
 // pictures write, without the roots' fills. Since pixman's placement comes from our drawing,
 // each picture our walk draws is first held to its widget: the pixels its probe draw wrote
-// must be the widget's rectangle (scaled and turned as the widget says, within its layer's
-// clip), each edge within a pixel (bench/LayerPlacement.h). Times are medians of several rounds;
+// must be the widget's rectangle (scaled and turned as the widget says, within its own clip,
+// whose last column and row the rasteriser leaves out as in the walk, and its layer's), each
+// edge within a pixel (bench/LayerPlacement.h), and the same draw made additive must leave the
+// same picture (a pixel drawn twice holds the sum). After each scene each of its close-ups is
+// opened and its frame measured the same way, with the median and the count under 1 ms beside
+// the scenes' at the end. Times are medians of several rounds;
 // ratios come from the same run. A scene that does not come to rest, whose frame is 95 % or
-// more one colour, with a picture not drawn or drawn elsewhere than its widget places it, or
-// whose equal work differs, fails the run (exit 1, the scene named). Options (--help lists them; a wrong one ends 2 before the
+// more one colour, with a picture not drawn, drawn twice or drawn elsewhere than its widget
+// places it, whose picture is not its steps composed by the walk's rules, or whose equal work
+// differs, fails the run (exit 1, the scene named). Options (--help lists them; a wrong one ends 2 before the
 // game starts): --scenes=01,02H1 measures only the named scenes, --rounds=N sets the rounds,
-// --png=FOLDER writes each measured frame, --window adds the frame presented into a 1920 x 1080
+// --png=FOLDER writes each measured frame (a close-up's as <scene>_z<k>.png), --window adds the frame presented into a 1920 x 1080
 // window's picture as the SDL back end does without a GPU renderer (only the picture rows that
 // show changed rows scaled again; and every row), --desktop=WxH the desktop the window sits on.
 // With --paced=SECONDS it instead hands the first scene to the application's own main loop in
@@ -80,6 +85,7 @@
 #include "platform/window/HeadlessWindowBackend.h"
 #include "platform/window/Letterbox.h"
 #include "platform/window/WindowSystem.h"
+#include "scenes/common/ChapterScene.h"
 #include "studio/hxBitmapWidget.h"
 #include "studio/hxGameClock.h"
 #include "studio/hxResourceCache.h"
@@ -329,6 +335,17 @@ double MsSince(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// A layer drawn as the widget manager's walk draws it: at its place, clipped to its own
+// rectangle (which the rasteriser leaves its last column and row of), then its own drawing.
+void DrawLayer(const Layer& l, Fw::Image* screen)
+{
+    Fw::Graphics g(screen);
+    g.translateX = l.fx;
+    g.translateY = l.fy;
+    l.widget->ClipToOwnRect(g, l.widget->flagsMod.Apply(Fw::kWidgetFlagsDefault));
+    l.widget->DrawContent(g);
+}
+
 std::vector<double> gOursLayersMs;
 int gCoveredLayers = 0, gLayerCount = 0;
 
@@ -394,10 +411,7 @@ public:
             std::chrono::steady_clock::time_point t0;
             if (timed)
                 t0 = std::chrono::steady_clock::now();
-            Fw::Graphics lg(screen);
-            lg.translateX = l.fx;
-            lg.translateY = l.fy;
-            l.widget->DrawContent(lg);
+            DrawLayer(l, screen);
             if (timed)
                 layerMs[index] += MsSince(t0);
         }
@@ -414,10 +428,7 @@ public:
         const Layer& l = layers[size_t(background)];
         const auto t0 = std::chrono::steady_clock::now();
         const bool locked = screen->LockSurface();
-        Fw::Graphics lg(screen);
-        lg.translateX = l.fx;
-        lg.translateY = l.fy;
-        l.widget->DrawContent(lg);
+        DrawLayer(l, screen);
         if (locked)
             screen->UnlockSurface();
         return MsSince(t0);
@@ -477,13 +488,17 @@ struct ScreenPixels {
     uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(bits + size_t(y) * size_t(pitch)); }
 };
 
-// Which texel our walk takes for each pixel of a layer: the layer drawn once, by its own
-// drawing, from texels that name themselves (opaque, their index plus one) with its colour
-// white, onto a cleared screen. Each pixel of the box x0..x1, y0..y1 holds its texel's index, or -1.
+// Which texel our walk takes for each pixel of a layer: the layer drawn once, as the walk
+// draws it, from texels that name themselves (opaque, their index plus one) with its colour
+// white, onto a cleared screen. Each pixel of the box x0..x1, y0..y1 holds its texel's index,
+// or -1. The same draw once more, additive, onto a cleared screen must leave the same picture:
+// a pixel its draw writes twice holds the sum there (`twice` counts them), which an opaque
+// picture drawn twice over itself shows nowhere else.
 struct Sampling {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     std::vector<int32_t> texel;
     std::string problem; // why the layer's texels could not be read back
+    long twice = 0;      // pixels the draw wrote more than once
     int32_t At(int x, int y) const { return texel[size_t(y - y0) * size_t(x1 - x0) + size_t(x - x0)]; }
 };
 
@@ -513,13 +528,18 @@ Sampling ProbeSampling(const Layer& l, ScreenPixels& screen)
     const bool additive = b.additive;
     b.colour = Fw::Color::White;
     b.animColor = Fw::Color::White;
-    b.additive = false;
-    for (int y = 0; y < screen.height; ++y)
-        std::memset(screen.Row(y), 0, size_t(screen.width) * 4);
-    Fw::Graphics g(screen.image);
-    g.translateX = l.fx;
-    g.translateY = l.fy;
-    b.DrawContent(g);
+    auto drawn = [&](bool add) {
+        b.additive = add;
+        for (int y = 0; y < screen.height; ++y)
+            std::memset(screen.Row(y), 0, size_t(screen.width) * 4);
+        DrawLayer(l, screen.image);
+        std::vector<uint32_t> picture(size_t(screen.width) * size_t(screen.height));
+        for (int y = 0; y < screen.height; ++y)
+            for (int x = 0; x < screen.width; ++x)
+                picture[size_t(y) * size_t(screen.width) + size_t(x)] = screen.Row(y)[x] & 0xFFFFFFu;
+        return picture;
+    };
+    const std::vector<uint32_t> added = drawn(true), once = drawn(false);
     b.colour = colour;
     b.animColor = animColor;
     b.additive = additive;
@@ -528,6 +548,8 @@ Sampling ProbeSampling(const Layer& l, ScreenPixels& screen)
     img.hasTransparency = transparent;
     img.hasPartialAlpha = partial;
     img.alphaAnalysisDue = due;
+    for (size_t i = 0; i < once.size(); ++i)
+        out.twice += once[i] != added[i];
 
     const benchscene::PixelBox box =
         benchscene::WrittenBox(screen.Row(0), screen.width, screen.height, size_t(screen.pitch) / 4);
@@ -540,7 +562,7 @@ Sampling ProbeSampling(const Layer& l, ScreenPixels& screen)
     out.texel.reserve(size_t(out.x1 - out.x0) * size_t(out.y1 - out.y0));
     for (int y = out.y0; y < out.y1; ++y)
         for (int x = out.x0; x < out.x1; ++x) {
-            const uint32_t v = screen.Row(y)[x] & 0xFFFFFFu;
+            const uint32_t v = once[size_t(y) * size_t(screen.width) + size_t(x)];
             if (v > count && out.problem.empty())
                 out.problem = "the draw did not read the image's own texels (another image shown, or a tint)";
             out.texel.push_back(v == 0 || v > count ? -1 : int32_t(v - 1));
@@ -583,9 +605,14 @@ benchscene::PixelBox WidgetBox(const Layer& l, Fw::DDImage* screen)
     Fw::Graphics g(screen);
     g.translateX = l.fx;
     g.translateY = l.fy;
+    const Fw::Rect whole(0, 0, screen->width, screen->height);
+    b.ClipToOwnRect(g, b.flagsMod.Apply(Fw::kWidgetFlagsDefault));
+    if (b.noClipping)
+        g.clipRect = whole;
     b.ClipToLayer(g);
-    benchscene::PixelBox clip{g.clipRect.x, g.clipRect.y, g.clipRect.x + g.clipRect.width,
-                              g.clipRect.y + g.clipRect.height};
+    // Within the screen, and the rasteriser draws no pixel of the clip's last column and row.
+    const Fw::Rect c = Fw::Rect::Intersection(g.clipRect, whole);
+    benchscene::PixelBox clip{c.x, c.y, c.x + c.width - 1, c.y + c.height - 1};
     if (b.IsDistorted()) {
         // Stretched over its distortion quad (turned and scaled already), within its own
         // rectangle unless it draws unclipped.
@@ -613,9 +640,13 @@ std::vector<std::string> Misplaced(const OursLayers& ours, const std::vector<boo
         const Layer& l = ours.layers[k];
         const Sampling& p = probes[k];
         const benchscene::PixelBox box{p.x0, p.y0, p.x1, p.y1}, place = WidgetBox(l, ours.screen);
-        const std::string why = p.problem.empty()
-                                    ? benchscene::PlacementProblem(box, place, l.widget->IsDistorted())
-                                    : "its place not read back: " + p.problem;
+        std::string why = p.problem.empty() ? benchscene::PlacementProblem(box, place, l.widget->IsDistorted())
+                                            : "its place not read back: " + p.problem;
+        // A clipped turned quad's two triangles may both take a pixel where the clip cuts
+        // their shared edge; a picture drawn twice writes far more.
+        const long written = long(std::count_if(p.texel.begin(), p.texel.end(), [](int32_t t) { return t >= 0; }));
+        if (why.empty() && p.twice > std::max(8L, written / 100))
+            why = "drawn twice: its draw writes " + std::to_string(p.twice) + " pixels more than once";
         if (!why.empty())
             out.push_back("layer " + std::to_string(k) + " " + l.widget->GetName() + ": " + why);
     }
@@ -1040,7 +1071,11 @@ private:
         parts.push_back(std::move(st));
         if (!stepped)
             FitTurned(l, sampling, parts);
-        if (const long misses = SamplingMisses(parts, sampling, w, h); misses > 0) {
+        // Resampled, the part holds the walk's texels pixel for pixel.
+        const bool resampled = !stepped && SamplingMisses(parts, sampling, w, h) > 0;
+        if (resampled)
+            Resample(sampling, parts);
+        if (const long misses = resampled ? 0 : SamplingMisses(parts, sampling, w, h); misses > 0) {
             char why[200];
             std::snprintf(why, sizeof why, "%s%g degrees: %ld of its %d box pixels take another texel than ours",
                           stepped ? "along the axes, " : "turned ", stepped ? 0.0 : double(l.widget->rotate), misses,
@@ -1056,6 +1091,35 @@ private:
         parts.front().source = &l;
         for (Step& part : parts)
             steps.push_back(std::move(part));
+    }
+
+    // A turned picture its own rectangle cuts: the walk draws the clipped quad as a fan of
+    // more triangles, each with its own texel map, than two maps hold. pixman then composes the
+    // texels the walk took, pixel for pixel, from the first part's baked source.
+    static void Resample(const Sampling& sampling, std::vector<Step>& parts)
+    {
+        Step flat;
+        const Step& first = parts.front();
+        flat.layer = first.layer;
+        flat.x = sampling.x0;
+        flat.y = sampling.y0;
+        flat.w = sampling.x1 - sampling.x0;
+        flat.h = sampling.y1 - sampling.y0;
+        flat.pixels.assign(size_t(flat.w) * size_t(flat.h), 0);
+        for (int y = 0; y < flat.h; ++y)
+            for (int x = 0; x < flat.w; ++x)
+                if (const int32_t t = sampling.At(flat.x + x, flat.y + y); t >= 0)
+                    flat.pixels[size_t(y) * size_t(flat.w) + size_t(x)] = first.pixels[size_t(t)];
+        flat.image = pixman_image_create_bits(PIXMAN_a8r8g8b8, flat.w, flat.h, flat.pixels.data(), flat.w * 4);
+        flat.op = PIXMAN_OP_OVER;
+        for (Step& st : parts) {
+            if (st.image)
+                pixman_image_unref(st.image);
+            if (st.clipped)
+                pixman_region32_fini(&st.clip);
+        }
+        parts.clear();
+        parts.push_back(std::move(flat));
     }
 
     // One texel coordinate t of pixels (X, Y) as the walk takes it, and whether integers m, b,
@@ -1564,6 +1628,80 @@ FrameCpu TimedFrame(FirstScene& s)
     return f;
 }
 
+void WriteFramePng(const platform::PresentedFrame& shown, const std::string& file)
+{
+    if (shown.width <= 0 || size_t(shown.width) * size_t(shown.height) != shown.pixels.size())
+        return;
+    ImageLib::Image png(shown.width, shown.height);
+    for (size_t i = 0; i < shown.pixels.size(); ++i)
+        png.bits[i] = shown.pixels[i] | 0xFF000000u;
+    if (!ImageLib::WritePNGImage(file, &png))
+        std::fprintf(stderr, "bench_scene: cannot write %s\n", file.c_str());
+}
+
+// Each close-up of the scene at rest, opened as its opener opens it (the frame's appear
+// animation played out), measured as the scene's frame is, then closed again: one row each,
+// "02/z2", with the bitmap layers the walk draws of those shown, and the frame written as
+// <scene>_z<k>.png with `pngFolder`. The median CPU per frame goes into `frames`.
+void MeasureCloseUps(FirstScene& s, const std::string& name, int rounds, int framesPerRound,
+                     const std::string& pngFolder, std::vector<double>& frames)
+{
+    TGameScreen* screen = s.app->CurrentScreen();
+    auto* scene = screen ? dynamic_cast<TChapterScene*>(screen->GetGame()) : nullptr;
+    if (!scene)
+        return;
+    auto settle = [&](int k) {
+        for (int i = 0; i < 120 && scene->IsZoomFrameBusy(k); ++i)
+            s.Frame();
+        for (int i = 0; i < 10; ++i)
+            s.Frame();
+    };
+    for (int k = 1; k <= scene->ZoomCount(); ++k) {
+        const std::string row = name + "/z" + std::to_string(k);
+        scene->ShowZoom(k, true, true);
+        settle(k);
+        if (!scene->IsZoomOpen(k) || scene->IsZoomFrameBusy(k)) {
+            std::printf("%-9s close-up did not open\n", row.c_str());
+            scene->ShowZoom(k, false, false);
+            settle(k);
+            continue;
+        }
+        s.Draw();
+        const platform::PresentedFrame shown = platform::DDAdapter::Get().LastFrame();
+        if (!pngFolder.empty())
+            WriteFramePng(shown, pngFolder + "/" + name + "_z" + std::to_string(k) + ".png");
+        std::vector<double> updateRounds, drawRounds, presentRounds, cpuRounds;
+        for (int r = 0; r < rounds; ++r) {
+            std::vector<double> u, d, p, c;
+            for (int i = 0; i < framesPerRound; ++i) {
+                const FrameCpu f = TimedFrame(s);
+                u.push_back(f.update);
+                d.push_back(f.draw);
+                p.push_back(f.present);
+                c.push_back(f.update + f.draw + f.present);
+            }
+            updateRounds.push_back(Median(u));
+            drawRounds.push_back(Median(d));
+            presentRounds.push_back(Median(p));
+            cpuRounds.push_back(Median(c));
+        }
+        s.Draw();
+        OursLayers walk(s);
+        std::vector<bool> drawn;
+        if (walk.Ready())
+            walk.Frame(&drawn);
+        s.Draw();
+        frames.push_back(Median(cpuRounds));
+        std::printf("%-9s close-up: layers %4zu drawn %4ld  update %.3f  draw %.3f  present %.3f  cpu %.3f ms\n",
+                    row.c_str(), walk.layers.size(), long(std::count(drawn.begin(), drawn.end(), true)),
+                    Median(updateRounds), Median(drawRounds), Median(presentRounds), Median(cpuRounds));
+        std::fflush(stdout);
+        // Closed at once: the next close-up zooms the scene again from where it stands.
+        scene->ShowZoom(k, false, false);
+        settle(k);
+    }
+}
+
 // Per scene of the catalogue, in its order, in one game: the scene entered as a player enters
 // it and at rest (EnterAtRest), then rounds of frames, each round's median kept; the printed
 // figure is the median of the rounds. After every scene the first one is measured again, so
@@ -1582,8 +1720,8 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
         std::printf(" %9s %9s %6s", "1920 ms", "whole ms", "rows");
     std::printf("\n");
     std::vector<std::pair<double, std::string>> ratios;
-    std::vector<double> cpuFrames;
-    std::vector<std::string> failed, differing, misplaced;
+    std::vector<double> cpuFrames, closeUpFrames;
+    std::vector<std::string> failed, differing, misplaced, unlike;
     long matched = 0, structurallySame = 0, pixmanSame = 0;
     auto measure = [&](int state, const std::string& name) {
         const std::string pending = benchgame::EnterAtRest(*s.app, s.clock, *s.ws, state, kFrameMs, kW, kH);
@@ -1595,14 +1733,8 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
         s.Draw();
         const platform::PresentedFrame shown = platform::DDAdapter::Get().LastFrame();
         const double top = benchgame::MostCommonColourShare(shown.pixels);
-        if (!pngFolder.empty() && shown.width > 0 &&
-            size_t(shown.width) * size_t(shown.height) == shown.pixels.size()) {
-            ImageLib::Image png(shown.width, shown.height);
-            for (size_t i = 0; i < shown.pixels.size(); ++i)
-                png.bits[i] = shown.pixels[i] | 0xFF000000u;
-            if (!ImageLib::WritePNGImage(pngFolder + "/" + name + ".png", &png))
-                std::fprintf(stderr, "bench_scene: cannot write %s/%s.png\n", pngFolder.c_str(), name.c_str());
-        }
+        if (!pngFolder.empty())
+            WriteFramePng(shown, pngFolder + "/" + name + ".png");
         if (top >= benchgame::kOneColourLimit) {
             std::printf("%-7s FAILED: its frame is %.1f %% one colour\n", name.c_str(), 100.0 * top);
             failed.push_back(name);
@@ -1685,6 +1817,10 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
             } else {
                 differing.push_back(name);
             }
+            // Our picture is the walk's steps composed by its own rules, or a picture was drawn
+            // otherwise (twice, or with other texels) than its probe says.
+            if (ew.structural != 0)
+                unlike.push_back(name);
             equalWork += ew.structural == 0 ? " S" : " s" + std::to_string(ew.structural);
             equalWork += ew.pixmanOff == 0 ? " P" : " p" + std::to_string(ew.pixmanOff);
             structurallySame += ew.structural == 0;
@@ -1772,6 +1908,8 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
             std::printf(" %9.3f %9.3f %6.0f", Median(windowRounds), Median(wholeRounds), Median(rowRounds));
         std::printf("\n");
         std::fflush(stdout);
+        if (name.find(' ') == std::string::npos)
+            MeasureCloseUps(s, name, rounds, framesPerRound, pngFolder, closeUpFrames);
     };
     int first = -1, measured = 0;
     for (const TSceneEntry& entry : GetSceneCatalogue()) {
@@ -1801,6 +1939,14 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
     if (!cpuFrames.empty())
         std::printf("drawing thread's CPU per frame (update + draw + present): median %.3f ms, highest %.3f ms\n",
                     Median(cpuFrames), *std::max_element(cpuFrames.begin(), cpuFrames.end()));
+    auto underOneMs = [](const std::vector<double>& v) {
+        return long(std::count_if(v.begin(), v.end(), [](double ms) { return ms < 1.0; }));
+    };
+    if (!closeUpFrames.empty())
+        std::printf("the same with a close-up open: median %.3f ms, highest %.3f ms, %ld of %zu close-ups under 1 ms "
+                    "(the scenes' own: %ld of %zu)\n",
+                    Median(closeUpFrames), *std::max_element(closeUpFrames.begin(), closeUpFrames.end()),
+                    underOneMs(closeUpFrames), closeUpFrames.size(), underOneMs(cpuFrames), cpuFrames.size());
     int roundingStep = 0;
 #if defined(GV_HAVE_PIXMAN)
     roundingStep = RoundingStep();
@@ -1831,8 +1977,9 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
         code = 1;
     };
     fail(failed, "not measured at rest");
-    fail(misplaced, "with a picture drawn elsewhere than its widget places it (or not drawn)");
+    fail(misplaced, "with a picture drawn elsewhere than its widget places it, not drawn, or drawn twice");
     fail(differing, "whose equal work differs (pixels written, or channels beyond the rounding)");
+    fail(unlike, "whose picture is not its drawn layers composed by the walk's rules (s)");
     return code;
 }
 
@@ -1863,9 +2010,10 @@ int main(int argc, char** argv)
     table.about = "Walks the catalogue's scenes at rest and prints each frame's costs beside pixman's on equal work. "
                   "Exit 1 when a scene does not come to rest or its frame is 95 % or more one colour; when a picture "
                   "the walk draws is not drawn, or lies elsewhere or at another size than its widget's rectangle "
-                  "(scaled and turned as the widget says, within its layer's clip; each edge within a pixel); when "
-                  "the two sides' pictures write other pixels; or when a channel lies further apart than their two "
-                  "rounding rules allow. pixman's placement and texels are read back from our drawing, so of "
+                  "(scaled and turned as the widget says, within its own and its layer's clip; each edge within a "
+                  "pixel), or its draw writes a pixel twice; when our picture is not the drawn layers composed by "
+                  "the walk's rules; when the two sides' pictures write other pixels; or when a channel lies further "
+                  "apart than their two rounding rules allow. pixman's placement and texels are read back from our drawing, so of "
                   "our picture only each picture's place and size are held to the widget tree; which texels fill it "
                   "is not checked.";
     table.options = {

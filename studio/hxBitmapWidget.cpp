@@ -335,7 +335,8 @@ Fw::Transform2D hxBitmapWidget::PlainTransform(int imageWidth, int imageHeight) 
     return t;
 }
 
-bool hxBitmapWidget::PlainDrawOf(int walkFlags, Fw::Graphics& g, Fw::Image*& img, Fw::Transform2D& t)
+bool hxBitmapWidget::AxisDrawOf(int walkFlags, bool plainOnly, Fw::Graphics& g, Fw::Image*& img, Fw::Transform2D& t,
+                                Fw::Rect& source)
 {
     // Past the modal base the walk's flags change.
     const int word = flagsMod.Apply(walkFlags);
@@ -345,7 +346,9 @@ bool hxBitmapWidget::PlainDrawOf(int walkFlags, Fw::Graphics& g, Fw::Image*& img
     const Fw::Color c = hxTile::Multiply(colour, animColor);
     float dx0 = 0, dy0 = 0, zoom = 1;
     GetDrawTransform(&dx0, &dy0, &zoom);
-    if (!DrawsPlain(animScale * zoom))
+    const float k = animScale * zoom;
+    const bool plain = DrawsPlain(k);
+    if (plainOnly && !plain)
         return false;
     img = ShownImage();
     if (!img || img->width <= 0 || img->height <= 0)
@@ -353,19 +356,21 @@ bool hxBitmapWidget::PlainDrawOf(int walkFlags, Fw::Graphics& g, Fw::Image*& img
     // The clips the walk and DrawContent apply, in the same order.
     g.translateX += dx0;
     g.translateY += dy0;
-    if (clip && (word & Fw::kWidgetFlagClip)) {
-        float s = 1.0f;
-        if (Fw::AppBase* app = manager ? manager->app : Fw::gAppBase)
-            app->GetScreenTransform(nullptr, nullptr, &s, nullptr, nullptr);
-        g.IntersectClip(int(-width * (s - 1.0f) * 0.5f), int(-height * (s - 1.0f) * 0.5f), int(width * s),
-                        int(height * s));
-    }
+    ClipToOwnRect(g, word);
     g.color = c;
     g.colorizeImages = !(c == Fw::Color::White);
     if (noClipping)
         g.clipRect = kNoClip;
     ClipToLayer(g);
-    t = PlainTransform(img->width, img->height);
+    if (plain) {
+        t = PlainTransform(img->width, img->height);
+        source = Fw::Rect(0, 0, img->width, img->height);
+    } else {
+        // A zoomed, scaled or turned picture, or a frame of a sheet, as DrawTileFrames draws it.
+        t = TileTransform(img->width, img->height, k);
+        source = hxTile::Cell(hxTile::PickFrames(tileIndex, tileCount, frameList).current, tileCount, tileLineCount,
+                              img->width, img->height);
+    }
     return true;
 }
 
@@ -374,9 +379,11 @@ Fw::DrawnQuad hxBitmapWidget::OpaqueQuad(const Fw::Graphics& parent, int walkFla
     Fw::Graphics g(parent);
     Fw::Image* img = nullptr;
     Fw::Transform2D t;
-    if (additive || !PlainDrawOf(walkFlags, g, img, t) || g.color.alpha == 0)
+    Fw::Rect source;
+    // Only a plain picture covers: one whole image at its own size and place.
+    if (additive || !AxisDrawOf(walkFlags, true, g, img, t, source) || g.color.alpha == 0)
         return Fw::DrawnQuad();
-    return g.OpaqueQuadOf(img, t, Fw::Rect(0, 0, img->width, img->height), 0, 0);
+    return g.OpaqueQuadOf(img, t, source, 0, 0);
 }
 
 Fw::Rect hxBitmapWidget::OpaqueCover(const Fw::Graphics& parent)
@@ -391,9 +398,12 @@ bool hxBitmapWidget::DrawsOnlyWithin(const Fw::Graphics& parent, int walkFlags, 
     Fw::Graphics g(parent);
     Fw::Image* img = nullptr;
     Fw::Transform2D t;
-    if (!PlainDrawOf(walkFlags, g, img, t))
+    Fw::Rect source;
+    // Also a zoomed one (the scene under an open close-up): its quad is the draw's, along the
+    // axes or none at all.
+    if (!AxisDrawOf(walkFlags, false, g, img, t, source))
         return false;
-    return g.QuadOf(img, t, Fw::Rect(0, 0, img->width, img->height), 0, 0).Inside(cover);
+    return g.QuadOf(img, t, source, 0, 0).Inside(cover);
 }
 
 void hxBitmapWidget::NameMissingPicture()

@@ -97,10 +97,12 @@ private:
     Fw::Transform2D PlainTransform(int imageWidth, int imageHeight) const;
     void AutoSize(int flags);
     void FillChroma(hxChromaKeyParams* params) const;
-    // The state, image and transform of the next draw where it is one whole picture drawn
-    // through a matrix as the parent's walk reaches it with `walkFlags`; `g` comes in with
-    // the parent's state (false otherwise).
-    bool PlainDrawOf(int walkFlags, Fw::Graphics& g, Fw::Image*& img, Fw::Transform2D& t);
+    // The state, image, transform and source rectangle of the next draw where it is one
+    // picture (a whole image, or with `plainOnly` false also one frame of a sheet, zoomed or
+    // scaled) drawn once through a matrix as the parent's walk reaches it with `walkFlags`;
+    // `g` comes in with the parent's state (false otherwise).
+    bool AxisDrawOf(int walkFlags, bool plainOnly, Fw::Graphics& g, Fw::Image*& img, Fw::Transform2D& t,
+                    Fw::Rect& source);
     void DrawFrame(Fw::Graphics& g, Fw::Image* img, const Fw::Rect& source, Fw::Transform2D& transform,
                    bool distorted, const Fw::Rect& localClip);
     // The part of the graphics clip on the widget, in widget coordinates.

@@ -684,6 +684,55 @@ TEST(ContentKit, EveryCutSceneHasPhrasesWithTheirWidgetsVoiceAndText)
     EXPECT_EQ(standAlone, (std::set<std::string>{"screen\\trailer1", "screen\\trailer2", "screen\\trailer3"}));
 }
 
+// A cut-scene plays over whatever scene called it: each of its text labels stands wholly on an
+// opaque picture of its own layout, declared before it and shown with it (always, or as the
+// phrase's own picture), so no scene's pictures or names show through the text. A picture
+// draws no pixel of its own last column and row, so it reaches one further than the label.
+TEST(ContentKit, EveryCutScenesTextStandsOnAnOpaqueGroundOfItsOwn)
+{
+    Manifests m;
+    std::string error;
+    ASSERT_TRUE(ReadManifestFolder(GV_CONTENT_DIR, m, error)) << error;
+    auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return s;
+    };
+    std::set<std::string> opaque; // the placeholder pictures written without see-through texels
+    for (const KitImage& im : PlaceholderImages(m))
+        if (!im.mask && im.frames.empty() && (im.backdrop || (im.width >= 1024 && im.height >= 440)))
+            opaque.insert(lower(im.path));
+    auto has = [](const KitWidget& w, const char* property, const char* value) {
+        return std::any_of(w.properties.begin(), w.properties.end(),
+                           [&](const auto& p) { return p.first == property && p.second == value; });
+    };
+    int labels = 0;
+    for (const KitLayout& layout : m.layouts) {
+        if (!IsCutSceneLayout(layout.path))
+            continue;
+        SCOPED_TRACE(layout.path);
+        const std::string folder = lower(layout.path.substr(0, layout.path.rfind('\\') + 1));
+        for (size_t i = 0; i < layout.widgets.size(); ++i) {
+            const KitWidget& label = layout.widgets[i];
+            if (label.className != "TextLabel" || !label.hasRect)
+                continue;
+            ++labels;
+            const std::string phrase = label.name.rfind("Phrase", 0) == 0 ? label.name.substr(6) : std::string();
+            const bool grounded = std::any_of(layout.widgets.begin(), layout.widgets.begin() + std::ptrdiff_t(i),
+                                              [&](const KitWidget& g) {
+                // Its own placeholder (no other image), in no colour of its own.
+                return g.className == "Bitmap" && g.hasRect && (!has(g, "Visible", "0") || g.name == phrase) &&
+                       !std::any_of(g.properties.begin(), g.properties.end(),
+                                    [](const auto& p) { return p.first == "Image" || p.first == "Color"; }) &&
+                       opaque.count(folder + lower(g.name) + ".png") && g.left <= label.left &&
+                       g.top <= label.top && g.left + g.width - 1 >= label.left + label.width &&
+                       g.top + g.height - 1 >= label.top + label.height;
+            });
+            EXPECT_TRUE(grounded) << label.name << " lies on no opaque picture of its cut-scene";
+        }
+    }
+    EXPECT_GE(labels, 41);
+}
+
 // A folder link planted in the output folder (by a stale checkout, a careless script or an
 // attacker) would take every file below it elsewhere: the kit refuses such a folder part,
 // as the screen packer does, and writes nothing outside. So is a name that climbs out.

@@ -1,13 +1,17 @@
 // A drawn frame of the first scene does not depend on what the screen held before it: the
 // screen's colour fill leaves out what the background paints over opaquely, so the frame
 // drawn over a poisoned screen must equal the frame drawn over the last one.
+#include "app/Screenshot.h"
 #include "graphics/Graphics.h"
 #include "graphics/DDInterface.h"
 #include "graphics/Image.h"
 #include "graphics/ImageFont.h"
 #include "studio/hxResourceCache.h"
 #include "platform/ddraw/DDAdapter.h"
+#include "scenes/common/ChapterScene.h"
 #include "studio/hxBitmapWidget.h"
+#include "studio/hxScreen.h"
+#include "studio/hxTextLabel.h"
 #include "tests/scenes/SceneTest.h"
 
 namespace gvtest {
@@ -36,6 +40,30 @@ protected:
         app->nextDrawTick = 0;
         EXPECT_TRUE(app->DrawFrame());
         return platform::DDAdapter::Get().LastFrame().pixels;
+    }
+    // Every picture drawn before `upTo` in its parent's walk, but `spared`, in a loud
+    // see-through colour of its own, so that none of them covers anything itself.
+    std::vector<hxBitmapWidget*> TintPicturesBefore(Fw::Widget* upTo, const Fw::Widget* spared = nullptr)
+    {
+        std::vector<hxBitmapWidget*> tinted;
+        for (Fw::Widget* w : upTo->parent->children) {
+            if (w == upTo)
+                break;
+            if (auto* b = dynamic_cast<hxBitmapWidget*>(w); b && w != spared && w->visible) {
+                b->colour = Fw::Color(255, 0, 255, 200);
+                tinted.push_back(b);
+            }
+        }
+        return tinted;
+    }
+    // The drawn frame itself (the window may show it scaled), and its width.
+    std::vector<uint32_t> DrawnSurface(int& width)
+    {
+        DrawnFrame();
+        std::vector<uint32_t> pixels;
+        int height = 0;
+        EXPECT_TRUE(Fw::ReadFramePixels(*app, pixels, width, height));
+        return pixels;
     }
     void Poison(const Fw::Color& colour)
     {
@@ -84,18 +112,7 @@ TEST_F(SceneFrame, PicturesUnderTheOpaqueBlockerAreLeftOutAndTheFrameStaysTheSam
 
     const std::vector<uint32_t> first = DrawnFrame();
     ASSERT_FALSE(first.empty());
-    // Every picture before the blocker in a loud colour of its own, see-through, so that none
-    // of them covers anything itself.
-    std::vector<hxBitmapWidget*> under;
-    for (Fw::Widget* w : blocker->parent->children) {
-        if (w == blocker)
-            break;
-        if (auto* b = dynamic_cast<hxBitmapWidget*>(w)) {
-            b->colour = Fw::Color(255, 0, 255, 200);
-            under.push_back(b);
-        }
-    }
-    ASSERT_GE(under.size(), 10u);
+    ASSERT_GE(TintPicturesBefore(blocker).size(), 10u);
     EXPECT_EQ(DrawnFrame(), first);
 
     // The blocker 40 pixels narrower: the background's right edge shows, magenta.
@@ -111,6 +128,86 @@ TEST_F(SceneFrame, PicturesUnderTheOpaqueBlockerAreLeftOutAndTheFrameStaysTheSam
         }
     EXPECT_GT(changed, 10000u);
     EXPECT_GT(magenta, changed / 2) << "the background's strip shows in its tint";
+}
+
+// An open close-up zooms the scene under it; the walk leaves out every picture of the zoomed
+// scene that the close-up's opaque picture covers. Whatever those pictures show, the frame
+// stays the same.
+TEST_F(SceneFrame, TheZoomedScenesPicturesUnderAnOpenCloseUpAreLeftOutAndTheFrameStaysTheSame)
+{
+    EnterFirstScene();
+    auto* scene = dynamic_cast<TChapterScene*>(app->CurrentScreen()->GetGame());
+    ASSERT_NE(scene, nullptr);
+    scene->ShowZoom(3, true, true);
+    Seconds(1);
+    ASSERT_TRUE(scene->IsZoomOpen(3));
+    ASSERT_FALSE(scene->IsZoomFrameBusy(3));
+    auto* root = dynamic_cast<hxScreen*>(Widget("Screen"));
+    ASSERT_NE(root, nullptr);
+    Fw::Graphics screen(app->widgetManager->screenImage);
+    Fw::DrawnQuad cover;
+    Fw::Widget* covering = root->CoveringChild(screen, Fw::kWidgetFlagsDefault, cover);
+    ASSERT_NE(covering, nullptr);
+    EXPECT_EQ(dynamic_cast<hxWidget*>(covering)->GetName().rfind("z3_", 0), 0u) << "the close-up's own picture";
+    int zoomedUnder = 0;
+    for (Fw::Widget* w : covering->parent->children) {
+        if (w == covering)
+            break;
+        float x = 0, y = 0, zoom = 1;
+        w->GetDrawTransform(&x, &y, &zoom);
+        zoomedUnder += zoom > 1.0f && w->visible && w->DrawsOnlyWithin(screen, Fw::kWidgetFlagsDefault, cover);
+    }
+    EXPECT_GE(zoomedUnder, 3);
+
+    int width = 0;
+    const std::vector<uint32_t> first = DrawnSurface(width);
+    ASSERT_FALSE(first.empty());
+    ASSERT_GE(TintPicturesBefore(covering).size(), 10u);
+    const std::vector<uint32_t> tinted = DrawnSurface(width);
+    ASSERT_EQ(tinted.size(), first.size());
+    // The scene's pictures beside the close-up show their tint; none shows through it.
+    const Fw::Rect inside = cover.Interior();
+    size_t outsideChanged = 0, insideChanged = 0;
+    for (size_t i = 0; i < first.size(); ++i)
+        if (first[i] != tinted[i])
+            (inside.Contains(int(i % size_t(width)), int(i / size_t(width))) ? insideChanged : outsideChanged)++;
+    EXPECT_GT(outsideChanged, 10000u);
+    EXPECT_EQ(insideChanged, 0u);
+}
+
+// A cut-scene's phrase stands on a ground of its own: whatever the scene under the cut-scene
+// shows, the pixels of the phrase's box stay the same.
+TEST_F(SceneFrame, ACutScenesPhraseStandsOnItsOwnGroundOverTheScene)
+{
+    NewGame();
+    SwitchTo(STATE_SCREEN_01);
+    app->ChangeScreenMode(true, false, true);
+    auto* label = dynamic_cast<hxTextLabel*>(Widget("Phrase1"));
+    for (int i = 0; i < 400 && !(label && label->visible && !label->text.empty()); ++i) {
+        Frames(1);
+        label = dynamic_cast<hxTextLabel*>(Widget("Phrase1"));
+    }
+    ASSERT_TRUE(label && label->visible && !label->text.empty()) << "the opening cut-scene's phrase";
+    Seconds(0.3); // the phrase's own fade-in
+    int left = 0, top = 0;
+    for (Fw::WidgetContainer* c = label; c && c != app->widgetManager; c = c->parent) {
+        left += int(c->x);
+        top += int(c->y);
+    }
+    const Fw::Rect box(left, top, label->width, label->height);
+
+    int width = 0;
+    const std::vector<uint32_t> first = DrawnSurface(width);
+    hxWidget* ground = Widget("PhraseGround");
+    ASSERT_GE(TintPicturesBefore(label, ground ? ground->GetFwWidget() : nullptr).size(), 10u);
+    const std::vector<uint32_t> tinted = DrawnSurface(width);
+    ASSERT_EQ(tinted.size(), first.size());
+    size_t outsideChanged = 0, insideChanged = 0;
+    for (size_t i = 0; i < first.size(); ++i)
+        if (first[i] != tinted[i])
+            (box.Contains(int(i % size_t(width)), int(i / size_t(width))) ? insideChanged : outsideChanged)++;
+    EXPECT_GT(outsideChanged, 10000u) << "the scene shows its tint beside the cut-scene";
+    EXPECT_EQ(insideChanged, 0u) << "pixels of the phrase's box that show the scene under it";
 }
 
 // The window is given only the rows that changed since the frame before; the picture it
