@@ -243,6 +243,15 @@ public:
     // Called after every frame update; returns true when the script has ended.
     bool Step(PlayApp& app)
     {
+        const bool ended = StepScript(app);
+        if (m_options.logLine)
+            for (; m_logPassedOn < result.log.size(); ++m_logPassedOn)
+                m_options.logLine(result.log[m_logPassedOn]);
+        return ended;
+    }
+
+    bool StepScript(PlayApp& app)
+    {
         if (m_done)
             return true;
         const double now = GetGameTime();
@@ -342,6 +351,8 @@ public:
     }
 
 private:
+    size_t m_logPassedOn = 0; // the log's lines Options::logLine has had
+
     bool Fail(const std::string& why)
     {
         m_done = true;
@@ -2395,7 +2406,8 @@ private:
         r.atSceneChange = !r.asked && r.sceneChanged;
         r.sceneChanged = false;
         r.framesSince = 0;
-        r.skipped.clear();
+        // r.skipped stays: the cut-scene's end may change the scene, whose restart comes
+        // before the script's click on that skip.
         ++result.reloads;
         result.log.push_back(FormatTime(GetGameTime()) + " (restart from the save, state " + Named(app.State()) + ")");
         m_restart = true;
@@ -2440,9 +2452,10 @@ private:
         // restart at a change of scene was that entry; the script goes on at once.
         // But where the script's next click, past lines without input (marks, reloads, waits,
         // until-states), is the skip of the cut-scene the entry put up, the player skips it at
-        // once; the script's own click on it is then done, unless a reload between put the
-        // cut-scene up again.
-        if (!r.atSceneChange && !SceneAtRest(app, false) && !WaitsForThePlayer(app)) {
+        // once, at a change of scene too (the settling ate into the cut-scene, which may end
+        // before the script's click); the script's own click on it is then done, unless a
+        // reload between put the cut-scene up again.
+        if (!SceneAtRest(app, false) && !WaitsForThePlayer(app)) {
             const size_t from = r.resumeAt != kNoCheckpoint ? r.resumeAt : m_pc;
             if (const size_t at = SkipClickAhead(app, from); at < m_commands.size()) {
                 float x = 0, y = 0;
@@ -2452,7 +2465,7 @@ private:
                 r.skipped = m_commands[at].words[1];
                 result.log.push_back(FormatTime(GetGameTime()) + " (the restart's cut-scene skipped, for line " +
                                      std::to_string(m_commands[at].line) + ")");
-            } else if (clockNow - r.settledAtClock < kRestartLimitSeconds) {
+            } else if (!r.atSceneChange && clockNow - r.settledAtClock < kRestartLimitSeconds) {
                 return true;
             }
         }

@@ -161,6 +161,9 @@ struct Options {
     // (a fade, a black screen, a cut-scene) fails the run, naming the scene, the frame and
     // the widget that drew the cover.
     bool frameCheck = true;
+    // Each line of the log as the run adds it (at the end of the frame that added it), for
+    // whoever must show a run's log that never comes to its end.
+    std::function<void(const std::string&)> logLine;
 };
 
 Result RunScript(const std::string& dataFolder, const std::string& script, const std::string& name,
