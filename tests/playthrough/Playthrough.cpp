@@ -58,6 +58,8 @@ constexpr double kScriptLimitSeconds = 900.0; // a script that never ends fails 
 // The times a timed restart cuts the autoplayer's round at the same place before the round is
 // said never to finish: the first cut may be bad luck, a repeat of the same game state is not.
 constexpr int kSameCutsForNever = 3;
+// Timed restarts in a row saving the same game after which the autoplayer's run ends there.
+constexpr int kSameGameRestartsForNever = 4;
 // Updates between drawn frames. A drawn frame (the scene, its stretch to the screen and the
 // present) costs as much as some thirty updates under ASan and made half a plain run's time
 // at one every 15; a frame every second of game time (every four under ASan) still draws
@@ -1381,6 +1383,8 @@ private:
     {
         Auto& a = m_auto;
         a.stepAt = m_reload.framesSince;
+        if (std::exchange(a.actingAtReloads, -1) == result.reloads)
+            ++a.roundsActed;
         if (GoalReached(app)) {
             a.active = false;
             result.log.push_back(FormatTime(GetGameTime()) + " (goal " + a.goal + " reached after " +
@@ -1460,6 +1464,7 @@ private:
             return true;
         }
         const float asked = std::exchange(a.hintAskedAt, -1.0f);
+        a.actingAtReloads = result.reloads; // what the hint asks for, done by the next round's start
         --a.rounds;
         std::vector<std::pair<float, float>> points;
         for (int n = 0; n < 2; ++n) {
@@ -1675,7 +1680,36 @@ private:
         for (size_t i = m_pc; i < end; ++i)
             if (m_commands[i].words[0] == "try-item" && !a.lastTryKey.empty())
                 a.tried[a.lastTryKey].erase(m_commands[i].words[1]);
-        if (end > m_pc && end < m_commands.size() && !m_forceRestart && !m_reload.sceneChanged) {
+        const bool timed = !m_forceRestart && !m_reload.sceneChanged;
+        // A hint's round whose input all went to the game (a wrong thing tried at a spot, only
+        // its wait left) was acted on, cut or not.
+        if (a.actingAtReloads == result.reloads &&
+            std::all_of(m_commands.begin() + std::ptrdiff_t(m_pc), m_commands.begin() + std::ptrdiff_t(end),
+                        [](const Command& c) { return c.words[0] == "wait"; }))
+            ++a.roundsActed;
+        // Timed restarts in a row that save the very same game with no hint acted on between
+        // them: the restart cuts every round, wherever (a hint's wait as often as its lines), and
+        // the next brings that game back again. (Things tried in turn at a spot leave the game
+        // as it was, but each try is a round done.)
+        if (timed) {
+            std::string game = Fingerprint(app);
+            a.sameGameRestarts = game == a.gameAtRestart && a.roundsActed == 0 ? a.sameGameRestarts + 1 : 1;
+            a.gameAtRestart = std::move(game);
+            if (a.sameGameRestarts > 1)
+                result.log.push_back(FormatTime(GetGameTime()) + " (the same game as at the last restart: " +
+                                     std::to_string(a.sameGameRestarts) + " restarts in a row)");
+            if (a.sameGameRestarts >= kSameGameRestartsForNever)
+                return AutoFail(app, "the autoplayer's round in " + SceneName(app) + " never finishes between restarts every " +
+                                         std::to_string(m_options.reloadEveryFrames) + " frames: " +
+                                         std::to_string(a.sameGameRestarts) +
+                                         " restarts in a row save the same game, with no hint acted on between them (its last step begins " +
+                                         std::to_string(a.stepAt) + " frames after the restart); last hint: " +
+                                         a.lastHint);
+        } else if (!m_forceRestart) {
+            a.sameGameRestarts = 0; // a change of scene moved the game on
+            a.gameAtRestart.clear();
+        }
+        if (end > m_pc && end < m_commands.size() && timed) {
             std::string left;
             for (size_t i = m_pc; i < end; ++i)
                 left += (left.empty() ? "" : "; ") + m_commands[i].rest(0);
@@ -1700,6 +1734,8 @@ private:
             m_commands.erase(m_commands.begin() + std::ptrdiff_t(m_pc), m_commands.begin() + std::ptrdiff_t(end));
         }
         a.hintAskedAt = -1.0f;
+        a.actingAtReloads = -1;
+        a.roundsActed = 0;
         a.emptyHints = 0;
         a.met.clear();
         a.carryRounds = 0;
@@ -2230,6 +2266,10 @@ private:
         std::map<std::string, int> cuts; // a timed restart's cut of a round: how often met (state and lines left)
         int stepAt = 0;                  // frames from the last restart to the round's last step
         std::string mapTriedAt;          // the standing where the map was last opened for a place with work
+        std::string gameAtRestart;       // the game (Fingerprint) the last timed restart saved
+        int sameGameRestarts = 0;        // ... and the timed restarts in a row that saved it
+        int actingAtReloads = -1;        // the restarts when the last hint was acted on (-1 none under way)
+        int roundsActed = 0;             // hints acted on to the round's end since the last restart
     };
     Auto m_auto;
     struct Detour {
