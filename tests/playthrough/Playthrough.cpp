@@ -2497,7 +2497,7 @@ private:
         // reload between put the cut-scene up again.
         if (!SceneAtRest(app, false) && !WaitsForThePlayer(app)) {
             const size_t from = r.resumeAt != kNoCheckpoint ? r.resumeAt : m_pc;
-            if (const size_t at = SkipClickAhead(app, from); at < m_commands.size()) {
+            if (const size_t at = SkipClickAhead(app, from, r.atSceneChange); at < m_commands.size()) {
                 float x = 0, y = 0;
                 std::string why;
                 CentreIfClickable(app, hxManager::Get()->FindWidgetIfAny(m_commands[at].words[1]), x, y, why);
@@ -2563,14 +2563,21 @@ private:
 
     // The script's line, from `from` on past lines that give the game no input (waits, marks,
     // reloads, checks), that clicks a skip button ("Trailer_29_2_skip") a click reaches now;
-    // the end of the script when the first line with input is no such click.
-    size_t SkipClickAhead(PlayApp& app, size_t from)
+    // the end of the script when the first line with input is no such click. At a change of
+    // scene the script has not met the cut-scene yet: a check of the screen on the way (its
+    // phrase, what lies on top) is the script's look at it, and stops the search.
+    size_t SkipClickAhead(PlayApp& app, size_t from, bool screenChecksStop)
     {
         static const std::set<std::string> kNoInput = {"wait", "until-state", "until-prop", "until-loaded", "mark",
                                                        "checkpoint", "reload", "allow-missing", "screenshot"};
+        static const std::set<std::string> kOffScreenChecks = {"expect-saved", "expect-item", "expect-state",
+                                                               "expect-setting"};
         for (size_t i = from; i < m_commands.size(); ++i) {
             const Command& c = m_commands[i];
-            if (kNoInput.count(c.words[0]) || c.words[0].rfind("expect-", 0) == 0)
+            const bool check = c.words[0].rfind("expect-", 0) == 0;
+            if (check && screenChecksStop && !kOffScreenChecks.count(c.words[0]))
+                return m_commands.size();
+            if (kNoInput.count(c.words[0]) || check)
                 continue;
             const bool skip = c.words[0] == "click" && c.words.size() == 2 && c.words[1].size() > 4 &&
                               c.words[1].compare(c.words[1].size() - 4, 4, "skip") == 0;
