@@ -1699,10 +1699,12 @@ private:
                 result.log.push_back(FormatTime(GetGameTime()) + " (the same game as at the last restart: " +
                                      std::to_string(a.sameGameRestarts) + " restarts in a row)");
             if (a.sameGameRestarts >= kSameGameRestartsForNever)
-                return AutoFail(app, "the autoplayer's round in " + SceneName(app) + " never finishes between restarts every " +
+                return AutoFail(app, "the autoplayer's round in " + SceneName(app) +
+                                         " never finishes between restarts every " +
                                          std::to_string(m_options.reloadEveryFrames) + " frames: " +
                                          std::to_string(a.sameGameRestarts) +
-                                         " restarts in a row save the same game, with no hint acted on between them (its last step begins " +
+                                         " restarts in a row save the same game, with no hint acted on between "
+                                         "them (its last step begins " +
                                          std::to_string(a.stepAt) + " frames after the restart); last hint: " +
                                          a.lastHint);
         } else if (!m_forceRestart) {

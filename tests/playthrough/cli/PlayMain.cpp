@@ -359,7 +359,8 @@ void PrintSharedLog(const std::string& why, bool verbose)
     std::string out = "gv_play: " + why + " in " + gSharedLog->job + "; its log so far:\n";
     const size_t first = verbose || lines.size() <= 60 ? 0 : lines.size() - 60;
     if (first > 0 || from > jobAt)
-        out += "  ... (" + (from > jobAt ? std::string("earlier lines") : std::to_string(first) + " lines") + " before)\n";
+        out += "  ... (" + (from > jobAt ? std::string("earlier lines") : std::to_string(first) + " lines") +
+               " before)\n";
     for (size_t i = first; i < lines.size(); ++i)
         out += "  " + lines[i] + "\n";
     std::fflush(stdout);
@@ -411,7 +412,8 @@ std::optional<int> RunInProcessOfItsOwn(long timeLimit, bool verbose)
     for (;;) {
         int sig = 0;
         if (timeLimit > 0) {
-            const auto left = std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration(0));
+            const auto left =
+                std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration(0));
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
             const timespec wait{time_t(ns / 1000000000), long(ns % 1000000000)};
             sig = ::sigtimedwait(&set, nullptr, &wait);
