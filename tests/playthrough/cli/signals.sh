@@ -53,10 +53,11 @@ for i in $(seq "$runs"); do
   [ -z "$(ls -A tmp)" ] || { fail "run $i (SIG$sig) left a temporary folder"; ls -AR tmp | head; rm -rf tmp/*; }
 done
 # Past its time limit a run ends as by a signal, with its log, and fails.
-GV_PLAY_TIME_LIMIT=6 "$play" --data "$data" "$here/saves_often.play" >out.txt 2>&1
+printf 'until-state STATE_MAIN_MENU 20\nwait 800\n' >long.play
+GV_PLAY_TIME_LIMIT=4 "$play" --data "$data" long.play >out.txt 2>&1
 rc=$?
-{ [ $rc -eq 1 ] && grep -q '^gv_play: ran past its time limit of 6 s (GV_PLAY_TIME_LIMIT) in saves_often.play; its log so far:' out.txt &&
-  grep -q '^  \[ *[0-9.]*\] ' out.txt; } || { fail "the run past its time limit: exit $rc"; cat out.txt; }
+{ [ $rc -eq 1 ] && grep -q '^gv_play: ran past its time limit of 4 s (GV_PLAY_TIME_LIMIT) in long.play; its log so far:' out.txt &&
+  grep -q '^  \[ *[0-9.]*\] until-state STATE_MAIN_MENU 20$' out.txt; } || { fail "the run past its time limit: exit $rc"; cat out.txt; }
 [ -z "$(ls -A tmp)" ] || { fail "the run past its time limit left a temporary folder"; ls -AR tmp | head; rm -rf tmp/*; }
 "$play" --data "$data" --user k "$here/passes.play" >out.txt 2>&1 ||
   { fail "the --user folder the signals left is not taken again"; cat out.txt; }
