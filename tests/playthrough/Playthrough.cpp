@@ -59,6 +59,8 @@ constexpr double kScriptLimitSeconds = 900.0; // a script that never ends fails 
 // The times a timed restart cuts the autoplayer's round at the same place before the round is
 // said never to finish: the first cut may be bad luck, a repeat of the same game state is not.
 constexpr int kSameCutsForNever = 3;
+// Timed restarts in a row saving the same game after which the autoplayer's run ends there.
+constexpr int kSameGameRestartsForNever = 4;
 // Updates between drawn frames. A drawn frame (the scene, its stretch to the screen and the
 // present) costs as much as some thirty updates under ASan and made half a plain run's time
 // at one every 15; a frame every second of game time (every four under ASan) still draws
@@ -244,6 +246,15 @@ public:
     // Called after every frame update; returns true when the script has ended.
     bool Step(PlayApp& app)
     {
+        const bool ended = StepScript(app);
+        if (m_options.logLine)
+            for (; m_logPassedOn < result.log.size(); ++m_logPassedOn)
+                m_options.logLine(result.log[m_logPassedOn]);
+        return ended;
+    }
+
+    bool StepScript(PlayApp& app)
+    {
         if (m_done)
             return true;
         const double now = GetGameTime();
@@ -345,6 +356,8 @@ public:
     }
 
 private:
+    size_t m_logPassedOn = 0; // the log's lines Options::logLine has had
+
     bool Fail(const std::string& why)
     {
         m_done = true;
@@ -1402,6 +1415,8 @@ private:
     {
         Auto& a = m_auto;
         a.stepAt = m_reload.framesSince;
+        if (std::exchange(a.actingAtReloads, -1) == result.reloads)
+            ++a.roundsActed;
         if (GoalReached(app)) {
             a.active = false;
             result.log.push_back(FormatTime(GetGameTime()) + " (goal " + a.goal + " reached after " +
@@ -1481,6 +1496,7 @@ private:
             return true;
         }
         const float asked = std::exchange(a.hintAskedAt, -1.0f);
+        a.actingAtReloads = result.reloads; // what the hint asks for, done by the next round's start
         --a.rounds;
         std::vector<std::pair<float, float>> points;
         for (int n = 0; n < 2; ++n) {
@@ -1696,7 +1712,38 @@ private:
         for (size_t i = m_pc; i < end; ++i)
             if (m_commands[i].words[0] == "try-item" && !a.lastTryKey.empty())
                 a.tried[a.lastTryKey].erase(m_commands[i].words[1]);
-        if (end > m_pc && end < m_commands.size() && !m_forceRestart && !m_reload.sceneChanged) {
+        const bool timed = !m_forceRestart && !m_reload.sceneChanged;
+        // A hint's round whose input all went to the game (a wrong thing tried at a spot, only
+        // its wait left) was acted on, cut or not.
+        if (a.actingAtReloads == result.reloads &&
+            std::all_of(m_commands.begin() + std::ptrdiff_t(m_pc), m_commands.begin() + std::ptrdiff_t(end),
+                        [](const Command& c) { return c.words[0] == "wait"; }))
+            ++a.roundsActed;
+        // Timed restarts in a row that save the very same game with no hint acted on between
+        // them: the restart cuts every round, wherever (a hint's wait as often as its lines), and
+        // the next brings that game back again. (Things tried in turn at a spot leave the game
+        // as it was, but each try is a round done.)
+        if (timed) {
+            std::string game = Fingerprint(app);
+            a.sameGameRestarts = game == a.gameAtRestart && a.roundsActed == 0 ? a.sameGameRestarts + 1 : 1;
+            a.gameAtRestart = std::move(game);
+            if (a.sameGameRestarts > 1)
+                result.log.push_back(FormatTime(GetGameTime()) + " (the same game as at the last restart: " +
+                                     std::to_string(a.sameGameRestarts) + " restarts in a row)");
+            if (a.sameGameRestarts >= kSameGameRestartsForNever)
+                return AutoFail(app, "the autoplayer's round in " + SceneName(app) +
+                                         " never finishes between restarts every " +
+                                         std::to_string(m_options.reloadEveryFrames) + " frames: " +
+                                         std::to_string(a.sameGameRestarts) +
+                                         " restarts in a row save the same game, with no hint acted on between "
+                                         "them (its last step begins " +
+                                         std::to_string(a.stepAt) + " frames after the restart); last hint: " +
+                                         a.lastHint);
+        } else if (!m_forceRestart) {
+            a.sameGameRestarts = 0; // a change of scene moved the game on
+            a.gameAtRestart.clear();
+        }
+        if (end > m_pc && end < m_commands.size() && timed) {
             std::string left;
             for (size_t i = m_pc; i < end; ++i)
                 left += (left.empty() ? "" : "; ") + m_commands[i].rest(0);
@@ -1721,6 +1768,8 @@ private:
             m_commands.erase(m_commands.begin() + std::ptrdiff_t(m_pc), m_commands.begin() + std::ptrdiff_t(end));
         }
         a.hintAskedAt = -1.0f;
+        a.actingAtReloads = -1;
+        a.roundsActed = 0;
         a.emptyHints = 0;
         a.met.clear();
         a.carryRounds = 0;
@@ -2251,6 +2300,10 @@ private:
         std::map<std::string, int> cuts; // a timed restart's cut of a round: how often met (state and lines left)
         int stepAt = 0;                  // frames from the last restart to the round's last step
         std::string mapTriedAt;          // the standing where the map was last opened for a place with work
+        std::string gameAtRestart;       // the game (Fingerprint) the last timed restart saved
+        int sameGameRestarts = 0;        // ... and the timed restarts in a row that saved it
+        int actingAtReloads = -1;        // the restarts when the last hint was acted on (-1 none under way)
+        int roundsActed = 0;             // hints acted on to the round's end since the last restart
     };
     Auto m_auto;
     struct Detour {
@@ -2427,7 +2480,8 @@ private:
         r.atSceneChange = !r.asked && r.sceneChanged;
         r.sceneChanged = false;
         r.framesSince = 0;
-        r.skipped.clear();
+        // r.skipped stays: the cut-scene's end may change the scene, whose restart comes
+        // before the script's click on that skip.
         ++result.reloads;
         result.log.push_back(FormatTime(GetGameTime()) + " (restart from the save, state " + Named(app.State()) + ")");
         m_restart = true;
@@ -2472,11 +2526,12 @@ private:
         // restart at a change of scene was that entry; the script goes on at once.
         // But where the script's next click, past lines without input (marks, reloads, waits,
         // until-states), is the skip of the cut-scene the entry put up, the player skips it at
-        // once; the script's own click on it is then done, unless a reload between put the
-        // cut-scene up again.
-        if (!r.atSceneChange && !SceneAtRest(app, false) && !WaitsForThePlayer(app)) {
+        // once, at a change of scene too (the settling ate into the cut-scene, which may end
+        // before the script's click); the script's own click on it is then done, unless a
+        // reload between put the cut-scene up again.
+        if (!SceneAtRest(app, false) && !WaitsForThePlayer(app)) {
             const size_t from = r.resumeAt != kNoCheckpoint ? r.resumeAt : m_pc;
-            if (const size_t at = SkipClickAhead(app, from); at < m_commands.size()) {
+            if (const size_t at = SkipClickAhead(app, from, r.atSceneChange); at < m_commands.size()) {
                 float x = 0, y = 0;
                 std::string why;
                 CentreIfClickable(app, hxManager::Get()->FindWidgetIfAny(m_commands[at].words[1]), x, y, why);
@@ -2484,7 +2539,7 @@ private:
                 r.skipped = m_commands[at].words[1];
                 result.log.push_back(FormatTime(GetGameTime()) + " (the restart's cut-scene skipped, for line " +
                                      std::to_string(m_commands[at].line) + ")");
-            } else if (clockNow - r.settledAtClock < kRestartLimitSeconds) {
+            } else if (!r.atSceneChange && clockNow - r.settledAtClock < kRestartLimitSeconds) {
                 return true;
             }
         }
@@ -2542,14 +2597,21 @@ private:
 
     // The script's line, from `from` on past lines that give the game no input (waits, marks,
     // reloads, checks), that clicks a skip button ("Trailer_29_2_skip") a click reaches now;
-    // the end of the script when the first line with input is no such click.
-    size_t SkipClickAhead(PlayApp& app, size_t from)
+    // the end of the script when the first line with input is no such click. At a change of
+    // scene the script has not met the cut-scene yet: a check of the screen on the way (its
+    // phrase, what lies on top) is the script's look at it, and stops the search.
+    size_t SkipClickAhead(PlayApp& app, size_t from, bool screenChecksStop)
     {
         static const std::set<std::string> kNoInput = {"wait", "until-state", "until-prop", "until-loaded", "mark",
                                                        "checkpoint", "reload", "allow-missing", "screenshot"};
+        static const std::set<std::string> kOffScreenChecks = {"expect-saved", "expect-item", "expect-state",
+                                                               "expect-setting"};
         for (size_t i = from; i < m_commands.size(); ++i) {
             const Command& c = m_commands[i];
-            if (kNoInput.count(c.words[0]) || c.words[0].rfind("expect-", 0) == 0)
+            const bool check = c.words[0].rfind("expect-", 0) == 0;
+            if (check && screenChecksStop && !kOffScreenChecks.count(c.words[0]))
+                return m_commands.size();
+            if (kNoInput.count(c.words[0]) || check)
                 continue;
             const bool skip = c.words[0] == "click" && c.words.size() == 2 && c.words[1].size() > 4 &&
                               c.words[1].compare(c.words[1].size() - 4, 4, "skip") == 0;

@@ -165,6 +165,9 @@ struct Options {
     // colour or a flat fill covers with nothing to explain it (a fade, a black screen, a
     // cut-scene) fails the run, naming the scene, the frame and the widget that drew it.
     bool frameCheck = true;
+    // Each line of the log as the run adds it (at the end of the frame that added it), for
+    // whoever must show a run's log that never comes to its end.
+    std::function<void(const std::string&)> logLine;
 };
 
 Result RunScript(const std::string& dataFolder, const std::string& script, const std::string& name,

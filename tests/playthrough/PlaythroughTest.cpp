@@ -331,6 +331,31 @@ TEST(PlaythroughHarness, AfterARestartTheScriptSkipsTheEntryCutSceneItClicksTheS
     }
 }
 
+// A restart at a change of scene into the lodge hall, before its cut-scene (which ends in the
+// hub), plays the cut-scene again on the load, and the load's settling eats into it: with the
+// script's click on its skip two seconds on, the cut-scene has run out by then unless the
+// player skips it at once, as after any restart. The hub's own restart comes before the
+// script's click, which is then done.
+TEST(PlaythroughHarness, ARestartAtAChangeOfSceneSkipsTheEntryCutSceneTheScriptClicksTheSkipOf)
+{
+    playthrough::Options options;
+    options.reloadEveryFrames = 1000000; // restarts at the changes of scene only
+    FreshUserData();
+    const Result r =
+        RunScript(GV_DATA_DIR,
+                  std::string(playthrough::kNewGame) +
+                      "load-save lodge_mosaic.xml\nplay lodge_mosaic_to_the_hub.play - back_in_the_hall\nwait 2\n"
+                      "click TRAILER_18_1_skip\nuntil-state STATE_SCREEN_06 3\n",
+                  "t.play", options);
+    ASSERT_TRUE(r.passed) << Describe(r);
+    const auto logged = [&r](const char* text) {
+        return std::any_of(r.log.begin(), r.log.end(),
+                           [text](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(logged("(the restart's cut-scene skipped, for line ")) << Describe(r);
+    EXPECT_TRUE(logged("(skipped at the restart already)")) << Describe(r);
+}
+
 // What a script's run goes through counts from its first save (--rest-scenes lists it): the
 // way there from a new game is not the script's. A restart inside a checkpoint's block would
 // go on from the block's start and come to itself again for ever: it is refused, naming the

@@ -18,7 +18,8 @@
 // Prints one line a script ("PASS name" or "FAIL name:line: what went wrong"); the exit code
 // is 0 when every script passed, 1 when one failed, 2 on a usage error. Profiles and saves go
 // to --user, else to a new temporary folder removed at the end, on a signal (SIGTERM, SIGINT,
-// SIGHUP) too, never to the player's own.
+// SIGHUP) too, never to the player's own. Ended by such a signal, or past GV_PLAY_TIME_LIMIT
+// seconds of the clock (which exits 1), it prints why and its script's log so far.
 // Every path is taken from the folder the command ran in. The harness deletes and replaces
 // nothing it did not make: a --user or --keep-saves folder must be new or empty (a --user
 // folder an earlier run made, which holds only the harness's folders and its mark
@@ -50,6 +51,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -59,6 +61,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -279,6 +282,91 @@ void TidyUp()
     gTidy.root.clear();
 }
 
+// The game's process's log lines, in memory this process shares with it: a run ended from
+// outside ends the game outright, and this process then prints what the game's script did so
+// far (an endless run leaves something to go on). A ring of the last lines; the game's process
+// writes, this one reads only once the game is gone (nothing is read while it writes).
+struct SharedLog {
+    static constexpr size_t kBytes = size_t(1) << 20;
+    std::atomic<uint64_t> written; // bytes ever written into the ring
+    std::atomic<uint64_t> jobAt;   // `written` when the current script began
+    char job[512];                 // its name, ended by a 0
+    char ring[kBytes];
+};
+SharedLog* gSharedLog = nullptr;
+
+void MakeSharedLog()
+{
+    void* at = ::mmap(nullptr, sizeof(SharedLog), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (at != MAP_FAILED)
+        gSharedLog = new (at) SharedLog{}; // without it a run ended from outside prints no log
+}
+
+void SharedLogJob(const std::string& name)
+{
+    if (!gSharedLog)
+        return;
+    gSharedLog->jobAt.store(gSharedLog->written.load());
+    const size_t n = std::min(name.size(), sizeof gSharedLog->job - 1);
+    std::memcpy(gSharedLog->job, name.data(), n);
+    gSharedLog->job[n] = 0;
+}
+
+void SharedLogLine(const std::string& line)
+{
+    if (!gSharedLog)
+        return;
+    uint64_t at = gSharedLog->written.load();
+    for (const char c : line + "\n")
+        gSharedLog->ring[at++ % SharedLog::kBytes] = c;
+    gSharedLog->written.store(at, std::memory_order_release);
+}
+
+void WriteOut(const std::string& out)
+{
+    for (size_t done = 0; done < out.size();) {
+        const ssize_t n = ::write(STDOUT_FILENO, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+}
+
+// Why the run ended and what the game's process logged of its last script (its last 60
+// lines, all with --verbose), once that process has ended.
+void PrintSharedLog(const std::string& why, bool verbose)
+{
+    if (!gSharedLog || !gSharedLog->job[0]) {
+        const std::string out = "gv_play: " + why + " before its first script\n";
+        std::fflush(stdout);
+        WriteOut(out);
+        return;
+    }
+    const uint64_t end = gSharedLog->written.load(std::memory_order_acquire);
+    const uint64_t jobAt = std::min(gSharedLog->jobAt.load(), end);
+    const uint64_t from = std::max(jobAt, end > SharedLog::kBytes ? end - SharedLog::kBytes : 0);
+    std::string text;
+    for (uint64_t i = from; i < end; ++i)
+        text += gSharedLog->ring[i % SharedLog::kBytes];
+    if (from > jobAt) // the ring's oldest line may have lost its start
+        text.erase(0, text.find('\n') == std::string::npos ? text.size() : text.find('\n') + 1);
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    std::string out = "gv_play: " + why + " in " + gSharedLog->job + "; its log so far:\n";
+    const size_t first = verbose || lines.size() <= 60 ? 0 : lines.size() - 60;
+    if (first > 0 || from > jobAt)
+        out += "  ... (" + (from > jobAt ? std::string("earlier lines") : std::to_string(first) + " lines") +
+               " before)\n";
+    for (size_t i = first; i < lines.size(); ++i)
+        out += "  " + lines[i] + "\n";
+    std::fflush(stdout);
+    WriteOut(out);
+}
+
 // The signals that end a run, and the end of the game's process.
 sigset_t EndSignals()
 {
@@ -300,8 +388,9 @@ void BlockEndSignals()
 // and here with the exit code of that process once it ended. An end signal here ends the game
 // at once, tidies up and ends this process by the signal, as without the tidying, for whoever
 // waits for the exit status.
-std::optional<int> RunInProcessOfItsOwn()
+std::optional<int> RunInProcessOfItsOwn(long timeLimit, bool verbose)
 {
+    MakeSharedLog();
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t parent = ::getpid();
@@ -318,9 +407,30 @@ std::optional<int> RunInProcessOfItsOwn()
         return 1;
     }
     const sigset_t set = EndSignals();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimit > 0 ? timeLimit : 0);
     int status = 0;
     for (;;) {
-        const int sig = ::sigwaitinfo(&set, nullptr);
+        int sig = 0;
+        if (timeLimit > 0) {
+            const auto left =
+                std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration(0));
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            const timespec wait{time_t(ns / 1000000000), long(ns % 1000000000)};
+            sig = ::sigtimedwait(&set, nullptr, &wait);
+            if (sig < 0 && errno == EAGAIN) {
+                // A limit that ends the run before whoever started it kills it outright, which
+                // would leave no word of where it was.
+                ::kill(game, SIGKILL);
+                while (::waitpid(game, &status, 0) < 0 && errno == EINTR) {
+                }
+                PrintSharedLog("ran past its time limit of " + std::to_string(timeLimit) + " s (GV_PLAY_TIME_LIMIT)",
+                               verbose);
+                TidyUp();
+                return 1;
+            }
+        } else {
+            sig = ::sigwaitinfo(&set, nullptr);
+        }
         if (sig == SIGCHLD) {
             if (::waitpid(game, &status, WNOHANG) == game)
                 break;
@@ -331,6 +441,7 @@ std::optional<int> RunInProcessOfItsOwn()
         ::kill(game, SIGKILL);
         while (::waitpid(game, &status, 0) < 0 && errno == EINTR) {
         }
+        PrintSharedLog("ended by signal " + std::to_string(sig) + " (" + ::strsignal(sig) + ")", verbose);
         TidyUp();
         std::signal(sig, SIG_DFL);
         sigset_t one;
@@ -580,6 +691,12 @@ int main(int argc, char** argv)
     const Fw::TParsedArgs parsed = Fw::ParseOptions(table, argc, argv);
     if (parsed.action != Fw::TParsedArgs::Action::Run)
         return Fw::PrintReply(Fw::OptionReply(table, parsed));
+    // The clock's seconds the run may take (ctest's tests set it a little below their timeout,
+    // which kills outright); past them the run ends as by a signal, printing its log so far.
+    long timeLimit = 0;
+    if (const char* limit = std::getenv("GV_PLAY_TIME_LIMIT"); limit && *limit &&
+        !number(limit, 1, 1000000, timeLimit))
+        return Usage("GV_PLAY_TIME_LIMIT takes seconds from 1 to 1000000");
     options.reloadEveryFrames = int(reloadEvery);
     budget = double(budgetSeconds);
     detours = int(detourCount);
@@ -687,8 +804,9 @@ int main(int argc, char** argv)
         gTidy.root = userRoot;
         gTidy.made = &made;
     }
-    if (const std::optional<int> code = RunInProcessOfItsOwn())
+    if (const std::optional<int> code = RunInProcessOfItsOwn(timeLimit, verbose))
         return *code;
+    options.logLine = SharedLogLine;
     const std::string finishLine =
         finish.empty() ? "" : "finish " + finish + (budget > 0 ? " " + std::to_string(long(budget)) : "") + "\n";
     // The autoplayer's long runs draw a frame now and then only: the logic needs none.
@@ -769,6 +887,7 @@ int main(int argc, char** argv)
             ++failed;
             break;
         }
+        SharedLogJob(job.name);
         const playthrough::Result r = playthrough::RunScript(data, job.text, job.name, job.options);
         {
             // What the script made is the harness's: the next script's fresh folders delete it.

@@ -4,7 +4,8 @@
 # ends by its signal, the next run on the same --user folder takes it again (it holds only what
 # the runs made, its mark up to date), and a run without --user leaves no temporary folder.
 # The runs take turns with and without --user and among the three signals; each is ended at a
-# random moment of the restarts. At the end a script passes in the folder.
+# random moment of the restarts, and prints its script's log so far. A run past its time limit
+# (GV_PLAY_TIME_LIMIT) ends so too. At the end a script passes in the folder.
 set -u
 play=$1 data=$2 scratch=$3 runs=$4
 here=$(cd "$(dirname "$0")" && pwd)
@@ -40,11 +41,24 @@ for i in $(seq "$runs"); do
     [ $rc -eq 2 ] && rm -rf k
   else
     ended=$((ended + 1))
+    # Ended from outside, the run says so and prints what its script did so far: without
+    # --user the first save comes as the new game begins, past the intro's skip (a kept folder
+    # holds an earlier run's save, and its run may end before its first line).
+    { grep -q "^gv_play: ended by signal $(kill -l $sig) .* in saves_often.play; its log so far:" out.txt &&
+      { [ -n "$user" ] || grep -q '^  \[ *[0-9.]*\] click INTRO2_skip$' out.txt; }; } ||
+      { fail "run $i (SIG$sig) printed no log"; cat out.txt; }
     # A write cut short shows as the atomic writer's temporary, which the mark lists.
     [ -n "$user" ] && [ -n "$(find k -name '*.tmp[0-9]*' | head -n 1)" ] && inside=$((inside + 1))
   fi
   [ -z "$(ls -A tmp)" ] || { fail "run $i (SIG$sig) left a temporary folder"; ls -AR tmp | head; rm -rf tmp/*; }
 done
+# Past its time limit a run ends as by a signal, with its log, and fails.
+printf 'until-state STATE_MAIN_MENU 20\nwait 800\n' >long.play
+GV_PLAY_TIME_LIMIT=4 "$play" --data "$data" long.play >out.txt 2>&1
+rc=$?
+{ [ $rc -eq 1 ] && grep -q '^gv_play: ran past its time limit of 4 s (GV_PLAY_TIME_LIMIT) in long.play; its log so far:' out.txt &&
+  grep -q '^  \[ *[0-9.]*\] until-state STATE_MAIN_MENU 20$' out.txt; } || { fail "the run past its time limit: exit $rc"; cat out.txt; }
+[ -z "$(ls -A tmp)" ] || { fail "the run past its time limit left a temporary folder"; ls -AR tmp | head; rm -rf tmp/*; }
 "$play" --data "$data" --user k "$here/passes.play" >out.txt 2>&1 ||
   { fail "the --user folder the signals left is not taken again"; cat out.txt; }
 echo "$ended of $runs runs ended by their signal, $inside of them with --user inside a save's write"
