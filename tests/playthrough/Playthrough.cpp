@@ -1302,6 +1302,31 @@ private:
                (named.empty() ? "" : " (own work in " + named + ")");
     }
 
+    // Whether a scene reachable from this one, not this one, has work of its own.
+    static bool WorkElsewhere(PlayApp& app)
+    {
+        TChapterScene* here = CurrentScene(app);
+        if (!here)
+            return false;
+        std::vector<int> reachable;
+        here->CollectScreens(reachable);
+        for (int state = 0; state < kGameStateCount; ++state) {
+            auto* scene = dynamic_cast<TChapterScene*>(app.GetScene(state));
+            if (!scene || scene == here || scene->Info().stateId != state)
+                continue;
+            const int key = scene->Info().sceneKey;
+            if (std::find(reachable.begin(), reachable.end(), key) == reachable.end())
+                continue;
+            std::vector<int> others;
+            for (int k : reachable)
+                if (k != key)
+                    others.push_back(k);
+            if (scene->HasPendingActions(others))
+                return true;
+        }
+        return false;
+    }
+
     // Fails the autoplayer (or a detour) with where the game stands; the save at that moment
     // is written for the report.
     bool AutoFail(PlayApp& app, const std::string& why)
@@ -1667,14 +1692,37 @@ private:
         // hint does not name, each carried one in turn. Where only the standing does (a spot
         // clicked more than once, or a record that moves on by itself), clicks and carried
         // things take turns.
+        // A place that answers neither a click nor any carried thing may want what is found
+        // elsewhere (a code noted in another scene, that the hint here does not know of): the
+        // player leaves by the way back once from this standing and hint, while another scene
+        // has work of its own. Met again since the last restart with nothing gained, it loops.
+        auto leaveForWorkElsewhere = [&] {
+            hxManager* m = hxManager::Get();
+            hxWidget* back = m ? m->FindWidgetIfAny("Target_Back") : nullptr;
+            float bx = 0, by = 0;
+            std::string why;
+            if (a.leftFrom.count(triedKey) || !back || !CentreIfClickable(app, back, bx, by, why) ||
+                !WorkElsewhere(app))
+                return false;
+            a.leftFrom.insert(triedKey);
+            result.log.push_back(FormatTime(GetGameTime()) + " (the hint's place in " + SceneName(app) +
+                                 " takes nothing: the way back, for the work elsewhere)");
+            Insert({"click Target_Back", "wait 1.2", again});
+            return true;
+        };
         if (seen == 1 && (standing % 2 == 1 || untried.empty())) {
-            if (standingNow > 2 * int(items.size()) + 24)
+            if (standingNow > 2 * int(items.size()) + 24) {
+                if (leaveForWorkElsewhere())
+                    return true;
                 return AutoFail(app, "the autoplayer loops in " + SceneName(app) + ": the hint " + hint +
                                          " brings no change, with every carried thing tried there; " +
                                          PendingWork(app));
+            }
             Insert({"click-at " + at(x, y), "wait 1.2", again});
             return true;
         }
+        if (untried.empty() && leaveForWorkElsewhere())
+            return true;
         if (untried.empty())
             return AutoFail(app, "the autoplayer loops in " + SceneName(app) + ": the hint " + hint +
                                      " brings no change, with every carried thing tried there; " + PendingWork(app));
@@ -1772,6 +1820,7 @@ private:
         a.roundsActed = 0;
         a.emptyHints = 0;
         a.met.clear();
+        a.leftFrom.clear();
         a.carryRounds = 0;
         a.dropTries = 0;
         a.keptUses = 0;
@@ -2304,6 +2353,7 @@ private:
         int sameGameRestarts = 0;        // ... and the timed restarts in a row that saved it
         int actingAtReloads = -1;        // the restarts when the last hint was acted on (-1 none under way)
         int roundsActed = 0;             // hints acted on to the round's end since the last restart
+        std::set<std::string> leftFrom;  // standings and hints left for work elsewhere since the last restart
     };
     Auto m_auto;
     struct Detour {
