@@ -42,10 +42,11 @@ for i in $(seq "$runs"); do
   else
     ended=$((ended + 1))
     # Ended from outside, the run says so and prints what its script did so far: without
-    # --user the first save comes as the new game begins, past the intro's skip (a kept folder
-    # holds an earlier run's save, and its run may end before its first line).
+    # --user the first save comes with the new player, at the login's OK, so the log shows
+    # that click or one after it (a kept folder holds an earlier run's save, and its run may
+    # end before its first line).
     { grep -q "^gv_play: ended by signal $(kill -l $sig) .* in saves_often.play; its log so far:" out.txt &&
-      { [ -n "$user" ] || grep -q '^  \[ *[0-9.]*\] click INTRO2_skip$' out.txt; }; } ||
+      { [ -n "$user" ] || grep -Eq '^  \[ *[0-9.]*\] (click [A-Za-z0-9_]+|reload)$' out.txt; }; } ||
       { fail "run $i (SIG$sig) printed no log"; cat out.txt; }
     # A write cut short shows as the atomic writer's temporary, which the mark lists.
     [ -n "$user" ] && [ -n "$(find k -name '*.tmp[0-9]*' | head -n 1)" ] && inside=$((inside + 1))
