@@ -4,6 +4,7 @@
 #include "app/Widget.h"
 #include "app/WidgetManager.h"
 #include "graphics/Graphics.h"
+#include "graphics/swtri/SoftwareRasteriser.h"
 
 #include <algorithm>
 
@@ -396,6 +397,8 @@ void WidgetContainer::DrawAll(ModalFlags& flags, Graphics& g)
         Graphics copy(g);
         copy.translateX += tx;
         copy.translateY += ty;
+        // A child partly under the cover leaves to it the pixels it certainly overwrites later.
+        const AxisQuadExcept except(g.destination, covering ? cover.Interior() : Rect());
         child->DrawAll(flags, copy);
         child->dirty = false;
     }

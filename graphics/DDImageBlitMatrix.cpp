@@ -7,6 +7,7 @@
 #include "graphics/D3DInterface.h"
 #include "graphics/DDImage.h"
 #include "graphics/DDInterface.h"
+#include "graphics/swtri/SoftwareRasteriser.h"
 
 namespace Fw {
 
@@ -111,8 +112,10 @@ void DDImage::BlitImageMatrix(Image& src, float x, float y, const Matrix3x3& mat
         return;
     const int format = RasteriserFormat();
     const Rect inside = Rect::Intersection(clip, Rect(0, 0, int(lockDesc.width), int(lockDesc.height)));
-    if (format && !inside.IsEmpty())
+    if (format && !inside.IsEmpty()) {
+        const AxisQuadExcept::Binding bound(static_cast<const Image*>(this), lockDesc.surface);
         DrawQuadAt(*m, srcRect, at, inside, color, lockDesc.surface, lockDesc.pitch, format, bilinear, drawMode == 1);
+    }
     if (!held)
         UnlockSurface();
     if (surface)

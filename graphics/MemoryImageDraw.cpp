@@ -2240,6 +2240,7 @@ void MemoryImage::BlitImageMatrix(Image& srcImage, float x, float y, const Matri
         return;
     uint32_t* px = BeginDraw();
     const Rect inside = InsideImage(clip, width, height);
+    const AxisQuadExcept::Binding bound(static_cast<const Image*>(this), px);
     DrawMatrixQuad(*src, srcRect, matrix, x, y, inside, color, px, width * 4, DestinationFormat(*this), bilinear,
                    drawMode == 1);
     EndDraw(false);

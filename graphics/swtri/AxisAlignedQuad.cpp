@@ -412,10 +412,11 @@ __attribute__((target("avx2"))) const PlannedStore* Avx2Replay(uint32_t* first, 
 struct PlanKey {
     TexturedVertex corners[4];
     int32_t clip[4];
+    int32_t except[4];
     int32_t texWidth, texHeight, texPitch, pitch, format;
 };
 // Compared and hashed as bytes: no padding.
-static_assert(sizeof(PlanKey) == 4 * sizeof(TexturedVertex) + 9 * sizeof(int32_t));
+static_assert(sizeof(PlanKey) == 4 * sizeof(TexturedVertex) + 13 * sizeof(int32_t));
 
 class PlanCache {
 public:
@@ -845,7 +846,7 @@ private:
 // triangles reach is written in the same order.
 template <class Stage>
 void DrawRows(const Stage& stage, const TriangleRows<kCarried>* tris, int count, void* destination, int32_t pitch,
-              const FillerClip& clip, PlanRecord* record)
+              const FillerClip& clip, const Rect& except, PlanRecord* record)
 {
     using Pixel = typename Stage::Pixel;
     constexpr int P = int(sizeof(Pixel));
@@ -897,9 +898,25 @@ void DrawRows(const Stage& stage, const TriangleRows<kCarried>* tris, int count,
             if (apart)
                 std::copy(sorted, sorted + n, pieces);
         }
-        for (int i = 0; i < n; ++i)
-            drawer.Span(reinterpret_cast<Pixel*>(row) + pieces[i].span.lo, pieces[i].span.hi - pieces[i].span.lo,
-                        pieces[i].span.c, pieces[i].g);
+        // A row through the rectangle left alone draws the span's parts beside it, each pixel
+        // with the texel coordinates the whole span steps to.
+        const bool excepting = y >= except.y && y < int64_t(except.y) + except.height;
+        const int64_t ex0 = except.x, ex1 = int64_t(except.x) + except.width;
+        for (int i = 0; i < n; ++i) {
+            const RowSpan<kCarried>& span = pieces[i].span;
+            Pixel* const first = reinterpret_cast<Pixel*>(row);
+            if (!excepting || span.hi <= ex0 || span.lo >= ex1) {
+                drawer.Span(first + span.lo, span.hi - span.lo, span.c, pieces[i].g);
+                continue;
+            }
+            if (span.lo < ex0)
+                drawer.Span(first + span.lo, ex0 - span.lo, span.c, pieces[i].g);
+            if (span.hi > ex1) {
+                const uint32_t skip = uint32_t(ex1 - span.lo);
+                const uint32_t c[kCarried] = {span.c[0] + skip * pieces[i].g[0], span.c[1] + skip * pieces[i].g[1]};
+                drawer.Span(first + ex1, span.hi - ex1, c, pieces[i].g);
+            }
+        }
         drawer.Flush();
     }
 }
@@ -909,6 +926,7 @@ void DrawRows(const Stage& stage, const TriangleRows<kCarried>* tris, int count,
 struct RowSource {
     const TriangleRows<kCarried>* tris = nullptr;
     int count = 0;
+    Rect except;
     PlanRecord* record = nullptr;
     const std::vector<PlannedStore>* replay = nullptr;
 };
@@ -950,7 +968,7 @@ void DrawWith(const StripFrontEnd& front, const RowSource& rows, void* destinati
             drawer.Replay(k);
         return;
     }
-    DrawRows(stage, rows.tris, rows.count, destination, pitch, front.clip, rows.record);
+    DrawRows(stage, rows.tris, rows.count, destination, pitch, front.clip, rows.except, rows.record);
 }
 
 template <Dest D>
@@ -981,6 +999,50 @@ void DrawRowsInFormat(const StripFrontEnd& front, const RowSource& rows, void* d
 
 } // namespace
 
+namespace {
+
+struct ExceptState {
+    const void* image = nullptr;
+    Rect rect;
+    const void* pixels = nullptr; // the bound image's
+};
+thread_local ExceptState tExcept;
+
+// The part of the clip a quad drawn into `destination` leaves alone: empty unless an except
+// is set for the image those pixels belong to.
+Rect ExceptOn(const void* destination, const Rect& clipRect)
+{
+    if (!tExcept.image || !tExcept.pixels || destination != tExcept.pixels)
+        return Rect();
+    const Rect r = Rect::Intersection(tExcept.rect, clipRect);
+    return r.IsEmpty() ? Rect() : r;
+}
+
+} // namespace
+
+AxisQuadExcept::AxisQuadExcept(const void* image, const Rect& rect)
+    : m_previousImage(tExcept.image), m_previousRect(tExcept.rect)
+{
+    tExcept.image = rect.IsEmpty() ? nullptr : image;
+    tExcept.rect = rect;
+}
+
+AxisQuadExcept::~AxisQuadExcept()
+{
+    tExcept.image = m_previousImage;
+    tExcept.rect = m_previousRect;
+}
+
+AxisQuadExcept::Binding::Binding(const void* image, const void* pixels) : m_previous(tExcept.pixels)
+{
+    tExcept.pixels = image && image == tExcept.image ? pixels : nullptr;
+}
+
+AxisQuadExcept::Binding::~Binding()
+{
+    tExcept.pixels = m_previous;
+}
+
 AxisAlignedQuadPlans AxisAlignedQuadPlanCounts()
 {
     return {tPlans.KeptStores(), PlanCache::kMaxKeptStores, tPlans.replays, tPlans.walks};
@@ -1003,6 +1065,11 @@ bool RasteriseAxisAlignedQuad(const Rect& clipRect, const Color& colour, const T
     key.clip[1] = clipRect.y;
     key.clip[2] = clipRect.width;
     key.clip[3] = clipRect.height;
+    const Rect except = ExceptOn(destination, clipRect);
+    key.except[0] = except.x;
+    key.except[1] = except.y;
+    key.except[2] = except.width;
+    key.except[3] = except.height;
     key.texWidth = texture.width;
     key.texHeight = texture.height;
     key.texPitch = texture.pitch;
@@ -1044,6 +1111,7 @@ bool RasteriseAxisAlignedQuad(const Rect& clipRect, const Color& colour, const T
     RowSource rows;
     rows.tris = tris;
     rows.count = count;
+    rows.except = except;
     if (entry) {
         record.stores = &entry->stores;
         rows.record = &record;

@@ -41,6 +41,33 @@ bool RasteriseAxisAlignedQuad(const Rect& clipRect, const Color& colour, const T
                               const SwTextureSource& texture, void* destination, int32_t pitch, int32_t format,
                               bool bilinear);
 
+// While one lives, the calling thread's along-the-axes quads drawn onto `image` (compared by
+// address) leave `rect` (its pixels) unwritten; each pixel outside it gets the bytes the whole
+// draw gives it. The widget walk sets one under an opaque picture drawn later over `rect`.
+class AxisQuadExcept {
+public:
+    AxisQuadExcept(const void* image, const Rect& rect);
+    ~AxisQuadExcept();
+    AxisQuadExcept(const AxisQuadExcept&) = delete;
+    AxisQuadExcept& operator=(const AxisQuadExcept&) = delete;
+
+    // While one lives, a quad drawn into `pixels` is a draw onto `image`.
+    class Binding {
+    public:
+        Binding(const void* image, const void* pixels);
+        ~Binding();
+        Binding(const Binding&) = delete;
+        Binding& operator=(const Binding&) = delete;
+
+    private:
+        const void* m_previous;
+    };
+
+private:
+    const void* m_previousImage;
+    Rect m_previousRect;
+};
+
 // The calling thread's kept stores of axis-aligned quads: how many they are, the budget they
 // are held within, and how many quads were drawn from them and how many walked.
 struct AxisAlignedQuadPlans {

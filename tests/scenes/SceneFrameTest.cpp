@@ -149,15 +149,21 @@ TEST_F(SceneFrame, TheZoomedScenesPicturesUnderAnOpenCloseUpAreLeftOutAndTheFram
     Fw::Widget* covering = root->CoveringChild(screen, Fw::kWidgetFlagsDefault, cover);
     ASSERT_NE(covering, nullptr);
     EXPECT_EQ(dynamic_cast<hxWidget*>(covering)->GetName().rfind("z3_", 0), 0u) << "the close-up's own picture";
-    int zoomedUnder = 0;
+    int zoomedUnder = 0, zoomedPartlyUnder = 0;
     for (Fw::Widget* w : covering->parent->children) {
         if (w == covering)
             break;
         float x = 0, y = 0, zoom = 1;
         w->GetDrawTransform(&x, &y, &zoom);
-        zoomedUnder += zoom > 1.0f && w->visible && w->DrawsOnlyWithin(screen, Fw::kWidgetFlagsDefault, cover);
+        if (zoom > 1.0f && w->visible && w->DrawsOnlyWithin(screen, Fw::kWidgetFlagsDefault, cover))
+            ++zoomedUnder;
+        else if (zoom > 1.0f && w->visible && w->width * w->height * zoom * zoom > 640 * 480)
+            ++zoomedPartlyUnder;
     }
     EXPECT_GE(zoomedUnder, 3);
+    // The zoomed background reaches past the close-up: drawn beside it only, leaving the
+    // cover's pixels to the cover; the tint below shows it drawn right there.
+    EXPECT_GE(zoomedPartlyUnder, 1);
 
     int width = 0;
     const std::vector<uint32_t> first = DrawnSurface(width);

@@ -169,10 +169,36 @@ TEST(AxisAlignedQuad, EveryPlacementFormatTintAndAlphaDrawsTheRasterisersBytes)
                 const std::vector<uint32_t> again = draw == 0 ? texels : Texture(rng, tw, th, kind);
                 source.pixels = again.data();
                 const Fw::Color tint = draw == 0 ? colour : Tint(rng);
+                const std::vector<unsigned char> before = quad;
+                std::vector<unsigned char> partly = quad;
                 const bool taken =
                     Fw::RasteriseAxisAlignedQuad(clip, tint, corners, source, quad.data(), pitch, format, false);
                 Fw::RasteriseTriangleStrip(clip, tint, corners, 4, &source, strip.data(), pitch, format, false, false);
                 ASSERT_TRUE(taken) << place.what;
+                // The same draw leaving a rectangle alone (as under a later opaque picture):
+                // the rectangle keeps its bytes, every other pixel gets the whole draw's.
+                const int leftAlone = 0; // the image the rectangle belongs to: any address
+                Fw::Rect except(rng.Int(-20, kW), rng.Int(-20, kH), 0, 0);
+                except.width = rng.Int(0, kW + 20 - except.x);
+                except.height = rng.Int(0, kH + 20 - except.y);
+                {
+                    const Fw::AxisQuadExcept under(&leftAlone, except);
+                    const Fw::AxisQuadExcept::Binding bound(&leftAlone, partly.data());
+                    Fw::RasteriseAxisAlignedQuad(clip, tint, corners, source, partly.data(), pitch, format, false);
+                }
+                const int ex0 = std::clamp(except.x, 0, kW), ex1 = std::clamp(except.x + except.width, 0, kW);
+                for (int y = 0; y < kH; ++y) {
+                    const bool through = y >= except.y && y < except.y + except.height;
+                    const int a = through ? ex0 : kW, b = through ? ex1 : kW;
+                    const size_t row = size_t(y) * size_t(pitch), px = size_t(pixel);
+                    const bool beside = std::memcmp(partly.data() + row, strip.data() + row, size_t(a) * px) == 0 &&
+                                        std::memcmp(partly.data() + row + size_t(b) * px, strip.data() + row + size_t(b) * px,
+                                                    size_t(kW - b) * px) == 0;
+                    const bool kept = std::memcmp(partly.data() + row + size_t(a) * px, before.data() + row + size_t(a) * px,
+                                                  size_t(b - a) * px) == 0;
+                    ASSERT_TRUE(beside && kept) << place.what << ", round " << round << ", draw " << draw << ": row " << y
+                                                << (kept ? " beside the rectangle left alone" : " under it");
+                }
                 if (std::memcmp(quad.data(), strip.data(), quad.size()) == 0)
                     continue;
                 const auto diff = std::mismatch(quad.begin(), quad.end(), strip.begin());
