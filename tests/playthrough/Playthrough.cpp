@@ -1273,20 +1273,17 @@ private:
         return f;
     }
 
-    // The scenes reachable from this one whose own pending-work check says there is work.
-    static std::string PendingWork(PlayApp& app)
+    // The scenes reachable from this one (but `except`) whose own pending-work check says
+    // there is work (each asked with the other reachable scenes, not itself, as the way on).
+    static std::vector<TChapterScene*> ScenesWithOwnWork(PlayApp& app, TChapterScene* here,
+                                                         const TChapterScene* except)
     {
-        TChapterScene* here = CurrentScene(app);
-        if (!here)
-            return "no scene";
         std::vector<int> reachable;
         here->CollectScreens(reachable);
-        std::vector<int> probe;
-        const bool any = here->HasPendingActions(probe);
-        std::string named;
+        std::vector<TChapterScene*> found;
         for (int state = 0; state < kGameStateCount; ++state) {
             auto* scene = dynamic_cast<TChapterScene*>(app.GetScene(state));
-            if (!scene || scene->Info().stateId != state)
+            if (!scene || scene == except || scene->Info().stateId != state)
                 continue;
             const int key = scene->Info().sceneKey;
             if (std::find(reachable.begin(), reachable.end(), key) == reachable.end())
@@ -1296,8 +1293,22 @@ private:
                 if (k != key)
                     others.push_back(k);
             if (scene->HasPendingActions(others))
-                named += (named.empty() ? "" : ", ") + std::string("Screen_") + scene->Info().number;
+                found.push_back(scene);
         }
+        return found;
+    }
+
+    // Whether this scene has work, and the reachable scenes with work of their own.
+    static std::string PendingWork(PlayApp& app)
+    {
+        TChapterScene* here = CurrentScene(app);
+        if (!here)
+            return "no scene";
+        std::vector<int> probe;
+        const bool any = here->HasPendingActions(probe);
+        std::string named;
+        for (TChapterScene* scene : ScenesWithOwnWork(app, here, nullptr))
+            named += (named.empty() ? "" : ", ") + std::string("Screen_") + scene->Info().number;
         return std::string(any ? "work remains" : "no work left") +
                (named.empty() ? "" : " (own work in " + named + ")");
     }
@@ -1306,25 +1317,7 @@ private:
     static bool WorkElsewhere(PlayApp& app)
     {
         TChapterScene* here = CurrentScene(app);
-        if (!here)
-            return false;
-        std::vector<int> reachable;
-        here->CollectScreens(reachable);
-        for (int state = 0; state < kGameStateCount; ++state) {
-            auto* scene = dynamic_cast<TChapterScene*>(app.GetScene(state));
-            if (!scene || scene == here || scene->Info().stateId != state)
-                continue;
-            const int key = scene->Info().sceneKey;
-            if (std::find(reachable.begin(), reachable.end(), key) == reachable.end())
-                continue;
-            std::vector<int> others;
-            for (int k : reachable)
-                if (k != key)
-                    others.push_back(k);
-            if (scene->HasPendingActions(others))
-                return true;
-        }
-        return false;
+        return here && !ScenesWithOwnWork(app, here, here).empty();
     }
 
     // Fails the autoplayer (or a detour) with where the game stands; the save at that moment
