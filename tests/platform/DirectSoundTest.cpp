@@ -227,6 +227,34 @@ TEST(DirectSoundDevice, WavFileDeviceRendersInRealTimeByItself)
     EXPECT_EQ(dataSize, bytes.size() - 44);
 }
 
+// What the program takes with nothing forced: the device the environment names. A WAV
+// file from GV_SOUND_WAV, rendered by the device's own thread; headless, none.
+TEST(DirectSoundDevice, UnforcedTheEnvironmentChoosesTheDeviceAndTheWavFileRendersByItself)
+{
+    ASSERT_FALSE(ds::AudioBackendForced());
+    ASSERT_FALSE(ds::ManualAdvance());
+    ASSERT_EQ(std::getenv("GV_SOUND_WAV"), nullptr);
+    EXPECT_EQ(ds::GetAudioBackend(), ds::AudioBackend::Null); // the tests run headless
+
+    gvtest::TempDir dir;
+    const auto path = dir / "from_env.wav";
+    ::setenv("GV_SOUND_WAV", path.c_str(), 1);
+    EXPECT_EQ(ds::GetAudioBackend(), ds::AudioBackend::WavFile);
+    {
+        auto device = ds::CreateDevice();
+        if (device)
+            while (device->FramesRendered() < 4410)
+                std::this_thread::yield();
+        ::unsetenv("GV_SOUND_WAV");
+        ASSERT_TRUE(device);
+    }
+    const std::string bytes = gvtest::ReadFile(path);
+    ASSERT_GE(bytes.size(), 44u + 4410u * 4);
+    uint32_t dataSize;
+    std::memcpy(&dataSize, bytes.data() + 40, 4);
+    EXPECT_EQ(dataSize, bytes.size() - 44);
+}
+
 // The real output path: the SDL audio device, here SDL's file-writing driver, pulls the mix
 // on SDL's audio thread. A known effect (a quarter second of a 441 Hz tone at 22050 Hz, mono)
 // must come out whole: as long as its source, at its level, on both sides, without gaps.
