@@ -19,11 +19,13 @@ for i in $(seq "$runs"); do
   sig=$(echo TERM INT HUP | cut -d' ' -f$((i % 3 + 1)))
   user=
   [ $((i % 2)) -eq 1 ] && user=k
+  touch started
   "$play" --data "$data" ${user:+--user "$user"} "$here/saves_often.play" >out.txt 2>&1 &
   pid=$!
-  # Once the first save is written the game restarts from it again and again.
+  # Once the run's first save is written the game restarts from it again and again (a kept
+  # folder's earlier save does not count: a signal before gv_play has begun ends it unheard).
   n=0
-  while [ $n -lt 300 ] && [ -z "$(find "${user:-tmp}" -name '*_se.xml' 2>/dev/null | head -n 1)" ] &&
+  while [ $n -lt 300 ] && [ -z "$(find "${user:-tmp}" -name '*_se.xml' -newer started 2>/dev/null | head -n 1)" ] &&
     kill -0 $pid 2>/dev/null; do
     sleep 0.05; n=$((n + 1))
   done
