@@ -146,6 +146,13 @@ inline constexpr const char* kCutSceneClickField = "TrailerClickField";
 // colour. Each line names the layout, the widget and the animation that makes it opaque.
 std::vector<std::string> CoveringFillWarnings(const Manifests& m);
 
+// The face a font's glyphs are drawn with: the one its line names when fontconfig finds it
+// installed, else the face that stands in for it.
+std::string KitFontFace(const KitFont& font);
+// One line for each font whose face is not installed, naming the face asked for and the
+// face used.
+std::vector<std::string> FontFaceWarnings(const Manifests& m);
+
 // Every placeholder picture the kit writes for the manifests, once each (a declared image
 // wins over a widget's own of the same name), with what it prints.
 std::vector<KitImage> PlaceholderImages(const Manifests& m);

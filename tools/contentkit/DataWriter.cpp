@@ -331,7 +331,8 @@ constexpr KitFontLanguage kFontLanguages[] = {
 bool WriteFont(KitApp& app, const KitFont& f, const KitFontLanguage& lang, const std::string& outFolder,
                std::string& error)
 {
-    Fw::SysFont sys(&app, f.face, f.size, lang.charSet);
+    const std::string face = KitFontFace(f);
+    Fw::SysFont sys(&app, face, f.size, lang.charSet);
     std::vector<int> widths;
     std::string chars;
     for (int c = 32; c < 256; ++c) {
@@ -392,7 +393,7 @@ bool WriteFont(KitApp& app, const KitFont& f, const KitFontLanguage& lang, const
         x += widths[i] + 2;
     }
     std::string text;
-    text += "# Placeholder image font made from the system font \"" + f.face + "\", code page " +
+    text += "# Placeholder image font made from the system font \"" + face + "\", code page " +
             std::to_string(int(lang.codePage)) + "\n";
     text += "SetDefaultPointSize " + std::to_string(f.size) + ";\n";
     text += "Define Glyphs (" + glyphs + ");\n";
