@@ -10,9 +10,9 @@ set -u
 loctool=$1 gravenmoor=$2 data=$3 sources=$4 scratch=$5
 here=$(cd "$(dirname "$0")" && pwd)
 # Debian's python3 holds the uno module; another python on the PATH would not.
-python=/usr/bin/python3
+python=${GV_UNO_PYTHON:-/usr/bin/python3}
 if ! command -v soffice >/dev/null || ! "$python" -c 'import uno' 2>/dev/null; then
-  echo "FAIL LibreOffice Calc and its UNO interface are missing (libreoffice-calc-nogui, python3-uno: scripts/setup)"
+  echo "FAIL LibreOffice Calc (soffice) or the uno module of $python is missing (scripts/setup --tests installs them)"
   exit 1
 fi
 rm -rf "$scratch" && mkdir -p "$scratch"
