@@ -391,7 +391,8 @@ int LocToolMain(int argc, const char* const* argv, std::ostream& out, std::ostre
     };
     table.notes = "Tools (one of them):\n" + Fw::UsageLine("-exportini", "write loc.xml's English texts as loc.ini") +
                   Fw::UsageLine("-export", "scan the sources and layouts, write loc.xml") +
-                  Fw::UsageLine("-import", "merge the Russian column of loc_rus.xml, write loc.xml") +
+                  Fw::UsageLine("-import", "merge loc_rus.xml's Russian column into loc.xml and say what it did "
+                                             "(Calc writes loc_rus.xml by File > Export..., not by Save)") +
                   Fw::UsageLine("-showdup", "list neighbouring texts with matching keys in dupeslist.txt") +
                   Fw::UsageLine("-decipher", "write loc.xml readably as loc_decipher.xml") +
                   Fw::UsageLine("-editor", "(with a tool) read the texts as the editor does") +
