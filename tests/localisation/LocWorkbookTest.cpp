@@ -679,7 +679,9 @@ TEST_F(LocWorkbookTest, ReaderTakesWhatSpreadsheetProgramsWrite)
                 continue;
             }
             ASSERT_TRUE(ok) << problem;
-            for (const auto& [key, russian] : t.russian) {
+            for (const auto& want : t.russian) {
+                const std::string& key = want.first;
+                const std::string& russian = want.second;
                 const auto e = std::find_if(gLocTable.entries.begin(), gLocTable.entries.end(),
                                             [&](const TLocEntry& x) { return x[kLocColKey] == key; });
                 if (!import && russian == "old") {
