@@ -19,7 +19,7 @@
 // is 0 when every script passed, 1 when one failed, 2 on a usage error. Profiles and saves go
 // to --user, else to a new temporary folder removed at the end, on a signal (SIGTERM, SIGINT,
 // SIGHUP) too, never to the player's own. Ended by such a signal, or past GV_PLAY_TIME_LIMIT
-// seconds of the clock from the start of its first script (which exits 1), it prints why and
+// seconds of the clock from its first script's first line (which exits 1), it prints why and
 // its script's log so far.
 // Every path is taken from the folder the command ran in. The harness deletes and replaces
 // nothing it did not make: a --user or --keep-saves folder must be new or empty (a --user
@@ -291,7 +291,7 @@ struct SharedLog {
     static constexpr size_t kBytes = size_t(1) << 20;
     std::atomic<uint64_t> written; // bytes ever written into the ring
     std::atomic<uint64_t> jobAt;   // `written` when the current script began
-    std::atomic<bool> begun;       // the first script began: the time limit runs from then
+    std::atomic<bool> begun;       // the game ran its first script's first line: the limit runs from then
     char job[512];                 // its name, ended by a 0
     char ring[kBytes];
 };
@@ -312,7 +312,6 @@ void SharedLogJob(const std::string& name)
     const size_t n = std::min(name.size(), sizeof gSharedLog->job - 1);
     std::memcpy(gSharedLog->job, name.data(), n);
     gSharedLog->job[n] = 0;
-    gSharedLog->begun.store(true, std::memory_order_release);
 }
 
 void SharedLogLine(const std::string& line)
@@ -323,6 +322,7 @@ void SharedLogLine(const std::string& line)
     for (const char c : line + "\n")
         gSharedLog->ring[at++ % SharedLog::kBytes] = c;
     gSharedLog->written.store(at, std::memory_order_release);
+    gSharedLog->begun.store(true, std::memory_order_release);
 }
 
 void WriteOut(const std::string& out)
@@ -410,8 +410,9 @@ std::optional<int> RunInProcessOfItsOwn(long timeLimit, bool verbose)
         return 1;
     }
     const sigset_t set = EndSignals();
-    // The limit runs from the start of the first script: however long a busy machine takes to
-    // start the game, the run it limits is the scripts'. Till then the mark is looked for.
+    // The limit runs from the first line of the first script: however long a busy machine
+    // takes to start the game, the run it limits is the scripts'. Till then the mark (the
+    // line in the shared log) is looked for.
     std::optional<std::chrono::steady_clock::time_point> deadline;
     int status = 0;
     for (;;) {

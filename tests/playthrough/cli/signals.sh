@@ -56,7 +56,7 @@ for i in $(seq "$runs"); do
   [ -z "$(ls -A tmp)" ] || { fail "run $i (SIG$sig) left a temporary folder"; ls -AR tmp | head; rm -rf tmp/*; }
 done
 # Past its time limit a run ends as by a signal, with its log, and fails. The limit runs from
-# the start of the script, so its first line is in the log however long the start took.
+# the script's first line, so that line is in the log however long the game took to start.
 printf 'until-state STATE_MAIN_MENU 20\nwait 800\n' >long.play
 GV_PLAY_TIME_LIMIT=4 "$play" --data "$data" long.play >out.txt 2>&1
 rc=$?
