@@ -3,8 +3,8 @@
 # beside a running game of the same user a --frames run (with --screenshot or --until-state)
 # ends 1 with one line naming the running game and writes no shot, and a player's second start
 # says in one line that it hands over to the running game and ends 0, whatever is in the
-# single-instance lock's place and whatever runtime folder either start sees; settings that
-# cannot be written (a read-only settings folder) are named once.
+# single-instance lock's place and whatever runtime folder either start sees (a screen saver
+# runs beside it); settings that cannot be written (a read-only settings folder) are named once.
 #   said_failures.sh GRAVENMOOR DATA SCRATCH
 set -u
 game=$1 data=$2 scratch=$3
@@ -58,6 +58,8 @@ for place in none read-only unreadable another-users fifo folder link-to-file li
         lines 1 "a shot beside a running game"
         [ -e "$S/shot.png" ] && { failed=$((failed + 1)); echo "FAIL a shot was written beside a running game"; }
         check 1 err "gravenmoor: no shot: $running" "$game" --data "$data" --frames 30 --until-state 4 --verbose
+        # A screen saver runs beside the game.
+        check 0 out "gravenmoor: wrote $S/saver.png" "$game" --data "$data" --frames 5 --screenshot "$S/saver.png" -screensaver
     fi
     check 0 err "gravenmoor: $running; its window is brought to the front" "${unprivileged[@]}" "$game" --data "$data"
     lines 1 "a player's second start beside a game with $place in the lock's place"
