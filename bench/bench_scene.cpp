@@ -1678,7 +1678,7 @@ long BytesUnlikeDrawingEverything(FirstScene& s)
 // Each close-up of the scene at rest, opened as its opener opens it (the frame's appear
 // animation played out), measured as the scene's frame is, then closed again: one row each,
 // "02/z2", with the bitmap layers the walk draws of those shown, the frame's CPU over the
-// scene's (`sceneCpu`) and whether the frame equals, byte for byte, the frame drawn with every
+// scene's (`sceneCpu`, each from its quietest round) and whether the frame equals, byte for byte, the frame drawn with every
 // widget (a row that differs goes into `unlike` and fails the run), and the frame written as
 // <scene>_z<k>.png with `pngFolder`. The median CPU per frame goes into `frames`.
 void MeasureCloseUps(FirstScene& s, const std::string& name, int rounds, int framesPerRound,
@@ -1733,8 +1733,11 @@ void MeasureCloseUps(FirstScene& s, const std::string& name, int rounds, int fra
         s.Draw();
         const double cpu = Median(cpuRounds);
         frames.push_back(cpu);
+        // The ratio from each side's quietest round: on a shared machine a busy round of either
+        // side moves a ratio of medians far more than the frames differ.
+        const double quietest = *std::min_element(cpuRounds.begin(), cpuRounds.end());
         if (sceneCpu > 0)
-            ratios.push_back(cpu / sceneCpu);
+            ratios.push_back(quietest / sceneCpu);
         char same[64] = "same as all drawn";
         if (unlikeBytes != 0) {
             std::snprintf(same, sizeof same, "FAILED: %ld bytes unlike all drawn", unlikeBytes);
@@ -1744,7 +1747,7 @@ void MeasureCloseUps(FirstScene& s, const std::string& name, int rounds, int fra
                     "%.2fx the scene  %s\n",
                     row.c_str(), walk.layers.size(), long(std::count(drawn.begin(), drawn.end(), true)),
                     Median(updateRounds), Median(drawRounds), Median(presentRounds), cpu,
-                    sceneCpu > 0 ? cpu / sceneCpu : 0.0, same);
+                    sceneCpu > 0 ? quietest / sceneCpu : 0.0, same);
         std::fflush(stdout);
         // Closed at once: the next close-up zooms the scene again from where it stands.
         scene->ShowZoom(k, false, false);
@@ -1960,7 +1963,8 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
         std::printf("\n");
         std::fflush(stdout);
         if (name.find(' ') == std::string::npos)
-            MeasureCloseUps(s, name, rounds, framesPerRound, pngFolder, Median(cpuRounds), closeUpFrames,
+            MeasureCloseUps(s, name, rounds, framesPerRound, pngFolder,
+                            *std::min_element(cpuRounds.begin(), cpuRounds.end()), closeUpFrames,
                             closeUpRatios, closeUpsUnlike);
     };
     int first = -1, measured = 0;
@@ -2000,7 +2004,7 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
                     Median(closeUpFrames), *std::max_element(closeUpFrames.begin(), closeUpFrames.end()),
                     underOneMs(closeUpFrames), closeUpFrames.size(), underOneMs(cpuFrames), cpuFrames.size());
     if (!closeUpRatios.empty())
-        std::printf("a close-up's frame over its scene's (CPU, this run): median %.2fx, highest %.2fx; %zu of %zu "
+        std::printf("a close-up's frame over its scene's (CPU of each one's quietest round, this run): median %.2fx, highest %.2fx; %zu of %zu "
                     "close-ups the same, byte for byte, as all drawn\n",
                     Median(closeUpRatios), *std::max_element(closeUpRatios.begin(), closeUpRatios.end()),
                     closeUpFrames.size() - closeUpsUnlike.size(), closeUpFrames.size());
