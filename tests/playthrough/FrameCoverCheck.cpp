@@ -367,8 +367,9 @@ std::string FrameCoverCheck::Check(GameApp& app, const PictureView& picture, lon
     }
     const char* scene = GetStateName(app.State());
     char head[240];
-    const int at = std::snprintf(head, sizeof head, "frame %ld (game time %.2f s) of %s: ", frameNumber, gameTime,
-                                 scene && *scene ? scene : std::to_string(app.State()).c_str());
+    const int at = std::clamp(std::snprintf(head, sizeof head, "frame %ld (game time %.2f s) of %s: ", frameNumber,
+                                            gameTime, scene && *scene ? scene : std::to_string(app.State()).c_str()),
+                              0, int(sizeof head) - 1);
     if (share >= kCoverShare || cover.name.empty())
         std::snprintf(head + at, sizeof head - size_t(at), "%.1f %% of the picture is one colour, %s, ",
                       100.0 * share, Hex(colour).c_str());
