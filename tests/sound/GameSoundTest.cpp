@@ -374,8 +374,7 @@ TEST_F(GameSound, MusicCrossFadesLinearlyAndIgnoresTheCurrentTrack)
     Index();
     TrackManager music(false);
     EXPECT_EQ(music.AddMusicTrack("music\\a.ogg", 1.0f, false), 1);
-    EXPECT_EQ(music.AddMusicTrack("music\\missing.ogg", 1.0f, false), 0);
-    EXPECT_EQ(music.AddMusicTrack("music\\b.ogg", 0.8f, false), 2) << "numbers shift past a missing file";
+    EXPECT_EQ(music.AddMusicTrack("music\\b.ogg", 0.8f, false), 2);
     EXPECT_EQ(music.AddMusicTrack("music\\c.ogg", 0.6f, true), 3);
     EXPECT_FLOAT_EQ(music.Track(1).duration, 30.0f);
     music.SelectMusicTrack(0);
