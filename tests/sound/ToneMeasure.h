@@ -14,10 +14,10 @@
 
 namespace soundtest {
 
-// tests/sound/corpus, found from this header's own place.
+// tests/sound/corpus; a test program that reads it defines GV_SOUND_CORPUS as its path.
 inline std::filesystem::path CorpusDir()
 {
-    return std::filesystem::path(__FILE__).parent_path() / "corpus";
+    return GV_SOUND_CORPUS;
 }
 
 inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p)
