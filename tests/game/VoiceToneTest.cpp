@@ -1,11 +1,13 @@
-// A 1000 Hz voice line at 22.05 kHz mono, 44.1 kHz mono and 48 kHz stereo (as oggenc wrote
-// them) in place of the intro's voice and of a cut-scene's line: the game's mix, rendered by
-// the WAV-file device, holds the tone at 1000 Hz for as long as the file lasts.
+// Sound files as oggenc wrote them in the game's mix, rendered by the WAV-file device: a
+// 1000 Hz voice line at 22.05 kHz mono, 44.1 kHz mono and 48 kHz stereo in place of the
+// intro's voice and of a cut-scene's line holds the tone at 1000 Hz for as long as the file
+// lasts; without the silent first music track the intro and the menu play their own music.
 #include "GameFixture.h"
 
 #include "game/GameFunctor.h"
 #include "game/GameStates.h"
 #include "game/ui/Trailer.h"
+#include "platform/Log.h"
 #include "platform/dsound/DirectSound.h"
 #include "sound/SoundEngine.h"
 #include "sound/Voice.h"
@@ -19,7 +21,7 @@ namespace ds = platform::dsound;
 
 const char* const kVoiceTones[] = {"tone1k_22050_mono.ogg", "tone1k_44100_mono.ogg", "tone1k_48000_stereo.ogg"};
 
-class VoiceTone : public GameFixture, public ::testing::WithParamInterface<const char*> {
+class GameMix : public GameFixture {
 protected:
     void SetUp() override
     {
@@ -43,23 +45,31 @@ protected:
         Put("sounds\\voices\\LANG00\\" + name, std::string(bytes.begin(), bytes.end()));
     }
 
-    // Runs the game and its mix for `seconds`, a tenth of a second a step, then ends the game
-    // (which closes the mix's file) and returns the stereo samples.
-    std::vector<int16_t> RenderMix(double seconds)
+    // Runs the game and its mix for `seconds`, a tenth of a second a step.
+    void Run(double seconds)
     {
         std::shared_ptr<ds::Device> device = ds::LastCreatedDevice();
-        EXPECT_TRUE(device);
-        for (int i = 0; device && i < int(seconds * 10 + 0.5); ++i) {
+        ASSERT_TRUE(device);
+        for (int i = 0; i < int(seconds * 10 + 0.5); ++i) {
             Frames(1, 100);
             if (trailer)
                 trailer->Update();
             SndUpdate();
             device->Advance(4410);
+            rendered += 4410;
         }
-        device.reset();
+    }
+    // Ends the game, which closes the mix's file, and returns its stereo samples.
+    std::vector<int16_t> EndMix()
+    {
         trailer.reset();
         EndApp();
         return soundtest::RenderedSamples(out / "mix.wav");
+    }
+    std::vector<int16_t> RenderMix(double seconds)
+    {
+        Run(seconds);
+        return EndMix();
     }
 
     void ExpectTone(const std::vector<int16_t>& mix, const std::string& what, double seconds)
@@ -74,7 +84,10 @@ protected:
 
     TempDir out;
     std::unique_ptr<TTrailer> trailer;
+    size_t rendered = 0; // frames of the mix so far
 };
+
+class VoiceTone : public GameMix, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(VoiceTone, TheIntrosVoiceIsHeardAtItsOwnPitch)
 {
@@ -110,5 +123,36 @@ INSTANTIATE_TEST_SUITE_P(OggencTones, VoiceTone, ::testing::ValuesIn(kVoiceTones
                              std::string n = i.param;
                              return n.substr(7, n.size() - 11); // "22050_mono"
                          });
+
+TEST_F(GameMix, WithoutTheSilentFirstMusicTrackTheIntroAndTheMenuPlayTheirOwnMusic)
+{
+    PutStartFiles(false, 60);
+    const auto put = [&](const char* name, const char* corpusFile) {
+        const std::vector<uint8_t> bytes = soundtest::CorpusFile(corpusFile);
+        Put(name, std::string(bytes.begin(), bytes.end()));
+    };
+    put("music\\intro1.ogg", "tone500_44100_stereo.ogg");
+    put("music\\menu.ogg", "tone1k_48000_stereo.ogg");
+    platform::ScopedLogCapture log;
+    StartApp();
+    ASSERT_TRUE(RunUntilState(STATE_INTRO1));
+    Run(0.8);
+    const size_t introEnd = rendered;
+    for (int i = 0; i < 100 && app->State() != STATE_MAIN_MENU; ++i)
+        Run(0.1);
+    ASSERT_EQ(app->State(), STATE_MAIN_MENU);
+    Run(3.0); // past the menu's cross-fade
+    const size_t menuFrom = rendered - 44100;
+    const std::vector<int16_t> mix = EndMix();
+    ASSERT_EQ(mix.size(), rendered * 2);
+    const std::vector<int16_t> intro(mix.begin(), mix.begin() + std::ptrdiff_t(introEnd * 2));
+    const std::vector<int16_t> menu(mix.begin() + std::ptrdiff_t(menuFrom * 2), mix.end());
+    for (int channel : {0, 1}) {
+        EXPECT_NEAR(soundtest::MeasureTone(intro, channel, ds::kOutputRate).hz, 500.0, 2.0) << "the intro's music";
+        EXPECT_NEAR(soundtest::MeasureTone(menu, channel, ds::kOutputRate).hz, 1000.0, 3.0) << "the menu's music";
+    }
+    EXPECT_NE(log.Text().find("Music track 1 (music\\empty.ogg) is missing or unreadable: no such file"),
+              std::string::npos);
+}
 
 } // namespace
