@@ -69,6 +69,20 @@ std::string OtherOggCodec(const uint8_t* d, size_t size)
     return {};
 }
 
+// Rates and channel counts beyond these are damaged headers, not sounds: converting them
+// would decode or mix without bound.
+constexpr uint32_t kMinRate = 1000, kMaxRate = 384000;
+constexpr int kMaxChannels = 8;
+
+std::string OutOfRange(uint32_t rate, int channels)
+{
+    if (rate < kMinRate || rate > kMaxRate)
+        return "a sample rate of " + std::to_string(rate) + " Hz cannot be played (1000 to 384000 Hz only)";
+    if (channels > kMaxChannels)
+        return std::to_string(channels) + " channels cannot be played (1 to 8 only)";
+    return {};
+}
+
 void ProbeOgg(SndSoundInfo& info, const uint8_t* d, const uint8_t* header, OggMemStream** keep)
 {
     const uint8_t* ogg = d + info.offset;
@@ -95,6 +109,8 @@ void ProbeOgg(SndSoundInfo& info, const uint8_t* d, const uint8_t* header, OggMe
         info.frames = info.headerDataSize / (2u * info.channels);
     if (info.channels == 0 || info.sampleRate == 0)
         info.error = "its Ogg Vorbis stream gives no channels or no sample rate and cannot be played";
+    else
+        info.error = OutOfRange(info.sampleRate, info.channels);
     if (keep && info.error.empty())
         *keep = s;
     else
@@ -169,6 +185,10 @@ void ProbeWav(SndSoundInfo& info, const uint8_t* d, size_t size, OggMemStream** 
     if (info.channels == 0 || info.sampleRate == 0) {
         info.error = "its WAV header gives " +
                      std::string(info.channels == 0 ? "0 channels" : "a sample rate of 0") + " and cannot be played";
+        return;
+    }
+    if (const std::string why = OutOfRange(info.sampleRate, info.channels); !why.empty()) {
+        info.error = why;
         return;
     }
     info.frames = dataSize / (uint64_t(info.channels) * (info.bits / 8));
