@@ -11,6 +11,7 @@
 #include "localisation/LocTable.h"
 #include "platform/gdi/Gdi.h"
 #include "files/ImageLib.h"
+#include "sound/engine/SndConvert.h"
 #include "sound/engine/SndDecode.h"
 #include "studio/hxManager.h"
 #include "studio/hxTextLayout.h"
@@ -323,6 +324,50 @@ TEST(ContentKit, SoundsDecodeAsTheEngineReadsThem)
     const std::vector<uint8_t> pcmImage = MakeWavImage(0.25, 7);
     ASSERT_EQ(pcmImage.size(), 44u + size_t(22050 / 4) * 2);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(pcmImage.data()), 4), "RIFF");
+}
+
+// Voice lines and cut-scene music are written in the format their stream is opened with
+// (44100 Hz, 16 bits; the intros' lines and cut-scene music in stereo, other lines mono),
+// header and Ogg stream alike, so they play as they are; other sounds keep the small format.
+TEST(ContentKit, VoicesAndCutSceneMusicAreWrittenAsTheirStreamsOpen)
+{
+    Manifests m;
+    std::string error;
+    ASSERT_TRUE(ParseManifest("sound sounds\\voices\\LANG00\\intro1.ogg 0.5\n"
+                              "sound sounds\\voices\\LANG00\\x_02_1_1.ogg 0.5\n"
+                              "sound sounds\\voices\\LANG00\\anim_30_Black_widow.ogg 0.5\n"
+                              "sound sounds\\trailer\\Trailer1.ogg 0.5\n"
+                              "sound music\\menu.ogg 0.5\n",
+                              "sounds.kit", m, error))
+        << error;
+    gvtest::TempDir out;
+    ASSERT_TRUE(WriteDataFolder(m, out.Path().string(), error)) << error;
+    const struct {
+        const char* file;
+        uint32_t rate;
+        int channels;
+    } rows[] = {
+        {"sounds\\voices\\LANG00\\intro1.ogg", 44100, 2},
+        {"sounds\\voices\\LANG00\\x_02_1_1.ogg", 44100, 1},
+        {"sounds\\voices\\LANG00\\anim_30_Black_widow.ogg", 44100, 1},
+        {"sounds\\trailer\\Trailer1.ogg", 44100, 2},
+        {"music\\menu.ogg", 22050, 1},
+    };
+    for (const auto& r : rows) {
+        const std::string bytes = gvtest::ReadFile(DataPath(out.Path().string(), r.file));
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+        const SndSoundInfo info = SndProbeSound(data, bytes.size());
+        ASSERT_TRUE(info.Playable()) << r.file << ": " << info.error;
+        EXPECT_EQ(int(info.form), int(SndForm::OggWithHeader)) << r.file;
+        EXPECT_EQ(info.sampleRate, r.rate) << r.file << ": the Ogg stream";
+        EXPECT_EQ(info.channels, r.channels) << r.file;
+        SndWavHeader h;
+        SndReadWavHeader(h, data, bytes.size());
+        EXPECT_EQ(SndHeaderSampleRate(h), r.rate) << r.file << ": the header";
+        EXPECT_EQ(SndHeaderChannels(h), r.channels) << r.file;
+        EXPECT_EQ(SndHeaderBits(h), 16) << r.file;
+        EXPECT_NEAR(info.Seconds(), 0.5, 0.001) << r.file << ": the header's length";
+    }
 }
 
 // A close field's mask takes clicks everywhere but over its frame; the extras the game

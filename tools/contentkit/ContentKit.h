@@ -204,5 +204,13 @@ std::vector<uint8_t> MakeWavImage(double seconds, uint32_t seed);
 // Silent MPEG-1 layer III frames lasting at least `seconds` (an ".mp3" of the manifests).
 std::vector<uint8_t> MakeSilentMp3(double seconds);
 std::vector<uint8_t> MakeOggImage(double seconds, uint32_t seed);
+// The game's Ogg form of a tone at the given rate and channel count (16 bits).
+std::vector<uint8_t> MakeOggImage(double seconds, uint32_t seed, int rate, int channels);
+// The rate and channels the kit writes a sound of that data name in.
+struct SoundFormat {
+    int rate;
+    int channels;
+};
+SoundFormat KitSoundFormat(const std::string& name);
 
 } // namespace contentkit
