@@ -6,6 +6,7 @@
 #include "app/Screenshot.h"
 #include "game/ui/ZoomScreenFrame.h"
 #include "game/ui/HintWindow.h"
+#include "game/ui/TutorialWindow.h"
 #include "game/ui/Dialogs.h"
 #include "studio/hxGameClock.h"
 #include "tests/playthrough/HoldingWindowCheck.h"
@@ -19,7 +20,7 @@
 namespace gvtest {
 namespace {
 
-enum class CloseUp { None, MainFrame, MiniFirst, MiniSecond, GuideFrame };
+enum class CloseUp { None, MainFrame, MiniFirst, MiniSecond, GuideFrame, Tutorial };
 
 struct CloseUpCase {
     const char* name;
@@ -32,6 +33,7 @@ constexpr CloseUpCase kCloseUps[] = {
     {"the mini frame driving layer 10", CloseUp::MiniFirst},
     {"the mini frame driving layer 11 (the church door)", CloseUp::MiniSecond},
     {"the guide's picture frame", CloseUp::GuideFrame},
+    {"the tutorial's window", CloseUp::Tutorial},
 };
 
 class WindowsOverCloseups;
@@ -243,6 +245,12 @@ public:
             return "global_minizoom_frame";
         case CloseUp::GuideFrame:
             return OpenGuidePicture() ? "GUIDE_ZOOM_FRAME" : "";
+        case CloseUp::Tutorial:
+            // A step of the tutorial, its arrow on the drain.
+            app->TutorialWindow().SetEnabled(true);
+            app->TutorialWindow().Show("The drain", "Target_zoom_1", false, nullptr);
+            Seconds(1.5);
+            return "tut_frame";
         }
         return "";
     }
@@ -279,7 +287,7 @@ bool LensOnNothing(WindowsOverCloseups& t, CloseUp kind)
         return false;
     // A point of the close-up's own picture, or of the street.
     const std::pair<int, int> nothing = kind == CloseUp::MainFrame ? std::pair{260, 150}
-                                        : kind == CloseUp::None    ? std::pair{512, 40}
+                                        : kind == CloseUp::None || kind == CloseUp::Tutorial ? std::pair{512, 40}
                                                                    : std::pair{340, 160};
     t.ClickAtLayout(nothing);
     t.Seconds(0.5);
