@@ -5,6 +5,9 @@
 #include "game/ui/WindowOrder.h"
 #include "tests/scenes/SceneTest.h"
 
+#include "app/Widget.h"
+#include "app/WidgetManager.h"
+
 #include <climits>
 #include <filesystem>
 #include <string>
@@ -88,10 +91,23 @@ TEST_F(WindowOrder, EachWindowThatHoldsTheGameGoesAboveThoseUpAndTakesTheModalLa
 {
     NewGame();
     SwitchTo(STATE_SCREEN_01);
-    Seconds(0.5);
+    Seconds(7); // the opening cut-scene, then the tutorial's question (a window that holds the game)
+    ASSERT_EQ(hxManager::Get()->HoldingLayout(), "screen\\YesNo\\layout.xml");
+    ASSERT_TRUE(Click("YN_No"));
+    Seconds(1);
     hxManager* m = hxManager::Get();
+    ASSERT_EQ(m->HoldingLayout(), "");
     const std::vector<std::string> stack = {"screen\\Options\\layout.xml", "screen\\Difficulty\\layout.xml",
                                             "screen\\YesNo\\layout.xml"};
+    // A widget of the HUD with the keyboard's focus loses it to the first window.
+    Fw::Widget* book = Widget("GAMEMENU_L_book")->GetFwWidget();
+    app->widgetManager->SetFocus(book);
+    ASSERT_EQ(app->widgetManager->focusWidget, book);
+    float ax = 0, ay = 0;
+    for (Fw::WidgetContainer* c = book; c && c != app->widgetManager; c = c->parent)
+        ax += c->x, ay += c->y;
+    const int bx = int(ax) + book->width / 2, by = int(ay) + book->height / 2;
+    ASSERT_EQ(app->GetWidgetAt(bx, by, nullptr, nullptr), book);
     int below = INT_MIN;
     for (const std::string& layout : stack) {
         ASSERT_TRUE(m->LoadLayout(layout, false)) << layout;
@@ -101,6 +117,9 @@ TEST_F(WindowOrder, EachWindowThatHoldsTheGameGoesAboveThoseUpAndTakesTheModalLa
         below = highest;
         EXPECT_EQ(m->HoldingLayout(), layout);
         EXPECT_TRUE(m->InHoldingWindow(app->widgetManager->baseModalWidget)) << layout;
+        EXPECT_NE(app->widgetManager->focusWidget, book) << layout;
+        EXPECT_NE(app->GetWidgetAt(bx, by, nullptr, nullptr), book)
+            << "the HUD's book takes a click under " << layout;
     }
     // Closed from the top, each lets the one under it hold the game again; the last frees it.
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
