@@ -132,14 +132,22 @@ std::string CheckHoldingClick(GameApp& app, int x, int y)
            ", outside it";
 }
 
-bool ReachesTopHoldingWindow(GameApp& app, int x, int y)
+bool ReachesTopHoldingWindow(GameApp& app, int x, int y, bool controlsOnly)
 {
     hxManager* m = hxManager::Get();
     const std::string holding = TopHoldingLayout();
     if (!m || holding.empty() || !app.widgetManager)
         return false;
     Fw::Widget* hit = app.widgetManager->GetWidgetAt(x, y, nullptr, nullptr);
-    return hit && InSet(m->GetLayouts().at(holding), hit);
+    if (!hit || !InSet(m->GetLayouts().at(holding), hit))
+        return false;
+    if (!controlsOnly)
+        return true;
+    for (const Fw::WidgetContainer* c = hit; c; c = c->parent)
+        for (hxWidget* w : m->GetLayouts().at(holding))
+            if (w->GetFwWidget() == c && IsControl(w))
+                return true;
+    return false;
 }
 
 std::string CheckHoldingCover(GameApp& app)

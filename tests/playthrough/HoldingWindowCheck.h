@@ -18,8 +18,10 @@ std::string TopHoldingLayout();
 // holds the game or the click reaches it (or nothing), else what it reaches instead.
 std::string CheckHoldingClick(GameApp& app, int x, int y);
 
-// Whether a click at (x, y) reaches the topmost holding window (false when none is up).
-bool ReachesTopHoldingWindow(GameApp& app, int x, int y);
+// Whether a click at (x, y) reaches the topmost holding window (false when none is up);
+// with `controlsOnly`, only a control of it (a widget with a click callback, an edit box, a
+// list, a slider, a check box) counts.
+bool ReachesTopHoldingWindow(GameApp& app, int x, int y, bool controlsOnly = false);
 
 // On the picture: each visible control of the topmost holding window against each widget
 // outside it that is drawn after it over its box (the cursor and a fade's curtain aside),

@@ -1985,8 +1985,8 @@ private:
     // click-while <widget> <count>: a detour's clicks on the widget, a little apart, as long as
     // a click reaches it (a page arrow, until the last page hides it), count times at most.
     // click-beside <count>: while a window holds the game, clicks at random points of the
-    // screen that it does not cover (its own controls are left alone): each must reach
-    // nothing (the press's check). Nothing happens while no window holds the game.
+    // screen but its controls: each must reach the window's own ground or nothing (the
+    // press's check). Nothing happens while no window holds the game.
     bool CmdClickBeside(PlayApp& app, const Command& c)
     {
         double count = 0;
@@ -1998,7 +1998,7 @@ private:
         std::vector<std::string> lines;
         for (int tries = 0; tries < 40 && int(lines.size()) < 2 * int(count); ++tries) {
             const int x = int(m_detour.rng() % 1024u), y = int(m_detour.rng() % 768u);
-            if (ReachesTopHoldingWindow(app, x + m->GetScreenMarginX(), y))
+            if (ReachesTopHoldingWindow(app, x + m->GetScreenMarginX(), y, true))
                 continue;
             lines.push_back("click-at " + std::to_string(x) + " " + std::to_string(y));
             lines.push_back("wait 0.2");

@@ -77,7 +77,7 @@
 //                                     at random points beside them, map walks, restarts at random
 //                                     moments, a restart inside the next finish)
 //   click-beside <count>              while a window holds the game, click count random points of
-//                                     the screen it does not cover (nothing while none holds it)
+//                                     the screen but its controls (nothing while none holds it)
 //   click-while <widget> <count>      click the widget, 0.4 s apart, while a click reaches it (at
 //                                     most count times)
 //   map-to-work                       with the chapter map open, the first place it offers where
