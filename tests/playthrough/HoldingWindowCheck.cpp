@@ -169,7 +169,10 @@ std::string CheckHoldingCover(GameApp& app)
     for (hxWidget* w : window) {
         Fw::Widget* fw = w->GetFwWidget();
         Box b{fw, 0, 0, 0, 0};
-        if (fw && IsControl(w) && ScreenBox(app, fw, b.x, b.y, b.w, b.h)) {
+        // A ground that answers a click anywhere on it (the credits' picture) is no control one
+        // aims at: the message window's line over its top hides no way out.
+        if (fw && IsControl(w) && ScreenBox(app, fw, b.x, b.y, b.w, b.h) &&
+            long(b.w) * long(b.h) * 2 < long(app.widgetManager->width) * long(app.widgetManager->height)) {
             controls.push_back(b);
             firstControl = std::min(firstControl, order[fw]);
         }

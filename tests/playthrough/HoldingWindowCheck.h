@@ -25,8 +25,9 @@ bool ReachesTopHoldingWindow(GameApp& app, int x, int y, bool controlsOnly = fal
 
 // On the picture: each visible control of the topmost holding window against each widget
 // outside it that is drawn after it over its box (the cursor and a fade's curtain aside),
-// drawn again without that widget. "" when none changes the control's pixels, else the
-// control, the widget and the pixels. The frame is drawn anew for each such pair.
+// drawn again without that widget (a control over half the screen is a ground, left out).
+// "" when none changes the control's pixels, else the control, the widget and the pixels.
+// The frame is drawn anew for each such pair.
 std::string CheckHoldingCover(GameApp& app);
 
 } // namespace playthrough
