@@ -5,6 +5,7 @@
 #include "game/SceneCatalogue.h"
 #include "game/ui/Menu.h"
 #include "game/ui/Trailer.h"
+#include "game/ui/WindowOrder.h"
 #include "game/ui/ZoomScreenFrame.h"
 #include "files/FileIndex.h"
 #include "graphics/swtri/TriangleFillers.h"
@@ -287,6 +288,11 @@ void GameApp::HookWidgetClearing()
             if (TZoomScreenFrame* guideFrame = gGameApp->GuideZoomFrame())
                 guideFrame->CancelAnimation();
         }
+    };
+    // Every layout goes into its place in the one order of what is drawn and clicked.
+    m->layoutOrder = [](const std::string& layout) {
+        const ui::LayoutBand* row = ui::FindLayoutBand(layout);
+        return row ? hxLayoutOrder{row->low, row->high, row->holding} : hxLayoutOrder{};
     };
 }
 

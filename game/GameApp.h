@@ -50,6 +50,8 @@ public:
     bool OnMouseDown(int x, int y, int button, int clicks) override;
     void OnMouseMove(int x, int y) override;
     bool OnMouseUp(int x, int y, int button, int clicks) override;
+    // A window that holds the game is up (hxManager::HoldingLayout).
+    bool HoldingWindowUp() const;
     void OnMouseMessage(const Fw::QueuedMessage& message) override;
     // Losing the focus pauses the game (the fast menu in a scene) and gives back what hangs
     // at the cursor; regaining it re-reads the cursor setting and lets the clock run.

@@ -114,6 +114,10 @@ void GameApp::OnFrame()
 
     UpdateInterface();
 
+    Probe("holding-window");
+    if (hxManager* m = hxManager::Get())
+        m->RefreshHoldingWindow();
+
     Probe("pause");
     if (m_inGameMenu.m_bFastMenuShown || m_inGameMenu.m_bOptionsHoldPause)
         hxGameClock::Pause();
@@ -125,7 +129,7 @@ void GameApp::OnFrame()
 
 void GameApp::QuickSaveOnF1()
 {
-    if (m_iState < STATE_SCREEN_01 || !platform::WindowSystem::Current().KeyDown(kVkF1))
+    if (m_iState < STATE_SCREEN_01 || !platform::WindowSystem::Current().KeyDown(kVkF1) || HoldingWindowUp())
         return;
     const float now = float(GetGameTime());
     if (now > m_fLastQuickSaveTime + 1.0f && IsCheaterProfile()) {
@@ -203,6 +207,15 @@ bool GameApp::OnRawKeyDown(int vk, bool ctrl, bool alt)
     if (hxManager* m = hxManager::Get()) {
         hxMessageWriter key(kMsgKeyPressed);
         key.Put(vk).PutByte(ctrl).PutByte(alt);
+        if (hxWidgetSet* holding = m->HoldingWindow()) {
+            // A window that holds the game takes the keys alone.
+            std::vector<std::string> names;
+            for (hxWidget* w : *holding)
+                names.push_back(w->GetNameRef());
+            for (const std::string& name : names)
+                m->SendMessage(key.Get(), kBusNamed, name.c_str());
+            return false;
+        }
         m->SendMessage(key.Get(), kBusAll, nullptr);
     }
     if (IsDeveloperProfile() && m_pCurrentScreen && m_iState != STATE_MAIN_MENU) {
@@ -362,7 +375,9 @@ bool GameApp::OnMouseDown(int x, int y, int button, int clicks)
         m_bWaitForKey = false;
         return false;
     }
-    if (!m_pCurrentScreen)
+    // Under a window that holds the game nothing of the screen answers; its widgets have the
+    // click (the widget manager's modal layer keeps it from everything under the window).
+    if (!m_pCurrentScreen || HoldingWindowUp())
         return false;
     hxManager* m = hxManager::Get();
     const bool handled = m_pCurrentScreen->OnMouseDown(x - (m ? m->GetScreenMarginX() : 0), y, button, clicks);
@@ -372,13 +387,19 @@ bool GameApp::OnMouseDown(int x, int y, int button, int clicks)
 
 void GameApp::OnMouseMove(int x, int y)
 {
-    if (m_pCurrentScreen)
+    if (m_pCurrentScreen && !HoldingWindowUp())
         m_pCurrentScreen->OnMouseMove(x, y);
 }
 
 bool GameApp::OnMouseUp(int x, int y, int button, int clicks)
 {
-    return m_pCurrentScreen ? m_pCurrentScreen->OnMouseUp(x, y, button, clicks) : false;
+    return m_pCurrentScreen && !HoldingWindowUp() ? m_pCurrentScreen->OnMouseUp(x, y, button, clicks) : false;
+}
+
+bool GameApp::HoldingWindowUp() const
+{
+    hxManager* m = hxManager::Get();
+    return m && !m->HoldingLayout().empty();
 }
 
 void GameApp::OnMouseMessage(const Fw::QueuedMessage& message)

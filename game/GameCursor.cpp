@@ -1,4 +1,5 @@
 #include "game/GameCursor.h"
+#include "game/ui/WindowOrder.h"
 
 #include "game/GameApp.h"
 #include "game/GameFunctor.h"
@@ -89,7 +90,7 @@ void TGameCursor::LoadCursorWidgets()
 {
     for (int k = 1; k < kKinds; ++k) {
         m_kindWidgets[k] = Find(kKindInfo[k].widget);
-        Set(m_kindWidgets[k], "zOrder", "250");
+        Set(m_kindWidgets[k], "zOrder", std::to_string(ui::kZCursor));
         Set(m_kindWidgets[k], "IgnoreMouseClicks", "1");
     }
     m_secondSight = Find("cursor_SS");
@@ -219,7 +220,7 @@ void TGameCursor::AttachWidget(hxWidget* widget, int behaviour, bool resize)
         m_levelY = int(widget->GetPropertyFloatByName("Top"));
         m_levelZ = widget->GetPropertyIntByName("zOrder");
         Set(widget, "Visible", "1");
-        Set(widget, "zOrder", "249");
+        Set(widget, "zOrder", std::to_string(ui::kZCursorAttachment));
         Set(widget, "IgnoreMouseClicks", "1");
     }
 }

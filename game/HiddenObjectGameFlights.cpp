@@ -1,6 +1,7 @@
 // Flights of found objects, hint candidates, screen changes and developer helpers of the
 // scene base.
 #include "game/GameApp.h"
+#include "game/ui/WindowOrder.h"
 #include "game/GameCursor.h"
 #include "game/GameFunctor.h"
 #include "game/HiddenObjectGame.h"
@@ -234,7 +235,7 @@ void THiddenObjectGame::FlyOutHiddenObject(int entry, int index)
     }
     SetFlyOutPoint(qx, qy);
     SetInventoryFlyOutPoint(qx, qy);
-    w->SetPropertyTextByName("zOrder", toInventory ? "140" : "110", 0);
+    w->SetPropertyIntByName("zOrder", toInventory ? ui::kZInventoryFlight : ui::kZSceneFlight, 0);
     PlayFlight(w, s.flightAnimation, s.trailAnimation, s.trailPreset, toInventory ? m_invFlyOutX : m_flyOutX,
                toInventory ? m_invFlyOutY : m_flyOutY, toInventory, false);
 }
@@ -247,7 +248,7 @@ void THiddenObjectGame::FlyOutTaskObject(hxWidget* w, TTaskObject& task)
         m->DetachWidgetFromLayouts(w->GetName());
     w->SetPropertyIntByName("Layer", 0, 0);
     w->SetPropertyTextByName("OnClickCallback", "", 0);
-    w->SetPropertyTextByName("zOrder", "240", 0);
+    w->SetPropertyIntByName("zOrder", ui::kZTaskFlight, 0);
     SetFlyOutPoint(0, 700);
     SetInventoryFlyOutPoint(0, 700);
     PlayFlight(w, task.flightAnimation, task.trailAnimation, task.trailPreset, 0, 700, false, true);

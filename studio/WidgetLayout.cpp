@@ -143,6 +143,7 @@ bool hxManager::LoadLayoutDocument(const TiXmlDocument* doc, const std::string& 
         }
     }
     m_layouts.emplace(file, std::move(created));
+    OrderLoadedLayout(file);
     ApplyAllPositions();
     DebugOut("%s", ("LoadLayout(" + file + ") took " + FloatToString(GetGameTime() - start) + " s\n").c_str());
     return true;

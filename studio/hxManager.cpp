@@ -7,7 +7,9 @@
 #include "studio/hxScreen.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <utility>
 
 using Fw::WarnOut;
 using Fw::FormatString;
@@ -97,6 +99,8 @@ hxManager::hxManager(Fw::AppBase* app, bool editorMode) : m_app(app), m_editorMo
 hxManager::~hxManager()
 {
     // Everything goes, "Screen" widgets included.
+    m_holding.clear();
+    m_holdingBase = nullptr;
     while (!m_widgets.empty())
         DeleteWidget(m_widgets.begin()->first);
     m_layouts.clear();
@@ -290,6 +294,8 @@ void hxManager::DeleteEntry(NameMap::iterator it, bool fixParents)
     for (auto& [key, set] : m_layouts)
         set.erase(w);
     EraseFromMap(it);
+    if (fw && fw == m_holdingBase)
+        RefreshHoldingWindow();
     if (m_app)
         m_app->DeferWidgetDelete(fw);
     else
@@ -334,6 +340,7 @@ void hxManager::ClearWidgets()
     if (!m_editorMode && clearWidgetsHook)
         clearWidgetsHook();
     m_layouts.clear();
+    RefreshHoldingWindow();
 }
 
 // ---- layout sets ----
@@ -352,6 +359,8 @@ void hxManager::CloseLayout(const std::string& key)
             DeleteWidget(found->first);
     }
     m_layouts.erase(key);
+    if (std::find(m_holding.begin(), m_holding.end(), key) != m_holding.end())
+        RefreshHoldingWindow();
 }
 
 hxWidgetSet* hxManager::GetLayout(const std::string& key)
@@ -541,4 +550,168 @@ int GetMouseY()
     if (!m || !m->GetApp() || !m->GetApp()->widgetManager)
         return 0;
     return m->GetApp()->widgetManager->lastMouseY;
+}
+
+// ---- the order of loaded layouts and the window that holds the game ----
+
+namespace {
+
+// The widgets of the set that no other widget of the set holds: those that lie in the
+// tree beside the other layouts' widgets.
+std::vector<Fw::Widget*> LayoutRoots(const hxWidgetSet& set)
+{
+    std::set<const Fw::WidgetContainer*> mine;
+    for (hxWidget* w : set)
+        if (Fw::Widget* fw = w->GetFwWidget())
+            mine.insert(fw);
+    std::vector<Fw::Widget*> roots;
+    for (hxWidget* w : set)
+        if (Fw::Widget* fw = w->GetFwWidget(); fw && !mine.count(fw->parent))
+            roots.push_back(fw);
+    return roots;
+}
+
+int TopZOrder(const hxWidgetSet& set)
+{
+    int top = INT_MIN;
+    for (Fw::Widget* fw : LayoutRoots(set))
+        top = std::max(top, fw->zOrder);
+    return top;
+}
+
+} // namespace
+
+void hxManager::RankLayout(hxWidgetSet& set, int base)
+{
+    // The place among siblings breaks ties, so that re-sorting them one by one, bottom first,
+    // keeps their order (a widget put back among equals goes on top of them).
+    struct Entry {
+        int zOrder;
+        int place;
+        hxWidget* widget;
+    };
+    std::vector<Entry> order;
+    std::map<const Fw::WidgetContainer*, std::map<const Fw::Widget*, int>> places;
+    for (hxWidget* w : set) {
+        Fw::Widget* fw = w->GetFwWidget();
+        if (!fw)
+            continue;
+        int place = 0;
+        if (fw->parent) {
+            auto& known = places[fw->parent];
+            if (known.empty()) {
+                int i = 0;
+                for (Fw::Widget* sibling : fw->parent->children)
+                    known[sibling] = i++;
+            }
+            place = known[fw];
+        }
+        order.push_back({fw->zOrder, place, w});
+    }
+    std::sort(order.begin(), order.end(),
+              [](const Entry& a, const Entry& b) { return a.zOrder != b.zOrder ? a.zOrder < b.zOrder : a.place < b.place; });
+    int rank = base - 1;
+    int last = INT_MIN;
+    for (const Entry& e : order) {
+        if (e.zOrder != last || rank < base)
+            ++rank;
+        last = e.zOrder;
+        e.widget->SetPropertyIntByName("zOrder", rank, 0);
+    }
+}
+
+void hxManager::OrderLoadedLayout(const std::string& key)
+{
+    if (m_editorMode || !layoutOrder)
+        return;
+    const hxLayoutOrder order = layoutOrder(key);
+    hxWidgetSet* set = GetLayout(key);
+    if (order.low <= 0 || !set || set->empty())
+        return;
+    if (!order.holding) {
+        bool inside = true;
+        for (Fw::Widget* fw : LayoutRoots(*set))
+            inside = inside && fw->zOrder >= order.low && fw->zOrder <= order.high;
+        if (!inside)
+            RankLayout(*set, order.low);
+        return;
+    }
+    // Above every other window up that holds the game, as far as the band reaches.
+    m_holding.erase(std::remove(m_holding.begin(), m_holding.end(), key), m_holding.end());
+    int base = order.low;
+    for (const std::string& other : m_holding)
+        if (const hxWidgetSet* up = GetLayout(other); up && !up->empty())
+            base = std::max(base, TopZOrder(*up) + 1);
+    std::set<int> levels;
+    for (hxWidget* w : *set)
+        if (Fw::Widget* fw = w->GetFwWidget())
+            levels.insert(fw->zOrder);
+    base = std::max(order.low, std::min(base, order.high - int(levels.size()) + 1));
+    RankLayout(*set, base);
+    m_holding.push_back(key);
+    RefreshHoldingWindow();
+}
+
+const std::string& hxManager::HoldingLayout() const
+{
+    static const std::string none;
+    for (auto it = m_holding.rbegin(); it != m_holding.rend(); ++it)
+        if (auto found = m_layouts.find(*it); found != m_layouts.end() && !found->second.empty())
+            return *it;
+    return none;
+}
+
+hxWidgetSet* hxManager::HoldingWindow()
+{
+    const std::string& key = HoldingLayout();
+    return key.empty() ? nullptr : GetLayout(key);
+}
+
+bool hxManager::InHoldingWindow(const Fw::Widget* fw) const
+{
+    const std::string& key = HoldingLayout();
+    if (key.empty() || !fw)
+        return false;
+    const hxWidgetSet& set = m_layouts.at(key);
+    for (const Fw::WidgetContainer* c = fw; c; c = c->parent)
+        for (hxWidget* w : set)
+            if (w->GetFwWidget() == c)
+                return true;
+    return false;
+}
+
+void hxManager::RefreshHoldingWindow()
+{
+    m_holding.erase(std::remove_if(m_holding.begin(), m_holding.end(),
+                                   [this](const std::string& key) {
+                                       auto it = m_layouts.find(key);
+                                       return it == m_layouts.end() || it->second.empty();
+                                   }),
+                    m_holding.end());
+    Fw::Widget* base = nullptr;
+    if (!m_holding.empty()) {
+        // The window's lowest widget in the drawing order: everything drawn before it is under.
+        const std::vector<Fw::Widget*> roots = LayoutRoots(m_layouts[m_holding.back()]);
+        if (!roots.empty() && roots.front()->parent) {
+            const std::set<Fw::Widget*> rootSet(roots.begin(), roots.end());
+            for (Fw::Widget* child : roots.front()->parent->children)
+                if (rootSet.count(child)) {
+                    base = child;
+                    break;
+                }
+        }
+    }
+    Fw::WidgetManager* wm = m_app ? m_app->widgetManager : nullptr;
+    if (!wm) {
+        m_holdingBase = base;
+        return;
+    }
+    Fw::Widget* previous = std::exchange(m_holdingBase, base);
+    if (base) {
+        if (wm->baseModalWidget != base)
+            wm->SetModalLayer(base, wm->defaultBelowModalMod);
+    } else if (previous && (wm->baseModalWidget == previous || !wm->baseModalWidget) && wm->preModalRecords.empty()) {
+        // The layer was this manager's (the framework forgets a base that left the tree).
+        wm->SetModalLayer(nullptr, Fw::WidgetFlagsMod{});
+    }
 }

@@ -17,6 +17,7 @@
 
 namespace Fw {
 class AppBase;
+class Widget;
 }
 class TiXmlElement;
 class TiXmlDocument;
@@ -31,6 +32,16 @@ constexpr int kBaseLayoutWidth = 1024;
 // What game code hooks in when widgets are cleared outside editor mode (the hint
 // manager's skip mode, the inventory's flights, the journal flag).
 using hxClearWidgetsHook = void (*)();
+
+// Where a loaded layout goes in the order of what is drawn and clicked: its widgets' zOrders
+// are raised into low..high (0: the layout keeps its own), and a layout that holds the game
+// goes above the others that hold it and are up.
+struct hxLayoutOrder {
+    int low = 0;
+    int high = 0;
+    bool holding = false;
+};
+using hxLayoutOrderFn = hxLayoutOrder (*)(const std::string& layoutKey);
 
 class hxManager {
 public:
@@ -69,6 +80,22 @@ public:
     void RenameWidget(const std::string& oldName, const std::string& newName);
     void ClearWidgets();
     const NameMap& GetWidgets() const { return m_widgets; }
+
+    // The window that holds the game: of the layouts up that hold it, the one opened last
+    // ("" / null when none). While one is up the application's widget manager has its lowest
+    // widget as the base of a modal layer: nothing under it takes a click, the focus or a
+    // key, and what the game routes itself (the screen's own mouse handling, key messages)
+    // goes to it alone.
+    const std::string& HoldingLayout() const;
+    hxWidgetSet* HoldingWindow();
+    // Whether the framework widget is, or lies inside, a widget of the holding window.
+    bool InHoldingWindow(const Fw::Widget* fw) const;
+    // Puts the modal layer on the holding window as it stands (the game calls it each frame,
+    // so that a window's widgets re-sorted by their zOrders keep their base).
+    void RefreshHoldingWindow();
+    // Gives the set's widgets the zOrders base, base + 1, ... in their order (equal zOrders
+    // stay equal).
+    static void RankLayout(hxWidgetSet& set, int base);
 
     // Layout sets.
     void CloseLayout(const std::string& key);
@@ -124,6 +151,7 @@ public:
     uint64_t widgetGeneration = 0;
     int baseWidth = kBaseLayoutWidth;
     hxClearWidgetsHook clearWidgetsHook = nullptr;
+    hxLayoutOrderFn layoutOrder = nullptr;
     // Called with the name of every FindWidget that finds nothing (diagnostics).
     std::function<void(const std::string& name)> lookupMissProbe;
     // Called with every layout text a label looks up, and its section (diagnostics).
@@ -137,6 +165,7 @@ private:
     hxWidget* DeliverNamed(const char* name) const;
     void EraseFromMap(NameMap::iterator it);
     void DeleteEntry(NameMap::iterator it, bool fixParents);
+    void OrderLoadedLayout(const std::string& key);
 
     Fw::AppBase* m_app;
     bool m_editorMode;
@@ -150,6 +179,10 @@ private:
     // Positions of the walks over the name map that are running (bus deliveries, update
     // walks); erasing the entry under one moves it on.
     std::vector<NameMap::iterator*> m_walks;
+    // The layouts up that hold the game, in the order they opened; the modal base put on the
+    // application's widget manager for the last of them.
+    std::vector<std::string> m_holding;
+    Fw::Widget* m_holdingBase = nullptr;
 };
 
 // Layout coordinates of the mouse.

@@ -1,4 +1,5 @@
 #include "game/ui/HintManager.h"
+#include "game/ui/WindowOrder.h"
 
 #include "game/GameApp.h"
 #include "game/SaveGame.h"
@@ -138,12 +139,12 @@ float THintManager::GetSkipRechargeTime()
 void THintManager::InitWidgets()
 {
     if (hxWidget* text = ui::Find("hint_text")) {
-        text->SetPropertyTextByName("zOrder", "200", 0);
+        text->SetPropertyIntByName("zOrder", ui::kZMessageText, 0);
         text->SetPropertyTextByName("IgnoreMouseClicks", "1", 0);
         text->SetPropertyTextByName("Text", "", 0);
     }
     if (hxWidget* top = ui::Find("hint_top")) {
-        top->SetPropertyTextByName("zOrder", "199", 0);
+        top->SetPropertyIntByName("zOrder", ui::kZMessageTop, 0);
         top->SetPropertyTextByName("Visible", "0", 0);
         top->SetPropertyTextByName("IgnoreMouseClicks", "1", 0);
     }
@@ -356,7 +357,7 @@ void THintManager::PlayNicelyEffectAt(int x, int y, int layer)
 void THintManager::PlayFoundEffectAt(int x, int y, int layer)
 {
     if (GameApp* app = GetGameApp())
-        app->Effects().PlayEffect(0, x, y, 241, layer);
+        app->Effects().PlayEffect(0, x, y, ui::kZFoundEffect, layer);
 }
 
 void THintManager::UpdateFlight(int n, float now)

@@ -8,6 +8,7 @@
 #include "game/HiddenObjectGame.h"
 #include "game/ui/Menu.h"
 #include "game/ui/UiCommon.h"
+#include "game/ui/WindowOrder.h"
 #include "game/ui/ZoomScreenFrame.h"
 #include "localisation/LocEncoding.h"
 #include "sound/SoundEffects.h"
@@ -644,7 +645,7 @@ int TInGameMenu::BookBand() const
     GameApp* app = GetGameApp();
     const bool pictureUp =
         m_bGuideOpen && app && app->GuideZoomFrame() && !app->GuideZoomFrame()->CloseCallback().empty();
-    return pictureUp ? ui::kBandOverGuideFrame : ui::kBandBook;
+    return pictureUp ? ui::kZOverGuideFrame : ui::kZBook;
 }
 
 void TInGameMenu::OpenJournal()
@@ -885,14 +886,14 @@ void TInGameMenu::OpenGuide()
     if (app->GuidePage() < 0 || app->GuidePage() > GetGuideLastPage())
         app->SetGuidePage(0);
     // Without its page the guide would hide the bar and the hint with no close to end it.
-    if (!LoadOnLayer(GuidePageLayout(app->GuidePage()), false, "12", ui::kBandBook))
+    if (!LoadOnLayer(GuidePageLayout(app->GuidePage()), false, "12", ui::kZBook))
         return;
     m_bGuideOpen = true;
     ForgetMissClicks();
     RestartSfx("SE_journal_open");
     if (app->GuideZoomFrame()) {
         app->GuideZoomFrame()->LoadLayout();
-        ui::RaiseLayout(app->GuideZoomFrame()->Layout(), ui::kBandGuideFrame);
+        ui::RaiseLayout(app->GuideZoomFrame()->Layout(), ui::kZGuideFrame);
     }
     RefreshPages();
 }
@@ -916,13 +917,13 @@ void TInGameMenu::ShowGuidePage(int page)
     // The pages share their controls' names: the page shown goes before the next one loads.
     const int shown = app->GuidePage();
     CloseGuidePage(shown);
-    if (LoadOnLayer(GuidePageLayout(page), false, "12", ui::kBandBook)) {
+    if (LoadOnLayer(GuidePageLayout(page), false, "12", ui::kZBook)) {
         app->SetGuidePage(page);
         return;
     }
     // A page that does not load brings the one shown back, with its close; without that
     // one either, nothing is left to show.
-    if (!LoadOnLayer(GuidePageLayout(shown), false, "12", ui::kBandBook))
+    if (!LoadOnLayer(GuidePageLayout(shown), false, "12", ui::kZBook))
         CloseGuide();
 }
 
@@ -967,7 +968,7 @@ void TInGameMenu::OpenGuideZoom(int k)
     // A picture that does not load, or a page without its origin widget, opens nothing.
     int x = 0, y = 0;
     // The picture lies on its frame, above the page.
-    if (!LoadOnLayer(picture, true, "13", ui::kBandGuideFrame + 1) || !GuideZoomOrigin(k, x, y))
+    if (!LoadOnLayer(picture, true, "13", ui::kZGuideFrame + 1) || !GuideZoomOrigin(k, x, y))
         return;
     TZoomScreenFrame* frame = app->GuideZoomFrame();
     frame->SetOrigin(x, y);
@@ -1015,7 +1016,7 @@ void TInGameMenu::OpenFastMenu()
 {
     ForgetMissClicks();
     PlaySfxInGameMenu("SE_CLICK_MAINMENU");
-    LoadOnLayer(kFastMenuLayout, false, "12", ui::kBandPauseMenu);
+    LoadOnLayer(kFastMenuLayout, false, "12");
     if (hxGameClock::IsPaused()) {
         GoToEndAnim(kFastMenuBegin);
     } else {
@@ -1091,7 +1092,7 @@ void TInGameMenu::OnFastMenuCredits()
     m_bOptionsHoldPause = true;
     PlaySfxInGameMenu("SE_CLICK_MAINMENU");
     CloseLayout(kFastMenuLayout);
-    LoadOnLayer(kCreditsLayoutInGameMenu, false, "12", ui::kBandCredits);
+    LoadOnLayer(kCreditsLayoutInGameMenu, false, "12");
     PlayAnim(kCreditsLoopInGameMenu, nullptr, true);
 }
 

@@ -1,5 +1,6 @@
 // Flights of picked objects into the inventory bar and of dropped items back to their slot.
 #include "game/ui/Inventory.h"
+#include "game/ui/WindowOrder.h"
 
 #include "game/ui/UiWidgets.h"
 #include "studio/hxCallbacks.h"
@@ -121,7 +122,7 @@ void TInventory::FlyItemIn(hxWidget* S, hxWidget* I_)
     I_->GetPropertyTextByName("Image", ownImage);
     I_->SetPropertyTextByName("Image", sceneImage, 0);
     I_->SetPropertyTextByName("OnClickCallback", "", 0);
-    I_->SetPropertyTextByName("zOrder", "160", 0);
+    I_->SetPropertyIntByName("zOrder", ui::kZBarFlight, 0);
 
     hxAnimation* a = m->CreateAnimation(sceneName + "|flyout");
     m_vFlyInFlights.push_back({a->GetHandle(), I_, itemName});
@@ -191,7 +192,7 @@ void TInventory::ReturnItemToSlot(hxWidget* I_)
             break;
         }
     I_->SetPropertyTextByName("OnClickCallback", "", 0);
-    I_->SetPropertyTextByName("zOrder", "160", 0);
+    I_->SetPropertyIntByName("zOrder", ui::kZBarFlight, 0);
     hxAnimation* a = m->CreateAnimation(itemName + "|flyout");
     m_vReturnFlights.push_back({a->GetHandle(), I_, itemName});
 

@@ -1,6 +1,7 @@
 // The inventory bar's HUD panel: sliding, locking, scrolling, the captions and the
 // per-frame layout of the item widgets in their eight slots.
 #include "game/ui/Inventory.h"
+#include "game/ui/WindowOrder.h"
 
 #include "game/GameApp.h"
 #include "game/ui/UiWidgets.h"
@@ -465,7 +466,7 @@ void TInventory::Update()
         }
         if (HasItemOverride(entry.inventoryWidgetName)) {
             w->SetPropertyTextByName("Visible", GetItemOverrideFlag(entry.inventoryWidgetName) ? "0" : "1", 0);
-            w->SetPropertyTextByName("zOrder", "133", 0);
+            w->SetPropertyIntByName("zOrder", ui::kZBarItem, 0);
             continue;
         }
         if (w != carried) {
@@ -479,7 +480,7 @@ void TInventory::Update()
             w->SetPropertyFloatByName("Height", 84.0f, 0);
             w->SetPropertyTextByName("Top", "684", 0);
             w->SetPropertyTextByName("Left", FloatToString((float(k) - m_scrollSpring.position) * 75.0f + 200.0f), 0);
-            w->SetPropertyTextByName("zOrder", "133", 0);
+            w->SetPropertyIntByName("zOrder", ui::kZBarItem, 0);
         } else {
             w->SetPropertyFloatByName("Width", 89.6f, 0);
             w->SetPropertyFloatByName("Height", 84.0f, 0);
@@ -487,7 +488,7 @@ void TInventory::Update()
                 continue;
             w->SetPropertyTextByName("Top", "684", 0);
             w->SetPropertyTextByName("Left", FloatToString(200.0f + 75.0f * float(k) - 75.0f * m_scrollSpring.position), 0);
-            w->SetPropertyTextByName("zOrder", "133", 0);
+            w->SetPropertyIntByName("zOrder", ui::kZBarItem, 0);
         }
     }
 }

@@ -300,7 +300,7 @@ void TMenu::OnSelectPlayerLeave()
 
 void TMenu::ShowCredits()
 {
-    ui::LoadOverlay(kCreditsLayoutMenu, false, ui::kBandCredits);
+    ui::LoadOverlay(kCreditsLayoutMenu, false);
     GameAnim::Play(kCreditsLoopMenu, nullptr, true);
 }
 

@@ -49,14 +49,12 @@ hxAnimation* Anim(const std::string& file)
     return m->GetAnimation(file);
 }
 
-bool LoadOverlay(const std::string& layout, bool allScreenProperties, int band)
+bool LoadOverlay(const std::string& layout, bool allScreenProperties)
 {
     hxManager* m = hxManager::Get();
     if (!m || !m->LoadLayout(layout, allScreenProperties))
         return false;
     SetLayoutProperty(m->GetLayout(layout), "Layer", "12");
-    if (band > 0)
-        RaiseLayout(layout, band);
     return true;
 }
 
@@ -66,29 +64,12 @@ void RaiseLayout(const std::string& layout, int band)
     hxWidgetSet* set = m ? m->GetLayout(layout) : nullptr;
     if (!set || set->empty())
         return;
-    // Re-sorted one by one, the widgets keep their order when taken bottom first: a widget
-    // put back among equals goes on top of them.
-    std::vector<std::pair<std::pair<int, int>, hxWidget*>> order;
     int lowest = INT_MAX;
-    for (hxWidget* w : *set) {
-        Fw::Widget* fw = w->GetFwWidget();
-        if (!fw)
-            continue;
-        int place = 0;
-        if (fw->parent)
-            for (Fw::Widget* sibling : fw->parent->children) {
-                if (sibling == fw)
-                    break;
-                ++place;
-            }
-        order.push_back({{fw->zOrder, place}, w});
-        lowest = std::min(lowest, fw->zOrder);
-    }
-    if (order.empty() || lowest >= band)
-        return;
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [key, w] : order)
-        w->SetPropertyIntByName("zOrder", key.first + band - lowest, 0);
+    for (hxWidget* w : *set)
+        if (Fw::Widget* fw = w->GetFwWidget())
+            lowest = std::min(lowest, fw->zOrder);
+    if (lowest < band)
+        hxManager::RankLayout(*set, band);
 }
 
 void CloseLayout(const std::string& layout)

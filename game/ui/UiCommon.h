@@ -25,38 +25,13 @@ void SetVisible(const std::string& widget, bool on);
 // The animation of a file, loaded on first use; null without the file (asked every frame
 // for optional animations, so a missing one costs no load attempt).
 hxAnimation* Anim(const std::string& file);
-// The order of what the player opens, bottom to top. Drawing and clicks follow a widget's
-// zOrder (its layer only clips it), so each window is raised into its band as it loads, above
-// whatever it may open over:
-//   below 100  the scene and the content of its close-ups;
-//   100        the close fields and buttons of the main and mini frames, whichever of the two
-//              drives layer 10 (their layouts give them this; a window never lies below it);
-//   120..133   the HUD and the bar;
-//   140        the journal, the chapter map and the guide's pages (the one opened last on top);
-//   142        the guide's picture frame and its picture, above the page they open from;
-//   146        the journal and the map opened while a guide's picture is up;
-//   148        the message and question boxes (a scene's question too: the pause menu
-//              opened over it lies above it);
-//   149        the pause menu;
-//   155        the options and the difficulty chooser they open;
-//   160        the credits, over the options or the pause menu's place;
-//   170, 190   the tutorial window, the message window; 230 the curtain; 249 the cursor.
-enum WindowBand : int {
-    kBandCloseUp = 100,
-    kBandBook = 140,
-    kBandGuideFrame = 142,
-    kBandOverGuideFrame = 146,
-    kBandBoxes = 148,
-    kBandPauseMenu = 149,
-    kBandOptions = 155,
-    kBandCredits = 160,
-};
-// Moves a loaded layout's widgets up so that the lowest of their zOrders is the band's; their
-// order among themselves stays. A layout already at or above the band is left as it is.
+// Moves a loaded layout's widgets up so that the lowest of their zOrders is `band` (the
+// order of game/ui/WindowOrder.h), their order among themselves kept. A layout already at or
+// above it is left as it is.
 void RaiseLayout(const std::string& layout, int band);
-// Loads a layout and puts every widget of it on layer 12 (and, with a band, raises it there);
-// false when it did not load.
-bool LoadOverlay(const std::string& layout, bool allScreenProperties, int band = 0);
+// Loads a layout and puts every widget of it on layer 12; the manager has put it in its place
+// of the order as it loaded. False when it did not load.
+bool LoadOverlay(const std::string& layout, bool allScreenProperties);
 void CloseLayout(const std::string& layout);
 bool IsLoaded(const std::string& layout);
 // Sets "AnimColor" on every widget of a loaded layout.

@@ -194,7 +194,8 @@ TEST_F(GameStatesTest, OnFrameRunsItsStepsInOrder)
     Frames(1);
     EXPECT_EQ(steps, (std::vector<std::string>{"quicksave", "reload", "count", "trim", "boxes", "menu-dialogs",
                                                "found-window", "frame-message", "animations", "video", "screen",
-                                               "menu", "interface", "zoom-clips", "trailer", "pause", "loading"}));
+                                               "menu", "interface", "zoom-clips", "trailer", "holding-window", "pause",
+                                               "loading"}));
     const auto screen = std::find(gLog.begin(), gLog.end(), "screen");
     ASSERT_NE(screen, gLog.end());
     ASSERT_NE(screen + 1, gLog.end());

@@ -1,5 +1,6 @@
 #include "tests/playthrough/Playthrough.h"
 #include "tests/playthrough/FrameCoverCheck.h"
+#include "tests/playthrough/HoldingWindowCheck.h"
 
 #include "app/Screenshot.h"
 #include "app/WidgetManager.h"
@@ -342,6 +343,9 @@ public:
         if (const std::string cover = m_frameCheck.CheckDrawn(app, m_updates, GetGameTime()); !cover.empty())
             Fail(cover);
         result.coversExplained = m_frameCheck.Explained();
+        if (!m_done)
+            if (const std::string cover = CheckHoldingCover(app); !cover.empty())
+                Fail(cover);
     }
 
     std::string savedAtFailure; // the save an autoplayer's failure wrote
@@ -534,7 +538,7 @@ private:
         int wx = 0, wy = 0;
         ClientPoint(app, x0, y0, p, wx, wy);
         m_input.push_back([&ws, win, p] { ws.OnMouseMove(win, p); });
-        m_input.push_back([&ws, win, p] { ws.OnMouseButton(win, platform::MouseButton::Left, true, p); });
+        QueuePress(app, x0, y0, p);
         for (int i = 1; i <= kDragSteps; ++i) {
             const float t = float(i) / kDragSteps;
             ClientPoint(app, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, p, wx, wy);
@@ -551,8 +555,26 @@ private:
         auto* win = static_cast<platform::Window*>(app.hwnd);
         auto& ws = platform::WindowSystem::Current();
         m_input.push_back([&ws, win, p] { ws.OnMouseMove(win, p); });
-        m_input.push_back([&ws, win, p] { ws.OnMouseButton(win, platform::MouseButton::Left, true, p); });
+        QueuePress(app, lx, ly, p);
         m_input.push_back([&ws, win, p] { ws.OnMouseButton(win, platform::MouseButton::Left, false, p); });
+    }
+
+    // The press of a click or drag at layout point (lx, ly). While a window holds the game the
+    // press must reach that window or nothing: one that reaches a widget outside it fails the
+    // run, naming both, in every script, restart run, sweep and detour.
+    void QueuePress(PlayApp& app, float lx, float ly, platform::Point p)
+    {
+        auto* win = static_cast<platform::Window*>(app.hwnd);
+        auto& ws = platform::WindowSystem::Current();
+        m_input.push_back([this, &app, &ws, win, p, lx, ly] {
+            hxManager* m = hxManager::Get();
+            const int sx = int(lx) + (m ? m->GetScreenMarginX() : 0);
+            if (const std::string why = CheckHoldingClick(app, sx, int(ly)); !why.empty() && !m_done) {
+                Fail(why);
+                return;
+            }
+            ws.OnMouseButton(win, platform::MouseButton::Left, true, p);
+        });
     }
 
     bool ParseNumber(const std::string& s, double& out)
@@ -1962,6 +1984,31 @@ private:
 
     // click-while <widget> <count>: a detour's clicks on the widget, a little apart, as long as
     // a click reaches it (a page arrow, until the last page hides it), count times at most.
+    // click-beside <count>: while a window holds the game, clicks at random points of the
+    // screen but its controls: each must reach the window's own ground or nothing (the
+    // press's check). Nothing happens while no window holds the game.
+    bool CmdClickBeside(PlayApp& app, const Command& c)
+    {
+        double count = 0;
+        if (!ParseNumber(c.words[1], count))
+            return false;
+        hxManager* m = hxManager::Get();
+        if (!m || TopHoldingLayout().empty())
+            return true;
+        std::vector<std::string> lines;
+        for (int tries = 0; tries < 40 && int(lines.size()) < 2 * int(count); ++tries) {
+            const int x = int(m_detour.rng() % 1024u), y = int(m_detour.rng() % 768u);
+            if (ReachesTopHoldingWindow(app, x + m->GetScreenMarginX(), y, true))
+                continue;
+            lines.push_back("click-at " + std::to_string(x) + " " + std::to_string(y));
+            lines.push_back("wait 0.2");
+        }
+        if (!result.detour.empty() && !lines.empty())
+            result.detour.back() += ", " + std::to_string(lines.size() / 2) + " clicks beside the window";
+        Insert(lines);
+        return true;
+    }
+
     bool CmdClickWhile(PlayApp& app, const Command& c)
     {
         double count = 0;
@@ -2197,7 +2244,8 @@ private:
         case 7:
             if (reachable("GAMEMENU_L_MENU_button")) {
                 note("the menu opened and left in " + SceneName(app));
-                Insert({"click GAMEMENU_L_MENU_button", "wait 0.6", "click FASTMENU_resume", "wait 0.6", again});
+                Insert({"click GAMEMENU_L_MENU_button", "wait 0.6", "click-beside 3", "click FASTMENU_resume", "wait 0.6",
+                        again});
                 return true;
             }
             break;
@@ -2250,7 +2298,7 @@ private:
             if (reachable("GAMEMENU_L_MENU_button")) {
                 note("the options from the pause menu in " + SceneName(app));
                 Insert({"click GAMEMENU_L_MENU_button", "wait 0.6", "click-while FASTMENU_options 1", "wait 0.8",
-                        "click-while options_ok 1", "wait 0.6", "click-while FASTMENU_resume 1", "wait 0.6", again});
+                        "click-beside 3", "click-while options_ok 1", "wait 0.6", "click-while FASTMENU_resume 1", "wait 0.6", again});
                 return true;
             }
             break;
@@ -2820,6 +2868,7 @@ const Runner::CommandSpec Runner::kCommands[] = {
     {"map-walk", 0, 0, "map-walk", &Runner::CmdMapWalk},
     {"map-to-work", 0, 0, "map-to-work", &Runner::CmdMapToWork},
     {"click-while", 2, 2, "click-while <widget> <count>", &Runner::CmdClickWhile},
+    {"click-beside", 1, 1, "click-beside <count>", &Runner::CmdClickBeside},
     {"menu-trip", 0, 0, "menu-trip", &Runner::CmdMenuTrip},
 };
 

@@ -73,8 +73,11 @@
 //                                     on wrong spots, puzzles skipped, the menu, the guide leafed to
 //                                     each end (closed, or left open through the main menu), the
 //                                     journal leafed to each end, the pause menu to the main menu and
-//                                     back through Play, the options, map walks, restarts at random
+//                                     back through Play, the pause menu and the options with clicks
+//                                     at random points beside them, map walks, restarts at random
 //                                     moments, a restart inside the next finish)
+//   click-beside <count>              while a window holds the game, click count random points of
+//                                     the screen but its controls (nothing while none holds it)
 //   click-while <widget> <count>      click the widget, 0.4 s apart, while a click reaches it (at
 //                                     most count times)
 //   map-to-work                       with the chapter map open, the first place it offers where
@@ -86,6 +89,11 @@
 //                                     does not come back whole. Any restart fails when a thing
 //                                     picked before it lies in the scene to be picked again
 //
+// While a window holds the game (the pause menu, the options, a box, the found window, a
+// dialog of the main menu), every press the harness makes that reaches a widget outside it
+// fails the run, naming both, and so does every checked frame on which a visible control of the
+// topmost such window is covered by a widget drawn after it (judged on the picture: drawn again
+// without that widget, the control's pixels change).
 // A line with another number of words than its command takes fails with the command's usage.
 // States are numbers or their names (STATE_MAIN_MENU). Input goes through the window
 // system's queue like a player's. A widget, animation, layout, sound or text that the game

@@ -867,3 +867,32 @@ TEST(PlaythroughSaves, NoPreparedSaveIsWrittenDuringTheHintsRecharge)
         }
     }
 }
+
+namespace playthrough {
+namespace {
+
+// While the pause menu holds the game, click-beside clicks points it does not cover, each
+// reaching nothing; with no window up it clicks nothing. Out of the sanitizer runs, as the
+// harness's other tests.
+TEST(PlaythroughHarness, ClicksBesideAWindowThatHoldsTheGameReachNothing)
+{
+    FreshUserData();
+    const std::string script = "until-state STATE_MAIN_MENU 20\nprofile Beside\nload-save ritual_hall.xml\n"
+                               "wait 1.5\nclick-beside 3\nclick GAMEMENU_L_MENU_button\nwait 1\nclick-beside 3\n"
+                               "click FASTMENU_resume\nwait 0.6\nexpect-paused 0\n";
+    const Result r = RunScript(GV_DATA_DIR, script, "beside.play");
+    EXPECT_TRUE(r.passed) << Describe(r);
+    int clicks = 0;
+    bool menuUp = false;
+    for (const std::string& line : r.log) {
+        menuUp = menuUp || line.find("click GAMEMENU_L_MENU_button") != std::string::npos;
+        if (line.find("click-at") != std::string::npos) {
+            EXPECT_TRUE(menuUp) << "a click beside while no window was up: " << line;
+            ++clicks;
+        }
+    }
+    EXPECT_EQ(clicks, 3) << Describe(r);
+}
+
+} // namespace
+} // namespace playthrough

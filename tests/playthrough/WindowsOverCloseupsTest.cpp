@@ -5,7 +5,11 @@
 // again after it. A failing row names the window, the close-up and the widget on top.
 #include "app/Screenshot.h"
 #include "game/ui/ZoomScreenFrame.h"
+#include "game/ui/HintWindow.h"
+#include "game/ui/TutorialWindow.h"
+#include "game/ui/Dialogs.h"
 #include "studio/hxGameClock.h"
+#include "tests/playthrough/HoldingWindowCheck.h"
 #include "tests/scenes/SceneTest.h"
 
 #include <algorithm>
@@ -16,7 +20,7 @@
 namespace gvtest {
 namespace {
 
-enum class CloseUp { None, MainFrame, MiniFirst, MiniSecond, GuideFrame };
+enum class CloseUp { None, MainFrame, MiniFirst, MiniSecond, GuideFrame, Tutorial };
 
 struct CloseUpCase {
     const char* name;
@@ -29,6 +33,7 @@ constexpr CloseUpCase kCloseUps[] = {
     {"the mini frame driving layer 10", CloseUp::MiniFirst},
     {"the mini frame driving layer 11 (the church door)", CloseUp::MiniSecond},
     {"the guide's picture frame", CloseUp::GuideFrame},
+    {"the tutorial's window", CloseUp::Tutorial},
 };
 
 class WindowsOverCloseups;
@@ -240,6 +245,12 @@ public:
             return "global_minizoom_frame";
         case CloseUp::GuideFrame:
             return OpenGuidePicture() ? "GUIDE_ZOOM_FRAME" : "";
+        case CloseUp::Tutorial:
+            // A step of the tutorial, its arrow on the drain.
+            app->TutorialWindow().SetEnabled(true);
+            app->TutorialWindow().Show("The drain", "Target_zoom_1", false, nullptr);
+            Seconds(1.5);
+            return "tut_frame";
         }
         return "";
     }
@@ -276,16 +287,48 @@ bool LensOnNothing(WindowsOverCloseups& t, CloseUp kind)
         return false;
     // A point of the close-up's own picture, or of the street.
     const std::pair<int, int> nothing = kind == CloseUp::MainFrame ? std::pair{260, 150}
-                                        : kind == CloseUp::None    ? std::pair{512, 40}
+                                        : kind == CloseUp::None || kind == CloseUp::Tutorial ? std::pair{512, 40}
                                                                    : std::pair{340, 160};
     t.ClickAtLayout(nothing);
     t.Seconds(0.5);
     return t.Shown("hint_text") && !t.Prop("hint_text", "Text").empty();
 }
 
+bool OpenBox(WindowsOverCloseups& t, bool question)
+{
+    if (question)
+        t.app->YesNoBox().Show(2, "", nullptr, nullptr); // the tutorial's question
+    else
+        t.app->OkBox().Show("No sound device has been detected. The game will continue without audio.", nullptr);
+    t.Seconds(0.6);
+    return true;
+}
+
+bool OpenFoundWindow(WindowsOverCloseups& t)
+{
+    t.app->FoundWindow().Show({{"inventory_scraper", "Scraper"}}, nullptr);
+    t.Seconds(0.6);
+    return true;
+}
+
 std::vector<WindowCase> Windows(CloseUp kind)
 {
     std::vector<WindowCase> rows;
+    rows.push_back({"the message box", [](WindowsOverCloseups& t) { return OpenBox(t, false); },
+                    {"OK_button"},
+                    {"OK_back"},
+                    {"OK_back", 330, 290},
+                    [](WindowsOverCloseups& t) { return ClickAndWait(t, "OK_button", 0.5) && !t.Shown("OK_button"); }});
+    rows.push_back({"the question box", [](WindowsOverCloseups& t) { return OpenBox(t, true); },
+                    {"YN_Yes", "YN_No"},
+                    {"YN_Back1"},
+                    {"YN_Back1", 330, 260},
+                    [](WindowsOverCloseups& t) { return ClickAndWait(t, "YN_No", 0.5) && !t.Shown("YN_No"); }});
+    rows.push_back({"the found window", OpenFoundWindow,
+                    {"sof_ok"},
+                    {"sof_back"},
+                    {"sof_back", 330, 210},
+                    [](WindowsOverCloseups& t) { return ClickAndWait(t, "sof_ok", 0.5) && !t.Shown("sof_ok"); }});
     rows.push_back({"the pause menu", OpenPauseMenu,
                     {"FASTMENU_resume", "FASTMENU_options", "FASTMENU_credits", "FASTMENU_exit"},
                     {"FASTMENU_back"},
@@ -419,6 +462,25 @@ TEST_F(WindowsOverCloseups, EveryWindowTakesItsOwnClicksOverEveryCloseUpAndEvery
                 EXPECT_EQ(top, Resolve(window.ground.widget))
                     << row << ": a click on the window's ground at (" << window.ground.x << "," << window.ground.y
                     << ") reaches \"" << top << "\"";
+            }
+            // Beside a window that holds the game: the HUD's book, the scene at each side and the
+            // bar's corner reach nothing outside it, and clicked they change nothing.
+            if (!playthrough::TopHoldingLayout().empty()) {
+                std::vector<std::pair<int, int>> beside = {{30, 300}, {1000, 300}, {1000, 740}};
+                int bx = 0, by = 0, bw = 0, bh = 0;
+                if (BoxOf("GAMEMENU_L_book", bx, by, bw, bh))
+                    beside.push_back({bx + bw / 2 - hxManager::Get()->GetScreenMarginX(), by + bh / 2});
+                for (const auto& point : beside) {
+                    const int sx = point.first + hxManager::Get()->GetScreenMarginX();
+                    // A window over the whole screen has no beside (the credits' picture leaves them).
+                    if (playthrough::ReachesTopHoldingWindow(*app, sx, point.second))
+                        continue;
+                    EXPECT_EQ(playthrough::CheckHoldingClick(*app, sx, point.second), "") << row;
+                    ClickAtLayout(point);
+                    Seconds(0.3);
+                }
+                EXPECT_FALSE(app->InGameMenu().IsJournalOpen()) << row << ": a click beside the window opened the journal";
+                EXPECT_EQ(playthrough::CheckHoldingCover(*app), "") << row;
             }
             EXPECT_EQ(Paused(), window.pauses) << row << (window.pauses ? ": the game runs behind it" : ": the game stands");
             EXPECT_TRUE(window.leave(*this)) << row << ": its way out did not leave it";

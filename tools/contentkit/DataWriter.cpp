@@ -17,6 +17,7 @@
 #include "sound/SoundEffects.h"
 #include "studio/hxManager.h"
 #include "studio/hxXml.h"
+#include "game/ui/WindowOrder.h"
 
 #include <cerrno>
 #include <tinyxml.h>
@@ -641,36 +642,16 @@ bool LiesOn(const KitWidget& upper, const KitWidget& lower)
 
 namespace {
 
-// Bands of the interface layouts, first match of the lower-cased layout path. Scenes keep
-// their zOrders below 100; the game's own code sets the bands around these (flights 110 to
-// 160, inventory items 133, the pause menu 150, the message text 200, the cursor 249-250).
-struct InterfaceBand {
-    const char* prefix;
-    int band;
-};
+// The layouts' bands are the game's one order of what is drawn and clicked
+// (game/ui/WindowOrder.h); scenes keep their zOrders below 100.
 constexpr const char* kCutScenePrefix = "screen\\trailer"; // every cut-scene folder
-constexpr InterfaceBand kInterfaceBands[] = {
-    {"screen\\gamemenu\\", 120},             // the HUD
-    {"screen\\journal\\", 140},
-    {"screen\\map\\", 140},
-    {"screen\\guide\\", 140},
-    {"screen\\zoomframe3\\", 140},           // the guide's picture frame
-    {kCutScenePrefix, 140},
-    {"screen\\tutorial\\", 170},
-    {"screen\\hintwindow\\", 190},
-    {"screen\\sceneryobjectsfound\\", 190},
-    {"screen\\fadeinfadeout\\", 230},        // the curtain covers the HUD too
-};
 
 } // namespace
 
 int InterfaceZOrderBand(const std::string& layoutPath)
 {
-    const std::string path = Lower(layoutPath);
-    for (const InterfaceBand& b : kInterfaceBands)
-        if (path.compare(0, std::strlen(b.prefix), b.prefix) == 0)
-            return b.band;
-    return 0;
+    const ui::LayoutBand* row = ui::FindLayoutBand(layoutPath);
+    return row ? row->low : 0;
 }
 
 bool IsCutSceneLayout(const std::string& layoutPath)

@@ -1,0 +1,134 @@
+// The written order of what is drawn and clicked is the one the game ends up with: every
+// layout of the data that the order's table names, loaded as the game loads it, has all its
+// widgets' zOrders inside its band; windows that hold the game go above each other in the
+// order they open; what the game places itself (the message window's line) keeps its own.
+#include "game/ui/WindowOrder.h"
+#include "tests/scenes/SceneTest.h"
+
+#include "app/Widget.h"
+#include "app/WidgetManager.h"
+
+#include <climits>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace gvtest {
+namespace {
+
+class WindowOrder : public SceneTest {
+public:
+    // The layouts of the data folder that the table names, as the game names them.
+    static std::vector<std::string> OrderedLayouts()
+    {
+        std::vector<std::string> out;
+        const std::filesystem::path root(GV_DATA_DIR);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            if (!entry.is_regular_file() || entry.path().extension() != ".xml")
+                continue;
+            std::string rel = entry.path().lexically_relative(root).string();
+            for (char& c : rel)
+                if (c == '/')
+                    c = '\\';
+            if (ui::FindLayoutBand(rel) && rel.find("layout") != std::string::npos)
+                out.push_back(rel);
+        }
+        return out;
+    }
+
+    // "" when every widget of the loaded layout lies in [low, high], else the first that does not.
+    static std::string OutsideBand(const std::string& layout, int low, int high, int* lowest = nullptr,
+                                   int* highest = nullptr)
+    {
+        hxWidgetSet* set = hxManager::Get()->GetLayout(layout);
+        if (!set)
+            return layout + " did not load";
+        int lo = INT_MAX, hi = INT_MIN;
+        for (hxWidget* w : *set) {
+            const int z = w->GetFwWidget()->zOrder;
+            lo = std::min(lo, z);
+            hi = std::max(hi, z);
+            if (z < low || z > high)
+                return "\"" + w->GetNameRef() + "\" of " + layout + " has zOrder " + std::to_string(z) + ", outside " +
+                       std::to_string(low) + ".." + std::to_string(high);
+        }
+        if (lowest)
+            *lowest = lo;
+        if (highest)
+            *highest = hi;
+        return "";
+    }
+};
+
+TEST_F(WindowOrder, EveryLayoutTheOrderNamesLiesInItsBandAfterLoading)
+{
+    NewGame();
+    SwitchTo(STATE_SCREEN_01);
+    Seconds(0.5);
+    hxManager* m = hxManager::Get();
+    const std::vector<std::string> layouts = OrderedLayouts();
+    ASSERT_GT(layouts.size(), 15u) << "the data hold few of the layouts the order names";
+    for (const std::string& layout : layouts) {
+        const ui::LayoutBand* row = ui::FindLayoutBand(layout);
+        const bool wasUp = m->GetLayout(layout) != nullptr;
+        if (!wasUp) {
+            ASSERT_TRUE(m->LoadLayout(layout, false)) << layout;
+        }
+        EXPECT_EQ(OutsideBand(layout, row->low, row->high), "");
+        if (!wasUp)
+            m->CloseLayout(layout);
+    }
+    // What the game places itself.
+    for (const char* name : {"hint_text", "hint_top"}) {
+        ASSERT_NE(Widget(name), nullptr) << name;
+        const int z = Widget(name)->GetFwWidget()->zOrder;
+        EXPECT_GE(z, ui::kZMessage) << name;
+        EXPECT_LE(z, ui::kZMessageText) << name;
+    }
+}
+
+TEST_F(WindowOrder, EachWindowThatHoldsTheGameGoesAboveThoseUpAndTakesTheModalLayer)
+{
+    NewGame();
+    SwitchTo(STATE_SCREEN_01);
+    Seconds(7); // the opening cut-scene, then the tutorial's question (a window that holds the game)
+    ASSERT_EQ(hxManager::Get()->HoldingLayout(), "screen\\YesNo\\layout.xml");
+    ASSERT_TRUE(Click("YN_No"));
+    Seconds(1);
+    hxManager* m = hxManager::Get();
+    ASSERT_EQ(m->HoldingLayout(), "");
+    const std::vector<std::string> stack = {"screen\\Options\\layout.xml", "screen\\Difficulty\\layout.xml",
+                                            "screen\\YesNo\\layout.xml"};
+    // A widget of the HUD with the keyboard's focus loses it to the first window.
+    Fw::Widget* book = Widget("GAMEMENU_L_book")->GetFwWidget();
+    app->widgetManager->SetFocus(book);
+    ASSERT_EQ(app->widgetManager->focusWidget, book);
+    float ax = 0, ay = 0;
+    for (Fw::WidgetContainer* c = book; c && c != app->widgetManager; c = c->parent)
+        ax += c->x, ay += c->y;
+    const int bx = int(ax) + book->width / 2, by = int(ay) + book->height / 2;
+    ASSERT_EQ(app->GetWidgetAt(bx, by, nullptr, nullptr), book);
+    int below = INT_MIN;
+    for (const std::string& layout : stack) {
+        ASSERT_TRUE(m->LoadLayout(layout, false)) << layout;
+        int lowest = 0, highest = 0;
+        EXPECT_EQ(OutsideBand(layout, ui::kZHolding, ui::kZHoldingTop, &lowest, &highest), "");
+        EXPECT_GT(lowest, below) << layout << " lies under a window opened before it";
+        below = highest;
+        EXPECT_EQ(m->HoldingLayout(), layout);
+        EXPECT_TRUE(m->InHoldingWindow(app->widgetManager->baseModalWidget)) << layout;
+        EXPECT_NE(app->widgetManager->focusWidget, book) << layout;
+        EXPECT_NE(app->GetWidgetAt(bx, by, nullptr, nullptr), book)
+            << "the HUD's book takes a click under " << layout;
+    }
+    // Closed from the top, each lets the one under it hold the game again; the last frees it.
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        m->CloseLayout(*it);
+        const std::string next = it + 1 == stack.rend() ? std::string() : *(it + 1);
+        EXPECT_EQ(m->HoldingLayout(), next);
+    }
+    EXPECT_EQ(app->widgetManager->baseModalWidget, nullptr);
+}
+
+} // namespace
+} // namespace gvtest
