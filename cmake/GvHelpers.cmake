@@ -65,6 +65,25 @@ function(gv_share_label index)
   set_property(TEST ${ARGN} APPEND PROPERTY LABELS "share_${share}")
 endfunction()
 
+# gv_sanitizer_shares(<tests...>): in the sanitizer build, puts the tests into the shares in
+# turn (continuing from the last call); in the plain build they run every time. For tests that
+# run the programs themselves: under the sanitizers their processes cost several times as much,
+# and run every time they took a third of the sanitizer run.
+function(gv_sanitizer_shares)
+  if(NOT GV_SANITIZE)
+    return()
+  endif()
+  get_property(next GLOBAL PROPERTY GV_SANITIZER_NEXT_SHARE)
+  if(NOT next)
+    set(next 0)
+  endif()
+  foreach(test IN LISTS ARGN)
+    gv_share_label(${next} ${test})
+    math(EXPR next "(${next} + 1) % ${GV_TEST_SHARES}")
+  endforeach()
+  set_property(GLOBAL PROPERTY GV_SANITIZER_NEXT_SHARE ${next})
+endfunction()
+
 # gv_test_suite(<name> [SANITIZE_SHARDS <n>] [SANITIZE_FILTER <gtest filter>]
 #               [OWN_UNIT <files...>] [DEPS <targets...>])
 # One GoogleTest executable made of every .cpp in the calling folder. SANITIZE_SHARDS (4 when
