@@ -218,6 +218,12 @@ public:
     // Largest number n of the files <prefix>n.dmo, 0 when none; with deleteOldest and at
     // least keep files, the one with the smallest number is deleted.
     static int FindLatestDemoNumber(const std::string& prefix, int keep, bool deleteOldest);
+    // Takes the single-instance guard of the user's saves (GetUserDataFolder(), else the shared
+    // data folder) once; a derived application calls it before it reads any of their files.
+    void TakeInstanceGuard();
+    // Whether "-screensaver" is on the command line, parsed or not yet (a screen saver runs
+    // beside the game).
+    bool ScreenSaverAsked() const;
     void StartLoadingThread();
     void LoadingThreadProc();
     void WaitForLoadingThread();

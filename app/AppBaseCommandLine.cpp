@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace Fw {
 
@@ -66,26 +68,26 @@ bool AppBase::IsAbsolutePath(const std::string& path)
     return path.size() >= 2 && (path[1] == ':' || (path.size() >= 3 && path[2] == '\\'));
 }
 
-void AppBase::ParseCommandLine()
+namespace {
+
+// The text after the program's name ("" when there is none).
+std::string ArgumentsText()
 {
-    commandLineParsed = true;
     const std::string line = gHasCommandLineOverride ? ProcessCommandLineOverride() : ReadProcessCommandLine();
     size_t nameEnd = 0;
     if (!line.empty() && line[0] == '"') {
         nameEnd = line.find('"', 1);
         if (nameEnd == std::string::npos)
-            return;
-    } else {
-        nameEnd = 0;
+            return std::string();
     }
     const size_t blank = line.find_first_of(" \t", nameEnd);
-    if (blank == std::string::npos)
-        return;
-    ParseCommandLineText(line.substr(blank + 1));
+    return blank == std::string::npos ? std::string() : line.substr(blank + 1);
 }
 
-void AppBase::ParseCommandLineText(const std::string& text)
+// The parameters of the text as (name, value), in order: the grammar alone, no effect.
+std::vector<std::pair<std::string, std::string>> SplitParameters(const std::string& text)
 {
+    std::vector<std::pair<std::string, std::string>> params;
     std::string name;
     std::string value;
     bool inQuotes = false;
@@ -106,15 +108,40 @@ void AppBase::ParseCommandLineText(const std::string& text)
             name += c;
         }
         if ((ends || i + 1 == text.size()) && !name.empty()) {
-            // Copies: the handler may end the process or be overridden to keep them.
-            const std::string n = name;
-            const std::string v = value;
+            params.emplace_back(name, value);
             name.clear();
             value.clear();
             afterEquals = false;
-            HandleCommandLineParam(n, v);
         }
     }
+    return params;
+}
+
+} // namespace
+
+void AppBase::ParseCommandLine()
+{
+    commandLineParsed = true;
+    const std::string text = ArgumentsText();
+    if (!text.empty())
+        ParseCommandLineText(text);
+}
+
+void AppBase::ParseCommandLineText(const std::string& text)
+{
+    // Copies: the handler may end the process or be overridden to keep them.
+    for (const auto& [name, value] : SplitParameters(text))
+        HandleCommandLineParam(name, value);
+}
+
+bool AppBase::ScreenSaverAsked() const
+{
+    if (commandLineParsed)
+        return screenSaverMode;
+    for (const auto& param : SplitParameters(ArgumentsText()))
+        if (param.first == "-screensaver")
+            return true;
+    return false;
 }
 
 void AppBase::HandleCommandLineParam(const std::string& name, const std::string& value)

@@ -47,6 +47,22 @@ void AppBase::Init()
     if (shuttingDown)
         return;
 
+    // One game per user's saves, settled before any of their settings is read (reading the
+    // registry marks a run as in progress). A screen saver runs beside the game.
+    TakeInstanceGuard();
+    if (singleInstance && !ScreenSaverAsked()) {
+        if (instanceMutex->AlreadyExisted()) {
+            NotifyRunningInstance();
+        } else if (instanceMutex->Unguarded()) {
+            platform::LogWarning("The game does not start: " + instanceMutex->WhyUnguarded() +
+                                 ". The guard is kept with the saves in " + instanceMutex->Folder() + " (from " +
+                                 platform::UserDataFolderSetting() +
+                                 "); GV_USER_DATA_DIR or XDG_DATA_HOME names another folder for them\n");
+            ExitWithDisplayRestore(1);
+            return;
+        }
+    }
+
     OnBeforeReadSettings();
     LoadRegistrySettings();
 
@@ -76,17 +92,6 @@ void AppBase::Init()
         gPakInterface->AddPakFile("main.pak"); // optional: loose files and group archives serve otherwise
 
     notifyMessage = RegisterMessageName("Notify" + productName);
-    if (!instanceMutex) {
-        instanceMutex = new platform::SingleInstance(productName + "Mutex");
-        if (instanceMutex->AlreadyExisted()) {
-            NotifyRunningInstance();
-        } else if (singleInstance && instanceMutex->Unguarded()) {
-            // Two games on one user's folders would write the same saves and settings.
-            platform::LogWarning("The game does not start: " + instanceMutex->WhyUnguarded() + "\n");
-            ExitWithDisplayRestore(1);
-            return;
-        }
-    }
 
     randomSeed = platform::GetTickCount();
     SeedRandomGenerator(randomSeed);
@@ -120,6 +125,21 @@ void AppBase::Init()
     }
     OnInitDone();
     initialized = true;
+}
+
+void AppBase::TakeInstanceGuard()
+{
+    if (instanceMutex)
+        return;
+    std::filesystem::path folder = GetUserDataFolder();
+    if (folder.empty()) {
+        folder = platform::UserDataFolder();
+        if (!vendorName.empty())
+            folder /= vendorName;
+        if (!productName.empty())
+            folder /= productName;
+    }
+    instanceMutex = new platform::SingleInstance(productName + "Mutex", folder);
 }
 
 void AppBase::NotifyRunningInstance()

@@ -24,8 +24,10 @@
 // whose last column and row the rasteriser leaves out as in the walk, and its layer's), each
 // edge within a pixel (bench/LayerPlacement.h), and the same draw made additive must leave the
 // same picture (a pixel drawn twice holds the sum). After each scene each of its close-ups is
-// opened and its frame measured the same way, with the median and the count under 1 ms beside
-// the scenes' at the end. Times are medians of several rounds;
+// opened and its frame measured the same way, with its CPU over its scene's and the median and
+// the count under 1 ms beside the scenes' at the end; a close-up's frame must equal, byte for
+// byte, the frame drawn with every widget (nothing left out under the close-up), or its row
+// fails the run. Times are medians of several rounds;
 // ratios come from the same run. A scene that does not come to rest, whose frame is 95 % or
 // more one colour, with a picture not drawn, drawn twice or drawn elsewhere than its widget
 // places it, whose picture is not its steps composed by the walk's rules, or whose equal work
@@ -58,6 +60,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/Screenshot.h"
 #include "app/Widget.h"
 #include "bench/LayerPlacement.h"
 #include "base/Options.h"
@@ -1639,12 +1642,48 @@ void WriteFramePng(const platform::PresentedFrame& shown, const std::string& fil
         std::fprintf(stderr, "bench_scene: cannot write %s\n", file.c_str());
 }
 
+// The frame as drawn now over a screen poisoned in `poison`, read where the game drew it, so
+// that a pixel nothing drew keeps the poison.
+std::vector<uint32_t> PoisonedFrame(FirstScene& s, const Fw::Color& poison)
+{
+    Fw::Graphics g(s.app->widgetManager->screenImage);
+    g.color = poison;
+    g.FillRect(0, 0, s.app->widgetManager->screenImage->width, s.app->widgetManager->screenImage->height);
+    s.app->widgetManager->InvalidateAll();
+    s.Draw();
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    if (!Fw::ReadFramePixels(*s.app, pixels, w, h))
+        pixels.clear();
+    return pixels;
+}
+
+// The bytes of the frame as the walk draws it, leaving out what an opaque picture covers, that
+// differ from the frame drawn with every widget (-1: no frame could be read).
+long BytesUnlikeDrawingEverything(FirstScene& s)
+{
+    const std::vector<uint32_t> leftOut = PoisonedFrame(s, Fw::Color(255, 0, 255, 255));
+    hxScreen::leaveOutCovered = false;
+    const std::vector<uint32_t> everything = PoisonedFrame(s, Fw::Color(0, 255, 0, 255));
+    hxScreen::leaveOutCovered = true;
+    if (leftOut.empty() || leftOut.size() != everything.size())
+        return -1;
+    long bytes = 0;
+    for (size_t i = 0; i < leftOut.size(); ++i)
+        for (int shift : {0, 8, 16})
+            bytes += ((leftOut[i] ^ everything[i]) >> shift & 0xFFu) != 0;
+    return bytes;
+}
+
 // Each close-up of the scene at rest, opened as its opener opens it (the frame's appear
 // animation played out), measured as the scene's frame is, then closed again: one row each,
-// "02/z2", with the bitmap layers the walk draws of those shown, and the frame written as
+// "02/z2", with the bitmap layers the walk draws of those shown, the frame's CPU over the
+// scene's (`sceneCpu`, each from its quietest round) and whether the frame equals, byte for byte, the frame drawn with every
+// widget (a row that differs goes into `unlike` and fails the run), and the frame written as
 // <scene>_z<k>.png with `pngFolder`. The median CPU per frame goes into `frames`.
 void MeasureCloseUps(FirstScene& s, const std::string& name, int rounds, int framesPerRound,
-                     const std::string& pngFolder, std::vector<double>& frames)
+                     const std::string& pngFolder, double sceneCpu, std::vector<double>& frames,
+                     std::vector<double>& ratios, std::vector<std::string>& unlike)
 {
     TGameScreen* screen = s.app->CurrentScreen();
     auto* scene = screen ? dynamic_cast<TChapterScene*>(screen->GetGame()) : nullptr;
@@ -1690,11 +1729,25 @@ void MeasureCloseUps(FirstScene& s, const std::string& name, int rounds, int fra
         std::vector<bool> drawn;
         if (walk.Ready())
             walk.Frame(&drawn);
+        const long unlikeBytes = BytesUnlikeDrawingEverything(s);
         s.Draw();
-        frames.push_back(Median(cpuRounds));
-        std::printf("%-9s close-up: layers %4zu drawn %4ld  update %.3f  draw %.3f  present %.3f  cpu %.3f ms\n",
+        const double cpu = Median(cpuRounds);
+        frames.push_back(cpu);
+        // The ratio from each side's quietest round: on a shared machine a busy round of either
+        // side moves a ratio of medians far more than the frames differ.
+        const double quietest = *std::min_element(cpuRounds.begin(), cpuRounds.end());
+        if (sceneCpu > 0)
+            ratios.push_back(quietest / sceneCpu);
+        char same[64] = "same as all drawn";
+        if (unlikeBytes != 0) {
+            std::snprintf(same, sizeof same, "FAILED: %ld bytes unlike all drawn", unlikeBytes);
+            unlike.push_back(row);
+        }
+        std::printf("%-9s close-up: layers %4zu drawn %4ld  update %.3f  draw %.3f  present %.3f  cpu %.3f ms  "
+                    "%.2fx the scene  %s\n",
                     row.c_str(), walk.layers.size(), long(std::count(drawn.begin(), drawn.end(), true)),
-                    Median(updateRounds), Median(drawRounds), Median(presentRounds), Median(cpuRounds));
+                    Median(updateRounds), Median(drawRounds), Median(presentRounds), cpu,
+                    sceneCpu > 0 ? quietest / sceneCpu : 0.0, same);
         std::fflush(stdout);
         // Closed at once: the next close-up zooms the scene again from where it stands.
         scene->ShowZoom(k, false, false);
@@ -1720,7 +1773,8 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
         std::printf(" %9s %9s %6s", "1920 ms", "whole ms", "rows");
     std::printf("\n");
     std::vector<std::pair<double, std::string>> ratios;
-    std::vector<double> cpuFrames, closeUpFrames;
+    std::vector<double> cpuFrames, closeUpFrames, closeUpRatios;
+    std::vector<std::string> closeUpsUnlike;
     std::vector<std::string> failed, differing, misplaced, unlike;
     long matched = 0, structurallySame = 0, pixmanSame = 0;
     auto measure = [&](int state, const std::string& name) {
@@ -1909,7 +1963,9 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
         std::printf("\n");
         std::fflush(stdout);
         if (name.find(' ') == std::string::npos)
-            MeasureCloseUps(s, name, rounds, framesPerRound, pngFolder, closeUpFrames);
+            MeasureCloseUps(s, name, rounds, framesPerRound, pngFolder,
+                            *std::min_element(cpuRounds.begin(), cpuRounds.end()), closeUpFrames,
+                            closeUpRatios, closeUpsUnlike);
     };
     int first = -1, measured = 0;
     for (const TSceneEntry& entry : GetSceneCatalogue()) {
@@ -1947,6 +2003,11 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
                     "(the scenes' own: %ld of %zu)\n",
                     Median(closeUpFrames), *std::max_element(closeUpFrames.begin(), closeUpFrames.end()),
                     underOneMs(closeUpFrames), closeUpFrames.size(), underOneMs(cpuFrames), cpuFrames.size());
+    if (!closeUpRatios.empty())
+        std::printf("a close-up's frame over its scene's (CPU of each one's quietest round, this run): median %.2fx, highest %.2fx; %zu of %zu "
+                    "close-ups the same, byte for byte, as all drawn\n",
+                    Median(closeUpRatios), *std::max_element(closeUpRatios.begin(), closeUpRatios.end()),
+                    closeUpFrames.size() - closeUpsUnlike.size(), closeUpFrames.size());
     int roundingStep = 0;
 #if defined(GV_HAVE_PIXMAN)
     roundingStep = RoundingStep();
@@ -1980,6 +2041,7 @@ int RunSceneTable(int rounds, int framesPerRound, bool window, const std::string
     fail(misplaced, "with a picture drawn elsewhere than its widget places it, not drawn, or drawn twice");
     fail(differing, "whose equal work differs (pixels written, or channels beyond the rounding)");
     fail(unlike, "whose picture is not its drawn layers composed by the walk's rules (s)");
+    fail(closeUpsUnlike, "(close-ups) whose frame differs from the frame drawn with every widget");
     return code;
 }
 
@@ -2013,7 +2075,8 @@ int main(int argc, char** argv)
                   "(scaled and turned as the widget says, within its own and its layer's clip; each edge within a "
                   "pixel), or its draw writes a pixel twice; when our picture is not the drawn layers composed by "
                   "the walk's rules; when the two sides' pictures write other pixels; or when a channel lies further "
-                  "apart than their two rounding rules allow. pixman's placement and texels are read back from our drawing, so of "
+                  "apart than their two rounding rules allow; or when a close-up's frame differs by a byte from the "
+                  "frame drawn with every widget. pixman's placement and texels are read back from our drawing, so of "
                   "our picture only each picture's place and size are held to the widget tree; which texels fill it "
                   "is not checked.";
     table.options = {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <vector>
 
 namespace ImageLib {
 
@@ -9,6 +10,51 @@ namespace {
 std::atomic<uint32_t> g_alphaOnlyColor{0xFFFFFF};
 thread_local std::string t_lastError;
 const std::string kCannotOpen = "cannot open ";
+
+// What one outermost GetImage (alpha companions included) tried: every file name asked of a
+// reader, and the first reason a file that was there gave for not decoding.
+struct Attempt {
+    int depth = 0;
+    std::vector<std::string> names;
+    std::string firstError;
+};
+thread_local Attempt t_attempt;
+
+// "a.tga .jpg .png, _a.tga .jpg": a name that shares its stem with the one before shows only
+// its extension.
+std::string NamesTried(const std::vector<std::string>& names)
+{
+    std::string out;
+    std::string stem;
+    for (const std::string& name : names) {
+        const size_t dot = name.rfind('.');
+        const std::string thisStem = dot == std::string::npos ? name : name.substr(0, dot);
+        if (!out.empty() && thisStem == stem && dot != std::string::npos) {
+            out += ' ';
+            out += name.substr(dot);
+            continue;
+        }
+        if (!out.empty())
+            out += ", ";
+        out += name;
+        stem = thisStem;
+    }
+    return out;
+}
+
+struct AttemptScope {
+    AttemptScope()
+    {
+        if (t_attempt.depth++ == 0) {
+            t_attempt.names.clear();
+            t_attempt.firstError.clear();
+        }
+    }
+    ~AttemptScope() { --t_attempt.depth; }
+    AttemptScope(const AttemptScope&) = delete;
+    AttemptScope& operator=(const AttemptScope&) = delete;
+    bool Outermost() const { return t_attempt.depth == 1; }
+};
 
 bool EqualsNoCase(const std::string& a, const char* b)
 {
@@ -54,6 +100,7 @@ void SetOpenError(const std::string& path)
 
 Image* GetImage(const std::string& path, bool alphaLookup)
 {
+    AttemptScope attempt;
     const size_t dot = path.rfind('.');
     const size_t bs = path.rfind('\\');
     const size_t fs = path.rfind('/');
@@ -79,16 +126,16 @@ Image* GetImage(const std::string& path, bool alphaLookup)
         {".gif", ReadGIFImage}, {".j2k", ReadJ2KImage}, {".jp2", ReadJ2KImage},
     };
     Image* colour = nullptr;
-    // A file that exists but fails to decode says more than the names that are absent.
-    std::string colourError;
     for (const Reader& r : readers) {
         if (!ext.empty() && !EqualsNoCase(ext, r.ext))
             continue;
+        t_attempt.names.push_back(stem + r.ext);
         colour = r.read(stem + r.ext);
         if (colour)
             break;
-        if (colourError.empty() && LastError().rfind(kCannotOpen, 0) != 0)
-            colourError = LastError();
+        // A file that exists but fails to decode says more than the names that are absent.
+        if (t_attempt.firstError.empty() && LastError().rfind(kCannotOpen, 0) != 0)
+            t_attempt.firstError = LastError();
     }
 
     if (alphaLookup) {
@@ -113,13 +160,15 @@ Image* GetImage(const std::string& path, bool alphaLookup)
             delete alpha;
         }
     }
-    if (colour)
+    if (colour) {
         SetLastError({});
-    else if (!colourError.empty())
-        SetLastError(colourError);
-    else
-        SetLastError(kCannotOpen + path);
-    return colour;
+        return colour;
+    }
+    std::string reason = t_attempt.firstError.empty() ? kCannotOpen + path : t_attempt.firstError;
+    if (attempt.Outermost() && !t_attempt.names.empty())
+        reason += "; names tried: " + NamesTried(t_attempt.names);
+    SetLastError(std::move(reason));
+    return nullptr;
 }
 
 Image* LoadImageWithAlpha(const std::string& path)

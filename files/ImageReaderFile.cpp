@@ -61,6 +61,10 @@ Image* ReadWholeFileAndDecode(const std::string& path, const char* format,
         SetLastError(std::string(format) + ": cannot read " + path);
         return nullptr;
     }
+    if (data.empty()) {
+        SetLastError(std::string(format) + ": the file is empty: " + path);
+        return nullptr;
+    }
     Image* img = decode(data.data(), data.size());
     if (!img)
         SetLastError(LastError() + " in " + path);

@@ -114,6 +114,9 @@ Image* DecodeJpegFrom(ImageReaderFile* file, JpegError* err)
     src->pub.next_input_byte = nullptr;
 
     jpeg_read_header(&cinfo, TRUE);
+    // libjpeg turns YCCK into CMYK; the inks become colour below.
+    if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK)
+        cinfo.out_color_space = JCS_CMYK;
     if (cinfo.image_width > static_cast<unsigned>(kMaxImageSide) ||
         cinfo.image_height > static_cast<unsigned>(kMaxImageSide) ||
         static_cast<int64_t>(cinfo.image_width) * cinfo.image_height > kMaxImagePixels) {
@@ -159,6 +162,19 @@ Image* DecodeJpegFrom(ImageReaderFile* file, JpegError* err)
         if (comps == 1) {
             for (int x = 0; x < width; ++x)
                 out[x] = 0xFF000000u | in[x] * 0x010101u;
+        } else if (comps == 4 && cinfo.out_color_space == JCS_CMYK) {
+            // As image programs print it without a colour profile: each of red, green, blue is
+            // what its ink and the black leave of white. Adobe's files (Photoshop's, ImageMagick's)
+            // store the inks inverted.
+            const bool inverted = cinfo.saw_Adobe_marker;
+            for (int x = 0; x < width; ++x, in += 4) {
+                const uint32_t k = inverted ? in[3] : 255u - in[3];
+                auto channel = [&](JSAMPLE ink) {
+                    const uint32_t left = inverted ? ink : 255u - ink;
+                    return (left * k + 127) / 255;
+                };
+                out[x] = 0xFF000000u | channel(in[0]) << 16 | channel(in[1]) << 8 | channel(in[2]);
+            }
         } else {
             // Three or more components: the first three are taken as red, green, blue.
             for (int x = 0; x < width; ++x, in += comps)
@@ -217,8 +233,15 @@ Image* ReadJPEGImage(const std::string& path)
     }
     JpegError err{};
     Image* img = DecodeJpegFrom(file.get(), &err);
-    if (!img)
+    if (!img) {
         SetLastError(std::string("JPEG: ") + err.message + " in " + path);
+        return nullptr;
+    }
+    // A file cut short or damaged still gives a picture (the rest grey, as other programs show
+    // it); libjpeg's first warning says what is wrong.
+    if (err.mgr.num_warnings > 0)
+        Fw::WarnOut("JPEG: %s in %s (the picture is shown as far as it decodes)\n", err.message, path.c_str());
+    SetLastError({});
     return img;
 }
 

@@ -39,7 +39,7 @@ void PngReadData(png_structp png, png_bytep out, png_size_t n)
 {
     auto* ctx = static_cast<PngContext*>(png_get_io_ptr(png));
     if (ctx->size - ctx->pos < n)
-        png_error(png, "Read Error");
+        png_error(png, "Read Error: the file ends early");
     std::memcpy(out, ctx->data + ctx->pos, n);
     ctx->pos += n;
 }

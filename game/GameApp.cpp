@@ -125,6 +125,9 @@ GameApp::GameApp()
 {
     gGameApp = this;
     productName = kProductName;
+    // The menu reads the last player and the options from the saves' folder: the guard of
+    // that folder is taken first (Init settles what it found).
+    TakeInstanceGuard();
 
     m_pMenu = new TMenu();
     m_pMenu->m_options.LoadSettings();

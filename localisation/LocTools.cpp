@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
@@ -163,27 +164,79 @@ int RunExport(const TLocStartupOptions& o)
     return 0;
 }
 
+// A name beside loc.xml for its copy before an import, not taken yet:
+// "loc_before_import_2024-05-01_101500.xml", with "_2" and on after it when that is taken.
+std::string KeptCopyName(const std::string& folder)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H%M%S", &local);
+    const std::string base = folder + "loc_before_import_" + stamp;
+    std::error_code ec;
+    std::string name = base + ".xml";
+    for (int n = 2; std::filesystem::symlink_status(name, ec).type() != std::filesystem::file_type::not_found; ++n)
+        name = base + "_" + std::to_string(n) + ".xml";
+    return name;
+}
+
+std::string Plural(size_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 int RunImport(const TLocStartupOptions& o)
 {
     const std::string folder = Folder(o);
+    const std::string source = folder + "loc_rus.xml";
     std::string problem;
-    std::vector<std::string> unmatched;
+    TLocImportReport report;
     // A loc_rus.xml that is missing or cannot be read is an error the translator must see;
     // loc.xml is left as it is.
-    if (!ImportWorkbook(folder + "loc_rus.xml", &problem, &unmatched)) {
-        Complain(o, "Cannot read " + folder + "loc_rus.xml, " + (problem.empty() ? "it is missing" : problem) +
+    if (!ImportWorkbook(source, &problem, &report)) {
+        Complain(o, "Cannot read " + source + ", " + (problem.empty() ? "it is missing" : problem) +
                         "; nothing is written.\n");
         return 1;
+    }
+    // A workbook from before the translation (saved as .ods by mistake, an old copy) empties
+    // the translations it does not hold: the loc.xml that held them is kept under a name of
+    // its own first, and the translator told where.
+    std::string kept;
+    if (report.textsEmptied > 0) {
+        std::string bytes;
+        kept = KeptCopyName(folder);
+        if (platform::ReadRegularFile(folder + "loc.xml", bytes, kMaxWorkbookBytes) != platform::FileReadResult::Ok ||
+            !platform::WriteFileAtomically(kept, bytes)) {
+            Complain(o, source + " would empty the Russian of " + Plural(report.textsEmptied, "text", "texts") +
+                            " that hold a translation, and " + folder + "loc.xml cannot be kept as " + kept +
+                            " first: " + platform::LastWriteError(errno) + "; nothing is written.\n");
+            return 1;
+        }
     }
     if (!ExportWorkbook(folder + "loc.xml", Warner(o))) {
         Complain(o, "Cannot write " + folder + "loc.xml\n");
         return 1;
     }
+    Say(o, "Imported " + source + ": " + Plural(report.rowsRead, "row", "rows") + " read, " +
+               Plural(report.textsSet, "text", "texts") + " set, " + std::to_string(report.textsChanged) +
+               " changed, " + std::to_string(report.textsEmptied) + " emptied, " +
+               Plural(report.RowsPassedOver(), "row", "rows") + " passed over.\n");
+    if (report.textsEmptied > 0)
+        Complain(o, Plural(report.textsEmptied, "text", "texts") + " that held a translation " +
+                        (report.textsEmptied == 1 ? "has" : "have") + " an empty Russian cell in " + source +
+                        " and lost it (the first: \"" + report.firstEmptied + "\"); the previous loc.xml is kept as " +
+                        kept + "\n");
     // Rows whose key column was edited reach no text: their translations would be lost unsaid.
-    if (!unmatched.empty())
-        Complain(o, std::to_string(unmatched.size()) + (unmatched.size() == 1 ? " row" : " rows") + " of " + folder +
-                        "loc_rus.xml reach no text of loc.xml (the key column differs), so their Russian is not "
-                        "taken; the first: \"" + WideToUtf8(CodePageToWide(unmatched.front(), 0)) + "\"\n");
+    if (!report.unmatched.empty())
+        Complain(o, Plural(report.unmatched.size(), "row", "rows") + " of " + source +
+                        " reach no text of loc.xml (the key column differs), so their Russian is not taken; the "
+                        "first: \"" + report.unmatched.front() + "\"\n");
+    // Rows whose section cell is gone (moved by a merge, emptied) are passed over the same way.
+    if (report.rowsWithoutSection > 0)
+        Complain(o, Plural(report.rowsWithoutSection, "row", "rows") + " of " + source +
+                        " have a key in column A but no section in column R, so their Russian is not taken; the "
+                        "first: \"" + report.firstWithoutSection + "\"\n");
     return 0;
 }
 
@@ -338,7 +391,8 @@ int LocToolMain(int argc, const char* const* argv, std::ostream& out, std::ostre
     };
     table.notes = "Tools (one of them):\n" + Fw::UsageLine("-exportini", "write loc.xml's English texts as loc.ini") +
                   Fw::UsageLine("-export", "scan the sources and layouts, write loc.xml") +
-                  Fw::UsageLine("-import", "merge the Russian column of loc_rus.xml, write loc.xml") +
+                  Fw::UsageLine("-import", "merge loc_rus.xml's Russian column into loc.xml and say what it did "
+                                             "(Calc writes loc_rus.xml by File > Export..., not by Save)") +
                   Fw::UsageLine("-showdup", "list neighbouring texts with matching keys in dupeslist.txt") +
                   Fw::UsageLine("-decipher", "write loc.xml readably as loc_decipher.xml") +
                   Fw::UsageLine("-editor", "(with a tool) read the texts as the editor does") +

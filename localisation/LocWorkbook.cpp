@@ -11,6 +11,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -318,29 +320,72 @@ std::string ConvertCell(const std::string& utf8, int column)
 
 enum class Walk { Load, Import };
 
-// Reads a row's cells by column: counted from 0, a cell's "Index" (counted from 1) moving it
-// on to that column, a cell merged across columns moving the next one past them. Spreadsheet
-// programs leave out empty cells this way; one with no Data leaves its column empty.
-TLocEntry ReadCells(const TiXmlElement& row, const NsScope& scope)
+// "A", "B", ..., "Z", "AA": a column as spreadsheet programs name it.
+std::string ColumnName(int col)
 {
-    TLocEntry r;
+    std::string name;
+    for (int n = col + 1; n > 0; n = (n - 1) / 26)
+        name.insert(name.begin(), char('A' + (n - 1) % 26));
+    return name;
+}
+
+// The columns a Table's cells merged downwards still cover: for each column, how many of
+// the rows to come. A spreadsheet program writes the rows below such a cell without the
+// covered cells and without "Index": the next cell of such a row stands past them.
+using Coverage = std::array<int, kLocColumns>;
+
+// One row's cells, read.
+struct RowCells {
+    TLocEntry e;
+    std::string keyUtf8; // column A as written, for what is said about the row
+};
+
+// Reads a row's cells by column: counted from 0, a cell's "Index" (counted from 1) moving it
+// on to that column, a cell merged across columns moving the next one past them, columns
+// covered by a cell merged down from a row above passed over. Spreadsheet programs leave
+// out empty cells this way; one with no Data leaves its column empty. A cell whose "Index"
+// goes back to a column already read makes the row unreadable: false, with why.
+bool ReadCells(const TiXmlElement& row, const NsScope& scope, Coverage& covered, RowCells& out, std::string& why)
+{
+    Coverage below{};
+    for (size_t c = 0; c < below.size(); ++c)
+        below[c] = std::max(0, covered[c] - 1);
     int col = 0;
+    bool ok = true;
     ForEachChild(row, scope, "Cell", [&](const TiXmlElement& cell, const NsScope& cellScope) {
         int n;
-        if (IntAttribute(cell, cellScope, "Index", n) && n - 1 > col)
+        if (IntAttribute(cell, cellScope, "Index", n)) {
+            if (n < 1 || n - 1 < col) {
+                why = "a Cell's ss:Index=\"" + std::to_string(n) + "\" " +
+                      (n < 1 ? std::string("is no column (they count from 1)")
+                             : "goes back to column " + ColumnName(n - 1) + " after column " + ColumnName(col - 1) +
+                                   " (cells go forwards)");
+                ok = false;
+                return false;
+            }
             col = n - 1;
+        }
+        while (col < kLocColumns && covered[size_t(col)] > 0)
+            ++col;
         if (col >= kLocColumns)
             return false;
         ForEachChild(cell, cellScope, "Data", [&](const TiXmlElement& data, const NsScope&) {
             std::string text;
             AppendTexts(data, text);
-            r[size_t(col)] = ConvertCell(text, col);
+            if (col == kLocColKey)
+                out.keyUtf8 = text;
+            out.e[size_t(col)] = ConvertCell(text, col);
             return false;
         });
-        col += 1 + (IntAttribute(cell, cellScope, "MergeAcross", n) && n > 0 ? n : 0);
+        const int across = IntAttribute(cell, cellScope, "MergeAcross", n) && n > 0 ? std::min(n, kLocColumns) : 0;
+        if (IntAttribute(cell, cellScope, "MergeDown", n) && n > 0)
+            for (int c = col; c <= col + across && c < kLocColumns; ++c)
+                below[size_t(c)] = std::max(below[size_t(c)], n);
+        col += 1 + across;
         return true;
     });
-    return r;
+    covered = below;
+    return ok;
 }
 
 // The depth is checked before (WalkWorkbook).
@@ -349,9 +394,11 @@ bool ParseWorkbook(const std::string& bytes, TiXmlDocument& doc, std::string* pr
     ParseUtf8Xml(doc, bytes);
     if (doc.Error()) {
         const std::string what = "line " + std::to_string(doc.ErrorRow()) + ": " + doc.ErrorDesc();
-        platform::LogWarning("Workbook not read: " + what + "\n");
+        // Whoever asks why says it, once.
         if (problem)
             *problem = what;
+        else
+            platform::LogWarning("Workbook not read: " + what + "\n");
         return false;
     }
     return true;
@@ -628,7 +675,7 @@ std::string NoTextRow(size_t sheets, const std::string* tableless, size_t rows, 
     std::string why = "no text row: ";
     if (sheets == 0)
         return why + "its Workbook has no Worksheet";
-    if (tableless)
+    if (rows == 0 && tableless)
         return why + "its Worksheet \"" + *tableless + "\" has no Table";
     if (rows == 0)
         return why + "its Table has no Row";
@@ -636,11 +683,26 @@ std::string NoTextRow(size_t sheets, const std::string* tableless, size_t rows, 
            (format == 1 ? std::string() : " and a section in column R");
 }
 
+// What a walk met besides the rows it took.
+struct WalkCount {
+    // Rows with a key in column A but no section in column R (formats 2 and 3): passed over.
+    size_t withoutSection = 0;
+    std::string firstWithoutSection; // its key, UTF-8
+};
+
+// A row taken: its 20 columns and its key as the workbook wrote it (UTF-8, unscrambled).
+struct TakenRow {
+    TLocEntry e;
+    std::string keyUtf8;
+};
+
 // Walks every usable row of a parsed workbook; `rowOf` gives the row element to read for
 // each row element of the document (null: the walk stops, `rowsRead` false). False, with
-// the reason, when no row is taken.
+// the reason, when no row is taken or a row cannot be read. A Worksheet without a Table is
+// passed over: spreadsheet programs write one for an empty sheet.
 template <class Take, class RowOf>
-bool WalkDocument(const TiXmlDocument& doc, Walk walk, Take take, RowOf rowOf, bool& rowsRead, std::string* problem)
+bool WalkDocument(const TiXmlDocument& doc, Walk walk, Take take, RowOf rowOf, bool& rowsRead, std::string* problem,
+                  WalkCount* count)
 {
     rowsRead = true;
     const NsScope outside;
@@ -656,7 +718,8 @@ bool WalkDocument(const TiXmlDocument& doc, Walk walk, Take take, RowOf rowOf, b
     const int format = Format();
     const std::string heading = format == 3 ? kKeyHeading3 : kKeyHeading12;
     size_t sheets = 0, rows = 0, taken = 0;
-    std::optional<std::string> tableless; // the sheet whose lack of a Table ended the read
+    std::optional<std::string> tableless; // the first sheet without a Table
+    std::string failure;                  // why a row could not be read
     ForEachChild(*book, bookScope, "Worksheet", [&](const TiXmlElement& sheet, const NsScope& sheetScope) {
         ++sheets;
         const std::string* name = SpreadsheetAttribute(sheet, sheetScope, "Name");
@@ -667,6 +730,8 @@ bool WalkDocument(const TiXmlDocument& doc, Walk walk, Take take, RowOf rowOf, b
                 return false; // a sheet without a name has no section
             const std::string sheetName = name ? LowerAscii(ConvertCell(*name, kLocColSection)) : std::string();
             const bool common = sheetName.find("common") != std::string::npos;
+            Coverage covered{};
+            int rowNumber = 0; // counted from 1, as the sheet shows it
             ForEachChild(table, tableScope, "Row", [&](const TiXmlElement& row, const NsScope&) {
                 const TiXmlElement* content = rowOf(&row);
                 if (!content) {
@@ -674,32 +739,59 @@ bool WalkDocument(const TiXmlDocument& doc, Walk walk, Take take, RowOf rowOf, b
                     return false;
                 }
                 ++rows;
-                TLocEntry e = ReadCells(*content, NsScope(*content, tableScope));
+                const NsScope rowScope(*content, tableScope);
+                // A row that says where it stands skips the rows before it, and with them
+                // what merged cells cover.
+                int at;
+                if (IntAttribute(*content, rowScope, "Index", at) && at > rowNumber + 1) {
+                    const int gap = at - rowNumber - 1;
+                    for (int& c : covered)
+                        c = std::max(0, c - gap);
+                    rowNumber = at;
+                } else {
+                    ++rowNumber;
+                }
+                RowCells cells;
+                std::string why;
+                if (!ReadCells(*content, rowScope, covered, cells, why)) {
+                    failure = "row " + std::to_string(rowNumber) + " of the Worksheet \"" + (name ? *name : "") +
+                              "\": " + why;
+                    return false;
+                }
+                TLocEntry& e = cells.e;
                 const std::string section = std::move(e[kLocColSection]);
-                if (format != 1 && section.empty())
-                    return true;
                 if (e[kLocColKey].empty() || e[kLocColKey] == heading)
                     return true;
-                if (format == 3)
+                if (format == 3) {
                     e[kLocColKey] = LocScrambleKey(e[kLocColKey]);
+                    cells.keyUtf8 = LocScrambleKey(cells.keyUtf8);
+                }
+                if (format != 1 && section.empty()) {
+                    if (count && count->withoutSection++ == 0)
+                        count->firstWithoutSection = cells.keyUtf8;
+                    return true;
+                }
                 if (format == 1)
                     e[kLocColSection] = !common ? sheetName : walk == Walk::Import ? std::string() : section;
                 else
                     e[kLocColSection] = section == "Common" ? std::string() : section;
                 ++taken;
-                take(std::move(e));
+                take(TakenRow{std::move(e), std::move(cells.keyUtf8)});
                 return true;
             });
             return false;
         });
-        if (!hasTable) {
+        if (!hasTable && !tableless)
             tableless = name ? *name : std::string();
-            return false;
-        }
-        return rowsRead;
+        return rowsRead && failure.empty();
     });
     if (!rowsRead)
         return false;
+    if (!failure.empty()) {
+        if (problem)
+            *problem = failure;
+        return false;
+    }
     if (taken == 0) {
         if (problem)
             *problem = NoTextRow(sheets, tableless ? &*tableless : nullptr, rows, format);
@@ -712,7 +804,8 @@ bool WalkDocument(const TiXmlDocument& doc, Walk walk, Take take, RowOf rowOf, b
 // must be parsed instead. The entries are taken only once every piece has parsed, so a
 // document the library refuses leaves the table as it was.
 template <class Take>
-std::optional<bool> WalkWorkbookByRows(const std::string& bytes, Walk walk, Take take, std::string* problem)
+std::optional<bool> WalkWorkbookByRows(const std::string& bytes, Walk walk, Take take, std::string* problem,
+                                       WalkCount* count)
 {
     WorkbookRows pieces;
     if (!RowCutter(bytes).Cut(pieces))
@@ -735,12 +828,13 @@ std::optional<bool> WalkWorkbookByRows(const std::string& bytes, Walk walk, Take
             return nullptr;
         return parse(size_t(n));
     };
-    std::vector<TLocEntry> entries;
-    entries.reserve(pieces.rows.size());
+    std::vector<TakenRow> taken;
+    taken.reserve(pieces.rows.size());
     bool rowsRead = true;
     std::string why;
+    WalkCount seen;
     const bool walked = WalkDocument(
-        doc, walk, [&](TLocEntry&& e) { entries.push_back(std::move(e)); }, rowOf, rowsRead, &why);
+        doc, walk, [&](TakenRow&& r) { taken.push_back(std::move(r)); }, rowOf, rowsRead, &why, &seen);
     if (!rowsRead)
         return std::nullopt;
     // Rows the walk does not read must parse too, as they do in the whole document.
@@ -752,31 +846,74 @@ std::optional<bool> WalkWorkbookByRows(const std::string& bytes, Walk walk, Take
             *problem = why;
         return false;
     }
-    for (TLocEntry& e : entries)
-        take(std::move(e));
+    if (count)
+        *count = std::move(seen);
+    for (TakenRow& r : taken)
+        take(std::move(r));
     return true;
 }
 
-// Walks every usable row of a workbook; `take` gets the finished 20 columns and, for
-// formats 2 and 3, whether the row named the common section.
-template <class Take>
-bool WalkWorkbook(const std::string& bytes, Walk walk, Take take, std::string* problem = nullptr)
+// Why a file cannot be a workbook before it is parsed; empty when it may be one. The XML
+// library reads a DOCTYPE's internal subset as far as its first '>' and then finds no
+// workbook at all; a zip file (an .ods or .xlsx saved under the workbook's name) gives it
+// no document.
+std::string NotAWorkbook(std::string_view bytes)
 {
-    std::string why;
-    if (!Fw::CheckXmlDepth(bytes, &why)) {
-        platform::LogWarning("Workbook not read: " + why + "\n");
+    if (bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4))
+        return "it is a zip file (an .ods or .xlsx workbook), not an Excel 2003 XML one";
+    size_t i = 0, line = 1;
+    const auto skipTo = [&](std::string_view end) {
+        const size_t at = bytes.find(end, i);
+        const size_t stop = at == std::string_view::npos ? bytes.size() : at + end.size();
+        line += size_t(std::count(bytes.begin() + long(i), bytes.begin() + long(stop), '\n'));
+        i = stop;
+    };
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        i = 3;
+    while (i < bytes.size()) {
+        const char c = bytes[i];
+        if (c == '\n') {
+            ++line;
+            ++i;
+        } else if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (bytes.substr(i, 4) == "<!--") {
+            skipTo("-->");
+        } else if (bytes.substr(i, 2) == "<?") {
+            skipTo("?>");
+        } else if (bytes.substr(i, 9) == "<!DOCTYPE") {
+            return "it has a DOCTYPE (line " + std::to_string(line) + "), which an Excel 2003 XML workbook has not";
+        } else {
+            break;
+        }
+    }
+    return {};
+}
+
+// Walks every usable row of a workbook; `take` gets each TakenRow.
+template <class Take>
+bool WalkWorkbook(const std::string& bytes, Walk walk, Take take, std::string* problem = nullptr,
+                  WalkCount* count = nullptr)
+{
+    std::string why = NotAWorkbook(bytes);
+    if (why.empty())
+        Fw::CheckXmlDepth(bytes, &why);
+    if (!why.empty()) {
+        // Whoever asks why says it, once.
         if (problem)
             *problem = why;
+        else
+            platform::LogWarning("Workbook not read: " + why + "\n");
         return false;
     }
-    if (const std::optional<bool> byRows = WalkWorkbookByRows(bytes, walk, take, problem))
+    if (const std::optional<bool> byRows = WalkWorkbookByRows(bytes, walk, take, problem, count))
         return *byRows;
     TiXmlDocument doc;
     if (!ParseWorkbook(bytes, doc, problem))
         return false;
     bool rowsRead = true;
     return WalkDocument(
-        doc, walk, take, [](const TiXmlElement* row) { return row; }, rowsRead, problem);
+        doc, walk, take, [](const TiXmlElement* row) { return row; }, rowsRead, problem, count);
 }
 
 // Whether two keys are the same text but for white space. LibreOffice Calc saves a cell it
@@ -956,7 +1093,7 @@ bool LocReadDataFile(const std::string& path, std::string& bytes, std::string* p
 bool LoadLocWorkbookBytes(const std::string& bytes, std::string* problem)
 {
     const bool ok = WalkWorkbook(
-        bytes, Walk::Load, [](TLocEntry&& e) { gLocTable.entries.push_back(std::move(e)); }, problem);
+        bytes, Walk::Load, [](TakenRow&& r) { gLocTable.entries.push_back(std::move(r.e)); }, problem);
     gLocTable.Touch();
     return ok;
 }
@@ -967,28 +1104,75 @@ bool LoadLocWorkbook(const std::string& path, std::string* problem)
     return LocReadDataFile(path, bytes, problem) && LoadLocWorkbookBytes(bytes, problem);
 }
 
-bool ImportWorkbookBytes(const std::string& bytes, std::string* problem, std::vector<std::string>* unmatched)
+bool ImportWorkbookBytes(const std::string& bytes, std::string* problem, TLocImportReport* report)
 {
-    return WalkWorkbook(
-        bytes, Walk::Import,
-        [unmatched](TLocEntry&& row) {
-            auto& entries = gLocTable.entries;
-            bool reached = false;
-            for (size_t pos = LocFindEntryNode(row[kLocColKey], row[kLocColSection]);
-                 pos < entries.size() && KeysEqualButBlanks(entries[pos][kLocColKey], row[kLocColKey]); ++pos) {
-                entries[pos][kLocColRussian] = row[kLocColRussian];
-                reached = true;
-            }
-            if (!reached && unmatched)
-                unmatched->push_back(row[kLocColKey]);
-        },
-        problem);
+    std::vector<TakenRow> rows;
+    WalkCount count;
+    if (!WalkWorkbook(
+            bytes, Walk::Import, [&rows](TakenRow&& r) { rows.push_back(std::move(r)); }, problem, &count))
+        return false;
+    auto& entries = gLocTable.entries;
+    // Each row goes first to the texts of its own key and section, so that a key in two
+    // sections gets each section's translation whatever the order of the sections in the
+    // table; only a row that finds none goes by the loose lookup, to the run of equal keys
+    // it finds, and never over a text a row of its own section has set.
+    std::unordered_map<std::string, std::vector<size_t>> bySection;
+    for (size_t i = 0; i < entries.size(); ++i)
+        bySection[entries[i][kLocColSection]].push_back(i);
+    std::vector<char> setByOwn(entries.size(), 0), set(entries.size(), 0);
+    std::vector<std::string> before(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        before[i] = entries[i][kLocColRussian];
+    std::vector<const TakenRow*> loose;
+    for (const TakenRow& r : rows) {
+        bool found = false;
+        if (const auto it = bySection.find(r.e[kLocColSection]); it != bySection.end())
+            for (size_t i : it->second)
+                if (KeysEqualButBlanks(entries[i][kLocColKey], r.e[kLocColKey])) {
+                    entries[i][kLocColRussian] = r.e[kLocColRussian];
+                    setByOwn[i] = set[i] = 1;
+                    found = true;
+                }
+        if (!found)
+            loose.push_back(&r);
+    }
+    TLocImportReport out;
+    out.rowsRead = rows.size();
+    out.rowsWithoutSection = count.withoutSection;
+    out.firstWithoutSection = count.firstWithoutSection;
+    for (const TakenRow* r : loose) {
+        bool reached = false;
+        for (size_t pos = LocFindEntryNode(r->e[kLocColKey], r->e[kLocColSection]);
+             pos < entries.size() && KeysEqualButBlanks(entries[pos][kLocColKey], r->e[kLocColKey]); ++pos) {
+            reached = true;
+            if (setByOwn[pos])
+                continue;
+            entries[pos][kLocColRussian] = r->e[kLocColRussian];
+            set[pos] = 1;
+        }
+        if (!reached)
+            out.unmatched.push_back(r->keyUtf8);
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!set[i])
+            continue;
+        ++out.textsSet;
+        const std::string& now = entries[i][kLocColRussian];
+        if (now != before[i]) {
+            ++out.textsChanged;
+            if (now.empty() && out.textsEmptied++ == 0)
+                out.firstEmptied = WideToUtf8(CodePageToWide(entries[i][kLocColKey], 0));
+        }
+    }
+    if (report)
+        *report = std::move(out);
+    return true;
 }
 
-bool ImportWorkbook(const std::string& path, std::string* problem, std::vector<std::string>* unmatched)
+bool ImportWorkbook(const std::string& path, std::string* problem, TLocImportReport* report)
 {
     std::string bytes;
-    return LocReadDataFile(path, bytes, problem) && ImportWorkbookBytes(bytes, problem, unmatched);
+    return LocReadDataFile(path, bytes, problem) && ImportWorkbookBytes(bytes, problem, report);
 }
 
 void LocReloadWorkbook(const std::string& path)

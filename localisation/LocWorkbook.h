@@ -23,18 +23,31 @@ std::string WorkbookText(const LocWarning& warn = LocLogWarning);
 
 // Appends the rows of a workbook of the current format to the table. False when the file
 // cannot be read or is not a workbook; the rows read before a damaged part stay. `problem`
-// then tells why ("line 3: Error reading end tag."), and stays empty for a missing file.
+// then tells why ("line 3: Error reading end tag."), and stays empty for a missing file;
+// without `problem` the reason goes to the log.
 bool LoadLocWorkbook(const std::string& path, std::string* problem = nullptr);
 bool LoadLocWorkbookBytes(const std::string& bytes, std::string* problem = nullptr);
 
-// Copies the Russian column of a workbook's rows into the entries whose key texts are equal
-// but for white space (spreadsheet programs change the blanks of cells nobody edited). False,
-// with the reason, when the workbook cannot be read or yields no text row; `unmatched` then
-// gets the keys of the rows that reached no entry.
-bool ImportWorkbook(const std::string& path, std::string* problem = nullptr,
-                    std::vector<std::string>* unmatched = nullptr);
-bool ImportWorkbookBytes(const std::string& bytes, std::string* problem = nullptr,
-                         std::vector<std::string>* unmatched = nullptr);
+// What an import did.
+struct TLocImportReport {
+    size_t rowsRead = 0;     // text rows of the workbook: a key in column A and a section
+    size_t textsSet = 0;     // texts whose Russian column a row gave
+    size_t textsChanged = 0; // of those, the texts whose Russian is now different
+    size_t textsEmptied = 0; // of those, the texts that held a translation and now hold none
+    std::string firstEmptied;               // the key of the first of them, UTF-8
+    size_t rowsWithoutSection = 0;          // rows with a key but no section: passed over
+    std::string firstWithoutSection;        // the key of the first of them, UTF-8
+    std::vector<std::string> unmatched;     // the keys (UTF-8) of the rows that reach no text
+    size_t RowsPassedOver() const { return rowsWithoutSection + unmatched.size(); }
+};
+
+// Copies the Russian column of a workbook's rows into the texts whose key texts are equal
+// but for white space (spreadsheet programs change the blanks of cells nobody edited): a row
+// goes to the texts of its own key and section; one that finds none goes by the loose lookup
+// to the run of equal keys it finds. False, with the reason, when the workbook cannot be read
+// or yields no text row (the table is then left as it was).
+bool ImportWorkbook(const std::string& path, std::string* problem = nullptr, TLocImportReport* report = nullptr);
+bool ImportWorkbookBytes(const std::string& bytes, std::string* problem = nullptr, TLocImportReport* report = nullptr);
 
 // Loads the workbook in place of the table; keeps the old entries when it yields none.
 void LocReloadWorkbook(const std::string& path);

@@ -24,7 +24,7 @@ endforeach()
 
 find_program(VALIDATE desktop-file-validate)
 if(NOT VALIDATE)
-  message(FATAL_ERROR "desktop-file-validate is not installed (scripts/setup installs it)")
+  message(FATAL_ERROR "desktop-file-validate is not installed (scripts/setup --tests installs it)")
 endif()
 execute_process(COMMAND ${VALIDATE} ${PREFIX}/share/applications/gravenmoor.desktop
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)

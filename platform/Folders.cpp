@@ -1,11 +1,8 @@
 #include "platform/Folders.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -56,20 +53,6 @@ fs::path Home()
     return TempFolder();
 }
 
-// A folder only this user can enter: created with mode 0700, or an existing one that is a
-// real folder (not a link) owned by this user, tightened to 0700.
-bool PrivateFolder(const fs::path& p)
-{
-    if (::mkdir(p.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat st;
-    if (::lstat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        return false;
-    if ((st.st_mode & 077) != 0 && ::chmod(p.c_str(), 0700) != 0)
-        return false;
-    return true;
-}
-
 // Reads XDG_DOCUMENTS_DIR from user-dirs.dirs ("$HOME/..." or an absolute path).
 fs::path XdgDocuments()
 {
@@ -115,6 +98,11 @@ fs::path UserDataFolder()
     return Home() / ".local" / "share";
 }
 
+const char* UserDataFolderSetting()
+{
+    return Env("GV_USER_DATA_DIR") ? "GV_USER_DATA_DIR" : Env("XDG_DATA_HOME") ? "XDG_DATA_HOME" : "HOME";
+}
+
 fs::path DocumentsFolder()
 {
     if (const char* v = Env("GV_DOCUMENTS_DIR"))
@@ -142,23 +130,6 @@ fs::path CacheFolder()
         return Absolute(v) / "cache";
     fs::path base = Env("XDG_CACHE_HOME") ? Absolute(Env("XDG_CACHE_HOME")) : Home() / ".cache";
     return base / "gravenmoor";
-}
-
-fs::path RuntimeFolder()
-{
-    if (const char* v = Env("GV_RUNTIME_DIR"))
-        return Absolute(v);
-    if (const char* v = Env("XDG_RUNTIME_DIR"))
-        return Absolute(v);
-    // The shared temp folder is open to every user: a fixed name there could be taken by
-    // another one first. Keep to a private folder named after the user.
-    const fs::path own = TempFolder() / ("gravenmoor-" + std::to_string(::getuid()));
-    if (PrivateFolder(own))
-        return own;
-    std::error_code ec;
-    const fs::path config = ConfigFolder();
-    fs::create_directories(config, ec);
-    return config;
 }
 
 } // namespace platform

@@ -1,7 +1,6 @@
 #include "platform/SingleInstance.h"
 
 #include "platform/AtomicFile.h"
-#include "platform/Folders.h"
 #include "platform/Log.h"
 
 #include <cerrno>
@@ -32,20 +31,34 @@ std::string SafeName(const std::string& name)
     return out.empty() ? std::string("_") : out;
 }
 
-// The socket's name stands for the user's runtime folder: a game with other folders (a test's)
-// is another game.
-std::string SocketNameFor(const std::filesystem::path& runtime, const std::string& safeName)
+// What a folder is, not how it is spelled: its device and inode. A folder that cannot be
+// opened stands for the nearest folder above it that can, followed by the rest of its path.
+std::string FolderIdentity(const std::filesystem::path& folder, int folderFd)
 {
-    std::error_code ec;
-    std::filesystem::path folder = std::filesystem::weakly_canonical(runtime, ec);
-    if (ec)
-        folder = runtime;
+    struct stat st {};
+    if (folderFd >= 0 && ::fstat(folderFd, &st) == 0)
+        return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    std::filesystem::path above = folder.lexically_normal();
+    std::string rest;
+    while (above.has_relative_path()) {
+        if (above.has_filename()) // "a/b/" is "a/b"
+            rest = "/" + above.filename().string() + rest;
+        above = above.parent_path();
+        if (::stat(above.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + rest;
+    }
+    return folder.string();
+}
+
+// The socket's name stands for the folder it guards, whoever starts the game on it.
+std::string SocketNameFor(const std::string& identity, const std::string& safeName)
+{
     uint64_t hash = 14695981039346656037ull;
-    for (unsigned char c : folder.string() + '\0' + safeName)
+    for (unsigned char c : identity + '\0' + safeName)
         hash = (hash ^ c) * 1099511628211ull;
     char text[96];
-    std::snprintf(text, sizeof text, "gravenmoor-%u-%016llx-%.48s", unsigned(::geteuid()),
-                  static_cast<unsigned long long>(hash), safeName.c_str());
+    std::snprintf(text, sizeof text, "gravenmoor-%016llx-%.48s", static_cast<unsigned long long>(hash),
+                  safeName.c_str());
     return text;
 }
 
@@ -101,16 +114,25 @@ int ConnectTo(const std::string& name, ucred* holder)
 
 } // namespace
 
-SingleInstance::SingleInstance(const std::string& name)
+SingleInstance::SingleInstance(const std::string& name, const std::filesystem::path& folder)
 {
-    const std::filesystem::path runtime = RuntimeFolder();
     const std::string safe = SafeName(name);
-    m_lockPath = (runtime / safe).string() + ".lock";
-    m_socketName = SocketNameFor(runtime, safe);
+    m_folder = folder.string();
+    m_lockPath = (folder / (safe + ".lock")).string();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    // The lock file is taken in the folder whose identity names the socket, even when the
+    // folder's path is changed meanwhile.
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folderError = errno;
+    m_socketName = SocketNameFor(FolderIdentity(folder, folderFd), safe);
 
     // The lock file comes first and the socket second, in every instance: two starting at
     // once cannot each take one of them and both stand down.
-    const std::string lockWhy = TakeLockFile();
+    const std::string lockWhy = folderFd >= 0 ? TakeLockFile(folderFd, safe + ".lock")
+                                              : "its folder cannot be opened (" + std::string(std::strerror(folderError)) + ")";
+    if (folderFd >= 0)
+        ::close(folderFd);
     if (m_alreadyExisted)
         return;
     const std::string socketWhy = TakeSocket();
@@ -126,7 +148,7 @@ SingleInstance::SingleInstance(const std::string& name)
                    "; the socket alone guards against a second instance\n");
     if (m_lockFd < 0 && m_listenFd < 0)
         m_whyUnguarded = "the single-instance lock " + m_lockPath + " cannot be used (" + lockWhy + ") and " +
-                         socketWhy + ", so whether the game already runs for this user cannot be told";
+                         socketWhy + ", so whether the game already runs on that folder cannot be told";
 }
 
 SingleInstance::~SingleInstance()
@@ -141,10 +163,10 @@ SingleInstance::~SingleInstance()
 // whatever else is in its place (a FIFO, a folder, a link, another user's file, a file this
 // user may not write) is left as it is, and the socket alone guards. "" when the lock was taken
 // or is held by another instance.
-std::string SingleInstance::TakeLockFile()
+std::string SingleInstance::TakeLockFile(int folderFd, const std::string& fileName)
 {
     struct stat st {};
-    if (::lstat(m_lockPath.c_str(), &st) == 0) {
+    if (::fstatat(folderFd, fileName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (!S_ISREG(st.st_mode))
             return NotARegularFile(m_lockPath, st.st_mode);
         if (st.st_uid != ::geteuid())
@@ -152,7 +174,7 @@ std::string SingleInstance::TakeLockFile()
     } else if (errno != ENOENT) {
         return std::strerror(errno);
     }
-    const int fd = ::open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    const int fd = ::openat(folderFd, fileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0)
         return errno == ELOOP ? NotARegularFile(m_lockPath, S_IFLNK)
                               : "it cannot be opened (" + std::string(std::strerror(errno)) + ")";

@@ -1,19 +1,23 @@
 #pragma once
-// The single-instance guard of one user's folders: an exclusive lock on a file of the game's
-// own in the runtime folder, and a local socket whose abstract name comes from the user and
-// that folder. The first instance holds both (or whichever it can have) and listens on the
-// socket; a later one finds either held by a process of the same user, sends its message
-// and ends. Neither shape of the lock's place nor another user can make two instances run
-// unguarded: without any guard the start is refused (Unguarded).
+// The single-instance guard of one folder (the game's saves): an exclusive lock on a file of
+// the game's own in that folder, and a local socket whose abstract name comes from the
+// folder's identity (device and inode, not its spelling), so every start on the same folder
+// meets the same guards whatever runtime folder, environment or session it sees. The first
+// instance holds both (or whichever it can have) and listens on the socket; a later one finds
+// either held by a process of the same user, sends its message and ends. Neither shape of
+// the lock's place nor another user can make two instances run unguarded: without any guard
+// the start is refused (Unguarded).
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace platform {
 
 class SingleInstance {
 public:
-    // Takes the guards named after `name` (made safe as a file name) in RuntimeFolder().
-    explicit SingleInstance(const std::string& name);
+    // Takes the guards of `folder` (made when missing) named after `name` (made safe as a
+    // file name).
+    SingleInstance(const std::string& name, const std::filesystem::path& folder);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
@@ -27,6 +31,7 @@ public:
     const std::string& WhyUnguarded() const { return m_whyUnguarded; }
 
     const std::string& LockPath() const { return m_lockPath; }
+    const std::string& Folder() const { return m_folder; }
     // The socket's abstract name as tools show it ("@gravenmoor-…").
     std::string SocketName() const { return "@" + m_socketName; }
 
@@ -41,9 +46,10 @@ public:
     bool Poll(uint32_t* wparam, uint32_t* lparam);
 
 private:
-    std::string TakeLockFile();
+    std::string TakeLockFile(int folderFd, const std::string& fileName);
     std::string TakeSocket();
 
+    std::string m_folder;
     std::string m_lockPath;
     std::string m_socketName;
     int m_lockFd = -1;

@@ -86,6 +86,8 @@ void TSoundEffect::PrepareChannel(bool loop, bool recreate)
         std::copy(bytes.begin(), bytes.end(), cachedBytes.get());
         cachedSize = int(bytes.size());
         SndReadWavHeader(header, cachedBytes.get(), size_t(cachedSize));
+        info = SndProbeSound(cachedBytes.get(), size_t(cachedSize));
+        SndReportUnplayable("sounds\\" + file, info);
     }
     if (SndGetChannel(channel))
         SndHalt(channel);
@@ -96,18 +98,18 @@ void TSoundEffect::PrepareChannel(bool loop, bool recreate)
             SndStop(channel);
         channel = 0;
     }
-    if (!cachedBytes)
+    if (!cachedBytes || !info.Playable())
         return;
-    SndStreamFormat.sampleRate = int32_t(SndHeaderSampleRate(header));
-    SndStreamFormat.bitsPerSample = SndHeaderBits(header);
+    // The channel takes the format the samples have (the file's own header may not be the
+    // first 44 bytes, or there may be none, as in a plain Ogg Vorbis file).
+    SndStreamFormat.sampleRate = int32_t(info.sampleRate);
+    SndStreamFormat.bitsPerSample = info.bits;
     uint32_t flags = SndFlagFreeId | SndFlag20 | SndFlagStream | SndFlag2D;
-    if (SndHeaderChannels(header) == 2)
+    if (info.channels >= 2)
         flags |= SndFlagStereoOut;
     channel = SndOpenChannel(file.c_str(), flags);
     // Every free id is held: the idle effect played longest ago gives its channel up.
-    const bool formatUsable = SndStreamFormat.sampleRate > 0 &&
-                              SndUnsupportedFormat(1, uint16_t(SndStreamFormat.bitsPerSample)).empty();
-    if (channel == 0 && formatUsable && m_owner && m_owner->ReclaimChannel(this))
+    if (channel == 0 && m_owner && m_owner->ReclaimChannel(this))
         channel = SndOpenChannel(file.c_str(), flags);
     SndChannel* ch = SndGetChannel(channel);
     if (!ch)

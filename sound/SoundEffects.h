@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sound/engine/SndConvert.h"
 #include "sound/engine/SndDecode.h"
 
 struct TSoundEffectRow {
@@ -42,6 +43,7 @@ public:
     int cachedSize = 0;
     std::unique_ptr<uint8_t[]> cachedBytes;
     SndWavHeader header{};
+    SndSoundInfo info; // what the cached bytes hold
     float lastPlayTime = 0;
 
 private:

@@ -18,6 +18,7 @@
 struct SndList;
 struct SndListNode;
 struct OggMemStream;
+struct SndConvert;
 
 // ---- host hooks -------------------------------------------------------------------------
 
@@ -99,6 +100,8 @@ struct SndSegment {
     const uint8_t* pcm = nullptr;
     OggMemStream* decoder = nullptr;
     int32_t size = 0;
+    // Owned: set when the samples differ in rate, channels or size from the channel's.
+    SndConvert* convert = nullptr;
 };
 
 // ---- engine-wide state --------------------------------------------------------------------
@@ -158,9 +161,12 @@ SndChannel* SndGetChannel(int id);
 void SndQueueLoopStart(int id);
 void SndQueueLoopEnd(int id);
 // wavImage: a RIFF WAV file image of `size` bytes, kept alive by the caller until it stops
-// the channel.
+// the channel. Samples of another rate, channel count or size than the channel's are
+// converted while they play; a sound that cannot be played queues nothing (a line says why).
 void SndQueueWav(int id, const uint8_t* wavImage, int32_t size);
-// data: a 44-byte WAV header followed by an Ogg Vorbis stream.
+// data: the game's Ogg form (a 44-byte WAV header followed by an Ogg Vorbis stream) or a
+// plain Ogg Vorbis stream; converted as above. A WAV image given here plays as one. Bytes
+// that hold no playable sound queue a silent segment of the length the header states.
 void SndQueueOgg(int id, const uint8_t* data, int32_t size);
 bool SndIsSilent(const SndChannel* channel);
 

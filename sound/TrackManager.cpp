@@ -6,6 +6,8 @@
 
 #include "files/GrpFile.h"
 #include "sound/SoundEngine.h"
+#include "platform/Log.h"
+#include "sound/engine/SndConvert.h"
 #include "sound/engine/SndDecode.h"
 
 std::recursive_mutex& MusicTimingLock()
@@ -31,35 +33,42 @@ TrackManager::~TrackManager()
     Shutdown();
 }
 
-uint16_t TrackManager::AddTrack(const std::string& path, float volume, bool once)
+uint16_t TrackManager::AddTrack(const std::string& path, float volume, bool once, const char* kind)
 {
     TrackRecord r;
-    if (!GrpReadWholeFile(path, r.bytes))
-        return 0;
-    r.size = int(r.bytes.size());
-    SndWavHeader h;
-    SndReadWavHeader(h, r.bytes.data(), r.bytes.size());
-    // The track keeps its number; the engine will not open a channel for it.
-    SndRefusedFormat(path, SndHeaderFormatTag(h), SndHeaderBits(h));
-    const uint32_t byteRate = SndHeaderByteRate(h);
-    r.duration = byteRate ? float(double(SndHeaderDataSize(h)) / double(byteRate)) : 0.0f;
     r.volume = volume;
-    r.sampleRate = SndHeaderSampleRate(h);
-    r.bitsPerSample = uint8_t(SndHeaderBits(h));
-    r.stereo = SndHeaderChannels(h) == 2;
     r.once = once;
+    const uint16_t number = uint16_t(m_tracks.size() + 1);
+    const bool read = GrpReadWholeFile(path, r.bytes);
+    const SndSoundInfo info = read ? SndProbeSound(r.bytes.data(), r.bytes.size()) : SndSoundInfo{};
+    if (!read || !info.Playable()) {
+        // The slot stays, silent: the tracks after it keep their numbers.
+        platform::LogWarning(std::string(kind) + " track " + std::to_string(number) + " (" + path +
+                             ") is missing or unreadable: " + (read ? info.error : "no such file") +
+                             "; its slot stays silent\n");
+        r.bytes.clear();
+        m_tracks.push_back(std::move(r));
+        return 0;
+    }
+    r.size = int(r.bytes.size());
+    r.playable = true;
+    r.duration = float(info.Seconds());
+    r.sampleRate = info.sampleRate;
+    r.bitsPerSample = uint8_t(info.bits);
+    // More than two channels are mixed down to the stream's two.
+    r.stereo = info.channels >= 2;
     m_tracks.push_back(std::move(r));
-    return uint16_t(m_tracks.size());
+    return number;
 }
 
 uint16_t TrackManager::AddMusicTrack(const std::string& path, float volume, bool once)
 {
-    return AddTrack(path, volume, once);
+    return AddTrack(path, volume, once, "Music");
 }
 
 uint16_t TrackManager::AddAmbientTrack(const std::string& path, float volume)
 {
-    return AddTrack(path, volume, false);
+    return AddTrack(path, volume, false, "Ambience");
 }
 
 void TrackManager::SelectMusicTrack(uint16_t n)
@@ -110,8 +119,8 @@ void TrackManager::StartChannel(uint16_t n, bool incoming, bool music)
 {
     const float now = SndClockTime();
     const TrackRecord& t = Track(n);
-    SndStreamFormat.sampleRate = int32_t(t.sampleRate);
-    SndStreamFormat.bitsPerSample = t.bitsPerSample;
+    SndStreamFormat.sampleRate = t.playable ? int32_t(t.sampleRate) : 44100;
+    SndStreamFormat.bitsPerSample = t.playable ? t.bitsPerSample : 16;
     uint32_t flags = SndFlagFreeId | SndFlag20 | SndFlagStream | SndFlag2D;
     if (t.stereo)
         flags |= SndFlagStereoOut;
@@ -121,11 +130,15 @@ void TrackManager::StartChannel(uint16_t n, bool incoming, bool music)
         ch->volumeClass = music ? 1 : 0;
         ch->priority = 20;
         ch->soundClass = music ? 3 : 0;
-        if (loop)
-            SndQueueLoopStart(channel);
-        SndQueueOgg(channel, t.bytes.data(), t.size);
-        if (loop)
-            SndQueueLoopEnd(channel);
+        // A silent slot opens its channel with nothing queued, so fades and numbers go on
+        // as for any track.
+        if (t.playable) {
+            if (loop)
+                SndQueueLoopStart(channel);
+            SndQueueOgg(channel, t.bytes.data(), t.size);
+            if (loop)
+                SndQueueLoopEnd(channel);
+        }
         ch->volume = 0;
         float offset = 0;
         if (t.duration > 0 && loop)

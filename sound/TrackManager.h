@@ -22,6 +22,7 @@ struct TrackRecord {
     uint8_t bitsPerSample = 0;
     bool stereo = false;
     bool once = false;
+    bool playable = false; // false: a missing or unreadable file keeps its slot, silent
 };
 
 class TrackManager {
@@ -32,8 +33,9 @@ public:
     TrackManager(const TrackManager&) = delete;
     TrackManager& operator=(const TrackManager&) = delete;
 
-    // Reads and appends a track; returns its number (from 1), or 0 when the file cannot be
-    // opened (the tracks after it then take numbers one lower).
+    // Reads and appends a track; returns its number (from 1). A file that is missing or
+    // cannot be played is named in a warning and still takes its number, as a silent slot
+    // (the call returns 0), so that no later track moves.
     uint16_t AddMusicTrack(const std::string& path, float volume, bool once);
     uint16_t AddAmbientTrack(const std::string& path, float volume);
     void SelectMusicTrack(uint16_t n);
@@ -63,7 +65,7 @@ public:
     int UpdateRunCount() const { return m_updateCount.load(); }
 
 private:
-    uint16_t AddTrack(const std::string& path, float volume, bool once);
+    uint16_t AddTrack(const std::string& path, float volume, bool once, const char* kind);
     // Cross-fades from the current track to track n (or starts it when nothing plays).
     void FadeTo(uint16_t n, float fadeDuration, bool music);
     void StartChannel(uint16_t n, bool incoming, bool music);

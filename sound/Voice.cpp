@@ -5,6 +5,7 @@
 #include "files/GrpFile.h"
 #include "platform/Log.h"
 #include "sound/SoundEngine.h"
+#include "sound/engine/SndConvert.h"
 
 TVoice::~TVoice()
 {
@@ -20,6 +21,14 @@ void TVoice::Play(const std::string& name, bool stereo, float volume, float from
     m_size = int(m_bytes.size());
     if (!found)
         platform::LogWarning("voice file missing: " + path + "\n");
+    // The stream stays 44100 Hz and 16 bits; a line of another rate or channel count is
+    // converted while it plays, one that cannot be played is said and queues nothing.
+    bool playable = false;
+    if (found) {
+        const SndSoundInfo info = SndProbeSound(m_bytes.data(), m_bytes.size());
+        playable = info.Playable();
+        SndReportUnplayable(path, info);
+    }
     SndStreamFormat.sampleRate = 44100;
     SndStreamFormat.bitsPerSample = 16;
     m_channel = SndOpenChannel("VOICE TRACK", SndFlagStream | SndFlag2D | (stereo ? SndFlagStereoOut : 0));
@@ -28,7 +37,7 @@ void TVoice::Play(const std::string& name, bool stereo, float volume, float from
         ch->soundClass = 0;
         ch->volume = std::max(0.0f, volume);
     }
-    if (found)
+    if (playable)
         SndQueueOgg(m_channel, m_bytes.data(), m_size);
     SndStart(m_channel, SndFlagLoop, std::max(0.0f, from));
 }

@@ -417,8 +417,9 @@ void hxBitmapWidget::NameMissingPicture()
     if (!named.insert(hxResourceCache::KeyOf(name) + '\n' + widget + '\n' + m_layoutPath).second)
         return;
     const std::string from = m_layoutPath.empty() ? std::string("made by the code") : "of " + m_layoutPath;
-    Fw::WarnOut("Picture \"%s\" is missing or unreadable: widget \"%s\" %s draws a plain panel\n", name.c_str(),
-                widget.c_str(), from.c_str());
+    const std::string reason = hxGetWidgetResources().LoadFailure(name);
+    Fw::WarnOut("Picture \"%s\" is missing or unreadable: widget \"%s\" %s draws a plain panel%s%s\n", name.c_str(),
+                widget.c_str(), from.c_str(), reason.empty() ? "" : ": ", reason.c_str());
 }
 
 void hxBitmapWidget::DrawContent(Fw::Graphics& g)

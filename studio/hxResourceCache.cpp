@@ -5,6 +5,7 @@
 #include "base/Utils.h"
 #include "files/FileIndex.h"
 #include "files/HitMask.h"
+#include "files/ImageLib.h"
 #include "platform/StringCase.h"
 #include "graphics/DDImage.h"
 #include "graphics/ImageFont.h"
@@ -289,6 +290,10 @@ Fw::DDImage* hxResourceCache::GetImage(const std::string& name, int frame, const
         m_app->LoadImageWithHitMask(name, &image, &mask);
         entry->image.reset(image);
         entry->hitMask.reset(static_cast<HitMask*>(mask));
+        if (!image) {
+            m_failedKey = Lower(name);
+            m_failedReason = ImageLib::LastError();
+        }
     }
     if (!entry->image)
         return nullptr;
@@ -297,6 +302,11 @@ Fw::DDImage* hxResourceCache::GetImage(const std::string& name, int frame, const
     LowerInto(name, m_key); // loading may have made requests of its own
     Store(std::move(entry));
     return image;
+}
+
+std::string hxResourceCache::LoadFailure(const std::string& name) const
+{
+    return !m_failedKey.empty() && Lower(name) == m_failedKey ? m_failedReason : std::string();
 }
 
 Fw::DDImage* hxResourceCache::GetImage(const std::string& name, int frame, const hxChromaKeyParams* params,

@@ -117,6 +117,8 @@ public:
     FolderWatch& Watch() { return m_watch; }
     // The entry under a key (lower-cased name), or null; for inspection.
     const hxCacheEntry* FindEntry(const std::string& name) const;
+    // Why the latest load of this picture failed, when that was the latest failed load ("" otherwise).
+    std::string LoadFailure(const std::string& name) const;
     size_t ImageCount() const { return m_images.size(); }
     size_t FontCount() const { return m_fonts.size(); }
     // Every font frees the glyphs it built for other sizes and scales and rebuilds its own.
@@ -146,6 +148,8 @@ private:
     class KeyIndex;
     std::unique_ptr<KeyIndex> m_lookup;
     std::string m_key; // reused for the keys of requests
+    std::string m_failedKey;    // the latest picture that did not load
+    std::string m_failedReason; // and the image reader's reason
     std::map<std::string, std::unique_ptr<Fw::ImageFont>> m_fonts;
     uint32_t m_videoStepCount = 0;
     TimeSource m_timeSource;

@@ -38,6 +38,8 @@ Fw::AppBase* App()
 
 } // namespace
 
+bool hxScreen::leaveOutCovered = true;
+
 hxScreen::hxScreen(const hxCreateInfo& info) : hxWidgetEx<Fw::Widget>(kScreenProperties, info)
 {
     FillScreen();
@@ -130,11 +132,14 @@ void hxScreen::Update()
 Fw::Widget* hxScreen::FindCover(const Fw::Graphics& g, int walkFlags, Fw::DrawnQuad& cover)
 {
     // Past the modal base the walk's flags change, so the search ends there. Only pictures of
-    // a quarter of the screen or more are worth the look.
+    // an eighth of the screen or more are worth the look: a mini frame's close-up (404 x 404)
+    // is one, and the scene and its frame picture under it are left out.
     Fw::Widget* covering = nullptr;
     cover = Fw::DrawnQuad();
+    if (!leaveOutCovered)
+        return nullptr;
     int64_t best = 0;
-    const int64_t worth = std::max<int64_t>(int64_t(width) * int64_t(height) / 4, 1);
+    const int64_t worth = std::max<int64_t>(int64_t(width) * int64_t(height) / 8, 1);
     if (m_childArrayAt != childrenChanges) {
         m_childArray.assign(children.begin(), children.end());
         m_childArrayAt = childrenChanges;

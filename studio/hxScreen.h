@@ -47,6 +47,10 @@ public:
     // The widget named "Screen" when it is of this class (null otherwise or without a manager).
     static hxScreen* Current();
 
+    // Whether the fill and the walk leave out what an opaque picture covers. Off, every widget
+    // is drawn: the frame that the one leaving things out must equal, byte for byte.
+    static bool leaveOutCovered;
+
     Fw::Color screenColor{0, 0, 0, 255};
     Fw::Color overlayColor{0, 0, 0, 0};
     int layerWidths[14] = {};

@@ -11,8 +11,10 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,6 +33,78 @@ float SaneKeyValue(float value, float low, float high)
     if (!std::isfinite(value))
         return 0.0f;
     return std::clamp(value, low, high);
+}
+
+// How far the chroma planes are subsampled: a shift of the pixel's column and row.
+struct ChromaLayout {
+    int xShift = 1;
+    int yShift = 1;
+};
+
+bool LayoutOf(theora_pixelformat format, ChromaLayout& layout)
+{
+    switch (format) {
+    case OC_PF_420:
+        layout = {1, 1};
+        return true;
+    case OC_PF_422:
+        layout = {1, 0};
+        return true;
+    case OC_PF_444:
+        layout = {0, 0};
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The image's own YUV conversion, for one sample: full-range luma, chroma centred on 128.
+uint32_t SampleToRgb(int y, int u, int v)
+{
+    auto clamp = [](int c) { return uint32_t(c < 0 ? 0 : (c > 255 ? 255 : c)); };
+    u -= 128;
+    v -= 128;
+    return clamp((256 * y + 359 * v) >> 8) << 16 | clamp((256 * y - 88 * u - 183 * v) >> 8) << 8 |
+           clamp((256 * y + 453 * u) >> 8);
+}
+
+uint32_t AlphaOfLuma(int a)
+{
+    return a <= 39 ? 0u : (a >= 200 ? 255u : uint32_t(a * 128 / 100));
+}
+
+// A 4:2:0 copy of finer chroma planes, each sample the rounded mean of those it covers: the
+// keyed conversion works on 4:2:0 pairs only.
+std::vector<uint8_t> Subsample(const uint8_t* plane, int stride, ChromaLayout layout, int w, int h)
+{
+    const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+    std::vector<uint8_t> out(size_t(cw) * size_t(ch));
+    const int planeW = (w + (1 << layout.xShift) - 1) >> layout.xShift;
+    const int planeH = (h + (1 << layout.yShift) - 1) >> layout.yShift;
+    for (int j = 0; j < ch; ++j) {
+        for (int k = 0; k < cw; ++k) {
+            int sum = 0, n = 0;
+            for (int dy = 0; dy < 2; ++dy) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    const int px = (2 * k + dx) >> layout.xShift, py = (2 * j + dy) >> layout.yShift;
+                    if (px < planeW && py < planeH) {
+                        sum += plane[size_t(py) * size_t(stride) + size_t(px)];
+                        ++n;
+                    }
+                }
+            }
+            out[size_t(j) * size_t(cw) + size_t(k)] = uint8_t((sum + n / 2) / std::max(n, 1));
+        }
+    }
+    return out;
+}
+
+// A Theora identification header whose chroma layout is the reserved one.
+bool HasReservedPixelFormat(const ogg_packet& packet)
+{
+    constexpr long kLayoutByte = 41; // after the 7-byte tag and the fixed-width fields
+    return packet.packet && packet.bytes > kLayoutByte && std::memcmp(packet.packet, "\x80theora", 7) == 0 &&
+           ((packet.packet[kLayoutByte] >> 3) & 3) == OC_PF_RSVD;
 }
 
 } // namespace
@@ -136,7 +210,11 @@ void hxVideoDecoder::ReadHeaders()
                 s.haveStream = true;
                 m_headerCount = 1;
             } else {
+                const bool reservedLayout = gotPacket && HasReservedPixelFormat(packet);
                 ogg_stream_clear(&probe);
+                // libtheora refuses such a header as not Theora at all; say what it is.
+                if (m_headerCount == 0 && reservedLayout)
+                    throw "The decoder doesn't support the video's pixel format.";
             }
         }
     }
@@ -161,6 +239,9 @@ void hxVideoDecoder::ReadHeaders()
 
     if ((s.info.frame_width & 1) || (s.info.offset_x & 1) || (s.info.offset_y & 1))
         throw "The decoder doesn't support odd picture size or offset.";
+    ChromaLayout layout;
+    if (!LayoutOf(s.info.pixelformat, layout))
+        throw "The decoder doesn't support the video's pixel format.";
     if (s.info.width > kMaxVideoWidth || s.info.height > kMaxVideoHeight || s.info.frame_width > s.info.width ||
         s.info.frame_height > s.info.height)
         throw "The video frame is too large.";
@@ -245,17 +326,18 @@ void hxVideoDecoder::Convert(Fw::MemoryImage* image, const hxChromaKeyParams* pa
     yuv_buffer yuv;
     if (theora_decode_YUVout(&m_state->decoder, &yuv) != 0)
         throw "The decoder gave no picture.";
+    ChromaLayout layout;
+    if (!LayoutOf(m_state->info.pixelformat, layout))
+        throw "The decoder doesn't support the video's pixel format.";
     const int w = GetFrameWidth();
     const int h = GetFrameHeight();
-    // The conversions read whole chroma pairs of 4:2:0 planes.
-    if (w > yuv.y_width || h > yuv.y_height || (w + 1) / 2 > yuv.uv_width || (h + 1) / 2 > yuv.uv_height || !yuv.y ||
+    const int chromaW = (w + (1 << layout.xShift) - 1) >> layout.xShift;
+    const int chromaH = (h + (1 << layout.yShift) - 1) >> layout.yShift;
+    if (w > yuv.y_width || h > yuv.y_height || chromaW > yuv.uv_width || chromaH > yuv.uv_height || !yuv.y ||
         !yuv.u || !yuv.v)
         throw "The decoded picture is smaller than its frame.";
-    if (!params) {
-        image->SetPixelsFromYUV(w, h, yuv.y, yuv.y_stride, yuv.u, yuv.uv_stride, yuv.v, yuv.uv_stride);
-    } else if (params->alphaAtRight == 1) {
-        image->SetPixelsFromYUVWithAlpha(w / 2, h, yuv.y, yuv.y_stride, yuv.u, yuv.uv_stride, yuv.v, yuv.uv_stride);
-    } else {
+
+    if (params && params->alphaAtRight != 1) {
         Fw::ChromaKey key;
         key.red = params->red;
         key.green = params->green;
@@ -264,8 +346,41 @@ void hxVideoDecoder::Convert(Fw::MemoryImage* image, const hxChromaKeyParams* pa
         key.tolerance = SaneKeyValue(params->threshold, -100.0f, 100.0f);
         key.gain = SaneKeyValue(params->alphaAdjust, -1000.0f, 1000.0f);
         key.mode = 0;
-        image->SetPixelsFromYUVKeyed(w, h, yuv.y, yuv.y_stride, yuv.u, yuv.uv_stride, yuv.v, yuv.uv_stride, key);
+        if (layout.xShift && layout.yShift) {
+            image->SetPixelsFromYUVKeyed(w, h, yuv.y, yuv.y_stride, yuv.u, yuv.uv_stride, yuv.v, yuv.uv_stride, key);
+        } else {
+            const std::vector<uint8_t> u = Subsample(yuv.u, yuv.uv_stride, layout, w, h);
+            const std::vector<uint8_t> v = Subsample(yuv.v, yuv.uv_stride, layout, w, h);
+            image->SetPixelsFromYUVKeyed(w, h, yuv.y, yuv.y_stride, u.data(), (w + 1) / 2, v.data(), (w + 1) / 2,
+                                         key);
+        }
+        return;
     }
+    const bool alphaAtRight = params != nullptr;
+    if (layout.xShift && layout.yShift) {
+        if (alphaAtRight)
+            image->SetPixelsFromYUVWithAlpha(w / 2, h, yuv.y, yuv.y_stride, yuv.u, yuv.uv_stride, yuv.v,
+                                             yuv.uv_stride);
+        else
+            image->SetPixelsFromYUV(w, h, yuv.y, yuv.y_stride, yuv.u, yuv.uv_stride, yuv.v, yuv.uv_stride);
+        return;
+    }
+    // Finer chroma: every pixel takes its own chroma sample, converted as the image converts
+    // a 4:2:0 pair.
+    const int outW = alphaAtRight ? w / 2 : w;
+    std::vector<uint32_t> pixels(size_t(outW) * size_t(h));
+    for (int r = 0; r < h; ++r) {
+        const uint8_t* yRow = yuv.y + ptrdiff_t(r) * yuv.y_stride;
+        const ptrdiff_t chromaRow = ptrdiff_t(r >> layout.yShift) * yuv.uv_stride;
+        const uint8_t* uRow = yuv.u + chromaRow;
+        const uint8_t* vRow = yuv.v + chromaRow;
+        uint32_t* out = pixels.data() + size_t(r) * size_t(outW);
+        for (int x = 0; x < outW; ++x) {
+            const uint32_t rgb = SampleToRgb(yRow[x], uRow[x >> layout.xShift], vRow[x >> layout.xShift]);
+            out[x] = (alphaAtRight ? AlphaOfLuma(yRow[outW + x]) : 0xFFu) << 24 | rgb;
+        }
+    }
+    image->SetPixels(pixels.data(), outW, h, false);
 }
 
 // ---- controller ------------------------------------------------------------------------

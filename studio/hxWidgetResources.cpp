@@ -20,6 +20,7 @@ public:
     {
         return gCache ? gCache->GetImage(name, frame, params, kept) : nullptr;
     }
+    std::string LoadFailure(const std::string& name) override { return gCache ? gCache->LoadFailure(name) : ""; }
     HitMask* GetHitMask(const std::string& name) override { return gCache ? gCache->GetHitMask(name) : nullptr; }
     Fw::Font* GetFont(const std::string& name) override { return gCache ? gCache->GetFont(name) : nullptr; }
     unsigned GetVideoStepCount() override { return gCache ? gCache->GetVideoStepCount() : 0; }

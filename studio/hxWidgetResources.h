@@ -39,6 +39,8 @@ public:
         (void)kept;
         return GetImage(name, frame, params);
     }
+    // Why the picture of this name did not load, as far as the source knows ("" unknown).
+    virtual std::string LoadFailure(const std::string& name) { return {}; }
     virtual HitMask* GetHitMask(const std::string& name) = 0;
     virtual Fw::Font* GetFont(const std::string& name) = 0;
     virtual unsigned GetVideoStepCount() = 0;

@@ -9,6 +9,7 @@
 #include "localisation/LocTable.h"
 #include "sound/SoundEffects.h"
 #include "sound/SoundEngine.h"
+#include "sound/engine/SndConvert.h"
 #include "studio/hxAnimation.h"
 #include "studio/hxAnimationManager.h"
 #include "studio/hxCallbacks.h"
@@ -87,11 +88,6 @@ int StartStream(const char* name, uint32_t flags, const std::vector<uint8_t>& da
     SndQueueOgg(id, data.data(), int32_t(data.size()));
     SndStart(id, SndFlagLoop, 0.0f);
     return id;
-}
-
-uint32_t ReadU32(const SoundHeader& h, size_t at)
-{
-    return uint32_t(h[at]) | uint32_t(h[at + 1]) << 8 | uint32_t(h[at + 2]) << 16 | uint32_t(h[at + 3]) << 24;
 }
 
 } // namespace
@@ -368,13 +364,16 @@ void TTrailer::PlayVoice(const std::string& voiceName)
     const std::string path = "sounds\\voices\\LANG00\\" + voiceName;
     if (!ReadWhole(path, m_voiceData))
         return;
-    const FileIndexEntry* entry = GetFileIndexEntry(FindFileIndexEntry(path));
-    if (!entry)
+    if (!GetFileIndexEntry(FindFileIndexEntry(path)))
         return;
-    const uint32_t dataSize = ReadU32(entry->soundHeader, kSoundHeaderDataSize);
-    const uint32_t byteRate = ReadU32(entry->soundHeader, kSoundHeaderByteRate);
-    // A header without a byte rate describes no playable sound.
-    m_voiceLength = byteRate ? float(dataSize) / float(byteRate) : 0.0f;
+    // The length is what the samples last at their own rate (a plain Ogg Vorbis file has no
+    // header to say it); a voice that cannot be played is said and leaves the phrase unvoiced.
+    const SndSoundInfo info = SndProbeSound(m_voiceData.data(), m_voiceData.size());
+    if (!info.Playable()) {
+        SndReportUnplayable(path, info);
+        return;
+    }
+    m_voiceLength = float(info.Seconds());
     m_voiceChannel = StartStream("VOICE TRACK", SndFlagStream | SndFlag2D | SndFlagNoCatchUp, m_voiceData);
 }
 
@@ -393,8 +392,13 @@ void TTrailer::PlayMusic(const std::string& baseName)
 {
     StopMusic();
     const size_t slash = baseName.rfind('\\');
-    if (!ReadWhole(TrailerMusicPath(slash == std::string::npos ? baseName : baseName.substr(slash + 1)), m_musicData))
+    const std::string path = TrailerMusicPath(slash == std::string::npos ? baseName : baseName.substr(slash + 1));
+    if (!ReadWhole(path, m_musicData))
         return;
+    if (const SndSoundInfo info = SndProbeSound(m_musicData.data(), m_musicData.size()); !info.Playable()) {
+        SndReportUnplayable(path, info);
+        return;
+    }
     m_musicChannel =
         StartStream("TRAILER TRACK", SndFlagStream | SndFlag2D | SndFlagNoCatchUp | SndFlagStereoOut, m_musicData);
 }

@@ -33,10 +33,51 @@ FT_Library Library()
     return gFt;
 }
 
-// The data names Windows faces; the installed DejaVu families take their place.
-std::string SubstituteFamily(const char* face)
+void InitFontconfig()
 {
-    std::string f = StringToLower(face ? face : "");
+    static std::once_flag fcOnce;
+    std::call_once(fcOnce, [] { FcInit(); });
+}
+
+// The family names of the face fontconfig's matching picks for a requested family, in the
+// font's own order (the first is its main name).
+std::vector<std::string> MatchedFamilies(const std::string& family)
+{
+    InitFontconfig();
+    std::vector<std::string> names;
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res = FcResultNoMatch;
+    if (FcPattern* found = FcFontMatch(nullptr, pat, &res)) {
+        FcChar8* name = nullptr;
+        for (int i = 0; FcPatternGetString(found, FC_FAMILY, i, &name) == FcResultMatch && name; ++i)
+            names.emplace_back(reinterpret_cast<const char*>(name));
+        FcPatternDestroy(found);
+    }
+    FcPatternDestroy(pat);
+    return names;
+}
+
+// The installed family of that name (as the font spells it), or "".
+std::string InstalledFamily(const std::string& face)
+{
+    if (face.empty())
+        return {};
+    const std::string wanted = StringToLower(face);
+    for (const std::string& name : MatchedFamilies(face))
+        if (StringToLower(name) == wanted)
+            return name;
+    return {};
+}
+
+// A face that is not installed: the Windows faces the data names get the DejaVu family of
+// their kind, so that text looks alike wherever fontconfig would pick otherwise.
+std::string StandInFamily(const std::string& face)
+{
+    std::string f = StringToLower(face);
     if (f.rfind("dejavu", 0) == 0)
         return face;
     static const char* const monoNames[] = {"mono", "courier", "consol", "lucida console", "fixedsys", "terminal"};
@@ -50,6 +91,33 @@ std::string SubstituteFamily(const char* face)
     return "DejaVu Sans";
 }
 
+struct FaceChoice {
+    std::string family; // what fontconfig is asked for
+    bool installed = false;
+};
+
+// Fonts are made often and matching reads fontconfig's tables: each name is resolved once.
+FaceChoice ChooseFace(const std::string& face)
+{
+    static std::mutex mutex;
+    static std::unordered_map<std::string, FaceChoice> chosen;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = chosen.find(face);
+    if (it != chosen.end())
+        return it->second;
+    FaceChoice choice;
+    choice.family = InstalledFamily(face);
+    choice.installed = !choice.family.empty();
+    if (!choice.installed)
+        choice.family = StandInFamily(face);
+    return chosen.emplace(face, choice).first->second;
+}
+
+std::string SubstituteFamily(const char* face)
+{
+    return ChooseFace(face ? face : "").family;
+}
+
 struct Match {
     std::string file;
     int index = 0;
@@ -60,8 +128,7 @@ struct Match {
 Match MatchFace(const std::string& family, bool bold, bool italic)
 {
     Match m;
-    static std::once_flag fcOnce;
-    std::call_once(fcOnce, [] { FcInit(); });
+    InitFontconfig();
     FcPattern* pat = FcPatternCreate();
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -741,6 +808,16 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, unsigned usage, void** bit
     if (bits)
         *bits = bm->pixels.data();
     return bm;
+}
+
+FaceUsed FaceUsedFor(const std::string& face)
+{
+    const FaceChoice choice = ChooseFace(face);
+    FaceUsed used;
+    used.installed = choice.installed;
+    const std::vector<std::string> families = MatchedFamilies(choice.family);
+    used.family = choice.installed || families.empty() ? choice.family : families.front();
+    return used;
 }
 
 std::string ResolvedFontFile(HFONT font)

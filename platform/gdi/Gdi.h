@@ -180,4 +180,12 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, unsigned usage, void** 
 // and tests.
 std::string ResolvedFontFile(HFONT font);
 
+// The family a font of this face name draws with: the installed family of that name when
+// fontconfig's matching finds one, else the family that stands in for it.
+struct FaceUsed {
+    std::string family;
+    bool installed = false; // the name itself is installed
+};
+FaceUsed FaceUsedFor(const std::string& face);
+
 } // namespace platform::gdi

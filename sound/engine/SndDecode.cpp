@@ -138,10 +138,15 @@ long OggMemTell(void* stream)
     return s ? long(s->position) : 0;
 }
 
-OggMemStream* OpenOggFromMemory(const uint8_t* data, size_t size)
+OggMemStream* OpenOggFromMemory(const uint8_t* data, size_t size, int* error)
 {
-    if (!data)
+    if (error)
+        *error = 0;
+    if (!data) {
+        if (error)
+            *error = OV_EFAULT;
         return nullptr;
+    }
     auto* s = new OggMemStream;
     s->data = data;
     s->size = size;
@@ -151,7 +156,9 @@ OggMemStream* OpenOggFromMemory(const uint8_t* data, size_t size)
     cb.seek_func = OggMemSeek;
     cb.close_func = nullptr;
     cb.tell_func = OggMemTell;
-    if (ov_open_callbacks(s, &s->vf, nullptr, 0, cb) < 0) {
+    if (const int r = ov_open_callbacks(s, &s->vf, nullptr, 0, cb); r < 0) {
+        if (error)
+            *error = r;
         delete s;
         return nullptr;
     }

@@ -52,8 +52,9 @@ struct OggMemStream {
     size_t position = 0;
 };
 
-// A decoder over the bytes (not copied), or null when vorbisfile cannot open them.
-OggMemStream* OpenOggFromMemory(const uint8_t* data, size_t size);
+// A decoder over the bytes (not copied), or null when vorbisfile cannot open them (its
+// error code, OV_ENOTVORBIS and the like, put into *error when given).
+OggMemStream* OpenOggFromMemory(const uint8_t* data, size_t size, int* error = nullptr);
 // ov_clear and delete; null is fine.
 void CloseOggStream(OggMemStream* stream);
 // Decodes up to n bytes of 16-bit little-endian signed PCM; returns the bytes decoded.

@@ -12,6 +12,7 @@
 #include "sound/SoundEngine.h"
 #include "sound/TrackManager.h"
 #include "sound/engine/DsOutput.h"
+#include "sound/engine/SndConvert.h"
 #include "sound/engine/SndDecode.h"
 #include "sound/engine/SndList.h"
 
@@ -211,6 +212,7 @@ void FreeChannelRecord(SndChannel* ch, SndListNode* bucketNode)
             auto* seg = static_cast<SndSegment*>(n->data);
             if (seg->type == SndSegData && seg->decoder)
                 CloseOggStream(seg->decoder);
+            delete seg->convert;
             delete seg;
             SndListFlagRemoved(ch->segments, n);
         }
@@ -265,6 +267,13 @@ void WriteSegmentBytes(FeedContext& fc, SndSegment& seg, double cursor, int offs
     SndVoice& v = SndVoices[fc.ch.voice];
     if (count <= 0)
         return;
+    if (seg.convert) {
+        const int fb = fc.ch.frameBytes;
+        std::vector<uint8_t> tmp(static_cast<size_t>(count));
+        SndConvertFrames(*seg.convert, seg.decoder, offset / fb, count / fb, tmp.data());
+        DsWriteStream(v, tmp.data(), count);
+        return;
+    }
     if (seg.pcm) {
         DsWriteStream(v, seg.pcm + offset, count);
         return;
@@ -930,43 +939,98 @@ void SndQueueLoopEnd(int id)
     AppendSegment(*ch, seg);
 }
 
+namespace {
+
+// A data segment for the sound in the image: its samples as they are when they match the
+// channel's format, else through a converter. Null when the sound cannot be played.
+SndSegment* MakeDataSegment(SndChannel& ch, const uint8_t* data, size_t size, SndSoundInfo& info, bool oggExpected)
+{
+    OggMemStream* decoder = nullptr;
+    info = SndProbeSound(data, size, &decoder);
+    // Where the game's Ogg form is expected, a header whose data runs past the end of the
+    // file is that form with a damaged stream, not PCM cut short.
+    if (oggExpected && info.Playable() && info.form == SndForm::Wav && info.declaredBytes > info.bytes)
+        info.error = "its Ogg Vorbis stream cannot be played: it holds no Vorbis stream";
+    if (!info.Playable()) {
+        CloseOggStream(decoder);
+        return nullptr;
+    }
+    const bool ogg = info.form != SndForm::Wav;
+    const int dstChannels = (ch.flags & SndFlagStereoOut) ? 2 : 1;
+    const int dstBits = ch.frameBytes / dstChannels * 8;
+    auto* seg = new SndSegment;
+    seg->type = SndSegData;
+    seg->decoder = decoder;
+    if (int64_t(info.sampleRate) == ch.sampleRate && info.channels == dstChannels && info.bits == dstBits) {
+        if (ogg) {
+            // The game's form keeps the length its header states, as it always did.
+            const uint64_t bytes = info.form == SndForm::OggWithHeader ? uint64_t(info.headerDataSize)
+                                                                      : info.frames * uint64_t(ch.frameBytes);
+            seg->size = int32_t(std::min<uint64_t>(bytes, 0x7FFFFFFF));
+        } else {
+            seg->pcm = data + info.offset;
+            seg->size = int32_t(std::min<uint64_t>(info.bytes, 0x7FFFFFFF));
+        }
+        seg->length = double(seg->size / ch.frameBytes);
+        return seg;
+    }
+    auto* c = new SndConvert;
+    c->pcm = ogg ? nullptr : data + info.offset;
+    c->srcRate = info.sampleRate;
+    c->srcChannels = info.channels;
+    c->srcBits = info.bits;
+    c->srcFrames = info.frames;
+    c->dstRate = uint32_t(ch.sampleRate);
+    c->dstChannels = dstChannels;
+    c->dstBits = dstBits;
+    seg->convert = c;
+    const uint64_t frames = std::min<uint64_t>(SndConvertedFrames(info.frames, info.sampleRate, c->dstRate),
+                                               0x7FFFFFFF / uint64_t(ch.frameBytes));
+    seg->size = int32_t(frames * uint64_t(ch.frameBytes));
+    seg->length = double(frames);
+    return seg;
+}
+
+bool ChannelFormatUsable(const SndChannel& ch)
+{
+    const int channels = (ch.flags & SndFlagStereoOut) ? 2 : 1;
+    return ch.sampleRate > 0 && (ch.frameBytes == channels || ch.frameBytes == 2 * channels);
+}
+
+} // namespace
+
 void SndQueueWav(int id, const uint8_t* wavImage, int32_t size)
 {
     std::lock_guard<std::recursive_mutex> guard(SndChannelLock());
     SndChannel* ch = SndGetChannel(id);
-    if (!ch || !wavImage || size < int32_t(kSndWavHeaderBytes) || ch->frameBytes <= 0)
+    if (!ch || !wavImage || size <= 0 || !ChannelFormatUsable(*ch))
         return;
-    SndWavHeader head;
-    std::memcpy(head.data(), wavImage, head.size());
-    if (SndRefusedFormat(ch->name, SndHeaderFormatTag(head), SndHeaderBits(head)))
-        return;
-    const SndDataChunk chunk = SndFindDataChunk(wavImage, size_t(size));
-    if (!chunk.found)
-        return;
-    const uint32_t rate = LoadLE32(wavImage + 24), byteRate = LoadLE32(wavImage + 28);
-    if (rate == 0 || int64_t(rate) != ch->sampleRate || int64_t(byteRate / rate) != ch->frameBytes)
-        return;
-    auto* seg = new SndSegment;
-    seg->type = SndSegData;
-    seg->pcm = wavImage + chunk.offset;
-    seg->size = int32_t(chunk.size);
-    seg->length = double(seg->size / ch->frameBytes);
-    AppendSegment(*ch, seg);
+    SndSoundInfo info;
+    if (SndSegment* seg = MakeDataSegment(*ch, wavImage, size_t(size), info, false))
+        AppendSegment(*ch, seg);
+    else
+        SndReportUnplayable(ch->name, info);
 }
 
 void SndQueueOgg(int id, const uint8_t* data, int32_t size)
 {
     std::lock_guard<std::recursive_mutex> guard(SndChannelLock());
     SndChannel* ch = SndGetChannel(id);
-    if (!ch || ch->frameBytes <= 0)
+    if (!ch || !ChannelFormatUsable(*ch))
         return;
-    auto* seg = new SndSegment;
-    seg->type = SndSegData;
-    if (data && size >= int32_t(kSndWavHeaderBytes)) {
-        const uint32_t dataSize = std::min<uint32_t>(LoadLE32(data + 40), 0x7FFFFFFF);
-        seg->decoder = OpenOggFromMemory(data + kSndWavHeaderBytes, size_t(size) - kSndWavHeaderBytes);
-        seg->size = int32_t(dataSize);
-        seg->length = double(seg->size / ch->frameBytes);
+    SndSoundInfo info;
+    SndSegment* seg = data && size > 0 ? MakeDataSegment(*ch, data, size_t(size), info, true) : nullptr;
+    if (!seg) {
+        if (data && size > 0)
+            SndReportUnplayable(ch->name, info);
+        // Plays as silence for as long as the header says, as a stream that cannot be opened
+        // always did.
+        seg = new SndSegment;
+        seg->type = SndSegData;
+        if (data && size >= int32_t(kSndWavHeaderBytes)) {
+            seg->size = int32_t(std::min<uint32_t>(LoadLE32(data + 40), 0x7FFFFFFF));
+            seg->length = double(seg->size / ch->frameBytes);
+        }
     }
     AppendSegment(*ch, seg);
 }

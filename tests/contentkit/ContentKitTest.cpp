@@ -9,7 +9,9 @@
 #include "graphics/MemoryImage.h"
 #include "graphics/SysFont.h"
 #include "localisation/LocTable.h"
+#include "platform/gdi/Gdi.h"
 #include "files/ImageLib.h"
+#include "sound/engine/SndConvert.h"
 #include "sound/engine/SndDecode.h"
 #include "studio/hxManager.h"
 #include "studio/hxTextLayout.h"
@@ -322,6 +324,50 @@ TEST(ContentKit, SoundsDecodeAsTheEngineReadsThem)
     const std::vector<uint8_t> pcmImage = MakeWavImage(0.25, 7);
     ASSERT_EQ(pcmImage.size(), 44u + size_t(22050 / 4) * 2);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(pcmImage.data()), 4), "RIFF");
+}
+
+// Voice lines and cut-scene music are written in the format their stream is opened with
+// (44100 Hz, 16 bits; the intros' lines and cut-scene music in stereo, other lines mono),
+// header and Ogg stream alike, so they play as they are; other sounds keep the small format.
+TEST(ContentKit, VoicesAndCutSceneMusicAreWrittenAsTheirStreamsOpen)
+{
+    Manifests m;
+    std::string error;
+    ASSERT_TRUE(ParseManifest("sound sounds\\voices\\LANG00\\intro1.ogg 0.5\n"
+                              "sound sounds\\voices\\LANG00\\x_02_1_1.ogg 0.5\n"
+                              "sound sounds\\voices\\LANG00\\anim_30_Black_widow.ogg 0.5\n"
+                              "sound sounds\\trailer\\Trailer1.ogg 0.5\n"
+                              "sound music\\menu.ogg 0.5\n",
+                              "sounds.kit", m, error))
+        << error;
+    gvtest::TempDir out;
+    ASSERT_TRUE(WriteDataFolder(m, out.Path().string(), error)) << error;
+    const struct {
+        const char* file;
+        uint32_t rate;
+        int channels;
+    } rows[] = {
+        {"sounds\\voices\\LANG00\\intro1.ogg", 44100, 2},
+        {"sounds\\voices\\LANG00\\x_02_1_1.ogg", 44100, 1},
+        {"sounds\\voices\\LANG00\\anim_30_Black_widow.ogg", 44100, 1},
+        {"sounds\\trailer\\Trailer1.ogg", 44100, 2},
+        {"music\\menu.ogg", 22050, 1},
+    };
+    for (const auto& r : rows) {
+        const std::string bytes = gvtest::ReadFile(DataPath(out.Path().string(), r.file));
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+        const SndSoundInfo info = SndProbeSound(data, bytes.size());
+        ASSERT_TRUE(info.Playable()) << r.file << ": " << info.error;
+        EXPECT_EQ(int(info.form), int(SndForm::OggWithHeader)) << r.file;
+        EXPECT_EQ(info.sampleRate, r.rate) << r.file << ": the Ogg stream";
+        EXPECT_EQ(info.channels, r.channels) << r.file;
+        SndWavHeader h;
+        SndReadWavHeader(h, data, bytes.size());
+        EXPECT_EQ(SndHeaderSampleRate(h), r.rate) << r.file << ": the header";
+        EXPECT_EQ(SndHeaderChannels(h), r.channels) << r.file;
+        EXPECT_EQ(SndHeaderBits(h), 16) << r.file;
+        EXPECT_NEAR(info.Seconds(), 0.5, 0.001) << r.file << ": the header's length";
+    }
 }
 
 // A close field's mask takes clicks everywhere but over its frame; the extras the game
@@ -773,4 +819,109 @@ TEST(ContentKit, NothingIsWrittenThroughAFolderLinkInTheOutputOrOutOfIt)
             top.insert(e.path().filename().string());
         EXPECT_EQ(top, (std::set<std::string>{"out", "outside"}));
     }
+}
+
+// A font line's face is drawn when it is installed (two DejaVu faces besides the default, the
+// only fonts the setup installs); a face that is not is a warning, drawn in the stand-in, and
+// the font file's header names the face used.
+TEST(ContentKit, AFontLineDrawsTheInstalledFaceItNamesAndWarnsOfOneThatIsNot)
+{
+    const struct {
+        const char* name;
+        const char* face;
+        const char* used;
+    } cases[] = {
+        {"Sans", "DejaVu Sans", "DejaVu Sans"},
+        {"Serif", "DejaVu Serif", "DejaVu Serif"},
+        {"Mono", "dejavu sans mono", "DejaVu Sans Mono"},
+        {"Nowhere", "Gravenmoor Nowhere Face", "DejaVu Sans"},
+    };
+    std::string manifest;
+    for (const auto& c : cases)
+        manifest += std::string("font fonts\\") + c.name + ".txt 16 " + c.face + "\n";
+    Manifests m;
+    std::string error;
+    m.layouts.push_back({});
+    ASSERT_TRUE(ParseManifest(manifest, "f.kit", m, error)) << error;
+    EXPECT_EQ(FontFaceWarnings(m), std::vector<std::string>{"font fonts\\Nowhere.txt: the face \"Gravenmoor Nowhere "
+                                                            "Face\" is not installed; \"DejaVu Sans\" is used"});
+    gvtest::TempDir out;
+    ASSERT_TRUE(WriteDataFolder(m, out.Path().string(), error)) << error;
+    BuildFileIndex(out.Path().string());
+
+    std::map<std::string, std::string> strips;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = out.Path() / "fonts" / "LANG0";
+        const std::string text = gvtest::ReadFile(folder / (std::string(c.name) + ".txt"));
+        EXPECT_EQ(text.rfind(std::string("# Placeholder image font made from the system font \"") + c.used + "\"", 0), 0u)
+            << text;
+        std::unique_ptr<ImageLib::Image> strip(ImageLib::GetImage((folder / (std::string(c.name) + ".png")).string(), false));
+        ASSERT_TRUE(strip);
+        strips[c.name] = std::string(reinterpret_cast<const char*>(strip->bits),
+                                     size_t(strip->width) * size_t(strip->height) * 4) +
+                         std::to_string(strip->width);
+        // A monospaced face gives every glyph one width.
+        const size_t at = text.find("LayerSetCharWidths Main Glyphs (");
+        ASSERT_NE(at, std::string::npos);
+        std::istringstream widths(text.substr(at + 32, text.find(')', at) - at - 32));
+        std::set<int> distinct;
+        for (int w = 0; widths >> w;)
+            distinct.insert(w);
+        EXPECT_EQ(distinct.size() == 1, std::string(c.name) == "Mono") << distinct.size();
+    }
+    EXPECT_NE(strips["Serif"], strips["Sans"]);
+    EXPECT_NE(strips["Mono"], strips["Sans"]);
+    EXPECT_EQ(strips["Nowhere"], strips["Sans"]);
+}
+
+// The face is found by fontconfig's matching, whatever its name: here fontconfig knows DejaVu
+// Serif, as it scans it, by a family name no font package has. The kit run under that set-up
+// draws the font line naming that family in it, and warns only of the face that is nowhere.
+TEST(ContentKit, AFontLineFindsItsFaceThroughFontconfig)
+{
+    platform::gdi::HFONT serif = platform::gdi::CreateFontA(-16, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "DejaVu Serif");
+    ASSERT_NE(serif, nullptr);
+    const fs::path serifFile = platform::gdi::ResolvedFontFile(serif);
+    platform::gdi::DeleteObject(serif);
+    ASSERT_EQ(serifFile.filename(), "DejaVuSerif.ttf");
+
+    gvtest::TempDir dir;
+    const fs::path conf = dir / "fonts.conf";
+    gvtest::WriteFile(conf, "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+                            "  <dir>" + serifFile.parent_path().string() + "</dir>\n"
+                            "  <cachedir>" + (dir / "cache").string() + "</cachedir>\n"
+                            "  <match target=\"scan\">\n"
+                            "    <test name=\"family\"><string>DejaVu Serif</string></test>\n"
+                            "    <edit name=\"family\" mode=\"assign\"><string>Velmorath Serif</string></edit>\n"
+                            "  </match>\n</fontconfig>\n");
+    fs::create_directories(dir / "kit");
+    gvtest::WriteFile(dir / "kit" / "fonts.kit", "font fonts\\Renamed.txt 16 Velmorath Serif\n"
+                                                 "font fonts\\Nowhere.txt 16 Gravenmoor Nowhere Face\n");
+    const std::string command = "FONTCONFIG_FILE='" + conf.string() + "' '" GV_CONTENTKIT "' '" +
+                                (dir / "kit").string() + "' '" + (dir / "out").string() + "' 2>'" +
+                                (dir / "err.txt").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << gvtest::ReadFile(dir / "err.txt");
+    const std::string err = gvtest::ReadFile(dir / "err.txt");
+    EXPECT_EQ(err, "contentkit: warning: font fonts\\Nowhere.txt: the face \"Gravenmoor Nowhere Face\" is not "
+                   "installed; \"DejaVu Sans\" is used\n");
+    const fs::path folder = dir / "out" / "fonts" / "LANG0";
+    EXPECT_EQ(gvtest::ReadFile(folder / "Renamed.txt").rfind("# Placeholder image font made from the system font "
+                                                              "\"Velmorath Serif\"", 0),
+              0u);
+
+    // The same strip as DejaVu Serif drawn here, where fontconfig knows it by its own name.
+    Manifests m;
+    std::string error;
+    m.layouts.push_back({});
+    ASSERT_TRUE(ParseManifest("font fonts\\Renamed.txt 16 DejaVu Serif\n", "f.kit", m, error)) << error;
+    ASSERT_TRUE(WriteDataFolder(m, (dir / "here").string(), error)) << error;
+    BuildFileIndex(dir.Path().string());
+    std::unique_ptr<ImageLib::Image> there(ImageLib::GetImage((folder / "Renamed.png").string(), false));
+    std::unique_ptr<ImageLib::Image> here(
+        ImageLib::GetImage((dir / "here" / "fonts" / "LANG0" / "Renamed.png").string(), false));
+    ASSERT_TRUE(there && here);
+    ASSERT_EQ(there->width, here->width);
+    ASSERT_EQ(there->height, here->height);
+    EXPECT_EQ(std::memcmp(there->bits, here->bits, size_t(here->width) * size_t(here->height) * 4), 0);
 }

@@ -17,6 +17,7 @@
 #include "files/HitMask.h"
 #include "files/ImageLib.h"
 #include "files/J2kCodec.h"
+#include "platform/Log.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -527,6 +528,100 @@ TEST(GetImage, NothingFoundGivesNullWithReason)
     EXPECT_NE(ImageLib::LastError().find("cannot open"), std::string::npos);
     EXPECT_EQ(ImagePtr(ImageLib::GetImage((dir / "broken").string(), true)), nullptr);
     EXPECT_EQ(ImageLib::LastError().rfind("PNG: ", 0), 0u) << ImageLib::LastError();
+}
+
+// ---- files other programs made (tests/files/pictures) ------------------------------------
+
+// Each committed picture against ImageMagick's decoding of the same file, made at test time.
+TEST_F(WithConvert, CommittedPicturesDecodeAsImageMagickDecodesThem)
+{
+    enum Check {
+        Exact,       // every pixel equal
+        Opaque,      // equal with alpha 255 (JPEG 2000 is drawn opaque)
+        ZeroIfClear, // equal, a transparent pixel 0 (GIF)
+        Inks,        // CMYK turned into colour: within one level
+        CutShort,    // equal, and libjpeg's warning is said
+    };
+    const struct {
+        const char* file;
+        Check check;
+    } cases[] = {
+        {"rgba.png", Exact},           {"rgb.png", Exact},
+        {"palette.png", Exact},        {"grey.png", Exact},
+        {"grey16.png", Exact},         {"greyalpha.png", Exact},
+        {"grey2bit.png", Exact},       {"rgba16.png", Exact},
+        {"interlaced.png", Exact},     {"baseline.jpg", Exact},
+        {"progressive.jpg", Exact},    {"grey.jpg", Exact},
+        {"subsampled420.jpg", Exact},  {"subsampled422.jpg", Exact},
+        {"subsampled444.jpg", Exact},  {"cmyk.jpg", Inks},
+        {"cut.jpg", CutShort},         {"plain.gif", ZeroIfClear},
+        {"transparent.gif", ZeroIfClear}, {"topleft.tga", Exact},
+        {"rgb.jp2", Opaque},           {"rgba.jp2", Opaque},
+        {"grey.jp2", Opaque},          {"rgb16.jp2", Opaque},
+        {"codestream.j2k", Opaque},
+    };
+    constexpr int kW = 37, kH = 23;
+    for (const auto& entry : fs::directory_iterator(GV_PICTURES))
+        fs::copy_file(entry.path(), m_dir / entry.path().filename());
+    Index(m_dir.Path());
+    ImageLib::SetJ2KLibrary(ImageLib::J2kLoadLibrary("j2k-codec.dll"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = m_dir / c.file;
+        Pixels ref;
+        ASSERT_TRUE(ReferenceDecode(m_tool, file, kW, kH, ref));
+        platform::ScopedLogCapture log;
+        ImagePtr img(ImageLib::GetImage(file.string(), false));
+        ASSERT_TRUE(img) << ImageLib::LastError();
+        ASSERT_EQ(img->width, kW);
+        ASSERT_EQ(img->height, kH);
+        int largest = 0;
+        for (size_t i = 0; i < ref.size(); ++i) {
+            uint32_t want = ref[i];
+            if (c.check == Opaque)
+                want |= 0xFF000000u;
+            if (c.check == ZeroIfClear && (want >> 24) == 0)
+                want = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+                largest = std::max(largest, std::abs(int((img->bits[i] >> shift) & 0xFF) - int((want >> shift) & 0xFF)));
+        }
+        EXPECT_LE(largest, c.check == Inks ? 1 : 0);
+        const bool warned = log.Text().find("JPEG: Premature end of JPEG file in " + file.string()) != std::string::npos;
+        EXPECT_EQ(warned, c.check == CutShort) << log.Text();
+    }
+}
+
+// Files that are there but are no picture the readers take: null, with the reader's reason
+// and the names tried.
+TEST(GetImage, CommittedUnreadablePicturesGiveTheReaderReason)
+{
+    const struct {
+        const char* asked; // as a layout names it
+        const char* reason;
+        const char* tried;
+    } cases[] = {
+        {"torn", "PNG: Read Error: the file ends early in ", "names tried: @torn.tga .jpg .png .gif .j2k .jp2, @_torn.tga"},
+        {"jpegbytes.png", "PNG: Not a PNG file in ", "names tried: @jpegbytes.png, @_jpegbytes.png"},
+        {"webpbytes.png", "PNG: Not a PNG file in ", "names tried: @webpbytes.png, @_webpbytes.png"},
+        {"empty.png", "PNG: the file is empty: ", "names tried: @empty.png"},
+        {"bottomleft", "TGA: unsupported pixel depth 32 / descriptor 0x08 (only 32-bit, top-left)",
+         "names tried: @bottomleft.tga .jpg"},
+        {"nothing", "cannot open ", "names tried: @nothing.tga .jpg .png .gif .j2k .jp2, @_nothing.tga"},
+    };
+    gvtest::TempDir dir;
+    for (const auto& entry : fs::directory_iterator(GV_PICTURES))
+        fs::copy_file(entry.path(), dir / entry.path().filename());
+    Index(dir.Path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        EXPECT_EQ(ImagePtr(ImageLib::LoadImageWithAlpha((dir / c.asked).string())), nullptr);
+        const std::string& why = ImageLib::LastError();
+        EXPECT_EQ(why.rfind(c.reason, 0), 0u) << why;
+        std::string tried = c.tried; // @: the folder
+        for (size_t at = tried.find('@'); at != std::string::npos; at = tried.find('@', at))
+            tried.replace(at, 1, (dir / "").string());
+        EXPECT_NE(why.find(tried), std::string::npos) << why;
+    }
 }
 
 // ---- TGA ---------------------------------------------------------------------------------

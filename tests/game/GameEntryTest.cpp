@@ -325,7 +325,8 @@ TEST_F(GameEntryFolderTest, ProgramWithAnUnreadableStartFileShowsAMessageAndEnds
 
 // Two games on one user's folders would write the same saves: a start that can take neither
 // guard (a FIFO in the lock's place, the socket's name held by a process that does not
-// answer) is refused in one line naming the lock and why, before it opens a window.
+// answer) is refused in one line naming the lock, why, the saves' folder and the settings
+// that move it, before it opens a window.
 TEST_F(GameEntryFolderTest, AStartWithoutAnyInstanceGuardIsRefusedNamingTheLock)
 {
     for (const char* f : {"Logo/kestova", "Logo/brenquist", "screen/Intro1", "Logo/Publisher"}) {
@@ -334,12 +335,13 @@ TEST_F(GameEntryFolderTest, AStartWithoutAnyInstanceGuardIsRefusedNamingTheLock)
     }
     WriteFile(data / "screen/mainmenu/layout.xml", gvtest::LayoutXml());
     TempDir runtime;
-    const char* before = std::getenv("GV_RUNTIME_DIR");
+    const char* before = std::getenv("GV_USER_DATA_DIR");
     const std::string kept = before ? before : "";
-    ::setenv("GV_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    ::setenv("GV_USER_DATA_DIR", runtime.Path().c_str(), 1);
+    const std::string saves = (runtime.Path() / "Brenquist" / "Gravenmoor - Velmorath CE").string() + "/";
     std::string name, lock;
     {
-        platform::SingleInstance probe(std::string(GameApp::kProductName) + "Mutex");
+        platform::SingleInstance probe(std::string(GameApp::kProductName) + "Mutex", saves);
         name = probe.SocketName().substr(1);
         lock = probe.LockPath();
     }
@@ -376,16 +378,18 @@ TEST_F(GameEntryFolderTest, AStartWithoutAnyInstanceGuardIsRefusedNamingTheLock)
     ::waitpid(child, &status, 0);
     ::close(squat);
     if (before)
-        ::setenv("GV_RUNTIME_DIR", kept.c_str(), 1);
+        ::setenv("GV_USER_DATA_DIR", kept.c_str(), 1);
     else
-        ::unsetenv("GV_RUNTIME_DIR");
+        ::unsetenv("GV_USER_DATA_DIR");
 
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1) << said;
     const std::string line = "The game does not start: the single-instance lock " + lock +
                              " cannot be used (it is a FIFO) and its socket @" + name +
-                             " is held by a process that does not answer, so whether the game already runs for "
-                             "this user cannot be told\n";
+                             " is held by a process that does not answer, so whether the game already runs on "
+                             "that folder cannot be told. The guard is kept with the saves in " + saves +
+                             " (from GV_USER_DATA_DIR); GV_USER_DATA_DIR or XDG_DATA_HOME names another folder for "
+                             "them\n";
     EXPECT_NE(said.find(line), std::string::npos) << said;
     EXPECT_FALSE(fs::exists(runtime.Path() / "shot.png"));
 }

@@ -446,3 +446,53 @@ TEST_F(LocToolsTest, StartSaysHowManyTextsOfAMostlyEmptyColumnAreShownInEnglish)
             EXPECT_EQ(text.find("shown in English"), std::string::npos) << c.language << " " << c.commandLine << ": " << text;
     }
 }
+
+// -import says in one line what it did; a workbook from before the translation (the export
+// of the day before, imported again) empties the translations it lacks only after keeping
+// the loc.xml that held them under a name of its own, which it names.
+TEST_F(LocToolsTest, ImportSaysWhatItDidAndKeepsTheLocXmlAStaleWorkbookEmpties)
+{
+    const std::string data = m_dir.Path().string();
+    WriteLocXml({"One", "Two", "Three"});
+    // The stale workbook: the export before the translation, Russian empty.
+    for (const char* key : {"One", "Two", "Three"})
+        Add(key, "screen_01_msg", {key});
+    gLocTable.workbookFormat = 3;
+    ASSERT_TRUE(ExportWorkbook(Path("stale.xml")));
+    Reset();
+    // The translated workbook: every text, one of them changed.
+    for (const char* key : {"One", "Two", "Three"})
+        Add(key, "screen_01_msg", {key, std::string(key) == "Two" ? "\xC4" : "ru " + std::string(key)});
+    gLocTable.workbookFormat = 3;
+    ASSERT_TRUE(ExportWorkbook(Path("loc_rus.xml")));
+    Reset();
+
+    std::string out, err;
+    ASSERT_EQ(RunLocTool({"--data", data, "-import"}, &out, &err), 0) << err;
+    EXPECT_EQ(out, "Imported " + data + "/loc_rus.xml: 3 rows read, 3 texts set, 1 changed, 0 emptied, 0 rows passed over.\n");
+    EXPECT_EQ(err, "");
+    const std::string translated = gvtest::ReadFile(m_dir / "loc.xml");
+
+    fs::copy_file(m_dir / "stale.xml", m_dir / "loc_rus.xml", fs::copy_options::overwrite_existing);
+    Reset();
+    ASSERT_EQ(RunLocTool({"--data", data, "-import"}, &out, &err), 0) << err;
+    EXPECT_EQ(out, "Imported " + data + "/loc_rus.xml: 3 rows read, 3 texts set, 3 changed, 3 emptied, 0 rows passed over.\n");
+    const std::string said = "loctool: 3 texts that held a translation have an empty Russian cell in " + data +
+                             "/loc_rus.xml and lost it (the first: \"One\"); the previous loc.xml is kept as ";
+    ASSERT_EQ(err.rfind(said, 0), 0u) << err;
+    const std::string kept = err.substr(said.size(), err.size() - said.size() - 1);
+    EXPECT_EQ(fs::path(kept).parent_path(), m_dir.Path());
+    EXPECT_EQ(fs::path(kept).filename().string().rfind("loc_before_import_", 0), 0u) << kept;
+    EXPECT_EQ(gvtest::ReadFile(kept), translated);
+
+    // Again: nothing more to empty, no copy more; a third stale import never writes over the copy.
+    Reset();
+    ASSERT_EQ(RunLocTool({"--data", data, "-import"}, &out, &err), 0) << err;
+    EXPECT_EQ(out, "Imported " + data + "/loc_rus.xml: 3 rows read, 3 texts set, 0 changed, 0 emptied, 0 rows passed over.\n");
+    EXPECT_EQ(err, "");
+    size_t copies = 0;
+    for (const auto& f : fs::directory_iterator(m_dir.Path()))
+        copies += f.path().filename().string().rfind("loc_before_import_", 0) == 0;
+    EXPECT_EQ(copies, 1u);
+    EXPECT_EQ(gvtest::ReadFile(kept), translated);
+}

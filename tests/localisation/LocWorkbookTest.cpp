@@ -10,6 +10,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -391,15 +393,16 @@ TEST_F(LocWorkbookTest, DamagedWorkbooksLeaveTheTableAlone)
     LocReloadWorkbook(path);
     ASSERT_EQ(gLocTable.entries.size(), 1u);
     EXPECT_EQ(gLocTable.entries[0][0], "A");
-    // A sheet without a table ends the read; what came before stays.
+    // A sheet without a table is passed over; the sheets after it are read.
     gLocTable.entries.clear();
     const std::string twoSheets = "<Workbook><Worksheet ss:Name=\"x\"><Table><Row>" + Row({"One"}, "s") +
                                   "</Row></Table></Worksheet><Worksheet ss:Name=\"y\"/>"
                                   "<Worksheet ss:Name=\"z\"><Table><Row>" + Row({"Two"}, "s") +
                                   "</Row></Table></Worksheet></Workbook>";
     ASSERT_TRUE(LoadLocWorkbookBytes(twoSheets));
-    ASSERT_EQ(gLocTable.entries.size(), 1u);
+    ASSERT_EQ(gLocTable.entries.size(), 2u);
     EXPECT_EQ(gLocTable.entries[0][0], "One");
+    EXPECT_EQ(gLocTable.entries[1][0], "Two");
 }
 
 // Rows are read one at a time; markup inside them that hides or fakes a row's end, rows the
@@ -488,12 +491,12 @@ TEST_F(LocWorkbookTest, ImportCopiesRussianAlongRunsOfEqualKeys)
     const std::string book = Sheet({Row({"Door", "Door", "\xD0\x94\xD0\xB2\xD0\xB5\xD1\x80\xD1\x8C"}, "a"),
                                     Row({"Window!", "Window", "\xD0\x9E"}, "a"), Row({"Lamp", "Lamp"}, "a"),
                                     Row({calcKey, "", "\xD0\x9E"}, "a"), Row({"Two blanks, a tab", "", "\xD0\x9E"}, "a")});
-    std::vector<std::string> unmatched;
-    ASSERT_TRUE(ImportWorkbookBytes(book, nullptr, &unmatched));
+    TLocImportReport report;
+    ASSERT_TRUE(ImportWorkbookBytes(book, nullptr, &report));
     EXPECT_EQ(gLocTable.entries[5][2], "\xCE") << "equal but for white space";
-    EXPECT_EQ(unmatched, (std::vector<std::string>{"Window!", "Two blanks, a tab"}));
+    EXPECT_EQ(report.unmatched, (std::vector<std::string>{"Window!", "Two blanks, a tab"}));
     EXPECT_EQ(gLocTable.entries[0][2], "\xC4\xE2\xE5\xF0\xFC");
-    EXPECT_EQ(gLocTable.entries[1][2], "\xC4\xE2\xE5\xF0\xFC"); // the run goes on across sections
+    EXPECT_EQ(gLocTable.entries[1][2], "old"); // a row goes to the text of its own section
     EXPECT_EQ(gLocTable.entries[2][2], "old");                   // not byte-equal: the run ends
     EXPECT_EQ(gLocTable.entries[3][2], "old");                   // found only loosely
     EXPECT_EQ(gLocTable.entries[4][2], "");                      // a missing cell empties it
@@ -557,4 +560,193 @@ TEST_F(LocWorkbookTest, ControlCharactersAreDroppedWithAWarningAndOtherToolsRead
     const size_t bell = LocFindEntryNode("Bell key", "screen_01_msg");
     ASSERT_LT(bell, gLocTable.entries.size());
     EXPECT_EQ(gLocTable.entries[bell][3], "Tab\there\r\nand a new line") << "tab and line ends are kept";
+}
+
+namespace {
+
+// A row as spreadsheet programs write it, every cell from A to R: the key, its English and
+// Russian, the section in R; `attrs` adds attributes to cells by column, and the columns in
+// `left` are left out (covered by a merged cell).
+std::string DenseRow(const std::string& key, const std::string& russian, const std::string& section,
+                     const std::map<int, std::string>& attrs = {}, const std::set<int>& left = {},
+                     const std::string& rowAttrs = "")
+{
+    std::string r = "<Row" + rowAttrs + ">";
+    for (int col = 0; col <= kLocColSection; ++col) {
+        if (left.count(col))
+            continue;
+        const std::string text = col == 0 ? key : col == 1 ? key + " en" : col == 2 ? russian
+                                 : col == kLocColSection ? section : "";
+        const auto a = attrs.find(col);
+        r += Cell(text, a == attrs.end() ? "" : a->second);
+    }
+    return r + "</Row>";
+}
+
+std::string Book(const std::string& sheets)
+{
+    return "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\">" + sheets +
+           "</Workbook>";
+}
+
+std::string Rows(const std::vector<std::string>& rows, const std::string& name = "LocKit")
+{
+    std::string s = "<Worksheet ss:Name=\"" + name + "\"><Table>";
+    for (const std::string& r : rows)
+        s += r;
+    return s + "</Table></Worksheet>";
+}
+
+} // namespace
+
+// What spreadsheet programs write is read as they mean it: the cells a merge covers are left
+// out of the rows below it without an Index, a sheet without a Table comes before the texts';
+// what cannot be a workbook is refused in one line that names it, and nothing is logged
+// besides.
+TEST_F(LocWorkbookTest, ReaderTakesWhatSpreadsheetProgramsWrite)
+{
+    gLocTable.workbookFormat = 2;
+    const std::string a = "\xD0\x90", b = "\xD0\x91", c = "\xD0\x92"; // А Б В
+    const std::map<std::string, std::string> all = {{"A", "\xC0"}, {"B", "\xC1"}, {"C", "\xC2"}};
+    const struct {
+        const char* what;
+        std::string text;
+        std::string problem; // empty: read, each key's Russian as in `russian`
+        std::map<std::string, std::string> russian;
+    } cases[] = {
+        {"H merged down over the next row, which leaves H out",
+         Book(Rows({DenseRow("A", a, "s", {{7, " ss:MergeDown=\"1\""}}), DenseRow("B", b, "s", {}, {7}),
+                    DenseRow("C", c, "s")})),
+         "", all},
+        {"C and D merged down over two rows and across (Russian in the merge)",
+         Book(Rows({DenseRow("A", a, "s", {{2, " ss:MergeAcross=\"1\" ss:MergeDown=\"2\""}}, {3}),
+                    DenseRow("B", b, "s", {}, {2, 3}), DenseRow("C", c, "s", {}, {2, 3})})),
+         "", {{"A", "\xC0"}, {"B", ""}, {"C", ""}}}, // a covered cell is empty
+        {"A merged down: the next row starts at B",
+         Book(Rows({DenseRow("A", a, "s", {{0, " ss:MergeDown=\"1\""}}), DenseRow("B", b, "s", {}, {0}),
+                    DenseRow("C", c, "s")})),
+         "", {{"A", "\xC0"}, {"B", "old"}, {"C", "\xC2"}}},
+        {"a row's Index past the merged rows ends the cover",
+         Book(Rows({DenseRow("A", a, "s", {{7, " ss:MergeDown=\"1\""}}),
+                    DenseRow("B", b, "s", {}, {}, " ss:Index=\"3\""), DenseRow("C", c, "s")})),
+         "", all},
+        {"an Index at the column it stands at",
+         Book(Rows({DenseRow("A", a, "s", {{2, " ss:Index=\"3\""}}), DenseRow("B", b, "s"), DenseRow("C", c, "s")})),
+         "", all},
+        {"a sheet without a Table before the texts' sheet",
+         Book("<Worksheet ss:Name=\"Empty\"/>" +
+              Rows({DenseRow("A", a, "s"), DenseRow("B", b, "s"), DenseRow("C", c, "s")})),
+         "", all},
+        {"an Index that goes back",
+         Book(Rows({DenseRow("A", a, "s"), DenseRow("B", b, "s", {{3, " ss:Index=\"2\""}})})),
+         "row 2 of the Worksheet \"LocKit\": a Cell's ss:Index=\"2\" goes back to column B after column C "
+         "(cells go forwards)",
+         {}},
+        {"an Index of 0", Book(Rows({DenseRow("A", a, "s", {{0, " ss:Index=\"0\""}})})),
+         "row 1 of the Worksheet \"LocKit\": a Cell's ss:Index=\"0\" is no column (they count from 1)",
+         {}},
+        {"a DOCTYPE with an internal subset",
+         "<?xml version=\"1.0\"?>\n<!-- c -->\n<!DOCTYPE Workbook [ <!ENTITY e \"x\"> ]>\n" +
+             Book(Rows({DenseRow("A", a, "s")})).substr(22),
+         "it has a DOCTYPE (line 3), which an Excel 2003 XML workbook has not", {}},
+        {"an .ods saved under the workbook's name", std::string("PK\x03\x04\x14\0\0\0mimetype", 16),
+         "it is a zip file (an .ods or .xlsx workbook), not an Excel 2003 XML one", {}},
+        {"a file that does not parse", Book(Rows({DenseRow("A", a, "s")})).substr(0, 150), "", {}},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        for (bool import : {true, false}) {
+            Reset();
+            gLocTable.workbookFormat = 2;
+            if (import)
+                for (const char* key : {"A", "B", "C"})
+                    Add(key, "s", {"", "old"});
+            platform::ScopedLogCapture log;
+            std::string problem;
+            const bool ok = import ? ImportWorkbookBytes(t.text, &problem) : LoadLocWorkbookBytes(t.text, &problem);
+            EXPECT_EQ(log.Text(), "") << "the caller says why, once";
+            if (t.russian.empty()) {
+                EXPECT_FALSE(ok);
+                if (!t.problem.empty()) {
+                    EXPECT_EQ(problem, t.problem);
+                } else {
+                    EXPECT_EQ(problem.rfind("line ", 0), 0u) << problem;
+                }
+                if (import) {
+                    for (const TLocEntry& e : gLocTable.entries)
+                        EXPECT_EQ(e[kLocColRussian], "old");
+                }
+                continue;
+            }
+            ASSERT_TRUE(ok) << problem;
+            for (const auto& want : t.russian) {
+                const std::string& key = want.first;
+                const std::string& russian = want.second;
+                const auto e = std::find_if(gLocTable.entries.begin(), gLocTable.entries.end(),
+                                            [&](const TLocEntry& x) { return x[kLocColKey] == key; });
+                if (!import && russian == "old") {
+                    EXPECT_TRUE(e == gLocTable.entries.end()) << key;
+                    continue;
+                }
+                ASSERT_TRUE(e != gLocTable.entries.end()) << key;
+                EXPECT_EQ((*e)[kLocColRussian], russian) << key << (import ? " imported" : " loaded");
+                EXPECT_EQ((*e)[kLocColSection], "s") << key;
+            }
+        }
+    }
+}
+
+// A key in the common section and in another one gets each row's translation by the row's
+// section, whatever the order of the sections in the table and of the rows in the workbook.
+TEST_F(LocWorkbookTest, AKeyInTwoSectionsGetsEachSectionsTranslationWhateverTheOrder)
+{
+    const std::string credits = DenseRow("Gravenmoor", "\xD0\x90", "credits_layout");
+    const std::string common = DenseRow("Gravenmoor", "\xD0\x91", "Common");
+    for (bool commonFirst : {false, true}) {
+        for (bool commonRowFirst : {false, true}) {
+            SCOPED_TRACE(std::string(commonFirst ? "common" : "credits") + " first in the table, " +
+                         (commonRowFirst ? "common" : "credits") + " first in the workbook");
+            Reset();
+            gLocTable.workbookFormat = 2;
+            const std::vector<std::string> sections = commonFirst ? std::vector<std::string>{"", "credits_layout"}
+                                                                  : std::vector<std::string>{"credits_layout", ""};
+            for (const std::string& section : sections)
+                Add("Gravenmoor", section, {"Gravenmoor", "old"});
+            TLocImportReport report;
+            ASSERT_TRUE(ImportWorkbookBytes(
+                Book(Rows(commonRowFirst ? std::vector{common, credits} : std::vector{credits, common})), nullptr,
+                &report));
+            for (const TLocEntry& e : gLocTable.entries)
+                EXPECT_EQ(e[kLocColRussian], e[kLocColSection].empty() ? "\xC1" : "\xC0") << e[kLocColSection];
+            EXPECT_EQ(report.textsSet, 2u);
+        }
+    }
+}
+
+// The import's account: rows read, texts set, changed and emptied, rows passed over (their
+// keys in UTF-8, as the workbook wrote them).
+TEST_F(LocWorkbookTest, ImportCountsWhatItDid)
+{
+    gLocTable.workbookFormat = 2;
+    Add("Changed", "s", {"", "old"});
+    Add("Filled", "s", {"", ""});
+    Add("Emptied", "s", {"", "old"});
+    Add("Same", "s", {"", "\xC0"});
+    Add("Untouched", "s", {"", "old"});
+    const std::string cyrillicKey = "\xD0\x9A\xD0\xBB\xD1\x8E\xD1\x87"; // Ключ
+    const std::string book = Book(Rows({DenseRow("Changed", "\xD0\x91", "s"), DenseRow("Filled", "\xD0\x91", "s"),
+                                        DenseRow("Emptied", "", "s"), DenseRow("Same", "\xD0\x90", "s"),
+                                        DenseRow(cyrillicKey, "\xD0\x91", "s"), DenseRow("No section", "\xD0\x91", "")}));
+    TLocImportReport r;
+    ASSERT_TRUE(ImportWorkbookBytes(book, nullptr, &r));
+    EXPECT_EQ(r.rowsRead, 5u);
+    EXPECT_EQ(r.textsSet, 4u);
+    EXPECT_EQ(r.textsChanged, 3u);
+    EXPECT_EQ(r.textsEmptied, 1u);
+    EXPECT_EQ(r.firstEmptied, "Emptied");
+    EXPECT_EQ(r.unmatched, std::vector<std::string>{cyrillicKey});
+    EXPECT_EQ(r.rowsWithoutSection, 1u);
+    EXPECT_EQ(r.firstWithoutSection, "No section");
+    EXPECT_EQ(r.RowsPassedOver(), 2u);
+    EXPECT_EQ(gLocTable.entries[4][kLocColRussian], "old");
 }

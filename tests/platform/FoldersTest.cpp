@@ -80,53 +80,71 @@ TEST(Folders, RelativeSettingsKeepNamingTheFolderOfTheStart)
     EXPECT_EQ(UserDataFolder(), data);
 }
 
-TEST(Folders, MissingTempFolderWithoutRuntimeFolderFallsBack)
+TEST(Folders, TheSettingThatChoseTheUserDataFolderIsNamed)
 {
-    gvtest::TempDir tmp;
     ScopedEnv env;
-    env.Set("GV_RUNTIME_DIR", nullptr);
-    env.Set("XDG_RUNTIME_DIR", nullptr);
-    env.Set("TMPDIR", (tmp.Path() / "missing").c_str());
-    fs::path runtime;
-    ASSERT_NO_THROW(runtime = RuntimeFolder());
-    EXPECT_TRUE(runtime.is_absolute());
-    EXPECT_TRUE(fs::is_directory(runtime)) << runtime;
+    env.Set("GV_USER_DATA_DIR", "/somewhere/data");
+    env.Set("XDG_DATA_HOME", "/somewhere/xdg");
+    EXPECT_STREQ(UserDataFolderSetting(), "GV_USER_DATA_DIR");
+    env.Set("GV_USER_DATA_DIR", nullptr);
+    EXPECT_STREQ(UserDataFolderSetting(), "XDG_DATA_HOME");
+    EXPECT_EQ(UserDataFolder(), fs::path("/somewhere/xdg"));
+    env.Set("XDG_DATA_HOME", nullptr);
+    EXPECT_STREQ(UserDataFolderSetting(), "HOME");
 }
 
-TEST(Folders, WithoutRuntimeFolderTheLockIsInAPrivateFolderOfTheUser)
+// The guard is the folder's, not the environment's nor the spelling's: whatever runtime or
+// temp folder a start sees, and however its folder is written (through a link, with "..", a
+// folder not made yet), two guards of one folder find each other, and of two folders do not.
+TEST(SingleInstance, OneFolderOneGuardWhateverItsSpellingOrTheRuntimeFolder)
 {
     gvtest::TempDir tmp;
+    const fs::path saves = tmp.Path() / "saves";
+    fs::create_directories(saves / "sub");
+    fs::create_directory_symlink(saves, tmp.Path() / "link");
     ScopedEnv env;
-    env.Set("GV_RUNTIME_DIR", nullptr);
+    env.Set("XDG_RUNTIME_DIR", (tmp.Path() / "run-a").c_str());
+    SingleInstance first("SpellingTestMutex", saves);
+    ASSERT_FALSE(first.AlreadyExisted());
+    ASSERT_FALSE(first.Unguarded()) << first.WhyUnguarded();
+    EXPECT_EQ(first.LockPath(), (saves / "SpellingTestMutex.lock").string());
+    EXPECT_TRUE(fs::is_regular_file(saves / "SpellingTestMutex.lock"));
     env.Set("XDG_RUNTIME_DIR", nullptr);
-    env.Set("TMPDIR", tmp.Path().c_str());
-    const fs::path runtime = RuntimeFolder();
-    EXPECT_NE(runtime, tmp.Path()); // never the shared folder itself
-    struct stat st {};
-    ASSERT_EQ(::lstat(runtime.c_str(), &st), 0) << runtime;
-    EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_EQ(st.st_uid, ::getuid());
-    EXPECT_EQ(st.st_mode & 077, 0u);
+    env.Set("TMPDIR", (tmp.Path() / "tmp-b").c_str());
+    for (const fs::path& spelled : {saves, tmp.Path() / "link", saves / "sub" / "..", fs::path(saves.string() + "/")}) {
+        SCOPED_TRACE(spelled);
+        SingleInstance second("SpellingTestMutex", spelled);
+        EXPECT_TRUE(second.AlreadyExisted());
+        EXPECT_EQ(second.HolderProcess(), long(::getpid()));
+        EXPECT_EQ(second.SocketName(), first.SocketName());
+    }
+    // Another folder (even one made by the guard) is another game's; so is another name.
+    SingleInstance other("SpellingTestMutex", tmp.Path() / "other" / "saves");
+    EXPECT_FALSE(other.AlreadyExisted());
+    EXPECT_FALSE(other.Unguarded()) << other.WhyUnguarded();
+    EXPECT_TRUE(fs::is_directory(tmp.Path() / "other" / "saves"));
+    SingleInstance otherName("OtherTestMutex", saves);
+    EXPECT_FALSE(otherName.AlreadyExisted());
+}
 
-    SingleInstance first("FoldersTestMutex");
-    SingleInstance second("FoldersTestMutex");
+// A folder that cannot be made (a file in its way) has no lock file; its socket, named from
+// the folder above and the rest of the path, guards alone and says so.
+TEST(SingleInstance, AFolderThatCannotBeMadeIsGuardedByItsSocket)
+{
+    platform::ScopedLogCapture log;
+    gvtest::TempDir tmp;
+    gvtest::WriteFile(tmp.Path() / "file", "in the way");
+    const fs::path saves = tmp.Path() / "file" / "saves";
+    SingleInstance first("BlockedTestMutex", saves);
+    SingleInstance second("BlockedTestMutex", saves.string() + "/");
     EXPECT_FALSE(first.AlreadyExisted());
+    EXPECT_FALSE(first.Unguarded()) << first.WhyUnguarded();
     EXPECT_TRUE(second.AlreadyExisted());
-    EXPECT_TRUE(fs::exists(runtime / "FoldersTestMutex.lock"));
-}
-
-TEST(Folders, APlantedLinkIsNotTakenAsThePrivateFolder)
-{
-    gvtest::TempDir tmp;
-    gvtest::TempDir other;
-    fs::create_directory_symlink(other.Path(), tmp.Path() / ("gravenmoor-" + std::to_string(::getuid())));
-    ScopedEnv env;
-    env.Set("GV_RUNTIME_DIR", nullptr);
-    env.Set("XDG_RUNTIME_DIR", nullptr);
-    env.Set("TMPDIR", tmp.Path().c_str());
-    const fs::path runtime = RuntimeFolder();
-    EXPECT_NE(fs::weakly_canonical(runtime), fs::weakly_canonical(other.Path()));
-    EXPECT_FALSE(runtime.string().rfind(tmp.Path().string(), 0) == 0) << runtime;
+    EXPECT_NE(log.Text().find("The single-instance lock " + (saves / "BlockedTestMutex.lock").string() +
+                              " is not used: its folder cannot be opened (Not a directory)"),
+              std::string::npos) << log.Text();
+    SingleInstance elsewhere("BlockedTestMutex", tmp.Path() / "file" / "other");
+    EXPECT_FALSE(elsewhere.AlreadyExisted());
 }
 
 // What can be in the lock's place: the lock's own file, or something the guard must not
@@ -191,7 +209,7 @@ void ExpectLockPlaceKept(LockPlace place, const fs::path& lock, const fs::path& 
 
 // Started at once in two processes, released together: what each found ('H' holds a guard,
 // 'A' another instance held one, 'U' unguarded).
-std::string StartTwoAtOnce(const char* name)
+std::string StartTwoAtOnce(const char* name, const fs::path& folder)
 {
     int go[2], results[2], done[2];
     if (::pipe(go) != 0 || ::pipe(results) != 0 || ::pipe(done) != 0)
@@ -206,7 +224,7 @@ std::string StartTwoAtOnce(const char* name)
             (void)!::read(go[0], &byte, 1); // until the parent closes it
             char found = 'U';
             {
-                SingleInstance guard(name);
+                SingleInstance guard(name, folder);
                 found = guard.AlreadyExisted() ? 'A' : guard.Unguarded() ? 'U' : 'H';
                 (void)!::write(results[1], &found, 1);
                 (void)!::read(done[0], &byte, 1); // holds the guard until both have looked
@@ -237,8 +255,6 @@ TEST(SingleInstance, OneHoldsWhateverIsInTheLocksPlace)
 {
     platform::ScopedLogCapture log; // each start beside an odd lock says so
     gvtest::TempDir tmp;
-    ScopedEnv env;
-    env.Set("GV_RUNTIME_DIR", tmp.Path().c_str());
     const fs::path lock = tmp.Path() / "ShapeTestMutex.lock";
     const fs::path someones = tmp.Path() / "someones.txt";
     for (const LockPlaceCase& c : kLockPlaces) {
@@ -248,8 +264,8 @@ TEST(SingleInstance, OneHoldsWhateverIsInTheLocksPlace)
             continue;
         }
         {
-            SingleInstance first("ShapeTestMutex");
-            SingleInstance second("ShapeTestMutex");
+            SingleInstance first("ShapeTestMutex", tmp.Path());
+            SingleInstance second("ShapeTestMutex", tmp.Path());
             EXPECT_FALSE(first.AlreadyExisted());
             EXPECT_FALSE(first.Unguarded()) << first.WhyUnguarded();
             EXPECT_TRUE(second.AlreadyExisted());
@@ -265,7 +281,7 @@ TEST(SingleInstance, OneHoldsWhateverIsInTheLocksPlace)
                       std::string::npos) << log.Text();
         }
         for (int pair = 0; pair < 20; ++pair)
-            ASSERT_EQ(StartTwoAtOnce("ShapeTestMutex"), "AH") << "pair " << pair;
+            ASSERT_EQ(StartTwoAtOnce("ShapeTestMutex", tmp.Path()), "AH") << "pair " << pair;
         ExpectLockPlaceKept(c.place, lock, someones);
     }
 }
@@ -277,12 +293,10 @@ TEST(SingleInstance, WithoutAnyGuardItSaysWhy)
 {
     platform::ScopedLogCapture log;
     gvtest::TempDir tmp;
-    ScopedEnv env;
-    env.Set("GV_RUNTIME_DIR", tmp.Path().c_str());
     const fs::path lock = tmp.Path() / "SquatTestMutex.lock";
     std::string name;
     {
-        SingleInstance probe("SquatTestMutex");
+        SingleInstance probe("SquatTestMutex", tmp.Path());
         name = probe.SocketName().substr(1);
     }
     sockaddr_un addr{};
@@ -331,8 +345,8 @@ TEST(SingleInstance, WithoutAnyGuardItSaysWhy)
         const pid_t child = s.start();
         {
             // The lock file alone: one holds, the other finds it; neither talks to the squatter.
-            SingleInstance first("SquatTestMutex");
-            SingleInstance second("SquatTestMutex");
+            SingleInstance first("SquatTestMutex", tmp.Path());
+            SingleInstance second("SquatTestMutex", tmp.Path());
             EXPECT_FALSE(first.Unguarded()) << first.WhyUnguarded();
             EXPECT_TRUE(second.AlreadyExisted());
             EXPECT_EQ(second.HolderProcess(), long(::getpid()));
@@ -341,7 +355,7 @@ TEST(SingleInstance, WithoutAnyGuardItSaysWhy)
         fs::remove(lock);
         ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
         {
-            SingleInstance alone("SquatTestMutex");
+            SingleInstance alone("SquatTestMutex", tmp.Path());
             EXPECT_FALSE(alone.AlreadyExisted());
             EXPECT_TRUE(alone.Unguarded());
             const std::string why = alone.WhyUnguarded();

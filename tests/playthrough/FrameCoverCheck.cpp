@@ -40,6 +40,7 @@ constexpr int kOpaqueAlpha = 0xF8;
 constexpr int kCell = 8;
 // Every channel at most this: black, as a loading screen or the end of a fade shows.
 constexpr int kBlackChannel = 16;
+constexpr int kBlockPixels = FrameCoverCheck::kFillBlock * FrameCoverCheck::kFillBlock;
 
 std::string Lower(std::string text)
 {
@@ -256,7 +257,7 @@ CoverWidget FindCoverWidget(GameApp& app, const PictureView& picture, const uint
         if (colour && !NearColour(argb, *colour))
             continue;
         const PixelRect r = RectOf(shown[i], picture, sx, sy);
-        if (r.Area() < FrameCoverCheck::kFillCover * screen)
+        if (r.x1 - r.x0 < FrameCoverCheck::kFillBlock || r.y1 - r.y0 < FrameCoverCheck::kFillBlock)
             continue;
         // What is drawn over the fill, cell by cell (a cell any part of which is covered).
         over.assign(size_t(cellsX) * size_t(cellsY), 0);
@@ -280,7 +281,9 @@ CoverWidget FindCoverWidget(GameApp& app, const PictureView& picture, const uint
             }
         }
         const double cover = double(inColour) / screen;
-        if (cover <= found.cover)
+        const double showing = std::min(1.0, double(inColour) / double(std::max(open, 1L)));
+        const bool seen = inColour >= long(kBlockPixels) && showing >= FrameCoverCheck::kFillShowing;
+        if (seen < found.seen || (seen == found.seen && cover <= found.cover))
             continue;
         auto* hx = dynamic_cast<hxWidget*>(shown[i].widget);
         if (!hx)
@@ -293,7 +296,9 @@ CoverWidget FindCoverWidget(GameApp& app, const PictureView& picture, const uint
         found.what = what + rect;
         found.colour = argb;
         found.cover = cover;
-        found.showing = std::min(1.0, double(inColour) / double(std::max(open, 1L)));
+        found.pixels = inColour;
+        found.showing = showing;
+        found.seen = seen;
     }
     return found;
 }
@@ -338,11 +343,11 @@ std::string FrameCoverCheck::CheckDrawn(GameApp& app, long frameNumber, double g
 
 std::string FrameCoverCheck::Check(GameApp& app, const PictureView& picture, long frameNumber, double gameTime)
 {
-    // A fill showing over a third of the picture is looked for on every frame checked: the
-    // HUD, the bar and a close button lie over any fill, so its colour may hold well under
-    // half of the picture.
+    // A fill a player notices is looked for on every frame checked: a cleared picture's panel
+    // is a small share of the picture, and the HUD, the bar and a close button lie over any
+    // fill, so a large one's colour may hold well under half of the picture.
     CoverWidget cover = FindCoverWidget(app, picture);
-    if (cover.cover < kFillCover || cover.showing < kFillShowing)
+    if (!cover.seen)
         cover = {};
     uint32_t colour = cover.colour;
     double share = cover.cover;
@@ -361,10 +366,16 @@ std::string FrameCoverCheck::Check(GameApp& app, const PictureView& picture, lon
         return "";
     }
     const char* scene = GetStateName(app.State());
-    char head[200];
-    std::snprintf(head, sizeof head, "frame %ld (game time %.2f s) of %s: %.1f %% of the picture is one colour, %s, ",
-                  frameNumber, gameTime, scene && *scene ? scene : std::to_string(app.State()).c_str(), 100.0 * share,
-                  Hex(colour).c_str());
+    char head[240];
+    const int at = std::clamp(std::snprintf(head, sizeof head, "frame %ld (game time %.2f s) of %s: ", frameNumber,
+                                            gameTime, scene && *scene ? scene : std::to_string(app.State()).c_str()),
+                              0, int(sizeof head) - 1);
+    if (share >= kCoverShare || cover.name.empty())
+        std::snprintf(head + at, sizeof head - size_t(at), "%.1f %% of the picture is one colour, %s, ",
+                      100.0 * share, Hex(colour).c_str());
+    else
+        std::snprintf(head + at, sizeof head - size_t(at), "a flat fill shows %ld pixels (%.1f %% of the picture), %s, ",
+                      cover.pixels, 100.0 * share, Hex(colour).c_str());
     std::string text = head;
     if (cover.name.empty())
         return text + "and no widget draws it as a flat fill";

@@ -1,9 +1,8 @@
 #pragma once
-// The play-through's look at the picture: a drawn frame that one colour covers, or that a
-// flat fill (a picture widget without an image, say) shows over a third of, fails the run
-// unless a fade, a black screen or a cut-scene explains it. The picture is read where the
-// game drew it, without a copy; the widget tree names the fills, and only those big enough
-// to cover a third of the picture are counted.
+// The play-through's look at the picture: a drawn frame that one colour covers, or in which
+// a flat fill (a picture widget without an image, say) shows a block a player notices, fails
+// the run unless a fade, a black screen or a cut-scene explains it. The picture is read where
+// the game drew it, without a copy; the widget tree names the fills.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -37,11 +36,12 @@ public:
     // data's pictures are flat and lie within the layout's 1024 of the 1280 columns: the
     // frames of the main story and the bonus chapter hold at most 79 % of one colour.
     static constexpr double kCoverShare = 0.9;
-    // A flat fill (an opaque picture without an image, a layout root's overlay) showing over
-    // this much of the picture covers it. What the player sees of it is counted: the pixels
-    // of its rectangle in its colour, which the HUD, the bar or a close button above it keep
-    // out.
-    static constexpr double kFillCover = 1.0 / 3.0;
+    // A flat fill (an opaque picture without an image, a layout root's overlay) showing this
+    // many pixels of the picture a side or more is seen: a cleared picture's white panel of
+    // 120 x 90 is. What the player sees of it is counted: the pixels of its rectangle in its
+    // colour, which the HUD, the bar or a close button above it keep out, as many as a block
+    // of this size; its rectangle is at least that wide and high.
+    static constexpr int kFillBlock = 64;
     // ... when its colour holds at least this share of what the fill could show (its
     // rectangle less the widgets drawn over it): a colour of the scene's own that happens to
     // match is no fill showing.
@@ -68,16 +68,19 @@ private:
 std::string CoverExplanation(GameApp& app, uint32_t colour, const std::string& coverLayout);
 
 // A flat fill (an opaque picture widget without an image, a layout root's overlay) as the
-// picture shows it: the topmost whose pixels in its colour cover the most of the picture.
+// picture shows it.
 struct CoverWidget {
     std::string name;
     std::string layout;
     std::string what;     // "a picture without an image at 0,0 1280x768" (the widget manager's space)
+    bool seen = false;    // a block a player notices, showing (FrameCoverCheck's limits)
     uint32_t colour = 0;  // 0x00RRGGBB
     double cover = 0.0;   // its pixels in its colour, a share of the picture
+    long pixels = 0;      // the same pixels, counted
     double showing = 0.0; // the same pixels, a share of its rectangle less what is drawn over it
 };
-// The fill that covers the most of the picture; with `colour` only fills in about that colour.
+// The fill that covers the most of the picture, one that is seen (a block of kFillBlock a side,
+// showing) before one that is not; with `colour` only fills in about that colour.
 CoverWidget FindCoverWidget(GameApp& app, const PictureView& picture, const uint32_t* colour = nullptr);
 
 } // namespace playthrough

@@ -186,8 +186,8 @@ void PlantBeside(const fs::path& layout, const std::string& beside, const std::s
 // A fill planted in the main zoom frame's layout beside its close field, letting clicks
 // through: opening the first close-up fails the close-ups script, naming the fill, though the
 // HUD, the bar and the close button keep its colour under half of the picture; black is no
-// black screen over a close-up.
-TEST(PlaythroughHarness, AFillOverAThirdOfTheScreenBesideACloseUpFailsTheCloseUpsScript)
+// black screen over a close-up; a white panel as small as a cleared picture's is seen too.
+TEST(PlaythroughHarness, AFillAPlayerSeesBesideACloseUpFailsTheCloseUpsScript)
 {
     const struct {
         const char* what;
@@ -197,6 +197,7 @@ TEST(PlaythroughHarness, AFillOverAThirdOfTheScreenBesideACloseUpFailsTheCloseUp
         {"white over the left half", "0xffffffff", {"-128", "0", "640", "768"}},
         {"black over the left half", "0xff000000", {"-128", "0", "640", "768"}},
         {"green over the top 40 %", "0xff20a040", {"-128", "0", "1280", "310"}},
+        {"a white panel of 120 x 90 left of the frame", "0xffffffff", {"40", "320", "120", "90"}},
     };
     const std::string script = gvtest::ReadFile(fs::path(GV_SCRIPT_DIR) / "close_ups_close_beside_and_by_button.play");
     gvtest::TempDir data;

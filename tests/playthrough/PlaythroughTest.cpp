@@ -516,6 +516,20 @@ TEST(PlaythroughHarness, DataLackingAPictureFailWithItsName)
         << r.failure;
 }
 
+// Data without the silent first music track: the game names the file, every other track
+// keeps its number, and the harness fails the script as for a missing picture.
+TEST(PlaythroughHarness, DataLackingAMusicTrackFailWithItsName)
+{
+    gvtest::TempDir data;
+    CopyTheData(data.Path());
+    ASSERT_TRUE(fs::remove(data.Path() / "music" / "empty.ogg"));
+    FreshUserData();
+    const Result r = RunScript(data.Path().string(), "until-state STATE_MAIN_MENU 10\n", "t.play");
+    EXPECT_FALSE(r.passed);
+    EXPECT_NE(r.failure.find("Music track 1 (music\\empty.ogg) is missing or unreadable"), std::string::npos)
+        << r.failure;
+}
+
 // Losing the focus: in a scene the pause menu opens and a carried item goes back to the bar
 // first; with the HUD hidden, the found window or the options open, or in the main menu,
 // only the game clock stops. Coming back runs the clock again unless the pause menu holds it.

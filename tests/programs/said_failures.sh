@@ -3,15 +3,15 @@
 # beside a running game of the same user a --frames run (with --screenshot or --until-state)
 # ends 1 with one line naming the running game and writes no shot, and a player's second start
 # says in one line that it hands over to the running game and ends 0, whatever is in the
-# single-instance lock's place; settings that cannot be written (a read-only settings folder)
-# are named once.
+# single-instance lock's place and whatever runtime folder either start sees (a screen saver
+# runs beside it); settings that cannot be written (a read-only settings folder) are named once.
 #   said_failures.sh GRAVENMOOR DATA SCRATCH
 set -u
 game=$1 data=$2 scratch=$3
 rm -rf "$scratch" && mkdir -p "$scratch/home"
 . "$(dirname "$0")/check.sh"
 S=$scratch
-export GV_BACKEND=headless GV_USER_DATA_DIR=$S/home GV_DOCUMENTS_DIR=$S/home GV_CONFIG_DIR=$S/home GV_RUNTIME_DIR=$S/home
+export GV_BACKEND=headless GV_USER_DATA_DIR=$S/home GV_DOCUMENTS_DIR=$S/home GV_CONFIG_DIR=$S/home
 
 lines() { # COUNT WHAT: stderr of the last check has COUNT lines
     [ "$(wc -l <"$S/.err")" -eq "$1" ] || { failed=$((failed + 1)); echo "FAIL $2: $(wc -l <"$S/.err") lines on stderr, not $1"; }
@@ -28,7 +28,9 @@ listens() {
 # the lock's place; a second start of the same user then hands over to it. Both games run
 # without root's right to override file permissions, so that a file the user may not read
 # or write stays so for them.
-lock=$S/home/Gravenmoor_VelmorathMutex.lock
+saves="$S/home/Brenquist/Gravenmoor - Velmorath CE"
+lock=$saves/Gravenmoor_VelmorathMutex.lock
+mkdir -p "$saves"
 unprivileged=()
 [ "$(id -u)" -eq 0 ] && unprivileged=(setpriv --bounding-set -dac_override,-dac_read_search,-fowner)
 for place in none read-only unreadable another-users fifo folder link-to-file link-to-nothing; do
@@ -47,8 +49,7 @@ for place in none read-only unreadable another-users fifo folder link-to-file li
     "${unprivileged[@]}" "$game" --data "$data" --frames 1000000 --time-limit 120 --screenshot "$S/first.png" \
         >"$S/first.out" 2>&1 &
     first=$!
-    i=0
-    while [ $i -lt 300 ] && ! listens $first; do sleep 0.1; i=$((i + 1)); done
+    while kill -0 $first 2>/dev/null && ! listens $first; do sleep 0.1; done
     # Stopped, it still holds its guards and takes messages, and draws no frames meanwhile.
     kill -STOP $first
     running="the game is already running for this user (process $first)"
@@ -57,6 +58,8 @@ for place in none read-only unreadable another-users fifo folder link-to-file li
         lines 1 "a shot beside a running game"
         [ -e "$S/shot.png" ] && { failed=$((failed + 1)); echo "FAIL a shot was written beside a running game"; }
         check 1 err "gravenmoor: no shot: $running" "$game" --data "$data" --frames 30 --until-state 4 --verbose
+        # A screen saver runs beside the game.
+        check 0 out "gravenmoor: wrote $S/saver.png" "$game" --data "$data" --frames 5 --screenshot "$S/saver.png" -screensaver
     fi
     check 0 err "gravenmoor: $running; its window is brought to the front" "${unprivileged[@]}" "$game" --data "$data"
     lines 1 "a player's second start beside a game with $place in the lock's place"
@@ -69,6 +72,45 @@ for place in none read-only unreadable another-users fifo folder link-to-file li
     [ -e "$S/nowhere" ] && { failed=$((failed + 1)); echo "FAIL a file was made where a link points"; }
 done
 rm -rf "$lock"
+
+# One game per user's saves whatever runtime folder a start sees: a start in a desktop session
+# (XDG_RUNTIME_DIR) and one without a session (su, cron: its own TMPDIR) on the same saves,
+# this one spelling the folder through a link, started at once: one runs, the other hands
+# over to it naming it. Which one wins is the race's.
+mkdir -p "$S/session" "$S/tmp"
+ln -sfn "$S/home" "$S/home-link"
+for pair in 1 2; do
+    env XDG_RUNTIME_DIR="$S/session" "$game" --data "$data" >"$S/session.out" 2>&1 &
+    session=$!
+    env -u XDG_RUNTIME_DIR TMPDIR="$S/tmp" GV_USER_DATA_DIR="$S/home-link" "$game" --data "$data" >"$S/nosession.out" 2>&1 &
+    nosession=$!
+    rows=$((rows + 1))
+    # Until one has ended, or both listen for a second start: two games on the same saves.
+    while kill -0 $session 2>/dev/null && kill -0 $nosession 2>/dev/null && ! { listens $session && listens $nosession; }; do
+        sleep 0.1
+    done
+    if kill -0 $session 2>/dev/null && kill -0 $nosession 2>/dev/null; then
+        failed=$((failed + 1))
+        echo "FAIL pair $pair: with and without XDG_RUNTIME_DIR, two games run on one user's saves"
+        kill -TERM $session $nosession
+        wait $session $nosession 2>/dev/null
+        continue
+    fi
+    if kill -0 $session 2>/dev/null; then runs=$session ended=$nosession said=$S/nosession.out; else runs=$nosession ended=$session said=$S/session.out; fi
+    code=0
+    wait $ended || code=$?
+    want="gravenmoor: the game is already running for this user (process $runs); its window is brought to the front"
+    if [ $code -eq 0 ] && [ "$(cat "$said")" = "$want" ] && kill -0 $runs 2>/dev/null; then
+        echo "ok   pair $pair: with and without XDG_RUNTIME_DIR on one user's saves, one runs"
+    else
+        failed=$((failed + 1))
+        echo "FAIL pair $pair: with and without XDG_RUNTIME_DIR on one user's saves: the one that ended (exit $code) said:"
+        sed 's/^/  /' "$said"
+        kill -0 $runs 2>/dev/null || echo "  and the other did not run"
+    fi
+    kill -TERM $runs 2>/dev/null
+    wait $runs 2>/dev/null
+done
 
 # A settings folder that cannot be written in: every setting fails alike, said once by name.
 # Root writes anywhere; without its right to override file permissions it cannot.

@@ -73,7 +73,7 @@ for kind in fifo device folder devlink; do
     unchanged() {
         [ "$(looks "$at")" = "$before" ] || { failed=$((failed + 1)); echo "FAIL $kind at $at was changed"; }
     }
-    home() { env GV_USER_DATA_DIR="$run/home" GV_CONFIG_DIR="$run/home" GV_DOCUMENTS_DIR="$run/home" GV_RUNTIME_DIR="$run/home" "$@"; }
+    home() { env GV_USER_DATA_DIR="$run/home" GV_CONFIG_DIR="$run/home" GV_DOCUMENTS_DIR="$run/home" "$@"; }
 
     target "$run/shot.png"
     check 1 err+ "cannot write the shot $at: $w" "$game" --data "$data" --frames 1 --screenshot "$at"
@@ -104,14 +104,14 @@ done
 # does; the lock leaves it, its socket guarding alone), and the file it names is left as it
 # was. The cache and the lock refuse a FIFO, a device and the like by name too.
 S2=$S/links
-env4() { env GV_USER_DATA_DIR="$S2/home" GV_CONFIG_DIR="$S2/home" GV_DOCUMENTS_DIR="$S2/home" GV_RUNTIME_DIR="$S2/home" "$@"; }
+env4() { env GV_USER_DATA_DIR="$S2/home" GV_CONFIG_DIR="$S2/home" GV_DOCUMENTS_DIR="$S2/home" "$@"; }
 rm -rf "$S2" && mkdir -p "$S2/home"
 # A first run makes the cache of this data folder's sound headers; its name holds a hash of
 # the folder's path.
 env4 "$game" --data "$data" --frames 1 --screenshot "$S2/first.png" >/dev/null 2>&1
 sndlist=$(find "$S2/home/cache" -name sndlist.dat | head -n 1)
 [ -n "$sndlist" ] || { echo "FAIL the first run made no sndlist.dat"; failed=$((failed + 1)); sndlist=$S2/home/cache/none/sndlist.dat; }
-lock="$S2/home/Gravenmoor_VelmorathMutex.lock"
+lock="$S2/home/Brenquist/Gravenmoor - Velmorath CE/Gravenmoor_VelmorathMutex.lock"
 scr="$S2/home/Gravenmoor Velmorath/ScrError.txt"
 # Each place's link points to a name of its own elsewhere, so that a write through it names
 # the writer.

@@ -17,6 +17,7 @@
 #include "scenes/opening/Screen_02.h"
 #include "scenes/opening/Screen_04.h"
 #include "scenes/opening/Screen_06.h"
+#include "studio/hxBitmapWidget.h"
 #include "studio/hxCallbacks.h"
 #include "studio/hxGameClock.h"
 #include "tests/scenes/SceneTest.h"
@@ -465,65 +466,100 @@ TEST_F(SceneBase, AFadeOutDarkensTheScreenHalfWay)
 
 // ---- pictures the story takes away ----
 
-// The share of pure-white pixels in a rectangle of the game's screen (1024 x 768, placed on
-// the window as the game places it) as next drawn (-1: no screen).
-double WhiteShare(GameApp& app, int gameLeft, int gameTop, int gameWidth, int gameHeight)
+// The screen as drawn now, with nothing updated since (-: no screen).
+std::vector<uint32_t> DrawnScreen(GameApp& app)
 {
+    app.widgetManager->InvalidateAll();
+    app.forceRedraw = true;
+    app.nextDrawTick = 0;
     app.DrawFrame();
     auto* screen = app.widgetManager ? dynamic_cast<Fw::MemoryImage*>(app.widgetManager->screenImage) : nullptr;
     const uint32_t* p = screen ? screen->GetPixels() : nullptr;
     if (!p)
-        return -1.0;
-    float ox = 0, oy = 0, scale = 1;
-    app.GetScreenTransform(&ox, &oy, &scale, nullptr, nullptr);
-    const int left = int(ox + gameLeft * scale), top = int(oy + gameTop * scale);
-    const int width = int(gameWidth * scale), height = int(gameHeight * scale);
-    int white = 0, n = 0;
-    for (int y = std::max(0, top); y < std::min(screen->height, top + height); ++y)
-        for (int x = std::max(0, left); x < std::min(screen->width, left + width); ++x, ++n)
-            white += (p[size_t(y) * size_t(screen->width) + size_t(x)] & 0xffffff) == 0xffffff;
-    return n ? double(white) / n : -1.0;
+        return {};
+    return std::vector<uint32_t>(p, p + size_t(screen->width) * size_t(screen->height));
 }
 
+// A picture without an image fills its rectangle with its colour, a white panel by default:
+// one the story cleared must draw nothing. It is raised above the scene's other widgets and
+// made opaque white (the placeholder catches fade theirs out, other art need not), so that
+// neither what lies over it nor its colour can hide a panel: the picture must equal the scene
+// drawn without it. The scene is left and entered again, so that the saved flag clears it as
+// a player finds it.
 TEST_F(SceneBase, APictureTheStoryTookAwayLeavesNoPanelWhereItStood)
 {
+    using Played = std::function<void(GameApp&)>;
+    struct Row {
+        std::string widget;
+        Played played; // the flag after which the scene clears it
+    };
     struct Case {
         int state;
-        std::vector<std::string> widgets;
-        std::function<void(GameApp&)> played; // the flag after which the scene clears them
+        std::vector<Row> rows;
+        double played = 0.0; // seconds the story's animations take to show the pictures
     };
+    // The catches of the dining car show their picture as the story plays them.
+    auto caught = [](GameApp& a, const char* animation, bool TScreen_06::*flag) {
+        GameAnim::Play(std::string("screen\\screen_06\\") + animation, nullptr, false);
+        dynamic_cast<TScreen_06&>(*a.GetScene(STATE_SCREEN_06)).*flag = true;
+    };
+    auto scene02 = [](GameApp& a) -> TScreen_02& { return dynamic_cast<TScreen_02&>(*a.GetScene(STATE_SCREEN_02)); };
+    auto scene04 = [](GameApp& a) -> TScreen_04& { return dynamic_cast<TScreen_04&>(*a.GetScene(STATE_SCREEN_04)); };
+    auto scene08 = [](GameApp& a) -> TScreen_08& { return dynamic_cast<TScreen_08&>(*a.GetScene(STATE_SCREEN_08)); };
+    auto scene09 = [](GameApp& a) -> TScreen_09& { return dynamic_cast<TScreen_09&>(*a.GetScene(STATE_SCREEN_09)); };
+    auto scene10 = [](GameApp& a) -> TScreen_10& { return dynamic_cast<TScreen_10&>(*a.GetScene(STATE_SCREEN_10)); };
     const Case cases[] = {
-        {STATE_SCREEN_02, {"HO_ani"},
-         [](GameApp& a) { dynamic_cast<TScreen_02&>(*a.GetScene(STATE_SCREEN_02)).m_bShakeSuitcaseFallPlayed = true; }},
-        {STATE_SCREEN_04, {"04_demon_poezd_idla", "04_demon_poezd_pusk"},
-         [](GameApp& a) { dynamic_cast<TScreen_04&>(*a.GetScene(STATE_SCREEN_04)).m_bUseSS1Played = true; }},
-        {STATE_SCREEN_06, {"06_2_catch_Morvayne"},
-         [](GameApp& a) { dynamic_cast<TScreen_06&>(*a.GetScene(STATE_SCREEN_06)).m_b2CatchMorvaynePlayed = true; }},
-        {STATE_SCREEN_08, {"08_BlueBeard_Bjet_Budku_kiosk"},
-         [](GameApp& a) { dynamic_cast<TScreen_08&>(*a.GetScene(STATE_SCREEN_08)).m_bBlueBeardBjetBudkuPlayed = true; }},
-        {STATE_SCREEN_09, {"09_BlueBeard_goto_theater"},
-         [](GameApp& a) { dynamic_cast<TScreen_09&>(*a.GetScene(STATE_SCREEN_09)).m_bBlueBeardPlayed = true; }},
-        {STATE_SCREEN_10, {"10_Bluebeards_Hall"},
-         [](GameApp& a) { dynamic_cast<TScreen_10&>(*a.GetScene(STATE_SCREEN_10)).m_bSSUsed = true; }},
+        {STATE_SCREEN_02, {{"HO_ani", [&](GameApp& a) { scene02(a).m_bShakeSuitcaseFallPlayed = true; }}}},
+        {STATE_SCREEN_04,
+         {{"04_demon_poezd_idla", [&](GameApp& a) { scene04(a).m_bUseSS1Played = true; }},
+          {"04_demon_poezd_pusk", [&](GameApp& a) { scene04(a).m_bUseSS1Played = true; }}}},
+        {STATE_SCREEN_06,
+         {{"06_2_catch_Morvayne",
+           [&](GameApp& a) { caught(a, "2_catch_Morvayne.xml", &TScreen_06::m_b2CatchMorvaynePlayed); }},
+          {"06_3_catch_Piper", [&](GameApp& a) { caught(a, "3_catch_Piper.xml", &TScreen_06::m_b3CatchPiperPlayed); }},
+          {"06_4_catch_Black_Widow",
+           [&](GameApp& a) { caught(a, "4_catch_Black_Widow.xml", &TScreen_06::m_b4CatchBlackWidowPlayed); }}},
+         2.5},
+        {STATE_SCREEN_08,
+         {{"08_BlueBeard_Bjet_Budku_kiosk", [&](GameApp& a) { scene08(a).m_bBlueBeardBjetBudkuPlayed = true; }}}},
+        {STATE_SCREEN_09, {{"09_BlueBeard_goto_theater", [&](GameApp& a) { scene09(a).m_bBlueBeardPlayed = true; }}}},
+        {STATE_SCREEN_10, {{"10_Bluebeards_Hall", [&](GameApp& a) { scene10(a).m_bSSUsed = true; }}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.widgets.front());
+        SCOPED_TRACE(GetStateName(c.state));
         NewGame();
         SwitchTo(c.state);
         Seconds(0.5);
-        c.played(*app);
-        // Leaving saves the flag; coming back reads it and clears the pictures.
+        for (const Row& row : c.rows)
+            row.played(*app);
+        Seconds(c.played);
+        // Leaving saves the flags; coming back reads them and clears the pictures.
         SwitchTo(STATE_SCREEN_01);
         SwitchTo(c.state);
         Seconds(1.5);
-        for (const std::string& name : c.widgets) {
-            hxWidget* w = Widget(name);
-            ASSERT_NE(w, nullptr) << name;
-            EXPECT_EQ(Prop(name, "Image"), "");
-            const int left = w->GetPropertyIntByName("Left"), top = w->GetPropertyIntByName("Top");
-            EXPECT_LT(WhiteShare(*app, left, top, w->GetPropertyIntByName("Width"), w->GetPropertyIntByName("Height")),
-                      0.05)
-                << name << " at " << left << "," << top;
+        ASSERT_EQ(app->State(), c.state);
+        for (const Row& row : c.rows) {
+            auto* w = dynamic_cast<hxBitmapWidget*>(Widget(row.widget));
+            ASSERT_NE(w, nullptr) << row.widget;
+            EXPECT_EQ(Prop(row.widget, "Image"), "") << row.widget;
+            const std::string zOrder = Prop(row.widget, "zOrder"), colour = Prop(row.widget, "Color");
+            w->SetPropertyTextByName("zOrder", "1000000", 1);
+            w->SetPropertyTextByName("Color", "0xffffffff", 1);
+            const std::vector<uint32_t> drawn = DrawnScreen(*app);
+            const bool visible = w->visible;
+            w->visible = false;
+            const std::vector<uint32_t> without = DrawnScreen(*app);
+            w->visible = visible;
+            w->SetPropertyTextByName("zOrder", zOrder, 1);
+            w->SetPropertyTextByName("Color", colour, 1);
+            ASSERT_FALSE(drawn.empty());
+            ASSERT_EQ(drawn.size(), without.size());
+            size_t differing = 0;
+            for (size_t i = 0; i < drawn.size(); ++i)
+                differing += drawn[i] != without[i];
+            EXPECT_EQ(differing, 0u) << row.widget << " at " << w->GetPropertyIntByName("Left") << ","
+                                     << w->GetPropertyIntByName("Top") << " " << w->width << "x" << w->height
+                                     << ": pixels it draws over the scene";
         }
     }
 }

@@ -2,6 +2,8 @@
 // screen's colour fill leaves out what the background paints over opaquely, so the frame
 // drawn over a poisoned screen must equal the frame drawn over the last one.
 #include "app/Screenshot.h"
+#include "game/ui/InGameMenu.h"
+#include "game/ui/ZoomScreenFrame.h"
 #include "graphics/Graphics.h"
 #include "graphics/DDInterface.h"
 #include "graphics/Image.h"
@@ -179,6 +181,74 @@ TEST_F(SceneFrame, TheZoomedScenesPicturesUnderAnOpenCloseUpAreLeftOutAndTheFram
             (inside.Contains(int(i % size_t(width)), int(i / size_t(width))) ? insideChanged : outsideChanged)++;
     EXPECT_GT(outsideChanged, 10000u);
     EXPECT_EQ(insideChanged, 0u);
+}
+
+// What the walk leaves out under an open close-up must not show: the frame of each kind of
+// close-up (the main frame, the mini frame, the guide's) equals, byte for byte, the frame
+// drawn with every widget, each drawn over a screen poisoned in its own colour so that a pixel
+// nothing drew cannot pass. The lodge's street offers all three.
+TEST_F(SceneFrame, ACloseUpsFrameEqualsTheFrameDrawnWithNothingLeftOut)
+{
+    NewGame();
+    std::filesystem::create_directories(std::filesystem::path(SavePath()).parent_path());
+    WriteFile(SavePath(), ReadFile(std::filesystem::path(GV_SAVES_DIR) / "lodge_chapter.xml"));
+    ASSERT_TRUE(LoadGame());
+    ASSERT_EQ(app->State(), STATE_SCREEN_15);
+    app->ChangeScreenMode(true, false, true);
+    Seconds(2.5);
+    auto* scene = dynamic_cast<TChapterScene*>(app->CurrentScreen()->GetGame());
+    ASSERT_NE(scene, nullptr);
+    auto* root = dynamic_cast<hxScreen*>(Widget("Screen"));
+    ASSERT_NE(root, nullptr);
+    TInGameMenu& menu = app->InGameMenu();
+    const struct {
+        const char* what;
+        TZoomScreenFrame* frame;
+        std::function<void()> open, close;
+    } rows[] = {
+        {"the main frame", app->ZoomFrame(), [&] { scene->ShowZoom(1, true, true); },
+         [&] { scene->ShowZoom(1, false, false); }},
+        {"the mini frame", app->MiniZoomFrame(), [&] { scene->ShowZoom(2, true, true); },
+         [&] { scene->ShowZoom(2, false, false); }},
+        {"the guide's frame", app->GuideZoomFrame(),
+         [&] {
+             menu.OpenGuide();
+             Seconds(0.5);
+             menu.ShowGuidePage(kGuideChapterPages[0]);
+             Seconds(0.3);
+             menu.OpenGuideZoom(1);
+         },
+         [] {}},
+    };
+    int width = 0;
+    auto drawn = [&](const Fw::Color& poison) {
+        Poison(poison);
+        return DrawnSurface(width);
+    };
+    for (const auto& row : rows) {
+        row.open();
+        Seconds(1);
+        ASSERT_TRUE(row.frame->IsShown() && !row.frame->IsAnimating()) << row.what << " is not open";
+        const std::string closeUp = row.what + std::string(" showing ") + row.frame->ContentFile();
+        Fw::Graphics screen(app->widgetManager->screenImage);
+        Fw::DrawnQuad cover;
+        EXPECT_NE(root->CoveringChild(screen, Fw::kWidgetFlagsDefault, cover), nullptr)
+            << closeUp << ": nothing is left out under it";
+        const std::vector<uint32_t> leftOut = drawn(Fw::Color(255, 0, 255, 255));
+        hxScreen::leaveOutCovered = false;
+        const std::vector<uint32_t> everything = drawn(Fw::Color(0, 255, 0, 255));
+        hxScreen::leaveOutCovered = true;
+        ASSERT_FALSE(leftOut.empty());
+        ASSERT_EQ(leftOut.size(), everything.size());
+        size_t differing = 0, first = 0;
+        for (size_t i = 0; i < leftOut.size(); ++i)
+            if (leftOut[i] != everything[i] && differing++ == 0)
+                first = i;
+        EXPECT_EQ(differing, 0u) << closeUp << ": pixels unlike the frame drawn with nothing left out, the first at "
+                                 << first % size_t(width) << "," << first / size_t(width);
+        row.close();
+        Seconds(0.5);
+    }
 }
 
 // A cut-scene's phrase stands on a ground of its own: whatever the scene under the cut-scene

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -374,8 +375,7 @@ TEST_F(GameSound, MusicCrossFadesLinearlyAndIgnoresTheCurrentTrack)
     Index();
     TrackManager music(false);
     EXPECT_EQ(music.AddMusicTrack("music\\a.ogg", 1.0f, false), 1);
-    EXPECT_EQ(music.AddMusicTrack("music\\missing.ogg", 1.0f, false), 0);
-    EXPECT_EQ(music.AddMusicTrack("music\\b.ogg", 0.8f, false), 2) << "numbers shift past a missing file";
+    EXPECT_EQ(music.AddMusicTrack("music\\b.ogg", 0.8f, false), 2);
     EXPECT_EQ(music.AddMusicTrack("music\\c.ogg", 0.6f, true), 3);
     EXPECT_FLOAT_EQ(music.Track(1).duration, 30.0f);
     music.SelectMusicTrack(0);
@@ -418,6 +418,53 @@ TEST_F(GameSound, MusicCrossFadesLinearlyAndIgnoresTheCurrentTrack)
     EXPECT_FLOAT_EQ(SndGetChannel(c)->volume, 0.6f);
     music.FreeTracks();
     EXPECT_EQ(SndGetChannel(c), nullptr);
+}
+
+// A track file that is missing or cannot be played keeps its number as a silent slot, named
+// in one line with its reason; the tracks after it keep theirs.
+TEST_F(GameSound, AMissingOrUnreadableTrackLeavesItsOwnSlotSilentAndNoOtherMoves)
+{
+    Put("music\\intro1.ogg", TrackOgg(30));
+    auto menu = ShortOgg(1);
+    Put("music\\menu.ogg", menu);
+    Put("music\\train.ogg", std::vector<uint8_t>(300, 0x5A));
+    Put("sounds\\amb\\river.ogg", TrackOgg(20));
+    Index();
+    platform::ScopedLogCapture log;
+    TrackManager music(false);
+    EXPECT_EQ(music.AddMusicTrack("music\\empty.ogg", 0.0f, false), 0);
+    EXPECT_EQ(music.AddMusicTrack("music\\intro1.ogg", 1.0f, true), 2);
+    EXPECT_EQ(music.AddMusicTrack("music\\menu.ogg", 1.0f, false), 3);
+    EXPECT_EQ(music.AddMusicTrack("music\\train.ogg", 1.0f, false), 0);
+    TrackManager ambience(false);
+    EXPECT_EQ(ambience.AddAmbientTrack("sounds\\amb\\empty.ogg", 1.0f), 0);
+    EXPECT_EQ(ambience.AddAmbientTrack("sounds\\amb\\river.ogg", 0.5f), 2);
+    EXPECT_EQ(music.TrackCount(), 4u);
+    EXPECT_EQ(ambience.TrackCount(), 2u);
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("Music track 1 (music\\empty.ogg) is missing or unreadable: no such file"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Music track 4 (music\\train.ogg) is missing or unreadable: neither a WAV file nor Ogg Vorbis"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Ambience track 1 (sounds\\amb\\empty.ogg) is missing or unreadable"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+
+    // Each number plays its own file: the menu's track is the menu's music.
+    EXPECT_FALSE(music.Track(1).playable);
+    EXPECT_TRUE(music.Track(2).playable);
+    EXPECT_EQ(music.Track(3).size, int(menu.size()));
+    music.SelectMusicTrack(1);
+    const int silent = music.CurrentChannel();
+    ASSERT_NE(silent, 0) << "the silent slot is selected as any other";
+    music.SelectMusicTrack(3);
+    EXPECT_EQ(music.IncomingTrack(), 3);
+    Step(2.5);
+    music.UpdateMusic();
+    EXPECT_EQ(music.CurrentTrack(), 3);
+    EXPECT_EQ(SndGetChannel(silent), nullptr);
+    music.FreeTracks();
+    ambience.FreeTracks();
 }
 
 TEST_F(GameSound, AmbienceReselectedMidFadeComesBackOnANewChannel)

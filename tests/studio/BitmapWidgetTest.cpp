@@ -589,18 +589,23 @@ TEST_F(BitmapWidgetOnTheCache, ANewNameOrTileFrameDrawsItsOwnPicture)
 TEST_F(BitmapWidgetOnTheCache, APictureThatCannotBeFoundOrReadIsNamedOnce)
 {
     WritePng("red.png", {kRed});
-    std::ofstream(dir.Path() / "torn.png") << "\x89PNG not really";
+    // A PNG that ImageMagick wrote, cut short (tests/files/pictures).
+    std::filesystem::copy_file(std::string(GV_PICTURES) + "torn.png", dir.Path() / "torn.png");
     BuildFileIndex(dir.Path().string());
     const struct {
         const char* image;
         const char* layout;
         const char* warning; // "" none
+        const char* reason;  // what follows it on the line
     } cases[] = {
         {"nowhere_to_be_found", "screen\\menu\\layout.xml",
-         "Picture \"nowhere_to_be_found\" is missing or unreadable: widget \"pic\" of screen\\menu\\layout.xml"},
-        {"torn", "", "Picture \"torn\" is missing or unreadable: widget \"pic\" made by the code"},
-        {"", "screen\\menu\\layout.xml", ""},
-        {"red", "screen\\menu\\layout.xml", ""},
+         "Picture \"nowhere_to_be_found\" is missing or unreadable: widget \"pic\" of screen\\menu\\layout.xml",
+         " draws a plain panel: cannot open nowhere_to_be_found; names tried: nowhere_to_be_found.tga .jpg .png .gif "
+         ".j2k .jp2, _nowhere_to_be_found.tga"},
+        {"torn", "", "Picture \"torn\" is missing or unreadable: widget \"pic\" made by the code",
+         " draws a plain panel: PNG: Read Error: the file ends early in torn.png; names tried: torn.tga .jpg .png"},
+        {"", "screen\\menu\\layout.xml", "", ""},
+        {"red", "screen\\menu\\layout.xml", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.image);
@@ -621,7 +626,7 @@ TEST_F(BitmapWidgetOnTheCache, APictureThatCannotBeFoundOrReadIsNamedOnce)
             EXPECT_EQ(at, std::string::npos) << text;
             continue;
         }
-        EXPECT_EQ(text.find(c.warning), at) << text;
+        EXPECT_EQ(text.find(std::string(c.warning) + c.reason), at) << text;
         EXPECT_EQ(text.find("Picture \"", at + 1), std::string::npos) << "named more than once: " << text;
     }
 }

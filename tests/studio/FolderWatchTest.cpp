@@ -16,11 +16,11 @@
 
 namespace {
 
-// The watch thread sees changes through the kernel: wait (real time, bounded) until it
-// has queued something.
+// The watch thread sees changes through the kernel: wait until it has queued something. The
+// bound (a minute) only ends a watch that never queues; a busy machine's thread comes far sooner.
 bool WaitFor(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         if (done())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

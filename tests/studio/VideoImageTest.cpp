@@ -410,3 +410,144 @@ TEST(VideoChromaKey, ComparesTheSixLeadingFieldsOnly)
     b.alpha = 1;
     EXPECT_FALSE(hxSameChromaKey(a, b));
 }
+
+namespace {
+
+std::string ReadClipFile(const std::string& name)
+{
+    std::ifstream in(std::string(GV_STUDIO_CLIPS) + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Ogg's page checksum (CRC-32, polynomial 0x04C11DB7, not reflected, over the page with its
+// checksum field zeroed).
+void FixPageChecksum(std::string& bytes, size_t page)
+{
+    const size_t segments = uint8_t(bytes[page + 26]);
+    size_t size = 27 + segments;
+    for (size_t i = 0; i < segments; ++i)
+        size += uint8_t(bytes[page + 27 + i]);
+    for (int i = 0; i < 4; ++i)
+        bytes[page + 22 + size_t(i)] = 0;
+    uint32_t crc = 0;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= uint32_t(uint8_t(bytes[page + i])) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i)
+        bytes[page + 22 + size_t(i)] = char((crc >> (8 * i)) & 0xFF);
+}
+
+// The picture ffmpeg decodes from a clip, as the image's own 4:2:0 conversion draws each of
+// its samples: the planes are doubled each way, so every pixel of the 2W x 2H picture's even
+// rows and columns has a chroma pair of its own. With alpha the colour half and the alpha
+// half are W / 2 wide each.
+Fw::MemoryImage ReferencePicture(const std::string& planes, size_t at, int w, int h, int xShift, int yShift,
+                                 bool alphaAtRight)
+{
+    const int cw = w >> xShift, ch = h >> yShift;
+    const uint8_t* y = reinterpret_cast<const uint8_t*>(planes.data()) + at;
+    const uint8_t* u = y + size_t(w) * size_t(h);
+    const uint8_t* v = u + size_t(cw) * size_t(ch);
+    std::vector<uint8_t> y2(size_t(4 * w * h)), u2(size_t(w * h)), v2(size_t(w * h));
+    for (int r = 0; r < 2 * h; ++r)
+        for (int x = 0; x < 2 * w; ++x)
+            y2[size_t(r * 2 * w + x)] = y[(r / 2) * w + x / 2];
+    for (int r = 0; r < h; ++r) {
+        for (int x = 0; x < w; ++x) {
+            u2[size_t(r * w + x)] = u[(r >> yShift) * cw + (x >> xShift)];
+            v2[size_t(r * w + x)] = v[(r >> yShift) * cw + (x >> xShift)];
+        }
+    }
+    Fw::MemoryImage ref;
+    if (alphaAtRight)
+        ref.SetPixelsFromYUVWithAlpha(w, 2 * h, y2.data(), 2 * w, u2.data(), w, v2.data(), w);
+    else
+        ref.SetPixelsFromYUV(2 * w, 2 * h, y2.data(), 2 * w, u2.data(), w, v2.data(), w);
+    return ref;
+}
+
+// The largest difference of any channel, alpha included, between the image and the
+// reference's even pixels.
+int LargestDifference(Fw::MemoryImage& image, Fw::MemoryImage& ref)
+{
+    int largest = 0;
+    for (int r = 0; r < image.height; ++r) {
+        for (int x = 0; x < image.width; ++x) {
+            const uint32_t a = image.GetPixels()[size_t(r * image.width + x)];
+            const uint32_t b = ref.GetPixels()[size_t(2 * r * ref.width + 2 * x)];
+            for (int shift = 0; shift < 32; shift += 8)
+                largest = std::max(largest, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+        }
+    }
+    return largest;
+}
+
+} // namespace
+
+// Clips ffmpeg made from PNG frames in each chroma layout (tests/studio/clips/README.md),
+// drawn as ffmpeg's own decoder gives their planes.
+TEST(VideoController, ClipsOfEveryChromaLayoutAreDrawnAsFfmpegDecodesThem)
+{
+    struct Case {
+        const char* clip;
+        const char* planes;
+        int xShift, yShift;
+    } cases[] = {
+        {"yuv420.ogg", "yuv420.yuv", 1, 1},
+        {"yuv422.ogg", "yuv422.yuv", 1, 0},
+        {"yuv444.ogg", "yuv444.yuv", 0, 0},
+    };
+    constexpr int kW = 48, kH = 32, kFrames = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clip);
+        const std::string planes = ReadClipFile(c.planes);
+        const size_t frameBytes = size_t(kW * kH + 2 * (kW >> c.xShift) * (kH >> c.yShift));
+        ASSERT_EQ(planes.size(), frameBytes * kFrames);
+        for (bool alphaAtRight : {false, true}) {
+            auto video = Controller(ReadClipFile(c.clip));
+            hxChromaKeyParams params{};
+            params.alphaAtRight = 1;
+            for (int f = 0; f < kFrames; ++f) {
+                Fw::MemoryImage image;
+                int out = -1;
+                ASSERT_EQ(video->DecodeFrame(f, &image, alphaAtRight ? &params : nullptr, &out), 1);
+                ASSERT_EQ(image.width, alphaAtRight ? kW / 2 : kW);
+                ASSERT_EQ(image.height, kH);
+                Fw::MemoryImage ref =
+                    ReferencePicture(planes, frameBytes * size_t(f), kW, kH, c.xShift, c.yShift, alphaAtRight);
+                EXPECT_LE(LargestDifference(image, ref), 2) << "frame " << f << (alphaAtRight ? " with alpha" : "");
+            }
+        }
+    }
+}
+
+TEST(VideoController, KeyedClipOfFineChromaKeysItsBackground)
+{
+    // The yellow disc of the clips, keyed out: its pixels go transparent, the rest stays.
+    auto video = Controller(ReadClipFile("yuv444.ogg"));
+    hxChromaKeyParams params{};
+    params.red = 255;
+    params.green = 255;
+    params.blue = 0;
+    params.threshold = 0.3f;
+    params.alphaAdjust = 1.0f;
+    Fw::MemoryImage image;
+    int out = -1;
+    ASSERT_EQ(video->DecodeFrame(0, &image, &params, &out), 1);
+    ASSERT_EQ(image.width, 48);
+    EXPECT_LT(image.GetPixels()[size_t(22 * 48 + 36)] >> 24, 0x40u);  // inside the disc
+    EXPECT_GE(image.GetPixels()[size_t(2 * 48 + 2)] >> 24, 0xF0u);    // the red corner
+}
+
+TEST(VideoController, ReservedChromaLayoutIsRefusedWithItsReason)
+{
+    std::string clip = ReadClipFile("yuv420.ogg");
+    ASSERT_EQ(clip.compare(0, 4, "OggS"), 0);
+    const size_t body = 27 + size_t(uint8_t(clip[26]));
+    ASSERT_EQ(clip.compare(body + 1, 6, "theora"), 0);
+    clip[body + 41] = char((uint8_t(clip[body + 41]) & ~0x18) | (1 << 3));
+    FixPageChecksum(clip, 0);
+    EXPECT_EQ(ConstructionError(clip), "The decoder doesn't support the video's pixel format.");
+}

@@ -146,6 +146,13 @@ inline constexpr const char* kCutSceneClickField = "TrailerClickField";
 // colour. Each line names the layout, the widget and the animation that makes it opaque.
 std::vector<std::string> CoveringFillWarnings(const Manifests& m);
 
+// The face a font's glyphs are drawn with: the one its line names when fontconfig finds it
+// installed, else the face that stands in for it.
+std::string KitFontFace(const KitFont& font);
+// One line for each font whose face is not installed, naming the face asked for and the
+// face used.
+std::vector<std::string> FontFaceWarnings(const Manifests& m);
+
 // Every placeholder picture the kit writes for the manifests, once each (a declared image
 // wins over a widget's own of the same name), with what it prints.
 std::vector<KitImage> PlaceholderImages(const Manifests& m);
@@ -197,5 +204,13 @@ std::vector<uint8_t> MakeWavImage(double seconds, uint32_t seed);
 // Silent MPEG-1 layer III frames lasting at least `seconds` (an ".mp3" of the manifests).
 std::vector<uint8_t> MakeSilentMp3(double seconds);
 std::vector<uint8_t> MakeOggImage(double seconds, uint32_t seed);
+// The game's Ogg form of a tone at the given rate and channel count (16 bits).
+std::vector<uint8_t> MakeOggImage(double seconds, uint32_t seed, int rate, int channels);
+// The rate and channels the kit writes a sound of that data name in.
+struct SoundFormat {
+    int rate;
+    int channels;
+};
+SoundFormat KitSoundFormat(const std::string& name);
 
 } // namespace contentkit

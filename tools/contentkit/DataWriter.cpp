@@ -331,7 +331,8 @@ constexpr KitFontLanguage kFontLanguages[] = {
 bool WriteFont(KitApp& app, const KitFont& f, const KitFontLanguage& lang, const std::string& outFolder,
                std::string& error)
 {
-    Fw::SysFont sys(&app, f.face, f.size, lang.charSet);
+    const std::string face = KitFontFace(f);
+    Fw::SysFont sys(&app, face, f.size, lang.charSet);
     std::vector<int> widths;
     std::string chars;
     for (int c = 32; c < 256; ++c) {
@@ -392,7 +393,7 @@ bool WriteFont(KitApp& app, const KitFont& f, const KitFontLanguage& lang, const
         x += widths[i] + 2;
     }
     std::string text;
-    text += "# Placeholder image font made from the system font \"" + f.face + "\", code page " +
+    text += "# Placeholder image font made from the system font \"" + face + "\", code page " +
             std::to_string(int(lang.codePage)) + "\n";
     text += "SetDefaultPointSize " + std::to_string(f.size) + ";\n";
     text += "Define Glyphs (" + glyphs + ");\n";
@@ -419,17 +420,17 @@ void PutU32(std::vector<uint8_t>& v, size_t at, uint32_t x)
 
 constexpr int kRate = 22050;
 
-std::vector<uint8_t> WavHeader(uint32_t dataBytes)
+std::vector<uint8_t> WavHeader(uint32_t dataBytes, int rate = kRate, int channels = 1)
 {
     std::vector<uint8_t> h(44, 0);
     std::memcpy(h.data(), "RIFFxxxxWAVEfmt ", 16);
     PutU32(h, 4, 36 + dataBytes);
     PutU32(h, 16, 16);
     PutU16(h, 20, 1);
-    PutU16(h, 22, 1);
-    PutU32(h, 24, kRate);
-    PutU32(h, 28, kRate * 2);
-    PutU16(h, 32, 2);
+    PutU16(h, 22, uint16_t(channels));
+    PutU32(h, 24, uint32_t(rate));
+    PutU32(h, 28, uint32_t(rate * channels * 2));
+    PutU16(h, 32, uint16_t(channels * 2));
     PutU16(h, 34, 16);
     std::memcpy(h.data() + 36, "data", 4);
     PutU32(h, 40, dataBytes);
@@ -437,14 +438,15 @@ std::vector<uint8_t> WavHeader(uint32_t dataBytes)
 }
 
 // A soft tone whose pitch comes from the seed, faded in and out so loops do not click.
-std::vector<int16_t> Tone(double seconds, uint32_t seed)
+std::vector<int16_t> Tone(double seconds, uint32_t seed, int rate = kRate)
 {
-    const int n = std::max(1, int(seconds * kRate));
+    const int n = std::max(1, int(seconds * rate));
     const double freq = 220.0 + double(seed % 440);
     std::vector<int16_t> s(static_cast<size_t>(n));
+    const double fade = 400.0 * rate / kRate;
     for (int i = 0; i < n; ++i) {
-        const double env = std::min({1.0, i / 400.0, (n - i) / 400.0});
-        s[size_t(i)] = int16_t(std::lround(1500.0 * env * std::sin(2.0 * M_PI * freq * i / kRate)));
+        const double env = std::min({1.0, i / fade, (n - i) / fade});
+        s[size_t(i)] = int16_t(std::lround(1500.0 * env * std::sin(2.0 * M_PI * freq * i / rate)));
     }
     return s;
 }
@@ -481,11 +483,16 @@ std::vector<uint8_t> MakeSilentMp3(double seconds)
 
 std::vector<uint8_t> MakeOggImage(double seconds, uint32_t seed)
 {
-    const std::vector<int16_t> s = Tone(seconds, seed);
-    std::vector<uint8_t> out = WavHeader(uint32_t(s.size() * 2));
+    return MakeOggImage(seconds, seed, kRate, 1);
+}
+
+std::vector<uint8_t> MakeOggImage(double seconds, uint32_t seed, int rate, int channels)
+{
+    const std::vector<int16_t> s = Tone(seconds, seed, rate);
+    std::vector<uint8_t> out = WavHeader(uint32_t(s.size() * 2 * size_t(channels)), rate, channels);
     vorbis_info vi;
     vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, 1, kRate, 0.1f) != 0) {
+    if (vorbis_encode_init_vbr(&vi, channels, rate, 0.1f) != 0) {
         vorbis_info_clear(&vi);
         return {};
     }
@@ -520,7 +527,8 @@ std::vector<uint8_t> MakeOggImage(double seconds, uint32_t seed)
         } else {
             float** buf = vorbis_analysis_buffer(&vd, int(chunk));
             for (size_t i = 0; i < chunk; ++i)
-                buf[0][i] = float(s[pos + i]) / 32768.0f;
+                for (int c = 0; c < channels; ++c)
+                    buf[c][i] = float(s[pos + i]) / 32768.0f;
             vorbis_analysis_wrote(&vd, int(chunk));
             pos += chunk;
         }
@@ -847,12 +855,39 @@ bool WriteAnimation(const KitAnimation& a, const LayoutResult& layouts, const st
     return true;
 }
 
+} // namespace
+
+// Voice-over and cut-scene music are streams opened at 44100 Hz and 16 bits, in the channels
+// their player opens: cut-scene music, the intros' lines and the few scene lines played as
+// the intros' are stereo, every other line mono. Other sounds open their channel in their own
+// format and keep the kit's small one.
+SoundFormat KitSoundFormat(const std::string& name)
+{
+    const std::string lower = Lower(name);
+    if (lower.rfind("sounds\\trailer\\", 0) == 0)
+        return {44100, 2};
+    if (lower.rfind("sounds\\voices\\", 0) != 0)
+        return {kRate, 1};
+    static const char* const kStereoLines[] = {"intro1",         "intro2",         "endsurvey",
+                                               "scr23_children", "anim_all_clear", "anim_give_up_already"};
+    const size_t slash = lower.rfind('\\');
+    std::string base = lower.substr(slash + 1);
+    base = base.substr(0, base.rfind('.'));
+    for (const char* line : kStereoLines)
+        if (base == line)
+            return {44100, 2};
+    return {44100, 1};
+}
+
+namespace {
+
 bool WriteSound(const std::string& name, double seconds, const std::string& outFolder, std::string& error)
 {
     const bool wav = EndsWithNoCase(name, ".wav");
+    const SoundFormat format = KitSoundFormat(name);
     std::vector<uint8_t> bytes = EndsWithNoCase(name, ".mp3") ? MakeSilentMp3(seconds)
                                  : wav ? MakeWavImage(seconds, Fnv(Lower(name)))
-                                       : MakeOggImage(seconds, Fnv(Lower(name)));
+                                       : MakeOggImage(seconds, Fnv(Lower(name)), format.rate, format.channels);
     if (bytes.empty()) {
         error = "cannot encode " + name;
         return false;

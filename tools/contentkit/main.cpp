@@ -38,6 +38,8 @@ int main(int argc, char** argv)
     }
     for (const std::string& line : contentkit::CoveringFillWarnings(manifests))
         std::fprintf(stderr, "contentkit: warning: %s\n", line.c_str());
+    for (const std::string& line : contentkit::FontFaceWarnings(manifests))
+        std::fprintf(stderr, "contentkit: warning: %s\n", line.c_str());
     // A data folder this run makes and cannot finish goes again: half a data folder would
     // pass for a whole one. One that was there keeps what it had (each file is replaced whole).
     std::error_code ec;

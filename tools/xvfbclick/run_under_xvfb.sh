@@ -18,8 +18,8 @@ for n in $(seq 90 140); do
   [ -e "/tmp/.X${n}-lock" ] && continue
   Xvfb ":$n" -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
   xpid=$!
-  for _ in $(seq 1 50); do
-    [ -e "/tmp/.X11-unix/X${n}" ] && break
+  # Until the server listens, or has given up (a display taken meanwhile), however slow.
+  while [ ! -e "/tmp/.X11-unix/X${n}" ] && kill -0 "$xpid" 2>/dev/null; do
     sleep 0.1
   done
   if kill -0 "$xpid" 2>/dev/null; then

@@ -1,11 +1,17 @@
 #!/usr/bin/python3
-# calc_fill.py IN OUT SCRATCH [--clear-others]: a translator's part of the round trip, done by
-# LibreOffice Calc itself. Opens the workbook IN in Calc (headless, driven through its UNO interface, with a
-# profile of its own under SCRATCH), fills the RUSSIAN cell of every text row (a row with a
-# key in column A and a section in column R) with a mark and the row's English text, and
-# saves it as "Microsoft Excel 2003 XML" to OUT. Prints how many rows it filled.
+# calc_fill.py IN OUT SCRATCH [--clear-others] [--merge] [--untouched OUT2]: a translator's part
+# of the round trip, done by LibreOffice Calc itself. Opens the workbook IN in Calc (headless,
+# driven through its UNO interface, with a profile of its own under SCRATCH), fills the RUSSIAN
+# cell of every text row (a row with a key in column A and a section in column R) with a mark,
+# the row's English text and its section in brackets, and saves it as "Microsoft Excel 2003
+# XML" to OUT. Prints how many rows it filled.
 # --clear-others also empties the other languages' cells of those rows, which Calc then leaves
 # out of the file (tests/localisation/data/calc_loc_rus.xml was made so from golden_format3.xml).
+# --merge merges cells of other languages' columns, as a translator may: H over two rows
+# (down), I and J of one row (across), K and L over two rows (down and across); Calc then
+# leaves the covered cells out of the rows below.
+# --untouched OUT2 first saves IN, opened and not changed, to OUT2 (the workbook of a
+# translator who saved the work elsewhere, say as .ods).
 # Runs with Debian's python3, which holds the uno module (python3-uno).
 import os
 import signal
@@ -41,11 +47,37 @@ def connect(pipe, office):
             time.sleep(0.5)
 
 
-def fill(desktop, source, target, clear_others):
+def load(desktop, source):
     doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(source), "_blank", 0,
                                        (prop("FilterName", FILTER), prop("Hidden", True)))
     if doc is None:
         raise SystemExit(f"calc_fill: Calc cannot open {source}")
+    return doc
+
+
+def untouched(desktop, source, target):
+    doc = load(desktop, source)
+    try:
+        doc.storeToURL(uno.systemPathToFileUrl(target), (prop("FilterName", FILTER),))
+    finally:
+        doc.close(True)
+
+
+def merge(sheet, rows, is_text):
+    # Two pairs of neighbouring text rows, apart from each other.
+    pairs = [n for n in range(1, len(rows) - 1) if is_text(rows[n]) and is_text(rows[n + 1])]
+    if len(pairs) < 10:
+        raise SystemExit("calc_fill: too few text rows to merge in")
+    first, second = pairs[len(pairs) // 3], pairs[2 * len(pairs) // 3]
+    for col, top, right, bottom in ((7, first, 7, first + 1), (8, second, 9, second),
+                                    (10, second, 11, second + 1)):
+        block = sheet.getCellRangeByPosition(col, top, right, bottom)
+        block.clearContents(1 | 2 | 4 | 8 | 16)  # values, dates, strings, annotations, formulas
+        block.merge(True)
+
+
+def fill(desktop, source, target, clear_others, merging):
+    doc = load(desktop, source)
     try:
         sheet = doc.Sheets.getByIndex(0)
         cursor = sheet.createCursor()
@@ -61,7 +93,9 @@ def fill(desktop, source, target, clear_others):
         for n, row in enumerate(rows):
             text = row[russian]
             if n > 0 and row[0] != "" and row[17] != "":
-                text = MARK + str(row[english])
+                # The section tells which row a text took its translation from: a key of
+                # two sections gets each its own.
+                text = MARK + str(row[english]) + " [" + str(row[17]) + "]"
                 filled += 1
             column.append((text,))
         sheet.getCellRangeByPosition(russian, 0, russian, last).setDataArray(tuple(column))
@@ -71,6 +105,8 @@ def fill(desktop, source, target, clear_others):
                 if n > 0 and row[0] != "" and row[17] != "":
                     for c in others:
                         sheet.getCellByPosition(c, n).setString("")
+        if merging:
+            merge(sheet, rows, lambda row: row[0] != "" and row[17] != "")
         doc.storeToURL(uno.systemPathToFileUrl(target), (prop("FilterName", FILTER),))
     finally:
         doc.close(True)
@@ -78,9 +114,18 @@ def fill(desktop, source, target, clear_others):
 
 
 def main():
-    args = [a for a in sys.argv[1:] if a != "--clear-others"]
+    args = sys.argv[1:]
+    flags = {a for a in args if a in ("--clear-others", "--merge")}
+    untouched_target = None
+    if "--untouched" in args:
+        at = args.index("--untouched")
+        if at + 1 >= len(args):
+            raise SystemExit("calc_fill: --untouched needs a file")
+        untouched_target = os.path.abspath(args[at + 1])
+        del args[at:at + 2]
+    args = [a for a in args if a not in flags]
     if len(args) != 3:
-        raise SystemExit("usage: calc_fill.py IN OUT SCRATCH [--clear-others]")
+        raise SystemExit("usage: calc_fill.py IN OUT SCRATCH [--clear-others] [--merge] [--untouched OUT2]")
     source, target, scratch = (os.path.abspath(a) for a in args)
     pipe = f"gv_calc_fill_{os.getpid()}"
     office = subprocess.Popen(
@@ -91,7 +136,9 @@ def main():
     try:
         context = connect(pipe, office)
         desktop = context.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", context)
-        filled = fill(desktop, source, target, "--clear-others" in sys.argv)
+        if untouched_target:
+            untouched(desktop, source, untouched_target)
+        filled = fill(desktop, source, target, "--clear-others" in flags, "--merge" in flags)
         try:
             desktop.terminate()
         except Exception:

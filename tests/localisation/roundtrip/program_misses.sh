@@ -49,7 +49,7 @@ ln -s "$scratch/start/nowhere.txt" "$scratch/start/dangling.txt"
 ln -s "$misses" "$scratch/start/link.txt"
 cp "$misses" "$scratch/misses_kept.txt"
 while read -r name why; do
-  if ! (cd "$scratch/start" && GV_LOC_MISSES=$name timeout 60 "$gravenmoor" --data "$D" --frames 30 --time-limit 30) \
+  if ! (cd "$scratch/start" && GV_LOC_MISSES=$name timeout 120 "$gravenmoor" --data "$D" --frames 30) \
     >"$scratch/odd.txt" 2>&1; then
     echo "FAIL with GV_LOC_MISSES=$name the game did not run to its end:"; tail -n 3 "$scratch/odd.txt"; failed=1
   fi

@@ -19,7 +19,8 @@
 // is 0 when every script passed, 1 when one failed, 2 on a usage error. Profiles and saves go
 // to --user, else to a new temporary folder removed at the end, on a signal (SIGTERM, SIGINT,
 // SIGHUP) too, never to the player's own. Ended by such a signal, or past GV_PLAY_TIME_LIMIT
-// seconds of the clock (which exits 1), it prints why and its script's log so far.
+// seconds of the clock from its first script's first line (which exits 1), it prints why and
+// its script's log so far.
 // Every path is taken from the folder the command ran in. The harness deletes and replaces
 // nothing it did not make: a --user or --keep-saves folder must be new or empty (a --user
 // folder an earlier run made, which holds only the harness's folders and its mark
@@ -290,6 +291,7 @@ struct SharedLog {
     static constexpr size_t kBytes = size_t(1) << 20;
     std::atomic<uint64_t> written; // bytes ever written into the ring
     std::atomic<uint64_t> jobAt;   // `written` when the current script began
+    std::atomic<bool> begun;       // the game ran its first script's first line: the limit runs from then
     char job[512];                 // its name, ended by a 0
     char ring[kBytes];
 };
@@ -320,6 +322,7 @@ void SharedLogLine(const std::string& line)
     for (const char c : line + "\n")
         gSharedLog->ring[at++ % SharedLog::kBytes] = c;
     gSharedLog->written.store(at, std::memory_order_release);
+    gSharedLog->begun.store(true, std::memory_order_release);
 }
 
 void WriteOut(const std::string& out)
@@ -407,16 +410,24 @@ std::optional<int> RunInProcessOfItsOwn(long timeLimit, bool verbose)
         return 1;
     }
     const sigset_t set = EndSignals();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimit > 0 ? timeLimit : 0);
+    // The limit runs from the first line of the first script: however long a busy machine
+    // takes to start the game, the run it limits is the scripts'. Till then the mark (the
+    // line in the shared log) is looked for.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
     int status = 0;
     for (;;) {
         int sig = 0;
         if (timeLimit > 0) {
-            const auto left =
-                std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration(0));
+            if (!deadline && gSharedLog && gSharedLog->begun.load(std::memory_order_acquire))
+                deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeLimit);
+            const auto left = deadline ? std::max(*deadline - std::chrono::steady_clock::now(),
+                                                  std::chrono::steady_clock::duration(0))
+                                       : std::chrono::steady_clock::duration(std::chrono::milliseconds(20));
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
             const timespec wait{time_t(ns / 1000000000), long(ns % 1000000000)};
             sig = ::sigtimedwait(&set, nullptr, &wait);
+            if (sig < 0 && errno == EAGAIN && !deadline)
+                continue;
             if (sig < 0 && errno == EAGAIN) {
                 // A limit that ends the run before whoever started it kills it outright, which
                 // would leave no word of where it was.

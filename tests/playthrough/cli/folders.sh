@@ -88,11 +88,10 @@ for user in "" k; do
   pid=$!
   profiles=tmp
   [ -n "$user" ] && profiles=$user
-  i=0
-  while [ $i -lt 600 ] && [ -z "$(find "$profiles" -path '*userdata/*' -type f 2>/dev/null | head -n 1)" ]; do
-    sleep 0.1; i=$((i + 1))
+  # The run has made its profile folder's first file: ended now, it has that folder to tidy.
+  while [ -z "$(find "$profiles" -path '*userdata/*' -type f 2>/dev/null | head -n 1)" ] && kill -0 $pid 2>/dev/null; do
+    sleep 0.1
   done
-  sleep 0.5
   kill -TERM $pid
   wait $pid
   rc=$?

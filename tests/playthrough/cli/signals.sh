@@ -24,10 +24,10 @@ for i in $(seq "$runs"); do
   pid=$!
   # Once the run's first save is written the game restarts from it again and again (a kept
   # folder's earlier save does not count: a signal before gv_play has begun ends it unheard).
-  n=0
-  while [ $n -lt 300 ] && [ -z "$(find "${user:-tmp}" -name '*_se.xml' -newer started 2>/dev/null | head -n 1)" ] &&
+  # However slow the machine, the wait ends with that save or with the run.
+  while [ -z "$(find "${user:-tmp}" -name '*_se.xml' -newer started 2>/dev/null | head -n 1)" ] &&
     kill -0 $pid 2>/dev/null; do
-    sleep 0.05; n=$((n + 1))
+    sleep 0.05
   done
   sleep "0.$((RANDOM % 10))$((RANDOM % 10))"
   kill -$sig $pid 2>/dev/null
@@ -55,7 +55,8 @@ for i in $(seq "$runs"); do
   fi
   [ -z "$(ls -A tmp)" ] || { fail "run $i (SIG$sig) left a temporary folder"; ls -AR tmp | head; rm -rf tmp/*; }
 done
-# Past its time limit a run ends as by a signal, with its log, and fails.
+# Past its time limit a run ends as by a signal, with its log, and fails. The limit runs from
+# the script's first line, so that line is in the log however long the game took to start.
 printf 'until-state STATE_MAIN_MENU 20\nwait 800\n' >long.play
 GV_PLAY_TIME_LIMIT=4 "$play" --data "$data" long.play >out.txt 2>&1
 rc=$?
