@@ -65,6 +65,44 @@ function(gv_share_label index)
   set_property(TEST ${ARGN} APPEND PROPERTY LABELS "share_${share}")
 endfunction()
 
+# gv_sanitizer_shares(<tests...>): in the sanitizer build, puts the tests into the shares in
+# turn (continuing from the last call); in the plain build they run every time. For tests that
+# run the programs themselves: under the sanitizers their processes cost several times as much,
+# and run every time they took about half of the sanitizer run's tests' time.
+function(gv_sanitizer_shares)
+  if(NOT GV_SANITIZE)
+    return()
+  endif()
+  get_property(next GLOBAL PROPERTY GV_SANITIZER_NEXT_SHARE)
+  if(NOT next)
+    set(next 0)
+  endif()
+  foreach(test IN LISTS ARGN)
+    gv_share_label(${next} ${test})
+    math(EXPR next "(${next} + 1) % ${GV_TEST_SHARES}")
+  endforeach()
+  set_property(GLOBAL PROPERTY GV_SANITIZER_NEXT_SHARE ${next})
+endfunction()
+
+# gv_plain_shares(<suite> <regex>): in the plain build, where each case of the GoogleTest
+# executable <suite> is a ctest test of its own, puts the cases whose names match <regex> into
+# the shares in turn. They are labelled once ctest has listed the cases (in the same folder).
+function(gv_plain_shares suite regex)
+  if(GV_SANITIZE)
+    return()
+  endif()
+  set(labels ${CMAKE_CURRENT_BINARY_DIR}/${suite}_shares.cmake)
+  file(WRITE ${labels} "set(share 0)
+foreach(test IN LISTS ${suite}_TESTS)
+  if(test MATCHES \"${regex}\")
+    set_tests_properties(\"\${test}\" PROPERTIES LABELS share_\${share})
+    math(EXPR share \"(\${share} + 1) % ${GV_TEST_SHARES}\")
+  endif()
+endforeach()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels})
+endfunction()
+
 # gv_test_suite(<name> [SANITIZE_SHARDS <n>] [SANITIZE_FILTER <gtest filter>]
 #               [OWN_UNIT <files...>] [DEPS <targets...>])
 # One GoogleTest executable made of every .cpp in the calling folder. SANITIZE_SHARDS (4 when
