@@ -384,7 +384,7 @@ void WidgetContainer::DrawAll(ModalFlags& flags, Graphics& g)
         if (manager && child == manager->baseModalWidget)
             flags.isOver = true;
         if (child == covering) {
-            covering = nullptr;
+            covering = NextCoveringChild(g, flags.GetFlags(), child, cover);
         } else if (covering && child->DrawsOnlyWithin(g, flags.GetFlags(), cover)) {
             child->DrawOverlaysBelow();
             child->dirty = false;

@@ -61,6 +61,12 @@ public:
     // does when the walk draws the children with `g` and the flag word `walkFlags` (before
     // each child's own modifier), none by default.
     virtual Widget* CoveringChild(const Graphics& g, int walkFlags, DrawnQuad& cover) { return nullptr; }
+    // Asked by the same walk once it reaches the covering child `passed`: the next child after
+    // it that covers the children between them (with the same state), none by default.
+    virtual Widget* NextCoveringChild(const Graphics& g, int walkFlags, const Widget* passed, DrawnQuad& cover)
+    {
+        return nullptr;
+    }
     // Whether drawing this node with its parent's state `parent` and flag word reaches only
     // pixels a draw of `cover` reaches and does nothing else; a node that cannot tell says no.
     virtual bool DrawsOnlyWithin(const Graphics& parent, int walkFlags, const DrawnQuad& cover) { return false; }

@@ -402,7 +402,7 @@ public:
                     fillMs += MsSince(f0);
             }
             if (covering == l.widget) {
-                covering = nullptr;
+                covering = l.root->NextCoveringChild(rg, Fw::kWidgetFlagsDefault, l.widget, cover);
             } else if (covering && l.widget->parent == l.root &&
                        l.widget->DrawsOnlyWithin(rg, Fw::kWidgetFlagsDefault, cover)) {
                 ++skipped;

@@ -342,7 +342,23 @@ Rect DrawnQuad::Interior() const
     const double x1 = std::ceil(double(right) - kMargin), y1 = std::ceil(double(bottom) - kMargin);
     if (IsEmpty() || !(x0 < x1 && y0 < y1) || x0 < -1e9 || y0 < -1e9 || x1 > 1e9 || y1 > 1e9)
         return Rect();
-    return Rect::Intersection(Rect(int(x0), int(y0), int(x1 - x0), int(y1 - y0)), Drawable());
+    return Rect::Intersection(Rect(int(x0), int(y0), int(x1 - x0), int(y1 - y0)), Certain());
+}
+
+Rect DrawnQuad::Certain() const
+{
+    // A quad reaching well past the clip's left or top edge is cut there first, and the cut
+    // edge's rounding may leave out the clip's first column or row: those are left to others.
+    Rect r = Drawable();
+    if (left < float(clip.x) - 1.0f && r.width > 0) {
+        ++r.x;
+        --r.width;
+    }
+    if (top < float(clip.y) - 1.0f && r.height > 0) {
+        ++r.y;
+        --r.height;
+    }
+    return r;
 }
 
 bool DrawnQuad::Inside(const DrawnQuad& outer) const
@@ -351,7 +367,7 @@ bool DrawnQuad::Inside(const DrawnQuad& outer) const
         return false;
     const Rect reach = Reach();
     return left >= outer.left && top >= outer.top && right <= outer.right && bottom <= outer.bottom &&
-           Rect::Intersection(reach, outer.Drawable()) == reach;
+           Rect::Intersection(reach, outer.Certain()) == reach;
 }
 
 DrawnQuad Graphics::QuadOf(Image* image, Transform2D& t, const Rect& s, float x, float y) const

@@ -49,6 +49,8 @@ struct DrawnQuad {
     bool Inside(const DrawnQuad& outer) const;
     // The part of the clip a draw can reach at all: all but its last column and row.
     Rect Drawable() const;
+    // The part of Drawable a draw of the quad reaches wherever the quad does.
+    Rect Certain() const;
 };
 
 // The drawing context handed to widgets and fonts: translates and clips, then forwards

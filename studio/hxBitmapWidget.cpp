@@ -380,8 +380,9 @@ Fw::DrawnQuad hxBitmapWidget::OpaqueQuad(const Fw::Graphics& parent, int walkFla
     Fw::Image* img = nullptr;
     Fw::Transform2D t;
     Fw::Rect source;
-    // Only a plain picture covers: one whole image at its own size and place.
-    if (additive || !AxisDrawOf(walkFlags, true, g, img, t, source) || g.color.alpha == 0)
+    // A picture drawn along the axes covers, zoomed or scaled too (the scene under an open
+    // close-up): its point samples of an opaque image are opaque wherever the quad reaches.
+    if (additive || !AxisDrawOf(walkFlags, false, g, img, t, source) || g.color.alpha == 0 || g.bilinear)
         return Fw::DrawnQuad();
     return g.OpaqueQuadOf(img, t, source, 0, 0);
 }

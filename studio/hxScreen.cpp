@@ -134,11 +134,10 @@ Fw::Widget* hxScreen::FindCover(const Fw::Graphics& g, int walkFlags, Fw::DrawnQ
     // Past the modal base the walk's flags change, so the search ends there. Only pictures of
     // an eighth of the screen or more are worth the look: a mini frame's close-up (404 x 404)
     // is one, and the scene and its frame picture under it are left out.
-    Fw::Widget* covering = nullptr;
     cover = Fw::DrawnQuad();
+    m_coverCount = 0;
     if (!leaveOutCovered)
         return nullptr;
-    int64_t best = 0;
     const int64_t worth = std::max<int64_t>(int64_t(width) * int64_t(height) / 8, 1);
     if (m_childArrayAt != childrenChanges) {
         m_childArray.assign(children.begin(), children.end());
@@ -164,14 +163,33 @@ Fw::Widget* hxScreen::FindCover(const Fw::Graphics& g, int walkFlags, Fw::DrawnQ
             const Fw::DrawnQuad quad = bitmap->OpaqueQuad(g, walkFlags);
             const Fw::Rect r = quad.Interior();
             const int64_t area = int64_t(r.width) * int64_t(r.height);
-            if (!r.IsEmpty() && area >= best) {
-                best = area;
-                covering = child;
-                cover = quad;
-            }
+            if (r.IsEmpty())
+                continue;
+            // A later cover at least as large serves every child the earlier one does.
+            while (m_coverCount > 0 && m_covers[m_coverCount - 1].area <= area)
+                --m_coverCount;
+            // Past the last slot a smaller one is only not used.
+            if (m_coverCount < kMaxCovers)
+                m_covers[m_coverCount++] = Cover{child, quad, area};
         }
     }
-    return covering;
+    if (m_coverCount == 0)
+        return nullptr;
+    cover = m_covers[0].quad;
+    return m_covers[0].widget;
+}
+
+Fw::Widget* hxScreen::NextCoveringChild(const Fw::Graphics&, int, const Fw::Widget* passed, Fw::DrawnQuad& cover)
+{
+    // The walk passes the covers in the order the search found them, with its state.
+    cover = Fw::DrawnQuad();
+    for (size_t i = 0; i + 1 < m_coverCount; ++i) {
+        if (m_covers[i].widget == passed) {
+            cover = m_covers[i + 1].quad;
+            return m_covers[i + 1].widget;
+        }
+    }
+    return nullptr;
 }
 
 void hxScreen::DrawContent(Fw::Graphics& g)

@@ -30,6 +30,8 @@ public:
     void DrawAll(Fw::ModalFlags& flags, Fw::Graphics& g) override;
     void DrawContent(Fw::Graphics& g) override;
     Fw::Widget* CoveringChild(const Fw::Graphics& g, int walkFlags, Fw::DrawnQuad& cover) override;
+    Fw::Widget* NextCoveringChild(const Fw::Graphics& g, int walkFlags, const Fw::Widget* passed,
+                                  Fw::DrawnQuad& cover) override;
     // DrawContent's drawing, returning the child whose opaque picture the fill left out (and
     // its quad in `cover`): what the walk's CoveringChild answers right after it, without a
     // second search.
@@ -62,8 +64,20 @@ public:
 
 private:
     void FillScreen();
-    // The child before the modal base whose opaque picture covers the most of the screen.
+    // The child before the modal base whose opaque picture covers the most of the screen; the
+    // covers after it, each the largest after the one before, are kept in m_covers.
     Fw::Widget* FindCover(const Fw::Graphics& g, int walkFlags, Fw::DrawnQuad& cover);
+
+    // The last search's covers in the children's order, each smaller than the one before: the
+    // zoomed scene under a close-up, then the close-up's own picture.
+    static constexpr size_t kMaxCovers = 4;
+    struct Cover {
+        Fw::Widget* widget = nullptr;
+        Fw::DrawnQuad quad;
+        int64_t area = 0;
+    };
+    Cover m_covers[kMaxCovers];
+    size_t m_coverCount = 0;
 
     // What the fill found in the walk's draw of this widget, for the walk's question that
     // follows it with the same state.

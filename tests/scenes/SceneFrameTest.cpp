@@ -147,8 +147,24 @@ TEST_F(SceneFrame, TheZoomedScenesPicturesUnderAnOpenCloseUpAreLeftOutAndTheFram
     auto* root = dynamic_cast<hxScreen*>(Widget("Screen"));
     ASSERT_NE(root, nullptr);
     Fw::Graphics screen(app->widgetManager->screenImage);
+    // The zoomed scene's opaque background covers first (the frame's own picture under it is
+    // left out), then the close-up's own picture.
+    Fw::DrawnQuad zoomedCover;
+    Fw::Widget* zoomedCovering = root->CoveringChild(screen, Fw::kWidgetFlagsDefault, zoomedCover);
+    ASSERT_NE(zoomedCovering, nullptr);
+    float backX = 0, backY = 0, backZoom = 1;
+    zoomedCovering->GetDrawTransform(&backX, &backY, &backZoom);
+    EXPECT_GT(backZoom, 1.0f) << dynamic_cast<hxWidget*>(zoomedCovering)->GetName();
+    EXPECT_GE(zoomedCover.Interior().width * zoomedCover.Interior().height, 1000 * 700);
+    int underZoomed = 0;
+    for (Fw::Widget* w : root->children) {
+        if (w == zoomedCovering)
+            break;
+        underZoomed += w->visible && w->DrawsOnlyWithin(screen, Fw::kWidgetFlagsDefault, zoomedCover);
+    }
+    EXPECT_GE(underZoomed, 1) << "the frame's picture under the zoomed scene";
     Fw::DrawnQuad cover;
-    Fw::Widget* covering = root->CoveringChild(screen, Fw::kWidgetFlagsDefault, cover);
+    Fw::Widget* covering = root->NextCoveringChild(screen, Fw::kWidgetFlagsDefault, zoomedCovering, cover);
     ASSERT_NE(covering, nullptr);
     EXPECT_EQ(dynamic_cast<hxWidget*>(covering)->GetName().rfind("z3_", 0), 0u) << "the close-up's own picture";
     int zoomedUnder = 0, zoomedPartlyUnder = 0;
