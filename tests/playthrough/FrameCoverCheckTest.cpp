@@ -106,7 +106,7 @@ void WhiteFade(const fs::path& data)
     }
 }
 
-// The four click fields that lie over the screen while a close-up or the pause menu is
+// The three click fields that lie over the screen while a close-up is
 // open, each put back to opaque white: the run fails at the first frame drawn with it open,
 // naming the scene and the field. A white fade over the whole screen as a scene is entered
 // passes: the fade explains its frames (without that, its frames fail the run). Out of the
@@ -123,7 +123,6 @@ TEST(PlaythroughHarness, AnOpaqueFieldFailsTheRunNamingItAndAFadePasses)
         std::string script;
         const char* scene;
     } cases[] = {
-        {"FASTMENU_field", ritualHall + "click GAMEMENU_L_MENU_button\nwait 1.5\n", "STATE_SCREEN_35"},
         {"global_zoom_frame_close_field2", ritualHall + "click Target_zoom_1\nwait 1.5\n", "STATE_SCREEN_35"},
         {"global_minizoom_close_field",
          start + "load-save stopped_car_first_visit.xml\nwait 1.3\nclick Trailer_14_3_skip\nwait 1.5\n"

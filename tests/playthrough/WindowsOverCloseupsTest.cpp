@@ -332,7 +332,7 @@ std::vector<WindowCase> Windows(CloseUp kind)
     rows.push_back({"the pause menu", OpenPauseMenu,
                     {"FASTMENU_resume", "FASTMENU_options", "FASTMENU_credits", "FASTMENU_exit"},
                     {"FASTMENU_back"},
-                    {"FASTMENU_field", 150, 400},
+                    {}, // beside the menu the rule keeps every click from the game
                     [](WindowsOverCloseups& t) {
                         return ClickAndWait(t, "FASTMENU_resume", 0.5) && !t.Shown("FASTMENU_back");
                     },
