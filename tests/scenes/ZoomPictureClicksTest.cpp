@@ -142,6 +142,12 @@ TEST_F(ZoomPictureClicks, EveryOpenZoomsCloseFieldLiesOnTopAndAClickOnTheHintsPo
         };
         if (!playCutScenesOut())
             continue;
+        // The first scene's tutorial question holds the game, the zooms' fields too, until it
+        // is answered.
+        if (Visible("YN_No")) {
+            ASSERT_TRUE(Click("YN_No"));
+            Seconds(0.5);
+        }
         for (int k = 1; k <= scene->ZoomCount(); ++k) {
             scene->ShowZoom(k, true, true);
             if (!scene->IsZoomOpen(k))
