@@ -142,12 +142,13 @@ TEST_F(ZoomPictureClicks, EveryOpenZoomsCloseFieldLiesOnTopAndAClickOnTheHintsPo
         };
         if (!playCutScenesOut())
             continue;
-        // The first scene's tutorial question holds the game, the zooms' fields too, until it
-        // is answered.
-        if (Visible("YN_No")) {
-            ASSERT_TRUE(Click("YN_No"));
-            Seconds(0.5);
-        }
+        // A window that holds the game keeps the zooms' fields from their clicks until it is
+        // answered: the first scene's tutorial question, a found window.
+        for (const char* answer : {"YN_No", "sof_ok"})
+            if (Visible(answer)) {
+                ASSERT_TRUE(Click(answer)) << answer;
+                Seconds(0.5);
+            }
         for (int k = 1; k <= scene->ZoomCount(); ++k) {
             scene->ShowZoom(k, true, true);
             if (!scene->IsZoomOpen(k))
