@@ -665,6 +665,22 @@ void SndFreeAll()
 struct ListCleanup {
     ~ListCleanup()
     {
+        // Channels still open when no application ended the engine (a process that keeps
+        // its game to the end): their records go with the lists; the device may be gone.
+        for (auto& b : gBuckets)
+            for (SndListNode* n = FirstLive(b); n; n = NextLive(n)) {
+                auto* ch = static_cast<SndChannel*>(n->data);
+                if (ch->segments)
+                    for (SndListNode* sn = FirstLive(ch->segments); sn; sn = NextLive(sn)) {
+                        auto* seg = static_cast<SndSegment*>(sn->data);
+                        if (seg->type == SndSegData && seg->decoder)
+                            CloseOggStream(seg->decoder);
+                        delete seg->convert;
+                        delete seg;
+                    }
+                SndListRelease(&ch->segments);
+                delete ch;
+            }
         for (auto& b : gBuckets)
             SndListRelease(&b);
         for (auto& c : gCategoryLists)
@@ -771,6 +787,10 @@ void SndShutdown()
     SndSampleCacheDelete();
     gRunning = false;
     gWindow = nullptr;
+    // The window the activation was told of is gone with the engine: a later start begins
+    // active, as the first does, and keeps the device it makes.
+    SndAppActive = true;
+    SndResetRequested = false;
 }
 
 void SndReleaseDevice()
