@@ -22,6 +22,7 @@
 #include "platform/dsound/DirectSound.h"
 #include "tests/sound/SoundFiles.h"
 #include "tests/sound/ToneMeasure.h"
+#include "tests/sound/WavDeviceTest.h"
 #include "tests/support/TestSupport.h"
 
 namespace corpus_test {
@@ -120,34 +121,13 @@ struct PlayRow {
     bool gameForm; // the 44-byte header put in front of the Ogg stream, as the kit writes it
 };
 
-class CorpusRender : public ::testing::Test {
+class CorpusRender : public soundtest::WavDeviceTest {
 public:
-    void SetUp() override
-    {
-        ds::SetAudioBackend(ds::AudioBackend::WavFile);
-        ds::SetWavOutputPath(dir / "out.wav");
-        ds::SetManualAdvance(true);
-        SndSetHostHooks({});
-        SndShutdown();
-        ASSERT_TRUE(SndInit(&window));
-        device = ds::LastCreatedDevice();
-        ASSERT_TRUE(device);
-    }
-    void TearDown() override
-    {
-        End();
-        FreeFileIndex();
-        ds::SetWavOutputPath({});
-        ds::SetManualAdvance(false);
-        ds::ClearAudioBackendOverride();
-    }
-    void End()
+    void ReleasePlayers() override
     {
         voice.reset();
         music.reset();
         effects.reset();
-        device.reset();
-        SndShutdown();
     }
 
     void Play(const PlayRow& r)
@@ -201,15 +181,10 @@ public:
                 music->UpdateMusic();
             SndUpdate();
         }
-        End();
+        EndEngine();
         return soundtest::RenderedSamples(dir / "out.wav");
     }
 
-    platform::FakeClock clock{100000};
-    platform::ScopedClock scoped{clock};
-    gvtest::TempDir dir;
-    int window = 0;
-    std::shared_ptr<ds::Device> device;
     std::unique_ptr<TVoice> voice;
     std::unique_ptr<TrackManager> music;
     std::unique_ptr<TSoundEffects> effects;

@@ -17,6 +17,7 @@
 #include "platform/Log.h"
 #include "platform/dsound/DirectSound.h"
 #include "tests/sound/SoundFiles.h"
+#include "tests/sound/WavDeviceTest.h"
 #include "tests/support/TestSupport.h"
 
 namespace ds = platform::dsound;
@@ -98,31 +99,10 @@ Source TwentyFourBit()
     return s;
 }
 
-// The engine on the WAV-file device, moved on by hand in the 0.1 s updates of the music
-// thread, with a data folder indexed for the game's file access.
-class RenderedSound : public ::testing::Test {
+// The engine on the WAV-file device with the effects it plays.
+class RenderedSound : public soundtest::WavDeviceTest {
 public:
-    void SetUp() override
-    {
-        ds::SetAudioBackend(ds::AudioBackend::WavFile);
-        ds::SetWavOutputPath(dir / "out.wav");
-        ds::SetManualAdvance(true);
-        SndSetHostHooks({});
-        SndShutdown();
-        ASSERT_TRUE(SndInit(&window));
-        device = ds::LastCreatedDevice();
-        ASSERT_TRUE(device);
-    }
-    void TearDown() override
-    {
-        effects.reset();
-        device.reset();
-        SndShutdown();
-        FreeFileIndex();
-        ds::SetWavOutputPath({});
-        ds::SetManualAdvance(false);
-        ds::ClearAudioBackendOverride();
-    }
+    void ReleasePlayers() override { effects.reset(); }
 
     void Install(const Source& s)
     {
@@ -138,9 +118,7 @@ public:
             clock.AdvanceMicroseconds(100000);
             SndUpdate();
         }
-        effects.reset();
-        device.reset();
-        SndShutdown();
+        EndEngine();
         const std::string file = gvtest::ReadFile(dir / "out.wav");
         const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
         const SndDataChunk data = SndFindDataChunk(bytes, file.size());
@@ -165,11 +143,6 @@ public:
         SndStart(id, 0, 0);
     }
 
-    platform::FakeClock clock{100000};
-    platform::ScopedClock scoped{clock};
-    gvtest::TempDir dir;
-    int window = 0;
-    std::shared_ptr<ds::Device> device;
     std::unique_ptr<TSoundEffects> effects;
 };
 
