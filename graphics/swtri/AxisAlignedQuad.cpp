@@ -168,6 +168,37 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Avx2SteppedTexels(
     return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(row), at, mask, 4);
 }
 
+// The texels of eight pixels at a time stepping at most a texel each along one row: the
+// lanes' positions kept in a vector, each eight one load from its first texel, permuted.
+// Fits says whether n pixels from u can be drawn so: magnified, without wrapping, and every
+// whole eight's texels among the `available` from the row's first.
+struct Avx2Magnified {
+    __m256i position, eightSteps;
+    uint32_t u, gu8;
+
+    static bool Fits(uint32_t u, uint32_t gu, int64_t n, uint64_t available)
+    {
+        const int64_t eights = n & ~int64_t(7);
+        return gu <= 0x10000u && eights > 0 && uint64_t(u) + uint64_t(n - 1) * gu <= UINT32_MAX &&
+               ((uint64_t(u) + uint64_t(eights - 8) * gu) >> 16) + 8 <= available;
+    }
+    __attribute__((target("avx2"))) Avx2Magnified(uint32_t first, uint32_t gu, __m256i laneSteps)
+        : position(_mm256_add_epi32(_mm256_set1_epi32(int(first)), laneSteps)),
+          eightSteps(_mm256_set1_epi32(int(8 * gu))), u(first), gu8(8 * gu)
+    {
+    }
+    __attribute__((target("avx2"), always_inline)) __m256i Next(const uint32_t* row)
+    {
+        const __m256i at = _mm256_srli_epi32(position, 16);
+        const __m256i index = _mm256_sub_epi32(at, _mm256_broadcastd_epi32(_mm256_castsi256_si128(at)));
+        const __m256i s =
+            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + (u >> 16))), index);
+        position = _mm256_add_epi32(position, eightSteps);
+        u += gu8;
+        return s;
+    }
+};
+
 // Eight 32-bit RGB pixels at a time from consecutive texels, lane for lane what the stage's
 // Shade4 stores; returns how many pixels it drew (a multiple of eight). The tint factors
 // are bytes here. A white tint (a fade) scales each channel by 255 / 256, which floors to
@@ -182,6 +213,17 @@ __attribute__((target("avx2"))) int64_t Avx2RunRGB(uint32_t* p, const uint32_t* 
     const Avx2Tinting tinting(ta, tr, tg, tb);
     const __m256i laneSteps = _mm256_mullo_epi32(_mm256_set1_epi32(int(gu)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     int64_t j = 0;
+    if (Stepped && Avx2Magnified::Fits(u, gu, n, available)) {
+        Avx2Magnified texels(u, gu, laneSteps);
+        for (const int64_t eights = n & ~int64_t(7); j < eights; j += 8) {
+            auto* dst = reinterpret_cast<__m256i*>(p + j);
+            Avx2Texels t;
+            if (tinting.Decide<Blended, Tinted>(texels.Next(texel), dst, t))
+                continue;
+            _mm256_storeu_si256(dst, Avx2BlendOntoRgb(t, _mm256_loadu_si256(dst)));
+        }
+        return j;
+    }
     for (; j + 8 <= n; j += 8) {
         auto* dst = reinterpret_cast<__m256i*>(p + j);
         __m256i s;
@@ -386,7 +428,13 @@ __attribute__((target("avx2"))) const PlannedStore* Avx2Replay(uint32_t* first, 
             const uint32_t u = k->b, gu = k->c;
             const uint64_t available = count > k->a ? count - k->a : 0;
             const __m256i steps = _mm256_mullo_epi32(_mm256_set1_epi32(int(gu)), laneIndex);
-            for (int64_t j = 0; j < n; j += 8) {
+            int64_t j = 0;
+            if (Avx2Magnified::Fits(u, gu, n, available)) {
+                Avx2Magnified magnified(u, gu, steps);
+                for (const int64_t eights = n & ~int64_t(7); j < eights; j += 8)
+                    whole(p + j, magnified.Next(row));
+            }
+            for (; j < n; j += 8) {
                 const uint32_t uj = u + uint32_t(j) * gu, base = uj >> 16;
                 const __m256i at = _mm256_srli_epi32(_mm256_add_epi32(_mm256_set1_epi32(int(uj)), steps), 16);
                 const __m256i mask = j + 8 <= n ? _mm256_set1_epi32(-1) : Avx2FirstLanes(n - j);

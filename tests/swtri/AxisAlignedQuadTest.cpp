@@ -13,6 +13,9 @@
 #include <random>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 using swtritest::Rng;
@@ -41,6 +44,7 @@ const Placement kPlacements[] = {
     {"a hair smaller", 0.9997f, 0.9991f, Offset::Any, false},
     {"scaled up", 2.0f, 1.5f, Offset::Any, false},
     {"scaled up unevenly, clipped", 1.37f, 3.0f, Offset::Half, true},
+    {"zoomed as the scene under a close-up, clipped", 1.2f, 1.2f, Offset::Any, true},
     {"scaled down", 0.5f, 0.75f, Offset::Whole, false},
     {"scaled down to two thirds", 0.65f, 0.65f, Offset::Any, false},
     {"scaled down, clipped", 0.31f, 0.5f, Offset::Any, true},
@@ -224,35 +228,64 @@ TEST(AxisAlignedQuad, ReadsNothingPastTheTexturesLastTexel)
     std::vector<uint32_t> memory(tw * th + 64, kBeyond);
     for (int i = 0; i < tw * th; ++i)
         memory[size_t(i)] = 0xFF000000u | uint32_t(0x10203 * (i + 1));
+    // The same texels once more at the end of a page whose next page cannot be read: a load
+    // past the last texel, even of lanes it then leaves unused, ends the test.
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    void* pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<char*>(pages) + page, page, PROT_NONE), 0);
+    auto* guarded = reinterpret_cast<uint32_t*>(static_cast<char*>(pages) + page) - tw * th;
+    std::copy(memory.begin(), memory.begin() + tw * th, guarded);
+    const Fw::Rect clip(0, 0, 64, 48);
+    // Onto both 32-bit layouts, each drawn twice: walked, then from its kept stores.
+    auto drawsTheRasterisersBytes = [&](const Fw::TexturedVertex* corners, const Fw::SwTextureSource& source) {
+        for (const int32_t format : {Fw::kFormatARGB8888, Fw::kFormatRGB888}) {
+            std::vector<uint32_t> strip(64 * 48, 0xFF102030u);
+            Fw::RasteriseTriangleStrip(clip, Fw::Color::White, corners, 4, &source, strip.data(), 64 * 4, format,
+                                       false, false);
+            for (int draw = 0; draw < 2; ++draw) {
+                std::vector<uint32_t> quad(64 * 48, 0xFF102030u);
+                if (!Fw::RasteriseAxisAlignedQuad(clip, Fw::Color::White, corners, source, quad.data(), 64 * 4, format,
+                                                  false) ||
+                    quad != strip)
+                    return ::testing::AssertionFailure() << "format " << std::hex << format << ", draw " << draw;
+                for (const uint32_t p : quad)
+                    if ((p | 0xFF000000u) == (kBeyond | 0xFF000000u))
+                        return ::testing::AssertionFailure() << "a word past the texture drawn";
+            }
+        }
+        return ::testing::AssertionSuccess();
+    };
     struct Source {
         int x, y, w, h;
     } const sources[] = {{0, th - 1, 2 * tw, 1}, {0, 0, 2 * tw, th}, {-tw, th - 1, 3 * tw, 1}, {3, th - 1, tw, 1}};
-    for (const bool partial : {false, true}) {
-        Fw::SwTextureSource source;
-        source.pixels = memory.data();
-        source.width = tw;
-        source.height = th;
-        source.hasPartialAlpha = partial;
-        for (const Source& r : sources) {
-            for (int height = 1; height <= 24; ++height) {
-                for (const float fraction : {0.0f, 0.5f}) {
-                    const float hw = float(r.w) * 0.5f, hh = float(height) * 0.5f;
-                    Fw::TexturedVertex corners[4];
-                    Corners(corners, 30.0f + fraction, 20.0f + fraction, hw, hh, float(r.x) / tw,
-                            float(r.x + r.w) / tw, float(r.y) / th, float(r.y + r.h) / th);
-                    std::vector<uint32_t> quad(64 * 48, 0xFF102030u), strip = quad;
-                    ASSERT_TRUE(Fw::RasteriseAxisAlignedQuad(Fw::Rect(0, 0, 64, 48), Fw::Color::White, corners,
-                                                             source, quad.data(), 64 * 4, Fw::kFormatARGB8888, false));
-                    Fw::RasteriseTriangleStrip(Fw::Rect(0, 0, 64, 48), Fw::Color::White, corners, 4, &source,
-                                               strip.data(), 64 * 4, Fw::kFormatARGB8888, false, false);
-                    ASSERT_EQ(quad, strip) << "source " << r.x << ", " << r.y << " " << r.w << " x " << r.h
-                                           << ", height " << height << ", at +" << fraction;
-                    for (const uint32_t p : quad)
-                        ASSERT_NE(p | 0xFF000000u, kBeyond | 0xFF000000u);
+    const uint32_t* const texelsAt[] = {memory.data(), guarded};
+    for (const uint32_t* texels : texelsAt) {
+        for (const bool partial : {false, true}) {
+            Fw::SwTextureSource source;
+            source.pixels = texels;
+            source.width = tw;
+            source.height = th;
+            source.hasPartialAlpha = partial;
+            for (const Source& r : sources) {
+                for (int height = 1; height <= 24; ++height) {
+                    // Magnified too: eight pixels then take their texels from one load.
+                    for (const float scale : {1.0f, 1.2f, 2.0f}) {
+                        for (const float fraction : {0.0f, 0.5f}) {
+                            const float hw = float(r.w) * 0.5f * scale, hh = float(height) * 0.5f;
+                            Fw::TexturedVertex corners[4];
+                            Corners(corners, 30.0f + fraction, 20.0f + fraction, hw, hh, float(r.x) / tw,
+                                    float(r.x + r.w) / tw, float(r.y) / th, float(r.y + r.h) / th);
+                            ASSERT_TRUE(drawsTheRasterisersBytes(corners, source))
+                                << "source " << r.x << ", " << r.y << " " << r.w << " x " << r.h << ", height "
+                                << height << ", scale " << scale << ", at +" << fraction;
+                        }
+                    }
                 }
             }
         }
     }
+    munmap(pages, 2 * page);
 }
 
 // A cut-out texture's description over `texels`.
