@@ -358,8 +358,10 @@ void hxManager::CloseLayout(const std::string& key)
         if (found != m_widgets.end() && found->second == w)
             DeleteWidget(found->first);
     }
-    m_layouts.erase(key);
-    if (std::find(m_holding.begin(), m_holding.end(), key) != m_holding.end())
+    // The key may be the map's own (a caller walking the layouts): asked before it goes.
+    const bool held = std::find(m_holding.begin(), m_holding.end(), key) != m_holding.end();
+    m_layouts.erase(it);
+    if (held)
         RefreshHoldingWindow();
 }
 

@@ -500,6 +500,38 @@ TEST_F(LayoutFiles, DeleteByNameThenCloseLayoutIsSafe)
     Mgr().CloseLayout("never loaded");
 }
 
+// Particle presets are closed by the layout map's own keys; with a window up that holds the
+// game the close looks its key up among the holding windows, after the layout is gone.
+TEST_F(LayoutFiles, ClosingEveryParticlePresetBesideAWindowThatHoldsTheGame)
+{
+    Put(kParticleTailLayout, R"(<WidgetLayout version="1">
+  <Widget class="Particle Source" name="spark"/>
+</WidgetLayout>)");
+    Put("screen\\menu\\layout.xml", R"(<WidgetLayout version="1">
+  <Widget class="TestLeaf" name="menu_ok"/>
+</WidgetLayout>)");
+    // The game hands the manager its table of the order; here one window holds the game.
+    struct Order {
+        explicit Order(hxManager& m) : manager(m)
+        {
+            manager.layoutOrder = [](const std::string& key) {
+                return key == "screen\\menu\\layout.xml" ? hxLayoutOrder{175, 189, true} : hxLayoutOrder{};
+            };
+        }
+        ~Order() { manager.layoutOrder = nullptr; }
+        hxManager& manager;
+    } const order(Mgr());
+    ASSERT_TRUE(Mgr().LoadLayout("screen\\menu\\layout.xml", true));
+    EXPECT_EQ(Mgr().SpawnParticlePreset(), 1);
+    EXPECT_EQ(Mgr().SpawnParticlePreset(), 2);
+    Mgr().RemoveAllParticlePresets();
+    EXPECT_EQ(Mgr().GetLayout("PARTICLE_1"), nullptr);
+    EXPECT_EQ(Mgr().GetLayout("PARTICLE_2"), nullptr);
+    EXPECT_EQ(Mgr().HoldingLayout(), "screen\\menu\\layout.xml");
+    Mgr().CloseLayout("screen\\menu\\layout.xml");
+    EXPECT_EQ(Mgr().HoldingLayout(), "");
+}
+
 TEST_F(LayoutFiles, OneWidgetFromAParsedLayout)
 {
     TiXmlDocument doc;
