@@ -201,6 +201,15 @@ void HaltChannel(SndChannel& ch)
     ch.stopRequest = 1;
 }
 
+// A segment with its decoder and its conversion.
+void FreeSegment(SndSegment* seg)
+{
+    if (seg->type == SndSegData && seg->decoder)
+        CloseOggStream(seg->decoder);
+    delete seg->convert;
+    delete seg;
+}
+
 void FreeChannelRecord(SndChannel* ch, SndListNode* bucketNode)
 {
     if (ch->voice >= 0 && ch->voice < kSndVoiceCount)
@@ -209,11 +218,7 @@ void FreeChannelRecord(SndChannel* ch, SndListNode* bucketNode)
     SndListFlagRemoved(gCategoryLists[ch->voiceCategory & 127], ch->categoryNode);
     if (ch->segments) {
         for (SndListNode* n = FirstLive(ch->segments); n; n = NextLive(n)) {
-            auto* seg = static_cast<SndSegment*>(n->data);
-            if (seg->type == SndSegData && seg->decoder)
-                CloseOggStream(seg->decoder);
-            delete seg->convert;
-            delete seg;
+            FreeSegment(static_cast<SndSegment*>(n->data));
             SndListFlagRemoved(ch->segments, n);
         }
         SndListRelease(&ch->segments);
@@ -671,13 +676,8 @@ struct ListCleanup {
             for (SndListNode* n = FirstLive(b); n; n = NextLive(n)) {
                 auto* ch = static_cast<SndChannel*>(n->data);
                 if (ch->segments)
-                    for (SndListNode* sn = FirstLive(ch->segments); sn; sn = NextLive(sn)) {
-                        auto* seg = static_cast<SndSegment*>(sn->data);
-                        if (seg->type == SndSegData && seg->decoder)
-                            CloseOggStream(seg->decoder);
-                        delete seg->convert;
-                        delete seg;
-                    }
+                    for (SndListNode* sn = FirstLive(ch->segments); sn; sn = NextLive(sn))
+                        FreeSegment(static_cast<SndSegment*>(sn->data));
                 SndListRelease(&ch->segments);
                 delete ch;
             }
