@@ -53,12 +53,18 @@ gdi::PixelLayout LayoutOf(const platform::DDPIXELFORMAT& f)
 
 SysFont::SysFont(const std::string& face, int points, bool bold, bool italic, bool underline)
 {
-    Create(GetGraphicsServices().GlobalApplication(), face, points, bold, italic, underline, gdi::ANSI_CHARSET, false);
+    Create(GetGraphicsServices().GlobalApplication(), face, points, bold ? gdi::FW_BOLD : gdi::FW_NORMAL, italic,
+           underline, gdi::ANSI_CHARSET, false);
 }
 
 SysFont::SysFont(AppBase* app, const std::string& face, int points, int charSet)
 {
-    Create(app, face, points, false, false, false, charSet, true);
+    Create(app, face, points, gdi::FW_NORMAL, false, false, charSet, true);
+}
+
+SysFont::SysFont(AppBase* app, const std::string& face, int points, int charSet, int weight, bool italic)
+{
+    Create(app, face, points, weight, italic, false, charSet, true);
 }
 
 SysFont::SysFont(const SysFont& other) : Font(other), application(other.application)
@@ -81,14 +87,14 @@ Font* SysFont::Clone()
     return new SysFont(*this);
 }
 
-void SysFont::Create(AppBase* app, const std::string& face, int points, bool bold, bool italic, bool underline,
+void SysFont::Create(AppBase* app, const std::string& face, int points, int weight, bool italic, bool underline,
                      int charSet, bool screenResolution)
 {
     application = app;
     gdi::HDC dc = WindowDC(app);
     int resolution = screenResolution ? gdi::GetDeviceCaps(dc, gdi::LOGPIXELSY) : 96;
     int charHeight = -MulDiv(points, resolution, 72);
-    fontHandle = gdi::CreateFontA(charHeight, 0, 0, 0, bold ? gdi::FW_BOLD : gdi::FW_NORMAL, italic, underline, 0,
+    fontHandle = gdi::CreateFontA(charHeight, 0, 0, 0, weight, italic, underline, 0,
                                   uint32_t(charSet), gdi::OUT_TT_PRECIS, gdi::CLIP_DEFAULT_PRECIS,
                                   gdi::ANTIALIASED_QUALITY, gdi::DEFAULT_PITCH, face.c_str());
     if (fontHandle) {

@@ -16,6 +16,8 @@ public:
     SysFont(const std::string& face, int points, bool bold, bool italic, bool underline);
     // Not bold, italic or underlined, at the screen's vertical resolution.
     SysFont(AppBase* app, const std::string& face, int points, int charSet);
+    // The same of a weight (100 to 900) and slant.
+    SysFont(AppBase* app, const std::string& face, int points, int charSet, int weight, bool italic);
     // A new GDI font of the same description; drop shadow and double strike are not copied.
     SysFont(const SysFont& other);
     SysFont& operator=(const SysFont&) = delete;
@@ -38,7 +40,7 @@ public:
     bool doubleStrike = false; // every pass again one pixel to the right
 
 private:
-    void Create(AppBase* app, const std::string& face, int points, bool bold, bool italic, bool underline,
+    void Create(AppBase* app, const std::string& face, int points, int weight, bool italic, bool underline,
                 int charSet, bool screenResolution);
     void DrawOnSurface(Graphics& graphics, class DDImage& image, int x, int y, const std::string& text,
                        const Color& color, const Rect& clip);

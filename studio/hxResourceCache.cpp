@@ -306,7 +306,10 @@ Fw::DDImage* hxResourceCache::GetImage(const std::string& name, int frame, const
 
 std::string hxResourceCache::LoadFailure(const std::string& name) const
 {
-    return !m_failedKey.empty() && Lower(name) == m_failedKey ? m_failedReason : std::string();
+    const std::string key = Lower(name);
+    if (auto refused = m_refusedVideos.find(key); refused != m_refusedVideos.end())
+        return refused->second;
+    return !m_failedKey.empty() && key == m_failedKey ? m_failedReason : std::string();
 }
 
 Fw::DDImage* hxResourceCache::GetImage(const std::string& name, int frame, const hxChromaKeyParams* params,
@@ -400,6 +403,9 @@ void hxResourceCache::BringToFrame(hxCacheEntry& entry, int frame, const hxChrom
 void hxResourceCache::OpenVideoImage(hxCacheEntry& entry, const std::string& name, int frame,
                                      const hxChromaKeyParams* params)
 {
+    // A refused clip answers no picture at every draw without being read again.
+    if (m_refusedVideos.count(Lower(name)))
+        return;
     const int n = FindFileIndexEntry(name);
     const FileIndexEntry* indexed = n < 0 ? nullptr : GetFileIndexEntry(n);
     if (!indexed)
@@ -418,15 +424,20 @@ void hxResourceCache::OpenVideoImage(hxCacheEntry& entry, const std::string& nam
             indexed->archive == 0 ? std::filesystem::path(indexed->diskPath) : ResolveFileIndexPath(name);
         stream = std::make_unique<std::ifstream>(path, std::ios::in | std::ios::binary);
     }
+    auto refuse = [&](const char* reason) {
+        m_refusedVideos[Lower(name)] = reason;
+        Fw::WarnOut("Clip \"%s\" shows no picture: %s\n", name.c_str(), reason);
+    };
     try {
         entry.video = std::make_unique<hxVideoController>(stream.release(), inMemory);
     } catch (const char* text) {
-        Fw::WarnOut("video %s: %s\n", name.c_str(), text);
+        refuse(text);
         return;
     } catch (const std::exception& e) {
-        Fw::WarnOut("video %s: %s\n", name.c_str(), e.what());
+        refuse(e.what());
         return;
     }
+    entry.video->SetName(name);
     hxVideoDecoder* decoder = entry.video->GetDecoder();
     const int width = decoder->GetFrameWidth();
     const int height = decoder->GetFrameHeight();
@@ -530,6 +541,17 @@ void hxResourceCache::ApplyFolderChanges()
     const std::set<std::string> changed = m_watch.TakeChangedPaths();
     if (changed.empty())
         return;
+    // A refused clip that changed is tried again, as the file it now is.
+    for (auto it = m_refusedVideos.begin(); it != m_refusedVideos.end();) {
+        const std::string path = StringToUpper(it->first);
+        if (!changed.count(path)) {
+            ++it;
+            continue;
+        }
+        if (IsFileIndexBuilt())
+            GrpRegisterLooseFile(path);
+        it = m_refusedVideos.erase(it);
+    }
     for (auto& [key, entry] : m_images)
         RefreshEntry(*entry, key, changed);
 }

@@ -117,7 +117,8 @@ public:
     FolderWatch& Watch() { return m_watch; }
     // The entry under a key (lower-cased name), or null; for inspection.
     const hxCacheEntry* FindEntry(const std::string& name) const;
-    // Why the latest load of this picture failed, when that was the latest failed load ("" otherwise).
+    // Why the latest load of this picture failed, when that was the latest failed load, or
+    // why the decoder refused this clip ("" otherwise).
     std::string LoadFailure(const std::string& name) const;
     size_t ImageCount() const { return m_images.size(); }
     size_t FontCount() const { return m_fonts.size(); }
@@ -150,6 +151,9 @@ private:
     std::string m_key; // reused for the keys of requests
     std::string m_failedKey;    // the latest picture that did not load
     std::string m_failedReason; // and the image reader's reason
+    // Clips the decoder refused, by key, with its reason: named once, and not opened again
+    // until the folder watch sees the file change.
+    std::map<std::string, std::string> m_refusedVideos;
     std::map<std::string, std::unique_ptr<Fw::ImageFont>> m_fonts;
     uint32_t m_videoStepCount = 0;
     TimeSource m_timeSource;

@@ -107,6 +107,25 @@ bool HasReservedPixelFormat(const ogg_packet& packet)
            ((packet.packet[kLayoutByte] >> 3) & 3) == OC_PF_RSVD;
 }
 
+// Why libtheora refused one of the three header packets (n: 0 identification, 1 comment,
+// 2 setup), in its own error's terms.
+const char* HeaderRefusal(int n, int error)
+{
+    static const char* const kVersion = "The video's Theora version is newer than the decoder's.";
+    static const char* const kDamaged[] = {"The video's Theora identification header is damaged.",
+                                           "The video's Theora comment header is damaged.",
+                                           "The video's Theora setup header is damaged."};
+    static const char* const kAbsent[] = {"No Theora stream found in Ogg file",
+                                          "The video's Theora headers stop after the identification header.",
+                                          "The video's Theora headers stop after the comment header."};
+    n = std::clamp(n, 0, 2);
+    if (error == OC_VERSION)
+        return kVersion;
+    if (error == OC_NOTFORMAT)
+        return kAbsent[n];
+    return kDamaged[n];
+}
+
 } // namespace
 
 bool hxSameChromaKey(const hxChromaKeyParams& a, const hxChromaKeyParams& b)
@@ -135,6 +154,9 @@ struct hxVideoDecoder::State {
     // libtheora leaves its output picture undefined until a packet decodes; until then
     // there is nothing to convert.
     bool havePicture = false;
+    int64_t consumed = 0;    // bytes of the stream taken out of the sync buffer
+    int64_t damagedAt = -1;  // where the first page that failed its checksum began
+    bool sawPage = false;    // whether any whole page was found
 
     State()
     {
@@ -160,6 +182,39 @@ struct hxVideoDecoder::State {
     {
         if (haveStream)
             ogg_stream_pagein(&stream, page);
+    }
+
+    // The next whole page from the bytes read: 1, or 0 when more are needed.
+    int NextPage(ogg_page* page)
+    {
+        for (;;) {
+            const unsigned char* at = sync.data + sync.returned;
+            const long available = long(sync.fill) - long(sync.returned);
+            const long got = ogg_sync_pageseek(&sync, page);
+            if (got == 0)
+                return 0;
+            if (got > 0) {
+                consumed += got;
+                sawPage = true;
+                return 1;
+            }
+            // libogg skips what is not a whole page with its checksum: bytes skipped from a
+            // capture pattern on were a page that failed its checksum.
+            if (damagedAt < 0 && available >= 4 && std::memcmp(at, "OggS", 4) == 0)
+                damagedAt = consumed;
+            consumed += -got;
+        }
+    }
+
+    // The reason given, or the damaged page that explains it when one was skipped.
+    const char* DamageOr(const char* reason) const
+    {
+        if (damagedAt < 0)
+            return reason;
+        // Thrown texts outlive the decoder that throws them; the catcher reads this at once.
+        thread_local std::string damage;
+        damage = "The Ogg page at byte " + std::to_string(damagedAt) + " of the video is damaged (its checksum fails).";
+        return damage.c_str();
     }
 };
 
@@ -194,8 +249,10 @@ void hxVideoDecoder::ReadHeaders()
     // Beginning-of-stream pages open the logical streams; the first one whose first packet
     // is a Theora header is ours. The first other page ends the search.
     bool identified = false;
+    bool anyBytes = false;
     while (!identified && ReadMore()) {
-        while (ogg_sync_pageout(&s.sync, &page) > 0) {
+        anyBytes = true;
+        while (s.NextPage(&page) > 0) {
             if (!ogg_page_bos(&page)) {
                 s.QueuePage(&page);
                 identified = true;
@@ -205,36 +262,49 @@ void hxVideoDecoder::ReadHeaders()
             ogg_stream_init(&probe, ogg_page_serialno(&page));
             ogg_stream_pagein(&probe, &page);
             const bool gotPacket = ogg_stream_packetout(&probe, &packet) == 1;
-            if (m_headerCount == 0 && gotPacket && theora_decode_header(&s.info, &s.comment, &packet) >= 0) {
+            const int error =
+                m_headerCount == 0 && gotPacket ? theora_decode_header(&s.info, &s.comment, &packet) : OC_NOTFORMAT;
+            if (error >= 0) {
                 s.stream = probe;
                 s.haveStream = true;
                 m_headerCount = 1;
-            } else {
-                const bool reservedLayout = gotPacket && HasReservedPixelFormat(packet);
-                ogg_stream_clear(&probe);
-                // libtheora refuses such a header as not Theora at all; say what it is.
-                if (m_headerCount == 0 && reservedLayout)
+                continue;
+            }
+            const bool theora = gotPacket && packet.bytes >= 7 && std::memcmp(packet.packet, "\x80theora", 7) == 0;
+            const bool reservedLayout = gotPacket && HasReservedPixelFormat(packet);
+            ogg_stream_clear(&probe);
+            if (m_headerCount == 0 && theora) {
+                // libtheora refuses a reserved layout as a damaged header; say what it is.
+                if (reservedLayout)
                     throw "The decoder doesn't support the video's pixel format.";
+                throw HeaderRefusal(0, error);
             }
         }
     }
-    if (m_headerCount == 0)
-        throw "No Theora stream found in Ogg file";
+    if (m_headerCount == 0) {
+        if (!anyBytes)
+            throw "The video file is empty.";
+        if (!s.sawPage && s.damagedAt < 0)
+            throw "The video file is not an Ogg file.";
+        throw s.DamageOr("No Theora stream found in Ogg file");
+    }
 
     while (m_headerCount < 3) {
         while (m_headerCount < 3) {
             const int got = ogg_stream_packetout(&s.stream, &packet);
             if (got == 0)
                 break;
-            if (got < 0 || theora_decode_header(&s.info, &s.comment, &packet) != 0)
-                throw "Error parsing Theora stream headers; corrupt stream?";
+            if (got < 0)
+                throw s.DamageOr("Pages of the video's Theora headers are lost (the stream has a gap).");
+            if (const int error = theora_decode_header(&s.info, &s.comment, &packet); error != 0)
+                throw s.DamageOr(HeaderRefusal(m_headerCount, error));
             ++m_headerCount;
         }
         // Like the header packets, at least one page must follow them.
-        if (ogg_sync_pageout(&s.sync, &page) > 0)
+        if (s.NextPage(&page) > 0)
             s.QueuePage(&page);
         else if (!ReadMore())
-            throw "End of file reached while searching for Theora headers.";
+            throw s.DamageOr("End of file reached while searching for Theora headers.");
     }
 
     if ((s.info.frame_width & 1) || (s.info.offset_x & 1) || (s.info.offset_y & 1))
@@ -249,7 +319,7 @@ void hxVideoDecoder::ReadHeaders()
     if (theora_decode_init(&s.decoder, &s.info) != 0)
         throw "Error parsing Theora stream headers; corrupt stream?";
     s.decoderReady = true;
-    while (ogg_sync_pageout(&s.sync, &page) > 0)
+    while (s.NextPage(&page) > 0)
         s.QueuePage(&page);
     int level = 0;
     theora_control(&s.decoder, TH_DECCTL_SET_PPLEVEL, &level, sizeof(level));
@@ -306,7 +376,7 @@ int hxVideoDecoder::DecodeFrames(int count, Fw::MemoryImage* image, const hxChro
                 m_frameIndex += i;
                 return i;
             }
-            while (ogg_sync_pageout(&s.sync, &page) > 0)
+            while (s.NextPage(&page) > 0)
                 s.QueuePage(&page);
         }
         // A packet the decoder refuses leaves the previous picture; the frame still counts.
@@ -331,11 +401,18 @@ void hxVideoDecoder::Convert(Fw::MemoryImage* image, const hxChromaKeyParams* pa
         throw "The decoder doesn't support the video's pixel format.";
     const int w = GetFrameWidth();
     const int h = GetFrameHeight();
+    // The picture region lies at its offset inside the coded frame (offsets are even, so
+    // its chroma starts on a whole sample in every layout).
+    const int x0 = GetOffsetX(), y0 = GetOffsetY();
     const int chromaW = (w + (1 << layout.xShift) - 1) >> layout.xShift;
     const int chromaH = (h + (1 << layout.yShift) - 1) >> layout.yShift;
-    if (w > yuv.y_width || h > yuv.y_height || chromaW > yuv.uv_width || chromaH > yuv.uv_height || !yuv.y ||
-        !yuv.u || !yuv.v)
+    const int chromaX0 = x0 >> layout.xShift, chromaY0 = y0 >> layout.yShift;
+    if (x0 < 0 || y0 < 0 || x0 + w > yuv.y_width || y0 + h > yuv.y_height || chromaX0 + chromaW > yuv.uv_width ||
+        chromaY0 + chromaH > yuv.uv_height || !yuv.y || !yuv.u || !yuv.v)
         throw "The decoded picture is smaller than its frame.";
+    yuv.y += ptrdiff_t(y0) * yuv.y_stride + x0;
+    yuv.u += ptrdiff_t(chromaY0) * yuv.uv_stride + chromaX0;
+    yuv.v += ptrdiff_t(chromaY0) * yuv.uv_stride + chromaX0;
 
     if (params && params->alphaAtRight != 1) {
         Fw::ChromaKey key;
@@ -441,7 +518,10 @@ int hxVideoController::GetStreamSize() const
 
 int hxVideoController::Stop(const char* reason, int* out)
 {
-    Fw::WarnOut("video stopped: %s\n", reason ? reason : "unknown error");
+    if (m_name.empty())
+        Fw::WarnOut("video stopped: %s\n", reason ? reason : "unknown error");
+    else
+        Fw::WarnOut("Clip \"%s\" stopped: %s\n", m_name.c_str(), reason ? reason : "unknown error");
     m_stopped = true;
     // The frame in the image is the last one there is: later requests settle on it.
     m_frameCount = m_shownFrame + 1;

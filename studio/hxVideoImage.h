@@ -11,6 +11,7 @@
 #include <istream>
 #include <memory>
 #include <sstream>
+#include <string>
 
 namespace Fw {
 class MemoryImage;
@@ -102,6 +103,8 @@ public:
     bool HoldsMemoryCopy() const { return m_memoryStream != nullptr; }
     // Whether an error stopped the video.
     bool IsStopped() const { return m_stopped; }
+    // The file name that the line of a stop names.
+    void SetName(std::string name) { m_name = std::move(name); }
 
 private:
     void RecreateDecoder();
@@ -114,4 +117,5 @@ private:
     std::unique_ptr<std::stringstream> m_memoryStream;
     bool m_stopped = false;
     int m_shownFrame = -1; // the frame in the image, kept for a stopped video
+    std::string m_name;
 };

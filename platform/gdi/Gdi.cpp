@@ -125,13 +125,14 @@ struct Match {
     bool italic = false;
 };
 
-Match MatchFace(const std::string& family, bool bold, bool italic)
+// weight: a font's weight, 100 to 900 (a face of weights between is matched by its own).
+Match MatchFace(const std::string& family, int weight, bool italic)
 {
     Match m;
     InitFontconfig();
     FcPattern* pat = FcPatternCreate();
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(std::clamp(weight, 1, 1000)));
     FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddInteger(pat, FC_WIDTH, FC_WIDTH_NORMAL);
     FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
@@ -327,7 +328,7 @@ FontImpl* MakeFont(const LOGFONTA& lf)
     font->lf.lfFaceName[LF_FACESIZE - 1] = 0;
     bool bold = lf.lfWeight >= 600;
     bool italic = lf.lfItalic != 0;
-    font->match = MatchFace(SubstituteFamily(font->lf.lfFaceName), bold, italic);
+    font->match = MatchFace(SubstituteFamily(font->lf.lfFaceName), lf.lfWeight > 0 ? int(lf.lfWeight) : FW_NORMAL, italic);
     std::lock_guard<std::mutex> lock(gFtMutex);
     FT_Library lib = Library();
     if (!lib || font->match.file.empty() ||
@@ -810,14 +811,52 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, unsigned usage, void** bit
     return bm;
 }
 
-FaceUsed FaceUsedFor(const std::string& face)
+PatternFace MatchFacePattern(const std::string& pattern)
 {
-    const FaceChoice choice = ChooseFace(face);
-    FaceUsed used;
-    used.installed = choice.installed;
-    const std::vector<std::string> families = MatchedFamilies(choice.family);
-    used.family = choice.installed || families.empty() ? choice.family : families.front();
-    return used;
+    PatternFace face;
+    InitFontconfig();
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
+    if (!pat)
+        return face;
+    auto text = [](FcPattern* p, const char* object, int n = 0) {
+        FcChar8* value = nullptr;
+        return FcPatternGetString(p, object, n, &value) == FcResultMatch && value
+                   ? std::string(reinterpret_cast<const char*>(value))
+                   : std::string();
+    };
+    face.asked = text(pat, FC_FAMILY);
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    // A generic name is one the configuration puts other families ahead of.
+    const std::string first = text(pat, FC_FAMILY);
+    const bool generic = !face.asked.empty() &&
+                         FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(first.c_str()),
+                                            reinterpret_cast<const FcChar8*>(face.asked.c_str())) != 0;
+    FcResult res = FcResultNoMatch;
+    FcPattern* found = FcFontMatch(nullptr, pat, &res);
+    FcPatternDestroy(pat);
+    if (!found)
+        return face;
+    for (int i = 0; !text(found, FC_FAMILY, i).empty(); ++i)
+        face.families.push_back(text(found, FC_FAMILY, i));
+    face.family = face.families.empty() ? std::string() : face.families.front();
+    face.style = text(found, FC_STYLE);
+    face.file = text(found, FC_FILE);
+    FcPatternGetInteger(found, FC_INDEX, 0, &face.index);
+    int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(found, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(found, FC_SLANT, 0, &slant);
+    face.weight = FcWeightToOpenType(weight);
+    face.italic = slant != FC_SLANT_ROMAN;
+    bool same = face.asked.empty() || generic;
+    for (const std::string& name : face.families)
+        same = same || FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(name.c_str()),
+                                          reinterpret_cast<const FcChar8*>(face.asked.c_str())) == 0;
+    face.asAsked = same;
+    face.matched = !face.file.empty();
+    FcPatternDestroy(found);
+    return face;
 }
 
 std::string ResolvedFontFile(HFONT font)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform::gdi {
 
@@ -180,12 +181,23 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, unsigned usage, void** 
 // and tests.
 std::string ResolvedFontFile(HFONT font);
 
-// The family a font of this face name draws with: the installed family of that name when
-// fontconfig's matching finds one, else the family that stands in for it.
-struct FaceUsed {
-    std::string family;
-    bool installed = false; // the name itself is installed
+// The face fontconfig matches for a pattern in its own syntax ("Sans:bold", "DejaVu
+// Serif:italic", "Open Sans:bold"): parsed, completed by the configuration and matched by
+// fontconfig itself, as fc-match does.
+struct PatternFace {
+    bool matched = false; // the pattern parsed and a face matched it
+    std::string family;   // the face's family (its first name)
+    std::vector<std::string> families; // every family name the face has, the first first
+    std::string style;    // its style ("Bold", "Book")
+    std::string file;     // its font file and the face's index in it
+    int index = 0;
+    int weight = FW_NORMAL; // as a font's weight (100 to 900)
+    bool italic = false;
+    std::string asked; // the family the pattern names, "" when it names none
+    // The face is of the family asked for, or the configuration puts faces of its own ahead
+    // of that name (a generic name: "Serif", "Sans", "monospace").
+    bool asAsked = true;
 };
-FaceUsed FaceUsedFor(const std::string& face);
+PatternFace MatchFacePattern(const std::string& pattern);
 
 } // namespace platform::gdi

@@ -821,20 +821,30 @@ TEST(ContentKit, NothingIsWrittenThroughAFolderLinkInTheOutputOrOutOfIt)
     }
 }
 
-// A font line's face is drawn when it is installed (two DejaVu faces besides the default, the
-// only fonts the setup installs); a face that is not is a warning, drawn in the stand-in, and
-// the font file's header names the face used.
-TEST(ContentKit, AFontLineDrawsTheInstalledFaceItNamesAndWarnsOfOneThatIsNot)
+// A font line's pattern is matched by fontconfig (the DejaVu faces are the only fonts the
+// setup installs) and that face is drawn, bold and italic included; a generic name ("Serif",
+// "monospace", "Sans") takes the face the configuration gives it without a word, a family
+// that is not installed is a warning naming the face used, and the font file's header names
+// the face drawn and its file.
+TEST(ContentKit, AFontLineDrawsTheFaceItsPatternMatchesAndWarnsOfAFamilyNotInstalled)
 {
     const struct {
         const char* name;
         const char* face;
         const char* used;
     } cases[] = {
-        {"Sans", "DejaVu Sans", "DejaVu Sans"},
-        {"Serif", "DejaVu Serif", "DejaVu Serif"},
-        {"Mono", "dejavu sans mono", "DejaVu Sans Mono"},
-        {"Nowhere", "Gravenmoor Nowhere Face", "DejaVu Sans"},
+        {"Sans", "DejaVu Sans", "\"DejaVu Sans\" Book (DejaVuSans.ttf"},
+        {"Serif", "DejaVu Serif", "\"DejaVu Serif\" Book (DejaVuSerif.ttf"},
+        {"Mono", "dejavu sans mono", "\"DejaVu Sans Mono\" Book (DejaVuSansMono.ttf"},
+        {"Nowhere", "Gravenmoor Nowhere Face", "\"DejaVu Sans\" Book (DejaVuSans.ttf"},
+        {"Bold", "DejaVu Sans:bold", "\"DejaVu Sans\" Bold (DejaVuSans-Bold.ttf"},
+        {"SansBold", "Sans:bold", "\"DejaVu Sans\" Bold (DejaVuSans-Bold.ttf"},
+        {"Italic", "DejaVu Sans:italic", "\"DejaVu Sans\" Oblique (DejaVuSans-Oblique.ttf"},
+        {"SerifAlias", "Serif", "\"DejaVu Serif\" Book (DejaVuSerif.ttf"},
+        {"MonoAlias", "monospace", "\"DejaVu Sans Mono\" Book (DejaVuSansMono.ttf"},
+        {"OpenBold", "Open Sans:bold", "\"DejaVu Sans\" Bold (DejaVuSans-Bold.ttf"},
+        // Found by its other family name, "DejaVu Sans Condensed".
+        {"Condensed", "DejaVu Sans:condensed", "\"DejaVu Sans\" Condensed (DejaVuSansCondensed.ttf"},
     };
     std::string manifest;
     for (const auto& c : cases)
@@ -843,8 +853,11 @@ TEST(ContentKit, AFontLineDrawsTheInstalledFaceItNamesAndWarnsOfOneThatIsNot)
     std::string error;
     m.layouts.push_back({});
     ASSERT_TRUE(ParseManifest(manifest, "f.kit", m, error)) << error;
-    EXPECT_EQ(FontFaceWarnings(m), std::vector<std::string>{"font fonts\\Nowhere.txt: the face \"Gravenmoor Nowhere "
-                                                            "Face\" is not installed; \"DejaVu Sans\" is used"});
+    EXPECT_EQ(FontFaceWarnings(m),
+              (std::vector<std::string>{
+                  "font fonts\\Nowhere.txt: the face \"Gravenmoor Nowhere Face\" is not installed; \"DejaVu Sans\" Book "
+                  "is used",
+                  "font fonts\\OpenBold.txt: the face \"Open Sans\" is not installed; \"DejaVu Sans\" Bold is used"}));
     gvtest::TempDir out;
     ASSERT_TRUE(WriteDataFolder(m, out.Path().string(), error)) << error;
     BuildFileIndex(out.Path().string());
@@ -854,7 +867,10 @@ TEST(ContentKit, AFontLineDrawsTheInstalledFaceItNamesAndWarnsOfOneThatIsNot)
         SCOPED_TRACE(c.name);
         const fs::path folder = out.Path() / "fonts" / "LANG0";
         const std::string text = gvtest::ReadFile(folder / (std::string(c.name) + ".txt"));
-        EXPECT_EQ(text.rfind(std::string("# Placeholder image font made from the system font \"") + c.used + "\"", 0), 0u)
+        EXPECT_EQ(text.rfind(std::string("# Placeholder image font made from the system font ") + c.used + ", the match "
+                             "of \"" + c.face + "\")",
+                             0),
+                  0u)
             << text;
         std::unique_ptr<ImageLib::Image> strip(ImageLib::GetImage((folder / (std::string(c.name) + ".png")).string(), false));
         ASSERT_TRUE(strip);
@@ -868,11 +884,31 @@ TEST(ContentKit, AFontLineDrawsTheInstalledFaceItNamesAndWarnsOfOneThatIsNot)
         std::set<int> distinct;
         for (int w = 0; widths >> w;)
             distinct.insert(w);
-        EXPECT_EQ(distinct.size() == 1, std::string(c.name) == "Mono") << distinct.size();
+        EXPECT_EQ(distinct.size() == 1, std::string(c.name).find("Mono") == 0) << distinct.size();
     }
     EXPECT_NE(strips["Serif"], strips["Sans"]);
     EXPECT_NE(strips["Mono"], strips["Sans"]);
     EXPECT_EQ(strips["Nowhere"], strips["Sans"]);
+    // The bold and the oblique face are drawn, not the regular one; one face, one strip.
+    EXPECT_NE(strips["Bold"], strips["Sans"]);
+    EXPECT_NE(strips["Italic"], strips["Sans"]);
+    EXPECT_NE(strips["Italic"], strips["Bold"]);
+    EXPECT_EQ(strips["SansBold"], strips["Bold"]);
+    EXPECT_EQ(strips["OpenBold"], strips["Bold"]);
+    EXPECT_EQ(strips["SerifAlias"], strips["Serif"]);
+    EXPECT_EQ(strips["MonoAlias"], strips["Mono"]);
+    EXPECT_NE(strips["Condensed"], strips["Sans"]);
+}
+
+// A face no font line can ask for stops the kit with the file and line.
+TEST(ContentKit, AFontLineWhosePatternFontconfigCannotReadStops)
+{
+    Manifests m;
+    std::string error;
+    m.layouts.push_back({});
+    EXPECT_FALSE(ParseManifest("font fonts\\A.txt 16 DejaVu Sans:weight=heaviest\n", "f.kit", m, error));
+    EXPECT_NE(error.find("f.kit:1"), std::string::npos) << error;
+    EXPECT_NE(error.find("\"DejaVu Sans:weight=heaviest\" is no fontconfig pattern"), std::string::npos) << error;
 }
 
 // The face is found by fontconfig's matching, whatever its name: here fontconfig knows DejaVu
@@ -888,15 +924,20 @@ TEST(ContentKit, AFontLineFindsItsFaceThroughFontconfig)
 
     gvtest::TempDir dir;
     const fs::path conf = dir / "fonts.conf";
+    // The last resort is DejaVu Sans, as the system's configuration makes it for any name.
     gvtest::WriteFile(conf, "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
                             "  <dir>" + serifFile.parent_path().string() + "</dir>\n"
                             "  <cachedir>" + (dir / "cache").string() + "</cachedir>\n"
                             "  <match target=\"scan\">\n"
                             "    <test name=\"family\"><string>DejaVu Serif</string></test>\n"
                             "    <edit name=\"family\" mode=\"assign\"><string>Velmorath Serif</string></edit>\n"
+                            "  </match>\n"
+                            "  <match target=\"pattern\">\n"
+                            "    <edit name=\"family\" mode=\"append_last\"><string>DejaVu Sans</string></edit>\n"
                             "  </match>\n</fontconfig>\n");
     fs::create_directories(dir / "kit");
     gvtest::WriteFile(dir / "kit" / "fonts.kit", "font fonts\\Renamed.txt 16 Velmorath Serif\n"
+                                                 "font fonts\\RenamedBold.txt 16 Velmorath Serif:bold\n"
                                                  "font fonts\\Nowhere.txt 16 Gravenmoor Nowhere Face\n");
     const std::string command = "FONTCONFIG_FILE='" + conf.string() + "' '" GV_CONTENTKIT "' '" +
                                 (dir / "kit").string() + "' '" + (dir / "out").string() + "' 2>'" +
@@ -904,10 +945,16 @@ TEST(ContentKit, AFontLineFindsItsFaceThroughFontconfig)
     ASSERT_EQ(std::system(command.c_str()), 0) << gvtest::ReadFile(dir / "err.txt");
     const std::string err = gvtest::ReadFile(dir / "err.txt");
     EXPECT_EQ(err, "contentkit: warning: font fonts\\Nowhere.txt: the face \"Gravenmoor Nowhere Face\" is not "
-                   "installed; \"DejaVu Sans\" is used\n");
+                   "installed; \"DejaVu Sans\" Book is used\n");
     const fs::path folder = dir / "out" / "fonts" / "LANG0";
     EXPECT_EQ(gvtest::ReadFile(folder / "Renamed.txt").rfind("# Placeholder image font made from the system font "
-                                                              "\"Velmorath Serif\"", 0),
+                                                              "\"Velmorath Serif\" Book (DejaVuSerif.ttf",
+                                                              0),
+              0u);
+    EXPECT_EQ(gvtest::ReadFile(folder / "RenamedBold.txt")
+                  .rfind("# Placeholder image font made from the system font \"Velmorath Serif\" Bold "
+                         "(DejaVuSerif-Bold.ttf, the match of \"Velmorath Serif:bold\")",
+                         0),
               0u);
 
     // The same strip as DejaVu Serif drawn here, where fontconfig knows it by its own name.

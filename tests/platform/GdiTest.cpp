@@ -114,6 +114,9 @@ TEST(Gdi, FacesAreSubstitutedByDejaVuFamiliesWithStyle)
         {"Tahoma", FW_NORMAL, true, "DejaVuSans-Oblique.ttf"},
         {"Times New Roman", FW_NORMAL, false, "DejaVuSerif.ttf"},
         {"Courier New", FW_BOLD, false, "DejaVuSansMono-Bold.ttf"},
+        // A weight between takes the face nearest to it, as a face of fontconfig's matching.
+        {"DejaVu Sans", 200, false, "DejaVuSans-ExtraLight.ttf"},
+        {"DejaVu Sans", 600, true, "DejaVuSans-BoldOblique.ttf"},
     };
     for (const Case& c : cases) {
         HFONT f = MakeFont(-12, c.face, c.weight, c.italic);

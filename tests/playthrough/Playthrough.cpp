@@ -3098,9 +3098,11 @@ Result RunScript(const std::string& dataFolder, const std::string& script, const
         start.clock = &clock;
         start.windows = &windows;
         start.exitHandler = [](int code) { throw ExitCalled{code}; };
-        start.logSink = [&runner](std::string_view text) {
+        start.logSink = [&runner, &options](std::string_view text) {
             std::lock_guard<std::mutex> lock(runner.logMutex);
             runner.logText.append(text);
+            if (options.gameLog)
+                options.gameLog(text);
         };
         start.steppedFrames = true;
         // A look-up that misses while the widget's layout is simply not loaded is the game

@@ -105,6 +105,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace playthrough {
@@ -176,6 +177,8 @@ struct Options {
     // Each line of the log as the run adds it (at the end of the frame that added it), for
     // whoever must show a run's log that never comes to its end.
     std::function<void(const std::string&)> logLine;
+    // The game's own log (its debugger output) as the run writes it.
+    std::function<void(std::string_view)> gameLog;
 };
 
 Result RunScript(const std::string& dataFolder, const std::string& script, const std::string& name,

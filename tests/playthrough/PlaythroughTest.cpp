@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <set>
 #include <sstream>
@@ -514,6 +515,46 @@ TEST(PlaythroughHarness, DataLackingAPictureFailWithItsName)
                              "of screen\\mainmenu\\layout.xml"),
               std::string::npos)
         << r.failure;
+}
+
+// The main menu's ghost showing a clip that ffmpeg made and a disk damaged (a byte of its
+// first page changed): the game draws every frame of the run to the main menu and names the
+// clip once, with the decoder's reason, and the run goes on.
+TEST(PlaythroughClip, ARefusedClipIsNamedOnceInARunToTheMainMenu)
+{
+    gvtest::TempDir data;
+    CopyTheData(data.Path());
+    const fs::path layout = data.Path() / "screen" / "mainmenu" / "layout.xml";
+    std::string xml = gvtest::ReadFile(layout);
+    const std::string image = "<Image value=\"screen\\mainmenu\\MENU_ghost\" />";
+    const size_t at = xml.find(image);
+    ASSERT_NE(at, std::string::npos);
+    xml.replace(at, image.size(), "<Image value=\"screen\\mainmenu\\ghost.ogg\" />");
+    gvtest::WriteFile(layout, xml);
+    std::string clip = gvtest::ReadFile(fs::path(GV_CLIPS_DIR) / "yuv420.ogg");
+    ASSERT_GT(clip.size(), 60u);
+    clip[40] = char(clip[40] ^ 0x20);
+    gvtest::WriteFile(data.Path() / "screen" / "mainmenu" / "ghost.ogg", clip);
+
+    std::mutex mutex;
+    std::string log;
+    playthrough::Options options;
+    options.drawEvery = 1; // as the program draws: every update
+    options.gameLog = [&](std::string_view text) {
+        std::lock_guard<std::mutex> lock(mutex);
+        log.append(text);
+    };
+    FreshUserData();
+    const Result r = RunScript(data.Path().string(), "until-state STATE_MAIN_MENU 20\nwait 2\n", "t.play", options);
+    ASSERT_TRUE(r.passed) << Describe(r);
+    std::vector<std::string> named;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("ghost.ogg") != std::string::npos)
+            named.push_back(line);
+    ASSERT_EQ(named.size(), 1u) << "lines naming the clip";
+    EXPECT_EQ(named, std::vector<std::string>{"Clip \"screen\\mainmenu\\ghost.ogg\" shows no picture: The Ogg page at "
+                                              "byte 0 of the video is damaged (its checksum fails)."});
 }
 
 // Data without the silent first music track: the game names the file, every other track

@@ -3,6 +3,7 @@
 
 #include "graphics/DDImage.h"
 #include "platform/Clock.h"
+#include "platform/Log.h"
 #include "tests/studio/StudioCacheFixture.h"
 #include "tests/studio/TheoraClipWriter.h"
 
@@ -261,4 +262,27 @@ TEST_F(CacheRefreshTest, AFailedReloadLeavesAnEmptyEntryUntilTheNextChange)
     EXPECT_EQ(cache->GetImage("movies\\clip.ogg", 3), nullptr);
     EXPECT_EQ(cache->ImageCount(), 2u);
     EXPECT_EQ(cache->GetUsageMegabytes(), 0);
+}
+
+// A clip the decoder refused is named once and not read at every draw; a modder's fixed
+// file is tried again once the watch has seen it change, and plays.
+TEST_F(CacheRefreshTest, ARefusedClipIsTriedAgainOnceItsFileChanges)
+{
+    WriteData("movies\\clip.ogg", std::string(300, 'j'));
+    StartCache();
+    platform::ScopedLogCapture log;
+    for (int frame = 0; frame < 5; ++frame)
+        EXPECT_EQ(cache->GetImage("movies\\clip.ogg", frame), nullptr);
+    EXPECT_EQ(log.Text(), "Clip \"movies\\clip.ogg\" shows no picture: The video file is not an Ogg file.\n");
+
+    clock.Advance(100);
+    gvtest::WriteFile(DiskPath("movies\\clip.ogg"), gvtest::MakeTheoraClip({}));
+    Settle();
+    clock.Advance(1999);
+    EXPECT_EQ(cache->GetImage("movies\\clip.ogg", 0), nullptr);
+    clock.Advance(1);
+    Fw::DDImage* image = cache->GetImage("movies\\clip.ogg", 0);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 64);
+    EXPECT_EQ(cache->LoadFailure("movies\\clip.ogg"), "");
 }

@@ -359,15 +359,26 @@ TEST_F(CacheVideoTest, BadVideosGiveNullAndCacheNothing)
     WriteData("movies\\cut.ogg", clip.substr(0, 100));
 
     platform::ScopedLogCapture log;
-    for (const char* name : {"movies\\odd.ogg", "movies\\empty.ogg", "movies\\junk.ogg", "movies\\cut.ogg",
-                             "movies\\absent.ogg"}) {
-        EXPECT_EQ(cache.GetImage(name, 0), nullptr) << name;
-        EXPECT_EQ(cache.GetImage(name), nullptr) << name;
-        EXPECT_EQ(cache.GetHitMask(name), nullptr) << name;
+    // Every frame asks again: each refused clip is named once, with the decoder's reason,
+    // which the widget's question for the failure gets too; an absent clip is no clip.
+    for (int frame = 0; frame < 50; ++frame) {
+        for (const char* name : {"movies\\odd.ogg", "movies\\empty.ogg", "movies\\junk.ogg", "movies\\cut.ogg",
+                                 "movies\\absent.ogg"}) {
+            EXPECT_EQ(cache.GetImage(name, frame), nullptr) << name;
+            EXPECT_EQ(cache.GetImage(name), nullptr) << name;
+            EXPECT_EQ(cache.GetHitMask(name), nullptr) << name;
+        }
     }
     EXPECT_EQ(cache.ImageCount(), 0u);
-    EXPECT_NE(log.Text().find("video movies\\odd.ogg: The decoder doesn't support odd picture size or offset."),
-              std::string::npos);
+    EXPECT_EQ(log.Text(), "Clip \"movies\\odd.ogg\" shows no picture: The decoder doesn't support odd picture size or "
+                          "offset.\n"
+                          "Clip \"movies\\empty.ogg\" shows no picture: End of file reached while searching for Theora "
+                          "headers.\n"
+                          "Clip \"movies\\junk.ogg\" shows no picture: The video file is not an Ogg file.\n"
+                          "Clip \"movies\\cut.ogg\" shows no picture: End of file reached while searching for Theora "
+                          "headers.\n");
+    EXPECT_EQ(cache.LoadFailure("MOVIES\\ODD.OGG"), "The decoder doesn't support odd picture size or offset.");
+    EXPECT_EQ(cache.LoadFailure("movies\\absent.ogg"), "");
 }
 
 TEST_F(CacheVideoTest, APreloadedVideoPlaysFromMemory)

@@ -63,6 +63,26 @@ std::string ConstructionError(const std::string& bytes)
     return std::string();
 }
 
+// Ogg's page checksum (CRC-32, polynomial 0x04C11DB7, not reflected, over the page with its
+// checksum field zeroed).
+void FixPageChecksum(std::string& bytes, size_t page)
+{
+    const size_t segments = uint8_t(bytes[page + 26]);
+    size_t size = 27 + segments;
+    for (size_t i = 0; i < segments; ++i)
+        size += uint8_t(bytes[page + 27 + i]);
+    for (int i = 0; i < 4; ++i)
+        bytes[page + 22 + size_t(i)] = 0;
+    uint32_t crc = 0;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= uint32_t(uint8_t(bytes[page + i])) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i)
+        bytes[page + 22 + size_t(i)] = char((crc >> (8 * i)) & 0xFF);
+}
+
 #define ASSERT_CONSTRUCTS(bytes) ASSERT_EQ(ConstructionError(bytes), "")
 
 // Offset of the n-th Ogg page (from 0).
@@ -262,6 +282,21 @@ TEST(VideoController, BadStreamsAreRefusedWithTheirReason)
     // The comment header packet begins at the body of the second page: break its type.
     const size_t body = second + 27 + size_t(uint8_t(clip[second + 26]));
     badHeader[body] = 0x7F;
+    // The same with the page's checksum mended: the header itself is what is damaged.
+    std::string badComment = badHeader;
+    FixPageChecksum(badComment, second);
+    // The identification header (the first page's body): a frame of no width, a version of
+    // the future, and bytes changed without mending the checksum.
+    const size_t idBody = 27 + size_t(uint8_t(clip[26]));
+    std::string noWidth = clip;
+    noWidth[idBody + 10] = 0;
+    noWidth[idBody + 11] = 0;
+    FixPageChecksum(noWidth, 0);
+    std::string future = clip;
+    future[idBody + 7] = 9;
+    FixPageChecksum(future, 0);
+    std::string flipped = clip;
+    flipped[idBody + 12] ^= 0x10;
 
     gvtest::TheoraClipOptions odd;
     odd.width = 62 + 1;
@@ -281,14 +316,19 @@ TEST(VideoController, BadStreamsAreRefusedWithTheirReason)
     struct Case {
         const char* what;
         std::string bytes;
-        const char* error;
+        std::string error;
     } cases[] = {
-        {"empty", "", "No Theora stream found in Ogg file"},
-        {"not ogg", std::string(5000, 'x'), "No Theora stream found in Ogg file"},
+        {"empty", "", "The video file is empty."},
+        {"not ogg", std::string(5000, 'x'), "The video file is not an Ogg file."},
         {"first page not bos", clip.substr(second), "No Theora stream found in Ogg file"},
         {"cut in the headers", clip.substr(0, second + 40), "End of file reached while searching for Theora headers."},
         {"no frames", Clip(0), "End of file reached while searching for Theora headers."},
-        {"bad comment header", badHeader, "Error parsing Theora stream headers; corrupt stream?"},
+        {"bad comment header", badComment, "The video's Theora comment header is damaged."},
+        {"bad comment page", badHeader,
+         "The Ogg page at byte " + std::to_string(second) + " of the video is damaged (its checksum fails)."},
+        {"frame of no width", noWidth, "The video's Theora identification header is damaged."},
+        {"newer version", future, "The video's Theora version is newer than the decoder's."},
+        {"bad first page", flipped, "The Ogg page at byte 0 of the video is damaged (its checksum fails)."},
         {"odd width", gvtest::MakeTheoraClip(odd), "The decoder doesn't support odd picture size or offset."},
         {"too wide", gvtest::MakeTheoraClip(wide), "The video frame is too large."},
         {"too tall", gvtest::MakeTheoraClip(tall), "The video frame is too large."},
@@ -352,6 +392,7 @@ TEST(VideoController, AFailedRewindStopsTheVideoAndLogs)
 {
     auto* stream = new std::istringstream(Clip(), std::ios::in | std::ios::binary);
     hxVideoController video(stream, true);
+    video.SetName("movies\\clip.ogg");
     Fw::MemoryImage image;
     int out = 0;
     ASSERT_EQ(video.DecodeFrame(6, &image, nullptr, &out), 1);
@@ -361,7 +402,7 @@ TEST(VideoController, AFailedRewindStopsTheVideoAndLogs)
     EXPECT_EQ(video.DecodeFrame(2, &image, nullptr, &out), -1);
     EXPECT_EQ(out, 6);
     EXPECT_TRUE(video.IsStopped());
-    EXPECT_NE(log.Text().find("video stopped: No Theora stream found in Ogg file"), std::string::npos);
+    EXPECT_EQ(log.Text(), "Clip \"movies\\clip.ogg\" stopped: The video file is not an Ogg file.\n");
     EXPECT_EQ(ShownFrame(image), 6);
     ASSERT_NE(video.GetDecoder(), nullptr);
     EXPECT_DOUBLE_EQ(video.GetDecoder()->GetFps(), 30.0);
@@ -417,26 +458,6 @@ std::string ReadClipFile(const std::string& name)
 {
     std::ifstream in(std::string(GV_STUDIO_CLIPS) + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Ogg's page checksum (CRC-32, polynomial 0x04C11DB7, not reflected, over the page with its
-// checksum field zeroed).
-void FixPageChecksum(std::string& bytes, size_t page)
-{
-    const size_t segments = uint8_t(bytes[page + 26]);
-    size_t size = 27 + segments;
-    for (size_t i = 0; i < segments; ++i)
-        size += uint8_t(bytes[page + 27 + i]);
-    for (int i = 0; i < 4; ++i)
-        bytes[page + 22 + size_t(i)] = 0;
-    uint32_t crc = 0;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= uint32_t(uint8_t(bytes[page + i])) << 24;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-    }
-    for (int i = 0; i < 4; ++i)
-        bytes[page + 22 + size_t(i)] = char((crc >> (8 * i)) & 0xFF);
 }
 
 // The picture ffmpeg decodes from a clip, as the image's own 4:2:0 conversion draws each of
@@ -550,4 +571,67 @@ TEST(VideoController, ReservedChromaLayoutIsRefusedWithItsReason)
     clip[body + 41] = char((uint8_t(clip[body + 41]) & ~0x18) | (1 << 3));
     FixPageChecksum(clip, 0);
     EXPECT_EQ(ConstructionError(clip), "The decoder doesn't support the video's pixel format.");
+}
+
+// A clip whose picture lies at (8, 8) of its 64 x 48 coded frame, written by libtheora's
+// encoder, is drawn as ffmpeg decodes it: the picture region, pixel for pixel. ffmpeg is
+// asked for its RGB with the samples read as full range, the range the image converts
+// with, and with unaligned cropping, without which it keeps the frame's left columns to
+// keep its rows aligned.
+TEST(VideoController, APictureInsideItsFrameIsDrawnAsFfmpegDecodesIt)
+{
+    constexpr int kW = 48, kH = 32, kFrames = 3;
+    gvtest::TheoraClipOptions o;
+    o.width = kW;
+    o.height = kH;
+    o.picX = 8;
+    o.picY = 8;
+    o.frames = kFrames;
+    o.pixel = [](int f, int x, int y, uint8_t& Y, uint8_t& U, uint8_t& V) {
+        Y = uint8_t(30 + 4 * x + 3 * f);
+        U = uint8_t(60 + 4 * y);
+        V = uint8_t(200 - 2 * x);
+        if (x < 4 && y < 4) { // a mark in the picture's own corner
+            Y = 235;
+            U = 40;
+            V = 220;
+        }
+    };
+    const std::string clip = gvtest::MakeTheoraClip(o);
+    gvtest::TempDir dir;
+    gvtest::WriteFile(dir / "clip.ogv", clip);
+    const std::string command = "ffmpeg -nostdin -v error -flags unaligned -i '" + (dir / "clip.ogv").string() +
+                                "' -vf scale=in_range=full:out_range=full:in_color_matrix=bt601 -f rawvideo "
+                                "-pix_fmt rgb24 '" + (dir / "clip.rgb").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string rgb = gvtest::ReadFile(dir / "clip.rgb");
+    ASSERT_EQ(rgb.size(), size_t(kW * kH * 3 * kFrames));
+
+    auto video = Controller(clip);
+    EXPECT_EQ(video->GetDecoder()->GetOffsetX(), 8);
+    EXPECT_EQ(video->GetDecoder()->GetOffsetY(), 8);
+    for (int f = 0; f < kFrames; ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        Fw::MemoryImage image;
+        int out = -1;
+        ASSERT_EQ(video->DecodeFrame(f, &image, nullptr, &out), 1);
+        ASSERT_EQ(image.width, kW);
+        ASSERT_EQ(image.height, kH);
+        int largest = 0, worstX = 0, worstY = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const uint32_t p = image.GetPixels()[size_t(y * kW + x)];
+                const auto* q = reinterpret_cast<const uint8_t*>(rgb.data()) + (size_t(f) * kW * kH + size_t(y * kW + x)) * 3;
+                for (int c = 0; c < 3; ++c) {
+                    const int d = std::abs(int((p >> (16 - 8 * c)) & 0xFF) - int(q[c]));
+                    if (d > largest) {
+                        largest = d;
+                        worstX = x;
+                        worstY = y;
+                    }
+                }
+            }
+        }
+        EXPECT_LE(largest, 2) << "at (" << worstX << ", " << worstY << ")";
+    }
 }

@@ -4,6 +4,8 @@
 // game asks for by name is described in a manifest; the kit draws each image as a labelled
 // placeholder and makes every sound a short quiet tone, so the output depends on the
 // manifests alone and two runs give the same bytes.
+#include "platform/gdi/Gdi.h"
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -146,11 +148,14 @@ inline constexpr const char* kCutSceneClickField = "TrailerClickField";
 // colour. Each line names the layout, the widget and the animation that makes it opaque.
 std::vector<std::string> CoveringFillWarnings(const Manifests& m);
 
-// The face a font's glyphs are drawn with: the one its line names when fontconfig finds it
-// installed, else the face that stands in for it.
-std::string KitFontFace(const KitFont& font);
-// One line for each font whose face is not installed, naming the face asked for and the
-// face used.
+// The face a font's glyphs are drawn with: the one fontconfig matches for its line's pattern
+// ("DejaVu Sans", "Sans:bold", "DejaVu Serif:italic"), as fc-match picks it.
+platform::gdi::PatternFace KitFontFace(const KitFont& font);
+// How the font file's header and the warnings name a face: its family and style
+// ("\"DejaVu Sans\" Bold").
+std::string FaceName(const platform::gdi::PatternFace& face);
+// One line for each font whose match is not of the family its pattern names (nor a face the
+// configuration gives for a generic name such as "Serif"), naming both.
 std::vector<std::string> FontFaceWarnings(const Manifests& m);
 
 // Every placeholder picture the kit writes for the manifests, once each (a declared image

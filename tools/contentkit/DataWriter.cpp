@@ -332,8 +332,29 @@ constexpr KitFontLanguage kFontLanguages[] = {
 bool WriteFont(KitApp& app, const KitFont& f, const KitFontLanguage& lang, const std::string& outFolder,
                std::string& error)
 {
-    const std::string face = KitFontFace(f);
-    Fw::SysFont sys(&app, face, f.size, lang.charSet);
+    const platform::gdi::PatternFace face = KitFontFace(f);
+    if (!face.matched) {
+        error = "font " + f.path + ": fontconfig matches no face for \"" + f.face + "\"";
+        return false;
+    }
+    // The font is made by family, weight and slant: a face that differs from its family's
+    // others in something more (a condensed width) is found by another of its names
+    // ("DejaVu Sans Condensed"), or not at all.
+    std::unique_ptr<Fw::SysFont> made;
+    std::string drawn;
+    for (const std::string& family : face.families) {
+        made = std::make_unique<Fw::SysFont>(&app, family, f.size, lang.charSet, face.weight, face.italic);
+        drawn = platform::gdi::ResolvedFontFile(made->fontHandle);
+        if (drawn == face.file)
+            break;
+    }
+    if (!made || drawn != face.file) {
+        error = "font " + f.path + ": \"" + f.face + "\" matches " + FaceName(face) + " (" + face.file +
+                "), which none of its family names, weight and slant finds (" +
+                (drawn.empty() ? std::string("no face") : drawn) + " would be drawn)";
+        return false;
+    }
+    Fw::SysFont& sys = *made;
     std::vector<int> widths;
     std::string chars;
     for (int c = 32; c < 256; ++c) {
@@ -394,7 +415,8 @@ bool WriteFont(KitApp& app, const KitFont& f, const KitFontLanguage& lang, const
         x += widths[i] + 2;
     }
     std::string text;
-    text += "# Placeholder image font made from the system font \"" + face + "\", code page " +
+    text += "# Placeholder image font made from the system font " + FaceName(face) + " (" +
+            fs::path(face.file).filename().string() + ", the match of \"" + f.face + "\"), code page " +
             std::to_string(int(lang.codePage)) + "\n";
     text += "SetDefaultPointSize " + std::to_string(f.size) + ";\n";
     text += "Define Glyphs (" + glyphs + ");\n";

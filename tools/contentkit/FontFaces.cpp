@@ -1,22 +1,25 @@
 #include "tools/contentkit/ContentKit.h"
 
-#include "platform/gdi/Gdi.h"
-
 namespace contentkit {
 
-std::string KitFontFace(const KitFont& font)
+platform::gdi::PatternFace KitFontFace(const KitFont& font)
 {
-    return platform::gdi::FaceUsedFor(font.face).family;
+    return platform::gdi::MatchFacePattern(font.face);
+}
+
+std::string FaceName(const platform::gdi::PatternFace& face)
+{
+    return "\"" + face.family + "\"" + (face.style.empty() ? "" : " " + face.style);
 }
 
 std::vector<std::string> FontFaceWarnings(const Manifests& m)
 {
     std::vector<std::string> lines;
     for (const KitFont& f : m.fonts) {
-        const platform::gdi::FaceUsed used = platform::gdi::FaceUsedFor(f.face);
-        if (!used.installed)
-            lines.push_back("font " + f.path + ": the face \"" + f.face + "\" is not installed; \"" + used.family +
-                            "\" is used");
+        const platform::gdi::PatternFace used = KitFontFace(f);
+        if (used.matched && !used.asAsked)
+            lines.push_back("font " + f.path + ": the face \"" + used.asked + "\" is not installed; " + FaceName(used) +
+                            " is used");
     }
     return lines;
 }

@@ -390,6 +390,9 @@ private:
                 return Fail("font takes a path and a size (4 to 200)");
             f.path = w[1];
             f.face = w.size() > 3 ? Line{w}.rest(3) : "DejaVu Sans";
+            if (!platform::gdi::MatchFacePattern(f.face).matched)
+                return Fail("font face \"" + f.face + "\" is no fontconfig pattern that a face matches "
+                            "(\"Family\", \"Family:bold\", \"Family:italic\", \"Sans:bold:italic\")");
             m_into.fonts.push_back(f);
         } else if (w[0] == "sound") {
             KitSound s;
