@@ -5,6 +5,7 @@
 #include "base/ByteOrder.h"
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "files/FileIndex.h"
@@ -275,7 +276,7 @@ void WriteSegmentBytes(FeedContext& fc, SndSegment& seg, double cursor, int offs
     if (seg.convert) {
         const int fb = fc.ch.frameBytes;
         std::vector<uint8_t> tmp(static_cast<size_t>(count));
-        SndConvertFrames(*seg.convert, seg.decoder, offset / fb, count / fb, tmp.data());
+        SndConvertFrames(*seg.convert, offset / fb, count / fb, tmp.data());
         DsWriteStream(v, tmp.data(), count);
         return;
     }
@@ -961,53 +962,26 @@ void SndQueueLoopEnd(int id)
 
 namespace {
 
-// A data segment for the sound in the image: its samples as they are when they match the
-// channel's format, else through a converter. Null when the sound cannot be played.
-SndSegment* MakeDataSegment(SndChannel& ch, const uint8_t* data, size_t size, SndSoundInfo& info, bool oggExpected)
+// A data segment for the sound in the image, decoded, mixed down and resampled to the
+// channel's format while it plays. Null when the sound cannot be played.
+SndSegment* MakeDataSegment(SndChannel& ch, const uint8_t* data, size_t size, SndSoundInfo& info)
 {
-    OggMemStream* decoder = nullptr;
-    info = SndProbeSound(data, size, &decoder);
-    // Where the game's Ogg form is expected, a header whose data runs past the end of the
-    // file is that form with a damaged stream, not PCM cut short.
-    if (oggExpected && info.Playable() && info.form == SndForm::Wav && info.declaredBytes > info.bytes)
-        info.error = "its Ogg Vorbis stream cannot be played: it holds no Vorbis stream";
-    if (!info.Playable()) {
-        CloseOggStream(decoder);
+    info = SndProbeSound(data, size);
+    if (!info.Playable())
         return nullptr;
-    }
-    const bool ogg = info.form != SndForm::Wav;
     const int dstChannels = (ch.flags & SndFlagStereoOut) ? 2 : 1;
     const int dstBits = ch.frameBytes / dstChannels * 8;
+    auto c = std::make_unique<SndConvert>(data, size, info, uint32_t(ch.sampleRate), dstChannels, dstBits);
+    if (!c->Ready()) {
+        info.error = "its samples cannot be decoded";
+        return nullptr;
+    }
     auto* seg = new SndSegment;
     seg->type = SndSegData;
-    seg->decoder = decoder;
-    if (int64_t(info.sampleRate) == ch.sampleRate && info.channels == dstChannels && info.bits == dstBits) {
-        if (ogg) {
-            // The game's form keeps the length its header states, as it always did.
-            const uint64_t bytes = info.form == SndForm::OggWithHeader ? uint64_t(info.headerDataSize)
-                                                                      : info.frames * uint64_t(ch.frameBytes);
-            seg->size = int32_t(std::min<uint64_t>(bytes, 0x7FFFFFFF));
-        } else {
-            seg->pcm = data + info.offset;
-            seg->size = int32_t(std::min<uint64_t>(info.bytes, 0x7FFFFFFF));
-        }
-        seg->length = double(seg->size / ch.frameBytes);
-        return seg;
-    }
-    auto* c = new SndConvert;
-    c->pcm = ogg ? nullptr : data + info.offset;
-    c->srcRate = info.sampleRate;
-    c->srcChannels = info.channels;
-    c->srcBits = info.bits;
-    c->srcFrames = info.frames;
-    c->dstRate = uint32_t(ch.sampleRate);
-    c->dstChannels = dstChannels;
-    c->dstBits = dstBits;
-    seg->convert = c;
-    const uint64_t frames = std::min<uint64_t>(SndConvertedFrames(info.frames, info.sampleRate, c->dstRate),
-                                               0x7FFFFFFF / uint64_t(ch.frameBytes));
+    const uint64_t frames = std::min<uint64_t>(c->Frames(), 0x7FFFFFFF / uint64_t(ch.frameBytes));
     seg->size = int32_t(frames * uint64_t(ch.frameBytes));
     seg->length = double(frames);
+    seg->convert = c.release();
     return seg;
 }
 
@@ -1026,7 +1000,7 @@ void SndQueueWav(int id, const uint8_t* wavImage, int32_t size)
     if (!ch || !wavImage || size <= 0 || !ChannelFormatUsable(*ch))
         return;
     SndSoundInfo info;
-    if (SndSegment* seg = MakeDataSegment(*ch, wavImage, size_t(size), info, false))
+    if (SndSegment* seg = MakeDataSegment(*ch, wavImage, size_t(size), info))
         AppendSegment(*ch, seg);
     else
         SndReportUnplayable(ch->name, info);
@@ -1039,7 +1013,7 @@ void SndQueueOgg(int id, const uint8_t* data, int32_t size)
     if (!ch || !ChannelFormatUsable(*ch))
         return;
     SndSoundInfo info;
-    SndSegment* seg = data && size > 0 ? MakeDataSegment(*ch, data, size_t(size), info, true) : nullptr;
+    SndSegment* seg = data && size > 0 ? MakeDataSegment(*ch, data, size_t(size), info) : nullptr;
     if (!seg) {
         if (data && size > 0)
             SndReportUnplayable(ch->name, info);
