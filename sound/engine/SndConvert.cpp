@@ -525,6 +525,8 @@ std::vector<float> MixMatrix(const std::vector<Speaker>& speakers, int dstChanne
         m[size_t(k)] = l;
         m[size_t(src + k)] = r;
     }
+    if (src == 1)
+        return {1.0f};
     if (dstChannels == 2)
         return m;
     std::vector<float> mono(static_cast<size_t>(src));
@@ -561,15 +563,20 @@ long DecodeMixed(SndConvert& c, long n)
         return 0;
     }
     c.sourceLeft -= got;
-    c.mixed.resize(size_t(got) * size_t(c.dstChannels));
+    const size_t w = size_t(p.work);
+    c.mixed.resize(size_t(got) * w);
+    if (p.identity) {
+        std::copy(c.decoded.begin(), c.decoded.begin() + std::ptrdiff_t(size_t(got) * w), c.mixed.begin());
+        return got;
+    }
     for (long i = 0; i < got; ++i) {
         const float* in = c.decoded.data() + size_t(i) * size_t(p.channels);
-        for (int o = 0; o < c.dstChannels; ++o) {
-            const float* g = p.mix.data() + size_t(o) * size_t(p.channels);
+        for (size_t o = 0; o < w; ++o) {
+            const float* g = p.mix.data() + o * size_t(p.channels);
             float v = 0;
             for (int k = 0; k < p.channels; ++k)
                 v += g[k] * in[k];
-            c.mixed[size_t(i) * size_t(c.dstChannels) + size_t(o)] = v;
+            c.mixed[size_t(i) * w + o] = v;
         }
     }
     return got;
@@ -586,19 +593,20 @@ size_t ResamplerInput(void* state, soxr_in_t* data, size_t requested)
 // Float frames of the part from c.next on into c.out; returns how many (fewer at its end).
 long Pull(SndConvert& c, long n)
 {
-    c.out.resize(size_t(n) * size_t(c.dstChannels));
+    const long w = c.parts[size_t(c.part)].work;
+    c.out.resize(size_t(n) * size_t(w));
     long done = 0;
     if (!c.resampler) {
         while (done < n) {
             const long got = DecodeMixed(c, n - done);
             if (got <= 0)
                 break;
-            std::copy(c.mixed.begin(), c.mixed.begin() + got * c.dstChannels, c.out.begin() + done * c.dstChannels);
+            std::copy(c.mixed.begin(), c.mixed.begin() + got * w, c.out.begin() + done * w);
             done += got;
         }
     } else {
         while (done < n) {
-            const size_t got = soxr_output(c.resampler, c.out.data() + done * c.dstChannels, size_t(n - done));
+            const size_t got = soxr_output(c.resampler, c.out.data() + done * w, size_t(n - done));
             if (got == 0)
                 break;
             done += long(got);
@@ -621,7 +629,7 @@ void Position(SndConvert& c, int i, int64_t f)
             const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
             const soxr_quality_spec_t q = soxr_quality_spec(SOXR_HQ, 0);
             soxr_error_t error = nullptr;
-            c.resampler = soxr_create(p.rate, c.dstRate, unsigned(c.dstChannels), &error, &io, &q, nullptr);
+            c.resampler = soxr_create(p.rate, c.dstRate, unsigned(p.work), &error, &io, &q, nullptr);
             if (error && c.resampler) {
                 soxr_delete(c.resampler);
                 c.resampler = nullptr;
@@ -655,17 +663,34 @@ void Position(SndConvert& c, int i, int64_t f)
     }
 }
 
-void Store(const float* v, long frames, int channels, int bits, uint8_t* out)
+// Float frames of `work` channels to the channel's samples (one channel heard on both
+// sides when the channel has two).
+void Store(const float* v, long frames, int work, int channels, int bits, uint8_t* out)
 {
+    // Rounded by truncating a positive value (in double, where adding the bias loses no
+    // bit of the sample): no branch, no library call.
+    const auto sample = [](float x) {
+        const double y = std::min(std::max(double(x) * 32768.0, -32768.0), 32767.0);
+        return int16_t(int(y + 32768.5) - 32768);
+    };
     const size_t n = size_t(frames) * size_t(channels);
+    if (bits == 8) {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = uint8_t((sample(v[work == channels ? i : i / size_t(channels)]) >> 8) + 128);
+        return;
+    }
+    // Little-endian 16-bit samples, built whole so that the loops vectorise.
+    std::vector<int16_t> tmp(n);
+    if (work == channels) {
+        for (size_t i = 0; i < n; ++i)
+            tmp[i] = sample(v[i]);
+    } else {
+        for (size_t i = 0; i < size_t(frames); ++i)
+            tmp[2 * i] = tmp[2 * i + 1] = sample(v[i]);
+    }
     for (size_t i = 0; i < n; ++i) {
-        const long s = std::lround(std::clamp(v[i] * 32768.0f, -32768.0f, 32767.0f));
-        if (bits == 8) {
-            out[i] = uint8_t((s >> 8) + 128);
-        } else {
-            out[2 * i] = uint8_t(s);
-            out[2 * i + 1] = uint8_t(uint16_t(s) >> 8);
-        }
+        out[2 * i] = uint8_t(tmp[i]);
+        out[2 * i + 1] = uint8_t(uint16_t(tmp[i]) >> 8);
     }
 }
 
@@ -786,6 +811,10 @@ SndConvert::SndConvert(const uint8_t* data, size_t size, const SndSoundInfo& inf
     }
     int64_t out = 0;
     for (Part& p : parts) {
+        // One channel is resampled once and heard on both sides after.
+        p.work = p.channels == 1 ? 1 : dstChannels;
+        p.identity = p.channels == p.work && (p.channels == 1 || (p.mix.size() == 4 && p.mix[0] == 1 && p.mix[1] == 0 &&
+                                                                  p.mix[2] == 0 && p.mix[3] == 1));
         p.outStart = out;
         p.outFrames = int64_t(SndConvertedFrames(uint64_t(p.sourceFrames), p.rate, dstRate));
         out += p.outFrames;
@@ -820,7 +849,7 @@ void SndConvertFrames(SndConvert& c, int64_t first, int frames, uint8_t* out)
             Position(c, i, f);
         const long want = long(std::min<int64_t>({frames - done, it->outStart + it->outFrames - f, 4096}));
         const long got = Pull(c, want);
-        Store(c.out.data(), got, c.dstChannels, c.dstBits, out + size_t(done) * outFrame);
+        Store(c.out.data(), got, it->work, c.dstChannels, c.dstBits, out + size_t(done) * outFrame);
         if (got < want) {
             // The decoder ran dry before the length said: silence to the part's end.
             c.next = f + want;

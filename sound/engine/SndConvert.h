@@ -71,7 +71,9 @@ struct SndConvert {
         int64_t sourceFrames = 0;
         int64_t outStart = 0;
         int64_t outFrames = 0;
-        std::vector<float> mix; // dstChannels x channels gains
+        std::vector<float> mix; // work x channels gains
+        int work = 0;           // channels resampled: one for one, else the channel's
+        bool identity = false;  // the mix leaves the samples as they are
     };
 
     std::unique_ptr<SndSource> source;
