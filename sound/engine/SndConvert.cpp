@@ -764,7 +764,8 @@ SndConvert::SndConvert(const uint8_t* data, size_t size, const SndSoundInfo& inf
                        int bits)
     : dstRate(rate), dstChannels(channels), dstBits(bits)
 {
-    if (!info.Playable() || !data || rate == 0 || (channels != 1 && channels != 2) || (bits != 8 && bits != 16))
+    if (!info.Playable() || !data || rate < kMinRate || rate > kMaxRate || (channels != 1 && channels != 2) ||
+        (bits != 8 && bits != 16))
         return;
     if (info.form == SndForm::Wav) {
         auto wav = std::make_unique<WavSource>(data, size);

@@ -248,57 +248,20 @@ struct FeedContext {
     SndChannel& ch;
     double rate;
     double ringSeconds;
-    // Set when the feed starts the ring afresh: decoders are put at the write position to
-    // the frame, so a stream whose voice came late is not left behind its stream time.
-    bool exact;
 };
 
-// Puts an Ogg decoder where the stream time says. Ordinary feeds continue where the last
-// one stopped and only correct a drift of more than 0.1 s; a fresh start aligns exactly.
-// False when the stream has no samples at that place (its header promised more).
-bool PositionDecoder(const FeedContext& fc, OggMemStream& decoder, double cursor)
-{
-    if (fc.exact) {
-        const ogg_int64_t frame = ogg_int64_t(std::floor(cursor * fc.rate + 0.5));
-        return ov_pcm_tell(&decoder.vf) == frame || ov_pcm_seek(&decoder.vf, frame) == 0;
-    }
-    const double at = ov_time_tell(&decoder.vf);
-    if (std::fabs(at - cursor) > 0.1)
-        ov_time_seek(&decoder.vf, cursor);
-    return true;
-}
-
-void WriteSegmentBytes(FeedContext& fc, SndSegment& seg, double cursor, int offset, int count)
+void WriteSegmentBytes(FeedContext& fc, SndSegment& seg, int offset, int count)
 {
     SndVoice& v = SndVoices[fc.ch.voice];
     if (count <= 0)
         return;
-    if (seg.convert) {
-        const int fb = fc.ch.frameBytes;
-        std::vector<uint8_t> tmp(static_cast<size_t>(count));
+    const int fb = fc.ch.frameBytes;
+    std::vector<uint8_t> tmp(static_cast<size_t>(count), SilenceByte(fc.ch));
+    // A segment without samples (a stream that cannot be opened) plays as silence; its time
+    // is consumed all the same.
+    if (seg.convert)
         SndConvertFrames(*seg.convert, offset / fb, count / fb, tmp.data());
-        DsWriteStream(v, tmp.data(), count);
-        return;
-    }
-    if (seg.pcm) {
-        DsWriteStream(v, seg.pcm + offset, count);
-        return;
-    }
-    if (!seg.decoder)
-        return; // plays as nothing; its time is consumed all the same
-    const bool positioned = PositionDecoder(fc, *seg.decoder, cursor);
-    uint8_t small[1016];
-    std::vector<uint8_t> big;
-    uint8_t* tmp = small;
-    if (count > int(sizeof(small))) {
-        big.resize(size_t(count));
-        tmp = big.data();
-    }
-    const size_t got = positioned ? OggReadPcm(size_t(count), tmp, seg.decoder) : 0;
-    // A decoder that delivers less than asked leaves silence, never stale bytes.
-    if (got < size_t(count))
-        std::memset(tmp + got, SilenceByte(fc.ch), size_t(count) - got);
-    DsWriteStream(v, tmp, count);
+    DsWriteStream(v, tmp.data(), count);
 }
 
 bool SndFillFromSegments(FeedContext& fc, SndListNode* first, double& cursor, double& remaining, int loops, int depth)
@@ -340,12 +303,12 @@ bool SndFillFromSegments(FeedContext& fc, SndListNode* first, double& cursor, do
                 const int avail = std::max(0, seg->size - offset);
                 if (remaining > rest) {
                     const int count = std::min(int(std::floor(rest * fc.rate + 0.5)) * fb, avail);
-                    WriteSegmentBytes(fc, *seg, cursor, offset, count);
+                    WriteSegmentBytes(fc, *seg, offset, count);
                     cursor = 0;
                     remaining -= rest;
                 } else {
                     const int count = std::min(int(std::floor(remaining * fc.rate + 0.5)) * fb, avail);
-                    WriteSegmentBytes(fc, *seg, cursor, offset, count);
+                    WriteSegmentBytes(fc, *seg, offset, count);
                     return true;
                 }
             }
@@ -379,7 +342,7 @@ void SndFeedStream(SndChannel& ch, bool restart)
     if (rate <= 0 || ch.frameBytes <= 0)
         return;
     const double bytesPerSecond = double(ch.frameBytes) * rate;
-    FeedContext fc{ch, rate, kSndStreamRingBytes / bytesPerSecond, false};
+    FeedContext fc{ch, rate, kSndStreamRingBytes / bytesPerSecond};
     const double elapsed = SndGetClassTime(ch.soundClass) - ch.startTime + ch.startOffset;
     double span;
     if (elapsed > ch.writtenTime || restart) {
@@ -387,7 +350,6 @@ void SndFeedStream(SndChannel& ch, bool restart)
         v.writeCursor = 0;
         ch.writtenTime = elapsed;
         span = fc.ringSeconds * 0.4;
-        fc.exact = true;
     } else {
         int ahead = v.writeCursor - DsGetPlayCursor(v);
         if (ahead < 0)
