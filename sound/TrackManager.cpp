@@ -50,6 +50,7 @@ uint16_t TrackManager::AddTrack(const std::string& path, float volume, bool once
         m_tracks.push_back(std::move(r));
         return 0;
     }
+    SndReportUnplayable(path, info); // how channels beyond 5.1 are heard
     r.size = int(r.bytes.size());
     r.playable = true;
     r.duration = float(info.Seconds());

@@ -331,6 +331,7 @@ TEST_F(CorpusRender, WorkstationFilesAreHeardAtTheirPitchAndLevel)
         {"tone1k_48000_51_centre.ogg", Way::Effect, d3, d3},
         {"tone1k_48000_51_centre.ogg", Way::MenuMusic, d3, d3},
         {"tone1k_22050_71_sideright.wav", Way::Effect, 0, d3},
+        {"tone1k_22050_71_sideright.wav", Way::MenuMusic, 0, d3},
     };
     const char* const ways[] = {"intro voice", "scene voice", "menu music", "effect"};
     const auto seconds = [](const char* file) {
@@ -360,7 +361,10 @@ TEST_F(CorpusRender, WorkstationFilesAreHeardAtTheirPitchAndLevel)
         const std::vector<int16_t> out = render({r.file, r.way, false}, &log);
         // Beyond 5.1 the mix-down is said, naming the file; nothing else is.
         if (std::string(r.file).find("_71_") != std::string::npos)
-            EXPECT_NE(log.find("t\\fx.wav: its 8 channels are mixed down to two"), std::string::npos) << what << log;
+            EXPECT_NE(log.find(std::string(r.way == Way::Effect ? "t\\fx.wav" : "music\\menu.ogg") +
+                               ": its 8 channels are mixed down to two"),
+                      std::string::npos)
+                << what << log;
         else
             EXPECT_TRUE(log.find("\nSound ") == std::string::npos && log.rfind("Sound ", 0) != 0) << what << ": " << log;
         const double want[2] = {r.left, r.right};
