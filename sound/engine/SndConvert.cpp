@@ -553,6 +553,8 @@ bool NeedsResampler(const SndConvert::Part& p, uint32_t dstRate)
 long DecodeMixed(SndConvert& c, long n)
 {
     const SndConvert::Part& p = c.parts[size_t(c.part)];
+    if (c.sourceLeft <= 0 && c.loop && c.parts.size() == 1 && p.sourceFrames > 0 && c.source->Seek(p.sourceStart))
+        c.sourceLeft = p.sourceFrames;
     n = long(std::min<int64_t>(n, c.sourceLeft));
     if (n <= 0)
         return 0;
@@ -846,6 +848,11 @@ void SndConvertFrames(SndConvert& c, int64_t first, int frames, uint8_t* out)
         if (it == c.parts.end())
             return;
         const int i = int(it - c.parts.begin());
+        // Round again: the pipeline that gave the last frames goes on (within a frame of the
+        // end, the rounding of the feeder's spans).
+        if (c.loop && c.parts.size() == 1 && c.part == 0 && f == 0 && c.next >= int64_t(c.totalFrames) - 1 &&
+            c.next <= int64_t(c.totalFrames))
+            c.next = 0;
         if (c.part != i || c.next != f)
             Position(c, i, f);
         const long want = long(std::min<int64_t>({frames - done, it->outStart + it->outFrames - f, 4096}));

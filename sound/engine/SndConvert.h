@@ -82,6 +82,9 @@ struct SndConvert {
     int dstChannels = 0;
     int dstBits = 16;
     uint64_t totalFrames = 0;
+    // Played in a loop: a single part's source runs on from its start after its end, and the
+    // frame after the last is the first, without a new start of the resampler.
+    bool loop = false;
 
     // The pipeline's state: the part it produces and the output frame it gives next.
     int part = -1;

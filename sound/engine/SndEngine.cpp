@@ -917,6 +917,22 @@ void SndQueueLoopEnd(int id)
     SndChannel* ch = SndGetChannel(id);
     if (!ch)
         return;
+    // A loop around one sound: its conversion runs on through the seam, so the resampler
+    // hears the sound's start after its end, as the player does.
+    SndSegment* only = nullptr;
+    int data = 0;
+    for (SndListNode* n = FirstLive(ch->segments); n; n = NextLive(n)) {
+        auto* s = static_cast<SndSegment*>(n->data);
+        if (s->type == SndSegLoopStart) {
+            only = nullptr;
+            data = 0;
+        } else if (s->type == SndSegData) {
+            only = s;
+            ++data;
+        }
+    }
+    if (data == 1 && only->convert)
+        only->convert->loop = true;
     auto* seg = new SndSegment;
     seg->type = SndSegLoopEnd;
     AppendSegment(*ch, seg);

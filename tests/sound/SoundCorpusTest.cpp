@@ -492,4 +492,45 @@ TEST(SoundConvert, AnyFrameAfterAJumpIsTheFrameOfAStraightRun)
     }
 }
 
+// An effect looped at a rate other than the mix's: the seam is as smooth as the sound
+// itself (a 1200 Hz tone of 301 whole periods at 48 kHz, 11061.75 frames at 44.1 kHz), where
+// a resampler started afresh each round would click.
+TEST_F(CorpusRender, ALoopedConvertedSoundHasNoClickAtItsSeam)
+{
+    const int rate = 48000, frames = 12040;
+    const double hz = 1200;
+    std::vector<uint8_t> pcm(size_t(frames) * 4);
+    for (int i = 0; i < frames; ++i) {
+        const float v = float(0.5 * std::sin(2 * M_PI * hz * i / rate));
+        std::memcpy(pcm.data() + size_t(i) * 4, &v, 4);
+    }
+    soundtest::PutDataFile(dir.Path(), "sounds\\t\\fx.wav", soundtest::RiffWav(1, rate, 32, pcm, 3));
+    BuildFileIndex(dir.Path().string());
+    effects = std::make_unique<TSoundEffects>();
+    effects->AddEffect("SE_UNDER_TEST", "t\\fx.wav", 1.0f, 0);
+    effects->PlaySound("SE_UNDER_TEST", true);
+    const std::vector<int16_t> out = Render(1.5);
+    size_t first = 0, last = out.size() / 2 - 1;
+    while (first < last && std::abs(out[2 * first]) <= 64)
+        ++first;
+    while (last > first && std::abs(out[2 * last]) <= 64)
+        --last;
+    ASSERT_GT(double(last - first) / ds::kOutputRate, 1.0) << "five rounds or more";
+    const size_t edge = size_t(0.02 * ds::kOutputRate);
+    double worst = 0;
+    size_t at = 0;
+    for (size_t i = first + edge; i + edge < last; ++i) {
+        const double d2 = std::fabs(double(out[2 * i]) - 2.0 * out[2 * i - 2] + double(out[2 * i - 4]));
+        if (d2 > worst) {
+            worst = d2;
+            at = i;
+        }
+    }
+    // A sine's second difference is at most its amplitude times 2(1 - cos w).
+    const double w = 2 * M_PI * hz / ds::kOutputRate;
+    const double bound = 0.5 * 32768 * 2 * (1 - std::cos(w));
+    EXPECT_LT(worst, bound * 1.05 + 4) << "at frame " << at - first << " of the sound, " << (at - first) % 11062
+                                       << " into its round";
+}
+
 } // namespace corpus_test
