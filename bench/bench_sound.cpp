@@ -349,6 +349,9 @@ int main(int argc, char** argv)
     if (t.count("BM_MixOneSecond_EngineWithConversion"))
         std::printf("mix with the engine's conversion: %.2f %% of one core\n",
                     t["BM_MixOneSecond_EngineWithConversion"] * 100.0);
+    if (t.count("BM_MixOneSecond_EngineWithConversion") && t.count("BM_MixOneSecond_Engine"))
+        std::printf("of which converting 12 stereo voices from 22.05 kHz: %.2f ms per second\n",
+                    (t["BM_MixOneSecond_EngineWithConversion"] - t["BM_MixOneSecond_Engine"]) * 1e3);
     ratio("BM_Decode3Min_PlainOvRead", "BM_Decode3Min_EngineSpans", "decode speed engine spans / plain ov_read");
     CompareWithSox();
     return 0;

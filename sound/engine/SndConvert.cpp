@@ -558,19 +558,19 @@ long DecodeMixed(SndConvert& c, long n)
     n = long(std::min<int64_t>(n, c.sourceLeft));
     if (n <= 0)
         return 0;
-    c.decoded.resize(size_t(n) * size_t(p.channels));
-    const long got = c.source->Read(c.decoded.data(), n, p.channels);
+    // Samples the mix leaves as they are are read where the mixed ones go.
+    std::vector<float>& into = p.identity ? c.mixed : c.decoded;
+    into.resize(size_t(n) * size_t(p.channels));
+    const long got = c.source->Read(into.data(), n, p.channels);
     if (got <= 0) {
         c.sourceLeft = 0;
         return 0;
     }
     c.sourceLeft -= got;
+    if (p.identity)
+        return got;
     const size_t w = size_t(p.work);
     c.mixed.resize(size_t(got) * w);
-    if (p.identity) {
-        std::copy(c.decoded.begin(), c.decoded.begin() + std::ptrdiff_t(size_t(got) * w), c.mixed.begin());
-        return got;
-    }
     for (long i = 0; i < got; ++i) {
         const float* in = c.decoded.data() + size_t(i) * size_t(p.channels);
         for (size_t o = 0; o < w; ++o) {
@@ -681,18 +681,19 @@ void Store(const float* v, long frames, int work, int channels, int bits, uint8_
             out[i] = uint8_t((sample(v[work == channels ? i : i / size_t(channels)]) >> 8) + 128);
         return;
     }
-    // Little-endian 16-bit samples, built whole so that the loops vectorise.
-    std::vector<int16_t> tmp(n);
+    // Little-endian 16-bit samples.
     if (work == channels) {
-        for (size_t i = 0; i < n; ++i)
-            tmp[i] = sample(v[i]);
+        for (size_t i = 0; i < n; ++i) {
+            const uint16_t x = uint16_t(sample(v[i]));
+            out[2 * i] = uint8_t(x);
+            out[2 * i + 1] = uint8_t(x >> 8);
+        }
     } else {
-        for (size_t i = 0; i < size_t(frames); ++i)
-            tmp[2 * i] = tmp[2 * i + 1] = sample(v[i]);
-    }
-    for (size_t i = 0; i < n; ++i) {
-        out[2 * i] = uint8_t(tmp[i]);
-        out[2 * i + 1] = uint8_t(uint16_t(tmp[i]) >> 8);
+        for (size_t i = 0; i < size_t(frames); ++i) {
+            const uint16_t x = uint16_t(sample(v[i]));
+            out[4 * i] = out[4 * i + 2] = uint8_t(x);
+            out[4 * i + 1] = out[4 * i + 3] = uint8_t(x >> 8);
+        }
     }
 }
 
