@@ -428,6 +428,7 @@ TEST_F(CorpusRender, ConvertedRatesLeaveNoImageWithin90DbOfTheTone)
         {48000, 2, 15000, Way::SceneVoice},
         {22050, 1, 8000, Way::SceneVoice},
         {96000, 2, 19000, Way::Effect},
+        {48000, 2, 20000, Way::Effect}, // the top of the pass band
     };
     for (const Row& r : rows) {
         TearDown();
