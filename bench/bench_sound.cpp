@@ -2,21 +2,37 @@
 // Mixing: one second of output for 12 looping 44.1 kHz stereo voices plus 12 at
 // 22.05 kHz, on the null device, beside SDL2's own SDL_AudioStream conversion of the same
 // data summed into one output; the ratio of the two is printed at the end. Aim: under 10 ms per second of output (1 % of a core).
+// The whole mix as the game makes it: the 12 slower voices converted by the engine's
+// resampler to 44.1 kHz while they play, then all 24 mixed. Aim: under 1 % of a core.
 // Decoding: a 3-minute stereo Ogg through the engine's decoder in the 0.1 s spans the
 // stream feeder writes, beside plain ov_read in 4096-byte blocks. Aim: at least 0.9 of
 // plain ov_read's speed.
+// Rate conversion beside sox's `rate` (its default, high quality) on the same work, a
+// minute each of 48 kHz stereo music and a 22.05 kHz mono voice to 44.1 kHz: CPU time of
+// the engine's conversion (decoding the WAV included) and of the sox program (reading and
+// writing included), printed with their ratio after the benchmarks. Aim: at most sox's cost.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <map>
-#include <string>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/dsound/DirectSound.h"
+#include "sound/engine/SndConvert.h"
 #include "sound/engine/SndDecode.h"
 #include "tests/sound/SoundFiles.h"
 
@@ -137,6 +153,55 @@ void BM_MixOneSecond_SdlAudioStream(benchmark::State& state)
 }
 BENCHMARK(BM_MixOneSecond_SdlAudioStream)->Unit(benchmark::kMillisecond);
 
+// The game's mix: the 12 voices at 22.05 kHz reach the mixer converted to 44.1 kHz by the
+// engine's resampler, a second of each converted every second.
+void BM_MixOneSecond_EngineWithConversion(benchmark::State& state)
+{
+    Timed timed{"BM_MixOneSecond_EngineWithConversion", state};
+    MixSetup& m = Mix();
+    const std::vector<uint8_t> image = soundtest::WavImage(2, 22050, m.half);
+    const SndSoundInfo info = SndProbeSound(image.data(), image.size());
+    std::vector<std::unique_ptr<SndConvert>> converts;
+    for (int i = 0; i < 12; ++i)
+        converts.push_back(std::make_unique<SndConvert>(image.data(), image.size(), info, 44100, 2, 16));
+    // The mixer sees 24 buffers at its own rate.
+    std::vector<std::shared_ptr<ds::Buffer>> buffers;
+    std::vector<uint8_t> converted(44100 * 4);
+    SndConvertFrames(*converts[0], 0, 44100, converted.data());
+    for (auto& b : m.buffers)
+        b->Stop();
+    for (int i = 0; i < 24; ++i) {
+        ds::WaveFormat f{ds::WAVE_FORMAT_PCM, 2, 44100, 44100 * 4, 4, 16};
+        ds::BufferDesc d{ds::DSBCAPS_CTRLVOLUME | ds::DSBCAPS_CTRLPAN, 44100 * 4, &f};
+        auto b = m.device->CreateSoundBuffer(d);
+        void *p1, *p2;
+        uint32_t n1, n2;
+        b->Lock(0, d.bufferBytes, &p1, &n1, &p2, &n2, 0);
+        std::memcpy(p1, i >= 12 ? converted.data() : reinterpret_cast<const uint8_t*>(m.full.data()), n1);
+        b->Unlock(p1, n1, p2, n2);
+        b->SetVolume(-600);
+        b->SetPan((i % 5 - 2) * 1000);
+        b->Play(0, 0, ds::DSBPLAY_LOOPING);
+        buffers.push_back(b);
+    }
+    std::vector<int16_t> out(kBlock * 2);
+    std::vector<uint8_t> span(size_t(kBlock) * 4);
+    for (auto _ : state) {
+        for (int done = 0; done < 44100; done += kBlock) {
+            const int frames = std::min(kBlock, 44100 - done);
+            for (auto& c : converts)
+                SndConvertFrames(*c, done, frames, span.data());
+            m.device->Render(out.data(), uint32_t(frames));
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    for (auto& b : buffers)
+        b->Stop();
+    for (auto& b : m.buffers)
+        b->Play(0, 0, ds::DSBPLAY_LOOPING);
+}
+BENCHMARK(BM_MixOneSecond_EngineWithConversion)->Unit(benchmark::kMillisecond);
+
 const std::vector<uint8_t>& ThreeMinuteOgg()
 {
     static const std::vector<uint8_t> file =
@@ -181,6 +246,91 @@ void BM_Decode3Min_PlainOvRead(benchmark::State& state)
 }
 BENCHMARK(BM_Decode3Min_PlainOvRead)->Unit(benchmark::kMillisecond);
 
+
+double ProcessCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// A minute of a 16-bit WAV file with a tone and a little of everything above it.
+std::vector<uint8_t> MinuteWav(int rate, int channels)
+{
+    std::vector<int16_t> pcm(size_t(rate) * 60 * size_t(channels));
+    uint32_t noise = 1;
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        const double t = double(i / size_t(channels)) / rate;
+        pcm[i] = int16_t(12000 * std::sin(2 * M_PI * 440 * t) + double(int(noise >> 20) - 2048));
+    }
+    return soundtest::WavImage(channels, rate, pcm);
+}
+
+// CPU seconds of the engine converting the whole file to 44.1 kHz in the stream feeder's
+// 0.1 s spans: the best of three runs.
+double EngineConvertCpu(const std::vector<uint8_t>& wav, int dstChannels)
+{
+    const SndSoundInfo info = SndProbeSound(wav.data(), wav.size());
+    double best = 1e9;
+    std::vector<uint8_t> span(4410 * 4);
+    for (int run = 0; run < 3; ++run) {
+        const double start = ProcessCpu();
+        SndConvert c(wav.data(), wav.size(), info, 44100, dstChannels, 16);
+        for (int64_t at = 0; at < int64_t(c.Frames()); at += 4410)
+            SndConvertFrames(c, at, int(std::min<int64_t>(4410, int64_t(c.Frames()) - at)), span.data());
+        benchmark::DoNotOptimize(span.data());
+        best = std::min(best, ProcessCpu() - start);
+    }
+    return best;
+}
+
+// CPU seconds (user and system) of `sox -D in.wav out.wav rate 44100`, the best of three;
+// negative when sox cannot be run.
+double SoxConvertCpu(const std::filesystem::path& in, const std::filesystem::path& out)
+{
+    double best = -1;
+    for (int run = 0; run < 3; ++run) {
+        const std::string a = in.string(), b = out.string();
+        const char* argv[] = {"sox", "-D", a.c_str(), b.c_str(), "rate", "44100", nullptr};
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, "sox", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+            return -1;
+        int status = 0;
+        rusage use{};
+        if (wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return -1;
+        const double cpu = double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+                           double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) * 1e-6;
+        best = best < 0 ? cpu : std::min(best, cpu);
+    }
+    return best;
+}
+
+void CompareWithSox()
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("gv_bench_sound_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const struct {
+        const char* what;
+        int rate, channels;
+    } works[] = {{"music, 48 kHz stereo", 48000, 2}, {"voice, 22.05 kHz mono", 22050, 1}};
+    for (const auto& w : works) {
+        const std::vector<uint8_t> wav = MinuteWav(w.rate, w.channels);
+        std::ofstream(dir / "in.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+        const double engine = EngineConvertCpu(wav, w.channels);
+        const double sox = SoxConvertCpu(dir / "in.wav", dir / "out.wav");
+        std::printf("convert a minute of %s to 44.1 kHz: engine %.1f ms CPU (%.2f ms per second of audio)", w.what,
+                    engine * 1e3, engine * 1e3 / 60);
+        if (sox > 0)
+            std::printf(", sox rate %.1f ms CPU; engine / sox: %.3f\n", sox * 1e3, engine / sox);
+        else
+            std::printf(", sox could not be run\n");
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -196,6 +346,13 @@ int main(int argc, char** argv)
     ratio("BM_MixOneSecond_Engine", "BM_MixOneSecond_SdlAudioStream", "mix time engine / SDL_AudioStream");
     if (t.count("BM_MixOneSecond_Engine"))
         std::printf("mix: %.2f %% of one core\n", t["BM_MixOneSecond_Engine"] * 100.0);
+    if (t.count("BM_MixOneSecond_EngineWithConversion"))
+        std::printf("mix with the engine's conversion: %.2f %% of one core\n",
+                    t["BM_MixOneSecond_EngineWithConversion"] * 100.0);
+    if (t.count("BM_MixOneSecond_EngineWithConversion") && t.count("BM_MixOneSecond_Engine"))
+        std::printf("of which converting 12 stereo voices from 22.05 kHz: %.2f ms per second\n",
+                    (t["BM_MixOneSecond_EngineWithConversion"] - t["BM_MixOneSecond_Engine"]) * 1e3);
     ratio("BM_Decode3Min_PlainOvRead", "BM_Decode3Min_EngineSpans", "decode speed engine spans / plain ov_read");
+    CompareWithSox();
     return 0;
 }

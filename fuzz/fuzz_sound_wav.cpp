@@ -1,5 +1,6 @@
 // The WAV header walk: the data chunk search, the header copy, and a stream channel that
-// queues the image and feeds it into a ring buffer on the null device.
+// queues the image (read by libsndfile, mixed down and resampled) and feeds it into a ring
+// buffer on the null device.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>

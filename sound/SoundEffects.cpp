@@ -100,10 +100,10 @@ void TSoundEffect::PrepareChannel(bool loop, bool recreate)
     }
     if (!cachedBytes || !info.Playable())
         return;
-    // The channel takes the format the samples have (the file's own header may not be the
-    // first 44 bytes, or there may be none, as in a plain Ogg Vorbis file).
-    SndStreamFormat.sampleRate = int32_t(info.sampleRate);
-    SndStreamFormat.bitsPerSample = info.bits;
+    // The channel plays at the mix's rate in 16 bits: the samples are converted to it while
+    // they play, so that the mixer never has to interpolate.
+    SndStreamFormat.sampleRate = 44100;
+    SndStreamFormat.bitsPerSample = 16;
     uint32_t flags = SndFlagFreeId | SndFlag20 | SndFlagStream | SndFlag2D;
     if (info.channels >= 2)
         flags |= SndFlagStereoOut;

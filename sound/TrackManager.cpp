@@ -50,6 +50,7 @@ uint16_t TrackManager::AddTrack(const std::string& path, float volume, bool once
         m_tracks.push_back(std::move(r));
         return 0;
     }
+    SndReportUnplayable(path, info); // how channels beyond 5.1 are heard
     r.size = int(r.bytes.size());
     r.playable = true;
     r.duration = float(info.Seconds());
@@ -119,8 +120,9 @@ void TrackManager::StartChannel(uint16_t n, bool incoming, bool music)
 {
     const float now = SndClockTime();
     const TrackRecord& t = Track(n);
-    SndStreamFormat.sampleRate = t.playable ? int32_t(t.sampleRate) : 44100;
-    SndStreamFormat.bitsPerSample = t.playable ? t.bitsPerSample : 16;
+    // Every track plays at the mix's rate; its samples are converted while they play.
+    SndStreamFormat.sampleRate = 44100;
+    SndStreamFormat.bitsPerSample = 16;
     uint32_t flags = SndFlagFreeId | SndFlag20 | SndFlagStream | SndFlag2D;
     if (t.stereo)
         flags |= SndFlagStereoOut;

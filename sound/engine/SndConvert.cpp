@@ -1,11 +1,15 @@
 #include "sound/engine/SndConvert.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
+
+#include <sndfile.h>
+#include <soxr.h>
 
 #include "base/ByteOrder.h"
-#include "files/SndList.h"
 #include "platform/Log.h"
 #include "sound/engine/SndDecode.h"
 
@@ -14,11 +18,6 @@ namespace {
 bool IsId(const uint8_t* p, const char* id)
 {
     return std::memcmp(p, id, 4) == 0;
-}
-
-uint64_t LoadLE64(const uint8_t* p)
-{
-    return uint64_t(LoadLE32(p)) | uint64_t(LoadLE32(p + 4)) << 32;
 }
 
 std::string Hex(const uint8_t* p, size_t n)
@@ -83,7 +82,147 @@ std::string OutOfRange(uint32_t rate, int channels)
     return {};
 }
 
-void ProbeOgg(SndSoundInfo& info, const uint8_t* d, const uint8_t* header, OggMemStream** keep)
+// ---- libsndfile over the image -------------------------------------------------------------
+
+struct MemFile {
+    const uint8_t* data = nullptr;
+    sf_count_t size = 0;
+    sf_count_t position = 0;
+};
+
+sf_count_t MemLength(void* user)
+{
+    return static_cast<MemFile*>(user)->size;
+}
+
+sf_count_t MemSeek(sf_count_t offset, int whence, void* user)
+{
+    auto* m = static_cast<MemFile*>(user);
+    sf_count_t to = offset;
+    if (whence == SEEK_CUR)
+        to = m->position + offset;
+    else if (whence == SEEK_END)
+        to = m->size + offset;
+    m->position = std::clamp<sf_count_t>(to, 0, m->size);
+    return m->position;
+}
+
+sf_count_t MemRead(void* ptr, sf_count_t count, void* user)
+{
+    auto* m = static_cast<MemFile*>(user);
+    const sf_count_t n = std::clamp<sf_count_t>(m->size - m->position, 0, std::max<sf_count_t>(count, 0));
+    if (n > 0)
+        std::memcpy(ptr, m->data + m->position, size_t(n));
+    m->position += n;
+    return n;
+}
+
+sf_count_t MemWrite(const void*, sf_count_t, void*)
+{
+    return 0;
+}
+
+sf_count_t MemTell(void* user)
+{
+    return static_cast<MemFile*>(user)->position;
+}
+
+SF_VIRTUAL_IO kMemIo = {MemLength, MemSeek, MemRead, MemWrite, MemTell};
+
+struct SndFile {
+    MemFile mem;
+    SF_INFO info{};
+    SNDFILE* file = nullptr;
+    sf_count_t dataOffset = 0; // where libsndfile left the image after reading the header
+    std::string error;
+
+    SndFile(const uint8_t* d, size_t n)
+    {
+        mem.data = d;
+        mem.size = sf_count_t(n);
+        file = sf_open_virtual(&kMemIo, SFM_READ, &info, &mem);
+        if (!file) {
+            error = sf_strerror(nullptr);
+            return;
+        }
+        dataOffset = mem.position;
+    }
+    ~SndFile()
+    {
+        if (file)
+            sf_close(file);
+    }
+    SndFile(const SndFile&) = delete;
+    SndFile& operator=(const SndFile&) = delete;
+};
+
+struct Encoding {
+    int subtype;
+    uint16_t tag;
+    uint16_t bits;
+    const char* name;
+};
+
+const Encoding kEncodings[] = {
+    {SF_FORMAT_PCM_U8, 1, 8, "8-bit PCM"},
+    {SF_FORMAT_PCM_S8, 1, 8, "8-bit PCM"},
+    {SF_FORMAT_PCM_16, 1, 16, "16-bit PCM"},
+    {SF_FORMAT_PCM_24, 1, 24, "24-bit PCM"},
+    {SF_FORMAT_PCM_32, 1, 32, "32-bit PCM"},
+    {SF_FORMAT_FLOAT, 3, 32, "32-bit float"},
+    {SF_FORMAT_DOUBLE, 3, 64, "64-bit float"},
+    {SF_FORMAT_ULAW, 7, 8, "u-law"},
+    {SF_FORMAT_ALAW, 6, 8, "A-law"},
+    {SF_FORMAT_IMA_ADPCM, 0x11, 4, "IMA ADPCM"},
+    {SF_FORMAT_MS_ADPCM, 2, 4, "MS ADPCM"},
+    {SF_FORMAT_GSM610, 0x31, 0, "GSM 6.10"},
+    {SF_FORMAT_G721_32, 0x40, 4, "G.721 ADPCM"},
+    {SF_FORMAT_MPEG_LAYER_III, 0x55, 0, "MP3 in WAV"},
+};
+
+void ProbeWav(SndSoundInfo& info, const uint8_t* d, size_t size)
+{
+    info.form = SndForm::Wav;
+    SndFile f(d, size);
+    if (!f.file) {
+        info.error = "its WAV cannot be read (" + f.error + ") and cannot be played";
+        return;
+    }
+    const int type = f.info.format & SF_FORMAT_TYPEMASK;
+    if (type != SF_FORMAT_WAV && type != SF_FORMAT_WAVEX && type != SF_FORMAT_RF64) {
+        info.error = "its WAV cannot be read and cannot be played";
+        return;
+    }
+    const int subtype = f.info.format & SF_FORMAT_SUBMASK;
+    info.encoding = "encoding " + std::to_string(subtype);
+    for (const Encoding& e : kEncodings)
+        if (e.subtype == subtype) {
+            info.formatTag = e.tag;
+            info.bits = e.bits;
+            info.encoding = e.name;
+        }
+    info.channels = uint16_t(std::clamp(f.info.channels, 0, 0xFFFF));
+    info.sampleRate = uint32_t(std::max(f.info.samplerate, 0));
+    info.frames = uint64_t(std::max<sf_count_t>(f.info.frames, 0));
+    info.offset = size_t(f.dataOffset);
+    const uint64_t frameBytes = uint64_t(info.channels) * (info.bits / 8u);
+    info.bytes = info.bits % 8 == 0 && frameBytes ? size_t(std::min<uint64_t>(info.frames * frameBytes, size - info.offset))
+                                                  : size - info.offset;
+    if (info.channels == 0 || info.sampleRate == 0) {
+        info.error = "its WAV header gives " +
+                     std::string(info.channels == 0 ? "0 channels" : "a sample rate of 0") + " and cannot be played";
+        return;
+    }
+    if (const std::string why = OutOfRange(info.sampleRate, info.channels); !why.empty()) {
+        info.error = why;
+        return;
+    }
+    info.seconds = double(info.frames) / info.sampleRate;
+}
+
+// ---- Ogg Vorbis ------------------------------------------------------------------------------
+
+void ProbeOgg(SndSoundInfo& info, const uint8_t* d, const uint8_t* header)
 {
     const uint8_t* ogg = d + info.offset;
     if (const std::string other = OtherOggCodec(ogg, info.bytes); !other.empty()) {
@@ -96,124 +235,495 @@ void ProbeOgg(SndSoundInfo& info, const uint8_t* d, const uint8_t* header, OggMe
         info.error = std::string("its Ogg Vorbis stream cannot be played: ") + VorbisFileError(code);
         return;
     }
-    const vorbis_info* vi = ov_info(&s->vf, -1);
+    info.encoding = "Ogg Vorbis";
     info.formatTag = 1;
     info.bits = 16;
-    info.channels = vi ? uint16_t(std::max(0, vi->channels)) : 0;
+    info.links = int(ov_streams(&s->vf));
+    const vorbis_info* vi = ov_info(&s->vf, 0);
+    info.channels = vi ? uint16_t(std::clamp(vi->channels, 0, 0xFFFF)) : 0;
     info.sampleRate = vi && vi->rate > 0 ? uint32_t(vi->rate) : 0;
-    const ogg_int64_t total = ov_pcm_total(&s->vf, -1);
+    const ogg_int64_t total = ov_pcm_total(&s->vf, 0);
     info.frames = total > 0 ? uint64_t(total) : 0;
+    for (int i = 0; i < info.links; ++i) {
+        const vorbis_info* li = ov_info(&s->vf, i);
+        const ogg_int64_t n = ov_pcm_total(&s->vf, i);
+        if (!li || li->channels <= 0 || li->rate <= 0) {
+            info.error = "its Ogg Vorbis stream gives no channels or no sample rate and cannot be played";
+            break;
+        }
+        if (const std::string why = OutOfRange(uint32_t(li->rate), li->channels); !why.empty()) {
+            info.error = why;
+            break;
+        }
+        info.seconds += n > 0 ? double(n) / double(li->rate) : 0.0;
+    }
     // The game's header gives the length in its own right when it describes what decodes.
-    if (header && LoadLE16(header + 22) == info.channels && LoadLE32(header + 24) == info.sampleRate &&
-        LoadLE16(header + 34) == 16 && info.channels)
+    if (header && info.links == 1 && LoadLE16(header + 22) == info.channels && LoadLE32(header + 24) == info.sampleRate &&
+        LoadLE16(header + 34) == 16 && info.channels) {
         info.frames = info.headerDataSize / (2u * info.channels);
-    if (info.channels == 0 || info.sampleRate == 0)
+        info.seconds = double(info.frames) / info.sampleRate;
+    }
+    if (info.error.empty() && (info.channels == 0 || info.sampleRate == 0))
         info.error = "its Ogg Vorbis stream gives no channels or no sample rate and cannot be played";
-    else
-        info.error = OutOfRange(info.sampleRate, info.channels);
-    if (keep && info.error.empty())
-        *keep = s;
-    else
-        CloseOggStream(s);
+    CloseOggStream(s);
 }
 
-void ProbeWav(SndSoundInfo& info, const uint8_t* d, size_t size, OggMemStream** keep)
+// Where the game's Ogg form keeps its stream: at 44, behind its canonical header, or at the
+// data chunk wherever libsndfile finds it. 0 when the image is a WAV file of its own.
+size_t GameOggOffset(const uint8_t* d, size_t size)
 {
-    const uint8_t* fmt = nullptr;
-    uint64_t fmtSize = 0;
-    uint64_t ds64Data = UINT64_MAX;
-    bool haveData = false;
-    uint64_t dataOffset = 0, dataSize = 0;
-    uint64_t pos = 12;
-    for (int guard = 0; guard < 4096 && pos + 8 <= size; ++guard) {
-        const uint8_t* id = d + pos;
-        const uint32_t chunk = LoadLE32(d + pos + 4);
-        const uint64_t payload = pos + 8;
-        const uint64_t avail = size - payload;
-        if (IsId(id, "fmt ") && !fmt) {
-            fmt = d + payload;
-            fmtSize = std::min<uint64_t>(chunk, avail);
-        } else if (IsId(id, "ds64") && chunk >= 16 && avail >= 16) {
-            ds64Data = LoadLE64(d + payload + 8);
-        } else if (IsId(id, "data") && !haveData) {
-            haveData = true;
-            dataOffset = payload;
-            dataSize = chunk == 0xFFFFFFFFu && ds64Data != UINT64_MAX ? ds64Data : chunk;
-            info.headerDataSize = chunk;
-            info.declaredBytes = dataSize;
-            dataSize = std::min(dataSize, avail);
-            if (fmt)
-                break;
-        }
-        pos += SoundChunkStride(chunk);
-    }
-    // The game's Ogg form: its header's data chunk holds the Ogg stream (the size it states
-    // is that of the decoded samples). A header whose walk goes astray still has the stream
-    // at its canonical place.
-    const bool oggAt44 = size >= 48 && IsId(d + 44, "OggS");
-    if ((haveData && dataOffset + 4 <= size && IsId(d + dataOffset, "OggS")) || (oggAt44 && !haveData)) {
-        info.form = SndForm::OggWithHeader;
-        info.offset = haveData ? size_t(dataOffset) : 44;
-        info.bytes = size - info.offset;
-        if (!haveData)
-            info.headerDataSize = LoadLE32(d + 40);
-        ProbeOgg(info, d, size >= 44 ? d : nullptr, keep);
-        return;
-    }
-    info.form = SndForm::Wav;
-    if (!fmt || fmtSize < 16) {
-        info.error = "its WAV has no \"fmt \" chunk and cannot be played";
-        return;
-    }
-    uint16_t tag = LoadLE16(fmt);
-    if (tag == 0xFFFE && fmtSize >= 26)
-        tag = LoadLE16(fmt + 24); // the sub-format of an extensible header
-    info.formatTag = tag;
-    info.channels = LoadLE16(fmt + 2);
-    info.sampleRate = LoadLE32(fmt + 4);
-    info.bits = LoadLE16(fmt + 14);
-    if (!haveData) {
-        info.error = "its WAV has no \"data\" chunk and cannot be played";
-        return;
-    }
-    info.offset = size_t(dataOffset);
-    info.bytes = size_t(dataSize);
-    if (const std::string why = SndUnsupportedFormat(tag, info.bits); !why.empty()) {
-        info.error = why + " cannot be played (8- or 16-bit PCM only)";
-        return;
-    }
-    if (info.channels == 0 || info.sampleRate == 0) {
-        info.error = "its WAV header gives " +
-                     std::string(info.channels == 0 ? "0 channels" : "a sample rate of 0") + " and cannot be played";
-        return;
-    }
-    if (const std::string why = OutOfRange(info.sampleRate, info.channels); !why.empty()) {
-        info.error = why;
-        return;
-    }
-    info.frames = dataSize / (uint64_t(info.channels) * (info.bits / 8));
+    if (size >= 48 && IsId(d + 44, "OggS"))
+        return 44;
+    SndFile f(d, size);
+    if (f.file && f.dataOffset > 0 && size_t(f.dataOffset) + 4 <= size && IsId(d + f.dataOffset, "OggS"))
+        return size_t(f.dataOffset);
+    return 0;
 }
 
 } // namespace
 
-SndSoundInfo SndProbeSound(const uint8_t* data, size_t size, OggMemStream** keepDecoder)
+// ---- the decoders --------------------------------------------------------------------------
+
+// A decoder over the image giving float frames of its own channels, never across a link.
+class SndSource {
+public:
+    virtual ~SndSource() = default;
+    virtual bool Seek(int64_t frame) = 0;
+    // Up to n frames of `channels` channels; 0 at the end or on a fault.
+    virtual long Read(float* dst, long n, int channels) = 0;
+};
+
+namespace {
+
+class WavSource final : public SndSource {
+public:
+    WavSource(const uint8_t* d, size_t n) : m_file(d, n) {}
+    bool Open() const { return m_file.file != nullptr; }
+    const SF_INFO& Info() const { return m_file.info; }
+    SNDFILE* File() const { return m_file.file; }
+    bool Seek(int64_t frame) override { return sf_seek(m_file.file, frame, SEEK_SET) == frame; }
+    long Read(float* dst, long n, int channels) override
+    {
+        if (channels != m_file.info.channels)
+            return 0;
+        return long(std::max<sf_count_t>(sf_readf_float(m_file.file, dst, n), 0));
+    }
+
+private:
+    SndFile m_file;
+};
+
+class OggSource final : public SndSource {
+public:
+    OggSource(const uint8_t* d, size_t n) : m_stream(OpenOggFromMemory(d, n)) {}
+    ~OggSource() override { CloseOggStream(m_stream); }
+    OggVorbis_File* File() const { return m_stream ? &m_stream->vf : nullptr; }
+
+    // vorbisfile's seek inside a later link of a chain may land a packet late: the frame the
+    // first read comes from is checked, and else the link is decoded from its start.
+    bool Seek(int64_t frame) override
+    {
+        m_pending.clear();
+        m_pendingAt = 0;
+        if (ov_pcm_seek(&m_stream->vf, frame) == 0 && Check(frame))
+            return true;
+        int64_t linkStart = 0;
+        for (int i = 0; i < ov_streams(&m_stream->vf); ++i) {
+            const int64_t n = std::max<int64_t>(ov_pcm_total(&m_stream->vf, i), 0);
+            if (frame < linkStart + n)
+                break;
+            linkStart += n;
+        }
+        m_pending.clear();
+        if (ov_pcm_seek(&m_stream->vf, linkStart) != 0 || !Check(linkStart))
+            return false;
+        // Decoded forward to the frame: what comes before it is dropped.
+        int64_t at = linkStart;
+        while (true) {
+            const int64_t have = int64_t(m_pending.size()) / std::max(m_pendingChannels, 1);
+            if (frame < at + have) {
+                m_pendingAt = size_t(frame - at) * size_t(m_pendingChannels);
+                return true;
+            }
+            at += have;
+            m_pending.clear();
+            if (Decode() <= 0)
+                return false;
+        }
+    }
+
+    long Read(float* dst, long n, int channels) override
+    {
+        if (m_pendingAt >= m_pending.size() && Decode() <= 0)
+            return 0;
+        const long have = long((m_pending.size() - m_pendingAt) / size_t(std::max(m_pendingChannels, 1)));
+        const long got = std::min(n, have);
+        if (m_pendingChannels != channels) {
+            // A link of another layout than the part expects is a stream that lied: silence.
+            std::fill(dst, dst + size_t(got) * size_t(channels), 0.0f);
+        } else {
+            std::copy(m_pending.begin() + std::ptrdiff_t(m_pendingAt),
+                      m_pending.begin() + std::ptrdiff_t(m_pendingAt + size_t(got) * size_t(channels)), dst);
+        }
+        m_pendingAt += size_t(got) * size_t(m_pendingChannels);
+        return got;
+    }
+
+private:
+    // The next packet's frames into m_pending (interleaved); their number.
+    long Decode()
+    {
+        float** pcm = nullptr;
+        int section = 0;
+        m_pending.clear();
+        m_pendingAt = 0;
+        const long got = ov_read_float(&m_stream->vf, &pcm, 4096, &section);
+        if (got <= 0)
+            return 0;
+        const vorbis_info* vi = ov_info(&m_stream->vf, section);
+        m_pendingChannels = vi ? vi->channels : 0;
+        if (m_pendingChannels <= 0)
+            return 0;
+        m_pending.resize(size_t(got) * size_t(m_pendingChannels));
+        for (long i = 0; i < got; ++i)
+            for (int k = 0; k < m_pendingChannels; ++k)
+                m_pending[size_t(i) * size_t(m_pendingChannels) + size_t(k)] = pcm[k][i];
+        return got;
+    }
+
+    // Decodes a packet and tells whether it begins at the frame.
+    bool Check(int64_t frame)
+    {
+        const long got = Decode();
+        return got > 0 && ov_pcm_tell(&m_stream->vf) - got == frame;
+    }
+
+    OggMemStream* m_stream;
+    std::vector<float> m_pending;
+    size_t m_pendingAt = 0;
+    int m_pendingChannels = 0;
+};
+
+// Speakers as the mix-down places them.
+enum Speaker { kLeft, kRight, kCentre, kLfe, kLeftSurround, kRightSurround, kBackCentre, kUnknown };
+
+std::vector<Speaker> WavSpeakers(int channels)
+{
+    // WAVE order when no mask says otherwise.
+    switch (channels) {
+    case 1:
+        return {kCentre};
+    case 2:
+        return {kLeft, kRight};
+    case 3:
+        return {kLeft, kRight, kCentre};
+    case 4:
+        return {kLeft, kRight, kLeftSurround, kRightSurround};
+    case 5:
+        return {kLeft, kRight, kCentre, kLeftSurround, kRightSurround};
+    case 6:
+        return {kLeft, kRight, kCentre, kLfe, kLeftSurround, kRightSurround};
+    case 7:
+        return {kLeft, kRight, kCentre, kLfe, kBackCentre, kLeftSurround, kRightSurround};
+    default:
+        return {kLeft, kRight, kCentre, kLfe, kLeftSurround, kRightSurround, kLeftSurround, kRightSurround};
+    }
+}
+
+std::vector<Speaker> VorbisSpeakers(int channels)
+{
+    switch (channels) {
+    case 1:
+        return {kCentre};
+    case 2:
+        return {kLeft, kRight};
+    case 3:
+        return {kLeft, kCentre, kRight};
+    case 4:
+        return {kLeft, kRight, kLeftSurround, kRightSurround};
+    case 5:
+        return {kLeft, kCentre, kRight, kLeftSurround, kRightSurround};
+    case 6:
+        return {kLeft, kCentre, kRight, kLeftSurround, kRightSurround, kLfe};
+    case 7:
+        return {kLeft, kCentre, kRight, kLeftSurround, kRightSurround, kBackCentre, kLfe};
+    default:
+        return {kLeft, kCentre, kRight, kLeftSurround, kRightSurround, kLeftSurround, kRightSurround, kLfe};
+    }
+}
+
+Speaker FromMap(int m)
+{
+    switch (m) {
+    case SF_CHANNEL_MAP_LEFT:
+    case SF_CHANNEL_MAP_FRONT_LEFT:
+    case SF_CHANNEL_MAP_FRONT_LEFT_OF_CENTER:
+        return kLeft;
+    case SF_CHANNEL_MAP_RIGHT:
+    case SF_CHANNEL_MAP_FRONT_RIGHT:
+    case SF_CHANNEL_MAP_FRONT_RIGHT_OF_CENTER:
+        return kRight;
+    case SF_CHANNEL_MAP_MONO:
+    case SF_CHANNEL_MAP_CENTER:
+    case SF_CHANNEL_MAP_FRONT_CENTER:
+    case SF_CHANNEL_MAP_TOP_CENTER:
+    case SF_CHANNEL_MAP_TOP_FRONT_CENTER:
+        return kCentre;
+    case SF_CHANNEL_MAP_LFE:
+        return kLfe;
+    case SF_CHANNEL_MAP_REAR_LEFT:
+    case SF_CHANNEL_MAP_SIDE_LEFT:
+    case SF_CHANNEL_MAP_TOP_FRONT_LEFT:
+    case SF_CHANNEL_MAP_TOP_REAR_LEFT:
+        return kLeftSurround;
+    case SF_CHANNEL_MAP_REAR_RIGHT:
+    case SF_CHANNEL_MAP_SIDE_RIGHT:
+    case SF_CHANNEL_MAP_TOP_FRONT_RIGHT:
+    case SF_CHANNEL_MAP_TOP_REAR_RIGHT:
+        return kRightSurround;
+    case SF_CHANNEL_MAP_REAR_CENTER:
+    case SF_CHANNEL_MAP_TOP_REAR_CENTER:
+        return kBackCentre;
+    default:
+        return kUnknown;
+    }
+}
+
+// dst x src gains. One channel is heard whole on both sides; two are left and right;
+// more are mixed down to two, centre and surrounds at -3 dB into their side and the LFE
+// left out; a mono channel hears the two sides' mean.
+std::vector<float> MixMatrix(const std::vector<Speaker>& speakers, int dstChannels)
+{
+    constexpr float kMinus3dB = 0.70710678f;
+    const int src = int(speakers.size());
+    std::vector<float> m(size_t(2 * src), 0.0f);
+    for (int k = 0; k < src; ++k) {
+        float l = 0, r = 0;
+        switch (src == 1 ? kUnknown : speakers[size_t(k)]) {
+        case kLeft:
+            l = 1;
+            break;
+        case kRight:
+            r = 1;
+            break;
+        case kCentre:
+        case kBackCentre:
+            l = r = kMinus3dB;
+            break;
+        case kLeftSurround:
+            l = kMinus3dB;
+            break;
+        case kRightSurround:
+            r = kMinus3dB;
+            break;
+        case kLfe:
+            break;
+        case kUnknown:
+            l = r = src == 1 ? 1.0f : kMinus3dB;
+            break;
+        }
+        m[size_t(k)] = l;
+        m[size_t(src + k)] = r;
+    }
+    if (src == 1)
+        return {1.0f};
+    if (dstChannels == 2)
+        return m;
+    std::vector<float> mono(static_cast<size_t>(src));
+    for (int k = 0; k < src; ++k)
+        mono[size_t(k)] = src == 1 ? 1.0f : (m[size_t(k)] + m[size_t(src + k)]) / 2;
+    return mono;
+}
+
+size_t ResamplerInput(void* state, soxr_in_t* data, size_t requested);
+
+constexpr long kChunk = 1024;
+// Source frames decoded ahead of a sought place and thrown away with their output, so the
+// resampler's filter is full of the sound when the asked-for frame comes (its half length
+// at the high quality is under 200 frames of the lower rate).
+constexpr int64_t kPrimeFrames = 512;
+
+bool NeedsResampler(const SndConvert::Part& p, uint32_t dstRate)
+{
+    return p.rate != dstRate;
+}
+
+// Decodes up to n frames of the part and mixes them to the channel's channels (into
+// c.mixed). Returns the frames.
+long DecodeMixed(SndConvert& c, long n)
+{
+    const SndConvert::Part& p = c.parts[size_t(c.part)];
+    if (c.sourceLeft <= 0 && c.loop && c.parts.size() == 1 && p.sourceFrames > 0 && c.source->Seek(p.sourceStart))
+        c.sourceLeft = p.sourceFrames;
+    n = long(std::min<int64_t>(n, c.sourceLeft));
+    if (n <= 0)
+        return 0;
+    // Samples the mix leaves as they are are read where the mixed ones go.
+    std::vector<float>& into = p.identity ? c.mixed : c.decoded;
+    into.resize(size_t(n) * size_t(p.channels));
+    const long got = c.source->Read(into.data(), n, p.channels);
+    if (got <= 0) {
+        c.sourceLeft = 0;
+        return 0;
+    }
+    c.sourceLeft -= got;
+    if (p.identity)
+        return got;
+    const size_t w = size_t(p.work);
+    c.mixed.resize(size_t(got) * w);
+    for (long i = 0; i < got; ++i) {
+        const float* in = c.decoded.data() + size_t(i) * size_t(p.channels);
+        for (size_t o = 0; o < w; ++o) {
+            const float* g = p.mix.data() + o * size_t(p.channels);
+            float v = 0;
+            for (int k = 0; k < p.channels; ++k)
+                v += g[k] * in[k];
+            c.mixed[size_t(i) * w + o] = v;
+        }
+    }
+    return got;
+}
+
+size_t ResamplerInput(void* state, soxr_in_t* data, size_t requested)
+{
+    auto& c = *static_cast<SndConvert*>(state);
+    const long got = DecodeMixed(c, long(std::min<size_t>(requested, size_t(kChunk))));
+    *data = c.mixed.data();
+    return size_t(got);
+}
+
+// Float frames of the part from c.next on into c.out; returns how many (fewer at its end).
+long Pull(SndConvert& c, long n)
+{
+    const long w = c.parts[size_t(c.part)].work;
+    c.out.resize(size_t(n) * size_t(w));
+    long done = 0;
+    if (!c.resampler) {
+        while (done < n) {
+            const long got = DecodeMixed(c, n - done);
+            if (got <= 0)
+                break;
+            std::copy(c.mixed.begin(), c.mixed.begin() + got * w, c.out.begin() + done * w);
+            done += got;
+        }
+    } else {
+        while (done < n) {
+            const size_t got = soxr_output(c.resampler, c.out.data() + done * w, size_t(n - done));
+            if (got == 0)
+                break;
+            done += long(got);
+        }
+    }
+    c.next += done;
+    return done;
+}
+
+// Makes the pipeline give output frame f of part i next.
+void Position(SndConvert& c, int i, int64_t f)
+{
+    const SndConvert::Part& p = c.parts[size_t(i)];
+    if (c.part != i) {
+        if (c.resampler)
+            soxr_delete(c.resampler);
+        c.resampler = nullptr;
+        c.part = i;
+        if (NeedsResampler(p, c.dstRate)) {
+            const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+            const soxr_quality_spec_t q = soxr_quality_spec(SOXR_HQ, 0);
+            soxr_error_t error = nullptr;
+            c.resampler = soxr_create(p.rate, c.dstRate, unsigned(p.work), &error, &io, &q, nullptr);
+            if (error && c.resampler) {
+                soxr_delete(c.resampler);
+                c.resampler = nullptr;
+            }
+        }
+    }
+    const int64_t local = f - p.outStart;
+    int64_t from = local; // the source frame to decode from
+    int64_t at = local;   // the output frame it gives
+    if (c.resampler) {
+        // Output frame k of a run from source frame s lies at s/rate + k/dstRate: runs start
+        // on source frames where that is a whole output frame, a little before the one asked.
+        const uint64_t g = std::gcd(uint64_t(p.rate), uint64_t(c.dstRate));
+        const int64_t period = int64_t(p.rate / g), step = int64_t(c.dstRate / g);
+        const int64_t s = int64_t(uint64_t(local) * p.rate / c.dstRate) - kPrimeFrames;
+        from = s <= 0 ? 0 : s / period * period;
+        at = from / period * step;
+        soxr_clear(c.resampler);
+        soxr_set_input_fn(c.resampler, ResamplerInput, &c, size_t(kChunk));
+    }
+    c.sourceLeft = std::max<int64_t>(0, p.sourceFrames - from);
+    if ((NeedsResampler(p, c.dstRate) && !c.resampler) || !c.source->Seek(p.sourceStart + from))
+        c.sourceLeft = 0;
+    c.next = p.outStart + at;
+    while (c.next < f) {
+        const long skip = long(std::min<int64_t>(f - c.next, 4096));
+        if (Pull(c, skip) < skip) {
+            c.next = f;
+            c.sourceLeft = 0;
+        }
+    }
+}
+
+// Float frames of `work` channels to the channel's samples (one channel heard on both
+// sides when the channel has two).
+void Store(const float* v, long frames, int work, int channels, int bits, uint8_t* out)
+{
+    // Rounded by truncating a positive value (in double, where adding the bias loses no
+    // bit of the sample): no branch, no library call.
+    const auto sample = [](float x) {
+        const double y = std::min(std::max(double(x) * 32768.0, -32768.0), 32767.0);
+        return int16_t(int(y + 32768.5) - 32768);
+    };
+    const size_t n = size_t(frames) * size_t(channels);
+    if (bits == 8) {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = uint8_t((sample(v[work == channels ? i : i / size_t(channels)]) >> 8) + 128);
+        return;
+    }
+    // Little-endian 16-bit samples.
+    if (work == channels) {
+        for (size_t i = 0; i < n; ++i) {
+            const uint16_t x = uint16_t(sample(v[i]));
+            out[2 * i] = uint8_t(x);
+            out[2 * i + 1] = uint8_t(x >> 8);
+        }
+    } else {
+        for (size_t i = 0; i < size_t(frames); ++i) {
+            const uint16_t x = uint16_t(sample(v[i]));
+            out[4 * i] = out[4 * i + 2] = uint8_t(x);
+            out[4 * i + 1] = out[4 * i + 3] = uint8_t(x >> 8);
+        }
+    }
+}
+
+} // namespace
+
+// ---- probing -------------------------------------------------------------------------------
+
+SndSoundInfo SndProbeSound(const uint8_t* data, size_t size)
 {
     SndSoundInfo info;
-    if (keepDecoder)
-        *keepDecoder = nullptr;
     if (!data || size == 0) {
         info.error = "the file is empty and cannot be played";
         return info;
     }
     if (size >= 4 && IsId(data, "OggS")) {
         info.form = SndForm::Ogg;
-        info.offset = 0;
         info.bytes = size;
-        ProbeOgg(info, data, nullptr, keepDecoder);
+        ProbeOgg(info, data, nullptr);
         return info;
     }
-    if (size >= 12 && (IsId(data, "RIFF") || IsId(data, "RF64")) && IsId(data + 8, "WAVE")) {
-        ProbeWav(info, data, size, keepDecoder);
+    if (size >= 12 && (IsId(data, "RIFF") || IsId(data, "RIFX") || IsId(data, "RF64")) && IsId(data + 8, "WAVE")) {
+        if (const size_t at = GameOggOffset(data, size)) {
+            info.form = SndForm::OggWithHeader;
+            info.offset = at;
+            info.bytes = size - at;
+            info.headerDataSize = size >= 44 ? LoadLE32(data + 40) : 0;
+            ProbeOgg(info, data, size >= 44 ? data : nullptr);
+            return info;
+        }
+        ProbeWav(info, data, size);
         return info;
     }
     std::string what;
@@ -237,6 +747,9 @@ void SndReportUnplayable(const std::string& name, const SndSoundInfo& info)
 {
     if (!info.Playable())
         platform::LogWarning("Sound " + name + ": " + info.error + "\n");
+    else if (info.channels > 6)
+        platform::LogWarning("Sound " + name + ": its " + std::to_string(info.channels) +
+                             " channels are mixed down to two, those beyond 5.1 as surrounds at -3 dB\n");
 }
 
 // ---- conversion ------------------------------------------------------------------------------
@@ -250,103 +763,107 @@ uint64_t SndConvertedFrames(uint64_t srcFrames, uint32_t srcRate, uint32_t dstRa
     return (srcFrames * dstRate + srcRate / 2) / srcRate;
 }
 
-namespace {
-
-// Makes the window hold the source frames first..last (inclusive) as far as the stream has
-// them; frames past its end read as silence.
-void FillWindow(SndConvert& c, OggMemStream* dec, int64_t first, int64_t last)
+SndConvert::SndConvert(const uint8_t* data, size_t size, const SndSoundInfo& info, uint32_t rate, int channels,
+                       int bits)
+    : dstRate(rate), dstChannels(channels), dstBits(bits)
 {
-    const int ch = c.srcChannels;
-    int64_t have = int64_t(c.window.size()) / ch;
-    const bool inside = have > 0 && first >= c.windowStart && first <= c.windowStart + have;
-    if (!inside || ov_pcm_tell(&dec->vf) != c.windowStart + have) {
-        c.window.clear();
-        c.windowStart = first;
-        have = 0;
-        if (ov_pcm_tell(&dec->vf) != first && ov_pcm_seek(&dec->vf, first) != 0)
-            return;
-    } else if (first > c.windowStart) {
-        c.window.erase(c.window.begin(), c.window.begin() + (first - c.windowStart) * ch);
-        have -= first - c.windowStart;
-        c.windowStart = first;
-    }
-    char buf[4096];
-    while (c.windowStart + have <= last) {
-        int section = 0;
-        const long got = ov_read(&dec->vf, buf, sizeof buf - sizeof buf % (2 * size_t(ch)), 0, 2, 1, &section);
-        if (got <= 0)
-            return;
-        const size_t samples = size_t(got) / 2;
-        const size_t at = c.window.size();
-        c.window.resize(at + samples);
-        std::memcpy(c.window.data() + at, buf, samples * 2);
-        have = int64_t(c.window.size()) / ch;
-    }
-}
-
-int Sample(const SndConvert& c, int64_t frame, int channel)
-{
-    if (frame < 0 || uint64_t(frame) >= c.srcFrames)
-        return 0;
-    if (c.pcm) {
-        const int bytes = c.srcBits / 8;
-        const uint8_t* p = c.pcm + (size_t(frame) * size_t(c.srcChannels) + size_t(channel)) * size_t(bytes);
-        return bytes == 1 ? (int(p[0]) - 128) * 256 : int(int16_t(LoadLE16(p)));
-    }
-    const int64_t at = (frame - c.windowStart) * c.srcChannels + channel;
-    return at >= 0 && at < int64_t(c.window.size()) ? c.window[size_t(at)] : 0;
-}
-
-} // namespace
-
-void SndConvertFrames(SndConvert& c, OggMemStream* decoder, int64_t first, int frames, uint8_t* out)
-{
-    const int outBytes = c.dstBits / 8;
-    if (frames <= 0 || c.srcRate == 0 || c.dstRate == 0 || c.srcChannels <= 0 || c.dstChannels <= 0)
+    if (!info.Playable() || !data || rate < kMinRate || rate > kMaxRate || (channels != 1 && channels != 2) ||
+        (bits != 8 && bits != 16))
         return;
-    // Source frame of an output frame F: F x srcRate / dstRate, split into whole and part.
-    const auto whole = [&](int64_t f) { return int64_t((uint64_t(f) * c.srcRate) / c.dstRate); };
-    if (!c.pcm) {
-        if (!decoder) {
-            std::memset(out, outBytes == 1 ? 0x80 : 0, size_t(frames) * size_t(c.dstChannels) * size_t(outBytes));
+    if (info.form == SndForm::Wav) {
+        auto wav = std::make_unique<WavSource>(data, size);
+        if (!wav->Open())
             return;
+        Part p;
+        p.rate = uint32_t(wav->Info().samplerate);
+        p.channels = wav->Info().channels;
+        p.sourceFrames = wav->Info().frames;
+        std::vector<Speaker> speakers = WavSpeakers(p.channels);
+        std::vector<int> map(size_t(p.channels));
+        if (p.channels > 2 && sf_command(wav->File(), SFC_GET_CHANNEL_MAP_INFO, map.data(),
+                                         int(map.size() * sizeof(int))) == SF_TRUE)
+            for (size_t k = 0; k < map.size(); ++k)
+                speakers[k] = FromMap(map[k]);
+        p.mix = MixMatrix(speakers, channels);
+        parts.push_back(std::move(p));
+        source = std::move(wav);
+    } else {
+        auto ogg = std::make_unique<OggSource>(data + info.offset, info.bytes);
+        OggVorbis_File* vf = ogg->File();
+        if (!vf)
+            return;
+        const int links = int(ov_streams(vf));
+        int64_t start = 0;
+        for (int i = 0; i < links; ++i) {
+            const vorbis_info* vi = ov_info(vf, i);
+            const ogg_int64_t n = ov_pcm_total(vf, i);
+            if (!vi || vi->channels <= 0 || vi->rate <= 0)
+                return;
+            Part p;
+            p.rate = uint32_t(vi->rate);
+            p.channels = vi->channels;
+            p.sourceStart = start;
+            p.sourceFrames = std::max<int64_t>(n, 0);
+            start += p.sourceFrames;
+            p.mix = MixMatrix(VorbisSpeakers(p.channels), channels);
+            parts.push_back(std::move(p));
         }
-        FillWindow(c, decoder, whole(first), whole(first + frames - 1) + 1);
+        // The game's header gives the length of a single stream.
+        if (parts.size() == 1)
+            parts[0].sourceFrames = int64_t(std::min<uint64_t>(info.frames, INT64_MAX / 2));
+        source = std::move(ogg);
     }
-    int mixed[2];
-    for (int j = 0; j < frames; ++j) {
-        const int64_t f = first + j;
-        const uint64_t num = uint64_t(f) * c.srcRate;
-        const int64_t i = int64_t(num / c.dstRate);
-        const double frac = double(num % c.dstRate) / double(c.dstRate);
-        double v[2] = {0, 0};
-        const auto at = [&](int channel) {
-            const int a = Sample(c, i, channel);
-            return frac == 0 ? double(a) : a + frac * (Sample(c, i + 1, channel) - a);
-        };
-        if (c.srcChannels == c.dstChannels) {
-            for (int k = 0; k < c.dstChannels; ++k)
-                v[k] = at(k);
-        } else if (c.srcChannels == 1) {
-            v[0] = v[1] = at(0);
-        } else if (c.srcChannels == 2 && c.dstChannels == 1) {
-            v[0] = (at(0) + at(1)) / 2;
-        } else {
-            // More channels than a stream has: every output channel hears them all.
-            double sum = 0;
-            for (int k = 0; k < c.srcChannels; ++k)
-                sum += at(k);
-            v[0] = v[1] = sum / c.srcChannels;
+    int64_t out = 0;
+    for (Part& p : parts) {
+        // One channel is resampled once and heard on both sides after.
+        p.work = p.channels == 1 ? 1 : dstChannels;
+        p.identity = p.channels == p.work && (p.channels == 1 || (p.mix.size() == 4 && p.mix[0] == 1 && p.mix[1] == 0 &&
+                                                                  p.mix[2] == 0 && p.mix[3] == 1));
+        p.outStart = out;
+        p.outFrames = int64_t(SndConvertedFrames(uint64_t(p.sourceFrames), p.rate, dstRate));
+        out += p.outFrames;
+    }
+    totalFrames = uint64_t(out);
+}
+
+SndConvert::~SndConvert()
+{
+    if (resampler)
+        soxr_delete(resampler);
+}
+
+void SndConvertFrames(SndConvert& c, int64_t first, int frames, uint8_t* out)
+{
+    const size_t outFrame = size_t(c.dstChannels) * size_t(c.dstBits / 8);
+    if (frames <= 0 || outFrame == 0)
+        return;
+    const uint8_t silence = c.dstBits == 8 ? 0x80 : 0;
+    std::memset(out, silence, size_t(frames) * outFrame);
+    if (!c.source)
+        return;
+    int done = 0;
+    while (done < frames) {
+        const int64_t f = first + done;
+        auto it = std::find_if(c.parts.begin(), c.parts.end(),
+                               [&](const SndConvert::Part& p) { return f >= p.outStart && f < p.outStart + p.outFrames; });
+        if (it == c.parts.end())
+            return;
+        const int i = int(it - c.parts.begin());
+        // Round again: the pipeline that gave the last frames goes on (within a frame of the
+        // end, the rounding of the feeder's spans).
+        if (c.loop && c.parts.size() == 1 && c.part == 0 && f == 0 && c.next >= int64_t(c.totalFrames) - 1 &&
+            c.next <= int64_t(c.totalFrames))
+            c.next = 0;
+        if (c.part != i || c.next != f)
+            Position(c, i, f);
+        const long want = long(std::min<int64_t>({frames - done, it->outStart + it->outFrames - f, 4096}));
+        const long got = Pull(c, want);
+        Store(c.out.data(), got, it->work, c.dstChannels, c.dstBits, out + size_t(done) * outFrame);
+        if (got < want) {
+            // The decoder ran dry before the length said: silence to the part's end.
+            c.next = f + want;
+            c.sourceLeft = 0;
         }
-        for (int k = 0; k < c.dstChannels; ++k) {
-            mixed[k] = int(std::clamp(std::lround(v[k]), -32768L, 32767L));
-            uint8_t* p = out + (size_t(j) * size_t(c.dstChannels) + size_t(k)) * size_t(outBytes);
-            if (outBytes == 1) {
-                p[0] = uint8_t((mixed[k] >> 8) + 128);
-            } else {
-                p[0] = uint8_t(mixed[k]);
-                p[1] = uint8_t(uint16_t(mixed[k]) >> 8);
-            }
-        }
+        done += int(want);
     }
 }

@@ -2,13 +2,18 @@
 // What a sound file holds, whatever program wrote it, and the conversion of its samples to
 // the format of the stream channel that plays it.
 //
-// Three forms are read: a RIFF (or RF64) WAV file, walked chunk by chunk whatever comes
-// before "fmt " and "data"; the game's Ogg form, a 44-byte WAV header in front of an Ogg
-// Vorbis stream; and a plain Ogg Vorbis stream as encoders write it. For the Ogg forms the
-// stream itself states the rate and channels (it is what decodes); the game's header still
-// gives the length when it describes the same format.
+// Three forms are read: a WAV file (RIFF, RIFX or RF64, any encoding libsndfile decodes);
+// the game's Ogg form, a WAV header in front of an Ogg Vorbis stream; and a plain Ogg
+// Vorbis stream as encoders write it, chained or not. For the Ogg forms the stream itself
+// states the rate and channels (it is what decodes); the game's header still gives the
+// length when it describes the same format.
+//
+// Rates are converted by libsoxr (its high quality: images under -125 dB, flat to 91 % of
+// the lower Nyquist frequency) and channels mixed down as usual (centre and surrounds at
+// -3 dB into their side, the LFE left out).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,47 +23,79 @@ enum class SndForm { Unknown, Wav, OggWithHeader, Ogg };
 
 struct SndSoundInfo {
     SndForm form = SndForm::Unknown;
-    uint16_t formatTag = 0; // 1 PCM (also for the decoded Ogg forms), 3 float, ...
-    uint16_t channels = 0;
+    uint16_t formatTag = 0; // 1 PCM (also for the decoded Ogg forms), 3 float, 6 A-law, 7 u-law, ...
+    uint16_t channels = 0;  // of the first link of a chained stream
     uint32_t sampleRate = 0;
-    uint16_t bits = 0;
-    uint64_t frames = 0;  // sample frames of the sound
-    size_t offset = 0;    // Wav: the PCM payload; Ogg forms: the start of the Ogg stream
-    size_t bytes = 0;     // the payload's or stream's bytes within the image
+    uint16_t bits = 0;      // bits a sample takes in the file (4 for ADPCM)
+    uint64_t frames = 0;    // sample frames of the sound (of its first link when chained)
+    size_t offset = 0;      // Wav: the encoded payload; Ogg forms: the start of the Ogg stream
+    size_t bytes = 0;       // the payload's or stream's bytes within the image
     uint32_t headerDataSize = 0; // Ogg with header: the data size the header states
-    uint64_t declaredBytes = 0;  // Wav: the data chunk's size as stated (may pass the end)
-    std::string error;    // why it cannot be played ("" when it can), after "Sound <name>: "
+    int links = 0;          // Ogg: logical streams one after the other
+    double seconds = 0;     // the whole sound, every link at its own rate
+    std::string encoding;   // "16-bit PCM", "IMA ADPCM", "Ogg Vorbis", ...
+    std::string error;      // why it cannot be played ("" when it can), after "Sound <name>: "
 
     bool Playable() const { return error.empty(); }
-    double Seconds() const { return sampleRate ? double(frames) / double(sampleRate) : 0.0; }
+    double Seconds() const { return seconds; }
 };
 
-// Reads what the image holds. With keepDecoder, a playable Ogg form leaves its opened
-// decoder there for the caller (who closes it); otherwise it is closed.
-SndSoundInfo SndProbeSound(const uint8_t* data, size_t size, OggMemStream** keepDecoder = nullptr);
-// Logs the one line that says why the named sound is not heard.
+// Reads what the image holds.
+SndSoundInfo SndProbeSound(const uint8_t* data, size_t size);
+// Logs the one line that says why the named sound is not heard, or how channels beyond 5.1
+// are mixed down.
 void SndReportUnplayable(const std::string& name, const SndSoundInfo& info);
 
-// A data segment whose samples differ in rate, channels or sample size from its channel:
-// resampled (linear interpolation) and mixed up or down while it plays.
+class SndSource;
+struct soxr;
+
+// A data segment's samples in the format of the channel that plays them: decoded from the
+// image (not copied; it must outlive the conversion), mixed down and resampled. Any frame
+// can be asked for: a jump re-primes the resampler a little before the frame, so that a
+// seek or a loop gives the samples a straight run gives.
 struct SndConvert {
-    // Source: PCM in the caller's image, or the segment's decoder (16-bit).
-    const uint8_t* pcm = nullptr;
-    uint32_t srcRate = 0;
-    int srcChannels = 0;
-    int srcBits = 16;
-    uint64_t srcFrames = 0;
-    // The channel's format.
+    SndConvert(const uint8_t* data, size_t size, const SndSoundInfo& info, uint32_t dstRate, int dstChannels,
+               int dstBits);
+    ~SndConvert();
+    SndConvert(const SndConvert&) = delete;
+    SndConvert& operator=(const SndConvert&) = delete;
+
+    bool Ready() const { return source != nullptr; }
+    // Frames of the channel's format the whole sound lasts.
+    uint64_t Frames() const { return totalFrames; }
+
+    struct Part {
+        uint32_t rate = 0;
+        int channels = 0;
+        int64_t sourceStart = 0; // where the link begins in the decoder's frames
+        int64_t sourceFrames = 0;
+        int64_t outStart = 0;
+        int64_t outFrames = 0;
+        std::vector<float> mix; // work x channels gains
+        int work = 0;           // channels resampled: one for one, else the channel's
+        bool identity = false;  // the mix leaves the samples as they are
+    };
+
+    std::unique_ptr<SndSource> source;
+    std::vector<Part> parts;
     uint32_t dstRate = 0;
     int dstChannels = 0;
     int dstBits = 16;
-    // Decoded source frames kept between feeds (interleaved), from windowStart on.
-    std::vector<int16_t> window;
-    int64_t windowStart = 0;
+    uint64_t totalFrames = 0;
+    // Played in a loop: a single part's source runs on from its start after its end, and the
+    // frame after the last is the first, without a new start of the resampler.
+    bool loop = false;
+
+    // The pipeline's state: the part it produces and the output frame it gives next.
+    int part = -1;
+    int64_t next = -1;
+    int64_t sourceLeft = 0; // frames of the part the decoder still has to give
+    soxr* resampler = nullptr;
+    std::vector<float> decoded, mixed, out;
 };
 
 // Frames of the channel's format that `srcFrames` source frames last.
 uint64_t SndConvertedFrames(uint64_t srcFrames, uint32_t srcRate, uint32_t dstRate);
 // Writes `frames` frames of the channel's format, starting at channel frame `first`, to out
-// (frames x dstChannels x dstBits/8 bytes). Past the source's end it writes silence.
-void SndConvertFrames(SndConvert& c, OggMemStream* decoder, int64_t first, int frames, uint8_t* out);
+// (frames x dstChannels x dstBits/8 bytes). Past the sound's end it writes silence.
+void SndConvertFrames(SndConvert& c, int64_t first, int frames, uint8_t* out);

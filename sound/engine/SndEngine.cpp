@@ -5,6 +5,7 @@
 #include "base/ByteOrder.h"
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "files/FileIndex.h"
@@ -247,57 +248,20 @@ struct FeedContext {
     SndChannel& ch;
     double rate;
     double ringSeconds;
-    // Set when the feed starts the ring afresh: decoders are put at the write position to
-    // the frame, so a stream whose voice came late is not left behind its stream time.
-    bool exact;
 };
 
-// Puts an Ogg decoder where the stream time says. Ordinary feeds continue where the last
-// one stopped and only correct a drift of more than 0.1 s; a fresh start aligns exactly.
-// False when the stream has no samples at that place (its header promised more).
-bool PositionDecoder(const FeedContext& fc, OggMemStream& decoder, double cursor)
-{
-    if (fc.exact) {
-        const ogg_int64_t frame = ogg_int64_t(std::floor(cursor * fc.rate + 0.5));
-        return ov_pcm_tell(&decoder.vf) == frame || ov_pcm_seek(&decoder.vf, frame) == 0;
-    }
-    const double at = ov_time_tell(&decoder.vf);
-    if (std::fabs(at - cursor) > 0.1)
-        ov_time_seek(&decoder.vf, cursor);
-    return true;
-}
-
-void WriteSegmentBytes(FeedContext& fc, SndSegment& seg, double cursor, int offset, int count)
+void WriteSegmentBytes(FeedContext& fc, SndSegment& seg, int offset, int count)
 {
     SndVoice& v = SndVoices[fc.ch.voice];
     if (count <= 0)
         return;
-    if (seg.convert) {
-        const int fb = fc.ch.frameBytes;
-        std::vector<uint8_t> tmp(static_cast<size_t>(count));
-        SndConvertFrames(*seg.convert, seg.decoder, offset / fb, count / fb, tmp.data());
-        DsWriteStream(v, tmp.data(), count);
-        return;
-    }
-    if (seg.pcm) {
-        DsWriteStream(v, seg.pcm + offset, count);
-        return;
-    }
-    if (!seg.decoder)
-        return; // plays as nothing; its time is consumed all the same
-    const bool positioned = PositionDecoder(fc, *seg.decoder, cursor);
-    uint8_t small[1016];
-    std::vector<uint8_t> big;
-    uint8_t* tmp = small;
-    if (count > int(sizeof(small))) {
-        big.resize(size_t(count));
-        tmp = big.data();
-    }
-    const size_t got = positioned ? OggReadPcm(size_t(count), tmp, seg.decoder) : 0;
-    // A decoder that delivers less than asked leaves silence, never stale bytes.
-    if (got < size_t(count))
-        std::memset(tmp + got, SilenceByte(fc.ch), size_t(count) - got);
-    DsWriteStream(v, tmp, count);
+    const int fb = fc.ch.frameBytes;
+    std::vector<uint8_t> tmp(static_cast<size_t>(count), SilenceByte(fc.ch));
+    // A segment without samples (a stream that cannot be opened) plays as silence; its time
+    // is consumed all the same.
+    if (seg.convert)
+        SndConvertFrames(*seg.convert, offset / fb, count / fb, tmp.data());
+    DsWriteStream(v, tmp.data(), count);
 }
 
 bool SndFillFromSegments(FeedContext& fc, SndListNode* first, double& cursor, double& remaining, int loops, int depth)
@@ -339,12 +303,12 @@ bool SndFillFromSegments(FeedContext& fc, SndListNode* first, double& cursor, do
                 const int avail = std::max(0, seg->size - offset);
                 if (remaining > rest) {
                     const int count = std::min(int(std::floor(rest * fc.rate + 0.5)) * fb, avail);
-                    WriteSegmentBytes(fc, *seg, cursor, offset, count);
+                    WriteSegmentBytes(fc, *seg, offset, count);
                     cursor = 0;
                     remaining -= rest;
                 } else {
                     const int count = std::min(int(std::floor(remaining * fc.rate + 0.5)) * fb, avail);
-                    WriteSegmentBytes(fc, *seg, cursor, offset, count);
+                    WriteSegmentBytes(fc, *seg, offset, count);
                     return true;
                 }
             }
@@ -378,7 +342,7 @@ void SndFeedStream(SndChannel& ch, bool restart)
     if (rate <= 0 || ch.frameBytes <= 0)
         return;
     const double bytesPerSecond = double(ch.frameBytes) * rate;
-    FeedContext fc{ch, rate, kSndStreamRingBytes / bytesPerSecond, false};
+    FeedContext fc{ch, rate, kSndStreamRingBytes / bytesPerSecond};
     const double elapsed = SndGetClassTime(ch.soundClass) - ch.startTime + ch.startOffset;
     double span;
     if (elapsed > ch.writtenTime || restart) {
@@ -386,7 +350,6 @@ void SndFeedStream(SndChannel& ch, bool restart)
         v.writeCursor = 0;
         ch.writtenTime = elapsed;
         span = fc.ringSeconds * 0.4;
-        fc.exact = true;
     } else {
         int ahead = v.writeCursor - DsGetPlayCursor(v);
         if (ahead < 0)
@@ -954,6 +917,22 @@ void SndQueueLoopEnd(int id)
     SndChannel* ch = SndGetChannel(id);
     if (!ch)
         return;
+    // A loop around one sound: its conversion runs on through the seam, so the resampler
+    // hears the sound's start after its end, as the player does.
+    SndSegment* only = nullptr;
+    int data = 0;
+    for (SndListNode* n = FirstLive(ch->segments); n; n = NextLive(n)) {
+        auto* s = static_cast<SndSegment*>(n->data);
+        if (s->type == SndSegLoopStart) {
+            only = nullptr;
+            data = 0;
+        } else if (s->type == SndSegData) {
+            only = s;
+            ++data;
+        }
+    }
+    if (data == 1 && only->convert)
+        only->convert->loop = true;
     auto* seg = new SndSegment;
     seg->type = SndSegLoopEnd;
     AppendSegment(*ch, seg);
@@ -961,53 +940,26 @@ void SndQueueLoopEnd(int id)
 
 namespace {
 
-// A data segment for the sound in the image: its samples as they are when they match the
-// channel's format, else through a converter. Null when the sound cannot be played.
-SndSegment* MakeDataSegment(SndChannel& ch, const uint8_t* data, size_t size, SndSoundInfo& info, bool oggExpected)
+// A data segment for the sound in the image, decoded, mixed down and resampled to the
+// channel's format while it plays. Null when the sound cannot be played.
+SndSegment* MakeDataSegment(SndChannel& ch, const uint8_t* data, size_t size, SndSoundInfo& info)
 {
-    OggMemStream* decoder = nullptr;
-    info = SndProbeSound(data, size, &decoder);
-    // Where the game's Ogg form is expected, a header whose data runs past the end of the
-    // file is that form with a damaged stream, not PCM cut short.
-    if (oggExpected && info.Playable() && info.form == SndForm::Wav && info.declaredBytes > info.bytes)
-        info.error = "its Ogg Vorbis stream cannot be played: it holds no Vorbis stream";
-    if (!info.Playable()) {
-        CloseOggStream(decoder);
+    info = SndProbeSound(data, size);
+    if (!info.Playable())
         return nullptr;
-    }
-    const bool ogg = info.form != SndForm::Wav;
     const int dstChannels = (ch.flags & SndFlagStereoOut) ? 2 : 1;
     const int dstBits = ch.frameBytes / dstChannels * 8;
+    auto c = std::make_unique<SndConvert>(data, size, info, uint32_t(ch.sampleRate), dstChannels, dstBits);
+    if (!c->Ready()) {
+        info.error = "its samples cannot be decoded";
+        return nullptr;
+    }
     auto* seg = new SndSegment;
     seg->type = SndSegData;
-    seg->decoder = decoder;
-    if (int64_t(info.sampleRate) == ch.sampleRate && info.channels == dstChannels && info.bits == dstBits) {
-        if (ogg) {
-            // The game's form keeps the length its header states, as it always did.
-            const uint64_t bytes = info.form == SndForm::OggWithHeader ? uint64_t(info.headerDataSize)
-                                                                      : info.frames * uint64_t(ch.frameBytes);
-            seg->size = int32_t(std::min<uint64_t>(bytes, 0x7FFFFFFF));
-        } else {
-            seg->pcm = data + info.offset;
-            seg->size = int32_t(std::min<uint64_t>(info.bytes, 0x7FFFFFFF));
-        }
-        seg->length = double(seg->size / ch.frameBytes);
-        return seg;
-    }
-    auto* c = new SndConvert;
-    c->pcm = ogg ? nullptr : data + info.offset;
-    c->srcRate = info.sampleRate;
-    c->srcChannels = info.channels;
-    c->srcBits = info.bits;
-    c->srcFrames = info.frames;
-    c->dstRate = uint32_t(ch.sampleRate);
-    c->dstChannels = dstChannels;
-    c->dstBits = dstBits;
-    seg->convert = c;
-    const uint64_t frames = std::min<uint64_t>(SndConvertedFrames(info.frames, info.sampleRate, c->dstRate),
-                                               0x7FFFFFFF / uint64_t(ch.frameBytes));
+    const uint64_t frames = std::min<uint64_t>(c->Frames(), 0x7FFFFFFF / uint64_t(ch.frameBytes));
     seg->size = int32_t(frames * uint64_t(ch.frameBytes));
     seg->length = double(frames);
+    seg->convert = c.release();
     return seg;
 }
 
@@ -1026,7 +978,7 @@ void SndQueueWav(int id, const uint8_t* wavImage, int32_t size)
     if (!ch || !wavImage || size <= 0 || !ChannelFormatUsable(*ch))
         return;
     SndSoundInfo info;
-    if (SndSegment* seg = MakeDataSegment(*ch, wavImage, size_t(size), info, false))
+    if (SndSegment* seg = MakeDataSegment(*ch, wavImage, size_t(size), info))
         AppendSegment(*ch, seg);
     else
         SndReportUnplayable(ch->name, info);
@@ -1039,7 +991,7 @@ void SndQueueOgg(int id, const uint8_t* data, int32_t size)
     if (!ch || !ChannelFormatUsable(*ch))
         return;
     SndSoundInfo info;
-    SndSegment* seg = data && size > 0 ? MakeDataSegment(*ch, data, size_t(size), info, true) : nullptr;
+    SndSegment* seg = data && size > 0 ? MakeDataSegment(*ch, data, size_t(size), info) : nullptr;
     if (!seg) {
         if (data && size > 0)
             SndReportUnplayable(ch->name, info);

@@ -394,7 +394,8 @@ private:
         std::istringstream in(text);
         std::string line;
         while (std::getline(in, line)) {
-            static const char* const kMissing[] = {"XML: cannot load", "missing", "of unknown class", "no WidgetLayout root"};
+            static const char* const kMissing[] = {"XML: cannot load", "missing", "of unknown class", "no WidgetLayout root",
+                                                   "cannot be played"};
             for (const char* m : kMissing)
                 if (line.find(m) != std::string::npos)
                     return !Fail("the data lack what the game asked for: " + line);

@@ -571,6 +571,38 @@ TEST(PlaythroughHarness, DataLackingAMusicTrackFailWithItsName)
         << r.failure;
 }
 
+// Data whose sounds the game cannot play: a main menu click that is MP3 data named .wav and
+// an intro line that is FLAC data. The game names each file and the harness fails the
+// script with that line, as for a missing picture.
+TEST(PlaythroughHarness, DataWithAnUnplayableSoundFailWithItsName)
+{
+    const std::string toMenu = "until-state STATE_MAIN_MENU 10\nwait 1.5\ntype An7\nclick Login_button_ok\nwait 0.5\n";
+    const struct {
+        const char* file;
+        std::vector<uint8_t> bytes;
+        std::string script;
+        const char* said;
+    } cases[] = {
+        {"sounds/click/btn_down.wav", {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0, 0xFF, 0xFB, 0x90, 0x64},
+         toMenu + "click MENU_play\nwait 0.6\n", "Sound sounds\\click\\btn_down.wav: MP3 data cannot be played"},
+        {"sounds/voices/LANG00/intro2.ogg", {'f', 'L', 'a', 'C', 0, 0, 0, 34, 0, 0, 0, 0, 0, 0},
+         toMenu + "click MENU_play\nwait 0.6\nclick SECE_Target_Normal\nwait 0.5\nclick difficulty_OK_button\n"
+                  "until-state STATE_INTRO2 3\nwait 1\n",
+         "Sound sounds\\voices\\LANG00\\intro2.ogg: FLAC data cannot be played"},
+    };
+    for (const auto& c : cases) {
+        gvtest::TempDir data;
+        CopyTheData(data.Path());
+        ASSERT_TRUE(fs::exists(data.Path() / c.file)) << c.file;
+        gvtest::WriteFile(data.Path() / c.file, std::string(c.bytes.begin(), c.bytes.end()));
+        FreshUserData();
+        const Result r = RunScript(data.Path().string(), c.script, "t.play");
+        EXPECT_FALSE(r.passed) << c.file;
+        EXPECT_NE(r.failure.find(std::string("the data lack what the game asked for: ") + c.said), std::string::npos)
+            << r.failure;
+    }
+}
+
 // Losing the focus: in a scene the pause menu opens and a carried item goes back to the bar
 // first; with the HUD hidden, the found window or the options open, or in the main menu,
 // only the game clock stops. Coming back runs the clock again unless the pause menu holds it.

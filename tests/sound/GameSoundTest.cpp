@@ -3,6 +3,7 @@
 #include "sound/SoundEngine.h"
 #include "sound/TrackManager.h"
 #include "sound/Voice.h"
+#include "sound/engine/SndConvert.h"
 #include "sound/engine/SndList.h"
 
 #include <gtest/gtest.h>
@@ -137,12 +138,12 @@ TEST_F(GameSound, PcmClickIsQueuedAsWavInItsClassAndReplaysOnItsChannel)
     ASSERT_NE(ch, nullptr);
     EXPECT_EQ(ch->soundClass, 2);
     EXPECT_EQ(ch->priority, 10);
-    EXPECT_EQ(ch->sampleRate, 22050);
+    EXPECT_EQ(ch->sampleRate, 44100) << "the mix's rate; the 22050 Hz click is converted while it plays";
     ASSERT_TRUE(ch->segments);
     const auto* seg = static_cast<SndSegment*>(SndListLiveFrom(ch->segments->head.load())->data);
     EXPECT_EQ(seg->type, SndSegData);
-    EXPECT_NE(seg->pcm, nullptr) << "queued as PCM";
-    EXPECT_EQ(seg->decoder, nullptr);
+    ASSERT_NE(seg->convert, nullptr);
+    EXPECT_EQ(seg->convert->parts.at(0).rate, 22050u);
     EXPECT_TRUE(ch->flags & SndFlagPlaying);
 
     const int first = e->channel;
@@ -172,7 +173,8 @@ TEST_F(GameSound, OggEffectIsDecodedWhilePlayingAndMissingFilesStaySilent)
     const SndChannel* ch = SndGetChannel(e->channel);
     EXPECT_FLOAT_EQ(ch->volume, 0.4f);
     const auto* seg = static_cast<SndSegment*>(SndListLiveFrom(SndListLiveFrom(ch->segments->head.load())->next.load())->data);
-    EXPECT_NE(seg->decoder, nullptr) << "loop start, then the Ogg segment";
+    ASSERT_NE(seg->convert, nullptr) << "loop start, then the Ogg segment";
+    EXPECT_EQ(seg->convert->Frames() * uint64_t(ch->frameBytes), uint64_t(seg->size));
 
     platform::ScopedLogCapture log;
     table.PlaySound("SE_FIREPLACE", false);

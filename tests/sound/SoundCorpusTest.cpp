@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,8 +57,27 @@ TEST(SoundCorpus, EachFileReadsAsItsWritersOwnReaderSays)
         {"tone1k_44100_mono_rf64.wav", SndForm::Wav, 44100, 1, 16, 4410, nullptr},
         {"tone1k_48000_stereo_rf64auto.wav", SndForm::Wav, 48000, 2, 16, 2880, nullptr},
         {"tone1k_opus.ogg", SndForm::Ogg, 0, 0, 0, 0, "an Ogg Opus stream cannot be played (Ogg Vorbis only)"},
-        {"tone1k_44100_s24.wav", SndForm::Wav, 44100, 1, 24, 0, "24-bit samples cannot be played"},
+        {"tone1k_44100_s24.wav", SndForm::Wav, 44100, 1, 24, 2205, nullptr},
+        {"tone1k_48000_stereo_s24.wav", SndForm::Wav, 48000, 2, 24, 4800, nullptr},
+        {"tone1k_44100_mono_f32.wav", SndForm::Wav, 44100, 1, 32, 4410, nullptr},
+        {"tone1k_22050_mono_f64.wav", SndForm::Wav, 22050, 1, 64, 2205, nullptr},
+        {"tone1k_22050_mono_ima.wav", SndForm::Wav, 22050, 1, 4, 4545, nullptr},
+        {"tone1k_22050_mono_msadpcm.wav", SndForm::Wav, 22050, 1, 4, 5060, nullptr},
+        {"tone1k_8000_mono_ulaw.wav", SndForm::Wav, 8000, 1, 8, 1600, nullptr},
+        {"tone1k_8000_mono_alaw.wav", SndForm::Wav, 8000, 1, 8, 1600, nullptr},
+        {"tone1k_44100_mono_rifx.wav", SndForm::Wav, 44100, 1, 16, 8820, nullptr},
+        {"tone1k_48000_mono_bwf.wav", SndForm::Wav, 48000, 1, 32, 4800, nullptr},
+        {"tone1k_22050_51_backleft.wav", SndForm::Wav, 22050, 6, 16, 2205, nullptr},
+        {"tone1k_22050_71_sideright.wav", SndForm::Wav, 22050, 8, 16, 2205, nullptr},
+        {"tone1k_48000_51_centre.ogg", SndForm::Ogg, 48000, 6, 16, 9600, nullptr},
+        // soxi counts the frames of the first link only.
+        {"tone1k_chained_22050mono_48000stereo.ogg", SndForm::Ogg, 22050, 1, 16, 6615, nullptr},
+        // Written to a pipe, their sizes say "unknown" (soxi makes 2147483647 and 0 of
+        // them); 0.2 s is what they hold.
+        {"tone1k_22050_mono_ffmpegpipe.wav", SndForm::Wav, 22050, 1, 16, 4410, nullptr},
+        {"tone1k_22050_mono_soxpipe.wav", SndForm::Wav, 22050, 1, 16, 4410, nullptr},
         {"tone1k.mp3", SndForm::Unknown, 0, 0, 0, 0, "MP3 data cannot be played (WAV or Ogg Vorbis only)"},
+        {"tone1k.flac", SndForm::Unknown, 0, 0, 0, 0, "FLAC data cannot be played (WAV or Ogg Vorbis only)"},
     };
     for (const ProbeRow& r : rows) {
         const std::vector<uint8_t> bytes = soundtest::CorpusFile(r.file);
@@ -246,7 +268,7 @@ TEST_F(CorpusRender, AnUnplayableVoiceIsNamedWithItsReason)
     } rows[] = {
         {"tone1k_opus.ogg", "Sound sounds\\voices\\LANG00\\line.ogg: an Ogg Opus stream cannot be played"},
         {"tone1k.mp3", "Sound sounds\\voices\\LANG00\\line.ogg: MP3 data cannot be played"},
-        {"tone1k_44100_s24.wav", "Sound sounds\\voices\\LANG00\\line.ogg: 24-bit samples cannot be played"},
+        {"tone1k.flac", "Sound sounds\\voices\\LANG00\\line.ogg: FLAC data cannot be played"},
     };
     for (const auto& r : rows) {
         TearDown();
@@ -261,6 +283,255 @@ TEST_F(CorpusRender, AnUnplayableVoiceIsNamedWithItsReason)
         for (int16_t v : out)
             ASSERT_EQ(v, 0) << r.file;
     }
+}
+
+// What workstations, recorders and pipes write: every encoding heard at 1000 Hz for its
+// length and at the level of the same tone in 16-bit PCM played the same way; channels
+// beyond two mixed down as usual (surrounds and centre at -3 dB into their side, the LFE
+// left out).
+TEST_F(CorpusRender, WorkstationFilesAreHeardAtTheirPitchAndLevel)
+{
+    struct Row {
+        const char* file;
+        Way way;
+        double left, right; // level against the 16-bit mono tone
+    };
+    const double d3 = 0.70710678;
+    // The tones' lengths (ADPCM blocks end in silence, pipes state no length).
+    const auto toneSeconds = [](const std::string& file) {
+        for (const char* f : {"pipe", "adpcm", "_ima", "law", "rifx", "centre"})
+            if (file.find(f) != std::string::npos)
+                return 0.2;
+        return 0.1;
+    };
+    const Row rows[] = {
+        {"tone1k_48000_stereo_s24.wav", Way::Effect, 1, 1},
+        {"tone1k_48000_stereo_s24.wav", Way::SceneVoice, 1, 1},
+        {"tone1k_48000_stereo_s24.wav", Way::MenuMusic, 1, 1},
+        {"tone1k_44100_mono_f32.wav", Way::Effect, 1, 1},
+        {"tone1k_44100_mono_f32.wav", Way::IntroVoice, 1, 1},
+        {"tone1k_44100_mono_f32.wav", Way::MenuMusic, 1, 1},
+        {"tone1k_22050_mono_f64.wav", Way::Effect, 1, 1},
+        {"tone1k_22050_mono_ffmpegpipe.wav", Way::SceneVoice, 1, 1},
+        {"tone1k_22050_mono_ffmpegpipe.wav", Way::MenuMusic, 1, 1},
+        {"tone1k_22050_mono_ffmpegpipe.wav", Way::Effect, 1, 1},
+        {"tone1k_22050_mono_soxpipe.wav", Way::IntroVoice, 1, 1},
+        {"tone1k_22050_mono_soxpipe.wav", Way::Effect, 1, 1},
+        {"tone1k_22050_mono_ima.wav", Way::Effect, 1, 1},
+        {"tone1k_22050_mono_ima.wav", Way::SceneVoice, 1, 1},
+        {"tone1k_22050_mono_msadpcm.wav", Way::Effect, 1, 1},
+        {"tone1k_8000_mono_ulaw.wav", Way::SceneVoice, 1, 1},
+        {"tone1k_8000_mono_ulaw.wav", Way::Effect, 1, 1},
+        {"tone1k_8000_mono_alaw.wav", Way::Effect, 1, 1},
+        {"tone1k_44100_mono_rifx.wav", Way::Effect, 1, 1},
+        {"tone1k_48000_mono_bwf.wav", Way::Effect, 1, 1},
+        {"tone1k_48000_mono_bwf.wav", Way::IntroVoice, 1, 1},
+        {"tone1k_22050_51_backleft.wav", Way::Effect, d3, 0},
+        {"tone1k_22050_51_backleft.wav", Way::IntroVoice, d3, 0},
+        {"tone1k_48000_51_centre.ogg", Way::Effect, d3, d3},
+        {"tone1k_48000_51_centre.ogg", Way::MenuMusic, d3, d3},
+        {"tone1k_22050_71_sideright.wav", Way::Effect, 0, d3},
+        {"tone1k_22050_71_sideright.wav", Way::MenuMusic, 0, d3},
+    };
+    const char* const ways[] = {"intro voice", "scene voice", "menu music", "effect"};
+    const auto seconds = [](const char* file) {
+        const std::vector<uint8_t> bytes = soundtest::CorpusFile(file);
+        return SndProbeSound(bytes.data(), bytes.size()).Seconds();
+    };
+    const auto render = [&](const PlayRow& r, std::string* logText) {
+        TearDown();
+        SetUp();
+        platform::ScopedLogCapture log;
+        Play(r);
+        std::vector<int16_t> out = Render(r.way == Way::MenuMusic ? 1.5 : seconds(r.file) + 0.5);
+        if (logText)
+            *logText = log.Text();
+        return out;
+    };
+    // The same tone as sox writes it in 16 bits, played each way.
+    double reference[4][2] = {};
+    for (Way way : {Way::IntroVoice, Way::SceneVoice, Way::MenuMusic, Way::Effect}) {
+        const std::vector<int16_t> out = render({"tone1k_22050_mono.wav", way, false}, nullptr);
+        for (int channel : {0, 1})
+            reference[int(way)][channel] = soundtest::MeasureTone(out, channel, ds::kOutputRate).rms;
+    }
+    for (const Row& r : rows) {
+        const std::string what = std::string(r.file) + " as " + ways[int(r.way)];
+        std::string log;
+        const std::vector<int16_t> out = render({r.file, r.way, false}, &log);
+        // Beyond 5.1 the mix-down is said, naming the file; nothing else is.
+        if (std::string(r.file).find("_71_") != std::string::npos)
+            EXPECT_NE(log.find(std::string(r.way == Way::Effect ? "t\\fx.wav" : "music\\menu.ogg") +
+                               ": its 8 channels are mixed down to two"),
+                      std::string::npos)
+                << what << log;
+        else
+            EXPECT_TRUE(log.find("\nSound ") == std::string::npos && log.rfind("Sound ", 0) != 0) << what << ": " << log;
+        const double want[2] = {r.left, r.right};
+        for (int channel : {0, 1}) {
+            const soundtest::ToneHeard h = soundtest::MeasureTone(out, channel, ds::kOutputRate);
+            if (want[channel] == 0) {
+                EXPECT_FALSE(h.any) << what << ", channel " << channel << " should be silent (rms " << h.rms << ")";
+                continue;
+            }
+            ASSERT_TRUE(h.any) << what << ": nothing heard on channel " << channel;
+            EXPECT_NEAR(h.hz, 1000.0, 2.0) << what << ", channel " << channel;
+            if (r.way != Way::MenuMusic) {
+                EXPECT_NEAR(h.seconds, toneSeconds(r.file), 0.02) << what << ", channel " << channel;
+            }
+            const double level = h.rms / reference[int(r.way)][channel];
+            EXPECT_NEAR(20 * std::log10(level / want[channel]), 0.0, 0.3)
+                << what << ", channel " << channel << ": level " << level << ", the usual " << want[channel];
+        }
+    }
+}
+
+// A chained Ogg file whose second link has another rate and channel count: each link is
+// heard at its own pitch for its own length, one after the other.
+TEST_F(CorpusRender, EachLinkOfAChainedOggIsHeardAtItsPitch)
+{
+    for (Way way : {Way::SceneVoice, Way::Effect}) {
+        TearDown();
+        SetUp();
+        Play({"tone1k_chained_22050mono_48000stereo.ogg", way, false});
+        const std::vector<int16_t> out = Render(1.0);
+        const soundtest::ToneHeard whole = soundtest::MeasureTone(out, 0, ds::kOutputRate);
+        ASSERT_TRUE(whole.any);
+        EXPECT_NEAR(whole.seconds, 0.6, 0.02) << "0.3 s at 22050 Hz, then 0.3 s at 48000 Hz";
+        size_t first = 0;
+        while (first < out.size() / 2 && std::abs(out[2 * first]) <= 64)
+            ++first;
+        const size_t link = size_t(0.3 * ds::kOutputRate);
+        for (int i = 0; i < 2; ++i) {
+            const auto from = out.begin() + std::ptrdiff_t(2 * (first + size_t(i) * link));
+            const std::vector<int16_t> part(from, from + std::ptrdiff_t(2 * link));
+            const soundtest::ToneHeard h = soundtest::MeasureTone(part, 0, ds::kOutputRate);
+            EXPECT_NEAR(h.hz, 1000.0, 2.0) << "link " << i + 1 << (way == Way::Effect ? " as effect" : " as voice");
+            EXPECT_GT(h.rms, 5000.0) << "link " << i + 1;
+        }
+    }
+}
+
+// A float tone of a rate other than the mix's, made here, played as an effect and a scene
+// voice: the resampler's images in the rendered mix lie at least 90 dB under the tone.
+TEST_F(CorpusRender, ConvertedRatesLeaveNoImageWithin90DbOfTheTone)
+{
+    struct Row {
+        int rate;
+        int channels;
+        double hz;
+        Way way;
+    };
+    const Row rows[] = {
+        {48000, 2, 15000, Way::Effect},
+        {22050, 1, 8000, Way::Effect},
+        {48000, 2, 15000, Way::SceneVoice},
+        {22050, 1, 8000, Way::SceneVoice},
+        {96000, 2, 19000, Way::Effect},
+        {48000, 2, 20000, Way::Effect}, // the top of the pass band
+    };
+    for (const Row& r : rows) {
+        TearDown();
+        SetUp();
+        const int frames = r.rate * 3 / 2;
+        std::vector<uint8_t> pcm(size_t(frames) * size_t(r.channels) * 4);
+        for (int i = 0; i < frames; ++i)
+            for (int c = 0; c < r.channels; ++c) {
+                const float v = float(0.5 * std::sin(2 * M_PI * r.hz * i / r.rate));
+                std::memcpy(pcm.data() + (size_t(i) * size_t(r.channels) + size_t(c)) * 4, &v, 4);
+            }
+        const std::vector<uint8_t> file = soundtest::RiffWav(r.channels, r.rate, 32, pcm, 3);
+        const std::string what = std::to_string(int(r.hz)) + " Hz at " + std::to_string(r.rate) + " Hz as " +
+                                 (r.way == Way::Effect ? "effect" : "voice");
+        if (r.way == Way::Effect) {
+            soundtest::PutDataFile(dir.Path(), "sounds\\t\\fx.wav", file);
+            BuildFileIndex(dir.Path().string());
+            effects = std::make_unique<TSoundEffects>();
+            effects->AddEffect("SE_UNDER_TEST", "t\\fx.wav", 1.0f, 0);
+            effects->PlaySound("SE_UNDER_TEST", false);
+        } else {
+            soundtest::PutDataFile(dir.Path(), "sounds\\voices\\LANG00\\line.ogg", file);
+            BuildFileIndex(dir.Path().string());
+            voice = std::make_unique<TVoice>();
+            voice->Play("line", false, 1.0f);
+        }
+        const std::vector<int16_t> out = Render(2.0);
+        const soundtest::ToneHeard h = soundtest::MeasureTone(out, 0, ds::kOutputRate);
+        EXPECT_NEAR(h.rms, 0.5 * 32768 / std::sqrt(2.0), 0.5 * 32768 / std::sqrt(2.0) * 0.012)
+            << what << ": the pass band is flat (0.1 dB) up to the tone";
+        const double image = soundtest::HighestImageBelowTone(out, 0, ds::kOutputRate, r.hz);
+        EXPECT_LE(image, -90.0) << what;
+        std::printf("%s: highest image %.1f dB under the tone\n", what.c_str(), -image);
+    }
+}
+
+// The stream feeder asks for frames wherever the play position is: after a jump, the
+// samples are those of a straight run from the start (a seek or a loop neither shifts nor
+// clicks).
+TEST(SoundConvert, AnyFrameAfterAJumpIsTheFrameOfAStraightRun)
+{
+    for (const char* f : {"tone1k_48000_stereo_s24.wav", "tone1k_22050_mono_ima.wav",
+                          "tone1k_chained_22050mono_48000stereo.ogg", "tone1k_48000_51_centre.ogg"}) {
+        const std::vector<uint8_t> bytes = soundtest::CorpusFile(f);
+        const SndSoundInfo info = SndProbeSound(bytes.data(), bytes.size());
+        SndConvert straight(bytes.data(), bytes.size(), info, 44100, 2, 16);
+        ASSERT_TRUE(straight.Ready()) << f;
+        const int total = int(straight.Frames());
+        std::vector<int16_t> whole(size_t(total) * 2);
+        for (int at = 0; at < total; at += 1000)
+            SndConvertFrames(straight, at, std::min(1000, total - at), reinterpret_cast<uint8_t*>(whole.data() + 2 * at));
+        SndConvert jumping(bytes.data(), bytes.size(), info, 44100, 2, 16);
+        int worst = 0;
+        for (int at : {total / 2, 17, total - 300, 0, total / 3, total / 3 + 1, total * 3 / 4, total - 1}) {
+            const int n = std::min(257, total - at);
+            std::vector<int16_t> part(size_t(n) * 2);
+            SndConvertFrames(jumping, at, n, reinterpret_cast<uint8_t*>(part.data()));
+            for (int i = 0; i < 2 * n; ++i)
+                worst = std::max(worst, std::abs(part[size_t(i)] - whole[size_t(2 * at + i)]));
+        }
+        EXPECT_LE(worst, 2) << f << ": the largest difference from a straight run";
+    }
+}
+
+// An effect looped at a rate other than the mix's: the seam is as smooth as the sound
+// itself (a 1200 Hz tone of 301 whole periods at 48 kHz, 11061.75 frames at 44.1 kHz), where
+// a resampler started afresh each round would click.
+TEST_F(CorpusRender, ALoopedConvertedSoundHasNoClickAtItsSeam)
+{
+    const int rate = 48000, frames = 12040;
+    const double hz = 1200;
+    std::vector<uint8_t> pcm(size_t(frames) * 4);
+    for (int i = 0; i < frames; ++i) {
+        const float v = float(0.5 * std::sin(2 * M_PI * hz * i / rate));
+        std::memcpy(pcm.data() + size_t(i) * 4, &v, 4);
+    }
+    soundtest::PutDataFile(dir.Path(), "sounds\\t\\fx.wav", soundtest::RiffWav(1, rate, 32, pcm, 3));
+    BuildFileIndex(dir.Path().string());
+    effects = std::make_unique<TSoundEffects>();
+    effects->AddEffect("SE_UNDER_TEST", "t\\fx.wav", 1.0f, 0);
+    effects->PlaySound("SE_UNDER_TEST", true);
+    const std::vector<int16_t> out = Render(1.5);
+    size_t first = 0, last = out.size() / 2 - 1;
+    while (first < last && std::abs(out[2 * first]) <= 64)
+        ++first;
+    while (last > first && std::abs(out[2 * last]) <= 64)
+        --last;
+    ASSERT_GT(double(last - first) / ds::kOutputRate, 1.0) << "five rounds or more";
+    const size_t edge = size_t(0.02 * ds::kOutputRate);
+    double worst = 0;
+    size_t at = 0;
+    for (size_t i = first + edge; i + edge < last; ++i) {
+        const double d2 = std::fabs(double(out[2 * i]) - 2.0 * out[2 * i - 2] + double(out[2 * i - 4]));
+        if (d2 > worst) {
+            worst = d2;
+            at = i;
+        }
+    }
+    // A sine's second difference is at most its amplitude times 2(1 - cos w).
+    const double w = 2 * M_PI * hz / ds::kOutputRate;
+    const double bound = 0.5 * 32768 * 2 * (1 - std::cos(w));
+    EXPECT_LT(worst, bound * 1.05 + 4) << "at frame " << at - first << " of the sound, " << (at - first) % 11062
+                                       << " into its round";
 }
 
 } // namespace corpus_test

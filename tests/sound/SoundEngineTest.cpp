@@ -306,8 +306,10 @@ TEST_F(Engine, DamagedDataOpensSilentChannels)
         Step(3);
         SndStop(id);
     }
+    // The game's Ogg form with its stream damaged after the capture pattern.
     std::vector<uint8_t> garbage(500, 0x5A);
     std::memcpy(garbage.data(), wav.data(), 44);
+    std::memcpy(garbage.data() + 44, "OggS", 4);
     SndStreamFormat = {44100, 16};
     const int ogg = SndOpenChannel("ogg", kEffectFlags);
     SndQueueLoopStart(ogg);

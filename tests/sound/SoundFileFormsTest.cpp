@@ -95,7 +95,17 @@ Source OggForm3s()
 Source TwentyFourBit()
 {
     Source s{"t\\deep.wav", {}, {}, {}, 44100};
-    s.bytes = soundtest::RiffWav(1, s.rate, 24, std::vector<uint8_t>(3 * 4410, 0x40));
+    // A ramp of 24-bit samples whose top 16 bits the mix keeps.
+    std::vector<uint8_t> pcm;
+    for (int i = 0; i < 4410; ++i) {
+        const int v = (i % 200 - 100) * 150;
+        pcm.push_back(0x40);
+        pcm.push_back(uint8_t(v));
+        pcm.push_back(uint8_t(v >> 8));
+        s.left.push_back(int16_t(v));
+        s.right.push_back(int16_t(v));
+    }
+    s.bytes = soundtest::RiffWav(1, s.rate, 24, pcm);
     return s;
 }
 
@@ -189,6 +199,7 @@ TEST_F(RenderedSound, OtherToolsFilesPlayWholeAtTheirLevelAndEndInSilence)
         {"effect with an odd chunk and its pad byte before the data", OddChunkBeforeData, &RenderedSound::PlayAsEffect,
          0.02},
         {"static channel of the Ogg form, 3 s", OggForm3s, &RenderedSound::PlayStatic, 0.05},
+        {"24-bit effect", TwentyFourBit, &RenderedSound::PlayAsEffect, 0.02},
     };
     for (const PlayCase& c : cases) {
         TearDown();
@@ -214,20 +225,12 @@ TEST_F(RenderedSound, OtherToolsFilesPlayWholeAtTheirLevelAndEndInSilence)
     }
 }
 
-TEST_F(RenderedSound, TwentyFourBitFileIsRefusedWithALogLineNamingIt)
+// A static channel takes its buffer as the file holds it: only 8- or 16-bit PCM, and a
+// file of other samples is refused by name.
+TEST_F(RenderedSound, StaticChannelRefusesOtherSamplesWithALogLineNamingTheFile)
 {
-    const Source s = TwentyFourBit();
-    Install(s);
     platform::ScopedLogCapture log;
-    PlayAsEffect(s);
-    const std::vector<int16_t> out = Render(1.0);
-    EXPECT_NE(log.Text().find("t\\deep.wav: 24-bit samples cannot be played"), std::string::npos) << log.Text();
-    for (int16_t v : out)
-        ASSERT_EQ(v, 0);
-
-    // A static channel of such a file and a float file are refused the same way.
-    TearDown();
-    SetUp();
+    const Source s = TwentyFourBit();
     const auto floats = soundtest::RiffWav(1, 44100, 32, std::vector<uint8_t>(4 * 4410, 0), 3);
     soundtest::PutDataFile(dir.Path(), "sounds\\float.wav", floats);
     Install(s);
