@@ -2009,19 +2009,34 @@ private:
         return true;
     }
 
+    // The line runs again for each click and each wait between, keeping its count here: lines
+    // it added to the script would stay behind when a restart takes the script back to its
+    // checkpoint, and each replay of the block would add more.
     bool CmdClickWhile(PlayApp& app, const Command& c)
     {
         double count = 0;
         if (!ParseNumber(c.words[2], count))
             return false;
+        const size_t at = m_pc - 1;
+        ClickWhile run = std::exchange(m_clickWhile, ClickWhile{});
+        if (run.at != at)
+            run = {at, int(count), false};
+        if (run.waitNext) {
+            m_untilState = -1;
+            m_pendingUntil = GetClockTime() + 0.4;
+            m_clickWhile = {at, run.left, false};
+            m_pc = at;
+            return true;
+        }
         hxManager* m = hxManager::Get();
         hxWidget* w = m ? m->FindWidgetIfAny(c.words[1]) : nullptr;
         float x = 0, y = 0;
         std::string why;
-        if (count < 1 || !w || !CentreIfClickable(app, w, x, y, why))
+        if (run.left < 1 || !w || !CentreIfClickable(app, w, x, y, why))
             return true;
         QueueClick(app, x, y);
-        Insert({"wait 0.4", "click-while " + c.words[1] + " " + std::to_string(int(count) - 1)});
+        m_clickWhile = {at, run.left - 1, true};
+        m_pc = at;
         return true;
     }
 
@@ -2644,6 +2659,7 @@ private:
                                  std::to_string(m_commands[r.resumeAt - 1].line) + ")");
             r.redoUntil = r.commandAtRestart;
             m_pc = r.resumeAt;
+            m_clickWhile = {};
             m_pendingUntil = -1.0;
             m_untilState = -1;
             m_untilProp = {};
@@ -2805,6 +2821,12 @@ private:
     bool m_restart = false;
     size_t m_pc = 0;
     size_t m_checkpoint = kNoCheckpoint; // the command after the checkpoint in force
+    struct ClickWhile {
+        size_t at = size_t(-1); // the click-while line under way
+        int left = 0;           // the clicks it may still make
+        bool waitNext = false;  // its wait after a click comes next
+    };
+    ClickWhile m_clickWhile;
     int m_frames = 0;
     int m_shots = 0; // shots written (Options::shotsFolder)
     FrameCoverCheck m_frameCheck;
