@@ -7,7 +7,7 @@
 namespace gvtest {
 
 // The per-process scratch folder that the test main creates; every platform folder
-// (user data, documents, config, runtime) points below it.
+// (user data, documents, config) points below it.
 std::filesystem::path ScratchRoot();
 
 // A fresh empty folder below the scratch root, removed when the object dies.
