@@ -426,6 +426,9 @@ public:
     std::set<std::string> missedWidgets;
     std::mutex missMutex;
 
+    // The commands' usages, in the table's order.
+    static std::vector<std::string> Usages();
+
 private:
 
     hxWidget* Widget(const std::string& name)
@@ -2894,6 +2897,14 @@ const Runner::CommandSpec Runner::kCommands[] = {
     {"menu-trip", 0, 0, "menu-trip", &Runner::CmdMenuTrip},
 };
 
+std::vector<std::string> Runner::Usages()
+{
+    std::vector<std::string> usages;
+    for (const CommandSpec& spec : kCommands)
+        usages.push_back(spec.usage);
+    return usages;
+}
+
 const Runner::CommandSpec* Runner::FindCommand(const std::string& name)
 {
     for (const CommandSpec& spec : kCommands)
@@ -3073,6 +3084,13 @@ int ParseState(const std::string& text)
     if (text.empty() || *end || v < 0 || v >= kGameStateCount)
         return -1;
     return int(v);
+}
+
+std::vector<std::string> ScriptCommandUsages()
+{
+    std::vector<std::string> usages = Runner::Usages();
+    usages.push_back("play <script> [<from mark> [<to mark>]]");
+    return usages;
 }
 
 Result RunScript(const std::string& dataFolder, const std::string& script, const std::string& name)

@@ -401,6 +401,34 @@ TEST(PlaythroughHarness, ACheckpointBlockTheRestartsCutThreeTimesAtOneLineFailsN
                       .c_str());
 }
 
+// docs/playthroughs.md lists every command a script may use, one line each, in the order of the
+// harness's command table: a command added, renamed or given other arguments must be written
+// there too.
+TEST(PlaythroughDocs, ListEveryScriptCommand)
+{
+    const fs::path doc = fs::path(GV_SCRIPT_DIR) / ".." / ".." / ".." / "docs" / "playthroughs.md";
+    std::istringstream text(gvtest::ReadFile(doc));
+    std::vector<std::string> listed;
+    bool inList = false;
+    for (std::string line; std::getline(text, line);) {
+        if (line.rfind("## ", 0) == 0)
+            inList = line == "## The script's commands";
+        else if (inList && line.rfind("- `", 0) == 0 && line.find('`', 3) != std::string::npos)
+            listed.push_back(line.substr(3, line.find('`', 3) - 3));
+    }
+    const std::vector<std::string> usages = playthrough::ScriptCommandUsages();
+    std::string missing, extra;
+    for (const std::string& u : usages)
+        if (std::find(listed.begin(), listed.end(), u) == listed.end())
+            missing += "\n  " + u;
+    for (const std::string& l : listed)
+        if (std::find(usages.begin(), usages.end(), l) == usages.end())
+            extra += "\n  " + l;
+    EXPECT_EQ(missing, "") << doc << " lacks under \"## The script's commands\":";
+    EXPECT_EQ(extra, "") << doc << " lists commands the harness does not have (or with other arguments):";
+    EXPECT_EQ(listed, usages) << "the order of the harness's command table";
+}
+
 // A click-while inside a checkpoint block under timed restarts (the guide leafed to its end and
 // back, longer than the restarts' interval): each restart takes the script back to the block's
 // start, and the block comes to its end. The run is made in a child process that stops at a
