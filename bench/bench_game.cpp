@@ -59,12 +59,11 @@ struct Data {
     {
         platform::SetLogSink([](std::string_view) {});
         root = fs::temp_directory_path() / ("gv_bench_game_" + std::to_string(getpid()));
-        for (const char* sub : {"data", "user", "docs", "config", "run"})
+        for (const char* sub : {"data", "user", "docs", "config"})
             fs::create_directories(root / sub);
         setenv("GV_USER_DATA_DIR", (root / "user").c_str(), 1);
         setenv("GV_DOCUMENTS_DIR", (root / "docs").c_str(), 1);
         setenv("GV_CONFIG_DIR", (root / "config").c_str(), 1);
-        setenv("GV_RUNTIME_DIR", (root / "run").c_str(), 1);
         const fs::path d = root / "data";
         ImageLib::Image back(1024, 768);
         for (int y = 0; y < 768; ++y)

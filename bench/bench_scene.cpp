@@ -137,12 +137,11 @@ struct Folders {
     {
         platform::SetLogSink([](std::string_view) {});
         root = fs::temp_directory_path() / ("gv_bench_scene_" + std::to_string(getpid()));
-        for (const char* sub : {"user", "docs", "config", "run"})
+        for (const char* sub : {"user", "docs", "config"})
             fs::create_directories(root / sub);
         setenv("GV_USER_DATA_DIR", (root / "user").c_str(), 1);
         setenv("GV_DOCUMENTS_DIR", (root / "docs").c_str(), 1);
         setenv("GV_CONFIG_DIR", (root / "config").c_str(), 1);
-        setenv("GV_RUNTIME_DIR", (root / "run").c_str(), 1);
     }
     ~Folders()
     {

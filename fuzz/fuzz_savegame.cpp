@@ -146,7 +146,7 @@ struct Game {
             std::error_code ec;
             fs::remove_all(scratch, ec);
         });
-        for (const char* var : {"GV_USER_DATA_DIR", "GV_DOCUMENTS_DIR", "GV_CONFIG_DIR", "GV_RUNTIME_DIR"})
+        for (const char* var : {"GV_USER_DATA_DIR", "GV_DOCUMENTS_DIR", "GV_CONFIG_DIR"})
             ::setenv(var, (root / var).c_str(), 1);
         const std::string layout = "<?xml version=\"1.0\" ?><WidgetLayout version=\"1\"><Widget class=\"Screen\" "
                                    "name=\"Screen\" /></WidgetLayout>";

@@ -63,7 +63,7 @@ struct Game {
             std::error_code ec;
             fs::remove_all(scratch, ec);
         });
-        for (const char* var : {"GV_USER_DATA_DIR", "GV_DOCUMENTS_DIR", "GV_CONFIG_DIR", "GV_RUNTIME_DIR"})
+        for (const char* var : {"GV_USER_DATA_DIR", "GV_DOCUMENTS_DIR", "GV_CONFIG_DIR"})
             ::setenv(var, (root / var).c_str(), 1);
         static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend())
             .SetDesktop({0, 0, 1920, 1080}, {0, 0, 1920, 1040});

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -158,7 +159,7 @@ int RunExport(const TLocStartupOptions& o)
     ScanScreenFolder(folder + "screen/");
     LocRemoveUnusedEntries();
     if (!ExportWorkbook(folder + "loc.xml", Warner(o))) {
-        Complain(o, "Cannot write " + folder + "loc.xml\n");
+        Complain(o, "Cannot write " + folder + "loc.xml: " + platform::LastWriteError(errno) + "\n");
         return 1;
     }
     return 0;
@@ -179,6 +180,32 @@ std::string KeptCopyName(const std::string& folder)
     for (int n = 2; std::filesystem::symlink_status(name, ec).type() != std::filesystem::file_type::not_found; ++n)
         name = base + "_" + std::to_string(n) + ".xml";
     return name;
+}
+
+// A copy an earlier import kept of loc.xml holding these very bytes; empty when there is none.
+// Importing the same workbook again (after a write that failed, or after the copy was put
+// back) would otherwise leave one more copy of the whole table each time.
+std::string EarlierKeptCopy(const std::string& folder, const std::string& bytes)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code sec;
+        if (name.rfind("loc_before_import_", 0) == 0 && name.size() > 4 &&
+            name.compare(name.size() - 4, 4, ".xml") == 0 && it->is_regular_file(sec) && !it->is_symlink(sec) &&
+            it->file_size(sec) == bytes.size())
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        std::string copy;
+        if (platform::ReadRegularFile(folder + name, copy, kMaxWorkbookBytes) == platform::FileReadResult::Ok &&
+            copy == bytes)
+            return folder + name;
+    }
+    return {};
 }
 
 std::string Plural(size_t n, const char* one, const char* many)
@@ -203,19 +230,34 @@ int RunImport(const TLocStartupOptions& o)
     // the translations it does not hold: the loc.xml that held them is kept under a name of
     // its own first, and the translator told where.
     std::string kept;
+    bool keptEarlier = false; // the copy is one an earlier import made
     if (report.textsEmptied > 0) {
         std::string bytes;
-        kept = KeptCopyName(folder);
-        if (platform::ReadRegularFile(folder + "loc.xml", bytes, kMaxWorkbookBytes) != platform::FileReadResult::Ok ||
-            !platform::WriteFileAtomically(kept, bytes)) {
+        const platform::FileReadResult read = platform::ReadRegularFile(folder + "loc.xml", bytes, kMaxWorkbookBytes);
+        if (read != platform::FileReadResult::Ok) {
             Complain(o, source + " would empty the Russian of " + Plural(report.textsEmptied, "text", "texts") +
-                            " that hold a translation, and " + folder + "loc.xml cannot be kept as " + kept +
-                            " first: " + platform::LastWriteError(errno) + "; nothing is written.\n");
+                            " that hold a translation, and " + folder + "loc.xml cannot be read to keep a copy first: " +
+                            platform::DescribeFileRead(read, kMaxWorkbookBytes) + "; nothing is written.\n");
             return 1;
+        }
+        kept = EarlierKeptCopy(folder, bytes);
+        keptEarlier = !kept.empty();
+        if (!keptEarlier) {
+            kept = KeptCopyName(folder);
+            if (!platform::WriteFileAtomically(kept, bytes)) {
+                Complain(o, source + " would empty the Russian of " + Plural(report.textsEmptied, "text", "texts") +
+                                " that hold a translation, and " + folder + "loc.xml cannot be kept as " + kept +
+                                " first: " + platform::LastWriteError(errno) + "; nothing is written.\n");
+                return 1;
+            }
         }
     }
     if (!ExportWorkbook(folder + "loc.xml", Warner(o))) {
-        Complain(o, "Cannot write " + folder + "loc.xml\n");
+        const std::string why = platform::LastWriteError(errno);
+        Complain(o, "Cannot write " + folder + "loc.xml: " + why + "; it is left as it was" +
+                        (kept.empty() ? std::string()
+                                      : ", and so is its copy " + kept + (keptEarlier ? ", kept by an earlier import" : "")) +
+                        ".\n");
         return 1;
     }
     Say(o, "Imported " + source + ": " + Plural(report.rowsRead, "row", "rows") + " read, " +
@@ -226,12 +268,20 @@ int RunImport(const TLocStartupOptions& o)
         Complain(o, Plural(report.textsEmptied, "text", "texts") + " that held a translation " +
                         (report.textsEmptied == 1 ? "has" : "have") + " an empty Russian cell in " + source +
                         " and lost it (the first: \"" + report.firstEmptied + "\"); the previous loc.xml is kept as " +
-                        kept + "\n");
+                        kept + (keptEarlier ? ", a copy an earlier import made of it" : "") + "\n");
     // Rows whose key column was edited reach no text: their translations would be lost unsaid.
     if (!report.unmatched.empty())
         Complain(o, Plural(report.unmatched.size(), "row", "rows") + " of " + source +
                         " reach no text of loc.xml (the key column differs), so their Russian is not taken; the "
                         "first: \"" + report.unmatched.front() + "\"\n");
+    // A key cell merged down takes the place of the keys below it: those rows reach nothing.
+    if (report.rowsUnderMergedKey > 0)
+        Complain(o, Plural(report.rowsUnderMergedKey, "row", "rows") + " of " + source + " " +
+                        (report.rowsUnderMergedKey == 1 ? "lies" : "lie") +
+                        " under a key cell merged down over column A, so " +
+                        (report.rowsUnderMergedKey == 1 ? "its" : "their") + " Russian is not taken; the first: row " +
+                        std::to_string(report.firstUnderMergedKey) + ", under \"" + report.mergedKey + "\" of row " +
+                        std::to_string(report.mergedKeyRow) + "\n");
     // Rows whose section cell is gone (moved by a merge, emptied) are passed over the same way.
     if (report.rowsWithoutSection > 0)
         Complain(o, Plural(report.rowsWithoutSection, "row", "rows") + " of " + source +

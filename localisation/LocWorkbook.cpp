@@ -688,6 +688,12 @@ struct WalkCount {
     // Rows with a key in column A but no section in column R (formats 2 and 3): passed over.
     size_t withoutSection = 0;
     std::string firstWithoutSection; // its key, UTF-8
+    // Rows whose column A a key cell merged down from a row above covers: their own key is
+    // gone, so they reach no text.
+    size_t underMergedKey = 0;
+    int firstUnderMergedKey = 0; // its row, counted from 1
+    std::string mergedKey;       // the key merged over it, UTF-8
+    int mergedKeyRow = 0;        // and that key's row
 };
 
 // A row taken: its 20 columns and its key as the workbook wrote it (UTF-8, unscrambled).
@@ -732,6 +738,8 @@ bool WalkDocument(const TiXmlDocument& doc, Walk walk, Take take, RowOf rowOf, b
             const bool common = sheetName.find("common") != std::string::npos;
             Coverage covered{};
             int rowNumber = 0; // counted from 1, as the sheet shows it
+            std::string mergedKey; // the last key cell merged down, UTF-8, and its row
+            int mergedKeyRow = 0;
             ForEachChild(table, tableScope, "Row", [&](const TiXmlElement& row, const NsScope&) {
                 const TiXmlElement* content = rowOf(&row);
                 if (!content) {
@@ -753,10 +761,23 @@ bool WalkDocument(const TiXmlDocument& doc, Walk walk, Take take, RowOf rowOf, b
                 }
                 RowCells cells;
                 std::string why;
+                const bool keyCovered = covered[kLocColKey] > 0;
                 if (!ReadCells(*content, rowScope, covered, cells, why)) {
                     failure = "row " + std::to_string(rowNumber) + " of the Worksheet \"" + (name ? *name : "") +
                               "\": " + why;
                     return false;
+                }
+                if (keyCovered) {
+                    if (count && count->underMergedKey++ == 0) {
+                        count->firstUnderMergedKey = rowNumber;
+                        count->mergedKey = mergedKey;
+                        count->mergedKeyRow = mergedKeyRow;
+                    }
+                    return true;
+                }
+                if (covered[kLocColKey] > 0) {
+                    mergedKey = format == 3 ? LocScrambleKey(cells.keyUtf8) : cells.keyUtf8;
+                    mergedKeyRow = rowNumber;
                 }
                 TLocEntry& e = cells.e;
                 const std::string section = std::move(e[kLocColSection]);
@@ -1140,6 +1161,10 @@ bool ImportWorkbookBytes(const std::string& bytes, std::string* problem, TLocImp
     out.rowsRead = rows.size();
     out.rowsWithoutSection = count.withoutSection;
     out.firstWithoutSection = count.firstWithoutSection;
+    out.rowsUnderMergedKey = count.underMergedKey;
+    out.firstUnderMergedKey = count.firstUnderMergedKey;
+    out.mergedKey = count.mergedKey;
+    out.mergedKeyRow = count.mergedKeyRow;
     for (const TakenRow* r : loose) {
         bool reached = false;
         for (size_t pos = LocFindEntryNode(r->e[kLocColKey], r->e[kLocColSection]);
@@ -1156,8 +1181,8 @@ bool ImportWorkbookBytes(const std::string& bytes, std::string* problem, TLocImp
     for (size_t i = 0; i < entries.size(); ++i) {
         if (!set[i])
             continue;
-        ++out.textsSet;
         const std::string& now = entries[i][kLocColRussian];
+        out.textsSet += !now.empty();
         if (now != before[i]) {
             ++out.textsChanged;
             if (now.empty() && out.textsEmptied++ == 0)

@@ -31,14 +31,18 @@ bool LoadLocWorkbookBytes(const std::string& bytes, std::string* problem = nullp
 // What an import did.
 struct TLocImportReport {
     size_t rowsRead = 0;     // text rows of the workbook: a key in column A and a section
-    size_t textsSet = 0;     // texts whose Russian column a row gave
+    size_t textsSet = 0;     // texts to which a row gave a Russian text (an empty cell sets none)
     size_t textsChanged = 0; // of those, the texts whose Russian is now different
     size_t textsEmptied = 0; // of those, the texts that held a translation and now hold none
     std::string firstEmptied;               // the key of the first of them, UTF-8
     size_t rowsWithoutSection = 0;          // rows with a key but no section: passed over
     std::string firstWithoutSection;        // the key of the first of them, UTF-8
     std::vector<std::string> unmatched;     // the keys (UTF-8) of the rows that reach no text
-    size_t RowsPassedOver() const { return rowsWithoutSection + unmatched.size(); }
+    size_t rowsUnderMergedKey = 0;          // rows whose key cell a key merged down covers
+    int firstUnderMergedKey = 0;            // the first of them (its row, counted from 1),
+    std::string mergedKey;                  // the key merged over it (UTF-8)
+    int mergedKeyRow = 0;                   // and that key's row
+    size_t RowsPassedOver() const { return rowsWithoutSection + unmatched.size() + rowsUnderMergedKey; }
 };
 
 // Copies the Russian column of a workbook's rows into the texts whose key texts are equal

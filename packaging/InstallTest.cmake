@@ -35,7 +35,7 @@ endif()
 # Started from another folder, so that only the install layout can lead it to its data.
 file(MAKE_DIRECTORY ${HOME_DIR})
 set(ENV{GV_BACKEND} headless)
-foreach(v GV_USER_DATA_DIR GV_DOCUMENTS_DIR GV_CONFIG_DIR GV_RUNTIME_DIR)
+foreach(v GV_USER_DATA_DIR GV_DOCUMENTS_DIR GV_CONFIG_DIR)
   set(ENV{${v}} ${HOME_DIR})
 endforeach()
 unset(ENV{GV_PROGRAM_DIR})

@@ -17,6 +17,10 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -48,6 +52,9 @@ struct Store {
     std::map<std::string, Key> keys;  // by upper-cased path
     std::atomic<bool> failWrites{false};
     bool failureSaid = false; // a run of failed writes is said once, at its first
+    // Why the file is another user's or cannot be read: then it is left as it is, and the
+    // settings live for this run only. Empty when the file is this user's to keep.
+    std::string notOurs;
 };
 
 Store& GetStore()
@@ -116,6 +123,45 @@ bool Unhex(const std::string& s, std::vector<uint8_t>& out)
     return true;
 }
 
+// Why the settings file may be neither read nor written by this process; empty when it may.
+// Another user's file (a start as root with the user's HOME, as sudo keeps it, meets the
+// user's; the user's next start meets the one root wrote) is left as it is: read, it would be
+// written back as this user's, which its owner may not read, and a file that cannot be read
+// is no damaged one to set aside. A process running as root makes no file in another user's
+// folder either.
+std::string NotOurs(const std::filesystem::path& file)
+{
+    const uid_t me = ::geteuid();
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            return {};
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%03o", unsigned(st.st_mode & 0777));
+        if (st.st_uid != me)
+            return (::faccessat(AT_FDCWD, file.c_str(), R_OK, AT_EACCESS) == 0 ? "is not read: owned by uid "
+                                                                               : "cannot be read: owned by uid ") +
+                   std::to_string(st.st_uid) + " (mode " + mode + "), not by this user (uid " + std::to_string(me) +
+                   "); it is left as it is";
+        if (::faccessat(AT_FDCWD, file.c_str(), R_OK, AT_EACCESS) != 0)
+            return "cannot be read: " + std::string(std::strerror(errno)) + " (mode " + mode + "); it is left as it is";
+        return {};
+    }
+    if (me != 0)
+        return {};
+    for (std::filesystem::path folder = file.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        if (::stat(folder.c_str(), &st) == 0) {
+            if (st.st_uid != me)
+                return "is not made: its folder " + folder.string() + " is owned by uid " + std::to_string(st.st_uid) +
+                       ", not by this user (uid 0)";
+            return {};
+        }
+        if (folder == folder.parent_path())
+            break;
+    }
+    return {};
+}
+
 // File format, one record a line:
 //   GVREG 2
 //   K <hex of key path>
@@ -130,6 +176,12 @@ void Load(Store& s)
         return;
     s.loaded = true;
     s.keys.clear();
+    s.notOurs = NotOurs(StoreFile());
+    if (!s.notOurs.empty()) {
+        LogWarning("The settings file " + StoreFile().string() + " " + s.notOurs +
+                   ", and settings start from defaults and last this run only.\n");
+        return;
+    }
     RemoveStaleTempFiles(StoreFile());
     // Far above any settings the program stores.
     constexpr uint64_t kMaxStoreBytes = 16u << 20;
@@ -207,6 +259,8 @@ bool Save(Store& s)
 {
     if (s.failWrites)
         return false;
+    if (!s.notOurs.empty())
+        return true; // kept for this run, as the load said
     const std::filesystem::path file = StoreFile();
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);

@@ -129,6 +129,7 @@ SingleInstance::SingleInstance(const std::string& name, const std::filesystem::p
 
     // The lock file comes first and the socket second, in every instance: two starting at
     // once cannot each take one of them and both stand down.
+    m_lockUnmade = folderFd < 0;
     const std::string lockWhy = folderFd >= 0 ? TakeLockFile(folderFd, safe + ".lock")
                                               : "its folder cannot be opened (" + std::string(std::strerror(folderError)) + ")";
     if (folderFd >= 0)
@@ -141,6 +142,18 @@ SingleInstance::SingleInstance(const std::string& name, const std::filesystem::p
         if (m_lockFd >= 0)
             ::close(m_lockFd);
         m_lockFd = -1;
+        return;
+    }
+    // An abstract socket is one network namespace's: a start in another (a container, a
+    // sandbox) binds its own. Only the lock file is seen from every one, so a lock that cannot
+    // be made (a read-only saves folder) leaves the start unguarded, socket or not.
+    if (m_lockUnmade) {
+        if (m_listenFd >= 0)
+            ::close(m_listenFd);
+        m_listenFd = -1;
+        m_whyUnguarded = "the single-instance lock " + m_lockPath + " cannot be made: " + lockWhy +
+                         "; its socket alone would not meet a start in another network namespace (a container, "
+                         "a sandbox), so whether the game already runs on that folder cannot be told";
         return;
     }
     if (m_lockFd < 0 && m_listenFd >= 0)
@@ -172,12 +185,16 @@ std::string SingleInstance::TakeLockFile(int folderFd, const std::string& fileNa
         if (st.st_uid != ::geteuid())
             return OwnedByAnother(st.st_uid);
     } else if (errno != ENOENT) {
+        m_lockUnmade = true;
         return std::strerror(errno);
     }
     const int fd = ::openat(folderFd, fileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd < 0)
-        return errno == ELOOP ? NotARegularFile(m_lockPath, S_IFLNK)
-                              : "it cannot be opened (" + std::string(std::strerror(errno)) + ")";
+    if (fd < 0) {
+        if (errno == ELOOP)
+            return NotARegularFile(m_lockPath, S_IFLNK);
+        m_lockUnmade = true;
+        return "it cannot be opened (" + std::string(std::strerror(errno)) + ")";
+    }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
         const std::string why = !S_ISREG(st.st_mode) ? "it is not a regular file" : OwnedByAnother(st.st_uid);
         ::close(fd);
@@ -195,6 +212,7 @@ std::string SingleInstance::TakeLockFile(int folderFd, const std::string& fileNa
             m_alreadyExisted = true;
             return "";
         }
+        m_lockUnmade = true;
         return "it cannot be locked (" + std::string(std::strerror(error)) + ")";
     }
     m_lockFd = fd;

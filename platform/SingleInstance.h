@@ -3,10 +3,11 @@
 // the game's own in that folder, and a local socket whose abstract name comes from the
 // folder's identity (device and inode, not its spelling), so every start on the same folder
 // meets the same guards whatever runtime folder, environment or session it sees. The first
-// instance holds both (or whichever it can have) and listens on the socket; a later one finds
-// either held by a process of the same user, sends its message and ends. Neither shape of
-// the lock's place nor another user can make two instances run unguarded: without any guard
-// the start is refused (Unguarded).
+// instance holds both (or the socket alone where something not its own takes the lock's place)
+// and listens on the socket; a later one finds either held by a process of the same user,
+// sends its message and ends. Neither shape of the lock's place nor another user can make two
+// instances run unguarded: without any guard, or with a lock file that cannot be made (the
+// socket is one network namespace's), the start is refused (Unguarded).
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -27,6 +28,8 @@ public:
     bool AlreadyExisted() const { return m_alreadyExisted; }
     // True when no guard could be taken and none is held by this user: whether another
     // instance runs cannot be told. WhyUnguarded() says why in one line naming the lock.
+    // So is a start whose lock file cannot be made or opened (a read-only folder): the socket
+    // alone does not reach across network namespaces.
     bool Unguarded() const { return !m_alreadyExisted && m_lockFd < 0 && m_listenFd < 0; }
     const std::string& WhyUnguarded() const { return m_whyUnguarded; }
 
@@ -56,6 +59,7 @@ private:
     int m_listenFd = -1;
     long m_holder = 0;
     bool m_alreadyExisted = false;
+    bool m_lockUnmade = false; // the lock file could not be made, opened or locked
     std::string m_whyUnguarded;
 };
 

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -325,8 +326,9 @@ TEST_F(GameEntryFolderTest, ProgramWithAnUnreadableStartFileShowsAMessageAndEnds
 
 // Two games on one user's folders would write the same saves: a start that can take neither
 // guard (a FIFO in the lock's place, the socket's name held by a process that does not
-// answer) is refused in one line naming the lock, why, the saves' folder and the settings
-// that move it, before it opens a window.
+// answer), or whose lock file cannot be made (a read-only saves folder: the socket alone would
+// not meet a start in another network namespace), is refused in one line naming the lock, why,
+// the saves' folder and the settings that move it, before it opens a window.
 TEST_F(GameEntryFolderTest, AStartWithoutAnyInstanceGuardIsRefusedNamingTheLock)
 {
     for (const char* f : {"Logo/kestova", "Logo/brenquist", "screen/Intro1", "Logo/Publisher"}) {
@@ -334,64 +336,82 @@ TEST_F(GameEntryFolderTest, AStartWithoutAnyInstanceGuardIsRefusedNamingTheLock)
         WriteFile(data / f / "animation.xml", gvtest::AnimationXml(3000));
     }
     WriteFile(data / "screen/mainmenu/layout.xml", gvtest::LayoutXml());
-    TempDir runtime;
     const char* before = std::getenv("GV_USER_DATA_DIR");
     const std::string kept = before ? before : "";
-    ::setenv("GV_USER_DATA_DIR", runtime.Path().c_str(), 1);
-    const std::string saves = (runtime.Path() / "Brenquist" / "Gravenmoor - Velmorath CE").string() + "/";
-    std::string name, lock;
-    {
-        platform::SingleInstance probe(std::string(GameApp::kProductName) + "Mutex", saves);
-        name = probe.SocketName().substr(1);
-        lock = probe.LockPath();
-    }
-    fs::remove(lock);
-    ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path + 1, name.data(), name.size());
-    const int squat = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_EQ(::bind(squat, reinterpret_cast<sockaddr*>(&addr), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size())), 0);
+    enum class Blocked { FifoAndSquatter, ReadOnlyFolder };
+    for (const Blocked blocked : {Blocked::FifoAndSquatter, Blocked::ReadOnlyFolder}) {
+        SCOPED_TRACE(blocked == Blocked::FifoAndSquatter ? "a FIFO for the lock, the socket held" : "a read-only folder");
+        TempDir runtime;
+        ::setenv("GV_USER_DATA_DIR", runtime.Path().c_str(), 1);
+        const std::string saves = (runtime.Path() / "Brenquist" / "Gravenmoor - Velmorath CE").string() + "/";
+        std::string name, lock;
+        {
+            platform::SingleInstance probe(std::string(GameApp::kProductName) + "Mutex", saves);
+            name = probe.SocketName().substr(1);
+            lock = probe.LockPath();
+        }
+        fs::remove(lock);
+        int squat = -1;
+        if (blocked == Blocked::FifoAndSquatter) {
+            ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            std::memcpy(addr.sun_path + 1, name.data(), name.size());
+            squat = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            ASSERT_EQ(::bind(squat, reinterpret_cast<sockaddr*>(&addr),
+                             socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size())),
+                      0);
+        }
 
-    int err[2];
-    ASSERT_EQ(::pipe(err), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(err[1], 2);
-        platform::SetLogSink(nullptr);
-        Fw::SetExitHandler([](int code) {
+        int err[2];
+        ASSERT_EQ(::pipe(err), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(err[1], 2);
+            platform::SetLogSink(nullptr);
+            Fw::SetExitHandler([](int code) {
+                std::fflush(stderr);
+                ::_exit(code);
+            });
+            std::optional<ScopedReadOnlyFolder> readOnly;
+            if (blocked == Blocked::ReadOnlyFolder)
+                readOnly.emplace(saves);
+            const int code = RunGameMain({"gravenmoor", "--data", data.Path().string(), "--frames", "1",
+                                          "--screenshot", (runtime.Path() / "shot.png").string()});
             std::fflush(stderr);
-            ::_exit(code);
-        });
-        const int code = RunGameMain({"gravenmoor", "--data", data.Path().string(), "--frames", "1", "--screenshot",
-                                      (runtime.Path() / "shot.png").string()});
-        std::fflush(stderr);
-        ::_exit(code == 1 ? 99 : code);
+            ::_exit(code == 1 ? 99 : code);
+        }
+        ::close(err[1]);
+        std::string said;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(err[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, size_t(got));
+        ::close(err[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (squat >= 0)
+            ::close(squat);
+
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1) << said;
+        const std::string why =
+            blocked == Blocked::FifoAndSquatter
+                ? "the single-instance lock " + lock + " cannot be used (it is a FIFO) and its socket @" + name +
+                      " is held by a process that does not answer, so whether the game already runs on that folder "
+                      "cannot be told"
+                : "the single-instance lock " + lock + " cannot be made: it cannot be opened (Permission denied); "
+                      "its socket alone would not meet a start in another network namespace (a container, a "
+                      "sandbox), so whether the game already runs on that folder cannot be told";
+        const std::string line = "The game does not start: " + why + ". The guard is kept with the saves in " + saves +
+                                 " (from GV_USER_DATA_DIR); GV_USER_DATA_DIR or XDG_DATA_HOME names another folder "
+                                 "for them\n";
+        EXPECT_NE(said.find(line), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(runtime.Path() / "shot.png"));
     }
-    ::close(err[1]);
-    std::string said;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(err[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, size_t(got));
-    ::close(err[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ::close(squat);
     if (before)
         ::setenv("GV_USER_DATA_DIR", kept.c_str(), 1);
     else
         ::unsetenv("GV_USER_DATA_DIR");
-
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1) << said;
-    const std::string line = "The game does not start: the single-instance lock " + lock +
-                             " cannot be used (it is a FIFO) and its socket @" + name +
-                             " is held by a process that does not answer, so whether the game already runs on "
-                             "that folder cannot be told. The guard is kept with the saves in " + saves +
-                             " (from GV_USER_DATA_DIR); GV_USER_DATA_DIR or XDG_DATA_HOME names another folder for "
-                             "them\n";
-    EXPECT_NE(said.find(line), std::string::npos) << said;
-    EXPECT_FALSE(fs::exists(runtime.Path() / "shot.png"));
 }
 
 } // namespace

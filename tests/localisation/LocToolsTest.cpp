@@ -476,7 +476,7 @@ TEST_F(LocToolsTest, ImportSaysWhatItDidAndKeepsTheLocXmlAStaleWorkbookEmpties)
     fs::copy_file(m_dir / "stale.xml", m_dir / "loc_rus.xml", fs::copy_options::overwrite_existing);
     Reset();
     ASSERT_EQ(RunLocTool({"--data", data, "-import"}, &out, &err), 0) << err;
-    EXPECT_EQ(out, "Imported " + data + "/loc_rus.xml: 3 rows read, 3 texts set, 3 changed, 3 emptied, 0 rows passed over.\n");
+    EXPECT_EQ(out, "Imported " + data + "/loc_rus.xml: 3 rows read, 0 texts set, 3 changed, 3 emptied, 0 rows passed over.\n");
     const std::string said = "loctool: 3 texts that held a translation have an empty Russian cell in " + data +
                              "/loc_rus.xml and lost it (the first: \"One\"); the previous loc.xml is kept as ";
     ASSERT_EQ(err.rfind(said, 0), 0u) << err;
@@ -488,11 +488,170 @@ TEST_F(LocToolsTest, ImportSaysWhatItDidAndKeepsTheLocXmlAStaleWorkbookEmpties)
     // Again: nothing more to empty, no copy more; a third stale import never writes over the copy.
     Reset();
     ASSERT_EQ(RunLocTool({"--data", data, "-import"}, &out, &err), 0) << err;
-    EXPECT_EQ(out, "Imported " + data + "/loc_rus.xml: 3 rows read, 3 texts set, 0 changed, 0 emptied, 0 rows passed over.\n");
+    EXPECT_EQ(out, "Imported " + data + "/loc_rus.xml: 3 rows read, 0 texts set, 0 changed, 0 emptied, 0 rows passed over.\n");
     EXPECT_EQ(err, "");
     size_t copies = 0;
     for (const auto& f : fs::directory_iterator(m_dir.Path()))
         copies += f.path().filename().string().rfind("loc_before_import_", 0) == 0;
     EXPECT_EQ(copies, 1u);
+    EXPECT_EQ(gvtest::ReadFile(kept), translated);
+}
+
+namespace {
+
+// A row of a translated workbook as a spreadsheet program saves it: the key (scrambled, as the
+// workbook keeps it), its English, its Russian, the section in column R. `mergeDown` merges
+// the key cell over that many rows below; such a row (`keyCovered`) is written without its
+// key cell.
+struct BookRow {
+    std::string key, russian;
+    int mergeDown = 0;
+    bool keyCovered = false;
+};
+
+std::string TranslatedWorkbook(const std::vector<BookRow>& rows)
+{
+    const auto cell = [](const std::string& text, const std::string& attrs = "") {
+        return "<Cell" + attrs + "><Data ss:Type=\"String\">" + text + "</Data></Cell>";
+    };
+    std::string s = "<?xml version=\"1.0\"?>\n<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+                    "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet ss:Name=\"LocKit\"><Table>"
+                    "<Row>" + cell("GAME KEY (DONT EDIT)") + cell("ENGLISH") + cell("RUSSIAN") + "</Row>";
+    for (const BookRow& r : rows) {
+        s += "<Row>";
+        if (!r.keyCovered)
+            s += cell(LocScrambleKey(r.key),
+                      r.mergeDown > 0 ? " ss:MergeDown=\"" + std::to_string(r.mergeDown) + "\"" : std::string());
+        s += cell(r.key) + cell(r.russian) + cell("screen_01_msg", " ss:Index=\"18\"") + "</Row>";
+    }
+    return s + "</Table></Worksheet></Workbook>\n";
+}
+
+// The Russian of the texts of loc.xml, in the table's order.
+std::vector<std::string> RussianOfLocXml(const std::string& data)
+{
+    gLocTable.entries.clear();
+    gLocTable.workbookFormat = 3;
+    EXPECT_TRUE(LoadLocWorkbook(data + "/loc.xml"));
+    std::vector<std::string> russian;
+    for (const TLocEntry& e : gLocTable.entries)
+        russian.push_back(e[kLocColRussian]);
+    return russian;
+}
+
+} // namespace
+
+// What -import counts and says: a text is set by a cell that holds a translation (an empty cell
+// sets none), and a row whose key cell a key merged down from a row above covers reaches no
+// text: it is counted among the rows passed over and named in a line of its own.
+TEST_F(LocToolsTest, ImportCountsTheTextsCellsGaveAndTheRowsUnderAMergedKey)
+{
+    const std::string data = m_dir.Path().string();
+    const struct {
+        const char* what;
+        std::vector<BookRow> rows;
+        std::string said;        // after "Imported DATA/loc_rus.xml: "
+        std::string complaint;   // on stderr, after "loctool: "; "" for none
+        std::vector<std::string> russian; // of One, Two, Three, Four afterwards
+    } cases[] = {
+        {"one cell of four filled",
+         {{"One", "ru One"}, {"Two", ""}, {"Three", ""}, {"Four", ""}},
+         "4 rows read, 1 text set, 1 changed, 0 emptied, 0 rows passed over.",
+         "",
+         {"ru One", "", "", ""}},
+        {"every cell filled",
+         {{"One", "ru One"}, {"Two", "ru Two"}, {"Three", "ru Three"}, {"Four", "ru Four"}},
+         "4 rows read, 4 texts set, 4 changed, 0 emptied, 0 rows passed over.",
+         "",
+         {"ru One", "ru Two", "ru Three", "ru Four"}},
+        {"a key cell merged down over the next row",
+         {{"One", "ru One"}, {"Two", "ru Two", 1}, {"Three", "ru Three", 0, true}, {"Four", "ru Four"}},
+         "3 rows read, 3 texts set, 3 changed, 0 emptied, 1 row passed over.",
+         "1 row of " + data + "/loc_rus.xml lies under a key cell merged down over column A, so its Russian is not "
+         "taken; the first: row 4, under \"Two\" of row 3",
+         {"ru One", "ru Two", "", "ru Four"}},
+        {"a key cell merged down over two rows",
+         {{"One", "ru One", 2}, {"Two", "ru Two", 0, true}, {"Three", "", 0, true}, {"Four", "ru Four"}},
+         "2 rows read, 2 texts set, 2 changed, 0 emptied, 2 rows passed over.",
+         "2 rows of " + data + "/loc_rus.xml lie under a key cell merged down over column A, so their Russian is "
+         "not taken; the first: row 3, under \"One\" of row 2",
+         {"ru One", "", "", "ru Four"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        for (const char* key : {"One", "Two", "Three", "Four"})
+            Add(key, "screen_01_msg", {key});
+        gLocTable.workbookFormat = 3;
+        ASSERT_TRUE(ExportWorkbook(Path("loc.xml")));
+        gvtest::WriteFile(m_dir / "loc_rus.xml", TranslatedWorkbook(c.rows));
+        Reset();
+        std::string out, err;
+        ASSERT_EQ(RunLocTool({"--data", data, "-import"}, &out, &err), 0) << err;
+        EXPECT_EQ(out, "Imported " + data + "/loc_rus.xml: " + c.said + "\n");
+        EXPECT_EQ(err, c.complaint.empty() ? "" : "loctool: " + c.complaint + "\n");
+        EXPECT_EQ(RussianOfLocXml(data), c.russian);
+    }
+}
+
+// The copy of loc.xml a stale workbook makes -import keep: a write of loc.xml that fails (a
+// full disk) says why and names the copy; importing again keeps no second copy of the same
+// loc.xml but names the first, and so does an import after the copy was put back.
+TEST_F(LocToolsTest, ImportKeepsOneCopyOfALocXmlAndNamesItWhenTheWriteFails)
+{
+    const std::string data = m_dir.Path().string();
+    for (const char* key : {"One", "Two", "Three"})
+        Add(key, "screen_01_msg", {key, std::string(key) == "Three" ? "" : "ru " + std::string(key)});
+    gLocTable.workbookFormat = 3;
+    ASSERT_TRUE(ExportWorkbook(Path("loc.xml")));
+    Reset();
+    const std::string translated = gvtest::ReadFile(m_dir / "loc.xml");
+    // A stale workbook: the two translations gone, a long one for the third, so the new
+    // loc.xml is larger than the old and its copy.
+    gvtest::WriteFile(m_dir / "loc_rus.xml",
+                      TranslatedWorkbook({{"One", ""}, {"Two", ""}, {"Three", std::string(400, 'r')}}));
+    const auto copies = [&] {
+        std::vector<std::string> names;
+        for (const std::string& name : gvtest::ListFolder(m_dir.Path()))
+            if (name.rfind("loc_before_import_", 0) == 0)
+                names.push_back(data + "/" + name);
+        return names;
+    };
+
+    std::string out, err, kept;
+    {
+        // Room for the copy, none for the new loc.xml.
+        gvtest::ScopedFullDisk full(translated.size());
+        ASSERT_EQ(RunLocTool({"--data", data, "-import"}, &out, &err), 1) << err;
+    }
+    ASSERT_EQ(copies().size(), 1u);
+    kept = copies().front();
+    EXPECT_EQ(gvtest::ReadFile(kept), translated);
+    EXPECT_EQ(gvtest::ReadFile(m_dir / "loc.xml"), translated);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "loctool: Cannot write " + data + "/loc.xml: File too large; it is left as it was, and so is its "
+                   "copy " + kept + ".\n");
+
+    {
+        gvtest::ScopedFullDisk full(translated.size());
+        ASSERT_EQ(RunLocTool({"--data", data, "-import"}, &out, &err), 1) << err;
+    }
+    EXPECT_EQ(copies(), std::vector<std::string>{kept});
+    EXPECT_EQ(err, "loctool: Cannot write " + data + "/loc.xml: File too large; it is left as it was, and so is its "
+                   "copy " + kept + ", kept by an earlier import.\n");
+
+    const std::string lost = "loctool: 2 texts that held a translation have an empty Russian cell in " + data +
+                             "/loc_rus.xml and lost it (the first: \"One\"); the previous loc.xml is kept as " + kept +
+                             ", a copy an earlier import made of it\n";
+    ASSERT_EQ(RunLocTool({"--data", data, "-import"}, &out, &err), 0) << err;
+    EXPECT_EQ(out, "Imported " + data + "/loc_rus.xml: 3 rows read, 1 text set, 3 changed, 2 emptied, 0 rows passed over.\n");
+    EXPECT_EQ(err, lost);
+    EXPECT_EQ(copies(), std::vector<std::string>{kept});
+
+    // The copy put back to undo the import, and the same workbook imported again.
+    fs::copy_file(kept, m_dir / "loc.xml", fs::copy_options::overwrite_existing);
+    ASSERT_EQ(RunLocTool({"--data", data, "-import"}, &out, &err), 0) << err;
+    EXPECT_EQ(err, lost);
+    EXPECT_EQ(copies(), std::vector<std::string>{kept});
     EXPECT_EQ(gvtest::ReadFile(kept), translated);
 }

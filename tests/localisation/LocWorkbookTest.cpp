@@ -740,7 +740,7 @@ TEST_F(LocWorkbookTest, ImportCountsWhatItDid)
     TLocImportReport r;
     ASSERT_TRUE(ImportWorkbookBytes(book, nullptr, &r));
     EXPECT_EQ(r.rowsRead, 5u);
-    EXPECT_EQ(r.textsSet, 4u);
+    EXPECT_EQ(r.textsSet, 3u); // the emptied one was given no text
     EXPECT_EQ(r.textsChanged, 3u);
     EXPECT_EQ(r.textsEmptied, 1u);
     EXPECT_EQ(r.firstEmptied, "Emptied");

@@ -127,24 +127,53 @@ TEST(SingleInstance, OneFolderOneGuardWhateverItsSpellingOrTheRuntimeFolder)
     EXPECT_FALSE(otherName.AlreadyExisted());
 }
 
-// A folder that cannot be made (a file in its way) has no lock file; its socket, named from
-// the folder above and the rest of the path, guards alone and says so.
-TEST(SingleInstance, AFolderThatCannotBeMadeIsGuardedByItsSocket)
+// A lock file that cannot be made (its folder cannot be made for a file in its way, or is
+// read-only) leaves the start unguarded: the socket is one network namespace's, and a start in
+// another would run beside this one. The reason names the lock and why; the socket is not
+// held (a second guard finds nothing), and nothing is made in the folder. Once the folder
+// takes files, the lock is taken.
+TEST(SingleInstance, ALockFileThatCannotBeMadeLeavesTheStartUnguarded)
 {
     platform::ScopedLogCapture log;
     gvtest::TempDir tmp;
     gvtest::WriteFile(tmp.Path() / "file", "in the way");
-    const fs::path saves = tmp.Path() / "file" / "saves";
-    SingleInstance first("BlockedTestMutex", saves);
-    SingleInstance second("BlockedTestMutex", saves.string() + "/");
-    EXPECT_FALSE(first.AlreadyExisted());
-    EXPECT_FALSE(first.Unguarded()) << first.WhyUnguarded();
-    EXPECT_TRUE(second.AlreadyExisted());
-    EXPECT_NE(log.Text().find("The single-instance lock " + (saves / "BlockedTestMutex.lock").string() +
-                              " is not used: its folder cannot be opened (Not a directory)"),
-              std::string::npos) << log.Text();
-    SingleInstance elsewhere("BlockedTestMutex", tmp.Path() / "file" / "other");
-    EXPECT_FALSE(elsewhere.AlreadyExisted());
+    fs::create_directories(tmp.Path() / "readonly");
+    const struct {
+        const char* what;
+        fs::path saves;
+        bool readOnly;
+        std::string why;
+    } cases[] = {
+        {"a file in the folder's way", tmp.Path() / "file" / "saves", false, "its folder cannot be opened (Not a directory)"},
+        {"a read-only folder", tmp.Path() / "readonly", true, "it cannot be opened (Permission denied)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string lock = (c.saves / "BlockedTestMutex.lock").string();
+        {
+            std::optional<gvtest::ScopedReadOnlyFolder> readOnly;
+            if (c.readOnly)
+                readOnly.emplace(c.saves);
+            SingleInstance first("BlockedTestMutex", c.saves);
+            SingleInstance second("BlockedTestMutex", c.saves.string() + "/");
+            EXPECT_FALSE(first.AlreadyExisted());
+            EXPECT_TRUE(first.Unguarded());
+            EXPECT_EQ(first.WhyUnguarded(), "the single-instance lock " + lock + " cannot be made: " + c.why +
+                                                "; its socket alone would not meet a start in another network "
+                                                "namespace (a container, a sandbox), so whether the game already "
+                                                "runs on that folder cannot be told");
+            EXPECT_FALSE(second.AlreadyExisted()) << "the first holds no socket";
+            EXPECT_TRUE(second.Unguarded());
+            EXPECT_FALSE(second.Notify(0, 0));
+            EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
+        }
+        if (c.readOnly) {
+            SingleInstance later("BlockedTestMutex", c.saves);
+            EXPECT_FALSE(later.Unguarded()) << later.WhyUnguarded();
+            EXPECT_TRUE(fs::is_regular_file(lock));
+        }
+    }
+    EXPECT_EQ(log.Text(), "");
 }
 
 // What can be in the lock's place: the lock's own file, or something the guard must not
@@ -261,6 +290,14 @@ TEST(SingleInstance, OneHoldsWhateverIsInTheLocksPlace)
         SCOPED_TRACE(c.name);
         if (!MakeLockPlace(c.place, lock, someones)) {
             std::printf("(%s cannot be made by this user: not tried)\n", c.name);
+            continue;
+        }
+        if ((c.place == LockPlace::ReadOnly || c.place == LockPlace::Unreadable) && ::geteuid() != 0) {
+            // This user's own lock file that it may not open is a lock that cannot be made.
+            SingleInstance first("ShapeTestMutex", tmp.Path());
+            EXPECT_TRUE(first.Unguarded());
+            EXPECT_NE(first.WhyUnguarded().find("cannot be made: it cannot be opened (Permission denied)"),
+                      std::string::npos) << first.WhyUnguarded();
             continue;
         }
         {

@@ -2,8 +2,10 @@
 #include "platform/Log.h"
 #include "tests/support/TestSupport.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -276,4 +278,113 @@ TEST_F(RegistryTest, ARelativeConfigFolderIsTheSameAfterTheWorkingFolderChanges)
     std::filesystem::current_path(start);
     ::setenv("GV_CONFIG_DIR", savedConfig.c_str(), 1);
     EXPECT_TRUE(std::filesystem::exists(m_dir / "relcfg" / "registry.dat"));
+}
+
+namespace {
+
+// The settings as a start meets them: the key the file holds looked up, a value set and read
+// back. "K:<result> set:<result> V:<value>", then what the log said.
+std::string MeetTheSettings()
+{
+    platform::ScopedLogCapture log;
+    RegistryReload();
+    std::string said;
+    HKEY r = nullptr;
+    said += "K:" + std::to_string(RegOpenKeyEx(HKEY_CURRENT_USER, "K", 0, KEY_READ, &r));
+    RegCloseKey(r);
+    HKEY k = nullptr;
+    uint32_t disposition = 0;
+    RegResult set = RegCreateKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Game", "Key", 0, KEY_ALL_ACCESS, &k, &disposition);
+    const uint32_t seven = 7;
+    if (set == ERROR_SUCCESS)
+        set = RegSetValueEx(k, "V", REG_DWORD, (const uint8_t*)&seven, 4);
+    uint32_t v = 0, len = 4;
+    if (k)
+        RegQueryValueEx(k, "V", nullptr, (uint8_t*)&v, &len);
+    RegCloseKey(k);
+    said += " set:" + std::to_string(set) + " V:" + std::to_string(v) + "\n";
+    return said + log.Text();
+}
+
+// The same in a process of its own running as `uid`.
+std::string MeetTheSettingsAs(uid_t uid)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        const std::string said = ::setgid(uid) == 0 && ::setuid(uid) == 0 ? MeetTheSettings() : "no setuid\n";
+        (void)!::write(out[1], said.data(), said.size());
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, size_t(got));
+    ::close(out[0]);
+    ::waitpid(child, nullptr, 0);
+    return said;
+}
+
+} // namespace
+
+// Settings that are not the starting user's: the user's file met by a start as root with the
+// user's HOME (as sudo keeps it), the file such a start wrote met by the user's next start, a
+// file the user cannot read, and a start as root in the user's folder without a file. Each is
+// named in one line and left as it is: not set aside as damaged, not written over, nothing
+// made beside it; the settings start from defaults and hold for the run.
+TEST_F(RegistryTest, SettingsOfAnotherUserOrUnreadableAreNamedAndLeftAsTheyAre)
+{
+    if (::geteuid() != 0) {
+        std::printf("(files of other users need root to make: not tried)\n");
+        return;
+    }
+    constexpr uid_t kUser = 12345; // a user of no account on any machine
+    const std::filesystem::path folder = m_dir.Path() / "config";
+    const std::filesystem::path file = folder / "registry.dat";
+    const std::string settings = "GVREG 2\nK 4b\nE 1\n";
+    const std::string tail = ", and settings start from defaults and last this run only.\n";
+    const struct {
+        const char* what;
+        uid_t fileOwner; // -1: no file
+        unsigned mode;
+        uid_t startAs;
+        std::string line;
+    } cases[] = {
+        {"the user's file met by a start as root", kUser, 0600, 0,
+         "is not read: owned by uid 12345 (mode 600), not by this user (uid 0); it is left as it is"},
+        {"the file a start as root wrote met by the user's start", 0, 0600, kUser,
+         "cannot be read: owned by uid 0 (mode 600), not by this user (uid 12345); it is left as it is"},
+        {"the user's own file it may not read", kUser, 0000, kUser,
+         "cannot be read: Permission denied (mode 000); it is left as it is"},
+        {"no file, the user's folder met by a start as root", uid_t(-1), 0, 0,
+         "is not made: its folder " + folder.string() + " is owned by uid 12345, not by this user (uid 0)"},
+    };
+    ::setenv("GV_REGISTRY_FILE", file.c_str(), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        ASSERT_EQ(::chown(folder.c_str(), kUser, kUser), 0);
+        if (c.fileOwner != uid_t(-1)) {
+            gvtest::WriteFile(file, settings);
+            ASSERT_EQ(::chown(file.c_str(), c.fileOwner, c.fileOwner), 0);
+            ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        }
+        const std::vector<std::string> before = gvtest::ListFolder(folder);
+        const std::string said = c.startAs == 0 ? MeetTheSettings() : MeetTheSettingsAs(c.startAs);
+        EXPECT_EQ(said, "K:" + std::to_string(ERROR_FILE_NOT_FOUND) + " set:0 V:7\nThe settings file " + file.string() +
+                            " " + c.line + tail);
+        EXPECT_EQ(gvtest::ListFolder(folder), before);
+        if (c.fileOwner != uid_t(-1)) {
+            struct stat st {};
+            ASSERT_EQ(::stat(file.c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, c.fileOwner);
+            EXPECT_EQ(st.st_mode & 0777, c.mode);
+            EXPECT_EQ(gvtest::ReadFile(file), settings);
+        }
+    }
 }

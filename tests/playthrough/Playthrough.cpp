@@ -427,6 +427,9 @@ public:
     std::set<std::string> missedWidgets;
     std::mutex missMutex;
 
+    // The commands' usages, in the table's order.
+    static std::vector<std::string> Usages();
+
 private:
 
     hxWidget* Widget(const std::string& name)
@@ -2010,19 +2013,34 @@ private:
         return true;
     }
 
+    // The line runs again for each click and each wait between, keeping its count here: lines
+    // it added to the script would stay behind when a restart takes the script back to its
+    // checkpoint, and each replay of the block would add more.
     bool CmdClickWhile(PlayApp& app, const Command& c)
     {
         double count = 0;
         if (!ParseNumber(c.words[2], count))
             return false;
+        const size_t at = m_pc - 1;
+        ClickWhile run = std::exchange(m_clickWhile, ClickWhile{});
+        if (run.at != at)
+            run = {at, int(count), false};
+        if (run.waitNext) {
+            m_untilState = -1;
+            m_pendingUntil = GetClockTime() + 0.4;
+            m_clickWhile = {at, run.left, false};
+            m_pc = at;
+            return true;
+        }
         hxManager* m = hxManager::Get();
         hxWidget* w = m ? m->FindWidgetIfAny(c.words[1]) : nullptr;
         float x = 0, y = 0;
         std::string why;
-        if (count < 1 || !w || !CentreIfClickable(app, w, x, y, why))
+        if (run.left < 1 || !w || !CentreIfClickable(app, w, x, y, why))
             return true;
         QueueClick(app, x, y);
-        Insert({"wait 0.4", "click-while " + c.words[1] + " " + std::to_string(int(count) - 1)});
+        m_clickWhile = {at, run.left - 1, true};
+        m_pc = at;
         return true;
     }
 
@@ -2645,6 +2663,7 @@ private:
                                  std::to_string(m_commands[r.resumeAt - 1].line) + ")");
             r.redoUntil = r.commandAtRestart;
             m_pc = r.resumeAt;
+            m_clickWhile = {};
             m_pendingUntil = -1.0;
             m_untilState = -1;
             m_untilProp = {};
@@ -2806,6 +2825,12 @@ private:
     bool m_restart = false;
     size_t m_pc = 0;
     size_t m_checkpoint = kNoCheckpoint; // the command after the checkpoint in force
+    struct ClickWhile {
+        size_t at = size_t(-1); // the click-while line under way
+        int left = 0;           // the clicks it may still make
+        bool waitNext = false;  // its wait after a click comes next
+    };
+    ClickWhile m_clickWhile;
     int m_frames = 0;
     int m_shots = 0; // shots written (Options::shotsFolder)
     FrameCoverCheck m_frameCheck;
@@ -2872,6 +2897,14 @@ const Runner::CommandSpec Runner::kCommands[] = {
     {"click-beside", 1, 1, "click-beside <count>", &Runner::CmdClickBeside},
     {"menu-trip", 0, 0, "menu-trip", &Runner::CmdMenuTrip},
 };
+
+std::vector<std::string> Runner::Usages()
+{
+    std::vector<std::string> usages;
+    for (const CommandSpec& spec : kCommands)
+        usages.push_back(spec.usage);
+    return usages;
+}
 
 const Runner::CommandSpec* Runner::FindCommand(const std::string& name)
 {
@@ -3052,6 +3085,13 @@ int ParseState(const std::string& text)
     if (text.empty() || *end || v < 0 || v >= kGameStateCount)
         return -1;
     return int(v);
+}
+
+std::vector<std::string> ScriptCommandUsages()
+{
+    std::vector<std::string> usages = Runner::Usages();
+    usages.push_back("play <script> [<from mark> [<to mark>]]");
+    return usages;
 }
 
 Result RunScript(const std::string& dataFolder, const std::string& script, const std::string& name)

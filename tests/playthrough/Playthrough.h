@@ -184,6 +184,10 @@ struct Options {
 Result RunScript(const std::string& dataFolder, const std::string& script, const std::string& name,
                  const Options& options);
 
+// Every script command's usage ("wait <seconds>"), in the order of the command table, then
+// "play", which the reading of a script expands. docs/playthroughs.md lists them all.
+std::vector<std::string> ScriptCommandUsages();
+
 // The state number of a name or a number text; -1 when neither.
 int ParseState(const std::string& text);
 

@@ -10,7 +10,9 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <tinyxml.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -398,6 +400,77 @@ TEST(PlaythroughHarness, ACheckpointBlockTheRestartsCutThreeTimesAtOneLineFailsN
                   ("t.play:" + std::to_string(newGameLines + 6) + ": the restarts cut the checkpoint block of line " +
                    std::to_string(newGameLines + 4) + " here 3 times")
                       .c_str());
+}
+
+// docs/playthroughs.md lists every command a script may use, one line each, in the order of the
+// harness's command table: a command added, renamed or given other arguments must be written
+// there too.
+TEST(PlaythroughDocs, ListEveryScriptCommand)
+{
+    const fs::path doc = fs::path(GV_SCRIPT_DIR) / ".." / ".." / ".." / "docs" / "playthroughs.md";
+    std::istringstream text(gvtest::ReadFile(doc));
+    std::vector<std::string> listed;
+    bool inList = false;
+    for (std::string line; std::getline(text, line);) {
+        if (line.rfind("## ", 0) == 0)
+            inList = line == "## The script's commands";
+        else if (inList && line.rfind("- `", 0) == 0 && line.find('`', 3) != std::string::npos)
+            listed.push_back(line.substr(3, line.find('`', 3) - 3));
+    }
+    const std::vector<std::string> usages = playthrough::ScriptCommandUsages();
+    std::string missing, extra;
+    for (const std::string& u : usages)
+        if (std::find(listed.begin(), listed.end(), u) == listed.end())
+            missing += "\n  " + u;
+    for (const std::string& l : listed)
+        if (std::find(usages.begin(), usages.end(), l) == usages.end())
+            extra += "\n  " + l;
+    EXPECT_EQ(missing, "") << doc << " lacks under \"## The script's commands\":";
+    EXPECT_EQ(extra, "") << doc << " lists commands the harness does not have (or with other arguments):";
+    EXPECT_EQ(listed, usages) << "the order of the harness's command table";
+}
+
+// A click-while inside a checkpoint block under timed restarts (the guide leafed to its end and
+// back, longer than the restarts' interval): each restart takes the script back to the block's
+// start, and the block comes to its end. The run is made in a child process that stops at a
+// number of log lines far above what it takes, so a run that grows without end fails here.
+TEST(PlaythroughHarness, AClickWhileInACheckpointBlockEndsUnderTimedRestarts)
+{
+    const std::string script = std::string(playthrough::kNewGame) +
+                               "load-save cocktail.xml\nwait 1\ncheckpoint leaf\nclick GAMEMENU_L_GUIDE_button\nwait 1\n"
+                               "click-while guide_right 80\nwait 0.5\nclick-while guide_left 80\nwait 0.5\n"
+                               "click-while guide_close 1\ncheckpoint end\nwait 1\nexpect-absent guide_close\n";
+    constexpr size_t kLineLimit = 5000; // the run takes about 900
+    FreshUserData();
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(said[0]);
+        playthrough::Options options;
+        options.reloadEveryFrames = 300;
+        size_t lines = 0;
+        options.logLine = [&](const std::string&) {
+            if (++lines > kLineLimit)
+                ::_exit(3);
+        };
+        const Result r = RunScript(GV_DATA_DIR, script, "t.play", options);
+        const std::string text = std::to_string(r.reloads) + "\n" + (r.passed ? "" : Describe(r));
+        (void)!::write(said[1], text.data(), text.size());
+        ::_exit(r.passed ? 0 : 1);
+    }
+    ::close(said[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(said[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(got));
+    ::close(said[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the run ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    ASSERT_NE(WEXITSTATUS(status), 3) << "the run went on past " << kLineLimit << " lines of log without ending";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+    EXPECT_GE(std::atoi(text.c_str()), 2) << "the restarts cut the block: " << text;
 }
 
 // The reload-anywhere run in parts (what the main story's run is split into): each part

@@ -7,7 +7,7 @@ set -eu
 exe=$1 data=$2 scratch=$3
 rm -rf "$scratch"
 mkdir -p "$scratch/run" "$scratch/home"
-for v in GV_USER_DATA_DIR GV_DOCUMENTS_DIR GV_CONFIG_DIR GV_RUNTIME_DIR; do
+for v in GV_USER_DATA_DIR GV_DOCUMENTS_DIR GV_CONFIG_DIR; do
   export "$v=$scratch/home"
 done
 export GV_BACKEND=headless

@@ -45,7 +45,7 @@ int main(int argc, char** argv)
     fs::create_directories(root);
     gvtest::SetScratchRoot(root);
     const char* folders[][2] = {{"GV_USER_DATA_DIR", "userdata"}, {"GV_DOCUMENTS_DIR", "documents"},
-                                {"GV_CONFIG_DIR", "config"}, {"GV_RUNTIME_DIR", "runtime"}};
+                                {"GV_CONFIG_DIR", "config"}};
     for (auto& f : folders) {
         fs::create_directories(root / f[1]);
         ::setenv(f[0], (root / f[1]).c_str(), 1);

@@ -35,13 +35,13 @@ TempDir::~TempDir()
     fs::remove_all(m_path, ec);
 }
 
-ScopedFullDisk::ScopedFullDisk()
+ScopedFullDisk::ScopedFullDisk(unsigned long long room)
 {
     rlimit limit{};
     ::getrlimit(RLIMIT_FSIZE, &limit);
     m_soft = limit.rlim_cur;
     m_handler = std::signal(SIGXFSZ, SIG_IGN);
-    limit.rlim_cur = 0;
+    limit.rlim_cur = rlim_t(room);
     ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 

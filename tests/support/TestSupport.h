@@ -7,7 +7,7 @@
 namespace gvtest {
 
 // The per-process scratch folder that the test main creates; every platform folder
-// (user data, documents, config, runtime) points below it.
+// (user data, documents, config) points below it.
 std::filesystem::path ScratchRoot();
 
 // A fresh empty folder below the scratch root, removed when the object dies.
@@ -24,11 +24,11 @@ private:
     std::filesystem::path m_path;
 };
 
-// While alive, every write that would grow a file fails as on a full disk (the file size
-// limit is set to 0 and its signal ignored).
+// While alive, every write that would grow a file past `room` bytes fails as on a full disk
+// (the file size limit is set to it and its signal ignored).
 class ScopedFullDisk {
 public:
-    ScopedFullDisk();
+    explicit ScopedFullDisk(unsigned long long room = 0);
     ~ScopedFullDisk();
     ScopedFullDisk(const ScopedFullDisk&) = delete;
     ScopedFullDisk& operator=(const ScopedFullDisk&) = delete;

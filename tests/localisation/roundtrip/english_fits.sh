@@ -7,7 +7,7 @@ set -u
 gv_play=$1 data=$2 scratch=$3 scripts=$4
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$scratch" && mkdir -p "$scratch/home"
-export GV_USER_DATA_DIR=$scratch/home GV_DOCUMENTS_DIR=$scratch/home GV_CONFIG_DIR=$scratch/home GV_RUNTIME_DIR=$scratch/home
+export GV_USER_DATA_DIR=$scratch/home GV_DOCUMENTS_DIR=$scratch/home GV_CONFIG_DIR=$scratch/home
 overflows=$scratch/overflows.txt
 : >"$overflows"
 GV_LOC_OVERFLOWS=$overflows "$gv_play" --data "$data" "$here/menus.play" "$scripts/first_compartment_tutorial.play" \

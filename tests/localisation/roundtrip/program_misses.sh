@@ -14,8 +14,7 @@ D=$scratch/data
 cp -al "$data" "$D" 2>/dev/null || cp -R "$data" "$D" || exit 1
 rm -f "$D/game.ini"
 printf '[Game]\r\nLanguage=1\r\n' >"$D/game.ini"
-export GV_USER_DATA_DIR=$scratch/home GV_DOCUMENTS_DIR=$scratch/home GV_CONFIG_DIR=$scratch/home \
-  GV_RUNTIME_DIR=$scratch/home
+export GV_USER_DATA_DIR=$scratch/home GV_DOCUMENTS_DIR=$scratch/home GV_CONFIG_DIR=$scratch/home
 # The list's name as a translator types it: relative to the folder the program starts in,
 # which is neither the data folder nor where start-up moves on to.
 mkdir -p "$scratch/start"

@@ -9,7 +9,7 @@ rm -rf "$scratch" && mkdir -p "$scratch/home"
 D=$scratch/data
 cp -R "$data" "$D" || exit 1
 printf '[Game]\r\nLanguage=1\r\n' >"$D/game.ini"
-export GV_USER_DATA_DIR=$scratch/home GV_DOCUMENTS_DIR=$scratch/home GV_CONFIG_DIR=$scratch/home GV_RUNTIME_DIR=$scratch/home
+export GV_USER_DATA_DIR=$scratch/home GV_DOCUMENTS_DIR=$scratch/home GV_CONFIG_DIR=$scratch/home
 run() { # run NAME: the game's first frame; its stderr in $scratch/NAME.err
   "$game" --data "$D" --frames 1 --screenshot "$scratch/$1.png" >/dev/null 2>"$scratch/$1.err" ||
     { echo "FAIL the game did not start ($1):"; cat "$scratch/$1.err"; exit 1; }

@@ -97,8 +97,7 @@ std::string SceneOf(const std::string& failure)
 // The folders the harness makes in its user folder, one a kind the game asks for, and the
 // mark that says the folder is the harness's (so a later run may empty it again).
 constexpr const char* kUserFolders[][2] = {{"GV_USER_DATA_DIR", "userdata"}, {"GV_DOCUMENTS_DIR", "documents"},
-                                           {"GV_CONFIG_DIR", "config"}, {"GV_RUNTIME_DIR", "runtime"},
-                                           {"HOME", "home"}};
+                                           {"GV_CONFIG_DIR", "config"}, {"HOME", "home"}};
 constexpr const char* kUserMark = "gv_play-user";
 
 // What the harness made below its folders in a user folder, by the path relative to it: the
@@ -199,7 +198,7 @@ std::string ForeignUserFile(const fs::path& root, const MadeList& made, MadeList
     return {};
 }
 
-// Each script starts as a first run: empty profile, documents, settings and runtime folders.
+// Each script starts as a first run: empty profile, documents and settings folders.
 // Only what the harness made there goes; something else there refuses the script (`why`),
 // and then nothing is deleted.
 bool FreshUserFolders(const fs::path& root, MadeList& made, std::string& why)
