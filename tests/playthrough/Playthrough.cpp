@@ -2005,9 +2005,9 @@ private:
             Fw::Widget* hit = app.GetWidgetAt(sx, sy, nullptr, nullptr);
             if (!hit || !hit->HasClickAction())
                 return false;
-            for (const Fw::WidgetContainer* c = hit; c; c = c->parent)
+            for (const Fw::WidgetContainer* up = hit; up; up = up->parent)
                 for (hxWidget* w : window)
-                    if (w->GetFwWidget() == c)
+                    if (w->GetFwWidget() == up)
                         return true;
             return false;
         };
