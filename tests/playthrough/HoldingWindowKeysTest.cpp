@@ -236,12 +236,24 @@ TEST_F(HoldingWindowKeys, UnderTheMainMenusDialogsNoKeyReachesTheMenuAndTheLogin
         {"the exit question", {"MENU_exit"}, "screen\\yesno\\", "YN_No", {"YN_No"}},
         {"the story chooser", {"MENU_play"}, "screen\\dlg_sece\\", "SECE_BackButton", {"SECE_BackButton"}},
         {"the difficulty", {"MENU_play", "SECE_Target_Normal"}, "screen\\difficulty\\", "difficulty_back_button",
-         {"difficulty_back_button"}},
+         {"difficulty_back_button", "SECE_BackButton"}},
+        {"the question before a player is deleted", {"MENU_changeplayer", "SelPlr_Delete_button"}, "screen\\yesno\\",
+         "YN_No", {"YN_No", "SelPlr_OK_button"}},
+        // The menu's message box, as the main story's end leaves the player there.
+        {"the message box", {"=the story's end"}, "screen\\ok\\", "OK_button", {"OK_button"}},
     };
     for (const auto& d : dialogs) {
         SCOPED_TRACE(d.name);
         for (const std::string& c : d.opening) {
-            ASSERT_TRUE(Click(c));
+            if (c == "=the story's end") {
+                app->Menu()->m_bMainStoryCompleted = true;
+                app->SwitchState(STATE_NONE, true);
+                Frames(1);
+                app->SwitchState(STATE_MAIN_MENU, false);
+                Seconds(2); // the menu's fade-in
+            } else {
+                ASSERT_TRUE(Click(c));
+            }
             Seconds(1);
         }
         ASSERT_TRUE(WindowUp(d.folder, d.control)) << d.name << " is not up";
@@ -250,10 +262,11 @@ TEST_F(HoldingWindowKeys, UnderTheMainMenusDialogsNoKeyReachesTheMenuAndTheLogin
             EXPECT_EQ(app->State(), STATE_MAIN_MENU) << key.name << " under " << d.name;
             EXPECT_TRUE(WindowUp(d.folder, d.control)) << key.name << " closed " << d.name;
         }
-        for (const std::string& c : d.closing) {
-            ASSERT_TRUE(Click(c));
-            Seconds(1);
-        }
+        for (const std::string& c : d.closing)
+            if (Visible(c)) {
+                ASSERT_TRUE(Click(c));
+                Seconds(1);
+            }
         EXPECT_FALSE(WindowUp(d.folder, d.control)) << d.name << " did not close";
     }
 }
