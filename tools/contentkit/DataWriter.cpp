@@ -648,12 +648,6 @@ constexpr const char* kCutScenePrefix = "screen\\trailer"; // every cut-scene fo
 
 } // namespace
 
-int InterfaceZOrderBand(const std::string& layoutPath)
-{
-    const ui::LayoutBand* row = ui::FindLayoutBand(layoutPath);
-    return row ? row->low : 0;
-}
-
 bool IsCutSceneLayout(const std::string& layoutPath)
 {
     return Lower(layoutPath).rfind(kCutScenePrefix, 0) == 0;
