@@ -351,7 +351,7 @@ void THintManager::PlayNicelyEffectOnWidgetName(const std::string& name)
 void THintManager::PlayNicelyEffectAt(int x, int y, int layer)
 {
     if (GameApp* app = GetGameApp())
-        app->Effects().PlayEffect(2, x, y, 128, layer);
+        app->Effects().PlayEffect(2, x, y, ui::kZHintEffect, layer);
 }
 
 void THintManager::PlayFoundEffectAt(int x, int y, int layer)

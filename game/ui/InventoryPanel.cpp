@@ -308,10 +308,12 @@ void TInventory::Update()
     const bool findList = FindListShown();
     const std::string finalAction = FinalAction();
     const bool actionPending = !finalAction.empty();
-    // Up over a close-up, the bar takes every click on its area, between its things too: the
-    // close field leaves the band to it, and none reaches the close-up or the scene under it.
-    // Over the scene alone its backdrops let clicks through to the ways that lie under them.
-    ui::SetVisible(kBarField, m_bPanelShown && !m_bHudHidden && !pageOpen && CloseUpShown());
+    // Up, the bar takes every click on its area, between its things too: none reaches a
+    // close-up (the close field leaves the band to it) or a way of the scene that lies under
+    // it. A find-list or a puzzle's task keeps it up for good; then its list backdrop leads
+    // back out, and what the scene keeps beside it stays in reach.
+    ui::SetVisible(kBarField, m_bPanelShown && !m_bHudHidden && !pageOpen &&
+                                  (CloseUpShown() || (!findList && !actionPending)));
 
     if (ui::Find(kLockOpen) && ui::Find(kLockClosed)) {
         const bool hide = pageOpen || findList || actionPending;

@@ -22,6 +22,7 @@ enum ZOrder : int {
     kZCloseField = 100,       // the close fields and buttons of the zoom frames
     kZSceneFlight = 110,      // a found thing flying to its list
     kZHud = 120,              // the HUD ...
+    kZHintEffect = 128,       // the sparkle of a hint where it points, over the HUD's panels
     kZBarItem = 133,          // ... up to the things in the bar
     kZBook = 140,             // journal, chapter map, guide pages; cut-scenes
     kZInventoryFlight = 140,  // a found thing flying into the bar

@@ -1,5 +1,7 @@
 #include "tools/contentkit/ContentKit.h"
 
+#include "game/ui/WindowOrder.h"
+
 #include "app/AppBase.h"
 #include "app/Widget.h"
 #include "files/FileIndex.h"
@@ -22,6 +24,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -133,6 +136,11 @@ TEST(ContentKit, RefusesMalformedManifestsWithFileAndLine)
         {"layout a\\l.xml\nwidget Bitmap g 0 0 4 4\nanimation a.xml 0 9\n  g|Colour 0 1\n",
          "bad.kit:3: track 'g|Colour' of a.xml names no widget property"},
         {"layout a\\l.xml\nwidget TextLabel t 0 0 90 20\n  Text Hello\n", "bad.kit:2: text widget 't' has no FontName"},
+        // A banded layout's own zOrder counts from the band's bottom and stays inside it.
+        {"layout screen\\FastMenu\\l.xml\nwidget Bitmap b 0 0 4 4\n  zOrder 150\n",
+         "bad.kit:2: zOrder 150 of 'b' leaves the band 175..189 of screen\\FastMenu\\l.xml: it takes 1..15"},
+        {"layout screen\\map\\m\\l.xml\nwidget Bitmap b 0 0 4 4\n  zOrder 0\n",
+         "bad.kit:2: zOrder 0 of 'b' leaves the band 140..147"},
         {"layout a\\l.xml\nwidget TextLabel t 0 0 90 20\n  FontName fonts\\none.txt\n",
          "bad.kit:2: text widget 't' names the undeclared font 'fonts\\none.txt'"},
     };
@@ -303,6 +311,45 @@ TEST(ContentKit, InterfaceLayoutsLieInTheirBandsAndCutScenesTakeEveryClick)
     auto own = widgets("screen\\Trailer_98\\layout.xml");
     EXPECT_EQ(own.size(), 1u) << "a layout's own click field is kept, not doubled";
     EXPECT_EQ(own[kCutSceneClickField].second, 700);
+}
+
+// Every widget of the layouts the build wrote, as the files hold them (no loader ranks them
+// here, as none does in the editor): inside its layout's band of the window order, and a
+// layout that keeps its own order under the interface, at the zoom frames' close controls
+// at most.
+TEST(ContentKit, EveryWrittenWidgetLiesInItsLayoutsBand)
+{
+    const fs::path data = GV_DATA_DIR;
+    std::vector<std::string> outside;
+    int layouts = 0;
+    for (const auto& e : fs::recursive_directory_iterator(data)) {
+        if (!e.is_regular_file() || e.path().extension() != ".xml")
+            continue;
+        TiXmlDocument doc;
+        if (!doc.LoadFile(e.path().string().c_str()))
+            continue;
+        const TiXmlElement* root = doc.FirstChildElement("WidgetLayout");
+        if (!root)
+            continue;
+        ++layouts;
+        std::string key = fs::relative(e.path(), data).generic_string();
+        std::replace(key.begin(), key.end(), '/', '\\');
+        const ui::LayoutBand* row = ui::FindLayoutBand(key);
+        const int low = row ? row->low : INT_MIN, high = row ? row->high : ui::kZCloseField;
+        for (const TiXmlElement* w = root->FirstChildElement("Widget"); w; w = w->NextSiblingElement("Widget")) {
+            const TiXmlElement* z = w->FirstChildElement("zOrder");
+            const char* cls = w->Attribute("class");
+            if (!z || !z->Attribute("value") || (cls && std::string(cls) == "Screen"))
+                continue;
+            const int zOrder = std::atoi(z->Attribute("value"));
+            if (zOrder < low || zOrder > high)
+                outside.push_back(key + ": " + (w->Attribute("name") ? w->Attribute("name") : "?") + " at " +
+                                  std::to_string(zOrder) + ", outside " + (row ? std::to_string(low) : "its own order") +
+                                  ".." + std::to_string(high));
+        }
+    }
+    EXPECT_GT(layouts, 100);
+    EXPECT_EQ(outside, std::vector<std::string>());
 }
 
 TEST(ContentKit, SoundsDecodeAsTheEngineReadsThem)

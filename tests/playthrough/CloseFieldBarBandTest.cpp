@@ -1,6 +1,7 @@
-// The bar's band at the bottom of the screen under an open close-up: with the bar down a
-// click there is a click beside the close-up and closes it (the scene's way back lies under
-// the band in the electrified salon); with the bar up the bar takes it.
+// The bar's band at the bottom of the screen (the scene's way back lies under it in the
+// electrified salon): under an open close-up, with the bar down a click there is a click
+// beside the close-up and closes it; with the bar up the bar takes it, with or without a
+// close-up.
 #include "scenes/bonus/Screen_47.h"
 #include "tests/scenes/SceneTest.h"
 
@@ -67,6 +68,32 @@ TEST_F(CloseFieldBarBand, WithTheBarDownAClickInItsBandClosesTheDeskAndWithTheBa
     EXPECT_EQ(Carried(), "inventory_CE_ornate_handle") << "the bar did not take the click";
     EXPECT_TRUE(Salon().m_bZoom1) << "a click on the bar closed the desk";
     EXPECT_EQ(app->State(), STATE_SCREEN_47);
+}
+
+// With no close-up open the risen bar takes a click on its empty backdrop too: the way back
+// under it does not answer (the bar stays, the salon stays); with the bar down it does.
+TEST_F(CloseFieldBarBand, WithNoCloseUpTheRisenBarTakesAClickOnItsEmptyBackdrop)
+{
+    NewGame();
+    SwitchTo(STATE_SCREEN_47);
+    Seconds(0.8);
+    GiveItem("inventory_CE_ornate_handle", "Ornate Handle");
+    const std::pair<int, int> onTheWayBack{510, 690}; // between the bar's slots
+    MoveTo(512, 755);
+    Seconds(1);
+    ASSERT_TRUE(app->Inventory().IsPanelShown());
+    ASSERT_FALSE(Salon().m_bZoom1);
+    ClickAtLayout(onTheWayBack);
+    Seconds(1.5);
+    EXPECT_EQ(app->State(), STATE_SCREEN_47) << "a click on the bar's backdrop took the way back";
+    EXPECT_TRUE(app->Inventory().IsPanelShown()) << "a click on the bar's backdrop let the bar down";
+
+    MoveTo(512, 300);
+    Seconds(2);
+    ASSERT_FALSE(app->Inventory().IsPanelShown());
+    ASSERT_TRUE(Click("Target_Back"));
+    Seconds(2);
+    EXPECT_EQ(app->State(), STATE_SCREEN_46) << "the way back does not answer with the bar down";
 }
 
 } // namespace

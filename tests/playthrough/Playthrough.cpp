@@ -1989,20 +1989,38 @@ private:
     // click-while <widget> <count>: a detour's clicks on the widget, a little apart, as long as
     // a click reaches it (a page arrow, until the last page hides it), count times at most.
     // click-beside <count>: while a window holds the game, clicks at random points of the
-    // screen but its controls: each must reach the window's own ground or nothing (the
-    // press's check). Nothing happens while no window holds the game.
+    // window but the holding window's controls, the side bands beyond the picture's 1024
+    // columns (where the HUD's side buttons stand on a wide screen) included: each must reach
+    // the window's own ground or nothing (the press's check). The points come from the run's
+    // seed (a detour's own while one runs). Nothing happens while no window holds the game.
     bool CmdClickBeside(PlayApp& app, const Command& c)
     {
         double count = 0;
         if (!ParseNumber(c.words[1], count))
             return false;
         hxManager* m = hxManager::Get();
-        if (!m || TopHoldingLayout().empty())
+        if (!m || TopHoldingLayout().empty() || !app.widgetManager)
             return true;
+        std::mt19937& rng = m_detour.active ? m_detour.rng : RunRng();
+        const int margin = m->GetScreenMarginX();
+        const hxWidgetSet& window = m->GetLayouts().at(TopHoldingLayout());
+        // The game's own hit search gives a press a few pixels beside a small control to it.
+        auto nearControl = [&](int sx, int sy) {
+            Fw::Widget* hit = app.GetWidgetAt(sx, sy, nullptr, nullptr);
+            if (!hit || !hit->HasClickAction())
+                return false;
+            for (const Fw::WidgetContainer* up = hit; up; up = up->parent)
+                for (hxWidget* w : window)
+                    if (w->GetFwWidget() == up)
+                        return true;
+            return false;
+        };
+        const uint32_t width = uint32_t(std::max(1, app.widgetManager->width));
+        const uint32_t height = uint32_t(std::max(1, app.widgetManager->height));
         std::vector<std::string> lines;
         for (int tries = 0; tries < 40 && int(lines.size()) < 2 * int(count); ++tries) {
-            const int x = int(m_detour.rng() % 1024u), y = int(m_detour.rng() % 768u);
-            if (ReachesTopHoldingWindow(app, x + m->GetScreenMarginX(), y, true))
+            const int x = int(rng() % width) - margin, y = int(rng() % height);
+            if (ReachesTopHoldingWindow(app, x + margin, y, true) || nearControl(x + margin, y))
                 continue;
             lines.push_back("click-at " + std::to_string(x) + " " + std::to_string(y));
             lines.push_back("wait 0.2");
@@ -2423,6 +2441,22 @@ private:
         std::string line;
     };
     Detour m_detour;
+    // The run's own generator, seeded once from Options::seed (a fresh seed when it is 0),
+    // which the log names so that a run can be made again.
+    std::mt19937& RunRng()
+    {
+        if (!m_runRngSeeded) {
+            m_runRngSeeded = true;
+            uint32_t seed = m_options.seed;
+            while (seed == 0)
+                seed = std::random_device{}();
+            m_runRng.seed(seed);
+            result.log.push_back(FormatTime(GetGameTime()) + " (the run's seed " + std::to_string(seed) + ")");
+        }
+        return m_runRng;
+    }
+    std::mt19937 m_runRng;
+    bool m_runRngSeeded = false;
     bool m_forceRestart = false;
     int m_keptState = -1;
     int m_keptCount = 0;

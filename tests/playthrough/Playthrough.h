@@ -77,7 +77,9 @@
 //                                     at random points beside them, map walks, restarts at random
 //                                     moments, a restart inside the next finish)
 //   click-beside <count>              while a window holds the game, click count random points of
-//                                     the screen but its controls (nothing while none holds it)
+//                                     the whole window (the side bands beyond the picture too)
+//                                     but its controls, from the run's seed (nothing while none
+//                                     holds it)
 //   click-while <widget> <count>      click the widget, 0.4 s apart, while a click reaches it (at
 //                                     most count times)
 //   map-to-work                       with the chapter map open, the first place it offers where
@@ -101,6 +103,7 @@
 // game looks up by name that no layout of the data declares, too, unless the script allows
 // it). With
 // GV_PLAYTHROUGH_TRACE set, the game time and state go to stderr once a game second.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -172,8 +175,14 @@ struct Options {
     std::function<void()> afterSceneInstall;
     // Every frame the run draws (one in `drawEvery` updates) is looked at: one that one
     // colour or a flat fill covers with nothing to explain it (a fade, a black screen, a
-    // cut-scene) fails the run, naming the scene, the frame and the widget that drew it.
+    // cut-scene) fails the run, naming the scene, the frame and the widget that drew it. The
+    // same frames are looked at for a covered control of a window that holds the game; false
+    // turns off both.
     bool frameCheck = true;
+    // The run's seed: where a command picks at random outside a detour (click-beside's
+    // points), it draws from a generator seeded with it. 0: a fresh seed each run, which
+    // the log names ("the run's seed N").
+    uint32_t seed = 0;
     // Each line of the log as the run adds it (at the end of the frame that added it), for
     // whoever must show a run's log that never comes to its end.
     std::function<void(const std::string&)> logLine;

@@ -1040,5 +1040,42 @@ TEST(PlaythroughHarness, ClicksBesideAWindowThatHoldsTheGameReachNothing)
     EXPECT_EQ(clicks, 3) << Describe(r);
 }
 
+// click-beside's points spread over the whole window, the bands beside the picture where the
+// HUD's side buttons stand included, and come from the run's seed: the same seed, the same
+// points; another seed, others.
+TEST(PlaythroughHarness, ClicksBesideAWindowCoverTheWholeWindowFromTheRunsSeed)
+{
+    const std::string script = "until-state STATE_MAIN_MENU 20\nprofile Beside\nload-save ritual_hall.xml\n"
+                               "wait 1.5\nclick GAMEMENU_L_MENU_button\nwait 1\nclick-beside 30\n"
+                               "click FASTMENU_resume\nwait 0.6\nexpect-paused 0\n";
+    auto points = [&](uint32_t seed) {
+        FreshUserData();
+        playthrough::Options options;
+        options.seed = seed;
+        const Result r = RunScript(GV_DATA_DIR, script, "beside.play", options);
+        EXPECT_TRUE(r.passed) << Describe(r);
+        std::vector<std::pair<int, int>> out;
+        for (const std::string& line : r.log)
+            if (const size_t at = line.find("click-at "); at != std::string::npos) {
+                std::istringstream words(line.substr(at + 9));
+                int x = 0, y = 0;
+                words >> x >> y;
+                out.push_back({x, y});
+            }
+        return out;
+    };
+    const auto first = points(7);
+    ASSERT_GE(first.size(), 20u);
+    int left = 0, right = 0;
+    for (const auto& [x, y] : first) {
+        left += x < 0;
+        right += x > 1023;
+    }
+    EXPECT_GT(left, 0) << "no click left of the picture";
+    EXPECT_GT(right, 0) << "no click right of the picture";
+    EXPECT_EQ(points(7), first) << "the same seed clicked other points";
+    EXPECT_NE(points(8), first) << "another seed clicked the same points";
+}
+
 } // namespace
 } // namespace playthrough

@@ -190,7 +190,11 @@ TEST_F(FrozenRoomScenes, TheExitsLeadBackToTheArenaIntoThePuzzleAndOnToTheHub)
         Seconds(1.5);
         EXPECT_EQ(app->State(), STATE_SCREEN_51) << "a carried item keeps the player in the room";
         app->GameCursor().AttachWidget(nullptr, 0, false);
-        Seconds(0.5);
+        // The bar the carried thing held up lies over the way back: the pointer leaves it first.
+        ws->OnMouseMove(static_cast<platform::Window*>(app->hwnd),
+                        ClientPointOf(*app, 512 + hxManager::Get()->GetScreenMarginX(), 300));
+        Seconds(1.5);
+        ASSERT_FALSE(app->Inventory().IsPanelShown());
         ASSERT_TRUE(Click(spots[i]));
         Seconds(1.5);
         EXPECT_EQ(app->State(), state);

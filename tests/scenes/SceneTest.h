@@ -92,6 +92,9 @@ protected:
     // The desktop the game starts on; a fixture may change it in its constructor.
     int desktopWidth = 1920;
     int desktopHeight = 1080;
+    // The data folder the game starts on; a fixture may name a copy of its own (with a
+    // "game.ini" of its own, say) in its constructor.
+    std::string dataFolder = GV_DATA_DIR;
 
     void SetUp() override
     {
@@ -108,7 +111,7 @@ protected:
         // The game starts as the program starts it; its log goes to the test, not the
         // console: MissingData reads it.
         TGameStartParams start;
-        start.dataFolder = std::string(GV_DATA_DIR) + "/";
+        start.dataFolder = dataFolder + "/";
         start.installScenes = [this] { InstallScenes(); };
         start.clock = &clock;
         start.windows = &*ws;

@@ -130,11 +130,6 @@ bool ReadManifestFolder(const std::string& folder, Manifests& into, std::string&
 // least half of its rectangle overlaps the other's.
 bool LiesOn(const KitWidget& upper, const KitWidget& lower);
 
-// The zOrder band of an interface layout (the HUD, journal, maps, guide, cut-scenes,
-// tutorial, message and found windows, the curtain), 0 for a scene's own layouts. A widget
-// of a banded layout without its own zOrder gets the band; zOrder n gives band + n - 1.
-int InterfaceZOrderBand(const std::string& layoutPath);
-
 // A cut-scene's layout ("screen\Trailer..."): the kit gives it a transparent full-screen
 // field below its widgets, named kCutSceneClickField, unless it declares one.
 bool IsCutSceneLayout(const std::string& layoutPath);

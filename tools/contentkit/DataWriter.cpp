@@ -670,12 +670,6 @@ constexpr const char* kCutScenePrefix = "screen\\trailer"; // every cut-scene fo
 
 } // namespace
 
-int InterfaceZOrderBand(const std::string& layoutPath)
-{
-    const ui::LayoutBand* row = ui::FindLayoutBand(layoutPath);
-    return row ? row->low : 0;
-}
-
 bool IsCutSceneLayout(const std::string& layoutPath)
 {
     return Lower(layoutPath).rfind(kCutScenePrefix, 0) == 0;
@@ -726,7 +720,8 @@ bool WriteLayouts(KitApp& app, const Manifests& m, const std::string& outFolder,
             clickField = CutSceneClickField(layout);
             order.push_back(&clickField);
         }
-        const int band = InterfaceZOrderBand(layout.path);
+        const ui::LayoutBand* bandRow = ui::FindLayoutBand(layout.path);
+        const int band = bandRow ? bandRow->low : 0;
         for (const KitWidget& w : layout.widgets)
             if (w.className != "Screen")
                 order.push_back(&w);
@@ -766,10 +761,20 @@ bool WriteLayouts(KitApp& app, const Manifests& m, const std::string& outFolder,
                 // A zOrder of the manifest counts from the band's bottom, keeping the
                 // layout's own order among its widgets.
                 auto own = std::find_if(props.begin(), props.end(), [](const auto& p) { return p.first == "zOrder"; });
-                if (own == props.end())
+                if (own == props.end()) {
                     props.emplace_back("zOrder", std::to_string(band));
-                else
-                    own->second = std::to_string(band + std::atoi(own->second.c_str()) - 1);
+                } else {
+                    // Outside the band it would lie among another row's windows (or over the
+                    // cursor) wherever nothing ranks it again: the editor, a modder's loader.
+                    const int n = std::atoi(own->second.c_str());
+                    if (n < 1 || band + n - 1 > bandRow->high) {
+                        ok = fail("zOrder " + own->second + " of '" + w->name + "' leaves the band " +
+                                  std::to_string(bandRow->low) + ".." + std::to_string(bandRow->high) + " of " +
+                                  layout.path + ": it takes 1.." + std::to_string(bandRow->high - bandRow->low + 1));
+                        break;
+                    }
+                    own->second = std::to_string(band + n - 1);
+                }
             }
             for (const auto& [name, value] : props) {
                 if (widget->FindPropertyIndex(name.c_str()) < 0) {

@@ -618,7 +618,7 @@ int main(int argc, char** argv)
             return number(v, lo, hi, field) ? std::string() : std::string(why);
         };
     };
-    long reloadEvery = 0, budgetSeconds = 0, detourCount = detours;
+    long reloadEvery = 0, budgetSeconds = 0, detourCount = detours, runSeed = 0;
     Fw::TOptionTable table;
     table.program = "gv_play";
     table.synopsis =
@@ -674,6 +674,8 @@ int main(int argc, char** argv)
              seedLast = int(hi);
              return {};
          }},
+        {"--seed", "N", "the run's seed, for what a script picks at random (click-beside's points; default: a fresh one, named in the log)",
+         whole(runSeed, 1, 4294967295L, "--seed takes a number from 1 to 4294967295")},
         {"--detours", "N", "random actions of each detour (default 6)",
          whole(detourCount, 0, 1000, "--detours takes a number from 0 to 1000")},
         {"--match", "TEXT,...", "only the saves whose names hold one of the texts", text(match)},
@@ -691,7 +693,8 @@ int main(int argc, char** argv)
              verbose = true;
              return {};
          }},
-        {"--no-frame-check", nullptr, "let drawn frames that one colour covers pass (the check is on by default)",
+        {"--no-frame-check", nullptr, "turn off both checks of the drawn frames (on by default): a frame one colour covers, and a "
+                               "control of a window that holds the game covered by a widget drawn after it",
          [&options](const std::string&) -> std::string {
              options.frameCheck = false;
              return {};
@@ -708,6 +711,7 @@ int main(int argc, char** argv)
         !number(limit, 1, 1000000, timeLimit))
         return Usage("GV_PLAY_TIME_LIMIT takes seconds from 1 to 1000000");
     options.reloadEveryFrames = int(reloadEvery);
+    options.seed = uint32_t(runSeed);
     budget = double(budgetSeconds);
     detours = int(detourCount);
     for (const std::string& a : parsed.operands) {
