@@ -179,7 +179,8 @@ SingleInstance::~SingleInstance()
 std::string SingleInstance::TakeLockFile(int folderFd, const std::string& fileName)
 {
     struct stat st {};
-    if (::fstatat(folderFd, fileName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    const bool existed = ::fstatat(folderFd, fileName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (existed) {
         if (!S_ISREG(st.st_mode))
             return NotARegularFile(m_lockPath, st.st_mode);
         if (st.st_uid != ::geteuid())
@@ -192,7 +193,9 @@ std::string SingleInstance::TakeLockFile(int folderFd, const std::string& fileNa
     if (fd < 0) {
         if (errno == ELOOP)
             return NotARegularFile(m_lockPath, S_IFLNK);
-        m_lockUnmade = true;
+        // A file of this user's it may not open is left as it is, like anything else in the
+        // lock's place; only a lock that cannot be made at all leaves the start unguarded.
+        m_lockUnmade = !existed;
         return "it cannot be opened (" + std::string(std::strerror(errno)) + ")";
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
