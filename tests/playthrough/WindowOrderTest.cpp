@@ -2,6 +2,7 @@
 // layout of the data that the order's table names, loaded as the game loads it, has all its
 // widgets' zOrders inside its band; windows that hold the game go above each other in the
 // order they open; what the game places itself (the message window's line) keeps its own.
+#include "game/ui/UiCommon.h"
 #include "game/ui/WindowOrder.h"
 #include "tests/scenes/SceneTest.h"
 
@@ -110,7 +111,7 @@ TEST_F(WindowOrder, EachWindowThatHoldsTheGameGoesAboveThoseUpAndTakesTheModalLa
     ASSERT_EQ(app->GetWidgetAt(bx, by, nullptr, nullptr), book);
     int below = INT_MIN;
     for (const std::string& layout : stack) {
-        ASSERT_TRUE(m->LoadLayout(layout, false)) << layout;
+        ASSERT_TRUE(ui::LoadOverlay(layout, false, ui::kHolds)) << layout;
         int lowest = 0, highest = 0;
         EXPECT_EQ(OutsideBand(layout, ui::kZHolding, ui::kZHoldingTop, &lowest, &highest), "");
         EXPECT_GT(lowest, below) << layout << " lies under a window opened before it";
