@@ -136,7 +136,8 @@ std::string CheckHoldingClick(GameApp& app, int x, int y)
     const std::string holding = TopHoldingLayout();
     if (!m || holding.empty() || !app.widgetManager)
         return "";
-    Fw::Widget* hit = app.widgetManager->GetWidgetAt(x, y, nullptr, nullptr);
+    // What the press will reach: the game's own search, which tries a ring around the point.
+    Fw::Widget* hit = app.GetWidgetAt(x, y, nullptr, nullptr);
     // The root holds every layout and answers no click of its own.
     if (!hit || hit == (m->ScreenWidget() ? m->ScreenWidget()->GetFwWidget() : nullptr))
         return "";
@@ -155,7 +156,8 @@ bool ReachesTopHoldingWindow(GameApp& app, int x, int y, bool controlsOnly)
     const std::string holding = TopHoldingLayout();
     if (!m || holding.empty() || !app.widgetManager)
         return false;
-    Fw::Widget* hit = app.widgetManager->GetWidgetAt(x, y, nullptr, nullptr);
+    // The game's own search, as a press takes it: a point just beside a control reaches it.
+    Fw::Widget* hit = app.GetWidgetAt(x, y, nullptr, nullptr);
     if (!hit || !InSet(m->GetLayouts().at(holding), hit))
         return false;
     if (!controlsOnly)

@@ -19,7 +19,8 @@ std::string TopHoldingLayout();
 // holds the game or the click reaches it (or nothing), else what it reaches instead.
 std::string CheckHoldingClick(GameApp& app, int x, int y);
 
-// Whether a click at (x, y) reaches the topmost holding window (false when none is up);
+// Whether a click at (x, y) reaches the topmost holding window (false when none is up), as the
+// game's own hit search takes a press (a point a few pixels beside a control reaches it);
 // with `controlsOnly`, only a control of it (a widget with a click callback, an edit box, a
 // list, a slider, a check box) counts.
 bool ReachesTopHoldingWindow(GameApp& app, int x, int y, bool controlsOnly = false);
