@@ -70,13 +70,6 @@ public:
     // The detaching step of RemoveChild: the subtree leaves the managed tree.
     void DetachWidgetTree(Widget* w);
 
-private:
-    // The walk's modal base and word from the topmost layer, releasing what now lies under it.
-    void ApplyTopModalLayer();
-    void RemoveModalLayer(size_t index);
-
-public:
-
     // Flag words of the walks: the effective word (with the lost-focus modifier while the
     // application has no focus) and the walk record built from it.
     int GetEffectiveFlags() const;
@@ -134,6 +127,11 @@ public:
     int buttonsDown = 0;
     bool keyDown[255] = {};
     int flags = kWidgetFlagsDefault;
+
+private:
+    // The walk's modal base and word from the topmost layer, releasing what now lies under it.
+    void ApplyTopModalLayer();
+    void RemoveModalLayer(size_t index);
 };
 
 } // namespace Fw

@@ -149,13 +149,6 @@ public:
     // Called with the state each SwitchState call asks for (diagnostics).
     std::function<void(int state)> stateProbe;
 
-private:
-    ScreenInputUnderHold m_screenInputUnderHold;
-    // Notes input about to reach the screen's handlers when a window holds the game.
-    void NoteScreenInput(const char* what, int x, int y);
-
-public:
-
     // ---- what the interface, the scenes and the tests reach ----
     TMenu* Menu() const { return m_pMenu; }
     TSoundEffects* SoundEffects() const { return m_pSoundEffects; }
@@ -206,6 +199,9 @@ public:
     bool ShowsDebugOutlines() const { return m_bShowDebugOutlines; }
 
 private:
+    ScreenInputUnderHold m_screenInputUnderHold;
+    // Notes input about to reach the screen's handlers when a window holds the game.
+    void NoteScreenInput(const char* what, int x, int y);
     // Reached from outside only through the accessors above.
     TMenu* m_pMenu = nullptr;
     TVoice* m_pVoice = nullptr;
