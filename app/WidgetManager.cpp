@@ -18,7 +18,7 @@ WidgetManager::~WidgetManager()
 {
     while (!children.empty())
         RemoveChild(children.front());
-    preModalRecords.clear();
+    modalLayers.clear();
     overlayQueue.clear();
 }
 
@@ -155,6 +155,7 @@ bool WidgetManager::MouseDown(int px, int py, int clickCount)
     int button = 0;
     int clicks = 0;
     Widget::DecodeClickCount(clickCount, &button, &clicks);
+    lastPress = PressRecord{lastPress.count + 1, nullptr, baseModalWidget, px, py};
     if (app->OnMouseDown(px, py, button, clicks))
         return true;
 
@@ -174,6 +175,7 @@ bool WidgetManager::MouseDown(int px, int py, int clickCount)
     }
     heldButtons |= bit;
     captureWidget = target;
+    lastPress.target = target;
     if (target) {
         if (target->AcceptsFocus())
             SetFocus(target);
@@ -395,21 +397,37 @@ void WidgetManager::DetachWidgetTree(Widget* w)
     for (Widget* child : kids)
         DetachWidgetTree(child);
     ReleaseWidget(w);
-    for (PreModalRecord& record : preModalRecords) {
-        if (record.prevBaseModal == w)
-            record.prevBaseModal = nullptr;
-        if (record.prevFocus == w)
-            record.prevFocus = nullptr;
+    for (ModalLayer& layer : modalLayers)
+        if (layer.prevFocus == w)
+            layer.prevFocus = nullptr;
+    for (size_t i = modalLayers.size(); i-- > 0;) {
+        if (modalLayers[i].modalWidget != w)
+            continue;
+        if (modalLayers[i].dialog) {
+            RemoveModalLayer(i);
+        } else {
+            modalLayers[i].modalWidget = nullptr;
+            if (i + 1 == modalLayers.size())
+                ApplyTopModalLayer();
+        }
     }
     w->RemovedFromManager(this);
     w->InvalidateChildFull(w);
     w->manager = nullptr;
 }
 
-void WidgetManager::SetModalLayer(Widget* w, const WidgetFlagsMod& mod)
+void WidgetManager::ApplyTopModalLayer()
 {
+    Widget* w = nullptr;
+    WidgetFlagsMod mod;
+    if (!modalLayers.empty()) {
+        w = modalLayers.back().modalWidget;
+        mod = modalLayers.back().belowMod;
+    }
     baseModalWidget = w;
     belowModalMod = mod;
+    if (!w)
+        return;
     if (overWidget && (mod.removeFlags & kWidgetFlagMouse) && IsBelow(overWidget, w)) {
         Widget* old = overWidget;
         overWidget = nullptr;
@@ -429,28 +447,68 @@ void WidgetManager::SetModalLayer(Widget* w, const WidgetFlagsMod& mod)
     }
 }
 
-void WidgetManager::PushModalLayer(Widget* w, const WidgetFlagsMod& mod)
+void WidgetManager::PushModalLayer(Widget* w, const WidgetFlagsMod& mod, const void* owner)
 {
-    preModalRecords.push_back(PreModalRecord{w, baseModalWidget, focusWidget, belowModalMod});
-    SetModalLayer(w, mod);
+    // A layer opened again goes on top, where it opened last.
+    for (size_t i = 0; i < modalLayers.size(); ++i)
+        if (modalLayers[i].owner == (owner ? owner : w)) {
+            modalLayers.erase(modalLayers.begin() + std::ptrdiff_t(i));
+            break;
+        }
+    modalLayers.push_back(ModalLayer{owner ? owner : w, w, mod, focusWidget, owner == nullptr || owner == w});
+    ApplyTopModalLayer();
 }
 
-void WidgetManager::PopModalLayer(Widget* w)
+void WidgetManager::RemoveModalLayer(size_t index)
 {
-    if (preModalRecords.empty() || preModalRecords.back().modalWidget != w)
+    const ModalLayer layer = modalLayers[index];
+    modalLayers.erase(modalLayers.begin() + std::ptrdiff_t(index));
+    if (index < modalLayers.size()) {
+        // The layer above gives back, when it closes, what this one would have.
+        ModalLayer& above = modalLayers[index];
+        if (!above.prevFocus || (layer.modalWidget && IsBelow(layer.modalWidget, above.prevFocus)))
+            above.prevFocus = layer.prevFocus;
         return;
-    for (;;) {
-        const PreModalRecord record = preModalRecords.back();
-        const bool done = record.prevBaseModal != nullptr || preModalRecords.size() == 1;
-        SetModalLayer(record.prevBaseModal, record.prevBelowModalMod);
-        if (!focusWidget && record.prevFocus) {
-            focusWidget = record.prevFocus;
-            focusWidget->GotFocus();
-        }
-        preModalRecords.pop_back();
-        if (done || preModalRecords.empty())
-            break;
     }
+    ApplyTopModalLayer();
+    Widget* back = layer.prevFocus;
+    if (!focusWidget && back && back->manager == this &&
+        !(baseModalWidget && (belowModalMod.removeFlags & kWidgetFlagFocus) && IsBelow(back, baseModalWidget))) {
+        focusWidget = back;
+        focusWidget->GotFocus();
+    }
+}
+
+void WidgetManager::PopModalLayer(const void* owner)
+{
+    for (size_t i = modalLayers.size(); i-- > 0;)
+        if (modalLayers[i].owner == owner) {
+            RemoveModalLayer(i);
+            return;
+        }
+}
+
+void WidgetManager::SetModalLayerBase(const void* owner, Widget* w)
+{
+    for (size_t i = 0; i < modalLayers.size(); ++i)
+        if (modalLayers[i].owner == owner) {
+            if (modalLayers[i].modalWidget == w)
+                return;
+            modalLayers[i].modalWidget = w;
+            if (i + 1 == modalLayers.size())
+                ApplyTopModalLayer();
+            return;
+        }
+}
+
+bool WidgetManager::HasModalLayer(const void* owner) const
+{
+    return std::any_of(modalLayers.begin(), modalLayers.end(), [owner](const ModalLayer& l) { return l.owner == owner; });
+}
+
+const void* WidgetManager::TopModalOwner() const
+{
+    return modalLayers.empty() ? nullptr : modalLayers.back().owner;
 }
 
 bool WidgetManager::UpdateFrame()

@@ -47,9 +47,18 @@ public:
     void SendMouseLeave(Widget* w);
     void SendMouseUps(Widget* w, int buttons);
 
-    void PushModalLayer(Widget* w, const WidgetFlagsMod& mod);
-    void PopModalLayer(Widget* w);
-    void SetModalLayer(Widget* w, const WidgetFlagsMod& mod);
+    // The one stack of modal layers, in the order they opened: the topmost layer's widget is
+    // the base of the modal walk (nothing drawn before it takes a click, the focus or a key).
+    // A layer is named by its owner (a dialog: the widget itself); closing any layer gives the
+    // hold back to the one below it, whichever opened last. A framework dialog's layer goes
+    // when its widget leaves the tree; another owner's keeps its place with no base until the
+    // owner gives it one (a layout window whose lowest widget went).
+    void PushModalLayer(Widget* w, const WidgetFlagsMod& mod, const void* owner = nullptr);
+    void PopModalLayer(const void* owner);
+    void SetModalLayerBase(const void* owner, Widget* w);
+    bool HasModalLayer(const void* owner) const;
+    // The owner of the topmost layer (null when none).
+    const void* TopModalOwner() const;
 
     bool UpdateFrame();
     bool UpdatePartialStep(float fraction);
@@ -68,11 +77,22 @@ public:
     // The button bit of a signed click count.
     static int ButtonBit(int clickCount);
 
-    struct PreModalRecord {
+    struct ModalLayer {
+        const void* owner = nullptr;
         Widget* modalWidget = nullptr;
-        Widget* prevBaseModal = nullptr;
-        Widget* prevFocus = nullptr;
-        WidgetFlagsMod prevBelowModalMod;
+        WidgetFlagsMod belowMod;
+        Widget* prevFocus = nullptr; // given back when the layer closes
+        bool dialog = false;         // the owner is the widget: the layer goes with it
+    };
+    // What the last press reached, as the input path delivered it: the widget that took it
+    // (null for none) and the modal base it was judged against. Counted, so that a watcher
+    // sees each press.
+    struct PressRecord {
+        long count = 0;
+        Widget* target = nullptr;
+        Widget* modalBase = nullptr;
+        int x = 0;
+        int y = 0;
     };
     struct OverlayEntry {
         Widget* widget = nullptr;
@@ -96,7 +116,8 @@ public:
     WidgetFlagsMod lostFocusMod;
     WidgetFlagsMod belowModalMod;
     WidgetFlagsMod defaultBelowModalMod{0, kWidgetFlagMouse | kWidgetFlagFocus};
-    std::vector<PreModalRecord> preModalRecords;
+    std::vector<ModalLayer> modalLayers;
+    PressRecord lastPress;
     Rect mouseDestRect;
     Rect mouseSourceRect;
     bool mouseIn = false;
@@ -106,6 +127,11 @@ public:
     int buttonsDown = 0;
     bool keyDown[255] = {};
     int flags = kWidgetFlagsDefault;
+
+private:
+    // The walk's modal base and word from the topmost layer, releasing what now lies under it.
+    void ApplyTopModalLayer();
+    void RemoveModalLayer(size_t index);
 };
 
 } // namespace Fw

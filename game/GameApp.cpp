@@ -292,7 +292,7 @@ void GameApp::HookWidgetClearing()
     // Every layout goes into its place in the one order of what is drawn and clicked.
     m->layoutOrder = [](const std::string& layout) {
         const ui::LayoutBand* row = ui::FindLayoutBand(layout);
-        return row ? hxLayoutOrder{row->low, row->high, row->holding} : hxLayoutOrder{};
+        return row ? hxLayoutOrder{row->low, row->high} : hxLayoutOrder{};
     };
 }
 

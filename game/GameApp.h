@@ -50,8 +50,20 @@ public:
     bool OnMouseDown(int x, int y, int button, int clicks) override;
     void OnMouseMove(int x, int y) override;
     bool OnMouseUp(int x, int y, int button, int clicks) override;
-    // A window that holds the game is up (hxManager::HoldingLayout).
+    // A window holds the game: a layer of the widget manager's modal stack is up (a layout
+    // window the code opened holding, or a framework dialog).
     bool HoldingWindowUp() const;
+    // Mouse input that reached the current screen's own handlers (its hot spots, its miss
+    // clicks, its drags) while a window held the game: the input path keeps it from them, and
+    // the play-through checks fail on any. `count` rises with each.
+    struct ScreenInputUnderHold {
+        long count = 0;
+        std::string what;   // "press", "release", "move"
+        std::string holder; // the layout that held the game, or "a framework dialog"
+        int x = 0;
+        int y = 0;
+    };
+    const ScreenInputUnderHold& ScreenInputWhileHeld() const { return m_screenInputUnderHold; }
     void OnMouseMessage(const Fw::QueuedMessage& message) override;
     // Losing the focus pauses the game (the fast menu in a scene) and gives back what hangs
     // at the cursor; regaining it re-reads the cursor setting and lets the clock run.
@@ -187,6 +199,9 @@ public:
     bool ShowsDebugOutlines() const { return m_bShowDebugOutlines; }
 
 private:
+    ScreenInputUnderHold m_screenInputUnderHold;
+    // Notes input about to reach the screen's handlers when a window holds the game.
+    void NoteScreenInput(const char* what, int x, int y);
     // Reached from outside only through the accessors above.
     TMenu* m_pMenu = nullptr;
     TVoice* m_pVoice = nullptr;

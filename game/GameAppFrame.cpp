@@ -207,11 +207,14 @@ bool GameApp::OnRawKeyDown(int vk, bool ctrl, bool alt)
     if (hxManager* m = hxManager::Get()) {
         hxMessageWriter key(kMsgKeyPressed);
         key.Put(vk).PutByte(ctrl).PutByte(alt);
-        if (hxWidgetSet* holding = m->HoldingWindow()) {
-            // A window that holds the game takes the keys alone.
+        if (HoldingWindowUp()) {
+            // A window that holds the game takes the keys alone (a framework dialog on top
+            // takes them through its own focus).
+            const std::string top = m->TopHoldingLayout();
             std::vector<std::string> names;
-            for (hxWidget* w : *holding)
-                names.push_back(w->GetNameRef());
+            if (hxWidgetSet* holding = top.empty() ? nullptr : m->GetLayout(top))
+                for (hxWidget* w : *holding)
+                    names.push_back(w->GetNameRef());
             for (const std::string& name : names)
                 m->SendMessage(key.Get(), kBusNamed, name.c_str());
             return false;
@@ -380,6 +383,7 @@ bool GameApp::OnMouseDown(int x, int y, int button, int clicks)
     if (!m_pCurrentScreen || HoldingWindowUp())
         return false;
     hxManager* m = hxManager::Get();
+    NoteScreenInput("press", x, y);
     const bool handled = m_pCurrentScreen->OnMouseDown(x - (m ? m->GetScreenMarginX() : 0), y, button, clicks);
     m_cursor.ScheduleDropCheck();
     return handled;
@@ -387,19 +391,33 @@ bool GameApp::OnMouseDown(int x, int y, int button, int clicks)
 
 void GameApp::OnMouseMove(int x, int y)
 {
-    if (m_pCurrentScreen && !HoldingWindowUp())
-        m_pCurrentScreen->OnMouseMove(x, y);
+    if (!m_pCurrentScreen || HoldingWindowUp())
+        return;
+    NoteScreenInput("move", x, y);
+    m_pCurrentScreen->OnMouseMove(x, y);
 }
 
 bool GameApp::OnMouseUp(int x, int y, int button, int clicks)
 {
-    return m_pCurrentScreen && !HoldingWindowUp() ? m_pCurrentScreen->OnMouseUp(x, y, button, clicks) : false;
+    if (!m_pCurrentScreen || HoldingWindowUp())
+        return false;
+    NoteScreenInput("release", x, y);
+    return m_pCurrentScreen->OnMouseUp(x, y, button, clicks);
 }
 
 bool GameApp::HoldingWindowUp() const
 {
+    return widgetManager && !widgetManager->modalLayers.empty();
+}
+
+void GameApp::NoteScreenInput(const char* what, int x, int y)
+{
+    if (!widgetManager || widgetManager->modalLayers.empty())
+        return;
     hxManager* m = hxManager::Get();
-    return m && !m->HoldingLayout().empty();
+    const std::string top = m ? m->TopHoldingLayout() : std::string();
+    m_screenInputUnderHold = {m_screenInputUnderHold.count + 1, what, top.empty() ? "a framework dialog" : top,
+                              x - (m ? m->GetScreenMarginX() : 0), y};
 }
 
 void GameApp::OnMouseMessage(const Fw::QueuedMessage& message)

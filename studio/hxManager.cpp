@@ -99,8 +99,8 @@ hxManager::hxManager(Fw::AppBase* app, bool editorMode) : m_app(app), m_editorMo
 hxManager::~hxManager()
 {
     // Everything goes, "Screen" widgets included.
-    m_holding.clear();
-    m_holdingBase = nullptr;
+    while (!m_holding.empty())
+        ReleaseHold(m_holding.begin());
     while (!m_widgets.empty())
         DeleteWidget(m_widgets.begin()->first);
     m_layouts.clear();
@@ -294,7 +294,7 @@ void hxManager::DeleteEntry(NameMap::iterator it, bool fixParents)
     for (auto& [key, set] : m_layouts)
         set.erase(w);
     EraseFromMap(it);
-    if (fw && fw == m_holdingBase)
+    if (fw && std::any_of(m_holding.begin(), m_holding.end(), [fw](const HeldWindow& h) { return h.base == fw; }))
         RefreshHoldingWindow();
     if (m_app)
         m_app->DeferWidgetDelete(fw);
@@ -359,7 +359,7 @@ void hxManager::CloseLayout(const std::string& key)
             DeleteWidget(found->first);
     }
     // The key may be the map's own (a caller walking the layouts): asked before it goes.
-    const bool held = std::find(m_holding.begin(), m_holding.end(), key) != m_holding.end();
+    const bool held = HoldsGame(key);
     m_layouts.erase(it);
     if (held)
         RefreshHoldingWindow();
@@ -630,36 +630,88 @@ void hxManager::OrderLoadedLayout(const std::string& key)
     hxWidgetSet* set = GetLayout(key);
     if (order.low <= 0 || !set || set->empty())
         return;
-    if (!order.holding) {
-        bool inside = true;
-        for (Fw::Widget* fw : LayoutRoots(*set))
-            inside = inside && fw->zOrder >= order.low && fw->zOrder <= order.high;
-        if (!inside)
-            RankLayout(*set, order.low);
-        return;
+    bool inside = true;
+    for (Fw::Widget* fw : LayoutRoots(*set))
+        inside = inside && fw->zOrder >= order.low && fw->zOrder <= order.high;
+    if (!inside)
+        RankLayout(*set, order.low);
+}
+
+bool hxManager::HoldGame(const std::string& key)
+{
+    hxWidgetSet* set = GetLayout(key);
+    if (!set || set->empty())
+        return false;
+    for (auto it = m_holding.begin(); it != m_holding.end(); ++it)
+        if (it->key == key) {
+            ReleaseHold(it);
+            break;
+        }
+    if (!m_editorMode) {
+        // Above every other window up that holds the game, as far as its band reaches.
+        const hxLayoutOrder order = layoutOrder ? layoutOrder(key) : hxLayoutOrder{};
+        int base = INT_MIN;
+        for (const HeldWindow& other : m_holding)
+            if (const hxWidgetSet* up = GetLayout(other.key); up && !up->empty())
+                base = std::max(base, TopZOrder(*up) + 1);
+        std::set<int> levels;
+        int lowest = INT_MAX;
+        for (hxWidget* w : *set)
+            if (Fw::Widget* fw = w->GetFwWidget()) {
+                levels.insert(fw->zOrder);
+                lowest = std::min(lowest, fw->zOrder);
+            }
+        if (order.low > 0)
+            base = std::max(order.low, std::min(std::max(base, order.low), order.high - int(levels.size()) + 1));
+        if (base != INT_MIN && (order.low > 0 || lowest < base))
+            RankLayout(*set, base);
     }
-    // Above every other window up that holds the game, as far as the band reaches.
-    m_holding.erase(std::remove(m_holding.begin(), m_holding.end(), key), m_holding.end());
-    int base = order.low;
-    for (const std::string& other : m_holding)
-        if (const hxWidgetSet* up = GetLayout(other); up && !up->empty())
-            base = std::max(base, TopZOrder(*up) + 1);
-    std::set<int> levels;
-    for (hxWidget* w : *set)
-        if (Fw::Widget* fw = w->GetFwWidget())
-            levels.insert(fw->zOrder);
-    base = std::max(order.low, std::min(base, order.high - int(levels.size()) + 1));
-    RankLayout(*set, base);
-    m_holding.push_back(key);
+    m_holding.push_back(HeldWindow{key, nullptr});
     RefreshHoldingWindow();
+    return true;
+}
+
+void hxManager::ReleaseHold(std::list<HeldWindow>::iterator it)
+{
+    Fw::WidgetManager* wm = m_app ? m_app->widgetManager : nullptr;
+    if (wm)
+        wm->PopModalLayer(&*it);
+    m_holding.erase(it);
+}
+
+bool hxManager::HoldsGame(const std::string& key) const
+{
+    return std::any_of(m_holding.begin(), m_holding.end(), [&key](const HeldWindow& h) { return h.key == key; });
+}
+
+std::vector<std::string> hxManager::HeldLayouts() const
+{
+    std::vector<std::string> keys;
+    for (const HeldWindow& h : m_holding)
+        if (auto found = m_layouts.find(h.key); found != m_layouts.end() && !found->second.empty())
+            keys.push_back(h.key);
+    return keys;
 }
 
 const std::string& hxManager::HoldingLayout() const
 {
     static const std::string none;
     for (auto it = m_holding.rbegin(); it != m_holding.rend(); ++it)
-        if (auto found = m_layouts.find(*it); found != m_layouts.end() && !found->second.empty())
-            return *it;
+        if (auto found = m_layouts.find(it->key); found != m_layouts.end() && !found->second.empty())
+            return it->key;
+    return none;
+}
+
+const std::string& hxManager::TopHoldingLayout() const
+{
+    static const std::string none;
+    Fw::WidgetManager* wm = m_app ? m_app->widgetManager : nullptr;
+    if (!wm)
+        return HoldingLayout();
+    const void* top = wm->TopModalOwner();
+    for (const HeldWindow& h : m_holding)
+        if (&h == top)
+            return h.key;
     return none;
 }
 
@@ -684,16 +736,16 @@ bool hxManager::InHoldingWindow(const Fw::Widget* fw) const
 
 void hxManager::RefreshHoldingWindow()
 {
-    m_holding.erase(std::remove_if(m_holding.begin(), m_holding.end(),
-                                   [this](const std::string& key) {
-                                       auto it = m_layouts.find(key);
-                                       return it == m_layouts.end() || it->second.empty();
-                                   }),
-                    m_holding.end());
-    Fw::Widget* base = nullptr;
-    if (!m_holding.empty()) {
+    Fw::WidgetManager* wm = m_app ? m_app->widgetManager : nullptr;
+    for (auto it = m_holding.begin(); it != m_holding.end();) {
+        auto found = m_layouts.find(it->key);
+        if (found == m_layouts.end() || found->second.empty()) {
+            ReleaseHold(it++);
+            continue;
+        }
         // The window's lowest widget in the drawing order: everything drawn before it is under.
-        const std::vector<Fw::Widget*> roots = LayoutRoots(m_layouts[m_holding.back()]);
+        Fw::Widget* base = nullptr;
+        const std::vector<Fw::Widget*> roots = LayoutRoots(found->second);
         if (!roots.empty() && roots.front()->parent) {
             const std::set<Fw::Widget*> rootSet(roots.begin(), roots.end());
             for (Fw::Widget* child : roots.front()->parent->children)
@@ -702,18 +754,13 @@ void hxManager::RefreshHoldingWindow()
                     break;
                 }
         }
-    }
-    Fw::WidgetManager* wm = m_app ? m_app->widgetManager : nullptr;
-    if (!wm) {
-        m_holdingBase = base;
-        return;
-    }
-    Fw::Widget* previous = std::exchange(m_holdingBase, base);
-    if (base) {
-        if (wm->baseModalWidget != base)
-            wm->SetModalLayer(base, wm->defaultBelowModalMod);
-    } else if (previous && (wm->baseModalWidget == previous || !wm->baseModalWidget) && wm->preModalRecords.empty()) {
-        // The layer was this manager's (the framework forgets a base that left the tree).
-        wm->SetModalLayer(nullptr, Fw::WidgetFlagsMod{});
+        it->base = base;
+        if (wm) {
+            if (!wm->HasModalLayer(&*it))
+                wm->PushModalLayer(base, wm->defaultBelowModalMod, &*it);
+            else
+                wm->SetModalLayerBase(&*it, base);
+        }
+        ++it;
     }
 }

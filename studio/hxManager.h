@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <map>
 #include <set>
 #include <string>
@@ -34,12 +35,10 @@ constexpr int kBaseLayoutWidth = 1024;
 using hxClearWidgetsHook = void (*)();
 
 // Where a loaded layout goes in the order of what is drawn and clicked: its widgets' zOrders
-// are raised into low..high (0: the layout keeps its own), and a layout that holds the game
-// goes above the others that hold it and are up.
+// are raised into low..high (0: the layout keeps its own).
 struct hxLayoutOrder {
     int low = 0;
     int high = 0;
-    bool holding = false;
 };
 using hxLayoutOrderFn = hxLayoutOrder (*)(const std::string& layoutKey);
 
@@ -81,17 +80,30 @@ public:
     void ClearWidgets();
     const NameMap& GetWidgets() const { return m_widgets; }
 
-    // The window that holds the game: of the layouts up that hold it, the one opened last
-    // ("" / null when none). While one is up the application's widget manager has its lowest
-    // widget as the base of a modal layer: nothing under it takes a click, the focus or a
-    // key, and what the game routes itself (the screen's own mouse handling, key messages)
-    // goes to it alone.
+    // Windows that hold the game. The code that opens a window says that it holds what lies
+    // under it (HoldGame, after its layout loaded): it goes above every other window that holds
+    // the game, inside its band, and its lowest widget becomes the base of a layer of the
+    // application's one modal stack, where the framework's dialogs stack too, in the order they
+    // opened. Nothing under the topmost layer takes a click, the focus or a key. Closing the
+    // layout (or its last widget going) takes its layer away, and the one below holds again.
+    // False when the layout is not loaded (or has no widget).
+    bool HoldGame(const std::string& key);
+    // Whether the manager holds the game with that layout.
+    bool HoldsGame(const std::string& key) const;
+    // The held layouts, in the order they opened.
+    std::vector<std::string> HeldLayouts() const;
+    // Of the layouts that hold the game, the one opened last ("" / null when none), whether
+    // or not a framework dialog lies above it.
     const std::string& HoldingLayout() const;
     hxWidgetSet* HoldingWindow();
+    // The held layout whose layer is the topmost of the modal stack ("" when none is, a
+    // framework dialog's being above or no layer up): what takes the keys.
+    const std::string& TopHoldingLayout() const;
     // Whether the framework widget is, or lies inside, a widget of the holding window.
     bool InHoldingWindow(const Fw::Widget* fw) const;
-    // Puts the modal layer on the holding window as it stands (the game calls it each frame,
-    // so that a window's widgets re-sorted by their zOrders keep their base).
+    // Gives each held window's layer its lowest widget as the base, as the widgets stand (the
+    // game calls it each frame, so that a window's widgets re-sorted by their zOrders keep
+    // their base); it touches no other layer.
     void RefreshHoldingWindow();
     // Gives the set's widgets the zOrders base, base + 1, ... in their order (equal zOrders
     // stay equal).
@@ -179,10 +191,14 @@ private:
     // Positions of the walks over the name map that are running (bus deliveries, update
     // walks); erasing the entry under one moves it on.
     std::vector<NameMap::iterator*> m_walks;
-    // The layouts up that hold the game, in the order they opened; the modal base put on the
-    // application's widget manager for the last of them.
-    std::vector<std::string> m_holding;
-    Fw::Widget* m_holdingBase = nullptr;
+    // The layouts up that hold the game, in the order they opened, each with the base of its
+    // layer in the application's modal stack (the entry's address names the layer).
+    struct HeldWindow {
+        std::string key;
+        Fw::Widget* base = nullptr;
+    };
+    std::list<HeldWindow> m_holding;
+    void ReleaseHold(std::list<HeldWindow>::iterator it);
 };
 
 // Layout coordinates of the mouse.

@@ -34,7 +34,7 @@ TDlgOK::~TDlgOK() = default;
 void TDlgOK::Show(std::string text, ThxFunctorBase* onOK)
 {
     m_onOK.reset(onOK);
-    ui::LoadOverlay(kOkLayout, true);
+    ui::LoadOverlay(kOkLayout, true, ui::kHolds);
     m_fOpenTime = NowDialogs();
     ui::SetText("OK_Text", text);
     Update();
@@ -66,7 +66,7 @@ void TDlgYN::Show(int variant, std::string text, ThxFunctorBase* onYes, ThxFunct
     m_iVariant = variant;
     m_onYes.reset(onYes);
     m_onNo.reset(onNo);
-    ui::LoadOverlay(kYnLayout, true);
+    ui::LoadOverlay(kYnLayout, true, ui::kHolds);
     m_fOpenTime = NowDialogs();
     ui::SetText("YN_Text", text);
     if (hxWidget* back = ui::Find("YN_Back1"))

@@ -36,7 +36,7 @@ void TDifficulty::Show(bool changeOnly)
     }
     if (m_iLevel == 0)
         m_iLevel = 1;
-    ui::LoadOverlay(kLayoutDifficulty, false);
+    ui::LoadOverlay(kLayoutDifficulty, false, ui::kHolds);
     m_fOpenTime = static_cast<float>(GetClockTime());
     Refresh();
     Update();

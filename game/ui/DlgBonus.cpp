@@ -46,7 +46,7 @@ TDlgBonus::TDlgBonus()
 
 void TDlgBonus::Show()
 {
-    ui::LoadOverlay(kLayoutDlgBonus, true);
+    ui::LoadOverlay(kLayoutDlgBonus, true, ui::kHolds);
     m_fOpenTime = static_cast<float>(GetGameTime());
     UpdateProgress();
     Update();

@@ -133,7 +133,7 @@ std::string TExtras::GetPageLayout() const
 
 void TExtras::Show()
 {
-    ui::LoadOverlay(GetPageLayout(), false);
+    ui::LoadOverlay(GetPageLayout(), false, ui::kHolds);
     m_fOpenTime = static_cast<float>(GetClockTime());
     GameAnim::Play(kPainting, nullptr, true);
     Update();
@@ -150,7 +150,7 @@ void TExtras::ShowPage(int page)
         return;
     ui::CloseLayout(GetPageLayout());
     m_iPage = page;
-    ui::LoadOverlay(GetPageLayout(), false);
+    ui::LoadOverlay(GetPageLayout(), false, ui::kHolds);
 }
 
 void TExtras::HideLocks()

@@ -186,6 +186,7 @@ void THOFoundWindow::Show(const Awards& awards, ThxFunctorBase* continuation)
     if (hxManager* m = hxManager::Get()) {
         m->LoadLayout(kFoundLayout, false);
         ui::SetOnLayout(kFoundLayout, "Layer", "12");
+        m->HoldGame(kFoundLayout);
     }
     m_openTime = float(GetClockTime());
     PlayEffectHintWindow("SE_HOFound");

@@ -111,7 +111,8 @@ void StopLoopingAnim(const std::string& file)
 }
 
 // Loads a layout and puts all its widgets on a layer; false when it did not load.
-bool LoadOnLayer(const std::string& path, bool allScreenProperties, const char* layer, int band = 0)
+bool LoadOnLayer(const std::string& path, bool allScreenProperties, const char* layer, int band = 0,
+                 ui::Hold hold = ui::kNoHold)
 {
     hxManager* m = hxManager::Get();
     if (!m || path.empty())
@@ -124,6 +125,8 @@ bool LoadOnLayer(const std::string& path, bool allScreenProperties, const char* 
         SetLayoutProperty(set, "Layer", layer);
     if (band > 0)
         ui::RaiseLayout(path, band);
+    if (hold == ui::kHolds)
+        m->HoldGame(path);
     return true;
 }
 
@@ -1016,7 +1019,7 @@ void TInGameMenu::OpenFastMenu()
 {
     ForgetMissClicks();
     PlaySfxInGameMenu("SE_CLICK_MAINMENU");
-    LoadOnLayer(kFastMenuLayout, false, "12");
+    LoadOnLayer(kFastMenuLayout, false, "12", 0, ui::kHolds);
     if (hxGameClock::IsPaused()) {
         GoToEndAnim(kFastMenuBegin);
     } else {
@@ -1092,7 +1095,7 @@ void TInGameMenu::OnFastMenuCredits()
     m_bOptionsHoldPause = true;
     PlaySfxInGameMenu("SE_CLICK_MAINMENU");
     CloseLayout(kFastMenuLayout);
-    LoadOnLayer(kCreditsLayoutInGameMenu, false, "12");
+    LoadOnLayer(kCreditsLayoutInGameMenu, false, "12", 0, ui::kHolds);
     PlayAnim(kCreditsLoopInGameMenu, nullptr, true);
 }
 

@@ -317,7 +317,7 @@ void TLogin::Show(int mode)
         return;
     if (mode == 0 || mode == 2)
         m_strEditText = Placeholder();
-    ui::LoadOverlay(kLoginLayout, true);
+    ui::LoadOverlay(kLoginLayout, true, ui::kHolds);
     if (Fw::EditWidget* box = NameBox()) {
         box->text = m_strEditText;
         box->listener = &m_nameListener;
@@ -457,7 +457,7 @@ bool TSelPlr::ProfileExists(const std::string& name) { return !FindProfile(name)
 
 void TSelPlr::Show()
 {
-    ui::LoadOverlay(kListLayout, true);
+    ui::LoadOverlay(kListLayout, true, ui::kHolds);
     m_fFadeStart = static_cast<float>(GetGameTime());
     if (Fw::ListWidget* list = PlayersList()) {
         list->RemoveAll();

@@ -300,7 +300,7 @@ void TMenu::OnSelectPlayerLeave()
 
 void TMenu::ShowCredits()
 {
-    ui::LoadOverlay(kCreditsLayoutMenu, false);
+    ui::LoadOverlay(kCreditsLayoutMenu, false, ui::kHolds);
     GameAnim::Play(kCreditsLoopMenu, nullptr, true);
 }
 

@@ -22,7 +22,7 @@ TMoreGames::TMoreGames()
 
 void TMoreGames::Show()
 {
-    ui::LoadOverlay(kLayoutMoreGames, false);
+    ui::LoadOverlay(kLayoutMoreGames, false, ui::kHolds);
     m_fOpenTime = static_cast<float>(GetClockTime());
     Update();
     GameAnim::Play(kLight, nullptr, true);

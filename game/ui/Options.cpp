@@ -128,7 +128,7 @@ void TOptions::Show()
     GameApp* app = GetGameApp();
     if (!app)
         return;
-    ui::LoadOverlay(kOptionsLayout, false);
+    ui::LoadOverlay(kOptionsLayout, false, ui::kHolds);
     m_fFadeStart = static_cast<float>(GetClockTime());
     if (Fw::Slider* s = SliderOf("options_music_slider")) {
         s->listener = this;
@@ -228,7 +228,7 @@ void TOptions::OnCredits()
     // Over the main menu the clock runs; over a paused game it stands until the game is back.
     if (!PauseMenuHoldsTheClock())
         hxGameClock::Resume();
-    ui::LoadOverlay(kCreditsLayoutOptions, false);
+    ui::LoadOverlay(kCreditsLayoutOptions, false, ui::kHolds);
     GameAnim::Play(kCreditsLoopOptions, nullptr, true);
 }
 

@@ -49,12 +49,14 @@ hxAnimation* Anim(const std::string& file)
     return m->GetAnimation(file);
 }
 
-bool LoadOverlay(const std::string& layout, bool allScreenProperties)
+bool LoadOverlay(const std::string& layout, bool allScreenProperties, Hold hold)
 {
     hxManager* m = hxManager::Get();
     if (!m || !m->LoadLayout(layout, allScreenProperties))
         return false;
     SetLayoutProperty(m->GetLayout(layout), "Layer", "12");
+    if (hold == kHolds)
+        m->HoldGame(layout);
     return true;
 }
 

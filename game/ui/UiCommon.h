@@ -29,9 +29,14 @@ hxAnimation* Anim(const std::string& file);
 // order of game/ui/WindowOrder.h), their order among themselves kept. A layout already at or
 // above it is left as it is.
 void RaiseLayout(const std::string& layout, int band);
+// Whether a window the code opens holds what lies under it (hxManager::HoldGame): nothing
+// under it takes a click, the focus or a key while it is up. Every screen opened over
+// another one holds it.
+enum Hold { kNoHold, kHolds };
 // Loads a layout and puts every widget of it on layer 12; the manager has put it in its place
-// of the order as it loaded. False when it did not load.
-bool LoadOverlay(const std::string& layout, bool allScreenProperties);
+// of the order as it loaded, and above the windows up that hold the game when it holds too.
+// False when it did not load.
+bool LoadOverlay(const std::string& layout, bool allScreenProperties, Hold hold = kNoHold);
 void CloseLayout(const std::string& layout);
 bool IsLoaded(const std::string& layout);
 // Sets "AnimColor" on every widget of a loaded layout.

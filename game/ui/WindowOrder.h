@@ -5,12 +5,19 @@
 // as it loads (hxManager's layout order, installed by the game), its own order kept; the
 // content kit writes the same bands into the layouts it makes.
 //
-// A window that holds the game (`holding`) goes above every other window that holds it and
-// is up, inside its band; while one is up the widget manager's modal layer keeps every click
-// and key from what lies under it, and the band lies above all that could cover it (the
-// tutorial, the flights, the particles, the cut-scenes). Only the message window's line at
+// A window holds the game because the code that opens it says so (ui::LoadOverlay with
+// ui::kHolds, which calls hxManager::HoldGame): it goes above every other window that holds it
+// and is up, inside its band, and the widget manager's one modal stack keeps every click and
+// key from what lies under it. The holding band lies above all that could cover it (the
+// tutorial, the flights, the particles, the cut-scenes); only the message window's line at
 // the top of the screen (which never takes a click), the curtain of a fade and the cursor
 // are drawn over it.
+//
+// Every layout folder the game or the content kit can load is classified here: a band row
+// says whether its window holds the game (`holds`, the folder's declaration, which the
+// play-through checks hold the manager to), and kOwnOrderFolders lists the layouts that keep
+// their own zOrders and never hold it. A test fails on a folder of the data or of the code
+// that is in neither.
 #include <cctype>
 #include <cstddef>
 #include <string_view>
@@ -24,6 +31,8 @@ enum ZOrder : int {
     kZHud = 120,              // the HUD ...
     kZHintEffect = 128,       // the sparkle of a hint where it points, over the HUD's panels
     kZBarItem = 133,          // ... up to the things in the bar
+    kZTutorial = 134,         // the tutorial's windows: under every window the player opens
+    kZTutorialTop = 139,
     kZBook = 140,             // journal, chapter map, guide pages; cut-scenes
     kZInventoryFlight = 140,  // a found thing flying into the bar
     kZGuideFrame = 142,       // the guide's picture frame and its picture, over their page
@@ -32,8 +41,6 @@ enum ZOrder : int {
     kZBarFlight = 160,        // things flying to and from the bar
     kZTaskFlight = 165,       // a task's thing flying out of a finished list
     kZFoundEffect = 166,      // the particles of a found thing
-    kZTutorial = 170,
-    kZTutorialTop = 174,
     kZHolding = 175,          // windows that hold the game, each above those up
     kZHoldingTop = 189,
     kZMessage = 190,          // the message window's layout
@@ -48,7 +55,7 @@ struct LayoutBand {
     const char* folder; // lower-case start of the layout path
     int low;
     int high;
-    bool holding;
+    bool holds; // its window holds the game while it is up
 };
 
 inline constexpr LayoutBand kLayoutBands[] = {
@@ -69,27 +76,54 @@ inline constexpr LayoutBand kLayoutBands[] = {
     {"screen\\login\\", kZHolding, kZHoldingTop, true},
     {"screen\\selectplayer\\", kZHolding, kZHoldingTop, true},
     {"screen\\dlg_sece\\", kZHolding, kZHoldingTop, true}, // the story chooser
+    {"screen\\extras_screen\\", kZHolding, kZHoldingTop, true}, // the extras' four pages, over the main menu
+    {"screen\\more_games\\", kZHolding, kZHoldingTop, true},
     {"screen\\hintwindow\\", kZMessage, kZMessageText, false},
     {"screen\\fadeinfadeout\\", kZCurtain, kZCurtain, false},
 };
 
-// The row of a layout path (any case, either slash); null for a layout that keeps its own
-// zOrders (a scene, a close-up, the main menu, the extras).
+// Layouts that keep their own zOrders and hold nothing: scenes and their close-ups, the main
+// menu, the logos and intros, the loading screen, the cursor, the bar's things, the zoom
+// frames and the particle presets.
+inline constexpr const char* kOwnOrderFolders[] = {
+    "logo\\",           "screen\\mainmenu\\",   "screen\\intro1\\",         "screen\\intro2\\",
+    "screen\\loading\\", "screen\\cursor\\",     "screen\\inventory\\",      "screen\\zoomframe\\",
+    "screen\\minizoomframe\\", "screen\\particles\\", "screen\\screen_",
+};
+
+// Whether a layout path (any case, either slash) starts with a folder of the table.
+inline bool InLayoutFolder(std::string_view path, std::string_view folder)
+{
+    if (path.size() < folder.size())
+        return false;
+    for (std::size_t i = 0; i < folder.size(); ++i) {
+        const char c = path[i] == '/' ? '\\' : char(std::tolower(static_cast<unsigned char>(path[i])));
+        if (c != folder[i])
+            return false;
+    }
+    return true;
+}
+
+// The row of a layout path; null for a layout that keeps its own zOrders (a scene, a
+// close-up, the main menu) or one nobody classified.
 inline const LayoutBand* FindLayoutBand(std::string_view path)
 {
-    for (const LayoutBand& row : kLayoutBands) {
-        const std::string_view folder = row.folder;
-        if (path.size() < folder.size())
-            continue;
-        bool same = true;
-        for (std::size_t i = 0; i < folder.size() && same; ++i) {
-            const char c = path[i] == '/' ? '\\' : char(std::tolower(static_cast<unsigned char>(path[i])));
-            same = c == folder[i];
-        }
-        if (same)
+    for (const LayoutBand& row : kLayoutBands)
+        if (InLayoutFolder(path, row.folder))
             return &row;
-    }
     return nullptr;
+}
+
+enum class LayoutClass { kUnclassified, kOwnOrder, kInBand, kHolds };
+
+inline LayoutClass ClassifyLayout(std::string_view path)
+{
+    if (const LayoutBand* row = FindLayoutBand(path))
+        return row->holds ? LayoutClass::kHolds : LayoutClass::kInBand;
+    for (const char* folder : kOwnOrderFolders)
+        if (InLayoutFolder(path, folder))
+            return LayoutClass::kOwnOrder;
+    return LayoutClass::kUnclassified;
 }
 
 } // namespace ui

@@ -206,9 +206,57 @@ TEST_F(ManagerFixture, ALayerWhoseWidgetLeftTheTreeIsUnwoundWithTheOneBelow)
     mgr.PushModalLayer(&second, mgr.defaultBelowModalMod);
     mgr.RemoveChild(&first); // the second record's previous base modal widget becomes null
     mgr.PopModalLayer(&second);
-    EXPECT_TRUE(mgr.preModalRecords.empty());
+    EXPECT_TRUE(mgr.modalLayers.empty());
     EXPECT_EQ(mgr.baseModalWidget, nullptr);
     mgr.RemoveChild(&second);
+}
+
+// Layout windows and framework dialogs share the one stack: each layer keeps its place in
+// the order the layers opened, whatever its owner does to its own base, and closing any of
+// them gives the hold to the one opened before the topmost that is left.
+TEST_F(ManagerFixture, LayersOfEveryOwnerStackInOpeningOrderAndAnyClosesBackToTheOneBelow)
+{
+    RecWidget window("W", &log, 300, 0, 50, 50);
+    RecWidget windowLower("W0", &log, 300, 100, 50, 50);
+    RecWidget dialog("D", &log, 400, 0, 50, 50);
+    RecWidget later("L", &log, 500, 0, 50, 50);
+    mgr.AddChild(&windowLower);
+    mgr.AddChild(&window);
+    mgr.AddChild(&dialog);
+    mgr.AddChild(&later);
+    const int token = 0; // a layout window's layer is named by its owner, not by its widget
+    mgr.PushModalLayer(&window, mgr.defaultBelowModalMod, &token);
+    EXPECT_EQ(mgr.GetWidgetAt(10, 10, nullptr, nullptr), nullptr);
+    mgr.PushModalLayer(&dialog, mgr.defaultBelowModalMod);
+    EXPECT_EQ(mgr.TopModalOwner(), &dialog);
+    // The window's owner gives it a lower base: the dialog opened after it still holds.
+    mgr.SetModalLayerBase(&token, &windowLower);
+    EXPECT_EQ(mgr.baseModalWidget, &dialog);
+    EXPECT_EQ(mgr.GetWidgetAt(310, 10, nullptr, nullptr), nullptr) << "the window under the dialog took a click";
+    // The window opened again goes on top of the dialog.
+    mgr.PushModalLayer(&windowLower, mgr.defaultBelowModalMod, &token);
+    EXPECT_EQ(mgr.TopModalOwner(), &token);
+    EXPECT_EQ(mgr.modalLayers.size(), 2u);
+    mgr.PushModalLayer(&later, mgr.defaultBelowModalMod);
+    // The window, in the middle, closes: the dialog below the topmost keeps its place.
+    mgr.PopModalLayer(&token);
+    EXPECT_EQ(mgr.baseModalWidget, &later);
+    mgr.PopModalLayer(&later);
+    EXPECT_EQ(mgr.baseModalWidget, &dialog);
+    // A dialog's layer goes with its widget; a window's waits for a new base from its owner.
+    mgr.PushModalLayer(&window, mgr.defaultBelowModalMod, &token);
+    mgr.RemoveChild(&window);
+    EXPECT_TRUE(mgr.HasModalLayer(&token));
+    EXPECT_EQ(mgr.baseModalWidget, nullptr);
+    mgr.SetModalLayerBase(&token, &windowLower);
+    EXPECT_EQ(mgr.baseModalWidget, &windowLower);
+    mgr.PopModalLayer(&token);
+    EXPECT_EQ(mgr.baseModalWidget, &dialog);
+    mgr.RemoveChild(&dialog);
+    EXPECT_TRUE(mgr.modalLayers.empty());
+    EXPECT_EQ(mgr.baseModalWidget, nullptr);
+    mgr.RemoveChild(&later);
+    mgr.RemoveChild(&windowLower);
 }
 
 TEST_F(ManagerFixture, UpdateWalkUsesTheBelowModalWordForWidgetsUnderTheModalWidget)

@@ -8,6 +8,7 @@
 #include "studio/hxManager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <map>
@@ -81,6 +82,38 @@ void DrawOrder(const Fw::WidgetContainer* node, std::map<const Fw::Widget*, int>
     }
 }
 
+// The layout of each widget of a layout, once for a check (the manager's look-up walks every
+// layout for one widget).
+std::map<const hxWidget*, std::string> LayoutOfWidgets(hxManager& m)
+{
+    std::map<const hxWidget*, std::string> out;
+    for (const auto& [key, set] : m.GetLayouts())
+        for (hxWidget* w : set)
+            out.emplace(w, key);
+    return out;
+}
+
+bool Shown(const hxWidgetSet& set)
+{
+    for (hxWidget* w : set)
+        if (Fw::Widget* fw = w->GetFwWidget(); fw && fw->visible)
+            return true;
+    return false;
+}
+
+// A window the player opens over the scene: a journal or map page, a guide page, the guide's
+// picture frame and picture (their band, less the cut-scenes that share it).
+bool IsPlayerWindow(const std::string& key)
+{
+    const ui::LayoutBand* row = ui::FindLayoutBand(key);
+    if (!row || row->low != ui::kZBook)
+        return false;
+    std::string lower;
+    for (char c : key)
+        lower += c == '/' ? '\\' : char(std::tolower(static_cast<unsigned char>(c)));
+    return lower.rfind("screen\\trailer", 0) != 0;
+}
+
 bool Draw(GameApp& app, std::vector<uint32_t>& pixels, int& width)
 {
     int height = 0;
@@ -94,24 +127,7 @@ bool Draw(GameApp& app, std::vector<uint32_t>& pixels, int& width)
 std::string TopHoldingLayout()
 {
     hxManager* m = hxManager::Get();
-    if (!m)
-        return "";
-    std::string top;
-    int topZ = INT_MIN;
-    for (const auto& [key, set] : m->GetLayouts()) {
-        const ui::LayoutBand* row = ui::FindLayoutBand(key);
-        if (!row || !row->holding || set.empty())
-            continue;
-        bool shown = false;
-        for (hxWidget* w : set)
-            if (Fw::Widget* fw = w->GetFwWidget(); fw && fw->visible)
-                shown = true;
-        if (shown && TopZOrder(set) >= topZ) {
-            topZ = TopZOrder(set);
-            top = key;
-        }
-    }
-    return top;
+    return m ? m->HoldingLayout() : std::string();
 }
 
 std::string CheckHoldingClick(GameApp& app, int x, int y)
@@ -120,7 +136,9 @@ std::string CheckHoldingClick(GameApp& app, int x, int y)
     const std::string holding = TopHoldingLayout();
     if (!m || holding.empty() || !app.widgetManager)
         return "";
-    Fw::Widget* hit = app.widgetManager->GetWidgetAt(x, y, nullptr, nullptr);
+    // What the press will reach: the game's own search, which tries a ring around the point.
+    Fw::Widget* hit = app.GetWidgetAt(x, y, nullptr, nullptr);
+    // The root holds every layout and answers no click of its own.
     if (!hit || hit == (m->ScreenWidget() ? m->ScreenWidget()->GetFwWidget() : nullptr))
         return "";
     if (InSet(m->GetLayouts().at(holding), hit))
@@ -138,7 +156,8 @@ bool ReachesTopHoldingWindow(GameApp& app, int x, int y, bool controlsOnly)
     const std::string holding = TopHoldingLayout();
     if (!m || holding.empty() || !app.widgetManager)
         return false;
-    Fw::Widget* hit = app.widgetManager->GetWidgetAt(x, y, nullptr, nullptr);
+    // The game's own search, as a press takes it: a point just beside a control reaches it.
+    Fw::Widget* hit = app.GetWidgetAt(x, y, nullptr, nullptr);
     if (!hit || !InSet(m->GetLayouts().at(holding), hit))
         return false;
     if (!controlsOnly)
@@ -150,13 +169,122 @@ bool ReachesTopHoldingWindow(GameApp& app, int x, int y, bool controlsOnly)
     return false;
 }
 
+std::string CheckHeldInput(GameApp& app, InputSeen& seen)
+{
+    hxManager* m = hxManager::Get();
+    if (!app.widgetManager)
+        return "";
+    const Fw::WidgetManager::PressRecord& press = app.widgetManager->lastPress;
+    const GameApp::ScreenInputUnderHold& screen = app.ScreenInputWhileHeld();
+    std::string why;
+    if (seen.screenInput >= 0 && screen.count != seen.screenInput)
+        why = "the screen's own mouse handling took a " + screen.what + " at (" + std::to_string(screen.x) + "," +
+              std::to_string(screen.y) + ") while " + screen.holder + " held the game";
+    else if (seen.presses >= 0 && press.count != seen.presses && press.target && press.modalBase &&
+             press.target != press.modalBase && app.widgetManager->IsBelow(press.target, press.modalBase) &&
+             // The root holds every layout and answers no click of its own.
+             !(m && m->ScreenWidget() && press.target == m->ScreenWidget()->GetFwWidget())) {
+        const std::string name = NameOf(press.target);
+        const std::string layout = m ? m->FindLayoutOfWidget(name) : std::string();
+        const std::string holder = m ? m->HoldingLayout() : std::string();
+        why = "a press at (" + std::to_string(press.x - (m ? m->GetScreenMarginX() : 0)) + "," +
+              std::to_string(press.y) + ") reached \"" + name + "\"" + (layout.empty() ? "" : " of " + layout) +
+              ", under " + (holder.empty() ? std::string("the window") : holder) + " that held the game";
+    }
+    seen.presses = press.count;
+    seen.screenInput = screen.count;
+    return why;
+}
+
+std::string CheckHoldingDeclarations()
+{
+    hxManager* m = hxManager::Get();
+    if (!m)
+        return "";
+    for (const auto& [key, set] : m->GetLayouts()) {
+        if (set.empty() || key.rfind("PARTICLE_", 0) == 0)
+            continue;
+        const ui::LayoutClass kind = ui::ClassifyLayout(key);
+        const bool held = m->HoldsGame(key);
+        if (kind == ui::LayoutClass::kUnclassified)
+            return "the layout " + key + " is up, and its folder is not classified in game/ui/WindowOrder.h (holds "
+                                         "the game, does not hold it, or keeps its own order)";
+        if (held && kind != ui::LayoutClass::kHolds)
+            return "the manager holds the game with " + key + ", whose folder declares that it does not hold it";
+        if (!held && kind == ui::LayoutClass::kHolds && Shown(set))
+            return key + " is up and its folder declares that it holds the game, but the manager does not hold it "
+                         "(opened without holding)";
+    }
+    return "";
+}
+
+std::string CheckHoldingReach(GameApp& app)
+{
+    hxManager* m = hxManager::Get();
+    if (!m || !app.widgetManager)
+        return "";
+    const std::string holding = m->TopHoldingLayout();
+    if (holding.empty())
+        return "";
+    const hxWidgetSet& window = m->GetLayouts().at(holding);
+    for (hxWidget* w : window) {
+        Fw::Widget* fw = w->GetFwWidget();
+        int x = 0, y = 0, width = 0, height = 0;
+        if (!fw || fw->disabled || !IsControl(w) || !ScreenBox(app, fw, x, y, width, height) ||
+            long(width) * long(height) * 2 >= long(app.widgetManager->width) * long(app.widgetManager->height))
+            continue;
+        bool reached = false;
+        Fw::Widget* over = nullptr;
+        for (int py = y + std::min(2, height / 2); py < y + height && !reached; py += 4)
+            for (int px = x + std::min(2, width / 2); px < x + width && !reached; px += 4) {
+                Fw::Widget* hit = app.widgetManager->GetWidgetAt(px, py, nullptr, nullptr);
+                for (const Fw::WidgetContainer* c = hit; c && !reached; c = c->parent)
+                    reached = c == fw;
+                if (!reached && !over && px >= x + width / 2 - 2 && py >= y + height / 2 - 2)
+                    over = hit;
+            }
+        if (!reached) {
+            const std::string coverName = over ? NameOf(over) : std::string();
+            const std::string coverLayout = coverName.empty() ? std::string() : m->FindLayoutOfWidget(coverName);
+            return "the control \"" + w->GetNameRef() + "\" of " + holding + ", which holds the game, is reached by no click" +
+                   (coverName.empty() ? std::string()
+                                      : ": \"" + coverName + "\"" + (coverLayout.empty() ? "" : " of " + coverLayout) +
+                                            " takes the clicks over it") +
+                   " (zOrder " + std::to_string(fw->zOrder) + ")";
+        }
+    }
+    return "";
+}
+
 std::string CheckHoldingCover(GameApp& app)
 {
     hxManager* m = hxManager::Get();
-    const std::string holding = TopHoldingLayout();
-    if (!m || holding.empty() || !app.widgetManager)
+    if (!m || !app.widgetManager)
         return "";
-    const hxWidgetSet& window = m->GetLayouts().at(holding);
+    const std::map<const hxWidget*, std::string> layoutOf = LayoutOfWidgets(*m);
+    // The window judged: the topmost that holds the game, else the player's window drawn on top.
+    std::string judged = m->TopHoldingLayout();
+    const bool holding = !judged.empty();
+    if (!holding) {
+        // The one opened last lies above the others from its lowest widget on (the guide's
+        // picture on its frame, a journal over both).
+        std::pair<int, int> topZ{INT_MIN, INT_MIN};
+        for (const auto& [key, set] : m->GetLayouts()) {
+            if (set.empty() || !IsPlayerWindow(key) || !Shown(set))
+                continue;
+            int lowest = INT_MAX;
+            for (hxWidget* w : set)
+                if (Fw::Widget* fw = w->GetFwWidget(); fw && fw->visible)
+                    lowest = std::min(lowest, fw->zOrder);
+            if (std::pair<int, int>{lowest, TopZOrder(set)} >= topZ) {
+                topZ = {lowest, TopZOrder(set)};
+                judged = key;
+            }
+        }
+    }
+    if (judged.empty())
+        return "";
+    const hxWidgetSet& window = m->GetLayouts().at(judged);
     std::map<const Fw::Widget*, int> order;
     DrawOrder(app.widgetManager, order);
 
@@ -164,31 +292,46 @@ std::string CheckHoldingCover(GameApp& app)
         const Fw::Widget* fw;
         int x, y, w, h;
     };
-    std::vector<Box> controls;
-    int firstControl = INT_MAX;
+    const long screen = long(app.widgetManager->width) * long(app.widgetManager->height);
+    std::vector<Box> parts;
+    int firstPart = INT_MAX;
     for (hxWidget* w : window) {
         Fw::Widget* fw = w->GetFwWidget();
         Box b{fw, 0, 0, 0, 0};
         // A ground that answers a click anywhere on it (the credits' picture) is no control one
-        // aims at: the message window's line over its top hides no way out.
-        if (fw && IsControl(w) && ScreenBox(app, fw, b.x, b.y, b.w, b.h) &&
-            long(b.w) * long(b.h) * 2 < long(app.widgetManager->width) * long(app.widgetManager->height)) {
-            controls.push_back(b);
-            firstControl = std::min(firstControl, order[fw]);
-        }
+        // aims at: the message window's line over its top hides no way out. A page's own
+        // pictures are judged whole, its ground over most of the screen aside.
+        if (!fw || (holding && !IsControl(w)) || !ScreenBox(app, fw, b.x, b.y, b.w, b.h))
+            continue;
+        const long area = long(b.w) * long(b.h);
+        if (holding ? area * 2 >= screen : area * 4 >= screen * 3)
+            continue;
+        parts.push_back(b);
+        firstPart = std::min(firstPart, order[fw]);
     }
-    if (controls.empty())
+    if (parts.empty())
         return "";
-    // Widgets outside the window drawn after its first control: the cursor and a fade's
-    // curtain lie over everything by design.
+    // Widgets outside the window drawn after its first part: the cursor, a fade's curtain and
+    // the message window's line lie over everything by design. Over a player's window only
+    // the interface's windows count (a flight crossing it is gone a moment later).
     std::vector<std::pair<hxWidget*, Box>> after;
     for (const auto& [name, w] : m->GetWidgets()) {
         Fw::Widget* fw = w->GetFwWidget();
-        if (!fw || order.count(fw) == 0 || order[fw] <= firstControl || InSet(window, fw))
+        if (!fw || order.count(fw) == 0 || order[fw] <= firstPart || InSet(window, fw))
             continue;
         if (fw->zOrder >= ui::kZCursorAttachment || fw->zOrder == ui::kZCurtain ||
             std::string(w->GetClassName()) == "Screen")
             continue;
+        if (!holding) {
+            auto layout = layoutOf.find(w);
+            if (layout == layoutOf.end())
+                continue;
+            const ui::LayoutClass kind = ui::ClassifyLayout(layout->second);
+            const ui::LayoutBand* row = ui::FindLayoutBand(layout->second);
+            if (kind == ui::LayoutClass::kOwnOrder || kind == ui::LayoutClass::kUnclassified ||
+                (row && row->low == ui::kZMessage))
+                continue;
+        }
         Box b{fw, 0, 0, 0, 0};
         if (ScreenBox(app, fw, b.x, b.y, b.w, b.h))
             after.push_back({w, b});
@@ -196,8 +339,10 @@ std::string CheckHoldingCover(GameApp& app)
     std::vector<uint32_t> with, without;
     int width = 0;
     bool drawn = false;
-    for (const Box& c : controls)
-        for (auto& [w, b] : after) {
+    std::string failure;
+    for (auto& [w, b] : after) {
+        bool drawnWithout = false;
+        for (const Box& c : parts) {
             const int x0 = std::max(c.x, b.x), x1 = std::min(c.x + c.w, b.x + b.w);
             const int y0 = std::max(c.y, b.y), y1 = std::min(c.y + c.h, b.y + b.h);
             if (x1 <= x0 || y1 <= y0 || order[b.fw] <= order[c.fw])
@@ -205,12 +350,15 @@ std::string CheckHoldingCover(GameApp& app)
             if (!drawn && !(drawn = Draw(app, with, width)))
                 return "";
             Fw::Widget* fw = w->GetFwWidget();
-            fw->visible = false;
-            const bool ok = Draw(app, without, width);
-            fw->visible = true;
-            app.widgetManager->InvalidateAll();
-            if (!ok || width <= 0)
-                continue;
+            if (!drawnWithout) {
+                fw->visible = false;
+                const bool ok = Draw(app, without, width);
+                fw->visible = true;
+                app.widgetManager->InvalidateAll();
+                if (!ok || width <= 0)
+                    break;
+                drawnWithout = true;
+            }
             const int height = int(with.size()) / width;
             long changed = 0;
             for (int py = std::max(0, y0); py < std::min(height, y1); ++py)
@@ -222,18 +370,23 @@ std::string CheckHoldingCover(GameApp& app)
             const long box = long(c.w) * long(c.h);
             if (changed * 50 > box && changed > 16) {
                 const std::string coverName = w->GetNameRef();
-                const std::string coverLayout = m->FindLayoutOfWidget(coverName);
-                return "the control \"" + NameOf(c.fw) + "\" of " + holding + " is covered by \"" + coverName + "\"" +
-                       (coverLayout.empty() ? "" : " of " + coverLayout) + ", drawn after it (zOrder " +
-                       std::to_string(fw->zOrder) + "), in " + std::to_string(changed) + " of its " +
-                       std::to_string(box) + " pixels";
+                auto coverLayout = layoutOf.find(w);
+                failure = std::string(holding ? "the control \"" : "\"") + NameOf(c.fw) + "\" of " + judged +
+                          (holding ? "" : ", the window the player opened last,") + " is covered by \"" + coverName +
+                          "\"" + (coverLayout == layoutOf.end() ? "" : " of " + coverLayout->second) +
+                          ", drawn after it (zOrder " + std::to_string(fw->zOrder) + "), in " +
+                          std::to_string(changed) + " of its " + std::to_string(box) + " pixels";
+                break;
             }
         }
+        if (!failure.empty())
+            break;
+    }
     if (drawn) {
         app.widgetManager->InvalidateAll();
         app.DrawFrame(); // the frame as the game drew it, for what looks at it next
     }
-    return "";
+    return failure;
 }
 
 } // namespace playthrough

@@ -346,6 +346,21 @@ public:
         if (!m_done)
             if (const std::string cover = CheckHoldingCover(app); !cover.empty())
                 Fail(cover);
+        if (!m_done)
+            if (const std::string unreached = CheckHoldingReach(app); !unreached.empty())
+                Fail(unreached);
+    }
+
+    // Each update: the presses of the frame's input reached nothing under a window that holds
+    // the game, and the windows the manager holds are those whose folders declare it.
+    void CheckInput(PlayApp& app)
+    {
+        if (m_done)
+            return;
+        if (const std::string why = CheckHeldInput(app, m_inputSeen); !why.empty())
+            Fail(why);
+        else if (const std::string declared = CheckHoldingDeclarations(); !declared.empty())
+            Fail(declared);
     }
 
     std::string savedAtFailure; // the save an autoplayer's failure wrote
@@ -361,6 +376,7 @@ public:
 
 private:
     size_t m_logPassedOn = 0; // the log's lines Options::logLine has had
+    InputSeen m_inputSeen;
 
     bool Fail(const std::string& why)
     {
@@ -2974,6 +2990,7 @@ void PlayApp::FrameDrawn() { m_runner.CheckFrame(*this); }
 void PlayApp::OnFrame()
 {
     m_runner.CountUpdate();
+    m_runner.CheckInput(*this);
     GameApp::OnFrame();
     if (m_runner.Step(*this) && !shuttingDown)
         Shutdown();

@@ -2,9 +2,11 @@
 // layout of the data that the order's table names, loaded as the game loads it, has all its
 // widgets' zOrders inside its band; windows that hold the game go above each other in the
 // order they open; what the game places itself (the message window's line) keeps its own.
+#include "game/ui/UiCommon.h"
 #include "game/ui/WindowOrder.h"
 #include "tests/scenes/SceneTest.h"
 
+#include "app/Dialog.h"
 #include "app/Widget.h"
 #include "app/WidgetManager.h"
 
@@ -110,7 +112,7 @@ TEST_F(WindowOrder, EachWindowThatHoldsTheGameGoesAboveThoseUpAndTakesTheModalLa
     ASSERT_EQ(app->GetWidgetAt(bx, by, nullptr, nullptr), book);
     int below = INT_MIN;
     for (const std::string& layout : stack) {
-        ASSERT_TRUE(m->LoadLayout(layout, false)) << layout;
+        ASSERT_TRUE(ui::LoadOverlay(layout, false, ui::kHolds)) << layout;
         int lowest = 0, highest = 0;
         EXPECT_EQ(OutsideBand(layout, ui::kZHolding, ui::kZHoldingTop, &lowest, &highest), "");
         EXPECT_GT(lowest, below) << layout << " lies under a window opened before it";
@@ -128,6 +130,60 @@ TEST_F(WindowOrder, EachWindowThatHoldsTheGameGoesAboveThoseUpAndTakesTheModalLa
         EXPECT_EQ(m->HoldingLayout(), next);
     }
     EXPECT_EQ(app->widgetManager->baseModalWidget, nullptr);
+}
+
+// A framework dialog opened while a layout window holds the game keeps its hold across frames
+// (the studio's refresh moves only its own layers' bases), and closing either of the two, in
+// any order, gives the hold to the other.
+TEST_F(WindowOrder, AFrameworkDialogAndALayoutWindowShareOneStackInOpeningOrder)
+{
+    NewGame();
+    SwitchTo(STATE_SCREEN_01);
+    Seconds(7); // the opening cut-scene, then the tutorial's question
+    ASSERT_TRUE(Click("YN_No"));
+    Seconds(1);
+    hxManager* m = hxManager::Get();
+    Fw::WidgetManager* wm = app->widgetManager;
+    const std::string options = "screen\\Options\\layout.xml";
+    ASSERT_TRUE(ui::LoadOverlay(options, false, ui::kHolds));
+    Seconds(0.2);
+    ASSERT_TRUE(m->InHoldingWindow(wm->baseModalWidget));
+    Fw::Widget* ok = Widget("options_ok")->GetFwWidget();
+    float ax = 0, ay = 0;
+    for (Fw::WidgetContainer* c = ok; c && c != wm; c = c->parent)
+        ax += c->x, ay += c->y;
+    const int ox = int(ax) + ok->width / 2, oy = int(ay) + ok->height / 2;
+    ASSERT_EQ(app->GetWidgetAt(ox, oy, nullptr, nullptr), ok);
+
+    for (const bool dialogFirst : {true, false}) {
+        if (!dialogFirst) {
+            ASSERT_TRUE(ui::LoadOverlay(options, false, ui::kHolds));
+            Seconds(0.2);
+        }
+        Fw::Dialog* dialog = app->ShowDialog(77, true, "Header", "Lines", "", 0);
+        ASSERT_NE(dialog, nullptr);
+        Seconds(0.5);
+        EXPECT_EQ(wm->baseModalWidget, dialog) << "a frame took the framework dialog's hold";
+        EXPECT_TRUE(app->HoldingWindowUp());
+        EXPECT_EQ(m->TopHoldingLayout(), "") << "the keys would go to the window under the dialog";
+        ok = Widget("options_ok")->GetFwWidget();
+        EXPECT_NE(app->GetWidgetAt(ox, oy, nullptr, nullptr), ok) << "the options under the dialog took a click";
+        if (dialogFirst) {
+            app->KillDialogWithId(77);
+            Seconds(0.2);
+            EXPECT_TRUE(m->InHoldingWindow(wm->baseModalWidget));
+            EXPECT_EQ(app->GetWidgetAt(ox, oy, nullptr, nullptr), Widget("options_ok")->GetFwWidget());
+            m->CloseLayout(options);
+        } else {
+            m->CloseLayout(options);
+            Seconds(0.2);
+            EXPECT_EQ(wm->baseModalWidget, dialog) << "closing the window under the dialog took its hold";
+            app->KillDialogWithId(77);
+        }
+        Seconds(0.2);
+        EXPECT_EQ(wm->baseModalWidget, nullptr);
+        EXPECT_FALSE(app->HoldingWindowUp());
+    }
 }
 
 } // namespace

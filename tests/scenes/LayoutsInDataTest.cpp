@@ -6,11 +6,13 @@
 #include "files/FileIndex.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/Trailer.h"
+#include "game/ui/WindowOrder.h"
 #include "scenes/common/ChapterScene.h"
 #include "scenes/firstcity/Screen_11P1.h"
 #include "scenes/opening/RouteMapBoard.h"
 #include "tests/scenes/SceneTest.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -109,6 +111,40 @@ TEST_F(LayoutsInData, EveryFixedLayoutAndMapOfTheCode)
         Need(path, "chapter map");
     }
     EXPECT_EQ(Missing(), "");
+}
+
+// Every layout folder the kit writes and every layout the code names says whether its window
+// holds the game, lies in a band without holding it, or keeps its own order: a new folder
+// (a modder's window too) gets the rule only once it is classified in game/ui/WindowOrder.h.
+TEST_F(LayoutsInData, EveryLayoutFolderOfTheDataAndOfTheCodeIsClassified)
+{
+    std::set<std::string> layouts;
+    const std::filesystem::path data(GV_DATA_DIR);
+    for (const auto& e : std::filesystem::recursive_directory_iterator(data)) {
+        if (!e.is_regular_file() || e.path().extension() != ".xml")
+            continue;
+        std::ifstream in(e.path());
+        std::string head(256, '\0');
+        in.read(head.data(), std::streamsize(head.size()));
+        if (head.find("<WidgetLayout") == std::string::npos)
+            continue;
+        std::string relative = std::filesystem::relative(e.path(), data).generic_string();
+        std::replace(relative.begin(), relative.end(), '/', '\\');
+        layouts.insert(relative);
+    }
+    ASSERT_GT(layouts.size(), 300u) << "the data's layouts were not found";
+    for (const std::string& layout :
+         SourceLiterals(std::regex("\"((?:screen|Screen|Logo|logo)\\\\\\\\[^\"%]*\\.xml)\"")))
+        if (layout.find("layout") != std::string::npos || layout.find("Layout") != std::string::npos)
+            layouts.insert(std::regex_replace(layout, std::regex("\\\\\\\\"), "\\"));
+    std::set<std::string> unclassified;
+    for (const std::string& layout : layouts)
+        if (ui::ClassifyLayout(layout) == ui::LayoutClass::kUnclassified)
+            unclassified.insert(layout.substr(0, layout.rfind('\\') + 1));
+    std::string out;
+    for (const std::string& folder : unclassified)
+        out += folder + " is not classified (holds the game, does not hold it, or keeps its own order)\n";
+    EXPECT_EQ(out, "");
 }
 
 TEST_F(LayoutsInData, EveryPictureTheCodeHandsAPictureWidget)

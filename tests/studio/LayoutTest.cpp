@@ -515,13 +515,14 @@ TEST_F(LayoutFiles, ClosingEveryParticlePresetBesideAWindowThatHoldsTheGame)
         explicit Order(hxManager& m) : manager(m)
         {
             manager.layoutOrder = [](const std::string& key) {
-                return key == "screen\\menu\\layout.xml" ? hxLayoutOrder{175, 189, true} : hxLayoutOrder{};
+                return key == "screen\\menu\\layout.xml" ? hxLayoutOrder{175, 189} : hxLayoutOrder{};
             };
         }
         ~Order() { manager.layoutOrder = nullptr; }
         hxManager& manager;
     } const order(Mgr());
     ASSERT_TRUE(Mgr().LoadLayout("screen\\menu\\layout.xml", true));
+    ASSERT_TRUE(Mgr().HoldGame("screen\\menu\\layout.xml"));
     EXPECT_EQ(Mgr().SpawnParticlePreset(), 1);
     EXPECT_EQ(Mgr().SpawnParticlePreset(), 2);
     Mgr().RemoveAllParticlePresets();
