@@ -163,6 +163,9 @@ case_ "not root, no sudo: what it cannot install" --tests "xvfb imagemagick libr
   "setup: cannot install xvfb imagemagick libreoffice-calc-nogui: not root, and no sudo; the build names any library it lacks"
 HIDE="sudo" GV_UID=1000 \
 case_ "not root, no sudo, nothing missing: quiet"  --tests ""                                            1 1 "" "" "" ""
+HIDE="sudo" GV_UID=1000 \
+case_ "not root, no sudo, a need no package meets" --tests ""                                           1 0 "" "" "" \
+  "is missing though python3-uno is installed"
 GV_UID=1000 \
 case_ "not root with sudo: installs through it"   --tests "xvfb"                                        1 1 "" "" "xvfb" ""
 FAIL_UPDATE="E: The repository 'file:/srv/mirror bookworm Release' does not have a Release file." \
