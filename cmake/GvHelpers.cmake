@@ -53,10 +53,11 @@ function(gv_unity_batches target)
   endif()
 endfunction()
 
-# What a landing re-runs in part. The sanitizer run's shards and the reload-anywhere runs
-# are spread over GV_TEST_SHARES shares (ctest labels share_0, share_1, ...); scripts/test
-# runs the tests without a share label and one share, picked from the commit, and
-# `scripts/test --full` runs them all (scripts/test-shares lists each share).
+# What a landing re-runs in part. The longest play-through runs, plain and under the
+# sanitizers, are spread over GV_TEST_SHARES shares (ctest labels share_0, share_1, ...);
+# scripts/test runs the tests without a share label and one share, picked by the count of
+# landings (scripts/landings), and `scripts/test --full` runs them all (scripts/test-shares
+# lists each share).
 set(GV_TEST_SHARES 8)
 
 # gv_share_label(<index> <tests...>): puts the tests into share <index> modulo GV_TEST_SHARES.
@@ -104,16 +105,19 @@ endforeach()
 endfunction()
 
 # gv_test_suite(<name> [SANITIZE_SHARDS <n>] [SANITIZE_FILTER <gtest filter>]
+#               [ROTATE_FILTER <gtest filter> ROTATE_SHARDS <m>]
 #               [OWN_UNIT <files...>] [DEPS <targets...>])
-# One GoogleTest executable made of every .cpp in the calling folder. SANITIZE_SHARDS (4 when
-# not given) is how many processes of one share run its tests in a sanitizer build (so n
-# times GV_TEST_SHARES gtest shards in all), SANITIZE_FILTER which of its tests run there
-# (all when not given). The files are compiled in batches (unity build); OWN_UNIT names files
-# whose local helpers share a name with another file's and are compiled on their own.
+# One GoogleTest executable made of every .cpp in the calling folder. In a sanitizer build its
+# tests (those SANITIZE_FILTER keeps, all when not given) run in every run, in SANITIZE_SHARDS
+# processes (1 when not given). ROTATE_FILTER picks the long play-through runs among them,
+# which run instead in m processes of each share (m times GV_TEST_SHARES gtest shards in all);
+# SANITIZE_FILTER then only leaves tests out. The files are compiled in batches (unity build);
+# OWN_UNIT names files whose local helpers share a name with another file's and are compiled
+# on their own.
 function(gv_test_suite name)
-  cmake_parse_arguments(ARG "" "SANITIZE_SHARDS;SANITIZE_FILTER" "DEPS;OWN_UNIT" ${ARGN})
+  cmake_parse_arguments(ARG "" "SANITIZE_SHARDS;SANITIZE_FILTER;ROTATE_FILTER;ROTATE_SHARDS" "DEPS;OWN_UNIT" ${ARGN})
   if(NOT ARG_SANITIZE_SHARDS)
-    set(ARG_SANITIZE_SHARDS 4)
+    set(ARG_SANITIZE_SHARDS 1)
   endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
@@ -136,21 +140,54 @@ function(gv_test_suite name)
   if(GV_SANITIZE)
     # Under clang most of a test file's time goes into parsing gtest and gmock.
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-    # Under the sanitizers an executable runs in shards of its tests: a process per test
-    # would spend more time starting the sanitizer runtime than running the tests, and one
-    # process for the longest suites would leave the other cores idle. Shard i belongs to
-    # share i modulo GV_TEST_SHARES, so each share holds every executable's n shards.
-    set(filter)
-    if(ARG_SANITIZE_FILTER)
-      set(filter "--gtest_filter=${ARG_SANITIZE_FILTER}")
+    # Under the sanitizers every test runs in every run, so that a memory fault a unit test
+    # shows cannot land unseen: each executable in its own processes, side by side with the
+    # others (the longest in several gtest shards, started first). Only the long play-through
+    # runs are spread over the shares: shard i of them in share i modulo GV_TEST_SHARES.
+    string(FIND "${ARG_SANITIZE_FILTER}" "-" dash)
+    set(keep "")
+    set(leave_out "")
+    if(dash EQUAL -1)
+      set(keep "${ARG_SANITIZE_FILTER}")
+    else()
+      string(SUBSTRING "${ARG_SANITIZE_FILTER}" 0 ${dash} keep)
+      math(EXPR after "${dash} + 1")
+      string(SUBSTRING "${ARG_SANITIZE_FILTER}" ${after} -1 leave_out)
     endif()
-    math(EXPR total "${ARG_SANITIZE_SHARDS} * ${GV_TEST_SHARES}")
-    math(EXPR last "${total} - 1")
+    set(every_filter "${ARG_SANITIZE_FILTER}")
+    if(ARG_ROTATE_FILTER)
+      if(keep AND NOT keep STREQUAL "*")
+        message(FATAL_ERROR "${name}: ROTATE_FILTER needs a SANITIZE_FILTER that only leaves tests out")
+      endif()
+      set(every_filter "-${ARG_ROTATE_FILTER}")
+      if(leave_out)
+        set(every_filter "-${leave_out}:${ARG_ROTATE_FILTER}")
+      endif()
+      set(rotate_filter "${ARG_ROTATE_FILTER}")
+      if(leave_out)
+        set(rotate_filter "${ARG_ROTATE_FILTER}-${leave_out}")
+      endif()
+      math(EXPR total "${ARG_ROTATE_SHARDS} * ${GV_TEST_SHARES}")
+      math(EXPR last "${total} - 1")
+      foreach(shard RANGE ${last})
+        add_test(NAME ${name}_rotating_${shard} COMMAND ${name} --gtest_brief=1 --gtest_filter=${rotate_filter})
+        set_tests_properties(${name}_rotating_${shard} PROPERTIES
+          ENVIRONMENT "GV_BACKEND=headless;GTEST_TOTAL_SHARDS=${total};GTEST_SHARD_INDEX=${shard}")
+        gv_share_label(${shard} ${name}_rotating_${shard})
+      endforeach()
+    endif()
+    set(filter)
+    if(every_filter)
+      set(filter "--gtest_filter=${every_filter}")
+    endif()
+    math(EXPR last "${ARG_SANITIZE_SHARDS} - 1")
     foreach(shard RANGE ${last})
       add_test(NAME ${name}_${shard} COMMAND ${name} --gtest_brief=1 ${filter})
       set_tests_properties(${name}_${shard} PROPERTIES
-        ENVIRONMENT "GV_BACKEND=headless;GTEST_TOTAL_SHARDS=${total};GTEST_SHARD_INDEX=${shard}")
-      gv_share_label(${shard} ${name}_${shard})
+        ENVIRONMENT "GV_BACKEND=headless;GTEST_TOTAL_SHARDS=${ARG_SANITIZE_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      if(ARG_SANITIZE_SHARDS GREATER 1)
+        set_tests_properties(${name}_${shard} PROPERTIES COST 50)
+      endif()
     endforeach()
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include <sys/mman.h>
@@ -436,12 +437,16 @@ TEST(AxisAlignedQuad, APictureDrawnOneToOneKeepsOneStoreForAllItsRows)
     for (const auto& c : cases) {
         Fw::TexturedVertex corners[4];
         Corners(corners, c.cx, c.cy, 16.0f, 25.0f, 0.0f, 1.0f, 0.0f, 1.0f);
-        const size_t before = Fw::AxisAlignedQuadPlanCounts().keptStores;
-        for (int draw = 0; draw < 2; ++draw)
-            ASSERT_TRUE(DrawsTheRasterisersBytes(c.clip, Fw::Color(255, 220, 255, 230), corners, source, picture,
-                                                 64 * 4, Fw::kFormatRGB888))
-                << c.what << ", draw " << draw;
-        const size_t kept = Fw::AxisAlignedQuadPlanCounts().keptStores - before;
+        // Drawn on a thread of its own, whose kept stores start empty: on this one, what the
+        // tests before left kept is let go as these are kept, and the count falls.
+        size_t kept = 0;
+        std::thread([&] {
+            for (int draw = 0; draw < 2; ++draw)
+                ASSERT_TRUE(DrawsTheRasterisersBytes(c.clip, Fw::Color(255, 220, 255, 230), corners, source, picture,
+                                                     64 * 4, Fw::kFormatRGB888))
+                    << c.what << ", draw " << draw;
+            kept = Fw::AxisAlignedQuadPlanCounts().keptStores;
+        }).join();
         if (c.stores != 0) {
             EXPECT_EQ(kept, c.stores) << c.what;
         }
