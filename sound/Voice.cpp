@@ -31,7 +31,9 @@ void TVoice::Play(const std::string& name, bool stereo, float volume, float from
     }
     SndStreamFormat.sampleRate = 44100;
     SndStreamFormat.bitsPerSample = 16;
-    m_channel = SndOpenChannel("VOICE TRACK", SndFlagStream | SndFlag2D | (stereo ? SndFlagStereoOut : 0));
+    // Heard whole, however late its first voice comes.
+    m_channel = SndOpenChannel("VOICE TRACK",
+                               SndFlagStream | SndFlag2D | SndFlagNoCatchUp | (stereo ? SndFlagStereoOut : 0));
     if (SndChannel* ch = SndGetChannel(m_channel)) {
         ch->priority = 20;
         ch->soundClass = 0;

@@ -429,7 +429,15 @@ void SndUpdateVoice(SndChannel& ch)
         return;
     }
     if (ch.flags & SndFlagStream) {
-        SndFeedStream(ch, !(v.flags & kSndVoicePlaying));
+        const bool restart = !(v.flags & kSndVoicePlaying);
+        // A line must be heard whole: its first voice may come an update or more after its
+        // start (the group builds buffers at most once per 0.05 s, or it lost the sort), and
+        // then it begins where it was started, not at the elapsed position.
+        if (restart && !ch.startedOnce && (ch.flags & SndFlagNoCatchUp))
+            ch.startTime = SndGetClassTime(ch.soundClass);
+        SndFeedStream(ch, restart);
+        if (ch.flags & SndFlagPlaying)
+            ch.startedOnce = 1;
         if (ch.voice < 0)
             return;
         // A stream that ended during this feed stays stopped.

@@ -10,8 +10,11 @@
 #include "platform/Log.h"
 #include "platform/dsound/DirectSound.h"
 #include "sound/SoundEngine.h"
+#include "sound/TrackManager.h"
 #include "sound/Voice.h"
 #include "tests/sound/ToneMeasure.h"
+
+#include <mutex>
 
 using namespace gvtest;
 
@@ -95,9 +98,15 @@ TEST_P(VoiceTone, TheIntrosVoiceIsHeardAtItsOwnPitch)
     // The intro's animation outlasts the line.
     PutStartFiles(false, 60);
     PutVoice("intro1.ogg", tone);
+    // The music thread stays out until the mix is rendered, so every engine update comes at
+    // a step of the mix: the ambience takes its voice in the intro's own start, and the line,
+    // as when the thread comes late in the game, gets its voice one update later.
+    std::unique_lock<std::recursive_mutex> timing(MusicTimingLock());
     StartApp();
     ASSERT_TRUE(RunUntilState(STATE_INTRO1)) << tone;
-    const std::vector<int16_t> mix = RenderMix(1.2);
+    Run(1.2);
+    timing.unlock(); // the game's end stops the thread
+    const std::vector<int16_t> mix = EndMix();
     ExpectTone(mix, std::string(tone) + " as the intro's voice", 0.5);
 }
 

@@ -258,6 +258,38 @@ TEST_F(CorpusRender, EveryToneIsHeardAtItsOwnPitchForItsOwnLength)
     }
 }
 
+// A line started within 0.05 s of another sound of its group (a click, then the line) gets
+// its voice an update late, as the group builds buffers at most once per 0.05 s; the line
+// is heard whole all the same, from its first sample.
+TEST_F(CorpusRender, ALineWhoseVoiceComesAnUpdateLateIsHeardWhole)
+{
+    for (Way way : {Way::IntroVoice, Way::SceneVoice}) {
+        TearDown();
+        SetUp();
+        const std::string what = way == Way::IntroVoice ? "intro voice" : "scene voice";
+        soundtest::PutDataFile(dir.Path(), "sounds\\t\\click.wav",
+                               soundtest::WavImage(1, 44100, std::vector<int16_t>(441, 0)));
+        soundtest::PutDataFile(dir.Path(), "sounds\\voices\\LANG00\\line.ogg",
+                               soundtest::CorpusFile("tone1k_44100_mono.ogg"));
+        BuildFileIndex(dir.Path().string());
+        effects = std::make_unique<TSoundEffects>();
+        effects->AddEffect("SE_CLICK", "t\\click.wav", 1.0f, 0);
+        effects->PlaySound("SE_CLICK", false);
+        voice = std::make_unique<TVoice>();
+        voice->Play("line", way == Way::IntroVoice, 1.0f);
+        const SndChannel* line = SndGetChannel(voice->Channel());
+        ASSERT_TRUE(line) << what;
+        EXPECT_EQ(line->voice, -1) << what << ": the line waits for the next update";
+        const std::vector<int16_t> out = Render(1.0);
+        for (int channel : {0, 1}) {
+            const soundtest::ToneHeard h = soundtest::MeasureTone(out, channel, ds::kOutputRate);
+            ASSERT_TRUE(h.any) << what << ": nothing heard";
+            EXPECT_NEAR(h.hz, 1000.0, 2.0) << what << ", channel " << channel;
+            EXPECT_NEAR(h.seconds, 0.5, 0.02) << what << ", channel " << channel << ": the line lost its start";
+        }
+    }
+}
+
 // A file that cannot be played is said in one line naming it and the reason; the voice's
 // channel still opens, silent, as for a missing file.
 TEST_F(CorpusRender, AnUnplayableVoiceIsNamedWithItsReason)
