@@ -79,6 +79,7 @@ struct SndChannel {
     double duration = 0;
     double startOffset = 0;
     double startTime = 0;
+    double startCalledAt = 0; // the class time SndStart ran: startTime before it less the start offset
     double writtenTime = 0;
     int32_t sampleRate = 0;
     int32_t frameBytes = 0;

@@ -432,9 +432,13 @@ void SndUpdateVoice(SndChannel& ch)
         const bool restart = !(v.flags & kSndVoicePlaying);
         // A line must be heard whole: its first voice may come an update or more after its
         // start (the group builds buffers at most once per 0.05 s, or it lost the sort), and
-        // then it begins where it was started, not at the elapsed position.
-        if (restart && !ch.startedOnce && (ch.flags & SndFlagNoCatchUp))
-            ch.startTime = SndGetClassTime(ch.soundClass);
+        // then it begins where it was started (its start offset kept), not at the elapsed
+        // position.
+        if (restart && !ch.startedOnce && (ch.flags & SndFlagNoCatchUp)) {
+            const double now = SndGetClassTime(ch.soundClass);
+            ch.startTime = now - (ch.startCalledAt - ch.startTime);
+            ch.startCalledAt = now;
+        }
         SndFeedStream(ch, restart);
         if (ch.flags & SndFlagPlaying)
             ch.startedOnce = 1;
@@ -878,7 +882,8 @@ void SndStart(int id, uint32_t addFlags, float startOffset)
         return;
     if (!(ch->flags & SndFlagPlaying)) {
         ch->startedOnce = 0;
-        ch->startTime = SndGetClassTime(ch->soundClass) - double(startOffset);
+        ch->startCalledAt = SndGetClassTime(ch->soundClass);
+        ch->startTime = ch->startCalledAt - double(startOffset);
         ch->flags |= addFlags | SndFlagPlaying;
         SndUpdate();
     }
