@@ -2,7 +2,8 @@
 # What the four programs a player or packager meets answer to help, version and a wrong
 # option: usage on stdout and 0, the version, one line on stderr (the reason, and where the
 # usage is: a whole usage after it would scroll it off a terminal) and 2. The project's
-# scripts answer a wrong word the same way, before any set-up or build.
+# scripts answer a wrong word the same way, before any set-up or build (SCRIPTS "-": not
+# checked here).
 #   answers.sh GRAVENMOOR LOCTOOL CONTENTKIT GV_PLAY DATA SCRATCH SCRIPTS
 set -u
 game=$1 loctool=$2 contentkit=$3 gv_play=$4 data=$5 scratch=$6 scripts=$7
@@ -80,6 +81,7 @@ screenless "no display to open the window on" GV_BACKEND=
 # set up, configure or build anything; the words they know go on to that work. Stand-ins for
 # cmake, ninja, apt-get, dpkg-query and sudo note each call and end with 97, so nothing is
 # installed or built here.
+[ "$scripts" != - ] || { finish; exit; }
 stubs=$scratch/stand-ins
 mkdir -p "$stubs"
 printf '#!/bin/sh\necho "${0##*/} $*" >>"%s/called"\nexit 97\n' "$scratch" >"$stubs/stand-in"
@@ -94,7 +96,7 @@ script_refuses() { # TEXT SCRIPT ARGS...
     [ "$(wc -l <"$scratch/.err")" -eq 1 ] ||
         { failed=$((failed + 1)); echo "FAIL $script $*: $(wc -l <"$scratch/.err") lines on stderr, not 1"; }
     [ ! -e "$scratch/called" ] ||
-        { failed=$((failed + 1)); echo "FAIL $script $*: called $(head -1 "$scratch/called") before refusing"; }
+        { failed=$((failed + 1)); echo "FAIL $script $*: called $(head -1 "$scratch/called" | cut -c1-60) before refusing"; }
 }
 # Words it knows: on to the set-up or the build (a stand-in called), whatever the stand-in's
 # failure then ends it with.
