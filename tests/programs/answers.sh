@@ -151,4 +151,5 @@ script_goes_on sanitize -R gv_files_tests -j3 --output-on-failure -LE '^share_(1
 script_goes_on fuzz 5 fuzz_xml fuzz_scenes
 script_goes_on build -DGV_TESTS=ON -UGV_BENCH
 script_goes_on gallery "$scratch/shots"
+script_goes_on setup --tests
 finish
