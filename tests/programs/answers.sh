@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # What the four programs a player or packager meets answer to help, version and a wrong
 # option: usage on stdout and 0, the version, one line on stderr (the reason, and where the
-# usage is: a whole usage after it would scroll it off a terminal) and 2.
-#   answers.sh GRAVENMOOR LOCTOOL CONTENTKIT GV_PLAY DATA SCRATCH
+# usage is: a whole usage after it would scroll it off a terminal) and 2. The project's
+# scripts answer a wrong word the same way, before any set-up or build (SCRIPTS "-": not
+# checked here).
+#   answers.sh GRAVENMOOR LOCTOOL CONTENTKIT GV_PLAY DATA SCRATCH SCRIPTS
 set -u
-game=$1 loctool=$2 contentkit=$3 gv_play=$4 data=$5 scratch=$6
+game=$1 loctool=$2 contentkit=$3 gv_play=$4 data=$5 scratch=$6 scripts=$7
 rm -rf "$scratch" && mkdir -p "$scratch"
 . "$(dirname "$0")/check.sh"
 
@@ -74,4 +76,80 @@ screenless "SDL found only its \"offscreen\" video driver" GV_BACKEND=sdl DISPLA
 screenless "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)" GV_BACKEND=sdl
 screenless "GV_BACKEND=\"bogus\" names no back end: it takes sdl (a window) or headless" GV_BACKEND=bogus
 screenless "no display to open the window on" GV_BACKEND=
+
+# The scripts: a wrong word is named in one line on stderr and ends them with 2 before they
+# set up, configure or build anything; the words they know go on to that work. Stand-ins for
+# cmake, ninja, apt-get, dpkg-query and sudo note each call and end with 97, so nothing is
+# installed or built here.
+[ "$scripts" != - ] || { finish; exit; }
+stubs=$scratch/stand-ins
+mkdir -p "$stubs"
+printf '#!/bin/sh\necho "${0##*/} $*" >>"%s/called"\nexit 97\n' "$scratch" >"$stubs/stand-in"
+chmod +x "$stubs/stand-in"
+for tool in cmake ninja apt-get dpkg-query sudo; do ln -sf stand-in "$stubs/$tool"; done
+# A wrong word: one line naming it, 2, and no stand-in called.
+script_refuses() { # TEXT SCRIPT ARGS...
+    local text=$1 script=$2
+    shift 2
+    rm -f "$scratch/called"
+    PATH="$stubs:$PATH" check 2 err "$text" "$scripts/$script" "$@"
+    [ "$(wc -l <"$scratch/.err")" -eq 1 ] ||
+        { failed=$((failed + 1)); echo "FAIL $script $*: $(wc -l <"$scratch/.err") lines on stderr, not 1"; }
+    [ ! -e "$scratch/called" ] ||
+        { failed=$((failed + 1)); echo "FAIL $script $*: called $(head -1 "$scratch/called" | cut -c1-60) before refusing"; }
+}
+# Words it knows: on to the set-up or the build (a stand-in called), whatever the stand-in's
+# failure then ends it with.
+script_goes_on() { # SCRIPT ARGS...
+    local script=$1 code=0
+    shift
+    rows=$((rows + 1))
+    rm -f "$scratch/called"
+    (cd "$scratch" && PATH="$stubs:$PATH" "$scripts/$script" "$@") >"$scratch/.out" 2>"$scratch/.err" </dev/null || code=$?
+    if [ "$code" = 2 ] || [ ! -e "$scratch/called" ]; then
+        failed=$((failed + 1))
+        echo "FAIL $script $*: ended $code without setting up or building anything"
+        sed 's/^/  stderr: /' "$scratch/.err" | head -n 5
+    else
+        echo "ok   $script $* (on to: $(head -1 "$scratch/called" | cut -c1-60))"
+    fi
+}
+script_refuses 'test-shares: unknown command "bogus"' test-shares bogus
+script_refuses 'test-shares: no command given' test-shares
+script_refuses 'test-shares: pick takes no argument, not "3"' test-shares pick 3
+script_refuses 'test-shares: benches takes a share number 0 to' test-shares benches 99
+script_refuses 'check-layers: unknown option "--bogus"' check-layers --bogus
+script_refuses 'check-layers: no folder "no-such-tree"' check-layers no-such-tree
+script_refuses 'fuzz: the seconds per target are a whole number above 0, not "abc"' fuzz abc
+script_refuses 'fuzz: the seconds per target are a whole number above 0, not "0"' fuzz 0
+script_refuses 'fuzz: no fuzz target "fuzz_bogus"' fuzz 10 fuzz_bogus
+script_refuses 'test: unknown argument "--ful"' test --ful
+script_refuses 'test: one argument at most, not also "x"' test --full x
+script_refuses 'setup: unknown argument "--test"' setup --test
+script_refuses 'build: "--bogus" is no CMake setting' build --bogus
+script_refuses 'build: "Release" is no CMake setting' build Release
+script_refuses 'gallery: no folder given' gallery
+script_refuses 'gallery: unknown option "--bogus"' gallery --bogus
+script_refuses 'sanitize: unknown ctest option "--bogus"' sanitize --bogus
+script_refuses 'sanitize: "gv_files_tests" is no option' sanitize gv_files_tests
+script_refuses 'sanitize: -R needs a value' sanitize -R
+script_refuses 'run: gravenmoor has no option --bogus' run --bogus
+script_refuses 'run: gravenmoor has no switch "-edtor"' run -edtor
+script_refuses 'run: gravenmoor has no switch "--help"' run -- --help
+# Every option and switch the game's help lists goes past scripts/run's check, with a value
+# where it takes one: the check reads the game's own tables.
+game_words=()
+while read -r word value _; do
+    case "$word" in --help,* | --version | -h*) continue ;; esac
+    word=${word//<N>/3} && word=${word//<FILE>/x} && word=${word//<FOLDER>/x}
+    game_words+=("$word")
+    [[ "$word" == --* && "$value" =~ ^[A-Z]+$ ]] && game_words+=(x)
+done < <("$game" --help | grep '^  -')
+[ "${#game_words[@]}" -gt 20 ] || { failed=$((failed + 1)); echo "FAIL the game's help lists ${#game_words[@]} words"; }
+script_goes_on run "${game_words[@]}"
+script_goes_on sanitize -R gv_files_tests -j3 --output-on-failure -LE '^share_(1|2)$' --no-tests=error
+script_goes_on fuzz 5 fuzz_xml fuzz_scenes
+script_goes_on build -DGV_TESTS=ON -UGV_BENCH
+script_goes_on gallery "$scratch/shots"
+script_goes_on setup --tests
 finish
