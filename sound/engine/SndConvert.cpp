@@ -500,10 +500,7 @@ public:
         m_pending.clear();
         m_pendingAt = 0;
         int64_t at = 0;
-        if (m_counted) {
-            if (ov_raw_seek(&m_stream->vf, 0) != 0)
-                return false;
-        } else {
+        if (!m_counted) {
             if (ov_pcm_seek(&m_stream->vf, frame) == 0 && Check(frame))
                 return true;
             for (int i = 0; i < ov_streams(&m_stream->vf); ++i) {
@@ -513,8 +510,16 @@ public:
                 at += n;
             }
             m_pending.clear();
-            if (ov_pcm_seek(&m_stream->vf, at) != 0 || !Check(at))
-                return false;
+            // A damaged page can leave vorbisfile unable to seek at all: then the stream is
+            // decoded from its start, as when its lengths were counted.
+            if (ov_pcm_seek(&m_stream->vf, at) != 0 || !Check(at)) {
+                m_pending.clear();
+                at = 0;
+                if (ov_raw_seek(&m_stream->vf, 0) != 0)
+                    return false;
+            }
+        } else if (ov_raw_seek(&m_stream->vf, 0) != 0) {
+            return false;
         }
         // Decoded forward to the frame: what comes before it is dropped.
         while (true) {

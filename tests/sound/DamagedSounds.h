@@ -32,6 +32,8 @@ inline std::vector<DamagedSound> DamagedSounds()
     return {
         {"a damaged Vorbis setup header", CorpusFile("tone1k_22050_mono_badsetup.ogg"), false,
          "its Ogg Vorbis stream cannot be played: its Vorbis header is damaged"},
+        {"a broken page", CorpusFile("tone1k_22050_2s_brokenpage.ogg"), false,
+         "its Ogg Vorbis stream has a damaged or missing page: it cannot be played whole"},
         {"a rate of 0", rate0, true, "its sample rate is 0: it cannot be played"},
         {"a rate of 2^31", rateHuge, true,
          "its sample rate of 2147483648 Hz is out of range (1000 to 384000 Hz only): it cannot be played"},

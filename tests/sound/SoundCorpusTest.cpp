@@ -648,7 +648,7 @@ TEST_F(CorpusRender, AnOggWithABadLastGranuleIsHeardWhole)
         Play({"tone1k_22050_2s_granule.ogg", way, false});
         const std::vector<int16_t> out = Render(2.5);
         const soundtest::ToneHeard h = soundtest::MeasureTone(out, 0, ds::kOutputRate);
-        ASSERT_TRUE(h.any);
+        ASSERT_TRUE(h.any) << "nothing heard " << (way == Way::Effect ? "as effect" : "as voice");
         EXPECT_NEAR(h.hz, 1000.0, 2.0);
         EXPECT_NEAR(h.seconds, 2.0, 0.03) << (way == Way::Effect ? "as effect" : "as voice");
         EXPECT_EQ(SoundLines(log.Text()), 0) << log.Text();

@@ -3,6 +3,7 @@
 # takes the page and the damage reaches the decoder:
 #   ogg_damage.py setup IN OUT     flips bytes inside the Vorbis setup header's codebooks
 #   ogg_damage.py granule IN OUT   gives the last page the granule position -5
+#   ogg_damage.py page IN OUT      flips a byte inside the third page, checksum left as it is
 import struct
 import sys
 
@@ -41,6 +42,9 @@ if what == "setup":
     for k in range(setup + 47, setup + 87):
         d[k] ^= 0x5A
     mend(d, at, length)
+elif what == "page":
+    at, length = pages(d)[2]
+    d[at + length // 2] ^= 0xFF
 else:
     at, length = pages(d)[-1]
     d[at + 6:at + 14] = struct.pack("<q", -5)
