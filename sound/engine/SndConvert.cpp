@@ -22,7 +22,8 @@ bool IsId(const uint8_t* p, const char* id)
 }
 
 // What follows the name of a kind the game does not play.
-constexpr const char* kPlayedOnly = " cannot be played (WAV, AIFF, CAF, Wave64 and other PCM or float files, or Ogg Vorbis only)";
+constexpr const char* kPlayedOnly =
+    " cannot be played (WAV, AIFF, CAF, Wave64 and other PCM or float files, or Ogg Vorbis only)";
 
 const char* VorbisFileError(int code)
 {
@@ -326,9 +327,9 @@ void ProbeSndFile(SndSoundInfo& info, const uint8_t* d, size_t size)
 
 // ---- Ogg Vorbis ------------------------------------------------------------------------------
 
-// Frames each link lasts. A stream whose granule positions cannot give them (a last page
-// of a negative position leaves vorbisfile a length of 0) is counted by decoding it whole, as players that read to the end
-// of the data hear it; *counted says so.
+// Frames each link lasts. A stream whose granule positions cannot give them (a last page of
+// a negative position leaves vorbisfile a length of 0) is counted by decoding it whole, as
+// players that read to the end of the data hear it; *counted says so.
 std::vector<int64_t> LinkFrames(OggVorbis_File* vf, bool* counted = nullptr)
 {
     const int links = int(ov_streams(vf));
@@ -471,8 +472,6 @@ public:
             return 0;
         const long got = long(std::max<sf_count_t>(sf_readf_float(m_file->file, dst, n), 0));
         m_at += got;
-        if (got < n && sf_error(m_file->file) != SF_ERR_NO_ERROR && fault.empty())
-            fault = "its samples cannot be decoded after frame " + std::to_string(m_at);
         return got;
     }
 
@@ -568,7 +567,8 @@ private:
             got = ov_read_float(&m_stream->vf, &pcm, 4096, &section);
         }
         if (got < 0 && fault.empty())
-            fault = "its Ogg Vorbis stream is damaged after frame " + std::to_string(std::max<ogg_int64_t>(ov_pcm_tell(&m_stream->vf), 0));
+            fault = "its Ogg Vorbis stream is damaged after frame " +
+                    std::to_string(std::max<ogg_int64_t>(ov_pcm_tell(&m_stream->vf), 0));
         if (got <= 0)
             return 0;
         const vorbis_info* vi = ov_info(&m_stream->vf, section);
@@ -879,11 +879,11 @@ void Position(SndConvert& c, int i, int64_t f)
 void Store(const float* v, long frames, int work, int channels, int bits, uint8_t* out)
 {
     // Rounded by truncating a positive value (in double, where adding the bias loses no
-    // bit of the sample): no branch, no library call.
+    // bit of the sample): no branch, no library call. The lower bound is a comparison that
+    // NaN fails, so that none can reach the conversion to int.
     const auto sample = [](float x) {
-        // Written so that NaN, should one come, clamps to the bottom rather than reach the
-        // conversion to int.
-        const double y = std::min(double(x) * 32768.0 > -32768.0 ? double(x) * 32768.0 : -32768.0, 32767.0);
+        const double v = double(x) * 32768.0;
+        const double y = std::min(v > -32768.0 ? v : -32768.0, 32767.0);
         return int16_t(int(y + 32768.5) - 32768);
     };
     const size_t n = size_t(frames) * size_t(channels);

@@ -40,7 +40,8 @@ inline std::vector<DamagedSound> DamagedSounds()
         {"3 bytes of 32-bit PCM", RiffWav(1, 22050, 32, {1, 2, 3}), true,
          "its data chunk holds 3 bytes, less than one sample frame of 4 bytes: it cannot be played"},
         {"ADPCM blocks of 0 bytes", adpcm, true, "its header gives its sample frames 0 bytes: it cannot be played"},
-        {"RF64 without ds64", noDs64, true, "its RF64 header lacks the ds64 chunk that gives its sizes: it cannot be played"},
+        {"RF64 without ds64", noDs64, true,
+         "its RF64 header lacks the ds64 chunk that gives its sizes: it cannot be played"},
     };
 }
 

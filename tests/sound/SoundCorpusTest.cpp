@@ -152,6 +152,13 @@ int SoundLines(const std::string& log)
     return n;
 }
 
+// The largest magnitude of the samples.
+int Peak(const std::vector<int16_t>& samples)
+{
+    return std::accumulate(samples.begin(), samples.end(), 0,
+                           [](int m, int16_t v) { return std::max(m, std::abs(int(v))); });
+}
+
 // How the game plays a file.
 enum class Way { IntroVoice, SceneVoice, MenuMusic, Effect };
 
@@ -530,7 +537,7 @@ TEST_F(CorpusRender, ASurroundMixNeverClipsWhatTheFileDoesNot)
         SetUp();
         PlayBytes(file, way, true);
         const std::vector<int16_t> out = Render(1.5);
-        const int peak = std::accumulate(out.begin(), out.end(), 0, [](int m, int16_t v) { return std::max(m, std::abs(int(v))); });
+        const int peak = Peak(out);
         EXPECT_LT(peak, 32767) << ways[int(way)] << ": a sample at full scale";
         const double gain = way == Way::IntroVoice ? 0.78 : 1.0; // the intros' volume
         const soundtest::ToneHeard left = soundtest::MeasureTone(out, 0, ds::kOutputRate);
@@ -587,8 +594,7 @@ TEST_F(CorpusRender, SamplesThatAreNotNumbersAreSilence)
             platform::ScopedLogCapture log;
             PlayBytes(file(bits), w.way, true);
             const std::vector<int16_t> out = Render(1.5);
-            const int peak =
-                std::accumulate(out.begin(), out.end(), 0, [](int m, int16_t v) { return std::max(m, std::abs(int(v))); });
+            const int peak = Peak(out);
             EXPECT_LE(peak, int(0.25 * 32768) + 1) << what;
             EXPECT_GT(soundtest::MeasureTone(out, 0, ds::kOutputRate).rms, 5000.0) << what << ": the tone is heard";
             const std::string text = log.Text();
