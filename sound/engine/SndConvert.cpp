@@ -236,7 +236,8 @@ std::string WavHeaderFault(const uint8_t* d, size_t size)
                " bits in sample frames of " + std::to_string(block) + " bytes";
     if (!data)
         return "it has no data chunk (no samples)";
-    if (dataBytes < block)
+    // An empty data chunk is a sound of no length, not a damaged one.
+    if (dataBytes > 0 && dataBytes < block)
         return "its data chunk holds " + std::to_string(dataBytes) + " bytes, less than one sample frame of " +
                std::to_string(block) + " bytes";
     return {};

@@ -624,6 +624,18 @@ TEST_F(CorpusRender, ADamagedSoundIsNamedWithWhatIsWrongInIt)
     }
 }
 
+// A WAV whose data chunk is empty (as `sox -n x.wav trim 0 0` writes it) is a sound of no
+// length: it plays nothing and nothing is said, where one of fewer bytes than a sample frame
+// is named as damaged.
+TEST_F(CorpusRender, AnEmptyWavIsNoDamage)
+{
+    platform::ScopedLogCapture log;
+    PlayBytes(soundtest::WavImage(1, 22050, {}), Way::Effect, true);
+    for (int16_t v : Render(0.3))
+        ASSERT_EQ(v, 0);
+    EXPECT_EQ(SoundLines(log.Text()), 0) << log.Text();
+}
+
 // GSM 6.10 blocks filled with noise: every bit pattern is a GSM frame, and they decode to
 // noise as sox and ffmpeg play them; the effect is heard for the file's length.
 TEST_F(CorpusRender, GsmBlocksOfNoiseAreHeardAsTheyDecode)
