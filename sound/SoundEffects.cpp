@@ -105,7 +105,7 @@ void TSoundEffect::PrepareChannel(bool loop, bool recreate)
     SndStreamFormat.sampleRate = 44100;
     SndStreamFormat.bitsPerSample = 16;
     uint32_t flags = SndFlagFreeId | SndFlag20 | SndFlagStream | SndFlag2D;
-    if (info.channels >= 2)
+    if (info.mostChannels >= 2)
         flags |= SndFlagStereoOut;
     channel = SndOpenChannel(file.c_str(), flags);
     // Every free id is held: the idle effect played longest ago gives its channel up.
@@ -114,6 +114,7 @@ void TSoundEffect::PrepareChannel(bool loop, bool recreate)
     SndChannel* ch = SndGetChannel(channel);
     if (!ch)
         return;
+    ch->file = "sounds\\" + file;
     ch->volumeClass = 0;
     ch->priority = 10;
     if (soundClass >= 0 && soundClass < 16)

@@ -84,6 +84,7 @@ struct SndChannel {
     int32_t sampleRate = 0;
     int32_t frameBytes = 0;
     std::string name;
+    std::string file; // the sound file it plays, for the lines that name it ("" : the name)
     int32_t priority = 0;
     uint8_t soundClass = 0;
     uint8_t voiceCategory = 0;

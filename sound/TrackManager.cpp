@@ -38,6 +38,7 @@ uint16_t TrackManager::AddTrack(const std::string& path, float volume, bool once
     TrackRecord r;
     r.volume = volume;
     r.once = once;
+    r.path = path;
     const uint16_t number = uint16_t(m_tracks.size() + 1);
     const bool read = GrpReadWholeFile(path, r.bytes);
     const SndSoundInfo info = read ? SndProbeSound(r.bytes.data(), r.bytes.size()) : SndSoundInfo{};
@@ -57,7 +58,7 @@ uint16_t TrackManager::AddTrack(const std::string& path, float volume, bool once
     r.sampleRate = info.sampleRate;
     r.bitsPerSample = uint8_t(info.bits);
     // More than two channels are mixed down to the stream's two.
-    r.stereo = info.channels >= 2;
+    r.stereo = info.mostChannels >= 2;
     m_tracks.push_back(std::move(r));
     return number;
 }
@@ -129,6 +130,7 @@ void TrackManager::StartChannel(uint16_t n, bool incoming, bool music)
     const int channel = SndOpenChannel(music ? "MUSIC TRACK" : "AMBIENT TRACK", flags);
     const bool loop = !music || !t.once;
     if (SndChannel* ch = SndGetChannel(channel)) {
+        ch->file = t.path;
         ch->volumeClass = music ? 1 : 0;
         ch->priority = 20;
         ch->soundClass = music ? 3 : 0;

@@ -15,6 +15,7 @@
 
 struct TrackRecord {
     std::vector<uint8_t> bytes;
+    std::string path;
     int size = 0;
     float duration = 0;
     float volume = 0;

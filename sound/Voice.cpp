@@ -35,6 +35,7 @@ void TVoice::Play(const std::string& name, bool stereo, float volume, float from
     m_channel = SndOpenChannel("VOICE TRACK",
                                SndFlagStream | SndFlag2D | SndFlagNoCatchUp | (stereo ? SndFlagStereoOut : 0));
     if (SndChannel* ch = SndGetChannel(m_channel)) {
+        ch->file = path;
         ch->priority = 20;
         ch->soundClass = 0;
         ch->volume = std::max(0.0f, volume);

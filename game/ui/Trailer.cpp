@@ -75,12 +75,13 @@ bool ReadWhole(const std::string& path, std::vector<uint8_t>& out)
 }
 
 // A stream channel with the queued Ogg bytes, started once from its beginning.
-int StartStream(const char* name, uint32_t flags, const std::vector<uint8_t>& data)
+int StartStream(const char* name, uint32_t flags, const std::vector<uint8_t>& data, const std::string& path)
 {
     SndStreamFormat.sampleRate = 44100;
     SndStreamFormat.bitsPerSample = 16;
     const int id = SndOpenChannel(name, flags);
     if (SndChannel* ch = SndGetChannel(id)) {
+        ch->file = path;
         ch->priority = 20;
         ch->soundClass = 0;
         ch->volume = 1.0f;
@@ -374,7 +375,7 @@ void TTrailer::PlayVoice(const std::string& voiceName)
         return;
     }
     m_voiceLength = float(info.Seconds());
-    m_voiceChannel = StartStream("VOICE TRACK", SndFlagStream | SndFlag2D | SndFlagNoCatchUp, m_voiceData);
+    m_voiceChannel = StartStream("VOICE TRACK", SndFlagStream | SndFlag2D | SndFlagNoCatchUp, m_voiceData, path);
 }
 
 void TTrailer::StopVoice()
@@ -399,8 +400,8 @@ void TTrailer::PlayMusic(const std::string& baseName)
         SndReportUnplayable(path, info);
         return;
     }
-    m_musicChannel =
-        StartStream("TRAILER TRACK", SndFlagStream | SndFlag2D | SndFlagNoCatchUp | SndFlagStereoOut, m_musicData);
+    m_musicChannel = StartStream("TRAILER TRACK", SndFlagStream | SndFlag2D | SndFlagNoCatchUp | SndFlagStereoOut,
+                                 m_musicData, path);
 }
 
 void TTrailer::StopMusic()

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <span>
 
 #include <sndfile.h>
 #include <soxr.h>
@@ -20,16 +21,9 @@ bool IsId(const uint8_t* p, const char* id)
     return std::memcmp(p, id, 4) == 0;
 }
 
-std::string Hex(const uint8_t* p, size_t n)
-{
-    std::string s;
-    char b[4];
-    for (size_t i = 0; i < n; ++i) {
-        std::snprintf(b, sizeof b, i ? " %02X" : "%02X", p[i]);
-        s += b;
-    }
-    return s;
-}
+// What follows the name of a kind the game does not play.
+constexpr const char* kPlayedOnly =
+    " cannot be played (WAV, AIFF, CAF, Wave64 and other PCM or float files, or Ogg Vorbis only)";
 
 const char* VorbisFileError(int code)
 {
@@ -180,17 +174,122 @@ const Encoding kEncodings[] = {
     {SF_FORMAT_MPEG_LAYER_III, 0x55, 0, "MP3 in WAV"},
 };
 
-void ProbeWav(SndSoundInfo& info, const uint8_t* d, size_t size)
+// Why a RIFF, RIFX or RF64 WAVE file that libsndfile turned away (or found no frame in)
+// cannot be played, read from its own chunks; "" when nothing in them says.
+std::string WavHeaderFault(const uint8_t* d, size_t size)
+{
+    if (size < 12)
+        return {};
+    const bool big = IsId(d, "RIFX");
+    const bool rf64 = IsId(d, "RF64");
+    const auto u16 = [&](const uint8_t* p) { return big ? unsigned(p[0]) << 8 | p[1] : unsigned(LoadLE16(p)); };
+    const auto u32 = [&](const uint8_t* p) {
+        return big ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3] : LoadLE32(p);
+    };
+    const uint8_t* fmt = nullptr;
+    uint64_t fmtBytes = 0, dataBytes = 0, rf64Data = 0;
+    bool data = false;
+    for (size_t at = 12; at + 8 <= size;) {
+        const uint8_t* c = d + at;
+        uint64_t n = u32(c + 4);
+        if (rf64 && at == 12) {
+            if (!IsId(c, "ds64"))
+                return "its RF64 header lacks the ds64 chunk that gives its sizes";
+            if (n >= 16 && at + 24 <= size)
+                rf64Data = LoadLE32(c + 16) | uint64_t(LoadLE32(c + 20)) << 32;
+        }
+        if (IsId(c, "fmt ")) {
+            fmt = c + 8;
+            fmtBytes = std::min<uint64_t>(n, size - at - 8);
+        } else if (IsId(c, "data")) {
+            data = true;
+            if (rf64 && n == 0xFFFFFFFF)
+                n = rf64Data;
+            dataBytes = std::min<uint64_t>(n, size - at - 8);
+            break;
+        }
+        at += 8 + size_t(std::min<uint64_t>(n + (n & 1), size));
+    }
+    if (!fmt || fmtBytes < 16)
+        return "it has no complete fmt chunk (the description of its samples)";
+    const unsigned tag = u16(fmt), channels = u16(fmt + 2), block = u16(fmt + 12), bits = u16(fmt + 14);
+    const uint32_t rate = u32(fmt + 4);
+    if (channels == 0)
+        return "its header gives it 0 channels";
+    if (rate == 0)
+        return "its sample rate is 0";
+    if (rate < kMinRate || rate > kMaxRate)
+        return "its sample rate of " + std::to_string(rate) + " Hz is out of range (1000 to 384000 Hz only)";
+    if (block == 0)
+        return "its header gives its sample frames 0 bytes";
+    // An ADPCM block opens with a header per channel (4 bytes in IMA, 7 in MS) and packs two
+    // samples a byte after it.
+    if ((tag == 0x11 || tag == 2) && fmtBytes >= 20) {
+        const unsigned head = tag == 0x11 ? 4 : 7, first = tag == 0x11 ? 1 : 2;
+        const unsigned perBlock = u16(fmt + 18);
+        if (block < head * channels || perBlock != (block - head * channels) * 2 / channels + first)
+            return "its ADPCM blocks are damaged (" + std::to_string(block) + " bytes said to hold " +
+                   std::to_string(perBlock) + " samples)";
+    }
+    if (tag == 1 && bits != 0 && block != channels * ((bits + 7) / 8))
+        return "its header gives " + std::to_string(channels) + " channels of " + std::to_string(bits) +
+               " bits in sample frames of " + std::to_string(block) + " bytes";
+    if (!data)
+        return "it has no data chunk (no samples)";
+    // An empty data chunk is a sound of no length, not a damaged one.
+    if (dataBytes > 0 && dataBytes < block)
+        return "its data chunk holds " + std::to_string(dataBytes) + " bytes, less than one sample frame of " +
+               std::to_string(block) + " bytes";
+    return {};
+}
+
+// The kind of file the first bytes say, for a reason that names it.
+std::string KindOf(const uint8_t* d, size_t size)
+{
+    if (size >= 12 && IsId(d, "FORM"))
+        return IsId(d + 8, "AIFC") ? "AIFF-C" : "AIFF";
+    if (size >= 4 && IsId(d, "caff"))
+        return "CAF";
+    if (size >= 4 && IsId(d, "riff"))
+        return "Wave64";
+    if (size >= 4 && (IsId(d, "RIFF") || IsId(d, "RIFX") || IsId(d, "RF64")))
+        return "WAV";
+    return "sound";
+}
+
+// Containers libsndfile reads that the game leaves to other players, by the kind's name.
+const char* RefusedKind(int type)
+{
+    switch (type) {
+    case SF_FORMAT_FLAC:
+        return "FLAC data";
+    case SF_FORMAT_OGG:
+        return "an Ogg stream other than Vorbis";
+    case SF_FORMAT_MPEG:
+        return "MP3 data";
+    default:
+        return nullptr;
+    }
+}
+
+// Any file libsndfile reads by its content: WAV, AIFF, CAF, Wave64 and the like.
+void ProbeSndFile(SndSoundInfo& info, const uint8_t* d, size_t size)
 {
     info.form = SndForm::Wav;
+    const bool riff = IsId(d, "RIFF") || IsId(d, "RIFX") || IsId(d, "RF64");
     SndFile f(d, size);
     if (!f.file) {
-        info.error = "its WAV cannot be read (" + f.error + ") and cannot be played";
+        // libsndfile's own text reads as a fault of the game: the file's chunks say what is wrong.
+        std::string why = riff ? WavHeaderFault(d, size) : std::string();
+        if (why.empty())
+            why = "its " + KindOf(d, size) + " header is damaged";
+        info.error = why + ": it cannot be played";
         return;
     }
     const int type = f.info.format & SF_FORMAT_TYPEMASK;
-    if (type != SF_FORMAT_WAV && type != SF_FORMAT_WAVEX && type != SF_FORMAT_RF64) {
-        info.error = "its WAV cannot be read and cannot be played";
+    if (const char* kind = RefusedKind(type)) {
+        info.form = SndForm::Unknown;
+        info.error = std::string(kind) + kPlayedOnly;
         return;
     }
     const int subtype = f.info.format & SF_FORMAT_SUBMASK;
@@ -202,6 +301,7 @@ void ProbeWav(SndSoundInfo& info, const uint8_t* d, size_t size)
             info.encoding = e.name;
         }
     info.channels = uint16_t(std::clamp(f.info.channels, 0, 0xFFFF));
+    info.mostChannels = info.channels;
     info.sampleRate = uint32_t(std::max(f.info.samplerate, 0));
     info.frames = uint64_t(std::max<sf_count_t>(f.info.frames, 0));
     info.offset = size_t(f.dataOffset);
@@ -209,18 +309,57 @@ void ProbeWav(SndSoundInfo& info, const uint8_t* d, size_t size)
     info.bytes = info.bits % 8 == 0 && frameBytes ? size_t(std::min<uint64_t>(info.frames * frameBytes, size - info.offset))
                                                   : size - info.offset;
     if (info.channels == 0 || info.sampleRate == 0) {
-        info.error = "its WAV header gives " +
-                     std::string(info.channels == 0 ? "0 channels" : "a sample rate of 0") + " and cannot be played";
+        info.error = "its header gives " + std::string(info.channels == 0 ? "0 channels" : "a sample rate of 0") +
+                     ": it cannot be played";
         return;
     }
     if (const std::string why = OutOfRange(info.sampleRate, info.channels); !why.empty()) {
         info.error = why;
         return;
     }
+    if (info.frames == 0 && riff) {
+        if (const std::string why = WavHeaderFault(d, size); !why.empty()) {
+            info.error = why + ": it cannot be played";
+            return;
+        }
+    }
     info.seconds = double(info.frames) / info.sampleRate;
 }
 
 // ---- Ogg Vorbis ------------------------------------------------------------------------------
+
+// Frames each link lasts. A stream whose granule positions cannot give them (a last page of
+// a negative position leaves vorbisfile a length of 0) is counted by decoding it whole, as
+// players that read to the end of the data hear it; *counted says so.
+std::vector<int64_t> LinkFrames(OggVorbis_File* vf, bool* counted = nullptr)
+{
+    const int links = int(ov_streams(vf));
+    std::vector<int64_t> n(size_t(std::max(links, 0)), 0);
+    bool unknown = false;
+    for (int i = 0; i < links; ++i) {
+        n[size_t(i)] = ov_pcm_total(vf, i);
+        unknown = unknown || n[size_t(i)] <= 0;
+    }
+    if (counted)
+        *counted = unknown;
+    if (!unknown)
+        return n;
+    std::fill(n.begin(), n.end(), 0);
+    if (ov_raw_seek(vf, 0) != 0)
+        return n;
+    float** pcm = nullptr;
+    int section = 0;
+    for (long got; (got = ov_read_float(vf, &pcm, 4096, &section)) != 0;) {
+        if (got == OV_HOLE)
+            continue;
+        if (got < 0)
+            break;
+        if (section >= 0 && section < links)
+            n[size_t(section)] += got;
+    }
+    ov_raw_seek(vf, 0);
+    return n;
+}
 
 void ProbeOgg(SndSoundInfo& info, const uint8_t* d, const uint8_t* header)
 {
@@ -242,11 +381,11 @@ void ProbeOgg(SndSoundInfo& info, const uint8_t* d, const uint8_t* header)
     const vorbis_info* vi = ov_info(&s->vf, 0);
     info.channels = vi ? uint16_t(std::clamp(vi->channels, 0, 0xFFFF)) : 0;
     info.sampleRate = vi && vi->rate > 0 ? uint32_t(vi->rate) : 0;
-    const ogg_int64_t total = ov_pcm_total(&s->vf, 0);
-    info.frames = total > 0 ? uint64_t(total) : 0;
+    const std::vector<int64_t> lengths = LinkFrames(&s->vf);
+    info.frames = lengths.empty() ? 0 : uint64_t(std::max<int64_t>(lengths[0], 0));
     for (int i = 0; i < info.links; ++i) {
         const vorbis_info* li = ov_info(&s->vf, i);
-        const ogg_int64_t n = ov_pcm_total(&s->vf, i);
+        const int64_t n = lengths[size_t(i)];
         if (!li || li->channels <= 0 || li->rate <= 0) {
             info.error = "its Ogg Vorbis stream gives no channels or no sample rate and cannot be played";
             break;
@@ -256,6 +395,7 @@ void ProbeOgg(SndSoundInfo& info, const uint8_t* d, const uint8_t* header)
             break;
         }
         info.seconds += n > 0 ? double(n) / double(li->rate) : 0.0;
+        info.mostChannels = std::max(info.mostChannels, uint16_t(std::min(li->channels, 0xFFFF)));
     }
     // The game's header gives the length in its own right when it describes what decodes.
     if (header && info.links == 1 && LoadLE16(header + 22) == info.channels && LoadLE32(header + 24) == info.sampleRate &&
@@ -291,26 +431,56 @@ public:
     virtual bool Seek(int64_t frame) = 0;
     // Up to n frames of `channels` channels; 0 at the end or on a fault.
     virtual long Read(float* dst, long n, int channels) = 0;
+
+    // Why the samples could not all be decoded, in words for the player ("" while they can).
+    std::string fault;
 };
 
 namespace {
 
 class WavSource final : public SndSource {
 public:
-    WavSource(const uint8_t* d, size_t n) : m_file(d, n) {}
-    bool Open() const { return m_file.file != nullptr; }
-    const SF_INFO& Info() const { return m_file.info; }
-    SNDFILE* File() const { return m_file.file; }
-    bool Seek(int64_t frame) override { return sf_seek(m_file.file, frame, SEEK_SET) == frame; }
+    WavSource(const uint8_t* d, size_t n) : m_data(d), m_size(n), m_file(std::make_unique<SndFile>(d, n)) {}
+    bool Open() const { return m_file->file != nullptr; }
+    const SF_INFO& Info() const { return m_file->info; }
+    SNDFILE* File() const { return m_file->file; }
+    bool Seek(int64_t frame) override
+    {
+        if (sf_seek(m_file->file, frame, SEEK_SET) == frame) {
+            m_at = frame;
+            return true;
+        }
+        // Some decoders cannot seek at all (libsndfile's GSM 6.10 in a WAV whose data ends in
+        // part of a block): the file is read again from its start up to the frame.
+        if (frame < m_at || !m_file->file) {
+            m_file = std::make_unique<SndFile>(m_data, m_size);
+            m_at = 0;
+            if (!m_file->file)
+                return false;
+        }
+        std::vector<float> skip(size_t(std::max(m_file->info.channels, 1)) * 1024);
+        while (m_at < frame) {
+            const sf_count_t got = sf_readf_float(m_file->file, skip.data(), std::min<sf_count_t>(frame - m_at, 1024));
+            if (got <= 0)
+                return false;
+            m_at += got;
+        }
+        return true;
+    }
     long Read(float* dst, long n, int channels) override
     {
-        if (channels != m_file.info.channels)
+        if (channels != m_file->info.channels)
             return 0;
-        return long(std::max<sf_count_t>(sf_readf_float(m_file.file, dst, n), 0));
+        const long got = long(std::max<sf_count_t>(sf_readf_float(m_file->file, dst, n), 0));
+        m_at += got;
+        return got;
     }
 
 private:
-    SndFile m_file;
+    const uint8_t* m_data;
+    size_t m_size;
+    std::unique_ptr<SndFile> m_file;
+    int64_t m_at = 0; // the frame the next read gives
 };
 
 class OggSource final : public SndSource {
@@ -319,26 +489,39 @@ public:
     ~OggSource() override { CloseOggStream(m_stream); }
     OggVorbis_File* File() const { return m_stream ? &m_stream->vf : nullptr; }
 
+    // Lengths counted by decoding (granule positions that cannot be trusted): a seek
+    // decodes from the start.
+    void SeekByDecoding() { m_counted = true; }
+
     // vorbisfile's seek inside a later link of a chain may land a packet late: the frame the
     // first read comes from is checked, and else the link is decoded from its start.
     bool Seek(int64_t frame) override
     {
         m_pending.clear();
         m_pendingAt = 0;
-        if (ov_pcm_seek(&m_stream->vf, frame) == 0 && Check(frame))
-            return true;
-        int64_t linkStart = 0;
-        for (int i = 0; i < ov_streams(&m_stream->vf); ++i) {
-            const int64_t n = std::max<int64_t>(ov_pcm_total(&m_stream->vf, i), 0);
-            if (frame < linkStart + n)
-                break;
-            linkStart += n;
-        }
-        m_pending.clear();
-        if (ov_pcm_seek(&m_stream->vf, linkStart) != 0 || !Check(linkStart))
+        int64_t at = 0;
+        if (!m_counted) {
+            if (ov_pcm_seek(&m_stream->vf, frame) == 0 && Check(frame))
+                return true;
+            for (int i = 0; i < ov_streams(&m_stream->vf); ++i) {
+                const int64_t n = std::max<int64_t>(ov_pcm_total(&m_stream->vf, i), 0);
+                if (frame < at + n)
+                    break;
+                at += n;
+            }
+            m_pending.clear();
+            // A damaged page can leave vorbisfile unable to seek at all: then the stream is
+            // decoded from its start, as when its lengths were counted.
+            if (ov_pcm_seek(&m_stream->vf, at) != 0 || !Check(at)) {
+                m_pending.clear();
+                at = 0;
+                if (ov_raw_seek(&m_stream->vf, 0) != 0)
+                    return false;
+            }
+        } else if (ov_raw_seek(&m_stream->vf, 0) != 0) {
             return false;
+        }
         // Decoded forward to the frame: what comes before it is dropped.
-        int64_t at = linkStart;
         while (true) {
             const int64_t have = int64_t(m_pending.size()) / std::max(m_pendingChannels, 1);
             if (frame < at + have) {
@@ -377,7 +560,16 @@ private:
         int section = 0;
         m_pending.clear();
         m_pendingAt = 0;
-        const long got = ov_read_float(&m_stream->vf, &pcm, 4096, &section);
+        long got = ov_read_float(&m_stream->vf, &pcm, 4096, &section);
+        // A gap (a page lost or broken) is passed over, and said.
+        for (int holes = 0; got == OV_HOLE && holes < 64; ++holes) {
+            if (fault.empty())
+                fault = "its Ogg Vorbis stream has a damaged or missing page";
+            got = ov_read_float(&m_stream->vf, &pcm, 4096, &section);
+        }
+        if (got < 0 && fault.empty())
+            fault = "its Ogg Vorbis stream is damaged after frame " +
+                    std::to_string(std::max<ogg_int64_t>(ov_pcm_tell(&m_stream->vf), 0));
         if (got <= 0)
             return 0;
         const vorbis_info* vi = ov_info(&m_stream->vf, section);
@@ -399,6 +591,7 @@ private:
     }
 
     OggMemStream* m_stream;
+    bool m_counted = false;
     std::vector<float> m_pending;
     size_t m_pendingAt = 0;
     int m_pendingChannels = 0;
@@ -527,6 +720,14 @@ std::vector<float> MixMatrix(const std::vector<Speaker>& speakers, int dstChanne
     }
     if (src == 1)
         return {1.0f};
+    // Scaled so that channels at full scale in phase reach full scale on a side and no more:
+    // the side with the largest sum of gains gets a sum of one, the other side as much less.
+    float most = 0;
+    for (int side = 0; side < 2; ++side)
+        most = std::max(most, std::accumulate(m.begin() + side * src, m.begin() + (side + 1) * src, 0.0f));
+    if (most > 1)
+        for (float& g : m)
+            g /= most;
     if (dstChannels == 2)
         return m;
     std::vector<float> mono(static_cast<size_t>(src));
@@ -567,6 +768,15 @@ long DecodeMixed(SndConvert& c, long n)
         return 0;
     }
     c.sourceLeft -= got;
+    if (c.fault.empty() && !c.source->fault.empty())
+        c.fault = c.source->fault;
+    // A sample that is not a number would sound as the loudest the mix can make, and spread
+    // over the resampler's filter: it is silence.
+    for (float& v : std::span(into.data(), size_t(got) * size_t(p.channels)))
+        if (!std::isfinite(v)) {
+            v = 0;
+            c.nonFinite = true;
+        }
     if (p.identity)
         return got;
     const size_t w = size_t(p.work);
@@ -670,9 +880,11 @@ void Position(SndConvert& c, int i, int64_t f)
 void Store(const float* v, long frames, int work, int channels, int bits, uint8_t* out)
 {
     // Rounded by truncating a positive value (in double, where adding the bias loses no
-    // bit of the sample): no branch, no library call.
+    // bit of the sample): no branch, no library call. The lower bound is a comparison that
+    // NaN fails, so that none can reach the conversion to int.
     const auto sample = [](float x) {
-        const double y = std::min(std::max(double(x) * 32768.0, -32768.0), 32767.0);
+        const double v = double(x) * 32768.0;
+        const double y = std::min(v > -32768.0 ? v : -32768.0, 32767.0);
         return int16_t(int(y + 32768.5) - 32768);
     };
     const size_t n = size_t(frames) * size_t(channels);
@@ -723,7 +935,7 @@ SndSoundInfo SndProbeSound(const uint8_t* data, size_t size)
             ProbeOgg(info, data, size >= 44 ? data : nullptr);
             return info;
         }
-        ProbeWav(info, data, size);
+        ProbeSndFile(info, data, size);
         return info;
     }
     std::string what;
@@ -737,9 +949,15 @@ SndSoundInfo SndProbeSound(const uint8_t* data, size_t size)
         what = "a RIFF file of kind \"" + std::string(reinterpret_cast<const char*>(data + 8), 4) + "\", not WAVE,";
     else if (size < 12)
         what = "a file of " + std::to_string(size) + " bytes, too short for any sound,";
-    else
-        what = "neither a WAV file nor Ogg Vorbis (it begins " + Hex(data, std::min<size_t>(size, 4)) + ")";
-    info.error = what + " cannot be played (WAV or Ogg Vorbis only)";
+    if (what.empty()) {
+        // Whatever else libsndfile reads by its content plays: AIFF, CAF, Wave64, ...
+        ProbeSndFile(info, data, size);
+        if (info.form != SndForm::Wav || info.Playable() || KindOf(data, size) != "sound")
+            return info;
+        info.form = SndForm::Unknown;
+        what = "a file of no sound kind the game knows";
+    }
+    info.error = what + kPlayedOnly;
     return info;
 }
 
@@ -750,6 +968,18 @@ void SndReportUnplayable(const std::string& name, const SndSoundInfo& info)
     else if (info.channels > 6)
         platform::LogWarning("Sound " + name + ": its " + std::to_string(info.channels) +
                              " channels are mixed down to two, those beyond 5.1 as surrounds at -3 dB\n");
+}
+
+void SndReportPlayFaults(SndConvert& c, const std::string& name)
+{
+    if (!c.fault.empty() && !c.faultSaid) {
+        c.faultSaid = true;
+        platform::LogWarning("Sound " + name + ": " + c.fault + ": it cannot be played whole\n");
+    }
+    if (c.nonFinite && !c.nonFiniteSaid) {
+        c.nonFiniteSaid = true;
+        platform::LogWarning("Sound " + name + " holds samples that are not numbers: they are played as silence\n");
+    }
 }
 
 // ---- conversion ------------------------------------------------------------------------------
@@ -793,10 +1023,14 @@ SndConvert::SndConvert(const uint8_t* data, size_t size, const SndSoundInfo& inf
         if (!vf)
             return;
         const int links = int(ov_streams(vf));
+        bool counted = false;
+        const std::vector<int64_t> lengths = LinkFrames(vf, &counted);
+        if (counted)
+            ogg->SeekByDecoding();
         int64_t start = 0;
         for (int i = 0; i < links; ++i) {
             const vorbis_info* vi = ov_info(vf, i);
-            const ogg_int64_t n = ov_pcm_total(vf, i);
+            const int64_t n = lengths[size_t(i)];
             if (!vi || vi->channels <= 0 || vi->rate <= 0)
                 return;
             Part p;

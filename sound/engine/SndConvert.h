@@ -2,7 +2,8 @@
 // What a sound file holds, whatever program wrote it, and the conversion of its samples to
 // the format of the stream channel that plays it.
 //
-// Three forms are read: a WAV file (RIFF, RIFX or RF64, any encoding libsndfile decodes);
+// Three forms are read: a file libsndfile reads by its content (WAV as RIFF, RIFX or RF64,
+// AIFF, CAF, Wave64 and the like, any encoding it decodes; FLAC, Opus and MP3 are refused);
 // the game's Ogg form, a WAV header in front of an Ogg Vorbis stream; and a plain Ogg
 // Vorbis stream as encoders write it, chained or not. For the Ogg forms the stream itself
 // states the rate and channels (it is what decodes); the game's header still gives the
@@ -10,7 +11,8 @@
 //
 // Rates are converted by libsoxr (its high quality: images under -125 dB, flat to 91 % of
 // the lower Nyquist frequency) and channels mixed down as usual (centre and surrounds at
-// -3 dB into their side, the LFE left out).
+// -3 dB into their side, the LFE left out), the gains scaled so that no side's sum can pass
+// full scale. A sample that is not a number (NaN, infinite) is heard as silence.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,6 +27,7 @@ struct SndSoundInfo {
     SndForm form = SndForm::Unknown;
     uint16_t formatTag = 0; // 1 PCM (also for the decoded Ogg forms), 3 float, 6 A-law, 7 u-law, ...
     uint16_t channels = 0;  // of the first link of a chained stream
+    uint16_t mostChannels = 0; // of the link with the most: two or more wants a stereo channel
     uint32_t sampleRate = 0;
     uint16_t bits = 0;      // bits a sample takes in the file (4 for ADPCM)
     uint64_t frames = 0;    // sample frames of the sound (of its first link when chained)
@@ -86,6 +89,12 @@ struct SndConvert {
     // frame after the last is the first, without a new start of the resampler.
     bool loop = false;
 
+    // What went wrong while decoding, said once by SndReportPlayFaults: why the sound
+    // cannot be decoded to its end, and whether samples that are not numbers were silenced.
+    std::string fault;
+    bool nonFinite = false;
+    bool faultSaid = false, nonFiniteSaid = false;
+
     // The pipeline's state: the part it produces and the output frame it gives next.
     int part = -1;
     int64_t next = -1;
@@ -96,6 +105,9 @@ struct SndConvert {
 
 // Frames of the channel's format that `srcFrames` source frames last.
 uint64_t SndConvertedFrames(uint64_t srcFrames, uint32_t srcRate, uint32_t dstRate);
+// Logs, once each, why the named sound's decoding stopped short and that it held samples
+// that are not numbers.
+void SndReportPlayFaults(SndConvert& c, const std::string& name);
 // Writes `frames` frames of the channel's format, starting at channel frame `first`, to out
 // (frames x dstChannels x dstBits/8 bytes). Past the sound's end it writes silence.
 void SndConvertFrames(SndConvert& c, int64_t first, int frames, uint8_t* out);

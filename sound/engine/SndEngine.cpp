@@ -259,8 +259,10 @@ void WriteSegmentBytes(FeedContext& fc, SndSegment& seg, int offset, int count)
     std::vector<uint8_t> tmp(static_cast<size_t>(count), SilenceByte(fc.ch));
     // A segment without samples (a stream that cannot be opened) plays as silence; its time
     // is consumed all the same.
-    if (seg.convert)
+    if (seg.convert) {
         SndConvertFrames(*seg.convert, offset / fb, count / fb, tmp.data());
+        SndReportPlayFaults(*seg.convert, fc.ch.file.empty() ? fc.ch.name : fc.ch.file);
+    }
     DsWriteStream(v, tmp.data(), count);
 }
 

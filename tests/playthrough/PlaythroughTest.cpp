@@ -7,6 +7,7 @@
 #include "scenes/bonus/Screen_50.h"
 #include "scenes/castle/Screen_34.h"
 #include "scenes/opening/Screen_04.h"
+#include "tests/sound/DamagedSounds.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -650,12 +651,13 @@ TEST(PlaythroughHarness, DataLackingAMusicTrackFailWithItsName)
 TEST(PlaythroughHarness, DataWithAnUnplayableSoundFailWithItsName)
 {
     const std::string toMenu = "until-state STATE_MAIN_MENU 10\nwait 1.5\ntype An7\nclick Login_button_ok\nwait 0.5\n";
-    const struct {
+    struct Case {
         const char* file;
         std::vector<uint8_t> bytes;
         std::string script;
-        const char* said;
-    } cases[] = {
+        std::string said;
+    };
+    const Case cases[] = {
         {"sounds/click/btn_down.wav", {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0, 0xFF, 0xFB, 0x90, 0x64},
          toMenu + "click MENU_play\nwait 0.6\n", "Sound sounds\\click\\btn_down.wav: MP3 data cannot be played"},
         {"sounds/voices/LANG00/intro2.ogg", {'f', 'L', 'a', 'C', 0, 0, 0, 34, 0, 0, 0, 0, 0, 0},
@@ -663,14 +665,19 @@ TEST(PlaythroughHarness, DataWithAnUnplayableSoundFailWithItsName)
                   "until-state STATE_INTRO2 3\nwait 1\n",
          "Sound sounds\\voices\\LANG00\\intro2.ogg: FLAC data cannot be played"},
     };
-    for (const auto& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // Damaged files as the click's effect, named with what is wrong in them.
+    for (const soundtest::DamagedSound& d : soundtest::DamagedSounds())
+        all.push_back({"sounds/click/btn_down.wav", d.bytes, toMenu + "click MENU_play\nwait 0.6\n",
+                       std::string("Sound sounds\\click\\btn_down.wav: ") + d.reason});
+    for (const Case& c : all) {
         gvtest::TempDir data;
         CopyTheData(data.Path());
         ASSERT_TRUE(fs::exists(data.Path() / c.file)) << c.file;
         gvtest::WriteFile(data.Path() / c.file, std::string(c.bytes.begin(), c.bytes.end()));
         FreshUserData();
         const Result r = RunScript(data.Path().string(), c.script, "t.play");
-        EXPECT_FALSE(r.passed) << c.file;
+        EXPECT_FALSE(r.passed) << c.said;
         EXPECT_NE(r.failure.find(std::string("the data lack what the game asked for: ") + c.said), std::string::npos)
             << r.failure;
     }

@@ -446,7 +446,8 @@ TEST_F(GameSound, AMissingOrUnreadableTrackLeavesItsOwnSlotSilentAndNoOtherMoves
     const std::string text = log.Text();
     EXPECT_NE(text.find("Music track 1 (music\\empty.ogg) is missing or unreadable: no such file"), std::string::npos)
         << text;
-    EXPECT_NE(text.find("Music track 4 (music\\train.ogg) is missing or unreadable: neither a WAV file nor Ogg Vorbis"),
+    EXPECT_NE(text.find("Music track 4 (music\\train.ogg) is missing or unreadable: a file of no sound kind the game "
+                        "knows cannot be played"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("Ambience track 1 (sounds\\amb\\empty.ogg) is missing or unreadable"), std::string::npos) << text;

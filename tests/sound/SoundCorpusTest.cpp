@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/dsound/DirectSound.h"
+#include "tests/sound/DamagedSounds.h"
 #include "tests/sound/SoundFiles.h"
 #include "tests/sound/ToneMeasure.h"
 #include "tests/sound/WavDeviceTest.h"
@@ -76,8 +78,15 @@ TEST(SoundCorpus, EachFileReadsAsItsWritersOwnReaderSays)
         // them); 0.2 s is what they hold.
         {"tone1k_22050_mono_ffmpegpipe.wav", SndForm::Wav, 22050, 1, 16, 4410, nullptr},
         {"tone1k_22050_mono_soxpipe.wav", SndForm::Wav, 22050, 1, 16, 4410, nullptr},
-        {"tone1k.mp3", SndForm::Unknown, 0, 0, 0, 0, "MP3 data cannot be played (WAV or Ogg Vorbis only)"},
-        {"tone1k.flac", SndForm::Unknown, 0, 0, 0, 0, "FLAC data cannot be played (WAV or Ogg Vorbis only)"},
+        {"tone1k.mp3", SndForm::Unknown, 0, 0, 0, 0, "MP3 data cannot be played (WAV, AIFF, CAF, Wave64"},
+        {"tone1k.flac", SndForm::Unknown, 0, 0, 0, 0, "FLAC data cannot be played (WAV, AIFF, CAF, Wave64"},
+        // Other containers, whatever the file's name says.
+        {"tone1k_22050_mono_aiff.wav", SndForm::Wav, 22050, 1, 16, 2205, nullptr},
+        {"tone1k_22050_mono_w64.wav", SndForm::Wav, 22050, 1, 16, 2205, nullptr},
+        {"tone1k_22050_mono_caf.wav", SndForm::Wav, 22050, 1, 16, 2205, nullptr},
+        // The granule position of its last page is -5: its length is what decodes, as sox
+        // reads it (the encoder's last packet ends short of the 2 s).
+        {"tone1k_22050_2s_granule.ogg", SndForm::Ogg, 22050, 1, 16, 43648, nullptr},
     };
     for (const ProbeRow& r : rows) {
         const std::vector<uint8_t> bytes = soundtest::CorpusFile(r.file);
@@ -134,6 +143,22 @@ TEST(SoundCorpus, WavSamplesAreTheBytesOfTheDataChunk)
     }
 }
 
+// The lines of a log that say something of a sound file.
+int SoundLines(const std::string& log)
+{
+    int n = 0;
+    for (size_t at = 0; (at = log.find("Sound ", at)) != std::string::npos; ++at)
+        n += at == 0 || log[at - 1] == '\n';
+    return n;
+}
+
+// The largest magnitude of the samples.
+int Peak(const std::vector<int16_t>& samples)
+{
+    return std::accumulate(samples.begin(), samples.end(), 0,
+                           [](int m, int16_t v) { return std::max(m, std::abs(int(v))); });
+}
+
 // How the game plays a file.
 enum class Way { IntroVoice, SceneVoice, MenuMusic, Effect };
 
@@ -163,15 +188,20 @@ public:
             bytes.swap(game);
         }
         const std::string name = std::string(r.file);
-        const bool wav = name.size() > 4 && name.substr(name.size() - 4) == ".wav";
-        switch (r.way) {
+        PlayBytes(bytes, r.way, name.size() > 4 && name.substr(name.size() - 4) == ".wav");
+    }
+
+    // The file's bytes played as the way says (an effect's file named .wav or .ogg).
+    void PlayBytes(const std::vector<uint8_t>& bytes, Way way, bool wav)
+    {
+        switch (way) {
         case Way::IntroVoice:
         case Way::SceneVoice:
             soundtest::PutDataFile(dir.Path(), "sounds\\voices\\LANG00\\line.ogg", bytes);
             BuildFileIndex(dir.Path().string());
             voice = std::make_unique<TVoice>();
             // The intros' call, and the scenes' mono one.
-            if (r.way == Way::IntroVoice)
+            if (way == Way::IntroVoice)
                 voice->Play("line", true, 0.78f);
             else
                 voice->Play("line", false, 1.0f);
@@ -320,7 +350,8 @@ TEST_F(CorpusRender, AnUnplayableVoiceIsNamedWithItsReason)
 // What workstations, recorders and pipes write: every encoding heard at 1000 Hz for its
 // length and at the level of the same tone in 16-bit PCM played the same way; channels
 // beyond two mixed down as usual (surrounds and centre at -3 dB into their side, the LFE
-// left out).
+// left out), scaled so that the side with the most channels sums to one: 5.1 by
+// 1 / (1 + 2 x 0.707), 7.1 by 1 / (1 + 3 x 0.707).
 TEST_F(CorpusRender, WorkstationFilesAreHeardAtTheirPitchAndLevel)
 {
     struct Row {
@@ -329,6 +360,7 @@ TEST_F(CorpusRender, WorkstationFilesAreHeardAtTheirPitchAndLevel)
         double left, right; // level against the 16-bit mono tone
     };
     const double d3 = 0.70710678;
+    const double of51 = 1 / (1 + 2 * d3), of71 = 1 / (1 + 3 * d3);
     // The tones' lengths (ADPCM blocks end in silence, pipes state no length).
     const auto toneSeconds = [](const std::string& file) {
         for (const char* f : {"pipe", "adpcm", "_ima", "law", "rifx", "centre"})
@@ -358,12 +390,19 @@ TEST_F(CorpusRender, WorkstationFilesAreHeardAtTheirPitchAndLevel)
         {"tone1k_44100_mono_rifx.wav", Way::Effect, 1, 1},
         {"tone1k_48000_mono_bwf.wav", Way::Effect, 1, 1},
         {"tone1k_48000_mono_bwf.wav", Way::IntroVoice, 1, 1},
-        {"tone1k_22050_51_backleft.wav", Way::Effect, d3, 0},
-        {"tone1k_22050_51_backleft.wav", Way::IntroVoice, d3, 0},
-        {"tone1k_48000_51_centre.ogg", Way::Effect, d3, d3},
-        {"tone1k_48000_51_centre.ogg", Way::MenuMusic, d3, d3},
-        {"tone1k_22050_71_sideright.wav", Way::Effect, 0, d3},
-        {"tone1k_22050_71_sideright.wav", Way::MenuMusic, 0, d3},
+        {"tone1k_22050_51_backleft.wav", Way::Effect, d3 * of51, 0},
+        {"tone1k_22050_51_backleft.wav", Way::IntroVoice, d3 * of51, 0},
+        {"tone1k_48000_51_centre.ogg", Way::Effect, d3 * of51, d3 * of51},
+        {"tone1k_48000_51_centre.ogg", Way::MenuMusic, d3 * of51, d3 * of51},
+        {"tone1k_22050_71_sideright.wav", Way::Effect, 0, d3 * of71},
+        {"tone1k_22050_71_sideright.wav", Way::MenuMusic, 0, d3 * of71},
+        // AIFF, Wave64 and CAF exports renamed .wav.
+        {"tone1k_22050_mono_aiff.wav", Way::Effect, 1, 1},
+        {"tone1k_22050_mono_aiff.wav", Way::MenuMusic, 1, 1},
+        {"tone1k_22050_mono_w64.wav", Way::Effect, 1, 1},
+        {"tone1k_22050_mono_w64.wav", Way::SceneVoice, 1, 1},
+        {"tone1k_22050_mono_caf.wav", Way::Effect, 1, 1},
+        {"tone1k_22050_mono_caf.wav", Way::IntroVoice, 1, 1},
     };
     const char* const ways[] = {"intro voice", "scene voice", "menu music", "effect"};
     const auto seconds = [](const char* file) {
@@ -441,6 +480,196 @@ TEST_F(CorpusRender, EachLinkOfAChainedOggIsHeardAtItsPitch)
             EXPECT_NEAR(h.hz, 1000.0, 2.0) << "link " << i + 1 << (way == Way::Effect ? " as effect" : " as voice");
             EXPECT_GT(h.rms, 5000.0) << "link " << i + 1;
         }
+    }
+}
+
+// A chain of a mono, a stereo and a 5.1 link (the tone in both sides, then the left only,
+// then the front right only), played as an effect, music and an intro voice: each link's
+// channels are heard as made, not as the first link's.
+TEST_F(CorpusRender, EachLinkOfAChainedOggIsHeardWithItsOwnChannels)
+{
+    for (Way way : {Way::Effect, Way::MenuMusic, Way::IntroVoice}) {
+        TearDown();
+        SetUp();
+        const char* const ways[] = {"intro voice", "scene voice", "menu music", "effect"};
+        Play({"tone1k_chained_mono_stereo_51.ogg", way, false});
+        const std::vector<int16_t> out = Render(1.5);
+        // The first link is the one heard on both sides (music catches up with the time its
+        // start took, and may begin in a later link).
+        size_t first = 0;
+        while (first < out.size() / 2 && (std::abs(out[2 * first]) <= 64 || std::abs(out[2 * first + 1]) <= 64))
+            ++first;
+        const size_t link = size_t(0.3 * ds::kOutputRate), edge = size_t(0.03 * ds::kOutputRate);
+        const bool heard[3][2] = {{true, true}, {true, false}, {false, true}};
+        for (size_t i = 0; i < 3; ++i) {
+            ASSERT_LE(2 * (first + (i + 1) * link), out.size()) << ways[int(way)];
+            for (int side : {0, 1}) {
+                double sum = 0;
+                for (size_t f = first + i * link + edge; f < first + (i + 1) * link - edge; ++f)
+                    sum += double(out[2 * f + size_t(side)]) * out[2 * f + size_t(side)];
+                const double rms = std::sqrt(sum / double(link - 2 * edge));
+                if (heard[i][side])
+                    EXPECT_GT(rms, 3000.0) << ways[int(way)] << ", link " << i + 1 << ", side " << side;
+                else
+                    EXPECT_LT(rms, 30.0) << ways[int(way)] << ", link " << i + 1 << ", side " << side
+                                         << ": the tone is not in this side of the link";
+            }
+        }
+    }
+}
+
+// Tones at -6 dBFS, in phase, in the front left, centre and back left of a 5.1 file: the
+// mix-down keeps them under full scale and clean (any other component at least 80 dB under
+// the tone), the left side three times and a half the right, as the gains make them.
+TEST_F(CorpusRender, ASurroundMixNeverClipsWhatTheFileDoesNot)
+{
+    const int rate = 44100, frames = rate * 6 / 5;
+    std::vector<uint8_t> pcm(size_t(frames) * 6 * 4, 0);
+    for (int i = 0; i < frames; ++i)
+        for (int c : {0, 2, 4}) { // FL, FC, BL in WAVE order
+            const float v = float(0.5 * std::sin(2 * M_PI * 1000.0 * i / rate));
+            std::memcpy(pcm.data() + (size_t(i) * 6 + size_t(c)) * 4, &v, 4);
+        }
+    const std::vector<uint8_t> file = soundtest::RiffWav(6, rate, 32, pcm, 3);
+    const char* const ways[] = {"intro voice", "scene voice", "menu music", "effect"};
+    for (Way way : {Way::Effect, Way::MenuMusic, Way::IntroVoice}) {
+        TearDown();
+        SetUp();
+        PlayBytes(file, way, true);
+        const std::vector<int16_t> out = Render(1.5);
+        const int peak = Peak(out);
+        EXPECT_LT(peak, 32767) << ways[int(way)] << ": a sample at full scale";
+        const double gain = way == Way::IntroVoice ? 0.78 : 1.0; // the intros' volume
+        const soundtest::ToneHeard left = soundtest::MeasureTone(out, 0, ds::kOutputRate);
+        const soundtest::ToneHeard right = soundtest::MeasureTone(out, 1, ds::kOutputRate);
+        ASSERT_TRUE(left.any && right.any) << ways[int(way)];
+        EXPECT_GT(left.rms, 0.5 * 32768 / std::sqrt(2.0) * gain * 0.25) << ways[int(way)] << ": the mix is kept loud";
+        EXPECT_NEAR(20 * std::log10(left.rms / right.rms), 20 * std::log10((1 + 2 * 0.70710678) / 0.70710678), 0.2)
+            << ways[int(way)] << ": the balance of left and right";
+        for (int side : {0, 1}) {
+            const double other = soundtest::HighestImageBelowTone(out, side, ds::kOutputRate, 1000.0);
+            EXPECT_LE(other, -80.0) << ways[int(way)] << ", side " << side << ": a product of clipping";
+        }
+    }
+}
+
+// A float and a double file whose tone (peak 0.25) holds a NaN, an infinity and a minus
+// infinity every 0.1 s, played as a voice, music and an effect: those samples are silence
+// (the mix never passes the tone's peak), and one line names the file.
+TEST_F(CorpusRender, SamplesThatAreNotNumbersAreSilence)
+{
+    const int rate = 44100, frames = rate;
+    const auto file = [&](int bits) {
+        std::vector<uint8_t> pcm(size_t(frames) * size_t(bits / 8));
+        for (int i = 0; i < frames; ++i) {
+            double v = 0.25 * std::sin(2 * M_PI * 1000.0 * i / rate);
+            if (i % 4410 == 100)
+                v = std::nan("");
+            else if (i % 4410 == 200)
+                v = HUGE_VAL;
+            else if (i % 4410 == 300)
+                v = -HUGE_VAL;
+            if (bits == 32) {
+                const float f = float(v);
+                std::memcpy(pcm.data() + size_t(i) * 4, &f, 4);
+            } else {
+                std::memcpy(pcm.data() + size_t(i) * 8, &v, 8);
+            }
+        }
+        return soundtest::RiffWav(1, rate, bits, pcm, 3);
+    };
+    const struct {
+        Way way;
+        const char* name;
+    } ways[] = {
+        {Way::SceneVoice, "sounds\\voices\\LANG00\\line.ogg"},
+        {Way::MenuMusic, "music\\menu.ogg"},
+        {Way::Effect, "sounds\\t\\fx.wav"},
+    };
+    for (int bits : {32, 64})
+        for (const auto& w : ways) {
+            TearDown();
+            SetUp();
+            const std::string what = std::to_string(bits) + "-bit float as " + w.name;
+            platform::ScopedLogCapture log;
+            PlayBytes(file(bits), w.way, true);
+            const std::vector<int16_t> out = Render(1.5);
+            const int peak = Peak(out);
+            EXPECT_LE(peak, int(0.25 * 32768) + 1) << what;
+            EXPECT_GT(soundtest::MeasureTone(out, 0, ds::kOutputRate).rms, 5000.0) << what << ": the tone is heard";
+            const std::string text = log.Text();
+            const std::string said =
+                std::string("Sound ") + w.name + " holds samples that are not numbers: they are played as silence\n";
+            EXPECT_NE(text.find(said), std::string::npos) << what << ": " << text;
+            EXPECT_EQ(SoundLines(text), 1) << what << ": " << text;
+        }
+}
+
+// Files that cannot be decoded to their end, played as an effect: one line names each with
+// what is wrong in the file, in words of the game and none of the decoding libraries'.
+TEST_F(CorpusRender, ADamagedSoundIsNamedWithWhatIsWrongInIt)
+{
+    for (const soundtest::DamagedSound& r : soundtest::DamagedSounds()) {
+        TearDown();
+        SetUp();
+        platform::ScopedLogCapture log;
+        PlayBytes(r.bytes, Way::Effect, r.wav);
+        Render(0.5);
+        const std::string text = log.Text();
+        const std::string said = std::string("Sound sounds\\t\\fx.") + (r.wav ? "wav" : "ogg") + ": " + r.reason;
+        EXPECT_NE(text.find(said), std::string::npos) << r.what << ": " << text;
+        EXPECT_EQ(SoundLines(text), 1) << r.what << ": " << text;
+        for (const char* library : {"Internal error", "internal error", "SF_INFO", "Error in", "Unspecified"})
+            EXPECT_EQ(text.find(library), std::string::npos) << r.what << ": " << text;
+    }
+}
+
+// A WAV whose data chunk is empty (as `sox -n x.wav trim 0 0` writes it) is a sound of no
+// length: it plays nothing and nothing is said, where one of fewer bytes than a sample frame
+// is named as damaged.
+TEST_F(CorpusRender, AnEmptyWavIsNoDamage)
+{
+    platform::ScopedLogCapture log;
+    PlayBytes(soundtest::WavImage(1, 22050, {}), Way::Effect, true);
+    for (int16_t v : Render(0.3))
+        ASSERT_EQ(v, 0);
+    EXPECT_EQ(SoundLines(log.Text()), 0) << log.Text();
+}
+
+// GSM 6.10 blocks filled with noise: every bit pattern is a GSM frame, and they decode to
+// noise as sox and ffmpeg play them; the effect is heard for the file's length.
+TEST_F(CorpusRender, GsmBlocksOfNoiseAreHeardAsTheyDecode)
+{
+    std::vector<uint8_t> gsm = soundtest::CorpusFile("tone1k_8000_mono_gsm.wav");
+    uint32_t seed = 5;
+    for (size_t i = 60; i < gsm.size(); ++i) { // the blocks, past "data" and its size
+        seed = seed * 1103515245u + 12345u;
+        gsm[i] = uint8_t(seed >> 16);
+    }
+    const double seconds = SndProbeSound(gsm.data(), gsm.size()).Seconds();
+    PlayBytes(gsm, Way::Effect, true);
+    const std::vector<int16_t> out = Render(seconds + 0.5);
+    const soundtest::ToneHeard h = soundtest::MeasureTone(out, 0, ds::kOutputRate);
+    ASSERT_TRUE(h.any) << "the noise is silence";
+    EXPECT_NEAR(h.seconds, seconds, 0.02);
+    EXPECT_GT(h.rms, 3000.0);
+}
+
+// The granule position of the last page is -5; ffmpeg and sox play the 2 s the stream holds,
+// and so does the game.
+TEST_F(CorpusRender, AnOggWithABadLastGranuleIsHeardWhole)
+{
+    for (Way way : {Way::Effect, Way::SceneVoice}) {
+        TearDown();
+        SetUp();
+        platform::ScopedLogCapture log;
+        Play({"tone1k_22050_2s_granule.ogg", way, false});
+        const std::vector<int16_t> out = Render(2.5);
+        const soundtest::ToneHeard h = soundtest::MeasureTone(out, 0, ds::kOutputRate);
+        ASSERT_TRUE(h.any) << "nothing heard " << (way == Way::Effect ? "as effect" : "as voice");
+        EXPECT_NEAR(h.hz, 1000.0, 2.0);
+        EXPECT_NEAR(h.seconds, 2.0, 0.03) << (way == Way::Effect ? "as effect" : "as voice");
+        EXPECT_EQ(SoundLines(log.Text()), 0) << log.Text();
     }
 }
 

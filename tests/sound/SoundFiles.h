@@ -63,7 +63,8 @@ inline std::vector<uint8_t> WavImage(int channels, int rate, const std::vector<i
     std::vector<uint8_t> v = WavHeader(channels, rate, 16, uint32_t(samples.size() * 2));
     const size_t at = v.size();
     v.resize(at + samples.size() * 2);
-    std::memcpy(v.data() + at, samples.data(), samples.size() * 2);
+    if (!samples.empty()) // an empty vector's data() may be null, which memcpy must not get
+        std::memcpy(v.data() + at, samples.data(), samples.size() * 2);
     return v;
 }
 
