@@ -18,6 +18,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,53 @@ TEST_F(WindowOrder, AWindowHeldFromAFolderNoRowNamesGoesOverTheHudAndIsNamedOnce
         EXPECT_EQ(namings(), 1) << "the log names the folder once a run:\n" << log;
         m->CloseLayout(layout);
         EXPECT_EQ(m->HoldingLayout(), "");
+    }
+}
+
+// The play-through's check of the hold against the bands: the code says which window holds,
+// the rows say where each window goes, and a window where the two disagree is named.
+TEST_F(WindowOrder, TheHarnessNamesAWindowWhoseHoldAndBandDisagree)
+{
+    NewGame();
+    SwitchTo(STATE_SCREEN_01);
+    Seconds(7); // the opening cut-scene, then the tutorial's question
+    ASSERT_TRUE(Click("YN_No"));
+    Seconds(1);
+    hxManager* m = hxManager::Get();
+    ASSERT_EQ(playthrough::CheckHoldingDeclarations(), "");
+    const std::string options = "screen\\Options\\layout.xml";
+    const std::string journal = "screen\\Journal\\loc_02_Olivia_2\\layout.xml";
+    const std::string menu = "screen\\MainMenu\\layout.xml";
+    struct Case {
+        const char* what;
+        std::string layout;
+        std::function<void()> open;
+        std::string named; // what the check says
+    };
+    const Case cases[] = {
+        {"opened in the holding band without holding", options,
+         [&] { ASSERT_TRUE(ui::LoadOverlay(options, false, ui::kNoHold)); },
+         options + " is up in the band of the windows that hold the game (175..189), but the manager does not hold it"},
+        {"held from the players' windows' band", journal,
+         [&] { ASSERT_TRUE(m->LoadLayout(journal, false) && m->HoldGame(journal)); },
+         "the manager holds the game with " + journal + ", whose row ranks it in 140..147, outside the band"},
+        {"held from a folder that keeps its own order", menu,
+         [&] { ASSERT_TRUE(m->LoadLayout(menu, false) && m->HoldGame(menu)); },
+         "the manager holds the game with " + menu + ", whose folder keeps its own order"},
+        {"held with a widget moved under the HUD", options,
+         [&] {
+             ASSERT_TRUE(ui::LoadOverlay(options, false, ui::kHolds));
+             Widget("options_ok")->SetPropertyIntByName("zOrder", ui::kZHud, 0);
+         },
+         "\"options_ok\" of " + options + ", which holds the game, has zOrder 120, outside the band"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open();
+        const std::string said = playthrough::CheckHoldingDeclarations();
+        EXPECT_EQ(said.substr(0, c.named.size()), c.named) << said;
+        m->CloseLayout(c.layout);
+        EXPECT_EQ(playthrough::CheckHoldingDeclarations(), "");
     }
 }
 
