@@ -45,6 +45,17 @@ public:
         return out;
     }
 
+    // The first scene after its opening cut-scene, the tutorial's question (a window that
+    // holds the game) answered No.
+    void FirstSceneWithoutTutorial()
+    {
+        NewGame();
+        SwitchTo(STATE_SCREEN_01);
+        Seconds(7);
+        ASSERT_TRUE(Click("YN_No"));
+        Seconds(1);
+    }
+
     // "" when every widget of the loaded layout lies in [low, high], else the first that does not.
     static std::string OutsideBand(const std::string& layout, int low, int high, int* lowest = nullptr,
                                    int* highest = nullptr)
@@ -145,11 +156,9 @@ TEST_F(WindowOrder, EachWindowThatHoldsTheGameGoesAboveThoseUpAndTakesTheModalLa
 // however often the window opens; the play-through's check still fails it by name.
 TEST_F(WindowOrder, AWindowHeldFromAFolderNoRowNamesGoesOverTheHudAndIsNamedOnce)
 {
-    NewGame();
-    SwitchTo(STATE_SCREEN_01);
-    Seconds(7); // the opening cut-scene, then the tutorial's question
-    ASSERT_TRUE(Click("YN_No"));
-    Seconds(1);
+    FirstSceneWithoutTutorial();
+    if (HasFatalFailure())
+        return;
     hxManager* m = hxManager::Get();
     const std::string folder = "screen\\ModWindow\\";
     const std::string layout = folder + "layout.xml";
@@ -228,11 +237,9 @@ TEST_F(WindowOrder, AWindowHeldFromAFolderNoRowNamesGoesOverTheHudAndIsNamedOnce
 // the rows say where each window goes, and a window where the two disagree is named.
 TEST_F(WindowOrder, TheHarnessNamesAWindowWhoseHoldAndBandDisagree)
 {
-    NewGame();
-    SwitchTo(STATE_SCREEN_01);
-    Seconds(7); // the opening cut-scene, then the tutorial's question
-    ASSERT_TRUE(Click("YN_No"));
-    Seconds(1);
+    FirstSceneWithoutTutorial();
+    if (HasFatalFailure())
+        return;
     hxManager* m = hxManager::Get();
     ASSERT_EQ(playthrough::CheckHoldingDeclarations(), "");
     const std::string options = "screen\\Options\\layout.xml";
@@ -276,11 +283,9 @@ TEST_F(WindowOrder, TheHarnessNamesAWindowWhoseHoldAndBandDisagree)
 // any order, gives the hold to the other.
 TEST_F(WindowOrder, AFrameworkDialogAndALayoutWindowShareOneStackInOpeningOrder)
 {
-    NewGame();
-    SwitchTo(STATE_SCREEN_01);
-    Seconds(7); // the opening cut-scene, then the tutorial's question
-    ASSERT_TRUE(Click("YN_No"));
-    Seconds(1);
+    FirstSceneWithoutTutorial();
+    if (HasFatalFailure())
+        return;
     hxManager* m = hxManager::Get();
     Fw::WidgetManager* wm = app->widgetManager;
     const std::string options = "screen\\Options\\layout.xml";
