@@ -11,6 +11,7 @@
 #include "graphics/swtri/TriangleFillers.h"
 #include "localisation/LocTable.h"
 #include "platform/Folders.h"
+#include "platform/Log.h"
 #include "sound/IniFile.h"
 #include "sound/SoundEffects.h"
 #include "sound/TrackManager.h"
@@ -290,9 +291,20 @@ void GameApp::HookWidgetClearing()
         }
     };
     // Every layout goes into its place in the one order of what is drawn and clicked.
-    m->layoutOrder = [](const std::string& layout) {
-        const ui::LayoutBand* row = ui::FindLayoutBand(layout);
-        return row ? hxLayoutOrder{row->low, row->high} : hxLayoutOrder{};
+    m->layoutOrder = [](const std::string& layout, bool holds) {
+        if (const ui::LayoutBand* row = ui::FindLayoutBand(layout))
+            return hxLayoutOrder{row->low, row->high};
+        if (!holds)
+            return hxLayoutOrder{};
+        // A window held with no row (a modder's new one) still goes where holding windows go,
+        // never under the HUD; its folder is named once a run, so that it gets its row.
+        const std::string folder = layout.substr(0, layout.find_last_of("\\/") + 1);
+        if (gGameApp && ui::ClassifyLayout(layout) == ui::LayoutClass::kUnclassified &&
+            gGameApp->m_unclassifiedHeld.insert(folder).second)
+            platform::LogWarning("The window " + layout + " holds the game, and its layout folder " + folder +
+                                 " is not classified in the window order: it goes into the band of the windows "
+                                 "that hold the game.\n");
+        return hxLayoutOrder{ui::kZHolding, ui::kZHoldingTop};
     };
 }
 

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -200,6 +201,8 @@ public:
 
 private:
     ScreenInputUnderHold m_screenInputUnderHold;
+    // The layout folders held with no row in the window order, each named once.
+    std::set<std::string> m_unclassifiedHeld;
     // Notes input about to reach the screen's handlers when a window holds the game.
     void NoteScreenInput(const char* what, int x, int y);
     // Reached from outside only through the accessors above.

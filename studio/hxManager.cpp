@@ -626,7 +626,7 @@ void hxManager::OrderLoadedLayout(const std::string& key)
 {
     if (m_editorMode || !layoutOrder)
         return;
-    const hxLayoutOrder order = layoutOrder(key);
+    const hxLayoutOrder order = layoutOrder(key, false);
     hxWidgetSet* set = GetLayout(key);
     if (order.low <= 0 || !set || set->empty())
         return;
@@ -649,7 +649,7 @@ bool hxManager::HoldGame(const std::string& key)
         }
     if (!m_editorMode) {
         // Above every other window up that holds the game, as far as its band reaches.
-        const hxLayoutOrder order = layoutOrder ? layoutOrder(key) : hxLayoutOrder{};
+        const hxLayoutOrder order = layoutOrder ? layoutOrder(key, true) : hxLayoutOrder{};
         int base = INT_MIN;
         for (const HeldWindow& other : m_holding)
             if (const hxWidgetSet* up = GetLayout(other.key); up && !up->empty())

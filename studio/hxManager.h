@@ -35,12 +35,13 @@ constexpr int kBaseLayoutWidth = 1024;
 using hxClearWidgetsHook = void (*)();
 
 // Where a loaded layout goes in the order of what is drawn and clicked: its widgets' zOrders
-// are raised into low..high (0: the layout keeps its own).
+// are raised into low..high (0: the layout keeps its own). Asked again with `holds` when the
+// code holds the game with it: a window that holds needs a band even where its layout has none.
 struct hxLayoutOrder {
     int low = 0;
     int high = 0;
 };
-using hxLayoutOrderFn = hxLayoutOrder (*)(const std::string& layoutKey);
+using hxLayoutOrderFn = hxLayoutOrder (*)(const std::string& layoutKey, bool holds);
 
 class hxManager {
 public:

@@ -11,13 +11,14 @@
 // key from what lies under it. The holding band lies above all that could cover it (the
 // tutorial, the flights, the particles, the cut-scenes); only the message window's line at
 // the top of the screen (which never takes a click), the curtain of a fade and the cursor
-// are drawn over it.
+// are drawn over it. A held window whose folder has no row still goes into the holding band
+// (the game names its folder once in its log), never under the HUD.
 //
 // Every layout folder the game or the content kit can load is classified here: a band row
-// says whether its window holds the game (`holds`, the folder's declaration, which the
-// play-through checks hold the manager to), and kOwnOrderFolders lists the layouts that keep
-// their own zOrders and never hold it. A test fails on a folder of the data or of the code
-// that is in neither.
+// gives its band, and kOwnOrderFolders lists the layouts that keep their own zOrders. A row
+// says nothing of holding: the windows the code holds are those whose rows give the holding
+// band (the play-through checks hold the two to each other). A test fails on a folder of the
+// data or of the code that is in neither.
 #include <cctype>
 #include <cstddef>
 #include <string_view>
@@ -55,31 +56,30 @@ struct LayoutBand {
     const char* folder; // lower-case start of the layout path
     int low;
     int high;
-    bool holds; // its window holds the game while it is up
 };
 
 inline constexpr LayoutBand kLayoutBands[] = {
-    {"screen\\gamemenu\\", kZHud, kZBarItem, false},
-    {"screen\\journal\\", kZBook, kZBookTop, false},
-    {"screen\\map\\", kZBook, kZBookTop, false},
-    {"screen\\guide\\", kZBook, kZBookTop, false},
-    {"screen\\zoomframe3\\", kZBook, kZBookTop, false}, // the guide's picture frame
-    {"screen\\trailer", kZBook, kZBookTop, false},      // every cut-scene folder
-    {"screen\\tutorial\\", kZTutorial, kZTutorialTop, false},
-    {"screen\\fastmenu\\", kZHolding, kZHoldingTop, true}, // the pause menu
-    {"screen\\options\\", kZHolding, kZHoldingTop, true},
-    {"screen\\credits\\", kZHolding, kZHoldingTop, true},
-    {"screen\\difficulty\\", kZHolding, kZHoldingTop, true},
-    {"screen\\ok\\", kZHolding, kZHoldingTop, true},    // the message box (the no-sound box too)
-    {"screen\\yesno\\", kZHolding, kZHoldingTop, true}, // the question box (the tutorial's question too)
-    {"screen\\sceneryobjectsfound\\", kZHolding, kZHoldingTop, true}, // the found window
-    {"screen\\login\\", kZHolding, kZHoldingTop, true},
-    {"screen\\selectplayer\\", kZHolding, kZHoldingTop, true},
-    {"screen\\dlg_sece\\", kZHolding, kZHoldingTop, true}, // the story chooser
-    {"screen\\extras_screen\\", kZHolding, kZHoldingTop, true}, // the extras' four pages, over the main menu
-    {"screen\\more_games\\", kZHolding, kZHoldingTop, true},
-    {"screen\\hintwindow\\", kZMessage, kZMessageText, false},
-    {"screen\\fadeinfadeout\\", kZCurtain, kZCurtain, false},
+    {"screen\\gamemenu\\", kZHud, kZBarItem},
+    {"screen\\journal\\", kZBook, kZBookTop},
+    {"screen\\map\\", kZBook, kZBookTop},
+    {"screen\\guide\\", kZBook, kZBookTop},
+    {"screen\\zoomframe3\\", kZBook, kZBookTop}, // the guide's picture frame
+    {"screen\\trailer", kZBook, kZBookTop},      // every cut-scene folder
+    {"screen\\tutorial\\", kZTutorial, kZTutorialTop},
+    {"screen\\fastmenu\\", kZHolding, kZHoldingTop}, // the pause menu
+    {"screen\\options\\", kZHolding, kZHoldingTop},
+    {"screen\\credits\\", kZHolding, kZHoldingTop},
+    {"screen\\difficulty\\", kZHolding, kZHoldingTop},
+    {"screen\\ok\\", kZHolding, kZHoldingTop},    // the message box (the no-sound box too)
+    {"screen\\yesno\\", kZHolding, kZHoldingTop}, // the question box (the tutorial's question too)
+    {"screen\\sceneryobjectsfound\\", kZHolding, kZHoldingTop}, // the found window
+    {"screen\\login\\", kZHolding, kZHoldingTop},
+    {"screen\\selectplayer\\", kZHolding, kZHoldingTop},
+    {"screen\\dlg_sece\\", kZHolding, kZHoldingTop}, // the story chooser
+    {"screen\\extras_screen\\", kZHolding, kZHoldingTop}, // the extras' four pages, over the main menu
+    {"screen\\more_games\\", kZHolding, kZHoldingTop},
+    {"screen\\hintwindow\\", kZMessage, kZMessageText},
+    {"screen\\fadeinfadeout\\", kZCurtain, kZCurtain},
 };
 
 // Layouts that keep their own zOrders and hold nothing: scenes and their close-ups, the main
@@ -114,12 +114,15 @@ inline const LayoutBand* FindLayoutBand(std::string_view path)
     return nullptr;
 }
 
-enum class LayoutClass { kUnclassified, kOwnOrder, kInBand, kHolds };
+// Whether the row ranks its windows among those that hold the game.
+inline bool InHoldingBand(const LayoutBand& row) { return row.low == kZHolding; }
+
+enum class LayoutClass { kUnclassified, kOwnOrder, kInBand };
 
 inline LayoutClass ClassifyLayout(std::string_view path)
 {
-    if (const LayoutBand* row = FindLayoutBand(path))
-        return row->holds ? LayoutClass::kHolds : LayoutClass::kInBand;
+    if (FindLayoutBand(path))
+        return LayoutClass::kInBand;
     for (const char* folder : kOwnOrderFolders)
         if (InLayoutFolder(path, folder))
             return LayoutClass::kOwnOrder;

@@ -201,19 +201,30 @@ std::string CheckHoldingDeclarations()
     hxManager* m = hxManager::Get();
     if (!m)
         return "";
+    const std::string band = std::to_string(ui::kZHolding) + ".." + std::to_string(ui::kZHoldingTop);
     for (const auto& [key, set] : m->GetLayouts()) {
         if (set.empty() || key.rfind("PARTICLE_", 0) == 0)
             continue;
-        const ui::LayoutClass kind = ui::ClassifyLayout(key);
-        const bool held = m->HoldsGame(key);
-        if (kind == ui::LayoutClass::kUnclassified)
-            return "the layout " + key + " is up, and its folder is not classified in game/ui/WindowOrder.h (holds "
-                                         "the game, does not hold it, or keeps its own order)";
-        if (held && kind != ui::LayoutClass::kHolds)
-            return "the manager holds the game with " + key + ", whose folder declares that it does not hold it";
-        if (!held && kind == ui::LayoutClass::kHolds && Shown(set))
-            return key + " is up and its folder declares that it holds the game, but the manager does not hold it "
-                         "(opened without holding)";
+        if (ui::ClassifyLayout(key) == ui::LayoutClass::kUnclassified)
+            return "the layout " + key + " is up, and its folder is not classified in game/ui/WindowOrder.h (a band "
+                                         "row, or among the folders that keep their own order)";
+        const ui::LayoutBand* row = ui::FindLayoutBand(key);
+        if (m->HoldsGame(key)) {
+            if (!row)
+                return "the manager holds the game with " + key + ", whose folder keeps its own order";
+            if (!ui::InHoldingBand(*row))
+                return "the manager holds the game with " + key + ", whose row ranks it in " + std::to_string(row->low) +
+                       ".." + std::to_string(row->high) + ", outside the band of the windows that hold it (" + band + ")";
+            // Held from its band: a widget under it could lie under the HUD, one over it over the
+            // message window's line.
+            for (hxWidget* w : set)
+                if (Fw::Widget* fw = w->GetFwWidget(); fw && (fw->zOrder < ui::kZHolding || fw->zOrder > ui::kZHoldingTop))
+                    return "\"" + w->GetNameRef() + "\" of " + key + ", which holds the game, has zOrder " +
+                           std::to_string(fw->zOrder) + ", outside the band of the windows that hold it (" + band + ")";
+        } else if (row && ui::InHoldingBand(*row) && Shown(set)) {
+            return key + " is up in the band of the windows that hold the game (" + band +
+                   "), but the manager does not hold it (opened without holding)";
+        }
     }
     return "";
 }
@@ -326,10 +337,8 @@ std::string CheckHoldingCover(GameApp& app)
             auto layout = layoutOf.find(w);
             if (layout == layoutOf.end())
                 continue;
-            const ui::LayoutClass kind = ui::ClassifyLayout(layout->second);
             const ui::LayoutBand* row = ui::FindLayoutBand(layout->second);
-            if (kind == ui::LayoutClass::kOwnOrder || kind == ui::LayoutClass::kUnclassified ||
-                (row && row->low == ui::kZMessage))
+            if (!row || row->low == ui::kZMessage)
                 continue;
         }
         Box b{fw, 0, 0, 0, 0};

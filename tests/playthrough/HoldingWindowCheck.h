@@ -3,9 +3,10 @@
 // (one the code opened holding: the windows the studio manager holds, not a table's rows):
 // a press made while one is up reaches nothing under the topmost, neither a widget nor the
 // screen's own mouse handling; every visible control of the topmost can be reached by a click
-// and is covered by nothing drawn after it; and the manager holds exactly the layouts whose
-// folder declares that they hold (game/ui/WindowOrder.h). Of the window the player opened
-// last (the journal, the map, the guide and its picture too): nothing drawn after it covers it.
+// and is covered by nothing drawn after it; and the manager holds exactly the layouts up in
+// the band of the windows that hold it (game/ui/WindowOrder.h), each with every widget inside
+// that band. Of the window the player opened last (the journal, the map, the guide and its
+// picture too): nothing drawn after it covers it.
 #include <string>
 
 class GameApp;
@@ -35,8 +36,9 @@ struct InputSeen {
 };
 std::string CheckHeldInput(GameApp& app, InputSeen& seen);
 
-// A loaded, shown layout whose folder's declaration and the manager disagree on whether it
-// holds the game ("" when none); a layout of an unclassified folder is named too.
+// A layout up that lies in a folder game/ui/WindowOrder.h does not classify, one the manager
+// holds outside the holding band (its row's band, or a widget of it), or one shown in that
+// band that the manager does not hold ("" when none).
 std::string CheckHoldingDeclarations();
 
 // A visible control of the topmost holding window that no click reaches, under its own ground

@@ -70,6 +70,10 @@ constexpr int kDrawEvery = 60;
 constexpr int kDrawEveryLess = 60;
 constexpr int kDrawEveryUnderAsan = 240;
 constexpr int kDragSteps = 8;
+// click-beside's random points tried for each click asked: over the credits, whose whole
+// picture is their way back, about one point in seven lies beside it on a wide screen.
+constexpr int kTriesPerClickBeside = 40;
+constexpr int kMostClicksBeside = 1000;
 
 // Prepared save documents of the scripts (load-save).
 const char* SavesFolder()
@@ -2009,17 +2013,22 @@ private:
     // columns (where the HUD's side buttons stand on a wide screen) included: each must reach
     // the window's own ground or nothing (the press's check). The points come from the run's
     // seed (a detour's own while one runs). Nothing happens while no window holds the game.
+    // It makes count clicks or fails naming how many points it found: a window whose ground
+    // answers clicks (the credits') leaves few, so the tries grow with the count.
     bool CmdClickBeside(PlayApp& app, const Command& c)
     {
         double count = 0;
         if (!ParseNumber(c.words[1], count))
             return false;
+        if (count < 0 || count > kMostClicksBeside || count != double(int(count)))
+            return !Fail("click-beside takes a whole count from 0 to " + std::to_string(kMostClicksBeside));
         hxManager* m = hxManager::Get();
-        if (!m || TopHoldingLayout().empty() || !app.widgetManager)
+        const std::string holding = TopHoldingLayout();
+        if (!m || holding.empty() || !app.widgetManager)
             return true;
         std::mt19937& rng = m_detour.active ? m_detour.rng : RunRng();
         const int margin = m->GetScreenMarginX();
-        const hxWidgetSet& window = m->GetLayouts().at(TopHoldingLayout());
+        const hxWidgetSet& window = m->GetLayouts().at(holding);
         // The game's own hit search gives a press a few pixels beside a small control to it.
         auto nearControl = [&](int sx, int sy) {
             Fw::Widget* hit = app.GetWidgetAt(sx, sy, nullptr, nullptr);
@@ -2033,14 +2042,20 @@ private:
         };
         const uint32_t width = uint32_t(std::max(1, app.widgetManager->width));
         const uint32_t height = uint32_t(std::max(1, app.widgetManager->height));
+        const int wanted = int(count);
+        const int tries = kTriesPerClickBeside * std::max(1, wanted);
         std::vector<std::string> lines;
-        for (int tries = 0; tries < 40 && int(lines.size()) < 2 * int(count); ++tries) {
+        for (int tried = 0; tried < tries && int(lines.size()) < 2 * wanted; ++tried) {
             const int x = int(rng() % width) - margin, y = int(rng() % height);
             if (ReachesTopHoldingWindow(app, x + margin, y, true) || nearControl(x + margin, y))
                 continue;
             lines.push_back("click-at " + std::to_string(x) + " " + std::to_string(y));
             lines.push_back("wait 0.2");
         }
+        if (int(lines.size()) < 2 * wanted)
+            return !Fail("click-beside " + std::to_string(wanted) + " found " + std::to_string(lines.size() / 2) +
+                         " points beside the controls of " + holding + " in " + std::to_string(tries) +
+                         " tries, fewer than the clicks asked");
         if (!result.detour.empty() && !lines.empty())
             result.detour.back() += ", " + std::to_string(lines.size() / 2) + " clicks beside the window";
         Insert(lines);
@@ -3176,6 +3191,7 @@ Result RunScript(const std::string& dataFolder, const std::string& script, const
     const auto startParams = [&] {
         TGameStartParams start;
         start.dataFolder = base;
+        start.commandLine = options.commandLine;
         start.installScenes = [&options] {
             InstallGameScenes(); // the game's own scenes, as the program entry installs them
             if (options.afterSceneInstall)

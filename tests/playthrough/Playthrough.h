@@ -79,7 +79,8 @@
 //   click-beside <count>              while a window holds the game, click count random points of
 //                                     the whole window (the side bands beyond the picture too)
 //                                     but its controls, from the run's seed (nothing while none
-//                                     holds it)
+//                                     holds it); fails naming how many points it found when its
+//                                     tries, 40 for each click, find fewer
 //   click-while <widget> <count>      click the widget, 0.4 s apart, while a click reaches it (at
 //                                     most count times)
 //   map-to-work                       with the chapter map open, the first place it offers where
@@ -176,8 +177,9 @@ struct Options {
     // Every frame the run draws (one in `drawEvery` updates) is looked at: one that one
     // colour or a flat fill covers with nothing to explain it (a fade, a black screen, a
     // cut-scene) fails the run, naming the scene, the frame and the widget that drew it. The
-    // same frames are looked at for a covered control of a window that holds the game; false
-    // turns off both.
+    // same frames are looked at for a control of the window that holds the game that is
+    // covered or that no click reaches, and for a cover over the window the player opened
+    // last; false turns off all of them.
     bool frameCheck = true;
     // The run's seed: where a command picks at random outside a detour (click-beside's
     // points), it draws from a generator seeded with it. 0: a fresh seed each run, which
@@ -188,6 +190,9 @@ struct Options {
     std::function<void(const std::string&)> logLine;
     // The game's own log (its debugger output) as the run writes it.
     std::function<void(std::string_view)> gameLog;
+    // The game's command line at each start, its switches as a player gives them ("-4:3":
+    // the picture alone on a wide desktop, no bands beside it).
+    std::string commandLine;
 };
 
 Result RunScript(const std::string& dataFolder, const std::string& script, const std::string& name,

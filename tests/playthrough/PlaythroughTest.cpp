@@ -1084,5 +1084,51 @@ TEST(PlaythroughHarness, ClicksBesideAWindowCoverTheWholeWindowFromTheRunsSeed)
     EXPECT_NE(points(8), first) << "another seed clicked the same points";
 }
 
+// click-beside makes every click asked or fails its line naming how many points it found.
+// Over the credits, whose whole picture is their way back, the only points beside them lie in
+// the bands beside the picture on a wide screen (its tries grow with the count); a 4:3
+// picture, the game's own switch, leaves none.
+TEST(PlaythroughHarness, ClicksBesideTheCreditsAreAllMadeOrTheLineFailsNamingTheCount)
+{
+    struct Case {
+        const char* screen;
+        const char* commandLine;
+        std::string failure; // "" when every click is made
+    };
+    const Case cases[] = {
+        {"a wide screen", "", ""},
+        {"a 4:3 picture", "-4:3",
+         "credits_beside.play:9: click-beside 16 found 0 points beside the controls of screen\\credits\\layout.xml in "
+         "640 tries, fewer than the clicks asked"},
+    };
+    const std::string script = "until-state STATE_MAIN_MENU 20\nwait 1.5\ntype Beside\nclick Login_button_ok\n"
+                               "click MENU_options\nwait 0.5\nclick options_credits\nwait 1\nclick-beside 16\n"
+                               "expect-prop CREDITS_back Visible 1\nclick credits_back_button\nwait 0.5\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        FreshUserData();
+        playthrough::Options options;
+        options.seed = 11;
+        options.commandLine = c.commandLine;
+        // The credits' placeholder picture is one colour: alone on a 4:3 frame it fills it, which
+        // the frame check would fail before the line under test.
+        options.frameCheck = c.failure.empty();
+        const Result r = RunScript(GV_DATA_DIR, script, "credits_beside.play", options);
+        int clicks = 0;
+        bool creditsUp = false;
+        for (const std::string& line : r.log) {
+            creditsUp = creditsUp || line.find("click options_credits") != std::string::npos;
+            clicks += creditsUp && line.find("click-at ") != std::string::npos;
+        }
+        if (c.failure.empty()) {
+            EXPECT_TRUE(r.passed) << Describe(r);
+            EXPECT_EQ(clicks, 16) << Describe(r);
+        } else {
+            EXPECT_EQ(r.failure, c.failure) << Describe(r);
+            EXPECT_EQ(clicks, 0) << Describe(r);
+        }
+    }
+}
+
 } // namespace
 } // namespace playthrough

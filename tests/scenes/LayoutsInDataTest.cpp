@@ -113,9 +113,9 @@ TEST_F(LayoutsInData, EveryFixedLayoutAndMapOfTheCode)
     EXPECT_EQ(Missing(), "");
 }
 
-// Every layout folder the kit writes and every layout the code names says whether its window
-// holds the game, lies in a band without holding it, or keeps its own order: a new folder
-// (a modder's window too) gets the rule only once it is classified in game/ui/WindowOrder.h.
+// Every layout folder the kit writes and every layout the code names has its band (the
+// holding band for a window the code holds) or keeps its own order: a new folder (a modder's
+// window too) gets its place only once it is classified in game/ui/WindowOrder.h.
 TEST_F(LayoutsInData, EveryLayoutFolderOfTheDataAndOfTheCodeIsClassified)
 {
     std::set<std::string> layouts;
@@ -143,7 +143,7 @@ TEST_F(LayoutsInData, EveryLayoutFolderOfTheDataAndOfTheCodeIsClassified)
             unclassified.insert(layout.substr(0, layout.rfind('\\') + 1));
     std::string out;
     for (const std::string& folder : unclassified)
-        out += folder + " is not classified (holds the game, does not hold it, or keeps its own order)\n";
+        out += folder + " is not classified (a band row, or among the folders that keep their own order)\n";
     EXPECT_EQ(out, "");
 }
 

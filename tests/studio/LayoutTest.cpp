@@ -514,7 +514,7 @@ TEST_F(LayoutFiles, ClosingEveryParticlePresetBesideAWindowThatHoldsTheGame)
     struct Order {
         explicit Order(hxManager& m) : manager(m)
         {
-            manager.layoutOrder = [](const std::string& key) {
+            manager.layoutOrder = [](const std::string& key, bool) {
                 return key == "screen\\menu\\layout.xml" ? hxLayoutOrder{175, 189} : hxLayoutOrder{};
             };
         }

@@ -693,8 +693,11 @@ int main(int argc, char** argv)
              verbose = true;
              return {};
          }},
-        {"--no-frame-check", nullptr, "turn off both checks of the drawn frames (on by default): a frame one colour covers, and a "
-                               "control of a window that holds the game covered by a widget drawn after it",
+        {"--no-frame-check", nullptr,
+         "turn off every check of the drawn frames (on by default): a frame one colour or a flat fill covers; a control of "
+         "the window that holds the game covered by a widget drawn after it; a control of that window no click reaches; "
+         "the window the player opened last (a journal or map page, a guide page or its picture) covered by a widget "
+         "drawn after it",
          [&options](const std::string&) -> std::string {
              options.frameCheck = false;
              return {};
