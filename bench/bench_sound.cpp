@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "files/FileIndex.h"
+#include "platform/Clock.h"
 #include "platform/dsound/DirectSound.h"
 #include "sound/SoundEffects.h"
 #include "sound/SoundEngine.h"
@@ -371,8 +372,13 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// The engine on the null device over a data folder of its own, as the game runs it.
+// The engine on the null device over a data folder of its own, as the game runs it, on a
+// fake clock: each step is a frame after the voice groups' 0.05 s pause, so the engine
+// hands out a voice and writes the first span within the call, as in a game.
 struct EngineOnFolder {
+    platform::FakeClock clock{100000};
+    platform::ScopedClock scoped{clock};
+    void Step() { clock.Advance(100); }
     std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("gv_bench_sound_engine_" + std::to_string(getpid()));
     int window = 0;
@@ -393,8 +399,9 @@ struct EngineOnFolder {
     }
 };
 
-// CPU and wall seconds of each first play of a 22.05 kHz mono click (a resampler to 44.1 kHz).
-void FirstPlaySeries(bool spares, std::vector<double>& cpu, std::vector<double>& wall)
+// CPU and wall seconds of each first play of an effect file (converted to 44.1 kHz).
+void FirstPlaySeries(EngineOnFolder& engine, const std::string& file, bool spares, std::vector<double>& cpu,
+                     std::vector<double>& wall)
 {
     SndFreeSpareResamplers();
     std::vector<std::unique_ptr<TSoundEffect>> effects;
@@ -402,11 +409,12 @@ void FirstPlaySeries(bool spares, std::vector<double>& cpu, std::vector<double>&
         // The game keeps up to 16 effects with their channels; older ones give theirs up.
         if (effects.size() >= 16)
             effects.erase(effects.begin());
-        effects.push_back(std::make_unique<TSoundEffect>("click\\click.wav", 1.0f, 2));
+        effects.push_back(std::make_unique<TSoundEffect>(file, 1.0f, 2));
         if (spares)
             SndMakeSpareResamplers();
         else
             SndFreeSpareResamplers();
+        engine.Step();
         const double c0 = ThreadCpu(), w0 = Wall();
         effects.back()->Play(false);
         const double c1 = ThreadCpu(), w1 = Wall();
@@ -421,17 +429,24 @@ void FirstPlaySeries(bool spares, std::vector<double>& cpu, std::vector<double>&
 void FirstPlays()
 {
     EngineOnFolder engine;
-    soundtest::PutDataFile(engine.dir, "sounds\\click\\click.wav",
-                           soundtest::WavImage(1, 22050, soundtest::Sine(11025, 1, 22050, 880)));
+    const struct {
+        const char* file;
+        const char* what;
+        int rate, channels;
+    } kinds[] = {{"click\\mono.wav", "22.05 kHz mono", 22050, 1}, {"click\\stereo.wav", "48 kHz stereo", 48000, 2}};
+    for (const auto& k : kinds)
+        soundtest::PutDataFile(engine.dir, std::string("sounds\\") + k.file,
+                               soundtest::WavImage(k.channels, k.rate, soundtest::Sine(k.rate / 2, k.channels, k.rate, 880)));
     BuildFileIndex(engine.dir.string());
-    for (const bool spares : {true, false}) {
-        std::vector<double> cpu, wall;
-        FirstPlaySeries(spares, cpu, wall);
-        std::printf("an effect's first play (22.05 kHz mono click), %s: median %.3f ms CPU (worst %.3f; aim: at most "
-                    "0.8), wall median %.3f ms\n",
-                    spares ? "spare resamplers made by the music thread" : "each making its resampler",
-                    Median(cpu) * 1e3, *std::max_element(cpu.begin(), cpu.end()) * 1e3, Median(wall) * 1e3);
-    }
+    for (const auto& k : kinds)
+        for (const bool spares : {true, false}) {
+            std::vector<double> cpu, wall;
+            FirstPlaySeries(engine, k.file, spares, cpu, wall);
+            std::printf("an effect's first play (%s), %s: median %.3f ms CPU (worst %.3f; aim: at most 0.8), wall "
+                        "median %.3f ms\n",
+                        k.what, spares ? "spare resamplers made by the music thread" : "each making its resampler",
+                        Median(cpu) * 1e3, *std::max_element(cpu.begin(), cpu.end()) * 1e3, Median(wall) * 1e3);
+        }
 }
 
 // The peak resident set since the last reset, in bytes; the reset makes the current size
@@ -475,14 +490,21 @@ void LongWavMusic()
         cpu[k] = wall[k] = 1e9;
         rss[k] = 1LL << 62;
         for (int run = 0; run < 3; ++run) {
+            engine.Step();
             ResetPeakRss();
             const long long before = PeakRss();
             const double c0 = ThreadCpu(), w0 = Wall();
             {
                 TrackManager music(false);
                 music.AddMusicTrack(std::string("music\\") + tracks[k].name, 1.0f, false);
-                music.SelectMusicTrack(1); // its first span is written as it starts
+                music.SelectMusicTrack(1);
+                music.UpdateMusic(); // its volume
+                engine.Step();
+                SndUpdate(); // the music thread's next update writes its first span
                 const double c1 = ThreadCpu(), w1 = Wall();
+                const SndChannel* ch = SndGetChannel(music.CurrentChannel());
+                if (!ch || ch->writtenTime <= 0)
+                    std::printf("music from a %d-second WAV: no frame written\n", tracks[k].seconds);
                 cpu[k] = std::min(cpu[k], c1 - c0);
                 wall[k] = std::min(wall[k], w1 - w0);
                 rss[k] = std::min(rss[k], PeakRss() - before);

@@ -728,18 +728,22 @@ struct ResamplerKind {
     }
 };
 
-// Idle resamplers by kind, and the kinds whose last idle one was taken.
+// Resamplers by kind: fresh ones (cleared, their filters designed), used ones waiting to be
+// cleared, and the kinds whose last fresh one was taken. The music thread clears and makes
+// them.
 struct ResamplerPool {
     std::mutex lock;
-    std::multimap<ResamplerKind, soxr*> idle;
+    std::multimap<ResamplerKind, soxr*> fresh, used;
     std::set<ResamplerKind> wanted;
     ~ResamplerPool() { Free(); }
     void Free()
     {
         std::lock_guard<std::mutex> guard(lock);
-        for (auto& [kind, r] : idle)
-            soxr_delete(r);
-        idle.clear();
+        for (auto* list : {&fresh, &used}) {
+            for (auto& [kind, r] : *list)
+                soxr_delete(r);
+            list->clear();
+        }
         wanted.clear();
     }
 };
@@ -750,8 +754,8 @@ ResamplerPool& Pool()
     return pool;
 }
 
-// At most this many idle ones of a kind, and of all kinds.
-constexpr size_t kIdlePerKind = 2, kIdleTotal = 32;
+// At most this many kept of a kind, and of all kinds.
+constexpr size_t kKeptPerKind = 2, kKeptTotal = 32;
 
 soxr* MakeResampler(const ResamplerKind& k)
 {
@@ -766,24 +770,27 @@ soxr* MakeResampler(const ResamplerKind& k)
     return r;
 }
 
+// A fresh resampler of the kind: a kept one, else one made now.
 soxr* TakeResampler(const ResamplerKind& k)
 {
     ResamplerPool& pool = Pool();
     {
         std::lock_guard<std::mutex> guard(pool.lock);
-        if (auto it = pool.idle.find(k); it != pool.idle.end()) {
-            soxr* r = it->second;
-            pool.idle.erase(it);
-            if (pool.idle.count(k) == 0 && pool.wanted.size() < kIdleTotal)
-                pool.wanted.insert(k);
-            return r;
+        auto it = pool.fresh.find(k);
+        soxr* r = nullptr;
+        if (it != pool.fresh.end()) {
+            r = it->second;
+            pool.fresh.erase(it);
         }
-        if (pool.wanted.size() < kIdleTotal)
+        if (pool.fresh.count(k) == 0 && pool.wanted.size() < kKeptTotal)
             pool.wanted.insert(k);
+        if (r)
+            return r;
     }
     return MakeResampler(k);
 }
 
+// A resampler that has run goes back to be cleared off the frame.
 void GiveResampler(const ResamplerKind& k, soxr* r)
 {
     if (!r)
@@ -791,10 +798,8 @@ void GiveResampler(const ResamplerKind& k, soxr* r)
     ResamplerPool& pool = Pool();
     {
         std::lock_guard<std::mutex> guard(pool.lock);
-        if (pool.idle.count(k) < kIdlePerKind && pool.idle.size() < kIdleTotal) {
-            soxr_clear(r);
-            pool.idle.emplace(k, r);
-            pool.wanted.erase(k);
+        if (pool.used.count(k) + pool.fresh.count(k) < kKeptPerKind && pool.used.size() + pool.fresh.size() < kKeptTotal) {
+            pool.used.emplace(k, r);
             return;
         }
     }
@@ -811,7 +816,8 @@ ResamplerKind KindOf(const SndConvert& c, int part)
 void Position(SndConvert& c, int i, int64_t f)
 {
     const SndConvert::Part& p = c.parts[size_t(i)];
-    if (c.part != i) {
+    // A run starts on a fresh resampler: the one that ran is given back to be cleared.
+    if (c.part != i || c.resampler) {
         if (c.resampler)
             GiveResampler(KindOf(c, c.part), c.resampler);
         c.resampler = nullptr;
@@ -830,7 +836,6 @@ void Position(SndConvert& c, int i, int64_t f)
         const int64_t s = int64_t(uint64_t(local) * p.rate / c.dstRate) - kPrimeFrames;
         from = s <= 0 ? 0 : s / period * period;
         at = from / period * step;
-        soxr_clear(c.resampler);
         soxr_set_input_fn(c.resampler, ResamplerInput, &c, size_t(kChunk));
     }
     c.sourceLeft = std::max<int64_t>(0, p.sourceFrames - from);
@@ -1060,16 +1065,46 @@ SndConvert::~SndConvert()
 void SndMakeSpareResamplers()
 {
     ResamplerPool& pool = Pool();
+    // Used ones cleared first, then new ones for the kinds still without a fresh one.
     while (true) {
         ResamplerKind k;
+        soxr* r = nullptr;
         {
             std::lock_guard<std::mutex> guard(pool.lock);
-            if (pool.wanted.empty())
-                return;
-            k = *pool.wanted.begin();
-            pool.wanted.erase(pool.wanted.begin());
+            if (!pool.used.empty()) {
+                k = pool.used.begin()->first;
+                r = pool.used.begin()->second;
+                pool.used.erase(pool.used.begin());
+            } else {
+                while (!pool.wanted.empty() && pool.fresh.count(*pool.wanted.begin()))
+                    pool.wanted.erase(pool.wanted.begin());
+                if (pool.wanted.empty())
+                    return;
+                k = *pool.wanted.begin();
+                pool.wanted.erase(pool.wanted.begin());
+            }
         }
-        GiveResampler(k, MakeResampler(k));
+        if (!r) {
+            // libsoxr designs its filters at the first samples it converts: a spare converts
+            // a little silence before it is kept.
+            r = MakeResampler(k);
+            if (!r)
+                continue;
+            std::vector<float> in(size_t(kChunk) * k.channels), out(size_t(4 * kChunk) * k.channels);
+            size_t read = 0, written = 0;
+            soxr_process(r, in.data(), size_t(kChunk), &read, out.data(), size_t(4 * kChunk), &written);
+        }
+        if (soxr_clear(r)) {
+            soxr_delete(r);
+            continue;
+        }
+        std::lock_guard<std::mutex> guard(pool.lock);
+        if (pool.fresh.size() < kKeptTotal) {
+            pool.fresh.emplace(k, r);
+            pool.wanted.erase(k);
+        } else {
+            soxr_delete(r);
+        }
     }
 }
 

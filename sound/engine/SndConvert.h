@@ -118,9 +118,10 @@ struct SndConvert {
     std::vector<float> decoded, mixed, out;
 };
 
-// Making a resampler designs its filters, more than a frame can spare: they are kept between
-// sounds by rate pair and channels (cleared before the next sound), and a spare is made for
-// each pair a sound took the last one of. The music update thread makes the spares.
+// A new resampler designs its filters when it first converts, more than a frame can spare.
+// A run (a start, a seek) takes a fresh one kept by rate pair and channels and gives the one
+// that ran back; the music update thread clears those and makes (and runs once) a spare for
+// each pair a run took the last fresh one of.
 void SndMakeSpareResamplers();
 // Frees every kept resampler (the engine's end).
 void SndFreeSpareResamplers();
