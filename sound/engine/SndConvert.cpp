@@ -5,14 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <numeric>
 #include <set>
 #include <tuple>
 
 #include <sndfile.h>
 #include <soxr.h>
-
-#include <mutex>
 
 #include "base/ByteOrder.h"
 #include "files/GrpFile.h"
@@ -728,22 +727,19 @@ struct ResamplerKind {
     }
 };
 
-// Resamplers by kind: fresh ones (cleared, their filters designed), used ones waiting to be
-// cleared, and the kinds whose last fresh one was taken. The music thread clears and makes
-// them.
+// Idle resamplers by kind (cleared, their filters designed), and the kinds whose last idle
+// one was taken.
 struct ResamplerPool {
     std::mutex lock;
-    std::multimap<ResamplerKind, soxr*> fresh, used;
+    std::multimap<ResamplerKind, soxr*> idle;
     std::set<ResamplerKind> wanted;
     ~ResamplerPool() { Free(); }
     void Free()
     {
         std::lock_guard<std::mutex> guard(lock);
-        for (auto* list : {&fresh, &used}) {
-            for (auto& [kind, r] : *list)
-                soxr_delete(r);
-            list->clear();
-        }
+        for (auto& [kind, r] : idle)
+            soxr_delete(r);
+        idle.clear();
         wanted.clear();
     }
 };
@@ -770,19 +766,19 @@ soxr* MakeResampler(const ResamplerKind& k)
     return r;
 }
 
-// A fresh resampler of the kind: a kept one, else one made now.
+// A resampler of the kind: a kept one, else one made now.
 soxr* TakeResampler(const ResamplerKind& k)
 {
     ResamplerPool& pool = Pool();
     {
         std::lock_guard<std::mutex> guard(pool.lock);
-        auto it = pool.fresh.find(k);
+        auto it = pool.idle.find(k);
         soxr* r = nullptr;
-        if (it != pool.fresh.end()) {
+        if (it != pool.idle.end()) {
             r = it->second;
-            pool.fresh.erase(it);
+            pool.idle.erase(it);
         }
-        if (pool.fresh.count(k) == 0 && pool.wanted.size() < kKeptTotal)
+        if (pool.idle.count(k) == 0 && pool.wanted.size() < kKeptTotal)
             pool.wanted.insert(k);
         if (r)
             return r;
@@ -790,16 +786,17 @@ soxr* TakeResampler(const ResamplerKind& k)
     return MakeResampler(k);
 }
 
-// A resampler that has run goes back to be cleared off the frame.
+// Keeps a resampler for the next sound of its kind, cleared (its filters stay), or frees it.
 void GiveResampler(const ResamplerKind& k, soxr* r)
 {
     if (!r)
         return;
     ResamplerPool& pool = Pool();
-    {
+    if (!soxr_clear(r)) {
         std::lock_guard<std::mutex> guard(pool.lock);
-        if (pool.used.count(k) + pool.fresh.count(k) < kKeptPerKind && pool.used.size() + pool.fresh.size() < kKeptTotal) {
-            pool.used.emplace(k, r);
+        if (pool.idle.count(k) < kKeptPerKind && pool.idle.size() < kKeptTotal) {
+            pool.idle.emplace(k, r);
+            pool.wanted.erase(k);
             return;
         }
     }
@@ -816,8 +813,7 @@ ResamplerKind KindOf(const SndConvert& c, int part)
 void Position(SndConvert& c, int i, int64_t f)
 {
     const SndConvert::Part& p = c.parts[size_t(i)];
-    // A run starts on a fresh resampler: the one that ran is given back to be cleared.
-    if (c.part != i || c.resampler) {
+    if (c.part != i) {
         if (c.resampler)
             GiveResampler(KindOf(c, c.part), c.resampler);
         c.resampler = nullptr;
@@ -836,6 +832,7 @@ void Position(SndConvert& c, int i, int64_t f)
         const int64_t s = int64_t(uint64_t(local) * p.rate / c.dstRate) - kPrimeFrames;
         from = s <= 0 ? 0 : s / period * period;
         at = from / period * step;
+        soxr_clear(c.resampler);
         soxr_set_input_fn(c.resampler, ResamplerInput, &c, size_t(kChunk));
     }
     c.sourceLeft = std::max<int64_t>(0, p.sourceFrames - from);
@@ -1065,46 +1062,26 @@ SndConvert::~SndConvert()
 void SndMakeSpareResamplers()
 {
     ResamplerPool& pool = Pool();
-    // Used ones cleared first, then new ones for the kinds still without a fresh one.
     while (true) {
         ResamplerKind k;
-        soxr* r = nullptr;
         {
             std::lock_guard<std::mutex> guard(pool.lock);
-            if (!pool.used.empty()) {
-                k = pool.used.begin()->first;
-                r = pool.used.begin()->second;
-                pool.used.erase(pool.used.begin());
-            } else {
-                while (!pool.wanted.empty() && pool.fresh.count(*pool.wanted.begin()))
-                    pool.wanted.erase(pool.wanted.begin());
-                if (pool.wanted.empty())
-                    return;
-                k = *pool.wanted.begin();
-                pool.wanted.erase(pool.wanted.begin());
-            }
-        }
-        if (!r) {
-            // libsoxr designs its filters at the first samples it converts: a spare converts
-            // a little silence before it is kept.
-            r = MakeResampler(k);
-            if (!r)
+            if (pool.wanted.empty())
+                return;
+            k = *pool.wanted.begin();
+            pool.wanted.erase(pool.wanted.begin());
+            if (pool.idle.count(k))
                 continue;
-            std::vector<float> in(size_t(kChunk) * k.channels), out(size_t(4 * kChunk) * k.channels);
-            size_t read = 0, written = 0;
-            soxr_process(r, in.data(), size_t(kChunk), &read, out.data(), size_t(4 * kChunk), &written);
         }
-        if (soxr_clear(r)) {
-            soxr_delete(r);
+        soxr* r = MakeResampler(k);
+        if (!r)
             continue;
-        }
-        std::lock_guard<std::mutex> guard(pool.lock);
-        if (pool.fresh.size() < kKeptTotal) {
-            pool.fresh.emplace(k, r);
-            pool.wanted.erase(k);
-        } else {
-            soxr_delete(r);
-        }
+        // libsoxr designs its filters at the first samples it converts: a spare converts a
+        // little silence before it is kept.
+        std::vector<float> in(size_t(kChunk) * k.channels), out(size_t(4 * kChunk) * k.channels);
+        size_t read = 0, written = 0;
+        soxr_process(r, in.data(), size_t(kChunk), &read, out.data(), size_t(4 * kChunk), &written);
+        GiveResampler(k, r);
     }
 }
 

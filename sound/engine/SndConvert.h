@@ -119,9 +119,9 @@ struct SndConvert {
 };
 
 // A new resampler designs its filters when it first converts, more than a frame can spare.
-// A run (a start, a seek) takes a fresh one kept by rate pair and channels and gives the one
-// that ran back; the music update thread clears those and makes (and runs once) a spare for
-// each pair a run took the last fresh one of.
+// Resamplers are kept by rate pair and channels when their sound ends (cleared: the filters
+// stay), and the music update thread makes (and runs once) a spare for each pair a sound
+// took the last kept one of.
 void SndMakeSpareResamplers();
 // Frees every kept resampler (the engine's end).
 void SndFreeSpareResamplers();
