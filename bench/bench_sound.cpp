@@ -1,4 +1,5 @@
-// Sound output and decoding.
+// Sound output and decoding. Every row is timed in the thread's CPU time (wall time printed
+// beside it); the ratios and the shares of a core printed at the end are of CPU time.
 // Mixing: one second of output for 12 looping 44.1 kHz stereo voices plus 12 at
 // 22.05 kHz, on the null device, beside SDL2's own SDL_AudioStream conversion of the same
 // data summed into one output; the ratio of the two is printed at the end. Aim: under 10 ms per second of output (1 % of a core).
@@ -11,6 +12,13 @@
 // minute each of 48 kHz stereo music and a 22.05 kHz mono voice to 44.1 kHz: CPU time of
 // the engine's conversion (decoding the WAV included) and of the sox program (reading and
 // writing included), printed with their ratio after the benchmarks. Aim: at most sox's cost.
+// An effect's first play: the call of TSoundEffect::Play for an effect never played (its
+// file read, probed, queued, its resampler taken and its first span converted), median and
+// worst of 100, with the music thread making the spare resamplers between plays as in the
+// game, and without (each first play makes its own). Aim: median at most 0.8 ms CPU.
+// A long WAV as music: a 10-second and a 10-minute 44.1 kHz stereo WAV registered and
+// selected, to the first frame written: CPU, wall time and the growth of the peak RSS.
+// Aim: the 10-minute one within 8 MiB and 0.1 s of the 10-second one.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -19,6 +27,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -31,7 +40,12 @@
 #include <string>
 #include <vector>
 
+#include "files/FileIndex.h"
+#include "platform/Clock.h"
 #include "platform/dsound/DirectSound.h"
+#include "sound/SoundEffects.h"
+#include "sound/SoundEngine.h"
+#include "sound/TrackManager.h"
 #include "sound/engine/SndConvert.h"
 #include "sound/engine/SndDecode.h"
 #include "tests/sound/SoundFiles.h"
@@ -42,8 +56,26 @@ namespace {
 
 constexpr int kBlock = 1024;
 
-// Seconds per iteration of each benchmark's last run, for the ratios printed at the end.
+double ThreadCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double Wall()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// CPU and wall seconds per iteration of each benchmark's last run, for the ratios printed
+// at the end.
 std::map<std::string, double>& Times()
+{
+    static std::map<std::string, double> t;
+    return t;
+}
+std::map<std::string, double>& WallTimes()
 {
     static std::map<std::string, double> t;
     return t;
@@ -52,12 +84,13 @@ std::map<std::string, double>& Times()
 struct Timed {
     std::string name;
     benchmark::State& state;
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    double cpu = ThreadCpu(), wall = Wall();
     ~Timed()
     {
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (state.iterations() > 0)
-            Times()[name] = s / double(state.iterations());
+        if (state.iterations() > 0) {
+            Times()[name] = (ThreadCpu() - cpu) / double(state.iterations());
+            WallTimes()[name] = (Wall() - wall) / double(state.iterations());
+        }
     }
 };
 
@@ -331,6 +364,162 @@ void CompareWithSox()
     std::filesystem::remove_all(dir, ec);
 }
 
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The engine on the null device over a data folder of its own, as the game runs it, on a
+// fake clock: each step is a frame after the voice groups' 0.05 s pause, so the engine
+// hands out a voice and writes the first span within the call, as in a game.
+struct EngineOnFolder {
+    platform::FakeClock clock{100000};
+    platform::ScopedClock scoped{clock};
+    void Step() { clock.Advance(100); }
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("gv_bench_sound_engine_" + std::to_string(getpid()));
+    int window = 0;
+    EngineOnFolder()
+    {
+        std::filesystem::create_directories(dir);
+        ds::SetAudioBackend(ds::AudioBackend::Null);
+        SndShutdown();
+        SndInit(&window);
+    }
+    ~EngineOnFolder()
+    {
+        SndShutdown();
+        FreeFileIndex();
+        ds::ClearAudioBackendOverride();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+// CPU and wall seconds of each first play of an effect file (converted to 44.1 kHz).
+void FirstPlaySeries(EngineOnFolder& engine, const std::string& file, bool spares, std::vector<double>& cpu,
+                     std::vector<double>& wall)
+{
+    SndFreeSpareResamplers();
+    std::vector<std::unique_ptr<TSoundEffect>> effects;
+    for (int i = 0; i < 101; ++i) {
+        // The game keeps up to 16 effects with their channels; older ones give theirs up.
+        if (effects.size() >= 16)
+            effects.erase(effects.begin());
+        effects.push_back(std::make_unique<TSoundEffect>(file, 1.0f, 2));
+        if (spares)
+            SndMakeSpareResamplers();
+        else
+            SndFreeSpareResamplers();
+        engine.Step();
+        const double c0 = ThreadCpu(), w0 = Wall();
+        effects.back()->Play(false);
+        const double c1 = ThreadCpu(), w1 = Wall();
+        // The very first play of the run makes the first resampler of its kind either way.
+        if (i > 0) {
+            cpu.push_back(c1 - c0);
+            wall.push_back(w1 - w0);
+        }
+    }
+}
+
+void FirstPlays()
+{
+    EngineOnFolder engine;
+    const struct {
+        const char* file;
+        const char* what;
+        int rate, channels;
+    } kinds[] = {{"click\\mono.wav", "22.05 kHz mono", 22050, 1}, {"click\\stereo.wav", "48 kHz stereo", 48000, 2}};
+    for (const auto& k : kinds)
+        soundtest::PutDataFile(engine.dir, std::string("sounds\\") + k.file,
+                               soundtest::WavImage(k.channels, k.rate, soundtest::Sine(k.rate / 2, k.channels, k.rate, 880)));
+    BuildFileIndex(engine.dir.string());
+    for (const auto& k : kinds)
+        for (const bool spares : {true, false}) {
+            std::vector<double> cpu, wall;
+            FirstPlaySeries(engine, k.file, spares, cpu, wall);
+            std::printf("an effect's first play (%s), %s: median %.3f ms CPU (worst %.3f; aim: at most 0.8), wall "
+                        "median %.3f ms\n",
+                        k.what, spares ? "spare resamplers made by the music thread" : "each making its resampler",
+                        Median(cpu) * 1e3, *std::max_element(cpu.begin(), cpu.end()) * 1e3, Median(wall) * 1e3);
+        }
+}
+
+// The peak resident set since the last reset, in bytes; the reset makes the current size
+// the peak. Negative when the kernel does not say.
+long long PeakRss()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoll(line.substr(6)) * 1024;
+    return -1;
+}
+
+void ResetPeakRss()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void LongWavMusic()
+{
+    EngineOnFolder engine;
+    const struct {
+        const char* name;
+        int seconds;
+    } tracks[] = {{"short.wav", 10}, {"long.wav", 600}};
+    for (const auto& t : tracks) {
+        // Written in slices: the bench must not hold the long file in memory itself.
+        std::filesystem::create_directories(engine.dir / "music");
+        std::ofstream out(engine.dir / "music" / t.name, std::ios::binary);
+        const std::vector<int16_t> second = soundtest::Sine(44100, 2, 44100, 441);
+        const std::vector<uint8_t> head = soundtest::WavHeader(2, 44100, 16, uint32_t(second.size() * 2 * size_t(t.seconds)));
+        out.write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
+        for (int i = 0; i < t.seconds; ++i)
+            out.write(reinterpret_cast<const char*>(second.data()), std::streamsize(second.size() * 2));
+    }
+    BuildFileIndex(engine.dir.string());
+    double cpu[2], wall[2];
+    long long rss[2];
+    for (int k = 0; k < 2; ++k) {
+        cpu[k] = wall[k] = 1e9;
+        rss[k] = 1LL << 62;
+        for (int run = 0; run < 3; ++run) {
+            engine.Step();
+            ResetPeakRss();
+            const long long before = PeakRss();
+            const double c0 = ThreadCpu(), w0 = Wall();
+            {
+                TrackManager music(false);
+                music.AddMusicTrack(std::string("music\\") + tracks[k].name, 1.0f, false);
+                music.SelectMusicTrack(1);
+                music.UpdateMusic(); // its volume
+                engine.Step();
+                SndUpdate(); // the music thread's next update writes its first span
+                const double c1 = ThreadCpu(), w1 = Wall();
+                const SndChannel* ch = SndGetChannel(music.CurrentChannel());
+                if (!ch || ch->writtenTime <= 0)
+                    std::printf("music from a %d-second WAV: no frame written\n", tracks[k].seconds);
+                cpu[k] = std::min(cpu[k], c1 - c0);
+                wall[k] = std::min(wall[k], w1 - w0);
+                rss[k] = std::min(rss[k], PeakRss() - before);
+                music.FreeTracks();
+            }
+        }
+    }
+    for (int k = 0; k < 2; ++k)
+        std::printf("music from a %d-second WAV to its first frame: %.2f ms CPU, %.2f ms wall, peak RSS +%.2f MiB\n",
+                    tracks[k].seconds, cpu[k] * 1e3, wall[k] * 1e3, double(rss[k]) / 1048576.0);
+    std::printf("10-minute WAV against 10-second: %+.2f ms CPU, %+.2f ms wall, %+.2f MiB peak RSS (aim: within 100 ms "
+                "and 8 MiB)\n",
+                (cpu[1] - cpu[0]) * 1e3, (wall[1] - wall[0]) * 1e3, double(rss[1] - rss[0]) / 1048576.0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -343,16 +532,22 @@ int main(int argc, char** argv)
         if (t.count(a) && t.count(b) && t[b] > 0)
             std::printf("%s: %.3f\n", what, t[a] / t[b]);
     };
-    ratio("BM_MixOneSecond_Engine", "BM_MixOneSecond_SdlAudioStream", "mix time engine / SDL_AudioStream");
-    if (t.count("BM_MixOneSecond_Engine"))
-        std::printf("mix: %.2f %% of one core\n", t["BM_MixOneSecond_Engine"] * 100.0);
-    if (t.count("BM_MixOneSecond_EngineWithConversion"))
-        std::printf("mix with the engine's conversion: %.2f %% of one core\n",
-                    t["BM_MixOneSecond_EngineWithConversion"] * 100.0);
+    auto& w = WallTimes();
+    ratio("BM_MixOneSecond_Engine", "BM_MixOneSecond_SdlAudioStream", "mix CPU time engine / SDL_AudioStream");
+    // A second of output per iteration: its CPU seconds are the share of a core.
+    const auto share = [&](const char* name, const char* what) {
+        if (t.count(name))
+            std::printf("%s: %.2f %% of one core in CPU time (aim: at most 1 %%; wall %.2f %%)\n", what,
+                        t[name] * 100.0, w[name] * 100.0);
+    };
+    share("BM_MixOneSecond_Engine", "mix");
+    share("BM_MixOneSecond_EngineWithConversion", "mix with the engine's conversion");
     if (t.count("BM_MixOneSecond_EngineWithConversion") && t.count("BM_MixOneSecond_Engine"))
         std::printf("of which converting 12 stereo voices from 22.05 kHz: %.2f ms per second\n",
                     (t["BM_MixOneSecond_EngineWithConversion"] - t["BM_MixOneSecond_Engine"]) * 1e3);
-    ratio("BM_Decode3Min_PlainOvRead", "BM_Decode3Min_EngineSpans", "decode speed engine spans / plain ov_read");
+    ratio("BM_Decode3Min_PlainOvRead", "BM_Decode3Min_EngineSpans", "decode speed (CPU) engine spans / plain ov_read");
     CompareWithSox();
+    FirstPlays();
+    LongWavMusic();
     return 0;
 }

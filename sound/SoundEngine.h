@@ -12,6 +12,7 @@
 // equals the clock time, and the window is the one given to SndInit.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -19,6 +20,8 @@ struct SndList;
 struct SndListNode;
 struct OggMemStream;
 struct SndConvert;
+class SndBytes;
+struct SndSoundInfo;
 
 // ---- host hooks -------------------------------------------------------------------------
 
@@ -170,6 +173,10 @@ void SndQueueWav(int id, const uint8_t* wavImage, int32_t size);
 // plain Ogg Vorbis stream; converted as above. A WAV image given here plays as one. Bytes
 // that hold no playable sound queue a silent segment of the length the header states.
 void SndQueueOgg(int id, const uint8_t* data, int32_t size);
+// A sound as SndOpenSoundFile gives it (a long WAV read from its file as it plays), with
+// what the probe found; the channel keeps the bytes. One that cannot be played queues
+// nothing (a line says why).
+void SndQueueSound(int id, std::shared_ptr<SndBytes> bytes, const SndSoundInfo& info);
 bool SndIsSilent(const SndChannel* channel);
 
 // ---- update --------------------------------------------------------------------------------

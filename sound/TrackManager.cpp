@@ -40,19 +40,21 @@ uint16_t TrackManager::AddTrack(const std::string& path, float volume, bool once
     r.once = once;
     r.path = path;
     const uint16_t number = uint16_t(m_tracks.size() + 1);
-    const bool read = GrpReadWholeFile(path, r.bytes);
-    const SndSoundInfo info = read ? SndProbeSound(r.bytes.data(), r.bytes.size()) : SndSoundInfo{};
+    SndSoundInfo info;
+    r.bytes = SndOpenSoundFile(path, info);
+    const bool read = r.bytes != nullptr;
     if (!read || !info.Playable()) {
         // The slot stays, silent: the tracks after it keep their numbers.
         platform::LogWarning(std::string(kind) + " track " + std::to_string(number) + " (" + path +
                              ") is missing or unreadable: " + (read ? info.error : "no such file") +
                              "; its slot stays silent\n");
-        r.bytes.clear();
+        r.bytes.reset();
         m_tracks.push_back(std::move(r));
         return 0;
     }
     SndReportUnplayable(path, info); // how channels beyond 5.1 are heard
-    r.size = int(r.bytes.size());
+    r.size = int(std::min<uint64_t>(r.bytes->Size(), INT32_MAX));
+    r.info = std::make_shared<const SndSoundInfo>(info);
     r.playable = true;
     r.duration = float(info.Seconds());
     r.sampleRate = info.sampleRate;
@@ -139,7 +141,7 @@ void TrackManager::StartChannel(uint16_t n, bool incoming, bool music)
         if (t.playable) {
             if (loop)
                 SndQueueLoopStart(channel);
-            SndQueueOgg(channel, t.bytes.data(), t.size);
+            SndQueueSound(channel, t.bytes, *t.info);
             if (loop)
                 SndQueueLoopEnd(channel);
         }
@@ -249,6 +251,8 @@ void TrackManager::UpdateThreadProc()
                 ++m_updateCount;
             }
         }
+        // Off the frame: an effect's first play then finds its resampler made.
+        SndMakeSpareResamplers();
         lock.lock();
     }
 }

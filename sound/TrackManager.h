@@ -1,5 +1,5 @@
 #pragma once
-// Music and ambience: each a numbered list of tracks read whole at registration, of which
+// Music and ambience: each a numbered list of tracks opened at registration, of which
 // one plays and cross-fades to the next selected one. The music manager also runs the sound
 // update thread: it wakes every 10 ms and, holding the music timing lock, runs the engine
 // update when 0.1 s of clock time has passed since the last one. Selection and the fades
@@ -13,8 +13,13 @@
 #include <thread>
 #include <vector>
 
+class SndBytes;
+
+struct SndSoundInfo;
 struct TrackRecord {
-    std::vector<uint8_t> bytes;
+    // A WAV track is read from its file as it plays; an Ogg one is held whole.
+    std::shared_ptr<SndBytes> bytes;
+    std::shared_ptr<const SndSoundInfo> info;
     std::string path;
     int size = 0;
     float duration = 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "files/GrpFile.h"
 #include "platform/Log.h"
 #include "sound/SoundEngine.h"
 #include "sound/engine/SndConvert.h"
@@ -17,15 +16,15 @@ void TVoice::Play(const std::string& name, bool stereo, float volume, float from
     Stop();
     // Every language uses the folder of language number 0.
     const std::string path = "sounds\\voices\\LANG0" + std::to_string(0) + "\\" + name + ".ogg";
-    const bool found = GrpReadWholeFile(path, m_bytes);
-    m_size = int(m_bytes.size());
-    if (!found)
+    SndSoundInfo info;
+    m_bytes = SndOpenSoundFile(path, info);
+    m_size = m_bytes ? int(std::min<uint64_t>(m_bytes->Size(), INT32_MAX)) : 0;
+    if (!m_bytes)
         platform::LogWarning("voice file missing: " + path + "\n");
     // The stream stays 44100 Hz and 16 bits; a line of another rate or channel count is
     // converted while it plays, one that cannot be played is said and queues nothing.
     bool playable = false;
-    if (found) {
-        const SndSoundInfo info = SndProbeSound(m_bytes.data(), m_bytes.size());
+    if (m_bytes) {
         playable = info.Playable();
         SndReportUnplayable(path, info);
     }
@@ -41,7 +40,7 @@ void TVoice::Play(const std::string& name, bool stereo, float volume, float from
         ch->volume = std::max(0.0f, volume);
     }
     if (playable)
-        SndQueueOgg(m_channel, m_bytes.data(), m_size);
+        SndQueueSound(m_channel, m_bytes, info);
     SndStart(m_channel, SndFlagLoop, std::max(0.0f, from));
 }
 
@@ -51,6 +50,6 @@ void TVoice::Stop()
         SndStop(m_channel);
         m_channel = 0;
     }
-    m_bytes.clear();
+    m_bytes.reset();
     m_size = 0;
 }

@@ -2,8 +2,11 @@
 // Voice-over: one line at a time from "sounds\voices\LANG00\", played as its own stream
 // channel with a sequential id. Each play stops the previous line first.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class SndBytes;
 
 class TVoice {
 public:
@@ -24,5 +27,5 @@ public:
 private:
     int m_channel = 0;
     int m_size = 0;
-    std::vector<uint8_t> m_bytes;
+    std::shared_ptr<SndBytes> m_bytes;
 };

@@ -16,6 +16,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Backend.h"
+#include "platform/Clock.h"
 #include "platform/Log.h"
 
 namespace platform::dsound {
@@ -205,8 +206,9 @@ HRESULT Listener::CommitDeferredSettings()
 
 // ---- Buffer ------------------------------------------------------------------------
 
-Buffer::Buffer(std::shared_ptr<std::recursive_mutex> mutex, const BufferDesc& desc)
-    : m_mutex(std::move(mutex)), m_flags(desc.flags), m_primary((desc.flags & DSBCAPS_PRIMARYBUFFER) != 0)
+Buffer::Buffer(std::shared_ptr<std::recursive_mutex> mutex, std::shared_ptr<DevicePacer> pacer,
+               const BufferDesc& desc)
+    : m_mutex(std::move(mutex)), m_pacer(std::move(pacer)), m_flags(desc.flags), m_primary((desc.flags & DSBCAPS_PRIMARYBUFFER) != 0)
 {
     if (desc.format)
         m_format = *desc.format;
@@ -218,10 +220,18 @@ Buffer::Buffer(std::shared_ptr<std::recursive_mutex> mutex, const BufferDesc& de
         m_3d = std::make_shared<Buffer3D>();
 }
 
+void Buffer::FollowClock()
+{
+    std::lock_guard<std::recursive_mutex> guard(*m_mutex);
+    if (m_pacer && m_pacer->device)
+        m_pacer->device->FollowClock();
+}
+
 HRESULT Buffer::Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t* bytes1, void** part2,
                      uint32_t* bytes2, uint32_t flags)
 {
     std::lock_guard<std::recursive_mutex> guard(*m_mutex);
+    FollowClock();
     if (part1)
         *part1 = nullptr;
     if (bytes1)
@@ -268,6 +278,7 @@ HRESULT Buffer::Unlock(void* part1, uint32_t bytes1, void* part2, uint32_t bytes
 HRESULT Buffer::Play(uint32_t, uint32_t, uint32_t flags)
 {
     std::lock_guard<std::recursive_mutex> guard(*m_mutex);
+    FollowClock();
     if (TakeFailure(FailOp::PlayLost))
         return DSERR_BUFFERLOST;
     m_playing = true;
@@ -278,6 +289,7 @@ HRESULT Buffer::Play(uint32_t, uint32_t, uint32_t flags)
 HRESULT Buffer::Stop()
 {
     std::lock_guard<std::recursive_mutex> guard(*m_mutex);
+    FollowClock();
     m_playing = false;
     return DS_OK;
 }
@@ -285,6 +297,7 @@ HRESULT Buffer::Stop()
 HRESULT Buffer::SetCurrentPosition(uint32_t bytes)
 {
     std::lock_guard<std::recursive_mutex> guard(*m_mutex);
+    FollowClock();
     if (m_primary)
         return DSERR_INVALIDCALL;
     if (bytes >= Size())
@@ -297,6 +310,7 @@ HRESULT Buffer::SetCurrentPosition(uint32_t bytes)
 HRESULT Buffer::GetCurrentPosition(uint32_t* play, uint32_t* write)
 {
     std::lock_guard<std::recursive_mutex> guard(*m_mutex);
+    FollowClock();
     const uint32_t align = std::max<uint32_t>(1, m_format.blockAlign);
     const uint32_t bytes = m_primary ? 0 : uint32_t((m_position >> 32) * align);
     if (play)
@@ -309,6 +323,7 @@ HRESULT Buffer::GetCurrentPosition(uint32_t* play, uint32_t* write)
 HRESULT Buffer::SetVolume(int32_t v)
 {
     std::lock_guard<std::recursive_mutex> guard(*m_mutex);
+    FollowClock();
     if (!(m_flags & DSBCAPS_CTRLVOLUME))
         return DSERR_CONTROLUNAVAIL;
     if (v < DSBVOLUME_MIN || v > DSBVOLUME_MAX)
@@ -329,6 +344,7 @@ HRESULT Buffer::GetVolume(int32_t* v)
 HRESULT Buffer::SetPan(int32_t pan)
 {
     std::lock_guard<std::recursive_mutex> guard(*m_mutex);
+    FollowClock();
     if (!(m_flags & DSBCAPS_CTRLPAN))
         return DSERR_CONTROLUNAVAIL;
     if (pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT)
@@ -349,6 +365,7 @@ HRESULT Buffer::GetPan(int32_t* pan)
 HRESULT Buffer::SetFrequency(uint32_t hz)
 {
     std::lock_guard<std::recursive_mutex> guard(*m_mutex);
+    FollowClock();
     if (!(m_flags & DSBCAPS_CTRLFREQUENCY))
         return DSERR_CONTROLUNAVAIL;
     if (hz != 0 && (hz < DSBFREQUENCY_MIN || hz > DSBFREQUENCY_MAX))
@@ -446,13 +463,45 @@ void Buffer::MixInto(int32_t* accum, uint32_t frames)
 // ---- Device ------------------------------------------------------------------------
 
 Device::Device(AudioBackend backend)
-    : m_backend(backend), m_mutex(std::make_shared<std::recursive_mutex>()), m_listener(std::make_shared<Listener>())
+    : m_backend(backend), m_mutex(std::make_shared<std::recursive_mutex>()), m_pacer(std::make_shared<DevicePacer>()),
+      m_listener(std::make_shared<Listener>())
 {
+    m_pacer->device = this;
 }
 
 Device::~Device()
 {
     CloseOutput();
+    std::lock_guard<std::recursive_mutex> guard(*m_mutex);
+    m_pacer->device = nullptr;
+}
+
+void Device::FollowClock()
+{
+    std::lock_guard<std::recursive_mutex> guard(*m_mutex);
+    if (!m_followsClock)
+        return;
+    const int64_t now = QueryPerformanceCounter(), frequency = std::max<int64_t>(1, QueryPerformanceFrequency());
+    const auto onClock = [&](uint64_t frames) {
+        return m_clockStart + int64_t(__int128(frames) * frequency / kOutputRate);
+    };
+    // A clock put back or swapped for another (a test's fake one) starts the count anew
+    // where the mix stands, as does a jump of minutes: nothing that long is waited for.
+    constexpr uint64_t kLongestGap = uint64_t(kOutputRate) * 30;
+    if (now < onClock(m_clockFramesDone)) {
+        m_clockStart = now - (onClock(m_clockFramesDone) - m_clockStart);
+        return;
+    }
+    const uint64_t due = uint64_t(__int128(now - m_clockStart) * kOutputRate / frequency);
+    if (due - m_clockFramesDone > kLongestGap) {
+        m_clockStart = now - (onClock(m_clockFramesDone) - m_clockStart);
+        return;
+    }
+    while (m_clockFramesDone < due) {
+        const uint32_t frames = uint32_t(std::min<uint64_t>(due - m_clockFramesDone, 4096));
+        Advance(frames);
+        m_clockFramesDone += frames;
+    }
 }
 
 namespace {
@@ -536,21 +585,19 @@ bool Device::OpenOutput()
             std::remove(m_wavTempPath.c_str());
             return false;
         }
-        if (!gManualAdvance)
+        if (!gManualAdvance) {
+            // The program's clock, so that what the game plays at a time is in the file at
+            // that time however fast the clock runs; the thread wakes on real time and
+            // never reads the clock in a way that moves it.
+            m_followsClock = true;
+            m_clockStart = QueryPerformanceCounter();
             m_pump = std::thread([this] {
-                // Real time, in steps of about 10 ms, whatever the program clock does.
-                const auto start = std::chrono::steady_clock::now();
-                uint64_t done = 0;
                 while (!m_pumpStop) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                    const uint64_t due = uint64_t(seconds * kOutputRate);
-                    if (due > done) {
-                        Advance(uint32_t(std::min<uint64_t>(due - done, kOutputRate)));
-                        done = due;
-                    }
+                    FollowClock();
                 }
             });
+        }
         return true;
     }
     case AudioBackend::Sdl: {
@@ -591,6 +638,10 @@ bool Device::OpenOutput()
 
 void Device::CloseOutput()
 {
+    {
+        std::lock_guard<std::recursive_mutex> guard(*m_mutex);
+        m_followsClock = false;
+    }
     if (m_pump.joinable()) {
         m_pumpStop = true;
         m_pump.join();
@@ -657,7 +708,7 @@ std::shared_ptr<Buffer> Device::CreateSoundBuffer(const BufferDesc& desc, HRESUL
         if ((desc.flags & DSBCAPS_CTRL3D) && f->channels != 1)
             return fail(DSERR_INVALIDPARAM);
     }
-    std::shared_ptr<Buffer> b(new Buffer(m_mutex, desc));
+    std::shared_ptr<Buffer> b(new Buffer(m_mutex, m_pacer, desc));
     b->UpdateGains();
     m_buffers.push_back(b);
     if (result)

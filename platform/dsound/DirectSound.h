@@ -8,8 +8,11 @@
 //  - SDL2 audio: the real one; SDL's audio thread pulls the mix.
 //  - Null: nothing pulls; tests and headless runs move time on with Device::Advance.
 //  - WAV file: the mix goes into a RIFF WAV file, finished when the device goes (written
-//    beside the target and renamed over it). A thread renders it in real time, unless
-//    SetManualAdvance is on, in which case Device::Advance alone moves it (tests).
+//    beside the target and renamed over it). It follows the program's clock (platform
+//    Clock): a thread renders what is due every 10 ms, and every buffer call that plays,
+//    stops, locks or asks for a position renders up to the clock's time first, so a run
+//    on a fake clock that moves faster than real time is heard whole. With
+//    SetManualAdvance on, Device::Advance alone moves it (tests).
 // Objects are shared through std::shared_ptr; "releasing" an interface drops a pointer.
 // 3-D values are stored and read back but do not change the mix: the engine attenuates
 // and pans by itself.
@@ -76,6 +79,12 @@ struct Vector3 {
 
 class Device;
 
+// The device a buffer renders up to the clock before it answers; null once the device is
+// gone. Read and cleared under the device's mutex.
+struct DevicePacer {
+    Device* device = nullptr;
+};
+
 // The 3-D side of a buffer made with DSBCAPS_CTRL3D.
 class Buffer3D {
 public:
@@ -123,10 +132,13 @@ public:
 
 private:
     friend class Device;
-    Buffer(std::shared_ptr<std::recursive_mutex> mutex, const BufferDesc& desc);
+    Buffer(std::shared_ptr<std::recursive_mutex> mutex, std::shared_ptr<DevicePacer> pacer, const BufferDesc& desc);
+    // Renders the device's mix up to the program clock (a WAV-file device on its clock).
+    void FollowClock();
 
     // Shared with the device, so a buffer kept past its device stays safe to call.
     std::shared_ptr<std::recursive_mutex> m_mutex;
+    std::shared_ptr<DevicePacer> m_pacer;
     uint32_t m_flags = 0;
     WaveFormat m_format;
     std::vector<uint8_t> m_bytes;
@@ -184,9 +196,12 @@ private:
     explicit Device(AudioBackend backend);
     bool OpenOutput();
     void CloseOutput();
+    // A WAV-file device not advanced by hand: mixes what the program clock says is due.
+    void FollowClock();
 
     AudioBackend m_backend;
     std::shared_ptr<std::recursive_mutex> m_mutex;
+    std::shared_ptr<DevicePacer> m_pacer;
     uint32_t m_cooperativeLevel = 0;
     std::vector<std::weak_ptr<Buffer>> m_buffers;
     std::shared_ptr<Listener> m_listener;
@@ -201,6 +216,9 @@ private:
     uint64_t m_wavDataBytes = 0;
     std::thread m_pump;
     std::atomic<bool> m_pumpStop{false};
+    bool m_followsClock = false;
+    int64_t m_clockStart = 0;       // the clock's counter at frame 0 of the clock's mix
+    uint64_t m_clockFramesDone = 0; // frames mixed on the clock
 };
 
 // The device of the chosen back end, or null (result set) when none can be opened or a

@@ -4,13 +4,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <numeric>
+#include <set>
 #include <span>
+#include <tuple>
 
 #include <sndfile.h>
 #include <soxr.h>
 
 #include "base/ByteOrder.h"
+#include "files/GrpFile.h"
 #include "platform/Log.h"
 #include "sound/engine/SndDecode.h"
 
@@ -76,10 +81,97 @@ std::string OutOfRange(uint32_t rate, int channels)
     return {};
 }
 
-// ---- libsndfile over the image -------------------------------------------------------------
+// ---- the bytes of a sound -------------------------------------------------------------------
+
+class MemoryBytes final : public SndBytes {
+public:
+    MemoryBytes(const uint8_t* data, size_t size) : m_data(data), m_size(data ? size : 0) {}
+    uint64_t Size() const override { return m_size; }
+    size_t ReadAt(uint64_t offset, void* dst, size_t n) override
+    {
+        if (offset >= m_size)
+            return 0;
+        n = size_t(std::min<uint64_t>(n, m_size - offset));
+        std::memcpy(dst, m_data + offset, n);
+        return n;
+    }
+    const uint8_t* Memory() const override { return m_data; }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+};
+
+// An image it owns (a file read whole).
+class OwnedBytes final : public SndBytes {
+public:
+    explicit OwnedBytes(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)), m_view(m_bytes.data(), m_bytes.size()) {}
+    uint64_t Size() const override { return m_view.Size(); }
+    size_t ReadAt(uint64_t offset, void* dst, size_t n) override { return m_view.ReadAt(offset, dst, n); }
+    const uint8_t* Memory() const override { return m_bytes.data(); }
+
+private:
+    std::vector<uint8_t> m_bytes;
+    MemoryBytes m_view;
+};
+
+// A data file read where it lies, through a window of a block: the decoder's many small
+// reads cost one file read per block.
+class FileBytes final : public SndBytes {
+public:
+    explicit FileBytes(GrpFile* file) : m_file(file), m_size(uint64_t(std::max(0, GrpGetSize(file)))) {}
+    ~FileBytes() override { GrpClose(m_file); }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    uint64_t Size() const override { return m_size; }
+    size_t ReadAt(uint64_t offset, void* dst, size_t n) override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (offset >= m_size)
+            return 0;
+        n = size_t(std::min<uint64_t>(n, m_size - offset));
+        auto* out = static_cast<uint8_t*>(dst);
+        size_t done = 0;
+        while (done < n) {
+            const uint64_t at = offset + done;
+            if (at >= m_windowAt && at < m_windowAt + m_window.size()) {
+                const size_t k = size_t(std::min<uint64_t>(n - done, m_windowAt + m_window.size() - at));
+                std::memcpy(out + done, m_window.data() + (at - m_windowAt), k);
+                done += k;
+                continue;
+            }
+            if (n - done >= kWindow)
+                return done + Read(at, out + done, n - done);
+            m_window.resize(kWindow);
+            m_window.resize(Read(at, m_window.data(), kWindow));
+            m_windowAt = at;
+            if (m_window.empty())
+                break;
+        }
+        return done;
+    }
+
+private:
+    static constexpr size_t kWindow = 64 * 1024;
+
+    size_t Read(uint64_t at, uint8_t* dst, size_t n)
+    {
+        if (at > uint64_t(INT32_MAX) || GrpSeek(m_file, int32_t(at), 0) != int32_t(at))
+            return 0;
+        return GrpRead(dst, m_file, uint32_t(std::min<size_t>(n, UINT32_MAX)));
+    }
+
+    GrpFile* m_file;
+    uint64_t m_size;
+    std::mutex m_lock;
+    std::vector<uint8_t> m_window;
+    uint64_t m_windowAt = 0;
+};
+
+// ---- libsndfile over the bytes -------------------------------------------------------------
 
 struct MemFile {
-    const uint8_t* data = nullptr;
+    SndBytes* bytes = nullptr;
     sf_count_t size = 0;
     sf_count_t position = 0;
 };
@@ -105,10 +197,9 @@ sf_count_t MemRead(void* ptr, sf_count_t count, void* user)
 {
     auto* m = static_cast<MemFile*>(user);
     const sf_count_t n = std::clamp<sf_count_t>(m->size - m->position, 0, std::max<sf_count_t>(count, 0));
-    if (n > 0)
-        std::memcpy(ptr, m->data + m->position, size_t(n));
-    m->position += n;
-    return n;
+    const sf_count_t got = n > 0 ? sf_count_t(m->bytes->ReadAt(uint64_t(m->position), ptr, size_t(n))) : 0;
+    m->position += got;
+    return got;
 }
 
 sf_count_t MemWrite(const void*, sf_count_t, void*)
@@ -124,16 +215,18 @@ sf_count_t MemTell(void* user)
 SF_VIRTUAL_IO kMemIo = {MemLength, MemSeek, MemRead, MemWrite, MemTell};
 
 struct SndFile {
+    std::shared_ptr<SndBytes> bytes;
     MemFile mem;
     SF_INFO info{};
     SNDFILE* file = nullptr;
     sf_count_t dataOffset = 0; // where libsndfile left the image after reading the header
     std::string error;
 
-    SndFile(const uint8_t* d, size_t n)
+    SndFile(const uint8_t* d, size_t n) : SndFile(SndMemoryBytes(d, n)) {}
+    explicit SndFile(std::shared_ptr<SndBytes> b) : bytes(std::move(b))
     {
-        mem.data = d;
-        mem.size = sf_count_t(n);
+        mem.bytes = bytes.get();
+        mem.size = sf_count_t(std::min<uint64_t>(bytes->Size(), uint64_t(INT64_MAX)));
         file = sf_open_virtual(&kMemIo, SFM_READ, &info, &mem);
         if (!file) {
             error = sf_strerror(nullptr);
@@ -272,17 +365,18 @@ const char* RefusedKind(int type)
     }
 }
 
-// Any file libsndfile reads by its content: WAV, AIFF, CAF, Wave64 and the like.
-void ProbeSndFile(SndSoundInfo& info, const uint8_t* d, size_t size)
+// Any file libsndfile reads by its content: WAV, AIFF, CAF, Wave64 and the like. `d` holds the
+// file's bytes, or null where it is read as it plays (then a fault is left to the caller, who
+// reads it whole to name it).
+void ProbeSndFile(SndSoundInfo& info, SndFile& f, const uint8_t* d, size_t size)
 {
     info.form = SndForm::Wav;
-    const bool riff = IsId(d, "RIFF") || IsId(d, "RIFX") || IsId(d, "RF64");
-    SndFile f(d, size);
+    const bool riff = d && size >= 4 && (IsId(d, "RIFF") || IsId(d, "RIFX") || IsId(d, "RF64"));
     if (!f.file) {
         // libsndfile's own text reads as a fault of the game: the file's chunks say what is wrong.
         std::string why = riff ? WavHeaderFault(d, size) : std::string();
         if (why.empty())
-            why = "its " + KindOf(d, size) + " header is damaged";
+            why = "its " + (d ? KindOf(d, size) : std::string("sound")) + " header is damaged";
         info.error = why + ": it cannot be played";
         return;
     }
@@ -324,6 +418,12 @@ void ProbeSndFile(SndSoundInfo& info, const uint8_t* d, size_t size)
         }
     }
     info.seconds = double(info.frames) / info.sampleRate;
+}
+
+void ProbeSndFile(SndSoundInfo& info, const uint8_t* d, size_t size)
+{
+    SndFile f(d, size);
+    ProbeSndFile(info, f, d, size);
 }
 
 // ---- Ogg Vorbis ------------------------------------------------------------------------------
@@ -440,7 +540,7 @@ namespace {
 
 class WavSource final : public SndSource {
 public:
-    WavSource(const uint8_t* d, size_t n) : m_data(d), m_size(n), m_file(std::make_unique<SndFile>(d, n)) {}
+    explicit WavSource(std::shared_ptr<SndBytes> bytes) : m_bytes(bytes), m_file(std::make_unique<SndFile>(std::move(bytes))) {}
     bool Open() const { return m_file->file != nullptr; }
     const SF_INFO& Info() const { return m_file->info; }
     SNDFILE* File() const { return m_file->file; }
@@ -453,7 +553,7 @@ public:
         // Some decoders cannot seek at all (libsndfile's GSM 6.10 in a WAV whose data ends in
         // part of a block): the file is read again from its start up to the frame.
         if (frame < m_at || !m_file->file) {
-            m_file = std::make_unique<SndFile>(m_data, m_size);
+            m_file = std::make_unique<SndFile>(m_bytes);
             m_at = 0;
             if (!m_file->file)
                 return false;
@@ -477,8 +577,7 @@ public:
     }
 
 private:
-    const uint8_t* m_data;
-    size_t m_size;
+    std::shared_ptr<SndBytes> m_bytes;
     std::unique_ptr<SndFile> m_file;
     int64_t m_at = 0; // the frame the next read gives
 };
@@ -828,25 +927,110 @@ long Pull(SndConvert& c, long n)
     return done;
 }
 
+// ---- kept resamplers -------------------------------------------------------------------
+
+struct ResamplerKind {
+    uint32_t from = 0, to = 0;
+    unsigned channels = 0;
+    bool operator<(const ResamplerKind& o) const
+    {
+        return std::tie(from, to, channels) < std::tie(o.from, o.to, o.channels);
+    }
+};
+
+// Idle resamplers by kind (cleared, their filters designed), and the kinds whose last idle
+// one was taken.
+struct ResamplerPool {
+    std::mutex lock;
+    std::multimap<ResamplerKind, soxr*> idle;
+    std::set<ResamplerKind> wanted;
+    ~ResamplerPool() { Free(); }
+    void Free()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (auto& [kind, r] : idle)
+            soxr_delete(r);
+        idle.clear();
+        wanted.clear();
+    }
+};
+
+ResamplerPool& Pool()
+{
+    static ResamplerPool pool;
+    return pool;
+}
+
+// At most this many kept of a kind, and of all kinds.
+constexpr size_t kKeptPerKind = 2, kKeptTotal = 32;
+
+soxr* MakeResampler(const ResamplerKind& k)
+{
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    const soxr_quality_spec_t q = soxr_quality_spec(SOXR_HQ, 0);
+    soxr_error_t error = nullptr;
+    soxr* r = soxr_create(k.from, k.to, k.channels, &error, &io, &q, nullptr);
+    if (error && r) {
+        soxr_delete(r);
+        r = nullptr;
+    }
+    return r;
+}
+
+// A resampler of the kind: a kept one, else one made now.
+soxr* TakeResampler(const ResamplerKind& k)
+{
+    ResamplerPool& pool = Pool();
+    {
+        std::lock_guard<std::mutex> guard(pool.lock);
+        auto it = pool.idle.find(k);
+        soxr* r = nullptr;
+        if (it != pool.idle.end()) {
+            r = it->second;
+            pool.idle.erase(it);
+        }
+        if (pool.idle.count(k) == 0 && pool.wanted.size() < kKeptTotal)
+            pool.wanted.insert(k);
+        if (r)
+            return r;
+    }
+    return MakeResampler(k);
+}
+
+// Keeps a resampler for the next sound of its kind, cleared (its filters stay), or frees it.
+void GiveResampler(const ResamplerKind& k, soxr* r)
+{
+    if (!r)
+        return;
+    ResamplerPool& pool = Pool();
+    if (!soxr_clear(r)) {
+        std::lock_guard<std::mutex> guard(pool.lock);
+        if (pool.idle.count(k) < kKeptPerKind && pool.idle.size() < kKeptTotal) {
+            pool.idle.emplace(k, r);
+            pool.wanted.erase(k);
+            return;
+        }
+    }
+    soxr_delete(r);
+}
+
+ResamplerKind KindOf(const SndConvert& c, int part)
+{
+    const SndConvert::Part& p = c.parts[size_t(part)];
+    return {p.rate, c.dstRate, unsigned(p.work)};
+}
+
 // Makes the pipeline give output frame f of part i next.
 void Position(SndConvert& c, int i, int64_t f)
 {
     const SndConvert::Part& p = c.parts[size_t(i)];
     if (c.part != i) {
         if (c.resampler)
-            soxr_delete(c.resampler);
+            GiveResampler(KindOf(c, c.part), c.resampler);
         c.resampler = nullptr;
         c.part = i;
-        if (NeedsResampler(p, c.dstRate)) {
-            const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-            const soxr_quality_spec_t q = soxr_quality_spec(SOXR_HQ, 0);
-            soxr_error_t error = nullptr;
-            c.resampler = soxr_create(p.rate, c.dstRate, unsigned(p.work), &error, &io, &q, nullptr);
-            if (error && c.resampler) {
-                soxr_delete(c.resampler);
-                c.resampler = nullptr;
-            }
-        }
+        if (NeedsResampler(p, c.dstRate))
+            c.resampler = TakeResampler(KindOf(c, i));
     }
     const int64_t local = f - p.outStart;
     int64_t from = local; // the source frame to decode from
@@ -982,6 +1166,44 @@ void SndReportPlayFaults(SndConvert& c, const std::string& name)
     }
 }
 
+std::shared_ptr<SndBytes> SndMemoryBytes(const uint8_t* data, size_t size)
+{
+    return std::make_shared<MemoryBytes>(data, size);
+}
+
+std::shared_ptr<SndBytes> SndOpenSoundFile(const std::string& path, SndSoundInfo& info)
+{
+    info = SndSoundInfo{};
+    GrpFile* file = GrpOpenStripped(path);
+    if (!file)
+        return nullptr;
+    auto onDisk = std::make_shared<FileBytes>(file);
+    // A WAV file of samples is read as it plays; its header tells all the probe needs.
+    uint8_t head[48] = {};
+    const size_t n = onDisk->ReadAt(0, head, sizeof head);
+    if (n >= 12 && (IsId(head, "RIFF") || IsId(head, "RIFX") || IsId(head, "RF64")) && IsId(head + 8, "WAVE") &&
+        !(n >= 48 && IsId(head + 44, "OggS"))) {
+        SndFile f(onDisk);
+        uint8_t at[4] = {};
+        const bool ogg = f.file && f.dataOffset > 0 && onDisk->ReadAt(uint64_t(f.dataOffset), at, 4) == 4 &&
+                         IsId(at, "OggS");
+        if (f.file && !ogg) {
+            // A file the probe finds fault with, or holding no frame, is read whole below, where
+            // its chunks can say what is wrong.
+            ProbeSndFile(info, f, nullptr, size_t(onDisk->Size()));
+            if (info.Playable() && info.frames > 0)
+                return onDisk;
+            info = SndSoundInfo{};
+        }
+    }
+    std::vector<uint8_t> whole(size_t(onDisk->Size()));
+    if (onDisk->ReadAt(0, whole.data(), whole.size()) != whole.size())
+        return nullptr;
+    auto inMemory = std::make_shared<OwnedBytes>(std::move(whole));
+    info = SndProbeSound(inMemory->Memory(), size_t(inMemory->Size()));
+    return inMemory;
+}
+
 // ---- conversion ------------------------------------------------------------------------------
 
 uint64_t SndConvertedFrames(uint64_t srcFrames, uint32_t srcRate, uint32_t dstRate)
@@ -995,13 +1217,20 @@ uint64_t SndConvertedFrames(uint64_t srcFrames, uint32_t srcRate, uint32_t dstRa
 
 SndConvert::SndConvert(const uint8_t* data, size_t size, const SndSoundInfo& info, uint32_t rate, int channels,
                        int bits)
-    : dstRate(rate), dstChannels(channels), dstBits(bits)
+    : SndConvert(data ? SndMemoryBytes(data, size) : nullptr, info, rate, channels, bits)
 {
-    if (!info.Playable() || !data || rate < kMinRate || rate > kMaxRate || (channels != 1 && channels != 2) ||
+}
+
+SndConvert::SndConvert(std::shared_ptr<SndBytes> image, const SndSoundInfo& info, uint32_t rate, int channels,
+                       int bits)
+    : bytes(std::move(image)), dstRate(rate), dstChannels(channels), dstBits(bits)
+{
+    if (!info.Playable() || !bytes || rate < kMinRate || rate > kMaxRate || (channels != 1 && channels != 2) ||
         (bits != 8 && bits != 16))
         return;
+    const uint8_t* data = bytes->Memory();
     if (info.form == SndForm::Wav) {
-        auto wav = std::make_unique<WavSource>(data, size);
+        auto wav = std::make_unique<WavSource>(bytes);
         if (!wav->Open())
             return;
         Part p;
@@ -1018,6 +1247,9 @@ SndConvert::SndConvert(const uint8_t* data, size_t size, const SndSoundInfo& inf
         parts.push_back(std::move(p));
         source = std::move(wav);
     } else {
+        // The Ogg forms are compressed: their bytes are read whole.
+        if (!data || info.offset + info.bytes > bytes->Size())
+            return;
         auto ogg = std::make_unique<OggSource>(data + info.offset, info.bytes);
         OggVorbis_File* vf = ogg->File();
         if (!vf)
@@ -1063,7 +1295,38 @@ SndConvert::SndConvert(const uint8_t* data, size_t size, const SndSoundInfo& inf
 SndConvert::~SndConvert()
 {
     if (resampler)
-        soxr_delete(resampler);
+        GiveResampler(KindOf(*this, part), resampler);
+}
+
+void SndMakeSpareResamplers()
+{
+    ResamplerPool& pool = Pool();
+    while (true) {
+        ResamplerKind k;
+        {
+            std::lock_guard<std::mutex> guard(pool.lock);
+            if (pool.wanted.empty())
+                return;
+            k = *pool.wanted.begin();
+            pool.wanted.erase(pool.wanted.begin());
+            if (pool.idle.count(k))
+                continue;
+        }
+        soxr* r = MakeResampler(k);
+        if (!r)
+            continue;
+        // libsoxr designs its filters at the first samples it converts: a spare converts a
+        // little silence before it is kept.
+        std::vector<float> in(size_t(kChunk) * k.channels), out(size_t(4 * kChunk) * k.channels);
+        size_t read = 0, written = 0;
+        soxr_process(r, in.data(), size_t(kChunk), &read, out.data(), size_t(4 * kChunk), &written);
+        GiveResampler(k, r);
+    }
+}
+
+void SndFreeSpareResamplers()
+{
+    Pool().Free();
 }
 
 void SndConvertFrames(SndConvert& c, int64_t first, int frames, uint8_t* out)

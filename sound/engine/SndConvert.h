@@ -43,6 +43,26 @@ struct SndSoundInfo {
     double Seconds() const { return seconds; }
 };
 
+// Where a sound's bytes come from: an image in memory, or its data file read as the sound
+// plays, so that a long one never sits in memory whole. Reads are made under the engine's
+// channel lock or by the one thread that owns the bytes.
+class SndBytes {
+public:
+    virtual ~SndBytes() = default;
+    virtual uint64_t Size() const = 0;
+    // Up to n bytes from offset on; the bytes delivered (fewer at the end or on a fault).
+    virtual size_t ReadAt(uint64_t offset, void* dst, size_t n) = 0;
+    // The whole image when it is in memory, else null.
+    virtual const uint8_t* Memory() const { return nullptr; }
+};
+
+// An image in memory, not copied: it must outlive the bytes.
+std::shared_ptr<SndBytes> SndMemoryBytes(const uint8_t* data, size_t size);
+// A sound of the data files as the engine plays it: a WAV file of samples is read as it
+// plays (only its header now); any other form is read whole. Null when the file cannot be
+// opened or read, else info says what it holds.
+std::shared_ptr<SndBytes> SndOpenSoundFile(const std::string& path, SndSoundInfo& info);
+
 // Reads what the image holds.
 SndSoundInfo SndProbeSound(const uint8_t* data, size_t size);
 // Logs the one line that says why the named sound is not heard, or how channels beyond 5.1
@@ -58,6 +78,9 @@ struct soxr;
 // seek or a loop gives the samples a straight run gives.
 struct SndConvert {
     SndConvert(const uint8_t* data, size_t size, const SndSoundInfo& info, uint32_t dstRate, int dstChannels,
+               int dstBits);
+    // The same over bytes it keeps (a file's are read as they play).
+    SndConvert(std::shared_ptr<SndBytes> bytes, const SndSoundInfo& info, uint32_t dstRate, int dstChannels,
                int dstBits);
     ~SndConvert();
     SndConvert(const SndConvert&) = delete;
@@ -79,6 +102,7 @@ struct SndConvert {
         bool identity = false;  // the mix leaves the samples as they are
     };
 
+    std::shared_ptr<SndBytes> bytes;
     std::unique_ptr<SndSource> source;
     std::vector<Part> parts;
     uint32_t dstRate = 0;
@@ -102,6 +126,14 @@ struct SndConvert {
     soxr* resampler = nullptr;
     std::vector<float> decoded, mixed, out;
 };
+
+// A new resampler designs its filters when it first converts, more than a frame can spare.
+// Resamplers are kept by rate pair and channels when their sound ends (cleared: the filters
+// stay), and the music update thread makes (and runs once) a spare for each pair a sound
+// took the last kept one of.
+void SndMakeSpareResamplers();
+// Frees every kept resampler (the engine's end).
+void SndFreeSpareResamplers();
 
 // Frames of the channel's format that `srcFrames` source frames last.
 uint64_t SndConvertedFrames(uint64_t srcFrames, uint32_t srcRate, uint32_t dstRate);

@@ -762,6 +762,7 @@ void SndShutdown()
     SndFreeAll();
     DsRelease(true);
     SndSampleCacheDelete();
+    SndFreeSpareResamplers();
     gRunning = false;
     gWindow = nullptr;
     // The window the activation was told of is gone with the engine: a later start begins
@@ -955,16 +956,15 @@ void SndQueueLoopEnd(int id)
 
 namespace {
 
-// A data segment for the sound in the image, decoded, mixed down and resampled to the
+// A data segment for the sound the bytes hold, decoded, mixed down and resampled to the
 // channel's format while it plays. Null when the sound cannot be played.
-SndSegment* MakeDataSegment(SndChannel& ch, const uint8_t* data, size_t size, SndSoundInfo& info)
+SndSegment* MakeSegment(SndChannel& ch, std::shared_ptr<SndBytes> bytes, SndSoundInfo& info)
 {
-    info = SndProbeSound(data, size);
     if (!info.Playable())
         return nullptr;
     const int dstChannels = (ch.flags & SndFlagStereoOut) ? 2 : 1;
     const int dstBits = ch.frameBytes / dstChannels * 8;
-    auto c = std::make_unique<SndConvert>(data, size, info, uint32_t(ch.sampleRate), dstChannels, dstBits);
+    auto c = std::make_unique<SndConvert>(std::move(bytes), info, uint32_t(ch.sampleRate), dstChannels, dstBits);
     if (!c->Ready()) {
         info.error = "its samples cannot be decoded";
         return nullptr;
@@ -976,6 +976,12 @@ SndSegment* MakeDataSegment(SndChannel& ch, const uint8_t* data, size_t size, Sn
     seg->length = double(frames);
     seg->convert = c.release();
     return seg;
+}
+
+SndSegment* MakeDataSegment(SndChannel& ch, const uint8_t* data, size_t size, SndSoundInfo& info)
+{
+    info = SndProbeSound(data, size);
+    return MakeSegment(ch, SndMemoryBytes(data, size), info);
 }
 
 bool ChannelFormatUsable(const SndChannel& ch)
@@ -1020,6 +1026,19 @@ void SndQueueOgg(int id, const uint8_t* data, int32_t size)
         }
     }
     AppendSegment(*ch, seg);
+}
+
+void SndQueueSound(int id, std::shared_ptr<SndBytes> bytes, const SndSoundInfo& info)
+{
+    std::lock_guard<std::recursive_mutex> guard(SndChannelLock());
+    SndChannel* ch = SndGetChannel(id);
+    if (!ch || !bytes || !ChannelFormatUsable(*ch))
+        return;
+    SndSoundInfo used = info;
+    if (SndSegment* seg = MakeSegment(*ch, std::move(bytes), used))
+        AppendSegment(*ch, seg);
+    else
+        SndReportUnplayable(ch->name, used);
 }
 
 bool SndIsSilent(const SndChannel* ch)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include <SDL.h>
 
+#include "platform/Clock.h"
 #include "tests/support/TestSupport.h"
 
 namespace ds = platform::dsound;
@@ -253,6 +255,53 @@ TEST(DirectSoundDevice, UnforcedTheEnvironmentChoosesTheDeviceAndTheWavFileRende
     uint32_t dataSize;
     std::memcpy(&dataSize, bytes.data() + 40, 4);
     EXPECT_EQ(dataSize, bytes.size() - 44);
+}
+
+// A WAV-file device renders on the program's clock, not on real time: a fake clock moved on
+// by 2.5 s puts exactly 2.5 s into the file however fast the run goes, a buffer's play
+// position has moved with it as soon as the program asks, and a clock that stands still
+// renders nothing.
+TEST(DirectSoundDevice, WavFileFollowsTheProgramClock)
+{
+    platform::FakeClock clock{5000};
+    platform::ScopedClock scoped{clock};
+    gvtest::TempDir dir;
+    const auto path = dir / "clock.wav";
+    constexpr uint32_t kDue = 110250; // frames of 2.5 s at 44.1 kHz
+    {
+        ds::SetAudioBackend(ds::AudioBackend::WavFile);
+        ds::SetWavOutputPath(path);
+        auto device = ds::CreateDevice();
+        ds::SetWavOutputPath({});
+        ds::ClearAudioBackendOverride();
+        ASSERT_TRUE(device);
+        int window = 0;
+        ASSERT_EQ(device->SetCooperativeLevel(&window, ds::DSSCL_PRIORITY), platform::DS_OK);
+        ds::WaveFormat f{ds::WAVE_FORMAT_PCM, 1, 44100, 88200, 2, 16};
+        auto b = device->CreateSoundBuffer({ds::DSBCAPS_CTRLVOLUME, 4 * 88200, &f}); // 4 s
+        ASSERT_TRUE(b);
+        void *p1, *p2;
+        uint32_t n1, n2;
+        ASSERT_EQ(b->Lock(0, 4 * 88200, &p1, &n1, &p2, &n2, 0), platform::DS_OK);
+        std::vector<int16_t> level(4 * 44100, 1000);
+        std::memcpy(p1, level.data(), n1);
+        b->Unlock(p1, n1, p2, n2);
+        ASSERT_EQ(b->Play(0, 0, 0), platform::DS_OK);
+        uint32_t play = 1;
+        b->GetCurrentPosition(&play, nullptr);
+        EXPECT_EQ(play, 0u) << "the clock stood still";
+
+        clock.Advance(2500);
+        b->GetCurrentPosition(&play, nullptr);
+        EXPECT_EQ(play, kDue * 2) << "the buffer's position after 2.5 s of the clock";
+        EXPECT_EQ(device->FramesRendered(), kDue);
+    }
+    const std::string bytes = gvtest::ReadFile(path);
+    ASSERT_EQ(bytes.size(), 44u + kDue * 4);
+    std::vector<int16_t> mix(kDue * 2);
+    std::memcpy(mix.data(), bytes.data() + 44, mix.size() * 2);
+    EXPECT_EQ(std::count(mix.begin(), mix.end(), int16_t(1000)), std::ptrdiff_t(mix.size()))
+        << "the buffer heard on both sides from the clock's first frame to its last";
 }
 
 // The real output path: the SDL audio device, here SDL's file-writing driver, pulls the mix

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "files/FileIndex.h"
@@ -506,6 +507,61 @@ TEST_F(GameSound, LoopingTrackStartsAtTheClockModuloItsDuration)
     const SndChannel* ch = SndGetChannel(music.CurrentChannel());
     ASSERT_NE(ch, nullptr);
     EXPECT_NEAR(ch->startTime, 200.0, 1e-3) << "50 s into the track";
+}
+
+// Bytes the process has read through system calls so far (the kernel's count).
+uint64_t BytesReadByTheProcess()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
+}
+
+// A long WAV track is read from its file as it plays: registering ten minutes of music and
+// playing two seconds of it reads a few hundred kilobytes of the file's 106 MB, and what
+// plays is the file's tone, from the place the clock gives (100 s in).
+TEST_F(GameSound, ALongWavTrackIsReadFromItsFileAsItPlays)
+{
+    constexpr uint64_t kSecondBytes = 176400, kFileBytes = 44 + 600 * kSecondBytes;
+    Put("music\\long.wav", soundtest::WavHeader(2, 44100, 16, uint32_t(600 * kSecondBytes)));
+    const fs::path file = dir.Path() / "music" / "long.wav";
+    fs::resize_file(file, kFileBytes); // silence, a hole in the file
+    {
+        const std::vector<int16_t> tone = soundtest::Sine(4 * 44100, 2, 44100, 441);
+        std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(std::streamoff(44 + 100 * kSecondBytes));
+        f.write(reinterpret_cast<const char*>(tone.data()), std::streamsize(tone.size() * 2));
+    }
+    Index();
+    const uint64_t before = BytesReadByTheProcess();
+    TrackManager music(false);
+    ASSERT_EQ(music.AddMusicTrack("music\\long.wav", 1.0f, false), 1);
+    EXPECT_FLOAT_EQ(music.Track(1).duration, 600.0f);
+    music.SelectMusicTrack(1);
+    music.UpdateMusic();
+    std::vector<int16_t> heard;
+    std::vector<int16_t> out(4410 * 2);
+    for (int i = 0; i < 20; ++i) {
+        device->Advance(4410, out.data());
+        heard.insert(heard.end(), out.begin(), out.end());
+        clock.AdvanceMicroseconds(100000);
+        SndUpdate();
+    }
+    const uint64_t read = BytesReadByTheProcess() - before;
+    EXPECT_LT(read, 2u * 1024 * 1024) << "bytes read to play 2 s of a " << kFileBytes << "-byte WAV";
+    // The left side's tone: 441 Hz, 882 sign changes a second, at its level.
+    int changes = 0, peak = 0;
+    for (size_t i = 44100 * 2 + 2; i < heard.size(); i += 2) {
+        changes += (heard[i - 2] < 0) != (heard[i] < 0);
+        peak = std::max(peak, std::abs(int(heard[i])));
+    }
+    EXPECT_NEAR(changes, 882, 4) << "the second second of what was heard";
+    EXPECT_GT(peak, 6000);
+    music.FreeTracks();
 }
 
 TEST_F(GameSound, UpdateThreadRunsTheEngineAtMostEveryTenthOfASecond)
