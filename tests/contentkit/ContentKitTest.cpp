@@ -1080,6 +1080,14 @@ TEST(ContentKit, EveryGlyphOfAFontPageDrawsWholeAsFreeTypeRendersIt)
             EXPECT_EQ(font.GetHeight(), system.GetHeight() + 2);
             std::vector<std::string> wrong;
             int glyphs = 0;
+            // The page's glyphs in one text, each FreeType's at its pen there.
+            struct Placed {
+                int pen, left, top, width, rows;
+                std::vector<uint8_t> coverage;
+            };
+            std::vector<Placed> line;
+            std::string text;
+            int pen = 0;
             for (int c = 32; c < 256; ++c) {
                 const std::u16string wide = platform::AnsiToWide(std::string(1, char(c)), page);
                 if (wide.size() != 1 || (wide[0] >= 0x7F && wide[0] <= 0x9F))
@@ -1090,6 +1098,13 @@ TEST(ContentKit, EveryGlyphOfAFontPageDrawsWholeAsFreeTypeRendersIt)
                 ASSERT_EQ(FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL), 0);
                 const FT_Bitmap& bm = face->glyph->bitmap;
                 const int left = face->glyph->bitmap_left, top = face->glyph->bitmap_top;
+                Placed placed{pen, left, top, int(bm.width), int(bm.rows), {}};
+                for (int row = 0; row < placed.rows; ++row)
+                    placed.coverage.insert(placed.coverage.end(), bm.buffer + ptrdiff_t(row) * bm.pitch,
+                                           bm.buffer + ptrdiff_t(row) * bm.pitch + placed.width);
+                line.push_back(std::move(placed));
+                text += char(c);
+                pen += std::max(1, advance) + 1;
                 char name[64];
                 std::snprintf(name, sizeof name, "byte 0x%02X (U+%04X)", c, unsigned(wide[0]));
                 if (font.MeasureChar(c) != std::max(1, advance))
@@ -1132,6 +1147,39 @@ TEST(ContentKit, EveryGlyphOfAFontPageDrawsWholeAsFreeTypeRendersIt)
             }
             EXPECT_GT(glyphs, 190);
             EXPECT_TRUE(wrong.empty()) << wrong.size() << " faults, the first: " << wrong.front();
+
+            // Side by side in one text the cells overlap: no cell's clear part wipes out a
+            // neighbour's ink, and nothing is drawn where no glyph has ink. Each pixel is at
+            // least the strongest coverage there and at most their sum.
+            const int width = pen + 2 * origin;
+            std::vector<int> least(size_t(width) * size_t(size), 0), most(least.size(), 0);
+            for (const Placed& g : line)
+                for (int row = 0; row < g.rows; ++row)
+                    for (int col = 0; col < g.width; ++col) {
+                        const size_t at = size_t(baseline - g.top + row) * size_t(width) + size_t(origin + g.pen + g.left + col);
+                        const int a = g.coverage[size_t(row) * size_t(g.width) + size_t(col)];
+                        least[at] = std::max(least[at], a);
+                        most[at] = std::min(255, most[at] + a);
+                    }
+            Fw::MemoryImage image;
+            image.Allocate(width, size);
+            std::fill(image.GetPixels(), image.GetPixels() + least.size(), 0u);
+            {
+                Fw::Graphics gfx(&image);
+                gfx.font = &font;
+                gfx.color = Fw::Color(255, 255, 255, 255);
+                gfx.DrawText(text, origin, baseline);
+            }
+            int wiped = 0, stray = 0, firstWiped = -1;
+            for (size_t i = 0; i < least.size(); ++i) {
+                const int got = int(image.GetPixels()[i] >> 24);
+                if (got < least[i] && wiped++ == 0)
+                    firstWiped = int(i % size_t(width)) - origin;
+                stray += got > most[i];
+            }
+            EXPECT_EQ(wiped, 0) << "pixels of the page's text weaker than a glyph's own ink there, the first "
+                                << firstWiped << " pixels right of the text's start";
+            EXPECT_EQ(stray, 0) << "pixels of the page's text stronger than its glyphs' ink there together";
         }
         FT_Done_Face(face);
     }
