@@ -335,13 +335,13 @@ struct GlyphInk {
 
 // Each glyph alone on a canvas with room on every side, so that nothing of it is cut: an
 // italic leans past its advance, a 'j' starts left of its origin, an accent may rise above
-// the line.
-std::vector<GlyphInk> DrawGlyphInk(Fw::SysFont& font, const std::string& chars, int maxAdvance)
+// the line. False when the system cannot give a canvas.
+bool DrawGlyphInk(Fw::SysFont& font, const std::string& chars, int maxAdvance, std::vector<GlyphInk>& inks)
 {
     namespace gdi = platform::gdi;
     const int pad = 2 * font.GetHeight() + 2;
     const int w = maxAdvance + 2 * pad, h = font.GetHeight() + 2 * pad;
-    std::vector<GlyphInk> inks(chars.size());
+    inks.assign(chars.size(), {});
     gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
     gdi::BITMAPINFO bi;
     bi.bmiHeader.biWidth = w;
@@ -349,7 +349,8 @@ std::vector<GlyphInk> DrawGlyphInk(Fw::SysFont& font, const std::string& chars, 
     bi.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
     gdi::HBITMAP canvas = gdi::CreateDIBSection(dc, &bi, gdi::DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (dc && canvas && bits) {
+    const bool drawn = dc && canvas && bits;
+    if (drawn) {
         gdi::HGDIOBJ oldFont = gdi::SelectObject(dc, font.fontHandle);
         gdi::HGDIOBJ oldBitmap = gdi::SelectObject(dc, canvas);
         gdi::SetBkMode(dc, gdi::TRANSPARENT);
@@ -375,8 +376,7 @@ std::vector<GlyphInk> DrawGlyphInk(Fw::SysFont& font, const std::string& chars, 
             ink.width = x1 - x0 + 1;
             ink.height = y1 - y0 + 1;
             ink.pixels.reserve(size_t(ink.width) * size_t(ink.height));
-            // White text on black: the black canvas holds the coverage, the white one would
-            // hold white throughout.
+            // White text: on a white ground it is white throughout, on black its coverage.
             for (int y = y0; y <= y1; ++y)
                 for (int x = x0; x <= x1; ++x)
                     ink.pixels.push_back(Fw::SysFont::CombinePixel(0xFFFFFF, p[size_t(y) * size_t(w) + size_t(x)]));
@@ -388,7 +388,7 @@ std::vector<GlyphInk> DrawGlyphInk(Fw::SysFont& font, const std::string& chars, 
         gdi::DeleteObject(canvas);
     if (dc)
         gdi::DeleteDC(dc);
-    return inks;
+    return drawn;
 }
 
 // The printable characters of the language's code page, as glyphs of one strip, with the
@@ -435,7 +435,11 @@ bool WriteFont(KitApp& app, const KitFont& f, const KitFontLanguage& lang, const
     }
     for (char c : chars)
         widths.push_back(std::max(1, sys.MeasureChar(static_cast<unsigned char>(c))));
-    const std::vector<GlyphInk> inks = DrawGlyphInk(sys, chars, *std::max_element(widths.begin(), widths.end()));
+    std::vector<GlyphInk> inks;
+    if (!DrawGlyphInk(sys, chars, *std::max_element(widths.begin(), widths.end()), inks)) {
+        error = "font " + f.path + ": the system gives no canvas to draw its glyphs on";
+        return false;
+    }
     // The line's box: its top row and its bottom row are blank, the baseline lies at 1 + ascent.
     const int lineHeight = sys.GetHeight() + 2;
     int left = 0, above = 0, below = 0;
