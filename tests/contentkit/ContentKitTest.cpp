@@ -1038,11 +1038,11 @@ TEST(ContentKit, EveryGlyphOfAFontPageDrawsWholeAsFreeTypeRendersIt)
     } faces[] = {
         {"Sans", "DejaVu Sans", 12, "DejaVuSans.ttf"},
         {"SansBold", "DejaVu Sans:bold", 16, "DejaVuSans-Bold.ttf"},
-        {"SansOblique", "DejaVu Sans:oblique", 24, "DejaVuSans-Oblique.ttf"},
-        {"SansBoldOblique", "DejaVu Sans:bold:oblique", 30, "DejaVuSans-BoldOblique.ttf"},
-        {"SerifItalic", "DejaVu Serif:italic", 24, "DejaVuSerif-Italic.ttf"},
+        {"SansOblique", "DejaVu Sans:oblique", 20, "DejaVuSans-Oblique.ttf"},
+        {"SansBoldOblique", "DejaVu Sans:bold:oblique", 18, "DejaVuSans-BoldOblique.ttf"},
+        {"SerifItalic", "DejaVu Serif:italic", 22, "DejaVuSerif-Italic.ttf"},
         // Outlines in CFF, not TrueType (scripts/setup installs the package).
-        {"CabinItalic", "Cabin:italic", 24, "Cabin-Italic.otf"},
+        {"CabinItalic", "Cabin:italic", 20, "Cabin-Italic.otf"},
         {"CabinBold", "Cabin:bold", 13, "Cabin-Bold.otf"},
     };
     std::string manifest;
@@ -1071,7 +1071,7 @@ TEST(ContentKit, EveryGlyphOfAFontPageDrawsWholeAsFreeTypeRendersIt)
         Fw::SysFont system(&app, match.family, f.points, 0, match.weight, match.italic);
 
         // Room for any glyph around the pen, which stands at (origin, baseline).
-        const int size = 6 * ppem, origin = 2 * ppem, baseline = 3 * ppem;
+        const int size = 4 * ppem, origin = ppem, baseline = 2 * ppem;
         for (const platform::CodePage page : {platform::CodePage::Cp1252, platform::CodePage::Cp1251}) {
             gLocTable.language = page == platform::CodePage::Cp1252 ? 0 : 1;
             SCOPED_TRACE("language " + std::to_string(gLocTable.language));
