@@ -1068,7 +1068,7 @@ TEST(ContentKit, EveryGlyphOfAFontPageDrawsWholeAsFreeTypeRendersIt)
         ASSERT_EQ(FT_New_Face(ft, match.file.c_str(), match.index, &face), 0);
         const int ppem = (f.points * 96 + 36) / 72; // the points at the screen's 96 dots per inch
         FT_Set_Pixel_Sizes(face, 0, FT_UInt(ppem));
-        Fw::SysFont system(&app, match.family, f.points, 0, match.weight, match.italic);
+        Fw::SysFont drawnBySystem(&app, match.family, f.points, 0, match.weight, match.italic);
 
         // Room for any glyph around the pen, which stands at (origin, baseline).
         const int size = 4 * ppem, origin = ppem, baseline = 2 * ppem;
@@ -1077,7 +1077,7 @@ TEST(ContentKit, EveryGlyphOfAFontPageDrawsWholeAsFreeTypeRendersIt)
             SCOPED_TRACE("language " + std::to_string(gLocTable.language));
             Fw::ImageFont font(std::string("fonts\\") + f.name + ".txt", &app);
             ASSERT_GT(font.GetHeight(), 0) << "the font did not load";
-            EXPECT_EQ(font.GetHeight(), system.GetHeight() + 2);
+            EXPECT_EQ(font.GetHeight(), drawnBySystem.GetHeight() + 2);
             std::vector<std::string> wrong;
             int glyphs = 0;
             // The page's glyphs in one text, each FreeType's at its pen there.
