@@ -11,6 +11,7 @@
 #include "graphics/MemoryImage.h"
 #include "graphics/SysFont.h"
 #include "localisation/LocTable.h"
+#include "platform/CodePage.h"
 #include "platform/gdi/Gdi.h"
 #include "files/ImageLib.h"
 #include "sound/engine/SndConvert.h"
@@ -20,11 +21,14 @@
 #include "studio/hxWidget.h"
 #include "tests/support/TestSupport.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -1018,4 +1022,168 @@ TEST(ContentKit, AFontLineFindsItsFaceThroughFontconfig)
     ASSERT_EQ(there->width, here->width);
     ASSERT_EQ(there->height, here->height);
     EXPECT_EQ(std::memcmp(there->bits, here->bits, size_t(here->width) * size_t(here->height) * 4), 0);
+}
+
+// Every glyph of a kit font's pages, drawn by the game's image font alone and after a space,
+// is FreeType's own rendering of it at the pen: nothing lost at the edge of its cell, however
+// far the face leans past the advance or starts left of the origin, above the line or below
+// it. The pen moves by the glyph's advance and the line keeps the system font's height.
+TEST(ContentKit, EveryGlyphOfAFontPageDrawsWholeAsFreeTypeRendersIt)
+{
+    const struct {
+        const char* name;
+        const char* face;
+        int points;
+        const char* file; // what fontconfig matches: the face must be there for the test to mean anything
+    } faces[] = {
+        {"Sans", "DejaVu Sans", 12, "DejaVuSans.ttf"},
+        {"SansBold", "DejaVu Sans:bold", 16, "DejaVuSans-Bold.ttf"},
+        {"SansOblique", "DejaVu Sans:oblique", 20, "DejaVuSans-Oblique.ttf"},
+        {"SansBoldOblique", "DejaVu Sans:bold:oblique", 18, "DejaVuSans-BoldOblique.ttf"},
+        {"SerifItalic", "DejaVu Serif:italic", 22, "DejaVuSerif-Italic.ttf"},
+        // Outlines in CFF, not TrueType (scripts/setup installs the package).
+        {"CabinItalic", "Cabin:italic", 20, "Cabin-Italic.otf"},
+        {"CabinBold", "Cabin:bold", 13, "Cabin-Bold.otf"},
+    };
+    std::string manifest;
+    for (const auto& f : faces)
+        manifest += std::string("font fonts\\") + f.name + ".txt " + std::to_string(f.points) + " " + f.face + "\n";
+    Manifests m;
+    std::string error;
+    m.layouts.push_back({});
+    ASSERT_TRUE(ParseManifest(manifest, "f.kit", m, error)) << error;
+    gvtest::TempDir out;
+    ASSERT_TRUE(WriteDataFolder(m, out.Path().string(), error)) << error;
+    BuildFileIndex(out.Path().string() + "/");
+
+    FT_Library ft = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&ft), 0);
+    FontApp app;
+    const uint8_t keepLanguage = gLocTable.language;
+    for (const auto& f : faces) {
+        SCOPED_TRACE(f.name);
+        const platform::gdi::PatternFace match = platform::gdi::MatchFacePattern(f.face);
+        ASSERT_EQ(fs::path(match.file).filename(), f.file) << "the face the test needs is not installed";
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Face(ft, match.file.c_str(), match.index, &face), 0);
+        const int ppem = (f.points * 96 + 36) / 72; // the points at the screen's 96 dots per inch
+        FT_Set_Pixel_Sizes(face, 0, FT_UInt(ppem));
+        Fw::SysFont drawnBySystem(&app, match.family, f.points, 0, match.weight, match.italic);
+
+        // Room for any glyph around the pen, which stands at (origin, baseline).
+        const int size = 4 * ppem, origin = ppem, baseline = 2 * ppem;
+        for (const platform::CodePage page : {platform::CodePage::Cp1252, platform::CodePage::Cp1251}) {
+            gLocTable.language = page == platform::CodePage::Cp1252 ? 0 : 1;
+            SCOPED_TRACE("language " + std::to_string(gLocTable.language));
+            Fw::ImageFont font(std::string("fonts\\") + f.name + ".txt", &app);
+            ASSERT_GT(font.GetHeight(), 0) << "the font did not load";
+            EXPECT_EQ(font.GetHeight(), drawnBySystem.GetHeight() + 2);
+            std::vector<std::string> wrong;
+            int glyphs = 0;
+            // The page's glyphs in one text, each FreeType's at its pen there.
+            struct Placed {
+                int pen, left, top, width, rows;
+                std::vector<uint8_t> coverage;
+            };
+            std::vector<Placed> line;
+            std::string text;
+            int pen = 0;
+            for (int c = 32; c < 256; ++c) {
+                const std::u16string wide = platform::AnsiToWide(std::string(1, char(c)), page);
+                if (wide.size() != 1 || (wide[0] >= 0x7F && wide[0] <= 0x9F))
+                    continue;
+                ++glyphs;
+                ASSERT_EQ(FT_Load_Char(face, wide[0], FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP), 0);
+                const int advance = int((face->glyph->advance.x + 32) >> 6);
+                ASSERT_EQ(FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL), 0);
+                const FT_Bitmap& bm = face->glyph->bitmap;
+                const int left = face->glyph->bitmap_left, top = face->glyph->bitmap_top;
+                Placed placed{pen, left, top, int(bm.width), int(bm.rows), {}};
+                for (int row = 0; row < placed.rows; ++row)
+                    placed.coverage.insert(placed.coverage.end(), bm.buffer + ptrdiff_t(row) * bm.pitch,
+                                           bm.buffer + ptrdiff_t(row) * bm.pitch + placed.width);
+                line.push_back(std::move(placed));
+                text += char(c);
+                pen += std::max(1, advance) + 1;
+                char name[64];
+                std::snprintf(name, sizeof name, "byte 0x%02X (U+%04X)", c, unsigned(wide[0]));
+                if (font.MeasureChar(c) != std::max(1, advance))
+                    wrong.push_back(std::string(name) + ": advance " + std::to_string(font.MeasureChar(c)) +
+                                    ", FreeType's " + std::to_string(advance));
+                // Drawn first in its text and after a space, which moves the pen by its width and
+                // the font's spacing of 1.
+                const int space = font.MeasureChar(' ') + 1;
+                for (const bool afterSpace : {false, true}) {
+                    Fw::MemoryImage image;
+                    image.Allocate(size, size);
+                    std::fill(image.GetPixels(), image.GetPixels() + size_t(size) * size_t(size), 0u);
+                    {
+                        Fw::Graphics gfx(&image);
+                        gfx.font = &font;
+                        gfx.color = Fw::Color(255, 255, 255, 255);
+                        gfx.DrawText(afterSpace ? std::string(" ") + char(c) : std::string(1, char(c)),
+                                     afterSpace ? origin - space : origin, baseline);
+                    }
+                    const uint32_t* px = image.GetPixels();
+                    int differ = 0, lost = 0, most = 0;
+                    for (int y = 0; y < size; ++y)
+                        for (int x = 0; x < size; ++x) {
+                            const int bx = x - origin - left, by = y - baseline + top;
+                            const int want = bx >= 0 && by >= 0 && bx < int(bm.width) && by < int(bm.rows)
+                                                 ? bm.buffer[ptrdiff_t(by) * bm.pitch + bx]
+                                                 : 0;
+                            // On a clear canvas the drawn alpha is the glyph's coverage.
+                            const int got = int(px[size_t(y) * size_t(size) + size_t(x)] >> 24);
+                            differ += got != want;
+                            lost += want > 0 && got == 0;
+                            most = std::max(most, std::abs(got - want));
+                        }
+                    if (differ)
+                        wrong.push_back(std::string(name) + (afterSpace ? " after a space: " : " alone: ") +
+                                        std::to_string(differ) + " pixels differ from FreeType's (by up to " +
+                                        std::to_string(most) + "), " +
+                                        std::to_string(lost) + " of its ink not drawn");
+                }
+            }
+            EXPECT_GT(glyphs, 190);
+            EXPECT_TRUE(wrong.empty()) << wrong.size() << " faults, the first: " << wrong.front();
+
+            // Side by side in one text the cells overlap: no cell's clear part wipes out a
+            // neighbour's ink, and nothing is drawn where no glyph has ink. Each pixel is at
+            // least the strongest coverage there and at most their sum.
+            const int width = pen + 2 * origin;
+            std::vector<int> least(size_t(width) * size_t(size), 0), most(least.size(), 0);
+            for (const Placed& g : line)
+                for (int row = 0; row < g.rows; ++row)
+                    for (int col = 0; col < g.width; ++col) {
+                        const size_t at = size_t(baseline - g.top + row) * size_t(width) + size_t(origin + g.pen + g.left + col);
+                        const int a = g.coverage[size_t(row) * size_t(g.width) + size_t(col)];
+                        least[at] = std::max(least[at], a);
+                        most[at] = std::min(255, most[at] + a);
+                    }
+            Fw::MemoryImage image;
+            image.Allocate(width, size);
+            std::fill(image.GetPixels(), image.GetPixels() + least.size(), 0u);
+            {
+                Fw::Graphics gfx(&image);
+                gfx.font = &font;
+                gfx.color = Fw::Color(255, 255, 255, 255);
+                gfx.DrawText(text, origin, baseline);
+            }
+            int wiped = 0, stray = 0, firstWiped = -1;
+            for (size_t i = 0; i < least.size(); ++i) {
+                const int got = int(image.GetPixels()[i] >> 24);
+                if (got < least[i] && wiped++ == 0)
+                    firstWiped = int(i % size_t(width)) - origin;
+                stray += got > most[i];
+            }
+            EXPECT_EQ(wiped, 0) << "pixels of the page's text weaker than a glyph's own ink there, the first "
+                                << firstWiped << " pixels right of the text's start";
+            EXPECT_EQ(stray, 0) << "pixels of the page's text stronger than its glyphs' ink there together";
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(ft);
+    gLocTable.language = keepLanguage;
+    FreeFileIndex();
 }

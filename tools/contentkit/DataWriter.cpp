@@ -325,10 +325,79 @@ constexpr KitFontLanguage kFontLanguages[] = {
     {1, platform::CodePage::Cp1251, platform::gdi::RUSSIAN_CHARSET},
 };
 
+// One glyph's ink as the system font draws it, in the pixels the framework's system font
+// makes of white text (white, the coverage as alpha), and where it lies: x from the pen, y
+// from the top of the line. Empty for a glyph without ink.
+struct GlyphInk {
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// Each glyph alone on a canvas with room on every side, so that nothing of it is cut: an
+// italic leans past its advance, a 'j' starts left of its origin, an accent may rise above
+// the line. False when the system cannot give a canvas.
+bool DrawGlyphInk(Fw::SysFont& font, const std::string& chars, int maxAdvance, std::vector<GlyphInk>& inks)
+{
+    namespace gdi = platform::gdi;
+    const int pad = 2 * font.GetHeight() + 2;
+    const int w = maxAdvance + 2 * pad, h = font.GetHeight() + 2 * pad;
+    inks.assign(chars.size(), {});
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    gdi::BITMAPINFO bi;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    gdi::HBITMAP canvas = gdi::CreateDIBSection(dc, &bi, gdi::DIB_RGB_COLORS, &bits, nullptr, 0);
+    const bool drawn = dc && canvas && bits;
+    if (drawn) {
+        gdi::HGDIOBJ oldFont = gdi::SelectObject(dc, font.fontHandle);
+        gdi::HGDIOBJ oldBitmap = gdi::SelectObject(dc, canvas);
+        gdi::SetBkMode(dc, gdi::TRANSPARENT);
+        gdi::SetTextColor(dc, gdi::RGB(255, 255, 255));
+        uint32_t* p = static_cast<uint32_t*>(bits);
+        for (size_t i = 0; i < chars.size(); ++i) {
+            std::fill(p, p + size_t(w) * size_t(h), 0u);
+            gdi::TextOutA(dc, pad, pad, &chars[i], 1);
+            int x0 = w, y0 = h, x1 = -1, y1 = -1;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (p[size_t(y) * size_t(w) + size_t(x)] & 0xFFFFFF) {
+                        x0 = std::min(x0, x);
+                        x1 = std::max(x1, x);
+                        y0 = std::min(y0, y);
+                        y1 = std::max(y1, y);
+                    }
+            if (x1 < 0)
+                continue;
+            GlyphInk& ink = inks[i];
+            ink.x = x0 - pad;
+            ink.y = y0 - pad;
+            ink.width = x1 - x0 + 1;
+            ink.height = y1 - y0 + 1;
+            ink.pixels.reserve(size_t(ink.width) * size_t(ink.height));
+            // White text: on a white ground it is white throughout, on black its coverage.
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    ink.pixels.push_back(Fw::SysFont::CombinePixel(0xFFFFFF, p[size_t(y) * size_t(w) + size_t(x)]));
+        }
+        gdi::SelectObject(dc, oldBitmap);
+        gdi::SelectObject(dc, oldFont);
+    }
+    if (canvas)
+        gdi::DeleteObject(canvas);
+    if (dc)
+        gdi::DeleteDC(dc);
+    return drawn;
+}
+
 // The printable characters of the language's code page, as glyphs of one strip, with the
 // descriptor that maps them: the sources' curly quotes and dashes (0x91 to 0x97 in code page
 // 1252), the accented letters and, for Russian, the Cyrillic letters draw as themselves, not
-// as nothing.
+// as nothing. A cell holds its glyph's whole ink: every cell has the same room left of the
+// pen and above and below the line, the layer's offset takes that room back, and the cell
+// runs on past the advance as far as the glyph's ink does, so the pen moves as the system
+// font's does and the glyphs overlap where the face makes them.
 bool WriteFont(KitApp& app, const KitFont& f, const KitFontLanguage& lang, const std::string& outFolder,
                std::string& error)
 {
@@ -364,25 +433,41 @@ bool WriteFont(KitApp& app, const KitFont& f, const KitFontLanguage& lang, const
             continue;
         chars += char(c);
     }
-    int total = 0;
-    for (char c : chars) {
+    for (char c : chars)
         widths.push_back(std::max(1, sys.MeasureChar(static_cast<unsigned char>(c))));
-        total += widths.back() + 2;
+    std::vector<GlyphInk> inks;
+    if (!DrawGlyphInk(sys, chars, *std::max_element(widths.begin(), widths.end()), inks)) {
+        error = "font " + f.path + ": the system gives no canvas to draw its glyphs on";
+        return false;
     }
-    const int h = sys.GetHeight() + 2;
+    // The line's box: its top row and its bottom row are blank, the baseline lies at 1 + ascent.
+    const int lineHeight = sys.GetHeight() + 2;
+    int left = 0, above = 0, below = 0;
+    for (const GlyphInk& ink : inks)
+        if (!ink.pixels.empty()) {
+            left = std::max(left, -ink.x);
+            above = std::max(above, -(1 + ink.y));
+            below = std::max(below, 1 + ink.y + ink.height - lineHeight);
+        }
+    std::vector<int> cells;
+    int total = 0;
+    for (size_t i = 0; i < chars.size(); ++i) {
+        const GlyphInk& ink = inks[i];
+        cells.push_back(left + std::max(widths[i], ink.pixels.empty() ? 0 : ink.x + ink.width));
+        total += cells.back() + 2;
+    }
+    const int h = above + lineHeight + below;
     Fw::MemoryImage strip;
     strip.Allocate(total, h);
-    std::fill(strip.GetPixels(), strip.GetPixels() + size_t(total) * size_t(h), 0u);
-    {
-        Fw::Graphics gfx(&strip);
-        gfx.font = &sys;
-        gfx.color = Fw::Color(255, 255, 255, 255);
-        int x = 0;
-        for (size_t i = 0; i < chars.size(); ++i) {
-            gfx.DrawText(std::string(1, chars[i]), x + 1, 1 + sys.GetAscent());
-            x += widths[i] + 2;
-        }
+    uint32_t* pixels = strip.GetPixels();
+    std::fill(pixels, pixels + size_t(total) * size_t(h), 0u);
+    for (size_t i = 0, x = 0; i < chars.size(); x += size_t(cells[i]) + 2, ++i) {
+        const GlyphInk& ink = inks[i];
+        for (int row = 0; row < ink.height; ++row)
+            std::copy_n(&ink.pixels[size_t(row) * size_t(ink.width)], ink.width,
+                        pixels + size_t(above + 1 + ink.y + row) * size_t(total) + x + 1 + size_t(left + ink.x));
     }
+    strip.OnPixelsChanged();
     // Descriptors are read from the language's folder.
     std::string rel = f.path;
     std::replace(rel.begin(), rel.end(), '\\', '/');
@@ -410,9 +495,9 @@ bool WriteFont(KitApp& app, const KitFont& f, const KitFontLanguage& lang, const
     int x = 0;
     for (size_t i = 0; i < chars.size(); ++i) {
         glyphs += (i ? " " : "") + quoted(chars[i]);
-        rects += "(" + std::to_string(x + 1) + " 0 " + std::to_string(widths[i]) + " " + std::to_string(h) + ")";
+        rects += "(" + std::to_string(x + 1) + " 0 " + std::to_string(cells[i]) + " " + std::to_string(h) + ")";
         ws += (i ? " " : "") + std::to_string(widths[i]);
-        x += widths[i] + 2;
+        x += cells[i] + 2;
     }
     std::string text;
     text += "# Placeholder image font made from the system font " + FaceName(face) + " (" +
@@ -425,6 +510,8 @@ bool WriteFont(KitApp& app, const KitFont& f, const KitFontLanguage& lang, const
     text += "LayerSetImageMap Main Glyphs (" + rects + ");\n";
     text += "LayerSetCharWidths Main Glyphs (" + ws + ");\n";
     text += "LayerSetAscent Main " + std::to_string(1 + sys.GetAscent()) + ";\n";
+    text += "LayerSetHeight Main " + std::to_string(lineHeight) + ";\n";
+    text += "LayerSetOffset Main (" + std::to_string(-left) + " " + std::to_string(-above) + ");\n";
     text += "LayerSetSpacing Main 1;\n";
     return WriteText(desc.string(), text, error);
 }
