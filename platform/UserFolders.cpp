@@ -1,6 +1,7 @@
 #include "platform/UserFolders.h"
 
 #include "platform/Folders.h"
+#include "platform/Log.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -107,6 +109,25 @@ UserFolderResult MakeUserFolder(const fs::path& folder)
         return result;
     }
     result.state = UserFolderResult::Ready;
+    return result;
+}
+
+void SayOtherOwners(const fs::path& folder, const UserFolderResult& result, const std::string& what,
+                    const std::string& instead)
+{
+    if (result.state != UserFolderResult::OtherOwners)
+        return;
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (said.insert(folder.string()).second)
+        LogWarning("The " + what + " " + folder.string() + " is not used: " + result.why + "; " + instead + "\n");
+}
+
+UserFolderResult MakeUserFolder(const fs::path& folder, const std::string& what, const std::string& instead)
+{
+    const UserFolderResult result = MakeUserFolder(folder);
+    SayOtherOwners(folder, result, what, instead);
     return result;
 }
 

@@ -26,6 +26,14 @@ struct UserFolderResult {
 // as /tmp is: anyone's to make in, each entry its maker's).
 UserFolderResult MakeUserFolder(const std::filesystem::path& folder);
 
+// The same, and where the folder is another user's, one line (once a run for each folder):
+// "The <what> <folder> is not used: <why>; <instead>".
+UserFolderResult MakeUserFolder(const std::filesystem::path& folder, const std::string& what,
+                                const std::string& instead);
+// That line alone, for a result of MakeUserFolder(folder).
+void SayOtherOwners(const std::filesystem::path& folder, const UserFolderResult& result, const std::string& what,
+                    const std::string& instead);
+
 // The owner check of MakeUserFolder alone, making nothing: "" when it would make or use the
 // folder, else why not ("its folder ... is owned by uid ...").
 std::string OtherOwnersFolder(const std::filesystem::path& folder);

@@ -92,6 +92,22 @@ ScopedReadOnlyFolder::~ScopedReadOnlyFolder()
     fs::permissions(m_folder, m_perms, ec);
 }
 
+ScopedUnreadableFile::ScopedUnreadableFile(fs::path file) : m_file(std::move(file))
+{
+    std::error_code ec;
+    m_perms = fs::status(m_file, ec).permissions();
+    fs::permissions(m_file, fs::perms::none, ec);
+    m_droppedOverride = ::geteuid() == 0 && SetPermissionOverride(false);
+}
+
+ScopedUnreadableFile::~ScopedUnreadableFile()
+{
+    if (m_droppedOverride)
+        SetPermissionOverride(true);
+    std::error_code ec;
+    fs::permissions(m_file, m_perms, ec);
+}
+
 std::vector<std::string> ListFolder(const fs::path& folder)
 {
     std::vector<std::string> names;

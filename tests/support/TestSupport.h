@@ -53,6 +53,21 @@ private:
     bool m_droppedOverride = false;
 };
 
+// While alive, the file may not be read: its mode is 000, and a thread running as root gives
+// up its right to override it.
+class ScopedUnreadableFile {
+public:
+    explicit ScopedUnreadableFile(std::filesystem::path file);
+    ~ScopedUnreadableFile();
+    ScopedUnreadableFile(const ScopedUnreadableFile&) = delete;
+    ScopedUnreadableFile& operator=(const ScopedUnreadableFile&) = delete;
+
+private:
+    std::filesystem::path m_file;
+    std::filesystem::perms m_perms{};
+    bool m_droppedOverride = false;
+};
+
 // The names in a folder, sorted.
 std::vector<std::string> ListFolder(const std::filesystem::path& folder);
 
