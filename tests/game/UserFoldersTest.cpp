@@ -18,8 +18,6 @@
 #include <functional>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -35,34 +33,16 @@ constexpr uid_t kOther = 12346;
 // it returns, followed by everything it logged.
 std::string RunAs(uid_t uid, const fs::path& home, const fs::path& tmp, const std::function<std::string()>& what)
 {
-    int out[2];
-    if (::pipe(out) != 0)
-        return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(out[0]);
+    return gvtest::RunAsUser(uid, [&] {
         for (const char* name : {"GV_USER_DATA_DIR", "GV_DOCUMENTS_DIR", "GV_CONFIG_DIR", "GV_CACHE_DIR",
                                  "GV_REGISTRY_FILE", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
             ::unsetenv(name);
         ::setenv("HOME", home.c_str(), 1);
         ::setenv("TMPDIR", tmp.c_str(), 1);
-        std::string said = "no setuid\n";
-        if (uid == 0 || (::setgid(uid) == 0 && ::setuid(uid) == 0)) {
-            platform::ScopedLogCapture log;
-            said = what();
-            said += "\n" + log.Text();
-        }
-        (void)!::write(out[1], said.data(), said.size());
-        ::_exit(0);
-    }
-    ::close(out[1]);
-    std::string said;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, size_t(got));
-    ::close(out[0]);
-    ::waitpid(child, nullptr, 0);
-    return said;
+        platform::ScopedLogCapture log;
+        const std::string said = what();
+        return said + "\n" + log.Text();
+    });
 }
 
 // Every entry below `folder` with its owner, one a line.
