@@ -255,7 +255,7 @@ bool Save(Store& s)
         }
     }
     out << "E " << records << "\n";
-    if (WriteFileAtomically(file, out.str(), 0600)) {
+    if (folder.Usable() && WriteFileAtomically(file, out.str(), 0600)) {
         s.failureSaid = false;
         return true;
     }

@@ -106,6 +106,7 @@ TEST(UserFolders, AHomeOfAnotherUserGetsNothingMadeAndEachFolderIsNamed)
          saves.string() + "/ guarded"},
         {"settings", settings, settings / "registry.dat",
          [] {
+             platform::RegistryReload(); // as a fresh start finds it
              platform::HKEY key = nullptr;
              platform::RegCreateKeyEx(platform::HKEY_CURRENT_USER, "Software\\Game", "", 0, platform::KEY_ALL_ACCESS,
                                       &key, nullptr);
