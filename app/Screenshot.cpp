@@ -161,8 +161,11 @@ void AppBase::TakeScreenshot()
 void AppBase::DumpImageList()
 {
     const std::string folder = GetAppDataFolder() + "_dump";
+    if (platform::MakeUserFolder(folder, "image list folder", "no image list is written").state ==
+        platform::UserFolderResult::OtherOwners)
+        return;
     ClearDumpFolder(folder);
-    CreateDirectories(folder + "/");
+    platform::MakeUserFolder(folder);
     const std::string dir = folder + "/";
     std::ofstream page(NativePath(dir + "imagelist.html"));
     if (!page)
