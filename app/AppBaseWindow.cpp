@@ -17,6 +17,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileRead.h"
 #include "platform/Log.h"
+#include "platform/UserFolders.h"
 #include "platform/window/DisplayBridge.h"
 #include "platform/window/WindowSystem.h"
 #include "sound/SoundEngine.h"
@@ -476,9 +477,9 @@ void AppBase::LogErrorToFile(const std::string& text)
 void AppendScreenSaverError(const std::string& folder, const std::string& text)
 {
     const bool first = !gErrorLogOpened.exchange(true);
-    std::error_code ec;
-    if (!folder.empty())
-        std::filesystem::create_directories(folder, ec);
+    if (!folder.empty() && platform::MakeUserFolder(folder, "folder of the error list", "the error is not written")
+                                   .state == platform::UserFolderResult::OtherOwners)
+        return;
     std::string path = folder;
     if (!path.empty() && path.back() != '/')
         path += '/';

@@ -10,6 +10,7 @@
 #include "graphics/DDInterface.h"
 #include "graphics/ImageTextureSet.h"
 #include "graphics/MemoryImage.h"
+#include "platform/UserFolders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -148,7 +149,9 @@ void AppBase::TakeScreenshot()
     if (!ReadFramePixels(*this, pixels, w, h))
         return;
     const std::string folder = GetAppDataFolder() + "_screenshots";
-    CreateDirectories(AddTrailingSlash(folder));
+    if (platform::MakeUserFolder(folder, "screenshot folder", "no screenshot is taken").state ==
+        platform::UserFolderResult::OtherOwners)
+        return;
     const std::string prefix = folder + "/";
     const int n = NextScreenshotNumber(prefix);
     WritePixels(prefix + "image" + FormatString("%d.png", n), pixels.data(), w, h, false);
@@ -158,8 +161,11 @@ void AppBase::TakeScreenshot()
 void AppBase::DumpImageList()
 {
     const std::string folder = GetAppDataFolder() + "_dump";
+    if (platform::MakeUserFolder(folder, "image list folder", "no image list is written").state ==
+        platform::UserFolderResult::OtherOwners)
+        return;
     ClearDumpFolder(folder);
-    CreateDirectories(folder + "/");
+    platform::MakeUserFolder(folder);
     const std::string dir = folder + "/";
     std::ofstream page(NativePath(dir + "imagelist.html"));
     if (!page)

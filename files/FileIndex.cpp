@@ -16,6 +16,7 @@
 #include "files/OsFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
+#include "platform/UserFolders.h"
 #include "platform/CodePage.h"
 #include "platform/Log.h"
 #include "platform/window/WindowSystem.h"
@@ -506,9 +507,9 @@ void BuildFileIndex(const std::string& folder)
     if (cacheChanged && refusal.empty()) {
         std::stable_sort(cache.begin(), cache.end(),
                          [](const SndListRecord& a, const SndListRecord& b) { return a.name < b.name; });
-        std::error_code ec;
-        fs::create_directories(cachePath.parent_path(), ec);
-        if (!ec)
+        if (platform::MakeUserFolder(cachePath.parent_path(), "sound header cache folder",
+                                     "the headers are read from the sound files at every start")
+                .Usable())
             WriteFileAtomically(cachePath, SerializeSndList(cache));
     }
 

@@ -12,6 +12,7 @@
 #include "localisation/LocTable.h"
 #include "platform/Folders.h"
 #include "platform/Log.h"
+#include "platform/UserFolders.h"
 #include "sound/IniFile.h"
 #include "sound/SoundEffects.h"
 #include "sound/TrackManager.h"
@@ -424,12 +425,18 @@ void GameApp::SetDeveloperNames(std::vector<std::string> testers, std::vector<st
     m_cheaterNames = std::move(cheaters);
 }
 
-std::string GameApp::GetUserDataFolder()
+std::string GameApp::GetUserDataFolder() { return GameSavesFolder(); }
+
+std::string GameSavesFolder()
 {
-    std::filesystem::path folder = platform::UserDataFolder() / "Brenquist";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    folder /= "Gravenmoor - Velmorath CE";
-    std::filesystem::create_directories(folder, ec);
-    return folder.string() + "/";
+    const std::filesystem::path folder = platform::UserDataFolder() / "Brenquist" / "Gravenmoor - Velmorath CE";
+    // Another user's folder (a start as root with the user's HOME): the saves of this run are
+    // kept apart from it, and go with the run.
+    const platform::UserFolderResult made = platform::MakeUserFolder(folder);
+    if (made.state != platform::UserFolderResult::OtherOwners)
+        return folder.string() + "/";
+    const std::filesystem::path runOnly = platform::RunOnlyFolder();
+    platform::SayOtherOwners(folder, made, "saves folder",
+                             runOnly.empty() ? "no save is kept" : "saves last this run only (in " + runOnly.string() + ")");
+    return (runOnly.empty() ? folder : runOnly).string() + "/";
 }

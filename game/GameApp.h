@@ -303,6 +303,11 @@ TInventoryInterface* GetInventory();
 TCursorInterface* GetGameCursor();
 THintInterface* GetHintManager();
 
+// The player's saves folder with a trailing separator (what GameApp::GetUserDataFolder gives):
+// <user data>/Brenquist/Gravenmoor - Velmorath CE/, made when missing; where it, or the folder
+// it would be made in, is another user's, a folder of this run alone, said once.
+std::string GameSavesFolder();
+
 // IntToString and FloatToString come with the studio layer (studio/hxWidget.h).
 
 // Reads the developer profile names of the program folder's game.ini: section "Developer",

@@ -34,18 +34,6 @@ const char* Env(const char* name)
     return (v && *v) ? v : nullptr;
 }
 
-// $TMPDIR when it names a folder, else /tmp; never throws.
-fs::path TempFolder()
-{
-    if (const char* t = Env("TMPDIR")) {
-        std::error_code ec;
-        fs::path p = Absolute(t);
-        if (fs::is_directory(p, ec))
-            return p;
-    }
-    return "/tmp";
-}
-
 fs::path Home()
 {
     if (const char* h = Env("HOME"))
@@ -77,6 +65,17 @@ fs::path XdgDocuments()
 } // namespace
 
 fs::path AbsoluteFromStart(const fs::path& p) { return Absolute(p); }
+
+fs::path TempFolder()
+{
+    if (const char* t = Env("TMPDIR")) {
+        std::error_code ec;
+        fs::path p = Absolute(t);
+        if (fs::is_directory(p, ec))
+            return p;
+    }
+    return "/tmp";
+}
 
 fs::path ProgramFolder()
 {

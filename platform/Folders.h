@@ -18,6 +18,9 @@ std::filesystem::path ConfigFolder();    // $XDG_CONFIG_HOME or ~/.config, + "gr
 // ~/.cache, + "gravenmoor": what can be made again (the sound headers of a data folder).
 std::filesystem::path CacheFolder();
 
+// $TMPDIR when it names a folder, else /tmp.
+std::filesystem::path TempFolder();
+
 // A path from outside made absolute against the working folder the process started in.
 std::filesystem::path AbsoluteFromStart(const std::filesystem::path& p);
 

@@ -5,6 +5,7 @@
 #include "platform/Folders.h"
 #include "platform/Log.h"
 #include "platform/StringCase.h"
+#include "platform/UserFolders.h"
 
 #include <algorithm>
 #include <atomic>
@@ -127,38 +128,16 @@ bool Unhex(const std::string& s, std::vector<uint8_t>& out)
 // Another user's file (a start as root with the user's HOME, as sudo keeps it, meets the
 // user's; the user's next start meets the one root wrote) is left as it is: read, it would be
 // written back as this user's, which its owner may not read, and a file that cannot be read
-// is no damaged one to set aside. A process running as root makes no file in another user's
-// folder either.
+// is no damaged one to set aside. Nor is a file made in another user's folder.
 std::string NotOurs(const std::filesystem::path& file)
 {
-    const uid_t me = ::geteuid();
-    struct stat st {};
-    if (::stat(file.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode))
-            return {};
-        char mode[8];
-        std::snprintf(mode, sizeof mode, "%03o", unsigned(st.st_mode & 0777));
-        if (st.st_uid != me)
-            return (::faccessat(AT_FDCWD, file.c_str(), R_OK, AT_EACCESS) == 0 ? "is not read: owned by uid "
-                                                                               : "cannot be read: owned by uid ") +
-                   std::to_string(st.st_uid) + " (mode " + mode + "), not by this user (uid " + std::to_string(me) +
-                   "); it is left as it is";
-        if (::faccessat(AT_FDCWD, file.c_str(), R_OK, AT_EACCESS) != 0)
-            return "cannot be read: " + std::string(std::strerror(errno)) + " (mode " + mode + "); it is left as it is";
+    if (const std::string why = NotThisUsersFile(file); !why.empty())
+        return why + "; it is left as it is";
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
         return {};
-    }
-    if (me != 0)
-        return {};
-    for (std::filesystem::path folder = file.parent_path(); !folder.empty(); folder = folder.parent_path()) {
-        if (::stat(folder.c_str(), &st) == 0) {
-            if (st.st_uid != me)
-                return "is not made: its folder " + folder.string() + " is owned by uid " + std::to_string(st.st_uid) +
-                       ", not by this user (uid 0)";
-            return {};
-        }
-        if (folder == folder.parent_path())
-            break;
-    }
+    if (const std::string why = OtherOwnersFolder(file.parent_path()); !why.empty())
+        return "is not made: " + why;
     return {};
 }
 
@@ -262,9 +241,7 @@ bool Save(Store& s)
     if (!s.notOurs.empty())
         return true; // kept for this run, as the load said
     const std::filesystem::path file = StoreFile();
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    const std::error_code folderError = ec;
+    const UserFolderResult folder = MakeUserFolder(file.parent_path());
     std::ostringstream out;
     out << "GVREG 2\n";
     unsigned long records = 0;
@@ -278,15 +255,14 @@ bool Save(Store& s)
         }
     }
     out << "E " << records << "\n";
-    if (WriteFileAtomically(file, out.str(), 0600)) {
+    if (folder.Usable() && WriteFileAtomically(file, out.str(), 0600)) {
         s.failureSaid = false;
         return true;
     }
     // Every setting is a write of its own: a read-only folder or a full disk would say the
     // same thing for each.
     if (!s.failureSaid) {
-        const std::string why = folderError ? "its folder cannot be made (" + folderError.message() + ")"
-                                            : LastWriteError(errno);
+        const std::string why = !folder.Usable() ? folder.why : LastWriteError(errno);
         LogWarning("The settings file " + file.string() + " is not written: " + why +
                    "; changed settings are not kept.\n");
         s.failureSaid = true;

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
+#include "platform/UserFolders.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -10,16 +11,88 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/time.h>
 #include <sys/un.h>
+#include <stdio.h>
 #include <time.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
+
+int SystemLockCall(int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); }
+
+LockCall gLockCall = SystemLockCall;
+
+// A filesystem that takes no locks (an NFS home without its lock service, some network and
+// FUSE filesystems) answers so; the files themselves are written as anywhere.
+bool LocksRefused(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+}
+
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const FileId& o) const { return dev == o.dev && ino == o.ino; }
+};
+
+// Whether a lock is held on the file: asked of the file where it opens, else of the
+// system's table of locks (a file of another user this one may not read). Unknown when
+// neither answers.
+enum class Held { No, Yes, Unknown };
+
+Held HeldInLockTable(const FileId& id)
+{
+    std::ifstream table("/proc/locks");
+    if (!table)
+        return Held::Unknown;
+    std::string line;
+    while (std::getline(table, line)) {
+        if (line.find("->") != std::string::npos)
+            continue; // a waiter, not a holder
+        std::istringstream fields(line);
+        for (std::string field; fields >> field;) {
+            unsigned major = 0, minor = 0;
+            unsigned long long ino = 0;
+            int used = 0;
+            if (std::sscanf(field.c_str(), "%x:%x:%llu%n", &major, &minor, &ino, &used) == 3 &&
+                size_t(used) == field.size()) {
+                if (ino == id.ino && major == ::major(id.dev) && minor == ::minor(id.dev))
+                    return Held::Yes;
+                break;
+            }
+        }
+    }
+    return Held::No;
+}
+
+Held LockHeld(int folderFd, const std::string& fileName, const FileId& id)
+{
+    const int fd = ::openat(folderFd, fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && FileId{st.st_dev, st.st_ino} == id) {
+        struct flock fl = {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        const int answer = gLockCall(fd, F_OFD_GETLK, &fl);
+        ::close(fd);
+        if (answer != 0)
+            return Held::Unknown;
+        return fl.l_type == F_UNLCK ? Held::No : Held::Yes;
+    }
+    if (fd >= 0) {
+        ::close(fd);
+        return Held::Unknown; // replaced meanwhile
+    }
+    return HeldInLockTable(id);
+}
 
 std::string SafeName(const std::string& name)
 {
@@ -114,13 +187,21 @@ int ConnectTo(const std::string& name, ucred* holder)
 
 } // namespace
 
+LockCall SetLockCall(LockCall call)
+{
+    const LockCall previous = gLockCall;
+    gLockCall = call ? call : SystemLockCall;
+    return previous;
+}
+
 SingleInstance::SingleInstance(const std::string& name, const std::filesystem::path& folder)
 {
     const std::string safe = SafeName(name);
     m_folder = folder.string();
     m_lockPath = (folder / (safe + ".lock")).string();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    // A folder of another user's is neither made nor written in: nothing of this start's is
+    // kept there, and the socket alone guards.
+    const UserFolderResult made = MakeUserFolder(folder);
     // The lock file is taken in the folder whose identity names the socket, even when the
     // folder's path is changed meanwhile.
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -129,9 +210,10 @@ SingleInstance::SingleInstance(const std::string& name, const std::filesystem::p
 
     // The lock file comes first and the socket second, in every instance: two starting at
     // once cannot each take one of them and both stand down.
-    m_lockUnmade = folderFd < 0;
-    const std::string lockWhy = folderFd >= 0 ? TakeLockFile(folderFd, safe + ".lock")
-                                              : "its folder cannot be opened (" + std::string(std::strerror(folderError)) + ")";
+    m_lockUnmade = folderFd < 0 && made.state != UserFolderResult::OtherOwners;
+    const std::string lockWhy = made.state == UserFolderResult::OtherOwners ? made.why
+                                : folderFd >= 0 ? TakeLockFile(folderFd, safe + ".lock")
+                                                : "its folder cannot be opened (" + std::string(std::strerror(folderError)) + ")";
     if (folderFd >= 0)
         ::close(folderFd);
     if (m_alreadyExisted)
@@ -173,10 +255,26 @@ SingleInstance::~SingleInstance()
 }
 
 // The lock is a regular file of this user's, made by the game and never opened through a link:
-// whatever else is in its place (a FIFO, a folder, a link, another user's file, a file this
-// user may not write) is left as it is, and the socket alone guards. "" when the lock was taken
-// or is held by another instance.
+// whatever else is in its place (a FIFO, a folder, a link, a file this user may not write) is
+// left as it is, and the socket alone guards. Another user's file in a folder of this user's
+// is put back in this user's hands when no game holds it. "" when the lock was taken or is
+// held by another instance.
 std::string SingleInstance::TakeLockFile(int folderFd, const std::string& fileName)
+{
+    // Another start may put a new lock file in place of the one just locked: the lock is then
+    // taken again on the file now there.
+    std::string why;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        bool again = false;
+        why = TryLockFile(folderFd, fileName, &again);
+        if (!again)
+            return why;
+    }
+    m_lockUnmade = true;
+    return why;
+}
+
+std::string SingleInstance::TryLockFile(int folderFd, const std::string& fileName, bool* again)
 {
     struct stat st {};
     const bool existed = ::fstatat(folderFd, fileName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
@@ -184,7 +282,7 @@ std::string SingleInstance::TakeLockFile(int folderFd, const std::string& fileNa
         if (!S_ISREG(st.st_mode))
             return NotARegularFile(m_lockPath, st.st_mode);
         if (st.st_uid != ::geteuid())
-            return OwnedByAnother(st.st_uid);
+            return TakeBack(folderFd, fileName, st, again);
     } else if (errno != ENOENT) {
         m_lockUnmade = true;
         return std::strerror(errno);
@@ -199,31 +297,113 @@ std::string SingleInstance::TakeLockFile(int folderFd, const std::string& fileNa
         return "it cannot be opened (" + std::string(std::strerror(errno)) + ")";
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-        const std::string why = !S_ISREG(st.st_mode) ? "it is not a regular file" : OwnedByAnother(st.st_uid);
         ::close(fd);
-        return why;
+        *again = S_ISREG(st.st_mode); // another user's file came in place of this user's
+        return !S_ISREG(st.st_mode) ? "it is not a regular file" : OwnedByAnother(st.st_uid);
     }
+    const std::string why = LockFile(fd);
+    if (!why.empty() || m_alreadyExisted)
+        return why;
+    struct stat named {};
+    if (::fstatat(folderFd, fileName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != st.st_dev ||
+        named.st_ino != st.st_ino) {
+        ::close(fd);
+        *again = true;
+        return "it is replaced as it is taken";
+    }
+    KeepLock(fd);
+    return "";
+}
+
+// Locks `fd`: "" when locked or held by another instance (then closed), else why not (closed).
+std::string SingleInstance::LockFile(int fd)
+{
     // A lock with open file description semantics is released when the process ends for any
     // reason, and conflicts between two guards of one process as well.
     struct flock fl = {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
-        const int error = errno;
-        ::close(fd);
-        if (error == EAGAIN || error == EACCES) {
-            m_alreadyExisted = true;
-            return "";
-        }
-        m_lockUnmade = true;
-        return "it cannot be locked (" + std::string(std::strerror(error)) + ")";
+    if (gLockCall(fd, F_OFD_SETLK, &fl) == 0)
+        return "";
+    const int error = errno;
+    ::close(fd);
+    if (error == EAGAIN || error == EACCES) {
+        m_alreadyExisted = true;
+        return "";
     }
+    if (LocksRefused(error))
+        return "its filesystem refuses locks (" + std::string(std::strerror(error)) + ")";
+    m_lockUnmade = true;
+    return "it cannot be locked (" + std::string(std::strerror(error)) + ")";
+}
+
+void SingleInstance::KeepLock(int fd)
+{
     m_lockFd = fd;
     // Who holds it, for a second instance to name.
     const std::string pid = std::to_string(::getpid()) + "\n";
     if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) != ssize_t(pid.size()))
         LogWarning("The single-instance lock " + m_lockPath + " cannot name this process (" + std::strerror(errno) +
                    "); a second instance will not name it\n");
+}
+
+// Another user's lock file (left by a start as root with this user's HOME) in this user's own
+// folder: while a game holds it, this start is a second instance; else a new lock file of this
+// user's, locked first, takes its place in one step, and the lock guards again.
+std::string SingleInstance::TakeBack(int folderFd, const std::string& fileName, const struct stat& found, bool* again)
+{
+    const FileId foundId{found.st_dev, found.st_ino};
+    struct stat folder {};
+    if (::fstat(folderFd, &folder) != 0 || folder.st_uid != ::geteuid())
+        return OwnedByAnother(found.st_uid);
+    switch (LockHeld(folderFd, fileName, foundId)) {
+    case Held::Yes:
+        m_alreadyExisted = true;
+        return "";
+    case Held::Unknown:
+        return OwnedByAnother(found.st_uid) + ", and whether a game holds it cannot be told";
+    case Held::No:
+        break;
+    }
+    const std::string temp = fileName + ".take" + std::to_string(::getpid());
+    ::unlinkat(folderFd, temp.c_str(), 0);
+    const int fd = ::openat(folderFd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return OwnedByAnother(found.st_uid) + ", and no file of this user's can take its place (" +
+               std::strerror(errno) + ")";
+    const auto giveUp = [&](std::string why) {
+        ::close(fd);
+        ::unlinkat(folderFd, temp.c_str(), 0);
+        return why;
+    };
+    const std::string why = LockFile(fd);
+    if (!why.empty()) {
+        ::unlinkat(folderFd, temp.c_str(), 0);
+        return why;
+    }
+    // Exchanged, the file put aside shows whether another start took it back first; a
+    // filesystem that cannot exchange names has the new file renamed over the old.
+    if (::renameat2(folderFd, temp.c_str(), folderFd, fileName.c_str(), RENAME_EXCHANGE) == 0) {
+        struct stat aside {};
+        if (::fstatat(folderFd, temp.c_str(), &aside, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !(FileId{aside.st_dev, aside.st_ino} == foundId)) {
+            if (::renameat2(folderFd, temp.c_str(), folderFd, fileName.c_str(), RENAME_EXCHANGE) != 0) {
+                m_lockUnmade = true;
+                return giveUp("another start's lock file that it put aside cannot be put back (" +
+                              std::string(std::strerror(errno)) + ")");
+            }
+            *again = true;
+            return giveUp("");
+        }
+        ::unlinkat(folderFd, temp.c_str(), 0);
+    } else if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        return giveUp(OwnedByAnother(found.st_uid) + ", and it cannot be replaced (" + std::strerror(errno) + ")");
+    } else if (::renameat(folderFd, temp.c_str(), folderFd, fileName.c_str()) != 0) {
+        return giveUp(OwnedByAnother(found.st_uid) + ", and it cannot be replaced (" + std::strerror(errno) + ")");
+    }
+    KeepLock(fd);
+    LogWarning("The single-instance lock " + m_lockPath + " of uid " + std::to_string(found.st_uid) +
+               ", held by no game, is replaced by one of this user's\n");
     return "";
 }
 

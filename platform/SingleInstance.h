@@ -7,12 +7,24 @@
 // and listens on the socket; a later one finds either held by a process of the same user,
 // sends its message and ends. Neither shape of the lock's place nor another user can make two
 // instances run unguarded: without any guard, or with a lock file that cannot be made (the
-// socket is one network namespace's), the start is refused (Unguarded).
+// socket is one network namespace's), the start is refused (Unguarded). A folder of another
+// user's gets no lock file, nor does a filesystem that refuses locks hold one: the socket
+// alone guards there, as nothing of this start's is kept in the one and the other cannot do
+// better. Another user's lock file in this user's folder is replaced when no game holds it.
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+
+struct flock;
 
 namespace platform {
+
+// The call that takes and tests the guard's lock: fcntl(fd, F_OFD_SETLK or F_OFD_GETLK, lock).
+// A filesystem that refuses locks cannot be made at will, so its tests put in a call that
+// answers as one does; the previous call is returned.
+using LockCall = int (*)(int fd, int command, struct flock* lock);
+LockCall SetLockCall(LockCall call);
 
 class SingleInstance {
 public:
@@ -50,6 +62,10 @@ public:
 
 private:
     std::string TakeLockFile(int folderFd, const std::string& fileName);
+    std::string TryLockFile(int folderFd, const std::string& fileName, bool* again);
+    std::string TakeBack(int folderFd, const std::string& fileName, const struct stat& found, bool* again);
+    std::string LockFile(int fd);
+    void KeepLock(int fd);
     std::string TakeSocket();
 
     std::string m_folder;

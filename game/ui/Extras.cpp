@@ -8,6 +8,7 @@
 #include "localisation/LocTable.h"
 #include "platform/Folders.h"
 #include "platform/Log.h"
+#include "platform/UserFolders.h"
 #include "sound/TrackManager.h"
 #include "studio/hxGameClock.h"
 
@@ -59,11 +60,12 @@ bool CopyDataFileOut(const std::string& source, const std::string& target, std::
     if (size > 0 && got != static_cast<uint32_t>(size))
         return fail("\"" + source + "\" could not be read whole");
     // The folder is made only for a file to go into it.
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ec);
-    if (ec)
-        return fail("cannot make the folder " + std::filesystem::path(target).parent_path().string() + ": " +
-                    ec.message());
+    const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+    const platform::UserFolderResult made = platform::MakeUserFolder(folder);
+    if (made.state == platform::UserFolderResult::OtherOwners)
+        return fail("the documents folder " + folder.string() + " is not used: " + made.why);
+    if (!made.Usable())
+        return fail(made.why);
     // Through a temporary file, so that a failed write never leaves half a picture behind.
     if (!platform::WriteFileAtomically(target, std::string_view(buffer.data(), got)))
         return fail("cannot write " + target + ": " + platform::LastWriteError(errno));

@@ -10,6 +10,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/Log.h"
+#include "platform/UserFolders.h"
 #include "platform/StringCase.h"
 #include "game/GameApp.h"
 #include "game/GameFunctor.h"
@@ -287,6 +288,11 @@ void TLogin::LoadPlayerName()
         return;
     m_profile.m_strPlayerName.clear();
     const std::string path = ui::UserFolder() + "game.ini";
+    // Unread, it would look like a first start; it is never written over either.
+    if (const std::string why = platform::NotThisUsersFile(path); why.rfind("cannot be read", 0) == 0) {
+        platform::LogWarning("The file " + path + " " + why + "; it is left as it is, and the player name in it is not used.\n");
+        return;
+    }
     const std::string stored = GetIniString("Game", "PlayerName", "", path);
     if (stored.empty())
         return;

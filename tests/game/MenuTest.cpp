@@ -293,6 +293,30 @@ TEST_F(MenuTest, ANameTypedInCyrillicIsSavedAndListedAfterARestartInRussianOnly)
     }
 }
 
+// A game.ini the player may not read is named in one line, its name not used, and the file
+// left as it was: the login asks for a name, as on a first start, and writes no file over it.
+TEST_F(MenuTest, AnUnreadableGameIniIsNamedAndLeftAsItIs)
+{
+    const std::string bytes = "[Game]\nPlayerName=Anna\n";
+    PutUser("game.ini", bytes);
+    PutUser("Anna_se.xml", "");
+    std::string said;
+    {
+        ScopedUnreadableFile unreadable(User("game.ini"));
+        platform::ScopedLogCapture log;
+        StartToMenu();
+        said = log.Text();
+        EXPECT_EQ(Menu().GetPlayerName(), "");
+        EXPECT_TRUE(Loaded("screen\\Login\\layout.xml"));
+        EndApp();
+    }
+    EXPECT_NE(said.find("The file " + User("game.ini").string() +
+                        " cannot be read: Permission denied (mode 000); it is left as it is, and the player name in "
+                        "it is not used.\n"),
+              std::string::npos) << said;
+    EXPECT_EQ(ReadAll(User("game.ini")), bytes);
+}
+
 // A name in the user's game.ini that the start's language cannot hold is not used, and the
 // start says so in one line naming it and why (the login then asks for a name again).
 TEST_F(MenuTest, APlayerNameFromGameIniThatCouldNotBeTypedIsNotUsedAndSaidWhy)

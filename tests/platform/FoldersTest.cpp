@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -178,7 +180,10 @@ TEST(SingleInstance, ALockFileThatCannotBeMadeLeavesTheStartUnguarded)
 
 // What can be in the lock's place: the lock's own file, or something the guard must not
 // use nor change. Each is made fresh in `folder` for `lock`.
-enum class LockPlace { Nothing, ReadOnly, Unreadable, AnotherUsers, Fifo, Folder, LinkToFile, LinkToNothing };
+// NoLocks and NoLockSupport: a lock file of its own on a filesystem whose lock call fails.
+enum class LockPlace {
+    Nothing, ReadOnly, Unreadable, AnotherUsers, Fifo, Folder, LinkToFile, LinkToNothing, NoLocks, NoLockSupport
+};
 
 struct LockPlaceCase {
     LockPlace place;
@@ -189,6 +194,32 @@ const LockPlaceCase kLockPlaces[] = {
     {LockPlace::Unreadable, "an unreadable file"}, {LockPlace::AnotherUsers, "another user's file"},
     {LockPlace::Fifo, "a FIFO"},              {LockPlace::Folder, "a folder"},
     {LockPlace::LinkToFile, "a link to a file"}, {LockPlace::LinkToNothing, "a link to nothing"},
+    {LockPlace::NoLocks, "a filesystem without a lock service"},
+    {LockPlace::NoLockSupport, "a filesystem that has no locks"},
+};
+
+// The lock call of a filesystem that refuses locks, with the error it answers.
+int gRefusedLockError = 0;
+int RefusedLockCall(int, int, struct flock*)
+{
+    errno = gRefusedLockError;
+    return -1;
+}
+
+class ScopedLockCall {
+public:
+    explicit ScopedLockCall(int refusal) : m_previous(refusal ? SetLockCall(RefusedLockCall) : nullptr)
+    {
+        gRefusedLockError = refusal;
+    }
+    ~ScopedLockCall()
+    {
+        if (m_previous)
+            SetLockCall(m_previous);
+    }
+
+private:
+    LockCall m_previous;
 };
 
 constexpr uid_t kNobody = 65534;
@@ -202,6 +233,8 @@ bool MakeLockPlace(LockPlace place, const fs::path& lock, const fs::path& someon
     gvtest::WriteFile(someones, "someone's own");
     switch (place) {
     case LockPlace::Nothing:
+    case LockPlace::NoLocks:
+    case LockPlace::NoLockSupport:
         return true;
     case LockPlace::ReadOnly:
     case LockPlace::Unreadable:
@@ -279,7 +312,8 @@ std::string StartTwoAtOnce(const char* name, const fs::path& folder)
 
 // One game per user's folders whatever is in the lock's place: the second guard finds the
 // first, in one process and in two started at the same moment, and the odd thing stays as
-// it was.
+// it was. Another user's lock file that no game holds is put back in this user's hands; on a
+// filesystem that refuses locks the socket guards and the start says so.
 TEST(SingleInstance, OneHoldsWhateverIsInTheLocksPlace)
 {
     platform::ScopedLogCapture log; // each start beside an odd lock says so
@@ -300,6 +334,9 @@ TEST(SingleInstance, OneHoldsWhateverIsInTheLocksPlace)
                       std::string::npos) << first.WhyUnguarded();
             continue;
         }
+        const ScopedLockCall lockCall(c.place == LockPlace::NoLocks         ? ENOLCK
+                                      : c.place == LockPlace::NoLockSupport ? EOPNOTSUPP
+                                                                            : 0);
         {
             SingleInstance first("ShapeTestMutex", tmp.Path());
             SingleInstance second("ShapeTestMutex", tmp.Path());
@@ -317,9 +354,187 @@ TEST(SingleInstance, OneHoldsWhateverIsInTheLocksPlace)
             EXPECT_NE(log.Text().find("The single-instance lock " + lock.string() + " is not used: it is a"),
                       std::string::npos) << log.Text();
         }
-        for (int pair = 0; pair < 20; ++pair)
+        if (c.place == LockPlace::NoLocks || c.place == LockPlace::NoLockSupport) {
+            EXPECT_NE(log.Text().find("The single-instance lock " + lock.string() +
+                                      " is not used: its filesystem refuses locks (" +
+                                      std::strerror(gRefusedLockError) +
+                                      "); the socket alone guards against a second instance\n"),
+                      std::string::npos) << log.Text();
+        }
+        if (c.place == LockPlace::AnotherUsers) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(lock.c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, ::geteuid()) << "taken back";
+            EXPECT_NE(log.Text().find("The single-instance lock " + lock.string() +
+                                      " of uid 65534, held by no game, is replaced by one of this user's\n"),
+                      std::string::npos) << log.Text();
+        }
+        for (int pair = 0; pair < 20; ++pair) {
+            if (c.place == LockPlace::AnotherUsers) // both of the pair take it back at once
+                MakeLockPlace(c.place, lock, someones);
             ASSERT_EQ(StartTwoAtOnce("ShapeTestMutex", tmp.Path()), "AH") << "pair " << pair;
+        }
         ExpectLockPlaceKept(c.place, lock, someones);
+        EXPECT_EQ(gvtest::ListFolder(tmp.Path()),
+                  (std::vector<std::string>{lock.filename().string(), someones.filename().string()}))
+            << "nothing left beside the lock";
+    }
+}
+
+namespace {
+
+// A start in a process of its own, as `uid`, in a network namespace of its own when asked
+// (where the socket of a start outside it is not seen): 'H' holds a guard, 'A' another
+// instance held one, 'U' unguarded, 'N' no namespace could be made. It holds its guard until
+// the object dies.
+class StartElsewhere {
+public:
+    StartElsewhere(const char* name, const fs::path& folder, uid_t uid, bool ownNetwork)
+    {
+        int found[2];
+        if (::pipe(found) != 0 || ::pipe(m_release) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(found[0]);
+            ::close(m_release[1]);
+            char result = 'N';
+            if ((!ownNetwork || ::unshare(CLONE_NEWNET) == 0) && (uid == 0 || (::setgid(uid) == 0 && ::setuid(uid) == 0))) {
+                SingleInstance guard(name, folder);
+                result = guard.AlreadyExisted() ? 'A' : guard.Unguarded() ? 'U' : 'H';
+                (void)!::write(found[1], &result, 1);
+                (void)!::read(m_release[0], &result, 1);
+            } else {
+                (void)!::write(found[1], &result, 1);
+            }
+            ::_exit(0);
+        }
+        ::close(found[1]);
+        ::close(m_release[0]);
+        if (::read(found[0], &m_found, 1) != 1)
+            m_found = '?';
+        ::close(found[0]);
+    }
+    ~StartElsewhere()
+    {
+        ::close(m_release[1]);
+        if (m_child > 0)
+            ::waitpid(m_child, nullptr, 0);
+    }
+    char Found() const { return m_found; }
+
+private:
+    pid_t m_child = -1;
+    int m_release[2] = {-1, -1};
+    char m_found = '?';
+};
+
+// A game of `uid` holding the lock on `file`, as a live start of that user does.
+class LockHolder {
+public:
+    LockHolder(const fs::path& file, uid_t uid)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(ready[0]);
+            const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+            struct flock fl = {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            const char byte = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0 && (uid == 0 || ::setuid(uid) == 0) ? 'y' : 'n';
+            (void)!::write(ready[1], &byte, 1);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char byte = 'n';
+        m_ready = ::read(ready[0], &byte, 1) == 1 && byte == 'y';
+        ::close(ready[0]);
+    }
+    ~LockHolder()
+    {
+        if (m_child > 0) {
+            ::kill(m_child, SIGKILL);
+            ::waitpid(m_child, nullptr, 0);
+        }
+    }
+    bool Ready() const { return m_ready; }
+
+private:
+    pid_t m_child = -1;
+    bool m_ready = false;
+};
+
+} // namespace
+
+// A lock file of another user in the saves folder of the starting user (left by a start as
+// root with the user's HOME, or by another user's game in root's folder): with no game holding
+// it, the start puts a lock file of its own in its place and holds it, so a second start is
+// refused even in another network namespace, where the first one's socket is not seen; with
+// a game of the other user holding it, the start is refused as a second instance and the file
+// is left as it was. A file the starting user may not open (root's, mode 600) is asked about
+// in the system's table of locks.
+TEST(SingleInstance, AnotherUsersLockFileIsTakenBackUnlessAGameHoldsIt)
+{
+    if (::geteuid() != 0) {
+        std::printf("(files of other users need root to make: not tried)\n");
+        return;
+    }
+    constexpr uid_t kUser = 12345; // a user of no account on any machine
+    gvtest::TempDir tmp;
+    const fs::path folder = tmp.Path() / "saves";
+    const fs::path lock = folder / "OwnerTestMutex.lock";
+    const struct {
+        const char* what;
+        uid_t fileOwner;
+        uid_t startAs; // and the folder's owner
+        bool held;
+    } cases[] = {
+        {"root's file in the user's folder, no game", 0, kUser, false},
+        {"root's file in the user's folder held by root's game", 0, kUser, true},
+        {"another user's file in root's folder, no game", kNobody, 0, false},
+        {"another user's file in root's folder held by that user's game", kNobody, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        ASSERT_EQ(::chown(folder.c_str(), c.startAs, c.startAs), 0);
+        gvtest::WriteFile(lock, "1\n");
+        ASSERT_EQ(::chown(lock.c_str(), c.fileOwner, c.fileOwner), 0);
+        ASSERT_EQ(::chmod(lock.c_str(), 0600), 0);
+        struct stat left {};
+        ASSERT_EQ(::stat(lock.c_str(), &left), 0);
+        std::optional<LockHolder> holder;
+        if (c.held) {
+            holder.emplace(lock, c.fileOwner);
+            ASSERT_TRUE(holder->Ready());
+        }
+        StartElsewhere first("OwnerTestMutex", folder, c.startAs, false);
+        struct stat now {};
+        ASSERT_EQ(::lstat(lock.c_str(), &now), 0);
+        if (c.held) {
+            EXPECT_EQ(first.Found(), 'A') << "a second instance";
+            EXPECT_EQ(now.st_ino, left.st_ino);
+            EXPECT_EQ(now.st_uid, c.fileOwner);
+            EXPECT_EQ(gvtest::ReadFile(lock), "1\n");
+            EXPECT_EQ(gvtest::ListFolder(folder), std::vector<std::string>{"OwnerTestMutex.lock"});
+            continue;
+        }
+        EXPECT_EQ(first.Found(), 'H');
+        EXPECT_EQ(now.st_uid, c.startAs) << "taken back";
+        EXPECT_TRUE(S_ISREG(now.st_mode));
+        EXPECT_EQ(gvtest::ListFolder(folder), std::vector<std::string>{"OwnerTestMutex.lock"});
+        StartElsewhere sameNetwork("OwnerTestMutex", folder, c.startAs, false);
+        EXPECT_EQ(sameNetwork.Found(), 'A');
+        StartElsewhere otherNetwork("OwnerTestMutex", folder, c.startAs, true);
+        if (otherNetwork.Found() == 'N')
+            std::printf("(no network namespace can be made here: a start in another one not tried)\n");
+        else
+            EXPECT_EQ(otherNetwork.Found(), 'A') << "a start in another network namespace";
     }
 }
 

@@ -309,24 +309,7 @@ std::string MeetTheSettings()
 // The same in a process of its own running as `uid`.
 std::string MeetTheSettingsAs(uid_t uid)
 {
-    int out[2];
-    if (::pipe(out) != 0)
-        return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(out[0]);
-        const std::string said = ::setgid(uid) == 0 && ::setuid(uid) == 0 ? MeetTheSettings() : "no setuid\n";
-        (void)!::write(out[1], said.data(), said.size());
-        ::_exit(0);
-    }
-    ::close(out[1]);
-    std::string said;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, size_t(got));
-    ::close(out[0]);
-    ::waitpid(child, nullptr, 0);
-    return said;
+    return gvtest::RunAsUser(uid, MeetTheSettings);
 }
 
 } // namespace

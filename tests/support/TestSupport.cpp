@@ -9,6 +9,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 namespace gvtest {
 
@@ -74,22 +75,49 @@ bool SetPermissionOverride(bool on)
 
 } // namespace
 
-ScopedReadOnlyFolder::ScopedReadOnlyFolder(fs::path folder) : m_folder(std::move(folder))
+ScopedPermissions::ScopedPermissions(fs::path path, fs::perms perms) : m_path(std::move(path))
 {
     std::error_code ec;
-    m_perms = fs::status(m_folder, ec).permissions();
-    fs::permissions(m_folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
-                    ec);
+    m_perms = fs::status(m_path, ec).permissions();
+    fs::permissions(m_path, perms, ec);
     m_droppedOverride = ::geteuid() == 0 && SetPermissionOverride(false);
 }
 
-ScopedReadOnlyFolder::~ScopedReadOnlyFolder()
+ScopedPermissions::~ScopedPermissions()
 {
     if (m_droppedOverride)
         SetPermissionOverride(true);
     std::error_code ec;
-    fs::permissions(m_folder, m_perms, ec);
+    fs::permissions(m_path, m_perms, ec);
+}
+
+ScopedReadOnlyFolder::ScopedReadOnlyFolder(fs::path folder)
+    : ScopedPermissions(std::move(folder), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                               fs::perms::group_exec | fs::perms::others_read |
+                                               fs::perms::others_exec)
+{
+}
+
+std::string RunAsUser(unsigned uid, const std::function<std::string()>& what)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        const std::string said = uid == 0 || (::setgid(uid) == 0 && ::setuid(uid) == 0) ? what() : "no setuid\n";
+        (void)!::write(out[1], said.data(), said.size());
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, size_t(got));
+    ::close(out[0]);
+    ::waitpid(child, nullptr, 0);
+    return said;
 }
 
 std::vector<std::string> ListFolder(const fs::path& folder)

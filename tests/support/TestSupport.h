@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by every test executable.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,20 +39,39 @@ private:
     void (*m_handler)(int) = nullptr;
 };
 
-// While alive, the folder refuses new files as a read-only folder does: its write permission
-// is taken away, and a thread running as root gives up its right to override it.
-class ScopedReadOnlyFolder {
+// While alive, `path` has the permissions given, and a thread running as root gives up its
+// right to override them; both are restored when it dies.
+class ScopedPermissions {
 public:
-    explicit ScopedReadOnlyFolder(std::filesystem::path folder);
-    ~ScopedReadOnlyFolder();
-    ScopedReadOnlyFolder(const ScopedReadOnlyFolder&) = delete;
-    ScopedReadOnlyFolder& operator=(const ScopedReadOnlyFolder&) = delete;
+    ScopedPermissions(std::filesystem::path path, std::filesystem::perms perms);
+    ~ScopedPermissions();
+    ScopedPermissions(const ScopedPermissions&) = delete;
+    ScopedPermissions& operator=(const ScopedPermissions&) = delete;
 
 private:
-    std::filesystem::path m_folder;
+    std::filesystem::path m_path;
     std::filesystem::perms m_perms{};
     bool m_droppedOverride = false;
 };
+
+// While alive, the folder refuses new files as a read-only folder does.
+class ScopedReadOnlyFolder : public ScopedPermissions {
+public:
+    explicit ScopedReadOnlyFolder(std::filesystem::path folder);
+};
+
+// While alive, the file may not be read: its mode is 000.
+class ScopedUnreadableFile : public ScopedPermissions {
+public:
+    explicit ScopedUnreadableFile(std::filesystem::path file)
+        : ScopedPermissions(std::move(file), std::filesystem::perms::none)
+    {
+    }
+};
+
+// Runs `what` in a forked process as `uid` (root: as it is) and gives back what it returned;
+// "no setuid" when the process could not become that user.
+std::string RunAsUser(unsigned uid, const std::function<std::string()>& what);
 
 // The names in a folder, sorted.
 std::vector<std::string> ListFolder(const std::filesystem::path& folder);
