@@ -120,20 +120,17 @@ std::shared_ptr<ds::Buffer> DsCreateBuffer(int blockAlign, int rate, int bytes, 
     return DsDevice.device->CreateSoundBuffer(desc);
 }
 
-void DsLoadStaticVoice(SndVoice& voice, const std::string& sampleName, uint32_t channelFlags)
+namespace {
+
+// Makes the voice's buffer of an image SndDecodeForDevice made.
+void FillStaticVoice(SndVoice& voice, const std::vector<uint8_t>& image, uint32_t channelFlags)
 {
-    SndLoadSample(sampleName);
-    SndSample* s = SndSampleCacheFind(sampleName);
-    if (!s || s->data.empty() || !SndSampleCacheFind(s->name))
+    SndWavHeader h;
+    SndReadWavHeader(h, image.data(), image.size());
+    const uint32_t size = SndHeaderDataSize(h);
+    const int align = SndHeaderBlockAlign(h);
+    if (image.size() < kSndWavHeaderBytes || size > image.size() - kSndWavHeaderBytes || align <= 0)
         return;
-    const SndDataChunk chunk = SndFindDataChunk(s->data.data(), s->data.size());
-    if (!chunk.found)
-        return;
-    s->header[40] = uint8_t(chunk.size);
-    s->header[41] = uint8_t(chunk.size >> 8);
-    s->header[42] = uint8_t(chunk.size >> 16);
-    s->header[43] = uint8_t(chunk.size >> 24);
-    const SndWavHeader& h = s->header;
     uint32_t flags = 0;
     if (channelFlags & SndFlagFrequency)
         flags |= 0x8;
@@ -141,9 +138,7 @@ void DsLoadStaticVoice(SndVoice& voice, const std::string& sampleName, uint32_t 
         flags |= 0x1;
     if (SndHeaderChannels(h) > 1)
         flags |= 0x2;
-    // A sample of partial frames plays its whole frames.
-    const int align = SndHeaderBlockAlign(h);
-    const int bytes = align > 0 ? int(chunk.size - chunk.size % uint32_t(align)) : 0;
+    const int bytes = int(size - size % uint32_t(align));
     voice.buffer = DsCreateBuffer(align, int(SndHeaderSampleRate(h)), bytes, SndHeaderBits(h), flags);
     if (!voice.buffer)
         return;
@@ -151,7 +146,7 @@ void DsLoadStaticVoice(SndVoice& voice, const std::string& sampleName, uint32_t 
     uint32_t n1 = 0, n2 = 0;
     if (voice.buffer->Lock(0, uint32_t(bytes), &p1, &n1, &p2, &n2, ds::DSBLOCK_FROMWRITECURSOR) != platform::DS_OK)
         return;
-    const uint8_t* src = s->data.data() + chunk.offset;
+    const uint8_t* src = image.data() + kSndWavHeaderBytes;
     std::memcpy(p1, src, n1);
     if (p2 && n2)
         std::memcpy(p2, src + n1, n2);
@@ -161,6 +156,39 @@ void DsLoadStaticVoice(SndVoice& voice, const std::string& sampleName, uint32_t 
     voice.bufferBytes = bytes;
     voice.rate = int(SndHeaderSampleRate(h));
     voice.frameBytes = align;
+}
+
+} // namespace
+
+void DsLoadStaticVoice(SndVoice& voice, const std::string& sampleName, uint32_t channelFlags)
+{
+    SndLoadSample(sampleName);
+    SndSample* s = SndSampleCacheFind(sampleName);
+    if (!s || s->data.empty() || !SndSampleCacheFind(s->name))
+        return;
+    FillStaticVoice(voice, s->data, channelFlags);
+}
+
+void DsReloadStaticVoice(SndVoice& voice, const SndChannel& channel, uint32_t frequency)
+{
+    std::vector<uint8_t> file;
+    if (!voice.buffer || !SndReadSampleFile(channel.name, file))
+        return;
+    const std::vector<uint8_t> image = SndDecodeForDevice(channel.name, file, frequency);
+    if (image.empty())
+        return;
+    // The new buffer goes on from the same point of the sound.
+    const bool playing = (voice.flags & kSndVoicePlaying) != 0;
+    const double at = voice.bufferBytes > 0 ? double(DsGetPlayCursor(voice)) / voice.bufferBytes : 0.0;
+    const int32_t id = voice.channelId;
+    DsReleaseVoice(voice);
+    voice.channelId = id;
+    FillStaticVoice(voice, image, channel.flags);
+    if (!voice.buffer)
+        return;
+    DsSetPlayPosition(int(at * double(voice.bufferBytes / voice.frameBytes)) * voice.frameBytes, voice);
+    if (playing)
+        DsPlayVoice((channel.flags & SndFlagLoop) != 0, voice);
 }
 
 void DsCreateStreamVoice(uint32_t channelFlags, SndVoice& voice, int frameBytes, int rate)

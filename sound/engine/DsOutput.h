@@ -58,6 +58,9 @@ void DsRelease(bool shutDownCom);
 std::shared_ptr<platform::dsound::Buffer> DsCreatePrimary(bool setFormat);
 std::shared_ptr<platform::dsound::Buffer> DsCreateBuffer(int blockAlign, int rate, int bytes, int bits, uint32_t flags);
 void DsLoadStaticVoice(SndVoice& voice, const std::string& sampleName, uint32_t channelFlags);
+// A static voice's buffer made again from its file converted with a fresh ratio, so that
+// its frames play at `frequency` a second; playing, it goes on from where it was.
+void DsReloadStaticVoice(SndVoice& voice, const SndChannel& channel, uint32_t frequency);
 void DsCreateStreamVoice(uint32_t channelFlags, SndVoice& voice, int frameBytes, int rate);
 void DsReleaseVoice(SndVoice& voice);
 void DsStopVoice(SndVoice& voice);

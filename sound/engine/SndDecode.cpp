@@ -9,6 +9,8 @@
 #include "files/GrpFile.h"
 #include "files/SndList.h"
 #include "platform/Log.h"
+#include "platform/dsound/DirectSound.h"
+#include "sound/engine/SndConvert.h"
 #include "sound/SoundEngine.h"
 
 namespace {
@@ -273,10 +275,62 @@ void SndSampleCacheInsertForTest(const std::string& name, int32_t size, float la
     (*gCache)[name] = std::move(s);
 }
 
-void SndLoadSample(const std::string& name)
+namespace {
+void StoreLE16(uint8_t* p, uint16_t v)
 {
-    if (!gCache)
-        return;
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+} // namespace
+
+std::vector<uint8_t> SndDecodeForDevice(const std::string& name, const std::vector<uint8_t>& file, uint32_t frequency)
+{
+    const SndSoundInfo info = SndProbeSound(file.data(), file.size());
+    if (!info.Playable() || info.sampleRate == 0) {
+        SndReportUnplayable(name, info);
+        return {};
+    }
+    // A frequency other than the file's plays its frames in 1/frequency s each: converting
+    // them to the proportionately shifted rate keeps the device's step one to one.
+    const uint32_t outRate = platform::dsound::kOutputRate;
+    const uint64_t dstRate = frequency ? uint64_t(outRate) * info.sampleRate / frequency : outRate;
+    const int channels = info.mostChannels >= 2 ? 2 : 1;
+    SndConvert c(file.data(), file.size(), info, uint32_t(std::min<uint64_t>(dstRate, 0xFFFFFFFF)), channels, 16);
+    if (!c.Ready()) {
+        platform::LogWarning("Sound " + name + ": its samples cannot be converted to the output's format\n");
+        return {};
+    }
+    const uint32_t frameBytes = uint32_t(channels) * 2;
+    const uint64_t bytes = c.Frames() * frameBytes;
+    if (bytes == 0 || bytes > kMaxDecodedBytes) {
+        platform::LogWarning("Sound " + name + ": " + (bytes ? "too long to be held decoded" : "holds no samples") +
+                             "\n");
+        return {};
+    }
+    std::vector<uint8_t> out(kSndWavHeaderBytes + size_t(bytes));
+    uint8_t* h = out.data();
+    std::memcpy(h, "RIFF", 4);
+    StoreLE32(h + 4, uint32_t(out.size() - 8));
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    StoreLE32(h + 16, 16);
+    StoreLE16(h + 20, 1);
+    StoreLE16(h + 22, uint16_t(channels));
+    StoreLE32(h + 24, outRate);
+    StoreLE32(h + 28, outRate * frameBytes);
+    StoreLE16(h + 32, uint16_t(frameBytes));
+    StoreLE16(h + 34, 16);
+    std::memcpy(h + 36, "data", 4);
+    StoreLE32(h + 40, uint32_t(bytes));
+    constexpr int kStep = 8192;
+    for (uint64_t f = 0; f < c.Frames(); f += kStep)
+        SndConvertFrames(c, int64_t(f), int(std::min<uint64_t>(kStep, c.Frames() - f)),
+                         h + kSndWavHeaderBytes + f * frameBytes);
+    SndReportPlayFaults(c, name);
+    return out;
+}
+
+bool SndReadSampleFile(const std::string& name, std::vector<uint8_t>& file)
+{
     std::string path = name.substr(0, 511);
     for (char& c : path)
         if (c >= 'A' && c <= 'Z')
@@ -285,7 +339,13 @@ void SndLoadSample(const std::string& name)
     const size_t slash = path.rfind('\\');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
         path.resize(dot);
+    return GrpReadWholeFile(path + ".wav", file) || GrpReadWholeFile(path + ".ogg", file);
+}
 
+void SndLoadSample(const std::string& name)
+{
+    if (!gCache)
+        return;
     if (auto it = gCache->find(name); it != gCache->end()) {
         it->second.lastUse = SndGameTime();
         return;
@@ -298,19 +358,10 @@ void SndLoadSample(const std::string& name)
         gCache->erase(victim);
     }
 
-    std::vector<uint8_t> data;
-    if (!GrpReadWholeFile(path + ".wav", data)) {
-        std::vector<uint8_t> file;
-        if (!GrpReadWholeFile(path + ".ogg", file))
-            return;
-        SndWavHeader h;
-        SndReadWavHeader(h, file.data(), file.size());
-        const uint32_t pcm = SndHeaderDataSize(h);
-        if (file.size() < kSndWavHeaderBytes || pcm > kMaxDecodedBytes)
-            return;
-        data.resize(size_t(pcm) + kSndWavHeaderBytes);
-        DecodeOggToWav(data.size(), data.data(), file.data(), file.size());
-    }
+    std::vector<uint8_t> file;
+    if (!SndReadSampleFile(name, file))
+        return;
+    std::vector<uint8_t> data = SndDecodeForDevice(name, file, 0);
     SndSample s;
     s.name = name;
     s.size = int32_t(data.size());

@@ -75,13 +75,23 @@ struct SndSample {
     float lastUse = 0;
 };
 
+// A sound file (any form SndProbeSound reads) decoded and converted to the output's rate
+// as 16-bit PCM, stereo when it has two channels or more, behind a 44-byte header. A
+// frequency other than 0 plays the file's frames at that many a second. Empty, with a line
+// naming the sound, when it cannot be played.
+std::vector<uint8_t> SndDecodeForDevice(const std::string& name, const std::vector<uint8_t>& file,
+                                        uint32_t frequency);
+
 // The cache of decoded samples (exact names as keys).
 void SndSampleCacheCreate();
 void SndSampleCacheDelete();
 bool SndSampleCacheExists();
-// Makes sure the cache holds the named sample (read as "<name>.wav", else decoded from
-// "<name>.ogg", the extension cut off and the name lower-cased).
+// Makes sure the cache holds the named sample (read from "<name>.wav", else "<name>.ogg",
+// the extension cut off and the name lower-cased) in the output's format. One that cannot
+// be played is held empty, said once.
 void SndLoadSample(const std::string& name);
+// The named sample's file ("<name>.wav", else "<name>.ogg", as SndLoadSample reads it).
+bool SndReadSampleFile(const std::string& name, std::vector<uint8_t>& file);
 // The cached sample (its last use stamped), or null.
 SndSample* SndSampleCacheFind(const std::string& name);
 int64_t SndSampleCacheBytes();

@@ -385,6 +385,16 @@ void SndUpdateVoice(SndChannel& ch)
         DsStopVoice(v);
         return;
     }
+    if (ch.frequency != 0 && ch.frequency != v.frequencyCache && v.buffer) {
+        // A static voice holds its sample at the output's rate: a new frequency converts it
+        // again (a new buffer, whose volume and position follow below).
+        if (ch.flags & SndFlagStream)
+            v.buffer->SetFrequency(ch.frequency);
+        else
+            DsReloadStaticVoice(v, ch, ch.frequency);
+        v.frequencyCache = ch.frequency;
+        v.rate = int32_t(ch.frequency);
+    }
     float gain = (ch.flags & SndFlagAbsoluteVolume)
                      ? ch.volume.load()
                      : SndClassVolume[ch.volumeClass & 15] * SndClassGain[ch.volumeClass & 15] * ch.volume;
@@ -404,11 +414,6 @@ void SndUpdateVoice(SndChannel& ch)
     if (volume != v.volumeCache && v.buffer) {
         v.buffer->SetVolume(volume);
         v.volumeCache = volume;
-    }
-    if (ch.frequency != 0 && ch.frequency != v.frequencyCache && v.buffer) {
-        v.buffer->SetFrequency(ch.frequency);
-        v.frequencyCache = ch.frequency;
-        v.rate = int32_t(ch.frequency);
     }
     if (ch.flags & SndFlag2D) {
         DsSetVoicePosition(ch, ch.position, v);
@@ -463,7 +468,7 @@ void SndUpdateVoice(SndChannel& ch)
         return;
     if ((elapsed > 0.1 && !(ch.flags & SndFlagNoCatchUp)) || ch.startedOnce) {
         const double inSound = (ch.flags & SndFlagLoop) ? std::fmod(elapsed, ch.duration) : elapsed;
-        DsSetPlayPosition(int(std::floor(double(ch.sampleRate) * inSound + 0.5)) * ch.frameBytes, v);
+        DsSetPlayPosition(int(std::floor(double(platform::dsound::kOutputRate) * inSound + 0.5)) * v.frameBytes, v);
     } else {
         DsSetPlayPosition(0, v);
         ch.startTime = SndGetClassTime(ch.soundClass);
@@ -828,8 +833,6 @@ int SndOpenChannel(const char* name, uint32_t flags)
         // Frames of at least one byte, or the play position cannot be computed.
         if (rate == 0 || byteRate == 0 || byteRate / rate == 0)
             return 0;
-        if (SndRefusedFormat(fullName, SndHeaderFormatTag(header), SndHeaderBits(header)))
-            return 0;
     }
     int32_t frameBytes = 0, sampleRate = 0;
     if (stream) {
@@ -867,6 +870,13 @@ int SndOpenChannel(const char* name, uint32_t flags)
     } else {
         const uint32_t rate = LoadLE32(header.data() + 24), byteRate = LoadLE32(header.data() + 28);
         ch->duration = double(LoadLE32(header.data() + 40)) / double(byteRate);
+        if (ch->duration == 0) {
+            // The index looks for the data among the first chunks only; the file itself says
+            // where its samples are and how long they last.
+            SndSoundInfo info;
+            if (SndOpenSoundFile(ch->name, info) && info.Playable() && info.sampleRate > 0)
+                ch->duration = info.seconds;
+        }
         ch->startOffset = 0;
         ch->sampleRate = int32_t(rate);
         ch->frameBytes = int32_t(byteRate / rate);

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/FileIndex.h"
@@ -17,6 +19,7 @@
 #include "platform/Log.h"
 #include "platform/dsound/DirectSound.h"
 #include "tests/sound/SoundFiles.h"
+#include "tests/sound/ToneMeasure.h"
 #include "tests/sound/WavDeviceTest.h"
 #include "tests/support/TestSupport.h"
 
@@ -225,19 +228,125 @@ TEST_F(RenderedSound, OtherToolsFilesPlayWholeAtTheirLevelAndEndInSilence)
     }
 }
 
-// A static channel takes its buffer as the file holds it: only 8- or 16-bit PCM, and a
-// file of other samples is refused by name.
-TEST_F(RenderedSound, StaticChannelRefusesOtherSamplesWithALogLineNamingTheFile)
+// A 1000 Hz tone at half of full scale, `seconds` long, as a mono WAV of the given rate and
+// samples (16- and 24-bit integer, 32-bit float).
+std::vector<uint8_t> ToneWav(int rate, int bits, double seconds, double hz = 1000)
+{
+    const int frames = int(rate * seconds);
+    std::vector<uint8_t> pcm;
+    for (int i = 0; i < frames; ++i) {
+        const double x = 0.5 * std::sin(2 * M_PI * hz * i / rate);
+        if (bits == 32) {
+            const float f = float(x);
+            const auto* b = reinterpret_cast<const uint8_t*>(&f);
+            pcm.insert(pcm.end(), b, b + 4);
+            continue;
+        }
+        const auto v = int32_t(std::lround(x * (bits == 24 ? 0x800000 : 0x8000)));
+        for (int k = 0; k < bits / 8; ++k)
+            pcm.push_back(uint8_t(uint32_t(v) >> (8 * k)));
+    }
+    return soundtest::RiffWav(1, rate, bits, pcm, bits == 32 ? 3 : 1);
+}
+
+// Chunks of other ids between the format and the data, the last of an odd size with its pad.
+std::vector<uint8_t> WithChunksBeforeData(std::vector<uint8_t> wav)
+{
+    std::vector<uint8_t> chunks;
+    const std::pair<const char*, uint32_t> extra[] = {{"fact", 4}, {"cue ", 4}, {"LIST", 12}, {"junk", 7}};
+    for (const auto& [id, size] : extra) {
+        chunks.insert(chunks.end(), id, id + 4);
+        for (int k = 0; k < 4; ++k)
+            chunks.push_back(uint8_t(size >> (8 * k)));
+        chunks.insert(chunks.end(), size + (size & 1), 0x55);
+    }
+    wav.insert(wav.begin() + 36, chunks.begin(), chunks.end());
+    soundtest::PutU32(wav, 4, uint32_t(wav.size() - 8));
+    return wav;
+}
+
+// A static channel plays what libsndfile reads, converted to the output's format once: each
+// file is heard whole at its pitch and level.
+TEST_F(RenderedSound, StaticChannelPlaysEveryReadableWavAtItsPitchAndLevel)
+{
+    struct Row {
+        const char* what;
+        std::vector<uint8_t> file;
+    };
+    const Row rows[] = {
+        {"16-bit with four chunks of other ids before the data", WithChunksBeforeData(ToneWav(44100, 16, 1.0))},
+        {"24-bit", ToneWav(44100, 24, 1.0)},
+        {"32-bit float", ToneWav(44100, 32, 1.0)},
+        {"16-bit at 22050 Hz", ToneWav(22050, 16, 1.0)},
+    };
+    for (const Row& r : rows) {
+        TearDown();
+        SetUp();
+        platform::ScopedLogCapture log;
+        soundtest::PutDataFile(dir.Path(), "sounds\\t\\tone.wav", r.file);
+        BuildFileIndex(dir.Path().string());
+        const int id = SndOpenChannel("t\\tone.wav", SndFlag2D);
+        ASSERT_NE(id, 0) << r.what << ": " << log.Text();
+        SndStart(id, 0, 0);
+        const std::vector<int16_t> out = Render(1.5);
+        for (int side = 0; side < 2; ++side) {
+            const soundtest::ToneHeard h = soundtest::MeasureTone(out, side, kOutRate);
+            ASSERT_TRUE(h.any) << r.what << ": nothing was heard; " << log.Text();
+            EXPECT_NEAR(h.hz, 1000.0, 0.5) << r.what;
+            EXPECT_NEAR(h.seconds, 1.0, 0.002) << r.what;
+            EXPECT_NEAR(h.rms, 0.5 * 32768 / std::sqrt(2.0), 0.01 * 0.5 * 32768) << r.what;
+        }
+        EXPECT_EQ(log.Text().find("Sound "), std::string::npos) << r.what << ": " << log.Text();
+    }
+}
+
+// A channel's frequency plays its file's frames that many a second: the sample is converted
+// again with the new ratio, heard at the new pitch with no image of a stepped resampling
+// within 90 dB of the tone.
+TEST_F(RenderedSound, ChangedFrequencyIsHeardAtTheNewPitchWithoutImages)
+{
+    struct Row {
+        int rate;
+        uint32_t frequency;
+    };
+    const Row rows[] = {{22050, 33075}, {22050, 16000}, {44100, 48000}};
+    for (const Row& r : rows) {
+        TearDown();
+        SetUp();
+        soundtest::PutDataFile(dir.Path(), "sounds\\t\\tone.wav", ToneWav(r.rate, 16, 3.0));
+        BuildFileIndex(dir.Path().string());
+        const int id = SndOpenChannel("t\\tone.wav", SndFlag2D | SndFlagFrequency);
+        ASSERT_NE(id, 0);
+        SndGetChannel(id)->frequency = r.frequency;
+        SndStart(id, 0, 0);
+        const std::vector<int16_t> out = Render(2.0);
+        const double pitch = 1000.0 * r.frequency / r.rate;
+        const std::string what = std::to_string(r.rate) + " Hz file at " + std::to_string(r.frequency) + " Hz";
+        const soundtest::ToneHeard h = soundtest::MeasureTone(out, 0, kOutRate);
+        ASSERT_TRUE(h.any) << what << ": nothing was heard";
+        EXPECT_NEAR(h.hz, pitch, 0.5) << what;
+        EXPECT_NEAR(h.rms, 0.5 * 32768 / std::sqrt(2.0), 0.01 * 0.5 * 32768) << what;
+        EXPECT_LT(soundtest::HighestImageBelowTone(out, 0, kOutRate, pitch), -90.0) << what;
+    }
+}
+
+// A file nothing reads is named once, however often the engine tries to give it a voice.
+TEST_F(RenderedSound, StaticChannelOfAnUnreadableFileIsNamedOnce)
 {
     platform::ScopedLogCapture log;
-    const Source s = TwentyFourBit();
-    const auto floats = soundtest::RiffWav(1, 44100, 32, std::vector<uint8_t>(4 * 4410, 0), 3);
-    soundtest::PutDataFile(dir.Path(), "sounds\\float.wav", floats);
-    Install(s);
-    EXPECT_EQ(SndOpenChannel("t\\deep.wav", SndFlag2D), 0);
-    EXPECT_EQ(SndOpenChannel("float.wav", SndFlag2D), 0);
-    EXPECT_NE(log.Text().find("sounds\\t\\deep.wav: 24-bit samples"), std::string::npos) << log.Text();
-    EXPECT_NE(log.Text().find("sounds\\float.wav: 32-bit float samples"), std::string::npos) << log.Text();
+    std::vector<uint8_t> junk = soundtest::RiffWav(1, 44100, 16, std::vector<uint8_t>(8820, 0));
+    std::memcpy(junk.data() + 8, "WAVX", 4);
+    soundtest::PutDataFile(dir.Path(), "sounds\\t\\junk.wav", junk);
+    BuildFileIndex(dir.Path().string());
+    const int id = SndOpenChannel("t\\junk.wav", SndFlag2D);
+    if (id != 0)
+        SndStart(id, 0, 0);
+    const std::vector<int16_t> out = Render(0.5);
+    EXPECT_EQ(std::count(out.begin(), out.end(), int16_t(0)), std::ptrdiff_t(out.size()));
+    const std::string text = log.Text();
+    const size_t first = text.find("Sound sounds\\t\\junk.wav: ");
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find("Sound sounds\\t\\junk.wav: ", first + 1), std::string::npos) << text;
 }
 
 } // namespace
