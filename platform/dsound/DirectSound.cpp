@@ -22,6 +22,30 @@
 namespace platform::dsound {
 
 namespace {
+void PutU16(uint8_t* p, uint16_t v);
+void PutU32(uint8_t* p, uint32_t v);
+} // namespace
+
+std::array<uint8_t, 44> PcmWavHeader(uint16_t channels, uint32_t rate, uint32_t dataBytes)
+{
+    const uint16_t frameBytes = uint16_t(channels * 2);
+    std::array<uint8_t, 44> h{};
+    std::memcpy(h.data(), "RIFF", 4);
+    PutU32(h.data() + 4, 36 + dataBytes);
+    std::memcpy(h.data() + 8, "WAVEfmt ", 8);
+    PutU32(h.data() + 16, 16);
+    PutU16(h.data() + 20, WAVE_FORMAT_PCM);
+    PutU16(h.data() + 22, channels);
+    PutU32(h.data() + 24, rate);
+    PutU32(h.data() + 28, rate * frameBytes);
+    PutU16(h.data() + 32, frameBytes);
+    PutU16(h.data() + 34, 16);
+    std::memcpy(h.data() + 36, "data", 4);
+    PutU32(h.data() + 40, dataBytes);
+    return h;
+}
+
+namespace {
 
 std::array<std::atomic<int>, size_t(FailOp::Count)> gFailures{};
 std::mutex gConfigMutex;
@@ -55,20 +79,7 @@ void PutU32(uint8_t* p, uint32_t v)
 
 std::array<uint8_t, 44> WavHeader(uint32_t dataBytes)
 {
-    std::array<uint8_t, 44> h{};
-    std::memcpy(h.data(), "RIFF", 4);
-    PutU32(h.data() + 4, 36 + dataBytes);
-    std::memcpy(h.data() + 8, "WAVEfmt ", 8);
-    PutU32(h.data() + 16, 16);
-    PutU16(h.data() + 20, WAVE_FORMAT_PCM);
-    PutU16(h.data() + 22, 2);
-    PutU32(h.data() + 24, kOutputRate);
-    PutU32(h.data() + 28, kOutputRate * 4);
-    PutU16(h.data() + 32, 4);
-    PutU16(h.data() + 34, 16);
-    std::memcpy(h.data() + 36, "data", 4);
-    PutU32(h.data() + 40, dataBytes);
-    return h;
+    return PcmWavHeader(2, kOutputRate, dataBytes);
 }
 
 // Gain in 1/32768 steps.

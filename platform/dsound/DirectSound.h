@@ -16,6 +16,7 @@
 // Objects are shared through std::shared_ptr; "releasing" an interface drops a pointer.
 // 3-D values are stored and read back but do not change the mix: the engine attenuates
 // and pans by itself.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -225,6 +226,9 @@ private:
 // failure was injected. The most recently created device stays reachable for tests.
 std::shared_ptr<Device> CreateDevice(HRESULT* result = nullptr);
 std::shared_ptr<Device> LastCreatedDevice();
+
+// The canonical 44-byte header of 16-bit PCM, as the WAV-file device writes its mix.
+std::array<uint8_t, 44> PcmWavHeader(uint16_t channels, uint32_t rate, uint32_t dataBytes);
 
 // GV_SOUND_WAV=<file> selects the WAV-file device; otherwise SDL with the SDL window back
 // end and the null device headless. Tests and tools may force one.

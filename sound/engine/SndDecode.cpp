@@ -275,14 +275,6 @@ void SndSampleCacheInsertForTest(const std::string& name, int32_t size, float la
     (*gCache)[name] = std::move(s);
 }
 
-namespace {
-void StoreLE16(uint8_t* p, uint16_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-} // namespace
-
 std::vector<uint8_t> SndDecodeForDevice(const std::string& name, const std::vector<uint8_t>& file, uint32_t frequency)
 {
     const SndSoundInfo info = SndProbeSound(file.data(), file.size());
@@ -308,19 +300,9 @@ std::vector<uint8_t> SndDecodeForDevice(const std::string& name, const std::vect
         return {};
     }
     std::vector<uint8_t> out(kSndWavHeaderBytes + size_t(bytes));
+    const auto header = platform::dsound::PcmWavHeader(uint16_t(channels), outRate, uint32_t(bytes));
+    std::memcpy(out.data(), header.data(), header.size());
     uint8_t* h = out.data();
-    std::memcpy(h, "RIFF", 4);
-    StoreLE32(h + 4, uint32_t(out.size() - 8));
-    std::memcpy(h + 8, "WAVEfmt ", 8);
-    StoreLE32(h + 16, 16);
-    StoreLE16(h + 20, 1);
-    StoreLE16(h + 22, uint16_t(channels));
-    StoreLE32(h + 24, outRate);
-    StoreLE32(h + 28, outRate * frameBytes);
-    StoreLE16(h + 32, uint16_t(frameBytes));
-    StoreLE16(h + 34, 16);
-    std::memcpy(h + 36, "data", 4);
-    StoreLE32(h + 40, uint32_t(bytes));
     constexpr int kStep = 8192;
     for (uint64_t f = 0; f < c.Frames(); f += kStep)
         SndConvertFrames(c, int64_t(f), int(std::min<uint64_t>(kStep, c.Frames() - f)),
