@@ -337,7 +337,7 @@ std::string WavHeaderFault(const uint8_t* d, size_t size)
 }
 
 // The kind of file the first bytes say, for a reason that names it.
-std::string KindOf(const uint8_t* d, size_t size)
+std::string ContainerKindOf(const uint8_t* d, size_t size)
 {
     if (size >= 12 && IsId(d, "FORM"))
         return IsId(d + 8, "AIFC") ? "AIFF-C" : "AIFF";
@@ -376,7 +376,7 @@ void ProbeSndFile(SndSoundInfo& info, SndFile& f, const uint8_t* d, size_t size)
         // libsndfile's own text reads as a fault of the game: the file's chunks say what is wrong.
         std::string why = riff ? WavHeaderFault(d, size) : std::string();
         if (why.empty())
-            why = "its " + (d ? KindOf(d, size) : std::string("sound")) + " header is damaged";
+            why = "its " + (d ? ContainerKindOf(d, size) : std::string("sound")) + " header is damaged";
         info.error = why + ": it cannot be played";
         return;
     }
@@ -1014,7 +1014,7 @@ void GiveResampler(const ResamplerKind& k, soxr* r)
     soxr_delete(r);
 }
 
-ResamplerKind KindOf(const SndConvert& c, int part)
+ResamplerKind ResamplerKindOf(const SndConvert& c, int part)
 {
     const SndConvert::Part& p = c.parts[size_t(part)];
     return {p.rate, c.dstRate, unsigned(p.work)};
@@ -1026,11 +1026,11 @@ void Position(SndConvert& c, int i, int64_t f)
     const SndConvert::Part& p = c.parts[size_t(i)];
     if (c.part != i) {
         if (c.resampler)
-            GiveResampler(KindOf(c, c.part), c.resampler);
+            GiveResampler(ResamplerKindOf(c, c.part), c.resampler);
         c.resampler = nullptr;
         c.part = i;
         if (NeedsResampler(p, c.dstRate))
-            c.resampler = TakeResampler(KindOf(c, i));
+            c.resampler = TakeResampler(ResamplerKindOf(c, i));
     }
     const int64_t local = f - p.outStart;
     int64_t from = local; // the source frame to decode from
@@ -1136,7 +1136,7 @@ SndSoundInfo SndProbeSound(const uint8_t* data, size_t size)
     if (what.empty()) {
         // Whatever else libsndfile reads by its content plays: AIFF, CAF, Wave64, ...
         ProbeSndFile(info, data, size);
-        if (info.form != SndForm::Wav || info.Playable() || KindOf(data, size) != "sound")
+        if (info.form != SndForm::Wav || info.Playable() || ContainerKindOf(data, size) != "sound")
             return info;
         info.form = SndForm::Unknown;
         what = "a file of no sound kind the game knows";
@@ -1295,7 +1295,7 @@ SndConvert::SndConvert(std::shared_ptr<SndBytes> image, const SndSoundInfo& info
 SndConvert::~SndConvert()
 {
     if (resampler)
-        GiveResampler(KindOf(*this, part), resampler);
+        GiveResampler(ResamplerKindOf(*this, part), resampler);
 }
 
 void SndMakeSpareResamplers()
