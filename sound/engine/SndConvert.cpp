@@ -174,7 +174,48 @@ struct MemFile {
     SndBytes* bytes = nullptr;
     sf_count_t size = 0;
     sf_count_t position = 0;
+    std::vector<sf_count_t> passed; // where the ids of chunks shown as "JUNK" lie, in order
 };
+
+// libsndfile parses every metadata chunk of a WAV (LIST, cue, smpl, ...) though the game asks
+// for none, and a damaged LIST can send it round a loop it never leaves. The game needs only
+// a file's format, sizes and samples, so every other chunk is shown to libsndfile as JUNK,
+// which it passes over by its size. Returns where those chunks' ids lie.
+std::vector<sf_count_t> WavChunksToPass(SndBytes& bytes)
+{
+    std::vector<sf_count_t> passed;
+    const uint64_t size = bytes.Size();
+    uint8_t head[12];
+    if (bytes.ReadAt(0, head, sizeof head) != sizeof head || !IsId(head + 8, "WAVE"))
+        return passed;
+    const bool big = IsId(head, "RIFX");
+    const bool rf64 = IsId(head, "RF64");
+    if (!big && !rf64 && !IsId(head, "RIFF"))
+        return passed;
+    uint64_t rf64Data = 0;
+    for (uint64_t at = 12; at + 8 <= size;) {
+        uint8_t c[8];
+        if (bytes.ReadAt(at, c, sizeof c) != sizeof c)
+            break;
+        uint64_t n = big ? uint64_t(c[4]) << 24 | uint64_t(c[5]) << 16 | uint64_t(c[6]) << 8 | c[7] : LoadLE32(c + 4);
+        if (IsId(c, "ds64")) {
+            uint8_t d[8];
+            if (n >= 16 && bytes.ReadAt(at + 16, d, sizeof d) == sizeof d)
+                rf64Data = LoadLE32(d) | uint64_t(LoadLE32(d + 4)) << 32;
+        } else if (IsId(c, "data")) {
+            if (rf64 && n == 0xFFFFFFFF)
+                n = rf64Data;
+            // Samples of no stated size, or more than the file holds, run to its end (as a
+            // recording cut short leaves them): nothing after them is a chunk.
+            if (n == 0 || n > size - at - 8)
+                break;
+        } else if (!IsId(c, "fmt ") && !IsId(c, "fact")) {
+            passed.push_back(sf_count_t(at));
+        }
+        at += 8 + n + (n & 1);
+    }
+    return passed;
+}
 
 sf_count_t MemLength(void* user)
 {
@@ -197,7 +238,14 @@ sf_count_t MemRead(void* ptr, sf_count_t count, void* user)
 {
     auto* m = static_cast<MemFile*>(user);
     const sf_count_t n = std::clamp<sf_count_t>(m->size - m->position, 0, std::max<sf_count_t>(count, 0));
-    const sf_count_t got = n > 0 ? sf_count_t(m->bytes->ReadAt(uint64_t(m->position), ptr, size_t(n))) : 0;
+    const sf_count_t from = m->position;
+    const sf_count_t got = n > 0 ? sf_count_t(m->bytes->ReadAt(uint64_t(from), ptr, size_t(n))) : 0;
+    auto* out = static_cast<uint8_t*>(ptr);
+    for (auto it = std::lower_bound(m->passed.begin(), m->passed.end(), from - 3);
+         it != m->passed.end() && *it < from + got; ++it)
+        for (sf_count_t k = 0; k < 4; ++k)
+            if (*it + k >= from && *it + k < from + got)
+                out[*it + k - from] = uint8_t("JUNK"[k]);
     m->position += got;
     return got;
 }
@@ -227,6 +275,7 @@ struct SndFile {
     {
         mem.bytes = bytes.get();
         mem.size = sf_count_t(std::min<uint64_t>(bytes->Size(), uint64_t(INT64_MAX)));
+        mem.passed = WavChunksToPass(*bytes);
         file = sf_open_virtual(&kMemIo, SFM_READ, &info, &mem);
         if (!file) {
             error = sf_strerror(nullptr);

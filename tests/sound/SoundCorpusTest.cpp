@@ -624,6 +624,60 @@ TEST_F(CorpusRender, ADamagedSoundIsNamedWithWhatIsWrongInIt)
     }
 }
 
+// A LIST chunk whose sub-chunks claim 0xFFFFFFFF bytes, as a fuzzer made it: libsndfile 1.2.0
+// never returns from parsing it. The game reads no metadata, so the tone around it is heard
+// as though the chunk were not there, and a file holding nothing else is named.
+TEST_F(CorpusRender, AWavWithALoopingListChunkIsHeardOrNamed)
+{
+    const uint8_t loop[] = {'L',  'I',  'S',  'T',  18,   0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x62, 0xFF, 0xF7, 0xFF, 0xFF, 0xFF, 0xE6, 0xD3};
+    const std::vector<uint8_t> tone = soundtest::CorpusFile("tone1k_22050_mono.wav");
+    ASSERT_TRUE(std::memcmp(tone.data() + 36, "data", 4) == 0);
+    const auto withList = [&](size_t at) {
+        std::vector<uint8_t> v = tone;
+        v.insert(v.begin() + std::ptrdiff_t(at), std::begin(loop), std::end(loop));
+        soundtest::PutU32(v, 4, uint32_t(v.size() - 8));
+        return v;
+    };
+    const std::vector<uint8_t> before = withList(36), after = withList(tone.size());
+    const double seconds = SndProbeSound(tone.data(), tone.size()).Seconds();
+    struct Row {
+        const char* what;
+        const std::vector<uint8_t>& bytes;
+        Way way;
+    } rows[] = {
+        {"before the samples, as an effect", before, Way::Effect},
+        {"before the samples, as a voice read as it plays", before, Way::IntroVoice},
+        {"after the samples, as an effect", after, Way::Effect},
+    };
+    for (const Row& r : rows) {
+        TearDown();
+        SetUp();
+        platform::ScopedLogCapture log;
+        PlayBytes(r.bytes, r.way, true);
+        const std::vector<int16_t> out = Render(seconds + 0.5);
+        EXPECT_EQ(SoundLines(log.Text()), 0) << r.what << ": " << log.Text();
+        const soundtest::ToneHeard h = soundtest::MeasureTone(out, 0, ds::kOutputRate);
+        ASSERT_TRUE(h.any) << r.what << ": nothing heard";
+        EXPECT_NEAR(h.hz, 1000.0, 2.0) << r.what;
+        EXPECT_NEAR(h.seconds, seconds, 0.02) << r.what;
+    }
+
+    TearDown();
+    SetUp();
+    std::vector<uint8_t> alone = soundtest::WavHeader(61, 8000, 16, 0);
+    alone.resize(36);
+    alone.insert(alone.end(), std::begin(loop), std::end(loop));
+    soundtest::PutU32(alone, 4, uint32_t(alone.size() - 8));
+    platform::ScopedLogCapture log;
+    PlayBytes(alone, Way::Effect, true);
+    Render(0.2);
+    EXPECT_NE(log.Text().find("Sound sounds\\t\\fx.wav: it has no data chunk (no samples): it cannot be played"),
+              std::string::npos)
+        << log.Text();
+    EXPECT_EQ(SoundLines(log.Text()), 1) << log.Text();
+}
+
 // A WAV whose data chunk is empty (as `sox -n x.wav trim 0 0` writes it) is a sound of no
 // length: it plays nothing and nothing is said, where one of fewer bytes than a sample frame
 // is named as damaged.
