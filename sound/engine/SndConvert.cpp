@@ -177,6 +177,49 @@ struct MemFile {
     std::vector<sf_count_t> passed; // where the ids of chunks shown as "JUNK" lie, in order
 };
 
+// One chunk of a RIFF, RIFX or RF64 WAVE image: where its id lies and the size its header
+// gives (a data chunk's from the ds64 chunk in RF64), in the file's byte order.
+struct WavChunk {
+    uint8_t id[4];
+    uint64_t at;
+    uint64_t size;
+    bool Is(const char* name) const { return IsId(id, name); }
+};
+
+// Calls `each(chunk)` for the image's chunks in order while it returns true, the walk never
+// past the image's end. False when the image is no WAVE file.
+template <class Each>
+bool ForEachWavChunk(SndBytes& bytes, Each&& each)
+{
+    const uint64_t size = bytes.Size();
+    uint8_t head[12];
+    if (bytes.ReadAt(0, head, sizeof head) != sizeof head || !IsId(head + 8, "WAVE"))
+        return false;
+    const bool big = IsId(head, "RIFX");
+    const bool rf64 = IsId(head, "RF64");
+    if (!big && !rf64 && !IsId(head, "RIFF"))
+        return false;
+    uint64_t rf64Data = 0;
+    for (uint64_t at = 12; at + 8 <= size;) {
+        uint8_t c[8];
+        if (bytes.ReadAt(at, c, sizeof c) != sizeof c)
+            break;
+        WavChunk chunk{{c[0], c[1], c[2], c[3]}, at,
+                       big ? uint64_t(c[4]) << 24 | uint64_t(c[5]) << 16 | uint64_t(c[6]) << 8 | c[7] : LoadLE32(c + 4)};
+        if (chunk.Is("ds64")) {
+            uint8_t d[8];
+            if (chunk.size >= 16 && bytes.ReadAt(at + 16, d, sizeof d) == sizeof d)
+                rf64Data = LoadLE32(d) | uint64_t(LoadLE32(d + 4)) << 32;
+        } else if (rf64 && chunk.Is("data") && chunk.size == 0xFFFFFFFF) {
+            chunk.size = rf64Data;
+        }
+        if (!each(chunk))
+            break;
+        at += 8 + std::min(chunk.size + (chunk.size & 1), size);
+    }
+    return true;
+}
+
 // libsndfile parses every metadata chunk of a WAV (LIST, cue, smpl, ...) though the game asks
 // for none, and a damaged LIST can send it round a loop it never leaves. The game needs only
 // a file's format, sizes and samples, so every other chunk is shown to libsndfile as JUNK,
@@ -185,35 +228,15 @@ std::vector<sf_count_t> WavChunksToPass(SndBytes& bytes)
 {
     std::vector<sf_count_t> passed;
     const uint64_t size = bytes.Size();
-    uint8_t head[12];
-    if (bytes.ReadAt(0, head, sizeof head) != sizeof head || !IsId(head + 8, "WAVE"))
-        return passed;
-    const bool big = IsId(head, "RIFX");
-    const bool rf64 = IsId(head, "RF64");
-    if (!big && !rf64 && !IsId(head, "RIFF"))
-        return passed;
-    uint64_t rf64Data = 0;
-    for (uint64_t at = 12; at + 8 <= size;) {
-        uint8_t c[8];
-        if (bytes.ReadAt(at, c, sizeof c) != sizeof c)
-            break;
-        uint64_t n = big ? uint64_t(c[4]) << 24 | uint64_t(c[5]) << 16 | uint64_t(c[6]) << 8 | c[7] : LoadLE32(c + 4);
-        if (IsId(c, "ds64")) {
-            uint8_t d[8];
-            if (n >= 16 && bytes.ReadAt(at + 16, d, sizeof d) == sizeof d)
-                rf64Data = LoadLE32(d) | uint64_t(LoadLE32(d + 4)) << 32;
-        } else if (IsId(c, "data")) {
-            if (rf64 && n == 0xFFFFFFFF)
-                n = rf64Data;
-            // Samples of no stated size, or more than the file holds, run to its end (as a
-            // recording cut short leaves them): nothing after them is a chunk.
-            if (n == 0 || n > size - at - 8)
-                break;
-        } else if (!IsId(c, "fmt ") && !IsId(c, "fact")) {
-            passed.push_back(sf_count_t(at));
-        }
-        at += 8 + n + (n & 1);
-    }
+    ForEachWavChunk(bytes, [&](const WavChunk& c) {
+        // Samples of no stated size, or more than the file holds, run to its end (as a
+        // recording cut short leaves them): nothing after them is a chunk.
+        if (c.Is("data"))
+            return c.size != 0 && c.size <= size - c.at - 8;
+        if (!c.Is("fmt ") && !c.Is("fact") && !c.Is("ds64"))
+            passed.push_back(sf_count_t(c.at));
+        return true;
+    });
     return passed;
 }
 
@@ -329,29 +352,27 @@ std::string WavHeaderFault(const uint8_t* d, size_t size)
         return big ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3] : LoadLE32(p);
     };
     const uint8_t* fmt = nullptr;
-    uint64_t fmtBytes = 0, dataBytes = 0, rf64Data = 0;
+    uint64_t fmtBytes = 0, dataBytes = 0;
     bool data = false;
-    for (size_t at = 12; at + 8 <= size;) {
-        const uint8_t* c = d + at;
-        uint64_t n = u32(c + 4);
-        if (rf64 && at == 12) {
-            if (!IsId(c, "ds64"))
-                return "its RF64 header lacks the ds64 chunk that gives its sizes";
-            if (n >= 16 && at + 24 <= size)
-                rf64Data = LoadLE32(c + 16) | uint64_t(LoadLE32(c + 20)) << 32;
+    std::string fault;
+    MemoryBytes image(d, size);
+    ForEachWavChunk(image, [&](const WavChunk& c) {
+        if (rf64 && c.at == 12 && !c.Is("ds64")) {
+            fault = "its RF64 header lacks the ds64 chunk that gives its sizes";
+            return false;
         }
-        if (IsId(c, "fmt ")) {
-            fmt = c + 8;
-            fmtBytes = std::min<uint64_t>(n, size - at - 8);
-        } else if (IsId(c, "data")) {
+        if (c.Is("fmt ")) {
+            fmt = d + c.at + 8;
+            fmtBytes = std::min<uint64_t>(c.size, size - c.at - 8);
+        } else if (c.Is("data")) {
             data = true;
-            if (rf64 && n == 0xFFFFFFFF)
-                n = rf64Data;
-            dataBytes = std::min<uint64_t>(n, size - at - 8);
-            break;
+            dataBytes = std::min<uint64_t>(c.size, size - c.at - 8);
+            return false;
         }
-        at += 8 + size_t(std::min<uint64_t>(n + (n & 1), size));
-    }
+        return true;
+    });
+    if (!fault.empty())
+        return fault;
     if (!fmt || fmtBytes < 16)
         return "it has no complete fmt chunk (the description of its samples)";
     const unsigned tag = u16(fmt), channels = u16(fmt + 2), block = u16(fmt + 12), bits = u16(fmt + 14);
