@@ -932,9 +932,16 @@ bool WalkWorkbook(const std::string& bytes, Walk walk, Take take, std::string* p
     TiXmlDocument doc;
     if (!ParseWorkbook(bytes, doc, problem))
         return false;
+    // As by rows: a row that cannot be read refuses the whole workbook, rows before it too.
+    std::vector<TakenRow> taken;
     bool rowsRead = true;
-    return WalkDocument(
-        doc, walk, take, [](const TiXmlElement* row) { return row; }, rowsRead, problem, count);
+    if (!WalkDocument(
+            doc, walk, [&](TakenRow&& r) { taken.push_back(std::move(r)); },
+            [](const TiXmlElement* row) { return row; }, rowsRead, problem, count))
+        return false;
+    for (TakenRow& r : taken)
+        take(std::move(r));
+    return true;
 }
 
 // Whether two keys are the same text but for white space. LibreOffice Calc saves a cell it

@@ -642,6 +642,12 @@ TEST_F(LocWorkbookTest, ReaderTakesWhatSpreadsheetProgramsWrite)
          "row 2 of the Worksheet \"LocKit\": a Cell's ss:Index=\"2\" goes back to column B after column C "
          "(cells go forwards)",
          {}},
+        {"an Index that goes back in a file whose rows are not cut apart (read whole)",
+         Book("<?pi in the book?>" +
+              Rows({DenseRow("A", a, "s"), DenseRow("B", b, "s", {{3, " ss:Index=\"2\""}})})),
+         "row 2 of the Worksheet \"LocKit\": a Cell's ss:Index=\"2\" goes back to column B after column C "
+         "(cells go forwards)",
+         {}},
         {"an Index of 0", Book(Rows({DenseRow("A", a, "s", {{0, " ss:Index=\"0\""}})})),
          "row 1 of the Worksheet \"LocKit\": a Cell's ss:Index=\"0\" is no column (they count from 1)",
          {}},
@@ -675,6 +681,8 @@ TEST_F(LocWorkbookTest, ReaderTakesWhatSpreadsheetProgramsWrite)
                 if (import) {
                     for (const TLocEntry& e : gLocTable.entries)
                         EXPECT_EQ(e[kLocColRussian], "old");
+                } else {
+                    EXPECT_TRUE(gLocTable.entries.empty()) << "a refused workbook loads no row";
                 }
                 continue;
             }
