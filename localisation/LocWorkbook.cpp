@@ -822,8 +822,7 @@ bool WalkDocument(const TiXmlDocument& doc, Walk walk, Take take, RowOf rowOf, b
 }
 
 // The rows parsed one at a time; nullopt when the cut or a piece fails and the whole text
-// must be parsed instead. The entries are taken only once every piece has parsed, so a
-// document the library refuses leaves the table as it was.
+// must be parsed instead (what `take` got by then is to be dropped).
 template <class Take>
 std::optional<bool> WalkWorkbookByRows(const std::string& bytes, Walk walk, Take take, std::string* problem,
                                        WalkCount* count)
@@ -849,13 +848,10 @@ std::optional<bool> WalkWorkbookByRows(const std::string& bytes, Walk walk, Take
             return nullptr;
         return parse(size_t(n));
     };
-    std::vector<TakenRow> taken;
-    taken.reserve(pieces.rows.size());
     bool rowsRead = true;
     std::string why;
     WalkCount seen;
-    const bool walked = WalkDocument(
-        doc, walk, [&](TakenRow&& r) { taken.push_back(std::move(r)); }, rowOf, rowsRead, &why, &seen);
+    const bool walked = WalkDocument(doc, walk, take, rowOf, rowsRead, &why, &seen);
     if (!rowsRead)
         return std::nullopt;
     // Rows the walk does not read must parse too, as they do in the whole document.
@@ -869,8 +865,6 @@ std::optional<bool> WalkWorkbookByRows(const std::string& bytes, Walk walk, Take
     }
     if (count)
         *count = std::move(seen);
-    for (TakenRow& r : taken)
-        take(std::move(r));
     return true;
 }
 
@@ -927,17 +921,21 @@ bool WalkWorkbook(const std::string& bytes, Walk walk, Take take, std::string* p
             platform::LogWarning("Workbook not read: " + why + "\n");
         return false;
     }
-    if (const std::optional<bool> byRows = WalkWorkbookByRows(bytes, walk, take, problem, count))
-        return *byRows;
-    TiXmlDocument doc;
-    if (!ParseWorkbook(bytes, doc, problem))
-        return false;
-    // As by rows: a row that cannot be read refuses the whole workbook, rows before it too.
+    // The rows are handed over only once the whole workbook has been read: a row that
+    // cannot be read refuses the rows before it too, and the table stays as it was.
     std::vector<TakenRow> taken;
-    bool rowsRead = true;
-    if (!WalkDocument(
-            doc, walk, [&](TakenRow&& r) { taken.push_back(std::move(r)); },
-            [](const TiXmlElement* row) { return row; }, rowsRead, problem, count))
+    const auto gather = [&taken](TakenRow&& r) { taken.push_back(std::move(r)); };
+    std::optional<bool> walked = WalkWorkbookByRows(bytes, walk, gather, problem, count);
+    if (!walked) {
+        taken.clear();
+        TiXmlDocument doc;
+        if (!ParseWorkbook(bytes, doc, problem))
+            return false;
+        bool rowsRead = true;
+        walked = WalkDocument(
+            doc, walk, gather, [](const TiXmlElement* row) { return row; }, rowsRead, problem, count);
+    }
+    if (!*walked)
         return false;
     for (TakenRow& r : taken)
         take(std::move(r));
