@@ -34,8 +34,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <sys/resource.h>
 #include <system_error>
 #include <unistd.h>
@@ -235,45 +238,44 @@ std::string FindUnreadableStartFile(std::string& reason)
 
 namespace {
 
-// The game's switches in the help: they are read from the command line's text, not here.
-struct TSwitchHelp {
-    const char* name;
-    const char* text;
+// The command line's words, from game/CommandWords.txt (scripts/run checks against the same list).
+enum class TCommandWordKind { Option, GameSwitch, ToolSwitch, NumberSwitch, HiddenSwitch };
+struct TCommandWord {
+    TCommandWordKind kind;
+    const char* form;  // as the help shows it: "--data", "-recnum=<N>", "-screen<N>"
+    const char* value; // an option's value name ("FOLDER"); null: none
+    const char* help;
 };
-const TSwitchHelp kSwitches[] = {
-    {"-screen<N>", "the main menu's play action starts scene N"},
-    {"-editor", "editor mode: texts show their keys, resources reload when their files change"},
-    {"-4:3", "keep the 1024 x 768 layouts on a wide desktop"},
-    {"-16:9", "widen the 1024 x 768 layouts to 1360 x 768"},
-    {"-16:10", "widen the 1024 x 768 layouts to 1280 x 768"},
-    {"-record", "record a demo into the demo file"},
-    {"-recnum=<N>", "record a numbered demo, keeping about the last N"},
-    {"-play", "play the demo file back"},
-    {"-playnum=<N>", "play the Nth latest numbered demo back"},
-    {"-demofile=<FILE>", "the demo file to record or play"},
-    {"-changedir=<FOLDER>", "the working folder of the run"},
-    {"-screensaver", "run as a screen saver: errors go to ScrError.txt instead of message boxes"},
-    {"-makegroup", "content tool: pack the files group.cfg lists into newgrp.grp and end"},
-    {"-packscr", "content tool: pack the screens' images and end"},
-    {"-exportini", "content tool: write the texts as loc.ini and end"},
-    {"-export", "content tool: write the texts' workbook and end"},
-    {"-import", "content tool: read loc_rus.xml, write loc.xml and end"},
-    {"-showdup", "content tool: list duplicate texts in dupeslist.txt and end"},
-    {"-decipher", "content tool: write the texts readably as loc_decipher.xml and end"},
+constexpr TCommandWord kCommandWords[] = {
+#include "game/CommandWords.inc"
 };
 
-// The names the command line may hold (before any "="), besides those with "-screen" in
-// them; `tool`: a content tool, which runs instead of the game.
-struct TSwitchName {
-    const char* name;
-    bool tool;
-};
-const TSwitchName kSwitchNames[] = {
-    {"-editor", false},    {"-4:3", false},       {"-16:9", false},     {"-16:10", false},   {"-record", false},
-    {"-recnum", false},    {"-play", false},      {"-playnum", false},  {"-demofile", false}, {"-changedir", false},
-    {"-screensaver", false}, {"-crash", false},   {"-makegroup", true}, {"-packscr", true},  {"-exportini", true},
-    {"-export", true},     {"-import", true},     {"-showdup", true},   {"-decipher", true},
-};
+// A switch's name: its form up to "=" or "<".
+std::string_view SwitchName(const TCommandWord& w)
+{
+    const std::string_view form = w.form;
+    return form.substr(0, form.find_first_of("=<"));
+}
+
+// The options the parser gives a meaning (ProgramOptionTable): each is listed, and each listed
+// option has one, or the build stops here.
+constexpr std::string_view kHandledOptions[] = {"--data", "--frames", "--screenshot", "--until-state",
+                                                "--time-limit", "--verbose"};
+constexpr bool ListsTheHandledOptions()
+{
+    size_t listed = 0;
+    for (const TCommandWord& w : kCommandWords) {
+        if (w.kind != TCommandWordKind::Option)
+            continue;
+        ++listed;
+        if (std::find(std::begin(kHandledOptions), std::end(kHandledOptions), std::string_view(w.form)) ==
+            std::end(kHandledOptions))
+            return false;
+    }
+    return listed == std::size(kHandledOptions);
+}
+static_assert(ListsTheHandledOptions(),
+              "game/CommandWords.txt's options and ProgramOptionTable's handlers differ: give each listed option one");
 
 bool ParseWhole(const std::string& text, long low, long high, long& out)
 {
@@ -327,31 +329,37 @@ Fw::TOptionTable ProgramOptionTable(TProgramOptions& o)
             return {};
         };
     };
-    t.options = {
-        {"--data", "FOLDER", "read the game data from FOLDER (default: the installed data, else the program's folder)",
-         named("--data needs a folder", o.dataFolder)},
-        {"--frames", "N", "draw N frames, write the last one as a PNG (see --screenshot) and end",
-         whole("--frames", "a whole number above 0", o.frames, 1)},
-        {"--screenshot", "FILE", "the PNG file of --frames (default: gravenmoor.png)",
-         named("--screenshot needs a file name", o.screenshot)},
-        {"--until-state", "S", "count the --frames only from when the game is first in state S",
-         whole("--until-state", "a state number", o.untilState)},
-        {"--time-limit", "SECONDS", "end with code 1 when the --frames shot has not come in SECONDS real seconds",
-         [&o](const std::string& v) -> std::string {
-             if (!ParseSeconds(v, o.timeLimit))
-                 return "--time-limit needs a number of seconds above 0, not \"" + v + "\"";
-             o.timeLimitGiven = true;
-             return {};
-         }},
-        {"--verbose", nullptr, "print the trace (load timings, sound names) on stderr; so does GV_TRACE=1",
-         [&o](const std::string&) -> std::string {
-             o.verbose = true;
-             return {};
-         }},
+    // Each listed option's meaning, by name.
+    const auto meaning = [&](std::string_view name) -> std::function<std::string(const std::string&)> {
+        if (name == "--data")
+            return named("--data needs a folder", o.dataFolder);
+        if (name == "--frames")
+            return whole("--frames", "a whole number above 0", o.frames, 1);
+        if (name == "--screenshot")
+            return named("--screenshot needs a file name", o.screenshot);
+        if (name == "--until-state")
+            return whole("--until-state", "a state number", o.untilState);
+        if (name == "--time-limit")
+            return [&o](const std::string& v) -> std::string {
+                if (!ParseSeconds(v, o.timeLimit))
+                    return "--time-limit needs a number of seconds above 0, not \"" + v + "\"";
+                o.timeLimitGiven = true;
+                return {};
+            };
+        if (name == "--verbose")
+            return [&o](const std::string&) -> std::string {
+                o.verbose = true;
+                return {};
+            };
+        return {}; // not reached: the build checks that every listed option is one of the above
     };
     t.notes = "The game's switches (one dash, anywhere on the line):\n";
-    for (const TSwitchHelp& s : kSwitches)
-        t.notes += Fw::UsageLine(s.name, s.text);
+    for (const TCommandWord& w : kCommandWords) {
+        if (w.kind == TCommandWordKind::Option)
+            t.options.push_back({w.form, w.value, w.help, meaning(w.form)});
+        else if (w.kind != TCommandWordKind::HiddenSwitch)
+            t.notes += Fw::UsageLine(w.form, w.help);
+    }
     return t;
 }
 
@@ -410,14 +418,23 @@ TProgramOptions ParseProgramOptions(int argc, const char* const* argv)
         if (arg.empty())
             return refuse("an empty argument is no switch");
         const std::string name = arg.substr(0, arg.find('='));
-        const bool number = name.find_first_not_of("+-0123456789") == std::string::npos && i > 0 &&
-                            parsed.operands[i - 1].size() >= 7 &&
-                            parsed.operands[i - 1].compare(parsed.operands[i - 1].size() - 7, 7, "-screen") == 0;
-        const auto known = std::find_if(std::begin(kSwitchNames), std::end(kSwitchNames),
-                                        [&name](const TSwitchName& s) { return name == s.name; });
-        if (known == std::end(kSwitchNames) && name.find("-screen") == std::string::npos && !number)
+        // A number word is that of the switch before it: "-screen 3".
+        const auto AfterNumberSwitch = [&](const TCommandWord& w, size_t at) {
+            const std::string_view before = at > 0 ? std::string_view(parsed.operands[at - 1]) : std::string_view();
+            const std::string_view switchName = SwitchName(w);
+            return name.find_first_not_of("+-0123456789") == std::string::npos && before.size() >= switchName.size() &&
+                   before.substr(before.size() - switchName.size()) == switchName;
+        };
+        const auto known = std::find_if(std::begin(kCommandWords), std::end(kCommandWords), [&](const TCommandWord& w) {
+            if (w.kind == TCommandWordKind::Option)
+                return false;
+            if (w.kind == TCommandWordKind::NumberSwitch)
+                return name.find(SwitchName(w)) != std::string::npos || AfterNumberSwitch(w, i);
+            return name == SwitchName(w);
+        });
+        if (known == std::end(kCommandWords))
             return refuse("unknown switch \"" + arg + "\"");
-        if (known != std::end(kSwitchNames) && known->tool && name != tool) {
+        if (known->kind == TCommandWordKind::ToolSwitch && name != tool) {
             if (!tool.empty())
                 return refuse("two content tools, " + tool + " and " + name + ": give one at a time");
             tool = name;

@@ -612,10 +612,12 @@ int main(int argc, char** argv)
             return {};
         };
     };
+    // A refusal names the value it refuses: `why`, not "<value>".
+    auto refused = [](const char* why, const std::string& v) { return std::string(why) + ", not \"" + v + "\""; };
     // A whole number within bounds, or the refusal `why`.
-    auto whole = [&number](long& field, long lo, long hi, const char* why) {
-        return [&number, &field, lo, hi, why](const std::string& v) -> std::string {
-            return number(v, lo, hi, field) ? std::string() : std::string(why);
+    auto whole = [&number, &refused](long& field, long lo, long hi, const char* why) {
+        return [&number, &refused, &field, lo, hi, why](const std::string& v) -> std::string {
+            return number(v, lo, hi, field) ? std::string() : refused(why, v);
         };
     };
     long reloadEvery = 0, budgetSeconds = 0, detourCount = detours, runSeed = 0;
@@ -642,7 +644,7 @@ int main(int argc, char** argv)
              long k = 0, n = 0;
              if (slash == std::string::npos || !number(v.substr(0, slash), 0, 999, k) ||
                  !number(v.substr(slash + 1), 1, 1000, n) || k >= n)
-                 return "--reload-part takes K/N, 0 <= K < N <= 1000";
+                 return refused("--reload-part takes K/N, 0 <= K < N <= 1000", v);
              options.reloadPart = int(k);
              options.reloadParts = int(n);
              return {};
@@ -654,7 +656,7 @@ int main(int argc, char** argv)
         {"--finish", "GOAL", "play on as the autoplayer to the end of the chapter, story or bonus chapter",
          [&](const std::string& v) -> std::string {
              if (v != "chapter" && v != "story" && v != "bonus")
-                 return "--finish takes chapter, story or bonus";
+                 return refused("--finish takes chapter, story or bonus", v);
              finish = v;
              return {};
          }},
@@ -669,7 +671,7 @@ int main(int argc, char** argv)
              long lo = 0, hi = 0;
              if (!number(range.substr(0, dash), 0, 1L << 30, lo) ||
                  !number(dash == std::string::npos ? range : range.substr(dash + 1), lo, 1L << 30, hi))
-                 return "--seeds takes A-B (or A), A <= B";
+                 return refused("--seeds takes A-B (or A), A <= B", range);
              seedFirst = int(lo);
              seedLast = int(hi);
              return {};
@@ -712,7 +714,7 @@ int main(int argc, char** argv)
     long timeLimit = 0;
     if (const char* limit = std::getenv("GV_PLAY_TIME_LIMIT"); limit && *limit &&
         !number(limit, 1, 1000000, timeLimit))
-        return Usage("GV_PLAY_TIME_LIMIT takes seconds from 1 to 1000000");
+        return Usage(refused("GV_PLAY_TIME_LIMIT takes seconds from 1 to 1000000", limit));
     options.reloadEveryFrames = int(reloadEvery);
     options.seed = uint32_t(runSeed);
     budget = double(budgetSeconds);
