@@ -233,9 +233,10 @@ void ReportStartProblem(const std::string& text, const std::string& commandLine)
         Fw::AppendScreenSaverError((platform::UserDataFolder() / GameApp::kProductName).string(), text);
         return;
     }
-    // Without a window to show the box in, the line above is the whole message (the box's
-    // stand-in would only say it again).
-    if (std::string noWindow; !platform::WindowBackendReady(noWindow))
+    // Without a window to show the box in, the line above is the whole message: the headless
+    // back end's box is a log line that would say it a second time.
+    if (std::string noWindow; platform::GetBackend() == platform::Backend::Headless ||
+                              !platform::WindowBackendReady(noWindow))
         return;
     platform::WindowSystem::Current().MessageBox(nullptr, text, "Gravenmoor: Velmorath",
                                                  platform::MB_OK | platform::MB_ICONERROR);

@@ -42,7 +42,11 @@ check 2 err "too many arguments: \"c\"" "$contentkit" a b c
 check 2 err "contentkit: unknown option -x (a folder whose name begins with \"-\" is written ./-x)" "$contentkit" -x out
 check 2 err "a data folder is needed" "$gv_play" x.play
 check 2 err "unknown option -x" "$gv_play" --data . -x
-check 2 err "--finish takes chapter, story or bonus" "$gv_play" --data . --finish all
+check 2 err "--finish takes chapter, story or bonus, not \"all\"" "$gv_play" --data . --finish all
+# A refused value is quoted, whatever it is refused for.
+check 2 err "gv_play: --seed takes a number from 1 to 4294967295, not \"abc\" (see --help)" "$gv_play" --data . --seed abc
+check 2 err "--reload-part takes K/N, 0 <= K < N <= 1000, not \"3/2\"" "$gv_play" --data . --reload-part 3/2
+check 2 err "--seeds takes A-B (or A), A <= B, not \"9-1\"" "$gv_play" --data . --seeds 9-1
 
 # Nothing to do: no frames to draw, a shot or a time limit without a run they shape.
 check 2 err "--frames needs a whole number above 0" "$game" --frames 0
@@ -98,6 +102,28 @@ script_refuses() { # TEXT SCRIPT ARGS...
     [ ! -e "$scratch/called" ] ||
         { failed=$((failed + 1)); echo "FAIL $script $*: called $(head -1 "$scratch/called" | cut -c1-60) before refusing"; }
 }
+# Help: the script's usage on stdout and 0, no stand-in called (the whole clang build came
+# before ctest's own help in scripts/sanitize).
+script_helps() { # SCRIPT ARGS...
+    local script=$1 name=scripts/$1
+    shift
+    [[ $script != ../* ]] || name=${script#../}
+    rm -f "$scratch/called"
+    PATH="$stubs:$PATH" check 0 out "Usage: $name" "$scripts/$script" "$@"
+    [ ! -e "$scratch/called" ] ||
+        { failed=$((failed + 1)); echo "FAIL $script $*: called $(head -1 "$scratch/called" | cut -c1-60) before its help"; }
+}
+for script in build check-layers fuzz gallery run sanitize setup test test-shares ../.ci/run; do
+    script_helps "$script" --help
+    script_helps "$script" -h
+done
+script_helps sanitize -R gv_files_tests --help
+script_helps test --full -h
+script_helps run --frames 3 -editor --help
+# scripts/run lists the game's words without a build.
+script_helps run --help
+grep -q -- "-demofile=<FILE> .*the demo file to record or play" "$scratch/.out" ||
+    { failed=$((failed + 1)); echo "FAIL run --help does not list the game's switches"; }
 # Words it knows: on to the set-up or the build (a stand-in called), whatever the stand-in's
 # failure then ends it with.
 script_goes_on() { # SCRIPT ARGS...
@@ -136,6 +162,21 @@ script_refuses 'sanitize: -R needs a value' sanitize -R
 script_refuses 'run: gravenmoor has no option --bogus' run --bogus
 script_refuses 'run: gravenmoor has no switch "-edtor"' run -edtor
 script_refuses 'run: gravenmoor has no switch "--help"' run -- --help
+script_refuses 'run: --frames needs a value (N)' run --frames
+script_refuses 'run: --data needs a value (FOLDER)' run -editor --data
+script_refuses 'run: --verbose takes no value' run --verbose=yes
+script_refuses 'run: --help takes no value' run --help=yes
+script_refuses '.ci/run: it takes no argument, not "--full"' ../.ci/run --full
+# scripts/run reads the game's words from the list the game's parser is built from: a line
+# it cannot read is named, with the list, rather than a good word refused.
+tree=$scratch/damaged-tree
+mkdir -p "$tree/scripts" "$tree/game"
+cp "$scripts/run" "$tree/scripts/"
+{ cat "$scripts/../game/CommandWords.txt" && echo "option --frames"; } >"$tree/game/CommandWords.txt"
+lines=$(wc -l <"$tree/game/CommandWords.txt")
+rm -f "$scratch/called"
+PATH="$stubs:$PATH" check 1 err "run: cannot check the words against gravenmoor's list: line $lines of $tree/game/CommandWords.txt is of neither form" "$tree/scripts/run" -editor
+[ ! -e "$scratch/called" ] || { failed=$((failed + 1)); echo "FAIL run with a damaged list: went on to $(head -1 "$scratch/called")"; }
 # Every option and switch the game's help lists goes past scripts/run's check, with a value
 # where it takes one: the check reads the game's own tables.
 game_words=()
