@@ -100,6 +100,9 @@ check 1 err "gravenmoor: There is no game data in \"$program_folder/\" (the prog
 one_line "the program without data beside it"
 check 1 err "There is no game data in \"$S/empty/\": none of its start files" "${terminal[@]}" "$game" --data "$S/empty"
 one_line "the program on an empty folder"
+# The headless back end's message box is a log line: the message is still said once.
+check 1 err "There is no game data in \"$S/empty/\": none of its start files" env GV_BACKEND=headless "$game" --data "$S/empty"
+one_line "the program on an empty folder, headless"
 
 # Inputs that give nothing to do: each is named, the exit code is not 0, nothing is written
 # and the input folder is byte for byte as it was.
