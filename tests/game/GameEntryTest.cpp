@@ -229,6 +229,25 @@ TEST_F(GameEntryFolderTest, MissingStartFileIsNamed)
     EXPECT_EQ(FindMissingStartFile(), "");
 }
 
+// A start problem as the headless back end says it: the program's line on stderr, once, and
+// no box (that back end's box is a log line, which said the message a second time). Its text.
+std::string StartProblemSaidOnce(platform::HeadlessWindowBackend& headless, const std::vector<std::string>& args)
+{
+    const size_t before = headless.MessageBoxes().size();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunGameMain(args), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(headless.MessageBoxes().size(), before);
+    const size_t at = err.rfind("gravenmoor: ");
+    if (at == std::string::npos || err.back() != '\n') {
+        ADD_FAILURE() << "no line of the program's: " << err;
+        return err;
+    }
+    const std::string text = err.substr(at + 12, err.size() - at - 13);
+    EXPECT_EQ(err.find(text), at + 12) << "said twice: " << err;
+    return text;
+}
+
 // The whole program without data: a clear message that names the missing file, a clean end.
 TEST_F(GameEntryFolderTest, ProgramWithoutDataShowsAMessageAndEnds)
 {
@@ -242,11 +261,8 @@ TEST_F(GameEntryFolderTest, ProgramWithoutDataShowsAMessageAndEnds)
     // Named as a path of this system, with '/'.
     for (const Case& c : {Case{(data / "none").string(), "\"Logo/kestova/layout.xml\""},
                           Case{data.Path().string(), "\"Logo/kestova/animation.xml\""}}) {
-        const size_t before = headless.MessageBoxes().size();
-        EXPECT_EQ(RunGameMain({"gravenmoor", "--data", c.folder}), 1);
-        ASSERT_EQ(headless.MessageBoxes().size(), before + 1);
-        EXPECT_NE(headless.MessageBoxes().back().text.find(c.named), std::string::npos)
-            << headless.MessageBoxes().back().text;
+        const std::string said = StartProblemSaidOnce(headless, {"gravenmoor", "--data", c.folder});
+        EXPECT_NE(said.find(c.named), std::string::npos) << said;
     }
 }
 
@@ -315,10 +331,7 @@ TEST_F(GameEntryFolderTest, ProgramWithAnUnreadableStartFileShowsAMessageAndEnds
     }
     for (const std::string& layout : {noise, std::string("<WidgetLayout>"), std::string("  ")}) {
         WriteFile(data / "screen/mainmenu/layout.xml", layout);
-        const size_t before = headless.MessageBoxes().size();
-        EXPECT_EQ(RunGameMain({"gravenmoor", "--data", data.Path().string()}), 1);
-        ASSERT_EQ(headless.MessageBoxes().size(), before + 1);
-        const std::string& text = headless.MessageBoxes().back().text;
+        const std::string text = StartProblemSaidOnce(headless, {"gravenmoor", "--data", data.Path().string()});
         EXPECT_NE(text.find("\"screen/mainmenu/layout.xml\" in"), std::string::npos) << text;
         EXPECT_NE(text.find("cannot be read"), std::string::npos) << text;
     }
