@@ -257,8 +257,8 @@ std::string_view SwitchName(const TCommandWord& w)
     return form.substr(0, form.find_first_of("=<"));
 }
 
-// The options the parser gives a meaning (ProgramOptionTable): each is listed, and each listed
-// option has one, or the build stops here.
+// The options the parser gives a meaning (ProgramOptionTable's `meaning`, which names the same):
+// each is listed, and each listed option has one, or the build stops here.
 constexpr std::string_view kHandledOptions[] = {"--data", "--frames", "--screenshot", "--until-state",
                                                 "--time-limit", "--verbose"};
 constexpr bool ListsTheHandledOptions()
@@ -351,7 +351,8 @@ Fw::TOptionTable ProgramOptionTable(TProgramOptions& o)
                 o.verbose = true;
                 return {};
             };
-        return {}; // not reached: the build checks that every listed option is one of the above
+        // Not reached while kHandledOptions names only the options above; said if it ever is.
+        return [name](const std::string&) { return std::string(name) + " is listed but has no meaning here"; };
     };
     t.notes = "The game's switches (one dash, anywhere on the line):\n";
     for (const TCommandWord& w : kCommandWords) {
