@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+struct GrpFile;
 struct OggMemStream;
 
 enum class SndForm { Unknown, Wav, OggWithHeader, Ogg };
@@ -58,6 +59,10 @@ public:
 
 // An image in memory, not copied: it must outlive the bytes.
 std::shared_ptr<SndBytes> SndMemoryBytes(const uint8_t* data, size_t size);
+// An image it owns (a file read whole).
+std::shared_ptr<SndBytes> SndOwnedBytes(std::vector<uint8_t> bytes);
+// A data file read where it lies, closed with the bytes.
+std::shared_ptr<SndBytes> SndFileBytes(GrpFile* file);
 // A sound of the data files as the engine plays it: a WAV file of samples is read as it
 // plays (only its header now); any other form is read whole. Null when the file cannot be
 // opened or read, else info says what it holds.
