@@ -4,12 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <numeric>
-#include <set>
 #include <span>
-#include <tuple>
 
 #include <sndfile.h>
 #include <soxr.h>
@@ -18,6 +15,7 @@
 #include "files/GrpFile.h"
 #include "platform/Log.h"
 #include "sound/engine/SndDecode.h"
+#include "sound/engine/SndResamplers.h"
 
 namespace {
 
@@ -820,7 +818,7 @@ std::vector<float> MixMatrix(const std::vector<Speaker>& speakers, int dstChanne
 
 size_t ResamplerInput(void* state, soxr_in_t* data, size_t requested);
 
-constexpr long kChunk = 1024;
+constexpr long kChunk = snd::kResamplerChunk;
 // Source frames decoded ahead of a sought place and thrown away with their output, so the
 // resampler's filter is full of the sound when the asked-for frame comes (its half length
 // at the high quality is under 200 frames of the lower rate).
@@ -910,94 +908,7 @@ long Pull(SndConvert& c, long n)
     return done;
 }
 
-// ---- kept resamplers -------------------------------------------------------------------
-
-struct ResamplerKind {
-    uint32_t from = 0, to = 0;
-    unsigned channels = 0;
-    bool operator<(const ResamplerKind& o) const
-    {
-        return std::tie(from, to, channels) < std::tie(o.from, o.to, o.channels);
-    }
-};
-
-// Idle resamplers by kind (cleared, their filters designed), and the kinds whose last idle
-// one was taken.
-struct ResamplerPool {
-    std::mutex lock;
-    std::multimap<ResamplerKind, soxr*> idle;
-    std::set<ResamplerKind> wanted;
-    ~ResamplerPool() { Free(); }
-    void Free()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        for (auto& [kind, r] : idle)
-            soxr_delete(r);
-        idle.clear();
-        wanted.clear();
-    }
-};
-
-ResamplerPool& Pool()
-{
-    static ResamplerPool pool;
-    return pool;
-}
-
-// At most this many kept of a kind, and of all kinds.
-constexpr size_t kKeptPerKind = 2, kKeptTotal = 32;
-
-soxr* MakeResampler(const ResamplerKind& k)
-{
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-    const soxr_quality_spec_t q = soxr_quality_spec(SOXR_HQ, 0);
-    soxr_error_t error = nullptr;
-    soxr* r = soxr_create(k.from, k.to, k.channels, &error, &io, &q, nullptr);
-    if (error && r) {
-        soxr_delete(r);
-        r = nullptr;
-    }
-    return r;
-}
-
-// A resampler of the kind: a kept one, else one made now.
-soxr* TakeResampler(const ResamplerKind& k)
-{
-    ResamplerPool& pool = Pool();
-    {
-        std::lock_guard<std::mutex> guard(pool.lock);
-        auto it = pool.idle.find(k);
-        soxr* r = nullptr;
-        if (it != pool.idle.end()) {
-            r = it->second;
-            pool.idle.erase(it);
-        }
-        if (pool.idle.count(k) == 0 && pool.wanted.size() < kKeptTotal)
-            pool.wanted.insert(k);
-        if (r)
-            return r;
-    }
-    return MakeResampler(k);
-}
-
-// Keeps a resampler for the next sound of its kind, cleared (its filters stay), or frees it.
-void GiveResampler(const ResamplerKind& k, soxr* r)
-{
-    if (!r)
-        return;
-    ResamplerPool& pool = Pool();
-    if (!soxr_clear(r)) {
-        std::lock_guard<std::mutex> guard(pool.lock);
-        if (pool.idle.count(k) < kKeptPerKind && pool.idle.size() < kKeptTotal) {
-            pool.idle.emplace(k, r);
-            pool.wanted.erase(k);
-            return;
-        }
-    }
-    soxr_delete(r);
-}
-
-ResamplerKind ResamplerKindOf(const SndConvert& c, int part)
+snd::ResamplerKind ResamplerKindOf(const SndConvert& c, int part)
 {
     const SndConvert::Part& p = c.parts[size_t(part)];
     return {p.rate, c.dstRate, unsigned(p.work)};
@@ -1009,11 +920,11 @@ void Position(SndConvert& c, int i, int64_t f)
     const SndConvert::Part& p = c.parts[size_t(i)];
     if (c.part != i) {
         if (c.resampler)
-            GiveResampler(ResamplerKindOf(c, c.part), c.resampler);
+            snd::GiveResampler(ResamplerKindOf(c, c.part), c.resampler);
         c.resampler = nullptr;
         c.part = i;
         if (NeedsResampler(p, c.dstRate))
-            c.resampler = TakeResampler(ResamplerKindOf(c, i));
+            c.resampler = snd::TakeResampler(ResamplerKindOf(c, i));
     }
     const int64_t local = f - p.outStart;
     int64_t from = local; // the source frame to decode from
@@ -1273,38 +1184,7 @@ SndConvert::SndConvert(std::shared_ptr<SndBytes> image, const SndSoundInfo& info
 SndConvert::~SndConvert()
 {
     if (resampler)
-        GiveResampler(ResamplerKindOf(*this, part), resampler);
-}
-
-void SndMakeSpareResamplers()
-{
-    ResamplerPool& pool = Pool();
-    while (true) {
-        ResamplerKind k;
-        {
-            std::lock_guard<std::mutex> guard(pool.lock);
-            if (pool.wanted.empty())
-                return;
-            k = *pool.wanted.begin();
-            pool.wanted.erase(pool.wanted.begin());
-            if (pool.idle.count(k))
-                continue;
-        }
-        soxr* r = MakeResampler(k);
-        if (!r)
-            continue;
-        // libsoxr designs its filters at the first samples it converts: a spare converts a
-        // little silence before it is kept.
-        std::vector<float> in(size_t(kChunk) * k.channels), out(size_t(4 * kChunk) * k.channels);
-        size_t read = 0, written = 0;
-        soxr_process(r, in.data(), size_t(kChunk), &read, out.data(), size_t(4 * kChunk), &written);
-        GiveResampler(k, r);
-    }
-}
-
-void SndFreeSpareResamplers()
-{
-    Pool().Free();
+        snd::GiveResampler(ResamplerKindOf(*this, part), resampler);
 }
 
 void SndConvertFrames(SndConvert& c, int64_t first, int frames, uint8_t* out)
