@@ -6,6 +6,7 @@
 #include "files/GrpFile.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
+#include "platform/dsound/DirectSound.h"
 #include "sound/SoundEngine.h"
 #include "sound/engine/SndDecode.h"
 
@@ -102,7 +103,7 @@ void TSoundEffect::PrepareChannel(bool loop, bool recreate)
         return;
     // The channel plays at the mix's rate in 16 bits: the samples are converted to it while
     // they play, so that the mixer never has to interpolate.
-    SndStreamFormat.sampleRate = 44100;
+    SndStreamFormat.sampleRate = int32_t(platform::dsound::kOutputRate);
     SndStreamFormat.bitsPerSample = 16;
     uint32_t flags = SndFlagFreeId | SndFlag20 | SndFlagStream | SndFlag2D;
     if (info.mostChannels >= 2)
