@@ -86,7 +86,6 @@ void TSoundEffect::PrepareChannel(bool loop, bool recreate)
         cachedBytes = std::make_unique<uint8_t[]>(bytes.size() + 1);
         std::copy(bytes.begin(), bytes.end(), cachedBytes.get());
         cachedSize = int(bytes.size());
-        SndReadWavHeader(header, cachedBytes.get(), size_t(cachedSize));
         info = SndProbeSound(cachedBytes.get(), size_t(cachedSize));
         SndReportUnplayable("sounds\\" + file, info);
     }
@@ -123,10 +122,8 @@ void TSoundEffect::PrepareChannel(bool loop, bool recreate)
     ch->volume = std::max(0.0f, volume);
     if (loop)
         SndQueueLoopStart(channel);
-    if (file.find(".wav") != std::string::npos)
-        SndQueueWav(channel, cachedBytes.get(), cachedSize);
-    else
-        SndQueueOgg(channel, cachedBytes.get(), cachedSize);
+    // Queued with what the probe read of the bytes: they are not parsed again.
+    SndQueueSound(channel, SndMemoryBytes(cachedBytes.get(), size_t(cachedSize)), info);
     if (loop)
         SndQueueLoopEnd(channel);
 }

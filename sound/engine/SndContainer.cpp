@@ -1,6 +1,8 @@
 #include "sound/engine/SndContainer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "base/ByteOrder.h"
@@ -78,69 +80,6 @@ std::string OutOfRange(uint32_t rate, int channels)
 // ---- libsndfile over the bytes -------------------------------------------------------------
 
 
-// One chunk of a RIFF, RIFX or RF64 WAVE image: where its id lies and the size its header
-// gives (a data chunk's from the ds64 chunk in RF64), in the file's byte order.
-struct WavChunk {
-    uint8_t id[4];
-    uint64_t at;
-    uint64_t size;
-    bool Is(const char* name) const { return IsId(id, name); }
-};
-
-// Calls `each(chunk)` for the image's chunks in order while it returns true, the walk never
-// past the image's end. False when the image is no WAVE file.
-template <class Each>
-bool ForEachWavChunk(SndBytes& bytes, Each&& each)
-{
-    const uint64_t size = bytes.Size();
-    uint8_t head[12];
-    if (bytes.ReadAt(0, head, sizeof head) != sizeof head || !IsId(head + 8, "WAVE"))
-        return false;
-    const bool big = IsId(head, "RIFX");
-    const bool rf64 = IsId(head, "RF64");
-    if (!big && !rf64 && !IsId(head, "RIFF"))
-        return false;
-    uint64_t rf64Data = 0;
-    for (uint64_t at = 12; at + 8 <= size;) {
-        uint8_t c[8];
-        if (bytes.ReadAt(at, c, sizeof c) != sizeof c)
-            break;
-        WavChunk chunk{{c[0], c[1], c[2], c[3]}, at,
-                       big ? uint64_t(c[4]) << 24 | uint64_t(c[5]) << 16 | uint64_t(c[6]) << 8 | c[7] : LoadLE32(c + 4)};
-        if (chunk.Is("ds64")) {
-            uint8_t d[8];
-            if (chunk.size >= 16 && bytes.ReadAt(at + 16, d, sizeof d) == sizeof d)
-                rf64Data = LoadLE32(d) | uint64_t(LoadLE32(d + 4)) << 32;
-        } else if (rf64 && chunk.Is("data") && chunk.size == 0xFFFFFFFF) {
-            chunk.size = rf64Data;
-        }
-        if (!each(chunk))
-            break;
-        at += 8 + std::min(chunk.size + (chunk.size & 1), size);
-    }
-    return true;
-}
-
-// libsndfile parses every metadata chunk of a WAV (LIST, cue, smpl, ...) though the game asks
-// for none, and a damaged LIST can send it round a loop it never leaves. The game needs only
-// a file's format, sizes and samples, so every other chunk is shown to libsndfile as JUNK,
-// which it passes over by its size. Returns where those chunks' ids lie.
-std::vector<sf_count_t> WavChunksToPass(SndBytes& bytes)
-{
-    std::vector<sf_count_t> passed;
-    const uint64_t size = bytes.Size();
-    ForEachWavChunk(bytes, [&](const WavChunk& c) {
-        // Samples of no stated size, or more than the file holds, run to its end (as a
-        // recording cut short leaves them): nothing after them is a chunk.
-        if (c.Is("data"))
-            return c.size != 0 && c.size <= size - c.at - 8;
-        if (!c.Is("fmt ") && !c.Is("fact") && !c.Is("ds64"))
-            passed.push_back(sf_count_t(c.at));
-        return true;
-    });
-    return passed;
-}
-
 sf_count_t MemLength(void* user)
 {
     return static_cast<MemFile*>(user)->size;
@@ -161,15 +100,17 @@ sf_count_t MemSeek(sf_count_t offset, int whence, void* user)
 sf_count_t MemRead(void* ptr, sf_count_t count, void* user)
 {
     auto* m = static_cast<MemFile*>(user);
-    const sf_count_t n = std::clamp<sf_count_t>(m->size - m->position, 0, std::max<sf_count_t>(count, 0));
-    const sf_count_t from = m->position;
-    const sf_count_t got = n > 0 ? sf_count_t(m->bytes->ReadAt(uint64_t(from), ptr, size_t(n))) : 0;
     auto* out = static_cast<uint8_t*>(ptr);
-    for (auto it = std::lower_bound(m->passed.begin(), m->passed.end(), from - 3);
-         it != m->passed.end() && *it < from + got; ++it)
-        for (sf_count_t k = 0; k < 4; ++k)
-            if (*it + k >= from && *it + k < from + got)
-                out[*it + k - from] = uint8_t("JUNK"[k]);
+    sf_count_t n = std::clamp<sf_count_t>(m->size - m->position, 0, std::max<sf_count_t>(count, 0));
+    sf_count_t got = 0;
+    const sf_count_t head = sf_count_t(m->head.size());
+    if (m->position < head) {
+        got = std::min(n, head - m->position);
+        std::memcpy(out, m->head.data() + m->position, size_t(got));
+        n -= got;
+    }
+    if (n > 0)
+        got += sf_count_t(m->bytes->ReadAt(m->from + uint64_t(m->position + got - head), out + got, size_t(n)));
     m->position += got;
     return got;
 }
@@ -211,73 +152,6 @@ const Encoding kEncodings[] = {
     {SF_FORMAT_MPEG_LAYER_III, 0x55, 0, "MP3 in WAV"},
 };
 
-// Why a RIFF, RIFX or RF64 WAVE file that libsndfile turned away (or found no frame in)
-// cannot be played, read from its own chunks; "" when nothing in them says.
-std::string WavHeaderFault(const uint8_t* d, size_t size)
-{
-    if (size < 12)
-        return {};
-    const bool big = IsId(d, "RIFX");
-    const bool rf64 = IsId(d, "RF64");
-    const auto u16 = [&](const uint8_t* p) { return big ? unsigned(p[0]) << 8 | p[1] : unsigned(LoadLE16(p)); };
-    const auto u32 = [&](const uint8_t* p) {
-        return big ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3] : LoadLE32(p);
-    };
-    const uint8_t* fmt = nullptr;
-    uint64_t fmtBytes = 0, dataBytes = 0;
-    bool data = false;
-    std::string fault;
-    const std::shared_ptr<SndBytes> image = SndMemoryBytes(d, size);
-    ForEachWavChunk(*image, [&](const WavChunk& c) {
-        if (rf64 && c.at == 12 && !c.Is("ds64")) {
-            fault = "its RF64 header lacks the ds64 chunk that gives its sizes";
-            return false;
-        }
-        if (c.Is("fmt ")) {
-            fmt = d + c.at + 8;
-            fmtBytes = std::min<uint64_t>(c.size, size - c.at - 8);
-        } else if (c.Is("data")) {
-            data = true;
-            dataBytes = std::min<uint64_t>(c.size, size - c.at - 8);
-            return false;
-        }
-        return true;
-    });
-    if (!fault.empty())
-        return fault;
-    if (!fmt || fmtBytes < 16)
-        return "it has no complete fmt chunk (the description of its samples)";
-    const unsigned tag = u16(fmt), channels = u16(fmt + 2), block = u16(fmt + 12), bits = u16(fmt + 14);
-    const uint32_t rate = u32(fmt + 4);
-    if (channels == 0)
-        return "its header gives it 0 channels";
-    if (rate == 0)
-        return "its sample rate is 0";
-    if (rate < kMinRate || rate > kMaxRate)
-        return "its sample rate of " + std::to_string(rate) + " Hz is out of range (1000 to 384000 Hz only)";
-    if (block == 0)
-        return "its header gives its sample frames 0 bytes";
-    // An ADPCM block opens with a header per channel (4 bytes in IMA, 7 in MS) and packs two
-    // samples a byte after it.
-    if ((tag == 0x11 || tag == 2) && fmtBytes >= 20) {
-        const unsigned head = tag == 0x11 ? 4 : 7, first = tag == 0x11 ? 1 : 2;
-        const unsigned perBlock = u16(fmt + 18);
-        if (block < head * channels || perBlock != (block - head * channels) * 2 / channels + first)
-            return "its ADPCM blocks are damaged (" + std::to_string(block) + " bytes said to hold " +
-                   std::to_string(perBlock) + " samples)";
-    }
-    if (tag == 1 && bits != 0 && block != channels * ((bits + 7) / 8))
-        return "its header gives " + std::to_string(channels) + " channels of " + std::to_string(bits) +
-               " bits in sample frames of " + std::to_string(block) + " bytes";
-    if (!data)
-        return "it has no data chunk (no samples)";
-    // An empty data chunk is a sound of no length, not a damaged one.
-    if (dataBytes > 0 && dataBytes < block)
-        return "its data chunk holds " + std::to_string(dataBytes) + " bytes, less than one sample frame of " +
-               std::to_string(block) + " bytes";
-    return {};
-}
-
 // The kind of file the first bytes say, for a reason that names it.
 std::string ContainerKindOf(const uint8_t* d, size_t size)
 {
@@ -307,28 +181,113 @@ const char* RefusedKind(int type)
     }
 }
 
-// Any file libsndfile reads by its content: WAV, AIFF, CAF, Wave64 and the like. `d` holds the
-// file's bytes, or null where it is read as it plays (then a fault is left to the caller, who
-// reads it whole to name it).
-void ProbeSndFile(SndSoundInfo& info, SndFile& f, const uint8_t* d, size_t size)
+// A rate of an AIFF's COMM chunk (80-bit extended) or a CAF's desc chunk (64-bit float) that
+// cannot be played, named as the file holds it: libsndfile makes 0 into 1 Hz and a NaN into
+// some other number. "" when the rate is fine or the file says none.
+std::string RateHeldFault(double rate)
+{
+    if (std::isnan(rate))
+        return "its sample rate is not a number";
+    if (std::isinf(rate))
+        return "its sample rate is infinite";
+    if (rate == 0)
+        return "its sample rate is 0";
+    if (rate < kMinRate || rate > kMaxRate) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.10g", rate);
+        return std::string("its sample rate of ") + text + " Hz is out of range (1000 to 384000 Hz only)";
+    }
+    return {};
+}
+
+uint64_t LoadBE64(const uint8_t* p)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+double Extended80(const uint8_t* p)
+{
+    const int exponent = (p[0] & 0x7F) << 8 | p[1];
+    const uint64_t mantissa = LoadBE64(p + 2);
+    const double sign = (p[0] & 0x80) ? -1.0 : 1.0;
+    if (exponent == 0x7FFF)
+        return (mantissa << 1) == 0 ? sign * HUGE_VAL : std::nan("");
+    return sign * std::ldexp(double(mantissa), exponent - 16383 - 63);
+}
+
+// Why an AIFF or CAF file's rate cannot be played, read from its own header chunk (the first
+// COMM or desc, the walk bounded by the file).
+std::string OtherContainerFault(SndBytes& bytes)
+{
+    uint8_t head[12];
+    const uint64_t size = bytes.Size();
+    if (bytes.ReadAt(0, head, sizeof head) != sizeof head)
+        return {};
+    if (IsId(head, "FORM") && (IsId(head + 8, "AIFF") || IsId(head + 8, "AIFC"))) {
+        for (uint64_t at = 12; at + 8 <= size;) {
+            uint8_t c[26];
+            const size_t got = bytes.ReadAt(at, c, sizeof c);
+            if (got < 8)
+                break;
+            const uint64_t said = uint64_t(c[4]) << 24 | uint64_t(c[5]) << 16 | uint64_t(c[6]) << 8 | c[7];
+            if (IsId(c, "COMM"))
+                return got == sizeof c && said >= 18 ? RateHeldFault(Extended80(c + 16)) : std::string();
+            at += 8 + said + (said & 1);
+        }
+        return {};
+    }
+    uint8_t desc[28];
+    if (IsId(head, "caff") && bytes.ReadAt(8, desc, sizeof desc) == sizeof desc && IsId(desc, "desc")) {
+        const uint64_t bits = LoadBE64(desc + 12);
+        double rate;
+        std::memcpy(&rate, &bits, sizeof rate);
+        return RateHeldFault(rate);
+    }
+    return {};
+}
+
+// The kind of file the first bytes of the bytes say.
+std::string ContainerKindOf(SndBytes& bytes)
+{
+    uint8_t head[12] = {};
+    return ContainerKindOf(head, bytes.ReadAt(0, head, sizeof head));
+}
+
+// Any file libsndfile reads: a WAVE file through the header written from its layout (`wav`),
+// any other kind (AIFF, CAF, Wave64, ...) as it is. The probe's open stays in info.opened for
+// the decoder.
+void ProbeSndFile(SndSoundInfo& info, const std::shared_ptr<SndBytes>& bytes, std::shared_ptr<const WavLayout> wav)
 {
     info.form = SndForm::Wav;
-    const bool riff = d && size >= 4 && (IsId(d, "RIFF") || IsId(d, "RIFX") || IsId(d, "RF64"));
-    if (!f.file) {
+    if (wav && !wav->fault.empty()) {
+        info.error = wav->fault + ": it cannot be played";
+        return;
+    }
+    if (!wav) {
+        if (const std::string why = OtherContainerFault(*bytes); !why.empty()) {
+            info.error = why + ": it cannot be played";
+            return;
+        }
+    }
+    auto f = std::make_unique<SndFile>(bytes, wav.get());
+    if (!f->file) {
         // libsndfile's own text reads as a fault of the game: the file's chunks say what is wrong.
-        std::string why = riff ? WavHeaderFault(d, size) : std::string();
+        std::string why = wav ? WavFormatFault(*wav) : std::string();
         if (why.empty())
-            why = "its " + (d ? ContainerKindOf(d, size) : std::string("sound")) + " header is damaged";
+            why = "its " + ContainerKindOf(*bytes) + " header is damaged";
         info.error = why + ": it cannot be played";
         return;
     }
-    const int type = f.info.format & SF_FORMAT_TYPEMASK;
+    const int type = f->info.format & SF_FORMAT_TYPEMASK;
     if (const char* kind = RefusedKind(type)) {
         info.form = SndForm::Unknown;
         info.error = std::string(kind) + kPlayedOnly;
         return;
     }
-    const int subtype = f.info.format & SF_FORMAT_SUBMASK;
+    const int subtype = f->info.format & SF_FORMAT_SUBMASK;
     info.encoding = "encoding " + std::to_string(subtype);
     for (const Encoding& e : kEncodings)
         if (e.subtype == subtype) {
@@ -336,14 +295,14 @@ void ProbeSndFile(SndSoundInfo& info, SndFile& f, const uint8_t* d, size_t size)
             info.bits = e.bits;
             info.encoding = e.name;
         }
-    info.channels = uint16_t(std::clamp(f.info.channels, 0, 0xFFFF));
+    info.channels = uint16_t(std::clamp(f->info.channels, 0, 0xFFFF));
     info.mostChannels = info.channels;
-    info.sampleRate = uint32_t(std::max(f.info.samplerate, 0));
-    info.frames = uint64_t(std::max<sf_count_t>(f.info.frames, 0));
-    info.offset = size_t(f.dataOffset);
+    info.sampleRate = uint32_t(std::max(f->info.samplerate, 0));
+    info.frames = uint64_t(std::max<sf_count_t>(f->info.frames, 0));
+    info.offset = size_t(f->dataOffset);
+    const uint64_t payload = wav ? wav->dataBytes : bytes->Size() - std::min<uint64_t>(info.offset, bytes->Size());
     const uint64_t frameBytes = uint64_t(info.channels) * (info.bits / 8u);
-    info.bytes = info.bits % 8 == 0 && frameBytes ? size_t(std::min<uint64_t>(info.frames * frameBytes, size - info.offset))
-                                                  : size - info.offset;
+    info.bytes = size_t(info.bits % 8 == 0 && frameBytes ? std::min<uint64_t>(info.frames * frameBytes, payload) : payload);
     if (info.channels == 0 || info.sampleRate == 0) {
         info.error = "its header gives " + std::string(info.channels == 0 ? "0 channels" : "a sample rate of 0") +
                      ": it cannot be played";
@@ -353,19 +312,19 @@ void ProbeSndFile(SndSoundInfo& info, SndFile& f, const uint8_t* d, size_t size)
         info.error = why;
         return;
     }
-    if (info.frames == 0 && riff) {
-        if (const std::string why = WavHeaderFault(d, size); !why.empty()) {
+    if (info.frames == 0 && wav) {
+        if (const std::string why = WavFormatFault(*wav); !why.empty()) {
             info.error = why + ": it cannot be played";
             return;
         }
     }
+    if (wav && !wav->sizeSaid.empty())
+        info.note = "its header gives its samples " + wav->sizeSaid + ": the " + std::to_string(info.frames) +
+                    " sample frames up to the file's end are played";
     info.seconds = double(info.frames) / info.sampleRate;
-}
-
-void ProbeSndFile(SndSoundInfo& info, const uint8_t* d, size_t size)
-{
-    SndFile f(d, size);
-    ProbeSndFile(info, f, d, size);
+    info.opened = std::make_shared<SndOpened>();
+    info.opened->wav = std::move(wav);
+    info.opened->file = std::move(f);
 }
 
 // ---- Ogg Vorbis ------------------------------------------------------------------------------
@@ -417,15 +376,14 @@ void ProbeOgg(SndSoundInfo& info, const uint8_t* d, const uint8_t* header)
     CloseOggStream(s);
 }
 
-// Where the game's Ogg form keeps its stream: at 44, behind its canonical header, or at the
-// data chunk wherever libsndfile finds it. 0 when the image is a WAV file of its own.
-size_t GameOggOffset(const uint8_t* d, size_t size)
+// Where the game's Ogg form keeps its stream: at 44, behind its canonical header, or at its
+// data chunk wherever that lies. 0 when the image is a WAV file of its own.
+size_t GameOggOffset(const uint8_t* d, size_t size, const WavLayout& wav)
 {
     if (size >= 48 && IsId(d + 44, "OggS"))
         return 44;
-    SndFile f(d, size);
-    if (f.file && f.dataOffset > 0 && size_t(f.dataOffset) + 4 <= size && IsId(d + f.dataOffset, "OggS"))
-        return size_t(f.dataOffset);
+    if (wav.data && wav.dataAt + 4 <= size && IsId(d + wav.dataAt, "OggS"))
+        return size_t(wav.dataAt);
     return 0;
 }
 
@@ -433,17 +391,26 @@ size_t GameOggOffset(const uint8_t* d, size_t size)
 
 namespace snd {
 
-SndFile::SndFile(std::shared_ptr<SndBytes> b) : bytes(std::move(b))
+SndFile::SndFile(std::shared_ptr<SndBytes> b, const WavLayout* wav) : bytes(std::move(b))
 {
     mem.bytes = bytes.get();
-    mem.size = sf_count_t(std::min<uint64_t>(bytes->Size(), uint64_t(INT64_MAX)));
-    mem.passed = WavChunksToPass(*bytes);
+    if (wav) {
+        mem.head = WavHeaderFor(*wav);
+        mem.from = wav->dataAt;
+        mem.size = sf_count_t(mem.head.size() + std::min<uint64_t>(wav->dataBytes, uint64_t(INT64_MAX / 2)));
+        dataOffset = sf_count_t(wav->dataAt);
+    } else {
+        // libsndfile walks the container itself.
+        CountContainerRead();
+        mem.size = sf_count_t(std::min<uint64_t>(bytes->Size(), uint64_t(INT64_MAX)));
+    }
     file = sf_open_virtual(&kMemIo, SFM_READ, &info, &mem);
     if (!file) {
         error = sf_strerror(nullptr);
         return;
     }
-    dataOffset = mem.position;
+    if (!wav)
+        dataOffset = mem.position;
 }
 
 SndFile::~SndFile()
@@ -500,7 +467,9 @@ SndSoundInfo SndProbeSound(const uint8_t* data, size_t size)
         return info;
     }
     if (size >= 12 && (IsId(data, "RIFF") || IsId(data, "RIFX") || IsId(data, "RF64")) && IsId(data + 8, "WAVE")) {
-        if (const size_t at = GameOggOffset(data, size)) {
+        const std::shared_ptr<SndBytes> bytes = SndMemoryBytes(data, size);
+        auto wav = std::make_shared<const WavLayout>(ReadWavLayout(*bytes));
+        if (const size_t at = GameOggOffset(data, size, *wav)) {
             info.form = SndForm::OggWithHeader;
             info.offset = at;
             info.bytes = size - at;
@@ -508,7 +477,7 @@ SndSoundInfo SndProbeSound(const uint8_t* data, size_t size)
             ProbeOgg(info, data, size >= 44 ? data : nullptr);
             return info;
         }
-        ProbeSndFile(info, data, size);
+        ProbeSndFile(info, bytes, std::move(wav));
         return info;
     }
     std::string what;
@@ -524,7 +493,7 @@ SndSoundInfo SndProbeSound(const uint8_t* data, size_t size)
         what = "a file of " + std::to_string(size) + " bytes, too short for any sound,";
     if (what.empty()) {
         // Whatever else libsndfile reads by its content plays: AIFF, CAF, Wave64, ...
-        ProbeSndFile(info, data, size);
+        ProbeSndFile(info, SndMemoryBytes(data, size), nullptr);
         if (info.form != SndForm::Wav || info.Playable() || ContainerKindOf(data, size) != "sound")
             return info;
         info.form = SndForm::Unknown;
@@ -536,9 +505,13 @@ SndSoundInfo SndProbeSound(const uint8_t* data, size_t size)
 
 void SndReportUnplayable(const std::string& name, const SndSoundInfo& info)
 {
-    if (!info.Playable())
+    if (!info.Playable()) {
         platform::LogWarning("Sound " + name + ": " + info.error + "\n");
-    else if (info.channels > 6)
+        return;
+    }
+    if (!info.note.empty())
+        platform::LogWarning("Sound " + name + ": " + info.note + "\n");
+    if (info.channels > 6)
         platform::LogWarning("Sound " + name + ": its " + std::to_string(info.channels) +
                              " channels are mixed down to two, those beyond 5.1 as surrounds at -3 dB\n");
 }
@@ -550,22 +523,17 @@ std::shared_ptr<SndBytes> SndOpenSoundFile(const std::string& path, SndSoundInfo
     if (!file)
         return nullptr;
     const std::shared_ptr<SndBytes> onDisk = SndFileBytes(file);
-    // A WAV file of samples is read as it plays; its header tells all the probe needs.
+    // A WAV file of samples is read as it plays: its chunks tell all the probe needs, or what
+    // is wrong in them.
     uint8_t head[48] = {};
     const size_t n = onDisk->ReadAt(0, head, sizeof head);
     if (n >= 12 && (IsId(head, "RIFF") || IsId(head, "RIFX") || IsId(head, "RF64")) && IsId(head + 8, "WAVE") &&
         !(n >= 48 && IsId(head + 44, "OggS"))) {
-        SndFile f(onDisk);
+        auto wav = std::make_shared<const WavLayout>(ReadWavLayout(*onDisk));
         uint8_t at[4] = {};
-        const bool ogg = f.file && f.dataOffset > 0 && onDisk->ReadAt(uint64_t(f.dataOffset), at, 4) == 4 &&
-                         IsId(at, "OggS");
-        if (f.file && !ogg) {
-            // A file the probe finds fault with, or holding no frame, is read whole below, where
-            // its chunks can say what is wrong.
-            ProbeSndFile(info, f, nullptr, size_t(onDisk->Size()));
-            if (info.Playable() && info.frames > 0)
-                return onDisk;
-            info = SndSoundInfo{};
+        if (!(wav->data && onDisk->ReadAt(wav->dataAt, at, 4) == 4 && IsId(at, "OggS"))) {
+            ProbeSndFile(info, onDisk, std::move(wav));
+            return onDisk;
         }
     }
     std::vector<uint8_t> whole(size_t(onDisk->Size()));

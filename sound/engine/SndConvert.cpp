@@ -182,7 +182,7 @@ SndConvert::SndConvert(std::shared_ptr<SndBytes> image, const SndSoundInfo& info
         return;
     const uint8_t* data = bytes->Memory();
     if (info.form == SndForm::Wav) {
-        auto wav = std::make_unique<WavSource>(bytes);
+        auto wav = std::make_unique<WavSource>(bytes, info.opened);
         if (!wav->Open())
             return;
         Part p;

@@ -21,6 +21,9 @@
 
 struct GrpFile;
 struct OggMemStream;
+namespace snd {
+struct SndOpened;
+}
 
 enum class SndForm { Unknown, Wav, OggWithHeader, Ogg };
 
@@ -39,6 +42,9 @@ struct SndSoundInfo {
     double seconds = 0;     // the whole sound, every link at its own rate
     std::string encoding;   // "16-bit PCM", "IMA ADPCM", "Ogg Vorbis", ...
     std::string error;      // why it cannot be played ("" when it can), after "Sound <name>: "
+    std::string note;       // how a playable sound's damaged header was read, after "Sound <name>: "
+    // The probe's reading, for the decoder of the same bytes: they are not parsed again.
+    std::shared_ptr<snd::SndOpened> opened;
 
     bool Playable() const { return error.empty(); }
     double Seconds() const { return seconds; }
@@ -70,9 +76,12 @@ std::shared_ptr<SndBytes> SndOpenSoundFile(const std::string& path, SndSoundInfo
 
 // Reads what the image holds.
 SndSoundInfo SndProbeSound(const uint8_t* data, size_t size);
-// Logs the one line that says why the named sound is not heard, or how channels beyond 5.1
-// are mixed down.
+// Logs the one line that says why the named sound is not heard, or how its damaged header was
+// read, or how channels beyond 5.1 are mixed down.
 void SndReportUnplayable(const std::string& name, const SndSoundInfo& info);
+// Times a sound file's container (its chunks, whoever walks them: the game or libsndfile) has
+// been parsed since the program started.
+uint64_t SndContainerReads();
 
 class SndSource;
 struct soxr;

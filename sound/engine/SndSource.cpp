@@ -4,6 +4,32 @@
 
 namespace snd {
 
+namespace {
+
+// Whether the probe's libsndfile reads these very bytes.
+bool SameBytes(const SndBytes& a, const SndBytes& b)
+{
+    return &a == &b || (a.Memory() && a.Memory() == b.Memory() && a.Size() == b.Size());
+}
+
+} // namespace
+
+WavSource::WavSource(std::shared_ptr<SndBytes> bytes, const std::shared_ptr<SndOpened>& opened) : m_bytes(std::move(bytes))
+{
+    if (opened) {
+        m_wav = opened->wav;
+        std::unique_ptr<SndFile> probed = opened->Take();
+        if (probed && SameBytes(*probed->bytes, *m_bytes))
+            m_file = std::move(probed);
+    } else {
+        // Bytes no probe has read: a WAVE file's chunks are read here.
+        if (auto wav = std::make_shared<WavLayout>(ReadWavLayout(*m_bytes)); wav->wave)
+            m_wav = std::move(wav);
+    }
+    if (!m_file)
+        m_file = std::make_unique<SndFile>(m_bytes, m_wav.get());
+}
+
 bool WavSource::Seek(int64_t frame)
 {
     if (sf_seek(m_file->file, frame, SEEK_SET) == frame) {
@@ -13,7 +39,7 @@ bool WavSource::Seek(int64_t frame)
     // Some decoders cannot seek at all (libsndfile's GSM 6.10 in a WAV whose data ends in
     // part of a block): the file is read again from its start up to the frame.
     if (frame < m_at || !m_file->file) {
-        m_file = std::make_unique<SndFile>(m_bytes);
+        m_file = std::make_unique<SndFile>(m_bytes, m_wav.get());
         m_at = 0;
         if (!m_file->file)
             return false;

@@ -25,7 +25,9 @@ namespace snd {
 
 class WavSource final : public SndSource {
 public:
-    explicit WavSource(std::shared_ptr<SndBytes> bytes) : m_bytes(bytes), m_file(std::make_unique<SndFile>(std::move(bytes))) {}
+    // Over what the probe read of the bytes (`opened`, null to read them now): its open of
+    // libsndfile is taken over when it still has it.
+    WavSource(std::shared_ptr<SndBytes> bytes, const std::shared_ptr<SndOpened>& opened);
     bool Open() const { return m_file->file != nullptr; }
     const SF_INFO& Info() const { return m_file->info; }
     SNDFILE* File() const { return m_file->file; }
@@ -34,6 +36,7 @@ public:
 
 private:
     std::shared_ptr<SndBytes> m_bytes;
+    std::shared_ptr<const WavLayout> m_wav; // a WAVE file's layout, else null
     std::unique_ptr<SndFile> m_file;
     int64_t m_at = 0; // the frame the next read gives
 };
