@@ -2,6 +2,7 @@
 // Sound files damaged as a faulty tool or a broken copy leaves them, each with the reason the
 // game gives for it (after "Sound <name>: "), from the corpus (tests/sound/corpus).
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -43,6 +44,29 @@ inline std::vector<DamagedSound> DamagedSounds()
         {"ADPCM blocks of 0 bytes", adpcm, true, "its header gives its sample frames 0 bytes: it cannot be played"},
         {"RF64 without ds64", noDs64, true,
          "its RF64 header lacks the ds64 chunk that gives its sizes: it cannot be played"},
+    };
+}
+
+// AIFF and CAF files whose rate is 0 or no number, named as the file holds it (libsndfile
+// makes them 1 Hz and 67108864 Hz). Beside DamagedSounds: a play-through of each adds nothing.
+inline std::vector<DamagedSound> DamagedRates()
+{
+    // An AIFF's rate is an 80-bit float (at 62, in its COMM chunk), a CAF's a 64-bit one (at 20).
+    const auto aiffRate = [](std::initializer_list<uint8_t> rate) {
+        std::vector<uint8_t> v = CorpusFile("tone1k_22050_mono_aiff.wav");
+        std::fill(v.begin() + 62, v.begin() + 72, 0);
+        std::copy(rate.begin(), rate.end(), v.begin() + 62);
+        return v;
+    };
+    std::vector<uint8_t> cafNan = CorpusFile("tone1k_22050_mono_caf.wav");
+    const uint8_t nan64[8] = {0x7F, 0xF8, 0, 0, 0, 0, 0, 0};
+    std::memcpy(cafNan.data() + 20, nan64, 8);
+    return {
+        {"an AIFF rate of 0", aiffRate({}), true, "its sample rate is 0: it cannot be played"},
+        {"an AIFF rate that is not a number", aiffRate({0x7F, 0xFF, 0xC0}), true,
+         "its sample rate is not a number: it cannot be played"},
+        {"an infinite AIFF rate", aiffRate({0x7F, 0xFF, 0x80}), true, "its sample rate is infinite: it cannot be played"},
+        {"a CAF rate that is not a number", cafNan, true, "its sample rate is not a number: it cannot be played"},
     };
 }
 

@@ -613,7 +613,10 @@ TEST_F(CorpusRender, SamplesThatAreNotNumbersAreSilence)
 // what is wrong in the file, in words of the game and none of the decoding libraries'.
 TEST_F(CorpusRender, ADamagedSoundIsNamedWithWhatIsWrongInIt)
 {
-    for (const soundtest::DamagedSound& r : soundtest::DamagedSounds()) {
+    std::vector<soundtest::DamagedSound> damaged = soundtest::DamagedSounds();
+    for (soundtest::DamagedSound& r : soundtest::DamagedRates())
+        damaged.push_back(std::move(r));
+    for (const soundtest::DamagedSound& r : damaged) {
         TearDown();
         SetUp();
         platform::ScopedLogCapture log;
