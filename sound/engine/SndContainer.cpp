@@ -79,7 +79,6 @@ std::string OutOfRange(uint32_t rate, int channels)
 
 // ---- libsndfile over the bytes -------------------------------------------------------------
 
-
 sf_count_t MemLength(void* user)
 {
     return static_cast<MemFile*>(user)->size;
@@ -126,7 +125,6 @@ sf_count_t MemTell(void* user)
 }
 
 SF_VIRTUAL_IO kMemIo = {MemLength, MemSeek, MemRead, MemWrite, MemTell};
-
 
 struct Encoding {
     int subtype;
