@@ -3,7 +3,9 @@
 // the format of the stream channel that plays it.
 //
 // Three forms are read: a file libsndfile reads by its content (WAV as RIFF, RIFX or RF64,
-// AIFF, CAF, Wave64 and the like, any encoding it decodes; FLAC, Opus and MP3 are refused);
+// AIFF, CAF, Wave64 and the like, any encoding it decodes; FLAC, Opus and MP3 are refused;
+// a WAV's chunks are read by the game, and the library is shown only its samples behind a
+// header the game writes, SndContainer.h);
 // the game's Ogg form, a WAV header in front of an Ogg Vorbis stream; and a plain Ogg
 // Vorbis stream as encoders write it, chained or not. For the Ogg forms the stream itself
 // states the rate and channels (it is what decodes); the game's header still gives the
