@@ -6,6 +6,7 @@
 #include "files/GrpFile.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
+#include "platform/dsound/DirectSound.h"
 #include "sound/SoundEngine.h"
 #include "sound/engine/SndDecode.h"
 
@@ -85,7 +86,6 @@ void TSoundEffect::PrepareChannel(bool loop, bool recreate)
         cachedBytes = std::make_unique<uint8_t[]>(bytes.size() + 1);
         std::copy(bytes.begin(), bytes.end(), cachedBytes.get());
         cachedSize = int(bytes.size());
-        SndReadWavHeader(header, cachedBytes.get(), size_t(cachedSize));
         info = SndProbeSound(cachedBytes.get(), size_t(cachedSize));
         SndReportUnplayable("sounds\\" + file, info);
     }
@@ -102,7 +102,7 @@ void TSoundEffect::PrepareChannel(bool loop, bool recreate)
         return;
     // The channel plays at the mix's rate in 16 bits: the samples are converted to it while
     // they play, so that the mixer never has to interpolate.
-    SndStreamFormat.sampleRate = 44100;
+    SndStreamFormat.sampleRate = int32_t(platform::dsound::kOutputRate);
     SndStreamFormat.bitsPerSample = 16;
     uint32_t flags = SndFlagFreeId | SndFlag20 | SndFlagStream | SndFlag2D;
     if (info.mostChannels >= 2)
@@ -122,10 +122,8 @@ void TSoundEffect::PrepareChannel(bool loop, bool recreate)
     ch->volume = std::max(0.0f, volume);
     if (loop)
         SndQueueLoopStart(channel);
-    if (file.find(".wav") != std::string::npos)
-        SndQueueWav(channel, cachedBytes.get(), cachedSize);
-    else
-        SndQueueOgg(channel, cachedBytes.get(), cachedSize);
+    // Queued with what the probe read of the bytes: they are not parsed again.
+    SndQueueSound(channel, SndMemoryBytes(cachedBytes.get(), size_t(cachedSize)), info);
     if (loop)
         SndQueueLoopEnd(channel);
 }

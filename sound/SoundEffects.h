@@ -42,7 +42,6 @@ public:
     std::string file;
     int cachedSize = 0;
     std::unique_ptr<uint8_t[]> cachedBytes;
-    SndWavHeader header{};
     SndSoundInfo info; // what the cached bytes hold
     float lastPlayTime = 0;
 

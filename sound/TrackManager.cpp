@@ -7,6 +7,7 @@
 #include "files/GrpFile.h"
 #include "sound/SoundEngine.h"
 #include "platform/Log.h"
+#include "platform/dsound/DirectSound.h"
 #include "sound/engine/SndConvert.h"
 #include "sound/engine/SndDecode.h"
 
@@ -124,7 +125,7 @@ void TrackManager::StartChannel(uint16_t n, bool incoming, bool music)
     const float now = SndClockTime();
     const TrackRecord& t = Track(n);
     // Every track plays at the mix's rate; its samples are converted while they play.
-    SndStreamFormat.sampleRate = 44100;
+    SndStreamFormat.sampleRate = int32_t(platform::dsound::kOutputRate);
     SndStreamFormat.bitsPerSample = 16;
     uint32_t flags = SndFlagFreeId | SndFlag20 | SndFlagStream | SndFlag2D;
     if (t.stereo)

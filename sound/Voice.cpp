@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Log.h"
+#include "platform/dsound/DirectSound.h"
 #include "sound/SoundEngine.h"
 #include "sound/engine/SndConvert.h"
 
@@ -21,14 +22,14 @@ void TVoice::Play(const std::string& name, bool stereo, float volume, float from
     m_size = m_bytes ? int(std::min<uint64_t>(m_bytes->Size(), INT32_MAX)) : 0;
     if (!m_bytes)
         platform::LogWarning("voice file missing: " + path + "\n");
-    // The stream stays 44100 Hz and 16 bits; a line of another rate or channel count is
+    // The stream stays at the output rate in 16 bits; a line of another rate or channel count is
     // converted while it plays, one that cannot be played is said and queues nothing.
     bool playable = false;
     if (m_bytes) {
         playable = info.Playable();
         SndReportUnplayable(path, info);
     }
-    SndStreamFormat.sampleRate = 44100;
+    SndStreamFormat.sampleRate = int32_t(platform::dsound::kOutputRate);
     SndStreamFormat.bitsPerSample = 16;
     // Heard whole, however late its first voice comes.
     m_channel = SndOpenChannel("VOICE TRACK",

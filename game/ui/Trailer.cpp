@@ -7,6 +7,7 @@
 #include "game/GameFunctor.h"
 #include "game/ui/UiCommon.h"
 #include "localisation/LocTable.h"
+#include "platform/dsound/DirectSound.h"
 #include "sound/SoundEffects.h"
 #include "sound/SoundEngine.h"
 #include "sound/engine/SndConvert.h"
@@ -77,7 +78,7 @@ bool ReadWhole(const std::string& path, std::vector<uint8_t>& out)
 // A stream channel with the queued Ogg bytes, started once from its beginning.
 int StartStream(const char* name, uint32_t flags, const std::vector<uint8_t>& data, const std::string& path)
 {
-    SndStreamFormat.sampleRate = 44100;
+    SndStreamFormat.sampleRate = int32_t(platform::dsound::kOutputRate);
     SndStreamFormat.bitsPerSample = 16;
     const int id = SndOpenChannel(name, flags);
     if (SndChannel* ch = SndGetChannel(id)) {

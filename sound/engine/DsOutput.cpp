@@ -32,7 +32,7 @@ std::shared_ptr<ds::Buffer> DsCreatePrimary(bool setFormat)
     if (!primary)
         return nullptr;
     if (setFormat) {
-        ds::WaveFormat f{ds::WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16};
+        ds::WaveFormat f{ds::WAVE_FORMAT_PCM, 2, ds::kOutputRate, ds::kOutputRate * 4, 4, 16};
         primary->SetFormat(f);
         ds::WaveFormat back;
         primary->GetFormat(&back);
@@ -47,7 +47,7 @@ std::shared_ptr<ds::Buffer> DsCreateProbeBuffer()
 {
     if (!DsDevice.device)
         return nullptr;
-    ds::WaveFormat f{ds::WAVE_FORMAT_PCM, 1, 44100, 88200, 2, 16};
+    ds::WaveFormat f{ds::WAVE_FORMAT_PCM, 1, ds::kOutputRate, ds::kOutputRate * 2, 2, 16};
     ds::BufferDesc desc;
     desc.flags = ds::DSBCAPS_STATIC | ds::DSBCAPS_CTRL3D;
     desc.bufferBytes = 64;

@@ -3,7 +3,9 @@
 // the format of the stream channel that plays it.
 //
 // Three forms are read: a file libsndfile reads by its content (WAV as RIFF, RIFX or RF64,
-// AIFF, CAF, Wave64 and the like, any encoding it decodes; FLAC, Opus and MP3 are refused);
+// AIFF, CAF, Wave64 and the like, any encoding it decodes; FLAC, Opus and MP3 are refused;
+// a WAV's chunks are read by the game, and the library is shown only its samples behind a
+// header the game writes, SndContainer.h);
 // the game's Ogg form, a WAV header in front of an Ogg Vorbis stream; and a plain Ogg
 // Vorbis stream as encoders write it, chained or not. For the Ogg forms the stream itself
 // states the rate and channels (it is what decodes); the game's header still gives the
@@ -19,7 +21,11 @@
 #include <string>
 #include <vector>
 
+struct GrpFile;
 struct OggMemStream;
+namespace snd {
+struct SndOpened;
+}
 
 enum class SndForm { Unknown, Wav, OggWithHeader, Ogg };
 
@@ -38,6 +44,9 @@ struct SndSoundInfo {
     double seconds = 0;     // the whole sound, every link at its own rate
     std::string encoding;   // "16-bit PCM", "IMA ADPCM", "Ogg Vorbis", ...
     std::string error;      // why it cannot be played ("" when it can), after "Sound <name>: "
+    std::string note;       // how a playable sound's damaged header was read, after "Sound <name>: "
+    // The probe's reading, for the decoder of the same bytes: they are not parsed again.
+    std::shared_ptr<snd::SndOpened> opened;
 
     bool Playable() const { return error.empty(); }
     double Seconds() const { return seconds; }
@@ -58,6 +67,10 @@ public:
 
 // An image in memory, not copied: it must outlive the bytes.
 std::shared_ptr<SndBytes> SndMemoryBytes(const uint8_t* data, size_t size);
+// An image it owns (a file read whole).
+std::shared_ptr<SndBytes> SndOwnedBytes(std::vector<uint8_t> bytes);
+// A data file read where it lies, closed with the bytes.
+std::shared_ptr<SndBytes> SndFileBytes(GrpFile* file);
 // A sound of the data files as the engine plays it: a WAV file of samples is read as it
 // plays (only its header now); any other form is read whole. Null when the file cannot be
 // opened or read, else info says what it holds.
@@ -65,9 +78,12 @@ std::shared_ptr<SndBytes> SndOpenSoundFile(const std::string& path, SndSoundInfo
 
 // Reads what the image holds.
 SndSoundInfo SndProbeSound(const uint8_t* data, size_t size);
-// Logs the one line that says why the named sound is not heard, or how channels beyond 5.1
-// are mixed down.
+// Logs the one line that says why the named sound is not heard, or how its damaged header was
+// read, or how channels beyond 5.1 are mixed down.
 void SndReportUnplayable(const std::string& name, const SndSoundInfo& info);
+// Times a sound file's container (its chunks, whoever walks them: the game or libsndfile) has
+// been parsed since the program started.
+uint64_t SndContainerReads();
 
 class SndSource;
 struct soxr;

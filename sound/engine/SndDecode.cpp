@@ -278,10 +278,10 @@ void SndSampleCacheInsertForTest(const std::string& name, int32_t size, float la
 std::vector<uint8_t> SndDecodeForDevice(const std::string& name, const std::vector<uint8_t>& file, uint32_t frequency)
 {
     const SndSoundInfo info = SndProbeSound(file.data(), file.size());
-    if (!info.Playable() || info.sampleRate == 0) {
+    if (!info.Playable() || info.sampleRate == 0 || !info.note.empty())
         SndReportUnplayable(name, info);
+    if (!info.Playable() || info.sampleRate == 0)
         return {};
-    }
     // A frequency other than the file's plays its frames in 1/frequency s each: converting
     // them to the proportionately shifted rate keeps the device's step one to one.
     const uint32_t outRate = platform::dsound::kOutputRate;

@@ -819,20 +819,22 @@ int SndOpenChannel(const char* name, uint32_t flags)
     if (!name && !stream)
         return 0;
     std::string fullName;
-    SoundHeader header{};
+    SndSoundInfo sound; // a static channel's file, as its decoder reads it
     if (stream) {
         fullName = std::string("STREAM: ") + (name ? name : "");
     } else {
         fullName = std::string("sounds\\") + name;
-        const int entry = FindFileIndexEntry(fullName);
-        const FileIndexEntry* e = entry >= 0 ? GetFileIndexEntry(entry) : nullptr;
-        if (!e)
+        if (FindFileIndexEntry(fullName) < 0)
             return 0;
-        header = e->soundHeader;
-        const uint32_t rate = LoadLE32(header.data() + 24), byteRate = LoadLE32(header.data() + 28);
-        // Frames of at least one byte, or the play position cannot be computed.
-        if (rate == 0 || byteRate == 0 || byteRate / rate == 0)
+        // The file's own chunks give its rate and length, read as the decoder reads them (the
+        // index keeps a copy of its first bytes only). One that cannot be played is named and
+        // gets no channel, as a missing one.
+        if (!SndOpenSoundFile(fullName, sound))
             return 0;
+        if (!sound.Playable() || sound.sampleRate == 0) {
+            SndReportUnplayable(fullName, sound);
+            return 0;
+        }
     }
     int32_t frameBytes = 0, sampleRate = 0;
     if (stream) {
@@ -859,7 +861,7 @@ int SndOpenChannel(const char* name, uint32_t flags)
     ch->volume = 1.0f;
     ch->voice = -1;
     ch->name = std::move(fullName);
-    if (!stream && header[22] == 2 && header[23] == 0)
+    if (!stream && sound.mostChannels >= 2)
         ch->flags |= SndFlagStereoSource;
     ch->flags |= flags & (SndFlag2D | SndFlag20 | SndFlagAtListener | SndFlagStereoOut | SndFlagFrequency |
                           SndFlagAbsoluteVolume | SndFlagNoCatchUp | SndFlagFreeId);
@@ -868,18 +870,11 @@ int SndOpenChannel(const char* name, uint32_t flags)
         ch->frameBytes = frameBytes;
         ch->flags |= SndFlagStream;
     } else {
-        const uint32_t rate = LoadLE32(header.data() + 24), byteRate = LoadLE32(header.data() + 28);
-        ch->duration = double(LoadLE32(header.data() + 40)) / double(byteRate);
-        if (ch->duration == 0) {
-            // The index looks for the data among the first chunks only; the file itself says
-            // where its samples are and how long they last.
-            SndSoundInfo info;
-            if (SndOpenSoundFile(ch->name, info) && info.Playable() && info.sampleRate > 0)
-                ch->duration = info.seconds;
-        }
+        ch->duration = sound.seconds;
         ch->startOffset = 0;
-        ch->sampleRate = int32_t(rate);
-        ch->frameBytes = int32_t(byteRate / rate);
+        ch->sampleRate = int32_t(std::min<uint32_t>(sound.sampleRate, INT32_MAX));
+        // The cache holds it as 16-bit frames of one or two channels.
+        ch->frameBytes = (sound.mostChannels >= 2 ? 2 : 1) * 2;
     }
     SndListAppend(&gBuckets[id & 255], ch);
     ch->categoryNode = SndListAppend(&gCategoryLists[ch->voiceCategory & 127], ch);

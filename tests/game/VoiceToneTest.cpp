@@ -9,9 +9,11 @@
 #include "game/ui/Trailer.h"
 #include "platform/Log.h"
 #include "platform/dsound/DirectSound.h"
+#include "sound/SoundEffects.h"
 #include "sound/SoundEngine.h"
 #include "sound/TrackManager.h"
 #include "sound/Voice.h"
+#include "tests/sound/DamagedSounds.h"
 #include "tests/sound/ToneMeasure.h"
 
 #include <mutex>
@@ -162,6 +164,40 @@ TEST_F(GameMix, WithoutTheSilentFirstMusicTrackTheIntroAndTheMenuPlayTheirOwnMus
     }
     EXPECT_NE(log.Text().find("Music track 1 (music\\empty.ogg) is missing or unreadable: no such file"),
               std::string::npos);
+}
+
+// WAVs with a LIST chunk that once sent libsndfile round a loop it never left, as the intro's
+// voice, the intro's and the menu's music and the menu's click: the game reaches its main
+// menu, and each file whose header gives its samples no size is named once.
+TEST_F(GameMix, WavsWithALoopingListChunkLeadToTheMainMenu)
+{
+    const std::vector<soundtest::HostileWav> wavs = soundtest::HostileListWavs();
+    ASSERT_EQ(wavs.size(), 3u);
+    const auto put = [&](const std::string& name, const soundtest::HostileWav& w) {
+        Put(name, std::string(w.bytes.begin(), w.bytes.end()));
+    };
+    PutStartFiles(false, 20);
+    put("sounds\\voices\\LANG00\\intro1.ogg", wavs[0]);
+    put("music\\intro1.ogg", wavs[1]);
+    put("music\\menu.ogg", wavs[2]);
+    put("sounds\\click\\_click.wav", wavs[0]);
+    platform::ScopedLogCapture log;
+    StartApp();
+    for (int i = 0; i < 200 && app->State() != STATE_MAIN_MENU; ++i)
+        Run(0.1);
+    ASSERT_EQ(app->State(), STATE_MAIN_MENU) << log.Text();
+    app->SoundEffects()->PlaySound("SE_CLICK_MENU", false);
+    Run(0.5);
+    EndMix();
+    const std::string text = log.Text();
+    const std::string said = std::string(": ") + wavs[0].said + "\n";
+    for (const char* file : {"sounds\\voices\\LANG00\\intro1.ogg", "music\\menu.ogg", "sounds\\click\\_click.wav"}) {
+        const std::string line = std::string("Sound ") + file + said;
+        const size_t at = text.find(line);
+        EXPECT_NE(at, std::string::npos) << file << ": " << text;
+        EXPECT_EQ(text.find(line, at + 1), std::string::npos) << file << " named once: " << text;
+    }
+    EXPECT_EQ(text.find("Sound music\\intro1.ogg"), std::string::npos) << text;
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // Sound files damaged as a faulty tool or a broken copy leaves them, each with the reason the
 // game gives for it (after "Sound <name>: "), from the corpus (tests/sound/corpus).
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,89 @@ inline std::vector<DamagedSound> DamagedSounds()
         {"ADPCM blocks of 0 bytes", adpcm, true, "its header gives its sample frames 0 bytes: it cannot be played"},
         {"RF64 without ds64", noDs64, true,
          "its RF64 header lacks the ds64 chunk that gives its sizes: it cannot be played"},
+    };
+}
+
+// AIFF and CAF files whose rate is 0 or no number, named as the file holds it (libsndfile
+// makes them 1 Hz and 67108864 Hz). Beside DamagedSounds: a play-through of each adds nothing.
+inline std::vector<DamagedSound> DamagedRates()
+{
+    // An AIFF's rate is an 80-bit float (at 62, in its COMM chunk), a CAF's a 64-bit one (at 20).
+    const auto aiffRate = [](std::initializer_list<uint8_t> rate) {
+        std::vector<uint8_t> v = CorpusFile("tone1k_22050_mono_aiff.wav");
+        std::fill(v.begin() + 62, v.begin() + 72, 0);
+        std::copy(rate.begin(), rate.end(), v.begin() + 62);
+        return v;
+    };
+    std::vector<uint8_t> cafNan = CorpusFile("tone1k_22050_mono_caf.wav");
+    const uint8_t nan64[8] = {0x7F, 0xF8, 0, 0, 0, 0, 0, 0};
+    std::memcpy(cafNan.data() + 20, nan64, 8);
+    return {
+        {"an AIFF rate of 0", aiffRate({}), true, "its sample rate is 0: it cannot be played"},
+        {"an AIFF rate that is not a number", aiffRate({0x7F, 0xFF, 0xC0}), true,
+         "its sample rate is not a number: it cannot be played"},
+        {"an infinite AIFF rate", aiffRate({0x7F, 0xFF, 0x80}), true, "its sample rate is infinite: it cannot be played"},
+        {"a CAF rate that is not a number", cafNan, true, "its sample rate is not a number: it cannot be played"},
+    };
+}
+
+// A LIST chunk whose sub-chunk claims 0xFFFFFFFF bytes, as a fuzzer made it: libsndfile 1.2.0
+// never returns from parsing it.
+inline std::vector<uint8_t> LoopingList()
+{
+    return {'L', 'I', 'S', 'T', 18, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x62, 0xFF, 0xF7, 0xFF, 0xFF, 0xFF, 0xE6, 0xD3};
+}
+
+struct HostileWav {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* said; // what the game says of it (after "Sound <name>: "), null for nothing
+};
+
+// The looping LIST where a walk of the chunks that stops at the data chunk, or trusts a fact
+// chunk's size, leaves it to libsndfile: after a data chunk of 0 bytes (the tone after the
+// LIST), after a fact chunk of 0 bytes, and after the data chunk of an RF64 file whose ds64
+// gives the data 0 bytes. Each holds the 1 kHz tone of tone1k_22050_mono.wav.
+inline std::vector<HostileWav> HostileListWavs()
+{
+    const std::vector<uint8_t> tone = CorpusFile("tone1k_22050_mono.wav");
+    const std::vector<uint8_t> list = LoopingList();
+    const std::vector<uint8_t> fmt(tone.begin() + 12, tone.begin() + 36); // "fmt " and its 16 bytes
+    const std::vector<uint8_t> samples(tone.begin() + 44, tone.end());
+    const auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
+        std::vector<uint8_t> v;
+        for (const auto& p : parts)
+            v.insert(v.end(), p.begin(), p.end());
+        return v;
+    };
+    const auto chunk = [](const char* id, uint32_t size) {
+        std::vector<uint8_t> c(8);
+        std::memcpy(c.data(), id, 4);
+        PutU32(c, 4, size);
+        return c;
+    };
+    const auto riff = [&](std::vector<uint8_t> v) {
+        PutU32(v, 4, uint32_t(v.size() - 8));
+        return v;
+    };
+    std::vector<uint8_t> ds64 = chunk("ds64", 28);
+    ds64.resize(8 + 28, 0); // RIFF size, data size 0, sample count 0, no table
+    std::vector<uint8_t> rf64 = join({chunk("RF64", 0xFFFFFFFF), {'W', 'A', 'V', 'E'}, ds64, fmt,
+                                      chunk("data", 0xFFFFFFFF), list, samples});
+    PutU32(rf64, 20, uint32_t(rf64.size() - 8));
+    const uint32_t listFrames = uint32_t(list.size() / 2);
+    static const std::string zeroData = "its header gives its samples 0 bytes: the " +
+                                        std::to_string(samples.size() / 2 + listFrames) +
+                                        " sample frames up to the file's end are played";
+    return {
+        {"after an empty data chunk", riff(join({chunk("RIFF", 0), {'W', 'A', 'V', 'E'}, fmt, chunk("data", 0), list, samples})),
+         zeroData.c_str()},
+        {"after a fact chunk of 0 bytes",
+         riff(join({chunk("RIFF", 0), {'W', 'A', 'V', 'E'}, fmt, chunk("fact", 0), list,
+                    chunk("data", uint32_t(samples.size())), samples})),
+         nullptr},
+        {"in an RF64 file whose ds64 gives the data 0 bytes", rf64, zeroData.c_str()},
     };
 }
 

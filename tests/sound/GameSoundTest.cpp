@@ -130,7 +130,9 @@ TEST_F(GameSound, PcmClickIsQueuedAsWavInItsClassAndReplaysOnItsChannel)
     TSoundEffects table;
     table.BuildTable();
     platform::ScopedLogCapture log;
+    const uint64_t reads = SndContainerReads();
     table.PlaySound("SE_CLICK_HO", false);
+    EXPECT_EQ(SndContainerReads() - reads, 1u) << "the first play parses the file's chunks once, probe and decoder";
     EXPECT_NE(log.Text().find("PlaySound = SE_CLICK_HO\n"), std::string::npos);
     EXPECT_NE(log.Text().find("total_size = 0\n"), std::string::npos);
     TSoundEffect* e = table.Find("SE_CLICK_HO");
@@ -157,6 +159,7 @@ TEST_F(GameSound, PcmClickIsQueuedAsWavInItsClassAndReplaysOnItsChannel)
     table.StopLooped();
     EXPECT_FALSE(SndGetChannel(e->channel)->flags & SndFlagPlaying);
     EXPECT_NE(e->cachedSize, 0) << "stopping keeps bytes and channel";
+    EXPECT_EQ(SndContainerReads() - reads, 1u) << "replays, and a new channel, parse nothing again";
 
     log.Text();
     table.PlaySound("SE_NOT_THERE", false);
@@ -523,45 +526,71 @@ uint64_t BytesReadByTheProcess()
 
 // A long WAV track is read from its file as it plays: registering ten minutes of music and
 // playing two seconds of it reads a few hundred kilobytes of the file's 106 MB, and what
-// plays is the file's tone, from the place the clock gives (100 s in).
+// plays is the file's tone, from the place the clock gives (100 s in). So it is when the
+// header does not give the samples' size right (a recording whose header was never finished,
+// a pipe's, a file cut short): the whole frames up to the file's end play, and one line says
+// what the header gave.
 TEST_F(GameSound, ALongWavTrackIsReadFromItsFileAsItPlays)
 {
     constexpr uint64_t kSecondBytes = 176400, kFileBytes = 44 + 600 * kSecondBytes;
-    Put("music\\long.wav", soundtest::WavHeader(2, 44100, 16, uint32_t(600 * kSecondBytes)));
-    const fs::path file = dir.Path() / "music" / "long.wav";
-    fs::resize_file(file, kFileBytes); // silence, a hole in the file
-    {
-        const std::vector<int16_t> tone = soundtest::Sine(4 * 44100, 2, 44100, 441);
-        std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
-        f.seekp(std::streamoff(44 + 100 * kSecondBytes));
-        f.write(reinterpret_cast<const char*>(tone.data()), std::streamsize(tone.size() * 2));
+    const struct {
+        uint32_t dataSize;
+        const char* said; // null: nothing said
+    } rows[] = {
+        {uint32_t(600 * kSecondBytes), nullptr},
+        {0, "its header gives its samples 0 bytes: the 26460000 sample frames up to the file's end are played"},
+        {0xFFFFFFFF, "its header gives its samples 4294967295 bytes, more than the 105840000 that follow: the "
+                     "26460000 sample frames up to the file's end are played"},
+        {uint32_t(600 * kSecondBytes + 3), "its header gives its samples 105840003 bytes, more than the 105840000 "
+                                           "that follow: the 26460000 sample frames up to the file's end are played"},
+    };
+    for (const auto& r : rows) {
+        const std::string what = "data size " + std::to_string(r.dataSize);
+        Put("music\\long.wav", soundtest::WavHeader(2, 44100, 16, r.dataSize));
+        const fs::path file = dir.Path() / "music" / "long.wav";
+        fs::resize_file(file, kFileBytes); // silence, a hole in the file
+        {
+            // The clock runs on from row to row: 2 s each.
+            const std::vector<int16_t> tone = soundtest::Sine(10 * 44100, 2, 44100, 441);
+            std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+            f.seekp(std::streamoff(44 + 100 * kSecondBytes));
+            f.write(reinterpret_cast<const char*>(tone.data()), std::streamsize(tone.size() * 2));
+        }
+        Index();
+        platform::ScopedLogCapture log;
+        const uint64_t before = BytesReadByTheProcess();
+        TrackManager music(false);
+        ASSERT_EQ(music.AddMusicTrack("music\\long.wav", 1.0f, false), 1) << what;
+        EXPECT_FLOAT_EQ(music.Track(1).duration, 600.0f) << what;
+        music.SelectMusicTrack(1);
+        music.UpdateMusic();
+        std::vector<int16_t> heard;
+        std::vector<int16_t> out(4410 * 2);
+        for (int i = 0; i < 20; ++i) {
+            device->Advance(4410, out.data());
+            heard.insert(heard.end(), out.begin(), out.end());
+            clock.AdvanceMicroseconds(100000);
+            SndUpdate();
+        }
+        const uint64_t read = BytesReadByTheProcess() - before;
+        EXPECT_LT(read, 2u * 1024 * 1024) << what << ": bytes read to play 2 s of a " << kFileBytes << "-byte WAV";
+        // The left side's tone: 441 Hz, 882 sign changes a second, at its level.
+        int changes = 0, peak = 0;
+        for (size_t i = 44100 * 2 + 2; i < heard.size(); i += 2) {
+            changes += (heard[i - 2] < 0) != (heard[i] < 0);
+            peak = std::max(peak, std::abs(int(heard[i])));
+        }
+        EXPECT_NEAR(changes, 882, 4) << what << ": the second second of what was heard";
+        EXPECT_GT(peak, 6000) << what;
+        music.FreeTracks();
+        const std::string text = log.Text();
+        if (r.said) {
+            EXPECT_NE(text.find(std::string("Sound music\\long.wav: ") + r.said + "\n"), std::string::npos) << what << text;
+            EXPECT_EQ(text.find("Sound "), text.rfind("Sound ")) << what << ": one line: " << text;
+        } else {
+            EXPECT_EQ(text.find("Sound "), std::string::npos) << what << text;
+        }
     }
-    Index();
-    const uint64_t before = BytesReadByTheProcess();
-    TrackManager music(false);
-    ASSERT_EQ(music.AddMusicTrack("music\\long.wav", 1.0f, false), 1);
-    EXPECT_FLOAT_EQ(music.Track(1).duration, 600.0f);
-    music.SelectMusicTrack(1);
-    music.UpdateMusic();
-    std::vector<int16_t> heard;
-    std::vector<int16_t> out(4410 * 2);
-    for (int i = 0; i < 20; ++i) {
-        device->Advance(4410, out.data());
-        heard.insert(heard.end(), out.begin(), out.end());
-        clock.AdvanceMicroseconds(100000);
-        SndUpdate();
-    }
-    const uint64_t read = BytesReadByTheProcess() - before;
-    EXPECT_LT(read, 2u * 1024 * 1024) << "bytes read to play 2 s of a " << kFileBytes << "-byte WAV";
-    // The left side's tone: 441 Hz, 882 sign changes a second, at its level.
-    int changes = 0, peak = 0;
-    for (size_t i = 44100 * 2 + 2; i < heard.size(); i += 2) {
-        changes += (heard[i - 2] < 0) != (heard[i] < 0);
-        peak = std::max(peak, std::abs(int(heard[i])));
-    }
-    EXPECT_NEAR(changes, 882, 4) << "the second second of what was heard";
-    EXPECT_GT(peak, 6000);
-    music.FreeTracks();
 }
 
 TEST_F(GameSound, UpdateThreadRunsTheEngineAtMostEveryTenthOfASecond)

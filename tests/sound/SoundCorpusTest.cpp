@@ -430,12 +430,16 @@ TEST_F(CorpusRender, WorkstationFilesAreHeardAtTheirPitchAndLevel)
         const std::string what = std::string(r.file) + " as " + ways[int(r.way)];
         std::string log;
         const std::vector<int16_t> out = render({r.file, r.way, false}, &log);
-        // Beyond 5.1 the mix-down is said, naming the file; nothing else is.
+        // Beyond 5.1 the mix-down is said, naming the file, and the size a pipe's header gives
+        // its samples (it cannot know it); nothing else is.
         if (std::string(r.file).find("_71_") != std::string::npos)
             EXPECT_NE(log.find(std::string(r.way == Way::Effect ? "t\\fx.wav" : "music\\menu.ogg") +
                                ": its 8 channels are mixed down to two"),
                       std::string::npos)
                 << what << log;
+        else if (std::string(r.file).find("pipe") != std::string::npos)
+            EXPECT_TRUE(log.find(": its header gives its samples ") != std::string::npos && SoundLines(log) == 1)
+                << what << ": " << log;
         else
             EXPECT_TRUE(log.find("\nSound ") == std::string::npos && log.rfind("Sound ", 0) != 0) << what << ": " << log;
         const double want[2] = {r.left, r.right};
@@ -609,7 +613,10 @@ TEST_F(CorpusRender, SamplesThatAreNotNumbersAreSilence)
 // what is wrong in the file, in words of the game and none of the decoding libraries'.
 TEST_F(CorpusRender, ADamagedSoundIsNamedWithWhatIsWrongInIt)
 {
-    for (const soundtest::DamagedSound& r : soundtest::DamagedSounds()) {
+    std::vector<soundtest::DamagedSound> damaged = soundtest::DamagedSounds();
+    for (soundtest::DamagedSound& r : soundtest::DamagedRates())
+        damaged.push_back(std::move(r));
+    for (const soundtest::DamagedSound& r : damaged) {
         TearDown();
         SetUp();
         platform::ScopedLogCapture log;
@@ -625,38 +632,49 @@ TEST_F(CorpusRender, ADamagedSoundIsNamedWithWhatIsWrongInIt)
 }
 
 // A LIST chunk whose sub-chunks claim 0xFFFFFFFF bytes, as a fuzzer made it: libsndfile 1.2.0
-// never returns from parsing it. The game reads no metadata, so the tone around it is heard
-// as though the chunk were not there, and a file holding nothing else is named.
+// never returns from parsing it. The game shows the library no chunk it has not read, so the
+// tone around it is heard as though the chunk were not there (or, where the header gives the
+// data no size, with the chunk's bytes as samples, said in one line), and a file holding
+// nothing else is named. A walk that leaves the LIST to the library hangs here (the test's
+// time limit in CMakeLists.txt).
 TEST_F(CorpusRender, AWavWithALoopingListChunkIsHeardOrNamed)
 {
-    const uint8_t loop[] = {'L',  'I',  'S',  'T',  18,   0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x62, 0xFF, 0xF7, 0xFF, 0xFF, 0xFF, 0xE6, 0xD3};
+    const std::vector<uint8_t> loop = soundtest::LoopingList();
     const std::vector<uint8_t> tone = soundtest::CorpusFile("tone1k_22050_mono.wav");
     ASSERT_TRUE(std::memcmp(tone.data() + 36, "data", 4) == 0);
     const auto withList = [&](size_t at) {
         std::vector<uint8_t> v = tone;
-        v.insert(v.begin() + std::ptrdiff_t(at), std::begin(loop), std::end(loop));
+        v.insert(v.begin() + std::ptrdiff_t(at), loop.begin(), loop.end());
         soundtest::PutU32(v, 4, uint32_t(v.size() - 8));
         return v;
     };
     const std::vector<uint8_t> before = withList(36), after = withList(tone.size());
     const double seconds = SndProbeSound(tone.data(), tone.size()).Seconds();
     struct Row {
-        const char* what;
-        const std::vector<uint8_t>& bytes;
+        std::string what;
+        std::vector<uint8_t> bytes;
         Way way;
-    } rows[] = {
-        {"before the samples, as an effect", before, Way::Effect},
-        {"before the samples, as a voice read as it plays", before, Way::IntroVoice},
-        {"after the samples, as an effect", after, Way::Effect},
+        const char* said;
     };
+    std::vector<Row> rows = {
+        {"before the samples, as an effect", before, Way::Effect, nullptr},
+        {"before the samples, as a voice read as it plays", before, Way::IntroVoice, nullptr},
+        {"after the samples, as an effect", after, Way::Effect, nullptr},
+    };
+    for (const soundtest::HostileWav& h : soundtest::HostileListWavs())
+        for (Way way : {Way::Effect, Way::IntroVoice})
+            rows.push_back({std::string(h.what) + (way == Way::Effect ? ", as an effect" : ", as a voice read as it plays"),
+                            h.bytes, way, h.said});
     for (const Row& r : rows) {
         TearDown();
         SetUp();
         platform::ScopedLogCapture log;
         PlayBytes(r.bytes, r.way, true);
         const std::vector<int16_t> out = Render(seconds + 0.5);
-        EXPECT_EQ(SoundLines(log.Text()), 0) << r.what << ": " << log.Text();
+        EXPECT_EQ(SoundLines(log.Text()), r.said ? 1 : 0) << r.what << ": " << log.Text();
+        if (r.said) {
+            EXPECT_NE(log.Text().find(std::string(": ") + r.said + "\n"), std::string::npos) << r.what << ": " << log.Text();
+        }
         const soundtest::ToneHeard h = soundtest::MeasureTone(out, 0, ds::kOutputRate);
         ASSERT_TRUE(h.any) << r.what << ": nothing heard";
         EXPECT_NEAR(h.hz, 1000.0, 2.0) << r.what;

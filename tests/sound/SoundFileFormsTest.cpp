@@ -295,6 +295,12 @@ TEST_F(RenderedSound, StaticChannelPlaysEveryReadableWavAtItsPitchAndLevel)
             EXPECT_NEAR(h.hz, 1000.0, 0.5) << r.what;
             EXPECT_NEAR(h.seconds, 1.0, 0.002) << r.what;
             EXPECT_NEAR(h.rms, 0.5 * 32768 / std::sqrt(2.0), 0.01 * 0.5 * 32768) << r.what;
+            // Converted once by the resampler, not stepped through by the device: no image, in
+            // the middle of the tone (its ends are no tone).
+            const auto first = std::find_if(out.begin(), out.end(), [](int16_t v) { return v != 0; }) - out.begin();
+            const auto from = out.begin() + std::min<std::ptrdiff_t>(first / 2 * 2 + 2 * 4000, std::ptrdiff_t(out.size()));
+            const std::vector<int16_t> middle(from, from + std::min<std::ptrdiff_t>(2 * 34000, out.end() - from));
+            EXPECT_LT(soundtest::HighestImageBelowTone(middle, side, kOutRate, 1000.0), -90.0) << r.what;
         }
         EXPECT_EQ(log.Text().find("Sound "), std::string::npos) << r.what << ": " << log.Text();
     }
