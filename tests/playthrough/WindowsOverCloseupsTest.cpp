@@ -2,7 +2,8 @@
 // street before the lodge's kept save and by the player's own clicks: each control of the
 // window is what a click at its centre reaches and shows on the picture, a click on the
 // window's own ground reaches nothing under it, each way out leaves it, and the game runs
-// again after it. A failing row names the window, the close-up and the widget on top.
+// again after it. A failing row names the window, the close-up and the widget on top. And the
+// credits, from each of their three ways in, roll with the game clock the way in gives.
 #include "app/Screenshot.h"
 #include "game/ui/ZoomScreenFrame.h"
 #include "game/ui/HintWindow.h"
@@ -121,6 +122,23 @@ public:
         return pixels;
     }
 
+    // The pixels of a box (clipped to the frame) that differ between two frames of Draw;
+    // `total` gets the box's pixels.
+    long Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int x, int y, int w, int h,
+                 long& total) const
+    {
+        long changed = 0;
+        total = 0;
+        const int height = drawnWidth > 0 ? int(std::min(a.size(), b.size())) / drawnWidth : 0;
+        for (int py = std::max(0, y); py < std::min(height, y + h); ++py)
+            for (int px = std::max(0, x); px < std::min(drawnWidth, x + w); ++px) {
+                const size_t i = size_t(py) * size_t(drawnWidth) + size_t(px);
+                ++total;
+                changed += (a[i] & 0xFFFFFFu) != (b[i] & 0xFFFFFFu);
+            }
+        return changed;
+    }
+
     // The widget shows: drawn without it, its box changes in more than 1 / `part` of its
     // pixels (a backdrop has the window's controls on it; a line of text covers a part of its
     // box only, at least 0.3 %).
@@ -136,14 +154,8 @@ public:
         fw->visible = false;
         const std::vector<uint32_t> without = Draw();
         fw->visible = true;
-        long changed = 0, total = 0;
-        const int height = drawnWidth > 0 ? int(with.size()) / drawnWidth : 0;
-        for (int py = std::max(0, y); py < std::min(height, y + h); ++py)
-            for (int px = std::max(0, x); px < std::min(drawnWidth, x + w); ++px) {
-                const size_t i = size_t(py) * size_t(drawnWidth) + size_t(px);
-                ++total;
-                changed += (with[i] & 0xFFFFFFu) != (without[i] & 0xFFFFFFu);
-            }
+        long total = 0;
+        const long changed = Changed(with, without, x, y, w, h, total);
         const bool text = std::string(Widget(name)->GetClassName()) == "TextLabel";
         EXPECT_GT(text ? changed * 1000 : changed * part, text ? total * 3 : total) << row << ": \"" << name << "\" hardly shows (" << changed
                                                     << " of " << total << " pixels of its box are its own); on top there: "
@@ -630,15 +642,8 @@ TEST_F(CreditsRoll, TheCreditsRollWhereverTheyOpenHoldingTheGameAndBackLeadsToWh
             referenceTop = lastTop;
         else
             EXPECT_NEAR(lastTop, referenceTop, 3.0) << row << ": the first line rolls otherwise than from the main menu";
-        const std::vector<uint32_t> last = Draw();
-        long changed = 0, total = 0;
-        const int height = drawnWidth > 0 ? int(first.size()) / drawnWidth : 0;
-        for (int py = std::max(0, y); py < std::min(height, y + h); ++py)
-            for (int px = std::max(0, x); px < std::min(drawnWidth, x + w); ++px) {
-                const size_t i = size_t(py) * size_t(drawnWidth) + size_t(px);
-                ++total;
-                changed += (first[i] & 0xFFFFFFu) != (last[i] & 0xFFFFFFu);
-            }
+        long total = 0;
+        const long changed = Changed(first, Draw(), x, y, w, h, total);
         EXPECT_GT(changed * 100, total) << row << ": where the first line was at 0.5 s the picture is the same at 6 s ("
                                         << changed << " of " << total << " pixels changed)";
 
