@@ -85,9 +85,9 @@ void TDifficulty::OnBack()
 {
     ui::PlaySound("SE_CLICK_MENU");
     ui::CloseLayout(kLayoutDifficulty);
-    // Opened by the options over a paused game, it goes back to them: their OK is the way
-    // back into the game, which would otherwise stand still with no window to leave.
-    if (GameApp* app = GetGameApp(); app && app->InGameMenu().m_bOptionsHoldPause && app->Menu())
+    // Opened by the options over a game, it goes back to them: their OK is the way back into
+    // the game, which would otherwise stand still with no window to leave.
+    if (GameApp* app = GetGameApp(); app && app->InGameMenu().m_bOptionsOverGame && app->Menu())
         app->Menu()->m_options.Show();
 }
 

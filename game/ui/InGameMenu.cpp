@@ -1050,12 +1050,13 @@ void TInGameMenu::ForgetWindows()
     // A pause menu, or the options dialog it opened, gone with the widgets must not go on
     // stopping the clock.
     ++g_fastMenuGeneration;
-    if (!m_bFastMenuShown && !m_bOptionsHoldPause)
+    if (!m_bFastMenuShown && !m_bOptionsHoldPause && !m_bOptionsOverGame)
         return;
-    if (GameApp* app = GetGameApp(); m_bOptionsHoldPause && app && app->Menu())
+    if (GameApp* app = GetGameApp(); m_bOptionsOverGame && app && app->Menu())
         app->Menu()->m_options.m_bShown = false;
     m_bFastMenuShown = false;
     m_bOptionsHoldPause = false;
+    m_bOptionsOverGame = false;
     ResumeGameClock();
 }
 
@@ -1080,6 +1081,7 @@ void TInGameMenu::OnFastMenuOptions()
     ++g_fastMenuGeneration;
     m_bFastMenuShown = false;
     m_bOptionsHoldPause = true;
+    m_bOptionsOverGame = true;
     PlaySfxInGameMenu("SE_CLICK_MAINMENU");
     CloseLayout(kFastMenuLayout);
     if (GameApp* app = GetGameApp(); app && app->Menu())
@@ -1091,8 +1093,8 @@ void TInGameMenu::OnFastMenuCredits()
     ++g_fastMenuGeneration;
     GoToEndAnim(kFastMenuBegin);
     m_bFastMenuShown = false;
-    // The credits are the pause menu's too: the game waits behind them until their Back.
-    m_bOptionsHoldPause = true;
+    // The credits roll on game time: the game runs behind them, held from every input.
+    ResumeGameClock();
     PlaySfxInGameMenu("SE_CLICK_MAINMENU");
     CloseLayout(kFastMenuLayout);
     LoadOnLayer(kCreditsLayoutInGameMenu, false, "12", 0, ui::kHolds);

@@ -101,10 +101,14 @@ public:
 
     // ---- data ----
     bool m_bFastMenuShown = false;
-    // A window the fast menu opened (the options, their credits and difficulty chooser, the
-    // menu's own credits) keeps the clock stopped until the player is back in the game; set
-    // by "FastMenuOptions" and "FastMenuCredits", cleared by the way back.
+    // The options the fast menu opened (with the difficulty chooser they lead to) keep the
+    // clock stopped each frame until their OK: a regained focus would otherwise run the game
+    // behind them. Set by "FastMenuOptions"; cleared where the clock runs again (the options'
+    // credits, OK, a clearing of the widgets).
     bool m_bOptionsHoldPause = false;
+    // The options are the fast menu's, over a scene: the chooser's Back returns to them and a
+    // clearing of the widgets closes them. Set by "FastMenuOptions", cleared by the way back.
+    bool m_bOptionsOverGame = false;
     std::string m_strFinalAction;
     TInGameMenuListener* m_pListener = nullptr;
     int m_iJournalPage = 0;

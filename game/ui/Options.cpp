@@ -214,20 +214,13 @@ void TOptions::OnOK()
     ui::ResumeGame();
 }
 
-namespace {
-// Whether a window of the in-game pause menu is what holds the clock.
-bool PauseMenuHoldsTheClock()
-{
-    GameApp* app = GetGameApp();
-    return app && app->InGameMenu().m_bOptionsHoldPause;
-}
-} // namespace
-
 void TOptions::OnCredits()
 {
-    // Over the main menu the clock runs; over a paused game it stands until the game is back.
-    if (!PauseMenuHoldsTheClock())
-        hxGameClock::Resume();
+    // The credits roll on game time, over the main menu and over a game alike: the clock runs
+    // again, and the options' hold on it ends here, back under them too.
+    if (GameApp* app = GetGameApp())
+        app->InGameMenu().m_bOptionsHoldPause = false;
+    hxGameClock::Resume();
     ui::LoadOverlay(kCreditsLayoutOptions, false, ui::kHolds);
     GameAnim::Play(kCreditsLoopOptions, nullptr, true);
 }
@@ -235,9 +228,6 @@ void TOptions::OnCredits()
 void TOptions::OnCreditsBack()
 {
     ui::CloseLayout(kCreditsLayoutOptions);
-    // The pause menu's own credits lead straight back to the game.
-    if (!m_bShown && PauseMenuHoldsTheClock())
-        ui::ResumeGame();
 }
 
 void TOptions::OnDifficulty()

@@ -136,6 +136,7 @@ void ResumeGame()
     if (GameApp* app = GetGameApp()) {
         app->InGameMenu().m_bFastMenuShown = false;
         app->InGameMenu().m_bOptionsHoldPause = false;
+        app->InGameMenu().m_bOptionsOverGame = false;
     }
     hxGameClock::Resume();
 }

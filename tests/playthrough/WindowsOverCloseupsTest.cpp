@@ -2,12 +2,14 @@
 // street before the lodge's kept save and by the player's own clicks: each control of the
 // window is what a click at its centre reaches and shows on the picture, a click on the
 // window's own ground reaches nothing under it, each way out leaves it, and the game runs
-// again after it. A failing row names the window, the close-up and the widget on top.
+// again after it. A failing row names the window, the close-up and the widget on top. And the
+// credits, from each of their three ways in, roll with the game clock the way in gives.
 #include "app/Screenshot.h"
 #include "game/ui/ZoomScreenFrame.h"
 #include "game/ui/HintWindow.h"
 #include "game/ui/TutorialWindow.h"
 #include "game/ui/Dialogs.h"
+#include "scenes/castle/Screen_31.h"
 #include "studio/hxGameClock.h"
 #include "tests/playthrough/HoldingWindowCheck.h"
 #include "tests/scenes/SceneTest.h"
@@ -120,6 +122,23 @@ public:
         return pixels;
     }
 
+    // The pixels of a box (clipped to the frame) that differ between two frames of Draw;
+    // `total` gets the box's pixels.
+    long Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int x, int y, int w, int h,
+                 long& total) const
+    {
+        long changed = 0;
+        total = 0;
+        const int height = drawnWidth > 0 ? int(std::min(a.size(), b.size())) / drawnWidth : 0;
+        for (int py = std::max(0, y); py < std::min(height, y + h); ++py)
+            for (int px = std::max(0, x); px < std::min(drawnWidth, x + w); ++px) {
+                const size_t i = size_t(py) * size_t(drawnWidth) + size_t(px);
+                ++total;
+                changed += (a[i] & 0xFFFFFFu) != (b[i] & 0xFFFFFFu);
+            }
+        return changed;
+    }
+
     // The widget shows: drawn without it, its box changes in more than 1 / `part` of its
     // pixels (a backdrop has the window's controls on it; a line of text covers a part of its
     // box only, at least 0.3 %).
@@ -135,14 +154,8 @@ public:
         fw->visible = false;
         const std::vector<uint32_t> without = Draw();
         fw->visible = true;
-        long changed = 0, total = 0;
-        const int height = drawnWidth > 0 ? int(with.size()) / drawnWidth : 0;
-        for (int py = std::max(0, y); py < std::min(height, y + h); ++py)
-            for (int px = std::max(0, x); px < std::min(drawnWidth, x + w); ++px) {
-                const size_t i = size_t(py) * size_t(drawnWidth) + size_t(px);
-                ++total;
-                changed += (with[i] & 0xFFFFFFu) != (without[i] & 0xFFFFFFu);
-            }
+        long total = 0;
+        const long changed = Changed(with, without, x, y, w, h, total);
         const bool text = std::string(Widget(name)->GetClassName()) == "TextLabel";
         EXPECT_GT(text ? changed * 1000 : changed * part, text ? total * 3 : total) << row << ": \"" << name << "\" hardly shows (" << changed
                                                     << " of " << total << " pixels of its box are its own); on top there: "
@@ -352,14 +365,14 @@ std::vector<WindowCase> Windows(CloseUp kind)
                     {"CREDITS_text"},
                     {"CREDITS_back", 60, 60},
                     [](WindowsOverCloseups& t) {
-                        // Back to the options, the clock still standing; their OK into the game.
+                        // Back to the options, the clock the credits ran still running; their OK
+                        // into the game.
                         if (!ClickAndWait(t, "credits_back_button", 0.5))
                             return false;
-                        EXPECT_TRUE(t.Paused()) << t.row << ": the clock runs behind the options after the credits";
+                        EXPECT_FALSE(t.Paused()) << t.row << ": the clock stands again under the options";
                         return !t.Shown("credits_back_button") && ClickAndWait(t, "options_ok", 0.5) &&
                                !t.Shown("options_ok");
-                    },
-                    true});
+                    }});
     rows.push_back({"the options' difficulty chooser",
                     [](WindowsOverCloseups& t) { return OpenOptions(t) && ClickAndWait(t, "options_difficulty", 0.5); },
                     {"difficulty_checkbox_1", "difficulty_checkbox_2", "difficulty_checkbox_3", "difficulty_OK_button",
@@ -383,8 +396,7 @@ std::vector<WindowCase> Windows(CloseUp kind)
                     {"CREDITS_back", 60, 60},
                     [](WindowsOverCloseups& t) {
                         return ClickAndWait(t, "credits_back_button", 0.5) && !t.Shown("credits_back_button");
-                    },
-                    true});
+                    }});
     rows.push_back({"the journal", [](WindowsOverCloseups& t) { return ClickAndWait(t, "GAMEMENU_L_book", 0.6); },
                     {"journal_close_*"},
                     {"journal_text_*"},
@@ -489,6 +501,156 @@ TEST_F(WindowsOverCloseups, EveryWindowTakesItsOwnClicksOverEveryCloseUpAndEvery
                 EXPECT_TRUE(Visible(frame)) << row << ": the close-up under the window closed";
             }
         }
+}
+
+// The credits roll wherever they open: from the main menu's options, and over the
+// watchtower (scene 31) from the pause menu and from the pause menu's options. Each way in,
+// by the player's clicks: the first line has moved on the picture between the frames 0.5 s
+// and 6 s after they open, as far as from the main menu; the game clock runs behind them (they
+// roll on game time); clicks beside them, in the bands beside the picture where the HUD's side
+// buttons stand, reach nothing under them; and their Back returns to what the way in leaves,
+// with its clock, which answers.
+class CreditsRoll : public WindowsOverCloseups {
+public:
+    // The game time moves on and the clock is not held.
+    void ExpectClockRuns(const std::string& when)
+    {
+        const double before = GetGameTime();
+        Seconds(0.3);
+        EXPECT_FALSE(Paused()) << row << ": the clock is held " << when;
+        EXPECT_GT(GetGameTime(), before + 0.2) << row << ": the game time stands " << when;
+    }
+
+    // The pause menu opens from the HUD's button (the clock stands once it is up) and Resume
+    // goes back into the running game.
+    void ExpectGameAnswers()
+    {
+        ASSERT_TRUE(ClickAndWait(*this, "GAMEMENU_L_MENU_button", 0.6)) << row;
+        EXPECT_TRUE(Shown("FASTMENU_resume")) << row << ": the HUD's menu button opened no pause menu";
+        EXPECT_TRUE(Paused()) << row << ": the clock runs under the pause menu";
+        ASSERT_TRUE(ClickAndWait(*this, "FASTMENU_resume", 0.5)) << row;
+        ExpectClockRuns("back in the game");
+    }
+
+    // Points beside the picture, in layout coordinates: each band's middle, and the HUD's side
+    // buttons where a scene shows them.
+    std::vector<std::pair<int, int>> Beside() const
+    {
+        const int margin = hxManager::Get()->GetScreenMarginX();
+        std::vector<std::pair<int, int>> points = {{-margin / 2, 300}, {1024 + margin / 2, 300}};
+        for (const char* button : {"GAMEMENU_L_MENU_button", "GAMEMENU_L_book", "GAMEMENU_R_MAP_button"}) {
+            int x = 0, y = 0, w = 0, h = 0;
+            if (BoxOf(button, x, y, w, h))
+                points.push_back({x + w / 2 - margin, y + h / 2});
+        }
+        return points;
+    }
+};
+
+struct CreditsWay {
+    const char* name;
+    int state;                                   // where the way in starts
+    std::function<bool(CreditsRoll&)> open;      // up to the click that opens the credits
+    std::function<void(CreditsRoll&)> backUnder; // after their Back: what is up, its clock, that it answers
+};
+
+TEST_F(CreditsRoll, TheCreditsRollWhereverTheyOpenHoldingTheGameAndBackLeadsToWhatOpenedThem)
+{
+    NewGame();
+    // The square seen before: no cut-scene on entry, the HUD up at once.
+    Scene<TScreen_31>(STATE_SCREEN_31).m_bTrailer1Played = true;
+    const CreditsWay ways[] = {
+        {"the main menu's options", STATE_MAIN_MENU,
+         [](CreditsRoll& t) { return ClickAndWait(t, "MENU_options", 0.5) && t.ClickOn("options_credits"); },
+         [](CreditsRoll& t) {
+             EXPECT_TRUE(t.Shown("options_ok")) << t.row << ": the options are not back";
+             t.ExpectClockRuns("under the options");
+             ASSERT_TRUE(ClickAndWait(t, "options_ok", 0.5) && !t.Shown("options_ok")) << t.row;
+             ASSERT_TRUE(ClickAndWait(t, "MENU_options", 0.5) && t.Shown("options_ok")) << t.row << ": the menu does not answer";
+             ASSERT_TRUE(ClickAndWait(t, "options_ok", 0.5)) << t.row;
+         }},
+        {"the pause menu", STATE_SCREEN_31,
+         [](CreditsRoll& t) {
+             return ClickAndWait(t, "GAMEMENU_L_MENU_button", 0.6) && t.ClickOn("FASTMENU_credits");
+         },
+         [](CreditsRoll& t) {
+             EXPECT_FALSE(t.Shown("FASTMENU_resume")) << t.row << ": the pause menu is back";
+             t.ExpectClockRuns("back in the game");
+             t.ExpectGameAnswers();
+         }},
+        {"the pause menu's options", STATE_SCREEN_31,
+         [](CreditsRoll& t) {
+             if (!ClickAndWait(t, "GAMEMENU_L_MENU_button", 0.6) || !ClickAndWait(t, "FASTMENU_options", 0.5))
+                 return false;
+             // Under the options the game stands until their OK.
+             t.Seconds(1);
+             EXPECT_TRUE(t.Paused()) << t.row << ": the clock runs under the options";
+             return t.ClickOn("options_credits");
+         },
+         [](CreditsRoll& t) {
+             // The credits ran the clock again, and nothing stops it back under the options.
+             EXPECT_TRUE(t.Shown("options_ok")) << t.row << ": the options are not back";
+             t.ExpectClockRuns("under the options");
+             ASSERT_TRUE(ClickAndWait(t, "options_ok", 0.5) && !t.Shown("options_ok")) << t.row;
+             t.ExpectClockRuns("back in the game");
+             t.ExpectGameAnswers();
+         }},
+    };
+    double referenceTop = 0;
+    for (const CreditsWay& way : ways) {
+        row = std::string("the credits from ") + way.name;
+        if (app->State() != way.state) {
+            SwitchTo(way.state);
+            Seconds(2);
+            ASSERT_EQ(app->State(), way.state) << row;
+            ASSERT_GT(hxManager::Get()->GetScreenMarginX(), 40) << "no bands beside the picture to click";
+        }
+        const int state = app->State();
+        ASSERT_TRUE(way.open(*this)) << row << ": the way in did not open them";
+        const double opened = GetClockTime();
+        Seconds(0.5);
+        ASSERT_TRUE(Shown("CREDITS_text")) << row << ": no credits";
+        int x = 0, y = 0, w = 0, h = 0;
+        BoxOf("CREDITS_text", x, y, w, h);
+        const float firstTop = std::stof(Prop("CREDITS_text", "Top"));
+        const std::vector<uint32_t> first = Draw();
+        const double firstGameTime = GetGameTime();
+
+        playthrough::InputSeen seen;
+        playthrough::CheckHeldInput(*app, seen);
+        for (const auto& point : Beside()) {
+            const int sx = point.first + hxManager::Get()->GetScreenMarginX();
+            EXPECT_FALSE(playthrough::ReachesTopHoldingWindow(*app, sx, point.second))
+                << row << ": (" << point.first << "," << point.second << ") is no point beside them";
+            EXPECT_EQ(playthrough::CheckHoldingClick(*app, sx, point.second), "") << row;
+            ClickAtLayout(point);
+            Seconds(0.2);
+        }
+        EXPECT_EQ(playthrough::CheckHeldInput(*app, seen), "") << row;
+        EXPECT_EQ(app->State(), state) << row << ": a click beside them changed the state";
+        EXPECT_FALSE(app->InGameMenu().IsFastMenuOpen() || app->InGameMenu().IsJournalOpen() ||
+                     app->InGameMenu().IsMapOpen())
+            << row << ": a click beside them opened a window under them";
+
+        Seconds(opened + 6.0 - GetClockTime());
+        ASSERT_TRUE(Shown("CREDITS_back")) << row << ": the credits closed";
+        EXPECT_FALSE(Paused()) << row << ": the clock is held under the credits";
+        EXPECT_GT(GetGameTime(), firstGameTime + 5.0) << row << ": the game time stood under the credits";
+        const float lastTop = std::stof(Prop("CREDITS_text", "Top"));
+        EXPECT_LT(lastTop, firstTop - 100.0f) << row << ": the first line did not roll up";
+        if (&way == &ways[0])
+            referenceTop = lastTop;
+        else
+            EXPECT_NEAR(lastTop, referenceTop, 3.0) << row << ": the first line rolls otherwise than from the main menu";
+        long total = 0;
+        const long changed = Changed(first, Draw(), x, y, w, h, total);
+        EXPECT_GT(changed * 100, total) << row << ": where the first line was at 0.5 s the picture is the same at 6 s ("
+                                        << changed << " of " << total << " pixels changed)";
+
+        ASSERT_TRUE(ClickAndWait(*this, "credits_back_button", 0.5)) << row;
+        EXPECT_FALSE(Shown("CREDITS_back")) << row << ": Back left the credits up";
+        way.backUnder(*this);
+    }
 }
 
 } // namespace gvtest
