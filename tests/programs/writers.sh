@@ -224,8 +224,8 @@ if [ "$(id -u)" -eq 0 ]; then
     check 0 err+ "Demo: cannot write $U/share/" env GV_USER_DATA_DIR="$U/share" GV_CONFIG_DIR="$U/share" \
         GV_DOCUMENTS_DIR="$U/share" "$game" --data "$data" --frames 1 --screenshot "$U/pic.png" -record
     also "is owned by uid 65534, not by this user (uid 0)"
-    check 0 err+ "" "$loctool" --data "$U/texts" --sources "$U/sources" -export
     check 0 out "Imported $U/texts/loc_rus.xml" "$loctool" --data "$U/texts" -import
+    check 0 err+ "" "$loctool" --data "$U/texts" --sources "$U/sources" -export
     rows=$((rows + 1))
     made=$(find "$U" -uid 0)
     kept=$(comm -23 <(printf '%s\n' "$owners_were") <(owners))
