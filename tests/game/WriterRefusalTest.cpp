@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <linux/capability.h>
 #include <string>
 #include <sys/stat.h>
@@ -59,6 +60,24 @@ std::string Looks(const fs::path& path)
     return out;
 }
 
+struct TWriter {
+    const char* name;
+    std::function<bool(const std::string&)> write;
+};
+
+// The game's own writers: a save, a player's ini file, the shot.
+std::vector<TWriter> GameWriters()
+{
+    auto save = std::make_shared<TiXmlDocument>();
+    save->LinkEndChild(new TiXmlElement("save"));
+    auto pixels = std::make_shared<const std::vector<uint32_t>>(4, 0xFF336699u);
+    return {
+        {"save", [save](const std::string& p) { return WriteSaveDocument(*save, p); }},
+        {"player ini", [](const std::string& p) { return platform::WritePrivateProfileString("Options", "Music", "50", p); }},
+        {"shot", [pixels](const std::string& p) { return WriteScreenPng(p, *pixels, 2, 2); }},
+    };
+}
+
 TEST(WriterRefusals, EveryWriterLeavesWhatIsNotAFile)
 {
     const bool mayMakeDevices = [] {
@@ -71,18 +90,7 @@ TEST(WriterRefusals, EveryWriterLeavesWhatIsNotAFile)
         {"folder", "it is a folder"},
         {"devlink", "it is a link to a device"},
     };
-    TiXmlDocument save;
-    save.LinkEndChild(new TiXmlElement("save"));
-    const std::vector<uint32_t> pixels(4, 0xFF336699u);
-    struct TWriter {
-        const char* name;
-        std::function<bool(const std::string&)> write;
-    };
-    const TWriter writers[] = {
-        {"save", [&save](const std::string& p) { return WriteSaveDocument(save, p); }},
-        {"player ini", [](const std::string& p) { return platform::WritePrivateProfileString("Options", "Music", "50", p); }},
-        {"shot", [&pixels](const std::string& p) { return WriteScreenPng(p, pixels, 2, 2); }},
-    };
+    const std::vector<TWriter> writers = GameWriters();
     for (const TWriter& w : writers)
         for (const TKind& k : kinds) {
             gvtest::TempDir dir;
@@ -120,18 +128,7 @@ TEST(WriterRefusals, RootLeavesAUsersFileTheUsers)
         return;
     }
     constexpr uid_t kUser = 12345, kGroup = 12346;
-    TiXmlDocument save;
-    save.LinkEndChild(new TiXmlElement("save"));
-    const std::vector<uint32_t> pixels(4, 0xFF336699u);
-    struct TWriter {
-        const char* name;
-        std::function<bool(const std::string&)> write;
-    };
-    const TWriter writers[] = {
-        {"save", [&save](const std::string& p) { return WriteSaveDocument(save, p); }},
-        {"player ini", [](const std::string& p) { return platform::WritePrivateProfileString("Options", "Music", "50", p); }},
-        {"shot", [&pixels](const std::string& p) { return WriteScreenPng(p, pixels, 2, 2); }},
-    };
+    const std::vector<TWriter> writers = GameWriters();
     gvtest::TempDir dir;
     const fs::path folder = dir / "user";
     for (const TWriter& w : writers) {
@@ -151,8 +148,9 @@ TEST(WriterRefusals, RootLeavesAUsersFileTheUsers)
             ASSERT_EQ(::lstat(target.c_str(), &st), 0);
             EXPECT_EQ(st.st_uid, kUser);
             EXPECT_EQ(st.st_gid, kGroup);
-            if (there)
+            if (there) {
                 EXPECT_EQ(st.st_mode & 0777, 0640u);
+            }
             EXPECT_EQ(gvtest::ListFolder(folder), std::vector<std::string>{"file"});
         }
         SCOPED_TRACE(std::string(w.name) + " by root that cannot give it away");

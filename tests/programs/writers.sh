@@ -214,7 +214,7 @@ if [ "$(id -u)" -eq 0 ]; then
     U=$S/user
     rm -rf "$U" && mkdir -p "$U/share" "$U/texts/screen" "$U/sources"
     cp "$data/loc.xml" "$U/texts/loc.xml" && cp "$data/loc.xml" "$U/texts/loc_rus.xml"
-    cp "$(find "$data/screen" -maxdepth 1 -name '*.xml' | head -n 1)" "$U/texts/screen/"
+    mkdir -p "$U/texts/screen/Login" && cp "$data/screen/Login/layout.xml" "$U/texts/screen/Login/"
     echo 'int main() {}' >"$U/sources/main.cpp"
     cp "$S/screens/screen/room/wall.png" "$U/pic.png"
     chmod 640 "$U/pic.png" "$U/texts/loc.xml"
@@ -231,7 +231,7 @@ if [ "$(id -u)" -eq 0 ]; then
     kept=$(comm -23 <(printf '%s\n' "$owners_were") <(owners))
     if [ -n "$made$kept" ]; then
         failed=$((failed + 1))
-        echo "FAIL root's runs left the user's files otherwise owned:${made:+ root's: $made}${kept:+ changed: $kept}"
+        echo "FAIL root's runs left the user's files otherwise owned; made by root: [$made]; changed: [$kept]"
     else
         echo "ok   root's runs leave every file and folder of the user's the user's"
     fi
