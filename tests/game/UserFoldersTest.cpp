@@ -63,16 +63,23 @@ std::string Owners(const fs::path& folder)
     return out;
 }
 
+// Folders of other users need root to make; without it the test says so and is not tried.
+bool MayMakeOthersFolders()
+{
+    if (::geteuid() == 0)
+        return true;
+    std::printf("(folders of other users need root to make: not tried)\n");
+    return false;
+}
+
 } // namespace
 
 // The per-user folders {saves, settings, cache, documents, lock}, each met missing, there and
 // the starting user's, or there and the home owner's, by two starts whose HOME is not theirs.
 TEST(UserFolders, AHomeOfAnotherUserGetsNothingMadeAndEachFolderIsNamed)
 {
-    if (::geteuid() != 0) {
-        std::printf("(folders of other users need root to make: not tried)\n");
+    if (!MayMakeOthersFolders())
         return;
-    }
     gvtest::TempDir scratch;
     const fs::path home = scratch.Path() / "home";
     const fs::path tmp = scratch.Path() / "tmp";
@@ -217,10 +224,8 @@ TEST(UserFolders, AHomeOfAnotherUserGetsNothingMadeAndEachFolderIsNamed)
 // of the run is refused, naming why, and the user's folder is as it was.
 TEST(UserFolders, WithoutAFolderOfTheRunsOwnNoSaveIsKept)
 {
-    if (::geteuid() != 0) {
-        std::printf("(folders of other users need root to make: not tried)\n");
+    if (!MayMakeOthersFolders())
         return;
-    }
     gvtest::TempDir scratch;
     const fs::path home = scratch.Path() / "home";
     const fs::path tmp = scratch.Path() / "tmp";
