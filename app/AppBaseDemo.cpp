@@ -9,6 +9,7 @@
 #include "base/ByteOrder.h"
 #include "base/Utils.h"
 #include "platform/AtomicFile.h"
+#include "platform/UserFolders.h"
 #include "platform/window/WindowCodes.h"
 #include "platform/window/WindowSystem.h"
 
@@ -345,14 +346,17 @@ void AppBase::WriteDemoFile()
 
     // Written beside the target and renamed over it only once every byte is on disk, so a
     // full disk or an interrupted write leaves the previous recording as it was.
+    // Its folder is made only where it is this user's (a start as root with a user's HOME
+    // makes nothing in that home).
     const std::filesystem::path target(demoFileName);
-    std::error_code ec;
-    if (target.has_parent_path())
-        std::filesystem::create_directories(target.parent_path(), ec);
-    if (platform::WriteFileAtomically(target, std::string_view(reinterpret_cast<const char*>(out.data()), out.size())))
+    const platform::UserFolderResult folder = target.has_parent_path()
+                                                  ? platform::MakeUserFolder(target.parent_path())
+                                                  : platform::UserFolderResult{platform::UserFolderResult::Ready, {}};
+    if (folder.Usable() &&
+        platform::WriteFileAtomically(target, std::string_view(reinterpret_cast<const char*>(out.data()), out.size())))
         return;
     // A recording is worth nothing if its loss goes unnoticed.
-    const std::string reason = std::strerror(errno);
+    const std::string reason = folder.Usable() ? platform::LastWriteError(errno) : folder.why;
     Fw::WarnOut("Demo: cannot write %s: %s\n", demoFileName.c_str(), reason.c_str());
     const std::string message = "The demo could not be written to \"" + demoFileName + "\": " + reason + ".";
     // The recording is written as the application is torn down, after its window and widgets.

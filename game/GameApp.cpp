@@ -10,6 +10,7 @@
 #include "files/FileIndex.h"
 #include "graphics/swtri/TriangleFillers.h"
 #include "localisation/LocTable.h"
+#include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 #include "platform/Log.h"
 #include "platform/UserFolders.h"
@@ -438,5 +439,9 @@ std::string GameSavesFolder()
     const std::filesystem::path runOnly = platform::RunOnlyFolder();
     platform::SayOtherOwners(folder, made, "saves folder",
                              runOnly.empty() ? "no save is kept" : "saves last this run only (in " + runOnly.string() + ")");
-    return (runOnly.empty() ? folder : runOnly).string() + "/";
+    if (!runOnly.empty())
+        return runOnly.string() + "/";
+    // Without a folder of the run's own the other user's saves are read but never written.
+    platform::KeepNothingIn(folder, "no save is kept in the saves folder of another user (" + made.why + ")");
+    return folder.string() + "/";
 }

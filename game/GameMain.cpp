@@ -19,6 +19,7 @@
 #include "platform/Folders.h"
 #include "platform/Log.h"
 #include "platform/SingleInstance.h"
+#include "platform/UserFolders.h"
 #include "platform/ddraw/DxResults.h"
 #include "platform/window/WindowCodes.h"
 #include "platform/window/WindowSystem.h"
@@ -546,9 +547,16 @@ bool WriteScreenPng(const std::string& path, const std::vector<uint32_t>& pixels
     ImageLib::Image shot(w, h);
     for (size_t i = 0; i < size_t(w) * size_t(h); ++i)
         shot.bits[i] = pixels[i] | 0xFF000000u;
+    // A missing folder is made only where it would be this user's (root's shot into a user's
+    // home makes no folder of root's there); a folder that is there takes the shot.
     std::error_code ec;
     const auto parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty())
-        std::filesystem::create_directories(parent, ec);
+    if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) {
+        const platform::UserFolderResult made = platform::MakeUserFolder(parent);
+        if (!made.Usable()) {
+            ImageLib::SetLastError("PNG: cannot write " + path + ": " + made.why);
+            return false;
+        }
+    }
     return ImageLib::WritePNGImage(path, &shot);
 }

@@ -5,9 +5,11 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -68,11 +70,78 @@ namespace {
 
 thread_local std::string gRefusal; // why the last write on this thread was refused, or ""
 
+struct KeptNothing {
+    fs::path folder;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool seen = false; // the folder was there when it was named: known by its identity
+    std::string why;
+};
+std::mutex gKeptNothingMutex;
+std::vector<KeptNothing> gKeptNothing;
+
+fs::path FolderOf(const fs::path& target)
+{
+    return target.has_parent_path() ? target.parent_path() : fs::path(".");
+}
+
+// Why nothing may be written in the folder of `target` this run, or "".
+std::string KeptNothingWhy(const fs::path& target)
+{
+    std::lock_guard<std::mutex> lock(gKeptNothingMutex);
+    if (gKeptNothing.empty())
+        return {};
+    const fs::path folder = FolderOf(target);
+    struct stat st {};
+    const bool seen = ::stat(folder.c_str(), &st) == 0;
+    for (const KeptNothing& k : gKeptNothing)
+        if (k.seen ? seen && st.st_dev == k.dev && st.st_ino == k.ino
+                   : folder.lexically_normal() == k.folder)
+            return k.why;
+    return {};
+}
+
+// The file written in another's place takes what the old one had: its owner, group and mode,
+// as an editor keeps them when root saves a user's file; a new file that root makes in a
+// folder of another user's is that user's, as the folder's other files are. A user cannot give
+// a file away: its file put in the place of another's is its own, as with any tool that
+// replaces files. "" when done, else why root cannot keep the owner (the write is refused).
+std::string KeepOwner(int fd, const fs::path& target)
+{
+    struct stat old {};
+    const bool replaces = ::lstat(target.c_str(), &old) == 0;
+    if (!replaces && (errno != ENOENT || ::stat(FolderOf(target).c_str(), &old) != 0))
+        return {};
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        return {};
+    const bool root = ::geteuid() == 0;
+    if (replaces ? old.st_uid != now.st_uid || old.st_gid != now.st_gid : root && old.st_uid != now.st_uid) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            if (root)
+                return std::string(replaces ? "it belongs" : "its folder belongs") + " to uid " +
+                       std::to_string(old.st_uid) + ", and the file written in its place cannot be given to it (" +
+                       std::strerror(errno) + ")";
+            // Of the old group only what the others may do, where the group is not kept.
+            if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0)
+                old.st_mode = (old.st_mode & 0707) | ((old.st_mode & 07) << 3);
+        }
+    }
+    if (replaces && S_ISREG(old.st_mode))
+        (void)::fchmod(fd, old.st_mode & 0777);
+    return {};
+}
+
 int OpenTemp(const fs::path& target, std::string& temp, unsigned mode)
 {
     // The rename would put the file in place of whatever is there: a FIFO, a device or a
     // folder is someone else's and is left as it is.
     if (!DescribeWriteTarget(target).empty()) {
+        errno = EPERM;
+        return -1;
+    }
+    if (std::string why = KeptNothingWhy(target); !why.empty()) {
+        gRefusal = std::move(why);
         errno = EPERM;
         return -1;
     }
@@ -82,8 +151,18 @@ int OpenTemp(const fs::path& target, std::string& temp, unsigned mode)
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = target.string() + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(gTempCounter++);
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd >= 0) {
+            if (std::string why = KeepOwner(fd, target); !why.empty()) {
+                ::close(fd);
+                ::unlink(temp.c_str());
+                gRefusal = std::move(why);
+                errno = EPERM;
+                return -1;
+            }
+        }
+        return fd;
     }
     return -1;
 }
@@ -166,6 +245,8 @@ int OpenForAppending(const fs::path& target, unsigned mode)
     struct stat link{};
     if (!DescribeWriteTarget(target).empty())
         return refuse(gRefusal);
+    if (std::string why = KeptNothingWhy(target); !why.empty())
+        return refuse(std::move(why));
     if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
         return refuse("it is a link");
     // O_NONBLOCK: a FIFO put in place since the look fails at once instead of waiting.
@@ -183,6 +264,24 @@ int OpenForAppending(const fs::path& target, unsigned mode)
         return refuse("it is not a regular file");
     }
     return fd;
+}
+
+void KeepNothingIn(const fs::path& folder, const std::string& why)
+{
+    KeptNothing k;
+    k.folder = folder.lexically_normal();
+    while (k.folder.has_relative_path() && !k.folder.has_filename()) // "a/b/" is "a/b"
+        k.folder = k.folder.parent_path();
+    struct stat st {};
+    k.seen = ::stat(folder.c_str(), &st) == 0;
+    k.dev = st.st_dev;
+    k.ino = st.st_ino;
+    k.why = why;
+    std::lock_guard<std::mutex> lock(gKeptNothingMutex);
+    for (const KeptNothing& o : gKeptNothing)
+        if (o.seen == k.seen && (k.seen ? o.dev == k.dev && o.ino == k.ino : o.folder == k.folder))
+            return;
+    gKeptNothing.push_back(std::move(k));
 }
 
 std::string LastWriteError(int error)

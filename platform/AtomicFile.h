@@ -16,7 +16,9 @@ namespace platform {
 // the stale temporaries of `target` (RemoveStaleTempFiles), checks every
 // write, the flush to disk and the close, and only then renames it over `target`. On any
 // failure the temporary file is removed, `target` is left as it was and errno tells why.
-// `mode` is filtered by the umask.
+// `mode` is filtered by the umask. The file put in place of another keeps that one's owner,
+// group and mode; one that root makes in a folder of another user's is that user's. Where root
+// cannot give the file its owner (a filesystem that maps root to nobody) the write is refused.
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, unsigned mode = 0666);
 
 // Opens a fresh temporary file beside `target` for writing in the same way (exclusive, named
@@ -39,6 +41,11 @@ bool WriteAll(int fd, std::string_view bytes);
 
 // Why the last write of this thread failed: its refusal of the target, else strerror(error).
 std::string LastWriteError(int error);
+
+// Refuses from now on every write of these writers (and OpenForAppending) of a file directly
+// in `folder`, a folder of another user's that this run reads but keeps nothing in:
+// LastWriteError gives `why`.
+void KeepNothingIn(const std::filesystem::path& folder, const std::string& why);
 
 // Removes the temporary files of WriteFileAtomically for `target` whose writing process no
 // longer runs (a write killed before its rename).

@@ -29,6 +29,7 @@ namespace {
 int SystemLockCall(int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); }
 
 LockCall gLockCall = SystemLockCall;
+void (*gBetweenLooks)() = nullptr;
 
 // A filesystem that takes no locks (an NFS home without its lock service, some network and
 // FUSE filesystems) answers so; the files themselves are written as anywhere.
@@ -45,8 +46,9 @@ struct FileId {
 
 // Whether a lock is held on the file: asked of the file where it opens, else of the
 // system's table of locks (a file of another user this one may not read). Unknown when
-// neither answers.
-enum class Held { No, Yes, Unknown };
+// neither answers; Replaced when the name no longer names the file first looked at (another
+// start took it back meanwhile): the start looks again.
+enum class Held { No, Yes, Unknown, Replaced };
 
 Held HeldInLockTable(const FileId& id)
 {
@@ -89,8 +91,10 @@ Held LockHeld(int folderFd, const std::string& fileName, const FileId& id)
     }
     if (fd >= 0) {
         ::close(fd);
-        return Held::Unknown; // replaced meanwhile
+        return Held::Replaced;
     }
+    if (errno == ENOENT)
+        return Held::Replaced;
     return HeldInLockTable(id);
 }
 
@@ -187,6 +191,8 @@ int ConnectTo(const std::string& name, ucred* holder)
 
 } // namespace
 
+void SetBetweenLooksHook(void (*hook)()) { gBetweenLooks = hook; }
+
 LockCall SetLockCall(LockCall call)
 {
     const LockCall previous = gLockCall;
@@ -240,7 +246,8 @@ SingleInstance::SingleInstance(const std::string& name, const std::filesystem::p
     }
     if (m_lockFd < 0 && m_listenFd >= 0)
         LogWarning("The single-instance lock " + m_lockPath + " is not used: " + lockWhy +
-                   "; the socket alone guards against a second instance\n");
+                   "; the socket alone guards against a second instance, and it does not see a start in another "
+                   "network namespace (a container, a sandbox)\n");
     if (m_lockFd < 0 && m_listenFd < 0)
         m_whyUnguarded = "the single-instance lock " + m_lockPath + " cannot be used (" + lockWhy + ") and " +
                          socketWhy + ", so whether the game already runs on that folder cannot be told";
@@ -356,12 +363,17 @@ std::string SingleInstance::TakeBack(int folderFd, const std::string& fileName, 
     struct stat folder {};
     if (::fstat(folderFd, &folder) != 0 || folder.st_uid != ::geteuid())
         return OwnedByAnother(found.st_uid);
+    if (gBetweenLooks)
+        gBetweenLooks();
     switch (LockHeld(folderFd, fileName, foundId)) {
     case Held::Yes:
         m_alreadyExisted = true;
         return "";
     case Held::Unknown:
         return OwnedByAnother(found.st_uid) + ", and whether a game holds it cannot be told";
+    case Held::Replaced:
+        *again = true;
+        return OwnedByAnother(found.st_uid) + ", and it is replaced as it is looked at";
     case Held::No:
         break;
     }

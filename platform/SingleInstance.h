@@ -26,6 +26,11 @@ namespace platform {
 using LockCall = int (*)(int fd, int command, struct flock* lock);
 LockCall SetLockCall(LockCall call);
 
+// Called, when set, between a start's first look at another user's lock file and its second
+// (whether a game holds it), where another start may take the file back: tests run that start
+// there. Never set by the program.
+void SetBetweenLooksHook(void (*hook)());
+
 class SingleInstance {
 public:
     // Takes the guards of `folder` (made when missing) named after `name` (made safe as a

@@ -156,6 +156,7 @@ struct RunFolder {
     std::mutex mutex;
     fs::path path;
     pid_t maker = 0;
+    bool tried = false; // once a run: a run's saves do not move to a folder made later
     ~RunFolder()
     {
         if (!path.empty() && maker == ::getpid()) {
@@ -171,7 +172,8 @@ fs::path RunOnlyFolder()
 {
     static RunFolder run;
     std::lock_guard<std::mutex> lock(run.mutex);
-    if (run.path.empty()) {
+    if (!run.tried) {
+        run.tried = true;
         std::string name = (TempFolder() / "gravenmoor-run-XXXXXX").string();
         if (::mkdtemp(name.data())) {
             run.path = name;

@@ -584,11 +584,12 @@ bool Device::OpenOutput()
             LogWarning("audio: " + m_wavPath.string() + " is not written: " + why + "\n");
             return false;
         }
-        m_wavTempPath = m_wavPath;
-        m_wavTempPath += ".part";
-        m_wavFile = std::fopen(m_wavTempPath.c_str(), "wb");
+        // Beside it as every file that replaces another, so that it keeps the old one's owner.
+        std::string temp;
+        m_wavFile = CreateTempBeside(m_wavPath, temp);
         if (!m_wavFile)
             return false;
+        m_wavTempPath = temp;
         const auto h = WavHeader(0);
         if (std::fwrite(h.data(), 1, h.size(), m_wavFile) != h.size()) {
             std::fclose(m_wavFile);

@@ -5,13 +5,18 @@
 // user's, they are used as always.
 #include "files/FileIndex.h"
 #include "game/GameApp.h"
+#include "game/SaveGame.h"
 #include "game/ui/Extras.h"
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
+#include "platform/PrivateProfile.h"
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
+#include "studio/hxXml.h"
 #include "tests/support/TestSupport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -58,16 +63,23 @@ std::string Owners(const fs::path& folder)
     return out;
 }
 
+// Folders of other users need root to make; without it the test says so and is not tried.
+bool MayMakeOthersFolders()
+{
+    if (::geteuid() == 0)
+        return true;
+    std::printf("(folders of other users need root to make: not tried)\n");
+    return false;
+}
+
 } // namespace
 
 // The per-user folders {saves, settings, cache, documents, lock}, each met missing, there and
 // the starting user's, or there and the home owner's, by two starts whose HOME is not theirs.
 TEST(UserFolders, AHomeOfAnotherUserGetsNothingMadeAndEachFolderIsNamed)
 {
-    if (::geteuid() != 0) {
-        std::printf("(folders of other users need root to make: not tried)\n");
+    if (!MayMakeOthersFolders())
         return;
-    }
     gvtest::TempDir scratch;
     const fs::path home = scratch.Path() / "home";
     const fs::path tmp = scratch.Path() / "tmp";
@@ -205,4 +217,45 @@ TEST(UserFolders, AHomeOfAnotherUserGetsNothingMadeAndEachFolderIsNamed)
             }
         }
     }
+}
+
+// Root with a user's HOME and no folder of the run's own to be had (a temporary folder it may
+// not write in): the user's saves folder is named with "no save is kept", and so it is: a save
+// of the run is refused, naming why, and the user's folder is as it was.
+TEST(UserFolders, WithoutAFolderOfTheRunsOwnNoSaveIsKept)
+{
+    if (!MayMakeOthersFolders())
+        return;
+    gvtest::TempDir scratch;
+    const fs::path home = scratch.Path() / "home";
+    const fs::path tmp = scratch.Path() / "tmp";
+    const fs::path saves = home / ".local/share/Brenquist/Gravenmoor - Velmorath CE";
+    fs::create_directories(saves);
+    fs::create_directories(tmp);
+    for (fs::path p = saves; p != scratch.Path(); p = p.parent_path())
+        ASSERT_EQ(::chown(p.c_str(), kUser, kUser), 0);
+    gvtest::WriteFile(saves / "game.ini", "[Game]\n");
+    ASSERT_EQ(::chown((saves / "game.ini").c_str(), kUser, kUser), 0);
+    const std::string before = Owners(home);
+    const std::string said = RunAs(0, home, tmp, [&tmp] {
+        std::string folder;
+        {
+            gvtest::ScopedReadOnlyFolder noRunFolder(tmp);
+            folder = GameSavesFolder();
+        }
+        TiXmlDocument save;
+        save.LinkEndChild(new TiXmlElement("save"));
+        const bool saved = WriteSaveDocument(save, folder + "p_se.xml");
+        const std::string why = platform::LastWriteError(errno);
+        const bool ini = platform::WritePrivateProfileString("Game", "PlayerName", "p", folder + "game.ini");
+        return folder + (saved ? " saved" : " not saved: " + why) + (ini ? ", ini written" : ", ini not written");
+    });
+    EXPECT_EQ(said.substr(0, said.find('\n')),
+              saves.string() + "/ not saved: no save is kept in the saves folder of another user (its folder " +
+                  saves.string() + " is owned by uid 12345, not by this user (uid 0)), ini not written");
+    EXPECT_NE(said.find("The saves folder " + saves.string() + " is not used: "), std::string::npos) << said;
+    EXPECT_NE(said.find("; no save is kept\n"), std::string::npos) << said;
+    EXPECT_EQ(Owners(home), before);
+    EXPECT_EQ(gvtest::ReadFile(saves / "game.ini"), "[Game]\n");
+    EXPECT_TRUE(gvtest::ListFolder(tmp).empty());
 }

@@ -13,8 +13,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <linux/capability.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
@@ -57,6 +60,24 @@ std::string Looks(const fs::path& path)
     return out;
 }
 
+struct TWriter {
+    const char* name;
+    std::function<bool(const std::string&)> write;
+};
+
+// The game's own writers: a save, a player's ini file, the shot.
+std::vector<TWriter> GameWriters()
+{
+    auto save = std::make_shared<TiXmlDocument>();
+    save->LinkEndChild(new TiXmlElement("save"));
+    auto pixels = std::make_shared<const std::vector<uint32_t>>(4, 0xFF336699u);
+    return {
+        {"save", [save](const std::string& p) { return WriteSaveDocument(*save, p); }},
+        {"player ini", [](const std::string& p) { return platform::WritePrivateProfileString("Options", "Music", "50", p); }},
+        {"shot", [pixels](const std::string& p) { return WriteScreenPng(p, *pixels, 2, 2); }},
+    };
+}
+
 TEST(WriterRefusals, EveryWriterLeavesWhatIsNotAFile)
 {
     const bool mayMakeDevices = [] {
@@ -69,18 +90,7 @@ TEST(WriterRefusals, EveryWriterLeavesWhatIsNotAFile)
         {"folder", "it is a folder"},
         {"devlink", "it is a link to a device"},
     };
-    TiXmlDocument save;
-    save.LinkEndChild(new TiXmlElement("save"));
-    const std::vector<uint32_t> pixels(4, 0xFF336699u);
-    struct TWriter {
-        const char* name;
-        std::function<bool(const std::string&)> write;
-    };
-    const TWriter writers[] = {
-        {"save", [&save](const std::string& p) { return WriteSaveDocument(save, p); }},
-        {"player ini", [](const std::string& p) { return platform::WritePrivateProfileString("Options", "Music", "50", p); }},
-        {"shot", [&pixels](const std::string& p) { return WriteScreenPng(p, pixels, 2, 2); }},
-    };
+    const std::vector<TWriter> writers = GameWriters();
     for (const TWriter& w : writers)
         for (const TKind& k : kinds) {
             gvtest::TempDir dir;
@@ -94,6 +104,68 @@ TEST(WriterRefusals, EveryWriterLeavesWhatIsNotAFile)
             EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1)
                 << w.name << " over a " << k.name;
         }
+}
+
+// Lowers root's right to give files away (as a filesystem that maps root to nobody does).
+bool DropChown()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    data[0].effective &= ~(1u << CAP_CHOWN);
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// Root writing a user's file (a save, a player's ini file, the shot, a file the game's tools
+// replace: they all go through the same temporary file and rename) leaves it the user's: over
+// the user's file its owner, group and mode are kept; a new name in the user's folder is the
+// user's. Where root cannot give the file away the write is refused, the old file kept.
+TEST(WriterRefusals, RootLeavesAUsersFileTheUsers)
+{
+    if (::geteuid() != 0) {
+        std::printf("(files of other users need root to make: not tried)\n");
+        return;
+    }
+    constexpr uid_t kUser = 12345, kGroup = 12346;
+    const std::vector<TWriter> writers = GameWriters();
+    gvtest::TempDir dir;
+    const fs::path folder = dir / "user";
+    for (const TWriter& w : writers) {
+        for (const bool there : {true, false}) {
+            SCOPED_TRACE(std::string(w.name) + (there ? " over the user's file" : " as a new name"));
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            ASSERT_EQ(::chown(folder.c_str(), kUser, kGroup), 0);
+            const fs::path target = folder / "file";
+            if (there) {
+                gvtest::WriteFile(target, "[Options]\n");
+                ASSERT_EQ(::chown(target.c_str(), kUser, kGroup), 0);
+                ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+            }
+            ASSERT_TRUE(w.write(target.string())) << platform::LastWriteError(errno);
+            struct stat st {};
+            ASSERT_EQ(::lstat(target.c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, kUser);
+            EXPECT_EQ(st.st_gid, kGroup);
+            if (there) {
+                EXPECT_EQ(st.st_mode & 0777, 0640u);
+            }
+            EXPECT_EQ(gvtest::ListFolder(folder), std::vector<std::string>{"file"});
+        }
+        SCOPED_TRACE(std::string(w.name) + " by root that cannot give it away");
+        const fs::path target = folder / "file";
+        const std::string before = gvtest::ReadFile(target);
+        const std::string said = gvtest::RunAsUser(0, [&] {
+            if (!DropChown())
+                return std::string("no capset");
+            return w.write(target.string()) ? std::string("written") : platform::LastWriteError(errno);
+        });
+        EXPECT_EQ(said, "it belongs to uid 12345, and the file written in its place cannot be given to it "
+                        "(Operation not permitted)");
+        EXPECT_EQ(gvtest::ReadFile(target), before);
+        EXPECT_EQ(gvtest::ListFolder(folder), std::vector<std::string>{"file"});
+    }
 }
 
 // The reason a failed save gives the player names the thing in the way.

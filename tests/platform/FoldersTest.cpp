@@ -358,7 +358,8 @@ TEST(SingleInstance, OneHoldsWhateverIsInTheLocksPlace)
             EXPECT_NE(log.Text().find("The single-instance lock " + lock.string() +
                                       " is not used: its filesystem refuses locks (" +
                                       std::strerror(gRefusedLockError) +
-                                      "); the socket alone guards against a second instance\n"),
+                                      "); the socket alone guards against a second instance, and it does "
+                                      "not see a start in another network namespace (a container, a sandbox)\n"),
                       std::string::npos) << log.Text();
         }
         if (c.place == LockPlace::AnotherUsers) {
@@ -536,6 +537,90 @@ TEST(SingleInstance, AnotherUsersLockFileIsTakenBackUnlessAGameHoldsIt)
         else
             EXPECT_EQ(otherNetwork.Found(), 'A') << "a start in another network namespace";
     }
+}
+
+namespace {
+
+// The other start of the race below: told to go by the first start's hook, it reports what it
+// found through `found` and holds its guard until `release` closes.
+int gRaceGo = -1;
+int gRaceFound = -1;
+char gRaceOther = '?';
+void RunTheOtherStart()
+{
+    const char go = 'g';
+    (void)!::write(gRaceGo, &go, 1);
+    if (::read(gRaceFound, &gRaceOther, 1) != 1)
+        gRaceOther = '?';
+}
+
+} // namespace
+
+// Root's idle lock file in the user's folder, two starts of the user at once, in two network
+// namespaces (neither sees the other's socket): the late one looked at root's file first, and
+// before its second look the early one has put its own lock file in its place. The late one
+// looks again and finds the early one's lock held: one game.
+TEST(SingleInstance, AStartThatFindsTheLockTakenBackBetweenItsLooksLooksAgain)
+{
+    if (::geteuid() != 0) {
+        std::printf("(files of other users need root to make: not tried)\n");
+        return;
+    }
+    constexpr uid_t kUser = 12345;
+    gvtest::TempDir tmp;
+    const fs::path folder = tmp.Path() / "saves";
+    const fs::path lock = folder / "RaceTestMutex.lock";
+    fs::create_directories(folder);
+    ASSERT_EQ(::chown(folder.c_str(), kUser, kUser), 0);
+    gvtest::WriteFile(lock, "1\n");
+    ASSERT_EQ(::chmod(lock.c_str(), 0600), 0);
+
+    int go[2], found[2], release[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(found), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t early = ::fork();
+    if (early == 0) {
+        ::close(go[1]);
+        ::close(found[0]);
+        ::close(release[1]);
+        char result = 'N';
+        if (::unshare(CLONE_NEWNET) == 0 && ::setgid(kUser) == 0 && ::setuid(kUser) == 0) {
+            char byte;
+            (void)!::read(go[0], &byte, 1);
+            SingleInstance guard("RaceTestMutex", folder);
+            result = guard.AlreadyExisted() ? 'A' : guard.Unguarded() ? 'U' : 'H';
+            (void)!::write(found[1], &result, 1);
+            (void)!::read(release[0], &byte, 1);
+        } else {
+            (void)!::write(found[1], &result, 1);
+        }
+        ::_exit(0);
+    }
+    ::close(go[0]);
+    ::close(found[1]);
+    ::close(release[0]);
+    gRaceGo = go[1];
+    gRaceFound = found[0];
+    const std::string both = gvtest::RunAsUser(kUser, [&folder] {
+        SetBetweenLooksHook(RunTheOtherStart);
+        SingleInstance guard("RaceTestMutex", folder);
+        SetBetweenLooksHook(nullptr);
+        return std::string{gRaceOther, guard.AlreadyExisted() ? 'A' : guard.Unguarded() ? 'U' : 'H'};
+    });
+    ::close(release[1]);
+    ::close(go[1]);
+    ::close(found[0]);
+    ::waitpid(early, nullptr, 0);
+    if (both.size() == 2 && both[0] == 'N') {
+        std::printf("(no network namespace can be made here: not tried)\n");
+        return;
+    }
+    EXPECT_EQ(both, "HA") << "the early start, then the late one (H holds, A finds another)";
+    struct stat st {};
+    ASSERT_EQ(::lstat(lock.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kUser);
+    EXPECT_EQ(gvtest::ListFolder(folder), std::vector<std::string>{"RaceTestMutex.lock"});
 }
 
 // A process that holds the socket's name without answering (or another user's, as root): the

@@ -205,6 +205,38 @@ for kind in nolink filelink; do
     others_kept $kind
 done
 
+# Root's runs on a user's files (sudo keeping the user's HOME or naming the user's data): the
+# shot over the user's picture and -record with the user's data folder in one start, loctool
+# -export and -import on the user's texts. Every file and folder of the user's stays the
+# user's with its mode, and root makes nothing of its own there (the demo is not recorded:
+# its folder would be root's in the user's data folder).
+if [ "$(id -u)" -eq 0 ]; then
+    U=$S/user
+    rm -rf "$U" && mkdir -p "$U/share" "$U/texts/screen" "$U/sources"
+    cp "$data/loc.xml" "$U/texts/loc.xml" && cp "$data/loc.xml" "$U/texts/loc_rus.xml"
+    mkdir -p "$U/texts/screen/Login" && cp "$data/screen/Login/layout.xml" "$U/texts/screen/Login/"
+    echo 'int main() {}' >"$U/sources/main.cpp"
+    cp "$S/screens/screen/room/wall.png" "$U/pic.png"
+    chmod 640 "$U/pic.png" "$U/texts/loc.xml"
+    chown -R 65534:65534 "$U"
+    owners() { find "$U" -printf '%P %U:%G %m\n' | sort; }
+    owners_were=$(owners)
+    check 0 err+ "Demo: cannot write $U/share/" env GV_USER_DATA_DIR="$U/share" GV_CONFIG_DIR="$U/share" \
+        GV_DOCUMENTS_DIR="$U/share" "$game" --data "$data" --frames 1 --screenshot "$U/pic.png" -record
+    also "is owned by uid 65534, not by this user (uid 0)"
+    check 0 out "Imported $U/texts/loc_rus.xml" "$loctool" --data "$U/texts" -import
+    check 0 err+ "" "$loctool" --data "$U/texts" --sources "$U/sources" -export
+    rows=$((rows + 1))
+    made=$(find "$U" -uid 0)
+    kept=$(comm -23 <(printf '%s\n' "$owners_were") <(owners))
+    if [ -n "$made$kept" ]; then
+        failed=$((failed + 1))
+        echo "FAIL root's runs left the user's files otherwise owned; made by root: [$made]; changed: [$kept]"
+    else
+        echo "ok   root's runs leave every file and folder of the user's the user's"
+    fi
+fi
+
 # From a folder removed under the shell a relative shot has nowhere to go: refused, never
 # written into the data folder the game runs in.
 check 1 err "cannot write the shot \"s.png\": the folder the command ran in cannot be found" \
