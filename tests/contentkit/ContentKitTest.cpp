@@ -1365,7 +1365,7 @@ TEST(ContentKit, LettersAFaceLacksAreDrawnByTheFaceFontconfigGivesThemAndNamed)
             std::vector<uint8_t> want;
             ASSERT_GE(FreeTypeLine(face, std::u16string(1, wide[i]), size, size, origin, baseline, want), 0);
             EXPECT_NE(InkColumns(drawn, size).first, -1) << "no ink";
-            EXPECT_EQ(drawn, want) << "not " << family << "'s glyph";
+            EXPECT_TRUE(drawn == want) << "not " << family << "'s glyph";
             distinct.insert(drawn);
         }
         EXPECT_EQ(distinct.size(), wide.size()) << "letters drawn alike";

@@ -185,13 +185,13 @@ TEST_F(RussianMenuInCabin, ThePlayersCyrillicNameReadsAsItsLetters)
     hxWidget* label = Widget("MENU_playername");
     ASSERT_NE(label, nullptr);
     // The text's ink: the pixels the label changes in the frame.
-    const auto frame = [this] {
+    int stride = 0;
+    const auto frame = [this, &stride] {
         std::vector<uint32_t> px;
-        int w = 0, h = 0;
+        int h = 0;
         app->widgetManager->InvalidateAll(); // a draw skips what has not changed
         app->DrawFrame();
-        EXPECT_TRUE(Fw::ReadFramePixels(*app, px, w, h)) << "no frame was drawn";
-        EXPECT_EQ(w, 1024);
+        EXPECT_TRUE(Fw::ReadFramePixels(*app, px, stride, h)) << "no frame was drawn";
         return px;
     };
     const std::vector<uint32_t> with = frame();
@@ -202,7 +202,7 @@ TEST_F(RussianMenuInCabin, ThePlayersCyrillicNameReadsAsItsLetters)
     const int left = int(label->GetLeft()) + (hxManager::Get() ? hxManager::Get()->GetScreenMarginX() : 0),
               top = int(label->GetTop()), width = label->GetWidth(), height = label->GetHeight();
     const auto ink = [&](int x, int y) {
-        const size_t at = size_t(top + y) * 1024 + size_t(left + x);
+        const size_t at = size_t(top + y) * size_t(stride) + size_t(left + x);
         return at < with.size() && with[at] != without[at];
     };
     // The letters, each a run of columns with ink between blank columns (the blanks between
