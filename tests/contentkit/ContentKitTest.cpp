@@ -125,6 +125,79 @@ private:
     std::map<std::pair<std::string, int>, FT_Face> m_faces;
 };
 
+// The alpha of a text drawn white on a clear canvas through the game's image font, the pen
+// at (origin, baseline).
+std::vector<uint8_t> DrawnAlpha(Fw::ImageFont& font, const std::string& text, int width, int height, int origin,
+                                int baseline)
+{
+    Fw::MemoryImage image;
+    image.Allocate(width, height);
+    std::fill(image.GetPixels(), image.GetPixels() + size_t(width) * size_t(height), 0u);
+    {
+        Fw::Graphics gfx(&image);
+        gfx.font = &font;
+        gfx.color = Fw::Color(255, 255, 255, 255);
+        gfx.DrawText(text, origin, baseline);
+    }
+    std::vector<uint8_t> alpha;
+    for (size_t i = 0; i < size_t(width) * size_t(height); ++i)
+        alpha.push_back(uint8_t(image.GetPixels()[i] >> 24));
+    return alpha;
+}
+
+// FreeType's coverage of a line of characters in a face, each at its pen, the pen moving by
+// the hinted advances; its width is the sum of the advances.
+int FreeTypeLine(FT_Face face, const std::u16string& text, int width, int height, int origin, int baseline,
+                 std::vector<uint8_t>& alpha)
+{
+    alpha.assign(size_t(width) * size_t(height), 0);
+    FT_Pos pen = 0;
+    for (char16_t c : text) {
+        if (FT_Load_Char(face, c, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0 ||
+            FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+            return -1;
+        const FT_Bitmap& bm = face->glyph->bitmap;
+        const int x0 = origin + int((pen + 32) >> 6) + face->glyph->bitmap_left, y0 = baseline - face->glyph->bitmap_top;
+        for (int row = 0; row < int(bm.rows); ++row)
+            for (int col = 0; col < int(bm.width); ++col) {
+                const int x = x0 + col, y = y0 + row;
+                if (x >= 0 && y >= 0 && x < width && y < height) {
+                    uint8_t& a = alpha[size_t(y) * size_t(width) + size_t(x)];
+                    a = uint8_t(std::min(255, a + bm.buffer[ptrdiff_t(row) * bm.pitch + col]));
+                }
+            }
+        pen += face->glyph->advance.x;
+    }
+    return int((pen + 32) >> 6);
+}
+
+// The first and the last column with ink, (-1, -1) for none.
+std::pair<int, int> InkColumns(const std::vector<uint8_t>& alpha, int width)
+{
+    std::pair<int, int> cols{-1, -1};
+    for (size_t i = 0; i < alpha.size(); ++i)
+        if (alpha[i]) {
+            const int x = int(i % size_t(width));
+            cols.first = cols.first < 0 ? x : std::min(cols.first, x);
+            cols.second = std::max(cols.second, x);
+        }
+    return cols;
+}
+
+// Reads font lines, writes their fonts into the folder and indexes it for the game's reads.
+::testing::AssertionResult WriteIndexedFonts(const std::string& lines, const fs::path& out, Manifests* read = nullptr)
+{
+    Manifests m;
+    std::string error;
+    m.layouts.push_back({});
+    if (!ParseManifest(lines, "f.kit", m, error) || !WriteDataFolder(m, out.string(), error))
+        return ::testing::AssertionFailure() << error;
+    BuildFileIndex(out.string() + "/");
+    if (read)
+        *read = std::move(m);
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 // The kit run here gives the bytes the build's own run of the same manifests wrote: the
@@ -1099,13 +1172,8 @@ TEST(ContentKit, EveryGlyphOfAFontPageDrawsWholeAsFreeTypeRendersIt)
     std::string manifest;
     for (const auto& f : faces)
         manifest += std::string("font fonts\\") + f.name + ".txt " + std::to_string(f.points) + " " + f.face + "\n";
-    Manifests m;
-    std::string error;
-    m.layouts.push_back({});
-    ASSERT_TRUE(ParseManifest(manifest, "f.kit", m, error)) << error;
     gvtest::TempDir out;
-    ASSERT_TRUE(WriteDataFolder(m, out.Path().string(), error)) << error;
-    BuildFileIndex(out.Path().string() + "/");
+    ASSERT_TRUE(WriteIndexedFonts(manifest, out.Path()));
 
     FontApp app;
     const uint8_t keepLanguage = gLocTable.language;
@@ -1163,17 +1231,9 @@ TEST(ContentKit, EveryGlyphOfAFontPageDrawsWholeAsFreeTypeRendersIt)
                 // Drawn first in its text and after a space, which moves the pen by its width.
                 const int space = font.MeasureChar(' ');
                 for (const bool afterSpace : {false, true}) {
-                    Fw::MemoryImage image;
-                    image.Allocate(size, size);
-                    std::fill(image.GetPixels(), image.GetPixels() + size_t(size) * size_t(size), 0u);
-                    {
-                        Fw::Graphics gfx(&image);
-                        gfx.font = &font;
-                        gfx.color = Fw::Color(255, 255, 255, 255);
-                        gfx.DrawText(afterSpace ? std::string(" ") + char(c) : std::string(1, char(c)),
-                                     afterSpace ? origin - space : origin, baseline);
-                    }
-                    const uint32_t* px = image.GetPixels();
+                    const std::vector<uint8_t> px =
+                        DrawnAlpha(font, afterSpace ? std::string(" ") + char(c) : std::string(1, char(c)), size,
+                                   size, afterSpace ? origin - space : origin, baseline);
                     int differ = 0, lost = 0, most = 0;
                     for (int y = 0; y < size; ++y)
                         for (int x = 0; x < size; ++x) {
@@ -1182,7 +1242,7 @@ TEST(ContentKit, EveryGlyphOfAFontPageDrawsWholeAsFreeTypeRendersIt)
                                                  ? bm.buffer[ptrdiff_t(by) * bm.pitch + bx]
                                                  : 0;
                             // On a clear canvas the drawn alpha is the glyph's coverage.
-                            const int got = int(px[size_t(y) * size_t(size) + size_t(x)] >> 24);
+                            const int got = px[size_t(y) * size_t(size) + size_t(x)];
                             differ += got != want;
                             lost += want > 0 && got == 0;
                             most = std::max(most, std::abs(got - want));
@@ -1235,68 +1295,6 @@ TEST(ContentKit, EveryGlyphOfAFontPageDrawsWholeAsFreeTypeRendersIt)
     FreeFileIndex();
 }
 
-namespace {
-
-// The alpha of a text drawn white on a clear canvas through the game's image font, the pen
-// at (origin, baseline).
-std::vector<uint8_t> DrawnAlpha(Fw::ImageFont& font, const std::string& text, int width, int height, int origin,
-                                int baseline)
-{
-    Fw::MemoryImage image;
-    image.Allocate(width, height);
-    std::fill(image.GetPixels(), image.GetPixels() + size_t(width) * size_t(height), 0u);
-    {
-        Fw::Graphics gfx(&image);
-        gfx.font = &font;
-        gfx.color = Fw::Color(255, 255, 255, 255);
-        gfx.DrawText(text, origin, baseline);
-    }
-    std::vector<uint8_t> alpha;
-    for (size_t i = 0; i < size_t(width) * size_t(height); ++i)
-        alpha.push_back(uint8_t(image.GetPixels()[i] >> 24));
-    return alpha;
-}
-
-// FreeType's coverage of a line of characters in a face, each at its pen, the pen moving by
-// the hinted advances; its width is the sum of the advances.
-int FreeTypeLine(FT_Face face, const std::u16string& text, int width, int height, int origin, int baseline,
-                 std::vector<uint8_t>& alpha)
-{
-    alpha.assign(size_t(width) * size_t(height), 0);
-    FT_Pos pen = 0;
-    for (char16_t c : text) {
-        if (FT_Load_Char(face, c, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0 ||
-            FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
-            return -1;
-        const FT_Bitmap& bm = face->glyph->bitmap;
-        const int x0 = origin + int((pen + 32) >> 6) + face->glyph->bitmap_left, y0 = baseline - face->glyph->bitmap_top;
-        for (int row = 0; row < int(bm.rows); ++row)
-            for (int col = 0; col < int(bm.width); ++col) {
-                const int x = x0 + col, y = y0 + row;
-                if (x >= 0 && y >= 0 && x < width && y < height) {
-                    uint8_t& a = alpha[size_t(y) * size_t(width) + size_t(x)];
-                    a = uint8_t(std::min(255, a + bm.buffer[ptrdiff_t(row) * bm.pitch + col]));
-                }
-            }
-        pen += face->glyph->advance.x;
-    }
-    return int((pen + 32) >> 6);
-}
-
-// The first and the last column with ink, (-1, -1) for none.
-std::pair<int, int> InkColumns(const std::vector<uint8_t>& alpha, int width)
-{
-    std::pair<int, int> cols{-1, -1};
-    for (size_t i = 0; i < alpha.size(); ++i)
-        if (alpha[i]) {
-            const int x = int(i % size_t(width));
-            cols.first = cols.first < 0 ? x : std::min(cols.first, x);
-            cols.second = std::max(cols.second, x);
-        }
-    return cols;
-}
-
-} // namespace
 
 // Letters a face lacks on a language's page are drawn by the face fontconfig gives for each
 // under the same pattern, and one line names the face, the letters and the face that drew
@@ -1322,14 +1320,10 @@ TEST(ContentKit, LettersAFaceLacksAreDrawnByTheFaceFontconfigGivesThemAndNamed)
     std::string manifest;
     for (const auto& c : cases)
         manifest += std::string("font fonts\\") + c.name + ".txt 16 " + c.face + "\n";
-    Manifests m;
-    std::string error;
-    m.layouts.push_back({});
-    ASSERT_TRUE(ParseManifest(manifest, "f.kit", m, error)) << error;
-    const std::vector<std::string> warnings = FontFaceWarnings(m);
     gvtest::TempDir out;
-    ASSERT_TRUE(WriteDataFolder(m, out.Path().string(), error)) << error;
-    BuildFileIndex(out.Path().string() + "/");
+    Manifests m;
+    ASSERT_TRUE(WriteIndexedFonts(manifest, out.Path(), &m));
+    const std::vector<std::string> warnings = FontFaceWarnings(m);
     FontApp app;
     const uint8_t keepLanguage = gLocTable.language;
     const int ppem = (16 * 96 + 36) / 72, size = 4 * ppem, origin = ppem, baseline = 2 * ppem;
@@ -1386,13 +1380,8 @@ TEST(ContentKit, ATextThroughTheImageFontIsAsWideAsFreeTypeSetsIt)
     std::string manifest;
     for (const auto& s : sizes)
         manifest += std::string("font fonts\\") + s.name + ".txt " + std::to_string(s.points) + " DejaVu Sans\n";
-    Manifests m;
-    std::string error;
-    m.layouts.push_back({});
-    ASSERT_TRUE(ParseManifest(manifest, "f.kit", m, error)) << error;
     gvtest::TempDir out;
-    ASSERT_TRUE(WriteDataFolder(m, out.Path().string(), error)) << error;
-    BuildFileIndex(out.Path().string() + "/");
+    ASSERT_TRUE(WriteIndexedFonts(manifest, out.Path()));
     FontApp app;
     const uint8_t keepLanguage = gLocTable.language;
     gLocTable.language = 0;
