@@ -1209,7 +1209,9 @@ TEST(ContentKit, EveryGlyphOfAFontPageDrawsWholeAsFreeTypeRendersIt)
                 if (wide.size() != 1 || (wide[0] >= 0x7F && wide[0] <= 0x9F))
                     continue;
                 ++glyphs;
-                FT_Face face = ftFaces.Get(FaceForCharacter(f.face, wide[0]));
+                FT_Face face = ftFaces.Get({match.file, match.index});
+                if (FT_Get_Char_Index(face, wide[0]) == 0)
+                    face = ftFaces.Get(FaceForCharacter(f.face, wide[0]));
                 ASSERT_NE(face, nullptr);
                 ASSERT_EQ(FT_Load_Char(face, wide[0], FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP), 0);
                 const int advance = int((face->glyph->advance.x + 32) >> 6);
