@@ -811,52 +811,120 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, unsigned usage, void** bit
     return bm;
 }
 
-PatternFace MatchFacePattern(const std::string& pattern)
+namespace {
+
+std::string PatternText(FcPattern* p, const char* object, int n = 0)
+{
+    FcChar8* value = nullptr;
+    return FcPatternGetString(p, object, n, &value) == FcResultMatch && value
+               ? std::string(reinterpret_cast<const char*>(value))
+               : std::string();
+}
+
+// The face a font pattern of fontconfig's (a match or an entry of its sorted list) describes.
+PatternFace FaceOf(FcPattern* found)
 {
     PatternFace face;
-    InitFontconfig();
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
-    if (!pat)
-        return face;
-    auto text = [](FcPattern* p, const char* object, int n = 0) {
-        FcChar8* value = nullptr;
-        return FcPatternGetString(p, object, n, &value) == FcResultMatch && value
-                   ? std::string(reinterpret_cast<const char*>(value))
-                   : std::string();
-    };
-    face.asked = text(pat, FC_FAMILY);
-    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    // A generic name is one the configuration puts other families ahead of.
-    const std::string first = text(pat, FC_FAMILY);
-    const bool generic = !face.asked.empty() &&
-                         FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(first.c_str()),
-                                            reinterpret_cast<const FcChar8*>(face.asked.c_str())) != 0;
-    FcResult res = FcResultNoMatch;
-    FcPattern* found = FcFontMatch(nullptr, pat, &res);
-    FcPatternDestroy(pat);
-    if (!found)
-        return face;
-    for (int i = 0; !text(found, FC_FAMILY, i).empty(); ++i)
-        face.families.push_back(text(found, FC_FAMILY, i));
+    for (int i = 0; !PatternText(found, FC_FAMILY, i).empty(); ++i)
+        face.families.push_back(PatternText(found, FC_FAMILY, i));
     face.family = face.families.empty() ? std::string() : face.families.front();
-    face.style = text(found, FC_STYLE);
-    face.file = text(found, FC_FILE);
+    face.style = PatternText(found, FC_STYLE);
+    face.file = PatternText(found, FC_FILE);
     FcPatternGetInteger(found, FC_INDEX, 0, &face.index);
     int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
     FcPatternGetInteger(found, FC_WEIGHT, 0, &weight);
     FcPatternGetInteger(found, FC_SLANT, 0, &slant);
     face.weight = FcWeightToOpenType(weight);
     face.italic = slant != FC_SLANT_ROMAN;
+    face.matched = !face.file.empty();
+    return face;
+}
+
+// The pattern parsed and completed as fc-match completes it, or null.
+FcPattern* CompletedPattern(const std::string& pattern, std::string* asked = nullptr, bool* generic = nullptr)
+{
+    InitFontconfig();
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
+    if (!pat)
+        return nullptr;
+    const std::string family = PatternText(pat, FC_FAMILY);
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    if (asked)
+        *asked = family;
+    // A generic name is one the configuration puts other families ahead of.
+    if (generic) {
+        const std::string first = PatternText(pat, FC_FAMILY);
+        *generic = !family.empty() && FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(first.c_str()),
+                                                         reinterpret_cast<const FcChar8*>(family.c_str())) != 0;
+    }
+    return pat;
+}
+
+} // namespace
+
+PatternFace MatchFacePattern(const std::string& pattern)
+{
+    std::string asked;
+    bool generic = false;
+    FcPattern* pat = CompletedPattern(pattern, &asked, &generic);
+    if (!pat)
+        return PatternFace{};
+    FcResult res = FcResultNoMatch;
+    FcPattern* found = FcFontMatch(nullptr, pat, &res);
+    FcPatternDestroy(pat);
+    if (!found) {
+        PatternFace none;
+        none.asked = asked;
+        return none;
+    }
+    PatternFace face = FaceOf(found);
+    face.asked = asked;
     bool same = face.asked.empty() || generic;
     for (const std::string& name : face.families)
         same = same || FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(name.c_str()),
                                           reinterpret_cast<const FcChar8*>(face.asked.c_str())) == 0;
     face.asAsked = same;
-    face.matched = !face.file.empty();
     FcPatternDestroy(found);
     return face;
+}
+
+std::vector<PatternFace> FacesForCharacters(const std::string& pattern, const std::u32string& chars)
+{
+    std::vector<PatternFace> faces(chars.size());
+    FcPattern* pat = CompletedPattern(pattern);
+    if (!pat)
+        return faces;
+    FcResult res = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pat, &res);
+    FcFontSet* sorted = FcFontSort(nullptr, pat, FcFalse, nullptr, &res);
+    FcPatternDestroy(pat);
+    // The match first, then the others in fontconfig's order of preference.
+    std::vector<FcPattern*> order;
+    if (match)
+        order.push_back(match);
+    for (int i = 0; sorted && i < sorted->nfont; ++i)
+        order.push_back(sorted->fonts[i]);
+    std::vector<PatternFace> described(order.size());
+    for (size_t c = 0; c < chars.size(); ++c)
+        for (size_t i = 0; i < order.size(); ++i) {
+            FcCharSet* set = nullptr;
+            if (FcPatternGetCharSet(order[i], FC_CHARSET, 0, &set) != FcResultMatch || !set ||
+                !FcCharSetHasChar(set, FcChar32(chars[c])))
+                continue;
+            if (!described[i].matched)
+                described[i] = FaceOf(order[i]);
+            if (described[i].matched) {
+                faces[c] = described[i];
+                break;
+            }
+        }
+    if (sorted)
+        FcFontSetDestroy(sorted);
+    if (match)
+        FcPatternDestroy(match);
+    return faces;
 }
 
 std::string ResolvedFontFile(HFONT font)

@@ -199,5 +199,10 @@ struct PatternFace {
     bool asAsked = true;
 };
 PatternFace MatchFacePattern(const std::string& pattern);
+// For each character, the face fontconfig gives it under the pattern, as a text stack falls
+// back: the pattern's match when that has the character, else the first face of
+// fontconfig's sorted list for the pattern (FcFontSort) whose character set has it. Unmatched
+// for a character no installed face has.
+std::vector<PatternFace> FacesForCharacters(const std::string& pattern, const std::u32string& chars);
 
 } // namespace platform::gdi

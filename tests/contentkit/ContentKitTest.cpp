@@ -21,6 +21,7 @@
 #include "studio/hxWidget.h"
 #include "tests/support/TestSupport.h"
 
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
@@ -72,6 +73,129 @@ std::string Refusal(const std::string& manifest)
     if (!WriteDataFolder(m, out.Path().string(), error))
         return error;
     return "";
+}
+
+// The face fontconfig matches for a pattern that asks for one character as well, as
+// fc-match "Cabin:charset=416" does: the face a text stack draws that character with.
+std::pair<std::string, int> FaceForCharacter(const std::string& pattern, char32_t c)
+{
+    char charset[24];
+    std::snprintf(charset, sizeof charset, ":charset=%x", unsigned(c));
+    std::pair<std::string, int> face{"", 0};
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>((pattern + charset).c_str()));
+    if (!pat)
+        return face;
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res = FcResultNoMatch;
+    if (FcPattern* found = FcFontMatch(nullptr, pat, &res)) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file)
+            face.first = reinterpret_cast<const char*>(file);
+        FcPatternGetInteger(found, FC_INDEX, 0, &face.second);
+        FcPatternDestroy(found);
+    }
+    FcPatternDestroy(pat);
+    return face;
+}
+
+// FreeType faces by file, at one pixel size.
+class FreeTypeFaces {
+public:
+    explicit FreeTypeFaces(int ppem) : m_ppem(ppem) { FT_Init_FreeType(&m_ft); }
+    ~FreeTypeFaces()
+    {
+        for (auto& [key, face] : m_faces)
+            FT_Done_Face(face);
+        FT_Done_FreeType(m_ft);
+    }
+    FreeTypeFaces(const FreeTypeFaces&) = delete;
+    FreeTypeFaces& operator=(const FreeTypeFaces&) = delete;
+    FT_Face Get(const std::pair<std::string, int>& file)
+    {
+        FT_Face& face = m_faces[file];
+        if (!face && m_ft && FT_New_Face(m_ft, file.first.c_str(), file.second, &face) == 0)
+            FT_Set_Pixel_Sizes(face, 0, FT_UInt(m_ppem));
+        return face;
+    }
+
+private:
+    int m_ppem;
+    FT_Library m_ft = nullptr;
+    std::map<std::pair<std::string, int>, FT_Face> m_faces;
+};
+
+// The alpha of a text drawn white on a clear canvas through the game's image font, the pen
+// at (origin, baseline).
+std::vector<uint8_t> DrawnAlpha(Fw::ImageFont& font, const std::string& text, int width, int height, int origin,
+                                int baseline)
+{
+    Fw::MemoryImage image;
+    image.Allocate(width, height);
+    std::fill(image.GetPixels(), image.GetPixels() + size_t(width) * size_t(height), 0u);
+    {
+        Fw::Graphics gfx(&image);
+        gfx.font = &font;
+        gfx.color = Fw::Color(255, 255, 255, 255);
+        gfx.DrawText(text, origin, baseline);
+    }
+    std::vector<uint8_t> alpha;
+    for (size_t i = 0; i < size_t(width) * size_t(height); ++i)
+        alpha.push_back(uint8_t(image.GetPixels()[i] >> 24));
+    return alpha;
+}
+
+// FreeType's coverage of a line of characters in a face, each at its pen, the pen moving by
+// the hinted advances; its width is the sum of the advances.
+int FreeTypeLine(FT_Face face, const std::u16string& text, int width, int height, int origin, int baseline,
+                 std::vector<uint8_t>& alpha)
+{
+    alpha.assign(size_t(width) * size_t(height), 0);
+    FT_Pos pen = 0;
+    for (char16_t c : text) {
+        if (FT_Load_Char(face, c, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0 ||
+            FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+            return -1;
+        const FT_Bitmap& bm = face->glyph->bitmap;
+        const int x0 = origin + int((pen + 32) >> 6) + face->glyph->bitmap_left, y0 = baseline - face->glyph->bitmap_top;
+        for (int row = 0; row < int(bm.rows); ++row)
+            for (int col = 0; col < int(bm.width); ++col) {
+                const int x = x0 + col, y = y0 + row;
+                if (x >= 0 && y >= 0 && x < width && y < height) {
+                    uint8_t& a = alpha[size_t(y) * size_t(width) + size_t(x)];
+                    a = uint8_t(std::min(255, a + bm.buffer[ptrdiff_t(row) * bm.pitch + col]));
+                }
+            }
+        pen += face->glyph->advance.x;
+    }
+    return int((pen + 32) >> 6);
+}
+
+// The first and the last column with ink, (-1, -1) for none.
+std::pair<int, int> InkColumns(const std::vector<uint8_t>& alpha, int width)
+{
+    std::pair<int, int> cols{-1, -1};
+    for (size_t i = 0; i < alpha.size(); ++i)
+        if (alpha[i]) {
+            const int x = int(i % size_t(width));
+            cols.first = cols.first < 0 ? x : std::min(cols.first, x);
+            cols.second = std::max(cols.second, x);
+        }
+    return cols;
+}
+
+// Reads font lines, writes their fonts into the folder and indexes it for the game's reads.
+::testing::AssertionResult WriteIndexedFonts(const std::string& lines, const fs::path& out, Manifests* read = nullptr)
+{
+    Manifests m;
+    std::string error;
+    m.layouts.push_back({});
+    if (!ParseManifest(lines, "f.kit", m, error) || !WriteDataFolder(m, out.string(), error))
+        return ::testing::AssertionFailure() << error;
+    BuildFileIndex(out.string() + "/");
+    if (read)
+        *read = std::move(m);
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace
@@ -1048,26 +1172,18 @@ TEST(ContentKit, EveryGlyphOfAFontPageDrawsWholeAsFreeTypeRendersIt)
     std::string manifest;
     for (const auto& f : faces)
         manifest += std::string("font fonts\\") + f.name + ".txt " + std::to_string(f.points) + " " + f.face + "\n";
-    Manifests m;
-    std::string error;
-    m.layouts.push_back({});
-    ASSERT_TRUE(ParseManifest(manifest, "f.kit", m, error)) << error;
     gvtest::TempDir out;
-    ASSERT_TRUE(WriteDataFolder(m, out.Path().string(), error)) << error;
-    BuildFileIndex(out.Path().string() + "/");
+    ASSERT_TRUE(WriteIndexedFonts(manifest, out.Path()));
 
-    FT_Library ft = nullptr;
-    ASSERT_EQ(FT_Init_FreeType(&ft), 0);
     FontApp app;
     const uint8_t keepLanguage = gLocTable.language;
     for (const auto& f : faces) {
         SCOPED_TRACE(f.name);
         const platform::gdi::PatternFace match = platform::gdi::MatchFacePattern(f.face);
         ASSERT_EQ(fs::path(match.file).filename(), f.file) << "the face the test needs is not installed";
-        FT_Face face = nullptr;
-        ASSERT_EQ(FT_New_Face(ft, match.file.c_str(), match.index, &face), 0);
         const int ppem = (f.points * 96 + 36) / 72; // the points at the screen's 96 dots per inch
-        FT_Set_Pixel_Sizes(face, 0, FT_UInt(ppem));
+        // A character the face lacks is drawn by the face fontconfig gives for it.
+        FreeTypeFaces ftFaces(ppem);
         Fw::SysFont drawnBySystem(&app, match.family, f.points, 0, match.weight, match.italic);
 
         // Room for any glyph around the pen, which stands at (origin, baseline).
@@ -1093,6 +1209,10 @@ TEST(ContentKit, EveryGlyphOfAFontPageDrawsWholeAsFreeTypeRendersIt)
                 if (wide.size() != 1 || (wide[0] >= 0x7F && wide[0] <= 0x9F))
                     continue;
                 ++glyphs;
+                FT_Face face = ftFaces.Get({match.file, match.index});
+                if (FT_Get_Char_Index(face, wide[0]) == 0)
+                    face = ftFaces.Get(FaceForCharacter(f.face, wide[0]));
+                ASSERT_NE(face, nullptr);
                 ASSERT_EQ(FT_Load_Char(face, wide[0], FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP), 0);
                 const int advance = int((face->glyph->advance.x + 32) >> 6);
                 ASSERT_EQ(FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL), 0);
@@ -1104,27 +1224,18 @@ TEST(ContentKit, EveryGlyphOfAFontPageDrawsWholeAsFreeTypeRendersIt)
                                            bm.buffer + ptrdiff_t(row) * bm.pitch + placed.width);
                 line.push_back(std::move(placed));
                 text += char(c);
-                pen += std::max(1, advance) + 1;
+                pen += std::max(1, advance);
                 char name[64];
                 std::snprintf(name, sizeof name, "byte 0x%02X (U+%04X)", c, unsigned(wide[0]));
                 if (font.MeasureChar(c) != std::max(1, advance))
                     wrong.push_back(std::string(name) + ": advance " + std::to_string(font.MeasureChar(c)) +
                                     ", FreeType's " + std::to_string(advance));
-                // Drawn first in its text and after a space, which moves the pen by its width and
-                // the font's spacing of 1.
-                const int space = font.MeasureChar(' ') + 1;
+                // Drawn first in its text and after a space, which moves the pen by its width.
+                const int space = font.MeasureChar(' ');
                 for (const bool afterSpace : {false, true}) {
-                    Fw::MemoryImage image;
-                    image.Allocate(size, size);
-                    std::fill(image.GetPixels(), image.GetPixels() + size_t(size) * size_t(size), 0u);
-                    {
-                        Fw::Graphics gfx(&image);
-                        gfx.font = &font;
-                        gfx.color = Fw::Color(255, 255, 255, 255);
-                        gfx.DrawText(afterSpace ? std::string(" ") + char(c) : std::string(1, char(c)),
-                                     afterSpace ? origin - space : origin, baseline);
-                    }
-                    const uint32_t* px = image.GetPixels();
+                    const std::vector<uint8_t> px =
+                        DrawnAlpha(font, afterSpace ? std::string(" ") + char(c) : std::string(1, char(c)), size,
+                                   size, afterSpace ? origin - space : origin, baseline);
                     int differ = 0, lost = 0, most = 0;
                     for (int y = 0; y < size; ++y)
                         for (int x = 0; x < size; ++x) {
@@ -1133,7 +1244,7 @@ TEST(ContentKit, EveryGlyphOfAFontPageDrawsWholeAsFreeTypeRendersIt)
                                                  ? bm.buffer[ptrdiff_t(by) * bm.pitch + bx]
                                                  : 0;
                             // On a clear canvas the drawn alpha is the glyph's coverage.
-                            const int got = int(px[size_t(y) * size_t(size) + size_t(x)] >> 24);
+                            const int got = px[size_t(y) * size_t(size) + size_t(x)];
                             differ += got != want;
                             lost += want > 0 && got == 0;
                             most = std::max(most, std::abs(got - want));
@@ -1181,9 +1292,122 @@ TEST(ContentKit, EveryGlyphOfAFontPageDrawsWholeAsFreeTypeRendersIt)
                                 << firstWiped << " pixels right of the text's start";
             EXPECT_EQ(stray, 0) << "pixels of the page's text stronger than its glyphs' ink there together";
         }
-        FT_Done_Face(face);
     }
-    FT_Done_FreeType(ft);
+    gLocTable.language = keepLanguage;
+    FreeFileIndex();
+}
+
+
+// Letters a face lacks on a language's page are drawn by the face fontconfig gives for each
+// under the same pattern, and one line names the face, the letters and the face that drew
+// them: six different letters are six different glyphs with ink, each that face's own, not
+// six placeholder cells.
+TEST(ContentKit, LettersAFaceLacksAreDrawnByTheFaceFontconfigGivesThemAndNamed)
+{
+    const struct {
+        const char* name;
+        const char* face;
+        int language;
+        std::string letters; // in the language's code page
+        const char* file;    // what fontconfig matches: the face must be there for the test to mean anything
+        const char* line;    // how the line begins
+    } cases[] = {
+        // Cabin has no Cyrillic letters: Ж Я Щ Ф Л ю.
+        {"Cabin", "Cabin", 1, "\xC6\xDF\xD9\xD4\xCB\xFE", "Cabin-Regular.otf",
+         "font fonts\\Cabin.txt, code page 1251: \"Cabin\" Regular lacks "},
+        // OpenSymbol has no Latin letters.
+        {"Symbol", "OpenSymbol", 0, "AgKxQz", "opens___.ttf",
+         "font fonts\\Symbol.txt, code page 1252: \"OpenSymbol\" Regular lacks "},
+    };
+    std::string manifest;
+    for (const auto& c : cases)
+        manifest += std::string("font fonts\\") + c.name + ".txt 16 " + c.face + "\n";
+    gvtest::TempDir out;
+    Manifests m;
+    ASSERT_TRUE(WriteIndexedFonts(manifest, out.Path(), &m));
+    const std::vector<std::string> warnings = FontFaceWarnings(m);
+    FontApp app;
+    const uint8_t keepLanguage = gLocTable.language;
+    const int ppem = (16 * 96 + 36) / 72, size = 4 * ppem, origin = ppem, baseline = 2 * ppem;
+    FreeTypeFaces ftFaces(ppem);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(fs::path(platform::gdi::MatchFacePattern(c.face).file).filename(), c.file)
+            << "the face the test needs is not installed";
+        const platform::CodePage page = c.language == 1 ? platform::CodePage::Cp1251 : platform::CodePage::Cp1252;
+        // One line for the page, naming the face, each letter and the face that drew it.
+        std::vector<std::string> lines;
+        for (const std::string& w : warnings)
+            if (w.rfind(c.line, 0) == 0)
+                lines.push_back(w);
+        ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(warnings);
+        const std::u16string wide = platform::AnsiToWide(c.letters, page);
+        std::set<std::vector<uint8_t>> distinct;
+        gLocTable.language = uint8_t(c.language);
+        Fw::ImageFont font(std::string("fonts\\") + c.name + ".txt", &app);
+        ASSERT_GT(font.GetHeight(), 0) << "the font did not load";
+        for (size_t i = 0; i < wide.size(); ++i) {
+            const std::string letter = platform::AnsiToUtf8(c.letters.substr(i, 1), page);
+            SCOPED_TRACE(letter);
+            const std::pair<std::string, int> by = FaceForCharacter(c.face, wide[i]);
+            ASSERT_NE(fs::path(by.first).filename(), c.file);
+            FT_Face face = ftFaces.Get(by);
+            ASSERT_NE(face, nullptr);
+            const std::string family = face->family_name ? face->family_name : "";
+            const size_t at = lines[0].find(letter);
+            ASSERT_NE(at, std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find(" drawn from \"" + family + "\"", at), std::string::npos) << lines[0];
+            const std::vector<uint8_t> drawn = DrawnAlpha(font, c.letters.substr(i, 1), size, size, origin, baseline);
+            std::vector<uint8_t> want;
+            ASSERT_GE(FreeTypeLine(face, std::u16string(1, wide[i]), size, size, origin, baseline, want), 0);
+            EXPECT_NE(InkColumns(drawn, size).first, -1) << "no ink";
+            EXPECT_TRUE(drawn == want) << "not " << family << "'s glyph";
+            distinct.insert(drawn);
+        }
+        EXPECT_EQ(distinct.size(), wide.size()) << "letters drawn alike";
+    }
+    gLocTable.language = keepLanguage;
+    FreeFileIndex();
+}
+
+// A text through the game's image font is as wide as FreeType sets it in the face, at every
+// size: the pen moves by the face's advances and nothing more.
+TEST(ContentKit, ATextThroughTheImageFontIsAsWideAsFreeTypeSetsIt)
+{
+    const struct {
+        const char* name;
+        int points;
+        int ppem;
+    } sizes[] = {{"Px8", 6, 8}, {"Px16", 12, 16}, {"Px48", 36, 48}};
+    std::string manifest;
+    for (const auto& s : sizes)
+        manifest += std::string("font fonts\\") + s.name + ".txt " + std::to_string(s.points) + " DejaVu Sans\n";
+    gvtest::TempDir out;
+    ASSERT_TRUE(WriteIndexedFonts(manifest, out.Path()));
+    FontApp app;
+    const uint8_t keepLanguage = gLocTable.language;
+    gLocTable.language = 0;
+    const std::string text = "Velmorath: the lantern's 17 keys, hidden by WAVE & Quill";
+    const std::u16string wide = platform::AnsiToWide(text, platform::CodePage::Cp1252);
+    const std::pair<std::string, int> file = FaceForCharacter("DejaVu Sans", 'V');
+    ASSERT_EQ(fs::path(file.first).filename(), "DejaVuSans.ttf");
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(s.name);
+        Fw::ImageFont font(std::string("fonts\\") + s.name + ".txt", &app);
+        ASSERT_GT(font.GetHeight(), 0) << "the font did not load";
+        const int width = s.ppem * int(text.size()), height = 3 * s.ppem, origin = s.ppem, baseline = 2 * s.ppem;
+        FreeTypeFaces ftFaces(s.ppem);
+        std::vector<uint8_t> want;
+        const int line = FreeTypeLine(ftFaces.Get(file), wide, width, height, origin, baseline, want);
+        ASSERT_GT(line, 0);
+        EXPECT_LE(std::abs(font.MeasureText(text) - line), 1) << "measured " << font.MeasureText(text) << ", FreeType's "
+                                                              << line;
+        const std::pair<int, int> drawn = InkColumns(DrawnAlpha(font, text, width, height, origin, baseline), width),
+                                  set = InkColumns(want, width);
+        EXPECT_LE(std::abs(drawn.first - set.first), 1) << drawn.first << " " << set.first;
+        EXPECT_LE(std::abs(drawn.second - set.second), 1)
+            << "the drawn line's ink ends at " << drawn.second - origin << ", FreeType's at " << set.second - origin;
+    }
     gLocTable.language = keepLanguage;
     FreeFileIndex();
 }

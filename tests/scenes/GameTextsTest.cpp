@@ -1,6 +1,7 @@
 // The lines the game layer itself shows in the message window and in its dialogs have their
 // rows in the generated text table, so a translation can reach them; its stand-alone
 // cut-scenes show theirs.
+#include "app/Screenshot.h"
 #include "graphics/Font.h"
 #include "graphics/Graphics.h"
 #include "graphics/MemoryImage.h"
@@ -8,6 +9,10 @@
 #include "scenes/castle/Screen_31.h"
 #include "studio/hxWidgetResources.h"
 #include "tests/scenes/SceneTest.h"
+#include "tools/contentkit/ContentKit.h"
+
+#include <filesystem>
+#include <set>
 
 namespace gvtest {
 namespace {
@@ -135,6 +140,87 @@ TEST_F(GameTexts, TheStandAloneCutScenesShowTheirPhraseAndEndInTheirState)
         EXPECT_EQ(app->State(), row.end);
     }
     EXPECT_EQ(MissingData(), "");
+}
+
+// The build's data with the kit's Russian fonts made from a face without Cyrillic letters
+// (Cabin, as a font line may ask for), in a Russian start.
+class RussianMenuInCabin : public SceneTest {
+protected:
+    RussianMenuInCabin()
+    {
+        namespace fs = std::filesystem;
+        const fs::path data = GV_DATA_DIR;
+        contentkit::Manifests m;
+        std::string error;
+        m.layouts.push_back({});
+        EXPECT_TRUE(contentkit::ParseManifest("font fonts\\DaisyRegular12.txt 12 Cabin\n", "cabin.kit", m, error))
+            << error;
+        EXPECT_TRUE(contentkit::WriteDataFolder(m, m_kit.Path().string(), error)) << error;
+        for (const auto& e : fs::directory_iterator(data))
+            if (e.path().filename() != "fonts" && e.path().filename() != "game.ini")
+                fs::create_symlink(e.path(), m_data / e.path().filename().string());
+        fs::create_directories(m_data / "fonts");
+        for (const auto& e : fs::directory_iterator(data / "fonts"))
+            if (e.path().filename() != "LANG1")
+                fs::create_symlink(e.path(), m_data.Path() / "fonts" / e.path().filename());
+        fs::rename(m_kit.Path() / "fonts" / "LANG1", m_data.Path() / "fonts" / "LANG1");
+        WriteFile(m_data / "game.ini", "[Game]\r\nLanguage=1\r\n");
+        dataFolder = m_data.Path().string();
+    }
+    TempDir m_kit, m_data;
+};
+
+// The main menu reads the player's Cyrillic name as its letters: each is drawn (by the face
+// fontconfig gives for it), six different letters are six different pictures with ink, not a
+// row of alike placeholder cells.
+TEST_F(RussianMenuInCabin, ThePlayersCyrillicNameReadsAsItsLetters)
+{
+    ASSERT_EQ(gLocTable.language, 1);
+    const std::string name = "\xC6 \xDF \xD9 \xD4 \xCB \xFE"; // Ж Я Щ Ф Л ю
+    NewGame(1, name);
+    SwitchTo(STATE_MAIN_MENU);
+    Seconds(2);
+    ASSERT_EQ(app->State(), STATE_MAIN_MENU);
+    ASSERT_EQ(Prop("MENU_playername", "Text"), name);
+    hxWidget* label = Widget("MENU_playername");
+    ASSERT_NE(label, nullptr);
+    // The text's ink: the pixels the label changes in the frame.
+    int stride = 0;
+    const auto frame = [this, &stride] {
+        std::vector<uint32_t> px;
+        int h = 0;
+        app->widgetManager->InvalidateAll(); // a draw skips what has not changed
+        app->DrawFrame();
+        EXPECT_TRUE(Fw::ReadFramePixels(*app, px, stride, h)) << "no frame was drawn";
+        return px;
+    };
+    const std::vector<uint32_t> with = frame();
+    label->SetPropertyTextByName("Visible", "0", 0);
+    const std::vector<uint32_t> without = frame();
+    label->SetPropertyTextByName("Visible", "1", 0);
+    ASSERT_EQ(with.size(), without.size());
+    const int left = int(label->GetLeft()) + (hxManager::Get() ? hxManager::Get()->GetScreenMarginX() : 0),
+              top = int(label->GetTop()), width = label->GetWidth(), height = label->GetHeight();
+    const auto ink = [&](int x, int y) {
+        const size_t at = size_t(top + y) * size_t(stride) + size_t(left + x);
+        return at < with.size() && with[at] != without[at];
+    };
+    // The letters, each a run of columns with ink between blank columns (the blanks between
+    // them), as their pixels.
+    std::vector<std::vector<bool>> letters;
+    std::vector<bool> current;
+    for (int x = 0; x <= width; ++x) {
+        bool any = false;
+        std::vector<bool> column(size_t(height), false);
+        for (int y = 0; x < width && y < height; ++y)
+            any |= (column[size_t(y)] = ink(x, y));
+        if (any)
+            current.insert(current.end(), column.begin(), column.end());
+        else if (!current.empty())
+            letters.push_back(std::move(current)), current.clear();
+    }
+    ASSERT_EQ(letters.size(), 6u) << "the name does not read as six letters";
+    EXPECT_EQ(std::set<std::vector<bool>>(letters.begin(), letters.end()).size(), 6u) << "letters drawn alike";
 }
 
 } // namespace

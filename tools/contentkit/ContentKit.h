@@ -4,6 +4,7 @@
 // game asks for by name is described in a manifest; the kit draws each image as a labelled
 // placeholder and makes every sound a short quiet tone, so the output depends on the
 // manifests alone and two runs give the same bytes.
+#include "platform/CodePage.h"
 #include "platform/gdi/Gdi.h"
 
 #include <algorithm>
@@ -149,8 +150,39 @@ platform::gdi::PatternFace KitFontFace(const KitFont& font);
 // How the font file's header and the warnings name a face: its family and style
 // ("\"DejaVu Sans\" Bold").
 std::string FaceName(const platform::gdi::PatternFace& face);
+// The languages the kit writes fonts for, each into its own "fonts\LANG<n>" folder, with the
+// code page its column of the text table is in: English and the other Latin columns 1252,
+// Russian 1251. Without a language's folder the game draws no text in that language.
+struct KitFontLanguage {
+    int language;
+    platform::CodePage codePage;
+    int charSet; // the GDI character set that draws the code page's bytes
+};
+inline constexpr KitFontLanguage kFontLanguages[] = {
+    {0, platform::CodePage::Cp1252, 0},
+    {1, platform::CodePage::Cp1251, platform::gdi::RUSSIAN_CHARSET},
+};
+// Whether the font is written for the language: a font outside "fonts\" is read as named,
+// whatever the language, and written once, for language 0.
+bool WrittenForLanguage(const KitFont& font, int language);
+
+// Which face draws each character of a font's page: the font line's match where it has the
+// character, else the face fontconfig gives for it under the same pattern.
+struct PageFaces {
+    platform::gdi::PatternFace face;                 // the font line's match
+    std::string bytes;                               // the page: its printable characters
+    std::vector<platform::gdi::PatternFace> others;  // the faces that draw what it lacks
+    std::vector<int> drawnBy;                        // per byte: -1 the match, else an index in others
+    std::string missing;                             // bytes no installed face has
+};
+PageFaces FacesOfPage(const KitFont& font, platform::CodePage page);
+// The line that says which characters of the page the match lacks and which face draws them,
+// and names those no installed face has; "" when the match has them all.
+std::string LackedCharactersLine(const KitFont& font, const KitFontLanguage& lang, const PageFaces& faces);
+
 // One line for each font whose match is not of the family its pattern names (nor a face the
-// configuration gives for a generic name such as "Serif"), naming both.
+// configuration gives for a generic name such as "Serif"), naming both, and one for each of
+// its pages whose characters the match lacks (LackedCharactersLine).
 std::vector<std::string> FontFaceWarnings(const Manifests& m);
 
 // Every placeholder picture the kit writes for the manifests, once each (a declared image

@@ -312,19 +312,6 @@ PanelLettering::Text PanelLettering::Fit(const std::string& text, int panelWidth
 
 namespace {
 
-// The languages the kit writes fonts for, each into its own "fonts\LANG<n>" folder, with the
-// code page its column of the text table is in: English and the other Latin columns 1252,
-// Russian 1251. Without a language's folder the game draws no text in that language.
-struct KitFontLanguage {
-    int language;
-    platform::CodePage codePage;
-    int charSet; // the GDI character set that draws the code page's bytes
-};
-constexpr KitFontLanguage kFontLanguages[] = {
-    {0, platform::CodePage::Cp1252, 0},
-    {1, platform::CodePage::Cp1251, platform::gdi::RUSSIAN_CHARSET},
-};
-
 // One glyph's ink as the system font draws it, in the pixels the framework's system font
 // makes of white text (white, the coverage as alpha), and where it lies: x from the pen, y
 // from the top of the line. Empty for a glyph without ink.
@@ -391,6 +378,26 @@ bool DrawGlyphInk(Fw::SysFont& font, const std::string& chars, int maxAdvance, s
     return drawn;
 }
 
+// The system font of a face at the font line's size: made by family, weight and slant, a
+// face that differs from its family's others in something more (a condensed width) is found
+// by another of its names ("DejaVu Sans Condensed"), or not at all.
+std::unique_ptr<Fw::SysFont> MakeFaceFont(KitApp& app, const KitFont& f, const platform::gdi::PatternFace& face,
+                                          int charSet, std::string& error)
+{
+    std::unique_ptr<Fw::SysFont> made;
+    std::string drawn;
+    for (const std::string& family : face.families) {
+        made = std::make_unique<Fw::SysFont>(&app, family, f.size, charSet, face.weight, face.italic);
+        drawn = platform::gdi::ResolvedFontFile(made->fontHandle);
+        if (drawn == face.file)
+            return made;
+    }
+    error = "font " + f.path + ": \"" + f.face + "\" matches " + FaceName(face) + " (" + face.file +
+            "), which none of its family names, weight and slant finds (" +
+            (drawn.empty() ? std::string("no face") : drawn) + " would be drawn)";
+    return nullptr;
+}
+
 // The printable characters of the language's code page, as glyphs of one strip, with the
 // descriptor that maps them: the sources' curly quotes and dashes (0x91 to 0x97 in code page
 // 1252), the accented letters and, for Russian, the Cyrillic letters draw as themselves, not
@@ -401,44 +408,50 @@ bool DrawGlyphInk(Fw::SysFont& font, const std::string& chars, int maxAdvance, s
 bool WriteFont(KitApp& app, const KitFont& f, const KitFontLanguage& lang, const std::string& outFolder,
                std::string& error)
 {
-    const platform::gdi::PatternFace face = KitFontFace(f);
+    const PageFaces faces = FacesOfPage(f, lang.codePage);
+    const platform::gdi::PatternFace& face = faces.face;
     if (!face.matched) {
         error = "font " + f.path + ": fontconfig matches no face for \"" + f.face + "\"";
         return false;
     }
-    // The font is made by family, weight and slant: a face that differs from its family's
-    // others in something more (a condensed width) is found by another of its names
-    // ("DejaVu Sans Condensed"), or not at all.
-    std::unique_ptr<Fw::SysFont> made;
-    std::string drawn;
-    for (const std::string& family : face.families) {
-        made = std::make_unique<Fw::SysFont>(&app, family, f.size, lang.charSet, face.weight, face.italic);
-        drawn = platform::gdi::ResolvedFontFile(made->fontHandle);
-        if (drawn == face.file)
-            break;
-    }
-    if (!made || drawn != face.file) {
-        error = "font " + f.path + ": \"" + f.face + "\" matches " + FaceName(face) + " (" + face.file +
-                "), which none of its family names, weight and slant finds (" +
-                (drawn.empty() ? std::string("no face") : drawn) + " would be drawn)";
+    std::unique_ptr<Fw::SysFont> made = MakeFaceFont(app, f, face, lang.charSet, error);
+    if (!made)
         return false;
-    }
     Fw::SysFont& sys = *made;
+    const std::string& chars = faces.bytes;
     std::vector<int> widths;
-    std::string chars;
-    for (int c = 32; c < 256; ++c) {
-        // 127 and the bytes a code page leaves unassigned (they stand for C1 controls).
-        const std::u16string wide = platform::AnsiToWide(std::string(1, char(c)), lang.codePage);
-        if (wide.size() != 1 || (wide[0] >= 0x7F && wide[0] <= 0x9F))
-            continue;
-        chars += char(c);
-    }
     for (char c : chars)
         widths.push_back(std::max(1, sys.MeasureChar(static_cast<unsigned char>(c))));
     std::vector<GlyphInk> inks;
     if (!DrawGlyphInk(sys, chars, *std::max_element(widths.begin(), widths.end()), inks)) {
         error = "font " + f.path + ": the system gives no canvas to draw its glyphs on";
         return false;
+    }
+    // What the face lacks comes from the face fontconfig gives for it, at the same size and on
+    // the same baseline, with that face's own advance.
+    for (size_t k = 0; k < faces.others.size(); ++k) {
+        std::unique_ptr<Fw::SysFont> other = MakeFaceFont(app, f, faces.others[k], lang.charSet, error);
+        if (!other)
+            return false;
+        std::string theirs;
+        std::vector<size_t> at;
+        int widest = 1;
+        for (size_t i = 0; i < chars.size(); ++i)
+            if (faces.drawnBy[i] == int(k)) {
+                theirs += chars[i];
+                at.push_back(i);
+                widths[i] = std::max(1, other->MeasureChar(static_cast<unsigned char>(chars[i])));
+                widest = std::max(widest, widths[i]);
+            }
+        std::vector<GlyphInk> theirInks;
+        if (!DrawGlyphInk(*other, theirs, widest, theirInks)) {
+            error = "font " + f.path + ": the system gives no canvas to draw its glyphs on";
+            return false;
+        }
+        for (size_t j = 0; j < at.size(); ++j) {
+            theirInks[j].y += sys.GetAscent() - other->GetAscent();
+            inks[at[j]] = std::move(theirInks[j]);
+        }
     }
     // The line's box: its top row and its bottom row are blank, the baseline lies at 1 + ascent.
     const int lineHeight = sys.GetHeight() + 2;
@@ -503,6 +516,8 @@ bool WriteFont(KitApp& app, const KitFont& f, const KitFontLanguage& lang, const
     text += "# Placeholder image font made from the system font " + FaceName(face) + " (" +
             fs::path(face.file).filename().string() + ", the match of \"" + f.face + "\"), code page " +
             std::to_string(int(lang.codePage)) + "\n";
+    if (const std::string lacked = LackedCharactersLine(f, lang, faces); !lacked.empty())
+        text += "# " + lacked + "\n";
     text += "SetDefaultPointSize " + std::to_string(f.size) + ";\n";
     text += "Define Glyphs (" + glyphs + ");\n";
     text += "CreateLayer Main;\n";
@@ -512,7 +527,8 @@ bool WriteFont(KitApp& app, const KitFont& f, const KitFontLanguage& lang, const
     text += "LayerSetAscent Main " + std::to_string(1 + sys.GetAscent()) + ";\n";
     text += "LayerSetHeight Main " + std::to_string(lineHeight) + ";\n";
     text += "LayerSetOffset Main (" + std::to_string(-left) + " " + std::to_string(-above) + ");\n";
-    text += "LayerSetSpacing Main 1;\n";
+    // The pen moves by the advances alone, as the face sets its text.
+    text += "LayerSetSpacing Main 0;\n";
     return WriteText(desc.string(), text, error);
 }
 
