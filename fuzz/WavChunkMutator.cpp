@@ -220,6 +220,10 @@ void Convert(std::mt19937& rng, Image& img)
             img.chunks[size_t(data)].size = 0xFFFFFFFF;
         }
         Chunk& ds64 = img.chunks[size_t(Find(img, "ds64"))];
+        if (ds64.body.size() < 28) {
+            ds64.body.resize(28, 0);
+            ds64.size = 28;
+        }
         const uint64_t riff = Write(img).size() - 8;
         for (size_t i = 0; i < 8; ++i) {
             ds64.body[i] = uint8_t(riff >> (8 * i));
