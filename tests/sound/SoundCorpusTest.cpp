@@ -644,9 +644,13 @@ TEST_F(CorpusRender, ASampleBeyondFullScaleIsNoLouderThanFullScale)
             std::string text;
             const auto reference = atFullScale(render(1.0f, text));
             EXPECT_EQ(SoundLines(text), 0) << rate << " Hz, " << w.name << ": " << text;
-            for (float spike : {1e30f, 3.4e38f, -3.4e38f}) {
-                const std::string what = std::to_string(rate) + " Hz, " + w.name + ", a sample of " + std::to_string(spike);
-                const std::vector<int16_t> out = render(spike, text);
+            const struct {
+                float value;
+                const char* name;
+            } spikes[] = {{1e30f, "1e30"}, {3.4e38f, "3.4e38"}, {-3.4e38f, "-3.4e38"}};
+            for (const auto& spike : spikes) {
+                const std::string what = std::to_string(rate) + " Hz, " + w.name + ", a sample of " + spike.name;
+                const std::vector<int16_t> out = render(spike.value, text);
                 EXPECT_LE(atFullScale(out), reference) << what;
                 EXPECT_GT(soundtest::MeasureTone(out, 0, ds::kOutputRate).rms, 3000.0) << what << ": the tone is heard";
                 const std::string said =
