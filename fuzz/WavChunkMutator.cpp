@@ -280,7 +280,12 @@ size_t MutateChunks(uint8_t* data, size_t size, size_t maxSize, unsigned seed, B
                 cs.insert(cs.begin() + long(j), cs[i]);
             break;
         case 3: // a size that does not match the body
-            if (n) {
+            if (n && cs[i].id == IdFor(k, "LIST") && cs[i].body.size() >= 12 && rng() % 2) {
+                // The first sub-chunk of a LIST (after its 4-byte type) told another size.
+                const uint64_t v = OddSize(rng, Kind::Riff, cs[i].body.size() - 12, rng() % 64);
+                for (size_t b = 0; b < 4; ++b)
+                    cs[i].body[8 + b] = uint8_t(v >> (8 * (k == Kind::Rifx ? 3 - b : b)));
+            } else if (n) {
                 uint64_t rest = 0;
                 for (size_t r = i + 1; r < n; ++r)
                     rest += HeaderBytes(k) + cs[r].body.size();
