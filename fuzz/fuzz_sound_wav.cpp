@@ -1,6 +1,6 @@
 // The WAV header walk: the data chunk search, the header copy, and a stream channel that
 // queues the image (read by libsndfile, mixed down and resampled) and feeds it into a ring
-// buffer on the null device.
+// buffer on the null device. Under libFuzzer its mutations move and resize whole chunks.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -8,6 +8,7 @@
 #include "platform/dsound/DirectSound.h"
 #include "sound/SoundEngine.h"
 #include "sound/engine/SndDecode.h"
+#include "WavChunkMutator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -43,3 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     return 0;
 }
+
+#ifdef GV_LIBFUZZER
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed)
+{
+    return wavfuzz::MutateChunks(data, size, maxSize, seed, LLVMFuzzerMutate);
+}
+#endif

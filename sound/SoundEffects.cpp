@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "files/GrpFile.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/dsound/DirectSound.h"
@@ -79,8 +78,9 @@ void TSoundEffect::PrepareChannel(bool loop, bool recreate)
 {
     if (!cachedBytes) {
         std::vector<uint8_t> bytes;
-        if (!GrpReadWholeFile("sounds\\" + file, bytes)) {
-            platform::LogWarning("sound file missing: sounds\\" + file + "\n");
+        if (const SndFileRead read = SndReadDataFile("sounds\\" + file, bytes); read != SndFileRead::Read) {
+            if (read == SndFileRead::Missing)
+                platform::LogWarning("sound file missing: sounds\\" + file + "\n");
             return;
         }
         cachedBytes = std::make_unique<uint8_t[]>(bytes.size() + 1);

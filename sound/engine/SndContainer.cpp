@@ -347,6 +347,16 @@ void ProbeOgg(SndSoundInfo& info, const uint8_t* d, const uint8_t* header)
     const vorbis_info* vi = ov_info(&s->vf, 0);
     info.channels = vi ? uint16_t(std::clamp(vi->channels, 0, 0xFFFF)) : 0;
     info.sampleRate = vi && vi->rate > 0 ? uint32_t(vi->rate) : 0;
+    // Codebooks that read but cannot be built into decoding tables leave a stream that opens
+    // and decodes nothing but silence (other decoders refuse its setup header): vorbisfile
+    // says so at the first read of the fresh stream only.
+    float** first = nullptr;
+    int section = 0;
+    if (const long got = ov_read_float(&s->vf, &first, 1, &section); got < 0 && got != OV_HOLE) {
+        info.error = "its Ogg Vorbis stream cannot be played: its setup header's codebooks are damaged";
+        CloseOggStream(s);
+        return;
+    }
     const std::vector<int64_t> lengths = LinkFrames(&s->vf);
     info.frames = lengths.empty() ? 0 : uint64_t(std::max<int64_t>(lengths[0], 0));
     for (int i = 0; i < info.links; ++i) {

@@ -150,9 +150,18 @@ void SndReportPlayFaults(SndConvert& c, const std::string& name)
         c.faultSaid = true;
         platform::LogWarning("Sound " + name + ": " + c.fault + ": it cannot be played whole\n");
     }
-    if (c.nonFinite && !c.nonFiniteSaid) {
+    // Whether any sample is a number is known once one is, or at the end.
+    if (c.nonFinite && !c.nonFiniteSaid && (c.finite || c.ended)) {
         c.nonFiniteSaid = true;
-        platform::LogWarning("Sound " + name + " holds samples that are not numbers: they are played as silence\n");
+        if (c.finite)
+            platform::LogWarning("Sound " + name + " holds samples that are not numbers: they are played as silence\n");
+        else
+            platform::LogWarning("Sound " + name +
+                                 ": not one of its samples is a number (all are NaN or infinite): it cannot be played\n");
+    }
+    if (c.overFullScale && !c.overFullScaleSaid) {
+        c.overFullScaleSaid = true;
+        platform::LogWarning("Sound " + name + " holds samples beyond full scale: they are played at full scale\n");
     }
 }
 

@@ -14,7 +14,8 @@
 // Rates are converted by libsoxr (its high quality: images under -125 dB, flat to 91 % of
 // the lower Nyquist frequency) and channels mixed down as usual (centre and surrounds at
 // -3 dB into their side, the LFE left out), the gains scaled so that no side's sum can pass
-// full scale. A sample that is not a number (NaN, infinite) is heard as silence.
+// full scale. A sample that is not a number (NaN, infinite) is heard as silence, one beyond
+// full scale as full scale.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -130,10 +131,12 @@ struct SndConvert {
     bool loop = false;
 
     // What went wrong while decoding, said once by SndReportPlayFaults: why the sound
-    // cannot be decoded to its end, and whether samples that are not numbers were silenced.
+    // cannot be decoded to its end, whether samples that are not numbers were silenced (and
+    // whether any sample was a number), and whether samples beyond full scale were clamped.
     std::string fault;
-    bool nonFinite = false;
-    bool faultSaid = false, nonFiniteSaid = false;
+    bool nonFinite = false, finite = false, overFullScale = false;
+    bool ended = false; // the decoder has given the sound's last frame (or stopped short)
+    bool faultSaid = false, nonFiniteSaid = false, overFullScaleSaid = false;
 
     // The pipeline's state: the part it produces and the output frame it gives next.
     int part = -1;
@@ -153,8 +156,8 @@ void SndFreeSpareResamplers();
 
 // Frames of the channel's format that `srcFrames` source frames last.
 uint64_t SndConvertedFrames(uint64_t srcFrames, uint32_t srcRate, uint32_t dstRate);
-// Logs, once each, why the named sound's decoding stopped short and that it held samples
-// that are not numbers.
+// Logs, once each, why the named sound's decoding stopped short, that it held samples that
+// are not numbers (that it holds nothing else, once its end is reached) or beyond full scale.
 void SndReportPlayFaults(SndConvert& c, const std::string& name);
 // Writes `frames` frames of the channel's format, starting at channel frame `first`, to out
 // (frames x dstChannels x dstBits/8 bytes). Past the sound's end it writes silence.

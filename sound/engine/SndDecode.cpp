@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "files/FileIndex.h"
 #include "files/GrpFile.h"
 #include "files/SndList.h"
 #include "platform/Log.h"
@@ -311,6 +312,25 @@ std::vector<uint8_t> SndDecodeForDevice(const std::string& name, const std::vect
     return out;
 }
 
+SndFileRead SndReadDataFile(const std::string& name, std::vector<uint8_t>& bytes)
+{
+    if (GrpReadWholeFile(name, bytes))
+        return SndFileRead::Read;
+    GrpFile* there = GrpOpenStripped(name);
+    if (!there)
+        return SndFileRead::Missing;
+    GrpClose(there);
+    // The index holds the size the file had when it was read: a loose file saved over since
+    // (shorter) no longer reads whole at that size. The index is told of it as it is now.
+    const FileIndexEntry* e = GetFileIndexEntry(FindFileIndexEntry(name));
+    if (e && e->archive == 0 && GrpRegisterLooseFile(name) >= 0 && GrpReadWholeFile(name, bytes)) {
+        platform::LogWarning("Sound " + name + ": changed since it was read: it is read again\n");
+        return SndFileRead::Read;
+    }
+    platform::LogWarning("Sound " + name + ": it changed since it was read and cannot be read again: it cannot be played\n");
+    return SndFileRead::Unreadable;
+}
+
 bool SndReadSampleFile(const std::string& name, std::vector<uint8_t>& file)
 {
     std::string path = name.substr(0, 511);
@@ -321,7 +341,8 @@ bool SndReadSampleFile(const std::string& name, std::vector<uint8_t>& file)
     const size_t slash = path.rfind('\\');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
         path.resize(dot);
-    return GrpReadWholeFile(path + ".wav", file) || GrpReadWholeFile(path + ".ogg", file);
+    return SndReadDataFile(path + ".wav", file) == SndFileRead::Read ||
+           SndReadDataFile(path + ".ogg", file) == SndFileRead::Read;
 }
 
 void SndLoadSample(const std::string& name)

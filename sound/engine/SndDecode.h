@@ -90,6 +90,11 @@ bool SndSampleCacheExists();
 // the extension cut off and the name lower-cased) in the output's format. One that cannot
 // be played is held empty, said once.
 void SndLoadSample(const std::string& name);
+enum class SndFileRead { Read, Missing, Unreadable };
+// A data file read whole. One changed on disk since the file index read it (saved over while
+// the game runs) is read again as it is now, said in one line that names it; Unreadable
+// (said) when it is there and still cannot be read, Missing (not said) when it is not there.
+SndFileRead SndReadDataFile(const std::string& name, std::vector<uint8_t>& bytes);
 // The named sample's file ("<name>.wav", else "<name>.ogg", as SndLoadSample reads it).
 bool SndReadSampleFile(const std::string& name, std::vector<uint8_t>& file);
 // The cached sample (its last use stamped), or null.

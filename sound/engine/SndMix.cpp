@@ -161,20 +161,32 @@ long DecodeMixed(SndConvert& c, long n)
     std::vector<float>& into = p.identity ? c.mixed : c.decoded;
     into.resize(size_t(n) * size_t(p.channels));
     const long got = c.source->Read(into.data(), n, p.channels);
+    // A decoder that stops on a fault says why in the read that gives nothing.
+    if (c.fault.empty() && !c.source->fault.empty())
+        c.fault = c.source->fault;
     if (got <= 0) {
         c.sourceLeft = 0;
+        c.ended = true;
         return 0;
     }
     c.sourceLeft -= got;
-    if (c.fault.empty() && !c.source->fault.empty())
-        c.fault = c.source->fault;
-    // A sample that is not a number would sound as the loudest the mix can make, and spread
-    // over the resampler's filter: it is silence.
-    for (float& v : std::span(into.data(), size_t(got) * size_t(p.channels)))
+    if (c.sourceLeft <= 0 && size_t(c.part) + 1 == c.parts.size())
+        c.ended = true;
+    // A sample that is not a number would sound as the loudest the mix can make, and one
+    // beyond full scale (1e30 from a broken tool) overflows the resampler's sums and comes out
+    // as a burst at full scale: the first is silence, the second full scale.
+    for (float& v : std::span(into.data(), size_t(got) * size_t(p.channels))) {
         if (!std::isfinite(v)) {
             v = 0;
             c.nonFinite = true;
+            continue;
         }
+        c.finite = true;
+        if (v > 1.0f || v < -1.0f) {
+            v = v > 0 ? 1.0f : -1.0f;
+            c.overFullScale = true;
+        }
+    }
     if (p.identity)
         return got;
     const size_t w = size_t(p.work);

@@ -1,6 +1,7 @@
 #pragma once
 // Sound files damaged as a faulty tool or a broken copy leaves them, each with the reason the
 // game gives for it (after "Sound <name>: "), from the corpus (tests/sound/corpus).
+#include <cmath>
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
@@ -31,6 +32,11 @@ inline std::vector<DamagedSound> DamagedSounds()
     PutU16(adpcm, 32, 0); // the size of its blocks
     std::vector<uint8_t> noDs64 = CorpusFile("tone1k_44100_mono_rf64.wav");
     std::memcpy(noDs64.data() + 12, "JUNK", 4);
+    std::vector<uint8_t> nans(8 * 4);
+    for (size_t i = 0; i < 8; ++i) {
+        const float nan = std::nanf("");
+        std::memcpy(nans.data() + 4 * i, &nan, 4);
+    }
     return {
         {"a damaged Vorbis setup header", CorpusFile("tone1k_22050_mono_badsetup.ogg"), false,
          "its Ogg Vorbis stream cannot be played: its Vorbis header is damaged"},
@@ -44,6 +50,10 @@ inline std::vector<DamagedSound> DamagedSounds()
         {"ADPCM blocks of 0 bytes", adpcm, true, "its header gives its sample frames 0 bytes: it cannot be played"},
         {"RF64 without ds64", noDs64, true,
          "its RF64 header lacks the ds64 chunk that gives its sizes: it cannot be played"},
+        {"8 float samples, all NaN", RiffWav(1, 22050, 32, nans, 3), true,
+         "not one of its samples is a number (all are NaN or infinite): it cannot be played"},
+        {"damaged codebooks the setup header still reads", CorpusFile("tone1k_22050_mono_badcodebooks.ogg"), false,
+         "its Ogg Vorbis stream cannot be played: its setup header's codebooks are damaged"},
     };
 }
 

@@ -609,6 +609,83 @@ TEST_F(CorpusRender, SamplesThatAreNotNumbersAreSilence)
         }
 }
 
+// A 0.25 tone at 22.05 and 48 kHz (resampled) holding one float sample of 1e30 or 3.4e38 a
+// second, as an effect and as music: the mix holds no more samples at full scale than the same
+// file with that sample at exactly 1.0 gives, and one line names the file.
+TEST_F(CorpusRender, ASampleBeyondFullScaleIsNoLouderThanFullScale)
+{
+    const auto file = [](int rate, float spike) {
+        const int frames = 2 * rate;
+        std::vector<uint8_t> pcm(size_t(frames) * 4);
+        for (int i = 0; i < frames; ++i) {
+            const float v = i % rate == rate / 3 ? spike : float(0.25 * std::sin(2 * M_PI * 1000.0 * i / rate));
+            std::memcpy(pcm.data() + size_t(i) * 4, &v, 4);
+        }
+        return soundtest::RiffWav(1, rate, 32, pcm, 3);
+    };
+    const auto atFullScale = [](const std::vector<int16_t>& out) {
+        return std::count_if(out.begin(), out.end(), [](int16_t v) { return v >= 32767 || v <= -32767; });
+    };
+    const struct {
+        Way way;
+        const char* name;
+    } ways[] = {{Way::Effect, "sounds\\t\\fx.wav"}, {Way::MenuMusic, "music\\menu.ogg"}};
+    for (int rate : {22050, 48000})
+        for (const auto& w : ways) {
+            const auto render = [&](float spike, std::string& text) {
+                TearDown();
+                SetUp();
+                platform::ScopedLogCapture log;
+                PlayBytes(file(rate, spike), w.way, true);
+                const std::vector<int16_t> out = Render(2.5);
+                text = log.Text();
+                return out;
+            };
+            std::string text;
+            const auto reference = atFullScale(render(1.0f, text));
+            EXPECT_EQ(SoundLines(text), 0) << rate << " Hz, " << w.name << ": " << text;
+            const struct {
+                float value;
+                const char* name;
+            } spikes[] = {{1e30f, "1e30"}, {3.4e38f, "3.4e38"}, {-3.4e38f, "-3.4e38"}};
+            for (const auto& spike : spikes) {
+                const std::string what = std::to_string(rate) + " Hz, " + w.name + ", a sample of " + spike.name;
+                const std::vector<int16_t> out = render(spike.value, text);
+                EXPECT_LE(atFullScale(out), reference) << what;
+                EXPECT_GT(soundtest::MeasureTone(out, 0, ds::kOutputRate).rms, 3000.0) << what << ": the tone is heard";
+                const std::string said =
+                    std::string("Sound ") + w.name + " holds samples beyond full scale: they are played at full scale\n";
+                EXPECT_NE(text.find(said), std::string::npos) << what << ": " << text;
+                EXPECT_EQ(SoundLines(text), 1) << what << ": " << text;
+            }
+        }
+}
+
+// An effect's file saved over, shorter, after the file index read it (a modder at work while
+// the game runs): it is read again as it is now and heard, said once, never "missing".
+TEST_F(CorpusRender, AnEffectChangedSinceTheIndexReadItIsReadAgain)
+{
+    const std::vector<uint8_t> tone = soundtest::CorpusFile("tone1k_22050_mono.wav");
+    std::vector<uint8_t> longer = tone;
+    longer.insert(longer.end(), tone.begin() + 44, tone.end());
+    soundtest::PutU32(longer, 40, uint32_t(longer.size() - 44));
+    soundtest::PutU32(longer, 4, uint32_t(longer.size() - 8));
+    soundtest::PutDataFile(dir.Path(), "sounds\\t\\fx.wav", longer);
+    BuildFileIndex(dir.Path().string());
+    soundtest::PutDataFile(dir.Path(), "sounds\\t\\fx.wav", tone);
+    platform::ScopedLogCapture log;
+    effects = std::make_unique<TSoundEffects>();
+    effects->AddEffect("SE_UNDER_TEST", "t\\fx.wav", 1.0f, 0);
+    effects->PlaySound("SE_UNDER_TEST", false);
+    const std::vector<int16_t> out = Render(0.5);
+    const std::string text = log.Text();
+    EXPECT_EQ(text.find("missing"), std::string::npos) << text;
+    EXPECT_NE(text.find("Sound sounds\\t\\fx.wav: changed since it was read: it is read again\n"), std::string::npos)
+        << text;
+    EXPECT_EQ(SoundLines(text), 1) << text;
+    EXPECT_TRUE(soundtest::MeasureTone(out, 0, ds::kOutputRate).any) << "the effect is heard";
+}
+
 // Files that cannot be decoded to their end, played as an effect: one line names each with
 // what is wrong in the file, in words of the game and none of the decoding libraries'.
 TEST_F(CorpusRender, ADamagedSoundIsNamedWithWhatIsWrongInIt)

@@ -2,6 +2,7 @@
 # Damages one thing in an Ogg file and mends the page's checksum, so that the Ogg layer
 # takes the page and the damage reaches the decoder:
 #   ogg_damage.py setup IN OUT     flips bytes inside the Vorbis setup header's codebooks
+#   ogg_damage.py codebooks IN OUT flips one byte further into them: the header still reads
 #   ogg_damage.py granule IN OUT   gives the last page the granule position -5
 #   ogg_damage.py page IN OUT      flips a byte inside the third page, checksum left as it is
 import struct
@@ -41,6 +42,11 @@ if what == "setup":
     at, length = [p for p in pages(d) if p[0] <= setup < p[0] + p[1]][0]
     for k in range(setup + 47, setup + 87):
         d[k] ^= 0x5A
+    mend(d, at, length)
+elif what == "codebooks":
+    setup = d.find(b"\x05vorbis")
+    at, length = [p for p in pages(d) if p[0] <= setup < p[0] + p[1]][0]
+    d[setup + 116] ^= 0x5A
     mend(d, at, length)
 elif what == "page":
     at, length = pages(d)[2]
