@@ -15,7 +15,8 @@ public:
     uint64_t Size() const override { return m_size; }
     size_t ReadAt(uint64_t offset, void* dst, size_t n) override
     {
-        if (offset >= m_size)
+        // An empty read may come with a null buffer (an empty chunk's body).
+        if (n == 0 || offset >= m_size)
             return 0;
         n = size_t(std::min<uint64_t>(n, m_size - offset));
         std::memcpy(dst, m_data + offset, n);
@@ -53,7 +54,7 @@ public:
     size_t ReadAt(uint64_t offset, void* dst, size_t n) override
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (offset >= m_size)
+        if (n == 0 || offset >= m_size)
             return 0;
         n = size_t(std::min<uint64_t>(n, m_size - offset));
         auto* out = static_cast<uint8_t*>(dst);

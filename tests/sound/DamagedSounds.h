@@ -58,7 +58,8 @@ inline std::vector<DamagedSound> DamagedSounds()
 }
 
 // AIFF and CAF files whose rate is 0 or no number, named as the file holds it (libsndfile
-// makes them 1 Hz and 67108864 Hz). Beside DamagedSounds: a play-through of each adds nothing.
+// makes them 1 Hz and 67108864 Hz), and a header the game reads itself. Beside DamagedSounds: a
+// play-through of each adds nothing.
 inline std::vector<DamagedSound> DamagedRates()
 {
     // An AIFF's rate is an 80-bit float (at 62, in its COMM chunk), a CAF's a 64-bit one (at 20).
@@ -77,6 +78,11 @@ inline std::vector<DamagedSound> DamagedRates()
          "its sample rate is not a number: it cannot be played"},
         {"an infinite AIFF rate", aiffRate({0x7F, 0xFF, 0x80}), true, "its sample rate is infinite: it cannot be played"},
         {"a CAF rate that is not a number", cafNan, true, "its sample rate is not a number: it cannot be played"},
+        // An empty fmt chunk's body was read into a buffer of none (a null pointer).
+        {"a fmt chunk of 0 bytes",
+         {'R', 'I', 'F', 'F', 24, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 0, 0, 0, 0,
+          'd', 'a', 't', 'a', 4, 0, 0, 0, 0, 0, 0, 0},
+         true, "it has no complete fmt chunk (the description of its samples): it cannot be played"},
     };
 }
 
