@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/Folders.h"
+#include "platform/Log.h"
 #include "platform/window/WindowCodes.h"
 #include "platform/window/WindowSystem.h"
 #include "studio/hxGameClock.h"
@@ -228,7 +229,9 @@ void TGameRun::RunMainLoop()
 
 void ReportStartProblem(const std::string& text, const std::string& commandLine)
 {
-    std::fprintf(stderr, "gravenmoor: %s\n", text.c_str());
+    // Through the log, so that a run that takes the game's lines (a play-through) has it too;
+    // without a sink it is stderr's.
+    platform::LogWarning("gravenmoor: " + text + "\n");
     if (SwitchGiven(commandLine, "-screensaver")) {
         Fw::AppendScreenSaverError((platform::UserDataFolder() / GameApp::kProductName).string(), text);
         return;
