@@ -5,6 +5,16 @@ target_compile_options(gv_options INTERFACE
   -Wall -Wextra -Wno-unused-parameter -ffp-contract=off
   $<$<BOOL:${GV_WERROR}>:-Werror>)
 target_link_libraries(gv_options INTERFACE Threads::Threads)
+# The test executables carry the line tables of every library they link: lld (or gold) links
+# them in a fraction of the default linker's time.
+include(CheckLinkerFlag)
+foreach(linker lld gold)
+  check_linker_flag(CXX "-fuse-ld=${linker}" GV_HAS_LINKER_${linker})
+  if(GV_HAS_LINKER_${linker})
+    target_link_options(gv_options INTERFACE "-fuse-ld=${linker}")
+    break()
+  endif()
+endforeach()
 if(GV_SANITIZE)
   target_compile_options(gv_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(gv_options INTERFACE -fsanitize=address,undefined)
