@@ -6,7 +6,7 @@ target_compile_options(gv_options INTERFACE
   $<$<BOOL:${GV_WERROR}>:-Werror>)
 target_link_libraries(gv_options INTERFACE Threads::Threads)
 # The test executables carry the line tables of every library they link: lld (or gold) links
-# them in a fraction of the default linker's time.
+# them in under half the default linker's time.
 include(CheckLinkerFlag)
 foreach(linker lld gold)
   check_linker_flag(CXX "-fuse-ld=${linker}" GV_HAS_LINKER_${linker})
