@@ -5,6 +5,16 @@ target_compile_options(gv_options INTERFACE
   -Wall -Wextra -Wno-unused-parameter -ffp-contract=off
   $<$<BOOL:${GV_WERROR}>:-Werror>)
 target_link_libraries(gv_options INTERFACE Threads::Threads)
+# The test executables carry the line tables of every library they link: lld (or gold) links
+# them in under half the default linker's time.
+include(CheckLinkerFlag)
+foreach(linker lld gold)
+  check_linker_flag(CXX "-fuse-ld=${linker}" GV_HAS_LINKER_${linker})
+  if(GV_HAS_LINKER_${linker})
+    target_link_options(gv_options INTERFACE "-fuse-ld=${linker}")
+    break()
+  endif()
+endforeach()
 if(GV_SANITIZE)
   target_compile_options(gv_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(gv_options INTERFACE -fsanitize=address,undefined)
@@ -106,16 +116,20 @@ endfunction()
 
 # gv_test_suite(<name> [SANITIZE_SHARDS <n>] [SANITIZE_FILTER <gtest filter>]
 #               [ROTATE_FILTER <gtest filter> ROTATE_SHARDS <m>]
+#               [PLAIN_SHARDS <k>] [PLAIN_APART <gtest filter>] [PLAIN_EACH]
 #               [OWN_UNIT <files...>] [DEPS <targets...>])
 # One GoogleTest executable made of every .cpp in the calling folder. In a sanitizer build its
 # tests (those SANITIZE_FILTER keeps, all when not given) run in every run, in SANITIZE_SHARDS
 # processes (1 when not given). ROTATE_FILTER picks the long play-through runs among them,
 # which run instead in m processes of each share (m times GV_TEST_SHARES gtest shards in all);
-# SANITIZE_FILTER then only leaves tests out. The files are compiled in batches (unity build);
+# SANITIZE_FILTER then only leaves tests out. In the plain build the tests run in k processes
+# (1 when not given), but for the PLAIN_APART ones, each a ctest test of its own; PLAIN_EACH
+# makes every case a ctest test of its own. The files are compiled in batches (unity build);
 # OWN_UNIT names files whose local helpers share a name with another file's and are compiled
 # on their own.
 function(gv_test_suite name)
-  cmake_parse_arguments(ARG "" "SANITIZE_SHARDS;SANITIZE_FILTER;ROTATE_FILTER;ROTATE_SHARDS" "DEPS;OWN_UNIT" ${ARGN})
+  cmake_parse_arguments(ARG "PLAIN_EACH" "SANITIZE_SHARDS;SANITIZE_FILTER;ROTATE_FILTER;ROTATE_SHARDS;PLAIN_SHARDS;PLAIN_APART"
+                        "DEPS;OWN_UNIT" ${ARGN})
   if(NOT ARG_SANITIZE_SHARDS)
     set(ARG_SANITIZE_SHARDS 1)
   endif()
@@ -189,9 +203,30 @@ function(gv_test_suite name)
         set_tests_properties(${name}_${shard} PROPERTIES COST 50)
       endif()
     endforeach()
-  else()
+  elseif(ARG_PLAIN_EACH)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "GV_BACKEND=headless")
+  else()
+    # The plain run runs an executable's tests in PLAIN_SHARDS processes too: a process of
+    # its own for each case cost more than most cases (two thousand of them), and each game
+    # start paid again what one process reads once. PLAIN_APART cases (a gtest filter) stay a
+    # ctest test each, for gv_plain_shares.
+    if(NOT ARG_PLAIN_SHARDS)
+      set(ARG_PLAIN_SHARDS 1)
+    endif()
+    set(filter)
+    if(ARG_PLAIN_APART)
+      set(filter "--gtest_filter=-${ARG_PLAIN_APART}")
+      gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_PLAIN_APART}"
+        PROPERTIES ENVIRONMENT "GV_BACKEND=headless")
+    endif()
+    math(EXPR last "${ARG_PLAIN_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}_${shard} COMMAND ${name} --gtest_brief=1 ${filter})
+      # The limit only ends a hung shard.
+      set_tests_properties(${name}_${shard} PROPERTIES TIMEOUT 1200 COST 50
+        ENVIRONMENT "GV_BACKEND=headless;GTEST_TOTAL_SHARDS=${ARG_PLAIN_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
   endif()
 endfunction()
 

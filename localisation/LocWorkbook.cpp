@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -1116,10 +1117,46 @@ bool LocReadDataFile(const std::string& path, std::string& bytes, std::string* p
     return false;
 }
 
+namespace {
+
+// The rows of the last workbook the process loaded, with the text and format they were read
+// from. Every start of the game reads loc.xml (2.7 MB) again, and a process that starts it
+// more than once (the play-through harness's restarts) mostly reads the same text: it takes
+// the rows it read before. The whole text is the key, so any change is read anew; a refused
+// text is never kept, so its reason is told each time.
+struct LoadedWorkbook {
+    std::mutex lock;
+    int format = 0;
+    std::string bytes;
+    std::vector<TLocEntry> rows;
+};
+
+LoadedWorkbook& LastLoaded()
+{
+    static LoadedWorkbook last;
+    return last;
+}
+
+} // namespace
+
 bool LoadLocWorkbookBytes(const std::string& bytes, std::string* problem)
 {
-    const bool ok = WalkWorkbook(
-        bytes, Walk::Load, [](TakenRow&& r) { gLocTable.entries.push_back(std::move(r.e)); }, problem);
+    LoadedWorkbook& last = LastLoaded();
+    std::lock_guard<std::mutex> lock(last.lock);
+    auto& entries = gLocTable.entries;
+    if (last.format == Format() && last.bytes == bytes) {
+        entries.insert(entries.end(), last.rows.begin(), last.rows.end());
+        gLocTable.Touch();
+        return true;
+    }
+    std::vector<TLocEntry> rows;
+    const bool ok = WalkWorkbook(bytes, Walk::Load, [&rows](TakenRow&& r) { rows.push_back(std::move(r.e)); }, problem);
+    if (ok) {
+        entries.insert(entries.end(), rows.begin(), rows.end());
+        last.format = Format();
+        last.bytes = bytes;
+        last.rows = std::move(rows);
+    }
     gLocTable.Touch();
     return ok;
 }

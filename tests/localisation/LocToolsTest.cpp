@@ -71,6 +71,48 @@ TEST_F(LocToolsTest, StartUpLoadsWorkbookIniAndLanguage)
     EXPECT_EQ(gLocTable.language, 0);
 }
 
+// A start reads loc.xml as it is now: a workbook changed between two starts of one process,
+// in place with its size and time kept, gives the second start its new texts; a start after
+// the first one's table was changed in play gets the file's texts; a damaged one is refused
+// with its reason at each start.
+TEST_F(LocToolsTest, EachStartReadsTheWorkbookAsItIsNow)
+{
+    WriteLocXml({"Hello", "Bye"});
+    const fs::path path = m_dir / "loc.xml";
+    const auto russianOf = [](const std::string& key) {
+        for (const TLocEntry& e : gLocTable.entries)
+            if (e[kLocColKey] == key)
+                return e[kLocColRussian];
+        return std::string("(no entry)");
+    };
+    ASSERT_EQ(LocStartUp("game.exe", m_options), std::nullopt);
+    EXPECT_EQ(russianOf("Hello"), "ru Hello");
+    const std::string before = gvtest::ReadFile(path);
+    const fs::file_time_type time = fs::last_write_time(path);
+    std::string changed = before;
+    const size_t at = changed.find("ru Hello");
+    ASSERT_NE(at, std::string::npos);
+    changed.replace(at, 8, "ru Jello");
+    gvtest::WriteFile(path, changed);
+    fs::last_write_time(path, time);
+    gLocTable.entries[0][kLocColRussian] = "changed in play";
+    ASSERT_EQ(LocStartUp("game.exe", m_options), std::nullopt);
+    EXPECT_EQ(russianOf("Hello"), "ru Jello");
+    EXPECT_EQ(russianOf("Bye"), "ru Bye");
+    for (TLocEntry& e : gLocTable.entries)
+        e[kLocColRussian] = "changed in play";
+    ASSERT_EQ(LocStartUp("game.exe", m_options), std::nullopt);
+    EXPECT_EQ(russianOf("Hello"), "ru Jello");
+    ASSERT_EQ(gLocTable.entries.size(), 2u);
+    gvtest::WriteFile(path, changed.substr(0, changed.size() / 2));
+    for (int start = 0; start < 2; ++start) {
+        platform::ScopedLogCapture log;
+        ASSERT_EQ(LocStartUp("game.exe", m_options), std::nullopt);
+        EXPECT_TRUE(gLocTable.entries.empty()) << start;
+        EXPECT_NE(log.Text().find("loc.xml is not read: "), std::string::npos) << start << ": " << log.Text();
+    }
+}
+
 TEST_F(LocToolsTest, SwitchPrecedence)
 {
     WriteLocXml({"Hello", "hello!", "No", "No"});
