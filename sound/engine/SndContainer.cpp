@@ -272,11 +272,8 @@ void ProbeSndFile(SndSoundInfo& info, const std::shared_ptr<SndBytes>& bytes, st
     }
     auto f = std::make_unique<SndFile>(bytes, wav.get());
     if (!f->file) {
-        // libsndfile's own text reads as a fault of the game: the file's chunks say what is wrong.
-        std::string why = wav ? WavFormatFault(*wav) : std::string();
-        if (why.empty())
-            why = "its " + ContainerKindOf(*bytes) + " header is damaged";
-        info.error = why + ": it cannot be played";
+        // libsndfile's own text reads as a fault of the game.
+        info.error = "its " + ContainerKindOf(*bytes) + " header is damaged: it cannot be played";
         return;
     }
     const int type = f->info.format & SF_FORMAT_TYPEMASK;
@@ -309,12 +306,6 @@ void ProbeSndFile(SndSoundInfo& info, const std::shared_ptr<SndBytes>& bytes, st
     if (const std::string why = OutOfRange(info.sampleRate, info.channels); !why.empty()) {
         info.error = why;
         return;
-    }
-    if (info.frames == 0 && wav) {
-        if (const std::string why = WavFormatFault(*wav); !why.empty()) {
-            info.error = why + ": it cannot be played";
-            return;
-        }
     }
     if (wav && !wav->sizeSaid.empty())
         info.note = "its header gives its samples " + wav->sizeSaid + ": the " + std::to_string(info.frames) +

@@ -140,7 +140,8 @@ WavLayout ReadWavLayout(SndBytes& bytes)
     // Whole sample frames of samples whose end the header did not say.
     if (!w.sizeSaid.empty() && w.blockAlign > 0)
         w.dataBytes -= w.dataBytes % w.blockAlign;
-    if (w.fault.empty() && (w.fmt.size() < 16 || !w.data))
+    // Checked whole here, so that libsndfile never parses a description the game has not.
+    if (w.fault.empty())
         w.fault = WavFormatFault(w);
     return w;
 }
