@@ -346,10 +346,11 @@ void AppBase::WriteDemoFile()
 
     // Written beside the target and renamed over it only once every byte is on disk, so a
     // full disk or an interrupted write leaves the previous recording as it was.
-    // Its folder is made only where it is this user's (a start as root with a user's HOME
-    // makes nothing in that home).
+    // A missing folder is made only where it is this user's (a start as root with a user's
+    // HOME makes nothing in that home); an existing one, /tmp or another's, is written in.
     const std::filesystem::path target(demoFileName);
-    const platform::UserFolderResult folder = target.has_parent_path()
+    std::error_code ec;
+    const platform::UserFolderResult folder = target.has_parent_path() && !std::filesystem::is_directory(target.parent_path(), ec)
                                                   ? platform::MakeUserFolder(target.parent_path())
                                                   : platform::UserFolderResult{platform::UserFolderResult::Ready, {}};
     if (folder.Usable() &&
