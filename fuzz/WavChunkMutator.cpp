@@ -184,8 +184,11 @@ void EditDs64(std::mt19937& rng, Image& img)
     if (at < 0)
         return;
     Chunk& c = img.chunks[size_t(at)];
-    if (c.body.size() < 24)
-        c.body.resize(24, 0);
+    // A short one is given its whole size too, so the chunks after it stay where they lie.
+    if (c.body.size() < 28) {
+        c.body.resize(28, 0);
+        c.size = 28;
+    }
     const int data = Find(img, "data");
     const uint64_t dataBody = data >= 0 ? img.chunks[size_t(data)].body.size() : 0;
     uint64_t v = 0;
@@ -211,7 +214,10 @@ void Convert(std::mt19937& rng, Image& img)
         img.kind = Kind::Rf64;
         std::memcpy(img.head.data(), "RF64", 4);
         std::memset(img.head.data() + 4, 0xFF, 4);
-        if (Find(img, "ds64") < 0)
+        // The ds64 chunk comes first in an RF64 file, or the file has none.
+        if (const int found = Find(img, "ds64"); found > 0)
+            std::rotate(img.chunks.begin(), img.chunks.begin() + found, img.chunks.begin() + found + 1);
+        else if (found < 0)
             img.chunks.insert(img.chunks.begin(), FromLibrary(Kind::Rf64, 11));
         const int data = Find(img, "data");
         uint64_t dataBody = 0;
