@@ -135,8 +135,8 @@ std::string KeepOwner(int fd, const fs::path& target, const fs::path* original)
                 return std::string(copies     ? "the file it copies belongs"
                                    : replaces ? "it belongs"
                                               : "its folder belongs") +
-                       " to uid " + std::to_string(old.st_uid) + ", and the file written in its place cannot be given to it (" +
-                       std::strerror(errno) + ")";
+                       " to uid " + std::to_string(old.st_uid) +
+                       ", and the file written in its place cannot be given to it (" + std::strerror(errno) + ")";
             // Of the old group only what the others may do, where the group is not kept.
             if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0)
                 mode = (mode & 0707) | ((mode & 07) << 3);
