@@ -489,9 +489,8 @@ void AppendScreenSaverError(const std::string& folder, const std::string& text)
         LogWarning(path + " is not written: " + why + "\n");
         return;
     }
-    // The lines so far are kept only from a file of this name's own, never read through a link;
-    // the whole goes back through the atomic writer, which replaces a link instead of writing
-    // into the file it names.
+    // The lines so far are kept only from a file of this name's own; the whole goes back
+    // through the atomic writer.
     std::string lines;
     struct stat st = {};
     if (!first && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {

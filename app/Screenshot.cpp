@@ -10,15 +10,18 @@
 #include "graphics/DDInterface.h"
 #include "graphics/ImageTextureSet.h"
 #include "graphics/MemoryImage.h"
+#include "platform/AtomicFile.h"
+#include "platform/Log.h"
 #include "platform/UserFolders.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace Fw {
@@ -167,9 +170,8 @@ void AppBase::DumpImageList()
     ClearDumpFolder(folder);
     platform::MakeUserFolder(folder);
     const std::string dir = folder + "/";
-    std::ofstream page(NativePath(dir + "imagelist.html"));
-    if (!page)
-        return;
+    // Written whole or not at all, as every other file: a full disk leaves no cut page.
+    std::ostringstream page;
 
     const std::time_t now = std::time(nullptr);
     page << "<HTML><BODY BGCOLOR=EEEEFF><CENTER><FONT SIZE=+2><B>" << std::asctime(std::localtime(&now))
@@ -258,6 +260,9 @@ void AppBase::DumpImageList()
         page << "<TD>" << Commas(v) << "</TD>\n";
     page << "<TD>&nbsp;</TD>\n";
     page << "</TABLE></CENTER></BODY></HTML>\n";
+    const std::string path = NativePath(dir + "imagelist.html");
+    if (!platform::WriteFileAtomically(path, page.str()))
+        platform::LogWarning(path + " is not written: " + platform::LastWriteError(errno) + "\n");
 }
 
 } // namespace Fw

@@ -244,7 +244,8 @@ int RunImport(const TLocStartupOptions& o)
         keptEarlier = !kept.empty();
         if (!keptEarlier) {
             kept = KeptCopyName(folder);
-            if (!platform::WriteFileAtomically(kept, bytes)) {
+            // The copy holds what loc.xml holds: no one may read it who may not read loc.xml.
+            if (!platform::WriteCopyAtomically(kept, bytes, folder + "loc.xml")) {
                 Complain(o, source + " would empty the Russian of " + Plural(report.textsEmptied, "text", "texts") +
                                 " that hold a translation, and " + folder + "loc.xml cannot be kept as " + kept +
                                 " first: " + platform::LastWriteError(errno) + "; nothing is written.\n");
@@ -379,7 +380,7 @@ std::optional<int> LocRunTool(const std::string& commandLine, const TLocStartupO
         return RunImport(options);
     if (Has(commandLine, "-showdup")) {
         // Through a temporary file renamed into place: a link planted under the list's name
-        // is replaced, never written through.
+        // is refused, never written through.
         const std::string path = folder + "dupeslist.txt";
         if (!platform::WriteFileAtomically(path, LocDuplicatesText())) {
             Complain(options, "Cannot write " + path + ": " + platform::LastWriteError(errno) + "\n");

@@ -68,6 +68,8 @@ pid_t TempOwner(const std::string& name, const std::string& prefix)
 
 namespace {
 
+std::string Describe(const fs::path& target);
+
 thread_local std::string gRefusal; // why the last write on this thread was refused, or ""
 
 struct KeptNothing {
@@ -105,34 +107,47 @@ std::string KeptNothingWhy(const fs::path& target)
 // as an editor keeps them when root saves a user's file; a new file that root makes in a
 // folder of another user's is that user's, as the folder's other files are. A user cannot give
 // a file away: its file put in the place of another's is its own, as with any tool that
-// replaces files. "" when done, else why root cannot keep the owner (the write is refused).
-std::string KeepOwner(int fd, const fs::path& target)
+// replaces files. A copy of `original` (when given and a regular file) takes that file's
+// owner, group and mode in the same way, as if it replaced it: it holds what that file holds.
+// "" when done, else why root cannot keep the owner (the write is refused).
+std::string KeepOwner(int fd, const fs::path& target, const fs::path* original)
 {
     struct stat old {};
-    const bool replaces = ::lstat(target.c_str(), &old) == 0;
+    const bool copies = original && ::stat(original->c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool replaces = copies || ::lstat(target.c_str(), &old) == 0;
     if (!replaces && (errno != ENOENT || ::stat(FolderOf(target).c_str(), &old) != 0))
         return {};
+    // Put there since the look (a link, most likely): its owner and mode are not a file's to keep.
+    if (replaces && !S_ISREG(old.st_mode)) {
+        const std::string why = Describe(target);
+        return why.empty() ? "it is not a regular file" : why;
+    }
     struct stat now {};
     if (::fstat(fd, &now) != 0)
         return {};
+    // Permission bits alone: the narrowing below must not lose the type bits the check of a
+    // regular file reads, or the file would keep the temporary's wider mode.
+    mode_t mode = old.st_mode & 0777;
     const bool root = ::geteuid() == 0;
     if (replaces ? old.st_uid != now.st_uid || old.st_gid != now.st_gid : root && old.st_uid != now.st_uid) {
         if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
             if (root)
-                return std::string(replaces ? "it belongs" : "its folder belongs") + " to uid " +
-                       std::to_string(old.st_uid) + ", and the file written in its place cannot be given to it (" +
-                       std::strerror(errno) + ")";
+                return std::string(copies     ? "the file it copies belongs"
+                                   : replaces ? "it belongs"
+                                              : "its folder belongs") +
+                       " to uid " + std::to_string(old.st_uid) +
+                       ", and the file written in its place cannot be given to it (" + std::strerror(errno) + ")";
             // Of the old group only what the others may do, where the group is not kept.
             if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0)
-                old.st_mode = (old.st_mode & 0707) | ((old.st_mode & 07) << 3);
+                mode = (mode & 0707) | ((mode & 07) << 3);
         }
     }
-    if (replaces && S_ISREG(old.st_mode))
-        (void)::fchmod(fd, old.st_mode & 0777);
+    if (replaces)
+        (void)::fchmod(fd, mode);
     return {};
 }
 
-int OpenTemp(const fs::path& target, std::string& temp, unsigned mode)
+int OpenTemp(const fs::path& target, std::string& temp, unsigned mode, const fs::path* original = nullptr)
 {
     // The rename would put the file in place of whatever is there: a FIFO, a device or a
     // folder is someone else's and is left as it is.
@@ -154,7 +169,7 @@ int OpenTemp(const fs::path& target, std::string& temp, unsigned mode)
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd >= 0) {
-            if (std::string why = KeepOwner(fd, target); !why.empty()) {
+            if (std::string why = KeepOwner(fd, target, original); !why.empty()) {
                 ::close(fd);
                 ::unlink(temp.c_str());
                 gRefusal = std::move(why);
@@ -182,10 +197,12 @@ std::FILE* CreateTempBeside(const fs::path& target, std::string& tempPath, unsig
     return f;
 }
 
-bool WriteFileAtomically(const fs::path& target, std::string_view bytes, unsigned mode)
+namespace {
+
+bool WriteAtomically(const fs::path& target, std::string_view bytes, unsigned mode, const fs::path* original)
 {
     std::string temp;
-    const int fd = OpenTemp(target, temp, mode);
+    const int fd = OpenTemp(target, temp, mode, original);
     if (fd < 0)
         return false;
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
@@ -203,6 +220,19 @@ bool WriteFileAtomically(const fs::path& target, std::string_view bytes, unsigne
     return false;
 }
 
+} // namespace
+
+bool WriteFileAtomically(const fs::path& target, std::string_view bytes, unsigned mode)
+{
+    return WriteAtomically(target, bytes, mode, nullptr);
+}
+
+bool WriteCopyAtomically(const fs::path& target, std::string_view bytes, const fs::path& original)
+{
+    // 0600 until the original's mode is set: never more open than the original, even for a moment.
+    return WriteAtomically(target, bytes, 0600, &original);
+}
+
 namespace {
 
 std::string Describe(const fs::path& target)
@@ -214,8 +244,10 @@ std::string Describe(const fs::path& target)
     if (::stat(target.c_str(), &st) != 0)
         return "it is a link to nothing";
     const std::string via = S_ISLNK(link.st_mode) ? "a link to " : "";
+    // A link to a file is not replaced: the rename would put a file of the writer's in place of
+    // the link, and writing through it would let whoever made the link choose what is written.
     if (S_ISREG(st.st_mode))
-        return std::string();
+        return via.empty() ? std::string() : "it is a link to a file";
     if (S_ISDIR(st.st_mode))
         return "it is " + via + "a folder";
     if (S_ISFIFO(st.st_mode))

@@ -7,9 +7,11 @@
 
 namespace platform {
 
-// Every writer here replaces only a regular file (or a link to one) or writes a new name:
-// a FIFO, a device, a socket, a folder or a link to one (or to nothing) under `target` is
-// refused and left as it is (errno EPERM; LastWriteError says why).
+// Every writer here replaces only a regular file or writes a new name: a FIFO, a device, a
+// socket, a folder or a link of any kind (to a file, to one of those, to nothing) under
+// `target` is refused and left as it is (errno EPERM; LastWriteError says why). A link is not
+// followed: where it leads is its maker's choice, not the writer's (a user's link in the
+// user's folder must not lead root's write into another user's folder).
 
 // Writes `bytes` to a fresh temporary file beside `target` ("<target>.tmp<pid>-<n>", created
 // exclusively, so a link planted under that name is never written through), after removing
@@ -17,16 +19,23 @@ namespace platform {
 // write, the flush to disk and the close, and only then renames it over `target`. On any
 // failure the temporary file is removed, `target` is left as it was and errno tells why.
 // `mode` is filtered by the umask. The file put in place of another keeps that one's owner,
-// group and mode; one that root makes in a folder of another user's is that user's. Where root
-// cannot give the file its owner (a filesystem that maps root to nobody) the write is refused.
+// group and mode; where a user cannot keep the group (root's file in the user's folder) the
+// group gets no more than the others may. One that root makes in a folder of another user's is
+// that user's. Where root cannot give the file its owner (a filesystem that maps root to
+// nobody) the write is refused.
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, unsigned mode = 0666);
+
+// The same for a copy of the regular file `original` (a copy kept before it is changed): the
+// copy takes the owner, group and mode `original` has, as the file put in its place would.
+bool WriteCopyAtomically(const std::filesystem::path& target, std::string_view bytes,
+                         const std::filesystem::path& original);
 
 // Opens a fresh temporary file beside `target` for writing in the same way (exclusive, named
 // "<target>.tmp<pid>-<n>", stale temporaries removed first); its name goes to `tempPath`. Null when none can be created.
 std::FILE* CreateTempBeside(const std::filesystem::path& target, std::string& tempPath, unsigned mode = 0666);
 
-// Why `target` may not be written over: "it is a FIFO", "it is a link to a device", "it is
-// a folder" ...; "" for a new name or a regular file. The answer is also what LastWriteError
+// Why `target` may not be written over: "it is a FIFO", "it is a link to a file", "it is a
+// link to a device", "it is a folder" ...; "" for a new name or a regular file. The answer is also what LastWriteError
 // gives until the next write or check on this thread.
 std::string DescribeWriteTarget(const std::filesystem::path& target);
 

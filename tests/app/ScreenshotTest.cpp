@@ -5,6 +5,7 @@
 #include "base/Utils.h"
 #include "app/WidgetManager.h"
 #include "graphics/MemoryImage.h"
+#include "platform/Log.h"
 #include "platform/window/WindowCodes.h"
 #include "platform/window/WindowSystem.h"
 #include "tests/support/TestSupport.h"
@@ -177,6 +178,25 @@ TEST_F(ImageTools, ADumpReplacesThePreviousOneAndNeverFollowsALink)
     EXPECT_FALSE(fs::exists(elsewhere / "imagelist.html"));
     EXPECT_FALSE(fs::is_symlink(data / "_dump"));
     EXPECT_TRUE(fs::exists(data / "_dump" / "imagelist.html"));
+}
+
+// The page is written whole or not at all, as every other file: a disk that fills part way
+// through leaves no cut page, and the run names it.
+TEST_F(ImageTools, ADiskFullUnderTheImageListLeavesNoCutPage)
+{
+    AddImage(8, 8, 0xFFFFFFFF);
+    platform::ScopedLogCapture log;
+    {
+        gvtest::ScopedFullDisk full(100); // room for the page's first lines
+        app.DumpImageList();
+    }
+    const fs::path page = data / "_dump" / "imagelist.html";
+    EXPECT_FALSE(fs::exists(page)) << Page();
+    EXPECT_NE(log.Text().find(page.string() + " is not written: File too large"), std::string::npos) << log.Text();
+    for (const std::string& name : gvtest::ListFolder(data / "_dump"))
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name << ": no temporary file left";
+    app.DumpImageList();
+    EXPECT_NE(Page().find("</HTML>"), std::string::npos);
 }
 
 TEST_F(ImageTools, ShiftF11WritesTheDump)

@@ -63,14 +63,6 @@ std::string Owners(const fs::path& folder)
     return out;
 }
 
-// Folders of other users need root to make; without it the test says so and is not tried.
-bool MayMakeOthersFolders()
-{
-    if (::geteuid() == 0)
-        return true;
-    std::printf("(folders of other users need root to make: not tried)\n");
-    return false;
-}
 
 } // namespace
 
@@ -78,8 +70,8 @@ bool MayMakeOthersFolders()
 // the starting user's, or there and the home owner's, by two starts whose HOME is not theirs.
 TEST(UserFolders, AHomeOfAnotherUserGetsNothingMadeAndEachFolderIsNamed)
 {
-    if (!MayMakeOthersFolders())
-        return;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "folders of other users need root to make";
     gvtest::TempDir scratch;
     const fs::path home = scratch.Path() / "home";
     const fs::path tmp = scratch.Path() / "tmp";
@@ -224,8 +216,8 @@ TEST(UserFolders, AHomeOfAnotherUserGetsNothingMadeAndEachFolderIsNamed)
 // of the run is refused, naming why, and the user's folder is as it was.
 TEST(UserFolders, WithoutAFolderOfTheRunsOwnNoSaveIsKept)
 {
-    if (!MayMakeOthersFolders())
-        return;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "folders of other users need root to make";
     gvtest::TempDir scratch;
     const fs::path home = scratch.Path() / "home";
     const fs::path tmp = scratch.Path() / "tmp";

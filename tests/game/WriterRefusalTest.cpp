@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <grp.h>
 #include <memory>
 #include <linux/capability.h>
 #include <string>
@@ -32,9 +33,14 @@ struct TKind {
 };
 
 // Plants the kind under `path`; false when the system does not allow it (a device node
-// without root: the device row then stands for a link to /dev/null).
+// without root: the device row then stands for a link to /dev/null). A link to a file points
+// to "someones" beside it.
 bool Plant(const std::string& kind, const fs::path& path)
 {
+    if (kind == "filelink") {
+        gvtest::WriteFile(path.parent_path() / "someones", "someone's own");
+        return ::symlink("someones", path.c_str()) == 0;
+    }
     if (kind == "fifo")
         return ::mkfifo(path.c_str(), 0644) == 0;
     if (kind == "device")
@@ -89,6 +95,7 @@ TEST(WriterRefusals, EveryWriterLeavesWhatIsNotAFile)
         {"device", mayMakeDevices ? "it is a device" : "it is a link to a device"},
         {"folder", "it is a folder"},
         {"devlink", "it is a link to a device"},
+        {"filelink", "it is a link to a file"},
     };
     const std::vector<TWriter> writers = GameWriters();
     for (const TWriter& w : writers)
@@ -100,9 +107,14 @@ TEST(WriterRefusals, EveryWriterLeavesWhatIsNotAFile)
             EXPECT_FALSE(w.write(target.string())) << w.name << " over a " << k.name;
             EXPECT_EQ(platform::DescribeWriteTarget(target), k.refusal) << w.name << " over a " << k.name;
             EXPECT_EQ(Looks(target), before) << w.name << " over a " << k.name;
-            // No temporary file stays beside it.
-            EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1)
-                << w.name << " over a " << k.name;
+            // No temporary file stays beside it, and a linked file is as it was.
+            const bool linksAFile = std::string(k.name) == "filelink";
+            const std::vector<std::string> left =
+                linksAFile ? std::vector<std::string>{"file", "someones"} : std::vector<std::string>{"file"};
+            EXPECT_EQ(gvtest::ListFolder(dir.Path()), left) << w.name << " over a " << k.name;
+            if (linksAFile) {
+                EXPECT_EQ(gvtest::ReadFile(dir / "someones"), "someone's own") << w.name;
+            }
         }
 }
 
@@ -123,10 +135,8 @@ bool DropChown()
 // user's. Where root cannot give the file away the write is refused, the old file kept.
 TEST(WriterRefusals, RootLeavesAUsersFileTheUsers)
 {
-    if (::geteuid() != 0) {
-        std::printf("(files of other users need root to make: not tried)\n");
-        return;
-    }
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of other users need root to make";
     constexpr uid_t kUser = 12345, kGroup = 12346;
     const std::vector<TWriter> writers = GameWriters();
     gvtest::TempDir dir;
@@ -166,6 +176,87 @@ TEST(WriterRefusals, RootLeavesAUsersFileTheUsers)
         EXPECT_EQ(gvtest::ReadFile(target), before);
         EXPECT_EQ(gvtest::ListFolder(folder), std::vector<std::string>{"file"});
     }
+    // The user's link in the user's folder to a file of root's elsewhere: root's write neither
+    // goes through it nor puts a file of the user's (the link's owner) in its place.
+    const fs::path roots = dir / "roots";
+    gvtest::WriteFile(roots, "root's own");
+    ASSERT_EQ(::chmod(roots.c_str(), 0600), 0);
+    for (const TWriter& w : writers) {
+        SCOPED_TRACE(std::string(w.name) + " over the user's link to root's file");
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        ASSERT_EQ(::chown(folder.c_str(), kUser, kGroup), 0);
+        const fs::path target = folder / "file";
+        ASSERT_EQ(::symlink(roots.c_str(), target.c_str()), 0);
+        ASSERT_EQ(::lchown(target.c_str(), kUser, kGroup), 0);
+        EXPECT_FALSE(w.write(target.string()));
+        EXPECT_EQ(platform::LastWriteError(errno), "it is a link to a file");
+        EXPECT_TRUE(fs::is_symlink(target));
+        EXPECT_EQ(gvtest::ReadFile(roots), "root's own");
+        EXPECT_EQ(gvtest::ListFolder(folder), std::vector<std::string>{"file"});
+    }
+}
+
+// Runs `what` in a process of its own as `uid` in its own group alone (no group of root's
+// kept, as a user's own start has none); what it returns.
+std::string RunAsPlainUser(uid_t uid, const std::function<std::string()>& what)
+{
+    return gvtest::RunAsUser(0, [&] {
+        const gid_t group = uid;
+        if (::setgroups(1, &group) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
+            return std::string("no setuid");
+        return what();
+    });
+}
+
+// A user's file that an earlier start as root left root's (before such a start kept the
+// user's files the user's), written again by the user: the file is the user's now, and no one
+// may read it who could not before. Root's group is not the user's to keep, so its bits become
+// the others'.
+TEST(WriterRefusals, AUsersFileLeftRootsKeepsItsModeWhenTheUserWritesIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of other users need root to make";
+    constexpr uid_t kUser = 12345;
+    const struct {
+        const char* what;
+        unsigned mode;
+        gid_t group;
+        unsigned after;
+    } cases[] = {
+        {"0600, root's group", 0600, 0, 0600},
+        {"0640, root's group", 0640, 0, 0600},
+        {"0604, root's group", 0604, 0, 0644},
+        {"0640, the user's group", 0640, kUser, 0640},
+    };
+    const std::vector<TWriter> writers = GameWriters();
+    gvtest::TempDir dir;
+    const fs::path folder = dir / "user";
+    for (const TWriter& w : writers)
+        for (const auto& c : cases) {
+            // The ini writer changes one key of the file it reads: one the user may not read
+            // stays as it is (its other keys would be lost).
+            if (std::string(w.name) == "player ini" && c.group != kUser && !(c.mode & 04))
+                continue;
+            SCOPED_TRACE(std::string(w.name) + ", " + c.what);
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            ASSERT_EQ(::chown(folder.c_str(), kUser, kUser), 0);
+            const fs::path target = folder / "file";
+            gvtest::WriteFile(target, "[Options]\n");
+            ASSERT_EQ(::chown(target.c_str(), 0, c.group), 0);
+            ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+            const std::string said = RunAsPlainUser(kUser, [&] {
+                return w.write(target.string()) ? std::string("written") : platform::LastWriteError(errno);
+            });
+            EXPECT_EQ(said, "written");
+            struct stat st {};
+            ASSERT_EQ(::lstat(target.c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, kUser);
+            EXPECT_EQ(st.st_mode & 07777, c.after);
+            EXPECT_NE(gvtest::ReadFile(target), "[Options]\n");
+            EXPECT_EQ(gvtest::ListFolder(folder), std::vector<std::string>{"file"});
+        }
 }
 
 // The reason a failed save gives the player names the thing in the way.

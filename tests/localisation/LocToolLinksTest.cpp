@@ -69,7 +69,9 @@ TEST_F(LocToolLinksTest, ExportEndsOnLinkLoopsAndScansEachLayoutOnceInsideItsTre
             << log.Text();
 }
 
-TEST_F(LocToolLinksTest, ShowDuplicatesReplacesAPlantedLinkInsteadOfWritingThroughIt)
+// A link planted under the list's name is neither written through nor replaced: named, and
+// left as it is.
+TEST_F(LocToolLinksTest, ShowDuplicatesLeavesAPlantedLinkAndNamesIt)
 {
     Add("No", "screen_01_msg", {"No"});
     Add("No", "screen_01_msg", {"No"});
@@ -78,9 +80,15 @@ TEST_F(LocToolLinksTest, ShowDuplicatesReplacesAPlantedLinkInsteadOfWritingThrou
     Reset();
     gvtest::WriteFile(m_outside / "victim.txt", "untouched");
     fs::create_symlink(m_outside / "victim.txt", m_dir / "dupeslist.txt");
-    EXPECT_EQ(LocStartUp("game.exe -showdup", m_options), 0);
+    std::string err;
+    m_options.errors = [&err](const std::string& line) { err += line; };
+    EXPECT_EQ(LocStartUp("game.exe -showdup", m_options), 1);
+    EXPECT_EQ(err, "Cannot write " + (m_dir / "dupeslist.txt").string() + ": it is a link to a file\n");
     EXPECT_EQ(gvtest::ReadFile(m_outside / "victim.txt"), "untouched");
-    EXPECT_FALSE(fs::is_symlink(m_dir / "dupeslist.txt"));
+    EXPECT_TRUE(fs::is_symlink(m_dir / "dupeslist.txt"));
+    fs::remove(m_dir / "dupeslist.txt");
+    Reset();
+    EXPECT_EQ(LocStartUp("game.exe -showdup", m_options), 0) << err;
     EXPECT_EQ(gvtest::ReadFile(m_dir / "dupeslist.txt"), "count = 2, original=\"No\" editor=\"No\"\n");
 }
 

@@ -514,6 +514,8 @@ TEST_F(LocToolsTest, ImportSaysWhatItDidAndKeepsTheLocXmlAStaleWorkbookEmpties)
     EXPECT_EQ(out, "Imported " + data + "/loc_rus.xml: 3 rows read, 3 texts set, 1 changed, 0 emptied, 0 rows passed over.\n");
     EXPECT_EQ(err, "");
     const std::string translated = gvtest::ReadFile(m_dir / "loc.xml");
+    // A workbook the others may not read: neither may they its copy.
+    ASSERT_EQ(::chmod((m_dir / "loc.xml").c_str(), 0640), 0);
 
     fs::copy_file(m_dir / "stale.xml", m_dir / "loc_rus.xml", fs::copy_options::overwrite_existing);
     Reset();
@@ -526,6 +528,11 @@ TEST_F(LocToolsTest, ImportSaysWhatItDidAndKeepsTheLocXmlAStaleWorkbookEmpties)
     EXPECT_EQ(fs::path(kept).parent_path(), m_dir.Path());
     EXPECT_EQ(fs::path(kept).filename().string().rfind("loc_before_import_", 0), 0u) << kept;
     EXPECT_EQ(gvtest::ReadFile(kept), translated);
+    struct stat st {};
+    ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << "the copy takes the workbook's mode";
+    ASSERT_EQ(::stat((m_dir / "loc.xml").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << "the workbook keeps its mode";
 
     // Again: nothing more to empty, no copy more; a third stale import never writes over the copy.
     Reset();

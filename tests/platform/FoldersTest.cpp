@@ -320,10 +320,11 @@ TEST(SingleInstance, OneHoldsWhateverIsInTheLocksPlace)
     gvtest::TempDir tmp;
     const fs::path lock = tmp.Path() / "ShapeTestMutex.lock";
     const fs::path someones = tmp.Path() / "someones.txt";
+    std::string notTried;
     for (const LockPlaceCase& c : kLockPlaces) {
         SCOPED_TRACE(c.name);
         if (!MakeLockPlace(c.place, lock, someones)) {
-            std::printf("(%s cannot be made by this user: not tried)\n", c.name);
+            notTried += std::string(notTried.empty() ? "" : ", ") + c.name;
             continue;
         }
         if ((c.place == LockPlace::ReadOnly || c.place == LockPlace::Unreadable) && ::geteuid() != 0) {
@@ -380,6 +381,8 @@ TEST(SingleInstance, OneHoldsWhateverIsInTheLocksPlace)
                   (std::vector<std::string>{lock.filename().string(), someones.filename().string()}))
             << "nothing left beside the lock";
     }
+    if (!notTried.empty())
+        GTEST_SKIP() << "not made by this user, so not tried: " << notTried;
 }
 
 namespace {
@@ -480,10 +483,8 @@ private:
 // in the system's table of locks.
 TEST(SingleInstance, AnotherUsersLockFileIsTakenBackUnlessAGameHoldsIt)
 {
-    if (::geteuid() != 0) {
-        std::printf("(files of other users need root to make: not tried)\n");
-        return;
-    }
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of other users need root to make";
     constexpr uid_t kUser = 12345; // a user of no account on any machine
     gvtest::TempDir tmp;
     const fs::path folder = tmp.Path() / "saves";
@@ -499,6 +500,7 @@ TEST(SingleInstance, AnotherUsersLockFileIsTakenBackUnlessAGameHoldsIt)
         {"another user's file in root's folder, no game", kNobody, 0, false},
         {"another user's file in root's folder held by that user's game", kNobody, 0, true},
     };
+    bool noNamespace = false;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(folder);
@@ -533,10 +535,12 @@ TEST(SingleInstance, AnotherUsersLockFileIsTakenBackUnlessAGameHoldsIt)
         EXPECT_EQ(sameNetwork.Found(), 'A');
         StartElsewhere otherNetwork("OwnerTestMutex", folder, c.startAs, true);
         if (otherNetwork.Found() == 'N')
-            std::printf("(no network namespace can be made here: a start in another one not tried)\n");
+            noNamespace = true;
         else
             EXPECT_EQ(otherNetwork.Found(), 'A') << "a start in another network namespace";
     }
+    if (noNamespace)
+        GTEST_SKIP() << "no network namespace can be made here: a start in another one was not tried";
 }
 
 namespace {
@@ -562,10 +566,8 @@ void RunTheOtherStart()
 // looks again and finds the early one's lock held: one game.
 TEST(SingleInstance, AStartThatFindsTheLockTakenBackBetweenItsLooksLooksAgain)
 {
-    if (::geteuid() != 0) {
-        std::printf("(files of other users need root to make: not tried)\n");
-        return;
-    }
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of other users need root to make";
     constexpr uid_t kUser = 12345;
     gvtest::TempDir tmp;
     const fs::path folder = tmp.Path() / "saves";
@@ -612,10 +614,8 @@ TEST(SingleInstance, AStartThatFindsTheLockTakenBackBetweenItsLooksLooksAgain)
     ::close(go[1]);
     ::close(found[0]);
     ::waitpid(early, nullptr, 0);
-    if (both.size() == 2 && both[0] == 'N') {
-        std::printf("(no network namespace can be made here: not tried)\n");
-        return;
-    }
+    if (both.size() == 2 && both[0] == 'N')
+        GTEST_SKIP() << "no network namespace can be made here";
     EXPECT_EQ(both, "HA") << "the early start, then the late one (H holds, A finds another)";
     struct stat st {};
     ASSERT_EQ(::lstat(lock.c_str(), &st), 0);
@@ -672,8 +672,6 @@ TEST(SingleInstance, WithoutAnyGuardItSaysWhy)
     std::vector<Squatter> squatters = {{"is held by a process that does not answer", silent}};
     if (::getuid() == 0)
         squatters.push_back({"is held by another user's process (uid 65534)", otherUser});
-    else
-        std::printf("(another user's socket needs root: not tried)\n");
 
     for (const Squatter& s : squatters) {
         SCOPED_TRACE(s.holds);
@@ -708,4 +706,6 @@ TEST(SingleInstance, WithoutAnyGuardItSaysWhy)
         if (squat >= 0)
             ::close(squat), squat = -1;
     }
+    if (::getuid() != 0)
+        GTEST_SKIP() << "another user's socket needs root: not tried";
 }

@@ -321,10 +321,8 @@ std::string MeetTheSettingsAs(uid_t uid)
 // made beside it; the settings start from defaults and hold for the run.
 TEST_F(RegistryTest, SettingsOfAnotherUserOrUnreadableAreNamedAndLeftAsTheyAre)
 {
-    if (::geteuid() != 0) {
-        std::printf("(files of other users need root to make: not tried)\n");
-        return;
-    }
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of other users need root to make";
     constexpr uid_t kUser = 12345; // a user of no account on any machine
     const std::filesystem::path folder = m_dir.Path() / "config";
     const std::filesystem::path file = folder / "registry.dat";

@@ -3,8 +3,8 @@
 # device node, a folder or a link to a device in its place, each writer (the shot, the
 # settings, each tool's output) refuses it by name and leaves it as it is; the settings store,
 # the sound headers' cache, the single-instance lock and the screen saver's log also with a link
-# to nothing (named, nothing made where it points) and a link to a regular file (replaced, or
-# for the lock left as it is; the file it names left as it was). (The saves and the players' ini files have their table in
+# to nothing (named, nothing made where it points) and a link to a regular file (named and
+# left as it is, the file it names as it was). (The saves and the players' ini files have their table in
 # gv_game_tests, WriterRefusals.)
 #   writers.sh GRAVENMOOR LOCTOOL CONTENTKIT GV_PLAY DATA SCRATCH
 set -u
@@ -100,9 +100,9 @@ for kind in fifo device folder devlink; do
 done
 # The settings store, the sound headers' cache, the single-instance lock and the screen
 # saver's error log: over a link to nothing each says so by name and makes nothing where the
-# link points; over a link to a regular file each replaces the link (as the atomic writer
-# does; the lock leaves it, its socket guarding alone), and the file it names is left as it
-# was. The cache and the lock refuse a FIFO, a device and the like by name too.
+# link points; over a link to a regular file each that writes there names the link and leaves
+# it (the lock's socket guards alone), and the file it names is left as it was. The cache and
+# the lock refuse a FIFO, a device and the like by name too.
 S2=$S/links
 env4() { env GV_USER_DATA_DIR="$S2/home" GV_CONFIG_DIR="$S2/home" GV_DOCUMENTS_DIR="$S2/home" "$@"; }
 rm -rf "$S2" && mkdir -p "$S2/home"
@@ -139,17 +139,16 @@ link_kept() { # KIND PATH: the place as it was and nothing made where it points;
                 { failed=$((failed + 1)); echo "FAIL $1 at $2 was changed, or made where the link points"; } ;;
     filelink) IFS= read -r -d '' text <"$other"
               [ "$text" = "someone's own"$'\n' ] ||
-                  { failed=$((failed + 1)); echo "FAIL $1 at $2: the linked file was written through"; } ;;
+                  { failed=$((failed + 1)); echo "FAIL $1 at $2: the linked file was written through"; }
+              # The settings set a link to a file they cannot read aside, as the link itself.
+              [ "$(looks "$2")" = "${planted[$2]}" ] || [ "${2##*/}" = registry.dat ] ||
+                  { failed=$((failed + 1)); echo "FAIL $1 at $2: the link was replaced"; } ;;
     *) [ "$(looks "$2")" = "${planted[$2]}" ] ||
            { failed=$((failed + 1)); echo "FAIL $1 at $2 was changed"; } ;;
     esac
 }
-link_why() { case $1 in nolink) echo "it is a link to nothing" ;; *) why "$1" ;; esac; }
-runs() { # COMMAND...: a run that takes the place over, whatever it says on the way
-    rows=$((rows + 1))
-    code=0
-    "$@" >"$S/.out" 2>"$S/.err" || code=$?
-    [ $code -eq 0 ] || { failed=$((failed + 1)); echo "FAIL $*: exit $code"; sed 's/^/  stderr: /' "$S/.err" | head -n 5; }
+link_why() {
+    case $1 in nolink) echo "it is a link to nothing" ;; filelink) echo "it is a link to a file" ;; *) why "$1" ;; esac
 }
 also() { # TEXT: the run just checked said this too, on stderr
     rows=$((rows + 1))
@@ -165,7 +164,7 @@ also() { # TEXT: the run just checked said this too, on stderr
 # Each kind in every place that takes it at once, in one run (a start costs most of a second
 # of CPU): the settings store over a link, the cache in the place of anything, the lock in the
 # place of all but a device node and a folder. The game names each place and leaves it, and a
-# link to a regular file is followed by nothing it writes.
+# link to a regular file is followed by nothing it writes (the settings read through it).
 for kind in nolink filelink fifo device folder devlink; do
     w=$(link_why $kind)
     places=("$sndlist") texts=("Sound header cache $sndlist is not used: $w")
@@ -174,17 +173,14 @@ for kind in nolink filelink fifo device folder devlink; do
     *) places+=("$lock") texts+=("The single-instance lock $lock is not used: $w") ;;
     esac
     case $kind in
-    nolink | filelink) places+=("$S2/home/registry.dat") texts+=("The settings file $S2/home/registry.dat is not read: $w") ;;
+    nolink) places+=("$S2/home/registry.dat") texts+=("The settings file $S2/home/registry.dat is not read: $w") ;;
+    filelink) places+=("$S2/home/registry.dat") ;;
     esac
     gone "$S2/elsewhere"
     for place in "${places[@]}"; do link_plant $kind "$place"; done
     others_planted=$(others)
-    if [ $kind = filelink ]; then
-        runs env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
-    else
-        check 0 err+ "${texts[0]}" env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
-        for text in "${texts[@]:1}"; do also "$text"; done
-    fi
+    check 0 err+ "${texts[0]}" env4 "$game" --data "$data" --frames 1 --screenshot "$S2/ok.png"
+    for text in "${texts[@]:1}"; do also "$text"; done
     for place in "${places[@]}"; do
         link_kept $kind "$place"
         gone "$place"
@@ -197,10 +193,8 @@ for kind in nolink filelink; do
     link_plant $kind "$scr"
     others_planted=$(others)
     check 1 err "The game data folder \"$S/missing/\" does not exist" env4 "$game" --data "$S/missing" -screensaver
-    [ $kind = nolink ] && ! grep -qF "$scr is not written: $w" "$S/.err" &&
-        { failed=$((failed + 1)); echo "FAIL the screen saver's log does not name the link to nothing"; }
-    [ $kind = filelink ] && ! grep -qF "does not exist" "$scr" &&
-        { failed=$((failed + 1)); echo "FAIL the screen saver's log has not replaced the link with its own file"; }
+    ! grep -qF "$scr is not written: $w" "$S/.err" &&
+        { failed=$((failed + 1)); echo "FAIL the screen saver's log does not name the $kind"; }
     link_kept $kind "$scr"
     others_kept $kind
 done
@@ -235,6 +229,8 @@ if [ "$(id -u)" -eq 0 ]; then
     else
         echo "ok   root's runs leave every file and folder of the user's the user's"
     fi
+else
+    echo "skip root's runs on a user's files: needs root"
 fi
 
 # From a folder removed under the shell a relative shot has nowhere to go: refused, never

@@ -22,8 +22,11 @@
 #include "graphics/ImageFont.h"
 #include "graphics/MemoryImage.h"
 #include "graphics/SysFont.h"
+#include "platform/AtomicFile.h"
 #include "platform/Folders.h"
+#include "platform/UserFolders.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +36,7 @@
 #include <iterator>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -364,15 +368,18 @@ private:
             }
         strip->SetPixels(out.data(), total, h, true);
 
-        std::error_code ec;
-        std::filesystem::create_directories(platform::UserDataFolder(), ec);
-        const std::string widthList = (platform::UserDataFolder() / "showcase_font.txt").string();
-        {
-            std::ofstream list(widthList);
-            list << 12 << ' ' << (2 + big.GetAscent()) << '\n';
-            for (size_t i = 0; i < chars.size(); ++i)
-                list << chars[i] << ' ' << widths[i] << '\n';
-        }
+        const std::filesystem::path folder = platform::UserDataFolder();
+        const std::string widthList = (folder / "showcase_font.txt").string();
+        std::ostringstream list;
+        list << 12 << ' ' << (2 + big.GetAscent()) << '\n';
+        for (size_t i = 0; i < chars.size(); ++i)
+            list << chars[i] << ' ' << widths[i] << '\n';
+        const platform::UserFolderResult made = platform::MakeUserFolder(folder);
+        if (!made.Usable())
+            std::fprintf(stderr, "showcase: cannot write %s: %s\n", widthList.c_str(), made.why.c_str());
+        else if (!platform::WriteFileAtomically(widthList, list.str()))
+            std::fprintf(stderr, "showcase: cannot write %s: %s\n", widthList.c_str(),
+                         platform::LastWriteError(errno).c_str());
         return std::make_unique<Fw::ImageFont>(strip.get(), widthList);
     }
 
