@@ -260,6 +260,13 @@ int main(int argc, char** argv)
         }
         bad = true;
         std::string why = Why(status);
+        if (g_stopSignal) {
+            // Interrupted or timed out by ctest: no crash of the case's own.
+            std::printf("%s: stopped by %s%s%s\n", name.c_str(), SignalName(g_stopSignal).c_str(),
+                        r.openCase.empty() ? "" : " in ", r.openCase.c_str());
+            std::fflush(stdout);
+            break;
+        }
         if (!r.openCase.empty()) {
             std::printf("%s: %s crashed (%s)\n", name.c_str(), r.openCase.c_str(), why.c_str());
             outcome[r.openCase] = "crashed";
@@ -284,7 +291,7 @@ int main(int argc, char** argv)
             crashes.push_back(std::string(when) + " (" + why + ")");
         }
         // A process that started no case would only die the same way again.
-        if (g_stopSignal || r.started.empty()) {
+        if (r.started.empty()) {
             notRun.insert(notRun.end(), left.begin(), left.end());
             for (auto& b : batches)
                 notRun.insert(notRun.end(), b.begin(), b.end());
@@ -310,7 +317,7 @@ int main(int argc, char** argv)
     }
     ::unlink(record.c_str());
 
-    if (processes > 1 || !notRun.empty() || !crashes.empty()) {
+    if (!g_stopSignal && (processes > 1 || !notRun.empty() || !crashes.empty())) {
         std::vector<std::string> failed;
         size_t passed = 0;
         for (auto& c : planned) {
@@ -322,7 +329,8 @@ int main(int argc, char** argv)
             else if (it->second != "crashed")
                 ++passed;
         }
-        std::printf("%s: %zu of %zu cases passed in %d processes", name.c_str(), passed, planned.size(), processes);
+        std::printf("%s: %zu of %zu cases passed in %d process%s", name.c_str(), passed, planned.size(), processes,
+                    processes == 1 ? "" : "es");
         if (!crashes.empty())
             std::printf("; crashed: %s", Join(crashes).c_str());
         if (!failed.empty())
