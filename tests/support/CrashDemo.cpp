@@ -54,6 +54,18 @@ TEST(Later, Fails)
 
 TEST(Later, Passes) { Ran(); }
 
+// A suite whose set-up dies (GV_DEMO_CRASH_SETUP) gives up its cases, not the suites after it.
+class Fixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (std::getenv("GV_DEMO_CRASH_SETUP"))
+            std::abort();
+    }
+};
+
+TEST_F(Fixture, Case) { Ran(); }
+
 // A second crash, later on: its cases after it still run.
 TEST(Again, CrashesToo)
 {

@@ -267,6 +267,7 @@ int main(int argc, char** argv)
             std::fflush(stdout);
             break;
         }
+        bool dropped = false;
         if (!r.openCase.empty()) {
             std::printf("%s: %s crashed (%s)\n", name.c_str(), r.openCase.c_str(), why.c_str());
             outcome[r.openCase] = "crashed";
@@ -282,6 +283,7 @@ int main(int argc, char** argv)
             std::vector<std::string> others;
             for (auto& c : left)
                 (c.rfind(r.openSuite + ".", 0) == 0 ? notRun : others).push_back(c);
+            dropped = others.size() < left.size();
             left = others;
         } else {
             const char* when = r.started.empty() ? "before its first case"
@@ -290,8 +292,9 @@ int main(int argc, char** argv)
             std::printf("%s: crashed %s (%s)\n", name.c_str(), when, why.c_str());
             crashes.push_back(std::string(when) + " (" + why + ")");
         }
-        // A process that started no case would only die the same way again.
-        if (r.started.empty()) {
+        // A process that started no case (and whose dying suite is left out) would only die
+        // the same way again.
+        if (r.started.empty() && !dropped) {
             notRun.insert(notRun.end(), left.begin(), left.end());
             for (auto& b : batches)
                 notRun.insert(notRun.end(), b.begin(), b.end());

@@ -2,7 +2,7 @@
 # gv_test_runner, run as ctest runs a unit-test executable, on gv_crash_demo: a case that ends
 # the process is named by its case (and how it ended), the failing case after it is named,
 # every other case runs exactly once, and the result fails; with no crash it stays one process.
-#   crash_is_named.sh RUNNER DEMO green|segv|abort|exit|twice|shard
+#   crash_is_named.sh RUNNER DEMO green|segv|abort|exit|twice|setup|shard
 # GV_SANITIZE=1: the demo is built under ASan, which ends a SIGSEGV with its report and exit 1.
 set -u
 runner=$1 demo=$2 mode=$3
@@ -10,7 +10,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failed=0
 fail() { echo "FAIL ($mode): $*"; failed=1; }
-all="Planted.Crash Planted.AfterTheCrash Later.Fails Later.Passes Again.CrashesToo Again.Passes Again.PassesToo"
+all="Planted.Crash Planted.AfterTheCrash Later.Fails Later.Passes Fixture.Case Again.CrashesToo Again.Passes Again.PassesToo"
 
 # run [env...] -- [args...]: the runner on the demo; output in $out, exit code in $rc.
 run() {
@@ -60,7 +60,7 @@ segv | abort | exit)
     run GV_DEMO_CRASH="$mode" --
     says "gv_crash_demo: Planted.Crash crashed ($reason)"
     says "[  FAILED  ] Later.Fails"
-    says "gv_crash_demo: 5 of 7 cases passed in 2 processes; crashed: Planted.Crash ($reason); failed: Later.Fails"
+    says "gv_crash_demo: 6 of 8 cases passed in 2 processes; crashed: Planted.Crash ($reason); failed: Later.Fails"
     every_case_once 2
     ;;
 twice)
@@ -69,6 +69,14 @@ twice)
     says "gv_crash_demo: Again.CrashesToo crashed (SIGABRT)"
     says "crashed: Planted.Crash ($segv_reason), Again.CrashesToo (SIGABRT); failed: Later.Fails"
     every_case_once 3
+    ;;
+setup)
+    run GV_DEMO_CRASH_SETUP=1 --
+    says "gv_crash_demo: Fixture's set-up crashed (SIGABRT)"
+    says "gv_crash_demo: 6 of 8 cases passed in 2 processes; crashed: Fixture's set-up (SIGABRT); failed: Later.Fails; not run: Fixture.Case"
+    [ "$(ran)" = "$(sorted ${all/Fixture.Case/})" ] || fail "cases run: $(ran)"
+    [ "$(processes)" = 2 ] || fail "$(processes) processes ran the cases, not 2"
+    [ "$rc" != 0 ] || fail "the runner passed"
     ;;
 shard)
     # The rerun runs the rest of its own gtest shard, not the other shards' cases, shuffled too.
