@@ -18,7 +18,8 @@ run() {
     while [ "$1" != -- ]; do envs+=("$1"); shift; done
     shift
     : >"$scratch/log"
-    out=$(env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX GV_DEMO_LOG="$scratch/log" "${envs[@]}" \
+    # The order is the demo's own (scripts/sanitize shuffles): the counts of processes rest on it.
+    out=$(env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_SHUFFLE GV_DEMO_LOG="$scratch/log" "${envs[@]}" \
         "$runner" "$demo" --gtest_brief=1 "$@" 2>&1)
     rc=$?
 }
