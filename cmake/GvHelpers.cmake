@@ -124,7 +124,9 @@ endfunction()
 # which run instead in m processes of each share (m times GV_TEST_SHARES gtest shards in all);
 # SANITIZE_FILTER then only leaves tests out. In the plain build the tests run in k processes
 # (1 when not given), but for the PLAIN_APART ones, each a ctest test of its own; PLAIN_EACH
-# makes every case a ctest test of its own. The files are compiled in batches (unity build);
+# makes every case a ctest test of its own. A process of several cases runs under
+# gv_test_runner (tests/support): a case that ends the process is named, and the cases it had
+# not reached run in a new process. The files are compiled in batches (unity build);
 # OWN_UNIT names files whose local helpers share a name with another file's and are compiled
 # on their own.
 function(gv_test_suite name)
@@ -169,6 +171,14 @@ function(gv_test_suite name)
       string(SUBSTRING "${ARG_SANITIZE_FILTER}" ${after} -1 leave_out)
     endif()
     set(every_filter "${ARG_SANITIZE_FILTER}")
+    # The cases left out here on purpose, for scripts/test-shares (which holds every other case
+    # to running in some test).
+    set(left_out_file ${CMAKE_CURRENT_BINARY_DIR}/${name}.left_out)
+    if(leave_out)
+      file(WRITE ${left_out_file} "${leave_out}\n")
+    else()
+      file(REMOVE ${left_out_file})
+    endif()
     if(ARG_ROTATE_FILTER)
       if(keep AND NOT keep STREQUAL "*")
         message(FATAL_ERROR "${name}: ROTATE_FILTER needs a SANITIZE_FILTER that only leaves tests out")
@@ -184,7 +194,7 @@ function(gv_test_suite name)
       math(EXPR total "${ARG_ROTATE_SHARDS} * ${GV_TEST_SHARES}")
       math(EXPR last "${total} - 1")
       foreach(shard RANGE ${last})
-        add_test(NAME ${name}_rotating_${shard} COMMAND ${name} --gtest_brief=1 --gtest_filter=${rotate_filter})
+        add_test(NAME ${name}_rotating_${shard} COMMAND gv_test_runner $<TARGET_FILE:${name}> --gtest_brief=1 --gtest_filter=${rotate_filter})
         set_tests_properties(${name}_rotating_${shard} PROPERTIES
           ENVIRONMENT "GV_BACKEND=headless;GTEST_TOTAL_SHARDS=${total};GTEST_SHARD_INDEX=${shard}")
         gv_share_label(${shard} ${name}_rotating_${shard})
@@ -196,7 +206,7 @@ function(gv_test_suite name)
     endif()
     math(EXPR last "${ARG_SANITIZE_SHARDS} - 1")
     foreach(shard RANGE ${last})
-      add_test(NAME ${name}_${shard} COMMAND ${name} --gtest_brief=1 ${filter})
+      add_test(NAME ${name}_${shard} COMMAND gv_test_runner $<TARGET_FILE:${name}> --gtest_brief=1 ${filter})
       set_tests_properties(${name}_${shard} PROPERTIES
         ENVIRONMENT "GV_BACKEND=headless;GTEST_TOTAL_SHARDS=${ARG_SANITIZE_SHARDS};GTEST_SHARD_INDEX=${shard}")
       if(ARG_SANITIZE_SHARDS GREATER 1)
@@ -222,7 +232,7 @@ function(gv_test_suite name)
     endif()
     math(EXPR last "${ARG_PLAIN_SHARDS} - 1")
     foreach(shard RANGE ${last})
-      add_test(NAME ${name}_${shard} COMMAND ${name} --gtest_brief=1 ${filter})
+      add_test(NAME ${name}_${shard} COMMAND gv_test_runner $<TARGET_FILE:${name}> --gtest_brief=1 ${filter})
       # The limit only ends a hung shard.
       set_tests_properties(${name}_${shard} PROPERTIES TIMEOUT 1200 COST 50
         ENVIRONMENT "GV_BACKEND=headless;GTEST_TOTAL_SHARDS=${ARG_PLAIN_SHARDS};GTEST_SHARD_INDEX=${shard}")

@@ -1,7 +1,9 @@
 // Test main: points every platform folder into a private scratch folder and selects
 // the headless back end before any test runs, so no test touches the real home.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -35,6 +37,64 @@ private:
     platform::Clock* m_atStart = nullptr;
 };
 
+// Writes, for gv_test_runner, the cases this process will run and each as it starts and ends,
+// straight to the file (no buffer), so a crash inside a case leaves the case's name behind.
+class CaseRecord : public ::testing::EmptyTestEventListener {
+public:
+    explicit CaseRecord(int fd) : m_fd(fd) {}
+    void OnTestIterationStart(const ::testing::UnitTest& unit, int iteration) override
+    {
+        if (iteration != 0)
+            return;
+        // should_run() is the filter and the gtest shard together: what this process owes.
+        std::string plan;
+        for (int i = 0; i < unit.total_test_suite_count(); ++i) {
+            const ::testing::TestSuite& suite = *unit.GetTestSuite(i);
+            for (int j = 0; j < suite.total_test_count(); ++j) {
+                const ::testing::TestInfo& test = *suite.GetTestInfo(j);
+                if (test.should_run())
+                    plan += std::string("plan\t") + suite.name() + "." + test.name() + "\n";
+            }
+        }
+        Put(plan);
+    }
+    void OnTestSuiteStart(const ::testing::TestSuite& suite) override
+    {
+        Put(std::string("suite\t") + suite.name() + "\n");
+    }
+    void OnTestSuiteEnd(const ::testing::TestSuite& suite) override
+    {
+        Put(std::string("suite-end\t") + suite.name() + "\n");
+    }
+    void OnTestStart(const ::testing::TestInfo& test) override
+    {
+        Put(std::string("start\t") + test.test_suite_name() + "." + test.name() + "\n");
+    }
+    void OnTestEnd(const ::testing::TestInfo& test) override
+    {
+        const ::testing::TestResult& r = *test.result();
+        const char* how = r.Failed() ? "failed" : r.Skipped() ? "skipped" : "passed";
+        Put(std::string("end\t") + test.test_suite_name() + "." + test.name() + "\t" + how + "\n");
+    }
+
+private:
+    void Put(const std::string& line)
+    {
+        const char* p = line.data();
+        size_t left = line.size();
+        while (left > 0) {
+            ssize_t n = ::write(m_fd, p, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return;
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+    }
+    int m_fd;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -55,7 +115,19 @@ int main(int argc, char** argv)
     if (!std::getenv("GV_BACKEND"))
         ::setenv("GV_BACKEND", "headless", 1);
 
+    // Read and dropped before any test runs: a death test's own run of this program, or a
+    // program a test starts, must not write into the record of this one.
+    int recordFd = -1;
+    if (const char* record = std::getenv("GV_TEST_RECORD")) {
+        recordFd = ::open(record, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+        if (recordFd < 0)
+            std::fprintf(stderr, "cannot write the case record %s\n", record);
+        ::unsetenv("GV_TEST_RECORD");
+    }
+
     ::testing::InitGoogleTest(&argc, argv);
+    if (recordFd >= 0)
+        ::testing::UnitTest::GetInstance()->listeners().Append(new CaseRecord(recordFd));
     auto* clockCheck = new ClockLeakCheck; // owned by the listener list
     ::testing::UnitTest::GetInstance()->listeners().Append(clockCheck);
     int rc = RUN_ALL_TESTS();

@@ -1,0 +1,78 @@
+// A test executable whose first case ends the process when GV_DEMO_CRASH says how (segv,
+// abort, exit), with a failing case after it: the tests of gv_test_runner run it. Each case
+// writes its name and process id into the file GV_DEMO_LOG names, so a check sees which
+// cases ran and in which process.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void Ran()
+{
+    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (const char* log = std::getenv("GV_DEMO_LOG")) {
+        if (FILE* f = std::fopen(log, "a")) {
+            std::fprintf(f, "%s.%s %ld\n", t->test_suite_name(), t->name(), static_cast<long>(::getpid()));
+            std::fclose(f);
+        }
+    }
+}
+
+void EndTheProcess(const char* how)
+{
+    if (!how)
+        return;
+    if (std::strcmp(how, "segv") == 0)
+        std::raise(SIGSEGV);
+    else if (std::strcmp(how, "abort") == 0)
+        std::abort();
+    else if (std::strcmp(how, "exit") == 0)
+        std::exit(3);
+}
+
+} // namespace
+
+TEST(Planted, Crash)
+{
+    Ran();
+    EndTheProcess(std::getenv("GV_DEMO_CRASH"));
+}
+
+TEST(Planted, AfterTheCrash) { Ran(); }
+
+TEST(Later, Fails)
+{
+    Ran();
+    ADD_FAILURE() << "the planted failure";
+}
+
+TEST(Later, Passes) { Ran(); }
+
+// A suite whose set-up dies (GV_DEMO_CRASH_SETUP) gives up its cases, not the suites after it.
+class Fixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (std::getenv("GV_DEMO_CRASH_SETUP"))
+            std::abort();
+    }
+};
+
+TEST_F(Fixture, Case) { Ran(); }
+
+// A second crash, later on: its cases after it still run.
+TEST(Again, CrashesToo)
+{
+    Ran();
+    EndTheProcess(std::getenv("GV_DEMO_CRASH_AGAIN"));
+}
+
+TEST(Again, Passes) { Ran(); }
+
+TEST(Again, PassesToo) { Ran(); }

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# gv_test_runner, run as ctest runs a unit-test executable, on gv_crash_demo: a case that ends
+# the process is named by its case (and how it ended), the failing case after it is named,
+# every other case runs exactly once, and the result fails; with no crash it stays one process.
+#   crash_is_named.sh RUNNER DEMO green|segv|abort|exit|twice|setup|shard
+# GV_SANITIZE=1: the demo is built under ASan, which ends a SIGSEGV with its report and exit 1.
+set -u
+runner=$1 demo=$2 mode=$3
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failed=0
+fail() { echo "FAIL ($mode): $*"; failed=1; }
+all="Planted.Crash Planted.AfterTheCrash Later.Fails Later.Passes Fixture.Case Again.CrashesToo Again.Passes Again.PassesToo"
+
+# run [env...] -- [args...]: the runner on the demo; output in $out, exit code in $rc.
+run() {
+    local envs=()
+    while [ "$1" != -- ]; do envs+=("$1"); shift; done
+    shift
+    : >"$scratch/log"
+    # The order is the demo's own (scripts/sanitize shuffles): the counts of processes rest on it.
+    out=$(env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_SHUFFLE GV_DEMO_LOG="$scratch/log" "${envs[@]}" \
+        "$runner" "$demo" --gtest_brief=1 "$@" 2>&1)
+    rc=$?
+}
+# The cases the log holds, sorted, each once; and how many processes ran them.
+ran() { awk '{ print $1 }' "$scratch/log" | sort | tr '\n' ' '; }
+processes() { awk '{ print $2 }' "$scratch/log" | sort -u | wc -l; }
+sorted() { tr ' ' '\n' <<<"$*" | grep . | sort | tr '\n' ' '; }
+says() { grep -qF -- "$1" <<<"$out" || fail "the log does not say \"$1\""; }
+says_not() { ! grep -qF -- "$1" <<<"$out" || fail "the log says \"$1\""; }
+# Every case once; the crashed ones in processes of their own, the cases after them in new ones.
+every_case_once() {
+    [ "$(ran)" = "$(sorted $all)" ] || fail "cases run: $(ran), not each of $all once"
+    [ "$(processes)" = "$1" ] || fail "$(processes) processes ran the cases, not $1"
+    [ "$rc" != 0 ] || fail "the runner passed"
+}
+segv_reason=SIGSEGV
+[ "${GV_SANITIZE:-0}" = 1 ] && segv_reason="exited with code 1"
+
+case "$mode" in
+green)
+    run -- --gtest_filter=-Later.Fails
+    [ "$rc" = 0 ] || fail "a green run ended with $rc"
+    [ "$(processes)" = 1 ] || fail "a green run took $(processes) processes"
+    [ "$(ran)" = "$(sorted ${all/Later.Fails/})" ] || fail "a green run ran $(ran)"
+    says_not "gv_crash_demo:"
+    # A failing case is gtest's to name: still one process.
+    run --
+    [ "$rc" = 1 ] || fail "a failing case ended with $rc, not 1"
+    [ "$(processes)" = 1 ] || fail "a failing case took $(processes) processes"
+    says "[  FAILED  ] Later.Fails"
+    says_not "gv_crash_demo:"
+    ;;
+segv | abort | exit)
+    case "$mode" in
+    segv) reason=$segv_reason ;;
+    abort) reason=SIGABRT ;;
+    exit) reason="exited with code 3" ;;
+    esac
+    run GV_DEMO_CRASH="$mode" --
+    says "gv_crash_demo: Planted.Crash crashed ($reason)"
+    says "[  FAILED  ] Later.Fails"
+    says "gv_crash_demo: 6 of 8 cases passed in 2 processes; crashed: Planted.Crash ($reason); failed: Later.Fails"
+    every_case_once 2
+    ;;
+twice)
+    run GV_DEMO_CRASH=segv GV_DEMO_CRASH_AGAIN=abort --
+    says "gv_crash_demo: Planted.Crash crashed ($segv_reason)"
+    says "gv_crash_demo: Again.CrashesToo crashed (SIGABRT)"
+    says "crashed: Planted.Crash ($segv_reason), Again.CrashesToo (SIGABRT); failed: Later.Fails"
+    every_case_once 3
+    ;;
+setup)
+    run GV_DEMO_CRASH_SETUP=1 --
+    says "gv_crash_demo: Fixture's set-up crashed (SIGABRT)"
+    says "gv_crash_demo: 6 of 8 cases passed in 2 processes; crashed: Fixture's set-up (SIGABRT); failed: Later.Fails; not run: Fixture.Case"
+    [ "$(ran)" = "$(sorted ${all/Fixture.Case/})" ] || fail "cases run: $(ran)"
+    [ "$(processes)" = 2 ] || fail "$(processes) processes ran the cases, not 2"
+    [ "$rc" != 0 ] || fail "the runner passed"
+    ;;
+shard)
+    # The rerun runs the rest of its own gtest shard, not the other shards' cases, shuffled too.
+    for index in 0 1; do
+        run GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=$index --
+        expected=$(ran)
+        [ -n "$expected" ] || fail "shard $index ran no case"
+        run GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=$index GTEST_SHUFFLE=1 GV_DEMO_CRASH=segv \
+            GV_DEMO_CRASH_AGAIN=abort --
+        [ "$(ran)" = "$expected" ] || fail "shard $index with crashes ran $(ran), not $expected"
+    done
+    ;;
+*)
+    echo "crash_is_named.sh: no mode \"$mode\"" >&2
+    exit 2
+    ;;
+esac
+if [ "$failed" != 0 ]; then
+    echo "--- the runner's last log:"
+    printf '%s\n' "$out"
+    exit 1
+fi
+echo "PASS ($mode)"
