@@ -1,8 +1,6 @@
 #include "files/FileIndex.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <set>
 #include <dirent.h>
@@ -14,9 +12,6 @@
 #include "files/GrpArchive.h"
 #include "files/GrpFile.h"
 #include "files/OsFile.h"
-#include "platform/AtomicFile.h"
-#include "platform/Folders.h"
-#include "platform/UserFolders.h"
 #include "platform/CodePage.h"
 #include "platform/Log.h"
 #include "platform/window/WindowSystem.h"
@@ -63,11 +58,6 @@ struct FileListingRecord {
     uint8_t archive = 0;
 };
 
-bool IsSoundName(std::string_view upperName)
-{
-    return upperName.find(".WAV") != std::string_view::npos || upperName.find(".OGG") != std::string_view::npos;
-}
-
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
@@ -82,16 +72,6 @@ bool EqualNoCase(std::string_view a, std::string_view b)
             return false;
     }
     return true;
-}
-
-SoundHeader ReadHeaderFromFile(const OsFile& file, uint64_t baseOffset, uint64_t size, std::string_view upperName,
-                               bool keepFourthChunk = false)
-{
-    // Only a ".wav" file holds its samples; every other sound is the Ogg form, whose header
-    // gives the decoded size.
-    const bool pcm = upperName.find(".WAV") != std::string_view::npos;
-    return ReadSoundHeader([&](uint64_t off, void* buf, size_t n) { return file.ReadAt(baseOffset + off, buf, n); },
-                           size, keepFourthChunk, pcm);
 }
 
 void WarnNonEnglishName(const std::string& folder, const std::string& name)
@@ -204,46 +184,6 @@ void ListLooseFiles(const std::string& folder, const std::string& relPrefix, std
     }
 }
 
-std::vector<SndListRecord> LoadSndListCache(const fs::path& path)
-{
-    std::vector<SndListRecord> records;
-    auto file = OsFile::OpenRead(path);
-    if (!file)
-        return records;
-    uint64_t size = file->Size();
-    if (size > (uint64_t(1) << 30)) {
-        platform::LogWarning("Sound header cache " + path.string() + " is too large; ignored\n");
-        return records;
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    std::string error;
-    if (file->ReadAt(0, bytes.data(), bytes.size()) != bytes.size())
-        error = "short read";
-    else if (ParseSndList(bytes.data(), bytes.size(), records, error))
-        std::stable_sort(records.begin(), records.end(),
-                         [](const SndListRecord& a, const SndListRecord& b) { return a.name < b.name; });
-    if (!error.empty()) {
-        records.clear();
-        platform::LogWarning("Sound header cache " + path.string() + " is damaged (" + error +
-                                    "); the headers are read from the sound files\n");
-    }
-    return records;
-}
-
-// Through the platform's writer: a fresh temporary (never a link planted under its name),
-// stale ones of killed runs cleared. Earlier builds used the one name "<cache>.tmp".
-void WriteFileAtomically(const fs::path& path, const std::vector<uint8_t>& bytes)
-{
-    std::error_code ec;
-    fs::path old = path;
-    old += ".tmp";
-    if (fs::is_regular_file(fs::symlink_status(old, ec)) || fs::is_symlink(fs::symlink_status(old, ec)))
-        fs::remove(old, ec);
-    if (!platform::WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
-        platform::LogWarning("Sound header cache " + path.string() + " is not written: " +
-                             platform::LastWriteError(errno) + "\n");
-}
-
 void FreeLocked(State& s)
 {
     s.built = false;
@@ -324,21 +264,6 @@ fs::path ResolveUnder(const std::string& baseFolder, std::string_view name)
 
 } // namespace
 
-fs::path SndListCachePath(const std::string& baseFolder)
-{
-    // The folder's absolute name, hashed (FNV-1a): each data folder keeps its own headers.
-    std::error_code ec;
-    std::string key = fs::absolute(baseFolder, ec).lexically_normal().string();
-    while (key.size() > 1 && key.back() == '/')
-        key.pop_back();
-    uint64_t hash = 1469598103934665603ull;
-    for (const char c : key)
-        hash = (hash ^ uint8_t(c)) * 1099511628211ull;
-    char name[24];
-    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
-    return platform::CacheFolder() / name / "sndlist.dat";
-}
-
 fs::path ResolveFileIndexPath(std::string_view name) { return ResolveUnder(GetFileIndexBaseFolder(), name); }
 
 void FreeFileIndex()
@@ -396,7 +321,6 @@ void BuildFileIndex(const std::string& folder)
         }
         std::sort(archiveNames.begin(), archiveNames.end());
     }
-    std::vector<std::shared_ptr<OsFile>> archiveFiles;
     for (auto& name : archiveNames) {
         fs::path path = base / name;
         if (s.archives.size() >= size_t(kMaxGroupArchives)) {
@@ -405,7 +329,6 @@ void BuildFileIndex(const std::string& folder)
             continue;
         }
         s.archives.push_back(path);
-        archiveFiles.push_back(nullptr);
         uint8_t slot = uint8_t(s.archives.size());
         auto file = OsFile::OpenRead(path);
         if (!file)
@@ -416,7 +339,6 @@ void BuildFileIndex(const std::string& folder)
             platform::LogWarning("Group archive " + path.string() + " is refused: " + error + "\n");
             continue;
         }
-        archiveFiles.back() = file;
         for (auto& d : dir) {
             FileListingRecord r;
             r.name = FileIndexName(d.name);
@@ -447,8 +369,7 @@ void BuildFileIndex(const std::string& folder)
         e.generation = s.nextGeneration++;
     }
 
-    // Sort by name; of equal names keep the newest. Shadowed copies are dropped before the
-    // sound headers are read, so their headers are neither read nor cached.
+    // Sort by name; of equal names keep the newest.
     std::stable_sort(s.entries.begin(), s.entries.end(),
                      [](const FileIndexEntry& a, const FileIndexEntry& b) { return a.name < b.name; });
     size_t out = 0;
@@ -465,53 +386,6 @@ void BuildFileIndex(const std::string& folder)
         i = j;
     }
     s.entries.resize(out);
-
-    const fs::path cachePath = SndListCachePath(s.baseFolder);
-    // A FIFO, a device, a folder or a link to nothing under the cache's name is someone
-    // else's: the headers are read from the sounds and the cache is neither read nor written.
-    const std::string refusal = platform::DescribeWriteTarget(cachePath);
-    if (!refusal.empty())
-        platform::LogWarning("Sound header cache " + cachePath.string() + " is not used: " + refusal +
-                             "; the headers are read from the sound files\n");
-    std::vector<SndListRecord> cache = refusal.empty() ? LoadSndListCache(cachePath) : std::vector<SndListRecord>();
-    size_t searchable = cache.size();
-    bool cacheChanged = false;
-    for (FileIndexEntry& e : s.entries) {
-        if (!IsSoundName(e.name))
-            continue;
-        auto first = cache.begin();
-        auto last = cache.begin() + std::ptrdiff_t(searchable);
-        auto it = std::lower_bound(first, last, e.name,
-                                   [](const SndListRecord& c, const std::string& n) { return c.name < n; });
-        if (it != last && it->name == e.name) {
-            if (it->timeStamp == e.timeStamp) {
-                e.soundHeader = it->header;
-                continue;
-            }
-            cache.erase(it);
-            --searchable;
-        }
-        std::shared_ptr<OsFile> file = e.archive ? archiveFiles[e.archive - 1] : OsFile::OpenRead(e.diskPath);
-        if (file)
-            e.soundHeader = ReadHeaderFromFile(*file, uint64_t(e.baseOffset), uint64_t(e.size), e.name);
-        else
-            platform::LogWarning("File index: cannot read the sound header of " + e.diskPath + "\n");
-        SndListRecord rec;
-        rec.header = e.soundHeader;
-        rec.name = e.name;
-        rec.timeStamp = e.timeStamp;
-        cache.push_back(std::move(rec));
-        cacheChanged = true;
-    }
-
-    if (cacheChanged && refusal.empty()) {
-        std::stable_sort(cache.begin(), cache.end(),
-                         [](const SndListRecord& a, const SndListRecord& b) { return a.name < b.name; });
-        if (platform::MakeUserFolder(cachePath.parent_path(), "sound header cache folder",
-                                     "the headers are read from the sound files at every start")
-                .Usable())
-            WriteFileAtomically(cachePath, SerializeSndList(cache));
-    }
 
     s.sortedCount = s.entries.size();
     s.built = true;
@@ -578,9 +452,6 @@ int GrpRegisterLooseFile(std::string_view name)
     FileIndexEntry& e = s.entries[size_t(n)];
     e.size = int32_t(st.st_size);
     e.timeStamp = FileIndexTimeStamp(st.st_mtim.tv_sec);
-    // Only wave files get their header here; an Ogg file registered during the run has none.
-    e.soundHeader = upper.find(".WAV") != std::string::npos ? ReadHeaderFromFile(*file, 0, uint64_t(e.size), upper, true)
-                                                             : SoundHeader{};
     e.baseOffset = 0;
     e.osHandle.reset();
     e.openCount = 0;
