@@ -12,6 +12,7 @@
 #include "files/GrpArchive.h"
 #include "files/GrpFile.h"
 #include "files/OsFile.h"
+#include "files/TreeWatch.h"
 #include "platform/CodePage.h"
 #include "platform/Log.h"
 #include "platform/window/WindowSystem.h"
@@ -74,7 +75,8 @@ bool EqualNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
-void WarnNonEnglishName(const std::string& folder, const std::string& name)
+// True when it warned.
+bool WarnNonEnglishName(const std::string& folder, const std::string& name)
 {
     for (unsigned char c : name) {
         if (c >= 0x80) {
@@ -85,9 +87,10 @@ void WarnNonEnglishName(const std::string& folder, const std::string& name)
             std::string text = "Incorrect filename <" + path +
                                ">! Please, remove this file, it contains non-english symbols and may cause the problems";
             platform::WindowSystem::Current().MessageBox(nullptr, text, "Error", platform::MB_OK);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 // Loose files below the base folder; folders whose name begins with '.' are not entered.
@@ -106,16 +109,19 @@ struct LooseName {
 // One read of the folder: the kind comes with each name, so only files (and links, whose
 // target decides) are looked up, and each by its name in the open folder rather than by a
 // whole path walked from the root again. Thousands of files are indexed at every start.
-bool ReadFolder(const std::string& folder, FolderIds& walked, std::vector<LooseName>& names)
+bool ReadFolder(const std::string& folder, FolderIds& walked, std::vector<LooseName>& names, TreeWatch& watch)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        watch.Spoil();
         return false;
+    }
     struct stat fst;
     if (::fstat(fd, &fst) != 0 || !walked.insert({fst.st_dev, fst.st_ino}).second) {
         ::close(fd);
         return false;
     }
+    watch.Watch(fd);
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
         ::close(fd);
@@ -131,7 +137,14 @@ bool ReadFolder(const std::string& folder, FolderIds& walked, std::vector<LooseN
         struct stat st;
         if (file || d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
             // Links are followed, as for any file the game opens.
-            if (::fstatat(fd, name, &st, 0) != 0)
+            const bool found = ::fstatat(fd, name, &st, 0) == 0;
+            // What a link names, or a file's other name, changes where no watch on this
+            // folder hears it.
+            if (d->d_type == DT_UNKNOWN)
+                watch.Spoil();
+            else if (d->d_type == DT_LNK || (found && S_ISREG(st.st_mode) && st.st_nlink > 1))
+                watch.LookAgain(folder + name, found ? &st : nullptr);
+            if (!found)
                 continue;
             n.isDir = S_ISDIR(st.st_mode);
             file = S_ISREG(st.st_mode);
@@ -151,10 +164,10 @@ bool ReadFolder(const std::string& folder, FolderIds& walked, std::vector<LooseN
 
 // `folder` ends in '/'.
 void ListLooseFiles(const std::string& folder, const std::string& relPrefix, std::vector<FileListingRecord>& listing,
-                    FolderIds& walked)
+                    FolderIds& walked, TreeWatch& watch)
 {
     std::vector<LooseName> names;
-    if (!ReadFolder(folder, walked, names))
+    if (!ReadFolder(folder, walked, names, watch))
         return;
     // Directory order is arbitrary here; a fixed order keeps builds reproducible.
     std::sort(names.begin(), names.end(), [](const LooseName& a, const LooseName& b) {
@@ -162,17 +175,20 @@ void ListLooseFiles(const std::string& folder, const std::string& relPrefix, std
     });
     for (LooseName& n : names) {
         const std::string& name = n.name;
-        WarnNonEnglishName(folder, name);
+        // A warning is given at every start: a tree that gives one is read again each time.
+        if (WarnNonEnglishName(folder, name))
+            watch.Spoil();
         if (n.isDir) {
             if (name[0] == '.')
                 continue;
-            ListLooseFiles(folder + name + "/", relPrefix + name + "\\", listing, walked);
+            ListLooseFiles(folder + name + "/", relPrefix + name + "\\", listing, walked, watch);
             continue;
         }
         // A plain text: a path object would split every one of thousands of paths into parts.
         std::string p = folder + name;
         if (uint64_t(n.size) > uint64_t(INT32_MAX)) {
             platform::LogWarning("File index: " + p + " is too large and is left out\n");
+            watch.Spoil();
             continue;
         }
         FileListingRecord r;
@@ -190,6 +206,56 @@ void FreeLocked(State& s)
     s.entries.clear();
     s.entries.shrink_to_fit();
     s.sortedCount = 0;
+}
+
+// The listings of the last few base folders, each with the watch that says it still holds.
+struct KeptListing {
+    std::string baseFolder;
+    std::vector<fs::path> archives;
+    std::vector<FileIndexEntry> entries; // as built: no handles, no memory copies
+    std::unique_ptr<TreeWatch> watch;
+};
+// A test process alternates the placeholder data with a folder or two of its own.
+constexpr size_t kKeptListings = 4;
+
+std::vector<KeptListing>& KeptListings()
+{
+    static std::vector<KeptListing> kept;
+    return kept;
+}
+
+// The entries of the base folder's kept listing when nothing under it changed since it was
+// read; false (and the listing dropped) otherwise. The caller holds the index's lock.
+bool TakeKeptListing(State& s)
+{
+    std::vector<KeptListing>& kept = KeptListings();
+    auto it = std::find_if(kept.begin(), kept.end(), [&](const KeptListing& k) { return k.baseFolder == s.baseFolder; });
+    if (it == kept.end())
+        return false;
+    if (!it->watch->Untouched()) {
+        kept.erase(it);
+        return false;
+    }
+    std::rotate(it, it + 1, kept.end()); // the last used goes last, the least recently used first
+    const KeptListing& k = kept.back();
+    s.archives = k.archives;
+    s.entries.reserve(k.entries.size() + kFileIndexSpareEntries);
+    s.entries.assign(k.entries.begin(), k.entries.end());
+    for (FileIndexEntry& e : s.entries)
+        e.generation = s.nextGeneration++;
+    return true;
+}
+
+void KeepListing(const State& s, std::unique_ptr<TreeWatch> watch)
+{
+    std::vector<KeptListing>& kept = KeptListings();
+    kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const KeptListing& k) { return k.baseFolder == s.baseFolder; }),
+               kept.end());
+    if (watch->Spoilt())
+        return;
+    if (kept.size() >= kKeptListings)
+        kept.erase(kept.begin());
+    kept.push_back(KeptListing{s.baseFolder, s.archives, s.entries, std::move(watch)});
 }
 
 } // namespace
@@ -304,6 +370,27 @@ void BuildFileIndex(const std::string& folder)
     if (s.baseFolder.empty() || s.baseFolder.back() != '/')
         s.baseFolder += '/';
     const fs::path base(s.baseFolder);
+    if (TakeKeptListing(s)) {
+        s.sortedCount = s.entries.size();
+        s.built = true;
+        return;
+    }
+    ++s.listingsRead;
+
+    // Watched before it is read, so a change while it is read is heard too.
+    auto watch = std::make_unique<TreeWatch>();
+    if (const int fd = ::open(s.baseFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+        struct stat st;
+        // The name may come to mean another folder (one above it renamed).
+        if (::fstat(fd, &st) == 0)
+            watch->LookAgain(s.baseFolder, &st);
+        else
+            watch->Spoil();
+        watch->Watch(fd);
+        ::close(fd);
+    } else {
+        watch->Spoil();
+    }
 
     std::vector<FileListingRecord> listing;
 
@@ -326,17 +413,23 @@ void BuildFileIndex(const std::string& folder)
         if (s.archives.size() >= size_t(kMaxGroupArchives)) {
             platform::LogWarning("File index: more than " + std::to_string(kMaxGroupArchives) +
                                         " group archives; " + path.string() + " is left out\n");
+            watch->Spoil();
             continue;
         }
         s.archives.push_back(path);
         uint8_t slot = uint8_t(s.archives.size());
         auto file = OsFile::OpenRead(path);
-        if (!file)
+        if (!file) {
+            watch->Spoil();
             continue;
+        }
+        // The archive itself, not only its folder: it may be a link, or have a second name.
+        watch->Watch(file->Descriptor());
         std::vector<GrpDirEntry> dir;
         std::string error;
         if (!ReadGroupArchiveDirectory(*file, dir, error)) {
             platform::LogWarning("Group archive " + path.string() + " is refused: " + error + "\n");
+            watch->Spoil();
             continue;
         }
         for (auto& d : dir) {
@@ -352,7 +445,7 @@ void BuildFileIndex(const std::string& folder)
     }
 
     FolderIds walked;
-    ListLooseFiles(s.baseFolder, "", listing, walked);
+    ListLooseFiles(s.baseFolder, "", listing, walked, *watch);
 
     s.entries.reserve(listing.size() + kFileIndexSpareEntries);
     s.entries.resize(listing.size());
@@ -389,6 +482,7 @@ void BuildFileIndex(const std::string& folder)
 
     s.sortedCount = s.entries.size();
     s.built = true;
+    KeepListing(s, std::move(watch));
 }
 
 int FindFileIndexEntry(std::string_view name)

@@ -1,3 +1,5 @@
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -5,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "files/FileIndex.h"
+#include "files/FileIndexState.h"
 #include "files/GrpFile.h"
 #include "platform/Log.h"
 #include "tests/files/GrpTestSupport.h"
@@ -113,6 +116,106 @@ TEST_F(FileIndexTest, LinkedFoldersAreWalkedOnce)
     BuildFileIndex(dir.Path().string());
     EXPECT_EQ(ReadAll("screen\\layout.xml"), "<l/>");
     EXPECT_EQ(GetFileIndexEntryCount(), 1);
+}
+
+uint64_t ListingsRead() { return fileindex::Globals().listingsRead; }
+
+// Into the same file (the same inode), as an editor that saves in place does.
+void WriteInPlace(const fs::path& p, const std::string& bytes)
+{
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string Listing()
+{
+    std::string out;
+    for (int i = 0; i < GetFileIndexEntryCount(); ++i) {
+        const FileIndexEntry* e = GetFileIndexEntry(i);
+        out += e->name + " " + std::to_string(e->size) + " " + std::to_string(e->timeStamp) + " " +
+               std::to_string(e->archive) + "\n";
+    }
+    return out;
+}
+
+// A second start on the same untouched data takes the listing the first one read; any
+// change between the starts, however it is made, is read again.
+TEST_F(FileIndexTest, AnUntouchedFolderIsListedOnceAndEveryChangeIsSeen)
+{
+    gvtest::TempDir outside; // where links and second names lead
+    const fs::path base = dir / "p" / "data";
+    const int64_t t = UnixDay(2012, 5, 6);
+    struct Case {
+        const char* change;
+        std::function<void()> before; // besides the common files
+        std::function<void()> make;
+        const char* name;  // the entry it concerns
+        int32_t size;      // its size after the change; -1 gone
+    } cases[] = {
+        {"a file added", nullptr, [&] { Put(base / "sub" / "new.txt", "new"); }, "sub\\new.txt", 3},
+        {"a file removed", nullptr, [&] { fs::remove(base / "sub" / "b.txt"); }, "sub\\b.txt", -1},
+        {"a file written in place", nullptr, [&] { WriteInPlace(base / "sub" / "b.txt", "longer"); }, "sub\\b.txt", 6},
+        {"a folder renamed", nullptr, [&] { fs::rename(base / "sub", base / "moved"); }, "moved\\b.txt", 2},
+        {"an archive written in place", nullptr,
+         [&] { WriteInPlace(base / "a.grp", ArchiveBytes({{"PACKED.TXT", "rewritten", 9}})); }, "packed.txt", 9},
+        {"a linked file's target written", [&] {
+             Put(outside / "linked.txt", "one");
+             fs::create_symlink(outside / "linked.txt", base / "linked.txt");
+         },
+         [&] { WriteInPlace(outside / "linked.txt", "three"); }, "linked.txt", 5},
+        {"a link to nothing made good", [&] { fs::create_symlink(outside / "later.txt", base / "later.txt"); },
+         [&] { Put(outside / "later.txt", "now"); }, "later.txt", 3},
+        {"a file written through its second name", [&] {
+             Put(outside / "second.txt", "12");
+             fs::create_hard_link(outside / "second.txt", base / "second.txt");
+         },
+         [&] { WriteInPlace(outside / "second.txt", "1234"); }, "second.txt", 4},
+        {"a linked folder's name given to another", [&] {
+             Put(outside / "d" / "x.txt", "x");
+             fs::create_directory_symlink(outside / "d", base / "d");
+         },
+         [&] {
+             fs::rename(outside / "d", outside / "old");
+             Put(outside / "d" / "x.txt", "other");
+         },
+         "d\\x.txt", 5},
+        {"the base folder's name given to another", nullptr,
+         [&] {
+             fs::rename(dir / "p", dir / "q");
+             Put(base / "sub" / "b.txt", "elsewhere");
+         },
+         "sub\\b.txt", 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        fs::remove_all(dir / "p");
+        fs::remove_all(dir / "q");
+        fs::remove_all(outside.Path());
+        fs::create_directories(outside.Path());
+        Put(base / "a.txt", "a", t);
+        Put(base / "sub" / "b.txt", "bb", t);
+        Put(base / "a.grp", ArchiveBytes({{"PACKED.TXT", "in", 5}}), t);
+        if (c.before)
+            c.before();
+
+        BuildFileIndex(base.string());
+        const std::string first = Listing();
+        const uint64_t reads = ListingsRead();
+        FreeFileIndex();
+        BuildFileIndex(base.string());
+        EXPECT_EQ(ListingsRead(), reads) << "untouched, yet read again";
+        EXPECT_EQ(Listing(), first);
+        EXPECT_EQ(ReadAll("sub\\b.txt"), "bb");
+
+        c.make();
+        FreeFileIndex();
+        BuildFileIndex(base.string());
+        EXPECT_EQ(ListingsRead(), reads + 1);
+        const FileIndexEntry* e = Entry(c.name);
+        EXPECT_EQ(e ? e->size : -1, c.size);
+        if (e) {
+            EXPECT_EQ(int32_t(ReadAll(c.name).size()), c.size);
+        }
+    }
 }
 
 TEST_F(FileIndexTest, NewestStampWinsBetweenLooseFileAndArchiveAcrossTheWrap)
