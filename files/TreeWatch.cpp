@@ -35,7 +35,7 @@ constexpr uint32_t kChanges = IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN
 
 } // namespace
 
-TreeWatch::TreeWatch() : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) { m_spoilt = m_fd < 0; }
+TreeWatch::TreeWatch() : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_owner(::getpid()) { m_spoilt = m_fd < 0; }
 
 TreeWatch::~TreeWatch()
 {
@@ -45,8 +45,10 @@ TreeWatch::~TreeWatch()
 
 bool TreeWatch::Watch(int fd)
 {
-    if (m_spoilt)
+    if (m_spoilt || ::getpid() != m_owner) {
+        m_spoilt = true;
         return false;
+    }
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         m_spoilt = true;
@@ -93,8 +95,10 @@ void TreeWatch::LookAgain(const std::string& path, const struct stat* seen)
 
 bool TreeWatch::Untouched()
 {
-    if (m_spoilt)
+    if (m_spoilt || ::getpid() != m_owner) {
+        m_spoilt = true;
         return false;
+    }
     // Any event at all, an overflow of the queue among them, is a change; an empty queue
     // answers EAGAIN. A change made before this call has queued its event already.
     alignas(inotify_event) char events[4096];

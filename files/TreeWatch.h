@@ -50,6 +50,8 @@ private:
     static Looked From(const std::string& path, const struct stat* st);
 
     int m_fd = -1;
+    // A forked child shares the queue: what it read would be gone from the parent's.
+    pid_t m_owner = 0;
     bool m_spoilt = false;
     std::vector<dev_t> m_localDevices; // filesystems found to report every change here
     std::vector<Looked> m_looked;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "files/FileIndex.h"
 #include "files/FileIndexState.h"
@@ -216,6 +218,29 @@ TEST_F(FileIndexTest, AnUntouchedFolderIsListedOnceAndEveryChangeIsSeen)
             EXPECT_EQ(int32_t(ReadAll(c.name).size()), c.size);
         }
     }
+}
+
+// A child of the process (a test's own fork) that builds the same folder after a change
+// leaves the parent's knowledge of that change as it was.
+TEST_F(FileIndexTest, AForkedChildLeavesTheParentSeeingTheChange)
+{
+    Put(dir / "a.txt", "a");
+    BuildFileIndex(dir.Path().string());
+    FreeFileIndex();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        WriteInPlace(dir / "a.txt", "abc");
+        BuildFileIndex(dir.Path().string());
+        const FileIndexEntry* e = Entry("a.txt");
+        ::_exit(e && e->size == 3 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    BuildFileIndex(dir.Path().string());
+    ASSERT_NE(Entry("a.txt"), nullptr);
+    EXPECT_EQ(Entry("a.txt")->size, 3);
 }
 
 TEST_F(FileIndexTest, NewestStampWinsBetweenLooseFileAndArchiveAcrossTheWrap)
