@@ -423,7 +423,9 @@ void BuildFileIndex(const std::string& folder)
             watch->Spoil();
             continue;
         }
-        // The archive itself, not only its folder: it may be a link, or have a second name.
+        // The archive itself, not only its folder, is written where a watch on the folder
+        // does not hear it when it is a link or has a second name. (As a loose file of the
+        // folder, its name is looked up again too.)
         watch->Watch(file->Descriptor());
         std::vector<GrpDirEntry> dir;
         std::string error;

@@ -81,9 +81,11 @@ TreeWatch::Looked TreeWatch::From(const std::string& path, const struct stat* st
         l.mtime = int64_t(st->st_mtim.tv_sec);
     } else if (S_ISDIR(st->st_mode)) {
         l.kind = 2;
-        l.dev = st->st_dev;
-        l.ino = st->st_ino;
+    } else {
+        return l;
     }
+    l.dev = st->st_dev;
+    l.ino = st->st_ino;
     return l;
 }
 

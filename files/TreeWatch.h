@@ -26,9 +26,9 @@ public:
     // Watches the folder or file open on `fd` (before it is read). False spoils the tree.
     bool Watch(int fd);
     // `path` (links followed) is looked up again at each look: what it is then must be what
-    // `seen` (the caller's own look, null where it found nothing) shows, by the parts the
-    // caller keeps: a file's size and whole-second time, a folder's identity; a name that
-    // is neither, or missing, must stay so.
+    // `seen` (the caller's own look, null where it found nothing) shows: the same file or
+    // folder, a file of the same size and whole-second time; a name that is neither, or
+    // missing, must stay so.
     void LookAgain(const std::string& path, const struct stat* seen);
     // The tree cannot be kept (a warning to give at every read, a name of unknown kind).
     void Spoil() { m_spoilt = true; }

@@ -180,6 +180,15 @@ TEST_F(FileIndexTest, AnUntouchedFolderIsListedOnceAndEveryChangeIsSeen)
              Put(outside / "d" / "x.txt", "other");
          },
          "d\\x.txt", 5},
+        {"a linked archive's name given to another", [&] {
+             Put(outside / "x" / "b.grp", ArchiveBytes({{"LINKED.TXT", "one", 5}}));
+             fs::create_symlink(outside / "x" / "b.grp", base / "b.grp");
+         },
+         [&] {
+             fs::rename(outside / "x", outside / "old");
+             Put(outside / "x" / "b.grp", ArchiveBytes({{"LINKED.TXT", "other", 5}}));
+         },
+         "linked.txt", 5},
         {"the base folder's name given to another", nullptr,
          [&] {
              fs::rename(dir / "p", dir / "q");
