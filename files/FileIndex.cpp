@@ -1,8 +1,6 @@
 #include "files/FileIndex.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <set>
 #include <dirent.h>
@@ -14,9 +12,7 @@
 #include "files/GrpArchive.h"
 #include "files/GrpFile.h"
 #include "files/OsFile.h"
-#include "platform/AtomicFile.h"
-#include "platform/Folders.h"
-#include "platform/UserFolders.h"
+#include "files/TreeWatch.h"
 #include "platform/CodePage.h"
 #include "platform/Log.h"
 #include "platform/window/WindowSystem.h"
@@ -63,11 +59,6 @@ struct FileListingRecord {
     uint8_t archive = 0;
 };
 
-bool IsSoundName(std::string_view upperName)
-{
-    return upperName.find(".WAV") != std::string_view::npos || upperName.find(".OGG") != std::string_view::npos;
-}
-
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
@@ -84,17 +75,8 @@ bool EqualNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
-SoundHeader ReadHeaderFromFile(const OsFile& file, uint64_t baseOffset, uint64_t size, std::string_view upperName,
-                               bool keepFourthChunk = false)
-{
-    // Only a ".wav" file holds its samples; every other sound is the Ogg form, whose header
-    // gives the decoded size.
-    const bool pcm = upperName.find(".WAV") != std::string_view::npos;
-    return ReadSoundHeader([&](uint64_t off, void* buf, size_t n) { return file.ReadAt(baseOffset + off, buf, n); },
-                           size, keepFourthChunk, pcm);
-}
-
-void WarnNonEnglishName(const std::string& folder, const std::string& name)
+// True when it warned.
+bool WarnNonEnglishName(const std::string& folder, const std::string& name)
 {
     for (unsigned char c : name) {
         if (c >= 0x80) {
@@ -105,9 +87,10 @@ void WarnNonEnglishName(const std::string& folder, const std::string& name)
             std::string text = "Incorrect filename <" + path +
                                ">! Please, remove this file, it contains non-english symbols and may cause the problems";
             platform::WindowSystem::Current().MessageBox(nullptr, text, "Error", platform::MB_OK);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 // Loose files below the base folder; folders whose name begins with '.' are not entered.
@@ -126,16 +109,19 @@ struct LooseName {
 // One read of the folder: the kind comes with each name, so only files (and links, whose
 // target decides) are looked up, and each by its name in the open folder rather than by a
 // whole path walked from the root again. Thousands of files are indexed at every start.
-bool ReadFolder(const std::string& folder, FolderIds& walked, std::vector<LooseName>& names)
+bool ReadFolder(const std::string& folder, FolderIds& walked, std::vector<LooseName>& names, TreeWatch& watch)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        watch.Spoil();
         return false;
+    }
     struct stat fst;
     if (::fstat(fd, &fst) != 0 || !walked.insert({fst.st_dev, fst.st_ino}).second) {
         ::close(fd);
         return false;
     }
+    watch.Watch(fd);
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
         ::close(fd);
@@ -151,7 +137,14 @@ bool ReadFolder(const std::string& folder, FolderIds& walked, std::vector<LooseN
         struct stat st;
         if (file || d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
             // Links are followed, as for any file the game opens.
-            if (::fstatat(fd, name, &st, 0) != 0)
+            const bool found = ::fstatat(fd, name, &st, 0) == 0;
+            // What a link names, or a file's other name, changes where no watch on this
+            // folder hears it.
+            if (d->d_type == DT_UNKNOWN)
+                watch.Spoil();
+            else if (d->d_type == DT_LNK || (found && S_ISREG(st.st_mode) && st.st_nlink > 1))
+                watch.LookAgain(folder + name, found ? &st : nullptr);
+            if (!found)
                 continue;
             n.isDir = S_ISDIR(st.st_mode);
             file = S_ISREG(st.st_mode);
@@ -171,10 +164,10 @@ bool ReadFolder(const std::string& folder, FolderIds& walked, std::vector<LooseN
 
 // `folder` ends in '/'.
 void ListLooseFiles(const std::string& folder, const std::string& relPrefix, std::vector<FileListingRecord>& listing,
-                    FolderIds& walked)
+                    FolderIds& walked, TreeWatch& watch)
 {
     std::vector<LooseName> names;
-    if (!ReadFolder(folder, walked, names))
+    if (!ReadFolder(folder, walked, names, watch))
         return;
     // Directory order is arbitrary here; a fixed order keeps builds reproducible.
     std::sort(names.begin(), names.end(), [](const LooseName& a, const LooseName& b) {
@@ -182,17 +175,20 @@ void ListLooseFiles(const std::string& folder, const std::string& relPrefix, std
     });
     for (LooseName& n : names) {
         const std::string& name = n.name;
-        WarnNonEnglishName(folder, name);
+        // A warning is given at every start: a tree that gives one is read again each time.
+        if (WarnNonEnglishName(folder, name))
+            watch.Spoil();
         if (n.isDir) {
             if (name[0] == '.')
                 continue;
-            ListLooseFiles(folder + name + "/", relPrefix + name + "\\", listing, walked);
+            ListLooseFiles(folder + name + "/", relPrefix + name + "\\", listing, walked, watch);
             continue;
         }
         // A plain text: a path object would split every one of thousands of paths into parts.
         std::string p = folder + name;
         if (uint64_t(n.size) > uint64_t(INT32_MAX)) {
             platform::LogWarning("File index: " + p + " is too large and is left out\n");
+            watch.Spoil();
             continue;
         }
         FileListingRecord r;
@@ -204,52 +200,62 @@ void ListLooseFiles(const std::string& folder, const std::string& relPrefix, std
     }
 }
 
-std::vector<SndListRecord> LoadSndListCache(const fs::path& path)
-{
-    std::vector<SndListRecord> records;
-    auto file = OsFile::OpenRead(path);
-    if (!file)
-        return records;
-    uint64_t size = file->Size();
-    if (size > (uint64_t(1) << 30)) {
-        platform::LogWarning("Sound header cache " + path.string() + " is too large; ignored\n");
-        return records;
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    std::string error;
-    if (file->ReadAt(0, bytes.data(), bytes.size()) != bytes.size())
-        error = "short read";
-    else if (ParseSndList(bytes.data(), bytes.size(), records, error))
-        std::stable_sort(records.begin(), records.end(),
-                         [](const SndListRecord& a, const SndListRecord& b) { return a.name < b.name; });
-    if (!error.empty()) {
-        records.clear();
-        platform::LogWarning("Sound header cache " + path.string() + " is damaged (" + error +
-                                    "); the headers are read from the sound files\n");
-    }
-    return records;
-}
-
-// Through the platform's writer: a fresh temporary (never a link planted under its name),
-// stale ones of killed runs cleared. Earlier builds used the one name "<cache>.tmp".
-void WriteFileAtomically(const fs::path& path, const std::vector<uint8_t>& bytes)
-{
-    std::error_code ec;
-    fs::path old = path;
-    old += ".tmp";
-    if (fs::is_regular_file(fs::symlink_status(old, ec)) || fs::is_symlink(fs::symlink_status(old, ec)))
-        fs::remove(old, ec);
-    if (!platform::WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
-        platform::LogWarning("Sound header cache " + path.string() + " is not written: " +
-                             platform::LastWriteError(errno) + "\n");
-}
-
 void FreeLocked(State& s)
 {
     s.built = false;
     s.entries.clear();
     s.entries.shrink_to_fit();
     s.sortedCount = 0;
+}
+
+// The listings of the last few base folders, each with the watch that says it still holds.
+struct KeptListing {
+    std::string baseFolder;
+    std::vector<fs::path> archives;
+    std::vector<FileIndexEntry> entries; // as built: no handles, no memory copies
+    std::unique_ptr<TreeWatch> watch;
+};
+// A test process alternates the placeholder data with a folder or two of its own.
+constexpr size_t kKeptListings = 4;
+
+std::vector<KeptListing>& KeptListings()
+{
+    static std::vector<KeptListing> kept;
+    return kept;
+}
+
+// The entries of the base folder's kept listing when nothing under it changed since it was
+// read; false (and the listing dropped) otherwise. The caller holds the index's lock.
+bool TakeKeptListing(State& s)
+{
+    std::vector<KeptListing>& kept = KeptListings();
+    auto it = std::find_if(kept.begin(), kept.end(), [&](const KeptListing& k) { return k.baseFolder == s.baseFolder; });
+    if (it == kept.end())
+        return false;
+    if (!it->watch->Untouched()) {
+        kept.erase(it);
+        return false;
+    }
+    std::rotate(it, it + 1, kept.end()); // the last used goes last, the least recently used first
+    const KeptListing& k = kept.back();
+    s.archives = k.archives;
+    s.entries.reserve(k.entries.size() + kFileIndexSpareEntries);
+    s.entries.assign(k.entries.begin(), k.entries.end());
+    for (FileIndexEntry& e : s.entries)
+        e.generation = s.nextGeneration++;
+    return true;
+}
+
+void KeepListing(const State& s, std::unique_ptr<TreeWatch> watch)
+{
+    std::vector<KeptListing>& kept = KeptListings();
+    kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const KeptListing& k) { return k.baseFolder == s.baseFolder; }),
+               kept.end());
+    if (watch->Spoilt())
+        return;
+    if (kept.size() >= kKeptListings)
+        kept.erase(kept.begin());
+    kept.push_back(KeptListing{s.baseFolder, s.archives, s.entries, std::move(watch)});
 }
 
 } // namespace
@@ -324,21 +330,6 @@ fs::path ResolveUnder(const std::string& baseFolder, std::string_view name)
 
 } // namespace
 
-fs::path SndListCachePath(const std::string& baseFolder)
-{
-    // The folder's absolute name, hashed (FNV-1a): each data folder keeps its own headers.
-    std::error_code ec;
-    std::string key = fs::absolute(baseFolder, ec).lexically_normal().string();
-    while (key.size() > 1 && key.back() == '/')
-        key.pop_back();
-    uint64_t hash = 1469598103934665603ull;
-    for (const char c : key)
-        hash = (hash ^ uint8_t(c)) * 1099511628211ull;
-    char name[24];
-    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
-    return platform::CacheFolder() / name / "sndlist.dat";
-}
-
 fs::path ResolveFileIndexPath(std::string_view name) { return ResolveUnder(GetFileIndexBaseFolder(), name); }
 
 void FreeFileIndex()
@@ -379,6 +370,27 @@ void BuildFileIndex(const std::string& folder)
     if (s.baseFolder.empty() || s.baseFolder.back() != '/')
         s.baseFolder += '/';
     const fs::path base(s.baseFolder);
+    if (TakeKeptListing(s)) {
+        s.sortedCount = s.entries.size();
+        s.built = true;
+        return;
+    }
+    ++s.listingsRead;
+
+    // Watched before it is read, so a change while it is read is heard too.
+    auto watch = std::make_unique<TreeWatch>();
+    if (const int fd = ::open(s.baseFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+        struct stat st;
+        // The name may come to mean another folder (one above it renamed).
+        if (::fstat(fd, &st) == 0)
+            watch->LookAgain(s.baseFolder, &st);
+        else
+            watch->Spoil();
+        watch->Watch(fd);
+        ::close(fd);
+    } else {
+        watch->Spoil();
+    }
 
     std::vector<FileListingRecord> listing;
 
@@ -396,27 +408,32 @@ void BuildFileIndex(const std::string& folder)
         }
         std::sort(archiveNames.begin(), archiveNames.end());
     }
-    std::vector<std::shared_ptr<OsFile>> archiveFiles;
     for (auto& name : archiveNames) {
         fs::path path = base / name;
         if (s.archives.size() >= size_t(kMaxGroupArchives)) {
             platform::LogWarning("File index: more than " + std::to_string(kMaxGroupArchives) +
                                         " group archives; " + path.string() + " is left out\n");
+            watch->Spoil();
             continue;
         }
         s.archives.push_back(path);
-        archiveFiles.push_back(nullptr);
         uint8_t slot = uint8_t(s.archives.size());
         auto file = OsFile::OpenRead(path);
-        if (!file)
+        if (!file) {
+            watch->Spoil();
             continue;
+        }
+        // The archive itself, not only its folder, is written where a watch on the folder
+        // does not hear it when it is a link or has a second name. (As a loose file of the
+        // folder, its name is looked up again too.)
+        watch->Watch(file->Descriptor());
         std::vector<GrpDirEntry> dir;
         std::string error;
         if (!ReadGroupArchiveDirectory(*file, dir, error)) {
             platform::LogWarning("Group archive " + path.string() + " is refused: " + error + "\n");
+            watch->Spoil();
             continue;
         }
-        archiveFiles.back() = file;
         for (auto& d : dir) {
             FileListingRecord r;
             r.name = FileIndexName(d.name);
@@ -430,7 +447,7 @@ void BuildFileIndex(const std::string& folder)
     }
 
     FolderIds walked;
-    ListLooseFiles(s.baseFolder, "", listing, walked);
+    ListLooseFiles(s.baseFolder, "", listing, walked, *watch);
 
     s.entries.reserve(listing.size() + kFileIndexSpareEntries);
     s.entries.resize(listing.size());
@@ -447,8 +464,7 @@ void BuildFileIndex(const std::string& folder)
         e.generation = s.nextGeneration++;
     }
 
-    // Sort by name; of equal names keep the newest. Shadowed copies are dropped before the
-    // sound headers are read, so their headers are neither read nor cached.
+    // Sort by name; of equal names keep the newest.
     std::stable_sort(s.entries.begin(), s.entries.end(),
                      [](const FileIndexEntry& a, const FileIndexEntry& b) { return a.name < b.name; });
     size_t out = 0;
@@ -466,55 +482,9 @@ void BuildFileIndex(const std::string& folder)
     }
     s.entries.resize(out);
 
-    const fs::path cachePath = SndListCachePath(s.baseFolder);
-    // A FIFO, a device, a folder or a link to nothing under the cache's name is someone
-    // else's: the headers are read from the sounds and the cache is neither read nor written.
-    const std::string refusal = platform::DescribeWriteTarget(cachePath);
-    if (!refusal.empty())
-        platform::LogWarning("Sound header cache " + cachePath.string() + " is not used: " + refusal +
-                             "; the headers are read from the sound files\n");
-    std::vector<SndListRecord> cache = refusal.empty() ? LoadSndListCache(cachePath) : std::vector<SndListRecord>();
-    size_t searchable = cache.size();
-    bool cacheChanged = false;
-    for (FileIndexEntry& e : s.entries) {
-        if (!IsSoundName(e.name))
-            continue;
-        auto first = cache.begin();
-        auto last = cache.begin() + std::ptrdiff_t(searchable);
-        auto it = std::lower_bound(first, last, e.name,
-                                   [](const SndListRecord& c, const std::string& n) { return c.name < n; });
-        if (it != last && it->name == e.name) {
-            if (it->timeStamp == e.timeStamp) {
-                e.soundHeader = it->header;
-                continue;
-            }
-            cache.erase(it);
-            --searchable;
-        }
-        std::shared_ptr<OsFile> file = e.archive ? archiveFiles[e.archive - 1] : OsFile::OpenRead(e.diskPath);
-        if (file)
-            e.soundHeader = ReadHeaderFromFile(*file, uint64_t(e.baseOffset), uint64_t(e.size), e.name);
-        else
-            platform::LogWarning("File index: cannot read the sound header of " + e.diskPath + "\n");
-        SndListRecord rec;
-        rec.header = e.soundHeader;
-        rec.name = e.name;
-        rec.timeStamp = e.timeStamp;
-        cache.push_back(std::move(rec));
-        cacheChanged = true;
-    }
-
-    if (cacheChanged && refusal.empty()) {
-        std::stable_sort(cache.begin(), cache.end(),
-                         [](const SndListRecord& a, const SndListRecord& b) { return a.name < b.name; });
-        if (platform::MakeUserFolder(cachePath.parent_path(), "sound header cache folder",
-                                     "the headers are read from the sound files at every start")
-                .Usable())
-            WriteFileAtomically(cachePath, SerializeSndList(cache));
-    }
-
     s.sortedCount = s.entries.size();
     s.built = true;
+    KeepListing(s, std::move(watch));
 }
 
 int FindFileIndexEntry(std::string_view name)
@@ -578,9 +548,6 @@ int GrpRegisterLooseFile(std::string_view name)
     FileIndexEntry& e = s.entries[size_t(n)];
     e.size = int32_t(st.st_size);
     e.timeStamp = FileIndexTimeStamp(st.st_mtim.tv_sec);
-    // Only wave files get their header here; an Ogg file registered during the run has none.
-    e.soundHeader = upper.find(".WAV") != std::string::npos ? ReadHeaderFromFile(*file, 0, uint64_t(e.size), upper, true)
-                                                             : SoundHeader{};
     e.baseOffset = 0;
     e.osHandle.reset();
     e.openCount = 0;

@@ -17,8 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "files/SndList.h"
-
 class OsFile;
 
 struct FileIndexEntry {
@@ -28,7 +26,6 @@ struct FileIndexEntry {
     std::shared_ptr<OsFile> osHandle; // shared by the entry's open GrpFile handles; null while closed
     int32_t openCount = 0;
     uint32_t timeStamp = 0;  // last write, whole seconds since 1601-01-01, low 32 bits
-    SoundHeader soundHeader{}; // for names containing ".WAV" or ".OGG"; zero otherwise
     // The whole file after preloading (one spare zero byte at the end). Another thread may
     // set it at any time: read it through GetFileIndexMemoryCopy.
     std::shared_ptr<const std::vector<uint8_t>> memory;
@@ -39,9 +36,6 @@ struct FileIndexEntry {
 
 constexpr int kMaxGroupArchives = 128;
 constexpr int kFileIndexSpareEntries = 1024;
-// The cache of sound headers of a base folder: "sndlist.dat" in a folder of the per-user
-// cache named after the base folder (the program writes nothing into its data folder).
-std::filesystem::path SndListCachePath(const std::string& baseFolder);
 
 // Builds the index for a base folder, replacing an existing one.
 void BuildFileIndex(const std::string& folder);

@@ -20,6 +20,9 @@ struct State {
     std::vector<FileIndexEntry> entries;
     size_t sortedCount = 0;
     uint32_t nextGeneration = 1;
+    // Builds that read the base folder rather than take the listing kept from an earlier
+    // build of the same untouched folder.
+    uint64_t listingsRead = 0;
 };
 
 State& Globals();

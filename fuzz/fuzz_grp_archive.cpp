@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "files/GrpArchive.h"
-#include "files/SndList.h"
 
 namespace {
 
@@ -16,22 +15,11 @@ uint32_t LoadU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8
 
 void CheckEntries(const std::vector<GrpDirEntry>& entries, const uint8_t* data, size_t size)
 {
+    // Every member lies after the directory and inside the archive.
     uint64_t dataStart = kGrpHeaderSize + uint64_t(LoadU32(data + 12));
-    for (auto& e : entries) {
+    for (auto& e : entries)
         if (e.name.empty() || e.offset < dataStart || uint64_t(e.offset) + e.size > size)
             std::abort();
-        // Members are read only inside themselves, as the index reads sound headers.
-        const uint8_t* member = data + e.offset;
-        uint64_t memberSize = e.size;
-        ReadSoundHeader(
-            [&](uint64_t off, void* buf, size_t n) -> size_t {
-                if (off > memberSize || n > memberSize - off)
-                    std::abort();
-                std::copy_n(member + off, n, static_cast<uint8_t*>(buf));
-                return n;
-            },
-            memberSize);
-    }
 }
 
 } // namespace

@@ -120,15 +120,4 @@ fs::path ConfigFolder()
     return base / "gravenmoor";
 }
 
-fs::path CacheFolder()
-{
-    if (const char* v = Env("GV_CACHE_DIR"))
-        return Absolute(v);
-    // A run whose user folders are moved (tests, a packager's check) keeps its cache there too.
-    if (const char* v = Env("GV_USER_DATA_DIR"))
-        return Absolute(v) / "cache";
-    fs::path base = Env("XDG_CACHE_HOME") ? Absolute(Env("XDG_CACHE_HOME")) : Home() / ".cache";
-    return base / "gravenmoor";
-}
-
 } // namespace platform

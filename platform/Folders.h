@@ -1,7 +1,7 @@
 #pragma once
 // Where the program finds and keeps its files. Each folder can be overridden by an
 // environment variable so tests never touch the real home:
-//   GV_PROGRAM_DIR, GV_USER_DATA_DIR, GV_DOCUMENTS_DIR, GV_CONFIG_DIR, GV_CACHE_DIR.
+//   GV_PROGRAM_DIR, GV_USER_DATA_DIR, GV_DOCUMENTS_DIR, GV_CONFIG_DIR.
 // Every answer is absolute (a relative setting is taken from the working folder the process
 // started in) and no lookup throws.
 #include <filesystem>
@@ -14,9 +14,6 @@ std::filesystem::path UserDataFolder();  // $XDG_DATA_HOME or ~/.local/share
 const char* UserDataFolderSetting();
 std::filesystem::path DocumentsFolder(); // XDG documents folder, else ~/Documents
 std::filesystem::path ConfigFolder();    // $XDG_CONFIG_HOME or ~/.config, + "gravenmoor"
-// $GV_CACHE_DIR, else $GV_USER_DATA_DIR/cache when that is set, else $XDG_CACHE_HOME or
-// ~/.cache, + "gravenmoor": what can be made again (the sound headers of a data folder).
-std::filesystem::path CacheFolder();
 
 // $TMPDIR when it names a folder, else /tmp.
 std::filesystem::path TempFolder();

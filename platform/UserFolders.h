@@ -1,6 +1,6 @@
 #pragma once
-// The one way the game makes a folder for a user's own files (saves, settings, the sound
-// header cache, documents, the single-instance lock). A folder is made only for the user it
+// The one way the game makes a folder for a user's own files (saves, settings, documents,
+// the single-instance lock). A folder is made only for the user it
 // would belong to: nothing is made below a folder of another uid, so a start as root with a
 // user's HOME (as sudo keeps it) leaves that home as it was, and no owner is ever changed.
 #include <filesystem>

@@ -1,14 +1,16 @@
-#include <cstring>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "files/FileIndex.h"
+#include "files/FileIndexState.h"
 #include "files/GrpFile.h"
-#include "files/SndList.h"
-#include "platform/Folders.h"
 #include "platform/Log.h"
 #include "tests/files/GrpTestSupport.h"
 
@@ -116,6 +118,138 @@ TEST_F(FileIndexTest, LinkedFoldersAreWalkedOnce)
     BuildFileIndex(dir.Path().string());
     EXPECT_EQ(ReadAll("screen\\layout.xml"), "<l/>");
     EXPECT_EQ(GetFileIndexEntryCount(), 1);
+}
+
+uint64_t ListingsRead() { return fileindex::Globals().listingsRead; }
+
+// Into the same file (the same inode), as an editor that saves in place does.
+void WriteInPlace(const fs::path& p, const std::string& bytes)
+{
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string Listing()
+{
+    std::string out;
+    for (int i = 0; i < GetFileIndexEntryCount(); ++i) {
+        const FileIndexEntry* e = GetFileIndexEntry(i);
+        out += e->name + " " + std::to_string(e->size) + " " + std::to_string(e->timeStamp) + " " +
+               std::to_string(e->archive) + "\n";
+    }
+    return out;
+}
+
+// A second start on the same untouched data takes the listing the first one read; any
+// change between the starts, however it is made, is read again.
+TEST_F(FileIndexTest, AnUntouchedFolderIsListedOnceAndEveryChangeIsSeen)
+{
+    gvtest::TempDir outside; // where links and second names lead
+    const fs::path base = dir / "p" / "data";
+    const int64_t t = UnixDay(2012, 5, 6);
+    struct Case {
+        const char* change;
+        std::function<void()> before; // besides the common files
+        std::function<void()> make;
+        const char* name;  // the entry it concerns
+        int32_t size;      // its size after the change; -1 gone
+    } cases[] = {
+        {"a file added", nullptr, [&] { Put(base / "sub" / "new.txt", "new"); }, "sub\\new.txt", 3},
+        {"a file removed", nullptr, [&] { fs::remove(base / "sub" / "b.txt"); }, "sub\\b.txt", -1},
+        {"a file written in place", nullptr, [&] { WriteInPlace(base / "sub" / "b.txt", "longer"); }, "sub\\b.txt", 6},
+        {"a folder renamed", nullptr, [&] { fs::rename(base / "sub", base / "moved"); }, "moved\\b.txt", 2},
+        {"an archive written in place", nullptr,
+         [&] { WriteInPlace(base / "a.grp", ArchiveBytes({{"PACKED.TXT", "rewritten", 9}})); }, "packed.txt", 9},
+        {"a linked file's target written", [&] {
+             Put(outside / "linked.txt", "one");
+             fs::create_symlink(outside / "linked.txt", base / "linked.txt");
+         },
+         [&] { WriteInPlace(outside / "linked.txt", "three"); }, "linked.txt", 5},
+        {"a link to nothing made good", [&] { fs::create_symlink(outside / "later.txt", base / "later.txt"); },
+         [&] { Put(outside / "later.txt", "now"); }, "later.txt", 3},
+        {"a file written through its second name", [&] {
+             Put(outside / "second.txt", "12");
+             fs::create_hard_link(outside / "second.txt", base / "second.txt");
+         },
+         [&] { WriteInPlace(outside / "second.txt", "1234"); }, "second.txt", 4},
+        {"a linked folder's name given to another", [&] {
+             Put(outside / "d" / "x.txt", "x");
+             fs::create_directory_symlink(outside / "d", base / "d");
+         },
+         [&] {
+             fs::rename(outside / "d", outside / "old");
+             Put(outside / "d" / "x.txt", "other");
+         },
+         "d\\x.txt", 5},
+        {"a linked archive's name given to another", [&] {
+             Put(outside / "x" / "b.grp", ArchiveBytes({{"LINKED.TXT", "one", 5}}));
+             fs::create_symlink(outside / "x" / "b.grp", base / "b.grp");
+         },
+         [&] {
+             fs::rename(outside / "x", outside / "old");
+             Put(outside / "x" / "b.grp", ArchiveBytes({{"LINKED.TXT", "other", 5}}));
+         },
+         "linked.txt", 5},
+        {"the base folder's name given to another", nullptr,
+         [&] {
+             fs::rename(dir / "p", dir / "q");
+             Put(base / "sub" / "b.txt", "elsewhere");
+         },
+         "sub\\b.txt", 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        fs::remove_all(dir / "p");
+        fs::remove_all(dir / "q");
+        fs::remove_all(outside.Path());
+        fs::create_directories(outside.Path());
+        Put(base / "a.txt", "a", t);
+        Put(base / "sub" / "b.txt", "bb", t);
+        Put(base / "a.grp", ArchiveBytes({{"PACKED.TXT", "in", 5}}), t);
+        if (c.before)
+            c.before();
+
+        BuildFileIndex(base.string());
+        const std::string first = Listing();
+        const uint64_t reads = ListingsRead();
+        FreeFileIndex();
+        BuildFileIndex(base.string());
+        EXPECT_EQ(ListingsRead(), reads) << "untouched, yet read again";
+        EXPECT_EQ(Listing(), first);
+        EXPECT_EQ(ReadAll("sub\\b.txt"), "bb");
+
+        c.make();
+        FreeFileIndex();
+        BuildFileIndex(base.string());
+        EXPECT_EQ(ListingsRead(), reads + 1);
+        const FileIndexEntry* e = Entry(c.name);
+        EXPECT_EQ(e ? e->size : -1, c.size);
+        if (e) {
+            EXPECT_EQ(int32_t(ReadAll(c.name).size()), c.size);
+        }
+    }
+}
+
+// A child of the process (a test's own fork) that builds the same folder after a change
+// leaves the parent's knowledge of that change as it was.
+TEST_F(FileIndexTest, AForkedChildLeavesTheParentSeeingTheChange)
+{
+    Put(dir / "a.txt", "a");
+    BuildFileIndex(dir.Path().string());
+    FreeFileIndex();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        WriteInPlace(dir / "a.txt", "abc");
+        BuildFileIndex(dir.Path().string());
+        const FileIndexEntry* e = Entry("a.txt");
+        ::_exit(e && e->size == 3 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    BuildFileIndex(dir.Path().string());
+    ASSERT_NE(Entry("a.txt"), nullptr);
+    EXPECT_EQ(Entry("a.txt")->size, 3);
 }
 
 TEST_F(FileIndexTest, NewestStampWinsBetweenLooseFileAndArchiveAcrossTheWrap)
@@ -257,207 +391,6 @@ TEST_F(FileIndexTest, PreloadOnAWorkerWhileTheMainThreadReads)
     for (int i = 0; i < 40; ++i) {
         EXPECT_NE(GetFileIndexMemoryCopy(FindFileIndexEntry("screen\\f" + std::to_string(i) + ".bin")), nullptr);
         EXPECT_EQ(Entry("screen\\f" + std::to_string(i) + ".bin")->openCount, 0);
-    }
-}
-
-// --- sound headers ---
-
-std::string Payload(size_t n) { return std::string(n, '\x11'); }
-
-TEST_F(FileIndexTest, WaveHeaderLocatesTheDataChunk)
-{
-    struct Case {
-        const char* name;
-        std::vector<std::pair<std::string, std::string>> chunks;
-        uint32_t dataSize;
-        bool hasData;
-    } cases[] = {
-        {"plain.wav", {{"data", Payload(100)}}, 100, true},
-        {"list.wav", {{"LIST", Payload(26)}, {"data", Payload(64)}}, 64, true},
-        {"odd.wav", {{"LIST", Payload(5)}, {"fact", Payload(3)}, {"data", Payload(64)}}, 64, true},
-        {"third.wav", {{"LIST", Payload(4)}, {"fact", Payload(4)}, {"data", Payload(8)}}, 8, true},
-        {"fourth.wav", {{"LIST", Payload(4)}, {"fact", Payload(4)}, {"junk", Payload(4)}, {"data", Payload(8)}}, 0, false},
-        {"none.wav", {{"LIST", Payload(4)}}, 0, false},
-    };
-    for (auto& c : cases)
-        Put(dir / "sound" / c.name, WaveBytes(c.chunks));
-    // A data chunk that claims more than the file holds is cut to what is there.
-    std::string lying = WaveBytes({{"data", Payload(10)}});
-    lying[40] = char(0xE8), lying[41] = char(0x03); // claims 1000 bytes
-    Put(dir / "sound" / "lying.wav", lying);
-    // In the Ogg form the data size is that of the decoded samples, far beyond the file.
-    Put(dir / "sound" / "lying.ogg", lying);
-    Put(dir / "pack.grp", ArchiveBytes({{"SOUND\\PACKED.WAV", WaveBytes({{"LIST", Payload(6)}, {"data", Payload(12)}}), 9},
-                                        {"SOUND\\Z.TXT", "after", 9}}));
-    BuildFileIndex(dir.Path().string());
-
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const FileIndexEntry* e = Entry(std::string("sound\\") + c.name);
-        ASSERT_NE(e, nullptr);
-        EXPECT_EQ(SoundHeaderU32(e->soundHeader, kSoundHeaderSampleRate), 22050u);
-        EXPECT_EQ(SoundHeaderU32(e->soundHeader, kSoundHeaderByteRate), 88200u);
-        EXPECT_EQ(std::memcmp(e->soundHeader.data() + kSoundHeaderDataId, "data", 4) == 0, c.hasData);
-        EXPECT_EQ(SoundHeaderU32(e->soundHeader, kSoundHeaderDataSize), c.dataSize);
-    }
-    EXPECT_EQ(SoundHeaderU32(Entry("sound\\lying.wav")->soundHeader, kSoundHeaderDataSize), 10u);
-    EXPECT_EQ(SoundHeaderU32(Entry("sound\\lying.ogg")->soundHeader, kSoundHeaderDataSize), 1000u);
-    EXPECT_EQ(SoundHeaderU32(Entry("sound\\packed.wav")->soundHeader, kSoundHeaderDataSize), 12u);
-    EXPECT_EQ(Entry("sound\\z.txt")->soundHeader, SoundHeader{});
-}
-
-TEST_F(FileIndexTest, RegisteredWaveFilesKeepTheFourthChunkAndOggFilesGetNoHeader)
-{
-    BuildFileIndex(dir.Path().string());
-    const std::string ogg = WaveBytes({{"data", Payload(20)}}); // any 44 bytes: only the name counts
-    struct Case {
-        const char* name;
-        std::string bytes;
-        const char* id;
-        uint32_t size;
-    } cases[] = {
-        {"third.wav", WaveBytes({{"LIST", Payload(4)}, {"fact", Payload(4)}, {"data", Payload(8)}}), "data", 8},
-        {"fourth.wav", WaveBytes({{"LIST", Payload(4)}, {"fact", Payload(4)}, {"junk", Payload(4)}, {"data", Payload(8)}}),
-         "data", 8},
-        {"other.wav", WaveBytes({{"LIST", Payload(4)}, {"fact", Payload(4)}, {"junk", Payload(4)}, {"cue ", Payload(6)}}),
-         "cue ", 6},
-        {"fifth.wav",
-         WaveBytes({{"LIST", Payload(4)}, {"fact", Payload(4)}, {"junk", Payload(4)}, {"pad ", Payload(2)},
-                    {"data", Payload(8)}}),
-         "pad ", 2},
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Put(dir / "sound" / c.name, c.bytes);
-        const int n = GrpRegisterLooseFile(std::string("sound\\") + c.name);
-        ASSERT_GE(n, 0);
-        const FileIndexEntry* e = Entry(std::string("sound\\") + c.name);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(e->soundHeader.data() + kSoundHeaderDataId), 4), c.id);
-        EXPECT_EQ(SoundHeaderU32(e->soundHeader, kSoundHeaderDataSize), c.size);
-    }
-    Put(dir / "sound" / "music.ogg", ogg);
-    ASSERT_GE(GrpRegisterLooseFile("sound\\music.ogg"), 0);
-    EXPECT_EQ(Entry("sound\\music.ogg")->soundHeader, SoundHeader{});
-}
-
-TEST_F(FileIndexTest, ShortSoundFilesGetAnEmptyHeader)
-{
-    Put(dir / "a.wav", "RIFF");
-    Put(dir / "b.ogg", "");
-    BuildFileIndex(dir.Path().string());
-    EXPECT_EQ(Entry("a.wav")->soundHeader, SoundHeader{});
-    EXPECT_EQ(Entry("b.ogg")->soundHeader, SoundHeader{});
-}
-
-std::vector<SndListRecord> ReadCache(const fs::path& p)
-{
-    std::string bytes = gvtest::ReadFile(p);
-    std::vector<SndListRecord> records;
-    std::string error;
-    EXPECT_TRUE(ParseSndList(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), records, error)) << error;
-    return records;
-}
-
-TEST_F(FileIndexTest, SoundHeaderCacheIsWrittenReusedAndRefreshed)
-{
-    const int64_t t1 = UnixDay(2012, 3, 4), t2 = UnixDay(2013, 3, 4);
-    Put(dir / "sfx" / "b.wav", WaveBytes({{"data", Payload(30)}}), t1);
-    Put(dir / "sfx" / "a.wav", WaveBytes({{"data", Payload(20)}}), t1);
-    Put(dir / "music.ogg", "OggS-not-really-a-header-but-44-bytes-long....", t1);
-    const fs::path cache = SndListCachePath(dir.Path().string());
-
-    // The cache goes to the per-user cache, a folder of its own for each data folder; nothing
-    // is written into the data folder, even when it has a "cache" folder.
-    fs::create_directories(dir / "cache");
-    BuildFileIndex(dir.Path().string());
-    EXPECT_EQ(cache.parent_path().parent_path(), platform::CacheFolder());
-    EXPECT_NE(SndListCachePath((dir / "other").string()), cache);
-    EXPECT_EQ(SndListCachePath(dir.Path().string() + "/"), cache);
-    EXPECT_TRUE(fs::is_empty(dir / "cache"));
-    auto records = ReadCache(cache);
-    ASSERT_EQ(records.size(), 3u);
-    EXPECT_EQ(records[0].name, "MUSIC.OGG");
-    EXPECT_EQ(records[1].name, "SFX\\A.WAV");
-    EXPECT_EQ(records[2].name, "SFX\\B.WAV");
-    EXPECT_EQ(records[1].header, Entry("sfx\\a.wav")->soundHeader);
-    EXPECT_EQ(records[2].timeStamp, FileIndexTimeStamp(t1));
-
-    // Nothing changed: the cache file is left as it is.
-    SetModified(cache, t1);
-    BuildFileIndex(dir.Path().string());
-    struct stat st;
-    ASSERT_EQ(::stat(cache.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mtim.tv_sec, t1);
-
-    // A header in the cache with the file's stamp is used without reading the file.
-    records[1].header[kSoundHeaderDataSize] = 99;
-    std::vector<uint8_t> planted = SerializeSndList(records);
-    gvtest::WriteFile(cache, std::string(planted.begin(), planted.end()));
-    BuildFileIndex(dir.Path().string());
-    EXPECT_EQ(SoundHeaderU32(Entry("sfx\\a.wav")->soundHeader, kSoundHeaderDataSize), 99u);
-
-    // A changed file (new stamp) is read again and the cache rewritten, never through a link
-    // planted under the temporary name earlier builds used, which goes with the rewrite.
-    Put(dir / "sfx" / "a.wav", WaveBytes({{"data", Payload(24)}}), t2);
-    gvtest::WriteFile(dir / "victim", "untouched");
-    fs::create_symlink(dir / "victim", cache.string() + ".tmp");
-    BuildFileIndex(dir.Path().string());
-    EXPECT_EQ(gvtest::ReadFile(dir / "victim"), "untouched");
-    EXPECT_EQ(gvtest::ListFolder(cache.parent_path()), std::vector<std::string>{"sndlist.dat"});
-    EXPECT_EQ(SoundHeaderU32(Entry("sfx\\a.wav")->soundHeader, kSoundHeaderDataSize), 24u);
-    records = ReadCache(cache);
-    ASSERT_EQ(records.size(), 3u);
-    EXPECT_EQ(records[1].timeStamp, FileIndexTimeStamp(t2));
-    EXPECT_EQ(SoundHeaderU32(records[1].header, kSoundHeaderDataSize), 24u);
-}
-
-TEST_F(FileIndexTest, ShadowedSoundCopiesStayOutOfTheCache)
-{
-    const int64_t t = UnixDay(2012, 1, 1);
-    Put(dir / "pack.grp", ArchiveBytes({{"SFX\\A.WAV", WaveBytes({{"data", Payload(8)}}), FileIndexTimeStamp(t - 60)}}));
-    Put(dir / "sfx" / "a.wav", WaveBytes({{"data", Payload(16)}}), t);
-    const fs::path cache = SndListCachePath(dir.Path().string());
-    BuildFileIndex(dir.Path().string());
-    EXPECT_EQ(SoundHeaderU32(Entry("sfx\\a.wav")->soundHeader, kSoundHeaderDataSize), 16u);
-    auto records = ReadCache(cache);
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].timeStamp, FileIndexTimeStamp(t));
-
-    // The next start finds everything current and leaves the cache alone.
-    SetModified(cache, t);
-    BuildFileIndex(dir.Path().string());
-    struct stat st;
-    ASSERT_EQ(::stat((cache).c_str(), &st), 0);
-    EXPECT_EQ(st.st_mtim.tv_sec, t);
-}
-
-TEST_F(FileIndexTest, DamagedSoundHeaderCacheIsDiscarded)
-{
-    Put(dir / "a.wav", WaveBytes({{"data", Payload(20)}}));
-    const fs::path cache = SndListCachePath(dir.Path().string());
-    BuildFileIndex(dir.Path().string());
-    std::string good = gvtest::ReadFile(cache);
-    ASSERT_FALSE(good.empty());
-
-    std::string hugeCount = good;
-    hugeCount[3] = char(0x7F);
-    std::string longName = good;
-    longName[4] = char(0xFF), longName[5] = char(0xFF);
-    std::string cut = good.substr(0, good.size() - 3);
-    std::string trailing = good + "xx";
-    for (const std::string& bad : {hugeCount, longName, cut, trailing, std::string("\x01")}) {
-        std::vector<SndListRecord> records;
-        std::string error;
-        EXPECT_FALSE(ParseSndList(reinterpret_cast<const uint8_t*>(bad.data()), bad.size(), records, error));
-        EXPECT_FALSE(error.empty());
-        EXPECT_TRUE(records.empty());
-
-        gvtest::WriteFile(cache, bad);
-        platform::ScopedLogCapture log;
-        BuildFileIndex(dir.Path().string());
-        EXPECT_NE(log.Text().find("sndlist.dat is damaged"), std::string::npos) << log.Text();
-        EXPECT_EQ(SoundHeaderU32(Entry("a.wav")->soundHeader, kSoundHeaderDataSize), 20u);
-        EXPECT_EQ(gvtest::ReadFile(cache), good); // rebuilt from the file
     }
 }
 

@@ -89,28 +89,4 @@ inline std::string ArchiveBytes(const std::vector<Member>& members)
     return out;
 }
 
-// A RIFF/WAVE file whose format chunk is followed by the given chunks (id, payload).
-inline std::string WaveBytes(const std::vector<std::pair<std::string, std::string>>& chunks)
-{
-    std::string body = "WAVE";
-    body += "fmt ";
-    PutU32(body, 16);
-    PutU16(body, 1);      // PCM
-    PutU16(body, 2);      // channels
-    PutU32(body, 22050);  // rate
-    PutU32(body, 88200);  // byte rate
-    PutU16(body, 4);
-    PutU16(body, 16);
-    for (auto& [id, payload] : chunks) {
-        body += id;
-        PutU32(body, uint32_t(payload.size()));
-        body += payload;
-        if (payload.size() % 2)
-            body += '\0'; // RIFF pads a chunk of odd size
-    }
-    std::string out = "RIFF";
-    PutU32(out, uint32_t(body.size()));
-    return out + body;
-}
-
 } // namespace grptest

@@ -39,8 +39,8 @@ constexpr uid_t kOther = 12346;
 std::string RunAs(uid_t uid, const fs::path& home, const fs::path& tmp, const std::function<std::string()>& what)
 {
     return gvtest::RunAsUser(uid, [&] {
-        for (const char* name : {"GV_USER_DATA_DIR", "GV_DOCUMENTS_DIR", "GV_CONFIG_DIR", "GV_CACHE_DIR",
-                                 "GV_REGISTRY_FILE", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        for (const char* name : {"GV_USER_DATA_DIR", "GV_DOCUMENTS_DIR", "GV_CONFIG_DIR",
+                                 "GV_REGISTRY_FILE", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
             ::unsetenv(name);
         ::setenv("HOME", home.c_str(), 1);
         ::setenv("TMPDIR", tmp.c_str(), 1);
@@ -66,7 +66,7 @@ std::string Owners(const fs::path& folder)
 
 } // namespace
 
-// The per-user folders {saves, settings, cache, documents, lock}, each met missing, there and
+// The per-user folders {saves, settings, documents, lock}, each met missing, there and
 // the starting user's, or there and the home owner's, by two starts whose HOME is not theirs.
 TEST(UserFolders, AHomeOfAnotherUserGetsNothingMadeAndEachFolderIsNamed)
 {
@@ -75,9 +75,7 @@ TEST(UserFolders, AHomeOfAnotherUserGetsNothingMadeAndEachFolderIsNamed)
     gvtest::TempDir scratch;
     const fs::path home = scratch.Path() / "home";
     const fs::path tmp = scratch.Path() / "tmp";
-    const fs::path data = scratch.Path() / "data";
-    gvtest::WriteFile(data / "a.wav", "RIFF");
-    const fs::path pictures = scratch.Path() / "pictures"; // no sound: no cache of its own
+    const fs::path pictures = scratch.Path() / "pictures";
     gvtest::WriteFile(pictures / "pic.jpg", "picture");
     fs::create_directories(tmp);
     fs::permissions(tmp, fs::perms::all | fs::perms::sticky_bit);
@@ -86,7 +84,6 @@ TEST(UserFolders, AHomeOfAnotherUserGetsNothingMadeAndEachFolderIsNamed)
 
     const fs::path saves = home / ".local/share/Brenquist/Gravenmoor - Velmorath CE";
     const fs::path settings = home / ".config/gravenmoor";
-    const fs::path cache = home / ".cache/gravenmoor";
     const fs::path documents = home / "Documents/Gravenmoor Velmorath";
     const std::string lockName = std::string(GameApp::kProductName) + "Mutex";
     const std::string mutexFile = "Gravenmoor_VelmorathMutex.lock";
@@ -124,16 +121,6 @@ TEST(UserFolders, AHomeOfAnotherUserGetsNothingMadeAndEachFolderIsNamed)
          },
          "The settings file " + (settings / "registry.dat").string() + " is not made: ", "set 0 read 7",
          "set 0 read 7"},
-        {"cache", cache, cache / SndListCachePath(data.string()).parent_path().filename() / "sndlist.dat",
-         [data] {
-             BuildFileIndex(data.string());
-             const bool found = FindFileIndexEntry("a.wav") >= 0;
-             FreeFileIndex();
-             return std::string(found ? "indexed" : "not indexed");
-         },
-         "The sound header cache folder " + (cache / SndListCachePath(data.string()).parent_path().filename()).string() +
-             " is not used: ",
-         "indexed", "indexed"},
         {"documents", documents, documents / "pic.jpg",
          [pictures] {
              BuildFileIndex(pictures.string());

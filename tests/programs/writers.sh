@@ -2,9 +2,9 @@
 # Every file the programs write goes only over a regular file or a new name: with a FIFO, a
 # device node, a folder or a link to a device in its place, each writer (the shot, the
 # settings, each tool's output) refuses it by name and leaves it as it is; the settings store,
-# the sound headers' cache, the single-instance lock and the screen saver's log also with a link
-# to nothing (named, nothing made where it points) and a link to a regular file (named and
-# left as it is, the file it names as it was). (The saves and the players' ini files have their table in
+# the single-instance lock and the screen saver's log also with a link to nothing (named,
+# nothing made where it points) and a link to a regular file (named and left as it is, the
+# file it names as it was). (The saves and the players' ini files have their table in
 # gv_game_tests, WriterRefusals.)
 #   writers.sh GRAVENMOOR LOCTOOL CONTENTKIT GV_PLAY DATA SCRATCH
 set -u
@@ -59,8 +59,7 @@ mkdir -p "$S/group" && echo data >"$S/group/a.bin" && printf '*.bin\n' >"$S/grou
 mkdir -p "$S/screens/screen/room" && cp "$(find "$data/screen" -iname '*.png' | head -n 1)" "$S/screens/screen/room/wall.png"
 mkdir -p "$S/kits" && printf 'file notes\\a.txt\n    hello\n' >"$S/kits/a.kit"
 
-# The game writes nothing into its data folder (the sound headers' cache goes to the
-# per-user cache).
+# The game writes nothing into its data folder.
 listing() { find "$data" -printf '%p %y %s %T@\n' | sort; }
 data_was=$(listing)
 
@@ -98,19 +97,14 @@ for kind in fifo device folder devlink; do
     unchanged
     gone "$S/newgrp.grp" "$S/SCREEN_PACKED"
 done
-# The settings store, the sound headers' cache, the single-instance lock and the screen
-# saver's error log: over a link to nothing each says so by name and makes nothing where the
-# link points; over a link to a regular file each that writes there names the link and leaves
-# it (the lock's socket guards alone), and the file it names is left as it was. The cache and
-# the lock refuse a FIFO, a device and the like by name too.
+# The settings store, the single-instance lock and the screen saver's error log: over a link
+# to nothing each says so by name and makes nothing where the link points; over a link to a
+# regular file each that writes there names the link and leaves it (the lock's socket guards
+# alone), and the file it names is left as it was. The lock refuses a FIFO and a link to a
+# device by name too.
 S2=$S/links
 env4() { env GV_USER_DATA_DIR="$S2/home" GV_CONFIG_DIR="$S2/home" GV_DOCUMENTS_DIR="$S2/home" "$@"; }
 rm -rf "$S2" && mkdir -p "$S2/home"
-# A first run makes the cache of this data folder's sound headers; its name holds a hash of
-# the folder's path.
-env4 "$game" --data "$data" --frames 1 --screenshot "$S2/first.png" >/dev/null 2>&1
-sndlist=$(find "$S2/home/cache" -name sndlist.dat | head -n 1)
-[ -n "$sndlist" ] || { echo "FAIL the first run made no sndlist.dat"; failed=$((failed + 1)); sndlist=$S2/home/cache/none/sndlist.dat; }
 lock="$S2/home/Brenquist/Gravenmoor - Velmorath CE/Gravenmoor_VelmorathMutex.lock"
 scr="$S2/home/Gravenmoor Velmorath/ScrError.txt"
 # Each place's link points to a name of its own elsewhere, so that a write through it names
@@ -162,16 +156,12 @@ also() { # TEXT: the run just checked said this too, on stderr
     fi
 }
 # Each kind in every place that takes it at once, in one run (a start costs most of a second
-# of CPU): the settings store over a link, the cache in the place of anything, the lock in the
-# place of all but a device node and a folder. The game names each place and leaves it, and a
-# link to a regular file is followed by nothing it writes (the settings read through it).
-for kind in nolink filelink fifo device folder devlink; do
+# of CPU): the settings store over a link, the lock in the place of all but a device node and
+# a folder. The game names each place and leaves it, and a link to a regular file is followed
+# by nothing it writes (the settings read through it).
+for kind in nolink filelink fifo devlink; do
     w=$(link_why $kind)
-    places=("$sndlist") texts=("Sound header cache $sndlist is not used: $w")
-    case $kind in
-    device | folder) ;;
-    *) places+=("$lock") texts+=("The single-instance lock $lock is not used: $w") ;;
-    esac
+    places=("$lock") texts=("The single-instance lock $lock is not used: $w")
     case $kind in
     nolink) places+=("$S2/home/registry.dat") texts+=("The settings file $S2/home/registry.dat is not read: $w") ;;
     filelink) places+=("$S2/home/registry.dat") ;;
