@@ -146,4 +146,78 @@ inline std::vector<HostileWav> HostileListWavs()
     };
 }
 
+// Kinds the game does not play, as sox writes them, each with the name it is refused by. The
+// 8SVX holds an ANNO chunk of 0xFFFFFFF8 bytes after its VHDR: libsndfile 1.2.0 never returns
+// from parsing it.
+struct RefusedKind {
+    const char* file; // in the corpus
+    const char* kind;
+};
+inline std::vector<RefusedKind> RefusedKinds()
+{
+    return {{"tone440_8000_anno.8svx", "an IFF 8SVX file"},
+            {"tone440_8000.au", "a Sun AU file"},
+            {"tone440_8000.voc", "a VOC file"}};
+}
+constexpr const char* kKindsPlayed = ": the game plays WAV, Wave64, AIFF, CAF and Ogg Vorbis";
+
+struct OtherContainer {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    std::string said; // the one line after "Sound <name>: "
+};
+
+// The 1 kHz tone of the corpus's AIFF, Wave64 and CAF files where the container says more than
+// its one format and its samples' size: a second format description of another format (as 2
+// channels of 8 bits at 8000 Hz the samples are noise at full level), and sizes a writer that
+// cannot seek back leaves open (CAF's -1, as ffmpeg writes it to a pipe; Wave64's below their
+// own header's, as sox does).
+inline std::vector<OtherContainer> OtherContainers()
+{
+    const auto be32 = [](std::vector<uint8_t>& v, size_t at, uint32_t x) {
+        for (int i = 0; i < 4; ++i)
+            v[at + size_t(i)] = uint8_t(x >> (24 - 8 * i));
+    };
+    const auto le64 = [](std::vector<uint8_t>& v, size_t at, uint64_t x) {
+        for (int i = 0; i < 8; ++i)
+            v[at + size_t(i)] = uint8_t(x >> (8 * i));
+    };
+    const std::vector<uint8_t> aiff = CorpusFile("tone1k_22050_mono_aiff.wav"); // COMT, COMM, SSND at 72
+    const auto secondComm = [&](std::initializer_list<uint8_t> rate) {
+        std::vector<uint8_t> comm = {'C', 'O', 'M', 'M', 0, 0, 0, 18, 0, 2, 0, 0, 0x08, 0x9D, 0, 8};
+        comm.insert(comm.end(), rate.begin(), rate.end());
+        comm.resize(26, 0);
+        std::vector<uint8_t> v = aiff;
+        v.insert(v.begin() + 72, comm.begin(), comm.end());
+        be32(v, 4, uint32_t(v.size() - 8));
+        return v;
+    };
+    const std::vector<uint8_t> w64 = CorpusFile("tone1k_22050_mono_w64.wav"); // fmt at 40, data at 80
+    std::vector<uint8_t> twoFmts = w64;
+    std::vector<uint8_t> fmt(w64.begin() + 40, w64.begin() + 80);
+    PutU16(fmt, 26, 2);      // channels
+    PutU32(fmt, 28, 8000);   // rate
+    PutU32(fmt, 32, 16000);  // bytes a second
+    PutU16(fmt, 36, 2);      // block align
+    PutU16(fmt, 38, 8);      // bits
+    twoFmts.insert(twoFmts.begin() + 80, fmt.begin(), fmt.end());
+    le64(twoFmts, 16, twoFmts.size());
+    std::vector<uint8_t> w64Open = w64;
+    le64(w64Open, 16, 0);
+    le64(w64Open, 96, 23);
+    std::vector<uint8_t> cafOpen = CorpusFile("tone1k_22050_mono_caf.wav"); // data's size at 80
+    std::fill(cafOpen.begin() + 80, cafOpen.begin() + 88, 0xFF);
+    const std::string toTheEnd = "its header gives its samples no size: the 2205 sample frames up to the file's end are played";
+    return {
+        {"an AIFF with a second COMM of 2 channels, 8 bits, 8000 Hz", secondComm({0x40, 0x0B, 0xFA}),
+         "its second COMM chunk gives another format: the first is played"},
+        {"an AIFF with a second COMM whose rate is not a number", secondComm({0x7F, 0xFF, 0xC0}),
+         "its second COMM chunk is damaged (its sample rate is not a number): the first is played"},
+        {"a Wave64 with a second fmt of 2 channels, 8 bits, 8000 Hz", twoFmts,
+         "its second fmt chunk gives another format: the first is played"},
+        {"a CAF whose data size is -1", cafOpen, toTheEnd},
+        {"a Wave64 whose sizes are unknown", w64Open, toTheEnd},
+    };
+}
+
 } // namespace soundtest
