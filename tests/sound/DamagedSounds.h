@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sound/engine/SndWavReader.h"
 #include "tests/sound/SoundFiles.h"
 #include "tests/sound/ToneMeasure.h"
 
@@ -83,6 +84,81 @@ inline std::vector<DamagedSound> DamagedRates()
          {'R', 'I', 'F', 'F', 24, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 0, 0, 0, 0,
           'd', 'a', 't', 'a', 4, 0, 0, 0, 0, 0, 0, 0},
          true, "it has no complete fmt chunk (the description of its samples): it cannot be played"},
+    };
+}
+
+// A RIFF WAVE file of the given chunks' bytes, each chunk as given (its pad byte or not).
+inline std::vector<uint8_t> RiffOf(std::initializer_list<std::vector<uint8_t>> chunks)
+{
+    std::vector<uint8_t> v = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+    for (const auto& c : chunks)
+        v.insert(v.end(), c.begin(), c.end());
+    PutU32(v, 4, uint32_t(v.size() - 8));
+    return v;
+}
+
+// A chunk of the id and body, padded to an even size.
+inline std::vector<uint8_t> Chunk(const char* id, const std::vector<uint8_t>& body, bool pad = true)
+{
+    std::vector<uint8_t> c(8);
+    std::memcpy(c.data(), id, 4);
+    PutU32(c, 4, uint32_t(body.size()));
+    c.insert(c.end(), body.begin(), body.end());
+    if (pad && (body.size() & 1))
+        c.push_back(0);
+    return c;
+}
+
+// Format descriptions the game does not play, or that libsndfile cannot decode, each named in
+// the game's words (never the library's "its WAV header is damaged"), and a chunk of odd size
+// whose pad byte its writer left out, which plays, said.
+inline std::vector<DamagedSound> RefusedDescriptions()
+{
+    const auto parts = [](const char* file) {
+        const std::vector<uint8_t> v = CorpusFile(file);
+        const snd::WavLayout w = snd::ReadWavLayout(*SndMemoryBytes(v.data(), v.size()));
+        return std::make_pair(w.fmt, std::vector<uint8_t>(v.begin() + std::ptrdiff_t(w.dataAt),
+                                                          v.begin() + std::ptrdiff_t(w.dataAt + w.dataBytes)));
+    };
+    const auto [ms, msData] = parts("tone1k_22050_mono_msadpcm.wav");
+    const auto [ima, imaData] = parts("tone1k_22050_mono_ima.wav");
+    const auto [gsm, gsmData] = parts("tone1k_8000_mono_gsm.wav");
+    const auto [pcm, pcmData] = parts("tone1k_22050_mono.wav");
+    const auto cut = [](std::vector<uint8_t> fmt, size_t n) {
+        fmt.resize(n);
+        if (n >= 18)
+            PutU16(fmt, 16, uint16_t(n - 18)); // the size of what follows the common part
+        return fmt;
+    };
+    const auto with = [](std::vector<uint8_t> fmt, size_t at, uint16_t v) {
+        PutU16(fmt, at, v);
+        return fmt;
+    };
+    const auto wav = [](const std::vector<uint8_t>& fmt, const std::vector<uint8_t>& data) {
+        return RiffOf({Chunk("fmt ", fmt), Chunk("data", data)});
+    };
+    const std::vector<uint8_t> oddList = {'t', 'o', 'n', 'e', '!'};
+    return {
+        {"an MS ADPCM fmt of 16 bytes", wav(cut(ms, 16), msData), true,
+         "its MS ADPCM description is cut short: it has no coefficient table: it cannot be played"},
+        {"an MS ADPCM fmt of 22 bytes", wav(cut(ms, 22), msData), true,
+         "its MS ADPCM description is cut short: its table of 7 coefficient pairs is not whole: it cannot be played"},
+        {"an IMA ADPCM fmt of 16 bytes", wav(cut(ima, 16), imaData), true,
+         "its IMA ADPCM description is cut short: it gives no samples per block: it cannot be played"},
+        {"GSM 6.10 in 2 channels", wav(with(gsm, 2, 2), gsmData), true,
+         "its GSM 6.10 description gives 2 channels (1 only): it cannot be played"},
+        {"GSM 6.10 in blocks of 64 bytes", wav(with(gsm, 12, 64), gsmData), true,
+         "its GSM 6.10 blocks are not of 65 bytes and 320 samples, the only ones played: it cannot be played"},
+        {"format tag 0x22", wav(with(pcm, 0, 0x22), pcmData), true,
+         "format tag 0x0022 (TrueSpeech) is not played: it cannot be played"},
+        {"format tag 0x50", wav(with(pcm, 0, 0x50), pcmData), true,
+         "format tag 0x0050 (MPEG) is not played: it cannot be played"},
+        {"format tag 0x160", wav(with(pcm, 0, 0x160), pcmData), true,
+         "format tag 0x0160 (Windows Media Audio) is not played: it cannot be played"},
+        {"a 5-byte LIST without its pad byte before fmt",
+         RiffOf({Chunk("LIST", oddList, false), Chunk("fmt ", pcm), Chunk("data", pcmData)}), true,
+         "its 5-byte LIST chunk lacks the pad byte that follows a chunk of odd size: the chunks after it are read "
+         "from where it ends\n"},
     };
 }
 

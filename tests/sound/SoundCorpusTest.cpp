@@ -687,12 +687,15 @@ TEST_F(CorpusRender, AnEffectChangedSinceTheIndexReadItIsReadAgain)
     EXPECT_TRUE(soundtest::MeasureTone(out, 0, ds::kOutputRate).any) << "the effect is heard";
 }
 
-// Files that cannot be decoded to their end, played as an effect: one line names each with
-// what is wrong in the file, in words of the game and none of the decoding libraries'.
+// Files that cannot be decoded to their end, or whose format the game does not play, played as
+// an effect: one line names each with what is wrong in the file, in words of the game and none
+// of the decoding libraries'.
 TEST_F(CorpusRender, ADamagedSoundIsNamedWithWhatIsWrongInIt)
 {
     std::vector<soundtest::DamagedSound> damaged = soundtest::DamagedSounds();
     for (soundtest::DamagedSound& r : soundtest::DamagedRates())
+        damaged.push_back(std::move(r));
+    for (soundtest::DamagedSound& r : soundtest::RefusedDescriptions())
         damaged.push_back(std::move(r));
     for (const soundtest::DamagedSound& r : damaged) {
         TearDown();
