@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size >= kSndWavHeaderBytes) {
         SndWavHeader h;
-        SndReadWavHeader(h, data, size);
+        std::copy(data, data + h.size(), h.begin());
         // Bounded like the sample cache bounds it, so a header cannot ask for gigabytes.
         const size_t out = std::min<size_t>(SndHeaderDataSize(h), 1 << 20) + kSndWavHeaderBytes;
         std::vector<uint8_t> wav(out);

@@ -1,6 +1,7 @@
 // The WAV header walk: the data chunk search, the header copy, and a stream channel that
 // queues the image (read by libsndfile, mixed down and resampled) and feeds it into a ring
 // buffer on the null device. Under libFuzzer its mutations move and resize whole chunks.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "platform/dsound/DirectSound.h"
 #include "sound/SoundEngine.h"
 #include "sound/engine/SndDecode.h"
+#include "sound/engine/SndWavReader.h"
 #include "WavChunkMutator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -20,11 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     (void)started;
 
-    const SndDataChunk chunk = SndFindDataChunk(data, size);
-    if (chunk.found && (chunk.offset > size || chunk.size > size - chunk.offset))
+    const snd::WavLayout chunk = snd::ReadWavLayout(*SndMemoryBytes(data, size));
+    if (chunk.data && (chunk.dataAt > size || chunk.dataBytes > size - chunk.dataAt))
         std::abort();
-    SndWavHeader h;
-    SndReadWavHeader(h, data, size);
+    SndWavHeader h{};
+    std::copy(data, data + std::min(size, h.size()), h.begin());
 
     // The image must outlive the channel.
     std::vector<uint8_t> image(data, data + size);

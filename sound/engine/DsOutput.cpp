@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "sound/engine/SndDecode.h"
+#include "sound/engine/SndWavReader.h"
 
 namespace ds = platform::dsound;
 
@@ -125,28 +126,28 @@ namespace {
 // Makes the voice's buffer of an image SndDecodeForDevice made.
 void FillStaticVoice(SndVoice& voice, const std::vector<uint8_t>& image, uint32_t channelFlags)
 {
-    SndWavHeader h;
-    SndReadWavHeader(h, image.data(), image.size());
-    const uint32_t size = SndHeaderDataSize(h);
-    const int align = SndHeaderBlockAlign(h);
-    if (image.size() < kSndWavHeaderBytes || size > image.size() - kSndWavHeaderBytes || align <= 0)
+    // The image is the game's own, but read as any WAV: one reader of WAV headers.
+    const snd::WavLayout h = snd::ReadWavLayout(*SndMemoryBytes(image.data(), image.size()));
+    const uint64_t size = h.dataBytes;
+    const int align = h.blockAlign;
+    if (!h.fault.empty() || align <= 0 || h.tag != 1)
         return;
     uint32_t flags = 0;
     if (channelFlags & SndFlagFrequency)
         flags |= 0x8;
     if (channelFlags & SndFlag2D)
         flags |= 0x1;
-    if (SndHeaderChannels(h) > 1)
+    if (h.channels > 1)
         flags |= 0x2;
     const int bytes = int(size - size % uint32_t(align));
-    voice.buffer = DsCreateBuffer(align, int(SndHeaderSampleRate(h)), bytes, SndHeaderBits(h), flags);
+    voice.buffer = DsCreateBuffer(align, int(h.rate), bytes, h.bits, flags);
     if (!voice.buffer)
         return;
     void *p1 = nullptr, *p2 = nullptr;
     uint32_t n1 = 0, n2 = 0;
     if (voice.buffer->Lock(0, uint32_t(bytes), &p1, &n1, &p2, &n2, ds::DSBLOCK_FROMWRITECURSOR) != platform::DS_OK)
         return;
-    const uint8_t* src = image.data() + kSndWavHeaderBytes;
+    const uint8_t* src = image.data() + h.dataAt;
     std::memcpy(p1, src, n1);
     if (p2 && n2)
         std::memcpy(p2, src + n1, n2);
@@ -154,7 +155,7 @@ void FillStaticVoice(SndVoice& voice, const std::vector<uint8_t>& image, uint32_
         return;
     voice.buffer3d = voice.buffer->Get3D();
     voice.bufferBytes = bytes;
-    voice.rate = int(SndHeaderSampleRate(h));
+    voice.rate = int(h.rate);
     voice.frameBytes = align;
 }
 

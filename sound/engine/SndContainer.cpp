@@ -1,6 +1,7 @@
 #include "sound/engine/SndContainer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,65 +9,33 @@
 #include "base/ByteOrder.h"
 #include "files/GrpFile.h"
 #include "platform/Log.h"
-#include "sound/engine/SndDecode.h"
+#include "sound/engine/SndAiffReader.h"
+#include "sound/engine/SndCafReader.h"
+#include "sound/engine/SndOggProbe.h"
+#include "sound/engine/SndWavReader.h"
 
 namespace snd {
+
+namespace {
+
+std::atomic<uint64_t> gContainerReads{0};
+std::atomic<uint64_t> gLibraryOpens{0};
+
+// Channel counts beyond this are damaged headers, not sounds: mixing them would run without
+// bound.
+constexpr int kMaxChannels = 8;
+
+} // namespace
 
 bool IsId(const uint8_t* p, const char* id)
 {
     return std::memcmp(p, id, 4) == 0;
 }
 
-} // namespace snd
-
-using namespace snd;
-
-namespace {
-
-// What follows the name of a kind the game does not play.
-constexpr const char* kPlayedOnly =
-    " cannot be played (WAV, AIFF, CAF, Wave64 and other PCM or float files, or Ogg Vorbis only)";
-
-const char* VorbisFileError(int code)
+void CountContainerRead()
 {
-    switch (code) {
-    case OV_ENOTVORBIS:
-        return "it holds no Vorbis stream";
-    case OV_EBADHEADER:
-        return "its Vorbis header is damaged";
-    case OV_EVERSION:
-        return "its Vorbis version is not supported";
-    case OV_EREAD:
-        return "it cannot be read";
-    default:
-        return "it is damaged or cut short";
-    }
+    ++gContainerReads;
 }
-
-// What the first packet of an Ogg stream says it carries, when it is not Vorbis.
-std::string OtherOggCodec(const uint8_t* d, size_t size)
-{
-    if (size < 27)
-        return "an Ogg stream cut short before its first page ended";
-    const size_t segments = d[26];
-    const size_t at = 27 + segments;
-    if (at + 8 > size)
-        return {};
-    const uint8_t* p = d + at;
-    if (std::memcmp(p, "OpusHead", 8) == 0)
-        return "an Ogg Opus stream";
-    if (std::memcmp(p, "\x7F" "FLAC", 5) == 0)
-        return "an Ogg FLAC stream";
-    if (std::memcmp(p, "Speex   ", 8) == 0)
-        return "an Ogg Speex stream";
-    if (std::memcmp(p, "\x80theora", 7) == 0)
-        return "an Ogg Theora video";
-    return {};
-}
-
-// Channel counts beyond this are damaged headers, not sounds: mixing them would run without
-// bound.
-constexpr int kMaxChannels = 8;
 
 std::string OutOfRange(uint32_t rate, int channels)
 {
@@ -76,6 +45,116 @@ std::string OutOfRange(uint32_t rate, int channels)
         return std::to_string(channels) + " channels cannot be played (1 to 8 only)";
     return {};
 }
+
+std::string RateHeldFault(double rate)
+{
+    if (std::isnan(rate))
+        return "its sample rate is not a number";
+    if (std::isinf(rate))
+        return "its sample rate is infinite";
+    if (rate == 0)
+        return "its sample rate is 0";
+    if (rate < kMinRate || rate > kMaxRate) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.10g", rate);
+        return std::string("its sample rate of ") + text + " Hz is out of range (1000 to 384000 Hz only)";
+    }
+    return {};
+}
+
+std::string SizeNote(const SndLayout& l, uint64_t frames)
+{
+    return "its header gives its samples " + l.sizeSaid + ": the " + std::to_string(frames) +
+           " sample frames up to the file's end are played";
+}
+
+std::shared_ptr<const SndLayout> ReadSoundLayout(SndBytes& bytes)
+{
+    uint8_t head[4] = {};
+    if (bytes.ReadAt(0, head, sizeof head) != sizeof head)
+        return nullptr;
+    if (IsId(head, "FORM")) {
+        auto l = std::make_shared<SndLayout>(ReadAiffLayout(bytes));
+        return l->kind.empty() ? nullptr : l;
+    }
+    if (IsId(head, "caff"))
+        return std::make_shared<SndLayout>(ReadCafLayout(bytes));
+    auto w = std::make_shared<WavLayout>(ReadWavLayout(bytes));
+    return w->wave ? w : nullptr;
+}
+
+std::string NotPlayedKind(const uint8_t* d, size_t size)
+{
+    const auto at = [&](size_t offset, const char* text) {
+        const size_t n = std::strlen(text);
+        return size >= offset + n && std::memcmp(d + offset, text, n) == 0;
+    };
+    const auto be32 = [&](size_t offset) {
+        return uint32_t(d[offset]) << 24 | uint32_t(d[offset + 1]) << 16 | uint32_t(d[offset + 2]) << 8 | d[offset + 3];
+    };
+    if (at(0, ".snd") || at(0, "dns."))
+        return "a Sun AU file";
+    if (at(0, "Creative Voice File"))
+        return "a VOC file";
+    if (size >= 4 && (be32(0) & 0xFFFF00FFu) == 0x64A30000u)
+        return "an IRCAM file";
+    if (size >= 4 && (be32(0) & 0xFF00FFFFu) == 0x0000A364u)
+        return "an IRCAM file";
+    if (at(0, "NIST_1A"))
+        return "a NIST SPHERE file";
+    if (at(0, " paf") || at(0, "fap "))
+        return "a PAF file";
+    if (at(0, "FORM") && at(8, "8SVX"))
+        return "an IFF 8SVX file";
+    if (at(0, "FORM") && at(8, "16SV"))
+        return "an IFF 16SV file";
+    if (at(0, "FORM") && size >= 12)
+        return "an IFF file of kind \"" + std::string(reinterpret_cast<const char*>(d + 8), 4) + "\"";
+    if (at(0, "Extended Instrument:"))
+        return "an XI instrument";
+    if (at(0, "MATLAB 5.0 MAT-file"))
+        return "a MATLAB 5 file";
+    if (at(0, "PVF1") || at(0, "PVF2"))
+        return "a PVF file";
+    if (size >= 3 && d[0] == 0xF0 && d[1] == 0x7E && d[3] == 0x01)
+        return "an SDS file";
+    if (at(0, "2BIT"))
+        return "an AVR file";
+    if (at(0, "ALawSoundFile**"))
+        return "a Psion WVE file";
+    if (at(0, "MThd"))
+        return "a MIDI file";
+    if (at(0, "MAC "))
+        return "a Monkey's Audio file";
+    if (at(0, "wvpk"))
+        return "a WavPack file";
+    if (at(0, "#!AMR"))
+        return "an AMR file";
+    if (at(4, "ftyp"))
+        return "an MP4 file";
+    if (at(0, "\x30\x26\xB2\x75\x8E\x66\xCF\x11"))
+        return "a Windows Media file";
+    if (at(0, "\x1A\x45\xDF\xA3"))
+        return "a Matroska or WebM file";
+    if (at(0, "ajkg"))
+        return "a Shorten file";
+    if (at(0, "SD2") || at(0, "Sd2f"))
+        return "a Sound Designer II file";
+    // MAT4 and HTK say their kind only in numbers that any bytes can hold: all else is named
+    // as unknown.
+    return "a file of no sound kind the game knows";
+}
+
+} // namespace snd
+
+using namespace snd;
+
+namespace {
+
+// What follows the name of a kind the game leaves to other players.
+constexpr const char* kPlays = ": the game plays WAV, Wave64, AIFF, CAF and Ogg Vorbis";
+// The same after the kinds the game has always named so.
+constexpr const char* kPlayedOnly = " cannot be played (WAV, AIFF, CAF, Wave64 or Ogg Vorbis only)";
 
 // ---- libsndfile over the bytes -------------------------------------------------------------
 
@@ -147,139 +226,24 @@ const Encoding kEncodings[] = {
     {SF_FORMAT_MS_ADPCM, 2, 4, "MS ADPCM"},
     {SF_FORMAT_GSM610, 0x31, 0, "GSM 6.10"},
     {SF_FORMAT_G721_32, 0x40, 4, "G.721 ADPCM"},
-    {SF_FORMAT_MPEG_LAYER_III, 0x55, 0, "MP3 in WAV"},
+    {SF_FORMAT_DWVW_12, 0, 12, "DWVW"},
+    {SF_FORMAT_DWVW_16, 0, 16, "DWVW"},
+    {SF_FORMAT_DWVW_24, 0, 24, "DWVW"},
 };
 
-// The kind of file the first bytes say, for a reason that names it.
-std::string ContainerKindOf(const uint8_t* d, size_t size)
-{
-    if (size >= 12 && IsId(d, "FORM"))
-        return IsId(d + 8, "AIFC") ? "AIFF-C" : "AIFF";
-    if (size >= 4 && IsId(d, "caff"))
-        return "CAF";
-    if (size >= 4 && IsId(d, "riff"))
-        return "Wave64";
-    if (size >= 4 && (IsId(d, "RIFF") || IsId(d, "RIFX") || IsId(d, "RF64")))
-        return "WAV";
-    return "sound";
-}
-
-// Containers libsndfile reads that the game leaves to other players, by the kind's name.
-const char* RefusedKind(int type)
-{
-    switch (type) {
-    case SF_FORMAT_FLAC:
-        return "FLAC data";
-    case SF_FORMAT_OGG:
-        return "an Ogg stream other than Vorbis";
-    case SF_FORMAT_MPEG:
-        return "MP3 data";
-    default:
-        return nullptr;
-    }
-}
-
-// A rate of an AIFF's COMM chunk (80-bit extended) or a CAF's desc chunk (64-bit float) that
-// cannot be played, named as the file holds it: libsndfile makes 0 into 1 Hz and a NaN into
-// some other number. "" when the rate is fine or the file says none.
-std::string RateHeldFault(double rate)
-{
-    if (std::isnan(rate))
-        return "its sample rate is not a number";
-    if (std::isinf(rate))
-        return "its sample rate is infinite";
-    if (rate == 0)
-        return "its sample rate is 0";
-    if (rate < kMinRate || rate > kMaxRate) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.10g", rate);
-        return std::string("its sample rate of ") + text + " Hz is out of range (1000 to 384000 Hz only)";
-    }
-    return {};
-}
-
-uint64_t LoadBE64(const uint8_t* p)
-{
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i)
-        v = v << 8 | p[i];
-    return v;
-}
-
-double Extended80(const uint8_t* p)
-{
-    const int exponent = (p[0] & 0x7F) << 8 | p[1];
-    const uint64_t mantissa = LoadBE64(p + 2);
-    const double sign = (p[0] & 0x80) ? -1.0 : 1.0;
-    if (exponent == 0x7FFF)
-        return (mantissa << 1) == 0 ? sign * HUGE_VAL : std::nan("");
-    return sign * std::ldexp(double(mantissa), exponent - 16383 - 63);
-}
-
-// Why an AIFF or CAF file's rate cannot be played, read from its own header chunk (the first
-// COMM or desc, the walk bounded by the file).
-std::string OtherContainerFault(SndBytes& bytes)
-{
-    uint8_t head[12];
-    const uint64_t size = bytes.Size();
-    if (bytes.ReadAt(0, head, sizeof head) != sizeof head)
-        return {};
-    if (IsId(head, "FORM") && (IsId(head + 8, "AIFF") || IsId(head + 8, "AIFC"))) {
-        for (uint64_t at = 12; at + 8 <= size;) {
-            uint8_t c[26];
-            const size_t got = bytes.ReadAt(at, c, sizeof c);
-            if (got < 8)
-                break;
-            const uint64_t said = uint64_t(c[4]) << 24 | uint64_t(c[5]) << 16 | uint64_t(c[6]) << 8 | c[7];
-            if (IsId(c, "COMM"))
-                return got == sizeof c && said >= 18 ? RateHeldFault(Extended80(c + 16)) : std::string();
-            at += 8 + said + (said & 1);
-        }
-        return {};
-    }
-    uint8_t desc[28];
-    if (IsId(head, "caff") && bytes.ReadAt(8, desc, sizeof desc) == sizeof desc && IsId(desc, "desc")) {
-        const uint64_t bits = LoadBE64(desc + 12);
-        double rate;
-        std::memcpy(&rate, &bits, sizeof rate);
-        return RateHeldFault(rate);
-    }
-    return {};
-}
-
-// The kind of file the first bytes of the bytes say.
-std::string ContainerKindOf(SndBytes& bytes)
-{
-    uint8_t head[12] = {};
-    return ContainerKindOf(head, bytes.ReadAt(0, head, sizeof head));
-}
-
-// Any file libsndfile reads: a WAVE file through the header written from its layout (`wav`),
-// any other kind (AIFF, CAF, Wave64, ...) as it is. The probe's open stays in info.opened for
-// the decoder.
-void ProbeSndFile(SndSoundInfo& info, const std::shared_ptr<SndBytes>& bytes, std::shared_ptr<const WavLayout> wav)
+// libsndfile over the header a container reader wrote. The probe's open stays in info.opened
+// for the decoder.
+void ProbeSndFile(SndSoundInfo& info, const std::shared_ptr<SndBytes>& bytes, std::shared_ptr<const SndLayout> layout)
 {
     info.form = SndForm::Wav;
-    if (wav && !wav->fault.empty()) {
-        info.error = wav->fault + ": it cannot be played";
+    if (!layout->fault.empty()) {
+        info.error = layout->fault + ": it cannot be played";
         return;
     }
-    if (!wav) {
-        if (const std::string why = OtherContainerFault(*bytes); !why.empty()) {
-            info.error = why + ": it cannot be played";
-            return;
-        }
-    }
-    auto f = std::make_unique<SndFile>(bytes, wav.get());
+    auto f = std::make_unique<SndFile>(bytes, *layout);
     if (!f->file) {
         // libsndfile's own text reads as a fault of the game.
-        info.error = "its " + ContainerKindOf(*bytes) + " header is damaged: it cannot be played";
-        return;
-    }
-    const int type = f->info.format & SF_FORMAT_TYPEMASK;
-    if (const char* kind = RefusedKind(type)) {
-        info.form = SndForm::Unknown;
-        info.error = std::string(kind) + kPlayedOnly;
+        info.error = layout->refused + ": it cannot be played";
         return;
     }
     const int subtype = f->info.format & SF_FORMAT_SUBMASK;
@@ -295,7 +259,7 @@ void ProbeSndFile(SndSoundInfo& info, const std::shared_ptr<SndBytes>& bytes, st
     info.sampleRate = uint32_t(std::max(f->info.samplerate, 0));
     info.frames = uint64_t(std::max<sf_count_t>(f->info.frames, 0));
     info.offset = size_t(f->dataOffset);
-    const uint64_t payload = wav ? wav->dataBytes : bytes->Size() - std::min<uint64_t>(info.offset, bytes->Size());
+    const uint64_t payload = layout->dataBytes;
     const uint64_t frameBytes = uint64_t(info.channels) * (info.bits / 8u);
     info.bytes = size_t(info.bits % 8 == 0 && frameBytes ? std::min<uint64_t>(info.frames * frameBytes, payload) : payload);
     if (info.channels == 0 || info.sampleRate == 0) {
@@ -307,82 +271,29 @@ void ProbeSndFile(SndSoundInfo& info, const std::shared_ptr<SndBytes>& bytes, st
         info.error = why;
         return;
     }
-    if (wav && !wav->sizeSaid.empty())
-        info.note = "its header gives its samples " + wav->sizeSaid + ": the " + std::to_string(info.frames) +
-                    " sample frames up to the file's end are played";
+    // One line for a sound: what its header left open comes first.
+    if (!layout->sizeSaid.empty())
+        info.note = SizeNote(*layout, info.frames);
+    if (!layout->note.empty())
+        info.note += (info.note.empty() ? "" : "; ") + layout->note;
     info.seconds = double(info.frames) / info.sampleRate;
     info.opened = std::make_shared<SndOpened>();
-    info.opened->wav = std::move(wav);
+    info.opened->layout = std::move(layout);
     info.opened->file = std::move(f);
-}
-
-// ---- Ogg Vorbis ------------------------------------------------------------------------------
-
-void ProbeOgg(SndSoundInfo& info, const uint8_t* d, const uint8_t* header)
-{
-    const uint8_t* ogg = d + info.offset;
-    if (const std::string other = OtherOggCodec(ogg, info.bytes); !other.empty()) {
-        info.error = other + " cannot be played (Ogg Vorbis only)";
-        return;
-    }
-    int code = 0;
-    OggMemStream* s = OpenOggFromMemory(ogg, info.bytes, &code);
-    if (!s) {
-        info.error = std::string("its Ogg Vorbis stream cannot be played: ") + VorbisFileError(code);
-        return;
-    }
-    info.encoding = "Ogg Vorbis";
-    info.formatTag = 1;
-    info.bits = 16;
-    info.links = int(ov_streams(&s->vf));
-    const vorbis_info* vi = ov_info(&s->vf, 0);
-    info.channels = vi ? uint16_t(std::clamp(vi->channels, 0, 0xFFFF)) : 0;
-    info.sampleRate = vi && vi->rate > 0 ? uint32_t(vi->rate) : 0;
-    // Codebooks that read but cannot be built into decoding tables leave a stream that opens
-    // and decodes nothing but silence (other decoders refuse its setup header): vorbisfile
-    // says so at the first read of the fresh stream only.
-    float** first = nullptr;
-    int section = 0;
-    if (const long got = ov_read_float(&s->vf, &first, 1, &section); got < 0 && got != OV_HOLE) {
-        info.error = "its Ogg Vorbis stream cannot be played: its setup header's codebooks are damaged";
-        CloseOggStream(s);
-        return;
-    }
-    const std::vector<int64_t> lengths = LinkFrames(&s->vf);
-    info.frames = lengths.empty() ? 0 : uint64_t(std::max<int64_t>(lengths[0], 0));
-    for (int i = 0; i < info.links; ++i) {
-        const vorbis_info* li = ov_info(&s->vf, i);
-        const int64_t n = lengths[size_t(i)];
-        if (!li || li->channels <= 0 || li->rate <= 0) {
-            info.error = "its Ogg Vorbis stream gives no channels or no sample rate and cannot be played";
-            break;
-        }
-        if (const std::string why = OutOfRange(uint32_t(li->rate), li->channels); !why.empty()) {
-            info.error = why;
-            break;
-        }
-        info.seconds += n > 0 ? double(n) / double(li->rate) : 0.0;
-        info.mostChannels = std::max(info.mostChannels, uint16_t(std::min(li->channels, 0xFFFF)));
-    }
-    // The game's header gives the length in its own right when it describes what decodes.
-    if (header && info.links == 1 && LoadLE16(header + 22) == info.channels && LoadLE32(header + 24) == info.sampleRate &&
-        LoadLE16(header + 34) == 16 && info.channels) {
-        info.frames = info.headerDataSize / (2u * info.channels);
-        info.seconds = double(info.frames) / info.sampleRate;
-    }
-    if (info.error.empty() && (info.channels == 0 || info.sampleRate == 0))
-        info.error = "its Ogg Vorbis stream gives no channels or no sample rate and cannot be played";
-    CloseOggStream(s);
 }
 
 // Where the game's Ogg form keeps its stream: at 44, behind its canonical header, or at its
 // data chunk wherever that lies. 0 when the image is a WAV file of its own.
-size_t GameOggOffset(const uint8_t* d, size_t size, const WavLayout& wav)
+size_t GameOggOffset(SndBytes& bytes, const SndLayout& layout)
 {
-    if (size >= 48 && IsId(d + 44, "OggS"))
+    const auto* wav = dynamic_cast<const WavLayout*>(&layout);
+    if (!wav || wav->kind != "WAV")
+        return 0;
+    uint8_t id[4];
+    if (bytes.Size() >= 48 && bytes.ReadAt(44, id, 4) == 4 && IsId(id, "OggS"))
         return 44;
-    if (wav.data && wav.dataAt + 4 <= size && IsId(d + wav.dataAt, "OggS"))
-        return size_t(wav.dataAt);
+    if (wav->data && bytes.ReadAt(wav->dataAt, id, 4) == 4 && IsId(id, "OggS"))
+        return size_t(wav->dataAt);
     return 0;
 }
 
@@ -390,26 +301,15 @@ size_t GameOggOffset(const uint8_t* d, size_t size, const WavLayout& wav)
 
 namespace snd {
 
-SndFile::SndFile(std::shared_ptr<SndBytes> b, const WavLayout* wav) : bytes(std::move(b))
+SndFile::SndFile(std::shared_ptr<SndBytes> b, const SndLayout& layout) : bytes(std::move(b))
 {
     mem.bytes = bytes.get();
-    if (wav) {
-        mem.head = WavHeaderFor(*wav);
-        mem.from = wav->dataAt;
-        mem.size = sf_count_t(mem.head.size() + std::min<uint64_t>(wav->dataBytes, uint64_t(INT64_MAX / 2)));
-        dataOffset = sf_count_t(wav->dataAt);
-    } else {
-        // libsndfile walks the container itself.
-        CountContainerRead();
-        mem.size = sf_count_t(std::min<uint64_t>(bytes->Size(), uint64_t(INT64_MAX)));
-    }
+    mem.head = layout.head;
+    mem.from = layout.dataAt;
+    mem.size = sf_count_t(mem.head.size() + std::min<uint64_t>(layout.dataBytes, uint64_t(INT64_MAX / 2)));
+    dataOffset = sf_count_t(layout.dataAt);
+    ++gLibraryOpens;
     file = sf_open_virtual(&kMemIo, SFM_READ, &info, &mem);
-    if (!file) {
-        error = sf_strerror(nullptr);
-        return;
-    }
-    if (!wav)
-        dataOffset = mem.position;
 }
 
 SndFile::~SndFile()
@@ -418,39 +318,55 @@ SndFile::~SndFile()
         sf_close(file);
 }
 
-std::vector<int64_t> LinkFrames(OggVorbis_File* vf, bool* counted)
+uint64_t SndLibraryOpens()
 {
-    const int links = int(ov_streams(vf));
-    std::vector<int64_t> n(size_t(std::max(links, 0)), 0);
-    bool unknown = false;
-    for (int i = 0; i < links; ++i) {
-        n[size_t(i)] = ov_pcm_total(vf, i);
-        unknown = unknown || n[size_t(i)] <= 0;
-    }
-    if (counted)
-        *counted = unknown;
-    if (!unknown)
-        return n;
-    std::fill(n.begin(), n.end(), 0);
-    if (ov_raw_seek(vf, 0) != 0)
-        return n;
-    float** pcm = nullptr;
-    int section = 0;
-    for (long got; (got = ov_read_float(vf, &pcm, 4096, &section)) != 0;) {
-        if (got == OV_HOLE)
-            continue;
-        if (got < 0)
-            break;
-        if (section >= 0 && section < links)
-            n[size_t(section)] += got;
-    }
-    ov_raw_seek(vf, 0);
-    return n;
+    return gLibraryOpens.load();
 }
 
 } // namespace snd
 
 // ---- probing -------------------------------------------------------------------------------
+
+namespace {
+
+// Any bytes but the plain Ogg stream: a container the game reads, or its kind named.
+void ProbeContainer(SndSoundInfo& info, const std::shared_ptr<SndBytes>& bytes, const uint8_t* data, size_t size)
+{
+    std::string what;
+    if (size >= 3 && std::memcmp(data, "ID3", 3) == 0)
+        what = "MP3 data";
+    else if (size >= 2 && data[0] == 0xFF && (data[1] & 0xE0) == 0xE0)
+        what = "MP3 data";
+    else if (size >= 4 && IsId(data, "fLaC"))
+        what = "FLAC data";
+    if (!what.empty()) {
+        info.error = what + kPlayedOnly;
+        return;
+    }
+    if (std::shared_ptr<const SndLayout> layout = ReadSoundLayout(*bytes)) {
+        if (const size_t at = GameOggOffset(*bytes, *layout)) {
+            info.form = SndForm::OggWithHeader;
+            info.offset = at;
+            info.bytes = size - at;
+            info.headerDataSize = size >= 44 ? LoadLE32(data + 40) : 0;
+            ProbeOgg(info, data, size >= 44 ? data : nullptr);
+            return;
+        }
+        ProbeSndFile(info, bytes, std::move(layout));
+        return;
+    }
+    // No library sees a kind the game does not read itself.
+    CountContainerRead();
+    if (size >= 12 && IsId(data, "RIFF"))
+        what = "a RIFF file of kind \"" + std::string(reinterpret_cast<const char*>(data + 8), 4) + "\", not WAVE,";
+    if (!what.empty()) {
+        info.error = what + kPlayedOnly;
+        return;
+    }
+    info.error = NotPlayedKind(data, size) + kPlays;
+}
+
+} // namespace
 
 SndSoundInfo SndProbeSound(const uint8_t* data, size_t size)
 {
@@ -465,40 +381,7 @@ SndSoundInfo SndProbeSound(const uint8_t* data, size_t size)
         ProbeOgg(info, data, nullptr);
         return info;
     }
-    if (size >= 12 && (IsId(data, "RIFF") || IsId(data, "RIFX") || IsId(data, "RF64")) && IsId(data + 8, "WAVE")) {
-        const std::shared_ptr<SndBytes> bytes = SndMemoryBytes(data, size);
-        auto wav = std::make_shared<const WavLayout>(ReadWavLayout(*bytes));
-        if (const size_t at = GameOggOffset(data, size, *wav)) {
-            info.form = SndForm::OggWithHeader;
-            info.offset = at;
-            info.bytes = size - at;
-            info.headerDataSize = size >= 44 ? LoadLE32(data + 40) : 0;
-            ProbeOgg(info, data, size >= 44 ? data : nullptr);
-            return info;
-        }
-        ProbeSndFile(info, bytes, std::move(wav));
-        return info;
-    }
-    std::string what;
-    if (size >= 3 && std::memcmp(data, "ID3", 3) == 0)
-        what = "MP3 data";
-    else if (size >= 2 && data[0] == 0xFF && (data[1] & 0xE0) == 0xE0)
-        what = "MP3 data";
-    else if (size >= 4 && IsId(data, "fLaC"))
-        what = "FLAC data";
-    else if (size >= 12 && IsId(data, "RIFF"))
-        what = "a RIFF file of kind \"" + std::string(reinterpret_cast<const char*>(data + 8), 4) + "\", not WAVE,";
-    else if (size < 12)
-        what = "a file of " + std::to_string(size) + " bytes, too short for any sound,";
-    if (what.empty()) {
-        // Whatever else libsndfile reads by its content plays: AIFF, CAF, Wave64, ...
-        ProbeSndFile(info, SndMemoryBytes(data, size), nullptr);
-        if (info.form != SndForm::Wav || info.Playable() || ContainerKindOf(data, size) != "sound")
-            return info;
-        info.form = SndForm::Unknown;
-        what = "a file of no sound kind the game knows";
-    }
-    info.error = what + kPlayedOnly;
+    ProbeContainer(info, SndMemoryBytes(data, size), data, size);
     return info;
 }
 
@@ -522,16 +405,19 @@ std::shared_ptr<SndBytes> SndOpenSoundFile(const std::string& path, SndSoundInfo
     if (!file)
         return nullptr;
     const std::shared_ptr<SndBytes> onDisk = SndFileBytes(file);
-    // A WAV file of samples is read as it plays: its chunks tell all the probe needs, or what
-    // is wrong in them.
-    uint8_t head[48] = {};
+    // A file of samples in a container the game reads is read as it plays: its chunks tell all
+    // the probe needs, or what is wrong in them. The Ogg forms are read whole, and any other
+    // kind is named from its first bytes.
+    uint8_t head[64] = {};
     const size_t n = onDisk->ReadAt(0, head, sizeof head);
-    if (n >= 12 && (IsId(head, "RIFF") || IsId(head, "RIFX") || IsId(head, "RF64")) && IsId(head + 8, "WAVE") &&
-        !(n >= 48 && IsId(head + 44, "OggS"))) {
-        auto wav = std::make_shared<const WavLayout>(ReadWavLayout(*onDisk));
-        uint8_t at[4] = {};
-        if (!(wav->data && onDisk->ReadAt(wav->dataAt, at, 4) == 4 && IsId(at, "OggS"))) {
-            ProbeSndFile(info, onDisk, std::move(wav));
+    if (!(n >= 4 && IsId(head, "OggS"))) {
+        std::shared_ptr<const SndLayout> layout = ReadSoundLayout(*onDisk);
+        if (!layout) {
+            info = SndProbeSound(head, n);
+            return onDisk;
+        }
+        if (!GameOggOffset(*onDisk, *layout)) {
+            ProbeSndFile(info, onDisk, std::move(layout));
             return onDisk;
         }
     }
@@ -541,4 +427,9 @@ std::shared_ptr<SndBytes> SndOpenSoundFile(const std::string& path, SndSoundInfo
     const std::shared_ptr<SndBytes> inMemory = SndOwnedBytes(std::move(whole));
     info = SndProbeSound(inMemory->Memory(), size_t(inMemory->Size()));
     return inMemory;
+}
+
+uint64_t SndContainerReads()
+{
+    return gContainerReads.load();
 }

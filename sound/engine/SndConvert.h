@@ -2,10 +2,9 @@
 // What a sound file holds, whatever program wrote it, and the conversion of its samples to
 // the format of the stream channel that plays it.
 //
-// Three forms are read: a file libsndfile reads by its content (WAV as RIFF, RIFX or RF64,
-// AIFF, CAF, Wave64 and the like, any encoding it decodes; FLAC, Opus and MP3 are refused;
-// a WAV's chunks are read by the game, and the library is shown only its samples behind a
-// header the game writes, SndContainer.h);
+// Three forms are read: a container the game reads itself (WAV as RIFF, RIFX or RF64, Wave64,
+// AIFF, CAF: SndWavReader.h, SndAiffReader.h, SndCafReader.h), libsndfile shown only its
+// samples behind a header the game writes; every other kind is refused by name (SndContainer.h);
 // the game's Ogg form, a WAV header in front of an Ogg Vorbis stream; and a plain Ogg
 // Vorbis stream as encoders write it, chained or not. For the Ogg forms the stream itself
 // states the rate and channels (it is what decodes); the game's header still gives the
@@ -72,18 +71,19 @@ std::shared_ptr<SndBytes> SndMemoryBytes(const uint8_t* data, size_t size);
 std::shared_ptr<SndBytes> SndOwnedBytes(std::vector<uint8_t> bytes);
 // A data file read where it lies, closed with the bytes.
 std::shared_ptr<SndBytes> SndFileBytes(GrpFile* file);
-// A sound of the data files as the engine plays it: a WAV file of samples is read as it
-// plays (only its header now); any other form is read whole. Null when the file cannot be
+// A sound of the data files as the engine plays it (SndContainer.cpp): a WAV, Wave64, AIFF
+// or CAF file of samples is read as it plays (only its header now); an Ogg form is read
+// whole, and any other kind named from its first bytes. Null when the file cannot be
 // opened or read, else info says what it holds.
 std::shared_ptr<SndBytes> SndOpenSoundFile(const std::string& path, SndSoundInfo& info);
 
-// Reads what the image holds.
+// The probe (SndContainer.cpp): what the image holds.
 SndSoundInfo SndProbeSound(const uint8_t* data, size_t size);
 // Logs the one line that says why the named sound is not heard, or how its damaged header was
 // read, or how channels beyond 5.1 are mixed down.
 void SndReportUnplayable(const std::string& name, const SndSoundInfo& info);
-// Times a sound file's container (its chunks, whoever walks them: the game or libsndfile) has
-// been parsed since the program started.
+// Times a sound file's container has been parsed by the game's readers (or its kind named
+// from its first bytes) since the program started.
 uint64_t SndContainerReads();
 
 class SndSource;

@@ -8,7 +8,6 @@
 
 #include "files/FileIndex.h"
 #include "files/GrpFile.h"
-#include "files/SndList.h"
 #include "platform/Log.h"
 #include "platform/dsound/DirectSound.h"
 #include "sound/engine/SndConvert.h"
@@ -31,49 +30,6 @@ uint32_t SndHeaderByteRate(const SndWavHeader& h) { return LoadLE32(h.data() + 2
 uint16_t SndHeaderBlockAlign(const SndWavHeader& h) { return LoadLE16(h.data() + 32); }
 uint16_t SndHeaderBits(const SndWavHeader& h) { return LoadLE16(h.data() + 34); }
 uint32_t SndHeaderDataSize(const SndWavHeader& h) { return LoadLE32(h.data() + 40); }
-
-SndDataChunk SndFindDataChunk(const uint8_t* image, size_t imageSize)
-{
-    SndDataChunk r;
-    if (!image || imageSize < 20)
-        return r;
-    uint64_t pos = 20 + uint64_t(LoadLE32(image + 16));
-    for (int i = 0; i < 4; ++i) {
-        if (pos + 8 > imageSize)
-            return r;
-        const uint32_t size = LoadLE32(image + pos + 4);
-        if (std::memcmp(image + pos, "data", 4) == 0 || i == 3) {
-            r.found = true;
-            r.offset = size_t(pos + 8);
-            r.size = uint32_t(std::min<uint64_t>(size, imageSize - r.offset));
-            return r;
-        }
-        pos += SoundChunkStride(size);
-    }
-    return r;
-}
-
-void SndReadWavHeader(SndWavHeader& out, const uint8_t* image, size_t imageSize)
-{
-    out.fill(0);
-    if (!image)
-        return;
-    std::memcpy(out.data(), image, std::min(imageSize, kSndWavHeaderBytes));
-    if (imageSize < 20)
-        return;
-    // The data chunk's id and size as the file states them: for the Ogg form the size is
-    // that of the decoded PCM, which the image itself does not hold.
-    uint64_t pos = 20 + uint64_t(LoadLE32(image + 16));
-    for (int i = 0; i < 4; ++i) {
-        if (pos + 8 > imageSize)
-            return;
-        std::memcpy(out.data() + 36, image + pos, 4);
-        StoreLE32(out.data() + 40, LoadLE32(image + pos + 4));
-        if (std::memcmp(image + pos, "data", 4) == 0)
-            return;
-        pos += SoundChunkStride(LoadLE32(image + pos + 4));
-    }
-}
 
 std::string SndUnsupportedFormat(uint16_t formatTag, uint16_t bits)
 {
@@ -368,7 +324,6 @@ void SndLoadSample(const std::string& name)
     SndSample s;
     s.name = name;
     s.size = int32_t(data.size());
-    SndReadWavHeader(s.header, data.data(), data.size());
     s.data = std::move(data);
     s.lastUse = SndGameTime();
     gCache->emplace(name, std::move(s));

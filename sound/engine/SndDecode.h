@@ -1,5 +1,5 @@
 #pragma once
-// Turning sound file bytes into PCM: the WAV header and its data chunk, the Ogg Vorbis
+// Turning sound file bytes into PCM: the game's 44-byte header, the Ogg Vorbis
 // decoder over a memory block, whole-file decoding into a WAV image and the decoded-sample
 // cache of static channels (64 MiB, least recently used dropped first).
 #include <array>
@@ -14,7 +14,7 @@
 constexpr size_t kSndWavHeaderBytes = 44;
 using SndWavHeader = std::array<uint8_t, kSndWavHeaderBytes>;
 
-// Field readers of a 44-byte header (little-endian).
+// Field readers of the canonical 44-byte header the game writes (little-endian).
 uint16_t SndHeaderFormatTag(const SndWavHeader& h);
 uint16_t SndHeaderChannels(const SndWavHeader& h);
 uint32_t SndHeaderSampleRate(const SndWavHeader& h);
@@ -22,20 +22,6 @@ uint32_t SndHeaderByteRate(const SndWavHeader& h);
 uint16_t SndHeaderBlockAlign(const SndWavHeader& h);
 uint16_t SndHeaderBits(const SndWavHeader& h);
 uint32_t SndHeaderDataSize(const SndWavHeader& h);
-
-// Where a WAV image's data chunk lies: the payload offset and its size, both within the
-// image. Found by walking up to three chunks after the format chunk (an odd-sized chunk is
-// followed by its pad byte).
-struct SndDataChunk {
-    bool found = false; // false: the walk left the image
-    size_t offset = 0;
-    uint32_t size = 0;
-};
-SndDataChunk SndFindDataChunk(const uint8_t* image, size_t imageSize);
-
-// The first 44 bytes (zero-padded when the image is shorter) with the data chunk's id
-// and size put into place as the image states them (for the Ogg form, the decoded size).
-void SndReadWavHeader(SndWavHeader& out, const uint8_t* image, size_t imageSize);
 
 // What keeps the engine from playing samples of this format ("24-bit samples", "32-bit
 // float samples", "format 2"), or "" for PCM of 8 or 16 bits, the only kinds the output
@@ -71,7 +57,6 @@ struct SndSample {
     std::string name;
     std::vector<uint8_t> data; // a whole WAV image
     int32_t size = 0;
-    SndWavHeader header{};
     float lastUse = 0;
 };
 

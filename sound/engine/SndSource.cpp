@@ -17,21 +17,22 @@ bool SameBytes(const SndBytes& a, const SndBytes& b)
 WavSource::WavSource(std::shared_ptr<SndBytes> bytes, const std::shared_ptr<SndOpened>& opened) : m_bytes(std::move(bytes))
 {
     if (opened) {
-        m_wav = opened->wav;
+        m_layout = opened->layout;
         std::unique_ptr<SndFile> probed = opened->Take();
         if (probed && SameBytes(*probed->bytes, *m_bytes))
             m_file = std::move(probed);
     } else {
-        // Bytes no probe has read: a WAVE file's chunks are read here.
-        if (auto wav = std::make_shared<WavLayout>(ReadWavLayout(*m_bytes)); wav->wave)
-            m_wav = std::move(wav);
+        // Bytes no probe has read: their container is read here.
+        m_layout = ReadSoundLayout(*m_bytes);
     }
-    if (!m_file)
-        m_file = std::make_unique<SndFile>(m_bytes, m_wav.get());
+    if (!m_file && m_layout && m_layout->fault.empty())
+        m_file = std::make_unique<SndFile>(m_bytes, *m_layout);
 }
 
 bool WavSource::Seek(int64_t frame)
 {
+    if (!m_file)
+        return false;
     if (sf_seek(m_file->file, frame, SEEK_SET) == frame) {
         m_at = frame;
         return true;
@@ -39,7 +40,7 @@ bool WavSource::Seek(int64_t frame)
     // Some decoders cannot seek at all (libsndfile's GSM 6.10 in a WAV whose data ends in
     // part of a block): the file is read again from its start up to the frame.
     if (frame < m_at || !m_file->file) {
-        m_file = std::make_unique<SndFile>(m_bytes, m_wav.get());
+        m_file = std::make_unique<SndFile>(m_bytes, *m_layout);
         m_at = 0;
         if (!m_file->file)
             return false;
@@ -56,7 +57,7 @@ bool WavSource::Seek(int64_t frame)
 
 long WavSource::Read(float* dst, long n, int channels)
 {
-    if (channels != m_file->info.channels)
+    if (!m_file || channels != m_file->info.channels)
         return 0;
     const long got = long(std::max<sf_count_t>(sf_readf_float(m_file->file, dst, n), 0));
     m_at += got;

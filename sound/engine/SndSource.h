@@ -1,6 +1,6 @@
 #pragma once
-// The decoders: a sound's samples as float frames, from libsndfile (WAV, AIFF, CAF, ...) or
-// vorbisfile (the Ogg forms).
+// The decoders: a sound's samples as float frames, from libsndfile (WAV, Wave64, AIFF, CAF,
+// behind the header their reader wrote) or vorbisfile (the Ogg forms).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "sound/engine/SndContainer.h"
 #include "sound/engine/SndDecode.h"
+#include "sound/engine/SndOggProbe.h"
 
 // A decoder over the image giving float frames of its own channels, never across a link.
 class SndSource {
@@ -28,7 +29,7 @@ public:
     // Over what the probe read of the bytes (`opened`, null to read them now): its open of
     // libsndfile is taken over when it still has it.
     WavSource(std::shared_ptr<SndBytes> bytes, const std::shared_ptr<SndOpened>& opened);
-    bool Open() const { return m_file->file != nullptr; }
+    bool Open() const { return m_file && m_file->file != nullptr; }
     const SF_INFO& Info() const { return m_file->info; }
     SNDFILE* File() const { return m_file->file; }
     bool Seek(int64_t frame) override;
@@ -36,7 +37,7 @@ public:
 
 private:
     std::shared_ptr<SndBytes> m_bytes;
-    std::shared_ptr<const WavLayout> m_wav; // a WAVE file's layout, else null
+    std::shared_ptr<const SndLayout> m_layout; // null: bytes of no container the game reads
     std::unique_ptr<SndFile> m_file;
     int64_t m_at = 0; // the frame the next read gives
 };

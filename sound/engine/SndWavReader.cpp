@@ -1,14 +1,12 @@
-#include "sound/engine/SndContainer.h"
+#include "sound/engine/SndWavReader.h"
 
 #include <algorithm>
-#include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "base/ByteOrder.h"
 
 namespace snd {
-
-std::atomic<uint64_t> gContainerReads{0};
 
 namespace {
 
@@ -50,40 +48,127 @@ void PutId(std::vector<uint8_t>& v, const char* id)
 
 } // namespace
 
-void CountContainerRead()
+namespace {
+
+// Wave64's chunk ids: a GUID each, the first four bytes spelling the name.
+const uint8_t kW64Riff[16] = {'r', 'i', 'f', 'f', 0x2E, 0x91, 0xCF, 0x11, 0xA5, 0xD6, 0x28, 0xDB, 0x04, 0xC1, 0x00, 0x00};
+const uint8_t kW64Tail[12] = {0xF3, 0xAC, 0xD3, 0x11, 0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
+
+bool IsW64Id(const uint8_t* p, const char* id)
 {
-    ++gContainerReads;
+    return IsId(p, id) && std::memcmp(p + 4, kW64Tail, sizeof kW64Tail) == 0;
 }
+
+// Four bytes a chunk id can be: letters, digits, spaces and the like.
+bool LooksLikeId(const uint8_t* p)
+{
+    for (int i = 0; i < 4; ++i)
+        if (p[i] < 0x20 || p[i] > 0x7E)
+            return false;
+    return true;
+}
+
+// What fmt chunk bodies mean for the samples: tag, channels, rate, block align and bits.
+bool SameFormat(const std::vector<uint8_t>& a, const uint8_t* b, size_t n)
+{
+    return a.size() >= 16 && n >= 16 && std::memcmp(a.data(), b, 4 + 4) == 0 && std::memcmp(a.data() + 12, b + 12, 4) == 0;
+}
+
+// The encodings libsndfile decodes in a WAV, each in the shapes it takes: anything else is
+// named here rather than left to the library's own words.
+std::string TagFault(const WavLayout& w)
+{
+    const Order o{w.bigEndian};
+    const size_t n = w.fmt.size();
+    switch (w.tag) {
+    case 1: case 3: case 6: case 7: case 0x40: case 0xFFFE:
+        return {};
+    case 0x11:
+        if (n < 20)
+            return "its IMA ADPCM description is cut short: it gives no samples per block";
+        if (w.bits != 4)
+            return "its IMA ADPCM description gives samples of " + std::to_string(w.bits) + " bits (4 only)";
+        return {};
+    case 2: {
+        if (n < 22)
+            return "its MS ADPCM description is cut short: it has no coefficient table";
+        const unsigned pairs = o.U16(w.fmt.data() + 20);
+        if (22 + 4 * size_t(pairs) > n)
+            return "its MS ADPCM description is cut short: its table of " + std::to_string(pairs) +
+                   " coefficient pairs is not whole";
+        if (pairs > 7)
+            return "its MS ADPCM description gives " + std::to_string(pairs) + " coefficient pairs (7 at most)";
+        if (w.bits != 4)
+            return "its MS ADPCM description gives samples of " + std::to_string(w.bits) + " bits (4 only)";
+        return {};
+    }
+    case 0x31:
+        if (w.channels != 1)
+            return "its GSM 6.10 description gives " + std::to_string(w.channels) + " channels (1 only)";
+        if (w.blockAlign != 65 || n < 20 || o.U16(w.fmt.data() + 18) != 320)
+            return "its GSM 6.10 blocks are not of 65 bytes and 320 samples, the only ones played";
+        return {};
+    default:
+        break;
+    }
+    static const struct {
+        uint16_t tag;
+        const char* name;
+    } kNames[] = {{0x0000, "unknown"}, {0x0010, "OKI ADPCM"}, {0x0022, "TrueSpeech"}, {0x0045, "G.726"},
+                  {0x0050, "MPEG"}, {0x0055, "MP3"}, {0x0064, "G.726 ADPCM"}, {0x0092, "AC-3"},
+                  {0x00FF, "AAC"}, {0x0160, "Windows Media Audio"}, {0x0161, "Windows Media Audio 2"},
+                  {0x0162, "Windows Media Audio Pro"}, {0x0163, "Windows Media Audio Lossless"}, {0x1610, "AAC"},
+                  {0x2000, "AC-3"}, {0x2001, "DTS"}};
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", unsigned(w.tag));
+    std::string said = std::string("format tag ") + text;
+    for (const auto& k : kNames)
+        if (k.tag == w.tag)
+            said += std::string(" (") + k.name + ")";
+    return said + " is not played";
+}
+} // namespace
 
 WavLayout ReadWavLayout(SndBytes& bytes)
 {
     WavLayout w;
     const uint64_t size = bytes.Size();
-    uint8_t head[12];
-    if (bytes.ReadAt(0, head, sizeof head) != sizeof head || !IsId(head + 8, "WAVE"))
+    uint8_t head[40];
+    const size_t got = bytes.ReadAt(0, head, sizeof head);
+    if (got < 12)
         return w;
-    w.bigEndian = IsId(head, "RIFX");
-    const bool rf64 = IsId(head, "RF64");
-    if (!w.bigEndian && !rf64 && !IsId(head, "RIFF"))
+    // Wave64: 16-byte GUIDs for ids, 64-bit sizes that count the chunk's header, chunks on
+    // 8-byte bounds. Its samples are shown to libsndfile behind a RIFF header.
+    const bool w64 = got >= 40 && std::memcmp(head, kW64Riff, sizeof kW64Riff) == 0 && IsW64Id(head + 24, "wave");
+    if (!w64 && !IsId(head + 8, "WAVE"))
+        return w;
+    w.bigEndian = !w64 && IsId(head, "RIFX");
+    const bool rf64 = !w64 && IsId(head, "RF64");
+    if (!w64 && !w.bigEndian && !rf64 && !IsId(head, "RIFF"))
         return w;
     w.wave = true;
+    w.kind = w64 ? "Wave64" : "WAV";
     CountContainerRead();
     const Order o{w.bigEndian};
+    const uint64_t chunkHead = w64 ? 24 : 8, first = w64 ? 40 : 12;
     bool fmt = false, ds64 = false;
     uint64_t ds64Data = 0;
     // Each step moves on by a chunk's header at least, and a size past the end ends the walk:
     // no chunk can send it round.
-    for (uint64_t at = 12; at + 8 <= size;) {
-        uint8_t c[8];
-        if (bytes.ReadAt(at, c, sizeof c) != sizeof c)
+    for (uint64_t at = first; at + chunkHead <= size;) {
+        uint8_t c[24];
+        if (bytes.ReadAt(at, c, size_t(chunkHead)) != chunkHead)
             break;
-        const uint64_t body = at + 8, left = size - body;
-        const uint64_t said = o.U32(c + 4);
+        const uint64_t body = at + chunkHead, left = size - body;
+        // A Wave64 size below its own header's is one a pipe left open.
+        const bool open = w64 && LoadLE64(c + 16) < chunkHead;
+        const uint64_t said = w64 ? (open ? 0 : LoadLE64(c + 16) - chunkHead) : o.U32(c + 4);
+        const auto is = [&](const char* id) { return w64 ? IsW64Id(c, id) : IsId(c, id); };
         if (rf64 && at == 12 && !IsId(c, "ds64")) {
             w.fault = "its RF64 header lacks the ds64 chunk that gives its sizes";
             return w;
         }
-        if (IsId(c, "data") && !w.data) {
+        if (is("data") && !w.data) {
             w.data = true;
             w.dataAt = body;
             uint64_t n = said;
@@ -91,6 +176,9 @@ WavLayout ReadWavLayout(SndBytes& bytes)
                 n = ds64 ? ds64Data : 0;
             if (n == 0 && left == 0) {
                 w.dataBytes = 0; // an empty sound: nothing follows its header
+            } else if (open) {
+                w.sizeSaid = "no size";
+                w.dataBytes = left;
             } else if (n == 0 || n > left) {
                 // A recording whose header was never finished, or one cut short: the samples run
                 // to the file's end, as other players read them.
@@ -104,7 +192,7 @@ WavLayout ReadWavLayout(SndBytes& bytes)
             // passed over when its size is known.
             if (fmt || !w.sizeSaid.empty() || w.dataBytes == left)
                 break;
-            at = body + w.dataBytes + (w.dataBytes & 1);
+            at = body + w.dataBytes + (w64 ? (8 - w.dataBytes % 8) % 8 : w.dataBytes & 1);
             continue;
         }
         if (rf64 && at == 12) {
@@ -113,11 +201,18 @@ WavLayout ReadWavLayout(SndBytes& bytes)
                 ds64 = true;
                 ds64Data = LoadLE64(d + 8);
             }
-        } else if (IsId(c, "fmt ") && !fmt) {
+        } else if (is("fmt ") && !fmt) {
             fmt = true;
             w.fmt.resize(size_t(std::min({said, left, kMaxFmtBytes})));
             w.fmt.resize(bytes.ReadAt(body, w.fmt.data(), w.fmt.size()));
-        } else if (IsId(c, "fact") && !w.fact) {
+        } else if (is("fmt ")) {
+            // The first description is the one checked and played; a later one that says
+            // otherwise would have the samples heard as another format.
+            uint8_t d[16];
+            const size_t n = said >= 16 && left >= 16 ? bytes.ReadAt(body, d, sizeof d) : 0;
+            if (w.note.empty() && !SameFormat(w.fmt, d, n))
+                w.note = "its second fmt chunk gives another format: the first is played";
+        } else if (is("fact") && !w.fact) {
             // A fact chunk of fewer than 4 bytes holds no count: it is left out.
             uint8_t d[4];
             if (said >= 4 && left >= 4 && bytes.ReadAt(body, d, sizeof d) == sizeof d) {
@@ -125,9 +220,22 @@ WavLayout ReadWavLayout(SndBytes& bytes)
                 w.factFrames = o.U32(d);
             }
         }
-        if (said > left)
+        if (said > left || open)
             break;
-        at = body + said + (said & 1);
+        uint64_t next = body + said + (w64 ? (8 - said % 8) % 8 : said & 1);
+        // A writer that leaves out the pad byte after a chunk of odd size puts the next chunk
+        // where the pad should be: it is read from there, and said.
+        if (!w64 && (said & 1) && body + said + 5 <= size) {
+            uint8_t id[5];
+            if (bytes.ReadAt(body + said, id, 5) == 5 && LooksLikeId(id) && !LooksLikeId(id + 1)) {
+                next = body + said;
+                if (w.note.empty())
+                    w.note = "its " + std::to_string(said) + "-byte " + std::string(reinterpret_cast<const char*>(c), 4) +
+                              " chunk lacks the pad byte that follows a chunk of odd size: the chunks after it are read "
+                              "from where it ends";
+            }
+        }
+        at = next;
     }
     if (w.fmt.size() >= 16) {
         const uint8_t* f = w.fmt.data();
@@ -143,6 +251,12 @@ WavLayout ReadWavLayout(SndBytes& bytes)
     // Checked whole here, so that libsndfile never parses a description the game has not.
     if (w.fault.empty())
         w.fault = WavFormatFault(w);
+    if (w.fault.empty())
+        w.head = WavHeaderFor(w);
+    char tag[8];
+    std::snprintf(tag, sizeof tag, "0x%04X", unsigned(w.tag));
+    w.refused = "its format (format tag " + std::string(tag) + ", " + std::to_string(w.bits) +
+                " bits) is not one the game plays";
     return w;
 }
 
@@ -160,6 +274,8 @@ std::string WavFormatFault(const WavLayout& w)
         return "its sample rate is 0";
     if (w.rate < kMinRate || w.rate > kMaxRate)
         return "its sample rate of " + std::to_string(w.rate) + " Hz is out of range (1000 to 384000 Hz only)";
+    if (const std::string why = TagFault(w); !why.empty())
+        return why;
     if (block == 0)
         return "its header gives its sample frames 0 bytes";
     // An ADPCM block opens with a header per channel (4 bytes in IMA, 7 in MS) and packs two
@@ -233,8 +349,3 @@ std::vector<uint8_t> WavHeaderFor(const WavLayout& w)
 }
 
 } // namespace snd
-
-uint64_t SndContainerReads()
-{
-    return snd::gContainerReads.load();
-}

@@ -16,6 +16,7 @@
 #include "files/ImageLib.h"
 #include "sound/engine/SndConvert.h"
 #include "sound/engine/SndDecode.h"
+#include "sound/engine/SndWavReader.h"
 #include "studio/hxManager.h"
 #include "studio/hxTextLayout.h"
 #include "studio/hxWidget.h"
@@ -483,9 +484,8 @@ TEST(ContentKit, EveryWrittenWidgetLiesInItsLayoutsBand)
 TEST(ContentKit, SoundsDecodeAsTheEngineReadsThem)
 {
     const std::vector<uint8_t> ogg = MakeOggImage(0.5, 7);
-    SndWavHeader h;
-    SndReadWavHeader(h, ogg.data(), ogg.size());
-    const uint32_t pcm = SndHeaderDataSize(h);
+    ASSERT_GE(ogg.size(), kSndWavHeaderBytes);
+    const uint32_t pcm = SndHeaderDataSize(*reinterpret_cast<const SndWavHeader*>(ogg.data()));
     EXPECT_EQ(pcm, uint32_t(22050 / 2) * 2);
     ASSERT_GT(ogg.size(), 44u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(ogg.data() + 44), 4), "OggS");
@@ -536,11 +536,10 @@ TEST(ContentKit, VoicesAndCutSceneMusicAreWrittenAsTheirStreamsOpen)
         EXPECT_EQ(int(info.form), int(SndForm::OggWithHeader)) << r.file;
         EXPECT_EQ(info.sampleRate, r.rate) << r.file << ": the Ogg stream";
         EXPECT_EQ(info.channels, r.channels) << r.file;
-        SndWavHeader h;
-        SndReadWavHeader(h, data, bytes.size());
-        EXPECT_EQ(SndHeaderSampleRate(h), r.rate) << r.file << ": the header";
-        EXPECT_EQ(SndHeaderChannels(h), r.channels) << r.file;
-        EXPECT_EQ(SndHeaderBits(h), 16) << r.file;
+        const snd::WavLayout h = snd::ReadWavLayout(*SndMemoryBytes(data, bytes.size()));
+        EXPECT_EQ(h.rate, r.rate) << r.file << ": the header";
+        EXPECT_EQ(h.channels, r.channels) << r.file;
+        EXPECT_EQ(h.bits, 16) << r.file;
         EXPECT_NEAR(info.Seconds(), 0.5, 0.001) << r.file << ": the header's length";
     }
 }

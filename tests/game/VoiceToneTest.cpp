@@ -16,7 +16,9 @@
 #include "tests/sound/DamagedSounds.h"
 #include "tests/sound/ToneMeasure.h"
 
+#include <algorithm>
 #include <mutex>
+#include <sstream>
 
 using namespace gvtest;
 
@@ -198,6 +200,46 @@ TEST_F(GameMix, WavsWithALoopingListChunkLeadToTheMainMenu)
         EXPECT_EQ(text.find(line, at + 1), std::string::npos) << file << " named once: " << text;
     }
     EXPECT_EQ(text.find("Sound music\\intro1.ogg"), std::string::npos) << text;
+}
+
+// sox's 8SVX tone with an ANNO chunk of 0xFFFFFFF8 bytes, which libsndfile 1.2.0 never returns
+// from, as the intro's voice, the intro's and the menu's music and the menu's click: the game
+// reaches its main menu, and each file is named once for what it is.
+TEST_F(GameMix, An8svxWithADamagedAnnoChunkLeadsToTheMainMenu)
+{
+    const std::vector<soundtest::RefusedKind> kinds = soundtest::RefusedKinds();
+    ASSERT_EQ(std::string(kinds[0].file), "tone440_8000_anno.8svx");
+    const std::vector<uint8_t> bytes = soundtest::CorpusFile(kinds[0].file);
+    ASSERT_FALSE(bytes.empty());
+    const char* const files[] = {"sounds\\voices\\LANG00\\intro1.ogg", "music\\intro1.ogg", "music\\menu.ogg",
+                                 "sounds\\click\\_click.wav"};
+    PutStartFiles(false, 20);
+    for (const char* f : files)
+        Put(f, std::string(bytes.begin(), bytes.end()));
+    platform::ScopedLogCapture log;
+    StartApp();
+    for (int i = 0; i < 200 && app->State() != STATE_MAIN_MENU; ++i)
+        Run(0.1);
+    ASSERT_EQ(app->State(), STATE_MAIN_MENU) << log.Text();
+    app->SoundEffects()->PlaySound("SE_CLICK_MENU", false);
+    Run(0.5);
+    EndMix();
+    // A voice or an effect is named as a sound, a music track as its slot.
+    const std::string why = std::string(kinds[0].kind) + soundtest::kKindsPlayed;
+    std::vector<std::string> lines;
+    std::istringstream text(log.Text());
+    for (std::string line; std::getline(text, line);)
+        if (line.find(why) != std::string::npos)
+            lines.push_back(line);
+    for (const char* file : files) {
+        const std::string sound = std::string("Sound ") + file + ": " + why;
+        const std::string track = std::string("(") + file + ") is missing or unreadable: " + why;
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l == sound || l.find(track) != std::string::npos; }),
+                  1)
+            << file << " named once: " << log.Text();
+    }
+    EXPECT_EQ(lines.size(), std::size(files)) << log.Text();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sound/engine/SndWavReader.h"
 #include "tests/sound/SoundFiles.h"
 #include "tests/sound/ToneMeasure.h"
 
@@ -86,6 +87,81 @@ inline std::vector<DamagedSound> DamagedRates()
     };
 }
 
+// A RIFF WAVE file of the given chunks' bytes, each chunk as given (its pad byte or not).
+inline std::vector<uint8_t> RiffOf(std::initializer_list<std::vector<uint8_t>> chunks)
+{
+    std::vector<uint8_t> v = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+    for (const auto& c : chunks)
+        v.insert(v.end(), c.begin(), c.end());
+    PutU32(v, 4, uint32_t(v.size() - 8));
+    return v;
+}
+
+// A chunk of the id and body, padded to an even size.
+inline std::vector<uint8_t> Chunk(const char* id, const std::vector<uint8_t>& body, bool pad = true)
+{
+    std::vector<uint8_t> c(8);
+    std::memcpy(c.data(), id, 4);
+    PutU32(c, 4, uint32_t(body.size()));
+    c.insert(c.end(), body.begin(), body.end());
+    if (pad && (body.size() & 1))
+        c.push_back(0);
+    return c;
+}
+
+// Format descriptions the game does not play, or that libsndfile cannot decode, each named in
+// the game's words (never the library's "its WAV header is damaged"), and a chunk of odd size
+// whose pad byte its writer left out, which plays, said.
+inline std::vector<DamagedSound> RefusedDescriptions()
+{
+    const auto parts = [](const char* file) {
+        const std::vector<uint8_t> v = CorpusFile(file);
+        const snd::WavLayout w = snd::ReadWavLayout(*SndMemoryBytes(v.data(), v.size()));
+        return std::make_pair(w.fmt, std::vector<uint8_t>(v.begin() + std::ptrdiff_t(w.dataAt),
+                                                          v.begin() + std::ptrdiff_t(w.dataAt + w.dataBytes)));
+    };
+    const auto [ms, msData] = parts("tone1k_22050_mono_msadpcm.wav");
+    const auto [ima, imaData] = parts("tone1k_22050_mono_ima.wav");
+    const auto [gsm, gsmData] = parts("tone1k_8000_mono_gsm.wav");
+    const auto [pcm, pcmData] = parts("tone1k_22050_mono.wav");
+    const auto cut = [](std::vector<uint8_t> fmt, size_t n) {
+        fmt.resize(n);
+        if (n >= 18)
+            PutU16(fmt, 16, uint16_t(n - 18)); // the size of what follows the common part
+        return fmt;
+    };
+    const auto with = [](std::vector<uint8_t> fmt, size_t at, uint16_t v) {
+        PutU16(fmt, at, v);
+        return fmt;
+    };
+    const auto wav = [](const std::vector<uint8_t>& fmt, const std::vector<uint8_t>& data) {
+        return RiffOf({Chunk("fmt ", fmt), Chunk("data", data)});
+    };
+    const std::vector<uint8_t> oddList = {'t', 'o', 'n', 'e', '!'};
+    return {
+        {"an MS ADPCM fmt of 16 bytes", wav(cut(ms, 16), msData), true,
+         "its MS ADPCM description is cut short: it has no coefficient table: it cannot be played"},
+        {"an MS ADPCM fmt of 22 bytes", wav(cut(ms, 22), msData), true,
+         "its MS ADPCM description is cut short: its table of 7 coefficient pairs is not whole: it cannot be played"},
+        {"an IMA ADPCM fmt of 16 bytes", wav(cut(ima, 16), imaData), true,
+         "its IMA ADPCM description is cut short: it gives no samples per block: it cannot be played"},
+        {"GSM 6.10 in 2 channels", wav(with(gsm, 2, 2), gsmData), true,
+         "its GSM 6.10 description gives 2 channels (1 only): it cannot be played"},
+        {"GSM 6.10 in blocks of 64 bytes", wav(with(gsm, 12, 64), gsmData), true,
+         "its GSM 6.10 blocks are not of 65 bytes and 320 samples, the only ones played: it cannot be played"},
+        {"format tag 0x22", wav(with(pcm, 0, 0x22), pcmData), true,
+         "format tag 0x0022 (TrueSpeech) is not played: it cannot be played"},
+        {"format tag 0x50", wav(with(pcm, 0, 0x50), pcmData), true,
+         "format tag 0x0050 (MPEG) is not played: it cannot be played"},
+        {"format tag 0x160", wav(with(pcm, 0, 0x160), pcmData), true,
+         "format tag 0x0160 (Windows Media Audio) is not played: it cannot be played"},
+        {"a 5-byte LIST without its pad byte before fmt",
+         RiffOf({Chunk("LIST", oddList, false), Chunk("fmt ", pcm), Chunk("data", pcmData)}), true,
+         "its 5-byte LIST chunk lacks the pad byte that follows a chunk of odd size: the chunks after it are read "
+         "from where it ends\n"},
+    };
+}
+
 // A LIST chunk whose sub-chunk claims 0xFFFFFFFF bytes, as a fuzzer made it: libsndfile 1.2.0
 // never returns from parsing it.
 inline std::vector<uint8_t> LoopingList()
@@ -143,6 +219,80 @@ inline std::vector<HostileWav> HostileListWavs()
                     chunk("data", uint32_t(samples.size())), samples})),
          nullptr},
         {"in an RF64 file whose ds64 gives the data 0 bytes", rf64, zeroData.c_str()},
+    };
+}
+
+// Kinds the game does not play, as sox writes them, each with the name it is refused by. The
+// 8SVX holds an ANNO chunk of 0xFFFFFFF8 bytes after its VHDR: libsndfile 1.2.0 never returns
+// from parsing it.
+struct RefusedKind {
+    const char* file; // in the corpus
+    const char* kind;
+};
+inline std::vector<RefusedKind> RefusedKinds()
+{
+    return {{"tone440_8000_anno.8svx", "an IFF 8SVX file"},
+            {"tone440_8000.au", "a Sun AU file"},
+            {"tone440_8000.voc", "a VOC file"}};
+}
+constexpr const char* kKindsPlayed = ": the game plays WAV, Wave64, AIFF, CAF and Ogg Vorbis";
+
+struct OtherContainer {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    std::string said; // the one line after "Sound <name>: "
+};
+
+// The 1 kHz tone of the corpus's AIFF, Wave64 and CAF files where the container says more than
+// its one format and its samples' size: a second format description of another format (as 2
+// channels of 8 bits at 8000 Hz the samples are noise at full level), and sizes a writer that
+// cannot seek back leaves open (CAF's -1, as ffmpeg writes it to a pipe; Wave64's below their
+// own header's, as sox does).
+inline std::vector<OtherContainer> OtherContainers()
+{
+    const auto be32 = [](std::vector<uint8_t>& v, size_t at, uint32_t x) {
+        for (int i = 0; i < 4; ++i)
+            v[at + size_t(i)] = uint8_t(x >> (24 - 8 * i));
+    };
+    const auto le64 = [](std::vector<uint8_t>& v, size_t at, uint64_t x) {
+        for (int i = 0; i < 8; ++i)
+            v[at + size_t(i)] = uint8_t(x >> (8 * i));
+    };
+    const std::vector<uint8_t> aiff = CorpusFile("tone1k_22050_mono_aiff.wav"); // COMT, COMM, SSND at 72
+    const auto secondComm = [&](std::initializer_list<uint8_t> rate) {
+        std::vector<uint8_t> comm = {'C', 'O', 'M', 'M', 0, 0, 0, 18, 0, 2, 0, 0, 0x08, 0x9D, 0, 8};
+        comm.insert(comm.end(), rate.begin(), rate.end());
+        comm.resize(26, 0);
+        std::vector<uint8_t> v = aiff;
+        v.insert(v.begin() + 72, comm.begin(), comm.end());
+        be32(v, 4, uint32_t(v.size() - 8));
+        return v;
+    };
+    const std::vector<uint8_t> w64 = CorpusFile("tone1k_22050_mono_w64.wav"); // fmt at 40, data at 80
+    std::vector<uint8_t> twoFmts = w64;
+    std::vector<uint8_t> fmt(w64.begin() + 40, w64.begin() + 80);
+    PutU16(fmt, 26, 2);      // channels
+    PutU32(fmt, 28, 8000);   // rate
+    PutU32(fmt, 32, 16000);  // bytes a second
+    PutU16(fmt, 36, 2);      // block align
+    PutU16(fmt, 38, 8);      // bits
+    twoFmts.insert(twoFmts.begin() + 80, fmt.begin(), fmt.end());
+    le64(twoFmts, 16, twoFmts.size());
+    std::vector<uint8_t> w64Open = w64;
+    le64(w64Open, 16, 0);
+    le64(w64Open, 96, 23);
+    std::vector<uint8_t> cafOpen = CorpusFile("tone1k_22050_mono_caf.wav"); // data's size at 80
+    std::fill(cafOpen.begin() + 80, cafOpen.begin() + 88, 0xFF);
+    const std::string toTheEnd = "its header gives its samples no size: the 2205 sample frames up to the file's end are played";
+    return {
+        {"an AIFF with a second COMM of 2 channels, 8 bits, 8000 Hz", secondComm({0x40, 0x0B, 0xFA}),
+         "its second COMM chunk gives another format: the first is played"},
+        {"an AIFF with a second COMM whose rate is not a number", secondComm({0x7F, 0xFF, 0xC0}),
+         "its second COMM chunk is damaged (its sample rate is not a number): the first is played"},
+        {"a Wave64 with a second fmt of 2 channels, 8 bits, 8000 Hz", twoFmts,
+         "its second fmt chunk gives another format: the first is played"},
+        {"a CAF whose data size is -1", cafOpen, toTheEnd},
+        {"a Wave64 whose sizes are unknown", w64Open, toTheEnd},
     };
 }
 

@@ -451,7 +451,7 @@ TEST_F(GameSound, AMissingOrUnreadableTrackLeavesItsOwnSlotSilentAndNoOtherMoves
     EXPECT_NE(text.find("Music track 1 (music\\empty.ogg) is missing or unreadable: no such file"), std::string::npos)
         << text;
     EXPECT_NE(text.find("Music track 4 (music\\train.ogg) is missing or unreadable: a file of no sound kind the game "
-                        "knows cannot be played"),
+                        "knows: the game plays WAV, Wave64, AIFF, CAF and Ogg Vorbis"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("Ambience track 1 (sounds\\amb\\empty.ogg) is missing or unreadable"), std::string::npos) << text;

@@ -7,6 +7,7 @@
 #include "sound/TrackManager.h"
 #include "sound/Voice.h"
 #include "sound/engine/SndConvert.h"
+#include "sound/engine/SndContainer.h"
 #include "sound/engine/SndDecode.h"
 
 #include <gtest/gtest.h>
@@ -686,12 +687,15 @@ TEST_F(CorpusRender, AnEffectChangedSinceTheIndexReadItIsReadAgain)
     EXPECT_TRUE(soundtest::MeasureTone(out, 0, ds::kOutputRate).any) << "the effect is heard";
 }
 
-// Files that cannot be decoded to their end, played as an effect: one line names each with
-// what is wrong in the file, in words of the game and none of the decoding libraries'.
+// Files that cannot be decoded to their end, or whose format the game does not play, played as
+// an effect: one line names each with what is wrong in the file, in words of the game and none
+// of the decoding libraries'.
 TEST_F(CorpusRender, ADamagedSoundIsNamedWithWhatIsWrongInIt)
 {
     std::vector<soundtest::DamagedSound> damaged = soundtest::DamagedSounds();
     for (soundtest::DamagedSound& r : soundtest::DamagedRates())
+        damaged.push_back(std::move(r));
+    for (soundtest::DamagedSound& r : soundtest::RefusedDescriptions())
         damaged.push_back(std::move(r));
     for (const soundtest::DamagedSound& r : damaged) {
         TearDown();
@@ -771,6 +775,58 @@ TEST_F(CorpusRender, AWavWithALoopingListChunkIsHeardOrNamed)
               std::string::npos)
         << log.Text();
     EXPECT_EQ(SoundLines(log.Text()), 1) << log.Text();
+}
+
+// Kinds the game does not play, as an effect (read whole) and as a voice (read as it plays):
+// each is named in one line, what it is and what the game plays, and no library is handed a
+// byte of it. sox's 8SVX with an ANNO chunk of 0xFFFFFFF8 bytes never comes back from
+// libsndfile 1.2.0's walk: a probe that gives the library the file hangs here (the test's time
+// limit in CMakeLists.txt).
+TEST_F(CorpusRender, AKindTheGameDoesNotPlayIsNamedAndNoLibraryOpensIt)
+{
+    for (const soundtest::RefusedKind& k : soundtest::RefusedKinds())
+        for (Way way : {Way::Effect, Way::IntroVoice}) {
+            const std::string what = std::string(k.file) + (way == Way::Effect ? ", as an effect" : ", as a voice");
+            TearDown();
+            SetUp();
+            platform::ScopedLogCapture log;
+            const uint64_t opens = snd::SndLibraryOpens();
+            PlayBytes(soundtest::CorpusFile(k.file), way, true);
+            const std::vector<int16_t> out = Render(0.5);
+            EXPECT_EQ(snd::SndLibraryOpens(), opens) << what;
+            const std::string name = way == Way::Effect ? "sounds\\t\\fx.wav" : "sounds\\voices\\LANG00\\line.ogg";
+            const std::string said = "Sound " + name + ": " + k.kind + soundtest::kKindsPlayed + "\n";
+            EXPECT_NE(log.Text().find(said), std::string::npos) << what << ": " << log.Text();
+            EXPECT_EQ(SoundLines(log.Text()), 1) << what << ": " << log.Text();
+            for (int16_t v : out)
+                ASSERT_EQ(v, 0) << what;
+        }
+}
+
+// AIFF, Wave64 and CAF files whose container says more than one format, or leaves the size of
+// the samples open: the first format is the one heard (the mix holds no sample at full level,
+// as the 0.5 tone alone gives none), the samples to the file's end, one line naming the file.
+TEST_F(CorpusRender, TheFirstFormatOfAnAiffWave64OrCafIsHeardAndTheRestSaid)
+{
+    const double seconds = 0.1;
+    for (const soundtest::OtherContainer& c : soundtest::OtherContainers())
+        for (Way way : {Way::Effect, Way::IntroVoice}) {
+            const std::string what = std::string(c.what) + (way == Way::Effect ? ", as an effect" : ", as a voice");
+            TearDown();
+            SetUp();
+            platform::ScopedLogCapture log;
+            PlayBytes(c.bytes, way, true);
+            const std::vector<int16_t> out = Render(seconds + 0.5);
+            const std::string name = way == Way::Effect ? "sounds\\t\\fx.wav" : "sounds\\voices\\LANG00\\line.ogg";
+            EXPECT_NE(log.Text().find("Sound " + name + ": " + c.said + "\n"), std::string::npos) << what << ": " << log.Text();
+            EXPECT_EQ(SoundLines(log.Text()), 1) << what << ": " << log.Text();
+            EXPECT_EQ(std::count_if(out.begin(), out.end(), [](int16_t v) { return v >= 32767 || v <= -32767; }), 0)
+                << what;
+            const soundtest::ToneHeard h = soundtest::MeasureTone(out, 0, ds::kOutputRate);
+            ASSERT_TRUE(h.any) << what << ": nothing heard";
+            EXPECT_NEAR(h.hz, 1000.0, 2.0) << what;
+            EXPECT_NEAR(h.seconds, seconds, 0.02) << what;
+        }
 }
 
 // A WAV whose data chunk is empty (as `sox -n x.wav trim 0 0` writes it) is a sound of no

@@ -1,6 +1,7 @@
 #include "sound/SoundEngine.h"
 #include "sound/TrackManager.h"
 #include "sound/engine/SndDecode.h"
+#include "sound/engine/SndWavReader.h"
 #include "sound/engine/SndList.h"
 
 #include <gtest/gtest.h>
@@ -422,26 +423,20 @@ TEST(SoundDecode, DataChunkIsFoundBehindAListChunk)
     auto wav = soundtest::WavImage(1, 22050, {1, 2, 3, 4});
     std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 6, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 'f'};
     wav.insert(wav.begin() + 36, list.begin(), list.end());
-    const SndDataChunk c = SndFindDataChunk(wav.data(), wav.size());
-    ASSERT_TRUE(c.found);
-    EXPECT_EQ(c.offset, 36u + 14 + 8);
-    EXPECT_EQ(c.size, 8u);
-    SndWavHeader h;
-    SndReadWavHeader(h, wav.data(), wav.size());
-    EXPECT_EQ(SndHeaderDataSize(h), 8u);
-    EXPECT_EQ(std::memcmp(h.data() + 36, "data", 4), 0);
-    EXPECT_FALSE(SndFindDataChunk(wav.data(), 30).found);
-    SndReadWavHeader(h, wav.data(), 10);
-    EXPECT_EQ(SndHeaderSampleRate(h), 0u) << "a short image gives zeros";
+    const snd::WavLayout c = snd::ReadWavLayout(*SndMemoryBytes(wav.data(), wav.size()));
+    ASSERT_TRUE(c.data);
+    EXPECT_EQ(c.dataAt, 36u + 14 + 8);
+    EXPECT_EQ(c.dataBytes, 8u);
+    EXPECT_EQ(c.rate, 22050u);
+    EXPECT_FALSE(snd::ReadWavLayout(*SndMemoryBytes(wav.data(), 30)).data);
+    EXPECT_EQ(snd::ReadWavLayout(*SndMemoryBytes(wav.data(), 10)).rate, 0u) << "a short image gives zeros";
 }
 
 TEST(SoundDecode, DecodeOggToWavEqualsPlainOvRead)
 {
     const auto src = soundtest::Sine(44100, 1, 44100, 330);
     const auto file = soundtest::GameOgg(src, 1, 44100);
-    SndWavHeader h;
-    SndReadWavHeader(h, file.data(), file.size());
-    ASSERT_EQ(SndHeaderDataSize(h), 88200u);
+    ASSERT_EQ(SndHeaderDataSize(*reinterpret_cast<const SndWavHeader*>(file.data())), 88200u);
     std::vector<uint8_t> out(88200 + 44);
     DecodeOggToWav(out.size(), out.data(), file.data(), file.size());
     EXPECT_EQ(std::memcmp(out.data(), file.data(), 44), 0);

@@ -4,6 +4,7 @@
 #include "sound/SoundEffects.h"
 #include "sound/SoundEngine.h"
 #include "sound/engine/SndDecode.h"
+#include "sound/engine/SndWavReader.h"
 
 #include <gtest/gtest.h>
 
@@ -134,10 +135,10 @@ public:
         EndEngine();
         const std::string file = gvtest::ReadFile(dir / "out.wav");
         const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
-        const SndDataChunk data = SndFindDataChunk(bytes, file.size());
-        std::vector<int16_t> out(data.found ? data.size / 2 : 0);
+        const snd::WavLayout data = snd::ReadWavLayout(*SndMemoryBytes(bytes, file.size()));
+        std::vector<int16_t> out(data.data ? data.dataBytes / 2 : 0);
         if (!out.empty())
-            std::memcpy(out.data(), bytes + data.offset, out.size() * 2);
+            std::memcpy(out.data(), bytes + data.dataAt, out.size() * 2);
         return out;
     }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sound/engine/SndConvert.h"
+#include "sound/engine/SndWavReader.h"
 
 namespace soundtest {
 
@@ -36,11 +37,12 @@ inline std::vector<uint8_t> CorpusFile(const std::string& name)
 // The interleaved stereo samples of a rendered WAV file.
 inline std::vector<int16_t> RenderedSamples(const std::filesystem::path& p)
 {
+    // Read by the WAV reader alone: no library is opened for the test's own reading.
     const std::vector<uint8_t> file = ReadBytes(p);
-    const SndSoundInfo info = SndProbeSound(file.data(), file.size());
-    std::vector<int16_t> out(info.form == SndForm::Wav ? info.bytes / 2 : 0);
+    const snd::WavLayout wav = snd::ReadWavLayout(*SndMemoryBytes(file.data(), file.size()));
+    std::vector<int16_t> out(wav.fault.empty() && wav.bits == 16 ? wav.dataBytes / 2 : 0);
     if (!out.empty())
-        std::memcpy(out.data(), file.data() + info.offset, out.size() * 2);
+        std::memcpy(out.data(), file.data() + wav.dataAt, out.size() * 2);
     return out;
 }
 

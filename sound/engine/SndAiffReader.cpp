@@ -1,0 +1,194 @@
+#include "sound/engine/SndAiffReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace snd {
+
+namespace {
+
+// A COMM longer than this holds nothing a decoder reads (AIFF-C's compression name is a
+// string of 255 bytes at most): only its start is kept.
+constexpr uint64_t kMaxCommBytes = 512;
+
+double Extended80(const uint8_t* p)
+{
+    const int exponent = (p[0] & 0x7F) << 8 | p[1];
+    const uint64_t mantissa = LoadBE(p + 2, 8);
+    const double sign = (p[0] & 0x80) ? -1.0 : 1.0;
+    if (exponent == 0x7FFF)
+        return (mantissa << 1) == 0 ? sign * HUGE_VAL : std::nan("");
+    return sign * std::ldexp(double(mantissa), exponent - 16383 - 63);
+}
+
+// The AIFF-C compressions libsndfile decodes, with the bytes a sample takes (0 where samples
+// come in blocks of their own).
+struct Compression {
+    const char* id;
+    unsigned bytes; // 0: the COMM's sample size says
+    const char* name;
+};
+const Compression kCompressions[] = {
+    {"NONE", 0, "PCM"},   {"twos", 0, "PCM"},    {"sowt", 0, "PCM"},        {"in24", 3, "PCM"},
+    {"in32", 4, "PCM"},   {"fl32", 4, "float"},  {"FL32", 4, "float"},      {"fl64", 8, "float"},
+    {"FL64", 8, "float"}, {"ulaw", 1, "u-law"},  {"ULAW", 1, "u-law"},      {"alaw", 1, "A-law"},
+    {"ALAW", 1, "A-law"}, {"ima4", 0, "IMA ADPCM"}, {"GSM ", 0, "GSM 6.10"}, {"DWVW", 0, "DWVW"},
+};
+
+// Why the COMM body cannot be played ("" when it can); *frameBytes the bytes of a sample
+// frame, 0 when samples come in blocks.
+std::string CommFault(const std::vector<uint8_t>& comm, bool aifc, unsigned* frameBytes)
+{
+    *frameBytes = 0;
+    if (comm.size() < (aifc ? 22u : 18u))
+        return "its COMM chunk (the description of its samples) is cut short";
+    const unsigned channels = unsigned(comm[0]) << 8 | comm[1];
+    const unsigned bits = unsigned(comm[6]) << 8 | comm[7];
+    if (channels == 0)
+        return "its header gives it 0 channels";
+    if (const std::string why = RateHeldFault(Extended80(comm.data() + 8)); !why.empty())
+        return why;
+    const Compression* c = &kCompressions[0];
+    if (aifc) {
+        c = nullptr;
+        for (const Compression& k : kCompressions)
+            if (std::memcmp(comm.data() + 18, k.id, 4) == 0)
+                c = &k;
+        if (!c) {
+            std::string id(reinterpret_cast<const char*>(comm.data() + 18), 4);
+            for (char& ch : id)
+                if (ch < 0x20 || ch > 0x7E)
+                    ch = '?';
+            return "its AIFF-C compression \"" + id + "\" is not played";
+        }
+    }
+    if (std::strcmp(c->name, "PCM") == 0 && c->bytes == 0) {
+        if (bits == 0 || bits > 32)
+            return "its header gives samples of " + std::to_string(bits) + " bits (1 to 32 only)";
+        *frameBytes = channels * ((bits + 7) / 8);
+    } else if (c->bytes) {
+        *frameBytes = channels * c->bytes;
+    }
+    return {};
+}
+
+// What the COMM says of the samples: channels, frames aside, size, rate and compression.
+bool SameComm(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool aifc)
+{
+    const size_t n = aifc ? 22 : 18;
+    return a.size() >= n && b.size() >= n && std::memcmp(a.data(), b.data(), 2) == 0 &&
+           std::memcmp(a.data() + 6, b.data() + 6, n - 6) == 0;
+}
+
+} // namespace
+
+SndLayout ReadAiffLayout(SndBytes& bytes)
+{
+    SndLayout l;
+    const uint64_t size = bytes.Size();
+    uint8_t head[12];
+    if (bytes.ReadAt(0, head, sizeof head) != sizeof head || !IsId(head, "FORM") ||
+        !(IsId(head + 8, "AIFF") || IsId(head + 8, "AIFC")))
+        return l;
+    const bool aifc = IsId(head + 8, "AIFC");
+    l.kind = aifc ? "AIFF-C" : "AIFF";
+    CountContainerRead();
+    std::vector<uint8_t> comm;
+    bool ssnd = false;
+    // Each step moves on by a chunk's header at least, and a size past the end ends the walk.
+    for (uint64_t at = 12; at + 8 <= size;) {
+        uint8_t c[8];
+        if (bytes.ReadAt(at, c, sizeof c) != sizeof c)
+            break;
+        const uint64_t body = at + 8, left = size - body, said = LoadBE(c + 4, 4);
+        if (IsId(c, "COMM")) {
+            std::vector<uint8_t> b(size_t(std::min({said, left, kMaxCommBytes})));
+            b.resize(bytes.ReadAt(body, b.data(), b.size()));
+            if (comm.empty() && !b.empty()) {
+                comm = std::move(b);
+            } else if (l.note.empty() && !SameComm(comm, b, aifc)) {
+                // The first description is the one checked and played.
+                unsigned frame = 0;
+                const std::string why = CommFault(b, aifc, &frame);
+                l.note = why.empty() ? "its second COMM chunk gives another format: the first is played"
+                                     : "its second COMM chunk is damaged (" + why + "): the first is played";
+            }
+        } else if (IsId(c, "SSND") && !ssnd) {
+            ssnd = true;
+            uint8_t d[8];
+            if (said < 8 || left < 8 || bytes.ReadAt(body, d, sizeof d) != sizeof d) {
+                l.fault = "its SSND chunk (its samples) is cut short";
+                return l;
+            }
+            const uint64_t offset = LoadBE(d, 4);
+            l.dataAt = body + 8 + offset;
+            if (l.dataAt > size) {
+                l.fault = "its SSND chunk gives its samples an offset past the file's end";
+                return l;
+            }
+            const uint64_t follow = size - l.dataAt;
+            if (said - 8 < offset) {
+                l.fault = "its SSND chunk gives its samples an offset past the chunk's end";
+                return l;
+            }
+            const uint64_t n = said - 8 - offset;
+            if (n > follow) {
+                // A recording whose header was never finished, or one cut short: the samples
+                // run to the file's end, as other players read them.
+                l.sizeSaid = std::to_string(n) + " bytes, more than the " + std::to_string(follow) + " that follow";
+                l.dataBytes = follow;
+            } else {
+                l.dataBytes = n;
+            }
+        }
+        if (said > left)
+            break;
+        at = body + said + (said & 1);
+    }
+    unsigned frameBytes = 0;
+    if (comm.empty())
+        l.fault = "it has no COMM chunk (the description of its samples)";
+    else if (const std::string why = CommFault(comm, aifc, &frameBytes); !why.empty())
+        l.fault = why;
+    else if (!ssnd)
+        l.fault = "it has no SSND chunk (no samples)";
+    if (!l.fault.empty())
+        return l;
+    // Whole sample frames of samples whose end the header did not say.
+    if (!l.sizeSaid.empty() && frameBytes)
+        l.dataBytes -= l.dataBytes % frameBytes;
+    if (frameBytes && l.dataBytes > 0 && l.dataBytes < frameBytes) {
+        l.fault = "its SSND chunk holds " + std::to_string(l.dataBytes) + " bytes, less than one sample frame of " +
+                  std::to_string(frameBytes) + " bytes";
+        return l;
+    }
+    // FORM, the COMM as the file gives it (AIFF-C's FVER in front), and SSND of these samples.
+    std::vector<uint8_t>& h = l.head;
+    const auto putId = [&h](const char* id) { h.insert(h.end(), id, id + 4); };
+    const uint64_t commBytes = comm.size() + (comm.size() & 1);
+    const uint64_t headBytes = 12 + (aifc ? 12 : 0) + 8 + commBytes + 16;
+    // FORM's sizes are of 32 bits: samples beyond them are cut there.
+    l.dataBytes = std::min<uint64_t>(l.dataBytes, 0xFFFFFFFEu - headBytes);
+    putId("FORM");
+    PutBE(h, uint32_t(headBytes - 8 + l.dataBytes + (l.dataBytes & 1)), 4);
+    putId(aifc ? "AIFC" : "AIFF");
+    if (aifc) {
+        putId("FVER");
+        PutBE(h, 4, 4);
+        PutBE(h, 0xA2805140u, 4);
+    }
+    putId("COMM");
+    PutBE(h, uint32_t(comm.size()), 4);
+    h.insert(h.end(), comm.begin(), comm.end());
+    if (comm.size() & 1)
+        h.push_back(0);
+    putId("SSND");
+    PutBE(h, uint32_t(8 + l.dataBytes), 4);
+    PutBE(h, 0, 4);
+    PutBE(h, 0, 4);
+    l.refused = "its " + l.kind + " format description is not one the game plays";
+    return l;
+}
+
+} // namespace snd

@@ -1,0 +1,126 @@
+#include "sound/engine/SndCafReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace snd {
+
+namespace {
+
+// Why the desc body (32 bytes) cannot be played ("" when it can); *frameBytes the bytes of a
+// sample frame.
+std::string DescFault(const uint8_t* d, uint32_t* frameBytes)
+{
+    const uint64_t bits = LoadBE(d, 8);
+    double rate;
+    std::memcpy(&rate, &bits, sizeof rate);
+    const uint64_t packetBytes = LoadBE(d + 16, 4), packetFrames = LoadBE(d + 20, 4), channels = LoadBE(d + 24, 4);
+    *frameBytes = packetFrames == 1 ? uint32_t(packetBytes) : 0;
+    if (channels == 0)
+        return "its header gives it 0 channels";
+    if (const std::string why = RateHeldFault(rate); !why.empty())
+        return why;
+    // The encodings libsndfile decodes in a CAF: each a frame to a packet.
+    if (!IsId(d + 8, "lpcm") && !IsId(d + 8, "ulaw") && !IsId(d + 8, "alaw")) {
+        std::string id(reinterpret_cast<const char*>(d + 8), 4);
+        for (char& ch : id)
+            if (ch < 0x20 || ch > 0x7E)
+                ch = '?';
+        return "its CAF format \"" + id + "\" is not played (linear PCM, u-law and A-law only)";
+    }
+    if (packetFrames != 1 || packetBytes == 0 || packetBytes % channels != 0)
+        return "its header gives packets of " + std::to_string(packetBytes) + " bytes and " +
+               std::to_string(packetFrames) + " frames for " + std::to_string(channels) + " channels";
+    return {};
+}
+
+} // namespace
+
+SndLayout ReadCafLayout(SndBytes& bytes)
+{
+    SndLayout l;
+    const uint64_t size = bytes.Size();
+    uint8_t head[8];
+    if (bytes.ReadAt(0, head, sizeof head) != sizeof head || !IsId(head, "caff"))
+        return l;
+    l.kind = "CAF";
+    CountContainerRead();
+    uint8_t desc[32];
+    bool haveDesc = false, data = false;
+    // Each step moves on by a chunk's header at least, and a size past the end ends the walk.
+    for (uint64_t at = 8; at + 12 <= size;) {
+        uint8_t c[12];
+        if (bytes.ReadAt(at, c, sizeof c) != sizeof c)
+            break;
+        const uint64_t body = at + 12, left = size - body, said = LoadBE(c + 4, 8);
+        // -1: the data runs to the file's end, as a writer that cannot seek back leaves it.
+        const bool open = said == ~uint64_t(0);
+        if (IsId(c, "desc")) {
+            uint8_t d[32];
+            const bool whole = said >= 32 && left >= 32 && bytes.ReadAt(body, d, sizeof d) == sizeof d;
+            if (!haveDesc) {
+                if (!whole) {
+                    l.fault = "its desc chunk (the description of its samples) is cut short";
+                    return l;
+                }
+                haveDesc = true;
+                std::memcpy(desc, d, sizeof desc);
+            } else if (l.note.empty() && !(whole && std::memcmp(d, desc, sizeof desc) == 0)) {
+                // The first description is the one checked and played.
+                uint32_t frame = 0;
+                const std::string why = whole ? DescFault(d, &frame) : "it is cut short";
+                l.note = why.empty() ? "its second desc chunk gives another format: the first is played"
+                                     : "its second desc chunk is damaged (" + why + "): the first is played";
+            }
+        } else if (IsId(c, "data") && !data) {
+            data = true;
+            if (!open && (said < 4 || left < 4)) {
+                l.fault = "its data chunk is cut short before its samples";
+                return l;
+            }
+            l.dataAt = body + 4; // past the edit count
+            const uint64_t follow = size - std::min(size, l.dataAt);
+            const uint64_t n = open ? 0 : said - 4;
+            if (open) {
+                l.sizeSaid = "no size";
+                l.dataBytes = follow;
+            } else if (n > follow) {
+                l.sizeSaid = std::to_string(n) + " bytes, more than the " + std::to_string(follow) + " that follow";
+                l.dataBytes = follow;
+            } else {
+                l.dataBytes = n;
+            }
+        }
+        if (open || said > left)
+            break;
+        at = body + said;
+    }
+    uint32_t frameBytes = 0;
+    if (!haveDesc)
+        l.fault = "it has no desc chunk (the description of its samples)";
+    else if (const std::string why = DescFault(desc, &frameBytes); !why.empty())
+        l.fault = why;
+    else if (!data)
+        l.fault = "it has no data chunk (no samples)";
+    if (!l.fault.empty())
+        return l;
+    if (!l.sizeSaid.empty())
+        l.dataBytes -= l.dataBytes % frameBytes;
+    if (l.dataBytes > 0 && l.dataBytes < frameBytes) {
+        l.fault = "its data chunk holds " + std::to_string(l.dataBytes) + " bytes, less than one sample frame of " +
+                  std::to_string(frameBytes) + " bytes";
+        return l;
+    }
+    // The file's header, its desc, and a data chunk of these samples.
+    std::vector<uint8_t>& h = l.head;
+    h.insert(h.end(), {'c', 'a', 'f', 'f', 0, 1, 0, 0, 'd', 'e', 's', 'c'});
+    PutBE(h, 32, 8);
+    h.insert(h.end(), desc, desc + sizeof desc);
+    h.insert(h.end(), {'d', 'a', 't', 'a'});
+    PutBE(h, 4 + l.dataBytes, 8);
+    PutBE(h, 0, 4);
+    l.refused = "its CAF format description is not one the game plays";
+    return l;
+}
+
+} // namespace snd

@@ -1,0 +1,54 @@
+#pragma once
+// What a container reader makes of a sound file: where its samples lie and the header the game
+// wrote for libsndfile, the only bytes of the file's own structure the library ever reads.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sound/engine/SndConvert.h"
+
+namespace snd {
+
+bool IsId(const uint8_t* p, const char* id);
+
+// Big-endian integers of AIFF's and CAF's headers.
+inline uint64_t LoadBE(const uint8_t* p, int bytes)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = v << 8 | p[i];
+    return v;
+}
+inline void PutBE(std::vector<uint8_t>& v, uint64_t x, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        v.push_back(uint8_t(x >> (8 * i)));
+}
+
+// Rates beyond these are damaged headers, not sounds: converting them would decode without
+// bound.
+constexpr uint32_t kMinRate = 1000, kMaxRate = 384000;
+
+struct SndLayout {
+    virtual ~SndLayout() = default;
+    std::string kind;  // "WAV", "Wave64", "AIFF", "AIFF-C", "CAF": names the header in a reason
+    std::string fault; // why libsndfile is not shown it ("" when it is)
+    std::vector<uint8_t> head; // what libsndfile reads in front of the samples
+    uint64_t dataAt = 0, dataBytes = 0; // where the samples lie in the file
+    std::string sizeSaid; // what the header gave the data when it was not their size ("" when it was)
+    std::string note; // said of a playable file besides its size: a later format chunk that disagrees, ... ("" when none)
+    // What libsndfile could not open the header as, in the game's words.
+    std::string refused;
+};
+
+// Why a rate or channel count beyond what the game converts cannot be played, "" when fine.
+std::string OutOfRange(uint32_t rate, int channels);
+// Counts one parse of a sound's container (SndContainerReads).
+void CountContainerRead();
+// A rate of an AIFF's COMM chunk or a CAF's desc chunk that cannot be played, named as the file
+// holds it (libsndfile makes 0 into 1 Hz and a NaN into some other number). "" when fine.
+std::string RateHeldFault(double rate);
+// The sentence said of a playable sound whose header left the data's size open.
+std::string SizeNote(const SndLayout& l, uint64_t frames);
+
+} // namespace snd

@@ -1,0 +1,141 @@
+#include "sound/engine/SndOggProbe.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "base/ByteOrder.h"
+#include "sound/engine/SndDecode.h"
+#include "sound/engine/SndLayout.h"
+
+namespace snd {
+
+namespace {
+
+const char* VorbisFileError(int code)
+{
+    switch (code) {
+    case OV_ENOTVORBIS:
+        return "it holds no Vorbis stream";
+    case OV_EBADHEADER:
+        return "its Vorbis header is damaged";
+    case OV_EVERSION:
+        return "its Vorbis version is not supported";
+    case OV_EREAD:
+        return "it cannot be read";
+    default:
+        return "it is damaged or cut short";
+    }
+}
+
+// What the first packet of an Ogg stream says it carries, when it is not Vorbis.
+std::string OtherOggCodec(const uint8_t* d, size_t size)
+{
+    if (size < 27)
+        return "an Ogg stream cut short before its first page ended";
+    const size_t segments = d[26];
+    const size_t at = 27 + segments;
+    if (at + 8 > size)
+        return {};
+    const uint8_t* p = d + at;
+    if (std::memcmp(p, "OpusHead", 8) == 0)
+        return "an Ogg Opus stream";
+    if (std::memcmp(p, "\x7F" "FLAC", 5) == 0)
+        return "an Ogg FLAC stream";
+    if (std::memcmp(p, "Speex   ", 8) == 0)
+        return "an Ogg Speex stream";
+    if (std::memcmp(p, "\x80theora", 7) == 0)
+        return "an Ogg Theora video";
+    return {};
+}
+
+} // namespace
+
+void ProbeOgg(SndSoundInfo& info, const uint8_t* d, const uint8_t* header)
+{
+    const uint8_t* ogg = d + info.offset;
+    if (const std::string other = OtherOggCodec(ogg, info.bytes); !other.empty()) {
+        info.error = other + " cannot be played (Ogg Vorbis only)";
+        return;
+    }
+    int code = 0;
+    OggMemStream* s = OpenOggFromMemory(ogg, info.bytes, &code);
+    if (!s) {
+        info.error = std::string("its Ogg Vorbis stream cannot be played: ") + VorbisFileError(code);
+        return;
+    }
+    info.encoding = "Ogg Vorbis";
+    info.formatTag = 1;
+    info.bits = 16;
+    info.links = int(ov_streams(&s->vf));
+    const vorbis_info* vi = ov_info(&s->vf, 0);
+    info.channels = vi ? uint16_t(std::clamp(vi->channels, 0, 0xFFFF)) : 0;
+    info.sampleRate = vi && vi->rate > 0 ? uint32_t(vi->rate) : 0;
+    // Codebooks that read but cannot be built into decoding tables leave a stream that opens
+    // and decodes nothing but silence (other decoders refuse its setup header): vorbisfile
+    // says so at the first read of the fresh stream only.
+    float** first = nullptr;
+    int section = 0;
+    if (const long got = ov_read_float(&s->vf, &first, 1, &section); got < 0 && got != OV_HOLE) {
+        info.error = "its Ogg Vorbis stream cannot be played: its setup header's codebooks are damaged";
+        CloseOggStream(s);
+        return;
+    }
+    const std::vector<int64_t> lengths = LinkFrames(&s->vf);
+    info.frames = lengths.empty() ? 0 : uint64_t(std::max<int64_t>(lengths[0], 0));
+    for (int i = 0; i < info.links; ++i) {
+        const vorbis_info* li = ov_info(&s->vf, i);
+        const int64_t n = lengths[size_t(i)];
+        if (!li || li->channels <= 0 || li->rate <= 0) {
+            info.error = "its Ogg Vorbis stream gives no channels or no sample rate and cannot be played";
+            break;
+        }
+        if (const std::string why = OutOfRange(uint32_t(li->rate), li->channels); !why.empty()) {
+            info.error = why;
+            break;
+        }
+        info.seconds += n > 0 ? double(n) / double(li->rate) : 0.0;
+        info.mostChannels = std::max(info.mostChannels, uint16_t(std::min(li->channels, 0xFFFF)));
+    }
+    // The game's header gives the length in its own right when it describes what decodes.
+    if (header && info.links == 1 && LoadLE16(header + 22) == info.channels && LoadLE32(header + 24) == info.sampleRate &&
+        LoadLE16(header + 34) == 16 && info.channels) {
+        info.frames = info.headerDataSize / (2u * info.channels);
+        info.seconds = double(info.frames) / info.sampleRate;
+    }
+    if (info.error.empty() && (info.channels == 0 || info.sampleRate == 0))
+        info.error = "its Ogg Vorbis stream gives no channels or no sample rate and cannot be played";
+    CloseOggStream(s);
+}
+
+std::vector<int64_t> LinkFrames(OggVorbis_File* vf, bool* counted)
+{
+    const int links = int(ov_streams(vf));
+    std::vector<int64_t> n(size_t(std::max(links, 0)), 0);
+    bool unknown = false;
+    for (int i = 0; i < links; ++i) {
+        n[size_t(i)] = ov_pcm_total(vf, i);
+        unknown = unknown || n[size_t(i)] <= 0;
+    }
+    if (counted)
+        *counted = unknown;
+    if (!unknown)
+        return n;
+    std::fill(n.begin(), n.end(), 0);
+    if (ov_raw_seek(vf, 0) != 0)
+        return n;
+    float** pcm = nullptr;
+    int section = 0;
+    for (long got; (got = ov_read_float(vf, &pcm, 4096, &section)) != 0;) {
+        if (got == OV_HOLE)
+            continue;
+        if (got < 0)
+            break;
+        if (section >= 0 && section < links)
+            n[size_t(section)] += got;
+    }
+    ov_raw_seek(vf, 0);
+    return n;
+}
+
+} // namespace snd
