@@ -1,7 +1,6 @@
-// Any sound file as the engine plays it: the data chunk search, the header copy, and a
-// stream channel that queues the image (probed, its container read, decoded, mixed down and
-// resampled) and feeds it into a ring buffer on the null device. Under libFuzzer its
-// mutations move and resize whole chunks of RIFF, Wave64, AIFF/AIFC and CAF files.
+// The WAV header walk: the data chunk search, the header copy, and a stream channel that
+// queues the image (read by libsndfile, mixed down and resampled) and feeds it into a ring
+// buffer on the null device. Under libFuzzer its mutations move and resize whole chunks.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
