@@ -299,7 +299,7 @@ const char* AnotherName(Kind k, unsigned pick)
 uint64_t OddSize(std::mt19937& rng, Kind k, uint64_t body, uint64_t rest)
 {
     const bool wide = Of(k).sizeBytes == 8;
-    switch (rng() % 10) {
+    switch (rng() % 11) {
     case 0: return 0;
     case 1: return SizeFor(k, 0) + 1;
     case 2: return SizeFor(k, body) | 1;
@@ -309,6 +309,9 @@ uint64_t OddSize(std::mt19937& rng, Kind k, uint64_t body, uint64_t rest)
     case 6: return SizeFor(k, body) + 1;
     case 7: return wide ? UINT64_MAX : 0xFFFFFFFE; // CAF's -1: to the end of the file
     case 8: return wide ? uint64_t(1) << 63 | rng() : 0x80000000u | rng();
+    // With its header added it wraps round to the chunk's own start (an IFF ANNO of
+    // 0xFFFFFFF8 after VHDR held a reader there for good).
+    case 9: return (wide ? uint64_t(0) : uint64_t(1) << 32) - (k == Kind::Wave64 ? 0 : HeaderBytes(k));
     default: return wide ? (uint64_t(rng()) << 32 | rng()) : rng();
     }
 }

@@ -126,6 +126,13 @@ TEST(SoundFuzzTarget, ChunkMutatorWritesEachContainersOwnChunks)
                  comms += std::memcmp(c.id.data(), "COMM", 4) == 0;
              return comms >= 2;
          }},
+        {"tone.8svx", "a chunk whose size wraps round to its start with its header added (0xFFFFFFF8)",
+         [](const std::vector<Walked>& cs, const std::vector<uint8_t>&) {
+             for (const Walked& c : cs)
+                 if (c.size == 0xFFFFFFF8)
+                     return true;
+             return false;
+         }},
         {"tone.caf", "a data chunk of size -1 (to the end of the file)",
          [](const std::vector<Walked>& cs, const std::vector<uint8_t>&) {
              for (const Walked& c : cs)
