@@ -1,7 +1,6 @@
-// Stand-in for libFuzzer when the compiler has none: feeds every file of the corpus
-// folders given on the command line, then a fixed number of seeded mutations of them
-// (3000, or N with -rounds=N), to LLVMFuzzerTestOneInput. A crash or sanitizer report fails
-// the test.
+// Stand-in for libFuzzer when the compiler has none (ReplayDriver.h).
+#include "ReplayDriver.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
-int main(int argc, char** argv)
+int ReplayCorpus(int argc, char** argv)
 {
     std::vector<std::vector<uint8_t>> seeds;
     int rounds = 3000;

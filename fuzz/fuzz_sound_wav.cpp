@@ -1,6 +1,8 @@
-// The WAV header walk: the data chunk search, the header copy, and a stream channel that
-// queues the image (read by libsndfile, mixed down and resampled) and feeds it into a ring
-// buffer on the null device. Under libFuzzer its mutations move and resize whole chunks.
+// A sound file of any kind: the WAV reader's data range, and a stream channel that queues
+// the image (its container read by the game's readers, every other kind refused, the samples
+// decoded by libsndfile behind a header the game wrote, mixed down and resampled) and feeds it
+// into a ring buffer on the null device. Under libFuzzer its mutations move and resize whole
+// chunks of RIFF, RIFX, RF64, Wave64, AIFF and CAF files.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -10,7 +12,7 @@
 #include "sound/SoundEngine.h"
 #include "sound/engine/SndDecode.h"
 #include "sound/engine/SndWavReader.h"
-#include "WavChunkMutator.h"
+#include "ChunkMutator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -30,7 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The image must outlive the channel.
     std::vector<uint8_t> image(data, data + size);
-    SndStreamFormat.sampleRate = int32_t(SndHeaderSampleRate(h) % 200000);
+    // A WAV's rate is read at byte 24, where another container may hold 0: such a channel
+    // would refuse the image unread, so it plays at a rate of its own.
+    const int32_t rate = int32_t(SndHeaderSampleRate(h) % 200000);
+    SndStreamFormat.sampleRate = rate ? rate : 22050;
     SndStreamFormat.bitsPerSample = SndHeaderBits(h) == 8 ? 8 : 16;
     const uint32_t stereo = SndHeaderChannels(h) == 2 ? SndFlagStereoOut : 0;
     const int id = SndOpenChannel("fuzz", SndFlagStream | SndFlag2D | stereo);
@@ -52,6 +57,6 @@ extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed)
 {
-    return wavfuzz::MutateChunks(data, size, maxSize, seed, LLVMFuzzerMutate);
+    return chunkfuzz::MutateChunks(data, size, maxSize, seed, LLVMFuzzerMutate);
 }
 #endif

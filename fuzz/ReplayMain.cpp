@@ -1,0 +1,6 @@
+#include "ReplayDriver.h"
+
+int main(int argc, char** argv)
+{
+    return ReplayCorpus(argc, argv);
+}
