@@ -46,8 +46,9 @@ uint16_t TrackManager::AddTrack(const std::string& path, float volume, bool once
     const bool read = r.bytes != nullptr;
     if (!read || !info.Playable()) {
         // The slot stays, silent: the tracks after it keep their numbers.
+        // A file that is there but not a sound the game plays is not called missing.
         platform::LogWarning(std::string(kind) + " track " + std::to_string(number) + " (" + path +
-                             ") is missing or unreadable: " + (read ? info.error : "no such file") +
+                             (read ? ") cannot be played: " + info.error : ") is missing or unreadable: no such file") +
                              "; its slot stays silent\n");
         r.bytes.reset();
         m_tracks.push_back(std::move(r));

@@ -233,7 +233,7 @@ TEST_F(GameMix, An8svxWithADamagedAnnoChunkLeadsToTheMainMenu)
             lines.push_back(line);
     for (const char* file : files) {
         const std::string sound = std::string("Sound ") + file + ": " + why;
-        const std::string track = std::string("(") + file + ") is missing or unreadable: " + why;
+        const std::string track = std::string("(") + file + ") cannot be played: " + why;
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                                 [&](const std::string& l) { return l == sound || l.find(track) != std::string::npos; }),
                   1)

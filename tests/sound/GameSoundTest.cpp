@@ -450,7 +450,7 @@ TEST_F(GameSound, AMissingOrUnreadableTrackLeavesItsOwnSlotSilentAndNoOtherMoves
     const std::string text = log.Text();
     EXPECT_NE(text.find("Music track 1 (music\\empty.ogg) is missing or unreadable: no such file"), std::string::npos)
         << text;
-    EXPECT_NE(text.find("Music track 4 (music\\train.ogg) is missing or unreadable: a file of no sound kind the game "
+    EXPECT_NE(text.find("Music track 4 (music\\train.ogg) cannot be played: a file of no sound kind the game "
                         "knows: the game plays WAV, Wave64, AIFF, CAF and Ogg Vorbis"),
               std::string::npos)
         << text;
