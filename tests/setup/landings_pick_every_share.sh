@@ -13,6 +13,9 @@
 # landing's commits come from one git fast-import stream in one process.
 #   landings_pick_every_share.sh ROOT SCRATCH
 set -u
+# The picks are the landings' own: a share asked for by hand (as a failed run's advice to
+# re-run it sets it) would answer every pick.
+unset GV_TEST_SHARE
 root=$1 scratch=$2
 rm -rf "$scratch" && mkdir -p "$scratch"
 export LC_ALL=C GIT_CONFIG_GLOBAL=/dev/null GIT_CONFIG_NOSYSTEM=1
