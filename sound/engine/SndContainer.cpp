@@ -116,7 +116,7 @@ std::string NotPlayedKind(const uint8_t* d, size_t size)
         return "a MATLAB 5 file";
     if (at(0, "PVF1") || at(0, "PVF2"))
         return "a PVF file";
-    if (size >= 3 && d[0] == 0xF0 && d[1] == 0x7E && d[3] == 0x01)
+    if (size >= 4 && d[0] == 0xF0 && d[1] == 0x7E && d[3] == 0x01)
         return "an SDS file";
     if (at(0, "2BIT"))
         return "an AVR file";
