@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <unistd.h>
 
 using Fw::WarnOut;
@@ -128,59 +130,111 @@ GrpFile* TiXmlOpenIndexed(const std::string& name)
     return file;
 }
 
+namespace {
+
+// The whole of an open indexed file; false (the reason set on the document) when it is
+// empty or cannot be read.
+bool ReadGrpBytes(TiXmlDocument& doc, GrpFile* file, std::string& bytes)
+{
+    const int32_t size = GrpGetSize(file);
+    if (size <= 0) {
+        doc.SetError(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return false;
+    }
+    bytes.assign(size_t(size), '\0');
+    GrpSeek(file, 0, 0);
+    if (GrpRead(bytes.data(), file, uint32_t(size)) != uint32_t(size)) {
+        doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return false;
+    }
+    return true;
+}
+
+// The bytes of a data file: through the file index, else as an operating-system file.
+// False (the reason set on the document) when it is missing, empty or unreadable.
+bool ReadXmlBytes(TiXmlDocument& doc, const std::string& name, std::string& bytes)
+{
+    if (GrpFile* file = TiXmlOpenIndexed(name)) {
+        const bool ok = ReadGrpBytes(doc, file, bytes);
+        GrpClose(file);
+        return ok;
+    }
+    std::FILE* f = std::fopen(DiskPath(name).c_str(), "rb");
+    if (!f) {
+        doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return false;
+    }
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.append(buffer, n);
+    const bool readError = std::ferror(f) != 0;
+    std::fclose(f);
+    if (readError)
+        doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+    else if (bytes.empty())
+        doc.SetError(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+    return !readError && !bytes.empty();
+}
+
+struct KeptXml {
+    std::string bytes;
+    std::shared_ptr<const TiXmlDocument> document;
+};
+
+} // namespace
+
 bool LoadXmlFromGrpFile(TiXmlDocument& doc, GrpFile* file)
 {
     doc.Clear();
     doc.ClearError();
     if (!file)
         return false;
-    const int32_t size = GrpGetSize(file);
-    if (size <= 0) {
-        doc.SetError(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
-        return false;
-    }
-    std::string bytes(size_t(size), '\0');
-    GrpSeek(file, 0, 0);
-    if (GrpRead(bytes.data(), file, uint32_t(size)) != uint32_t(size)) {
-        doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
-        return false;
-    }
-    return ParseXmlText(doc, bytes);
+    std::string bytes;
+    return ReadGrpBytes(doc, file, bytes) && ParseXmlText(doc, bytes);
 }
 
 bool LoadXmlFile(TiXmlDocument& doc, const std::string& name)
 {
-    doc.SetValue(name);
-    bool ok = false;
-    if (GrpFile* file = TiXmlOpenIndexed(name)) {
-        ok = LoadXmlFromGrpFile(doc, file);
-        GrpClose(file);
-    } else {
-        doc.Clear();
-        doc.ClearError();
-        std::FILE* f = std::fopen(DiskPath(name).c_str(), "rb");
-        if (!f) {
-            doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
-        } else {
-            std::string bytes;
-            char buffer[65536];
-            size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-                bytes.append(buffer, n);
-            const bool readError = std::ferror(f) != 0;
-            std::fclose(f);
-            if (readError)
-                doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
-            else if (bytes.empty())
-                doc.SetError(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
-            else
-                ok = ParseXmlText(doc, bytes);
-        }
-    }
+    doc.Clear();
+    doc.ClearError();
+    std::string bytes;
+    const bool ok = ReadXmlBytes(doc, name, bytes) && ParseXmlText(doc, bytes);
     doc.SetValue(name);
     if (!ok)
         LogFailure(doc, name);
     return ok;
+}
+
+std::shared_ptr<const TiXmlDocument> LoadKeptXmlFile(const std::string& name)
+{
+    // Keyed on the bytes themselves, not on the file's times: reading half a megabyte
+    // costs a small part of parsing it, and a rewrite within one timestamp tick, or the
+    // same name in another data folder or archive, can never hand back a stale parse.
+    static std::mutex mutex;
+    static std::map<std::string, KeptXml> kept;
+    auto doc = std::make_shared<TiXmlDocument>();
+    std::string bytes;
+    if (!ReadXmlBytes(*doc, name, bytes)) {
+        doc->SetValue(name);
+        LogFailure(*doc, name);
+        return doc;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = kept.find(name);
+        if (it != kept.end() && it->second.bytes == bytes)
+            return it->second.document;
+    }
+    const bool ok = ParseXmlText(*doc, bytes);
+    doc->SetValue(name);
+    if (!ok) {
+        LogFailure(*doc, name);
+        return doc;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    kept[name] = KeptXml{std::move(bytes), doc};
+    return doc;
 }
 
 std::string PrintXmlDocument(const TiXmlDocument& doc)

@@ -3,6 +3,7 @@
 // through the file index so that files packed in group archives load like loose files,
 // and written so that the index sees the new contents at once. Plus the attribute
 // shortcuts the scenes use and a few small platform helpers.
+#include <memory>
 #include <string>
 
 #include <tinyxml.h>
@@ -25,6 +26,10 @@ int XmlTreeDepth(const TiXmlNode* node);
 // document's value becomes the name. False (and a logged reason) when the file is
 // missing, empty or not well formed.
 bool LoadXmlFile(TiXmlDocument& doc, const std::string& name);
+// The same, parsed at most once per process for the same name and bytes: a document that
+// every game start reads unchanged is shared, never modified. A failure gives a fresh
+// empty document carrying the error (logged), and is not kept.
+std::shared_ptr<const TiXmlDocument> LoadKeptXmlFile(const std::string& name);
 // Writes the document (through a temporary file renamed over the target) and registers
 // the file with the file index when it lies under the base folder.
 bool SaveXmlFile(const TiXmlDocument& doc, const std::string& name);

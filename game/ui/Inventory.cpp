@@ -48,8 +48,9 @@ TInventory::TInventory()
     m_scrollSpring.settleSpeed = 1e10f;
     m_scrollSpring.stopAtTarget = true;
     Reset();
-    // Without the file no item has a picture; the items are still held.
-    LoadXmlFile(m_layoutDoc, kItemLayout);
+    // Without the file no item has a picture; the items are still held. Kept across the
+    // process's starts: parsing it is the dearest read of a start.
+    m_layoutDoc = LoadKeptXmlFile(kItemLayout);
 }
 
 TInventory::~TInventory()
@@ -63,8 +64,8 @@ TInventory::~TInventory()
 void TInventory::EnsureItemWidget(const std::string& name)
 {
     hxManager* m = hxManager::Get();
-    if (m && !m->FindWidget(name) && m_layoutDoc.RootElement())
-        m->LoadWidgetFromLayout(&m_layoutDoc, name);
+    if (m && !m->FindWidget(name) && m_layoutDoc->RootElement())
+        m->LoadWidgetFromLayout(m_layoutDoc.get(), name);
 }
 
 void TInventory::AddItem(const std::string& displayName, const std::string& inventoryWidgetName, void*,
@@ -113,8 +114,8 @@ void TInventory::Refresh()
     for (const InventoryItem& item : m_vItems) {
         if (!m || m->FindWidget(item.inventoryWidgetName))
             continue;
-        if (m_layoutDoc.RootElement())
-            m->LoadWidgetFromLayout(&m_layoutDoc, item.inventoryWidgetName);
+        if (m_layoutDoc->RootElement())
+            m->LoadWidgetFromLayout(m_layoutDoc.get(), item.inventoryWidgetName);
         ui::SetText(item.inventoryWidgetName, "Layer", "12");
     }
     if (hxAnimation* a = ui::Animation("screen\\GameMenu\\animations\\hint_loop.xml"))

@@ -138,6 +138,8 @@ public:
     void OnReturnFinished(hxCallbackArgs* args);
     // The frame count of the last flight built (diagnostics and tests).
     int LastFlightFrames() const { return m_lastFlightFrames; }
+    // The bar's item layout as read at construction.
+    std::shared_ptr<const TiXmlDocument> ItemLayout() const { return m_layoutDoc; }
 
 private:
     bool IsListBackControl() const;
@@ -148,7 +150,7 @@ private:
     void RemoveFlight(std::vector<InventoryFlight>& list, hxCallbackArgs* args);
     void UpdateHudFades(float now);
 
-    TiXmlDocument m_layoutDoc;
+    std::shared_ptr<const TiXmlDocument> m_layoutDoc; // shared with later starts: never modified
     std::vector<InventoryFlight> m_vReturnFlights;
     std::vector<InventoryFlight> m_vFlyInFlights;
     int m_iFirstVisibleSlot = 0;

@@ -255,3 +255,42 @@ TEST_F(InventoryTest, OpenPagesHideTheBarAndAPendingFinalActionHoldsItOpen)
 }
 
 } // namespace
+
+// The bar's item layout is the dearest file a start parses: a process starting the game
+// many times parses it once while its bytes stay, and again as soon as they change, even
+// when the new file has the same size and is written within the same clock tick.
+TEST_F(InventoryTest, TheItemLayoutIsParsedOncePerProcessUntilItsBytesChange)
+{
+    struct Case {
+        const char* what;
+        const char* width; // the lemon's width (the layout's first widget) in the rewritten file
+        const char* extra; // a widget added at the end
+    };
+    const Case cases[] = {{"one digit changed, same size", "91", ""},
+                          {"a longer file", "1234", "  <Widget class=\"Bitmap\" name=\"inventory_new\" />\n"}};
+    std::string lastWidth = "90";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::shared_ptr<const TiXmlDocument> before = Inv().ItemLayout();
+        ASSERT_NE(before->RootElement(), nullptr);
+        EndApp();
+        StartApp();
+        EXPECT_EQ(Inv().ItemLayout(), before) << "an untouched layout was parsed again";
+
+        std::string xml = ReadFile(data / "screen/inventory/layout.xml");
+        const std::string old = "<Width value=\"" + lastWidth + "\" />";
+        const size_t at = xml.find(old);
+        ASSERT_NE(at, std::string::npos);
+        xml.replace(at, old.size(), "<Width value=\"" + std::string(c.width) + "\" />");
+        xml.insert(xml.rfind("</WidgetLayout>"), c.extra);
+        lastWidth = c.width;
+        Put(TInventory::kItemLayout, xml);
+        EndApp();
+        StartApp();
+        EXPECT_NE(Inv().ItemLayout(), before);
+        Add("inventory_lemon");
+        EXPECT_EQ(Prop("inventory_lemon", "Width"), std::stof(c.width));
+        Add("inventory_new");
+        EXPECT_EQ(W("inventory_new") != nullptr, *c.extra != '\0');
+    }
+}
