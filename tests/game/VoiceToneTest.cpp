@@ -73,6 +73,17 @@ protected:
         EndApp();
         return soundtest::RenderedSamples(out / "mix.wav");
     }
+    // Starts the game on the files put, waits for its main menu, clicks there and ends the mix.
+    void ReachTheMainMenuAndClick(const platform::ScopedLogCapture& log)
+    {
+        StartApp();
+        for (int i = 0; i < 200 && app->State() != STATE_MAIN_MENU; ++i)
+            Run(0.1);
+        ASSERT_EQ(app->State(), STATE_MAIN_MENU) << log.Text();
+        app->SoundEffects()->PlaySound("SE_CLICK_MENU", false);
+        Run(0.5);
+        EndMix();
+    }
     std::vector<int16_t> RenderMix(double seconds)
     {
         Run(seconds);
@@ -184,13 +195,7 @@ TEST_F(GameMix, WavsWithALoopingListChunkLeadToTheMainMenu)
     put("music\\menu.ogg", wavs[2]);
     put("sounds\\click\\_click.wav", wavs[0]);
     platform::ScopedLogCapture log;
-    StartApp();
-    for (int i = 0; i < 200 && app->State() != STATE_MAIN_MENU; ++i)
-        Run(0.1);
-    ASSERT_EQ(app->State(), STATE_MAIN_MENU) << log.Text();
-    app->SoundEffects()->PlaySound("SE_CLICK_MENU", false);
-    Run(0.5);
-    EndMix();
+    ASSERT_NO_FATAL_FAILURE(ReachTheMainMenuAndClick(log));
     const std::string text = log.Text();
     const std::string said = std::string(": ") + wavs[0].said + "\n";
     for (const char* file : {"sounds\\voices\\LANG00\\intro1.ogg", "music\\menu.ogg", "sounds\\click\\_click.wav"}) {
@@ -217,13 +222,7 @@ TEST_F(GameMix, An8svxWithADamagedAnnoChunkLeadsToTheMainMenu)
     for (const char* f : files)
         Put(f, std::string(bytes.begin(), bytes.end()));
     platform::ScopedLogCapture log;
-    StartApp();
-    for (int i = 0; i < 200 && app->State() != STATE_MAIN_MENU; ++i)
-        Run(0.1);
-    ASSERT_EQ(app->State(), STATE_MAIN_MENU) << log.Text();
-    app->SoundEffects()->PlaySound("SE_CLICK_MENU", false);
-    Run(0.5);
-    EndMix();
+    ASSERT_NO_FATAL_FAILURE(ReachTheMainMenuAndClick(log));
     // A voice or an effect is named as a sound, a music track as its slot.
     const std::string why = std::string(kinds[0].kind) + soundtest::kKindsPlayed;
     std::vector<std::string> lines;
