@@ -92,54 +92,49 @@ std::string NotPlayedKind(const uint8_t* d, size_t size)
     const auto be32 = [&](size_t offset) {
         return uint32_t(d[offset]) << 24 | uint32_t(d[offset + 1]) << 16 | uint32_t(d[offset + 2]) << 8 | d[offset + 3];
     };
-    if (at(0, ".snd") || at(0, "dns."))
-        return "a Sun AU file";
-    if (at(0, "Creative Voice File"))
-        return "a VOC file";
-    if (size >= 4 && (be32(0) & 0xFFFF00FFu) == 0x64A30000u)
+    // Kinds whose marks are not plain text at a place of their own.
+    if (size >= 4 && ((be32(0) & 0xFFFF00FFu) == 0x64A30000u || (be32(0) & 0xFF00FFFFu) == 0x0000A364u))
         return "an IRCAM file";
-    if (size >= 4 && (be32(0) & 0xFF00FFFFu) == 0x0000A364u)
-        return "an IRCAM file";
-    if (at(0, "NIST_1A"))
-        return "a NIST SPHERE file";
-    if (at(0, " paf") || at(0, "fap "))
-        return "a PAF file";
     if (at(0, "FORM") && at(8, "8SVX"))
         return "an IFF 8SVX file";
     if (at(0, "FORM") && at(8, "16SV"))
         return "an IFF 16SV file";
     if (at(0, "FORM") && size >= 12)
         return "an IFF file of kind \"" + std::string(reinterpret_cast<const char*>(d + 8), 4) + "\"";
-    if (at(0, "Extended Instrument:"))
-        return "an XI instrument";
-    if (at(0, "MATLAB 5.0 MAT-file"))
-        return "a MATLAB 5 file";
-    if (at(0, "PVF1") || at(0, "PVF2"))
-        return "a PVF file";
     if (size >= 4 && d[0] == 0xF0 && d[1] == 0x7E && d[3] == 0x01)
         return "an SDS file";
-    if (at(0, "2BIT"))
-        return "an AVR file";
-    if (at(0, "ALawSoundFile**"))
-        return "a Psion WVE file";
-    if (at(0, "MThd"))
-        return "a MIDI file";
-    if (at(0, "MAC "))
-        return "a Monkey's Audio file";
-    if (at(0, "wvpk"))
-        return "a WavPack file";
-    if (at(0, "#!AMR"))
-        return "an AMR file";
-    if (at(4, "ftyp"))
-        return "an MP4 file";
-    if (at(0, "\x30\x26\xB2\x75\x8E\x66\xCF\x11"))
-        return "a Windows Media file";
-    if (at(0, "\x1A\x45\xDF\xA3"))
-        return "a Matroska or WebM file";
-    if (at(0, "ajkg"))
-        return "a Shorten file";
-    if (at(0, "SD2") || at(0, "Sd2f"))
-        return "a Sound Designer II file";
+    struct Mark {
+        size_t offset;
+        const char* text;
+        const char* kind;
+    };
+    static const Mark kMarks[] = {
+        {0, ".snd", "a Sun AU file"},
+        {0, "dns.", "a Sun AU file"},
+        {0, "Creative Voice File", "a VOC file"},
+        {0, "NIST_1A", "a NIST SPHERE file"},
+        {0, " paf", "a PAF file"},
+        {0, "fap ", "a PAF file"},
+        {0, "Extended Instrument:", "an XI instrument"},
+        {0, "MATLAB 5.0 MAT-file", "a MATLAB 5 file"},
+        {0, "PVF1", "a PVF file"},
+        {0, "PVF2", "a PVF file"},
+        {0, "2BIT", "an AVR file"},
+        {0, "ALawSoundFile**", "a Psion WVE file"},
+        {0, "MThd", "a MIDI file"},
+        {0, "MAC ", "a Monkey's Audio file"},
+        {0, "wvpk", "a WavPack file"},
+        {0, "#!AMR", "an AMR file"},
+        {4, "ftyp", "an MP4 file"},
+        {0, "\x30\x26\xB2\x75\x8E\x66\xCF\x11", "a Windows Media file"},
+        {0, "\x1A\x45\xDF\xA3", "a Matroska or WebM file"},
+        {0, "ajkg", "a Shorten file"},
+        {0, "SD2", "a Sound Designer II file"},
+        {0, "Sd2f", "a Sound Designer II file"},
+    };
+    for (const Mark& m : kMarks)
+        if (at(m.offset, m.text))
+            return m.kind;
     // MAT4 and HTK say their kind only in numbers that any bytes can hold: all else is named
     // as unknown.
     return "a file of no sound kind the game knows";
