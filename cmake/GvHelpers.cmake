@@ -114,6 +114,30 @@ endforeach()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels})
 endfunction()
 
+# gv_project_libraries(<out> <targets...>): the project's static libraries among the targets and
+# those they link, each once.
+function(gv_project_libraries out)
+  set(found)
+  set(todo ${ARGN})
+  while(todo)
+    list(POP_FRONT todo lib)
+    if(NOT TARGET ${lib} OR lib IN_LIST found)
+      continue()
+    endif()
+    get_target_property(imported ${lib} IMPORTED)
+    get_target_property(type ${lib} TYPE)
+    if(imported OR NOT type STREQUAL "STATIC_LIBRARY")
+      continue()
+    endif()
+    list(APPEND found ${lib})
+    get_target_property(deps ${lib} LINK_LIBRARIES)
+    if(deps)
+      list(APPEND todo ${deps})
+    endif()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # gv_test_suite(<name> [SANITIZE_SHARDS <n>] [SANITIZE_FILTER <gtest filter>]
 #               [ROTATE_FILTER <gtest filter> ROTATE_SHARDS <m>]
 #               [PLAIN_SHARDS <k>] [PLAIN_APART <gtest filter>] [PLAIN_EACH]
@@ -141,6 +165,16 @@ function(gv_test_suite name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE gv_options gv_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock)
+  # The linker keeps the first copy it meets of an inline function (a string's compare, a map's
+  # find, a widget template), and the test files' own copies are unoptimised (-O0 below): as
+  # the first inputs they served the libraries' calls too, a fifth of the time of a scene test
+  # under the sanitizers. The project's libraries go in first, whole, so their copies are kept.
+  gv_project_libraries(whole gv_testsupport ${ARG_DEPS})
+  set(whole_files)
+  foreach(lib IN LISTS whole)
+    list(APPEND whole_files $<TARGET_FILE:${lib}>)
+  endforeach()
+  target_link_options(${name} PRIVATE "LINKER:--whole-archive" ${whole_files} "LINKER:--no-whole-archive")
   # The tests' own sources are mostly gtest macros: optimising them more than doubles their
   # compile time and speeds up nothing that matters. The code they test keeps its level.
   target_compile_options(${name} PRIVATE -O0)
@@ -153,9 +187,17 @@ function(gv_test_suite name)
   if(ARG_OWN_UNIT)
     set_source_files_properties(${ARG_OWN_UNIT} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
-  if(GV_SANITIZE)
-    # Under clang most of a test file's time goes into parsing gtest and gmock.
+  # Most of a test file's parsing is gtest and gmock: they come precompiled. gcc takes one
+  # header for every suite (the suites' own -D macros do not reach gtest); clang refuses a
+  # header made under other -D macros, so there each suite makes its own.
+  get_property(pch_host GLOBAL PROPERTY GV_TEST_PCH_HOST)
+  if(pch_host AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_precompile_headers(${name} REUSE_FROM ${pch_host})
+  else()
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    set_property(GLOBAL PROPERTY GV_TEST_PCH_HOST ${name})
+  endif()
+  if(GV_SANITIZE)
     # Under the sanitizers every test runs in every run, so that a memory fault a unit test
     # shows cannot land unseen: each executable in its own processes, side by side with the
     # others (the longest in several gtest shards, started first). Only the long play-through

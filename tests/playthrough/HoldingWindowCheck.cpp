@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace playthrough {
@@ -101,11 +102,26 @@ bool Shown(const hxWidgetSet& set)
     return false;
 }
 
+// A layout's class and band row, worked out once a layout: the checks run at every frame over
+// every layout up, and the folder tables' comparisons were most of a play-through's time.
+struct LayoutKind {
+    ui::LayoutClass cls;
+    const ui::LayoutBand* row;
+};
+const LayoutKind& KindOf(const std::string& key)
+{
+    static std::unordered_map<std::string, LayoutKind> kinds;
+    auto it = kinds.find(key);
+    if (it == kinds.end())
+        it = kinds.emplace(key, LayoutKind{ui::ClassifyLayout(key), ui::FindLayoutBand(key)}).first;
+    return it->second;
+}
+
 // A window the player opens over the scene: a journal or map page, a guide page, the guide's
 // picture frame and picture (their band, less the cut-scenes that share it).
 bool IsPlayerWindow(const std::string& key)
 {
-    const ui::LayoutBand* row = ui::FindLayoutBand(key);
+    const ui::LayoutBand* row = KindOf(key).row;
     if (!row || row->low != ui::kZBook)
         return false;
     std::string lower;
@@ -205,10 +221,11 @@ std::string CheckHoldingDeclarations()
     for (const auto& [key, set] : m->GetLayouts()) {
         if (set.empty() || key.rfind("PARTICLE_", 0) == 0)
             continue;
-        if (ui::ClassifyLayout(key) == ui::LayoutClass::kUnclassified)
+        const LayoutKind& kind = KindOf(key);
+        if (kind.cls == ui::LayoutClass::kUnclassified)
             return "the layout " + key + " is up, and its folder is not classified in game/ui/WindowOrder.h (a band "
                                          "row, or among the folders that keep their own order)";
-        const ui::LayoutBand* row = ui::FindLayoutBand(key);
+        const ui::LayoutBand* row = kind.row;
         if (m->HoldsGame(key)) {
             if (!row)
                 return "the manager holds the game with " + key + ", whose folder keeps its own order";
@@ -337,7 +354,7 @@ std::string CheckHoldingCover(GameApp& app)
             auto layout = layoutOf.find(w);
             if (layout == layoutOf.end())
                 continue;
-            const ui::LayoutBand* row = ui::FindLayoutBand(layout->second);
+            const ui::LayoutBand* row = KindOf(layout->second).row;
             if (!row || row->low == ui::kZMessage)
                 continue;
         }
