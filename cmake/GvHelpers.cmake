@@ -141,7 +141,7 @@ endfunction()
 # gv_test_suite(<name> [SANITIZE_SHARDS <n>] [SANITIZE_FILTER <gtest filter>]
 #               [ROTATE_FILTER <gtest filter> ROTATE_SHARDS <m>]
 #               [PLAIN_SHARDS <k>] [PLAIN_APART <gtest filter>] [PLAIN_EACH]
-#               [OWN_UNIT <files...>] [DEPS <targets...>])
+#               [OWN_UNIT <files...>] [EXCLUDE <files...>] [DEPS <targets...>])
 # One GoogleTest executable made of every .cpp in the calling folder. In a sanitizer build its
 # tests (those SANITIZE_FILTER keeps, all when not given) run in every run, in SANITIZE_SHARDS
 # processes (1 when not given). ROTATE_FILTER picks the long play-through runs among them,
@@ -152,14 +152,17 @@ endfunction()
 # gv_test_runner (tests/support): a case that ends the process is named, and the cases it had
 # not reached run in a new process. The files are compiled in batches (unity build);
 # OWN_UNIT names files whose local helpers share a name with another file's and are compiled
-# on their own.
+# on their own; EXCLUDE names files of the folder that are no part of the suite.
 function(gv_test_suite name)
   cmake_parse_arguments(ARG "PLAIN_EACH" "SANITIZE_SHARDS;SANITIZE_FILTER;ROTATE_FILTER;ROTATE_SHARDS;PLAIN_SHARDS;PLAIN_APART"
-                        "DEPS;OWN_UNIT" ${ARGN})
+                        "DEPS;OWN_UNIT;EXCLUDE" ${ARGN})
   if(NOT ARG_SANITIZE_SHARDS)
     set(ARG_SANITIZE_SHARDS 1)
   endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(file IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
   if(NOT srcs)
     return()
   endif()

@@ -886,6 +886,8 @@ int main(int argc, char** argv)
             j.options = options;
             // A script's "play" names scripts beside it.
             j.options.scriptsFolder = fs::path(path).parent_path().string();
+            if (j.options.scriptsFolder.empty())
+                j.options.scriptsFolder = ".";
             jobs.push_back(std::move(j));
         }
     }
