@@ -30,7 +30,7 @@ endif()
 # gv_library(<name> [RECURSE] [DEPS <targets...>] [OWN_UNIT <files...>])
 # A static library made of every .cpp in the calling folder (with RECURSE, its subfolders too).
 # DEPS lists every library it uses, each of a lower layer: there are no cyclic link groups.
-# The files are compiled in batches of eight (unity build): most of a file's compile is parsing
+# The files are compiled in batches of sixteen (unity build): most of a file's compile is parsing
 # the headers it shares with its neighbours. A batch is one translation unit, so two files of a
 # library must not give file-local helpers (anonymous namespace, static) the same name; OWN_UNIT
 # names files compiled on their own instead.
@@ -54,7 +54,8 @@ endfunction()
 # gv_unity_batches(<target> [OWN_UNIT <files...>]): compiles the target's files in batches of
 # GV_UNITY_BATCH files (unity build), OWN_UNIT ones on their own. GV_UNITY_BATCH=0 puts each
 # library into one batch, which shows every clash of file-local names whatever the batches.
-set(GV_UNITY_BATCH 8 CACHE STRING "Files per unity batch of the libraries (0: one batch each)")
+# Sixteen, not eight: the libraries' first build cost a sixth less CPU under gcc and under clang.
+set(GV_UNITY_BATCH 16 CACHE STRING "Files per unity batch of the libraries (0: one batch each)")
 function(gv_unity_batches target)
   cmake_parse_arguments(ARG "" "" "OWN_UNIT" ${ARGN})
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GV_UNITY_BATCH})
@@ -184,7 +185,7 @@ function(gv_test_suite name)
   set_target_properties(${name} PROPERTIES GV_NO_FUZZ_COVERAGE ON)
   # Batches of test files: the compiler parses gtest, gmock and the project's headers once
   # per batch instead of once per file, which halves the build of the tests.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   # gcc takes a fixture in an anonymous namespace of an included file for one in a header.
   target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   if(ARG_OWN_UNIT)
