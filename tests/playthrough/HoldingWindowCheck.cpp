@@ -103,7 +103,7 @@ bool Shown(const hxWidgetSet& set)
 }
 
 // A layout's class and band row, worked out once a layout: the checks run at every frame over
-// every layout up, and the folder tables' comparisons were most of a play-through's time.
+// every layout up, and the folder tables' comparisons were a quarter of a play-through's time.
 struct LayoutKind {
     ui::LayoutClass cls;
     const ui::LayoutBand* row;
