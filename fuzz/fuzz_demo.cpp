@@ -51,7 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     app.demoMarkers.clear();
     app.demoBuffer.Clear();
     std::string error;
-    if (!app.ReadDemoFile(&error)) {
+    const bool read = app.ReadDemoFile(&error);
+    {
+        // Read whole: the last input's file is not left behind in the temporary folder.
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+    if (!read) {
         if (error.empty())
             std::abort();
         return 0;

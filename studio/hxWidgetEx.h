@@ -72,8 +72,10 @@ public:
     {
         if (!name)
             return -1;
+        // Every layout element sets its properties by name: the first letter passes over most
+        // of the table without a call.
         for (int i = 0; i < m_propCount; ++i)
-            if (std::strcmp(m_props[i].name, name) == 0)
+            if (m_props[i].name[0] == name[0] && std::strcmp(m_props[i].name, name) == 0)
                 return i;
         return -1;
     }

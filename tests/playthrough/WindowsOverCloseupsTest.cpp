@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,15 +28,16 @@ enum class CloseUp { None, MainFrame, MiniFirst, MiniSecond, GuideFrame, Tutoria
 struct CloseUpCase {
     const char* name;
     CloseUp kind;
+    const char* id; // the case's name
 };
 
 constexpr CloseUpCase kCloseUps[] = {
-    {"no close-up", CloseUp::None},
-    {"the main frame (the drain)", CloseUp::MainFrame},
-    {"the mini frame driving layer 10", CloseUp::MiniFirst},
-    {"the mini frame driving layer 11 (the church door)", CloseUp::MiniSecond},
-    {"the guide's picture frame", CloseUp::GuideFrame},
-    {"the tutorial's window", CloseUp::Tutorial},
+    {"no close-up", CloseUp::None, "None"},
+    {"the main frame (the drain)", CloseUp::MainFrame, "MainFrame"},
+    {"the mini frame driving layer 10", CloseUp::MiniFirst, "MiniFrameLayer10"},
+    {"the mini frame driving layer 11 (the church door)", CloseUp::MiniSecond, "MiniFrameLayer11"},
+    {"the guide's picture frame", CloseUp::GuideFrame, "GuideFrame"},
+    {"the tutorial's window", CloseUp::Tutorial, "Tutorial"},
 };
 
 class WindowsOverCloseups;
@@ -448,60 +450,67 @@ std::vector<WindowCase> Windows(CloseUp kind)
     return rows;
 }
 
+// One case a close-up: each row starts its own game, and a tour of them all is too long a case
+// for the shards to share out evenly.
+class WindowsOverEachCloseUp : public WindowsOverCloseups, public ::testing::WithParamInterface<size_t> {};
+
 } // namespace
 
-TEST_F(WindowsOverCloseups, EveryWindowTakesItsOwnClicksOverEveryCloseUpAndEveryWayOutLeavesIt)
+TEST_P(WindowsOverEachCloseUp, EveryWindowTakesItsOwnClicksOverTheCloseUpAndEveryWayOutLeavesIt)
 {
-    for (const CloseUpCase& closeUp : kCloseUps)
-        for (const WindowCase& window : Windows(closeUp.kind)) {
-            row = std::string(window.name) + " over " + closeUp.name;
-            Street();
-            const std::string frame = OpenCloseUp(closeUp.kind);
-            if (closeUp.kind != CloseUp::None && (frame.empty() || !Visible(frame))) {
-                ADD_FAILURE() << row << ": the close-up did not open";
-                continue;
-            }
-            if (!window.open(*this)) {
-                ADD_FAILURE() << row << ": the window did not open";
-                continue;
-            }
-            for (const std::string& control : window.controls)
-                ExpectReachedAndShown(Resolve(control));
-            for (const std::string& picture : window.pictures)
-                ExpectShown(Resolve(picture), "", 5);
-            if (!window.ground.widget.empty()) {
-                const std::string top = TopAtLayout(window.ground.x, window.ground.y);
-                EXPECT_EQ(top, Resolve(window.ground.widget))
-                    << row << ": a click on the window's ground at (" << window.ground.x << "," << window.ground.y
-                    << ") reaches \"" << top << "\"";
-            }
-            // Beside a window that holds the game: the HUD's book, the scene at each side and the
-            // bar's corner reach nothing outside it, and clicked they change nothing.
-            if (!playthrough::TopHoldingLayout().empty()) {
-                std::vector<std::pair<int, int>> beside = {{30, 300}, {1000, 300}, {1000, 740}};
-                int bx = 0, by = 0, bw = 0, bh = 0;
-                if (BoxOf("GAMEMENU_L_book", bx, by, bw, bh))
-                    beside.push_back({bx + bw / 2 - hxManager::Get()->GetScreenMarginX(), by + bh / 2});
-                for (const auto& point : beside) {
-                    const int sx = point.first + hxManager::Get()->GetScreenMarginX();
-                    // A window over the whole screen has no beside (the credits' picture leaves them).
-                    if (playthrough::ReachesTopHoldingWindow(*app, sx, point.second))
-                        continue;
-                    EXPECT_EQ(playthrough::CheckHoldingClick(*app, sx, point.second), "") << row;
-                    ClickAtLayout(point);
-                    Seconds(0.3);
-                }
-                EXPECT_FALSE(app->InGameMenu().IsJournalOpen()) << row << ": a click beside the window opened the journal";
-                EXPECT_EQ(playthrough::CheckHoldingCover(*app), "") << row;
-            }
-            EXPECT_EQ(Paused(), window.pauses) << row << (window.pauses ? ": the game runs behind it" : ": the game stands");
-            EXPECT_TRUE(window.leave(*this)) << row << ": its way out did not leave it";
-            ExpectRunning();
-            if (!frame.empty()) {
-                EXPECT_TRUE(Visible(frame)) << row << ": the close-up under the window closed";
-            }
+    const CloseUpCase& closeUp = kCloseUps[GetParam()];
+    for (const WindowCase& window : Windows(closeUp.kind)) {
+        row = std::string(window.name) + " over " + closeUp.name;
+        Street();
+        const std::string frame = OpenCloseUp(closeUp.kind);
+        if (closeUp.kind != CloseUp::None && (frame.empty() || !Visible(frame))) {
+            ADD_FAILURE() << row << ": the close-up did not open";
+            continue;
         }
+        if (!window.open(*this)) {
+            ADD_FAILURE() << row << ": the window did not open";
+            continue;
+        }
+        for (const std::string& control : window.controls)
+            ExpectReachedAndShown(Resolve(control));
+        for (const std::string& picture : window.pictures)
+            ExpectShown(Resolve(picture), "", 5);
+        if (!window.ground.widget.empty()) {
+            const std::string top = TopAtLayout(window.ground.x, window.ground.y);
+            EXPECT_EQ(top, Resolve(window.ground.widget))
+                << row << ": a click on the window's ground at (" << window.ground.x << "," << window.ground.y
+                << ") reaches \"" << top << "\"";
+        }
+        // Beside a window that holds the game: the HUD's book, the scene at each side and the
+        // bar's corner reach nothing outside it, and clicked they change nothing.
+        if (!playthrough::TopHoldingLayout().empty()) {
+            std::vector<std::pair<int, int>> beside = {{30, 300}, {1000, 300}, {1000, 740}};
+            int bx = 0, by = 0, bw = 0, bh = 0;
+            if (BoxOf("GAMEMENU_L_book", bx, by, bw, bh))
+                beside.push_back({bx + bw / 2 - hxManager::Get()->GetScreenMarginX(), by + bh / 2});
+            for (const auto& point : beside) {
+                const int sx = point.first + hxManager::Get()->GetScreenMarginX();
+                // A window over the whole screen has no beside (the credits' picture leaves them).
+                if (playthrough::ReachesTopHoldingWindow(*app, sx, point.second))
+                    continue;
+                EXPECT_EQ(playthrough::CheckHoldingClick(*app, sx, point.second), "") << row;
+                ClickAtLayout(point);
+                Seconds(0.3);
+            }
+            EXPECT_FALSE(app->InGameMenu().IsJournalOpen()) << row << ": a click beside the window opened the journal";
+            EXPECT_EQ(playthrough::CheckHoldingCover(*app), "") << row;
+        }
+        EXPECT_EQ(Paused(), window.pauses) << row << (window.pauses ? ": the game runs behind it" : ": the game stands");
+        EXPECT_TRUE(window.leave(*this)) << row << ": its way out did not leave it";
+        ExpectRunning();
+        if (!frame.empty()) {
+            EXPECT_TRUE(Visible(frame)) << row << ": the close-up under the window closed";
+        }
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryCloseUp, WindowsOverEachCloseUp, ::testing::Range<size_t>(0, std::size(kCloseUps)),
+                         [](const ::testing::TestParamInfo<size_t>& info) { return std::string(kCloseUps[info.param].id); });
 
 // The credits roll wherever they open: from the main menu's options, and over the
 // watchtower (scene 31) from the pause menu and from the pause menu's options. Each way in,
