@@ -72,10 +72,8 @@ public:
     {
         if (!name)
             return -1;
-        // Every layout element sets its properties by name: the first letter passes over most
-        // of the table without a call.
         for (int i = 0; i < m_propCount; ++i)
-            if (m_props[i].name[0] == name[0] && std::strcmp(m_props[i].name, name) == 0)
+            if (std::strcmp(m_props[i].name, name) == 0)
                 return i;
         return -1;
     }
