@@ -7,6 +7,7 @@
 #include "platform/Random.h"
 #include "platform/dsound/DirectSound.h"
 #include "sound/SoundEngine.h"
+#include "sound/engine/SndConvert.h"
 #include "sound/engine/SndDecode.h"
 
 namespace {
@@ -80,7 +81,7 @@ void TSoundEffect::PrepareChannel(bool loop, bool recreate)
         std::vector<uint8_t> bytes;
         if (const SndFileRead read = SndReadDataFile("sounds\\" + file, bytes); read != SndFileRead::Read) {
             if (read == SndFileRead::Missing)
-                platform::LogWarning("sound file missing: sounds\\" + file + "\n");
+                SndRefused("sound file missing: sounds\\" + file);
             return;
         }
         cachedBytes = std::make_unique<uint8_t[]>(bytes.size() + 1);

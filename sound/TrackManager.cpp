@@ -47,9 +47,9 @@ uint16_t TrackManager::AddTrack(const std::string& path, float volume, bool once
     if (!read || !info.Playable()) {
         // The slot stays, silent: the tracks after it keep their numbers.
         // A file that is there but not a sound the game plays is not called missing.
-        platform::LogWarning(std::string(kind) + " track " + std::to_string(number) + " (" + path +
-                             (read ? ") cannot be played: " + info.error : ") is missing or unreadable: no such file") +
-                             "; its slot stays silent\n");
+        SndRefused(std::string(kind) + " track " + std::to_string(number) + " (" + path +
+                   (read ? ") cannot be played: " + info.error : ") is missing or unreadable: no such file") +
+                   "; its slot stays silent");
         r.bytes.reset();
         m_tracks.push_back(std::move(r));
         return 0;

@@ -21,7 +21,7 @@ void TVoice::Play(const std::string& name, bool stereo, float volume, float from
     m_bytes = SndOpenSoundFile(path, info);
     m_size = m_bytes ? int(std::min<uint64_t>(m_bytes->Size(), INT32_MAX)) : 0;
     if (!m_bytes)
-        platform::LogWarning("voice file missing: " + path + "\n");
+        SndRefused("voice file missing: " + path);
     // The stream stays at the output rate in 16 bits; a line of another rate or channel count is
     // converted while it plays, one that cannot be played is said and queues nothing.
     bool playable = false;

@@ -96,12 +96,16 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
     CountContainerRead();
     std::vector<uint8_t> comm;
     bool ssnd = false;
+    std::string pastEnd; // the chunk whose size ran past the file's end, ending the walk
     // Each step moves on by a chunk's header at least, and a size past the end ends the walk.
     for (uint64_t at = 12; at + 8 <= size;) {
         uint8_t c[8];
         if (bytes.ReadAt(at, c, sizeof c) != sizeof c)
             break;
         const uint64_t body = at + 8, left = size - body, said = LoadBE(c + 4, 4);
+        // 0: a writer that could not seek back (ffmpeg to a pipe) left the samples' size open,
+        // as libsndfile reads it: they run to the file's end.
+        const bool open = IsId(c, "SSND") && !ssnd && said == 0 && left >= 8;
         if (IsId(c, "COMM")) {
             std::vector<uint8_t> b(size_t(std::min({said, left, kMaxCommBytes})));
             b.resize(bytes.ReadAt(body, b.data(), b.size()));
@@ -114,10 +118,13 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
                 l.note = why.empty() ? "its second COMM chunk gives another format: the first is played"
                                      : "its second COMM chunk is damaged (" + why + "): the first is played";
             }
-        } else if (IsId(c, "SSND") && !ssnd) {
+        } else if (IsId(c, "SSND") && ssnd) {
+            if (l.note.empty())
+                l.note = "it has a second SSND chunk: the samples of the first are played";
+        } else if (IsId(c, "SSND")) {
             ssnd = true;
             uint8_t d[8];
-            if (said < 8 || left < 8 || bytes.ReadAt(body, d, sizeof d) != sizeof d) {
+            if ((said < 8 && !open) || left < 8 || bytes.ReadAt(body, d, sizeof d) != sizeof d) {
                 l.fault = "its SSND chunk (its samples) is cut short";
                 return l;
             }
@@ -128,6 +135,11 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
                 return l;
             }
             const uint64_t follow = size - l.dataAt;
+            if (open) {
+                l.sizeSaid = "0 bytes";
+                l.dataBytes = follow;
+                break;
+            }
             if (said - 8 < offset) {
                 l.fault = "its SSND chunk gives its samples an offset past the chunk's end";
                 return l;
@@ -142,17 +154,19 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
                 l.dataBytes = n;
             }
         }
-        if (said > left)
+        if (said > left) {
+            pastEnd = PastEnd(c, said, left);
             break;
+        }
         at = body + said + (said & 1);
     }
     unsigned frameBytes = 0;
     if (comm.empty())
-        l.fault = "it has no COMM chunk (the description of its samples)";
+        l.fault = pastEnd.empty() ? "it has no COMM chunk (the description of its samples)" : pastEnd + ", before a COMM chunk";
     else if (const std::string why = CommFault(comm, aifc, &frameBytes); !why.empty())
         l.fault = why;
     else if (!ssnd)
-        l.fault = "it has no SSND chunk (no samples)";
+        l.fault = pastEnd.empty() ? "it has no SSND chunk (no samples)" : pastEnd + ", before an SSND chunk";
     if (!l.fault.empty())
         return l;
     // Whole sample frames of samples whose end the header did not say.

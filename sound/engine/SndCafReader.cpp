@@ -34,6 +34,42 @@ std::string DescFault(const uint8_t* d, uint32_t* frameBytes)
     return {};
 }
 
+// Where chunks begin that follow samples of no size and run exactly to the file's end (a tool
+// that appended its info or pakt chunk after a pipe's output), or 0. Only the file's last
+// 64 KiB are searched: such chunks are small, and a sound's bytes are never read whole here.
+uint64_t TrailingChunks(SndBytes& bytes, uint64_t from, uint64_t size)
+{
+    static const char* const kIds[] = {"desc", "data", "pakt", "kuki", "chan", "info", "uuid", "free", "strg",
+                                       "mark", "regn", "insr", "peak", "ovvw", "midi", "umid", "ldsc", "edct"};
+    const uint64_t start = std::max(from, size > 65536 ? size - 65536 : 0);
+    if (size < start + 12)
+        return 0;
+    std::vector<uint8_t> tail(size_t(size - start));
+    if (bytes.ReadAt(start, tail.data(), tail.size()) != tail.size())
+        return 0;
+    const auto known = [](const uint8_t* p) {
+        for (const char* id : kIds)
+            if (IsId(p, id))
+                return true;
+        return false;
+    };
+    for (size_t p = 0; p + 12 <= tail.size(); ++p) {
+        if (!known(&tail[p]))
+            continue;
+        // Each chunk a known id and a size, the last ending where the file does.
+        size_t q = p;
+        while (q + 12 <= tail.size() && known(&tail[q])) {
+            const uint64_t said = LoadBE(&tail[q + 4], 8);
+            if (said > tail.size() - q - 12)
+                break;
+            q += 12 + size_t(said);
+        }
+        if (q == tail.size())
+            return start + p;
+    }
+    return 0;
+}
+
 } // namespace
 
 SndLayout ReadCafLayout(SndBytes& bytes)
@@ -47,6 +83,7 @@ SndLayout ReadCafLayout(SndBytes& bytes)
     CountContainerRead();
     uint8_t desc[32];
     bool haveDesc = false, data = false;
+    std::string pastEnd; // the chunk whose size ran past the file's end, ending the walk
     // Each step moves on by a chunk's header at least, and a size past the end ends the walk.
     for (uint64_t at = 8; at + 12 <= size;) {
         uint8_t c[12];
@@ -81,7 +118,16 @@ SndLayout ReadCafLayout(SndBytes& bytes)
             l.dataAt = body + 4; // past the edit count
             const uint64_t follow = size - std::min(size, l.dataAt);
             const uint64_t n = open ? 0 : said - 4;
-            if (open) {
+            const uint64_t trailing = open ? TrailingChunks(bytes, l.dataAt, size) : 0;
+            if (trailing) {
+                // Samples are never taken from another chunk's bytes.
+                uint8_t id[4];
+                bytes.ReadAt(trailing, id, sizeof id);
+                l.note = "its data chunk gives its samples no size and is followed by its " +
+                         std::string(reinterpret_cast<const char*>(id), 4) +
+                         " chunk: the samples up to that chunk are played";
+                l.dataBytes = trailing - l.dataAt;
+            } else if (open) {
                 l.sizeSaid = "no size";
                 l.dataBytes = follow;
             } else if (n > follow) {
@@ -91,20 +137,24 @@ SndLayout ReadCafLayout(SndBytes& bytes)
                 l.dataBytes = n;
             }
         }
-        if (open || said > left)
+        if (open)
             break;
+        if (said > left) {
+            pastEnd = PastEnd(c, said, left);
+            break;
+        }
         at = body + said;
     }
     uint32_t frameBytes = 0;
     if (!haveDesc)
-        l.fault = "it has no desc chunk (the description of its samples)";
+        l.fault = pastEnd.empty() ? "it has no desc chunk (the description of its samples)" : pastEnd + ", before a desc chunk";
     else if (const std::string why = DescFault(desc, &frameBytes); !why.empty())
         l.fault = why;
     else if (!data)
-        l.fault = "it has no data chunk (no samples)";
+        l.fault = pastEnd.empty() ? "it has no data chunk (no samples)" : pastEnd + ", before a data chunk";
     if (!l.fault.empty())
         return l;
-    if (!l.sizeSaid.empty())
+    if (!l.sizeSaid.empty() || !l.note.empty())
         l.dataBytes -= l.dataBytes % frameBytes;
     if (l.dataBytes > 0 && l.dataBytes < frameBytes) {
         l.fault = "its data chunk holds " + std::to_string(l.dataBytes) + " bytes, less than one sample frame of " +

@@ -62,6 +62,16 @@ std::string RateHeldFault(double rate)
     return {};
 }
 
+std::string PastEnd(const uint8_t* id, uint64_t said, uint64_t left)
+{
+    std::string name(reinterpret_cast<const char*>(id), 4);
+    for (char& ch : name)
+        if (ch < 0x20 || ch > 0x7E)
+            ch = '?';
+    return "its " + name + " chunk runs past the file's end (it gives " + std::to_string(said) + " bytes, " +
+           std::to_string(left) + " follow)";
+}
+
 std::string SizeNote(const SndLayout& l, uint64_t frames)
 {
     return "its header gives its samples " + l.sizeSaid + ": the " + std::to_string(frames) +
@@ -383,7 +393,7 @@ SndSoundInfo SndProbeSound(const uint8_t* data, size_t size)
 void SndReportUnplayable(const std::string& name, const SndSoundInfo& info)
 {
     if (!info.Playable()) {
-        platform::LogWarning("Sound " + name + ": " + info.error + "\n");
+        SndRefused("Sound " + name + ": " + info.error);
         return;
     }
     if (!info.note.empty())

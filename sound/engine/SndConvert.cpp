@@ -148,7 +148,7 @@ void SndReportPlayFaults(SndConvert& c, const std::string& name)
 {
     if (!c.fault.empty() && !c.faultSaid) {
         c.faultSaid = true;
-        platform::LogWarning("Sound " + name + ": " + c.fault + ": it cannot be played whole\n");
+        SndRefused("Sound " + name + ": " + c.fault + ": it cannot be played whole");
     }
     // Whether any sample is a number is known once one is, or at the end.
     if (c.nonFinite && !c.nonFiniteSaid && (c.finite || c.ended)) {
@@ -156,8 +156,7 @@ void SndReportPlayFaults(SndConvert& c, const std::string& name)
         if (c.finite)
             platform::LogWarning("Sound " + name + " holds samples that are not numbers: they are played as silence\n");
         else
-            platform::LogWarning("Sound " + name +
-                                 ": not one of its samples is a number (all are NaN or infinite): it cannot be played\n");
+            SndRefused("Sound " + name + ": not one of its samples is a number (all are NaN or infinite): it cannot be played");
     }
     if (c.overFullScale && !c.overFullScaleSaid) {
         c.overFullScaleSaid = true;

@@ -82,6 +82,14 @@ SndSoundInfo SndProbeSound(const uint8_t* data, size_t size);
 // Logs the one line that says why the named sound is not heard, or how its damaged header was
 // read, or how channels beyond 5.1 are mixed down.
 void SndReportUnplayable(const std::string& name, const SndSoundInfo& info);
+// The one way a refusal is said: every sound the game refuses, or cannot play whole, is one
+// warning line naming the file (no line break), counted and kept here whatever its wording,
+// so that whoever checks a run (the play-through harness) fails on each.
+void SndRefused(std::string line);
+// Refusals said since the program started, and the lines of those from the count `from` on
+// (the last 64 kept).
+uint64_t SndRefusalCount();
+std::vector<std::string> SndRefusalsSince(uint64_t from);
 // Times a sound file's container has been parsed by the game's readers (or its kind named
 // from its first bytes) since the program started.
 uint64_t SndContainerReads();

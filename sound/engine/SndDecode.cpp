@@ -48,7 +48,7 @@ bool SndRefusedFormat(const std::string& name, uint16_t formatTag, uint16_t bits
     const std::string why = SndUnsupportedFormat(formatTag, bits);
     if (why.empty())
         return false;
-    platform::LogWarning("Sound " + name + ": " + why + " cannot be played (8- or 16-bit PCM only)\n");
+    SndRefused("Sound " + name + ": " + why + " cannot be played (8- or 16-bit PCM only)");
     return true;
 }
 
@@ -246,14 +246,13 @@ std::vector<uint8_t> SndDecodeForDevice(const std::string& name, const std::vect
     const int channels = info.mostChannels >= 2 ? 2 : 1;
     SndConvert c(file.data(), file.size(), info, uint32_t(std::min<uint64_t>(dstRate, 0xFFFFFFFF)), channels, 16);
     if (!c.Ready()) {
-        platform::LogWarning("Sound " + name + ": its samples cannot be converted to the output's format\n");
+        SndRefused("Sound " + name + ": its samples cannot be converted to the output's format");
         return {};
     }
     const uint32_t frameBytes = uint32_t(channels) * 2;
     const uint64_t bytes = c.Frames() * frameBytes;
     if (bytes == 0 || bytes > kMaxDecodedBytes) {
-        platform::LogWarning("Sound " + name + ": " + (bytes ? "too long to be held decoded" : "holds no samples") +
-                             "\n");
+        SndRefused("Sound " + name + ": " + (bytes ? "too long to be held decoded" : "holds no samples"));
         return {};
     }
     std::vector<uint8_t> out(kSndWavHeaderBytes + size_t(bytes));
@@ -283,7 +282,7 @@ SndFileRead SndReadDataFile(const std::string& name, std::vector<uint8_t>& bytes
         platform::LogWarning("Sound " + name + ": changed since it was read: it is read again\n");
         return SndFileRead::Read;
     }
-    platform::LogWarning("Sound " + name + ": it changed since it was read and cannot be read again: it cannot be played\n");
+    SndRefused("Sound " + name + ": it changed since it was read and cannot be read again: it cannot be played");
     return SndFileRead::Unreadable;
 }
 

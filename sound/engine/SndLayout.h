@@ -48,6 +48,9 @@ void CountContainerRead();
 // A rate of an AIFF's COMM chunk or a CAF's desc chunk that cannot be played, named as the file
 // holds it (libsndfile makes 0 into 1 Hz and a NaN into some other number). "" when fine.
 std::string RateHeldFault(double rate);
+// "its MARK chunk runs past the file's end (...)": a chunk whose size leaves the file, the id
+// as the file holds it.
+std::string PastEnd(const uint8_t* id, uint64_t said, uint64_t left);
 // The sentence said of a playable sound whose header left the data's size open.
 std::string SizeNote(const SndLayout& l, uint64_t frames);
 

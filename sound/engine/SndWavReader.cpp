@@ -153,6 +153,7 @@ WavLayout ReadWavLayout(SndBytes& bytes)
     const uint64_t chunkHead = w64 ? 24 : 8, first = w64 ? 40 : 12;
     bool fmt = false, ds64 = false;
     uint64_t ds64Data = 0;
+    std::string pastEnd; // the chunk whose size ran past the file's end, ending the walk
     // Each step moves on by a chunk's header at least, and a size past the end ends the walk:
     // no chunk can send it round.
     for (uint64_t at = first; at + chunkHead <= size;) {
@@ -160,10 +161,12 @@ WavLayout ReadWavLayout(SndBytes& bytes)
         if (bytes.ReadAt(at, c, size_t(chunkHead)) != chunkHead)
             break;
         const uint64_t body = at + chunkHead, left = size - body;
-        // A Wave64 size below its own header's is one a pipe left open.
-        const bool open = w64 && LoadLE64(c + 16) < chunkHead;
-        const uint64_t said = w64 ? (open ? 0 : LoadLE64(c + 16) - chunkHead) : o.U32(c + 4);
         const auto is = [&](const char* id) { return w64 ? IsW64Id(c, id) : IsId(c, id); };
+        // A Wave64 size below its own header's is one a pipe left open: the data's runs to the
+        // file's end, any other chunk's is its header alone (as libsndfile and sox read both).
+        const bool small = w64 && LoadLE64(c + 16) < chunkHead;
+        const bool open = small && is("data");
+        const uint64_t said = w64 ? (small ? 0 : LoadLE64(c + 16) - chunkHead) : o.U32(c + 4);
         if (rf64 && at == 12 && !IsId(c, "ds64")) {
             w.fault = "its RF64 header lacks the ds64 chunk that gives its sizes";
             return w;
@@ -220,7 +223,11 @@ WavLayout ReadWavLayout(SndBytes& bytes)
                 w.factFrames = o.U32(d);
             }
         }
-        if (said > left || open)
+        if (said > left) {
+            pastEnd = PastEnd(c, said, left);
+            break;
+        }
+        if (open)
             break;
         uint64_t next = body + said + (w64 ? (8 - said % 8) % 8 : said & 1);
         // A writer that leaves out the pad byte after a chunk of odd size puts the next chunk
@@ -245,9 +252,13 @@ WavLayout ReadWavLayout(SndBytes& bytes)
         w.blockAlign = uint16_t(o.U16(f + 12));
         w.bits = uint16_t(o.U16(f + 14));
     }
-    // Whole sample frames of samples whose end the header did not say.
-    if (!w.sizeSaid.empty() && w.blockAlign > 0)
+    // Whole sample frames of samples whose end the header did not say; a block-coded
+    // encoding's last block may be cut short, and libsndfile decodes what it holds.
+    const bool blocks = w.tag == 2 || w.tag == 0x11 || w.tag == 0x31;
+    if (!w.sizeSaid.empty() && w.blockAlign > 0 && !blocks)
         w.dataBytes -= w.dataBytes % w.blockAlign;
+    if (w.fault.empty() && !pastEnd.empty() && (w.fmt.size() < 16 || !w.data))
+        w.fault = pastEnd + (w.fmt.size() < 16 ? ", before a fmt chunk" : ", before a data chunk");
     // Checked whole here, so that libsndfile never parses a description the game has not.
     if (w.fault.empty())
         w.fault = WavFormatFault(w);

@@ -28,6 +28,7 @@
 #include "platform/window/WindowSystem.h"
 #include "sound/IniFile.h"
 #include "sound/SoundEffects.h"
+#include "sound/engine/SndConvert.h"
 #include "studio/hxAnimationManager.h"
 #include "studio/hxGameClock.h"
 #include "studio/hxManager.h"
@@ -403,9 +404,25 @@ private:
         return std::to_string(state) + (n && *n ? std::string(" ") + n : "");
     }
 
+    // Every sound the game refused or could not play whole, whatever its line says: the sound
+    // layer counts each refusal.
+    bool CheckSoundRefusals()
+    {
+        const uint64_t count = SndRefusalCount();
+        if (count == m_refusalsSeen)
+            return true;
+        const std::vector<std::string> lines = SndRefusalsSince(m_refusalsSeen);
+        m_refusalsSeen = count;
+        return !Fail("a sound the game does not play whole: " +
+                     (lines.empty() ? std::string("(its line is no longer kept)") : lines.front()));
+    }
+    uint64_t m_refusalsSeen = SndRefusalCount();
+
     // What the game looked up and the data lack, from its log and the label texts.
     bool CheckData()
     {
+        if (!CheckSoundRefusals())
+            return false;
         std::string text;
         {
             std::lock_guard<std::mutex> lock(logMutex);
@@ -414,8 +431,7 @@ private:
         std::istringstream in(text);
         std::string line;
         while (std::getline(in, line)) {
-            static const char* const kMissing[] = {"XML: cannot load", "missing", "of unknown class", "no WidgetLayout root",
-                                                   "cannot be played"};
+            static const char* const kMissing[] = {"XML: cannot load", "missing", "of unknown class", "no WidgetLayout root"};
             for (const char* m : kMissing)
                 if (line.find(m) != std::string::npos)
                     return !Fail("the data lack what the game asked for: " + line);

@@ -645,9 +645,10 @@ TEST(PlaythroughHarness, DataLackingAMusicTrackFailWithItsName)
         << r.failure;
 }
 
-// Data whose sounds the game cannot play: a main menu click that is MP3 data named .wav and
-// an intro line that is FLAC data. The game names each file and the harness fails the
-// script with that line, as for a missing picture.
+// Data whose sounds the game cannot play: a main menu click that is MP3 data named .wav, an
+// intro line that is FLAC data, damaged files and kinds the game leaves to other players as the
+// click. The game names each file and the harness fails the script with that line, whatever
+// it says: the sound layer counts every refusal.
 TEST(PlaythroughHarness, DataWithAnUnplayableSoundFailWithItsName)
 {
     const std::string toMenu = "until-state STATE_MAIN_MENU 10\nwait 1.5\ntype An7\nclick Login_button_ok\nwait 0.5\n";
@@ -670,6 +671,9 @@ TEST(PlaythroughHarness, DataWithAnUnplayableSoundFailWithItsName)
     for (const soundtest::DamagedSound& d : soundtest::DamagedSounds())
         all.push_back({"sounds/click/btn_down.wav", d.bytes, toMenu + "click MENU_play\nwait 0.6\n",
                        std::string("Sound sounds\\click\\btn_down.wav: ") + d.reason});
+    for (const soundtest::RefusedHead& k : soundtest::RefusedKindHeads())
+        all.push_back({"sounds/click/btn_down.wav", k.bytes, toMenu + "click MENU_play\nwait 0.6\n",
+                       std::string("Sound sounds\\click\\btn_down.wav: ") + k.kind + soundtest::kKindsPlayed});
     for (const Case& c : all) {
         gvtest::TempDir data;
         CopyTheData(data.Path());
@@ -678,7 +682,7 @@ TEST(PlaythroughHarness, DataWithAnUnplayableSoundFailWithItsName)
         FreshUserData();
         const Result r = RunScript(data.Path().string(), c.script, "t.play");
         EXPECT_FALSE(r.passed) << c.said;
-        EXPECT_NE(r.failure.find(std::string("the data lack what the game asked for: ") + c.said), std::string::npos)
+        EXPECT_NE(r.failure.find(std::string("a sound the game does not play whole: ") + c.said), std::string::npos)
             << r.failure;
     }
 }

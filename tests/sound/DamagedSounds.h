@@ -237,6 +237,31 @@ inline std::vector<RefusedKind> RefusedKinds()
 }
 constexpr const char* kKindsPlayed = ": the game plays WAV, Wave64, AIFF, CAF and Ogg Vorbis";
 
+// The first bytes of kinds the game does not play, with the name each is refused by: a kind
+// is told by its first bytes alone, so a header and a few samples make the file.
+struct RefusedHead {
+    const char* kind;
+    std::vector<uint8_t> bytes;
+};
+inline std::vector<RefusedHead> RefusedKindHeads()
+{
+    const std::vector<uint8_t> samples(64, 0x40);
+    const auto with = [&samples](std::string head) {
+        std::vector<uint8_t> v(head.begin(), head.end());
+        v.insert(v.end(), samples.begin(), samples.end());
+        return v;
+    };
+    using namespace std::string_literals;
+    return {
+        {"a Sun AU file", with(".snd\0\0\0\x18\0\0\0\x40\0\0\0\x02\0\0\x1F\x40\0\0\0\x01"s)},
+        {"a VOC file", with("Creative Voice File\x1A\x1A\0\x14\x01\x1F\x11\x01\x42\0\0\x83\0"s)},
+        {"an IFF 8SVX file", with("FORM\0\0\0\x60" "8SVXVHDR\0\0\0\x14"s + std::string(20, '\0') + "BODY\0\0\0\x40"s)},
+        {"an IRCAM file", with("\x64\xA3\x01\0\0\0\x7A\x45\x01\0\0\0\x02\0\0\0"s + std::string(1008, '\0'))},
+        {"a NIST SPHERE file", with("NIST_1A\n   1024\nsample_rate -i 8000\nend_head\n"s + std::string(1024 - 45, ' '))},
+        {"a MIDI file", with("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x04\0\xFF\x2F\0"s)},
+    };
+}
+
 struct OtherContainer {
     const char* what;
     std::vector<uint8_t> bytes;
