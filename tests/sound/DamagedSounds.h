@@ -265,7 +265,7 @@ inline std::vector<RefusedHead> RefusedKindHeads()
 struct OtherContainer {
     const char* what;
     std::vector<uint8_t> bytes;
-    std::string said; // the one line after "Sound <name>: "
+    std::string said; // the one line after "Sound <name>: " ("": none)
 };
 
 // The 1 kHz tone of the corpus's AIFF, Wave64 and CAF files where the container says more than
@@ -309,6 +309,39 @@ inline std::vector<OtherContainer> OtherContainers()
     std::vector<uint8_t> cafOpen = CorpusFile("tone1k_22050_mono_caf.wav"); // data's size at 80
     std::fill(cafOpen.begin() + 80, cafOpen.begin() + 88, 0xFF);
     const std::string toTheEnd = "its header gives its samples no size: the 2205 sample frames up to the file's end are played";
+    // ffmpeg to a pipe: FORM, the COMM's frames and the SSND sizes 0, every sample there (COMM's
+    // body at 54, SSND at 72, samples at 88).
+    std::vector<uint8_t> aiffPipe = aiff;
+    be32(aiffPipe, 4, 0);
+    be32(aiffPipe, 56, 0);
+    be32(aiffPipe, 76, 0);
+    // The same samples in AIFF-C's little-endian "sowt", as ffmpeg writes it to a pipe.
+    std::vector<uint8_t> sowt = {'F', 'O', 'R', 'M', 0, 0, 0, 0, 'A', 'I', 'F', 'C', 'F', 'V', 'E', 'R', 0, 0, 0, 4,
+                                 0xA2, 0x80, 0x51, 0x40, 'C', 'O', 'M', 'M', 0, 0, 0, 24};
+    sowt.insert(sowt.end(), aiff.begin() + 54, aiff.begin() + 72);
+    be32(sowt, 34, 0);
+    sowt.insert(sowt.end(), {'s', 'o', 'w', 't', 0, 0, 'S', 'S', 'N', 'D', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    for (size_t i = 88; i + 1 < aiff.size(); i += 2)
+        sowt.insert(sowt.end(), {aiff[i + 1], aiff[i]});
+    // A Wave64 chunk of size 0 before the data: its header alone, as sox and libsndfile read it.
+    std::vector<uint8_t> junk0 = w64;
+    const std::vector<uint8_t> junk = {'j', 'u', 'n', 'k', 0xF3, 0xAC, 0xD3, 0x11, 0x8C, 0xD1, 0x00, 0xC0,
+                                       0x4F, 0x8E, 0xDB, 0x8A, 0, 0, 0, 0, 0, 0, 0, 0};
+    junk0.insert(junk0.begin() + 80, junk.begin(), junk.end());
+    le64(junk0, 16, junk0.size());
+    // A CAF with a second desc (at 52, after the first) of 2 channels of 8 bits at 8000 Hz.
+    const std::vector<uint8_t> caf = CorpusFile("tone1k_22050_mono_caf.wav");
+    std::vector<uint8_t> twoDescs = caf;
+    std::vector<uint8_t> desc(caf.begin() + 8, caf.begin() + 52);
+    const uint8_t rate8000[8] = {0x40, 0xBF, 0x40, 0, 0, 0, 0, 0};
+    std::copy(rate8000, rate8000 + 8, desc.begin() + 12);
+    be32(desc, 28, 2); // bytes a packet
+    be32(desc, 36, 2); // channels
+    be32(desc, 40, 8); // bits
+    twoDescs.insert(twoDescs.begin() + 52, desc.begin(), desc.end());
+    // A CAF whose data size is -1 with an info chunk after its samples.
+    std::vector<uint8_t> cafInfo = cafOpen;
+    cafInfo.insert(cafInfo.end(), {'i', 'n', 'f', 'o', 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 1, 'a', 0, 'b', 0});
     return {
         {"an AIFF with a second COMM of 2 channels, 8 bits, 8000 Hz", secondComm({0x40, 0x0B, 0xFA}),
          "its second COMM chunk gives another format: the first is played"},
@@ -318,6 +351,16 @@ inline std::vector<OtherContainer> OtherContainers()
          "its second fmt chunk gives another format: the first is played"},
         {"a CAF whose data size is -1", cafOpen, toTheEnd},
         {"a Wave64 whose sizes are unknown", w64Open, toTheEnd},
+        {"an AIFF as ffmpeg writes it to a pipe", aiffPipe,
+         "its header gives its samples 0 bytes: the 2205 sample frames up to the file's end are played"},
+        {"an AIFF-C (sowt) as ffmpeg writes it to a pipe", sowt,
+         "its header gives its samples 0 bytes: the 2205 sample frames up to the file's end are played"},
+        {"a Wave64 with a junk chunk of size 0 before its data", junk0, ""},
+        {"a CAF with a second desc of 2 channels, 8 bits, 8000 Hz", twoDescs,
+         "its second desc chunk gives another format: the first is played"},
+        {"a CAF whose data size is -1 followed by an info chunk", cafInfo,
+         "its data chunk gives its samples no size and is followed by its info chunk: the samples up to that chunk are "
+         "played"},
     };
 }
 

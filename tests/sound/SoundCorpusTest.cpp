@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -804,28 +805,43 @@ TEST_F(CorpusRender, AKindTheGameDoesNotPlayIsNamedAndNoLibraryOpensIt)
 }
 
 // AIFF, Wave64 and CAF files whose container says more than one format, or leaves the size of
-// the samples open: the first format is the one heard (the mix holds no sample at full level,
-// as the 0.5 tone alone gives none), the samples to the file's end, one line naming the file.
+// the samples open, or holds chunks as pipes and other tools leave them: the first format is
+// the one heard (the mix holds no sample at full level, as the 0.5 tone alone gives none), the
+// samples to the file's end at the level of sox's own file of them, at most one line naming
+// the file, in the effects' and both voices' slots.
 TEST_F(CorpusRender, TheFirstFormatOfAnAiffWave64OrCafIsHeardAndTheRestSaid)
 {
     const double seconds = 0.1;
+    const Way ways[] = {Way::Effect, Way::IntroVoice, Way::SceneVoice};
+    std::map<Way, double> level; // of sox's AIFF as it is, in each slot
+    for (Way way : ways) {
+        TearDown();
+        SetUp();
+        PlayBytes(soundtest::CorpusFile("tone1k_22050_mono_aiff.wav"), way, true);
+        level[way] = soundtest::MeasureTone(Render(seconds + 0.5), 0, ds::kOutputRate).rms;
+    }
     for (const soundtest::OtherContainer& c : soundtest::OtherContainers())
-        for (Way way : {Way::Effect, Way::IntroVoice}) {
-            const std::string what = std::string(c.what) + (way == Way::Effect ? ", as an effect" : ", as a voice");
+        for (Way way : ways) {
+            const std::string what = std::string(c.what) + (way == Way::Effect       ? ", as an effect"
+                                                            : way == Way::IntroVoice ? ", as an intro's voice"
+                                                                                     : ", as a scene's voice");
             TearDown();
             SetUp();
             platform::ScopedLogCapture log;
             PlayBytes(c.bytes, way, true);
             const std::vector<int16_t> out = Render(seconds + 0.5);
             const std::string name = way == Way::Effect ? "sounds\\t\\fx.wav" : "sounds\\voices\\LANG00\\line.ogg";
-            EXPECT_NE(log.Text().find("Sound " + name + ": " + c.said + "\n"), std::string::npos) << what << ": " << log.Text();
-            EXPECT_EQ(SoundLines(log.Text()), 1) << what << ": " << log.Text();
+            if (!c.said.empty()) {
+                EXPECT_NE(log.Text().find("Sound " + name + ": " + c.said + "\n"), std::string::npos) << what << ": " << log.Text();
+            }
+            EXPECT_EQ(SoundLines(log.Text()), c.said.empty() ? 0 : 1) << what << ": " << log.Text();
             EXPECT_EQ(std::count_if(out.begin(), out.end(), [](int16_t v) { return v >= 32767 || v <= -32767; }), 0)
                 << what;
             const soundtest::ToneHeard h = soundtest::MeasureTone(out, 0, ds::kOutputRate);
             ASSERT_TRUE(h.any) << what << ": nothing heard";
             EXPECT_NEAR(h.hz, 1000.0, 2.0) << what;
             EXPECT_NEAR(h.seconds, seconds, 0.02) << what;
+            EXPECT_NEAR(20 * std::log10(h.rms / level[way]), 0.0, 0.1) << what;
         }
 }
 
