@@ -1,14 +1,32 @@
 // In-memory Ogg decoding: the decoder over the caller's bytes and whole-file decoding of
-// the game's header-plus-Ogg form.
+// the game's header-plus-Ogg form; the game's reading compared with libsndfile's own, as the
+// WAV fuzzer compares it.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "sound/engine/SndDecode.h"
+#include "tests/sound/SoundOracle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+#ifdef GV_LIBFUZZER
+    constexpr unsigned kCompareEvery = 1;
+#else
+    constexpr unsigned kCompareEvery = 10;
+#endif
+    static unsigned inputs = 0;
+    const soundoracle::Reading game = soundoracle::GameReading(data, size);
+    if (inputs++ % kCompareEvery == 0 && soundoracle::NeedsLibrary(game)) {
+        const soundoracle::Reading library = soundoracle::LibraryReadingInChild(data, size);
+        if (const std::string differs = soundoracle::Compare(game, library, true); !differs.empty()) {
+            std::fprintf(stderr, "%s: the game's reading: %s; libsndfile's: %s\n", differs.c_str(),
+                         soundoracle::Describe(game).c_str(), soundoracle::Describe(library).c_str());
+            std::abort();
+        }
+    }
     if (size >= kSndWavHeaderBytes) {
         SndWavHeader h;
         std::copy(data, data + h.size(), h.begin());

@@ -2,9 +2,13 @@
 // the image (its container read by the game's readers, every other kind refused, the samples
 // decoded by libsndfile behind a header the game wrote, mixed down and resampled) and feeds it
 // into a ring buffer on the null device. Under libFuzzer its mutations move and resize whole
-// chunks of RIFF, RIFX, RF64, Wave64, AIFF and CAF files.
+// chunks of RIFF, RIFX, RF64, Wave64, AIFF and CAF files. The game's reading of every input is
+// compared with libsndfile's own reading of it (in a child, where the library returns within a
+// quarter of a second of CPU time): the same frames, or a refusal the library cannot dispute.
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -13,6 +17,8 @@
 #include "sound/engine/SndDecode.h"
 #include "sound/engine/SndWavReader.h"
 #include "ChunkMutator.h"
+#include "tests/sound/SoundOracle.h"
+
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -27,6 +33,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const snd::WavLayout chunk = snd::ReadWavLayout(*SndMemoryBytes(data, size));
     if (chunk.data && (chunk.dataAt > size || chunk.dataBytes > size - chunk.dataAt))
         std::abort();
+    // Every input under libFuzzer; in the replay of the corpus and its mutations (the test
+    // command's), every tenth: a child each costs some milliseconds, and the corpus comparison
+    // in the sound tests reads every file of the corpus so.
+#ifdef GV_LIBFUZZER
+    constexpr unsigned kCompareEvery = 1;
+#else
+    constexpr unsigned kCompareEvery = 10;
+#endif
+    static unsigned inputs = 0;
+    const soundoracle::Reading game = soundoracle::GameReading(data, size);
+    if (inputs++ % kCompareEvery == 0 && soundoracle::NeedsLibrary(game)) {
+        const soundoracle::Reading library = soundoracle::LibraryReadingInChild(data, size);
+        if (const std::string differs = soundoracle::Compare(game, library, true); !differs.empty()) {
+            std::fprintf(stderr, "%s: the game's reading: %s; libsndfile's: %s\n", differs.c_str(),
+                         soundoracle::Describe(game).c_str(), soundoracle::Describe(library).c_str());
+            std::abort();
+        }
+    }
+
     SndWavHeader h{};
     std::copy(data, data + std::min(size, h.size()), h.begin());
 

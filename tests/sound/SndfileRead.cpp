@@ -4,6 +4,8 @@
 // returns.
 #include <sndfile.h>
 
+#include <sys/time.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -13,6 +15,10 @@ int main(int argc, char** argv)
         std::fputs("usage: gv_sndfile_read <file>\n", stderr);
         return 2;
     }
+    // A quarter of a second of CPU time reads any test file many times over: a library that
+    // has not returned by then is in a loop (SIGVTALRM ends it).
+    const itimerval limit{{0, 0}, {0, 250000}};
+    setitimer(ITIMER_VIRTUAL, &limit, nullptr);
     SF_INFO info{};
     SNDFILE* f = sf_open(argv[1], SFM_READ, &info);
     if (!f) {

@@ -2,15 +2,12 @@
 // the tests hold and every shape the installed sox and ffmpeg write of each container and
 // encoding the game plays (to a file and through a pipe), the game reads the same frames as
 // the library, or refuses the file for a reason the library cannot dispute.
-#include "sound/engine/SndContainer.h"
-#include "sound/engine/SndConvert.h"
-#include "sound/engine/SndSource.h"
+#include "tests/sound/SoundOracle.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,28 +31,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Reading {
-    bool read = false;
-    std::string refused; // why not, in the reader's words
-    int rate = 0, channels = 0;
-    std::vector<float> samples;
-    std::string note;  // the game's line of a playable file
-    size_t compared = SIZE_MAX; // the frames compared sample by sample
-    bool chained = false;
-    size_t Frames() const { return channels ? samples.size() / size_t(channels) : 0; }
-};
-
-std::string Describe(const Reading& r)
-{
-    if (!r.read)
-        return "refused (" + r.refused + ")";
-    return std::to_string(r.Frames()) + " frames of " + std::to_string(r.channels) + " channels at " +
-           std::to_string(r.rate) + " Hz";
-}
+using soundoracle::Reading;
 
 // libsndfile's own reading of the whole file, in a child (gv_sndfile_read). A child that does
-// not return within a second of CPU time (a few milliseconds read any file here) is the library
-// not returning: it is killed, and that is said.
+// not return within its quarter of a second of CPU time (a few milliseconds read any file
+// here) is the library not returning, and that is said.
 Reading LibraryReading(const fs::path& file)
 {
     Reading r;
@@ -80,8 +60,6 @@ Reading LibraryReading(const fs::path& file)
         r.refused = "the library's reader could not be started";
         return r;
     }
-    const rlimit cpu{1, 1};
-    prlimit(pid, RLIMIT_CPU, &cpu, nullptr);
     std::string bytes;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool timedOut = false;
@@ -109,7 +87,7 @@ Reading LibraryReading(const fs::path& file)
         r.refused = "the library did not return";
         return r;
     }
-    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)) {
+    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGVTALRM || WTERMSIG(status) == SIGKILL)) {
         r.refused = "the library did not return";
         return r;
     }
@@ -117,111 +95,7 @@ Reading LibraryReading(const fs::path& file)
         r.refused = "the library failed (status " + std::to_string(status) + ")";
         return r;
     }
-    const size_t eol = bytes.find('\n');
-    const std::string head = bytes.substr(0, eol);
-    size_t frames = 0;
-    if (std::sscanf(head.c_str(), "read %d %d %zu", &r.rate, &r.channels, &frames) == 3 && eol != std::string::npos &&
-        bytes.size() - eol - 1 == frames * size_t(r.channels) * sizeof(float)) {
-        r.read = true;
-        r.samples.resize(frames * size_t(r.channels));
-        std::memcpy(r.samples.data(), bytes.data() + eol + 1, r.samples.size() * sizeof(float));
-    } else {
-        r.refused = head.rfind("refused ", 0) == 0 ? head.substr(8) : "the library's reader said \"" + head + "\"";
-    }
-    return r;
-}
-
-// The game's reading: the probe, then the decoder the engine plays the sound with, at the
-// file's own rate and channels (of the first link of a chained Ogg stream, as libsndfile
-// reads only that).
-Reading GameReading(const std::vector<uint8_t>& file)
-{
-    Reading r;
-    const SndSoundInfo info = SndProbeSound(file.data(), file.size());
-    if (!info.Playable()) {
-        r.refused = info.error;
-        return r;
-    }
-    r.rate = int(info.sampleRate);
-    r.channels = info.channels;
-    r.note = info.note;
-    // libsndfile's GSM decoder rounds differently from one read to another by a few steps of
-    // 13 bits.
-    // A GSM 6.10 block cut short at the file's end is decoded from whatever each reader finds
-    // past the samples: only whole blocks are compared.
-    if (info.encoding == "GSM 6.10")
-        r.compared = size_t(info.bytes / 65 * 320);
-    r.chained = info.links > 1;
-    std::vector<float> block(size_t(r.channels) * 4096);
-    if (info.form == SndForm::Wav) {
-        snd::WavSource source(SndMemoryBytes(file.data(), file.size()), info.opened);
-        if (!source.Open()) {
-            r.refused = "the decoder did not open";
-            return r;
-        }
-        for (long n; (n = source.Read(block.data(), 4096, r.channels)) > 0;)
-            r.samples.insert(r.samples.end(), block.begin(), block.begin() + n * r.channels);
-    } else {
-        snd::OggSource source(file.data() + info.offset, info.bytes);
-        source.Seek(0);
-        for (long n; (!r.chained || r.Frames() < info.frames) && (n = source.Read(block.data(), 4096, r.channels)) > 0;)
-            r.samples.insert(r.samples.end(), block.begin(), block.begin() + n * r.channels);
-        if (r.chained)
-            r.samples.resize(std::min(r.samples.size(), size_t(info.frames) * size_t(r.channels)));
-    }
-    r.read = true;
-    return r;
-}
-
-// Refusals the library cannot dispute: a kind or encoding the game leaves to other players, a
-// rate or channel count it does not convert.
-bool RefusalOfTheGamesList(const std::string& why)
-{
-    static const char* const kReasons[] = {
-        ": the game plays WAV, Wave64, AIFF, CAF and Ogg Vorbis", "cannot be played (WAV, AIFF, CAF, Wave64 or Ogg Vorbis only)",
-        "cannot be played (Ogg Vorbis only)", "is not played", "(1000 to 384000 Hz only)", "(1 to 8 only)"};
-    for (const char* r : kReasons)
-        if (why.find(r) != std::string::npos)
-            return true;
-    return false;
-}
-
-// Files libsndfile 1.2 reads wrongly, as sox and ffmpeg show: its Wave64 reader takes the
-// extensible form's float samples for 32-bit integers.
-bool LibraryMisreads(const fs::path& file)
-{
-    const std::string name = file.filename().string();
-    return name == "ffmpeg_f32.w64" || name == "ffmpeg_pipe_f32.w64";
-}
-
-// "" when the readings agree, else what differs.
-std::string Compare(const Reading& game, const Reading& library)
-{
-    // The library failing, not returning or reading nothing disputes nothing.
-    if (!library.read || library.samples.empty())
-        return {};
-    if (!game.read)
-        return RefusalOfTheGamesList(game.refused) ? std::string() : "the game refuses what the library reads";
-    // The first format description is played where the library takes the last: the game says
-    // so in its line.
-    if (game.note.find("its second ") != std::string::npos)
-        return {};
-    if (game.rate != library.rate || game.channels != library.channels || game.Frames() != library.Frames())
-        return "the readings differ";
-    // libsndfile's Vorbis reader starts a chained stream's first link elsewhere than vorbisfile:
-    // its length is compared.
-    if (game.chained)
-        return {};
-    // Both go through libsndfile's decoders (vorbisfile's and the library's Vorbis agree to
-    // rounding): the samples are the same.
-    const size_t n = std::min(game.samples.size(), game.compared * size_t(game.channels));
-    for (size_t i = 0; i < n; ++i) {
-        const float a = game.samples[i], b = library.samples[i];
-        if (!(a == b || std::fabs(a - b) <= 1e-5f) && !(std::isnan(a) && std::isnan(b)))
-            return "sample " + std::to_string(i) + " is " + std::to_string(a) + " in the game's reading and " +
-                   std::to_string(b) + " in the library's";
-    }
-    return {};
+    return soundoracle::ParseLibraryReading(bytes);
 }
 
 // Every shape sox and ffmpeg write of the containers and encodings the game plays: 0.1 s of a
@@ -324,7 +198,7 @@ TEST(SoundOracle, TheGameReadsEveryFileAsLibsndfileDoes)
     std::vector<Reading> game(files.size()), library(files.size());
     for (size_t k = 0; k < files.size(); ++k) {
         const std::string bytes = fs::exists(files[k]) ? gvtest::ReadFile(files[k]) : std::string();
-        game[k] = GameReading(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        game[k] = soundoracle::GameReading(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
     // A kind or encoding the game leaves to other players needs no library's reading (and
     // libsndfile's walk of some of them never returns).
@@ -333,16 +207,16 @@ TEST(SoundOracle, TheGameReadsEveryFileAsLibsndfileDoes)
     for (int i = 0; i < 4; ++i)
         workers.emplace_back([&] {
             for (size_t k; (k = next++) < files.size();)
-                if (game[k].read || !RefusalOfTheGamesList(game[k].refused))
+                if (soundoracle::NeedsLibrary(game[k]))
                     library[k] = LibraryReading(files[k]);
         });
     for (std::thread& t : workers)
         t.join();
     int compared = 0;
     for (size_t k = 0; k < files.size(); ++k) {
-        const std::string differs = LibraryMisreads(files[k]) ? "" : Compare(game[k], library[k]);
-        EXPECT_EQ(differs, "") << files[k].filename().string() << ": the game's reading: " << Describe(game[k])
-                               << "; libsndfile's: " << Describe(library[k]);
+        const std::string differs = soundoracle::Compare(game[k], library[k]);
+        EXPECT_EQ(differs, "") << files[k].filename().string() << ": the game's reading: "
+                               << soundoracle::Describe(game[k]) << "; libsndfile's: " << soundoracle::Describe(library[k]);
         compared += game[k].read && library[k].read;
     }
     // Most files are read by both and compared sample by sample.
