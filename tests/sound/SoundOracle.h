@@ -96,12 +96,16 @@ inline Reading GameReading(const uint8_t* data, size_t size)
     r.note = info.note;
     // A GSM 6.10 block cut short at the file's end is decoded from whatever each reader finds
     // past the samples: only whole blocks are compared.
+    // So is an ADPCM block.
     if (info.encoding == "GSM 6.10")
         r.compared = size_t(info.bytes / 65 * 320);
     r.chained = info.links > 1;
     if (info.opened)
-        if (const auto* w = dynamic_cast<const snd::WavLayout*>(info.opened->layout.get()))
+        if (const auto* w = dynamic_cast<const snd::WavLayout*>(info.opened->layout.get())) {
             r.extensibleW64Float = w->kind == "Wave64" && w->tag == 0xFFFE && info.encoding.find("float") != std::string::npos;
+            if ((w->tag == 2 || w->tag == 0x11) && w->blockAlign && w->fmt.size() >= 20 && !w->bigEndian)
+                r.compared = size_t(w->dataBytes / w->blockAlign) * (w->fmt[18] | w->fmt[19] << 8);
+        }
     std::vector<float> block(size_t(r.channels) * 4096);
     if (info.form == SndForm::Wav) {
         snd::WavSource source(SndMemoryBytes(data, size), info.opened);
@@ -155,7 +159,8 @@ inline Reading ParseLibraryReading(const std::string& bytes)
         r.channels > 0 && bytes.size() - eol - 1 == frames * size_t(r.channels) * sizeof(float)) {
         r.read = true;
         r.samples.resize(frames * size_t(r.channels));
-        std::memcpy(r.samples.data(), bytes.data() + eol + 1, r.samples.size() * sizeof(float));
+        if (!r.samples.empty())
+            std::memcpy(r.samples.data(), bytes.data() + eol + 1, r.samples.size() * sizeof(float));
     } else {
         r.refused = head.rfind("refused ", 0) == 0 ? head.substr(8) : "the library's reader said \"" + head + "\"";
     }
