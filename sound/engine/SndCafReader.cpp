@@ -83,6 +83,7 @@ SndLayout ReadCafLayout(SndBytes& bytes)
     CountContainerRead();
     uint8_t desc[32];
     bool haveDesc = false, data = false;
+    std::vector<uint8_t> chan; // the first channel layout, kept for libsndfile's channel map
     std::string pastEnd; // the chunk whose size ran past the file's end, ending the walk
     // Each step moves on by a chunk's header at least, and a size past the end ends the walk.
     for (uint64_t at = 8; at + 12 <= size;) {
@@ -109,6 +110,10 @@ SndLayout ReadCafLayout(SndBytes& bytes)
                 l.note = why.empty() ? "its second desc chunk gives another format: the first is played"
                                      : "its second desc chunk is damaged (" + why + "): the first is played";
             }
+        } else if (IsId(c, "chan") && chan.empty() && !open && said >= 12 && said <= 4096 && said <= left) {
+            chan.resize(size_t(said));
+            if (bytes.ReadAt(body, chan.data(), chan.size()) != chan.size())
+                chan.clear();
         } else if (IsId(c, "data") && !data) {
             data = true;
             if (!open && (said < 4 || left < 4)) {
@@ -161,11 +166,17 @@ SndLayout ReadCafLayout(SndBytes& bytes)
                   std::to_string(frameBytes) + " bytes";
         return l;
     }
-    // The file's header, its desc, and a data chunk of these samples.
+    // The file's header, its desc, its channel layout (where the channels go in the mix-down),
+    // and a data chunk of these samples.
     std::vector<uint8_t>& h = l.head;
     h.insert(h.end(), {'c', 'a', 'f', 'f', 0, 1, 0, 0, 'd', 'e', 's', 'c'});
     PutBE(h, 32, 8);
     h.insert(h.end(), desc, desc + sizeof desc);
+    if (!chan.empty()) {
+        h.insert(h.end(), {'c', 'h', 'a', 'n'});
+        PutBE(h, chan.size(), 8);
+        h.insert(h.end(), chan.begin(), chan.end());
+    }
     h.insert(h.end(), {'d', 'a', 't', 'a'});
     PutBE(h, 4 + l.dataBytes, 8);
     PutBE(h, 0, 4);

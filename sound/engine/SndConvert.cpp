@@ -199,8 +199,11 @@ SndConvert::SndConvert(std::shared_ptr<SndBytes> image, const SndSoundInfo& info
         p.sourceFrames = wav->Info().frames;
         std::vector<Speaker> speakers = WavSpeakers(p.channels);
         std::vector<int> map(size_t(p.channels));
-        if (p.channels > 2 && sf_command(wav->File(), SFC_GET_CHANNEL_MAP_INFO, map.data(),
-                                         int(map.size() * sizeof(int))) == SF_TRUE)
+        // A map naming a channel the mix does not know (libsndfile gives AIFF's as all 0) is
+        // passed over for the usual order.
+        if (p.channels > 2 &&
+            sf_command(wav->File(), SFC_GET_CHANNEL_MAP_INFO, map.data(), int(map.size() * sizeof(int))) == SF_TRUE &&
+            std::none_of(map.begin(), map.end(), [](int m) { return FromMap(m) == kUnknown; }))
             for (size_t k = 0; k < map.size(); ++k)
                 speakers[k] = FromMap(map[k]);
         p.mix = MixMatrix(speakers, channels);

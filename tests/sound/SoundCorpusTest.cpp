@@ -1016,4 +1016,62 @@ TEST_F(CorpusRender, ALoopedConvertedSoundHasNoClickAtItsSeam)
                                        << " into its round";
 }
 
+
+// 5.1 AIFF-C, CAF and Wave64 files as ffmpeg writes them (a tone of its own in each channel,
+// the CAF's and AIFF's channel layout chunk as ffmpeg writes it) mix down as ffmpeg's `-ac 2`
+// mixes each file: every tone on the side ffmpeg puts it, at ffmpeg's level within 0.1 dB.
+TEST_F(CorpusRender, FiveOneFilesFromFfmpegMixDownAsFfmpegsAc2)
+{
+    const double hz[6] = {500, 700, 900, 1100, 1300, 1500}; // FL FR FC LFE BL BR
+    std::string source = "aevalsrc=";
+    for (int c = 0; c < 6; ++c)
+        source += std::string(c ? "|" : "") + "0.1*sin(2*PI*" + std::to_string(int(hz[c])) + "*t)";
+    source += ":s=44100:d=0.3:c=5.1";
+    const struct {
+        const char* file;
+        const char* options;
+    } files[] = {{"six.aifc", "-c:a pcm_s16le -f aiff"}, {"six.caf", "-c:a pcm_s16le -f caf"}, {"six.w64", "-c:a pcm_s16le -f w64"}};
+    gvtest::TempDir madeDir;
+    const std::filesystem::path made = madeDir.Path();
+    std::string script = "cd '" + made.string() + "' && ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i '" + source + "'";
+    for (const auto& f : files)
+        script += std::string(" ") + f.options + " " + f.file;
+    for (const auto& f : files)
+        script += std::string(" && ffmpeg -nostdin -hide_banner -loglevel error -y -i ") + f.file +
+                  " -ac 2 -c:a pcm_s16le -f wav " + f.file + ".ac2.wav";
+    ASSERT_EQ(std::system(script.c_str()), 0) << "ffmpeg (scripts/setup --tests installs it) could not write the files";
+    // The level of a tone in one side, in dB of full scale, over 0.1 to 0.25 s of the sound.
+    const auto level = [](const std::vector<int16_t>& stereo, int side, double f) {
+        const size_t from = size_t(0.1 * ds::kOutputRate), to = size_t(0.25 * ds::kOutputRate);
+        double s = 0, c = 0;
+        for (size_t i = from; i < to && 2 * i + 1 < stereo.size(); ++i) {
+            const double v = stereo[2 * i + size_t(side)] / 32768.0, a = 2 * M_PI * f * double(i) / ds::kOutputRate;
+            s += v * std::sin(a);
+            c += v * std::cos(a);
+        }
+        const double amplitude = 2 * std::hypot(s, c) / double(to - from);
+        return amplitude > 1e-5 ? 20 * std::log10(amplitude) : -100.0;
+    };
+    for (const auto& f : files) {
+        const std::vector<int16_t> ffmpeg = soundtest::RenderedSamples(made / (std::string(f.file) + ".ac2.wav"));
+        ASSERT_FALSE(ffmpeg.empty()) << f.file;
+        TearDown();
+        SetUp();
+        platform::ScopedLogCapture log;
+        PlayBytes(soundtest::ReadBytes(made / f.file), Way::Effect, true);
+        const std::vector<int16_t> game = Render(0.6);
+        EXPECT_EQ(SoundLines(log.Text()), 0) << f.file << ": " << log.Text();
+        for (int side = 0; side < 2; ++side)
+            for (double tone : hz) {
+                const double want = level(ffmpeg, side, tone), got = level(game, side, tone);
+                const std::string what = std::string(f.file) + ", " + std::to_string(int(tone)) + " Hz, " +
+                                         (side ? "right" : "left");
+                if (want < -60)
+                    EXPECT_LT(got, -60) << what;
+                else
+                    EXPECT_NEAR(got, want, 0.1) << what;
+            }
+    }
+}
+
 } // namespace corpus_test
