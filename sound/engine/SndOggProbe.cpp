@@ -49,6 +49,32 @@ std::string OtherOggCodec(const uint8_t* d, size_t size)
     return {};
 }
 
+// What in the stream's pages keeps vorbisfile from opening it, "" when nothing the pages
+// show: a page that runs past the file's end, or a later link of another codec.
+std::string OggPagesFault(const uint8_t* d, size_t size)
+{
+    for (size_t at = 0; at + 27 <= size;) {
+        if (std::memcmp(d + at, "OggS", 4) != 0)
+            return {};
+        const size_t segments = d[at + 26];
+        if (at + 27 + segments > size)
+            return "its Ogg page at byte " + std::to_string(at) + " runs past the file's end";
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i)
+            body += d[at + 27 + i];
+        const size_t page = 27 + segments + body;
+        if (at + page > size)
+            return "its Ogg page at byte " + std::to_string(at) + " gives " + std::to_string(page) +
+                   " bytes, more than the " + std::to_string(size - at) + " left in the file";
+        // A page that begins a link after the first: what that link carries.
+        if (at > 0 && (d[at + 5] & 0x02))
+            if (const std::string other = OtherOggCodec(d + at, size - at); !other.empty())
+                return "a later link of it is " + other + " (the game plays Ogg Vorbis only)";
+        at += page;
+    }
+    return {};
+}
+
 } // namespace
 
 void ProbeOgg(SndSoundInfo& info, const uint8_t* d, const uint8_t* header)
@@ -61,7 +87,8 @@ void ProbeOgg(SndSoundInfo& info, const uint8_t* d, const uint8_t* header)
     int code = 0;
     OggMemStream* s = OpenOggFromMemory(ogg, info.bytes, &code);
     if (!s) {
-        info.error = std::string("its Ogg Vorbis stream cannot be played: ") + VorbisFileError(code);
+        const std::string pages = OggPagesFault(ogg, info.bytes);
+        info.error = std::string("its Ogg Vorbis stream cannot be played: ") + (pages.empty() ? VorbisFileError(code) : pages);
         return;
     }
     info.encoding = "Ogg Vorbis";
@@ -97,10 +124,18 @@ void ProbeOgg(SndSoundInfo& info, const uint8_t* d, const uint8_t* header)
         info.seconds += n > 0 ? double(n) / double(li->rate) : 0.0;
         info.mostChannels = std::max(info.mostChannels, uint16_t(std::min(li->channels, 0xFFFF)));
     }
-    // The game's header gives the length in its own right when it describes what decodes.
+    // The game's header gives the length in its own right when it describes what decodes and
+    // gives whole frames (beyond the stream's end too: silence follows it); a size of none or
+    // of part of a frame is one a tool left wrong: the stream plays to its end, said as a WAV's
+    // wrong size is.
     if (header && info.links == 1 && LoadLE16(header + 22) == info.channels && LoadLE32(header + 24) == info.sampleRate &&
         LoadLE16(header + 34) == 16 && info.channels) {
-        info.frames = info.headerDataSize / (2u * info.channels);
+        const uint64_t frameBytes = 2u * info.channels, said = info.headerDataSize / frameBytes;
+        if (info.headerDataSize % frameBytes == 0 && said > 0)
+            info.frames = said;
+        else
+            info.note = "its header gives its samples " + std::to_string(info.headerDataSize) + " bytes: the " +
+                        std::to_string(info.frames) + " sample frames of its Ogg stream are played";
         info.seconds = double(info.frames) / info.sampleRate;
     }
     if (info.error.empty() && (info.channels == 0 || info.sampleRate == 0))

@@ -224,7 +224,7 @@ WavLayout ReadWavLayout(SndBytes& bytes)
             }
         }
         if (said > left) {
-            pastEnd = PastEnd(c, said, left);
+            pastEnd = PastEnd(c, said, left) + (is("fmt ") ? "" : w.fmt.size() < 16 ? ", before a fmt chunk" : ", before a data chunk");
             break;
         }
         if (open)
@@ -258,7 +258,7 @@ WavLayout ReadWavLayout(SndBytes& bytes)
     if (!w.sizeSaid.empty() && w.blockAlign > 0 && !blocks)
         w.dataBytes -= w.dataBytes % w.blockAlign;
     if (w.fault.empty() && !pastEnd.empty() && (w.fmt.size() < 16 || !w.data))
-        w.fault = pastEnd + (w.fmt.size() < 16 ? ", before a fmt chunk" : ", before a data chunk");
+        w.fault = pastEnd;
     // Checked whole here, so that libsndfile never parses a description the game has not.
     if (w.fault.empty())
         w.fault = WavFormatFault(w);

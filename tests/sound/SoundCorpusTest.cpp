@@ -1075,3 +1075,49 @@ TEST_F(CorpusRender, FiveOneFilesFromFfmpegMixDownAsFfmpegsAc2)
 }
 
 } // namespace corpus_test
+
+namespace corpus_test {
+
+// Ogg files whose pages or the game's header over them are not as a writer should leave them:
+// each is named for what it is, and the game's form whose header gives no whole frame plays
+// its stream to the end, said as a WAV's wrong size is.
+TEST(OggAsFound, WrongSizesAndLinksAreNamedForWhatTheyAre)
+{
+    const std::vector<uint8_t> vorbis = soundtest::CorpusFile("tone1k_22050_mono.ogg");
+    std::vector<uint8_t> withOpus = vorbis;
+    const std::vector<uint8_t> opus = soundtest::CorpusFile("tone1k_opus.ogg");
+    withOpus.insert(withOpus.end(), opus.begin(), opus.end());
+    // The second page (after the first's 27 + 1 + 30 bytes) made to claim 65 kB.
+    std::vector<uint8_t> longPage = vorbis;
+    longPage[58 + 26] = 255;
+    std::fill(longPage.begin() + 58 + 27, longPage.begin() + 58 + 27 + 255, 0xFF);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* error;
+    } refused[] = {
+        {"a Vorbis stream followed by an Opus link", withOpus,
+         "its Ogg Vorbis stream cannot be played: a later link of it is an Ogg Opus stream (the game plays Ogg Vorbis "
+         "only)"},
+        {"a second page claiming 65 kB", longPage,
+         "its Ogg Vorbis stream cannot be played: its Ogg page at byte 58 gives 65307 bytes, more than the "},
+    };
+    for (const auto& r : refused) {
+        ASSERT_EQ(std::memcmp(r.bytes.data() + 58, "OggS", 4), 0) << r.what;
+        const SndSoundInfo info = SndProbeSound(r.bytes.data(), r.bytes.size());
+        EXPECT_EQ(info.error.rfind(r.error, 0), 0u) << r.what << ": " << info.error;
+    }
+    // Stereo: 2 and 6 bytes are part of a frame.
+    const std::vector<int16_t> tone = soundtest::Sine(2205, 2, 22050, 1000);
+    for (uint32_t said : {0u, 2u, 6u}) {
+        std::vector<uint8_t> game = soundtest::GameOgg(tone, 2, 22050);
+        soundtest::PutU32(game, 40, said);
+        const SndSoundInfo info = SndProbeSound(game.data(), game.size());
+        ASSERT_TRUE(info.Playable()) << said << ": " << info.error;
+        EXPECT_EQ(info.frames, 2205u) << said;
+        EXPECT_EQ(info.note, "its header gives its samples " + std::to_string(said) +
+                                 " bytes: the 2205 sample frames of its Ogg stream are played");
+    }
+}
+
+} // namespace corpus_test
