@@ -14,8 +14,8 @@ constexpr uint64_t kMaxCommBytes = 512;
 
 double Extended80(const uint8_t* p)
 {
-    const int exponent = (p[0] & 0x7F) << 8 | p[1];
-    const uint64_t mantissa = LoadBE(p + 2, 8);
+    const int exponent = LoadBE16(p) & 0x7FFF;
+    const uint64_t mantissa = LoadBE64(p + 2);
     const double sign = (p[0] & 0x80) ? -1.0 : 1.0;
     if (exponent == 0x7FFF)
         return (mantissa << 1) == 0 ? sign * HUGE_VAL : std::nan("");
@@ -43,8 +43,8 @@ std::string CommFault(const std::vector<uint8_t>& comm, bool aifc, unsigned* fra
     *frameBytes = 0;
     if (comm.size() < (aifc ? 22u : 18u))
         return "its COMM chunk (the description of its samples) is cut short";
-    const unsigned channels = unsigned(comm[0]) << 8 | comm[1];
-    const unsigned bits = unsigned(comm[6]) << 8 | comm[7];
+    const unsigned channels = LoadBE16(comm.data());
+    const unsigned bits = LoadBE16(comm.data() + 6);
     if (channels == 0)
         return "its header gives it 0 channels";
     if (const std::string why = RateHeldFault(Extended80(comm.data() + 8)); !why.empty())
@@ -83,6 +83,11 @@ bool SameComm(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool
 
 } // namespace
 
+bool SniffAiff(const uint8_t* head, size_t n)
+{
+    return n >= 12 && IsId(head, "FORM") && (IsId(head + 8, "AIFF") || IsId(head + 8, "AIFC"));
+}
+
 SndLayout ReadAiffLayout(SndBytes& bytes)
 {
     SndLayout l;
@@ -102,7 +107,7 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
         uint8_t c[8];
         if (bytes.ReadAt(at, c, sizeof c) != sizeof c)
             break;
-        const uint64_t body = at + 8, left = size - body, said = LoadBE(c + 4, 4);
+        const uint64_t body = at + 8, left = size - body, said = LoadBE32(c + 4);
         // 0: a writer that could not seek back (ffmpeg to a pipe) left the samples' size open,
         // as libsndfile reads it: they run to the file's end.
         const bool open = IsId(c, "SSND") && !ssnd && said == 0 && left >= 8;
@@ -128,7 +133,7 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
                 l.fault = "its SSND chunk (its samples) is cut short";
                 return l;
             }
-            const uint64_t offset = LoadBE(d, 4);
+            const uint64_t offset = LoadBE32(d);
             l.dataAt = body + 8 + offset;
             if (l.dataAt > size) {
                 l.fault = "its SSND chunk gives its samples an offset past the file's end";

@@ -5,6 +5,8 @@
 
 namespace snd {
 
+// Whether the first bytes (n of them) are an AIFF or AIFF-C file's.
+bool SniffAiff(const uint8_t* head, size_t n);
 // An AIFF or AIFF-C file's layout; kind empty for any other bytes.
 SndLayout ReadAiffLayout(SndBytes& bytes);
 

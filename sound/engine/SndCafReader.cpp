@@ -11,10 +11,10 @@ namespace {
 // sample frame.
 std::string DescFault(const uint8_t* d, uint32_t* frameBytes)
 {
-    const uint64_t bits = LoadBE(d, 8);
+    const uint64_t bits = LoadBE64(d);
     double rate;
     std::memcpy(&rate, &bits, sizeof rate);
-    const uint64_t packetBytes = LoadBE(d + 16, 4), packetFrames = LoadBE(d + 20, 4), channels = LoadBE(d + 24, 4);
+    const uint64_t packetBytes = LoadBE32(d + 16), packetFrames = LoadBE32(d + 20), channels = LoadBE32(d + 24);
     *frameBytes = packetFrames == 1 ? uint32_t(packetBytes) : 0;
     if (channels == 0)
         return "its header gives it 0 channels";
@@ -59,7 +59,7 @@ uint64_t TrailingChunks(SndBytes& bytes, uint64_t from, uint64_t size)
         // Each chunk a known id and a size, the last ending where the file does.
         size_t q = p;
         while (q + 12 <= tail.size() && known(&tail[q])) {
-            const uint64_t said = LoadBE(&tail[q + 4], 8);
+            const uint64_t said = LoadBE64(&tail[q + 4]);
             if (said > tail.size() - q - 12)
                 break;
             q += 12 + size_t(said);
@@ -71,6 +71,11 @@ uint64_t TrailingChunks(SndBytes& bytes, uint64_t from, uint64_t size)
 }
 
 } // namespace
+
+bool SniffCaf(const uint8_t* head, size_t n)
+{
+    return n >= 8 && IsId(head, "caff");
+}
 
 SndLayout ReadCafLayout(SndBytes& bytes)
 {
@@ -90,7 +95,7 @@ SndLayout ReadCafLayout(SndBytes& bytes)
         uint8_t c[12];
         if (bytes.ReadAt(at, c, sizeof c) != sizeof c)
             break;
-        const uint64_t body = at + 12, left = size - body, said = LoadBE(c + 4, 8);
+        const uint64_t body = at + 12, left = size - body, said = LoadBE64(c + 4);
         // -1: the data runs to the file's end, as a writer that cannot seek back leaves it.
         const bool open = said == ~uint64_t(0);
         if (IsId(c, "desc")) {

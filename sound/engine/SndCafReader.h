@@ -5,6 +5,8 @@
 
 namespace snd {
 
+// Whether the first bytes (n of them) are a CAF file's.
+bool SniffCaf(const uint8_t* head, size_t n);
 // A CAF file's layout; kind empty for any other bytes.
 SndLayout ReadCafLayout(SndBytes& bytes);
 

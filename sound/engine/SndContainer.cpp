@@ -78,81 +78,30 @@ std::string SizeNote(const SndLayout& l, uint64_t frames)
            " sample frames up to the file's end are played";
 }
 
+namespace {
+
+// The container readers, each tried by its own sniff of the first bytes.
+struct ContainerReader {
+    bool (*sniff)(const uint8_t* head, size_t n);
+    std::shared_ptr<const SndLayout> (*read)(SndBytes& bytes);
+};
+const ContainerReader kContainerReaders[] = {
+    {SniffWav, [](SndBytes& b) -> std::shared_ptr<const SndLayout> { return std::make_shared<WavLayout>(ReadWavLayout(b)); }},
+    {SniffAiff, [](SndBytes& b) -> std::shared_ptr<const SndLayout> { return std::make_shared<SndLayout>(ReadAiffLayout(b)); }},
+    {SniffCaf, [](SndBytes& b) -> std::shared_ptr<const SndLayout> { return std::make_shared<SndLayout>(ReadCafLayout(b)); }},
+};
+
+} // namespace
+
 std::shared_ptr<const SndLayout> ReadSoundLayout(SndBytes& bytes)
 {
-    uint8_t head[4] = {};
-    if (bytes.ReadAt(0, head, sizeof head) != sizeof head)
-        return nullptr;
-    if (IsId(head, "FORM")) {
-        auto l = std::make_shared<SndLayout>(ReadAiffLayout(bytes));
-        return l->kind.empty() ? nullptr : l;
-    }
-    if (IsId(head, "caff"))
-        return std::make_shared<SndLayout>(ReadCafLayout(bytes));
-    auto w = std::make_shared<WavLayout>(ReadWavLayout(bytes));
-    return w->wave ? w : nullptr;
+    uint8_t head[40] = {};
+    const size_t n = bytes.ReadAt(0, head, sizeof head);
+    for (const ContainerReader& r : kContainerReaders)
+        if (r.sniff(head, n))
+            return r.read(bytes);
+    return nullptr;
 }
-
-std::string NotPlayedKind(const uint8_t* d, size_t size)
-{
-    const auto at = [&](size_t offset, const char* text) {
-        const size_t n = std::strlen(text);
-        return size >= offset + n && std::memcmp(d + offset, text, n) == 0;
-    };
-    const auto be32 = [&](size_t offset) {
-        return uint32_t(d[offset]) << 24 | uint32_t(d[offset + 1]) << 16 | uint32_t(d[offset + 2]) << 8 | d[offset + 3];
-    };
-    // Kinds whose marks are not plain text at a place of their own.
-    if (size >= 4 && ((be32(0) & 0xFFFF00FFu) == 0x64A30000u || (be32(0) & 0xFF00FFFFu) == 0x0000A364u))
-        return "an IRCAM file";
-    if (at(0, "FORM") && at(8, "8SVX"))
-        return "an IFF 8SVX file";
-    if (at(0, "FORM") && at(8, "16SV"))
-        return "an IFF 16SV file";
-    if (at(0, "FORM") && size >= 12)
-        return "an IFF file of kind \"" + std::string(reinterpret_cast<const char*>(d + 8), 4) + "\"";
-    if (size >= 4 && d[0] == 0xF0 && d[1] == 0x7E && d[3] == 0x01)
-        return "an SDS file";
-    struct Mark {
-        size_t offset;
-        const char* text;
-        const char* kind;
-    };
-    static const Mark kMarks[] = {
-        {0, ".snd", "a Sun AU file"},
-        {0, "dns.", "a Sun AU file"},
-        {0, "Creative Voice File", "a VOC file"},
-        {0, "NIST_1A", "a NIST SPHERE file"},
-        {0, " paf", "a PAF file"},
-        {0, "fap ", "a PAF file"},
-        {0, "Extended Instrument:", "an XI instrument"},
-        {0, "MATLAB 5.0 MAT-file", "a MATLAB 5 file"},
-        {0, "PVF1", "a PVF file"},
-        {0, "PVF2", "a PVF file"},
-        {0, "2BIT", "an AVR file"},
-        {0, "ALawSoundFile**", "a Psion WVE file"},
-        {0, "MThd", "a MIDI file"},
-        {0, "MAC ", "a Monkey's Audio file"},
-        {0, "wvpk", "a WavPack file"},
-        {0, "#!AMR", "an AMR file"},
-        {4, "ftyp", "an MP4 file"},
-        {0, "\x30\x26\xB2\x75\x8E\x66\xCF\x11", "a Windows Media file"},
-        {0, "\x1A\x45\xDF\xA3", "a Matroska or WebM file"},
-        {0, "ajkg", "a Shorten file"},
-        {0, "SD2", "a Sound Designer II file"},
-        {0, "Sd2f", "a Sound Designer II file"},
-    };
-    for (const Mark& m : kMarks)
-        if (at(m.offset, m.text))
-            return m.kind;
-    // MAT4 and HTK say their kind only in numbers that any bytes can hold: all else is named
-    // as unknown.
-    return "a file of no sound kind the game knows";
-}
-
-} // namespace snd
-
-using namespace snd;
 
 namespace {
 
@@ -160,6 +109,89 @@ namespace {
 constexpr const char* kPlays = ": the game plays WAV, Wave64, AIFF, CAF and Ogg Vorbis";
 // The same after the kinds the game has always named so.
 constexpr const char* kPlayedOnly = " cannot be played (WAV, AIFF, CAF, Wave64 or Ogg Vorbis only)";
+
+bool At(const uint8_t* d, size_t size, size_t offset, const char* text)
+{
+    const size_t n = std::strlen(text);
+    return size >= offset + n && std::memcmp(d + offset, text, n) == 0;
+}
+
+std::string IdAt(const uint8_t* d, size_t offset)
+{
+    return std::string(reinterpret_cast<const char*>(d + offset), 4);
+}
+
+// The kinds the game does not play, each told by its first bytes: a mark at a place of its own,
+// or a test of them; the first row that matches names the file.
+struct RefusedKind {
+    size_t offset;
+    const char* mark;                          // or null, and:
+    bool (*is)(const uint8_t* d, size_t size); // its test
+    const char* kind;                          // its name, or null, and:
+    std::string (*name)(const uint8_t* d);     // what names it
+    const char* said = kPlays;                 // what follows the name
+};
+const RefusedKind kRefusedKinds[] = {
+    {0, "ID3", nullptr, "MP3 data", nullptr, kPlayedOnly},
+    {0, nullptr, [](const uint8_t* d, size_t n) { return n >= 2 && d[0] == 0xFF && (d[1] & 0xE0) == 0xE0; }, "MP3 data",
+     nullptr, kPlayedOnly},
+    {0, "fLaC", nullptr, "FLAC data", nullptr, kPlayedOnly},
+    {0, nullptr, [](const uint8_t* d, size_t n) { return n >= 12 && IsId(d, "RIFF"); }, nullptr,
+     [](const uint8_t* d) { return "a RIFF file of kind \"" + IdAt(d, 8) + "\", not WAVE,"; }, kPlayedOnly},
+    {0, nullptr,
+     [](const uint8_t* d, size_t n) {
+         return n >= 4 && ((LoadBE32(d) & 0xFFFF00FFu) == 0x64A30000u || (LoadBE32(d) & 0xFF00FFFFu) == 0x0000A364u);
+     },
+     "an IRCAM file", nullptr},
+    {0, nullptr, [](const uint8_t* d, size_t n) { return At(d, n, 0, "FORM") && At(d, n, 8, "8SVX"); }, "an IFF 8SVX file",
+     nullptr},
+    {0, nullptr, [](const uint8_t* d, size_t n) { return At(d, n, 0, "FORM") && At(d, n, 8, "16SV"); }, "an IFF 16SV file",
+     nullptr},
+    {0, nullptr, [](const uint8_t* d, size_t n) { return n >= 12 && IsId(d, "FORM"); }, nullptr,
+     [](const uint8_t* d) { return "an IFF file of kind \"" + IdAt(d, 8) + "\""; }},
+    {0, nullptr, [](const uint8_t* d, size_t n) { return n >= 4 && d[0] == 0xF0 && d[1] == 0x7E && d[3] == 0x01; },
+     "an SDS file", nullptr},
+    {0, ".snd", nullptr, "a Sun AU file", nullptr},
+    {0, "dns.", nullptr, "a Sun AU file", nullptr},
+    {0, "Creative Voice File", nullptr, "a VOC file", nullptr},
+    {0, "NIST_1A", nullptr, "a NIST SPHERE file", nullptr},
+    {0, " paf", nullptr, "a PAF file", nullptr},
+    {0, "fap ", nullptr, "a PAF file", nullptr},
+    {0, "Extended Instrument:", nullptr, "an XI instrument", nullptr},
+    {0, "MATLAB 5.0 MAT-file", nullptr, "a MATLAB 5 file", nullptr},
+    {0, "PVF1", nullptr, "a PVF file", nullptr},
+    {0, "PVF2", nullptr, "a PVF file", nullptr},
+    {0, "2BIT", nullptr, "an AVR file", nullptr},
+    {0, "ALawSoundFile**", nullptr, "a Psion WVE file", nullptr},
+    {0, "MThd", nullptr, "a MIDI file", nullptr},
+    {0, "MAC ", nullptr, "a Monkey's Audio file", nullptr},
+    {0, "wvpk", nullptr, "a WavPack file", nullptr},
+    {0, "#!AMR", nullptr, "an AMR file", nullptr},
+    {4, "ftyp", nullptr, "an MP4 file", nullptr},
+    {0, "\x30\x26\xB2\x75\x8E\x66\xCF\x11", nullptr, "a Windows Media file", nullptr},
+    {0, "\x1A\x45\xDF\xA3", nullptr, "a Matroska or WebM file", nullptr},
+    {0, "ajkg", nullptr, "a Shorten file", nullptr},
+    {0, "SD2", nullptr, "a Sound Designer II file", nullptr},
+    {0, "Sd2f", nullptr, "a Sound Designer II file", nullptr},
+};
+
+} // namespace
+
+std::string RefusedKindReason(const uint8_t* d, size_t size)
+{
+    for (const RefusedKind& k : kRefusedKinds)
+        if (k.mark ? At(d, size, k.offset, k.mark) : k.is(d, size))
+            return (k.kind ? std::string(k.kind) : k.name(d)) + k.said;
+    // MAT4 and HTK say their kind only in numbers that any bytes can hold: all else is named
+    // as unknown.
+    return std::string("a file of no sound kind the game knows") + kPlays;
+}
+
+} // namespace snd
+
+using namespace snd;
+
+namespace {
 
 // ---- libsndfile over the bytes -------------------------------------------------------------
 
@@ -240,7 +272,7 @@ const Encoding kEncodings[] = {
 // for the decoder.
 void ProbeSndFile(SndSoundInfo& info, const std::shared_ptr<SndBytes>& bytes, std::shared_ptr<const SndLayout> layout)
 {
-    info.form = SndForm::Wav;
+    info.form = SndForm::Libsndfile;
     if (!layout->fault.empty()) {
         info.error = layout->fault + ": it cannot be played";
         return;
@@ -337,17 +369,6 @@ namespace {
 // Any bytes but the plain Ogg stream: a container the game reads, or its kind named.
 void ProbeContainer(SndSoundInfo& info, const std::shared_ptr<SndBytes>& bytes, const uint8_t* data, size_t size)
 {
-    std::string what;
-    if (size >= 3 && std::memcmp(data, "ID3", 3) == 0)
-        what = "MP3 data";
-    else if (size >= 2 && data[0] == 0xFF && (data[1] & 0xE0) == 0xE0)
-        what = "MP3 data";
-    else if (size >= 4 && IsId(data, "fLaC"))
-        what = "FLAC data";
-    if (!what.empty()) {
-        info.error = what + kPlayedOnly;
-        return;
-    }
     if (std::shared_ptr<const SndLayout> layout = ReadSoundLayout(*bytes)) {
         if (const size_t at = GameOggOffset(*bytes, *layout)) {
             info.form = SndForm::OggWithHeader;
@@ -362,13 +383,7 @@ void ProbeContainer(SndSoundInfo& info, const std::shared_ptr<SndBytes>& bytes, 
     }
     // No library sees a kind the game does not read itself.
     CountContainerRead();
-    if (size >= 12 && IsId(data, "RIFF"))
-        what = "a RIFF file of kind \"" + std::string(reinterpret_cast<const char*>(data + 8), 4) + "\", not WAVE,";
-    if (!what.empty()) {
-        info.error = what + kPlayedOnly;
-        return;
-    }
-    info.error = NotPlayedKind(data, size) + kPlays;
+    info.error = RefusedKindReason(data, size);
 }
 
 } // namespace

@@ -17,8 +17,9 @@ namespace snd {
 // The container reader the bytes' first bytes call for (WAV, Wave64, AIFF, CAF), its layout;
 // null for any other kind.
 std::shared_ptr<const SndLayout> ReadSoundLayout(SndBytes& bytes);
-// What a file of a kind the game does not play is ("a Sun AU file"), "" for a kind it plays.
-std::string NotPlayedKind(const uint8_t* d, size_t size);
+// Why a file of a kind no container reader takes is refused ("a Sun AU file: the game plays
+// WAV, Wave64, AIFF, CAF and Ogg Vorbis"), from one table of the kinds' first bytes.
+std::string RefusedKindReason(const uint8_t* d, size_t size);
 
 // What libsndfile reads through its virtual I/O: a header the game wrote, then the file's
 // bytes from an offset on.

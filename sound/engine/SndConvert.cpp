@@ -189,7 +189,7 @@ SndConvert::SndConvert(std::shared_ptr<SndBytes> image, const SndSoundInfo& info
         (bits != 8 && bits != 16))
         return;
     const uint8_t* data = bytes->Memory();
-    if (info.form == SndForm::Wav) {
+    if (info.form == SndForm::Libsndfile) {
         auto wav = std::make_unique<WavSource>(bytes, info.opened);
         if (!wav->Open())
             return;

@@ -27,7 +27,9 @@ namespace snd {
 struct SndOpened;
 }
 
-enum class SndForm { Unknown, Wav, OggWithHeader, Ogg };
+// How a sound is decoded: by libsndfile behind the header a container reader wrote (WAV,
+// Wave64, AIFF, CAF), or by vorbisfile (the game's Ogg form, plain Ogg).
+enum class SndForm { Unknown, Libsndfile, OggWithHeader, Ogg };
 
 struct SndSoundInfo {
     SndForm form = SndForm::Unknown;
@@ -37,7 +39,7 @@ struct SndSoundInfo {
     uint32_t sampleRate = 0;
     uint16_t bits = 0;      // bits a sample takes in the file (4 for ADPCM)
     uint64_t frames = 0;    // sample frames of the sound (of its first link when chained)
-    size_t offset = 0;      // Wav: the encoded payload; Ogg forms: the start of the Ogg stream
+    size_t offset = 0;      // Libsndfile: the encoded payload; Ogg forms: the start of the Ogg stream
     size_t bytes = 0;       // the payload's or stream's bytes within the image
     uint32_t headerDataSize = 0; // Ogg with header: the data size the header states
     int links = 0;          // Ogg: logical streams one after the other

@@ -5,20 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "base/ByteOrder.h"
 #include "sound/engine/SndConvert.h"
 
 namespace snd {
 
 bool IsId(const uint8_t* p, const char* id);
 
-// Big-endian integers of AIFF's and CAF's headers.
-inline uint64_t LoadBE(const uint8_t* p, int bytes)
-{
-    uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i)
-        v = v << 8 | p[i];
-    return v;
-}
+// Big-endian integers into the headers written for AIFF and CAF.
 inline void PutBE(std::vector<uint8_t>& v, uint64_t x, int bytes)
 {
     for (int i = bytes - 1; i >= 0; --i)

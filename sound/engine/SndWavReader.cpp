@@ -16,17 +16,9 @@ constexpr uint64_t kMaxFmtBytes = 1024;
 
 struct Order {
     bool big;
-    unsigned U16(const uint8_t* p) const { return big ? unsigned(p[0]) << 8 | p[1] : unsigned(LoadLE16(p)); }
-    uint32_t U32(const uint8_t* p) const
-    {
-        return big ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3] : LoadLE32(p);
-    }
+    unsigned U16(const uint8_t* p) const { return big ? LoadBE16(p) : LoadLE16(p); }
+    uint32_t U32(const uint8_t* p) const { return big ? LoadBE32(p) : LoadLE32(p); }
 };
-
-uint64_t LoadLE64(const uint8_t* p)
-{
-    return LoadLE32(p) | uint64_t(LoadLE32(p + 4)) << 32;
-}
 
 void Put32(std::vector<uint8_t>& v, uint32_t x, bool big)
 {
@@ -128,6 +120,14 @@ std::string TagFault(const WavLayout& w)
     return said + " is not played";
 }
 } // namespace
+
+bool SniffWav(const uint8_t* head, size_t n)
+{
+    if (n >= 40 && std::memcmp(head, kW64Riff, sizeof kW64Riff) == 0 && IsW64Id(head + 24, "wave"))
+        return true;
+    return n >= 12 && IsId(head + 8, "WAVE") &&
+           (IsId(head, "RIFF") || IsId(head, "RIFX") || IsId(head, "RF64"));
+}
 
 WavLayout ReadWavLayout(SndBytes& bytes)
 {

@@ -23,6 +23,8 @@ struct WavLayout : SndLayout {
     uint32_t factFrames = 0;
     bool data = false;
 };
+// Whether the first bytes (n of them) are a RIFF, RIFX, RF64 or Wave64 WAVE file's.
+bool SniffWav(const uint8_t* head, size_t n);
 // Reads a RIFF, RIFX or RF64 WAVE file, or a Wave64 one (wave false for any other bytes).
 WavLayout ReadWavLayout(SndBytes& bytes);
 // Why the format the layout describes cannot be played, "" when nothing in it says.

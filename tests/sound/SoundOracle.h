@@ -104,10 +104,10 @@ inline Reading GameReading(const uint8_t* data, size_t size)
         if (const auto* w = dynamic_cast<const snd::WavLayout*>(info.opened->layout.get())) {
             r.extensibleW64Float = w->kind == "Wave64" && w->tag == 0xFFFE && info.encoding.find("float") != std::string::npos;
             if ((w->tag == 2 || w->tag == 0x11) && w->blockAlign && w->fmt.size() >= 20 && !w->bigEndian)
-                r.compared = size_t(w->dataBytes / w->blockAlign) * (w->fmt[18] | w->fmt[19] << 8);
+                r.compared = size_t(w->dataBytes / w->blockAlign) * LoadLE16(w->fmt.data() + 18);
         }
     std::vector<float> block(size_t(r.channels) * 4096);
-    if (info.form == SndForm::Wav) {
+    if (info.form == SndForm::Libsndfile) {
         snd::WavSource source(SndMemoryBytes(data, size), info.opened);
         if (!source.Open()) {
             r.refused = "the decoder did not open";
