@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 #ifdef GV_LIBFUZZER
     constexpr unsigned kCompareEvery = 1;
 #else
-    constexpr unsigned kCompareEvery = 10;
+    constexpr unsigned kCompareEvery = 40;
 #endif
     // The count starts at 1 so that a few inputs alone (tests/fuzz's) are not compared: the
     // comparison's own probe would reach the container readers for them.

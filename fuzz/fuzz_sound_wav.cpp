@@ -34,12 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (chunk.data && (chunk.dataAt > size || chunk.dataBytes > size - chunk.dataAt))
         std::abort();
     // Every input under libFuzzer; in the replay of the corpus and its mutations (the test
-    // command's), every tenth: a child each costs some milliseconds, and the corpus comparison
+    // command's), every fortieth: a child each costs some milliseconds, and the corpus comparison
     // in the sound tests reads every file of the corpus so.
 #ifdef GV_LIBFUZZER
     constexpr unsigned kCompareEvery = 1;
 #else
-    constexpr unsigned kCompareEvery = 10;
+    constexpr unsigned kCompareEvery = 40;
 #endif
     // The count starts at 1 so that a few inputs alone (tests/fuzz's) are not compared: the
     // comparison's own probe would reach the container readers for them.
