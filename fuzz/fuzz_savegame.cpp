@@ -2,7 +2,8 @@
 // folder of minimal start files): GameApp::LoadGame reads the journal, the interface, the
 // cursor, the inventory and every scene's base lists and enters the saved state. What loads
 // is a fixed point of the game's own writer and reader: saved, it loads again to the same
-// state, and saved again it gives the same bytes; after a frame of play a save loads again.
+// state (a Latin-1 name the code adds comes back as UTF-8), and saved again it gives the same
+// bytes; after a frame of play a save loads again.
 // Every element is also given to a scene's base loader in both modes; what loads stays
 // within the list limits and writes back into a document that loads to the same lists.
 #include <cstdint>
@@ -27,6 +28,7 @@
 #include "game/ui/InGameMenu.h"
 #include "game/ui/Menu.h"
 #include "platform/Clock.h"
+#include "platform/CodePage.h"
 #include "platform/Log.h"
 #include "platform/window/HeadlessWindowBackend.h"
 #include "platform/window/WindowSystem.h"
@@ -294,8 +296,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::error_code ec;
     fs::remove(game->save + ".bad", ec);
     if (app.LoadGame(game->save)) {
+        // A name of the game's own code in its 8-bit code page, as a scene may give one: it goes
+        // out as UTF-8 and comes back so.
+        app.AddJournalTask("task_fuzz_caf\xe9");
         // What the game wrote it reads back as it was, and writes again the same.
-        const std::string loaded = State(app);
+        const std::string loaded = platform::MendUtf8(State(app), platform::GetAnsiCodePage());
         if (!app.SaveGame(game->copy) || !app.LoadGame(game->copy))
             std::abort();
         const std::string written = Get(game->copy);
