@@ -5,6 +5,7 @@
 #include "game/SaveGame.h"
 #include "platform/AtomicFile.h"
 #include "platform/PrivateProfile.h"
+#include "platform/Registry.h"
 #include "studio/hxXml.h"
 #include "tests/support/TestSupport.h"
 
@@ -340,4 +341,29 @@ TEST(WriterRefusals, APlayersOwnLinkToTheirOwnFileIsWrittenWhereItPoints)
         EXPECT_EQ(gvtest::ListFolder(saves), (std::vector<std::string>{"chained", "file", "others"}));
         EXPECT_EQ(gvtest::ReadFile(dotfiles / "roots"), "root's own");
     }
+
+    // The settings file the same: the player's link to their own registry file.
+    const fs::path config = dir / "config", settings = config / "registry.dat", kept = dotfiles / "registry.dat";
+    fs::create_directories(config);
+    ASSERT_EQ(::chown(config.c_str(), kUser, kUser), 0);
+    gvtest::WriteFile(kept, "GVREG 2\nE 0\n");
+    ASSERT_EQ(::chown(kept.c_str(), kUser, kUser), 0);
+    ASSERT_EQ(::symlink(kept.c_str(), settings.c_str()), 0);
+    ASSERT_EQ(::lchown(settings.c_str(), kUser, kUser), 0);
+    const std::string set = RunAsPlainUser(kUser, [&] {
+        ::setenv("GV_REGISTRY_FILE", settings.c_str(), 1);
+        platform::RegistryReload();
+        platform::HKEY key = nullptr;
+        platform::RegCreateKeyEx(platform::HKEY_CURRENT_USER, "Software\\Game", "", 0, platform::KEY_ALL_ACCESS, &key,
+                                 nullptr);
+        const uint32_t seven = 7;
+        const long result =
+            platform::RegSetValueEx(key, "V", platform::REG_DWORD, reinterpret_cast<const uint8_t*>(&seven), 4);
+        platform::RegCloseKey(key);
+        return std::to_string(result);
+    });
+    EXPECT_EQ(set, "0");
+    EXPECT_TRUE(fs::is_symlink(settings));
+    EXPECT_NE(gvtest::ReadFile(kept).find("V 56 4 07000000\n"), std::string::npos) << gvtest::ReadFile(kept);
+    EXPECT_EQ(gvtest::ListFolder(config), std::vector<std::string>{"registry.dat"});
 }
