@@ -156,6 +156,13 @@ std::string MendUtf8(std::string_view text, CodePage cp, size_t* mended, size_t*
     uint32_t c;
     while (i < text.size()) {
         const size_t start = i;
+        // Runs of ASCII at once: a save is mostly markup.
+        while (i < text.size() && (unsigned char)text[i] < 0x80)
+            ++i;
+        if (i > start) {
+            out.append(text.data() + start, i - start);
+            continue;
+        }
         if (NextUtf8(text, i, c)) {
             out.append(text.data() + start, i - start);
             continue;
