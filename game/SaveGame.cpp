@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -407,46 +408,67 @@ bool GameApp::SaveGame(const std::string& path)
         m_bSaveFailureShown = false;
         return true;
     }
-    ReportSaveFailure(path, SaveWriteError(errno));
+    const int error = errno;
+    ReportSaveFailure(path, error, SaveWriteError(error));
     return false;
 }
 
 namespace {
 
-// What the player can do about a save that cannot be written, for the reason given.
-std::string SaveRemedy(const std::string& path, const std::string& reason)
+// What the player can do about a save that cannot be written: by the thing the writer found in
+// its place, else by the error. `thing` names the file in the remedy ("" when the text named it).
+std::string SaveRemedy(const std::string& thing, int error, const std::string& reason)
 {
-    const auto says = [&reason](const char* text) { return reason.find(text) != std::string::npos; };
     if (reason.rfind("it is a link", 0) == 0)
-        return "Remove the link \"" + path + "\": the game then writes a file of its own there.";
+        return "Remove the link" + thing + ": the game then writes a file of its own there.";
     if (reason.rfind("it is ", 0) == 0)
-        return "Move \"" + path + "\" out of the way: the game then writes a file of its own there.";
-    if (says("No space left") || says("quota"))
-        return "Free some disk space.";
-    if (says("Permission denied") || says("not permitted") || says("Read-only"))
-        return "Make the folder writable.";
-    if (says("more than the"))
+        return "Move " + (thing.empty() ? std::string("it") : thing.substr(1)) +
+               " out of the way: the game then writes a file of its own there.";
+    if (!gSaveRefusal.empty()) // the save itself is past what the game reads back
         return "Load the last save again.";
-    return "Free some disk space or make the folder writable.";
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return "Free some disk space.";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return "Make the folder writable.";
+    default:
+        return "Free some disk space or make the folder writable.";
+    }
 }
 
 } // namespace
 
 // Departs from the silent failure of the original: a player who plays on after a failed save
 // loses everything since the last good one. One box per run of failures, as the autosave
-// tries again at every change of scene; each failure is logged.
-void GameApp::ReportSaveFailure(const std::string& path, const std::string& reason)
+// tries again at every change of scene; each failure is logged. Where the desktop can show no
+// box (no message system) the game's own box says it, shorter (its box is small), at the next
+// frame: a failure comes while a scene is left, and the next scene's layouts would clear a box
+// raised then.
+void GameApp::ReportSaveFailure(const std::string& path, int error, const std::string& reason)
 {
     const std::string folder = fs::path(path).parent_path().string();
     Fw::WarnOut("SaveGame: cannot write %s: %s\n", path.c_str(), reason.c_str());
     if (m_bSaveFailureShown)
         return;
     m_bSaveFailureShown = true;
-    ShowMessageBox("The game could not be saved in the folder \"" + folder + "\" as \"" +
-                       fs::path(path).filename().string() + "\": " + reason +
-                       ".\n\nYou can play on, but the progress made since the last save will be lost if the game "
-                       "ends before a save succeeds. " + SaveRemedy(path, reason),
-                   title, platform::MB_OK | platform::MB_ICONWARNING);
+    const std::string text = "The game could not be saved in the folder \"" + folder + "\" as \"" +
+                             fs::path(path).filename().string() + "\": " + reason +
+                             ".\n\nYou can play on, but the progress made since the last save will be lost if the "
+                             "game ends before a save succeeds. " + SaveRemedy(" \"" + path + "\"", error, reason);
+    if (!TryShowMessageBox(text, title, platform::MB_OK | platform::MB_ICONWARNING))
+        m_sSaveFailureToShow = "The game could not be saved as \"" + path + "\": " + reason + ".\\n" +
+                               SaveRemedy("", error, reason) +
+                               " Until a save succeeds, what you do is lost when the game ends.";
+}
+
+void GameApp::ShowSaveFailureInGame()
+{
+    if (m_sSaveFailureToShow.empty() || m_dlgOK.IsOpen())
+        return; // a box already open keeps its text: this one follows it
+    m_dlgOK.Show(std::exchange(m_sSaveFailureToShow, std::string()), nullptr);
 }
 
 bool GameApp::LoadGame(const std::string& path)
