@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -119,6 +120,9 @@ public:
     virtual void EndSystemPopup();
     virtual int ShowMessageBoxWide(const std::u16string& text, const std::u16string& caption, unsigned type);
     virtual int ShowMessageBox(const std::string& text, const std::string& caption, unsigned type);
+    // The same, but nullopt where no box could be shown (nobody has seen the text), for a
+    // caller with a way of its own to say it.
+    std::optional<int> TryShowMessageBox(const std::string& text, const std::string& caption, unsigned type);
     virtual void ShowFatalErrorWide(const std::u16string& text);
     virtual void ShowFatalError(const std::string& text);
     virtual void LogErrorToFile(const std::string& text);

@@ -419,12 +419,17 @@ void AppBase::EndSystemPopup()
 
 int AppBase::ShowMessageBox(const std::string& text, const std::string& caption, unsigned type)
 {
+    return TryShowMessageBox(text, caption, type).value_or(platform::DefaultMessageBoxAnswer(type));
+}
+
+std::optional<int> AppBase::TryShowMessageBox(const std::string& text, const std::string& caption, unsigned type)
+{
     if (screenSaverMode) {
         LogErrorToFile(text);
         return kIdOk;
     }
     BeginSystemPopup();
-    const int answer = WindowSystem::Current().MessageBox(AsWindow(hwnd), text, caption, type);
+    const std::optional<int> answer = WindowSystem::Current().TryMessageBox(AsWindow(hwnd), text, caption, type);
     EndSystemPopup();
     return answer;
 }

@@ -1,9 +1,11 @@
 // Any bytes as a profile's save file, loaded by the running game (headless, on a data
 // folder of minimal start files): GameApp::LoadGame reads the journal, the interface, the
-// cursor, the inventory and every scene's base lists, enters the saved state, and a save
-// written afterwards loads again. Every element is also given to a scene's base loader in
-// both modes; what loads stays within the list limits and writes back into a document that
-// loads to the same lists.
+// cursor, the inventory and every scene's base lists and enters the saved state. What loads
+// is a fixed point of the game's own writer and reader: saved, it loads again to the same
+// state (a Latin-1 name the code adds comes back as UTF-8), and saved again it gives the same
+// bytes; after a frame of play a save loads again.
+// Every element is also given to a scene's base loader in both modes; what loads stays
+// within the list limits and writes back into a document that loads to the same lists.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "files/FileIndex.h"
 #include "game/GameApp.h"
@@ -23,6 +28,7 @@
 #include "game/ui/InGameMenu.h"
 #include "game/ui/Menu.h"
 #include "platform/Clock.h"
+#include "platform/CodePage.h"
 #include "platform/Log.h"
 #include "platform/window/HeadlessWindowBackend.h"
 #include "platform/window/WindowSystem.h"
@@ -126,6 +132,87 @@ void Put(const fs::path& file, const std::string& bytes)
     std::ofstream(file, std::ios::binary) << bytes;
 }
 
+std::string Get(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The game's state as the player meets it: the scene, the journal, the inventory, the
+// cursor and every scene's progress and object lists (without the flights' frames).
+std::string State(GameApp& app)
+{
+    std::string out = "state " + std::to_string(app.State()) + "\ncursor " + std::to_string(app.GameCursor().GetKind());
+    for (const std::string& task : app.JournalTasks())
+        out += "\ntask " + task;
+    for (const auto& item : app.Inventory().Items())
+        out += "\nitem " + item.inventoryWidgetName + " " + item.displayName;
+    for (int state : {STATE_SCREEN_01, STATE_SCREEN_06, STATE_SCREEN_07, STATE_SCREEN_40}) {
+        THiddenObjectGame* scene = app.GetScene(state);
+        if (!scene)
+            continue;
+        TiXmlElement holder("S");
+        scene->Save(&holder);
+        for (TiXmlNode* n = holder.FirstChildElement(); n; n = n->NextSiblingElement())
+            for (TiXmlNode* h = n->FirstChildElement(); h; h = h->NextSiblingElement())
+                for (TiXmlNode* sub = h->FirstChildElement(); sub; sub = sub->NextSiblingElement())
+                    for (const char* flight : {"Animation", "PAnimation"})
+                        while (TiXmlElement* a = sub->FirstChildElement(flight))
+                            sub->RemoveChild(a);
+        TiXmlPrinter printer;
+        holder.Accept(&printer);
+        out += "\nscene " + std::to_string(state) + " " + printer.Str();
+    }
+    return out;
+}
+
+[[noreturn]] void Differs(const char* what, const std::string& first, const std::string& second)
+{
+    size_t at = 0;
+    while (at < first.size() && at < second.size() && first[at] == second[at])
+        ++at;
+    const size_t from = at > 40 ? at - 40 : 0;
+    std::fprintf(stderr, "fuzz_savegame: %s differs at byte %zu:\n  first:  %s\n  second: %s\n", what, at,
+                 first.substr(from, 120).c_str(), second.substr(from, 120).c_str());
+    std::abort();
+}
+
+// Removes the scratch folder when the fuzzer ends in any way, an abort or a sanitizer's exit
+// too (neither runs the exit handlers): a process of its own waits for this one's end, seen
+// as the end of a pipe only this one writes, and then removes the folder.
+void RemoveWhenThisProcessEnds(const fs::path& folder)
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return;
+    // Made before the fork: the child only waits and replaces itself.
+    const std::string path = folder.string();
+    char* const argv[] = {const_cast<char*>("rm"), const_cast<char*>("-rf"), const_cast<char*>("--"),
+                          const_cast<char*>(path.c_str()), nullptr};
+    char* const envp[] = {nullptr};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ends[1]);
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0)
+            for (int fd = 0; fd <= 2; ++fd)
+                ::dup2(null, fd);
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != ends[0])
+                ::close(fd);
+        char byte;
+        while (::read(ends[0], &byte, 1) != 0) {
+        }
+        ::execve("/bin/rm", argv, envp);
+        ::_exit(0);
+    }
+    ::close(ends[0]);
+    if (pid < 0)
+        ::close(ends[1]);
+    else
+        ::fcntl(ends[1], F_SETFD, FD_CLOEXEC); // held by this process alone
+}
+
 // The running game, made once: a scratch data folder with the start files, user folders
 // beside it, the fake clock and the headless window system.
 struct Game {
@@ -135,12 +222,13 @@ struct Game {
     platform::ScopedWindowSystem ws{platform::Backend::Headless};
     std::unique_ptr<TGameRun> run;
     GameApp* app = nullptr;
-    std::string save, copy;
+    std::string save, copy, copy2;
 
     Game()
     {
         char pattern[] = "/tmp/gv-fuzz-save-XXXXXX";
         root = ::mkdtemp(pattern);
+        RemoveWhenThisProcessEnds(root);
         static const fs::path scratch = root;
         std::atexit([] {
             std::error_code ec;
@@ -188,6 +276,7 @@ struct Game {
         app->CreateScenes();
         save = app->Menu()->GetSaveFilePath();
         copy = save + ".again.xml";
+        copy2 = save + ".once-more.xml";
     }
 };
 
@@ -207,10 +296,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::error_code ec;
     fs::remove(game->save + ".bad", ec);
     if (app.LoadGame(game->save)) {
+        // A name of the game's own code in its 8-bit code page, as a scene may give one: it goes
+        // out as UTF-8 and comes back so.
+        app.AddJournalTask("task_fuzz_caf\xe9");
+        // What the game wrote it reads back as it was, and writes again the same.
+        const std::string loaded = platform::MendUtf8(State(app), platform::GetAnsiCodePage());
+        if (!app.SaveGame(game->copy) || !app.LoadGame(game->copy))
+            std::abort();
+        const std::string written = Get(game->copy);
+        if (const std::string again = State(app); again != loaded)
+            Differs("the state loaded from the game's own save", loaded, again);
+        if (!app.SaveGame(game->copy2))
+            std::abort();
+        if (const std::string rewritten = Get(game->copy2); rewritten != written)
+            Differs("the save written again", written, rewritten);
+        // And after a frame of play.
         game->clock.Advance(34);
         app.Update();
         if (!app.SaveGame(game->copy) || !app.LoadGame(game->copy))
-            std::abort(); // what the game wrote it must read back
+            std::abort();
     }
     app.SwitchState(STATE_NONE, true);
     return 0;

@@ -115,8 +115,9 @@ public:
     bool LastLoadSetSaveAside() const { return m_bSaveSetAside; }
     // True while LoadGame runs: the profile save writes nothing then.
     bool IsLoadingSave() const { return m_bLoadingSave; }
-    // Logs a failed save and tells the player, once until a save succeeds again.
-    void ReportSaveFailure(const std::string& path, const std::string& reason);
+    // Logs a failed save (errno `error`, `reason` in words) and tells the player, once until a
+    // save succeeds again: in a message box, else in the game's own.
+    void ReportSaveFailure(const std::string& path, int error, const std::string& reason);
 
     // Journal tasks and small services (GameServices.cpp).
     void ResetJournalTasks();
@@ -290,6 +291,8 @@ private:
     // The scene base's difficulty source before this game installed its own.
     std::function<int()> m_previousDifficultyProvider;
     bool m_bSaveFailureShown = false;
+    void ShowSaveFailureInGame();
+    std::string m_sSaveFailureToShow; // for the game's own box, where no message box showed
     bool m_bHooksNoted = false; // the hooks in place at the first frame are noted once
 };
 

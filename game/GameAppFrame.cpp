@@ -82,6 +82,7 @@ void GameApp::OnFrame()
         gResourceCache->TrimCache();
 
     Probe("boxes");
+    ShowSaveFailureInGame();
     m_dlgYesNo.Update();
     m_dlgOK.Update();
 

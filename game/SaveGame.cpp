@@ -9,17 +9,20 @@
 #include "game/HiddenObjectGame.h"
 #include "game/ui/Menu.h"
 #include "platform/AtomicFile.h"
+#include "platform/CodePage.h"
 #include "platform/window/WindowCodes.h"
 #include "sound/IniFile.h"
 #include "studio/hxManager.h"
 #include "studio/hxXml.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -39,15 +42,119 @@ bool IsSafePlayerName(const std::string& name)
     return first != ' ' && first != '.' && last != ' ' && last != '.';
 }
 
-bool WriteSaveDocument(const TiXmlDocument& doc, const std::string& path)
+namespace {
+
+thread_local std::string gSaveRefusal; // why the last write was refused before any file was touched
+
+const char* CodePageName(platform::CodePage cp)
 {
+    return cp == platform::CodePage::Cp1251 ? "Windows-1251" : "Windows-1252";
+}
+
+// "line 3: \"task_bar\xC3\"": where a position of a text is, with a few bytes from there,
+// the bytes that are no printable ASCII written as \xNN.
+std::string Where(const std::string& text, size_t at)
+{
+    at = std::min(at, text.size());
+    const long line = 1 + long(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
+    const size_t from = at >= 12 ? at - 12 : 0;
+    std::string shown;
+    for (size_t i = from; i < text.size() && i < from + 32 && text[i] != '\n'; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            shown += char(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            shown += hex;
+        }
+    }
+    return "line " + std::to_string(line) + ": \"" + shown + "\"";
+}
+
+// The elements the game reads by their first copy and its writers replace (the first): the
+// root, and in it the journal, the interface's records and every scene's record ("...State").
+bool ReplacedWhole(const std::string& name, bool inRoot)
+{
+    if (!inRoot)
+        return name == "GameApp";
+    static const char* const kAppWide[] = {"taskObjectsFoundList", "Cursor", "Inventory", "HintManager",
+                                           "TutorialWindow"};
+    return std::find(std::begin(kAppWide), std::end(kAppWide), name) != std::end(kAppWide) ||
+           (name.size() > 5 && name.compare(name.size() - 5, 5, "State") == 0);
+}
+
+// Of those, the first copy counts: the others would come back stale at the next load, as the
+// writer replaces the first. Each dropped copy is named. Elements the game never reads are
+// written back as they were read.
+void KeepFirstCopies(TiXmlNode* parent, bool inRoot, const std::function<void(std::string)>& note)
+{
+    std::vector<std::string> seen;
+    for (TiXmlNode* n = parent->FirstChild(); n;) {
+        TiXmlNode* next = n->NextSibling();
+        if (const TiXmlElement* e = n->ToElement(); e && ReplacedWhole(e->ValueStr(), inRoot)) {
+            const std::string name = e->ValueStr();
+            if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
+                note("a second <" + name + "> (line " + std::to_string(e->Row()) +
+                     ") is dropped: the first one is the one the game reads and writes");
+                parent->RemoveChild(n);
+            } else {
+                seen.push_back(name);
+            }
+        }
+        n = next;
+    }
+}
+
+// The game writes UTF-8: a declaration naming another encoding would have the next load
+// read what it wrote in that encoding.
+void DeclareUtf8(TiXmlDocument& doc, const std::function<void(std::string)>& note)
+{
+    for (TiXmlNode* n = doc.FirstChild(); n; n = n->NextSibling()) {
+        TiXmlDeclaration* d = n->ToDeclaration();
+        if (!d)
+            continue;
+        const std::string encoding = d->Encoding() ? d->Encoding() : "";
+        std::string upper = encoding;
+        for (char& c : upper)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (!encoding.empty() && upper != "UTF-8" && upper != "UTF8") {
+            note("its declared encoding \"" + encoding + "\" is dropped: the game writes UTF-8");
+            doc.ReplaceChild(n, TiXmlDeclaration(d->Version() ? d->Version() : "1.0", "",
+                                                 d->Standalone() ? d->Standalone() : ""));
+        }
+        return;
+    }
+}
+
+std::string Bytes(size_t n)
+{
+    return std::to_string(n) + " bytes";
+}
+
+} // namespace
+
+bool WriteSaveDocument(const TiXmlDocument& doc, const std::string& name)
+{
+    gSaveRefusal.clear();
+    // The player's own link to the player's own file (a dotfile manager's) is written where it
+    // points; every other link is refused by the writer.
+    const std::string path = name.empty() ? name : platform::FollowOwnLink(name).string();
     if (path.empty()) {
         errno = ENOENT;
         return false;
     }
-    const std::string bytes = PrintXmlDocument(doc);
+    // A string that is no UTF-8 (a name in the program's 8-bit code page) would be read back
+    // as UTF-8: a last lead byte takes the closing quote with it and the save is refused.
+    const std::string bytes = platform::MendUtf8(PrintXmlDocument(doc), platform::GetAnsiCodePage());
     if (bytes.empty()) {
         errno = EINVAL;
+        return false;
+    }
+    if (bytes.size() > static_cast<size_t>(kMaxSaveFileBytes)) {
+        gSaveRefusal = "the save would be " + Bytes(bytes.size()) + ", more than the " +
+                       Bytes(size_t(kMaxSaveFileBytes)) + " the game reads";
+        errno = EFBIG;
         return false;
     }
     platform::RemoveStaleTempFiles(path);
@@ -75,13 +182,25 @@ bool WriteSaveDocument(const TiXmlDocument& doc, const std::string& path)
     return false;
 }
 
-bool ReadSaveDocument(TiXmlDocument& doc, const std::string& path)
+std::string SaveWriteError(int error)
+{
+    return gSaveRefusal.empty() ? platform::LastWriteError(error) : gSaveRefusal;
+}
+
+bool ReadSaveDocument(TiXmlDocument& doc, const std::string& path, std::vector<std::string>* notes)
 {
     doc.Clear();
+    const std::function<void(std::string)> note = [notes](std::string line) {
+        if (notes)
+            notes->push_back(std::move(line));
+    };
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
-    if (ec || size == 0 || size > static_cast<uintmax_t>(kMaxSaveFileBytes))
+    if (ec || size == 0 || size > static_cast<uintmax_t>(kMaxSaveFileBytes)) {
+        if (!ec && size > 0)
+            note("it is " + Bytes(size) + ", more than the " + Bytes(size_t(kMaxSaveFileBytes)) + " the game reads");
         return false;
+    }
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
         return false;
@@ -96,7 +215,63 @@ bool ReadSaveDocument(TiXmlDocument& doc, const std::string& path)
     // a document, which the game could not write back the same.
     if (bad || bytes.find('\0') != std::string::npos)
         return false;
-    return ParseXmlText(doc, bytes);
+
+    // Read as UTF-8, a byte that is none can take the next one with it (a closing quote); read
+    // as the code page, every byte is a character.
+    const platform::CodePage cp = platform::GetAnsiCodePage();
+    size_t mended = 0, at = 0;
+    std::string text = platform::MendUtf8(bytes, cp, &mended, &at);
+    if (mended == 1)
+        note("a byte that is not UTF-8 (" + Where(bytes, at) + ") is read as a " + CodePageName(cp) + " character");
+    else if (mended > 1)
+        note(std::to_string(mended) + " bytes that are not UTF-8 (the first at " + Where(bytes, at) + ") are read as " +
+             CodePageName(cp) + " characters");
+    // Then the document as the writer prints it, until reading that back gives the same: the
+    // first round takes the file's own layout to the writer's, a later one changes only what
+    // would not have come back as it was.
+    bool changed = false;
+    for (int round = 0; round < 4; ++round) {
+        doc.Clear(); // the library's parse adds to what the document holds
+        if (!ParseXmlText(doc, text)) {
+            if (round == 0)
+                note(std::string("it is not well formed: ") + (doc.ErrorDesc() ? doc.ErrorDesc() : "") + " (line " +
+                     std::to_string(doc.ErrorRow()) + ")");
+            else
+                note("what the game would write of it does not read back");
+            doc.Clear();
+            return false;
+        }
+        if (round == 0) {
+            DeclareUtf8(doc, note);
+            KeepFirstCopies(&doc, false, note);
+            if (TiXmlElement* root = doc.FirstChildElement("GameApp"))
+                KeepFirstCopies(root, true, note);
+        }
+        const std::string printed = PrintXmlDocument(doc);
+        if (printed.size() > static_cast<size_t>(kMaxSaveFileBytes)) {
+            note("the game would write it back as " + Bytes(printed.size()) + ", more than the " +
+                 Bytes(size_t(kMaxSaveFileBytes)) + " it reads");
+            doc.Clear();
+            return false;
+        }
+        if (round > 0 && printed == text)
+            return true;
+        size_t first = 0;
+        if (round > 0)
+            first = size_t(std::mismatch(printed.begin(), printed.end(), text.begin(), text.end()).first -
+                           printed.begin());
+        text = platform::MendUtf8(printed, cp, &mended, &at);
+        if (round == 0 && mended)
+            first = at;
+        if (!changed && (round > 0 || mended)) {
+            changed = true;
+            note("a value would not read back as the game writes it (the first at " + Where(printed, first) +
+                 "); it is read as it would come back");
+        }
+    }
+    note("what the game would write of it changes at every reading");
+    doc.Clear();
+    return false;
 }
 
 bool SetDamagedSaveAside(const std::string& path)
@@ -233,24 +408,67 @@ bool GameApp::SaveGame(const std::string& path)
         m_bSaveFailureShown = false;
         return true;
     }
-    ReportSaveFailure(path, platform::LastWriteError(errno));
+    const int error = errno;
+    ReportSaveFailure(path, error, SaveWriteError(error));
     return false;
 }
 
+namespace {
+
+// What the player can do about a save that cannot be written: by the thing the writer found in
+// its place, else by the error. `thing` names the file in the remedy ("" when the text named it).
+std::string SaveRemedy(const std::string& thing, int error, const std::string& reason)
+{
+    if (reason.rfind("it is a link", 0) == 0)
+        return "Remove the link" + thing + ": the game then writes a file of its own there.";
+    if (reason.rfind("it is ", 0) == 0)
+        return "Move " + (thing.empty() ? std::string("it") : thing.substr(1)) +
+               " out of the way: the game then writes a file of its own there.";
+    if (!gSaveRefusal.empty()) // the save itself is past what the game reads back
+        return "Load the last save again.";
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return "Free some disk space.";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return "Make the folder writable.";
+    default:
+        return "Free some disk space or make the folder writable.";
+    }
+}
+
+} // namespace
+
 // Departs from the silent failure of the original: a player who plays on after a failed save
 // loses everything since the last good one. One box per run of failures, as the autosave
-// tries again at every change of scene; each failure is logged.
-void GameApp::ReportSaveFailure(const std::string& path, const std::string& reason)
+// tries again at every change of scene; each failure is logged. Where the desktop can show no
+// box (no message system) the game's own box says it, shorter (its box is small), at the next
+// frame: a failure comes while a scene is left, and the next scene's layouts would clear a box
+// raised then.
+void GameApp::ReportSaveFailure(const std::string& path, int error, const std::string& reason)
 {
     const std::string folder = fs::path(path).parent_path().string();
     Fw::WarnOut("SaveGame: cannot write %s: %s\n", path.c_str(), reason.c_str());
     if (m_bSaveFailureShown)
         return;
     m_bSaveFailureShown = true;
-    ShowMessageBox("The game could not be saved in the folder \"" + folder + "\": " + reason +
-                       ".\n\nYou can play on, but the progress made since the last save will be lost if the game "
-                       "ends before a save succeeds. Free some disk space or make the folder writable.",
-                   title, platform::MB_OK | platform::MB_ICONWARNING);
+    const std::string text = "The game could not be saved in the folder \"" + folder + "\" as \"" +
+                             fs::path(path).filename().string() + "\": " + reason +
+                             ".\n\nYou can play on, but the progress made since the last save will be lost if the "
+                             "game ends before a save succeeds. " + SaveRemedy(" \"" + path + "\"", error, reason);
+    if (!TryShowMessageBox(text, title, platform::MB_OK | platform::MB_ICONWARNING))
+        m_sSaveFailureToShow = "The game could not be saved as \"" + path + "\": " + reason + ".\\n" +
+                               SaveRemedy("", error, reason) +
+                               " Until a save succeeds, what you do is lost when the game ends.";
+}
+
+void GameApp::ShowSaveFailureInGame()
+{
+    if (m_sSaveFailureToShow.empty() || m_dlgOK.IsOpen())
+        return; // a box already open keeps its text: this one follows it
+    m_dlgOK.Show(std::exchange(m_sSaveFailureToShow, std::string()), nullptr);
 }
 
 bool GameApp::LoadGame(const std::string& path)
@@ -269,7 +487,10 @@ bool GameApp::LoadGame(const std::string& path)
     m_foundWindow.Forget();
 
     TiXmlDocument doc;
-    bool ok = ReadSaveDocument(doc, path);
+    std::vector<std::string> notes;
+    bool ok = ReadSaveDocument(doc, path, &notes);
+    for (const std::string& n : notes)
+        Fw::WarnOut("SaveGame: %s: %s\n", path.c_str(), n.c_str());
     TiXmlElement* root = ok ? doc.FirstChildElement("GameApp") : nullptr;
     int version = 0;
     if (!root || root->QueryIntAttribute("version", &version) != TIXML_SUCCESS || version != kSaveGameVersion) {
@@ -306,7 +527,7 @@ bool GameApp::LoadGame(const std::string& path)
     if (TiXmlElement* list = root->FirstChildElement("taskObjectsFoundList"))
         for (TiXmlElement* t = list->FirstChildElement("task"); t; t = t->NextSiblingElement("task"))
             if (const char* name = t->Attribute("name"))
-                m_journalTasks.emplace_back(name, strnlen(name, kXmlStringAttributeMax));
+                m_journalTasks.emplace_back(name, platform::Utf8PrefixLength(name, kXmlStringAttributeMax));
 
     // Every scene learns its progress number now; the rest is restored when it is entered.
     std::vector<std::pair<int, THiddenObjectGame*>> ordered;

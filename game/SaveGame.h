@@ -5,6 +5,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <vector>
 
 class TiXmlDocument;
 
@@ -21,15 +22,26 @@ constexpr long long kMinDamagedSaveBytes = 10;
 bool IsSafePlayerName(const std::string& name);
 
 // Writes the document as the XML library prints it into a temporary file beside path,
-// flushed to disk and renamed over path; false (and path untouched) on any failure.
+// flushed to disk and renamed over path; false (and path untouched) on any failure. Every
+// string goes out as UTF-8 (a byte that is none, such as a Windows-1252 name, as its
+// character of the program's code page), and a document larger than the reader takes is not
+// written (errno EFBIG): what the game writes, ReadSaveDocument reads back the same.
 bool WriteSaveDocument(const TiXmlDocument& doc, const std::string& path);
+// Why the last WriteSaveDocument of this thread failed (error: its errno).
+std::string SaveWriteError(int error);
 // Called once by WriteSaveDocument after part of the bytes reached the temporary file
 // (tests interrupt the writer there).
 extern std::function<void()> gSaveWriteProbe;
 
 // Reads path into doc: false when it is missing, larger than kMaxSaveFileBytes, empty, holds
-// a zero byte or is not well formed.
-bool ReadSaveDocument(TiXmlDocument& doc, const std::string& path);
+// a zero byte or is not well formed, or when the game would write it back larger than that.
+// The document is what the game's writer writes back and reads again unchanged: bytes that
+// are not UTF-8 are read as the program's code page, a value the writer would print in
+// another form is taken in the form it comes back in, and of the elements the writers
+// replace (the root, the journal, the interface's and the scenes' records: every writer
+// replaces the first) only the first copy is kept. What was changed, and why a save was refused, go to `notes`, one line
+// each.
+bool ReadSaveDocument(TiXmlDocument& doc, const std::string& path, std::vector<std::string>* notes = nullptr);
 // Moves an unreadable save of kMinDamagedSaveBytes or more to the first free name of
 // "<path>.bad", "<path>.bad2", ... (at most kMaxDamagedSaves); true when it was moved.
 bool SetDamagedSaveAside(const std::string& path);

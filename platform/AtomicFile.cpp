@@ -316,6 +316,22 @@ void KeepNothingIn(const fs::path& folder, const std::string& why)
     gKeptNothing.push_back(std::move(k));
 }
 
+fs::path FollowOwnLink(const fs::path& target)
+{
+    struct stat link {};
+    if (::lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) || link.st_uid != ::geteuid())
+        return target;
+    std::error_code ec;
+    const fs::path to = fs::read_symlink(target, ec);
+    if (ec || to.empty())
+        return target;
+    const fs::path place = to.is_absolute() ? to : FolderOf(target) / to;
+    struct stat file {};
+    if (::lstat(place.c_str(), &file) != 0 || !S_ISREG(file.st_mode) || file.st_uid != ::geteuid())
+        return target;
+    return place;
+}
+
 std::string LastWriteError(int error)
 {
     return gRefusal.empty() ? std::string(std::strerror(error)) : gRefusal;

@@ -56,6 +56,13 @@ std::string LastWriteError(int error);
 // LastWriteError gives `why`.
 void KeepNothingIn(const std::filesystem::path& folder, const std::string& why);
 
+// Where a write of a user's own file goes: `target` itself, or, where `target` is a link this
+// user owns to a regular file this user owns (as dotfile managers make them; one step, not a
+// chain), the file it points to, to be written beside it and renamed over it as any file, the
+// link kept. Any other link is `target` itself, refused by the writers as before: root never
+// writes through a user's link, nor a user through another's. For the saves and settings.
+std::filesystem::path FollowOwnLink(const std::filesystem::path& target);
+
 // Removes the temporary files of WriteFileAtomically for `target` whose writing process no
 // longer runs (a write killed before its rename).
 void RemoveStaleTempFiles(const std::filesystem::path& target);

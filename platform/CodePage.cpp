@@ -148,6 +148,46 @@ bool IsValidUtf8(std::string_view text)
     return true;
 }
 
+std::string MendUtf8(std::string_view text, CodePage cp, size_t* mended, size_t* firstAt)
+{
+    std::string out;
+    out.reserve(text.size());
+    size_t count = 0, i = 0;
+    uint32_t c;
+    while (i < text.size()) {
+        const size_t start = i;
+        // Runs of ASCII at once: a save is mostly markup.
+        while (i < text.size() && (unsigned char)text[i] < 0x80)
+            ++i;
+        if (i > start) {
+            out.append(text.data() + start, i - start);
+            continue;
+        }
+        if (NextUtf8(text, i, c)) {
+            out.append(text.data() + start, i - start);
+            continue;
+        }
+        if (count++ == 0 && firstAt)
+            *firstAt = start;
+        AppendUtf8(out, ByteToWide((unsigned char)text[i], cp));
+        ++i;
+    }
+    if (mended)
+        *mended = count;
+    return out;
+}
+
+size_t Utf8PrefixLength(std::string_view text, size_t max)
+{
+    if (text.size() <= max)
+        return text.size();
+    // A character is at most four bytes: three continuation bytes at most to step back over.
+    for (size_t n = max, back = 0; n > 0 && back <= 3; --n, ++back)
+        if (((unsigned char)text[n] & 0xC0) != 0x80)
+            return n;
+    return max;
+}
+
 std::u16string Utf8ToWide(std::string_view text)
 {
     std::u16string out;

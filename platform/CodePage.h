@@ -22,6 +22,13 @@ std::string WideToAnsi(std::u16string_view text);
 std::u16string Utf8ToWide(std::string_view text);
 bool IsValidUtf8(std::string_view text);
 std::string WideToUtf8(std::u16string_view text);
+// The text as valid UTF-8: well-formed sequences as they are, every byte of a malformed one
+// read as the code page's character (text an older program or an editor wrote in 8 bits).
+// `mended` gets the count of bytes so read, `firstAt` the offset of the first (when any).
+std::string MendUtf8(std::string_view text, CodePage cp, size_t* mended = nullptr, size_t* firstAt = nullptr);
+// The length of the longest start of `text` of at most `max` bytes that does not end inside
+// a UTF-8 character (a cut never splits one; bytes that are no UTF-8 are cut anywhere).
+size_t Utf8PrefixLength(std::string_view text, size_t max);
 
 std::string AnsiToUtf8(std::string_view text, CodePage cp);
 std::string AnsiToUtf8(std::string_view text);

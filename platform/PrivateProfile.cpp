@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileRead.h"
 #include "platform/Log.h"
+#include "platform/UserFolders.h"
 
 #include <cerrno>
 #include <climits>
@@ -108,8 +109,10 @@ std::string ProfileFile::Text() const
     return out;
 }
 
-bool ProfileFile::Save(const std::string& path) const
+bool ProfileFile::Save(const std::string& name) const
 {
+    // The user's own link to the user's own file is written where it points.
+    const std::string path = FollowOwnLink(name).string();
     // What is not a file under the name is left as it is, and said once, not at every write.
     if (const std::string why = DescribeWriteTarget(path); !why.empty()) {
         static std::mutex lock;
@@ -224,8 +227,12 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
     ProfileFile f;
     if (!f.Load(file)) {
         std::error_code ec;
-        if (std::filesystem::exists(file, ec))
+        if (IsUnreadableLeftover(file)) {
+            LogWarning("The settings file " + file + " " + NotThisUsersFile(file) +
+                       "; it is replaced by this user's own.\n");
+        } else if (std::filesystem::exists(file, ec)) {
             return false; // there but unreadable: never replace it with a fresh file
+        }
     }
     if (!f.Set(section, key, value))
         return false;

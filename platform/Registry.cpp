@@ -240,7 +240,8 @@ bool Save(Store& s)
         return false;
     if (!s.notOurs.empty())
         return true; // kept for this run, as the load said
-    const std::filesystem::path file = StoreFile();
+    // The user's own link to the user's own file (a dotfile manager's) is written where it points.
+    const std::filesystem::path file = FollowOwnLink(StoreFile());
     const UserFolderResult folder = MakeUserFolder(file.parent_path());
     std::ostringstream out;
     out << "GVREG 2\n";

@@ -149,6 +149,16 @@ std::string NotThisUsersFile(const fs::path& file)
     return {};
 }
 
+bool IsUnreadableLeftover(const fs::path& file)
+{
+    if (NotThisUsersFile(file).rfind("cannot be read: owned by uid ", 0) != 0)
+        return false;
+    struct stat link {}, folder {};
+    const fs::path parent = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    return ::lstat(file.c_str(), &link) == 0 && S_ISREG(link.st_mode) && ::stat(parent.c_str(), &folder) == 0 &&
+           folder.st_uid == ::geteuid();
+}
+
 namespace {
 
 // Removed with the process that made it; a forked child that ends leaves its parent's alone.

@@ -44,6 +44,12 @@ std::string OtherOwnersFolder(const std::filesystem::path& folder);
 // Permission denied (mode 000)"). "" for a file of its own it may read, or no regular file.
 std::string NotThisUsersFile(const std::filesystem::path& file);
 
+// True when `file` is another user's that this one cannot read and lies in a folder of this
+// user's own: what a start as root with this user's HOME left. Nothing in it is this user's
+// to read, and kept it would keep every write of the settings out: a writer may replace it
+// with a file of this user's.
+bool IsUnreadableLeftover(const std::filesystem::path& file);
+
 // A folder of this process alone (mode 0700, below the temporary folder) for what a run
 // cannot keep where it belongs; made on first use, removed with all it holds when the
 // process ends. Empty when none can be made.

@@ -180,6 +180,26 @@ void hxTextLabel::FitTextToWidth()
     fontScale = s;
 }
 
+void hxTextLabel::FitTextToBox(float smallest)
+{
+    if (!hxGetWidgetResources().GetFont(fontName) || text.empty())
+        return;
+    for (float s = fontScale; s >= smallest; s -= 0.05f) {
+        fontScale = s;
+        if (Overflow().empty())
+            return;
+    }
+}
+
+std::string hxTextLabel::Overflow()
+{
+    Fw::Font* font = hxGetWidgetResources().GetFont(fontName);
+    if (!font)
+        return {};
+    ScaleFont(font, fontScale);
+    return hxText::Overflow(font, text, width, height, float(font->GetHeight()) * fontScale, wrapping);
+}
+
 void hxTextLabel::NoteOverflow(Fw::Font* font)
 {
     // Once for each text in each box: the check measures the whole text.

@@ -37,6 +37,11 @@ public:
     void SetPropertyText(int i, const std::string& text, int flags) override;
 
     void FitTextToWidth();
+    // Makes the font smaller, in steps of 5 %, until the text fits the box as the label lays
+    // it out (not below `smallest`); a text that fits keeps its scale.
+    void FitTextToBox(float smallest);
+    // Why the text does not fit the box at its scale ("" when it does), as hxText::Overflow.
+    std::string Overflow();
     // The translator's check of texts too big for their box (LocListOverflowsIn).
     void NoteOverflow(Fw::Font* font);
     int LayoutLine(Fw::Graphics& g, Fw::Font* font, const std::string& line, int y, int budget, bool measureOnly);

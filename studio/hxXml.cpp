@@ -1,6 +1,7 @@
 #include "studio/hxXml.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/CodePage.h"
 
 #include "base/Utils.h"
 #include "files/FileIndex.h"
@@ -293,7 +294,7 @@ void ReadXmlStringAttribute(const TiXmlElement* element, std::string* out, const
 {
     const char* text = element ? element->Attribute(name) : nullptr;
     if (text)
-        out->assign(text, strnlen(text, kXmlStringAttributeMax));
+        out->assign(text, platform::Utf8PrefixLength(text, kXmlStringAttributeMax)); // never inside a character
 }
 
 void RemoveXmlChildElement(const char* name, TiXmlNode* node)

@@ -40,7 +40,7 @@ std::string PrintXmlDocument(const TiXmlDocument& doc);
 void ReadXmlIntAttribute(const TiXmlElement* element, const char* name, int* out);
 void ReadXmlBoolAttribute(const TiXmlElement* element, const char* name, bool* out);
 void ReadXmlFloatAttribute(const TiXmlElement* element, const char* name, float* out);
-// At most the first 4096 characters of the attribute.
+// At most the first 4096 bytes of the attribute, cut before a UTF-8 character, never inside one.
 constexpr size_t kXmlStringAttributeMax = 4096;
 void ReadXmlStringAttribute(const TiXmlElement* element, std::string* out, const char* name);
 // Removes the first child element of that name; nothing when there is none.

@@ -4,6 +4,7 @@
 #include "studio/hxCallbacks.h"
 #include "studio/hxGameClock.h"
 #include "studio/hxManager.h"
+#include "studio/hxTextLabel.h"
 #include "studio/hxWidget.h"
 
 namespace {
@@ -37,12 +38,21 @@ void TDlgOK::Show(std::string text, ThxFunctorBase* onOK)
     ui::LoadOverlay(kOkLayout, true, ui::kHolds);
     m_fOpenTime = NowDialogs();
     ui::SetText("OK_Text", text);
+    // A text the box cannot hold (a long path, a translation) is set smaller, not cut off.
+    if (auto* label = dynamic_cast<hxTextLabel*>(ui::Find("OK_Text")))
+        label->FitTextToBox(0.6f);
     Update();
 }
 
 void TDlgOK::Update()
 {
     m_fOpenTime = ui::FadeStep(kOkLayout, m_fOpenTime, NowDialogs(), kFadeSecondsDialogs, kFadeRateDialogs);
+}
+
+bool TDlgOK::IsOpen() const
+{
+    hxManager* m = hxManager::Get();
+    return m && m->GetLayout(kOkLayout);
 }
 
 void TDlgOK::OnOKClick()

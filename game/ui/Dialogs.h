@@ -14,11 +14,13 @@ public:
     virtual ~TDlgOK();
     TDlgOK(const TDlgOK&) = delete;
     TDlgOK& operator=(const TDlgOK&) = delete;
-    // Takes the continuation (may be null); it runs after OK.
+    // Takes the continuation (may be null); it runs after OK. A backslash and an "n" in the
+    // text break its line; a text too long for the box is set smaller.
     virtual void Show(std::string text, ThxFunctorBase* onOK);
     virtual void Init() {}
     void Update();
     void OnOKClick();
+    bool IsOpen() const;
 
     float m_fOpenTime = 0.0f;
 

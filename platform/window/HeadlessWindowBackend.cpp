@@ -65,17 +65,20 @@ uint32_t HeadlessWindowBackend::Frame::PixelXrgb(int x, int y) const
     return (r << 16) | (g << 8) | b;
 }
 
-int HeadlessWindowBackend::MessageBox(Window* owner, std::string_view textUtf8, std::string_view captionUtf8,
-                                      uint32_t type)
+std::optional<int> HeadlessWindowBackend::MessageBox(Window* owner, std::string_view textUtf8,
+                                                     std::string_view captionUtf8, uint32_t type)
 {
     int answer = DefaultMessageBoxAnswer(type);
-    if (!m_answers.empty()) {
+    if (m_boxesShown && !m_answers.empty()) {
         answer = m_answers.front();
         m_answers.pop_front();
     }
-    m_boxes.push_back({std::string(textUtf8), std::string(captionUtf8), type, answer, owner ? owner->Id() : 0});
-    LogWarning("MessageBox [" + std::string(captionUtf8) + "] " + std::string(textUtf8) + " -> " +
-                      std::to_string(answer) + "\n");
+    m_boxes.push_back(
+        {std::string(textUtf8), std::string(captionUtf8), type, answer, owner ? owner->Id() : 0, m_boxesShown});
+    LogWarning("MessageBox [" + std::string(captionUtf8) + "] " + std::string(textUtf8) +
+               (m_boxesShown ? " -> " + std::to_string(answer) : std::string(" (not shown)")) + "\n");
+    if (!m_boxesShown)
+        return std::nullopt;
     return answer;
 }
 

@@ -2,7 +2,8 @@
 // The back end without a display: windows exist only as state, input is injected through
 // the WindowSystem's On* entry points, presented frames are kept in memory and can be read
 // back, message boxes are logged and answered with their default button (or with answers
-// a test queued), and the clipboard is a private text.
+// a test queued) unless the test made it a desktop that cannot show them, and the clipboard
+// is a private text.
 #include <deque>
 #include <map>
 #include <optional>
@@ -21,6 +22,7 @@ public:
         uint32_t type = 0;
         int answer = 0;
         int ownerId = 0; // 0 without an owner window
+        bool shown = true;
     };
     // A presented frame as it arrived (its own copy of the pixels).
     struct Frame {
@@ -47,7 +49,8 @@ public:
     void CaptureMouse(bool on) override { m_captured = on; }
     void SetClipboardText(const std::string& utf8) override { m_clipboard = utf8; }
     std::optional<std::string> GetClipboardText() override { return m_clipboard; }
-    int MessageBox(Window* owner, std::string_view textUtf8, std::string_view captionUtf8, uint32_t type) override;
+    std::optional<int> MessageBox(Window* owner, std::string_view textUtf8, std::string_view captionUtf8,
+                                  uint32_t type) override;
     void Beep() override { ++m_beeps; }
     void KeepDisplayOn(bool on) override { m_keepDisplayOn = on; }
 
@@ -56,6 +59,9 @@ public:
     void SetDesktopBitsPerPixel(int bits) { m_bits = bits; }
     void SetRefreshRate(int hz) { m_refresh = hz; }
     void QueueMessageBoxAnswer(int answer) { m_answers.push_back(answer); }
+    // A desktop without a message system (as SDL's without one): boxes are logged and
+    // recorded unshown, and none answers.
+    void SetMessageBoxesShown(bool shown) { m_boxesShown = shown; }
     const std::vector<MessageBoxRecord>& MessageBoxes() const { return m_boxes; }
     const Frame* LastFrame(const Window& w) const;
     const CursorPtr& ShownCursor() const { return m_cursor; }
@@ -75,6 +81,7 @@ private:
     std::optional<std::string> m_clipboard;
     std::vector<MessageBoxRecord> m_boxes;
     std::deque<int> m_answers;
+    bool m_boxesShown = true;
     int m_beeps = 0;
     bool m_keepDisplayOn = false;
 };

@@ -676,8 +676,8 @@ std::optional<std::string> SdlWindowBackend::GetClipboardText()
     return out;
 }
 
-int SdlWindowBackend::MessageBox(Window* owner, std::string_view textUtf8, std::string_view captionUtf8,
-                                 uint32_t type)
+std::optional<int> SdlWindowBackend::MessageBox(Window* owner, std::string_view textUtf8,
+                                                std::string_view captionUtf8, uint32_t type)
 {
     const std::vector<int> ids = MessageBoxButtons(type);
     const int def = DefaultMessageBoxAnswer(type);
@@ -703,11 +703,11 @@ int SdlWindowBackend::MessageBox(Window* owner, std::string_view textUtf8, std::
     data.numbuttons = int(buttons.size());
     data.buttons = buttons.data();
     int answer = 0;
-    if (SDL_ShowMessageBox(&data, &answer) != 0 || answer <= 0) {
-        LogWarning("MessageBox [" + caption + "] " + text + "\n");
-        return def;
+    if (SDL_ShowMessageBox(&data, &answer) != 0) {
+        LogWarning("MessageBox [" + caption + "] " + text + " (not shown: " + SDL_GetError() + ")\n");
+        return std::nullopt;
     }
-    return answer;
+    return answer > 0 ? answer : def; // closed without a button
 }
 
 } // namespace platform

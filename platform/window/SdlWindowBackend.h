@@ -35,7 +35,8 @@ public:
     void CaptureMouse(bool on) override;
     void SetClipboardText(const std::string& utf8) override;
     std::optional<std::string> GetClipboardText() override;
-    int MessageBox(Window* owner, std::string_view textUtf8, std::string_view captionUtf8, uint32_t type) override;
+    std::optional<int> MessageBox(Window* owner, std::string_view textUtf8, std::string_view captionUtf8,
+                                  uint32_t type) override;
     void Beep() override {}
     void KeepDisplayOn(bool on) override;
 

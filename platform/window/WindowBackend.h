@@ -60,9 +60,10 @@ public:
     virtual void SetClipboardText(const std::string& utf8) = 0;
     virtual std::optional<std::string> GetClipboardText() = 0;
 
-    // Shows a message box (texts in UTF-8) and returns the IDOK/IDYES/... answer.
-    virtual int MessageBox(Window* owner, std::string_view textUtf8, std::string_view captionUtf8,
-                           uint32_t type) = 0;
+    // Shows a message box (texts in UTF-8) and returns the IDOK/IDYES/... answer; nullopt when
+    // none could be shown (no message system on this desktop): nobody has seen the text.
+    virtual std::optional<int> MessageBox(Window* owner, std::string_view textUtf8, std::string_view captionUtf8,
+                                          uint32_t type) = 0;
     virtual void Beep() = 0;
     // Keeps the screen saver and display power saving away (full screen) or lets them be.
     virtual void KeepDisplayOn(bool on) = 0;

@@ -766,15 +766,22 @@ bool WindowSystem::CloseClipboard()
 
 // ---- message boxes and metrics ----
 
-int WindowSystem::MessageBox(Window* owner, std::string_view text, std::string_view caption, uint32_t type)
+std::optional<int> WindowSystem::TryMessageBox(Window* owner, std::string_view text, std::string_view caption,
+                                               uint32_t type)
 {
     return m_backend->MessageBox(IsWindow(owner) ? owner : nullptr, AnsiToUtf8(text), AnsiToUtf8(caption), type);
+}
+
+int WindowSystem::MessageBox(Window* owner, std::string_view text, std::string_view caption, uint32_t type)
+{
+    return TryMessageBox(owner, text, caption, type).value_or(DefaultMessageBoxAnswer(type));
 }
 
 int WindowSystem::MessageBoxWide(Window* owner, std::u16string_view text, std::u16string_view caption,
                                  uint32_t type)
 {
-    return m_backend->MessageBox(IsWindow(owner) ? owner : nullptr, WideToUtf8(text), WideToUtf8(caption), type);
+    return m_backend->MessageBox(IsWindow(owner) ? owner : nullptr, WideToUtf8(text), WideToUtf8(caption), type)
+        .value_or(DefaultMessageBoxAnswer(type));
 }
 
 void WindowSystem::MessageBeep() { m_backend->Beep(); }

@@ -117,7 +117,9 @@ public:
     std::optional<std::string> GetClipboardData(uint32_t format);
     bool CloseClipboard();
 
-    // Message boxes (8-bit texts in the program's code page, or 16-bit).
+    // Message boxes (8-bit texts in the program's code page, or 16-bit). One that cannot be
+    // shown answers with its default button; TryMessageBox answers nullopt then instead.
+    std::optional<int> TryMessageBox(Window* owner, std::string_view text, std::string_view caption, uint32_t type);
     int MessageBox(Window* owner, std::string_view text, std::string_view caption, uint32_t type);
     int MessageBoxWide(Window* owner, std::u16string_view text, std::u16string_view caption, uint32_t type);
     void MessageBeep();

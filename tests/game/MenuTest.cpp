@@ -311,8 +311,8 @@ TEST_F(MenuTest, AnUnreadableGameIniIsNamedAndLeftAsItIs)
         EndApp();
     }
     EXPECT_NE(said.find("The file " + User("game.ini").string() +
-                        " cannot be read: Permission denied (mode 000); it is left as it is, and the player name in "
-                        "it is not used.\n"),
+                        " cannot be read: Permission denied (mode 000); the player name in it is not used, and it "
+                        "is left as it is.\n"),
               std::string::npos) << said;
     EXPECT_EQ(ReadAll(User("game.ini")), bytes);
 }

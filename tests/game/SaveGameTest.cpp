@@ -5,6 +5,8 @@
 #include "game/GameFunctor.h"
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
+#include "platform/CodePage.h"
+#include "platform/Log.h"
 #include "sound/IniFile.h"
 #include "studio/hxXml.h"
 
@@ -244,6 +246,137 @@ TEST_F(SaveGameTest, OtherVersionsAndDamagedFilesAreRefusedAndSetAside)
     EXPECT_EQ(ReadFile(SavePath() + ".bad"), first);
     EXPECT_EQ(ReadFile(SavePath() + ".bad2"), "<GameApp version=\"20\" />");
     EXPECT_EQ(ReadFile(SavePath() + ".bad3"), "<GameApp version=\"21\" />");
+}
+
+// What the game writes it reads back the same: names from the game's own code in its 8-bit
+// code page (Latin-1 here) go out as UTF-8 and come back so; loaded, saved and loaded again a
+// save is the same state, and saved again the same bytes.
+TEST_F(SaveGameTest, LatinOneNamesOfTheGamesOwnAreWrittenAsUtf8AndReadBackTheSame)
+{
+    app->SetJournalTasks({"task_caf\xe9", "task_bar"});
+    app->SwitchState(STATE_SCREEN_06, true);
+    Scene(STATE_SCREEN_06)->AddTargetObject("porte_ferm\xe9"
+                                            "e",
+                                            2);
+    Scene(STATE_SCREEN_06)->AddHideObject("lid\xc3");
+    ASSERT_TRUE(app->SaveGame(SavePath()));
+    const std::string written = ReadFile(SavePath());
+    EXPECT_TRUE(platform::IsValidUtf8(written)) << written;
+    EXPECT_NE(written.find("name=\"task_caf\xc3\xa9\""), std::string::npos) << written;
+    EXPECT_NE(written.find("Widget=\"lid\xc3\x83\""), std::string::npos) << written;
+
+    platform::ScopedLogCapture log;
+    ASSERT_TRUE(app->LoadGame(SavePath())) << log.Text();
+    EXPECT_FALSE(app->LastLoadSetSaveAside());
+    EXPECT_EQ(log.Text().find("SaveGame:"), std::string::npos) << log.Text(); // nothing to mend
+    EXPECT_EQ(app->JournalTasks(), (std::vector<std::string>{"task_caf\xc3\xa9", "task_bar"}));
+    EXPECT_EQ(Scene(STATE_SCREEN_06)->Hides(), (std::vector<std::string>{"lid\xc3\x83"}));
+    ASSERT_TRUE(app->SaveGame(SavePath()));
+    EXPECT_EQ(ReadFile(SavePath()), written); // a fixed point
+}
+
+// Saves another program touched: bytes that are no UTF-8 read as Windows-1252 and named; a
+// name longer than the reader keeps cut before a character; a reference to no character (the
+// library makes no UTF-8 of it) taken as it comes back. Each loads, and then is a fixed point.
+TEST_F(SaveGameTest, ASaveFromOutsideLoadsAsTheGameWouldWriteItBack)
+{
+    const std::string head = "<?xml version=\"1.0\" ?><GameApp version=\"18\" state=\"20\">";
+    const std::string longName = "task_" + [] {
+        std::string s;
+        for (int i = 0; i < 2098; ++i)
+            s += "\xc3\xa9";
+        return s;
+    }(); // 4,201 bytes
+    struct Case {
+        const char* name;
+        std::string list;           // the save's journal element
+        std::string task;           // the task it loads
+        const char* line;           // what the load says, "" for nothing
+    } const cases[] = {
+        {"unquoted, ending in a two-byte lead", "<task name=task_bar\xc3/>", "task_bar\xc3\x83",
+         "a byte that is not UTF-8 (line 1: \"ame=task_bar\\xC3/></taskObjectsFoun\") is read as a "
+         "Windows-1252 character\n"},
+        {"unquoted, ending in a three-byte lead", "<task name=task_bar\xe2/>", "task_bar\xc3\xa2", "is read as a Windows-1252 character"},
+        {"quoted Latin-1", "<task name=\"task_caf\xe9\"/>", "task_caf\xc3\xa9", "is read as a Windows-1252 character"},
+        {"4,201 bytes of UTF-8", "<task name=\"" + longName + "\"/>", longName.substr(0, 4095), ""},
+        {"a character reference's text", "<task name=\"a&amp;#x41;b\"/>", "a&#x41;b", ""},
+        {"a reference to no character", "<task name=\"a&#xD800;b\"/>", "a\xc3\xad\xc2\xa0\xe2\x82\xac"
+                                                                 "b",
+         "a value would not read back as the game writes it (the first at line "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(SavePath(), head + "<taskObjectsFoundList>" + c.list + "</taskObjectsFoundList></GameApp>");
+        platform::ScopedLogCapture log;
+        ASSERT_TRUE(app->LoadGame(SavePath())) << log.Text();
+        EXPECT_FALSE(app->LastLoadSetSaveAside());
+        if (*c.line) {
+            EXPECT_NE(log.Text().find("SaveGame: " + SavePath() + ": "), std::string::npos) << log.Text();
+        }
+        EXPECT_NE(log.Text().find(c.line), std::string::npos) << log.Text();
+        EXPECT_EQ(app->JournalTasks(), std::vector<std::string>{c.task});
+        ASSERT_TRUE(app->SaveGame(SavePath()));
+        const std::string written = ReadFile(SavePath());
+        EXPECT_TRUE(platform::IsValidUtf8(written));
+        ASSERT_TRUE(app->LoadGame(SavePath()));
+        EXPECT_EQ(app->JournalTasks(), std::vector<std::string>{c.task});
+        ASSERT_TRUE(app->SaveGame(SavePath()));
+        EXPECT_EQ(ReadFile(SavePath()), written);
+    }
+}
+
+// Two journals, two states of one scene: the first of each counts for the reader and the
+// writer alike, the others are dropped and named, and the written file holds one of each.
+TEST_F(SaveGameTest, OfDuplicatedElementsTheFirstCountsAndTheOthersAreDroppedAndNamed)
+{
+    WriteFile(SavePath(), "<?xml version=\"1.0\" ?>\n<GameApp version=\"18\" state=\"20\">\n"
+                          "<taskObjectsFoundList><task name=\"first\"/></taskObjectsFoundList>\n"
+                          "<Screen_20State><Screen_20State><HiddenObjectGame m_iCurState=\"4\"/></Screen_20State></Screen_20State>\n"
+                          "<taskObjectsFoundList><task name=\"stale\"/></taskObjectsFoundList>\n"
+                          "<Screen_20State><Screen_20State><HiddenObjectGame m_iCurState=\"2\"/></Screen_20State></Screen_20State>\n"
+                          "</GameApp>\n");
+    platform::ScopedLogCapture log;
+    ASSERT_TRUE(app->LoadGame(SavePath()));
+    EXPECT_NE(log.Text().find("SaveGame: " + SavePath() +
+                              ": a second <taskObjectsFoundList> (line 5) is dropped: the first one is the one the "
+                              "game reads and writes\n"),
+              std::string::npos)
+        << log.Text();
+    EXPECT_NE(log.Text().find(": a second <Screen_20State> (line 6) is dropped"), std::string::npos) << log.Text();
+    EXPECT_EQ(app->JournalTasks(), std::vector<std::string>{"first"});
+    EXPECT_EQ(Scene(STATE_SCREEN_06)->m_iCurState, 4);
+    ASSERT_TRUE(app->SaveGame(SavePath()));
+    TiXmlDocument doc;
+    ASSERT_TRUE(ReadSaveDocument(doc, SavePath()));
+    const TiXmlElement* root = doc.FirstChildElement("GameApp");
+    EXPECT_EQ(CountChildren(root, "taskObjectsFoundList"), 1);
+    EXPECT_EQ(CountChildren(root, "Screen_20State"), 1);
+    ASSERT_TRUE(app->LoadGame(SavePath()));
+    EXPECT_EQ(app->JournalTasks(), std::vector<std::string>{"first"});
+    EXPECT_EQ(Scene(STATE_SCREEN_06)->m_iCurState, 4);
+}
+
+// A save the writer would make larger than the reader takes (3 MB of control bytes, each
+// written as "&#x07;") is refused at the load, named and set aside, and never written.
+TEST_F(SaveGameTest, ASaveTheWriterWouldMakeTooLargeIsRefusedAtTheLoadAndNeverWritten)
+{
+    const std::string text = "<GameApp version=\"18\" state=\"20\"><note>" + std::string(3u << 20, '\x07') +
+                             "</note></GameApp>";
+    WriteFile(SavePath(), text);
+    platform::ScopedLogCapture log;
+    EXPECT_FALSE(app->LoadGame(SavePath()));
+    EXPECT_NE(log.Text().find("SaveGame: " + SavePath() + ": the game would write it back as 18874431 bytes, more "
+                              "than the 16777216 bytes it reads\n"),
+              std::string::npos)
+        << log.Text().substr(0, 400);
+    EXPECT_TRUE(app->LastLoadSetSaveAside());
+    EXPECT_EQ(std::filesystem::file_size(SavePath() + ".bad"), text.size());
+
+    app->GetSaveRootElement()->LinkEndChild(new TiXmlElement("note"))->LinkEndChild(
+        new TiXmlText(std::string(3u << 20, '\x07')));
+    EXPECT_FALSE(app->SaveGame(SavePath()));
+    EXPECT_FALSE(std::filesystem::exists(SavePath()));
+    EXPECT_NE(log.Text().find("the save would be 18874"), std::string::npos) << log.Text().substr(0, 400);
 }
 
 TEST_F(SaveGameTest, StateStrIsNeverReadAndAMissingListGivesAnEmptyJournal)

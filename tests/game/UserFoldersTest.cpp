@@ -238,3 +238,64 @@ TEST(UserFolders, WithoutAFolderOfTheRunsOwnNoSaveIsKept)
     EXPECT_EQ(gvtest::ReadFile(saves / "game.ini"), "[Game]\n");
     EXPECT_TRUE(gvtest::ListFolder(tmp).empty());
 }
+
+// A game.ini an earlier start as root left in the user's saves folder (root's, mode 600): the
+// user's start cannot read it, says so naming what comes of it, and when the player's name is
+// saved the file is the user's own, holding the new player; root's start never takes a user's
+// file in that way (root reads it, and keeps its owner).
+TEST(UserFolders, AGameIniRootLeftInTheUsersSavesFolderIsReplacedByTheUsersOwn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of other users need root to make";
+    gvtest::TempDir scratch;
+    const fs::path home = scratch.Path() / "home";
+    const fs::path tmp = scratch.Path() / "tmp";
+    const fs::path saves = home / ".local/share/Brenquist/Gravenmoor - Velmorath CE";
+    fs::create_directories(saves);
+    fs::create_directories(tmp);
+    fs::permissions(tmp, fs::perms::all | fs::perms::sticky_bit);
+    for (fs::path p = saves; p != scratch.Path(); p = p.parent_path())
+        ASSERT_EQ(::chown(p.c_str(), kUser, kUser), 0);
+    fs::permissions(scratch.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+    const fs::path ini = saves / "game.ini";
+    gvtest::WriteFile(ini, "[Game]\nPlayerName=Root\n");
+    ASSERT_EQ(::chmod(ini.c_str(), 0600), 0);
+
+    const std::string said = RunAs(kUser, home, tmp, [] {
+        const std::string file = GameSavesFolder() + "game.ini";
+        const std::string before = platform::GetPrivateProfileString("Game", "PlayerName", "", file, 4095);
+        // As the login writes the name the player typed.
+        const bool written = platform::WritePrivateProfileString("Game", "PlayerName", "Nell", file);
+        return "read \"" + before + "\"" + (written ? ", written" : ", not written");
+    });
+    EXPECT_EQ(said.substr(0, said.find('\n')), "read \"\", written") << said;
+    EXPECT_NE(said.find("The settings file " + ini.string() +
+                        " cannot be read: owned by uid 0 (mode 600), not by this user (uid 12345); it is replaced "
+                        "by this user's own.\n"),
+              std::string::npos)
+        << said;
+    struct stat st {};
+    ASSERT_EQ(::stat(ini.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kUser);
+    EXPECT_EQ(gvtest::ReadFile(ini), "[Game]\r\nPlayerName=Nell\r\n");
+    EXPECT_EQ(gvtest::ListFolder(saves), std::vector<std::string>{"game.ini"});
+
+    // The user's own file that it made unreadable, and a file of another user's in a folder
+    // not the user's own, are left as they are.
+    const fs::path other = scratch.Path() / "other";
+    fs::create_directories(other);
+    gvtest::WriteFile(other / "game.ini", "[Game]\nPlayerName=Root\n");
+    ASSERT_EQ(::chmod((other / "game.ini").c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(other.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(ini.c_str(), 0), 0);
+    const std::string kept = RunAs(kUser, home, tmp, [&] {
+        return std::string(platform::WritePrivateProfileString("Game", "PlayerName", "Nell", ini.string()) ? "1" : "0") +
+               (platform::WritePrivateProfileString("Game", "PlayerName", "Nell", (other / "game.ini").string()) ? "1"
+                                                                                                                 : "0");
+    });
+    EXPECT_EQ(kept.substr(0, 2), "00") << kept;
+    EXPECT_EQ(gvtest::ReadFile(other / "game.ini"), "[Game]\nPlayerName=Root\n");
+    ASSERT_EQ(::stat((other / "game.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+}

@@ -5,11 +5,13 @@
 #include "game/SaveGame.h"
 #include "platform/AtomicFile.h"
 #include "platform/PrivateProfile.h"
+#include "platform/Registry.h"
 #include "studio/hxXml.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -38,7 +40,11 @@ struct TKind {
 bool Plant(const std::string& kind, const fs::path& path)
 {
     if (kind == "filelink") {
+        // Another user's file where root can give it away (a link to the writer's own file is
+        // the writer's to write through, for the saves and settings).
         gvtest::WriteFile(path.parent_path() / "someones", "someone's own");
+        if (::geteuid() == 0 && ::chown((path.parent_path() / "someones").c_str(), 12345, 12345) != 0)
+            return false;
         return ::symlink("someones", path.c_str()) == 0;
     }
     if (kind == "fifo")
@@ -100,6 +106,8 @@ TEST(WriterRefusals, EveryWriterLeavesWhatIsNotAFile)
     const std::vector<TWriter> writers = GameWriters();
     for (const TWriter& w : writers)
         for (const TKind& k : kinds) {
+            if (std::string(k.name) == "filelink" && ::geteuid() != 0 && std::string(w.name) != "shot")
+                continue; // the link is to a file of the writer's own, which saves and settings write through
             gvtest::TempDir dir;
             const fs::path target = dir / "file";
             ASSERT_TRUE(Plant(k.name, target)) << k.name;
@@ -274,3 +282,88 @@ TEST(WriterRefusals, TheRefusalIsTheReasonGiven)
 }
 
 } // namespace
+
+// A link the player made to a file of the player's own (as dotfile managers do) in place of a
+// save or a settings file: the write goes where it points, through a temporary file beside that
+// file renamed over it, and the link stays. Root's write over the user's link to the user's
+// file, a user's over a link to another user's file and over a chain of links are refused in
+// one line, as every other link is, and leave everything as it was.
+TEST(WriterRefusals, APlayersOwnLinkToTheirOwnFileIsWrittenWhereItPoints)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of other users need root to make";
+    constexpr uid_t kUser = 12345;
+    gvtest::TempDir dir;
+    const fs::path saves = dir / "saves", dotfiles = dir / "dotfiles";
+    std::vector<TWriter> writers = GameWriters();
+    writers.erase(std::remove_if(writers.begin(), writers.end(),
+                                 [](const TWriter& w) { return std::string(w.name) == "shot"; }),
+                  writers.end()); // the shot is no file the player keeps
+    for (const TWriter& w : writers) {
+        SCOPED_TRACE(w.name);
+        for (const fs::path& f : {saves, dotfiles}) {
+            fs::remove_all(f);
+            fs::create_directories(f);
+            ASSERT_EQ(::chown(f.c_str(), kUser, kUser), 0);
+        }
+        const fs::path target = saves / "file", real = dotfiles / "file", chained = saves / "chained",
+                       others = saves / "others";
+        gvtest::WriteFile(real, "[Options]\n");
+        gvtest::WriteFile(dotfiles / "roots", "root's own");
+        ASSERT_EQ(::chown(real.c_str(), kUser, kUser), 0);
+        ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+        ASSERT_EQ(::symlink(real.c_str(), target.c_str()), 0);
+        ASSERT_EQ(::symlink(target.c_str(), chained.c_str()), 0);
+        ASSERT_EQ(::symlink((dotfiles / "roots").c_str(), others.c_str()), 0);
+        for (const fs::path& link : {target, chained, others})
+            ASSERT_EQ(::lchown(link.c_str(), kUser, kUser), 0);
+
+        // Root, with the user's folders: the user's link is not root's to write through.
+        EXPECT_FALSE(w.write(target.string()));
+        EXPECT_EQ(platform::LastWriteError(errno), "it is a link to a file");
+        EXPECT_EQ(gvtest::ReadFile(real), "[Options]\n");
+
+        const std::string said = RunAsPlainUser(kUser, [&] {
+            std::string out = w.write(target.string()) ? "written" : platform::LastWriteError(errno);
+            for (const fs::path& refused : {chained, others})
+                out += w.write(refused.string()) ? ", written" : ", " + platform::LastWriteError(errno);
+            return out;
+        });
+        EXPECT_EQ(said, "written, it is a link to a file, it is a link to a file");
+        EXPECT_TRUE(fs::is_symlink(target));
+        EXPECT_EQ(fs::read_symlink(target), real);
+        EXPECT_NE(gvtest::ReadFile(real), "[Options]\n");
+        struct stat st {};
+        ASSERT_EQ(::stat(real.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, kUser);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+        EXPECT_EQ(gvtest::ListFolder(dotfiles), (std::vector<std::string>{"file", "roots"}));
+        EXPECT_EQ(gvtest::ListFolder(saves), (std::vector<std::string>{"chained", "file", "others"}));
+        EXPECT_EQ(gvtest::ReadFile(dotfiles / "roots"), "root's own");
+    }
+
+    // The settings file the same: the player's link to their own registry file.
+    const fs::path config = dir / "config", settings = config / "registry.dat", kept = dotfiles / "registry.dat";
+    fs::create_directories(config);
+    ASSERT_EQ(::chown(config.c_str(), kUser, kUser), 0);
+    gvtest::WriteFile(kept, "GVREG 2\nE 0\n");
+    ASSERT_EQ(::chown(kept.c_str(), kUser, kUser), 0);
+    ASSERT_EQ(::symlink(kept.c_str(), settings.c_str()), 0);
+    ASSERT_EQ(::lchown(settings.c_str(), kUser, kUser), 0);
+    const std::string set = RunAsPlainUser(kUser, [&] {
+        ::setenv("GV_REGISTRY_FILE", settings.c_str(), 1);
+        platform::RegistryReload();
+        platform::HKEY key = nullptr;
+        platform::RegCreateKeyEx(platform::HKEY_CURRENT_USER, "Software\\Game", "", 0, platform::KEY_ALL_ACCESS, &key,
+                                 nullptr);
+        const uint32_t seven = 7;
+        const long result =
+            platform::RegSetValueEx(key, "V", platform::REG_DWORD, reinterpret_cast<const uint8_t*>(&seven), 4);
+        platform::RegCloseKey(key);
+        return std::to_string(result);
+    });
+    EXPECT_EQ(set, "0");
+    EXPECT_TRUE(fs::is_symlink(settings));
+    EXPECT_NE(gvtest::ReadFile(kept).find("V 56 4 07000000\n"), std::string::npos) << gvtest::ReadFile(kept);
+    EXPECT_EQ(gvtest::ListFolder(config), std::vector<std::string>{"registry.dat"});
+}

@@ -5,6 +5,9 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -229,6 +232,26 @@ TEST_F(SdlBackendFixture, FramesClipboardAndFullScreen)
     ws->SetCursor(Cursor::PointingHand());
     ws->SetCursor(Cursor::System(IDC_ARROW));
     ws->SetCursor(nullptr);
+}
+
+// SDL with no message system (its dummy driver, no X or Wayland display to fall back on): a
+// box is said to be unshown, for a caller with a way of its own to say its text, and the plain
+// call answers with the default button as before.
+TEST_F(SdlBackendFixture, AMessageBoxNothingCanShowIsSaidUnshown)
+{
+    std::vector<std::pair<const char*, std::string>> kept;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name)) {
+            kept.emplace_back(name, value);
+            ::unsetenv(name);
+        }
+    for (Window* owner : {window, static_cast<Window*>(nullptr)}) {
+        EXPECT_EQ(ws->TryMessageBox(owner, "Text", "Caption", MB_OK | MB_ICONWARNING), std::nullopt);
+        EXPECT_EQ(ws->MessageBox(owner, "Question?", "Caption", MB_YESNO | MB_DEFBUTTON2), IDNO);
+        EXPECT_EQ(ws->MessageBoxWide(owner, u"Question?", u"Caption", MB_OKCANCEL), IDOK);
+    }
+    for (const auto& [name, value] : kept)
+        ::setenv(name, value.c_str(), 1);
 }
 
 // The player resizes the window: the frame keeps its shape inside it, pointer positions come

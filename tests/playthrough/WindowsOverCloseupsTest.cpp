@@ -9,12 +9,18 @@
 #include "game/ui/HintWindow.h"
 #include "game/ui/TutorialWindow.h"
 #include "game/ui/Dialogs.h"
+#include "platform/window/HeadlessWindowBackend.h"
 #include "scenes/castle/Screen_31.h"
 #include "studio/hxGameClock.h"
+#include "studio/hxTextLabel.h"
 #include "tests/playthrough/HoldingWindowCheck.h"
 #include "tests/scenes/SceneTest.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -659,6 +665,78 @@ TEST_F(CreditsRoll, TheCreditsRollWhereverTheyOpenHoldingTheGameAndBackLeadsToWh
         ASSERT_TRUE(ClickAndWait(*this, "credits_back_button", 0.5)) << row;
         EXPECT_FALSE(Shown("CREDITS_back")) << row << ": Back left the credits up";
         way.backUnder(*this);
+    }
+}
+
+// A save that cannot be written on a desktop that can show no message box (no message system):
+// the game's own box says it over the next scene, naming the file and what to do for the
+// reason, OK closes it, and the game plays on; done as it says, the next save goes through.
+TEST_F(WindowsOverCloseups, ASaveThatCannotBeWrittenIsSaidInTheGamesOwnBoxWhereNoMessageBoxShows)
+{
+    namespace fs = std::filesystem;
+    Street();
+    auto& headless = static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend());
+    headless.SetMessageBoxesShown(false);
+    const fs::path save = SavePath(), folder = save.parent_path();
+    TempDir elsewhere;
+    std::unique_ptr<ScopedReadOnlyFolder> readOnly;
+    const struct {
+        const char* name;
+        std::function<void()> plant, lift;
+        std::string reason, remedy;
+    } faults[] = {
+        {"the save's name a link to another user's file",
+         [&] {
+             // A user's own link to the user's own file is written through: as a user, the
+             // link leads nowhere.
+             fs::remove(save);
+             if (::geteuid() == 0) {
+                 WriteFile(elsewhere / "someones", "someone's own");
+                 ASSERT_EQ(::chown((elsewhere / "someones").c_str(), 12345, 12345), 0);
+             }
+             ASSERT_EQ(::symlink((elsewhere / "someones").c_str(), save.c_str()), 0);
+         },
+         [&] { fs::remove(save); }, ::geteuid() == 0 ? "it is a link to a file" : "it is a link to nothing",
+         "Remove the link: the game then writes a file of its own there."},
+        {"a read-only saves folder", [&] { readOnly = std::make_unique<ScopedReadOnlyFolder>(folder); },
+         [&] { readOnly.reset(); }, std::strerror(EACCES), "Make the folder writable."},
+    };
+    for (const auto& fault : faults) {
+        row = fault.name;
+        fault.plant();
+        const size_t boxes = headless.MessageBoxes().size();
+        ASSERT_TRUE(ClickOn("Target_Back")) << row;
+        Seconds(2);
+        ASSERT_EQ(app->State(), STATE_SCREEN_06) << row;
+        ASSERT_EQ(headless.MessageBoxes().size(), boxes + 1) << row << ": no message box was asked for";
+        EXPECT_FALSE(headless.MessageBoxes().back().shown);
+
+        ASSERT_TRUE(Shown("OK_button")) << row << ": the game's own box is not on screen";
+        auto* label = dynamic_cast<hxTextLabel*>(Widget("OK_Text"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text.rfind("The game could not be saved as \"" + save.string() + "\": " + fault.reason +
+                                        ".\\n" + fault.remedy + " ",
+                                    0),
+                  0u)
+            << row << ": " << label->text;
+        EXPECT_EQ(label->Overflow(), "") << row << ": the box cuts its text off";
+        ExpectShown("OK_back", "");
+        ExpectShown("OK_Text", "");
+        ExpectReachedAndShown("OK_button");
+
+        ASSERT_TRUE(ClickOn("OK_button")) << row;
+        Seconds(0.5);
+        EXPECT_FALSE(Shown("OK_button")) << row << ": OK left the box up";
+        ExpectRunning();
+        // As the box says: then the way back to the street saves, and no box comes.
+        fault.lift();
+        ASSERT_TRUE(ClickOn("Target_Screen_15")) << row;
+        Seconds(2);
+        ASSERT_EQ(app->State(), STATE_SCREEN_15) << row;
+        EXPECT_EQ(headless.MessageBoxes().size(), boxes + 1) << row;
+        EXPECT_FALSE(Shown("OK_button")) << row;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(save))) << row;
+        EXPECT_NE(ReadFile(save).find("stateStr=\"STATE_SCREEN_15\""), std::string::npos) << row;
     }
 }
 
