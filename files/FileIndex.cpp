@@ -397,12 +397,11 @@ void BuildFileIndex(const std::string& folder)
     }
     ++s.listingsRead;
 
-    // Watched before it is read, so a change while it is read is heard too.
-    const bool keep = BuiltBefore(s.baseFolder);
-    auto watch = std::make_unique<TreeWatch>(keep);
-    if (!keep) {
-        // Nothing to watch.
-    } else if (const int fd = ::open(s.baseFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+    // Watched before it is read, so a change while it is read is heard too. A first build
+    // watches nothing (the watch is spoilt from the start) and keeps nothing.
+    auto watch = std::make_unique<TreeWatch>(BuiltBefore(s.baseFolder));
+    if (const int fd = watch->Spoilt() ? -1 : ::open(s.baseFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        fd >= 0) {
         struct stat st;
         // The name may come to mean another folder (one above it renamed).
         if (::fstat(fd, &st) == 0)
