@@ -55,9 +55,15 @@ endfunction()
 # GV_UNITY_BATCH files (unity build), OWN_UNIT ones on their own. GV_UNITY_BATCH=0 puts each
 # library into one batch, which shows every clash of file-local names whatever the batches.
 # Sixteen, not eight: the libraries' first build cost a sixth less CPU under gcc and under clang.
+# GV_UNITY=OFF compiles every file on its own (libraries, game, scenes and tests), which shows
+# a file that only compiles beside its batch neighbours (scripts/test --full builds it so).
 set(GV_UNITY_BATCH 16 CACHE STRING "Files per unity batch of the libraries (0: one batch each)")
+option(GV_UNITY "Compile in unity batches" ON)
 function(gv_unity_batches target)
   cmake_parse_arguments(ARG "" "" "OWN_UNIT" ${ARGN})
+  if(NOT GV_UNITY)
+    return()
+  endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GV_UNITY_BATCH})
   if(ARG_OWN_UNIT)
     set_source_files_properties(${ARG_OWN_UNIT} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
@@ -139,6 +145,12 @@ function(gv_project_libraries out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# The test runner's limit on one case (or a suite's set-up) without an end: past it the case is
+# named as hung, its process ended and the cases after it run in a new one. It has room over
+# the dearest case under the sanitizers on a loaded machine, and stays well below ctest's own
+# limits (1,200 s a plain shard, 2,400 s under the sanitizers), so the runner speaks first.
+set(GV_TEST_CASE_LIMIT 300 CACHE STRING "Seconds a unit-test case may go without an end (0: no limit)")
+
 # gv_test_suite(<name> [SANITIZE_SHARDS <n>] [SANITIZE_FILTER <gtest filter>]
 #               [ROTATE_FILTER <gtest filter> ROTATE_SHARDS <m>]
 #               [PLAIN_SHARDS <k>] [PLAIN_APART <gtest filter>] [PLAIN_EACH]
@@ -185,7 +197,9 @@ function(gv_test_suite name)
   set_target_properties(${name} PROPERTIES GV_NO_FUZZ_COVERAGE ON)
   # Batches of test files: the compiler parses gtest, gmock and the project's headers once
   # per batch instead of once per file, which halves the build of the tests.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  if(GV_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  endif()
   # gcc takes a fixture in an anonymous namespace of an included file for one in a header.
   target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   if(ARG_OWN_UNIT)
@@ -240,7 +254,7 @@ function(gv_test_suite name)
       math(EXPR total "${ARG_ROTATE_SHARDS} * ${GV_TEST_SHARES}")
       math(EXPR last "${total} - 1")
       foreach(shard RANGE ${last})
-        add_test(NAME ${name}_rotating_${shard} COMMAND gv_test_runner $<TARGET_FILE:${name}> --gtest_brief=1 --gtest_filter=${rotate_filter})
+        add_test(NAME ${name}_rotating_${shard} COMMAND gv_test_runner --case-limit=${GV_TEST_CASE_LIMIT} $<TARGET_FILE:${name}> --gtest_brief=1 --gtest_filter=${rotate_filter})
         set_tests_properties(${name}_rotating_${shard} PROPERTIES
           ENVIRONMENT "GV_BACKEND=headless;GTEST_TOTAL_SHARDS=${total};GTEST_SHARD_INDEX=${shard}")
         gv_share_label(${shard} ${name}_rotating_${shard})
@@ -252,7 +266,7 @@ function(gv_test_suite name)
     endif()
     math(EXPR last "${ARG_SANITIZE_SHARDS} - 1")
     foreach(shard RANGE ${last})
-      add_test(NAME ${name}_${shard} COMMAND gv_test_runner $<TARGET_FILE:${name}> --gtest_brief=1 ${filter})
+      add_test(NAME ${name}_${shard} COMMAND gv_test_runner --case-limit=${GV_TEST_CASE_LIMIT} $<TARGET_FILE:${name}> --gtest_brief=1 ${filter})
       set_tests_properties(${name}_${shard} PROPERTIES
         ENVIRONMENT "GV_BACKEND=headless;GTEST_TOTAL_SHARDS=${ARG_SANITIZE_SHARDS};GTEST_SHARD_INDEX=${shard}")
       if(ARG_SANITIZE_SHARDS GREATER 1)
@@ -278,7 +292,7 @@ function(gv_test_suite name)
     endif()
     math(EXPR last "${ARG_PLAIN_SHARDS} - 1")
     foreach(shard RANGE ${last})
-      add_test(NAME ${name}_${shard} COMMAND gv_test_runner $<TARGET_FILE:${name}> --gtest_brief=1 ${filter})
+      add_test(NAME ${name}_${shard} COMMAND gv_test_runner --case-limit=${GV_TEST_CASE_LIMIT} $<TARGET_FILE:${name}> --gtest_brief=1 ${filter})
       # The limit only ends a hung shard.
       set_tests_properties(${name}_${shard} PROPERTIES TIMEOUT 1200 COST 50
         ENVIRONMENT "GV_BACKEND=headless;GTEST_TOTAL_SHARDS=${ARG_PLAIN_SHARDS};GTEST_SHARD_INDEX=${shard}")

@@ -208,7 +208,8 @@ void FreeLocked(State& s)
     s.sortedCount = 0;
 }
 
-// The listings of the last few base folders, each with the watch that says it still holds.
+// The listings of the last few base folders built twice, each with the watch that says it
+// still holds.
 struct KeptListing {
     std::string baseFolder;
     std::vector<fs::path> archives;
@@ -241,9 +242,28 @@ bool TakeKeptListing(State& s)
     s.archives = k.archives;
     s.entries.reserve(k.entries.size() + kFileIndexSpareEntries);
     s.entries.assign(k.entries.begin(), k.entries.end());
-    for (FileIndexEntry& e : s.entries)
+    for (FileIndexEntry& e : s.entries) {
         e.generation = s.nextGeneration++;
+        e.listedEarlier = e.archive == 0;
+    }
     return true;
+}
+
+// Whether the base folder was built before in this process, remembering it for the next
+// time. A process starts the game once (a player's) or many times (the tests, gv_play, the
+// benchmarks): a listing is watched and kept only from the second build of its folder on, so
+// a single start pays for no watch and no second copy.
+bool BuiltBefore(const std::string& baseFolder)
+{
+    static std::vector<std::string> built; // the last few, the most recent last
+    auto it = std::find(built.begin(), built.end(), baseFolder);
+    const bool before = it != built.end();
+    if (before)
+        built.erase(it);
+    else if (built.size() >= 2 * kKeptListings)
+        built.erase(built.begin());
+    built.push_back(baseFolder);
+    return before;
 }
 
 void KeepListing(const State& s, std::unique_ptr<TreeWatch> watch)
@@ -377,9 +397,11 @@ void BuildFileIndex(const std::string& folder)
     }
     ++s.listingsRead;
 
-    // Watched before it is read, so a change while it is read is heard too.
-    auto watch = std::make_unique<TreeWatch>();
-    if (const int fd = ::open(s.baseFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+    // Watched before it is read, so a change while it is read is heard too. A first build
+    // watches nothing (the watch is spoilt from the start) and keeps nothing.
+    auto watch = std::make_unique<TreeWatch>(BuiltBefore(s.baseFolder));
+    if (const int fd = watch->Spoilt() ? -1 : ::open(s.baseFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        fd >= 0) {
         struct stat st;
         // The name may come to mean another folder (one above it renamed).
         if (::fstat(fd, &st) == 0)
@@ -425,8 +447,11 @@ void BuildFileIndex(const std::string& folder)
         }
         // The archive itself, not only its folder, is written where a watch on the folder
         // does not hear it when it is a link or has a second name. (As a loose file of the
-        // folder, its name is looked up again too.)
+        // folder, its name is looked up again too.) A write through a shared mapping is
+        // heard by no watch: its times are compared instead.
         watch->Watch(file->Descriptor());
+        if (struct stat st; !watch->Spoilt() && ::fstat(file->Descriptor(), &st) == 0)
+            watch->KeepTimes(path.string(), st);
         std::vector<GrpDirEntry> dir;
         std::string error;
         if (!ReadGroupArchiveDirectory(*file, dir, error)) {
@@ -555,6 +580,7 @@ int GrpRegisterLooseFile(std::string_view name)
     e.memory.reset();
     e.diskPath = disk.string();
     e.generation = s.nextGeneration++;
+    e.listedEarlier = false;
     return n;
 }
 

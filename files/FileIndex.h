@@ -32,6 +32,9 @@ struct FileIndexEntry {
     uint8_t archive = 0;     // 0 for a loose file, else the slot (from 1) in the archive table
     std::string diskPath;    // the loose file, or the archive that holds the member
     uint32_t generation = 0; // changes whenever the entry is made anew
+    // A loose file's size and time as an earlier start listed them: its first open takes
+    // them from the file (written through a name no watch hears, it is read whole).
+    bool listedEarlier = false;
 };
 
 constexpr int kMaxGroupArchives = 128;

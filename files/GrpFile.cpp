@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "base/Utils.h"
 #include "files/FileIndexState.h"
@@ -82,6 +84,19 @@ GrpFile* GrpOpen(std::string_view name)
         auto file = OsFile::OpenRead(e.diskPath);
         if (!file)
             return nullptr;
+        if (e.listedEarlier) {
+            // A file written through a second name made since it was listed sent no event
+            // that its folder's watch hears.
+            e.listedEarlier = false;
+            struct stat st;
+            if (::fstat(file->Descriptor(), &st) == 0 && S_ISREG(st.st_mode) &&
+                uint64_t(st.st_size) <= uint64_t(INT32_MAX) &&
+                (int32_t(st.st_size) != e.size || FileIndexTimeStamp(st.st_mtim.tv_sec) != e.timeStamp)) {
+                e.size = int32_t(st.st_size);
+                e.timeStamp = FileIndexTimeStamp(st.st_mtim.tv_sec);
+                e.memory.reset();
+            }
+        }
         e.osHandle = std::move(file);
         e.openCount = 1;
     }

@@ -35,7 +35,11 @@ constexpr uint32_t kChanges = IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN
 
 } // namespace
 
-TreeWatch::TreeWatch() : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_owner(::getpid()) { m_spoilt = m_fd < 0; }
+TreeWatch::TreeWatch(bool watching)
+    : m_fd(watching ? ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1), m_owner(::getpid())
+{
+    m_spoilt = m_fd < 0;
+}
 
 TreeWatch::~TreeWatch()
 {
@@ -69,10 +73,11 @@ bool TreeWatch::Watch(int fd)
     return !m_spoilt;
 }
 
-TreeWatch::Looked TreeWatch::From(const std::string& path, const struct stat* st)
+TreeWatch::Looked TreeWatch::From(const std::string& path, const struct stat* st, bool exact)
 {
     Looked l;
     l.path = path;
+    l.exact = exact;
     if (!st)
         return l;
     if (S_ISREG(st->st_mode)) {
@@ -86,13 +91,32 @@ TreeWatch::Looked TreeWatch::From(const std::string& path, const struct stat* st
     }
     l.dev = st->st_dev;
     l.ino = st->st_ino;
+    if (exact) {
+        l.modified = st->st_mtim;
+        l.changed = st->st_ctim;
+    }
     return l;
+}
+
+bool TreeWatch::Same(const Looked& was, const Looked& now)
+{
+    if (now.kind != was.kind || now.size != was.size || now.mtime != was.mtime || now.dev != was.dev ||
+        now.ino != was.ino)
+        return false;
+    return !was.exact || (now.modified.tv_sec == was.modified.tv_sec && now.modified.tv_nsec == was.modified.tv_nsec &&
+                          now.changed.tv_sec == was.changed.tv_sec && now.changed.tv_nsec == was.changed.tv_nsec);
 }
 
 void TreeWatch::LookAgain(const std::string& path, const struct stat* seen)
 {
     if (!m_spoilt)
         m_looked.push_back(From(path, seen));
+}
+
+void TreeWatch::KeepTimes(const std::string& path, const struct stat& seen)
+{
+    if (!m_spoilt)
+        m_looked.push_back(From(path, &seen, true));
 }
 
 bool TreeWatch::Untouched()
@@ -111,9 +135,8 @@ bool TreeWatch::Untouched()
     }
     for (const Looked& was : m_looked) {
         struct stat st;
-        const Looked now = From(was.path, ::stat(was.path.c_str(), &st) == 0 ? &st : nullptr);
-        if (now.kind != was.kind || now.size != was.size || now.mtime != was.mtime || now.dev != was.dev ||
-            now.ino != was.ino) {
+        const Looked now = From(was.path, ::stat(was.path.c_str(), &st) == 0 ? &st : nullptr, was.exact);
+        if (!Same(was, now)) {
             m_spoilt = true;
             return false;
         }

@@ -7,9 +7,11 @@
 // (a name made, removed or renamed, a file written, its time or mode set) is seen at the
 // next look, by any process. What a watch on its folder does not see is looked up again at
 // each look instead: a name that is a link (its target may change elsewhere) and a file with
-// a second name elsewhere (written through that name). A filesystem whose changes may come
-// from elsewhere (network, FUSE) or that cannot be watched spoils the tree: it is never
-// "untouched", and the caller reads it again each time.
+// a second name elsewhere (written through that name). A file whose times are kept is looked
+// up at each look too, its times to the nanosecond: a write through a shared mapping sends
+// no event but sets them. A filesystem whose changes may come from elsewhere (network, FUSE)
+// or that cannot be watched spoils the tree: it is never "untouched", and the caller reads it
+// again each time.
 #include <cstdint>
 #include <string>
 #include <sys/stat.h>
@@ -18,7 +20,9 @@
 
 class TreeWatch {
 public:
-    TreeWatch();
+    // Not watching: nothing is opened and the tree is spoilt from the start (a read that will
+    // not be kept).
+    explicit TreeWatch(bool watching = true);
     ~TreeWatch();
     TreeWatch(const TreeWatch&) = delete;
     TreeWatch& operator=(const TreeWatch&) = delete;
@@ -30,6 +34,9 @@ public:
     // folder, a file of the same size and whole-second time; a name that is neither, or
     // missing, must stay so.
     void LookAgain(const std::string& path, const struct stat* seen);
+    // `path` must be at each look the file `seen` shows (the caller's look before it read the
+    // file), of the same size and the same modification and change times to the nanosecond.
+    void KeepTimes(const std::string& path, const struct stat& seen);
     // The tree cannot be kept (a warning to give at every read, a name of unknown kind).
     void Spoil() { m_spoilt = true; }
     bool Spoilt() const { return m_spoilt; }
@@ -46,8 +53,12 @@ private:
         int64_t mtime = 0;
         dev_t dev = 0;
         ino_t ino = 0;
+        bool exact = false; // the times below count too
+        timespec modified{};
+        timespec changed{};
     };
-    static Looked From(const std::string& path, const struct stat* st);
+    static Looked From(const std::string& path, const struct stat* st, bool exact = false);
+    static bool Same(const Looked& was, const Looked& now);
 
     int m_fd = -1;
     // A forked child shares the queue: what it read would be gone from the parent's.

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <mutex>
 #include <unistd.h>
 
@@ -212,8 +213,11 @@ std::shared_ptr<const TiXmlDocument> LoadKeptXmlFile(const std::string& name)
     // Keyed on the bytes themselves, not on the file's times: reading half a megabyte
     // costs a small part of parsing it, and a rewrite within one timestamp tick, or the
     // same name in another data folder or archive, can never hand back a stale parse.
+    // Kept from a name's second load on: a process that starts the game once (a player's)
+    // keeps no second copy of the text and the parse beside the game's own.
     static std::mutex mutex;
     static std::map<std::string, KeptXml> kept;
+    static std::set<std::string> loadedOnce;
     auto doc = std::make_shared<TiXmlDocument>();
     std::string bytes;
     if (!ReadXmlBytes(*doc, name, bytes)) {
@@ -234,6 +238,8 @@ std::shared_ptr<const TiXmlDocument> LoadKeptXmlFile(const std::string& name)
         return doc;
     }
     std::lock_guard<std::mutex> lock(mutex);
+    if (loadedOnce.insert(name).second)
+        return doc;
     kept[name] = KeptXml{std::move(bytes), doc};
     return doc;
 }

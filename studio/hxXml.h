@@ -26,9 +26,10 @@ int XmlTreeDepth(const TiXmlNode* node);
 // document's value becomes the name. False (and a logged reason) when the file is
 // missing, empty or not well formed.
 bool LoadXmlFile(TiXmlDocument& doc, const std::string& name);
-// The same, parsed at most once per process for the same name and bytes: a document that
-// every game start reads unchanged is shared, never modified. A failure gives a fresh
-// empty document carrying the error (logged), and is not kept.
+// The same, parsed at most twice per process for the same name and bytes: a document that
+// every game start reads unchanged is kept from its second load on (a single start keeps
+// nothing) and shared, never modified. A failure gives a fresh empty document carrying the
+// error (logged), and is not kept.
 std::shared_ptr<const TiXmlDocument> LoadKeptXmlFile(const std::string& name);
 // Writes the document (through a temporary file renamed over the target) and registers
 // the file with the file index when it lies under the base folder.

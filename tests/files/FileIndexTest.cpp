@@ -5,6 +5,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,8 +143,67 @@ std::string Listing()
     return out;
 }
 
-// A second start on the same untouched data takes the listing the first one read; any
-// change between the starts, however it is made, is read again.
+// Rewrites a file's bytes through a shared mapping (no write call: no watch hears it), once
+// the clock has moved past the file's times, so that the write can set newer ones.
+void WriteThroughAMapping(const fs::path& p, const std::string& bytes)
+{
+    struct stat was;
+    ASSERT_EQ(::stat(p.c_str(), &was), 0);
+    const fs::path tick = p.string() + ".tick";
+    auto after = [&](const timespec& t) {
+        return t.tv_sec != was.st_mtim.tv_sec ? t.tv_sec > was.st_mtim.tv_sec : t.tv_nsec > was.st_mtim.tv_nsec;
+    };
+    struct stat now;
+    do {
+        std::ofstream(tick) << "t";
+        ASSERT_EQ(::stat(tick.c_str(), &now), 0);
+    } while (!after(now.st_mtim) && now.st_mtim.tv_sec == was.st_mtim.tv_sec);
+    fs::remove(tick);
+    const int fd = ::open(p.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(fs::file_size(p), bytes.size()) << "a mapping cannot change the size";
+    void* m = ::mmap(nullptr, bytes.size(), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    ASSERT_NE(m, MAP_FAILED);
+    std::memcpy(m, bytes.data(), bytes.size());
+    ::munmap(m, bytes.size());
+}
+
+// The inotify instances the process holds (the kept listings' watches among them).
+int InotifyInstances()
+{
+    int count = 0;
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        count += fs::read_symlink(fd.path(), ec).string() == "anon_inode:inotify";
+    }
+    return count;
+}
+
+// A process that builds a folder once (a player's start) watches nothing and keeps no
+// listing; the second build watches and keeps it, and the third takes it.
+TEST_F(FileIndexTest, AListingIsWatchedAndKeptOnlyFromTheSecondBuildOn)
+{
+    Put(dir / "a.txt", "a");
+    Put(dir / "a.grp", ArchiveBytes({{"PACKED.TXT", "in", 5}}));
+    const int before = InotifyInstances();
+    const uint64_t reads = ListingsRead();
+    BuildFileIndex(dir.Path().string());
+    EXPECT_EQ(InotifyInstances(), before) << "a first build watches";
+    FreeFileIndex();
+    BuildFileIndex(dir.Path().string());
+    EXPECT_EQ(InotifyInstances(), before + 1) << "a second build keeps no watched listing";
+    FreeFileIndex();
+    BuildFileIndex(dir.Path().string());
+    EXPECT_EQ(ListingsRead(), reads + 2) << "the third build read the folder again";
+    EXPECT_EQ(ReadAll("a.txt"), "a");
+    EXPECT_EQ(ReadAll("packed.txt"), "in");
+}
+
+// A later start on the same untouched data takes the listing an earlier one read (from the
+// second on: the first keeps none); any change between the starts, however it is made, is
+// read again, or, for a loose file written through a second name made since the listing,
+// read whole at its first open.
 TEST_F(FileIndexTest, AnUntouchedFolderIsListedOnceAndEveryChangeIsSeen)
 {
     gvtest::TempDir outside; // where links and second names lead
@@ -152,6 +215,7 @@ TEST_F(FileIndexTest, AnUntouchedFolderIsListedOnceAndEveryChangeIsSeen)
         std::function<void()> make;
         const char* name;  // the entry it concerns
         int32_t size;      // its size after the change; -1 gone
+        bool listedAgain = true; // false: the listing is kept, the file read as it is now
     } cases[] = {
         {"a file added", nullptr, [&] { Put(base / "sub" / "new.txt", "new"); }, "sub\\new.txt", 3},
         {"a file removed", nullptr, [&] { fs::remove(base / "sub" / "b.txt"); }, "sub\\b.txt", -1},
@@ -171,6 +235,14 @@ TEST_F(FileIndexTest, AnUntouchedFolderIsListedOnceAndEveryChangeIsSeen)
              fs::create_hard_link(outside / "second.txt", base / "second.txt");
          },
          [&] { WriteInPlace(outside / "second.txt", "1234"); }, "second.txt", 4},
+        {"a second name made after the listing, written through", nullptr,
+         [&] {
+             fs::create_hard_link(base / "sub" / "b.txt", outside / "later.txt");
+             WriteInPlace(outside / "later.txt", "written");
+         },
+         "sub\\b.txt", 7, false},
+        {"an archive rewritten through a shared mapping", nullptr,
+         [&] { WriteThroughAMapping(base / "a.grp", ArchiveBytes({{"RENAME.TXT", "in", 5}})); }, "rename.txt", 2},
         {"a linked folder's name given to another", [&] {
              Put(outside / "d" / "x.txt", "x");
              fs::create_directory_symlink(outside / "d", base / "d");
@@ -210,6 +282,8 @@ TEST_F(FileIndexTest, AnUntouchedFolderIsListedOnceAndEveryChangeIsSeen)
 
         BuildFileIndex(base.string());
         const std::string first = Listing();
+        FreeFileIndex();
+        BuildFileIndex(base.string()); // kept from this build on
         const uint64_t reads = ListingsRead();
         FreeFileIndex();
         BuildFileIndex(base.string());
@@ -220,12 +294,11 @@ TEST_F(FileIndexTest, AnUntouchedFolderIsListedOnceAndEveryChangeIsSeen)
         c.make();
         FreeFileIndex();
         BuildFileIndex(base.string());
-        EXPECT_EQ(ListingsRead(), reads + 1);
+        EXPECT_EQ(ListingsRead(), reads + (c.listedAgain ? 1 : 0));
+        const bool found = Entry(c.name) != nullptr;
+        EXPECT_EQ(found ? int32_t(ReadAll(c.name).size()) : -1, c.size) << "read cut or missing";
         const FileIndexEntry* e = Entry(c.name);
         EXPECT_EQ(e ? e->size : -1, c.size);
-        if (e) {
-            EXPECT_EQ(int32_t(ReadAll(c.name).size()), c.size);
-        }
     }
 }
 

@@ -257,10 +257,14 @@ TEST_F(InventoryTest, OpenPagesHideTheBarAndAPendingFinalActionHoldsItOpen)
 } // namespace
 
 // The bar's item layout is the dearest file a start parses: a process starting the game
-// many times parses it once while its bytes stay, and again as soon as they change, even
-// when the new file has the same size and is written within the same clock tick.
+// many times parses it once more (a single start keeps no copy) and then no more while its
+// bytes stay, and again as soon as they change, even when the new file has the same size and
+// is written within the same clock tick.
 TEST_F(InventoryTest, TheItemLayoutIsParsedOncePerProcessUntilItsBytesChange)
 {
+    // Whatever ran before in this process, this start's parse is the kept one.
+    EndApp();
+    StartApp();
     struct Case {
         const char* what;
         const char* width; // the lemon's width (the layout's first widget) in the rewritten file
@@ -288,6 +292,10 @@ TEST_F(InventoryTest, TheItemLayoutIsParsedOncePerProcessUntilItsBytesChange)
         EndApp();
         StartApp();
         EXPECT_NE(Inv().ItemLayout(), before);
+        const std::shared_ptr<const TiXmlDocument> changed = Inv().ItemLayout();
+        EndApp();
+        StartApp();
+        EXPECT_EQ(Inv().ItemLayout(), changed) << "the changed layout was not kept";
         Add("inventory_lemon");
         EXPECT_EQ(Prop("inventory_lemon", "Width"), std::stof(c.width));
         Add("inventory_new");

@@ -69,6 +69,23 @@ TEST_F(XmlAccess, SavedFileIsSeenByTheNextLoad)
     EXPECT_FALSE(fs::exists(dir.Path() / "screen" / "fresh.xml.tmp"));
 }
 
+// A process that loads a document once (a player's start) keeps no copy of it; from the
+// second load on the parse is shared while the bytes stay the same.
+TEST_F(XmlAccess, AKeptDocumentIsKeptFromItsSecondLoadOn)
+{
+    // A name of this test's own: the kept documents are the process's.
+    const std::string name = (dir.Path() / "screen" / "kept.xml").string();
+    grptest::Put(dir / "screen" / "kept.xml", "<Kept />");
+    Index();
+    const auto first = LoadKeptXmlFile(name);
+    const auto second = LoadKeptXmlFile(name);
+    const auto third = LoadKeptXmlFile(name);
+    ASSERT_NE(first->RootElement(), nullptr);
+    EXPECT_NE(second, first) << "the first load was kept";
+    EXPECT_EQ(third, second) << "the second load was not kept";
+    EXPECT_EQ(first.use_count(), 1) << "something holds the first load";
+}
+
 TEST_F(XmlAccess, MissingEmptyAndBrokenFilesGiveFalse)
 {
     grptest::Put(dir / "empty.xml", "");

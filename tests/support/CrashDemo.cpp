@@ -1,12 +1,13 @@
 // A test executable whose first case ends the process when GV_DEMO_CRASH says how (segv,
-// abort, exit), with a failing case after it: the tests of gv_test_runner run it. Each case
-// writes its name and process id into the file GV_DEMO_LOG names, so a check sees which
-// cases ran and in which process.
+// abort, exit) or never ends (hang), with a failing case after it: the tests of
+// gv_test_runner run it. Each case writes its name and process id into the file GV_DEMO_LOG
+// names, so a check sees which cases ran and in which process.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,22 @@ void EndTheProcess(const char* how)
         std::abort();
     else if (std::strcmp(how, "exit") == 0)
         std::exit(3);
+    else if (std::strcmp(how, "hang") == 0) {
+        // A program the case started hangs with it; its id goes beside the log, so a check
+        // sees it ended with the case.
+        const pid_t helper = ::fork();
+        if (helper == 0)
+            for (;;)
+                ::pause();
+        if (const char* log = std::getenv("GV_DEMO_LOG")) {
+            if (FILE* f = std::fopen((std::string(log) + ".helper").c_str(), "w")) {
+                std::fprintf(f, "%ld\n", static_cast<long>(helper));
+                std::fclose(f);
+            }
+        }
+        for (;;)
+            ::pause();
+    }
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 # gv_test_runner, run as ctest runs a unit-test executable, on gv_crash_demo: a case that ends
 # the process is named by its case (and how it ended), the failing case after it is named,
 # every other case runs exactly once, and the result fails; with no crash it stays one process.
-#   crash_is_named.sh RUNNER DEMO green|segv|abort|exit|twice|setup|shard
+# A case that never ends is named once the runner's case limit (2 s here) has passed, and
+# ended with what it started.
+#   crash_is_named.sh RUNNER DEMO green|segv|abort|exit|hang|twice|setup|shard
 # GV_SANITIZE=1: the demo is built under ASan, which ends a SIGSEGV with its report and exit 1.
 set -u
 runner=$1 demo=$2 mode=$3
@@ -13,15 +15,21 @@ fail() { echo "FAIL ($mode): $*"; failed=1; }
 all="Planted.Crash Planted.AfterTheCrash Later.Fails Later.Passes Fixture.Case Again.CrashesToo Again.Passes Again.PassesToo"
 
 # run [env...] -- [args...]: the runner on the demo; output in $out, exit code in $rc.
+# $runner_args go to the runner itself.
+runner_args=()
 run() {
     local envs=()
     while [ "$1" != -- ]; do envs+=("$1"); shift; done
     shift
     : >"$scratch/log"
     # The order is the demo's own (scripts/sanitize shuffles): the counts of processes rest on it.
-    out=$(env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_SHUFFLE GV_DEMO_LOG="$scratch/log" "${envs[@]}" \
-        "$runner" "$demo" --gtest_brief=1 "$@" 2>&1)
+    mkdir -p "$scratch/tmp"
+    out=$(env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_SHUFFLE GV_DEMO_LOG="$scratch/log" \
+        TMPDIR="$scratch/tmp" "${envs[@]}" "$runner" "${runner_args[@]}" "$demo" --gtest_brief=1 "$@" 2>&1)
     rc=$?
+    # The scratch folders of processes that died or hung are gone too.
+    left=$(ls "$scratch/tmp")
+    [ -z "$left" ] || fail "left in the scratch folder: $left"
 }
 # The cases the log holds, sorted, each once; and how many processes ran them.
 ran() { awk '{ print $1 }' "$scratch/log" | sort | tr '\n' ' '; }
@@ -63,6 +71,29 @@ segv | abort | exit)
     says "[  FAILED  ] Later.Fails"
     says "gv_crash_demo: 6 of 8 cases passed in 2 processes; crashed: Planted.Crash ($reason); failed: Later.Fails"
     every_case_once 2
+    ;;
+hang)
+    runner_args=(--case-limit=2)
+    # No limit is no limit: a green run under it stays one process.
+    run -- --gtest_filter=-Later.Fails
+    [ "$rc" = 0 ] || fail "a green run under a limit ended with $rc"
+    rm -f "$scratch/log.helper"
+    start=$SECONDS
+    run GV_DEMO_CRASH=hang --
+    says "gv_crash_demo: Planted.Crash hung: no end after 2 s"
+    says "[  FAILED  ] Later.Fails"
+    says "gv_crash_demo: 6 of 8 cases passed in 2 processes; hung: Planted.Crash; failed: Later.Fails"
+    every_case_once 2
+    [ $((SECONDS - start)) -lt 60 ] || fail "the hang was ended after $((SECONDS - start)) s"
+    helper=$(cat "$scratch/log.helper" 2>/dev/null)
+    [ -n "$helper" ] || fail "the hung case started no helper"
+    # Ended: gone, or a zombie nobody has reaped yet (the kill is delivered on its way out).
+    alive() { local state; state=$(awk '/^State:/ { print $2 }' "/proc/$1/status" 2>/dev/null); [ -n "$state" ] && [ "$state" != Z ]; }
+    for _ in $(seq 50); do [ -n "$helper" ] && alive "$helper" || break; sleep 0.1; done
+    if [ -n "$helper" ] && alive "$helper"; then
+        kill -9 "$helper"
+        fail "the hung case's helper lives on"
+    fi
     ;;
 twice)
     run GV_DEMO_CRASH=segv GV_DEMO_CRASH_AGAIN=abort --
