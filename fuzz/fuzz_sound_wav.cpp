@@ -33,26 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const snd::WavLayout chunk = snd::ReadWavLayout(*SndMemoryBytes(data, size));
     if (chunk.data && (chunk.dataAt > size || chunk.dataBytes > size - chunk.dataAt))
         std::abort();
-    // Every input under libFuzzer; in the replay of the corpus and its mutations (the test
-    // command's), every fortieth: a child each costs some milliseconds, and the corpus comparison
-    // in the sound tests reads every file of the corpus so.
-#ifdef GV_LIBFUZZER
-    constexpr unsigned kCompareEvery = 1;
-#else
-    constexpr unsigned kCompareEvery = 40;
-#endif
-    // The count starts at 1 so that a few inputs alone (tests/fuzz's) are not compared: the
-    // comparison's own probe would reach the container readers for them.
-    static unsigned inputs = 0;
-    if (++inputs % kCompareEvery == 0)
-        if (const soundoracle::Reading game = soundoracle::GameReading(data, size); soundoracle::NeedsLibrary(game)) {
-            const soundoracle::Reading library = soundoracle::LibraryReadingInChild(data, size);
-            if (const std::string differs = soundoracle::Compare(game, library, true); !differs.empty()) {
-                std::fprintf(stderr, "%s: the game's reading: %s; libsndfile's: %s\n", differs.c_str(),
-                             soundoracle::Describe(game).c_str(), soundoracle::Describe(library).c_str());
-                std::abort();
-            }
-        }
+    soundoracle::CompareSomeInputWithLibrary(data, size);
 
     SndWavHeader h{};
     std::copy(data, data + std::min(size, h.size()), h.begin());

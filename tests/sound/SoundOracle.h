@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -251,5 +252,29 @@ inline Reading LibraryReadingInChild(const uint8_t* data, size_t size)
     return ParseLibraryReading(bytes);
 }
 
+// The fuzzers' check: every input under libFuzzer, every fortieth in the replay of a corpus and
+// its mutations (the test command's), as a child costs some milliseconds. The count starts at 1
+// so that a few inputs alone (tests/fuzz's) are not compared: the comparison's own probe would
+// reach the container readers for them. A difference aborts, naming both readings.
+inline void CompareSomeInputWithLibrary(const uint8_t* data, size_t size)
+{
+#ifdef GV_LIBFUZZER
+    constexpr unsigned kCompareEvery = 1;
+#else
+    constexpr unsigned kCompareEvery = 40;
+#endif
+    static unsigned inputs = 0;
+    if (++inputs % kCompareEvery != 0)
+        return;
+    const Reading game = GameReading(data, size);
+    if (!NeedsLibrary(game))
+        return;
+    const Reading library = LibraryReadingInChild(data, size);
+    if (const std::string differs = Compare(game, library, true); !differs.empty()) {
+        std::fprintf(stderr, "%s: the game's reading: %s; libsndfile's: %s\n", differs.c_str(), Describe(game).c_str(),
+                     Describe(library).c_str());
+        std::abort();
+    }
+}
 
 } // namespace soundoracle
