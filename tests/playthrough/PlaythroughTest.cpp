@@ -674,13 +674,18 @@ TEST(PlaythroughHarness, DataWithAnUnplayableSoundFailWithItsName)
     for (const soundtest::RefusedHead& k : soundtest::RefusedKindHeads())
         all.push_back({"sounds/click/btn_down.wav", k.bytes, toMenu + "click MENU_play\nwait 0.6\n",
                        std::string("Sound sounds\\click\\btn_down.wav: ") + k.kind + soundtest::kKindsPlayed});
+    // One copy of the data, each case's file put in and taken back out: a copy a case cost more
+    // than its game run.
+    gvtest::TempDir data;
+    CopyTheData(data.Path());
     for (const Case& c : all) {
-        gvtest::TempDir data;
-        CopyTheData(data.Path());
-        ASSERT_TRUE(fs::exists(data.Path() / c.file)) << c.file;
-        gvtest::WriteFile(data.Path() / c.file, std::string(c.bytes.begin(), c.bytes.end()));
+        const fs::path file = data.Path() / c.file;
+        ASSERT_TRUE(fs::exists(file)) << c.file;
+        const std::string original = gvtest::ReadFile(file);
+        gvtest::WriteFile(file, std::string(c.bytes.begin(), c.bytes.end()));
         FreshUserData();
         const Result r = RunScript(data.Path().string(), c.script, "t.play");
+        gvtest::WriteFile(file, original);
         EXPECT_FALSE(r.passed) << c.said;
         EXPECT_NE(r.failure.find(std::string("a sound the game does not play whole: ") + c.said), std::string::npos)
             << r.failure;
