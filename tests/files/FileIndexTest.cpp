@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -169,15 +171,18 @@ void WriteThroughAMapping(const fs::path& p, const std::string& bytes)
     ::munmap(m, bytes.size());
 }
 
-// The inotify instances the process holds (the kept listings' watches among them).
-int InotifyInstances()
+// The inotify instances the process holds (the kept listings' watches among them), by
+// descriptor: a new watch opens before the oldest kept listing is let go, so it shows as a
+// descriptor not held before whatever other tests of the process kept.
+std::set<int> InotifyInstances()
 {
-    int count = 0;
+    std::set<int> fds;
     for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
         std::error_code ec;
-        count += fs::read_symlink(fd.path(), ec).string() == "anon_inode:inotify";
+        if (fs::read_symlink(fd.path(), ec).string() == "anon_inode:inotify")
+            fds.insert(std::stoi(fd.path().filename().string()));
     }
-    return count;
+    return fds;
 }
 
 // A process that builds a folder once (a player's start) watches nothing and keeps no
@@ -186,13 +191,15 @@ TEST_F(FileIndexTest, AListingIsWatchedAndKeptOnlyFromTheSecondBuildOn)
 {
     Put(dir / "a.txt", "a");
     Put(dir / "a.grp", ArchiveBytes({{"PACKED.TXT", "in", 5}}));
-    const int before = InotifyInstances();
+    const std::set<int> before = InotifyInstances();
     const uint64_t reads = ListingsRead();
     BuildFileIndex(dir.Path().string());
     EXPECT_EQ(InotifyInstances(), before) << "a first build watches";
     FreeFileIndex();
     BuildFileIndex(dir.Path().string());
-    EXPECT_EQ(InotifyInstances(), before + 1) << "a second build keeps no watched listing";
+    const std::set<int> after = InotifyInstances();
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), [&](int fd) { return !before.count(fd); }))
+        << "a second build keeps no watched listing";
     FreeFileIndex();
     BuildFileIndex(dir.Path().string());
     EXPECT_EQ(ListingsRead(), reads + 2) << "the third build read the folder again";
