@@ -253,7 +253,9 @@ TEST_F(SaveGameTest, OtherVersionsAndDamagedFilesAreRefusedAndSetAside)
 // save is the same state, and saved again the same bytes.
 TEST_F(SaveGameTest, LatinOneNamesOfTheGamesOwnAreWrittenAsUtf8AndReadBackTheSame)
 {
-    app->SetJournalTasks({"task_caf\xe9", "task_bar"});
+    app->SetJournalTasks({});
+    app->AddJournalTask("task_caf\xe9"); // as a scene's code adds it
+    app->AddJournalTask("task_bar");
     app->SwitchState(STATE_SCREEN_06, true);
     Scene(STATE_SCREEN_06)->AddTargetObject("porte_ferm\xe9"
                                             "e",
