@@ -151,11 +151,11 @@ std::string NotThisUsersFile(const fs::path& file)
 
 bool IsUnreadableLeftover(const fs::path& file)
 {
-    if (NotThisUsersFile(file).rfind("cannot be read: owned by uid ", 0) != 0)
-        return false;
+    // Another uid's regular file (not a link) that this user cannot read, in this user's folder.
     struct stat link {}, folder {};
     const fs::path parent = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    return ::lstat(file.c_str(), &link) == 0 && S_ISREG(link.st_mode) && ::stat(parent.c_str(), &folder) == 0 &&
+    return ::lstat(file.c_str(), &link) == 0 && S_ISREG(link.st_mode) && link.st_uid != ::geteuid() &&
+           ::faccessat(AT_FDCWD, file.c_str(), R_OK, AT_EACCESS) != 0 && ::stat(parent.c_str(), &folder) == 0 &&
            folder.st_uid == ::geteuid();
 }
 
