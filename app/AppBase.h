@@ -87,6 +87,11 @@ void SetProcessCommandLine(const std::string& text);
 // link there is replaced, never written through.
 void AppendScreenSaverError(const std::string& folder, const std::string& text);
 
+// The one way a refused start is said: in the log ("gravenmoor: <text>", stderr without a
+// sink) and in the desktop's message box where a window can show one; in screen-saver mode,
+// which shows none, in "ScrError.txt" of `screenSaverFolder` instead.
+void ReportStartProblem(const std::string& text, bool screenSaver = false, const std::string& screenSaverFolder = {});
+
 class AppBase : public ButtonListener, public DialogListener {
 public:
     AppBase();

@@ -5,11 +5,13 @@
 #include "base/Utils.h"
 #include "app/WidgetManager.h"
 #include "files/PakInterface.h"
+#include "platform/Backend.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/SingleInstance.h"
+#include "platform/window/WindowCodes.h"
 #include "platform/window/WindowSystem.h"
 #include "sound/SoundEngine.h"
 
@@ -19,6 +21,24 @@
 #include <unistd.h>
 
 namespace Fw {
+
+void ReportStartProblem(const std::string& text, bool screenSaver, const std::string& screenSaverFolder)
+{
+    // Through the log, so that a run that takes the game's lines (a play-through) has it too;
+    // without a sink it is stderr's.
+    platform::LogWarning("gravenmoor: " + text + "\n");
+    if (screenSaver) {
+        AppendScreenSaverError(screenSaverFolder, text);
+        return;
+    }
+    // Without a window to show the box in, the line above is the whole message: the headless
+    // back end's box is a log line that would say it a second time.
+    if (std::string noWindow; platform::GetBackend() == platform::Backend::Headless ||
+                              !platform::WindowBackendReady(noWindow))
+        return;
+    platform::WindowSystem::Current().MessageBox(nullptr, text, "Gravenmoor: Velmorath",
+                                                 platform::MB_OK | platform::MB_ICONERROR);
+}
 
 namespace {
 
@@ -54,10 +74,11 @@ void AppBase::Init()
         if (instanceMutex->AlreadyExisted()) {
             NotifyRunningInstance();
         } else if (instanceMutex->Unguarded()) {
-            platform::LogWarning("The game does not start: " + instanceMutex->WhyUnguarded() +
-                                 ". The guard is kept with the saves in " + instanceMutex->Folder() + " (from " +
-                                 platform::UserDataFolderSetting() +
-                                 "); GV_USER_DATA_DIR or XDG_DATA_HOME names another folder for them\n");
+            ReportStartProblem("The game does not start: " + instanceMutex->WhyUnguarded() +
+                               ". The guard is kept with the saves in " + instanceMutex->Folder() + " (from " +
+                               platform::UserDataFolderSetting() +
+                               "): make that folder writable and move aside what stands in the lock's place, or "
+                               "name another folder for them with GV_USER_DATA_DIR or XDG_DATA_HOME.");
             ExitWithDisplayRestore(1);
             return;
         }

@@ -1,6 +1,8 @@
 // Stand-in for libFuzzer when the compiler has none (ReplayDriver.h).
 #include "ReplayDriver.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,31 +13,84 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace {
+
+// One input in a process of its own: "" when it passed, else how its process ended.
+std::string RunAlone(const std::vector<uint8_t>& input)
+{
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return "no process could be made for it";
+    if (child == 0) {
+        LLVMFuzzerTestOneInput(input.data(), input.size());
+        std::fflush(nullptr);
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status))
+        return std::string("ended by signal ") + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) +
+               ")";
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        return "ended with code " + std::to_string(WEXITSTATUS(status));
+    return {};
+}
+
+} // namespace
 
 int ReplayCorpus(int argc, char** argv)
 {
     std::vector<std::vector<uint8_t>> seeds;
+    std::vector<std::string> names;
     int rounds = 3000;
+    bool each = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "-rounds=", 8) == 0) {
             rounds = std::atoi(argv[i] + 8);
             continue;
         }
+        if (std::strcmp(argv[i], "-each") == 0) {
+            each = true;
+            continue;
+        }
         std::filesystem::path p(argv[i]);
         std::error_code ec;
+        std::vector<std::filesystem::path> files;
         if (std::filesystem::is_directory(p, ec)) {
-            for (auto& e : std::filesystem::directory_iterator(p)) {
-                std::ifstream in(e.path(), std::ios::binary);
-                seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            }
+            for (auto& e : std::filesystem::directory_iterator(p))
+                files.push_back(e.path());
+            std::sort(files.begin(), files.end());
         } else if (std::filesystem::is_regular_file(p, ec)) {
-            std::ifstream in(p, std::ios::binary);
+            files.push_back(p);
+        }
+        for (const auto& f : files) {
+            std::ifstream in(f, std::ios::binary);
             seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            names.push_back(f.string());
         }
     }
-    if (seeds.empty())
+    if (seeds.empty()) {
         seeds.emplace_back();
+        names.emplace_back("(the empty input)");
+    }
+    if (each) {
+        // Every input, each in a process of its own: a failure is named and the rest still run.
+        size_t failed = 0;
+        for (size_t i = 0; i < seeds.size(); ++i)
+            if (const std::string how = RunAlone(seeds[i]); !how.empty()) {
+                ++failed;
+                std::fprintf(stderr, "replay: %s failed: %s\n", names[i].c_str(), how.c_str());
+            }
+        std::printf("replayed %zu inputs each alone: %zu failed\n", seeds.size(), failed);
+        return failed ? 1 : 0;
+    }
     for (auto& s : seeds)
         LLVMFuzzerTestOneInput(s.data(), s.size());
 

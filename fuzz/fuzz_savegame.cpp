@@ -177,6 +177,26 @@ std::string State(GameApp& app)
     std::abort();
 }
 
+// The check's own test (ctest fuzz_savegame_check_is_made): with GV_FUZZ_SAVEGAME_PLANT=1
+// the game's save is changed on disk before it is read back, as a writer and a reader that
+// disagree would change it, and the fixed point must fail naming the state. Never set in a
+// fuzz run.
+void PlantedDifference(const std::string& save)
+{
+    static const bool planted = [] {
+        const char* v = std::getenv("GV_FUZZ_SAVEGAME_PLANT");
+        return v && std::string(v) == "1";
+    }();
+    if (!planted)
+        return;
+    std::string bytes = Get(save);
+    const size_t at = bytes.find("<task name=\"");
+    if (at != std::string::npos) {
+        bytes.insert(at + 12, "x");
+        Put(save, bytes);
+    }
+}
+
 // Removes the scratch folder when the fuzzer ends in any way, an abort or a sanitizer's exit
 // too (neither runs the exit handlers): a process of its own waits for this one's end, seen
 // as the end of a pipe only this one writes, and then removes the folder.
@@ -299,12 +319,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A name of the game's own code in its 8-bit code page, as a scene may give one: it goes
         // out as UTF-8 and comes back so.
         app.AddJournalTask("task_fuzz_caf\xe9");
-        // What the game wrote it reads back as it was, and writes again the same.
-        const std::string loaded = platform::MendUtf8(State(app), platform::GetAnsiCodePage());
-        if (!app.SaveGame(game->copy) || !app.LoadGame(game->copy))
+        // What the game wrote it reads back as it was, and writes again the same. Both states
+        // in one form: what the game keeps in its code page (an item's shown name) is that on
+        // both sides, and it is the UTF-8 the file holds that must come back the same.
+        const auto state = [&app] { return platform::MendUtf8(State(app), platform::GetAnsiCodePage()); };
+        const std::string loaded = state();
+        if (!app.SaveGame(game->copy))
+            std::abort();
+        PlantedDifference(game->copy);
+        if (!app.LoadGame(game->copy))
             std::abort();
         const std::string written = Get(game->copy);
-        if (const std::string again = State(app); again != loaded)
+        if (const std::string again = state(); again != loaded)
             Differs("the state loaded from the game's own save", loaded, again);
         if (!app.SaveGame(game->copy2))
             std::abort();

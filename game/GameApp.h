@@ -45,6 +45,7 @@ public:
     void StartGame() override;
     void OnFrame() override;
     void OnShutdown() override;
+    void Shutdown() override;
     bool OnRawKeyDown(int vk, bool ctrl, bool alt) override;
     void Redraw(const Fw::Rect* clip) override;
     void SetStandardCursor(int id) override {}
@@ -293,6 +294,9 @@ private:
     bool m_bSaveFailureShown = false;
     void ShowSaveFailureInGame();
     std::string m_sSaveFailureToShow; // for the game's own box, where no message box showed
+    bool SavesAtClose();
+    bool m_bClosing = false;      // the window's close is under way (its save said, if it failed)
+    bool m_bSavedAtClose = false; // its save was made (or tried) before the end
     bool m_bHooksNoted = false; // the hooks in place at the first frame are noted once
 };
 

@@ -490,17 +490,21 @@ void GameApp::GetScreenTransformAt(unsigned index, float* x, float* y, float* sc
 void GameApp::OnShutdown()
 {
     JoinLoadingWorker();
+    if (!m_bSavedAtClose && SavesAtClose())
+        AutoSave();
+}
+
+bool GameApp::SavesAtClose()
+{
     if (m_foundWindow.IsOpen())
-        return;
+        return false;
     if (m_pCurrentScreen)
         if (THiddenObjectGame* scene = m_pCurrentScreen->GetGame(); scene && scene->IsAnyHiddenObjectFlying())
-            return;
+            return false;
     for (TZoomScreenFrame* frame : {m_pZoomFrame, m_pMiniZoomFrame})
         if (frame && frame->IsParticleTailPlaying())
-            return;
+            return false;
     // The HUD's menu button: present only while a scene with its HUD is on screen.
     hxManager* m = hxManager::Get();
-    if (!m || !m->FindWidget("GAMEMENU_L_MENU_button") || m_inventory.IsHudHidden())
-        return;
-    AutoSave();
+    return m && m->FindWidget("GAMEMENU_L_MENU_button") && !m_inventory.IsHudHidden();
 }

@@ -10,6 +10,7 @@
 #include "game/ui/Menu.h"
 #include "localisation/LocTable.h"
 #include "studio/hxManager.h"
+#include "platform/CodePage.h"
 #include "platform/Random.h"
 
 #include <algorithm>
@@ -44,13 +45,25 @@ TStoryFlags ReadStoryFlags()
 
 // ---- journal ----
 
-bool GameApp::HasJournalTask(const std::string& name) const
+namespace {
+
+// Task names are kept as a save gives them back, in UTF-8: a scene's own name in the code page
+// (a Latin-1 "task_caf\xe9") is then the same task before a load and after it.
+std::string TaskForm(const std::string& name)
 {
-    return std::find(m_journalTasks.begin(), m_journalTasks.end(), name) != m_journalTasks.end();
+    return platform::MendUtf8(name, platform::GetAnsiCodePage());
 }
 
-void GameApp::AddJournalTask(const std::string& name)
+} // namespace
+
+bool GameApp::HasJournalTask(const std::string& name) const
 {
+    return std::find(m_journalTasks.begin(), m_journalTasks.end(), TaskForm(name)) != m_journalTasks.end();
+}
+
+void GameApp::AddJournalTask(const std::string& given)
+{
+    const std::string name = TaskForm(given);
     if (HasJournalTask(name))
         return;
     if (name != "task_empty") {

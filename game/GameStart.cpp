@@ -229,20 +229,8 @@ void TGameRun::RunMainLoop()
 
 void ReportStartProblem(const std::string& text, const std::string& commandLine)
 {
-    // Through the log, so that a run that takes the game's lines (a play-through) has it too;
-    // without a sink it is stderr's.
-    platform::LogWarning("gravenmoor: " + text + "\n");
-    if (SwitchGiven(commandLine, "-screensaver")) {
-        Fw::AppendScreenSaverError((platform::UserDataFolder() / GameApp::kProductName).string(), text);
-        return;
-    }
-    // Without a window to show the box in, the line above is the whole message: the headless
-    // back end's box is a log line that would say it a second time.
-    if (std::string noWindow; platform::GetBackend() == platform::Backend::Headless ||
-                              !platform::WindowBackendReady(noWindow))
-        return;
-    platform::WindowSystem::Current().MessageBox(nullptr, text, "Gravenmoor: Velmorath",
-                                                 platform::MB_OK | platform::MB_ICONERROR);
+    Fw::ReportStartProblem(text, SwitchGiven(commandLine, "-screensaver"),
+                           (platform::UserDataFolder() / GameApp::kProductName).string());
 }
 
 void StartStudio(GameApp& app, bool editor, const std::filesystem::path& watchFolder)

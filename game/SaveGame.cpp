@@ -11,6 +11,8 @@
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/window/WindowCodes.h"
+#include "localisation/LocTable.h"
+#include "game/GameFunctor.h"
 #include "sound/IniFile.h"
 #include "studio/hxManager.h"
 #include "studio/hxXml.h"
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <utility>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -132,6 +135,65 @@ std::string Bytes(size_t n)
     return std::to_string(n) + " bytes";
 }
 
+// Why the parser refused a save, in the words of what a hand-edit left there.
+std::string WhyNotWellFormed(const TiXmlDocument& doc, const std::string& text)
+{
+    size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+        ++at;
+    if (at < text.size() && text[at] != '<')
+        return "text stands before its root element (" + Where(text, at) + ")";
+    return std::string("it is not well formed: ") + (doc.ErrorDesc() ? doc.ErrorDesc() : "") + " (line " +
+           std::to_string(doc.ErrorRow()) + ")";
+}
+
+// Text between elements is in no save the game writes, and printed back it lands on lines of
+// its own that read back otherwise at every load: a hand-edited save loses it, said in one
+// line, and reads as it did. Text that is an element's whole content stays.
+void DropTextBetweenElements(TiXmlNode* top, const std::function<void(std::string)>& note)
+{
+    size_t dropped = 0;
+    std::string first;
+    const auto drop = [&](TiXmlNode* parent) {
+        if (!parent->FirstChildElement())
+            return;
+        for (TiXmlNode* c = parent->FirstChild(); c;) {
+            TiXmlNode* next = c->NextSibling();
+            if (const TiXmlText* t = c->ToText()) {
+                if (dropped++ == 0) {
+                    // From its first character on: the text may begin with the line end before it.
+                    const std::string& value = t->ValueStr();
+                    size_t at = 0;
+                    while (at < value.size() && std::isspace(static_cast<unsigned char>(value[at])))
+                        ++at;
+                    const std::string shown = Where(value.substr(at), 0); // "line 1: \"...\""
+                    const long row = t->Row() + long(std::count(value.begin(), value.begin() + long(at), '\n'));
+                    first = "line " + std::to_string(row) + shown.substr(shown.find(':'));
+                }
+                parent->RemoveChild(c);
+            }
+            c = next;
+        }
+    };
+    // Every element, in document order, without recursion (a save may nest 256 deep).
+    drop(top);
+    for (TiXmlNode* n = top->FirstChildElement(); n;) {
+        drop(n);
+        if (n->FirstChildElement()) {
+            n = n->FirstChildElement();
+            continue;
+        }
+        while (n && n != top && !n->NextSiblingElement())
+            n = n->Parent();
+        n = (n && n != top) ? n->NextSiblingElement() : nullptr;
+    }
+    if (dropped == 1)
+        note("text between elements (" + first + ") is ignored: the game writes none there");
+    else if (dropped > 1)
+        note(std::to_string(dropped) + " texts between elements (the first at " + first +
+             ") are ignored: the game writes none there");
+}
+
 } // namespace
 
 bool WriteSaveDocument(const TiXmlDocument& doc, const std::string& name)
@@ -202,8 +264,10 @@ bool ReadSaveDocument(TiXmlDocument& doc, const std::string& path, std::vector<s
         return false;
     }
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    if (!f) {
+        note("it cannot be opened (" + std::string(std::strerror(errno)) + ")");
         return false;
+    }
     std::string bytes;
     char buffer[65536];
     size_t n;
@@ -213,8 +277,14 @@ bool ReadSaveDocument(TiXmlDocument& doc, const std::string& path, std::vector<s
     std::fclose(f);
     // No XML text holds a zero byte; the parser would stop there and take the cut-off rest for
     // a document, which the game could not write back the same.
-    if (bad || bytes.find('\0') != std::string::npos)
+    if (bad) {
+        note("it cannot be read whole");
         return false;
+    }
+    if (const size_t zero = bytes.find('\0'); zero != std::string::npos) {
+        note("it holds a zero byte (" + Where(bytes, zero) + "), which no XML text holds");
+        return false;
+    }
 
     // Read as UTF-8, a byte that is none can take the next one with it (a closing quote); read
     // as the code page, every byte is a character.
@@ -226,6 +296,15 @@ bool ReadSaveDocument(TiXmlDocument& doc, const std::string& path, std::vector<s
     else if (mended > 1)
         note(std::to_string(mended) + " bytes that are not UTF-8 (the first at " + Where(bytes, at) + ") are read as " +
              CodePageName(cp) + " characters");
+    // The library reads a DOCTYPE only to its first '>': the rest of an internal subset, and
+    // the whole document after it, would be lost without a word.
+    if (const size_t doctype = text.find("<!DOCTYPE"); doctype != std::string::npos) {
+        if (text.find('[', doctype) < text.find('>', doctype)) {
+            note("its DOCTYPE holds an internal subset (" + Where(text, doctype) +
+                 "), declarations the game does not read");
+            return false;
+        }
+    }
     // Then the document as the writer prints it, until reading that back gives the same: the
     // first round takes the file's own layout to the writer's, a later one changes only what
     // would not have come back as it was.
@@ -234,8 +313,7 @@ bool ReadSaveDocument(TiXmlDocument& doc, const std::string& path, std::vector<s
         doc.Clear(); // the library's parse adds to what the document holds
         if (!ParseXmlText(doc, text)) {
             if (round == 0)
-                note(std::string("it is not well formed: ") + (doc.ErrorDesc() ? doc.ErrorDesc() : "") + " (line " +
-                     std::to_string(doc.ErrorRow()) + ")");
+                note(WhyNotWellFormed(doc, text));
             else
                 note("what the game would write of it does not read back");
             doc.Clear();
@@ -246,6 +324,7 @@ bool ReadSaveDocument(TiXmlDocument& doc, const std::string& path, std::vector<s
             KeepFirstCopies(&doc, false, note);
             if (TiXmlElement* root = doc.FirstChildElement("GameApp"))
                 KeepFirstCopies(root, true, note);
+            DropTextBetweenElements(&doc, note);
         }
         const std::string printed = PrintXmlDocument(doc);
         if (printed.size() > static_cast<size_t>(kMaxSaveFileBytes)) {
@@ -254,7 +333,8 @@ bool ReadSaveDocument(TiXmlDocument& doc, const std::string& path, std::vector<s
             doc.Clear();
             return false;
         }
-        if (round > 0 && printed == text)
+        // A text that prints as itself reads back as itself: a save the game wrote is parsed once.
+        if (printed == text)
             return true;
         size_t first = 0;
         if (round > 0)
@@ -272,6 +352,43 @@ bool ReadSaveDocument(TiXmlDocument& doc, const std::string& path, std::vector<s
     note("what the game would write of it changes at every reading");
     doc.Clear();
     return false;
+}
+
+std::string WhyNoSaveGame(const TiXmlDocument& doc)
+{
+    const TiXmlElement* root = doc.RootElement();
+    if (!root)
+        return "it has no root element";
+    if (root->ValueStr() != "GameApp")
+        return "its root element is <" + root->ValueStr().substr(0, 64) + ">, not <GameApp>";
+    const char* version = root->Attribute("version");
+    if (!version)
+        return "its <GameApp> has no version";
+    int number = 0;
+    if (root->QueryIntAttribute("version", &number) != TIXML_SUCCESS || number != kSaveGameVersion)
+        return "it is of version \"" + std::string(version).substr(0, 32) + "\", not " +
+               std::to_string(kSaveGameVersion);
+    return {};
+}
+
+bool SetUnusableSaveAside(const std::string& path, const std::string& why)
+{
+    const bool moved = SetDamagedSaveAside(path);
+    const std::string reason = why.empty() ? std::string("it cannot be read") : why;
+    if (moved) {
+        std::string aside = DamagedSaveName(path, 1);
+        std::error_code ec;
+        for (int n = kMaxDamagedSaves; n >= 1; --n)
+            if (fs::exists(DamagedSaveName(path, n), ec)) {
+                aside = DamagedSaveName(path, n);
+                break;
+            }
+        Fw::WarnOut("SaveGame: %s: %s; it is kept as %s\n", path.c_str(), reason.c_str(),
+                    aside.c_str());
+    } else if (!why.empty()) {
+        Fw::WarnOut("SaveGame: %s: %s\n", path.c_str(), why.c_str());
+    }
+    return moved;
 }
 
 bool SetDamagedSaveAside(const std::string& path)
@@ -415,27 +532,49 @@ bool GameApp::SaveGame(const std::string& path)
 
 namespace {
 
-// What the player can do about a save that cannot be written: by the thing the writer found in
-// its place, else by the error. `thing` names the file in the remedy ("" when the text named it).
-std::string SaveRemedy(const std::string& thing, int error, const std::string& reason)
+// The save-failure box's texts, looked up in the text table as every text the game shows.
+constexpr const char* kNotSavedAs = "The game could not be saved as";
+constexpr const char* kNotSavedIn = "The game could not be saved in the folder";
+constexpr const char* kPlayOn = "You can play on, but the progress made since the last save will be lost if the game "
+                                "ends before a save succeeds.";
+constexpr const char* kUntilSaved = "Until a save succeeds, what you do is lost when the game ends.";
+constexpr const char* kEndsAtOK = "The game ends at OK: what you did since the last save is lost.";
+constexpr const char* kRemoveLink = "Remove the link: the game then writes a file of its own there.";
+constexpr const char* kMoveAside = "Move it out of the way: the game then writes a file of its own there.";
+constexpr const char* kLoadAgain = "Load the last save again.";
+constexpr const char* kFreeSpace = "Free some disk space.";
+constexpr const char* kMakeWritable = "Make the folder writable.";
+constexpr const char* kSpaceOrWritable = "Free some disk space or make the folder writable.";
+
+std::string SaveText(const char* text)
 {
-    if (reason.rfind("it is a link", 0) == 0)
-        return "Remove the link" + thing + ": the game then writes a file of its own there.";
-    if (reason.rfind("it is ", 0) == 0)
-        return "Move " + (thing.empty() ? std::string("it") : thing.substr(1)) +
-               " out of the way: the game then writes a file of its own there.";
+    return LocGetString("SaveGame.cpp", text);
+}
+
+// What the player can do about a save that cannot be written, by the error's code: a refused
+// name (EPERM) by what stands there, the save past what the game reads by the writer's own
+// refusal, else by the system's error.
+std::string SaveRemedy(const std::string& path, int error)
+{
+    struct stat st {};
+    if (error == EPERM && ::lstat(path.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode))
+            return SaveText(kRemoveLink);
+        if (!S_ISREG(st.st_mode))
+            return SaveText(kMoveAside);
+    }
     if (!gSaveRefusal.empty()) // the save itself is past what the game reads back
-        return "Load the last save again.";
+        return SaveText(kLoadAgain);
     switch (error) {
     case ENOSPC:
     case EDQUOT:
-        return "Free some disk space.";
+        return SaveText(kFreeSpace);
     case EACCES:
     case EPERM:
     case EROFS:
-        return "Make the folder writable.";
+        return SaveText(kMakeWritable);
     default:
-        return "Free some disk space or make the folder writable.";
+        return SaveText(kSpaceOrWritable);
     }
 }
 
@@ -454,14 +593,12 @@ void GameApp::ReportSaveFailure(const std::string& path, int error, const std::s
     if (m_bSaveFailureShown)
         return;
     m_bSaveFailureShown = true;
-    const std::string text = "The game could not be saved in the folder \"" + folder + "\" as \"" +
-                             fs::path(path).filename().string() + "\": " + reason +
-                             ".\n\nYou can play on, but the progress made since the last save will be lost if the "
-                             "game ends before a save succeeds. " + SaveRemedy(" \"" + path + "\"", error, reason);
+    const std::string remedy = SaveRemedy(path, error);
+    const std::string text = SaveText(kNotSavedIn) + " \"" + folder + "\" as \"" + fs::path(path).filename().string() +
+                             "\": " + reason + ".\n\n" + SaveText(kPlayOn) + " " + remedy;
     if (!TryShowMessageBox(text, title, platform::MB_OK | platform::MB_ICONWARNING))
-        m_sSaveFailureToShow = "The game could not be saved as \"" + path + "\": " + reason + ".\\n" +
-                               SaveRemedy("", error, reason) +
-                               " Until a save succeeds, what you do is lost when the game ends.";
+        m_sSaveFailureToShow = SaveText(kNotSavedAs) + " \"" + path + "\": " + reason + ".\\n" + remedy + " " +
+                               SaveText(m_bClosing ? kEndsAtOK : kUntilSaved);
 }
 
 void GameApp::ShowSaveFailureInGame()
@@ -469,6 +606,34 @@ void GameApp::ShowSaveFailureInGame()
     if (m_sSaveFailureToShow.empty() || m_dlgOK.IsOpen())
         return; // a box already open keeps its text: this one follows it
     m_dlgOK.Show(std::exchange(m_sSaveFailureToShow, std::string()), nullptr);
+}
+
+// The window's close in a scene saves first. A save that fails there is said before the game
+// ends: in the desktop's box, shown at once, or where none shows in the game's own, and the
+// game ends at its OK (or at a second close).
+void GameApp::Shutdown()
+{
+    if (!closedByWindow || m_bClosing || shuttingDown) {
+        Fw::AppBase::Shutdown();
+        return;
+    }
+    m_bClosing = true;
+    JoinLoadingWorker();
+    if (SavesAtClose()) {
+        m_bSavedAtClose = true;
+        m_bSaveFailureShown = false; // the last chance to say it, whatever was said before
+        m_sSaveFailureToShow.clear();
+        AutoSave();
+        if (!m_sSaveFailureToShow.empty()) {
+            closedByWindow = false;
+            m_dlgOK.Show(std::exchange(m_sSaveFailureToShow, std::string()), MakeFunctor([this](hxCallbackArgs*) {
+                             closedByWindow = true;
+                             Shutdown();
+                         }));
+            return;
+        }
+    }
+    Fw::AppBase::Shutdown();
 }
 
 bool GameApp::LoadGame(const std::string& path)
@@ -488,19 +653,25 @@ bool GameApp::LoadGame(const std::string& path)
 
     TiXmlDocument doc;
     std::vector<std::string> notes;
-    bool ok = ReadSaveDocument(doc, path, &notes);
+    const bool ok = ReadSaveDocument(doc, path, &notes);
+    // Why it cannot be used: the reader's refusal (its last note), or what the document lacks.
+    std::string why;
+    if (!ok && !notes.empty()) {
+        why = notes.back();
+        notes.pop_back();
+    } else if (ok) {
+        why = WhyNoSaveGame(doc);
+    }
     for (const std::string& n : notes)
         Fw::WarnOut("SaveGame: %s: %s\n", path.c_str(), n.c_str());
-    TiXmlElement* root = ok ? doc.FirstChildElement("GameApp") : nullptr;
-    int version = 0;
-    if (!root || root->QueryIntAttribute("version", &version) != TIXML_SUCCESS || version != kSaveGameVersion) {
+    if (!ok || !why.empty()) {
         // Kept for the player to recover instead of being emptied; the game starts afresh.
-        m_bSaveSetAside = SetDamagedSaveAside(path);
+        m_bSaveSetAside = SetUnusableSaveAside(path, why);
         ResetSaveDocument();
         return false;
     }
     m_saveDoc = doc;
-    root = GetSaveRootElement();
+    TiXmlElement* root = GetSaveRootElement();
 
     // A file without "state" starts at the first scene.
     int state = STATE_SCREEN_01;

@@ -42,6 +42,12 @@ extern std::function<void()> gSaveWriteProbe;
 // replaces the first) only the first copy is kept. What was changed, and why a save was refused, go to `notes`, one line
 // each.
 bool ReadSaveDocument(TiXmlDocument& doc, const std::string& path, std::vector<std::string>* notes = nullptr);
+// Why a document ReadSaveDocument read is no save of this game (no root, another root, no or
+// another version); "" when it is one.
+std::string WhyNoSaveGame(const TiXmlDocument& doc);
+// Sets a save the game cannot use aside (SetDamagedSaveAside) and says so in one line with
+// `why` (the reader's refusal or WhyNoSaveGame) and the name it is kept under; true when moved.
+bool SetUnusableSaveAside(const std::string& path, const std::string& why);
 // Moves an unreadable save of kMinDamagedSaveBytes or more to the first free name of
 // "<path>.bad", "<path>.bad2", ... (at most kMaxDamagedSaves); true when it was moved.
 bool SetDamagedSaveAside(const std::string& path);

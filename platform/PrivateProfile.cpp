@@ -57,7 +57,10 @@ void ProfileFile::Parse(const std::string& text)
     m_sections.clear();
     m_sections.push_back(Section{{}, false, {}});
     m_crlf = text.empty() || text.find("\r\n") != std::string::npos;
-    size_t pos = 0;
+    // Otherwise the mark would begin the first header's line, which then names no section:
+    // its keys unread, and the next write adding that section a second time.
+    m_bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    size_t pos = m_bom ? 3 : 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string::npos)
@@ -100,7 +103,7 @@ bool ProfileFile::Load(const std::string& path)
 std::string ProfileFile::Text() const
 {
     const char* eol = m_crlf ? "\r\n" : "\n";
-    std::string out;
+    std::string out = m_bom ? "\xEF\xBB\xBF" : "";
     for (const Section& s : m_sections)
         for (const Line& l : s.lines) {
             out += l.text;

@@ -74,6 +74,7 @@ private:
 
     std::vector<Section> m_sections; // the first holds the lines before any header
     bool m_crlf = true;
+    bool m_bom = false; // a UTF-8 byte-order mark (some editors write one): read as nothing, kept
 };
 
 // Name rules of the writer, shared with callers that validate ahead of a batch.

@@ -217,6 +217,7 @@ SingleInstance::SingleInstance(const std::string& name, const std::filesystem::p
     // The lock file comes first and the socket second, in every instance: two starting at
     // once cannot each take one of them and both stand down.
     m_lockUnmade = folderFd < 0 && made.state != UserFolderResult::OtherOwners;
+    m_folderTakesNothing = m_lockUnmade;
     const std::string lockWhy = made.state == UserFolderResult::OtherOwners ? made.why
                                 : folderFd >= 0 ? TakeLockFile(folderFd, safe + ".lock")
                                                 : "its folder cannot be opened (" + std::string(std::strerror(folderError)) + ")";
@@ -232,9 +233,22 @@ SingleInstance::SingleInstance(const std::string& name, const std::filesystem::p
         m_lockFd = -1;
         return;
     }
+    // A folder that takes no new file (a read-only saves folder, one that cannot be made) keeps
+    // no save of any game either: two games on it cannot spoil each other's, and the socket
+    // alone guards, as on a filesystem that refuses locks.
+    if (m_lockUnmade && m_folderTakesNothing) {
+        if (m_listenFd >= 0)
+            LogWarning("The single-instance lock " + m_lockPath + " cannot be made: " + lockWhy +
+                       "; the socket alone guards against a second instance, as nothing can be written in that "
+                       "folder\n");
+        else
+            m_whyUnguarded = "the single-instance lock " + m_lockPath + " cannot be made (" + lockWhy + ") and " +
+                             socketWhy + ", so whether the game already runs on that folder cannot be told";
+        return;
+    }
     // An abstract socket is one network namespace's: a start in another (a container, a
     // sandbox) binds its own. Only the lock file is seen from every one, so a lock that cannot
-    // be made (a read-only saves folder) leaves the start unguarded, socket or not.
+    // be made in a folder that takes files leaves the start unguarded, socket or not.
     if (m_lockUnmade) {
         if (m_listenFd >= 0)
             ::close(m_listenFd);
@@ -301,6 +315,7 @@ std::string SingleInstance::TryLockFile(int folderFd, const std::string& fileNam
         // A file of this user's it may not open is left as it is, like anything else in the
         // lock's place; only a lock that cannot be made at all leaves the start unguarded.
         m_lockUnmade = !existed;
+        m_folderTakesNothing = !existed && (errno == EACCES || errno == EROFS || errno == EPERM);
         return "it cannot be opened (" + std::string(std::strerror(errno)) + ")";
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {

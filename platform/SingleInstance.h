@@ -6,10 +6,11 @@
 // instance holds both (or the socket alone where something not its own takes the lock's place)
 // and listens on the socket; a later one finds either held by a process of the same user,
 // sends its message and ends. Neither shape of the lock's place nor another user can make two
-// instances run unguarded: without any guard, or with a lock file that cannot be made (the
-// socket is one network namespace's), the start is refused (Unguarded). A folder of another
-// user's gets no lock file, nor does a filesystem that refuses locks hold one: the socket
-// alone guards there, as nothing of this start's is kept in the one and the other cannot do
+// instances run unguarded: without any guard, or with a lock file that cannot be made in a
+// folder that takes files (the socket is one network namespace's), the start is refused
+// (Unguarded). A folder of another user's gets no lock file, nor does a filesystem that refuses
+// locks hold one, nor a folder that takes no new file (read-only): the socket alone guards
+// there, as nothing of any game's is kept in the one and the last, and the other cannot do
 // better. Another user's lock file in this user's folder is replaced when no game holds it.
 #include <cstdint>
 #include <filesystem>
@@ -45,8 +46,8 @@ public:
     bool AlreadyExisted() const { return m_alreadyExisted; }
     // True when no guard could be taken and none is held by this user: whether another
     // instance runs cannot be told. WhyUnguarded() says why in one line naming the lock.
-    // So is a start whose lock file cannot be made or opened (a read-only folder): the socket
-    // alone does not reach across network namespaces.
+    // So is a start whose lock file cannot be made or opened in a folder that takes files: the
+    // socket alone does not reach across network namespaces.
     bool Unguarded() const { return !m_alreadyExisted && m_lockFd < 0 && m_listenFd < 0; }
     const std::string& WhyUnguarded() const { return m_whyUnguarded; }
 
@@ -81,6 +82,7 @@ private:
     long m_holder = 0;
     bool m_alreadyExisted = false;
     bool m_lockUnmade = false; // the lock file could not be made, opened or locked
+    bool m_folderTakesNothing = false; // for the folder refuses new files (read-only, or it cannot be made)
     std::string m_whyUnguarded;
 };
 

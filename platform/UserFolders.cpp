@@ -131,22 +131,29 @@ UserFolderResult MakeUserFolder(const fs::path& folder, const std::string& what,
     return result;
 }
 
-std::string NotThisUsersFile(const fs::path& file)
+ThisUsersFile CheckThisUsersFile(const fs::path& file)
 {
+    ThisUsersFile out;
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {};
+        return out;
     const uid_t me = ::geteuid();
     char mode[8];
     std::snprintf(mode, sizeof mode, "%03o", unsigned(st.st_mode & 0777));
-    const bool readable = ::faccessat(AT_FDCWD, file.c_str(), R_OK, AT_EACCESS) == 0;
+    out.readable = ::faccessat(AT_FDCWD, file.c_str(), R_OK, AT_EACCESS) == 0;
     const int error = errno;
-    if (st.st_uid != me)
-        return (readable ? "is not read: owned by uid " : "cannot be read: owned by uid ") + std::to_string(st.st_uid) +
-               " (mode " + mode + "), not by this user (uid " + std::to_string(me) + ")";
-    if (!readable)
-        return "cannot be read: " + std::string(std::strerror(error)) + " (mode " + mode + ")";
-    return {};
+    out.own = st.st_uid == me;
+    if (!out.own)
+        out.why = (out.readable ? "is not read: owned by uid " : "cannot be read: owned by uid ") +
+                  std::to_string(st.st_uid) + " (mode " + mode + "), not by this user (uid " + std::to_string(me) + ")";
+    else if (!out.readable)
+        out.why = "cannot be read: " + std::string(std::strerror(error)) + " (mode " + mode + ")";
+    return out;
+}
+
+std::string NotThisUsersFile(const fs::path& file)
+{
+    return CheckThisUsersFile(file).why;
 }
 
 bool IsUnreadableLeftover(const fs::path& file)

@@ -43,6 +43,14 @@ std::string OtherOwnersFolder(const std::filesystem::path& folder);
 // ("cannot be read: owned by uid 0 (mode 600), not by this user (uid 1000)", "cannot be read:
 // Permission denied (mode 000)"). "" for a file of its own it may read, or no regular file.
 std::string NotThisUsersFile(const std::filesystem::path& file);
+// The same, told by its parts: whose file it is and whether this user may read it (both true
+// for a file of its own it may read, or no regular file), and the line above.
+struct ThisUsersFile {
+    bool own = true;
+    bool readable = true;
+    std::string why;
+};
+ThisUsersFile CheckThisUsersFile(const std::filesystem::path& file);
 
 // True when `file` is another user's that this one cannot read and lies in a folder of this
 // user's own: what a start as root with this user's HOME left. Nothing in it is this user's

@@ -289,11 +289,11 @@ void TLogin::LoadPlayerName()
     m_profile.m_strPlayerName.clear();
     const std::string path = ui::UserFolder() + "game.ini";
     // Unread, it would look like a first start; it is never written over either.
-    if (const std::string why = platform::NotThisUsersFile(path); why.rfind("cannot be read", 0) == 0) {
+    if (const platform::ThisUsersFile file = platform::CheckThisUsersFile(path); !file.readable) {
         // What comes of it: root's file in the player's folder is replaced by the player's own
         // at the next write of the name; any other is left, and only its owner can change it.
-        const bool others = why.rfind("cannot be read: owned by uid ", 0) == 0;
-        platform::LogWarning("The file " + path + " " + why + "; the player name in it is not used, and " +
+        const bool others = !file.own;
+        platform::LogWarning("The file " + path + " " + file.why + "; the player name in it is not used, and " +
                              (platform::IsUnreadableLeftover(path) ? "it is replaced by this user's own when the name is saved.\n"
                               : others                            ? "it is left as it is: only its owner can remove it.\n"
                                                                   : "it is left as it is.\n"));

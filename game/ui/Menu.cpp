@@ -36,10 +36,16 @@ GameApp* App()
     return GetGameApp();
 }
 
-bool LoadsAsXml(const std::string& path)
+// True when the save reads as XML (the load checks the rest); else why not ("" for none).
+bool LoadsAsXml(const std::string& path, std::string* why)
 {
     TiXmlDocument doc;
-    return !path.empty() && ReadSaveDocument(doc, path);
+    std::vector<std::string> notes;
+    if (!path.empty() && ReadSaveDocument(doc, path, &notes))
+        return true;
+    if (!notes.empty())
+        *why = notes.back();
+    return false;
 }
 
 int StateByName(const std::string& name)
@@ -326,13 +332,14 @@ void TMenu::StartBonusChapter()
 void TMenu::StartStory()
 {
     const std::string path = GetSaveFilePath();
-    if (LoadsAsXml(path)) {
+    std::string why;
+    if (LoadsAsXml(path, &why)) {
         PlayStartFadeOut();
         return;
     }
     // A damaged save is kept beside the profile as ".bad" rather than emptied; a shorter
     // file stands for a profile that has not saved yet.
-    if (SetDamagedSaveAside(path)) {
+    if (SetUnusableSaveAside(path, why)) {
         ui::ShowMessage(LocGetString("Menu.cpp", kCorrupted));
         return;
     }

@@ -338,10 +338,10 @@ TEST_F(GameEntryFolderTest, ProgramWithAnUnreadableStartFileShowsAMessageAndEnds
 }
 
 // Two games on one user's folders would write the same saves: a start that can take neither
-// guard (a FIFO in the lock's place, the socket's name held by a process that does not
-// answer), or whose lock file cannot be made (a read-only saves folder: the socket alone would
-// not meet a start in another network namespace), is refused in one line naming the lock, why,
-// the saves' folder and the settings that move it, before it opens a window.
+// guard (a FIFO in the lock's place, or a read-only saves folder where no lock can be made,
+// and the socket's name held by a process that does not answer) is refused in one line naming
+// the lock, why, the saves' folder, what to do and the settings that move it, before it opens
+// a window.
 TEST_F(GameEntryFolderTest, AStartWithoutAnyInstanceGuardIsRefusedNamingTheLock)
 {
     for (const char* f : {"Logo/kestova", "Logo/brenquist", "screen/Intro1", "Logo/Publisher"}) {
@@ -353,7 +353,8 @@ TEST_F(GameEntryFolderTest, AStartWithoutAnyInstanceGuardIsRefusedNamingTheLock)
     const std::string kept = before ? before : "";
     enum class Blocked { FifoAndSquatter, ReadOnlyFolder };
     for (const Blocked blocked : {Blocked::FifoAndSquatter, Blocked::ReadOnlyFolder}) {
-        SCOPED_TRACE(blocked == Blocked::FifoAndSquatter ? "a FIFO for the lock, the socket held" : "a read-only folder");
+        SCOPED_TRACE(blocked == Blocked::FifoAndSquatter ? "a FIFO for the lock, the socket held"
+                                                         : "a read-only folder, the socket held");
         TempDir runtime;
         ::setenv("GV_USER_DATA_DIR", runtime.Path().c_str(), 1);
         const std::string saves = (runtime.Path() / "Brenquist" / "Gravenmoor - Velmorath CE").string() + "/";
@@ -365,8 +366,10 @@ TEST_F(GameEntryFolderTest, AStartWithoutAnyInstanceGuardIsRefusedNamingTheLock)
         }
         fs::remove(lock);
         int squat = -1;
-        if (blocked == Blocked::FifoAndSquatter) {
-            ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+        {
+            if (blocked == Blocked::FifoAndSquatter) {
+                ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+            }
             sockaddr_un addr{};
             addr.sun_family = AF_UNIX;
             std::memcpy(addr.sun_path + 1, name.data(), name.size());
@@ -412,12 +415,13 @@ TEST_F(GameEntryFolderTest, AStartWithoutAnyInstanceGuardIsRefusedNamingTheLock)
                 ? "the single-instance lock " + lock + " cannot be used (it is a FIFO) and its socket @" + name +
                       " is held by a process that does not answer, so whether the game already runs on that folder "
                       "cannot be told"
-                : "the single-instance lock " + lock + " cannot be made: it cannot be opened (Permission denied); "
-                      "its socket alone would not meet a start in another network namespace (a container, a "
-                      "sandbox), so whether the game already runs on that folder cannot be told";
-        const std::string line = "The game does not start: " + why + ". The guard is kept with the saves in " + saves +
-                                 " (from GV_USER_DATA_DIR); GV_USER_DATA_DIR or XDG_DATA_HOME names another folder "
-                                 "for them\n";
+                : "the single-instance lock " + lock + " cannot be made (it cannot be opened (Permission denied)) "
+                      "and its socket @" + name + " is held by a process that does not answer, so whether the game "
+                      "already runs on that folder cannot be told";
+        const std::string line = "gravenmoor: The game does not start: " + why + ". The guard is kept with the saves in " +
+                                 saves + " (from GV_USER_DATA_DIR): make that folder writable and move aside what "
+                                 "stands in the lock's place, or name another folder for them with GV_USER_DATA_DIR "
+                                 "or XDG_DATA_HOME.\n";
         EXPECT_NE(said.find(line), std::string::npos) << said;
         EXPECT_FALSE(fs::exists(runtime.Path() / "shot.png"));
     }
@@ -425,6 +429,56 @@ TEST_F(GameEntryFolderTest, AStartWithoutAnyInstanceGuardIsRefusedNamingTheLock)
         ::setenv("GV_USER_DATA_DIR", kept.c_str(), 1);
     else
         ::unsetenv("GV_USER_DATA_DIR");
+}
+
+// A user whose saves folder is read-only (0555, no lock file left there by an earlier run):
+// nothing of any game can be written there, so the socket alone keeps one game per saves
+// folder, said in one line, and the game reaches its main menu; a second start of the user
+// hands over to it. Run as a user without root's right to override permissions.
+TEST_F(GameEntryFolderTest, AUserWhoseSavesFolderIsReadOnlyReachesTheMainMenu)
+{
+    namespace fs = std::filesystem;
+    for (const char* f : {"Logo/kestova", "Logo/brenquist", "screen/Intro1", "Logo/Publisher"}) {
+        WriteFile(data / f / "layout.xml", gvtest::LayoutXml());
+        WriteFile(data / f / "animation.xml", gvtest::AnimationXml(3));
+    }
+    WriteFile(data / "screen/mainmenu/layout.xml", gvtest::LayoutXml());
+    const uid_t user = ::geteuid() == 0 ? 12345 : ::geteuid();
+    TempDir home;
+    const fs::path saves = home / "Brenquist" / "Gravenmoor - Velmorath CE";
+    fs::create_directories(saves);
+    const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    for (const fs::path& p : {data.Path(), home.Path()})
+        fs::permissions(p, open);
+    for (fs::recursive_directory_iterator it(data.Path()), end; it != end; ++it)
+        fs::permissions(it->path(), it->is_directory() ? open : fs::perms::owner_read | fs::perms::owner_write |
+                                                                    fs::perms::group_read | fs::perms::others_read);
+    for (const fs::path& p : {home.Path(), home / "Brenquist", saves})
+        ASSERT_EQ(::chown(p.c_str(), user, user), 0);
+    ASSERT_EQ(::chmod(saves.c_str(), 0555), 0);
+    const std::string lock = (saves / "Gravenmoor_VelmorathMutex.lock").string();
+
+    const std::string said = gvtest::RunAsUser(user, [&] {
+        for (const char* var : {"GV_USER_DATA_DIR", "GV_CONFIG_DIR", "GV_DOCUMENTS_DIR"})
+            ::setenv(var, home.Path().c_str(), 1);
+        ::setenv("GV_BACKEND", "headless", 1);
+        platform::ScopedLogCapture log;
+        const int code = RunGameMain({"gravenmoor", "--data", data.Path().string(), "--frames", "5", "--until-state",
+                                      "4", "--time-limit", "120", "--screenshot", (home / "menu.png").string()});
+        return "code " + std::to_string(code) + "\n" + log.Text();
+    });
+    ASSERT_EQ(said.rfind("code 0\n", 0), 0u) << said;
+    EXPECT_TRUE(fs::is_regular_file(home / "menu.png")) << said;
+    const std::string line = "The single-instance lock " + lock + " cannot be made: it cannot be opened (Permission "
+                             "denied); the socket alone guards against a second instance, as nothing can be written "
+                             "in that folder\n";
+    const size_t at = said.find(line);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(line, at + 1), std::string::npos) << "said once: " << said;
+    EXPECT_EQ(said.find("does not start"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
+    ::chmod(saves.c_str(), 0755);
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include "sound/IniFile.h"
 #include "studio/hxXml.h"
 
+#include <algorithm>
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -203,14 +205,23 @@ TEST_F(SaveGameTest, OtherVersionsAndDamagedFilesAreRefusedAndSetAside)
         const char* name;
         std::string text;
         bool setAside;
+        std::string why; // the one line that says why, after "SaveGame: <save>: "
     };
     const std::vector<Case> cases = {
-        {"version 17", "<GameApp version=\"17\" state=\"20\"><taskObjectsFoundList><task name=\"x\"/></taskObjectsFoundList></GameApp>", true},
-        {"version 19", "<GameApp version=\"19\" state=\"20\" />", true},
-        {"no version", "<GameApp state=\"20\" />", true},
-        {"other root", "<Profile version=\"18\" state=\"20\" />", true},
-        {"not well formed", "<GameApp version=\"18\" state=\"20\"><open>", true},
-        {"short", "<Game", false},
+        {"version 17", "<GameApp version=\"17\" state=\"20\"><taskObjectsFoundList><task name=\"x\"/></taskObjectsFoundList></GameApp>", true,
+         "it is of version \"17\", not 18"},
+        {"version 19", "<GameApp version=\"19\" state=\"20\" />", true, "it is of version \"19\", not 18"},
+        {"no version", "<GameApp state=\"20\" />", true, "its <GameApp> has no version"},
+        {"other root", "<Profile version=\"18\" state=\"20\" />", true, "its root element is <Profile>, not <GameApp>"},
+        {"no root element", "<?xml version=\"1.0\" ?>\n<!-- emptied by hand -->\n", true, "it has no root element"},
+        {"text before the root", "saved\n<GameApp version=\"18\" state=\"20\" />", true,
+         "text stands before its root element (line 1: \"saved\")"},
+        {"a DOCTYPE with an internal subset",
+         "<!DOCTYPE GameApp [ <!ENTITY e \"x\"> ]>\n<GameApp version=\"18\" state=\"20\" />", true,
+         "its DOCTYPE holds an internal subset (line 1: \"<!DOCTYPE GameApp [ <!ENTITY e \"\"), "
+         "declarations the game does not read"},
+        {"not well formed", "<GameApp version=\"18\" state=\"20\"><open>", true, "it is not well formed: "},
+        {"short", "<Game", false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,7 +229,16 @@ TEST_F(SaveGameTest, OtherVersionsAndDamagedFilesAreRefusedAndSetAside)
         app->GetSaveRootElement()->LinkEndChild(new TiXmlElement("Leftover"));
         app->SetJournalTasks({"kept"});
         WriteFile(SavePath(), c.text);
+        platform::ScopedLogCapture log;
         EXPECT_FALSE(app->LoadGame(SavePath()));
+        if (c.setAside) {
+            // One line, naming the save, why and where it is kept.
+            const std::string said = log.Text();
+            const std::string line = "SaveGame: " + SavePath() + ": " + c.why;
+            EXPECT_EQ(said.rfind(line, 0), 0u) << said;
+            EXPECT_NE(said.find("; it is kept as " + SavePath() + ".bad\n"), std::string::npos) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        }
         EXPECT_EQ(app->GetSaveRootElement()->FirstChild(), nullptr); // the document was reset
         EXPECT_EQ(app->JournalTasks(), (std::vector<std::string>{"kept"})); // nothing of it was read
         EXPECT_EQ(app->LastLoadSetSaveAside(), c.setAside);
@@ -246,6 +266,94 @@ TEST_F(SaveGameTest, OtherVersionsAndDamagedFilesAreRefusedAndSetAside)
     EXPECT_EQ(ReadFile(SavePath() + ".bad"), first);
     EXPECT_EQ(ReadFile(SavePath() + ".bad2"), "<GameApp version=\"20\" />");
     EXPECT_EQ(ReadFile(SavePath() + ".bad3"), "<GameApp version=\"21\" />");
+}
+
+// A hand-edited save reads as it did: text between elements (a note, a stray line) is ignored,
+// named in one line, and the save loads, is saved and loads again, nothing set aside; text that
+// is an element's whole content is kept.
+TEST_F(SaveGameTest, TextBetweenElementsIsIgnoredAndNamedAndTheSaveLoadsAsItDid)
+{
+    const std::string text = "<?xml version=\"1.0\" ?>\n<GameApp version=\"18\" state=\"20\">\n"
+                             "    <taskObjectsFoundList>\n        <task name=\"a\" />\n    </taskObjectsFoundList>\n"
+                             "    edited by hand\n"
+                             "    <Screen_20State>\n        <Screen_20State version=\"1\" m_iOwn=\"5\">"
+                             "<HiddenObjectGame m_iCurState=\"3\" />and here</Screen_20State>\n    </Screen_20State>\n"
+                             "    <Note>kept whole</Note>\n</GameApp>\n";
+    WriteFile(SavePath(), text);
+    platform::ScopedLogCapture log;
+    ASSERT_TRUE(app->LoadGame(SavePath())) << log.Text();
+    EXPECT_FALSE(app->LastLoadSetSaveAside());
+    EXPECT_EQ(log.Text(), "SaveGame: " + SavePath() +
+                              ": 2 texts between elements (the first at line 6: \"edited by hand\") are ignored: the "
+                              "game writes none there\n");
+    EXPECT_EQ(app->State(), STATE_SCREEN_06);
+    EXPECT_EQ(Scene(STATE_SCREEN_06)->m_iCurState, 3);
+    EXPECT_EQ(Scene(STATE_SCREEN_06)->m_iOwn, 5);
+    EXPECT_EQ(app->JournalTasks(), (std::vector<std::string>{"a"}));
+    ASSERT_TRUE(app->SaveGame(SavePath()));
+    const std::string written = ReadFile(SavePath());
+    EXPECT_NE(written.find("<Note>kept whole</Note>"), std::string::npos) << written;
+    EXPECT_EQ(written.find("edited by hand"), std::string::npos) << written;
+    platform::ScopedLogCapture again;
+    ASSERT_TRUE(app->LoadGame(SavePath()));
+    const std::string saidAgain = again.Text();
+    EXPECT_EQ(saidAgain.find("SaveGame:"), std::string::npos) << "the game's own save: " << saidAgain;
+    ASSERT_TRUE(app->SaveGame(SavePath()));
+    EXPECT_EQ(ReadFile(SavePath()), written);
+    EXPECT_FALSE(std::filesystem::exists(SavePath() + ".bad"));
+}
+
+// A player's save keeps the mode and group the player gave it through every save as the game
+// is played, as a settings file does, through the player's own link to it too.
+TEST_F(SaveGameTest, ASaveKeepsItsModeAndGroupThroughEverySave)
+{
+    namespace fs = std::filesystem;
+    const bool root = ::geteuid() == 0;
+    const gid_t group = root ? 12345 : ::getegid();
+    TempDir elsewhere;
+    const fs::path real = elsewhere / "Ann_se.xml";
+    for (const bool throughLink : {false, true}) {
+        SCOPED_TRACE(throughLink ? "through the player's own link" : "the save itself");
+        app->SwitchState(STATE_SCREEN_06, true);
+        fs::remove(SavePath());
+        ASSERT_TRUE(app->SaveGame(SavePath()));
+        fs::path file = SavePath();
+        if (throughLink) {
+            fs::rename(SavePath(), real);
+            fs::create_symlink(real, SavePath());
+            file = real;
+        }
+        for (const unsigned mode : {0600u, 0640u}) {
+            ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+            ASSERT_EQ(::chown(file.c_str(), static_cast<uid_t>(-1), group), 0);
+            // Played on: the change of scene saves.
+            app->SwitchState(app->State() == STATE_SCREEN_07 ? STATE_SCREEN_06 : STATE_SCREEN_07, false);
+            struct stat st {};
+            ASSERT_EQ(::stat(file.c_str(), &st), 0);
+            EXPECT_NE(ReadFile(file).find(app->State() == STATE_SCREEN_07 ? "STATE_SCREEN_07" : "STATE_SCREEN_06"),
+                      std::string::npos) << "saved";
+            EXPECT_EQ(st.st_mode & 07777, mode);
+            EXPECT_EQ(st.st_gid, group);
+            EXPECT_EQ(fs::is_symlink(fs::symlink_status(SavePath())), throughLink);
+        }
+        fs::remove(SavePath());
+    }
+}
+
+// A name from a scene's code in its 8-bit code page is one task before a load and after it:
+// asked for, it is there, and added again it is not added twice.
+TEST_F(SaveGameTest, ALatinOneTaskIsTheSameTaskAfterALoad)
+{
+    app->SetJournalTasks({});
+    app->AddJournalTask("task_caf\xe9");
+    EXPECT_TRUE(app->HasJournalTask("task_caf\xe9"));
+    app->SwitchState(STATE_SCREEN_06, true);
+    ASSERT_TRUE(app->SaveGame(SavePath()));
+    ASSERT_TRUE(app->LoadGame(SavePath()));
+    EXPECT_TRUE(app->HasJournalTask("task_caf\xe9"));
+    EXPECT_TRUE(app->HasJournalTask("task_caf\xc3\xa9"));
+    app->AddJournalTask("task_caf\xe9");
+    EXPECT_EQ(app->JournalTasks(), (std::vector<std::string>{"task_caf\xc3\xa9"}));
 }
 
 // What the game writes it reads back the same: names from the game's own code in its 8-bit
@@ -368,7 +476,7 @@ TEST_F(SaveGameTest, ASaveTheWriterWouldMakeTooLargeIsRefusedAtTheLoadAndNeverWr
     platform::ScopedLogCapture log;
     EXPECT_FALSE(app->LoadGame(SavePath()));
     EXPECT_NE(log.Text().find("SaveGame: " + SavePath() + ": the game would write it back as 18874431 bytes, more "
-                              "than the 16777216 bytes it reads\n"),
+                              "than the 16777216 bytes it reads; it is kept as " + SavePath() + ".bad\n"),
               std::string::npos)
         << log.Text().substr(0, 400);
     EXPECT_TRUE(app->LastLoadSetSaveAside());

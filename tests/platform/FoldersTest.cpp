@@ -129,12 +129,12 @@ TEST(SingleInstance, OneFolderOneGuardWhateverItsSpellingOrTheRuntimeFolder)
     EXPECT_FALSE(otherName.AlreadyExisted());
 }
 
-// A lock file that cannot be made (its folder cannot be made for a file in its way, or is
-// read-only) leaves the start unguarded: the socket is one network namespace's, and a start in
-// another would run beside this one. The reason names the lock and why; the socket is not
-// held (a second guard finds nothing), and nothing is made in the folder. Once the folder
-// takes files, the lock is taken.
-TEST(SingleInstance, ALockFileThatCannotBeMadeLeavesTheStartUnguarded)
+// A lock file that cannot be made for its folder takes no file (it cannot be made for a file in
+// its way, or it is read-only) leaves the socket alone to guard, said in one line naming the
+// lock and why: nothing of any game can be written in that folder, so two games cannot spoil
+// each other's saves there. A second start finds the first, nothing is made in the folder, and
+// once the folder takes files the lock is taken.
+TEST(SingleInstance, WhereNoLockFileCanBeMadeInTheFolderTheSocketAloneGuards)
 {
     platform::ScopedLogCapture log;
     gvtest::TempDir tmp;
@@ -152,30 +152,35 @@ TEST(SingleInstance, ALockFileThatCannotBeMadeLeavesTheStartUnguarded)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string lock = (c.saves / "BlockedTestMutex.lock").string();
+        const std::string line = "The single-instance lock " + lock + " cannot be made: " + c.why +
+                                 "; the socket alone guards against a second instance, as nothing can be written in "
+                                 "that folder\n";
+        const std::string before = log.Text();
         {
             std::optional<gvtest::ScopedReadOnlyFolder> readOnly;
             if (c.readOnly)
                 readOnly.emplace(c.saves);
             SingleInstance first("BlockedTestMutex", c.saves);
-            SingleInstance second("BlockedTestMutex", c.saves.string() + "/");
             EXPECT_FALSE(first.AlreadyExisted());
-            EXPECT_TRUE(first.Unguarded());
-            EXPECT_EQ(first.WhyUnguarded(), "the single-instance lock " + lock + " cannot be made: " + c.why +
-                                                "; its socket alone would not meet a start in another network "
-                                                "namespace (a container, a sandbox), so whether the game already "
-                                                "runs on that folder cannot be told");
-            EXPECT_FALSE(second.AlreadyExisted()) << "the first holds no socket";
-            EXPECT_TRUE(second.Unguarded());
-            EXPECT_FALSE(second.Notify(0, 0));
+            EXPECT_FALSE(first.Unguarded()) << first.WhyUnguarded();
+            EXPECT_EQ(log.Text(), before + line);
+            SingleInstance second("BlockedTestMutex", c.saves.string() + "/");
+            EXPECT_TRUE(second.AlreadyExisted());
+            EXPECT_EQ(second.HolderProcess(), long(::getpid()));
+            EXPECT_TRUE(second.Notify(0, 3));
+            uint32_t w = 1, l = 0;
+            EXPECT_TRUE(first.Poll(&w, &l));
+            EXPECT_EQ(l, 3u);
             EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
         }
         if (c.readOnly) {
+            const std::string said = log.Text();
             SingleInstance later("BlockedTestMutex", c.saves);
             EXPECT_FALSE(later.Unguarded()) << later.WhyUnguarded();
             EXPECT_TRUE(fs::is_regular_file(lock));
+            EXPECT_EQ(log.Text(), said) << "nothing to say";
         }
     }
-    EXPECT_EQ(log.Text(), "");
 }
 
 // What can be in the lock's place: the lock's own file, or something the guard must not
