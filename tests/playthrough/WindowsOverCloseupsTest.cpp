@@ -740,6 +740,58 @@ TEST_F(WindowsOverCloseups, ASaveThatCannotBeWrittenIsSaidInTheGamesOwnBoxWhereN
     }
 }
 
+// The window closed in a scene on a full disk (Alt+F4 and the window's close button both send
+// the close): the save it makes fails, and that is said before the game ends. Where the desktop
+// shows boxes, in its box, and the game ends; where it shows none, in the game's own box, which
+// names the file, what to do and that OK ends the game: the game runs on under it and ends at
+// its OK. The old save is left as it was.
+class SaveFailingAtTheClose : public WindowsOverCloseups {
+protected:
+    void CloseOnAFullDisk(bool desktopBoxes)
+    {
+        row = desktopBoxes ? "the desktop shows boxes" : "the desktop shows none";
+        Street();
+        auto& headless = static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend());
+        headless.SetMessageBoxesShown(desktopBoxes);
+        ASSERT_TRUE(SaveGame()) << row;
+        const std::string before = ReadFile(SavePath());
+        const size_t boxes = headless.MessageBoxes().size();
+        {
+            ScopedFullDisk full;
+            ws->PostMessage(static_cast<platform::Window*>(app->hwnd), platform::WM_CLOSE, 0, 0);
+            Frames(2);
+        }
+        ASSERT_EQ(headless.MessageBoxes().size(), boxes + 1) << row << ": the failed save was not said";
+        EXPECT_NE(headless.MessageBoxes().back().text.find("could not be saved in the folder"), std::string::npos)
+            << row << ": " << headless.MessageBoxes().back().text;
+        EXPECT_EQ(ReadFile(SavePath()), before) << row;
+        if (desktopBoxes) {
+            EXPECT_TRUE(app->shuttingDown) << row << ": the game did not end after the desktop's box";
+            return;
+        }
+        ASSERT_FALSE(app->shuttingDown) << row << ": the game ended with nothing on screen to say it";
+        ASSERT_TRUE(Shown("OK_button")) << row << ": the game's own box is not on screen";
+        auto* label = dynamic_cast<hxTextLabel*>(Widget("OK_Text"));
+        ASSERT_NE(label, nullptr);
+        const std::string ends = "The game ends at OK: what you did since the last save is lost.";
+        EXPECT_EQ(label->text.rfind("The game could not be saved as \"" + SavePath() + "\": ", 0), 0u) << label->text;
+        EXPECT_NE(label->text.find("Free some disk space or make the folder writable. " + ends), std::string::npos)
+            << label->text;
+        EXPECT_EQ(label->Overflow(), "") << row << ": the box cuts its text off";
+        ExpectShown("OK_Text", "");
+        ExpectRunning();
+        ASSERT_FALSE(app->shuttingDown) << row;
+        ASSERT_TRUE(ClickOn("OK_button")) << row;
+        Frames(1);
+        EXPECT_TRUE(app->shuttingDown) << row << ": OK did not end the game";
+        EXPECT_EQ(headless.MessageBoxes().size(), boxes + 1) << row << ": said twice";
+        EXPECT_EQ(ReadFile(SavePath()), before) << row;
+    }
+};
+
+TEST_F(SaveFailingAtTheClose, WhereTheDesktopShowsBoxesItsBoxSaysItAndTheGameEnds) { CloseOnAFullDisk(true); }
+TEST_F(SaveFailingAtTheClose, WhereItShowsNoneTheGamesOwnBoxSaysItAndTheGameEndsAtItsOK) { CloseOnAFullDisk(false); }
+
 } // namespace gvtest
 
 namespace gvtest {
