@@ -1,12 +1,15 @@
 // The game application: start-up to the first drawn frame of the main menu, and one
 // update plus draw of a scene frame, each on the 2D path and on the 3D path (the software
-// Direct3D device). Runs headless on the fake clock over small generated data.
+// Direct3D device); the load of the main story's last kept save (its reading alone, beside a
+// single parse of its bytes, the whole of the reader before it made the game's own save a
+// fixed point). Runs headless on the fake clock over small generated data.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -16,6 +19,9 @@
 #include "files/ImageLib.h"
 #include "game/GameApp.h"
 #include "game/GameStart.h"
+#include "game/SaveGame.h"
+#include "game/ui/Menu.h"
+#include "studio/hxXml.h"
 #include "game/SceneCatalogue.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -188,6 +194,56 @@ void BM_SceneDrawOnly(benchmark::State& state)
         benchmark::DoNotOptimize(game.Draw());
 }
 BENCHMARK(BM_SceneDrawOnly)->Unit(benchmark::kMillisecond);
+
+// The main story's last kept save (the last chapter's start, 282 KB), as the game wrote it.
+const char* const kStorySave = GV_SAVES_DIR "/story_chapter_9_start.xml";
+
+std::string FileBytes(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Reading the save: what the game's reader does with a save it wrote itself.
+void BM_ReadStorySave(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TiXmlDocument doc;
+        if (!ReadSaveDocument(doc, kStorySave))
+            state.SkipWithError("the kept save does not read");
+        benchmark::DoNotOptimize(doc.FirstChild());
+    }
+}
+BENCHMARK(BM_ReadStorySave)->Unit(benchmark::kMillisecond);
+
+// One parse of the same bytes from the file: the reader before its fixed-point check, the
+// measure the reader's cost is held to (at most 1.5 times this).
+void BM_ParseStorySaveOnce(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TiXmlDocument doc;
+        if (!ParseXmlText(doc, FileBytes(kStorySave)))
+            state.SkipWithError("the kept save does not parse");
+        benchmark::DoNotOptimize(doc.FirstChild());
+    }
+}
+BENCHMARK(BM_ParseStorySaveOnce)->Unit(benchmark::kMillisecond);
+
+// The whole load in a running game: the reading, every scene's progress, the scene entered.
+void BM_LoadStorySave(benchmark::State& state)
+{
+    Game game(false);
+    game.app->Menu()->m_login.SetPlayerName("Bench");
+    game.app->CreateScenes();
+    const std::string path = game.app->Menu()->GetSaveFilePath();
+    fs::create_directories(fs::path(path).parent_path());
+    Put(path, FileBytes(kStorySave));
+    for (auto _ : state) {
+        if (!game.app->LoadGame(path))
+            state.SkipWithError("the kept save does not load");
+    }
+}
+BENCHMARK(BM_LoadStorySave)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
