@@ -98,6 +98,24 @@ TEST_F(PrivateProfileTest, HandEditedFilesAreReadLeniently)
               "top=ignored\n  [ Sec ]  \n ; k=comment\n Key  =v1\nKey=v2\njunk line\nnew=n\n[sec]\nlate=1\n");
 }
 
+// A UTF-8 byte-order mark, as some editors write one, is read as nothing: the first section is
+// found, and a write changes that section, never adds a second one; the mark stays.
+TEST_F(PrivateProfileTest, AByteOrderMarkIsReadAsNothingAndKept)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const std::string& eol : {std::string("\r\n"), std::string("\n")}) {
+        SCOPED_TRACE(eol == "\n" ? "LF" : "CRLF");
+        gvtest::WriteFile(File(), bom + "[Game]" + eol + "PlayerName=Anna" + eol);
+        EXPECT_EQ(GetPrivateProfileString("Game", "PlayerName", "", File()), "Anna");
+        ASSERT_TRUE(WritePrivateProfileString("Game", "PlayerName", "Bob", File()));
+        ASSERT_TRUE(WritePrivateProfileString("Game", "Difficulty", "1", File()));
+        EXPECT_EQ(gvtest::ReadFile(File()), bom + "[Game]" + eol + "PlayerName=Bob" + eol + "Difficulty=1" + eol);
+        ProfileFile file;
+        ASSERT_TRUE(file.Load(File()));
+        EXPECT_EQ(file.SectionNames(), std::vector<std::string>{"Game"});
+    }
+}
+
 TEST_F(PrivateProfileTest, WritesThatWouldBreakTheFileAreRefused)
 {
     ASSERT_TRUE(WritePrivateProfileString("s", "k", "v", File()));
