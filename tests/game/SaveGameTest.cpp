@@ -5,6 +5,7 @@
 #include "game/GameFunctor.h"
 #include "game/GameServices.h"
 #include "game/SaveGame.h"
+#include "localisation/LocTable.h"
 #include "platform/CodePage.h"
 #include "platform/Log.h"
 #include "sound/IniFile.h"
@@ -338,6 +339,32 @@ TEST_F(SaveGameTest, ASaveKeepsItsModeAndGroupThroughEverySave)
         }
         fs::remove(SavePath());
     }
+}
+
+// The save-failure box's texts come from the text table, as every text the game shows (a
+// translation, or loc.ini's English in place of the program's).
+TEST_F(SaveGameTest, TheSaveFailureBoxTakesItsTextsFromTheTextTable)
+{
+    namespace fs = std::filesystem;
+    const std::vector<TLocEntry> kept = gLocTable.entries;
+    TLocEntry row;
+    row[kLocColKey] = "Make the folder writable.";
+    row[kLocColEnglish] = "Give the folder write access.";
+    row[kLocColSection] = "savegame_msg";
+    gLocTable.entries.push_back(row);
+    auto& headless = static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend());
+    const size_t boxes = headless.MessageBoxes().size();
+    app->SwitchState(STATE_SCREEN_06, true);
+    fs::create_directories(fs::path(SavePath()).parent_path());
+    {
+        ScopedReadOnlyFolder readOnly(fs::path(SavePath()).parent_path());
+        EXPECT_FALSE(app->SaveGame(SavePath()));
+    }
+    gLocTable.entries = kept;
+    ASSERT_EQ(headless.MessageBoxes().size(), boxes + 1);
+    const std::string text = headless.MessageBoxes().back().text;
+    EXPECT_NE(text.find(" Give the folder write access."), std::string::npos) << text;
+    EXPECT_EQ(text.find("Make the folder writable."), std::string::npos) << text;
 }
 
 // A name from a scene's code in its 8-bit code page is one task before a load and after it:
