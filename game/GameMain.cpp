@@ -505,8 +505,8 @@ int GameMain(int argc, char** argv, void (*installScenes)())
     std::error_code ec;
     folder = std::filesystem::absolute(folder, ec);
     if (ec) {
-        std::fprintf(stderr, "gravenmoor: cannot find the data folder \"%s\": the folder the command ran in cannot be found (%s)\n",
-                     dataFolder.c_str(), ec.message().c_str());
+        ReportStartProblem("cannot find the data folder \"" + dataFolder + "\": the folder the command ran in cannot be "
+                           "found (" + ec.message() + ")", options.commandLine);
         return 1;
     }
     std::string base = folder.string();
