@@ -126,6 +126,49 @@ long long gGlyphBuilds = 0;
 // A rescaled glyph image larger than this many pixels is not made; its layer draws nothing.
 constexpr int64_t kMaxScaledPixels = int64_t(1) << 26;
 
+// The source pixel at (x, y) of a glyph image in whichever form it is kept (0 when neither).
+uint32_t SourcePixel(const MemoryImage& image, int x, int y)
+{
+    const size_t i = size_t(y) * size_t(image.width) + size_t(x);
+    if (const uint32_t* p = image.PixelData())
+        return p[i];
+    if (image.ColorTable() && image.PaletteIndices())
+        return image.ColorTable()[image.PaletteIndices()[i]];
+    return 0;
+}
+
+// A shrunk glyph's pixels in the colour of the strongest source pixel each covers (the mean
+// mixes in the black of the clear pixels around a stroke, greying it), at twice the mean's
+// alpha but never above that pixel's: a stroke thinner than the footprint, spread over two
+// pixels, keeps its full strength without growing bolder.
+void KeepStrokes(MemoryImage& scaled, const MemoryImage& source, const Rect& dest, const Rect& from)
+{
+    if (!source.PixelData() && !(source.ColorTable() && source.PaletteIndices()))
+        return;
+    if (from.x < 0 || from.y < 0 || from.x + from.width > source.width || from.y + from.height > source.height)
+        return;
+    uint32_t* out = scaled.GetPixels();
+    for (int y = 0; y < dest.height; ++y) {
+        const int y0 = from.y + int(int64_t(y) * from.height / dest.height);
+        const int y1 = std::max(y0 + 1, from.y + int((int64_t(y + 1) * from.height + dest.height - 1) / dest.height));
+        for (int x = 0; x < dest.width; ++x) {
+            const int x0 = from.x + int(int64_t(x) * from.width / dest.width);
+            const int x1 =
+                std::max(x0 + 1, from.x + int((int64_t(x + 1) * from.width + dest.width - 1) / dest.width));
+            uint32_t best = 0;
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx) {
+                    const uint32_t p = SourcePixel(source, sx, sy);
+                    if ((p >> 24) > (best >> 24))
+                        best = p;
+                }
+            uint32_t& d = out[size_t(dest.y + y) * size_t(scaled.width) + size_t(dest.x + x)];
+            const uint32_t a = std::min(best >> 24, 2 * (d >> 24));
+            d = (best & 0xFFFFFFu) | (a << 24);
+        }
+    }
+}
+
 // Scale factor of a layer in measuring: n / d.
 void Factor(const GlyphLayer& layer, int pointSize, double scale, double& n, double& d)
 {
@@ -192,6 +235,7 @@ ImageFont::ImageFont(const ImageFont& other)
       tags(other.tags),
       layersValid(other.layersValid),
       scale(other.scale),
+      keepStrokes(other.keepStrokes),
       m_activeKey(other.m_activeKey),
       m_activeKeyValid(other.layersValid && other.m_activeKeyValid)
 {
@@ -303,7 +347,7 @@ void ImageFont::RebuildActiveLayers()
             ++gGlyphBuilds;
             if (x > 0 && maxH > 0 && x * maxH <= kMaxScaledPixels) {
                 scaled->Allocate(int(x), maxH);
-                if (Image* src = L.GetImage()) {
+                if (MemoryImage* src = L.GetImage()) {
                     Graphics g(scaled);
                     g.color = Color::White;
                     g.drawMode = 0;
@@ -311,6 +355,12 @@ void ImageFont::RebuildActiveLayers()
                     for (const Slot& s : slots)
                         if (s.dest.width > 0 && s.dest.height > 0)
                             g.DrawImageRegionInRect(s.dest, src, s.source);
+                    if (keepStrokes && n < d) {
+                        for (const Slot& s : slots)
+                            if (s.dest.width > 0 && s.dest.height > 0)
+                                KeepStrokes(*scaled, *src, s.dest, s.source);
+                        scaled->OnPixelsChanged();
+                    }
                 }
                 scaled->ConvertToPalette();
             }
@@ -348,7 +398,7 @@ void ImageFont::DropBuiltLayers()
 
 ImageFont::LayerKey ImageFont::CurrentKey() const
 {
-    return LayerKey{pointSize, scale, tags, WideLanguage()};
+    return LayerKey{pointSize, scale, tags, WideLanguage(), keepStrokes};
 }
 
 void ImageFont::Prepare()
@@ -574,6 +624,14 @@ void ImageFont::SetScale(double newScale)
 {
     if (std::fabs(newScale - scale) >= 0.001) {
         scale = newScale;
+        layersValid = false;
+    }
+}
+
+void ImageFont::SetKeepStrokes(bool keep)
+{
+    if (keep != keepStrokes) {
+        keepStrokes = keep;
         layersValid = false;
     }
 }

@@ -42,6 +42,9 @@ public:
     virtual void SetPointSize(int size);
     virtual int GetPointSize();
     virtual void SetScale(double newScale);
+    // Glyphs made smaller keep their strokes' colour and strength, which the mean of the
+    // stretch pales: for a text set smaller to fit its box. Other scaling is untouched.
+    void SetKeepStrokes(bool keep);
     virtual int GetDefaultPointSize();
     virtual bool AddTag(const std::string& tag);
     virtual bool RemoveTag(const std::string& tag);
@@ -60,6 +63,7 @@ public:
     bool layersValid = false;
     std::vector<std::unique_ptr<ActiveFontLayer>> activeLayers;
     double scale = 1.0;
+    bool keepStrokes = false;
 
     // Frees the layer sets kept for other sizes and scales and has the next use rebuild
     // the current one.
@@ -74,6 +78,7 @@ private:
         double scale = 1.0;
         std::vector<std::string> tags;
         bool wide = false;
+        bool keepStrokes = false;
         bool operator==(const LayerKey&) const = default;
     };
     struct BuiltLayers {

@@ -15,10 +15,11 @@
 
 namespace {
 
-void ScaleFont(Fw::Font* font, double scale)
+void ScaleFont(Fw::Font* font, double scale, bool keepStrokes = false)
 {
     if (auto* image = dynamic_cast<Fw::ImageFont*>(font)) {
         image->SetScale(scale);
+        image->SetKeepStrokes(keepStrokes);
         image->Prepare();
     }
 }
@@ -184,11 +185,14 @@ void hxTextLabel::FitTextToBox(float smallest)
 {
     if (!hxGetWidgetResources().GetFont(fontName) || text.empty())
         return;
+    const float start = fontScale;
     for (float s = fontScale; s >= smallest; s -= 0.05f) {
         fontScale = s;
         if (Overflow().empty())
-            return;
+            break;
     }
+    // Shrunk, a picture font's thin strokes would pale in the mean of their pixels.
+    shrunkToFit = fontScale < start;
 }
 
 std::string hxTextLabel::Overflow()
@@ -288,7 +292,7 @@ void hxTextLabel::DrawContent(Fw::Graphics& g)
     textLeft = (1 - animScale) * float(hw);
     textTop = (1 - animScale) * float(hh);
     const float S = fontScale * animScale * hoverSpring.position;
-    ScaleFont(font, S);
+    ScaleFont(font, S, shrunkToFit);
     g.font = font;
 
     const std::string expanded = hxText::ExpandTabs(text);
@@ -334,6 +338,9 @@ void hxTextLabel::DrawContent(Fw::Graphics& g)
         const int sx = justification == 0 ? (width - w) / 2 : 0;
         g.FillRect(sx, sy, w, 2);
     }
+    // The font is shared: whoever draws with it next gets its plain glyphs.
+    if (auto* image = dynamic_cast<Fw::ImageFont*>(font))
+        image->SetKeepStrokes(false);
 }
 
 void hxTextLabel::OnClick(int x, int y, int button, int clicks)

@@ -73,6 +73,7 @@ public:
     size_t overflowChecked = 0; // the text and box the overflow check saw last
     hxSpring hoverSpring;
     int fitOffsetY = 0;
+    bool shrunkToFit = false; // FitTextToBox set the text smaller: drawn with full-strength strokes
     float textLeft = 0;
     float textTop = 0;
     bool isMouseOver = false;

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
@@ -791,6 +793,128 @@ protected:
 
 TEST_F(SaveFailingAtTheClose, WhereTheDesktopShowsBoxesItsBoxSaysItAndTheGameEnds) { CloseOnAFullDisk(true); }
 TEST_F(SaveFailingAtTheClose, WhereItShowsNoneTheGamesOwnBoxSaysItAndTheGameEndsAtItsOK) { CloseOnAFullDisk(false); }
+
+// The game's own save-failure box sets its long text smaller to fit; its strokes are as
+// strong as the text of the other boxes at full size, not paled by the shrinking. The
+// measure: every pixel of the label's box drawn with the text against the same pixel drawn
+// without it, as a contrast ratio of their relative luminances; over the pixels the text
+// changes, the mean of the strongest 5 % (as strong as the other boxes' at least), and the
+// median (at least 4/5 of the message box's: the body of the strokes, not their cores alone).
+class ShrunkBoxText : public WindowsOverCloseups {
+protected:
+    struct Contrast {
+        double strongest = 0, median = 0;
+    };
+
+    static double Luminance(uint32_t rgb)
+    {
+        auto linear = [](uint32_t c) {
+            const double v = double(c & 0xFFu) / 255.0;
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(rgb >> 16) + 0.7152 * linear(rgb >> 8) + 0.0722 * linear(rgb);
+    }
+
+    Contrast StrokeContrast(const std::string& name)
+    {
+        int x = 0, y = 0, w = 0, h = 0;
+        if (!BoxOf(name, x, y, w, h)) {
+            ADD_FAILURE() << "\"" << name << "\" is not on screen";
+            return {};
+        }
+        const std::vector<uint32_t> with = Draw();
+        Fw::Widget* fw = Widget(name)->GetFwWidget();
+        fw->visible = false;
+        const std::vector<uint32_t> without = Draw();
+        fw->visible = true;
+        std::vector<double> ratios;
+        const int height = drawnWidth > 0 ? int(std::min(with.size(), without.size())) / drawnWidth : 0;
+        for (int py = std::max(0, y); py < std::min(height, y + h); ++py)
+            for (int px = std::max(0, x); px < std::min(drawnWidth, x + w); ++px) {
+                const size_t i = size_t(py) * size_t(drawnWidth) + size_t(px);
+                if ((with[i] & 0xFFFFFFu) == (without[i] & 0xFFFFFFu))
+                    continue;
+                const double a = Luminance(with[i]), b = Luminance(without[i]);
+                ratios.push_back((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
+            }
+        if (ratios.size() < 100) {
+            ADD_FAILURE() << "\"" << name << "\" changes only " << ratios.size() << " pixels";
+            return {};
+        }
+        std::sort(ratios.begin(), ratios.end(), std::greater<>());
+        const size_t top = ratios.size() / 20;
+        double sum = 0;
+        for (size_t i = 0; i < top; ++i)
+            sum += ratios[i];
+        return {sum / double(top), ratios[ratios.size() / 2]};
+    }
+};
+
+TEST_F(ShrunkBoxText, TheSaveFailureBoxsShrunkTextIsAsStrongAsTheOtherBoxesText)
+{
+    namespace fs = std::filesystem;
+    Street();
+    auto& headless = static_cast<platform::HeadlessWindowBackend&>(ws->GetBackend());
+    headless.SetMessageBoxesShown(false);
+
+    // The other boxes: the message box with a text that fits, and the question at the exit.
+    app->OkBox().Show("No sound device has been detected. The game will continue without audio.", nullptr);
+    Seconds(0.6);
+    auto* label = dynamic_cast<hxTextLabel*>(Widget("OK_Text"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_EQ(label->fontScale, 1.0f) << "the short message was set smaller";
+    const Contrast message = StrokeContrast("OK_Text");
+    ASSERT_TRUE(ClickOn("OK_button"));
+    Seconds(0.6);
+    app->YesNoBox().Show(1, "", nullptr, nullptr);
+    Seconds(0.6);
+    const Contrast question = StrokeContrast("YN_TextExit");
+    ASSERT_TRUE(ClickOn("YN_No"));
+    Seconds(0.6);
+
+    // A save in a read-only folder on the way back to the street, and on a full disk at the
+    // window's close (a longer text, set smaller still).
+    const fs::path folder = fs::path(SavePath()).parent_path();
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+    } failures[] = {
+        {"a read-only saves folder",
+         [&] {
+             ScopedReadOnlyFolder readOnly(folder);
+             ASSERT_TRUE(ClickOn("Target_Back"));
+             Seconds(2);
+         }},
+        {"a full disk at the window's close",
+         [&] {
+             ScopedFullDisk full;
+             ws->PostMessage(static_cast<platform::Window*>(app->hwnd), platform::WM_CLOSE, 0, 0);
+             Seconds(1);
+         }},
+    };
+    for (const auto& failure : failures) {
+        row = failure.name;
+        failure.fail();
+        ASSERT_TRUE(Shown("OK_button")) << row << ": the game's own box is not on screen";
+        label = dynamic_cast<hxTextLabel*>(Widget("OK_Text"));
+        ASSERT_NE(label, nullptr);
+        ASSERT_LT(label->fontScale, 1.0f) << row << ": the text was not set smaller: " << label->text;
+        EXPECT_EQ(label->Overflow(), "") << row;
+        const Contrast shrunk = StrokeContrast("OK_Text");
+        std::printf("%s: stroke contrast, strongest 5 %% / median: the save failure at scale %.2f %.2f:1 / %.2f:1, "
+                    "the message %.2f:1 / %.2f:1, the exit question %.2f:1 / %.2f:1\n",
+                    row.c_str(), double(label->fontScale), shrunk.strongest, shrunk.median, message.strongest,
+                    message.median, question.strongest, question.median);
+        EXPECT_GE(shrunk.strongest, message.strongest)
+            << row << ": the shrunk text's strokes are paler than the message box's text";
+        EXPECT_GE(shrunk.strongest, question.strongest)
+            << row << ": the shrunk text's strokes are paler than the exit question's";
+        EXPECT_GE(shrunk.median, 0.8 * message.median)
+            << row << ": the shrunk text's strokes are thinned to their cores";
+        ASSERT_TRUE(ClickOn("OK_button")) << row;
+        Seconds(0.6);
+    }
+}
 
 } // namespace gvtest
 
