@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -66,18 +67,27 @@ public:
     {
         Put(std::string("suite-end\t") + suite.name() + "\n");
     }
+    // Each with the time on the boot clock, which the kernel's start times of processes use: the
+    // runner tells which case started a process that outlived the test process.
     void OnTestStart(const ::testing::TestInfo& test) override
     {
-        Put(std::string("start\t") + test.test_suite_name() + "." + test.name() + "\n");
+        Put(std::string("start\t") + test.test_suite_name() + "." + test.name() + "\t" + BootNanos() + "\n");
     }
     void OnTestEnd(const ::testing::TestInfo& test) override
     {
         const ::testing::TestResult& r = *test.result();
         const char* how = r.Failed() ? "failed" : r.Skipped() ? "skipped" : "passed";
-        Put(std::string("end\t") + test.test_suite_name() + "." + test.name() + "\t" + how + "\n");
+        Put(std::string("end\t") + test.test_suite_name() + "." + test.name() + "\t" + how + "\t" + BootNanos() + "\n");
     }
 
 private:
+    static std::string BootNanos()
+    {
+        timespec t{};
+        if (::clock_gettime(CLOCK_BOOTTIME, &t) != 0)
+            return "";
+        return std::to_string(static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec);
+    }
     void Put(const std::string& line)
     {
         const char* p = line.data();
