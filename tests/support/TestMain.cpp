@@ -67,11 +67,13 @@ public:
     {
         Put(std::string("suite-end\t") + suite.name() + "\n");
     }
-    // Each with the time on the boot clock, which the kernel's start times of processes use: the
-    // runner tells which case started a process that outlived the test process.
+    // Each with the time on the boot clock, which the kernel's start times of processes use, and
+    // a start with the last process id handed out: the runner tells which case started a
+    // process that outlived the test process (by the ids while they do not wrap, else by time).
     void OnTestStart(const ::testing::TestInfo& test) override
     {
-        Put(std::string("start\t") + test.test_suite_name() + "." + test.name() + "\t" + BootNanos() + "\n");
+        Put(std::string("start\t") + test.test_suite_name() + "." + test.name() + "\t" + BootNanos() + "\t" +
+            LastPid() + "\n");
     }
     void OnTestEnd(const ::testing::TestInfo& test) override
     {
@@ -81,6 +83,19 @@ public:
     }
 
 private:
+    static std::string LastPid()
+    {
+        char text[32] = {};
+        const int fd = ::open("/proc/sys/kernel/ns_last_pid", O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return "";
+        const ssize_t n = ::read(fd, text, sizeof text - 1);
+        ::close(fd);
+        std::string id(text, n > 0 ? size_t(n) : 0);
+        while (!id.empty() && (id.back() < '0' || id.back() > '9'))
+            id.pop_back();
+        return id;
+    }
     static std::string BootNanos()
     {
         timespec t{};

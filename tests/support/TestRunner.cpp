@@ -77,6 +77,7 @@ struct Record {
     struct Span {
         std::string name;
         long long start = -1, end = -1;
+        long long lastPid = -1; // the last process id handed out as it started
     };
     std::vector<Span> spans;
 };
@@ -119,7 +120,7 @@ Record ReadRecord(const std::string& path)
             const std::vector<std::string> f = Fields(rest);
             r.started.insert(f[0]);
             r.openCase = f[0];
-            r.spans.push_back({f[0], Nanos(f, 1), -1});
+            r.spans.push_back({f[0], Nanos(f, 1), -1, Nanos(f, 2)});
         } else if (kind == "end") {
             // end <case> [<how> [<boot ns>]]
             const std::vector<std::string> f = Fields(rest);
@@ -410,14 +411,30 @@ Ending RunOnce(const std::vector<std::string>& args, const std::string& record, 
     return ending;
 }
 
-// The case a process that started at `ns` (boot clock, to the kernel's tick) was started in,
-// "" when none is known.
-std::string StartedIn(const Record& r, long long ns)
+// The case a process was started in, "" when none is known: by its id, which came after the
+// last one handed out as that case started and before the next case's (while the ids the
+// record holds only grow: they did not wrap), else by its start time (to the kernel's tick,
+// which several short cases may share).
+std::string StartedIn(const Record& r, const Leftover& process)
 {
-    if (ns < 0)
-        return "";
     const long hz = ::sysconf(_SC_CLK_TCK) > 0 ? ::sysconf(_SC_CLK_TCK) : 100;
     const long long tick = 1000000000LL / hz;
+    const long long ns = process.startNs;
+    bool growing = !r.spans.empty();
+    for (size_t i = 0; i < r.spans.size() && growing; ++i)
+        growing = r.spans[i].lastPid >= 0 && (i == 0 || r.spans[i].lastPid >= r.spans[i - 1].lastPid);
+    if (growing && process.pid > r.spans.front().lastPid) {
+        size_t i = r.spans.size() - 1;
+        while (r.spans[i].lastPid >= process.pid)
+            --i;
+        // Ids that wrapped since the last case began would agree by chance: the times must too.
+        const bool after = r.spans[i].start < 0 || ns < 0 || r.spans[i].start < ns + tick;
+        const bool before = i + 1 == r.spans.size() || r.spans[i + 1].start < 0 || ns < 0 || ns < r.spans[i + 1].start;
+        if (after && before)
+            return r.spans[i].name;
+    }
+    if (ns < 0)
+        return "";
     std::vector<std::string> in;
     for (const Record::Span& s : r.spans)
         if (s.start >= 0 && s.start < ns + tick && (s.end < 0 || s.end >= ns))
@@ -556,7 +573,7 @@ int main(int argc, char** argv)
         for (auto& e : r.ended)
             outcome[e.first] = e.second;
         for (const Leftover& l : ending.leftovers) {
-            const std::string in = StartedIn(r, l.startNs);
+            const std::string in = StartedIn(r, l);
             std::printf("%s: left running as its test process ended: pid %d (%s)%s; ended now\n", name.c_str(),
                         int(l.pid), l.command.c_str(), in.empty() ? "" : (", started in " + in).c_str());
             leftRunning.push_back(l.command + " (pid " + std::to_string(l.pid) + (in.empty() ? "" : ", from " + in) + ")");
