@@ -96,7 +96,7 @@ std::vector<std::string> Fields(const std::string& rest)
     }
 }
 
-long long Nanos(const std::vector<std::string>& f, size_t i)
+long long Number(const std::vector<std::string>& f, size_t i)
 {
     return i < f.size() && !f[i].empty() ? std::atoll(f[i].c_str()) : -1;
 }
@@ -116,18 +116,18 @@ Record ReadRecord(const std::string& path)
         if (kind == "plan") {
             r.plan.push_back(rest);
         } else if (kind == "start") {
-            // start <case> [<boot ns>]
+            // start <case> [<boot ns> [<last process id>]]
             const std::vector<std::string> f = Fields(rest);
             r.started.insert(f[0]);
             r.openCase = f[0];
-            r.spans.push_back({f[0], Nanos(f, 1), -1, Nanos(f, 2)});
+            r.spans.push_back({f[0], Number(f, 1), -1, Number(f, 2)});
         } else if (kind == "end") {
             // end <case> [<how> [<boot ns>]]
             const std::vector<std::string> f = Fields(rest);
             const std::string& name = f[0];
             r.ended[name] = f.size() > 1 ? f[1] : "passed";
             if (!r.spans.empty() && r.spans.back().name == name)
-                r.spans.back().end = Nanos(f, 2);
+                r.spans.back().end = Number(f, 2);
             if (r.openCase == name)
                 r.openCase.clear();
         } else if (kind == "suite") {
