@@ -132,7 +132,9 @@ inline constexpr bool kUnderAsan = false;
 struct Result {
     bool passed = false;
     std::string failure;         // "script:line: what" when not passed
-    std::vector<std::string> log; // the commands run, with the game time each began
+    // The commands run, with the game time each began, and between them what the game said
+    // that a tester reads: "game: " and its save note, played sound or refused sound's line.
+    std::vector<std::string> log;
     int finalState = -1;
     int reloads = 0; // restarts made in the reload-anywhere mode
     std::vector<std::string> messages;           // the message boxes the game showed
