@@ -13,6 +13,7 @@
 #include "game/HiddenObjectGame.h"
 #include "game/ui/Inventory.h"
 #include "game/ui/Menu.h"
+#include "game/ui/Options.h"
 #include "harness/ClickPoint.h"
 #include "harness/MouseMoves.h"
 #include "localisation/LocTable.h"
@@ -958,8 +959,14 @@ private:
         const std::filesystem::path source =
             std::filesystem::path(m_options.savesFolder.empty() ? SavesFolder() : m_options.savesFolder) / c.words[1];
         // As the main menu's road: the story part's button sets the bonus flag, which picks the
-        // file the game reads and writes (the bonus chapter's "_ce.xml").
-        app.Menu()->m_login.SetBonusChapter(BonusChapterSave(source));
+        // file the game reads and writes (the bonus chapter's "_ce.xml"). A player in the bonus
+        // chapter has finished the main story: the menu opens the chapter only then.
+        const bool bonus = BonusChapterSave(source);
+        app.Menu()->m_login.SetBonusChapter(bonus);
+        if (bonus && !app.MainStoryFinished()) {
+            app.SetMainStoryFinished(true);
+            TOptions::WriteMainStoryFinished();
+        }
         const std::string path = app.Menu()->GetSaveFilePath();
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
