@@ -404,6 +404,16 @@ Ending RunOnce(const std::vector<std::string>& args, const std::string& record, 
         timespec pause{0, 20000000};
         ::nanosleep(&pause, nullptr);
     }
+    // Reaped here too, once killed (a hung case's helpers with it): not left to init as zombies.
+    for (int i = 0; i < 250; ++i) {
+        ReapChildren(0, nullptr, nullptr);
+        siginfo_t info{};
+        const bool noChildren = ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) < 0 && errno == ECHILD;
+        if (noChildren && ::kill(-pid, 0) != 0)
+            break;
+        timespec pause{0, 20000000};
+        ::nanosleep(&pause, nullptr);
+    }
     ending.leftovers = std::move(left);
     g_child = 0;
     ::sigprocmask(SIG_SETMASK, &before, nullptr);

@@ -103,6 +103,9 @@ hang)
     every_case_once 2
     [ $((SECONDS - start)) -lt 60 ] || fail "the hang was ended after $((SECONDS - start)) s"
     [ -n "$(helpers)" ] || fail "the hung case started no helper"
+    for helper in $(helpers); do
+        [ ! -e "/proc/$helper" ] || fail "the hung case's helper $helper is left behind ($(awk '/^State:/ { print $2 }' "/proc/$helper/status" 2>/dev/null))"
+    done
     helpers_gone
     # Ended with the case as its group's: not named as left running.
     says_not "left running"
@@ -124,6 +127,10 @@ leave)
     says "gv_crash_demo: 12 of 13 cases passed in 1 process; failed: Later.Fails; left running: sleep 1000"
     [ "$(ran)" = "$(sorted $all)" ] || fail "cases run: $(ran)"
     [ "$rc" != 0 ] || fail "the runner passed"
+    # Reaped by the runner as well: not even a zombie is left to init.
+    for helper in $(helpers); do
+        [ ! -e "/proc/$helper" ] || fail "the program $helper is left behind ($(awk '/^State:/ { print $2 }' "/proc/$helper/status" 2>/dev/null))"
+    done
     helpers_gone
     ;;
 suite_hang)
