@@ -150,6 +150,16 @@ endfunction()
 # the dearest case under the sanitizers on a loaded machine, and stays well below ctest's own
 # limits (1,200 s a plain shard, 2,400 s under the sanitizers), so the runner speaks first.
 set(GV_TEST_CASE_LIMIT 300 CACHE STRING "Seconds a unit-test case may go without an end (0: no limit)")
+# ctest's limit on a test process of several cases, and the runner's own on its whole run a
+# minute below it: whatever hangs (one case after another, each under the case limit), the
+# runner ends it, names the case and counts what did not run before ctest would kill it
+# without a word.
+if(GV_SANITIZE)
+  set(GV_TEST_PROCESS_TIMEOUT 2400)
+else()
+  set(GV_TEST_PROCESS_TIMEOUT 1200)
+endif()
+math(EXPR GV_TEST_RUN_LIMIT "${GV_TEST_PROCESS_TIMEOUT} - 60")
 
 # gv_test_suite(<name> [SANITIZE_SHARDS <n>] [SANITIZE_FILTER <gtest filter>]
 #               [ROTATE_FILTER <gtest filter> ROTATE_SHARDS <m>]
@@ -254,8 +264,8 @@ function(gv_test_suite name)
       math(EXPR total "${ARG_ROTATE_SHARDS} * ${GV_TEST_SHARES}")
       math(EXPR last "${total} - 1")
       foreach(shard RANGE ${last})
-        add_test(NAME ${name}_rotating_${shard} COMMAND gv_test_runner --case-limit=${GV_TEST_CASE_LIMIT} $<TARGET_FILE:${name}> --gtest_brief=1 --gtest_filter=${rotate_filter})
-        set_tests_properties(${name}_rotating_${shard} PROPERTIES
+        add_test(NAME ${name}_rotating_${shard} COMMAND gv_test_runner --case-limit=${GV_TEST_CASE_LIMIT} --run-limit=${GV_TEST_RUN_LIMIT} $<TARGET_FILE:${name}> --gtest_brief=1 --gtest_filter=${rotate_filter})
+        set_tests_properties(${name}_rotating_${shard} PROPERTIES TIMEOUT ${GV_TEST_PROCESS_TIMEOUT}
           ENVIRONMENT "GV_BACKEND=headless;GTEST_TOTAL_SHARDS=${total};GTEST_SHARD_INDEX=${shard}")
         gv_share_label(${shard} ${name}_rotating_${shard})
       endforeach()
@@ -266,8 +276,8 @@ function(gv_test_suite name)
     endif()
     math(EXPR last "${ARG_SANITIZE_SHARDS} - 1")
     foreach(shard RANGE ${last})
-      add_test(NAME ${name}_${shard} COMMAND gv_test_runner --case-limit=${GV_TEST_CASE_LIMIT} $<TARGET_FILE:${name}> --gtest_brief=1 ${filter})
-      set_tests_properties(${name}_${shard} PROPERTIES
+      add_test(NAME ${name}_${shard} COMMAND gv_test_runner --case-limit=${GV_TEST_CASE_LIMIT} --run-limit=${GV_TEST_RUN_LIMIT} $<TARGET_FILE:${name}> --gtest_brief=1 ${filter})
+      set_tests_properties(${name}_${shard} PROPERTIES TIMEOUT ${GV_TEST_PROCESS_TIMEOUT}
         ENVIRONMENT "GV_BACKEND=headless;GTEST_TOTAL_SHARDS=${ARG_SANITIZE_SHARDS};GTEST_SHARD_INDEX=${shard}")
       if(ARG_SANITIZE_SHARDS GREATER 1)
         set_tests_properties(${name}_${shard} PROPERTIES COST 50)
@@ -292,9 +302,9 @@ function(gv_test_suite name)
     endif()
     math(EXPR last "${ARG_PLAIN_SHARDS} - 1")
     foreach(shard RANGE ${last})
-      add_test(NAME ${name}_${shard} COMMAND gv_test_runner --case-limit=${GV_TEST_CASE_LIMIT} $<TARGET_FILE:${name}> --gtest_brief=1 ${filter})
+      add_test(NAME ${name}_${shard} COMMAND gv_test_runner --case-limit=${GV_TEST_CASE_LIMIT} --run-limit=${GV_TEST_RUN_LIMIT} $<TARGET_FILE:${name}> --gtest_brief=1 ${filter})
       # The limit only ends a hung shard.
-      set_tests_properties(${name}_${shard} PROPERTIES TIMEOUT 1200 COST 50
+      set_tests_properties(${name}_${shard} PROPERTIES TIMEOUT ${GV_TEST_PROCESS_TIMEOUT} COST 50
         ENVIRONMENT "GV_BACKEND=headless;GTEST_TOTAL_SHARDS=${ARG_PLAIN_SHARDS};GTEST_SHARD_INDEX=${shard}")
     endforeach()
   endif()

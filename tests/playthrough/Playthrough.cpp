@@ -13,6 +13,7 @@
 #include "game/HiddenObjectGame.h"
 #include "game/ui/Inventory.h"
 #include "game/ui/Menu.h"
+#include "game/ui/Options.h"
 #include "harness/ClickPoint.h"
 #include "harness/MouseMoves.h"
 #include "localisation/LocTable.h"
@@ -385,6 +386,9 @@ private:
 
     bool Fail(const std::string& why)
     {
+        // What the game said up to here goes into the report with the failure.
+        if (!m_done)
+            TakeGameLines();
         m_done = true;
         result.passed = false;
         result.failure = (m_source.empty() ? m_name : m_source) + ":" + std::to_string(m_line) + ": " + why;
@@ -413,11 +417,42 @@ private:
             return true;
         const std::vector<std::string> lines = SndRefusalsSince(m_refusalsSeen);
         m_refusalsSeen = count;
+        for (const std::string& line : lines)
+            result.log.push_back(FormatTime(GetGameTime()) + " game: " + line);
         return !Fail("a sound the game does not play whole: " +
                      (lines.empty() ? std::string("(its line is no longer kept)") : lines.front()));
     }
     uint64_t m_refusalsSeen = SndRefusalCount();
 
+    // The game's lines a tester reads beside the script's (--verbose, a failure's report): each
+    // note on a save it read and each sound it played; the sounds it refused come from the
+    // sound layer's count (CheckSoundRefusals).
+    void NoteGameLine(const std::string& line)
+    {
+        if (line.rfind("SaveGame: ", 0) == 0 || line.rfind("PlaySound = ", 0) == 0)
+            result.log.push_back(FormatTime(GetGameTime()) + " game: " + line);
+    }
+
+public:
+    // The game's log not yet looked at, its lines noted (at a failure and at the end).
+    void TakeGameLines()
+    {
+        if (const uint64_t count = SndRefusalCount(); count != m_refusalsSeen) {
+            for (const std::string& line : SndRefusalsSince(m_refusalsSeen))
+                result.log.push_back(FormatTime(GetGameTime()) + " game: " + line);
+            m_refusalsSeen = count;
+        }
+        std::string text;
+        {
+            std::lock_guard<std::mutex> lock(logMutex);
+            text.swap(logText);
+        }
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            NoteGameLine(line);
+    }
+
+private:
     // What the game looked up and the data lack, from its log and the label texts.
     bool CheckData()
     {
@@ -431,6 +466,7 @@ private:
         std::istringstream in(text);
         std::string line;
         while (std::getline(in, line)) {
+            NoteGameLine(line);
             static const char* const kMissing[] = {"XML: cannot load", "missing", "of unknown class", "no WidgetLayout root"};
             for (const char* m : kMissing)
                 if (line.find(m) != std::string::npos)
@@ -904,14 +940,34 @@ private:
         return true;
     }
 
+    // A save of the bonus chapter: its state is one of the chapter's scenes.
+    static bool BonusChapterSave(const std::filesystem::path& file)
+    {
+        TiXmlDocument doc;
+        int state = 0;
+        if (!doc.LoadFile(file.string()) || !doc.FirstChildElement("GameApp") ||
+            doc.FirstChildElement("GameApp")->QueryIntAttribute("state", &state) != TIXML_SUCCESS)
+            return false;
+        return state >= STATE_SCREEN_40 && state <= STATE_SCREEN_54;
+    }
+
     bool CmdLoadSave(PlayApp& app, const Command& c)
     {
-        const std::string path = app.Menu() ? app.Menu()->GetSaveFilePath() : std::string();
-        if (path.empty())
+        if (!app.Menu() || app.Menu()->GetSaveFilePath().empty())
             return !Fail("load-save needs a player profile first");
         // The game may set a refused save aside: it works on a copy, never on the fixture.
         const std::filesystem::path source =
             std::filesystem::path(m_options.savesFolder.empty() ? SavesFolder() : m_options.savesFolder) / c.words[1];
+        // As the main menu's road: the story part's button sets the bonus flag, which picks the
+        // file the game reads and writes (the bonus chapter's "_ce.xml"). A player in the bonus
+        // chapter has finished the main story: the menu opens the chapter only then.
+        const bool bonus = BonusChapterSave(source);
+        app.Menu()->m_login.SetBonusChapter(bonus);
+        if (bonus && !app.MainStoryFinished()) {
+            app.SetMainStoryFinished(true);
+            TOptions::WriteMainStoryFinished();
+        }
+        const std::string path = app.Menu()->GetSaveFilePath();
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
         if (!std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing, ec))
@@ -935,10 +991,15 @@ private:
         const std::string path = app.Menu() ? app.Menu()->GetSaveFilePath() : std::string();
         if (path.empty())
             return !Fail("reload needs a player profile first");
-        if (!app.SaveGame(path))
+        // The game saves only from its scenes (TMenu::SaveProfile): elsewhere (the main menu, a
+        // logo, the intro) a restart finds the save as the last scene left it.
+        const bool saves = IsSceneState(app.State());
+        if (saves && !app.SaveGame(path))
             return !Fail("the game could not save to \"" + path + "\"");
         if (!app.LoadGame(path))
-            return !Fail("the game refused its own save \"" + path + "\"");
+            return !Fail(saves ? "the game refused its own save \"" + path + "\""
+                               : "no save to load back in state " + Named(app.State()) +
+                                     " (the game saves only in a scene): \"" + path + "\"");
         return true;
     }
 
@@ -3262,6 +3323,7 @@ Result RunScript(const std::string& dataFolder, const std::string& script, const
         runner.result.failure = name + ": the game asked to end the process (code " + std::to_string(e.code) +
                                 "): " + runner.logText.substr(runner.logText.size() > 400 ? runner.logText.size() - 400 : 0);
     }
+    runner.TakeGameLines();
     runner.LiftFault();
     if (!runner.savedAtFailure.empty())
         runner.result.saveAtEnd = gvtest::ReadFile(runner.savedAtFailure);

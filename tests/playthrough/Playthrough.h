@@ -29,8 +29,11 @@
 //                                     may be a path (Screen_02H1State/HiddenObjectGame)
 //   profile <name>                    the current player profile (its save file and settings)
 //   load-save <file>                  play on from a prepared save of the saves folder (a copy
-//                                     becomes the profile's save; the game resumes its state)
-//   reload                            save the game and load it back, as a restart would
+//                                     becomes the profile's save, the bonus chapter's with its
+//                                     flag for a save of that chapter's scenes, as the menu's
+//                                     road; the game resumes its state)
+//   reload                            save the game (in a scene: the game saves nowhere else)
+//                                     and load it back, as a restart would
 //   focus-lost / focus-back           another program takes the focus / the game gets it back
 //   expect-absent <widget>            no widget of the name is loaded
 //   expect-top <x> <y> <widget>       the widget a click at the point reaches (and so the
@@ -129,7 +132,9 @@ inline constexpr bool kUnderAsan = false;
 struct Result {
     bool passed = false;
     std::string failure;         // "script:line: what" when not passed
-    std::vector<std::string> log; // the commands run, with the game time each began
+    // The commands run, with the game time each began, and between them what the game said
+    // that a tester reads: "game: " and its save note, played sound or refused sound's line.
+    std::vector<std::string> log;
     int finalState = -1;
     int reloads = 0; // restarts made in the reload-anywhere mode
     std::vector<std::string> messages;           // the message boxes the game showed

@@ -155,6 +155,34 @@ TEST(PlaythroughHarness, MissingNamesAndStatesFailWithTheName)
 
 // A line the command table refuses fails with its line and the command's usage: too few or
 // too many words, a word outside the command's choices, a command no row names.
+// load-save puts a save where the main menu's road does: a save of the bonus chapter's scenes
+// into the bonus chapter's file, its flag on, the main story's file untouched. reload saves
+// only in a scene, as the game does: from the main menu it loads back what the scene left,
+// never a save of the menu's own state.
+TEST(PlaythroughHarness, ABonusSaveLoadsIntoTheBonusFileAndReloadSavesOnlyInAScene)
+{
+    FreshUserData();
+    const std::string script = "until-state STATE_MAIN_MENU 20\nprofile Road\nload-save bonus_hub.xml\n"
+                               "wait 6\nexpect-saved GameApp state 89\nclick GAMEMENU_L_MENU_button\nwait 0.6\n"
+                               "click FASTMENU_exit\nuntil-state STATE_MAIN_MENU 10\nwait 1.5\nreload\n"
+                               "expect-state STATE_SCREEN_52\nexpect-saved GameApp state 89\n";
+    const Result r = RunScript(GV_DATA_DIR, script, "bonus_road.play");
+    EXPECT_TRUE(r.passed) << Describe(r);
+    std::map<std::string, std::string> states; // file name -> its saved state
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(gvtest::ScratchRoot() / "userdata", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (file != "Road_ce.xml" && file != "Road_se.xml")
+            continue;
+        TiXmlDocument doc;
+        const TiXmlElement* root = doc.LoadFile(it->path().string()) ? doc.FirstChildElement("GameApp") : nullptr;
+        states[file] = root && root->Attribute("state") ? root->Attribute("state") : "";
+    }
+    EXPECT_EQ(states["Road_ce.xml"], "89") << Describe(r);
+    EXPECT_EQ(states["Road_se.xml"], "") << "the main story's file holds a save" << Describe(r);
+}
+
 TEST(PlaythroughHarness, AWrongLineFailsWithItsUsage)
 {
     const FailingScript cases[] = {

@@ -1,13 +1,15 @@
 // A test executable whose first case ends the process when GV_DEMO_CRASH says how (segv,
-// abort, exit) or never ends (hang), with a failing case after it: the tests of
-// gv_test_runner run it. Each case writes its name and process id into the file GV_DEMO_LOG
-// names, so a check sees which cases ran and in which process.
+// abort, exit), never ends (hang) or starts programs it leaves running (leave), with a failing
+// case after it: the tests of gv_test_runner run it. Each case writes its name and process id
+// into the file GV_DEMO_LOG names, so a check sees which cases ran and in which process; the
+// programs a case starts write theirs beside it (<log>.helper).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -25,6 +27,19 @@ void Ran()
     }
 }
 
+// A program of the case's, its process id noted beside the log first.
+[[noreturn]] void BecomeSleeper(const char* seconds)
+{
+    if (const char* log = std::getenv("GV_DEMO_LOG")) {
+        if (FILE* f = std::fopen((std::string(log) + ".helper").c_str(), "a")) {
+            std::fprintf(f, "%ld\n", static_cast<long>(::getpid()));
+            std::fclose(f);
+        }
+    }
+    ::execlp("sleep", "sleep", seconds, static_cast<char*>(nullptr));
+    ::_exit(127);
+}
+
 void EndTheProcess(const char* how)
 {
     if (!how)
@@ -35,7 +50,20 @@ void EndTheProcess(const char* how)
         std::abort();
     else if (std::strcmp(how, "exit") == 0)
         std::exit(3);
-    else if (std::strcmp(how, "hang") == 0) {
+    else if (std::strcmp(how, "leave") == 0) {
+        // One left in the process group, one moved out of it as a daemon moves (its own
+        // session, its parent gone): the case returns and leaves both running.
+        if (::fork() == 0)
+            BecomeSleeper("100000");
+        const pid_t first = ::fork();
+        if (first == 0) {
+            ::setsid();
+            if (::fork() == 0)
+                BecomeSleeper("100001");
+            ::_exit(0);
+        }
+        ::waitpid(first, nullptr, 0);
+    } else if (std::strcmp(how, "hang") == 0) {
         // A program the case started hangs with it; its id goes beside the log, so a check
         // sees it ended with the case.
         const pid_t helper = ::fork();
@@ -71,12 +99,35 @@ TEST(Later, Fails)
 
 TEST(Later, Passes) { Ran(); }
 
-// A suite whose set-up dies (GV_DEMO_CRASH_SETUP) gives up its cases, not the suites after it.
+// Five cases whose set-up never ends (GV_DEMO_HANG_SETUP): the suite is given up after its
+// second hang, not waited for five times.
+class Stuck : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("GV_DEMO_HANG_SETUP"))
+            for (;;)
+                ::pause();
+    }
+};
+
+TEST_F(Stuck, One) { Ran(); }
+TEST_F(Stuck, Two) { Ran(); }
+TEST_F(Stuck, Three) { Ran(); }
+TEST_F(Stuck, Four) { Ran(); }
+TEST_F(Stuck, Five) { Ran(); }
+
+// A suite whose one-time set-up dies (GV_DEMO_CRASH_SETUP), or never ends (=hang), gives up its
+// cases, not the suites after it.
 class Fixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (std::getenv("GV_DEMO_CRASH_SETUP"))
+        const char* how = std::getenv("GV_DEMO_CRASH_SETUP");
+        if (how && std::strcmp(how, "hang") == 0)
+            for (;;)
+                ::pause();
+        if (how)
             std::abort();
     }
 };

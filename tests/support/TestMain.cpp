@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -66,18 +67,42 @@ public:
     {
         Put(std::string("suite-end\t") + suite.name() + "\n");
     }
+    // Each with the time on the boot clock, which the kernel's start times of processes use, and
+    // a start with the last process id handed out: the runner tells which case started a
+    // process that outlived the test process (by the ids while they do not wrap, else by time).
     void OnTestStart(const ::testing::TestInfo& test) override
     {
-        Put(std::string("start\t") + test.test_suite_name() + "." + test.name() + "\n");
+        Put(std::string("start\t") + test.test_suite_name() + "." + test.name() + "\t" + BootNanos() + "\t" +
+            LastPid() + "\n");
     }
     void OnTestEnd(const ::testing::TestInfo& test) override
     {
         const ::testing::TestResult& r = *test.result();
         const char* how = r.Failed() ? "failed" : r.Skipped() ? "skipped" : "passed";
-        Put(std::string("end\t") + test.test_suite_name() + "." + test.name() + "\t" + how + "\n");
+        Put(std::string("end\t") + test.test_suite_name() + "." + test.name() + "\t" + how + "\t" + BootNanos() + "\n");
     }
 
 private:
+    static std::string LastPid()
+    {
+        char text[32] = {};
+        const int fd = ::open("/proc/sys/kernel/ns_last_pid", O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return "";
+        const ssize_t n = ::read(fd, text, sizeof text - 1);
+        ::close(fd);
+        std::string id(text, n > 0 ? size_t(n) : 0);
+        while (!id.empty() && (id.back() < '0' || id.back() > '9'))
+            id.pop_back();
+        return id;
+    }
+    static std::string BootNanos()
+    {
+        timespec t{};
+        if (::clock_gettime(CLOCK_BOOTTIME, &t) != 0)
+            return "";
+        return std::to_string(static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec);
+    }
     void Put(const std::string& line)
     {
         const char* p = line.data();

@@ -1,11 +1,15 @@
-// gv_test_runner [--case-limit=SECONDS] <test executable> [arguments...]: runs a GoogleTest
-// executable of the project (its main is tests/support/TestMain.cpp) as ctest's command. On the
-// green path it is one process as before; when the process dies inside a case (a signal,
-// abort(), a sanitizer's report, exit()), or a case (or a suite's set-up) goes on past the case
-// limit without an end, the case is named in one line, a hung process is ended, and the cases
-// the process had not reached run in a new process, so a crash or a hang costs one case. The
-// executable records its planned cases and each case's start and end in the file
-// GV_TEST_RECORD names; the limit counts from the record's last event (0: no limit).
+// gv_test_runner [--case-limit=SECONDS] [--run-limit=SECONDS] <test executable> [arguments...]:
+// runs a GoogleTest executable of the project (its main is tests/support/TestMain.cpp) as
+// ctest's command. On the green path it is one process as before; when the process dies inside
+// a case (a signal, abort(), a sanitizer's report, exit()), or a case (or a suite's set-up) goes
+// on past the case limit without an end, the case is named in one line, a hung process is
+// ended, and the cases the process had not reached run in a new process, so a crash or a hang
+// costs one case; a second case of the same suite that hangs gives up the suite's other cases
+// (a shared set-up that never ends). The executable records its planned cases and each case's
+// start and end in the file GV_TEST_RECORD names; the case limit counts from the record's last
+// event (0: no limit). The run limit holds the whole run, every process, under ctest's own.
+// What a test process leaves running when it ends (in its process group, or moved out of it:
+// the runner is a child subreaper) is named, ended, and fails the run.
 // Exit code: 0 when every case passed (or was skipped) and every process ended well, else 1.
 #include <cerrno>
 #include <chrono>
@@ -13,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -66,7 +72,34 @@ struct Record {
     std::map<std::string, std::string> ended; // case -> passed, failed, skipped
     std::string openCase;                     // started, not ended
     std::string openSuite;                    // started, not ended
+    // Each case's start and end on the boot clock (ns; -1 unknown), in the order they ran: to
+    // tell which case a leftover process was started in.
+    struct Span {
+        std::string name;
+        long long start = -1, end = -1;
+        long long lastPid = -1; // the last process id handed out as it started
+    };
+    std::vector<Span> spans;
 };
+
+// The tab-separated fields of a record line's rest.
+std::vector<std::string> Fields(const std::string& rest)
+{
+    std::vector<std::string> f;
+    size_t at = 0;
+    for (;;) {
+        const size_t tab = rest.find('\t', at);
+        f.push_back(rest.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+        if (tab == std::string::npos)
+            return f;
+        at = tab + 1;
+    }
+}
+
+long long Number(const std::vector<std::string>& f, size_t i)
+{
+    return i < f.size() && !f[i].empty() ? std::atoll(f[i].c_str()) : -1;
+}
 
 Record ReadRecord(const std::string& path)
 {
@@ -83,12 +116,18 @@ Record ReadRecord(const std::string& path)
         if (kind == "plan") {
             r.plan.push_back(rest);
         } else if (kind == "start") {
-            r.started.insert(rest);
-            r.openCase = rest;
+            // start <case> [<boot ns> [<last process id>]]
+            const std::vector<std::string> f = Fields(rest);
+            r.started.insert(f[0]);
+            r.openCase = f[0];
+            r.spans.push_back({f[0], Number(f, 1), -1, Number(f, 2)});
         } else if (kind == "end") {
-            size_t t = rest.rfind('\t');
-            std::string name = rest.substr(0, t);
-            r.ended[name] = t == std::string::npos ? "passed" : rest.substr(t + 1);
+            // end <case> [<how> [<boot ns>]]
+            const std::vector<std::string> f = Fields(rest);
+            const std::string& name = f[0];
+            r.ended[name] = f.size() > 1 ? f[1] : "passed";
+            if (!r.spans.empty() && r.spans.back().name == name)
+                r.spans.back().end = Number(f, 2);
             if (r.openCase == name)
                 r.openCase.clear();
         } else if (kind == "suite") {
@@ -109,12 +148,147 @@ Record ReadRecord(const std::string& path)
     return r;
 }
 
+// A process found alive after the test process ended.
+struct Leftover {
+    pid_t pid = 0;
+    long long startNs = -1; // on the boot clock
+    std::string command;
+};
+
 // How a process ended: its wait status, and whether the runner ended it for a hang.
 struct Ending {
     int status = -1; // -1: it could not be started
     bool hung = false;
+    bool pastRunLimit = false; // ended as the whole run's limit passed
     pid_t pid = 0;
+    std::vector<Leftover> leftovers; // found alive after it, and ended
 };
+
+struct ProcInfo {
+    pid_t ppid = 0, pgrp = 0;
+    char state = '?';
+    long long startTicks = -1;
+};
+
+// /proc/<pid>/stat: the name in parentheses may hold blanks and parentheses itself.
+bool ReadProcStat(pid_t pid, ProcInfo& info)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    FILE* f = std::fopen(path, "r");
+    if (!f)
+        return false;
+    char buf[1024];
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = 0;
+    const char* close = std::strrchr(buf, ')');
+    if (!close)
+        return false;
+    // After the name: state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt
+    // utime stime cutime cstime priority nice threads itrealvalue starttime.
+    const char* at = close + 1;
+    while (*at == ' ')
+        ++at;
+    const char state = *at ? *at++ : '?';
+    long long fields[19] = {};
+    for (long long& field : fields) {
+        char* end = nullptr;
+        field = std::strtoll(at, &end, 10);
+        if (end == at)
+            return false;
+        at = end;
+    }
+    info.state = state;
+    info.ppid = pid_t(fields[0]);
+    info.pgrp = pid_t(fields[1]);
+    info.startTicks = fields[18];
+    return true;
+}
+
+std::string CommandOf(pid_t pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/cmdline", int(pid));
+    std::string cmd;
+    if (FILE* f = std::fopen(path, "r")) {
+        int c;
+        while ((c = std::fgetc(f)) != EOF && cmd.size() < 200)
+            cmd += c ? char(c) : ' ';
+        std::fclose(f);
+    }
+    while (!cmd.empty() && cmd.back() == ' ')
+        cmd.pop_back();
+    if (cmd.empty()) {
+        std::snprintf(path, sizeof path, "/proc/%d/comm", int(pid));
+        if (FILE* f = std::fopen(path, "r")) {
+            char name[64] = {};
+            if (std::fgets(name, sizeof name, f))
+                cmd = "[" + std::string(name, std::strcspn(name, "\n")) + "]";
+            std::fclose(f);
+        }
+    }
+    return cmd;
+}
+
+// Reaps the runner's ended children (a subreaper inherits what the test process left); the
+// test process's own status, if it is among them, goes to `status`.
+void ReapChildren(pid_t testPid, int* status, bool* testEnded)
+{
+    int st = 0;
+    pid_t got;
+    while ((got = ::waitpid(-1, &st, WNOHANG)) > 0)
+        if (got == testPid && status) {
+            *status = st;
+            *testEnded = true;
+        }
+}
+
+// The live processes the test process (group `group`) left: those of its group, and the
+// runner's other descendants, which the subreaper took on when their parents ended.
+std::vector<Leftover> FindLeftovers(pid_t group)
+{
+    std::vector<Leftover> found;
+    const pid_t self = ::getpid();
+    // Cheap on the green path: no child of the runner's and nothing in the group.
+    const bool groupGone = ::kill(-group, 0) != 0 && errno == ESRCH;
+    siginfo_t info{};
+    const bool noChildren = ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) < 0 && errno == ECHILD;
+    if (groupGone && noChildren)
+        return found;
+    std::map<pid_t, ProcInfo> procs;
+    if (DIR* d = ::opendir("/proc")) {
+        while (dirent* e = ::readdir(d)) {
+            char* end = nullptr;
+            const long pid = std::strtol(e->d_name, &end, 10);
+            if (!end || *end || pid <= 0)
+                continue;
+            ProcInfo info;
+            if (ReadProcStat(pid_t(pid), info))
+                procs[pid_t(pid)] = info;
+        }
+        ::closedir(d);
+    }
+    const long ticks = ::sysconf(_SC_CLK_TCK) > 0 ? ::sysconf(_SC_CLK_TCK) : 100;
+    for (auto& [pid, info] : procs) {
+        if (pid == self || info.state == 'Z' || info.state == 'X')
+            continue;
+        bool ours = info.pgrp == group;
+        for (pid_t up = info.ppid, steps = 0; !ours && up > 1 && steps < 64; ++steps) {
+            if (up == self) {
+                ours = true;
+                break;
+            }
+            auto it = procs.find(up);
+            if (it == procs.end())
+                break;
+            up = it->second.ppid;
+        }
+        if (ours)
+            found.push_back({pid, info.startTicks < 0 ? -1 : info.startTicks * (1000000000LL / ticks), CommandOf(pid)});
+    }
+    return found;
+}
 
 // The size of the record file, which grows at every event of the process.
 off_t RecordSize(const std::string& record)
@@ -125,7 +299,8 @@ off_t RecordSize(const std::string& record)
 
 // Runs the executable once. With a limit, a process whose record has not grown for that many
 // seconds is ended (its whole process group: programs a case started go too).
-Ending RunOnce(const std::vector<std::string>& args, const std::string& record, bool rerun, int limit)
+Ending RunOnce(const std::vector<std::string>& args, const std::string& record, bool rerun, int limit,
+               std::chrono::steady_clock::time_point deadline)
 {
     std::vector<char*> argv;
     for (auto& a : args)
@@ -175,13 +350,19 @@ Ending RunOnce(const std::vector<std::string>& args, const std::string& record, 
     Clock::time_point lastEvent = Clock::now();
     int status = 0;
     for (;;) {
-        const pid_t got = ::waitpid(pid, &status, WNOHANG);
-        if (got == pid)
+        bool ended = false;
+        ReapChildren(pid, &status, &ended);
+        if (ended)
             break;
-        if (got < 0 && errno != EINTR) {
-            std::perror("gv_test_runner: waitpid");
+        if (::kill(pid, 0) != 0 && errno == ESRCH) {
+            std::fprintf(stderr, "gv_test_runner: the test process %d is gone unseen\n", int(pid));
             status = -1;
             break;
+        }
+        if (!ending.hung && Clock::now() >= deadline) {
+            ending.hung = ending.pastRunLimit = true;
+            ::kill(-pid, SIGKILL);
+            ::kill(pid, SIGKILL);
         }
         if (limit > 0 && !ending.hung) {
             const off_t now = RecordSize(record);
@@ -201,10 +382,77 @@ Ending RunOnce(const std::vector<std::string>& args, const std::string& record, 
     // What the case started and left behind would hold ctest's output pipe open.
     if (ending.hung)
         ::kill(-pid, SIGKILL);
+    // What it left running gets a second to end by itself (a helper told to quit as the
+    // process ended); then it is named and ended.
+    std::vector<Leftover> left = FindLeftovers(pid);
+    for (int i = 0; i < 50 && !left.empty(); ++i) {
+        timespec pause{0, 20000000};
+        ::nanosleep(&pause, nullptr);
+        ReapChildren(0, nullptr, nullptr);
+        left = FindLeftovers(pid);
+    }
+    for (const Leftover& l : left)
+        ::kill(l.pid, SIGKILL);
+    ::kill(-pid, SIGKILL);
+    for (int i = 0; i < 250 && !left.empty(); ++i) {
+        ReapChildren(0, nullptr, nullptr);
+        const std::vector<Leftover> still = FindLeftovers(pid);
+        if (still.empty())
+            break;
+        for (const Leftover& l : still)
+            ::kill(l.pid, SIGKILL);
+        timespec pause{0, 20000000};
+        ::nanosleep(&pause, nullptr);
+    }
+    // Reaped here too, once killed (a hung case's helpers with it): not left to init as zombies.
+    for (int i = 0; i < 250; ++i) {
+        ReapChildren(0, nullptr, nullptr);
+        siginfo_t info{};
+        const bool noChildren = ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) < 0 && errno == ECHILD;
+        if (noChildren && ::kill(-pid, 0) != 0)
+            break;
+        timespec pause{0, 20000000};
+        ::nanosleep(&pause, nullptr);
+    }
+    ending.leftovers = std::move(left);
     g_child = 0;
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
     ending.status = status;
     return ending;
+}
+
+// The case a process was started in, "" when none is known: by its id, which came after the
+// last one handed out as that case started and before the next case's (while the ids the
+// record holds only grow: they did not wrap), else by its start time (to the kernel's tick,
+// which several short cases may share).
+std::string StartedIn(const Record& r, const Leftover& process)
+{
+    const long hz = ::sysconf(_SC_CLK_TCK) > 0 ? ::sysconf(_SC_CLK_TCK) : 100;
+    const long long tick = 1000000000LL / hz;
+    const long long ns = process.startNs;
+    bool growing = !r.spans.empty();
+    for (size_t i = 0; i < r.spans.size() && growing; ++i)
+        growing = r.spans[i].lastPid >= 0 && (i == 0 || r.spans[i].lastPid >= r.spans[i - 1].lastPid);
+    if (growing && process.pid > r.spans.front().lastPid) {
+        size_t i = r.spans.size() - 1;
+        while (r.spans[i].lastPid >= process.pid)
+            --i;
+        // Ids that wrapped since the last case began would agree by chance: the times must too.
+        const bool after = r.spans[i].start < 0 || ns < 0 || r.spans[i].start < ns + tick;
+        const bool before = i + 1 == r.spans.size() || r.spans[i + 1].start < 0 || ns < 0 || ns < r.spans[i + 1].start;
+        if (after && before)
+            return r.spans[i].name;
+    }
+    if (ns < 0)
+        return "";
+    std::vector<std::string> in;
+    for (const Record::Span& s : r.spans)
+        if (s.start >= 0 && s.start < ns + tick && (s.end < 0 || s.end >= ns))
+            in.push_back(s.name);
+    std::string named;
+    for (auto& n : in)
+        named += (named.empty() ? "" : " or ") + n;
+    return named;
 }
 
 std::string Join(const std::vector<std::string>& names)
@@ -219,25 +467,37 @@ std::string Join(const std::vector<std::string>& names)
 
 int main(int argc, char** argv)
 {
-    int limit = 0;
+    int limit = 0, runLimit = 0;
     int first = 1;
-    for (; first < argc && std::strncmp(argv[first], "--case-limit=", 13) == 0; ++first) {
+    for (; first < argc; ++first) {
+        const bool caseLimit = std::strncmp(argv[first], "--case-limit=", 13) == 0;
+        if (!caseLimit && std::strncmp(argv[first], "--run-limit=", 12) != 0)
+            break;
+        const char* text = argv[first] + (caseLimit ? 13 : 12);
         char* end = nullptr;
-        const long value = std::strtol(argv[first] + 13, &end, 10);
-        if (end == argv[first] + 13 || *end || value < 0 || value > 86400) {
+        const long value = std::strtol(text, &end, 10);
+        if (end == text || *end || value < 0 || value > 86400) {
             std::fprintf(stderr, "gv_test_runner: %s is no count of seconds (0 to 86400)\n", argv[first]);
             return 2;
         }
-        limit = int(value);
+        (caseLimit ? limit : runLimit) = int(value);
     }
     if (first >= argc || std::strcmp(argv[first], "--help") == 0) {
         std::fprintf(first >= argc ? stderr : stdout,
-                     "usage: gv_test_runner [--case-limit=SECONDS] <test executable> [arguments...]\n"
+                     "usage: gv_test_runner [--case-limit=SECONDS] [--run-limit=SECONDS] <test executable> [arguments...]\n"
                      "Runs a GoogleTest executable of the project; a case that ends the process, or that\n"
-                     "has no end after SECONDS (0, the default: no limit), is named and the cases after it\n"
-                     "run in a new process.\n");
+                     "has no end after the case limit (0, the default: no limit), is named and the cases\n"
+                     "after it run in a new process. Past the run limit (0: none) the whole run ends, the\n"
+                     "case it was in named. What a test process leaves running is named and ended.\n");
         return first >= argc ? 2 : 0;
     }
+#ifdef __linux__
+    // What a case starts and leaves behind comes to the runner when its parent ends, not to
+    // init: the runner finds it, names it and ends it.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+#endif
+    const auto deadline = runLimit > 0 ? std::chrono::steady_clock::now() + std::chrono::seconds(runLimit)
+                                       : std::chrono::steady_clock::time_point::max();
     std::string exe = argv[first];
     std::string name = exe.substr(exe.rfind('/') == std::string::npos ? 0 : exe.rfind('/') + 1);
     std::vector<std::string> args(argv + first, argv + argc);
@@ -269,6 +529,8 @@ int main(int argc, char** argv)
     std::vector<std::string> crashes;           // "Case (why)"
     std::vector<std::string> hangs;             // the cases (or set-ups) ended for a hang
     std::vector<std::string> notRun;
+    std::vector<std::string> leftRunning;          // "command (pid N, from Case)"
+    std::map<std::string, int> hungInSuite;        // suite -> its cases that hung
     std::vector<std::vector<std::string>> batches; // the reruns still to make
     bool bad = false;
     bool firstRun = true;
@@ -287,7 +549,7 @@ int main(int argc, char** argv)
                 filter += (i ? ":" : "") + batch[i];
             runArgs.push_back(filter);
         }
-        const Ending ending = RunOnce(runArgs, record, !firstRun, limit);
+        const Ending ending = RunOnce(runArgs, record, !firstRun, limit, deadline);
         const int status = ending.status;
         ++processes;
         // The test main's scratch folder (TestMain.cpp), which a process that died or hung
@@ -320,6 +582,13 @@ int main(int argc, char** argv)
         firstRun = false;
         for (auto& e : r.ended)
             outcome[e.first] = e.second;
+        for (const Leftover& l : ending.leftovers) {
+            const std::string in = StartedIn(r, l);
+            std::printf("%s: left running as its test process ended: pid %d (%s)%s; ended now\n", name.c_str(),
+                        int(l.pid), l.command.c_str(), in.empty() ? "" : (", started in " + in).c_str());
+            leftRunning.push_back(l.command + " (pid " + std::to_string(l.pid) + (in.empty() ? "" : ", from " + in) + ")");
+            bad = true;
+        }
         bool wellEnded = !ending.hung && WIFEXITED(status) && r.openCase.empty();
         std::vector<std::string> left;
         for (auto& c : owed)
@@ -347,12 +616,39 @@ int main(int argc, char** argv)
             break;
         }
         bool dropped = false;
-        const std::string hang = "hung: no end after " + std::to_string(limit) + " s";
+        const std::string hang = ending.pastRunLimit
+                                     ? "hung: the run's limit of " + std::to_string(runLimit) + " s passed"
+                                     : "hung: no end after " + std::to_string(limit) + " s";
         if (!r.openCase.empty()) {
             if (ending.hung) {
-                std::printf("%s: %s %s\n", name.c_str(), r.openCase.c_str(), hang.c_str());
                 outcome[r.openCase] = "hung";
                 hangs.push_back(r.openCase);
+                // A second case of one suite that hangs: what its cases share (a fixture's
+                // set-up) hangs, and each case left would wait out the limit again.
+                const std::string suite = r.openCase.substr(0, r.openCase.find('.'));
+                if (++hungInSuite[suite] >= 2 && !ending.pastRunLimit) {
+                    std::vector<std::string> others;
+                    size_t given = 0;
+                    auto give = [&](std::vector<std::string>& cases) {
+                        std::vector<std::string> kept;
+                        for (auto& c : cases)
+                            if (c.rfind(suite + ".", 0) == 0) {
+                                notRun.push_back(c);
+                                ++given;
+                            } else {
+                                kept.push_back(c);
+                            }
+                        cases = std::move(kept);
+                    };
+                    give(left);
+                    for (auto& b : batches)
+                        give(b);
+                    std::printf("%s: %s %s, the suite's second case to hang: its set-up (or what its cases share) "
+                                "hangs, its %zu other cases are not run\n",
+                                name.c_str(), r.openCase.c_str(), hang.c_str(), given);
+                } else {
+                    std::printf("%s: %s %s\n", name.c_str(), r.openCase.c_str(), hang.c_str());
+                }
             } else {
                 std::printf("%s: %s crashed (%s)\n", name.c_str(), r.openCase.c_str(), why.c_str());
                 outcome[r.openCase] = "crashed";
@@ -388,6 +684,18 @@ int main(int argc, char** argv)
                 crashes.push_back(std::string(when) + " (" + why + ")");
             }
         }
+        // Past the run's limit nothing more runs: ctest's own limit, just above, would end the
+        // runner without a word.
+        if (ending.pastRunLimit) {
+            const size_t before = notRun.size();
+            notRun.insert(notRun.end(), left.begin(), left.end());
+            for (auto& b : batches)
+                notRun.insert(notRun.end(), b.begin(), b.end());
+            batches.clear();
+            std::printf("%s: the run's limit of %d s passed: the %zu cases left are not run\n", name.c_str(), runLimit,
+                        notRun.size() - before);
+            continue;
+        }
         // A process that started no case (and whose dying suite is left out) would only die
         // the same way again.
         if (r.started.empty() && !dropped) {
@@ -416,7 +724,8 @@ int main(int argc, char** argv)
     }
     ::unlink(record.c_str());
 
-    if (!g_stopSignal && (processes > 1 || !notRun.empty() || !crashes.empty() || !hangs.empty())) {
+    if (!g_stopSignal &&
+        (processes > 1 || !notRun.empty() || !crashes.empty() || !hangs.empty() || !leftRunning.empty())) {
         std::vector<std::string> failed;
         size_t passed = 0;
         for (auto& c : planned) {
@@ -438,6 +747,8 @@ int main(int argc, char** argv)
             std::printf("; failed: %s", Join(failed).c_str());
         if (!notRun.empty())
             std::printf("; not run: %s", Join(notRun).c_str());
+        if (!leftRunning.empty())
+            std::printf("; left running: %s", Join(leftRunning).c_str());
         std::printf("\n");
     }
     std::fflush(stdout);

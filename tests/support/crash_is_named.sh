@@ -3,8 +3,10 @@
 # the process is named by its case (and how it ended), the failing case after it is named,
 # every other case runs exactly once, and the result fails; with no crash it stays one process.
 # A case that never ends is named once the runner's case limit (2 s here) has passed, and
-# ended with what it started.
-#   crash_is_named.sh RUNNER DEMO green|segv|abort|exit|hang|twice|setup|shard
+# ended with what it started; a suite whose set-up hangs (each case's, or the one-time one) is
+# given up, the other suites run; past the run's limit the run ends, the case named. Programs
+# a case leaves running as its process ends are named with the case, ended, and fail the run.
+#   crash_is_named.sh RUNNER DEMO green|segv|abort|exit|hang|twice|setup|shard|leave|suite_hang|run_limit
 # GV_SANITIZE=1: the demo is built under ASan, which ends a SIGSEGV with its report and exit 1.
 set -u
 runner=$1 demo=$2 mode=$3
@@ -12,7 +14,8 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failed=0
 fail() { echo "FAIL ($mode): $*"; failed=1; }
-all="Planted.Crash Planted.AfterTheCrash Later.Fails Later.Passes Fixture.Case Again.CrashesToo Again.Passes Again.PassesToo"
+stuck="Stuck.One Stuck.Two Stuck.Three Stuck.Four Stuck.Five"
+all="Planted.Crash Planted.AfterTheCrash Later.Fails Later.Passes $stuck Fixture.Case Again.CrashesToo Again.Passes Again.PassesToo"
 
 # run [env...] -- [args...]: the runner on the demo; output in $out, exit code in $rc.
 # $runner_args go to the runner itself.
@@ -43,6 +46,20 @@ every_case_once() {
     [ "$(processes)" = "$1" ] || fail "$(processes) processes ran the cases, not $1"
     [ "$rc" != 0 ] || fail "the runner passed"
 }
+# The programs a case started (their ids beside the log) are gone, or zombies nobody has reaped
+# yet (the kill is delivered on their way out).
+alive() { local state; state=$(awk '/^State:/ { print $2 }' "/proc/$1/status" 2>/dev/null); [ -n "$state" ] && [ "$state" != Z ]; }
+helpers() { cat "$scratch/log.helper" 2>/dev/null; }
+helpers_gone() {
+    local helper
+    for helper in $(helpers); do
+        for _ in $(seq 50); do alive "$helper" || break; sleep 0.1; done
+        if alive "$helper"; then
+            kill -9 "$helper"
+            fail "the case's program $helper lives on"
+        fi
+    done
+}
 segv_reason=SIGSEGV
 [ "${GV_SANITIZE:-0}" = 1 ] && segv_reason="exited with code 1"
 
@@ -69,7 +86,7 @@ segv | abort | exit)
     run GV_DEMO_CRASH="$mode" --
     says "gv_crash_demo: Planted.Crash crashed ($reason)"
     says "[  FAILED  ] Later.Fails"
-    says "gv_crash_demo: 6 of 8 cases passed in 2 processes; crashed: Planted.Crash ($reason); failed: Later.Fails"
+    says "gv_crash_demo: 11 of 13 cases passed in 2 processes; crashed: Planted.Crash ($reason); failed: Later.Fails"
     every_case_once 2
     ;;
 hang)
@@ -82,18 +99,67 @@ hang)
     run GV_DEMO_CRASH=hang --
     says "gv_crash_demo: Planted.Crash hung: no end after 2 s"
     says "[  FAILED  ] Later.Fails"
-    says "gv_crash_demo: 6 of 8 cases passed in 2 processes; hung: Planted.Crash; failed: Later.Fails"
+    says "gv_crash_demo: 11 of 13 cases passed in 2 processes; hung: Planted.Crash; failed: Later.Fails"
     every_case_once 2
     [ $((SECONDS - start)) -lt 60 ] || fail "the hang was ended after $((SECONDS - start)) s"
-    helper=$(cat "$scratch/log.helper" 2>/dev/null)
-    [ -n "$helper" ] || fail "the hung case started no helper"
-    # Ended: gone, or a zombie nobody has reaped yet (the kill is delivered on its way out).
-    alive() { local state; state=$(awk '/^State:/ { print $2 }' "/proc/$1/status" 2>/dev/null); [ -n "$state" ] && [ "$state" != Z ]; }
-    for _ in $(seq 50); do [ -n "$helper" ] && alive "$helper" || break; sleep 0.1; done
-    if [ -n "$helper" ] && alive "$helper"; then
-        kill -9 "$helper"
-        fail "the hung case's helper lives on"
-    fi
+    [ -n "$(helpers)" ] || fail "the hung case started no helper"
+    for helper in $(helpers); do
+        [ ! -e "/proc/$helper" ] || fail "the hung case's helper $helper is left behind ($(awk '/^State:/ { print $2 }' "/proc/$helper/status" 2>/dev/null))"
+    done
+    helpers_gone
+    # Ended with the case as its group's: not named as left running.
+    says_not "left running"
+    ;;
+leave)
+    # A case returns leaving two programs running, one in the process group and one moved out
+    # of it; a failing case comes after it. Without the runner ending them they would hold the
+    # output (this script's and ctest's) open for good.
+    rm -f "$scratch/log.helper"
+    start=$SECONDS
+    run GV_DEMO_CRASH=leave --
+    [ $((SECONDS - start)) -lt 60 ] || fail "the run ended after $((SECONDS - start)) s"
+    [ "$(helpers | wc -l)" = 2 ] || fail "the case started $(helpers | wc -l) programs, not 2"
+    for helper in $(helpers); do
+        grep -qE "gv_crash_demo: left running as its test process ended: pid $helper \(sleep 10000[01]\), started in Planted.Crash; ended now" <<<"$out" ||
+            fail "the program $helper is not named as left running by Planted.Crash"
+    done
+    says "[  FAILED  ] Later.Fails"
+    says "gv_crash_demo: 12 of 13 cases passed in 1 process; failed: Later.Fails; left running: sleep 1000"
+    [ "$(ran)" = "$(sorted $all)" ] || fail "cases run: $(ran)"
+    [ "$rc" != 0 ] || fail "the runner passed"
+    # Reaped by the runner as well: not even a zombie is left to init.
+    for helper in $(helpers); do
+        [ ! -e "/proc/$helper" ] || fail "the program $helper is left behind ($(awk '/^State:/ { print $2 }' "/proc/$helper/status" 2>/dev/null))"
+    done
+    helpers_gone
+    ;;
+suite_hang)
+    # Each case's set-up of a suite of five hangs, and another suite's one-time set-up: each
+    # named once, their cases not run, every other case run.
+    runner_args=(--case-limit=2)
+    start=$SECONDS
+    run GV_DEMO_HANG_SETUP=1 GV_DEMO_CRASH_SETUP=hang --
+    says "gv_crash_demo: Stuck.One hung: no end after 2 s"
+    says "gv_crash_demo: Stuck.Two hung: no end after 2 s, the suite's second case to hang: its set-up (or what its cases share) hangs, its 3 other cases are not run"
+    says "gv_crash_demo: Fixture's set-up hung: no end after 2 s"
+    says "gv_crash_demo: 6 of 13 cases passed in 4 processes; hung: Stuck.One, Stuck.Two, Fixture's set-up; failed: Later.Fails; not run: Stuck.Three, Stuck.Four, Stuck.Five, Fixture.Case"
+    expected="Planted.Crash Planted.AfterTheCrash Later.Fails Later.Passes Again.CrashesToo Again.Passes Again.PassesToo"
+    [ "$(ran)" = "$(sorted $expected)" ] || fail "cases run: $(ran), not each of $expected once"
+    [ "$rc" = 1 ] || fail "the runner ended with $rc, not its own 1"
+    [ $((SECONDS - start)) -lt 60 ] || fail "the run ended after $((SECONDS - start)) s"
+    ;;
+run_limit)
+    # No case limit; the run's own limit (3 s here) ends a hung case, names it and runs no more.
+    runner_args=(--run-limit=3)
+    rm -f "$scratch/log.helper"
+    start=$SECONDS
+    run GV_DEMO_CRASH=hang --
+    says "gv_crash_demo: Planted.Crash hung: the run's limit of 3 s passed"
+    says "gv_crash_demo: the run's limit of 3 s passed: the 12 cases left are not run"
+    says "gv_crash_demo: 0 of 13 cases passed in 1 process; hung: Planted.Crash; not run: Planted.AfterTheCrash,"
+    [ "$rc" = 1 ] || fail "the runner ended with $rc, not its own 1"
+    [ $((SECONDS - start)) -lt 60 ] || fail "the run ended after $((SECONDS - start)) s"
+    helpers_gone
     ;;
 twice)
     run GV_DEMO_CRASH=segv GV_DEMO_CRASH_AGAIN=abort --
@@ -105,7 +171,7 @@ twice)
 setup)
     run GV_DEMO_CRASH_SETUP=1 --
     says "gv_crash_demo: Fixture's set-up crashed (SIGABRT)"
-    says "gv_crash_demo: 6 of 8 cases passed in 2 processes; crashed: Fixture's set-up (SIGABRT); failed: Later.Fails; not run: Fixture.Case"
+    says "gv_crash_demo: 11 of 13 cases passed in 2 processes; crashed: Fixture's set-up (SIGABRT); failed: Later.Fails; not run: Fixture.Case"
     [ "$(ran)" = "$(sorted ${all/Fixture.Case/})" ] || fail "cases run: $(ran)"
     [ "$(processes)" = 2 ] || fail "$(processes) processes ran the cases, not 2"
     [ "$rc" != 0 ] || fail "the runner passed"

@@ -282,6 +282,19 @@ void TidyUp()
     gTidy.root.clear();
 }
 
+// Where the last `keep` lines of the script begin in its log: the game's lines among them
+// ("[  12.00] game: PlaySound = ...", an idle scene's sounds every few seconds) are shown
+// with them and do not count.
+size_t TailStart(const std::vector<std::string>& lines, size_t keep)
+{
+    size_t at = lines.size();
+    for (size_t kept = 0; at > 0 && kept < keep; --at) {
+        const size_t game = lines[at - 1].find("] game: ");
+        kept += game == std::string::npos || game > 12;
+    }
+    return at;
+}
+
 // The game's process's log lines, in memory this process shares with it: a run ended from
 // outside ends the game outright, and this process then prints what the game's script did so
 // far (an endless run leaves something to go on). A ring of the last lines; the game's process
@@ -337,7 +350,7 @@ void WriteOut(const std::string& out)
 }
 
 // Why the run ended and what the game's process logged of its last script (its last 60
-// lines, all with --verbose), once that process has ended.
+// lines of the script and the game's lines among them, all with --verbose), once that process has ended.
 void PrintSharedLog(const std::string& why, bool verbose)
 {
     if (!gSharedLog || !gSharedLog->job[0]) {
@@ -359,7 +372,7 @@ void PrintSharedLog(const std::string& why, bool verbose)
     for (std::string l; std::getline(in, l);)
         lines.push_back(l);
     std::string out = "gv_play: " + why + " in " + gSharedLog->job + "; its log so far:\n";
-    const size_t first = verbose || lines.size() <= 60 ? 0 : lines.size() - 60;
+    const size_t first = verbose ? 0 : TailStart(lines, 60);
     if (first > 0 || from > jobAt)
         out += "  ... (" + (from > jobAt ? std::string("earlier lines") : std::to_string(first) + " lines") +
                " before)\n";
@@ -581,10 +594,10 @@ struct Job {
     int seed = -1;     // explorer: the detour's seed
 };
 
-// The log's last lines (a long autoplayer run logs every action).
+// The log's last lines (a long autoplayer run logs every action), the game's among them.
 void PrintLog(const playthrough::Result& r, bool verbose)
 {
-    const size_t from = verbose || r.log.size() <= 60 ? 0 : r.log.size() - 60;
+    const size_t from = verbose ? 0 : TailStart(r.log, 60);
     if (from > 0)
         std::printf("  ... (%zu lines before)\n", from);
     for (size_t i = from; i < r.log.size(); ++i)
