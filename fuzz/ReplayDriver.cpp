@@ -13,9 +13,20 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
+namespace {
+// The input being run, for a target that names it in a report (GvReplayInputName).
+std::string g_input;
+} // namespace
+
+extern "C" const char* GvReplayInputName()
+{
+    return g_input.c_str();
+}
+
 int ReplayCorpus(int argc, char** argv)
 {
     std::vector<std::vector<uint8_t>> seeds;
+    std::vector<std::string> names;
     int rounds = 3000;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "-rounds=", 8) == 0) {
@@ -28,21 +39,29 @@ int ReplayCorpus(int argc, char** argv)
             for (auto& e : std::filesystem::directory_iterator(p)) {
                 std::ifstream in(e.path(), std::ios::binary);
                 seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                names.push_back(e.path().string());
             }
         } else if (std::filesystem::is_regular_file(p, ec)) {
             std::ifstream in(p, std::ios::binary);
             seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            names.push_back(p.string());
         }
     }
-    if (seeds.empty())
+    if (seeds.empty()) {
         seeds.emplace_back();
-    for (auto& s : seeds)
-        LLVMFuzzerTestOneInput(s.data(), s.size());
+        names.push_back("the empty input");
+    }
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        g_input = names[i];
+        LLVMFuzzerTestOneInput(seeds[i].data(), seeds[i].size());
+    }
 
     uint32_t state = 12345;
     auto next = [&state]() { state = state * 1103515245u + 12345u; return state >> 8; };
     for (int r = 0; r < rounds; ++r) {
-        std::vector<uint8_t> buf = seeds[next() % seeds.size()];
+        const size_t seed = next() % seeds.size();
+        std::vector<uint8_t> buf = seeds[seed];
+        g_input = "mutation " + std::to_string(r) + " of " + names[seed];
         int edits = 1 + next() % 8;
         for (int e = 0; e < edits; ++e) {
             uint32_t kind = next() % 4;
@@ -57,6 +76,7 @@ int ReplayCorpus(int argc, char** argv)
         }
         LLVMFuzzerTestOneInput(buf.data(), buf.size());
     }
+    g_input.clear();
     std::printf("replayed %zu seeds and %d mutations\n", seeds.size(), rounds);
     return 0;
 }
