@@ -325,10 +325,14 @@ TEST(SoundOracle, TheGameReadsEveryFileAsLibsndfileDoes)
     const auto libraryOf = [](const std::vector<uint8_t>& bytes) {
         return soundoracle::LibraryReadingInChild(bytes.data(), bytes.size());
     };
+    // The files after a hang have no library's reading to judge by.
+    for (size_t k = 0; k < files.size(); ++k)
+        EXPECT_FALSE(hung[k]) << files[k].filename().string() << ": " << library[k].refused << " (it was ended)";
+    if (anyHung)
+        return;
     int compared = 0, byTheSignal = 0;
     for (size_t k = 0; k < files.size(); ++k) {
         const std::string name = files[k].filename().string();
-        EXPECT_FALSE(hung[k]) << name << ": " << library[k].refused << " (it was ended)";
         if (known[k].channels) {
             // The known signal judges the game's reading wherever the library does not hear it;
             // where it does, the library's samples judge it as for any file, and the signal its
