@@ -207,10 +207,10 @@ inline std::vector<HostileWav> HostileListWavs()
     std::vector<uint8_t> rf64 = join({chunk("RF64", 0xFFFFFFFF), {'W', 'A', 'V', 'E'}, ds64, fmt,
                                       chunk("data", 0xFFFFFFFF), list, samples});
     PutU32(rf64, 20, uint32_t(rf64.size() - 8));
-    const uint32_t listFrames = uint32_t(list.size() / 2);
-    static const std::string zeroData = "its header gives its samples 0 bytes: the " +
-                                        std::to_string(samples.size() / 2 + listFrames) +
-                                        " sample frames up to the file's end are played";
+    // The LIST is a chunk by its id and size: the samples begin behind it.
+    static const std::string zeroData = "its header gives its samples 0 bytes: the " + std::to_string(samples.size() / 2) +
+                                        " sample frames up to the file's end are played; its LIST chunk before them is "
+                                        "stepped over";
     return {
         {"after an empty data chunk", riff(join({chunk("RIFF", 0), {'W', 'A', 'V', 'E'}, fmt, chunk("data", 0), list, samples})),
          zeroData.c_str()},

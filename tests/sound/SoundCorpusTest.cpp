@@ -715,8 +715,8 @@ TEST_F(CorpusRender, ADamagedSoundIsNamedWithWhatIsWrongInIt)
 
 // A LIST chunk whose sub-chunks claim 0xFFFFFFFF bytes, as a fuzzer made it: libsndfile 1.2.0
 // never returns from parsing it. The game shows the library no chunk it has not read, so the
-// tone around it is heard as though the chunk were not there (or, where the header gives the
-// data no size, with the chunk's bytes as samples, said in one line), and a file holding
+// tone around it is heard as though the chunk were not there (where the header gives the data
+// no size, the chunk stepped over as the chunk it is, said in one line), and a file holding
 // nothing else is named. A walk that leaves the LIST to the library hangs here (the test's
 // time limit in CMakeLists.txt).
 TEST_F(CorpusRender, AWavWithALoopingListChunkIsHeardOrNamed)
