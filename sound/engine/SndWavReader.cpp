@@ -247,7 +247,8 @@ WavLayout ReadWavLayout(SndBytes& bytes)
         // Behind a data chunk of a size left open, the first bytes that are no chunk begin its
         // samples.
         if (steps && !w.data &&
-            !(KnownId(c) && (!w64 || std::memcmp(c + 4, kW64Tail, sizeof kW64Tail) == 0) && ChunkSize(c) <= left)) {
+            !(KnownId(c) && (!w64 || std::memcmp(c + 4, kW64Tail, sizeof kW64Tail) == 0) &&
+              (ChunkSize(c) <= left || is("data")))) {
             w.data = true;
             w.dataAt = at;
             w.sizeSaid = openSaid;
