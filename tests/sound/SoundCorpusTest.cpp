@@ -1237,6 +1237,82 @@ TEST_F(CorpusRender, ChannelLayoutsMixDownAsFfmpegsAc2OrInTheUsualOrderSaid)
     }
 }
 
+// An Ogg Vorbis file cut short, as a copy that stopped or a download left it: cut inside its
+// audio pages, the frames of its whole pages are heard at their pitch, said in one line naming
+// the file; cut inside its first audio page or its first page, it is refused (counted by the
+// one signal) and nothing is heard.
+TEST_F(CorpusRender, ACutOggIsHeardToItsCutOrRefused)
+{
+    // A little noise under the tone, so that its pages are several.
+    std::vector<int16_t> samples = soundtest::Sine(4 * 22050, 1, 22050, 1000);
+    uint32_t seed = 7;
+    for (int16_t& v : samples) {
+        seed = seed * 1103515245u + 12345u;
+        v = int16_t(v + int((seed >> 16) % 801) - 400);
+    }
+    const std::vector<uint8_t> whole = soundtest::EncodeOgg(samples, 1, 22050);
+    std::vector<size_t> pages; // where each page begins
+    size_t firstAudio = 0;    // the first page with a granule position
+    for (size_t at = 0; at + 27 <= whole.size();) {
+        ASSERT_EQ(std::memcmp(&whole[at], "OggS", 4), 0) << at;
+        pages.push_back(at);
+        uint64_t granule = 0;
+        for (int i = 7; i >= 0; --i)
+            granule = granule << 8 | whole[at + 6 + size_t(i)];
+        if (!firstAudio && granule != 0 && granule != ~uint64_t(0))
+            firstAudio = at;
+        size_t body = 0;
+        for (size_t i = 0; i < whole[at + 26]; ++i)
+            body += whole[at + 27 + i];
+        at += 27 + whole[at + 26] + body;
+    }
+    ASSERT_GT(pages.size(), 4u);
+    ASSERT_GT(firstAudio, 0u);
+    const size_t middle = pages[pages.size() / 2];
+    const struct {
+        const char* what;
+        size_t size;
+        std::string said; // after "Sound <name>: "
+        bool refused;
+    } rows[] = {
+        {"cut inside its audio pages", middle + 40,
+         "its Ogg Vorbis stream is cut short (its page at byte " + std::to_string(middle) + " runs past the file's end): the ",
+         false},
+        {"cut inside its first audio page", firstAudio + 40,
+         "its Ogg Vorbis stream is cut short inside its first audio page (at byte " + std::to_string(firstAudio) +
+             "): it holds no sound and cannot be played",
+         true},
+        {"cut inside its first page", 20, "its Ogg stream is cut short before its first page ended: it cannot be played",
+         true},
+    };
+    for (const auto& r : rows)
+        for (Way way : {Way::Effect, Way::IntroVoice}) {
+            const std::string what = std::string(r.what) + (way == Way::Effect ? ", as an effect" : ", as a voice");
+            const std::vector<uint8_t> bytes(whole.begin(), whole.begin() + std::ptrdiff_t(r.size));
+            const SndSoundInfo info = SndProbeSound(bytes.data(), bytes.size());
+            TearDown();
+            SetUp();
+            platform::ScopedLogCapture log;
+            const uint64_t refusals = SndRefusalCount();
+            PlayBytes(bytes, way, false);
+            const std::vector<int16_t> out = Render(info.Seconds() + 0.5);
+            const std::string name = way == Way::Effect ? "sounds\\t\\fx.ogg" : "sounds\\voices\\LANG00\\line.ogg";
+            EXPECT_NE(log.Text().find("Sound " + name + ": " + r.said), std::string::npos) << what << ": " << log.Text();
+            EXPECT_EQ(SoundLines(log.Text()), 1) << what << ": " << log.Text();
+            EXPECT_EQ(SndRefusalCount() - refusals, r.refused ? 1u : 0u) << what;
+            const soundtest::ToneHeard h = soundtest::MeasureTone(out, 0, ds::kOutputRate);
+            if (r.refused) {
+                EXPECT_FALSE(h.any) << what;
+                continue;
+            }
+            ASSERT_TRUE(h.any) << what << ": nothing heard";
+            EXPECT_NEAR(h.hz, 1000.0, 2.0) << what;
+            EXPECT_GT(info.frames, 0u) << what;
+            EXPECT_LT(info.frames, 4 * 22050u) << what;
+            EXPECT_NEAR(h.seconds, double(info.frames) / 22050, 0.02) << what;
+        }
+}
+
 // A 1 kHz tone as sox writes it through a pipe (`sox plain.wav ... - | cat > file`) in every
 // container and encoding the game plays: a Wave64 or CAF writer that cannot seek back writes
 // its header again at the samples' start (CAF: behind a data chunk of no samples) and a third
