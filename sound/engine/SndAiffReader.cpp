@@ -100,7 +100,7 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
     l.kind = aifc ? "AIFF-C" : "AIFF";
     CountContainerRead();
     std::vector<uint8_t> comm;
-    bool ssnd = false;
+    bool ssnd = false, saidComm = false, saidSsnd = false;
     std::string pastEnd; // the chunk whose size ran past the file's end, ending the walk
     // Each step moves on by a chunk's header at least, and a size past the end ends the walk.
     for (uint64_t at = 12; at + 8 <= size;) {
@@ -116,16 +116,18 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
             b.resize(bytes.ReadAt(body, b.data(), b.size()));
             if (comm.empty() && !b.empty()) {
                 comm = std::move(b);
-            } else if (l.note.empty() && !SameComm(comm, b, aifc)) {
+            } else if (!saidComm && !SameComm(comm, b, aifc)) {
                 // The first description is the one checked and played.
+                saidComm = true;
                 unsigned frame = 0;
                 const std::string why = CommFault(b, aifc, &frame);
-                l.note = why.empty() ? "its second COMM chunk gives another format: the first is played"
-                                     : "its second COMM chunk is damaged (" + why + "): the first is played";
+                AddNote(l, why.empty() ? "its second COMM chunk gives another format: the first is played"
+                                       : "its second COMM chunk is damaged (" + why + "): the first is played");
             }
         } else if (IsId(c, "SSND") && ssnd) {
-            if (l.note.empty())
-                l.note = "it has a second SSND chunk: the samples of the first are played";
+            if (!saidSsnd)
+                AddNote(l, "it has a second SSND chunk: the samples of the first are played");
+            saidSsnd = true;
         } else if (IsId(c, "SSND")) {
             ssnd = true;
             uint8_t d[8];

@@ -715,8 +715,8 @@ TEST_F(CorpusRender, ADamagedSoundIsNamedWithWhatIsWrongInIt)
 
 // A LIST chunk whose sub-chunks claim 0xFFFFFFFF bytes, as a fuzzer made it: libsndfile 1.2.0
 // never returns from parsing it. The game shows the library no chunk it has not read, so the
-// tone around it is heard as though the chunk were not there (or, where the header gives the
-// data no size, with the chunk's bytes as samples, said in one line), and a file holding
+// tone around it is heard as though the chunk were not there (where the header gives the data
+// no size, the chunk stepped over as the chunk it is, said in one line), and a file holding
 // nothing else is named. A walk that leaves the LIST to the library hangs here (the test's
 // time limit in CMakeLists.txt).
 TEST_F(CorpusRender, AWavWithALoopingListChunkIsHeardOrNamed)
@@ -1072,6 +1072,306 @@ TEST_F(CorpusRender, FiveOneFilesFromFfmpegMixDownAsFfmpegsAc2)
                     EXPECT_NEAR(got, want, 0.1) << what;
             }
     }
+}
+
+// The level of a tone in one side of a rendering, in dB of full scale, over 0.1 to 0.25 s of
+// the sound (-100 for none).
+double SideLevel(const std::vector<int16_t>& stereo, int side, double f)
+{
+    const size_t from = size_t(0.1 * ds::kOutputRate), to = size_t(0.25 * ds::kOutputRate);
+    double s = 0, c = 0;
+    for (size_t i = from; i < to && 2 * i + 1 < stereo.size(); ++i) {
+        const double v = stereo[2 * i + size_t(side)] / 32768.0, a = 2 * M_PI * f * double(i) / ds::kOutputRate;
+        s += v * std::sin(a);
+        c += v * std::cos(a);
+    }
+    const double amplitude = 2 * std::hypot(s, c) / double(to - from);
+    return amplitude > 1e-5 ? 20 * std::log10(amplitude) : -100.0;
+}
+
+// A CAF file's chan chunk given another body.
+std::vector<uint8_t> WithChan(const std::vector<uint8_t>& caf, const std::vector<uint8_t>& body)
+{
+    std::vector<uint8_t> v = caf;
+    size_t at = 8;
+    while (at + 12 <= v.size() && std::memcmp(&v[at], "chan", 4) != 0) {
+        uint64_t said = 0;
+        for (int i = 0; i < 8; ++i)
+            said = said << 8 | v[at + 4 + size_t(i)];
+        at += 12 + size_t(said);
+    }
+    if (at + 12 > v.size())
+        return {};
+    uint64_t said = 0;
+    for (int i = 0; i < 8; ++i)
+        said = said << 8 | v[at + 4 + size_t(i)];
+    v.erase(v.begin() + std::ptrdiff_t(at + 12), v.begin() + std::ptrdiff_t(at + 12 + said));
+    v.insert(v.begin() + std::ptrdiff_t(at + 12), body.begin(), body.end());
+    for (int i = 0; i < 8; ++i)
+        v[at + 4 + size_t(i)] = uint8_t(uint64_t(body.size()) >> (56 - 8 * i));
+    return v;
+}
+
+// A chan body: a layout tag, a bitmap, and a description of each channel by its label.
+std::vector<uint8_t> ChanBody(uint32_t tag, uint32_t bitmap, const std::vector<uint32_t>& labels)
+{
+    std::vector<uint8_t> b;
+    for (uint32_t x : {tag, bitmap, uint32_t(labels.size())})
+        for (int i = 0; i < 4; ++i)
+            b.push_back(uint8_t(x >> (24 - 8 * i)));
+    for (uint32_t label : labels) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(uint8_t(label >> (24 - 8 * i)));
+        b.insert(b.end(), 16, 0);
+    }
+    return b;
+}
+
+// Files of four to six channels as ffmpeg writes them (a tone of its own in each channel, the
+// layout in a CAF's chan chunk as a tag or a bitmap, in a WAV's or Wave64's channel mask): each
+// mixes down as ffmpeg's `-ac 2` mixes it, the back centre of 6.0 and hexagonal at -6 dB into
+// each side. A layout that does not name exactly the file's channels (a CAF's mono tag over six
+// channels, two channel descriptions, a mask of four) never reaches a library: the channels
+// go in the usual order, as ffmpeg's 5.1, said in one line naming the file, in every slot.
+// Channels described one by one are placed as described (left and right swapped here).
+TEST_F(CorpusRender, ChannelLayoutsMixDownAsFfmpegsAc2OrInTheUsualOrderSaid)
+{
+    const struct {
+        const char* file;
+        const char* layout;
+        int channels;
+        const char* options;
+    } made[] = {
+        {"six.caf", "5.1", 6, "-f caf"},         {"six.wav", "5.1", 6, "-f wav"},
+        {"sixzero.caf", "6.0", 6, "-f caf"},     {"sixzero.wav", "6.0", 6, "-f wav"},
+        {"hexagonal.caf", "hexagonal", 6, "-f caf"}, {"hexagonal.w64", "hexagonal", 6, "-f w64"},
+        {"five.caf", "5.0", 5, "-f caf"},        {"quad.caf", "quad", 4, "-f caf"},
+    };
+    const auto tone = [](int channel) { return 500.0 + 200.0 * channel; };
+    gvtest::TempDir madeDir;
+    const std::filesystem::path dirPath = madeDir.Path();
+    std::string script = "cd '" + dirPath.string() + "'";
+    for (const auto& m : made) {
+        std::string source = "aevalsrc=";
+        for (int c = 0; c < m.channels; ++c)
+            source += std::string(c ? "|" : "") + "0.1*sin(2*PI*" + std::to_string(int(tone(c))) + "*t)";
+        source += std::string(":s=44100:d=0.3:c=") + m.layout;
+        script += " && ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i '" + source + "' -c:a pcm_s16le " +
+                  m.options + " " + m.file + " && ffmpeg -nostdin -hide_banner -loglevel error -y -i " + m.file +
+                  " -ac 2 -c:a pcm_s16le -f wav " + m.file + ".ac2.wav";
+    }
+    ASSERT_EQ(std::system(script.c_str()), 0) << "ffmpeg (scripts/setup --tests installs it) could not write the files";
+    const std::vector<uint8_t> six = soundtest::ReadBytes(dirPath / "six.caf");
+    // ffmpeg's 5.1 WAV with a channel mask of four speakers (FL FR BL BR).
+    std::vector<uint8_t> sixWav = soundtest::ReadBytes(dirPath / "six.wav");
+    const auto fmt = std::search(sixWav.begin(), sixWav.end(), std::begin("fmt "), std::end("fmt ") - 1);
+    ASSERT_NE(fmt, sixWav.end());
+    soundtest::PutU32(sixWav, size_t(fmt - sixWav.begin()) + 8 + 20, 0x33);
+    const char* const usual = ": they are mixed down in the usual order";
+    struct Row {
+        std::string what;
+        std::vector<uint8_t> bytes;
+        const char* like; // the file whose ffmpeg mix-down it must sound like
+        bool swapped;     // with left and right swapped
+        std::string said; // the one line after "Sound <name>: " ("": none)
+        std::vector<Way> ways;
+    };
+    std::vector<Row> rows;
+    for (const auto& m : made)
+        rows.push_back({m.file, soundtest::ReadBytes(dirPath / m.file), m.file, false, "", {Way::Effect}});
+    const std::vector<Way> every = {Way::Effect, Way::IntroVoice, Way::SceneVoice, Way::MenuMusic};
+    rows.push_back({"six.caf with the mono layout tag", WithChan(six, ChanBody(0x00640001, 0, {})), "six.caf", false,
+                    std::string("its channel layout names 1 channel, not its 6") + usual, every});
+    rows.push_back({"six.caf with two channel descriptions", WithChan(six, ChanBody(0, 0, {1, 2})), "six.caf", false,
+                    std::string("its channel layout describes 2 channels, not its 6") + usual, every});
+    rows.push_back({"six.caf with six channel descriptions, left and right swapped",
+                    WithChan(six, ChanBody(0, 0, {2, 1, 3, 4, 6, 5})), "six.caf", true, "", {Way::Effect}});
+    rows.push_back({"six.wav with a channel mask of four speakers", sixWav, "six.wav", false,
+                    std::string("its channel mask names 4 channels, not its 6") + usual, {Way::Effect}});
+    const char* const ways[] = {"intro voice", "scene voice", "menu music", "effect"};
+    for (const Row& r : rows) {
+        ASSERT_FALSE(r.bytes.empty()) << r.what;
+        const std::vector<int16_t> ffmpeg = soundtest::RenderedSamples(dirPath / (std::string(r.like) + ".ac2.wav"));
+        ASSERT_FALSE(ffmpeg.empty()) << r.like;
+        // The voices' and music's own gains: there the file ffmpeg's mix-down was measured
+        // against as an effect is the measure, played the same way.
+        const auto reference = [&](Way way) {
+            if (way == Way::Effect)
+                return ffmpeg;
+            TearDown();
+            SetUp();
+            PlayBytes(soundtest::ReadBytes(dirPath / r.like), way, true);
+            return Render(0.6);
+        };
+        int channels = 0;
+        for (const auto& m : made)
+            if (std::string(m.file) == r.like)
+                channels = m.channels;
+        for (Way way : r.ways) {
+            const std::string what = r.what + " as " + ways[int(way)];
+            const std::vector<int16_t> like = reference(way);
+            TearDown();
+            SetUp();
+            platform::ScopedLogCapture log;
+            PlayBytes(r.bytes, way, true);
+            const std::vector<int16_t> game = Render(0.6);
+            EXPECT_EQ(SoundLines(log.Text()), r.said.empty() ? 0 : 1) << what << ": " << log.Text();
+            if (!r.said.empty()) {
+                const std::string name = way == Way::Effect       ? "sounds\\t\\fx.wav"
+                                         : way == Way::MenuMusic ? "music\\menu.ogg"
+                                                                 : "sounds\\voices\\LANG00\\line.ogg";
+                EXPECT_NE(log.Text().find("Sound " + name + ": " + r.said + "\n"), std::string::npos)
+                    << what << ": " << log.Text();
+            }
+            for (int side = 0; side < 2; ++side)
+                for (int c = 0; c < channels; ++c) {
+                    const double want = SideLevel(like, r.swapped ? 1 - side : side, tone(c));
+                    const double got = SideLevel(game, side, tone(c));
+                    const std::string at = what + ", " + std::to_string(int(tone(c))) + " Hz, " + (side ? "right" : "left");
+                    if (want < -60)
+                        EXPECT_LT(got, -60) << at;
+                    else
+                        EXPECT_NEAR(got, want, 0.1) << at;
+                }
+        }
+    }
+}
+
+// An Ogg Vorbis file cut short, as a copy that stopped or a download left it: cut inside its
+// audio pages, the frames of its whole pages are heard at their pitch, said in one line naming
+// the file; cut inside its first audio page or its first page, it is refused (counted by the
+// one signal) and nothing is heard.
+TEST_F(CorpusRender, ACutOggIsHeardToItsCutOrRefused)
+{
+    // A little noise under the tone, so that its pages are several.
+    std::vector<int16_t> samples = soundtest::Sine(4 * 22050, 1, 22050, 1000);
+    uint32_t seed = 7;
+    for (int16_t& v : samples) {
+        seed = seed * 1103515245u + 12345u;
+        v = int16_t(v + int((seed >> 16) % 801) - 400);
+    }
+    const std::vector<uint8_t> whole = soundtest::EncodeOgg(samples, 1, 22050);
+    std::vector<size_t> pages; // where each page begins
+    size_t firstAudio = 0;    // the first page with a granule position
+    for (size_t at = 0; at + 27 <= whole.size();) {
+        ASSERT_EQ(std::memcmp(&whole[at], "OggS", 4), 0) << at;
+        pages.push_back(at);
+        uint64_t granule = 0;
+        for (int i = 7; i >= 0; --i)
+            granule = granule << 8 | whole[at + 6 + size_t(i)];
+        if (!firstAudio && granule != 0 && granule != ~uint64_t(0))
+            firstAudio = at;
+        size_t body = 0;
+        for (size_t i = 0; i < whole[at + 26]; ++i)
+            body += whole[at + 27 + i];
+        at += 27 + whole[at + 26] + body;
+    }
+    ASSERT_GT(pages.size(), 4u);
+    ASSERT_GT(firstAudio, 0u);
+    const size_t middle = pages[pages.size() / 2];
+    const struct {
+        const char* what;
+        size_t size;
+        std::string said; // after "Sound <name>: "
+        bool refused;
+    } rows[] = {
+        {"cut inside its audio pages", middle + 40,
+         "its Ogg Vorbis stream is cut short (its page at byte " + std::to_string(middle) + " runs past the file's end): the ",
+         false},
+        {"cut inside its first audio page", firstAudio + 40,
+         "its Ogg Vorbis stream is cut short inside its first audio page (at byte " + std::to_string(firstAudio) +
+             "): it holds no sound and cannot be played",
+         true},
+        {"cut inside its first page", 20, "its Ogg stream is cut short before its first page ended: it cannot be played",
+         true},
+    };
+    for (const auto& r : rows)
+        for (Way way : {Way::Effect, Way::IntroVoice}) {
+            const std::string what = std::string(r.what) + (way == Way::Effect ? ", as an effect" : ", as a voice");
+            const std::vector<uint8_t> bytes(whole.begin(), whole.begin() + std::ptrdiff_t(r.size));
+            const SndSoundInfo info = SndProbeSound(bytes.data(), bytes.size());
+            TearDown();
+            SetUp();
+            platform::ScopedLogCapture log;
+            const uint64_t refusals = SndRefusalCount();
+            PlayBytes(bytes, way, false);
+            const std::vector<int16_t> out = Render(info.Seconds() + 0.5);
+            const std::string name = way == Way::Effect ? "sounds\\t\\fx.ogg" : "sounds\\voices\\LANG00\\line.ogg";
+            EXPECT_NE(log.Text().find("Sound " + name + ": " + r.said), std::string::npos) << what << ": " << log.Text();
+            EXPECT_EQ(SoundLines(log.Text()), 1) << what << ": " << log.Text();
+            EXPECT_EQ(SndRefusalCount() - refusals, r.refused ? 1u : 0u) << what;
+            const soundtest::ToneHeard h = soundtest::MeasureTone(out, 0, ds::kOutputRate);
+            if (r.refused) {
+                EXPECT_FALSE(h.any) << what;
+                continue;
+            }
+            ASSERT_TRUE(h.any) << what << ": nothing heard";
+            EXPECT_NEAR(h.hz, 1000.0, 2.0) << what;
+            EXPECT_GT(info.frames, 0u) << what;
+            EXPECT_LT(info.frames, 4 * 22050u) << what;
+            EXPECT_NEAR(h.seconds, double(info.frames) / 22050, 0.02) << what;
+        }
+}
+
+// A 1 kHz tone as sox writes it through a pipe (`sox plain.wav ... - | cat > file`) in every
+// container and encoding the game plays: a Wave64 or CAF writer that cannot seek back writes
+// its header again at the samples' start (CAF: behind a data chunk of no samples) and a third
+// time at the end. Each is heard as voice, music and effect at the tone and level of the same
+// samples in the plain WAV (within 1 dB, nothing else within 40 dB of the tone) for the tone's
+// length, said at most in one line and never refused.
+TEST_F(CorpusRender, SoxThroughAPipeIsHeardAsThePlainWav)
+{
+    const char* const specs[] = {
+        "-b 24 -t w64", "-e ima-adpcm -t w64", "-e ms-adpcm -t w64", "-b 16 -t w64",   "-b 32 -t w64",
+        "-e float -t w64", "-e u-law -t w64", "-b 16 -t caf",      "-b 24 -t caf",     "-b 32 -t caf",
+        "-e float -t caf", "-e u-law -t caf", "-e a-law -t caf",   "-b 8 -t caf",      "-t aiff",
+        "-t aifc",         "-t wav",          "-e ima-adpcm -t wav",
+    };
+    gvtest::TempDir madeDir;
+    const std::filesystem::path dirPath = madeDir.Path();
+    std::string script = "cd '" + dirPath.string() +
+                         "' && sox -n -r 22050 -c 1 -b 16 plain.wav synth 1 sine 1000 vol 0.5";
+    for (size_t i = 0; i < std::size(specs); ++i)
+        script += " && sox plain.wav " + std::string(specs[i]) + " - | cat > pipe" + std::to_string(i);
+    ASSERT_EQ(std::system(script.c_str()), 0) << "sox (scripts/setup --tests installs it) could not write the files";
+    const Way ways[] = {Way::IntroVoice, Way::MenuMusic, Way::Effect};
+    // A track loops, and an ADPCM file's last block ends in silence: its first turn is measured.
+    const auto FirstTurn = [](std::vector<int16_t> out, Way way) {
+        if (way == Way::MenuMusic)
+            out.resize(std::min(out.size(), size_t(0.9 * ds::kOutputRate) * 2));
+        return out;
+    };
+    const char* const names[] = {"intro voice", "scene voice", "menu music", "effect"};
+    std::map<Way, double> level;
+    for (Way way : ways) {
+        TearDown();
+        SetUp();
+        PlayBytes(soundtest::ReadBytes(dirPath / "plain.wav"), way, true);
+        level[way] = soundtest::MeasureTone(FirstTurn(Render(1.5), way), 0, ds::kOutputRate).rms;
+        ASSERT_GT(level[way], 1000) << names[int(way)];
+    }
+    for (size_t i = 0; i < std::size(specs); ++i)
+        for (Way way : ways) {
+            const std::string what = std::string("sox ") + specs[i] + " through a pipe, as " + names[int(way)];
+            TearDown();
+            SetUp();
+            platform::ScopedLogCapture log;
+            const uint64_t refusals = SndRefusalCount();
+            PlayBytes(soundtest::ReadBytes(dirPath / ("pipe" + std::to_string(i))), way, true);
+            const std::vector<int16_t> out = FirstTurn(Render(1.5), way);
+            EXPECT_EQ(SndRefusalCount(), refusals) << what << ": " << log.Text();
+            EXPECT_LE(SoundLines(log.Text()), 1) << what << ": " << log.Text();
+            for (int side = 0; side < 2; ++side) {
+                const soundtest::ToneHeard h = soundtest::MeasureTone(out, side, ds::kOutputRate);
+                ASSERT_TRUE(h.any) << what << ": nothing heard";
+                EXPECT_NEAR(h.hz, 1000.0, 2.0) << what;
+                EXPECT_NEAR(20 * std::log10(h.rms / level[way]), 0.0, 1.0) << what;
+                if (way != Way::MenuMusic) {
+                    EXPECT_NEAR(h.seconds, 1.0, 0.02) << what;
+                }
+                EXPECT_LT(soundtest::HighestImageBelowTone(out, side, ds::kOutputRate, 1000), -40) << what;
+            }
+        }
 }
 
 } // namespace corpus_test
