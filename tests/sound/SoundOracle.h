@@ -72,6 +72,7 @@ struct Reading {
     std::vector<float> samples;
     std::string note;           // the game's line of a playable file
     size_t compared = SIZE_MAX; // the frames compared sample by sample
+    size_t blockFrames = 0;     // the frames of a block coding's block (GSM 6.10, ADPCM), 0 for none
     bool chained = false;
     bool extensibleW64Float = false; // a Wave64 of the extensible form's float samples
     bool vorbisfile = false;  // decoded by vorbisfile, not by libsndfile (the Ogg forms)
@@ -104,8 +105,10 @@ inline Reading GameReading(const uint8_t* data, size_t size)
     // A GSM 6.10 block cut short at the file's end is decoded from whatever each reader finds
     // past the samples: only whole blocks are compared.
     // So is an ADPCM block.
-    if (info.encoding == "GSM 6.10")
+    if (info.encoding == "GSM 6.10") {
         r.compared = size_t(info.bytes / 65 * 320);
+        r.blockFrames = 320;
+    }
     r.chained = info.links > 1;
     r.vorbisfile = info.form != SndForm::Libsndfile;
     if (info.opened)
@@ -114,8 +117,10 @@ inline Reading GameReading(const uint8_t* data, size_t size)
                             std::memcmp(data + w->dataAt - 8, "data", 4) == 0 &&
                             (LoadLE32(data + w->dataAt - 4) == w->dataBytes || !w->sizeSaid.empty());
             r.extensibleW64Float = w->kind == "Wave64" && w->tag == 0xFFFE && info.encoding.find("float") != std::string::npos;
-            if ((w->tag == 2 || w->tag == 0x11) && w->blockAlign && w->fmt.size() >= 20 && !w->bigEndian)
-                r.compared = size_t(w->dataBytes / w->blockAlign) * LoadLE16(w->fmt.data() + 18);
+            if ((w->tag == 2 || w->tag == 0x11) && w->blockAlign && w->fmt.size() >= 20 && !w->bigEndian) {
+                r.blockFrames = LoadLE16(w->fmt.data() + 18);
+                r.compared = size_t(w->dataBytes / w->blockAlign) * r.blockFrames;
+            }
         }
     std::vector<float> block(size_t(r.channels) * 4096);
     if (info.form == SndForm::Libsndfile) {
@@ -210,7 +215,8 @@ inline ToneFit FitTone(const Reading& r, int ch, double hz, size_t from, size_t 
 
 // The input with only the chunks the game reads: the container's head, its first format
 // description (with CAF's first channel layout, WAV's first fact and RF64's ds64) and its first
-// sample chunk, walked by the chunks' own sizes as the game walks them. One of these whose size
+// sample chunk (an empty one followed by another passed over), walked by the chunks' own sizes
+// as the game walks them. One of these whose size
 // runs past the end, or a sample chunk whose size was left open, is kept with all that follows;
 // another chunk running past the end is left out with all that follows.
 // Empty for no chunked container, or when nothing would be left out.
@@ -264,6 +270,13 @@ inline std::vector<uint8_t> FirstChunksOnly(const uint8_t* d, size_t n)
             if (std::memcmp(d + at, keep[k], 4) == 0)
                 which = k;
         const bool samples = which >= 0 && keep[which + 1] == nullptr;
+        // An empty sample chunk right before another is no samples: the game plays the next.
+        if (samples && said == 0 && !kept[which] && left >= chunkHead &&
+            std::memcmp(d + at + chunkHead, d + at, f.idBytes) == 0) {
+            dropped = true;
+            at += chunkHead;
+            continue;
+        }
         const bool open = said > left || (samples && said == 0 && !w64);
         const bool first = which >= 0 && !kept[which];
         if (open && !first) {

@@ -126,8 +126,10 @@ constexpr double kToneShare = 0.9;
 
 // "" when the reading holds the known signal over its length: its rate and channels, each
 // channel's tone at its level. With `tail`, also what follows the signal: a block coding's
-// last block (ADPCM's and GSM 6.10's, at most 2048 frames here) is filled by its encoder and
-// may hold sound no louder than the tone; past it, nothing is heard (-40 dB).
+// encoder fills the signal's last block and may add one (sox's GSM 6.10 does), and fewer than
+// 8 bytes may be a container's padding that a writer who left the size open put among the
+// samples, where no reader can tell it from them: those frames may hold anything. Past them,
+// nothing is heard (-40 dB).
 std::string KnownSignalDiffers(const Reading& r, const Known& k, bool tail)
 {
     if (r.rate != k.rate || r.channels != k.channels)
@@ -151,16 +153,15 @@ std::string KnownSignalDiffers(const Reading& r, const Known& k, bool tail)
         }
         if (!tail)
             continue;
-        constexpr size_t kLastBlock = 2048;
-        double inBlock = 0, after = 0;
-        for (size_t i = k.Frames(); i < r.Frames(); ++i) {
+        const size_t encoded = std::max<size_t>(7, 2 * r.blockFrames);
+        double after = 0;
+        for (size_t i = k.Frames() + encoded; i < r.Frames(); ++i) {
             const double x = std::fabs(r.samples[i * size_t(r.channels) + size_t(ch)]);
-            double& peak = i < k.Frames() + kLastBlock ? inBlock : after;
-            peak = std::isnan(x) ? 1e3 : std::max(peak, x);
+            after = std::isnan(x) ? 1e3 : std::max(after, x);
         }
-        if (!(inBlock <= kToneAmplitude) || !(after <= kToneAmplitude / 100)) {
+        if (!(after <= kToneAmplitude / 100)) {
             std::snprintf(what, sizeof what, "channel %d holds sound (peak %.3f) in the %zu frames after its tone", ch,
-                          std::max(inBlock, after), r.Frames() - k.Frames());
+                          after, r.Frames() - k.Frames());
             return what;
         }
     }
@@ -168,8 +169,8 @@ std::string KnownSignalDiffers(const Reading& r, const Known& k, bool tail)
 }
 
 // Whether the library's reading of a file of a known signal is that signal's: one that is not
-// (another rate or channel count, or noise in a channel) is a reading the library abstains
-// from as surely as a refusal.
+// (another rate or channel count, or noise in a channel by its tone's share of the energy) is
+// a reading the library abstains from as surely as a refusal.
 bool LibraryHeardTheSignal(const Reading& library, const Known& k)
 {
     if (!library.read || library.rate != k.rate || library.channels != k.channels)
@@ -350,9 +351,15 @@ TEST(SoundOracle, TheGameReadsEveryFileAsLibsndfileDoes)
                 << name << ": the game's reading is not the signal the file holds";
         }
         const std::string bytes = fs::exists(files[k]) ? gvtest::ReadFile(files[k]) : std::string();
-        const std::string differs =
+        std::string differs =
             soundoracle::Compare(game[k], library[k], false, libraryOf, reinterpret_cast<const uint8_t*>(bytes.data()),
                                  bytes.size());
+        // Where the readings differ, the signal the file holds decides: the game's reading of it
+        // whole against a library that read something else as well (sox's header copy behind
+        // the samples of a Wave64 through a pipe).
+        if (!differs.empty() && known[k].channels && KnownSignalDiffers(game[k], known[k], true).empty() &&
+            !KnownSignalDiffers(library[k], known[k], true).empty())
+            differs.clear();
         EXPECT_EQ(differs, "") << name << ": the game's reading: " << soundoracle::Describe(game[k])
                                << "; libsndfile's: " << soundoracle::Describe(library[k]);
         compared += game[k].read && library[k].read;
