@@ -135,8 +135,6 @@ std::string KnownSignalDiffers(const Reading& r, const Known& k, bool tail)
     if (r.rate != k.rate || r.channels != k.channels)
         return "read as " + std::to_string(r.channels) + " channels at " + std::to_string(r.rate) + " Hz, where it holds " +
                std::to_string(k.channels) + " at " + std::to_string(k.rate) + " Hz";
-    if (r.Frames() < k.Frames())
-        return "read as " + std::to_string(r.Frames()) + " frames, where it holds " + std::to_string(k.Frames());
     for (int ch = 0; ch < k.channels; ++ch) {
         const soundoracle::ToneFit fit = soundoracle::FitTone(r, ch, kToneHz[ch], 0, k.Frames());
         char what[160];
@@ -151,6 +149,8 @@ std::string KnownSignalDiffers(const Reading& r, const Known& k, bool tail)
             std::snprintf(what, sizeof what, "channel %d holds its %.0f Hz tone at %+.1f dB", ch, kToneHz[ch], db);
             return what;
         }
+        if (r.Frames() < k.Frames())
+            return "read as " + std::to_string(r.Frames()) + " frames, where it holds " + std::to_string(k.Frames());
         if (!tail)
             continue;
         const size_t encoded = std::max<size_t>(7, 2 * r.blockFrames);
