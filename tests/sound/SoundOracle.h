@@ -77,6 +77,7 @@ struct Reading {
     bool extensibleW64Float = false; // a Wave64 of the extensible form's float samples
     bool vorbisfile = false;  // decoded by vorbisfile, not by libsndfile (the Ogg forms)
     bool dataChunkAt = false; // its samples sit behind a RIFF data chunk's own id and size
+    bool sizeOpen = false;    // its header left the samples' size open or gave more than follow
     size_t Frames() const { return channels ? samples.size() / size_t(channels) : 0; }
 };
 
@@ -111,6 +112,8 @@ inline Reading GameReading(const uint8_t* data, size_t size)
     }
     r.chained = info.links > 1;
     r.vorbisfile = info.form != SndForm::Libsndfile;
+    if (info.opened && info.opened->layout)
+        r.sizeOpen = !info.opened->layout->sizeSaid.empty();
     if (info.opened)
         if (const auto* w = dynamic_cast<const snd::WavLayout*>(info.opened->layout.get())) {
             r.dataChunkAt = w->kind == "WAV" && !w->bigEndian && w->dataAt >= 8 && w->dataAt <= size &&
@@ -316,6 +319,23 @@ inline std::vector<uint8_t> FirstChunksOnly(const uint8_t* d, size_t n)
 // Each difference the game's reading may have from the library's is one rule below, with
 // its reason; anything else is a difference. The comparison test and the fuzzers both call
 // this, so a rule holds for both.
+// Whether the game's samples are a run of the library's, frame for frame, at some frame.
+inline bool RunOfTheLibrarys(const Reading& game, const Reading& library)
+{
+    const size_t ch = size_t(game.channels), n = std::min(game.Frames(), game.compared) * ch;
+    if (n == 0 || game.channels != library.channels || game.samples.size() > library.samples.size())
+        return false;
+    const auto same = [](float a, float b) { return a == b || std::fabs(a - b) <= 1e-5f || (std::isnan(a) && std::isnan(b)); };
+    for (size_t at = 0; at + n <= library.samples.size(); at += ch) {
+        size_t i = 0;
+        while (i < n && same(game.samples[i], library.samples[at + i]))
+            ++i;
+        if (i == n)
+            return true;
+    }
+    return false;
+}
+
 inline std::string CompareReadings(const Reading& game, const Reading& library, bool damaged)
 {
     const bool libraryRead = library.read && !library.samples.empty();
@@ -361,6 +381,12 @@ inline std::string CompareReadings(const Reading& game, const Reading& library, 
     // Rule: the first format description is played where the library takes the last: the
     // game says so in its line.
     if (game.note.find("its second ") != std::string::npos)
+        return {};
+    // Rule: samples whose size the header left open (or gave past the file's end) end where
+    // each reader judges: the game stops at a chunk it knows by its id and size behind them and
+    // steps over one in front of them (and says so), where libsndfile reads such chunks' bytes
+    // as samples. The game's samples are then a run of the library's, frame for frame.
+    if (game.sizeOpen && game.rate == library.rate && RunOfTheLibrarys(game, library))
         return {};
     if (game.rate != library.rate || game.channels != library.channels ||
         (!damaged && game.Frames() != library.Frames()))
