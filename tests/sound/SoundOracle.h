@@ -219,10 +219,10 @@ inline ToneFit FitTone(const Reading& r, int ch, double hz, size_t from, size_t 
 // The input with only the chunks the game reads: the container's head, its first format
 // description (with CAF's first channel layout, WAV's first fact and RF64's ds64) and its first
 // sample chunk (an empty one followed by another passed over), walked by the chunks' own sizes
-// as the game walks them. One of these whose size
-// runs past the end, or a sample chunk whose size was left open, is kept with all that follows;
-// another chunk running past the end is left out with all that follows.
-// Empty for no chunked container, or when nothing would be left out.
+// as the game walks them. One of these whose size runs past the end, or a sample chunk whose
+// size was left open, is kept with all that follows; another chunk running past the end is
+// left out with all that follows. Empty for no chunked container, or when nothing would be
+// left out.
 inline std::vector<uint8_t> FirstChunksOnly(const uint8_t* d, size_t n)
 {
     struct Form {
