@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -1311,6 +1312,106 @@ TEST_F(CorpusRender, ACutOggIsHeardToItsCutOrRefused)
             EXPECT_LT(info.frames, 4 * 22050u) << what;
             EXPECT_NEAR(h.seconds, double(info.frames) / 22050, 0.02) << what;
         }
+}
+
+// Every way a sound is refused or not played whole goes through the one signal: each path the
+// game takes (an effect, a voice, a track, a stream and a static channel, a file missing, of a
+// kind not played, damaged while it decodes, of no samples, beyond the output's conversion, too
+// long to hold decoded) is counted once, with its one line naming the file.
+TEST_F(CorpusRender, EveryRefusalPathIsCountedWithItsLine)
+{
+    // A static channel of a file, at a frequency of its own (0: the file's).
+    const auto staticChannel = [this](const std::vector<uint8_t>& bytes, uint32_t frequency) {
+        soundtest::PutDataFile(dir.Path(), "sounds\\t\\fixed.wav", bytes);
+        BuildFileIndex(dir.Path().string());
+        const int id = SndOpenChannel("t\\fixed.wav", SndFlag2D | (frequency ? SndFlagFrequency : 0));
+        if (id == 0)
+            return;
+        if (frequency)
+            SndGetChannel(id)->frequency = frequency;
+        SndStart(id, 0, 0);
+    };
+    const std::vector<uint8_t> tone = soundtest::CorpusFile("tone1k_44100_mono_list.wav");
+    std::vector<uint8_t> nans(8 * 4);
+    for (size_t i = 0; i < 8; ++i) {
+        const float nan = std::nanf("");
+        std::memcpy(nans.data() + 4 * i, &nan, 4);
+    }
+    // 360 000 frames at 1000 Hz played at 115 Hz: more than 256 MiB at the output's rate.
+    const std::vector<uint8_t> longAtLowRate = soundtest::RiffWav(1, 1000, 8, std::vector<uint8_t>(360000, 0x90));
+    const struct {
+        const char* what;
+        std::function<void()> play;
+        const char* said; // in the one line
+    } rows[] = {
+        {"an AU file as an effect",
+         [&] { PlayBytes(soundtest::CorpusFile("tone440_8000.au"), Way::Effect, true); },
+         "Sound sounds\\t\\fx.wav: a Sun AU file: the game plays"},
+        {"an AU file as a voice",
+         [&] { PlayBytes(soundtest::CorpusFile("tone440_8000.au"), Way::IntroVoice, true); },
+         "Sound sounds\\voices\\LANG00\\line.ogg: a Sun AU file: the game plays"},
+        {"an AU file as a static channel", [&] { staticChannel(soundtest::CorpusFile("tone440_8000.au"), 0); },
+         "Sound sounds\\t\\fixed.wav: a Sun AU file: the game plays"},
+        {"an AU file as a track",
+         [&] {
+             soundtest::PutDataFile(dir.Path(), "music\\menu.ogg", soundtest::CorpusFile("tone440_8000.au"));
+             BuildFileIndex(dir.Path().string());
+             music = std::make_unique<TrackManager>(false);
+             music->AddMusicTrack("music\\menu.ogg", 1.0f, false);
+         },
+         "Music track 1 (music\\menu.ogg) cannot be played: a Sun AU file"},
+        {"a missing effect",
+         [&] {
+             effects = std::make_unique<TSoundEffects>();
+             effects->AddEffect("SE_NONE", "t\\none.wav", 1.0f, 0);
+             effects->PlaySound("SE_NONE", false);
+         },
+         "sound file missing: sounds\\t\\none.wav"},
+        {"a missing voice",
+         [&] {
+             voice = std::make_unique<TVoice>();
+             voice->Play("none", true, 1.0f);
+         },
+         "voice file missing: sounds\\voices\\LANG00\\none.ogg"},
+        {"a missing track",
+         [&] {
+             music = std::make_unique<TrackManager>(false);
+             music->AddMusicTrack("music\\none.ogg", 1.0f, false);
+         },
+         "Music track 1 (music\\none.ogg) is missing or unreadable"},
+        {"an Ogg effect with a broken page",
+         [&] { PlayBytes(soundtest::CorpusFile("tone1k_22050_2s_brokenpage.ogg"), Way::Effect, false); },
+         "Sound sounds\\t\\fx.ogg: its Ogg Vorbis stream has a damaged or missing page: it cannot be played whole"},
+        {"an effect of NaN samples alone",
+         [&] { PlayBytes(soundtest::RiffWav(1, 22050, 32, nans, 3), Way::Effect, true); },
+         "Sound sounds\\t\\fx.wav: not one of its samples is a number"},
+        {"a stream channel of 0-bit samples",
+         [&] {
+             SndStreamFormat.bitsPerSample = 0;
+             SndOpenChannel("zero", SndFlagStream);
+             SndStreamFormat.bitsPerSample = 16;
+         },
+         "Sound zero: 0-bit samples cannot be played (8- or 16-bit PCM only)"},
+        {"a static channel of one frame at 44100 Hz played at 972405 Hz (none at the output's rate)",
+         [&] { staticChannel(soundtest::WavImage(1, 44100, {1000}), 972405); }, "Sound sounds\\t\\fixed.wav: holds no samples"},
+        {"a static channel at 100 Hz of a 44100 Hz file", [&] { staticChannel(tone, 100); },
+         "Sound sounds\\t\\fixed.wav: its samples cannot be converted to the output's format"},
+        {"a static channel at 115 Hz of 360 s at 1000 Hz", [&] { staticChannel(longAtLowRate, 115); },
+         "Sound sounds\\t\\fixed.wav: too long to be held decoded"},
+    };
+    for (const auto& r : rows) {
+        TearDown();
+        SetUp();
+        platform::ScopedLogCapture log;
+        const uint64_t before = SndRefusalCount();
+        r.play();
+        Render(0.3);
+        const std::vector<std::string> lines = SndRefusalsSince(before);
+        EXPECT_EQ(SndRefusalCount() - before, 1u) << r.what << ": " << log.Text();
+        ASSERT_EQ(lines.size(), 1u) << r.what << ": " << log.Text();
+        EXPECT_NE(lines[0].find(r.said), std::string::npos) << r.what << ": " << lines[0];
+        EXPECT_EQ(lines[0].find('\n'), std::string::npos) << r.what << ": " << lines[0];
+    }
 }
 
 // A 1 kHz tone as sox writes it through a pipe (`sox plain.wav ... - | cat > file`) in every
