@@ -28,7 +28,7 @@ std::string DescFault(const uint8_t* d, uint32_t* frameBytes)
         if (d[8] == 'm' && d[9] == 's') {
             const unsigned tag = LoadBE16(d + 10);
             char text[64];
-            std::snprintf(text, sizeof text, "its CAF format is WAV format tag 0x%04X%s", tag,
+            std::snprintf(text, sizeof text, "its CAF format, WAV format tag 0x%04X%s,", tag,
                           tag == 0x11 ? " (IMA ADPCM)" : tag == 2 ? " (MS ADPCM)" : "");
             return text + std::string(only);
         }

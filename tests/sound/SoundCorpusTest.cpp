@@ -123,6 +123,57 @@ TEST(SoundCorpus, EachFileReadsAsItsWritersOwnReaderSays)
     }
 }
 
+// What names a file's kind, chunk or format in its line is written as text: an id's trailing
+// spaces left out ("fmt "), a byte that is no printable character as \xNN (no line break or
+// escape sequence reaches the terminal), ffmpeg's ADPCM in a CAF by its WAV format tag, and an
+// Ogg stream cut inside its first page as cut, not as another codec.
+TEST(SoundCorpus, KindsChunksAndFormatsAreNamedInText)
+{
+    using namespace std::string_literals;
+    const std::vector<uint8_t> tone = soundtest::CorpusFile("tone1k_22050_mono.wav"); // fmt at 12, data at 36
+    const auto bytes = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    std::vector<uint8_t> fmtPastEnd(tone.begin(), tone.begin() + 30);
+    soundtest::PutU32(fmtPastEnd, 4, uint32_t(fmtPastEnd.size() - 8));
+    std::vector<uint8_t> oddChunk(tone.begin(), tone.begin() + 36);
+    oddChunk.insert(oddChunk.end(), {'a', '\n', 0x1B, 'b', 0x40, 0, 0, 0, 1, 2});
+    soundtest::PutU32(oddChunk, 4, uint32_t(oddChunk.size() - 8));
+    gvtest::TempDir madeDir;
+    const std::filesystem::path made = madeDir.Path();
+    const std::string script = "cd '" + made.string() +
+                               "' && ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i sine=1000:d=0.2:r=22050 "
+                               "-c:a adpcm_ima_wav -f caf ima.caf && ffmpeg -nostdin -hide_banner -loglevel error -y -f "
+                               "lavfi -i sine=1000:d=0.2:r=22050 -c:a adpcm_ms -f caf ms.caf";
+    ASSERT_EQ(std::system(script.c_str()), 0) << "ffmpeg (scripts/setup --tests installs it) could not write the files";
+    const std::vector<uint8_t> ogg = soundtest::CorpusFile("tone1k_22050_mono.ogg");
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::string error;
+    } rows[] = {
+        {"a RIFF file of a kind with a line break and an escape", bytes("RIFF\x40\0\0\0AV\n\x1B"s + std::string(64, 'x')),
+         "a RIFF file of kind \"AV\\x0A\\x1B\", not WAVE, cannot be played (WAV, AIFF, CAF, Wave64 or Ogg Vorbis only)"},
+        {"an IFF file of a kind that clears the screen", bytes("FORM\0\0\0\x48\x1B[2J"s + std::string(64, 'x')),
+         "an IFF file of kind \"\\x1B[2J\": the game plays WAV, Wave64, AIFF, CAF and Ogg Vorbis"},
+        {"a WAV cut inside its fmt chunk", fmtPastEnd,
+         "its fmt chunk runs past the file's end (it gives 16 bytes, 10 follow): it cannot be played"},
+        {"a WAV whose chunk of no text runs past its end before the data", oddChunk,
+         "its a\\x0A\\x1Bb chunk runs past the file's end (it gives 64 bytes, 2 follow), before a data chunk: it cannot "
+         "be played"},
+        {"ffmpeg's IMA ADPCM CAF", soundtest::ReadBytes(made / "ima.caf"),
+         "its CAF format, WAV format tag 0x0011 (IMA ADPCM), is not played (linear PCM, u-law and A-law only): it "
+         "cannot be played"},
+        {"ffmpeg's MS ADPCM CAF", soundtest::ReadBytes(made / "ms.caf"),
+         "its CAF format, WAV format tag 0x0002 (MS ADPCM), is not played (linear PCM, u-law and A-law only): it "
+         "cannot be played"},
+        {"an Ogg Vorbis file cut inside its first page", std::vector<uint8_t>(ogg.begin(), ogg.begin() + 20),
+         "its Ogg stream is cut short before its first page ended: it cannot be played"},
+    };
+    for (const auto& r : rows) {
+        const SndSoundInfo info = SndProbeSound(r.bytes.data(), r.bytes.size());
+        EXPECT_EQ(info.error, r.error) << r.what;
+    }
+}
+
 // The decoded samples of each WAV file are the ones sox wrote: the engine finds the data
 // chunk behind JUNK, ds64, bext and LIST chunks and takes its bytes as they stand.
 TEST(SoundCorpus, WavSamplesAreTheBytesOfTheDataChunk)
