@@ -1521,8 +1521,9 @@ TEST_F(CorpusRender, SoxThroughAPipeIsHeardAsThePlainWav)
                 if (way != Way::MenuMusic) {
                     EXPECT_NEAR(h.seconds, 1.0, 0.02) << what;
                 }
-                EXPECT_LT(soundtest::HighestImageBelowTone(out, side, ds::kOutputRate, 1000), -40) << what;
             }
+            // One channel heard on both sides: its spectrum is measured once.
+            EXPECT_LT(soundtest::HighestImageBelowTone(out, 0, ds::kOutputRate, 1000), -40) << what;
         }
 }
 
