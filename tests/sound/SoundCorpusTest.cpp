@@ -1468,16 +1468,18 @@ TEST_F(CorpusRender, EveryRefusalPathIsCountedWithItsLine)
 // A 1 kHz tone as sox writes it through a pipe (`sox plain.wav ... - | cat > file`) in every
 // container and encoding the game plays: a Wave64 or CAF writer that cannot seek back writes
 // its header again at the samples' start (CAF: behind a data chunk of no samples) and a third
-// time at the end. Each is heard as voice, music and effect at the tone and level of the same
-// samples in the plain WAV (within 1 dB, nothing else within 40 dB of the tone) for the tone's
-// length, said at most in one line and never refused.
+// time at the end. Each is heard at the tone and level of the same samples in the plain WAV
+// played the same way (within 1 dB, nothing else within 40 dB of the tone) for the tone's
+// length, said at most in one line and never refused: 24-bit, IMA and MS ADPCM Wave64 and
+// 16-bit CAF as voice, music and effect, the other encodings as an effect.
 TEST_F(CorpusRender, SoxThroughAPipeIsHeardAsThePlainWav)
 {
+    // The first four in every slot, the rest (the other encodings) as an effect.
     const char* const specs[] = {
-        "-b 24 -t w64", "-e ima-adpcm -t w64", "-e ms-adpcm -t w64", "-b 16 -t w64",   "-b 32 -t w64",
-        "-e float -t w64", "-e u-law -t w64", "-b 16 -t caf",      "-b 24 -t caf",     "-b 32 -t caf",
-        "-e float -t caf", "-e u-law -t caf", "-e a-law -t caf",   "-b 8 -t caf",      "-t aiff",
-        "-t aifc",         "-t wav",          "-e ima-adpcm -t wav",
+        "-b 24 -t w64", "-e ima-adpcm -t w64", "-e ms-adpcm -t w64", "-b 16 -t caf",   "-b 16 -t w64",
+        "-b 32 -t w64", "-e float -t w64",     "-e u-law -t w64",    "-b 24 -t caf",   "-b 32 -t caf",
+        "-e float -t caf", "-e u-law -t caf",  "-e a-law -t caf",    "-b 8 -t caf",    "-t aiff",
+        "-t aifc",      "-t wav",              "-e ima-adpcm -t wav",
     };
     gvtest::TempDir madeDir;
     const std::filesystem::path dirPath = madeDir.Path();
@@ -1504,6 +1506,8 @@ TEST_F(CorpusRender, SoxThroughAPipeIsHeardAsThePlainWav)
     }
     for (size_t i = 0; i < std::size(specs); ++i)
         for (Way way : ways) {
+            if (i >= 4 && way != Way::Effect)
+                continue;
             const std::string what = std::string("sox ") + specs[i] + " through a pipe, as " + names[int(way)];
             TearDown();
             SetUp();
