@@ -28,7 +28,7 @@ std::string DescFault(const uint8_t* d, uint32_t* frameBytes)
         if (d[8] == 'm' && d[9] == 's') {
             const unsigned tag = LoadBE16(d + 10);
             char text[64];
-            std::snprintf(text, sizeof text, "its CAF format is WAV format tag 0x%04X%s", tag,
+            std::snprintf(text, sizeof text, "its CAF format, WAV format tag 0x%04X%s,", tag,
                           tag == 0x11 ? " (IMA ADPCM)" : tag == 2 ? " (MS ADPCM)" : "");
             return text + std::string(only);
         }
@@ -251,7 +251,8 @@ SndLayout ReadCafLayout(SndBytes& bytes)
         if (copy)
             l.endsAt = "the copy of its header that follows them";
     };
-    bool emptyData = false; // the data chunk taken holds no samples
+    bool emptyData = false;   // the data chunk taken holds no samples
+    bool passedEmpty = false; // a data chunk of no samples was passed for a later one
     int copies = 0;         // copies of the file's header read as its own
     for (uint64_t at = 8; at + 12 <= size;) {
         uint8_t c[12];
@@ -302,8 +303,7 @@ SndLayout ReadCafLayout(SndBytes& bytes)
             chan.resize(bytes.ReadAt(body, chan.data(), chan.size()));
         } else if (IsId(c, "data") && (!data || emptyData)) {
             // An empty data chunk followed by chunks: the samples are those of the next.
-            if (data)
-                AddNote(l, "its first data chunk holds no samples: those of the data chunk after it are played");
+            passedEmpty = passedEmpty || data;
             data = true;
             if (!open && (said < 4 || left < 4)) {
                 l.fault = "its data chunk is cut short before its samples";
@@ -348,6 +348,8 @@ SndLayout ReadCafLayout(SndBytes& bytes)
                   std::to_string(frameBytes) + " bytes";
         return l;
     }
+    if (passedEmpty && l.sizeSaid.empty())
+        AddNote(l, "its first data chunk holds no samples: those of the data chunk after it are played");
     if (haveChan)
         ReadChannelLayout(l, chan, LoadBE32(desc + 24));
     // The file's header, its desc and a data chunk of these samples: the channel layout is the

@@ -13,8 +13,8 @@ std::vector<Speaker> WavSpeakers(int channels);
 std::vector<Speaker> VorbisSpeakers(int channels);
 
 // dst x src gains. One channel is heard whole on both sides; two are left and right;
-// more are mixed down to two, centre and surrounds at -3 dB into their side and the LFE
-// left out; a mono channel hears the two sides' mean.
+// more are mixed down to two, centre and surrounds at -3 dB into their side, a back centre at
+// -6 dB into each and the LFE left out; a mono channel hears the two sides' mean.
 std::vector<float> MixMatrix(const std::vector<Speaker>& speakers, int dstChannels);
 
 // Decodes up to n frames of the part and mixes them to the channel's channels (into

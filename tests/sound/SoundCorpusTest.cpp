@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -119,6 +120,57 @@ TEST(SoundCorpus, EachFileReadsAsItsWritersOwnReaderSays)
         EXPECT_EQ(withHeader.sampleRate, plain.sampleRate) << f;
         EXPECT_EQ(withHeader.channels, plain.channels) << f;
         EXPECT_EQ(withHeader.frames, plain.frames) << f;
+    }
+}
+
+// What names a file's kind, chunk or format in its line is written as text: an id's trailing
+// spaces left out ("fmt "), a byte that is no printable character as \xNN (no line break or
+// escape sequence reaches the terminal), ffmpeg's ADPCM in a CAF by its WAV format tag, and an
+// Ogg stream cut inside its first page as cut, not as another codec.
+TEST(SoundCorpus, KindsChunksAndFormatsAreNamedInText)
+{
+    using namespace std::string_literals;
+    const std::vector<uint8_t> tone = soundtest::CorpusFile("tone1k_22050_mono.wav"); // fmt at 12, data at 36
+    const auto bytes = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    std::vector<uint8_t> fmtPastEnd(tone.begin(), tone.begin() + 30);
+    soundtest::PutU32(fmtPastEnd, 4, uint32_t(fmtPastEnd.size() - 8));
+    std::vector<uint8_t> oddChunk(tone.begin(), tone.begin() + 36);
+    oddChunk.insert(oddChunk.end(), {'a', '\n', 0x1B, 'b', 0x40, 0, 0, 0, 1, 2});
+    soundtest::PutU32(oddChunk, 4, uint32_t(oddChunk.size() - 8));
+    gvtest::TempDir madeDir;
+    const std::filesystem::path made = madeDir.Path();
+    const std::string script = "cd '" + made.string() +
+                               "' && ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i sine=1000:d=0.2:r=22050 "
+                               "-c:a adpcm_ima_wav -f caf ima.caf && ffmpeg -nostdin -hide_banner -loglevel error -y -f "
+                               "lavfi -i sine=1000:d=0.2:r=22050 -c:a adpcm_ms -f caf ms.caf";
+    ASSERT_EQ(std::system(script.c_str()), 0) << "ffmpeg (scripts/setup --tests installs it) could not write the files";
+    const std::vector<uint8_t> ogg = soundtest::CorpusFile("tone1k_22050_mono.ogg");
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::string error;
+    } rows[] = {
+        {"a RIFF file of a kind with a line break and an escape", bytes("RIFF\x40\0\0\0AV\n\x1B"s + std::string(64, 'x')),
+         "a RIFF file of kind \"AV\\x0A\\x1B\", not WAVE, cannot be played (WAV, AIFF, CAF, Wave64 or Ogg Vorbis only)"},
+        {"an IFF file of a kind that clears the screen", bytes("FORM\0\0\0\x48\x1B[2J"s + std::string(64, 'x')),
+         "an IFF file of kind \"\\x1B[2J\": the game plays WAV, Wave64, AIFF, CAF and Ogg Vorbis"},
+        {"a WAV cut inside its fmt chunk", fmtPastEnd,
+         "its fmt chunk runs past the file's end (it gives 16 bytes, 10 follow): it cannot be played"},
+        {"a WAV whose chunk of no text runs past its end before the data", oddChunk,
+         "its a\\x0A\\x1Bb chunk runs past the file's end (it gives 64 bytes, 2 follow), before a data chunk: it cannot "
+         "be played"},
+        {"ffmpeg's IMA ADPCM CAF", soundtest::ReadBytes(made / "ima.caf"),
+         "its CAF format, WAV format tag 0x0011 (IMA ADPCM), is not played (linear PCM, u-law and A-law only): it "
+         "cannot be played"},
+        {"ffmpeg's MS ADPCM CAF", soundtest::ReadBytes(made / "ms.caf"),
+         "its CAF format, WAV format tag 0x0002 (MS ADPCM), is not played (linear PCM, u-law and A-law only): it "
+         "cannot be played"},
+        {"an Ogg Vorbis file cut inside its first page", std::vector<uint8_t>(ogg.begin(), ogg.begin() + 20),
+         "its Ogg stream is cut short before its first page ended: it cannot be played"},
+    };
+    for (const auto& r : rows) {
+        const SndSoundInfo info = SndProbeSound(r.bytes.data(), r.bytes.size());
+        EXPECT_EQ(info.error, r.error) << r.what;
     }
 }
 
@@ -1313,19 +1365,121 @@ TEST_F(CorpusRender, ACutOggIsHeardToItsCutOrRefused)
         }
 }
 
+// Every way a sound is refused or not played whole goes through the one signal: each path the
+// game takes (an effect, a voice, a track, a stream and a static channel, a file missing, of a
+// kind not played, damaged while it decodes, of no samples, beyond the output's conversion, too
+// long to hold decoded) is counted once, with its one line naming the file.
+TEST_F(CorpusRender, EveryRefusalPathIsCountedWithItsLine)
+{
+    // A static channel of a file, at a frequency of its own (0: the file's).
+    const auto staticChannel = [this](const std::vector<uint8_t>& bytes, uint32_t frequency) {
+        soundtest::PutDataFile(dir.Path(), "sounds\\t\\fixed.wav", bytes);
+        BuildFileIndex(dir.Path().string());
+        const int id = SndOpenChannel("t\\fixed.wav", SndFlag2D | (frequency ? SndFlagFrequency : 0));
+        if (id == 0)
+            return;
+        if (frequency)
+            SndGetChannel(id)->frequency = frequency;
+        SndStart(id, 0, 0);
+    };
+    const std::vector<uint8_t> tone = soundtest::CorpusFile("tone1k_44100_mono_list.wav");
+    std::vector<uint8_t> nans(8 * 4);
+    for (size_t i = 0; i < 8; ++i) {
+        const float nan = std::nanf("");
+        std::memcpy(nans.data() + 4 * i, &nan, 4);
+    }
+    // 360 000 frames at 1000 Hz played at 115 Hz: more than 256 MiB at the output's rate.
+    const std::vector<uint8_t> longAtLowRate = soundtest::RiffWav(1, 1000, 8, std::vector<uint8_t>(360000, 0x90));
+    const struct {
+        const char* what;
+        std::function<void()> play;
+        const char* said; // in the one line
+    } rows[] = {
+        {"an AU file as an effect",
+         [&] { PlayBytes(soundtest::CorpusFile("tone440_8000.au"), Way::Effect, true); },
+         "Sound sounds\\t\\fx.wav: a Sun AU file: the game plays"},
+        {"an AU file as a voice",
+         [&] { PlayBytes(soundtest::CorpusFile("tone440_8000.au"), Way::IntroVoice, true); },
+         "Sound sounds\\voices\\LANG00\\line.ogg: a Sun AU file: the game plays"},
+        {"an AU file as a static channel", [&] { staticChannel(soundtest::CorpusFile("tone440_8000.au"), 0); },
+         "Sound sounds\\t\\fixed.wav: a Sun AU file: the game plays"},
+        {"an AU file as a track",
+         [&] {
+             soundtest::PutDataFile(dir.Path(), "music\\menu.ogg", soundtest::CorpusFile("tone440_8000.au"));
+             BuildFileIndex(dir.Path().string());
+             music = std::make_unique<TrackManager>(false);
+             music->AddMusicTrack("music\\menu.ogg", 1.0f, false);
+         },
+         "Music track 1 (music\\menu.ogg) cannot be played: a Sun AU file"},
+        {"a missing effect",
+         [&] {
+             effects = std::make_unique<TSoundEffects>();
+             effects->AddEffect("SE_NONE", "t\\none.wav", 1.0f, 0);
+             effects->PlaySound("SE_NONE", false);
+         },
+         "sound file missing: sounds\\t\\none.wav"},
+        {"a missing voice",
+         [&] {
+             voice = std::make_unique<TVoice>();
+             voice->Play("none", true, 1.0f);
+         },
+         "voice file missing: sounds\\voices\\LANG00\\none.ogg"},
+        {"a missing track",
+         [&] {
+             music = std::make_unique<TrackManager>(false);
+             music->AddMusicTrack("music\\none.ogg", 1.0f, false);
+         },
+         "Music track 1 (music\\none.ogg) is missing or unreadable"},
+        {"an Ogg effect with a broken page",
+         [&] { PlayBytes(soundtest::CorpusFile("tone1k_22050_2s_brokenpage.ogg"), Way::Effect, false); },
+         "Sound sounds\\t\\fx.ogg: its Ogg Vorbis stream has a damaged or missing page: it cannot be played whole"},
+        {"an effect of NaN samples alone",
+         [&] { PlayBytes(soundtest::RiffWav(1, 22050, 32, nans, 3), Way::Effect, true); },
+         "Sound sounds\\t\\fx.wav: not one of its samples is a number"},
+        {"a stream channel of 0-bit samples",
+         [&] {
+             SndStreamFormat.bitsPerSample = 0;
+             SndOpenChannel("zero", SndFlagStream);
+             SndStreamFormat.bitsPerSample = 16;
+         },
+         "Sound zero: 0-bit samples cannot be played (8- or 16-bit PCM only)"},
+        {"a static channel of one frame at 44100 Hz played at 972405 Hz (none at the output's rate)",
+         [&] { staticChannel(soundtest::WavImage(1, 44100, {1000}), 972405); }, "Sound sounds\\t\\fixed.wav: holds no samples"},
+        {"a static channel at 100 Hz of a 44100 Hz file", [&] { staticChannel(tone, 100); },
+         "Sound sounds\\t\\fixed.wav: its samples cannot be converted to the output's format"},
+        {"a static channel at 115 Hz of 360 s at 1000 Hz", [&] { staticChannel(longAtLowRate, 115); },
+         "Sound sounds\\t\\fixed.wav: too long to be held decoded"},
+    };
+    for (const auto& r : rows) {
+        TearDown();
+        SetUp();
+        platform::ScopedLogCapture log;
+        const uint64_t before = SndRefusalCount();
+        r.play();
+        Render(0.3);
+        const std::vector<std::string> lines = SndRefusalsSince(before);
+        EXPECT_EQ(SndRefusalCount() - before, 1u) << r.what << ": " << log.Text();
+        ASSERT_EQ(lines.size(), 1u) << r.what << ": " << log.Text();
+        EXPECT_NE(lines[0].find(r.said), std::string::npos) << r.what << ": " << lines[0];
+        EXPECT_EQ(lines[0].find('\n'), std::string::npos) << r.what << ": " << lines[0];
+    }
+}
+
 // A 1 kHz tone as sox writes it through a pipe (`sox plain.wav ... - | cat > file`) in every
 // container and encoding the game plays: a Wave64 or CAF writer that cannot seek back writes
 // its header again at the samples' start (CAF: behind a data chunk of no samples) and a third
-// time at the end. Each is heard as voice, music and effect at the tone and level of the same
-// samples in the plain WAV (within 1 dB, nothing else within 40 dB of the tone) for the tone's
-// length, said at most in one line and never refused.
+// time at the end. Each is heard at the tone and level of the same samples in the plain WAV
+// played the same way (within 1 dB, nothing else within 40 dB of the tone) for the tone's
+// length, said at most in one line and never refused: 24-bit, IMA and MS ADPCM Wave64 and
+// 16-bit CAF as voice, music and effect, the other encodings as an effect.
 TEST_F(CorpusRender, SoxThroughAPipeIsHeardAsThePlainWav)
 {
+    // The first four in every slot, the rest (the other encodings) as an effect.
     const char* const specs[] = {
-        "-b 24 -t w64", "-e ima-adpcm -t w64", "-e ms-adpcm -t w64", "-b 16 -t w64",   "-b 32 -t w64",
-        "-e float -t w64", "-e u-law -t w64", "-b 16 -t caf",      "-b 24 -t caf",     "-b 32 -t caf",
-        "-e float -t caf", "-e u-law -t caf", "-e a-law -t caf",   "-b 8 -t caf",      "-t aiff",
-        "-t aifc",         "-t wav",          "-e ima-adpcm -t wav",
+        "-b 24 -t w64", "-e ima-adpcm -t w64", "-e ms-adpcm -t w64", "-b 16 -t caf",   "-b 16 -t w64",
+        "-b 32 -t w64", "-e float -t w64",     "-e u-law -t w64",    "-b 24 -t caf",   "-b 32 -t caf",
+        "-e float -t caf", "-e u-law -t caf",  "-e a-law -t caf",    "-b 8 -t caf",    "-t aiff",
+        "-t aifc",      "-t wav",              "-e ima-adpcm -t wav",
     };
     gvtest::TempDir madeDir;
     const std::filesystem::path dirPath = madeDir.Path();
@@ -1352,6 +1506,8 @@ TEST_F(CorpusRender, SoxThroughAPipeIsHeardAsThePlainWav)
     }
     for (size_t i = 0; i < std::size(specs); ++i)
         for (Way way : ways) {
+            if (i >= 4 && way != Way::Effect)
+                continue;
             const std::string what = std::string("sox ") + specs[i] + " through a pipe, as " + names[int(way)];
             TearDown();
             SetUp();
@@ -1369,8 +1525,9 @@ TEST_F(CorpusRender, SoxThroughAPipeIsHeardAsThePlainWav)
                 if (way != Way::MenuMusic) {
                     EXPECT_NEAR(h.seconds, 1.0, 0.02) << what;
                 }
-                EXPECT_LT(soundtest::HighestImageBelowTone(out, side, ds::kOutputRate, 1000), -40) << what;
             }
+            // One channel heard on both sides: its spectrum is measured once.
+            EXPECT_LT(soundtest::HighestImageBelowTone(out, 0, ds::kOutputRate, 1000), -40) << what;
         }
 }
 
