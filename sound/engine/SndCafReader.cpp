@@ -253,6 +253,7 @@ SndLayout ReadCafLayout(SndBytes& bytes)
     };
     bool emptyData = false;   // the data chunk taken holds no samples
     bool passedEmpty = false; // a data chunk of no samples was passed for a later one
+    bool saidData = false;    // a second data chunk with samples before it is said
     int copies = 0;         // copies of the file's header read as its own
     for (uint64_t at = 8; at + 12 <= size;) {
         uint8_t c[12];
@@ -321,7 +322,8 @@ SndLayout ReadCafLayout(SndBytes& bytes)
             } else {
                 l.dataBytes = n;
             }
-        } else if (IsId(c, "data") && l.dataBytes > 0) {
+        } else if (IsId(c, "data") && l.dataBytes > 0 && !saidData) {
+            saidData = true;
             AddNote(l, "it has a second data chunk: the samples of the first are played");
         }
         if (open)

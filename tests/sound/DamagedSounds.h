@@ -406,6 +406,18 @@ inline std::vector<OtherContainer> OtherContainers()
         }
         be32(aiffCommsSsnds, 4, uint32_t(aiffCommsSsnds.size() - 8));
     }
+    // ffmpeg's AIFF through a pipe (its SSND of size 0) with a COMM and the SSND of the samples
+    // behind it, and with an ID3 chunk after its samples.
+    std::vector<uint8_t> aiffPipeChunks(aiffPipe.begin(), aiffPipe.begin() + 88);
+    {
+        std::vector<uint8_t> comm(aiff.begin() + 46, aiff.begin() + 72); // "COMM" and its 18 bytes
+        std::vector<uint8_t> ssnd(aiff.begin() + 72, aiff.end());
+        aiffPipeChunks.insert(aiffPipeChunks.end(), comm.begin(), comm.end());
+        aiffPipeChunks.insert(aiffPipeChunks.end(), ssnd.begin(), ssnd.end());
+    }
+    std::vector<uint8_t> aiffPipeId3 = aiffPipe;
+    const std::vector<uint8_t> id3 = {'I', 'D', '3', ' ', 0, 0, 0, 10, 'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0};
+    aiffPipeId3.insert(aiffPipeId3.end(), id3.begin(), id3.end());
     const auto cafChunk = [](const char* id, const std::vector<uint8_t>& body) {
         std::vector<uint8_t> c(id, id + 4);
         for (int i = 0; i < 8; ++i)
@@ -454,6 +466,11 @@ inline std::vector<OtherContainer> OtherContainers()
          "the first are played"},
         {"a CAF whose data chunk of no samples is followed by a free chunk and the data chunk of the samples",
          cafEmptyFirst, "its first data chunk holds no samples: those of the data chunk after it are played"},
+        {"an AIFF as ffmpeg writes it to a pipe, a COMM and the SSND of the samples behind its SSND", aiffPipeChunks,
+         "its SSND chunk gives its samples no size and is followed by its COMM chunk: the samples of the SSND chunk after "
+         "it are played"},
+        {"an AIFF as ffmpeg writes it to a pipe, an ID3 chunk after its samples", aiffPipeId3,
+         "its header gives its samples 0 bytes: the 2205 sample frames up to the ID3 chunk that follows them are played"},
         {"a CAF with a second data chunk of noise", cafTwoData,
          "it has a second data chunk: the samples of the first are played"},
     };
