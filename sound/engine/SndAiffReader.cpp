@@ -266,6 +266,8 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
     // Whole sample frames of samples whose end the header did not say.
     if (!l.sizeSaid.empty() && frameBytes)
         l.dataBytes -= l.dataBytes % frameBytes;
+    if (!l.sizeSaid.empty())
+        l.dataBytes = WithoutPadByte(bytes, l.dataAt, l.dataBytes, frameBytes);
     if (frameBytes && l.dataBytes > 0 && l.dataBytes < frameBytes) {
         l.fault = "its SSND chunk holds " + std::to_string(l.dataBytes) + " bytes, less than one sample frame of " +
                   std::to_string(frameBytes) + " bytes";

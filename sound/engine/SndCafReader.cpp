@@ -248,8 +248,17 @@ SndLayout ReadCafLayout(SndBytes& bytes)
             return;
         }
         l.sizeSaid = sizeSaid;
-        if (copy)
+        if (copy) {
             l.endsAt = "the copy of its header that follows them";
+            // The copy's data chunk, the file's last, states the samples' size: one byte fewer
+            // is a pad byte its writer put after an odd count (sox does), never a sample.
+            uint8_t last[12];
+            if (size >= 16 && bytes.ReadAt(size - 16, last, 12) == 12 && IsId(last, "data")) {
+                const uint64_t stated = LoadBE64(last + 4);
+                if (stated >= 4 && stated - 4 + 1 == l.dataBytes)
+                    l.dataBytes = stated - 4;
+            }
+        }
     };
     bool emptyData = false;   // the data chunk taken holds no samples
     bool passedEmpty = false; // a data chunk of no samples was passed for a later one

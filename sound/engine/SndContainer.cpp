@@ -85,6 +85,14 @@ std::string PastEnd(const uint8_t* id, uint64_t said, uint64_t left)
            std::to_string(left) + " follow)";
 }
 
+uint64_t WithoutPadByte(SndBytes& bytes, uint64_t at, uint64_t n, uint64_t unit)
+{
+    if (unit == 0 || unit % 2 == 0 || n < 2 || n % 2 != 0 || (n - 1) % unit != 0)
+        return n;
+    uint8_t last = 1;
+    return bytes.ReadAt(at + n - 1, &last, 1) == 1 && last == 0 ? n - 1 : n;
+}
+
 std::string SizeNote(const SndLayout& l, uint64_t frames)
 {
     return "its header gives its samples " + l.sizeSaid + ": the " + std::to_string(frames) + " sample frames up to " +

@@ -67,5 +67,10 @@ std::string IdName(const uint8_t* id, size_t n = 4);
 std::string PastEnd(const uint8_t* id, uint64_t said, uint64_t left);
 // The sentence said of a playable sound whose header left the data's size open.
 std::string SizeNote(const SndLayout& l, uint64_t frames);
+// The bytes of samples of a size left open in a container that pads a chunk of odd size with a
+// zero byte (RIFF, IFF), `n` of them at `at` in units of `unit` bytes (a frame, or a block of a
+// block coding): one fewer where the last is that zero and the rest an odd count of units, as
+// a writer that could not say the size put its pad byte after them.
+uint64_t WithoutPadByte(SndBytes& bytes, uint64_t at, uint64_t n, uint64_t unit);
 
 } // namespace snd

@@ -416,6 +416,9 @@ WavLayout ReadWavLayout(SndBytes& bytes)
     const bool blocks = w.tag == 2 || w.tag == 0x11 || w.tag == 0x31;
     if (!w.sizeSaid.empty() && w.blockAlign > 0 && !blocks)
         w.dataBytes -= w.dataBytes % w.blockAlign;
+    // Wave64 pads to 8 bytes, where a pad byte cannot be told from samples.
+    if (w.data && !w.sizeSaid.empty() && !w64)
+        w.dataBytes = WithoutPadByte(bytes, w.dataAt, w.dataBytes, w.blockAlign);
     if (w.fault.empty() && !pastEnd.empty() && (w.fmt.size() < 16 || !w.data))
         w.fault = pastEnd;
     // Checked whole here, so that libsndfile never parses a description the game has not.

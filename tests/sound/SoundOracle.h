@@ -78,6 +78,10 @@ struct Reading {
     bool vorbisfile = false;  // decoded by vorbisfile, not by libsndfile (the Ogg forms)
     bool dataChunkAt = false; // its samples sit behind a RIFF data chunk's own id and size
     bool sizeOpen = false;    // its header left the samples' size open or gave more than follow
+    // A Wave64 data chunk's size that is a whole number of its 8-byte bounds: the frames of its
+    // last 7 bytes, which a writer may have counted from its alignment (ffmpeg does, zeros
+    // that no reader can tell from samples, as the container gives them the size); 0 for none.
+    size_t alignedFrames = 0;
     size_t Frames() const { return channels ? samples.size() / size_t(channels) : 0; }
 };
 
@@ -110,6 +114,9 @@ inline Reading GameReading(const uint8_t* data, size_t size)
         r.compared = size_t(info.bytes / 65 * 320);
         r.blockFrames = 320;
     }
+    // AIFF-C's ima4 packets (a WAV's IMA ADPCM states its own below).
+    if (info.encoding == "IMA ADPCM")
+        r.blockFrames = 64;
     r.chained = info.links > 1;
     r.vorbisfile = info.form != SndForm::Libsndfile;
     if (info.opened && info.opened->layout)
@@ -120,6 +127,8 @@ inline Reading GameReading(const uint8_t* data, size_t size)
                             std::memcmp(data + w->dataAt - 8, "data", 4) == 0 &&
                             (LoadLE32(data + w->dataAt - 4) == w->dataBytes || !w->sizeSaid.empty());
             r.extensibleW64Float = w->kind == "Wave64" && w->tag == 0xFFFE && info.encoding.find("float") != std::string::npos;
+            if (w->kind == "Wave64" && w->sizeSaid.empty() && w->dataBytes % 8 == 0 && w->blockAlign)
+                r.alignedFrames = 7 / w->blockAlign;
             if ((w->tag == 2 || w->tag == 0x11) && w->blockAlign && w->fmt.size() >= 20 && !w->bigEndian) {
                 r.blockFrames = LoadLE16(w->fmt.data() + 18);
                 r.compared = size_t(w->dataBytes / w->blockAlign) * r.blockFrames;

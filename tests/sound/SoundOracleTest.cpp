@@ -126,10 +126,10 @@ constexpr double kToneShare = 0.9;
 
 // "" when the reading holds the known signal over its length: its rate and channels, each
 // channel's tone at its level. With `tail`, also what follows the signal: a block coding's
-// encoder fills the signal's last block and may add one (sox's GSM 6.10 does), and fewer than
-// 8 bytes may be a container's padding that a writer who left the size open put among the
-// samples, where no reader can tell it from them: those frames may hold anything. Past them,
-// nothing is heard (-40 dB).
+// encoder fills the signal's last block and may add one (sox's GSM 6.10 does), and a Wave64
+// writer may count its 8-byte alignment into the data's stated size (ffmpeg does): those
+// frames may hold anything. Past them nothing is heard (-40 dB): a pad byte read as a sample
+// is a click there.
 std::string KnownSignalDiffers(const Reading& r, const Known& k, bool tail)
 {
     if (r.rate != k.rate || r.channels != k.channels)
@@ -153,7 +153,7 @@ std::string KnownSignalDiffers(const Reading& r, const Known& k, bool tail)
             return "read as " + std::to_string(r.Frames()) + " frames, where it holds " + std::to_string(k.Frames());
         if (!tail)
             continue;
-        const size_t encoded = std::max<size_t>(7, 2 * r.blockFrames);
+        const size_t encoded = 2 * r.blockFrames + r.alignedFrames;
         double after = 0;
         for (size_t i = k.Frames() + encoded; i < r.Frames(); ++i) {
             const double x = std::fabs(r.samples[i * size_t(r.channels) + size_t(ch)]);
@@ -225,6 +225,7 @@ std::vector<fs::path> WriteShapes(const fs::path& dir, std::vector<Known>& known
         {"alaw.aifc", "-t aifc -e a-law"},        {"s16.caf", "-t caf -b 16"},
         {"f32.caf", "-t caf -e float -b 32"},     {"ulaw.caf", "-t caf -e u-law"},
         {"stereo.caf", "-c 2 -t caf -b 16"},      {"vorbis.ogg", "-c 2 -t vorbis"},
+        {"alaw.caf", "-t caf -e a-law"},          {"ulaw.w64", "-t w64 -e u-law"},
     };
     std::string script = "set -e\ncd '" + dir.string() + "'\n";
     // Input 0 the mono signal, input 1 the stereo one.
@@ -347,7 +348,7 @@ TEST(SoundOracle, TheGameReadsEveryFileAsLibsndfileDoes)
                 }
                 continue;
             }
-            EXPECT_EQ(KnownSignalDiffers(game[k], known[k], false), "")
+            EXPECT_EQ(KnownSignalDiffers(game[k], known[k], true), "")
                 << name << ": the game's reading is not the signal the file holds";
         }
         const std::string bytes = fs::exists(files[k]) ? gvtest::ReadFile(files[k]) : std::string();
