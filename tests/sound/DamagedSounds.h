@@ -434,7 +434,24 @@ inline std::vector<OtherContainer> OtherContainers()
     editAndNoise.insert(editAndNoise.end(), noise.begin(), noise.end());
     const std::vector<uint8_t> cafSecond = cafChunk("data", editAndNoise);
     cafTwoData.insert(cafTwoData.end(), cafSecond.begin(), cafSecond.end());
+    // sox's 8-bit WAV through a pipe: its data size left open, 2205 samples and the zero pad
+    // byte after their odd count, at the file's end or before a LIST chunk.
+    std::vector<uint8_t> u8Samples;
+    for (size_t at = 88; at + 1 < aiff.size(); at += 2)
+        u8Samples.push_back(uint8_t(int8_t(aiff[at]) + 128));
+    u8Samples.push_back(0);
+    const std::vector<uint8_t> u8Fmt = {1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x22, 0x56, 0, 0, 1, 0, 8, 0};
+    std::vector<uint8_t> u8Data = {'d', 'a', 't', 'a', 0, 0xF0, 0xFF, 0x7F};
+    u8Data.insert(u8Data.end(), u8Samples.begin(), u8Samples.end());
+    const std::vector<uint8_t> u8Pipe = RiffOf({Chunk("fmt ", u8Fmt), u8Data});
+    const std::vector<uint8_t> u8PipeList = RiffOf({Chunk("fmt ", u8Fmt), u8Data, Chunk("LIST", {'I', 'N', 'F', 'O'})});
     return {
+        {"an 8-bit WAV as sox writes it to a pipe, its pad byte last", u8Pipe,
+         "its header gives its samples 2147479552 bytes, more than the 2206 that follow: the 2205 sample frames up to "
+         "the file's end are played"},
+        {"an 8-bit WAV as sox writes it to a pipe, its pad byte before a LIST chunk", u8PipeList,
+         "its header gives its samples 2147479552 bytes, more than the 2218 that follow: the 2205 sample frames up to "
+         "the LIST chunk that follows them are played"},
         {"an AIFF with a second COMM of 2 channels, 8 bits, 8000 Hz", secondComm({0x40, 0x0B, 0xFA}),
          "its second COMM chunk gives another format: the first is played"},
         {"an AIFF with a second COMM whose rate is not a number", secondComm({0x7F, 0xFF, 0xC0}),
