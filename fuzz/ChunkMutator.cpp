@@ -372,8 +372,11 @@ void EditIff(std::mt19937& rng, Image& img)
         static const char* kTypes[] = {"NONE", "sowt", "twos", "fl32", "fl64", "ulaw", "alaw",
                                        "ima4", "in24", "in32", "raw ", "MAC3", "GSM ", "\0\0\0\0"};
         std::memcpy(b.data() + 18, kTypes[rng() % (sizeof kTypes / sizeof kTypes[0])], 4);
-    } else {
+    } else if (rng() % 2) {
         Store(b.data(), rng() % 2 ? 0 : rng() % 64, 2, true); // channels
+    } else {
+        static const uint16_t kBits[] = {0, 1, 7, 8, 12, 16, 24, 32, 33, 64};
+        Store(b.data() + 6, kBits[rng() % 10], 2, true); // bits of a sample
     }
 }
 
@@ -402,6 +405,79 @@ void EditCaf(std::mt19937& rng, Image& img)
         break;
     }
     }
+}
+
+// One field of a WAV's or Wave64's fmt chunk that the game hands libsndfile as it is, told
+// otherwise than the rest of the description says: the channels, rate, byte rate, frame size,
+// bits, the size of the extension, an ADPCM block's samples or the extensible form's valid
+// bits, its channel mask or its sub-format; or the frame count of its fact chunk.
+void EditWavFmt(std::mt19937& rng, Image& img)
+{
+    const bool big = img.kind == Kind::Rifx;
+    if (rng() % 4 == 0) {
+        const int fact = Find(img, "fact");
+        const int data = Find(img, "data");
+        if (fact >= 0 && img.chunks[size_t(fact)].body.size() >= 4) {
+            const uint64_t frames = data >= 0 ? img.chunks[size_t(data)].body.size() / 2 : 0;
+            Store(img.chunks[size_t(fact)].body.data(), OddCount(rng, frames) & 0xFFFFFFFF, 4, big);
+            return;
+        }
+    }
+    const int fmt = Find(img, "fmt ");
+    if (fmt < 0 || img.chunks[size_t(fmt)].body.size() < 16)
+        return;
+    std::vector<uint8_t>& b = img.chunks[size_t(fmt)].body;
+    struct Field {
+        size_t at, bytes;
+    };
+    static const Field kFields[] = {{2, 2}, {4, 4}, {8, 4}, {12, 2}, {14, 2}, {16, 2}, {18, 2}, {20, 4}, {24, 2}};
+    const Field f = kFields[rng() % (sizeof kFields / sizeof kFields[0])];
+    if (f.at + f.bytes > b.size())
+        return;
+    // Counts a description holds for another layout: a channel mask of one speaker or of six,
+    // eight channels, a frame of one byte more, all bits set.
+    static const uint32_t kValues[] = {0, 1, 2, 3, 4, 6, 8, 0x3F, 0x63F, 0xFFFF, 0xFFFFFFFF, 0x80000000};
+    const uint64_t now = Load(b.data() + f.at, f.bytes, big);
+    const uint64_t v = rng() % 3 == 0 ? now + 1 : kValues[rng() % (sizeof kValues / sizeof kValues[0])];
+    Store(b.data() + f.at, v, f.bytes, big);
+}
+
+// A CAF's channel layout (the game hands it to libsndfile, which maps the channels by it): a
+// layout tag of another channel count (mono, stereo, 5.1, 7.1), a channel bitmap of another
+// count, or channel descriptions of another count or one past the chunk's end. A file without
+// one is given one.
+void EditChan(std::mt19937& rng, Image& img)
+{
+    int at = Find(img, "chan");
+    if (at < 0) {
+        const int desc = Find(img, "desc");
+        Chunk c;
+        c.id = IdFor(Kind::Caf, "chan");
+        c.body.assign(12, 0);
+        c.size = 12;
+        img.chunks.insert(img.chunks.begin() + (desc >= 0 ? desc + 1 : 0), c);
+        at = Find(img, "chan");
+    }
+    Chunk& c = img.chunks[size_t(at)];
+    if (c.body.size() < 12)
+        c.body.resize(12, 0);
+    // Tags of the form (kind << 16) | channels: mono, stereo, quadraphonic, 5.1 (two orders),
+    // 7.1; 0x10000 takes the bitmap, 0 the descriptions.
+    static const uint32_t kTags[] = {0x640001, 0x650002, 0x6C0004, 0x790006, 0x7C0006, 0x800008, 0x10000, 0};
+    const uint32_t tag = kTags[rng() % (sizeof kTags / sizeof kTags[0])];
+    Store(c.body.data(), tag, 4, true);
+    if (tag == 0x10000) {
+        static const uint32_t kBitmaps[] = {0x1, 0x3, 0x4, 0x3F, 0x63F, 0xFFFFFFFF};
+        Store(c.body.data() + 4, kBitmaps[rng() % 6], 4, true);
+    } else if (tag == 0) {
+        // Descriptions of 20 bytes each: label, flags and three coordinates.
+        const uint32_t listed = rng() % 9, said = rng() % 4 == 0 ? listed + 1 + rng() % 1000 : listed;
+        c.body.resize(12 + size_t(listed) * 20, 0);
+        for (uint32_t i = 0; i < listed; ++i)
+            Store(c.body.data() + 12 + size_t(i) * 20, 1 + rng() % 12, 4, true);
+        Store(c.body.data() + 8, said, 4, true);
+    }
+    c.size = SizeFor(Kind::Caf, c.body.size());
 }
 
 // A Wave64 file as a writer that cannot seek back leaves it: its riff and data sizes open.
@@ -531,16 +607,20 @@ size_t MutateChunks(uint8_t* data, size_t size, size_t maxSize, unsigned seed, B
             }
             break;
         case 8: // what the header states beside the chunk sizes, or another container
-            if (k == Kind::Rf64)
+            if (k == Kind::Rf64 && rng() % 2)
                 EditDs64(rng, img);
             else if (k == Kind::Iff)
                 EditIff(rng, img);
-            else if (k == Kind::Caf)
+            else if (k == Kind::Caf && rng() % 2)
                 EditCaf(rng, img);
-            else if (k == Kind::Wave64)
+            else if (k == Kind::Caf)
+                EditChan(rng, img);
+            else if (k == Kind::Wave64 && rng() % 2)
                 OpenWave64Sizes(rng, img);
-            else if (rng() % 4 == 0)
+            else if (rng() % 4 == 0 && k != Kind::Wave64)
                 Convert(rng, img);
+            else
+                EditWavFmt(rng, img);
             break;
         default: // the whole file's size, or CAF's version and flags
             if (l.fileSizeAt >= 0) {

@@ -20,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
+// The input being run, for a target that names it in a report (GvReplayInputName).
+std::string g_input;
+
 // One input in a process of its own: "" when it passed, else how its process ended.
 std::string RunAlone(const std::vector<uint8_t>& input)
 {
@@ -44,6 +47,11 @@ std::string RunAlone(const std::vector<uint8_t>& input)
 }
 
 } // namespace
+
+extern "C" const char* GvReplayInputName()
+{
+    return g_input.c_str();
+}
 
 int ReplayCorpus(int argc, char** argv)
 {
@@ -83,21 +91,28 @@ int ReplayCorpus(int argc, char** argv)
     if (each) {
         // Every input, each in a process of its own: a failure is named and the rest still run.
         size_t failed = 0;
-        for (size_t i = 0; i < seeds.size(); ++i)
+        for (size_t i = 0; i < seeds.size(); ++i) {
+            g_input = names[i];
             if (const std::string how = RunAlone(seeds[i]); !how.empty()) {
                 ++failed;
                 std::fprintf(stderr, "replay: %s failed: %s\n", names[i].c_str(), how.c_str());
             }
+        }
+        g_input.clear();
         std::printf("replayed %zu inputs each alone: %zu failed\n", seeds.size(), failed);
         return failed ? 1 : 0;
     }
-    for (auto& s : seeds)
-        LLVMFuzzerTestOneInput(s.data(), s.size());
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        g_input = names[i];
+        LLVMFuzzerTestOneInput(seeds[i].data(), seeds[i].size());
+    }
 
     uint32_t state = 12345;
     auto next = [&state]() { state = state * 1103515245u + 12345u; return state >> 8; };
     for (int r = 0; r < rounds; ++r) {
-        std::vector<uint8_t> buf = seeds[next() % seeds.size()];
+        const size_t seed = next() % seeds.size();
+        std::vector<uint8_t> buf = seeds[seed];
+        g_input = "mutation " + std::to_string(r) + " of " + names[seed];
         int edits = 1 + next() % 8;
         for (int e = 0; e < edits; ++e) {
             uint32_t kind = next() % 4;
@@ -112,6 +127,7 @@ int ReplayCorpus(int argc, char** argv)
         }
         LLVMFuzzerTestOneInput(buf.data(), buf.size());
     }
+    g_input.clear();
     std::printf("replayed %zu seeds and %d mutations\n", seeds.size(), rounds);
     return 0;
 }

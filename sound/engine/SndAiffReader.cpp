@@ -81,6 +81,45 @@ bool SameComm(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool
            std::memcmp(a.data() + 6, b.data() + 6, n - 6) == 0;
 }
 
+// Chunk ids an AIFF or AIFF-C file holds around its samples: what follows samples whose size
+// was left open is recognised by these, not by any four bytes.
+bool KnownAiffId(const uint8_t* p)
+{
+    static const char* const kIds[] = {"COMM", "SSND", "FVER", "MARK", "INST", "COMT", "NAME", "AUTH", "(c) ", "ANNO",
+                                       "APPL", "MIDI", "AESD", "ID3 ", "chan", "basc", "trns", "cate", "PEAK", "wave"};
+    for (const char* id : kIds)
+        if (IsId(p, id))
+            return true;
+    return false;
+}
+
+// Where a run of known chunks begins that ends exactly at the file's end behind samples whose
+// size was left open (a tool that appended its ID3 or MARK chunk after a pipe's output), or 0.
+// Only the file's last 64 KiB are searched.
+uint64_t TrailingAiffChunks(SndBytes& bytes, uint64_t from)
+{
+    const uint64_t size = bytes.Size();
+    const uint64_t start = std::max(from, size > 65536 ? size - 65536 : 0);
+    if (size < start + 8)
+        return 0;
+    std::vector<uint8_t> tail(size_t(size - start));
+    if (bytes.ReadAt(start, tail.data(), tail.size()) != tail.size())
+        return 0;
+    const size_t n = tail.size();
+    for (size_t p = 0; p + 8 <= n; ++p) {
+        size_t q = p;
+        while (q + 8 <= n && KnownAiffId(&tail[q])) {
+            const uint64_t said = LoadBE32(&tail[q + 4]);
+            if (said > n - q - 8)
+                break;
+            q = std::min(n, q + 8 + size_t(said) + size_t(said & 1));
+        }
+        if (q == n && q != p)
+            return start + p;
+    }
+    return 0;
+}
+
 } // namespace
 
 bool SniffAiff(const uint8_t* head, size_t n)
@@ -100,7 +139,11 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
     l.kind = aifc ? "AIFF-C" : "AIFF";
     CountContainerRead();
     std::vector<uint8_t> comm;
-    bool ssnd = false;
+    bool ssnd = false, saidComm = false, saidSsnd = false;
+    int steps = 0;          // chunks stepped into behind an SSND of a size left open
+    std::string followedBy; // the chunk that followed it
+    uint64_t openAt = 0;    // where its samples would have begun
+    std::string openSaid;   // what its header gave them
     std::string pastEnd; // the chunk whose size ran past the file's end, ending the walk
     // Each step moves on by a chunk's header at least, and a size past the end ends the walk.
     for (uint64_t at = 12; at + 8 <= size;) {
@@ -111,21 +154,34 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
         // 0: a writer that could not seek back (ffmpeg to a pipe) left the samples' size open,
         // as libsndfile reads it: they run to the file's end.
         const bool open = IsId(c, "SSND") && !ssnd && said == 0 && left >= 8;
+        // Behind an SSND of a size left open, the first bytes that are no chunk begin its
+        // samples.
+        if (steps && !ssnd && !(KnownAiffId(c) && (said <= left || IsId(c, "SSND")))) {
+            ssnd = true;
+            l.dataAt = at;
+            l.sizeSaid = openSaid;
+            l.dataBytes = size - at;
+            AddNote(l, "its " + followedBy + " chunk before them is stepped over");
+            followedBy.clear();
+            break;
+        }
         if (IsId(c, "COMM")) {
             std::vector<uint8_t> b(size_t(std::min({said, left, kMaxCommBytes})));
             b.resize(bytes.ReadAt(body, b.data(), b.size()));
             if (comm.empty() && !b.empty()) {
                 comm = std::move(b);
-            } else if (l.note.empty() && !SameComm(comm, b, aifc)) {
+            } else if (!saidComm && !SameComm(comm, b, aifc)) {
                 // The first description is the one checked and played.
+                saidComm = true;
                 unsigned frame = 0;
                 const std::string why = CommFault(b, aifc, &frame);
-                l.note = why.empty() ? "its second COMM chunk gives another format: the first is played"
-                                     : "its second COMM chunk is damaged (" + why + "): the first is played";
+                AddNote(l, why.empty() ? "its second COMM chunk gives another format: the first is played"
+                                       : "its second COMM chunk is damaged (" + why + "): the first is played");
             }
         } else if (IsId(c, "SSND") && ssnd) {
-            if (l.note.empty())
-                l.note = "it has a second SSND chunk: the samples of the first are played";
+            if (!saidSsnd)
+                AddNote(l, "it has a second SSND chunk: the samples of the first are played");
+            saidSsnd = true;
         } else if (IsId(c, "SSND")) {
             ssnd = true;
             uint8_t d[8];
@@ -143,14 +199,10 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
             if (open) {
                 l.sizeSaid = "0 bytes";
                 l.dataBytes = follow;
-                break;
-            }
-            if (said - 8 < offset) {
+            } else if (said - 8 < offset) {
                 l.fault = "its SSND chunk gives its samples an offset past the chunk's end";
                 return l;
-            }
-            const uint64_t n = said - 8 - offset;
-            if (n > follow) {
+            } else if (const uint64_t n = said - 8 - offset; n > follow) {
                 // A recording whose header was never finished, or one cut short: the samples
                 // run to the file's end, as other players read them.
                 l.sizeSaid = std::to_string(n) + " bytes, more than the " + std::to_string(follow) + " that follow";
@@ -158,6 +210,25 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
             } else {
                 l.dataBytes = n;
             }
+            // Where samples of a size left open begin with a chunk, the walk goes on there: the
+            // samples are those of the SSND chunk it meets.
+            uint8_t next[8];
+            if (!l.sizeSaid.empty() && steps < 8 && follow >= 8 && bytes.ReadAt(l.dataAt, next, sizeof next) == sizeof next &&
+                KnownAiffId(next) && LoadBE32(next + 4) <= follow - 8) {
+                if (!steps) {
+                    openAt = l.dataAt;
+                    openSaid = l.sizeSaid;
+                }
+                ++steps;
+                if (followedBy.empty())
+                    followedBy = IdName(next);
+                ssnd = false;
+                l.sizeSaid.clear();
+                at = l.dataAt;
+                continue;
+            }
+            if (open)
+                break;
         }
         if (said > left) {
             pastEnd = PastEnd(c, said, left);
@@ -165,6 +236,24 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
         }
         at = body + said + (said & 1);
     }
+    // Chunks alone behind an SSND of a size left open: a sound of no length.
+    if (steps && !ssnd) {
+        ssnd = true;
+        l.dataAt = openAt;
+        l.dataBytes = 0;
+        followedBy.clear();
+    }
+    if (!followedBy.empty())
+        AddNote(l, "its SSND chunk gives its samples no size and is followed by its " + followedBy +
+                       " chunk: the samples of the SSND chunk after it are played");
+    // Samples of a size left open end where chunks begin that run exactly to the file's end.
+    if (ssnd && !l.sizeSaid.empty())
+        if (const uint64_t end = TrailingAiffChunks(bytes, l.dataAt)) {
+            uint8_t id[4] = {};
+            bytes.ReadAt(end, id, sizeof id);
+            l.dataBytes = end - l.dataAt;
+            l.endsAt = "the " + IdName(id) + " chunk that follows them";
+        }
     unsigned frameBytes = 0;
     if (comm.empty())
         l.fault = pastEnd.empty() ? "it has no COMM chunk (the description of its samples)" : pastEnd + ", before a COMM chunk";
@@ -177,6 +266,8 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
     // Whole sample frames of samples whose end the header did not say.
     if (!l.sizeSaid.empty() && frameBytes)
         l.dataBytes -= l.dataBytes % frameBytes;
+    if (!l.sizeSaid.empty())
+        l.dataBytes = WithoutPadByte(bytes, l.dataAt, l.dataBytes, frameBytes);
     if (frameBytes && l.dataBytes > 0 && l.dataBytes < frameBytes) {
         l.fault = "its SSND chunk holds " + std::to_string(l.dataBytes) + " bytes, less than one sample frame of " +
                   std::to_string(frameBytes) + " bytes";

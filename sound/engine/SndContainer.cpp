@@ -62,20 +62,41 @@ std::string RateHeldFault(double rate)
     return {};
 }
 
+std::string IdName(const uint8_t* id, size_t n)
+{
+    while (n > 1 && id[n - 1] == ' ')
+        --n;
+    std::string name;
+    for (size_t i = 0; i < n; ++i) {
+        if (id[i] >= 0x20 && id[i] <= 0x7E && id[i] != '\\') {
+            name += char(id[i]);
+            continue;
+        }
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(id[i]));
+        name += hex;
+    }
+    return name;
+}
+
 std::string PastEnd(const uint8_t* id, uint64_t said, uint64_t left)
 {
-    std::string name(reinterpret_cast<const char*>(id), 4);
-    for (char& ch : name)
-        if (ch < 0x20 || ch > 0x7E)
-            ch = '?';
-    return "its " + name + " chunk runs past the file's end (it gives " + std::to_string(said) + " bytes, " +
+    return "its " + IdName(id) + " chunk runs past the file's end (it gives " + std::to_string(said) + " bytes, " +
            std::to_string(left) + " follow)";
+}
+
+uint64_t WithoutPadByte(SndBytes& bytes, uint64_t at, uint64_t n, uint64_t unit)
+{
+    if (unit == 0 || unit % 2 == 0 || n < 2 || n % 2 != 0 || (n - 1) % unit != 0)
+        return n;
+    uint8_t last = 1;
+    return bytes.ReadAt(at + n - 1, &last, 1) == 1 && last == 0 ? n - 1 : n;
 }
 
 std::string SizeNote(const SndLayout& l, uint64_t frames)
 {
-    return "its header gives its samples " + l.sizeSaid + ": the " + std::to_string(frames) +
-           " sample frames up to the file's end are played";
+    return "its header gives its samples " + l.sizeSaid + ": the " + std::to_string(frames) + " sample frames up to " +
+           (l.endsAt.empty() ? "the file's end" : l.endsAt) + " are played";
 }
 
 namespace {
@@ -118,7 +139,7 @@ bool At(const uint8_t* d, size_t size, size_t offset, const char* text)
 
 std::string IdAt(const uint8_t* d, size_t offset)
 {
-    return std::string(reinterpret_cast<const char*>(d + offset), 4);
+    return IdName(d + offset);
 }
 
 // The kinds the game does not play, each told by its first bytes: a mark at a place of its own,

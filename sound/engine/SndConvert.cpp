@@ -4,7 +4,6 @@
 #include <cstring>
 #include <numeric>
 
-#include <sndfile.h>
 #include <soxr.h>
 
 #include "platform/Log.h"
@@ -198,14 +197,11 @@ SndConvert::SndConvert(std::shared_ptr<SndBytes> image, const SndSoundInfo& info
         p.channels = wav->Info().channels;
         p.sourceFrames = wav->Info().frames;
         std::vector<Speaker> speakers = WavSpeakers(p.channels);
-        std::vector<int> map(size_t(p.channels));
-        // A map naming a channel the mix does not know (libsndfile gives AIFF's as all 0) is
-        // passed over for the usual order.
-        if (p.channels > 2 &&
-            sf_command(wav->File(), SFC_GET_CHANNEL_MAP_INFO, map.data(), int(map.size() * sizeof(int))) == SF_TRUE &&
-            std::none_of(map.begin(), map.end(), [](int m) { return FromMap(m) == kUnknown; }))
-            for (size_t k = 0; k < map.size(); ++k)
-                speakers[k] = FromMap(map[k]);
+        // The container reader's placing of the channels, where the header gives one for
+        // exactly these channels; libsndfile's own map is never asked for (it is sized by the
+        // layout it read, not by the channels).
+        if (const SndLayout* layout = wav->Layout(); p.channels > 2 && layout && layout->speakers.size() == size_t(p.channels))
+            speakers = layout->speakers;
         p.mix = MixMatrix(speakers, channels);
         parts.push_back(std::move(p));
         source = std::move(wav);

@@ -12,7 +12,7 @@
 //
 // Rates are converted by libsoxr (its high quality: images under -125 dB, flat to 91 % of
 // the lower Nyquist frequency) and channels mixed down as usual (centre and surrounds at
-// -3 dB into their side, the LFE left out), the gains scaled so that no side's sum can pass
+// -3 dB into their side, a back centre at -6 dB into each, the LFE left out), the gains scaled so that no side's sum can pass
 // full scale. A sample that is not a number (NaN, infinite) is heard as silence, one beyond
 // full scale as full scale.
 #include <cstddef>

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numeric>
 #include <span>
-
-#include <sndfile.h>
 
 #include "sound/engine/SndSource.h"
 
@@ -56,46 +55,45 @@ std::vector<Speaker> VorbisSpeakers(int channels)
     }
 }
 
-Speaker FromMap(int m)
+Speaker MaskSpeaker(int bit)
 {
-    switch (m) {
-    case SF_CHANNEL_MAP_LEFT:
-    case SF_CHANNEL_MAP_FRONT_LEFT:
-    case SF_CHANNEL_MAP_FRONT_LEFT_OF_CENTER:
-        return kLeft;
-    case SF_CHANNEL_MAP_RIGHT:
-    case SF_CHANNEL_MAP_FRONT_RIGHT:
-    case SF_CHANNEL_MAP_FRONT_RIGHT_OF_CENTER:
-        return kRight;
-    case SF_CHANNEL_MAP_MONO:
-    case SF_CHANNEL_MAP_CENTER:
-    case SF_CHANNEL_MAP_FRONT_CENTER:
-    case SF_CHANNEL_MAP_TOP_CENTER:
-    case SF_CHANNEL_MAP_TOP_FRONT_CENTER:
-        return kCentre;
-    case SF_CHANNEL_MAP_LFE:
-        return kLfe;
-    case SF_CHANNEL_MAP_REAR_LEFT:
-    case SF_CHANNEL_MAP_SIDE_LEFT:
-    case SF_CHANNEL_MAP_TOP_FRONT_LEFT:
-    case SF_CHANNEL_MAP_TOP_REAR_LEFT:
-        return kLeftSurround;
-    case SF_CHANNEL_MAP_REAR_RIGHT:
-    case SF_CHANNEL_MAP_SIDE_RIGHT:
-    case SF_CHANNEL_MAP_TOP_FRONT_RIGHT:
-    case SF_CHANNEL_MAP_TOP_REAR_RIGHT:
-        return kRightSurround;
-    case SF_CHANNEL_MAP_REAR_CENTER:
-    case SF_CHANNEL_MAP_TOP_REAR_CENTER:
-        return kBackCentre;
-    default:
-        return kUnknown;
+    // FL FR FC LFE BL BR FLC FRC BC SL SR TC TFL TFC TFR TBL TBC TBR: the top ones on the side
+    // of their height, the front-of-centre ones as their side.
+    static const Speaker kBits[] = {kLeft,          kRight,        kCentre,      kLfe,          kLeftSurround,
+                                    kRightSurround, kLeft,         kRight,       kBackCentre,   kLeftSurround,
+                                    kRightSurround, kCentre,       kLeftSurround, kCentre,      kRightSurround,
+                                    kLeftSurround,  kBackCentre,   kRightSurround};
+    return bit >= 0 && bit < int(std::size(kBits)) ? kBits[bit] : kUnknown;
+}
+
+void AddNote(SndLayout& l, const std::string& sentence)
+{
+    l.note += (l.note.empty() ? "" : "; ") + sentence;
+}
+
+void SpeakersOfMask(SndLayout& l, uint32_t mask, unsigned channels, const char* what)
+{
+    std::vector<Speaker> s;
+    for (int bit = 0; bit < 32; ++bit)
+        if (mask & (1u << bit))
+            s.push_back(MaskSpeaker(bit));
+    if (s.size() != channels) {
+        AddNote(l, std::string("its ") + what + " names " + std::to_string(s.size()) + " channel" +
+                       (s.size() == 1 ? "" : "s") + ", not its " + std::to_string(channels) +
+                       ": they are mixed down in the usual order");
+        return;
     }
+    if (std::find(s.begin(), s.end(), kUnknown) != s.end()) {
+        AddNote(l, std::string("its ") + what + " names a speaker the game does not place: its channels are mixed "
+                                             "down in the usual order");
+        return;
+    }
+    l.speakers = std::move(s);
 }
 
 // dst x src gains. One channel is heard whole on both sides; two are left and right;
-// more are mixed down to two, centre and surrounds at -3 dB into their side and the LFE
-// left out; a mono channel hears the two sides' mean.
+// more are mixed down to two, centre and surrounds at -3 dB into their side, a back centre at
+// -6 dB into each and the LFE left out; a mono channel hears the two sides' mean.
 std::vector<float> MixMatrix(const std::vector<Speaker>& speakers, int dstChannels)
 {
     constexpr float kMinus3dB = 0.70710678f;
@@ -111,8 +109,12 @@ std::vector<float> MixMatrix(const std::vector<Speaker>& speakers, int dstChanne
             r = 1;
             break;
         case kCentre:
-        case kBackCentre:
             l = r = kMinus3dB;
+            break;
+        case kBackCentre:
+            // A surround heard from both sides: -3 dB as a surround and -3 dB again shared
+            // between them, as ffmpeg's `-ac 2` mixes it.
+            l = r = 0.5f;
             break;
         case kLeftSurround:
             l = kMinus3dB;

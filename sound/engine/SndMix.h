@@ -3,23 +3,18 @@
 // checked on its way from the decoder to the resampler.
 #include <vector>
 
-#include "sound/engine/SndConvert.h"
+#include "sound/engine/SndLayout.h"
 
 namespace snd {
-
-// Speakers as the mix-down places them.
-enum Speaker { kLeft, kRight, kCentre, kLfe, kLeftSurround, kRightSurround, kBackCentre, kUnknown };
 
 // WAVE order when no mask says otherwise.
 std::vector<Speaker> WavSpeakers(int channels);
 // Vorbis order.
 std::vector<Speaker> VorbisSpeakers(int channels);
-// The speaker of a libsndfile channel map entry.
-Speaker FromMap(int m);
 
 // dst x src gains. One channel is heard whole on both sides; two are left and right;
-// more are mixed down to two, centre and surrounds at -3 dB into their side and the LFE
-// left out; a mono channel hears the two sides' mean.
+// more are mixed down to two, centre and surrounds at -3 dB into their side, a back centre at
+// -6 dB into each and the LFE left out; a mono channel hears the two sides' mean.
 std::vector<float> MixMatrix(const std::vector<Speaker>& speakers, int dstChannels);
 
 // Decodes up to n frames of the part and mixes them to the channel's channels (into

@@ -32,7 +32,7 @@ const char* VorbisFileError(int code)
 std::string OtherOggCodec(const uint8_t* d, size_t size)
 {
     if (size < 27)
-        return "an Ogg stream cut short before its first page ended";
+        return {};
     const size_t segments = d[26];
     const size_t at = 27 + segments;
     if (at + 8 > size)
@@ -75,11 +75,37 @@ std::string OggPagesFault(const uint8_t* d, size_t size)
     return {};
 }
 
+// Where the stream is cut short: the offset of a page that runs past the file's end, or
+// std::string::npos when every page is whole (or bytes that are no page follow them).
+size_t CutPageAt(const uint8_t* d, size_t size)
+{
+    for (size_t at = 0; at < size;) {
+        if (size - at < 27)
+            return std::memcmp(d + at, "OggS", std::min<size_t>(4, size - at)) == 0 ? at : std::string::npos;
+        if (std::memcmp(d + at, "OggS", 4) != 0)
+            return std::string::npos;
+        const size_t segments = d[at + 26];
+        if (at + 27 + segments > size)
+            return at;
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i)
+            body += d[at + 27 + i];
+        if (at + 27 + segments + body > size)
+            return at;
+        at += 27 + segments + body;
+    }
+    return std::string::npos;
+}
+
 } // namespace
 
 void ProbeOgg(SndSoundInfo& info, const uint8_t* d, const uint8_t* header)
 {
     const uint8_t* ogg = d + info.offset;
+    if (info.bytes < 27) {
+        info.error = "its Ogg stream is cut short before its first page ended: it cannot be played";
+        return;
+    }
     if (const std::string other = OtherOggCodec(ogg, info.bytes); !other.empty()) {
         info.error = other + " cannot be played (Ogg Vorbis only)";
         return;
@@ -140,6 +166,17 @@ void ProbeOgg(SndSoundInfo& info, const uint8_t* d, const uint8_t* header)
     }
     if (info.error.empty() && (info.channels == 0 || info.sampleRate == 0))
         info.error = "its Ogg Vorbis stream gives no channels or no sample rate and cannot be played";
+    // A file cut inside its audio pages plays the frames of its whole pages, said; one cut
+    // inside its first holds none.
+    if (const size_t cut = CutPageAt(ogg, info.bytes); info.error.empty() && cut != std::string::npos) {
+        if (info.frames == 0)
+            info.error = "its Ogg Vorbis stream is cut short inside its first audio page (at byte " + std::to_string(cut) +
+                         "): it holds no sound and cannot be played";
+        else
+            info.note += (info.note.empty() ? "" : "; ") + std::string("its Ogg Vorbis stream is cut short (its page at byte ") +
+                         std::to_string(cut) + " runs past the file's end): the " + std::to_string(info.frames) +
+                         " sample frames before it are played";
+    }
     CloseOggStream(s);
 }
 

@@ -32,6 +32,8 @@ public:
     bool Open() const { return m_file && m_file->file != nullptr; }
     const SF_INFO& Info() const { return m_file->info; }
     SNDFILE* File() const { return m_file->file; }
+    // The container reader's reading of the bytes (null when none took them).
+    const SndLayout* Layout() const { return m_layout.get(); }
     bool Seek(int64_t frame) override;
     long Read(float* dst, long n, int channels) override;
 

@@ -119,6 +119,72 @@ std::string TagFault(const WavLayout& w)
             said += std::string(" (") + k.name + ")";
     return said + " is not played";
 }
+// Chunk ids a WAV or Wave64 file holds around its samples: what follows samples whose size
+// was left open is recognised by these, not by any four bytes.
+bool KnownId(const uint8_t* p)
+{
+    static const char* const kIds[] = {"fmt ", "data", "fact", "LIST", "list", "cue ", "smpl", "inst", "bext", "iXML",
+                                       "junk", "JUNK", "PAD ", "pad ", "id3 ", "ID3 ", "PEAK", "acid", "plst", "DISP",
+                                       "cart", "levl", "axml", "umid", "ds64", "afsp", "minf", "elm1", "regn", "SyLp"};
+    for (const char* id : kIds)
+        if (IsId(p, id))
+            return true;
+    return false;
+}
+
+// The bytes of a file header like this file's at p (n of them): RIFF/RIFX/RF64 and WAVE, or
+// Wave64's riff and wave GUIDs. Its length, 0 when none.
+size_t FileHeadAt(const uint8_t* p, size_t n, bool w64, const uint8_t* fileHead)
+{
+    if (w64)
+        return n >= 40 && std::memcmp(p, kW64Riff, sizeof kW64Riff) == 0 && IsW64Id(p + 24, "wave") ? 40 : 0;
+    return n >= 12 && std::memcmp(p, fileHead, 4) == 0 && IsId(p + 8, "WAVE") ? 12 : 0;
+}
+
+// Where a run of chunks begins that ends exactly at the file's end behind samples whose size
+// was left open, and whether it begins with a copy of the file's header (a writer to a pipe
+// that could not seek back wrote its header again at the end); the last chunk may be a data
+// chunk's header alone, of whatever size. 0 when there is none. Only the file's last 64 KiB
+// are searched: such chunks are small, and a sound's bytes are never read whole here.
+uint64_t TrailingRun(SndBytes& bytes, uint64_t from, bool w64, bool big, const uint8_t* fileHead, bool* headerCopy)
+{
+    const uint64_t size = bytes.Size();
+    const uint64_t start = std::max(from, size > 65536 ? size - 65536 : 0);
+    const size_t chunkHead = w64 ? 24 : 8;
+    if (size < start + chunkHead)
+        return 0;
+    std::vector<uint8_t> tail(size_t(size - start));
+    if (bytes.ReadAt(start, tail.data(), tail.size()) != tail.size())
+        return 0;
+    const size_t n = tail.size();
+    const auto known = [&](size_t q) {
+        return q + chunkHead <= n && KnownId(&tail[q]) && (!w64 || std::memcmp(&tail[q + 4], kW64Tail, sizeof kW64Tail) == 0);
+    };
+    for (size_t p = 0; p + chunkHead <= n; ++p) {
+        size_t q = p;
+        const size_t head = FileHeadAt(&tail[p], n - p, w64, fileHead);
+        q += head;
+        if (!known(q))
+            continue;
+        while (known(q)) {
+            const uint64_t said = w64 ? LoadLE64(&tail[q + 16]) - std::min<uint64_t>(LoadLE64(&tail[q + 16]), 24)
+                                      : (big ? LoadBE32(&tail[q + 4]) : LoadLE32(&tail[q + 4]));
+            if (said > n - q - chunkHead) {
+                if (IsId(&tail[q], "data") && q + chunkHead == n)
+                    q = n;
+                break;
+            }
+            q += chunkHead + size_t(said);
+            q = std::min(n, q + size_t(w64 ? (8 - said % 8) % 8 : said & 1));
+        }
+        if (q == n) {
+            *headerCopy = head != 0;
+            return start + p;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 bool SniffWav(const uint8_t* head, size_t n)
@@ -153,6 +219,17 @@ WavLayout ReadWavLayout(SndBytes& bytes)
     const uint64_t chunkHead = w64 ? 24 : 8, first = w64 ? 40 : 12;
     bool fmt = false, ds64 = false;
     uint64_t ds64Data = 0;
+    int copies = 0, steps = 0; // copies of the file's header stepped over, and chunks behind open data
+    std::string followedBy; // the chunk that followed a data chunk of a size left open
+    uint64_t openAt = 0;    // where that data chunk's samples would have begun
+    std::string openSaid;   // what its header gave them
+    bool secondData = false;
+    // A chunk's body size: a Wave64 size below its header's is its header alone.
+    const auto ChunkSize = [&](const uint8_t* c) -> uint64_t {
+        if (w64)
+            return LoadLE64(c + 16) - std::min<uint64_t>(LoadLE64(c + 16), chunkHead);
+        return o.U32(c + 4);
+    };
     std::string pastEnd; // the chunk whose size ran past the file's end, ending the walk
     // Each step moves on by a chunk's header at least, and a size past the end ends the walk:
     // no chunk can send it round.
@@ -167,6 +244,20 @@ WavLayout ReadWavLayout(SndBytes& bytes)
         const bool small = w64 && LoadLE64(c + 16) < chunkHead;
         const bool open = small && is("data");
         const uint64_t said = w64 ? (small ? 0 : LoadLE64(c + 16) - chunkHead) : o.U32(c + 4);
+        // Behind a data chunk of a size left open, the first bytes that are no chunk begin its
+        // samples.
+        if (steps && !w.data &&
+            !(KnownId(c) && (!w64 || std::memcmp(c + 4, kW64Tail, sizeof kW64Tail) == 0) &&
+              (ChunkSize(c) <= left || is("data")))) {
+            w.data = true;
+            w.dataAt = at;
+            w.sizeSaid = openSaid;
+            w.dataBytes = size - at;
+            if (!followedBy.empty())
+                AddNote(w, "its " + followedBy + " chunk before them is stepped over");
+            followedBy.clear();
+            break;
+        }
         if (rf64 && at == 12 && !IsId(c, "ds64")) {
             w.fault = "its RF64 header lacks the ds64 chunk that gives its sizes";
             return w;
@@ -191,6 +282,29 @@ WavLayout ReadWavLayout(SndBytes& bytes)
             } else {
                 w.dataBytes = n;
             }
+            // Where samples of a size left open begin with a copy of the file's header (a writer
+            // to a pipe wrote its header again where it meant to rewrite the first) or with a
+            // chunk, the walk goes on there: the samples are those of the data chunk it meets.
+            uint8_t next[40];
+            const size_t got = !w.sizeSaid.empty() && steps < 8 ? bytes.ReadAt(body, next, sizeof next) : 0;
+            const size_t copyBytes = FileHeadAt(next, got, w64, head);
+            const bool chunkFollows = !copyBytes && got >= chunkHead && KnownId(next) &&
+                                      (!w64 || std::memcmp(next + 4, kW64Tail, sizeof kW64Tail) == 0) &&
+                                      ChunkSize(next) <= left - chunkHead;
+            if (copyBytes || chunkFollows) {
+                if (!steps) {
+                    openAt = body;
+                    openSaid = w.sizeSaid;
+                }
+                ++steps;
+                copies += copyBytes != 0;
+                if (chunkFollows && followedBy.empty())
+                    followedBy = IdName(next);
+                w.data = false;
+                w.sizeSaid.clear();
+                at = body + copyBytes;
+                continue;
+            }
             // The format comes first in every file a tool writes; a data chunk before it is
             // passed over when its size is known.
             if (fmt || !w.sizeSaid.empty() || w.dataBytes == left)
@@ -204,6 +318,8 @@ WavLayout ReadWavLayout(SndBytes& bytes)
                 ds64 = true;
                 ds64Data = LoadLE64(d + 8);
             }
+        } else if (is("data")) {
+            secondData = true;
         } else if (is("fmt ") && !fmt) {
             fmt = true;
             w.fmt.resize(size_t(std::min({said, left, kMaxFmtBytes})));
@@ -237,7 +353,7 @@ WavLayout ReadWavLayout(SndBytes& bytes)
             if (bytes.ReadAt(body + said, id, 5) == 5 && LooksLikeId(id) && !LooksLikeId(id + 1)) {
                 next = body + said;
                 if (w.note.empty())
-                    w.note = "its " + std::to_string(said) + "-byte " + std::string(reinterpret_cast<const char*>(c), 4) +
+                    w.note = "its " + std::to_string(said) + "-byte " + IdName(c) +
                               " chunk lacks the pad byte that follows a chunk of odd size: the chunks after it are read "
                               "from where it ends";
             }
@@ -252,11 +368,57 @@ WavLayout ReadWavLayout(SndBytes& bytes)
         w.blockAlign = uint16_t(o.U16(f + 12));
         w.bits = uint16_t(o.U16(f + 14));
     }
+    // Chunks alone behind a data chunk of a size left open: a sound of no length.
+    if (!w.data && steps) {
+        w.data = true;
+        w.dataAt = openAt;
+        w.dataBytes = 0;
+        followedBy.clear();
+    }
+    if (!followedBy.empty())
+        AddNote(w, "its data chunk gives its samples no size and is followed by its " + followedBy +
+                       " chunk: the samples of the data chunk after it are played");
+    if (copies)
+        AddNote(w, copies == 1 ? "a copy of its header at the start of its samples is stepped over"
+                               : "copies of its header at the start of its samples are stepped over");
+    // A second data chunk behind the first's samples: the first is played, the rest said.
+    if (w.data && w.sizeSaid.empty() && !secondData) {
+        uint64_t at = w.dataAt + w.dataBytes + (w64 ? (8 - w.dataBytes % 8) % 8 : w.dataBytes & 1);
+        for (int n = 0; n < 64 && at + chunkHead <= size; ++n) {
+            uint8_t c[24];
+            if (bytes.ReadAt(at, c, size_t(chunkHead)) != chunkHead)
+                break;
+            if (w64 ? IsW64Id(c, "data") : IsId(c, "data")) {
+                secondData = true;
+                break;
+            }
+            const uint64_t said = ChunkSize(c);
+            if (said > size - at - chunkHead)
+                break;
+            at += chunkHead + said + (w64 ? (8 - said % 8) % 8 : said & 1);
+        }
+    }
+    if (secondData)
+        AddNote(w, "it has a second data chunk: the samples of the first are played");
+    // Samples of a size left open end where chunks begin that run exactly to the file's end.
+    if (w.data && !w.sizeSaid.empty()) {
+        bool headerCopy = false;
+        if (const uint64_t end = TrailingRun(bytes, w.dataAt, w64, w.bigEndian, head, &headerCopy)) {
+            w.dataBytes = end - w.dataAt;
+            uint8_t id[4] = {};
+            bytes.ReadAt(end, id, sizeof id);
+            w.endsAt = headerCopy ? "the copy of its header that follows them"
+                                  : "the " + IdName(id) + " chunk that follows them";
+        }
+    }
     // Whole sample frames of samples whose end the header did not say; a block-coded
     // encoding's last block may be cut short, and libsndfile decodes what it holds.
     const bool blocks = w.tag == 2 || w.tag == 0x11 || w.tag == 0x31;
     if (!w.sizeSaid.empty() && w.blockAlign > 0 && !blocks)
         w.dataBytes -= w.dataBytes % w.blockAlign;
+    // Wave64 pads to 8 bytes, where a pad byte cannot be told from samples.
+    if (w.data && !w.sizeSaid.empty() && !w64)
+        w.dataBytes = WithoutPadByte(bytes, w.dataAt, w.dataBytes, w.blockAlign);
     if (w.fault.empty() && !pastEnd.empty() && (w.fmt.size() < 16 || !w.data))
         w.fault = pastEnd;
     // Checked whole here, so that libsndfile never parses a description the game has not.
@@ -264,6 +426,9 @@ WavLayout ReadWavLayout(SndBytes& bytes)
         w.fault = WavFormatFault(w);
     if (w.fault.empty())
         w.head = WavHeaderFor(w);
+    // The extensible form's channel mask places the channels where it names exactly them.
+    if (w.fault.empty() && w.tag == 0xFFFE && o.U32(w.fmt.data() + 20) != 0)
+        SpeakersOfMask(w, o.U32(w.fmt.data() + 20), w.channels, "channel mask");
     char tag[8];
     std::snprintf(tag, sizeof tag, "0x%04X", unsigned(w.tag));
     w.refused = "its format (format tag " + std::string(tag) + ", " + std::to_string(w.bits) +

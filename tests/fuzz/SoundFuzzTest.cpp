@@ -61,10 +61,12 @@ TEST(SoundFuzzTarget, ReplayOfTheCorpusReachesTheContainerReaderWhateverTheBytes
     }
 }
 
-// The chunks of a FORM, CAF or Wave64 file as their sizes lay them out: name and size.
+// The chunks of a FORM, CAF, Wave64 or RIFF file as their sizes lay them out: name, size and
+// body.
 struct Walked {
     std::vector<uint8_t> id;
     uint64_t size = 0;
+    std::vector<uint8_t> body; // as much of it as the file holds
 };
 
 uint64_t Load(const uint8_t* p, size_t n, bool big)
@@ -85,6 +87,8 @@ std::vector<Walked> Walk(const std::vector<uint8_t>& f)
         at = 8, sizeBytes = 8, align = 1;
     } else if (f.size() >= 40 && std::memcmp(f.data(), "riff", 4) == 0) {
         at = 40, idBytes = 16, sizeBytes = 8, align = 8, big = false;
+    } else if (f.size() >= 12 && std::memcmp(f.data(), "RIFF", 4) == 0) {
+        at = 12, big = false;
     } else {
         return {};
     }
@@ -95,6 +99,8 @@ std::vector<Walked> Walk(const std::vector<uint8_t>& f)
         c.size = Load(f.data() + at + idBytes, sizeBytes, big);
         out.push_back(c);
         const uint64_t body = idBytes == 16 ? (c.size < 24 ? 0 : c.size - 24) : c.size;
+        const size_t from = at + idBytes + sizeBytes;
+        out.back().body.assign(f.begin() + long(from), f.begin() + long(from + std::min<uint64_t>(body, f.size() - from)));
         if (body > f.size())
             break;
         at += idBytes + sizeBytes + size_t(body);
@@ -138,6 +144,29 @@ TEST(SoundFuzzTarget, ChunkMutatorWritesEachContainersOwnChunks)
              for (const Walked& c : cs)
                  if (std::memcmp(c.id.data(), "data", 4) == 0 && c.size == UINT64_MAX)
                      return true;
+             return false;
+         }},
+        {"tone.caf", "a channel layout whose tag names other channels than the desc chunk gives",
+         [](const std::vector<Walked>& cs, const std::vector<uint8_t>&) {
+             uint64_t channels = 0, tagged = 0;
+             for (const Walked& c : cs) {
+                 if (std::memcmp(c.id.data(), "desc", 4) == 0 && c.body.size() >= 32)
+                     channels = Load(c.body.data() + 24, 4, true);
+                 // A tag of (kind << 16) | channels, kinds from 100 on.
+                 if (std::memcmp(c.id.data(), "chan", 4) == 0 && c.body.size() >= 4 &&
+                     Load(c.body.data(), 4, true) >> 16 >= 100)
+                     tagged = Load(c.body.data(), 4, true) & 0xFFFF;
+             }
+             return tagged && channels && tagged != channels;
+         }},
+        {"mono16.wav", "a fmt chunk whose frame size disagrees with its channels and bits",
+         [](const std::vector<Walked>& cs, const std::vector<uint8_t>&) {
+             for (const Walked& c : cs)
+                 if (std::memcmp(c.id.data(), "fmt ", 4) == 0 && c.body.size() >= 16) {
+                     const uint64_t channels = Load(c.body.data() + 2, 2, false), bits = Load(c.body.data() + 14, 2, false);
+                     if (Load(c.body.data() + 12, 2, false) != channels * ((bits + 7) / 8))
+                         return true;
+                 }
              return false;
          }},
         {"mono16_w64.wav", "a list chunk under Wave64's list GUID",

@@ -207,10 +207,10 @@ inline std::vector<HostileWav> HostileListWavs()
     std::vector<uint8_t> rf64 = join({chunk("RF64", 0xFFFFFFFF), {'W', 'A', 'V', 'E'}, ds64, fmt,
                                       chunk("data", 0xFFFFFFFF), list, samples});
     PutU32(rf64, 20, uint32_t(rf64.size() - 8));
-    const uint32_t listFrames = uint32_t(list.size() / 2);
-    static const std::string zeroData = "its header gives its samples 0 bytes: the " +
-                                        std::to_string(samples.size() / 2 + listFrames) +
-                                        " sample frames up to the file's end are played";
+    // The LIST is a chunk by its id and size: the samples begin behind it.
+    static const std::string zeroData = "its header gives its samples 0 bytes: the " + std::to_string(samples.size() / 2) +
+                                        " sample frames up to the file's end are played; its LIST chunk before them is "
+                                        "stepped over";
     return {
         {"after an empty data chunk", riff(join({chunk("RIFF", 0), {'W', 'A', 'V', 'E'}, fmt, chunk("data", 0), list, samples})),
          zeroData.c_str()},
@@ -363,7 +363,95 @@ inline std::vector<OtherContainer> OtherContainers()
     // A CAF whose data size is -1 with an info chunk after its samples.
     std::vector<uint8_t> cafInfo = cafOpen;
     cafInfo.insert(cafInfo.end(), {'i', 'n', 'f', 'o', 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 1, 'a', 0, 'b', 0});
+    // Shapes a fuzzer made: where a data chunk's samples lie when the container holds more than
+    // one, or one of no size followed by more of the file.
+    std::vector<uint8_t> noise(400);
+    uint32_t seed = 3;
+    for (uint8_t& b : noise) {
+        seed = seed * 1103515245u + 12345u;
+        b = uint8_t(seed >> 16);
+    }
+    const auto w64Chunk = [&](const char* id, uint64_t size, const std::vector<uint8_t>& body) {
+        std::vector<uint8_t> c(junk.begin(), junk.begin() + 16);
+        std::memcpy(c.data(), id, 4);
+        c.resize(24);
+        le64(c, 16, size);
+        c.insert(c.end(), body.begin(), body.end());
+        return c;
+    };
+    const auto w64Before = [&](std::initializer_list<std::vector<uint8_t>> chunks) {
+        std::vector<uint8_t> v(w64.begin(), w64.begin() + 80);
+        for (const auto& c : chunks)
+            v.insert(v.end(), c.begin(), c.end());
+        v.insert(v.end(), w64.begin() + 80, w64.end());
+        le64(v, 16, v.size());
+        return v;
+    };
+    const std::vector<uint8_t> w64Zero = w64Before({w64Chunk("data", 24, {}), w64Chunk("junk", 32, std::vector<uint8_t>(8))});
+    const std::vector<uint8_t> w64Minus = w64Before({w64Chunk("data", ~uint64_t(0), {})});
+    std::vector<uint8_t> wavTwoData = CorpusFile("tone1k_22050_mono.wav");
+    const std::vector<uint8_t> secondData = Chunk("data", noise);
+    wavTwoData.insert(wavTwoData.end(), secondData.begin(), secondData.end());
+    PutU32(wavTwoData, 4, uint32_t(wavTwoData.size() - 8));
+    std::vector<uint8_t> aiffCommsSsnds = aiff;
+    {
+        std::vector<uint8_t> comm = {'C', 'O', 'M', 'M', 0, 0, 0, 18, 0, 2, 0, 0, 0x08, 0x9D, 0, 8, 0x40, 0x0B, 0xFA};
+        comm.resize(26, 0);
+        std::vector<uint8_t> ssnd = {'S', 'S', 'N', 'D', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        be32(ssnd, 4, uint32_t(8 + noise.size()));
+        ssnd.insert(ssnd.end(), noise.begin(), noise.end());
+        for (int i = 0; i < 2; ++i) {
+            aiffCommsSsnds.insert(aiffCommsSsnds.end(), comm.begin(), comm.end());
+            aiffCommsSsnds.insert(aiffCommsSsnds.end(), ssnd.begin(), ssnd.end());
+        }
+        be32(aiffCommsSsnds, 4, uint32_t(aiffCommsSsnds.size() - 8));
+    }
+    // ffmpeg's AIFF through a pipe (its SSND of size 0) with a COMM and the SSND of the samples
+    // behind it, and with an ID3 chunk after its samples.
+    std::vector<uint8_t> aiffPipeChunks(aiffPipe.begin(), aiffPipe.begin() + 88);
+    {
+        std::vector<uint8_t> comm(aiff.begin() + 46, aiff.begin() + 72); // "COMM" and its 18 bytes
+        std::vector<uint8_t> ssnd(aiff.begin() + 72, aiff.end());
+        aiffPipeChunks.insert(aiffPipeChunks.end(), comm.begin(), comm.end());
+        aiffPipeChunks.insert(aiffPipeChunks.end(), ssnd.begin(), ssnd.end());
+    }
+    std::vector<uint8_t> aiffPipeId3 = aiffPipe;
+    const std::vector<uint8_t> id3 = {'I', 'D', '3', ' ', 0, 0, 0, 10, 'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0};
+    aiffPipeId3.insert(aiffPipeId3.end(), id3.begin(), id3.end());
+    const auto cafChunk = [](const char* id, const std::vector<uint8_t>& body) {
+        std::vector<uint8_t> c(id, id + 4);
+        for (int i = 0; i < 8; ++i)
+            c.push_back(uint8_t(uint64_t(body.size()) >> (56 - 8 * i)));
+        c.insert(c.end(), body.begin(), body.end());
+        return c;
+    };
+    std::vector<uint8_t> cafEmptyFirst(caf.begin(), caf.begin() + 76); // its data chunk at 76
+    for (const auto& c : {cafChunk("data", std::vector<uint8_t>(4)), cafChunk("free", std::vector<uint8_t>(8))})
+        cafEmptyFirst.insert(cafEmptyFirst.end(), c.begin(), c.end());
+    cafEmptyFirst.insert(cafEmptyFirst.end(), caf.begin() + 76, caf.end());
+    std::vector<uint8_t> cafTwoData = caf;
+    std::vector<uint8_t> editAndNoise(4);
+    editAndNoise.insert(editAndNoise.end(), noise.begin(), noise.end());
+    const std::vector<uint8_t> cafSecond = cafChunk("data", editAndNoise);
+    cafTwoData.insert(cafTwoData.end(), cafSecond.begin(), cafSecond.end());
+    // sox's 8-bit WAV through a pipe: its data size left open, 2205 samples and the zero pad
+    // byte after their odd count, at the file's end or before a LIST chunk.
+    std::vector<uint8_t> u8Samples;
+    for (size_t at = 88; at + 1 < aiff.size(); at += 2)
+        u8Samples.push_back(uint8_t(int8_t(aiff[at]) + 128));
+    u8Samples.push_back(0);
+    const std::vector<uint8_t> u8Fmt = {1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x22, 0x56, 0, 0, 1, 0, 8, 0};
+    std::vector<uint8_t> u8Data = {'d', 'a', 't', 'a', 0, 0xF0, 0xFF, 0x7F};
+    u8Data.insert(u8Data.end(), u8Samples.begin(), u8Samples.end());
+    const std::vector<uint8_t> u8Pipe = RiffOf({Chunk("fmt ", u8Fmt), u8Data});
+    const std::vector<uint8_t> u8PipeList = RiffOf({Chunk("fmt ", u8Fmt), u8Data, Chunk("LIST", {'I', 'N', 'F', 'O'})});
     return {
+        {"an 8-bit WAV as sox writes it to a pipe, its pad byte last", u8Pipe,
+         "its header gives its samples 2147479552 bytes, more than the 2206 that follow: the 2205 sample frames up to "
+         "the file's end are played"},
+        {"an 8-bit WAV as sox writes it to a pipe, its pad byte before a LIST chunk", u8PipeList,
+         "its header gives its samples 2147479552 bytes, more than the 2218 that follow: the 2205 sample frames up to "
+         "the LIST chunk that follows them are played"},
         {"an AIFF with a second COMM of 2 channels, 8 bits, 8000 Hz", secondComm({0x40, 0x0B, 0xFA}),
          "its second COMM chunk gives another format: the first is played"},
         {"an AIFF with a second COMM whose rate is not a number", secondComm({0x7F, 0xFF, 0xC0}),
@@ -382,6 +470,26 @@ inline std::vector<OtherContainer> OtherContainers()
         {"a CAF whose data size is -1 followed by an info chunk", cafInfo,
          "its data chunk gives its samples no size and is followed by its info chunk: the samples up to that chunk are "
          "played"},
+        {"a Wave64 whose data chunk of size 0 is followed by a junk chunk and the data chunk of the samples", w64Zero,
+         "its data chunk gives its samples no size and is followed by its junk chunk: the samples of the data chunk "
+         "after it are played"},
+        {"a Wave64 whose data chunk of size -1 is followed by the data chunk of the samples", w64Minus,
+         "its data chunk gives its samples no size and is followed by its data chunk: the samples of the data chunk "
+         "after it are played"},
+        {"a WAV with a second data chunk of noise", wavTwoData,
+         "it has a second data chunk: the samples of the first are played"},
+        {"an AIFF with two more COMMs of 2 channels, 8 bits, 8000 Hz, each before an SSND of noise", aiffCommsSsnds,
+         "its second COMM chunk gives another format: the first is played; it has a second SSND chunk: the samples of "
+         "the first are played"},
+        {"a CAF whose data chunk of no samples is followed by a free chunk and the data chunk of the samples",
+         cafEmptyFirst, "its first data chunk holds no samples: those of the data chunk after it are played"},
+        {"an AIFF as ffmpeg writes it to a pipe, a COMM and the SSND of the samples behind its SSND", aiffPipeChunks,
+         "its SSND chunk gives its samples no size and is followed by its COMM chunk: the samples of the SSND chunk after "
+         "it are played"},
+        {"an AIFF as ffmpeg writes it to a pipe, an ID3 chunk after its samples", aiffPipeId3,
+         "its header gives its samples 0 bytes: the 2205 sample frames up to the ID3 chunk that follows them are played"},
+        {"a CAF with a second data chunk of noise", cafTwoData,
+         "it has a second data chunk: the samples of the first are played"},
     };
 }
 

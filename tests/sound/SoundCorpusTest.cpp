@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -119,6 +120,57 @@ TEST(SoundCorpus, EachFileReadsAsItsWritersOwnReaderSays)
         EXPECT_EQ(withHeader.sampleRate, plain.sampleRate) << f;
         EXPECT_EQ(withHeader.channels, plain.channels) << f;
         EXPECT_EQ(withHeader.frames, plain.frames) << f;
+    }
+}
+
+// What names a file's kind, chunk or format in its line is written as text: an id's trailing
+// spaces left out ("fmt "), a byte that is no printable character as \xNN (no line break or
+// escape sequence reaches the terminal), ffmpeg's ADPCM in a CAF by its WAV format tag, and an
+// Ogg stream cut inside its first page as cut, not as another codec.
+TEST(SoundCorpus, KindsChunksAndFormatsAreNamedInText)
+{
+    using namespace std::string_literals;
+    const std::vector<uint8_t> tone = soundtest::CorpusFile("tone1k_22050_mono.wav"); // fmt at 12, data at 36
+    const auto bytes = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    std::vector<uint8_t> fmtPastEnd(tone.begin(), tone.begin() + 30);
+    soundtest::PutU32(fmtPastEnd, 4, uint32_t(fmtPastEnd.size() - 8));
+    std::vector<uint8_t> oddChunk(tone.begin(), tone.begin() + 36);
+    oddChunk.insert(oddChunk.end(), {'a', '\n', 0x1B, 'b', 0x40, 0, 0, 0, 1, 2});
+    soundtest::PutU32(oddChunk, 4, uint32_t(oddChunk.size() - 8));
+    gvtest::TempDir madeDir;
+    const std::filesystem::path made = madeDir.Path();
+    const std::string script = "cd '" + made.string() +
+                               "' && ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i sine=1000:d=0.2:r=22050 "
+                               "-c:a adpcm_ima_wav -f caf ima.caf && ffmpeg -nostdin -hide_banner -loglevel error -y -f "
+                               "lavfi -i sine=1000:d=0.2:r=22050 -c:a adpcm_ms -f caf ms.caf";
+    ASSERT_EQ(std::system(script.c_str()), 0) << "ffmpeg (scripts/setup --tests installs it) could not write the files";
+    const std::vector<uint8_t> ogg = soundtest::CorpusFile("tone1k_22050_mono.ogg");
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::string error;
+    } rows[] = {
+        {"a RIFF file of a kind with a line break and an escape", bytes("RIFF\x40\0\0\0AV\n\x1B"s + std::string(64, 'x')),
+         "a RIFF file of kind \"AV\\x0A\\x1B\", not WAVE, cannot be played (WAV, AIFF, CAF, Wave64 or Ogg Vorbis only)"},
+        {"an IFF file of a kind that clears the screen", bytes("FORM\0\0\0\x48\x1B[2J"s + std::string(64, 'x')),
+         "an IFF file of kind \"\\x1B[2J\": the game plays WAV, Wave64, AIFF, CAF and Ogg Vorbis"},
+        {"a WAV cut inside its fmt chunk", fmtPastEnd,
+         "its fmt chunk runs past the file's end (it gives 16 bytes, 10 follow): it cannot be played"},
+        {"a WAV whose chunk of no text runs past its end before the data", oddChunk,
+         "its a\\x0A\\x1Bb chunk runs past the file's end (it gives 64 bytes, 2 follow), before a data chunk: it cannot "
+         "be played"},
+        {"ffmpeg's IMA ADPCM CAF", soundtest::ReadBytes(made / "ima.caf"),
+         "its CAF format, WAV format tag 0x0011 (IMA ADPCM), is not played (linear PCM, u-law and A-law only): it "
+         "cannot be played"},
+        {"ffmpeg's MS ADPCM CAF", soundtest::ReadBytes(made / "ms.caf"),
+         "its CAF format, WAV format tag 0x0002 (MS ADPCM), is not played (linear PCM, u-law and A-law only): it "
+         "cannot be played"},
+        {"an Ogg Vorbis file cut inside its first page", std::vector<uint8_t>(ogg.begin(), ogg.begin() + 20),
+         "its Ogg stream is cut short before its first page ended: it cannot be played"},
+    };
+    for (const auto& r : rows) {
+        const SndSoundInfo info = SndProbeSound(r.bytes.data(), r.bytes.size());
+        EXPECT_EQ(info.error, r.error) << r.what;
     }
 }
 
@@ -715,8 +767,8 @@ TEST_F(CorpusRender, ADamagedSoundIsNamedWithWhatIsWrongInIt)
 
 // A LIST chunk whose sub-chunks claim 0xFFFFFFFF bytes, as a fuzzer made it: libsndfile 1.2.0
 // never returns from parsing it. The game shows the library no chunk it has not read, so the
-// tone around it is heard as though the chunk were not there (or, where the header gives the
-// data no size, with the chunk's bytes as samples, said in one line), and a file holding
+// tone around it is heard as though the chunk were not there (where the header gives the data
+// no size, the chunk stepped over as the chunk it is, said in one line), and a file holding
 // nothing else is named. A walk that leaves the LIST to the library hangs here (the test's
 // time limit in CMakeLists.txt).
 TEST_F(CorpusRender, AWavWithALoopingListChunkIsHeardOrNamed)
@@ -1072,6 +1124,411 @@ TEST_F(CorpusRender, FiveOneFilesFromFfmpegMixDownAsFfmpegsAc2)
                     EXPECT_NEAR(got, want, 0.1) << what;
             }
     }
+}
+
+// The level of a tone in one side of a rendering, in dB of full scale, over 0.1 to 0.25 s of
+// the sound (-100 for none).
+double SideLevel(const std::vector<int16_t>& stereo, int side, double f)
+{
+    const size_t from = size_t(0.1 * ds::kOutputRate), to = size_t(0.25 * ds::kOutputRate);
+    double s = 0, c = 0;
+    for (size_t i = from; i < to && 2 * i + 1 < stereo.size(); ++i) {
+        const double v = stereo[2 * i + size_t(side)] / 32768.0, a = 2 * M_PI * f * double(i) / ds::kOutputRate;
+        s += v * std::sin(a);
+        c += v * std::cos(a);
+    }
+    const double amplitude = 2 * std::hypot(s, c) / double(to - from);
+    return amplitude > 1e-5 ? 20 * std::log10(amplitude) : -100.0;
+}
+
+// A CAF file's chan chunk given another body.
+std::vector<uint8_t> WithChan(const std::vector<uint8_t>& caf, const std::vector<uint8_t>& body)
+{
+    std::vector<uint8_t> v = caf;
+    size_t at = 8;
+    while (at + 12 <= v.size() && std::memcmp(&v[at], "chan", 4) != 0) {
+        uint64_t said = 0;
+        for (int i = 0; i < 8; ++i)
+            said = said << 8 | v[at + 4 + size_t(i)];
+        at += 12 + size_t(said);
+    }
+    if (at + 12 > v.size())
+        return {};
+    uint64_t said = 0;
+    for (int i = 0; i < 8; ++i)
+        said = said << 8 | v[at + 4 + size_t(i)];
+    v.erase(v.begin() + std::ptrdiff_t(at + 12), v.begin() + std::ptrdiff_t(at + 12 + said));
+    v.insert(v.begin() + std::ptrdiff_t(at + 12), body.begin(), body.end());
+    for (int i = 0; i < 8; ++i)
+        v[at + 4 + size_t(i)] = uint8_t(uint64_t(body.size()) >> (56 - 8 * i));
+    return v;
+}
+
+// A chan body: a layout tag, a bitmap, and a description of each channel by its label.
+std::vector<uint8_t> ChanBody(uint32_t tag, uint32_t bitmap, const std::vector<uint32_t>& labels)
+{
+    std::vector<uint8_t> b;
+    for (uint32_t x : {tag, bitmap, uint32_t(labels.size())})
+        for (int i = 0; i < 4; ++i)
+            b.push_back(uint8_t(x >> (24 - 8 * i)));
+    for (uint32_t label : labels) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(uint8_t(label >> (24 - 8 * i)));
+        b.insert(b.end(), 16, 0);
+    }
+    return b;
+}
+
+// Files of four to six channels as ffmpeg writes them (a tone of its own in each channel, the
+// layout in a CAF's chan chunk as a tag or a bitmap, in a WAV's or Wave64's channel mask): each
+// mixes down as ffmpeg's `-ac 2` mixes it, the back centre of 6.0 and hexagonal at -6 dB into
+// each side. A layout that does not name exactly the file's channels (a CAF's mono tag over six
+// channels, two channel descriptions, a mask of four) never reaches a library: the channels
+// go in the usual order, as ffmpeg's 5.1, said in one line naming the file, in every slot.
+// Channels described one by one are placed as described (left and right swapped here).
+TEST_F(CorpusRender, ChannelLayoutsMixDownAsFfmpegsAc2OrInTheUsualOrderSaid)
+{
+    const struct {
+        const char* file;
+        const char* layout;
+        int channels;
+        const char* options;
+    } made[] = {
+        {"six.caf", "5.1", 6, "-f caf"},         {"six.wav", "5.1", 6, "-f wav"},
+        {"sixzero.caf", "6.0", 6, "-f caf"},     {"sixzero.wav", "6.0", 6, "-f wav"},
+        {"hexagonal.caf", "hexagonal", 6, "-f caf"}, {"hexagonal.w64", "hexagonal", 6, "-f w64"},
+        {"five.caf", "5.0", 5, "-f caf"},        {"quad.caf", "quad", 4, "-f caf"},
+    };
+    const auto tone = [](int channel) { return 500.0 + 200.0 * channel; };
+    gvtest::TempDir madeDir;
+    const std::filesystem::path dirPath = madeDir.Path();
+    std::string script = "cd '" + dirPath.string() + "'";
+    for (const auto& m : made) {
+        std::string source = "aevalsrc=";
+        for (int c = 0; c < m.channels; ++c)
+            source += std::string(c ? "|" : "") + "0.1*sin(2*PI*" + std::to_string(int(tone(c))) + "*t)";
+        source += std::string(":s=44100:d=0.3:c=") + m.layout;
+        script += " && ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i '" + source + "' -c:a pcm_s16le " +
+                  m.options + " " + m.file + " && ffmpeg -nostdin -hide_banner -loglevel error -y -i " + m.file +
+                  " -ac 2 -c:a pcm_s16le -f wav " + m.file + ".ac2.wav";
+    }
+    ASSERT_EQ(std::system(script.c_str()), 0) << "ffmpeg (scripts/setup --tests installs it) could not write the files";
+    const std::vector<uint8_t> six = soundtest::ReadBytes(dirPath / "six.caf");
+    // ffmpeg's 5.1 WAV with a channel mask of four speakers (FL FR BL BR).
+    std::vector<uint8_t> sixWav = soundtest::ReadBytes(dirPath / "six.wav");
+    const auto fmt = std::search(sixWav.begin(), sixWav.end(), std::begin("fmt "), std::end("fmt ") - 1);
+    ASSERT_NE(fmt, sixWav.end());
+    soundtest::PutU32(sixWav, size_t(fmt - sixWav.begin()) + 8 + 20, 0x33);
+    const char* const usual = ": they are mixed down in the usual order";
+    struct Row {
+        std::string what;
+        std::vector<uint8_t> bytes;
+        const char* like; // the file whose ffmpeg mix-down it must sound like
+        bool swapped;     // with left and right swapped
+        std::string said; // the one line after "Sound <name>: " ("": none)
+        std::vector<Way> ways;
+    };
+    std::vector<Row> rows;
+    for (const auto& m : made)
+        rows.push_back({m.file, soundtest::ReadBytes(dirPath / m.file), m.file, false, "", {Way::Effect}});
+    const std::vector<Way> every = {Way::Effect, Way::IntroVoice, Way::SceneVoice, Way::MenuMusic};
+    rows.push_back({"six.caf with the mono layout tag", WithChan(six, ChanBody(0x00640001, 0, {})), "six.caf", false,
+                    std::string("its channel layout names 1 channel, not its 6") + usual, every});
+    rows.push_back({"six.caf with two channel descriptions", WithChan(six, ChanBody(0, 0, {1, 2})), "six.caf", false,
+                    std::string("its channel layout describes 2 channels, not its 6") + usual, every});
+    rows.push_back({"six.caf with six channel descriptions, left and right swapped",
+                    WithChan(six, ChanBody(0, 0, {2, 1, 3, 4, 6, 5})), "six.caf", true, "", {Way::Effect}});
+    rows.push_back({"six.wav with a channel mask of four speakers", sixWav, "six.wav", false,
+                    std::string("its channel mask names 4 channels, not its 6") + usual, {Way::Effect}});
+    const char* const ways[] = {"intro voice", "scene voice", "menu music", "effect"};
+    for (const Row& r : rows) {
+        ASSERT_FALSE(r.bytes.empty()) << r.what;
+        const std::vector<int16_t> ffmpeg = soundtest::RenderedSamples(dirPath / (std::string(r.like) + ".ac2.wav"));
+        ASSERT_FALSE(ffmpeg.empty()) << r.like;
+        // The voices' and music's own gains: there the file ffmpeg's mix-down was measured
+        // against as an effect is the measure, played the same way.
+        const auto reference = [&](Way way) {
+            if (way == Way::Effect)
+                return ffmpeg;
+            TearDown();
+            SetUp();
+            PlayBytes(soundtest::ReadBytes(dirPath / r.like), way, true);
+            return Render(0.6);
+        };
+        int channels = 0;
+        for (const auto& m : made)
+            if (std::string(m.file) == r.like)
+                channels = m.channels;
+        for (Way way : r.ways) {
+            const std::string what = r.what + " as " + ways[int(way)];
+            const std::vector<int16_t> like = reference(way);
+            TearDown();
+            SetUp();
+            platform::ScopedLogCapture log;
+            PlayBytes(r.bytes, way, true);
+            const std::vector<int16_t> game = Render(0.6);
+            EXPECT_EQ(SoundLines(log.Text()), r.said.empty() ? 0 : 1) << what << ": " << log.Text();
+            if (!r.said.empty()) {
+                const std::string name = way == Way::Effect       ? "sounds\\t\\fx.wav"
+                                         : way == Way::MenuMusic ? "music\\menu.ogg"
+                                                                 : "sounds\\voices\\LANG00\\line.ogg";
+                EXPECT_NE(log.Text().find("Sound " + name + ": " + r.said + "\n"), std::string::npos)
+                    << what << ": " << log.Text();
+            }
+            for (int side = 0; side < 2; ++side)
+                for (int c = 0; c < channels; ++c) {
+                    const double want = SideLevel(like, r.swapped ? 1 - side : side, tone(c));
+                    const double got = SideLevel(game, side, tone(c));
+                    const std::string at = what + ", " + std::to_string(int(tone(c))) + " Hz, " + (side ? "right" : "left");
+                    if (want < -60)
+                        EXPECT_LT(got, -60) << at;
+                    else
+                        EXPECT_NEAR(got, want, 0.1) << at;
+                }
+        }
+    }
+}
+
+// An Ogg Vorbis file cut short, as a copy that stopped or a download left it: cut inside its
+// audio pages, the frames of its whole pages are heard at their pitch, said in one line naming
+// the file; cut inside its first audio page or its first page, it is refused (counted by the
+// one signal) and nothing is heard.
+TEST_F(CorpusRender, ACutOggIsHeardToItsCutOrRefused)
+{
+    // A little noise under the tone, so that its pages are several.
+    std::vector<int16_t> samples = soundtest::Sine(4 * 22050, 1, 22050, 1000);
+    uint32_t seed = 7;
+    for (int16_t& v : samples) {
+        seed = seed * 1103515245u + 12345u;
+        v = int16_t(v + int((seed >> 16) % 801) - 400);
+    }
+    const std::vector<uint8_t> whole = soundtest::EncodeOgg(samples, 1, 22050);
+    std::vector<size_t> pages; // where each page begins
+    size_t firstAudio = 0;    // the first page with a granule position
+    for (size_t at = 0; at + 27 <= whole.size();) {
+        ASSERT_EQ(std::memcmp(&whole[at], "OggS", 4), 0) << at;
+        pages.push_back(at);
+        uint64_t granule = 0;
+        for (int i = 7; i >= 0; --i)
+            granule = granule << 8 | whole[at + 6 + size_t(i)];
+        if (!firstAudio && granule != 0 && granule != ~uint64_t(0))
+            firstAudio = at;
+        size_t body = 0;
+        for (size_t i = 0; i < whole[at + 26]; ++i)
+            body += whole[at + 27 + i];
+        at += 27 + whole[at + 26] + body;
+    }
+    ASSERT_GT(pages.size(), 4u);
+    ASSERT_GT(firstAudio, 0u);
+    const size_t middle = pages[pages.size() / 2];
+    const struct {
+        const char* what;
+        size_t size;
+        std::string said; // after "Sound <name>: "
+        bool refused;
+    } rows[] = {
+        {"cut inside its audio pages", middle + 40,
+         "its Ogg Vorbis stream is cut short (its page at byte " + std::to_string(middle) + " runs past the file's end): the ",
+         false},
+        {"cut inside its first audio page", firstAudio + 40,
+         "its Ogg Vorbis stream is cut short inside its first audio page (at byte " + std::to_string(firstAudio) +
+             "): it holds no sound and cannot be played",
+         true},
+        {"cut inside its first page", 20, "its Ogg stream is cut short before its first page ended: it cannot be played",
+         true},
+    };
+    for (const auto& r : rows)
+        for (Way way : {Way::Effect, Way::IntroVoice}) {
+            const std::string what = std::string(r.what) + (way == Way::Effect ? ", as an effect" : ", as a voice");
+            const std::vector<uint8_t> bytes(whole.begin(), whole.begin() + std::ptrdiff_t(r.size));
+            const SndSoundInfo info = SndProbeSound(bytes.data(), bytes.size());
+            TearDown();
+            SetUp();
+            platform::ScopedLogCapture log;
+            const uint64_t refusals = SndRefusalCount();
+            PlayBytes(bytes, way, false);
+            const std::vector<int16_t> out = Render(info.Seconds() + 0.5);
+            const std::string name = way == Way::Effect ? "sounds\\t\\fx.ogg" : "sounds\\voices\\LANG00\\line.ogg";
+            EXPECT_NE(log.Text().find("Sound " + name + ": " + r.said), std::string::npos) << what << ": " << log.Text();
+            EXPECT_EQ(SoundLines(log.Text()), 1) << what << ": " << log.Text();
+            EXPECT_EQ(SndRefusalCount() - refusals, r.refused ? 1u : 0u) << what;
+            const soundtest::ToneHeard h = soundtest::MeasureTone(out, 0, ds::kOutputRate);
+            if (r.refused) {
+                EXPECT_FALSE(h.any) << what;
+                continue;
+            }
+            ASSERT_TRUE(h.any) << what << ": nothing heard";
+            EXPECT_NEAR(h.hz, 1000.0, 2.0) << what;
+            EXPECT_GT(info.frames, 0u) << what;
+            EXPECT_LT(info.frames, 4 * 22050u) << what;
+            EXPECT_NEAR(h.seconds, double(info.frames) / 22050, 0.02) << what;
+        }
+}
+
+// Every way a sound is refused or not played whole goes through the one signal: each path the
+// game takes (an effect, a voice, a track, a stream and a static channel, a file missing, of a
+// kind not played, damaged while it decodes, of no samples, beyond the output's conversion, too
+// long to hold decoded) is counted once, with its one line naming the file.
+TEST_F(CorpusRender, EveryRefusalPathIsCountedWithItsLine)
+{
+    // A static channel of a file, at a frequency of its own (0: the file's).
+    const auto staticChannel = [this](const std::vector<uint8_t>& bytes, uint32_t frequency) {
+        soundtest::PutDataFile(dir.Path(), "sounds\\t\\fixed.wav", bytes);
+        BuildFileIndex(dir.Path().string());
+        const int id = SndOpenChannel("t\\fixed.wav", SndFlag2D | (frequency ? SndFlagFrequency : 0));
+        if (id == 0)
+            return;
+        if (frequency)
+            SndGetChannel(id)->frequency = frequency;
+        SndStart(id, 0, 0);
+    };
+    const std::vector<uint8_t> tone = soundtest::CorpusFile("tone1k_44100_mono_list.wav");
+    std::vector<uint8_t> nans(8 * 4);
+    for (size_t i = 0; i < 8; ++i) {
+        const float nan = std::nanf("");
+        std::memcpy(nans.data() + 4 * i, &nan, 4);
+    }
+    // 360 000 frames at 1000 Hz played at 115 Hz: more than 256 MiB at the output's rate.
+    const std::vector<uint8_t> longAtLowRate = soundtest::RiffWav(1, 1000, 8, std::vector<uint8_t>(360000, 0x90));
+    const struct {
+        const char* what;
+        std::function<void()> play;
+        const char* said; // in the one line
+    } rows[] = {
+        {"an AU file as an effect",
+         [&] { PlayBytes(soundtest::CorpusFile("tone440_8000.au"), Way::Effect, true); },
+         "Sound sounds\\t\\fx.wav: a Sun AU file: the game plays"},
+        {"an AU file as a voice",
+         [&] { PlayBytes(soundtest::CorpusFile("tone440_8000.au"), Way::IntroVoice, true); },
+         "Sound sounds\\voices\\LANG00\\line.ogg: a Sun AU file: the game plays"},
+        {"an AU file as a static channel", [&] { staticChannel(soundtest::CorpusFile("tone440_8000.au"), 0); },
+         "Sound sounds\\t\\fixed.wav: a Sun AU file: the game plays"},
+        {"an AU file as a track",
+         [&] {
+             soundtest::PutDataFile(dir.Path(), "music\\menu.ogg", soundtest::CorpusFile("tone440_8000.au"));
+             BuildFileIndex(dir.Path().string());
+             music = std::make_unique<TrackManager>(false);
+             music->AddMusicTrack("music\\menu.ogg", 1.0f, false);
+         },
+         "Music track 1 (music\\menu.ogg) cannot be played: a Sun AU file"},
+        {"a missing effect",
+         [&] {
+             effects = std::make_unique<TSoundEffects>();
+             effects->AddEffect("SE_NONE", "t\\none.wav", 1.0f, 0);
+             effects->PlaySound("SE_NONE", false);
+         },
+         "sound file missing: sounds\\t\\none.wav"},
+        {"a missing voice",
+         [&] {
+             voice = std::make_unique<TVoice>();
+             voice->Play("none", true, 1.0f);
+         },
+         "voice file missing: sounds\\voices\\LANG00\\none.ogg"},
+        {"a missing track",
+         [&] {
+             music = std::make_unique<TrackManager>(false);
+             music->AddMusicTrack("music\\none.ogg", 1.0f, false);
+         },
+         "Music track 1 (music\\none.ogg) is missing or unreadable"},
+        {"an Ogg effect with a broken page",
+         [&] { PlayBytes(soundtest::CorpusFile("tone1k_22050_2s_brokenpage.ogg"), Way::Effect, false); },
+         "Sound sounds\\t\\fx.ogg: its Ogg Vorbis stream has a damaged or missing page: it cannot be played whole"},
+        {"an effect of NaN samples alone",
+         [&] { PlayBytes(soundtest::RiffWav(1, 22050, 32, nans, 3), Way::Effect, true); },
+         "Sound sounds\\t\\fx.wav: not one of its samples is a number"},
+        {"a stream channel of 0-bit samples",
+         [&] {
+             SndStreamFormat.bitsPerSample = 0;
+             SndOpenChannel("zero", SndFlagStream);
+             SndStreamFormat.bitsPerSample = 16;
+         },
+         "Sound zero: 0-bit samples cannot be played (8- or 16-bit PCM only)"},
+        {"a static channel of one frame at 44100 Hz played at 972405 Hz (none at the output's rate)",
+         [&] { staticChannel(soundtest::WavImage(1, 44100, {1000}), 972405); }, "Sound sounds\\t\\fixed.wav: holds no samples"},
+        {"a static channel at 100 Hz of a 44100 Hz file", [&] { staticChannel(tone, 100); },
+         "Sound sounds\\t\\fixed.wav: its samples cannot be converted to the output's format"},
+        {"a static channel at 115 Hz of 360 s at 1000 Hz", [&] { staticChannel(longAtLowRate, 115); },
+         "Sound sounds\\t\\fixed.wav: too long to be held decoded"},
+    };
+    for (const auto& r : rows) {
+        TearDown();
+        SetUp();
+        platform::ScopedLogCapture log;
+        const uint64_t before = SndRefusalCount();
+        r.play();
+        Render(0.3);
+        const std::vector<std::string> lines = SndRefusalsSince(before);
+        EXPECT_EQ(SndRefusalCount() - before, 1u) << r.what << ": " << log.Text();
+        ASSERT_EQ(lines.size(), 1u) << r.what << ": " << log.Text();
+        EXPECT_NE(lines[0].find(r.said), std::string::npos) << r.what << ": " << lines[0];
+        EXPECT_EQ(lines[0].find('\n'), std::string::npos) << r.what << ": " << lines[0];
+    }
+}
+
+// A 1 kHz tone as sox writes it through a pipe (`sox plain.wav ... - | cat > file`) in every
+// container and encoding the game plays: a Wave64 or CAF writer that cannot seek back writes
+// its header again at the samples' start (CAF: behind a data chunk of no samples) and a third
+// time at the end. Each is heard at the tone and level of the same samples in the plain WAV
+// played the same way (within 1 dB, nothing else within 40 dB of the tone) for the tone's
+// length, said at most in one line and never refused: 24-bit, IMA and MS ADPCM Wave64 and
+// 16-bit CAF as voice, music and effect, the other encodings as an effect.
+TEST_F(CorpusRender, SoxThroughAPipeIsHeardAsThePlainWav)
+{
+    // The first four in every slot, the rest (the other encodings) as an effect.
+    const char* const specs[] = {
+        "-b 24 -t w64", "-e ima-adpcm -t w64", "-e ms-adpcm -t w64", "-b 16 -t caf",   "-b 16 -t w64",
+        "-b 32 -t w64", "-e float -t w64",     "-e u-law -t w64",    "-b 24 -t caf",   "-b 32 -t caf",
+        "-e float -t caf", "-e u-law -t caf",  "-e a-law -t caf",    "-b 8 -t caf",    "-t aiff",
+        "-t aifc",      "-t wav",              "-e ima-adpcm -t wav",
+    };
+    gvtest::TempDir madeDir;
+    const std::filesystem::path dirPath = madeDir.Path();
+    std::string script = "cd '" + dirPath.string() +
+                         "' && sox -n -r 22050 -c 1 -b 16 plain.wav synth 1 sine 1000 vol 0.5";
+    for (size_t i = 0; i < std::size(specs); ++i)
+        script += " && sox plain.wav " + std::string(specs[i]) + " - | cat > pipe" + std::to_string(i);
+    ASSERT_EQ(std::system(script.c_str()), 0) << "sox (scripts/setup --tests installs it) could not write the files";
+    const Way ways[] = {Way::IntroVoice, Way::MenuMusic, Way::Effect};
+    // A track loops, and an ADPCM file's last block ends in silence: its first turn is measured.
+    const auto FirstTurn = [](std::vector<int16_t> out, Way way) {
+        if (way == Way::MenuMusic)
+            out.resize(std::min(out.size(), size_t(0.9 * ds::kOutputRate) * 2));
+        return out;
+    };
+    const char* const names[] = {"intro voice", "scene voice", "menu music", "effect"};
+    std::map<Way, double> level;
+    for (Way way : ways) {
+        TearDown();
+        SetUp();
+        PlayBytes(soundtest::ReadBytes(dirPath / "plain.wav"), way, true);
+        level[way] = soundtest::MeasureTone(FirstTurn(Render(1.5), way), 0, ds::kOutputRate).rms;
+        ASSERT_GT(level[way], 1000) << names[int(way)];
+    }
+    for (size_t i = 0; i < std::size(specs); ++i)
+        for (Way way : ways) {
+            if (i >= 4 && way != Way::Effect)
+                continue;
+            const std::string what = std::string("sox ") + specs[i] + " through a pipe, as " + names[int(way)];
+            TearDown();
+            SetUp();
+            platform::ScopedLogCapture log;
+            const uint64_t refusals = SndRefusalCount();
+            PlayBytes(soundtest::ReadBytes(dirPath / ("pipe" + std::to_string(i))), way, true);
+            const std::vector<int16_t> out = FirstTurn(Render(1.5), way);
+            EXPECT_EQ(SndRefusalCount(), refusals) << what << ": " << log.Text();
+            EXPECT_LE(SoundLines(log.Text()), 1) << what << ": " << log.Text();
+            for (int side = 0; side < 2; ++side) {
+                const soundtest::ToneHeard h = soundtest::MeasureTone(out, side, ds::kOutputRate);
+                ASSERT_TRUE(h.any) << what << ": nothing heard";
+                EXPECT_NEAR(h.hz, 1000.0, 2.0) << what;
+                EXPECT_NEAR(20 * std::log10(h.rms / level[way]), 0.0, 1.0) << what;
+                if (way != Way::MenuMusic) {
+                    EXPECT_NEAR(h.seconds, 1.0, 0.02) << what;
+                }
+            }
+            // One channel heard on both sides: its spectrum is measured once.
+            EXPECT_LT(soundtest::HighestImageBelowTone(out, 0, ds::kOutputRate, 1000), -40) << what;
+        }
 }
 
 } // namespace corpus_test

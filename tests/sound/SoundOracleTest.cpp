@@ -1,7 +1,10 @@
 // The game's readers against libsndfile's own reading of the same files: for every sound file
 // the tests hold and every shape the installed sox and ffmpeg write of each container and
 // encoding the game plays (to a file and through a pipe), the game reads the same frames as
-// the library, or refuses the file for a reason the library cannot dispute.
+// the library, or refuses the file for a reason the library cannot dispute. The files sox and
+// ffmpeg write hold a known signal (a tone of its own in each channel): the game's reading of
+// them is checked against it too, so that where the library refuses, does not finish or reads
+// noise, the game is judged all the same.
 #include "tests/sound/SoundOracle.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +38,10 @@ using soundoracle::Reading;
 
 // libsndfile's own reading of the whole file, in a child (gv_sndfile_read). A child that does
 // not return within its quarter of a second of CPU time (a few milliseconds read any file
-// here) is the library not returning, and that is said.
-Reading LibraryReading(const fs::path& file)
+// here) is the library not returning, and that is said. One still there after
+// kLibraryWallSeconds of wall-clock time is stuck outside the library's arithmetic: it is
+// ended, the file named at once, and `*hung` set.
+Reading LibraryReading(const fs::path& file, bool* hung)
 {
     Reading r;
     int out[2];
@@ -61,7 +66,7 @@ Reading LibraryReading(const fs::path& file)
         return r;
     }
     std::string bytes;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(soundoracle::kLibraryWallSeconds);
     bool timedOut = false;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
@@ -79,12 +84,17 @@ Reading LibraryReading(const fs::path& file)
         bytes.append(block, size_t(n));
     }
     close(out[0]);
-    if (timedOut)
+    if (timedOut) {
         kill(pid, SIGKILL);
+        std::fprintf(stderr, "%s: libsndfile's reader did not finish within %d s of wall-clock time: it was ended\n",
+                     path.c_str(), soundoracle::kLibraryWallSeconds);
+    }
+    *hung = timedOut;
     int status = 0;
     waitpid(pid, &status, 0);
     if (timedOut) {
-        r.refused = "the library did not return";
+        r.refused = "the library's reader did not finish within " + std::to_string(soundoracle::kLibraryWallSeconds) +
+                    " s of wall-clock time";
         return r;
     }
     if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGVTALRM || WTERMSIG(status) == SIGKILL)) {
@@ -98,10 +108,83 @@ Reading LibraryReading(const fs::path& file)
     return soundoracle::ParseLibraryReading(bytes);
 }
 
-// Every shape sox and ffmpeg write of the containers and encodings the game plays: 0.1 s of a
-// 1 kHz tone, each to a file and through a pipe. One ffmpeg process writes them all (its pipes
-// are FIFOs that cat empties), and a sox process each.
-std::vector<fs::path> WriteShapes(const fs::path& dir)
+// The signal every file sox and ffmpeg write here holds: 0.1 s of a sine at half of full
+// scale, 1000 Hz in the first channel and 1500 Hz in the second (so that channels heard in
+// another order show).
+struct Known {
+    int rate = 0, channels = 0; // 0 channels: a file of no known signal
+    size_t Frames() const { return size_t(rate) / 10; }
+};
+constexpr double kToneHz[2] = {1000, 1500};
+constexpr double kToneAmplitude = 0.5;
+// Below this share of a channel's energy its tone is not what the reading holds: noise, a
+// header read as samples, another channel's tone. Measured over every shape written here: the
+// readings that hold the signal give 0.95 and more (GSM 6.10, the coarsest coding, the lowest;
+// PCM 0.9998 and more); noise read from a misplaced header gives 0.001, and a channel's share
+// of the other channel's tone is 0.0005 at most.
+constexpr double kToneShare = 0.9;
+
+// "" when the reading holds the known signal over its length: its rate and channels, each
+// channel's tone at its level. With `tail`, also what follows the signal: a block coding's
+// encoder fills the signal's last block and may add one (sox's GSM 6.10 does), and a Wave64
+// writer may count its 8-byte alignment into the data's stated size (ffmpeg does): those
+// frames may hold anything. Past them nothing is heard (-40 dB): a pad byte read as a sample
+// is a click there.
+std::string KnownSignalDiffers(const Reading& r, const Known& k, bool tail)
+{
+    if (r.rate != k.rate || r.channels != k.channels)
+        return "read as " + std::to_string(r.channels) + " channels at " + std::to_string(r.rate) + " Hz, where it holds " +
+               std::to_string(k.channels) + " at " + std::to_string(k.rate) + " Hz";
+    for (int ch = 0; ch < k.channels; ++ch) {
+        const soundoracle::ToneFit fit = soundoracle::FitTone(r, ch, kToneHz[ch], 0, k.Frames());
+        char what[160];
+        if (fit.share < kToneShare) {
+            std::snprintf(what, sizeof what, "channel %d holds %.0f%% of its %.0f Hz tone (the rest is noise or another tone)",
+                          ch, 100 * fit.share, kToneHz[ch]);
+            return what;
+        }
+        // GSM 6.10 codes the tone 1.1 dB low: the coarsest coding here sets the bound.
+        const double db = 20 * std::log10(std::max(fit.amplitude, 1e-9) / kToneAmplitude);
+        if (std::fabs(db) > 1.5) {
+            std::snprintf(what, sizeof what, "channel %d holds its %.0f Hz tone at %+.1f dB", ch, kToneHz[ch], db);
+            return what;
+        }
+        if (r.Frames() < k.Frames())
+            return "read as " + std::to_string(r.Frames()) + " frames, where it holds " + std::to_string(k.Frames());
+        if (!tail)
+            continue;
+        const size_t encoded = 2 * r.blockFrames + r.alignedFrames;
+        double after = 0;
+        for (size_t i = k.Frames() + encoded; i < r.Frames(); ++i) {
+            const double x = std::fabs(r.samples[i * size_t(r.channels) + size_t(ch)]);
+            after = std::isnan(x) ? 1e3 : std::max(after, x);
+        }
+        if (!(after <= kToneAmplitude / 100)) {
+            std::snprintf(what, sizeof what, "channel %d holds sound (peak %.3f) in the %zu frames after its tone", ch,
+                          after, r.Frames() - k.Frames());
+            return what;
+        }
+    }
+    return {};
+}
+
+// Whether the library's reading of a file of a known signal is that signal's: one that is not
+// (another rate or channel count, or noise in a channel by its tone's share of the energy) is
+// a reading the library abstains from as surely as a refusal.
+bool LibraryHeardTheSignal(const Reading& library, const Known& k)
+{
+    if (!library.read || library.rate != k.rate || library.channels != k.channels)
+        return false;
+    for (int ch = 0; ch < k.channels; ++ch)
+        if (soundoracle::FitTone(library, ch, kToneHz[ch], 0, k.Frames()).share < kToneShare)
+            return false;
+    return true;
+}
+
+// Every shape sox and ffmpeg write of the containers and encodings the game plays: the known
+// signal, each to a file and through a pipe. One ffmpeg process writes them all (its pipes are
+// FIFOs that cat empties), and a sox process each. `known` gets each file's signal.
+std::vector<fs::path> WriteShapes(const fs::path& dir, std::vector<Known>& known)
 {
     struct Shape {
         const char* name; // file name; its extension is the container
@@ -141,26 +224,41 @@ std::vector<fs::path> WriteShapes(const fs::path& dir)
         {"f64.aifc", "-t aifc -e float -b 64"},   {"ulaw.aifc", "-t aifc -e u-law"},
         {"alaw.aifc", "-t aifc -e a-law"},        {"s16.caf", "-t caf -b 16"},
         {"f32.caf", "-t caf -e float -b 32"},     {"ulaw.caf", "-t caf -e u-law"},
-        {"vorbis.ogg", "-c 2 -t vorbis"},
+        {"stereo.caf", "-c 2 -t caf -b 16"},      {"vorbis.ogg", "-c 2 -t vorbis"},
+        {"alaw.caf", "-t caf -e a-law"},          {"ulaw.w64", "-t w64 -e u-law"},
     };
     std::string script = "set -e\ncd '" + dir.string() + "'\n";
-    std::string ffmpeg = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
-                         "sine=frequency=1000:sample_rate=22050:duration=0.1";
+    // Input 0 the mono signal, input 1 the stereo one.
+    std::string ffmpeg = "ffmpeg -nostdin -hide_banner -loglevel error -y"
+                         " -f lavfi -i 'aevalsrc=0.5*sin(2*PI*1000*t):s=22050:d=0.1'"
+                         " -f lavfi -i 'aevalsrc=0.5*sin(2*PI*1000*t)|0.5*sin(2*PI*1500*t):s=22050:d=0.1:c=stereo'";
     std::vector<fs::path> files;
+    const auto signal = [](const std::string& options, const char* stereo, const char* low) {
+        return Known{options.find(low) != std::string::npos ? 8000 : 22050,
+                     options.find(stereo) != std::string::npos ? 2 : 1};
+    };
     for (const Shape& s : kFfmpeg) {
         const std::string file = std::string("ffmpeg_") + s.name, piped = std::string("ffmpeg_pipe_") + s.name;
-        ffmpeg += std::string(" ") + s.options + " " + file + " " + s.options + " " + piped + ".fifo";
+        const Known k = signal(s.options, "-ac 2", "-ar 8000");
+        std::string options = std::string(k.channels == 2 ? "-map 1:a " : "-map 0:a ") + s.options;
+        if (const size_t ac = options.find("-ac 2 "); ac != std::string::npos)
+            options.erase(ac, 6);
+        ffmpeg += " " + options + " " + file + " " + options + " " + piped + ".fifo";
         script += "mkfifo " + piped + ".fifo\ncat " + piped + ".fifo > " + piped + " &\n";
         files.push_back(dir / file);
         files.push_back(dir / piped);
+        known.insert(known.end(), 2, k);
     }
     script += ffmpeg + "\n";
     for (const Shape& s : kSox) {
         const std::string file = std::string("sox_") + s.name, piped = std::string("sox_pipe_") + s.name;
-        script += std::string("sox -q -n -r 22050 ") + s.options + " " + file + " synth 0.1 sine 1000 vol 0.5\n";
-        script += std::string("sox -q -n -r 22050 ") + s.options + " - synth 0.1 sine 1000 vol 0.5 | cat > " + piped + "\n";
+        const Known k = signal(s.options, "-c 2", "-r 8000");
+        const std::string synth = k.channels == 2 ? " synth 0.1 sine 1000 sine 1500 vol 0.5" : " synth 0.1 sine 1000 vol 0.5";
+        script += std::string("sox -q -n -r 22050 ") + s.options + " " + file + synth + "\n";
+        script += std::string("sox -q -n -r 22050 ") + s.options + " -" + synth + " | cat > " + piped + "\n";
         files.push_back(dir / file);
         files.push_back(dir / piped);
+        known.insert(known.end(), 2, k);
     }
     script += "wait\n";
     gvtest::WriteFile(dir / "make.sh", script);
@@ -186,14 +284,19 @@ std::vector<fs::path> FilesIn(const fs::path& dir)
 
 // Every sound file the tests hold (the corpus, the sound fuzzers' seeds and corpora) and every
 // shape sox and ffmpeg write, read by the game and by libsndfile alone; the library's readings
-// come from children, a few at a time.
+// come from children, a few at a time. A file of the known signal whose reading the library
+// abstains from (refused, not finished, nothing or noise) is judged by that signal alone; one
+// of no known signal (the corpora) must then be refused by the game too, or be read by one of
+// the comparison's stated rules.
 TEST(SoundOracle, TheGameReadsEveryFileAsLibsndfileDoes)
 {
     gvtest::TempDir made;
-    std::vector<fs::path> files = WriteShapes(made.Path());
+    std::vector<Known> known;
+    std::vector<fs::path> files = WriteShapes(made.Path(), known);
     for (const char* dir : {GV_SOUND_CORPUS, GV_FUZZ_CORPUS "/fuzz_sound_wav", GV_FUZZ_CORPUS "/fuzz_sound_ogg"})
         for (const fs::path& f : FilesIn(dir))
             files.push_back(f);
+    known.resize(files.size());
     ASSERT_GT(files.size(), 200u);
     std::vector<Reading> game(files.size()), library(files.size());
     for (size_t k = 0; k < files.size(); ++k) {
@@ -201,24 +304,69 @@ TEST(SoundOracle, TheGameReadsEveryFileAsLibsndfileDoes)
         game[k] = soundoracle::GameReading(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
     // A kind or encoding the game leaves to other players needs no library's reading (and
-    // libsndfile's walk of some of them never returns).
+    // libsndfile's walk of some of them never returns). After a reader the wall-clock limit
+    // ended no other is started: the test has failed, and a hang in every reader would
+    // otherwise cost the limit for each file.
     std::atomic<size_t> next{0};
+    std::atomic<bool> anyHung{false};
+    std::vector<char> hung(files.size(), 0);
     std::vector<std::thread> workers;
     for (int i = 0; i < 4; ++i)
         workers.emplace_back([&] {
-            for (size_t k; (k = next++) < files.size();)
-                if (soundoracle::NeedsLibrary(game[k]))
-                    library[k] = LibraryReading(files[k]);
+            for (size_t k; (k = next++) < files.size() && !anyHung;)
+                if (soundoracle::NeedsLibrary(game[k])) {
+                    bool h = false;
+                    library[k] = LibraryReading(files[k], &h);
+                    hung[k] = h;
+                    if (h)
+                        anyHung = true;
+                }
         });
     for (std::thread& t : workers)
         t.join();
-    int compared = 0;
+    const auto libraryOf = [](const std::vector<uint8_t>& bytes) {
+        return soundoracle::LibraryReadingInChild(bytes.data(), bytes.size());
+    };
+    // The files after a hang have no library's reading to judge by.
+    for (size_t k = 0; k < files.size(); ++k)
+        EXPECT_FALSE(hung[k]) << files[k].filename().string() << ": " << library[k].refused << " (it was ended)";
+    if (anyHung)
+        return;
+    int compared = 0, byTheSignal = 0;
     for (size_t k = 0; k < files.size(); ++k) {
-        const std::string differs = soundoracle::Compare(game[k], library[k]);
-        EXPECT_EQ(differs, "") << files[k].filename().string() << ": the game's reading: "
-                               << soundoracle::Describe(game[k]) << "; libsndfile's: " << soundoracle::Describe(library[k]);
+        const std::string name = files[k].filename().string();
+        if (known[k].channels) {
+            // The known signal judges the game's reading wherever the library does not hear it;
+            // where it does, the library's samples judge it as for any file, and the signal its
+            // tones (their order, level and share) over the signal's length.
+            if (!LibraryHeardTheSignal(library[k], known[k])) {
+                ++byTheSignal;
+                if (game[k].read) {
+                    EXPECT_EQ(KnownSignalDiffers(game[k], known[k], true), "")
+                        << name << ": the game's reading is not the signal the file holds (libsndfile's: "
+                        << soundoracle::Describe(library[k]) << ")";
+                }
+                continue;
+            }
+            EXPECT_EQ(KnownSignalDiffers(game[k], known[k], true), "")
+                << name << ": the game's reading is not the signal the file holds";
+        }
+        const std::string bytes = fs::exists(files[k]) ? gvtest::ReadFile(files[k]) : std::string();
+        std::string differs =
+            soundoracle::Compare(game[k], library[k], false, libraryOf, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                 bytes.size());
+        // Where the readings differ, the signal the file holds decides: the game's reading of it
+        // whole against a library that read something else as well (sox's header copy behind
+        // the samples of a Wave64 through a pipe).
+        if (!differs.empty() && known[k].channels && KnownSignalDiffers(game[k], known[k], true).empty() &&
+            !KnownSignalDiffers(library[k], known[k], true).empty())
+            differs.clear();
+        EXPECT_EQ(differs, "") << name << ": the game's reading: " << soundoracle::Describe(game[k])
+                               << "; libsndfile's: " << soundoracle::Describe(library[k]);
         compared += game[k].read && library[k].read;
     }
     // Most files are read by both and compared sample by sample.
     EXPECT_GT(compared, 150);
+    std::printf("%d files compared with libsndfile's reading, %d judged by their known signal alone\n", compared,
+                byTheSignal);
 }
