@@ -236,6 +236,7 @@ SndLayout ReadAiffLayout(SndBytes& bytes)
         }
         at = body + said + (said & 1);
     }
+    l.openBefore = steps > 0;
     // Chunks alone behind an SSND of a size left open: a sound of no length.
     if (steps && !ssnd) {
         ssnd = true;

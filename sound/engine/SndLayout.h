@@ -36,6 +36,9 @@ struct SndLayout {
     uint64_t dataAt = 0, dataBytes = 0; // where the samples lie in the file
     std::string sizeSaid; // what the header gave the data when it was not their size ("" when it was)
     std::string endsAt;   // where samples of a size left open end ("": the file's end)
+    // The samples are a later chunk's, found by walking on from a data chunk whose size was left
+    // open (its bytes read as samples by a reader that does not walk on).
+    bool openBefore = false;
     std::string note; // said of a playable file besides its size: a later format chunk that disagrees, ... ("" when none)
     // What libsndfile could not open the header as, in the game's words.
     std::string refused;

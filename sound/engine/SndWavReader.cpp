@@ -368,6 +368,7 @@ WavLayout ReadWavLayout(SndBytes& bytes)
         w.blockAlign = uint16_t(o.U16(f + 12));
         w.bits = uint16_t(o.U16(f + 14));
     }
+    w.openBefore = steps > 0;
     // Chunks alone behind a data chunk of a size left open: a sound of no length.
     if (!w.data && steps) {
         w.data = true;

@@ -1068,6 +1068,20 @@ TEST_F(CorpusRender, ALoopedConvertedSoundHasNoClickAtItsSeam)
                                        << " into its round";
 }
 
+// The level of a tone in one side of a rendering, in dB of full scale, over 0.1 to 0.25 s of
+// the sound (-100 for none).
+double SideLevel(const std::vector<int16_t>& stereo, int side, double f)
+{
+    const size_t from = size_t(0.1 * ds::kOutputRate), to = size_t(0.25 * ds::kOutputRate);
+    double s = 0, c = 0;
+    for (size_t i = from; i < to && 2 * i + 1 < stereo.size(); ++i) {
+        const double v = stereo[2 * i + size_t(side)] / 32768.0, a = 2 * M_PI * f * double(i) / ds::kOutputRate;
+        s += v * std::sin(a);
+        c += v * std::cos(a);
+    }
+    const double amplitude = 2 * std::hypot(s, c) / double(to - from);
+    return amplitude > 1e-5 ? 20 * std::log10(amplitude) : -100.0;
+}
 
 // 5.1 AIFF-C, CAF and Wave64 files as ffmpeg writes them (a tone of its own in each channel,
 // the CAF's and AIFF's channel layout chunk as ffmpeg writes it) mix down as ffmpeg's `-ac 2`
@@ -1092,18 +1106,6 @@ TEST_F(CorpusRender, FiveOneFilesFromFfmpegMixDownAsFfmpegsAc2)
         script += std::string(" && ffmpeg -nostdin -hide_banner -loglevel error -y -i ") + f.file +
                   " -ac 2 -c:a pcm_s16le -f wav " + f.file + ".ac2.wav";
     ASSERT_EQ(std::system(script.c_str()), 0) << "ffmpeg (scripts/setup --tests installs it) could not write the files";
-    // The level of a tone in one side, in dB of full scale, over 0.1 to 0.25 s of the sound.
-    const auto level = [](const std::vector<int16_t>& stereo, int side, double f) {
-        const size_t from = size_t(0.1 * ds::kOutputRate), to = size_t(0.25 * ds::kOutputRate);
-        double s = 0, c = 0;
-        for (size_t i = from; i < to && 2 * i + 1 < stereo.size(); ++i) {
-            const double v = stereo[2 * i + size_t(side)] / 32768.0, a = 2 * M_PI * f * double(i) / ds::kOutputRate;
-            s += v * std::sin(a);
-            c += v * std::cos(a);
-        }
-        const double amplitude = 2 * std::hypot(s, c) / double(to - from);
-        return amplitude > 1e-5 ? 20 * std::log10(amplitude) : -100.0;
-    };
     for (const auto& f : files) {
         const std::vector<int16_t> ffmpeg = soundtest::RenderedSamples(made / (std::string(f.file) + ".ac2.wav"));
         ASSERT_FALSE(ffmpeg.empty()) << f.file;
@@ -1115,7 +1117,7 @@ TEST_F(CorpusRender, FiveOneFilesFromFfmpegMixDownAsFfmpegsAc2)
         EXPECT_EQ(SoundLines(log.Text()), 0) << f.file << ": " << log.Text();
         for (int side = 0; side < 2; ++side)
             for (double tone : hz) {
-                const double want = level(ffmpeg, side, tone), got = level(game, side, tone);
+                const double want = SideLevel(ffmpeg, side, tone), got = SideLevel(game, side, tone);
                 const std::string what = std::string(f.file) + ", " + std::to_string(int(tone)) + " Hz, " +
                                          (side ? "right" : "left");
                 if (want < -60)
@@ -1124,21 +1126,6 @@ TEST_F(CorpusRender, FiveOneFilesFromFfmpegMixDownAsFfmpegsAc2)
                     EXPECT_NEAR(got, want, 0.1) << what;
             }
     }
-}
-
-// The level of a tone in one side of a rendering, in dB of full scale, over 0.1 to 0.25 s of
-// the sound (-100 for none).
-double SideLevel(const std::vector<int16_t>& stereo, int side, double f)
-{
-    const size_t from = size_t(0.1 * ds::kOutputRate), to = size_t(0.25 * ds::kOutputRate);
-    double s = 0, c = 0;
-    for (size_t i = from; i < to && 2 * i + 1 < stereo.size(); ++i) {
-        const double v = stereo[2 * i + size_t(side)] / 32768.0, a = 2 * M_PI * f * double(i) / ds::kOutputRate;
-        s += v * std::sin(a);
-        c += v * std::cos(a);
-    }
-    const double amplitude = 2 * std::hypot(s, c) / double(to - from);
-    return amplitude > 1e-5 ? 20 * std::log10(amplitude) : -100.0;
 }
 
 // A CAF file's chan chunk given another body.

@@ -120,7 +120,7 @@ inline Reading GameReading(const uint8_t* data, size_t size)
     r.chained = info.links > 1;
     r.vorbisfile = info.form != SndForm::Libsndfile;
     if (info.opened && info.opened->layout)
-        r.sizeOpen = !info.opened->layout->sizeSaid.empty();
+        r.sizeOpen = !info.opened->layout->sizeSaid.empty() || info.opened->layout->openBefore;
     if (info.opened)
         if (const auto* w = dynamic_cast<const snd::WavLayout*>(info.opened->layout.get())) {
             r.dataChunkAt = w->kind == "WAV" && !w->bigEndian && w->dataAt >= 8 && w->dataAt <= size &&
